@@ -1,0 +1,77 @@
+#include "engine/base/zMemPool.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<bool> g_poolsDisabled{false};
+}
+
+zCMemPoolBase::zCMemPoolBase(std::size_t elemSize, std::size_t perBlock, std::size_t reserve) {
+    // every element must be able to hold the free-list link and keep pointer alignment
+    m_elemSize = std::max(elemSize, sizeof(FreeCell));
+    m_elemSize = (m_elemSize + alignof(FreeCell) - 1) & ~(alignof(FreeCell) - 1);
+    m_perBlock = perBlock ? perBlock : std::max<std::size_t>(1, 65536 / m_elemSize);
+    if (reserve) PreAlloc(reserve, 1);
+}
+
+zCMemPoolBase::~zCMemPoolBase() {
+    for (char* b : m_ownedBlocks) ::operator delete[](b);
+}
+
+void zCMemPoolBase::PushBlock(char* block, std::size_t count) {
+    // push in reverse so elements are handed out in address order
+    for (std::size_t i = count; i-- > 0;) {
+        auto* cell = reinterpret_cast<FreeCell*>(block + i * m_elemSize);
+        cell->next = m_free;
+        m_free = cell;
+    }
+    m_numFree += count;
+}
+
+void zCMemPoolBase::AddBlock(std::size_t count) {
+    char* block = static_cast<char*>(::operator new[](count * m_elemSize));
+    m_ownedBlocks.push_back(block);
+    PushBlock(block, count);
+}
+
+void* zCMemPoolBase::Alloc() {
+    if (g_poolsDisabled.load(std::memory_order_relaxed)) return ::operator new(m_elemSize);
+    if (!m_free) AddBlock(m_perBlock);
+    FreeCell* cell = m_free;
+    m_free = cell->next;
+    --m_numFree;
+    ++m_numAllocated;
+    return cell;
+}
+
+void zCMemPoolBase::Free(void* p) {
+    if (!p) return;
+    if (g_poolsDisabled.load(std::memory_order_relaxed)) {
+        ::operator delete(p);
+        return;
+    }
+    auto* cell = static_cast<FreeCell*>(p);
+    cell->next = m_free;
+    m_free = cell;
+    ++m_numFree;
+    if (m_numAllocated) --m_numAllocated;
+}
+
+void zCMemPoolBase::PreAlloc(std::size_t count, int flag) {
+    if (g_poolsDisabled.load(std::memory_order_relaxed) || count == 0) return;
+    if (flag) {
+        AddBlock(count);
+        return;
+    }
+    while (m_numFree < count) AddBlock(std::max(m_perBlock, count - m_numFree));
+}
+
+void zCMemPoolBase::PoolAdd(void* block, std::size_t count, int flag) {
+    if (!block || count == 0) return;
+    if (flag) m_ownedBlocks.push_back(static_cast<char*>(block));
+    PushBlock(static_cast<char*>(block), count);
+}
+
+void zCMemPoolBase::DisablePools(bool disable) { g_poolsDisabled.store(disable); }
+bool zCMemPoolBase::ArePoolsDisabled() { return g_poolsDisabled.load(); }

@@ -1,0 +1,78 @@
+#pragma once
+// Fixed-size element pools. Elements come from blocks taken from the general allocator and go
+// back to a free list; blocks are freed only when the pool dies. Not thread-safe: a pool is
+// used by one thread unless its owner locks around it.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+class zCMemPoolBase {
+public:
+    // perBlock 0 means 65536 / elemSize elements per block; reserve elements are allocated
+    // at once.
+    zCMemPoolBase(std::size_t elemSize, std::size_t perBlock = 0, std::size_t reserve = 0);
+    virtual ~zCMemPoolBase();
+    zCMemPoolBase(const zCMemPoolBase&) = delete;
+    zCMemPoolBase& operator=(const zCMemPoolBase&) = delete;
+
+    // Uninitialised storage for one element; never null (fatal on exhaustion).
+    void* Alloc();
+    // Returns an element to the pool; null is ignored.
+    void Free(void* p);
+    // Makes room for at least count further elements. With flag set the room is one block
+    // of exactly that many elements.
+    void PreAlloc(std::size_t count, int flag = 0);
+    // Hands the pool a block of count elements of GetElementSize() bytes (storage of the caller that outlives the
+    // pool); each element is then freed one by one like any other. With flag set the pool
+    // frees the block itself when it dies (it must come from operator new[] of bytes).
+    void PoolAdd(void* block, std::size_t count, int flag = 0);
+
+    std::size_t GetElementSize() const { return m_elemSize; }
+    std::size_t GetNumAllocated() const { return m_numAllocated; } // elements handed out
+    std::size_t GetNumFree() const { return m_numFree; }
+
+    // Switches every pool to plain operator new/delete (a debugging aid: memory checkers
+    // then see each element). Call before the first Alloc of any pool.
+    static void DisablePools(bool disable);
+    static bool ArePoolsDisabled();
+
+private:
+    struct FreeCell {
+        FreeCell* next;
+    };
+    void AddBlock(std::size_t count);
+    void PushBlock(char* block, std::size_t count);
+
+    std::size_t m_elemSize;
+    std::size_t m_perBlock;
+    FreeCell* m_free = nullptr;
+    std::size_t m_numFree = 0;
+    std::size_t m_numAllocated = 0;
+    std::vector<char*> m_ownedBlocks;
+};
+
+// Typed pool for class-level operator new/delete.
+template <class T> class zCMemPool : public zCMemPoolBase {
+public:
+    explicit zCMemPool(std::size_t perBlock = 0, std::size_t reserve = 0)
+        : zCMemPoolBase(sizeof(T), perBlock, reserve) {}
+};
+
+// Inside a class body: gives the class a pool of its own for new and delete.
+#define zMEMPOOL_DECLARATION(classname)                                                              \
+public:                                                                                              \
+    static zCMemPoolBase& GetMemPool() {                                                             \
+        static zCMemPoolBase s_MemPool(sizeof(classname));                                           \
+        return s_MemPool;                                                                            \
+    }                                                                                                \
+    static void* operator new(std::size_t size) {                                                    \
+        return size == sizeof(classname) ? GetMemPool().Alloc() : ::operator new(size);              \
+    }                                                                                                \
+    static void operator delete(void* p, std::size_t size) {                                         \
+        if (size == sizeof(classname)) GetMemPool().Free(p);                                         \
+        else ::operator delete(p);                                                                   \
+    }                                                                                                \
+                                                                                                     \
+private:
