@@ -32,7 +32,16 @@ void zCMemPoolBase::PushBlock(char* block, std::size_t count) {
 void zCMemPoolBase::AddBlock(std::size_t count) {
     char* block = static_cast<char*>(::operator new[](count * m_elemSize));
     m_ownedBlocks.push_back(block);
+    m_blocks[block] = block + count * m_elemSize;
     PushBlock(block, count);
+}
+
+bool zCMemPoolBase::InBlock(const void* p) const {
+    const char* c = static_cast<const char*>(p);
+    auto it = m_blocks.upper_bound(c);
+    if (it == m_blocks.begin()) return false;
+    --it;
+    return c >= it->first && c < it->second;
 }
 
 void* zCMemPoolBase::Alloc() {
@@ -47,7 +56,8 @@ void* zCMemPoolBase::Alloc() {
 
 void zCMemPoolBase::Free(void* p) {
     if (!p) return;
-    if (g_poolsDisabled.load(std::memory_order_relaxed)) {
+    // with the pools off, elements still come back from blocks made before or given by PoolAdd
+    if (g_poolsDisabled.load(std::memory_order_relaxed) && !InBlock(p)) {
         ::operator delete(p);
         return;
     }
@@ -69,8 +79,11 @@ void zCMemPoolBase::PreAlloc(std::size_t count, int flag) {
 
 void zCMemPoolBase::PoolAdd(void* block, std::size_t count, int flag) {
     if (!block || count == 0) return;
-    if (flag) m_ownedBlocks.push_back(static_cast<char*>(block));
-    PushBlock(static_cast<char*>(block), count);
+    char* b = static_cast<char*>(block);
+    if (flag) m_ownedBlocks.push_back(b);
+    m_blocks[b] = b + count * m_elemSize;
+    // the elements are in use: they join the free list as Free returns them
+    m_numAllocated += count;
 }
 
 void zCMemPoolBase::DisablePools(bool disable) { g_poolsDisabled.store(disable); }

@@ -70,6 +70,36 @@ TEST_F(LogFixture, BlocksIndentAfterTheAuthorTagAndChangeWhenFiltered) {
     EXPECT_EQ(log.GetBlockDepth(), 255);
 }
 
+TEST_F(LogFixture, SeparatorWhileLoggingIsOnAndDescriptions) {
+    log.SetFilterLevel(-1);
+    log.Separator("");
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(log.GetFilterFlagDescription(), zSTRING("Fatal"));
+    log.SetFilterLevel(2);
+    log.SetFilterAuthors("D"); // the separator ignores the author filter
+    log.Separator("");
+    log.Separator("Start");
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Info:  0 X: " + std::string(70, '-'),
+                         "Info:  0 X: ---------- Start " + std::string(53, '-'),
+                     }));
+    EXPECT_EQ(log.GetFilterFlagDescription(), zSTRING("Info (level <= 2) Warn Fault Fatal"));
+    log.SetTarget(zERR_TARGET_SPY);
+    EXPECT_TRUE(log.SearchForSpy());
+    EXPECT_EQ(log.GetTargetDescription(), zSTRING("spy (stderr)"));
+    log.SetTarget(0);
+    EXPECT_FALSE(log.SearchForSpy());
+    EXPECT_EQ(log.GetTargetDescription(), zSTRING("none"));
+}
+
+TEST_F(LogFixture, MessageIsInfoAtLevelFive) {
+    log.SetFilterLevel(4);
+    log.Message("D: dropped below 5");
+    log.SetFilterLevel(5);
+    log.Message("D: kept");
+    EXPECT_EQ(lines, (std::vector<std::string>{"Info:  5 D: kept"}));
+}
+
 TEST_F(LogFixture, FatalAlwaysWrittenShowsBoxAndExits) {
     log.SetFilterLevel(-1);
     EXPECT_EQ(log.Report(zERR_TYPE_WARN, 0, "X: silent", 0), 0);
