@@ -148,7 +148,7 @@ void zCBuffer::WriteBool(int value, int bits) {
 }
 
 int zCBuffer::ReadBool(int bits) {
-    std::uint8_t le[4];
+    std::uint8_t le[4] = {0, 0, 0, 0};
     ReadBits(le, static_cast<std::uint32_t>(ClampBits(bits, 32)));
     int n = (ClampBits(bits, 32) + 7) / 8;
     std::uint32_t u = 0;
@@ -176,7 +176,6 @@ std::uint16_t zCBuffer::ReadWord(int bits) {
     std::uint8_t le[2] = {0, 0};
     int b = ClampBits(bits, 16);
     ReadBits(le, static_cast<std::uint32_t>(b));
-    if (b <= 8) le[1] = 0;
     return static_cast<std::uint16_t>(le[0] | (le[1] << 8));
 }
 

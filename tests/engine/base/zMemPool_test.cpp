@@ -43,6 +43,29 @@ TEST(zCMemPoolBase, PoolAddTakesElementsThatAreInUse) {
     EXPECT_EQ(pool.Alloc(), block + 2 * 16);
 }
 
+TEST(zCMemPoolBase, PackedArrayWithAnOddStride) {
+    // 28 bytes, not a multiple of 8: a freed element must not reach into its live neighbour
+    struct Feature {
+        float v[7];
+    };
+    zCMemPoolBase pool(sizeof(Feature), 8, 0);
+    EXPECT_EQ(pool.GetElementSize(), sizeof(Feature));
+    auto* packed = reinterpret_cast<Feature*>(::operator new[](4 * sizeof(Feature)));
+    for (int i = 0; i < 4; ++i)
+        for (float& f : packed[i].v)
+            f = static_cast<float>(i);
+    pool.PoolAdd(packed, 4, 1);
+    pool.Free(&packed[1]);
+    auto* again = static_cast<Feature*>(pool.Alloc());
+    ASSERT_EQ(again, &packed[1]);
+    for (float& f : again->v)
+        f = 9.0f;
+    for (float f : packed[2].v)
+        EXPECT_EQ(f, 2.0f);
+    for (float f : packed[0].v)
+        EXPECT_EQ(f, 0.0f);
+}
+
 TEST(zCMemPoolBase, DisabledPoolsStillTakeBackTheirOwnElements) {
     zCMemPoolBase pool(16, 4, 4);
     void* fromBlock = pool.Alloc();
