@@ -5,7 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-zERROR zerr;
+// Constructed before every other static object, so class registrations and the like can log.
+__attribute__((init_priority(101))) zERROR zerr;
 
 namespace {
 

@@ -8,6 +8,20 @@
 
 namespace {
 
+// Static objects of other files may use the log while the program starts. (Only the letter Z
+// is dropped, which no test of the global log uses.)
+const bool g_earlyAuthorsSet = [] {
+    zerr.SetFilterAuthors("ABCDEFGHIJKLMNOPQRSTUVWXY");
+    return true;
+}();
+
+TEST(zERROR, UsableDuringStaticInitialisation) {
+    ASSERT_TRUE(g_earlyAuthorsSet);
+    EXPECT_EQ(zerr.GetFilterAuthors(),
+              zSTRING("ABCDEFGHIJKLMNOPQRSTUVWXY")); // not reset by a later constructor
+    zerr.SetFilterAuthors("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+}
+
 // A private log with a listener, so tests see exactly the lines written.
 struct LogFixture : ::testing::Test {
     zERROR log;
