@@ -239,6 +239,9 @@ struct Light {
 };
 
 constexpr uint32_t kMaxLightIndex = 4096;
+// Screen offset from Direct3D's pixel centres to OpenGL's, in pixels (63/128, not 1/2, so that no centre
+// lies exactly on an edge at integer coordinates).
+constexpr float kCentre = 63.0f / 128.0f;
 
 } // namespace
 
@@ -810,7 +813,8 @@ void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_
     uint32_t off = tl ? 16 : 12;
     if (tl) {
         // Screen x, y, z with w = 1/rhw: clip = (ndc * w, w), so the divide gives back the screen point and
-        // interpolation stays perspective-correct. Pixel centres sit on integer screen coordinates.
+        // interpolation stays perspective-correct. Direct3D's pixel centres sit on integer coordinates;
+        // moving them by a little less than half a pixel also keeps its top-left fill rule on exact edges.
         pos_.resize(size_t(count) * 4);
         fog_.resize(count);
         float sx = 2.0f / float(vp_.dwWidth), sy = 2.0f / float(vp_.dwHeight);
@@ -819,8 +823,8 @@ void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_
             std::memcpy(p, v + size_t(i) * stride, 16);
             float w = (p[3] > 0 && std::isfinite(p[3])) ? 1.0f / p[3] : 1.0f;
             if (!std::isfinite(w)) w = 1.0f;
-            float nx = (p[0] + 0.5f - float(vp_.dwX)) * sx - 1.0f;
-            float ny = 1.0f - (p[1] + 0.5f - float(vp_.dwY)) * sy;
+            float nx = (p[0] + kCentre - float(vp_.dwX)) * sx - 1.0f;
+            float ny = 1.0f - (p[1] + kCentre - float(vp_.dwY)) * sy;
             float nz = 2.0f * p[2] - 1.0f;
             float* o = &pos_[size_t(i) * 4];
             o[0] = nx * w;
@@ -1005,8 +1009,9 @@ void Device::LoadMatrices(bool tl) {
     if (tl) {
         glLoadIdentity();
     } else {
-        // Direct3D clip z runs 0..w, OpenGL's -w..w; half a pixel moves Direct3D's pixel centres onto OpenGL's.
-        float fix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 1.0f / float(vp_.dwWidth), -1.0f / float(vp_.dwHeight), -1, 1};
+        // Direct3D clip z runs 0..w, OpenGL's -w..w; the pixel-centre shift is that of pre-transformed vertices.
+        float dx = 2 * kCentre / float(vp_.dwWidth), dy = -2 * kCentre / float(vp_.dwHeight);
+        float fix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, dx, dy, -1, 1};
         glLoadMatrixf(fix);
         glMultMatrixf(&proj_.m[0][0]);  // row-vector storage read column-major is the column-vector matrix
     }
