@@ -11,7 +11,7 @@
 //   a call from another thread fails with D3DERR_NOTMAINTHREAD. Vertex buffers may be filled anywhere.
 #include "platform/d3d7/ddraw7.h"
 
-using D3DCOLOR = uint32_t;  // 0xAARRGGBB
+using D3DCOLOR = uint32_t; // 0xAARRGGBB
 using D3DVALUE = float;
 
 constexpr HRESULT D3D_OK = 0;
@@ -23,8 +23,8 @@ constexpr HRESULT D3DERR_VERTEXBUFFERLOCKED = MakeDDResult(2062);
 constexpr HRESULT D3DERR_SCENE_IN_SCENE = MakeDDResult(742);
 constexpr HRESULT D3DERR_SCENE_NOT_IN_SCENE = MakeDDResult(743);
 constexpr HRESULT D3DERR_LIGHT_SET_FAILED = MakeDDResult(750);
-constexpr HRESULT D3DERR_NOTMAINTHREAD = MakeDDResult(2200);  // device call off the context's thread
-constexpr HRESULT D3DERR_DEVICEGONE = MakeDDResult(2201);     // its context was replaced by a newer one
+constexpr HRESULT D3DERR_NOTMAINTHREAD = MakeDDResult(2200); // device call off the context's thread
+constexpr HRESULT D3DERR_DEVICEGONE = MakeDDResult(2201);    // its context was replaced by a newer one
 
 // ---- Vertex formats ----
 constexpr uint32_t D3DFVF_XYZ = 0x002;
@@ -88,7 +88,7 @@ enum D3DRENDERSTATETYPE : uint32_t {
     D3DRENDERSTATE_SPECULARENABLE = 29,
     D3DRENDERSTATE_FOGCOLOR = 34,
     D3DRENDERSTATE_FOGTABLEMODE = 35,
-    D3DRENDERSTATE_FOGSTART = 36,  // float bits; also the table fog start
+    D3DRENDERSTATE_FOGSTART = 36, // float bits; also the table fog start
     D3DRENDERSTATE_FOGEND = 37,
     D3DRENDERSTATE_FOGDENSITY = 38,
     D3DRENDERSTATE_ZBIAS = 47,
@@ -112,8 +112,8 @@ constexpr uint32_t D3DZB_FALSE = 0, D3DZB_TRUE = 1, D3DZB_USEW = 2;
 constexpr uint32_t D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3;
 constexpr uint32_t D3DSHADE_FLAT = 1, D3DSHADE_GOURAUD = 2;
 constexpr uint32_t D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3;
-constexpr uint32_t D3DCMP_NEVER = 1, D3DCMP_LESS = 2, D3DCMP_EQUAL = 3, D3DCMP_LESSEQUAL = 4, D3DCMP_GREATER = 5,
-                   D3DCMP_NOTEQUAL = 6, D3DCMP_GREATEREQUAL = 7, D3DCMP_ALWAYS = 8;
+constexpr uint32_t D3DCMP_NEVER = 1, D3DCMP_LESS = 2, D3DCMP_EQUAL = 3, D3DCMP_LESSEQUAL = 4,
+                   D3DCMP_GREATER = 5, D3DCMP_NOTEQUAL = 6, D3DCMP_GREATEREQUAL = 7, D3DCMP_ALWAYS = 8;
 constexpr uint32_t D3DBLEND_ZERO = 1, D3DBLEND_ONE = 2, D3DBLEND_SRCCOLOR = 3, D3DBLEND_INVSRCCOLOR = 4,
                    D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6, D3DBLEND_DESTALPHA = 7,
                    D3DBLEND_INVDESTALPHA = 8, D3DBLEND_DESTCOLOR = 9, D3DBLEND_INVDESTCOLOR = 10,
@@ -135,14 +135,14 @@ enum D3DTEXTURESTAGESTATETYPE : uint32_t {
     D3DTSS_BUMPENVMAT10 = 9,
     D3DTSS_BUMPENVMAT11 = 10,
     D3DTSS_TEXCOORDINDEX = 11,
-    D3DTSS_ADDRESS = 12,  // sets ADDRESSU and ADDRESSV
+    D3DTSS_ADDRESS = 12, // sets ADDRESSU and ADDRESSV
     D3DTSS_ADDRESSU = 13,
     D3DTSS_ADDRESSV = 14,
     D3DTSS_BORDERCOLOR = 15,
     D3DTSS_MAGFILTER = 16,
     D3DTSS_MINFILTER = 17,
     D3DTSS_MIPFILTER = 18,
-    D3DTSS_MIPMAPLODBIAS = 19,  // float bits
+    D3DTSS_MIPMAPLODBIAS = 19, // float bits
     D3DTSS_MAXMIPLEVEL = 20,
     D3DTSS_MAXANISOTROPY = 21,
     D3DTSS_BUMPENVLSCALE = 22,
@@ -180,10 +180,12 @@ enum D3DTEXTUREOP : uint32_t {
 };
 
 // Texture arguments: a source in the low four bits and two modifiers.
-constexpr uint32_t D3DTA_CURRENT = 0, D3DTA_DIFFUSE = 1, D3DTA_TEXTURE = 3, D3DTA_TFACTOR = 4, D3DTA_SPECULAR = 5;
+constexpr uint32_t D3DTA_CURRENT = 0, D3DTA_DIFFUSE = 1, D3DTA_TEXTURE = 3, D3DTA_TFACTOR = 4,
+                   D3DTA_SPECULAR = 5;
 constexpr uint32_t D3DTA_SELECTMASK = 0x0F, D3DTA_COMPLEMENT = 0x10, D3DTA_ALPHAREPLICATE = 0x20;
 
-constexpr uint32_t D3DTADDRESS_WRAP = 1, D3DTADDRESS_MIRROR = 2, D3DTADDRESS_CLAMP = 3, D3DTADDRESS_BORDER = 4;
+constexpr uint32_t D3DTADDRESS_WRAP = 1, D3DTADDRESS_MIRROR = 2, D3DTADDRESS_CLAMP = 3,
+                   D3DTADDRESS_BORDER = 4;
 constexpr uint32_t D3DTFG_POINT = 1, D3DTFG_LINEAR = 2, D3DTFG_ANISOTROPIC = 5;
 constexpr uint32_t D3DTFN_POINT = 1, D3DTFN_LINEAR = 2, D3DTFN_ANISOTROPIC = 3;
 constexpr uint32_t D3DTFP_NONE = 1, D3DTFP_POINT = 2, D3DTFP_LINEAR = 3;
@@ -194,7 +196,8 @@ constexpr uint32_t D3DTSS_TCI_PASSTHRU = 0x00000, D3DTSS_TCI_CAMERASPACENORMAL =
                    D3DTSS_TCI_CAMERASPACEPOSITION = 0x20000, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000;
 
 constexpr uint32_t D3DCLEAR_TARGET = 0x1, D3DCLEAR_ZBUFFER = 0x2, D3DCLEAR_STENCIL = 0x4;
-constexpr uint32_t D3DDP_WAIT = 0x1, D3DDP_DONOTCLIP = 0x4, D3DDP_DONOTUPDATEEXTENTS = 0x8, D3DDP_DONOTLIGHT = 0x10;
+constexpr uint32_t D3DDP_WAIT = 0x1, D3DDP_DONOTCLIP = 0x4, D3DDP_DONOTUPDATEEXTENTS = 0x8,
+                   D3DDP_DONOTLIGHT = 0x10;
 constexpr int D3DENUMRET_CANCEL = 0, D3DENUMRET_OK = 1;
 
 // ---- Records ----
@@ -220,12 +223,12 @@ enum D3DLIGHTTYPE : uint32_t { D3DLIGHT_POINT = 1, D3DLIGHT_SPOT = 2, D3DLIGHT_D
 struct D3DLIGHT7 {
     D3DLIGHTTYPE dltType;
     D3DCOLORVALUE dcvDiffuse, dcvSpecular, dcvAmbient;
-    D3DVECTOR dvPosition;   // world space
-    D3DVECTOR dvDirection;  // the way the light travels
-    float dvRange;          // not applied (fixed-function OpenGL has no cut-off)
+    D3DVECTOR dvPosition;  // world space
+    D3DVECTOR dvDirection; // the way the light travels
+    float dvRange;         // not applied (fixed-function OpenGL has no cut-off)
     float dvFalloff;
     float dvAttenuation0, dvAttenuation1, dvAttenuation2;
-    float dvTheta, dvPhi;  // inner and outer cone angles in radians
+    float dvTheta, dvPhi; // inner and outer cone angles in radians
 };
 
 constexpr uint32_t D3DVBCAPS_DONOTCLIP = 0x1;
@@ -233,7 +236,7 @@ constexpr uint32_t D3DVBCAPS_SYSTEMMEMORY = 0x800;
 constexpr uint32_t D3DVBCAPS_WRITEONLY = 0x10000;
 constexpr uint32_t D3DVBCAPS_OPTIMIZED = 0x80000000;
 struct D3DVERTEXBUFFERDESC {
-    uint32_t dwSize;  // must be sizeof(D3DVERTEXBUFFERDESC)
+    uint32_t dwSize; // must be sizeof(D3DVERTEXBUFFERDESC)
     uint32_t dwCaps;
     uint32_t dwFVF;
     uint32_t dwNumVertices;
@@ -275,14 +278,18 @@ constexpr uint32_t D3DVTXPCAPS_TEXGEN = 0x1, D3DVTXPCAPS_MATERIALSOURCE7 = 0x2,
                    D3DVTXPCAPS_DIRECTIONALLIGHTS = 0x8, D3DVTXPCAPS_POSITIONALLIGHTS = 0x10,
                    D3DVTXPCAPS_LOCALVIEWER = 0x20;
 // One bit per texture operation: D3DTEXOPCAPS(op) = 1 << (op - 1).
-constexpr uint32_t D3DTEXOPCAPS(uint32_t op) { return 1u << (op - 1); }
+constexpr uint32_t D3DTEXOPCAPS(uint32_t op) {
+    return 1u << (op - 1);
+}
 constexpr uint32_t D3DTEXOPCAPS_SELECTARG1 = D3DTEXOPCAPS(D3DTOP_SELECTARG1);
 constexpr uint32_t D3DTEXOPCAPS_SELECTARG2 = D3DTEXOPCAPS(D3DTOP_SELECTARG2);
 constexpr uint32_t D3DTEXOPCAPS_MODULATE = D3DTEXOPCAPS(D3DTOP_MODULATE);
 constexpr uint32_t D3DTEXOPCAPS_ADD = D3DTEXOPCAPS(D3DTOP_ADD);
 constexpr uint32_t D3DTEXOPCAPS_BLENDDIFFUSEALPHA = D3DTEXOPCAPS(D3DTOP_BLENDDIFFUSEALPHA);
 // One bit per blend factor: D3DPBLENDCAPS(blend) = 1 << (blend - 1).
-constexpr uint32_t D3DPBLENDCAPS(uint32_t blend) { return 1u << (blend - 1); }
+constexpr uint32_t D3DPBLENDCAPS(uint32_t blend) {
+    return 1u << (blend - 1);
+}
 
 struct D3DPRIMCAPS {
     uint32_t dwSize;
@@ -330,7 +337,8 @@ struct D3DDEVICEDESC7 {
 class IDirect3DDevice7;
 class IDirect3DVertexBuffer7;
 
-using LPD3DENUMDEVICESCALLBACK7 = HRESULT (*)(char* description, char* name, D3DDEVICEDESC7* desc, void* context);
+using LPD3DENUMDEVICESCALLBACK7 = HRESULT (*)(char* description, char* name, D3DDEVICEDESC7* desc,
+                                              void* context);
 using LPD3DENUMPIXELFORMATSCALLBACK = HRESULT (*)(DDPIXELFORMAT* format, void* context);
 
 // From IDirectDraw7::QueryInterface(IID_IDirect3D7) or the utility context. Any thread, except
@@ -396,7 +404,7 @@ public:
     virtual HRESULT DrawPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer, uint32_t start,
                                     uint32_t count, uint32_t flags) = 0;
     // Indices count from start.
-    virtual HRESULT DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer, uint32_t start,
-                                           uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
-                                           uint32_t flags) = 0;
+    virtual HRESULT DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer,
+                                           uint32_t start, uint32_t vertexCount, const uint16_t* indices,
+                                           uint32_t indexCount, uint32_t flags) = 0;
 };

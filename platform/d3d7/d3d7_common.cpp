@@ -5,14 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+bool operator==(const GUID& a, const GUID& b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 
 const GUID IID_IDirectDraw7 = {0x6B6F7201, 0x7264, 0x0007, {0x4B, 0x56, 0x44, 0x44, 0x52, 0x41, 0x57, 0x37}};
 const GUID IID_IDirect3D7 = {0x6B6F7202, 0x3364, 0x0007, {0x4B, 0x56, 0x44, 0x33, 0x44, 0x37, 0x00, 0x01}};
 const GUID IID_IDirectDrawGammaControl = {
     0x6B6F7203, 0x6761, 0x0007, {0x4B, 0x56, 0x47, 0x41, 0x4D, 0x4D, 0x41, 0x00}};
-const GUID IID_IDirect3DRGBDevice = {0x6B6F7204, 0x7267, 0x0007, {0x4B, 0x56, 0x52, 0x47, 0x42, 0x00, 0x00, 0x00}};
-const GUID IID_IDirect3DHALDevice = {0x6B6F7205, 0x6861, 0x0007, {0x4B, 0x56, 0x48, 0x41, 0x4C, 0x00, 0x00, 0x00}};
+const GUID IID_IDirect3DRGBDevice = {
+    0x6B6F7204, 0x7267, 0x0007, {0x4B, 0x56, 0x52, 0x47, 0x42, 0x00, 0x00, 0x00}};
+const GUID IID_IDirect3DHALDevice = {
+    0x6B6F7205, 0x6861, 0x0007, {0x4B, 0x56, 0x48, 0x41, 0x4C, 0x00, 0x00, 0x00}};
 const GUID IID_IDirect3DTnLHalDevice = {
     0x6B6F7206, 0x746C, 0x0007, {0x4B, 0x56, 0x54, 0x4E, 0x4C, 0x48, 0x41, 0x4C}};
 
@@ -35,7 +39,9 @@ std::vector<Injection> g_injections;
 thread_local d3d7::Failure t_last;
 thread_local std::string t_detail;
 
-void UpdateTraceFlag() { g_traceOn.store(g_recording || !g_injections.empty(), std::memory_order_relaxed); }
+void UpdateTraceFlag() {
+    g_traceOn.store(g_recording || !g_injections.empty(), std::memory_order_relaxed);
+}
 
 struct CodeText {
     HRESULT hr;
@@ -68,12 +74,14 @@ const CodeText kCodes[] = {
     {D3DERR_INVALIDPRIMITIVETYPE, "D3DERR_INVALIDPRIMITIVETYPE", "The primitive type is not valid."},
     {D3DERR_INVALIDVERTEXTYPE, "D3DERR_INVALIDVERTEXTYPE", "The vertex type is not valid."},
     {D3DERR_INVALIDVERTEXFORMAT, "D3DERR_INVALIDVERTEXFORMAT", "The vertex format is not supported."},
-    {D3DERR_VERTEXBUFFEROPTIMIZED, "D3DERR_VERTEXBUFFEROPTIMIZED", "The vertex buffer is optimised and cannot be locked."},
+    {D3DERR_VERTEXBUFFEROPTIMIZED, "D3DERR_VERTEXBUFFEROPTIMIZED",
+     "The vertex buffer is optimised and cannot be locked."},
     {D3DERR_VERTEXBUFFERLOCKED, "D3DERR_VERTEXBUFFERLOCKED", "The vertex buffer is locked."},
     {D3DERR_SCENE_IN_SCENE, "D3DERR_SCENE_IN_SCENE", "A scene is already open."},
     {D3DERR_SCENE_NOT_IN_SCENE, "D3DERR_SCENE_NOT_IN_SCENE", "No scene is open."},
     {D3DERR_LIGHT_SET_FAILED, "D3DERR_LIGHT_SET_FAILED", "The light cannot be set."},
-    {D3DERR_NOTMAINTHREAD, "D3DERR_NOTMAINTHREAD", "The device was called from a thread other than the one that made it."},
+    {D3DERR_NOTMAINTHREAD, "D3DERR_NOTMAINTHREAD",
+     "The device was called from a thread other than the one that made it."},
     {D3DERR_DEVICEGONE, "D3DERR_DEVICEGONE", "The device belongs to a context that was replaced."},
     {D3DXERR_NOMEMORY, "D3DXERR_NOMEMORY", "Out of memory."},
     {D3DXERR_NULLPOINTER, "D3DXERR_NULLPOINTER", "A null pointer was passed."},
@@ -81,7 +89,8 @@ const CodeText kCodes[] = {
     {D3DXERR_NOWINDOW, "D3DXERR_NOWINDOW", "The window handle is not valid."},
     {D3DXERR_INVALIDPARAMETER, "D3DXERR_INVALIDPARAMETER", "A parameter is not valid."},
     {D3DXERR_D3DXNOTSTARTEDYET, "D3DXERR_D3DXNOTSTARTEDYET", "D3DXInitialize has not been called."},
-    {D3DXERR_CAPSNOTSUPPORTED, "D3DXERR_CAPSNOTSUPPORTED", "The colour or depth buffer format is not available."},
+    {D3DXERR_CAPSNOTSUPPORTED, "D3DXERR_CAPSNOTSUPPORTED",
+     "The colour or depth buffer format is not available."},
     {D3DXERR_INVALIDMODE, "D3DXERR_INVALIDMODE", "The display mode or window size cannot be set."},
     {D3DXERR_STARTUPFAILED, "D3DXERR_STARTUPFAILED", "No OpenGL 2.1 context could be made."},
     {D3DXERR_BADD3DXCONTEXT, "D3DXERR_BADD3DXCONTEXT", "The context is not valid."},
@@ -111,7 +120,9 @@ std::string Fmt(const char* format, ...) {
     return big;
 }
 
-void SetDetail(const std::string& detail) { t_detail = detail; }
+void SetDetail(const std::string& detail) {
+    t_detail = detail;
+}
 
 bool Recording() {
     if (!g_traceOn.load(std::memory_order_relaxed)) return false;
@@ -154,77 +165,125 @@ void NoteFailure(const char* name, HRESULT hr) {
 
 const char* RenderStateName(uint32_t s) {
     switch (s) {
-    case D3DRENDERSTATE_ANTIALIAS: return "ANTIALIAS";
-    case D3DRENDERSTATE_TEXTUREPERSPECTIVE: return "TEXTUREPERSPECTIVE";
-    case D3DRENDERSTATE_ZENABLE: return "ZENABLE";
-    case D3DRENDERSTATE_FILLMODE: return "FILLMODE";
-    case D3DRENDERSTATE_SHADEMODE: return "SHADEMODE";
-    case D3DRENDERSTATE_ZWRITEENABLE: return "ZWRITEENABLE";
-    case D3DRENDERSTATE_ALPHATESTENABLE: return "ALPHATESTENABLE";
-    case D3DRENDERSTATE_SRCBLEND: return "SRCBLEND";
-    case D3DRENDERSTATE_DESTBLEND: return "DESTBLEND";
-    case D3DRENDERSTATE_CULLMODE: return "CULLMODE";
-    case D3DRENDERSTATE_ZFUNC: return "ZFUNC";
-    case D3DRENDERSTATE_ALPHAREF: return "ALPHAREF";
-    case D3DRENDERSTATE_ALPHAFUNC: return "ALPHAFUNC";
-    case D3DRENDERSTATE_DITHERENABLE: return "DITHERENABLE";
-    case D3DRENDERSTATE_ALPHABLENDENABLE: return "ALPHABLENDENABLE";
-    case D3DRENDERSTATE_FOGENABLE: return "FOGENABLE";
-    case D3DRENDERSTATE_SPECULARENABLE: return "SPECULARENABLE";
-    case D3DRENDERSTATE_FOGCOLOR: return "FOGCOLOR";
-    case D3DRENDERSTATE_FOGTABLEMODE: return "FOGTABLEMODE";
-    case D3DRENDERSTATE_FOGSTART: return "FOGSTART";
-    case D3DRENDERSTATE_FOGEND: return "FOGEND";
-    case D3DRENDERSTATE_FOGDENSITY: return "FOGDENSITY";
-    case D3DRENDERSTATE_ZBIAS: return "ZBIAS";
-    case D3DRENDERSTATE_RANGEFOGENABLE: return "RANGEFOGENABLE";
-    case D3DRENDERSTATE_TEXTUREFACTOR: return "TEXTUREFACTOR";
-    case D3DRENDERSTATE_CLIPPING: return "CLIPPING";
-    case D3DRENDERSTATE_LIGHTING: return "LIGHTING";
-    case D3DRENDERSTATE_AMBIENT: return "AMBIENT";
-    case D3DRENDERSTATE_FOGVERTEXMODE: return "FOGVERTEXMODE";
-    case D3DRENDERSTATE_COLORVERTEX: return "COLORVERTEX";
-    case D3DRENDERSTATE_LOCALVIEWER: return "LOCALVIEWER";
-    case D3DRENDERSTATE_NORMALIZENORMALS: return "NORMALIZENORMALS";
-    case D3DRENDERSTATE_DIFFUSEMATERIALSOURCE: return "DIFFUSEMATERIALSOURCE";
-    case D3DRENDERSTATE_SPECULARMATERIALSOURCE: return "SPECULARMATERIALSOURCE";
-    case D3DRENDERSTATE_AMBIENTMATERIALSOURCE: return "AMBIENTMATERIALSOURCE";
-    case D3DRENDERSTATE_EMISSIVEMATERIALSOURCE: return "EMISSIVEMATERIALSOURCE";
-    default: return nullptr;
+    case D3DRENDERSTATE_ANTIALIAS:
+        return "ANTIALIAS";
+    case D3DRENDERSTATE_TEXTUREPERSPECTIVE:
+        return "TEXTUREPERSPECTIVE";
+    case D3DRENDERSTATE_ZENABLE:
+        return "ZENABLE";
+    case D3DRENDERSTATE_FILLMODE:
+        return "FILLMODE";
+    case D3DRENDERSTATE_SHADEMODE:
+        return "SHADEMODE";
+    case D3DRENDERSTATE_ZWRITEENABLE:
+        return "ZWRITEENABLE";
+    case D3DRENDERSTATE_ALPHATESTENABLE:
+        return "ALPHATESTENABLE";
+    case D3DRENDERSTATE_SRCBLEND:
+        return "SRCBLEND";
+    case D3DRENDERSTATE_DESTBLEND:
+        return "DESTBLEND";
+    case D3DRENDERSTATE_CULLMODE:
+        return "CULLMODE";
+    case D3DRENDERSTATE_ZFUNC:
+        return "ZFUNC";
+    case D3DRENDERSTATE_ALPHAREF:
+        return "ALPHAREF";
+    case D3DRENDERSTATE_ALPHAFUNC:
+        return "ALPHAFUNC";
+    case D3DRENDERSTATE_DITHERENABLE:
+        return "DITHERENABLE";
+    case D3DRENDERSTATE_ALPHABLENDENABLE:
+        return "ALPHABLENDENABLE";
+    case D3DRENDERSTATE_FOGENABLE:
+        return "FOGENABLE";
+    case D3DRENDERSTATE_SPECULARENABLE:
+        return "SPECULARENABLE";
+    case D3DRENDERSTATE_FOGCOLOR:
+        return "FOGCOLOR";
+    case D3DRENDERSTATE_FOGTABLEMODE:
+        return "FOGTABLEMODE";
+    case D3DRENDERSTATE_FOGSTART:
+        return "FOGSTART";
+    case D3DRENDERSTATE_FOGEND:
+        return "FOGEND";
+    case D3DRENDERSTATE_FOGDENSITY:
+        return "FOGDENSITY";
+    case D3DRENDERSTATE_ZBIAS:
+        return "ZBIAS";
+    case D3DRENDERSTATE_RANGEFOGENABLE:
+        return "RANGEFOGENABLE";
+    case D3DRENDERSTATE_TEXTUREFACTOR:
+        return "TEXTUREFACTOR";
+    case D3DRENDERSTATE_CLIPPING:
+        return "CLIPPING";
+    case D3DRENDERSTATE_LIGHTING:
+        return "LIGHTING";
+    case D3DRENDERSTATE_AMBIENT:
+        return "AMBIENT";
+    case D3DRENDERSTATE_FOGVERTEXMODE:
+        return "FOGVERTEXMODE";
+    case D3DRENDERSTATE_COLORVERTEX:
+        return "COLORVERTEX";
+    case D3DRENDERSTATE_LOCALVIEWER:
+        return "LOCALVIEWER";
+    case D3DRENDERSTATE_NORMALIZENORMALS:
+        return "NORMALIZENORMALS";
+    case D3DRENDERSTATE_DIFFUSEMATERIALSOURCE:
+        return "DIFFUSEMATERIALSOURCE";
+    case D3DRENDERSTATE_SPECULARMATERIALSOURCE:
+        return "SPECULARMATERIALSOURCE";
+    case D3DRENDERSTATE_AMBIENTMATERIALSOURCE:
+        return "AMBIENTMATERIALSOURCE";
+    case D3DRENDERSTATE_EMISSIVEMATERIALSOURCE:
+        return "EMISSIVEMATERIALSOURCE";
+    default:
+        return nullptr;
     }
 }
 
 const char* StageStateName(uint32_t s) {
-    static const char* const names[] = {nullptr,         "COLOROP",       "COLORARG1",     "COLORARG2",
-                                        "ALPHAOP",       "ALPHAARG1",     "ALPHAARG2",     "BUMPENVMAT00",
-                                        "BUMPENVMAT01",  "BUMPENVMAT10",  "BUMPENVMAT11",  "TEXCOORDINDEX",
-                                        "ADDRESS",       "ADDRESSU",      "ADDRESSV",      "BORDERCOLOR",
-                                        "MAGFILTER",     "MINFILTER",     "MIPFILTER",     "MIPMAPLODBIAS",
-                                        "MAXMIPLEVEL",   "MAXANISOTROPY", "BUMPENVLSCALE", "BUMPENVLOFFSET",
-                                        "TEXTURETRANSFORMFLAGS"};
+    static const char* const names[] = {
+        nullptr,        "COLOROP",       "COLORARG1",     "COLORARG2",      "ALPHAOP",
+        "ALPHAARG1",    "ALPHAARG2",     "BUMPENVMAT00",  "BUMPENVMAT01",   "BUMPENVMAT10",
+        "BUMPENVMAT11", "TEXCOORDINDEX", "ADDRESS",       "ADDRESSU",       "ADDRESSV",
+        "BORDERCOLOR",  "MAGFILTER",     "MINFILTER",     "MIPFILTER",      "MIPMAPLODBIAS",
+        "MAXMIPLEVEL",  "MAXANISOTROPY", "BUMPENVLSCALE", "BUMPENVLOFFSET", "TEXTURETRANSFORMFLAGS"};
     return s < D3DTSS_COUNT ? names[s] : nullptr;
 }
 
 const char* PrimitiveName(uint32_t t) {
-    static const char* const names[] = {"?",         "POINTLIST",     "LINELIST",   "LINESTRIP",
-                                        "TRIANGLELIST", "TRIANGLESTRIP", "TRIANGLEFAN"};
+    static const char* const names[] = {
+        "?", "POINTLIST", "LINELIST", "LINESTRIP", "TRIANGLELIST", "TRIANGLESTRIP", "TRIANGLEFAN"};
     return t <= 6 ? names[t] : "?";
 }
 
 const char* TransformName(uint32_t t) {
     switch (t) {
-    case D3DTRANSFORMSTATE_WORLD: return "WORLD";
-    case D3DTRANSFORMSTATE_VIEW: return "VIEW";
-    case D3DTRANSFORMSTATE_PROJECTION: return "PROJECTION";
-    case D3DTRANSFORMSTATE_TEXTURE0: return "TEXTURE0";
-    case D3DTRANSFORMSTATE_TEXTURE1: return "TEXTURE1";
-    case D3DTRANSFORMSTATE_TEXTURE2: return "TEXTURE2";
-    case D3DTRANSFORMSTATE_TEXTURE3: return "TEXTURE3";
-    case D3DTRANSFORMSTATE_TEXTURE4: return "TEXTURE4";
-    case D3DTRANSFORMSTATE_TEXTURE5: return "TEXTURE5";
-    case D3DTRANSFORMSTATE_TEXTURE6: return "TEXTURE6";
-    case D3DTRANSFORMSTATE_TEXTURE7: return "TEXTURE7";
-    default: return "?";
+    case D3DTRANSFORMSTATE_WORLD:
+        return "WORLD";
+    case D3DTRANSFORMSTATE_VIEW:
+        return "VIEW";
+    case D3DTRANSFORMSTATE_PROJECTION:
+        return "PROJECTION";
+    case D3DTRANSFORMSTATE_TEXTURE0:
+        return "TEXTURE0";
+    case D3DTRANSFORMSTATE_TEXTURE1:
+        return "TEXTURE1";
+    case D3DTRANSFORMSTATE_TEXTURE2:
+        return "TEXTURE2";
+    case D3DTRANSFORMSTATE_TEXTURE3:
+        return "TEXTURE3";
+    case D3DTRANSFORMSTATE_TEXTURE4:
+        return "TEXTURE4";
+    case D3DTRANSFORMSTATE_TEXTURE5:
+        return "TEXTURE5";
+    case D3DTRANSFORMSTATE_TEXTURE6:
+        return "TEXTURE6";
+    case D3DTRANSFORMSTATE_TEXTURE7:
+        return "TEXTURE7";
+    default:
+        return "?";
     }
 }
 
@@ -252,36 +311,49 @@ std::string LockFlagsText(uint32_t flags) {
     return out.empty() ? "0" : out;
 }
 
-std::string FvfText(uint32_t fvf) { return Fmt("0x%X", fvf); }
+std::string FvfText(uint32_t fvf) {
+    return Fmt("0x%X", fvf);
+}
 
 // ---- Pixel formats ----
 
 Pf PfFromDD(const DDPIXELFORMAT& f) {
     if (f.dwFlags & DDPF_FOURCC) {
         switch (f.dwFourCC) {
-        case FOURCC_DXT1: return Pf::DXT1;
-        case FOURCC_DXT2: return Pf::DXT2;
-        case FOURCC_DXT3: return Pf::DXT3;
-        case FOURCC_DXT4: return Pf::DXT4;
-        case FOURCC_DXT5: return Pf::DXT5;
-        default: return Pf::None;
+        case FOURCC_DXT1:
+            return Pf::DXT1;
+        case FOURCC_DXT2:
+            return Pf::DXT2;
+        case FOURCC_DXT3:
+            return Pf::DXT3;
+        case FOURCC_DXT4:
+            return Pf::DXT4;
+        case FOURCC_DXT5:
+            return Pf::DXT5;
+        default:
+            return Pf::None;
         }
     }
-    if (f.dwFlags & DDPF_PALETTEINDEXED8) return f.dwRGBBitCount == 8 || f.dwRGBBitCount == 0 ? Pf::PAL8 : Pf::None;
+    if (f.dwFlags & DDPF_PALETTEINDEXED8)
+        return f.dwRGBBitCount == 8 || f.dwRGBBitCount == 0 ? Pf::PAL8 : Pf::None;
     if (!(f.dwFlags & DDPF_RGB)) return Pf::None;
     uint32_t a = (f.dwFlags & DDPF_ALPHAPIXELS) ? f.dwRGBAlphaBitMask : 0;
     uint32_t r = f.dwRBitMask, g = f.dwGBitMask, b = f.dwBBitMask;
     switch (f.dwRGBBitCount) {
     case 16:
         if (r == 0xF800 && g == 0x07E0 && b == 0x001F && a == 0) return Pf::RGB565;
-        if (r == 0x7C00 && g == 0x03E0 && b == 0x001F) return a == 0x8000 ? Pf::ARGB1555 : a == 0 ? Pf::XRGB1555 : Pf::None;
+        if (r == 0x7C00 && g == 0x03E0 && b == 0x001F)
+            return a == 0x8000 ? Pf::ARGB1555 : a == 0 ? Pf::XRGB1555 : Pf::None;
         if (r == 0x0F00 && g == 0x00F0 && b == 0x000F && a == 0xF000) return Pf::ARGB4444;
         return Pf::None;
-    case 24: return r == 0xFF0000 && g == 0xFF00 && b == 0xFF && a == 0 ? Pf::RGB888 : Pf::None;
+    case 24:
+        return r == 0xFF0000 && g == 0xFF00 && b == 0xFF && a == 0 ? Pf::RGB888 : Pf::None;
     case 32:
-        if (r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return a == 0xFF000000 ? Pf::ARGB8888 : a == 0 ? Pf::XRGB8888 : Pf::None;
+        if (r == 0xFF0000 && g == 0xFF00 && b == 0xFF)
+            return a == 0xFF000000 ? Pf::ARGB8888 : a == 0 ? Pf::XRGB8888 : Pf::None;
         return Pf::None;
-    default: return Pf::None;
+    default:
+        return Pf::None;
     }
 }
 
@@ -301,60 +373,106 @@ DDPIXELFORMAT DDFromPf(Pf pf) {
         f.dwFourCC = code;
     };
     switch (pf) {
-    case Pf::RGB565: rgb(16, 0xF800, 0x07E0, 0x001F, 0); break;
-    case Pf::XRGB1555: rgb(16, 0x7C00, 0x03E0, 0x001F, 0); break;
-    case Pf::ARGB1555: rgb(16, 0x7C00, 0x03E0, 0x001F, 0x8000); break;
-    case Pf::ARGB4444: rgb(16, 0x0F00, 0x00F0, 0x000F, 0xF000); break;
-    case Pf::RGB888: rgb(24, 0xFF0000, 0xFF00, 0xFF, 0); break;
-    case Pf::XRGB8888: rgb(32, 0xFF0000, 0xFF00, 0xFF, 0); break;
-    case Pf::ARGB8888: rgb(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000); break;
+    case Pf::RGB565:
+        rgb(16, 0xF800, 0x07E0, 0x001F, 0);
+        break;
+    case Pf::XRGB1555:
+        rgb(16, 0x7C00, 0x03E0, 0x001F, 0);
+        break;
+    case Pf::ARGB1555:
+        rgb(16, 0x7C00, 0x03E0, 0x001F, 0x8000);
+        break;
+    case Pf::ARGB4444:
+        rgb(16, 0x0F00, 0x00F0, 0x000F, 0xF000);
+        break;
+    case Pf::RGB888:
+        rgb(24, 0xFF0000, 0xFF00, 0xFF, 0);
+        break;
+    case Pf::XRGB8888:
+        rgb(32, 0xFF0000, 0xFF00, 0xFF, 0);
+        break;
+    case Pf::ARGB8888:
+        rgb(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+        break;
     case Pf::PAL8:
         f.dwFlags = DDPF_PALETTEINDEXED8 | DDPF_RGB;
         f.dwRGBBitCount = 8;
         break;
-    case Pf::DXT1: fourcc(FOURCC_DXT1); break;
-    case Pf::DXT2: fourcc(FOURCC_DXT2); break;
-    case Pf::DXT3: fourcc(FOURCC_DXT3); break;
-    case Pf::DXT4: fourcc(FOURCC_DXT4); break;
-    case Pf::DXT5: fourcc(FOURCC_DXT5); break;
-    case Pf::None: break;
+    case Pf::DXT1:
+        fourcc(FOURCC_DXT1);
+        break;
+    case Pf::DXT2:
+        fourcc(FOURCC_DXT2);
+        break;
+    case Pf::DXT3:
+        fourcc(FOURCC_DXT3);
+        break;
+    case Pf::DXT4:
+        fourcc(FOURCC_DXT4);
+        break;
+    case Pf::DXT5:
+        fourcc(FOURCC_DXT5);
+        break;
+    case Pf::None:
+        break;
     }
     return f;
 }
 
 const char* PfName(Pf pf) {
     switch (pf) {
-    case Pf::RGB565: return "RGB565";
-    case Pf::XRGB1555: return "XRGB1555";
-    case Pf::ARGB1555: return "ARGB1555";
-    case Pf::ARGB4444: return "ARGB4444";
-    case Pf::RGB888: return "RGB888";
-    case Pf::XRGB8888: return "XRGB8888";
-    case Pf::ARGB8888: return "ARGB8888";
-    case Pf::PAL8: return "PAL8";
-    case Pf::DXT1: return "DXT1";
-    case Pf::DXT2: return "DXT2";
-    case Pf::DXT3: return "DXT3";
-    case Pf::DXT4: return "DXT4";
-    case Pf::DXT5: return "DXT5";
-    case Pf::None: break;
+    case Pf::RGB565:
+        return "RGB565";
+    case Pf::XRGB1555:
+        return "XRGB1555";
+    case Pf::ARGB1555:
+        return "ARGB1555";
+    case Pf::ARGB4444:
+        return "ARGB4444";
+    case Pf::RGB888:
+        return "RGB888";
+    case Pf::XRGB8888:
+        return "XRGB8888";
+    case Pf::ARGB8888:
+        return "ARGB8888";
+    case Pf::PAL8:
+        return "PAL8";
+    case Pf::DXT1:
+        return "DXT1";
+    case Pf::DXT2:
+        return "DXT2";
+    case Pf::DXT3:
+        return "DXT3";
+    case Pf::DXT4:
+        return "DXT4";
+    case Pf::DXT5:
+        return "DXT5";
+    case Pf::None:
+        break;
     }
     return "NONE";
 }
 
-bool PfCompressed(Pf pf) { return pf >= Pf::DXT1; }
+bool PfCompressed(Pf pf) {
+    return pf >= Pf::DXT1;
+}
 
 uint32_t PfBytesPerPixel(Pf pf) {
     switch (pf) {
     case Pf::RGB565:
     case Pf::XRGB1555:
     case Pf::ARGB1555:
-    case Pf::ARGB4444: return 2;
-    case Pf::RGB888: return 3;
+    case Pf::ARGB4444:
+        return 2;
+    case Pf::RGB888:
+        return 3;
     case Pf::XRGB8888:
-    case Pf::ARGB8888: return 4;
-    case Pf::PAL8: return 1;
-    default: return 0;
+    case Pf::ARGB8888:
+        return 4;
+    case Pf::PAL8:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -398,10 +516,11 @@ void DecodeDxtColorBlock(const uint8_t* b, uint32_t out[16], bool dxt1) {
         col[3] = mix(col[0], col[1], 1, 2, 3);
     } else {
         col[2] = mix(col[0], col[1], 1, 1, 2);
-        col[3] = 0;  // transparent black
+        col[3] = 0; // transparent black
     }
     uint32_t bits = uint32_t(b[4]) | uint32_t(b[5]) << 8 | uint32_t(b[6]) << 16 | uint32_t(b[7]) << 24;
-    for (int i = 0; i < 16; ++i) out[i] = col[(bits >> (2 * i)) & 3];
+    for (int i = 0; i < 16; ++i)
+        out[i] = col[(bits >> (2 * i)) & 3];
 }
 
 void DecodeBlock(Pf pf, const uint8_t* b, uint32_t out[16]) {
@@ -421,15 +540,19 @@ void DecodeBlock(Pf pf, const uint8_t* b, uint32_t out[16]) {
     alpha[0] = a0;
     alpha[1] = a1;
     if (a0 > a1) {
-        for (int i = 1; i < 7; ++i) alpha[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+        for (int i = 1; i < 7; ++i)
+            alpha[i + 1] = ((7 - i) * a0 + i * a1) / 7;
     } else {
-        for (int i = 1; i < 5; ++i) alpha[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+        for (int i = 1; i < 5; ++i)
+            alpha[i + 1] = ((5 - i) * a0 + i * a1) / 5;
         alpha[6] = 0;
         alpha[7] = 255;
     }
     uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i) bits |= uint64_t(b[2 + i]) << (8 * i);
-    for (int i = 0; i < 16; ++i) out[i] = (out[i] & 0xFFFFFFu) | alpha[(bits >> (3 * i)) & 7] << 24;
+    for (int i = 0; i < 6; ++i)
+        bits |= uint64_t(b[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i)
+        out[i] = (out[i] & 0xFFFFFFu) | alpha[(bits >> (3 * i)) & 7] << 24;
 }
 
 } // namespace
@@ -454,32 +577,40 @@ void DecodeLevel(Pf pf, const uint8_t* src, uint32_t pitch, uint32_t width, uint
         for (uint32_t x = 0; x < width; ++x) {
             uint32_t v = 0;
             switch (pf) {
-            case Pf::RGB565: v = Rgb565ToArgb(uint16_t(row[2 * x] | row[2 * x + 1] << 8)); break;
+            case Pf::RGB565:
+                v = Rgb565ToArgb(uint16_t(row[2 * x] | row[2 * x + 1] << 8));
+                break;
             case Pf::XRGB1555:
             case Pf::ARGB1555: {
                 uint32_t p = row[2 * x] | row[2 * x + 1] << 8;
                 uint32_t a = pf == Pf::XRGB1555 || (p & 0x8000) ? 255 : 0;
-                v = a << 24 | Expand((p >> 10) & 31, 5) << 16 | Expand((p >> 5) & 31, 5) << 8 | Expand(p & 31, 5);
+                v = a << 24 | Expand((p >> 10) & 31, 5) << 16 | Expand((p >> 5) & 31, 5) << 8 |
+                    Expand(p & 31, 5);
                 break;
             }
             case Pf::ARGB4444: {
                 uint32_t p = row[2 * x] | row[2 * x + 1] << 8;
-                v = ((p >> 12) & 15) * 17 << 24 | ((p >> 8) & 15) * 17 << 16 | ((p >> 4) & 15) * 17 << 8 | (p & 15) * 17;
+                v = ((p >> 12) & 15) * 17 << 24 | ((p >> 8) & 15) * 17 << 16 | ((p >> 4) & 15) * 17 << 8 |
+                    (p & 15) * 17;
                 break;
             }
-            case Pf::RGB888: v = 0xFF000000u | row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x]; break;
+            case Pf::RGB888:
+                v = 0xFF000000u | row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x];
+                break;
             case Pf::XRGB8888:
                 v = 0xFF000000u | uint32_t(row[4 * x + 2]) << 16 | row[4 * x + 1] << 8 | row[4 * x];
                 break;
             case Pf::ARGB8888:
-                v = uint32_t(row[4 * x + 3]) << 24 | uint32_t(row[4 * x + 2]) << 16 | row[4 * x + 1] << 8 | row[4 * x];
+                v = uint32_t(row[4 * x + 3]) << 24 | uint32_t(row[4 * x + 2]) << 16 | row[4 * x + 1] << 8 |
+                    row[4 * x];
                 break;
             case Pf::PAL8: {
                 const PALETTEENTRY& e = palette ? palette[row[x]] : PALETTEENTRY{0, 0, 0, 0};
                 v = 0xFF000000u | uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             o[x] = v;
         }
@@ -494,10 +625,18 @@ void EncodeLevel(Pf pf, const uint32_t* in, uint32_t width, uint32_t height, uin
             uint32_t c = i[x], a = c >> 24, r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
             uint32_t p = 0;
             switch (pf) {
-            case Pf::RGB565: p = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3); break;
-            case Pf::XRGB1555: p = 0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); break;
-            case Pf::ARGB1555: p = (a >= 128 ? 0x8000 : 0) | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); break;
-            case Pf::ARGB4444: p = (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4); break;
+            case Pf::RGB565:
+                p = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+                break;
+            case Pf::XRGB1555:
+                p = 0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+                break;
+            case Pf::ARGB1555:
+                p = (a >= 128 ? 0x8000 : 0) | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+                break;
+            case Pf::ARGB4444:
+                p = (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4);
+                break;
             case Pf::RGB888:
                 row[3 * x] = uint8_t(b);
                 row[3 * x + 1] = uint8_t(g);
@@ -510,7 +649,8 @@ void EncodeLevel(Pf pf, const uint32_t* in, uint32_t width, uint32_t height, uin
                 row[4 * x + 2] = uint8_t(r);
                 row[4 * x + 3] = uint8_t(pf == Pf::ARGB8888 ? a : 255);
                 continue;
-            default: continue;
+            default:
+                continue;
             }
             row[2 * x] = uint8_t(p);
             row[2 * x + 1] = uint8_t(p >> 8);
@@ -522,8 +662,9 @@ void EncodeLevel(Pf pf, const uint32_t* in, uint32_t width, uint32_t height, uin
 
 uint32_t D3DFVFVertexSize(uint32_t fvf) {
     uint32_t pos = fvf & D3DFVF_POSITION_MASK;
-    uint32_t known = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
-    if (fvf & ~known) return 0;  // point size, texture-coordinate sizes and blend weights are not drawn
+    uint32_t known =
+        D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
+    if (fvf & ~known) return 0; // point size, texture-coordinate sizes and blend weights are not drawn
     if (pos != D3DFVF_XYZ && pos != D3DFVF_XYZRHW) return 0;
     if (pos == D3DFVF_XYZRHW && (fvf & D3DFVF_NORMAL)) return 0;
     uint32_t tex = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
@@ -584,7 +725,9 @@ void ClearInjectedFailures() {
     d3d7impl::UpdateTraceFlag();
 }
 
-Failure LastFailure() { return d3d7impl::t_last; }
+Failure LastFailure() {
+    return d3d7impl::t_last;
+}
 
 std::string ResultName(HRESULT hr) {
     if (const d3d7impl::CodeText* c = d3d7impl::FindCode(hr)) return c->name;

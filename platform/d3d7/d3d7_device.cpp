@@ -42,67 +42,103 @@ void ColorToFloats(D3DCOLOR c, float out[4]) {
 
 D3DMATRIX Identity() {
     D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1;
     return m;
 }
 
 GLenum CompareFunc(uint32_t f) {
     switch (f) {
-    case D3DCMP_NEVER: return GL_NEVER;
-    case D3DCMP_LESS: return GL_LESS;
-    case D3DCMP_EQUAL: return GL_EQUAL;
-    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-    case D3DCMP_GREATER: return GL_GREATER;
-    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case D3DCMP_NEVER:
+        return GL_NEVER;
+    case D3DCMP_LESS:
+        return GL_LESS;
+    case D3DCMP_EQUAL:
+        return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+        return GL_LEQUAL;
+    case D3DCMP_GREATER:
+        return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
     }
 }
 
 GLenum BlendFactor(uint32_t b) {
     switch (b) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_ONE: return GL_ONE;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_ONE:
+        return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        return GL_ONE;
     }
 }
 
 GLenum PrimitiveMode(uint32_t t) {
     switch (t) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    default: return GL_TRIANGLE_FAN;
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST:
+        return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    default:
+        return GL_TRIANGLE_FAN;
     }
 }
 
 uint32_t PrimitiveCount(uint32_t t, uint32_t n) {
     switch (t) {
-    case D3DPT_POINTLIST: return n;
-    case D3DPT_LINELIST: return n / 2;
-    case D3DPT_LINESTRIP: return n >= 2 ? n - 1 : 0;
-    case D3DPT_TRIANGLELIST: return n / 3;
-    default: return n >= 3 ? n - 2 : 0;
+    case D3DPT_POINTLIST:
+        return n;
+    case D3DPT_LINELIST:
+        return n / 2;
+    case D3DPT_LINESTRIP:
+        return n >= 2 ? n - 1 : 0;
+    case D3DPT_TRIANGLELIST:
+        return n / 3;
+    default:
+        return n >= 3 ? n - 2 : 0;
     }
 }
 
 GLint AddressMode(uint32_t a) {
     switch (a) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
     }
 }
 
@@ -134,10 +170,18 @@ Arg MapArg(uint32_t arg, bool alpha) {
     Arg a{GL_PREVIOUS, GL_SRC_COLOR};
     switch (arg & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE:
-    case D3DTA_SPECULAR: a.src = GL_PRIMARY_COLOR; break;
-    case D3DTA_TEXTURE: a.src = GL_TEXTURE; break;
-    case D3DTA_TFACTOR: a.src = GL_CONSTANT; break;
-    default: a.src = GL_PREVIOUS; break;
+    case D3DTA_SPECULAR:
+        a.src = GL_PRIMARY_COLOR;
+        break;
+    case D3DTA_TEXTURE:
+        a.src = GL_TEXTURE;
+        break;
+    case D3DTA_TFACTOR:
+        a.src = GL_CONSTANT;
+        break;
+    default:
+        a.src = GL_PREVIOUS;
+        break;
     }
     bool inv = (arg & D3DTA_COMPLEMENT) != 0;
     if (alpha || (arg & D3DTA_ALPHAREPLICATE))
@@ -163,26 +207,59 @@ Combine MapOp(uint32_t op, uint32_t arg1, uint32_t arg2, bool alpha, bool combin
     auto alphaOf = [&](Arg a, bool inverse) { return Arg{a.src, inverse ? invAlpha : srcAlpha}; };
     auto inverseOf = [&](Arg a) {
         Arg r = a;
-        if (r.op == GL_SRC_COLOR) r.op = GL_ONE_MINUS_SRC_COLOR;
-        else if (r.op == GL_ONE_MINUS_SRC_COLOR) r.op = GL_SRC_COLOR;
-        else if (r.op == GL_SRC_ALPHA) r.op = GL_ONE_MINUS_SRC_ALPHA;
-        else r.op = GL_SRC_ALPHA;
+        if (r.op == GL_SRC_COLOR)
+            r.op = GL_ONE_MINUS_SRC_COLOR;
+        else if (r.op == GL_ONE_MINUS_SRC_COLOR)
+            r.op = GL_SRC_COLOR;
+        else if (r.op == GL_SRC_ALPHA)
+            r.op = GL_ONE_MINUS_SRC_ALPHA;
+        else
+            r.op = GL_SRC_ALPHA;
         return r;
     };
     switch (op) {
-    case D3DTOP_DISABLE: set(GL_REPLACE, Arg{GL_PREVIOUS, alpha ? srcAlpha : GL_SRC_COLOR}, a2); break;
-    case D3DTOP_SELECTARG1: set(GL_REPLACE, a1, a2); break;
-    case D3DTOP_SELECTARG2: set(GL_REPLACE, a2, a1); break;
-    case D3DTOP_MODULATE2X: set(GL_MODULATE, a1, a2); c.scale = 2; break;
-    case D3DTOP_MODULATE4X: set(GL_MODULATE, a1, a2); c.scale = 4; break;
-    case D3DTOP_ADD: set(GL_ADD, a1, a2); break;
-    case D3DTOP_ADDSIGNED: set(GL_ADD_SIGNED, a1, a2); break;
-    case D3DTOP_ADDSIGNED2X: set(GL_ADD_SIGNED, a1, a2); c.scale = 2; break;
-    case D3DTOP_SUBTRACT: set(GL_SUBTRACT, a1, a2); break;
-    case D3DTOP_BLENDDIFFUSEALPHA: set(GL_INTERPOLATE, a1, a2, Arg{GL_PRIMARY_COLOR, srcAlpha}); break;
-    case D3DTOP_BLENDTEXTUREALPHA: set(GL_INTERPOLATE, a1, a2, Arg{GL_TEXTURE, srcAlpha}); break;
-    case D3DTOP_BLENDFACTORALPHA: set(GL_INTERPOLATE, a1, a2, Arg{GL_CONSTANT, srcAlpha}); break;
-    case D3DTOP_BLENDCURRENTALPHA: set(GL_INTERPOLATE, a1, a2, Arg{GL_PREVIOUS, srcAlpha}); break;
+    case D3DTOP_DISABLE:
+        set(GL_REPLACE, Arg{GL_PREVIOUS, alpha ? srcAlpha : GL_SRC_COLOR}, a2);
+        break;
+    case D3DTOP_SELECTARG1:
+        set(GL_REPLACE, a1, a2);
+        break;
+    case D3DTOP_SELECTARG2:
+        set(GL_REPLACE, a2, a1);
+        break;
+    case D3DTOP_MODULATE2X:
+        set(GL_MODULATE, a1, a2);
+        c.scale = 2;
+        break;
+    case D3DTOP_MODULATE4X:
+        set(GL_MODULATE, a1, a2);
+        c.scale = 4;
+        break;
+    case D3DTOP_ADD:
+        set(GL_ADD, a1, a2);
+        break;
+    case D3DTOP_ADDSIGNED:
+        set(GL_ADD_SIGNED, a1, a2);
+        break;
+    case D3DTOP_ADDSIGNED2X:
+        set(GL_ADD_SIGNED, a1, a2);
+        c.scale = 2;
+        break;
+    case D3DTOP_SUBTRACT:
+        set(GL_SUBTRACT, a1, a2);
+        break;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+        set(GL_INTERPOLATE, a1, a2, Arg{GL_PRIMARY_COLOR, srcAlpha});
+        break;
+    case D3DTOP_BLENDTEXTUREALPHA:
+        set(GL_INTERPOLATE, a1, a2, Arg{GL_TEXTURE, srcAlpha});
+        break;
+    case D3DTOP_BLENDFACTORALPHA:
+        set(GL_INTERPOLATE, a1, a2, Arg{GL_CONSTANT, srcAlpha});
+        break;
+    case D3DTOP_BLENDCURRENTALPHA:
+        set(GL_INTERPOLATE, a1, a2, Arg{GL_PREVIOUS, srcAlpha});
+        break;
     case D3DTOP_DOTPRODUCT3:
         if (!alpha) {
             set(GL_DOT3_RGBA, a1, a2);
@@ -190,31 +267,45 @@ Combine MapOp(uint32_t op, uint32_t arg1, uint32_t arg2, bool alpha, bool combin
         }
         set(GL_MODULATE, a1, a2);
         break;
-    case D3DTOP_ADDSMOOTH:  // a1 + a2 (1 - a1)
-        if (combine3) set(GL_MODULATE_ADD_ATI, a2, a1, inverseOf(a1));
-        else set(GL_ADD, a1, a2);
+    case D3DTOP_ADDSMOOTH: // a1 + a2 (1 - a1)
+        if (combine3)
+            set(GL_MODULATE_ADD_ATI, a2, a1, inverseOf(a1));
+        else
+            set(GL_ADD, a1, a2);
         break;
-    case D3DTOP_BLENDTEXTUREALPHAPM:  // a1 + a2 (1 - texture alpha)
-        if (combine3) set(GL_MODULATE_ADD_ATI, a2, a1, Arg{GL_TEXTURE, invAlpha});
-        else set(GL_INTERPOLATE, a1, a2, Arg{GL_TEXTURE, srcAlpha});
+    case D3DTOP_BLENDTEXTUREALPHAPM: // a1 + a2 (1 - texture alpha)
+        if (combine3)
+            set(GL_MODULATE_ADD_ATI, a2, a1, Arg{GL_TEXTURE, invAlpha});
+        else
+            set(GL_INTERPOLATE, a1, a2, Arg{GL_TEXTURE, srcAlpha});
         break;
-    case D3DTOP_MODULATEALPHA_ADDCOLOR:  // a1 + a1.alpha a2
-        if (combine3 && !alpha) set(GL_MODULATE_ADD_ATI, alphaOf(a1, false), a1, a2);
-        else set(GL_ADD, a1, a2);
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: // a1 + a1.alpha a2
+        if (combine3 && !alpha)
+            set(GL_MODULATE_ADD_ATI, alphaOf(a1, false), a1, a2);
+        else
+            set(GL_ADD, a1, a2);
         break;
-    case D3DTOP_MODULATECOLOR_ADDALPHA:  // a1 a2 + a1.alpha
-        if (combine3 && !alpha) set(GL_MODULATE_ADD_ATI, a1, alphaOf(a1, false), a2);
-        else set(GL_MODULATE, a1, a2);
+    case D3DTOP_MODULATECOLOR_ADDALPHA: // a1 a2 + a1.alpha
+        if (combine3 && !alpha)
+            set(GL_MODULATE_ADD_ATI, a1, alphaOf(a1, false), a2);
+        else
+            set(GL_MODULATE, a1, a2);
         break;
-    case D3DTOP_MODULATEINVALPHA_ADDCOLOR:  // a1 + (1 - a1.alpha) a2
-        if (combine3 && !alpha) set(GL_MODULATE_ADD_ATI, alphaOf(a1, true), a1, a2);
-        else set(GL_ADD, a1, a2);
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: // a1 + (1 - a1.alpha) a2
+        if (combine3 && !alpha)
+            set(GL_MODULATE_ADD_ATI, alphaOf(a1, true), a1, a2);
+        else
+            set(GL_ADD, a1, a2);
         break;
-    case D3DTOP_MODULATEINVCOLOR_ADDALPHA:  // (1 - a1) a2 + a1.alpha
-        if (combine3 && !alpha) set(GL_MODULATE_ADD_ATI, inverseOf(a1), alphaOf(a1, false), a2);
-        else set(GL_MODULATE, a1, a2);
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: // (1 - a1) a2 + a1.alpha
+        if (combine3 && !alpha)
+            set(GL_MODULATE_ADD_ATI, inverseOf(a1), alphaOf(a1, false), a2);
+        else
+            set(GL_MODULATE, a1, a2);
         break;
-    default: set(GL_MODULATE, a1, a2); break;  // MODULATE and the operations OpenGL lacks
+    default:
+        set(GL_MODULATE, a1, a2);
+        break; // MODULATE and the operations OpenGL lacks
     }
     return c;
 }
@@ -253,7 +344,8 @@ public:
     HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
-    HRESULT Clear(uint32_t count, const RECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) override;
+    HRESULT Clear(uint32_t count, const RECT* rects, uint32_t flags, D3DCOLOR color, float z,
+                  uint32_t stencil) override;
     HRESULT SetViewport(const D3DVIEWPORT7* viewport) override;
     HRESULT GetViewport(D3DVIEWPORT7* viewport) override;
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) override;
@@ -273,17 +365,18 @@ public:
     HRESULT PreLoad(IDirectDrawSurface7* texture) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void* vertices, uint32_t count,
                           uint32_t flags) override;
-    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void* vertices, uint32_t vertexCount,
-                                 const uint16_t* indices, uint32_t indexCount, uint32_t flags) override;
-    HRESULT DrawPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer, uint32_t start, uint32_t count,
-                            uint32_t flags) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void* vertices,
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                 uint32_t flags) override;
+    HRESULT DrawPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer, uint32_t start,
+                            uint32_t count, uint32_t flags) override;
     HRESULT DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer, uint32_t start,
                                    uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                    uint32_t flags) override;
 
 private:
-    HRESULT Draw(uint32_t type, uint32_t fvf, const uint8_t* vertices, uint32_t vertexCount, const uint16_t* indices,
-                 uint32_t indexCount, uint32_t flags);
+    HRESULT Draw(uint32_t type, uint32_t fvf, const uint8_t* vertices, uint32_t vertexCount,
+                 const uint16_t* indices, uint32_t indexCount, uint32_t flags);
     void InitGL();
     void ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight);
     void ApplyStages(bool tl);
@@ -307,7 +400,7 @@ private:
     bool stateDirty_ = true;
     bool matricesDirty_ = true;
     bool lightsDirty_ = true;
-    int lastKind_ = -1;  // bits: 1 pre-transformed, 2 normal, 4 diffuse, 8 no light
+    int lastKind_ = -1; // bits: 1 pre-transformed, 2 normal, 4 diffuse, 8 no light
     EnvState env_[D3DMAXTEXTURESTAGES];
     std::vector<float> pos_, fog_;
     std::vector<uint8_t> color_, specular_;
@@ -370,7 +463,8 @@ Device::~Device() {
 
 void Device::InitGL() {
     core_->MakeCurrent();
-    if (core_->fn.ProvokingVertex) core_->fn.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // Direct3D flat shading
+    if (core_->fn.ProvokingVertex)
+        core_->fn.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // Direct3D flat shading
     glFrontFace(GL_CCW);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
@@ -383,7 +477,8 @@ void Device::InitGL() {
 
 uint32_t Device::ActiveStages() const {
     uint32_t n = 0;
-    while (n < uint32_t(core_->info.textureUnits) && tss_[n][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++n;
+    while (n < uint32_t(core_->info.textureUnits) && tss_[n][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+        ++n;
     return n;
 }
 
@@ -406,7 +501,7 @@ HRESULT Device::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void*
         [&]() -> HRESULT {
             if (!callback) return DDERR_INVALIDPARAMS;
             if (core_->dead) return D3DERR_DEVICEGONE;
-            std::vector<Pf> list = {Pf::ARGB1555, Pf::ARGB4444, Pf::RGB565,   Pf::XRGB1555,
+            std::vector<Pf> list = {Pf::ARGB1555, Pf::ARGB4444, Pf::RGB565, Pf::XRGB1555,
                                     Pf::ARGB8888, Pf::XRGB8888, Pf::PAL8};
             if (core_->info.s3tc) list.insert(list.end(), {Pf::DXT1, Pf::DXT3, Pf::DXT5});
             for (Pf pf : list) {
@@ -451,18 +546,20 @@ std::string ClearFlagsText(uint32_t f) {
 }
 } // namespace
 
-HRESULT Device::Clear(uint32_t count, const RECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) {
+HRESULT Device::Clear(uint32_t count, const RECT* rects, uint32_t flags, D3DCOLOR color, float z,
+                      uint32_t stencil) {
     return Traced(
         "Clear",
         [&] {
-            return Fmt("Clear count=%u flags=%s color=0x%08X z=%g stencil=%u", count, ClearFlagsText(flags).c_str(),
-                       color, z, stencil);
+            return Fmt("Clear count=%u flags=%s color=0x%08X z=%g stencil=%u", count,
+                       ClearFlagsText(flags).c_str(), color, z, stencil);
         },
         [&]() -> HRESULT {
             if (HRESULT hr = core_->Usable()) return hr;
             if ((count && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
                 return DDERR_INVALIDPARAMS;
-            RECT view{int32_t(vp_.dwX), int32_t(vp_.dwY), int32_t(vp_.dwX + vp_.dwWidth), int32_t(vp_.dwY + vp_.dwHeight)};
+            RECT view{int32_t(vp_.dwX), int32_t(vp_.dwY), int32_t(vp_.dwX + vp_.dwWidth),
+                      int32_t(vp_.dwY + vp_.dwHeight)};
             if (count == 0) {
                 core_->ClearRect(&view, flags, color, z, stencil);
                 return D3D_OK;
@@ -480,14 +577,16 @@ HRESULT Device::SetViewport(const D3DVIEWPORT7* v) {
     return Traced(
         "SetViewport",
         [&] {
-            return v ? Fmt("SetViewport %u %u %u %u %g %g", v->dwX, v->dwY, v->dwWidth, v->dwHeight, v->dvMinZ, v->dvMaxZ)
+            return v ? Fmt("SetViewport %u %u %u %u %g %g", v->dwX, v->dwY, v->dwWidth, v->dwHeight,
+                           v->dvMinZ, v->dvMaxZ)
                      : std::string("SetViewport null");
         },
         [&]() -> HRESULT {
             if (!v) return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
             if (v->dwWidth == 0 || v->dwHeight == 0 || uint64_t(v->dwX) + v->dwWidth > core_->width ||
-                uint64_t(v->dwY) + v->dwHeight > core_->height || !(v->dvMinZ >= 0 && v->dvMaxZ <= 1 && v->dvMinZ <= v->dvMaxZ))
+                uint64_t(v->dwY) + v->dwHeight > core_->height ||
+                !(v->dvMinZ >= 0 && v->dvMaxZ <= 1 && v->dvMinZ <= v->dvMaxZ))
                 return DDERR_INVALIDPARAMS;
             vp_ = *v;
             matricesDirty_ = stateDirty_ = true;
@@ -515,11 +614,18 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m) {
             if (!m) return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
             switch (type) {
-            case D3DTRANSFORMSTATE_WORLD: world_ = *m; break;
-            case D3DTRANSFORMSTATE_VIEW: view_ = *m; break;
-            case D3DTRANSFORMSTATE_PROJECTION: proj_ = *m; break;
+            case D3DTRANSFORMSTATE_WORLD:
+                world_ = *m;
+                break;
+            case D3DTRANSFORMSTATE_VIEW:
+                view_ = *m;
+                break;
+            case D3DTRANSFORMSTATE_PROJECTION:
+                proj_ = *m;
+                break;
             default:
-                if (type < D3DTRANSFORMSTATE_TEXTURE0 || type > D3DTRANSFORMSTATE_TEXTURE7) return DDERR_INVALIDPARAMS;
+                if (type < D3DTRANSFORMSTATE_TEXTURE0 || type > D3DTRANSFORMSTATE_TEXTURE7)
+                    return DDERR_INVALIDPARAMS;
                 tex_[type - D3DTRANSFORMSTATE_TEXTURE0] = *m;
                 break;
             }
@@ -531,11 +637,18 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m) {
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* m) {
     if (!m) return DDERR_INVALIDPARAMS;
     switch (type) {
-    case D3DTRANSFORMSTATE_WORLD: *m = world_; return D3D_OK;
-    case D3DTRANSFORMSTATE_VIEW: *m = view_; return D3D_OK;
-    case D3DTRANSFORMSTATE_PROJECTION: *m = proj_; return D3D_OK;
+    case D3DTRANSFORMSTATE_WORLD:
+        *m = world_;
+        return D3D_OK;
+    case D3DTRANSFORMSTATE_VIEW:
+        *m = view_;
+        return D3D_OK;
+    case D3DTRANSFORMSTATE_PROJECTION:
+        *m = proj_;
+        return D3D_OK;
     default:
-        if (type < D3DTRANSFORMSTATE_TEXTURE0 || type > D3DTRANSFORMSTATE_TEXTURE7) return DDERR_INVALIDPARAMS;
+        if (type < D3DTRANSFORMSTATE_TEXTURE0 || type > D3DTRANSFORMSTATE_TEXTURE7)
+            return DDERR_INVALIDPARAMS;
         *m = tex_[type - D3DTRANSFORMSTATE_TEXTURE0];
         return D3D_OK;
     }
@@ -572,10 +685,12 @@ HRESULT Device::SetLight(uint32_t index, const D3DLIGHT7* l) {
         [&] {
             if (!l) return Fmt("SetLight %u null", index);
             static const char* types[] = {"?", "POINT", "SPOT", "DIRECTIONAL"};
-            return Fmt("SetLight %u %s diffuse=(%g %g %g) pos=(%g %g %g) dir=(%g %g %g) range=%g att=(%g %g %g)", index,
-                       l->dltType <= 3 ? types[l->dltType] : "?", l->dcvDiffuse.r, l->dcvDiffuse.g, l->dcvDiffuse.b,
-                       l->dvPosition.x, l->dvPosition.y, l->dvPosition.z, l->dvDirection.x, l->dvDirection.y,
-                       l->dvDirection.z, l->dvRange, l->dvAttenuation0, l->dvAttenuation1, l->dvAttenuation2);
+            return Fmt(
+                "SetLight %u %s diffuse=(%g %g %g) pos=(%g %g %g) dir=(%g %g %g) range=%g att=(%g %g %g)",
+                index, l->dltType <= 3 ? types[l->dltType] : "?", l->dcvDiffuse.r, l->dcvDiffuse.g,
+                l->dcvDiffuse.b, l->dvPosition.x, l->dvPosition.y, l->dvPosition.z, l->dvDirection.x,
+                l->dvDirection.y, l->dvDirection.z, l->dvRange, l->dvAttenuation0, l->dvAttenuation1,
+                l->dvAttenuation2);
         },
         [&]() -> HRESULT {
             if (!l || index >= kMaxLightIndex) return DDERR_INVALIDPARAMS;
@@ -603,7 +718,7 @@ HRESULT Device::LightEnable(uint32_t index, bool enable) {
             if (HRESULT hr = core_->Usable()) return hr;
             if (lights_.size() <= index) lights_.resize(index + 1);
             Light& l = lights_[index];
-            if (!l.set) {  // enabling an unset light makes a white directional light along +z
+            if (!l.set) { // enabling an unset light makes a white directional light along +z
                 l.light = D3DLIGHT7{};
                 l.light.dltType = D3DLIGHT_DIRECTIONAL;
                 l.light.dcvDiffuse = {1, 1, 1, 0};
@@ -631,11 +746,14 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
             switch (state) {
             case D3DRENDERSTATE_FOGSTART:
             case D3DRENDERSTATE_FOGEND:
-            case D3DRENDERSTATE_FOGDENSITY: return Fmt("SetRenderState %s %g", n.c_str(), AsFloat(value));
+            case D3DRENDERSTATE_FOGDENSITY:
+                return Fmt("SetRenderState %s %g", n.c_str(), AsFloat(value));
             case D3DRENDERSTATE_FOGCOLOR:
             case D3DRENDERSTATE_AMBIENT:
-            case D3DRENDERSTATE_TEXTUREFACTOR: return Fmt("SetRenderState %s 0x%08X", n.c_str(), value);
-            default: return Fmt("SetRenderState %s %u", n.c_str(), value);
+            case D3DRENDERSTATE_TEXTUREFACTOR:
+                return Fmt("SetRenderState %s 0x%08X", n.c_str(), value);
+            default:
+                return Fmt("SetRenderState %s %u", n.c_str(), value);
             }
         },
         [&]() -> HRESULT {
@@ -660,13 +778,15 @@ HRESULT Device::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE st
         [&] {
             const char* name = StageStateName(state);
             std::string n = name ? name : Fmt("%u", uint32_t(state));
-            if (state == D3DTSS_MIPMAPLODBIAS) return Fmt("SetTextureStageState %u %s %g", stage, n.c_str(), AsFloat(value));
+            if (state == D3DTSS_MIPMAPLODBIAS)
+                return Fmt("SetTextureStageState %u %s %g", stage, n.c_str(), AsFloat(value));
             if (state == D3DTSS_TEXCOORDINDEX || state == D3DTSS_BORDERCOLOR)
                 return Fmt("SetTextureStageState %u %s 0x%X", stage, n.c_str(), value);
             return Fmt("SetTextureStageState %u %s %u", stage, n.c_str(), value);
         },
         [&]() -> HRESULT {
-            if (stage >= D3DMAXTEXTURESTAGES || state == 0 || state >= D3DTSS_COUNT) return DDERR_INVALIDPARAMS;
+            if (stage >= D3DMAXTEXTURESTAGES || state == 0 || state >= D3DTSS_COUNT)
+                return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
             tss_[stage][state] = value;
             if (state == D3DTSS_ADDRESS) tss_[stage][D3DTSS_ADDRESSU] = tss_[stage][D3DTSS_ADDRESSV] = value;
@@ -676,7 +796,8 @@ HRESULT Device::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE st
 }
 
 HRESULT Device::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE state, uint32_t* value) {
-    if (!value || stage >= D3DMAXTEXTURESTAGES || state == 0 || state >= D3DTSS_COUNT) return DDERR_INVALIDPARAMS;
+    if (!value || stage >= D3DMAXTEXTURESTAGES || state == 0 || state >= D3DTSS_COUNT)
+        return DDERR_INVALIDPARAMS;
     *value = tss_[stage][state];
     return D3D_OK;
 }
@@ -715,7 +836,7 @@ HRESULT Device::PreLoad(IDirectDrawSurface7* texture) {
             core_->MakeCurrent();
             core_->fn.ActiveTexture(GL_TEXTURE0);
             s->Bind(*core_);
-            stateDirty_ = true;  // unit 0's binding changed behind the state
+            stateDirty_ = true; // unit 0's binding changed behind the state
             return D3D_OK;
         });
 }
@@ -726,38 +847,45 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void* v
                               uint32_t flags) {
     return Traced(
         "DrawPrimitive",
-        [&] { return Fmt("DrawPrimitive %s fvf=%s verts=%u", PrimitiveName(type), FvfText(fvf).c_str(), count); },
+        [&] {
+            return Fmt("DrawPrimitive %s fvf=%s verts=%u", PrimitiveName(type), FvfText(fvf).c_str(), count);
+        },
         [&]() -> HRESULT {
             return Draw(type, fvf, static_cast<const uint8_t*>(vertices), count, nullptr, 0, flags);
         });
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void* vertices, uint32_t vertexCount,
-                                     const uint16_t* indices, uint32_t indexCount, uint32_t flags) {
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void* vertices,
+                                     uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                     uint32_t flags) {
     return Traced(
         "DrawIndexedPrimitive",
         [&] {
-            return Fmt("DrawIndexedPrimitive %s fvf=%s verts=%u indices=%u", PrimitiveName(type), FvfText(fvf).c_str(),
-                       vertexCount, indexCount);
+            return Fmt("DrawIndexedPrimitive %s fvf=%s verts=%u indices=%u", PrimitiveName(type),
+                       FvfText(fvf).c_str(), vertexCount, indexCount);
         },
         [&]() -> HRESULT {
             if (!indices && indexCount) return DDERR_INVALIDPARAMS;
-            return Draw(type, fvf, static_cast<const uint8_t*>(vertices), vertexCount, indices ? indices : nullptr,
-                        indexCount, flags);
+            return Draw(type, fvf, static_cast<const uint8_t*>(vertices), vertexCount,
+                        indices ? indices : nullptr, indexCount, flags);
         });
 }
 
-HRESULT Device::DrawPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer, uint32_t start, uint32_t count,
-                                uint32_t flags) {
+HRESULT Device::DrawPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer, uint32_t start,
+                                uint32_t count, uint32_t flags) {
     VertexBuffer* vb = buffer ? dynamic_cast<VertexBuffer*>(buffer) : nullptr;
     return Traced(
         "DrawPrimitiveVB",
-        [&] { return Fmt("DrawPrimitiveVB %s VB %u start=%u count=%u", PrimitiveName(type), vb ? vb->id : 0, start, count); },
+        [&] {
+            return Fmt("DrawPrimitiveVB %s VB %u start=%u count=%u", PrimitiveName(type), vb ? vb->id : 0,
+                       start, count);
+        },
         [&]() -> HRESULT {
             if (!vb) return DDERR_INVALIDPARAMS;
             if (vb->locked) return D3DERR_VERTEXBUFFERLOCKED;
             if (uint64_t(start) + count > vb->count) return DDERR_INVALIDPARAMS;
-            return Draw(type, vb->fvf, vb->data.data() + size_t(start) * vb->stride, count, nullptr, 0, flags);
+            return Draw(type, vb->fvf, vb->data.data() + size_t(start) * vb->stride, count, nullptr, 0,
+                        flags);
         });
 }
 
@@ -775,13 +903,13 @@ HRESULT Device::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuf
             if (!vb || (!indices && indexCount)) return DDERR_INVALIDPARAMS;
             if (vb->locked) return D3DERR_VERTEXBUFFERLOCKED;
             if (uint64_t(start) + vertexCount > vb->count) return DDERR_INVALIDPARAMS;
-            return Draw(type, vb->fvf, vb->data.data() + size_t(start) * vb->stride, vertexCount, indices, indexCount,
-                        flags);
+            return Draw(type, vb->fvf, vb->data.data() + size_t(start) * vb->stride, vertexCount, indices,
+                        indexCount, flags);
         });
 }
 
-HRESULT Device::Draw(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t vertexCount, const uint16_t* indices,
-                     uint32_t indexCount, uint32_t flags) {
+HRESULT Device::Draw(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t vertexCount,
+                     const uint16_t* indices, uint32_t indexCount, uint32_t flags) {
     if (HRESULT hr = core_->Usable()) return hr;
     if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDPRIMITIVETYPE;
@@ -851,8 +979,10 @@ void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_
     }
     auto colorArray = [&](uint32_t at, std::vector<uint8_t>& scratch, bool secondary) {
         if (core_->info.bgra) {
-            if (secondary) fn.SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), v + at);
-            else glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), v + at);
+            if (secondary)
+                fn.SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), v + at);
+            else
+                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), v + at);
             return;
         }
         scratch.resize(size_t(count) * 4);
@@ -864,8 +994,10 @@ void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_
             o[2] = c[0];
             o[3] = c[3];
         }
-        if (secondary) fn.SecondaryColorPointer(3, GL_UNSIGNED_BYTE, 4, scratch.data());
-        else glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratch.data());
+        if (secondary)
+            fn.SecondaryColorPointer(3, GL_UNSIGNED_BYTE, 4, scratch.data());
+        else
+            glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratch.data());
     };
     if (fvf & D3DFVF_DIFFUSE) {
         colorArray(off, color_, false);
@@ -906,7 +1038,7 @@ void Device::ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight) 
     if (kind != lastKind_) stateDirty_ = matricesDirty_ = true;
     lastKind_ = kind;
     if (!stateDirty_) {
-        ApplyStages(tl);  // textures may have been refilled
+        ApplyStages(tl); // textures may have been refilled
         return;
     }
     stateDirty_ = false;
@@ -915,7 +1047,8 @@ void Device::ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight) 
 
     // Frame buffer and rasterisation.
     int drawH = core_->DrawableHeight();
-    glViewport(GLint(vp_.dwX), drawH - GLint(vp_.dwY + vp_.dwHeight), GLsizei(vp_.dwWidth), GLsizei(vp_.dwHeight));
+    glViewport(GLint(vp_.dwX), drawH - GLint(vp_.dwY + vp_.dwHeight), GLsizei(vp_.dwWidth),
+               GLsizei(vp_.dwHeight));
     glDepthRange(vp_.dvMinZ, vp_.dvMaxZ);
     toggle(GL_DEPTH_TEST, r[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE);
     glDepthFunc(CompareFunc(r[D3DRENDERSTATE_ZFUNC]));
@@ -934,9 +1067,12 @@ void Device::ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight) 
     glBlendFunc(BlendFactor(src), BlendFactor(dst));
     uint32_t cull = r[D3DRENDERSTATE_CULLMODE];
     toggle(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
-    glCullFace(cull == D3DCULL_CW ? GL_BACK : GL_FRONT);  // on screen, OpenGL's front faces run counter-clockwise
+    glCullFace(cull == D3DCULL_CW ? GL_BACK
+                                  : GL_FRONT); // on screen, OpenGL's front faces run counter-clockwise
     uint32_t fill = r[D3DRENDERSTATE_FILLMODE];
-    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT       ? GL_POINT
+                                     : fill == D3DFILL_WIREFRAME ? GL_LINE
+                                                                 : GL_FILL);
     glShadeModel(r[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
     toggle(GL_DITHER, r[D3DRENDERSTATE_DITHERENABLE] != 0);
     float bias = float(int32_t(r[D3DRENDERSTATE_ZBIAS]));
@@ -962,8 +1098,8 @@ void Device::ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight) 
         glFogi(GL_FOG_COORD_SRC, tl ? GL_FOG_COORD : GL_FRAGMENT_DEPTH);
         if (core_->info.fogDistance)
             glFogi(GL_FOG_DISTANCE_MODE_NV, !tl && table == D3DFOG_NONE && r[D3DRENDERSTATE_RANGEFOGENABLE]
-                                                 ? GL_EYE_RADIAL_NV
-                                                 : GL_EYE_PLANE_ABSOLUTE_NV);
+                                                ? GL_EYE_RADIAL_NV
+                                                : GL_EYE_PLANE_ABSOLUTE_NV);
     }
     bool specular = r[D3DRENDERSTATE_SPECULARENABLE] != 0;
     toggle(GL_COLOR_SUM, specular);
@@ -1009,11 +1145,12 @@ void Device::LoadMatrices(bool tl) {
     if (tl) {
         glLoadIdentity();
     } else {
-        // Direct3D clip z runs 0..w, OpenGL's -w..w; the pixel-centre shift is that of pre-transformed vertices.
+        // Direct3D clip z runs 0..w, OpenGL's -w..w; the pixel-centre shift is that of pre-transformed
+        // vertices.
         float dx = 2 * kCentre / float(vp_.dwWidth), dy = -2 * kCentre / float(vp_.dwHeight);
         float fix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, dx, dy, -1, 1};
         glLoadMatrixf(fix);
-        glMultMatrixf(&proj_.m[0][0]);  // row-vector storage read column-major is the column-vector matrix
+        glMultMatrixf(&proj_.m[0][0]); // row-vector storage read column-major is the column-vector matrix
     }
     glMatrixMode(GL_MODELVIEW);
     if (tl) {
@@ -1021,7 +1158,7 @@ void Device::LoadMatrices(bool tl) {
         return;
     }
     glLoadMatrixf(&view_.m[0][0]);
-    if (rs_[D3DRENDERSTATE_LIGHTING]) LoadLights();  // lights are given in world space
+    if (rs_[D3DRENDERSTATE_LIGHTING]) LoadLights(); // lights are given in world space
     glMultMatrixf(&world_.m[0][0]);
 }
 
@@ -1059,7 +1196,8 @@ void Device::LoadLights() {
             glLightf(gl, GL_SPOT_CUTOFF, 180);
         }
     }
-    for (; slot < core_->info.maxLights; ++slot) glDisable(GLenum(GL_LIGHT0 + slot));
+    for (; slot < core_->info.maxLights; ++slot)
+        glDisable(GLenum(GL_LIGHT0 + slot));
 }
 
 void Device::ApplySampler(Surface& t, uint32_t stage) {
@@ -1111,11 +1249,13 @@ void Device::ApplyStages(bool tl) {
         if (t && t->Bind(*core_))
             ApplySampler(*t->root, uint32_t(u));
         else
-            glBindTexture(GL_TEXTURE_2D, core_->whiteTexture);  // a stage without a texture samples white
+            glBindTexture(GL_TEXTURE_2D, core_->whiteTexture); // a stage without a texture samples white
         const uint32_t* s = tss_[u];
         EnvState want;
-        want.rgb = MapOp(s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1], s[D3DTSS_COLORARG2], false, core_->info.combine3);
-        want.alpha = MapOp(s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1], s[D3DTSS_ALPHAARG2], true, core_->info.combine3);
+        want.rgb =
+            MapOp(s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1], s[D3DTSS_COLORARG2], false, core_->info.combine3);
+        want.alpha =
+            MapOp(s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1], s[D3DTSS_ALPHAARG2], true, core_->info.combine3);
         want.factor = rs_[D3DRENDERSTATE_TEXTUREFACTOR];
         want.lodBias = AsFloat(s[D3DTSS_MIPMAPLODBIAS]);
         EnvState& have = env_[u];
@@ -1133,13 +1273,15 @@ void Device::ApplyStages(bool tl) {
 
         // Generated coordinates and the texture transform.
         uint32_t gen = s[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
-        GLint genMode = gen == D3DTSS_TCI_CAMERASPACENORMAL              ? GL_NORMAL_MAP
+        GLint genMode = gen == D3DTSS_TCI_CAMERASPACENORMAL             ? GL_NORMAL_MAP
                         : gen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR ? GL_REFLECTION_MAP
                         : gen == D3DTSS_TCI_CAMERASPACEPOSITION         ? GL_EYE_LINEAR
-                                                                         : 0;
+                                                                        : 0;
         if (tl) genMode = 0;
         for (GLenum coord : {GL_S, GL_T, GL_R}) {
-            GLenum cap = coord == GL_S ? GL_TEXTURE_GEN_S : coord == GL_T ? GL_TEXTURE_GEN_T : GL_TEXTURE_GEN_R;
+            GLenum cap = coord == GL_S   ? GL_TEXTURE_GEN_S
+                         : coord == GL_T ? GL_TEXTURE_GEN_T
+                                         : GL_TEXTURE_GEN_R;
             if (!genMode) {
                 glDisable(cap);
                 continue;
@@ -1155,9 +1297,11 @@ void Device::ApplyStages(bool tl) {
             glLoadIdentity();
         } else {
             D3DMATRIX m = tex_[u];
-            if (!genMode) std::swap(m.m[2], m.m[3]);  // Direct3D pads (u, v) as (u, v, 1, 0), OpenGL as (s, t, 0, 1)
+            if (!genMode)
+                std::swap(m.m[2], m.m[3]); // Direct3D pads (u, v) as (u, v, 1, 0), OpenGL as (s, t, 0, 1)
             for (int row = 0; row < 4; ++row)
-                m.m[row][3] = (flags & D3DTTFF_PROJECTED) && count >= 2 ? m.m[row][count - 1] : (row == 3 ? 1.0f : 0.0f);
+                m.m[row][3] = (flags & D3DTTFF_PROJECTED) && count >= 2 ? m.m[row][count - 1]
+                                                                        : (row == 3 ? 1.0f : 0.0f);
             glLoadMatrixf(&m.m[0][0]);
         }
         glMatrixMode(GL_MODELVIEW);
@@ -1185,6 +1329,8 @@ Device* CreateDevice(const std::shared_ptr<Core>& core) {
     return d;
 }
 
-IDirect3DDevice7* AsInterface(Device* device) { return device; }
+IDirect3DDevice7* AsInterface(Device* device) {
+    return device;
+}
 
 } // namespace d3d7impl

@@ -73,14 +73,14 @@ void QueryGLInfo(GLInfo& info) {
     uint64_t mem = 0;
     if (ext("GL_NVX_gpu_memory_info")) {
         GLint kb = 0;
-        glGetIntegerv(0x9048, &kb);  // total available memory, kilobytes
+        glGetIntegerv(0x9048, &kb); // total available memory, kilobytes
         mem = uint64_t(kb) * 1024;
     } else if (ext("GL_ATI_meminfo")) {
         GLint kb[4] = {0, 0, 0, 0};
-        glGetIntegerv(0x87FC, kb);  // free texture memory, kilobytes
+        glGetIntegerv(0x87FC, kb); // free texture memory, kilobytes
         mem = uint64_t(kb[0]) * 1024;
     }
-    if (mem == 0) mem = uint64_t(std::max(64, SDL_GetSystemRAM() / 2)) << 20;  // shares system memory
+    if (mem == 0) mem = uint64_t(std::max(64, SDL_GetSystemRAM() / 2)) << 20; // shares system memory
     info.videoMemory = std::min<uint64_t>(mem, uint64_t(2047) << 20);
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -128,19 +128,21 @@ D3DDEVICEDESC7 DeviceCaps(const GLInfo& info, bool hardwareTnL) {
                   D3DDEVCAPS_HWRASTERIZATION | (hardwareTnL ? D3DDEVCAPS_HWTRANSFORMANDLIGHT : 0);
     D3DPRIMCAPS p{};
     p.dwSize = sizeof p;
-    p.dwRasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX |
-                     D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_ZBIAS |
-                     D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG | (info.fogDistance ? D3DPRASTERCAPS_FOGRANGE : 0) |
-                     (info.anisotropic ? D3DPRASTERCAPS_ANISOTROPY : 0);
+    p.dwRasterCaps =
+        D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
+        D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_ZBIAS | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG |
+        (info.fogDistance ? D3DPRASTERCAPS_FOGRANGE : 0) | (info.anisotropic ? D3DPRASTERCAPS_ANISOTROPY : 0);
     p.dwZCmpCaps = 0xFF;
     p.dwAlphaCmpCaps = 0xFF;
     p.dwSrcBlendCaps = 0x1FFF;
     p.dwDestBlendCaps = 0x1FFF & ~D3DPBLENDCAPS(D3DBLEND_SRCALPHASAT);
-    p.dwShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND | D3DPSHADECAPS_FOGGOURAUD;
+    p.dwShadeCaps =
+        D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND | D3DPSHADECAPS_FOGGOURAUD;
     p.dwTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED;
-    p.dwTextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
-                            D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR |
-                            (info.anisotropic ? D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC : 0);
+    p.dwTextureFilterCaps =
+        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
+        D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR |
+        (info.anisotropic ? D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC : 0);
     p.dwTextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
                              D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV;
     d.dpcLineCaps = p;
@@ -155,8 +157,8 @@ D3DDEVICEDESC7 DeviceCaps(const GLInfo& info, bool hardwareTnL) {
     d.dvGuardBandTop = -band;
     d.dvGuardBandRight = band;
     d.dvGuardBandBottom = band;
-    d.dwStencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE | D3DSTENCILCAPS_INCRSAT |
-                      D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT;
+    d.dwStencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE |
+                      D3DSTENCILCAPS_INCRSAT | D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT;
     d.dwFVFCaps = D3DMAXTEXTURESTAGES;
     uint32_t ops = 0;
     for (uint32_t op = D3DTOP_DISABLE; op <= D3DTOP_DOTPRODUCT3; ++op) {
@@ -173,8 +175,9 @@ D3DDEVICEDESC7 DeviceCaps(const GLInfo& info, bool hardwareTnL) {
     d.dwMaxActiveLights = uint32_t(info.maxLights);
     d.dvMaxVertexW = 1e10f;
     d.deviceGUID = hardwareTnL ? IID_IDirect3DTnLHalDevice : IID_IDirect3DHALDevice;
-    d.dwVertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
-                               D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+    d.dwVertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 |
+                               D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS |
+                               D3DVTXPCAPS_LOCALVIEWER;
     return d;
 }
 
@@ -307,8 +310,8 @@ void Core::ClearRect(const RECT* rect, uint32_t flags, D3DCOLOR color, float z, 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(~0u);
-    glClearColor(float((color >> 16) & 255) / 255.0f, float((color >> 8) & 255) / 255.0f, float(color & 255) / 255.0f,
-                 float(color >> 24) / 255.0f);
+    glClearColor(float((color >> 16) & 255) / 255.0f, float((color >> 8) & 255) / 255.0f,
+                 float(color & 255) / 255.0f, float(color >> 24) / 255.0f);
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glClearStencil(GLint(stencil));
     glClear(mask);

@@ -17,13 +17,13 @@
 namespace d3d7impl {
 
 // ---- Tracing: recording, injected failures, last failure ----
-extern std::atomic<bool> g_traceOn;  // recording on, or failures injected
+extern std::atomic<bool> g_traceOn; // recording on, or failures injected
 std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void SetDetail(const std::string& detail);  // why the current call fails
+void SetDetail(const std::string& detail); // why the current call fails
 HRESULT FinishTraced(const std::string& text, HRESULT hr);
 HRESULT InjectedFor(const std::string& text);
 void NoteFailure(const char* name, HRESULT hr);
-void RecordEvent(const std::string& text);  // an internal step worth seeing (uploads), when recording
+void RecordEvent(const std::string& text); // an internal step worth seeing (uploads), when recording
 bool Recording();
 
 template <class TextFn, class BodyFn> HRESULT Traced(const char* name, TextFn text, BodyFn body) {
@@ -37,7 +37,7 @@ template <class TextFn, class BodyFn> HRESULT Traced(const char* name, TextFn te
     return FinishTraced(t, body());
 }
 
-const char* RenderStateName(uint32_t state);  // null for a state without a name
+const char* RenderStateName(uint32_t state); // null for a state without a name
 const char* StageStateName(uint32_t state);
 const char* PrimitiveName(uint32_t type);
 const char* TransformName(uint32_t type);
@@ -63,12 +63,27 @@ protected:
 };
 
 // ---- Pixel formats ----
-enum class Pf { None, RGB565, XRGB1555, ARGB1555, ARGB4444, RGB888, XRGB8888, ARGB8888, PAL8, DXT1, DXT2, DXT3, DXT4, DXT5 };
+enum class Pf {
+    None,
+    RGB565,
+    XRGB1555,
+    ARGB1555,
+    ARGB4444,
+    RGB888,
+    XRGB8888,
+    ARGB8888,
+    PAL8,
+    DXT1,
+    DXT2,
+    DXT3,
+    DXT4,
+    DXT5
+};
 Pf PfFromDD(const DDPIXELFORMAT& format);
 DDPIXELFORMAT DDFromPf(Pf pf);
 const char* PfName(Pf pf);
 bool PfCompressed(Pf pf);
-uint32_t PfBytesPerPixel(Pf pf);  // 0 for compressed
+uint32_t PfBytesPerPixel(Pf pf); // 0 for compressed
 // Bytes of one level; pitch gets the row pitch (the block-row pitch for DXT).
 uint32_t LevelBytes(Pf pf, uint32_t width, uint32_t height, uint32_t* pitch);
 // Whole level to 0xAARRGGBB pixels, row by row (alpha 255 where the format has none).
@@ -102,7 +117,7 @@ struct GLInfo {
     bool s3tc = false, combine3 = false, bgra = false, depthClamp = false, fogDistance = false,
          provoking = false, anisotropic = false, dot3 = false;
     uint32_t vendorId = 0;
-    uint64_t videoMemory = 0;  // bytes
+    uint64_t videoMemory = 0; // bytes
 };
 
 // Reads the info of the current context.
@@ -123,22 +138,22 @@ public:
     SDL_GLContext gl = nullptr;
     uint64_t generation = 0;
     std::thread::id mainThread;
-    uint32_t width = 0, height = 0;  // back buffer
+    uint32_t width = 0, height = 0; // back buffer
     uint32_t colorBits = 32, depthBits = 16, alphaBits = 0, stencilBits = 0;
     bool fullscreen = false;
     uint32_t refresh = 0;
     uint32_t display = 0;
     bool hardwareTnL = true;
-    bool dead = false;  // retired by a newer context
+    bool dead = false; // retired by a newer context
     GLInfo info;
     GLFuncs fn;
     GLuint whiteTexture = 0;
     DDGAMMARAMP ramp{};
     bool rampApplied = false;
-    Device* device = nullptr;  // not owned
+    Device* device = nullptr; // not owned
 
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread; }
-    HRESULT Usable() const;  // D3D_OK, D3DERR_DEVICEGONE or D3DERR_NOTMAINTHREAD
+    HRESULT Usable() const; // D3D_OK, D3DERR_DEVICEGONE or D3DERR_NOTMAINTHREAD
     int DrawableHeight() const;
     Pf BackFormat() const { return colorBits == 16 ? Pf::RGB565 : Pf::XRGB8888; }
     void MakeCurrent();
@@ -149,7 +164,7 @@ public:
     void ClearRect(const RECT* rect, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil);
     // Copies a region of the back buffer onto another (scaled), before presenting.
     void CopyRegion(const RECT& src, const RECT& dst);
-    void Retire();  // destroys the GL context (main thread)
+    void Retire(); // destroys the GL context (main thread)
     void DeletePendingTextures();
 };
 
@@ -178,7 +193,8 @@ enum class SurfKind { Memory, Primary, Back, ZBuffer };
 class Surface : public ComObject<IDirectDrawSurface7> {
 public:
     // A memory surface chain (levels >= 1) or one of the context's buffers.
-    static Surface* CreateMemory(Pf pf, uint32_t width, uint32_t height, uint32_t levels, const DDSCAPS2& caps);
+    static Surface* CreateMemory(Pf pf, uint32_t width, uint32_t height, uint32_t levels,
+                                 const DDSCAPS2& caps);
     static Surface* CreateBuffer(SurfKind kind, const std::shared_ptr<Core>& core);
 
     uint32_t AddRef() override;
@@ -200,7 +216,7 @@ public:
     // Main thread: makes the GL texture of the chain current for the core (uploads when changed).
     // False when nothing can be sampled yet (the caller binds white).
     bool Bind(Core& core);
-    void DropGL();  // forget the GL texture (queued for deletion)
+    void DropGL(); // forget the GL texture (queued for deletion)
     std::string Label() const;
 
     SurfKind kind = SurfKind::Memory;
@@ -211,8 +227,8 @@ public:
     DDSCAPS2 caps{};
     std::vector<uint8_t> data;
     Surface* root = this;
-    std::vector<Surface*> levels;  // root only; levels[0] is the root
-    std::shared_ptr<Core> core;    // buffers only
+    std::vector<Surface*> levels; // root only; levels[0] is the root
+    std::shared_ptr<Core> core;   // buffers only
     bool locked = false;
     uint32_t lockFlags = 0;
     // Root only, guarded by mutex: palette, GL texture and upload state.
@@ -259,7 +275,8 @@ class Direct3D : public ComObject<IDirect3D7> {
 public:
     Direct3D(uint32_t display, std::shared_ptr<Core> core);
     HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, void* context) override;
-    HRESULT CreateVertexBuffer(D3DVERTEXBUFFERDESC* desc, IDirect3DVertexBuffer7** buffer, uint32_t flags) override;
+    HRESULT CreateVertexBuffer(D3DVERTEXBUFFERDESC* desc, IDirect3DVertexBuffer7** buffer,
+                               uint32_t flags) override;
     HRESULT EvictManagedTextures() override;
     uint32_t display;
     std::shared_ptr<Core> core;
@@ -275,7 +292,8 @@ public:
     HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) override;
     HRESULT GetAvailableVidMem(DDSCAPS2* caps, uint32_t* total, uint32_t* free) override;
     HRESULT SetCooperativeLevel(HWND window, uint32_t flags) override;
-    HRESULT SetDisplayMode(uint32_t width, uint32_t height, uint32_t bpp, uint32_t refresh, uint32_t flags) override;
+    HRESULT SetDisplayMode(uint32_t width, uint32_t height, uint32_t bpp, uint32_t refresh,
+                           uint32_t flags) override;
     HRESULT RestoreDisplayMode() override;
     HRESULT GetDisplayMode(DDSURFACEDESC2* mode) override;
     HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** surface, IUnknown* outer) override;

@@ -26,9 +26,9 @@ void InjectFailure(const std::string& pattern, HRESULT hr, int times = 1);
 void ClearInjectedFailures();
 
 struct Failure {
-    std::string call;    // record text of the failed call ("" when none failed yet)
+    std::string call; // record text of the failed call ("" when none failed yet)
     HRESULT hr = DD_OK;
-    std::string detail;  // more about the cause, when the layer knows it
+    std::string detail; // more about the cause, when the layer knows it
 };
 Failure LastFailure();
 

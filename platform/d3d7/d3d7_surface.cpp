@@ -34,7 +34,8 @@ void FillDesc(const Surface& s, DDSURFACEDESC2* d) {
     d->dwHeight = s.height;
     d->ddpfPixelFormat = DDFromPf(s.pf);
     if (s.kind == SurfKind::ZBuffer) {
-        d->ddpfPixelFormat = DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_ZBUFFER, 0, s.core ? s.core->depthBits : 16, 0, 0, 0, 0};
+        d->ddpfPixelFormat = DDPIXELFORMAT{
+            sizeof(DDPIXELFORMAT), DDPF_ZBUFFER, 0, s.core ? s.core->depthBits : 16, 0, 0, 0, 0};
     }
     d->ddsCaps = s.caps;
     if (PfCompressed(s.pf)) {
@@ -57,13 +58,20 @@ struct GLFormat {
 
 GLFormat GLFormatOf(Pf pf) {
     switch (pf) {
-    case Pf::RGB565: return {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
-    case Pf::XRGB1555: return {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
-    case Pf::ARGB1555: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
-    case Pf::ARGB4444: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
-    case Pf::RGB888: return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE};
-    case Pf::XRGB8888: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
-    default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    case Pf::RGB565:
+        return {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case Pf::XRGB1555:
+        return {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case Pf::ARGB1555:
+        return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case Pf::ARGB4444:
+        return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case Pf::RGB888:
+        return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE};
+    case Pf::XRGB8888:
+        return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
+    default:
+        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
     }
 }
 
@@ -84,7 +92,8 @@ void ForEachTexture(void (*fn)(Surface*)) {
     }
 }
 
-Surface* Surface::CreateMemory(Pf pf, uint32_t width, uint32_t height, uint32_t levels, const DDSCAPS2& caps) {
+Surface* Surface::CreateMemory(Pf pf, uint32_t width, uint32_t height, uint32_t levels,
+                               const DDSCAPS2& caps) {
     Surface* root = new Surface;
     root->id = ++g_surfaceIds;
     for (uint32_t i = 0; i < levels; ++i) {
@@ -121,7 +130,8 @@ Surface* Surface::CreateBuffer(SurfKind kind, const std::shared_ptr<Core>& core)
         break;
     case SurfKind::Back:
         s->pf = core->BackFormat();
-        s->caps.dwCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
+        s->caps.dwCaps =
+            DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
         break;
     default:
         s->pf = Pf::None;
@@ -133,7 +143,7 @@ Surface* Surface::CreateBuffer(SurfKind kind, const std::shared_ptr<Core>& core)
 }
 
 Surface::~Surface() {
-    if (root != this) return;  // levels die with their root
+    if (root != this) return; // levels die with their root
     if (kind == SurfKind::Memory) {
         {
             std::lock_guard<std::mutex> lock(g_registryMutex);
@@ -142,21 +152,28 @@ Surface::~Surface() {
         if (glTexture) QueueTextureDelete(glTexture, glGeneration);
         if (palette) palette->Release();
         if (Recording()) RecordEvent(Fmt("Release %s", Label().c_str()));
-        for (size_t i = 1; i < levels.size(); ++i) delete levels[i];
+        for (size_t i = 1; i < levels.size(); ++i)
+            delete levels[i];
     }
 }
 
 std::string Surface::Label() const {
     switch (kind) {
-    case SurfKind::Primary: return "Primary";
-    case SurfKind::Back: return "BackBuffer";
-    case SurfKind::ZBuffer: return "ZBuffer";
-    default: break;
+    case SurfKind::Primary:
+        return "Primary";
+    case SurfKind::Back:
+        return "BackBuffer";
+    case SurfKind::ZBuffer:
+        return "ZBuffer";
+    default:
+        break;
     }
     return level ? Fmt("Surface %u level %u", id, level) : Fmt("Surface %u", id);
 }
 
-uint32_t Surface::AddRef() { return root->refs_.fetch_add(1) + 1; }
+uint32_t Surface::AddRef() {
+    return root->refs_.fetch_add(1) + 1;
+}
 
 uint32_t Surface::Release() {
     Surface* r = root;
@@ -206,8 +223,9 @@ HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t flags, void*) {
             lockFlags = flags;
             FillDesc(*this, desc);
             desc->dwFlags |= DDSD_LPSURFACE;
-            size_t offset = PfCompressed(pf) ? size_t(r.top / 4) * pitch + size_t(r.left / 4) * (pf == Pf::DXT1 ? 8 : 16)
-                                             : size_t(r.top) * pitch + size_t(r.left) * PfBytesPerPixel(pf);
+            size_t offset = PfCompressed(pf)
+                                ? size_t(r.top / 4) * pitch + size_t(r.left / 4) * (pf == Pf::DXT1 ? 8 : 16)
+                                : size_t(r.top) * pitch + size_t(r.left) * PfBytesPerPixel(pf);
             desc->lpSurface = data.data() + offset;
             return DD_OK;
         });
@@ -275,9 +293,10 @@ namespace {
 HRESULT CopyMemory(Surface& dst, const RECT& dr, Surface& src, const RECT& sr) {
     uint32_t dw = uint32_t(dr.right - dr.left), dh = uint32_t(dr.bottom - dr.top);
     uint32_t sw = uint32_t(sr.right - sr.left), sh = uint32_t(sr.bottom - sr.top);
-    bool whole = dr.left == 0 && dr.top == 0 && dw == dst.width && dh == dst.height && sr.left == 0 && sr.top == 0 &&
-                 sw == src.width && sh == src.height;
-    if (dst.pf == src.pf && whole && dst.data.size() == src.data.size() && (PfCompressed(dst.pf) || dst.pf == Pf::PAL8)) {
+    bool whole = dr.left == 0 && dr.top == 0 && dw == dst.width && dh == dst.height && sr.left == 0 &&
+                 sr.top == 0 && sw == src.width && sh == src.height;
+    if (dst.pf == src.pf && whole && dst.data.size() == src.data.size() &&
+        (PfCompressed(dst.pf) || dst.pf == Pf::PAL8)) {
         std::memcpy(dst.data.data(), src.data.data(), dst.data.size());
         return DD_OK;
     }
@@ -312,7 +331,8 @@ D3DCOLOR RawToColor(Pf pf, uint32_t raw) {
 
 } // namespace
 
-HRESULT Surface::Blt(RECT* dstRect, IDirectDrawSurface7* srcIface, RECT* srcRect, uint32_t flags, DDBLTFX* fx) {
+HRESULT Surface::Blt(RECT* dstRect, IDirectDrawSurface7* srcIface, RECT* srcRect, uint32_t flags,
+                     DDBLTFX* fx) {
     Surface* src = srcIface ? dynamic_cast<Surface*>(srcIface) : nullptr;
     return Traced(
         "Blt",
@@ -347,7 +367,8 @@ HRESULT Surface::Blt(RECT* dstRect, IDirectDrawSurface7* srcIface, RECT* srcRect
             if (kind == SurfKind::Primary && src->kind == SurfKind::Back) {
                 if (HRESULT hr = core->Usable()) return hr;
                 RECT whole{0, 0, int32_t(width), int32_t(height)};
-                bool same = std::memcmp(&sr, &whole, sizeof sr) == 0 && std::memcmp(&dr, &whole, sizeof dr) == 0;
+                bool same =
+                    std::memcmp(&sr, &whole, sizeof sr) == 0 && std::memcmp(&dr, &whole, sizeof dr) == 0;
                 if (!same) core->CopyRegion(sr, dr);
                 core->Present();
                 return DD_OK;
@@ -405,7 +426,9 @@ HRESULT Surface::GetPalette(IDirectDrawPalette7** out) {
     return DD_OK;
 }
 
-HRESULT Surface::IsLost() { return core && core->dead ? DDERR_SURFACELOST : DD_OK; }
+HRESULT Surface::IsLost() {
+    return core && core->dead ? DDERR_SURFACELOST : DD_OK;
+}
 
 HRESULT Surface::Restore() {
     return Traced(
@@ -423,7 +446,7 @@ void Surface::DropGL() {
 bool Surface::Bind(Core& core) {
     Surface* r = root;
     std::lock_guard<std::mutex> lock(r->mutex);
-    if (r->glTexture && r->glGeneration != core.generation) r->glTexture = 0;  // died with its context
+    if (r->glTexture && r->glGeneration != core.generation) r->glTexture = 0; // died with its context
     bool paletteChanged = r->pf == Pf::PAL8 && r->palette && r->palette->version.load() != r->uploadedPalette;
     if (r->AnyLevelLocked()) {
         // Being filled: draw with what was uploaded before, if anything.
@@ -459,14 +482,16 @@ void Surface::Upload(Core& core) {
         GLsizei w = GLsizei(l->width), h = GLsizei(l->height);
         bool compressed = PfCompressed(pf);
         if (compressed && core.info.s3tc) {
-            GLenum f = pf == Pf::DXT1 ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+            GLenum f = pf == Pf::DXT1                       ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
                        : (pf == Pf::DXT2 || pf == Pf::DXT3) ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
-                                                             : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-            core.fn.CompressedTexImage2D(GL_TEXTURE_2D, GLint(i), f, w, h, 0, GLsizei(l->data.size()), l->data.data());
+                                                            : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+            core.fn.CompressedTexImage2D(GL_TEXTURE_2D, GLint(i), f, w, h, 0, GLsizei(l->data.size()),
+                                         l->data.data());
         } else if (compressed || pf == Pf::PAL8) {
             expanded.resize(size_t(w) * size_t(h));
             DecodeLevel(pf, l->data.data(), l->pitch, l->width, l->height, expanded.data(), pal);
-            glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, expanded.data());
+            glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         expanded.data());
         } else {
             GLFormat f = GLFormatOf(pf);
             glTexImage2D(GL_TEXTURE_2D, GLint(i), f.internal, w, h, 0, f.format, f.type, l->data.data());
@@ -475,7 +500,8 @@ void Surface::Upload(Core& core) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size()) - 1);
     dirty = false;
     if (Recording())
-        RecordEvent(Fmt("Upload %s %ux%u %s levels=%zu", Label().c_str(), width, height, PfName(pf), levels.size()));
+        RecordEvent(
+            Fmt("Upload %s %ux%u %s levels=%zu", Label().c_str(), width, height, PfName(pf), levels.size()));
 }
 
 } // namespace d3d7impl

@@ -9,7 +9,9 @@ namespace {
 bool g_started = false;
 std::atomic<uint64_t> g_generations{0};
 
-std::string DefaultOr(uint32_t v) { return v == D3DX_DEFAULT ? std::string("DEFAULT") : Fmt("%u", v); }
+std::string DefaultOr(uint32_t v) {
+    return v == D3DX_DEFAULT ? std::string("DEFAULT") : Fmt("%u", v);
+}
 
 class Context : public ComObject<ID3DXContext> {
 public:
@@ -67,7 +69,8 @@ public:
             [&] { return Fmt("Clear context flags=%u color=0x%08X z=%g", flags, clearColor_, clearDepth_); },
             [&]() -> HRESULT {
                 if (HRESULT hr = core_->Usable()) return hr;
-                if (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DXERR_INVALIDPARAMETER;
+                if (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
+                    return D3DXERR_INVALIDPARAMETER;
                 core_->ClearRect(nullptr, flags, clearColor_, clearDepth_, clearStencil_);
                 return D3D_OK;
             });
@@ -77,9 +80,11 @@ public:
             "Resize", [&] { return Fmt("Resize %ux%u", width, height); },
             [&]() -> HRESULT {
                 if (HRESULT hr = core_->Usable()) return hr;
-                if (width == 0 || height == 0 || width > 16384 || height > 16384) return D3DXERR_INVALIDPARAMETER;
+                if (width == 0 || height == 0 || width > 16384 || height > 16384)
+                    return D3DXERR_INVALIDPARAMETER;
                 bool ok = core_->fullscreen
-                              ? win32::SetWindowFullscreen(core_->window, true, int(width), int(height), int(core_->refresh))
+                              ? win32::SetWindowFullscreen(core_->window, true, int(width), int(height),
+                                                           int(core_->refresh))
                               : win32::SetWindowClientSize(core_->window, int(width), int(height));
                 if (!ok) {
                     SetDetail(win32::GetLastWindowError());
@@ -123,8 +128,8 @@ private:
 };
 
 HRESULT MakeContext(uint32_t deviceIndex, uint32_t flags, HWND window, uint32_t colorBits, uint32_t alphaBits,
-                    uint32_t depthBits, uint32_t stencilBits, uint32_t numBackBuffers, uint32_t width, uint32_t height,
-                    uint32_t refreshRate, ID3DXContext** out) {
+                    uint32_t depthBits, uint32_t stencilBits, uint32_t numBackBuffers, uint32_t width,
+                    uint32_t height, uint32_t refreshRate, ID3DXContext** out) {
     if (!g_started) return D3DXERR_D3DXNOTSTARTEDYET;
     if (!out) return D3DXERR_NULLPOINTER;
     *out = nullptr;
@@ -150,7 +155,7 @@ HRESULT MakeContext(uint32_t deviceIndex, uint32_t flags, HWND window, uint32_t 
     uint32_t refresh = refreshRate == D3DX_DEFAULT ? 0 : refreshRate;
     bool fullscreen = (flags & D3DX_CONTEXT_FULLSCREEN) != 0;
 
-    if (std::shared_ptr<Core> old = CurrentCore()) old->Retire();  // one live context at a time
+    if (std::shared_ptr<Core> old = CurrentCore()) old->Retire(); // one live context at a time
 
     win32::WindowGLConfig config;
     config.red = color == 16 ? 5 : 8;
@@ -191,7 +196,8 @@ HRESULT MakeContext(uint32_t deviceIndex, uint32_t flags, HWND window, uint32_t 
     if (!core->info.valid || !funcs) {
         SetDetail("OpenGL 2.1 is needed, the driver gives " + core->info.version);
         refused = D3DXERR_STARTUPFAILED;
-    } else if ((!depthDefault && uint32_t(got) < depth) || got == 0 || uint32_t(stencilGot) < stencil || red < 5) {
+    } else if ((!depthDefault && uint32_t(got) < depth) || got == 0 || uint32_t(stencilGot) < stencil ||
+               red < 5) {
         SetDetail(Fmt("the context has %d depth, %d stencil and %d red bits", got, stencilGot, red));
         refused = D3DXERR_CAPSNOTSUPPORTED;
     }
@@ -213,7 +219,7 @@ HRESULT MakeContext(uint32_t deviceIndex, uint32_t flags, HWND window, uint32_t 
     core->hardwareTnL = (deviceIndex & 1) != 0;
     for (int i = 0; i < 256; ++i)
         core->ramp.red[i] = core->ramp.green[i] = core->ramp.blue[i] = uint16_t(i * 257);
-    SDL_GL_SetSwapInterval(fullscreen ? 1 : 0);  // a flip waits for the display, a windowed present does not
+    SDL_GL_SetSwapInterval(fullscreen ? 1 : 0); // a flip waits for the display, a windowed present does not
     glGenTextures(1, &core->whiteTexture);
     glBindTexture(GL_TEXTURE_2D, core->whiteTexture);
     const uint32_t white = 0xFFFFFFFFu;
@@ -282,19 +288,22 @@ HRESULT D3DXGetDeviceDescription(uint32_t deviceIndex, D3DX_DEVICEDESC* desc) {
 }
 
 HRESULT D3DXCreateContextEx(uint32_t deviceIndex, uint32_t flags, HWND window, HWND, uint32_t colorBits,
-                            uint32_t alphaBits, uint32_t depthBits, uint32_t stencilBits, uint32_t numBackBuffers,
-                            uint32_t width, uint32_t height, uint32_t refreshRate, ID3DXContext** context) {
+                            uint32_t alphaBits, uint32_t depthBits, uint32_t stencilBits,
+                            uint32_t numBackBuffers, uint32_t width, uint32_t height, uint32_t refreshRate,
+                            ID3DXContext** context) {
     return Traced(
         "D3DXCreateContextEx",
         [&] {
-            return Fmt("D3DXCreateContextEx dev=%s flags=%u color=%s alpha=%s depth=%s stencil=%s backbuffers=%s "
-                       "size=%sx%s refresh=%s",
-                       DefaultOr(deviceIndex).c_str(), flags, DefaultOr(colorBits).c_str(), DefaultOr(alphaBits).c_str(),
-                       DefaultOr(depthBits).c_str(), DefaultOr(stencilBits).c_str(), DefaultOr(numBackBuffers).c_str(),
-                       DefaultOr(width).c_str(), DefaultOr(height).c_str(), DefaultOr(refreshRate).c_str());
+            return Fmt(
+                "D3DXCreateContextEx dev=%s flags=%u color=%s alpha=%s depth=%s stencil=%s backbuffers=%s "
+                "size=%sx%s refresh=%s",
+                DefaultOr(deviceIndex).c_str(), flags, DefaultOr(colorBits).c_str(),
+                DefaultOr(alphaBits).c_str(), DefaultOr(depthBits).c_str(), DefaultOr(stencilBits).c_str(),
+                DefaultOr(numBackBuffers).c_str(), DefaultOr(width).c_str(), DefaultOr(height).c_str(),
+                DefaultOr(refreshRate).c_str());
         },
         [&]() -> HRESULT {
-            return MakeContext(deviceIndex, flags, window, colorBits, alphaBits, depthBits, stencilBits, numBackBuffers,
-                               width, height, refreshRate, context);
+            return MakeContext(deviceIndex, flags, window, colorBits, alphaBits, depthBits, stencilBits,
+                               numBackBuffers, width, height, refreshRate, context);
         });
 }

@@ -12,8 +12,8 @@ constexpr uint32_t D3DX_CONTEXT_FULLSCREEN = 0x1;
 constexpr uint32_t D3DX_HWLEVEL_NULL = D3DX_DEFAULT - 1;
 constexpr uint32_t D3DX_HWLEVEL_REFERENCE = D3DX_DEFAULT - 2;
 constexpr uint32_t D3DX_HWLEVEL_2D = D3DX_DEFAULT - 3;
-constexpr uint32_t D3DX_HWLEVEL_RASTER = D3DX_DEFAULT - 4;  // -5
-constexpr uint32_t D3DX_HWLEVEL_TL = D3DX_DEFAULT - 5;      // -6
+constexpr uint32_t D3DX_HWLEVEL_RASTER = D3DX_DEFAULT - 4; // -5
+constexpr uint32_t D3DX_HWLEVEL_TL = D3DX_DEFAULT - 5;     // -6
 
 constexpr HRESULT D3DXERR_NOMEMORY = MakeDDResult(2100);
 constexpr HRESULT D3DXERR_NULLPOINTER = MakeDDResult(2101);
@@ -21,18 +21,18 @@ constexpr HRESULT D3DXERR_INVALIDD3DXDEVICEINDEX = MakeDDResult(2102);
 constexpr HRESULT D3DXERR_NOWINDOW = MakeDDResult(2103);
 constexpr HRESULT D3DXERR_INVALIDPARAMETER = MakeDDResult(2104);
 constexpr HRESULT D3DXERR_D3DXNOTSTARTEDYET = MakeDDResult(2105);
-constexpr HRESULT D3DXERR_CAPSNOTSUPPORTED = MakeDDResult(2106);  // pixel format (colour/depth) refused
-constexpr HRESULT D3DXERR_INVALIDMODE = MakeDDResult(2107);       // display mode or window size refused
-constexpr HRESULT D3DXERR_STARTUPFAILED = MakeDDResult(2108);     // no OpenGL 2.1 context
+constexpr HRESULT D3DXERR_CAPSNOTSUPPORTED = MakeDDResult(2106); // pixel format (colour/depth) refused
+constexpr HRESULT D3DXERR_INVALIDMODE = MakeDDResult(2107);      // display mode or window size refused
+constexpr HRESULT D3DXERR_STARTUPFAILED = MakeDDResult(2108);    // no OpenGL 2.1 context
 constexpr HRESULT D3DXERR_BADD3DXCONTEXT = MakeDDResult(2109);
 
 // One device of one display: per display a rasterising device and one with transform and lighting.
 struct D3DX_DEVICEDESC {
-    uint32_t deviceIndex;  // argument of D3DXCreateContextEx
-    uint32_t hwLevel;      // D3DX_HWLEVEL_RASTER or D3DX_HWLEVEL_TL
-    GUID ddDeviceID;       // identifies the display driver (the same for all devices of a display)
+    uint32_t deviceIndex; // argument of D3DXCreateContextEx
+    uint32_t hwLevel;     // D3DX_HWLEVEL_RASTER or D3DX_HWLEVEL_TL
+    GUID ddDeviceID;      // identifies the display driver (the same for all devices of a display)
     GUID d3dDeviceGuid;
-    char driverDesc[256];  // the display driver's description
+    char driverDesc[256]; // the display driver's description
     bool onPrimary;
 };
 
@@ -43,7 +43,7 @@ public:
     virtual IDirect3D7* GetD3D() = 0;
     virtual IDirect3DDevice7* GetD3DDevice() = 0;
     virtual IDirectDrawSurface7* GetPrimary() = 0;
-    virtual IDirectDrawSurface7* GetBackBuffer(uint32_t which) = 0;  // only 0 exists
+    virtual IDirectDrawSurface7* GetBackBuffer(uint32_t which) = 0; // only 0 exists
     virtual IDirectDrawSurface7* GetZBuffer() = 0;
     virtual HWND GetWindow() = 0;
     // Presents the back buffer.

@@ -58,8 +58,8 @@ public:
                 if (HRESULT hr = core_->Usable()) return hr;
                 core_->ramp = *ramp;
                 // A display that refuses the ramp still keeps it, so it reads back as set.
-                core_->rampApplied =
-                    SDL_SetWindowGammaRamp(win32::GetSdlWindow(core_->window), ramp->red, ramp->green, ramp->blue) == 0;
+                core_->rampApplied = SDL_SetWindowGammaRamp(win32::GetSdlWindow(core_->window), ramp->red,
+                                                            ramp->green, ramp->blue) == 0;
                 return DD_OK;
             });
     }
@@ -77,7 +77,10 @@ uint32_t DisplayCount() {
 }
 
 GUID DisplayGuid(uint32_t display) {
-    return GUID{0x6B6F7210, 0x6469, 0x0007, {0x4B, 0x56, 0x44, 0x49, 0x53, 0x50, uint8_t(display >> 8), uint8_t(display)}};
+    return GUID{0x6B6F7210,
+                0x6469,
+                0x0007,
+                {0x4B, 0x56, 0x44, 0x49, 0x53, 0x50, uint8_t(display >> 8), uint8_t(display)}};
 }
 
 std::string DisplayDescription(uint32_t display) {
@@ -103,7 +106,7 @@ std::vector<DisplayMode> DisplayModes(uint32_t display) {
         sizes.emplace_back(m.w, m.h);
         rates.push_back(m.refresh_rate);
     }
-    if (sizes.empty()) {  // drivers without a mode list (offscreen) still have a desktop
+    if (sizes.empty()) { // drivers without a mode list (offscreen) still have a desktop
         SDL_DisplayMode m{};
         if (SDL_GetDesktopDisplayMode(int(display), &m) == 0 && m.w > 0 && m.h > 0) {
             sizes.emplace_back(m.w, m.h);
@@ -112,7 +115,8 @@ std::vector<DisplayMode> DisplayModes(uint32_t display) {
     }
     for (size_t i = 0; i < sizes.size(); ++i)
         for (uint32_t bpp : {32u, 16u})
-            modes.push_back({uint32_t(sizes[i].first), uint32_t(sizes[i].second), bpp, uint32_t(std::max(0, rates[i]))});
+            modes.push_back(
+                {uint32_t(sizes[i].first), uint32_t(sizes[i].second), bpp, uint32_t(std::max(0, rates[i]))});
     return modes;
 }
 
@@ -193,7 +197,8 @@ HRESULT DirectDraw::EnumDisplayModes(uint32_t flags, DDSURFACEDESC2* filter, voi
                 if (filter) {
                     if ((filter->dwFlags & DDSD_WIDTH) && filter->dwWidth != m.width) continue;
                     if ((filter->dwFlags & DDSD_HEIGHT) && filter->dwHeight != m.height) continue;
-                    if ((filter->dwFlags & DDSD_PIXELFORMAT) && filter->ddpfPixelFormat.dwRGBBitCount != m.bpp)
+                    if ((filter->dwFlags & DDSD_PIXELFORMAT) &&
+                        filter->ddpfPixelFormat.dwRGBBitCount != m.bpp)
                         continue;
                 }
                 DDSURFACEDESC2 d{};
@@ -251,7 +256,8 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, uint32_t flags) {
         "SetCooperativeLevel", [&] { return Fmt("SetCooperativeLevel flags=0x%X", flags); },
         [&]() -> HRESULT {
             bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
-            if (exclusive && (!(flags & DDSCL_FULLSCREEN) || !win32::IsAppWindow(window))) return DDERR_INVALIDPARAMS;
+            if (exclusive && (!(flags & DDSCL_FULLSCREEN) || !win32::IsAppWindow(window)))
+                return DDERR_INVALIDPARAMS;
             if (window && !win32::IsAppWindow(window)) return DDERR_INVALIDPARAMS;
             coopWindow = window;
             coopFlags = flags;
@@ -259,11 +265,14 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, uint32_t flags) {
         });
 }
 
-HRESULT DirectDraw::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bpp, uint32_t refresh, uint32_t) {
+HRESULT DirectDraw::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bpp, uint32_t refresh,
+                                   uint32_t) {
     return Traced(
-        "SetDisplayMode", [&] { return Fmt("SetDisplayMode %ux%ux%u refresh=%u", width, height, bpp, refresh); },
+        "SetDisplayMode",
+        [&] { return Fmt("SetDisplayMode %ux%ux%u refresh=%u", width, height, bpp, refresh); },
         [&]() -> HRESULT {
-            if (!(coopFlags & DDSCL_EXCLUSIVE) || !win32::IsAppWindow(coopWindow)) return DDERR_NOEXCLUSIVEMODE;
+            if (!(coopFlags & DDSCL_EXCLUSIVE) || !win32::IsAppWindow(coopWindow))
+                return DDERR_NOEXCLUSIVEMODE;
             if ((bpp != 16 && bpp != 32) || width == 0 || height == 0) return DDERR_INVALIDMODE;
             if (!win32::SetWindowFullscreen(coopWindow, true, int(width), int(height), int(refresh))) {
                 SetDetail(win32::GetLastWindowError());
@@ -282,7 +291,8 @@ HRESULT DirectDraw::RestoreDisplayMode() {
     return Traced(
         "RestoreDisplayMode", [] { return std::string("RestoreDisplayMode"); },
         [&]() -> HRESULT {
-            if (modeSet && win32::IsAppWindow(coopWindow)) win32::SetWindowFullscreen(coopWindow, false, 0, 0, 0);
+            if (modeSet && win32::IsAppWindow(coopWindow))
+                win32::SetWindowFullscreen(coopWindow, false, 0, 0, 0);
             modeSet = false;
             return DD_OK;
         });
@@ -318,26 +328,30 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** su
             if (!desc) return std::string("CreateSurface null");
             Pf pf = (desc->dwFlags & DDSD_PIXELFORMAT) ? PfFromDD(desc->ddpfPixelFormat) : Pf::XRGB8888;
             return Fmt("CreateSurface %ux%u %s levels=%u caps=0x%X caps2=0x%X", desc->dwWidth, desc->dwHeight,
-                       PfName(pf), (desc->dwFlags & DDSD_MIPMAPCOUNT) ? desc->dwMipMapCount : 0, desc->ddsCaps.dwCaps,
-                       desc->ddsCaps.dwCaps2);
+                       PfName(pf), (desc->dwFlags & DDSD_MIPMAPCOUNT) ? desc->dwMipMapCount : 0,
+                       desc->ddsCaps.dwCaps, desc->ddsCaps.dwCaps2);
         },
         [&]() -> HRESULT {
-            if (!desc || !surface || outer || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+            if (!desc || !surface || outer || desc->dwSize != sizeof(DDSURFACEDESC2))
+                return DDERR_INVALIDPARAMS;
             *surface = nullptr;
-            DDSCAPS2 caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps : DDSCAPS2{DDSCAPS_OFFSCREENPLAIN, 0, 0, 0};
+            DDSCAPS2 caps =
+                (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps : DDSCAPS2{DDSCAPS_OFFSCREENPLAIN, 0, 0, 0};
             const uint32_t contextOnly = DDSCAPS_PRIMARYSURFACE | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER |
                                          DDSCAPS_FLIP | DDSCAPS_ZBUFFER | DDSCAPS_3DDEVICE;
             if (caps.dwCaps & contextOnly) {
                 SetDetail("primary, back and depth buffers come from the utility context");
                 return DDERR_INVALIDCAPS;
             }
-            if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
+            if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT))
+                return DDERR_INVALIDPARAMS;
             uint32_t w = desc->dwWidth, h = desc->dwHeight;
             if (w == 0 || h == 0 || w > 16384 || h > 16384) return DDERR_INVALIDPARAMS;
             Pf pf = (desc->dwFlags & DDSD_PIXELFORMAT) ? PfFromDD(desc->ddpfPixelFormat) : Pf::XRGB8888;
             if (pf == Pf::None) return DDERR_INVALIDPIXELFORMAT;
             uint32_t full = 1;
-            while ((w >> full) || (h >> full)) ++full;
+            while ((w >> full) || (h >> full))
+                ++full;
             uint32_t levels = 1;
             if (caps.dwCaps & DDSCAPS_MIPMAP) {
                 levels = (desc->dwFlags & DDSD_MIPMAPCOUNT) ? desc->dwMipMapCount : full;
@@ -370,7 +384,8 @@ HRESULT DirectDraw::WaitForVerticalBlank(uint32_t flags, void*) {
             uint32_t rate = core ? core->refresh : 0;
             if (rate == 0) {
                 SDL_DisplayMode m{};
-                if (SDL_GetCurrentDisplayMode(int(display), &m) == 0 && m.refresh_rate > 0) rate = uint32_t(m.refresh_rate);
+                if (SDL_GetCurrentDisplayMode(int(display), &m) == 0 && m.refresh_rate > 0)
+                    rate = uint32_t(m.refresh_rate);
             }
             if (rate == 0) rate = 60;
             using namespace std::chrono;
@@ -391,7 +406,7 @@ HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, void* context)
         [&]() -> HRESULT {
             if (!callback) return DDERR_INVALIDPARAMS;
             const GLInfo& info = MachineGLInfo();
-            if (!info.valid) return DD_OK;  // nothing can draw here
+            if (!info.valid) return DD_OK; // nothing can draw here
             struct Entry {
                 const char* description;
                 const char* name;
@@ -399,7 +414,8 @@ HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, void* context)
                 bool hardware, tnl;
             } entries[] = {{"Software rasterizer", "RGB Emulation", &IID_IDirect3DRGBDevice, false, false},
                            {"Hardware rasterizer", "Direct3D HAL", &IID_IDirect3DHALDevice, true, false},
-                           {"Hardware transform and lighting", "Direct3D T&L HAL", &IID_IDirect3DTnLHalDevice, true, true}};
+                           {"Hardware transform and lighting", "Direct3D T&L HAL", &IID_IDirect3DTnLHalDevice,
+                            true, true}};
             for (Entry& e : entries) {
                 D3DDEVICEDESC7 d = DeviceCaps(info, e.tnl);
                 d.deviceGUID = *e.guid;
@@ -411,7 +427,8 @@ HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, void* context)
         });
 }
 
-HRESULT Direct3D::CreateVertexBuffer(D3DVERTEXBUFFERDESC* desc, IDirect3DVertexBuffer7** buffer, uint32_t flags) {
+HRESULT Direct3D::CreateVertexBuffer(D3DVERTEXBUFFERDESC* desc, IDirect3DVertexBuffer7** buffer,
+                                     uint32_t flags) {
     VertexBuffer* made = nullptr;
     HRESULT hr = Traced(
         "CreateVertexBuffer",
@@ -421,7 +438,8 @@ HRESULT Direct3D::CreateVertexBuffer(D3DVERTEXBUFFERDESC* desc, IDirect3DVertexB
                         : std::string("CreateVertexBuffer null");
         },
         [&]() -> HRESULT {
-            if (!desc || !buffer || desc->dwSize != sizeof(D3DVERTEXBUFFERDESC) || flags != 0) return DDERR_INVALIDPARAMS;
+            if (!desc || !buffer || desc->dwSize != sizeof(D3DVERTEXBUFFERDESC) || flags != 0)
+                return DDERR_INVALIDPARAMS;
             *buffer = nullptr;
             if (D3DFVFVertexSize(desc->dwFVF) == 0) return D3DERR_INVALIDVERTEXFORMAT;
             if (desc->dwNumVertices == 0 || desc->dwNumVertices > 65535) return DDERR_INVALIDPARAMS;
@@ -497,7 +515,9 @@ HRESULT VertexBuffer::GetVertexBufferDesc(D3DVERTEXBUFFERDESC* desc) {
 }
 
 // ---- Gamma control (made by the primary surface) ----
-IDirectDrawGammaControl* MakeGammaControl(const std::shared_ptr<Core>& core) { return new GammaControl(core); }
+IDirectDrawGammaControl* MakeGammaControl(const std::shared_ptr<Core>& core) {
+    return new GammaControl(core);
+}
 
 } // namespace d3d7impl
 
@@ -521,7 +541,8 @@ HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, void* context, uint
                 std::string d = DisplayDescription(i);
                 const char* sdlName = SDL_GetDisplayName(int(i));
                 std::string nm = sdlName ? sdlName : Fmt("display%u", i);
-                if (!callback(&guid, d.data(), nm.data(), context, reinterpret_cast<void*>(uintptr_t(i + 1)))) break;
+                if (!callback(&guid, d.data(), nm.data(), context, reinterpret_cast<void*>(uintptr_t(i + 1))))
+                    break;
             }
             return DD_OK;
         });

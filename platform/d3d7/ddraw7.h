@@ -14,8 +14,12 @@
 #include "platform/win32/window.h"
 
 using HRESULT = int32_t;
-inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+inline constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+inline constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 struct GUID {
     uint32_t Data1;
@@ -35,7 +39,9 @@ extern const GUID IID_IDirect3DTnLHalDevice;
 
 // ---- Result codes (DD_OK and D3D_OK are 0; failures are negative) ----
 constexpr HRESULT DD_OK = 0;
-constexpr HRESULT MakeDDResult(uint32_t code) { return HRESULT(0x88760000u | code); }
+constexpr HRESULT MakeDDResult(uint32_t code) {
+    return HRESULT(0x88760000u | code);
+}
 constexpr HRESULT DDERR_GENERIC = HRESULT(0x80004005u);
 constexpr HRESULT DDERR_UNSUPPORTED = HRESULT(0x80004001u);
 constexpr HRESULT DDERR_NOINTERFACE = HRESULT(0x80004002u);
@@ -87,7 +93,8 @@ constexpr uint32_t DDPF_RGB = 0x40;
 constexpr uint32_t DDPF_ZBUFFER = 0x400;
 
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
 }
 constexpr uint32_t FOURCC_DXT1 = MakeFourCC('D', 'X', 'T', '1');
 constexpr uint32_t FOURCC_DXT2 = MakeFourCC('D', 'X', 'T', '2');
@@ -150,13 +157,13 @@ struct DDSCAPS2 {
 };
 
 struct DDSURFACEDESC2 {
-    uint32_t dwSize;  // must be sizeof(DDSURFACEDESC2)
+    uint32_t dwSize; // must be sizeof(DDSURFACEDESC2)
     uint32_t dwFlags;
     uint32_t dwHeight;
     uint32_t dwWidth;
     union {
-        int32_t lPitch;         // bytes from one row to the next (uncompressed)
-        uint32_t dwLinearSize;  // bytes of the whole level (DXT)
+        int32_t lPitch;        // bytes from one row to the next (uncompressed)
+        uint32_t dwLinearSize; // bytes of the whole level (DXT)
     };
     uint32_t dwBackBufferCount;
     uint32_t dwMipMapCount;
@@ -169,15 +176,15 @@ struct DDSURFACEDESC2 {
 };
 
 struct DDBLTFX {
-    uint32_t dwSize;  // must be sizeof(DDBLTFX)
-    uint32_t dwFillColor;  // a raw pixel of the destination's format
+    uint32_t dwSize;      // must be sizeof(DDBLTFX)
+    uint32_t dwFillColor; // a raw pixel of the destination's format
 };
 
 struct DDCAPS {
-    uint32_t dwSize;  // must be sizeof(DDCAPS)
+    uint32_t dwSize; // must be sizeof(DDCAPS)
     uint32_t dwCaps;
     uint32_t dwCaps2;
-    uint32_t dwVidMemTotal;  // bytes
+    uint32_t dwVidMemTotal; // bytes
     uint32_t dwVidMemFree;
     DDSCAPS2 ddsCaps;
 };
@@ -185,7 +192,7 @@ struct DDCAPS {
 struct DDDEVICEIDENTIFIER2 {
     char szDriver[512];
     char szDescription[512];
-    uint64_t liDriverVersion;  // product, version, sub-version, build: 16 bits each, high to low
+    uint64_t liDriverVersion; // product, version, sub-version, build: 16 bits each, high to low
     uint32_t dwVendorId;
     uint32_t dwDeviceId;
     uint32_t dwSubSysId;
@@ -262,7 +269,8 @@ public:
     virtual HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** surface) = 0;
     // Copies (converting between RGB formats, decompressing DXT), fills (DDBLT_COLORFILL), or, onto
     // the primary from the back buffer, presents the frame.
-    virtual HRESULT Blt(RECT* dstRect, IDirectDrawSurface7* src, RECT* srcRect, uint32_t flags, DDBLTFX* fx) = 0;
+    virtual HRESULT Blt(RECT* dstRect, IDirectDrawSurface7* src, RECT* srcRect, uint32_t flags,
+                        DDBLTFX* fx) = 0;
     // On the primary: presents the back buffer.
     virtual HRESULT Flip(IDirectDrawSurface7* target, uint32_t flags) = 0;
     virtual HRESULT SetPalette(IDirectDrawPalette7* palette) = 0;
@@ -274,7 +282,8 @@ public:
 class IDirectDrawPalette7 : public IUnknown {
 public:
     virtual HRESULT GetEntries(uint32_t flags, uint32_t start, uint32_t count, PALETTEENTRY* entries) = 0;
-    virtual HRESULT SetEntries(uint32_t flags, uint32_t start, uint32_t count, const PALETTEENTRY* entries) = 0;
+    virtual HRESULT SetEntries(uint32_t flags, uint32_t start, uint32_t count,
+                               const PALETTEENTRY* entries) = 0;
 };
 
 // Of the primary surface (QueryInterface with IID_IDirectDrawGammaControl). Main thread.

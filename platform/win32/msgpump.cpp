@@ -20,19 +20,34 @@ void Queue(WindowEventType type, HWND window, int width = 0, int height = 0) {
     g_queue.push_back(WindowEvent{type, window, width, height});
 }
 
-bool IsInputEvent(Uint32 type) { return type >= SDL_KEYDOWN && type < SDL_CLIPBOARDUPDATE; }
+bool IsInputEvent(Uint32 type) {
+    return type >= SDL_KEYDOWN && type < SDL_CLIPBOARDUPDATE;
+}
 
 void HandleWindowEvent(const SDL_WindowEvent& e) {
     HWND w = WindowFromSdlId(e.windowID);
-    if (!w) return;  // a native window replaced since, or not one of ours
+    if (!w) return; // a native window replaced since, or not one of ours
     switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE: Queue(WindowEventType::CloseRequested, w); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: Queue(WindowEventType::FocusGained, w); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: Queue(WindowEventType::FocusLost, w); break;
-    case SDL_WINDOWEVENT_MINIMIZED: Queue(WindowEventType::Minimized, w); break;
-    case SDL_WINDOWEVENT_RESTORED: Queue(WindowEventType::Restored, w); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: Queue(WindowEventType::Resized, w, e.data1, e.data2); break;
-    default: break;
+    case SDL_WINDOWEVENT_CLOSE:
+        Queue(WindowEventType::CloseRequested, w);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Queue(WindowEventType::FocusGained, w);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        Queue(WindowEventType::FocusLost, w);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        Queue(WindowEventType::Minimized, w);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        Queue(WindowEventType::Restored, w);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Queue(WindowEventType::Resized, w, e.data1, e.data2);
+        break;
+    default:
+        break;
     }
 }
 
@@ -70,10 +85,18 @@ bool PopWindowEvent(WindowEvent* event) {
     return true;
 }
 
-size_t WindowEventCount() { return g_queue.size(); }
-void ClearWindowEvents() { g_queue.clear(); }
-bool QuitRequested() { return g_quit; }
-void ClearQuitRequest() { g_quit = false; }
+size_t WindowEventCount() {
+    return g_queue.size();
+}
+void ClearWindowEvents() {
+    g_queue.clear();
+}
+bool QuitRequested() {
+    return g_quit;
+}
+void ClearQuitRequest() {
+    g_quit = false;
+}
 
 void SetSdlInputHook(SdlInputHook hook, void* user) {
     g_hook = hook;

@@ -9,18 +9,18 @@
 namespace win32 {
 
 enum class WindowEventType {
-    Quit,            // the system asks the program to end
-    CloseRequested,  // the user asked to close the window (it stays open)
+    Quit,           // the system asks the program to end
+    CloseRequested, // the user asked to close the window (it stays open)
     FocusGained,
     FocusLost,
     Minimized,
     Restored,
-    Resized,  // width and height hold the new client size
+    Resized, // width and height hold the new client size
 };
 
 struct WindowEvent {
     WindowEventType type = WindowEventType::Quit;
-    HWND window = nullptr;  // null for Quit
+    HWND window = nullptr; // null for Quit
     int width = 0;
     int height = 0;
 };

@@ -9,7 +9,7 @@
 struct HWND__ {
     SDL_Window* sdl = nullptr;
     std::string title;
-    int winWidth = 0;  // windowed client size, kept while full screen
+    int winWidth = 0; // windowed client size, kept while full screen
     int winHeight = 0;
     bool fullscreen = false;
     int fsWidth = 0;
@@ -25,7 +25,7 @@ struct HWND__ {
 namespace win32 {
 namespace {
 
-std::vector<HWND> g_windows;  // live windows, oldest first
+std::vector<HWND> g_windows; // live windows, oldest first
 thread_local std::string t_error;
 int g_cursorCounter = 0;
 bool g_videoUp = false;
@@ -37,7 +37,9 @@ bool Fail(const std::string& what) {
     return false;
 }
 
-bool Live(HWND w) { return w && std::find(g_windows.begin(), g_windows.end(), w) != g_windows.end(); }
+bool Live(HWND w) {
+    return w && std::find(g_windows.begin(), g_windows.end(), w) != g_windows.end();
+}
 
 void SetGLAttributes(const WindowGLConfig& c) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -106,7 +108,9 @@ bool EnsureSdlVideo() {
     return true;
 }
 
-SDL_Window* GetSdlWindow(HWND window) { return Live(window) ? window->sdl : nullptr; }
+SDL_Window* GetSdlWindow(HWND window) {
+    return Live(window) ? window->sdl : nullptr;
+}
 
 HWND WindowFromSdlId(uint32_t id) {
     for (HWND w : g_windows)
@@ -126,7 +130,7 @@ bool PrepareWindowForGL(HWND window, const WindowGLConfig& config) {
     SDL_Window* fresh = MakeSdlWindow(window, x, y, visible);
     if (!fresh) {
         window->gl = old;
-        SetGLAttributes(config);  // the caller's context attempt still sees what it asked for
+        SetGLAttributes(config); // the caller's context attempt still sees what it asked for
         return false;
     }
     SDL_DestroyWindow(window->sdl);
@@ -167,7 +171,9 @@ void DestroyAppWindow(HWND window) {
     delete window;
 }
 
-bool IsAppWindow(HWND window) { return Live(window); }
+bool IsAppWindow(HWND window) {
+    return Live(window);
+}
 
 bool SetWindowClientSize(HWND window, int width, int height) {
     if (!Live(window)) return Fail("not a window");
@@ -186,7 +192,7 @@ bool GetWindowClientSize(HWND window, int* width, int* height) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window->sdl, &w, &h);
     if (!window->fullscreen) {
-        window->winWidth = w;  // follows sizes the user dragged
+        window->winWidth = w; // follows sizes the user dragged
         window->winHeight = h;
     }
     if (width) *width = w;
@@ -220,7 +226,8 @@ bool GetWindowPosition(HWND window, int* x, int* y) {
 bool GetWindowFrame(HWND window, RECT* frame) {
     if (!Live(window) || !frame) return Fail("not a window");
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
     *frame = RECT{left, top, right, bottom};
     return true;
 }
@@ -267,14 +274,22 @@ bool SetWindowFullscreen(HWND window, bool on, int width, int height, int refres
     return false;
 }
 
-bool IsWindowFullscreen(HWND window) { return Live(window) && window->fullscreen; }
+bool IsWindowFullscreen(HWND window) {
+    return Live(window) && window->fullscreen;
+}
 
 bool ShowAppWindow(HWND window, WindowShow how) {
     if (!Live(window)) return Fail("not a window");
     switch (how) {
-    case WindowShow::Hide: SDL_HideWindow(window->sdl); break;
-    case WindowShow::Normal: SDL_ShowWindow(window->sdl); break;
-    case WindowShow::Minimize: SDL_MinimizeWindow(window->sdl); break;
+    case WindowShow::Hide:
+        SDL_HideWindow(window->sdl);
+        break;
+    case WindowShow::Normal:
+        SDL_ShowWindow(window->sdl);
+        break;
+    case WindowShow::Minimize:
+        SDL_MinimizeWindow(window->sdl);
+        break;
     case WindowShow::Restore:
         SDL_ShowWindow(window->sdl);
         SDL_RestoreWindow(window->sdl);
@@ -327,6 +342,8 @@ int ShowCursor(bool show) {
     return g_cursorCounter;
 }
 
-const char* GetLastWindowError() { return t_error.c_str(); }
+const char* GetLastWindowError() {
+    return t_error.c_str();
+}
 
 } // namespace win32

@@ -20,14 +20,14 @@ namespace win32 {
 
 struct WindowDesc {
     const char* title = "";
-    int width = 640;  // client size in pixels
+    int width = 640; // client size in pixels
     int height = 480;
-    int x = -1;  // outer position; -1 centres the window on the primary display
+    int x = -1; // outer position; -1 centres the window on the primary display
     int y = -1;
     bool visible = true;
     bool resizable = false;
     bool bordered = true;
-    bool fullscreen = false;  // exclusive full screen at the display mode nearest width x height
+    bool fullscreen = false; // exclusive full screen at the display mode nearest width x height
 };
 
 enum class WindowShow { Hide, Normal, Minimize, Restore, Raise };

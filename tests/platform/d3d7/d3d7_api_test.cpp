@@ -22,7 +22,7 @@ TEST(Enumeration, DriversModesAndDevices) {
     };
     ASSERT_EQ(DirectDrawEnumerateExA(onDriver, &drivers, DDENUM_ATTACHEDSECONDARYDEVICES), DD_OK);
     ASSERT_FALSE(drivers.empty());
-    EXPECT_FALSE(drivers[0].hasGuid);  // the primary display driver comes first, without a GUID
+    EXPECT_FALSE(drivers[0].hasGuid); // the primary display driver comes first, without a GUID
 
     IDirectDraw7* dd = nullptr;
     ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
@@ -33,7 +33,8 @@ TEST(Enumeration, DriversModesAndDevices) {
     // Every size the display lists comes at 32 and 16 bits, each (size, depth) once; the desktop is one.
     std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> modes;
     auto onMode = [](DDSURFACEDESC2* d, void* ctx) -> HRESULT {
-        static_cast<decltype(modes)*>(ctx)->emplace_back(d->dwWidth, d->dwHeight, d->ddpfPixelFormat.dwRGBBitCount);
+        static_cast<decltype(modes)*>(ctx)->emplace_back(d->dwWidth, d->dwHeight,
+                                                         d->ddpfPixelFormat.dwRGBBitCount);
         return DDENUMRET_OK;
     };
     ASSERT_EQ(dd->EnumDisplayModes(0, nullptr, &modes, onMode), DD_OK);
@@ -96,11 +97,21 @@ TEST(Enumeration, DriversModesAndDevices) {
 }
 
 TEST(ErrorText, EveryCodeHasItsTextAndBuffersAreRespected) {
-    const HRESULT codes[] = {DDERR_GENERIC,       DDERR_INVALIDPARAMS,        DDERR_SURFACEBUSY,
-                             DDERR_SURFACELOST,   DDERR_INVALIDPIXELFORMAT,   DDERR_NOTLOCKED,
-                             DDERR_UNSUPPORTED,   D3DERR_VERTEXBUFFERLOCKED,  D3DERR_VERTEXBUFFEROPTIMIZED,
-                             D3DERR_SCENE_IN_SCENE, D3DERR_INVALIDVERTEXFORMAT, D3DERR_NOTMAINTHREAD,
-                             D3DERR_DEVICEGONE,   D3DXERR_CAPSNOTSUPPORTED,   D3DXERR_NOWINDOW,
+    const HRESULT codes[] = {DDERR_GENERIC,
+                             DDERR_INVALIDPARAMS,
+                             DDERR_SURFACEBUSY,
+                             DDERR_SURFACELOST,
+                             DDERR_INVALIDPIXELFORMAT,
+                             DDERR_NOTLOCKED,
+                             DDERR_UNSUPPORTED,
+                             D3DERR_VERTEXBUFFERLOCKED,
+                             D3DERR_VERTEXBUFFEROPTIMIZED,
+                             D3DERR_SCENE_IN_SCENE,
+                             D3DERR_INVALIDVERTEXFORMAT,
+                             D3DERR_NOTMAINTHREAD,
+                             D3DERR_DEVICEGONE,
+                             D3DXERR_CAPSNOTSUPPORTED,
+                             D3DXERR_NOWINDOW,
                              D3DXERR_D3DXNOTSTARTEDYET};
     std::set<std::string> texts;
     for (HRESULT hr : codes) {
@@ -130,13 +141,14 @@ TEST(Context, RefusedArgumentsAndStartOrder) {
     ASSERT_NE(w, nullptr);
     ID3DXContext* ctx = nullptr;
     auto make = [&](HWND window, uint32_t color, uint32_t depth) {
-        return D3DXCreateContextEx(D3DX_DEFAULT, 0, window, nullptr, color, D3DX_DEFAULT, depth, 0, D3DX_DEFAULT, 32,
-                                   32, D3DX_DEFAULT, &ctx);
+        return D3DXCreateContextEx(D3DX_DEFAULT, 0, window, nullptr, color, D3DX_DEFAULT, depth, 0,
+                                   D3DX_DEFAULT, 32, 32, D3DX_DEFAULT, &ctx);
     };
     EXPECT_EQ(make(nullptr, 32, 16), D3DXERR_NOWINDOW);
     EXPECT_EQ(make(w, 24, 16), D3DXERR_INVALIDPARAMETER);
     EXPECT_EQ(make(w, 32, 40), D3DXERR_INVALIDPARAMETER);
-    EXPECT_EQ(D3DXCreateContextEx(99, 0, w, nullptr, 32, 0, 16, 0, 1, 32, 32, 0, &ctx), D3DXERR_INVALIDD3DXDEVICEINDEX);
+    EXPECT_EQ(D3DXCreateContextEx(99, 0, w, nullptr, 32, 0, 16, 0, 1, 32, 32, 0, &ctx),
+              D3DXERR_INVALIDD3DXDEVICEINDEX);
     EXPECT_EQ(ctx, nullptr);
     ASSERT_EQ(D3DXUninitialize(), D3D_OK);
     EXPECT_EQ(make(w, 32, 16), D3DXERR_D3DXNOTSTARTEDYET);
@@ -156,7 +168,7 @@ TEST(Context, RefusedArgumentsAndStartOrder) {
     IDirectDrawSurface7* back = ctx->GetBackBuffer(0);
     DDPIXELFORMAT pf{};
     back->GetPixelFormat(&pf);
-    EXPECT_EQ(pf.dwRBitMask, 0xF800u);  // a 16-bit context reports a 565 back buffer
+    EXPECT_EQ(pf.dwRBitMask, 0xF800u); // a 16-bit context reports a 565 back buffer
     back->Release();
     EXPECT_EQ(ctx->Release(), 0u);
     win32::DestroyAppWindow(w);
@@ -171,8 +183,8 @@ TEST_F(DeviceTest, CapsComeFromOpenGL) {
     EXPECT_TRUE(caps.dwDevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
     EXPECT_TRUE(caps.dwDevCaps & D3DDEVCAPS_DRAWPRIMTLVERTEX);
     EXPECT_TRUE(caps.dwDevCaps & D3DDEVCAPS_FLOATTLVERTEX);
-    for (uint32_t op : {D3DTEXOPCAPS_ADD, D3DTEXOPCAPS_MODULATE, D3DTEXOPCAPS_SELECTARG1, D3DTEXOPCAPS_SELECTARG2,
-                        D3DTEXOPCAPS_BLENDDIFFUSEALPHA})
+    for (uint32_t op : {D3DTEXOPCAPS_ADD, D3DTEXOPCAPS_MODULATE, D3DTEXOPCAPS_SELECTARG1,
+                        D3DTEXOPCAPS_SELECTARG2, D3DTEXOPCAPS_BLENDDIFFUSEALPHA})
         EXPECT_TRUE(caps.dwTextureOpCaps & op);
     EXPECT_TRUE(caps.dpcTriCaps.dwTextureAddressCaps & D3DPTADDRESSCAPS_CLAMP);
     EXPECT_TRUE(caps.dpcTriCaps.dwZCmpCaps & D3DPCMPCAPS_LESSEQUAL);
@@ -189,12 +201,15 @@ TEST_F(DeviceTest, CapsComeFromOpenGL) {
                   &formats),
               D3D_OK);
     auto has = [&](auto pred) { return std::any_of(formats.begin(), formats.end(), pred); };
-    EXPECT_TRUE(has([](const DDPIXELFORMAT& f) { return f.dwRGBBitCount == 16 && f.dwRGBAlphaBitMask == 0xF000; }));
+    EXPECT_TRUE(
+        has([](const DDPIXELFORMAT& f) { return f.dwRGBBitCount == 16 && f.dwRGBAlphaBitMask == 0xF000; }));
     EXPECT_TRUE(has([](const DDPIXELFORMAT& f) { return f.dwRGBBitCount == 16 && f.dwRBitMask == 0xF800; }));
     EXPECT_TRUE(has([](const DDPIXELFORMAT& f) { return (f.dwFlags & DDPF_PALETTEINDEXED8) != 0; }));
     // These machines' OpenGL has S3TC, so the device takes DXT1 and DXT3 directly.
-    EXPECT_TRUE(has([](const DDPIXELFORMAT& f) { return (f.dwFlags & DDPF_FOURCC) && f.dwFourCC == FOURCC_DXT1; }));
-    EXPECT_TRUE(has([](const DDPIXELFORMAT& f) { return (f.dwFlags & DDPF_FOURCC) && f.dwFourCC == FOURCC_DXT3; }));
+    EXPECT_TRUE(
+        has([](const DDPIXELFORMAT& f) { return (f.dwFlags & DDPF_FOURCC) && f.dwFourCC == FOURCC_DXT1; }));
+    EXPECT_TRUE(
+        has([](const DDPIXELFORMAT& f) { return (f.dwFlags & DDPF_FOURCC) && f.dwFourCC == FOURCC_DXT3; }));
 
     DDCAPS ddcaps{};
     ddcaps.dwSize = sizeof ddcaps;
@@ -209,7 +224,7 @@ TEST_F(DeviceTest, CapsComeFromOpenGL) {
 TEST_F(DeviceTest, RecordingShowsWhatReachedTheDevice) {
     D3DVERTEXBUFFERDESC desc{sizeof desc, D3DVBCAPS_WRITEONLY, kTLFvf, 16};
     IDirect3DVertexBuffer7* vb = nullptr;
-    ASSERT_EQ(dev->SetRenderState(D3DRENDERSTATE_ZENABLE, 0), D3D_OK);  // not recorded: recording is off
+    ASSERT_EQ(dev->SetRenderState(D3DRENDERSTATE_ZENABLE, 0), D3D_OK); // not recorded: recording is off
     d3d7::SetRecording(true);
     ASSERT_EQ(d3d->CreateVertexBuffer(&desc, &vb, 0), D3D_OK);
     ASSERT_EQ(dev->SetRenderState(D3DRENDERSTATE_ZENABLE, 1), D3D_OK);
@@ -235,7 +250,8 @@ TEST_F(DeviceTest, RecordingShowsWhatReachedTheDevice) {
     std::vector<std::string> want = {"SetRenderState ZENABLE 1",
                                      "SetTextureStageState 0 COLOROP 4",
                                      "Lock " + vbName + " flags=DISCARDCONTENTS|WRITEONLY|NOSYSLOCK",
-                                     "Lock " + vbName + " flags=NOOVERWRITE|WRITEONLY -> D3DERR_VERTEXBUFFERLOCKED",
+                                     "Lock " + vbName +
+                                         " flags=NOOVERWRITE|WRITEONLY -> D3DERR_VERTEXBUFFERLOCKED",
                                      "Unlock " + vbName,
                                      "BeginScene",
                                      "DrawPrimitiveVB TRIANGLEFAN " + vbName + " start=0 count=4",
@@ -243,7 +259,7 @@ TEST_F(DeviceTest, RecordingShowsWhatReachedTheDevice) {
     EXPECT_EQ(std::vector<std::string>(r.begin() + 2, r.end()), want);
     d3d7::ClearRecords();
     vb->Release();
-    EXPECT_TRUE(d3d7::Records().empty());  // the release happened with recording off
+    EXPECT_TRUE(d3d7::Records().empty()); // the release happened with recording off
 }
 
 TEST_F(DeviceTest, RecordingShowsTextureUploadsOnlyAfterChanges) {
@@ -261,7 +277,8 @@ TEST_F(DeviceTest, RecordingShowsTextureUploadsOnlyAfterChanges) {
     DrawTL(q);
     d3d7::SetRecording(false);
     std::vector<std::string> r = d3d7::Records();
-    long uploads = std::count_if(r.begin(), r.end(), [](const std::string& s) { return s.rfind("Upload ", 0) == 0; });
+    long uploads =
+        std::count_if(r.begin(), r.end(), [](const std::string& s) { return s.rfind("Upload ", 0) == 0; });
     EXPECT_EQ(uploads, 2);
     EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string& s) {
         return s.find("Upload Surface") == 0 && s.find("4x4 XRGB8888 levels=1") != std::string::npos;
@@ -277,9 +294,10 @@ TEST_F(DeviceTest, GammaRampReadsBackAsSet) {
     ASSERT_EQ(primary->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&gamma)), DD_OK);
     DDGAMMARAMP ramp{};
     ASSERT_EQ(gamma->GetGammaRamp(0, &ramp), DD_OK);
-    EXPECT_EQ(ramp.red[1], 257);  // identity until set
+    EXPECT_EQ(ramp.red[1], 257); // identity until set
     EXPECT_EQ(ramp.blue[255], 65535);
-    for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(20971 + i * 100);
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(20971 + i * 100);
     ASSERT_EQ(gamma->SetGammaRamp(0, &ramp), DD_OK);
     DDGAMMARAMP readBack{};
     ASSERT_EQ(gamma->GetGammaRamp(0, &readBack), DD_OK);
@@ -287,7 +305,8 @@ TEST_F(DeviceTest, GammaRampReadsBackAsSet) {
     EXPECT_EQ(gamma->SetGammaRamp(0, nullptr), DDERR_INVALIDPARAMS);
     gamma->Release();
     IDirectDrawGammaControl* none = nullptr;
-    EXPECT_EQ(back->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&none)), DDERR_NOINTERFACE);
+    EXPECT_EQ(back->QueryInterface(IID_IDirectDrawGammaControl, reinterpret_cast<void**>(&none)),
+              DDERR_NOINTERFACE);
     primary->Release();
 }
 
@@ -301,7 +320,8 @@ TEST_F(DeviceTest, FailuresGiveCodesAndTheLastFailure) {
     EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_XYZRHW | D3DFVF_NORMAL, q.data(), 4, 0),
               D3DERR_INVALIDVERTEXFORMAT);
     uint16_t idx[3] = {0, 1, 7};
-    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kTLFvf, q.data(), 4, idx, 3, 0), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kTLFvf, q.data(), 4, idx, 3, 0),
+              DDERR_INVALIDPARAMS);
     d3d7::Failure f = d3d7::LastFailure();
     EXPECT_EQ(f.hr, DDERR_INVALIDPARAMS);
     EXPECT_EQ(f.call, "DrawIndexedPrimitive");
@@ -323,12 +343,12 @@ TEST_F(DeviceTest, FailuresGiveCodesAndTheLastFailure) {
     ASSERT_EQ(dev->BeginScene(), D3D_OK);
     EXPECT_EQ(dev->DrawPrimitiveVB(D3DPT_TRIANGLEFAN, vb, 0, 4, 0), D3DERR_VERTEXBUFFERLOCKED);
     ASSERT_EQ(vb->Unlock(), D3D_OK);
-    EXPECT_EQ(dev->DrawPrimitiveVB(D3DPT_TRIANGLEFAN, vb, 2, 4, 0), DDERR_INVALIDPARAMS);  // beyond its end
+    EXPECT_EQ(dev->DrawPrimitiveVB(D3DPT_TRIANGLEFAN, vb, 2, 4, 0), DDERR_INVALIDPARAMS); // beyond its end
     ASSERT_EQ(dev->EndScene(), D3D_OK);
     ASSERT_EQ(vb->Optimize(dev, 0), D3D_OK);
     EXPECT_EQ(vb->Lock(0, &data, nullptr), D3DERR_VERTEXBUFFEROPTIMIZED);
     vb->Release();
-    desc.dwFVF = D3DFVF_XYZ | 0x1000;  // blend weights are not drawn
+    desc.dwFVF = D3DFVF_XYZ | 0x1000; // blend weights are not drawn
     EXPECT_EQ(d3d->CreateVertexBuffer(&desc, &vb, 0), D3DERR_INVALIDVERTEXFORMAT);
     desc.dwSize = 8;
     EXPECT_EQ(d3d->CreateVertexBuffer(&desc, &vb, 0), DDERR_INVALIDPARAMS);
@@ -339,7 +359,8 @@ TEST_F(DeviceTest, FailuresGiveCodesAndTheLastFailure) {
     sd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
     sd.dwWidth = sd.dwHeight = 8;
     sd.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    sd.ddpfPixelFormat = {sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 16, 0x1F, 0x7E0, 0xF800, 0};  // BGR565: not offered
+    sd.ddpfPixelFormat = {
+        sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 16, 0x1F, 0x7E0, 0xF800, 0}; // BGR565: not offered
     IDirectDrawSurface7* s = nullptr;
     EXPECT_EQ(dd->CreateSurface(&sd, &s, nullptr), DDERR_INVALIDPIXELFORMAT);
     sd.ddpfPixelFormat = {sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 16, 0xF800, 0x7E0, 0x1F, 0};
@@ -347,7 +368,7 @@ TEST_F(DeviceTest, FailuresGiveCodesAndTheLastFailure) {
     EXPECT_EQ(dd->CreateSurface(&sd, &s, nullptr), DDERR_INVALIDCAPS);
     sd.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX;
     sd.dwFlags |= DDSD_MIPMAPCOUNT;
-    sd.dwMipMapCount = 5;  // 8x8 has four levels
+    sd.dwMipMapCount = 5; // 8x8 has four levels
     EXPECT_EQ(dd->CreateSurface(&sd, &s, nullptr), DDERR_INVALIDPARAMS);
     sd.dwMipMapCount = 4;
     ASSERT_EQ(dd->CreateSurface(&sd, &s, nullptr), DD_OK);
@@ -387,14 +408,16 @@ TEST_F(DeviceTest, BltConvertsAndDecompresses) {
         return v;
     };
     DDPIXELFORMAT dxt3{sizeof(DDPIXELFORMAT), DDPF_FOURCC, FOURCC_DXT3, 0, 0, 0, 0, 0};
-    DDPIXELFORMAT argb4444{sizeof(DDPIXELFORMAT), DDPF_RGB | DDPF_ALPHAPIXELS, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
+    DDPIXELFORMAT argb4444{
+        sizeof(DDPIXELFORMAT), DDPF_RGB | DDPF_ALPHAPIXELS, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
     DDPIXELFORMAT rgb565{sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
     // A DXT3 block: alpha 8 (of 15) everywhere, colour 0 white, 1 black, texel (1, 0) uses colour 1.
     IDirectDrawSurface7* src = make(4, 4, dxt3);
     DDSURFACEDESC2 d{};
     d.dwSize = sizeof d;
     ASSERT_EQ(src->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
-    uint8_t block[16] = {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0xFF, 0xFF, 0x00, 0x00, 0x04, 0, 0, 0};
+    uint8_t block[16] = {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88,
+                         0xFF, 0xFF, 0x00, 0x00, 0x04, 0,    0,    0};
     std::memcpy(d.lpSurface, block, 16);
     ASSERT_EQ(src->Unlock(nullptr), DD_OK);
     IDirectDrawSurface7* dst = make(4, 4, argb4444);
@@ -408,7 +431,7 @@ TEST_F(DeviceTest, BltConvertsAndDecompresses) {
     ASSERT_EQ(plain->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
     EXPECT_EQ(read16(plain, 1, 2), 0x07E0);
     EXPECT_EQ(read16(plain, 0, 0), 0);
-    EXPECT_EQ(src->Blt(nullptr, plain, nullptr, DDBLT_WAIT, nullptr), DDERR_UNSUPPORTED);  // into DXT from RGB
+    EXPECT_EQ(src->Blt(nullptr, plain, nullptr, DDBLT_WAIT, nullptr), DDERR_UNSUPPORTED); // into DXT from RGB
     plain->Release();
     dst->Release();
     src->Release();
@@ -456,7 +479,8 @@ TEST_F(DeviceTest, TexturesFilledOnAnotherThreadDrawOnTheMainOne) {
 
 TEST_F(DeviceTest, ANewContextRetiresTheOldOne) {
     ID3DXContext* second = nullptr;
-    ASSERT_EQ(D3DXCreateContextEx(D3DX_DEFAULT, 0, window, nullptr, 32, 0, 16, 0, 1, kW, kH, 0, &second), D3D_OK);
+    ASSERT_EQ(D3DXCreateContextEx(D3DX_DEFAULT, 0, window, nullptr, 32, 0, 16, 0, 1, kW, kH, 0, &second),
+              D3D_OK);
     EXPECT_EQ(dev->BeginScene(), D3DERR_DEVICEGONE);
     EXPECT_EQ(ctx->UpdateFrame(0), D3DERR_DEVICEGONE);
     IDirect3DDevice7* fresh = second->GetD3DDevice();

@@ -25,23 +25,24 @@ TEST_F(Draw, ClearFillsTheViewportOnly) {
     D3DVIEWPORT7 vp{16, 8, 16, 16, 0, 1};
     ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
     ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0), D3D_OK);
-    EXPECT_TRUE(Near(Pixel(16, 8), {255, 0, 0}, 0));   // top-left of the viewport
-    EXPECT_TRUE(Near(Pixel(31, 23), {255, 0, 0}, 0));  // bottom-right
+    EXPECT_TRUE(Near(Pixel(16, 8), {255, 0, 0}, 0));  // top-left of the viewport
+    EXPECT_TRUE(Near(Pixel(31, 23), {255, 0, 0}, 0)); // bottom-right
     EXPECT_TRUE(Near(Pixel(15, 8), {0x10, 0x20, 0x30}, 0));
     EXPECT_TRUE(Near(Pixel(16, 24), {0x10, 0x20, 0x30}, 0));
 }
 
 TEST_F(Draw, PreTransformedVertexColoredTriangleFromVertexBuffer) {
     ClearTo(0xFF000000);
-    TLVertex tri[3] = {{8, 8, 0.5f, 1, 0xFFFF0000, 0, 0}, {56, 8, 0.5f, 1, 0xFFFF0000, 0, 0},
+    TLVertex tri[3] = {{8, 8, 0.5f, 1, 0xFFFF0000, 0, 0},
+                       {56, 8, 0.5f, 1, 0xFFFF0000, 0, 0},
                        {8, 56, 0.5f, 1, 0xFFFF0000, 0, 0}};
     IDirect3DVertexBuffer7* vb = MakeVB(kTLFvf, tri, 3);
     ASSERT_EQ(dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2), D3D_OK);
     ASSERT_EQ(dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE), D3D_OK);
     ASSERT_EQ(dev->DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 3, 0), D3D_OK);
     EXPECT_TRUE(Near(Pixel(12, 12), {255, 0, 0}, 0));
-    EXPECT_TRUE(Near(Pixel(8, 8), {255, 0, 0}, 0));     // the corner pixel: centres sit on integer coordinates
-    EXPECT_TRUE(Near(Pixel(50, 50), {0, 0, 0}, 0));     // beyond the hypotenuse
+    EXPECT_TRUE(Near(Pixel(8, 8), {255, 0, 0}, 0)); // the corner pixel: centres sit on integer coordinates
+    EXPECT_TRUE(Near(Pixel(50, 50), {0, 0, 0}, 0)); // beyond the hypotenuse
     EXPECT_TRUE(Near(Pixel(7, 20), {0, 0, 0}, 0));
     vb->Release();
 }
@@ -121,7 +122,8 @@ TEST_F(Draw, TransformedTrianglesUseDepthAndProjection) {
     const uint32_t fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
     // A near green quad covering the centre, then a far red one that must stay hidden behind it.
     auto quad = [](float half, float z, D3DCOLOR c) {
-        return std::vector<V>{{-half, half, z, c}, {half, half, z, c}, {half, -half, z, c}, {-half, -half, z, c}};
+        return std::vector<V>{
+            {-half, half, z, c}, {half, half, z, c}, {half, -half, z, c}, {-half, -half, z, c}};
     };
     std::vector<V> nearQuad = quad(2, 4, 0xFF00FF00), farQuad = quad(8, 8, 0xFFFF0000);
     IDirect3DVertexBuffer7* vb = MakeVB(fvf, nearQuad.data(), 4);
@@ -228,7 +230,10 @@ TEST_F(Draw, TransformedGeometryIsFoggedByEyeDepth) {
     struct V {
         float x, y, z;
         D3DCOLOR c;
-    } quad[4] = {{-20, 20, 10, 0xFFFF0000}, {20, 20, 10, 0xFFFF0000}, {20, -20, 10, 0xFFFF0000}, {-20, -20, 10, 0xFFFF0000}};
+    } quad[4] = {{-20, 20, 10, 0xFFFF0000},
+                 {20, 20, 10, 0xFFFF0000},
+                 {20, -20, 10, 0xFFFF0000},
+                 {-20, -20, 10, 0xFFFF0000}};
     ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_XYZ | D3DFVF_DIFFUSE, quad, 4, 0), D3D_OK);
     EXPECT_TRUE(Near(Pixel(32, 32), {128, 0, 127}, 4));
 }
@@ -294,7 +299,8 @@ TEST_F(Draw, TextureStageCombinesTwoStages) {
     EXPECT_TRUE(Near(Pixel(32, 32), {64, 0, 0}, 2));
 
     // Blend by the diffuse alpha between the two textures.
-    for (V& v : q) v.c = 0x80FFFFFF;
+    for (V& v : q)
+        v.c = 0x80FFFFFF;
     dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDDIFFUSEALPHA);
     dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLEFAN, fvf, q.data(), 4, 0), D3D_OK);
@@ -363,7 +369,8 @@ TEST_F(Draw, CompressedAndPalettisedTexturesUpload) {
     ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
     ASSERT_EQ(pal8->SetPalette(palette), DD_OK);
     ASSERT_EQ(pal8->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
-    for (int y = 0; y < 2; ++y) std::memset(static_cast<uint8_t*>(l.lpSurface) + y * l.lPitch, 1, 2);
+    for (int y = 0; y < 2; ++y)
+        std::memset(static_cast<uint8_t*>(l.lpSurface) + y * l.lPitch, 1, 2);
     ASSERT_EQ(pal8->Unlock(nullptr), DD_OK);
     dev->SetTexture(0, pal8);
     DrawTL(Quad(0, 0, 64, 64, 0xFFFFFFFF));
@@ -405,18 +412,20 @@ TEST_F(Draw, MipLevelsAreSampledByTheirSize) {
         DDSCAPS2 caps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP, 0, 0, 0};
         IDirectDrawSurface7* next = nullptr;
         HRESULT hr = level->GetAttachedSurface(&caps, &next);
-        EXPECT_GE(level->Release(), 1u);  // levels share the chain's count: only the top's release frees it
+        EXPECT_GE(level->Release(), 1u); // levels share the chain's count: only the top's release frees it
         level = next;
-        if (i < 6) ASSERT_EQ(hr, DD_OK);
-        else EXPECT_EQ(hr, DDERR_NOTFOUND);
+        if (i < 6)
+            ASSERT_EQ(hr, DD_OK);
+        else
+            EXPECT_EQ(hr, DDERR_NOTFOUND);
     }
     dev->SetTexture(0, top);
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     dev->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_POINT);
-    DrawTL(Quad(0, 0, 64, 64, 0xFFFFFFFF));  // one texel per pixel: level 0
+    DrawTL(Quad(0, 0, 64, 64, 0xFFFFFFFF)); // one texel per pixel: level 0
     EXPECT_TRUE(Near(Pixel(32, 32), {255, 0, 0}, 0));
     ClearTo(0xFF000000);
-    DrawTL(Quad(0, 0, 8, 8, 0xFFFFFFFF));  // eight texels per pixel: a small level
+    DrawTL(Quad(0, 0, 8, 8, 0xFFFFFFFF)); // eight texels per pixel: a small level
     EXPECT_TRUE(Near(Pixel(4, 4), {0, 255, 0}, 0));
     dev->SetTexture(0, nullptr);
     EXPECT_EQ(top->Release(), 0u);

@@ -25,7 +25,8 @@ constexpr uint32_t kTLFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 inline D3DMATRIX IdentityMatrix() {
     D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1;
     return m;
 }
 
@@ -57,8 +58,8 @@ protected:
         desc.height = kH;
         window = win32::CreateAppWindow(desc);
         ASSERT_NE(window, nullptr) << win32::GetLastWindowError();
-        HRESULT hr = D3DXCreateContextEx(D3DX_DEFAULT, 0, window, nullptr, 32, D3DX_DEFAULT, 24, 0, D3DX_DEFAULT, kW,
-                                         kH, D3DX_DEFAULT, &ctx);
+        HRESULT hr = D3DXCreateContextEx(D3DX_DEFAULT, 0, window, nullptr, 32, D3DX_DEFAULT, 24, 0,
+                                         D3DX_DEFAULT, kW, kH, D3DX_DEFAULT, &ctx);
         ASSERT_EQ(hr, D3D_OK) << d3d7::ResultName(hr) << " " << d3d7::LastFailure().detail;
         dev = ctx->GetD3DDevice();
         back = ctx->GetBackBuffer(0);
@@ -121,11 +122,15 @@ protected:
     // A screen quad from (x0, y0) to (x1, y1) as a fan, all corners with one colour and depth.
     static std::vector<TLVertex> Quad(float x0, float y0, float x1, float y1, D3DCOLOR c, float z = 0.5f,
                                       float rhw = 1.0f) {
-        return {{x0, y0, z, rhw, c, 0, 0}, {x1, y0, z, rhw, c, 1, 0}, {x1, y1, z, rhw, c, 1, 1}, {x0, y1, z, rhw, c, 0, 1}};
+        return {{x0, y0, z, rhw, c, 0, 0},
+                {x1, y0, z, rhw, c, 1, 0},
+                {x1, y1, z, rhw, c, 1, 1},
+                {x0, y1, z, rhw, c, 0, 1}};
     }
 
     // A texture surface in a 16- or 32-bit RGB format filled from 0xAARRGGBB texels (rows top first).
-    IDirectDrawSurface7* MakeTexture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, bool alpha = false) {
+    IDirectDrawSurface7* MakeTexture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb,
+                                     bool alpha = false) {
         DDSURFACEDESC2 d{};
         d.dwSize = sizeof d;
         d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
@@ -169,8 +174,8 @@ inline ::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 3) {
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
         std::abs(got.b - want.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r
-                                         << ", " << want.g << ", " << want.b << ")";
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want ("
+                                         << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
 } // namespace d3d7test
