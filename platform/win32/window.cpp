@@ -20,6 +20,7 @@ struct HWND__ {
     int minWidth = 0;
     int minHeight = 0;
     win32::WindowGLConfig gl;
+    bool glReady = false; // the native window carries an OpenGL pixel format
 };
 
 namespace win32 {
@@ -80,7 +81,8 @@ bool ApplyFullscreen(HWND w, SDL_Window* sdl) {
 
 SDL_Window* MakeSdlWindow(HWND w, int x, int y, bool visible) {
     SetGLAttributes(w->gl);
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    // Only windows that get a context load OpenGL at all.
+    Uint32 flags = w->glReady ? SDL_WINDOW_OPENGL : 0;
     if (!visible) flags |= SDL_WINDOW_HIDDEN;
     if (w->resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!w->bordered) flags |= SDL_WINDOW_BORDERLESS;
@@ -121,15 +123,18 @@ HWND WindowFromSdlId(uint32_t id) {
 bool PrepareWindowForGL(HWND window, const WindowGLConfig& config) {
     if (!Live(window)) return Fail("not a window");
     SetGLAttributes(config);
-    if (window->gl == config) return true;
+    if (window->glReady && window->gl == config) return true;
     WindowGLConfig old = window->gl;
+    bool oldReady = window->glReady;
     window->gl = config;
+    window->glReady = true;
     int x = 0, y = 0;
     SDL_GetWindowPosition(window->sdl, &x, &y);
     bool visible = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
     SDL_Window* fresh = MakeSdlWindow(window, x, y, visible);
     if (!fresh) {
         window->gl = old;
+        window->glReady = oldReady;
         SetGLAttributes(config); // the caller's context attempt still sees what it asked for
         return false;
     }

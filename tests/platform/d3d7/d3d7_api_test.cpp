@@ -6,6 +6,15 @@
 #include <thread>
 #include <tuple>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa keeps memory of its own past exit, in libraries it has unloaded by then, so no suppression can
+// name them: leak checking is off for this binary. The tests check the layer's references instead
+// (every Release of a last reference returns 0).
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+#endif
+
 namespace d3d7test {
 namespace {
 
