@@ -214,13 +214,14 @@ HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t flags, void*) {
                 if (HRESULT hr = core->Usable()) return hr;
                 if (locked) return DDERR_SURFACEBUSY;
                 core->ReadBack(data, pitch);
+                locked = true;
+                lockFlags = flags;
             } else {
                 std::lock_guard<std::mutex> lock(root->mutex);
                 if (locked) return DDERR_SURFACEBUSY;
                 locked = true;
+                lockFlags = flags;
             }
-            locked = true;
-            lockFlags = flags;
             FillDesc(*this, desc);
             desc->dwFlags |= DDSD_LPSURFACE;
             size_t offset = PfCompressed(pf)
