@@ -1,0 +1,106 @@
+// The message pump over SDL's event queue.
+#include "platform/win32/msgpump_sdl.h"
+#include "platform/win32/window_sdl.h"
+
+#include <deque>
+
+namespace win32 {
+namespace {
+
+constexpr size_t kMaxQueued = 256;
+
+std::deque<WindowEvent> g_queue;
+bool g_quit = false;
+bool g_pumping = false;
+SdlInputHook g_hook = nullptr;
+void* g_hookUser = nullptr;
+
+void Queue(WindowEventType type, HWND window, int width = 0, int height = 0) {
+    if (g_queue.size() >= kMaxQueued) g_queue.pop_front();
+    g_queue.push_back(WindowEvent{type, window, width, height});
+}
+
+bool IsInputEvent(Uint32 type) {
+    return type >= SDL_KEYDOWN && type < SDL_CLIPBOARDUPDATE;
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& e) {
+    HWND w = WindowFromSdlId(e.windowID);
+    if (!w) return; // a native window replaced since, or not one of ours
+    switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        Queue(WindowEventType::CloseRequested, w);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Queue(WindowEventType::FocusGained, w);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        Queue(WindowEventType::FocusLost, w);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        Queue(WindowEventType::Minimized, w);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        Queue(WindowEventType::Restored, w);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Queue(WindowEventType::Resized, w, e.data1, e.data2);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int PumpMessages() {
+    if (g_pumping || !EnsureSdlVideo()) return 0;
+    g_pumping = true;
+    int taken = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ++taken;
+        if (e.type == SDL_QUIT) {
+            g_quit = true;
+            Queue(WindowEventType::Quit, nullptr);
+        } else if (e.type == SDL_WINDOWEVENT) {
+            HandleWindowEvent(e.window);
+        } else if (IsInputEvent(e.type) && g_hook) {
+            g_hook(e, g_hookUser);
+        }
+    }
+    g_pumping = false;
+    return taken;
+}
+
+bool PeekWindowEvent(WindowEvent* event) {
+    if (g_queue.empty()) return false;
+    if (event) *event = g_queue.front();
+    return true;
+}
+
+bool PopWindowEvent(WindowEvent* event) {
+    if (!PeekWindowEvent(event)) return false;
+    g_queue.pop_front();
+    return true;
+}
+
+size_t WindowEventCount() {
+    return g_queue.size();
+}
+void ClearWindowEvents() {
+    g_queue.clear();
+}
+bool QuitRequested() {
+    return g_quit;
+}
+void ClearQuitRequest() {
+    g_quit = false;
+}
+
+void SetSdlInputHook(SdlInputHook hook, void* user) {
+    g_hook = hook;
+    g_hookUser = user;
+}
+
+} // namespace win32

@@ -1,0 +1,113 @@
+// The window layer and the message pump.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "platform/win32/msgpump.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win32::WindowDesc desc;
+        desc.title = "window test";
+        desc.width = 320;
+        desc.height = 200;
+        desc.resizable = true;
+        window = win32::CreateAppWindow(desc);
+        ASSERT_NE(window, nullptr) << win32::GetLastWindowError();
+        win32::PumpMessages();
+        win32::ClearWindowEvents();
+        win32::ClearQuitRequest();
+    }
+    void TearDown() override { win32::DestroyAppWindow(window); }
+    HWND window = nullptr;
+};
+
+TEST_F(WindowTest, SizeFullScreenAndBackKeepTheWindowedSize) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(win32::GetWindowClientSize(window, &w, &h));
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    ASSERT_TRUE(win32::SetWindowClientSize(window, 400, 300));
+    win32::GetWindowClientSize(window, &w, &h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 300);
+    EXPECT_FALSE(win32::SetWindowClientSize(window, 0, 300));
+    EXPECT_STRNE(win32::GetLastWindowError(), "");
+
+    ASSERT_TRUE(win32::SetWindowFullscreen(window, true, 640, 480, 0)) << win32::GetLastWindowError();
+    EXPECT_TRUE(win32::IsWindowFullscreen(window));
+    ASSERT_TRUE(win32::SetWindowFullscreen(window, false, 0, 0, 0));
+    EXPECT_FALSE(win32::IsWindowFullscreen(window));
+    win32::GetWindowClientSize(window, &w, &h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 300);
+    EXPECT_FALSE(win32::SetWindowFullscreen(window, true, 0, 0, 0));
+}
+
+TEST_F(WindowTest, StaleHandlesAreRefused) {
+    win32::WindowDesc desc;
+    HWND other = win32::CreateAppWindow(desc);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(win32::GetActiveAppWindow() == other || win32::GetActiveAppWindow() == win32::GetFocusWindow(),
+              true);
+    win32::DestroyAppWindow(other);
+    EXPECT_FALSE(win32::IsAppWindow(other));
+    EXPECT_FALSE(win32::SetWindowClientSize(other, 10, 10));
+    EXPECT_FALSE(win32::ShowAppWindow(other, win32::WindowShow::Raise));
+    win32::DestroyAppWindow(other); // a second destroy does nothing
+    EXPECT_TRUE(win32::IsAppWindow(window));
+    EXPECT_EQ(win32::GetActiveAppWindow() == window || win32::GetFocusWindow() != nullptr, true);
+}
+
+TEST_F(WindowTest, SizeChangesArriveAsEvents) {
+    ASSERT_TRUE(win32::SetWindowClientSize(window, 330, 210));
+    ASSERT_TRUE(win32::SetWindowClientSize(window, 340, 220)); // pending size events merge into the newest
+    EXPECT_GT(win32::PumpMessages(), 0);
+    std::vector<win32::WindowEvent> sizes;
+    win32::WindowEvent e;
+    while (win32::PopWindowEvent(&e))
+        if (e.type == win32::WindowEventType::Resized) sizes.push_back(e);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back().window, window);
+    EXPECT_EQ(sizes.back().width, 340);
+    EXPECT_EQ(sizes.back().height, 220);
+    EXPECT_FALSE(win32::PeekWindowEvent(&e));
+}
+
+TEST_F(WindowTest, QueueKeepsTheNewestAndQuitStaysRequested) {
+    // The system's interrupt becomes a quit request (SDL turns the signal into a quit event).
+    std::raise(SIGINT);
+    win32::PumpMessages();
+    EXPECT_TRUE(win32::QuitRequested());
+    win32::WindowEvent first{};
+    ASSERT_TRUE(win32::PeekWindowEvent(&first));
+    EXPECT_EQ(first.type, win32::WindowEventType::Quit);
+    for (int i = 0; i < 300; ++i) {
+        win32::SetWindowClientSize(window, 100 + i, 100);
+        win32::PumpMessages();
+    }
+    EXPECT_EQ(win32::WindowEventCount(), 256u);
+    ASSERT_TRUE(win32::PeekWindowEvent(&first));
+    EXPECT_EQ(first.type, win32::WindowEventType::Resized);
+    EXPECT_EQ(first.width, 399 - 255);
+    win32::WindowEvent last{};
+    while (win32::PopWindowEvent(&last)) {
+    }
+    EXPECT_EQ(last.width, 399);
+    EXPECT_TRUE(win32::QuitRequested()); // dropped from the queue, still requested
+    win32::ClearQuitRequest();
+    EXPECT_FALSE(win32::QuitRequested());
+}
+
+TEST(Cursor, CounterFollowsShowsAndHides) {
+    int base = win32::ShowCursor(true) - 1;
+    EXPECT_EQ(win32::ShowCursor(false), base);
+    EXPECT_EQ(win32::ShowCursor(false), base - 1);
+    EXPECT_EQ(win32::ShowCursor(true), base);
+}
+
+} // namespace
