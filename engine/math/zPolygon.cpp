@@ -201,11 +201,15 @@ zCPolygon::~zCPolygon() {
     FreeOwnArrays();
 }
 
+void zCPolygon::SetOwnFeatureBlock(zCVertFeature* block) {
+    if (block == m_ownFeatures) return;
+    S_DeleteVertFeatures(m_ownFeatures);
+    m_ownFeatures = block;
+}
+
 void zCPolygon::FreeOwnArrays() {
-    if (feature) {
-        if (polyNumVert > 0) S_DeleteVertFeatures(feature[0]);
-        S_DeletePointers(feature);
-    }
+    SetOwnFeatureBlock(nullptr);
+    S_DeletePointers(feature);
     S_DeletePointers(vertex);
     vertex = nullptr;
     feature = nullptr;

@@ -135,8 +135,8 @@ class zCPolygon {
 public:
     // No corners, no material, relight bit set, no sector.
     zCPolygon() = default;
-    // Releases material and lightmap; frees the pointer arrays and the feature block that
-    // feature[0] starts (null the feature array first when the features are shared).
+    // Releases material and lightmap; frees the pointer arrays and the own feature block
+    // (features shared from a mesh block are never freed here).
     ~zCPolygon();
     zCPolygon(const zCPolygon&) = delete;
     zCPolygon& operator=(const zCPolygon&) = delete;
@@ -155,6 +155,10 @@ public:
     void SetMapping(const zVEC2& a, const zVEC2& b, const zVEC2& c);
     // Frees the corner arrays and the own features; the polygon has no corners.
     void RemoveVerticesAndFeatures();
+    // The feature block the polygon owns (AllocVerts makes one; null while its features point
+    // into a block shared by a mesh). Setting frees the previous own block, unless it is the same.
+    zCVertFeature* GetOwnFeatureBlock() const { return m_ownFeatures; }
+    void SetOwnFeatureBlock(zCVertFeature* block);
     // Plane and flag block, the same material (a new reference), the vertex pointers and a new
     // feature block of the target's own holding copies of the features.
     void CopyValuesInto(zCPolygon* target) const;
@@ -275,10 +279,12 @@ public:
     struct zSVertexSavedValues {
         zCVertex* vert = nullptr;
         float value = 0;
+        bool operator==(const zSVertexSavedValues& o) const { return vert == o.vert; }
     };
     struct zSFeatureSavedValues {
         zCVertFeature* feat = nullptr;
         zCVertFeature savedFeat;
+        bool operator==(const zSFeatureSavedValues& o) const { return feat == o.feat; }
     };
     static zCArraySort<zSVertexSavedValues> morphedVerticesList_Height;
     static zCArraySort<zSVertexSavedValues> morphedVerticesList_Wall;
@@ -315,6 +321,8 @@ public:
 private:
     int ClipImpl(int mask, bool withFeatures);
     void FreeOwnArrays();
+
+    zCVertFeature* m_ownFeatures = nullptr;
 
     zMEMPOOL_DECLARATION(zCPolygon)
 };
