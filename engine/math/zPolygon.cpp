@@ -228,9 +228,8 @@ void zCPolygon::AllocVerts(int n) {
     if (n == 0) return;
     vertex = S_AllocPointers<zCVertex>(n);
     feature = S_AllocPointers<zCVertFeature>(n);
-    zCVertFeature* block = S_AllocVertFeatures(n);
-    for (int i = 0; i < n; ++i)
-        feature[i] = block + i;
+    m_ownFeatures = S_AllocVertFeatures(n);
+    for (int i = 0; i < n; ++i) feature[i] = m_ownFeatures + i;
     polyNumVert = static_cast<std::uint8_t>(n);
 }
 
