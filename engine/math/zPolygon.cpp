@@ -229,7 +229,8 @@ void zCPolygon::AllocVerts(int n) {
     vertex = S_AllocPointers<zCVertex>(n);
     feature = S_AllocPointers<zCVertFeature>(n);
     m_ownFeatures = S_AllocVertFeatures(n);
-    for (int i = 0; i < n; ++i) feature[i] = m_ownFeatures + i;
+    for (int i = 0; i < n; ++i)
+        feature[i] = m_ownFeatures + i;
     polyNumVert = static_cast<std::uint8_t>(n);
 }
 

@@ -23,7 +23,8 @@ inline ::testing::AssertionResult Near(const zMAT4& a, const zMAT4& b, float eps
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             if (!(std::fabs(a[i][j] - b[i][j]) <= eps))
-                return ::testing::AssertionFailure() << "element " << i << "," << j << ": " << a[i][j] << " vs " << b[i][j];
+                return ::testing::AssertionFailure()
+                       << "element " << i << "," << j << ": " << a[i][j] << " vs " << b[i][j];
     return ::testing::AssertionSuccess();
 }
 
@@ -67,7 +68,9 @@ public:
     void Line3D(const zVEC3& from, const zVEC3& to, const zCOLOR& color, int useDepth) override {
         lines3d.push_back({from, to, color, useDepth});
     }
-    void Line(int x1, int y1, int x2, int y2, const zCOLOR& color) override { lines2d.push_back({x1, y1, x2, y2, color}); }
+    void Line(int x1, int y1, int x2, int y2, const zCOLOR& color) override {
+        lines2d.push_back({x1, y1, x2, y2, color});
+    }
     std::vector<Line3DRec> lines3d;
     std::vector<Line2DRec> lines2d;
 };

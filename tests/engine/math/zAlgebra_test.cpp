@@ -36,13 +36,13 @@ TEST(Vec3, LengthApproxIsTheFifteenSixteenthsRule) {
         zVEC3 v;
         float expected;
     } cases[] = {
-        {{3, -4, 0}, 4.875f},      // 4 * 15/16 + 3 * 3/8
-        {{1, 1, 1}, 1.6875f},      // ties: the first largest counts as largest
-        {{0, 0, -8}, 7.5f},        // no other components
-        {{2, 0.5f, -1.5f}, 2.625f},
-        {{0, 0, 0}, 0},
+        {{3, -4, 0}, 4.875f}, // 4 * 15/16 + 3 * 3/8
+        {{1, 1, 1}, 1.6875f}, // ties: the first largest counts as largest
+        {{0, 0, -8}, 7.5f},   // no other components
+        {{2, 0.5f, -1.5f}, 2.625f}, {{0, 0, 0}, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.v.LengthApprox(), c.expected) << c.v.GetString().ToChar();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.v.LengthApprox(), c.expected) << c.v.GetString().ToChar();
 }
 
 TEST(Vec3, NormalizeForms) {
@@ -138,9 +138,9 @@ TEST(Alg, AnglesAndAzimuthElevation) {
 
 TEST(Mat4, ColumnsAreAxesAndTheRightFactorAppliesFirst) {
     zMAT4 m = Alg_Translation3D(zVEC3(1, 2, 3)) * Alg_Rotation3DN(kUp, 90);
-    EXPECT_TRUE(Near(m * kAt, zVEC3(2, 2, 3)));          // rotated to the right, then moved
-    EXPECT_TRUE(Near(m.Rotate(kAt), kRight));             // the 3x3 part only
-    EXPECT_TRUE(Near(m.GetAtVector(), kRight));           // column 2
+    EXPECT_TRUE(Near(m * kAt, zVEC3(2, 2, 3)));            // rotated to the right, then moved
+    EXPECT_TRUE(Near(m.Rotate(kAt), kRight));              // the 3x3 part only
+    EXPECT_TRUE(Near(m.GetAtVector(), kRight));            // column 2
     EXPECT_TRUE(Near(m.GetTranslation(), zVEC3(1, 2, 3))); // column 3
     EXPECT_TRUE(Near(kRight * m, kAt));                    // row vector: the inverse rotation
     m.Translate(zVEC3(1, 1, 1));
@@ -190,7 +190,8 @@ TEST(Mat4, InverseLinTrafoUndoesARigidTransform) {
 }
 
 TEST(Mat4, GeneralInverseHandlesScale) {
-    const zMAT4 m = Alg_Translation3D(zVEC3(1, 2, 3)) * Alg_Rotation3DN(kUp, 20) * Alg_Scaling3D(zVEC3(2, 0.5f, 4));
+    const zMAT4 m =
+        Alg_Translation3D(zVEC3(1, 2, 3)) * Alg_Rotation3DN(kUp, 20) * Alg_Scaling3D(zVEC3(2, 0.5f, 4));
     bool ok = false;
     const zMAT4 inv = m.Inverse(&ok);
     EXPECT_TRUE(ok);
@@ -206,7 +207,8 @@ TEST(Mat4, SingularInverseIsReportedNotHalfReduced) {
     const zMAT4 r = zInverseMatD(m, "UpdateTest", &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(r, zMAT4::s_identity);
-    EXPECT_TRUE(log.Contains("C: cMath(InverseMatD): singular matrix; can't invert, called from function UpdateTest"));
+    EXPECT_TRUE(log.Contains(
+        "C: cMath(InverseMatD): singular matrix; can't invert, called from function UpdateTest"));
     ok = true;
     EXPECT_EQ(zMAT4().Inverse(&ok), zMAT4::s_identity); // the zero matrix
     EXPECT_FALSE(ok);
@@ -242,7 +244,8 @@ TEST(Mat4, EulerAnglesRoundTrip) {
     for (const zVEC3& e : cases) {
         zMAT4 m = zMAT4::s_identity;
         m.SetByEulerAngles(e);
-        EXPECT_TRUE(Near(m, Alg_Rotation3DNRad(kUp, e.y) * Alg_Rotation3DNRad(kRight, e.x) * Alg_Rotation3DNRad(kAt, e.z)));
+        EXPECT_TRUE(Near(m, Alg_Rotation3DNRad(kUp, e.y) * Alg_Rotation3DNRad(kRight, e.x) *
+                                Alg_Rotation3DNRad(kAt, e.z)));
         zMAT4 back = zMAT4::s_identity;
         back.SetByEulerAngles(m.GetEulerAngles());
         EXPECT_TRUE(Near(back, m, 1e-4f)) << e.GetString().ToChar();
@@ -255,7 +258,8 @@ TEST(Mat3, InverseReportsTheDeterminant) {
     const zMAT3 inv = m.Inverse(&det);
     EXPECT_FLOAT_EQ(det, 1);
     const zMAT3 p = inv * m;
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Near(p[i], Alg_Identity2D()[i]));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Near(p[i], Alg_Identity2D()[i]));
     EXPECT_TRUE(Near(m * zVEC3(1, 2, 3), zVEC3(5, 2, 4)));
     EXPECT_TRUE(Near((2.0f * m)[0], zVEC3(4, 0, 2)));
     EXPECT_EQ(m.Transpose()[0], zVEC3(2, 0, 1));
@@ -270,9 +274,9 @@ TEST(Pose, HeadingGivesAnUprightPoseOfItsOwn) {
     } cases[] = {
         {{0, 0, 5}, kAt, kUp, kRight},
         {{1, 1, 0}, {0.70710677f, 0.70710677f, 0}, {-0.70710677f, 0.70710677f, 0}, {0, 0, -1}},
-        {{0, -3, 0}, {0, -1, 0}, kAt, kRight},   // straight down: world at serves as up
-        {{0, 2, 0}, kUp, kAt, {-1, 0, 0}},        // straight up
-        {{0, 0, 0}, kAt, kUp, kRight},            // no direction: world at
+        {{0, -3, 0}, {0, -1, 0}, kAt, kRight}, // straight down: world at serves as up
+        {{0, 2, 0}, kUp, kAt, {-1, 0, 0}},     // straight up
+        {{0, 0, 0}, kAt, kUp, kRight},         // no direction: world at
     };
     for (const Case& c : cases) {
         const zMAT4 m = GetPoseOfHeading(zVEC3(1, 2, 3), c.dir);
@@ -296,15 +300,14 @@ TEST(SinTable, RoundsToMilliradiansAndWrapsAt6284) {
         float angle;
         double sample; // the table holds float(sin(sample))
     } cases[] = {
-        {0, 0},
-        {0.0014f, 0.001},
-        {0.0016f, 0.002},
-        {-0.001f, 6.283},   // negative wraps to the end of the table
-        {6.284f, 0},        // index 6284 wraps to 0
-        {10.0f, 3.716},     // 10000 mod 6284
-        {-10.0f, 2.568},    // -10000 mod 6284 made non-negative
+        {0, 0},           {0.0014f, 0.001},
+        {0.0016f, 0.002}, {-0.001f, 6.283}, // negative wraps to the end of the table
+        {6.284f, 0},                        // index 6284 wraps to 0
+        {10.0f, 3.716},                     // 10000 mod 6284
+        {-10.0f, 2.568},                    // -10000 mod 6284 made non-negative
     };
-    for (const Case& c : cases) EXPECT_EQ(zSinApprox(c.angle), static_cast<float>(std::sin(c.sample))) << c.angle;
+    for (const Case& c : cases)
+        EXPECT_EQ(zSinApprox(c.angle), static_cast<float>(std::sin(c.sample))) << c.angle;
     EXPECT_EQ(zCosApprox(0), static_cast<float>(std::sin(1.571)));
     float s, co;
     zSinCosApprox(0.5f, s, co);
@@ -312,7 +315,8 @@ TEST(SinTable, RoundsToMilliradiansAndWrapsAt6284) {
     EXPECT_EQ(co, zCosApprox(0.5f));
     EXPECT_EQ(zSinApprox(std::nanf("")), 0);
     EXPECT_EQ(zSinApprox(INFINITY), 0);
-    for (float a = -7; a < 7; a += 0.37f) EXPECT_NEAR(zSinApprox(a), std::sin(a), 0.002f) << a;
+    for (float a = -7; a < 7; a += 0.37f)
+        EXPECT_NEAR(zSinApprox(a), std::sin(a), 0.002f) << a;
 }
 
 TEST(SinTable, SinusEase) {
@@ -325,8 +329,9 @@ TEST(SinTable, SinusEase) {
 // ---- quaternions -----------------------------------------------------------------------
 
 TEST(Quat, MatrixRoundTripAndPartialWrite) {
-    const zMAT4 rots[] = {zMAT4::s_identity, Alg_Rotation3DN(kUp, 90), Alg_Rotation3D(zVEC3(1, -2, 0.5f), 170),
-                          Alg_Rotation3D(zVEC3(0.2f, 1, 3), -100), Alg_Rotation3DN(kRight, 180)};
+    const zMAT4 rots[] = {zMAT4::s_identity, Alg_Rotation3DN(kUp, 90),
+                          Alg_Rotation3D(zVEC3(1, -2, 0.5f), 170), Alg_Rotation3D(zVEC3(0.2f, 1, 3), -100),
+                          Alg_Rotation3DN(kRight, 180)};
     for (const zMAT4& r : rots) {
         zCQuat q;
         q.Matrix4ToQuat(r);
@@ -414,9 +419,11 @@ TEST(Pose, SampleCountsFollowTheInertia) {
     zCPose p;
     p.SetInertiaPos(0.2f); // int(1 + 49 * 0.2) = 10 samples
     p.SetPos(zVEC3(0, 0, 0));
-    for (int i = 0; i < 5; ++i) p.UpdatePos(zVEC3(10, 0, 0));
+    for (int i = 0; i < 5; ++i)
+        p.UpdatePos(zVEC3(10, 0, 0));
     EXPECT_TRUE(Near(p.GetPos(), zVEC3(5, 0, 0)));
-    for (int i = 0; i < 5; ++i) p.UpdatePos(zVEC3(10, 0, 0));
+    for (int i = 0; i < 5; ++i)
+        p.UpdatePos(zVEC3(10, 0, 0));
     EXPECT_TRUE(Near(p.GetPos(), zVEC3(10, 0, 0)));
 
     zCPose r;
@@ -493,7 +500,8 @@ TEST(WaveField, PeriodicBoundedAndAnimatedBySpeed) {
     EXPECT_LE(hi, 1.5f);
     EXPECT_GT(hi - lo, 0.5f); // there are waves
     // The field repeats every four grid sizes.
-    EXPECT_NEAR(zCFFT::S_CalcWave2D(30, 50, 100, zTFFT_NORMAL), zCFFT::S_CalcWave2D(430, -350, 100, zTFFT_NORMAL), 1e-4f);
+    EXPECT_NEAR(zCFFT::S_CalcWave2D(30, 50, 100, zTFFT_NORMAL),
+                zCFFT::S_CalcWave2D(430, -350, 100, zTFFT_NORMAL), 1e-4f);
     const float still = zCFFT::S_CalcWave2D(30, 50, 100, zTFFT_NONE);
     const float moving = zCFFT::S_CalcWave2D(30, 50, 100, zTFFT_FAST);
     zCFFT::S_SetFrameCtr(13);

@@ -61,10 +61,12 @@ void TwoIslands(Mesh& m) {
 
 void ExpectSameTree(const zCOBBox3D& a, const zCOBBox3D& b) {
     EXPECT_EQ(a.center, b.center);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.axis[i], b.axis[i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(a.axis[i], b.axis[i]);
     EXPECT_EQ(a.extent, b.extent);
     ASSERT_EQ(a.GetNumChilds(), b.GetNumChilds());
-    for (int i = 0; i < a.GetNumChilds(); ++i) ExpectSameTree(*a.childs[i], *b.childs[i]);
+    for (int i = 0; i < a.GetNumChilds(); ++i)
+        ExpectSameTree(*a.childs[i], *b.childs[i]);
 }
 
 } // namespace
@@ -72,7 +74,8 @@ void ExpectSameTree(const zCOBBox3D& a, const zCOBBox3D& b) {
 TEST(OBBox, FitFindsTheAxesOfARotatedBox) {
     const zMAT4 place = Alg_Translation3D({3, -2, 7}) * Alg_Rotation3D({1, 2, 0.5f}, 33);
     std::vector<zVEC3> pts;
-    for (int i = 0; i < 8; ++i) pts.push_back(place * zVEC3(i & 1 ? 5.f : -5.f, i & 2 ? 2.f : -2.f, i & 4 ? 1.f : -1.f));
+    for (int i = 0; i < 8; ++i)
+        pts.push_back(place * zVEC3(i & 1 ? 5.f : -5.f, i & 2 ? 2.f : -2.f, i & 4 ? 1.f : -1.f));
     zCOBBox3D o;
     o.BuildOBB(pts.data(), static_cast<int>(pts.size()));
     EXPECT_TRUE(Near(o.center, zVEC3(3, -2, 7), 1e-4f));
@@ -123,7 +126,8 @@ TEST(OBBox, SeparatingAxisTest) {
         {Alg_Translation3D({2.5f, 0, 0}) * Alg_Rotation3DN({0, 0, 1}, 45), 0, "turned corner stays out"},
         {Alg_Translation3D({1.5f, 1.5f, 1.5f}), 1, "corner overlap"},
     };
-    for (const Case& c : cases) EXPECT_EQ(a.TestIntersectionOBB(b, c.trafo), c.expect) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(a.TestIntersectionOBB(b, c.trafo), c.expect) << c.what;
     // Only the cross product of two edge directions separates these: a's top edge runs along z,
     // b's bottom edge along x, delta apart in y.
     zCOBBox3D ta = UnitBox();
@@ -150,8 +154,9 @@ TEST(OBBox, TreeDescendsIntoTheChildren) {
     zCPolygon* inGap = probes.Tri({50, -1, 5}, {50, 1, 5}, {55, 1, 5});
     const zMAT4 id = zMAT4::s_identity;
     EXPECT_EQ(tree.CheckOBBPolyIntersection(nearFirst, id), 1);
-    EXPECT_EQ(tree.CheckOBBPolyIntersection(inGap, id), 0);             // inside the root only
-    EXPECT_EQ(tree.CheckOBBPolyIntersection(inGap, Alg_Translation3D({55, 0, 0})), 1); // moved onto the second
+    EXPECT_EQ(tree.CheckOBBPolyIntersection(inGap, id), 0); // inside the root only
+    EXPECT_EQ(tree.CheckOBBPolyIntersection(inGap, Alg_Translation3D({55, 0, 0})),
+              1); // moved onto the second
     zCOBBox3D flat;
     flat.BuildOBBTree(m.list.data(), static_cast<int>(m.list.size()), 0);
     EXPECT_EQ(flat.GetNumChilds(), 0);

@@ -42,7 +42,8 @@ struct FakeLinks : zCPolyMaterialLink, zCPolyLightMapLink {
 // A camera at the origin looking along +z; every plane keeps everything unless set.
 struct FakeCamera : zCFrustumSource {
     FakeCamera() {
-        for (zTPlane& p : planes) p = zTPlane(-1, zVEC3(0, 0, 0));
+        for (zTPlane& p : planes)
+            p = zTPlane(-1, zVEC3(0, 0, 0));
         zCFrustumSource::S_SetActive(this);
     }
     ~FakeCamera() override { zCFrustumSource::S_SetActive(nullptr); }
@@ -73,7 +74,8 @@ protected:
         zCPolygon* p = polys.back().get();
         p->AllocVerts(static_cast<int>(corners.size()));
         int i = 0;
-        for (const zVEC3& c : corners) p->SetVertex(i++, V(c.x, c.y, c.z));
+        for (const zVEC3& c : corners)
+            p->SetVertex(i++, V(c.x, c.y, c.z));
         p->CalcNormal();
         return p;
     }
@@ -181,7 +183,8 @@ TEST_F(PolyTest, OnlyTheOwnFeatureBlockIsFreed) {
     zCPolygon q;
     q.SetVertices(V(0, 0, 0), V(0, 1, 0), V(1, 0, 0));
     zCVertFeature* block = zCPolygon::S_AllocVertFeatures(3);
-    for (int i = 0; i < 3; ++i) q.feature[i] = block + i;
+    for (int i = 0; i < 3; ++i)
+        q.feature[i] = block + i;
     q.SetOwnFeatureBlock(block);
     EXPECT_EQ(q.GetOwnFeatureBlock(), block);
     q.Flip();
@@ -331,7 +334,8 @@ TEST_F(PolyTest, SplitPolyCutsCrossingEdgesOnly) {
     EXPECT_EQ(front->flags.sectorIndex, 3);
     EXPECT_EQ(back->polyPlane.normal, sq->polyPlane.normal);
     ASSERT_EQ(sq->polyNumVert, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(sq->vertex[i], original[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(sq->vertex[i], original[i]);
 }
 
 TEST_F(PolyTest, SplitPolyKeepsCornersOnThePlaneInBoth) {
@@ -381,14 +385,16 @@ TEST_F(PolyTest, ClipToFrustumAgainstOnePlane) {
     for (const Case& c : cases) {
         zCPolygon* p = NewPoly();
         p->AllocVerts(static_cast<int>(c.corners.size()));
-        for (int i = 0; i < p->polyNumVert; ++i) p->SetVertex(i, V(c.corners[i].x, c.corners[i].y, c.corners[i].z));
+        for (int i = 0; i < p->polyNumVert; ++i)
+            p->SetVertex(i, V(c.corners[i].x, c.corners[i].y, c.corners[i].z));
         EXPECT_EQ(p->ClipToFrustum(1), c.result) << c.what;
         if (c.clipped.empty() && c.result) {
             EXPECT_EQ(p->clipVert, p->vertex) << c.what;
             EXPECT_EQ(p->numClipVert, p->polyNumVert);
         } else {
             ASSERT_EQ(p->numClipVert, static_cast<int>(c.clipped.size())) << c.what;
-            for (int i = 0; i < p->numClipVert; ++i) EXPECT_TRUE(Near(p->clipVert[i]->position, c.clipped[i])) << c.what << i;
+            for (int i = 0; i < p->numClipVert; ++i)
+                EXPECT_TRUE(Near(p->clipVert[i]->position, c.clipped[i])) << c.what << i;
         }
     }
     // A corner on the plane is the polygon's own vertex, not a copy.
@@ -414,7 +420,8 @@ TEST_F(PolyTest, ClipToFrustumMaskFeaturesAndUnclip) {
     EXPECT_EQ(p->ClipToFrustum(1 | 1 << 3), 1);
     ASSERT_EQ(p->numClipVert, 4);
     const zVEC3 expect[4] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(p->clipVert[i]->position, expect[i])) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(p->clipVert[i]->position, expect[i])) << i;
     EXPECT_FLOAT_EQ(p->clipFeat[0]->texu, 0.5f);
     EXPECT_EQ(p->clipFeat[0]->lightDyn, zCOLOR(100, 50, 0, 255));
     EXPECT_EQ(p->clipFeat[1], p->feature[1]);
@@ -438,8 +445,10 @@ TEST_F(PolyTest, ClipScratchSurvivesManyPolygonsInOneFrame) {
     FakeCamera cam;
     cam.planes[0] = zTPlane(0, zVEC3(1, 0, 0));
     std::vector<zCPolygon*> list;
-    for (int i = 0; i < 3000; ++i) list.push_back(Poly({{-2, float(i), 0}, {2, float(i), 0}, {2, i + 2.f, 0}}));
-    for (zCPolygon* p : list) ASSERT_EQ(p->ClipToFrustum(1), 1);
+    for (int i = 0; i < 3000; ++i)
+        list.push_back(Poly({{-2, float(i), 0}, {2, float(i), 0}, {2, i + 2.f, 0}}));
+    for (zCPolygon* p : list)
+        ASSERT_EQ(p->ClipToFrustum(1), 1);
     // Earlier results stay intact while later polygons take more scratch blocks.
     for (int i = 0; i < 3000; ++i) {
         ASSERT_EQ(list[i]->numClipVert, 4);
@@ -460,24 +469,26 @@ TEST_F(PolyTest, RayHitsTheFrontSideWithinTheSegment) {
         int front, twoSided;
         float t;
     } cases[] = {
-        {{2, 2, 5}, {0, 0, -10}, 1, 1, 0.5f},   // from the front
-        {{2, 2, -5}, {0, 0, 10}, 0, 1, 0.5f},   // from the back
-        {{2, 2, 5}, {0, 0, -4}, 0, 0, 0},       // ends short of the plane
-        {{2, 2, 5}, {0, 0, -5}, 1, 1, 1},       // ends on it
-        {{8, 8, 5}, {0, 0, -10}, 0, 0, 0},      // beside the triangle
-        {{5, 5, 5}, {0, 0, -10}, 1, 1, 0.5f},   // on the slanted edge
-        {{0, 0, 5}, {0, 0, -10}, 1, 1, 0.5f},   // on a corner
-        {{2, 2, 5}, {1, 0, 0}, 0, 0, 0},        // parallel
+        {{2, 2, 5}, {0, 0, -10}, 1, 1, 0.5f}, // from the front
+        {{2, 2, -5}, {0, 0, 10}, 0, 1, 0.5f}, // from the back
+        {{2, 2, 5}, {0, 0, -4}, 0, 0, 0},     // ends short of the plane
+        {{2, 2, 5}, {0, 0, -5}, 1, 1, 1},     // ends on it
+        {{8, 8, 5}, {0, 0, -10}, 0, 0, 0},    // beside the triangle
+        {{5, 5, 5}, {0, 0, -10}, 1, 1, 0.5f}, // on the slanted edge
+        {{0, 0, 5}, {0, 0, -10}, 1, 1, 0.5f}, // on a corner
+        {{2, 2, 5}, {1, 0, 0}, 0, 0, 0},      // parallel
     };
     for (const Case& c : cases) {
         zVEC3 hit;
         float t = -1;
-        EXPECT_EQ(p->CheckRayPolyIntersection(c.start, c.ray, hit, t), c.front) << c.start.GetString().ToChar();
+        EXPECT_EQ(p->CheckRayPolyIntersection(c.start, c.ray, hit, t), c.front)
+            << c.start.GetString().ToChar();
         if (c.front) {
             EXPECT_FLOAT_EQ(t, c.t);
             EXPECT_TRUE(Near(hit, c.start + c.ray * c.t));
         }
-        EXPECT_EQ(p->CheckRayPolyIntersection2Sided(c.start, c.ray, hit, t), c.twoSided) << c.start.GetString().ToChar();
+        EXPECT_EQ(p->CheckRayPolyIntersection2Sided(c.start, c.ray, hit, t), c.twoSided)
+            << c.start.GetString().ToChar();
     }
 }
 
@@ -501,15 +512,16 @@ TEST_F(PolyTest, BoxAndSphereAgainstAPolygon) {
         {box({4.5f, 4.5f, 0}, 0.5f), 1, "at the slanted edge"},
         {box({-2, 5, 0}, 1), 0, "beside the left edge"},
     };
-    for (const BoxCase& c : boxes) EXPECT_EQ(p->CheckBBoxPolyIntersection(c.b), c.expect) << c.what;
+    for (const BoxCase& c : boxes)
+        EXPECT_EQ(p->CheckBBoxPolyIntersection(c.b), c.expect) << c.what;
 
     struct SphereCase {
         zVEC3 c;
         float r;
         int expect;
     } spheres[] = {
-        {{2, 2, 0.9f}, 1, 1},      {{2, 2, 1.1f}, 1, 0},   {{6, 6, 0}, 1.5f, 1}, {{6, 6, 0}, 1.4f, 0},
-        {{-1, -1, 0}, 1.5f, 1},    {{-1, -1, 0}, 1.4f, 0},
+        {{2, 2, 0.9f}, 1, 1}, {{2, 2, 1.1f}, 1, 0},   {{6, 6, 0}, 1.5f, 1},
+        {{6, 6, 0}, 1.4f, 0}, {{-1, -1, 0}, 1.5f, 1}, {{-1, -1, 0}, 1.4f, 0},
     };
     for (const SphereCase& c : spheres) {
         zTBSphere3D s;
@@ -541,7 +553,8 @@ TEST_F(PolyTest, LightDynCamSpaceFollowsTheFormula) {
     FakeCamera cam; // depth = z
     zCPolygon* p = Poly({{0, 0, 100}, {0, 100, 500}, {100, 0, 1200}, {50, 0, 100}});
     p->polyPlane = zTPlane(-100, zVEC3(0, 0, -1)); // faces the camera
-    for (int i = 0; i < 4; ++i) p->feature[i]->lightDyn = zCOLOR(10, 20, 30, 40);
+    for (int i = 0; i < 4; ++i)
+        p->feature[i]->lightDyn = zCOLOR(10, 20, 30, 40);
     p->feature[3]->lightDyn = zCOLOR(250, 0, 0, 40);
     p->SetMaterial(&mat); // diffuse 0.9, offset 0
     p->Unclip();

@@ -77,7 +77,8 @@ TEST(KBSpline, ArcLengthMatchesADensePolyline) {
     zVEC3 prev = p.PosAt(p.spline.GetStartTime());
     const int steps = 20000;
     for (int i = 1; i <= steps; ++i) {
-        const float t = p.spline.GetStartTime() + (p.spline.GetEndTime() - p.spline.GetStartTime()) * i / steps;
+        const float t =
+            p.spline.GetStartTime() + (p.spline.GetEndTime() - p.spline.GetStartTime()) * i / steps;
         const zVEC3 q = p.PosAt(t);
         poly += (q - prev).Length();
         prev = q;
@@ -131,7 +132,8 @@ TEST(KBSpline, TerminateFreesOwnedKeysOnce) {
     zCArray<zCPositionKey*> keys;
     auto* shared = new zCPositionKey;
     keys.InsertEnd(shared);
-    for (int i = 0; i < 3; ++i) keys.InsertEnd(new zCPositionKey);
+    for (int i = 0; i < 3; ++i)
+        keys.InsertEnd(new zCPositionKey);
     keys.InsertEnd(shared); // listed twice: deleted once (the sanitizer build checks)
     zCKBSpline s;
     s.Initialize(keys, 1);
@@ -141,7 +143,8 @@ TEST(KBSpline, TerminateFreesOwnedKeysOnce) {
     // Not owned: the keys survive.
     zCPositionKey k[4];
     zCArray<zCPositionKey*> borrowed;
-    for (auto& key : k) borrowed.InsertEnd(&key);
+    for (auto& key : k)
+        borrowed.InsertEnd(&key);
     s.Initialize(borrowed, 0);
     s.Terminate();
     k[0].time = 1; // still alive

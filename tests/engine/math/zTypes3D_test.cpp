@@ -49,10 +49,8 @@ TEST(Plane, SignbitsAndPointClasses) {
         float y;
         zTPlaneClass normal, build;
     } cases[] = {
-        {10.002f, zPLANE_INFRONT, zPLANE_ONPLANE},
-        {9.9995f, zPLANE_ONPLANE, zPLANE_ONPLANE},
-        {9.99f, zPLANE_BEHIND, zPLANE_ONPLANE},
-        {10.6f, zPLANE_INFRONT, zPLANE_INFRONT},
+        {10.002f, zPLANE_INFRONT, zPLANE_ONPLANE}, {9.9995f, zPLANE_ONPLANE, zPLANE_ONPLANE},
+        {9.99f, zPLANE_BEHIND, zPLANE_ONPLANE},    {10.6f, zPLANE_INFRONT, zPLANE_INFRONT},
         {9.4f, zPLANE_BEHIND, zPLANE_BEHIND},
     };
     for (const Case& c : cases) {
@@ -77,16 +75,15 @@ TEST(BBox3D, ClassifyToPlaneForEverySignMask) {
             float d;
             zTPlaneClass expect;
         } cases[] = {
-            {-3.1f, zPLANE_INFRONT},
-            {-3, zPLANE_INFRONT}, // nearest corner on the plane: still in front
-            {0, zPLANE_SPANNING},
-            {2.99f, zPLANE_SPANNING},
+            {-3.1f, zPLANE_INFRONT}, {-3, zPLANE_INFRONT}, // nearest corner on the plane: still in front
+            {0, zPLANE_SPANNING},    {2.99f, zPLANE_SPANNING},
             {3, zPLANE_SPANNING}, // farthest corner on the plane: not behind
             {3.01f, zPLANE_BEHIND},
         };
         for (const Case& c : cases) {
             const zTPlane plane(c.d, n);
-            EXPECT_EQ(box.ClassifyToPlane(plane, plane.CalcSignbits()), c.expect) << "mask " << mask << " d " << c.d;
+            EXPECT_EQ(box.ClassifyToPlane(plane, plane.CalcSignbits()), c.expect)
+                << "mask " << mask << " d " << c.d;
         }
     }
     // The sign bits passed decide which corner counts as farthest.
@@ -102,12 +99,10 @@ TEST(BBox3D, SphereIntersectionSumsSquaredAxisDistances) {
         float r;
         int expect;
     } cases[] = {
-        {{5, 5, 5}, 0.1f, 1},   // inside
-        {{13, 5, 5}, 3, 1},     // touching a face
-        {{13.1f, 5, 5}, 3, 0},
-        {{13, 14, 5}, 5, 1},    // edge region: 9 + 16 = 25
-        {{13, 14, 5}, 4.99f, 0},
-        {{-1, -2, -2}, 3, 1},   // corner region: 1 + 4 + 4 = 9
+        {{5, 5, 5}, 0.1f, 1},                           // inside
+        {{13, 5, 5}, 3, 1},                             // touching a face
+        {{13.1f, 5, 5}, 3, 0},    {{13, 14, 5}, 5, 1},  // edge region: 9 + 16 = 25
+        {{13, 14, 5}, 4.99f, 0},  {{-1, -2, -2}, 3, 1}, // corner region: 1 + 4 + 4 = 9
         {{-1, -2, -2}, 2.99f, 0},
     };
     for (const Case& c : cases) {
@@ -166,7 +161,7 @@ TEST(BBox3D, SphereIsHalfTheLargestSide) {
 
 TEST(BBox3D, OverlapIsClosed) {
     const zTBBox3D a = Box({0, 0, 0}, {1, 1, 1});
-    EXPECT_TRUE(a.IsIntersecting(Box({1, 0, 0}, {2, 1, 1})));     // touching face
+    EXPECT_TRUE(a.IsIntersecting(Box({1, 0, 0}, {2, 1, 1}))); // touching face
     EXPECT_FALSE(a.IsIntersecting(Box({1.001f, 0, 0}, {2, 1, 1})));
     EXPECT_TRUE(a.IsTrivInLine({0, 0, 0}, {1, 1, 1}));
     EXPECT_FALSE(a.IsTrivInLine({0.5f, 0.5f, 0.5f}, {1.5f, 0.5f, 0.5f}));
@@ -202,18 +197,18 @@ TEST(BBox3D, TraceRayFindsTheFirstPointOfTheSegment) {
         int hit;
         zVEC3 point;
     } cases[] = {
-        {{-5, 5, 5}, {20, 0, 0}, 1, {0, 5, 5}},
-        {{5, 20, 5}, {0, -100, 0}, 1, {5, 10, 5}},
-        {{5, 5, 5}, {100, 0, 0}, 1, {5, 5, 5}},    // start inside
-        {{-5, 5, 5}, {4, 0, 0}, 0, {}},            // too short
-        {{-5, 5, 5}, {5, 0, 0}, 1, {0, 5, 5}},     // ends on the face
-        {{-5, 11, 5}, {20, 0, 0}, 0, {}},          // parallel outside the slab
-        {{-5, 5, 5}, {10, 20, 0}, 0, {}},          // passes the corner
-        {{-5, -5, 5}, {10, 10, 0}, 1, {0, 0, 5}},  // through the edge
+        {{-5, 5, 5}, {20, 0, 0}, 1, {0, 5, 5}},   {{5, 20, 5}, {0, -100, 0}, 1, {5, 10, 5}},
+        {{5, 5, 5}, {100, 0, 0}, 1, {5, 5, 5}},   // start inside
+        {{-5, 5, 5}, {4, 0, 0}, 0, {}},           // too short
+        {{-5, 5, 5}, {5, 0, 0}, 1, {0, 5, 5}},    // ends on the face
+        {{-5, 11, 5}, {20, 0, 0}, 0, {}},         // parallel outside the slab
+        {{-5, 5, 5}, {10, 20, 0}, 0, {}},         // passes the corner
+        {{-5, -5, 5}, {10, 10, 0}, 1, {0, 0, 5}}, // through the edge
     };
     for (const Case& c : cases) {
         zVEC3 hit;
-        EXPECT_EQ(b.TraceRay(c.start, c.ray, hit), c.hit) << c.start.GetString().ToChar() << c.ray.GetString().ToChar();
+        EXPECT_EQ(b.TraceRay(c.start, c.ray, hit), c.hit)
+            << c.start.GetString().ToChar() << c.ray.GetString().ToChar();
         if (c.hit) {
             EXPECT_TRUE(Near(hit, c.point, 1e-4f));
         }
