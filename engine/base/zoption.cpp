@@ -679,15 +679,24 @@ bool zCOption::ReadDirectoryTable(const zSTRING& fileName) {
             if (!(type.kind == T::Punct && type.text == ";")) r.Resync();
             continue;
         }
-        T::Token name = r.Next();
-        T::Token eq = name.kind == T::Ident ? r.Next() : name;
-        T::Token value = (eq.kind == T::Punct && eq.text == "=") ? r.Next() : eq;
-        T::Token semi = value.kind == T::String ? r.Next() : value;
-        if (name.kind != T::Ident || eq.kind != T::Punct || eq.text != "=" || value.kind != T::String ||
-            semi.kind != T::Punct || semi.text != ";") {
-            const T::Token& bad = name.kind != T::Ident ? name : (eq.text != "=" ? eq : (value.kind != T::String ? value : semi));
-            r.Error(bad.line, bad.kind == T::Bad ? bad.text : "expected const string NAME = \"...\";");
-            if (!(bad.kind == T::Punct && bad.text == ";")) r.Resync();
+        // NAME = "text" ;  stop at the first token that does not fit
+        T::Token name = r.Next(), eq{}, value{}, semi{};
+        const T::Token* bad = &name;
+        if (name.kind == T::Ident) {
+            eq = r.Next();
+            bad = &eq;
+            if (eq.kind == T::Punct && eq.text == "=") {
+                value = r.Next();
+                bad = &value;
+                if (value.kind == T::String) {
+                    semi = r.Next();
+                    bad = (semi.kind == T::Punct && semi.text == ";") ? nullptr : &semi;
+                }
+            }
+        }
+        if (bad) {
+            r.Error(bad->line, bad->kind == T::Bad ? bad->text : "expected const string NAME = \"...\";");
+            if (!(bad->kind == T::Punct && bad->text == ";")) r.Resync();
             continue;
         }
         zSTRING upper = zSTRING(UpperStd(name.text));
