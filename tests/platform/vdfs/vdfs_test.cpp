@@ -21,9 +21,12 @@ void MakeVolume(const std::string& path, const std::vector<std::pair<std::string
             zip_dir_add(z, name.c_str(), 0);
             continue;
         }
-        char* copy = static_cast<char*>(malloc(data.size() + 1));
-        memcpy(copy, data.data(), data.size());
-        zip_source_t* src = zip_source_buffer(z, copy, data.size(), 1);
+        char* copy = nullptr; // the library frees it (an empty buffer it does not take)
+        if (!data.empty()) {
+            copy = static_cast<char*>(malloc(data.size()));
+            memcpy(copy, data.data(), data.size());
+        }
+        zip_source_t* src = zip_source_buffer(z, copy, data.size(), copy ? 1 : 0);
         zip_int64_t idx = zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
         ASSERT_GE(idx, 0);
         zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 9);
