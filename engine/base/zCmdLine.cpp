@@ -36,14 +36,17 @@ zSTRING zRemoveWindowSwitches(const zSTRING& cmdLine) {
     int at = lower.Search(0, "-log=");
     if (at >= 0) {
         int end = at + 5;
-        while (end < lower.Length() && lower[end] != ' ') ++end;
+        while (end < lower.Length() && lower[end] != ' ')
+            ++end;
         if (end < lower.Length()) ++end; // the blank behind the value
         lower.Delete(static_cast<unsigned int>(at), static_cast<unsigned long>(end - at));
         line.Delete(static_cast<unsigned int>(at), static_cast<unsigned long>(end - at));
     }
-    static const char* const kSwitches[] = {"-safe",       "-windowed", "-fullscreen",      "-safelog", "-nonetwork",
-                                            "-noddrawwin", "-noddraw",  "-noddrawmemcheck", "-noreg"};
-    for (const char* s : kSwitches) TakeSwitch(lower, line, s);
+    static const char* const kSwitches[] = {"-safe",    "-windowed",        "-fullscreen",
+                                            "-safelog", "-nonetwork",       "-noddrawwin",
+                                            "-noddraw", "-noddrawmemcheck", "-noreg"};
+    for (const char* s : kSwitches)
+        TakeSwitch(lower, line, s);
     return line;
 }
 

@@ -72,7 +72,8 @@ const DirListing& ReadListing(FsState& f, const std::string& hostDir) {
         std::string name = it->path().filename().string();
         listing.byUpper[UpperOf(name)].push_back(name);
     }
-    for (auto& [key, names] : listing.byUpper) std::sort(names.begin(), names.end());
+    for (auto& [key, names] : listing.byUpper)
+        std::sort(names.begin(), names.end());
     return f.cache[hostDir] = std::move(listing);
 }
 
@@ -100,7 +101,9 @@ std::string RealName(FsState& f, const std::string& hostDir, const std::string& 
     return std::string();
 }
 
-void Invalidate(FsState& f, const std::string& hostDir) { f.cache.erase(hostDir); }
+void Invalidate(FsState& f, const std::string& hostDir) {
+    f.cache.erase(hostDir);
+}
 
 void InvalidateParent(const std::string& hostPath) {
     FsState& f = Fs();
@@ -123,8 +126,7 @@ VPath ParseLocked(FsState& f, const std::string& raw) {
         if (c == '/') c = '\\';
     VPath v;
     bool rooted = false;
-    if (s.size() >= 2 && s[1] == ':' &&
-        ((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'))) {
+    if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'))) {
         v.drive = UpperOf(s.substr(0, 1));
         s = s.substr(2);
         rooted = true;
@@ -143,8 +145,10 @@ VPath ParseLocked(FsState& f, const std::string& raw) {
         cur.clear();
     };
     for (char c : s) {
-        if (c == '\\') flush();
-        else cur += c;
+        if (c == '\\')
+            flush();
+        else
+            cur += c;
     }
     bool lastWasDots = cur == "." || cur == "..";
     flush();
@@ -156,7 +160,8 @@ VPath ParseLocked(FsState& f, const std::string& raw) {
 std::string DirString(const VPath& v) {
     std::string d = "\\";
     std::size_t n = v.isDir ? v.comps.size() : v.comps.size() - 1;
-    for (std::size_t i = 0; i < n; ++i) d += v.comps[i] + "\\";
+    for (std::size_t i = 0; i < n; ++i)
+        d += v.comps[i] + "\\";
     return d;
 }
 
@@ -201,7 +206,8 @@ bool WildMatch(const std::string& pattern, const std::string& name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 
@@ -214,7 +220,8 @@ std::int64_t ToUnixSeconds(fs::file_time_type t) {
 std::vector<fs::directory_entry> SortedEntries(const std::string& hostDir) {
     std::vector<fs::directory_entry> out;
     std::error_code ec;
-    for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) out.push_back(*it);
+    for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(*it);
     std::sort(out.begin(), out.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
         return UpperOf(a.path().filename().string()) < UpperOf(b.path().filename().string());
     });
@@ -256,7 +263,8 @@ bool SearchTree(const std::string& hostDir, const std::string& vdir, const std::
         // directory parts of the wanted name must end the found directory
         std::string full = UpperOf(vdir + name);
         std::string tail;
-        for (const std::string& p : want) tail += "\\" + p;
+        for (const std::string& p : want)
+            tail += "\\" + p;
         if (full.size() >= tail.size() && full.compare(full.size() - tail.size(), tail.size(), tail) == 0) {
             found = vdir + name;
             return true;
@@ -292,8 +300,8 @@ zDATE zDATE::FromTime(std::int64_t secondsSince1970) {
 }
 
 bool operator==(const zDATE& a, const zDATE& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-           a.second == b.second;
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+           a.minute == b.minute && a.second == b.second;
 }
 
 bool operator<(const zDATE& a, const zDATE& b) {
@@ -307,9 +315,13 @@ bool operator<(const zDATE& a, const zDATE& b) {
 
 // ---- zFILE: paths -------------------------------------------------------------------------
 
-zFILE::zFILE() { ClearPath(); }
+zFILE::zFILE() {
+    ClearPath();
+}
 
-zFILE::zFILE(const zSTRING& path) { zFILE::SetPath(path); }
+zFILE::zFILE(const zSTRING& path) {
+    zFILE::SetPath(path);
+}
 
 zFILE::~zFILE() = default;
 
@@ -335,7 +347,9 @@ zSTRING zFILE::GetSpelledPath() const {
     return s + m_dir + m_file;
 }
 
-zSTRING zFILE::GetFullPath() const { return zSTRING(GetSpelledPath()).Upper(); }
+zSTRING zFILE::GetFullPath() const {
+    return zSTRING(GetSpelledPath()).Upper();
+}
 
 zSTRING zFILE::GetDirectoryPath() const {
     zSTRING s;
@@ -343,11 +357,17 @@ zSTRING zFILE::GetDirectoryPath() const {
     return (s + m_dir).Upper();
 }
 
-zSTRING zFILE::GetDir() const { return zSTRING(m_dir).Upper(); }
+zSTRING zFILE::GetDir() const {
+    return zSTRING(m_dir).Upper();
+}
 
-zSTRING zFILE::GetDrive() const { return zSTRING(m_drive).Upper(); }
+zSTRING zFILE::GetDrive() const {
+    return zSTRING(m_drive).Upper();
+}
 
-zSTRING zFILE::GetFile() const { return zSTRING(m_file).Upper(); }
+zSTRING zFILE::GetFile() const {
+    return zSTRING(m_file).Upper();
+}
 
 zSTRING zFILE::GetFilename() const {
     int dot = -1;
@@ -376,8 +396,10 @@ bool zFILE::SetFile(const zSTRING& file) {
     std::vector<std::string> parts;
     std::string cur;
     for (char c : file.View()) {
-        if (c == '\\' || c == '/') cur.clear();
-        else cur += c;
+        if (c == '\\' || c == '/')
+            cur.clear();
+        else
+            cur += c;
     }
     m_file = zSTRING(cur);
     return true;
@@ -394,7 +416,8 @@ bool zFILE::SetFilename(const zSTRING& name) {
 
 bool zFILE::SetExt(const zSTRING& ext) {
     zSTRING e(ext);
-    while (!e.IsEmpty() && e[0] == '.') e.Delete(0, 1);
+    while (!e.IsEmpty() && e[0] == '.')
+        e.Delete(0, 1);
     int dot = -1;
     for (int i = 0; i < m_file.Length(); ++i)
         if (m_file[i] == '.') dot = i;
@@ -429,12 +452,15 @@ int zFILE::Read(zSTRING& line) {
         s += c;
         if (c == '\n') break;
     }
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
     line = zSTRING(s);
     return any ? zFILE_OK : zFILE_ERR_EOF;
 }
 
-long zFILE::Write(const zSTRING& text) { return Write(text.ToChar(), text.Length()); }
+long zFILE::Write(const zSTRING& text) {
+    return Write(text.ToChar(), text.Length());
+}
 
 int zFILE::SeekText(const zSTRING& text) {
     zSTRING line;
@@ -500,7 +526,8 @@ bool zFILE::DirCreate() {
         FsState& f = Fs();
         std::lock_guard<std::recursive_mutex> guard(f.lock);
         // every level may be new
-        for (fs::path p(host); !p.empty() && p != p.root_path(); p = p.parent_path()) Invalidate(f, p.string());
+        for (fs::path p(host); !p.empty() && p != p.root_path(); p = p.parent_path())
+            Invalidate(f, p.string());
     }
     return fs::is_directory(host, ec);
 }
@@ -512,7 +539,8 @@ bool zFILE::SetRootDirectory(const zSTRING& hostDir) {
     fs::path p = fs::absolute(fs::path(hostDir.ToStdString()), ec);
     if (ec) return false;
     std::string root = p.lexically_normal().string();
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
     FsState& f = Fs();
     std::lock_guard<std::recursive_mutex> guard(f.lock);
     f.hostRoot = root;
@@ -550,7 +578,9 @@ zSTRING zFILE::MakeFullPath(const zSTRING& name) {
     return zSTRING(FullString(ParseLocked(f, name.ToStdString())));
 }
 
-zSTRING zFILE::ToHostPath(const zSTRING& name) { return zSTRING(HostOf(name.ToStdString())); }
+zSTRING zFILE::ToHostPath(const zSTRING& name) {
+    return zSTRING(HostOf(name.ToStdString()));
+}
 
 bool zFILE::DirectFileAccess(bool on) {
     FsState& f = Fs();
@@ -685,7 +715,9 @@ int zFILE_FILE::Reset() {
     return std::fseek(m_fp, 0, SEEK_SET) == 0 ? zFILE_OK : zFILE_ERR_SEEK;
 }
 
-bool zFILE_FILE::Eof() { return !m_fp || m_eof; }
+bool zFILE_FILE::Eof() {
+    return !m_fp || m_eof;
+}
 
 long zFILE_FILE::Size() {
     if (!m_fp) {
@@ -700,7 +732,9 @@ long zFILE_FILE::Size() {
     return size;
 }
 
-long zFILE_FILE::Pos() { return m_fp ? std::ftell(m_fp) : 0; }
+long zFILE_FILE::Pos() {
+    return m_fp ? std::ftell(m_fp) : 0;
+}
 
 int zFILE_FILE::Seek(long pos) {
     if (!m_fp) return zFILE_ERR_NOT_OPEN;
@@ -716,12 +750,41 @@ long zFILE_FILE::Read(void* buffer, long bytes) {
     } else {
         // a read that ends exactly at the end has met it too
         int c = std::getc(m_fp);
-        if (c == EOF) m_eof = true;
-        else std::ungetc(c, m_fp);
+        if (c == EOF)
+            m_eof = true;
+        else
+            std::ungetc(c, m_fp);
     }
     // reading and writing one stream needs a position call between them
     if (m_write) std::fseek(m_fp, 0, SEEK_CUR);
     return static_cast<long>(got);
+}
+
+int zFILE_FILE::Read(zSTRING& line) {
+    line.Clear();
+    if (!m_fp) return zFILE_ERR_NOT_OPEN;
+    std::string s;
+    int c;
+    bool any = false;
+    while ((c = std::getc(m_fp)) != EOF) {
+        any = true;
+        s += static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (c == EOF) {
+        m_eof = true;
+    } else {
+        int next = std::getc(m_fp);
+        if (next == EOF)
+            m_eof = true;
+        else
+            std::ungetc(next, m_fp);
+    }
+    if (m_write) std::fseek(m_fp, 0, SEEK_CUR);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    line = zSTRING(s);
+    return any ? zFILE_OK : zFILE_ERR_EOF;
 }
 
 long zFILE_FILE::Write(const void* buffer, long bytes) {
@@ -762,7 +825,9 @@ int zFILE_FILE::UpdateBlock(const zSTRING& text, int start, int len) {
     std::size_t cut = static_cast<std::size_t>(std::clamp(len, 0, static_cast<int>(old.size() - from)));
     std::string fresh = old.substr(0, from) + text.ToStdString() + old.substr(from + cut);
     if (zerr.GetFilterLevel() >= 3)
-        zERR_MESSAGE(3, 0, "B: zDSK: Updating Source (" + zSTRING(static_cast<int>(fresh.size())) + " bytes): " + GetFullPath());
+        zERR_MESSAGE(3, 0,
+                     "B: zDSK: Updating Source (" + zSTRING(static_cast<int>(fresh.size())) +
+                         " bytes): " + GetFullPath());
 
     zFILE_FILE bak(GetSpelledPath());
     bak.SetExt("bak");
@@ -804,7 +869,9 @@ zFILE_VDFS::zFILE_VDFS() = default;
 
 zFILE_VDFS::zFILE_VDFS(const zSTRING& path) : zFILE_FILE(path) {}
 
-zFILE_VDFS::~zFILE_VDFS() { delete m_vol; }
+zFILE_VDFS::~zFILE_VDFS() {
+    delete m_vol;
+}
 
 namespace {
 
@@ -871,7 +938,9 @@ int zFILE_VDFS::Reset() {
     return zFILE_OK;
 }
 
-bool zFILE_VDFS::Eof() { return m_vol ? m_vol->eof : zFILE_FILE::Eof(); }
+bool zFILE_VDFS::Eof() {
+    return m_vol ? m_vol->eof : zFILE_FILE::Eof();
+}
 
 long zFILE_VDFS::Size() {
     if (m_vol) return static_cast<long>(m_vol->bytes.size());
@@ -886,7 +955,9 @@ long zFILE_VDFS::Size() {
     return zFILE_FILE::Size();
 }
 
-long zFILE_VDFS::Pos() { return m_vol ? m_vol->pos : zFILE_FILE::Pos(); }
+long zFILE_VDFS::Pos() {
+    return m_vol ? m_vol->pos : zFILE_FILE::Pos();
+}
 
 int zFILE_VDFS::Seek(long pos) {
     if (!m_vol) return zFILE_FILE::Seek(pos);
@@ -905,6 +976,22 @@ long zFILE_VDFS::Read(void* buffer, long bytes) {
     m_vol->pos += n;
     if (m_vol->pos >= static_cast<long>(m_vol->bytes.size())) m_vol->eof = true;
     return n;
+}
+
+int zFILE_VDFS::Read(zSTRING& line) {
+    if (!m_vol) return zFILE_FILE::Read(line);
+    const auto& b = m_vol->bytes;
+    std::size_t from = static_cast<std::size_t>(m_vol->pos), to = from;
+    while (to < b.size() && b[to] != '\n')
+        ++to;
+    std::size_t next = to < b.size() ? to + 1 : to;
+    while (to > from && (b[to - 1] == '\r' || b[to - 1] == '\n'))
+        --to;
+    line = zSTRING(reinterpret_cast<const char*>(b.data()) + from, to - from);
+    bool any = next > from;
+    m_vol->pos = static_cast<long>(next);
+    if (next >= b.size()) m_vol->eof = true;
+    return any ? zFILE_OK : zFILE_ERR_EOF;
 }
 
 long zFILE_VDFS::Write(const void* buffer, long bytes) {
@@ -944,7 +1031,9 @@ int zFILE_VDFS::SearchFile(const zSTRING& name, const zSTRING& dir, bool recursi
 
 namespace {
 
-void ReportVolume(const char* message, void*) { zerr.Fault(zSTRING("B: VDFS: ") + message); }
+void ReportVolume(const char* message, void*) {
+    zerr.Fault(zSTRING("B: VDFS: ") + message);
+}
 
 } // namespace
 
@@ -989,21 +1078,39 @@ zPATH::zPATH() : m_file(new zFILE_VDFS) {}
 
 zPATH::zPATH(const zSTRING& path) : m_file(new zFILE_VDFS(path)) {}
 
-zPATH::~zPATH() { delete m_file; }
+zPATH::~zPATH() {
+    delete m_file;
+}
 
-void zPATH::SetPath(const zSTRING& path) { m_file->SetPath(path); }
+void zPATH::SetPath(const zSTRING& path) {
+    m_file->SetPath(path);
+}
 
 int zPATH::SearchFile(const zSTRING& name, const zSTRING& dir, bool recursive) {
     return m_file->SearchFile(name, dir, recursive);
 }
 
-zSTRING zPATH::GetPath() const { return m_file->GetFullPath(); }
-zSTRING zPATH::GetDirectoryPath() const { return m_file->GetDirectoryPath(); }
-zSTRING zPATH::GetDir() const { return m_file->GetDir(); }
-zSTRING zPATH::GetDrive() const { return m_file->GetDrive(); }
-zSTRING zPATH::GetFile() const { return m_file->GetFile(); }
-zSTRING zPATH::GetFilename() const { return m_file->GetFilename(); }
-zSTRING zPATH::GetExt() const { return m_file->GetExt(); }
+zSTRING zPATH::GetPath() const {
+    return m_file->GetFullPath();
+}
+zSTRING zPATH::GetDirectoryPath() const {
+    return m_file->GetDirectoryPath();
+}
+zSTRING zPATH::GetDir() const {
+    return m_file->GetDir();
+}
+zSTRING zPATH::GetDrive() const {
+    return m_file->GetDrive();
+}
+zSTRING zPATH::GetFile() const {
+    return m_file->GetFile();
+}
+zSTRING zPATH::GetFilename() const {
+    return m_file->GetFilename();
+}
+zSTRING zPATH::GetExt() const {
+    return m_file->GetExt();
+}
 
 // ---- directory helpers ----------------------------------------------------------------------------
 
@@ -1018,7 +1125,8 @@ std::string DirHost(const zSTRING& dir) {
 void InvalidateTree(const std::string& host) {
     FsState& f = Fs();
     std::lock_guard<std::recursive_mutex> guard(f.lock);
-    for (fs::path p(host); !p.empty() && p != p.root_path(); p = p.parent_path()) Invalidate(f, p.string());
+    for (fs::path p(host); !p.empty() && p != p.root_path(); p = p.parent_path())
+        Invalidate(f, p.string());
 }
 
 } // namespace
@@ -1054,7 +1162,8 @@ bool Dir_Copy(const zSTRING& source, const zSTRING& target) {
     for (const auto& e : SortedEntries(src)) {
         std::error_code fec;
         if (!e.is_regular_file(fec)) continue;
-        fs::copy_file(e.path(), fs::path(dst) / e.path().filename(), fs::copy_options::overwrite_existing, fec);
+        fs::copy_file(e.path(), fs::path(dst) / e.path().filename(), fs::copy_options::overwrite_existing,
+                      fec);
         if (fec) ok = false;
     }
     Invalidate(Fs(), dst);
@@ -1068,7 +1177,8 @@ zCScanDirFileHandler::~zCScanDirFileHandler() = default;
 
 void zCScanDirFileHandler::RegisterFileType(const zSTRING& ext) {
     zSTRING e(ext);
-    while (!e.IsEmpty() && e[0] == '.') e.Delete(0, 1);
+    while (!e.IsEmpty() && e[0] == '.')
+        e.Delete(0, 1);
     e.Upper();
     if (extList.Search(e) < 0) extList.InsertEnd(e);
 }
@@ -1079,7 +1189,9 @@ bool zCScanDirFileHandler::CanHandleFile(const zSTRING& fileName) const {
     return extList.Search(f.GetExt()) >= 0;
 }
 
-void zCScanDirFileHandler::AddMessage(const zSTRING& text) { msgList.InsertEnd(text); }
+void zCScanDirFileHandler::AddMessage(const zSTRING& text) {
+    msgList.InsertEnd(text);
+}
 
 zCScanDir::zCScanDir() = default;
 zCScanDir::~zCScanDir() = default;

@@ -29,18 +29,18 @@
 enum zTFileError : int {
     zFILE_OK = 0,
     zFILE_ERR_GENERAL = 5000,
-    zFILE_ERR_OPEN = 5001,       // cannot be opened or created
-    zFILE_ERR_NOT_OPEN = 5002,   // the file is not open (or not for this direction)
-    zFILE_ERR_NOT_FOUND = 5003,  // no such file
+    zFILE_ERR_OPEN = 5001,      // cannot be opened or created
+    zFILE_ERR_NOT_OPEN = 5002,  // the file is not open (or not for this direction)
+    zFILE_ERR_NOT_FOUND = 5003, // no such file
     zFILE_ERR_READ = 5004,
     zFILE_ERR_WRITE = 5005,
-    zFILE_ERR_EOF = 5006,        // a read found no more data
+    zFILE_ERR_EOF = 5006, // a read found no more data
     zFILE_ERR_SEEK = 5007
 };
 
 // 16 bytes, local time.
 struct zDATE {
-    std::uint32_t year = 0; // full year
+    std::uint32_t year = 0;  // full year
     std::uint16_t month = 0; // 1..12
     std::uint16_t day = 0;
     std::uint16_t hour = 0;
@@ -67,9 +67,9 @@ struct zFILE_STATS {
 
 // One file found by a directory search or scan.
 struct zTFileFindData {
-    zSTRING name;               // as spelled on disk or in the volume
+    zSTRING name; // as spelled on disk or in the volume
     bool isDir = false;
-    std::int64_t size = 0;      // bytes
+    std::int64_t size = 0;       // bytes
     std::int64_t time_write = 0; // last modification, seconds since 1970
 };
 
@@ -91,11 +91,11 @@ public:
     zSTRING GetPath() const { return GetFullPath(); }
     // Drive (without colon, "" when none) and directory: "C:" + "\DIR\SUB\".
     zSTRING GetDirectoryPath() const;
-    zSTRING GetDir() const;   // "\DIR\SUB\"
-    zSTRING GetDrive() const; // "C" or ""
-    zSTRING GetFile() const;  // "NAME.EXT"
+    zSTRING GetDir() const;      // "\DIR\SUB\"
+    zSTRING GetDrive() const;    // "C" or ""
+    zSTRING GetFile() const;     // "NAME.EXT"
     zSTRING GetFilename() const; // "NAME"
-    zSTRING GetExt() const;   // "EXT" (without the dot; "" when none)
+    zSTRING GetExt() const;      // "EXT" (without the dot; "" when none)
     // Replace one part; the others stay.
     bool SetDir(const zSTRING& dir);
     bool SetFile(const zSTRING& file);
@@ -180,9 +180,9 @@ public:
 protected:
     void ClearPath();
     bool IsDirectoryPath() const { return m_file.IsEmpty(); }
-    zSTRING m_drive;  // "C" or ""
-    zSTRING m_dir;    // "\DIR\SUB\" as spelled
-    zSTRING m_file;   // "Name.ext" as spelled
+    zSTRING m_drive; // "C" or ""
+    zSTRING m_dir;   // "\DIR\SUB\" as spelled
+    zSTRING m_file;  // "Name.ext" as spelled
 };
 
 // A plain file on disk.
@@ -206,7 +206,7 @@ public:
     long Pos() override;
     int Seek(long pos) override;
     long Read(void* buffer, long bytes) override;
-    using zFILE::Read;
+    int Read(zSTRING& line) override;
     long Write(const void* buffer, long bytes) override;
     using zFILE::Write;
     int GetStats(zFILE_STATS& stats) override;
@@ -246,7 +246,7 @@ public:
     long Pos() override;
     int Seek(long pos) override;
     long Read(void* buffer, long bytes) override;
-    using zFILE::Read;
+    int Read(zSTRING& line) override;
     long Write(const void* buffer, long bytes) override;
     using zFILE::Write;
     int GetStats(zFILE_STATS& stats) override;

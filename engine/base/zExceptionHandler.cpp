@@ -38,7 +38,8 @@ const char kCrashHead[] = "//======================UNHANDLED EXCEPTION==========
 
 void CopyCut(char* dst, std::size_t size, const char* src) {
     std::size_t i = 0;
-    for (; src && src[i] && i + 1 < size; ++i) dst[i] = src[i];
+    for (; src && src[i] && i + 1 < size; ++i)
+        dst[i] = src[i];
     dst[i] = 0;
 }
 
@@ -78,7 +79,8 @@ void AddInfoLine(EXCEPTION_INFO& info, const char* text) {
 
 void WriteInfosAndModules(crash::ReportWriter& w) {
     w.Line("INFOS:");
-    for (int i = 0; i < g_numInfoLines; ++i) w.Line(g_infoLines[i]);
+    for (int i = 0; i < g_numInfoLines; ++i)
+        w.Line(g_infoLines[i]);
     w.Line("MODULES:");
     w.Modules();
 }
@@ -123,7 +125,8 @@ void UnhandledExceptionFilter(const crash::CrashContext* ctx) {
 
     AddInfoLine(info, head.text);
     AddInfoLine(info, regs);
-    for (int i = 0; i < g_numInfoLines; ++i) AddInfoLine(info, g_infoLines[i]);
+    for (int i = 0; i < g_numInfoLines; ++i)
+        AddInfoLine(info, g_infoLines[i]);
     AddInfoLine(info, "START");
     char frame[512];
     for (const char* s = crash::GetFirstStackTraceString(ctx, frame, sizeof frame); s;
@@ -152,17 +155,20 @@ int ReportFilter(const ASSERT_FAIL_INFO& a, EXCEPTION_INFO& info, void* caller) 
             from = i;
             break;
         }
-    for (int i = from; i < all.count; ++i) st.frames[st.count++] = all.frames[i];
+    for (int i = from; i < all.count; ++i)
+        st.frames[st.count++] = all.frames[i];
     CollectInfoLines(true);
     DefaultReportDirectory();
 
     info.numLines = 0;
     info.signal = 0;
     info.context = nullptr;
-    for (int i = 0; i < g_numInfoLines; ++i) AddInfoLine(info, g_infoLines[i]);
+    for (int i = 0; i < g_numInfoLines; ++i)
+        AddInfoLine(info, g_infoLines[i]);
     AddInfoLine(info, "START");
     char frame[512];
-    for (int i = 0; i < st.count; ++i) AddInfoLine(info, crash::FormatStackFrame(i, st.frames[i], frame, sizeof frame));
+    for (int i = 0; i < st.count; ++i)
+        AddInfoLine(info, crash::FormatStackFrame(i, st.frames[i], frame, sizeof frame));
 
     crash::ReportWriter w;
     if (w.Open(g_reportPath, true)) {
@@ -175,7 +181,8 @@ int ReportFilter(const ASSERT_FAIL_INFO& a, EXCEPTION_INFO& info, void* caller) 
         w.Line(line);
         WriteInfosAndModules(w);
         w.Line("CALLSTACK:");
-        for (int i = 0; i < st.count; ++i) w.Line(crash::FormatStackFrame(i, st.frames[i], frame, sizeof frame));
+        for (int i = 0; i < st.count; ++i)
+            w.Line(crash::FormatStackFrame(i, st.frames[i], frame, sizeof frame));
         w.Line();
         w.Close();
     }
@@ -187,8 +194,10 @@ void DefaultAssertReport(const ASSERT_FAIL_INFO& a, const EXCEPTION_INFO& info) 
     if (!a.reason.IsEmpty()) text += ", Reason: " + a.reason;
     zerr.Warning(text);
     zerr.Warning("Call stack: ");
-    for (int i = 0; i < info.numLines; ++i) zerr.Warning(zSTRING(info.lines[i]));
-    win32::MessageBox(text.ToStdString(), "Application Error - An Assertion Failed", win32::MB_OK | win32::MB_ICONERROR);
+    for (int i = 0; i < info.numLines; ++i)
+        zerr.Warning(zSTRING(info.lines[i]));
+    win32::MessageBox(text.ToStdString(), "Application Error - An Assertion Failed",
+                      win32::MB_OK | win32::MB_ICONERROR);
 }
 
 } // namespace
@@ -203,7 +212,9 @@ void zCExceptionHandler::SetIsActive(int on) {
     g_active = on != 0;
 }
 
-int zCExceptionHandler::GetIsActive() { return g_active ? 1 : 0; }
+int zCExceptionHandler::GetIsActive() {
+    return g_active ? 1 : 0;
+}
 
 void zCExceptionHandler::AddUnhandledExceptionReleaseCallback(zTExceptionReleaseCallback callback) {
     if (!callback) return;
@@ -219,7 +230,8 @@ void zCExceptionHandler::AddUnhandledExceptionReleaseCallback(zTExceptionRelease
 void zCExceptionHandler::RemoveUnhandledExceptionReleaseCallback(zTExceptionReleaseCallback callback) {
     for (int i = 0; i < g_numRelease; ++i)
         if (g_release[i] == callback) {
-            for (int k = i; k + 1 < g_numRelease; ++k) g_release[k] = g_release[k + 1];
+            for (int k = i; k + 1 < g_numRelease; ++k)
+                g_release[k] = g_release[k + 1];
             --g_numRelease;
             return;
         }
@@ -245,7 +257,9 @@ void zCExceptionHandler::WalkReleaseCallbacks() {
     }
 }
 
-void zCExceptionHandler::SetReleaseKeysFunc(void (*func)()) { g_releaseKeys = func; }
+void zCExceptionHandler::SetReleaseKeysFunc(void (*func)()) {
+    g_releaseKeys = func;
+}
 
 void zCExceptionHandler::SetReportDirectory(const zSTRING& hostDir) {
     std::filesystem::path dir(hostDir.ToStdString());
@@ -260,15 +274,21 @@ zSTRING zCExceptionHandler::GetReportFileName() {
     return zSTRING(g_reportPath);
 }
 
-void zCExceptionHandler::SetCrashReportFunc(zTExceptionReportFunc func) { g_crashReport = func; }
+void zCExceptionHandler::SetCrashReportFunc(zTExceptionReportFunc func) {
+    g_crashReport = func;
+}
 
-void zCExceptionHandler::SetAssertReportFunc(zTAssertReportFunc func) { g_assertReport = func; }
+void zCExceptionHandler::SetAssertReportFunc(zTAssertReportFunc func) {
+    g_assertReport = func;
+}
 
-[[gnu::noinline]] int zCExceptionHandler::AssertExceptionFilter(const ASSERT_FAIL_INFO& assertInfo, EXCEPTION_INFO& info) {
+[[gnu::noinline]] int zCExceptionHandler::AssertExceptionFilter(const ASSERT_FAIL_INFO& assertInfo,
+                                                                EXCEPTION_INFO& info) {
     return ReportFilter(assertInfo, info, __builtin_return_address(0));
 }
 
-[[gnu::noinline]] int zCExceptionHandler::BoundsExceptionFilter(const ASSERT_FAIL_INFO& assertInfo, EXCEPTION_INFO& info) {
+[[gnu::noinline]] int zCExceptionHandler::BoundsExceptionFilter(const ASSERT_FAIL_INFO& assertInfo,
+                                                                EXCEPTION_INFO& info) {
     return ReportFilter(assertInfo, info, __builtin_return_address(0));
 }
 
@@ -287,8 +307,10 @@ void ASSERT_FAIL(const char* condition, const char* file, int line, const zSTRIN
     static EXCEPTION_INFO info;
     zCExceptionHandler::AssertExceptionFilter(a, info);
     if (wasActive) zCExceptionHandler::SetIsActive(1);
-    if (g_assertReport) g_assertReport(a, info);
-    else DefaultAssertReport(a, info);
+    if (g_assertReport)
+        g_assertReport(a, info);
+    else
+        DefaultAssertReport(a, info);
     zCExceptionHandler::WalkReleaseCallbacks();
     std::fflush(nullptr);
     std::_Exit(0);

@@ -22,8 +22,8 @@ struct EXCEPTION_DESCR {
 struct EXCEPTION_INFO {
     char lines[200][256];
     int numLines;
-    int signal;            // the fatal signal (0 for an assertion)
-    const void* context;   // the platform's fault record (crash::CrashContext), null for an assertion
+    int signal;          // the fatal signal (0 for an assertion)
+    const void* context; // the platform's fault record (crash::CrashContext), null for an assertion
 };
 
 struct ASSERT_FAIL_INFO {
@@ -31,7 +31,7 @@ struct ASSERT_FAIL_INFO {
     zSTRING condition; // the condition or check text
     zSTRING file;
     int line = 0;
-    zSTRING reason;    // may be empty
+    zSTRING reason; // may be empty
 };
 
 typedef void (*zTExceptionReleaseCallback)();

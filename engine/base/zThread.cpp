@@ -7,9 +7,13 @@ zCCriticalSection::zCCriticalSection() : m_cs(std::make_unique<win32::CriticalSe
 
 zCCriticalSection::~zCCriticalSection() = default;
 
-bool zCCriticalSection::Lock(int timeoutMs) { return m_cs->Enter(timeoutMs < 0 ? -1 : timeoutMs); }
+bool zCCriticalSection::Lock(int timeoutMs) {
+    return m_cs->Enter(timeoutMs < 0 ? -1 : timeoutMs);
+}
 
-void zCCriticalSection::Unlock() { m_cs->Leave(); }
+void zCCriticalSection::Unlock() {
+    m_cs->Leave();
+}
 
 zCThread::zCThread() : m_thread(std::make_unique<win32::Thread>()) {}
 
@@ -31,6 +35,10 @@ void zCThread::EndThread() {
     m_thread->Join();
 }
 
-bool zCThread::IsThreadRunning() const { return m_thread->IsRunning(); }
+bool zCThread::IsThreadRunning() const {
+    return m_thread->IsRunning();
+}
 
-void zCThread::SleepThread(unsigned int ms) { win32::Sleep(ms); }
+void zCThread::SleepThread(unsigned int ms) {
+    win32::Sleep(ms);
+}

@@ -84,10 +84,18 @@ void zCTimer::SetFrameTime(float ms) {
     m_forcedMs = ms;
 }
 
-void zCTimer::LimitFPS(int fps) { m_maxFPS = fps > 0 ? fps : 0; }
+void zCTimer::LimitFPS(int fps) {
+    m_maxFPS = fps > 0 ? fps : 0;
+}
 
-void zCTimer::S_SetMaxFPS(int fps) { s_maxFPS = fps > 0 ? fps : 0; }
+void zCTimer::S_SetMaxFPS(int fps) {
+    s_maxFPS = fps > 0 ? fps : 0;
+}
 
-int zCTimer::S_GetMaxFPS() { return s_maxFPS; }
+int zCTimer::S_GetMaxFPS() {
+    return s_maxFPS;
+}
 
-std::uint32_t sysGetTime() { return win32::timeGetTime() - g_startMs; }
+std::uint32_t sysGetTime() {
+    return win32::timeGetTime() - g_startMs;
+}

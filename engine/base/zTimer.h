@@ -67,8 +67,8 @@ private:
     void SetFrame(float ms);
 
     zCTimerClock* m_clock;
-    double m_lastFrame;  // clock time of the previous frame
-    double m_lastReset;  // clock time of the previous ResetTimer
+    double m_lastFrame; // clock time of the previous frame
+    double m_lastReset; // clock time of the previous ResetTimer
     bool m_forced = false;
     float m_forcedMs = 0.0f;
     int m_maxFPS = 0;

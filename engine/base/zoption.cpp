@@ -32,7 +32,7 @@ public:
 
 struct zCOption::Line {
     enum Kind { Raw, Section, Entry } kind = Raw;
-    zSTRING text;                 // Raw and Section lines as read
+    zSTRING text; // Raw and Section lines as read
     zCOptionSection* sec = nullptr;
     zCOptionEntry* entry = nullptr;
 };
@@ -76,12 +76,16 @@ int DirIndexOf(const zSTRING& upperName) {
 
 zSTRING Trimmed(const zSTRING& s) {
     int a = 0, b = s.Length();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    while (a < b && (s[a] == ' ' || s[a] == '\t'))
+        ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t'))
+        --b;
     return s.Copied(static_cast<unsigned int>(a), static_cast<unsigned long>(b - a));
 }
 
-zSTRING UpperCopy(const zSTRING& s) { return zSTRING(s).Upper(); }
+zSTRING UpperCopy(const zSTRING& s) {
+    return zSTRING(s).Upper();
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -107,13 +111,17 @@ zSTRING NormaliseDir(const zSTRING& raw) {
 
 zCOption::zCOption() = default;
 
-zCOption::~zCOption() { Clear(); }
+zCOption::~zCOption() {
+    Clear();
+}
 
 void zCOption::Clear() {
-    for (Line* l : m_lines) delete l;
+    for (Line* l : m_lines)
+        delete l;
     m_lines.DeleteList();
     for (zCOptionSection* s : m_sections) {
-        for (zCOptionEntry* e : s->entryList) delete e;
+        for (zCOptionEntry* e : s->entryList)
+            delete e;
         delete s;
     }
     m_sections.DeleteList();
@@ -168,7 +176,9 @@ zCOptionEntry* zCOption::FindEntry(const zSTRING& sec, const zSTRING& key) const
     return nullptr;
 }
 
-zCOptionEntry* zCOption::GetEntry(const zSTRING& sec, const zSTRING& key) { return FindEntry(sec, key); }
+zCOptionEntry* zCOption::GetEntry(const zSTRING& sec, const zSTRING& key) {
+    return FindEntry(sec, key);
+}
 
 zCOptionEntry* zCOption::GetOrAddEntry(const zSTRING& sec, const zSTRING& key) {
     if (zCOptionEntry* e = FindEntry(sec, key)) return e;
@@ -317,9 +327,13 @@ void zCOption::WriteRaw(const zSTRING& sec, const zSTRING& key, const void* data
     Store(sec, key, zSTRING(text), temporary);
 }
 
-int zCOption::EntryExists(const zSTRING& sec, const zSTRING& key) const { return FindEntry(sec, key) ? 1 : 0; }
+int zCOption::EntryExists(const zSTRING& sec, const zSTRING& key) const {
+    return FindEntry(sec, key) ? 1 : 0;
+}
 
-int zCOption::SectionExists(const zSTRING& sec) const { return FindSection(sec) ? 1 : 0; }
+int zCOption::SectionExists(const zSTRING& sec) const {
+    return FindSection(sec) ? 1 : 0;
+}
 
 int zCOption::RemoveEntry(const zSTRING& sec, const zSTRING& key) {
     zCOptionSection* s = FindSection(sec);
@@ -336,7 +350,9 @@ int zCOption::RemoveEntry(const zSTRING& sec, const zSTRING& key) {
     return 1;
 }
 
-void zCOption::SetFlag(const zSTRING& sec, const zSTRING& key, int flag) { GetOrAddEntry(sec, key)->varFlag |= flag; }
+void zCOption::SetFlag(const zSTRING& sec, const zSTRING& key, int flag) {
+    GetOrAddEntry(sec, key)->varFlag |= flag;
+}
 
 void zCOption::InsertChangeHandler(const zSTRING& sec, const zSTRING& key, zTOptionChangeHandler handler) {
     if (handler) GetOrAddEntry(sec, key)->ccbList.InsertEnd(handler);
@@ -352,7 +368,8 @@ bool zCOption::Load(const zSTRING& name) {
     if (!std::filesystem::is_regular_file(host.ToStdString(), ec)) return false;
     auto size = std::filesystem::file_size(host.ToStdString(), ec);
     if (ec || size > static_cast<std::uintmax_t>(kMaxOptionsFileBytes)) {
-        zerr.Fault("B: OPT: options file " + host + " refused: larger than 16 MiB; it will not be overwritten");
+        zerr.Fault("B: OPT: options file " + host +
+                   " refused: larger than 16 MiB; it will not be overwritten");
         m_refusedFile = host;
         return false;
     }
@@ -404,7 +421,8 @@ bool zCOption::Load(const zSTRING& name) {
         int eq = t.Search(0, "=");
         zSTRING key = eq > 0 ? Trimmed(t.Copied(0, static_cast<unsigned long>(eq))) : zSTRING();
         if (!current || key.IsEmpty()) {
-            zerr.Warning("B: OPT: " + name + "(" + zSTRING(lineNo) + "): line not understood, kept as it is: " + t);
+            zerr.Warning("B: OPT: " + name + "(" + zSTRING(lineNo) +
+                         "): line not understood, kept as it is: " + t);
             continue;
         }
         zSTRING value = Trimmed(t.Copied(static_cast<unsigned int>(eq + 1)));
@@ -448,8 +466,10 @@ bool zCOption::Save(const zSTRING& name) {
         if (l->kind == Line::Entry) {
             const zCOptionEntry* e = l->entry;
             if ((e->varFlag & ENTRY_DONT_SAVE) || !e->hasSaved) continue;
-            if (!e->line.IsEmpty() && e->varValue == e->lineValue) out += e->line.ToStdString();
-            else out += (e->varName + "=" + e->varValue).ToStdString();
+            if (!e->line.IsEmpty() && e->varValue == e->lineValue)
+                out += e->line.ToStdString();
+            else
+                out += (e->varName + "=" + e->varValue).ToStdString();
         } else {
             out += l->text.ToStdString();
         }
@@ -494,7 +514,9 @@ int zCOption::FindSwitch(const zSTRING& name) const {
     return -1;
 }
 
-int zCOption::Parm(const zSTRING& name) const { return FindSwitch(name) >= 0 ? 1 : 0; }
+int zCOption::Parm(const zSTRING& name) const {
+    return FindSwitch(name) >= 0 ? 1 : 0;
+}
 
 zSTRING zCOption::ParmValue(const zSTRING& name) const {
     int at = FindSwitch(name);
@@ -503,11 +525,14 @@ zSTRING zCOption::ParmValue(const zSTRING& name) const {
     if (m_cmdLine[from] != ':') return zSTRING();
     ++from;
     int to = from;
-    while (to < m_cmdLine.Length() && m_cmdLine[to] != ' ' && m_cmdLine[to] != '\t') ++to;
+    while (to < m_cmdLine.Length() && m_cmdLine[to] != ' ' && m_cmdLine[to] != '\t')
+        ++to;
     return m_cmdLine.Copied(static_cast<unsigned int>(from), static_cast<unsigned long>(to - from));
 }
 
-int zCOption::ParmValueInt(const zSTRING& name) const { return static_cast<int>(ParmValue(name).ToInt()); }
+int zCOption::ParmValueInt(const zSTRING& name) const {
+    return static_cast<int>(ParmValue(name).ToInt());
+}
 
 // ---- directory table --------------------------------------------------------------------------------
 
@@ -561,12 +586,14 @@ public:
         char c = m_text[m_pos];
         if (IsIdentStart(c)) {
             std::size_t a = m_pos;
-            while (m_pos < m_text.size() && IsIdent(m_text[m_pos])) ++m_pos;
+            while (m_pos < m_text.size() && IsIdent(m_text[m_pos]))
+                ++m_pos;
             t.kind = Ident;
             t.text = m_text.substr(a, m_pos - a);
         } else if (c == '"') {
             std::size_t a = ++m_pos;
-            while (m_pos < m_text.size() && m_text[m_pos] != '"' && m_text[m_pos] != '\n') ++m_pos;
+            while (m_pos < m_text.size() && m_text[m_pos] != '"' && m_text[m_pos] != '\n')
+                ++m_pos;
             if (m_pos >= m_text.size() || m_text[m_pos] != '"') {
                 t.kind = Bad;
                 t.text = "unterminated string";
@@ -592,7 +619,8 @@ public:
             } else if (c == ' ' || c == '\t' || c == '\r') {
                 ++m_pos;
             } else if (c == '/' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '/') {
-                while (m_pos < m_text.size() && m_text[m_pos] != '\n') ++m_pos;
+                while (m_pos < m_text.size() && m_text[m_pos] != '\n')
+                    ++m_pos;
             } else if (c == '/' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '*') {
                 std::size_t close = m_text.find("*/", m_pos + 2);
                 if (close == std::string::npos) {
@@ -674,8 +702,11 @@ bool zCOption::ReadDirectoryTable(const zSTRING& fileName) {
         T::Token type = r.Next();
         if (type.kind != T::Ident || UpperStd(type.text) != "STRING") {
             // other constants may stand in the file; only strings name directories
-            if (type.kind == T::Ident) zerr.Warning("B: OPT: " + fileName + "(" + zSTRING(type.line) + "): only string constants are read");
-            else r.Error(type.line, "expected a type after \"const\"");
+            if (type.kind == T::Ident)
+                zerr.Warning("B: OPT: " + fileName + "(" + zSTRING(type.line) +
+                             "): only string constants are read");
+            else
+                r.Error(type.line, "expected a type after \"const\"");
             if (!(type.kind == T::Punct && type.text == ";")) r.Resync();
             continue;
         }
@@ -706,7 +737,8 @@ bool zCOption::ReadDirectoryTable(const zSTRING& fileName) {
             m_dirs[index] = path;
             continue;
         }
-        zerr.Warning("B: OPT: " + fileName + "(" + zSTRING(name.line) + "): " + upper + " has no fixed index, kept by name");
+        zerr.Warning("B: OPT: " + fileName + "(" + zSTRING(name.line) + "): " + upper +
+                     " has no fixed index, kept by name");
         bool replaced = false;
         for (int i = 0; i < m_namedDirNames.GetNum(); ++i)
             if (m_namedDirNames[i] == upper) {

@@ -50,11 +50,11 @@ enum zTOptionPaths : int {
     DIR_MAX = 21
 };
 
-extern const char* const zOPT_SEC_INTERNAL; // "INTERNAL"
-extern const char* const zOPT_SEC_VIDEO;    // "VIDEO"
-extern const char* const zOPT_SEC_SOUND;    // "SOUND"
-extern const char* const zOPT_SEC_KEYS;     // "KEYS"
-extern const char* const zOPT_SEC_ENGINE;   // "ENGINE"
+extern const char* const zOPT_SEC_INTERNAL;  // "INTERNAL"
+extern const char* const zOPT_SEC_VIDEO;     // "VIDEO"
+extern const char* const zOPT_SEC_SOUND;     // "SOUND"
+extern const char* const zOPT_SEC_KEYS;      // "KEYS"
+extern const char* const zOPT_SEC_ENGINE;    // "ENGINE"
 extern const char* const ZOPT_VID_RES;       // "vidResIndex"
 extern const char* const ZOPT_SND_SFX_VOL;   // "soundVolume"
 extern const char* const ZOPT_SND_MUSIC_VOL; // "musicVolume"
@@ -75,8 +75,8 @@ private:
     zSTRING varValueTemp; // live
     int varFlag = 0;
     bool hasSaved = false; // a temporary write alone gives nothing to save
-    zSTRING line;         // the line as read, written back while the saved value is unchanged
-    zSTRING lineValue;    // the saved value that line holds
+    zSTRING line;          // the line as read, written back while the saved value is unchanged
+    zSTRING lineValue;     // the saved value that line holds
     zCArray<zTOptionChangeHandler> ccbList;
 };
 
@@ -109,7 +109,8 @@ public:
     zSTRING ReadString(const zSTRING& sec, const zSTRING& key, const zSTRING& def = zSTRING());
     // Returns the byte count and a new buffer (caller: delete[] static_cast<unsigned char*>(buf);
     // null for 0 bytes). A missing entry with a default is first written with WriteRaw.
-    int ReadRaw(const zSTRING& sec, const zSTRING& key, void*& buffer, const void* def = nullptr, int defSize = 0);
+    int ReadRaw(const zSTRING& sec, const zSTRING& key, void*& buffer, const void* def = nullptr,
+                int defSize = 0);
 
     // ---- writes: temporary = 1 changes only the live value -------------------------------------
     // When a text changes, the entry's handlers run in order after it is stored, until one

@@ -40,7 +40,8 @@ alignas(16) char g_altStack[1 << 16];
 void CopyCut(char* dst, std::size_t size, const char* src) {
     if (!size) return;
     std::size_t i = 0;
-    for (; src && src[i] && i + 1 < size; ++i) dst[i] = src[i];
+    for (; src && src[i] && i + 1 < size; ++i)
+        dst[i] = src[i];
     dst[i] = 0;
 }
 
@@ -61,12 +62,18 @@ void FillProgramName() {
 
 const char* SignalName(int sig) {
     switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "signal";
     }
 }
 
@@ -125,8 +132,10 @@ void Handler(int sig, siginfo_t* info, void* ucv) {
     int idx = IndexOf(sig);
     if (idx >= 0 && !(g_previous[idx].sa_flags & SA_SIGINFO) && g_previous[idx].sa_handler == SIG_IGN)
         signal(sig, SIG_DFL); // an ignored fault would only come back
-    else if (idx >= 0) sigaction(sig, &g_previous[idx], nullptr);
-    else signal(sig, SIG_DFL);
+    else if (idx >= 0)
+        sigaction(sig, &g_previous[idx], nullptr);
+    else
+        signal(sig, SIG_DFL);
     errno = saved;
     raise(sig);
 }
@@ -138,7 +147,8 @@ bool SetCrashHandlerFilter(CrashFilter filter) {
     if (!filter) {
         g_filter.store(nullptr);
         if (g_installed) {
-            for (int i = 0; i < kNumSignals; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+            for (int i = 0; i < kNumSignals; ++i)
+                sigaction(kSignals[i], &g_previous[i], nullptr);
             g_installed = false;
         }
         return true;
@@ -155,7 +165,7 @@ bool SetCrashHandlerFilter(CrashFilter filter) {
 
     g_filter.store(filter);
     if (g_installed) return true;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_sigaction = Handler;
     sigemptyset(&sa.sa_mask);
     // SA_NODEFER: a fault inside the filter re-enters and ends the process instead of hanging
@@ -167,29 +177,36 @@ bool SetCrashHandlerFilter(CrashFilter filter) {
     return ok;
 }
 
-CrashFilter GetCrashHandlerFilter() { return g_filter.load(); }
+CrashFilter GetCrashHandlerFilter() {
+    return g_filter.load();
+}
 
 // ---- LineBuffer -----------------------------------------------------------------------
 
 LineBuffer& LineBuffer::Add(const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n && s[i] && len + 1 < sizeof text; ++i) text[len++] = s[i];
+    for (std::size_t i = 0; i < n && s[i] && len + 1 < sizeof text; ++i)
+        text[len++] = s[i];
     text[len] = 0;
     return *this;
 }
 
-LineBuffer& LineBuffer::Add(const char* s) { return Add(s ? s : "", static_cast<std::size_t>(-1)); }
+LineBuffer& LineBuffer::Add(const char* s) {
+    return Add(s ? s : "", static_cast<std::size_t>(-1));
+}
 
 LineBuffer& LineBuffer::Dec(long long v) {
     char tmp[24];
     int n = 0;
-    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    unsigned long long u =
+        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     do {
         tmp[n++] = static_cast<char>('0' + u % 10);
         u /= 10;
     } while (u && n < 22);
     if (v < 0) tmp[n++] = '-';
     char out[24];
-    for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
+    for (int i = 0; i < n; ++i)
+        out[i] = tmp[n - 1 - i];
     return Add(out, static_cast<std::size_t>(n));
 }
 
@@ -202,25 +219,36 @@ LineBuffer& LineBuffer::Hex(std::uint64_t v, int digits) {
         v >>= 4;
     } while ((v || n < digits) && n < 16);
     char out[20] = {'0', 'x'};
-    for (int i = 0; i < n; ++i) out[2 + i] = tmp[n - 1 - i];
+    for (int i = 0; i < n; ++i)
+        out[2 + i] = tmp[n - 1 - i];
     return Add(out, static_cast<std::size_t>(n + 2));
 }
 
 // ---- descriptions ---------------------------------------------------------------------
 
-int GetSignalNumber(const CrashContext* c) { return c ? c->signal : 0; }
-bool IsNestedFault(const CrashContext* c) { return c && c->nested; }
+int GetSignalNumber(const CrashContext* c) {
+    return c ? c->signal : 0;
+}
+bool IsNestedFault(const CrashContext* c) {
+    return c && c->nested;
+}
 
 const char* GetShortName(const CrashContext* c) {
     if (!c) return "";
     int code = c->info ? c->info->si_code : 0;
     switch (c->signal) {
-    case SIGSEGV: return "Access Violation";
-    case SIGBUS: return "Page Fault";
-    case SIGILL: return code == ILL_PRVOPC ? "Private Instruction" : "Illegal Opcode";
-    case SIGFPE: return (code == FPE_INTDIV || code == FPE_FLTDIV) ? "Divide by Zero" : "Floating Point Exception";
-    case SIGABRT: return "Abort";
-    default: return "";
+    case SIGSEGV:
+        return "Access Violation";
+    case SIGBUS:
+        return "Page Fault";
+    case SIGILL:
+        return code == ILL_PRVOPC ? "Private Instruction" : "Illegal Opcode";
+    case SIGFPE:
+        return (code == FPE_INTDIV || code == FPE_FLTDIV) ? "Divide by Zero" : "Floating Point Exception";
+    case SIGABRT:
+        return "Abort";
+    default:
+        return "";
     }
 }
 
@@ -232,19 +260,30 @@ const char* GetFaultReason(const CrashContext* c, char* buf, std::size_t size) {
     }
     int code = c->info ? c->info->si_code : 0;
     switch (c->signal) {
-    case SIGSEGV: b.Add("caused an access violation"); break;
-    case SIGBUS: b.Add("caused a Page Fault"); break;
+    case SIGSEGV:
+        b.Add("caused an access violation");
+        break;
+    case SIGBUS:
+        b.Add("caused a Page Fault");
+        break;
     case SIGILL:
         b.Add(code == ILL_PRVOPC ? "attempted to execute a Priviledged Instruction"
                                  : "attempted to execute an Illegal Instruction");
         break;
     case SIGFPE:
-        if (code == FPE_INTDIV) b.Add("performed a Divide by Zero");
-        else if (code == FPE_FLTDIV) b.Add("performed a floating-point Divide by Zero");
-        else b.Add("caused a floating-point exception");
+        if (code == FPE_INTDIV)
+            b.Add("performed a Divide by Zero");
+        else if (code == FPE_FLTDIV)
+            b.Add("performed a floating-point Divide by Zero");
+        else
+            b.Add("caused a floating-point exception");
         break;
-    case SIGABRT: b.Add("was aborted"); break;
-    default: b.Add("received a fatal signal"); break;
+    case SIGABRT:
+        b.Add("was aborted");
+        break;
+    default:
+        b.Add("received a fatal signal");
+        break;
     }
     b.Add(" (").Add(SignalName(c->signal)).Add(")");
     std::uintptr_t ip = InstructionPointer(c->uc);
@@ -311,15 +350,21 @@ bool FindModule(std::uintptr_t addr, char* path, std::size_t pathSize, std::uint
         ++p;
         std::uintptr_t hi = parseHex(p);
         if (addr < lo || addr >= hi) return;
-        while (*p == ' ') ++p;
-        while (*p && *p != ' ') ++p; // permissions
-        while (*p == ' ') ++p;
+        while (*p == ' ')
+            ++p;
+        while (*p && *p != ' ')
+            ++p; // permissions
+        while (*p == ' ')
+            ++p;
         std::uintptr_t off = parseHex(p);
         for (int field = 0; field < 2; ++field) { // device, inode
-            while (*p == ' ') ++p;
-            while (*p && *p != ' ') ++p;
+            while (*p == ' ')
+                ++p;
+            while (*p && *p != ' ')
+                ++p;
         }
-        while (*p == ' ') ++p;
+        while (*p == ' ')
+            ++p;
         const char* name = *p ? p : "?";
         const char* base = name;
         for (const char* q = name; *q; ++q)
@@ -352,8 +397,10 @@ const char* FormatStackFrame(int index, void* address, char* buf, std::size_t si
     char module[256];
     std::uintptr_t off = 0;
     auto addr = reinterpret_cast<std::uintptr_t>(address);
-    if (FindModule(addr, module, sizeof module, &off)) b.Add(module).Add("+").Hex(off);
-    else b.Add("?");
+    if (FindModule(addr, module, sizeof module, &off))
+        b.Add(module).Add("+").Hex(off);
+    else
+        b.Add("?");
     b.Add(" [").Hex(addr, 8).Add("]");
     CopyCut(buf, size, b.text);
     return buf;
@@ -376,7 +423,8 @@ void CaptureStackTrace(StackTrace& trace, int skip) {
     int n = backtrace(frames, 80);
     int from = 1 + (skip > 0 ? skip : 0); // frame 0 is this function
     trace.count = 0;
-    for (int i = from; i < n && trace.count < 64; ++i) trace.frames[trace.count++] = frames[i];
+    for (int i = from; i < n && trace.count < 64; ++i)
+        trace.frames[trace.count++] = frames[i];
 }
 
 const char* ProgramName() {

@@ -32,7 +32,10 @@ struct LineBuffer {
     LineBuffer& Dec(long long v);
     // "0x" and at least `digits` hex digits.
     LineBuffer& Hex(std::uint64_t v, int digits = 1);
-    void Clear() { len = 0; text[0] = 0; }
+    void Clear() {
+        len = 0;
+        text[0] = 0;
+    }
 };
 
 // The case's short name ("Access Violation", "Divide by Zero" ...) of the signal and its code.

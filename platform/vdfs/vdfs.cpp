@@ -44,8 +44,8 @@ struct Find {
 
 std::mutex g_lock;
 std::vector<std::shared_ptr<Volume>> g_volumes;
-std::map<std::string, Entry> g_files;       // upper-case key "DIR/SUB/NAME.EXT"
-std::map<std::string, std::string> g_dirs;  // upper-case key -> spelled
+std::map<std::string, Entry> g_files;      // upper-case key "DIR/SUB/NAME.EXT"
+std::map<std::string, std::string> g_dirs; // upper-case key -> spelled
 std::map<long, OpenFile> g_open;
 std::map<long, Find> g_finds;
 long g_nextHandle = 1;
@@ -54,18 +54,29 @@ std::string g_volumeDir;
 thread_local long t_errorCode = 0;
 thread_local std::string t_errorText;
 
-enum : long { kErrNone = 0, kErrNotInit = 1, kErrNotFound = 2, kErrBadHandle = 3, kErrRead = 4, kErrTooBig = 5, kErrDir = 6 };
+enum : long {
+    kErrNone = 0,
+    kErrNotInit = 1,
+    kErrNotFound = 2,
+    kErrBadHandle = 3,
+    kErrRead = 4,
+    kErrTooBig = 5,
+    kErrDir = 6
+};
 
 void SetError(long code, std::string text) {
     t_errorCode = code;
     t_errorText = std::move(text);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string UpperOf(const std::string& s) {
     std::string u(s);
-    for (char& c : u) c = Upper(c);
+    for (char& c : u)
+        c = Upper(c);
     return u;
 }
 
@@ -138,7 +149,8 @@ bool Matches(const std::string& pattern, const std::string& name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 
@@ -176,7 +188,8 @@ void IndexVolume(const std::shared_ptr<Volume>& vol, vdf_reportfn report, void* 
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(vol->zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+        if (zip_stat_index(vol->zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME)) {
             Report(report, user, vol->path + ": entry " + std::to_string(i) + " unreadable, skipped");
             continue;
         }
@@ -196,7 +209,8 @@ void IndexVolume(const std::shared_ptr<Volume>& vol, vdf_reportfn report, void* 
             continue;
         }
         if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) {
-            Report(report, user, vol->path + ": entry \"" + rawName + "\" uses an unknown compression, skipped");
+            Report(report, user,
+                   vol->path + ": entry \"" + rawName + "\" uses an unknown compression, skipped");
             continue;
         }
         AddDirs(parts, parts.size() - 1);
@@ -406,7 +420,8 @@ long vdf_findopen(const char* pattern) {
     if (!parts.empty()) {
         std::string mask = UpperOf(parts.back());
         std::string dir = UpperOf(Join(parts, parts.size() - 1));
-        auto add = [&](const std::string& key, const std::string& spelled, bool isDir, long long size, long long time) {
+        auto add = [&](const std::string& key, const std::string& spelled, bool isDir, long long size,
+                       long long time) {
             if (ParentOf(key) != dir || !Matches(mask, LastOf(key))) return;
             vdf_finddata d{};
             CopyOut(d.name, sizeof d.name, LastOf(spelled));
@@ -415,8 +430,10 @@ long vdf_findopen(const char* pattern) {
             d.isDir = isDir ? 1 : 0;
             find.items.push_back(d);
         };
-        for (const auto& [key, spelled] : g_dirs) add(key, spelled, true, 0, 0);
-        for (const auto& [key, e] : g_files) add(key, e.spelled, false, e.size, e.time);
+        for (const auto& [key, spelled] : g_dirs)
+            add(key, spelled, true, 0, 0);
+        for (const auto& [key, e] : g_files)
+            add(key, e.spelled, false, e.size, e.time);
     }
     long h = g_nextHandle++;
     g_finds.emplace(h, std::move(find));
@@ -448,7 +465,8 @@ long vdf_searchfile(const char* name, const char* startDir, long recursive, char
         if (!start.empty() && key.compare(0, start.size() + 1, start + "/") != 0) continue;
         if (!recursive && ParentOf(key) != start) continue;
         // the name's parts must be the found path's last parts
-        if (key.size() < tail.size() || key.compare(key.size() - tail.size(), tail.size(), tail) != 0) continue;
+        if (key.size() < tail.size() || key.compare(key.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
         if (key.size() > tail.size() && key[key.size() - tail.size() - 1] != '/') continue;
         std::string out = "\\" + e.spelled;
         for (char& c : out)

@@ -8,10 +8,10 @@
 
 // One found entry of vdf_findnext.
 struct vdf_finddata {
-    char name[260];      // file or directory name, without directory, as spelled in the volume
-    long long size;      // bytes (0 for a directory)
-    long long time;      // last modification, seconds since 1970 (0 when unknown)
-    int isDir;           // 1 for a directory
+    char name[260]; // file or directory name, without directory, as spelled in the volume
+    long long size; // bytes (0 for a directory)
+    long long time; // last modification, seconds since 1970 (0 when unknown)
+    int isDir;      // 1 for a directory
 };
 
 // Receives one text for each volume that is refused or entry that is skipped while opening.

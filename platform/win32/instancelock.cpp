@@ -18,7 +18,8 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& product, const std
     }
     // the product name goes into a file name: keep it to one path component
     std::string name = "Lock_";
-    for (char c : product) name += (c == '/' || c == 0) ? '_' : c;
+    for (char c : product)
+        name += (c == '/' || c == 0) ? '_' : c;
     m_path = where + "/" + name;
     int fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return Failed;

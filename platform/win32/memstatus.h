@@ -7,12 +7,12 @@
 namespace win32 {
 
 struct MemoryStatus {
-    std::uint32_t memoryLoad = 0;    // percent of physical memory in use
-    std::uint64_t totalPhys = 0;     // bytes
+    std::uint32_t memoryLoad = 0; // percent of physical memory in use
+    std::uint64_t totalPhys = 0;  // bytes
     std::uint64_t availPhys = 0;
     std::uint64_t totalPageFile = 0; // swap
     std::uint64_t availPageFile = 0;
-    std::uint64_t totalVirtual = 0;  // physical + swap, what the process can get at most
+    std::uint64_t totalVirtual = 0; // physical + swap, what the process can get at most
     std::uint64_t availVirtual = 0;
 };
 

@@ -18,7 +18,8 @@ enum : unsigned int {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDRETRY = 4 };
 
-using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, unsigned int type)>;
+using MessageBoxHandler =
+    std::function<int(const std::string& text, const std::string& caption, unsigned int type)>;
 
 // Shows the box and returns the button pressed. Thread-safe.
 int MessageBox(const std::string& text, const std::string& caption, unsigned int type);

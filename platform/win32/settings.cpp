@@ -30,9 +30,12 @@ std::string Trim(const std::string& s) {
 // "/" and "\" both separate; no leading or trailing separators; upper case.
 std::string KeyOf(const std::string& key) {
     std::string k;
-    for (char c : key) k += (c == '/') ? '\\' : c;
-    while (!k.empty() && k.front() == '\\') k.erase(k.begin());
-    while (!k.empty() && k.back() == '\\') k.pop_back();
+    for (char c : key)
+        k += (c == '/') ? '\\' : c;
+    while (!k.empty() && k.front() == '\\')
+        k.erase(k.begin());
+    while (!k.empty() && k.back() == '\\')
+        k.pop_back();
     return Upper(k);
 }
 
@@ -85,10 +88,14 @@ bool CpuValue(const std::string& name, std::string& value) {
     std::uint32_t mhz = 0;
     if (!ParseCpuInfo(ReadAll("/proc/cpuinfo"), vendor, mhz, model)) return false;
     std::string n = Upper(name);
-    if (n == "~MHZ") value = std::to_string(mhz);
-    else if (n == "VENDORIDENTIFIER") value = vendor;
-    else if (n == "PROCESSORNAMESTRING") value = model;
-    else return false;
+    if (n == "~MHZ")
+        value = std::to_string(mhz);
+    else if (n == "VENDORIDENTIFIER")
+        value = vendor;
+    else if (n == "PROCESSORNAMESTRING")
+        value = model;
+    else
+        return false;
     return true;
 }
 

@@ -17,7 +17,9 @@ struct Thread::Impl {
 
 Thread::Thread() : m(std::make_unique<Impl>()) {}
 
-Thread::~Thread() { Join(); }
+Thread::~Thread() {
+    Join();
+}
 
 bool Thread::Start(std::function<void()> body, const char* name) {
     if (m->thread.joinable()) return false;
@@ -40,19 +42,26 @@ void Thread::Join() {
     if (m->thread.joinable() && m->thread.get_id() != std::this_thread::get_id()) m->thread.join();
 }
 
-bool Thread::IsRunning() const { return m->running; }
+bool Thread::IsRunning() const {
+    return m->running;
+}
 
-std::uint64_t GetCurrentThreadId() { return static_cast<std::uint64_t>(gettid()); }
+std::uint64_t GetCurrentThreadId() {
+    return static_cast<std::uint64_t>(gettid());
+}
 
 void SetCurrentThreadName(const char* name) {
     char cut[16] = {};
-    for (int i = 0; i < 15 && name && name[i]; ++i) cut[i] = name[i];
+    for (int i = 0; i < 15 && name && name[i]; ++i)
+        cut[i] = name[i];
     pthread_setname_np(pthread_self(), cut);
 }
 
 void Sleep(std::uint32_t ms) {
-    if (ms == 0) std::this_thread::yield();
-    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms == 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 } // namespace win32

@@ -29,7 +29,8 @@ std::uint32_t timeGetTime() {
 
 namespace win32 {
 
-bool GetFileTimes(const char* hostPath, std::int64_t* created, std::int64_t* accessed, std::int64_t* written) {
+bool GetFileTimes(const char* hostPath, std::int64_t* created, std::int64_t* accessed,
+                  std::int64_t* written) {
     struct statx sx;
     if (statx(AT_FDCWD, hostPath, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
     std::int64_t m = sx.stx_mtime.tv_sec;

@@ -17,15 +17,16 @@ TEST(CommandLine, WindowSwitchesAreRemovedBeforeTheOptionsSeeThem) {
     } cases[] = {
         {"-windowed -ZNOSOUND", "-ZNOSOUND"},
         {"-ZNOSOUND -Windowed", "-ZNOSOUND "},
-        {"-windowedx -ZNOSOUND", "-windowedx -ZNOSOUND"},   // followed by a letter: kept
-        {"x-windowed -ZNOSOUND", "x-ZNOSOUND"},             // preceded by one: taken
-        {"-safelog -ZLOG:5", "-ZLOG:5"},                    // not taken as "-safe"
+        {"-windowedx -ZNOSOUND", "-windowedx -ZNOSOUND"}, // followed by a letter: kept
+        {"x-windowed -ZNOSOUND", "x-ZNOSOUND"},           // preceded by one: taken
+        {"-safelog -ZLOG:5", "-ZLOG:5"},                  // not taken as "-safe"
         {"-noddrawwin -noddraw", ""},
         {"-ZRES -log=file.txt -DEVMODE", "-ZRES -DEVMODE"},
         {"-DEVMODE -log=file.txt", "-DEVMODE "},
         {"-safe\t-fullscreen -nonetwork -noddrawmemcheck -noreg PARSE", "PARSE"},
     };
-    for (const auto& c : cases) EXPECT_EQ(zRemoveWindowSwitches(c.in), zSTRING(c.out)) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(zRemoveWindowSwitches(c.in), zSTRING(c.out)) << c.in;
 }
 
 TEST(CommandLine, RawTextIsFoundAnywhereInAnyCase) {

@@ -3,7 +3,9 @@
 #include "tests/engine/base/treefixture.h"
 #include "tests/engine/base/zipfixture.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,22 @@ TEST_F(DiskTest, RelativeNamesResolveOnceAgainstTheFileLayersCurrentDirectory) {
     EXPECT_FALSE(zFILE::DirectFileAccess(false)); // an extra switch-off changes nothing
 }
 
+TEST_F(DiskTest, ALoaderThreadsFilesIgnoreDirectoryChangesOnTheMainThread) {
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        for (int i = 0; !stop; ++i) zFILE::SetCurrentDirectory(i % 2 ? "\\System\\" : "\\Data\\");
+    });
+    int good = 0;
+    for (int i = 0; i < 300; ++i) {
+        zFILE_VDFS f("\\data\\textures\\wall_stone.tga");
+        char buf[16] = {};
+        if (f.Open(false) == zFILE_OK && f.Read(buf, 9) == 9 && std::string(buf) == "TGA stone") ++good;
+    }
+    stop = true;
+    changer.join();
+    EXPECT_EQ(good, 300);
+}
+
 TEST_F(DiskTest, SearchFileWalksTheTreeAndNamesTheFileFound) {
     Write("Data/Other/Sub/deep.TGA", "second");
     zFILE_FILE f;
@@ -156,7 +174,8 @@ TEST_F(DiskTest, StatsAndDates) {
     ASSERT_EQ(f.GetStats(st), zFILE_OK);
     EXPECT_EQ(st.size, 10);
     auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                    std::chrono::file_clock::to_sys(when).time_since_epoch()).count();
+                    std::chrono::file_clock::to_sys(when).time_since_epoch())
+                    .count();
     EXPECT_EQ(st.modifyDate, zDATE::FromTime(secs));
     EXPECT_GE(st.modifyDate.year, 2020u);
     zFILE_STATS untouched;
@@ -275,8 +294,12 @@ TEST_F(DiskTest, ScanHandsRegisteredTypesToTheirHandlersThroughTheWholeTree) {
     scan.RegisterFileHandler(&d, "Scripts");
     EXPECT_EQ(scan.Scan("\\"), 4);
     EXPECT_EQ(tga.GetName(), zSTRING("TextureConvert"));
-    EXPECT_EQ(tga.seen, (std::vector<std::string>{"\\DATA\\TEXTURES\\WALL_STONE.TGA:10", "\\DATA\\TEXTURES\\SUB\\DEEP.TGA:13"}));
-    EXPECT_EQ(d.seen, (std::vector<std::string>{"\\PATHS.D:" + std::to_string(fs::file_size(Host("Paths.D"))), "\\DATA\\SCRIPTS\\MENU.D:" + std::to_string(fs::file_size(Host("Data/Scripts/Menu.D")))}));
+    EXPECT_EQ(tga.seen, (std::vector<std::string>{"\\DATA\\TEXTURES\\WALL_STONE.TGA:10",
+                                                  "\\DATA\\TEXTURES\\SUB\\DEEP.TGA:13"}));
+    EXPECT_EQ(d.seen,
+              (std::vector<std::string>{"\\PATHS.D:" + std::to_string(fs::file_size(Host("Paths.D"))),
+                                        "\\DATA\\SCRIPTS\\MENU.D:" +
+                                            std::to_string(fs::file_size(Host("Data/Scripts/Menu.D")))}));
     tga.AddMessage("Attention");
     EXPECT_EQ(tga.GetMessages().GetNum(), 1);
 }
@@ -300,7 +323,8 @@ TEST_F(VolumeTest, PlainFilesComeFirstThenTheVolumesLastByName) {
     Volume("base.zip", {{"Data/Textures/Wall_Stone.TGA", "packed stone"},
                         {"Data/Textures/Packed.tga", "packed one"},
                         {"data/meshes/", ""},
-                        {"Data/Meshes/Hut.3ds", "hut base"}});
+                        {"Data/Meshes/Hut.3ds", "hut base"},
+                        {"Data/Scripts/List.src", "first.d\r\nsecond.d\n"}});
     Volume("Patch.ZIP", {{"DATA\\MESHES\\HUT.3DS", "hut patched"}});
     ASSERT_TRUE(zFILE_VDFS::InitFileSystem());
     EXPECT_EQ(zFILE_VDFS::GetNumVolumes(), 2);
@@ -318,6 +342,12 @@ TEST_F(VolumeTest, PlainFilesComeFirstThenTheVolumesLastByName) {
     f.Read(line);
     EXPECT_EQ(line, zSTRING("packed one"));
     EXPECT_TRUE(f.Eof());
+    zFILE_VDFS list("\\data\\scripts\\list.src");
+    ASSERT_EQ(list.Open(false), zFILE_OK);
+    std::vector<std::string> lines;
+    while (!list.Eof() && list.Read(line) == zFILE_OK)
+        lines.push_back(line.ToStdString());
+    EXPECT_EQ(lines, (std::vector<std::string>{"first.d", "second.d"}));
     EXPECT_EQ(f.Seek(7), zFILE_OK);
     EXPECT_EQ(f.Pos(), 7);
     EXPECT_EQ(f.Write("x", 1), 0); // volumes are read only
@@ -347,7 +377,8 @@ TEST_F(VolumeTest, PlainFilesComeFirstThenTheVolumesLastByName) {
 }
 
 TEST_F(VolumeTest, DamagedVolumesAreRefusedClearlyAndTheRestStillWorks) {
-    Volume("a_good.zip", {{"Data/good.txt", "fine"}, {"Data/bad.txt", "0123456789"}, {"../escape.txt", "no"}});
+    Volume("a_good.zip",
+           {{"Data/good.txt", "fine"}, {"Data/bad.txt", "0123456789"}, {"../escape.txt", "no"}});
     Write("Data/b_garbage.zip", "this is no zip at all");
     std::string whole = zipfixture::Zip({{"Data/lost.txt", "never seen"}});
     Write("Data/c_truncated.zip", whole.substr(0, whole.size() - 30));

@@ -14,9 +14,15 @@
 namespace {
 
 std::vector<int> g_order;
-void ReleaseA() { g_order.push_back(1); }
-void ReleaseB() { g_order.push_back(2); }
-void ReleaseC() { g_order.push_back(3); }
+void ReleaseA() {
+    g_order.push_back(1);
+}
+void ReleaseB() {
+    g_order.push_back(2);
+}
+void ReleaseC() {
+    g_order.push_back(3);
+}
 
 TEST(ExceptionHandler, ReleaseCallbacksRunOnceInReverseOrder) {
     g_order.clear();
@@ -41,11 +47,14 @@ void InfoCallback(EXCEPTION_DESCR* d) {
     d->lines[d->numLines++] = Dup("User:  tester");
 }
 void GreedyCallback(EXCEPTION_DESCR* d) {
-    for (int i = 0; i < 20; ++i) d->lines[d->numLines++] = Dup(("greedy " + std::to_string(i)).c_str());
+    for (int i = 0; i < 20; ++i)
+        d->lines[d->numLines++] = Dup(("greedy " + std::to_string(i)).c_str());
 }
 
 std::string g_markerFile;
-void WriteMarker() { testsupport::WriteFileBytes(g_markerFile, "released"); }
+void WriteMarker() {
+    testsupport::WriteFileBytes(g_markerFile, "released");
+}
 void FaultingRelease() {
     WriteMarker();
     volatile std::uintptr_t bad = 0x10; // opaque to the compiler
@@ -65,10 +74,14 @@ struct Crash : ::testing::Test {
         g_markerFile = dir + "/marker";
         zCExceptionHandler::SetReportDirectory(zSTRING(dir));
     }
-    std::string Report() { return testsupport::ReadFileBytes(zCExceptionHandler::GetReportFileName().ToStdString()); }
+    std::string Report() {
+        return testsupport::ReadFileBytes(zCExceptionHandler::GetReportFileName().ToStdString());
+    }
 };
 
-bool NotCleanExit(int status) { return status != 0; }
+bool NotCleanExit(int status) {
+    return status != 0;
+}
 
 TEST_F(Crash, AForcedCrashWritesAReadableReport) {
     EXPECT_EXIT(
@@ -87,13 +100,15 @@ TEST_F(Crash, AForcedCrashWritesAReadableReport) {
     EXPECT_NE(r.find("Case: Access Violation\n"), std::string::npos);
     EXPECT_NE(r.find("by attempting to \"write\" to address 0x00000010."), std::string::npos) << r;
     EXPECT_NE(r.find("Registers: RAX="), std::string::npos);
-    std::size_t infos = r.find("\nINFOS:\n"), modules = r.find("\nMODULES:\n"), stack = r.find("\nCALLSTACK:\n");
+    std::size_t infos = r.find("\nINFOS:\n"), modules = r.find("\nMODULES:\n"),
+                stack = r.find("\nCALLSTACK:\n");
     ASSERT_NE(infos, std::string::npos);
     ASSERT_NE(modules, std::string::npos);
     ASSERT_NE(stack, std::string::npos);
     EXPECT_LT(infos, modules);
     EXPECT_LT(modules, stack);
-    EXPECT_NE(r.find("INFOS:\nKorvad II - test, Parser Version: 50\nUser:  tester\ngreedy 0\n"), std::string::npos);
+    EXPECT_NE(r.find("INFOS:\nKorvad II - test, Parser Version: 50\nUser:  tester\ngreedy 0\n"),
+              std::string::npos);
     EXPECT_NE(r.find("greedy 19\nMODULES:"), std::string::npos);
     EXPECT_NE(r.find("base2_test\n", modules), std::string::npos); // the program among the modules
     EXPECT_NE(r.find("#0 base2_test+0x", stack), std::string::npos) << r.substr(stack);
@@ -129,12 +144,16 @@ TEST_F(Crash, SwitchedOffTheHandlerWritesNothing) {
 
 std::string g_assertSeen;
 void AssertReport(const ASSERT_FAIL_INFO& a, const EXCEPTION_INFO& info) {
-    std::string s = a.headline.ToStdString() + "|" + a.condition.ToStdString() + "|" + std::to_string(info.numLines);
-    for (int i = 0; i < info.numLines; ++i) s += std::string("|") + info.lines[i];
+    std::string s =
+        a.headline.ToStdString() + "|" + a.condition.ToStdString() + "|" + std::to_string(info.numLines);
+    for (int i = 0; i < info.numLines; ++i)
+        s += std::string("|") + info.lines[i];
     std::fprintf(stderr, "seen %s\n", s.c_str());
 }
 
-[[gnu::noinline]] void FailingCheck() { ASSERT_FAIL("GetRefCtr() > 0", "oAIHuman.cpp", 123, "no references left"); }
+[[gnu::noinline]] void FailingCheck() {
+    ASSERT_FAIL("GetRefCtr() > 0", "oAIHuman.cpp", 123, "no references left");
+}
 
 TEST_F(Crash, AnAssertionAppendsItsReportAndEndsWithCodeZero) {
     EXPECT_EXIT(
@@ -143,7 +162,9 @@ TEST_F(Crash, AnAssertionAppendsItsReportAndEndsWithCodeZero) {
             zCExceptionHandler::SetAssertReportFunc(AssertReport);
             FailingCheck();
         },
-        ::testing::ExitedWithCode(0), "seen Assertion Failed\\|GetRefCtr\\(\\) > 0\\|[0-9]+\\|Korvad II - test, Parser Version: 50\\|User:  tester\\|START\\|#0 base2_test");
+        ::testing::ExitedWithCode(0),
+        "seen Assertion Failed\\|GetRefCtr\\(\\) > 0\\|[0-9]+\\|Korvad II - test, Parser Version: 50\\|User: "
+        " tester\\|START\\|#0 base2_test");
     std::string r = Report();
     EXPECT_EQ(r.rfind("//======================ASSERTION FAILED======================\n"
                       "Assertion failed: GetRefCtr() > 0 in file oAIHuman.cpp, Line: 123\n"

@@ -41,7 +41,8 @@ TEST(Thread, RunsUntilAskedToEnd) {
     Counter c;
     ASSERT_TRUE(c.BeginThread());
     EXPECT_FALSE(c.BeginThread()); // runs already
-    while (c.loops < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (c.loops < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(c.IsThreadRunning());
     c.EndThread();
     EXPECT_FALSE(c.IsThreadRunning());

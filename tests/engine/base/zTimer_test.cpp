@@ -26,7 +26,8 @@ TEST(Timer, FrameTimeIsScaledCappedAndSummed) {
         double elapsed;
         float factor;
         float frame;
-    } steps[] = {{16.5, 1.0f, 16.5f}, {20, 0.5f, 10.0f}, {250, 1.0f, 100.0f}, {80, 2.0f, 100.0f}, {0, 1.0f, 0.0f}};
+    } steps[] = {
+        {16.5, 1.0f, 16.5f}, {20, 0.5f, 10.0f}, {250, 1.0f, 100.0f}, {80, 2.0f, 100.0f}, {0, 1.0f, 0.0f}};
     float total = 0;
     for (const auto& s : steps) {
         clock.now += s.elapsed;

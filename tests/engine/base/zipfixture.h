@@ -12,7 +12,8 @@ inline std::uint32_t Crc32(const std::string& data) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (unsigned char b : data) {
         c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
     }
     return ~c;
 }

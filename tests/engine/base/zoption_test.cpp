@@ -36,42 +36,44 @@ TEST_F(OptionTest, UntouchedFileRoundTripsWithOrderSpellingAndComments) {
     EXPECT_EQ(Read("System/Korvad.INI"), Crlf(before)); // only the line ends change
     // saved under its own spelling, no second file, no temporary left behind
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(Host("System"))) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(Host("System")))
+        names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"Korvad.INI"});
 }
 
 TEST_F(OptionTest, ChangesNewKeysNewSectionsRemovalsAndDontSaveLandInPlace) {
     LoadFixture();
-    opt.WriteInt("GAME", "enableJoystick", 1);       // changed: written anew as key=value
-    opt.WriteString("game", "newKey", "new value");  // behind the last entry of [GAME]
-    opt.ReadBool("SOUND", "musicEnabled", 1);        // a read creates it: new section at the end
+    opt.WriteInt("GAME", "enableJoystick", 1);      // changed: written anew as key=value
+    opt.WriteString("game", "newKey", "new value"); // behind the last entry of [GAME]
+    opt.ReadBool("SOUND", "musicEnabled", 1);       // a read creates it: new section at the end
     opt.RemoveEntry("Video", "zVidBrightness");
     opt.WriteInt("VIDEO", "vidResIndex", 3);
     opt.SetFlag("VIDEO", "vidResIndex", ENTRY_DONT_SAVE);
     ASSERT_TRUE(opt.Save("korvad.ini"));
     EXPECT_EQ(Read("System/Korvad.INI"), Crlf("; Korvad II options, written by hand\n"
-                                               "[GAME]\n"
-                                               "PATCHVERSION=2\n"
-                                               "enableJoystick=1\n"
-                                               "; the name shown in the menu\n"
-                                               "playerName=Hero of Korvad\n"
-                                               "newKey=new value\n"
-                                               "\n"
-                                               "[Video]\n"
-                                               "zVidGamma=0.5\n"
-                                               "\n"
-                                               "[KEYS]\n"
-                                               "keyUp=c800\n"
-                                               "\n"
-                                               "[SOUND]\n"
-                                               "musicEnabled=1\n"));
+                                              "[GAME]\n"
+                                              "PATCHVERSION=2\n"
+                                              "enableJoystick=1\n"
+                                              "; the name shown in the menu\n"
+                                              "playerName=Hero of Korvad\n"
+                                              "newKey=new value\n"
+                                              "\n"
+                                              "[Video]\n"
+                                              "zVidGamma=0.5\n"
+                                              "\n"
+                                              "[KEYS]\n"
+                                              "keyUp=c800\n"
+                                              "\n"
+                                              "[SOUND]\n"
+                                              "musicEnabled=1\n"));
 }
 
 TEST_F(OptionTest, TypedValuesAndTheirText) {
     struct BoolCase {
         const char* text;
         int value;
-    } bools[] = {{"1", 1}, {"TRUE", 1}, {"true", 1}, {"True", 1}, {"0", 0}, {"FALSE", 0}, {"yes", 0}, {"2", 0}};
+    } bools[] = {{"1", 1}, {"TRUE", 1},  {"true", 1}, {"True", 1},
+                 {"0", 0}, {"FALSE", 0}, {"yes", 0},  {"2", 0}};
     for (const auto& c : bools) {
         opt.WriteString("GAME", "flag", c.text);
         EXPECT_EQ(opt.ReadBool("GAME", "flag", 1 - c.value), c.value) << c.text;
@@ -139,7 +141,7 @@ TEST_F(OptionTest, HandlersRunInOrderAfterTheStoreUntilOneReturnsOne) {
     opt.InsertChangeHandler("SOUND", "soundVolume", HandlerC);
     // creating the entry by a read changes its text: the handlers see the default
     EXPECT_EQ(opt.ReadReal("SOUND", "soundVolume", 1.0f), 1.0f);
-    opt.WriteReal("SOUND", "soundVolume", 1.0f); // same text: nothing
+    opt.WriteReal("SOUND", "soundVolume", 1.0f);    // same text: nothing
     opt.WriteReal("sound", "soundVolume", 0.5f, 1); // temporary writes count
     opt.RemoveEntry("SOUND", "soundVolume");
     EXPECT_EQ(g_calls, (std::vector<std::string>{"A:soundVolume=1", "B:1", "A:soundVolume=0.5", "B:0.5"}));
@@ -148,7 +150,8 @@ TEST_F(OptionTest, HandlersRunInOrderAfterTheStoreUntilOneReturnsOne) {
 TEST_F(OptionTest, RawValuesAsLowerCaseHexPairs) {
     const unsigned char keys[] = {0xC8, 0x00, 0x1E, 0xAB};
     opt.WriteRaw("KEYS", "keyUp", keys, 4);
-    EXPECT_EQ(opt.ReadString("KEYS", "keyUp"), zSTRING("c800" "1eab"));
+    EXPECT_EQ(opt.ReadString("KEYS", "keyUp"), zSTRING("c800"
+                                                       "1eab"));
     void* buf = nullptr;
     ASSERT_EQ(opt.ReadRaw("KEYS", "keyUp", buf), 4);
     EXPECT_EQ(std::memcmp(buf, keys, 4), 0);
@@ -217,17 +220,12 @@ TEST(OptionCommandLine, SwitchesMatchAsWholeWordsWithoutRegardToCase) {
         int present;
         const char* value;
     } cases[] = {
-        {"ZLOG", 1, "5,F"},
-        {"zlog", 1, "5,F"},
-        {"3D", 1, "NEWWORLD\\WORLD.YRV"},
-        {"ZNOSOUND", 0, ""},  // only a prefix of another switch
-        {"ZNOSOUNDX", 1, ""},
-        {"TIME", 1, "12:30"},
-        {"DEVMODE", 0, ""},   // inside another word
-        {"PLAYER", 1, ""},    // no value
-        {"INI", 1, ""},       // empty value
-        {"ZLO", 0, ""},
-        {"", 0, ""},
+        {"ZLOG", 1, "5,F"},   {"zlog", 1, "5,F"},   {"3D", 1, "NEWWORLD\\WORLD.YRV"},
+        {"ZNOSOUND", 0, ""},                                            // only a prefix of another switch
+        {"ZNOSOUNDX", 1, ""}, {"TIME", 1, "12:30"}, {"DEVMODE", 0, ""}, // inside another word
+        {"PLAYER", 1, ""},                                              // no value
+        {"INI", 1, ""},                                                 // empty value
+        {"ZLO", 0, ""},       {"", 0, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(opt.Parm(c.name), c.present) << c.name;
@@ -251,7 +249,8 @@ TEST_F(OptionTest, DirectoryTableFromPathsD) {
     EXPECT_TRUE(Logged("only string constants"));
     // the volumes are looked for in DIR_DATA, the log lives in the system directory
     EXPECT_EQ(zFILE_VDFS::s_volumeDirString, zSTRING("\\Data\\"));
-    EXPECT_EQ(zerr.GetLogFileName().ToStdString(), Host("System") + "/" + zERROR::LogFileBaseName().ToStdString());
+    EXPECT_EQ(zerr.GetLogFileName().ToStdString(),
+              Host("System") + "/" + zERROR::LogFileBaseName().ToStdString());
 
     ASSERT_TRUE(opt.ChangeDir(DIR_TEX));
     EXPECT_EQ(zFILE::GetCurrentDirectory(), zSTRING("\\data\\textures\\"));

@@ -13,10 +13,20 @@ namespace {
 
 TEST(Crash, LineBufferFormatsWithoutTheCLibrary) {
     crash::LineBuffer b;
-    b.Add("n=").Dec(0).Add(" ").Dec(-1234567890123LL).Add(" ").Hex(0).Add(" ").Hex(0xABC, 8).Add(" ").Hex(~0ull);
+    b.Add("n=")
+        .Dec(0)
+        .Add(" ")
+        .Dec(-1234567890123LL)
+        .Add(" ")
+        .Hex(0)
+        .Add(" ")
+        .Hex(0xABC, 8)
+        .Add(" ")
+        .Hex(~0ull);
     EXPECT_STREQ(b.text, "n=0 -1234567890123 0x0 0x00000abc 0xffffffffffffffff");
     crash::LineBuffer full;
-    for (int i = 0; i < 200; ++i) full.Add("0123456789");
+    for (int i = 0; i < 200; ++i)
+        full.Add("0123456789");
     EXPECT_EQ(full.len, sizeof full.text - 1);
 }
 
@@ -28,7 +38,8 @@ TEST(Crash, StackFramesNameTheirModule) {
     std::string first = crash::FormatStackFrame(0, t.frames[0], buf, sizeof buf);
     EXPECT_EQ(first.rfind("#0 platform_crash_test+0x", 0), 0u) << first;
     EXPECT_STREQ(crash::ProgramName(), "platform_crash_test");
-    EXPECT_EQ(std::string(crash::FormatStackFrame(3, reinterpret_cast<void*>(8), buf, sizeof buf)), "#3 ? [0x00000008]");
+    EXPECT_EQ(std::string(crash::FormatStackFrame(3, reinterpret_cast<void*>(8), buf, sizeof buf)),
+              "#3 ? [0x00000008]");
 }
 
 void Filter(const crash::CrashContext* c) {
@@ -52,7 +63,9 @@ void Filter(const crash::CrashContext* c) {
     (void)*reinterpret_cast<volatile int*>(bad);
 }
 
-bool NotClean(int status) { return status != 0; }
+bool NotClean(int status) {
+    return status != 0;
+}
 
 TEST(CrashDeathTest, TheFilterDescribesTheFaultThenThePreviousHandlerEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -62,8 +75,10 @@ TEST(CrashDeathTest, TheFilterDescribesTheFaultThenThePreviousHandlerEndsTheProc
             Fault();
         },
         NotClean,
-        "short=Access Violation\nreason=caused an access violation \\(SIGSEGV\\) at address 0x[0-9a-f]+ by attempting to "
-        "\"read\" from address 0x00000020\\.\nregs=RAX=0x[0-9a-f]{16} .*RIP=0x[0-9a-f]{16}\nframe=#0 platform_crash_test\\+0x");
+        "short=Access Violation\nreason=caused an access violation \\(SIGSEGV\\) at address 0x[0-9a-f]+ by "
+        "attempting to "
+        "\"read\" from address 0x00000020\\.\nregs=RAX=0x[0-9a-f]{16} .*RIP=0x[0-9a-f]{16}\nframe=#0 "
+        "platform_crash_test\\+0x");
     EXPECT_EXIT(
         {
             crash::SetCrashHandlerFilter(Filter);

@@ -53,8 +53,10 @@ struct Vdfs : ::testing::Test {
 
 TEST_F(Vdfs, DeflatedEntriesReadBackWhateverTheCaseAndSeparator) {
     std::string big(200000, 'x');
-    for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
-    MakeVolume(dir + "/Textures.ZIP", {{"Data/Textures/Big.tga", big}, {"data/empty.txt", ""}, {"Data/Sub/", ""}});
+    for (std::size_t i = 0; i < big.size(); i += 7)
+        big[i] = static_cast<char>('a' + i % 26);
+    MakeVolume(dir + "/Textures.ZIP",
+               {{"Data/Textures/Big.tga", big}, {"data/empty.txt", ""}, {"Data/Sub/", ""}});
     testsupport::WriteFileBytes(dir + "/readme.txt", "not a volume");
     EXPECT_EQ(Init(), 1);
     EXPECT_EQ(ReadAll("\\DATA\\TEXTURES\\big.TGA"), big);
@@ -87,7 +89,9 @@ TEST_F(Vdfs, DeflatedEntriesReadBackWhateverTheCaseAndSeparator) {
 }
 
 TEST_F(Vdfs, FindAndSearch) {
-    MakeVolume(dir + "/a.zip", {{"Data/Meshes/Hut.3DS", "1"}, {"Data/Meshes/Tower.3ds", "22"}, {"Data/Meshes/Old/Hut.3ds", "333"},
+    MakeVolume(dir + "/a.zip", {{"Data/Meshes/Hut.3DS", "1"},
+                                {"Data/Meshes/Tower.3ds", "22"},
+                                {"Data/Meshes/Old/Hut.3ds", "333"},
                                 {"Data/Anims/hum.mds", "4"}});
     EXPECT_EQ(Init(), 1);
     struct Case {
@@ -106,7 +110,8 @@ TEST_F(Vdfs, FindAndSearch) {
         ASSERT_GT(f, 0);
         std::vector<std::string> names;
         vdf_finddata d;
-        while (vdf_findnext(f, &d) == 1) names.push_back(d.name);
+        while (vdf_findnext(f, &d) == 1)
+            names.push_back(d.name);
         EXPECT_EQ(names, c.names) << c.pattern;
         vdf_findclose(f);
     }

@@ -18,9 +18,10 @@ namespace {
 
 TEST(MemoryStatus, FromMeminfoText) {
     win32::MemoryStatus s;
-    ASSERT_TRUE(win32::ParseMemInfo("MemTotal:        8000000 kB\nMemFree:  1000 kB\nMemAvailable:    2000000 kB\n"
-                                    "SwapTotal:       1000000 kB\nSwapFree:         250000 kB\n",
-                                    s));
+    ASSERT_TRUE(
+        win32::ParseMemInfo("MemTotal:        8000000 kB\nMemFree:  1000 kB\nMemAvailable:    2000000 kB\n"
+                            "SwapTotal:       1000000 kB\nSwapFree:         250000 kB\n",
+                            s));
     EXPECT_EQ(s.totalPhys, 8000000ull * 1024);
     EXPECT_EQ(s.availPhys, 2000000ull * 1024);
     EXPECT_EQ(s.totalPageFile, 1000000ull * 1024);
@@ -72,9 +73,10 @@ TEST(Settings, RegistryValuesFromTheSettingsFileAndTheProcessorKey) {
 
     std::string vendor, model;
     std::uint32_t mhz = 0;
-    ASSERT_TRUE(win32::ParseCpuInfo("processor\t: 0\nvendor_id\t: GenuineTest\ncpu MHz\t\t: 2399.6\nmodel name\t: Test CPU\n\n"
-                                    "processor\t: 1\nvendor_id\t: Other\n",
-                                    vendor, mhz, model));
+    ASSERT_TRUE(win32::ParseCpuInfo(
+        "processor\t: 0\nvendor_id\t: GenuineTest\ncpu MHz\t\t: 2399.6\nmodel name\t: Test CPU\n\n"
+        "processor\t: 1\nvendor_id\t: Other\n",
+        vendor, mhz, model));
     EXPECT_EQ(vendor, "GenuineTest");
     EXPECT_EQ(mhz, 2400u);
     EXPECT_EQ(model, "Test CPU");
