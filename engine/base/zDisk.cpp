@@ -671,7 +671,9 @@ int zFILE_FILE::Open(bool writeMode) {
         m_fp = std::fopen(host.c_str(), "rb");
     } else {
         m_fp = std::fopen(host.c_str(), "r+b");
-        if (!m_fp) {
+        std::error_code ex;
+        // create only what is missing: an existing file that does not open stays untouched
+        if (!m_fp && !fs::exists(fs::symlink_status(host, ex))) {
             m_fp = std::fopen(host.c_str(), "w+b");
             if (m_fp) InvalidateParent(host);
         }
