@@ -1275,7 +1275,8 @@ public:
     std::int64_t FindValue(std::string_view name) {
         Level& L = levels.back();
         auto match = [&](std::uint32_t i) { return IsValueKind(recs[i].kind) && recs[i].name == name; };
-        if (noSearchCycles) return (L.cursor < L.end && match(L.cursor)) ? L.cursor : -1;
+        if (noSearchCycles)
+            return (L.cursor < L.end && match(L.cursor)) ? static_cast<std::int64_t>(L.cursor) : -1;
         for (std::uint32_t i = L.cursor; i < L.end; i = NextSibling(i))
             if (match(i)) return i;
         for (std::uint32_t i = L.begin; i < L.cursor; i = NextSibling(i))
@@ -1567,7 +1568,7 @@ public:
         }
         if (r.kind != kObject) return nullptr;
         zCClassDef* cd = AcceptClass(ResolveClass(r), r.className, r.crc, r.hasCrc, useThis, r.line);
-        zCObject* obj = useThis;
+        zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
             obj = cd->CreateNewInstance();
             if (!obj) zerr.Fault("D: ARC: class '" + cd->GetClassName() + "' made no object" + LineOf(r));
@@ -1819,7 +1820,7 @@ public:
         frontier = c.index + 1;
         zCClassDef* cd = AcceptClass(ResolveTableClass(static_cast<std::size_t>(c.classIdx)),
                                      table[static_cast<std::size_t>(c.classIdx)], c.crc, true, useThis, 0);
-        zCObject* obj = useThis;
+        zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
             obj = cd->CreateNewInstance();
             if (!obj) zerr.Fault("D: ARC: class '" + cd->GetClassName() + "' made no object");
