@@ -226,6 +226,18 @@ void zCClassDef::ObjectDeleted(zCObject* object, zCClassDef* cd) {
     });
 }
 
+void* zCClassDef::AllocObject(std::size_t size, zCClassDef* cd) {
+    void* p = ::operator new(size);
+    ObjectCreated(static_cast<zCObject*>(p), cd);
+    return p;
+}
+
+void zCClassDef::FreeObject(void* p, zCClassDef* cd) {
+    if (!p) return;
+    ObjectDeleted(static_cast<zCObject*>(p), cd);
+    ::operator delete(p);
+}
+
 void zCClassDef::EndStartup() {
     Reg().dirty.store(true, std::memory_order_release);
     Reg().EnsureFinal();

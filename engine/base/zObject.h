@@ -31,14 +31,10 @@ using zTCreateInstanceFunc = zCObject* (*)();
 #define zOBJECT_NEW_DELETE(className)                                                                        \
 public:                                                                                                      \
     static void* operator new(std::size_t size) {                                                            \
-        void* p = ::operator new(size);                                                                      \
-        zCClassDef::ObjectCreated(static_cast<zCObject*>(p), &className::classDef);                          \
-        return p;                                                                                            \
+        return zCClassDef::AllocObject(size, &className::classDef);                                          \
     }                                                                                                        \
     static void operator delete(void* p) {                                                                   \
-        if (!p) return;                                                                                      \
-        zCClassDef::ObjectDeleted(static_cast<zCObject*>(p), &className::classDef);                          \
-        ::operator delete(p);                                                                                \
+        zCClassDef::FreeObject(p, &className::classDef);                                                     \
     }
 
 // In the body of a class derived from zCObject. Leaves the access at private.
@@ -132,6 +128,9 @@ public:
     // Reported by the class-level new and delete (object not yet built / already destroyed).
     static void ObjectCreated(zCObject* object, zCClassDef* classDef);
     static void ObjectDeleted(zCObject* object, zCClassDef* classDef);
+    // The class-level new and delete: memory from the general allocator, reported above.
+    static void* AllocObject(std::size_t size, zCClassDef* classDef);
+    static void FreeObject(void* p, zCClassDef* classDef);
 
     // Sorts the registry, links the bases and computes the checksums. Runs once at start-up;
     // a class registered later makes the registry sort itself again on the next lookup.
