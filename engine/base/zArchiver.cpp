@@ -414,7 +414,9 @@ public:
         std::uint32_t end = 0;    // chunks: the record after the last one inside
         std::uint32_t target = 0; // references: the record of the object
         std::uint32_t line = 0;
-        std::string_view name, value, className;
+        std::string_view name;
+        std::string_view value; // objects: the class name
+        std::string_view ClassName() const { return value; }
         zCObject* obj = nullptr;
     };
     std::vector<Rec> recs;
@@ -1013,6 +1015,7 @@ public:
     }
 
     bool TokenizeText() {
+        recs.reserve(body.size() / 24 + 16);
         std::vector<std::uint32_t> open;
         std::unordered_map<std::uint32_t, std::uint32_t> labels; // object label -> record
         std::size_t pos = 0;
@@ -1079,7 +1082,7 @@ public:
                     if (f.size() != 2) return bad("too many fields in a null line");
                 } else {
                     r.kind = kObject;
-                    r.className = f[1];
+                    r.value = f[1];
                     if (f.size() > 5) return bad("too many fields in an object line");
                     if (f.size() >= 3) {
                         if (!ParseInt64(f[2], num) || num < 0 || num > 0xFFFF)
@@ -1141,6 +1144,7 @@ public:
             std::size_t end;
         };
         std::vector<Open> open;
+        recs.reserve(body.size() / 12 + 16);
         std::unordered_map<std::uint32_t, std::uint32_t> indexRec;
         std::int64_t lastIndex = -1;
         const unsigned char* b = reinterpret_cast<const unsigned char*>(body.data());
@@ -1221,7 +1225,7 @@ public:
                     const std::uint16_t ci = Get16(h);
                     if (ci >= table.size()) return bad("class index outside the name table");
                     r.classIdx = ci;
-                    r.className = table[ci];
+                    r.value = table[ci];
                     r.version = Get16(h + 2);
                     r.crc = Get16(h + 4);
                     r.hasVersion = r.hasCrc = true;
@@ -1491,10 +1495,10 @@ public:
 
     zCClassDef* ResolveClass(const Rec& r) {
         if (r.classIdx >= 0) return ResolveTableClass(static_cast<std::size_t>(r.classIdx));
-        std::string key(r.className);
+        std::string key(r.ClassName());
         auto it = classCache.find(key);
         if (it != classCache.end()) return it->second;
-        zCClassDef* cd = zCClassDef::GetClassDef(ToZ(r.className));
+        zCClassDef* cd = zCClassDef::GetClassDef(ToZ(r.ClassName()));
         classCache.emplace(std::move(key), cd);
         return cd;
     }
@@ -1567,7 +1571,7 @@ public:
             return nullptr;
         }
         if (r.kind != kObject) return nullptr;
-        zCClassDef* cd = AcceptClass(ResolveClass(r), r.className, r.crc, r.hasCrc, useThis, r.line);
+        zCClassDef* cd = AcceptClass(ResolveClass(r), r.ClassName(), r.crc, r.hasCrc, useThis, r.line);
         zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
             obj = cd->CreateNewInstance();
