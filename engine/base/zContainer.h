@@ -98,8 +98,14 @@ public:
     const T* end() const { return array + numInArray; }
 
     void InsertEnd(const T& v) {
-        GrowIfFull();
-        new (array + numInArray) T(v);
+        if (numInArray >= numAlloc && &v >= array && &v < array + numInArray) {
+            T copy(v); // v lives in the block that growing frees
+            GrowIfFull();
+            new (array + numInArray) T(std::move(copy));
+        } else {
+            GrowIfFull();
+            new (array + numInArray) T(v);
+        }
         ++numInArray;
     }
     void Insert(const T& v) { InsertEnd(v); }
@@ -830,6 +836,8 @@ private:
     unsigned int m_used = 0;
     unsigned int m_deleted = 0;
 };
+
+template <class K, class V> using zCSparseArrayIterator = typename zCSparseArray<K, V>::Iterator;
 
 // ---- data caches -----------------------------------------------------------------------
 

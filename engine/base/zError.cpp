@@ -5,7 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-zERROR zerr;
+// Constructed before every other static object, so class registrations and the like can log.
+__attribute__((init_priority(101))) zERROR zerr;
 
 namespace {
 
@@ -104,9 +105,9 @@ void zERROR::SetTarget(unsigned int targets) {
 }
 
 zSTRING zERROR::GetFilterFlagDescription() const {
-    zSTRING s = "level " + zSTRING(static_cast<int>(filter_level)) + ", authors ";
-    zSTRING authors = GetFilterAuthors();
-    return s + (authors.IsEmpty() ? zSTRING("none") : authors);
+    // the message types that pass
+    if (filter_level < 0) return "Fatal";
+    return "Info (level <= " + zSTRING(static_cast<int>(filter_level)) + ") Warn Fault Fatal";
 }
 
 zSTRING zERROR::GetTargetDescription() const {
@@ -272,5 +273,7 @@ void zERROR::Separator(const zSTRING& title) {
         line += "---------- " + title + " ";
         line.Align(zSTR_LEFT, 73, '-');
     }
-    Report(zERR_TYPE_INFO, 0, line, 0);
+    // written whenever logging is on, whatever the author filter says
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (filter_level >= 0) Emit(Format(zERR_TYPE_INFO, line, 0, 0, nullptr));
 }

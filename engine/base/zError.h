@@ -49,7 +49,8 @@ public:
     int Warning(const zSTRING& text) { return Report(zERR_TYPE_WARN, 0, text, 0); }
     int Fault(const zSTRING& text) { return Report(zERR_TYPE_FAULT, 0, text, 0); }
     int Fatal(const zSTRING& text) { return Report(zERR_TYPE_FATAL, 0, text, 0); }
-    // A dash line with an optional title, as an Info line of level 0.
+    // A dash line with an optional title, as an Info line of level 0, written whenever logging
+    // is on (the author filter does not apply).
     void Separator(const zSTRING& title = zSTRING());
 
     // -1 lets only Fatal lines through; 0.. lets Warn/Fault/Fatal and Info lines up to it.
@@ -107,6 +108,11 @@ private:
 };
 
 extern zERROR zerr;
+
+// The debug overlay's print, reset and clear: kept for callers, they do nothing.
+inline void D_Print(const zSTRING& /*text*/, int /*channel*/ = 0) {}
+inline void D_Reset() {}
+inline void D_ClrWin() {}
 
 // Report with the caller's source position.
 #define zERR_MESSAGE(level, flags, text)                                                             \

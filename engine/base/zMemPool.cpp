@@ -8,9 +8,9 @@ std::atomic<bool> g_poolsDisabled{false};
 }
 
 zCMemPoolBase::zCMemPoolBase(std::size_t elemSize, std::size_t perBlock, std::size_t reserve) {
-    // every element must be able to hold the free-list link and keep pointer alignment
-    m_elemSize = std::max(elemSize, sizeof(FreeCell));
-    m_elemSize = (m_elemSize + alignof(FreeCell) - 1) & ~(alignof(FreeCell) - 1);
+    // every element must hold the free-list link; the size is not rounded up, so a packed
+    // array of the class (stride sizeof) can be handed over with PoolAdd
+    m_elemSize = std::max(elemSize, sizeof(char*));
     m_perBlock = perBlock ? perBlock : std::max<std::size_t>(1, 65536 / m_elemSize);
     if (reserve) PreAlloc(reserve, 1);
 }
@@ -22,8 +22,8 @@ zCMemPoolBase::~zCMemPoolBase() {
 void zCMemPoolBase::PushBlock(char* block, std::size_t count) {
     // push in reverse so elements are handed out in address order
     for (std::size_t i = count; i-- > 0;) {
-        auto* cell = reinterpret_cast<FreeCell*>(block + i * m_elemSize);
-        cell->next = m_free;
+        char* cell = block + i * m_elemSize;
+        SetLink(cell, m_free);
         m_free = cell;
     }
     m_numFree += count;
@@ -32,14 +32,23 @@ void zCMemPoolBase::PushBlock(char* block, std::size_t count) {
 void zCMemPoolBase::AddBlock(std::size_t count) {
     char* block = static_cast<char*>(::operator new[](count * m_elemSize));
     m_ownedBlocks.push_back(block);
+    m_blocks[block] = block + count * m_elemSize;
     PushBlock(block, count);
+}
+
+bool zCMemPoolBase::InBlock(const void* p) const {
+    const char* c = static_cast<const char*>(p);
+    auto it = m_blocks.upper_bound(c);
+    if (it == m_blocks.begin()) return false;
+    --it;
+    return c >= it->first && c < it->second;
 }
 
 void* zCMemPoolBase::Alloc() {
     if (g_poolsDisabled.load(std::memory_order_relaxed)) return ::operator new(m_elemSize);
     if (!m_free) AddBlock(m_perBlock);
-    FreeCell* cell = m_free;
-    m_free = cell->next;
+    char* cell = m_free;
+    m_free = GetLink(cell);
     --m_numFree;
     ++m_numAllocated;
     return cell;
@@ -47,12 +56,13 @@ void* zCMemPoolBase::Alloc() {
 
 void zCMemPoolBase::Free(void* p) {
     if (!p) return;
-    if (g_poolsDisabled.load(std::memory_order_relaxed)) {
+    // with the pools off, elements still come back from blocks made before or given by PoolAdd
+    if (g_poolsDisabled.load(std::memory_order_relaxed) && !InBlock(p)) {
         ::operator delete(p);
         return;
     }
-    auto* cell = static_cast<FreeCell*>(p);
-    cell->next = m_free;
+    char* cell = static_cast<char*>(p);
+    SetLink(cell, m_free);
     m_free = cell;
     ++m_numFree;
     if (m_numAllocated) --m_numAllocated;
@@ -69,8 +79,11 @@ void zCMemPoolBase::PreAlloc(std::size_t count, int flag) {
 
 void zCMemPoolBase::PoolAdd(void* block, std::size_t count, int flag) {
     if (!block || count == 0) return;
-    if (flag) m_ownedBlocks.push_back(static_cast<char*>(block));
-    PushBlock(static_cast<char*>(block), count);
+    char* b = static_cast<char*>(block);
+    if (flag) m_ownedBlocks.push_back(b);
+    m_blocks[b] = b + count * m_elemSize;
+    // the elements are in use: they join the free list as Free returns them
+    m_numAllocated += count;
 }
 
 void zCMemPoolBase::DisablePools(bool disable) { g_poolsDisabled.store(disable); }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -24,9 +26,12 @@ public:
     // Makes room for at least count further elements. With flag set the room is one block
     // of exactly that many elements.
     void PreAlloc(std::size_t count, int flag = 0);
-    // Hands the pool a block of count elements of GetElementSize() bytes (storage of the caller that outlives the
-    // pool); each element is then freed one by one like any other. With flag set the pool
-    // frees the block itself when it dies (it must come from operator new[] of bytes).
+    // Hands the pool a block of count elements of GetElementSize() bytes (the size given at
+    // construction, at least a pointer's size: a packed array of the class) whose elements are in
+    // use (a packed array that becomes individual pool elements): each comes back through Free
+    // one by one and only then joins the free list. Without flag the block stays the caller's
+    // storage and must outlive the pool; with flag set the pool frees it when it dies (it must
+    // come from operator new[] of bytes).
     void PoolAdd(void* block, std::size_t count, int flag = 0);
 
     std::size_t GetElementSize() const { return m_elemSize; }
@@ -39,18 +44,25 @@ public:
     static bool ArePoolsDisabled();
 
 private:
-    struct FreeCell {
-        FreeCell* next;
-    };
+    // The free-list link sits in the first bytes of a free element, which need not be
+    // pointer-aligned.
+    static char* GetLink(const char* cell) {
+        char* next;
+        std::memcpy(&next, cell, sizeof next);
+        return next;
+    }
+    static void SetLink(char* cell, char* next) { std::memcpy(cell, &next, sizeof next); }
     void AddBlock(std::size_t count);
     void PushBlock(char* block, std::size_t count);
+    bool InBlock(const void* p) const;
 
     std::size_t m_elemSize;
     std::size_t m_perBlock;
-    FreeCell* m_free = nullptr;
+    char* m_free = nullptr;
     std::size_t m_numFree = 0;
     std::size_t m_numAllocated = 0;
     std::vector<char*> m_ownedBlocks;
+    std::map<const char*, const char*> m_blocks; // every block's [begin, end), for Free while disabled
 };
 
 // Typed pool for class-level operator new/delete.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,6 +20,34 @@ TEST(zCArray, GrowsBySixteenThenByHalf) {
     for (int i = 0; i < 6; ++i)
         small.InsertEnd(i);
     EXPECT_EQ(small.numAlloc, 21); // below 16: grows by 16
+}
+
+TEST(zCArray, AllocKeepsEntriesAndSelfAppendSurvivesGrowth) {
+    zCArray<zSTRING> a;
+    for (int i = 0; i < 16; ++i)
+        a.InsertEnd(zSTRING(i));
+    ASSERT_EQ(a.numAlloc, a.numInArray); // full: the next append moves the block
+    a.InsertEnd(a[0]);
+    a.InsertEnd(a[a.GetNum() - 1]);
+    EXPECT_STREQ(a[16].ToChar(), "0");
+    EXPECT_STREQ(a[17].ToChar(), "0");
+    a.AllocDelta(10);
+    EXPECT_EQ(a.numAlloc, 34);
+    a.AllocAbs(20);
+    EXPECT_EQ(a.numAlloc, 20);
+    a.AllocAbs(3); // never below the count
+    EXPECT_EQ(a.numAlloc, 18);
+    EXPECT_STREQ(a[15].ToChar(), "15");
+
+    zCArraySort<int> s;
+    s.SetCompare([](const int* x, const int* y) { return *x - *y; });
+    std::vector<int> seen;
+    for (int i = 0; i < 40; ++i) {
+        s.InsertSort(40 - i);
+        if (seen.empty() || seen.back() != s.numAlloc) seen.push_back(s.numAlloc);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{16, 24, 36, 54})); // the same growth as InsertEnd
+    EXPECT_EQ(s[0], 1);
 }
 
 TEST(zCArray, RemovalBySwapAndInOrder) {
@@ -178,6 +207,24 @@ TEST(zList, InsertLastSkipsPresentAndRemoveKeepsCount) {
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(list.first, nullptr);
     EXPECT_EQ(list.last, nullptr);
+}
+
+TEST(zList, CountBelowZeroIsAFault) {
+    std::vector<std::string> lines;
+    zerr.SetTarget(0);
+    zerr.SetFilterLevel(0);
+    zerr.SetLineListener([&](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+    zerr.SetMessageBoxHandler([](const zSTRING&, const zSTRING&) {});
+    zList<Node> list;
+    Node a{1};
+    list.InsertLast(&a);
+    list.count = 0; // a count out of step with the links
+    list.Remove(&a);
+    zerr.SetLineListener(nullptr);
+    zerr.SetFilterLevel(-1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Fault: 0 U: LIST: Count is less than 0"}));
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.first, nullptr);
 }
 
 TEST(zCList2, HeadInsertRemoveGetDelete) {

@@ -8,6 +8,20 @@
 
 namespace {
 
+// Static objects of other files may use the log while the program starts. (Only the letter Z
+// is dropped, which no test of the global log uses.)
+const bool g_earlyAuthorsSet = [] {
+    zerr.SetFilterAuthors("ABCDEFGHIJKLMNOPQRSTUVWXY");
+    return true;
+}();
+
+TEST(zERROR, UsableDuringStaticInitialisation) {
+    ASSERT_TRUE(g_earlyAuthorsSet);
+    EXPECT_EQ(zerr.GetFilterAuthors(),
+              zSTRING("ABCDEFGHIJKLMNOPQRSTUVWXY")); // not reset by a later constructor
+    zerr.SetFilterAuthors("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+}
+
 // A private log with a listener, so tests see exactly the lines written.
 struct LogFixture : ::testing::Test {
     zERROR log;
@@ -71,6 +85,36 @@ TEST_F(LogFixture, BlocksIndentAfterTheAuthorTagAndChangeWhenFiltered) {
     for (int i = 0; i < 300; ++i)
         log.Report(zERR_TYPE_INFO, 0, "", 0, zERR_BEGIN);
     EXPECT_EQ(log.GetBlockDepth(), 255);
+}
+
+TEST_F(LogFixture, SeparatorWhileLoggingIsOnAndDescriptions) {
+    log.SetFilterLevel(-1);
+    log.Separator("");
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(log.GetFilterFlagDescription(), zSTRING("Fatal"));
+    log.SetFilterLevel(2);
+    log.SetFilterAuthors("D"); // the separator ignores the author filter
+    log.Separator("");
+    log.Separator("Start");
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Info:  0 X: " + std::string(70, '-'),
+                         "Info:  0 X: ---------- Start " + std::string(53, '-'),
+                     }));
+    EXPECT_EQ(log.GetFilterFlagDescription(), zSTRING("Info (level <= 2) Warn Fault Fatal"));
+    log.SetTarget(zERR_TARGET_SPY);
+    EXPECT_TRUE(log.SearchForSpy());
+    EXPECT_EQ(log.GetTargetDescription(), zSTRING("spy (stderr)"));
+    log.SetTarget(0);
+    EXPECT_FALSE(log.SearchForSpy());
+    EXPECT_EQ(log.GetTargetDescription(), zSTRING("none"));
+}
+
+TEST_F(LogFixture, MessageIsInfoAtLevelFive) {
+    log.SetFilterLevel(4);
+    log.Message("D: dropped below 5");
+    log.SetFilterLevel(5);
+    log.Message("D: kept");
+    EXPECT_EQ(lines, (std::vector<std::string>{"Info:  5 D: kept"}));
 }
 
 TEST_F(LogFixture, FatalAlwaysWrittenShowsBoxAndExits) {

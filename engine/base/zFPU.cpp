@@ -1,0 +1,3 @@
+#include "engine/base/zFPU.h"
+
+constinit zCFPUControler zfpuControler;
