@@ -96,6 +96,38 @@ int zCArchiveStreamMemory::Seek(std::int64_t pos) {
     return 0;
 }
 
+namespace {
+
+// A zCBuffer as an archive stream (not a file).
+class zCArchiveStreamBuffer : public zCArchiveStream {
+public:
+    explicit zCArchiveStreamBuffer(zCBuffer* buffer) : m_buffer(buffer) {}
+    std::int64_t Read(void* data, std::int64_t bytes) override {
+        const std::int64_t left = Size() - Pos();
+        const std::int64_t n = std::min(bytes, left);
+        if (n <= 0) return 0;
+        return m_buffer->Read(data, static_cast<std::uint32_t>(n));
+    }
+    std::int64_t Write(const void* data, std::int64_t bytes) override {
+        if (bytes <= 0 || bytes > 0x7FFFFFFF) return 0;
+        return m_buffer->Write(data, static_cast<std::uint32_t>(bytes));
+    }
+    std::int64_t Pos() override { return m_buffer->GetPos(); }
+    int Seek(std::int64_t pos) override {
+        if (pos < 0 || pos > 0x7FFFFFFF) return 1;
+        m_buffer->SetPos(static_cast<std::uint32_t>(pos));
+        return 0;
+    }
+    std::int64_t Size() override { return m_buffer->GetSize(); }
+    bool IsFile() const override { return false; }
+    zCBuffer* GetZBuffer() { return m_buffer; }
+
+private:
+    zCBuffer* m_buffer;
+};
+
+} // namespace
+
 // ---- format constants and helpers -------------------------------------------------------
 
 namespace {
@@ -366,7 +398,8 @@ public:
     int saveGame = 0;
     zCArchiveStream* stream = nullptr;
     std::unique_ptr<zCArchiveStream> ownedStream;
-    std::unique_ptr<zCArchiveStreamMemory> memory; // writers into memory
+    std::unique_ptr<zCBuffer> memoryBuffer;        // writers into memory
+    std::unique_ptr<zCArchiveStreamBuffer> memory; // over memoryBuffer
     bool failed = false;
     bool closed = false;
     int noSearchCycles = 0;
@@ -2223,14 +2256,19 @@ zCArchiveStream* zCArchiver::GetFile() {
     return m->RawReadRec();
 }
 
+zCBuffer* zCArchiver::GetBuffer() {
+    if (!m->memoryBuffer) return nullptr;
+    if (!m->closed) m->Flush();
+    return m->memoryBuffer.get();
+}
+
 void zCArchiver::GetBufferString(zSTRING& out) {
-    if (!m->memory) {
+    zCBuffer* b = GetBuffer();
+    if (!b || !b->GetBuffer()) {
         out.Clear();
         return;
     }
-    if (!m->closed) m->Flush();
-    const std::string& d = m->memory->GetData();
-    out = zSTRING(d.data(), d.size());
+    out = zSTRING(reinterpret_cast<const char*>(b->GetBuffer()), b->GetSize());
 }
 
 int zCArchiverGeneric::InSaveGame() const {
@@ -2413,10 +2451,24 @@ zCArchiver* zCArchiverFactory::CreateArchiverWrite(const zSTRING& fileName, zTAr
 }
 
 zCArchiver* zCArchiverFactory::CreateArchiverWrite(zTArchiveMode mode, int saveGame, int flags) {
-    auto memory = std::make_unique<zCArchiveStreamMemory>();
+    auto buffer = std::make_unique<zCBuffer>();
+    auto memory = std::make_unique<zCArchiveStreamBuffer>(buffer.get());
     zCArchiver* arc = CreateArchiverWrite(memory.get(), mode, saveGame, flags);
     if (!arc) return nullptr;
+    arc->m->memoryBuffer = std::move(buffer);
     arc->m->memory = std::move(memory);
+    return arc;
+}
+
+zCArchiver* zCArchiverFactory::CreateArchiverRead(zCBuffer* buffer, int flags) {
+    if (!buffer) return nullptr;
+    auto* stream = new zCArchiveStreamBuffer(buffer);
+    zCArchiver* arc = CreateArchiverRead(stream, flags);
+    if (!arc) {
+        delete stream;
+        return nullptr;
+    }
+    arc->m->ownedStream.reset(stream);
     return arc;
 }
 

@@ -4,6 +4,7 @@
 // becomes a reference to the first). Three encodings (docs/formats/archive.md): ASCII (and
 // ASCII_PROPS for property editors), BINARY and BIN_SAFE. An archiver is used by one thread.
 
+#include "engine/base/zBuffer.h"
 #include "engine/base/zObject.h"
 #include "engine/base/zstring.h"
 
@@ -246,7 +247,9 @@ class zCArchiver : public zCObject {
     // the caller's bytes written at the stream's position up to its position at the next
     // archiver call; a reader positions it at the start of the raw block written there.
     zCArchiveStream* GetFile();
-    // Writers in memory: the bytes written so far (binary-safe).
+    // Writers in memory: the buffer being written (null otherwise), and its bytes so far
+    // (binary-safe).
+    zCBuffer* GetBuffer();
     void GetBufferString(zSTRING& out);
 
     // Finishes the archive (a writer completes its file; a stream given by the caller stays
@@ -291,10 +294,12 @@ public:
     // no archive). Null when the file cannot be opened or holds no valid archive.
     zCArchiver* CreateArchiverRead(const zSTRING& fileName, int flags = 0);
     zCArchiver* CreateArchiverRead(zCArchiveStream* stream, int flags = 0);
+    // From the buffer's cursor; Close leaves the cursor at the end of the archive.
+    zCArchiver* CreateArchiverRead(zCBuffer* buffer, int flags = 0);
     // Writers: the header, then the body at the stream's position. Null on failure.
     zCArchiver* CreateArchiverWrite(const zSTRING& fileName, zTArchiveMode mode, int saveGame, int flags = 0);
     zCArchiver* CreateArchiverWrite(zCArchiveStream* stream, zTArchiveMode mode, int saveGame, int flags = 0);
-    // Into memory (GetBufferString).
+    // Into a new memory buffer (GetBuffer, GetBufferString).
     zCArchiver* CreateArchiverWrite(zTArchiveMode mode, int saveGame, int flags = 0);
 };
 

@@ -1,6 +1,7 @@
 #include "engine/base/zObject.h"
 
 #include "engine/base/zArchiver.h"
+#include "engine/base/zChecksum.h"
 #include "engine/base/zError.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ struct zCClassRegistry {
             for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
                 const std::uint8_t bytes[2] = {static_cast<std::uint8_t>((*it)->archiveVersion & 0xFF),
                                                static_cast<std::uint8_t>((*it)->archiveVersion >> 8)};
-                crc = zCClassRegistry::Crc16(crc, bytes, 2);
+                crc = zCChecksum16::GetBufferCRC16(bytes, 2, crc);
                 if ((*it)->classFlags & zCLASS_FLAG_SHARED) d->sharedInChain = true;
                 if ((*it)->classFlags & zCLASS_FLAG_TRANSIENT) d->transientInChain = true;
             }
@@ -86,16 +87,6 @@ struct zCClassRegistry {
     template <class F> static void ForSharedInChain(zCClassDef* cd, F&& f) {
         for (zCClassDef* c = cd; c; c = c->baseClassDef)
             if (c->classFlags & zCLASS_FLAG_SHARED) f(c);
-    }
-
-    // CRC-16, reflected polynomial 0xA001; continues from crc.
-    static std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            crc ^= p[i];
-            for (int b = 0; b < 8; ++b)
-                crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-        }
-        return crc;
     }
 };
 
@@ -334,19 +325,19 @@ zCObject* zCObject::CreateCopy() {
     }
     out->WriteObject(this);
     out->Close();
-    zSTRING bytes;
-    out->GetBufferString(bytes);
+    zCBuffer* buffer = out->GetBuffer();
+    buffer->SetPos(0);
+    zCArchiver* in = zarcFactory.CreateArchiverRead(buffer, 0);
+    if (in) {
+        in->ReadObject(copy);
+        in->Close();
+        in->Release();
+    }
     out->Release();
-
-    zCArchiveStreamMemory memory(bytes.ToChar(), static_cast<std::size_t>(bytes.Length()));
-    zCArchiver* in = zarcFactory.CreateArchiverRead(&memory, 0);
     if (!in) {
         copy->Release();
         return nullptr;
     }
-    in->ReadObject(copy);
-    in->Close();
-    in->Release();
     return copy;
 }
 

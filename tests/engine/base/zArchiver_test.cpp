@@ -725,6 +725,36 @@ TEST(ArchiveRaw, AnArchiveInsideAnOpenFileEndsExactlyWhereItWasWritten) {
     }
 }
 
+TEST(ArchiveRaw, ArchivesInABufferAreReadFromItsCursor) {
+    for (zTArchiveMode mode : {zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE}) {
+        zCBuffer both;
+        for (int k = 0; k < 2; ++k) {
+            zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, 1);
+            w->WriteInt("k", k + 40);
+            w->Close();
+            zCBuffer* b = w->GetBuffer();
+            ASSERT_NE(b, nullptr);
+            both.Write(b->GetBuffer(), b->GetSize());
+            w->Release();
+        }
+        both.SetPos(0);
+        for (int k = 0; k < 2; ++k) {
+            zCArchiver* r = zarcFactory.CreateArchiverRead(&both, 0);
+            ASSERT_NE(r, nullptr) << k;
+            EXPECT_EQ(r->ReadInt("k"), k + 40);
+            EXPECT_EQ(r->GetFile(), nullptr) << "a buffer is no file";
+            r->Close();
+            r->Release();
+        }
+        EXPECT_EQ(both.GetPos(), both.GetSize());
+    }
+    const std::string dir = testsupport::ScratchDir("arc_nobuf");
+    zCArchiver* f = zarcFactory.CreateArchiverWrite(zSTRING((dir + "/f.yrv").c_str()), zARC_MODE_ASCII, 0, 1);
+    EXPECT_EQ(f->GetBuffer(), nullptr);
+    f->Close();
+    f->Release();
+}
+
 // ---- writing -----------------------------------------------------------------------------
 
 namespace {
