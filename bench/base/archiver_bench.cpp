@@ -16,9 +16,7 @@ namespace {
 constexpr int kObjects = 100000;
 
 class bSmall : public zCObject {
-    zCLASS_DECLARATION(bSmall)
-public:
-    int a = 0, b = 0;
+    zCLASS_DECLARATION(bSmall) public : int a = 0, b = 0;
     float c = 0;
     zSTRING n;
     void Archive(zCArchiver& arc) override {
@@ -54,7 +52,8 @@ std::vector<bSmall*>& Objects() {
 
 std::string Write(zTArchiveMode mode) {
     zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
-    for (bSmall* o : Objects()) w->WriteObject(o);
+    for (bSmall* o : Objects())
+        w->WriteObject(o);
     w->Close();
     zSTRING b;
     w->GetBufferString(b);
@@ -69,7 +68,8 @@ const std::string& Bytes(zTArchiveMode mode) {
 }
 
 std::string FilePath(zTArchiveMode mode) {
-    std::string p = (std::filesystem::temp_directory_path() / ("korvad_arc_bench_" + std::to_string(mode))).string();
+    std::string p =
+        (std::filesystem::temp_directory_path() / ("korvad_arc_bench_" + std::to_string(mode))).string();
     static bool written[4];
     if (!written[mode]) {
         std::FILE* f = std::fopen(p.c_str(), "wb");
@@ -83,14 +83,16 @@ std::string FilePath(zTArchiveMode mode) {
 void BM_Write(benchmark::State& state) {
     const auto mode = static_cast<zTArchiveMode>(state.range(0));
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = Write(mode).size();
+    for (auto _ : state)
+        bytes = Write(mode).size();
     state.counters["bytes"] = static_cast<double>(bytes);
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
 void ReadAll(zCArchiver* r, std::vector<zCObject*>& out) {
     out.clear();
-    while (zCObject* o = r->ReadObject()) out.push_back(o);
+    while (zCObject* o = r->ReadObject())
+        out.push_back(o);
     r->Close();
     r->Release();
 }
@@ -98,7 +100,8 @@ void ReadAll(zCArchiver* r, std::vector<zCObject*>& out) {
 void ReleaseAll(benchmark::State& state, std::vector<zCObject*>& out) {
     state.PauseTiming();
     if (out.size() != static_cast<std::size_t>(kObjects)) state.SkipWithError("not every object read");
-    for (zCObject* o : out) o->Release();
+    for (zCObject* o : out)
+        o->Release();
     out.clear();
     state.ResumeTiming();
 }
@@ -167,7 +170,8 @@ template <bool MakeObjects> void BM_RawDecode(benchmark::State& state) {
         std::fseek(f, 0, SEEK_SET);
         std::fread(buf.data(), 1, buf.size(), f);
         std::fclose(f);
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(buf.data()) + buf.find("END\r\n") + 5 + 8;
+        const unsigned char* p =
+            reinterpret_cast<const unsigned char*>(buf.data()) + buf.find("END\r\n") + 5 + 8;
         for (int i = 0; i < kObjects; ++i) {
             p += 17;
             int a, b, len;
@@ -184,15 +188,17 @@ template <bool MakeObjects> void BM_RawDecode(benchmark::State& state) {
                 o->n = zSTRING(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len));
                 objs.push_back(o);
             } else {
-                plain[static_cast<std::size_t>(i)] = {a, b, c, std::string(reinterpret_cast<const char*>(p + 16),
-                                                                             static_cast<std::size_t>(len))};
+                plain[static_cast<std::size_t>(i)] = {
+                    a, b, c,
+                    std::string(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len))};
             }
             p += 16 + len;
         }
         benchmark::ClobberMemory();
         if constexpr (MakeObjects) {
             state.PauseTiming();
-            for (bSmall* o : objs) o->Release();
+            for (bSmall* o : objs)
+                o->Release();
             objs.clear();
             state.ResumeTiming();
         }
@@ -202,7 +208,8 @@ template <bool MakeObjects> void BM_RawDecode(benchmark::State& state) {
 
 } // namespace
 
-#define MODES ->Arg(zARC_MODE_BINARY)->Arg(zARC_MODE_ASCII)->Arg(zARC_MODE_BINARY_SAFE)->Unit(benchmark::kMillisecond)
+#define MODES                                                                                                \
+    ->Arg(zARC_MODE_BINARY)->Arg(zARC_MODE_ASCII)->Arg(zARC_MODE_BINARY_SAFE)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Write) MODES;
 BENCHMARK(BM_Read) MODES;
 BENCHMARK(BM_ReadFile) MODES;

@@ -2306,7 +2306,10 @@ bool ReadHeaderLine(zCArchiveStream* s, std::string& line) {
 
 bool ReadHeader(zCArchiveStream* s, Header& h, zSTRING& why) {
     std::string line;
-    if (!ReadHeaderLine(s, line) || line != kHeaderMagic) {
+    const bool read = ReadHeaderLine(s, line);
+    if (read && line.rfind("\xEF\xBB\xBF", 0) == 0)
+        line.erase(0, 3); // saved by an editor with a byte-order mark
+    if (!read || line != kHeaderMagic) {
         why = "no \"Yorvan Archive\" header";
         return false;
     }

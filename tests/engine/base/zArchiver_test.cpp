@@ -211,9 +211,9 @@ TEST(ArchiveHeader, AnythingButAValidHeaderIsRefusedAndThePositionKept) {
         EXPECT_EQ(zarcFactory.CreateArchiverRead(&mem, 0), nullptr) << b.substr(0, 80);
         EXPECT_EQ(mem.Pos(), 6);
     }
-    // LF line ends (hand-written) are fine
+    // LF line ends and a byte-order mark (hand-written) are fine
     std::string lf =
-        "Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nuser someone\nEND\nx=int:9\n";
+        "\xEF\xBB\xBFYorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nuser someone\nEND\nx=int:9\n";
     Reader r(lf);
     ASSERT_NE(r.arc, nullptr);
     EXPECT_EQ(r->ReadInt("x"), 9);
