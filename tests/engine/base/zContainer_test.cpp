@@ -17,7 +17,8 @@ TEST(zCArray, GrowsBySixteenThenByHalf) {
     EXPECT_EQ(seen, (std::vector<int>{16, 24, 36, 54, 81, 121}));
     zCArray<int> small;
     small.AllocAbs(5);
-    for (int i = 0; i < 6; ++i) small.InsertEnd(i);
+    for (int i = 0; i < 6; ++i)
+        small.InsertEnd(i);
     EXPECT_EQ(small.numAlloc, 21); // below 16: grows by 16
 }
 
@@ -51,7 +52,8 @@ TEST(zCArray, AllocKeepsEntriesAndSelfAppendSurvivesGrowth) {
 
 TEST(zCArray, RemovalBySwapAndInOrder) {
     zCArray<int> a;
-    for (int i : {10, 11, 12, 13, 14}) a.InsertEnd(i);
+    for (int i : {10, 11, 12, 13, 14})
+        a.InsertEnd(i);
     a.RemoveIndex(1);
     EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{10, 14, 12, 13}));
     a.RemoveOrderIndex(0);
@@ -78,7 +80,8 @@ TEST(zCArray, RemovalBySwapAndInOrder) {
 
 TEST(zCArray, HoldsNonTrivialElements) {
     zCArray<zSTRING> a;
-    for (int i = 0; i < 40; ++i) a.InsertEnd(zSTRING(i));
+    for (int i = 0; i < 40; ++i)
+        a.InsertEnd(zSTRING(i));
     a.InsertAtPos(a[0], 3);
     EXPECT_STREQ(a[3].ToChar(), "0");
     a.RemoveIndex(0);
@@ -88,18 +91,23 @@ TEST(zCArray, HoldsNonTrivialElements) {
     EXPECT_STREQ(copy[3].ToChar(), "0");
 }
 
-int CompareInts(const int* a, const int* b) { return *a - *b; }
+int CompareInts(const int* a, const int* b) {
+    return *a - *b;
+}
 
 struct Keyed {
     int key;
     int order;
 };
-int CompareKeyed(const Keyed* a, const Keyed* b) { return a->key - b->key; }
+int CompareKeyed(const Keyed* a, const Keyed* b) {
+    return a->key - b->key;
+}
 
 TEST(zCArraySort, SortedInsertBinarySearchAndQuickSort) {
     zCArraySort<int> a;
     a.SetCompare(CompareInts);
-    for (int v : {5, 1, 9, 3, 7, 3}) a.InsertSort(v);
+    for (int v : {5, 1, 9, 3, 7, 3})
+        a.InsertSort(v);
     EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{1, 3, 3, 5, 7, 9}));
     EXPECT_EQ(a.Search(7), 4);
     EXPECT_EQ(a.Search(4), -1);
@@ -111,7 +119,8 @@ TEST(zCArraySort, SortedInsertBinarySearchAndQuickSort) {
 
     zCArraySort<Keyed> k;
     k.SetCompare(CompareKeyed);
-    for (int i = 0; i < 5; ++i) k.InsertSort(Keyed{i % 2, i});
+    for (int i = 0; i < 5; ++i)
+        k.InsertSort(Keyed{i % 2, i});
     // equal keys stay in insertion order
     EXPECT_EQ(k[0].order, 0);
     EXPECT_EQ(k[1].order, 2);
@@ -156,13 +165,16 @@ TEST(zCList, NewestFirstRemoveAndDeleteDatas) {
     EXPECT_EQ(owned.GetNumInList(), 0);
 }
 
-int CompareKeyedPtr(Keyed* a, Keyed* b) { return a->key - b->key; }
+int CompareKeyedPtr(Keyed* a, Keyed* b) {
+    return a->key - b->key;
+}
 
 TEST(zCListSort, InsertSortIsStable) {
     zCListSort<Keyed> list;
     list.SetCompare(CompareKeyedPtr);
     std::vector<Keyed> items = {{2, 0}, {1, 1}, {2, 2}, {0, 3}, {1, 4}};
-    for (Keyed& k : items) list.InsertSort(&k);
+    for (Keyed& k : items)
+        list.InsertSort(&k);
     std::vector<int> order;
     list.ForEach([&](Keyed* k) { order.push_back(k->order); });
     EXPECT_EQ(order, (std::vector<int>{3, 1, 4, 0, 2}));
@@ -264,19 +276,22 @@ TEST(zCTree, ChildrenFirstAndSubtreeRemoval) {
 TEST(zCSparseArray, InsertSearchDeleteIterateAndGrow) {
     zCSparseArray<const void*, int> table(7);
     std::vector<int> keys(500);
-    for (int i = 0; i < 500; ++i) *table.Insert(&keys[i]) = i;
+    for (int i = 0; i < 500; ++i)
+        *table.Insert(&keys[i]) = i;
     EXPECT_EQ(table.GetNumUsed(), 500u);
     for (int i = 0; i < 500; ++i) {
         ASSERT_NE(table.Search(&keys[i]), nullptr);
         EXPECT_EQ(*table.Search(&keys[i]), i);
     }
-    for (int i = 0; i < 500; i += 2) EXPECT_TRUE(table.Delete(&keys[i]));
+    for (int i = 0; i < 500; i += 2)
+        EXPECT_TRUE(table.Delete(&keys[i]));
     EXPECT_FALSE(table.Delete(&keys[0]));
     EXPECT_EQ(table.Search(&keys[0]), nullptr);
     EXPECT_EQ(*table.Insert(&keys[1]), 1); // existing entry
     long sum = 0;
     int n = 0;
-    for (zCSparseArray<const void*, int>::Iterator it(table); it.IsValid(); it.Next()) sum += it.GetData(), ++n;
+    for (zCSparseArray<const void*, int>::Iterator it(table); it.IsValid(); it.Next())
+        sum += it.GetData(), ++n;
     EXPECT_EQ(n, 250);
     EXPECT_EQ(sum, 250L * 250);
     table.Clear();
@@ -351,9 +366,11 @@ TEST(zQUEUE, FifoGrowsByElevenSlots) {
     EXPECT_EQ(q.GetNumSlots(), 1);
     q.Push(&v[1]);
     EXPECT_EQ(q.GetNumSlots(), 12);
-    for (int i = 2; i < 30; ++i) q.Push(&v[i]);
+    for (int i = 2; i < 30; ++i)
+        q.Push(&v[i]);
     EXPECT_EQ(q.GetNum(), 30);
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(q.Pop(), &v[i]);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(q.Pop(), &v[i]);
     EXPECT_EQ(q.Pop(), nullptr);
     q.Push(&v[3]);
     EXPECT_EQ(q.Pop(), &v[3]);
@@ -365,26 +382,34 @@ int CompareRaw(const void* a, const void* b) {
 
 TEST(insertionsort, SortsStablyAndFallsBack) {
     std::vector<Keyed> nearly;
-    for (int i = 0; i < 50; ++i) nearly.push_back({i / 2, i});
+    for (int i = 0; i < 50; ++i)
+        nearly.push_back({i / 2, i});
     std::swap(nearly[3], nearly[4]);
     insertionsort(nearly.data(), nearly.size(), sizeof(Keyed), CompareRaw, 1);
-    for (std::size_t i = 1; i < nearly.size(); ++i) EXPECT_LE(nearly[i - 1].key, nearly[i].key);
+    for (std::size_t i = 1; i < nearly.size(); ++i)
+        EXPECT_LE(nearly[i - 1].key, nearly[i].key);
     EXPECT_LT(nearly[2].order, nearly[3].order); // few moves: stays insertion, stable
 
     std::vector<Keyed> reversed;
-    for (int i = 0; i < 200; ++i) reversed.push_back({200 - i, i});
+    for (int i = 0; i < 200; ++i)
+        reversed.push_back({200 - i, i});
     insertionsort(reversed.data(), reversed.size(), sizeof(Keyed), CompareRaw, 1);
-    for (std::size_t i = 1; i < reversed.size(); ++i) EXPECT_LT(reversed[i - 1].key, reversed[i].key);
+    for (std::size_t i = 1; i < reversed.size(); ++i)
+        EXPECT_LT(reversed[i - 1].key, reversed[i].key);
 
     struct Big {
         int key;
         char pad[40];
     };
     std::vector<Big> big(20);
-    for (int i = 0; i < 20; ++i) big[i].key = 20 - i;
-    insertionsort(big.data(), big.size(), sizeof(Big),
-                  [](const void* a, const void* b) { return static_cast<const Big*>(a)->key - static_cast<const Big*>(b)->key; },
-                  0);
+    for (int i = 0; i < 20; ++i)
+        big[i].key = 20 - i;
+    insertionsort(
+        big.data(), big.size(), sizeof(Big),
+        [](const void* a, const void* b) {
+            return static_cast<const Big*>(a)->key - static_cast<const Big*>(b)->key;
+        },
+        0);
     EXPECT_EQ(big[0].key, 1);
 }
 

@@ -31,7 +31,9 @@ struct LogFixture : ::testing::Test {
     void SetUp() override {
         log.SetLineListener([this](const zSTRING& l) { lines.push_back(l.ToStdString()); });
         log.SetExitHandler([this] { ++exits; });
-        log.SetMessageBoxHandler([this](const zSTRING& t, const zSTRING& m) { boxes.push_back(t.ToStdString() + "|" + m.ToStdString()); });
+        log.SetMessageBoxHandler([this](const zSTRING& t, const zSTRING& m) {
+            boxes.push_back(t.ToStdString() + "|" + m.ToStdString());
+        });
         log.SetTarget(0);
     }
 };
@@ -80,7 +82,8 @@ TEST_F(LogFixture, BlocksIndentAfterTheAuthorTagAndChangeWhenFiltered) {
                          "Info:  3 D: close",
                          "Info:  3 D: after",
                      }));
-    for (int i = 0; i < 300; ++i) log.Report(zERR_TYPE_INFO, 0, "", 0, zERR_BEGIN);
+    for (int i = 0; i < 300; ++i)
+        log.Report(zERR_TYPE_INFO, 0, "", 0, zERR_BEGIN);
     EXPECT_EQ(log.GetBlockDepth(), 255);
 }
 

@@ -19,10 +19,15 @@ TEST(zSTRING, NumberConversions) {
         const char* text;
     };
     const Case cases[] = {
-        {3.14159265358979, 3, "3.14"}, {3.14159265358979, 9, "3.14159265"}, {3.14159265358979, 12, "3.14159265"},
-        {3.14159265358979, -1, "3.14159265"}, {0.5, 0, "0.5"}, {1234567.0, 2, "1.2e+06"},
+        {3.14159265358979, 3, "3.14"},
+        {3.14159265358979, 9, "3.14159265"},
+        {3.14159265358979, 12, "3.14159265"},
+        {3.14159265358979, -1, "3.14159265"},
+        {0.5, 0, "0.5"},
+        {1234567.0, 2, "1.2e+06"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(zSTRING(c.value, c.digits).ToChar(), c.text) << c.digits;
+    for (const Case& c : cases)
+        EXPECT_STREQ(zSTRING(c.value, c.digits).ToChar(), c.text) << c.digits;
     EXPECT_STREQ(zSTRING(0.8f).ToChar(), "0.800000012");
     EXPECT_STREQ(zSTRING(1.3f).ToChar(), "1.29999995");
     EXPECT_STREQ(zSTRING(-42).ToChar(), "-42");
@@ -90,8 +95,8 @@ TEST(zSTRING, DeleteAndCopiedKinds) {
         const char* copied;
     };
     const Case cases[] = {
-        {zSTR_ONLY, "headtail.x", "."},     {zSTR_BEFORE, ".tail.x", "head"}, {zSTR_AFTER, "head.", "tail.x"},
-        {zSTR_TO, "tail.x", "head."},       {zSTR_FROM, "head", ".tail.x"},
+        {zSTR_ONLY, "headtail.x", "."}, {zSTR_BEFORE, ".tail.x", "head"}, {zSTR_AFTER, "head.", "tail.x"},
+        {zSTR_TO, "tail.x", "head."},   {zSTR_FROM, "head", ".tail.x"},
     };
     for (const Case& c : cases) {
         zSTRING s("head.tail.x");

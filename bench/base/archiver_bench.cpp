@@ -1,0 +1,220 @@
+// Writes and reads 100,000 small objects in each archive encoding, and reads the same BINARY
+// bytes "raw" for comparison: as one block, and decoded field by field by code that knows the
+// layout (with and without building the objects).
+#include "engine/base/zArchiver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kObjects = 100000;
+
+class bSmall : public zCObject {
+    zCLASS_DECLARATION(bSmall) public : int a = 0, b = 0;
+    float c = 0;
+    zSTRING n;
+    void Archive(zCArchiver& arc) override {
+        arc.WriteInt("a", a);
+        arc.WriteInt("b", b);
+        arc.WriteFloat("c", c);
+        arc.WriteString("n", n);
+    }
+    void Unarchive(zCArchiver& arc) override {
+        arc.ReadInt("a", a);
+        arc.ReadInt("b", b);
+        arc.ReadFloat("c", c);
+        arc.ReadString("n", n);
+    }
+};
+zCLASS_DEFINITION(bSmall, zCObject, 0, 1);
+
+std::vector<bSmall*>& Objects() {
+    static std::vector<bSmall*> objs = [] {
+        std::vector<bSmall*> v;
+        for (int i = 0; i < kObjects; ++i) {
+            auto* o = new bSmall;
+            o->a = i;
+            o->b = i * 3;
+            o->c = static_cast<float>(i) * 0.5f;
+            o->n = "obj";
+            v.push_back(o);
+        }
+        return v;
+    }();
+    return objs;
+}
+
+std::string Write(zTArchiveMode mode) {
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+    for (bSmall* o : Objects())
+        w->WriteObject(o);
+    w->Close();
+    zSTRING b;
+    w->GetBufferString(b);
+    w->Release();
+    return b.ToStdString();
+}
+
+const std::string& Bytes(zTArchiveMode mode) {
+    static std::string cache[4];
+    if (cache[mode].empty()) cache[mode] = Write(mode);
+    return cache[mode];
+}
+
+std::string FilePath(zTArchiveMode mode) {
+    std::string p =
+        (std::filesystem::temp_directory_path() / ("korvad_arc_bench_" + std::to_string(mode))).string();
+    static bool written[4];
+    if (!written[mode]) {
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        std::fwrite(Bytes(mode).data(), 1, Bytes(mode).size(), f);
+        std::fclose(f);
+        written[mode] = true;
+    }
+    return p;
+}
+
+void BM_Write(benchmark::State& state) {
+    const auto mode = static_cast<zTArchiveMode>(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = Write(mode).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void ReadAll(zCArchiver* r, std::vector<zCObject*>& out) {
+    out.clear();
+    while (zCObject* o = r->ReadObject())
+        out.push_back(o);
+    r->Close();
+    r->Release();
+}
+
+void ReleaseAll(benchmark::State& state, std::vector<zCObject*>& out) {
+    state.PauseTiming();
+    if (out.size() != static_cast<std::size_t>(kObjects)) state.SkipWithError("not every object read");
+    for (zCObject* o : out)
+        o->Release();
+    out.clear();
+    state.ResumeTiming();
+}
+
+// From memory.
+void BM_Read(benchmark::State& state) {
+    const auto mode = static_cast<zTArchiveMode>(state.range(0));
+    const std::string& bytes = Bytes(mode);
+    std::vector<zCObject*> out;
+    out.reserve(kObjects);
+    for (auto _ : state) {
+        zCArchiveStreamMemory mem(bytes.data(), bytes.size());
+        ReadAll(zarcFactory.CreateArchiverRead(&mem, 0), out);
+        ReleaseAll(state, out);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+// From a file (in the page cache).
+void BM_ReadFile(benchmark::State& state) {
+    const auto mode = static_cast<zTArchiveMode>(state.range(0));
+    const std::string path = FilePath(mode);
+    std::vector<zCObject*> out;
+    out.reserve(kObjects);
+    for (auto _ : state) {
+        ReadAll(zarcFactory.CreateArchiverRead(zSTRING(path.c_str()), 0), out);
+        ReleaseAll(state, out);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+// The raw baselines over the BINARY bytes.
+void BM_RawFileRead(benchmark::State& state) {
+    const std::string path = FilePath(zARC_MODE_BINARY);
+    std::string buf;
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::fseek(f, 0, SEEK_END);
+        buf.resize(static_cast<std::size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        benchmark::DoNotOptimize(std::fread(buf.data(), 1, buf.size(), f));
+        std::fclose(f);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(buf.size()));
+}
+
+struct Plain {
+    int a, b;
+    float c;
+    std::string n;
+};
+
+// Walks the BINARY body knowing its layout: per object the chunk head (17 bytes) and the
+// four fields.
+template <bool MakeObjects> void BM_RawDecode(benchmark::State& state) {
+    const std::string path = FilePath(zARC_MODE_BINARY);
+    std::string buf;
+    std::vector<Plain> plain(kObjects);
+    std::vector<bSmall*> objs;
+    objs.reserve(kObjects);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::fseek(f, 0, SEEK_END);
+        buf.resize(static_cast<std::size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        std::fread(buf.data(), 1, buf.size(), f);
+        std::fclose(f);
+        const unsigned char* p =
+            reinterpret_cast<const unsigned char*>(buf.data()) + buf.find("END\r\n") + 5 + 8;
+        for (int i = 0; i < kObjects; ++i) {
+            p += 17;
+            int a, b, len;
+            float c;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + 4, 4);
+            std::memcpy(&c, p + 8, 4);
+            std::memcpy(&len, p + 12, 4);
+            if constexpr (MakeObjects) {
+                auto* o = new bSmall;
+                o->a = a;
+                o->b = b;
+                o->c = c;
+                o->n = zSTRING(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len));
+                objs.push_back(o);
+            } else {
+                plain[static_cast<std::size_t>(i)] = {
+                    a, b, c,
+                    std::string(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len))};
+            }
+            p += 16 + len;
+        }
+        benchmark::ClobberMemory();
+        if constexpr (MakeObjects) {
+            state.PauseTiming();
+            for (bSmall* o : objs)
+                o->Release();
+            objs.clear();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+} // namespace
+
+#define MODES                                                                                                \
+    ->Arg(zARC_MODE_BINARY)->Arg(zARC_MODE_ASCII)->Arg(zARC_MODE_BINARY_SAFE)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Write) MODES;
+BENCHMARK(BM_Read) MODES;
+BENCHMARK(BM_ReadFile) MODES;
+BENCHMARK(BM_RawFileRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDecode<false>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDecode<true>)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

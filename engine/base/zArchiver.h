@@ -1,0 +1,306 @@
+#pragma once
+// Archives: the persistence of every zCObject. Typed entries are written and read by name,
+// objects as chunks with class, version and object index (an object written a second time
+// becomes a reference to the first). Three encodings (docs/formats/archive.md): ASCII (and
+// ASCII_PROPS for property editors), BINARY and BIN_SAFE. An archiver is used by one thread.
+
+#include "engine/base/zBuffer.h"
+#include "engine/base/zObject.h"
+#include "engine/base/zstring.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+enum zTArchiveMode {
+    zARC_MODE_BINARY = 0,
+    zARC_MODE_ASCII = 1,
+    zARC_MODE_ASCII_PROPS = 2,
+    zARC_MODE_BINARY_SAFE = 3
+};
+
+// Writer flags.
+enum : int {
+    zARC_FLAG_WRITE_BRIEF_HEADER = 1 // no date and user lines in the header
+};
+
+// Byte stream under an archive: a file or a memory block. Positions and sizes in bytes.
+// TODO(zFILE): the file layer's zFILE plugs in here through an adapter once it exists.
+class zCArchiveStream {
+public:
+    virtual ~zCArchiveStream() = default;
+    // Bytes read (fewer at the end).
+    virtual std::int64_t Read(void* buffer, std::int64_t bytes) = 0;
+    // Bytes written (fewer on failure).
+    virtual std::int64_t Write(const void* buffer, std::int64_t bytes) = 0;
+    virtual std::int64_t Pos() = 0;
+    // 0 on success.
+    virtual int Seek(std::int64_t pos) = 0;
+    virtual std::int64_t Size() = 0;
+    // False for memory: archives in memory have no file (GetFile gives null).
+    virtual bool IsFile() const { return true; }
+};
+
+// A file through <cstdio>.
+class zCArchiveStreamFile : public zCArchiveStream {
+public:
+    // Opens an existing file for reading, or creates (truncates) one for writing; null when the
+    // file cannot be opened.
+    static zCArchiveStreamFile* Open(const zSTRING& path, bool write);
+    ~zCArchiveStreamFile() override;
+    // 0 on success; also done by the destructor.
+    int Close();
+
+    std::int64_t Read(void* buffer, std::int64_t bytes) override;
+    std::int64_t Write(const void* buffer, std::int64_t bytes) override;
+    std::int64_t Pos() override;
+    int Seek(std::int64_t pos) override;
+    std::int64_t Size() override;
+
+private:
+    explicit zCArchiveStreamFile(std::FILE* file) : m_file(file) {}
+    std::FILE* m_file;
+};
+
+// A growable memory block.
+class zCArchiveStreamMemory : public zCArchiveStream {
+public:
+    zCArchiveStreamMemory() = default;
+    // Starts with a copy of the bytes, positioned at 0.
+    zCArchiveStreamMemory(const void* data, std::size_t size);
+
+    std::int64_t Read(void* buffer, std::int64_t bytes) override;
+    std::int64_t Write(const void* buffer, std::int64_t bytes) override;
+    std::int64_t Pos() override { return m_pos; }
+    int Seek(std::int64_t pos) override;
+    std::int64_t Size() override { return static_cast<std::int64_t>(m_data.size()); }
+    bool IsFile() const override { return false; }
+
+    const std::string& GetData() const { return m_data; }
+
+private:
+    std::string m_data;
+    std::int64_t m_pos = 0;
+};
+
+// An entry name: a C text or a zSTRING, referred to (not copied) for the call.
+class zTArcName {
+public:
+    zTArcName(const char* name) : m_view(name ? name : "") {}
+    zTArcName(const zSTRING& name) : m_view(name.View()) {}
+    std::string_view View() const { return m_view; }
+
+private:
+    std::string_view m_view;
+};
+
+// Results of the returning reads of vectors and colours; they convert to any type of the
+// same layout (zVEC3: three floats x, y, z; zCOLOR: the bytes blue, green, red, alpha).
+struct zTArcVec3 {
+    float v[3] = {0, 0, 0};
+    template <class V>
+    requires(sizeof(V) == sizeof(float[3]) && std::is_standard_layout_v<V>) operator V() const {
+        V out;
+        std::memcpy(static_cast<void*>(&out), v, sizeof(v));
+        return out;
+    }
+};
+struct zTArcColor {
+    std::uint8_t bgra[4] = {0, 0, 0, 0};
+    template <class C>
+    requires(sizeof(C) == 4 && std::is_standard_layout_v<C>) operator C() const {
+        C out;
+        std::memcpy(static_cast<void*>(&out), bgra, sizeof(bgra));
+        return out;
+    }
+};
+
+class zCArchiverImpl;
+
+// Reads of an entry that the archive does not hold leave an out-parameter unchanged and make a
+// returning read give 0 (text modes silently, BIN_SAFE with a warning). BINARY stores no names
+// and is read in the order written. A malformed archive is refused with a fault in the log,
+// never with a crash; after a structural error every read gives its default.
+class zCArchiver : public zCObject {
+    zCLASS_DECLARATION(zCArchiver) public : ~zCArchiver() override;
+
+    // ---- writing -------------------------------------------------------------------------
+    virtual void WriteInt(zTArcName name, int value);
+    virtual void WriteByte(zTArcName name, std::uint8_t value);
+    virtual void WriteWord(zTArcName name, std::uint16_t value);
+    virtual void WriteFloat(zTArcName name, float value);
+    // Stored as an int, so any value (0, 1, -1 ...) reads back unchanged.
+    virtual void WriteBool(zTArcName name, int value);
+    virtual void WriteString(zTArcName name, const zSTRING& value);
+    virtual void WriteVec3(zTArcName name, float x, float y, float z);
+    template <class V>
+    requires(sizeof(V) == sizeof(float[3]) && std::is_standard_layout_v<V>) void WriteVec3(zTArcName name,
+                                                                                           const V& v) {
+        float f[3];
+        std::memcpy(f, static_cast<const void*>(&v), sizeof(f));
+        WriteVec3(name, f[0], f[1], f[2]);
+    }
+    // bgra: the colour's bytes blue, green, red, alpha.
+    virtual void WriteColorBytes(zTArcName name, const std::uint8_t bgra[4]);
+    template <class C>
+    requires(sizeof(C) == 4 && std::is_standard_layout_v<C>) void WriteColor(zTArcName name, const C& color) {
+        std::uint8_t b[4];
+        std::memcpy(b, static_cast<const void*>(&color), 4);
+        WriteColorBytes(name, b);
+    }
+    virtual void WriteRaw(zTArcName name, const void* data, int bytes);
+    // bytes: a multiple of 4 (floats); text modes show the numbers.
+    virtual void WriteRawFloat(zTArcName name, const void* data, int bytes);
+    // choices: the value names separated by ";" (shown by ASCII_PROPS only); stored by index.
+    virtual void WriteEnum(zTArcName name, zTArcName choices, int value);
+    // A chunk of the object's class (then its Archive), a reference to the same object written
+    // before, or a null object (also for an object of a transient class).
+    virtual void WriteObject(zTArcName name, zCObject* object);
+    void WriteObject(zCObject* object) { WriteObject("", object); }
+    // A plain chunk around further entries, closed by WriteChunkEnd.
+    virtual void WriteChunkStart(zTArcName name, std::uint16_t version = 0);
+    virtual void WriteChunkEnd();
+    // A named group of entries, kept by the text modes only.
+    virtual void WriteGroupBegin(zTArcName name);
+    virtual void WriteGroupEnd(zTArcName name);
+
+    // ---- reading -------------------------------------------------------------------------
+    virtual int ReadInt(zTArcName name);
+    virtual void ReadInt(zTArcName name, int& value);
+    virtual std::uint8_t ReadByte(zTArcName name);
+    virtual void ReadByte(zTArcName name, std::uint8_t& value);
+    virtual std::uint16_t ReadWord(zTArcName name);
+    virtual void ReadWord(zTArcName name, std::uint16_t& value);
+    virtual float ReadFloat(zTArcName name);
+    virtual void ReadFloat(zTArcName name, float& value);
+    virtual int ReadBool(zTArcName name);
+    virtual void ReadBool(zTArcName name, int& value);
+    virtual zSTRING ReadString(zTArcName name);
+    virtual void ReadString(zTArcName name, zSTRING& value);
+    // Returns 1 when the entry was read into xyz.
+    virtual int ReadVec3Floats(zTArcName name, float xyz[3]);
+    zTArcVec3 ReadVec3(zTArcName name) {
+        zTArcVec3 r;
+        ReadVec3Floats(name, r.v);
+        return r;
+    }
+    template <class V>
+    requires(sizeof(V) == sizeof(float[3]) && std::is_standard_layout_v<V>) void ReadVec3(zTArcName name,
+                                                                                          V& v) {
+        float f[3];
+        if (ReadVec3Floats(name, f)) std::memcpy(static_cast<void*>(&v), f, sizeof(f));
+    }
+    // Returns 1 when the entry was read into bgra.
+    virtual int ReadColorBytes(zTArcName name, std::uint8_t bgra[4]);
+    zTArcColor ReadColor(zTArcName name) {
+        zTArcColor r;
+        ReadColorBytes(name, r.bgra);
+        return r;
+    }
+    template <class C>
+    requires(sizeof(C) == 4 && std::is_standard_layout_v<C>) void ReadColor(zTArcName name, C& color) {
+        std::uint8_t b[4];
+        if (ReadColorBytes(name, b)) std::memcpy(static_cast<void*>(&color), b, 4);
+    }
+    // Fills at most bytes bytes; a stored block of another size is a fault.
+    virtual void ReadRaw(zTArcName name, void* data, int bytes);
+    virtual void ReadRawFloat(zTArcName name, void* data, int bytes);
+    virtual int ReadEnum(zTArcName name);
+    virtual void ReadEnum(zTArcName name, int& value);
+    // The object stored under the name. Into useThis when given (its class must be the stored
+    // class, a base or a subclass of it; no reference is added for the caller); otherwise a new
+    // object of the stored class with one reference for the caller (the archive holds a
+    // second one until Close). A reference gives the object read before with one more
+    // reference; a null object, a missing entry or a refused object gives null.
+    virtual zCObject* ReadObject(zTArcName name, zCObject* useThis = nullptr);
+    // The same for the next object, whatever its name; null when none follows in this chunk.
+    zCObject* ReadObject(zCObject* useThis = nullptr) { return ReadObjectNext(useThis); }
+
+    // Opens the next chunk (a plain chunk, an object chunk left unread, a reference or a null)
+    // and gives its name and version; passes over the end of a plain chunk. Returns 0 at the
+    // end of the object being read or of the archive.
+    virtual int ReadChunkStart(zSTRING& name, std::uint16_t& version);
+    // Moves to the end of the chunk opened last by ReadChunkStart.
+    virtual void SkipOpenChunk();
+    // Version of the innermost open chunk (for an object: its class's archive version as
+    // written); 0 outside chunks.
+    virtual std::uint16_t GetCurrentChunkVersion();
+    // Non-zero once nothing follows (or after a structural error).
+    virtual int EndOfArchive();
+    // An entry that is not next is not searched for (text modes and BIN_SAFE).
+    void SetNoReadSearchCycles(int on);
+
+    // ---- context -------------------------------------------------------------------------
+    virtual int InSaveGame() const;
+    virtual int InProperties() const;
+    virtual int InBinaryMode() const;
+    zTArchiveMode GetMode() const;
+    int IsWriting() const;
+    // The object whose chunk holds the object being archived or unarchived; null at the top.
+    zCObject* GetParentObject() const;
+    // The underlying stream for a raw block, null for an archive in memory. A writer then takes
+    // the caller's bytes written at the stream's position up to its position at the next
+    // archiver call; a reader positions it at the start of the raw block written there.
+    zCArchiveStream* GetFile();
+    // Writers in memory: the buffer being written (null otherwise), and its bytes so far
+    // (binary-safe).
+    zCBuffer* GetBuffer();
+    void GetBufferString(zSTRING& out);
+
+    // Finishes the archive (a writer completes its file; a stream given by the caller stays
+    // open, at the end of the archive) and drops the archive's object references. Returns 1
+    // when everything was written or read without error.
+    virtual int Close();
+
+protected:
+    zCArchiver();
+
+private:
+    friend class zCArchiverFactory;
+    friend class zCArchiverGeneric;
+    zCObject* ReadObjectNext(zCObject* useThis);
+    std::unique_ptr<zCArchiverImpl> m;
+};
+
+// Callback of TestClassIntegrity: prepares the instance for the pass and may raise numPasses
+// (event messages: one pass per sub-type).
+using zTArcTestClassCallback = void (*)(zCObject* object, int pass, zCClassDef* classDef, int& numPasses);
+
+// ASCII, ASCII_PROPS and BINARY.
+class zCArchiverGeneric : public zCArchiver {
+    zCLASS_DECLARATION(zCArchiverGeneric) public : zCArchiverGeneric() = default;
+    int InSaveGame() const override;
+
+    // Writes one instance of every creatable class, reads it back, writes the copy again and
+    // logs every class whose archive changed or that read past or short of its entries.
+    // Returns the number of such classes.
+    static int TestClassIntegrity(zTArcTestClassCallback callback = nullptr);
+};
+
+// BIN_SAFE: typed entries with a name table.
+class zCArchiverBinSafe : public zCArchiver {
+    zCLASS_DECLARATION(zCArchiverBinSafe) public : zCArchiverBinSafe() = default;
+    int InSaveGame() const override;
+};
+
+class zCArchiverFactory {
+public:
+    // Readers: the mode comes from the header at the stream's position (restored when there is
+    // no archive). Null when the file cannot be opened or holds no valid archive.
+    zCArchiver* CreateArchiverRead(const zSTRING& fileName, int flags = 0);
+    zCArchiver* CreateArchiverRead(zCArchiveStream* stream, int flags = 0);
+    // From the buffer's cursor; Close leaves the cursor at the end of the archive.
+    zCArchiver* CreateArchiverRead(zCBuffer* buffer, int flags = 0);
+    // Writers: the header, then the body at the stream's position. Null on failure.
+    zCArchiver* CreateArchiverWrite(const zSTRING& fileName, zTArchiveMode mode, int saveGame, int flags = 0);
+    zCArchiver* CreateArchiverWrite(zCArchiveStream* stream, zTArchiveMode mode, int saveGame, int flags = 0);
+    // Into a new memory buffer (GetBuffer, GetBufferString).
+    zCArchiver* CreateArchiverWrite(zTArchiveMode mode, int saveGame, int flags = 0);
+};
+
+extern zCArchiverFactory zarcFactory;

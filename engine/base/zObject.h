@@ -1,0 +1,226 @@
+#pragma once
+// The object model: zCObject (reference counted, named, archivable), the class registry entry
+// zCClassDef of every persistent class, and the replaceable object factory `zfactory`.
+//
+// A persistent class puts zCLASS_DECLARATION(cls) in its body and one of the zCLASS_DEFINITION
+// macros in its source file. The declaration gives the class its registry entry `classDef`,
+// `_GetClassDef`, a creation function and the class-level new/delete that report every heap
+// object to the registry (ObjectCreated / ObjectDeleted).
+
+#include "engine/base/zContainer.h"
+#include "engine/base/zstring.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+class zCArchiver;
+class zCClassDef;
+class zCObject;
+
+// Class flags of a registration.
+enum : std::uint32_t {
+    zCLASS_FLAG_SHARED = 1, // named objects are entered in the class's name table; living objects are listed
+    zCLASS_FLAG_TRANSIENT = 2, // archives store a null object in place of an object of the class
+};
+
+using zTCreateInstanceFunc = zCObject* (*)();
+
+// Class-level new/delete that report heap objects of the class to its registry entry.
+#define zOBJECT_NEW_DELETE(className)                                                                        \
+public:                                                                                                      \
+    static void* operator new(std::size_t size) {                                                            \
+        return zCClassDef::AllocObject(size, &className::classDef);                                          \
+    }                                                                                                        \
+    static void operator delete(void* p) {                                                                   \
+        zCClassDef::FreeObject(p, &className::classDef);                                                     \
+    }
+
+// In the body of a class derived from zCObject. Leaves the access at private.
+#define zCLASS_DECLARATION(className)                                                                        \
+    zOBJECT_NEW_DELETE(className) public : static zCClassDef classDef;                                       \
+    static zCClassDef* GetStaticClassDef() {                                                                 \
+        return &className::classDef;                                                                         \
+    }                                                                                                        \
+    zCClassDef* _GetClassDef() const override {                                                              \
+        return &className::classDef;                                                                         \
+    }                                                                                                        \
+    static zCObject* _CreateNewInstance();                                                                   \
+                                                                                                             \
+private:
+
+// In one source file: a class that can be created by name.
+#define zCLASS_DEFINITION(className, baseClassName, classFlags, archiveVersion)                              \
+    zCObject* className::_CreateNewInstance() {                                                              \
+        return new className;                                                                                \
+    }                                                                                                        \
+    zCClassDef className::classDef(#className, #baseClassName, &className::_CreateNewInstance,               \
+                                   sizeof(className), (classFlags), (archiveVersion), zSTRING())
+
+// The same with the name of the script class laid over it.
+#define zCLASS_DEFINITION_SCRIPT(className, baseClassName, classFlags, archiveVersion, scriptClass)          \
+    zCObject* className::_CreateNewInstance() {                                                              \
+        return new className;                                                                                \
+    }                                                                                                        \
+    zCClassDef className::classDef(#className, #baseClassName, &className::_CreateNewInstance,               \
+                                   sizeof(className), (classFlags), (archiveVersion), (scriptClass))
+
+// An abstract class: never created by name (its archive version still counts for the
+// checksums of the classes derived from it).
+#define zCLASS_DEFINITION_ABSTRACT(className, baseClassName, classFlags, archiveVersion)                     \
+    zCObject* className::_CreateNewInstance() {                                                              \
+        return nullptr;                                                                                      \
+    }                                                                                                        \
+    zCClassDef className::classDef(#className, #baseClassName, nullptr, sizeof(className), (classFlags),     \
+                                   (archiveVersion), zSTRING())
+
+// The registry sorted by class name; a class's index here is its class id.
+class zCClassDefList {
+public:
+    int GetNum() const;
+    // The entry at index, or null (with a fault in the log) when the index lies outside the
+    // registry. A bad index is never clamped into another class.
+    zCClassDef* GetSafe(int index) const;
+    zCClassDef* operator[](int index) const { return GetSafe(index); }
+};
+
+// Registry entry of one persistent class. Built during static initialisation; thread-safe.
+class zCClassDef {
+public:
+    // baseClassName "NULL" (or empty) for a root class; createFunc null for an abstract class.
+    zCClassDef(const zSTRING& className, const zSTRING& baseClassName, zTCreateInstanceFunc createFunc,
+               std::size_t classSize, std::uint32_t classFlags, std::uint16_t archiveVersion,
+               const zSTRING& scriptClassName);
+    ~zCClassDef();
+    zCClassDef(const zCClassDef&) = delete;
+    zCClassDef& operator=(const zCClassDef&) = delete;
+
+    const zSTRING& GetClassName() const { return className; }
+    const zSTRING& GetBaseClassName() const { return baseClassName; }
+    const zSTRING& GetScriptClassName() const { return scriptClassName; }
+    // Null for a root class or a base name that names no registered class.
+    zCClassDef* GetBaseClassDef() const;
+    std::uint32_t GetClassFlags() const { return classFlags; }
+    bool IsShared() const { return (classFlags & zCLASS_FLAG_SHARED) != 0; }
+    // The class or one of its bases is flagged transient.
+    bool IsTransient() const;
+    bool IsAbstract() const { return createFunc == nullptr; }
+    std::size_t GetClassSize() const { return classSize; }
+    std::uint16_t GetArchiveVersion() const { return archiveVersion; }
+    // CRC-16 over the archive versions (u16 little-endian) of the root class down to this one.
+    std::uint16_t GetArchiveVersionSum() const;
+    // Index in the name-sorted registry.
+    std::uint16_t GetClassID() const;
+
+    // A new object of this class with one reference, or null for an abstract class.
+    zCObject* CreateNewInstance() const;
+    // A new object of the class with that id, or null (fault) when the id is outside the registry.
+    static zCObject* CreateNewInstanceID(std::uint16_t id);
+
+    int GetNumLivingObjects() const;
+    // The living object of this class with that object name (exact, upper case), or null. Adds
+    // no reference. Only shared classes have names in their table.
+    zCObject* SearchHashTable(const zSTRING& name) const;
+    // Position of the object in objectList, or -1.
+    int SearchObject(const zCObject* object) const;
+
+    // Reported by the class-level new and delete (object not yet built / already destroyed).
+    static void ObjectCreated(zCObject* object, zCClassDef* classDef);
+    static void ObjectDeleted(zCObject* object, zCClassDef* classDef);
+    // The class-level new and delete: memory from the general allocator, reported above.
+    static void* AllocObject(std::size_t size, zCClassDef* classDef);
+    static void FreeObject(void* p, zCClassDef* classDef);
+
+    // Sorts the registry, links the bases and computes the checksums. Runs once at start-up;
+    // a class registered later makes the registry sort itself again on the next lookup.
+    static void EndStartup();
+    static int GetNum() { return classDefList.GetNum(); }
+    // Exact class name.
+    static zCClassDef* GetClassDef(const zSTRING& className);
+    static zCClassDef* GetClassDefTypeInsensitive(const zSTRING& className);
+
+    static zCClassDefList classDefList;
+
+    // Shared classes: the living objects of the class and its subclasses in creation order.
+    // Read directly on the main thread.
+    zCArray<zCObject*> objectList;
+
+private:
+    friend class zCObject;
+    friend struct zCClassRegistry;
+
+    zSTRING className; // first member, as callers expect
+    zSTRING baseClassName;
+    zSTRING scriptClassName;
+    zTCreateInstanceFunc createFunc;
+    std::size_t classSize;
+    std::uint32_t classFlags;
+    std::uint16_t archiveVersion;
+
+    // filled by the registry
+    zCClassDef* baseClassDef = nullptr;
+    std::uint16_t archiveVersionSum = 0;
+    std::uint16_t classID = 0;
+    bool sharedInChain = false;
+    bool transientInChain = false;
+    std::atomic<int> numLivingObjects{0};
+    std::unordered_map<zSTRING, zCObject*> hashTable;
+};
+
+// Root of every persistent and shared engine object. The reference count starts at 1.
+class zCObject {
+    zOBJECT_NEW_DELETE(zCObject)
+
+        public : static zCClassDef classDef;
+    static zCClassDef* GetStaticClassDef() { return &classDef; }
+
+    zCObject();
+    zCObject(const zCObject&) = delete;
+    zCObject& operator=(const zCObject&) = delete;
+
+    virtual zCClassDef* _GetClassDef() const { return &classDef; }
+    // Writes / reads the object's own entries (each class calls its base first).
+    virtual void Archive(zCArchiver& arc);
+    virtual void Unarchive(zCArchiver& arc);
+    // Only through Release (or for objects not made with new).
+    virtual ~zCObject();
+
+    // Thread-safe. Returns the new count.
+    int AddRef() { return ++refCtr; }
+    // Deletes the object when the count falls to 0 or below; returns the new count.
+    int Release();
+    int GetRefCtr() const { return refCtr; }
+
+    // "" when unnamed.
+    const zSTRING& GetObjectName() const { return objectName; }
+    // Stores the name upper case; a shared class also enters it in its name table and refuses
+    // (returns 0, name unchanged) a name that another living object of the class has.
+    int SetObjectName(const zSTRING& name);
+
+    // A new object of this class holding this object's archived state (owned sub-objects are
+    // copied too), with one reference; null when the class cannot be created.
+    zCObject* CreateCopy();
+
+    // Non-zero when cls is base or derives from it; 0 when either is null.
+    static int CheckInheritance(const zCClassDef* base, const zCClassDef* cls);
+    // Living heap objects and their bytes: of classDef and the classes derived from it, or of
+    // all classes with null.
+    static void GetMemStats(int& numObjects, int& numBytes, const zCClassDef* classDef);
+    // Logs the class tree below parent (every root class with null).
+    static void PrintClassHierarchy(int indent = 0, const zCClassDef* parent = nullptr);
+
+    std::atomic<int> refCtr{1};
+
+private:
+    zSTRING objectName;
+    zCClassDef* nameClass = nullptr; // class whose name tables hold the name
+};
+
+// Factory for engine objects; the game installs its own. Reference counted like every object.
+class zCObjectFactory : public zCObject {
+    zCLASS_DECLARATION(zCObjectFactory) public : zCObjectFactory() = default;
+};
+
+// The installed factory; the game replaces it (release the old one first).
+extern zCObjectFactory* zfactory;
