@@ -14,23 +14,21 @@ function(korvad_library name)
   endif()
 endfunction()
 
-# korvad_test(<name> SOURCES <files...> DEPS <targets...> [ENV <VAR=value...>] [TIMEOUT <s>])
+# korvad_test(<name> SOURCES <files...> DEPS <targets...> [TIMEOUT <s>])
+# The shared main (tests/support/testmain.cpp) makes every test headless.
 # Fixtures are found through tests/support/testsupport.h (KORVAD_SOURCE_DIR also given).
 function(korvad_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvad_testsupport GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvad_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KORVAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  # The list must reach the test properties as one value: escape its separators.
-  set(env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ${ARG_ENV})
-  string(REPLACE ";" "\\;" env "${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # korvad_bench(<name> SOURCES <files...> DEPS <targets...>)
