@@ -1,0 +1,95 @@
+#pragma once
+// The code memory of a parser (byte code, read and written at two cursors) and its data
+// stack of 1024 entries (operands, addresses, instance indices and their tags). Main thread.
+
+#include "engine/base/zstring.h"
+#include "engine/script/zParser_Bytes.h"
+
+#include <cstdint>
+
+class zCPar_Stack {
+public:
+    explicit zCPar_Stack(int size);
+    ~zCPar_Stack();
+    zCPar_Stack(const zCPar_Stack&) = delete;
+    zCPar_Stack& operator=(const zCPar_Stack&) = delete;
+
+    // Appended at the write position (little-endian), growing the block as needed.
+    void PushByte(unsigned char v);
+    void PushWord(unsigned short v);
+    void PushInt(int v);
+    // A length byte (length + 1), the characters and a zero byte; texts longer than 254
+    // characters are cut so that the length byte stays true.
+    void PushString(const zSTRING& s);
+
+    // Read at the read position and advance; past the write position they give 0 (or an
+    // empty string) and leave the read position at the end.
+    unsigned char PopByte();
+    unsigned short PopWord();
+    int PopInt();
+    void PopString(zSTRING& s);
+
+    // Overwrites the int at code position pos (jump and call targets); ignored outside the code.
+    void Set(int pos, int value);
+
+    int GetPopPos() const { return static_cast<int>(readPos - base); }
+    // Positions outside the code are clamped to its end.
+    void SetPopPos(int pos);
+    int GetDynSize() const { return static_cast<int>(writePos - base); }
+    int GetStatSize() const { return capacity; }
+    bool ReachedEnd() const { return readPos >= writePos; }
+    void Clear() { writePos = readPos = base; }
+    const unsigned char* GetCode() const { return base; }
+
+    // Code size (int32) and bytes.
+    void Save(zCParByteWriter& out) const;
+    // Replaces the code by exactly the stored bytes; false (code unchanged) when truncated.
+    bool Load(zCParByteReader& in);
+    // Replaces the code by a copy of size bytes.
+    void Assign(const unsigned char* code, int size);
+
+private:
+    void MakeRoom(int n);
+
+    unsigned char* base = nullptr;
+    unsigned char* readPos = nullptr;
+    unsigned char* writePos = nullptr;
+    int capacity = 0;
+};
+
+// One data-stack entry: wide enough for an address. The kind records what the machine put
+// there, so an address is only ever taken from an entry that holds one.
+struct zTPar_Slot {
+    std::intptr_t value;
+    int kind;
+};
+
+enum zTPar_SlotKind { zPAR_SLOT_INT = 0, zPAR_SLOT_CELL = 1, zPAR_SLOT_STRING = 2 };
+
+class zCPar_DataStack {
+public:
+    static constexpr int kSize = 1024;
+
+    zCPar_DataStack() { Clear(); }
+
+    // A full stack reports the fatal overflow and stores nothing (false).
+    bool Push(int v) { return PushSlot(v, zPAR_SLOT_INT); }
+    bool PushSlot(std::intptr_t v, int kind);
+    // 0 from an empty stack (or at the floor of the running call).
+    int Pop() { return static_cast<int>(PopSlot().value); }
+    zTPar_Slot PopSlot() {
+        if (depth <= floor) return zTPar_Slot{0, zPAR_SLOT_INT};
+        return slots[--depth];
+    }
+    bool IsEmpty() const { return depth <= floor; }
+    void Clear() { depth = floor = 0; }
+    int GetDepth() const { return depth; }
+
+    // Reports "C: zCPar_DataStack :: Push(): stack overflow!!!" as a fatal error.
+    static void ReportOverflow();
+
+    zTPar_Slot slots[kSize];
+    int depth;
+    // Entries below it belong to an enclosing script expression; pops stop there.
+    int floor;
+};
