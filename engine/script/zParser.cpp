@@ -93,8 +93,8 @@ void zCParser::Error(const zSTRING& text, int errLine) {
     if (messageFunc) messageFunc(report);
     if (stopOnError) {
         zerr.Report(zERR_TYPE_FATAL, 0, "U:PAR: " + report);
-        // only reached when the exit handler returns: stop the running script
-        if (m_runDepth > 0) m_halt = true;
+        // only reached when the exit handler returns: stop what is running or about to run
+        m_halt = true;
     } else {
         zerr.Message("U:PAR: " + report);
     }

@@ -348,8 +348,14 @@ bool zCParser::DoStack(int startPos) {
             PAR_PUSH(operand, zPAR_SLOT_INT);
             break;
 
-        case zPAR_TOK_ASSIGNSTR:
-        case zPAR_TOK_ASSIGNSTRP: {
+        case zPAR_TOK_ASSIGNSTRP:
+            target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
+            if (sp > floor) --sp;
+            a = sp > floor ? static_cast<std::int32_t>(slots[--sp].value) : 0;
+            if (target) Store32(target, a);
+            break;
+
+        case zPAR_TOK_ASSIGNSTR: {
             target = PopTarget(slots, sp, floor, zPAR_SLOT_STRING);
             zSTRING* src = PopStringSource(slots, sp, floor);
             if (target && src) *static_cast<zSTRING*>(target) = *src;
