@@ -59,8 +59,9 @@ TEST_F(MachineTest, BinaryOperatorsTakeTheLastPushedAsLeftOperand) {
 }
 
 TEST_F(MachineTest, UnaryOperators) {
-    const int cases[][3] = {{zPAR_OP_UN_PLUS, 5, 5},   {zPAR_OP_UN_MINUS, 5, -5}, {zPAR_OP_UN_MINUS, INT_MIN, INT_MIN},
-                            {zPAR_OP_UN_NOT, 0, 1},    {zPAR_OP_UN_NOT, -3, 0},   {zPAR_OP_UN_NEG, 0, -1}};
+    const int cases[][3] = {
+        {zPAR_OP_UN_PLUS, 5, 5}, {zPAR_OP_UN_MINUS, 5, -5}, {zPAR_OP_UN_MINUS, INT_MIN, INT_MIN},
+        {zPAR_OP_UN_NOT, 0, 1},  {zPAR_OP_UN_NOT, -3, 0},   {zPAR_OP_UN_NEG, 0, -1}};
     for (const auto& c : cases) {
         p.Reset();
         int f = a.Func("T", zPAR_TYPE_INT);
@@ -86,17 +87,19 @@ TEST_F(MachineTest, AssignmentsToVariablesAndArrays) {
     int arr = a.Sym("ARR", zPAR_TYPE_INT, 3);
     int fl = a.Sym("FL", zPAR_TYPE_FLOAT, 3);
     int s = a.Sym("S", zPAR_TYPE_STRING, 2);
-    int lit = a.Sym("\xFF" "10000", zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
+    int lit = a.Sym("\xFF"
+                    "10000",
+                    zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
     a.S(lit)->SetValue(zSTRING("text"));
     int f = a.Func("T", zPAR_TYPE_INT);
-    a.Op(zPAR_TOK_PUSHINT, 6).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS);            // X = 6
-    a.Op(zPAR_TOK_PUSHINT, 4).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISPLUS);        // X += 4
-    a.Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISMINUS);       // X -= 3
-    a.Op(zPAR_TOK_PUSHINT, 6).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISMUL);         // X *= 6
-    a.Op(zPAR_TOK_PUSHINT, -4).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISDIV);        // X /= -4 -> -10
-    a.Op(zPAR_TOK_PUSHVAR, x).Elem(arr, 2).Op(zPAR_TOK_ASSIGNFUNC);              // ARR[2] = X
-    a.Float(2.5f).Elem(fl, 2).Op(zPAR_TOK_ASSIGNFLOAT);                          // FL[2] = 2.5
-    a.Op(zPAR_TOK_PUSHVAR, lit).Elem(s, 1).Op(zPAR_TOK_ASSIGNSTR);               // S[1] = "text"
+    a.Op(zPAR_TOK_PUSHINT, 6).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS);      // X = 6
+    a.Op(zPAR_TOK_PUSHINT, 4).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISPLUS);  // X += 4
+    a.Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISMINUS); // X -= 3
+    a.Op(zPAR_TOK_PUSHINT, 6).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISMUL);   // X *= 6
+    a.Op(zPAR_TOK_PUSHINT, -4).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISDIV);  // X /= -4 -> -10
+    a.Op(zPAR_TOK_PUSHVAR, x).Elem(arr, 2).Op(zPAR_TOK_ASSIGNFUNC);        // ARR[2] = X
+    a.Float(2.5f).Elem(fl, 2).Op(zPAR_TOK_ASSIGNFLOAT);                    // FL[2] = 2.5
+    a.Op(zPAR_TOK_PUSHVAR, lit).Elem(s, 1).Op(zPAR_TOK_ASSIGNSTR);         // S[1] = "text"
     a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHINT, 7).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_ASSIGNSTRP);
     a.Elem(arr, 2).Op(zPAR_TOK_RET);
     EXPECT_EQ(IntResult(p.CallFunc(f)), -10);
@@ -135,7 +138,11 @@ TEST_F(MachineTest, JumpsCallsAndRecursion) {
     int patch = a.Here() - 4;
     a.Op(zPAR_TOK_PUSHINT, 7).Op(zPAR_TOK_RET);
     a.Patch(patch, a.Here());
-    a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, n).Op(zPAR_OP_MINUS).Op(zPAR_TOK_CALL, start).Op(zPAR_TOK_RET);
+    a.Op(zPAR_TOK_PUSHINT, 1)
+        .Op(zPAR_TOK_PUSHVAR, n)
+        .Op(zPAR_OP_MINUS)
+        .Op(zPAR_TOK_CALL, start)
+        .Op(zPAR_TOK_RET);
     EXPECT_EQ(scripttest::IntResult(p.CallFunc(down, 100)), 7);
     EXPECT_EQ(p.GetInt(count, 0), 101);
     EXPECT_EQ(p.GetInt(n, 0), 0); // locals are one storage for all calls
@@ -160,7 +167,9 @@ TEST_F(MachineTest, InstancesAndMembers) {
     int ms = a.Sym("CL.S", zPAR_TYPE_STRING, 3, zPAR_FLAG_CLASSVAR, cl);
     int i1 = a.Sym("I1", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, cl);
     int dst = a.Sym("DST", zPAR_TYPE_INSTANCE, 0, 0, cl);
-    int lit = a.Sym("\xFF" "10000", zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
+    int lit = a.Sym("\xFF"
+                    "10000",
+                    zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
     a.S(lit)->SetValue(zSTRING("str"));
 #pragma pack(push, 4)
     struct Block {
@@ -227,7 +236,8 @@ TEST_F(MachineTest, BrokenCodeIsStoppedNeverFollowed) {
         std::function<void()> emit;
         const char* report;
     } cases[] = {
-        {"jump behind the code", [&] { a.Op(zPAR_TOK_JUMP, 100000); }, "code position outside the code : 100000"},
+        {"jump behind the code", [&] { a.Op(zPAR_TOK_JUMP, 100000); },
+         "code position outside the code : 100000"},
         {"negative jump", [&] { a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_JUMPF, -5); }, "code position outside"},
         {"call behind the code", [&] { a.Op(zPAR_TOK_CALL, 1 << 30); }, "code position outside"},
         {"symbol index", [&] { a.Op(zPAR_TOK_PUSHVAR, 999); }, "invalid symbol index : 999"},
@@ -270,7 +280,8 @@ TEST_F(MachineTest, RecursionWithoutEndIsStopped) {
 
 TEST_F(MachineTest, DataStackOverflow) {
     zCPar_DataStack& ds = p.GetDataStack();
-    for (int i = 0; i < zCPar_DataStack::kSize; ++i) ASSERT_TRUE(ds.Push(i));
+    for (int i = 0; i < zCPar_DataStack::kSize; ++i)
+        ASSERT_TRUE(ds.Push(i));
     EXPECT_FALSE(ds.Push(7)); // the 1025th push
     EXPECT_EQ(fatals, 1);
     EXPECT_TRUE(Logged("C: zCPar_DataStack :: Push(): stack overflow!!!"));
@@ -292,7 +303,9 @@ TEST_F(MachineTest, CodeMemory) {
     EXPECT_EQ(code.GetStatSize(), 64000);
     code.PushString("ab");
     EXPECT_EQ(code.GetDynSize(), 4);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(code.GetCode()), 4), std::string("\x03" "ab\0", 4));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(code.GetCode()), 4), std::string("\x03"
+                                                                                         "ab\0",
+                                                                                         4));
     code.PushWord(0x1234);
     code.PushInt(-2);
     code.SetPopPos(0);
@@ -310,7 +323,8 @@ TEST_F(MachineTest, CodeMemory) {
     code.Set(9, 1); // would reach past the end
     EXPECT_TRUE(Logged("Code position out of range"));
     // growth keeps positions
-    for (int i = 0; i < 20000; ++i) code.PushInt(i);
+    for (int i = 0; i < 20000; ++i)
+        code.PushInt(i);
     EXPECT_EQ(code.GetStatSize(), 128000);
     code.SetPopPos(10 + 4 * 19999);
     EXPECT_EQ(code.PopInt(), 19999);

@@ -47,10 +47,12 @@ TEST_F(NativeTest, CallFuncOfSomethingElseRunsNothing) {
     int f = a.Func("F", zPAR_TYPE_INT);
     a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_RET);
     EXPECT_EQ(IntResult(p.CallFunc(v)), 0);
-    EXPECT_TRUE(Logged("U:PAR: Warning : Engine calls an undefined function. (index : " + std::to_string(v) + " )"));
+    EXPECT_TRUE(
+        Logged("U:PAR: Warning : Engine calls an undefined function. (index : " + std::to_string(v) + " )"));
     EXPECT_EQ(IntResult(p.CallFunc(zSTRING("f"))), 0); // by name the lookup is exact
     EXPECT_TRUE(Logged("(index : -1 )"));
-    p.DefineExternal("Ext", [] { return 0; }, zPAR_TYPE_INT, 0);
+    p.DefineExternal(
+        "Ext", [] { return 0; }, zPAR_TYPE_INT, 0);
     EXPECT_EQ(IntResult(p.CallFunc(p.GetIndex("EXT"))), 0); // a built-in has no code
     EXPECT_EQ(IntResult(p.CallFunc(f)), 1);
     EXPECT_EQ(p.GetCurrentFunc(), -1);
@@ -69,7 +71,8 @@ TEST_F(NativeTest, UnsupportedParameterType) {
 }
 
 TEST_F(NativeTest, DefineExternalMakesTheSymbolAndItsParameters) {
-    p.DefineExternal("Npc_IsDead", [] { return 0; }, zPAR_TYPE_INT, zPAR_TYPE_INSTANCE, 0);
+    p.DefineExternal(
+        "Npc_IsDead", [] { return 0; }, zPAR_TYPE_INT, zPAR_TYPE_INSTANCE, 0);
     zCPar_Symbol* fn = p.GetSymbol("NPC_ISDEAD");
     ASSERT_NE(fn, nullptr);
     EXPECT_EQ(fn->GetType(), zPAR_TYPE_FUNC);
@@ -83,7 +86,8 @@ TEST_F(NativeTest, DefineExternalMakesTheSymbolAndItsParameters) {
     EXPECT_EQ(par->GetFlags(), 0);
     EXPECT_EQ(par->GetParent(), nullptr);
 
-    p.DefineExternal("NPC_ISDEAD", [] { return 1; }, zPAR_TYPE_VOID, 0);
+    p.DefineExternal(
+        "NPC_ISDEAD", [] { return 1; }, zPAR_TYPE_VOID, 0);
     EXPECT_EQ(fatals, 1);
     EXPECT_TRUE(Logged("Redefined External . NPC_ISDEAD"));
 
@@ -135,17 +139,22 @@ int TakeObject() {
 }
 
 TEST_F(NativeTest, ScriptsCallBuiltIns) {
-    p.DefineExternal("TakeThree", &TakeThree, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_STRING, zPAR_TYPE_FLOAT, 0);
+    p.DefineExternal("TakeThree", &TakeThree, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_STRING, zPAR_TYPE_FLOAT,
+                     0);
     p.DefineExternal("GiveText", &GiveText, zPAR_TYPE_STRING, 0);
     p.DefineExternal("GiveObject", &GiveObject, zPAR_TYPE_INSTANCE, 0);
     p.DefineExternal("TakeObject", &TakeObject, zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, 0);
     int cl = a.Sym("CL", zPAR_TYPE_CLASS, 0);
     int inst = a.Sym("SELF", zPAR_TYPE_INSTANCE, 0, 0, cl);
     int s = a.Sym("S", zPAR_TYPE_STRING);
-    int lit = a.Sym("\xFF" "10000", zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
+    int lit = a.Sym("\xFF"
+                    "10000",
+                    zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
     a.S(lit)->SetValue(zSTRING("abc"));
     int f = a.Func("F", zPAR_TYPE_INT);
-    a.Op(zPAR_TOK_CALLEXTERN, p.GetIndex("GIVETEXT")).Op(zPAR_TOK_PUSHVAR, s).Op(zPAR_TOK_ASSIGNSTR); // S = GiveText()
+    a.Op(zPAR_TOK_CALLEXTERN, p.GetIndex("GIVETEXT"))
+        .Op(zPAR_TOK_PUSHVAR, s)
+        .Op(zPAR_TOK_ASSIGNSTR); // S = GiveText()
     a.Op(zPAR_TOK_CALLEXTERN, p.GetIndex("GIVEOBJECT")).Op(zPAR_TOK_PUSHINST, inst).Op(zPAR_TOK_ASSIGNINST);
     a.Op(zPAR_TOK_PUSHINST, 0).Op(zPAR_TOK_CALLEXTERN, p.GetIndex("TAKEOBJECT")); // TakeObject(NULL)
     a.Op(zPAR_TOK_PUSHINT, 21).Op(zPAR_TOK_PUSHVAR, lit).Float(0.25f);
@@ -267,7 +276,11 @@ TEST_F(NativeTest, InstancesAndTheirQueries) {
     a.Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_PUSHVAR, member).Op(zPAR_OP_IS).Op(zPAR_TOK_RET);
     a.S(sword)->SetStackPos(a.Here());
     a.Op(zPAR_TOK_CALL, a.S(proto)->GetStackPos());
-    a.Op(zPAR_TOK_PUSHINT, 4).Op(zPAR_TOK_PUSHVAR, member).Op(zPAR_OP_ISPLUS).Op(zPAR_TOK_PUSHINT, 9).Op(zPAR_TOK_RET);
+    a.Op(zPAR_TOK_PUSHINT, 4)
+        .Op(zPAR_TOK_PUSHVAR, member)
+        .Op(zPAR_OP_ISPLUS)
+        .Op(zPAR_TOK_PUSHINT, 9)
+        .Op(zPAR_TOK_RET);
     a.S(axe)->SetStackPos(a.S(sword)->GetStackPos());
 
     int value = 0;
@@ -335,12 +348,9 @@ struct TNpcScript {
     int onDeath;
 };
 #pragma pack(pop)
-zPAR_BLOCK_OFFSET(TNpcScript, id, 0)
-zPAR_BLOCK_OFFSET(TNpcScript, name, 4)
-zPAR_BLOCK_OFFSET(TNpcScript, attribute, 24)
-zPAR_BLOCK_OFFSET(TNpcScript, speed, 40)
-zPAR_BLOCK_OFFSET(TNpcScript, onDeath, 44)
-static_assert(sizeof(TNpcScript) == 48);
+zPAR_BLOCK_OFFSET(TNpcScript, id, 0) zPAR_BLOCK_OFFSET(TNpcScript, name, 4)
+    zPAR_BLOCK_OFFSET(TNpcScript, attribute, 24) zPAR_BLOCK_OFFSET(TNpcScript, speed, 40)
+        zPAR_BLOCK_OFFSET(TNpcScript, onDeath, 44) static_assert(sizeof(TNpcScript) == 48);
 
 class TestNpc {
 public:
@@ -368,8 +378,8 @@ TEST_F(NativeTest, ScriptClassOverlaidOnANativeClass) {
     {
         zCParser src;
         Asm b(src);
-        src.DefineExternal("Npc_GetAttribute", &NpcGetAttribute, zPAR_TYPE_INT, zPAR_TYPE_INSTANCE, zPAR_TYPE_INT,
-                           0);
+        src.DefineExternal("Npc_GetAttribute", &NpcGetAttribute, zPAR_TYPE_INT, zPAR_TYPE_INSTANCE,
+                           zPAR_TYPE_INT, 0);
         int cl = b.Sym("C_NPC", zPAR_TYPE_CLASS, 5);
         int id = b.Sym("C_NPC.ID", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, cl);
         int name = b.Sym("C_NPC.NAME", zPAR_TYPE_STRING, 1, zPAR_FLAG_CLASSVAR, cl);
@@ -377,14 +387,17 @@ TEST_F(NativeTest, ScriptClassOverlaidOnANativeClass) {
         int speed = b.Sym("C_NPC.SPEED", zPAR_TYPE_FLOAT, 1, zPAR_FLAG_CLASSVAR, cl);
         int onDeath = b.Sym("C_NPC.ONDEATH", zPAR_TYPE_FUNC, 1, zPAR_FLAG_CLASSVAR, cl);
         int self = b.Sym("SELF", zPAR_TYPE_INSTANCE, 0, 0, cl);
-        int lit = b.Sym("\xFF" "10000", zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
+        int lit = b.Sym("\xFF"
+                        "10000",
+                        zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
         b.S(lit)->SetValue(zSTRING("hero"));
         src.AddClassOffset("C_NPC", 288);
         ASSERT_EQ(b.S(attr)->GetOffset(), 288 + 24);
         // FUNC INT DIES() { RETURN 1; };
         int dies = b.Func("DIES", zPAR_TYPE_INT);
         b.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_RET);
-        // INSTANCE PC_HERO (C_NPC) { ID = 12; NAME = "hero"; ATTRIBUTE[3] = 50; SPEED = 1.5; ONDEATH = DIES; };
+        // INSTANCE PC_HERO (C_NPC) { ID = 12; NAME = "hero"; ATTRIBUTE[3] = 50; SPEED = 1.5; ONDEATH = DIES;
+        // };
         int hero = b.Sym("PC_HERO", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, cl);
         b.S(hero)->SetStackPos(b.Here());
         b.Op(zPAR_TOK_PUSHINT, 12).Op(zPAR_TOK_PUSHVAR, id).Op(zPAR_OP_IS);
@@ -395,13 +408,16 @@ TEST_F(NativeTest, ScriptClassOverlaidOnANativeClass) {
         b.Op(zPAR_TOK_RET);
         // FUNC INT SCORE() { RETURN SELF.ID + Npc_GetAttribute(SELF, 3); };
         b.Func("SCORE", zPAR_TYPE_INT);
-        b.Op(zPAR_TOK_PUSHINST, self).Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_CALLEXTERN, src.GetIndex("NPC_GETATTRIBUTE"));
+        b.Op(zPAR_TOK_PUSHINST, self)
+            .Op(zPAR_TOK_PUSHINT, 3)
+            .Op(zPAR_TOK_CALLEXTERN, src.GetIndex("NPC_GETATTRIBUTE"));
         b.Op(zPAR_TOK_SETINSTANCE, self).Op(zPAR_TOK_PUSHVAR, id).Op(zPAR_OP_PLUS).Op(zPAR_TOK_RET);
         ASSERT_EQ(src.SaveDat("NPCS.DAT"), 0);
     }
 
     zCParser game;
-    game.DefineExternal("Npc_GetAttribute", &NpcGetAttribute, zPAR_TYPE_INT, zPAR_TYPE_INSTANCE, zPAR_TYPE_INT, 0);
+    game.DefineExternal("Npc_GetAttribute", &NpcGetAttribute, zPAR_TYPE_INT, zPAR_TYPE_INSTANCE,
+                        zPAR_TYPE_INT, 0);
     ASSERT_EQ(game.Parse("scripts\\npcs.src"), 0);
     game.AddClassOffset("C_NPC", 288, zPAR_BLOCK_POS(TestNpc, script));
     ASSERT_EQ(game.CheckClassSize("C_NPC", static_cast<int>(sizeof(TNpcScript))), 1);
