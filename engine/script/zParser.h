@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -258,10 +259,11 @@ private:
     int infoFileStarted = 0;
 
     // run time
-    int m_runDepth = 0;        // DoStack invocations in progress
-    bool m_halt = false;       // an error stopped the running script
-    unsigned m_generation = 0; // counts replacements of symbols and code
-    std::vector<Frame> m_frames;
+    int m_runDepth = 0;                // DoStack invocations in progress
+    bool m_halt = false;               // an error stopped the running script
+    unsigned m_generation = 0;         // counts replacements of symbols and code
+    std::unique_ptr<Frame[]> m_frames; // kMaxCallDepth return positions, made on first use
+    int m_frameTop = 0;
 
     static zCParser* cur_parser;
     static unsigned char tree_version;

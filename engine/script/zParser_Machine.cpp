@@ -33,7 +33,7 @@ inline std::int32_t Wrap(std::int64_t v) {
 }
 
 // Tagged value: 64 the value below, 65 the int at the address below, anything else 0.
-inline std::int32_t PopValue(const zTPar_Slot* slots, int& sp, int floor) {
+[[gnu::always_inline]] inline std::int32_t PopValue(const zTPar_Slot* slots, int& sp, int floor) {
     if (sp <= floor) return 0;
     std::intptr_t tag = slots[--sp].value;
     if (tag == zPAR_TAG_VALUE) return sp > floor ? static_cast<std::int32_t>(slots[--sp].value) : 0;
@@ -46,7 +46,7 @@ inline std::int32_t PopValue(const zTPar_Slot* slots, int& sp, int floor) {
 }
 
 // Target: tag 65 and an address of the wanted kind, else null (one more entry is taken).
-inline void* PopTarget(const zTPar_Slot* slots, int& sp, int floor, int kind) {
+[[gnu::always_inline]] inline void* PopTarget(const zTPar_Slot* slots, int& sp, int floor, int kind) {
     if (sp <= floor) return nullptr;
     std::intptr_t tag = slots[--sp].value;
     if (sp <= floor) return nullptr;
@@ -55,7 +55,7 @@ inline void* PopTarget(const zTPar_Slot* slots, int& sp, int floor, int kind) {
 }
 
 // String source: any tag, then the address of a string.
-inline zSTRING* PopStringSource(const zTPar_Slot* slots, int& sp, int floor) {
+[[gnu::always_inline]] inline zSTRING* PopStringSource(const zTPar_Slot* slots, int& sp, int floor) {
     if (sp <= floor) return nullptr;
     --sp;
     if (sp <= floor) return nullptr;
@@ -121,7 +121,63 @@ bool zCParser::DoStack(int startPos) {
         Error("DoStack: code position outside the code : " + zSTRING(startPos), 0);
         return false;
     }
+    if (!m_frames) m_frames.reset(new Frame[kMaxCallDepth]);
     ++m_runDepth;
+
+    // one label per opcode, the undefined ones on op_undef
+    static void* table[256];
+    static void* stepTable[256]; // single-step mode: every opcode stops first
+    static bool tableReady = false;
+    if (!tableReady) {
+        for (void*& t : table)
+            t = &&op_undef;
+        for (void*& t : stepTable)
+            t = &&slow;
+        table[zCPar_Stack::kEndMark] = &&op_endmark;
+        table[zPAR_OP_PLUS] = &&op_plus;
+        table[zPAR_OP_MINUS] = &&op_minus;
+        table[zPAR_OP_MUL] = &&op_mul;
+        table[zPAR_OP_DIV] = &&op_div;
+        table[zPAR_OP_MOD] = &&op_mod;
+        table[zPAR_OP_OR] = &&op_or;
+        table[zPAR_OP_AND] = &&op_and;
+        table[zPAR_OP_LOWER] = &&op_lower;
+        table[zPAR_OP_HIGHER] = &&op_higher;
+        table[zPAR_OP_IS] = &&op_is;
+        table[zPAR_OP_LOG_OR] = &&op_log_or;
+        table[zPAR_OP_LOG_AND] = &&op_log_and;
+        table[zPAR_OP_SHIFTL] = &&op_shiftl;
+        table[zPAR_OP_SHIFTR] = &&op_shiftr;
+        table[zPAR_OP_LOWER_EQ] = &&op_lower_eq;
+        table[zPAR_OP_EQUAL] = &&op_equal;
+        table[zPAR_OP_NOTEQUAL] = &&op_notequal;
+        table[zPAR_OP_HIGHER_EQ] = &&op_higher_eq;
+        table[zPAR_OP_ISPLUS] = &&op_isplus;
+        table[zPAR_OP_ISMINUS] = &&op_isminus;
+        table[zPAR_OP_ISMUL] = &&op_ismul;
+        table[zPAR_OP_ISDIV] = &&op_isdiv;
+        table[zPAR_OP_UN_PLUS] = &&op_un_plus;
+        table[zPAR_OP_UN_MINUS] = &&op_un_minus;
+        table[zPAR_OP_UN_NOT] = &&op_un_not;
+        table[zPAR_OP_UN_NEG] = &&op_un_neg;
+        table[zPAR_TOK_RET] = &&op_ret;
+        table[zPAR_TOK_CALL] = &&op_call;
+        table[zPAR_TOK_CALLEXTERN] = &&op_callextern;
+        table[zPAR_TOK_PUSHINT] = &&op_pushint;
+        table[zPAR_TOK_PUSHVAR] = &&op_pushvar;
+        table[zPAR_TOK_PUSHINST] = &&op_pushinst;
+        table[zPAR_TOK_ASSIGNSTR] = &&op_assignstr;
+        table[zPAR_TOK_ASSIGNSTRP] = &&op_assignstrp;
+        table[zPAR_TOK_ASSIGNFUNC] = &&op_is;
+        table[zPAR_TOK_ASSIGNFLOAT] = &&op_is;
+        table[zPAR_TOK_ASSIGNINST] = &&op_assigninst;
+        table[zPAR_TOK_JUMP] = &&op_jump;
+        table[zPAR_TOK_JUMPF] = &&op_jumpf;
+        table[zPAR_TOK_SETINSTANCE] = &&op_setinstance;
+        table[zPAR_TOK_PUSH_ARRAYVAR] = &&op_pusharrayvar;
+        tableReady = true;
+    }
+
     const unsigned char* ip = base + startPos;
     const unsigned char* end = base + size;
     zTPar_Slot* const slots = datastack.slots;
@@ -129,7 +185,11 @@ bool zCParser::DoStack(int startPos) {
     const int floor = datastack.floor;
     zCPar_Symbol** syms = symtab.symbols.array;
     int nsyms = symtab.symbols.numInArray;
-    const std::size_t frameBase = m_frames.size();
+    Frame* const frames = m_frames.get();
+    const int frameBase = m_frameTop;
+    int frameTop = frameBase;
+    bool step = stepping != 0;
+    void* const* disp = step ? stepTable : table;
     bool stepInto = false;
     bool ok = false;
     std::int32_t a, b, operand;
@@ -137,9 +197,15 @@ bool zCParser::DoStack(int startPos) {
     void* target;
     zSTRING text;
 
+#define PAR_DISPATCH() goto* disp[*ip++]
+#define PAR_STEP(on)                                                                                         \
+    do {                                                                                                     \
+        step = (on);                                                                                         \
+        disp = step ? stepTable : table;                                                                     \
+    } while (0)
 #define PAR_PUSH(v, k)                                                                                       \
     do {                                                                                                     \
-        if (sp >= zCPar_DataStack::kSize) goto overflow;                                                     \
+        if (__builtin_expect(sp >= zCPar_DataStack::kSize, 0)) goto overflow;                                \
         slots[sp].value = SlotValue(v);                                                                      \
         slots[sp].kind = (k);                                                                                \
         ++sp;                                                                                                \
@@ -149,268 +215,246 @@ bool zCParser::DoStack(int startPos) {
         PAR_PUSH(v, zPAR_SLOT_INT);                                                                          \
         PAR_PUSH(zPAR_TAG_VALUE, zPAR_SLOT_INT);                                                             \
     } while (0)
+// the end marks behind the code make every operand readable
 #define PAR_OPERAND()                                                                                        \
     do {                                                                                                     \
-        if (end - ip < 4) goto runaway;                                                                      \
         operand = Load32(ip);                                                                                \
         ip += 4;                                                                                             \
     } while (0)
 #define PAR_SYMBOL()                                                                                         \
     do {                                                                                                     \
         PAR_OPERAND();                                                                                       \
-        if (static_cast<std::uint32_t>(operand) >= static_cast<std::uint32_t>(nsyms)) goto badsym;           \
+        if (__builtin_expect(static_cast<std::uint32_t>(operand) >= static_cast<std::uint32_t>(nsyms), 0))   \
+            goto badsym;                                                                                     \
         sym = syms[operand];                                                                                 \
     } while (0)
-#define PAR_BINARY(expr)                                                                                     \
+#define PAR_BINARY(label, expr)                                                                              \
+    label:                                                                                                   \
     a = PopValue(slots, sp, floor);                                                                          \
     b = PopValue(slots, sp, floor);                                                                          \
     PAR_PUSH_VALUE(expr);                                                                                    \
-    break
+    PAR_DISPATCH();
+#define PAR_COMPOUND(label, expr)                                                                            \
+    label:                                                                                                   \
+    target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);                                                    \
+    b = PopValue(slots, sp, floor);                                                                          \
+    if (target) {                                                                                            \
+        a = Load32(target);                                                                                  \
+        Store32(target, expr);                                                                               \
+    }                                                                                                        \
+    PAR_DISPATCH();
+#define PAR_UNARY(label, expr)                                                                               \
+    label:                                                                                                   \
+    a = PopValue(slots, sp, floor);                                                                          \
+    PAR_PUSH_VALUE(expr);                                                                                    \
+    PAR_DISPATCH();
 
-    for (;;) {
-        if (ip >= end) goto runaway;
-        if (stepping) {
-            datastack.depth = sp;
-            stack.SetPopPos(static_cast<int>(ip - base));
-            int choice = s_stepFunc ? s_stepFunc(this, static_cast<int>(ip - base)) : 2;
-            if (m_generation != gen) goto replaced;
-            sp = datastack.depth;
-            if (choice == 2)
-                stepping = 0;
-            else
-                stepInto = choice == 1;
-        }
-        switch (*ip++) {
-        case zPAR_OP_PLUS:
-            PAR_BINARY(Wrap(static_cast<std::int64_t>(a) + b));
-        case zPAR_OP_MINUS:
-            PAR_BINARY(Wrap(static_cast<std::int64_t>(a) - b));
-        case zPAR_OP_MUL:
-            PAR_BINARY(Wrap(static_cast<std::int64_t>(a) * b));
-        case zPAR_OP_DIV:
-            PAR_BINARY(Divide(a, b));
-        case zPAR_OP_MOD:
-            PAR_BINARY(Modulo(a, b));
-        case zPAR_OP_OR:
-            PAR_BINARY(a | b);
-        case zPAR_OP_AND:
-            PAR_BINARY(a & b);
-        case zPAR_OP_LOWER:
-            PAR_BINARY(a < b);
-        case zPAR_OP_HIGHER:
-            PAR_BINARY(a > b);
-        case zPAR_OP_LOG_OR:
-            PAR_BINARY(a != 0 || b != 0);
-        case zPAR_OP_LOG_AND:
-            PAR_BINARY(a != 0 && b != 0);
-        case zPAR_OP_SHIFTL:
-            PAR_BINARY(static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << (b & 31)));
-        case zPAR_OP_SHIFTR:
-            PAR_BINARY(a >> (b & 31));
-        case zPAR_OP_LOWER_EQ:
-            PAR_BINARY(a <= b);
-        case zPAR_OP_EQUAL:
-            PAR_BINARY(a == b);
-        case zPAR_OP_NOTEQUAL:
-            PAR_BINARY(a != b);
-        case zPAR_OP_HIGHER_EQ:
-            PAR_BINARY(a >= b);
+    PAR_DISPATCH();
 
-        case zPAR_OP_IS:
-        case zPAR_TOK_ASSIGNFUNC:
-            target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
-            a = PopValue(slots, sp, floor);
-            if (target) Store32(target, a);
-            break;
-        case zPAR_OP_ISPLUS:
-        case zPAR_OP_ISMINUS:
-        case zPAR_OP_ISMUL:
-        case zPAR_OP_ISDIV: {
-            unsigned char op = ip[-1];
-            target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
-            b = PopValue(slots, sp, floor);
-            if (!target) break;
-            a = Load32(target);
-            if (op == zPAR_OP_ISPLUS)
-                a = Wrap(static_cast<std::int64_t>(a) + b);
-            else if (op == zPAR_OP_ISMINUS)
-                a = Wrap(static_cast<std::int64_t>(a) - b);
-            else if (op == zPAR_OP_ISMUL)
-                a = Wrap(static_cast<std::int64_t>(a) * b);
-            else
-                a = Divide(a, b);
-            Store32(target, a);
-            break;
-        }
-
-        case zPAR_OP_UN_PLUS:
-            a = PopValue(slots, sp, floor);
-            PAR_PUSH_VALUE(a);
-            break;
-        case zPAR_OP_UN_MINUS:
-            a = PopValue(slots, sp, floor);
-            PAR_PUSH_VALUE(Wrap(-static_cast<std::int64_t>(a)));
-            break;
-        case zPAR_OP_UN_NOT:
-            a = PopValue(slots, sp, floor);
-            PAR_PUSH_VALUE(a == 0);
-            break;
-        case zPAR_OP_UN_NEG:
-            a = PopValue(slots, sp, floor);
-            PAR_PUSH_VALUE(~a);
-            break;
-
-        case zPAR_TOK_RET:
-            if (m_frames.size() == frameBase) {
-                ok = true;
-                goto done;
-            } else {
-                const Frame& f = m_frames.back();
-                ip = base + f.retPos;
-                stepping = f.stepping;
-                stepInto = f.stepInto;
-                m_frames.pop_back();
-            }
-            break;
-
-        case zPAR_TOK_CALL:
-            PAR_OPERAND();
-            if (operand < 0 || operand >= size) goto badpos;
-            if (m_frames.size() >= static_cast<std::size_t>(kMaxCallDepth)) goto toodeep;
-            m_frames.push_back(Frame{static_cast<int>(ip - base), stepping != 0, stepInto});
-            stepping = stepping && stepInto;
-            stepInto = false;
-            ip = base + operand;
-            break;
-
-        case zPAR_TOK_CALLEXTERN: {
-            PAR_SYMBOL();
-            if (sym->GetType() != zPAR_TYPE_FUNC || !sym->HasFlag(zPAR_FLAG_EXTERNAL) ||
-                !sym->GetNativeFunc()) {
-                datastack.depth = sp;
-                Error("DoStack: external function not bound : " + sym->name, 0);
-                goto fail;
-            }
-            zTParFunc fn = sym->GetNativeFunc();
-            zCPar_Symbol* savedInst = zCPar_Symbol::GetUseInstance();
-            unsigned epoch = zCPar_SymbolTable::s_epoch;
-            int savedPos = static_cast<int>(ip - base);
-            int savedStepping = stepping;
-            cur_parser = this;
-            stepping = 0;
-            datastack.depth = sp;
-            stack.SetPopPos(savedPos);
-            fn();
-            if (m_generation != gen) goto replaced;
-            base = stack.GetCode();
-            size = stack.GetDynSize();
-            end = base + size;
-            ip = base + savedPos;
-            syms = symtab.symbols.array;
-            nsyms = symtab.symbols.numInArray;
-            sp = datastack.depth < floor ? floor : datastack.depth;
-            if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
-                savedInst = nullptr;
-            zCPar_Symbol::SetUseInstance(savedInst);
-            stepping = savedStepping;
-            if (m_halt) goto fail;
-            break;
-        }
-
-        case zPAR_TOK_PUSHINT:
-            PAR_OPERAND();
-            PAR_PUSH_VALUE(operand);
-            break;
-
-        case zPAR_TOK_PUSHVAR:
-            PAR_SYMBOL();
-            PAR_PUSH(sym->GetDataAdr(0),
-                     sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
-            PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
-            break;
-
-        case zPAR_TOK_PUSH_ARRAYVAR:
-            PAR_SYMBOL();
-            if (ip >= end) goto runaway;
-            a = *ip++;
-            if (!sym->ArrayCheck(a)) {
-                datastack.depth = sp;
-                Error("DoStack: array index out of range : " + sym->name + "[ " + zSTRING(a) + " ]", 0);
-                goto fail;
-            }
-            PAR_PUSH(sym->GetDataAdr(a),
-                     sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
-            PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
-            break;
-
-        case zPAR_TOK_PUSHINST:
-            PAR_SYMBOL();
-            PAR_PUSH(operand, zPAR_SLOT_INT);
-            break;
-
-        case zPAR_TOK_ASSIGNSTRP:
-            target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
-            if (sp > floor) --sp;
-            a = sp > floor ? static_cast<std::int32_t>(slots[--sp].value) : 0;
-            if (target) Store32(target, a);
-            break;
-
-        case zPAR_TOK_ASSIGNSTR: {
-            target = PopTarget(slots, sp, floor, zPAR_SLOT_STRING);
-            zSTRING* src = PopStringSource(slots, sp, floor);
-            if (target && src) *static_cast<zSTRING*>(target) = *src;
-            break;
-        }
-
-        case zPAR_TOK_ASSIGNFLOAT:
-            target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
-            a = PopValue(slots, sp, floor);
-            if (target) Store32(target, a);
-            break;
-
-        case zPAR_TOK_ASSIGNINST: {
-            std::intptr_t d = sp > floor ? slots[--sp].value : 0;
-            std::intptr_t s = sp > floor ? slots[--sp].value : 0;
-            if (d < 0 || d >= nsyms || s < 0 || s >= nsyms) break;
-            zCPar_Symbol* dst = syms[d];
-            zCPar_Symbol* src = syms[s];
-            int dt = dst->GetType(), st = src->GetType();
-            if ((dt == zPAR_TYPE_INSTANCE || dt == zPAR_TYPE_PROTOTYPE) &&
-                (st == zPAR_TYPE_INSTANCE || st == zPAR_TYPE_PROTOTYPE))
-                dst->SetInstanceAdr(src->GetInstanceAdr());
-            break;
-        }
-
-        case zPAR_TOK_JUMP:
-            PAR_OPERAND();
-            if (operand < 0 || operand >= size) goto badpos;
-            ip = base + operand;
-            break;
-
-        case zPAR_TOK_JUMPF:
-            PAR_OPERAND();
-            if (operand < 0 || operand >= size) goto badpos;
-            if (PopValue(slots, sp, floor) == 0) ip = base + operand;
-            break;
-
-        case zPAR_TOK_SETINSTANCE:
-            PAR_SYMBOL();
-            zCPar_Symbol::SetUseInstance(sym);
-            break;
-
-        default:
-            datastack.depth = sp;
-            Error("Error DoStack.", 0);
-            if (m_halt) goto fail;
-            break;
-        }
+slow : {
+    --ip;
+    if (ip >= end) goto runaway;
+    datastack.depth = sp;
+    stack.SetPopPos(static_cast<int>(ip - base));
+    int choice = s_stepFunc ? s_stepFunc(this, static_cast<int>(ip - base)) : 2;
+    if (m_generation != gen) goto replaced;
+    sp = datastack.depth;
+    if (choice == 2) {
+        stepping = 0;
+        PAR_STEP(false);
+    } else {
+        stepInto = choice == 1;
     }
+    goto* table[*ip++];
+}
 
+    PAR_BINARY(op_plus, Wrap(static_cast<std::int64_t>(a) + b))
+    PAR_BINARY(op_minus, Wrap(static_cast<std::int64_t>(a) - b))
+    PAR_BINARY(op_mul, Wrap(static_cast<std::int64_t>(a) * b))
+    PAR_BINARY(op_div, Divide(a, b))
+    PAR_BINARY(op_mod, Modulo(a, b))
+    PAR_BINARY(op_or, a | b)
+    PAR_BINARY(op_and, a & b)
+    PAR_BINARY(op_lower, a < b)
+    PAR_BINARY(op_higher, a > b)
+    PAR_BINARY(op_log_or, a != 0 || b != 0)
+    PAR_BINARY(op_log_and, a != 0 && b != 0)
+    PAR_BINARY(op_shiftl, static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << (b & 31)))
+    PAR_BINARY(op_shiftr, a >> (b & 31))
+    PAR_BINARY(op_lower_eq, a <= b)
+    PAR_BINARY(op_equal, a == b)
+    PAR_BINARY(op_notequal, a != b)
+    PAR_BINARY(op_higher_eq, a >= b)
+
+    PAR_COMPOUND(op_isplus, Wrap(static_cast<std::int64_t>(a) + b))
+    PAR_COMPOUND(op_isminus, Wrap(static_cast<std::int64_t>(a) - b))
+    PAR_COMPOUND(op_ismul, Wrap(static_cast<std::int64_t>(a) * b))
+    PAR_COMPOUND(op_isdiv, Divide(a, b))
+
+    PAR_UNARY(op_un_plus, a)
+    PAR_UNARY(op_un_minus, Wrap(-static_cast<std::int64_t>(a)))
+    PAR_UNARY(op_un_not, a == 0)
+    PAR_UNARY(op_un_neg, ~a)
+
+// int, func-reference (72) and float (73) assignments store the same four bytes
+op_is:
+    target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
+    a = PopValue(slots, sp, floor);
+    if (target) Store32(target, a);
+    PAR_DISPATCH();
+
+op_assignstrp:
+    target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
+    if (sp > floor) --sp;
+    a = sp > floor ? static_cast<std::int32_t>(slots[--sp].value) : 0;
+    if (target) Store32(target, a);
+    PAR_DISPATCH();
+
+op_assignstr : {
+    target = PopTarget(slots, sp, floor, zPAR_SLOT_STRING);
+    zSTRING* src = PopStringSource(slots, sp, floor);
+    if (target && src) *static_cast<zSTRING*>(target) = *src;
+    PAR_DISPATCH();
+}
+
+op_ret:
+    if (frameTop == frameBase) {
+        ok = true;
+        goto done;
+    }
+    {
+        const Frame& f = frames[--frameTop];
+        ip = base + f.retPos;
+        stepping = f.stepping;
+        PAR_STEP(f.stepping);
+        stepInto = f.stepInto;
+    }
+    PAR_DISPATCH();
+
+op_call:
+    PAR_OPERAND();
+    if (operand < 0 || operand >= size) goto badpos;
+    if (frameTop >= kMaxCallDepth) goto toodeep;
+    frames[frameTop++] = Frame{static_cast<int>(ip - base), step, stepInto};
+    PAR_STEP(step && stepInto);
+    stepping = step;
+    stepInto = false;
+    ip = base + operand;
+    PAR_DISPATCH();
+
+op_callextern : {
+    PAR_SYMBOL();
+    if (sym->GetType() != zPAR_TYPE_FUNC || !sym->HasFlag(zPAR_FLAG_EXTERNAL) || !sym->GetNativeFunc()) {
+        datastack.depth = sp;
+        Error("DoStack: external function not bound : " + sym->name, 0);
+        goto fail;
+    }
+    zTParFunc fn = sym->GetNativeFunc();
+    zCPar_Symbol* savedInst = zCPar_Symbol::GetUseInstance();
+    unsigned epoch = zCPar_SymbolTable::s_epoch;
+    int savedPos = static_cast<int>(ip - base);
+    int savedStepping = stepping;
+    cur_parser = this;
+    stepping = 0;
+    datastack.depth = sp;
+    stack.SetPopPos(savedPos);
+    m_frameTop = frameTop; // a nested run keeps its frames above these
+    fn();
+    if (m_generation != gen) goto replaced;
+    base = stack.GetCode();
+    size = stack.GetDynSize();
+    end = base + size;
+    ip = base + savedPos;
+    syms = symtab.symbols.array;
+    nsyms = symtab.symbols.numInArray;
+    sp = datastack.depth < floor ? floor : datastack.depth;
+    if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
+        savedInst = nullptr;
+    zCPar_Symbol::SetUseInstance(savedInst);
+    stepping = savedStepping;
+    PAR_STEP(savedStepping != 0);
+    if (m_halt) goto fail;
+    PAR_DISPATCH();
+}
+
+op_pushint:
+    PAR_OPERAND();
+    PAR_PUSH_VALUE(operand);
+    PAR_DISPATCH();
+
+op_pushvar:
+    PAR_SYMBOL();
+    PAR_PUSH(sym->GetDataAdr0(), sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+    PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
+    PAR_DISPATCH();
+
+op_pusharrayvar:
+    PAR_SYMBOL();
+    a = *ip++;
+    if (ip > end) goto runaway;
+    if (!sym->ArrayCheck(a)) {
+        datastack.depth = sp;
+        Error("DoStack: array index out of range : " + sym->name + "[ " + zSTRING(a) + " ]", 0);
+        goto fail;
+    }
+    PAR_PUSH(sym->GetDataAdr(a), sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+    PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
+    PAR_DISPATCH();
+
+op_pushinst:
+    PAR_SYMBOL();
+    PAR_PUSH(operand, zPAR_SLOT_INT);
+    PAR_DISPATCH();
+
+op_assigninst : {
+    std::intptr_t d = sp > floor ? slots[--sp].value : 0;
+    std::intptr_t s = sp > floor ? slots[--sp].value : 0;
+    if (d >= 0 && d < nsyms && s >= 0 && s < nsyms) {
+        zCPar_Symbol* dst = syms[d];
+        zCPar_Symbol* src = syms[s];
+        int dt = dst->GetType(), st = src->GetType();
+        // only an instance takes an instance's binding: other symbols hold no address there
+        if ((dt == zPAR_TYPE_INSTANCE || dt == zPAR_TYPE_PROTOTYPE) &&
+            (st == zPAR_TYPE_INSTANCE || st == zPAR_TYPE_PROTOTYPE))
+            dst->SetInstanceAdr(src->GetInstanceAdr());
+    }
+    PAR_DISPATCH();
+}
+
+op_jump:
+    PAR_OPERAND();
+    if (operand < 0 || operand >= size) goto badpos;
+    ip = base + operand;
+    PAR_DISPATCH();
+
+op_jumpf:
+    PAR_OPERAND();
+    if (operand < 0 || operand >= size) goto badpos;
+    if (PopValue(slots, sp, floor) == 0) ip = base + operand;
+    PAR_DISPATCH();
+
+op_setinstance:
+    PAR_SYMBOL();
+    zCPar_Symbol::SetUseInstance(sym);
+    PAR_DISPATCH();
+
+op_endmark:
+    if (ip > end) goto runaway; // the mark behind the code: it ends without a return
+op_undef:
+    datastack.depth = sp;
+    Error("Error DoStack.", 0);
+    if (m_halt) goto fail;
+    PAR_DISPATCH();
+
+#undef PAR_DISPATCH
+#undef PAR_STEP
 #undef PAR_PUSH
 #undef PAR_PUSH_VALUE
 #undef PAR_OPERAND
 #undef PAR_SYMBOL
 #undef PAR_BINARY
+#undef PAR_COMPOUND
+#undef PAR_UNARY
 
 overflow:
     datastack.depth = sp;
@@ -421,9 +465,11 @@ runaway:
     text = "DoStack: code ends without return.";
     goto report;
 badpos:
+    if (ip > end) goto runaway;
     text = "DoStack: code position outside the code : " + zSTRING(operand);
     goto report;
 badsym:
+    if (ip > end) goto runaway;
     text = "DoStack: invalid symbol index : " + zSTRING(operand);
     goto report;
 toodeep:
@@ -433,7 +479,7 @@ replaced:
     // the scripts were reset or loaded anew by a built-in: nothing of this run is valid
     zerr.Warning("U:PAR: DoStack: scripts replaced while running; the script stops.");
     m_halt = true;
-    m_frames.resize(frameBase);
+    m_frameTop = frameBase;
     --m_runDepth;
     return false;
 report:
@@ -444,7 +490,7 @@ fail:
 done:
     datastack.depth = sp;
     stack.SetPopPos(static_cast<int>(ip - stack.GetCode()));
-    m_frames.resize(frameBase);
+    m_frameTop = frameBase;
     --m_runDepth;
     return ok;
 }

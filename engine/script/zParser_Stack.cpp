@@ -6,11 +6,15 @@
 #include <cstring>
 #include <new>
 
+// The block always holds kEndPad bytes more than its capacity: behind the code's last byte
+// stand end marks, an opcode the machine never executes, so the machine finds the end of the
+// code without testing every position or operand.
 zCPar_Stack::zCPar_Stack(int size) {
     capacity = size > 0 ? size : 1;
-    base = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(capacity), 1));
+    base = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(capacity) + kEndPad, 1));
     if (!base) throw std::bad_alloc();
     readPos = writePos = base;
+    MarkEnd();
 }
 
 zCPar_Stack::~zCPar_Stack() {
@@ -20,12 +24,12 @@ zCPar_Stack::~zCPar_Stack() {
 void zCPar_Stack::MakeRoom(int n) {
     long long need = static_cast<long long>(writePos - base) + n;
     if (need <= capacity) return;
-    long long cap = capacity;
+    long long cap = capacity > 0 ? capacity : 64;
     while (cap < need)
         cap *= 2;
     int readOff = GetPopPos();
     int writeOff = GetDynSize();
-    auto* block = static_cast<unsigned char*>(std::realloc(base, static_cast<std::size_t>(cap)));
+    auto* block = static_cast<unsigned char*>(std::realloc(base, static_cast<std::size_t>(cap) + kEndPad));
     if (!block) throw std::bad_alloc();
     base = block;
     readPos = base + readOff;
@@ -33,15 +37,21 @@ void zCPar_Stack::MakeRoom(int n) {
     capacity = static_cast<int>(cap);
 }
 
+void zCPar_Stack::MarkEnd() {
+    std::memset(writePos, kEndMark, kEndPad);
+}
+
 void zCPar_Stack::PushByte(unsigned char v) {
     MakeRoom(1);
     *writePos++ = v;
+    MarkEnd();
 }
 
 void zCPar_Stack::PushWord(unsigned short v) {
     MakeRoom(2);
     *writePos++ = static_cast<unsigned char>(v);
     *writePos++ = static_cast<unsigned char>(v >> 8);
+    MarkEnd();
 }
 
 void zCPar_Stack::PushInt(int v) {
@@ -49,6 +59,7 @@ void zCPar_Stack::PushInt(int v) {
     auto u = static_cast<std::uint32_t>(v);
     for (int k = 0; k < 4; ++k)
         *writePos++ = static_cast<unsigned char>(u >> (8 * k));
+    MarkEnd();
 }
 
 void zCPar_Stack::PushString(const zSTRING& s) {
@@ -59,6 +70,7 @@ void zCPar_Stack::PushString(const zSTRING& s) {
     std::memcpy(writePos, s.ToChar(), static_cast<std::size_t>(len));
     writePos += len;
     *writePos++ = 0;
+    MarkEnd();
 }
 
 unsigned char zCPar_Stack::PopByte() {
@@ -142,14 +154,15 @@ bool zCPar_Stack::Load(zCParByteReader& in) {
 
 void zCPar_Stack::Assign(const unsigned char* code, int size) {
     if (size < 0) size = 0;
-    auto* block = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size > 0 ? size : 1)));
+    auto* block = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size) + kEndPad));
     if (!block) throw std::bad_alloc();
     if (size) std::memcpy(block, code, static_cast<std::size_t>(size));
     std::free(base);
     base = block;
-    capacity = size > 0 ? size : 1;
+    capacity = size;
     readPos = base;
     writePos = base + size;
+    MarkEnd();
 }
 
 bool zCPar_DataStack::PushSlot(std::intptr_t v, int kind) {

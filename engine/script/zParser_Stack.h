@@ -38,7 +38,13 @@ public:
     int GetDynSize() const { return static_cast<int>(writePos - base); }
     int GetStatSize() const { return capacity; }
     bool ReachedEnd() const { return readPos >= writePos; }
-    void Clear() { writePos = readPos = base; }
+    void Clear() {
+        writePos = readPos = base;
+        MarkEnd();
+    }
+    // The bytes behind the code (an undefined opcode), enough for any operand.
+    static constexpr unsigned char kEndMark = 0xFF;
+    static constexpr int kEndPad = 8;
     const unsigned char* GetCode() const { return base; }
 
     // Code size (int32) and bytes.
@@ -50,6 +56,7 @@ public:
 
 private:
     void MakeRoom(int n);
+    void MarkEnd();
 
     unsigned char* base = nullptr;
     unsigned char* readPos = nullptr;

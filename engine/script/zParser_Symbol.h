@@ -71,6 +71,27 @@ public:
     // an element out of range or a symbol without storage gets a zeroed stand-by value
     // (a zSTRING for string symbols, a 4-byte cell otherwise) whose writes are lost.
     void* GetDataAdr(int i = 0);
+    // GetDataAdr(0) with the common cases inline (the machine's hot path).
+    void* GetDataAdr0() {
+        const std::uint32_t w = bitfield;
+        const unsigned type = (w >> 12) & 0xF;
+        if (!(w & ((zPAR_FLAG_CLASSVAR | zPAR_FLAG_EXTERNAL) << 16))) {
+            if (type == zPAR_TYPE_INT || type == zPAR_TYPE_FLOAT) {
+                if ((w & 0xFFF) <= 1) return &data.i;
+                if (m_storeKind == kStoreCells) return m_store;
+            } else if (type == zPAR_TYPE_STRING) {
+                if (m_storeKind == kStoreStrings) return m_store;
+            } else if (type >= zPAR_TYPE_FUNC) {
+                return &data.i;
+            }
+        } else if ((w & (zPAR_FLAG_CLASSVAR << 16)) && instance_adr && parent == instance_cls &&
+                   (w & 0xFFF) &&
+                   (type == zPAR_TYPE_INT || type == zPAR_TYPE_FLOAT || type == zPAR_TYPE_FUNC ||
+                    type == zPAR_TYPE_STRING)) {
+            return instance_adr + offset;
+        }
+        return GetDataAdr(0);
+    }
     // True when 0 <= i < ele.
     bool ArrayCheck(int i) const { return i >= 0 && i < GetEle(); }
 
