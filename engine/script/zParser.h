@@ -259,9 +259,13 @@ private:
     int infoFileStarted = 0;
 
     // run time
-    int m_runDepth = 0;                // DoStack invocations in progress
-    bool m_halt = false;               // an error stopped the running script
-    unsigned m_generation = 0;         // counts replacements of symbols and code
+    int m_runDepth = 0;        // DoStack invocations in progress
+    bool m_halt = false;       // an error stopped the running script
+    unsigned m_generation = 0; // counts replacements of symbols and code
+    // Element-0 entries of the symbols whose address never changes (0: look it up), by index.
+    std::vector<zTPar_Slot> m_fixedAdr;
+    unsigned m_fixedGen = ~0u, m_fixedEpoch = ~0u;
+    void RefreshFixedAdr();
     std::unique_ptr<Frame[]> m_frames; // kMaxCallDepth return positions, made on first use
     int m_frameTop = 0;
 

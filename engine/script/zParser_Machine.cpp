@@ -21,11 +21,11 @@ inline void Store32(void* p, std::int32_t v) {
     std::memcpy(p, &v, 4);
 }
 
-inline std::intptr_t SlotValue(std::intptr_t v) {
-    return v;
+inline zTPar_Slot MakeSlot(std::int32_t v, int) {
+    return zTPar_Slot::FromInt(v);
 }
-inline std::intptr_t SlotValue(const void* p) {
-    return reinterpret_cast<std::intptr_t>(p);
+inline zTPar_Slot MakeSlot(const void* p, int kind) {
+    return zTPar_Slot::FromAdr(p, kind);
 }
 
 inline std::int32_t Wrap(std::int64_t v) {
@@ -35,12 +35,12 @@ inline std::int32_t Wrap(std::int64_t v) {
 // Tagged value: 64 the value below, 65 the int at the address below, anything else 0.
 [[gnu::always_inline]] inline std::int32_t PopValue(const zTPar_Slot* slots, int& sp, int floor) {
     if (sp <= floor) return 0;
-    std::intptr_t tag = slots[--sp].value;
-    if (tag == zPAR_TAG_VALUE) return sp > floor ? static_cast<std::int32_t>(slots[--sp].value) : 0;
+    std::uint64_t tag = slots[--sp].bits;
+    if (tag == zPAR_TAG_VALUE) return sp > floor ? slots[--sp].IntValue() : 0;
     if (tag == zPAR_TAG_ADDRESS) {
         if (sp <= floor) return 0;
-        const zTPar_Slot& s = slots[--sp];
-        return s.kind == zPAR_SLOT_CELL ? Load32(reinterpret_cast<const void*>(s.value)) : 0;
+        const void* p = slots[--sp].Adr(zPAR_SLOT_CELL);
+        return p ? Load32(p) : 0;
     }
     return 0;
 }
@@ -48,10 +48,10 @@ inline std::int32_t Wrap(std::int64_t v) {
 // Target: tag 65 and an address of the wanted kind, else null (one more entry is taken).
 [[gnu::always_inline]] inline void* PopTarget(const zTPar_Slot* slots, int& sp, int floor, int kind) {
     if (sp <= floor) return nullptr;
-    std::intptr_t tag = slots[--sp].value;
+    std::uint64_t tag = slots[--sp].bits;
     if (sp <= floor) return nullptr;
-    const zTPar_Slot& s = slots[--sp];
-    return (tag == zPAR_TAG_ADDRESS && s.kind == kind) ? reinterpret_cast<void*>(s.value) : nullptr;
+    void* p = slots[--sp].Adr(kind);
+    return tag == zPAR_TAG_ADDRESS ? p : nullptr;
 }
 
 // String source: any tag, then the address of a string.
@@ -59,8 +59,7 @@ inline std::int32_t Wrap(std::int64_t v) {
     if (sp <= floor) return nullptr;
     --sp;
     if (sp <= floor) return nullptr;
-    const zTPar_Slot& s = slots[--sp];
-    return s.kind == zPAR_SLOT_STRING ? reinterpret_cast<zSTRING*>(s.value) : nullptr;
+    return static_cast<zSTRING*>(slots[--sp].Adr(zPAR_SLOT_STRING));
 }
 
 inline std::int32_t Divide(std::int32_t a, std::int32_t b) {
@@ -106,6 +105,21 @@ void* zCParser::PopVarAddress() {
 
 zSTRING* zCParser::PopString() {
     return PopStringSource(datastack.slots, datastack.depth, datastack.floor);
+}
+
+void zCParser::RefreshFixedAdr() {
+    // symbols are only ever destroyed by clearing a table, which bumps the epoch
+    if (m_fixedGen != m_generation || m_fixedEpoch != zCPar_SymbolTable::s_epoch) {
+        m_fixedAdr.clear();
+        m_fixedGen = m_generation;
+        m_fixedEpoch = zCPar_SymbolTable::s_epoch;
+    }
+    for (int i = static_cast<int>(m_fixedAdr.size()); i < symtab.GetNumInList(); ++i) {
+        zCPar_Symbol* sym = symtab.GetSymbol(i);
+        void* adr = sym->GetFixedAdr0();
+        int kind = sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL;
+        m_fixedAdr.push_back(adr ? zTPar_Slot::FromAdr(adr, kind) : zTPar_Slot{0});
+    }
 }
 
 bool zCParser::DoStack(int startPos) {
@@ -185,6 +199,8 @@ bool zCParser::DoStack(int startPos) {
     const int floor = datastack.floor;
     zCPar_Symbol** syms = symtab.symbols.array;
     int nsyms = symtab.symbols.numInArray;
+    RefreshFixedAdr();
+    const zTPar_Slot* fixed = m_fixedAdr.data();
     Frame* const frames = m_frames.get();
     const int frameBase = m_frameTop;
     int frameTop = frameBase;
@@ -206,8 +222,7 @@ bool zCParser::DoStack(int startPos) {
 #define PAR_PUSH(v, k)                                                                                       \
     do {                                                                                                     \
         if (__builtin_expect(sp >= zCPar_DataStack::kSize, 0)) goto overflow;                                \
-        slots[sp].value = SlotValue(v);                                                                      \
-        slots[sp].kind = (k);                                                                                \
+        slots[sp] = MakeSlot((v), (k));                                                                      \
         ++sp;                                                                                                \
     } while (0)
 #define PAR_PUSH_VALUE(v)                                                                                    \
@@ -306,7 +321,7 @@ op_is:
 op_assignstrp:
     target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
     if (sp > floor) --sp;
-    a = sp > floor ? static_cast<std::int32_t>(slots[--sp].value) : 0;
+    a = sp > floor ? slots[--sp].IntValue() : 0;
     if (target) Store32(target, a);
     PAR_DISPATCH();
 
@@ -367,6 +382,8 @@ op_callextern : {
     ip = base + savedPos;
     syms = symtab.symbols.array;
     nsyms = symtab.symbols.numInArray;
+    RefreshFixedAdr();
+    fixed = m_fixedAdr.data();
     sp = datastack.depth < floor ? floor : datastack.depth;
     if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
         savedInst = nullptr;
@@ -384,6 +401,13 @@ op_pushint:
 
 op_pushvar:
     PAR_SYMBOL();
+    if (fixed[operand].bits) {
+        if (__builtin_expect(sp >= zCPar_DataStack::kSize - 1, 0)) goto overflow_at;
+        slots[sp] = fixed[operand];
+        slots[sp + 1] = zTPar_Slot{zPAR_TAG_ADDRESS};
+        sp += 2;
+        PAR_DISPATCH();
+    }
     PAR_PUSH(sym->GetDataAdr0(), sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
     PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
     PAR_DISPATCH();
@@ -407,9 +431,11 @@ op_pushinst:
     PAR_DISPATCH();
 
 op_assigninst : {
-    std::intptr_t d = sp > floor ? slots[--sp].value : 0;
-    std::intptr_t s = sp > floor ? slots[--sp].value : 0;
-    if (d >= 0 && d < nsyms && s >= 0 && s < nsyms) {
+    zTPar_Slot ds = sp > floor ? slots[--sp] : zTPar_Slot{0};
+    zTPar_Slot ss = sp > floor ? slots[--sp] : zTPar_Slot{0};
+    int d = ds.IntValue(), s = ss.IntValue();
+    if (ds.Kind() == zPAR_SLOT_INT && ss.Kind() == zPAR_SLOT_INT && d >= 0 && d < nsyms && s >= 0 &&
+        s < nsyms) {
         zCPar_Symbol* dst = syms[d];
         zCPar_Symbol* src = syms[s];
         int dt = dst->GetType(), st = src->GetType();
@@ -456,6 +482,9 @@ op_undef:
 #undef PAR_COMPOUND
 #undef PAR_UNARY
 
+overflow_at:
+    // as the first push that does not fit would: the entry below it is still stored
+    if (sp < zCPar_DataStack::kSize) slots[sp++] = fixed[operand];
 overflow:
     datastack.depth = sp;
     zCPar_DataStack::ReportOverflow();

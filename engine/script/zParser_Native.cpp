@@ -51,22 +51,19 @@ void* zCParser::CallFuncArgs(int index, const zTParCallArg* args, int count) {
             par->SetValue(f, 0);
             std::int32_t bits;
             std::memcpy(&bits, &f, 4);
-            pushed =
-                datastack.PushSlot(bits, zPAR_SLOT_INT) && datastack.PushSlot(zPAR_TAG_VALUE, zPAR_SLOT_INT);
+            pushed = datastack.Push(bits) && datastack.Push(zPAR_TAG_VALUE);
             break;
         }
         case zPAR_TYPE_INT: {
             int v = arg ? (arg->type == zPAR_TYPE_STRING ? 0 : arg->i) : 0;
             par->SetValue(v, 0);
-            pushed =
-                datastack.PushSlot(v, zPAR_SLOT_INT) && datastack.PushSlot(zPAR_TAG_VALUE, zPAR_SLOT_INT);
+            pushed = datastack.Push(v) && datastack.Push(zPAR_TAG_VALUE);
             break;
         }
         case zPAR_TYPE_STRING:
             par->SetValue(arg && arg->s ? *arg->s : zSTR_EMPTY, 0);
-            pushed =
-                datastack.PushSlot(reinterpret_cast<std::intptr_t>(par->GetDataAdr(0)), zPAR_SLOT_STRING) &&
-                datastack.PushSlot(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
+            pushed = datastack.PushSlot(zTPar_Slot::FromAdr(par->GetDataAdr(0), zPAR_SLOT_STRING)) &&
+                     datastack.Push(zPAR_TAG_ADDRESS);
             break;
         default:
             Error("Function type not supported. (" + fn->name + ")", 0);
@@ -235,13 +232,13 @@ void zCParser::GetParameter(int& v) {
 
 void zCParser::GetParameter(float& v) {
     zCPar_DataStack& ds = datastack;
-    std::intptr_t tag = ds.PopSlot().value;
+    std::uint64_t tag = ds.PopSlot().bits;
     zTPar_Slot s = ds.PopSlot();
     std::int32_t bits = 0;
     if (tag == zPAR_TAG_VALUE)
-        bits = static_cast<std::int32_t>(s.value);
-    else if (tag == zPAR_TAG_ADDRESS && s.kind == zPAR_SLOT_CELL)
-        std::memcpy(&bits, reinterpret_cast<void*>(s.value), 4);
+        bits = s.IntValue();
+    else if (tag == zPAR_TAG_ADDRESS && s.Adr(zPAR_SLOT_CELL))
+        std::memcpy(&bits, s.Adr(zPAR_SLOT_CELL), 4);
     std::memcpy(&v, &bits, 4);
 }
 
@@ -255,8 +252,8 @@ void zCParser::GetParameter(zSTRING& v) {
 
 void* zCParser::GetInstanceAndIndex(int& index) {
     zTPar_Slot s = datastack.PopSlot();
-    index = static_cast<int>(s.value);
-    if (s.kind != zPAR_SLOT_INT || s.value <= 0 || s.value >= symtab.GetNumInList()) return nullptr;
+    index = s.IntValue();
+    if (s.Kind() != zPAR_SLOT_INT || index <= 0 || index >= symtab.GetNumInList()) return nullptr;
     zCPar_Symbol* sym = symtab.GetSymbol(index);
     return IsInstanceType(sym->GetType()) ? sym->GetInstanceAdr() : nullptr;
 }
@@ -267,8 +264,7 @@ void* zCParser::GetInstance() {
 }
 
 void zCParser::SetReturn(int v) {
-    if (!datastack.PushSlot(v, zPAR_SLOT_INT) || !datastack.PushSlot(zPAR_TAG_VALUE, zPAR_SLOT_INT))
-        m_halt = true;
+    if (!datastack.Push(v) || !datastack.Push(zPAR_TAG_VALUE)) m_halt = true;
 }
 
 void zCParser::SetReturn(float v) {
@@ -278,13 +274,12 @@ void zCParser::SetReturn(float v) {
 }
 
 void zCParser::SetReturn(zSTRING& v) {
-    if (!datastack.PushSlot(reinterpret_cast<std::intptr_t>(&v), zPAR_SLOT_STRING) ||
-        !datastack.PushSlot(zPAR_TAG_STRING, zPAR_SLOT_INT))
+    if (!datastack.PushSlot(zTPar_Slot::FromAdr(&v, zPAR_SLOT_STRING)) || !datastack.Push(zPAR_TAG_STRING))
         m_halt = true;
 }
 
 void zCParser::SetReturn(void* instance) {
     zCPar_Symbol* help = symtab.GetSymbol(instanceHelpIndex);
     if (help && help->GetType() == zPAR_TYPE_INSTANCE) help->SetInstanceAdr(instance);
-    if (!datastack.PushSlot(instanceHelpIndex < 0 ? 0 : instanceHelpIndex, zPAR_SLOT_INT)) m_halt = true;
+    if (!datastack.Push(instanceHelpIndex < 0 ? 0 : instanceHelpIndex)) m_halt = true;
 }

@@ -165,12 +165,12 @@ void zCPar_Stack::Assign(const unsigned char* code, int size) {
     MarkEnd();
 }
 
-bool zCPar_DataStack::PushSlot(std::intptr_t v, int kind) {
+bool zCPar_DataStack::PushSlot(zTPar_Slot s) {
     if (depth >= kSize) {
         ReportOverflow();
         return false;
     }
-    slots[depth++] = zTPar_Slot{v, kind};
+    slots[depth++] = s;
     return true;
 }
 

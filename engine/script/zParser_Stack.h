@@ -64,14 +64,33 @@ private:
     int capacity = 0;
 };
 
-// One data-stack entry: wide enough for an address. The kind records what the machine put
-// there, so an address is only ever taken from an entry that holds one.
-struct zTPar_Slot {
-    std::intptr_t value;
-    int kind;
-};
-
+// One data-stack entry, wide enough for an address: an int (its 32 bits, zero-extended) or an
+// address marked in its top bits with what it points at. Only an entry the machine marked
+// as an address is ever used as one; user-space addresses never reach those bits.
 enum zTPar_SlotKind { zPAR_SLOT_INT = 0, zPAR_SLOT_CELL = 1, zPAR_SLOT_STRING = 2 };
+
+struct zTPar_Slot {
+    static constexpr std::uint64_t kCell = 1ull << 63;
+    static constexpr std::uint64_t kString = 1ull << 62;
+    static constexpr std::uint64_t kMarks = kCell | kString;
+
+    static zTPar_Slot FromInt(int v) { return {static_cast<std::uint32_t>(v)}; }
+    static zTPar_Slot FromAdr(const void* p, int kind) {
+        return {reinterpret_cast<std::uintptr_t>(p) | (kind == zPAR_SLOT_STRING ? kString : kCell)};
+    }
+    int IntValue() const { return static_cast<int>(static_cast<std::uint32_t>(bits)); }
+    int Kind() const {
+        return (bits & kCell) ? zPAR_SLOT_CELL : (bits & kString) ? zPAR_SLOT_STRING : zPAR_SLOT_INT;
+    }
+    // The address when the entry holds one of that kind, else null.
+    void* Adr(int kind) const {
+        std::uint64_t mark = kind == zPAR_SLOT_STRING ? kString : kCell;
+        return (bits & kMarks) == mark ? reinterpret_cast<void*>(bits & ~kMarks) : nullptr;
+    }
+
+    std::uint64_t bits;
+};
+static_assert(sizeof(void*) == 8 && sizeof(zTPar_Slot) == 8);
 
 class zCPar_DataStack {
 public:
@@ -80,12 +99,12 @@ public:
     zCPar_DataStack() { Clear(); }
 
     // A full stack reports the fatal overflow and stores nothing (false).
-    bool Push(int v) { return PushSlot(v, zPAR_SLOT_INT); }
-    bool PushSlot(std::intptr_t v, int kind);
+    bool Push(int v) { return PushSlot(zTPar_Slot::FromInt(v)); }
+    bool PushSlot(zTPar_Slot s);
     // 0 from an empty stack (or at the floor of the running call).
-    int Pop() { return static_cast<int>(PopSlot().value); }
+    int Pop() { return PopSlot().IntValue(); }
     zTPar_Slot PopSlot() {
-        if (depth <= floor) return zTPar_Slot{0, zPAR_SLOT_INT};
+        if (depth <= floor) return zTPar_Slot{0};
         return slots[--depth];
     }
     bool IsEmpty() const { return depth <= floor; }

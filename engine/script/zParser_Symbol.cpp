@@ -214,15 +214,6 @@ void zCPar_Symbol::GetValue(zSTRING& v, int i) const {
     if (const void* p = OwnAdr(i)) v = *static_cast<const zSTRING*>(p);
 }
 
-zCPar_Symbol* zCPar_Symbol::GetClass() {
-    int type = GetType();
-    if (type == zPAR_TYPE_CLASS) return this;
-    if (type != zPAR_TYPE_INSTANCE && type != zPAR_TYPE_PROTOTYPE) return nullptr;
-    zCPar_Symbol* p = parent;
-    if (p && p->GetType() == zPAR_TYPE_PROTOTYPE) p = p->parent;
-    return (p && p->GetType() == zPAR_TYPE_CLASS) ? p : nullptr;
-}
-
 void zCPar_Symbol::SetFileNr(int nr) {
     Assert(nr >= 0 && nr < (1 << 19), "nr < (1<<19)");
     filenr = static_cast<std::uint32_t>(nr) & 0x7FFFF;
@@ -246,21 +237,22 @@ void zCPar_Symbol::GetLineData(int& l1, int& l2, int& lpos1, int& lpos2) const {
     lpos2 = static_cast<int>(pos_anz);
 }
 
+void zCPar_Symbol::NotAnInstance(const zCPar_Symbol* sym) {
+    zerr.Warning("U:PAR:Object is not an instance :" + sym->name);
+}
+
 void zCPar_Symbol::SetUseInstance(zCPar_Symbol* sym) {
+    const int type = sym ? sym->GetType() : zPAR_TYPE_INSTANCE;
+    if (sym && sym->offset && (type == zPAR_TYPE_INSTANCE || type == zPAR_TYPE_PROTOTYPE)) {
+        instance_sym = sym;
+        instance_cls = sym->GetClass();
+        instance_adr = GetOverlayAdr(sym->GetInstanceAdr(), instance_cls);
+        return;
+    }
     instance_sym = nullptr;
     instance_adr = nullptr;
     instance_cls = nullptr;
-    if (!sym) return;
-    int type = sym->GetType();
-    if (type != zPAR_TYPE_INSTANCE && type != zPAR_TYPE_PROTOTYPE) {
-        zerr.Warning("U:PAR:Object is not an instance :" + sym->name);
-        return;
-    }
-    void* object = sym->GetInstanceAdr();
-    if (!object) return;
-    instance_sym = sym;
-    instance_cls = sym->GetClass();
-    instance_adr = GetOverlayAdr(object, instance_cls);
+    if (sym && type != zPAR_TYPE_INSTANCE && type != zPAR_TYPE_PROTOTYPE) NotAnInstance(sym);
 }
 
 void zCPar_Symbol::SetUseInstanceAdr(void* object, zCPar_Symbol* cls) {

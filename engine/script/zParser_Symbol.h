@@ -71,6 +71,25 @@ public:
     // an element out of range or a symbol without storage gets a zeroed stand-by value
     // (a zSTRING for string symbols, a 4-byte cell otherwise) whose writes are lost.
     void* GetDataAdr(int i = 0);
+    // The address of element 0 when it stays the same for the symbol's life (its own value or
+    // storage), else null.
+    void* GetFixedAdr0() const {
+        if (bitfield & ((zPAR_FLAG_CLASSVAR | zPAR_FLAG_EXTERNAL) << 16)) return nullptr;
+        switch (GetType()) {
+        case zPAR_TYPE_INT:
+        case zPAR_TYPE_FLOAT:
+            if (GetEle() <= 1) return const_cast<std::int32_t*>(&data.i);
+            return m_storeKind == kStoreCells ? m_store : nullptr;
+        case zPAR_TYPE_STRING:
+            return m_storeKind == kStoreStrings ? m_store : nullptr;
+        case zPAR_TYPE_FUNC:
+        case zPAR_TYPE_PROTOTYPE:
+        case zPAR_TYPE_INSTANCE:
+            return const_cast<std::int32_t*>(&data.i);
+        default:
+            return nullptr;
+        }
+    }
     // GetDataAdr(0) with the common cases inline (the machine's hot path).
     void* GetDataAdr0() {
         const std::uint32_t w = bitfield;
@@ -123,7 +142,14 @@ public:
     zCPar_Symbol* GetNext() const { return next; }
     // The class of an instance, prototype or class-typed variable (through a prototype), or
     // the symbol itself for a class; null otherwise.
-    zCPar_Symbol* GetClass();
+    zCPar_Symbol* GetClass() {
+        const int type = GetType();
+        if (type == zPAR_TYPE_CLASS) return this;
+        if (type != zPAR_TYPE_INSTANCE && type != zPAR_TYPE_PROTOTYPE) return nullptr;
+        zCPar_Symbol* p = parent;
+        if (p && p->GetType() == zPAR_TYPE_PROTOTYPE) p = p->parent;
+        return (p && p->GetType() == zPAR_TYPE_CLASS) ? p : nullptr;
+    }
 
     void SetFileNr(int nr);
     int GetFileNr() const { return static_cast<int>(filenr); }
@@ -180,6 +206,7 @@ private:
     static constexpr std::uint32_t kSpaceBit = 1u << 22;
     enum : std::uint8_t { kStoreNone, kStoreCells, kStoreStrings };
 
+    static void NotAnInstance(const zCPar_Symbol* sym);
     bool LoadHead(zCParByteReader& in);
     void SaveHead(zCParByteWriter& out) const;
     void SaveContent(zCParByteWriter& out) const;

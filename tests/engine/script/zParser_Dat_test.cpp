@@ -407,3 +407,30 @@ TEST_F(DatTest, ANewParserAndReset) {
 }
 
 } // namespace
+
+namespace {
+
+// The machine keeps addresses of symbols between runs: a new table must never reach the old ones.
+TEST_F(DatTest, LoadingOtherScriptsBetweenRunsUsesTheNewSymbols) {
+    ASSERT_EQ(Load(p, sample), 0);
+    EXPECT_EQ(IntResult(p.CallFunc(p.GetIndex("ADD"), 1, 2)), 3);
+    zCParser other;
+    Asm a(other);
+    for (int k = 1; k < 11; ++k)
+        a.Sym("PAD" + std::to_string(k), zPAR_TYPE_STRING);
+    int f = a.Func("ADD", zPAR_TYPE_INT, {zPAR_TYPE_INT, zPAR_TYPE_INT});
+    a.Prologue(f).Op(zPAR_TOK_PUSHVAR, f + 2).Op(zPAR_TOK_PUSHVAR, f + 1).Op(zPAR_OP_MUL).Op(zPAR_TOK_RET);
+    ASSERT_EQ(Load(p, Saved(other)), 0);
+    EXPECT_EQ(IntResult(p.CallFunc(p.GetIndex("ADD"), 4, 5)), 20);
+    // loaded with no code at all, then given some
+    zCParser empty;
+    ASSERT_EQ(Load(p, Saved(empty)), 0);
+    EXPECT_EQ(p.GetCodeStack().GetDynSize(), 0);
+    Asm b(p);
+    int g = b.Func("G", zPAR_TYPE_INT);
+    b.Op(zPAR_TOK_PUSHINT, 8).Op(zPAR_TOK_RET);
+    EXPECT_EQ(IntResult(p.CallFunc(g)), 8);
+    EXPECT_EQ(fatals, 0);
+}
+
+} // namespace
