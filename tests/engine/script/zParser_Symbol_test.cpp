@@ -209,3 +209,20 @@ TEST_F(SymbolTest, StringTable) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SymbolTest, ShowPrintsOneLinePerSymbol) {
+    zCPar_Symbol* arr = table.GetSymbol(Add("ARR", zPAR_TYPE_INT, 2, zPAR_FLAG_CONST));
+    arr->SetValue(3, 0);
+    arr->SetValue(-4, 1);
+    table.GetSymbol(Add("F", zPAR_TYPE_FLOAT, 1, zPAR_FLAG_CONST))->SetValue(0.5f);
+    table.GetSymbol(Add("S", zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST))->SetValue(zSTRING("hi"));
+    Add("V", zPAR_TYPE_INT, 3);
+    testing::internal::CaptureStdout();
+    table.Show();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "0. ARR[2] = { 3,-4 };\n1. F = 0.5;\n2. S = \"hi\";\n3. V[3];\n");
+}
+
+} // namespace
