@@ -176,7 +176,7 @@ public:
                                        static_cast<std::uintptr_t>(cls ? cls->m_overlayShift : 0));
     }
 
-    // The two stored forms of compiled files and parse trees (byte for byte as specified).
+    // The two stored forms: the full one of compiled files, the short one of parse trees.
     void SaveFull(zCParByteWriter& out) const;
     bool LoadFull(zCParByteReader& in);
     void Save(zCParByteWriter& out) const;
