@@ -241,7 +241,7 @@ TEST(Object, TheFactoryMakesUnopenedFilesThatSeeTheVolumes) {
     zFILE* p = zfactory->CreateZFile("\\presets\\cams.yrv");
     EXPECT_TRUE(p->Exists());
     ASSERT_EQ(p->Open(false), zFILE_OK);
-    char b[6] = {0};
+    char b[7] = {0};
     EXPECT_EQ(p->Read(b, 6), 6);
     EXPECT_STREQ(b, "packed");
     delete p; // closes
