@@ -1990,6 +1990,7 @@ int zCArchiver::Close() {
             if (!ok) {
                 zerr.Warning("D: ARC: " + m->replaceName + " left as it was");
                 f->FileDelete();
+                m->failed = true; // a second Close tells the same
             }
         }
         m->nameFile = nullptr;

@@ -963,6 +963,7 @@ TEST(ArchiveFiles, AnExistingFileIsReplacedOnlyByACompleteArchive) {
         ASSERT_NE(w, nullptr);
         w->WriteObject(&s);
         EXPECT_EQ(w->Close(), 0) << mode;
+        EXPECT_EQ(w->Close(), 0) << "asked again";
         w->Release();
         EXPECT_TRUE(log.Has("world.yrv left as it was"));
         EXPECT_EQ(ReadText("\\world.yrv"), zSTRING("new")) << mode;
