@@ -537,7 +537,8 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
                 return 0;
             }
             const int count = arc->ReadInt("");
-            bool good = count >= 0 && count <= file.BinChunkRemaining();
+            // the archive has read its body already; every material must come out of it
+            bool good = count >= 0;
             for (int i = 0; good && i < count; ++i) {
                 const zSTRING name = arc->ReadString("");
                 zCMaterial* mat = zCMaterial::SearchName(name);

@@ -1,0 +1,1 @@
+#include "tests/engine/mesh/mesh_support.h"
