@@ -487,7 +487,13 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
     while (!file.BinEof()) {
         std::uint16_t id = 0;
         std::int32_t length = 0;
-        if (!file.BinOpenChunk(id, length)) break;
+        if (!file.BinOpenChunk(id, length)) {
+            if (file.BinGetFile()->Pos() < file.BinSize()) {
+                Damaged("cut chunk header");
+                return 0;
+            }
+            break;
+        }
         const long chunkEnd = file.GetNextChunkPos();
         if (chunkEnd > file.BinSize()) {
             Damaged("chunk " + zSTRING(static_cast<int>(id)) + " runs past the end of the file");
