@@ -181,7 +181,7 @@ bool zCParser::FindNext(const char* text) {
         }
     }
     textPos = stop;
-    if (!found) ErrorInFile("Unexpected End of File.");
+    if (!found) Error("Unexpected End of File.", 0);
     return found != nullptr;
 }
 
@@ -303,7 +303,7 @@ void zCParser::ReadString(zSTRING& out) {
     }
     out = zSTRING(start, static_cast<std::size_t>(textPos - start));
     if (textPos >= textEnd) {
-        ErrorInFile("Unexpected End of File.");
+        Error("Unexpected End of File.", 0);
         return;
     }
     ++textPos;
@@ -485,7 +485,7 @@ zCPar_TreeNode* zCParser::Parse_Expression_Primary(int& tok) {
         return block;
     }
     case kTokEnd:
-        ErrorInFile("Unexpected End of File.");
+        ErrorInFile("Unexpected End of File in an expression.");
         return nullptr;
     default:
         Error(ParErr_SyntaxError + word, 0);

@@ -142,4 +142,92 @@ struct CompileFixture : LogFixture {
     }
 };
 
+inline float FloatOf(zCParser& p, const char* name, int i = 0) {
+    float f = 0;
+    p.GetSymbol(name)->GetValue(f, i);
+    return f;
+}
+
+// Runs the fixture set's functions and instances; every road to a runnable parser must give
+// these results.
+inline void CheckFixtureRuns(zCParser& p) {
+    struct Case {
+        const char* func;
+        std::vector<int> args;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ADD", {2, 3}, 5},        {"CALC", {}, 57},       {"CHOOSE", {-5}, -1},   {"CHOOSE", {0}, 0},
+        {"CHOOSE", {5}, 1},        {"CHOOSE", {50}, 2},    {"ARRAYS", {}, 12},     {"LOGIC", {1, 0}, 90},
+        {"LOGIC", {0, 0}, 52},     {"NESTED", {}, 17},     {"USEEXTERN", {}, 46},  {"LOCALS", {4}, 12},
+        {"SHIFTS", {5}, 23},       {"LAST", {}, 42},
+    };
+    for (const Case& c : cases) {
+        int index = p.GetIndex(c.func);
+        ASSERT_GE(index, 0) << c.func;
+        void* r = c.args.size() == 2 ? p.CallFunc(index, c.args[0], c.args[1])
+                  : c.args.size() == 1 ? p.CallFunc(index, c.args[0])
+                                       : p.CallFunc(index);
+        EXPECT_EQ(IntResult(r), c.expected) << c.func;
+    }
+    EXPECT_EQ(p.GetInt(p.GetIndex("GRID"), 4), 4);
+    EXPECT_EQ(p.GetText(p.GetIndex("LINES"), 0), "Hello ");
+    EXPECT_EQ(p.GetText(p.GetIndex("LINES"), 1), "two");
+
+    p.CallFunc(zSTRING("CALLCOUNT"));
+    EXPECT_EQ(p.GetInt(p.GetIndex("COUNTER"), 0), 2);
+    p.CallFunc(zSTRING("NOREF"));
+    int ref = 0;
+    p.GetSymbol("TAKEREF.F")->GetValue(ref, 0);
+    EXPECT_EQ(ref, -1);
+    p.CallFunc(p.GetIndex("SETRATIO"), 1.25f);
+    EXPECT_EQ(FloatOf(p, "RATIO"), 0.5f);
+    EXPECT_EQ(FloatOf(p, "SETRATIO.F"), 1.25f);
+    p.CallFunc(zSTRING("SETSPEED"));
+    EXPECT_EQ(FloatOf(p, "RATIO"), -0.25f);
+    p.CallFunc(p.GetIndex("MAKELABEL"), 1);
+    EXPECT_EQ(p.GetText(p.GetIndex("LABEL"), 0), "yes");
+    p.CallFunc(p.GetIndex("MAKELABEL"), 0);
+    EXPECT_EQ(p.GetText(p.GetIndex("LABEL"), 0), "0");
+
+    WorldItem() = TItem{};
+    p.CallFunc(zSTRING("SETITEM"));
+    EXPECT_EQ(WorldItem().value, 77);
+    EXPECT_EQ(WorldItem().name, "from script");
+
+    // constants, folded at compile time
+    const int table[] = {1, 2, 3, 4};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(p.GetInt(p.GetIndex("TABLE"), k), table[k]);
+    EXPECT_EQ(p.GetInt(p.GetIndex("PREC"), 0), 3);
+    EXPECT_EQ(p.GetInt(p.GetIndex("BITS"), 0), 18);
+    EXPECT_EQ(p.GetInt(p.GetIndex("NEG"), 0), -5);
+    EXPECT_EQ(FloatOf(p, "SPEED"), 2.5f);
+    EXPECT_EQ(FloatOf(p, "CURVE", 0), -1.5f);
+    EXPECT_FLOAT_EQ(FloatOf(p, "CURVE", 1), 0.0015f);
+    EXPECT_EQ(p.GetText(p.GetIndex("NAMES"), 2), "c");
+
+    // a prototype's body runs first; members of every type, arrays, a function reference
+    TItem sword{};
+    ASSERT_EQ(p.CreateInstance("IT_SWORD", &sword), 1);
+    EXPECT_EQ(sword.value, 50);
+    EXPECT_EQ(sword.flags[1], 4);
+    EXPECT_EQ(sword.weight, 3.25f);
+    EXPECT_EQ(sword.name, "sword");
+    EXPECT_EQ(sword.text[1], "sharp");
+    EXPECT_EQ(sword.on_use, p.GetIndex("COUNT"));
+    TItem plain{};
+    ASSERT_EQ(p.CreateInstance("IT_B", &plain), 1);
+    EXPECT_EQ(plain.value, 0);
+    EXPECT_EQ(plain.name, "");
+
+    // SELF as an argument, a string function result, a member through a parameter
+    TNpc hero{};
+    ASSERT_EQ(p.CreateInstance("HERO", &hero), 1);
+    EXPECT_EQ(hero.id, 1);
+    EXPECT_EQ(hero.hp, 35);
+    EXPECT_EQ(hero.name, "Hello hero");
+    EXPECT_EQ(IntResult(p.CallFunc(zSTRING("HEROHP"))), 35);
+}
+
 } // namespace scripttest
