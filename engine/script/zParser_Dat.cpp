@@ -31,6 +31,18 @@ void zCParser::SaveDatToMemory(zCParByteWriter& out) const {
 int zCParser::SaveDat(const zSTRING& name) {
     if (!datSave) return 0;
     Message("Saving " + name);
+    // the file keeps texts line by line
+    for (int i = 0; i < symtab.GetNumInList(); ++i) {
+        zCPar_Symbol* sym = symtab.GetSymbol(i);
+        if (sym->GetType() != zPAR_TYPE_STRING || sym->HasFlag(zPAR_FLAG_CLASSVAR)) continue;
+        for (int k = 0; k < (sym->GetEle() > 1 ? sym->GetEle() : 1); ++k) {
+            zSTRING v;
+            sym->GetValue(v, k);
+            if (v.Search("\n") >= 0)
+                zerr.Warning("U:PAR: " + name + ": the text of " + sym->name +
+                             " holds a line break; the compiled file keeps it up to there.");
+        }
+    }
     zCParFileIO::ChangeDir(DIR_COMPILED_SCRIPTS);
     zCParByteWriter out;
     SaveDatToMemory(out);

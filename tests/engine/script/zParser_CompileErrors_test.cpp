@@ -184,6 +184,24 @@ TEST_F(ErrorsTest, WithoutTheParseSwitch) {
     EXPECT_TRUE(Logged("U:PAR: Loading NOTHERE.DAT"));
 }
 
+// Lines inside string literals still count, a line comment may end the text, and a literal
+// that the compiled file cannot hold whole is reported.
+TEST_F(ErrorsTest, LiteralsOverLinesAndCommentsAtTheEnd) {
+    zCParser p;
+    p.EnableTreeSave(1);
+    CompileText(p, "var string S;\nfunc void F() { S = \"one\ntwo\"; };\nFOO;\n// last line");
+    EXPECT_EQ(FirstError(), "Syntax error : FOO ( line 4 )");
+    Messages().clear();
+    zCParser q;
+    q.EnableTreeSave(1);
+    CompileText(q, "var string S;\nfunc void F() { S = \"one\ntwo\"; };\n// last line");
+    EXPECT_EQ(FirstError(), "");
+    q.CallFunc(zSTRING("F"));
+    EXPECT_EQ(q.GetText(q.GetIndex("S"), 0), "one\ntwo");
+    EXPECT_TRUE(Logged("the text of \xFF" "10000 holds a line break"));
+    EXPECT_TRUE(Logged("U:PAR: Parse tree of T.D not saved."));
+}
+
 // ---- the parse-tree cache ----------------------------------------------------------------
 
 TEST_F(ErrorsTest, TreeFilesReplaceUnchangedSources) {
