@@ -34,7 +34,8 @@ zSTRING SourceListOf(zSTRING script) {
 // the sources with the parse switch. Returns whether they are usable.
 bool LoadGameScripts(const zSTRING& script) {
     zSTRING list = SourceListOf(script);
-    zSTRING compiled = zoptions->GetDirString(DIR_COMPILED_SCRIPTS) + list.Deleted(".SRC", zSTR_FROM) + ".DAT";
+    zSTRING compiled =
+        zoptions->GetDirString(DIR_COMPILED_SCRIPTS) + list.Deleted(".SRC", zSTR_FROM) + ".DAT";
     zSTRING source = zoptions->GetDirString(DIR_SCRIPTS) + list;
     // a missing compiled file is built from its sources
     if (!zCParser::enableParsing && !zFILE_VDFS(compiled).Exists() && zFILE_VDFS(source).Exists()) {

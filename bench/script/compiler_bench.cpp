@@ -41,7 +41,8 @@ const Generated& Script() {
             text += buf;
             out.lines += 6;
             if (i % 100 == 0) {
-                std::snprintf(buf, sizeof buf, "instance THING%05d (C_THING) { value = %d; name = \"thing\"; };\n", i, i);
+                std::snprintf(buf, sizeof buf,
+                              "instance THING%05d (C_THING) { value = %d; name = \"thing\"; };\n", i, i);
                 text += buf;
                 ++out.lines;
             }
@@ -67,9 +68,8 @@ void CompileLargeScript(benchmark::State& state) {
         benchmark::DoNotOptimize(p.GetCodeStack().GetDynSize());
     }
     zCParser::enableParsing = 0;
-    state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(g.lines) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(
+        static_cast<double>(g.lines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["lines"] = g.lines;
 }
 BENCHMARK(CompileLargeScript)->Unit(benchmark::kMillisecond);

@@ -130,7 +130,8 @@ zCPar_TreeNode* zCParser::PushNode(zCPar_TreeNode* node, int depth) {
             const int cls = GetBaseClass(sym);
             if (cls != node->value) {
                 zCPar_Symbol* expected = symtab.GetSymbol(node->value);
-                Error("Wrong type " + node->name + " - Expected " + (expected ? expected->name : zSTRING()), 0);
+                Error("Wrong type " + node->name + " - Expected " + (expected ? expected->name : zSTRING()),
+                      0);
                 return nullptr;
             }
         }

@@ -150,7 +150,8 @@ int zCParser::ParseFile(zSTRING& name) {
 
     zDATE date;
     const int loaded = file->Load(name, symtab, date);
-    if (loaded == zCPar_File::kMissing || loaded == zCPar_File::kUnreadable || loaded == zCPar_File::kBadTree) {
+    if (loaded == zCPar_File::kMissing || loaded == zCPar_File::kUnreadable ||
+        loaded == zCPar_File::kBadTree) {
         if (loaded == zCPar_File::kMissing)
             Error("File " + name + " not found.", 0);
         else
@@ -266,7 +267,8 @@ int zCParser::MergeFile(zSTRING name) {
         CreatePCode();
         for (int i = 0; i < symtab.GetNumInList(); ++i) {
             zCPar_Symbol* sym = symtab.GetSymbol(i);
-            if (sym->GetType() != zPAR_TYPE_INSTANCE || !sym->HasFlag(zPAR_FLAG_MERGED) || !sym->GetInstanceAdr())
+            if (sym->GetType() != zPAR_TYPE_INSTANCE || !sym->HasFlag(zPAR_FLAG_MERGED) ||
+                !sym->GetInstanceAdr())
                 continue;
             const int pos = sym->GetStackPos() + 5;
             if (pos >= stack.GetDynSize()) continue;

@@ -102,8 +102,8 @@ void zCParser::DeclareVar(int isConst) {
             }
 
             const bool funcConst = isConst && type == zPAR_TYPE_FUNC;
-            auto* sym = new zCPar_Symbol(name, type < 0 ? zPAR_TYPE_VOID : (funcConst ? zPAR_TYPE_INT : type), ele,
-                                         isConst ? zPAR_FLAG_CONST : 0);
+            auto* sym = new zCPar_Symbol(name, type < 0 ? zPAR_TYPE_VOID : (funcConst ? zPAR_TYPE_INT : type),
+                                         ele, isConst ? zPAR_FLAG_CONST : 0);
             sym->SetParent(typeClass);
             if (in_func) {
                 sym->name = in_func->name + "." + name;
@@ -229,7 +229,8 @@ void zCParser::DeclarePrototype() {
     NoteDeclStart();
     zSTRING name;
     ReadWord(name);
-    if (!name.IsEmpty() && IsDigit(name[0])) Error("Syntax Error. First letter is a digit in prototypename.", 0);
+    if (!name.IsEmpty() && IsDigit(name[0]))
+        Error("Syntax Error. First letter is a digit in prototypename.", 0);
     Match("(");
     ReadWord(word);
     zCPar_Symbol* cls = symtab.GetSymbol(word);

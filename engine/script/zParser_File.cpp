@@ -41,9 +41,9 @@ bool ReadDate(zCParByteReader& in, zDATE& d) {
 }
 
 bool IsNodeToken(int t) {
-    return (t >= 0 && t <= 22 && t != 10) || (t >= 30 && t <= 33) || t == 51 || t == 52 || t == 60 || t == 61 ||
-           t == 67 || t == 68 || (t >= 70 && t <= 76) || t == 90 || t == 91 || t == 92 || t == 93 || t == 96 ||
-           t == 97 || t == 98;
+    return (t >= 0 && t <= 22 && t != 10) || (t >= 30 && t <= 33) || t == 51 || t == 52 || t == 60 ||
+           t == 61 || t == 67 || t == 68 || (t >= 70 && t <= 76) || t == 90 || t == 91 || t == 92 ||
+           t == 93 || t == 96 || t == 97 || t == 98;
 }
 
 // A text the tree file's line records give back unchanged.
@@ -100,16 +100,20 @@ zCPar_TreeNode* zCPar_File::ReleaseTree() {
 bool zCPar_File::IsExactDate(const zDATE& a, const zDATE& b) {
     const std::uint64_t a1 = static_cast<std::uint64_t>(a.year) * 256 + a.month;
     const std::uint64_t b1 = static_cast<std::uint64_t>(b.year) * 256 + b.month;
-    const std::uint64_t a2 = static_cast<std::uint64_t>(a.day) << 24 | a.hour << 16 | a.minute << 8 | a.second;
-    const std::uint64_t b2 = static_cast<std::uint64_t>(b.day) << 24 | b.hour << 16 | b.minute << 8 | b.second;
+    const std::uint64_t a2 =
+        static_cast<std::uint64_t>(a.day) << 24 | a.hour << 16 | a.minute << 8 | a.second;
+    const std::uint64_t b2 =
+        static_cast<std::uint64_t>(b.day) << 24 | b.hour << 16 | b.minute << 8 | b.second;
     return a1 == b1 && a2 == b2;
 }
 
 bool zCPar_File::IsNewerDate(const zDATE& a, const zDATE& b) {
     const std::uint64_t a1 = static_cast<std::uint64_t>(a.year) * 256 + a.month;
     const std::uint64_t b1 = static_cast<std::uint64_t>(b.year) * 256 + b.month;
-    const std::uint64_t a2 = static_cast<std::uint64_t>(a.day) << 24 | a.hour << 16 | a.minute << 8 | a.second;
-    const std::uint64_t b2 = static_cast<std::uint64_t>(b.day) << 24 | b.hour << 16 | b.minute << 8 | b.second;
+    const std::uint64_t a2 =
+        static_cast<std::uint64_t>(a.day) << 24 | a.hour << 16 | a.minute << 8 | a.second;
+    const std::uint64_t b2 =
+        static_cast<std::uint64_t>(b.day) << 24 | b.hour << 16 | b.minute << 8 | b.second;
     return a1 > b1 || (a1 == b1 && a2 > b2);
 }
 

@@ -19,11 +19,11 @@ public:
 
     // Results of Load.
     enum {
-        kMissing = -1,     // no such file
-        kUnreadable = -2,  // the text could not be read
-        kBadTree = -3,     // the tree file matches the source but is damaged (TreeError says how)
-        kText = 0,         // the text is read
-        kTreeLoaded = 1    // symbols and tree came from the tree file
+        kMissing = -1,    // no such file
+        kUnreadable = -2, // the text could not be read
+        kBadTree = -3,    // the tree file matches the source but is damaged (TreeError says how)
+        kText = 0,        // the text is read
+        kTreeLoaded = 1   // symbols and tree came from the tree file
     };
     // Opens the file (relative names against the current directory), stores its name and fills
     // sourceDate with its modification date. With tree loading on, a tree file of exactly that

@@ -132,7 +132,8 @@ void zCParser::ReadWord(zSTRING& out) {
         out = zSTRING(buf, static_cast<std::size_t>(n));
         out.Upper();
         if (tooLong)
-            ErrorInFile("Word longer than " + zSTRING(kMaxWord) + " characters : " + out.Copied(0, 40) + "...");
+            ErrorInFile("Word longer than " + zSTRING(kMaxWord) + " characters : " + out.Copied(0, 40) +
+                        "...");
         if (n == 1 && buf[0] == '/' && textPos < textEnd && (*textPos == '/' || *textPos == '*')) {
             if (*textPos++ == '/') {
                 // a line comment may end with the text
@@ -346,12 +347,16 @@ int zCParser::GetNextToken() {
             if (peek == '&') ++textPos, op = zPAR_OP_LOG_AND;
             break;
         case '<':
-            if (peek == '<') ++textPos, op = zPAR_OP_SHIFTL;
-            else if (peek == '=') ++textPos, op = zPAR_OP_LOWER_EQ;
+            if (peek == '<')
+                ++textPos, op = zPAR_OP_SHIFTL;
+            else if (peek == '=')
+                ++textPos, op = zPAR_OP_LOWER_EQ;
             break;
         case '>':
-            if (peek == '>') ++textPos, op = zPAR_OP_SHIFTR;
-            else if (peek == '=') ++textPos, op = zPAR_OP_HIGHER_EQ;
+            if (peek == '>')
+                ++textPos, op = zPAR_OP_SHIFTR;
+            else if (peek == '=')
+                ++textPos, op = zPAR_OP_HIGHER_EQ;
             break;
         case '*':
             if (peek == '=') ++textPos, op = zPAR_OP_ISMUL;
@@ -511,7 +516,8 @@ zCPar_TreeNode* zCParser::Parse_Expression(int& tok, int minPrio) {
         const int op = tok;
         tok = GetNextToken();
         zCPar_TreeNode* right = Parse_Expression(tok, Op_Prio[op]);
-        if (IsAssignOp(op) && left->token != zPAR_NODE_NAME) Error("Assignment : Left operand is not a lvalue", 0);
+        if (IsAssignOp(op) && left->token != zPAR_NODE_NAME)
+            Error("Assignment : Left operand is not a lvalue", 0);
         left = zCPar_TreeNode::MakeDyadicNode(left, op, right);
     }
     --m_exprDepth;

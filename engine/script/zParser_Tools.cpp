@@ -64,7 +64,8 @@ zSTRING MemberValue(const zCPar_SymbolTable& table, const zCPar_Symbol* member, 
 void zCParser::ShowCode(int index) {
     zCPar_Symbol* sym = symtab.GetSymbol(index);
     int pos = 0;
-    if (sym && (sym->GetType() == zPAR_TYPE_FUNC || sym->GetType() == zPAR_TYPE_INSTANCE)) pos = sym->GetStackPos();
+    if (sym && (sym->GetType() == zPAR_TYPE_FUNC || sym->GetType() == zPAR_TYPE_INSTANCE))
+        pos = sym->GetStackPos();
     // the view itself comes from the view layer through the code-view function
     stepping = 1;
     ShowPCode(pos, debugView);
@@ -102,7 +103,8 @@ int zCParser::SaveInstance(zSTRING& name, void* adr) {
 
 int zCParser::SaveInstance(int index, void* adr) {
     zCPar_Symbol* inst = symtab.GetSymbol(index);
-    if (files.numInArray == 0 || !inst || inst->GetType() != zPAR_TYPE_INSTANCE || !inst->GetParent()) return 0;
+    if (files.numInArray == 0 || !inst || inst->GetType() != zPAR_TYPE_INSTANCE || !inst->GetParent())
+        return 0;
     zCPar_Symbol* cls = inst->GetParent();
     if (cls->GetType() == zPAR_TYPE_PROTOTYPE) cls = cls->GetParent();
     if (!cls || cls->GetType() != zPAR_TYPE_CLASS) return 0;
@@ -222,6 +224,8 @@ int zCParser::IsValid(zSTRING className, void* adr, zSTRING condition) {
     errorFlag = 0;
     zCPar_Symbol::SetUseInstanceAdr(adr, cls);
     in_class = cls;
+    const char* start = textStart;
+    const int savedLine = line, savedLineStart = lineStart;
     zCPar_TreeNode* tree = ParseExpressionEx(condition + ";");
     int result = 0;
     if (tree && !errorFlag) result = EvalLeaf(tree, 0) > 0 ? 1 : 0;
@@ -232,6 +236,9 @@ int zCParser::IsValid(zSTRING className, void* adr, zSTRING condition) {
         textEnd = savedEnd;
         stringSource = 0;
     }
+    textStart = start;
+    line = savedLine;
+    lineStart = savedLineStart;
     return result;
 }
 
@@ -288,7 +295,8 @@ void zCParser::SaveInfoFile(zSTRING fileName) {
             }
             params += zSTRING(j);
         }
-        text += "FUNC " + result + " " + sym->name + " ( " + params + " ) { " + (returns ? "return 0; " : "") + "};\n";
+        text += "FUNC " + result + " " + sym->name + " ( " + params + " ) { " +
+                (returns ? "return 0; " : "") + "};\n";
     }
     zFILE_VDFS file(fileName);
     if (file.Create() != zFILE_OK) return;

@@ -17,15 +17,15 @@ enum zTPar_Node : unsigned char {
     zPAR_NODE_ASSIGNFUNC = 72,
     zPAR_NODE_ASSIGNFLOAT = 73,
     zPAR_NODE_ASSIGNINST = 74,
-    zPAR_NODE_JUMP = 75,       // jump to label value
-    zPAR_NODE_JUMPF = 76,      // jump to label value when the popped value is 0
-    zPAR_NODE_BLOCK = 90,      // no code; heads a chain
-    zPAR_NODE_LABEL = 91,      // label value
-    zPAR_NODE_FUNC = 92,       // start of function name
-    zPAR_NODE_FUNCEND = 93,    // end of a function
-    zPAR_NODE_INSTSTART = 96,  // start of instance or prototype name
-    zPAR_NODE_INSTEND = 97,    // end of an instance or prototype
-    zPAR_NODE_STRING = 98      // string literal, text in name
+    zPAR_NODE_JUMP = 75,      // jump to label value
+    zPAR_NODE_JUMPF = 76,     // jump to label value when the popped value is 0
+    zPAR_NODE_BLOCK = 90,     // no code; heads a chain
+    zPAR_NODE_LABEL = 91,     // label value
+    zPAR_NODE_FUNC = 92,      // start of function name
+    zPAR_NODE_FUNCEND = 93,   // end of a function
+    zPAR_NODE_INSTSTART = 96, // start of instance or prototype name
+    zPAR_NODE_INSTEND = 97,   // end of an instance or prototype
+    zPAR_NODE_STRING = 98     // string literal, text in name
 };
 
 class zCPar_TreeNode {

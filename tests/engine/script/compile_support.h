@@ -74,7 +74,8 @@ inline int Ext_GetItem() {
 }
 
 inline void DefineFixtureExternals(zCParser& p) {
-    p.DefineExternal("ConcatStrings", &Ext_ConcatStrings, zPAR_TYPE_STRING, zPAR_TYPE_STRING, zPAR_TYPE_STRING, 0);
+    p.DefineExternal("ConcatStrings", &Ext_ConcatStrings, zPAR_TYPE_STRING, zPAR_TYPE_STRING,
+                     zPAR_TYPE_STRING, 0);
     p.DefineExternal("IntToString", &Ext_IntToString, zPAR_TYPE_STRING, zPAR_TYPE_INT, 0);
     p.DefineExternal("Ext_Twice", &Ext_Twice, zPAR_TYPE_INT, zPAR_TYPE_INT, 0);
     p.DefineExternal("Wld_GetItem", &Ext_GetItem, zPAR_TYPE_INSTANCE, 0);
@@ -157,15 +158,15 @@ inline void CheckFixtureRuns(zCParser& p) {
         int expected;
     };
     const Case cases[] = {
-        {"ADD", {2, 3}, 5},        {"CALC", {}, 57},       {"CHOOSE", {-5}, -1},   {"CHOOSE", {0}, 0},
-        {"CHOOSE", {5}, 1},        {"CHOOSE", {50}, 2},    {"ARRAYS", {}, 12},     {"LOGIC", {1, 0}, 90},
-        {"LOGIC", {0, 0}, 52},     {"NESTED", {}, 17},     {"USEEXTERN", {}, 46},  {"LOCALS", {4}, 12},
-        {"SHIFTS", {5}, 23},       {"LAST", {}, 42},
+        {"ADD", {2, 3}, 5},    {"CALC", {}, 57},    {"CHOOSE", {-5}, -1},  {"CHOOSE", {0}, 0},
+        {"CHOOSE", {5}, 1},    {"CHOOSE", {50}, 2}, {"ARRAYS", {}, 12},    {"LOGIC", {1, 0}, 90},
+        {"LOGIC", {0, 0}, 52}, {"NESTED", {}, 17},  {"USEEXTERN", {}, 46}, {"LOCALS", {4}, 12},
+        {"SHIFTS", {5}, 23},   {"LAST", {}, 42},
     };
     for (const Case& c : cases) {
         int index = p.GetIndex(c.func);
         ASSERT_GE(index, 0) << c.func;
-        void* r = c.args.size() == 2 ? p.CallFunc(index, c.args[0], c.args[1])
+        void* r = c.args.size() == 2   ? p.CallFunc(index, c.args[0], c.args[1])
                   : c.args.size() == 1 ? p.CallFunc(index, c.args[0])
                                        : p.CallFunc(index);
         EXPECT_EQ(IntResult(r), c.expected) << c.func;

@@ -36,8 +36,10 @@ TEST_F(ErrorsTest, CompileErrorsGiveTheirExactMessages) {
         {"func void F(var int A { };", "Expected ')' ( line 1 )"},
         {"func int F() { return; };", "Syntax error : ; ( line 1 )"},
         {"func void F() { var int A; A = 1 };", "Expected ';' ( line 1 )"},
-        {"func void G() { };\nfunc void F() { var int X; X = G(); };", "Func does not return an int ( line 2 )"},
-        {"func void G() { };\nvar string S;\nfunc void F() { S = G(); };", "Func does not return a string ( line 3 )"},
+        {"func void G() { };\nfunc void F() { var int X; X = G(); };",
+         "Func does not return an int ( line 2 )"},
+        {"func void G() { };\nvar string S;\nfunc void F() { S = G(); };",
+         "Func does not return a string ( line 3 )"},
         {"class C { return; };", "Unexpected 'return' ( line 1 )"},
         {"func void F() { if (1) { } else { } };", "Expected ';' ( line 1 )"},
         {"var int A[1X];", "Expected an Integer-Value :1X ( line 1 )"},
@@ -52,7 +54,8 @@ TEST_F(ErrorsTest, CompileErrorsGiveTheirExactMessages) {
         {"const string S = \"abc", "Unexpected End of File. ( line 1 )"},
         {"func void F(var BOGUS A) { };", "Syntax error : BOGUS ( line 1 )"},
         {"var float F;\nfunc int G() { return F; };", "T.D: Wrong type : F"},
-        {cls + "class D { var int V; };\ninstance X (D);\nfunc void G(var C P) { };\nfunc void F() { G(X); };",
+        {cls +
+             "class D { var int V; };\ninstance X (D);\nfunc void G(var C P) { };\nfunc void F() { G(X); };",
          "T.D: Wrong type X - Expected C"},
         {"var int A[2];\nfunc void F() { A[2] = 1; };",
          "T.D: Buuuuhhhh, Pfiffe, Unmut : Array-Index out of Range : A[ 2 ]"},
@@ -198,7 +201,8 @@ TEST_F(ErrorsTest, LiteralsOverLinesAndCommentsAtTheEnd) {
     EXPECT_EQ(FirstError(), "");
     q.CallFunc(zSTRING("F"));
     EXPECT_EQ(q.GetText(q.GetIndex("S"), 0), "one\ntwo");
-    EXPECT_TRUE(Logged("the text of \xFF" "10000 holds a line break"));
+    EXPECT_TRUE(Logged("the text of \xFF"
+                       "10000 holds a line break"));
     EXPECT_TRUE(Logged("U:PAR: Parse tree of T.D not saved."));
 }
 

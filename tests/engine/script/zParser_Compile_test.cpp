@@ -82,13 +82,16 @@ TEST_F(CompileTest, ProgressMessagesAndLinkSummary) {
 // The generated code of the common constructs, byte for byte.
 TEST_F(CompileTest, GeneratedCode) {
     zCParser p;
-    CompileText(p, "var int X; var int A; var string S; var int ARR[3];\n"
-                   "func void F(var int I, var string T) { X = A + 1; S = \"T\"; if (X) { A = 2; }; ARR[2] = 1; };\n");
+    CompileText(
+        p,
+        "var int X; var int A; var string S; var int ARR[3];\n"
+        "func void F(var int I, var string T) { X = A + 1; S = \"T\"; if (X) { A = 2; }; ARR[2] = 1; };\n");
     ASSERT_EQ(FirstError(), "");
     const int x = p.GetIndex("X"), a = p.GetIndex("A"), s = p.GetIndex("S"), arr = p.GetIndex("ARR");
     const int fi = p.GetIndex("F.I"), ft = p.GetIndex("F.T");
     const int lit = p.GetSymbolTable().GetNumInList() - 1;
-    EXPECT_EQ(p.GetSymbol(lit)->name, "\xFF" "10000");
+    EXPECT_EQ(p.GetSymbol(lit)->name, "\xFF"
+                                      "10000");
     std::string expect;
     auto op = [&](int o) { expect.push_back(static_cast<char>(o)); };
     auto opi = [&](int o, int v) {
@@ -98,15 +101,31 @@ TEST_F(CompileTest, GeneratedCode) {
     const int start = p.GetSymbol("F")->GetStackPos();
     EXPECT_EQ(start, 0);
     // the last parameter's store comes first
-    opi(65, ft); op(70); opi(65, fi); op(9);
-    opi(64, 1); opi(65, a); op(0); opi(65, x); op(9);
-    opi(65, lit); opi(65, s); op(70);
-    opi(65, x); const int jumpAt = static_cast<int>(expect.size()); opi(76, 0);
-    opi(64, 2); opi(65, a); op(9);
+    opi(65, ft);
+    op(70);
+    opi(65, fi);
+    op(9);
+    opi(64, 1);
+    opi(65, a);
+    op(0);
+    opi(65, x);
+    op(9);
+    opi(65, lit);
+    opi(65, s);
+    op(70);
+    opi(65, x);
+    const int jumpAt = static_cast<int>(expect.size());
+    opi(76, 0);
+    opi(64, 2);
+    opi(65, a);
+    op(9);
     const int after = static_cast<int>(expect.size());
     std::memcpy(&expect[static_cast<std::size_t>(jumpAt + 1)], Int32Bytes(after).data(), 4);
-    opi(64, 1); opi(245, arr); op(2);
-    op(9); op(60);
+    opi(64, 1);
+    opi(245, arr);
+    op(2);
+    op(9);
+    op(60);
     const auto* code = reinterpret_cast<const char*>(p.GetCodeStack().GetCode());
     EXPECT_EQ(std::string(code, static_cast<std::size_t>(p.GetCodeStack().GetDynSize())), expect);
 }
@@ -196,10 +215,10 @@ TEST_F(CompileTest, ConstantFolding) {
         int value;
     };
     const Case cases[] = {
-        {"1 + 2 * 3", 7},  {"(1 + 2) * 3", 9}, {"7 / 2", 3},        {"-7 / 2", -3},     {"-7 % 2", -1},
-        {"-8 >> 1", -4},   {"1 << 33", 2},     {"!0 == 1", 1},      {"2 + !0", 3},      {"~0", -1},
-        {"3 > 2 && 2 >= 2", 1}, {"0 || 0", 0}, {"5 != 5", 0},       {"6 & 3 | 8", 10},  {"1 - 2 - 3", -4},
-        {"2147483647 + 1", -2147483647 - 1},
+        {"1 + 2 * 3", 7}, {"(1 + 2) * 3", 9}, {"7 / 2", 3},           {"-7 / 2", -3},
+        {"-7 % 2", -1},   {"-8 >> 1", -4},    {"1 << 33", 2},         {"!0 == 1", 1},
+        {"2 + !0", 3},    {"~0", -1},         {"3 > 2 && 2 >= 2", 1}, {"0 || 0", 0},
+        {"5 != 5", 0},    {"6 & 3 | 8", 10},  {"1 - 2 - 3", -4},      {"2147483647 + 1", -2147483647 - 1},
     };
     for (const Case& c : cases) {
         zCParser p;

@@ -49,8 +49,9 @@ TEST_F(ToolsTest, SaveInstanceWritesValuesBackAndMovesLaterDeclarations) {
     zSTRING name = "first";
     ASSERT_EQ(p.SaveInstance(name, &obj), 1);
     EXPECT_EQ(name, "FIRST");
-    const std::string block = "INSTANCE FIRST (CL)\r\n{\r\n     a = 7;\r\n     arr[1] = 5;\r\n     f = 0.5;\r\n"
-                              "     s = \"x\";\r\n     fn = DOIT;\r\n};\r\n";
+    const std::string block =
+        "INSTANCE FIRST (CL)\r\n{\r\n     a = 7;\r\n     arr[1] = 5;\r\n     f = 0.5;\r\n"
+        "     s = \"x\";\r\n     fn = DOIT;\r\n};\r\n";
     const std::size_t at = before.find("instance FIRST");
     const std::size_t end = before.find("instance SECOND");
     const std::string after = Read("scripts/T.D");
@@ -72,7 +73,8 @@ TEST_F(ToolsTest, SaveInstanceWritesValuesBackAndMovesLaterDeclarations) {
     // all defaults: the head and the end, three lines
     TCl empty{};
     ASSERT_EQ(p.SaveInstance(p.GetIndex("SECOND"), &empty), 1);
-    EXPECT_NE(Read("scripts/T.D").find("INSTANCE SECOND (CL)\r\n{\r\n};\r\ninstance FIRSTB"), std::string::npos);
+    EXPECT_NE(Read("scripts/T.D").find("INSTANCE SECOND (CL)\r\n{\r\n};\r\ninstance FIRSTB"),
+              std::string::npos);
     p.GetSymbol("SECOND")->GetLineData(n1, n2, np1, np2);
     EXPECT_EQ(n2, 3);
 
@@ -127,7 +129,8 @@ TEST_F(ToolsTest, InfoFiles) {
     ext.SaveInfoFile("EMPTY.D");
     EXPECT_EQ(Read("EMPTY.D"), "// ***  Externals  ***\n\n");
     ext.DefineExternal("Ext_A", &NoOp, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_STRING, 0);
-    ext.DefineExternal("Ext_B", &NoOp, zPAR_TYPE_VOID, zPAR_TYPE_FLOAT, zPAR_TYPE_FUNC, zPAR_TYPE_INSTANCE, 0);
+    ext.DefineExternal("Ext_B", &NoOp, zPAR_TYPE_VOID, zPAR_TYPE_FLOAT, zPAR_TYPE_FUNC, zPAR_TYPE_INSTANCE,
+                       0);
     int var = 0;
     ext.DefineExternalVar("Ext_V", &var, zPAR_TYPE_INT, 1);
     ext.SaveInfoFile("EXT.D");
@@ -150,17 +153,20 @@ TEST_F(ToolsTest, InfoFiles) {
 
 TEST_F(ToolsTest, PCodeDisplay) {
     zCParser q;
-    CompileText(q, "var int X; var string S;\nfunc void F() { X = 1; S = \"t\"; };\nfunc void G() { F(); };\n");
+    CompileText(q,
+                "var int X; var string S;\nfunc void F() { X = 1; S = \"t\"; };\nfunc void G() { F(); };\n");
     const int lit = q.GetSymbolTable().GetNumInList() - 1;
     q.ShowPCodeSpy("f");
     EXPECT_TRUE(Logged("U:PAR: 0.Push 1"));
     EXPECT_TRUE(Logged("U:PAR: 5.Push X                 (0)"));
     EXPECT_TRUE(Logged("U:PAR: 10.Op  ="));
-    EXPECT_TRUE(Logged("U:PAR: 11.Push \xFF" "10000                 (t)"));
+    EXPECT_TRUE(Logged("U:PAR: 11.Push \xFF"
+                       "10000                 (t)"));
     EXPECT_TRUE(Logged("U:PAR: 21.String ="));
     EXPECT_TRUE(Logged("U:PAR: 22.Ret"));
     EXPECT_TRUE(Logged("U:PAR: 23.Call F")); // runs on into the next function
-    EXPECT_EQ(lit, q.GetIndex("\xFF" "10000"));
+    EXPECT_EQ(lit, q.GetIndex("\xFF"
+                              "10000"));
 
     static std::string shown;
     zCParser::SetCodeViewFunc([](zCView*, const zSTRING& text) { shown = text.ToStdString(); });
