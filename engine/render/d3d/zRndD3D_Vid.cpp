@@ -28,12 +28,14 @@ void zD3D_ComputeGammaRamp(float gamma, float contrast, float brightness, DDGAMM
     const float b = 0.3f + 0.4f * brightness;
     const float o = 2.0f * b - 1.0f;
     for (int i = 0; i < 256; i++) {
-        float x = s * (float(i) / 255.0f - 0.5f) + 0.5f;
-        if (!(x > 0.0f)) x = 0.0f; // also minus zero
-        if (x > 1.0f) x = 1.0f;
-        float y = std::pow(x, e) + o;
-        y = std::clamp(y, 0.0f, 1.0f);
-        const uint16_t v = uint16_t(y * 65535.0f);
+        // The ramp of each entry in double precision: in single precision i / 255 * 65535 lands just
+        // below the whole number it stands for (entry 1 would give 256, not 257).
+        double x = double(s) * (double(i) / 255.0 - 0.5) + 0.5;
+        if (!(x > 0.0)) x = 0.0; // also minus zero
+        if (x > 1.0) x = 1.0;
+        double y = std::pow(x, double(e)) + double(o);
+        y = std::clamp(y, 0.0, 1.0);
+        const uint16_t v = uint16_t(y * 65535.0 + 1e-7);
         ramp.red[i] = ramp.green[i] = ramp.blue[i] = v;
     }
 }

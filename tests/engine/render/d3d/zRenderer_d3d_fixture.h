@@ -88,7 +88,7 @@ protected:
         if (!d.bufferPtr) return {-1, -1, -1};
         EXPECT_EQ(d.bitsPerPixel, 32u);
         const uint32_t p = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(d.bufferPtr) +
-                                                            size_t(y) * d.bytePitch + size_t(x) * 4);
+                                                              size_t(y) * d.bytePitch + size_t(x) * 4);
         rnd->Vid_Unlock();
         auto channel = [&](uint32_t mask) {
             int shift = 0;

@@ -75,7 +75,7 @@ TEST_F(RendererTest, DrawsPreTransformedTrianglesThroughVertexBuffers) {
     EXPECT_EQ(vb->GetVertexType(), zVBUFFER_VERTTYPE_TRANSFORMED);
     ASSERT_EQ(vb->Lock(zVBUFFER_LOCK_WRITEONLY), 1);
     EXPECT_EQ(vb->arrayStride, 28u);
-    FillRect(vb, 0, 0, float(w) / 2, float(h), 0xFF00FF00);     // left half green
+    FillRect(vb, 0, 0, float(w) / 2, float(h), 0xFF00FF00);        // left half green
     FillRect(vb, 6, float(w) / 2, float(w), float(h), 0xFF0000FF); // right half blue
     ASSERT_EQ(vb->Unlock(), 1);
     vb->SetPrimitiveType(zVBUFFER_PT_TRIANGLELIST);
@@ -215,10 +215,14 @@ TEST(BackBufferFormat, Table) {
         uint32_t bits, red;
         int format; // -1: refused
     } cases[] = {
-        {32, 0x00FF0000, zRND_TEX_FORMAT_BGRA_8888}, {32, 0xFF000000, zRND_TEX_FORMAT_ABGR_8888},
-        {32, 0x000000FF, zRND_TEX_FORMAT_RGBA_8888}, {24, 0x00FF0000, zRND_TEX_FORMAT_BGR_888},
-        {16, 0xF800, zRND_TEX_FORMAT_RGB_565},       {16, 0x7C00, zRND_TEX_FORMAT_ARGB_1555},
-        {16, 0x001F, -1},                            {8, 0, -1},
+        {32, 0x00FF0000, zRND_TEX_FORMAT_BGRA_8888},
+        {32, 0xFF000000, zRND_TEX_FORMAT_ABGR_8888},
+        {32, 0x000000FF, zRND_TEX_FORMAT_RGBA_8888},
+        {24, 0x00FF0000, zRND_TEX_FORMAT_BGR_888},
+        {16, 0xF800, zRND_TEX_FORMAT_RGB_565},
+        {16, 0x7C00, zRND_TEX_FORMAT_ARGB_1555},
+        {16, 0x001F, -1},
+        {8, 0, -1},
     };
     for (const auto& c : cases) {
         zTRnd_TextureFormat f = zRND_TEX_FORMAT_PAL_8;
