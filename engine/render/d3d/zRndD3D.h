@@ -431,9 +431,7 @@ public:
     static zCRndD3D_TextureLayer* s_textureLayer;
 
 private:
-    void XD3D_ApplyFogTypeStates(int type);
     void XD3D_FillCaches(uint32_t value);
-    void XD3D_SetAdapterFixes();
     void XD3D_ReleaseInterfaces();
 };
 
