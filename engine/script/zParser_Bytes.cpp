@@ -1,6 +1,7 @@
 #include "engine/script/zParser_Bytes.h"
 
 #include "engine/base/zDisk.h"
+#include "engine/base/zObject.h"
 #include "engine/base/zoption.h"
 
 #include <cstdio>
@@ -76,35 +77,41 @@ bool zCParByteReader::ReadLine(zSTRING& line) {
     return true;
 }
 
+std::unique_ptr<zFILE> zCParFileIO::Create(const zSTRING& path) {
+    if (zfactory) return std::unique_ptr<zFILE>(zfactory->CreateZFile(path));
+    return std::make_unique<zFILE_VDFS>(path);
+}
+
 bool zCParFileIO::ReadAll(const zSTRING& path, std::vector<std::uint8_t>& out) {
     out.clear();
-    zFILE_VDFS file(path);
-    if (file.Open(false) != zFILE_OK) return false;
-    long size = file.Size();
+    std::unique_ptr<zFILE> file = Create(path);
+    if (!file || file->Open(false) != zFILE_OK) return false;
+    long size = file->Size();
     bool ok = size >= 0;
     if (ok && size > 0) {
         out.resize(static_cast<std::size_t>(size));
-        ok = file.Read(out.data(), size) == size;
+        ok = file->Read(out.data(), size) == size;
     }
-    file.Close();
+    file->Close();
     if (!ok) out.clear();
     return ok;
 }
 
 bool zCParFileIO::WriteAll(const zSTRING& path, const std::vector<std::uint8_t>& bytes) {
-    zFILE_VDFS target(path);
-    zSTRING spelled = target.GetSpelledPath();
+    std::unique_ptr<zFILE> target = Create(path);
+    if (!target) return false;
+    zSTRING spelled = target->GetSpelledPath();
     std::size_t slash = spelled.View().find_last_of("\\/");
     if (slash != std::string_view::npos && slash > 0) {
         zFILE_FILE dir(zSTRING(spelled.View().substr(0, slash + 1)));
         dir.DirCreate();
     }
     zSTRING tempName = spelled + ".tmp";
-    zFILE_VDFS temp(tempName);
-    if (temp.Create() != zFILE_OK) return false;
+    std::unique_ptr<zFILE> temp = Create(tempName);
+    if (!temp || temp->Create() != zFILE_OK) return false;
     long n = static_cast<long>(bytes.size());
-    bool ok = n == 0 || temp.Write(bytes.data(), n) == n;
-    ok = temp.Close() == zFILE_OK && ok;
+    bool ok = n == 0 || temp->Write(bytes.data(), n) == n;
+    ok = temp->Close() == zFILE_OK && ok;
     std::error_code ec;
     std::string tempHost = zFILE::ToHostPath(tempName).ToStdString();
     if (ok) {

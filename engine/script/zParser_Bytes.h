@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class zFILE;
 
 // Appends fields to a growing byte block.
 class zCParByteWriter {
@@ -50,11 +53,13 @@ private:
     bool m_failed = false;
 };
 
-// Whole-file reads and writes through the file layer (zFILE_VDFS): virtual names with "\\" or
-// "/", any case, relative to the file layer's current directory; reads also find entries of
-// the zip volumes. Main thread.
+// Whole-file reads and writes through the file layer (files from zfactory->CreateZFile):
+// virtual names with "\\" or "/", any case, relative to the file layer's current directory;
+// reads also find entries of the zip volumes. Main thread.
 class zCParFileIO {
 public:
+    // A new, unopened file from the object factory (a plain one when there is no factory).
+    static std::unique_ptr<zFILE> Create(const zSTRING& path);
     // False when the file cannot be opened or read completely; out is then empty.
     static bool ReadAll(const zSTRING& path, std::vector<std::uint8_t>& out);
     // Writes a temporary file beside path and renames it over path, so a failed write never

@@ -133,8 +133,9 @@ zSTRING zCPar_File::TreeFileName(const zSTRING& sourceName) {
 }
 
 int zCPar_File::Load(const zSTRING& name, zCPar_SymbolTable& table, zDATE& sourceDate) {
-    zFILE_VDFS file(name);
-    if (file.Open(false) != zFILE_OK) return kMissing;
+    std::unique_ptr<zFILE> opened = zCParFileIO::Create(name);
+    if (!opened || opened->Open(false) != zFILE_OK) return kMissing;
+    zFILE& file = *opened;
     DeleteTree();
     Dispose();
     fileName = name;

@@ -128,8 +128,9 @@ int zCParser::SaveInstance(int index, void* adr) {
     zSTRING head(reinterpret_cast<const char*>(bytes.data()) + p, std::min<std::size_t>(8, bytes.size() - p));
     if (head.Upper() != "INSTANCE") return 0;
 
-    zFILE_VDFS file(fileName);
-    if (file.UpdateBlock(text, lpos1, lpos2) != zFILE_OK) return 0;
+    std::unique_ptr<zFILE> opened = zCParFileIO::Create(fileName);
+    auto* file = dynamic_cast<zFILE_FILE*>(opened.get());
+    if (!file || file->UpdateBlock(text, lpos1, lpos2) != zFILE_OK) return 0;
     zFILE::FlushDirectoryCache();
 
     const int dLines = lines - l2;
@@ -298,10 +299,10 @@ void zCParser::SaveInfoFile(zSTRING fileName) {
         text += "FUNC " + result + " " + sym->name + " ( " + params + " ) { " +
                 (returns ? "return 0; " : "") + "};\n";
     }
-    zFILE_VDFS file(fileName);
-    if (file.Create() != zFILE_OK) return;
-    file.Write(text);
-    file.Close();
+    std::unique_ptr<zFILE> file = zCParFileIO::Create(fileName);
+    if (!file || file->Create() != zFILE_OK) return;
+    file->Write(text);
+    file->Close();
 }
 
 void zCParser::SetInfoFile(zCList<zSTRING>* names, const zSTRING& fileName) {
@@ -322,21 +323,22 @@ bool zCParser::IsInAdditionalInfo(const zSTRING& name) const {
 
 int zCParser::WriteAdditionalInfo(const zSTRING& text, int line, int filePos) {
     zCParFileIO::ChangeDir(DIR_COMPILED_SCRIPTS);
-    zFILE_VDFS file(infoFileName);
+    std::unique_ptr<zFILE> file = zCParFileIO::Create(infoFileName);
+    if (!file) return 1;
     int r;
     if (infoFileStarted) {
-        r = file.Open(true);
-        if (r == zFILE_OK) file.Append();
+        r = file->Open(true);
+        if (r == zFILE_OK) file->Append();
     } else {
-        r = file.Create();
+        r = file->Create();
         infoFileStarted = 1;
     }
     if (r != zFILE_OK) return 1;
-    file.Write("FILE   { " + curFile + " }\n");
-    file.Write("SYMBOL { " + text + " }\n");
-    file.Write("LINE   { " + zSTRING(line) + " }\n");
-    file.Write("FILEPOS{ " + zSTRING(filePos) + " }\n\n");
-    file.Close();
+    file->Write("FILE   { " + curFile + " }\n");
+    file->Write("SYMBOL { " + text + " }\n");
+    file->Write("LINE   { " + zSTRING(line) + " }\n");
+    file->Write("FILEPOS{ " + zSTRING(filePos) + " }\n\n");
+    file->Close();
     return 1;
 }
 
