@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     zCClassDef::EndStartup();
+    {
+        // a fresh installation may lack the system directory that options and logs live in
+        zFILE_FILE systemDir(zoptions->GetDirString(DIR_SYSTEM));
+        systemDir.DirCreate();
+    }
     zoptions->ChangeDir(DIR_SYSTEM);
     zSTRING ini = OptionsFileName();
     bool loaded = zoptions->Load(ini);
