@@ -43,7 +43,7 @@ struct zCTextureInfo {
 };
 
 // Bytes of one level: round(width x height x bytes per pixel of the format).
-int zTexLevelBytes(zTRnd_TextureFormat format, int width, int height);
+std::int64_t zTexLevelBytes(zTRnd_TextureFormat format, int width, int height);
 // Bytes of one row of a level: round(width x bytes per pixel).
 int zTexRowBytes(zTRnd_TextureFormat format, int width);
 // Whether the format has alpha bits (aSize of its table row above 0).
