@@ -298,7 +298,7 @@ zCTexture* zCTexture::Load(const zSTRING& name, int screenTexture) {
     int numChannels = 0;
     bool isPlain = false;
     for (unsigned int i = 1;; ++i) {
-        const zSTRING word = fileName.PickWord(i, "_", "");
+        const zSTRING word = fileName.PickWord(i, "_", "_");
         if (word.IsEmpty()) break;
         if (IsChannelWord(word)) {
             tags[numChannels++] = zSTRING("_") + zSTRING(word[0]);

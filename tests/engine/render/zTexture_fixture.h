@@ -112,6 +112,8 @@ struct TexTest : ::testing::Test {
     tFakeRenderer renderer;
     std::vector<std::string> lines;
     int fatals = 0;
+    int expectedFatals = 0;
+    int livingTextures = 0;
 
     void SetUp() override {
         root = testsupport::ScratchDir("root");
@@ -125,6 +127,7 @@ struct TexTest : ::testing::Test {
         zerr.SetFilterLevel(10);
         zerr.SetLineListener([this](const zSTRING& l) { lines.push_back(l.ToStdString()); });
         zerr.SetExitHandler([this] { ++fatals; });
+        zerr.SetMessageBoxHandler(nullptr);
         zCTexture::s_globalLoadTextures = true;
         zCTexture::s_useDefaultTex = true;
         zCTexture::s_autoConvertData = false;
@@ -134,8 +137,11 @@ struct TexTest : ::testing::Test {
         zCTexture::s_texMaxPixelSize = 16384;
         zCTexture::s_texScaleCounter = 0;
         zCTexture::s_lightmapScaleCounter = 0;
+        livingTextures = zCTexture::classDef.GetNumLivingObjects();
     }
     void TearDown() override {
+        EXPECT_EQ(fatals, expectedFatals);
+        EXPECT_EQ(zCTexture::classDef.GetNumLivingObjects(), livingTextures) << "textures left alive";
         zCTextureRendererLink::S_SetActive(nullptr);
         zerr.SetLineListener(nullptr);
         zerr.SetExitHandler(nullptr);
