@@ -132,8 +132,7 @@ void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const
 }
 
 // Working pixels into one level of a format.
-void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, bool srcAlpha, const unsigned char* pal,
-            unsigned char* dst) {
+void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const unsigned char* pal, unsigned char* dst) {
     const std::size_t n = std::size_t(w) * h;
     auto word = [&](std::size_t i, unsigned v) {
         dst[2 * i] = static_cast<unsigned char>(v);
@@ -199,7 +198,7 @@ void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, bool s
     case zRND_TEX_FORMAT_DXT1:
     case zRND_TEX_FORMAT_DXT3:
         // levels without whole blocks stay zero
-        if (w >= 4 && h >= 4 && w % 4 == 0 && h % 4 == 0) zTexDXT::Encode(in, w, h, f, srcAlpha, dst);
+        if (w >= 4 && h >= 4 && w % 4 == 0 && h % 4 == 0) zTexDXT::Encode(in, w, h, f, dst);
         break;
     default: break;
     }
@@ -237,28 +236,23 @@ namespace {
 float g_metric[3] = {0.3086f, 0.6094f, 0.0820f};
 }
 
-void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format, bool oneBitAlpha,
-            unsigned char* blocks) {
-    const bool dxt1 = format == zRND_TEX_FORMAT_DXT1;
-    const int flags = (dxt1 ? squish::kDxt1 : squish::kDxt3) | squish::kColourClusterFit;
-    const int blockBytes = dxt1 ? 8 : 16;
-    const bool forceOpaque = dxt1 && !oneBitAlpha;
-    unsigned char rgba[64];
-    for (int by = 0; by < height; by += 4)
-        for (int bx = 0; bx < width; bx += 4) {
-            for (int y = 0; y < 4; ++y) {
-                const unsigned char* s = bgra + 4 * (std::size_t(by + y) * width + bx);
-                unsigned char* d = rgba + 16 * y;
-                for (int x = 0; x < 4; ++x, s += 4, d += 4) {
-                    d[0] = s[2];
-                    d[1] = s[1];
-                    d[2] = s[0];
-                    d[3] = forceOpaque ? 255 : s[3];
-                }
-            }
-            squish::Compress(rgba, blocks, flags, g_metric);
-            blocks += blockBytes;
-        }
+void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format, unsigned char* blocks) {
+    const int flags = (format == zRND_TEX_FORMAT_DXT1 ? squish::kDxt1 : squish::kDxt3) | squish::kColourClusterFit;
+    // the library takes red, green, blue, alpha bytes
+    const std::size_t n = std::size_t(width) * height;
+    unsigned char* rgba = static_cast<unsigned char*>(std::malloc(n * 4));
+    if (!rgba) {
+        zERR_FATAL("C: No memory for conversion buffer...");
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        rgba[4 * i] = bgra[4 * i + 2];
+        rgba[4 * i + 1] = bgra[4 * i + 1];
+        rgba[4 * i + 2] = bgra[4 * i];
+        rgba[4 * i + 3] = bgra[4 * i + 3];
+    }
+    squish::CompressImage(rgba, width, height, width * 4, blocks, flags, g_metric);
+    std::free(rgba);
 }
 
 void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format, unsigned char* bgra) {
@@ -513,11 +507,14 @@ int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
     if (T == zRND_TEX_FORMAT_PAL_8 && S != zRND_TEX_FORMAT_PAL_8)
         tcCreatePalette(reinterpret_cast<const RGBPIXEL*>(work), palette, static_cast<int>(pixels));
 
-    const bool srcAlpha = SourceHasAlpha(S);
+    // DXT1 keeps one-bit alpha only from a source that has alpha
+    if (T == zRND_TEX_FORMAT_DXT1 && !SourceHasAlpha(S))
+        for (std::size_t i = 0; i < pixels; ++i)
+            work[4 * i + 3] = 255;
     int w = Wp, h = Hp;
     std::size_t offset = 0;
     for (int l = 0; l < want; ++l) {
-        Encode(work, w, h, T, srcAlpha, palette, dest + offset);
+        Encode(work, w, h, T, palette, dest + offset);
         offset += static_cast<std::size_t>(zTexLevelBytes(T, w, h));
         if (l + 1 < want) Reduce(work, w, h, detailMode != 0);
         w = w / 2 < 1 ? 1 : w / 2;
