@@ -50,7 +50,7 @@ std::vector<unsigned char> MakeImage(int seed) {
 
 struct Env {
     std::string dir;
-    std::vector<std::vector<unsigned char>> images;  // BGR
+    std::vector<std::vector<unsigned char>> images;              // BGR
     std::vector<std::vector<std::vector<unsigned char>>> chains; // per image: RGBA levels
 
     Env() {
@@ -89,9 +89,13 @@ struct Env {
                 for (int y = 0; y < n; ++y)
                     for (int x = 0; x < n; ++x)
                         for (int k = 0; k < 4; ++k) {
-                            auto at = [&](int xx, int yy) { return unsigned(level[(std::size_t(yy) * s + xx) * 4 + k]); };
+                            auto at = [&](int xx, int yy) {
+                                return unsigned(level[(std::size_t(yy) * s + xx) * 4 + k]);
+                            };
                             next[(std::size_t(y) * n + x) * 4 + k] = static_cast<unsigned char>(
-                                (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) >> 2);
+                                (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                                 at(2 * x + 1, 2 * y + 1)) >>
+                                2);
                         }
                 level.swap(next);
             }

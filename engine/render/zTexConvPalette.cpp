@@ -198,7 +198,8 @@ void tcCreatePalette(const RGBPIXEL* pixels, std::uint8_t* palette, int count) {
             e[0] = e[1] = e[2] = 0;
         }
     }
-    if (zerr.filter_level >= 10) zERR_MESSAGE(10, 0, zSTRING("C: convert : ImageSize = %i\n") + zSTRING(count));
+    if (zerr.filter_level >= 10)
+        zERR_MESSAGE(10, 0, zSTRING("C: convert : ImageSize = %i\n") + zSTRING(count));
 }
 
 void tcConvertTexture(const RGBPIXEL* pixels, std::uint8_t* dest, const std::uint8_t* palette, int count) {

@@ -47,15 +47,18 @@ bool SourceHasAlpha(zTRnd_TextureFormat f) {
     case zRND_TEX_FORMAT_DXT2:
     case zRND_TEX_FORMAT_DXT3:
     case zRND_TEX_FORMAT_DXT4:
-    case zRND_TEX_FORMAT_DXT5: return true;
-    default: return false;
+    case zRND_TEX_FORMAT_DXT5:
+        return true;
+    default:
+        return false;
     }
 }
 
 std::size_t TotalBytes(const zCTextureInfo& info, int levels) {
     std::size_t sum = 0;
     for (int l = 0; l < levels; ++l)
-        sum += static_cast<std::size_t>(zTexLevelBytes(info.texFormat, Side(info.sizeX, l), Side(info.sizeY, l)));
+        sum += static_cast<std::size_t>(
+            zTexLevelBytes(info.texFormat, Side(info.sizeX, l), Side(info.sizeY, l)));
     return sum;
 }
 
@@ -83,7 +86,9 @@ void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const
         for (std::size_t i = 0; i < n; ++i, src += 4)
             put(i, src[2], src[1], src[0], src[3]);
         break;
-    case zRND_TEX_FORMAT_BGRA_8888: std::memcpy(out, src, n * 4); break;
+    case zRND_TEX_FORMAT_BGRA_8888:
+        std::memcpy(out, src, n * 4);
+        break;
     case zRND_TEX_FORMAT_RGB_888:
         for (std::size_t i = 0; i < n; ++i, src += 3)
             put(i, src[2], src[1], src[0], 255);
@@ -132,7 +137,8 @@ void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const
 }
 
 // Working pixels into one level of a format.
-void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const unsigned char* pal, unsigned char* dst) {
+void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const unsigned char* pal,
+            unsigned char* dst) {
     const std::size_t n = std::size_t(w) * h;
     auto word = [&](std::size_t i, unsigned v) {
         dst[2 * i] = static_cast<unsigned char>(v);
@@ -146,8 +152,8 @@ void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const 
         break;
     case zRND_TEX_FORMAT_ARGB_1555:
         for (std::size_t i = 0; i < n; ++i, in += 4)
-            word(i, (in[3] >= 128 ? 0x8000u : 0u) | (unsigned(in[2] >> 3) << 10) | (unsigned(in[1] >> 3) << 5) |
-                        unsigned(in[0] >> 3));
+            word(i, (in[3] >= 128 ? 0x8000u : 0u) | (unsigned(in[2] >> 3) << 10) |
+                        (unsigned(in[1] >> 3) << 5) | unsigned(in[0] >> 3));
         break;
     case zRND_TEX_FORMAT_RGB_565:
         for (std::size_t i = 0; i < n; ++i, in += 4)
@@ -191,7 +197,9 @@ void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const 
             dst[3] = in[2];
         }
         break;
-    case zRND_TEX_FORMAT_BGRA_8888: std::memcpy(dst, in, n * 4); break;
+    case zRND_TEX_FORMAT_BGRA_8888:
+        std::memcpy(dst, in, n * 4);
+        break;
     case zRND_TEX_FORMAT_PAL_8:
         tcConvertTexture(reinterpret_cast<const RGBPIXEL*>(in), dst, pal, static_cast<int>(n));
         break;
@@ -200,7 +208,8 @@ void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const 
         // levels without whole blocks stay zero
         if (w >= 4 && h >= 4 && w % 4 == 0 && h % 4 == 0) zTexDXT::Encode(in, w, h, f, dst);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -236,8 +245,10 @@ namespace {
 float g_metric[3] = {0.3086f, 0.6094f, 0.0820f};
 }
 
-void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format, unsigned char* blocks) {
-    const int flags = (format == zRND_TEX_FORMAT_DXT1 ? squish::kDxt1 : squish::kDxt3) | squish::kColourClusterFit;
+void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format,
+            unsigned char* blocks) {
+    const int flags =
+        (format == zRND_TEX_FORMAT_DXT1 ? squish::kDxt1 : squish::kDxt3) | squish::kColourClusterFit;
     // the library takes red, green, blue, alpha bytes
     const std::size_t n = std::size_t(width) * height;
     unsigned char* rgba = static_cast<unsigned char*>(std::malloc(n * 4));
@@ -255,7 +266,8 @@ void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureForma
     std::free(rgba);
 }
 
-void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format, unsigned char* bgra) {
+void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format,
+            unsigned char* bgra) {
     const bool dxt1 = format == zRND_TEX_FORMAT_DXT1;
     const int flags = dxt1 ? squish::kDxt1 : squish::kDxt3;
     const int blockBytes = dxt1 ? 8 : 16;
@@ -288,7 +300,8 @@ zCTexConGeneric::~zCTexConGeneric() {
 }
 
 std::size_t zCTexConGeneric::LevelBytes(const zCTextureInfo& info, int level) {
-    return static_cast<std::size_t>(zTexLevelBytes(info.texFormat, Side(info.sizeX, level), Side(info.sizeY, level)));
+    return static_cast<std::size_t>(
+        zTexLevelBytes(info.texFormat, Side(info.sizeX, level), Side(info.sizeY, level)));
 }
 
 std::size_t zCTexConGeneric::LevelOffset(const zCTextureInfo& info, int level) {
@@ -301,15 +314,15 @@ int zCTexConGeneric::Lock(int mode) {
 }
 
 int zCTexConGeneric::Unlock() {
-    if ((lockMode & zTEX_LOCK_WRITE) && modified && buffer && !IsDXT(texInfo.texFormat) && texInfo.sizeX > 0 &&
-        texInfo.sizeY > 0) {
+    if ((lockMode & zTEX_LOCK_WRITE) && modified && buffer && !IsDXT(texInfo.texFormat) &&
+        texInfo.sizeX > 0 && texInfo.sizeY > 0) {
         const int pitch = zTexRowBytes(texInfo.texFormat, texInfo.sizeX);
         const float bpp = texFormatInfoList[texInfo.texFormat].bytesPerPixel;
         double sum[4] = {};
         for (int y = 0; y < texInfo.sizeY; ++y)
             for (int x = 0; x < texInfo.sizeX; ++x) {
-                const zVEC4 c =
-                    GetRGBAAtPtr(buffer + std::size_t(y) * pitch + std::size_t(float(x) * bpp), palette, texInfo.texFormat);
+                const zVEC4 c = GetRGBAAtPtr(buffer + std::size_t(y) * pitch + std::size_t(float(x) * bpp),
+                                             palette, texInfo.texFormat);
                 sum[0] += c.x;
                 sum[1] += c.y;
                 sum[2] += c.z;
@@ -358,8 +371,9 @@ int zCTexConGeneric::GetTextureBuffer(int level, void*& out, int& pitch) {
     pitch = 0;
     if (lockMode & zTEX_LOCK_WRITE) modified = true;
     if (!hasInfo || texInfo.sizeX <= 0 || texInfo.sizeY <= 0) return 0;
-    if (DXTLevelRefused(level, "X: zCTexConGeneric::GetTextureBuffer: DXT1 or DXT3 with width or height not a multiple "
-                               "of 4 pixels !"))
+    if (DXTLevelRefused(
+            level, "X: zCTexConGeneric::GetTextureBuffer: DXT1 or DXT3 with width or height not a multiple "
+                   "of 4 pixels !"))
         return 0;
     if (!buffer || level < 0 || level >= NumLevels()) return 0;
     if (LevelOffset(texInfo, level) + LevelBytes(texInfo, level) > bufferSize) return 0;
@@ -375,8 +389,9 @@ int zCTexConGeneric::CopyPaletteDataTo(void* dest) {
 }
 
 int zCTexConGeneric::CopyTextureDataTo(int level, void* dest, int destPitch) {
-    if (DXTLevelRefused(level, "X: zCTexConGeneric::CopyTextureDataTo: DXT1 or DXT3 with width or height not a "
-                               "multiple of 4 pixels !"))
+    if (DXTLevelRefused(level,
+                        "X: zCTexConGeneric::CopyTextureDataTo: DXT1 or DXT3 with width or height not a "
+                        "multiple of 4 pixels !"))
         return 0;
     if (!buffer || !dest || level < 0 || level >= NumLevels() ||
         LevelOffset(texInfo, level) + LevelBytes(texInfo, level) > bufferSize) {
@@ -408,8 +423,10 @@ int zCTexConGeneric::HasAlpha() {
     case zRND_TEX_FORMAT_BGRA_8888:
     case zRND_TEX_FORMAT_ARGB_4444:
     case zRND_TEX_FORMAT_ARGB_1555:
-    case zRND_TEX_FORMAT_DXT3: return 1;
-    default: return 0;
+    case zRND_TEX_FORMAT_DXT3:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -424,11 +441,13 @@ int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
     if (!zTexIsValidFormat(wanted.texFormat) || wanted.sizeX < 1 || wanted.sizeY < 1) return 0;
     // the held data stay as they are when a variant cannot be decoded or encoded
     if (IsUnsupportedDXT(texInfo.texFormat)) {
-        zerr.Warning(zSTRING("Texture-Convert: get") + DXTName(texInfo.texFormat) + " is not supported yet ! ");
+        zerr.Warning(zSTRING("Texture-Convert: get") + DXTName(texInfo.texFormat) +
+                     " is not supported yet ! ");
         return 0;
     }
     if (IsUnsupportedDXT(wanted.texFormat)) {
-        zerr.Warning(zSTRING("Texture-Convert: set") + DXTName(wanted.texFormat) + " is not supported yet ! ");
+        zerr.Warning(zSTRING("Texture-Convert: set") + DXTName(wanted.texFormat) +
+                     " is not supported yet ! ");
         return 0;
     }
 
@@ -445,7 +464,8 @@ int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
         ++possible;
     const int want = wanted.numMipMap < 1 ? 1 : wanted.numMipMap;
     if (want > possible) {
-        zerr.Message("C: ConvertTextureFormat: WRONG mipmapcount want:" + zSTRING(want) + " can:" + zSTRING(possible));
+        zerr.Message("C: ConvertTextureFormat: WRONG mipmapcount want:" + zSTRING(want) +
+                     " can:" + zSTRING(possible));
         return 0;
     }
 
@@ -501,7 +521,9 @@ int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
     for (std::size_t i = 0; i < pixels; ++i)
         for (int k = 0; k < 4; ++k)
             sum[k] += work[4 * i + k];
-    auto avg = [pixels](unsigned long long s) { return static_cast<std::uint8_t>((s + pixels / 2) / pixels); };
+    auto avg = [pixels](unsigned long long s) {
+        return static_cast<std::uint8_t>((s + pixels / 2) / pixels);
+    };
     result.averageColor = zCOLOR(avg(sum[2]), avg(sum[1]), avg(sum[0]), avg(sum[3]));
 
     if (T == zRND_TEX_FORMAT_PAL_8 && S != zRND_TEX_FORMAT_PAL_8)
@@ -652,7 +674,8 @@ void zCTextureConvert::CorrectPow2(int& x, int& y) {
     y = pow2(y);
 }
 
-// ---- compiling source images --------------------------------------------------------------------------------
+// ---- compiling source images
+// --------------------------------------------------------------------------------
 
 int zCTexture::ConvertTexture(const zSTRING& sourceName) {
     if (sourceName.IsEmpty()) return 1;
@@ -665,7 +688,10 @@ int zCTexture::ConvertTexture(const zSTRING& sourceName) {
     dir.Upper();
     const bool noMip = dir.Contains("NOMIP");
     const bool detail = dir.Contains("\\_DETAIL");
-    const int depthHint = dir.Contains("8BIT") ? 8 : dir.Contains("16BIT") ? 16 : dir.Contains("32BIT") ? 32 : 0;
+    const int depthHint = dir.Contains("8BIT")    ? 8
+                          : dir.Contains("16BIT") ? 16
+                          : dir.Contains("32BIT") ? 32
+                                                  : 0;
     int sizeHint = 0;
     for (int hint = 4; hint <= 2048; hint *= 2)
         if (dir.Contains(("\\" + zSTRING(hint)).ToChar())) {
@@ -701,10 +727,18 @@ int zCTexture::ConvertTexture(const zSTRING& sourceName) {
     wanted.refSizeY = refY;
     const bool alpha = source->HasAlpha() != 0;
     switch (depthHint) {
-    case 8: wanted.texFormat = alpha ? zRND_TEX_FORMAT_ARGB_4444 : zRND_TEX_FORMAT_PAL_8; break;
-    case 16: wanted.texFormat = alpha ? zRND_TEX_FORMAT_ARGB_4444 : zRND_TEX_FORMAT_RGB_565; break;
-    case 32: wanted.texFormat = alpha ? zRND_TEX_FORMAT_RGBA_8888 : zRND_TEX_FORMAT_RGB_888; break;
-    default: wanted.texFormat = alpha ? zRND_TEX_FORMAT_DXT3 : zRND_TEX_FORMAT_DXT1; break;
+    case 8:
+        wanted.texFormat = alpha ? zRND_TEX_FORMAT_ARGB_4444 : zRND_TEX_FORMAT_PAL_8;
+        break;
+    case 16:
+        wanted.texFormat = alpha ? zRND_TEX_FORMAT_ARGB_4444 : zRND_TEX_FORMAT_RGB_565;
+        break;
+    case 32:
+        wanted.texFormat = alpha ? zRND_TEX_FORMAT_RGBA_8888 : zRND_TEX_FORMAT_RGB_888;
+        break;
+    default:
+        wanted.texFormat = alpha ? zRND_TEX_FORMAT_DXT3 : zRND_TEX_FORMAT_DXT1;
+        break;
     }
 
     zCTextureConvert* target = link->CreateTextureConvert();
@@ -725,7 +759,8 @@ zCTextureFileHandler::zCTextureFileHandler() {
     RegisterFileType("tga");
 }
 
-int zCTextureFileHandler::HandleFile(const zSTRING& fileName, const zSTRING& dir, const zTFileFindData& findData) {
+int zCTextureFileHandler::HandleFile(const zSTRING& fileName, const zSTRING& dir,
+                                     const zTFileFindData& findData) {
     zSTRING upper(fileName);
     upper.Upper();
     if (upper.Contains(".TGA")) {

@@ -72,6 +72,8 @@ public:
 namespace zTexDXT {
 // format DXT1 or DXT3; DXT1 keeps texels with alpha below 128 transparent. Uses libsquish's
 // image call, which spreads the blocks over the processors where the library was built so.
-void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format, unsigned char* blocks);
-void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format, unsigned char* bgra);
+void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format,
+            unsigned char* blocks);
+void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format,
+            unsigned char* bgra);
 } // namespace zTexDXT

@@ -17,7 +17,8 @@ const char zTEX_FILE_INTERNAL_COOKIE[4] = {'Z', 'T', 'E', 'X'};
 namespace {
 
 std::uint32_t GetU32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 void PutU32(unsigned char* p, std::uint32_t v) {
     p[0] = static_cast<unsigned char>(v);
@@ -49,7 +50,8 @@ int Side(int size, int level) {
 
 // Reads count bytes as rows of rowBytes placed pitch apart (one block when pitch == rowBytes).
 bool ReadLevel(zFILE& file, unsigned char* dest, int pitch, int rowBytes, int rows, std::int64_t levelBytes) {
-    if (pitch == rowBytes) return file.Read(dest, static_cast<long>(levelBytes)) == static_cast<long>(levelBytes);
+    if (pitch == rowBytes)
+        return file.Read(dest, static_cast<long>(levelBytes)) == static_cast<long>(levelBytes);
     std::int64_t left = levelBytes;
     for (int r = 0; r < rows && left > 0; ++r) {
         const long n = static_cast<long>(std::min<std::int64_t>(rowBytes, left));
@@ -93,7 +95,8 @@ int zCTextureFileFormatInternal::ReadHeader(zFILE& file) {
         return 0;
     }
     info.texFormat = static_cast<zTRnd_TextureFormat>(fmt);
-    if (info.sizeX < 1 || info.sizeY < 1 || info.sizeX > zTEX_FILE_MAX_SIDE || info.sizeY > zTEX_FILE_MAX_SIDE) {
+    if (info.sizeX < 1 || info.sizeY < 1 || info.sizeX > zTEX_FILE_MAX_SIDE ||
+        info.sizeY > zTEX_FILE_MAX_SIDE) {
         zERR_FAULT(what + "bad size " + zSTRING(info.sizeX) + "x" + zSTRING(info.sizeY));
         return 0;
     }
@@ -118,7 +121,8 @@ int zCTextureFileFormatInternal::ReadData(zFILE& file, zCTextureExchange* tex, i
     if (!tex) return 0;
     auto limit = [this](int ref) {
         std::int64_t v = ref;
-        v = refScaleShift >= 0 ? v * (std::int64_t(1) << std::min(refScaleShift, 30)) : v >> std::min(-refScaleShift, 62);
+        v = refScaleShift >= 0 ? v * (std::int64_t(1) << std::min(refScaleShift, 30))
+                               : v >> std::min(-refScaleShift, 62);
         if (v > maxPixelSize) v = maxPixelSize;
         if (v < 0) v = 1;
         return v;
@@ -197,9 +201,11 @@ int zCTextureFileFormatInternal::WriteData(zFILE& file, zCTextureExchange* tex) 
         const int w = Side(texInfo.sizeX, l), h = Side(texInfo.sizeY, l);
         const int rowBytes = zTexRowBytes(texInfo.texFormat, w);
         const std::int64_t levelBytes = zTexLevelBytes(texInfo.texFormat, w, h);
-        level.assign(static_cast<std::size_t>(std::max<std::int64_t>(levelBytes, std::int64_t(rowBytes) * h)), 0);
+        level.assign(static_cast<std::size_t>(std::max<std::int64_t>(levelBytes, std::int64_t(rowBytes) * h)),
+                     0);
         if (!tex->CopyTextureDataTo(l, level.data(), rowBytes)) return 0;
-        if (file.Write(level.data(), static_cast<long>(levelBytes)) != static_cast<long>(levelBytes)) return 0;
+        if (file.Write(level.data(), static_cast<long>(levelBytes)) != static_cast<long>(levelBytes))
+            return 0;
     }
     return 1;
 }
@@ -216,7 +222,8 @@ int zCTextureFileFormatInternal::SaveTexture(const zSTRING& fileName, zCTextureE
     const zSTRING dir = DirOf(DIR_COMPILED_TEXTURES);
     if (logSaving) {
         const zCTextureInfo info = tex->GetTextureInfo();
-        const float bpp = zTexIsValidFormat(info.texFormat) ? texFormatInfoList[info.texFormat].bytesPerPixel : 0;
+        const float bpp =
+            zTexIsValidFormat(info.texFormat) ? texFormatInfoList[info.texFormat].bytesPerPixel : 0;
         zerr.Message("D: Saving Texture (internal): " + fileName + " (" + zSTRING(info.sizeX) + "x" +
                      zSTRING(info.sizeY) + "x" + zSTRING(static_cast<int>(bpp * 8)) +
                      ", mips: " + zSTRING(info.numMipMap) + ")");
@@ -297,13 +304,15 @@ int zCTextureFileFormatTGA::ReadTGAHeader(zFILE& file) {
             fmt = alphaBits > 0 ? zRND_TEX_FORMAT_ARGB_1555 : zRND_TEX_FORMAT_RGB_565;
         else if (depth == 24) {
             if (alphaBits > 0) {
-                zerr.Fault("D: TGA: cant read true color image with 24bpp and alphaBits: " + zSTRING(alphaBits));
+                zerr.Fault("D: TGA: cant read true color image with 24bpp and alphaBits: " +
+                           zSTRING(alphaBits));
                 return 0;
             }
             fmt = zRND_TEX_FORMAT_BGR_888;
         } else if (depth == 32) {
             if (alphaBits != 8)
-                zerr.Warning("D: TGA: cant read true color image with 32bpp and alphaBits: " + zSTRING(alphaBits));
+                zerr.Warning("D: TGA: cant read true color image with 32bpp and alphaBits: " +
+                             zSTRING(alphaBits));
             fmt = zRND_TEX_FORMAT_BGRA_8888;
         } else {
             zERR_FAULT("D: TGA: True color image is not 15/16/24/32 bits/pixel.");
@@ -311,8 +320,12 @@ int zCTextureFileFormatTGA::ReadTGAHeader(zFILE& file) {
         }
         break;
     case 3:
-    case 11: zerr.Fault("D: TGA: mono image not yet supported !"); return 0;
-    default: zerr.Fault("D: TGA: unsupported format"); return 0;
+    case 11:
+        zerr.Fault("D: TGA: mono image not yet supported !");
+        return 0;
+    default:
+        zerr.Fault("D: TGA: unsupported format");
+        return 0;
     }
 
     // the pixels must be there before storage for them is asked for
@@ -427,7 +440,8 @@ int zCTextureFileFormatTGA::ReadTGAData(zFILE& file) {
         for (int r = 0; r < h; ++r) {
             unsigned char* row = level0 + std::size_t(r) * pitch;
             for (int a = 0, b = w - 1; a < b; ++a, --b)
-                std::swap_ranges(row + std::size_t(a) * bytesPerPixel, row + std::size_t(a + 1) * bytesPerPixel,
+                std::swap_ranges(row + std::size_t(a) * bytesPerPixel,
+                                 row + std::size_t(a + 1) * bytesPerPixel,
                                  row + std::size_t(b) * bytesPerPixel);
         }
     }
@@ -458,7 +472,8 @@ int zCTextureFileFormatTGA::LoadTexture(zFILE& file, zCTextureExchange* tex) {
         palette = static_cast<unsigned char*>(tex->GetPaletteBuffer());
         void* buf = nullptr;
         pitch = 0;
-        ok = tex->GetTextureBuffer(0, buf, pitch) && buf && pitch >= zTexRowBytes(texInfo.texFormat, texInfo.sizeX);
+        ok = tex->GetTextureBuffer(0, buf, pitch) && buf &&
+             pitch >= zTexRowBytes(texInfo.texFormat, texInfo.sizeX);
         level0 = static_cast<unsigned char*>(buf);
     }
     if (ok) ok = ReadTGAData(file) != 0;

@@ -66,15 +66,22 @@ zCTextureRendererLink* zCTextureRendererLink::S_GetActive() {
 
 // ---- zCTextureExchange ---------------------------------------------------------------------------
 
-zVEC4 zCTextureExchange::GetRGBAAtPtr(const unsigned char* p, const unsigned char* pal, zTRnd_TextureFormat format) {
+zVEC4 zCTextureExchange::GetRGBAAtPtr(const unsigned char* p, const unsigned char* pal,
+                                      zTRnd_TextureFormat format) {
     auto word = [p] { return static_cast<unsigned>(p[0] | (p[1] << 8)); };
     switch (format) {
-    case zRND_TEX_FORMAT_ARGB_8888: return {float(p[1]), float(p[2]), float(p[3]), float(p[0])};
-    case zRND_TEX_FORMAT_ABGR_8888: return {float(p[3]), float(p[2]), float(p[1]), float(p[0])};
-    case zRND_TEX_FORMAT_RGBA_8888: return {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
-    case zRND_TEX_FORMAT_BGRA_8888: return {float(p[2]), float(p[1]), float(p[0]), float(p[3])};
-    case zRND_TEX_FORMAT_RGB_888: return {float(p[0]), float(p[1]), float(p[2]), 255.0f};
-    case zRND_TEX_FORMAT_BGR_888: return {float(p[2]), float(p[1]), float(p[0]), 255.0f};
+    case zRND_TEX_FORMAT_ARGB_8888:
+        return {float(p[1]), float(p[2]), float(p[3]), float(p[0])};
+    case zRND_TEX_FORMAT_ABGR_8888:
+        return {float(p[3]), float(p[2]), float(p[1]), float(p[0])};
+    case zRND_TEX_FORMAT_RGBA_8888:
+        return {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+    case zRND_TEX_FORMAT_BGRA_8888:
+        return {float(p[2]), float(p[1]), float(p[0]), float(p[3])};
+    case zRND_TEX_FORMAT_RGB_888:
+        return {float(p[0]), float(p[1]), float(p[2]), 255.0f};
+    case zRND_TEX_FORMAT_BGR_888:
+        return {float(p[2]), float(p[1]), float(p[0]), 255.0f};
     case zRND_TEX_FORMAT_ARGB_4444: {
         const unsigned w = word();
         return {float(((w >> 8) & 15) << 4), float(((w >> 4) & 15) << 4), float((w & 15) << 4),
@@ -94,7 +101,8 @@ zVEC4 zCTextureExchange::GetRGBAAtPtr(const unsigned char* p, const unsigned cha
         const unsigned char* e = pal + 3 * p[0];
         return {float(e[2]), float(e[1]), float(e[0]), 255.0f};
     }
-    default: return {0, 0, 0, 255};
+    default:
+        return {0, 0, 0, 255};
     }
 }
 
@@ -119,7 +127,8 @@ zVEC4 zCTextureExchange::GetRGBAAtTexel(float x, float y) {
     const float bpp = zTexIsValidFormat(info.texFormat) ? texFormatInfoList[info.texFormat].bytesPerPixel : 0;
     const unsigned char* base = static_cast<const unsigned char*>(buf);
     auto at = [&](int px, int py) {
-        return GetRGBAAtPtr(base + std::size_t(py) * pitch + std::size_t(float(px) * bpp), pal, info.texFormat);
+        return GetRGBAAtPtr(base + std::size_t(py) * pitch + std::size_t(float(px) * bpp), pal,
+                            info.texFormat);
     };
     const zVEC4 c00 = at(x0, y0), c10 = at(x1, y0), c01 = at(x0, y1), c11 = at(x1, y1);
     const zVEC4 top = c00 * (1 - fx) + c10 * fx, bottom = c01 * (1 - fx) + c11 * fx;
@@ -173,9 +182,10 @@ bool zCTexture::s_globalLoadTextures = true;
 bool zCTexture::s_useDefaultTex = true;
 bool zCTexture::s_autoConvertData = false;
 const zSTRING zCTexture::zTEX_DEFAULT_TEXTURE_FILE("DEFAULT.TGA");
-const zSTRING zCTexture::s_texDesiredBPPSuffix[4] = {zSTRING("-C"), zSTRING("-8"), zSTRING("-16"), zSTRING("-32")};
-const zTRnd_TextureFormat zCTexture::s_texDesiredBPPDefault[4] = {zRND_TEX_FORMAT_DXT1, zRND_TEX_FORMAT_PAL_8,
-                                                                  zRND_TEX_FORMAT_RGB_565, zRND_TEX_FORMAT_RGB_888};
+const zSTRING zCTexture::s_texDesiredBPPSuffix[4] = {zSTRING("-C"), zSTRING("-8"), zSTRING("-16"),
+                                                     zSTRING("-32")};
+const zTRnd_TextureFormat zCTexture::s_texDesiredBPPDefault[4] = {
+    zRND_TEX_FORMAT_DXT1, zRND_TEX_FORMAT_PAL_8, zRND_TEX_FORMAT_RGB_565, zRND_TEX_FORMAT_RGB_888};
 zCTexture::zTTexFileDesiredBPP zCTexture::s_texRefBPP = zCTexture::zTEX_FILE_DESIRED_BPP_8;
 zCTexture::zTTexScaleSize zCTexture::s_texScaleSize = zCTexture::zTEX_SCALE_SIZE_2;
 zCTexture::zTTexScaleBPP zCTexture::s_texScaleBPP = zCTexture::zTEX_SCALE_BPP_REF;
@@ -314,7 +324,8 @@ zCTexture* zCTexture::Load(const zSTRING& name, int screenTexture) {
 
     if (!isPlain) {
         if (numChannels > zTEX_NUM_ANI_CHANNELS) {
-            zERR_WARNING("D: TEX: numTextureChannels > " + zSTRING(zTEX_NUM_ANI_CHANNELS) + ", file: " + name);
+            zERR_WARNING("D: TEX: numTextureChannels > " + zSTRING(zTEX_NUM_ANI_CHANNELS) +
+                         ", file: " + name);
             numChannels = zTEX_NUM_ANI_CHANNELS;
         }
         if (!prefix.IsEmpty()) prefix.Delete(static_cast<unsigned int>(prefix.Length() - 1), 1);
@@ -495,7 +506,8 @@ int zCTexture::CacheInNamed(const zSTRING* namePtr, int loadDepth) {
             std::int64_t compiledTime = 0, sourceTime = 0;
             zFILE_VDFS src;
             if (src.SearchFile(name, DirOf(DIR_TEX), true) == zFILE_OK &&
-                FileWriteTime(src.GetFullPath(), sourceTime) && FileWriteTime(compiledDir + fileName, compiledTime))
+                FileWriteTime(src.GetFullPath(), sourceTime) &&
+                FileWriteTime(compiledDir + fileName, compiledTime))
                 stale = compiledTime < sourceTime;
         }
         if ((!exists || stale) && !triedCompile) {
@@ -558,12 +570,19 @@ int zCTexture::CacheInNamed(const zSTRING* namePtr, int loadDepth) {
                 const int maxTex = link->GetMaxTextureSize();
                 if (info.sizeX > maxTex || info.sizeY > maxTex) {
                     switch (info.texFormat) {
-                    case zRND_TEX_FORMAT_DXT1: info.texFormat = zRND_TEX_FORMAT_RGB_565; break;
-                    case zRND_TEX_FORMAT_DXT3: info.texFormat = zRND_TEX_FORMAT_ARGB_4444; break;
+                    case zRND_TEX_FORMAT_DXT1:
+                        info.texFormat = zRND_TEX_FORMAT_RGB_565;
+                        break;
+                    case zRND_TEX_FORMAT_DXT3:
+                        info.texFormat = zRND_TEX_FORMAT_ARGB_4444;
+                        break;
                     case zRND_TEX_FORMAT_DXT2:
                     case zRND_TEX_FORMAT_DXT4:
-                    case zRND_TEX_FORMAT_DXT5: zerr.Warning("X: CreateTextureTile: Unsupported DXTC format."); break;
-                    default: break;
+                    case zRND_TEX_FORMAT_DXT5:
+                        zerr.Warning("X: CreateTextureTile: Unsupported DXTC format.");
+                        break;
+                    default:
+                        break;
                     }
                 }
                 done = conv->ConvertTextureFormat(info) && CreateTextureTile(conv);
@@ -638,16 +657,16 @@ int zCTexture::CreateTextureTile(zCTextureExchange* source) {
                 if (srcPal && dstPal) std::memcpy(dstPal, srcPal, zTEX_PALETTE_BYTES);
                 void *sbuf = nullptr, *dbuf = nullptr;
                 int spitch = 0, dpitch = 0;
-                step = step && source->GetTextureBuffer(0, sbuf, spitch) && sbuf && tile->GetTextureBuffer(0, dbuf, dpitch) &&
-                       dbuf;
+                step = step && source->GetTextureBuffer(0, sbuf, spitch) && sbuf &&
+                       tile->GetTextureBuffer(0, dbuf, dpitch) && dbuf;
                 if (step) {
                     const int rowBytes = zTexRowBytes(fmt, tileW);
                     const int colOffset = zTexRowBytes(fmt, i * tileW);
                     const unsigned char* s = static_cast<const unsigned char*>(sbuf);
                     unsigned char* d = static_cast<unsigned char*>(dbuf);
                     for (int r = 0; r < tileH; ++r)
-                        std::memcpy(d + std::size_t(r) * dpitch, s + std::size_t(j * tileH + r) * spitch + colOffset,
-                                    rowBytes);
+                        std::memcpy(d + std::size_t(r) * dpitch,
+                                    s + std::size_t(j * tileH + r) * spitch + colOffset, rowBytes);
                 }
             }
             const int srcUnlocked = srcLocked ? source->Unlock() : 0;
@@ -694,7 +713,8 @@ int zCTexture::GetResSizeBytes() {
 void zCTexture::CalcCacheConfig(std::uint32_t physMemMB, int hardwareDXT1, std::uint32_t& cacheOutTimeMSec,
                                 std::uint32_t& cacheSizeMaxBytes) {
     cacheOutTimeMSec = zoptions ? zoptions->ReadDWord("ENGINE", "zTexCacheOutTimeMSec", 240000) : 240000;
-    cacheSizeMaxBytes = zoptions ? zoptions->ReadDWord("ENGINE", "zTexCacheSizeMaxBytes", 22000000) : 22000000;
+    cacheSizeMaxBytes =
+        zoptions ? zoptions->ReadDWord("ENGINE", "zTexCacheSizeMaxBytes", 22000000) : 22000000;
     if (physMemMB > 512) {
         cacheSizeMaxBytes *= 3;
         cacheOutTimeMSec *= 2;
@@ -739,8 +759,9 @@ int ClampMaxSize(long long v) {
 std::uint32_t CalcTexMaxPixelSize(bool withSwitch) {
     zCTextureRendererLink* link = zCTextureRendererLink::S_GetActive();
     const long long device = link ? link->GetMaxTextureSize() : 256;
-    const long long option = zoptions ? std::llabs(static_cast<long long>(zoptions->ReadInt("VIDEO", "zTexMaxSize", 16384)))
-                                      : 16384;
+    const long long option =
+        zoptions ? std::llabs(static_cast<long long>(zoptions->ReadInt("VIDEO", "zTexMaxSize", 16384)))
+                 : 16384;
     int size = ClampMaxSize(device < option ? device : option);
     if (withSwitch && zoptions && zoptions->Parm("ZTEXMAXSIZE")) {
         const long long sw = std::llabs(static_cast<long long>(zoptions->ParmValueInt("ZTEXMAXSIZE")));
@@ -774,7 +795,8 @@ zTRnd_TextureFormat zCTexture::CalcNextBestTexFormat(zTRnd_TextureFormat format)
         if (next < 0 || tried[next]) break;
         cand = static_cast<zTRnd_TextureFormat>(next);
     }
-    if (!zTexIsValidFormat(cand) || !link || !link->SupportsTextureFormat(cand)) zERR_FATAL("D: no texture format found!");
+    if (!zTexIsValidFormat(cand) || !link || !link->SupportsTextureFormat(cand))
+        zERR_FATAL("D: no texture format found!");
     return cand;
 }
 
@@ -817,8 +839,10 @@ void zCTexture::AutoDetectRendererTexScale() {
                          ", texScaleSize: " + zSTRING(int(s_texScaleSize) - 2) +
                          ", texScaleBPP: " + zSTRING(int(s_texScaleBPP) - 1));
     if (s_texMaxPixelSize < 32)
-        zERR_FATAL("C: maximum texture size is lower than 32. possible reasons: wrong gfx driver setup (install "
-                   "other driver), bad os state (try to reboot), or insufficient gfx hardware (buy better gfx card!) ");
+        zERR_FATAL(
+            "C: maximum texture size is lower than 32. possible reasons: wrong gfx driver setup (install "
+            "other driver), bad os state (try to reboot), or insufficient gfx hardware (buy better gfx "
+            "card!) ");
 }
 
 void zCTexture::RefreshTexMaxSize(int newMaxSize) {

@@ -79,7 +79,8 @@ public:
     int GetMemSizeBytes();
 
     // One texel by format (as GetRGBAAtTexel reads it).
-    static zVEC4 GetRGBAAtPtr(const unsigned char* texel, const unsigned char* palette, zTRnd_TextureFormat format);
+    static zVEC4 GetRGBAAtPtr(const unsigned char* texel, const unsigned char* palette,
+                              zTRnd_TextureFormat format);
 };
 
 // A software converter: an exchange that can also change its own format, size and mip levels.
@@ -143,15 +144,14 @@ public:
 // Loading of data: LoadResourceData runs on the resource manager's loader thread (or the
 // requesting thread for immediate requests); everything else on the main thread.
 class zCTexture : public zCResource, public zCTextureExchange {
-    zCLASS_DECLARATION(zCTexture)
-public:
-    // Desired pixel depth of a compiled file: 0 compressed ("-C"), 1 8 bits, 2 16 bits, 3 32 bits.
-    enum zTTexFileDesiredBPP {
-        zTEX_FILE_DESIRED_BPP_C = 0,
-        zTEX_FILE_DESIRED_BPP_8 = 1,
-        zTEX_FILE_DESIRED_BPP_16 = 2,
-        zTEX_FILE_DESIRED_BPP_32 = 3
-    };
+    zCLASS_DECLARATION(zCTexture) public :
+        // Desired pixel depth of a compiled file: 0 compressed ("-C"), 1 8 bits, 2 16 bits, 3 32 bits.
+        enum zTTexFileDesiredBPP {
+            zTEX_FILE_DESIRED_BPP_C = 0,
+            zTEX_FILE_DESIRED_BPP_8 = 1,
+            zTEX_FILE_DESIRED_BPP_16 = 2,
+            zTEX_FILE_DESIRED_BPP_32 = 3
+        };
     // Row of the scale table (0..7).
     enum zTTexScaleSize {
         zTEX_SCALE_SIZE_0 = 0,
@@ -261,19 +261,19 @@ public:
     static int GetScaleShift(int row, int& alternationCounter);
 
     // ---- statics ------------------------------------------------------------------------------
-    static bool s_globalLoadTextures; // false: Load returns null for every name
-    static bool s_useDefaultTex;      // a texture not found gets the default texture's data
-    static bool s_autoConvertData;    // sources are looked for and stale compiled files rebuilt
+    static bool s_globalLoadTextures;               // false: Load returns null for every name
+    static bool s_useDefaultTex;                    // a texture not found gets the default texture's data
+    static bool s_autoConvertData;                  // sources are looked for and stale compiled files rebuilt
     static const zSTRING zTEX_DEFAULT_TEXTURE_FILE; // "DEFAULT.TGA"
     static const zSTRING s_texDesiredBPPSuffix[4];  // "-C", "-8", "-16", "-32"
     static const zTRnd_TextureFormat s_texDesiredBPPDefault[4];
     static zTTexFileDesiredBPP s_texRefBPP;
     static zTTexScaleSize s_texScaleSize;
     static zTTexScaleBPP s_texScaleBPP;
-    static float s_texRefRAM;                  // megabytes
-    static std::uint32_t s_texMaxPixelSize;    // largest side kept for ordinary textures
-    static int s_texScaleCounter;              // alternation counter of ordinary textures
-    static int s_lightmapScaleCounter;         // alternation counter of lightmaps
+    static float s_texRefRAM;               // megabytes
+    static std::uint32_t s_texMaxPixelSize; // largest side kept for ordinary textures
+    static int s_texScaleCounter;           // alternation counter of ordinary textures
+    static int s_lightmapScaleCounter;      // alternation counter of lightmaps
 
 protected:
     // The object name has no extension (shorter than four characters, or no "." fourth from

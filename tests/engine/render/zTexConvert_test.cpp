@@ -13,7 +13,8 @@ struct ConvTest : TexTest {
     // Four flat quadrants: red, green, blue, grey.
     static RGBA Quadrant(int x, int y, int w, int h) {
         const int q = (x >= w / 2 ? 1 : 0) + (y >= h / 2 ? 2 : 0);
-        static const RGBA colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {136, 136, 136, 255}};
+        static const RGBA colours[4] = {
+            {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {136, 136, 136, 255}};
         return colours[q];
     }
     static zCTexConGeneric* Quadrants(int w, int h) {
@@ -42,12 +43,15 @@ struct ConvTest : TexTest {
 // Largest channel error a round trip through the format may bring.
 int Tolerance(int f) {
     switch (f) {
-    case zRND_TEX_FORMAT_ARGB_4444: return 16;
+    case zRND_TEX_FORMAT_ARGB_4444:
+        return 16;
     case zRND_TEX_FORMAT_ARGB_1555:
     case zRND_TEX_FORMAT_RGB_565:
     case zRND_TEX_FORMAT_DXT1:
-    case zRND_TEX_FORMAT_DXT3: return 8;
-    default: return 0; // the palette holds the four colours exactly
+    case zRND_TEX_FORMAT_DXT3:
+        return 8;
+    default:
+        return 0; // the palette holds the four colours exactly
     }
 }
 
@@ -146,7 +150,8 @@ TEST_F(ConvTest, MipCountsAndSizeRules) {
     EXPECT_TRUE(Logged("C: ConvertTextureFormat: WRONG mipmapcount want:10 can:9"));
     EXPECT_EQ(c->GetTextureInfo().numMipMap, 1);
     ASSERT_TRUE(c->ConvertTextureFormat(Info(zRND_TEX_FORMAT_RGB_565, 256, 256, 9)));
-    EXPECT_EQ(zCTexConGeneric::LevelOffset(c->GetTextureInfo(), 8), 2u * (65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 + 4));
+    EXPECT_EQ(zCTexConGeneric::LevelOffset(c->GetTextureInfo(), 8),
+              2u * (65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 + 4));
     // a wanted size of 1 is raised to 2
     ASSERT_TRUE(c->ConvertTextureFormat(Info(zRND_TEX_FORMAT_RGB_565, 1, 1, 1)));
     EXPECT_EQ(c->GetTextureInfo().sizeX, 2);
@@ -155,7 +160,12 @@ TEST_F(ConvTest, MipCountsAndSizeRules) {
 
 TEST_F(ConvTest, SmallerTargetStartsFromTheNearestLevel) {
     // a 256 x 256 chain whose level 1 is all blue
-    zCTexConGeneric* c = MakeBGRA(256, 256, [](int, int) { return RGBA{255, 0, 0, 255}; }, 9);
+    zCTexConGeneric* c = MakeBGRA(
+        256, 256,
+        [](int, int) {
+            return RGBA{255, 0, 0, 255};
+        },
+        9);
     void* buf = nullptr;
     int pitch = 0;
     c->Lock(zTEX_LOCK_WRITE);
@@ -169,7 +179,9 @@ TEST_F(ConvTest, SmallerTargetStartsFromTheNearestLevel) {
 }
 
 TEST_F(ConvTest, MipChainAveragesAndDetailModeCompounds) {
-    zCTexConGeneric* c = MakeBGRA(16, 16, [](int x, int y) { return (x + y) % 2 ? RGBA{255, 255, 255, 255} : RGBA{0, 0, 0, 255}; });
+    zCTexConGeneric* c = MakeBGRA(16, 16, [](int x, int y) {
+        return (x + y) % 2 ? RGBA{255, 255, 255, 255} : RGBA{0, 0, 0, 255};
+    });
     ASSERT_TRUE(c->ConvertTextureFormat(Info(zRND_TEX_FORMAT_BGRA_8888, 16, 16, 3)));
     EXPECT_EQ(At(c, 0, 0, 1), (RGBA{127, 127, 127, 255}));
     delete c;
@@ -192,7 +204,8 @@ TEST_F(ConvTest, PaletteTargetStoresIndicesLevelByLevel) {
     ASSERT_TRUE(c->ConvertTextureFormat(Info(zRND_TEX_FORMAT_PAL_8, 8, 8, 2)));
     const zCTextureInfo info = c->GetTextureInfo();
     EXPECT_EQ(zCTexConGeneric::LevelOffset(info, 1), 64u);
-    EXPECT_EQ(PalSize, 4);
+    const int palSize = PalSize;
+    EXPECT_EQ(palSize, 4);
     unsigned char pal[768];
     ASSERT_TRUE(c->CopyPaletteDataTo(pal));
     const std::string l0 = LevelBytes(c, 0), l1 = LevelBytes(c, 1);
@@ -229,7 +242,8 @@ TEST_F(ConvTest, BuffersCopiesAndSampling) {
     lines.clear();
     c->SetTextureInfo(Info(zRND_TEX_FORMAT_DXT1, 8, 8, 3));
     EXPECT_FALSE(c->GetTextureBuffer(2, buf, pitch));
-    EXPECT_TRUE(Logged("X: zCTexConGeneric::GetTextureBuffer: DXT1 or DXT3 with width or height not a multiple of 4"));
+    EXPECT_TRUE(Logged(
+        "X: zCTexConGeneric::GetTextureBuffer: DXT1 or DXT3 with width or height not a multiple of 4"));
     delete c;
 
     // a larger description gets a block that holds it
@@ -305,8 +319,9 @@ TEST(Quantiser, OneColourMakesOneEntry) {
     std::uint8_t pal[768];
     std::memset(pal, 0xEE, sizeof pal);
     tcCreatePalette(px.data(), pal, 100);
-    EXPECT_EQ(PalSize, 1);
-    EXPECT_EQ(ImageSize, 100);
+    const int palSize = PalSize, imageSize = ImageSize;
+    EXPECT_EQ(palSize, 1);
+    EXPECT_EQ(imageSize, 100);
     EXPECT_EQ(pal[0], 10);
     EXPECT_EQ(pal[1], 200);
     EXPECT_EQ(pal[2], 30);
@@ -340,7 +355,8 @@ TEST(Quantiser, ManyColoursUseEveryEntryAndMapClosely) {
                               static_cast<std::uint8_t>(i * 3 + 11), 255});
     std::uint8_t pal[768];
     tcCreatePalette(px.data(), pal, int(px.size()));
-    EXPECT_EQ(PalSize, 256);
+    const int palSize = PalSize;
+    EXPECT_EQ(palSize, 256);
     std::vector<std::uint8_t> idx(px.size());
     tcConvertTexture(px.data(), idx.data(), pal, int(px.size()));
     long long err = 0;

@@ -227,7 +227,8 @@ TEST_F(TgaTest, MalformedImagesAreRefusedWithTheirMessage) {
         {"16-bit indices", wideIndex.Bytes(), "D: TGA: Color-mapped image is not 8 bits/pixel"},
         {"bad map depth", badMapDepth.Bytes(), "D: TGA: Bad colorMap depth"},
         {"12 bits", depth8.Bytes(), "D: TGA: True color image is not 15/16/24/32 bits/pixel."},
-        {"24 bits with alpha", alpha24.Bytes(), "D: TGA: cant read true color image with 24bpp and alphaBits: 8"},
+        {"24 bits with alpha", alpha24.Bytes(),
+         "D: TGA: cant read true color image with 24bpp and alphaBits: 8"},
         {"pixels cut", cut.Bytes(), "D: TGA: unexpected end of file"},
         {"size far beyond the file", huge.Bytes(), "D: TGA: unexpected end of file"},
         {"run-length data cut", rleCut.Bytes(), "D: TGA: Unexpected end of file."},
@@ -294,8 +295,8 @@ TEST_F(CompiledTest, HeaderAndLayout) {
     zCTexConGeneric* pal = Make(zRND_TEX_FORMAT_PAL_8, 4, 2, 2);
     ASSERT_TRUE(Save("P-C.TEX", pal));
     const std::string bytes = Read("TEXTURES/_COMPILED/P-C.TEX");
-    const std::string header = std::string("ZTEX") + Px({0, 0, 0, 0, 9, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,
-                                                         4, 0, 0, 0, 2, 0, 0, 0, 3, 2, 1, 4});
+    const std::string header = std::string("ZTEX") + Px({0, 0, 0, 0, 9, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0,
+                                                         2, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 3, 2, 1, 4});
     EXPECT_EQ(bytes.substr(0, 32), header.substr(0, 32));
     ASSERT_EQ(bytes.size(), 36u + 768 + 2 + 8);
     EXPECT_EQ(bytes.substr(36 + 768, 2), LevelBytes(pal, 1)); // smallest level first
@@ -321,9 +322,9 @@ TEST_F(CompiledTest, RoundTripsByteForByte) {
         ASSERT_TRUE(Save("B-C.TEX", b));
         const std::string second = Read("TEXTURES/_COMPILED/B-C.TEX");
         EXPECT_EQ(second.size(), first.size());
-        EXPECT_TRUE(second == first) << "first difference at "
-                                     << std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first -
-                                            first.begin();
+        EXPECT_TRUE(second == first)
+            << "first difference at "
+            << std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
         delete a;
         delete b;
     }

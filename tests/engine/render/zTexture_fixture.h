@@ -30,10 +30,14 @@ public:
     }
     int SetTextureInfo(const zCTextureInfo& info) override { return data.SetTextureInfo(info); }
     void* GetPaletteBuffer() override { return data.GetPaletteBuffer(); }
-    int GetTextureBuffer(int level, void*& buf, int& pitch) override { return data.GetTextureBuffer(level, buf, pitch); }
+    int GetTextureBuffer(int level, void*& buf, int& pitch) override {
+        return data.GetTextureBuffer(level, buf, pitch);
+    }
     zCTextureInfo GetTextureInfo() override { return data.GetTextureInfo(); }
     int CopyPaletteDataTo(void* dest) override { return data.CopyPaletteDataTo(dest); }
-    int CopyTextureDataTo(int level, void* dest, int pitch) override { return data.CopyTextureDataTo(level, dest, pitch); }
+    int CopyTextureDataTo(int level, void* dest, int pitch) override {
+        return data.CopyTextureDataTo(level, dest, pitch);
+    }
     void ReleaseData() override { ++releases; }
     using zCResource::SetCacheState;
 };
@@ -159,7 +163,9 @@ struct TexTest : ::testing::Test {
         zFILE::FlushDirectoryCache();
     }
     std::string Read(const std::string& rel) { return testsupport::ReadFileBytes(root + "/" + rel); }
-    bool HostExists(const std::string& rel) { return std::filesystem::exists(std::filesystem::path(root) / rel); }
+    bool HostExists(const std::string& rel) {
+        return std::filesystem::exists(std::filesystem::path(root) / rel);
+    }
 
     bool Logged(const std::string& text) const {
         for (const std::string& l : lines)

@@ -34,7 +34,9 @@ struct TextureTest : TexTest {
         f->Release();
         return info;
     }
-    static zCTexture* Load(const std::string& name, int screen = 0) { return zCTexture::Load(zSTRING(name), screen); }
+    static zCTexture* Load(const std::string& name, int screen = 0) {
+        return zCTexture::Load(zSTRING(name), screen);
+    }
     static std::string Name(zCTexture* t) { return t ? t->GetObjectName().ToStdString() : "(null)"; }
     static void SetOld(const std::string& hostPath, int secondsAgo) {
         std::filesystem::last_write_time(hostPath, std::filesystem::file_time_type::clock::now() -
@@ -95,7 +97,8 @@ TEST_F(TextureTest, OneChannelAnimation) {
 TEST_F(TextureTest, TwoChannelAnimation) {
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 3; ++b)
-            WriteCompiled("SKY_A" + std::to_string(a) + "_B" + std::to_string(b), zRND_TEX_FORMAT_RGB_565, 4, 4, 1);
+            WriteCompiled("SKY_A" + std::to_string(a) + "_B" + std::to_string(b), zRND_TEX_FORMAT_RGB_565, 4,
+                          4, 1);
     zCTexture* t = Load("SKY_A0_B0.TGA");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetNumAniFrames(0), 2);
@@ -120,7 +123,7 @@ TEST_F(TextureTest, NamesThatAreNotAnimations) {
     const Case cases[] = {
         {"SKY_A0_MIDDLE.TGA", "SKY_A0_MIDDLE.TGA", false}, // a plain word after a channel word
         {"GONE_A0.TGA", "GONE_A0.TGA", false},             // no frame exists
-        {"X_A0_B0_C0_D0.TGA", "X_A0_B0_C0_D0.TGA", true},   // four channels: only three count
+        {"X_A0_B0_C0_D0.TGA", "X_A0_B0_C0_D0.TGA", true},  // four channels: only three count
         {"Y_A0_B0_C0.TGA", "Y_A0_B0_C0.TGA", false},
     };
     for (const Case& c : cases) {
@@ -213,7 +216,8 @@ TEST_F(TextureTest, CompileHintsOfTheDirectory) {
         SCOPED_TRACE(std::string(c.dir) + " " + std::to_string(n));
         const std::string name = "H" + std::to_string(n++);
         auto px = [](int x, int y) { return RGBA{x * 4, y * 4, 90, 128}; };
-        Write("TEXTURES/" + std::string(c.dir) + "/" + name + ".TGA", c.alpha ? Tga32(c.w, c.h, px) : Tga24(c.w, c.h, px));
+        Write("TEXTURES/" + std::string(c.dir) + "/" + name + ".TGA",
+              c.alpha ? Tga32(c.w, c.h, px) : Tga24(c.w, c.h, px));
         ASSERT_EQ(zCTexture::ConvertTexture(zSTRING(name + ".TGA")), 1);
         const zCTextureInfo info = CompiledInfo(name);
         EXPECT_EQ(info.texFormat, c.format);
@@ -228,7 +232,9 @@ TEST_F(TextureTest, CompileHintsOfTheDirectory) {
     EXPECT_EQ(file.substr(36, 4), Px({10, 20, 30, 40}));
 
     // the detail mode adjusts levels 1 and below, not level 0
-    Write("TEXTURES/_DETAIL/32BIT/WHITE.TGA", Tga24(16, 16, [](int, int) { return RGBA{255, 255, 255, 255}; }));
+    Write("TEXTURES/_DETAIL/32BIT/WHITE.TGA", Tga24(16, 16, [](int, int) {
+              return RGBA{255, 255, 255, 255};
+          }));
     ASSERT_EQ(zCTexture::ConvertTexture("WHITE.TGA"), 1);
     const std::string white = Read("TEXTURES/_COMPILED/WHITE-C.TEX");
     ASSERT_EQ(white.size(), 36u + 3 * 64 + 3 * 256);
@@ -383,9 +389,9 @@ TEST_F(TextureTest, ResourceSizeAndCacheConfiguration) {
         int hw;
         std::uint32_t time, size;
     };
-    for (const Case& c : {Case{384, 1, 360000, 44000000}, Case{1024, 1, 480000, 66000000},
-                          Case{1024, 0, 480000, 66000000}, Case{256, 1, 240000, 22000000},
-                          Case{256, 0, 360000, 44000000}}) {
+    for (const Case& c :
+         {Case{384, 1, 360000, 44000000}, Case{1024, 1, 480000, 66000000}, Case{1024, 0, 480000, 66000000},
+          Case{256, 1, 240000, 22000000}, Case{256, 0, 360000, 44000000}}) {
         std::uint32_t time = 0, size = 0;
         zCTexture::CalcCacheConfig(c.mb, c.hw, time, size);
         EXPECT_EQ(time, c.time) << c.mb << " " << c.hw;
@@ -408,7 +414,7 @@ TEST_F(TextureTest, AutoDetectionRows) {
     };
     const std::set<int> d3d{6, 7, 8, 10, 12};
     const Case cases[] = {
-        {d3d, 40, 6, 0}, {d3d, 28, 5, 0}, {d3d, 20, 3, 0}, {d3d, 8, 6, 0}, {d3d, 0, 6, 0},
+        {d3d, 40, 6, 0},    {d3d, 28, 5, 0}, {d3d, 20, 3, 0}, {d3d, 8, 6, 0},  {d3d, 0, 6, 0},
         {{9, 8}, 70, 6, 2}, {{8}, 70, 6, 1}, {{9}, 40, 6, 1}, {{9}, 24, 3, 1}, {{9}, 23, 2, 1},
     };
     for (const Case& c : cases) {
