@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the texture tests: a system-memory texture, a fake renderer, a scratch file
+// Shared parts of the texture tests: a system-memory texture, a fake renderer, a scratch file
 // system with texture directories, a Targa writer, and log capture.
 
 #include "engine/base/zDisk.h"
