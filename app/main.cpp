@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
     zoptions->WriteInt("INTERNAL", "gameStarts", starts);
 
     zFILE_VDFS::InitFileSystem();
-    zresMan = new zCResourceManager();
-    zresMan->SetThreadingEnabled(!zoptions->Parm("ZNORESTHREAD"));
+    zresMan = new zCResourceManager(); // reads "ZNORESTHREAD"
 
     std::printf("korvad: installation %s\n", zoptions->GetDirString(DIR_SYSTEM).ToChar());
     std::printf("korvad: options %s (%s), start %d\n", ini.ToChar(), loaded ? "loaded" : "new", starts);

@@ -123,11 +123,14 @@ void BM_Read(benchmark::State& state) {
 // From a file (in the page cache).
 void BM_ReadFile(benchmark::State& state) {
     const auto mode = static_cast<zTArchiveMode>(state.range(0));
-    const std::string path = FilePath(mode);
+    // by name through the file layer, rooted at the file's directory
+    const std::filesystem::path path(FilePath(mode));
+    zFILE::SetRootDirectory(zSTRING(path.parent_path().string()));
+    const zSTRING name(("\\" + path.filename().string()).c_str());
     std::vector<zCObject*> out;
     out.reserve(kObjects);
     for (auto _ : state) {
-        ReadAll(zarcFactory.CreateArchiverRead(zSTRING(path.c_str()), 0), out);
+        ReadAll(zarcFactory.CreateArchiverRead(name, 0), out);
         ReleaseAll(state, out);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);

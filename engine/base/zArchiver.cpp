@@ -20,50 +20,6 @@ zCLASS_DEFINITION_ABSTRACT(zCArchiverBinSafe, zCArchiver, 0, 0);
 
 // ---- streams --------------------------------------------------------------------------
 
-zCArchiveStreamFile* zCArchiveStreamFile::Open(const zSTRING& path, bool write) {
-    std::FILE* f = std::fopen(path.ToChar(), write ? "wb" : "rb");
-    return f ? new zCArchiveStreamFile(f) : nullptr;
-}
-
-zCArchiveStreamFile::~zCArchiveStreamFile() {
-    Close();
-}
-
-int zCArchiveStreamFile::Close() {
-    if (!m_file) return 0;
-    int rc = std::fclose(m_file);
-    m_file = nullptr;
-    return rc == 0 ? 0 : 1;
-}
-
-std::int64_t zCArchiveStreamFile::Read(void* buffer, std::int64_t bytes) {
-    if (!m_file || bytes <= 0) return 0;
-    return static_cast<std::int64_t>(std::fread(buffer, 1, static_cast<std::size_t>(bytes), m_file));
-}
-
-std::int64_t zCArchiveStreamFile::Write(const void* buffer, std::int64_t bytes) {
-    if (!m_file || bytes <= 0) return 0;
-    return static_cast<std::int64_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(bytes), m_file));
-}
-
-std::int64_t zCArchiveStreamFile::Pos() {
-    return m_file ? static_cast<std::int64_t>(std::ftell(m_file)) : 0;
-}
-
-int zCArchiveStreamFile::Seek(std::int64_t pos) {
-    if (!m_file || pos < 0) return 1;
-    return std::fseek(m_file, static_cast<long>(pos), SEEK_SET) == 0 ? 0 : 1;
-}
-
-std::int64_t zCArchiveStreamFile::Size() {
-    if (!m_file) return 0;
-    long here = std::ftell(m_file);
-    if (std::fseek(m_file, 0, SEEK_END) != 0) return 0;
-    long end = std::ftell(m_file);
-    std::fseek(m_file, here, SEEK_SET);
-    return end < 0 ? 0 : static_cast<std::int64_t>(end);
-}
-
 zCArchiveStreamMemory::zCArchiveStreamMemory(const void* data, std::size_t size)
     : m_data(static_cast<const char*>(data), size) {}
 
@@ -98,6 +54,42 @@ int zCArchiveStreamMemory::Seek(std::int64_t pos) {
 
 namespace {
 
+// A file of the file layer as an archive stream, at the file's own position, so the caller's
+// raw reads and writes through the file and the archive's stay in step. Deletes an owned file.
+class zCArchiveStreamZFile : public zCArchiveStream {
+public:
+    zCArchiveStreamZFile(zFILE* file, bool owned) : m_file(file), m_owned(owned) {}
+    ~zCArchiveStreamZFile() override {
+        if (m_owned) delete m_file;
+    }
+    std::int64_t Read(void* buffer, std::int64_t bytes) override {
+        if (bytes <= 0) return 0;
+        return m_file->Read(buffer, static_cast<long>(bytes));
+    }
+    std::int64_t Write(const void* buffer, std::int64_t bytes) override {
+        if (bytes <= 0) return 0;
+        return m_file->Write(buffer, static_cast<long>(bytes));
+    }
+    std::int64_t Pos() override { return m_file->Pos(); }
+    int Seek(std::int64_t pos) override {
+        if (pos < 0) return 1;
+        return m_file->Seek(static_cast<long>(pos)) == zFILE_OK ? 0 : 1;
+    }
+    std::int64_t Size() override {
+        const long n = m_file->Size();
+        return n < 0 ? 0 : n;
+    }
+    zFILE* GetFile() override { return m_file; }
+
+private:
+    zFILE* m_file;
+    bool m_owned;
+};
+
+zFILE* NewZFile(const zSTRING& name) {
+    return zfactory ? zfactory->CreateZFile(name) : new zFILE_VDFS(name);
+}
+
 // A zCBuffer as an archive stream (not a file).
 class zCArchiveStreamBuffer : public zCArchiveStream {
 public:
@@ -119,7 +111,6 @@ public:
         return 0;
     }
     std::int64_t Size() override { return m_buffer->GetSize(); }
-    bool IsFile() const override { return false; }
     zCBuffer* GetZBuffer() { return m_buffer; }
 
 private:
@@ -398,7 +389,9 @@ public:
     int saveGame = 0;
     zCArchiveStream* stream = nullptr;
     std::unique_ptr<zCArchiveStream> ownedStream;
-    std::unique_ptr<zCBuffer> memoryBuffer;        // writers into memory
+    zFILE* nameFile = nullptr;              // opened by name (owned by ownedStream)
+    zSTRING replaceName;                    // writers by name: the file that nameFile replaces at Close
+    std::unique_ptr<zCBuffer> memoryBuffer; // writers into memory
     std::unique_ptr<zCArchiveStreamBuffer> memory; // over memoryBuffer
     bool failed = false;
     bool closed = false;
@@ -880,7 +873,7 @@ public:
         if (begin) ++groupDepth;
     }
 
-    zCArchiveStream* BeginRawWrite() {
+    zFILE* BeginRawWrite() {
         if (!BeginWrite() || memory) return nullptr;
         if (text) {
             Indent();
@@ -896,7 +889,7 @@ public:
         Flush();
         rawStart = flushed;
         rawOpen = !failed;
-        return failed ? nullptr : stream;
+        return failed ? nullptr : stream->GetFile();
     }
 
     void EndRaw() {
@@ -1713,15 +1706,15 @@ public:
             Warn("SkipOpenChunk without a chunk opened by ReadChunkStart");
     }
 
-    zCArchiveStream* RawReadRec() {
+    zFILE* RawReadRec() {
         if (!BeginRead()) return nullptr;
         Level& L = levels.back();
         if (L.cursor < L.end && recs[L.cursor].kind == kRawBlock) {
             const Rec& r = recs[L.cursor];
             ++L.cursor;
             const std::int64_t at = bodyStart + (r.value.data() - body.data());
-            if (!stream->IsFile() || stream->Seek(at) != 0) return nullptr;
-            return stream;
+            if (!stream->GetFile() || stream->Seek(at) != 0) return nullptr;
+            return stream->GetFile();
         }
         zerr.Fault("D: ARC: no raw block at this point of the archive" + Where());
         return nullptr;
@@ -1933,7 +1926,7 @@ public:
         blevels.pop_back();
     }
 
-    zCArchiveStream* BRawRead() {
+    zFILE* BRawRead() {
         if (!BeginRead()) return nullptr;
         const std::size_t limit = BLimit();
         const unsigned char* b = reinterpret_cast<const unsigned char*>(body.data());
@@ -1948,8 +1941,8 @@ public:
         }
         const std::int64_t at = bodyStart + static_cast<std::int64_t>(bpos) + 7;
         bpos += 7 + len;
-        if (!stream->IsFile() || stream->Seek(at) != 0) return nullptr;
-        return stream;
+        if (!stream->GetFile() || stream->Seek(at) != 0) return nullptr;
+        return stream->GetFile();
     }
 
     int CloseRead() {
@@ -1983,12 +1976,26 @@ int zCArchiver::Close() {
         o->Release();
     m->written.clear();
     m->writeIndex.clear();
-    if (m->ownedStream) {
-        if (auto* f = dynamic_cast<zCArchiveStreamFile*>(m->ownedStream.get()))
-            if (f->Close() != 0 && m->writing) {
-                zerr.Fault("D: ARC: the archive file could not be completed");
+    if (zFILE* f = m->nameFile) {
+        const bool closedOk = f->Close() == zFILE_OK;
+        if (m->writing) {
+            // the old file is replaced only by a complete new one
+            if (!closedOk) {
+                zerr.Fault("D: ARC: the archive file could not be completed: " + m->replaceName);
+                ok = 0;
+            } else if (ok && !f->FileMove(m->replaceName)) {
+                zerr.Fault("D: ARC: the archive file could not be put in place: " + m->replaceName);
                 ok = 0;
             }
+            if (!ok) {
+                zerr.Warning("D: ARC: " + m->replaceName + " left as it was");
+                f->FileDelete();
+                m->failed = true; // a second Close tells the same
+            }
+        }
+        m->nameFile = nullptr;
+    }
+    if (m->ownedStream) {
         m->ownedStream.reset();
         m->stream = nullptr;
     }
@@ -2249,8 +2256,8 @@ zCObject* zCArchiver::GetParentObject() const {
     return s.size() >= 2 ? s[s.size() - 2] : nullptr;
 }
 
-zCArchiveStream* zCArchiver::GetFile() {
-    if (m->closed || !m->stream || !m->stream->IsFile()) return nullptr;
+zFILE* zCArchiver::GetFile() {
+    if (m->closed || !m->stream || !m->stream->GetFile()) return nullptr;
     if (m->writing) return m->BeginRawWrite();
     if (m->mode == zARC_MODE_BINARY) return m->BRawRead();
     return m->RawReadRec();
@@ -2401,15 +2408,33 @@ zCArchiver* zCArchiverFactory::CreateArchiverRead(zCArchiveStream* stream, int) 
     return arc;
 }
 
-zCArchiver* zCArchiverFactory::CreateArchiverRead(const zSTRING& fileName, int flags) {
-    zCArchiveStreamFile* file = zCArchiveStreamFile::Open(fileName, false);
-    if (!file) return nullptr;
-    zCArchiver* arc = CreateArchiverRead(file, flags);
+zCArchiver* zCArchiverFactory::CreateArchiverRead(zFILE* file, int flags) {
+    if (!file || !file->IsOpened()) return nullptr;
+    auto* stream = new zCArchiveStreamZFile(file, false);
+    zCArchiver* arc = CreateArchiverRead(stream, flags);
     if (!arc) {
+        delete stream;
+        return nullptr;
+    }
+    arc->m->ownedStream.reset(stream);
+    return arc;
+}
+
+zCArchiver* zCArchiverFactory::CreateArchiverRead(const zSTRING& fileName, int flags) {
+    zFILE* file = NewZFile(fileName);
+    if (!file) return nullptr;
+    if (file->Open(false) != zFILE_OK) {
         delete file;
         return nullptr;
     }
-    arc->m->ownedStream.reset(file);
+    auto* stream = new zCArchiveStreamZFile(file, true);
+    zCArchiver* arc = CreateArchiverRead(stream, flags);
+    if (!arc) {
+        delete stream;
+        return nullptr;
+    }
+    arc->m->ownedStream.reset(stream);
+    arc->m->nameFile = file;
     return arc;
 }
 
@@ -2437,19 +2462,43 @@ zCArchiver* zCArchiverFactory::CreateArchiverWrite(zCArchiveStream* stream, zTAr
     return arc;
 }
 
-zCArchiver* zCArchiverFactory::CreateArchiverWrite(const zSTRING& fileName, zTArchiveMode mode, int saveGame,
-                                                   int flags) {
-    zCArchiveStreamFile* file = zCArchiveStreamFile::Open(fileName, true);
-    if (!file) {
-        zerr.Warning("D: ARC: cannot create the archive file " + fileName);
+zCArchiver* zCArchiverFactory::CreateArchiverWrite(zFILE* file, zTArchiveMode mode, int saveGame, int flags) {
+    if (!file || !file->IsOpened()) return nullptr;
+    auto* stream = new zCArchiveStreamZFile(file, false);
+    zCArchiver* arc = CreateArchiverWrite(stream, mode, saveGame, flags);
+    if (!arc) {
+        delete stream;
         return nullptr;
     }
-    zCArchiver* arc = CreateArchiverWrite(file, mode, saveGame, flags);
-    if (!arc) {
+    arc->m->ownedStream.reset(stream);
+    return arc;
+}
+
+zCArchiver* zCArchiverFactory::CreateArchiverWrite(const zSTRING& fileName, zTArchiveMode mode, int saveGame,
+                                                   int flags) {
+    // the name resolved now, so a later change of the current directory cannot move it
+    zSTRING target;
+    if (zFILE* t = NewZFile(fileName)) {
+        if (!t->GetFile().IsEmpty()) target = t->GetSpelledPath(); // a directory is no archive
+        delete t;
+    }
+    zFILE* file = target.IsEmpty() ? nullptr : NewZFile(target + ".tmp~");
+    if (!file || file->Create() != zFILE_OK) {
+        zerr.Warning("D: ARC: cannot create the archive file " + fileName);
         delete file;
         return nullptr;
     }
-    arc->m->ownedStream.reset(file);
+    auto* stream = new zCArchiveStreamZFile(file, true);
+    zCArchiver* arc = CreateArchiverWrite(stream, mode, saveGame, flags);
+    if (!arc) {
+        file->Close();
+        file->FileDelete();
+        delete stream;
+        return nullptr;
+    }
+    arc->m->ownedStream.reset(stream);
+    arc->m->nameFile = file;
+    arc->m->replaceName = target;
     return arc;
 }
 

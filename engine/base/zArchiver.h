@@ -5,12 +5,12 @@
 // ASCII_PROPS for property editors), BINARY and BIN_SAFE. An archiver is used by one thread.
 
 #include "engine/base/zBuffer.h"
+#include "engine/base/zDisk.h"
 #include "engine/base/zObject.h"
 #include "engine/base/zstring.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,8 +29,8 @@ enum : int {
     zARC_FLAG_WRITE_BRIEF_HEADER = 1 // no date and user lines in the header
 };
 
-// Byte stream under an archive: a file or a memory block. Positions and sizes in bytes.
-// TODO(zFILE): the file layer's zFILE plugs in here through an adapter once it exists.
+// Byte stream under an archive: a file of the file layer or a memory block. Positions and
+// sizes in bytes.
 class zCArchiveStream {
 public:
     virtual ~zCArchiveStream() = default;
@@ -42,29 +42,9 @@ public:
     // 0 on success.
     virtual int Seek(std::int64_t pos) = 0;
     virtual std::int64_t Size() = 0;
-    // False for memory: archives in memory have no file (GetFile gives null).
-    virtual bool IsFile() const { return true; }
-};
-
-// A file through <cstdio>.
-class zCArchiveStreamFile : public zCArchiveStream {
-public:
-    // Opens an existing file for reading, or creates (truncates) one for writing; null when the
-    // file cannot be opened.
-    static zCArchiveStreamFile* Open(const zSTRING& path, bool write);
-    ~zCArchiveStreamFile() override;
-    // 0 on success; also done by the destructor.
-    int Close();
-
-    std::int64_t Read(void* buffer, std::int64_t bytes) override;
-    std::int64_t Write(const void* buffer, std::int64_t bytes) override;
-    std::int64_t Pos() override;
-    int Seek(std::int64_t pos) override;
-    std::int64_t Size() override;
-
-private:
-    explicit zCArchiveStreamFile(std::FILE* file) : m_file(file) {}
-    std::FILE* m_file;
+    // The file the stream reads and writes at its own position, null for memory (archives in
+    // memory have no file: GetFile gives null).
+    virtual zFILE* GetFile() { return nullptr; }
 };
 
 // A growable memory block.
@@ -79,7 +59,6 @@ public:
     std::int64_t Pos() override { return m_pos; }
     int Seek(std::int64_t pos) override;
     std::int64_t Size() override { return static_cast<std::int64_t>(m_data.size()); }
-    bool IsFile() const override { return false; }
 
     const std::string& GetData() const { return m_data; }
 
@@ -243,18 +222,21 @@ class zCArchiver : public zCObject {
     int IsWriting() const;
     // The object whose chunk holds the object being archived or unarchived; null at the top.
     zCObject* GetParentObject() const;
-    // The underlying stream for a raw block, null for an archive in memory. A writer then takes
-    // the caller's bytes written at the stream's position up to its position at the next
-    // archiver call; a reader positions it at the start of the raw block written there.
-    zCArchiveStream* GetFile();
+    // The archive's file for a raw block, null for an archive in memory. A writer then takes
+    // the caller's bytes written at the file's position up to its position at the next archiver
+    // call (the caller may seek back inside them to patch a length, and ends at their end); a
+    // reader positions the file at the start of the raw block written there. The file stays
+    // the archive's: never close or delete it.
+    zFILE* GetFile();
     // Writers in memory: the buffer being written (null otherwise), and its bytes so far
     // (binary-safe).
     zCBuffer* GetBuffer();
     void GetBufferString(zSTRING& out);
 
-    // Finishes the archive (a writer completes its file; a stream given by the caller stays
-    // open, at the end of the archive) and drops the archive's object references. Returns 1
-    // when everything was written or read without error.
+    // Finishes the archive (a writer by name completes its file and only then puts it in the
+    // place of the old one; a file or stream given by the caller stays open, at the end of the
+    // archive) and drops the archive's object references. Returns 1 when everything was
+    // written or read without error.
     virtual int Close();
 
 protected:
@@ -290,14 +272,23 @@ class zCArchiverBinSafe : public zCArchiver {
 
 class zCArchiverFactory {
 public:
-    // Readers: the mode comes from the header at the stream's position (restored when there is
-    // no archive). Null when the file cannot be opened or holds no valid archive.
+    // Readers: the mode comes from the header at the position (restored when there is no
+    // archive). Null when the file cannot be opened or holds no valid archive.
+    // By name: the file comes from zfactory->CreateZFile (plain files, then the volumes).
     zCArchiver* CreateArchiverRead(const zSTRING& fileName, int flags = 0);
+    // An open file at its position; it stays the caller's and open (Close leaves it at the end
+    // of the archive). The same for a stream.
+    zCArchiver* CreateArchiverRead(zFILE* file, int flags = 0);
     zCArchiver* CreateArchiverRead(zCArchiveStream* stream, int flags = 0);
     // From the buffer's cursor; Close leaves the cursor at the end of the archive.
     zCArchiver* CreateArchiverRead(zCBuffer* buffer, int flags = 0);
-    // Writers: the header, then the body at the stream's position. Null on failure.
+    // Writers: the header, then the body. Null on failure.
+    // By name: written to the name + ".tmp~", which a Close that returns 1 renames over the
+    // name; a failed Close removes it, so an existing file is never left half-written.
     zCArchiver* CreateArchiverWrite(const zSTRING& fileName, zTArchiveMode mode, int saveGame, int flags = 0);
+    // An open file (opened for writing) at its position; it stays the caller's and open (Close
+    // leaves it at the end of the archive). The same for a stream.
+    zCArchiver* CreateArchiverWrite(zFILE* file, zTArchiveMode mode, int saveGame, int flags = 0);
     zCArchiver* CreateArchiverWrite(zCArchiveStream* stream, zTArchiveMode mode, int saveGame, int flags = 0);
     // Into a new memory buffer (GetBuffer, GetBufferString).
     zCArchiver* CreateArchiverWrite(zTArchiveMode mode, int saveGame, int flags = 0);

@@ -520,6 +520,18 @@ bool zFILE::FileDelete() {
     return ok;
 }
 
+bool zFILE::FileMove(const zSTRING& dest) {
+    if (IsDirectoryPath()) return false;
+    std::string from = HostOf(GetSpelledPath().ToStdString());
+    std::string to = HostOf(dest.ToStdString());
+    std::error_code ec;
+    if (fs::is_directory(to, ec)) return false;
+    fs::rename(from, to, ec);
+    InvalidateParent(from);
+    InvalidateParent(to);
+    return !ec;
+}
+
 bool zFILE::DirCreate() {
     std::string host = HostOf(GetSpelledPath().ToStdString());
     std::error_code ec;

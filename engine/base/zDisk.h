@@ -148,6 +148,9 @@ public:
     virtual bool FileCopy(const zSTRING& dest, bool overwrite = true);
     // Deletes the plain file (making it writable first); true when it is gone.
     virtual bool FileDelete();
+    // Renames the plain file (closed) to dest, replacing a file there in one step: dest always
+    // holds either its old or its new content. True on success.
+    bool FileMove(const zSTRING& dest);
     // Creates the directory the whole path names (with its parents); true when it exists after.
     virtual bool DirCreate();
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zChecksum.h"
+#include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 
 #include <algorithm>
@@ -390,5 +391,9 @@ void zCObject::PrintClassHierarchy(int indent, const zCClassDef* parent) {
 // ---- zCObjectFactory ------------------------------------------------------------------
 
 zCLASS_DEFINITION(zCObjectFactory, zCObject, 0, 0);
+
+zFILE* zCObjectFactory::CreateZFile(const zSTRING& path) {
+    return new zFILE_VDFS(path);
+}
 
 zCObjectFactory* zfactory = new zCObjectFactory;

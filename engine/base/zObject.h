@@ -18,6 +18,7 @@
 class zCArchiver;
 class zCClassDef;
 class zCObject;
+class zFILE;
 
 // Class flags of a registration.
 enum : std::uint32_t {
@@ -220,6 +221,10 @@ private:
 // Factory for engine objects; the game installs its own. Reference counted like every object.
 class zCObjectFactory : public zCObject {
     zCLASS_DECLARATION(zCObjectFactory) public : zCObjectFactory() = default;
+
+    // A new, unopened file for the name (relative to the file layer's current directory now),
+    // reading plain files first, then the volumes. The caller owns and deletes it. Any thread.
+    virtual zFILE* CreateZFile(const zSTRING& path);
 };
 
 // The installed factory; the game replaces it (release the old one first).

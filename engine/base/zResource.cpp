@@ -1,9 +1,10 @@
 #include "engine/base/zResource.h"
 
 #include "engine/base/zError.h"
+#include "engine/base/zTimer.h"
+#include "engine/base/zoption.h"
 
 #include <algorithm>
-#include <chrono>
 
 zCResourceManager* zresMan = nullptr;
 
@@ -81,20 +82,10 @@ void zCResource::SetCacheState(zTResourceCacheState s) {
 
 // ---- zCResourceManager ----------------------------------------------------------------
 
-namespace {
-
-std::uint32_t SteadyMs() {
-    static const auto start = std::chrono::steady_clock::now();
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count());
+zCResourceManager::zCResourceManager() {
+    // start-up creates the manager after the options; tools and tests without them keep threads on
+    if (zoptions) threadingEnabled = !zoptions->Parm("ZNORESTHREAD");
 }
-
-} // namespace
-
-// TODO(zoption): SetThreadingEnabled(!zoptions->Parm("ZNORESTHREAD")) here once the options exist;
-// until then the start-up calls it.
-zCResourceManager::zCResourceManager() = default;
 
 zCResourceManager::~zCResourceManager() {
     EndThread();
@@ -126,7 +117,7 @@ zCResourceManager::~zCResourceManager() {
 }
 
 std::uint32_t zCResourceManager::Now() const {
-    return clock ? clock() : SteadyMs();
+    return clock ? clock() : sysGetTime();
 }
 
 void zCResourceManager::SetClock(Clock c) {

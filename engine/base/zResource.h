@@ -97,6 +97,8 @@ struct ClassCache {
 
 class zCResourceManager {
 public:
+    // Main thread. Threading follows the switch "ZNORESTHREAD" (off when given) when zoptions
+    // exists, else it is on.
     zCResourceManager();
     // Ends the loader thread, drops the queue; loaded resources keep their data.
     ~zCResourceManager();
@@ -117,7 +119,8 @@ public:
     // resource (queued ones leave the queue) of classDef and its subclasses, of all with null.
     void PurgeCaches(const zCClassDef* classDef = nullptr);
 
-    // "ZNORESTHREAD" turns the loader thread off; without it DoFrameActivity loads the queue.
+    // Off: no loader thread, DoFrameActivity loads the queue. The constructor sets it from the
+    // switch "ZNORESTHREAD".
     void SetThreadingEnabled(int enabled);
     int GetThreadingEnabled() const;
     // Stops the loader thread (threading is then off).
@@ -136,8 +139,8 @@ public:
     // Loaded bytes of the class cache of exactly that class.
     std::int64_t GetCachedBytes(const zCClassDef* classDef) const;
 
-    // Milliseconds, the base of time stamps and ages (default: a steady clock).
-    // TODO(zTimer): the frame timer's total time once it exists.
+    // Milliseconds, the base of time stamps, ages and the immediate-load countdown (default:
+    // sysGetTime, real time that any thread may read). Null restores the default.
     using Clock = std::uint32_t (*)();
     void SetClock(Clock clock);
 

@@ -57,7 +57,7 @@ int zCTexture::LoadAndConvertInternal(zFILE& file) {
     if (!link || !link->SupportsTextureFormat(stored)) {
         // the first supported format after it along the chain
         bool found = false;
-        bool tried[15] = {};
+        bool tried[zRND_TEX_FORMAT_COUNT] = {};
         tried[stored] = true;
         for (int next = GetNextBestTexFormat(stored); next >= 0 && !tried[next];
              next = GetNextBestTexFormat(static_cast<zTRnd_TextureFormat>(next))) {

@@ -3,6 +3,7 @@
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
+#include "engine/render/zRenderer.h"
 #include "engine/render/zTexFile.h"
 #include "platform/win32/memstatus.h"
 
@@ -16,7 +17,7 @@ zCLASS_DEFINITION_ABSTRACT(zCTexture, zCResource, zCLASS_FLAG_SHARED, 0);
 // ---- format helpers -----------------------------------------------------------------------------
 
 bool zTexIsValidFormat(int format) {
-    return format >= zRND_TEX_FORMAT_ARGB_8888 && format <= zRND_TEX_FORMAT_DXT5;
+    return format >= 0 && format < zRND_TEX_FORMAT_COUNT;
 }
 
 std::int64_t zTexLevelBytes(zTRnd_TextureFormat format, int width, int height) {
@@ -55,13 +56,28 @@ bool FileWriteTime(const zSTRING& path, std::int64_t& time) {
 
 zCTextureRendererLink* g_rendererLink = nullptr;
 
+// The active renderer as the texture code sees it.
+class zCRendererTextureLink : public zCTextureRendererLink {
+public:
+    zCTexture* CreateTexture() override { return zrenderer->CreateTexture(); }
+    zCTextureConvert* CreateTextureConvert() override { return zrenderer->CreateTextureConvert(); }
+    int GetTotalTextureMem() override { return zrenderer->GetTotalTextureMem(); }
+    int SupportsTextureFormat(zTRnd_TextureFormat f) override { return zrenderer->SupportsTextureFormat(f); }
+    int SupportsTextureFormatHardware(zTRnd_TextureFormat f) override {
+        return zrenderer->SupportsTextureFormatHardware(f);
+    }
+    int GetMaxTextureSize() override { return zrenderer->GetMaxTextureSize(); }
+};
+
 } // namespace
 
 void zCTextureRendererLink::S_SetActive(zCTextureRendererLink* link) {
     g_rendererLink = link;
 }
 zCTextureRendererLink* zCTextureRendererLink::S_GetActive() {
-    return g_rendererLink;
+    if (g_rendererLink) return g_rendererLink;
+    static zCRendererTextureLink rendererLink;
+    return zrenderer ? &rendererLink : nullptr;
 }
 
 // ---- zCTextureExchange ---------------------------------------------------------------------------
@@ -748,7 +764,7 @@ namespace {
 
 const int kScaleShift[8] = {-1, 0, 0, 1, 1, 1, 1, 8};
 const bool kScaleAlternates[8] = {false, false, false, false, false, true, true, false};
-const int kNextBestFormat[15] = {1, 2, 3, 7, 5, 9, 7, 0, 4, 8, -1, 0, 0, 0, 0};
+const int kNextBestFormat[zRND_TEX_FORMAT_COUNT] = {1, 2, 3, 7, 5, 9, 7, 0, 4, 8, -1, 0, 0, 0, 0};
 
 int ClampMaxSize(long long v) {
     if (v < 1) return 1;
@@ -786,7 +802,7 @@ int zCTexture::GetScaleShift(int row, int& counter) {
 
 zTRnd_TextureFormat zCTexture::CalcNextBestTexFormat(zTRnd_TextureFormat format) {
     zCTextureRendererLink* link = zCTextureRendererLink::S_GetActive();
-    bool tried[15] = {};
+    bool tried[zRND_TEX_FORMAT_COUNT] = {};
     zTRnd_TextureFormat cand = format;
     while (!zTexIsValidFormat(cand) || !link || !link->SupportsTextureFormat(cand)) {
         if (!zTexIsValidFormat(cand)) break;

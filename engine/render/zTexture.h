@@ -117,9 +117,9 @@ public:
     static void CorrectPow2(int& x, int& y);
 };
 
-// What the texture code needs of the renderer. The renderer implements it (zCRenderer has
-// these operations with the same signatures) and installs itself with S_SetActive; without one,
-// no texture can be created and memory sizes count 0. Called from the loader thread too, so
+// What the texture code needs of the renderer. Without an installed link the active renderer
+// (zrenderer) serves; tests and tools install their own with S_SetActive. Without either, no
+// texture can be created and memory sizes count 0. Called from the loader thread too, so
 // implementations must not touch the graphics device.
 class zCTextureRendererLink {
 public:
@@ -135,7 +135,9 @@ public:
     // The smaller of the device's largest texture width and height.
     virtual int GetMaxTextureSize() = 0;
 
+    // null goes back to zrenderer.
     static void S_SetActive(zCTextureRendererLink* link);
+    // The installed link, else one over zrenderer, else null.
     static zCTextureRendererLink* S_GetActive();
 };
 
@@ -275,18 +277,20 @@ class zCTexture : public zCResource, public zCTextureExchange {
     static int s_texScaleCounter;           // alternation counter of ordinary textures
     static int s_lightmapScaleCounter;      // alternation counter of lightmaps
 
+    // Read directly by the renderer's tile drawing and the texture animation of materials;
+    // the chains are changed only through the operations above.
+    zCTexture* nextAniTex[zTEX_NUM_ANI_CHANNELS] = {}; // one reference each
+    zCTexture* prevAniTex[zTEX_NUM_ANI_CHANNELS] = {}; // no reference
+    int actAniFrame[zTEX_NUM_ANI_CHANNELS] = {};       // current frame per channel
+    int numAniFrames[zTEX_NUM_ANI_CHANNELS] = {};      // frames per channel, in the first frame
+    bool hasAlpha = false;
+    bool isAnimated = false;      // first frame of an animation or base of a tiled texture
+    bool isScreenTexture = false; // loaded at full size, cut into tiles when too large
+
 protected:
     // The object name has no extension (shorter than four characters, or no "." fourth from
     // the end).
     int IsLightmap() const;
-
-    zCTexture* nextAniTex[zTEX_NUM_ANI_CHANNELS] = {}; // one reference each
-    zCTexture* prevAniTex[zTEX_NUM_ANI_CHANNELS] = {}; // no reference
-    int actAniFrame[zTEX_NUM_ANI_CHANNELS] = {};
-    int numAniFrames[zTEX_NUM_ANI_CHANNELS] = {};
-    bool hasAlpha = false;
-    bool isAnimated = false;
-    bool isScreenTexture = false;
 
 private:
     // The load road from a name to pixel data. loadDepth guards the default-texture detour.

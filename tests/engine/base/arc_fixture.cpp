@@ -1,6 +1,10 @@
 #include "tests/engine/base/arc_fixture.h"
 
+#include "tests/support/testsupport.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace arcfix {
 
@@ -135,6 +139,24 @@ zCObject* ReadFromMemory(const std::string& bytes, int* ok) {
     if (ok) *ok = closed;
     r->Release();
     return o;
+}
+
+FileRoot::FileRoot(const std::string& name) : host(testsupport::ScratchDir(name)) {
+    zFILE::SetRootDirectory(zSTRING(host));
+}
+
+FileRoot::~FileRoot() {
+    zFILE_VDFS::DeinitFileSystem();
+    zFILE::SetRootDirectory(zSTRING(std::filesystem::current_path().string()));
+}
+
+std::vector<std::string> FileRoot::List() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(host, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 LogCapture::LogCapture() {

@@ -69,6 +69,17 @@ std::string WriteToMemory(zCObject* obj, zTArchiveMode mode, int saveGame = 0);
 // Reads the first object of the bytes; null when the archive is refused. ok gets Close's result.
 zCObject* ReadFromMemory(const std::string& bytes, int* ok = nullptr);
 
+// The file layer rooted at a fresh scratch directory while alive; afterwards the volumes are
+// closed and the root is the working directory again.
+struct FileRoot {
+    std::string host; // host path of the root
+    explicit FileRoot(const std::string& name);
+    ~FileRoot();
+    std::string Host(const std::string& rel) const { return host + "/" + rel; }
+    // The host files of the root directory, in name order.
+    std::vector<std::string> List() const;
+};
+
 // Collects the warnings and faults of the global log while alive.
 struct LogCapture {
     std::vector<std::string> lines;

@@ -1,11 +1,13 @@
 #include "engine/base/zArchiver.h"
 
 #include "tests/engine/base/arc_fixture.h"
+#include "tests/engine/base/zipfixture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,7 +143,9 @@ TEST_P(ArchiveModes, GoldenFilePinsTheBytesAndStillReads) {
     EXPECT_EQ(bytes, golden) << "the encoding changed; docs/formats/archive.md and "
                              << GoldenName(GetParam());
 
-    zCArchiver* r = zarcFactory.CreateArchiverRead(zSTRING(path.c_str()), 0);
+    FileRoot root("arc_golden");
+    testsupport::WriteFileBytes(root.Host("Golden.Yrv"), golden);
+    zCArchiver* r = zarcFactory.CreateArchiverRead(zSTRING("\\GOLDEN.YRV"), 0);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetMode(), GetParam());
     zCObject* o = r->ReadObject();
@@ -212,8 +216,8 @@ TEST(ArchiveHeader, AnythingButAValidHeaderIsRefusedAndThePositionKept) {
         EXPECT_EQ(mem.Pos(), 6);
     }
     // LF line ends and a byte-order mark (hand-written) are fine
-    std::string lf =
-        "\xEF\xBB\xBFYorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nuser someone\nEND\nx=int:9\n";
+    std::string lf = "\xEF\xBB\xBFYorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nuser "
+                     "someone\nEND\nx=int:9\n";
     Reader r(lf);
     ASSERT_NE(r.arc, nullptr);
     EXPECT_EQ(r->ReadInt("x"), 9);
@@ -610,15 +614,15 @@ class tArcLevel : public zCObject {
     void Archive(zCArchiver& arc) override {
         arc.WriteInt("before", 1);
         arc.WriteChunkStart("MeshAndBsp", 0);
-        zCArchiveStream* f = arc.GetFile();
+        zFILE* f = arc.GetFile();
         if (f) {
-            const std::int64_t start = f->Pos();
+            const long start = f->Pos();
             std::string block(4, '\0');
             for (int k = 0; k < 1000; ++k)
                 block.push_back(static_cast<char>(k * 7));
             block += "[]\r\n\n"; // bytes that look like text structure
-            f->Write(block.data(), static_cast<std::int64_t>(block.size()));
-            const std::int64_t end = f->Pos();
+            f->Write(block.data(), static_cast<long>(block.size()));
+            const long end = f->Pos();
             const std::uint32_t len = static_cast<std::uint32_t>(block.size() - 4);
             f->Seek(start);
             f->Write(&len, 4);
@@ -633,7 +637,7 @@ class tArcLevel : public zCObject {
         zSTRING name;
         std::uint16_t v;
         if (arc.ReadChunkStart(name, v) && name == "MeshAndBsp") {
-            if (zCArchiveStream* f = arc.GetFile()) {
+            if (zFILE* f = arc.GetFile()) {
                 std::uint32_t len = 0;
                 f->Read(&len, 4);
                 if (readHowMuch >= 0) len = static_cast<std::uint32_t>(readHowMuch);
@@ -651,9 +655,9 @@ zCLASS_DEFINITION(tArcLevel, zCObject, 0, 0);
 
 TEST(ArchiveRaw, ARawBlockGoesStraightIntoTheFileInEveryEncoding) {
     LogCapture log;
-    const std::string dir = testsupport::ScratchDir("arc_raw");
+    FileRoot root("arc_raw");
     for (zTArchiveMode mode : kAllModes) {
-        const std::string path = dir + "/level" + std::to_string(mode) + ".yrv";
+        const std::string path = "\\level" + std::to_string(mode) + ".yrv";
         tArcLevel lvl;
         lvl.refCtr = 100;
         zCArchiver* w = zarcFactory.CreateArchiverWrite(zSTRING(path.c_str()), mode, 0, 1);
@@ -690,11 +694,12 @@ TEST(ArchiveRaw, ARawBlockGoesStraightIntoTheFileInEveryEncoding) {
 }
 
 TEST(ArchiveRaw, AnArchiveInsideAnOpenFileEndsExactlyWhereItWasWritten) {
-    const std::string dir = testsupport::ScratchDir("arc_embed");
+    FileRoot root("arc_embed");
     for (zTArchiveMode mode : {zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE}) {
-        const std::string path = dir + "/mesh" + std::to_string(mode) + ".bin";
+        const zSTRING path(("\\mesh" + std::to_string(mode) + ".bin").c_str());
         {
-            zCArchiveStreamFile* f = zCArchiveStreamFile::Open(zSTRING(path.c_str()), true);
+            zFILE* f = zfactory->CreateZFile(path);
+            ASSERT_EQ(f->Create(), zFILE_OK);
             f->Write("HEAD", 4);
             zCArchiver* w = zarcFactory.CreateArchiverWrite(f, mode, 0, 3);
             tArcNode n;
@@ -703,11 +708,14 @@ TEST(ArchiveRaw, AnArchiveInsideAnOpenFileEndsExactlyWhereItWasWritten) {
             w->WriteObject(&n);
             w->WriteBool("alpha", 1);
             w->Close();
+            EXPECT_EQ(w->GetFile(), nullptr) << "closed";
             w->Release();
             f->Write("TAIL", 4);
+            EXPECT_EQ(f->Close(), zFILE_OK) << "the file stays the caller's";
             delete f;
         }
-        zCArchiveStreamFile* f = zCArchiveStreamFile::Open(zSTRING(path.c_str()), false);
+        zFILE* f = zfactory->CreateZFile(path);
+        ASSERT_EQ(f->Open(false), zFILE_OK);
         char head[4];
         f->Read(head, 4);
         zCArchiver* r = zarcFactory.CreateArchiverRead(f, 2);
@@ -748,8 +756,8 @@ TEST(ArchiveRaw, ArchivesInABufferAreReadFromItsCursor) {
         }
         EXPECT_EQ(both.GetPos(), both.GetSize());
     }
-    const std::string dir = testsupport::ScratchDir("arc_nobuf");
-    zCArchiver* f = zarcFactory.CreateArchiverWrite(zSTRING((dir + "/f.yrv").c_str()), zARC_MODE_ASCII, 0, 1);
+    FileRoot root("arc_nobuf");
+    zCArchiver* f = zarcFactory.CreateArchiverWrite(zSTRING("\\f.yrv"), zARC_MODE_ASCII, 0, 1);
     EXPECT_EQ(f->GetBuffer(), nullptr);
     f->Close();
     f->Release();
@@ -827,25 +835,148 @@ TEST(ArchiveWrite, WritesOnAReaderAndReadsOnAWriterAreIgnored) {
     EXPECT_TRUE(log.Has("chunk left open at Close"));
 }
 
-TEST(ArchiveFiles, WriteAndReadByNameAndMissingFiles) {
-    const std::string dir = testsupport::ScratchDir("arc_files");
-    const std::string path = dir + "/one.yrv";
-    zCArchiver* w = zarcFactory.CreateArchiverWrite(zSTRING(path.c_str()), zARC_MODE_ASCII, 0, 0);
+TEST(ArchiveFiles, NamesGoThroughTheFileLayer) {
+    LogCapture log;
+    FileRoot root("arc_files");
+    std::filesystem::create_directories(root.Host("Saves/Slot1"));
+    std::filesystem::create_directories(root.Host("Data"));
+    zFILE::SetCurrentDirectory("\\saves\\");
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(zSTRING("slot1/SaveInfo.Sav"), zARC_MODE_ASCII, 0, 0);
     ASSERT_NE(w, nullptr);
+    zFILE::SetCurrentDirectory("\\"); // the name was resolved when the writer was made
     w->WriteString("hello", "world");
     EXPECT_EQ(w->Close(), 1);
     w->Release();
-    zCArchiver* r = zarcFactory.CreateArchiverRead(zSTRING(path.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(root.Host("Saves/Slot1/SaveInfo.Sav")));
+
+    // any case and either separator find it again, as plain file and in a volume
+    testsupport::WriteFileBytes(
+        root.Host("Data/Vol.zip"),
+        zipfixture::Zip(
+            {{"Worlds/Packed.yrv", testsupport::ReadFileBytes(root.Host("Saves/Slot1/SaveInfo.Sav"))}}));
+    ASSERT_TRUE(zFILE_VDFS::InitFileSystem());
+    for (const char* name :
+         {"\\SAVES\\SLOT1\\SAVEINFO.SAV", "/saves/slot1/saveinfo.sav", "\\worlds\\packed.YRV"}) {
+        zCArchiver* r = zarcFactory.CreateArchiverRead(zSTRING(name), 0);
+        ASSERT_NE(r, nullptr) << name;
+        EXPECT_EQ(r->ReadString("hello"), zSTRING("world")) << name;
+        EXPECT_EQ(r->Close(), 1);
+        r->Release();
+    }
+    EXPECT_EQ(zarcFactory.CreateArchiverRead(zSTRING("\\none.yrv"), 0), nullptr);
+    EXPECT_EQ(zarcFactory.CreateArchiverWrite(zSTRING("\\no\\such\\dir\\x.yrv"), zARC_MODE_ASCII, 0, 0),
+              nullptr);
+    EXPECT_EQ(zarcFactory.CreateArchiverWrite(zSTRING("\\saves\\"), zARC_MODE_ASCII, 0, 0), nullptr)
+        << "a directory is no archive";
+    EXPECT_EQ(root.List(), (std::vector<std::string>{"Data", "Saves"}));
+    EXPECT_EQ(log.Count("Fault"), 0);
+}
+
+TEST(ArchiveFiles, ARawBlockReadsFromAVolumeToo) {
+    LogCapture log;
+    FileRoot root("arc_volraw");
+    tArcLevel lvl;
+    lvl.refCtr = 100;
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(zSTRING("\\level.yrv"), zARC_MODE_BINARY_SAFE, 0, 1);
+    ASSERT_NE(w, nullptr);
+    w->WriteObject(&lvl);
+    EXPECT_EQ(w->Close(), 1);
+    w->Release();
+    std::filesystem::create_directories(root.Host("Data"));
+    testsupport::WriteFileBytes(
+        root.Host("Data/Worlds.zip"),
+        zipfixture::Zip({{"Worlds/Level.yrv", testsupport::ReadFileBytes(root.Host("level.yrv"))}}));
+    ASSERT_TRUE(zFILE_VDFS::InitFileSystem());
+    zCArchiver* r = zarcFactory.CreateArchiverRead(zSTRING("\\WORLDS\\LEVEL.YRV"), 0);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->ReadString("hello"), zSTRING("world"));
+    auto* in = new tArcLevel;
+    EXPECT_EQ(r->ReadObject(in), in);
+    EXPECT_EQ(r->Close(), 1);
+    r->Release();
+    EXPECT_EQ(in->rawRead.size(), 1005u);
+    EXPECT_EQ(in->after, 2);
+    in->Release();
+    EXPECT_EQ(log.Count("Fault"), 0);
+}
+
+namespace {
+
+// Writes an entry, then spoils its raw block by moving the file before it: a structural error
+// that makes Close fail.
+class tArcSpoiler : public zCObject {
+    zCLASS_DECLARATION(tArcSpoiler) public : zSTRING text;
+    bool spoil = false;
+    void Archive(zCArchiver& arc) override {
+        arc.WriteString("text", text);
+        if (!spoil) return;
+        if (zFILE* f = arc.GetFile()) f->Seek(0);
+        arc.WriteInt("after", 1);
+    }
+    void Unarchive(zCArchiver& arc) override { text = arc.ReadString("text"); }
+};
+zCLASS_DEFINITION(tArcSpoiler, zCObject, 0, 0);
+
+zSTRING ReadText(const char* name) {
+    zCArchiver* r = zarcFactory.CreateArchiverRead(zSTRING(name), 0);
+    if (!r) return "<none>";
+    tArcSpoiler s;
+    s.refCtr = 100;
+    r->ReadObject(&s);
     r->Close();
     r->Release();
+    return s.text;
+}
 
-    LogCapture log;
-    EXPECT_EQ(zarcFactory.CreateArchiverRead(zSTRING((dir + "/none.yrv").c_str()), 0), nullptr);
-    EXPECT_EQ(
-        zarcFactory.CreateArchiverWrite(zSTRING((dir + "/no/such/dir/x.yrv").c_str()), zARC_MODE_ASCII, 0, 0),
-        nullptr);
+} // namespace
+
+// mended: writing by name used to truncate the old file at once, so a failed or interrupted
+// save destroyed it.
+TEST(ArchiveFiles, AnExistingFileIsReplacedOnlyByACompleteArchive) {
+    FileRoot root("arc_replace");
+    for (zTArchiveMode mode : kAllModes) {
+        tArcSpoiler s;
+        s.refCtr = 100;
+        s.text = "old";
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(zSTRING("\\world.yrv"), mode, 1, 0);
+        ASSERT_NE(w, nullptr);
+        w->WriteObject(&s);
+        EXPECT_EQ(w->Close(), 1);
+        w->Release();
+        ASSERT_EQ(ReadText("\\WORLD.YRV"), zSTRING("old"));
+
+        // while a save runs (and when it never ends) the old file is untouched
+        s.text = "new";
+        w = zarcFactory.CreateArchiverWrite(zSTRING("\\WORLD.YRV"), mode, 1, 0);
+        ASSERT_NE(w, nullptr);
+        w->WriteObject(&s);
+        EXPECT_EQ(ReadText("\\world.yrv"), zSTRING("old")) << mode;
+        EXPECT_EQ(w->Close(), 1);
+        w->Release();
+        EXPECT_EQ(ReadText("\\world.yrv"), zSTRING("new")) << mode;
+        EXPECT_EQ(root.List(), std::vector<std::string>{"world.yrv"}) << "replaced under its own spelling";
+
+        // a failed save keeps the old file and leaves nothing behind
+        LogCapture log;
+        s.text = "spoilt";
+        s.spoil = true;
+        w = zarcFactory.CreateArchiverWrite(zSTRING("\\world.yrv"), mode, 1, 0);
+        ASSERT_NE(w, nullptr);
+        w->WriteObject(&s);
+        EXPECT_EQ(w->Close(), 0) << mode;
+        EXPECT_EQ(w->Close(), 0) << "asked again";
+        w->Release();
+        EXPECT_TRUE(log.Has("world.yrv left as it was"));
+        EXPECT_EQ(ReadText("\\world.yrv"), zSTRING("new")) << mode;
+        EXPECT_EQ(root.List(), std::vector<std::string>{"world.yrv"});
+
+        // so does a writer released without Close after the failure
+        w = zarcFactory.CreateArchiverWrite(zSTRING("\\world.yrv"), mode, 1, 0);
+        w->WriteObject(&s);
+        w->Release();
+        EXPECT_EQ(ReadText("\\world.yrv"), zSTRING("new")) << mode;
+        EXPECT_EQ(root.List(), std::vector<std::string>{"world.yrv"});
+        std::filesystem::remove(root.Host("world.yrv"));
+    }
 }
 
 // ---- malformed archives ------------------------------------------------------------------

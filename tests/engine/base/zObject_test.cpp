@@ -1,9 +1,13 @@
 #include "engine/base/zObject.h"
 
+#include "engine/base/zDisk.h"
 #include "tests/engine/base/arc_fixture.h"
+#include "tests/engine/base/zipfixture.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace arcfix;
@@ -213,4 +217,32 @@ TEST(Object, ClassHierarchyIsLoggedAsATree) {
 TEST(Object, TheDefaultFactoryIsInstalled) {
     ASSERT_NE(zfactory, nullptr);
     EXPECT_EQ(zfactory->_GetClassDef(), &zCObjectFactory::classDef);
+}
+
+TEST(Object, TheFactoryMakesUnopenedFilesThatSeeTheVolumes) {
+    FileRoot root("obj_zfile");
+    std::filesystem::create_directories(root.Host("Scripts"));
+    std::filesystem::create_directories(root.Host("Data"));
+    testsupport::WriteFileBytes(root.Host("Scripts/Menu.d"), "plain");
+    testsupport::WriteFileBytes(root.Host("Data/Base.zip"),
+                                zipfixture::Zip({{"Presets/Cams.yrv", "packed"}}));
+    ASSERT_TRUE(zFILE_VDFS::InitFileSystem());
+
+    zFILE::SetCurrentDirectory("\\scripts\\");
+    zFILE* f = zfactory->CreateZFile("menu.D"); // relative to the current directory of now
+    zFILE::SetCurrentDirectory("\\");
+    ASSERT_NE(dynamic_cast<zFILE_VDFS*>(f), nullptr);
+    EXPECT_FALSE(f->IsOpened());
+    EXPECT_EQ(f->GetFullPath(), zSTRING("\\SCRIPTS\\MENU.D"));
+    ASSERT_EQ(f->Open(false), zFILE_OK);
+    EXPECT_EQ(f->Size(), 5);
+    delete f;
+
+    zFILE* p = zfactory->CreateZFile("\\presets\\cams.yrv");
+    EXPECT_TRUE(p->Exists());
+    ASSERT_EQ(p->Open(false), zFILE_OK);
+    char b[7] = {0};
+    EXPECT_EQ(p->Read(b, 6), 6);
+    EXPECT_STREQ(b, "packed");
+    delete p; // closes
 }

@@ -1,5 +1,8 @@
 #include "engine/base/zResource.h"
 
+#include "engine/base/zTimer.h"
+#include "engine/base/zoption.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -112,6 +115,39 @@ TEST_F(ResourceTest, ANegativePriorityLoadsAtOnceOnTheCallingThread) {
     EXPECT_EQ(tFakeRes::loads, 1);
     r->Release();
     EXPECT_EQ(man->GetCachedBytes(&tFakeRes::classDef), 0) << "a dying resource leaves its cache";
+}
+
+TEST(ResourceManager, TakesThreadingFromTheSwitchAndTimeFromTheSystemClock) {
+    zCOption* saved = zoptions;
+    zCOption opt;
+    zoptions = &opt;
+    const struct {
+        const char* cmdLine;
+        int threads;
+    } cases[] = {{"-ZNORESTHREAD", 0}, {"-znoresthread -zlog:5", 0}, {"-ZNORESTHREADS", 1}, {"", 1}};
+    for (const auto& c : cases) {
+        opt.Init(c.cmdLine, false);
+        zCResourceManager m;
+        EXPECT_EQ(m.GetThreadingEnabled(), c.threads) << c.cmdLine;
+    }
+    zoptions = nullptr;
+    {
+        zCResourceManager m;
+        EXPECT_EQ(m.GetThreadingEnabled(), 1) << "no options: threads on";
+    }
+    zoptions = saved;
+
+    auto* m = new zCResourceManager;
+    zresMan = m;
+    auto* r = new tFakeRes;
+    const std::uint32_t before = sysGetTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    r->CacheIn(-1);
+    EXPECT_GE(r->GetTimeStamp(), before + 2);
+    EXPECT_LE(r->GetTimeStamp(), sysGetTime());
+    r->Release();
+    delete m;
+    EXPECT_EQ(zresMan, nullptr);
 }
 
 TEST_F(ResourceTest, QueuedResourcesLoadOnTheLoaderThreadWhileTheManagerHoldsThem) {

@@ -1,0 +1,3 @@
+#include "engine/script/zParser.h"
+
+zCParser parser(1000);

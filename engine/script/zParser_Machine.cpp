@@ -1,0 +1,525 @@
+// The stack machine: DoStack and the readings of the data stack.
+#include "engine/script/zParser.h"
+
+#include "engine/base/zError.h"
+
+#include <bit>
+#include <climits>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "code operands are read in place");
+
+namespace {
+
+inline std::int32_t Load32(const void* p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void Store32(void* p, std::int32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+inline zTPar_Slot MakeSlot(std::int32_t v, int) {
+    return zTPar_Slot::FromInt(v);
+}
+inline zTPar_Slot MakeSlot(const void* p, int kind) {
+    return zTPar_Slot::FromAdr(p, kind);
+}
+
+inline std::int32_t Wrap(std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+// Tagged value: 64 the value below, 65 the int at the address below, anything else 0.
+[[gnu::always_inline]] inline std::int32_t PopValue(const zTPar_Slot* slots, int& sp, int floor) {
+    if (sp <= floor) return 0;
+    std::uint64_t tag = slots[--sp].bits;
+    if (tag == zPAR_TAG_VALUE) return sp > floor ? slots[--sp].IntValue() : 0;
+    if (tag == zPAR_TAG_ADDRESS) {
+        if (sp <= floor) return 0;
+        const void* p = slots[--sp].Adr(zPAR_SLOT_CELL);
+        return p ? Load32(p) : 0;
+    }
+    return 0;
+}
+
+// Target: tag 65 and an address of the wanted kind, else null (one more entry is taken).
+[[gnu::always_inline]] inline void* PopTarget(const zTPar_Slot* slots, int& sp, int floor, int kind) {
+    if (sp <= floor) return nullptr;
+    std::uint64_t tag = slots[--sp].bits;
+    if (sp <= floor) return nullptr;
+    void* p = slots[--sp].Adr(kind);
+    return tag == zPAR_TAG_ADDRESS ? p : nullptr;
+}
+
+// String source: any tag, then the address of a string.
+[[gnu::always_inline]] inline zSTRING* PopStringSource(const zTPar_Slot* slots, int& sp, int floor) {
+    if (sp <= floor) return nullptr;
+    --sp;
+    if (sp <= floor) return nullptr;
+    return static_cast<zSTRING*>(slots[--sp].Adr(zPAR_SLOT_STRING));
+}
+
+inline std::int32_t Divide(std::int32_t a, std::int32_t b) {
+    if (b == 0) {
+        zerr.Warning("U:PAR: DoStack: division by zero, result 0.");
+        return 0;
+    }
+    if (a == INT_MIN && b == -1) return INT_MIN;
+    return a / b;
+}
+
+inline std::int32_t Modulo(std::int32_t a, std::int32_t b) {
+    if (b == 0) {
+        zerr.Warning("U:PAR: DoStack: division by zero, result 0.");
+        return 0;
+    }
+    if (b == -1) return 0;
+    return a % b;
+}
+
+bool TableHolds(const zCPar_SymbolTable& table, const zCPar_Symbol* sym) {
+    for (int i = 0; i < table.GetNumInList(); ++i)
+        if (table.symbols.array[i] == sym) return true;
+    return false;
+}
+
+} // namespace
+
+int zCParser::PopDataValue() {
+    return PopValue(datastack.slots, datastack.depth, datastack.floor);
+}
+
+float zCParser::PopFloatValue() {
+    std::int32_t bits = PopValue(datastack.slots, datastack.depth, datastack.floor);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+void* zCParser::PopVarAddress() {
+    return PopTarget(datastack.slots, datastack.depth, datastack.floor, zPAR_SLOT_CELL);
+}
+
+zSTRING* zCParser::PopString() {
+    return PopStringSource(datastack.slots, datastack.depth, datastack.floor);
+}
+
+void zCParser::RefreshFixedAdr() {
+    // symbols are only ever destroyed by clearing a table, which bumps the epoch
+    if (m_fixedGen != m_generation || m_fixedEpoch != zCPar_SymbolTable::s_epoch) {
+        m_fixedAdr.clear();
+        m_fixedGen = m_generation;
+        m_fixedEpoch = zCPar_SymbolTable::s_epoch;
+    }
+    for (int i = static_cast<int>(m_fixedAdr.size()); i < symtab.GetNumInList(); ++i) {
+        zCPar_Symbol* sym = symtab.GetSymbol(i);
+        void* adr = sym->GetFixedAdr0();
+        int kind = sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL;
+        m_fixedAdr.push_back(adr ? zTPar_Slot::FromAdr(adr, kind) : zTPar_Slot{0});
+    }
+}
+
+bool zCParser::DoStack(int startPos) {
+    if (m_halt) return false;
+    if (m_runDepth >= kMaxNativeNesting) {
+        Error("DoStack: calls nested too deep.", 0);
+        return false;
+    }
+    const unsigned gen = m_generation;
+    const unsigned char* base = stack.GetCode();
+    int size = stack.GetDynSize();
+    if (startPos < 0 || startPos >= size) {
+        Error("DoStack: code position outside the code : " + zSTRING(startPos), 0);
+        return false;
+    }
+    if (!m_frames) m_frames.reset(new Frame[kMaxCallDepth]);
+    ++m_runDepth;
+
+    // one label per opcode, the undefined ones on op_undef
+    static void* table[256];
+    static void* stepTable[256]; // single-step mode: every opcode stops first
+    static bool tableReady = false;
+    if (!tableReady) {
+        for (void*& t : table)
+            t = &&op_undef;
+        for (void*& t : stepTable)
+            t = &&slow;
+        table[zCPar_Stack::kEndMark] = &&op_endmark;
+        table[zPAR_OP_PLUS] = &&op_plus;
+        table[zPAR_OP_MINUS] = &&op_minus;
+        table[zPAR_OP_MUL] = &&op_mul;
+        table[zPAR_OP_DIV] = &&op_div;
+        table[zPAR_OP_MOD] = &&op_mod;
+        table[zPAR_OP_OR] = &&op_or;
+        table[zPAR_OP_AND] = &&op_and;
+        table[zPAR_OP_LOWER] = &&op_lower;
+        table[zPAR_OP_HIGHER] = &&op_higher;
+        table[zPAR_OP_IS] = &&op_is;
+        table[zPAR_OP_LOG_OR] = &&op_log_or;
+        table[zPAR_OP_LOG_AND] = &&op_log_and;
+        table[zPAR_OP_SHIFTL] = &&op_shiftl;
+        table[zPAR_OP_SHIFTR] = &&op_shiftr;
+        table[zPAR_OP_LOWER_EQ] = &&op_lower_eq;
+        table[zPAR_OP_EQUAL] = &&op_equal;
+        table[zPAR_OP_NOTEQUAL] = &&op_notequal;
+        table[zPAR_OP_HIGHER_EQ] = &&op_higher_eq;
+        table[zPAR_OP_ISPLUS] = &&op_isplus;
+        table[zPAR_OP_ISMINUS] = &&op_isminus;
+        table[zPAR_OP_ISMUL] = &&op_ismul;
+        table[zPAR_OP_ISDIV] = &&op_isdiv;
+        table[zPAR_OP_UN_PLUS] = &&op_un_plus;
+        table[zPAR_OP_UN_MINUS] = &&op_un_minus;
+        table[zPAR_OP_UN_NOT] = &&op_un_not;
+        table[zPAR_OP_UN_NEG] = &&op_un_neg;
+        table[zPAR_TOK_RET] = &&op_ret;
+        table[zPAR_TOK_CALL] = &&op_call;
+        table[zPAR_TOK_CALLEXTERN] = &&op_callextern;
+        table[zPAR_TOK_PUSHINT] = &&op_pushint;
+        table[zPAR_TOK_PUSHVAR] = &&op_pushvar;
+        table[zPAR_TOK_PUSHINST] = &&op_pushinst;
+        table[zPAR_TOK_ASSIGNSTR] = &&op_assignstr;
+        table[zPAR_TOK_ASSIGNSTRP] = &&op_assignstrp;
+        table[zPAR_TOK_ASSIGNFUNC] = &&op_is;
+        table[zPAR_TOK_ASSIGNFLOAT] = &&op_is;
+        table[zPAR_TOK_ASSIGNINST] = &&op_assigninst;
+        table[zPAR_TOK_JUMP] = &&op_jump;
+        table[zPAR_TOK_JUMPF] = &&op_jumpf;
+        table[zPAR_TOK_SETINSTANCE] = &&op_setinstance;
+        table[zPAR_TOK_PUSH_ARRAYVAR] = &&op_pusharrayvar;
+        tableReady = true;
+    }
+
+    const unsigned char* ip = base + startPos;
+    const unsigned char* end = base + size;
+    zTPar_Slot* const slots = datastack.slots;
+    int sp = datastack.depth;
+    const int floor = datastack.floor;
+    zCPar_Symbol** syms = symtab.symbols.array;
+    int nsyms = symtab.symbols.numInArray;
+    RefreshFixedAdr();
+    const zTPar_Slot* fixed = m_fixedAdr.data();
+    Frame* const frames = m_frames.get();
+    const int frameBase = m_frameTop;
+    int frameTop = frameBase;
+    bool step = stepping != 0;
+    void* const* disp = step ? stepTable : table;
+    bool stepInto = false;
+    bool ok = false;
+    std::int32_t a, b, operand;
+    zCPar_Symbol* sym;
+    void* target;
+    zSTRING text;
+
+#define PAR_DISPATCH() goto* disp[*ip++]
+#define PAR_STEP(on)                                                                                         \
+    do {                                                                                                     \
+        step = (on);                                                                                         \
+        disp = step ? stepTable : table;                                                                     \
+    } while (0)
+#define PAR_PUSH(v, k)                                                                                       \
+    do {                                                                                                     \
+        if (__builtin_expect(sp >= zCPar_DataStack::kSize, 0)) goto overflow;                                \
+        slots[sp] = MakeSlot((v), (k));                                                                      \
+        ++sp;                                                                                                \
+    } while (0)
+#define PAR_PUSH_VALUE(v)                                                                                    \
+    do {                                                                                                     \
+        PAR_PUSH(v, zPAR_SLOT_INT);                                                                          \
+        PAR_PUSH(zPAR_TAG_VALUE, zPAR_SLOT_INT);                                                             \
+    } while (0)
+// the end marks behind the code make every operand readable
+#define PAR_OPERAND()                                                                                        \
+    do {                                                                                                     \
+        operand = Load32(ip);                                                                                \
+        ip += 4;                                                                                             \
+    } while (0)
+#define PAR_SYMBOL()                                                                                         \
+    do {                                                                                                     \
+        PAR_OPERAND();                                                                                       \
+        if (__builtin_expect(static_cast<std::uint32_t>(operand) >= static_cast<std::uint32_t>(nsyms), 0))   \
+            goto badsym;                                                                                     \
+        sym = syms[operand];                                                                                 \
+    } while (0)
+#define PAR_BINARY(label, expr)                                                                              \
+    label:                                                                                                   \
+    a = PopValue(slots, sp, floor);                                                                          \
+    b = PopValue(slots, sp, floor);                                                                          \
+    PAR_PUSH_VALUE(expr);                                                                                    \
+    PAR_DISPATCH();
+#define PAR_COMPOUND(label, expr)                                                                            \
+    label:                                                                                                   \
+    target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);                                                    \
+    b = PopValue(slots, sp, floor);                                                                          \
+    if (target) {                                                                                            \
+        a = Load32(target);                                                                                  \
+        Store32(target, expr);                                                                               \
+    }                                                                                                        \
+    PAR_DISPATCH();
+#define PAR_UNARY(label, expr)                                                                               \
+    label:                                                                                                   \
+    a = PopValue(slots, sp, floor);                                                                          \
+    PAR_PUSH_VALUE(expr);                                                                                    \
+    PAR_DISPATCH();
+
+    PAR_DISPATCH();
+
+slow : {
+    --ip;
+    if (ip >= end) goto runaway;
+    datastack.depth = sp;
+    stack.SetPopPos(static_cast<int>(ip - base));
+    int choice = s_stepFunc ? s_stepFunc(this, static_cast<int>(ip - base)) : 2;
+    if (m_generation != gen) goto replaced;
+    sp = datastack.depth;
+    if (choice == 2) {
+        stepping = 0;
+        PAR_STEP(false);
+    } else {
+        stepInto = choice == 1;
+    }
+    goto* table[*ip++];
+}
+
+    PAR_BINARY(op_plus, Wrap(static_cast<std::int64_t>(a) + b))
+    PAR_BINARY(op_minus, Wrap(static_cast<std::int64_t>(a) - b))
+    PAR_BINARY(op_mul, Wrap(static_cast<std::int64_t>(a) * b))
+    PAR_BINARY(op_div, Divide(a, b))
+    PAR_BINARY(op_mod, Modulo(a, b))
+    PAR_BINARY(op_or, a | b)
+    PAR_BINARY(op_and, a & b)
+    PAR_BINARY(op_lower, a < b)
+    PAR_BINARY(op_higher, a > b)
+    PAR_BINARY(op_log_or, a != 0 || b != 0)
+    PAR_BINARY(op_log_and, a != 0 && b != 0)
+    PAR_BINARY(op_shiftl, static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << (b & 31)))
+    PAR_BINARY(op_shiftr, a >> (b & 31))
+    PAR_BINARY(op_lower_eq, a <= b)
+    PAR_BINARY(op_equal, a == b)
+    PAR_BINARY(op_notequal, a != b)
+    PAR_BINARY(op_higher_eq, a >= b)
+
+    PAR_COMPOUND(op_isplus, Wrap(static_cast<std::int64_t>(a) + b))
+    PAR_COMPOUND(op_isminus, Wrap(static_cast<std::int64_t>(a) - b))
+    PAR_COMPOUND(op_ismul, Wrap(static_cast<std::int64_t>(a) * b))
+    PAR_COMPOUND(op_isdiv, Divide(a, b))
+
+    PAR_UNARY(op_un_plus, a)
+    PAR_UNARY(op_un_minus, Wrap(-static_cast<std::int64_t>(a)))
+    PAR_UNARY(op_un_not, a == 0)
+    PAR_UNARY(op_un_neg, ~a)
+
+// int, func-reference (72) and float (73) assignments store the same four bytes
+op_is:
+    target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
+    a = PopValue(slots, sp, floor);
+    if (target) Store32(target, a);
+    PAR_DISPATCH();
+
+op_assignstrp:
+    target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
+    if (sp > floor) --sp;
+    a = sp > floor ? slots[--sp].IntValue() : 0;
+    if (target) Store32(target, a);
+    PAR_DISPATCH();
+
+op_assignstr : {
+    target = PopTarget(slots, sp, floor, zPAR_SLOT_STRING);
+    zSTRING* src = PopStringSource(slots, sp, floor);
+    if (target && src) *static_cast<zSTRING*>(target) = *src;
+    PAR_DISPATCH();
+}
+
+op_ret:
+    if (frameTop == frameBase) {
+        ok = true;
+        goto done;
+    }
+    {
+        const Frame& f = frames[--frameTop];
+        ip = base + f.retPos;
+        stepping = f.stepping;
+        PAR_STEP(f.stepping);
+        stepInto = f.stepInto;
+    }
+    PAR_DISPATCH();
+
+op_call:
+    PAR_OPERAND();
+    if (operand < 0 || operand >= size) goto badpos;
+    if (frameTop >= kMaxCallDepth) goto toodeep;
+    frames[frameTop++] = Frame{static_cast<int>(ip - base), step, stepInto};
+    PAR_STEP(step && stepInto);
+    stepping = step;
+    stepInto = false;
+    ip = base + operand;
+    PAR_DISPATCH();
+
+op_callextern : {
+    PAR_SYMBOL();
+    if (sym->GetType() != zPAR_TYPE_FUNC || !sym->HasFlag(zPAR_FLAG_EXTERNAL) || !sym->GetNativeFunc()) {
+        datastack.depth = sp;
+        Error("DoStack: external function not bound : " + sym->name, 0);
+        goto fail;
+    }
+    zTParFunc fn = sym->GetNativeFunc();
+    zCPar_Symbol* savedInst = zCPar_Symbol::GetUseInstance();
+    unsigned epoch = zCPar_SymbolTable::s_epoch;
+    int savedPos = static_cast<int>(ip - base);
+    int savedStepping = stepping;
+    cur_parser = this;
+    stepping = 0;
+    datastack.depth = sp;
+    stack.SetPopPos(savedPos);
+    m_frameTop = frameTop; // a nested run keeps its frames above these
+    fn();
+    if (m_generation != gen) goto replaced;
+    base = stack.GetCode();
+    size = stack.GetDynSize();
+    end = base + size;
+    ip = base + savedPos;
+    syms = symtab.symbols.array;
+    nsyms = symtab.symbols.numInArray;
+    RefreshFixedAdr();
+    fixed = m_fixedAdr.data();
+    sp = datastack.depth < floor ? floor : datastack.depth;
+    if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
+        savedInst = nullptr;
+    zCPar_Symbol::SetUseInstance(savedInst);
+    stepping = savedStepping;
+    PAR_STEP(savedStepping != 0);
+    if (m_halt) goto fail;
+    PAR_DISPATCH();
+}
+
+op_pushint:
+    PAR_OPERAND();
+    PAR_PUSH_VALUE(operand);
+    PAR_DISPATCH();
+
+op_pushvar:
+    PAR_SYMBOL();
+    if (fixed[operand].bits) {
+        if (__builtin_expect(sp >= zCPar_DataStack::kSize - 1, 0)) goto overflow_at;
+        slots[sp] = fixed[operand];
+        slots[sp + 1] = zTPar_Slot{zPAR_TAG_ADDRESS};
+        sp += 2;
+        PAR_DISPATCH();
+    }
+    PAR_PUSH(sym->GetDataAdr0(), sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+    PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
+    PAR_DISPATCH();
+
+op_pusharrayvar:
+    PAR_SYMBOL();
+    a = *ip++;
+    if (ip > end) goto runaway;
+    if (!sym->ArrayCheck(a)) {
+        datastack.depth = sp;
+        Error("DoStack: array index out of range : " + sym->name + "[ " + zSTRING(a) + " ]", 0);
+        goto fail;
+    }
+    PAR_PUSH(sym->GetDataAdr(a), sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+    PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
+    PAR_DISPATCH();
+
+op_pushinst:
+    PAR_SYMBOL();
+    PAR_PUSH(operand, zPAR_SLOT_INT);
+    PAR_DISPATCH();
+
+op_assigninst : {
+    zTPar_Slot ds = sp > floor ? slots[--sp] : zTPar_Slot{0};
+    zTPar_Slot ss = sp > floor ? slots[--sp] : zTPar_Slot{0};
+    int d = ds.IntValue(), s = ss.IntValue();
+    if (ds.Kind() == zPAR_SLOT_INT && ss.Kind() == zPAR_SLOT_INT && d >= 0 && d < nsyms && s >= 0 &&
+        s < nsyms) {
+        zCPar_Symbol* dst = syms[d];
+        zCPar_Symbol* src = syms[s];
+        int dt = dst->GetType(), st = src->GetType();
+        // only an instance takes an instance's binding: other symbols hold no address there
+        if ((dt == zPAR_TYPE_INSTANCE || dt == zPAR_TYPE_PROTOTYPE) &&
+            (st == zPAR_TYPE_INSTANCE || st == zPAR_TYPE_PROTOTYPE))
+            dst->SetInstanceAdr(src->GetInstanceAdr());
+    }
+    PAR_DISPATCH();
+}
+
+op_jump:
+    PAR_OPERAND();
+    if (operand < 0 || operand >= size) goto badpos;
+    ip = base + operand;
+    PAR_DISPATCH();
+
+op_jumpf:
+    PAR_OPERAND();
+    if (operand < 0 || operand >= size) goto badpos;
+    if (PopValue(slots, sp, floor) == 0) ip = base + operand;
+    PAR_DISPATCH();
+
+op_setinstance:
+    PAR_SYMBOL();
+    zCPar_Symbol::SetUseInstance(sym);
+    PAR_DISPATCH();
+
+op_endmark:
+    if (ip > end) goto runaway; // the mark behind the code: it ends without a return
+op_undef:
+    datastack.depth = sp;
+    Error("Error DoStack.", 0);
+    if (m_halt) goto fail;
+    PAR_DISPATCH();
+
+#undef PAR_DISPATCH
+#undef PAR_STEP
+#undef PAR_PUSH
+#undef PAR_PUSH_VALUE
+#undef PAR_OPERAND
+#undef PAR_SYMBOL
+#undef PAR_BINARY
+#undef PAR_COMPOUND
+#undef PAR_UNARY
+
+overflow_at:
+    // as the first push that does not fit would: the entry below it is still stored
+    if (sp < zCPar_DataStack::kSize) slots[sp++] = fixed[operand];
+overflow:
+    datastack.depth = sp;
+    zCPar_DataStack::ReportOverflow();
+    m_halt = true;
+    goto fail;
+runaway:
+    text = "DoStack: code ends without return.";
+    goto report;
+badpos:
+    if (ip > end) goto runaway;
+    text = "DoStack: code position outside the code : " + zSTRING(operand);
+    goto report;
+badsym:
+    if (ip > end) goto runaway;
+    text = "DoStack: invalid symbol index : " + zSTRING(operand);
+    goto report;
+toodeep:
+    text = "DoStack: calls nested too deep.";
+    goto report;
+replaced:
+    // the scripts were reset or loaded anew by a built-in: nothing of this run is valid
+    zerr.Warning("U:PAR: DoStack: scripts replaced while running; the script stops.");
+    m_halt = true;
+    m_frameTop = frameBase;
+    --m_runDepth;
+    return false;
+report:
+    datastack.depth = sp;
+    Error(text, 0);
+fail:
+    ok = false;
+done:
+    datastack.depth = sp;
+    stack.SetPopPos(static_cast<int>(ip - stack.GetCode()));
+    m_frameTop = frameBase;
+    --m_runDepth;
+    return ok;
+}

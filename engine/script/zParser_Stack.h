@@ -1,0 +1,121 @@
+#pragma once
+// The code memory of a parser (byte code, read and written at two cursors) and its data
+// stack of 1024 entries (operands, addresses, instance indices and their tags). Main thread.
+
+#include "engine/base/zstring.h"
+#include "engine/script/zParser_Bytes.h"
+
+#include <cstdint>
+
+class zCPar_Stack {
+public:
+    explicit zCPar_Stack(int size);
+    ~zCPar_Stack();
+    zCPar_Stack(const zCPar_Stack&) = delete;
+    zCPar_Stack& operator=(const zCPar_Stack&) = delete;
+
+    // Appended at the write position (little-endian), growing the block as needed.
+    void PushByte(unsigned char v);
+    void PushWord(unsigned short v);
+    void PushInt(int v);
+    // A length byte (length + 1), the characters and a zero byte; texts longer than 254
+    // characters are cut so that the length byte stays true.
+    void PushString(const zSTRING& s);
+
+    // Read at the read position and advance; past the write position they give 0 (or an
+    // empty string) and leave the read position at the end.
+    unsigned char PopByte();
+    unsigned short PopWord();
+    int PopInt();
+    void PopString(zSTRING& s);
+
+    // Overwrites the int at code position pos (jump and call targets); ignored outside the code.
+    void Set(int pos, int value);
+
+    int GetPopPos() const { return static_cast<int>(readPos - base); }
+    // Positions outside the code are clamped to its end.
+    void SetPopPos(int pos);
+    int GetDynSize() const { return static_cast<int>(writePos - base); }
+    int GetStatSize() const { return capacity; }
+    bool ReachedEnd() const { return readPos >= writePos; }
+    void Clear() {
+        writePos = readPos = base;
+        MarkEnd();
+    }
+    // The bytes behind the code (an undefined opcode), enough for any operand.
+    static constexpr unsigned char kEndMark = 0xFF;
+    static constexpr int kEndPad = 8;
+    const unsigned char* GetCode() const { return base; }
+
+    // Code size (int32) and bytes.
+    void Save(zCParByteWriter& out) const;
+    // Replaces the code by exactly the stored bytes; false (code unchanged) when truncated.
+    bool Load(zCParByteReader& in);
+    // Replaces the code by a copy of size bytes.
+    void Assign(const unsigned char* code, int size);
+
+private:
+    void MakeRoom(int n);
+    void MarkEnd();
+
+    unsigned char* base = nullptr;
+    unsigned char* readPos = nullptr;
+    unsigned char* writePos = nullptr;
+    int capacity = 0;
+};
+
+// One data-stack entry, wide enough for an address: an int (its 32 bits, zero-extended) or an
+// address marked in its top bits with what it points at. Only an entry the machine marked
+// as an address is ever used as one; user-space addresses never reach those bits.
+enum zTPar_SlotKind { zPAR_SLOT_INT = 0, zPAR_SLOT_CELL = 1, zPAR_SLOT_STRING = 2 };
+
+struct zTPar_Slot {
+    static constexpr std::uint64_t kCell = 1ull << 63;
+    static constexpr std::uint64_t kString = 1ull << 62;
+    static constexpr std::uint64_t kMarks = kCell | kString;
+
+    static zTPar_Slot FromInt(int v) { return {static_cast<std::uint32_t>(v)}; }
+    static zTPar_Slot FromAdr(const void* p, int kind) {
+        return {reinterpret_cast<std::uintptr_t>(p) | (kind == zPAR_SLOT_STRING ? kString : kCell)};
+    }
+    int IntValue() const { return static_cast<int>(static_cast<std::uint32_t>(bits)); }
+    int Kind() const {
+        return (bits & kCell) ? zPAR_SLOT_CELL : (bits & kString) ? zPAR_SLOT_STRING : zPAR_SLOT_INT;
+    }
+    // The address when the entry holds one of that kind, else null.
+    void* Adr(int kind) const {
+        std::uint64_t mark = kind == zPAR_SLOT_STRING ? kString : kCell;
+        return (bits & kMarks) == mark ? reinterpret_cast<void*>(bits & ~kMarks) : nullptr;
+    }
+
+    std::uint64_t bits;
+};
+static_assert(sizeof(void*) == 8 && sizeof(zTPar_Slot) == 8);
+
+class zCPar_DataStack {
+public:
+    static constexpr int kSize = 1024;
+
+    zCPar_DataStack() { Clear(); }
+
+    // A full stack reports the fatal overflow and stores nothing (false).
+    bool Push(int v) { return PushSlot(zTPar_Slot::FromInt(v)); }
+    bool PushSlot(zTPar_Slot s);
+    // 0 from an empty stack (or at the floor of the running call).
+    int Pop() { return PopSlot().IntValue(); }
+    zTPar_Slot PopSlot() {
+        if (depth <= floor) return zTPar_Slot{0};
+        return slots[--depth];
+    }
+    bool IsEmpty() const { return depth <= floor; }
+    void Clear() { depth = floor = 0; }
+    int GetDepth() const { return depth; }
+
+    // Reports "C: zCPar_DataStack :: Push(): stack overflow!!!" as a fatal error.
+    static void ReportOverflow();
+
+    zTPar_Slot slots[kSize];
+    int depth;
+    // Entries below it belong to an enclosing script expression; pops stop there.
+    int floor;
+};

@@ -1,0 +1,362 @@
+#include "tests/engine/script/script_support.h"
+
+#include <climits>
+#include <functional>
+
+using scripttest::Asm;
+using scripttest::IntResult;
+using scripttest::LogFixture;
+
+namespace {
+
+struct MachineTest : LogFixture {
+    zCParser p;
+    Asm a{p};
+};
+
+struct BinaryCase {
+    int op, left, right, expected;
+};
+
+TEST_F(MachineTest, BinaryOperatorsTakeTheLastPushedAsLeftOperand) {
+    const BinaryCase cases[] = {
+        {zPAR_OP_PLUS, 7, 3, 10},
+        {zPAR_OP_MINUS, 3, 7, -4},
+        {zPAR_OP_MUL, -6, 7, -42},
+        {zPAR_OP_DIV, -7, 2, -3},
+        {zPAR_OP_MOD, -7, 2, -1},
+        {zPAR_OP_MOD, 7, -2, 1},
+        {zPAR_OP_OR, 12, 3, 15},
+        {zPAR_OP_AND, 12, 6, 4},
+        {zPAR_OP_LOWER, 2, 3, 1},
+        {zPAR_OP_LOWER, -3, -3, 0},
+        {zPAR_OP_HIGHER, 3, -2, 1},
+        {zPAR_OP_LOG_OR, 0, -5, 1},
+        {zPAR_OP_LOG_OR, 0, 0, 0},
+        {zPAR_OP_LOG_AND, 4, 0, 0},
+        {zPAR_OP_LOG_AND, -1, 2, 1},
+        {zPAR_OP_SHIFTL, 1, 33, 2},
+        {zPAR_OP_SHIFTL, -1, 4, -16},
+        {zPAR_OP_SHIFTR, -16, 2, -4},
+        {zPAR_OP_SHIFTR, 256, 36, 16},
+        {zPAR_OP_LOWER_EQ, 3, 3, 1},
+        {zPAR_OP_EQUAL, 3, 4, 0},
+        {zPAR_OP_NOTEQUAL, 3, 4, 1},
+        {zPAR_OP_HIGHER_EQ, -1, 0, 0},
+        // 32-bit wrap-around, no undefined results
+        {zPAR_OP_PLUS, INT_MAX, 1, INT_MIN},
+        {zPAR_OP_MUL, 65536, 65536, 0},
+        {zPAR_OP_DIV, INT_MIN, -1, INT_MIN},
+        {zPAR_OP_MOD, INT_MIN, -1, 0},
+    };
+    for (const BinaryCase& c : cases) {
+        p.Reset();
+        int f = a.Func("T", zPAR_TYPE_INT);
+        a.Op(zPAR_TOK_PUSHINT, c.right).Op(zPAR_TOK_PUSHINT, c.left).Op(c.op).Op(zPAR_TOK_RET);
+        EXPECT_EQ(IntResult(p.CallFunc(f)), c.expected) << "op " << c.op << " " << c.left << "," << c.right;
+    }
+    EXPECT_EQ(fatals, 0);
+}
+
+TEST_F(MachineTest, UnaryOperators) {
+    const int cases[][3] = {
+        {zPAR_OP_UN_PLUS, 5, 5}, {zPAR_OP_UN_MINUS, 5, -5}, {zPAR_OP_UN_MINUS, INT_MIN, INT_MIN},
+        {zPAR_OP_UN_NOT, 0, 1},  {zPAR_OP_UN_NOT, -3, 0},   {zPAR_OP_UN_NEG, 0, -1}};
+    for (const auto& c : cases) {
+        p.Reset();
+        int f = a.Func("T", zPAR_TYPE_INT);
+        a.Op(zPAR_TOK_PUSHINT, c[1]).Op(c[0]).Op(zPAR_TOK_RET);
+        EXPECT_EQ(IntResult(p.CallFunc(f)), c[2]) << "op " << c[0];
+    }
+}
+
+TEST_F(MachineTest, DivisionByZeroGivesZeroAndGoesOn) {
+    int x = a.Sym("X", zPAR_TYPE_INT);
+    int f = a.Func("T", zPAR_TYPE_INT);
+    a.Op(zPAR_TOK_PUSHINT, 5).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS);
+    a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISDIV); // X /= 0
+    a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHINT, 9).Op(zPAR_OP_MOD);
+    a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_PLUS).Op(zPAR_TOK_RET);
+    EXPECT_EQ(IntResult(p.CallFunc(f)), 0);
+    EXPECT_EQ(Count("division by zero"), 2);
+    EXPECT_EQ(fatals, 0);
+}
+
+TEST_F(MachineTest, AssignmentsToVariablesAndArrays) {
+    int x = a.Sym("X", zPAR_TYPE_INT);
+    int arr = a.Sym("ARR", zPAR_TYPE_INT, 3);
+    int fl = a.Sym("FL", zPAR_TYPE_FLOAT, 3);
+    int s = a.Sym("S", zPAR_TYPE_STRING, 2);
+    int lit = a.Sym("\xFF"
+                    "10000",
+                    zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
+    a.S(lit)->SetValue(zSTRING("text"));
+    int f = a.Func("T", zPAR_TYPE_INT);
+    a.Op(zPAR_TOK_PUSHINT, 6).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS);      // X = 6
+    a.Op(zPAR_TOK_PUSHINT, 4).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISPLUS);  // X += 4
+    a.Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISMINUS); // X -= 3
+    a.Op(zPAR_TOK_PUSHINT, 6).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISMUL);   // X *= 6
+    a.Op(zPAR_TOK_PUSHINT, -4).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISDIV);  // X /= -4 -> -10
+    a.Op(zPAR_TOK_PUSHVAR, x).Elem(arr, 2).Op(zPAR_TOK_ASSIGNFUNC);        // ARR[2] = X
+    a.Float(2.5f).Elem(fl, 2).Op(zPAR_TOK_ASSIGNFLOAT);                    // FL[2] = 2.5
+    a.Op(zPAR_TOK_PUSHVAR, lit).Elem(s, 1).Op(zPAR_TOK_ASSIGNSTR);         // S[1] = "text"
+    a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHINT, 7).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_ASSIGNSTRP);
+    a.Elem(arr, 2).Op(zPAR_TOK_RET);
+    EXPECT_EQ(IntResult(p.CallFunc(f)), -10);
+    EXPECT_EQ(p.GetInt(x, 0), 7); // 71: target, drop one, value
+    EXPECT_EQ(p.GetInt(arr, 2), -10);
+    float v = 0;
+    a.S(fl)->GetValue(v, 2);
+    EXPECT_EQ(v, 2.5f);
+    EXPECT_EQ(p.GetText(s, 1), "text");
+    EXPECT_EQ(p.GetText(s, 0), "");
+    // opcode 65 on a one-element int addresses the symbol's own value word
+    EXPECT_EQ(a.S(x)->GetDataAdr(0), a.S(x)->GetDataAdr(5));
+}
+
+TEST_F(MachineTest, ValuesOfOtherTagsReadAsZeroAndMissingTargetsStoreNothing) {
+    int x = a.Sym("X", zPAR_TYPE_INT);
+    a.S(x)->SetValue(11);
+    int f = a.Func("T", zPAR_TYPE_INT);
+    // a value with a foreign tag is 0, and a target that is a plain value stores nothing
+    a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_PUSHINT, x).Op(zPAR_OP_IS);
+    a.Op(zPAR_TOK_PUSHINT, 5).Op(zPAR_TOK_PUSHINST, 1).Op(zPAR_OP_PLUS).Op(zPAR_TOK_RET);
+    EXPECT_EQ(IntResult(p.CallFunc(f)), 5);
+    EXPECT_EQ(p.GetInt(x, 0), 11);
+}
+
+TEST_F(MachineTest, JumpsCallsAndRecursion) {
+    // DOWN(N): COUNT += 1; IF N == 0 { RETURN 7; }; RETURN DOWN(N - 1);
+    int count = a.Sym("COUNT", zPAR_TYPE_INT);
+    int down = a.Func("DOWN", zPAR_TYPE_INT, {zPAR_TYPE_INT});
+    int n = down + 1;
+    int start = a.S(down)->GetStackPos();
+    a.Prologue(down);
+    a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, count).Op(zPAR_OP_ISPLUS);
+    a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, n).Op(zPAR_OP_EQUAL);
+    a.Op(zPAR_TOK_JUMPF, 0);
+    int patch = a.Here() - 4;
+    a.Op(zPAR_TOK_PUSHINT, 7).Op(zPAR_TOK_RET);
+    a.Patch(patch, a.Here());
+    a.Op(zPAR_TOK_PUSHINT, 1)
+        .Op(zPAR_TOK_PUSHVAR, n)
+        .Op(zPAR_OP_MINUS)
+        .Op(zPAR_TOK_CALL, start)
+        .Op(zPAR_TOK_RET);
+    EXPECT_EQ(scripttest::IntResult(p.CallFunc(down, 100)), 7);
+    EXPECT_EQ(p.GetInt(count, 0), 101);
+    EXPECT_EQ(p.GetInt(n, 0), 0); // locals are one storage for all calls
+
+    // JUMPF falls through for any value but 0, negative ones included
+    int t = a.Func("T", zPAR_TYPE_INT);
+    a.Op(zPAR_TOK_PUSHINT, -1).Op(zPAR_TOK_JUMPF, 0);
+    int p1 = a.Here() - 4;
+    a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_JUMP, 0);
+    int p2 = a.Here() - 4;
+    a.Patch(p1, a.Here());
+    a.Op(zPAR_TOK_PUSHINT, 2);
+    a.Patch(p2, a.Here());
+    a.Op(zPAR_TOK_RET);
+    EXPECT_EQ(IntResult(p.CallFunc(t)), 1);
+    EXPECT_EQ(fatals, 0);
+}
+
+TEST_F(MachineTest, InstancesAndMembers) {
+    int cl = a.Sym("CL", zPAR_TYPE_CLASS, 2);
+    int ma = a.Sym("CL.A", zPAR_TYPE_INT, 3, zPAR_FLAG_CLASSVAR, cl);
+    int ms = a.Sym("CL.S", zPAR_TYPE_STRING, 3, zPAR_FLAG_CLASSVAR, cl);
+    int i1 = a.Sym("I1", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, cl);
+    int dst = a.Sym("DST", zPAR_TYPE_INSTANCE, 0, 0, cl);
+    int lit = a.Sym("\xFF"
+                    "10000",
+                    zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
+    a.S(lit)->SetValue(zSTRING("str"));
+#pragma pack(push, 4)
+    struct Block {
+        int a[3];
+        zSTRING s[3];
+    } x{}, y{};
+#pragma pack(pop)
+    static_assert(sizeof(Block) == 72);
+    EXPECT_EQ(a.S(cl)->GetOffset(), 72);
+    a.S(i1)->SetInstanceAdr(&x);
+    int f = a.Func("T", zPAR_TYPE_VOID);
+    a.Op(zPAR_TOK_SETINSTANCE, i1);
+    a.Op(zPAR_TOK_PUSHINT, 8).Elem(ma, 2).Op(zPAR_OP_IS); // I1.A[2] = 8
+    a.Op(zPAR_TOK_PUSHVAR, lit).Elem(ms, 2).Op(zPAR_TOK_ASSIGNSTR);
+    a.Op(zPAR_TOK_PUSHINST, i1).Op(zPAR_TOK_PUSHINST, dst).Op(zPAR_TOK_ASSIGNINST); // DST = I1
+    // instance assignment between a class symbol and an instance changes nothing
+    a.Op(zPAR_TOK_PUSHINST, cl).Op(zPAR_TOK_PUSHINST, dst).Op(zPAR_TOK_ASSIGNINST);
+    a.Op(zPAR_TOK_RET);
+    zCPar_Symbol::SetUseInstance(nullptr);
+    p.CallFunc(f);
+    EXPECT_EQ(x.a[2], 8);
+    EXPECT_EQ(x.s[2], "str");
+    EXPECT_EQ(a.S(dst)->GetInstanceAdr(), &x);
+    EXPECT_EQ(a.S(cl)->GetOffset(), 72);
+    EXPECT_EQ(zCPar_Symbol::GetUseInstance(), a.S(i1)); // 74 leaves the current instance
+    // element 2 of an int member lies at its offset + 8, of a string member at + 40
+    a.S(i1)->SetInstanceAdr(&y);
+    zCPar_Symbol::SetUseInstance(a.S(i1));
+    EXPECT_EQ(a.S(ma)->GetDataAdr(2), &y.a[2]);
+    EXPECT_EQ(a.S(ms)->GetDataAdr(2), &y.s[2]);
+}
+
+TEST_F(MachineTest, UndefinedOpcodeIsAnError) {
+    int x = a.Sym("X", zPAR_TYPE_INT);
+    int f = a.Func("T", zPAR_TYPE_VOID);
+    a.Op(10).Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS).Op(zPAR_TOK_RET);
+    // fatal by default: the script stops
+    p.CallFunc(f);
+    EXPECT_EQ(fatals, 1);
+    EXPECT_TRUE(Logged("Fatal: 0 U:PAR: Error DoStack. ( line 0 )"));
+    EXPECT_EQ(p.GetInt(x, 0), 0);
+    EXPECT_EQ(p.Error(), 1);
+    // without stop-on-error the next byte is executed
+    p.SetStopOnError(0);
+    p.CallFunc(f);
+    EXPECT_EQ(fatals, 1);
+    EXPECT_EQ(p.GetInt(x, 0), 1);
+    // every undefined opcode reports
+    for (int op : {23, 29, 34, 59, 63, 66, 68, 69, 77, 79, 81, 244, 246, 255}) {
+        p.Reset();
+        int g = a.Func("G", zPAR_TYPE_VOID);
+        a.Op(op).Op(zPAR_TOK_RET);
+        (void)g;
+        lines.clear();
+        p.CallFunc(g);
+        EXPECT_TRUE(Logged("Error DoStack.")) << op;
+    }
+}
+
+TEST_F(MachineTest, BrokenCodeIsStoppedNeverFollowed) {
+    int x = a.Sym("X", zPAR_TYPE_INT, 2);
+    struct Case {
+        const char* what;
+        std::function<void()> emit;
+        const char* report;
+    } cases[] = {
+        {"jump behind the code", [&] { a.Op(zPAR_TOK_JUMP, 100000); },
+         "code position outside the code : 100000"},
+        {"negative jump", [&] { a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_JUMPF, -5); }, "code position outside"},
+        {"call behind the code", [&] { a.Op(zPAR_TOK_CALL, 1 << 30); }, "code position outside"},
+        {"symbol index", [&] { a.Op(zPAR_TOK_PUSHVAR, 999); }, "invalid symbol index : 999"},
+        {"negative symbol index", [&] { a.Op(zPAR_TOK_SETINSTANCE, -1); }, "invalid symbol index : -1"},
+        {"instance index", [&] { a.Op(zPAR_TOK_PUSHINST, 12345); }, "invalid symbol index"},
+        {"array element", [&] { a.Elem(x, 2); }, "array index out of range : X[ 2 ]"},
+        {"external index", [&] { a.Op(zPAR_TOK_CALLEXTERN, x); }, "external function not bound : X"},
+        {"no return", [&] { a.Op(zPAR_TOK_PUSHINT, 1); }, "code ends without return"},
+        {"cut operand", [&] { a.Op(zPAR_TOK_PUSHINT); }, "code ends without return"},
+        {"cut element byte", [&] { a.Op(zPAR_TOK_PUSH_ARRAYVAR, x); }, "code ends without return"},
+    };
+    for (auto& c : cases) {
+        a.code.Clear();
+        int f = a.Func(std::string("F") + std::to_string(a.tab.GetNumInList()), zPAR_TYPE_INT);
+        c.emit();
+        lines.clear();
+        int before = fatals;
+        p.CallFunc(f);
+        EXPECT_EQ(fatals, before + 1) << c.what;
+        EXPECT_TRUE(Logged(c.report)) << c.what;
+        EXPECT_EQ(p.GetDataStack().floor, 0);
+    }
+    // an entry position outside the code
+    a.S(a.Func("BAD", zPAR_TYPE_VOID))->SetStackPos(-3);
+    p.CallFunc(a.tab.GetIndex(zSTRING("BAD")));
+    EXPECT_TRUE(Logged("code position outside the code : -3"));
+}
+
+TEST_F(MachineTest, RecursionWithoutEndIsStopped) {
+    int f = a.Func("LOOP", zPAR_TYPE_VOID);
+    a.Op(zPAR_TOK_CALL, a.S(f)->GetStackPos()).Op(zPAR_TOK_RET);
+    p.CallFunc(f);
+    EXPECT_EQ(fatals, 1);
+    EXPECT_TRUE(Logged("calls nested too deep"));
+    // the parser is usable afterwards
+    int g = a.Func("G", zPAR_TYPE_INT);
+    a.Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_RET);
+    EXPECT_EQ(IntResult(p.CallFunc(g)), 3);
+}
+
+TEST_F(MachineTest, DataStackOverflow) {
+    zCPar_DataStack& ds = p.GetDataStack();
+    for (int i = 0; i < zCPar_DataStack::kSize; ++i)
+        ASSERT_TRUE(ds.Push(i));
+    EXPECT_FALSE(ds.Push(7)); // the 1025th push
+    EXPECT_EQ(fatals, 1);
+    EXPECT_TRUE(Logged("C: zCPar_DataStack :: Push(): stack overflow!!!"));
+    EXPECT_EQ(ds.GetDepth(), 1024);
+    EXPECT_EQ(ds.Pop(), 1023);
+    ds.Clear();
+    EXPECT_EQ(ds.Pop(), 0); // underflow reads 0
+    EXPECT_EQ(ds.GetDepth(), 0);
+
+    // a script that pushes without end stops at the overflow
+    int f = a.Func("T", zPAR_TYPE_VOID);
+    a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_JUMP, a.S(f)->GetStackPos());
+    p.CallFunc(f);
+    EXPECT_EQ(fatals, 2);
+}
+
+TEST_F(MachineTest, CodeMemory) {
+    zCPar_Stack& code = p.GetCodeStack();
+    EXPECT_EQ(code.GetStatSize(), 64000);
+    code.PushString("ab");
+    EXPECT_EQ(code.GetDynSize(), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(code.GetCode()), 4), std::string("\x03"
+                                                                                         "ab\0",
+                                                                                         4));
+    code.PushWord(0x1234);
+    code.PushInt(-2);
+    code.SetPopPos(0);
+    zSTRING s;
+    code.PopString(s);
+    EXPECT_EQ(s, "ab");
+    EXPECT_EQ(code.GetPopPos(), 4);
+    EXPECT_EQ(code.PopWord(), 0x1234);
+    EXPECT_EQ(code.PopInt(), -2);
+    EXPECT_TRUE(code.ReachedEnd());
+    EXPECT_EQ(code.PopInt(), 0); // past the end
+    code.Set(6, 77);
+    code.SetPopPos(6);
+    EXPECT_EQ(code.PopInt(), 77);
+    code.Set(9, 1); // would reach past the end
+    EXPECT_TRUE(Logged("Code position out of range"));
+    // growth keeps positions
+    for (int i = 0; i < 20000; ++i)
+        code.PushInt(i);
+    EXPECT_EQ(code.GetStatSize(), 128000);
+    code.SetPopPos(10 + 4 * 19999);
+    EXPECT_EQ(code.PopInt(), 19999);
+}
+
+int g_steps = 0;
+int StepAll(zCParser*, int) {
+    ++g_steps;
+    return 0;
+}
+int StepInto(zCParser*, int) {
+    ++g_steps;
+    return 1;
+}
+
+TEST_F(MachineTest, SingleStepStopsBeforeEachInstruction) {
+    int inner = a.Func("INNER", zPAR_TYPE_INT);
+    a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_RET); // 2 instructions
+    int outer = a.Func("OUTER", zPAR_TYPE_INT);
+    a.Op(zPAR_TOK_CALL, a.S(inner)->GetStackPos()).Op(zPAR_TOK_RET); // 2 instructions
+    zCParser::SetStepFunc(&StepAll);
+    p.SetStepping(1);
+    g_steps = 0;
+    EXPECT_EQ(IntResult(p.CallFunc(outer)), 1);
+    EXPECT_EQ(g_steps, 2); // stepping over the call
+    zCParser::SetStepFunc(&StepInto);
+    g_steps = 0;
+    p.CallFunc(outer);
+    EXPECT_EQ(g_steps, 4);
+    zCParser::SetStepFunc(nullptr); // no handler: single-step mode ends
+    p.CallFunc(outer);
+    EXPECT_EQ(p.GetStepping(), 0);
+}
+
+} // namespace
