@@ -746,6 +746,13 @@ int zCTexture::ConvertTexture(const zSTRING& sourceName) {
     if (ok) {
         target->SetDetailTextureMode(detail ? 1 : 0);
         ok = target->ConvertTextureFormat(wanted);
+        // data already in the wanted form are not converted: the reference size still applies
+        zCTextureInfo made = target->GetTextureInfo();
+        if (ok && (made.refSizeX != wanted.refSizeX || made.refSizeY != wanted.refSizeY)) {
+            made.refSizeX = wanted.refSizeX;
+            made.refSizeY = wanted.refSizeY;
+            ok = target->SetTextureInfo(made);
+        }
     }
     // a failed conversion or save is reported, so that no caller takes the missing file for made
     if (ok) ok = target->SaveToFileFormat(found.GetFilename() + "-C.TEX");

@@ -225,6 +225,19 @@ TEST_F(TextureTest, CompileHintsOfTheDirectory) {
         EXPECT_EQ(info.refSizeX, c.refX);
         EXPECT_EQ(info.refSizeY, c.refY);
     }
+    // data already in the wanted form keep it and get their reference size
+    tTga t16;
+    t16.width = t16.height = 8;
+    t16.depth = 16;
+    t16.pixels = std::string(128, '\x21');
+    Write("TEXTURES/16BIT/NOMIP/SAME.TGA", t16.Bytes());
+    ASSERT_EQ(zCTexture::ConvertTexture("SAME.TGA"), 1);
+    const zCTextureInfo same = CompiledInfo("SAME");
+    EXPECT_EQ(same.texFormat, zRND_TEX_FORMAT_RGB_565);
+    EXPECT_EQ(same.numMipMap, 1);
+    EXPECT_EQ(same.refSizeX, 8);
+    EXPECT_EQ(same.refSizeY, 8);
+
     // RGBA_8888 keeps the bytes red, green, blue, alpha
     Write("TEXTURES/32BIT/RGBA.TGA", Tga32(4, 4, [](int, int) { return RGBA{10, 20, 30, 40}; }));
     ASSERT_EQ(zCTexture::ConvertTexture("RGBA.TGA"), 1);
@@ -479,9 +492,10 @@ TEST_F(TextureTest, BatchConversionCompilesMissingAndOlderFiles) {
     SetOld(root + "/TEXTURES/_COMPILED/OLD-C.TEX", 100);
     SetOld(root + "/TEXTURES/B/FRESH.TGA", 100);
 
-    zoptions->Init("-ZTEXCONVERT -ZNOTEX", false);
+    zoptions->Init("-ZTEXCONVERT -ZNOTEX -ZAUTOCONVERTDATA", false);
     zCTexture::ApplyCommandLine();
     EXPECT_FALSE(zCTexture::s_globalLoadTextures);
+    EXPECT_TRUE(zCTexture::s_autoConvertData);
     EXPECT_TRUE(Logged("D: TEX: Searching texture directory for unconverted textures..."));
     EXPECT_EQ(CompiledInfo("NEW").sizeX, 8);
     EXPECT_EQ(CompiledInfo("OLD").sizeX, 16);
