@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A renderer texture that keeps its data in a converter (as the real one keeps system memory).
@@ -22,13 +23,17 @@ class tTexMem : public zCTexture {
 public:
     zCTexConGeneric data;
     int releases = 0;
+    std::thread::id filledOn;
     int Lock(int mode) override { return data.Lock(mode); }
     int Unlock() override {
         data.Unlock();
         SetCacheState(zRES_CACHED_IN);
         return 1;
     }
-    int SetTextureInfo(const zCTextureInfo& info) override { return data.SetTextureInfo(info); }
+    int SetTextureInfo(const zCTextureInfo& info) override {
+        filledOn = std::this_thread::get_id();
+        return data.SetTextureInfo(info);
+    }
     void* GetPaletteBuffer() override { return data.GetPaletteBuffer(); }
     int GetTextureBuffer(int level, void*& buf, int& pitch) override {
         return data.GetTextureBuffer(level, buf, pitch);

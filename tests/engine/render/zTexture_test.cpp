@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -188,6 +189,26 @@ TEST_F(TextureTest, MissingCompiledFileIsCompiledFromTheSource) {
     EXPECT_EQ(info.refSizeY, 128);
     EXPECT_TRUE(HostExists("TEXTURES/_COMPILED/STONE-C.TEX"));
     t->Release();
+}
+
+TEST_F(TextureTest, LoaderThreadRunsTheWholeRoad) {
+    Write("TEXTURES/THREAD.TGA", Tga24(64, 64, [](int x, int y) { return RGBA{x * 4, y * 4, 0, 255}; }));
+    zresMan = new zCResourceManager;
+    zCTexture* t = Load("THREAD.TGA");
+    t->CacheIn(0.5f);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (t->GetCacheState() != zRES_CACHED_IN && std::chrono::steady_clock::now() < until) {
+        zresMan->DoFrameActivity();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(t->GetCacheState(), zRES_CACHED_IN);
+    EXPECT_NE(static_cast<tTexMem*>(t)->filledOn, std::this_thread::get_id());
+    EXPECT_EQ(t->GetTextureInfo().texFormat, zRND_TEX_FORMAT_DXT1);
+    EXPECT_TRUE(HostExists("TEXTURES/_COMPILED/THREAD-C.TEX"));
+    zresMan->DoFrameActivity();
+    t->Release();
+    delete zresMan;
+    zresMan = nullptr;
 }
 
 TEST_F(TextureTest, CompileHintsOfTheDirectory) {
