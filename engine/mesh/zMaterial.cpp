@@ -4,7 +4,8 @@
 #include "engine/base/zTimer.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/mesh/zMeshRendererLink.h"
+#include "engine/render/zRenderer.h"
+#include "engine/render/zTexture.h"
 
 #include <cmath>
 
@@ -15,10 +16,12 @@ std::uint8_t zCMaterial::s_matUsageDefault = 1;
 
 namespace {
 
-constexpr std::uint8_t kAlphaNone = 1;
-constexpr std::uint8_t kAlphaBlend = 2;
-constexpr std::uint8_t kAlphaSub = 4;
-constexpr int kAlphaFuncMax = 8; // the last blend function of the renderer
+constexpr std::uint8_t kAlphaNone = zRND_ALPHA_FUNC_NONE;
+constexpr std::uint8_t kAlphaBlend = zRND_ALPHA_FUNC_BLEND;
+constexpr std::uint8_t kAlphaSub = zRND_ALPHA_FUNC_SUB;
+constexpr int kAlphaFuncMax = zRND_ALPHA_FUNC_BLEND_TEST; // the last blend function of the renderer
+
+zTDetailTexturePresetFunc g_detailPresets = nullptr;
 
 const char* const kMatGroupChoices = "UNDEF;METAL;STONE;WOOD;EARTH;WATER;SNOW";
 const char* const kWaveModeChoices = "NONE;AMBIENT_GROUND;GROUND;AMBIENT_WALL;WALL;ENV;AMBIENT_WIND;WIND";
@@ -31,24 +34,17 @@ const zSTRING& GroupName(int i) {
     return names[i];
 }
 
-zCMeshRendererLink& Tex() {
-    return zCMeshRendererLink::S_Get();
-}
-
-zSTRING TexName(zCTexture* t) {
-    zCResource* r = t ? Tex().GetResource(t) : nullptr;
-    return r ? r->GetObjectName() : zSTRING();
+zSTRING TexName(const zCTexture* t) {
+    return t ? t->GetObjectName() : zSTRING();
 }
 
 void ReleaseTex(zCTexture*& t) {
-    if (!t) return;
-    if (zCResource* r = Tex().GetResource(t)) r->Release();
+    if (t) t->Release();
     t = nullptr;
 }
 
 void AddRefTex(zCTexture* t) {
-    if (!t) return;
-    if (zCResource* r = Tex().GetResource(t)) r->AddRef();
+    if (t) t->AddRef();
 }
 
 // Materials as the polygon code sees them.
@@ -79,13 +75,11 @@ void zCTexAniCtrl::AdvanceAni(zCTexture* texture) {
     if (!(aniFPS > 0) || !texture) return;
     if (frameCtr == masterFrameCtr) return; // once per rendered frame
     frameCtr = masterFrameCtr;
-    zCMeshRendererLink& link = Tex();
-    zCResource* res = link.GetResource(texture);
-    if (!res || res->GetCacheState() == zRES_CACHED_OUT) {
-        link.PrecacheTexAniFrames(texture, 0.5f);
+    if (texture->GetCacheState() == zRES_CACHED_OUT) {
+        texture->PrecacheTexAniFrames(0.5f);
         actFrame = 0;
     } else {
-        const int n = link.GetNumAniFrames(texture, aniChannel);
+        const int n = texture->GetNumAniFrames(aniChannel);
         if (n < 1) return;
         actFrame += aniFPS * ztimer.GetFrameTimeF();
         const float last = static_cast<float>(n - 1);
@@ -99,7 +93,11 @@ void zCTexAniCtrl::AdvanceAni(zCTexture* texture) {
                 actFrame -= static_cast<float>(n);
         }
     }
-    link.SetActAniFrame(texture, aniChannel, static_cast<int>(std::floor(actFrame)));
+    texture->SetActAniFrame(aniChannel, static_cast<int>(std::floor(actFrame)));
+}
+
+void zCMaterial::S_SetDetailTexturePresets(zTDetailTexturePresetFunc presets) {
+    g_detailPresets = presets;
 }
 
 // ---- construction ------------------------------------------------------------------------------
@@ -213,7 +211,7 @@ void zCMaterial::SetTexture(const zSTRING& name) {
     key.Upper();
     if (texture && TexName(texture) == key) return;
     ReleaseTex(texture);
-    texture = Tex().LoadTexture(key);
+    texture = zCTexture::Load(key, 0);
     AutoAssignDetailTexture();
 }
 
@@ -236,7 +234,7 @@ void zCMaterial::SetDetailTexture(const zSTRING& name) {
     key.Upper();
     if (detailTexture && TexName(detailTexture) == key) return;
     ReleaseTex(detailTexture);
-    if (!key.IsEmpty()) detailTexture = Tex().LoadTexture(key);
+    if (!key.IsEmpty()) detailTexture = zCTexture::Load(key, 0);
 }
 
 void zCMaterial::SetDetailTexture(zCTexture* tex) {
@@ -251,11 +249,11 @@ void zCMaterial::AutoAssignDetailTexture() {
     if (name.IsEmpty()) return;
     zSTRING presetName;
     float presetScale = 1.0f;
-    if (Tex().GetDetailTextureInfo(name, presetName, presetScale)) {
+    if (g_detailPresets && g_detailPresets(name, presetName, presetScale)) {
         presetName.Upper();
         if (!(detailTexture && TexName(detailTexture) == presetName)) {
             ReleaseTex(detailTexture);
-            if (!presetName.IsEmpty()) detailTexture = Tex().LoadTexture(presetName);
+            if (!presetName.IsEmpty()) detailTexture = zCTexture::Load(presetName, 0);
         }
         detailObjectScale = presetScale;
     } else if (detailObjectVisualName) {
@@ -282,26 +280,31 @@ zSTRING zCMaterial::GetDetailObjectVisual() const {
 
 zCTexture* zCMaterial::GetAniTexture() {
     if (!texture) return nullptr;
-    zCMeshRendererLink& link = Tex();
-    if (!link.IsAnimated(texture)) return texture;
+    if (!texture->IsAnimated()) return texture;
     texAniCtrl.AdvanceAni(texture);
-    return link.GetAniTexture(texture);
+    return texture->GetAniTexture();
 }
 
 void zCMaterial::RefreshAvgColorFromTexture() {
+    RefreshFromTexture(false);
+}
+
+void zCMaterial::RefreshFromTexture(bool scaleToo) {
     if (!texture) return;
-    zCResource* res = Tex().GetResource(texture);
-    const bool wasOut = res && res->GetCacheState() == zRES_CACHED_OUT;
-    zCOLOR avg = Tex().GetAverageColor(texture);
+    // the description is read from the data; a texture not loaded before is let go again
+    const bool wasOut = texture->GetCacheState() == zRES_CACHED_OUT;
+    if (texture->GetCacheState() != zRES_CACHED_IN) texture->CacheIn(-1.0f);
+    zCOLOR avg = texture->GetTextureInfo().averageColor;
     avg.alpha = color.alpha;
     color = avg;
-    if (wasOut) res->CacheOut();
+    if (scaleToo) GetTexScale();
+    if (wasOut) texture->CacheOut();
 }
 
 zVEC2 zCMaterial::GetTexScale() {
     if (texture && texScale.x == 1.0f) {
         int x = 0, y = 0;
-        Tex().GetPixelSize(texture, x, y);
+        texture->GetPixelSize(x, y);
         texScale = zVEC2(static_cast<float>(x), static_cast<float>(y));
     }
     return texScale;
@@ -384,8 +387,7 @@ void zCMaterial::SetMatGroupByString(const zSTRING& name) {
 
 void zCMaterial::Archive(zCArchiver& arc) {
     zCObject::Archive(arc);
-    RefreshAvgColorFromTexture();
-    if (texture && texScale.x == 1.0f) GetTexScale();
+    RefreshFromTexture(true); // the texture's colour, and its pixel size for an unset scale
 
     arc.WriteString("name", GetName());
     arc.WriteEnum("matGroup", kMatGroupChoices, matGroup);
@@ -437,7 +439,7 @@ void zCMaterial::Unarchive(zCArchiver& arc) {
         ReleaseTex(texture);
     } else if (!texture || TexName(texture) != s) {
         ReleaseTex(texture);
-        zCTexture* tex = Tex().LoadTexture(s);
+        zCTexture* tex = zCTexture::Load(s, 0);
         SetTexture(tex);
         ReleaseTex(tex); // SetTexture took its own reference
     }

@@ -3,9 +3,6 @@
 // material group, smoothing, texture animation and scrolling, detail texture, blending,
 // waving, environment mapping, lightmap and collision flags), archived in world and compiled
 // mesh files. At most one named material lives per upper-case name. Main thread only.
-//
-// Textures are reached through the renderer link (zMeshRendererLink.h); without one a
-// material simply has no texture.
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zContainer.h"
@@ -19,6 +16,10 @@
 class zCPolygon;
 class zCTexture;
 class zCBspSector; // engine/spatial
+
+// The detail-texture presets of the render manager (zCMapDetailTexture::S_GetDetailTextureInfo):
+// for a texture name, true with the preset's detail texture name and scale.
+using zTDetailTexturePresetFunc = bool (*)(const zSTRING& textureName, zSTRING& detailName, float& scale);
 
 // What a surface is made of (sounds, effects).
 enum zTMat_Group : std::int32_t {
@@ -133,7 +134,7 @@ class zCMaterial : public zCObject {
     std::uint8_t forceOccluder : 1 = 0;
     std::uint8_t environmentalMapping : 1 = 0;
     std::uint8_t matUsage = 1;
-    std::uint8_t alphaFunc = 1; // zTRnd_AlphaBlendFunc: 0 MAT_DEFAULT, 1 NONE, 2 BLEND, ...
+    std::uint8_t alphaFunc = 1; // zTRnd_AlphaBlendFunc
     std::uint8_t ignoreSunLight : 1 = 0;
     std::int32_t waveMode = 0;  // NONE, AMBIENT_GROUND, GROUND, AMBIENT_WALL, WALL, ENV, AMBIENT_WIND, WIND
     std::int32_t waveSpeed = 2; // NONE, SLOW, NORMAL, FAST
@@ -152,9 +153,12 @@ class zCMaterial : public zCObject {
     // Copied into matUsage of every material initialised while it holds; loaders of level
     // components set it to 0 for their load.
     static std::uint8_t s_matUsageDefault;
+    // Installed by the owner of the presets; null: no presets.
+    static void S_SetDetailTexturePresets(zTDetailTexturePresetFunc presets);
 
 private:
     void InitValues();
     void InitThisByMaterial(const zCMaterial& other);
     void AutoAssignDetailTexture();
+    void RefreshFromTexture(bool scaleToo);
 };

@@ -221,7 +221,6 @@ void zCMesh::DeletePolyAndVerts(unsigned long index) {
     ArraysToLists();
     if (index >= static_cast<unsigned long>(numPoly)) return;
     zCPolygon* poly = polyList[index];
-    zCMeshRendererLink& link = Link();
     for (int c = 0; c < poly->GetNumPolyVert(); ++c) {
         zCVertex* v = poly->vertex[c];
         bool used = false;
@@ -233,7 +232,7 @@ void zCMesh::DeletePolyAndVerts(unsigned long index) {
             if (vertList[i] != v) continue;
             vertList[i] = vertList[numVert - 1];
             --numVert;
-            link.ResetVertexTransform(v);
+            ResetVertexTransform(v);
             delete v;
             break;
         }

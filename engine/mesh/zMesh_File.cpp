@@ -5,6 +5,9 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMesh_Internal.h"
+#include "engine/render/zLightMap.h"
+#include "engine/render/zRenderer.h"
+#include "engine/render/zTexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,11 +132,10 @@ struct tMshRead {
     bool haveHeader = false, haveBoxes = false, haveVerts = false, haveFeats = false, havePolys = false;
 
     ~tMshRead() {
-        zCMeshRendererLink& link = Link();
         for (zCMaterial* m : materials)
             m->Release();
         for (zCLightMap* lm : lightmaps)
-            link.ReleaseLightMap(lm);
+            lm->Release();
         FreeBlock(featBlock, numFeatRead);
     }
 };
@@ -164,13 +166,12 @@ int zCMesh::SaveMSH(const zSTRING& fileName) {
 }
 
 int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* mesh) {
-    zCMeshRendererLink& link = Link();
     int ok = 1;
     if (numPolys < 0 || (numPolys > 0 && !polys)) numPolys = 0;
 
     // 1: vertex transforms and scratch state must not leak into the file
     zCPolygon::S_ResetMorphedVerts();
-    link.ResetVertexTransforms();
+    ResetVertexTransforms();
     const bool ownList = mesh && polys == mesh->polyList;
     auto refreshList = [&] {
         if (ownList) polys = mesh->polyList;
@@ -304,10 +305,10 @@ int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* me
         if (!m || !matIndex.emplace(m, static_cast<int>(mats.size())).second) continue;
         mats.push_back(m);
         if (m->texture) {
-            if (zCResource* res = link.GetResource(m->texture)) res->CacheIn(-1.0f);
-            if (link.HasAlpha(m->texture)) alphaTest = 1;
+            m->texture->CacheIn(-1.0f); // resident while the archive reads its description
+            if (m->texture->HasAlpha()) alphaTest = 1;
         }
-        if (m->alphaFunc == 7) alphaTest = 1;
+        if (m->alphaFunc == zRND_ALPHA_FUNC_TEST) alphaTest = 1;
     }
     if (mats.size() > static_cast<std::size_t>(kMaxIndex16) + 1) {
         zerr.Fault("D: MSH: z3d(zCMesh::SaveMSH): too many materials for the file: " +
@@ -340,7 +341,7 @@ int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* me
     lms.erase(std::unique(lms.begin(), lms.end()), lms.end());
     std::vector<zCTexture*> lmTex;
     for (zCLightMap* lm : lms) {
-        zCTexture* t = link.GetLightMapTexture(lm);
+        zCTexture* t = lm->Texture();
         if (!t) {
             zerr.Fault("D: MSH: z3d(zCMesh::SaveMSH): lightmap without texture (lmTex)");
             ok = 0;
@@ -358,16 +359,14 @@ int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* me
         file.BinStartChunk(kChunkLightmapsShared);
         file.BinWriteInt(static_cast<std::int32_t>(lmTex.size()));
         for (zCTexture* t : lmTex)
-            if (!link.SaveAndConvertInternal(t, *file.BinGetFile())) ok = 0;
+            if (!t->SaveAndConvertInternal(*file.BinGetFile())) ok = 0;
         file.BinWriteInt(static_cast<std::int32_t>(lms.size()));
         tOut out;
         for (zCLightMap* lm : lms) {
-            zVEC3 origin, up, right;
-            link.GetLightMapMapping(lm, origin, up, right);
-            out.Vec3(origin);
-            out.Vec3(up);
-            out.Vec3(right);
-            zCTexture* t = link.GetLightMapTexture(lm);
+            out.Vec3(lm->lightmapOrigin);
+            out.Vec3(lm->lightmapUVUp);
+            out.Vec3(lm->lightmapUVRight);
+            zCTexture* t = lm->Texture();
             auto it = std::lower_bound(lmTex.begin(), lmTex.end(), t, std::less<zCTexture*>());
             out.U32(t && it != lmTex.end() && *it == t ? static_cast<std::uint32_t>(it - lmTex.begin()) : 0u);
         }
@@ -477,7 +476,6 @@ int zCMesh::LoadMSH(zCFileBIN& file, int packed) {
 
 int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
     DeleteAll();
-    zCMeshRendererLink& link = Link();
     tMshRead rd;
     rd.mesh = this;
     rd.packed = packed;
@@ -588,33 +586,33 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
                 Damaged("second lightmap chunk");
                 return 0;
             }
-            zCTexture* probe = link.CreateTexture();
+            zCTextureRendererLink* renderer = zCTextureRendererLink::S_GetActive();
+            zCTexture* probe = renderer ? renderer->CreateTexture() : nullptr;
             if (!probe) {
                 // without renderer the polygons go without lightmaps
                 zerr.Warning("D: MSH: z3d(zCMesh::LoadMSH): no renderer, lightmaps skipped");
                 rd.lightmapsSkipped = true;
                 break;
             }
-            if (zCResource* r = link.GetResource(probe)) r->Release();
+            probe->Release();
             auto loadTexture = [&]() -> zCTexture* {
-                zCTexture* t = link.CreateTexture();
+                zCTexture* t = renderer->CreateTexture();
                 if (!t) return nullptr;
-                zCResource* r = link.GetResource(t);
-                if (!link.LoadAndConvertInternal(t, *file.BinGetFile()) ||
-                    file.BinGetFile()->Pos() > chunkEnd) {
-                    if (r) r->Release();
+                if (!t->LoadAndConvertInternal(*file.BinGetFile()) || file.BinGetFile()->Pos() > chunkEnd) {
+                    t->Release();
                     return nullptr;
                 }
-                if (r) r->SetCacheOutLock(1); // made from file data: never loaded by name
+                t->SetCacheOutLock(1); // made from file data: never loaded by name
                 return t;
             };
             auto newLightmap = [&](tIn& in) -> zCLightMap* {
-                zCLightMap* lm = link.CreateLightMap();
-                if (!lm) return nullptr;
-                const zVEC3 origin = in.Vec3(), up = in.Vec3(), right = in.Vec3();
+                auto* lm = new zCLightMap;
                 rd.lightmaps.push_back(lm);
-                if (!Finite(origin) || !Finite(up) || !Finite(right)) return nullptr;
-                link.SetLightMapMapping(lm, origin, up, right);
+                lm->lightmapOrigin = in.Vec3();
+                lm->lightmapUVUp = in.Vec3();
+                lm->lightmapUVRight = in.Vec3();
+                if (!Finite(lm->lightmapOrigin) || !Finite(lm->lightmapUVUp) || !Finite(lm->lightmapUVRight))
+                    return nullptr;
                 return lm;
             };
             std::uint32_t count = 0;
@@ -634,8 +632,8 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
                         good = false;
                         break;
                     }
-                    link.SetLightMapTexture(lm, t);
-                    if (zCResource* r = link.GetResource(t)) r->Release(); // the lightmap holds it
+                    lm->SetTexture(t);
+                    t->Release(); // the lightmap holds it
                 }
             } else {
                 std::vector<zCTexture*> textures;
@@ -659,10 +657,10 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
                         good = false;
                         break;
                     }
-                    link.SetLightMapTexture(lm, textures[ti]);
+                    lm->SetTexture(textures[ti]);
                 }
                 for (zCTexture* t : textures)
-                    if (zCResource* r = link.GetResource(t)) r->Release(); // the lightmaps hold them
+                    t->Release(); // the lightmaps hold them
             }
             if (!good) {
                 Damaged("lightmaps");

@@ -3,7 +3,7 @@
 
 #include "engine/base/zObject.h"
 #include "engine/base/zoption.h"
-#include "engine/mesh/zMeshRendererLink.h"
+#include "engine/math/zPolygon.h"
 
 #include <new>
 
@@ -45,8 +45,8 @@ inline bool Parm(const char* name) {
     return zoptions && zoptions->Parm(name);
 }
 
-inline zCMeshRendererLink& Link() {
-    return zCMeshRendererLink::S_Get();
-}
+// The renderer's vertex transforms (zCMesh::S_SetVertexTransformReset).
+void ResetVertexTransforms();
+void ResetVertexTransform(zCVertex* vertex);
 
 } // namespace zmesh

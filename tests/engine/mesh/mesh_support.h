@@ -1,8 +1,7 @@
 #pragma once
 // Test support for meshes: a scratch installation as the file system's root (meshes in
-// "\MESHES\", compiled meshes in "\COMPILED\"), the log captured, and a stand-in renderer with
-// textures and lightmaps of its own (its compiled texture record: "FTEX", u32 width, u32 height,
-// u32 average colour).
+// "\MESHES\", compiled meshes in "\COMPILED\"), the log captured, and a stand-in renderer that
+// makes system-memory textures.
 
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -13,7 +12,9 @@
 #include "engine/mesh/zFile3d.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/mesh/zMeshRendererLink.h"
+#include "engine/render/zLightMap.h"
+#include "engine/render/zTexConvert.h"
+#include "engine/render/zTexture.h"
 
 #include "tests/support/testsupport.h"
 
@@ -25,83 +26,114 @@
 #include <string>
 #include <vector>
 
-// ---- stand-in textures and lightmaps -----------------------------------------------------------
+// ---- textures and a renderer for them --------------------------------------------------------
 
-class tFakeTex : public zCResource {
-    zCLASS_DECLARATION(tFakeTex) public : tFakeTex() = default;
+// A renderer texture keeping its data in a software converter. Its data never come from files:
+// loading only marks it loaded.
+class tTestTex : public zCTexture {
+public:
+    zCTexConGeneric data;
+    int loads = 0;
+    int Lock(int mode) override { return data.Lock(mode); }
+    int Unlock() override {
+        data.Unlock();
+        SetCacheState(zRES_CACHED_IN);
+        return 1;
+    }
+    int SetTextureInfo(const zCTextureInfo& info) override { return data.SetTextureInfo(info); }
+    void* GetPaletteBuffer() override { return data.GetPaletteBuffer(); }
+    int GetTextureBuffer(int level, void*& buf, int& pitch) override {
+        return data.GetTextureBuffer(level, buf, pitch);
+    }
+    zCTextureInfo GetTextureInfo() override { return data.GetTextureInfo(); }
+    int CopyPaletteDataTo(void* dest) override { return data.CopyPaletteDataTo(dest); }
+    int CopyTextureDataTo(int level, void* dest, int pitch) override {
+        return data.CopyTextureDataTo(level, dest, pitch);
+    }
+    void ReleaseData() override {}
     int LoadResourceData() override {
         ++loads;
         return 1;
     }
-    int ReleaseResourceData() override { return 1; }
-
-    int sizeX = 64, sizeY = 32;
-    zCOLOR average{10, 20, 30, 99};
-    int alpha = 0;
-    int frames = 0; // animation frames on channel 0 (0: not animated)
-    int actFrame = -1;
-    int precached = 0;
-    int loads = 0;
-};
-
-class tFakeLightMap : public zCObject {
-    zCLASS_DECLARATION(tFakeLightMap) public : ~tFakeLightMap() override {
-        if (texture) texture->Release();
+    // Describes w x h texels of RGB 565 with that average colour (no pixels written).
+    void Describe(int w, int h, zCOLOR average) {
+        zCTextureInfo info;
+        info.texFormat = zRND_TEX_FORMAT_RGB_565;
+        info.sizeX = info.refSizeX = w;
+        info.sizeY = info.refSizeY = h;
+        info.numMipMap = 1;
+        info.averageColor = average;
+        data.Lock(zTEX_LOCK_WRITE);
+        data.SetTextureInfo(info);
+        data.Unlock();
     }
-    tFakeTex* texture = nullptr; // one reference
-    zVEC3 origin, up, right;
+    // w x h texels of RGB 565, texel i = i * 257.
+    void Fill(int w, int h) {
+        zCTextureInfo info;
+        info.texFormat = zRND_TEX_FORMAT_RGB_565;
+        info.sizeX = info.refSizeX = w;
+        info.sizeY = info.refSizeY = h;
+        info.numMipMap = 1;
+        Lock(zTEX_LOCK_WRITE);
+        SetTextureInfo(info);
+        void* buf = nullptr;
+        int pitch = 0;
+        GetTextureBuffer(0, buf, pitch);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int i = y * w + x;
+                const std::uint16_t v = static_cast<std::uint16_t>(i * 257);
+                std::memcpy(static_cast<char*>(buf) + y * pitch + 2 * x, &v, 2);
+            }
+        Unlock();
+    }
+    void MarkOut() { SetCacheState(zRES_CACHED_OUT); }
 };
 
-class tFakeRenderer : public zCMeshRendererLink, public zCPolyLightMapLink {
+// The renderer as textures see it, and the detail-texture presets.
+class tFakeRenderer : public zCTextureRendererLink {
 public:
     tFakeRenderer() {
-        zCMeshRendererLink::S_SetActive(this);
-        zCPolygon::S_SetLightMapLink(this);
+        zCTextureRendererLink::S_SetActive(this);
+        zCMaterial::S_SetDetailTexturePresets(&Presets);
+        zCTexture::s_globalLoadTextures = true;
+        s_presets.clear();
     }
     ~tFakeRenderer() override {
-        zCMeshRendererLink::S_SetActive(nullptr);
-        zCPolygon::S_SetLightMapLink(nullptr);
+        zCTextureRendererLink::S_SetActive(nullptr);
+        zCMaterial::S_SetDetailTexturePresets(nullptr);
     }
-    static tFakeTex* T(zCTexture* t) { return reinterpret_cast<tFakeTex*>(t); }
-    static zCTexture* Z(tFakeTex* t) { return reinterpret_cast<zCTexture*>(t); }
-    static tFakeLightMap* L(zCLightMap* l) { return reinterpret_cast<tFakeLightMap*>(l); }
-    static zCLightMap* Z(tFakeLightMap* l) { return reinterpret_cast<zCLightMap*>(l); }
+    static tTestTex* T(zCTexture* t) { return static_cast<tTestTex*>(t); }
 
-    // A texture that LoadTexture finds by this name (one reference for the caller).
-    static tFakeTex* Make(const std::string& name, int x = 64, int y = 32) {
-        auto* t = new tFakeTex;
+    // A named texture that zCTexture::Load finds (one reference for the caller), not loaded.
+    static tTestTex* Make(const std::string& name, int x = 64, int y = 32,
+                          zCOLOR average = zCOLOR(10, 20, 30, 99)) {
+        auto* t = new tTestTex;
         t->SetObjectName(name.c_str());
-        t->sizeX = x;
-        t->sizeY = y;
+        t->Describe(x, y, average);
+        t->MarkOut();
         return t;
     }
 
-    zCTexture* LoadTexture(const zSTRING& name) override {
-        ++loadCalls;
-        if (name.IsEmpty()) return nullptr;
-        if (zCObject* o = tFakeTex::classDef.SearchHashTable(name)) {
-            o->AddRef();
-            return Z(static_cast<tFakeTex*>(o));
-        }
-        return Z(Make(name.ToStdString()));
+    zCTexture* CreateTexture() override {
+        ++created;
+        return new tTestTex;
     }
-    zCResource* GetResource(zCTexture* t) override { return T(t); }
-    void GetPixelSize(zCTexture* t, int& x, int& y) override {
-        x = T(t)->sizeX;
-        y = T(t)->sizeY;
+    zCTextureConvert* CreateTextureConvert() override { return new zCTexConGeneric; }
+    int GetTotalTextureMem() override { return 32 << 20; }
+    int SupportsTextureFormat(zTRnd_TextureFormat f) override {
+        return f == zRND_TEX_FORMAT_RGB_565 || f == zRND_TEX_FORMAT_PAL_8 || f == zRND_TEX_FORMAT_ARGB_4444;
     }
-    zCOLOR GetAverageColor(zCTexture* t) override {
-        T(t)->CacheIn(-1); // reading the description loads the data
-        return T(t)->average;
-    }
-    int HasAlpha(zCTexture* t) override { return T(t)->alpha; }
-    int IsAnimated(zCTexture* t) override { return T(t)->frames > 0; }
-    zCTexture* GetAniTexture(zCTexture* t) override { return t; }
-    void PrecacheTexAniFrames(zCTexture* t, float) override { ++T(t)->precached; }
-    int GetNumAniFrames(zCTexture* t, int channel) override { return channel == 0 ? T(t)->frames : 0; }
-    void SetActAniFrame(zCTexture* t, int, int frame) override { T(t)->actFrame = frame; }
-    bool GetDetailTextureInfo(const zSTRING& name, zSTRING& detail, float& scale) override {
-        for (const auto& p : presets)
+    int SupportsTextureFormatHardware(zTRnd_TextureFormat f) override { return SupportsTextureFormat(f); }
+    int GetMaxTextureSize() override { return 2048; }
+
+    struct Preset {
+        std::string texture, detail;
+        float scale;
+    };
+    static inline std::vector<Preset> s_presets;
+    static bool Presets(const zSTRING& name, zSTRING& detail, float& scale) {
+        for (const auto& p : s_presets)
             if (name == p.texture.c_str()) {
                 detail = p.detail.c_str();
                 scale = p.scale;
@@ -109,62 +141,7 @@ public:
             }
         return false;
     }
-    zCTexture* CreateTexture() override { return Z(new tFakeTex); }
-    int LoadAndConvertInternal(zCTexture* t, zFILE& f) override {
-        unsigned char b[16];
-        if (f.Read(b, 16) != 16 || std::memcmp(b, "FTEX", 4) != 0) return 0;
-        auto u32 = [&](int at) {
-            return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
-        };
-        T(t)->sizeX = static_cast<int>(u32(4));
-        T(t)->sizeY = static_cast<int>(u32(8));
-        T(t)->average = zCOLOR(u32(12));
-        T(t)->CacheIn(-1);
-        return 1;
-    }
-    int SaveAndConvertInternal(zCTexture* t, zFILE& f) override {
-        unsigned char b[16] = {'F', 'T', 'E', 'X'};
-        const std::uint32_t v[3] = {static_cast<std::uint32_t>(T(t)->sizeX),
-                                    static_cast<std::uint32_t>(T(t)->sizeY), T(t)->average.GetDWord()};
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 4; ++k)
-                b[4 + 4 * i + k] = static_cast<unsigned char>(v[i] >> (8 * k));
-        return f.Write(b, 16) == 16;
-    }
-    zCLightMap* CreateLightMap() override { return Z(new tFakeLightMap); }
-    void AddRefLightMap(zCLightMap* l) override { L(l)->AddRef(); }
-    void ReleaseLightMap(zCLightMap* l) override { L(l)->Release(); }
-    zCTexture* GetLightMapTexture(zCLightMap* l) override {
-        return L(l)->texture ? Z(L(l)->texture) : nullptr;
-    }
-    void SetLightMapTexture(zCLightMap* l, zCTexture* t) override {
-        if (t) T(t)->AddRef();
-        if (L(l)->texture) L(l)->texture->Release();
-        L(l)->texture = T(t);
-    }
-    void GetLightMapMapping(zCLightMap* l, zVEC3& o, zVEC3& u, zVEC3& r) override {
-        o = L(l)->origin;
-        u = L(l)->up;
-        r = L(l)->right;
-    }
-    void SetLightMapMapping(zCLightMap* l, const zVEC3& o, const zVEC3& u, const zVEC3& r) override {
-        L(l)->origin = o;
-        L(l)->up = u;
-        L(l)->right = r;
-    }
-    void ResetVertexTransforms() override { ++transformResets; }
-
-    // zCPolyLightMapLink
-    void AddRef(zCLightMap* l) override { L(l)->AddRef(); }
-    void Release(zCLightMap* l) override { L(l)->Release(); }
-
-    struct Preset {
-        std::string texture, detail;
-        float scale;
-    };
-    std::vector<Preset> presets;
-    int loadCalls = 0;
-    int transformResets = 0;
+    int created = 0;
 };
 
 // ---- the scratch installation ---------------------------------------------------------------

@@ -85,7 +85,8 @@ TEST_F(MaterialTest, DefaultsCopiesAndSharedNames) {
     a->texAniMapDir = zVEC2(0.5f, 0.25f);
     a->texAniCtrl.aniFPS = 3; // animation state is not copied
     a->texScale = zVEC2(7, 7);
-    tFakeTex* rock = tFakeRenderer::T(a->GetTexture());
+    tTestTex* rock = tFakeRenderer::T(a->GetTexture());
+    ASSERT_NE(rock, nullptr);
     const int refs = rock->GetRefCtr();
     {
         zCMaterial copy(*a);
@@ -109,20 +110,22 @@ TEST_F(MaterialTest, DefaultsCopiesAndSharedNames) {
 }
 
 TEST_F(MaterialTest, TexturesAndDetailTexturesHoldOneReferenceEach) {
-    renderer.presets.push_back({"GRASS.TGA", "GRASS_DETAIL.TGA", 4.0f});
+    tFakeRenderer::s_presets.push_back({"GRASS.TGA", "GRASS_DETAIL.TGA", 4.0f});
     tRef<zCMaterial> m(new zCMaterial);
     m->SetTexture("grass.tga");
     ASSERT_NE(m->GetTexture(), nullptr);
-    tFakeTex* grass = tFakeRenderer::T(m->GetTexture());
+    tTestTex* grass = tFakeRenderer::T(m->GetTexture());
     EXPECT_EQ(grass->GetObjectName(), "GRASS.TGA");
     EXPECT_EQ(grass->GetRefCtr(), 1);
     ASSERT_NE(m->GetDetailTexture(), nullptr) << "the preset's detail texture";
-    tFakeTex* detail = tFakeRenderer::T(m->GetDetailTexture());
+    tTestTex* detail = tFakeRenderer::T(m->GetDetailTexture());
     EXPECT_EQ(detail->GetObjectName(), "GRASS_DETAIL.TGA");
     EXPECT_EQ(m->detailObjectScale, 4.0f);
-    const int loads = renderer.loadCalls;
+    const int created = renderer.created;
     m->SetTexture("GRASS.TGA");
-    EXPECT_EQ(renderer.loadCalls, loads) << "the same name loads nothing";
+    EXPECT_EQ(m->GetTexture(), grass) << "the same name changes nothing";
+    EXPECT_EQ(grass->GetRefCtr(), 1);
+    EXPECT_EQ(renderer.created, created);
 
     detail->AddRef();
     m->SetDetailObjectVisual("");
@@ -133,33 +136,32 @@ TEST_F(MaterialTest, TexturesAndDetailTexturesHoldOneReferenceEach) {
     m->SetDetailObjectVisual("moss.tga");
     m->SetTexture("STONE.TGA"); // no preset: the detail object name is used
     ASSERT_NE(m->GetDetailTexture(), nullptr);
-    EXPECT_EQ(tFakeRenderer::T(m->GetDetailTexture())->GetObjectName(), "MOSS.TGA");
+    EXPECT_EQ(m->GetDetailTexture()->GetObjectName(), "MOSS.TGA");
     EXPECT_EQ(m->GetDetailObjectVisual(), "moss.tga");
 
-    tFakeTex* stone = tFakeRenderer::T(m->GetTexture());
+    zCTexture* stone = m->GetTexture();
     stone->AddRef();
     m->SetTexture(static_cast<zCTexture*>(nullptr));
     EXPECT_EQ(m->GetTexture(), nullptr);
     EXPECT_EQ(stone->GetRefCtr(), 1);
-    m->SetTexture(tFakeRenderer::Z(stone));
+    m->SetTexture(stone);
     EXPECT_EQ(stone->GetRefCtr(), 2);
     m->RemoveTexture();
     EXPECT_EQ(stone->GetRefCtr(), 1);
     stone->Release();
 
-    // without renderer nothing loads
-    zCMeshRendererLink::S_SetActive(nullptr);
+    // with texture loading switched off ("ZNOTEX") materials go without
+    zCTexture::s_globalLoadTextures = false;
     zCMaterial bare;
     bare.SetTexture("GRASS.TGA");
     EXPECT_EQ(bare.GetTexture(), nullptr);
-    zCMeshRendererLink::S_SetActive(&renderer);
+    zCTexture::s_globalLoadTextures = true;
 }
 
 TEST_F(MaterialTest, ArchiveKeepsEveryEntryInOrder) {
-    tFakeTex* tex = tFakeRenderer::Make("WALL.TGA", 128, 64);
-    tex->average = zCOLOR(11, 22, 33, 44);
+    tTestTex* tex = tFakeRenderer::Make("WALL.TGA", 128, 64, zCOLOR(11, 22, 33, 44));
     tRef<zCMaterial> m(new zCMaterial("ARC_MAT"));
-    m->SetTexture(tFakeRenderer::Z(tex));
+    m->SetTexture(tex);
     tex->Release(); // the material holds it
     m->matGroup = zMAT_GROUP_WOOD;
     m->color = zCOLOR(1, 2, 3, 200);
@@ -187,6 +189,7 @@ TEST_F(MaterialTest, ArchiveKeepsEveryEntryInOrder) {
     EXPECT_EQ(m->color, zCOLOR(11, 22, 33, 200)) << "the texture's average colour, the material's alpha";
     EXPECT_EQ(m->texScale.x, 128) << "an unset scale became the pixel size";
     EXPECT_EQ(tex->GetCacheState(), zRES_CACHED_OUT) << "a texture not loaded before is cached out again";
+    EXPECT_EQ(tex->loads, 1) << "loaded to read its description";
     const char* order[] = {"name=",
                            "matGroup=enum:3",
                            "color=color:11 22 33 200",
@@ -230,8 +233,8 @@ TEST_F(MaterialTest, ArchiveKeepsEveryEntryInOrder) {
     EXPECT_EQ(back->smoothAngle, 33.5f);
     EXPECT_EQ(back->smooth, 1);
     ASSERT_NE(back->GetTexture(), nullptr);
-    EXPECT_EQ(tFakeRenderer::T(back->GetTexture())->GetObjectName(), "WALL.TGA");
-    EXPECT_EQ(tFakeRenderer::T(back->GetTexture())->GetRefCtr(), 1);
+    EXPECT_EQ(back->GetTexture()->GetObjectName(), "WALL.TGA");
+    EXPECT_EQ(back->GetTexture()->GetRefCtr(), 1);
     EXPECT_EQ(back->texScale.x, 128);
     EXPECT_EQ(back->texScale.y, 64);
     EXPECT_FLOAT_EQ(back->texAniCtrl.aniFPS, 0.025f);
@@ -240,7 +243,7 @@ TEST_F(MaterialTest, ArchiveKeepsEveryEntryInOrder) {
     EXPECT_EQ(back->noCollDet + back->noLightmap + back->lodDontCollapse + back->forceOccluder, 4);
     EXPECT_EQ(back->GetDetailObjectVisual(), "WALL_DETAIL.TGA");
     ASSERT_NE(back->GetDetailTexture(), nullptr);
-    EXPECT_EQ(tFakeRenderer::T(back->GetDetailTexture())->GetObjectName(), "WALL_DETAIL.TGA");
+    EXPECT_EQ(back->GetDetailTexture()->GetObjectName(), "WALL_DETAIL.TGA");
     EXPECT_EQ(back->detailObjectScale, 3);
     EXPECT_EQ(back->environmentalMapping, 1);
     EXPECT_EQ(back->environmentalMappingStrength, 0.5f);
@@ -307,10 +310,11 @@ TEST_F(MaterialTest, UnarchivingANameThatLivesLeavesTheMaterialUnnamed) {
 }
 
 TEST_F(MaterialTest, TextureAnimationStepsOncePerRenderedFrame) {
-    tFakeTex* tex = tFakeRenderer::Make("ANI.TGA");
-    tex->frames = 4;
+    tTestTex* tex = tFakeRenderer::Make("ANI.TGA");
+    tex->isAnimated = true;
+    tex->numAniFrames[0] = 4;
     tRef<zCMaterial> m(new zCMaterial);
-    m->SetTexture(tFakeRenderer::Z(tex));
+    m->SetTexture(tex);
     tex->Release();
     m->texAniCtrl.aniFPS = 0.01f;
     const float savedFrame = ztimer.frameTimeFloat;
@@ -318,10 +322,10 @@ TEST_F(MaterialTest, TextureAnimationStepsOncePerRenderedFrame) {
 
     // not loaded: requested, frame 0
     ++zCTexAniCtrl::masterFrameCtr;
-    EXPECT_EQ(m->GetAniTexture(), tFakeRenderer::Z(tex));
-    EXPECT_EQ(tex->precached, 1);
-    EXPECT_EQ(tex->actFrame, 0);
-    tex->CacheIn(-1);
+    EXPECT_EQ(m->GetAniTexture(), tex);
+    EXPECT_EQ(tex->loads, 1) << "the frames were requested";
+    EXPECT_EQ(tex->GetActAniFrame(0), 0);
+    ASSERT_EQ(tex->GetCacheState(), zRES_CACHED_IN);
 
     const struct {
         int oneShot;
@@ -335,7 +339,7 @@ TEST_F(MaterialTest, TextureAnimationStepsOncePerRenderedFrame) {
             ++zCTexAniCtrl::masterFrameCtr;
             m->GetAniTexture();
             m->GetAniTexture(); // a second polygon in the same frame
-            seen.push_back(tex->actFrame);
+            seen.push_back(tex->GetActAniFrame(0));
         }
         EXPECT_EQ(seen, c.frames) << "one-shot " << c.oneShot;
     }
@@ -344,8 +348,8 @@ TEST_F(MaterialTest, TextureAnimationStepsOncePerRenderedFrame) {
     m->texAniCtrl.oneShotAni = 0;
     ++zCTexAniCtrl::masterFrameCtr;
     m->GetAniTexture();
-    EXPECT_GE(tex->actFrame, 0);
-    EXPECT_LE(tex->actFrame, 3);
+    EXPECT_GE(tex->GetActAniFrame(0), 0);
+    EXPECT_LE(tex->GetActAniFrame(0), 3);
     ztimer.frameTimeFloat = savedFrame;
 }
 

@@ -197,12 +197,11 @@ TEST_F(ConvertTest, DegeneratePolygonsAndUnusedVerticesGo) {
 }
 
 TEST_F(ConvertTest, MergeMeshCopiesTransformedAndWeldsWithinTolerance) {
-    tFakeRenderer renderer; // lightmaps are counted
     tRef<zCMaterial> mat(new zCMaterial);
     tRef<zCMesh> src(zCMesh::CreateQuadMesh(1));
     src->SetMaterial(mat.get());
-    auto* lm = new tFakeLightMap;
-    src->polyList[0]->SetLightmap(tFakeRenderer::Z(lm));
+    auto* lm = new zCLightMap;
+    src->polyList[0]->SetLightmap(lm);
     lm->Release();
     const zMAT4 move = Alg_Translation3D(zVEC3(0, 0, 5));
     {
@@ -217,7 +216,7 @@ TEST_F(ConvertTest, MergeMeshCopiesTransformedAndWeldsWithinTolerance) {
         EXPECT_EQ(dst->polyList[0]->feature[0]->texv, 0.99f) << "features copied";
         EXPECT_NE(dst->polyList[0]->feature[0], src->polyList[0]->feature[0]);
         EXPECT_EQ(mat->GetRefCtr(), 5);
-        EXPECT_EQ(dst->polyList[0]->lightmap, tFakeRenderer::Z(lm));
+        EXPECT_EQ(dst->polyList[0]->lightmap, lm);
         EXPECT_EQ(lm->GetRefCtr(), 2);
         EXPECT_EQ(dst->polyList[0]->GetPlane().distance, -5) << "planes recomputed";
         EXPECT_EQ(dst->polyList[1]->GetPlane().distance, 5);

@@ -124,7 +124,8 @@ TEST_F(MshTest, WrittenFilesMatchTheFixturesByteForByte) {
         for (int p = 0; p < 3; ++p)
             for (int c = 0; c < m->polyList[p]->GetNumPolyVert(); ++c) {
                 const int owner = p == 0 && (c == 1 || c == 2) ? 1 : p;
-                EXPECT_EQ(m->polyList[p]->feature[c]->lightDyn, zCOLOR(static_cast<std::uint8_t>(owner), 7, 7, 7));
+                EXPECT_EQ(m->polyList[p]->feature[c]->lightDyn,
+                          zCOLOR(static_cast<std::uint8_t>(owner), 7, 7, 7));
                 EXPECT_EQ(m->polyList[p]->feature[c]->lightStat, kLight[owner]);
             }
     }
@@ -148,7 +149,8 @@ TEST_F(MshTest, FixturesLoadBackIdenticalInBothFormsAndWriteTheSameBytes) {
             const std::string what = std::string(f.file) + (packed ? " packed" : " listed");
             tRef<zCMesh> m(LoadBytes(Fixture(f.file), packed));
             ASSERT_NE(m, nullptr) << what;
-            ExpectFixtureMesh(m.get(), f.sharedLights || packed, what); // a packed read shares one-per-corner files
+            ExpectFixtureMesh(m.get(), f.sharedLights || packed,
+                              what); // a packed read shares one-per-corner files
             EXPECT_EQ(m->meshName, "") << "a mesh never named by a source has an empty name line";
             EXPECT_EQ(m->IsPacked(), packed) << what;
             if (packed) {
@@ -319,6 +321,17 @@ TEST_F(MshTest, DamagedFilesAreRefused) {
     }
 }
 
+// The first texels of a texture (16-bit formats).
+std::vector<std::uint16_t> Texels(zCTexture* t, int n) {
+    std::vector<std::uint16_t> v(static_cast<std::size_t>(n));
+    void* buf = nullptr;
+    int pitch = 0;
+    t->Lock(zTEX_LOCK_READ);
+    if (t->GetTextureBuffer(0, buf, pitch)) std::memcpy(v.data(), buf, 2 * v.size());
+    t->Unlock();
+    return v;
+}
+
 TEST_F(MshTest, OlderFilesLightmapsAndFeatureIndicesInTheUpperHalf) {
     tRef<zCMaterial> mat(FixtureMaterial());
     {
@@ -327,17 +340,19 @@ TEST_F(MshTest, OlderFilesLightmapsAndFeatureIndicesInTheUpperHalf) {
         ASSERT_NE(m, nullptr);
         ExpectFixtureMesh(m.get(), true, "feature index 0x00050000 refers to feature 5");
         EXPECT_EQ(m->hasLightmaps, 1);
-        auto* lm = tFakeRenderer::L(m->SharePoly(0)->lightmap);
+        auto* lm = static_cast<zCLightMap*>(m->SharePoly(0)->lightmap);
         ASSERT_NE(lm, nullptr);
         EXPECT_EQ(m->SharePoly(1)->lightmap, nullptr);
-        EXPECT_EQ(lm->origin, zVEC3(1, 2, 3));
-        EXPECT_EQ(lm->up, zVEC3(0, 0, 0.5f));
-        EXPECT_EQ(lm->right, zVEC3(0.25f, 0, 0));
-        ASSERT_NE(lm->texture, nullptr);
-        EXPECT_EQ(lm->texture->sizeX, 16);
-        EXPECT_EQ(lm->texture->average, zCOLOR(0xFF336699u));
-        EXPECT_EQ(lm->texture->GetCacheOutLock(), 1) << "made from file data";
-        EXPECT_EQ(lm->texture->GetRefCtr(), 1) << "held by the lightmap only";
+        EXPECT_EQ(lm->lightmapOrigin, zVEC3(1, 2, 3));
+        EXPECT_EQ(lm->lightmapUVUp, zVEC3(0, 0, 0.5f));
+        EXPECT_EQ(lm->lightmapUVRight, zVEC3(0.25f, 0, 0));
+        zCTexture* tex = lm->Texture();
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(tex->GetTextureInfo().sizeX, 16);
+        EXPECT_EQ(tex->GetTextureInfo().sizeY, 8);
+        EXPECT_EQ(Texels(tex, 3), (std::vector<std::uint16_t>{0, 257, 514}));
+        EXPECT_EQ(tex->GetCacheOutLock(), 1) << "made from file data";
+        EXPECT_EQ(tex->GetRefCtr(), 1) << "held by the lightmap only";
         EXPECT_EQ(lm->GetRefCtr(), 1) << "held by the polygon only";
     }
     // without renderer the polygons go without lightmaps
@@ -353,17 +368,18 @@ TEST_F(MshTest, SharedLightmapsRoundTrip) {
     tFakeRenderer renderer;
     tRef<zCMaterial> mat(FixtureMaterial());
     tRef<zCMesh> m(BuildFixtureMesh(mat.get()));
-    tFakeLightMap* lm[2] = {new tFakeLightMap, new tFakeLightMap};
-    tFakeTex* tex[2] = {new tFakeTex, new tFakeTex};
+    zCLightMap* lm[2] = {new zCLightMap, new zCLightMap};
     for (int i = 0; i < 2; ++i) {
-        renderer.SetLightMapTexture(tFakeRenderer::Z(lm[i]), tFakeRenderer::Z(tex[i]));
-        tex[i]->sizeX = 8 * (i + 1);
-        tex[i]->Release();
-        lm[i]->origin = zVEC3(static_cast<float>(i), 5, 6);
+        auto* tex = new tTestTex;
+        tex->Fill(8 * (i + 1), 4);
+        lm[i]->SetTexture(tex);
+        tex->Release();
+        lm[i]->lightmapOrigin = zVEC3(static_cast<float>(i), 5, 6);
+        lm[i]->lightmapUVUp = zVEC3(0, 0.5f, 0);
     }
-    m->polyList[0]->SetLightmap(tFakeRenderer::Z(lm[0]));
-    m->polyList[1]->SetLightmap(tFakeRenderer::Z(lm[0]));
-    m->polyList[2]->SetLightmap(tFakeRenderer::Z(lm[1]));
+    m->polyList[0]->SetLightmap(lm[0]);
+    m->polyList[1]->SetLightmap(lm[0]);
+    m->polyList[2]->SetLightmap(lm[1]);
     for (auto* l : lm)
         l->Release();
     ASSERT_EQ(m->SaveMSH(zSTRING("LM.MSH")), 1);
@@ -373,20 +389,24 @@ TEST_F(MshTest, SharedLightmapsRoundTrip) {
         tRef<zCMesh> back(new zCMesh);
         ASSERT_EQ(back->LoadMSH("LM.MSH", packed), 1);
         EXPECT_EQ(back->hasLightmaps, 1);
-        auto* a = tFakeRenderer::L(back->SharePoly(0)->lightmap);
-        auto* c = tFakeRenderer::L(back->SharePoly(2)->lightmap);
+        auto* a = static_cast<zCLightMap*>(back->SharePoly(0)->lightmap);
+        auto* c = static_cast<zCLightMap*>(back->SharePoly(2)->lightmap);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(tFakeRenderer::L(back->SharePoly(1)->lightmap), a) << "one lightmap for two polygons";
+        EXPECT_EQ(back->SharePoly(1)->lightmap, a) << "one lightmap for two polygons";
         EXPECT_EQ(a->GetRefCtr(), 2);
-        EXPECT_EQ(a->origin.x + c->origin.x, 1) << "each keeps its mapping";
-        EXPECT_EQ(a->texture->sizeX, a->origin.x == 0 ? 8 : 16);
-        EXPECT_EQ(a->texture->GetRefCtr(), 1);
+        EXPECT_EQ(a->lightmapOrigin, zVEC3(0, 5, 6)) << "each keeps its mapping";
+        EXPECT_EQ(c->lightmapOrigin, zVEC3(1, 5, 6));
+        EXPECT_EQ(c->lightmapUVUp, zVEC3(0, 0.5f, 0));
+        EXPECT_EQ(a->Texture()->GetTextureInfo().sizeX, 8);
+        EXPECT_EQ(c->Texture()->GetTextureInfo().sizeX, 16);
+        EXPECT_EQ(Texels(c->Texture(), 4), (std::vector<std::uint16_t>{0, 257, 514, 771}));
+        EXPECT_EQ(a->Texture()->GetRefCtr(), 1);
     }
 
     // a lightmap without texture makes the file unusable: the old one stays
     const Bytes before = Read("COMPILED/LM.MSH");
-    renderer.SetLightMapTexture(m->polyList[2]->lightmap, nullptr);
+    static_cast<zCLightMap*>(m->polyList[2]->lightmap)->SetTexture(nullptr);
     EXPECT_EQ(m->SaveMSH(zSTRING("LM.MSH")), 0);
     EXPECT_EQ(Read("COMPILED/LM.MSH"), before);
     EXPECT_TRUE(Logged("lightmap without texture (lmTex)"));

@@ -7,8 +7,9 @@ polygon's plane normal (flat normals).
 
   shared.msh      as the writer stores it: features shared per vertex (9 features, 11 corners)
   percorner.msh   with "YRVSAVEOLDMETHOD": one feature per corner (11)
-  oldstyle.msh    an older file: its lightmap in a 0xB025 chunk (texture record of the tests'
-                  stand-in renderer), feature indices in the upper half of their words
+  oldstyle.msh    an older file: its lightmap in a 0xB025 chunk with its own compiled texture
+                  record ("ZTEX", RGB 565, 16 x 8, texel i = i * 257), feature indices in the
+                  upper half of their words
 
 Run from this directory: python3 make_msh.py
 """
@@ -166,7 +167,9 @@ def main():
     with open("percorner.msh", "wb") as f:
         f.write(msh(*per_corner_features()))
     # one lightmap with its own texture: origin, up, right, then the stand-in texture record
-    texture = b"FTEX" + u32(16) + u32(8) + u32(0xFF336699)
+    texels = b"".join(u16((i * 257) & 0xFFFF) for i in range(16 * 8))
+    # cookie, version 0, format 8 (RGB 565), size, one level, reference size, average colour
+    texture = b"ZTEX" + u32(0) + u32(8) + u32(16) + u32(8) + u32(1) + u32(16) + u32(8) + u32(0xFF336699) + texels
     lm = chunk(0xB025, u32(1) + f32(1, 2, 3, 0, 0, 0.5, 0.25, 0, 0) + texture)
     with open("oldstyle.msh", "wb") as f:
         f.write(msh(*shared_features(), lightmap_chunk=lm, lightmap_of=lambda p: 0 if p == 0 else -1,
