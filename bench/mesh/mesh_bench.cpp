@@ -131,7 +131,12 @@ void BM_ConvertTrisToNPolys(benchmark::State& state) {
     state.counters["triangles"] = 2.0 * n * n;
     state.counters["polys"] = polys;
 }
-BENCHMARK(BM_ConvertTrisToNPolys)->Args({20, 0})->Args({40, 0})->Args({40, 1})->Args({80, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertTrisToNPolys)
+    ->Args({40, 0})
+    ->Args({200, 0})
+    ->Args({80, 1})
+    ->Args({316, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

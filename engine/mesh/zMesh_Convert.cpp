@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 using namespace zmesh;
@@ -76,129 +80,323 @@ int zCMesh::CheckTexUVOnPlane(const zCArray<zCVertex*>& verts, const zCArray<zCV
     return 1;
 }
 
+namespace {
+
+// The merge of B into A over A's edge v -> w (B's e -> E), when the result is a polygon the
+// kind allows: at most 21 corners, convex in the projection (a1, a2), a planar mapping.
+bool TryMerge(const zCPolygon* A, const zCPolygon* B, int v, int e, const tConvertTolerance& tol, int a1,
+              int a2, zCArray<zCVertex*>& mergedVerts, zCArray<zCVertFeature>& mergedFeats,
+              int (*planar)(const zCArray<zCVertex*>&, const zCArray<zCVertFeature>&)) {
+    const int nA = A->GetNumPolyVert(), nB = B->GetNumPolyVert();
+    const int w = (v + 1) % nA, E = (e + 1) % nB;
+    if (B->vertex[e] != A->vertex[w] || B->vertex[E] != A->vertex[v]) return false;
+    if (!TexClose(B->feature[e], A->feature[w], tol.texCoord) ||
+        !TexClose(B->feature[E], A->feature[v], tol.texCoord))
+        return false;
+    const int Q = nA + nB - 2;
+    if (Q < 3 || Q > kMaxMergedCorners) return false;
+
+    // A without w, and B's corners E .. e in place of v
+    mergedVerts.EmptyList();
+    mergedFeats.EmptyList();
+    for (int i = 0; i < nA; ++i) {
+        if (i == w) continue;
+        if (i != v) {
+            mergedVerts.InsertEnd(A->vertex[i]);
+            mergedFeats.InsertEnd(*A->feature[i]);
+            continue;
+        }
+        for (int k = 0; k < nB; ++k) {
+            const int b = (E + k) % nB;
+            mergedVerts.InsertEnd(B->vertex[b]);
+            mergedFeats.InsertEnd(*B->feature[b]);
+        }
+    }
+
+    // convex in the projection plane
+    bool left = false, right = false;
+    for (int step = 1; step <= Q; ++step) {
+        const int U = step % Q;
+        const zVEC3& pp = mergedVerts[(U + Q - 1) % Q]->position;
+        const zVEC3& pu = mergedVerts[U]->position;
+        const zVEC3& pn = mergedVerts[(U + 1) % Q]->position;
+        if (pp == pn) return false;
+        const double c = (static_cast<double>(pu[a1]) - pp[a1]) * (static_cast<double>(pn[a2]) - pu[a2]) -
+                         (static_cast<double>(pu[a2]) - pp[a2]) * (static_cast<double>(pn[a1]) - pu[a1]);
+        if (c < -tol.convexity) right = true;
+        if (c > tol.convexity) left = true;
+        if (left && right) return false;
+    }
+    return !tol.planarMapping || planar(mergedVerts, mergedFeats);
+}
+
+struct tEdgeKey {
+    const zCVertex* from;
+    const zCVertex* to;
+    bool operator==(const tEdgeKey& o) const { return from == o.from && to == o.to; }
+};
+struct tEdgeHash {
+    std::size_t operator()(const tEdgeKey& k) const {
+        const std::size_t a = std::hash<const void*>()(k.from), b = std::hash<const void*>()(k.to);
+        return a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+    }
+};
+
+// One group's pair search. Every pass looks at the group from its first polygon, each polygon
+// A at its partners B in group order, A's edges v, B's edges e, and merges the first pair that
+// may merge. The search here gives the same merges in the same order without looking at every
+// pair again: the partners of A are found through its edges, and a polygon whose every partner
+// was refused stays refused until it or a neighbour changes.
+class tGroupMerger {
+public:
+    tGroupMerger(zCArray<zCPolygon*>& group, const tConvertTolerance& tol, int a1, int a2,
+                 int (*planar)(const zCArray<zCVertex*>&, const zCArray<zCVertFeature>&))
+        : m_group(group), m_tol(tol), m_a1(a1), m_a2(a2), m_planar(planar) {
+        for (int i = 0; i < group.GetNum(); ++i) {
+            m_index[group[i]] = i;
+            AddEdges(group[i]);
+            m_dirty.insert(i);
+        }
+    }
+
+    // Merges until nothing merges; merged-away polygons go to removedOut in merging order.
+    void Run(std::vector<zCPolygon*>& removedOut, int& maxVert) {
+        zCArray<zCVertex*> mergedVerts(32);
+        zCArray<zCVertFeature> mergedFeats(32);
+        struct tCand {
+            int bi, v, e;
+            bool operator<(const tCand& o) const {
+                return bi != o.bi ? bi < o.bi : (v != o.v ? v < o.v : e < o.e);
+            }
+            bool operator==(const tCand& o) const { return bi == o.bi && v == o.v && e == o.e; }
+        };
+        std::vector<tCand> cands;
+        while (!m_dirty.empty()) {
+            const int ai = *m_dirty.begin();
+            zCPolygon* A = m_group[ai];
+            const int nA = A->GetNumPolyVert();
+            cands.clear();
+            for (int v = 0; v < nA; ++v) {
+                const int w = (v + 1) % nA;
+                auto it = m_edges.find(tEdgeKey{A->vertex[w], A->vertex[v]});
+                if (it == m_edges.end()) continue;
+                for (zCPolygon* B : it->second) {
+                    if (B == A) continue;
+                    const int nB = B->GetNumPolyVert();
+                    for (int e = 0; e < nB; ++e)
+                        if (B->vertex[e] == A->vertex[w] && B->vertex[(e + 1) % nB] == A->vertex[v])
+                            cands.push_back({m_index[B], v, e});
+                }
+            }
+            std::sort(cands.begin(), cands.end());
+            cands.erase(std::unique(cands.begin(), cands.end()), cands.end());
+            const tCand* chosen = nullptr;
+            for (const tCand& c : cands)
+                if (TryMerge(A, m_group[c.bi], c.v, c.e, m_tol, m_a1, m_a2, mergedVerts, mergedFeats,
+                             m_planar)) {
+                    chosen = &c;
+                    break;
+                }
+            if (!chosen) {
+                m_dirty.erase(ai); // refused with every partner
+                continue;
+            }
+
+            zCPolygon* B = m_group[chosen->bi];
+            RemoveEdges(A);
+            RemoveEdges(B);
+            // A takes the merged corners, keeping its plane and material
+            const int Q = mergedVerts.GetNum();
+            A->RemoveVerticesAndFeatures();
+            A->AllocVerts(Q);
+            for (int i = Q - 1; i >= 0; --i) {
+                A->SetVertex(i, mergedVerts[i]);
+                A->SetFeature(i, mergedFeats[i]);
+            }
+            maxVert = std::max(maxVert, static_cast<int>(A->GetNumPolyVert()));
+            RemoveFromGroup(chosen->bi);
+            removedOut.push_back(B);
+            AddEdges(A);
+            // A and every polygon along its new edges search again
+            m_dirty.insert(m_index[A]);
+            for (int i = 0; i < Q; ++i) {
+                auto it = m_edges.find(tEdgeKey{A->vertex[(i + 1) % Q], A->vertex[i]});
+                if (it == m_edges.end()) continue;
+                for (zCPolygon* P : it->second)
+                    m_dirty.insert(m_index[P]);
+            }
+        }
+    }
+
+private:
+    void AddEdges(zCPolygon* p) {
+        const int n = p->GetNumPolyVert();
+        for (int i = 0; i < n; ++i)
+            m_edges[tEdgeKey{p->vertex[i], p->vertex[(i + 1) % n]}].push_back(p);
+    }
+    void RemoveEdges(zCPolygon* p) {
+        const int n = p->GetNumPolyVert();
+        for (int i = 0; i < n; ++i) {
+            auto it = m_edges.find(tEdgeKey{p->vertex[i], p->vertex[(i + 1) % n]});
+            if (it == m_edges.end()) continue;
+            auto& list = it->second;
+            auto at = std::find(list.begin(), list.end(), p);
+            if (at != list.end()) list.erase(at);
+            if (list.empty()) m_edges.erase(it);
+        }
+    }
+    // As zCArray::RemoveIndex: the last polygon moves into the gap.
+    void RemoveFromGroup(int bi) {
+        const int last = m_group.GetNum() - 1;
+        m_dirty.erase(bi);
+        m_index.erase(m_group[bi]);
+        if (bi != last) {
+            zCPolygon* moved = m_group[last];
+            const bool movedDirty = m_dirty.erase(last) > 0;
+            m_index[moved] = bi;
+            if (movedDirty) m_dirty.insert(bi);
+        }
+        m_group.RemoveIndex(bi);
+    }
+
+    zCArray<zCPolygon*>& m_group;
+    const tConvertTolerance& m_tol;
+    int m_a1, m_a2;
+    int (*m_planar)(const zCArray<zCVertex*>&, const zCArray<zCVertFeature>&);
+    std::unordered_map<const zCPolygon*, int> m_index;
+    std::unordered_map<tEdgeKey, std::vector<zCPolygon*>, tEdgeHash> m_edges;
+    std::set<int> m_dirty; // group positions that must search again
+};
+
+// The work list: polygons in the order the grouping scan sees them, where a polygon taken into
+// a group leaves its place to the last one. Polygons are found by material and plane distance
+// instead of by a scan of the whole list.
+class tWorkList {
+public:
+    explicit tWorkList(const std::vector<zCPolygon*>& polys) : m_work(polys), m_pos(polys.size()) {
+        m_keyIt.resize(polys.size());
+        m_indexed.assign(polys.size(), 0);
+        for (std::size_t i = 0; i < polys.size(); ++i) {
+            m_pos[i] = static_cast<int>(i);
+            m_id[polys[i]] = static_cast<int>(i);
+            const float d = polys[i]->polyPlane.distance;
+            if (std::isnan(d)) continue; // joins a group only as its seed
+            m_keyIt[i] = m_byMaterial[polys[i]->material].emplace(d, static_cast<int>(i));
+            m_indexed[i] = 1;
+        }
+        m_ids.resize(polys.size());
+        for (std::size_t i = 0; i < polys.size(); ++i)
+            m_ids[i] = static_cast<int>(i);
+    }
+    bool Empty() const { return m_ids.empty(); }
+    zCPolygon* First() const { return m_work[static_cast<std::size_t>(m_ids[0])]; }
+
+    // Takes the seed and every polygon that joins it into the group, in scan order.
+    void TakeGroup(zCPolygon* seed, const tConvertTolerance& tol, zCArray<zCPolygon*>& group) {
+        const float seedDist = seed->polyPlane.distance;
+        const zVEC3 seedNormal = seed->polyPlane.normal;
+        std::set<int> members; // positions in the list
+        members.insert(m_pos[static_cast<std::size_t>(m_id[seed])]);
+        auto byMat = m_byMaterial.find(seed->material);
+        if (byMat != m_byMaterial.end() && !std::isnan(seedDist)) {
+            // a little wider than the tolerance: the test itself decides
+            const float slack = tol.planeDist * 0.001f + std::fabs(seedDist) * 1e-6f;
+            auto it = byMat->second.lower_bound(seedDist - tol.planeDist - slack);
+            const auto end = byMat->second.upper_bound(seedDist + tol.planeDist + slack);
+            for (; it != end; ++it) {
+                const zCPolygon* q = m_work[static_cast<std::size_t>(it->second)];
+                if (std::fabs(q->polyPlane.distance - seedDist) <= tol.planeDist &&
+                    q->polyPlane.normal * seedNormal >= tol.normalDot)
+                    members.insert(m_pos[static_cast<std::size_t>(it->second)]);
+            }
+        }
+        // the scan: a member leaves, the last polygon takes its place and is looked at again
+        while (!members.empty()) {
+            const int p = *members.begin();
+            members.erase(members.begin());
+            const int id = m_ids[static_cast<std::size_t>(p)];
+            group.InsertEnd(m_work[static_cast<std::size_t>(id)]);
+            Unindex(id);
+            const int last = static_cast<int>(m_ids.size()) - 1;
+            if (p != last) {
+                const int moved = m_ids[static_cast<std::size_t>(last)];
+                m_ids[static_cast<std::size_t>(p)] = moved;
+                m_pos[static_cast<std::size_t>(moved)] = p;
+                if (members.erase(last) > 0) members.insert(p);
+            }
+            m_ids.pop_back();
+        }
+    }
+
+private:
+    void Unindex(int id) {
+        if (!m_indexed[static_cast<std::size_t>(id)]) return;
+        m_byMaterial[m_work[static_cast<std::size_t>(id)]->material].erase(
+            m_keyIt[static_cast<std::size_t>(id)]);
+        m_indexed[static_cast<std::size_t>(id)] = 0;
+    }
+
+    std::vector<zCPolygon*> m_work; // by id
+    std::vector<int> m_ids;         // the list: ids in scan order
+    std::vector<int> m_pos;         // by id: position in m_ids
+    std::unordered_map<const zCPolygon*, int> m_id;
+    std::unordered_map<const zCMaterial*, std::multimap<float, int>> m_byMaterial;
+    std::vector<std::multimap<float, int>::iterator> m_keyIt;
+    std::vector<char> m_indexed;
+};
+
+} // namespace
+
 void zCMesh::ConvertTrisToNPolys(zCPolygon** polys, int numPolys, zCMesh* mesh, int sectorPolysOnly) {
     zerr.Message("D: MSH: Converting tris to n-Polys...");
     zfpuControler.SaveCurrentControlWord();
     zfpuControler.SetPrecision_53();
 
-    zCArray<zCPolygon*> work(32);
+    std::vector<zCPolygon*> taking;
     for (int i = 0; i < numPolys; ++i)
-        if (!sectorPolysOnly || polys[i]->flags.sectorPoly) work.InsertEnd(polys[i]);
-    int removed = 0;
+        if (!sectorPolysOnly || polys[i]->flags.sectorPoly) taking.push_back(polys[i]);
+    tWorkList work(taking);
     int maxVert = 0;
+    std::vector<zCPolygon*> removed;
     zCArray<zCPolygon*> group(32);
-    zCArray<zCVertex*> mergedVerts(32);
-    zCArray<zCVertFeature> mergedFeats(32);
 
-    while (work.GetNum() > 0) {
-        zCPolygon* seed = work[0];
-        const float seedDist = seed->polyPlane.distance;
-        const zVEC3 seedNormal = seed->polyPlane.normal;
+    while (!work.Empty()) {
+        zCPolygon* seed = work.First();
         const int kind = seed->material && seed->material->IsPortalMaterial() ? 2 : (sectorPolysOnly ? 1 : 0);
         const tConvertTolerance& tol = kTolerance[kind];
-
         // the group: same material, nearly the same plane; the seed always joins
         group.EmptyList();
-        for (int i = 0; i < work.GetNum();) {
-            zCPolygon* q = work[i];
-            const bool joins = q == seed || (q->material == seed->material &&
-                                             std::fabs(q->polyPlane.distance - seedDist) <= tol.planeDist &&
-                                             q->polyPlane.normal * seedNormal >= tol.normalDot);
-            if (joins) {
-                group.InsertEnd(q);
-                work.RemoveIndex(i);
-            } else {
-                ++i;
-            }
-        }
+        work.TakeGroup(seed, tol, group);
         if (group.GetNum() < 2) continue;
 
         // projection onto the plane of the two weaker axes of the seed's normal
-        const float ax = std::fabs(seedNormal.x), ay = std::fabs(seedNormal.y), az = std::fabs(seedNormal.z);
+        const zVEC3& n = seed->polyPlane.normal;
+        const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
         int dominant = 0;
         if (ax < ay) dominant = 1;
         if (az > std::max(ax, ay)) dominant = 2;
-        const int a1 = (dominant + 1) % 3, a2 = (dominant + 2) % 3;
-
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (int ai = 0; ai < group.GetNum() && !merged; ++ai) {
-                zCPolygon* A = group[ai];
-                const int nA = A->GetNumPolyVert();
-                for (int bi = 0; bi < group.GetNum() && !merged; ++bi) {
-                    if (bi == ai) continue;
-                    zCPolygon* B = group[bi];
-                    const int nB = B->GetNumPolyVert();
-                    for (int v = 0; v < nA && !merged; ++v) {
-                        const int w = (v + 1) % nA;
-                        for (int e = 0; e < nB && !merged; ++e) {
-                            const int E = (e + 1) % nB;
-                            if (B->vertex[e] != A->vertex[w] || B->vertex[E] != A->vertex[v]) continue;
-                            if (!TexClose(B->feature[e], A->feature[w], tol.texCoord) ||
-                                !TexClose(B->feature[E], A->feature[v], tol.texCoord))
-                                continue;
-                            const int Q = nA + nB - 2;
-                            if (Q < 3 || Q > kMaxMergedCorners) continue;
-
-                            // A without w, and B's corners E .. e in place of v
-                            mergedVerts.EmptyList();
-                            mergedFeats.EmptyList();
-                            for (int i = 0; i < nA; ++i) {
-                                if (i == w) continue;
-                                if (i != v) {
-                                    mergedVerts.InsertEnd(A->vertex[i]);
-                                    mergedFeats.InsertEnd(*A->feature[i]);
-                                    continue;
-                                }
-                                for (int k = 0; k < nB; ++k) {
-                                    const int b = (E + k) % nB;
-                                    mergedVerts.InsertEnd(B->vertex[b]);
-                                    mergedFeats.InsertEnd(*B->feature[b]);
-                                }
-                            }
-
-                            // convex in the projection plane
-                            bool left = false, right = false, convex = true;
-                            for (int step = 1; step <= Q && convex; ++step) {
-                                const int U = step % Q;
-                                const zVEC3& pp = mergedVerts[(U + Q - 1) % Q]->position;
-                                const zVEC3& pu = mergedVerts[U]->position;
-                                const zVEC3& pn = mergedVerts[(U + 1) % Q]->position;
-                                if (pp == pn) {
-                                    convex = false;
-                                    break;
-                                }
-                                const double c = (static_cast<double>(pu[a1]) - pp[a1]) *
-                                                     (static_cast<double>(pn[a2]) - pu[a2]) -
-                                                 (static_cast<double>(pu[a2]) - pp[a2]) *
-                                                     (static_cast<double>(pn[a1]) - pu[a1]);
-                                if (c < -tol.convexity) right = true;
-                                if (c > tol.convexity) left = true;
-                                if (left && right) convex = false;
-                            }
-                            if (!convex) continue;
-                            if (tol.planarMapping && !CheckTexUVOnPlane(mergedVerts, mergedFeats)) continue;
-
-                            // A takes the merged corners, keeping its plane and material
-                            A->RemoveVerticesAndFeatures();
-                            A->AllocVerts(Q);
-                            for (int i = Q - 1; i >= 0; --i) {
-                                A->SetVertex(i, mergedVerts[i]);
-                                A->SetFeature(i, mergedFeats[i]);
-                            }
-                            maxVert = std::max(maxVert, static_cast<int>(A->GetNumPolyVert()));
-                            group.RemoveIndex(bi);
-                            if (mesh) mesh->DeletePoly(B);
-                            ++removed;
-                            merged = true; // search again from the first polygon
-                        }
-                    }
-                }
-            }
-        }
+        tGroupMerger merger(group, tol, (dominant + 1) % 3, (dominant + 2) % 3, &CheckTexUVOnPlane);
+        merger.Run(removed, maxVert);
     }
 
-    zerr.Message("D: MSH: ..polys removed: " + zSTRING(removed) + ", maxVert: " + zSTRING(maxVert));
+    // the merged-away polygons leave the mesh (as DeletePoly would, one by one)
+    if (mesh && !removed.empty()) {
+        mesh->ArraysToLists();
+        mesh->UnshareFeatures();
+        std::unordered_set<const zCPolygon*> gone(removed.begin(), removed.end());
+        int kept = 0;
+        for (int i = 0; i < mesh->numPoly; ++i) {
+            zCPolygon* p = mesh->polyList[i];
+            if (gone.count(p))
+                delete p;
+            else
+                mesh->polyList[kept++] = p;
+        }
+        mesh->numPoly = kept;
+    }
+
+    zerr.Message("D: MSH: ..polys removed: " + zSTRING(static_cast<int>(removed.size())) +
+                 ", maxVert: " + zSTRING(maxVert));
     zfpuControler.RestoreSavedControlWord();
 }
 
