@@ -5,6 +5,7 @@
 #include "engine/mesh/zMesh_Internal.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 using namespace zmesh;
@@ -157,6 +158,20 @@ float AngleDeg(const zVEC3& a, const zVEC3& b) {
 void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree) {
     ArraysToLists();
     UnshareFeatures();
+    // Without a tree every polygon of the mesh that contains the vertex is a neighbour; they
+    // are found through the polygons of each vertex, in list order as a walk over all would
+    // meet them.
+    std::unordered_map<const zCVertex*, std::vector<int>> polysOfVertex;
+    if (!tree && mode != zVERTNORMAL_FLAT) {
+        polysOfVertex.reserve(static_cast<std::size_t>(numVert));
+        for (int qi = 0; qi < numPoly; ++qi) {
+            const zCPolygon* Q = polyList[qi];
+            for (int c = 0; c < Q->GetNumPolyVert(); ++c) {
+                std::vector<int>& list = polysOfVertex[Q->vertex[c]];
+                if (list.empty() || list.back() != qi) list.push_back(qi); // a vertex named twice counts once
+            }
+        }
+    }
     for (int pi = 0; pi < numPoly; ++pi) {
         zCPolygon* P = polyList[pi];
         const zVEC3& pn = P->GetPlane().normal;
@@ -168,8 +183,8 @@ void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree)
         }
         const bool smoothP = mode == zVERTNORMAL_SMOOTH || (P->material && SmoothsAtAll(P));
 
-        zCPolygon** candidates = polyList;
-        int numCandidates = numPoly;
+        zCPolygon** found = nullptr;
+        int numFound = 0;
         if (tree && smoothP) {
             zTBBox3D box = P->GetBBox3D();
             box.Scale(1.5f);
@@ -180,32 +195,38 @@ void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree)
                     box.maxs[axis] += 1;
                 }
             }
-            tree->CollectPolysInBBox3D(box, candidates, numCandidates);
+            tree->CollectPolysInBBox3D(box, found, numFound);
         }
 
         for (int c = 0; c < n; ++c) {
             const zCVertex* V = P->vertex[c];
-            zVEC3 sum = pn;
             if (!smoothP) {
                 P->feature[c]->normal = pn;
                 continue;
             }
-            for (int qi = 0; qi < numCandidates; ++qi) {
-                const zCPolygon* Q = candidates[qi];
-                if (tree ? Q == P : qi == pi) continue;
-                if (!Q || !Q->VertPartOfPoly(V)) continue;
+            zVEC3 sum = pn;
+            auto consider = [&](const zCPolygon* Q) {
                 const zVEC3& qn = Q->GetPlane().normal;
                 if (mode == zVERTNORMAL_SMOOTH) {
                     sum += qn;
-                    continue;
+                    return;
                 }
                 if (tree) {
-                    if (!SmoothsAtAll(Q)) continue;
+                    if (!SmoothsAtAll(Q)) return;
                 } else if (Q->material != P->material) {
-                    continue;
+                    return;
                 }
                 const float limit = std::max(SmoothLimit(P), SmoothLimit(Q));
                 if (AngleDeg(pn, qn) < limit) sum += qn;
+            };
+            if (tree) {
+                for (int qi = 0; qi < numFound; ++qi) {
+                    const zCPolygon* Q = found[qi];
+                    if (Q && Q != P && Q->VertPartOfPoly(V)) consider(Q);
+                }
+            } else {
+                for (int qi : polysOfVertex[V])
+                    if (qi != pi) consider(polyList[qi]);
             }
             float len = sum.Length();
             if (mode == zVERTNORMAL_SMOOTH) {
