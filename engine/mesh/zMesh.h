@@ -60,6 +60,13 @@ class zCMesh : public zCVisual {
     zCOBBox3D* GetOBBox3D() override { return &obbox3D; }
     zSTRING GetVisualName() override { return meshName; }
     void DynLightVisual(const zCArray<zCVobLight*>&, zMAT4*) override {}
+    int CanTraceRay() override { return 1; }
+    // In mesh space, segment start .. start + ray. zRAYFLAG_FIRST_HIT: the first polygon in list
+    // order hit within the segment (portals too); else the nearest non-portal polygon along the
+    // ray, without upper bound. zRAYFLAG_IGNORE_TRANSP: only a polygon whose material does not
+    // blend and whose texture has no alpha counts. zRAYFLAG_POLY_NORMAL: the plane normal is
+    // reported. 1 with hit, hitPoly and hitPoint set; 0 with hit 0.
+    int TraceRay(const zVEC3& start, const zVEC3& ray, int flags, zTTraceRayReport& report) override;
     // Index 0: ".BSP".
     const zSTRING* GetFileExtension(int index) override;
     int GetAlphaTestingEnabled() const override { return alphaTesting; }
@@ -80,6 +87,8 @@ class zCMesh : public zCVisual {
     // first registered importer that matches ("3DS", then "BSP"). Registering a part again
     // replaces its importer; null removes it.
     static void S_RegisterImporter(const zSTRING& part, zTMeshImportFunc importer);
+    // Registers the 3D Studio ("3DS") and Quake level ("BSP") importers. Start-up and tests.
+    static void S_RegisterStandardImporters();
 
     // Quad of 100 x 100 in the xy plane (two-sided: a second polygon facing the other way).
     static zCMesh* CreateQuadMesh(int twoSided);
@@ -219,11 +228,28 @@ class zCMesh : public zCVisual {
     void RenderDecal(float screenX, float screenY, float depth, int nearDepth);
     void RenderDecal(zTRenderContext& ctx, int nearDepth);
     void RenderDecalHorizon(float screenX, float screenY, float depth, float horizonDepth);
+
+    // ---- prelighting and ray tests -----------------------------------------------------------
+    // Static light of every corner from four fixed point lights around the origin (given in the
+    // trafo's space when one is passed); afterwards static and dynamic light are equal.
     void PrelightMesh(zMAT4* trafo);
+    // The first polygon in list order that the segment start .. start + ray enters from its front
+    // (portals too), its hit point in hit; null when none.
     zCPolygon* CheckRayPolyIntersection(const zVEC3& start, const zVEC3& ray, zVEC3& hit);
+    // The same for the ray through the pixel: 60000 units of camera depth from the camera.
     zCPolygon* CheckRayPolyIntersection(zCCamera& cam, int x, int y, zVEC3& hit);
+    // The nearest front-facing non-portal polygon along the ray (no upper bound on the ray
+    // parameter; the first of equal distances wins); null when none.
     zCPolygon* PickPolygon(const zVEC3& start, const zVEC3& ray, zVEC3& hit);
     zCPolygon* PickPolygon(zCCamera& cam, int x, int y, zVEC3& hit);
+    // The ray of the pixel (x, y) of the camera: start at the camera, 60000 units of depth.
+    static void S_GetPixelRay(const zCCamera& cam, int x, int y, zVEC3& start, zVEC3& ray);
+
+    // ---- lightmaps ---------------------------------------------------------------------------
+    // Packs the polygons' lightmaps, while each still has a texture of its own, into page textures
+    // of at most 256 x 256 texels (RGB 565, a repeated border texel around each where the page has
+    // room), placing lightmaps near each other in the world on the same page, and rewrites each
+    // lightmap's texture and mapping. Needs the renderer's textures and converters.
     void CombineLightmaps();
 
     // ---- data ----------------------------------------------------------------------------------

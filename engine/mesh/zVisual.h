@@ -11,11 +11,41 @@
 #include "engine/math/zBVolume.h"
 #include "engine/math/zTypes3D.h"
 
-struct zTRenderContext;  // engine/render: the per-draw context
-struct zTTraceRayReport; // engine/spatial: what a ray test found
+struct zTRenderContext; // engine/render: the per-draw context
+class zCPolygon;
+class zCVertex;
 class zCVob;
 class zCVobLight;
 class zCWorld;
+
+// What a ray test through the world, a vob or a visual found. Shared with the world and the
+// spatial tree, which will own it; visuals fill hit, hitPoly, hitPoint and hitNormal.
+struct zTTraceRayReport {
+    int hit = 0;
+    zCVob* hitVob = nullptr; // null for a level hit
+    zCPolygon* hitPoly = nullptr;
+    zVEC3 hitPoint;
+    zVEC3 hitNormal;
+    zCVertex* hitVertex = nullptr; // picking only
+};
+
+// Trace flags: one bit set handed unchanged from the world's traces to the spatial tree, the
+// vobs and their visuals.
+enum : int {
+    zRAYFLAG_DYNCOLL_VOBS_ONLY = 0x0001,
+    zRAYFLAG_NO_VOBS = 0x0002,
+    zRAYFLAG_VOB_BBOX = 0x0004,
+    zRAYFLAG_NO_LEVEL = 0x0010,
+    zRAYFLAG_NEAREST_POLY = 0x0020,
+    zRAYFLAG_TEST_PORTALS = 0x0040,
+    zRAYFLAG_POLY_NORMAL = 0x0080,   // report the hit polygon's normal
+    zRAYFLAG_IGNORE_TRANSP = 0x0100, // only opaque polygons count
+    zRAYFLAG_TEST_WATER = 0x0200,
+    zRAYFLAG_TWO_SIDED = 0x0400,
+    zRAYFLAG_NO_CHARACTERS = 0x0800,
+    zRAYFLAG_FIRST_HIT = 0x1000, // the first hit in list order instead of the nearest
+    zRAYFLAG_VISUALLESS_VOBS = 0x2000
+};
 
 class zCVisual : public zCObject {
     zCLASS_DECLARATION(zCVisual) public : zCVisual();

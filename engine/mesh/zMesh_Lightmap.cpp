@@ -1,0 +1,315 @@
+// Lightmap combining: the small lightmaps of a level mesh packed onto page textures.
+#include "engine/base/zError.h"
+#include "engine/base/zFPU.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/render/zLightMap.h"
+#include "engine/render/zTexture.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kGrid = 258; // 256 texels and a border cell on each side
+constexpr int kMaxPage = 256;
+
+// One page: a grid of used cells and the lightmaps placed on it. Its destructor builds the
+// page texture and hands it to the lightmaps.
+class zCCombine {
+public:
+    struct zCCItem {
+        zCLightMap* lightmap = nullptr; // not owned
+        int posX = -1;                  // grid position of the block + 1
+        int posY = -1;
+    };
+
+    zCCombine() { std::memset(usedMap, 0, sizeof(usedMap)); }
+    ~zCCombine();
+    zCCombine(const zCCombine&) = delete;
+    zCCombine& operator=(const zCCombine&) = delete;
+
+    // Places the lightmap at the first free position, filling the page in growing squares from
+    // the corner (0, 0). 1 placed, 0 no room.
+    int CombineWith(zCLightMap* lightmap);
+
+private:
+    int CombineWith(zCLightMap* lightmap, int x, int y);
+    void BuildPage();
+
+    std::uint8_t usedMap[kGrid][kGrid]; // [x][y]
+    std::vector<zCCItem*> itemList;
+};
+
+void PixelSize(zCLightMap* lm, int& w, int& h) {
+    w = h = 0;
+    if (lm->Texture()) lm->Texture()->GetPixelSize(w, h);
+}
+
+int zCCombine::CombineWith(zCLightMap* lm, int x, int y) {
+    int w, h;
+    PixelSize(lm, w, h);
+    const int w2 = w + 2, h2 = h + 2;
+    if (x < 0 || y < 0 || x + w2 > kGrid || y + h2 > kGrid) return 0;
+    for (int i = x; i < x + w2; ++i)
+        for (int j = y; j < y + h2; ++j)
+            if (usedMap[i][j]) return 0;
+    for (int i = x; i < x + w2; ++i)
+        std::memset(&usedMap[i][y], 1, static_cast<std::size_t>(h2));
+    auto* item = new zCCItem;
+    item->lightmap = lm;
+    item->posX = x + 1;
+    item->posY = y + 1;
+    itemList.push_back(item);
+    return 1;
+}
+
+int zCCombine::CombineWith(zCLightMap* lm) {
+    int w, h;
+    PixelSize(lm, w, h);
+    const int w2 = w + 2, h2 = h + 2;
+    for (int s = w2 < h2 ? w2 : h2; s <= kGrid; ++s) {
+        for (int x = 0; x + w2 <= s; ++x)
+            if (CombineWith(lm, x, s - h2)) return 1;
+        for (int y = 0; y + h2 < s; ++y)
+            if (CombineWith(lm, s - w2, y)) return 1;
+    }
+    return 0;
+}
+
+int PowerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n && p < kMaxPage)
+        p *= 2;
+    return p;
+}
+
+zCCombine::~zCCombine() {
+    if (!itemList.empty()) BuildPage();
+    for (zCCItem* item : itemList)
+        delete item;
+}
+
+void zCCombine::BuildPage() {
+    zCTextureRendererLink* renderer = zCTextureRendererLink::S_GetActive();
+    int reachX = 0, reachY = 0;
+    for (const zCCItem* item : itemList) {
+        int w, h;
+        PixelSize(item->lightmap, w, h);
+        reachX = std::max(reachX, item->posX - 1 + w);
+        reachY = std::max(reachY, item->posY - 1 + h);
+    }
+    const int W = PowerOfTwoAtLeast(reachX), H = PowerOfTwoAtLeast(reachY);
+
+    zCTexture* page = renderer ? renderer->CreateTexture() : nullptr;
+    zCTextureConvert* conv = renderer ? renderer->CreateTextureConvert() : nullptr;
+    zCTextureInfo info;
+    info.texFormat = zRND_TEX_FORMAT_RGB_565;
+    info.sizeX = info.refSizeX = W;
+    info.sizeY = info.refSizeY = H;
+    info.numMipMap = 1;
+    info.averageColor = zCOLOR();
+    void* data = nullptr;
+    int pitch = 0;
+    if (!page || !conv || !conv->Lock(zTEX_LOCK_WRITE) || !conv->SetTextureInfo(info) ||
+        !conv->GetTextureBuffer(0, data, pitch) || !data) {
+        // the lightmaps keep their own textures
+        zerr.Fault("M: zCCombine: no page texture could be made, " +
+                   zSTRING(static_cast<int>(itemList.size())) + " lightmaps stay as they are");
+        if (conv) delete conv;
+        if (page) page->Release();
+        return;
+    }
+    std::memset(data, 0, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(H));
+    auto pageTexel = [&](int x, int y) -> std::uint16_t* {
+        return reinterpret_cast<std::uint16_t*>(static_cast<char*>(data) +
+                                                static_cast<std::ptrdiff_t>(y) * pitch) +
+               x;
+    };
+
+    std::vector<zCLightMap*> placed;
+    for (auto it = itemList.rbegin(); it != itemList.rend(); ++it) {
+        zCLightMap* lm = (*it)->lightmap;
+        const int x0 = (*it)->posX - 1, y0 = (*it)->posY - 1;
+        zCTexture* tex = lm->Texture();
+        int w, h;
+        tex->GetPixelSize(w, h);
+        zCTextureExchange* src = tex;
+        zCTextureConvert* temp = nullptr;
+        zCTextureInfo srcInfo = tex->GetTextureInfo();
+        if (srcInfo.texFormat != zRND_TEX_FORMAT_RGB_565) {
+            temp = renderer->CreateTextureConvert();
+            zCTextureInfo wanted = srcInfo;
+            wanted.texFormat = zRND_TEX_FORMAT_RGB_565;
+            if (!temp || !zCTextureExchange::CopyContents(tex, temp) || !temp->ConvertTextureFormat(wanted)) {
+                zerr.Fault("M: zCCombine: a lightmap texture could not be converted, it stays on its own");
+                delete temp;
+                continue;
+            }
+            src = temp;
+        }
+        void* srcData = nullptr;
+        int srcPitch = 0;
+        if (!src->Lock(zTEX_LOCK_READ)) {
+            zerr.Fault("M: zCCombine: a lightmap texture could not be read, it stays on its own");
+            delete temp;
+            continue;
+        }
+        if (!src->GetTextureBuffer(0, srcData, srcPitch) || !srcData) {
+            zerr.Fault("M: zCCombine: a lightmap texture could not be read, it stays on its own");
+            src->Unlock();
+            delete temp;
+            continue;
+        }
+        auto srcTexel = [&](int x, int y) -> std::uint16_t {
+            std::uint16_t v;
+            std::memcpy(
+                &v, static_cast<const char*>(srcData) + static_cast<std::ptrdiff_t>(y) * srcPitch + 2 * x, 2);
+            return v;
+        };
+        const bool left = x0 >= 1, right = W - w - x0 >= 1, top = y0 >= 1, bottom = H - h - y0 >= 1;
+        for (int y = 0; y < h; ++y) {
+            std::uint16_t* row = pageTexel(x0, y0 + y);
+            for (int x = 0; x < w; ++x)
+                row[x] = srcTexel(x, y);
+            if (left) row[-1] = row[0];
+            if (right) row[w] = row[w - 1];
+        }
+        const int from = left ? x0 - 1 : x0, to = right ? x0 + w : x0 + w - 1;
+        const std::size_t span = static_cast<std::size_t>(to - from + 1) * 2;
+        if (top && h > 0) std::memcpy(pageTexel(from, y0 - 1), pageTexel(from, y0), span);
+        if (bottom && h > 0) std::memcpy(pageTexel(from, y0 + h), pageTexel(from, y0 + h - 1), span);
+        src->Unlock();
+        delete temp;
+
+        // the lightmap addresses its place on the page
+        const zVEC3 rightS = lm->lightmapUVRight * static_cast<float>(w);
+        const zVEC3 upS = lm->lightmapUVUp * static_cast<float>(h);
+        const float r2 = rightS * rightS, u2 = upS * upS;
+        zVEC3 origin = lm->lightmapOrigin;
+        if (r2 > 0) origin = origin - rightS * (static_cast<float>(x0) / r2);
+        if (u2 > 0) origin = origin - upS * (static_cast<float>(y0) / u2);
+        lm->lightmapOrigin = origin;
+        lm->lightmapUVRight = rightS * (1.0f / static_cast<float>(W));
+        lm->lightmapUVUp = upS * (1.0f / static_cast<float>(H));
+        placed.push_back(lm);
+    }
+    conv->Unlock();
+    if (!zCTextureExchange::CopyContents(conv, page))
+        zerr.Fault("M: zCCombine: the page texture could not be filled");
+    delete conv;
+    for (zCLightMap* lm : placed)
+        lm->SetTexture(page);
+    page->SetCacheOutLock(1); // made from lightmap data: never loaded by name
+    page->Release();          // the lightmaps hold it
+}
+
+} // namespace
+
+void zCMesh::CombineLightmaps() {
+    CreateListsFromArrays();
+    // the distinct lightmaps in polygon order, and their distinct textures
+    std::vector<zCLightMap*> lightmaps;
+    std::vector<zCTexture*> textures;
+    for (int i = 0; i < numPoly; ++i) {
+        zCLightMap* lm = polyList[i]->GetLightmap();
+        if (!lm) continue;
+        bool known = false;
+        for (zCLightMap* k : lightmaps)
+            known = known || k == lm;
+        if (known) continue;
+        lightmaps.push_back(lm);
+        zCTexture* t = lm->Texture();
+        bool knownTex = !t;
+        for (zCTexture* k : textures)
+            knownTex = knownTex || k == t;
+        if (!knownTex) textures.push_back(t);
+    }
+    // only while every lightmap has a texture of its own
+    if (lightmaps.empty() || textures.size() < lightmaps.size()) {
+        ClearLists();
+        return;
+    }
+    if (!zCTextureRendererLink::S_GetActive()) {
+        zerr.Warning("M: CombineLightmaps: no renderer, the lightmaps stay as they are");
+        ClearLists();
+        return;
+    }
+    zfpuControler.SaveCurrentControlWord();
+    zfpuControler.SetPrecision_53();
+    const int numLightmaps = static_cast<int>(lightmaps.size());
+    zERR_MESSAGE(3, zERR_BEGIN, "M: Combining " + zSTRING(numLightmaps) + " lightmaps.");
+
+    std::vector<zCCombine*> pages;
+    std::vector<zVEC3> refPoints;
+    double sum = 0;
+    struct tCandidate {
+        int page;
+        float d2;
+    };
+    std::vector<tCandidate> candidates;
+    for (zCLightMap* lm : lightmaps) {
+        int w, h;
+        PixelSize(lm, w, h);
+        if (w > kMaxPage || h > kMaxPage || w < 1 || h < 1) {
+            zerr.Warning("M: CombineLightmaps: a lightmap of " + zSTRING(w) + " x " + zSTRING(h) +
+                         " texels does not fit a page and stays on its own");
+            continue;
+        }
+        const zVEC3& p = lm->lightmapOrigin;
+        candidates.clear();
+        float maxDist = -1;
+        for (int k = static_cast<int>(pages.size()) - 1; k >= 0; --k) {
+            const zVEC3 d = refPoints[static_cast<std::size_t>(k)] - p;
+            const float d2 = d * d;
+            if (!(d2 < 4000000.0f)) continue;
+            if (candidates.size() == 100 && !(d2 < candidates.back().d2)) continue;
+            auto at = candidates.begin();
+            while (at != candidates.end() && at->d2 <= d2)
+                ++at;
+            candidates.insert(at, tCandidate{k, d2});
+            if (candidates.size() > 100) candidates.pop_back();
+        }
+        for (const tCandidate& c : candidates)
+            maxDist = std::max(maxDist, c.d2);
+
+        int taken = -1;
+        float takenD2 = 0;
+        for (const tCandidate& c : candidates)
+            if (pages[static_cast<std::size_t>(c.page)]->CombineWith(lm)) {
+                taken = c.page;
+                takenD2 = c.d2;
+                break;
+            }
+        if (taken < 0)
+            for (int k = static_cast<int>(pages.size()) - 1; k >= 0 && taken < 0; --k) {
+                const zVEC3 d = refPoints[static_cast<std::size_t>(k)] - p;
+                const float d2 = d * d;
+                if (maxDist <= d2 && d2 < 25000000.0f &&
+                    pages[static_cast<std::size_t>(k)]->CombineWith(lm)) {
+                    taken = k;
+                    takenD2 = d2;
+                }
+            }
+        if (taken >= 0) {
+            sum += takenD2;
+            continue;
+        }
+        pages.push_back(new zCCombine);
+        refPoints.push_back(p);
+        const int count = static_cast<int>(pages.size());
+        if (count % 13 == 0)
+            zERR_MESSAGE(count % 3 == 0 ? 5 : 6, 0, "M: Adding new lightmap nr. " + zSTRING(count) + ".");
+        pages.back()->CombineWith(lm); // an empty page takes any lightmap of up to 256 x 256
+    }
+    const int numPages = static_cast<int>(pages.size());
+    for (int k = numPages - 1; k >= 0; --k)
+        delete pages[static_cast<std::size_t>(k)];
+
+    const float avg = static_cast<float>(std::sqrt(sum / numLightmaps) * 0.01);
+    zERR_MESSAGE(3, zERR_END,
+                 "M: Done combining " + zSTRING(numLightmaps) + " old to " + zSTRING(numPages) +
+                     " new lightmaps" + ", Average distance: " + zSTRING(avg) + " m.");
+    zfpuControler.RestoreSavedControlWord();
+    ClearLists();
+}
