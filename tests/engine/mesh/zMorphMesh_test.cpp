@@ -1,0 +1,335 @@
+#include "tests/engine/mesh/mesh_support.h"
+
+#include "engine/mesh/zMorphMesh.h"
+
+#include <cfloat>
+#include <map>
+
+namespace {
+
+// A stand-in progressive mesh: its positions are the source's vertices in reverse order, so
+// the position map is not the identity.
+struct tFakeProg {
+    std::vector<zVEC3> pos;
+    int numTri = 0;
+    int alpha = 0;
+    float lod[4] = {1, 0, 0, 0};
+};
+
+// The ASCII exports the stand-in importer knows: frames of vertex positions.
+struct tAsc {
+    std::vector<std::vector<zVEC3>> frames;
+    int numTri = 2;
+    float fps = 10;
+};
+
+class tMorphLink : public zCMorphMeshLink {
+public:
+    static tFakeProg* P(zCProgMeshProto* p) { return reinterpret_cast<tFakeProg*>(p); }
+    zCProgMeshProto* CreateProgMesh() override {
+        ++live;
+        return reinterpret_cast<zCProgMeshProto*>(new tFakeProg);
+    }
+    void ReleaseProgMesh(zCProgMeshProto* m) override {
+        --live;
+        delete P(m);
+    }
+    int BuildProgMesh(zCMesh* src, zCProgMeshProto* target, zCArray<int>& posMap, int flags) override {
+        buildFlags = flags;
+        tFakeProg* p = P(target);
+        p->pos.clear();
+        for (int i = src->numVert - 1; i >= 0; --i) {
+            p->pos.push_back(src->ShareVert(i)->position);
+            posMap.InsertEnd(i);
+        }
+        p->numTri = src->numPoly;
+        p->alpha = 1;
+        return 1;
+    }
+    int SaveProgMesh(zCProgMeshProto* m, zCFileBIN& f) override {
+        f.BinStartChunk(0xB100);
+        f.BinWriteInt(static_cast<int>(P(m)->pos.size()));
+        for (const zVEC3& v : P(m)->pos) {
+            f.BinWriteFloat(v.x);
+            f.BinWriteFloat(v.y);
+            f.BinWriteFloat(v.z);
+        }
+        f.BinWriteInt(P(m)->numTri);
+        f.BinWriteInt(P(m)->alpha);
+        f.BinStartChunk(0xB1FF);
+        return 1;
+    }
+    int LoadProgMesh(zCProgMeshProto* m, zCFileBIN& f) override {
+        std::uint16_t id;
+        std::int32_t len;
+        std::int32_t n = 0;
+        if (!f.BinOpenChunk(id, len) || id != 0xB100 || !f.BinReadInt(n) || n < 0 || n > 1000) return 0;
+        P(m)->pos.resize(static_cast<std::size_t>(n));
+        for (zVEC3& v : P(m)->pos)
+            if (!f.BinReadFloat(v.x) || !f.BinReadFloat(v.y) || !f.BinReadFloat(v.z)) return 0;
+        if (!f.BinReadInt(P(m)->numTri) || !f.BinReadInt(P(m)->alpha)) return 0;
+        f.BinSkipChunk();
+        return f.BinOpenChunk(id, len) && id == 0xB1FF;
+    }
+    int GetNumPositions(zCProgMeshProto* m) override { return static_cast<int>(P(m)->pos.size()); }
+    const zVEC3* GetPositions(zCProgMeshProto* m) override { return P(m)->pos.data(); }
+    int GetNumTri(zCProgMeshProto* m) override { return P(m)->numTri; }
+    int GetAlphaTestingEnabled(zCProgMeshProto* m) override { return P(m)->alpha; }
+    void SetLODParam(zCProgMeshProto* m, int i, float v) override { P(m)->lod[i] = v; }
+    zCMesh* LoadAsc(const zSTRING& name, int first, int last, float& fps) override {
+        ++ascLoads;
+        auto it = asc.find(name.ToStdString());
+        if (it == asc.end()) return nullptr;
+        zCMesh* head = nullptr;
+        for (int k = first; k <= last && k < static_cast<int>(it->second.frames.size()); ++k) {
+            auto* m = new zCMesh;
+            std::vector<zCVertex*> v;
+            for (const zVEC3& p : it->second.frames[static_cast<std::size_t>(k)])
+                v.push_back(m->AddVertex(p));
+            for (int t = 0; t < it->second.numTri; ++t)
+                m->AddPoly(v[0], v[1], v[2]);
+            if (head)
+                head->AddEndLODVisual(m);
+            else
+                head = m;
+        }
+        if (last > first) fps = it->second.fps;
+        return head;
+    }
+    std::map<std::string, tAsc> asc;
+    int live = 0, ascLoads = 0, buildFlags = 0;
+};
+
+const std::vector<zVEC3> kRef = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+
+std::vector<zVEC3> Moved(std::vector<zVEC3> v, int i, zVEC3 d) {
+    v[static_cast<std::size_t>(i)] += d;
+    return v;
+}
+
+const char* kScript = "// MORPHANI (\"NOPE\" 1 0 0 0 \"\" \"FACE.ASC\" 0 0) is a comment\n"
+                      "morphMesh (\"FACE\")\n"
+                      "{\n"
+                      "\tmorphRef (\"face.asc\")\n"
+                      "\tmorphAni (\"t_Blink\" 1 0.1 -1 0.2 \"\" \"BLINK.ASC\" 0 2)\n"
+                      "\tmorphAni (\"T_TALK\" 2 0 0 0 \"L\" \"TALK.ASC\" 0 1 SPD:25)\r\n"
+                      "\tmorphAni (\"T_SHAPE\" 3 0 0 0 \"SR\" \"SHAPE.ASC\" 0 1)\n"
+                      "\tmorphAni (\"T_SAME\" 1 0 0 0 \"D\" \"FACE.ASC\" 0 0)\n"
+                      "\tmorphAni (\"T_STILL\" 1 0 0 0 \"\" \"STILL.ASC\" 0 2)\n"
+                      "}\n";
+
+struct MorphMeshTest : MeshTest {
+    tMorphLink link;
+    void SetUp() override {
+        MeshTest::SetUp();
+        options.SetDirString(DIR_ANIMS, "\\ANIMS\\");
+        options.SetDirString(DIR_COMPILED_ANIMS, "\\ANIMS\\_COMPILED\\");
+        std::filesystem::create_directories(Host("ANIMS/_COMPILED"));
+        zCMorphMeshLink::S_SetActive(&link);
+        zCMorphMeshProto::autoConvertBinaryFile = 0;
+        link.asc["FACE.ASC"].frames = {kRef};
+        link.asc["BLINK.ASC"].frames = {kRef, Moved(kRef, 2, {0, 0, 1}),
+                                        Moved(Moved(kRef, 2, {0, 0, 2}), 3, {0, 0, 1})};
+        link.asc["TALK.ASC"].frames = {Moved(kRef, 0, {1, 0, 0}), kRef};
+        link.asc["SHAPE.ASC"].frames = {kRef, Moved(kRef, 1, {0, 5, 0})};
+        link.asc["STILL.ASC"].frames = {kRef, kRef, kRef};
+        for (const char* f : {"FACE.ASC", "BLINK.ASC", "TALK.ASC", "SHAPE.ASC", "STILL.ASC"})
+            Write(std::string("ANIMS/") + f, "source");
+        Write("ANIMS/SUB/FACE.MMS", kScript);
+    }
+    void TearDown() override {
+        EXPECT_EQ(zCMorphMeshProto::morphRoot, nullptr) << "every prototype is released";
+        EXPECT_EQ(link.live, 0);
+        zCMorphMeshLink::S_SetActive(nullptr);
+        zCMorphMeshProto::autoConvertBinaryFile = 0;
+        MeshTest::TearDown();
+    }
+    std::string Compiled() const { return Read("ANIMS/_COMPILED/FACE.mmb"); }
+    void WriteCompiled(const std::string& b) { Write("ANIMS/_COMPILED/FACE.mmb", b); }
+    // Offset of the version field of the 0xE020 chunk.
+    static std::size_t VersionAt() { return 6 /* 0xE000 */ + 6; }
+};
+
+void ExpectScriptAnimations(const zCMorphMeshProto* p) {
+    ASSERT_EQ(p->aniList.GetNum(), 4) << "the comment defines nothing, the still animation is dropped";
+    const zCMorphMeshAni* blink = p->aniList[0];
+    EXPECT_EQ(blink->aniName, "T_BLINK");
+    EXPECT_EQ(blink->layer, 1);
+    EXPECT_FLOAT_EQ(blink->blendInSpeed, 0.01f);
+    EXPECT_FLOAT_EQ(blink->blendOutSpeed, -0.005f);
+    EXPECT_FLOAT_EQ(blink->holdTime, -1000.0f);
+    EXPECT_EQ(blink->flags, zCMorphMeshAni::zMORPH_FLAG_L) << "a negative hold time sets L";
+    EXPECT_FLOAT_EQ(blink->fpsRate, 0.01f);
+    // reference position f is source vertex 3 - f: vertex 2 moves first (f = 1), then vertex 3 (f = 0)
+    ASSERT_EQ(blink->numVert, 2);
+    ASSERT_EQ(blink->numFrames, 3);
+    EXPECT_EQ(blink->vertIndexList[0], 1);
+    EXPECT_EQ(blink->vertIndexList[1], 0);
+    EXPECT_TRUE(blink->vertPosList[0].IsEqualEps(zVEC3(0, 0, 0)));
+    EXPECT_TRUE(blink->vertPosList[2].IsEqualEps(zVEC3(0, 0, 1)));
+    EXPECT_TRUE(blink->vertPosList[4].IsEqualEps(zVEC3(0, 0, 2)));
+    EXPECT_TRUE(blink->vertPosList[5].IsEqualEps(zVEC3(0, 0, 1)));
+
+    const zCMorphMeshAni* talk = p->aniList[1];
+    EXPECT_EQ(talk->blendInSpeed, FLT_MAX * 0.001f);
+    EXPECT_EQ(talk->blendOutSpeed, -FLT_MAX * 0.001f);
+    EXPECT_EQ(talk->flags, 0) << "L with a hold time of 0 stays clear";
+    EXPECT_FLOAT_EQ(talk->fpsRate, 0.025f) << "SPD: replaces the frame rate";
+    EXPECT_EQ(talk->numVert, 1);
+    EXPECT_EQ(talk->vertIndexList[0], 3);
+
+    const zCMorphMeshAni* shape = p->aniList[2];
+    EXPECT_EQ(shape->layer, 999) << "S forces the layer";
+    EXPECT_EQ(shape->flags, zCMorphMeshAni::zMORPH_FLAG_S | zCMorphMeshAni::zMORPH_FLAG_R);
+    ASSERT_EQ(shape->numVert, 8) << "a reference-shape animation lists every position per frame";
+    EXPECT_EQ(shape->vertIndexList[4], 0);
+    EXPECT_TRUE(shape->vertPosList[8 + 2].IsEqualEps(zVEC3(10, 5, 0))) << "absolute positions";
+
+    const zCMorphMeshAni* same = p->aniList[3];
+    EXPECT_EQ(same->flags, zCMorphMeshAni::zMORPH_FLAG_D);
+    ASSERT_EQ(same->numVert, 4) << "a single frame equal to the reference still lists every vertex";
+    EXPECT_TRUE(same->vertPosList[3].IsEqualEps(zVEC3(0, 0, 0)));
+    EXPECT_EQ(p->SearchAni("T_TALK"), talk);
+    EXPECT_EQ(p->SearchAni("t_talk"), nullptr);
+}
+
+TEST_F(MorphMeshTest, TheScriptBuildsTheReferenceAndItsAnimations) {
+    zCMorphMeshProto* p = zCMorphMeshProto::Load("\\some\\dir\\face.mms");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->morphProtoName, "FACE");
+    EXPECT_EQ(link.buildFlags, 0x3A);
+    ASSERT_EQ(p->numRefPos, 4);
+    EXPECT_TRUE(p->morphRefPosList[0].IsEqualEps(zVEC3(0, 10, 0)));
+    EXPECT_FLOAT_EQ(tMorphLink::P(p->morphRefMesh)->lod[0], 0.35f);
+    EXPECT_FLOAT_EQ(tMorphLink::P(p->morphRefMesh)->lod[2], 0.03f);
+    ExpectScriptAnimations(p);
+    EXPECT_FALSE(Compiled().empty()) << "the compiled file is written";
+    EXPECT_EQ(p->Release(), 0);
+}
+
+TEST_F(MorphMeshTest, PrototypesAreSharedByNameAndComeBackFromTheCompiledFile) {
+    zCMorphMeshProto* a = zCMorphMeshProto::Load("FACE.MMS");
+    zCMorphMeshProto* b = zCMorphMeshProto::Load("face");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->refCtr, 2);
+    EXPECT_EQ(zCMorphMeshProto::SearchName("FACE"), a);
+    EXPECT_EQ(a->Release(), 1);
+    EXPECT_EQ(b->Release(), 0);
+    EXPECT_EQ(zCMorphMeshProto::SearchName("FACE"), nullptr);
+
+    const int loads = link.ascLoads;
+    Write("ANIMS/SUB/FACE.MMS", "not read again");
+    zCMorphMeshProto* c = zCMorphMeshProto::Load("FACE.MMS");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(link.ascLoads, loads) << "nothing imported: the compiled file was read";
+    EXPECT_EQ(c->alphaTestingEnabled, 1);
+    ExpectScriptAnimations(c);
+    EXPECT_EQ(c->Release(), 0);
+}
+
+TEST_F(MorphMeshTest, OtherVersionsStaleSourcesAndDamageRebuildFromTheScript) {
+    zCMorphMeshProto::Load("FACE")->Release();
+    const std::string good = Compiled();
+    ASSERT_FALSE(good.empty());
+
+    std::string v2 = good;
+    v2[VersionAt()] = 2;
+    std::string badIndex = good;
+    // the last animation's first position index points beyond the four positions
+    const std::size_t idx = good.rfind(std::string("T_SAME\n")) + 7 + 4 * 5 + 1 + 8;
+    badIndex[idx] = 9;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"version 2", v2, "another version"},
+        {"cut in the middle", good.substr(0, good.size() / 2), "not used"},
+        {"a position index out of range", badIndex, "damaged animation"},
+        {"empty", std::string(), "no mesh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        WriteCompiled(c.bytes);
+        const int loads = link.ascLoads;
+        zCMorphMeshProto* p = zCMorphMeshProto::Load("FACE");
+        ASSERT_NE(p, nullptr);
+        EXPECT_GT(link.ascLoads, loads) << "rebuilt from the script";
+        EXPECT_TRUE(Logged(c.logged));
+        ExpectScriptAnimations(p);
+        p->Release();
+        EXPECT_EQ(Compiled(), good) << "and written again";
+    }
+
+    // a newer source counts only with automatic conversion
+    const auto later =
+        std::filesystem::last_write_time(Host("ANIMS/_COMPILED/FACE.mmb")) + std::chrono::hours(2);
+    std::filesystem::last_write_time(Host("ANIMS/TALK.ASC"), later);
+    int loads = link.ascLoads;
+    zCMorphMeshProto::Load("FACE")->Release();
+    EXPECT_EQ(link.ascLoads, loads);
+    zCMorphMeshProto::autoConvertBinaryFile = 1;
+    zCMorphMeshProto::Load("FACE")->Release();
+    EXPECT_GT(link.ascLoads, loads);
+    EXPECT_TRUE(Logged("a source is newer"));
+}
+
+TEST_F(MorphMeshTest, BadScriptsAndMismatchingMeshesGiveNoPrototype) {
+    auto script = [&](const std::string& body) {
+        Write("ANIMS/SUB/FACE.MMS", body);
+        std::filesystem::remove(Host("ANIMS/_COMPILED/FACE.mmb"));
+    };
+    link.asc["BIG.ASC"].frames = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}};
+    link.asc["FEWER.ASC"].frames = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+    const struct {
+        const char* what;
+        std::string body;
+        const char* logged;
+    } cases[] = {
+        {"an animation before the reference", "morphAni (\"A\" 1 0 0 0 \"\" \"TALK.ASC\" 0 1)\n",
+         "an animation before the reference shape"},
+        {"no reference", "// nothing\n", "has no reference shape"},
+        {"a reference that cannot be read", "morphRef (\"NOWHERE.ASC\")\n",
+         "the reference shape could not be read"},
+        {"more vertices than the reference",
+         "morphRef (\"FACE.ASC\")\nmorphAni (\"A\" 1 0 0 0 \"\" \"BIG.ASC\" 0 0)\n",
+         "animated mesh has more verts/polys than morphRef-mesh"},
+        {"a reference-shape animation of other size",
+         "morphRef (\"FACE.ASC\")\nmorphAni (\"A\" 1 0 0 0 \"R\" \"FEWER.ASC\" 0 1)\n",
+         "verts/polys of refShapeAni differ from morphRef-mesh"},
+        {"vertices that the map does not reach",
+         "morphRef (\"FACE.ASC\")\nmorphAni (\"A\" 1 0 0 0 \"\" \"FEWER.ASC\" 0 1)\n",
+         "animated mesh and morphRef-mesh do not match"},
+        {"too few values", "morphRef (\"FACE.ASC\")\nmorphAni (\"A\" 1 0)\n", "needs nine values"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        script(c.body);
+        EXPECT_EQ(zCMorphMeshProto::Load("FACE"), nullptr);
+        EXPECT_TRUE(Logged(c.logged));
+        EXPECT_TRUE(Compiled().empty()) << "nothing compiled";
+    }
+    log.clear();
+    EXPECT_EQ(zCMorphMeshProto::Load("NOSUCH"), nullptr);
+    EXPECT_TRUE(Logged("MMS not found: NOSUCH.MMS"));
+    zCMorphMeshLink::S_SetActive(nullptr);
+    EXPECT_EQ(zCMorphMeshProto::Load("FACE"), nullptr);
+    zCMorphMeshLink::S_SetActive(&link);
+}
+
+TEST(MorphMeshAniTest, BlendingAndFlagLetters) {
+    zCMorphMeshAni a;
+    a.SetBlending(0.5f, 0.25f);
+    EXPECT_FLOAT_EQ(a.blendInSpeed, 0.002f);
+    EXPECT_FLOAT_EQ(a.blendOutSpeed, -0.004f);
+    a.layer = 3;
+    a.SetFlagsByString("DL");
+    EXPECT_EQ(a.flags, zCMorphMeshAni::zMORPH_FLAG_D | zCMorphMeshAni::zMORPH_FLAG_L);
+    EXPECT_EQ(a.layer, 3);
+    a.SetFlagsByString("s");
+    EXPECT_EQ(a.flags, 0) << "letters are case-sensitive";
+}
+
+} // namespace
