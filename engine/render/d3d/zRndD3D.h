@@ -306,7 +306,7 @@ public:
 
     // The Direct3D texture layer (not owned; null: none).
     static void SetTextureLayer(zCRndD3D_TextureLayer* layer) { s_textureLayer = layer; }
-    // The active camera's far clip distance; installed by the camera (null: no active camera).
+    // Overrides the far clip distance the frame takes from the active camera (null: none).
     static float (*s_activeCamFarClip)();
 
 protected:
