@@ -1,6 +1,6 @@
 // The program's entry. The main loop does not exist yet: the entry starts the services that
-// are built (log, crash handler, options and directory table, file system, resource manager),
-// reports them and shuts them down in order.
+// are built (log, crash handler, options and directory table, file system, resource manager,
+// the game scripts), reports them and shuts them down in order.
 #include "engine/base/zCmdLine.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -9,6 +9,7 @@
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
 #include "engine/base/zstring.h"
+#include "engine/script/zParser.h"
 
 #include <cstdio>
 
@@ -18,6 +19,44 @@ namespace {
 zSTRING OptionsFileName() {
     zSTRING name = zoptions->ParmValue("INI");
     return name.IsEmpty() ? zSTRING("korvad.ini") : name;
+}
+
+// The source list of a compiled script name: "korvad.dat" is compiled from "KORVAD.SRC" in the
+// scripts directory (Parse maps the list back to its compiled twin when it loads).
+zSTRING SourceListOf(zSTRING script) {
+    script.Upper();
+    int dat = script.Search(1, ".DAT");
+    if (dat >= 0) script = script.Copied(0, static_cast<unsigned>(dat)) + ".SRC";
+    return script;
+}
+
+// Loads the game scripts into the global parser as the game session will: compiled file, or
+// the sources with the parse switch. Returns whether they are usable.
+bool LoadGameScripts(const zSTRING& script) {
+    zSTRING list = SourceListOf(script);
+    zSTRING compiled =
+        zoptions->GetDirString(DIR_COMPILED_SCRIPTS) + list.Deleted(".SRC", zSTR_FROM) + ".DAT";
+    zSTRING source = zoptions->GetDirString(DIR_SCRIPTS) + list;
+    // a missing compiled file is built from its sources
+    if (!zCParser::enableParsing && !zFILE_VDFS(compiled).Exists() && zFILE_VDFS(source).Exists()) {
+        zerr.Message("B: KORVAD: " + compiled + " missing, compiling " + list);
+        zCParser::enableParsing = 1;
+    }
+    const bool compiling = zCParser::enableParsing != 0;
+    parser.Reset();
+    parser.EnableTreeLoad(0);
+    parser.EnableTreeSave(0);
+    parser.Parse(list);
+    parser.CreatePCode();
+    if (parser.Error()) return false;
+
+    int functions = 0;
+    zCPar_SymbolTable& table = parser.GetSymbolTable();
+    for (int i = 0; i < table.GetNumInList(); ++i)
+        if (table.GetSymbol(i)->GetType() == zPAR_TYPE_FUNC) ++functions;
+    std::printf("korvad: scripts %s: %d symbols, %d functions (%s)\n", script.ToChar(), table.GetNumInList(),
+                functions, compiling ? ("compiled from " + list).ToChar() : "loaded");
+    return true;
 }
 
 } // namespace
@@ -35,6 +74,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     zCClassDef::EndStartup();
+    {
+        // a fresh installation may lack the system directory that options and logs live in
+        zFILE_FILE systemDir(zoptions->GetDirString(DIR_SYSTEM));
+        systemDir.DirCreate();
+    }
     zoptions->ChangeDir(DIR_SYSTEM);
     zSTRING ini = OptionsFileName();
     bool loaded = zoptions->Load(ini);
@@ -50,7 +94,23 @@ int main(int argc, char** argv) {
     std::printf("korvad: log %s (%s)\n", zerr.GetTargetDescription().ToChar(),
                 zerr.GetFilterFlagDescription().ToChar());
     std::printf("korvad: %d persistent classes registered\n", zCClassDef::GetNum());
-    std::printf("korvad: built so far: base runtime, math, platform stand-ins; no main loop yet\n");
+
+    // The game scripts: [INTERNAL] gameScript ("PARSE" sets it for this run), compiled on
+    // "ZREPARSE".
+    zCParser::enableParsing = zoptions->Parm("ZREPARSE");
+    if (zoptions->Parm("PARSE"))
+        zoptions->WriteString(zOPT_SEC_INTERNAL, "gameScript", zoptions->ParmValue("PARSE"), 1);
+    zSTRING script = zoptions->ReadString(zOPT_SEC_INTERNAL, "gameScript", "korvad.dat");
+    if (script.IsEmpty()) {
+        script = "korvad.dat";
+        zoptions->WriteString(zOPT_SEC_INTERNAL, "gameScript", script);
+    }
+    if (LoadGameScripts(script) && parser.GetSymbol("DEMO_MAIN")) {
+        int result = *static_cast<int*>(parser.CallFunc(parser.GetIndex("DEMO_MAIN")));
+        std::printf("korvad: script function DEMO_MAIN() = %d\n", result);
+    }
+    std::printf("korvad: built so far: base runtime, math, script compiler and run time, platform stand-ins; "
+                "no main loop yet\n");
 
     // Shut-down in order: resources, options, file system.
     zresMan->EndThread();

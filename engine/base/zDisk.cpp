@@ -259,12 +259,14 @@ bool SearchTree(const std::string& hostDir, const std::string& vdir, const std::
         std::error_code ec;
         if (!e.is_regular_file(ec)) continue;
         std::string name = e.path().filename().string();
-        if (UpperOf(name) != want.back()) continue;
+        // the file part may hold "*" and "?" ("NAME.*")
+        if (!WildMatch(want.back(), UpperOf(name))) continue;
         // directory parts of the wanted name must end the found directory
-        std::string full = UpperOf(vdir + name);
+        std::string full = UpperOf(vdir);
         std::string tail;
-        for (const std::string& p : want)
-            tail += "\\" + p;
+        for (std::size_t i = 0; i + 1 < want.size(); ++i)
+            tail += "\\" + want[i];
+        tail += "\\";
         if (full.size() >= tail.size() && full.compare(full.size() - tail.size(), tail.size(), tail) == 0) {
             found = vdir + name;
             return true;

@@ -64,9 +64,14 @@ class zCResource : public zCObject {
     // Milliseconds of the manager's clock at the last touch.
     std::uint32_t GetTimeStamp() const { return timeStamp.load(std::memory_order_relaxed); }
 
+protected:
+    // For resources whose data arrive by other roads (tiles of a screen texture, lightmaps
+    // read with their mesh, a renderer texture filled directly): marks the state without the
+    // manager. Thread-safe.
+    void SetCacheState(zTResourceCacheState s);
+
 private:
     friend class zCResourceManager;
-    void SetCacheState(zTResourceCacheState s);
 
     std::atomic<std::uint8_t> stateFlags{0}; // bits 0-1 state, bit 2 lock
     std::atomic<bool> canBeCachedOut{true};

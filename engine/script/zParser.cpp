@@ -6,6 +6,7 @@ int zCParser::enableParsing = 0;
 zCParser* zCParser::cur_parser = nullptr;
 unsigned char zCParser::tree_version = 50;
 zTParStepFunc zCParser::s_stepFunc = nullptr;
+zTParCodeViewFunc zCParser::s_codeViewFunc = nullptr;
 
 namespace {
 const char kHelpName[] = "\xFFINSTANCE_HELP";
@@ -47,11 +48,26 @@ void zCParser::Reset() {
     stepping = 0;
     currentFunc = -1;
     infoFileStarted = 0;
+    labelPos.clear();
+    treeRoot = treeEnd = nullptr;
+    selfSym = nullptr;
+    m_parseFailed = false;
+    textStart = textPos = textEnd = nullptr;
+    lineStart = 0;
+    stringSource = 0;
+    savedPos = savedEnd = nullptr;
+    historyIndex = 0;
+    in_func = in_class = nullptr;
+    inDeclHeader = 0;
+    lastInstance = -1;
+    linkFuncIndex = 0;
+    m_exprDepth = 0;
 
     for (int i = 0; i < files.numInArray; ++i)
         delete files.array[i];
     files.EmptyList();
     symtab.Clear();
+    m_orphans.clear();
     stringtab.Clear();
     stack.Clear();
     datastack.Clear();
@@ -90,6 +106,7 @@ void zCParser::Error(const zSTRING& text, int errLine) {
         report = text + " ( line " + zSTRING(line) + " )";
         errorLine = line;
     }
+    if (linkFileNr < 0 && !linked) m_parseFailed = true;
     if (messageFunc) messageFunc(report);
     if (stopOnError) {
         zerr.Report(zERR_TYPE_FATAL, 0, "U:PAR: " + report);

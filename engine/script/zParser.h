@@ -16,6 +16,7 @@
 #include "engine/script/zParser_File.h"
 #include "engine/script/zParser_Stack.h"
 #include "engine/script/zParser_Symbol.h"
+#include "engine/script/zParser_Tree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +24,10 @@
 #include <type_traits>
 #include <vector>
 
+class zCArchiver;
 class zCView;
 class zCViewProgressBar;
+struct zDATE;
 
 // Receives progress messages and error texts (without the "U:PAR: " prefix).
 using zTParMessageFunc = void (*)(zSTRING);
@@ -32,6 +35,9 @@ using zTParMessageFunc = void (*)(zSTRING);
 // Single-step mode: called before each instruction with the code position; returns 0 to
 // execute it, 1 to execute it stepping into a call, 2 to leave single-step mode.
 using zTParStepFunc = int (*)(class zCParser* parser, int pos);
+
+// Shows code text in a view (the view layer installs it; without it ShowPCode prints nothing).
+using zTParCodeViewFunc = void (*)(zCView* view, const zSTRING& text);
 
 // One argument of a call from native code into a script function.
 struct zTParCallArg {
@@ -83,7 +89,9 @@ public:
     static void SetStepFunc(zTParStepFunc f) { s_stepFunc = f; }
 
     // ---- compiled file ------------------------------------------------------------------
-    // Loads "NAME.DAT" for "NAME.SRC" (or compiles with the parse switch on): 0 on success.
+    // Loads "NAME.DAT" for "NAME.SRC" from the compiled-scripts directory, or with the parse
+    // switch on compiles the source list ("*.SRC") or script file ("*.D"): 0 on success, -1
+    // for an unknown extension or a missing list, else the load or parse result.
     int Parse(zSTRING name);
     // Writes the compiled file into the compiled-scripts directory when datSave is on.
     // 0 on success or when switched off, -1 when the file could not be written (reported).
@@ -96,6 +104,59 @@ public:
     int LoadDatFromMemory(const unsigned char* bytes, std::size_t size);
     static void SetVersion(unsigned char v) { tree_version = v; }
     static unsigned char GetVersion() { return tree_version; }
+
+    // ---- compiler ---------------------------------------------------------------------------
+    // Walks a source list (relative to the scripts directory, which it makes current): nested
+    // lists, script files and wildcard lines. 0 when walked, -1 when the list is missing.
+    int ParseSource(zSTRING& name);
+    // Parses one script file into symbols and a tree (or takes its tree file): 0 when parsed,
+    // taken from its tree or already parsed; -1 when it is missing or cannot be read.
+    int ParseFile(zSTRING& name);
+    // Links every parsed tree into code and writes the compiled file when sources were parsed
+    // without errors. The result is read through Error().
+    void CreatePCode();
+    // Parses and links one more file into a linked parser and runs its redeclared instances
+    // again on their objects. Returns the error flag (0 = merged).
+    int MergeFile(zSTRING name);
+    // The instance that the last qualified name ("SELF.NAME") resolved through.
+    int GetLastInstance() const { return lastInstance; }
+    // The function or prototype whose code starts at pos, or null.
+    zCPar_Symbol* SearchFuncWithStartAddress(int pos);
+
+    // ---- p-code display and developer tools ---------------------------------------------------
+    // Decodes the instruction at the code memory's read position into out and advances.
+    void GetNextCommand(zSTRING& out);
+    // The header and up to maxLines decoded instructions from pos (read position restored).
+    zSTRING GetPCodeText(int pos, int maxLines);
+    // Shows code from pos in the view (through the code-view function).
+    void ShowPCode(int pos, zCView* view, int unused = 0);
+    // Logs up to 40 instructions of the function.
+    void ShowPCodeSpy(zSTRING name);
+    void ShowSymbols();
+    static void SetCodeViewFunc(zTParCodeViewFunc f) { s_codeViewFunc = f; }
+    // Single-step mode for the next script code, the code of the function or instance shown.
+    void ShowCode(int index);
+    // Writes the values of the native object back into the instance's declaration in its
+    // source file (the old file kept as "bak"): 1 when the file was rewritten, else 0.
+    int SaveInstance(zSTRING& name, void* adr);
+    int SaveInstance(int index, void* adr);
+    // Completes a prefix to the one instance name it begins: 1 when it did.
+    int AutoCompletion(zSTRING& text);
+    // Member number (from 1) or name of a class: name without prefix, type and ele; else
+    // an empty name and -1, -1.
+    zSTRING GetClassVarInfo(int classIndex, int member, int& type, int& ele);
+    void GetClassVarInfo(int classIndex, zSTRING& member, int& type, int& ele);
+    // The text of member number (from 0) of the class in the object; empty when there is none.
+    zSTRING GetInstanceValue(int classIndex, int member, void* adr, int = 0);
+    zSTRING GetInstanceValue(zSTRING& className, int member, void* adr, int = 0);
+    // 1 when the condition over the object's script data is positive.
+    int IsValid(zSTRING className, void* adr, zSTRING condition);
+    // Writes the built-ins as script declarations into the file (current directory).
+    void SaveInfoFile(zSTRING fileName);
+    // Names whose calls the compiler records in the additional-info file (not owned).
+    void SetInfoFile(zCList<zSTRING>* names, const zSTRING& fileName);
+    bool IsInAdditionalInfo(const zSTRING& name) const;
+    int WriteAdditionalInfo(const zSTRING& text, int line, int filePos);
 
     // ---- symbol queries (names are upper-cased first) -----------------------------------
     int GetIndex(const zSTRING& name) const;
@@ -186,6 +247,8 @@ public:
     // ---- save games and instance references ----------------------------------------------
     int SaveGlobalVars(zCParserArchive& arc);
     int LoadGlobalVars(zCParserArchive& arc);
+    int SaveGlobalVars(zCArchiver& arc);
+    int LoadGlobalVars(zCArchiver& arc);
     int ResetGlobalVars();
     int ClearAllInstanceRefs();
     int ClearInstanceRefs(void* object);
@@ -201,6 +264,12 @@ public:
     static constexpr int kMaxCallDepth = 4096;
     // Limit of built-ins that call back into scripts within one another.
     static constexpr int kMaxNativeNesting = 256;
+    // Deepest nesting of one expression the compiler accepts.
+    static constexpr int kMaxExprDepth = 400;
+    // Most nodes one expression may make (code generation and folding recurse along them).
+    static constexpr int kMaxExprNodes = 4000;
+    // Longest word the lexer reads (its buffer holds one more byte).
+    static constexpr int kMaxWord = 199;
 
 private:
     struct Frame {
@@ -221,9 +290,62 @@ private:
     float PopFloatValue();
     void* PopVarAddress();
     zSTRING* PopString();
-    // The compiler's roads of Parse.
-    int ParseSource(zSTRING& name);
-    int ParseFile(zSTRING& name);
+    // ---- lexer -------------------------------------------------------------------------------
+    void SetText(const char* start, const char* end);
+    void ReadWord(zSTRING& out);
+    void PrevWord();
+    // False (reported, position at the end) when the text does not follow.
+    bool FindNext(const char* text);
+    void Match(const zSTRING& expected);
+    int ReadVarType();
+    int ReadFuncType();
+    int ReadInt();
+    float ReadFloat();
+    void ReadString(zSTRING& out);
+    int ReadArray();
+    int GetNextToken();
+    bool AtEnd() const { return textPos >= textEnd && !stringSource; }
+    // Reports text with the file being parsed; the report carries the line.
+    void ErrorInFile(const zSTRING& text);
+    // ---- expressions --------------------------------------------------------------------------
+    zCPar_TreeNode* Parse_Expression_Primary(int& tok);
+    zCPar_TreeNode* Parse_Expression(int& tok, int minPrio);
+    zCPar_TreeNode* ParseExpression();
+    zCPar_TreeNode* ParseExpressionEx(const zSTRING& text);
+    zCPar_TreeNode* CreateLeaf(int token, zCPar_TreeNode* after);
+    zCPar_TreeNode* CreateStringLeaf();
+    zCPar_TreeNode* CreateFloatLeaf();
+    int EvalLeaf(zCPar_TreeNode* node, int context);
+    int EvalNode(zCPar_TreeNode* node, int context, int depth);
+    static void GetOperatorString(int code, zSTRING& out);
+    // Appends a node or chain after treeEnd and moves treeEnd to the chain's end.
+    void Append(zCPar_TreeNode* node);
+    // A constant index read after "[": refuses indices the code cannot address.
+    int ReadIndex(const zSTRING& name);
+    // ---- declarations ---------------------------------------------------------------------------
+    void DeclareVar(int isConst);
+    void DeclareClass();
+    void DeclareInstance();
+    void DeclarePrototype();
+    void DeclareFunc();
+    int FindIndex(zSTRING& name);
+    int FindInstanceVar(zSTRING& name);
+    void NoteDeclStart();
+    void SetDeclPosition(zCPar_Symbol* sym);
+    // ---- statements -----------------------------------------------------------------------------
+    void ParseBlock();
+    void DeclareIf();
+    void DeclareReturn();
+    void DeclareAssign(zSTRING& name);
+    void DeclareAssignFunc(zSTRING& name);
+    void DeclareFuncCall(zSTRING& name, int expected);
+    // ---- code generation ---------------------------------------------------------------------
+    zCPar_TreeNode* PushOnStack(zCPar_TreeNode* node);
+    void PushTree(zCPar_TreeNode* node);
+    void PushChain(zCPar_TreeNode* node, int depth);
+    zCPar_TreeNode* PushNode(zCPar_TreeNode* node, int depth);
+    void SolveLabels(zCPar_TreeNode* node);
+    zSTRING BuildInstanceText(zCPar_Symbol* inst, zCPar_Symbol* cls, void* adr, int& lines);
 
     zTParMessageFunc messageFunc = nullptr;
     zCArray<zCPar_File*> files;
@@ -248,6 +370,40 @@ private:
     int errorLine = 0;
     int labelCounter = 0;
     int stringCounter = 10000;
+    std::vector<int> labelPos;
+    zCPar_TreeNode* treeRoot = nullptr;
+    zCPar_TreeNode* treeEnd = nullptr;
+    zCPar_Symbol* selfSym = nullptr;
+    // an error outside linking since the last Parse: the compiled file is not written
+    bool m_parseFailed = false;
+
+    // lexer
+    const char* textStart = nullptr;
+    const char* textPos = nullptr;
+    const char* textEnd = nullptr;
+    int lineStart = 0;
+    int stringSource = 0;
+    const char* savedPos = nullptr;
+    const char* savedEnd = nullptr;
+    zSTRING word;
+    const char* wordHistory[16] = {};
+    int lineHistory[16] = {};
+    int historyIndex = 0;
+    zSTRING m_exprText; // the text ParseExpressionEx reads
+
+    // declarations and code generation
+    zCPar_Symbol* in_func = nullptr;
+    zCPar_Symbol* in_class = nullptr;
+    int inDeclHeader = 0;
+    int lastInstance = -1;
+    int linkFuncIndex = 0;
+    int m_declLine = 0;      // line where the current declaration began
+    int m_declLineStart = 0; // its line start offset
+    int m_exprDepth = 0;     // nesting of the expression being read
+    int m_exprNodeStart = 0; // node counter when the outermost expression began
+    bool m_exprTooBig = false;
+    // symbols a failed declaration made that others may point at
+    std::vector<std::unique_ptr<zCPar_Symbol>> m_orphans;
 
     int instanceHelpIndex = -1;
     zCViewProgressBar* progressBar = nullptr;
@@ -272,6 +428,7 @@ private:
     static zCParser* cur_parser;
     static unsigned char tree_version;
     static zTParStepFunc s_stepFunc;
+    static zTParCodeViewFunc s_codeViewFunc;
 };
 
 // The game's parser.

@@ -1,5 +1,9 @@
 #include "engine/script/zParser_Bytes.h"
 
+#include "engine/base/zDisk.h"
+#include "engine/base/zObject.h"
+#include "engine/base/zoption.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -73,67 +77,52 @@ bool zCParByteReader::ReadLine(zSTRING& line) {
     return true;
 }
 
-namespace {
-
-constinit zSTRING s_compiledDir;
-
-std::string HostPath(const zSTRING& path) {
-    std::string p = path.ToStdString();
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
+std::unique_ptr<zFILE> zCParFileIO::Create(const zSTRING& path) {
+    if (zfactory) return std::unique_ptr<zFILE>(zfactory->CreateZFile(path));
+    return std::make_unique<zFILE_VDFS>(path);
 }
-
-} // namespace
 
 bool zCParFileIO::ReadAll(const zSTRING& path, std::vector<std::uint8_t>& out) {
     out.clear();
-    std::FILE* f = std::fopen(HostPath(path).c_str(), "rb");
-    if (!f) return false;
-    bool ok = true;
-    std::uint8_t chunk[65536];
-    for (;;) {
-        std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        out.insert(out.end(), chunk, chunk + n);
-        if (n < sizeof chunk) {
-            ok = !std::ferror(f);
-            break;
-        }
+    std::unique_ptr<zFILE> file = Create(path);
+    if (!file || file->Open(false) != zFILE_OK) return false;
+    long size = file->Size();
+    bool ok = size >= 0;
+    if (ok && size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        ok = file->Read(out.data(), size) == size;
     }
-    std::fclose(f);
+    file->Close();
     if (!ok) out.clear();
     return ok;
 }
 
 bool zCParFileIO::WriteAll(const zSTRING& path, const std::vector<std::uint8_t>& bytes) {
-    std::string target = HostPath(path);
-    std::string temp = target + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
+    std::unique_ptr<zFILE> target = Create(path);
+    if (!target) return false;
+    zSTRING spelled = target->GetSpelledPath();
+    std::size_t slash = spelled.View().find_last_of("\\/");
+    if (slash != std::string_view::npos && slash > 0) {
+        zFILE_FILE dir(zSTRING(spelled.View().substr(0, slash + 1)));
+        dir.DirCreate();
+    }
+    zSTRING tempName = spelled + ".tmp";
+    std::unique_ptr<zFILE> temp = Create(tempName);
+    if (!temp || temp->Create() != zFILE_OK) return false;
+    long n = static_cast<long>(bytes.size());
+    bool ok = n == 0 || temp->Write(bytes.data(), n) == n;
+    ok = temp->Close() == zFILE_OK && ok;
     std::error_code ec;
+    std::string tempHost = zFILE::ToHostPath(tempName).ToStdString();
     if (ok) {
-        std::filesystem::rename(temp, target, ec);
+        std::filesystem::rename(tempHost, zFILE::ToHostPath(spelled).ToStdString(), ec);
         ok = !ec;
     }
-    if (!ok) std::filesystem::remove(temp, ec);
+    if (!ok) std::filesystem::remove(tempHost, ec);
+    zFILE::FlushDirectoryCache();
     return ok;
 }
 
-void zCParFileIO::SetCompiledScriptsDir(const zSTRING& dir) {
-    s_compiledDir = dir;
-}
-
-const zSTRING& zCParFileIO::GetCompiledScriptsDir() {
-    return s_compiledDir;
-}
-
-zSTRING zCParFileIO::CompiledPath(const zSTRING& name) {
-    if (s_compiledDir.IsEmpty()) return name;
-    zSTRING path = s_compiledDir;
-    char last = path[static_cast<std::size_t>(path.Length() - 1)];
-    if (last != '/' && last != '\\') path += "/";
-    return path + name;
+void zCParFileIO::ChangeDir(int optionDir) {
+    if (zoptions && !zoptions->GetDirString(optionDir).IsEmpty()) zoptions->ChangeDir(optionDir);
 }

@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class zFILE;
 
 // Appends fields to a growing byte block.
 class zCParByteWriter {
@@ -50,21 +53,19 @@ private:
     bool m_failed = false;
 };
 
-// Whole-file reads and writes on the plain file system. This is the one place where the
-// file layer (zfactory->CreateZFile and zFILE) takes over once it exists; paths use "\" or
-// "/" as separators.
+// Whole-file reads and writes through the file layer (files from zfactory->CreateZFile):
+// virtual names with "\\" or "/", any case, relative to the file layer's current directory;
+// reads also find entries of the zip volumes. Main thread.
 class zCParFileIO {
 public:
-    // False when the file cannot be opened or read; out is then empty.
+    // A new, unopened file from the object factory (a plain one when there is no factory).
+    static std::unique_ptr<zFILE> Create(const zSTRING& path);
+    // False when the file cannot be opened or read completely; out is then empty.
     static bool ReadAll(const zSTRING& path, std::vector<std::uint8_t>& out);
-    // Writes a sibling temporary file and renames it over path, so a failed write never
-    // destroys an existing file. False on any failure.
+    // Writes a temporary file beside path and renames it over path, so a failed write never
+    // destroys an existing file; creates the directory when it is missing. False on failure.
     static bool WriteAll(const zSTRING& path, const std::vector<std::uint8_t>& bytes);
-
-    // Stand-in for DIR_COMPILED_SCRIPTS of the options ("" = the current directory). Main
-    // thread only.
-    static void SetCompiledScriptsDir(const zSTRING& dir);
-    static const zSTRING& GetCompiledScriptsDir();
-    // The compiled-scripts directory joined with name.
-    static zSTRING CompiledPath(const zSTRING& name);
+    // Makes the options' directory current (zoptions->ChangeDir) when the options define it;
+    // otherwise the current directory stays.
+    static void ChangeDir(int optionDir);
 };

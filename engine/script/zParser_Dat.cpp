@@ -2,6 +2,7 @@
 #include "engine/script/zParser.h"
 
 #include "engine/base/zError.h"
+#include "engine/base/zoption.h"
 
 #include <vector>
 
@@ -19,16 +20,6 @@ struct Binding {
     void* adr;
 };
 
-// The file part of a path: no directories, no extension.
-zSTRING FilePart(const zSTRING& path) {
-    std::string_view v = path.View();
-    std::size_t slash = v.find_last_of("\\/");
-    if (slash != std::string_view::npos) v = v.substr(slash + 1);
-    std::size_t dot = v.rfind('.');
-    if (dot != std::string_view::npos) v = v.substr(0, dot);
-    return zSTRING(v);
-}
-
 } // namespace
 
 void zCParser::SaveDatToMemory(zCParByteWriter& out) const {
@@ -40,9 +31,22 @@ void zCParser::SaveDatToMemory(zCParByteWriter& out) const {
 int zCParser::SaveDat(const zSTRING& name) {
     if (!datSave) return 0;
     Message("Saving " + name);
+    // the file keeps texts line by line
+    for (int i = 0; i < symtab.GetNumInList(); ++i) {
+        zCPar_Symbol* sym = symtab.GetSymbol(i);
+        if (sym->GetType() != zPAR_TYPE_STRING || sym->HasFlag(zPAR_FLAG_CLASSVAR)) continue;
+        for (int k = 0; k < (sym->GetEle() > 1 ? sym->GetEle() : 1); ++k) {
+            zSTRING v;
+            sym->GetValue(v, k);
+            if (v.Search("\n") >= 0)
+                zerr.Warning("U:PAR: " + name + ": the text of " + sym->name +
+                             " holds a line break; the compiled file keeps it up to there.");
+        }
+    }
+    zCParFileIO::ChangeDir(DIR_COMPILED_SCRIPTS);
     zCParByteWriter out;
     SaveDatToMemory(out);
-    if (!zCParFileIO::WriteAll(zCParFileIO::CompiledPath(name), out.Bytes())) {
+    if (!zCParFileIO::WriteAll(name, out.Bytes())) {
         zSTRING text = "Saving " + name + " failed: the file could not be written.";
         if (messageFunc) messageFunc(text);
         zerr.Fault("U:PAR: " + text);
@@ -52,9 +56,10 @@ int zCParser::SaveDat(const zSTRING& name) {
 }
 
 int zCParser::LoadDat(const zSTRING& name) {
+    zCParFileIO::ChangeDir(DIR_COMPILED_SCRIPTS);
     Message("Loading " + name);
     std::vector<std::uint8_t> bytes;
-    if (!zCParFileIO::ReadAll(zCParFileIO::CompiledPath(name), bytes)) {
+    if (!zCParFileIO::ReadAll(name, bytes)) {
         Error(kIncompatible, 0);
         return -1;
     }
@@ -116,20 +121,4 @@ int zCParser::LoadDatFromMemory(const unsigned char* bytes, std::size_t size) {
     }
     instanceHelpIndex = symtab.GetIndex(zSTRING(kHelpName));
     return 0;
-}
-
-int zCParser::Parse(zSTRING name) {
-    name.Upper();
-    mainFile = name;
-    linked = 0;
-    if (enableParsing) {
-        if (name.Search(1, ".SRC") >= 0) return ParseSource(name);
-        if (name.Search(1, ".D") >= 0) return ParseFile(name);
-        return -1;
-    }
-    int src = name.Search(".SRC");
-    if (src >= 0) name.Overwrite(static_cast<unsigned>(src), ".DAT");
-    if (name.Search(1, ".DAT") < 0) return -1;
-    linked = 1;
-    return LoadDat(FilePart(name) + ".DAT");
 }

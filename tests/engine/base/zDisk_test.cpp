@@ -165,6 +165,10 @@ TEST_F(DiskTest, SearchFileWalksTheTreeAndNamesTheFileFound) {
     ASSERT_EQ(p.SearchFile("menu.d", zFILE::s_virtPathString, true), zFILE_OK);
     EXPECT_EQ(p.GetDir(), zSTRING("\\DATA\\SCRIPTS\\"));
     EXPECT_EQ(p.GetFilename(), zSTRING("MENU"));
+    // a wildcard file part finds a name of any extension
+    ASSERT_EQ(f.SearchFile("deep.*", "\\data\\other", true), zFILE_OK);
+    EXPECT_EQ(f.GetFullPath(), zSTRING("\\DATA\\OTHER\\SUB\\DEEP.TGA"));
+    EXPECT_EQ(f.SearchFile("dee.*", "\\data", true), zFILE_ERR_NOT_FOUND);
 }
 
 TEST_F(DiskTest, StatsAndDates) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/zRenderer.h"
+#include "engine/render/zTexture.h"
 
 namespace {
 
@@ -148,9 +149,23 @@ TEST(VidSetModeBySize, TiesGoToTheLowerNumberAndNoDepthSetsNothing) {
     EXPECT_TRUE(r.setModes.empty());
 }
 
+// A plain texture without data (not a tile texture).
+class tPlainTexture : public zCTexture {
+public:
+    int Lock(int) override { return 1; }
+    int Unlock() override { return 1; }
+    int SetTextureInfo(const zCTextureInfo&) override { return 1; }
+    void* GetPaletteBuffer() override { return nullptr; }
+    int GetTextureBuffer(int, void*&, int&) override { return 0; }
+    zCTextureInfo GetTextureInfo() override { return zCTextureInfo(); }
+    int CopyPaletteDataTo(void*) override { return 0; }
+    int CopyTextureDataTo(int, void*, int) override { return 0; }
+    void ReleaseData() override {}
+};
+
 zCTexture* FakeTexture() {
-    static int dummy;
-    return reinterpret_cast<zCTexture*>(&dummy);
+    static tPlainTexture* texture = new tPlainTexture;
+    return texture;
 }
 
 TEST(DrawTile, WithoutTextureDrawsNothing) {

@@ -1,3 +1,4 @@
+#include "engine/base/zDisk.h"
 #include "tests/engine/script/script_support.h"
 
 #include <filesystem>
@@ -39,9 +40,8 @@ zPAR_BLOCK_OFFSET(TItemScript, value, 0) zPAR_BLOCK_OFFSET(TItemScript, text, 4)
 // The checked-in compiled file: every kind of record, read and written back byte for byte.
 TEST_F(DatTest, SampleFileLoadsRunsAndSavesBackByteForByte) {
     p.DefineExternal("PrintI", &PrintI, zPAR_TYPE_VOID, zPAR_TYPE_INT, 0);
-    zCParFileIO::SetCompiledScriptsDir(zSTRING(testsupport::Source("tests/engine/script/data").c_str()));
+    zFILE::SetRootDirectory(zSTRING(testsupport::Source("tests/engine/script/data").c_str()));
     ASSERT_EQ(p.LoadDat("sample.dat"), 0);
-    zCParFileIO::SetCompiledScriptsDir(zSTRING());
     EXPECT_TRUE(Logged("U:PAR: Loading sample.dat"));
 
     zCPar_SymbolTable& t = p.GetSymbolTable();
@@ -347,7 +347,7 @@ TEST_F(DatTest, ExternalsAreReboundByName) {
 
 TEST_F(DatTest, SaveDatReportsWhatItCannotWrite) {
     std::string dir = testsupport::ScratchDir("save");
-    zCParFileIO::SetCompiledScriptsDir(zSTRING(dir.c_str()));
+    zFILE::SetRootDirectory(zSTRING(dir.c_str()));
     ASSERT_EQ(p.SaveDat("A.DAT"), 0);
     EXPECT_TRUE(Logged("U:PAR: Saving A.DAT"));
     std::string good = testsupport::ReadFileBytes(dir + "/A.DAT");
@@ -359,18 +359,18 @@ TEST_F(DatTest, SaveDatReportsWhatItCannotWrite) {
     EXPECT_EQ(p.SaveDat("A.DAT"), -1);
     EXPECT_TRUE(Logged("Fault: 0 U:PAR: Saving A.DAT failed"));
     EXPECT_EQ(testsupport::ReadFileBytes(dir + "/A.DAT"), good);
+    testsupport::WriteFileBytes(dir + "/NODIR", "a file where a directory would be");
     EXPECT_EQ(p.SaveDat("NODIR/B.DAT"), -1);
 
     p.EnableDatSave(0);
     EXPECT_EQ(p.SaveDat("C.DAT"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "/C.DAT"));
-    zCParFileIO::SetCompiledScriptsDir(zSTRING());
 }
 
 TEST_F(DatTest, ParseLoadsTheCompiledTwinOfASourceList) {
     std::string dir = testsupport::ScratchDir("parse");
     testsupport::WriteFileBytes(dir + "/SAMPLE.DAT", sample);
-    zCParFileIO::SetCompiledScriptsDir(zSTRING(dir.c_str()));
+    zFILE::SetRootDirectory(zSTRING(dir.c_str()));
     EXPECT_EQ(p.Parse("system\\sample.src"), 0);
     EXPECT_EQ(p.GetSymbolTable().GetNumInList(), 17);
     EXPECT_EQ(p.Parse("X.D"), -1);
@@ -378,7 +378,6 @@ TEST_F(DatTest, ParseLoadsTheCompiledTwinOfASourceList) {
     EXPECT_EQ(fatals, 0);
     EXPECT_EQ(p.Parse("ABSENT.SRC"), -1);
     EXPECT_EQ(fatals, 1);
-    zCParFileIO::SetCompiledScriptsDir(zSTRING());
 }
 
 TEST_F(DatTest, ANewParserAndReset) {

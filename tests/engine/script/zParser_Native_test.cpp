@@ -1,3 +1,4 @@
+#include "engine/base/zDisk.h"
 #include "tests/engine/script/script_support.h"
 
 #include <string>
@@ -374,7 +375,7 @@ int NpcGetAttribute() { // (INSTANCE, INT) -> INT
 // from its compiled file in another, as the game does.
 TEST_F(NativeTest, ScriptClassOverlaidOnANativeClass) {
     std::string dir = testsupport::ScratchDir("overlay");
-    zCParFileIO::SetCompiledScriptsDir(zSTRING(dir.c_str()));
+    zFILE::SetRootDirectory(zSTRING(dir.c_str()));
     {
         zCParser src;
         Asm b(src);
@@ -441,7 +442,6 @@ TEST_F(NativeTest, ScriptClassOverlaidOnANativeClass) {
     // a compiled file whose class offset differs from the native one
     game.AddClassOffset("C_NPC", 280);
     EXPECT_TRUE(Logged("Dat-File is not compatible (Classoffset changed) ! Please reparse !"));
-    zCParFileIO::SetCompiledScriptsDir(zSTRING());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/base/zDisk.h"
 #include "engine/script/zParser_Symbol.h"
 
 #include "tests/engine/script/script_support.h"
@@ -197,10 +198,11 @@ TEST_F(SymbolTest, StringTable) {
     EXPECT_EQ(*strings.GetString(1), "b c");
     EXPECT_EQ(strings.GetString(2), nullptr);
     std::string dir = testsupport::ScratchDir("strings");
-    zSTRING file = zSTRING(dir.c_str()) + "/t.txt";
+    zFILE::SetRootDirectory(zSTRING(dir.c_str()));
+    zSTRING file = "t.txt";
     ASSERT_TRUE(strings.Save(file));
-    EXPECT_EQ(testsupport::ReadFileBytes(file.ToStdString()), "a\nb c\n");
-    testsupport::WriteFileBytes(file.ToStdString(), "x\r\ny\nno end");
+    EXPECT_EQ(testsupport::ReadFileBytes(dir + "/t.txt"), "a\nb c\n");
+    testsupport::WriteFileBytes(dir + "/t.txt", "x\r\ny\nno end");
     zCPar_StringTable back;
     ASSERT_TRUE(back.Load(file));
     EXPECT_EQ(back.GetLastEntry(), 1);

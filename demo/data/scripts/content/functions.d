@@ -1,0 +1,27 @@
+// Small helpers and the function the program calls at start-up.
+
+func int B_Clamp(var int value, var int lo, var int hi) {
+    if (value < lo) { return lo; }
+    else if (value > hi) { return hi; };
+    return value;
+};
+
+func int B_LevelForXp(var int xp) {
+    var int level;
+    level = 0;
+    if (xp >= XP_PER_LEVEL[4]) { level = 4; }
+    else if (xp >= XP_PER_LEVEL[3]) { level = 3; }
+    else if (xp >= XP_PER_LEVEL[2]) { level = 2; }
+    else if (xp >= XP_PER_LEVEL[1]) { level = 1; };
+    return level;
+};
+
+func int B_Damage(var int strength, var int weapon) {
+    return B_Clamp(strength / 2 + weapon, 1, 999);
+};
+
+// Returns a checksum of a few rules, so that a run shows the scripts work.
+func int Demo_Main() {
+    demoRuns += 1;
+    return B_Damage(60, 25) * 100 + B_LevelForXp(1600) * 10 + demoRuns;
+};

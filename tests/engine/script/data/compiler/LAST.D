@@ -1,0 +1,1 @@
+func int Last() { return 42; };
