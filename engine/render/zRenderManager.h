@@ -275,6 +275,7 @@ public:
 
     // Reads the presets file when there is one: per line the texture name, the detail texture
     // name (both upper-cased) and the scale (0 when not a number); the first line of a name wins.
+    // Materials then take their detail textures from here.
     static void S_Init();
     // The entry of an upper-case texture name, or null. The entry lives until program exit.
     static const zTMapDetailTextureEntry* S_GetDetailTextureInfo(const zSTRING& textureName);

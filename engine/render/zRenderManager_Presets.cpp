@@ -5,6 +5,7 @@
 #include "engine/base/zDisk.h"
 #include "engine/base/zObject.h"
 #include "engine/base/zoption.h"
+#include "engine/mesh/zMaterial.h"
 #include "engine/render/zRenderManager.h"
 
 std::map<std::string, zCMapDetailTexture::zTMapDetailTextureEntry>& zCMapDetailTexture::Map() {
@@ -12,7 +13,19 @@ std::map<std::string, zCMapDetailTexture::zTMapDetailTextureEntry>& zCMapDetailT
     return map;
 }
 
+namespace {
+// How materials ask for their detail texture.
+bool MaterialPreset(const zSTRING& textureName, zSTRING& detailName, float& scale) {
+    const auto* e = zCMapDetailTexture::S_GetDetailTextureInfo(textureName);
+    if (!e) return false;
+    detailName = e->detailTextureName;
+    scale = e->scale;
+    return true;
+}
+} // namespace
+
 void zCMapDetailTexture::S_Init() {
+    zCMaterial::S_SetDetailTexturePresets(MaterialPreset);
     if (!zfactory) return;
     const zSTRING dir = zoptions ? zoptions->GetDirString(DIR_PRESETS) : zSTRING();
     std::unique_ptr<zFILE> file(zfactory->CreateZFile(dir + "detailTexturePresets.txt"));

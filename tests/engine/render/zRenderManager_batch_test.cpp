@@ -25,11 +25,11 @@ protected:
 
     void SetUp() override {
         RenderManagerTest::SetUp();
-        mat.texture = &tex;
+        mat.SetTexture(&tex);
     }
     void TearDown() override {
         polys.clear();
-        mat.texture = nullptr;
+        mat.SetTexture(static_cast<zCTexture*>(nullptr));
         RenderManagerTest::TearDown();
     }
     zCPolygon* Add(const std::vector<zVEC3>& corners, zCMaterial* m = nullptr, zCLightMap* lm = nullptr) {
@@ -111,7 +111,7 @@ TEST_F(BatchTest, OpaquePolygonsBatchByLightmapAfterSorting) {
 
 TEST_F(BatchTest, VertexColourWithoutTextureIsLightTimesMaterial) {
     TestTexture later(0);
-    mat.texture = &later;
+    mat.SetTexture(&later);
     mat.color = zCOLOR(128, 64, 255, 99);
     Add(Quad(0, 0, 100));
     zrenderMan.DrawVertexBufferSingleMaterial(List(), nullptr);
@@ -120,7 +120,7 @@ TEST_F(BatchTest, VertexColourWithoutTextureIsLightTimesMaterial) {
     const zCOLOR light = polys[0]->poly->feature[0]->lightDyn; // 100 128 255
     EXPECT_EQ(v.color, zCOLOR(uint8_t(light.red * 128 >> 8), uint8_t(light.green * 64 >> 8),
                               uint8_t(light.blue * 255 >> 8), 0));
-    mat.texture = &tex;
+    mat.SetTexture(&tex);
 }
 
 TEST_F(BatchTest, BatchesStayWithinTheLimitAndTheRing) {
@@ -172,7 +172,7 @@ TEST_F(BatchTest, LargePolygonsGetTheRoomTheyNeed) {
 
 TEST_F(BatchTest, AlphaWorldPolygonsBatchWhileConsecutiveInTheSortOrder) {
     zCMaterial glass;
-    glass.texture = &tex;
+    glass.SetTexture(&tex);
     glass.alphaFunc = zRND_ALPHA_FUNC_BLEND;
     Queue(Add(Quad(0, 0, 300), &glass));
     Queue(Add(Quad(0, 0, 280), &glass));
@@ -215,7 +215,7 @@ TEST_F(BatchTest, AlphaWorldPolygonsBatchWhileConsecutiveInTheSortOrder) {
 
 TEST_F(BatchTest, AlphaPoolOverflowNeverReusesQueuedObjects) {
     zCMaterial glass;
-    glass.texture = &tex;
+    glass.SetTexture(&tex);
     glass.alphaFunc = zRND_ALPHA_FUNC_ADD;
     const int n = zCRndAlphaSortObject_WorldPoly::zMAX_ALPHA_WORLD_POLYS + 4;
     for (int i = 0; i < n; i++)
@@ -239,7 +239,7 @@ TEST_F(BatchTest, AlphaPoolOverflowNeverReusesQueuedObjects) {
 
 TEST_F(BatchTest, WithoutVertexBufferPathEveryPolygonGoesToDrawPoly) {
     zCMaterial glass;
-    glass.texture = &tex;
+    glass.SetTexture(&tex);
     glass.alphaFunc = zRND_ALPHA_FUNC_BLEND;
     for (int pass = 0; pass < 2; pass++) {
         if (pass == 0) {
@@ -298,7 +298,7 @@ TEST_F(BatchTest, LockFailuresEndTheCall) {
 
 TEST_F(BatchTest, WaterAlphaByViewAngleAndDistance) {
     zCMaterial water;
-    water.texture = &tex;
+    water.SetTexture(&tex);
     water.matGroup = zMAT_GROUP_WATER;
     world.fadeOut = 1;
     // A triangle at depth d whose corner normals point at the camera (or across the view).
@@ -356,7 +356,7 @@ TEST_F(BatchTest, EnvironmentMappedPolygonsCarryNormals) {
     EXPECT_EQ(vb->Read(uint32_t(renderer.draws[0].first)).normal, zVEC3(0, 1, 0)); // the feature's
 
     zCMaterial water;
-    water.texture = &tex;
+    water.SetTexture(&tex);
     water.matGroup = zMAT_GROUP_WATER;
     water.environmentalMapping = 1;
     polys.clear();

@@ -5,7 +5,9 @@
 
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
+#include "engine/mesh/zMaterial.h"
 #include "engine/render/zRenderManager.h"
+#include "tests/engine/render/zRenderManager_fixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -66,6 +68,18 @@ TEST_F(PresetsTest, ReadsWordsUpperCasedAndKeepsTheFirstLineOfAName) {
     }
     zCMapDetailTexture::S_Cleanup();
     EXPECT_NE(zCMapDetailTexture::S_GetDetailTextureInfo("ROCK.TGA"), nullptr);
+
+    // A material receiving a texture of a preset's name takes the preset's detail texture.
+    rmtest::TestTexture rock, detail;
+    rock.SetObjectName("ROCK.TGA");
+    detail.SetObjectName("DETAIL_ROCK.TGA");
+    {
+        zCMaterial mat;
+        mat.SetTexture(&rock);
+        EXPECT_EQ(mat.detailTexture, &detail);
+        EXPECT_EQ(mat.detailObjectScale, 2.5f);
+        mat.SetTexture(static_cast<zCTexture*>(nullptr));
+    }
 }
 
 TEST_F(PresetsTest, DemoFileLiesInThePresetsDirectory) {

@@ -46,12 +46,12 @@ protected:
     zCMaterial mat;
     void SetUp() override {
         RenderManagerTest::SetUp();
-        mat.texture = &tex;
+        mat.SetTexture(&tex);
         mat.color = zCOLOR(10, 20, 30, 40);
     }
     void TearDown() override {
-        mat.texture = nullptr;
-        mat.detailTexture = nullptr;
+        mat.SetTexture(static_cast<zCTexture*>(nullptr));
+        mat.SetDetailTexture(static_cast<zCTexture*>(nullptr));
         RenderManagerTest::TearDown();
     }
 };
@@ -124,16 +124,16 @@ TEST_F(ShaderTest, CompositionByMaterialKind) {
 
 TEST_F(ShaderTest, TexturesNotLoadedAreRequestedAndLeftOut) {
     TestTexture later(0);
-    mat.texture = &later;
+    mat.SetTexture(&later);
     zCShader* s = Build(mat);
     EXPECT_EQ(s->textureReady, 0);
     EXPECT_EQ(later.loads, 1); // requested
     EXPECT_EQ(s->stages[0]->texture, &later);
-    mat.texture = nullptr;
+    mat.SetTexture(static_cast<zCTexture*>(nullptr));
     EXPECT_EQ(Build(mat)->textureReady, 0);
 
-    mat.texture = &tex;
-    mat.detailTexture = &later;
+    mat.SetTexture(&tex);
+    mat.SetDetailTexture(&later);
     mat.detailObjectScale = 4;
     s = Build(mat);
     EXPECT_EQ(s->numStages, 1);
@@ -157,6 +157,7 @@ TEST_F(ShaderTest, TexturesNotLoadedAreRequestedAndLeftOut) {
     zoptions->WriteBool("ENGINE", "zDetailTexturesEnabled", 1);
     EXPECT_EQ(Build(mat)->numStages, 1);
     zCRenderManager::s_detailTexturesEnabled = 1;
+    mat.SetDetailTexture(static_cast<zCTexture*>(nullptr)); // before `later` goes
 }
 
 TEST_F(ShaderTest, EnvironmentMapPasses) {
@@ -168,7 +169,7 @@ TEST_F(ShaderTest, EnvironmentMapPasses) {
     renderer.caps[zRND_CAP_MAX_SIMUL_TEXTURES] = 2;
     mat.environmentalMapping = 1;
     mat.environmentalMappingStrength = 0.5f;
-    mat.detailTexture = &detail;
+    mat.SetDetailTexture(&detail);
     world.sky = zCOLOR(200, 100, 50, 255);
     zCShader* s = Build(mat, &lightmap);
     // The largest shader: lightmap, base, detail, environment.
@@ -191,7 +192,7 @@ TEST_F(ShaderTest, EnvironmentMapPasses) {
     EXPECT_EQ(Build(mat)->stages[2]->factorColor.alpha, 255);
     mat.environmentalMappingStrength = 1;
 
-    mat.detailTexture = nullptr;
+    mat.SetDetailTexture(static_cast<zCTexture*>(nullptr));
     mat.matGroup = zMAT_GROUP_WATER;
     s = Build(mat);
     ExpectStages(
@@ -299,7 +300,7 @@ TEST_F(DrawTest, LightmapOnTwoUnitsIsOnePassOnOneUnitTwo) {
 TEST_F(DrawTest, AlphaStates) {
     // A texture with alpha and texture-only alpha: alpha-tested, opaque.
     TestTexture cutout(1, true);
-    mat.texture = &cutout;
+    mat.SetTexture(&cutout);
     zCShader* s = Build(mat);
     Draw(s);
     EXPECT_EQ(renderer.draws.back().blend, zRND_ALPHA_FUNC_TEST);
@@ -317,7 +318,7 @@ TEST_F(DrawTest, AlphaStates) {
     EXPECT_EQ(renderer.draws.back().texFactor, mat.color.GetDWord());
 
     // Without texture alpha: the constant alone.
-    mat.texture = &tex;
+    mat.SetTexture(&tex);
     Draw(Build(mat));
     EXPECT_EQ(renderer.draws.back().tss[0][zRND_TSS_ALPHAOP], unsigned(zRND_TOP_SELECTARG2));
 
@@ -339,7 +340,7 @@ TEST_F(DrawTest, AlphaStates) {
 }
 
 TEST_F(DrawTest, DetailPassAndFogAndIndoorStates) {
-    mat.detailTexture = &detail;
+    mat.SetDetailTexture(&detail);
     mat.detailObjectScale = 3;
     renderer.fog = 1;
     zrenderMan.colorOpAddSmooth = 1;
@@ -362,7 +363,7 @@ TEST_F(DrawTest, DetailPassAndFogAndIndoorStates) {
 
     // Indoors: black fog and no add-smooth during the call.
     renderer.draws.clear();
-    mat.detailTexture = nullptr;
+    mat.SetDetailTexture(static_cast<zCTexture*>(nullptr));
     Draw(Build(mat, nullptr, 1));
     EXPECT_EQ(renderer.draws[0].fogColor, zCOLOR(0, 0, 0, 255));
     EXPECT_EQ(renderer.draws[0].tss[0][zRND_TSS_COLOROP], unsigned(zRND_TOP_MODULATE));
@@ -374,7 +375,7 @@ TEST_F(DrawTest, MaterialColourWithoutTextureOnUnlitBuffers) {
     camtest::MemVB unlit;
     unlit.Create(zVBUFFER_VERTFORMAT_XYZ | zVBUFFER_VERTFORMAT_NORMAL | zVBUFFER_VERTFORMAT_TEXUV1, 8, 0);
     TestTexture later(0);
-    mat.texture = &later;
+    mat.SetTexture(&later);
     mat.color = zCOLOR(255, 51, 0, 255);
     zrenderMan.DrawVertexBuffer(&unlit, 0, 3, nullptr, 0, &mat, 0);
     const auto& d = renderer.draws.back();
@@ -384,7 +385,7 @@ TEST_F(DrawTest, MaterialColourWithoutTextureOnUnlitBuffers) {
     EXPECT_FLOAT_EQ(d.material.ambientRGBA.x, 0.1f);
     EXPECT_EQ(zrenderMan.materialColorSet, 1);
     // A loaded texture puts the device material back to white.
-    mat.texture = &tex;
+    mat.SetTexture(&tex);
     zrenderMan.DrawVertexBuffer(&unlit, 0, 3, nullptr, 0, &mat, 0);
     EXPECT_EQ(renderer.draws.back().tex[0], &tex);
     EXPECT_EQ(renderer.draws.back().material.diffuseRGBA.y, 1.0f);
