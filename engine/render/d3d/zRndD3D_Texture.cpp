@@ -482,6 +482,14 @@ int zCTex_D3D::XTEX_BuildSurfaces(int build) {
 int zCTex_D3D::RemoveTexture() {
     if (!CheckInit("X: zCTex_D3D::RemoveTexture: uninitialized pointer called")) return 0;
     zD3D_UnregisterTexture(this);
+    // A stage that shows this texture binds it anew next time (its surfaces change).
+    if (zCRnd_D3D* rnd = Renderer()) {
+        for (zCTexture*& t : rnd->stageTexture)
+            if (t == this) {
+                t = nullptr;
+                rnd->lastMaterial = nullptr;
+            }
+    }
     if (IDirectDrawSurface7* top = surfaces[0]) {
         const bool cacheable = IsPow2(texInfo.sizeX) && IsPow2(texInfo.sizeY);
         if (!cacheable || !global_surfaceCache.CacheInSurface(top, slotKey)) top->Release();

@@ -60,7 +60,12 @@ public:
         poly.Unclip();
         poly.material = mat ? mat->Get() : nullptr;
     }
-    ~tScreenPoly() { poly.material = nullptr; }
+    // The records of this frame lose their vertices, which go now.
+    ~tScreenPoly() {
+        poly.material = nullptr;
+        for (int i = 0; i < poly.polyNumVert; i++)
+            verts[size_t(i)].ResetVertexTransform();
+    }
     zCPolygon* operator->() { return &poly; }
     zCPolygon* Get() { return &poly; }
 

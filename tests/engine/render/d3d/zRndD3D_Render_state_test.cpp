@@ -46,11 +46,14 @@ protected:
 TEST_F(ImmediateTest, LightRecordsFollowTheLightType) {
     zCRenderLight point = Light(zLIGHT_TYPE_POINT, zVEC3(255, 0, 0));
     EXPECT_EQ(rnd->SetLight(0, &point), 1);
-    EXPECT_EQ(CountRecords("SetLight 0 POINT diffuse=(1 0 0) pos=(1 2 3) dir=(0 0 0) range=1000 att=(0 0.009 0)"), 1);
+    EXPECT_EQ(
+        CountRecords("SetLight 0 POINT diffuse=(1 0 0) pos=(1 2 3) dir=(0 0 0) range=1000 att=(0 0.009 0)"),
+        1);
     EXPECT_EQ(CountRecords("LightEnable 0 1"), 1);
     zCRenderLight spot = Light(zLIGHT_TYPE_SPOT, zVEC3(0, 255, 0));
     EXPECT_EQ(rnd->SetLight(1, &spot), 1);
-    EXPECT_EQ(CountRecords("SetLight 1 SPOT diffuse=(0 1 0) pos=(1 2 3) dir=(0 0 0) range=1000 att=(0 1 0)"), 1);
+    EXPECT_EQ(CountRecords("SetLight 1 SPOT diffuse=(0 1 0) pos=(1 2 3) dir=(0 0 0) range=1000 att=(0 1 0)"),
+              1);
     zCRenderLight dir = Light(zLIGHT_TYPE_DIR, zVEC3(0, 0, 255));
     dir.directionLS = zVEC3(0, 0, 0);
     EXPECT_EQ(rnd->SetLight(2, &dir), 1);
