@@ -13,7 +13,7 @@
 #include "engine/render/zTexFile.h"
 
 #include <benchmark/benchmark.h>
-#include <squish.h>
+#include "platform/s3tc/s3tc.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -153,7 +153,7 @@ void BM_SquishBlocks(benchmark::State& state) {
                                 q[2] = p[2];
                                 q[3] = p[3];
                             }
-                        squish::Compress(rgba, dst, squish::kDxt1 | squish::kColourClusterFit, g_metric);
+                        s3tc::CompressBlock(rgba, s3tc::DXT1, g_metric, dst);
                         dst += 8;
                     }
                 s /= 2;
@@ -172,8 +172,7 @@ void BM_SquishCompressImage(benchmark::State& state) {
         for (const auto& chain : env.chains) {
             int s = kSize;
             for (const auto& level : chain) {
-                squish::CompressImage(level.data(), s, s, s * 4, out.data(),
-                                      squish::kDxt1 | squish::kColourClusterFit, g_metric);
+                s3tc::CompressImage(level.data(), s, s, s3tc::DXT1, g_metric, out.data());
                 s /= 2;
             }
             benchmark::DoNotOptimize(out.data());

@@ -1,7 +1,10 @@
 // Per-frame vertex transforms, the debug line cache and the engine counters.
 #include "engine/render/z3d.h"
 
-#include <cstring>
+#include <cmath>
+
+#include "engine/render/zCamera.h"
+#include "engine/render/zRenderer.h"
 
 // ---- Per-frame vertex transforms ----
 
@@ -39,7 +42,6 @@ void zCVertex::ResetVertexTransform() {
 // ---- Engine counters ----
 
 zTEngineStats zengineStats{};
-void (*zTEngineStats::s_print)(int x, int y, const zSTRING& text) = nullptr;
 
 void zTEngineStats::PrintScreen(int x, int y) {
     if (x == -1) x = 6600;
@@ -58,20 +60,20 @@ void zTEngineStats::PrintScreen(int x, int y) {
         {"cdPlanes : ", numCollisionPlanes},
         {"traceRay : ", numTraceRays},
     };
-    if (s_print) {
-        int k = 0;
-        for (const auto& r : rows)
-            s_print(x, y + 200 * k++, zSTRING(r.label) + zSTRING(int(r.value)));
-    }
+    int k = 0;
+    for (const auto& r : rows)
+        zCLineCacheLink::S_Get().PrintScreen(x, y + 200 * k++, zSTRING(r.label) + zSTRING(int(r.value)));
     *this = zTEngineStats{};
 }
 
 // ---- Debug lines ----
 
 zCLineCache zlineCache;
-zCLineCacheView* zCLineCache::s_screenView = nullptr;
 
 namespace {
+zCLineCacheLink g_baseLink;
+zCLineCacheLink* g_link = nullptr;
+
 // The global cache is the debug line sink from the start.
 struct zTLineCacheActivator {
     zTLineCacheActivator() { zCDebugLineSink::S_SetActive(&zlineCache); }
@@ -92,14 +94,76 @@ void zCLineCache::Line(int x1, int y1, int x2, int y2, const zCOLOR& color) {
     lines[numLines++] = {x1, y1, x2, y2, color};
 }
 
-void zCLineCache::Flush(zCLineCacheView* view) {
+void zCLineCache::Flush(zCViewBase* view) {
+    zCLineCacheLink& link = zCLineCacheLink::S_Get();
     if (view)
         for (int i = 0; i < numLines; i++) {
             const zTLine& l = lines[i];
-            view->Line(view->anx(l.x1), view->any(l.y1), view->anx(l.x2), view->any(l.y2), l.color);
+            link.Line(view, link.anx(view, l.x1), link.any(view, l.y1), link.anx(view, l.x2), link.any(view, l.y2),
+                      l.color);
         }
     numLines = 0;
 }
 
-void zCLineCache::Line3D(const zVEC3&, const zVEC3&, const zCOLOR&, int) {}
-void zCLineCache::LineCS3D(const zVEC3&, const zVEC3&, const zCOLOR&) {}
+void zCLineCache::ProjectAndDraw(zVEC3 a, zVEC3 b, const zCOLOR& color, int useDepth) {
+    const zCCamera* cam = zCCamera::activeCam;
+    auto project = [cam](const zVEC3& p, int& x, int& y) {
+        const float invZ = 1.0f / p.z;
+        x = int(std::lrint(cam->vpXCenter)) + int(std::lrint(cam->viewDistX * p.x * invZ));
+        y = int(std::lrint(cam->vpYCenter)) - int(std::lrint(cam->viewDistY * p.y * invZ));
+    };
+    int x1, y1, x2, y2;
+    project(a, x1, y1);
+    project(b, x2, y2);
+    if (!useDepth) {
+        Line(x1, y1, x2, y2, color);
+        return;
+    }
+    if (!zCLineCacheLink::S_Get().ClipLineToScreen(x1, y1, x2, y2) || !zrenderer) return;
+    zrenderer->DrawLineZ(float(x1), float(y1), 1.0f / a.z, float(x2), float(y2), 1.0f / b.z, color);
+}
+
+void zCLineCache::Line3D(const zVEC3& from, const zVEC3& to, const zCOLOR& color, int useDepth) {
+    const zCCamera* cam = zCCamera::activeCam;
+    if (!cam || !cam->connectedVob) return;
+    const zMAT4 toCam = zCCameraLink::S_Get().GetVobTrafoObjToWorld(cam->connectedVob).InverseLinTrafo();
+    zVEC3 a = toCam * from, b = toCam * to;
+    if (a.z <= 0 && b.z <= 0) return;
+    Alg_ClipAtZ0(a, b);
+    // An end exactly at the camera plane.
+    if (a.z <= 0) a.z = 0.00001f;
+    if (b.z <= 0) b.z = 0.00001f;
+    ProjectAndDraw(a, b, color, useDepth);
+}
+
+void zCLineCache::LineCS3D(const zVEC3& from, const zVEC3& to, const zCOLOR& color) {
+    zCCamera* cam = zCCamera::activeCam;
+    if (!cam) return;
+    cam->Activate();
+    zVEC3 a = from, b = to;
+    if (a.z <= 0 && b.z <= 0) return;
+    Alg_ClipAtZ0(a, b);
+    if (a.z <= 0 || b.z <= 0) return;
+    ProjectAndDraw(a, b, color, 1);
+}
+
+// ---- The views as the line cache sees them ----
+
+int zCLineCacheLink::anx(zCViewBase*, int) {
+    return 0;
+}
+int zCLineCacheLink::any(zCViewBase*, int) {
+    return 0;
+}
+void zCLineCacheLink::Line(zCViewBase*, int, int, int, int, const zCOLOR&) {}
+int zCLineCacheLink::ClipLineToScreen(int&, int&, int&, int&) {
+    return 1;
+}
+void zCLineCacheLink::PrintScreen(int, int, const zSTRING&) {}
+
+zCLineCacheLink& zCLineCacheLink::S_Get() {
+    return g_link ? *g_link : g_baseLink;
+}
+void zCLineCacheLink::S_SetActive(zCLineCacheLink* link) {
+    g_link = link;
+}

@@ -60,18 +60,28 @@ struct zTRenderContext {
 
 // ---- Debug lines ----
 
-// The screen-view operations the line cache draws through (the views implement them). Pixel
-// coordinates unless a line says otherwise.
-class zCLineCacheView {
+class zCViewBase; // engine/ui
+
+// What the line cache and the counter print need of the views: the view a flush draws into and the
+// global screen view. The views install an implementation with S_SetActive; the base class is the
+// behaviour without views: nothing is drawn into a view or printed, and depth lines are not clipped.
+class zCLineCacheLink {
 public:
-    virtual ~zCLineCacheView() = default;
-    // Pixels to the view's virtual units (0..8191 across the view).
-    virtual int anx(int x) = 0;
-    virtual int any(int y) = 0;
-    // Clips a pixel line to the view; 0 when nothing is left.
-    virtual int ClipLine(int& x1, int& y1, int& x2, int& y2) = 0;
-    // A line in virtual units.
-    virtual void Line(int x1, int y1, int x2, int y2, const zCOLOR& color) = 0;
+    virtual ~zCLineCacheLink() = default;
+    // zCViewBase::anx / any: pixels to the view's virtual units (0..8191 across the view).
+    virtual int anx(zCViewBase* view, int x);
+    virtual int any(zCViewBase* view, int y);
+    // zCViewBase::Line: a line in the view's virtual units.
+    virtual void Line(zCViewBase* view, int x1, int y1, int x2, int y2, const zCOLOR& color);
+    // zCViewBase::ClipLine of the global screen view (pixels); 0 when nothing is left.
+    virtual int ClipLineToScreen(int& x1, int& y1, int& x2, int& y2);
+    // zCView::Print on the global screen view (virtual units).
+    virtual void PrintScreen(int x, int y, const zSTRING& text);
+
+    // The installed link; never null (the base behaviour when none is installed).
+    static zCLineCacheLink& S_Get();
+    // Not owned; null returns to the base behaviour.
+    static void S_SetActive(zCLineCacheLink* link);
 };
 
 // Queues and draws debug lines. The global zlineCache makes itself the active debug line sink.
@@ -90,7 +100,7 @@ public:
     // Queues a screen line (pixels). A full queue keeps what it holds and drops the new line.
     void Line(int x1, int y1, int x2, int y2, const zCOLOR& color) override;
     // Draws every queued line into the view, in order, and empties the queue.
-    void Flush(zCLineCacheView* view);
+    void Flush(zCViewBase* view);
     // A world-space line for the active camera: queued without depth, drawn at once with depth.
     void Line3D(const zVEC3& from, const zVEC3& to, const zCOLOR& color, int useDepth) override;
     // A camera-space line, drawn at once with depth.
@@ -102,8 +112,9 @@ public:
     int numLines = 0;
     zTLine* lines = nullptr; // owned
 
-    // The screen view that depth lines are clipped to (not owned; null: not clipped).
-    static zCLineCacheView* s_screenView;
+private:
+    // Projects two camera-space points with the active camera and draws or queues the line.
+    void ProjectAndDraw(zVEC3 a, zVEC3 b, const zCOLOR& color, int useDepth);
 };
 
 extern zCLineCache zlineCache;
@@ -121,12 +132,9 @@ struct zTEngineStats {
     std::int32_t numCollisionPlanes;
     std::int32_t numTraceRays;
 
-    // Prints the nine counters at virtual screen coordinates (-1: 6600 across, 1000 down), one
-    // line each 200 units lower, then zeroes them.
+    // Prints the nine counters on the screen view at virtual coordinates (-1: 6600 across, 1000
+    // down), one line each 200 units lower, then zeroes them.
     void PrintScreen(int x, int y);
-
-    // Where PrintScreen prints (the screen view's Print, virtual units); null: nothing is printed.
-    static void (*s_print)(int x, int y, const zSTRING& text);
 };
 static_assert(sizeof(zTEngineStats) == 36, "nine 32-bit counters");
 

@@ -9,6 +9,7 @@
 #include "engine/base/zTypes.h"
 #include "engine/base/zoption.h"
 #include "engine/math/zPolygon.h"
+#include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 
 int playerLightInt = 7000;
@@ -184,13 +185,13 @@ void zCRenderLightContainer::CollectLights(const zTRenderContext& ctx) {
     // Everything below reads the world's objects.
     zCRenderLightVobLink* link = g_link;
     if (!link || !ctx.vob || !ctx.cam) return;
-    trafoObjToCam = link->GetCameraViewTrafo(ctx.cam) * link->GetTrafoObjToWorld(ctx.vob);
+    trafoObjToCam = ctx.cam->GetTransform(zCAM_TRAFO_VIEW) * link->GetTrafoObjToWorld(ctx.vob);
 
     CollectLights_DynLights(ctx);
     CollectLights_StatLights(ctx);
 
     if (playerLightInt > 100) {
-        if (zCVob* camVob = link->GetCameraVob(ctx.cam)) {
+        if (zCVob* camVob = ctx.cam->connectedVob) {
             if (zCRenderLight* l = AddLight()) {
                 const zMAT4& t = link->GetTrafoObjToWorld(camVob);
                 l->lightType = zLIGHT_TYPE_POINT;

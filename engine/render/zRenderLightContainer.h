@@ -98,12 +98,6 @@ public:
     // The leaf containing the position (zCBspBase::FindLeaf from the tree's root), or null.
     virtual zCBspLeaf* FindLeaf(zCWorld* world, const zVEC3& position) = 0;
 
-    // ---- cameras ----
-    // The camera's view transform (world to camera space).
-    virtual const zMAT4& GetCameraViewTrafo(zCCamera* camera) = 0;
-    // The vob connected to the camera, or null.
-    virtual zCVob* GetCameraVob(zCCamera* camera) = 0;
-
     static zCRenderLightVobLink* S_GetActive();
     // Not owned; null removes it (the dynamic-light cache should be emptied first).
     static void S_SetActive(zCRenderLightVobLink* link);

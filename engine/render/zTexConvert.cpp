@@ -6,7 +6,7 @@
 #include "engine/render/zTexConvPalette.h"
 #include "engine/render/zTexFile.h"
 
-#include <squish.h>
+#include "platform/s3tc/s3tc.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -237,7 +237,7 @@ void Reduce(unsigned char* img, int w, int h, bool detail) {
 
 } // namespace
 
-// ---- DXT through libsquish ---------------------------------------------------------------------------
+// ---- DXT through the S3TC kit ----------------------------------------------------------------------------
 
 namespace zTexDXT {
 
@@ -247,9 +247,8 @@ float g_metric[3] = {0.3086f, 0.6094f, 0.0820f};
 
 void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format,
             unsigned char* blocks) {
-    const int flags =
-        (format == zRND_TEX_FORMAT_DXT1 ? squish::kDxt1 : squish::kDxt3) | squish::kColourClusterFit;
-    // the library takes red, green, blue, alpha bytes
+    const s3tc::Format f = format == zRND_TEX_FORMAT_DXT1 ? s3tc::DXT1 : s3tc::DXT3;
+    // the kit takes red, green, blue, alpha bytes
     const std::size_t n = std::size_t(width) * height;
     unsigned char* rgba = static_cast<unsigned char*>(std::malloc(n * 4));
     if (!rgba) {
@@ -262,19 +261,19 @@ void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureForma
         rgba[4 * i + 2] = bgra[4 * i];
         rgba[4 * i + 3] = bgra[4 * i + 3];
     }
-    squish::CompressImage(rgba, width, height, width * 4, blocks, flags, g_metric);
+    s3tc::CompressImage(rgba, width, height, f, g_metric, blocks);
     std::free(rgba);
 }
 
 void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format,
             unsigned char* bgra) {
     const bool dxt1 = format == zRND_TEX_FORMAT_DXT1;
-    const int flags = dxt1 ? squish::kDxt1 : squish::kDxt3;
+    const s3tc::Format f = dxt1 ? s3tc::DXT1 : s3tc::DXT3;
     const int blockBytes = dxt1 ? 8 : 16;
     unsigned char rgba[64];
     for (int by = 0; by < height; by += 4)
         for (int bx = 0; bx < width; bx += 4) {
-            squish::Decompress(rgba, blocks, flags);
+            s3tc::DecompressBlock(blocks, f, rgba);
             blocks += blockBytes;
             for (int y = 0; y < 4; ++y) {
                 const unsigned char* s = rgba + 16 * y;

@@ -531,7 +531,7 @@ public:
     static void SetTextureLayer(zCRndD3D_TextureLayer* layer) { s_textureLayer = layer; }
     // How materials are read (not owned; null: none).
     static void SetMaterialLink(zCRndD3D_MaterialLink* link) { s_materialLink = link; }
-    // The active camera's far clip distance; installed by the camera (null: no active camera).
+    // Overrides the far clip distance the frame takes from the active camera (null: none).
     static float (*s_activeCamFarClip)();
 
 protected:

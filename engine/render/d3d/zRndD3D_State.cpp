@@ -5,6 +5,7 @@
 
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/d3d/zRndD3D_Log.h"
+#include "engine/render/zCamera.h"
 
 namespace {
 uint32_t FloatBits(float f) {
@@ -280,7 +281,7 @@ void zCRnd_D3D::BeginFrame() {
     ResetStatistics();
     for (auto& b : alphaSortBuckets)
         b = nullptr;
-    xd3d_zMAX = s_activeCamFarClip ? s_activeCamFarClip() : 65535.0f;
+    xd3d_zMAX = s_activeCamFarClip ? s_activeCamFarClip() : zCCamera::S_GetActiveFarClipZ();
     if (xd3d_zMAX < 500.0f) xd3d_zMAX = 500.0f;
     alphaSortScale = 256.0f / xd3d_zMAX;
     if (!projectionSet) {
