@@ -99,8 +99,8 @@ void zCLineCache::Flush(zCViewBase* view) {
     if (view)
         for (int i = 0; i < numLines; i++) {
             const zTLine& l = lines[i];
-            link.Line(view, link.anx(view, l.x1), link.any(view, l.y1), link.anx(view, l.x2), link.any(view, l.y2),
-                      l.color);
+            link.Line(view, link.anx(view, l.x1), link.any(view, l.y1), link.anx(view, l.x2),
+                      link.any(view, l.y2), l.color);
         }
     numLines = 0;
 }
