@@ -1,7 +1,9 @@
 #pragma once
 // The Direct3D 7 renderer: device set-up and enumeration, video modes and presentation, render-state
-// caches, the renderer object with its frames, and its vertex buffers. Main thread only, except where
-// a line says otherwise (the busy flag `xd3d_dd7inuse` is shared with the texture loader thread).
+// caches, the renderer object with its frames, its vertex buffers, the polygon and alpha paths, and
+// the Direct3D textures with their surface caches. Main thread only, except where a line says
+// otherwise (textures are filled on the loader thread; the busy flag `xd3d_dd7inuse` serialises
+// their DirectDraw calls with the presentation).
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -177,10 +179,6 @@ public:
 
     int HasAlpha16() const { return hasAlpha16; }
     IDirectDrawSurface7* GetSurface(int level) const { return surfaces[level]; }
-    // zCTexture's own alpha flag.
-    int HasAlphaFlag() { return zCTexture::HasAlpha(); }
-    // The cache state as the resource manager sees it.
-    using zCResource::SetCacheState;
 
     // The layer the device set-up talks to about textures and caches.
     static zCRndD3D_TextureLayer* S_GetTextureLayer();
