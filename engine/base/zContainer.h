@@ -66,7 +66,7 @@ public:
         if (this == &other) return *this;
         EmptyList();
         if (numAlloc < other.numInArray) AllocAbs(other.numInArray);
-        for (int i = 0; i < other.numInArray; ++i) new (array + i) T(other.array[i]);
+        for (int i = 0; i < other.numInArray; ++i) ::new (static_cast<void*>(array + i)) T(other.array[i]);
         numInArray = other.numInArray;
         return *this;
     }
@@ -101,10 +101,10 @@ public:
         if (numInArray >= numAlloc && &v >= array && &v < array + numInArray) {
             T copy(v); // v lives in the block that growing frees
             GrowIfFull();
-            new (array + numInArray) T(std::move(copy));
+            ::new (static_cast<void*>(array + numInArray)) T(std::move(copy));
         } else {
             GrowIfFull();
-            new (array + numInArray) T(v);
+            ::new (static_cast<void*>(array + numInArray)) T(v);
         }
         ++numInArray;
     }
@@ -119,7 +119,7 @@ public:
         }
         T copy(v); // v may live in this array
         GrowIfFull();
-        new (array + numInArray) T(std::move(array[numInArray - 1]));
+        ::new (static_cast<void*>(array + numInArray)) T(std::move(array[numInArray - 1]));
         for (int i = numInArray - 1; i > pos; --i) array[i] = std::move(array[i - 1]);
         array[pos] = std::move(copy);
         ++numInArray;
@@ -186,7 +186,7 @@ public:
     }
     // Makes every allocated slot count as used (default-constructed).
     void MarkNumAllocUsed() {
-        for (int i = numInArray; i < numAlloc; ++i) new (array + i) T();
+        for (int i = numInArray; i < numAlloc; ++i) ::new (static_cast<void*>(array + i)) T();
         numInArray = numAlloc;
     }
     // Sets the count, default-constructing new entries (growing exactly as needed).
@@ -194,7 +194,7 @@ public:
         if (n < 0) n = 0;
         while (numInArray > n) array[--numInArray].~T();
         if (n > numAlloc) AllocAbs(n);
-        while (numInArray < n) new (array + numInArray++) T();
+        while (numInArray < n) ::new (static_cast<void*>(array + numInArray++)) T();
     }
 
     // Public like the fields of the original containers: the block, its capacity, the count.
@@ -210,7 +210,7 @@ protected:
     void Reallocate(int n) {
         T* block = static_cast<T*>(::operator new(sizeof(T) * static_cast<std::size_t>(n)));
         for (int i = 0; i < numInArray; ++i) {
-            new (block + i) T(std::move(array[i]));
+            ::new (static_cast<void*>(block + i)) T(std::move(array[i]));
             array[i].~T();
         }
         ::operator delete(static_cast<void*>(array));
@@ -704,8 +704,8 @@ public:
             Entry& e = m_table[s];
             if (e.state == kUsed) continue;
             if (e.state == kDeleted) --m_deleted;
-            new (&e.key) K(key);
-            new (&e.data) V();
+            ::new (static_cast<void*>(&e.key)) K(key);
+            ::new (static_cast<void*>(&e.data)) V();
             e.state = kUsed;
             ++m_used;
             return &e.data;

@@ -1,0 +1,265 @@
+#pragma once
+// zCMesh: the plain polygon mesh. Shared vertices, polygons with one feature (normal, light
+// colours, texture coordinates) per corner, a material and an optional lightmap per polygon,
+// and the mesh's boxes. As a visual it is what a vob shows for ".BSP" and for every mesh that
+// Load returns; as the level mesh it holds the static world geometry.
+//
+// Two storage forms: listed (every element its own pool element, owned through vertList,
+// polyList and, while features are shared and listed, featList) and packed (the blocks
+// vertArray, polyArray, featArray made at once by a packed read; lists over them only on
+// demand). Editing operations bring the mesh to listed form first.
+//
+// Meshes are shared by name through Load (reference counted). Everything here runs on the
+// main thread: the table of meshes, the vertex merge cache and the importer table are
+// unprotected globals.
+
+#include "engine/base/zContainer.h"
+#include "engine/base/zstring.h"
+#include "engine/math/zAlgebra.h"
+#include "engine/math/zBVolume.h"
+#include "engine/math/zPolygon.h"
+#include "engine/math/zTypes3D.h"
+#include "engine/mesh/zVisual.h"
+
+#include <cstdint>
+
+class zCFileBIN;
+class zCMaterial;
+class zCMesh;
+class zCCamera; // engine/render
+
+// A source importer: fills the (empty) mesh from the file and names it; 1 on success.
+using zTMeshImportFunc = int (*)(const zSTRING& fileName, zCMesh* mesh);
+
+// The spatial tree as the vertex normals use it to find the neighbours of a polygon; the tree
+// implements it.
+class zCMeshPolyQuery {
+public:
+    virtual ~zCMeshPolyQuery() = default;
+    // The polygons of all leaves the box touches (possibly of other meshes). The array stays
+    // the query's and is valid until its next call.
+    virtual void CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& polys, int& numPolys) = 0;
+};
+
+class zCMesh : public zCVisual {
+    zCLASS_DECLARATION(zCMesh) public : enum zTCalcVertNormalMode {
+        zVERTNORMAL_MATERIAL = 0, // smooth across neighbours within the material's smoothing angle
+        zVERTNORMAL_SMOOTH = 1,   // smooth across all neighbours at the vertex
+        zVERTNORMAL_FLAT = 2      // every corner takes its polygon's normal
+    };
+
+    // Empty, named "#" + the number of living meshes, entered in the table of meshes.
+    zCMesh();
+    // Empties the mesh and leaves the table (only through Release).
+    ~zCMesh() override;
+
+    // ---- visual ----------------------------------------------------------------------------
+    // Drawing comes with the renderer; until then nothing is drawn (0).
+    int Render(zTRenderContext& ctx) override;
+    zTBBox3D GetBBox3D() override { return bbox3D; }
+    zCOBBox3D* GetOBBox3D() override { return &obbox3D; }
+    zSTRING GetVisualName() override { return meshName; }
+    void DynLightVisual(const zCArray<zCVobLight*>&, zMAT4*) override {}
+    // Index 0: ".BSP".
+    const zSTRING* GetFileExtension(int index) override;
+    int GetAlphaTestingEnabled() const override { return alphaTesting; }
+    void SetAlphaTestingEnabled(int on) override { alphaTesting = on; }
+    // Load (name, 0).
+    zCVisual* LoadVisualVirtual(const zSTRING& name) const override;
+
+    // ---- by name ---------------------------------------------------------------------------
+    // The mesh for a file name with one reference for the caller, or null (warning logged):
+    // a living mesh of the same key (file name and extension, any directory, any case), else
+    // its compiled twin (file name without extension + ".MSH" in DIR_COMPILED_MESHES, used when
+    // current), else the imported source (below DIR_MESHES or anywhere below the root), whose
+    // compiled twin is then written. keepTriangles: no merging of triangles before writing.
+    static zCMesh* Load(const zSTRING& fileName, int keepTriangles = 0);
+    // The living mesh with exactly that name (case-sensitive), no reference added; or null.
+    static zCMesh* SearchName(const zSTRING& name);
+    // Importers by extension: Load imports a source whose extension contains part with the
+    // first registered importer that matches ("3DS", then "BSP"). Registering a part again
+    // replaces its importer; null removes it.
+    static void S_RegisterImporter(const zSTRING& part, zTMeshImportFunc importer);
+
+    // Quad of 100 x 100 in the xy plane (two-sided: a second polygon facing the other way).
+    static zCMesh* CreateQuadMesh(int twoSided);
+    static zCMesh* CreateTriMesh();
+
+    // ---- storage forms ---------------------------------------------------------------------
+    // Lists (views) over the packed blocks that have none.
+    void CreateListsFromArrays();
+    // Frees the lists that are only views over packed blocks.
+    void ClearLists();
+    // The packed blocks become pool elements owned through the lists.
+    void ArraysToLists();
+    // Frees everything; name, boxes and the table entry stay.
+    void DeleteAll();
+    int IsPacked() const { return polyArray || vertArray ? 1 : 0; }
+    // The polygon at the index in either form.
+    zCPolygon* SharePoly(int index) const { return polyArray ? polyArray + index : polyList[index]; }
+    zCVertex* ShareVert(int index) const { return vertArray ? vertArray + index : vertList[index]; }
+
+    // ---- vertices ----------------------------------------------------------------------------
+    // Room for n more vertices (at least 1).
+    void AllocVerts(int n);
+    // A new vertex (no merging); entered into the merge cache while it is active.
+    zCVertex* AddVertex(const zVEC3& position);
+    // Takes over the vertex object.
+    zCVertex* AddVertex(zCVertex* vertex);
+    // An existing vertex within 0.01 on every axis, else a new one.
+    zCVertex* AddVertexSmart(const zVEC3& position);
+
+    // ---- polygons ----------------------------------------------------------------------------
+    // Room for n more polygons (at least 1).
+    void AllocPolys(int n);
+    zCPolygon* AddPoly();
+    // Takes over the polygon object.
+    zCPolygon* AddPoly(zCPolygon* poly);
+    // Corners as given; the plane is computed.
+    zCPolygon* AddPoly(zCVertex* a, zCVertex* b, zCVertex* c);
+    zCPolygon* AddPoly(zCVertex* a, zCVertex* b, zCVertex* c, zCVertex* d);
+    // Corners through AddVertexSmart, with texture coordinates.
+    zCPolygon* AddPoly(const zVEC3& p0, const zVEC3& p1, const zVEC3& p2, const zVEC2& uv0, const zVEC2& uv1,
+                       const zVEC2& uv2);
+    // Deletes the polygon (its vertices stay); one of another mesh changes nothing.
+    void DeletePoly(zCPolygon* poly);
+
+    // ---- whole-mesh edits --------------------------------------------------------------------
+    // Every polygon gets the material (a reference each).
+    void SetMaterial(zCMaterial* material);
+    void CalcNormals();
+    // From the vertex positions (fromVertices) or through a new oriented box tree; a mesh
+    // without vertices or polygons gets -0.1 .. 0.1.
+    void CalcBBox3D(int fromVertices);
+    // Moves the centroid of the vertices to the origin.
+    void Center();
+    void TransformAllVerts(const zMAT4& trafo, int recalc);
+    // Positions and box scaled per axis (planes not recomputed).
+    void Scale(float x, float y, float z);
+    void ScaleXZ(float x, float z);
+    void SetDefaultPlanarMapping(float uScale, float vScale);
+    // Fatal error for a polygon that is no portal and has no material.
+    void CheckForMaterials();
+
+    // ---- light colours of all polygons -------------------------------------------------------
+    void ResetStaticLight();
+    void SetStaticLight(const zCOLOR& c);
+    void SetLightDyn(const zCOLOR& c);
+    void SetLightStatAlpha(std::uint8_t alpha);
+    void ResetLightDynToLightStat();
+    void AddToLightDyn(const zCOLOR& c);
+    void DynLightScalePrelit(const zCOLOR&) {}
+
+    // ---- the renderer's per-frame vertex transforms ------------------------------------------
+    // zCVertex::ResetVertexTransforms and ResetVertexTransform belong to the renderer's transform
+    // pool, which installs them here; without them a vertex's transformIndex is only cleared.
+    struct zTVertexTransformReset {
+        void (*all)() = nullptr;                 // every record is given back
+        void (*one)(zCVertex* vertex) = nullptr; // the vertex's record loses it; index 0
+    };
+    static void S_SetVertexTransformReset(const zTVertexTransformReset& reset);
+
+    // ---- vertex merge cache ------------------------------------------------------------------
+    // Fills the cache from the mesh's vertices and switches it on.
+    static void S_InitVertexMergeCache(zCMesh* mesh);
+    static void S_DeleteVertexMergeCache();
+
+    // ---- feature sharing and vertex normals --------------------------------------------------
+    // Normals within dot 0.7 and texture coordinates within 0.03 (light colours not compared).
+    static int S_FeaturesAreEqual(const zCVertFeature& a, const zCVertFeature& b);
+    // Corners of one vertex with equal features share one feature of featArray.
+    void ShareFeatures();
+    // Every polygon owns copies of its features again.
+    void UnshareFeatures();
+    // Every corner's normal; the planes must be up to date. The tree finds the neighbours of
+    // big meshes (null: all polygons of the mesh).
+    void CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree = nullptr);
+    // Clears the smooth flag of every polygon's material (shared: every user is affected).
+    void UnSmoothMesh();
+
+    // ---- compiled mesh file (".MSH") ---------------------------------------------------------
+    // The engine build number << 8, plus 9.
+    static std::uint16_t GetFileVersion();
+    // Writes the chunks 0xB000..0xB060 of the polygons (a mesh and its own list). 1 when
+    // everything was written.
+    static int SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* mesh);
+    int SaveMSH(zCFileBIN& file);
+    // The file in DIR_COMPILED_MESHES, replaced only by a complete new one. 1 on success.
+    int SaveMSH(const zSTRING& fileName);
+    // Reads a mesh from the file's position up to the end chunk (or the end of the file):
+    // packed with shared features, or listed. 0 (logged) on a wrong version, a stale source
+    // with "ZAUTOCONVERTDATA", a material that cannot be read, and on damaged data (cut chunks,
+    // indices outside their lists, missing vertex, feature or polygon chunks); the mesh is then
+    // empty but for its name.
+    int LoadMSH(zCFileBIN& file, int packed);
+    // The file in DIR_COMPILED_MESHES.
+    int LoadMSH(const zSTRING& fileName, int packed);
+
+    // ---- clean-up and conversion -------------------------------------------------------------
+    // Merges adjacent coplanar triangles of one material with a continuous mapping into convex
+    // polygons of at most 21 corners; merged-away polygons are deleted from mesh when given.
+    static void ConvertTrisToNPolys(zCPolygon** polys, int numPolys, zCMesh* mesh, int sectorPolysOnly);
+    // Deletes every polygon without a plane, with its unused vertices.
+    void RemoveDegeneratePolys();
+    // Deletes one polygon and its vertices that no other polygon uses.
+    void DeletePolyAndVerts(unsigned long index);
+    void DeletePolyAndVerts(zCPolygon* poly);
+    // Adds copies of other's vertices (through trafo; merged within 0.01 unless
+    // zCPolygon::s_bAddVobsToMesh) and polygons. other must have its lists.
+    void MergeMesh(zCMesh* other, const zMAT4& trafo);
+    // polyList by material address (quicksort).
+    void SortPolysByMaterial();
+    // Polygons, vertices and features by the first position of the polygons in list.
+    void SortPolysByList(zCPolygon** list, int n);
+    void FlipPolys();
+
+    // ---- with the renderer (defined by the drawing and lightmap code) ------------------------
+    int Render(zTRenderContext& ctx, zCOLOR* color);
+    int RenderHorizon(zTRenderContext& ctx, float depth);
+    void RenderDecal(float screenX, float screenY, float depth, int nearDepth);
+    void RenderDecal(zTRenderContext& ctx, int nearDepth);
+    void RenderDecalHorizon(float screenX, float screenY, float depth, float horizonDepth);
+    void PrelightMesh(zMAT4* trafo);
+    zCPolygon* CheckRayPolyIntersection(const zVEC3& start, const zVEC3& ray, zVEC3& hit);
+    zCPolygon* CheckRayPolyIntersection(zCCamera& cam, int x, int y, zVEC3& hit);
+    zCPolygon* PickPolygon(const zVEC3& start, const zVEC3& ray, zVEC3& hit);
+    zCPolygon* PickPolygon(zCCamera& cam, int x, int y, zVEC3& hit);
+    void CombineLightmaps();
+
+    // ---- data ----------------------------------------------------------------------------------
+    int numPoly = 0;
+    int numVert = 0;
+    int numFeat = 0; // shared features; meaningful only while featList or featArray exists
+    zCVertex** vertList = nullptr;
+    zCPolygon** polyList = nullptr;
+    zCVertFeature** featList = nullptr;
+    zCVertex* vertArray = nullptr;
+    zCPolygon* polyArray = nullptr;
+    zCVertFeature* featArray = nullptr;
+    zTBBox3D bbox3D{};
+    zCOBBox3D obbox3D;
+    zCMesh* next = nullptr;
+    zCMesh* prev = nullptr;
+    zSTRING meshName;
+    std::uint8_t hasLightmaps = 0;
+    int alphaTesting = 0;
+    int numVertAlloc = 0;
+    int numPolyAlloc = 0;
+
+    static zCMesh* s_meshRoot;
+    static int s_numMeshes;
+    static zCArraySort<zCVertex*> s_vertexCache;
+    static int s_usesVertexCache;
+    // Compiled files are checked against their sources ("ZAUTOCONVERTDATA").
+    static int s_autoConvertMeshes;
+
+private:
+    void FreeSharedFeatures();
+    void GrowVertList(int n);
+    void GrowPolyList(int n);
+    zCPolygon* AppendPoly(zCPolygon* poly);
+    zCVertex* VertexInMesh(const zVEC3& position);
+    // 1 when the texture coordinates are an affine function of the positions within 0.05.
+    static int CheckTexUVOnPlane(const zCArray<zCVertex*>& verts, const zCArray<zCVertFeature>& feats);
+    int LoadMSHChunks(zCFileBIN& file, int packed);
+};

@@ -1,0 +1,240 @@
+// Feature sharing and vertex normals.
+#include "engine/base/zError.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/mesh/zMesh_Internal.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+using namespace zmesh;
+
+int zCMesh::S_FeaturesAreEqual(const zCVertFeature& a, const zCVertFeature& b) {
+    if (a.normal * b.normal < 0.7f) return 0;
+    if (std::fabs(a.texu - b.texu) > 0.03f) return 0;
+    if (std::fabs(a.texv - b.texv) > 0.03f) return 0;
+    return 1;
+}
+
+void zCMesh::ShareFeatures() {
+    const bool wasShared = featArray || featList;
+    CreateListsFromArrays();
+    // the old shared features stay alive until every corner has been copied
+    zCVertFeature* oldArray = featArray;
+    zCVertFeature** oldList = featList;
+    const int oldNum = numFeat;
+    featArray = nullptr;
+    featList = nullptr;
+
+    zERR_MESSAGE(4, zERR_BEGIN, "M: Beginning to share vertex features...        ");
+    ResetVertexTransforms();
+    zERR_MESSAGE(5, 0, "M: Enumerating Vertices...                      ");
+    // index + 1, so that 0 marks a corner vertex that is not in this mesh's list
+    for (int i = 0; i < numVert; ++i)
+        vertList[i]->transformIndex = static_cast<std::uint32_t>(i + 1);
+
+    zERR_MESSAGE(5, 0, "M: Counting Features...                         ");
+    int totalCorners = 0;
+    for (int i = 0; i < numPoly; ++i)
+        totalCorners += polyList[i]->GetNumPolyVert();
+    zCVertFeature* work = AllocBlock<zCVertFeature>(totalCorners);
+    numFeat = 0;
+
+    zERR_MESSAGE(5, 0, "M: Building Mapping from Vertices to Features...");
+    // per vertex a chain of its features, newest first
+    std::vector<int> head(static_cast<std::size_t>(numVert), -1);
+    std::vector<int> older(static_cast<std::size_t>(totalCorners), -1);
+    int numShared = 0;
+    for (int p = numPoly - 1; p >= 0; --p) {
+        zCPolygon* poly = polyList[p];
+        const int n = poly->GetNumPolyVert();
+        zCVertFeature** chosen = zCPolygon::S_AllocPointers<zCVertFeature>(n);
+        for (int c = n - 1; c >= 0; --c) {
+            const zCVertFeature& f = *poly->feature[c];
+            const std::uint32_t vi = poly->vertex[c] ? poly->vertex[c]->transformIndex : 0;
+            int use = -1;
+            if (vi > 0 && vi <= static_cast<std::uint32_t>(numVert)) {
+                for (int k = head[vi - 1]; k >= 0; k = older[static_cast<std::size_t>(k)])
+                    if (S_FeaturesAreEqual(work[k], f)) {
+                        use = k;
+                        ++numShared;
+                        break;
+                    }
+            }
+            if (use < 0) {
+                use = numFeat++;
+                work[use] = f;
+                if (vi > 0 && vi <= static_cast<std::uint32_t>(numVert)) {
+                    older[static_cast<std::size_t>(use)] = head[vi - 1];
+                    head[vi - 1] = use;
+                }
+            }
+            chosen[c] = work + use;
+        }
+        poly->SetOwnFeatureBlock(nullptr);
+        zCPolygon::S_DeletePointers(poly->feature);
+        poly->feature = chosen;
+    }
+
+    zERR_MESSAGE(5, 0, "M: Cleaning up...                                    ");
+    for (int i = 0; i < numVert; ++i)
+        vertList[i]->transformIndex = 0;
+    zCVertFeature* block = AllocBlock<zCVertFeature>(numFeat);
+    for (int i = 0; i < numFeat; ++i)
+        block[i] = work[i];
+    for (int p = 0; p < numPoly; ++p) {
+        zCPolygon* poly = polyList[p];
+        for (int c = 0; c < poly->GetNumPolyVert(); ++c)
+            poly->feature[c] = block + (poly->feature[c] - work);
+    }
+    FreeBlock(work, totalCorners);
+    if (oldArray) {
+        delete[] oldList;
+        FreeBlock(oldArray, oldNum);
+    } else if (oldList) {
+        for (int i = 0; i < oldNum; ++i)
+            delete oldList[i];
+        delete[] oldList;
+    }
+    featArray = block;
+    (void)wasShared;
+
+    zERR_MESSAGE(4, zERR_END,
+                 "M: Shared " + zSTRING(numShared) + " of a total of " + zSTRING(totalCorners) +
+                     " vertex features. Memory conservation: " + zSTRING(numShared * 32) + " bytes.");
+    zERR_MESSAGE(4, 0,
+                 "M: Conservation from avoiding pointer boards: " +
+                     zSTRING((numPoly + numFeat + numVert) * 4) + " bytes.");
+    ClearLists();
+}
+
+void zCMesh::UnshareFeatures() {
+    ArraysToLists();
+    if (!featList) return;
+    for (int p = numPoly - 1; p >= 0; --p) {
+        zCPolygon* poly = polyList[p];
+        const int n = poly->GetNumPolyVert();
+        zCVertFeature* own = zCPolygon::S_AllocVertFeatures(n);
+        zCVertFeature** ptrs = zCPolygon::S_AllocPointers<zCVertFeature>(n);
+        for (int c = 0; c < n; ++c) {
+            own[c] = *poly->feature[c];
+            ptrs[c] = own + c;
+        }
+        zCPolygon::S_DeletePointers(poly->feature);
+        poly->feature = ptrs;
+        poly->SetOwnFeatureBlock(own);
+    }
+    FreeSharedFeatures(); // numFeat keeps its value
+}
+
+void zCMesh::UnSmoothMesh() {
+    ArraysToLists();
+    UnshareFeatures();
+    for (int i = 0; i < numPoly; ++i)
+        if (zCMaterial* m = polyList[i]->material) m->smooth = 0;
+}
+
+namespace {
+
+// The angle a polygon smooths within: 60 degrees for polygons of indoor sectors.
+float SmoothLimit(const zCPolygon* p) {
+    if (p->flags.sectorPoly) return 60.0f;
+    return p->material ? p->material->smoothAngle : 0.0f;
+}
+
+bool SmoothsAtAll(const zCPolygon* p) {
+    return p->flags.sectorPoly || (p->material && p->material->smooth);
+}
+
+float AngleDeg(const zVEC3& a, const zVEC3& b) {
+    const float d = a * b;
+    const float angle = d > 1.0f ? 0.0f : (d < -1.0f ? 3.1415927f : std::acos(d));
+    return angle * 57.29578f;
+}
+
+} // namespace
+
+void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree) {
+    ArraysToLists();
+    UnshareFeatures();
+    // Without a tree every polygon of the mesh that contains the vertex is a neighbour; they
+    // are found through the polygons of each vertex, in list order as a walk over all would
+    // meet them.
+    std::unordered_map<const zCVertex*, std::vector<int>> polysOfVertex;
+    if (!tree && mode != zVERTNORMAL_FLAT) {
+        polysOfVertex.reserve(static_cast<std::size_t>(numVert));
+        for (int qi = 0; qi < numPoly; ++qi) {
+            const zCPolygon* Q = polyList[qi];
+            for (int c = 0; c < Q->GetNumPolyVert(); ++c) {
+                std::vector<int>& list = polysOfVertex[Q->vertex[c]];
+                if (list.empty() || list.back() != qi) list.push_back(qi); // a vertex named twice counts once
+            }
+        }
+    }
+    for (int pi = 0; pi < numPoly; ++pi) {
+        zCPolygon* P = polyList[pi];
+        const zVEC3& pn = P->GetPlane().normal;
+        const int n = P->GetNumPolyVert();
+        if (mode == zVERTNORMAL_FLAT) {
+            for (int c = 0; c < n; ++c)
+                P->feature[c]->normal = pn;
+            continue;
+        }
+        const bool smoothP = mode == zVERTNORMAL_SMOOTH || (P->material && SmoothsAtAll(P));
+
+        zCPolygon** found = nullptr;
+        int numFound = 0;
+        if (tree && smoothP) {
+            zTBBox3D box = P->GetBBox3D();
+            box.Scale(1.5f);
+            for (int axis = 0; axis < 3; ++axis) {
+                if (mode == zVERTNORMAL_MATERIAL && axis == 1) continue;
+                if (box.mins[axis] == box.maxs[axis]) {
+                    box.mins[axis] -= 1;
+                    box.maxs[axis] += 1;
+                }
+            }
+            tree->CollectPolysInBBox3D(box, found, numFound);
+        }
+
+        for (int c = 0; c < n; ++c) {
+            const zCVertex* V = P->vertex[c];
+            if (!smoothP) {
+                P->feature[c]->normal = pn;
+                continue;
+            }
+            zVEC3 sum = pn;
+            auto consider = [&](const zCPolygon* Q) {
+                const zVEC3& qn = Q->GetPlane().normal;
+                if (mode == zVERTNORMAL_SMOOTH) {
+                    sum += qn;
+                    return;
+                }
+                if (tree) {
+                    if (!SmoothsAtAll(Q)) return;
+                } else if (Q->material != P->material) {
+                    return;
+                }
+                const float limit = std::max(SmoothLimit(P), SmoothLimit(Q));
+                if (AngleDeg(pn, qn) < limit) sum += qn;
+            };
+            if (tree) {
+                for (int qi = 0; qi < numFound; ++qi) {
+                    const zCPolygon* Q = found[qi];
+                    if (Q && Q != P && Q->VertPartOfPoly(V)) consider(Q);
+                }
+            } else {
+                for (int qi : polysOfVertex[V])
+                    if (qi != pi) consider(polyList[qi]);
+            }
+            float len = sum.Length();
+            if (mode == zVERTNORMAL_SMOOTH) {
+                if (len == 0) len = 0.000001f;
+                P->feature[c]->normal = sum / len;
+            } else {
+                P->feature[c]->normal = len == 0 ? pn : sum / len;
+            }
+        }
+    }
+}
