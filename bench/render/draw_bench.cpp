@@ -17,6 +17,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/z3d.h"
 #include "platform/d3d7/d3d7_bench.h"
@@ -28,17 +29,6 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr int kTexSize = 64;
 constexpr int kBuffers = 4; // buffers hold at most 65535 vertices
 
-// A material: one texture, opaque.
-struct BenchMaterial {
-    zCTexture* texture = nullptr;
-};
-class BenchMaterialLink : public zCRndD3D_MaterialLink {
-public:
-    zCTexture* GetAniTexture(zCMaterial* m) override { return reinterpret_cast<BenchMaterial*>(m)->texture; }
-    zTRnd_AlphaBlendFunc GetAlphaFunc(const zCMaterial*) override { return zRND_ALPHA_FUNC_NONE; }
-    zCOLOR GetColor(const zCMaterial*) override { return zCOLOR(255, 255, 255, 255); }
-};
-
 struct Scene {
     zCRnd_D3D* rnd = nullptr;
     zCTex_D3D* texture = nullptr;
@@ -46,8 +36,7 @@ struct Scene {
     std::vector<d3d7::PlainGLVertex> verts; // 3 per triangle
     zCVertexBuffer* buffers[kBuffers] = {};
     int bufferVerts[kBuffers] = {};
-    BenchMaterial material;
-    BenchMaterialLink link;
+    zCMaterial* material = nullptr;
     std::unique_ptr<zCVertex[]> polyVerts;
     std::unique_ptr<zCPolygon[]> polys;
     bool ok = false;
@@ -91,7 +80,6 @@ Scene* GetScene() {
     zrenderer = s.rnd;
     s.rnd->Vid_SetScreenMode(zRND_SCRMODE_WINDOWED);
     if (!s.rnd->zCRenderer::Vid_SetMode(kWidth, kHeight, 32, nullptr)) return nullptr;
-    zCRnd_D3D::SetMaterialLink(&s.link);
 
     // The texture, in the engine as RGB565 and for plain OpenGL as 32 bits.
     std::vector<uint32_t> texels(size_t(kTexSize * kTexSize));
@@ -115,7 +103,9 @@ Scene* GetScene() {
                 uint16_t(((t >> 19) & 31) << 11 | ((t >> 10) & 63) << 5 | ((t >> 3) & 31));
         }
     s.texture->Unlock();
-    s.material.texture = s.texture;
+    s.material = new zCMaterial();
+    s.material->color = zCOLOR(255, 255, 255, 255);
+    s.material->SetTexture(s.texture);
     s.glTexture = d3d7::PlainGLCreateTexture(texels.data(), kTexSize, kTexSize);
 
     MakeTriangles(s.verts);
@@ -162,7 +152,7 @@ Scene* GetScene() {
             p.feature[k]->texv = v.v;
         }
         p.Unclip();
-        p.material = reinterpret_cast<zCMaterial*>(&s.material);
+        p.material = s.material;
     }
     s.ok = true;
     return g_scene;

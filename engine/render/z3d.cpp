@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/mesh/zMesh.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 
@@ -38,6 +39,18 @@ void zCVertex::ResetVertexTransform() {
     if (transformIndex) zCVertexTransform::s_MemMan[int(transformIndex)].vertex = nullptr;
     transformIndex = 0;
 }
+
+namespace {
+// The meshes reset transforms before they use transformIndex as a scratch number.
+struct zTVertexTransformHook {
+    zTVertexTransformHook() {
+        zCMesh::zTVertexTransformReset reset;
+        reset.all = &zCVertex::ResetVertexTransforms;
+        reset.one = [](zCVertex* v) { v->ResetVertexTransform(); };
+        zCMesh::S_SetVertexTransformReset(reset);
+    }
+} s_vertexTransformHook;
+} // namespace
 
 // ---- Engine counters ----
 

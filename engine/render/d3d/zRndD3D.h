@@ -95,18 +95,6 @@ public:
     virtual void ResetSurfaceList() = 0;
 };
 
-// What the polygon paths read of a polygon's material. The material module implements it and
-// installs it with zCRnd_D3D::SetMaterialLink; without one every material draws untextured, opaque,
-// in the grey of a new material. Main thread.
-class zCRndD3D_MaterialLink {
-public:
-    virtual ~zCRndD3D_MaterialLink() = default;
-    // The texture to draw now (the current frame of an animated texture), or null.
-    virtual zCTexture* GetAniTexture(zCMaterial* material) = 0;
-    virtual zTRnd_AlphaBlendFunc GetAlphaFunc(const zCMaterial* material) = 0;
-    virtual zCOLOR GetColor(const zCMaterial* material) = 0;
-};
-
 // ---- Direct3D textures ----
 
 // Pixel-format indices of the surface-cache key.
@@ -527,8 +515,6 @@ public:
 
     // The Direct3D texture layer (not owned; null: none).
     static void SetTextureLayer(zCRndD3D_TextureLayer* layer) { s_textureLayer = layer; }
-    // How materials are read (not owned; null: none).
-    static void SetMaterialLink(zCRndD3D_MaterialLink* link) { s_materialLink = link; }
     // Overrides the far clip distance the frame takes from the active camera (null: none).
     static float (*s_activeCamFarClip)();
 
@@ -652,7 +638,6 @@ public:
     static zTRnd_PolyDrawMode global_PolyDrawMode;
 
     static zCRndD3D_TextureLayer* s_textureLayer;
-    static zCRndD3D_MaterialLink* s_materialLink;
 
     // ---- Polygon paths ----
     // Screen vertex of the polygon paths: XYZRHW, DIFFUSE, SPECULAR, TEX1 (FVF 0x1C4) and with a
@@ -687,7 +672,7 @@ public:
     // Wire frame of the built vertices (line strip back to corner 0, white) or their triangle fan.
     void XD3D_DrawBuiltVertices(int numVert);
 
-    // Material values through the material link.
+    // Material values (null: untextured, opaque, in a new material's grey).
     static zCTexture* MatAniTexture(zCMaterial* material);
     static zTRnd_AlphaBlendFunc MatAlphaFunc(const zCMaterial* material);
     static zCOLOR MatColor(const zCMaterial* material);

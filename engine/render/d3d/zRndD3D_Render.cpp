@@ -7,12 +7,11 @@
 #include <string>
 
 #include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/d3d/zRndD3D_Log.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zRenderLightContainer.h"
-
-zCRndD3D_MaterialLink* zCRnd_D3D::s_materialLink = nullptr;
 
 namespace {
 
@@ -51,13 +50,13 @@ uint32_t D3DZFuncOf(int cmp, bool& known) {
 // ---- Material values ----
 
 zCTexture* zCRnd_D3D::MatAniTexture(zCMaterial* material) {
-    return material && s_materialLink ? s_materialLink->GetAniTexture(material) : nullptr;
+    return material ? material->GetAniTexture() : nullptr;
 }
 zTRnd_AlphaBlendFunc zCRnd_D3D::MatAlphaFunc(const zCMaterial* material) {
-    return material && s_materialLink ? s_materialLink->GetAlphaFunc(material) : zRND_ALPHA_FUNC_NONE;
+    return material ? zTRnd_AlphaBlendFunc(material->alphaFunc) : zRND_ALPHA_FUNC_NONE;
 }
 zCOLOR zCRnd_D3D::MatColor(const zCMaterial* material) {
-    return material && s_materialLink ? s_materialLink->GetColor(material) : zCOLOR(150, 150, 150, 255);
+    return material ? material->color : zCOLOR(150, 150, 150, 255);
 }
 
 // ---- Polygon paths ----

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/mesh/zMesh.h"
 #include "engine/render/z3d.h"
 #include "tests/engine/render/zCamera_fixture.h"
 
@@ -82,6 +83,17 @@ TEST(VertexTransforms, ResettingOneVertexFreesItsRecord) {
     a.transformIndex = 77;
     zCVertex::ResetVertexTransforms();
     EXPECT_EQ(a.transformIndex, 77u);
+}
+
+TEST(VertexTransforms, MeshesResetTheRecordsOfTheVerticesTheyFree) {
+    zCVertex::ResetVertexTransforms();
+    zCMesh* mesh = new zCMesh();
+    zCVertex* v = mesh->AddVertex(zVEC3(1, 2, 3));
+    zCVertexTransform* t = v->CreateVertexTransform();
+    ASSERT_EQ(t->vertex, v);
+    mesh->Release();
+    EXPECT_EQ(t->vertex, nullptr) << "the record lost its vertex with the mesh";
+    zCVertex::ResetVertexTransforms(); // touches no freed vertex
 }
 
 // ---- debug lines ----

@@ -10,24 +10,15 @@
 #include <memory>
 
 #include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
 #include "engine/render/z3d.h"
 
 namespace rndtest {
 
-// A material as the fake link reads it (the renderer sees it as an opaque zCMaterial).
-struct tMat {
-    zCTexture* texture = nullptr;
-    zTRnd_AlphaBlendFunc alphaFunc = zRND_ALPHA_FUNC_NONE;
-    zCOLOR color{255, 255, 255, 255};
-    zCMaterial* Get() { return reinterpret_cast<zCMaterial*>(this); }
-};
-
-class tMatLink : public zCRndD3D_MaterialLink {
-public:
-    static tMat* M(const zCMaterial* m) { return reinterpret_cast<tMat*>(const_cast<zCMaterial*>(m)); }
-    zCTexture* GetAniTexture(zCMaterial* m) override { return M(m)->texture; }
-    zTRnd_AlphaBlendFunc GetAlphaFunc(const zCMaterial* m) override { return M(m)->alphaFunc; }
-    zCOLOR GetColor(const zCMaterial* m) override { return M(m)->color; }
+// A material of the tests: white and opaque unless a test says otherwise.
+struct tMat : public zCMaterial {
+    tMat() { color = zCOLOR(255, 255, 255, 255); }
+    zCMaterial* Get() { return this; }
 };
 
 // A polygon of screen corners at camera depth z, each corner lit with `light` and mapped with uv.
@@ -75,18 +66,14 @@ public:
 
 class DrawTest : public RendererTest {
 protected:
-    tMatLink matLink;
-
     void SetUp() override {
         RendererTest::SetUp();
         OpenWindowed();
-        zCRnd_D3D::SetMaterialLink(&matLink);
         zCVertex::ResetVertexTransforms();
         BeginBlackFrame();
         d3d7::ClearRecords();
     }
     void TearDown() override {
-        zCRnd_D3D::SetMaterialLink(nullptr);
         zCVertex::ResetVertexTransforms();
         global_surfaceCache.ClearCache();
         global_DXTCCache.ClearCache();

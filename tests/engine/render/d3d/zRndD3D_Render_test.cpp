@@ -253,7 +253,7 @@ TEST_F(PolyTest, TexturesAreModulatedByTheVertexLight) {
         return x < 4 ? Rgb565(248, 0, 0) : Rgb565(0, 0, 248);
     });
     tMat mat;
-    mat.texture = tex;
+    mat.SetTexture(tex);
     auto q = Quad(20, 20, 120, 120, 10, zCOLOR(128, 128, 128, 255), &mat);
     rnd->DrawPoly(q->Get());
     ExpectRgb(Pixel(40, 60), 128, 0, 0, "left texels"); // 248 reads back as 255
@@ -270,7 +270,7 @@ TEST_F(PolyTest, AlphaChannelTexturesOfOpaqueMaterialsAreAlphaTested) {
     });
     EXPECT_EQ(tex->HasAlpha16(), 1);
     tMat mat;
-    mat.texture = tex;
+    mat.SetTexture(tex);
     auto q = Quad(20, 20, 120, 120, 10, zCOLOR(255, 255, 255, 255), &mat);
     rnd->DrawPoly(q->Get());
     ExpectRgb(Pixel(40, 60), 0, 255, 0, "opaque texels");
@@ -284,7 +284,8 @@ TEST_F(PolyTest, ALoadingTextureDropsBlendingPolygonsAndLeavesOpaqueOnesUntextur
     zCTexture* loading = rnd->CreateTexture();
     loading->SetObjectName("LOADING.TGA");
     tMat opaque, blending;
-    opaque.texture = blending.texture = loading;
+    opaque.SetTexture(loading);
+    blending.SetTexture(loading);
     opaque.color = zCOLOR(0, 200, 0, 255);
     blending.alphaFunc = zRND_ALPHA_FUNC_BLEND;
     auto a = Quad(20, 20, 60, 60, 10, zCOLOR(255, 255, 255, 255), &opaque);
@@ -312,7 +313,7 @@ TEST_F(PolyTest, MultiTexturePathAddsTheLightmap) {
     lm->SetTexture(lmTex);
     lm->CalcLightmapOriginUpRight(zVEC3(0, 0, 0), zVEC3(0, 100, 0), zVEC3(100, 0, 0));
     tMat mat;
-    mat.texture = tex;
+    mat.SetTexture(tex);
     auto q = Quad(20, 20, 120, 120, 10, zCOLOR(255, 255, 255, 255), &mat);
     q->poly.SetLightmap(lm);
     rnd->SetRenderMode(zRND_RENDER_MODE_MULTITEX);
@@ -339,7 +340,7 @@ TEST_F(PolyTest, TwoPassesMultiplyTheLightmapIntoTheFrame) {
     auto* lm = new zCLightMap();
     lm->SetTexture(lmTex);
     tMat mat;
-    mat.texture = tex;
+    mat.SetTexture(tex);
     std::unique_ptr<tScreenPoly> quads[3];
     for (int i = 0; i < 3; i++) {
         quads[i] = Quad(20.0f + 60 * i, 20, 70.0f + 60 * i, 120, 10, zCOLOR(0, 0, 0, 255), &mat);
@@ -371,7 +372,7 @@ TEST_F(PolyTest, ARecordWithAnotherTextureEndsTheBatch) {
         MakeTexture16(zRND_TEX_FORMAT_RGB_565, 8, 8, 1, [](int, int, int) { return Rgb565(255, 255, 255); });
     tMat plain, textured;
     plain.alphaFunc = textured.alphaFunc = zRND_ALPHA_FUNC_ADD;
-    textured.texture = tex;
+    textured.SetTexture(tex);
     auto a = Quad(20, 20, 40, 40, 30, zCOLOR(255, 255, 255, 255), &plain);
     auto b = Quad(50, 20, 70, 40, 20, zCOLOR(255, 255, 255, 255), &textured);
     auto c = Quad(80, 20, 100, 40, 10, zCOLOR(255, 255, 255, 255), &plain);

@@ -72,7 +72,7 @@ protected:
     Rgb Drawn(zCTexture* tex) {
         BeginBlackFrame();
         tMat mat;
-        mat.texture = tex;
+        mat.SetTexture(tex);
         auto q = Quad(20, 20, 120, 120, 10, zCOLOR(255, 255, 255, 255), &mat);
         rnd->DrawPoly(q->Get());
         return Pixel(70, 70);
