@@ -183,7 +183,7 @@ int zCRnd_D3D::XD3D_SetupPolyMaterial(zCMaterial* mat, zCTexture*& texture) {
 }
 
 void zCRnd_D3D::DrawPoly(zCPolygon* poly) {
-    if (GetSurfaceLost() || !poly || !xd3d_pd3dDevice7) return;
+    if (GetSurfaceLost() || !poly || poly->numClipVert < 3 || !xd3d_pd3dDevice7) return;
     renderStats.numPolysRendered++;
     renderStats.numTrisRendered += poly->numClipVert - 2;
     const bool radialSwitch = radialFog && fogEnabled;
@@ -332,7 +332,7 @@ void zCRnd_D3D::DrawLightmapList(zCPolygon** polys, int count) {
     XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     renderStats.numPolysRendered += count;
     for (int i = 0; i < count; i++) {
-        if (!polys[i]) continue;
+        if (!polys[i] || polys[i]->numClipVert < 3) continue;
         renderStats.numTrisRendered += polys[i]->numClipVert - 2;
         XD3D_PolyDrawTwoPassLightMap(polys[i]);
     }
@@ -425,7 +425,7 @@ void zCRnd_D3D::XD3D_AlphaBlendPoly(zCPolygon* poly, zCMaterial* material) {
 
 void zCRnd_D3D::AddAlphaPoly(const zCPolygon* poly) {
     static int ignore = 0;
-    if (!poly || GetSurfaceLost()) return;
+    if (!poly || poly->numClipVert < 3 || GetSurfaceLost()) return;
     zCTexture* texture;
     if (!XD3D_SetupPolyMaterial(poly->material, texture)) return;
     renderStats.numPolysRendered++;
