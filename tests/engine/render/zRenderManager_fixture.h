@@ -1,6 +1,6 @@
 #pragma once
-// Textures whose loading a test decides, polygons with their own vertices, a world link, and a
-// fixture with an active 800 x 600 camera over the recording renderer.
+// Polygons with their own vertices, a world link, and a fixture with an active 800 x 600 camera
+// over the recording renderer.
 #include <memory>
 #include <vector>
 
@@ -13,27 +13,7 @@
 
 namespace rmtest {
 
-// A texture without pixels: it loads when loadable is set.
-class TestTexture : public zCTexture {
-public:
-    int loadable = 1;
-    int loads = 0;
-    explicit TestTexture(int loadable_ = 1, bool alpha = false) : loadable(loadable_) { hasAlpha = alpha; }
-    int LoadResourceData() override {
-        loads++;
-        return loadable;
-    }
-    int ReleaseResourceData() override { return 1; }
-    void ReleaseData() override {}
-    int Lock(int) override { return 0; }
-    int Unlock() override { return 0; }
-    int SetTextureInfo(const zCTextureInfo&) override { return 0; }
-    void* GetPaletteBuffer() override { return nullptr; }
-    int GetTextureBuffer(int, void*&, int&) override { return 0; }
-    zCTextureInfo GetTextureInfo() override { return zCTextureInfo(); }
-    int CopyPaletteDataTo(void*) override { return 0; }
-    int CopyTextureDataTo(int, void*, int) override { return 0; }
-};
+using camtest::TestTexture;
 
 // A polygon of n corners on its own vertices, with one material and an optional lightmap.
 struct TestPoly {

@@ -114,5 +114,65 @@ TEST_F(RenderManagerD3DTest, BatchedAndBlendedWorldPolygons) {
     zCRnd_D3D::projectionSet = 0;
 }
 
+TEST_F(RenderManagerD3DTest, TexturedWorldPolygons) {
+    OpenWindowed();
+    const int w = rnd->screenWidth, h = rnd->screenHeight;
+    link.w = w;
+    link.h = h;
+    zCCameraLink::S_SetActive(&link);
+    zrenderMan.InitRenderManager();
+    zCCamera cam;
+    int anyObject = 0;
+    cam.connectedVob = reinterpret_cast<zCVob*>(&anyObject);
+    cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
+
+    // 2 x 2 texels: left column red, right column yellow.
+    zCTexture* tex = rnd->CreateTexture();
+    ASSERT_NE(tex, nullptr);
+    zCTextureInfo info;
+    info.texFormat = zRND_TEX_FORMAT_RGB_565;
+    info.sizeX = info.sizeY = info.refSizeX = info.refSizeY = 2;
+    info.numMipMap = 1;
+    ASSERT_EQ(tex->Lock(zTEX_LOCK_WRITE), 1);
+    ASSERT_EQ(tex->SetTextureInfo(info), 1);
+    void* buf = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(tex->GetTextureBuffer(0, buf, pitch), 1);
+    for (int y = 0; y < 2; y++) {
+        auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + size_t(y) * size_t(pitch));
+        row[0] = 0xF800; // red
+        row[1] = 0xFFE0; // yellow
+    }
+    ASSERT_EQ(tex->Unlock(), 1);
+    ASSERT_EQ(tex->GetCacheState(), zRES_CACHED_IN);
+
+    zCMaterial stone;
+    stone.texture = tex;
+    // The whole view, u across from left to right.
+    Rect wall(-50, -50, 50, 50, 50, &stone);
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int i = 0; i < 4; i++) {
+        wall.poly->feature[i]->texu = uv[i][0];
+        wall.poly->feature[i]->texv = uv[i][1];
+    }
+
+    zCOLOR black(0, 0, 0, 255);
+    rnd->BeginFrame();
+    rnd->Vid_Clear(black, 3);
+    rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
+    cam.Activate();
+    Queue(wall.poly);
+    zrenderMan.Flush();
+    rnd->FlushPolys();
+    rnd->EndFrame();
+
+    // Texel centres: a quarter and three quarters across.
+    ExpectRgb(Pixel(w / 4, h / 2), 255, 0, 0, "left texels");
+    ExpectRgb(Pixel(3 * w / 4, h / 2), 255, 255, 0, "right texels");
+    stone.texture = nullptr;
+    tex->Release();
+    zCRnd_D3D::projectionSet = 0;
+}
+
 } // namespace
 } // namespace rndtest
