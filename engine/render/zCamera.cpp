@@ -498,6 +498,8 @@ void zCCamera::DrawPolySimple(const zTCamVertSimple* corners, int n, zCMaterial*
         rec->vertScrX = corners[i].x;
         rec->vertScrY = corners[i].y;
         rec->vertCamSpaceZInv = corners[i].z;
+        // The depth that goes with 1/z: the alpha pass sorts by it and leaves out depth 0.
+        rec->vertCamSpace = zVEC3(0, 0, corners[i].z != 0 ? 1.0f / corners[i].z : 0.0f);
     }
     polySimple->polyNumVert = uint8_t(n);
     polySimple->material = material;

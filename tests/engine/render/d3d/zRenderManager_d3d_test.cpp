@@ -1,6 +1,6 @@
 // A small scene drawn headless through the render manager on the Direct3D renderer: opaque
-// world polygons batched into the dynamic buffers and a blended one through the alpha pass,
-// read back from the frame.
+// world polygons batched into the dynamic buffers, a blended one through the alpha pass, a
+// textured wall, and the camera's fade and bars over it, read back from the frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -114,7 +114,7 @@ TEST_F(RenderManagerD3DTest, BatchedAndBlendedWorldPolygons) {
     zCRnd_D3D::projectionSet = 0;
 }
 
-TEST_F(RenderManagerD3DTest, TexturedWorldPolygons) {
+TEST_F(RenderManagerD3DTest, TexturedWorldPolygonsUnderFadeAndBars) {
     OpenWindowed();
     const int w = rnd->screenWidth, h = rnd->screenHeight;
     link.w = w;
@@ -147,7 +147,7 @@ TEST_F(RenderManagerD3DTest, TexturedWorldPolygons) {
     ASSERT_EQ(tex->GetCacheState(), zRES_CACHED_IN);
 
     zCMaterial stone;
-    stone.texture = tex;
+    stone.SetTexture(tex);
     // The whole view, u across from left to right.
     Rect wall(-50, -50, 50, 50, 50, &stone);
     const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
@@ -169,7 +169,28 @@ TEST_F(RenderManagerD3DTest, TexturedWorldPolygons) {
     // Texel centres: a quarter and three quarters across.
     ExpectRgb(Pixel(w / 4, h / 2), 255, 0, 0, "left texels");
     ExpectRgb(Pixel(3 * w / 4, h / 2), 255, 255, 0, "right texels");
-    stone.texture = nullptr;
+
+    // A half-transparent blue fade and black cinema-scope bars over the next frame.
+    rnd->BeginFrame();
+    rnd->Vid_Clear(black, 3);
+    cam.Activate();
+    Queue(wall.poly);
+    zrenderMan.Flush();
+    rnd->FlushPolys();
+    cam.SetRenderCinemaScope(zCOLOR(0, 0, 0, 255));
+    cam.SetRenderScreenFade(zCOLOR(0, 0, 255, 128));
+    cam.PostRenderProcessing();
+    rnd->EndFrame();
+    const Rgb faded = Pixel(w / 4, h / 2);
+    EXPECT_NEAR(faded.r, 128, 3);
+    EXPECT_NEAR(faded.g, 0, 2);
+    EXPECT_NEAR(faded.b, 127, 3);
+    // The bars cover 12 % of the height at the top and the bottom (under the fade).
+    ExpectRgb(Pixel(w / 4, h / 20), 0, 0, 127, "top bar");
+    ExpectRgb(Pixel(w / 4, h - 1 - h / 20), 0, 0, 127, "bottom bar");
+    const Rgb belowBar = Pixel(3 * w / 4, h / 5);
+    EXPECT_NEAR(belowBar.r, 128, 3);
+    EXPECT_NEAR(belowBar.g, 128, 3);
     tex->Release();
     zCRnd_D3D::projectionSet = 0;
 }
