@@ -41,8 +41,10 @@ zTResourceCacheState zCResource::CacheIn(float priority) {
     }
     TouchTimeStampLocal();
     if (!zresMan) {
-        // no manager (tools, tests): load here
-        if (LoadResourceData()) SetCacheState(zRES_CACHED_IN);
+        // no manager (tools, tests): load here, marked as loading meanwhile like the manager does
+        // (a resource whose load locks itself must not start another load)
+        SetCacheState(zRES_LOADING);
+        SetCacheState(LoadResourceData() ? zRES_CACHED_IN : zRES_CACHED_OUT);
         return GetCacheState();
     }
     return zresMan->CacheIn(this, priority);

@@ -135,6 +135,7 @@ zCMaterial::~zCMaterial() {
 void zCMaterial::InitValues() {
     polyList.EmptyList();
     polyListTimeStamp = -1;
+    lightmapSortMark = 0;
     texture = nullptr;
     color = zCOLOR(150, 150, 150, 255);
     smoothAngle = 60.0f;

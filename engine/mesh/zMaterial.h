@@ -117,6 +117,8 @@ class zCMaterial : public zCObject {
     // ---- data (read and written directly by the renderer, importers and the world) ----
     zCArray<zCPolygon*> polyList; // the render manager's polygons of this frame
     std::int32_t polyListTimeStamp = -1;
+    // Set when a queued polygon has a lightmap: the render manager sorts polyList by lightmap.
+    std::uint8_t lightmapSortMark : 1 = 0;
     zCTexture* texture = nullptr;
     zCOLOR color{150, 150, 150, 255};
     float smoothAngle = 60.0f; // degrees

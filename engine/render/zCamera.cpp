@@ -6,6 +6,10 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/render/z3d.h"
+#include "engine/render/zTexture.h"
 
 zCCamera* zCCamera::activeCam = nullptr;
 zVEC3 zCCamera::activeCamPos(0, 0, 0);
@@ -62,12 +66,14 @@ float NearClipFromOptions() {
 
 zCCamera::zCCamera() {
     nearClipZ = NearClipFromOptions();
+    InitDrawPolySimple();
     SetFOV(90.0f);
 }
 
 zCCamera::~zCCamera() {
     targetView = nullptr;
     connectedVob = nullptr;
+    CleanupDrawPolySimple();
     if (activeCam == this) activeCam = nullptr;
     if (zCFrustumSource::S_GetActive() == this) zCFrustumSource::S_SetActive(nullptr);
 }
@@ -463,15 +469,89 @@ void zCCamera::GetCinemaScopeQuads(zTCamVertSimple top[4], zTCamVertSimple botto
     SetQuad(bottom, vpXMin, vpYMax + 1, vpXMax + 1, vpYMax + 1, vpXMax + 1, vpYMax - h, vpXMin, vpYMax - h);
 }
 
+void zCCamera::InitDrawPolySimple() {
+    polySimpleMesh = zCMesh::CreateQuadMesh(0);
+    polySimple = polySimpleMesh->SharePoly(0);
+    polySimpleMaterial = new zCMaterial();
+    polySimpleMesh->SetStaticLight(zCOLOR(255, 255, 255, 255));
+    polySimpleMesh->ResetLightDynToLightStat();
+}
+
+void zCCamera::CleanupDrawPolySimple() {
+    if (polySimple) polySimple->material = nullptr;
+    polySimple = nullptr;
+    if (polySimpleMesh) polySimpleMesh->Release();
+    polySimpleMesh = nullptr;
+    if (polySimpleMaterial) polySimpleMaterial->Release();
+    polySimpleMaterial = nullptr;
+}
+
+void zCCamera::DrawPolySimple(const zTCamVertSimple* corners, int n, zCMaterial* material, int /*unused*/) {
+    if (!zrenderer || !polySimple || !corners) return;
+    // The overlay polygon has four corners of its own; more cannot be drawn through it.
+    const int own = polySimple->polyNumVert;
+    if (n > own) n = own;
+    if (n < 3) return;
+    zrenderer->FlushPolys();
+    for (int i = 0; i < n; i++) {
+        zCVertexTransform* rec = zCVertexTransform::Get(*polySimple->vertex[i]);
+        rec->vertScrX = corners[i].x;
+        rec->vertScrY = corners[i].y;
+        rec->vertCamSpaceZInv = corners[i].z;
+        // The depth that goes with 1/z: the alpha pass sorts by it and leaves out depth 0.
+        rec->vertCamSpace = zVEC3(0, 0, corners[i].z != 0 ? 1.0f / corners[i].z : 0.0f);
+    }
+    polySimple->polyNumVert = uint8_t(n);
+    polySimple->material = material;
+    polySimple->Unclip();
+    zrenderer->SetPolySortMode(zRND_SORT_NONE);
+    zrenderer->SetZBufferWriteEnabled(0);
+    zrenderer->DrawPoly(polySimple);
+    zrenderer->FlushPolys();
+    zrenderer->SetPolySortMode(zRND_SORT_ZBUFFER);
+    zrenderer->SetZBufferWriteEnabled(1);
+    polySimple->polyNumVert = uint8_t(own);
+    polySimple->material = nullptr;
+    polySimple->Unclip();
+}
+
+void zCCamera::SetRenderScreenFadeTex(zSTRING name) {
+    screenFadeTexName = name;
+    if (!polySimpleMaterial) return;
+    if (name.IsEmpty()) {
+        polySimpleMaterial->SetTexture(static_cast<zCTexture*>(nullptr));
+        return;
+    }
+    zCTexture* tex = zCTexture::Load(name, 0);
+    polySimpleMaterial->SetTexture(tex);
+    if (tex) tex->Release(); // the material keeps its own reference
+}
+
+void zCCamera::SetRenderScreenFadeTexAniFPS(float fps) {
+    screenFadeTexAniFPS = fps;
+    if (polySimpleMaterial) polySimpleMaterial->texAniCtrl.aniFPS = fps * 0.001f;
+}
+
 void zCCamera::RenderScreenFade() {
     if (!screenFadeEnabled) return;
     screenFadeEnabled = 0;
+    if (!polySimpleMaterial) return;
     GetScreenFadeQuad(polySimpleVerts);
+    zCTexture* tex = polySimpleMaterial->texture;
+    if (tex && tex->IsAnimated()) polySimpleMaterial->texAniCtrl.AdvanceAni(tex);
+    polySimpleMaterial->color = screenFadeColor;
+    polySimpleMaterial->alphaFunc = uint8_t(screenFadeTexBlendFunc);
+    DrawPolySimple(polySimpleVerts, 4, polySimpleMaterial);
 }
 
 void zCCamera::RenderCinemaScope() {
     if (!cinemaScopeEnabled) return;
     cinemaScopeEnabled = 0;
+    if (!polySimpleMaterial) return;
     zTCamVertSimple top[4], bottom[4];
     GetCinemaScopeQuads(top, bottom);
+    polySimpleMaterial->color = cinemaScopeColor;
+    polySimpleMaterial->alphaFunc = zRND_ALPHA_FUNC_BLEND;
+    DrawPolySimple(top, 4, polySimpleMaterial);
+    DrawPolySimple(bottom, 4, polySimpleMaterial);
 }

@@ -18,6 +18,8 @@
 
 class zCVob;      // engine/world: the camera object
 class zCViewBase; // engine/ui: the render target
+class zCMesh;
+class zCMaterial;
 
 // What the camera needs of its camera object and its render target. The world and the views
 // install an implementation with S_SetActive; the base class is the behaviour without them:
@@ -161,10 +163,17 @@ public:
     void GetCamPos(zVEC3& pos) const;
 
     // ---- overlays (one-frame requests) ----
+    // Draws a screen polygon of up to four corners (screen x, y and 1/z) with the material, at
+    // once, without depth test or depth writes.
+    void DrawPolySimple(const zTCamVertSimple* corners, int numCorners, zCMaterial* material, int unused = 0);
     void SetRenderScreenFade(zCOLOR color) {
         screenFadeEnabled = 1;
         screenFadeColor = color;
     }
+    // The texture of the fade (loaded by name; empty: a plain colour).
+    void SetRenderScreenFadeTex(zSTRING name);
+    // Animation rate of the fade texture (frames per second).
+    void SetRenderScreenFadeTexAniFPS(float fps);
     void SetRenderScreenFadeTexBlendFunc(zTRnd_AlphaBlendFunc func) { screenFadeTexBlendFunc = func; }
     void SetRenderCinemaScope(zCOLOR color) {
         cinemaScopeEnabled = 1;
@@ -212,6 +221,9 @@ public:
     zMAT4 trafoWorldViewStack[zCAM_STACK_SIZE];
     zMAT4 projMatrix = zMAT4::s_identity;
     zTCamVertSimple polySimpleVerts[4] = {};
+    zCPolygon* polySimple = nullptr;          // the first polygon of polySimpleMesh
+    zCMesh* polySimpleMesh = nullptr;         // one reference
+    zCMaterial* polySimpleMaterial = nullptr; // one reference: texture, colour and blend of overlays
     int screenFadeEnabled = 0;
     zCOLOR screenFadeColor{0, 0, 0, 255};
     zSTRING screenFadeTexName;
@@ -232,6 +244,8 @@ public:
     static zVEC3 activeCamPos;
 
 private:
+    void InitDrawPolySimple();
+    void CleanupDrawPolySimple();
     static void CreateProjectionMatrix(zMAT4& m, float nearZ, float farZ, float fovHRad, float fovVRad);
     void SetUpFarPlane();
     void RenderScreenFade();

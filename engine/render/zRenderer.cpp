@@ -4,15 +4,7 @@
 #include <cmath>
 
 #include "engine/base/zResource.h"
-
-// The texture class is built beside the renderer; until it is part of the tree a texture counts as
-// resident and never as a tile texture.
-#if __has_include("engine/render/zTexture.h")
 #include "engine/render/zTexture.h"
-#define zRND_HAVE_TEXTURE 1
-#else
-#define zRND_HAVE_TEXTURE 0
-#endif
 
 zCRenderer* zrenderer = nullptr;
 
@@ -22,42 +14,26 @@ const zTRnd_TexFormatInfo kNoFormat = {0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Marks the texture as used: touched when in, otherwise asked for at once.
 void TouchTileTexture(zCTexture* texture) {
-#if zRND_HAVE_TEXTURE
     if (texture->GetCacheState() == zRES_CACHED_IN) {
         texture->TouchTimeStamp();
     } else {
         texture->TouchTimeStampLocal();
         if (zresMan) zresMan->CacheIn(texture, -1.0f);
     }
-#else
-    (void)texture;
-#endif
 }
 
 // Tile counts of a tile texture (columns on channel 0, rows on channel 1); false for other textures.
 bool GetTileCounts(zCTexture* texture, int& tilesX, int& tilesY) {
-#if zRND_HAVE_TEXTURE
     if (!texture->IsTextureTileBaseSlice()) return false;
     tilesX = texture->numAniFrames[0];
     tilesY = texture->numAniFrames[1];
     return tilesX > 0 && tilesY > 0;
-#else
-    (void)texture;
-    tilesX = tilesY = 0;
-    return false;
-#endif
 }
 
 zCTexture* SelectTile(zCTexture* texture, int column, int row) {
-#if zRND_HAVE_TEXTURE
     texture->actAniFrame[0] = column;
     texture->actAniFrame[1] = row;
     return texture->GetAniTexture();
-#else
-    (void)column;
-    (void)row;
-    return texture;
-#endif
 }
 
 // The integer above t (t + 1 when t is whole).

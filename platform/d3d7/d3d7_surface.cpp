@@ -428,7 +428,9 @@ HRESULT Surface::GetPalette(IDirectDrawPalette7** out) {
 }
 
 HRESULT Surface::IsLost() {
-    return core && core->dead ? DDERR_SURFACELOST : DD_OK;
+    return Traced(
+        "IsLost", [&] { return Fmt("IsLost %s", Label().c_str()); },
+        [&]() -> HRESULT { return core && core->dead ? DDERR_SURFACELOST : DD_OK; });
 }
 
 HRESULT Surface::Restore() {

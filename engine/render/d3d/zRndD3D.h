@@ -1,16 +1,21 @@
 #pragma once
 // The Direct3D 7 renderer: device set-up and enumeration, video modes and presentation, render-state
-// caches, the renderer object with its frames, and its vertex buffers. Main thread only, except where
-// a line says otherwise (the busy flag `xd3d_dd7inuse` is shared with the texture loader thread).
+// caches, the renderer object with its frames, its vertex buffers, the polygon and alpha paths, and
+// the Direct3D textures with their surface caches. Main thread only, except where a line says
+// otherwise (textures are filled on the loader thread; the busy flag `xd3d_dd7inuse` serialises
+// their DirectDraw calls with the presentation).
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "engine/base/zContainer.h"
 #include "engine/render/zRenderer.h"
+#include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
 #include "platform/d3d7/d3dx7.h"
 
+class zCLightMap;
 class zCMaterial;
 class zCTex_D3D;
 class zCRnd_D3D;
@@ -89,6 +94,210 @@ public:
     // Clears the surface cache's list of surfaces in use.
     virtual void ResetSurfaceList() = 0;
 };
+
+// ---- Direct3D textures ----
+
+// Pixel-format indices of the surface-cache key.
+enum : uint32_t {
+    zD3D_PF_ARGB4444 = 0,
+    zD3D_PF_ARGB1555 = 1,
+    zD3D_PF_RGB565 = 2,
+    zD3D_PF_PAL8 = 3,
+    zD3D_PF_DXT1 = 4,
+    zD3D_PF_DXT3 = 5,
+};
+
+// Waits (yielding) until the DirectDraw busy flag is clear and takes it; at the given log level
+// and above each pass of the wait is logged. Any thread.
+void zD3D_AcquireDD(int logLevel);
+void zD3D_ReleaseDD();
+
+// The Direct3D texture: one mip-mapped surface chain, filled through the texture exchange (on the
+// loader thread as well) and bound on the main thread. Levels 0..11.
+class zCTex_D3D : public zCTexture {
+public:
+    static constexpr uint32_t zD3D_INIT_MARKER = 0xDEADFACE;
+    static constexpr int zD3D_MAX_LEVELS = 12;
+    // xtexFlags.
+    static constexpr uint32_t zD3D_FLAG_DXTC_CACHE = 0x20000; // DXT data arrive through the DXT cache
+    static constexpr uint32_t zD3D_FLAG_LOCKED = 0x40000;     // locked for filling or reading
+    static constexpr uint32_t zD3D_FLAG_PALSUPP = 0x80000;    // the device takes paletted textures
+    static constexpr uint32_t LevelLockedBit(int level) { return 1u << (20 + level); }
+
+    zCTex_D3D();
+    // Caches out; surfaces still held (a texture that may not be cached out) are given back too.
+    ~zCTex_D3D() override;
+
+    // Gives the surfaces back (RemoveTexture) and leaves the registry.
+    void ReleaseData() override;
+
+    // The exchange. Lock loads an unloaded texture at once; the mode has no effect. 1.
+    int Lock(int mode) override;
+    // Unlocks every level, finishes a fill through the DXT cache, marks the texture loaded. 1.
+    int Unlock() override;
+    // Refuses a size of 0 and formats the surfaces cannot hold (formats 6..9, DXT1 and DXT3 only).
+    int SetTextureInfo(const zCTextureInfo& info) override;
+    // The 768 bytes of a PAL_8 texture (made on first request), null for other formats.
+    void* GetPaletteBuffer() override;
+    // Locks level mipMapNr for writing (surfaces are built on the first call); 0 when refused.
+    int GetTextureBuffer(int mipMapNr, void*& buffer, int& pitchXBytes) override;
+    // Loads an unloaded texture at once.
+    zCTextureInfo GetTextureInfo() override;
+    int CopyPaletteDataTo(void* destPalette) override;
+    // Locks level mipMapNr for reading and copies its rows (DXT: the whole level).
+    int CopyTextureDataTo(int mipMapNr, void* destBuffer, int destPitchXBytes) override;
+
+    // Width and height of the description (without loading).
+    void GetPixelSize(int& x, int& y);
+
+    // Binds the top surface to a texture unit (main thread); a lost surface is restored and its
+    // data loaded again first. 1 on success.
+    int SetTexture(int unit);
+    // As SetTexture, and counts the texture among this frame's textures.
+    int InsertTexture(int unit, int = 0);
+    // Asks the device to upload the top surface now.
+    int PreloadTexture();
+    // Gives the top surface to the surface cache (or releases it), releases the palette.
+    int RemoveTexture();
+    // Saves the contents into a new converter of the record before the device goes.
+    int RescueTexture(zD3D_savedTexture* saved);
+    // Fills the texture again from the record's converter (converted when the device cannot take
+    // its format); the converter is deleted.
+    int RebuildTexture(zD3D_savedTexture* saved);
+
+    int HasAlpha16() const { return hasAlpha16; }
+    IDirectDrawSurface7* GetSurface(int level) const { return surfaces[level]; }
+
+    // The layer the device set-up talks to about textures and caches.
+    static zCRndD3D_TextureLayer* S_GetTextureLayer();
+
+    uint32_t initMarker = zD3D_INIT_MARKER;
+    uint32_t xtexFlags = 0;
+    zCTextureInfo texInfo;
+    uint32_t slotKey[5] = {};
+    uint8_t* paletteBuffer = nullptr; // 768 bytes, owned
+    IDirectDrawPalette7* ddPalette = nullptr;
+    int registryIndex = -1;
+    int hasAlpha16 = 0;
+    IDirectDrawSurface7* surfaces[zD3D_MAX_LEVELS] = {};
+    IDirectDrawSurface7* dxtcSurfaces[zD3D_MAX_LEVELS] = {};
+    uint32_t lastFrameUsed = 0;
+    void* lastLockedBuffer = nullptr;
+
+private:
+    int CheckInit(const char* warning) const;
+    int XTEX_BuildSurfaces(int build);
+    // Locks a surface whole under the busy flag, trying again while it is busy; the texts are the
+    // warning and the information line of a retry.
+    HRESULT XTEX_LockSurface(IDirectDrawSurface7* surface, DDSURFACEDESC2& desc, uint32_t flags,
+                             const char* failText, const char* retryText);
+    int XTEX_Bind(int unit, const char* lostText);
+    void XTEX_Register();
+    void XTEX_LoadNow();
+};
+
+// The registry: every texture holding surfaces (10000 entries; when full, all are removed).
+// Thread-safe.
+int zD3D_RegisterTexture(zCTex_D3D* texture);
+void zD3D_UnregisterTexture(zCTex_D3D* texture);
+int zD3D_NumRegisteredTextures();
+
+// Keeps the mip-mapped top surfaces of removed textures for reuse, keyed by their exact
+// description (kind, pixel-format index, highest mip index, log2 width, log2 height); at most 128.
+// Thread-safe (the loader thread fills and removes textures too).
+class zCSurfaceCache_D3D {
+public:
+    struct zD3D_SurfaceNode {
+        IDirectDrawSurface7* surface; // one reference
+        uint32_t frame;               // renderer frame at insertion
+        zD3D_SurfaceNode* next;
+    };
+    struct zD3D_SlotHeader {
+        zD3D_SurfaceNode* first = nullptr;
+        zD3D_SurfaceNode* last = nullptr;
+    };
+    static constexpr int zD3D_NUM_SLOTS = 20736;
+    static constexpr int zD3D_MAX_CACHED = 128;
+
+    zCSurfaceCache_D3D() = default;
+    zCSurfaceCache_D3D(const zCSurfaceCache_D3D&) = delete;
+    zCSurfaceCache_D3D& operator=(const zCSurfaceCache_D3D&) = delete;
+
+    // Takes the surface with its reference; a full cache evicts the oldest of the first non-empty
+    // slot in insertion order first. 0 for a bad key (the caller keeps the surface).
+    int CacheInSurface(IDirectDrawSurface7* surface, const uint32_t key[5]);
+    // The oldest surface of the key's slot with its reference, or null.
+    IDirectDrawSurface7* CacheOutSurface(const uint32_t key[5]);
+    // Releases every cached surface.
+    void ClearCache();
+    int GetNumCached() const { return xsc_cacheentryCounter; }
+    // The slot of a key (whose fields are in range).
+    static int SlotOf(const uint32_t key[5]) {
+        return int(key[2] + 12 * key[4] + 144 * key[3] + 1728 * key[1] + 10368 * key[0]);
+    }
+    // Forgets the insertion order.
+    static void ResetSurfaceList();
+
+    int xsc_cacheentryCounter = 0;
+    zD3D_SlotHeader slots[zD3D_NUM_SLOTS];
+
+    static zD3D_SlotHeader* xsc_listofsurfaces[zD3D_MAX_CACHED];
+    static int xsc_listposition;
+
+private:
+    int CheckKey(const uint32_t key[5], const char* const warnings[5]) const;
+    void XSC_ClearSlot(int slot);
+    void XSC_KillLastSurfaceInSlot(int slot);
+    std::mutex mutex;
+};
+extern zCSurfaceCache_D3D global_surfaceCache;
+
+// Staging surfaces for DXT1 and DXT3 data on a device that cannot sample them, by size. Thread-safe.
+class zCDXTCCache_D3D {
+public:
+    struct zD3D_Entry {
+        IDirectDrawSurface7* surface; // owned
+        int inUse;
+        zD3D_Entry* next;
+    };
+    static constexpr int zD3D_NUM_SLOTS = 288;
+
+    zCDXTCCache_D3D() = default;
+    ~zCDXTCCache_D3D();
+    zCDXTCCache_D3D(const zCDXTCCache_D3D&) = delete;
+    zCDXTCCache_D3D& operator=(const zCDXTCCache_D3D&) = delete;
+
+    // A free staging surface of 2^w x 2^h for DXT1 (format 10) or DXT3 (any other format), made when
+    // none is free; null when it cannot be made (or w, h lie outside 0..11).
+    IDirectDrawSurface7* Lock(int log2Width, int log2Height, zTRnd_TextureFormat format);
+    // Frees the staging surface for reuse; 0 for a surface this cache did not hand out.
+    int Unlock(int log2Width, int log2Height, zTRnd_TextureFormat format, IDirectDrawSurface7* surface);
+    void ClearCache();
+
+    int xdxtc_cacheentryCounter = 0;
+    zD3D_Entry* slots[zD3D_NUM_SLOTS] = {};
+
+private:
+    IDirectDrawSurface7* XDXTC_CreateSurface(int log2Width, int log2Height, zTRnd_TextureFormat format,
+                                             zD3D_Entry* entry);
+    std::mutex mutex;
+};
+extern zCDXTCCache_D3D global_DXTCCache;
+
+// ---- Textures as the drawing paths use them (zRndD3D_Texture.cpp) ----
+
+// Makes the texture resident: touched when loaded, else asked for with priority 0.5. 1 when loaded.
+int zD3D_TexMakeResident(zCTexture* texture);
+// The texture's 16-bit surfaces carry alpha (the drawing paths' alpha channel).
+int zD3D_TexHasAlphaChannel(zCTexture* texture);
+// The texture's own alpha flag.
+int zD3D_TexHasAlpha(zCTexture* texture);
+// Binds the texture to a stage and counts it for the frame; 1 on success.
+int zD3D_TexInsert(zCTexture* texture, int stage);
+// The lightmap's texture (null without one) and its mapping: u = (p - origin) . right, v = (p -
+// origin) . up.
+zCTexture* zD3D_LightMapTexture(zCLightMap* lightmap);
+void zD3D_LightMapMapping(zCLightMap* lightmap, zVEC3& origin, zVEC3& right, zVEC3& up);
 
 // ---- Alpha polygons ----
 
@@ -429,6 +638,48 @@ public:
     static zTRnd_PolyDrawMode global_PolyDrawMode;
 
     static zCRndD3D_TextureLayer* s_textureLayer;
+
+    // ---- Polygon paths ----
+    // Screen vertex of the polygon paths: XYZRHW, DIFFUSE, SPECULAR, TEX1 (FVF 0x1C4) and with a
+    // second pair of texture coordinates (FVF 0x2C4).
+    struct zTD3DVertex {
+        float x, y, z, rhw;
+        uint32_t diffuse, specular;
+        float u, v;
+    };
+    struct zTD3DVertex2 {
+        float x, y, z, rhw;
+        uint32_t diffuse, specular;
+        float u0, v0, u1, v1;
+    };
+    static_assert(sizeof(zTD3DVertex) == 32 && sizeof(zTD3DVertex2) == 40, "screen vertex layouts");
+
+    // The state set-up of a polygon's material; 0 when the polygon is not to be drawn. texture: the
+    // texture chosen (null when untextured).
+    int XD3D_SetupPolyMaterial(zCMaterial* material, zCTexture*& texture);
+    void XD3D_PolyDrawOnePassVertLight(zCPolygon* poly);
+    void XD3D_PolyDrawOnePassMultiTex(zCPolygon* poly);
+    void XD3D_PolyDrawTwoPassTexture(zCPolygon* poly);
+    void XD3D_PolyDrawTwoPassLightMap(zCPolygon* poly);
+    void XD3D_AlphaTestPoly(zCPolygon* poly);
+    void XD3D_AlphaBlendPoly(zCPolygon* poly, zCMaterial* material);
+    // Fills pool record xd3d_numAlphaPolys from the polygon and the set-up texture.
+    void XD3D_FillAlphaPoly(const zCPolygon* poly, zCMaterial* material, zD3D_alphaPoly& record);
+    // The screen vertices of the polygon's clipped corners into vertBuffer; false when a corner has
+    // no transform this frame.
+    enum zTVertColor { zVERTCOLOR_LIGHT, zVERTCOLOR_PRODUCT, zVERTCOLOR_MATERIAL, zVERTCOLOR_WHITE };
+    bool XD3D_BuildVertices(const zCPolygon* poly, zTVertColor color, int withUV);
+    // Wire frame of the built vertices (line strip back to corner 0, white) or their triangle fan.
+    void XD3D_DrawBuiltVertices(int numVert);
+
+    // Material values (null: untextured, opaque, in a new material's grey).
+    static zCTexture* MatAniTexture(zCMaterial* material);
+    static zTRnd_AlphaBlendFunc MatAlphaFunc(const zCMaterial* material);
+    static zCOLOR MatColor(const zCMaterial* material);
+
+    std::vector<zTD3DVertex> vertBuffer;
+    std::vector<zTD3DVertex2> vertBuffer2;
+    std::vector<uint16_t> wireIndices;
 
 private:
     void XD3D_FillCaches(uint32_t value);

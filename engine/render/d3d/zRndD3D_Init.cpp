@@ -234,6 +234,7 @@ zCRnd_D3D::zCRnd_D3D() {
     syncOnAmbientCol = ReadOptBool(kSecRnd, "zSyncAmbientCol", 0);
     fogType = (fogDisabledOption || !radialFog) ? 2 : 1;
     zCExceptionHandler::AddUnhandledExceptionReleaseCallback(zD3D_emergencyExit);
+    if (!s_textureLayer) s_textureLayer = zCTex_D3D::S_GetTextureLayer();
     xd3d_pd3dx = nullptr;
     xd3d_pdd7 = nullptr;
     xd3d_pd3d7 = nullptr;
@@ -256,6 +257,7 @@ zCRnd_D3D::~zCRnd_D3D() {
     while (savedTextures) {
         zD3D_savedTexture* n = savedTextures;
         savedTextures = n->next;
+        delete n->texConvert;
         delete n;
     }
     delete[] alphaPolyPool;

@@ -318,8 +318,9 @@ void zCRnd_D3D::RenderAlphaSortList() {
         while (alphaSortBuckets[b]) {
             zCRndAlphaSortObject* obj = alphaSortBuckets[b];
             alphaSortBuckets[b] = obj->next;
-            obj->next = nullptr;
+            // The link stays while the object draws: an alpha polygon batches with those behind it.
             obj->Draw(index++);
+            obj->next = nullptr;
         }
     }
     xd3d_numAlphaPolys = 0;

@@ -8,14 +8,7 @@
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/d3d/zRndD3D_Log.h"
 
-// The texture converter is built beside the renderer; the copy into it is made once it is part of
-// the tree.
-#if __has_include("engine/render/zTexConvert.h")
 #include "engine/render/zTexConvert.h"
-#define zRND_HAVE_TEXCONVERT 1
-#else
-#define zRND_HAVE_TEXCONVERT 0
-#endif
 
 void zD3D_ComputeGammaRamp(float gamma, float contrast, float brightness, DDGAMMARAMP& ramp) {
     gamma = std::clamp(gamma, 0.1f, 0.9f);
@@ -152,7 +145,6 @@ int zCRnd_D3D::XD3D_CopyBackBuffer(zTBackBufferTarget target, void* context) {
 }
 
 int zCRnd_D3D::Vid_GetFrontBufferCopy(zCTextureConvert& converter) {
-#if zRND_HAVE_TEXCONVERT
     auto target = [](void* ctx, zTRnd_TextureFormat format, int w, int h, int& pitch) -> uint8_t* {
         zCTextureConvert* conv = static_cast<zCTextureConvert*>(ctx);
         zCTextureInfo info;
@@ -168,12 +160,10 @@ int zCRnd_D3D::Vid_GetFrontBufferCopy(zCTextureConvert& converter) {
         if (!conv->GetTextureBuffer(0, buffer, pitch)) return nullptr;
         return static_cast<uint8_t*>(buffer);
     };
-    return XD3D_CopyBackBuffer(target, &converter);
-#else
-    (void)converter;
-    zD3D_Warn("X: Vid_GetFrontBufferCopy: no texture converter");
-    return 0;
-#endif
+    converter.Lock(zTEX_LOCK_WRITE);
+    const int ok = XD3D_CopyBackBuffer(target, &converter);
+    converter.Unlock();
+    return ok;
 }
 
 int zCRnd_D3D::Vid_SetDevice(int device) {

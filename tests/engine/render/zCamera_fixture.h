@@ -9,8 +9,11 @@
 
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
+#include "engine/math/zPolygon.h"
+#include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
+#include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
 
 namespace camtest {
@@ -148,6 +151,11 @@ public:
         zTRnd_AlphaBlendFunc func;
         zTRnd_AlphaBlendSource source;
         int cacheAlpha;
+        zTRnd_PolySortMode sortMode;
+        int zWrite;
+        int numVert;
+        zCMaterial* material;
+        float scr[4][3]; // screen x, y and 1/z of the drawn corners' transform records
     };
     std::vector<PolyDraw> polyDrawStates;
     std::vector<zCRndAlphaSortObject*> alphaObjects;
@@ -158,7 +166,15 @@ public:
     void FlushPolys() override { flushes++; }
     void DrawPoly(zCPolygon* p) override {
         polysDrawn.push_back(p);
-        polyDrawStates.push_back({p, blendFunc, blendSource, cacheAlpha});
+        PolyDraw d{p,      blendFunc,      blendSource,      cacheAlpha, GetPolySortMode(),
+                   zWrite, p->numClipVert, p->GetMaterial(), {}};
+        for (int i = 0; i < p->numClipVert && i < 4; i++)
+            if (const zCVertexTransform* t = zCVertexTransform::Of(*p->clipVert[i])) {
+                d.scr[i][0] = t->vertScrX;
+                d.scr[i][1] = t->vertScrY;
+                d.scr[i][2] = t->vertCamSpaceZInv;
+            }
+        polyDrawStates.push_back(d);
     }
     void DrawLine(float, float, float, float, const zCOLOR) override {}
     void SetPixel(float, float, const zCOLOR) override {}
@@ -289,6 +305,28 @@ public:
             if (it->type == type) return &*it;
         return nullptr;
     }
+};
+
+// A texture without pixels: it loads when loadable is set.
+class TestTexture : public zCTexture {
+public:
+    int loadable = 1;
+    int loads = 0;
+    explicit TestTexture(int loadable_ = 1, bool alpha = false) : loadable(loadable_) { hasAlpha = alpha; }
+    int LoadResourceData() override {
+        loads++;
+        return loadable;
+    }
+    int ReleaseResourceData() override { return 1; }
+    void ReleaseData() override {}
+    int Lock(int) override { return 0; }
+    int Unlock() override { return 0; }
+    int SetTextureInfo(const zCTextureInfo&) override { return 0; }
+    void* GetPaletteBuffer() override { return nullptr; }
+    int GetTextureBuffer(int, void*&, int&) override { return 0; }
+    zCTextureInfo GetTextureInfo() override { return zCTextureInfo(); }
+    int CopyPaletteDataTo(void*) override { return 0; }
+    int CopyTextureDataTo(int, void*, int) override { return 0; }
 };
 
 // Test vobs and views are plain records handed to the camera as opaque pointers.

@@ -6,6 +6,9 @@
 
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/render/zTexture.h"
 #include "tests/engine/render/zCamera_fixture.h"
 
 namespace {
@@ -432,6 +435,77 @@ TEST_F(ActiveCamera, OverlayQuadsAndOneFrameRequests) {
     cam->PostRenderProcessing();
     EXPECT_EQ(cam->screenFadeEnabled, 0);
     EXPECT_EQ(cam->cinemaScopeEnabled, 0);
+}
+
+// The overlays' corners and states as the renderer's polygon drawing meets them.
+TEST_F(ActiveCamera, OverlaysDrawThroughTheQuadPolygonWithoutDepth) {
+    zCVertex::ResetVertexTransforms();
+    ASSERT_NE(cam->polySimple, nullptr);
+    ASSERT_NE(cam->polySimpleMaterial, nullptr);
+    EXPECT_EQ(cam->polySimple->feature[0]->lightDyn, zCOLOR(255, 255, 255, 255));
+    renderer.SetPolySortMode(zRND_SORT_ZBUFFER);
+
+    cam->SetRenderCinemaScope(zCOLOR(0, 0, 0, 255));
+    cam->SetRenderScreenFade(zCOLOR(10, 20, 30, 40));
+    cam->SetRenderScreenFadeTexBlendFunc(zRND_ALPHA_FUNC_ADD);
+    cam->PostRenderProcessing();
+    ASSERT_EQ(renderer.polyDrawStates.size(), 3u); // top bar, bottom bar, fade
+    zCCamera::zTCamVertSimple top[4], bottom[4], fade[4];
+    cam->SetRenderCinemaScope(zCOLOR(0, 0, 0, 255));
+    cam->GetCinemaScopeQuads(top, bottom);
+    cam->GetScreenFadeQuad(fade);
+    cam->cinemaScopeEnabled = 0;
+    const zCCamera::zTCamVertSimple* want[3] = {top, bottom, fade};
+    for (int k = 0; k < 3; k++) {
+        const auto& d = renderer.polyDrawStates[k];
+        EXPECT_EQ(d.poly, cam->polySimple);
+        EXPECT_EQ(d.material, cam->polySimpleMaterial);
+        EXPECT_EQ(d.sortMode, zRND_SORT_NONE);
+        EXPECT_EQ(d.zWrite, 0);
+        EXPECT_EQ(d.numVert, 4);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(d.scr[i][0], want[k][i].x) << k << i;
+            EXPECT_EQ(d.scr[i][1], want[k][i].y) << k << i;
+            EXPECT_EQ(d.scr[i][2], 10000.0f) << k << i;
+        }
+    }
+    // The material now holds the fade's colour and blend function.
+    EXPECT_EQ(cam->polySimpleMaterial->color, zCOLOR(10, 20, 30, 40));
+    EXPECT_EQ(cam->polySimpleMaterial->alphaFunc, zRND_ALPHA_FUNC_ADD);
+    EXPECT_EQ(cam->polySimple->GetMaterial(), nullptr);
+    EXPECT_EQ(renderer.GetPolySortMode(), zRND_SORT_ZBUFFER);
+    EXPECT_EQ(renderer.zWrite, 1);
+    EXPECT_EQ(renderer.flushes, 6); // before and after each polygon
+
+    // Requests last one frame.
+    cam->PostRenderProcessing();
+    EXPECT_EQ(renderer.polyDrawStates.size(), 3u);
+
+    // Three corners draw a triangle; more than the quad's four are cut to four.
+    zCCamera::zTCamVertSimple corners[6] = {};
+    for (int i = 0; i < 6; i++)
+        corners[i] = {float(i), float(2 * i), 5, 0, 0, zCOLOR()};
+    cam->DrawPolySimple(corners, 3, cam->polySimpleMaterial);
+    EXPECT_EQ(renderer.polyDrawStates.back().numVert, 3);
+    EXPECT_EQ(renderer.polyDrawStates.back().scr[2][1], 4.0f);
+    EXPECT_EQ(cam->polySimple->polyNumVert, 4);
+    cam->DrawPolySimple(corners, 6, cam->polySimpleMaterial);
+    EXPECT_EQ(renderer.polyDrawStates.back().numVert, 4);
+    zCVertex::ResetVertexTransforms();
+}
+
+TEST_F(ActiveCamera, FadeTextureAndAnimationRate) {
+    auto* tex = new camtest::TestTexture(0);
+    tex->SetObjectName("FADE_NIGHT.TGA");
+    cam->SetRenderScreenFadeTex("fade_night.tga");
+    EXPECT_EQ(cam->screenFadeTexName, zSTRING("fade_night.tga"));
+    EXPECT_EQ(cam->polySimpleMaterial->texture, tex);
+    cam->SetRenderScreenFadeTexAniFPS(25);
+    EXPECT_EQ(cam->screenFadeTexAniFPS, 25.0f);
+    EXPECT_FLOAT_EQ(cam->polySimpleMaterial->texAniCtrl.aniFPS, 0.025f);
+    cam->SetRenderScreenFadeTex("");
+    EXPECT_EQ(cam->polySimpleMaterial->texture, nullptr);
+    tex->Release();
 }
 
 } // namespace

@@ -99,6 +99,7 @@ TEST(MessageBox, GoesToTheInstalledHandler) {
 TEST(ThreadsAndClocks, StartJoinLockAndCount) {
     win32::CriticalSection cs;
     std::atomic<int> count{0};
+    std::atomic<bool> tried{false};
     std::uint64_t mainId = win32::GetCurrentThreadId(), otherId = mainId;
     win32::Thread t;
     cs.Enter();
@@ -106,13 +107,15 @@ TEST(ThreadsAndClocks, StartJoinLockAndCount) {
         [&] {
             otherId = win32::GetCurrentThreadId();
             if (!cs.Enter(0)) ++count; // held by the main thread
+            tried = true;
             cs.Enter();
             ++count;
             cs.Leave();
         },
         "korvad-test-thread-long-name"));
     EXPECT_FALSE(t.Start([] {}, "again"));
-    win32::Sleep(5);
+    // hold the lock until the thread has tried it, however slow the machine
+    while (!tried) win32::Sleep(1);
     cs.Leave();
     t.Join();
     EXPECT_FALSE(t.IsRunning());

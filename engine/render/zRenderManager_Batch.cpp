@@ -1,0 +1,309 @@
+// Per-frame batching of world polygons into dynamic vertex buffers, and the alpha world polygons.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/zError.h"
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/render/zCamera.h"
+#include "engine/render/zLightMap.h"
+#include "engine/render/zRenderManager.h"
+#include "engine/render/zTexture.h"
+#include "engine/render/zVertexBuffer.h"
+
+zCRndFramePool<zCRndAlphaSortObject_WorldPoly> zCRndAlphaSortObject_WorldPoly::s_alphaWorldPolyList(
+    zCRndAlphaSortObject_WorldPoly::zMAX_ALPHA_WORLD_POLYS);
+int zCRndAlphaSortObject_WorldPoly::s_currentAlphaWorldPoly = 0;
+zCArray<zCPolygon*> zCRndAlphaSortObject_WorldPoly::s_polyList;
+zCShader* zCRndAlphaSortObject_WorldPoly::s_lastShader = nullptr;
+int zCRndAlphaSortObject_WorldPoly::s_lastPolyIndex = 0;
+int zCRndAlphaSortObject_WorldPoly::s_polysRendered = 0;
+
+namespace {
+bool s_alphaPolyOverflowReported = false;
+
+// The active camera object's at-vector and position (the camera's own pose without one).
+void ActiveCamAxis(zVEC3& at, zVEC3& pos) {
+    const zCCamera* cam = zCCamera::activeCam;
+    if (!cam) {
+        at = zVEC3(0, 0, 1);
+        pos = zVEC3(0, 0, 0);
+        return;
+    }
+    const zMAT4 m = cam->connectedVob ? zCCameraLink::S_Get().GetVobTrafoObjToWorld(cam->connectedVob)
+                                      : cam->trafoViewInv;
+    at = m.GetAtVector();
+    pos = m.GetTranslation();
+}
+
+// The fade distance of water, kept with its reciprocal until the far distance changes.
+float s_waterFarZ = -1, s_waterFade = 1000, s_waterFadeInv = 0.001f;
+
+uint8_t WaterAlpha(const zVEC3& x, const zVEC3& n, const zVEC3& at, float atDotPos) {
+    zVEC3 d = zCCamera::activeCamPos - x;
+    d *= Alg_SqrtInvApprox(d.Length2());
+    const float k = d * n;
+    const float a = k > 1 ? 0.0f : (k < -1 ? 3.14159265f : std::acos(k));
+    int a1 = int(std::lrint(a * 57.295776f * (1.0f / 85.0f) * 255.0f));
+    if (a1 < 90) a1 = 90;
+    if (a1 > 255) a1 = 255;
+    const float farZ = zCCamera::activeCam ? zCCamera::activeCam->farClipZ : 4000.0f;
+    if (farZ != s_waterFarZ) {
+        s_waterFarZ = farZ;
+        s_waterFade = std::max(farZ - 1000.0f, 1000.0f);
+        s_waterFadeInv = 1.0f / s_waterFade;
+    }
+    const float dist = x * at - atDotPos;
+    float f;
+    if (2 * dist - s_waterFade <= 0)
+        f = 1;
+    else if (dist < s_waterFade)
+        f = 1 - (2 * dist - s_waterFade) * s_waterFadeInv;
+    else
+        f = 0;
+    return uint8_t(std::lrint(float(a1) * f));
+}
+
+template <class T> void Put(uint8_t* base, uint32_t stride, uint32_t index, const T& value) {
+    std::memcpy(base + size_t(index) * stride, &value, sizeof(T));
+}
+} // namespace
+
+// ---- Flush ----
+
+void zCRenderManager::SortMaterialPolys(zCMaterial* material) {
+    if (!material->lightmapSortMark) return;
+    std::sort(material->polyList.begin(), material->polyList.end(),
+              [](const zCPolygon* a, const zCPolygon* b) { return a->lightmap < b->lightmap; });
+}
+
+void zCRenderManager::Flush() {
+    frameCtr++;
+    s_currentShader = 0;
+    s_currentShaderStage = 0;
+    zCRndAlphaSortObject_WorldPoly::ResetFreeList();
+    FlushSimpleAlphaPolys();
+    if (!zrenderer) return;
+
+    auto resetMaterial = [](zCMaterial* m) {
+        m->polyList.EmptyList();
+        m->polyListTimeStamp = -1;
+        m->lightmapSortMark = 0;
+    };
+    if (zrenderer->HasCapability(zRND_CAP_VERTEX_BUFFERS) && s_useRendererTNL) {
+        zVEC3 at, pos;
+        ActiveCamAxis(at, pos);
+        const float c = pos * at;
+        for (zCMaterial* m : materialList) {
+            if (m->alphaFunc == zRND_ALPHA_FUNC_NONE) {
+                SortMaterialPolys(m);
+                PackVB(m->polyList, nullptr);
+            } else if (m->polyList.GetNum() > 0) {
+                zCShader* shader = nullptr;
+                BuildShader(m, nullptr, 0, 0, m->polyList[0]->flags.sectorPoly, shader);
+                for (zCPolygon* q : m->polyList) {
+                    zCRndAlphaSortObject_WorldPoly* o =
+                        zCRndAlphaSortObject_WorldPoly::GetFreeAlphaWorldPoly();
+                    o->poly = q;
+                    o->shader = shader;
+                    float sum = 0;
+                    for (int i = 0; i < q->polyNumVert; i++)
+                        sum += q->vertex[i]->position * at - c;
+                    o->zvalue = (q->polyNumVert > 0 ? sum / float(q->polyNumVert) : 0) + 4000;
+                    zrenderer->AddAlphaSortObject(o);
+                }
+            }
+            resetMaterial(m);
+        }
+    } else {
+        for (zCMaterial* m : materialList) {
+            for (zCPolygon* q : m->polyList)
+                zrenderer->DrawPoly(q);
+            resetMaterial(m);
+        }
+    }
+    materialList.EmptyList();
+}
+
+void zCRenderManager::FlushSimpleAlphaPolys() {
+    if (!zrenderer) {
+        simpleAlphaPolyList.EmptyList();
+        return;
+    }
+    const zTRnd_AlphaBlendSource source = zrenderer->GetAlphaBlendSource();
+    const zTRnd_AlphaBlendFunc func = zrenderer->GetAlphaBlendFunc();
+    const int caching = zrenderer->GetCacheAlphaPolys();
+    zrenderer->SetAlphaBlendFunc(zRND_ALPHA_FUNC_BLEND);
+    zrenderer->SetAlphaBlendSource(zRND_ALPHA_SOURCE_CONSTANT);
+    zrenderer->SetCacheAlphaPolys(0);
+    for (zCPolygon* p : simpleAlphaPolyList)
+        zrenderer->DrawPoly(p);
+    zrenderer->SetAlphaBlendSource(source);
+    zrenderer->SetAlphaBlendFunc(func);
+    zrenderer->SetCacheAlphaPolys(caching);
+    simpleAlphaPolyList.EmptyList();
+}
+
+// ---- packing ----
+
+void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenShader) {
+    if (!zrenderer) return;
+    zrenderer->SetRenderState(zRND_RENDERSTATE_VB_MODE, s_useRendererTNL ? 1 : 0);
+    if (polys.GetNum() == 0) return;
+
+    zCMaterial* mat = polys[0]->material;
+    if (!mat) return;
+    const int matR = mat->color.red, matG = mat->color.green, matB = mat->color.blue;
+    const bool water = mat->matGroup == zMAT_GROUP_WATER;
+    const bool fadeWater = water && zCRenderWorldLink::S_Get().GetFadeOutFarVerts();
+    zVEC3 camAt, camPos;
+    if (fadeWater) ActiveCamAxis(camAt, camPos);
+    const float atDotPos = fadeWater ? camPos * camAt : 0;
+
+    // A marker that equals neither a texture nor none: the first polygon always switches.
+    static char s_marker;
+    zCTexture* const kNoLightmapYet = reinterpret_cast<zCTexture*>(&s_marker);
+    zCTexture* curLightmapTex = kNoLightmapYet;
+    zCShader* shader = givenShader;
+    zCVertexBufferDyn2* dyn = nullptr;
+    zCVertexBuffer* vb = nullptr;
+    uint32_t start = 4096; // forces a lock before the first polygon
+    uint32_t numVerts = 0;
+
+    auto drawOpen = [&]() {
+        dyn->Unlock(numVerts);
+        // An empty batch draws nothing.
+        if (numVerts > 0) DrawVertexBuffer(vb, int(start), int(numVerts), nullptr, 0, shader);
+    };
+    // Opens (or re-opens) a buffer with room for at least need vertices after the lock.
+    auto open = [&](uint32_t need) -> bool {
+        if (!dyn) {
+            dyn = GetFreeDynVertexBuffer(shader);
+            vb = dyn->GetVertexBuffer();
+        }
+        dyn->ReserveVerts(std::max<uint32_t>(64, need));
+        if (vb) vb->SetPrimitiveType(zVBUFFER_PT_TRIANGLELIST);
+        void* data = vb ? dyn->Lock(start) : nullptr;
+        if (!vb || !dyn->locked) {
+            zerr.Warning("C: zCRenderManager::PackVB()- vertex buffer lock failed.");
+            dyn = nullptr;
+            return false;
+        }
+        numVerts = 0;
+        if (!data || !vb->XYZPtr) {
+            dyn->Unlock(0);
+            dyn = nullptr;
+            return false;
+        }
+        return true;
+    };
+
+    for (zCPolygon* q : polys) {
+        zCLightMap* lm = givenShader ? nullptr : q->lightmap;
+        zCTexture* lmTex = lm ? lm->Texture() : nullptr;
+        if (lmTex != curLightmapTex) {
+            if (dyn) {
+                drawOpen();
+                dyn = nullptr;
+            }
+            start = 4096;
+            numVerts = 0;
+            if (givenShader) {
+                curLightmapTex = nullptr;
+                shader = givenShader;
+            } else {
+                curLightmapTex = lmTex;
+                BuildShader(mat, lmTex, 0, 1, q->flags.sectorPoly && !q->flags.portalType, shader);
+            }
+        }
+        const int n = q->polyNumVert;
+        if (n < 3) continue;
+        const uint32_t k = uint32_t(n - 2) * 3;
+        if (int(zDYN_VB_BATCH_MAX) - int(start) - int(numVerts) < int(k)) {
+            if (dyn) drawOpen();
+            if (!open(k)) return;
+        }
+
+        const uint32_t stride = vb->arrayStride;
+        const uint32_t at0 = start + numVerts;
+        uint32_t w = at0;
+        for (int t = 1; t <= n - 2; t++) {
+            const int corners[3] = {0, t, t + 1};
+            for (int c : corners) {
+                const zCVertex* v = q->vertex[c];
+                const zCVertFeature* f = q->feature[c];
+                Put(vb->XYZPtr, stride, w, v->position);
+                if (vb->colorPtr) {
+                    zCOLOR col = f->lightDyn;
+                    if (!shader->textureReady)
+                        col = zCOLOR(uint8_t((f->lightDyn.red * matR) >> 8),
+                                     uint8_t((f->lightDyn.green * matG) >> 8),
+                                     uint8_t((f->lightDyn.blue * matB) >> 8), 0);
+                    Put(vb->colorPtr, stride, w, col);
+                }
+                if (vb->texUV0Ptr) Put(vb->texUV0Ptr, stride, w, zVEC2(f->texu, f->texv));
+                if (lm && vb->texUV1Ptr) {
+                    const zVEC3 r = v->position - lm->lightmapOrigin;
+                    Put(vb->texUV1Ptr, stride, w, zVEC2(r * lm->lightmapUVRight, r * lm->lightmapUVUp));
+                }
+                if (shader->hasEnvMap && vb->normalPtr) {
+                    const zVEC3 nrm =
+                        water ? zVEC3(0, q->polyPlane.normal.y > 0 ? 1.0f : -1.0f, 0) : f->normal;
+                    Put(vb->normalPtr, stride, w, nrm);
+                }
+                if (fadeWater && vb->colorPtr) {
+                    const uint8_t a = WaterAlpha(v->position, f->normal, camAt, atDotPos);
+                    vb->colorPtr[size_t(w) * stride + 3] = a; // the alpha byte of a zCOLOR
+                }
+                w++;
+            }
+        }
+        numVerts += k;
+    }
+    if (dyn) drawOpen();
+}
+
+// ---- alpha world polygons ----
+
+zCRndAlphaSortObject_WorldPoly* zCRndAlphaSortObject_WorldPoly::GetFreeAlphaWorldPoly() {
+    if (s_currentAlphaWorldPoly >= zMAX_ALPHA_WORLD_POLYS && !s_alphaPolyOverflowReported) {
+        s_alphaPolyOverflowReported = true;
+        zERR_FAULT("D: RNDMAN: too many alphaWorldPolys!");
+    }
+    return s_alphaWorldPolyList.At(s_currentAlphaWorldPoly++);
+}
+
+void zCRndAlphaSortObject_WorldPoly::ResetFreeList() {
+    s_currentAlphaWorldPoly = 0;
+    s_lastPolyIndex = 0;
+    s_polysRendered = 0;
+    s_lastShader = nullptr;
+    s_polyList.EmptyList();
+}
+
+void zCRndAlphaSortObject_WorldPoly::SetZValueByPoly(const zCPolygon* p, const zTPlane& plane) {
+    float sum = 0;
+    for (int i = 0; i < p->polyNumVert; i++)
+        sum += plane.normal * p->vertex[i]->position - plane.distance;
+    zvalue = (p->polyNumVert > 0 ? sum / float(p->polyNumVert) : 0) + 4000;
+}
+
+namespace {
+void DrawAlphaBatch(zCShader* shader) {
+    if (zCCamera::activeCam) zCCamera::activeCam->Activate();
+    if (zrenderer) zrenderer->SetZBias(0);
+    zrenderMan.DrawVertexBufferSingleMaterial(zCRndAlphaSortObject_WorldPoly::s_polyList, shader);
+    zCRndAlphaSortObject_WorldPoly::s_polyList.EmptyList();
+}
+} // namespace
+
+void zCRndAlphaSortObject_WorldPoly::Draw(int index) {
+    if ((shader != s_lastShader || index != s_lastPolyIndex + 1) && s_polysRendered > 0)
+        DrawAlphaBatch(s_lastShader);
+    s_polyList.InsertEnd(poly);
+    s_lastPolyIndex = index;
+    s_lastShader = shader;
+    s_polysRendered++;
+    if (s_polysRendered >= s_currentAlphaWorldPoly) DrawAlphaBatch(shader);
+}

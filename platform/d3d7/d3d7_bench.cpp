@@ -1,0 +1,86 @@
+// Plain OpenGL drawing of screen triangles, the baseline of the drawing benchmarks.
+#include "platform/d3d7/d3d7_bench.h"
+
+#include "platform/d3d7/d3d7_internal.h"
+
+namespace d3d7 {
+
+namespace {
+std::shared_ptr<d3d7impl::Core> LiveCore() {
+    std::shared_ptr<d3d7impl::Core> core = d3d7impl::CurrentCore();
+    if (!core || core->Usable() != D3D_OK) return nullptr;
+    core->MakeCurrent();
+    return core;
+}
+} // namespace
+
+unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core || !argb || w <= 0 || h <= 0) return 0;
+    glPushAttrib(GL_TEXTURE_BIT);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    glPopAttrib();
+    return name;
+}
+
+void PlainGLDeleteTexture(unsigned texture) {
+    if (!LiveCore() || !texture) return;
+    GLuint name = texture;
+    glDeleteTextures(1, &name);
+}
+
+bool PlainGLDrawFrame(const PlainGLVertex* v, int count, unsigned texture) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core || !v || count < 0) return false;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, double(core->width), double(core->height), 0, 0, -1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    if (core->fn.ActiveTexture) core->fn.ActiveTexture(GL_TEXTURE0);
+    if (core->fn.ClientActiveTexture) core->fn.ClientActiveTexture(GL_TEXTURE0);
+    glViewport(0, core->DrawableHeight() - int(core->height), GLsizei(core->width), GLsizei(core->height));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(PlainGLVertex), &v->x);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLVertex), &v->color);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLVertex), &v->u);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    core->Present();
+    return true;
+}
+
+} // namespace d3d7
