@@ -97,10 +97,6 @@ zCMesh::~zCMesh() {
     next = prev = nullptr;
 }
 
-int zCMesh::Render(zTRenderContext&) {
-    return 0;
-}
-
 const zSTRING* zCMesh::GetFileExtension(int index) {
     static const zSTRING ext(".BSP");
     return index == 0 ? &ext : nullptr;

@@ -54,7 +54,8 @@ class zCMesh : public zCVisual {
     ~zCMesh() override;
 
     // ---- visual ----------------------------------------------------------------------------
-    // Drawing comes with the renderer; until then nothing is drawn (0).
+    // Render (ctx, colour) with grey 200, or in a world the sky's daylight colour (intensity
+    // 120 for a vob standing on an indoor-sector polygon, else 200).
     int Render(zTRenderContext& ctx) override;
     zTBBox3D GetBBox3D() override { return bbox3D; }
     zCOBBox3D* GetOBBox3D() override { return &obbox3D; }
@@ -222,11 +223,32 @@ class zCMesh : public zCVisual {
     void SortPolysByList(zCPolygon** list, int n);
     void FlipPolys();
 
-    // ---- with the renderer (defined by the drawing and lightmap code) ------------------------
+    // ---- drawing (main thread; the active camera, zCCamera::activeCamPos in mesh space) -------
+    // What the drawing needs of the world, installed by it; without it a mesh in a world is lit
+    // as one outside (grey 200) and no vob is skipped by the decals.
+    struct zTMeshWorldLink {
+        // zCWorld::GetActiveSkyControler()->GetDaylightColorFromIntensity(intensity).
+        zCOLOR (*daylightColor)(zCWorld* world, int intensity) = nullptr;
+        // The vob's ground polygon exists and belongs to an indoor sector.
+        int (*vobOnIndoorGround)(zCVob* vob) = nullptr;
+        // The vob flag with which zCVob::CalcRenderAlpha gives full alpha at once.
+        int (*vobFullAlpha)(zCVob* vob) = nullptr;
+    };
+    static void S_SetWorldLink(const zTMeshWorldLink& link);
+    // Draws the front faces visible to the active camera through zrenderer's DrawPoly, every
+    // corner's dynamic light set to the colour (when given) plus the camera light; vertices are
+    // transformed once per call. clipFlags -1: the box is tested first (0 and nothing drawn when
+    // it lies outside); 0 or less: no clipping. Textures are requested by distance.
     int Render(zTRenderContext& ctx, zCOLOR* color);
+    // The same without box test and lighting, every corner at camera depth depth, through the
+    // renderer's sorted alpha list, which is flushed at the end. Always 1.
     int RenderHorizon(zTRenderContext& ctx, float depth);
+    // A flat screen-space sprite centred at the pixel: the active camera is set to look at the
+    // mesh's origin from depth (and left so; callers restore it); every corner gets the depth of
+    // the origin, or 1 / (near + 1) with nearDepth.
     void RenderDecal(float screenX, float screenY, float depth, int nearDepth);
     void RenderDecal(zTRenderContext& ctx, int nearDepth);
+    // The sprite through the sorted alpha list at the fixed camera depth horizonDepth.
     void RenderDecalHorizon(float screenX, float screenY, float depth, float horizonDepth);
 
     // ---- prelighting and ray tests -----------------------------------------------------------
