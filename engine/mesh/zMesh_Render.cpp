@@ -95,7 +95,8 @@ void zCMesh::S_SetWorldLink(const zTMeshWorldLink& link) {
 int zCMesh::Render(zTRenderContext& ctx) {
     zCOLOR color(200, 200, 200, 255);
     if (ctx.world) {
-        const int intensity = ctx.vob && g_worldLink.vobOnIndoorGround && g_worldLink.vobOnIndoorGround(ctx.vob) ? 120 : 200;
+        const int intensity =
+            ctx.vob && g_worldLink.vobOnIndoorGround && g_worldLink.vobOnIndoorGround(ctx.vob) ? 120 : 200;
         if (g_worldLink.daylightColor) color = g_worldLink.daylightColor(ctx.world, intensity);
     }
     return Render(ctx, &color);
@@ -185,8 +186,12 @@ void zCMesh::RenderDecal(zTRenderContext& ctx, int nearDepth) {
             t->vertCamSpace = v->position - eye;
             t->vertScrX = cam->viewDistX * t->vertCamSpace.x * s + cam->vpXCenter;
             t->vertScrY = cam->vpYCenter - cam->viewDistY * t->vertCamSpace.y * s;
-            t->vertScrX = t->vertScrX < cam->vpXMin ? cam->vpXMin : t->vertScrX > cam->vpXMax ? cam->vpXMax : t->vertScrX;
-            t->vertScrY = t->vertScrY < cam->vpYMin ? cam->vpYMin : t->vertScrY > cam->vpYMax ? cam->vpYMax : t->vertScrY;
+            t->vertScrX = t->vertScrX < cam->vpXMin   ? cam->vpXMin
+                          : t->vertScrX > cam->vpXMax ? cam->vpXMax
+                                                      : t->vertScrX;
+            t->vertScrY = t->vertScrY < cam->vpYMin   ? cam->vpYMin
+                          : t->vertScrY > cam->vpYMax ? cam->vpYMax
+                                                      : t->vertScrY;
             t->vertCamSpaceZInv = nearDepth ? 1.0f / (cam->nearClipZ + 1.0f) : s;
             last = t;
         }
