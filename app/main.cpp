@@ -9,6 +9,9 @@
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
 #include "engine/base/zstring.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/mesh/zMorphMesh.h"
+#include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
 
 #include <cstdio>
@@ -88,6 +91,14 @@ int main(int argc, char** argv) {
 
     zFILE_VDFS::InitFileSystem();
     zresMan = new zCResourceManager(); // reads "ZNORESTHREAD"
+
+    // Textures ("ZNOTEX", "ZAUTOCONVERTDATA", "ZTEXCONVERT"); meshes and morph meshes check their
+    // compiled twins against the sources with "ZAUTOCONVERTDATA" and import 3D Studio and Quake
+    // level sources when a twin is missing.
+    zCTexture::ApplyCommandLine();
+    zCMesh::s_autoConvertMeshes = zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
+    zCMorphMeshProto::autoConvertBinaryFile = zCMesh::s_autoConvertMeshes;
+    zCMesh::S_RegisterStandardImporters();
 
     std::printf("korvad: installation %s\n", zoptions->GetDirString(DIR_SYSTEM).ToChar());
     std::printf("korvad: options %s (%s), start %d\n", ini.ToChar(), loaded ? "loaded" : "new", starts);
