@@ -120,8 +120,20 @@ int main(int argc, char** argv) {
         int result = *static_cast<int*>(parser.CallFunc(parser.GetIndex("DEMO_MAIN")));
         std::printf("korvad: script function DEMO_MAIN() = %d\n", result);
     }
-    std::printf("korvad: built so far: base runtime, math, script compiler and run time, platform stand-ins; "
-                "no main loop yet\n");
+    // The demo's mesh: the first load imports the 3D Studio source and writes its compiled twin,
+    // later loads read the twin.
+    {
+        zSTRING twin = zoptions->GetDirString(DIR_COMPILED_MESHES) + "DEMO_CRATE.MSH";
+        bool hadTwin = zFILE_VDFS(twin).Exists();
+        if (zCMesh* mesh = zCMesh::Load("DEMO_CRATE.3DS")) {
+            bool hasTwin = zFILE_VDFS(twin).Exists();
+            std::printf("korvad: mesh DEMO_CRATE.3DS: %d polygons, %d vertices (%s)\n", mesh->numPoly, mesh->numVert,
+                        hadTwin ? "compiled twin" : hasTwin ? "imported, twin written" : "imported, twin not written");
+            mesh->Release();
+        }
+    }
+    std::printf("korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
+                "importers, the renderer (used by the tests); no main loop yet\n");
 
     // Shut-down in order: resources, options, file system.
     zresMan->EndThread();

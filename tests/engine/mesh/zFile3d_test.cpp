@@ -221,8 +221,17 @@ TEST_F(FileBinTest, AttachedFilesStayOpenAndCreatedFilesAppearOnlyWhenComplete) 
     EXPECT_EQ(Read("KEEP.BIN"), "old") << "an unusable file never replaces the old one";
     EXPECT_FALSE(std::filesystem::exists(Host("KEEP.BIN.tmp~")));
     {
+        // a compiled-files directory that doesn't exist yet is made
         zCFileBIN f;
-        EXPECT_EQ(f.BinCreate("\\NO\\SUCH\\DIR\\X.BIN"), 0);
+        ASSERT_EQ(f.BinCreate("\\NEW\\_COMPILED\\X.BIN"), 1);
+        f.BinStartChunk(1);
+        EXPECT_EQ(f.BinClose(), 1);
+        EXPECT_EQ(Read("NEW/_COMPILED/X.BIN"), Chunk(1, 0, Bytes()));
+    }
+    {
+        // a plain file in the way of the directory: the creation fails and says so
+        zCFileBIN f;
+        EXPECT_EQ(f.BinCreate("\\KEEP.BIN\\X.BIN"), 0);
         f.BinStartChunk(1);
         EXPECT_EQ(f.BinClose(), 0);
     }
