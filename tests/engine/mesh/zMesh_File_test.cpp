@@ -415,7 +415,13 @@ TEST_F(MshTest, SharedLightmapsRoundTrip) {
 
 TEST_F(MshTest, CompiledFilesThatCannotBeCreatedAreReported) {
     tRef<zCMesh> m(zCMesh::CreateTriMesh());
-    options.SetDirString(DIR_COMPILED_MESHES, "\\MISSING\\DIR\\");
+    // a plain file where the compiled-meshes directory should be
+    {
+        zFILE_FILE blocker("\\BLOCKER");
+        ASSERT_EQ(blocker.Create(), 0);
+        blocker.Close();
+    }
+    options.SetDirString(DIR_COMPILED_MESHES, "\\BLOCKER\\DIR\\");
     EXPECT_EQ(m->SaveMSH(zSTRING("X.MSH")), 0);
     EXPECT_TRUE(Logged("D: MSH: Saving Mesh: X.MSH"));
     EXPECT_TRUE(Logged("cannot create the file X.MSH"));
