@@ -1,4 +1,5 @@
-// Frames of 50,000 textured screen triangles on a 640 x 480 window:
+// Frames of 50,000 textured screen triangles covering 640 x 480 pixels, in the display mode
+// nearest to 640 x 480 (headless, the offscreen display's only mode, 1024 x 768):
 // - Engine_VertexBuffers: the renderer's vertex-buffer draw (four pre-filled buffers of screen
 //   vertices with one texture), which batched polygons end in;
 // - Engine_DrawPoly: every triangle through DrawPoly, one polygon at a time with its material;
@@ -278,13 +279,14 @@ void PlainGL(benchmark::State& state) {
 // ---- the world polygons of Engine_Batching ----
 
 // The camera object stands at the origin looking along +z (the link's default pose); its view
-// is the whole window.
-class WindowViewLink : public zCCameraLink {
+// is the whole screen, as the other cases draw into.
+class ScreenViewLink : public zCCameraLink {
 public:
+    int w = 0, h = 0;
     void GetViewport(zCViewBase*, int& x, int& y, int& width, int& height) override {
         x = y = 0;
-        width = kWidth;
-        height = kHeight;
+        width = w;
+        height = h;
     }
 };
 
@@ -294,7 +296,7 @@ struct Leaf {
 };
 
 struct World {
-    WindowViewLink link;
+    ScreenViewLink link;
     int camObject = 0; // stands in for the camera vob and the view: only their addresses are used
     std::unique_ptr<zCCamera> cam;
     std::unique_ptr<zCVertex[]> verts;
@@ -312,6 +314,8 @@ World* GetWorld(Scene& s) {
     if (g_world) return g_world->ok ? g_world : nullptr;
     g_world = new World;
     World& w = *g_world;
+    w.link.w = s.rnd->screenWidth;
+    w.link.h = s.rnd->screenHeight;
     zCCameraLink::S_SetActive(&w.link);
     zrenderMan.InitRenderManager();
     w.cam = std::make_unique<zCCamera>();
@@ -319,7 +323,7 @@ World* GetWorld(Scene& s) {
     cam.connectedVob = reinterpret_cast<zCVob*>(&w.camObject);
     cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&w.camObject));
     cam.SetFOV(90);
-    if (cam.vpWidth != kWidth || cam.vpHeight != kHeight) return nullptr;
+    if (cam.vpWidth <= 0 || cam.vpHeight <= 0) return nullptr;
 
     w.verts.reset(new zCVertex[size_t(kTriangles) * 3]);
     w.polys.reset(new zCPolygon[kTriangles]);
