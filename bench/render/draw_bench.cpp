@@ -1,12 +1,23 @@
-// Frames of 50,000 textured screen triangles on a 640 x 480 window:
+// Frames of 50,000 textured screen triangles covering 640 x 480 pixels, in the display mode
+// nearest to 640 x 480 (headless, the offscreen display's only mode, 1024 x 768):
 // - Engine_VertexBuffers: the renderer's vertex-buffer draw (four pre-filled buffers of screen
 //   vertices with one texture), which batched polygons end in;
 // - Engine_DrawPoly: every triangle through DrawPoly, one polygon at a time with its material;
+// - Engine_Batching: the triangles as world polygons in front of a camera, drawn the way the
+//   spatial tree does: leaves tested against the frustum, back faces rejected, polygons queued
+//   on their material and the render manager's Flush batching them into dynamic vertex buffers
+//   at the end of the frame. With clip:1 every polygon is also clipped to the planes its leaf
+//   crosses and its corners get this frame's camera-space and screen values (the work of the
+//   path where the engine projects itself); clip:0 is the renderer transform path, where the
+//   device does that;
 // - PlainGL: the same triangles drawn by a minimal OpenGL loop (client arrays, one draw call),
 //   the baseline.
-// Each frame is cleared, drawn and presented; the fps counter is frames per second.
+// Each frame is cleared, drawn and presented; the fps counter is frames per second. Before the
+// timing each case draws one frame without presenting it and checks that it is not the clear
+// colour.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +31,8 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/z3d.h"
+#include "engine/render/zCamera.h"
+#include "engine/render/zRenderManager.h"
 #include "platform/d3d7/d3d7_bench.h"
 
 namespace {
@@ -27,7 +40,9 @@ namespace {
 constexpr int kTriangles = 50000;
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kTexSize = 64;
-constexpr int kBuffers = 4; // buffers hold at most 65535 vertices
+constexpr int kBuffers = 4;        // buffers hold at most 65535 vertices
+constexpr float kWorldDepth = 400; // camera distance of the world polygons
+constexpr int kLeafPolys = 64;     // polygons per leaf of the stand-in spatial tree
 
 struct Scene {
     zCRnd_D3D* rnd = nullptr;
@@ -66,6 +81,20 @@ void MakeTriangles(std::vector<d3d7::PlainGLVertex>& out) {
             out.push_back({x + 12, y, 0.5f, c, 1, 0});
             out.push_back({x, y + 12, 0.5f, c, 0, 1});
         }
+    }
+}
+
+// The DrawPoly polygons' corners get their screen positions; again after a case that starts
+// frames of its own transforms.
+void SetScreenTransforms(Scene& s) {
+    zCVertex::ResetVertexTransforms();
+    for (int i = 0; i < kTriangles * 3; i++) {
+        const d3d7::PlainGLVertex& v = s.verts[size_t(i)];
+        zCVertexTransform* tr = zCVertexTransform::Get(s.polyVerts[size_t(i)]);
+        tr->vertScrX = v.x;
+        tr->vertScrY = v.y;
+        tr->vertCamSpace = zVEC3(0, 0, 10);
+        tr->vertCamSpaceZInv = 0.1f;
     }
 }
 
@@ -132,7 +161,6 @@ Scene* GetScene() {
     }
 
     // Polygons whose corners carry this frame's screen transforms.
-    zCVertex::ResetVertexTransforms();
     s.polyVerts.reset(new zCVertex[size_t(kTriangles) * 3]);
     s.polys.reset(new zCPolygon[kTriangles]);
     for (int t = 0; t < kTriangles; t++) {
@@ -140,13 +168,7 @@ Scene* GetScene() {
         p.AllocVerts(3);
         for (int k = 0; k < 3; k++) {
             const d3d7::PlainGLVertex& v = s.verts[size_t(t * 3 + k)];
-            zCVertex& vert = s.polyVerts[size_t(t * 3 + k)];
-            p.SetVertex(k, &vert);
-            zCVertexTransform* tr = zCVertexTransform::Get(vert);
-            tr->vertScrX = v.x;
-            tr->vertScrY = v.y;
-            tr->vertCamSpace = zVEC3(0, 0, 10);
-            tr->vertCamSpaceZInv = 0.1f;
+            p.SetVertex(k, &s.polyVerts[size_t(t * 3 + k)]);
             p.feature[k]->lightDyn = zCOLOR(v.color);
             p.feature[k]->texu = v.u;
             p.feature[k]->texv = v.v;
@@ -154,6 +176,7 @@ Scene* GetScene() {
         p.Unclip();
         p.material = s.material;
     }
+    SetScreenTransforms(s);
     s.ok = true;
     return g_scene;
 }
@@ -165,13 +188,32 @@ void BeginEngineFrame(Scene& s) {
     s.rnd->SetPolySortMode(zRND_SORT_NONE);
 }
 
+// Pixels inside a triangle of every layer, where the texture is not black either.
+constexpr int kProbes[2][2] = {{4, 3}, {26 * 12 + 4, 20 * 12 + 3}};
+
+// The unpresented frame on the back buffer is drawn at the probes (brighter than the black clear).
+bool EngineFrameDrawn(Scene& s) {
+    zTRndSurfaceDesc d{};
+    if (!s.rnd->Vid_Lock(d)) return false;
+    bool drawn = d.bufferPtr && d.bitsPerPixel == 32;
+    for (const auto& p : kProbes) {
+        if (!drawn) break;
+        uint32_t px = 0;
+        std::memcpy(
+            &px, static_cast<const uint8_t*>(d.bufferPtr) + size_t(p[1]) * d.bytePitch + size_t(p[0]) * 4, 4);
+        drawn = (px & (d.redMask | d.greenMask | d.blueMask)) != 0;
+    }
+    s.rnd->Vid_Unlock();
+    return drawn;
+}
+
 void Engine_VertexBuffers(benchmark::State& state) {
     Scene* s = GetScene();
     if (!s) {
         state.SkipWithError("no device");
         return;
     }
-    for (auto _ : state) {
+    auto draw = [s] {
         BeginEngineFrame(*s);
         s->rnd->SetTexture(0, s->texture);
         s->rnd->SetTextureStageState(0, zRND_TSS_COLOROP, zRND_TOP_MODULATE);
@@ -179,6 +221,15 @@ void Engine_VertexBuffers(benchmark::State& state) {
         s->rnd->SetTextureStageState(0, zRND_TSS_COLORARG2, zRND_TA_DIFFUSE);
         for (int b = 0; b < kBuffers; b++)
             s->rnd->DrawVertexBuffer(s->buffers[b], 0, s->bufferVerts[b]);
+    };
+    draw();
+    if (!EngineFrameDrawn(*s)) {
+        state.SkipWithError("frame not drawn");
+        return;
+    }
+    s->rnd->Vid_Blit(1);
+    for (auto _ : state) {
+        draw();
         s->rnd->Vid_Blit(1);
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -190,10 +241,19 @@ void Engine_DrawPoly(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    for (auto _ : state) {
+    auto draw = [s] {
         BeginEngineFrame(*s);
         for (int t = 0; t < kTriangles; t++)
             s->rnd->DrawPoly(&s->polys[size_t(t)]);
+    };
+    draw();
+    if (!EngineFrameDrawn(*s)) {
+        state.SkipWithError("frame not drawn");
+        return;
+    }
+    s->rnd->Vid_Blit(1);
+    for (auto _ : state) {
+        draw();
         s->rnd->Vid_Blit(1);
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -205,14 +265,182 @@ void PlainGL(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
+    d3d7::PlainGLDrawFrame(s->verts.data(), int(s->verts.size()), s->glTexture, false);
+    for (const auto& p : kProbes)
+        if (d3d7::PlainGLReadPixel(p[0], p[1]) <= 0) {
+            state.SkipWithError("frame not drawn");
+            return;
+        }
     for (auto _ : state)
         d3d7::PlainGLDrawFrame(s->verts.data(), int(s->verts.size()), s->glTexture);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// ---- the world polygons of Engine_Batching ----
+
+// The camera object stands at the origin looking along +z (the link's default pose); its view
+// is the whole screen, as the other cases draw into.
+class ScreenViewLink : public zCCameraLink {
+public:
+    int w = 0, h = 0;
+    void GetViewport(zCViewBase*, int& x, int& y, int& width, int& height) override {
+        x = y = 0;
+        width = w;
+        height = h;
+    }
+};
+
+struct Leaf {
+    zTBBox3D box;
+    int first = 0, count = 0;
+};
+
+struct World {
+    ScreenViewLink link;
+    int camObject = 0; // stands in for the camera vob and the view: only their addresses are used
+    std::unique_ptr<zCCamera> cam;
+    std::unique_ptr<zCVertex[]> verts;
+    std::unique_ptr<zCPolygon[]> polys;
+    std::vector<Leaf> leaves;
+    int frame = 0;
+    bool ok = false;
+};
+
+World* g_world = nullptr;
+
+// The screen triangles lifted to world polygons at kWorldDepth that the camera projects back
+// onto the same pixels, facing the camera, in leaves of kLeafPolys consecutive polygons.
+World* GetWorld(Scene& s) {
+    if (g_world) return g_world->ok ? g_world : nullptr;
+    g_world = new World;
+    World& w = *g_world;
+    w.link.w = s.rnd->screenWidth;
+    w.link.h = s.rnd->screenHeight;
+    zCCameraLink::S_SetActive(&w.link);
+    zrenderMan.InitRenderManager();
+    w.cam = std::make_unique<zCCamera>();
+    zCCamera& cam = *w.cam;
+    cam.connectedVob = reinterpret_cast<zCVob*>(&w.camObject);
+    cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&w.camObject));
+    cam.SetFOV(90);
+    if (cam.vpWidth <= 0 || cam.vpHeight <= 0) return nullptr;
+
+    w.verts.reset(new zCVertex[size_t(kTriangles) * 3]);
+    w.polys.reset(new zCPolygon[kTriangles]);
+    for (int t = 0; t < kTriangles; t++) {
+        zCPolygon& p = w.polys[size_t(t)];
+        p.AllocVerts(3);
+        for (int k = 0; k < 3; k++) {
+            const d3d7::PlainGLVertex& v = s.verts[size_t(t * 3 + k)];
+            zCVertex& vert = w.verts[size_t(t * 3 + k)];
+            vert.position = zVEC3((v.x - cam.vpXCenter) * kWorldDepth * cam.viewDistXInv,
+                                  (cam.vpYCenter - v.y) * kWorldDepth * cam.viewDistYInv, kWorldDepth);
+            p.SetVertex(k, &vert);
+            p.feature[k]->lightDyn = zCOLOR(v.color);
+            p.feature[k]->texu = v.u;
+            p.feature[k]->texv = v.v;
+        }
+        if (!p.CalcNormal()) return nullptr;
+        if (p.polyPlane.normal.z > 0) p.Flip();
+        p.Unclip();
+        p.material = s.material;
+    }
+    for (int first = 0; first < kTriangles; first += kLeafPolys) {
+        Leaf leaf;
+        leaf.first = first;
+        leaf.count = std::min(kLeafPolys, kTriangles - first);
+        leaf.box.Init();
+        for (int i = first; i < first + leaf.count; i++)
+            for (int k = 0; k < 3; k++)
+                leaf.box.AddPoint(w.polys[size_t(i)].vertex[k]->position);
+        w.leaves.push_back(leaf);
+    }
+    w.ok = true;
+    return g_world;
+}
+
+// The world's part of a frame as the spatial tree draws it: leaves outside the frustum are
+// dropped, each polygon is handled once, back faces are rejected; with clip the polygon is
+// clipped to the planes its leaf crosses and its corners get their camera-space and screen
+// values (a polygon wholly beyond the far plane is dropped); then it is queued on its material.
+// The render manager draws the queue at the end.
+void RenderWorld(World& w, bool clip) {
+    zCCamera& cam = *w.cam;
+    cam.Activate();
+    zCVertex::ResetVertexTransforms();
+    zCPolygon::PrepareRendering();
+    const int frame = ++w.frame;
+    const zVEC3 eye = zCCamera::activeCamPos;
+    for (const Leaf& leaf : w.leaves) {
+        int mask = 63;
+        if (cam.BBox3DInFrustum(leaf.box, mask) == zCAM_CLIP_OUTSIDE) continue;
+        for (int i = leaf.first; i < leaf.first + leaf.count; i++) {
+            zCPolygon& p = w.polys[size_t(i)];
+            if (p.lastTimeDrawn == frame) continue;
+            p.lastTimeDrawn = frame;
+            if (p.polyPlane.normal * eye <= p.polyPlane.distance) continue;
+            if (clip) {
+                if (!p.ClipToFrustum(mask)) continue;
+                bool beforeFar = false;
+                for (int k = 0; k < p.numClipVert; k++) {
+                    zCVertex& v = *p.clipVert[k];
+                    zCVertexTransform* tr = zCVertexTransform::Of(v);
+                    if (!tr) {
+                        tr = v.CreateVertexTransform();
+                        tr->vertCamSpace = cam.trafoWorldView * v.position;
+                        tr->vertCamSpaceZInv = 1.0f / tr->vertCamSpace.z;
+                        cam.Project(tr->vertCamSpace, tr->vertCamSpaceZInv, tr->vertScrX, tr->vertScrY);
+                    }
+                    if (tr->vertCamSpace.z < cam.farClipZ) beforeFar = true;
+                }
+                if (!beforeFar) continue;
+            }
+            zCMaterial* m = p.material;
+            if (m->polyListTimeStamp != zrenderMan.frameCtr) {
+                m->polyListTimeStamp = zrenderMan.frameCtr;
+                zrenderMan.materialList.InsertEnd(m);
+            }
+            m->polyList.InsertEnd(&p);
+        }
+    }
+    zrenderMan.Flush();
+}
+
+void Engine_Batching(benchmark::State& state) {
+    Scene* s = GetScene();
+    World* w = s ? GetWorld(*s) : nullptr;
+    if (!w) {
+        state.SkipWithError(s ? "no world" : "no device");
+        return;
+    }
+    const bool clip = state.range(0) != 0;
+    auto draw = [s, w, clip] {
+        BeginEngineFrame(*s);
+        RenderWorld(*w, clip);
+    };
+    draw();
+    const bool drawn = EngineFrameDrawn(*s);
+    s->rnd->Vid_Blit(1);
+    if (drawn) {
+        for (auto _ : state) {
+            draw();
+            s->rnd->Vid_Blit(1);
+        }
+        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    } else {
+        state.SkipWithError("frame not drawn");
+    }
+    // The other cases draw without a camera and with their own vertex transforms.
+    zCCamera::activeCam = nullptr;
+    zCFrustumSource::S_SetActive(nullptr);
+    zCRnd_D3D::projectionSet = 0;
+    SetScreenTransforms(*s);
+}
+
 BENCHMARK(PlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Engine_VertexBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Engine_DrawPoly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Engine_Batching)->ArgName("clip")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

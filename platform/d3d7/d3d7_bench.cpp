@@ -34,7 +34,7 @@ void PlainGLDeleteTexture(unsigned texture) {
     glDeleteTextures(1, &name);
 }
 
-bool PlainGLDrawFrame(const PlainGLVertex* v, int count, unsigned texture) {
+bool PlainGLDrawFrame(const PlainGLVertex* v, int count, unsigned texture, bool present) {
     std::shared_ptr<d3d7impl::Core> core = LiveCore();
     if (!core || !v || count < 0) return false;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -79,8 +79,22 @@ bool PlainGLDrawFrame(const PlainGLVertex* v, int count, unsigned texture) {
     glPopMatrix();
     glPopClientAttrib();
     glPopAttrib();
-    core->Present();
+    if (present) core->Present();
     return true;
+}
+
+long PlainGLReadPixel(int x, int y) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core || x < 0 || y < 0 || x >= int(core->width) || y >= int(core->height)) return -1;
+    glPushAttrib(GL_PIXEL_MODE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    uint8_t rgb[3] = {};
+    glReadPixels(x, core->DrawableHeight() - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glPopClientAttrib();
+    glPopAttrib();
+    return long(rgb[0]) << 16 | long(rgb[1]) << 8 | long(rgb[2]);
 }
 
 } // namespace d3d7

@@ -17,7 +17,10 @@ struct PlainGLVertex {
 unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h);
 void PlainGLDeleteTexture(unsigned texture);
 // One frame: clears to black, draws the triangle list (count vertices) with the texture modulated by
-// the vertex colour, and presents it. False without a live context.
-bool PlainGLDrawFrame(const PlainGLVertex* vertices, int count, unsigned texture);
+// the vertex colour, and presents it unless present is false. False without a live context.
+bool PlainGLDrawFrame(const PlainGLVertex* vertices, int count, unsigned texture, bool present = true);
+// The back buffer's pixel at (x, y) (pixels from the top left) as 0x00RRGGBB; -1 without a live
+// context or outside the window. For checking an unpresented frame.
+long PlainGLReadPixel(int x, int y);
 
 } // namespace d3d7
