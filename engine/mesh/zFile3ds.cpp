@@ -184,39 +184,7 @@ public:
     }
 
 private:
-    struct tReader {
-        const std::uint8_t* p;
-        std::size_t pos, end;
-        bool Has(std::size_t n) const { return end - pos >= n; }
-        std::uint16_t U16() {
-            const std::uint16_t v = static_cast<std::uint16_t>(p[pos] | p[pos + 1] << 8);
-            pos += 2;
-            return v;
-        }
-        std::uint32_t U32() {
-            const std::uint32_t v =
-                static_cast<std::uint32_t>(p[pos]) | static_cast<std::uint32_t>(p[pos + 1]) << 8 |
-                static_cast<std::uint32_t>(p[pos + 2]) << 16 | static_cast<std::uint32_t>(p[pos + 3]) << 24;
-            pos += 4;
-            return v;
-        }
-        float F32() {
-            const std::uint32_t u = U32();
-            float f;
-            std::memcpy(&f, &u, 4);
-            return f;
-        }
-        // A zero-terminated string inside the chunk.
-        bool String(zSTRING& s) {
-            for (std::size_t i = pos; i < end; ++i)
-                if (p[i] == 0) {
-                    s = zSTRING(reinterpret_cast<const char*>(p + pos), i - pos);
-                    pos = i + 1;
-                    return true;
-                }
-            return false;
-        }
-    };
+    using tReader = zmesh::ByteReader;
 
     bool Walk(std::size_t start, std::size_t end, int depth);
     bool Handle(tHandler h, tReader& r, int depth);
@@ -279,7 +247,7 @@ bool tImporter3ds::Walk(std::size_t start, std::size_t end, int depth) {
         if (c && c->kind == kRecurse) {
             if (!Walk(pos + 6, chunkEnd, depth + 2)) return false;
         } else if (c && c->kind == kHandler) {
-            tReader r{data, pos + 6, chunkEnd};
+            tReader r(data, pos + 6, chunkEnd);
             if (!Handle(c->handler, r, depth + 2)) return false;
         }
         pos = chunkEnd;
