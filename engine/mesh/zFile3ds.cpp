@@ -739,37 +739,19 @@ void zCBinTree3DS::GetMatListComplete(std::vector<zCMaterial*>& mats) const {
 }
 
 // Little-endian chunk writer into memory; lengths are patched when a chunk closes.
-class tChunkWriter {
+class tChunkWriter : public zmesh::ByteWriter {
 public:
     void Begin(std::uint16_t id) {
-        open.push_back(out.size());
+        open.push_back(bytes.size());
         U16(id);
         U32(0);
     }
     void End() {
         const std::size_t start = open.back();
         open.pop_back();
-        const std::uint32_t len = static_cast<std::uint32_t>(out.size() - start);
+        const std::uint32_t len = static_cast<std::uint32_t>(bytes.size() - start);
         for (int i = 0; i < 4; ++i)
-            out[start + 2 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(len >> (8 * i));
-    }
-    void U16(std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void F32(float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        U32(u);
-    }
-    void U8(std::uint8_t v) { out.push_back(v); }
-    void String(const zSTRING& s) {
-        out.insert(out.end(), s.ToChar(), s.ToChar() + s.Length());
-        out.push_back(0);
+            bytes[start + 2 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(len >> (8 * i));
     }
     void RGB(const zCOLOR& c) {
         Begin(0x0011);
@@ -785,8 +767,6 @@ public:
         End();
         End();
     }
-
-    std::vector<std::uint8_t> out;
 
 private:
     std::vector<std::size_t> open;
@@ -951,7 +931,7 @@ int zCFile3DS::Save3DS(const zSTRING& fileName, zCMesh* mesh) {
     w.End(); // 0x4D4D
     if (ok) {
         zERR_MESSAGE(3, 0, "D: 3DS-EXP: num Objects: " + zSTRING(numObjects));
-        ok = WriteFileReplacing(fileName, w.out);
+        ok = WriteFileReplacing(fileName, w.bytes);
         if (!ok) zerr.Fault("D: 3DS-EXP: the file could not be written: " + fileName);
     }
 

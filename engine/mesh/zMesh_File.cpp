@@ -38,29 +38,7 @@ constexpr int kPolyHeadBytes = 24;
 constexpr int kCornerBytes = 8;
 constexpr int kMaxIndex16 = 32767; // material and lightmap indices are signed 16-bit
 
-// Little-endian fields into a byte vector.
-struct tOut {
-    std::vector<std::uint8_t> b;
-    void U8(std::uint8_t v) { b.push_back(v); }
-    void U16(std::uint16_t v) {
-        b.push_back(static_cast<std::uint8_t>(v));
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void F32(float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        U32(u);
-    }
-    void Vec3(const zVEC3& v) {
-        F32(v.x);
-        F32(v.y);
-        F32(v.z);
-    }
-};
+using tOut = zmesh::ByteWriter;
 
 using tIn = zmesh::ByteReader;
 
@@ -69,7 +47,7 @@ bool Finite(const zVEC3& v) {
 }
 
 void WriteBytes(zCFileBIN& file, const tOut& out) {
-    file.BinWrite(out.b.data(), static_cast<long>(out.b.size()));
+    file.BinWrite(out.bytes.data(), static_cast<long>(out.bytes.size()));
 }
 
 // Reads the rest of the open chunk; false when the file ends before it.
@@ -348,7 +326,7 @@ int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* me
     {
         file.BinStartChunk(kChunkVertices);
         tOut out;
-        out.b.reserve(4 + verts.size() * 12);
+        out.bytes.reserve(4 + verts.size() * 12);
         out.U32(static_cast<std::uint32_t>(verts.size()));
         for (const zCVertex* v : verts)
             out.Vec3(v->position);
@@ -359,7 +337,7 @@ int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* me
     {
         file.BinStartChunk(kChunkFeatures);
         tOut out;
-        out.b.reserve(4 + feats.size() * kFeatureBytes);
+        out.bytes.reserve(4 + feats.size() * kFeatureBytes);
         out.U32(static_cast<std::uint32_t>(feats.size()));
         for (const zCVertFeature* f : feats) {
             out.F32(f->texu);

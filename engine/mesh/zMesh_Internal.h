@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <new>
 
@@ -97,6 +98,36 @@ struct ByteReader {
                 return true;
             }
         return false;
+    }
+};
+
+// Little-endian fields appended to a byte vector, for the mesh file writers. One thread.
+struct ByteWriter {
+    std::vector<std::uint8_t> bytes;
+
+    void U8(std::uint8_t v) { bytes.push_back(v); }
+    void U16(std::uint16_t v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void F32(float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        U32(u);
+    }
+    void Vec3(const zVEC3& v) {
+        F32(v.x);
+        F32(v.y);
+        F32(v.z);
+    }
+    // The text and a terminating zero.
+    void String(const zSTRING& s) {
+        bytes.insert(bytes.end(), s.ToChar(), s.ToChar() + s.Length());
+        bytes.push_back(0);
     }
 };
 
