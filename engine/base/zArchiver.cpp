@@ -2066,72 +2066,68 @@ template <class T> bool BinaryInt(zCArchiverImpl& a, std::string_view name, T& v
     return true;
 }
 
+// An integer field in any mode: the binary width of T, or a text value in [lo, hi] of the
+// record type named (a value out of range leaves value unchanged).
+template <class T>
+void ReadIntegerField(zCArchiverImpl& a, std::string_view name, long long lo, long long hi, const char* type,
+                      T& value) {
+    if (a.mode == zARC_MODE_BINARY) {
+        BinaryInt(a, name, value);
+        return;
+    }
+    long long v;
+    if (a.ReadInteger(name, lo, hi, type, v)) value = static_cast<T>(v);
+}
+
+// A raw block in any mode; kind tells the text modes' record type.
+void ReadRawField(zCArchiverImpl& a, std::uint8_t kind, std::string_view name, void* data, int bytes) {
+    if (bytes < 0 || (bytes > 0 && !data)) return;
+    if (a.mode == zARC_MODE_BINARY) {
+        std::string_view s;
+        if (a.BBlock(name, static_cast<std::uint32_t>(kMaxArchive), s)) a.CopyRaw(name, s, data, bytes);
+        return;
+    }
+    a.ReadRawRec(kind, name, data, bytes);
+}
+
+// The by-value forms of the reads: what the reference form leaves in a zero / empty value.
+template <class T> T ReadByValue(zCArchiver& a, void (zCArchiver::*read)(zTArcName, T&), zTArcName name) {
+    T v{};
+    (a.*read)(name, v);
+    return v;
+}
+
 } // namespace
 
 void zCArchiver::ReadInt(zTArcName name, int& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), INT32_MIN, INT32_MAX, "int", v)) value = static_cast<int>(v);
+    ReadIntegerField(*m, name.View(), INT32_MIN, INT32_MAX, "int", value);
 }
 int zCArchiver::ReadInt(zTArcName name) {
-    int v = 0;
-    ReadInt(name, v);
-    return v;
+    return ReadByValue<int>(*this, &zCArchiver::ReadInt, name);
 }
 void zCArchiver::ReadByte(zTArcName name, std::uint8_t& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), 0, 255, "byte", v)) value = static_cast<std::uint8_t>(v);
+    ReadIntegerField(*m, name.View(), 0, 255, "byte", value);
 }
 std::uint8_t zCArchiver::ReadByte(zTArcName name) {
-    std::uint8_t v = 0;
-    ReadByte(name, v);
-    return v;
+    return ReadByValue<std::uint8_t>(*this, &zCArchiver::ReadByte, name);
 }
 void zCArchiver::ReadWord(zTArcName name, std::uint16_t& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), 0, 65535, "word", v)) value = static_cast<std::uint16_t>(v);
+    ReadIntegerField(*m, name.View(), 0, 65535, "word", value);
 }
 std::uint16_t zCArchiver::ReadWord(zTArcName name) {
-    std::uint16_t v = 0;
-    ReadWord(name, v);
-    return v;
+    return ReadByValue<std::uint16_t>(*this, &zCArchiver::ReadWord, name);
 }
 void zCArchiver::ReadBool(zTArcName name, int& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), INT32_MIN, INT32_MAX, "bool", v)) value = static_cast<int>(v);
+    ReadIntegerField(*m, name.View(), INT32_MIN, INT32_MAX, "bool", value);
 }
 int zCArchiver::ReadBool(zTArcName name) {
-    int v = 0;
-    ReadBool(name, v);
-    return v;
+    return ReadByValue<int>(*this, &zCArchiver::ReadBool, name);
 }
 void zCArchiver::ReadEnum(zTArcName name, int& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), INT32_MIN, INT32_MAX, "enum", v)) value = static_cast<int>(v);
+    ReadIntegerField(*m, name.View(), INT32_MIN, INT32_MAX, "enum", value);
 }
 int zCArchiver::ReadEnum(zTArcName name) {
-    int v = 0;
-    ReadEnum(name, v);
-    return v;
+    return ReadByValue<int>(*this, &zCArchiver::ReadEnum, name);
 }
 void zCArchiver::ReadFloat(zTArcName name, float& value) {
     if (m->mode == zARC_MODE_BINARY) {
@@ -2141,9 +2137,7 @@ void zCArchiver::ReadFloat(zTArcName name, float& value) {
     m->ReadFloatRec(name.View(), value);
 }
 float zCArchiver::ReadFloat(zTArcName name) {
-    float v = 0;
-    ReadFloat(name, v);
-    return v;
+    return ReadByValue<float>(*this, &zCArchiver::ReadFloat, name);
 }
 void zCArchiver::ReadString(zTArcName name, zSTRING& value) {
     if (m->mode == zARC_MODE_BINARY) {
@@ -2154,9 +2148,7 @@ void zCArchiver::ReadString(zTArcName name, zSTRING& value) {
     m->ReadStringRec(name.View(), value);
 }
 zSTRING zCArchiver::ReadString(zTArcName name) {
-    zSTRING v;
-    ReadString(name, v);
-    return v;
+    return ReadByValue<zSTRING>(*this, &zCArchiver::ReadString, name);
 }
 int zCArchiver::ReadVec3Floats(zTArcName name, float xyz[3]) {
     if (m->mode == zARC_MODE_BINARY) {
@@ -2178,24 +2170,10 @@ int zCArchiver::ReadColorBytes(zTArcName name, std::uint8_t bgra[4]) {
     return m->ReadColorRec(name.View(), bgra) ? 1 : 0;
 }
 void zCArchiver::ReadRaw(zTArcName name, void* data, int bytes) {
-    if (bytes < 0 || (bytes > 0 && !data)) return;
-    if (m->mode == zARC_MODE_BINARY) {
-        std::string_view s;
-        if (m->BBlock(name.View(), static_cast<std::uint32_t>(kMaxArchive), s))
-            m->CopyRaw(name.View(), s, data, bytes);
-        return;
-    }
-    m->ReadRawRec(kRaw, name.View(), data, bytes);
+    ReadRawField(*m, kRaw, name.View(), data, bytes);
 }
 void zCArchiver::ReadRawFloat(zTArcName name, void* data, int bytes) {
-    if (bytes < 0 || (bytes > 0 && !data)) return;
-    if (m->mode == zARC_MODE_BINARY) {
-        std::string_view s;
-        if (m->BBlock(name.View(), static_cast<std::uint32_t>(kMaxArchive), s))
-            m->CopyRaw(name.View(), s, data, bytes);
-        return;
-    }
-    m->ReadRawRec(kRawFloat, name.View(), data, bytes);
+    ReadRawField(*m, kRawFloat, name.View(), data, bytes);
 }
 
 zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
