@@ -62,6 +62,25 @@ std::size_t TotalBytes(const zCTextureInfo& info, int levels) {
     return sum;
 }
 
+// The byte formats: which working channel (blue 0, green 1, red 2, alpha 3) each stored byte
+// holds, in storage order.
+struct tByteOrder {
+    zTRnd_TextureFormat format;
+    int bytes;
+    unsigned char channel[4];
+};
+constexpr tByteOrder kByteOrders[] = {
+    {zRND_TEX_FORMAT_ARGB_8888, 4, {3, 2, 1, 0}}, {zRND_TEX_FORMAT_ABGR_8888, 4, {3, 0, 1, 2}},
+    {zRND_TEX_FORMAT_RGBA_8888, 4, {2, 1, 0, 3}}, {zRND_TEX_FORMAT_RGB_888, 3, {2, 1, 0}},
+    {zRND_TEX_FORMAT_BGR_888, 3, {0, 1, 2}},
+};
+
+const tByteOrder* ByteOrderOf(zTRnd_TextureFormat f) {
+    for (const tByteOrder& o : kByteOrders)
+        if (o.format == f) return &o;
+    return nullptr;
+}
+
 // One level of a format into working pixels (blue, green, red, alpha).
 void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const unsigned char* pal,
             unsigned char* out) {
@@ -73,29 +92,18 @@ void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const
         o[2] = static_cast<unsigned char>(r);
         o[3] = static_cast<unsigned char>(a);
     };
+    if (const tByteOrder* o = ByteOrderOf(f)) {
+        for (std::size_t i = 0; i < n; ++i, src += o->bytes) {
+            unsigned char* px = out + 4 * i;
+            px[3] = 255; // formats without alpha are opaque
+            for (int k = 0; k < o->bytes; ++k)
+                px[o->channel[k]] = src[k];
+        }
+        return;
+    }
     switch (f) {
-    case zRND_TEX_FORMAT_ARGB_8888:
-        for (std::size_t i = 0; i < n; ++i, src += 4)
-            put(i, src[3], src[2], src[1], src[0]);
-        break;
-    case zRND_TEX_FORMAT_ABGR_8888:
-        for (std::size_t i = 0; i < n; ++i, src += 4)
-            put(i, src[1], src[2], src[3], src[0]);
-        break;
-    case zRND_TEX_FORMAT_RGBA_8888:
-        for (std::size_t i = 0; i < n; ++i, src += 4)
-            put(i, src[2], src[1], src[0], src[3]);
-        break;
     case zRND_TEX_FORMAT_BGRA_8888:
         std::memcpy(out, src, n * 4);
-        break;
-    case zRND_TEX_FORMAT_RGB_888:
-        for (std::size_t i = 0; i < n; ++i, src += 3)
-            put(i, src[2], src[1], src[0], 255);
-        break;
-    case zRND_TEX_FORMAT_BGR_888:
-        for (std::size_t i = 0; i < n; ++i, src += 3)
-            put(i, src[0], src[1], src[2], 255);
         break;
     case zRND_TEX_FORMAT_ARGB_4444:
         for (std::size_t i = 0; i < n; ++i, src += 2) {
@@ -144,6 +152,12 @@ void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const 
         dst[2 * i] = static_cast<unsigned char>(v);
         dst[2 * i + 1] = static_cast<unsigned char>(v >> 8);
     };
+    if (const tByteOrder* o = ByteOrderOf(f)) {
+        for (std::size_t i = 0; i < n; ++i, in += 4, dst += o->bytes)
+            for (int k = 0; k < o->bytes; ++k)
+                dst[k] = in[o->channel[k]];
+        return;
+    }
     switch (f) {
     case zRND_TEX_FORMAT_ARGB_4444:
         for (std::size_t i = 0; i < n; ++i, in += 4)
@@ -158,44 +172,6 @@ void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const 
     case zRND_TEX_FORMAT_RGB_565:
         for (std::size_t i = 0; i < n; ++i, in += 4)
             word(i, (unsigned(in[2] >> 3) << 11) | (unsigned(in[1] >> 2) << 5) | unsigned(in[0] >> 3));
-        break;
-    case zRND_TEX_FORMAT_RGB_888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 3) {
-            dst[0] = in[2];
-            dst[1] = in[1];
-            dst[2] = in[0];
-        }
-        break;
-    case zRND_TEX_FORMAT_BGR_888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 3) {
-            dst[0] = in[0];
-            dst[1] = in[1];
-            dst[2] = in[2];
-        }
-        break;
-    case zRND_TEX_FORMAT_RGBA_8888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 4) {
-            dst[0] = in[2];
-            dst[1] = in[1];
-            dst[2] = in[0];
-            dst[3] = in[3];
-        }
-        break;
-    case zRND_TEX_FORMAT_ARGB_8888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 4) {
-            dst[0] = in[3];
-            dst[1] = in[2];
-            dst[2] = in[1];
-            dst[3] = in[0];
-        }
-        break;
-    case zRND_TEX_FORMAT_ABGR_8888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 4) {
-            dst[0] = in[3];
-            dst[1] = in[0];
-            dst[2] = in[1];
-            dst[3] = in[2];
-        }
         break;
     case zRND_TEX_FORMAT_BGRA_8888:
         std::memcpy(dst, in, n * 4);
