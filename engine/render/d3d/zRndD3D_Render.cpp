@@ -966,56 +966,48 @@ int zCRnd_D3D::SetTextureStageState(unsigned long stage, zTRnd_TextureStageState
     return 1;
 }
 
+namespace {
+// The immediate blend functions: source and destination factors, and whether the alpha test
+// follows (with depth writes) or blending goes without depth writes.
+struct tBlendImmed {
+    zTRnd_AlphaBlendFunc func;
+    uint32_t src, dst;
+    bool alphaTest;
+};
+constexpr tBlendImmed kBlendImmed[] = {
+    {zRND_ALPHA_FUNC_BLEND, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+    {zRND_ALPHA_FUNC_ADD, D3DBLEND_SRCALPHA, D3DBLEND_ONE, false},
+    {zRND_ALPHA_FUNC_MUL, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, false},
+    {zRND_ALPHA_FUNC_MUL2, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR, false},
+    {zRND_ALPHA_FUNC_TEST, D3DBLEND_ONE, D3DBLEND_ZERO, true},
+    {zRND_ALPHA_FUNC_BLEND_TEST, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+};
+} // namespace
+
 int zCRnd_D3D::SetAlphaBlendFuncImmed(zTRnd_AlphaBlendFunc func) {
-    auto blend = [&](uint32_t src, uint32_t dst) {
-        XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-        XD3D_SetRenderState(D3DRENDERSTATE_SRCBLEND, src);
-        XD3D_SetRenderState(D3DRENDERSTATE_DESTBLEND, dst);
-    };
-    int tail = 3;
-    switch (func) {
-    case zRND_ALPHA_FUNC_BLEND:
-        blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-        tail = 1;
-        break;
-    case zRND_ALPHA_FUNC_ADD:
-        blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
-        tail = 1;
-        break;
-    case zRND_ALPHA_FUNC_MUL:
-        blend(D3DBLEND_DESTCOLOR, D3DBLEND_ZERO);
-        tail = 1;
-        break;
-    case zRND_ALPHA_FUNC_MUL2:
-        blend(D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR);
-        tail = 1;
-        break;
-    case zRND_ALPHA_FUNC_TEST:
-        blend(D3DBLEND_ONE, D3DBLEND_ZERO);
-        tail = 2;
-        break;
-    case zRND_ALPHA_FUNC_BLEND_TEST:
-        blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-        tail = 2;
-        break;
-    default:
+    const tBlendImmed* b = nullptr;
+    for (const tBlendImmed& e : kBlendImmed)
+        if (e.func == func) b = &e;
+    if (!b) {
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-        break;
-    }
-    if (tail == 1) {
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-        XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, 0);
-        XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+        XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, uint32_t(ditherEnabled));
+        XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, uint32_t(zWriteEnabled));
         SetZBufferCompare(zBufferCmp);
-    } else if (tail == 2) {
+        return 1;
+    }
+    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    XD3D_SetRenderState(D3DRENDERSTATE_SRCBLEND, b->src);
+    XD3D_SetRenderState(D3DRENDERSTATE_DESTBLEND, b->dst);
+    if (b->alphaTest) {
         XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, 0);
         XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 1);
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHAREF, alphaReference);
     } else {
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-        XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, uint32_t(ditherEnabled));
-        XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, uint32_t(zWriteEnabled));
+        XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, 0);
+        XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
         SetZBufferCompare(zBufferCmp);
     }
     return 1;
