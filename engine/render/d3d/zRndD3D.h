@@ -284,6 +284,10 @@ private:
 };
 extern zCDXTCCache_D3D global_DXTCCache;
 
+// The Direct3D depth function of a depth compare; known is false (and LESSEQUAL given) for a
+// compare the device has none for (zRndD3D_State.cpp).
+uint32_t zD3D_ZFuncOf(int cmp, bool& known);
+
 // ---- Textures as the drawing paths use them (zRndD3D_Texture.cpp) ----
 
 // Makes the texture resident: touched when loaded, else asked for with priority 0.5. 1 when loaded.

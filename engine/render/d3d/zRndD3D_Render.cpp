@@ -29,22 +29,6 @@ uint32_t ProductColor(const zCOLOR& light, const zCOLOR& color, uint8_t alpha) {
     return c.GetDWord();
 }
 
-uint32_t D3DZFuncOf(int cmp, bool& known) {
-    known = true;
-    switch (cmp) {
-    case zRND_ZBUFFER_CMP_ALWAYS:
-        return D3DCMP_ALWAYS;
-    case zRND_ZBUFFER_CMP_NEVER:
-        return D3DCMP_NEVER;
-    case zRND_ZBUFFER_CMP_LESS:
-        return D3DCMP_LESS;
-    case zRND_ZBUFFER_CMP_LESS_EQUAL:
-        return D3DCMP_LESSEQUAL;
-    }
-    known = false;
-    return D3DCMP_LESSEQUAL;
-}
-
 } // namespace
 
 // ---- Material values ----
@@ -118,7 +102,7 @@ int zCRnd_D3D::XD3D_SetupPolyMaterial(zCMaterial* mat, zCTexture*& texture) {
     if (mat == lastMaterial && texture == stageTexture[0]) return 1;
     lastMaterial = mat;
     bool known;
-    d3dZFunc = D3DZFuncOf(int(zBufferCmp), known);
+    d3dZFunc = zD3D_ZFuncOf(int(zBufferCmp), known);
     const zTRnd_AlphaBlendFunc alphaFunc = MatAlphaFunc(mat);
     if (texture && polyDrawMode == zRND_DRAW_MATERIAL && !zD3D_TexMakeResident(texture)) {
         if (alphaFunc != zRND_ALPHA_FUNC_NONE) {
@@ -482,7 +466,7 @@ void zD3D_alphaPoly::Draw(int) {
     rnd->SetTextureStageState(0, zRND_TSS_TEXCOORDINDEX, 0);
     rnd->XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
     bool known;
-    const uint32_t zf = D3DZFuncOf(int(zFunc), known);
+    const uint32_t zf = zD3D_ZFuncOf(int(zFunc), known);
     if (known)
         rnd->XD3D_SetRenderState(D3DRENDERSTATE_ZFUNC, zf);
     else
