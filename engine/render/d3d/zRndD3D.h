@@ -675,6 +675,9 @@ public:
     bool XD3D_BuildVertices(const zCPolygon* poly, zTVertColor color, int withUV);
     // Wire frame of the built vertices (line strip back to corner 0, white) or their triangle fan.
     void XD3D_DrawBuiltVertices(int numVert);
+    // States for an untextured line or point: no clipping, culling, blending or alpha test, the
+    // given stage-0 colour operation, the current depth compare; depth writes off unless kept.
+    void XD3D_SetupFlatPrimitive(zTRnd_TextureStageOp colorOp, bool keepDepthWrites);
 
     // Material values (null: untextured, opaque, in a new material's grey).
     static zCTexture* MatAniTexture(zCMaterial* material);

@@ -711,19 +711,23 @@ void zCRnd_D3D::DrawPolySimple(zCTexture* texture, zTRndSimpleVertex* vertices, 
     SetFog(fogWasOn);
 }
 
+void zCRnd_D3D::XD3D_SetupFlatPrimitive(zTRnd_TextureStageOp colorOp, bool keepDepthWrites) {
+    XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
+    XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    SetTextureStageState(0, zRND_TSS_COLOROP, colorOp);
+    SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
+    if (!keepDepthWrites) XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+    XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
+    SetZBufferCompare(zBufferCmp);
+    SetTexture(0, nullptr);
+}
+
 void zCRnd_D3D::DrawLine(float x1, float y1, float x2, float y2, const zCOLOR color) {
     if (!xd3d_pd3dDevice7) return;
     const int fogWasOn = fogEnabled;
     SetFog(0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    SetTextureStageState(0, zRND_TSS_COLOROP, zRND_TOP_MODULATE2X);
-    SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-    SetZBufferCompare(zBufferCmp);
-    SetTexture(0, nullptr);
+    XD3D_SetupFlatPrimitive(zRND_TOP_MODULATE2X, false);
     zCOLOR c = color;
     c.alpha = 255;
     const zTD3DVertex v[2] = {{x1, y1, 0, 1.0f, c.GetDWord(), 0, 0, 0},
@@ -739,14 +743,7 @@ void zCRnd_D3D::DrawLineZ(float x1, float y1, float z1, float x2, float y2, floa
     if (!xd3d_pd3dDevice7) return;
     const int fogWasOn = fogEnabled;
     SetFog(0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    SetTextureStageState(0, zRND_TSS_COLOROP, zRND_TOP_MODULATE);
-    SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-    SetZBufferCompare(zBufferCmp);
-    SetTexture(0, nullptr);
+    XD3D_SetupFlatPrimitive(zRND_TOP_MODULATE, true);
     zCOLOR c = color;
     c.alpha = 255;
     const zTD3DVertex v[2] = {{x1, y1, zMapScale * z1 + zMapOffset, z1, c.GetDWord(), 0, 0, 0},
@@ -758,15 +755,7 @@ void zCRnd_D3D::DrawLineZ(float x1, float y1, float z1, float x2, float y2, floa
 
 void zCRnd_D3D::SetPixel(float x, float y, const zCOLOR color) {
     if (!xd3d_pd3dDevice7) return;
-    XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    SetTextureStageState(0, zRND_TSS_COLOROP, zRND_TOP_MODULATE);
-    SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-    SetZBufferCompare(zBufferCmp);
-    SetTexture(0, nullptr);
+    XD3D_SetupFlatPrimitive(zRND_TOP_MODULATE, false);
     zCOLOR c = color;
     c.alpha = 255;
     const zTD3DVertex v = {x, y, 0, 1.0f, c.GetDWord(), 0, 0, 0};
