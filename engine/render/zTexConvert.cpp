@@ -548,30 +548,31 @@ template <class Fn> bool ForEachFileFormat(Fn fn) {
     return false;
 }
 
-} // namespace
-
-int zCTextureConvert::LoadFromFileFormat(const zSTRING& fileName) {
+// op's result on the first registered format that reads (or writes) files with the name's
+// extension; 0 when none does.
+template <class Op> int WithFormatFor(const zSTRING& fileName, bool save, Op op) {
     zSTRING upper(fileName);
     upper.Upper();
     int result = 0;
     ForEachFileFormat([&](zCTextureFileFormat* f) {
-        if (!f->CanLoad() || !upper.Contains(f->GetFileExtension().ToChar())) return false;
-        result = f->LoadTexture(fileName, this);
+        if (!(save ? f->CanSave() : f->CanLoad()) || !upper.Contains(f->GetFileExtension().ToChar()))
+            return false;
+        result = op(f);
         return true;
     });
     return result;
 }
 
+} // namespace
+
+int zCTextureConvert::LoadFromFileFormat(const zSTRING& fileName) {
+    return WithFormatFor(fileName, false,
+                         [&](zCTextureFileFormat* f) { return f->LoadTexture(fileName, this); });
+}
+
 int zCTextureConvert::SaveToFileFormat(const zSTRING& fileName) {
-    zSTRING upper(fileName);
-    upper.Upper();
-    int result = 0;
-    ForEachFileFormat([&](zCTextureFileFormat* f) {
-        if (!f->CanSave() || !upper.Contains(f->GetFileExtension().ToChar())) return false;
-        result = f->SaveTexture(fileName, this);
-        return true;
-    });
-    return result;
+    return WithFormatFor(fileName, true,
+                         [&](zCTextureFileFormat* f) { return f->SaveTexture(fileName, this); });
 }
 
 int zCTextureConvert::LoadFromFileFormat(zFILE& file, zCTextureFileFormat* format) {
