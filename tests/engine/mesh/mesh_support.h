@@ -146,8 +146,7 @@ public:
 
 // ---- the scratch installation ---------------------------------------------------------------
 
-struct MeshTest : ::testing::Test {
-    std::string root;
+struct MeshTest : ::testing::Test, testsupport::ScratchTree {
     std::vector<std::string> log;
     zCOption options;
     zCOption* savedOptions = nullptr;
@@ -178,23 +177,8 @@ struct MeshTest : ::testing::Test {
         EXPECT_EQ(zCMesh::s_usesVertexCache, 0);
     }
     void CommandLine(const char* cmd) { options.Init(cmd, false); }
-    std::string Host(const std::string& rel) const { return root + "/" + rel; }
-    std::string Read(const std::string& rel) const { return testsupport::ReadFileBytes(Host(rel)); }
-    void Write(const std::string& rel, const std::string& bytes) const {
-        std::filesystem::create_directories(std::filesystem::path(Host(rel)).parent_path());
-        testsupport::WriteFileBytes(Host(rel), bytes);
-    }
-    bool Logged(const std::string& part) const {
-        for (const auto& l : log)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    int CountLogged(const std::string& part) const {
-        int n = 0;
-        for (const auto& l : log)
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
+    bool Logged(const std::string& part) const { return CountLogged(part) > 0; }
+    int CountLogged(const std::string& part) const { return testsupport::CountContaining(log, part); }
 };
 
 // Releases an object at the end of a scope.

@@ -16,6 +16,7 @@
 #include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
 #include "tests/engine/render/zRenderer_stub.h"
+#include "tests/support/testsupport.h"
 
 namespace camtest {
 
@@ -358,10 +359,7 @@ protected:
         zCCamera::activeCam = nullptr;
         zCCamera::activeCamPos = zVEC3(0, 0, 0);
     }
-    int CountLines(const std::string& text) const {
-        return int(std::count_if(lines.begin(), lines.end(),
-                                 [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
+    int CountLines(const std::string& text) const { return testsupport::CountContaining(lines, text); }
 };
 
 } // namespace camtest

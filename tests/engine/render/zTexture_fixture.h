@@ -172,17 +172,8 @@ struct TexTest : ::testing::Test {
         return std::filesystem::exists(std::filesystem::path(root) / rel);
     }
 
-    bool Logged(const std::string& text) const {
-        for (const std::string& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    int CountLogged(const std::string& text) const {
-        int n = 0;
-        for (const std::string& l : lines)
-            if (l.find(text) != std::string::npos) ++n;
-        return n;
-    }
+    bool Logged(const std::string& text) const { return CountLogged(text) > 0; }
+    int CountLogged(const std::string& text) const { return testsupport::CountContaining(lines, text); }
 
     // A w x h true-colour Targa (24 bits, top-down) whose pixels come from fn(x, y) -> {r, g, b}.
     template <class Fn> static std::string Tga24(int w, int h, Fn fn) {
