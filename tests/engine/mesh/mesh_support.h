@@ -16,6 +16,7 @@
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexture.h"
 
+#include "tests/engine/render/zTexture_mem.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -28,29 +29,10 @@
 
 // ---- textures and a renderer for them --------------------------------------------------------
 
-// A renderer texture keeping its data in a software converter. Its data never come from files:
-// loading only marks it loaded.
-class tTestTex : public zCTexture {
+// A system-memory texture whose data never come from files: loading only marks it loaded.
+class tTestTex : public tTexMem {
 public:
-    zCTexConGeneric data;
     int loads = 0;
-    int Lock(int mode) override { return data.Lock(mode); }
-    int Unlock() override {
-        data.Unlock();
-        SetCacheState(zRES_CACHED_IN);
-        return 1;
-    }
-    int SetTextureInfo(const zCTextureInfo& info) override { return data.SetTextureInfo(info); }
-    void* GetPaletteBuffer() override { return data.GetPaletteBuffer(); }
-    int GetTextureBuffer(int level, void*& buf, int& pitch) override {
-        return data.GetTextureBuffer(level, buf, pitch);
-    }
-    zCTextureInfo GetTextureInfo() override { return data.GetTextureInfo(); }
-    int CopyPaletteDataTo(void* dest) override { return data.CopyPaletteDataTo(dest); }
-    int CopyTextureDataTo(int level, void* dest, int pitch) override {
-        return data.CopyTextureDataTo(level, dest, pitch);
-    }
-    void ReleaseData() override {}
     int LoadResourceData() override {
         ++loads;
         return 1;

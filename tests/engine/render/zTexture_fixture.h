@@ -1,5 +1,5 @@
 #pragma once
-// Shared parts of the texture tests: a system-memory texture, a fake renderer, a scratch file
+// Shared parts of the texture tests: a fake renderer making system-memory textures, a scratch file
 // system with texture directories, a Targa writer, and log capture.
 
 #include "engine/base/zDisk.h"
@@ -8,6 +8,7 @@
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
 #include "engine/render/zTexture.h"
+#include "tests/engine/render/zTexture_mem.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -17,35 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// A renderer texture that keeps its data in a converter (as the real one keeps system memory).
-class tTexMem : public zCTexture {
-public:
-    zCTexConGeneric data;
-    int releases = 0;
-    std::thread::id filledOn;
-    int Lock(int mode) override { return data.Lock(mode); }
-    int Unlock() override {
-        data.Unlock();
-        SetCacheState(zRES_CACHED_IN);
-        return 1;
-    }
-    int SetTextureInfo(const zCTextureInfo& info) override {
-        filledOn = std::this_thread::get_id();
-        return data.SetTextureInfo(info);
-    }
-    void* GetPaletteBuffer() override { return data.GetPaletteBuffer(); }
-    int GetTextureBuffer(int level, void*& buf, int& pitch) override {
-        return data.GetTextureBuffer(level, buf, pitch);
-    }
-    zCTextureInfo GetTextureInfo() override { return data.GetTextureInfo(); }
-    int CopyPaletteDataTo(void* dest) override { return data.CopyPaletteDataTo(dest); }
-    int CopyTextureDataTo(int level, void* dest, int pitch) override {
-        return data.CopyTextureDataTo(level, dest, pitch);
-    }
-    void ReleaseData() override { ++releases; }
-    using zCResource::SetCacheState;
-};
 
 class tFakeRenderer : public zCTextureRendererLink {
 public:
