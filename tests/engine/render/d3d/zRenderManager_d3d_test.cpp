@@ -10,21 +10,10 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderManager.h"
-#include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
+#include "tests/engine/render/d3d/zScene_d3d_fixture.h"
 
 namespace rndtest {
 namespace {
-
-// The camera object stands at the origin looking along +z; the view is the whole screen.
-class ScreenLink : public zCCameraLink {
-public:
-    int w = 0, h = 0;
-    void GetViewport(zCViewBase*, int& x, int& y, int& width, int& height) override {
-        x = y = 0;
-        width = w;
-        height = h;
-    }
-};
 
 // A camera-facing rectangle at depth z, corners counter-clockwise on the screen, lit white.
 struct Rect {
@@ -46,36 +35,14 @@ struct Rect {
     }
 };
 
-class RenderManagerD3DTest : public RendererTest {
-protected:
-    ScreenLink link;
-    void TearDown() override {
-        zrenderMan.CleanupRenderManager();
-        zCCameraLink::S_SetActive(nullptr);
-        RendererTest::TearDown();
-    }
-    static void Queue(zCPolygon* p) {
-        zCMaterial* m = p->material;
-        if (m->polyListTimeStamp != zrenderMan.frameCtr) {
-            m->polyListTimeStamp = zrenderMan.frameCtr;
-            zrenderMan.materialList.InsertEnd(m);
-        }
-        m->polyList.InsertEnd(p);
-    }
-};
+using RenderManagerD3DTest = SceneD3DTest;
 
 TEST_F(RenderManagerD3DTest, BatchedAndBlendedWorldPolygons) {
-    OpenWindowed();
+    OpenScene();
     const int w = rnd->screenWidth, h = rnd->screenHeight;
-    link.w = w;
-    link.h = h;
-    zCCameraLink::S_SetActive(&link);
-    zrenderMan.InitRenderManager();
 
     zCCamera cam;
-    int anyObject = 0;
-    cam.connectedVob = reinterpret_cast<zCVob*>(&anyObject);
-    cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
+    PlaceCamera(cam);
     cam.SetFOV(90);
 
     zCMaterial red, blue, glass;
@@ -115,16 +82,10 @@ TEST_F(RenderManagerD3DTest, BatchedAndBlendedWorldPolygons) {
 }
 
 TEST_F(RenderManagerD3DTest, TexturedWorldPolygonsUnderFadeAndBars) {
-    OpenWindowed();
+    OpenScene();
     const int w = rnd->screenWidth, h = rnd->screenHeight;
-    link.w = w;
-    link.h = h;
-    zCCameraLink::S_SetActive(&link);
-    zrenderMan.InitRenderManager();
     zCCamera cam;
-    int anyObject = 0;
-    cam.connectedVob = reinterpret_cast<zCVob*>(&anyObject);
-    cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
+    PlaceCamera(cam);
 
     // 2 x 2 texels: left column red, right column yellow.
     zCTexture* tex = rnd->CreateTexture();
