@@ -331,33 +331,48 @@ inline zCViewBase* AsView(TestView& v) {
     return reinterpret_cast<zCViewBase*>(&v);
 }
 
-// Renderer, options, link and log installed for one test.
-class CameraTest : public ::testing::Test {
-protected:
-    RecordingRenderer renderer;
-    TestLink link;
-    std::vector<std::string> lines;
-    zCRenderer* savedRenderer = nullptr;
-    zCOption* savedOptions = nullptr;
-
-    void SetUp() override {
+// Installs a renderer, fresh options and a camera link for one test; Restore puts back what was
+// there and leaves no active camera.
+class CameraEnvironment {
+public:
+    void Install(zCRenderer& renderer, zCCameraLink& link) {
         savedRenderer = zrenderer;
         zrenderer = &renderer;
         savedOptions = zoptions;
         zoptions = new zCOption();
         zCCameraLink::S_SetActive(&link);
-        zerr.SetFilterLevel(10);
-        zerr.SetFilterAuthors("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        zerr.SetLineListener([this](const zSTRING& line) { lines.push_back(line.ToStdString()); });
     }
-    void TearDown() override {
-        zerr.SetLineListener(nullptr);
+    void Restore() {
         zCCameraLink::S_SetActive(nullptr);
         delete zoptions;
         zoptions = savedOptions;
         zrenderer = savedRenderer;
         zCCamera::activeCam = nullptr;
         zCCamera::activeCamPos = zVEC3(0, 0, 0);
+    }
+
+private:
+    zCRenderer* savedRenderer = nullptr;
+    zCOption* savedOptions = nullptr;
+};
+
+// Renderer, options, link and log installed for one test.
+class CameraTest : public ::testing::Test {
+protected:
+    RecordingRenderer renderer;
+    TestLink link;
+    std::vector<std::string> lines;
+    CameraEnvironment environment;
+
+    void SetUp() override {
+        environment.Install(renderer, link);
+        zerr.SetFilterLevel(10);
+        zerr.SetFilterAuthors("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        zerr.SetLineListener([this](const zSTRING& line) { lines.push_back(line.ToStdString()); });
+    }
+    void TearDown() override {
+        zerr.SetLineListener(nullptr);
+        environment.Restore();
     }
     int CountLines(const std::string& text) const { return testsupport::CountContaining(lines, text); }
 };
