@@ -64,12 +64,7 @@ protected:
         PlaceCamera(cam);
         cam.SetFOV(90);
 
-        zCOLOR black(0, 0, 0, 255);
-        rnd->BeginFrame();
-        rnd->Vid_Clear(black, 3);
-        rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
-        rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
-        rnd->SetZBufferWriteEnabled(1);
+        BeginDepthFrame();
         cam.Activate();
         cam.SetTransform(zCAM_TRAFO_WORLD, Alg_Translation3D(zVEC3(0, 0, 300)));
         zTRenderContext ctx;

@@ -55,12 +55,7 @@ TEST_F(RenderManagerD3DTest, BatchedAndBlendedWorldPolygons) {
     Rect left(-50, -50, 0, 50, 50, &red), right(0, -50, 50, 50, 50, &blue);
     Rect pane(-10, -10, 10, 10, 25, &glass);
 
-    zCOLOR black(0, 0, 0, 255);
-    rnd->BeginFrame();
-    rnd->Vid_Clear(black, 3);
-    rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
-    rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
-    rnd->SetZBufferWriteEnabled(1);
+    BeginDepthFrame();
     cam.Activate();
     Queue(left.poly);
     Queue(right.poly);

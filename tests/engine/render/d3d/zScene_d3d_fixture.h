@@ -42,6 +42,15 @@ protected:
         cam.connectedVob = reinterpret_cast<zCVob*>(&anyObject);
         cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
     }
+    // A frame begun: the screen cleared to black, depth-buffered (LESS, writes on).
+    void BeginDepthFrame() {
+        zCOLOR black(0, 0, 0, 255);
+        rnd->BeginFrame();
+        rnd->Vid_Clear(black, 3);
+        rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
+        rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
+        rnd->SetZBufferWriteEnabled(1);
+    }
     static void Queue(zCPolygon* p) { rmtest::QueueWorldPoly(p); }
 };
 
