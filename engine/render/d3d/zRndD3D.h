@@ -667,6 +667,9 @@ public:
     void XD3D_PolyDrawTwoPassLightMap(zCPolygon* poly);
     void XD3D_AlphaTestPoly(zCPolygon* poly);
     void XD3D_AlphaBlendPoly(zCPolygon* poly, zCMaterial* material);
+    // Hands a blending polygon (by its material or a non-material alpha source) to the alpha pass;
+    // true when it did.
+    bool XD3D_DivertBlendingPoly(zCPolygon* poly);
     // Fills pool record xd3d_numAlphaPolys from the polygon and the set-up texture.
     void XD3D_FillAlphaPoly(const zCPolygon* poly, zCMaterial* material, zD3D_alphaPoly& record);
     // The screen vertices of the polygon's clipped corners into vertBuffer; false when a corner has

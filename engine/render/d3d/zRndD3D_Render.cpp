@@ -205,14 +205,17 @@ void zCRnd_D3D::DrawPoly(zCPolygon* poly) {
     }
 }
 
+bool zCRnd_D3D::XD3D_DivertBlendingPoly(zCPolygon* poly) {
+    if (alphaBlendSource == zRND_ALPHA_SOURCE_MATERIAL &&
+        MatAlphaFunc(poly->material) == zRND_ALPHA_FUNC_NONE)
+        return false;
+    XD3D_AlphaBlendPoly(poly, poly->material);
+    return true;
+}
+
 void zCRnd_D3D::XD3D_PolyDrawOnePassVertLight(zCPolygon* poly) {
     zCTexture* texture;
-    if (!XD3D_SetupPolyMaterial(poly->material, texture)) return;
-    if (alphaBlendSource != zRND_ALPHA_SOURCE_MATERIAL ||
-        MatAlphaFunc(poly->material) != zRND_ALPHA_FUNC_NONE) {
-        XD3D_AlphaBlendPoly(poly, poly->material);
-        return;
-    }
+    if (!XD3D_SetupPolyMaterial(poly->material, texture) || XD3D_DivertBlendingPoly(poly)) return;
     if (texture && zD3D_TexHasAlphaChannel(texture)) {
         if (SupportAlphaTesting()) XD3D_AlphaTestPoly(poly);
         return;
@@ -271,12 +274,7 @@ void zCRnd_D3D::XD3D_PolyDrawOnePassMultiTex(zCPolygon* poly) {
 
 void zCRnd_D3D::XD3D_PolyDrawTwoPassTexture(zCPolygon* poly) {
     zCTexture* texture;
-    if (!XD3D_SetupPolyMaterial(poly->material, texture)) return;
-    if (alphaBlendSource != zRND_ALPHA_SOURCE_MATERIAL ||
-        MatAlphaFunc(poly->material) != zRND_ALPHA_FUNC_NONE) {
-        XD3D_AlphaBlendPoly(poly, poly->material);
-        return;
-    }
+    if (!XD3D_SetupPolyMaterial(poly->material, texture) || XD3D_DivertBlendingPoly(poly)) return;
     zTVertColor color;
     if (texture && zD3D_TexHasAlphaChannel(texture)) {
         if (!SupportAlphaTesting()) return;
