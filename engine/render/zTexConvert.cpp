@@ -35,8 +35,8 @@ const char* DXTName(zTRnd_TextureFormat f) {
     return f == zRND_TEX_FORMAT_DXT2 ? "DXT2" : f == zRND_TEX_FORMAT_DXT4 ? "DXT4" : "DXT5";
 }
 
-// Formats whose decoded pixels count as having alpha.
-bool SourceHasAlpha(zTRnd_TextureFormat f) {
+// Formats that hold alpha.
+bool FormatHasAlpha(zTRnd_TextureFormat f) {
     switch (f) {
     case zRND_TEX_FORMAT_ARGB_8888:
     case zRND_TEX_FORMAT_ABGR_8888:
@@ -44,14 +44,17 @@ bool SourceHasAlpha(zTRnd_TextureFormat f) {
     case zRND_TEX_FORMAT_BGRA_8888:
     case zRND_TEX_FORMAT_ARGB_4444:
     case zRND_TEX_FORMAT_ARGB_1555:
-    case zRND_TEX_FORMAT_DXT2:
     case zRND_TEX_FORMAT_DXT3:
-    case zRND_TEX_FORMAT_DXT4:
-    case zRND_TEX_FORMAT_DXT5:
         return true;
     default:
         return false;
     }
+}
+
+// Formats whose decoded pixels count as having alpha: also the DXT kinds this converter cannot
+// decode.
+bool SourceHasAlpha(zTRnd_TextureFormat f) {
+    return FormatHasAlpha(f) || IsUnsupportedDXT(f);
 }
 
 std::size_t TotalBytes(const zCTextureInfo& info, int levels) {
@@ -391,18 +394,7 @@ int zCTexConGeneric::CopyTextureDataTo(int level, void* dest, int destPitch) {
 }
 
 int zCTexConGeneric::HasAlpha() {
-    switch (texInfo.texFormat) {
-    case zRND_TEX_FORMAT_ARGB_8888:
-    case zRND_TEX_FORMAT_ABGR_8888:
-    case zRND_TEX_FORMAT_RGBA_8888:
-    case zRND_TEX_FORMAT_BGRA_8888:
-    case zRND_TEX_FORMAT_ARGB_4444:
-    case zRND_TEX_FORMAT_ARGB_1555:
-    case zRND_TEX_FORMAT_DXT3:
-        return 1;
-    default:
-        return 0;
-    }
+    return FormatHasAlpha(texInfo.texFormat) ? 1 : 0;
 }
 
 int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
