@@ -39,11 +39,7 @@ public:
     }
     // Describes w x h texels of RGB 565 with that average colour (no pixels written).
     void Describe(int w, int h, zCOLOR average) {
-        zCTextureInfo info;
-        info.texFormat = zRND_TEX_FORMAT_RGB_565;
-        info.sizeX = info.refSizeX = w;
-        info.sizeY = info.refSizeY = h;
-        info.numMipMap = 1;
+        zCTextureInfo info = TexInfoOf(zRND_TEX_FORMAT_RGB_565, w, h, 1);
         info.averageColor = average;
         data.Lock(zTEX_LOCK_WRITE);
         data.SetTextureInfo(info);
@@ -51,11 +47,7 @@ public:
     }
     // w x h texels of RGB 565, texel i = i * 257.
     void Fill(int w, int h) {
-        zCTextureInfo info;
-        info.texFormat = zRND_TEX_FORMAT_RGB_565;
-        info.sizeX = info.refSizeX = w;
-        info.sizeY = info.refSizeY = h;
-        info.numMipMap = 1;
+        zCTextureInfo info = TexInfoOf(zRND_TEX_FORMAT_RGB_565, w, h, 1);
         Lock(zTEX_LOCK_WRITE);
         SetTextureInfo(info);
         void* buf = nullptr;

@@ -179,13 +179,7 @@ struct TexTest : ::testing::Test {
     // A converter holding one BGRA_8888 level filled by fn(x, y) -> {r, g, b, a}.
     template <class Fn> static zCTexConGeneric* MakeBGRA(int w, int h, Fn fn, int levels = 1) {
         zCTexConGeneric* c = new zCTexConGeneric;
-        zCTextureInfo info;
-        info.texFormat = zRND_TEX_FORMAT_BGRA_8888;
-        info.sizeX = w;
-        info.sizeY = h;
-        info.numMipMap = levels;
-        info.refSizeX = w;
-        info.refSizeY = h;
+        zCTextureInfo info = TexInfoOf(zRND_TEX_FORMAT_BGRA_8888, w, h, levels);
         c->Lock(zTEX_LOCK_WRITE);
         c->SetTextureInfo(info);
         void* buf = nullptr;

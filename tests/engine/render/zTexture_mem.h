@@ -1,5 +1,5 @@
 #pragma once
-// A renderer texture in system memory for tests without a device.
+// Textures for tests without a device: a renderer texture in system memory, descriptions.
 
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexture.h"
@@ -34,3 +34,13 @@ public:
     void ReleaseData() override { ++releases; }
     using zCResource::SetCacheState;
 };
+
+// w x h texels of the format with that many levels; the reference size is the same.
+inline zCTextureInfo TexInfoOf(zTRnd_TextureFormat format, int w, int h, int levels) {
+    zCTextureInfo info;
+    info.texFormat = format;
+    info.sizeX = info.refSizeX = w;
+    info.sizeY = info.refSizeY = h;
+    info.numMipMap = levels;
+    return info;
+}

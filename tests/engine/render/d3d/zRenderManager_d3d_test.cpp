@@ -11,6 +11,7 @@
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderManager.h"
 #include "tests/engine/render/d3d/zScene_d3d_fixture.h"
+#include "tests/engine/render/zTexture_mem.h"
 
 namespace rndtest {
 namespace {
@@ -85,10 +86,7 @@ TEST_F(RenderManagerD3DTest, TexturedWorldPolygonsUnderFadeAndBars) {
     // 2 x 2 texels: left column red, right column yellow.
     zCTexture* tex = rnd->CreateTexture();
     ASSERT_NE(tex, nullptr);
-    zCTextureInfo info;
-    info.texFormat = zRND_TEX_FORMAT_RGB_565;
-    info.sizeX = info.sizeY = info.refSizeX = info.refSizeY = 2;
-    info.numMipMap = 1;
+    zCTextureInfo info = TexInfoOf(zRND_TEX_FORMAT_RGB_565, 2, 2, 1);
     ASSERT_EQ(tex->Lock(zTEX_LOCK_WRITE), 1);
     ASSERT_EQ(tex->SetTextureInfo(info), 1);
     void* buf = nullptr;
