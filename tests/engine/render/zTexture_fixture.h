@@ -149,29 +149,23 @@ struct TexTest : ::testing::Test {
 
     // A w x h true-colour Targa (24 bits, top-down) whose pixels come from fn(x, y) -> {r, g, b}.
     template <class Fn> static std::string Tga24(int w, int h, Fn fn) {
+        return TgaTrueColour<false>(w, h, fn);
+    }
+    // The same with alpha (32 bits, 8 alpha bits); fn gives {r, g, b, a}.
+    template <class Fn> static std::string Tga32(int w, int h, Fn fn) {
+        return TgaTrueColour<true>(w, h, fn);
+    }
+    template <bool alpha, class Fn> static std::string TgaTrueColour(int w, int h, Fn fn) {
         tTga t;
         t.width = w;
         t.height = h;
-        t.depth = 24;
-        t.descriptor = 0x20;
+        t.depth = alpha ? 32 : 24;
+        t.descriptor = alpha ? 0x28 : 0x20;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const auto c = fn(x, y);
                 t.pixels += Px({c[2], c[1], c[0]});
-            }
-        return t.Bytes();
-    }
-    // The same with alpha (32 bits, 8 alpha bits); fn gives {r, g, b, a}.
-    template <class Fn> static std::string Tga32(int w, int h, Fn fn) {
-        tTga t;
-        t.width = w;
-        t.height = h;
-        t.depth = 32;
-        t.descriptor = 0x28;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const auto c = fn(x, y);
-                t.pixels += Px({c[2], c[1], c[0], c[3]});
+                if constexpr (alpha) t.pixels += Px({c[3]});
             }
         return t.Bytes();
     }
