@@ -276,7 +276,7 @@ public:
 };
 
 // A texture without pixels: it loads when loadable is set.
-class TestTexture : public zCTexture {
+class TestTexture : public rndstub::StubTexture {
 public:
     int loadable = 1;
     int loads = 0;
@@ -286,15 +286,6 @@ public:
         return loadable;
     }
     int ReleaseResourceData() override { return 1; }
-    void ReleaseData() override {}
-    int Lock(int) override { return 0; }
-    int Unlock() override { return 0; }
-    int SetTextureInfo(const zCTextureInfo&) override { return 0; }
-    void* GetPaletteBuffer() override { return nullptr; }
-    int GetTextureBuffer(int, void*&, int&) override { return 0; }
-    zCTextureInfo GetTextureInfo() override { return zCTextureInfo(); }
-    int CopyPaletteDataTo(void*) override { return 0; }
-    int CopyTextureDataTo(int, void*, int) override { return 0; }
 };
 
 // Test vobs and views are plain records handed to the camera as opaque pointers.

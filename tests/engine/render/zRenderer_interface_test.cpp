@@ -116,17 +116,11 @@ TEST(VidSetModeBySize, TiesGoToTheLowerNumberAndNoDepthSetsNothing) {
 }
 
 // A plain texture without data (not a tile texture).
-class tPlainTexture : public zCTexture {
+class tPlainTexture : public rndstub::StubTexture {
 public:
     int Lock(int) override { return 1; }
     int Unlock() override { return 1; }
     int SetTextureInfo(const zCTextureInfo&) override { return 1; }
-    void* GetPaletteBuffer() override { return nullptr; }
-    int GetTextureBuffer(int, void*&, int&) override { return 0; }
-    zCTextureInfo GetTextureInfo() override { return zCTextureInfo(); }
-    int CopyPaletteDataTo(void*) override { return 0; }
-    int CopyTextureDataTo(int, void*, int) override { return 0; }
-    void ReleaseData() override {}
 };
 
 zCTexture* FakeTexture() {

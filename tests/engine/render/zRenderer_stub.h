@@ -1,7 +1,9 @@
 #pragma once
-// A renderer that does nothing: every slot the interface leaves open answers neutrally (no
-// devices, no modes, nothing drawn). Test renderers derive from it and override what they watch.
+// A renderer and a texture that do nothing: every slot the interfaces leave open answers
+// neutrally (no devices, no modes, nothing drawn, no texture data). Test renderers and textures
+// derive from them and override what they watch.
 #include "engine/render/zRenderer.h"
+#include "engine/render/zTexture.h"
 
 namespace rndstub {
 
@@ -48,6 +50,19 @@ public:
     void Vid_SetLfbAlphaFunc(const zTRnd_AlphaBlendFunc&) override {}
     int DrawVertexBuffer(zCVertexBuffer*, int, int, unsigned short*, unsigned long) override { return 0; }
     zCVertexBuffer* CreateVertexBuffer() override { return nullptr; }
+};
+
+class StubTexture : public zCTexture {
+public:
+    int Lock(int) override { return 0; }
+    int Unlock() override { return 0; }
+    int SetTextureInfo(const zCTextureInfo&) override { return 0; }
+    void* GetPaletteBuffer() override { return nullptr; }
+    int GetTextureBuffer(int, void*&, int&) override { return 0; }
+    zCTextureInfo GetTextureInfo() override { return zCTextureInfo(); }
+    int CopyPaletteDataTo(void*) override { return 0; }
+    int CopyTextureDataTo(int, void*, int) override { return 0; }
+    void ReleaseData() override {}
 };
 
 } // namespace rndstub
