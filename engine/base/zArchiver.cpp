@@ -589,53 +589,52 @@ public:
         if (out.size() >= kFlushAt) Flush();
     }
 
-    void WriteIntLike(std::uint8_t kind, std::string_view name, long long v) {
-        if (!BeginWrite()) return;
+    // One field after BeginWrite: "name=type:" with the text value and the line end in the text
+    // modes, else the binary head and the binary value.
+    template <class TextValue, class BinValue>
+    void WriteField(std::uint8_t kind, std::string_view name, const char* type, TextValue textValue,
+                    BinValue binValue, std::string_view choices = {}, bool props = false) {
         if (text) {
-            TextEntry(name, TextTypeName(kind), {}, false);
-            AppendInt(out, v);
+            TextEntry(name, type, choices, props);
+            textValue();
             EndLine();
             return;
         }
         BinEntry(kind, name);
-        switch (kind) {
-        case kByte:
-            Put8(out, static_cast<std::uint8_t>(v));
-            break;
-        case kWord:
-            Put16(out, static_cast<std::uint16_t>(v));
-            break;
-        default:
-            Put32(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(v)));
-            break;
-        }
+        binValue();
         MaybeFlush();
+    }
+
+    void WriteIntLike(std::uint8_t kind, std::string_view name, long long v) {
+        if (!BeginWrite()) return;
+        WriteField(
+            kind, name, TextTypeName(kind), [&] { AppendInt(out, v); },
+            [&] {
+                switch (kind) {
+                case kByte:
+                    Put8(out, static_cast<std::uint8_t>(v));
+                    break;
+                case kWord:
+                    Put16(out, static_cast<std::uint16_t>(v));
+                    break;
+                default:
+                    Put32(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(v)));
+                    break;
+                }
+            });
     }
 
     void WriteEnum(std::string_view name, std::string_view choices, int v) {
         if (!BeginWrite()) return;
-        if (text) {
-            TextEntry(name, "enum", choices, mode == zARC_MODE_ASCII_PROPS);
-            AppendInt(out, v);
-            EndLine();
-            return;
-        }
-        BinEntry(kEnum, name);
-        Put32(out, static_cast<std::uint32_t>(v));
-        MaybeFlush();
+        WriteField(
+            kEnum, name, "enum", [&] { AppendInt(out, v); },
+            [&] { Put32(out, static_cast<std::uint32_t>(v)); }, choices, mode == zARC_MODE_ASCII_PROPS);
     }
 
     void WriteFloat(std::string_view name, float v) {
         if (!BeginWrite()) return;
-        if (text) {
-            TextEntry(name, "float", {}, false);
-            AppendFloat(out, v);
-            EndLine();
-            return;
-        }
-        BinEntry(kFloat, name);
-        PutF(out, v);
-        MaybeFlush();
+        WriteField(
+            kFloat, name, "float", [&] { AppendFloat(out, v); }, [&] { PutF(out, v); });
     }
 
     void WriteString(std::string_view name, std::string_view v) {
@@ -645,51 +644,43 @@ public:
                  zSTRING(static_cast<int>(kMaxString)) + " bytes");
             return;
         }
-        if (text) {
-            TextEntry(name, "string", {}, false);
-            AppendEscapedValue(out, v);
-            EndLine();
-            return;
-        }
-        BinEntry(kString, name);
-        Put32(out, static_cast<std::uint32_t>(v.size()));
-        out.append(v);
-        MaybeFlush();
+        WriteField(
+            kString, name, "string", [&] { AppendEscapedValue(out, v); },
+            [&] {
+                Put32(out, static_cast<std::uint32_t>(v.size()));
+                out.append(v);
+            });
     }
 
     void WriteVec3(std::string_view name, const float v[3]) {
         if (!BeginWrite()) return;
-        if (text) {
-            TextEntry(name, "vec3", {}, false);
-            for (int i = 0; i < 3; ++i) {
-                if (i) out.push_back(' ');
-                AppendFloat(out, v[i]);
-            }
-            EndLine();
-            return;
-        }
-        BinEntry(kVec3, name);
-        for (int i = 0; i < 3; ++i)
-            PutF(out, v[i]);
-        MaybeFlush();
+        WriteField(
+            kVec3, name, "vec3",
+            [&] {
+                for (int i = 0; i < 3; ++i) {
+                    if (i) out.push_back(' ');
+                    AppendFloat(out, v[i]);
+                }
+            },
+            [&] {
+                for (int i = 0; i < 3; ++i)
+                    PutF(out, v[i]);
+            });
     }
 
     void WriteColor(std::string_view name, const std::uint8_t bgra[4]) {
         if (!BeginWrite()) return;
-        if (text) {
-            // red, green, blue, alpha
-            TextEntry(name, "color", {}, false);
-            const int order[4] = {2, 1, 0, 3};
-            for (int i = 0; i < 4; ++i) {
-                if (i) out.push_back(' ');
-                AppendInt(out, bgra[order[i]]);
-            }
-            EndLine();
-            return;
-        }
-        BinEntry(kColor, name);
-        out.append(reinterpret_cast<const char*>(bgra), 4);
-        MaybeFlush();
+        WriteField(
+            kColor, name, "color",
+            [&] {
+                // red, green, blue, alpha
+                const int order[4] = {2, 1, 0, 3};
+                for (int i = 0; i < 4; ++i) {
+                    if (i) out.push_back(' ');
+                    AppendInt(out, bgra[order[i]]);
+                }
+            },
+            [&] { out.append(reinterpret_cast<const char*>(bgra), 4); });
     }
 
     void WriteRaw(std::uint8_t kind, std::string_view name, const void* data, int bytes) {
@@ -703,28 +694,27 @@ public:
             bytes -= bytes % 4;
         }
         const unsigned char* p = static_cast<const unsigned char*>(data);
-        if (text) {
-            TextEntry(name, TextTypeName(kind), {}, false);
-            if (kind == kRaw) {
-                for (int i = 0; i < bytes; ++i) {
-                    out.push_back(kHex[p[i] >> 4]);
-                    out.push_back(kHex[p[i] & 15]);
+        WriteField(
+            kind, name, TextTypeName(kind),
+            [&] {
+                if (kind == kRaw) {
+                    for (int i = 0; i < bytes; ++i) {
+                        out.push_back(kHex[p[i] >> 4]);
+                        out.push_back(kHex[p[i] & 15]);
+                    }
+                } else {
+                    for (int i = 0; i < bytes; i += 4) {
+                        if (i) out.push_back(' ');
+                        float f;
+                        std::memcpy(&f, p + i, 4);
+                        AppendFloat(out, f);
+                    }
                 }
-            } else {
-                for (int i = 0; i < bytes; i += 4) {
-                    if (i) out.push_back(' ');
-                    float f;
-                    std::memcpy(&f, p + i, 4);
-                    AppendFloat(out, f);
-                }
-            }
-            EndLine();
-            return;
-        }
-        BinEntry(kind, name);
-        Put32(out, static_cast<std::uint32_t>(bytes));
-        out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(bytes));
-        MaybeFlush();
+            },
+            [&] {
+                Put32(out, static_cast<std::uint32_t>(bytes));
+                out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(bytes));
+            });
     }
 
     void ChunkStartText(std::string_view name, std::string_view cls, std::string_view rest) {
@@ -2066,72 +2056,68 @@ template <class T> bool BinaryInt(zCArchiverImpl& a, std::string_view name, T& v
     return true;
 }
 
+// An integer field in any mode: the binary width of T, or a text value in [lo, hi] of the
+// record type named (a value out of range leaves value unchanged).
+template <class T>
+void ReadIntegerField(zCArchiverImpl& a, std::string_view name, long long lo, long long hi, const char* type,
+                      T& value) {
+    if (a.mode == zARC_MODE_BINARY) {
+        BinaryInt(a, name, value);
+        return;
+    }
+    long long v;
+    if (a.ReadInteger(name, lo, hi, type, v)) value = static_cast<T>(v);
+}
+
+// A raw block in any mode; kind tells the text modes' record type.
+void ReadRawField(zCArchiverImpl& a, std::uint8_t kind, std::string_view name, void* data, int bytes) {
+    if (bytes < 0 || (bytes > 0 && !data)) return;
+    if (a.mode == zARC_MODE_BINARY) {
+        std::string_view s;
+        if (a.BBlock(name, static_cast<std::uint32_t>(kMaxArchive), s)) a.CopyRaw(name, s, data, bytes);
+        return;
+    }
+    a.ReadRawRec(kind, name, data, bytes);
+}
+
+// The by-value forms of the reads: what the reference form leaves in a zero / empty value.
+template <class T> T ReadByValue(zCArchiver& a, void (zCArchiver::*read)(zTArcName, T&), zTArcName name) {
+    T v{};
+    (a.*read)(name, v);
+    return v;
+}
+
 } // namespace
 
 void zCArchiver::ReadInt(zTArcName name, int& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), INT32_MIN, INT32_MAX, "int", v)) value = static_cast<int>(v);
+    ReadIntegerField(*m, name.View(), INT32_MIN, INT32_MAX, "int", value);
 }
 int zCArchiver::ReadInt(zTArcName name) {
-    int v = 0;
-    ReadInt(name, v);
-    return v;
+    return ReadByValue<int>(*this, &zCArchiver::ReadInt, name);
 }
 void zCArchiver::ReadByte(zTArcName name, std::uint8_t& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), 0, 255, "byte", v)) value = static_cast<std::uint8_t>(v);
+    ReadIntegerField(*m, name.View(), 0, 255, "byte", value);
 }
 std::uint8_t zCArchiver::ReadByte(zTArcName name) {
-    std::uint8_t v = 0;
-    ReadByte(name, v);
-    return v;
+    return ReadByValue<std::uint8_t>(*this, &zCArchiver::ReadByte, name);
 }
 void zCArchiver::ReadWord(zTArcName name, std::uint16_t& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), 0, 65535, "word", v)) value = static_cast<std::uint16_t>(v);
+    ReadIntegerField(*m, name.View(), 0, 65535, "word", value);
 }
 std::uint16_t zCArchiver::ReadWord(zTArcName name) {
-    std::uint16_t v = 0;
-    ReadWord(name, v);
-    return v;
+    return ReadByValue<std::uint16_t>(*this, &zCArchiver::ReadWord, name);
 }
 void zCArchiver::ReadBool(zTArcName name, int& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), INT32_MIN, INT32_MAX, "bool", v)) value = static_cast<int>(v);
+    ReadIntegerField(*m, name.View(), INT32_MIN, INT32_MAX, "bool", value);
 }
 int zCArchiver::ReadBool(zTArcName name) {
-    int v = 0;
-    ReadBool(name, v);
-    return v;
+    return ReadByValue<int>(*this, &zCArchiver::ReadBool, name);
 }
 void zCArchiver::ReadEnum(zTArcName name, int& value) {
-    if (m->mode == zARC_MODE_BINARY) {
-        BinaryInt(*m, name.View(), value);
-        return;
-    }
-    long long v;
-    if (m->ReadInteger(name.View(), INT32_MIN, INT32_MAX, "enum", v)) value = static_cast<int>(v);
+    ReadIntegerField(*m, name.View(), INT32_MIN, INT32_MAX, "enum", value);
 }
 int zCArchiver::ReadEnum(zTArcName name) {
-    int v = 0;
-    ReadEnum(name, v);
-    return v;
+    return ReadByValue<int>(*this, &zCArchiver::ReadEnum, name);
 }
 void zCArchiver::ReadFloat(zTArcName name, float& value) {
     if (m->mode == zARC_MODE_BINARY) {
@@ -2141,9 +2127,7 @@ void zCArchiver::ReadFloat(zTArcName name, float& value) {
     m->ReadFloatRec(name.View(), value);
 }
 float zCArchiver::ReadFloat(zTArcName name) {
-    float v = 0;
-    ReadFloat(name, v);
-    return v;
+    return ReadByValue<float>(*this, &zCArchiver::ReadFloat, name);
 }
 void zCArchiver::ReadString(zTArcName name, zSTRING& value) {
     if (m->mode == zARC_MODE_BINARY) {
@@ -2154,9 +2138,7 @@ void zCArchiver::ReadString(zTArcName name, zSTRING& value) {
     m->ReadStringRec(name.View(), value);
 }
 zSTRING zCArchiver::ReadString(zTArcName name) {
-    zSTRING v;
-    ReadString(name, v);
-    return v;
+    return ReadByValue<zSTRING>(*this, &zCArchiver::ReadString, name);
 }
 int zCArchiver::ReadVec3Floats(zTArcName name, float xyz[3]) {
     if (m->mode == zARC_MODE_BINARY) {
@@ -2178,24 +2160,10 @@ int zCArchiver::ReadColorBytes(zTArcName name, std::uint8_t bgra[4]) {
     return m->ReadColorRec(name.View(), bgra) ? 1 : 0;
 }
 void zCArchiver::ReadRaw(zTArcName name, void* data, int bytes) {
-    if (bytes < 0 || (bytes > 0 && !data)) return;
-    if (m->mode == zARC_MODE_BINARY) {
-        std::string_view s;
-        if (m->BBlock(name.View(), static_cast<std::uint32_t>(kMaxArchive), s))
-            m->CopyRaw(name.View(), s, data, bytes);
-        return;
-    }
-    m->ReadRawRec(kRaw, name.View(), data, bytes);
+    ReadRawField(*m, kRaw, name.View(), data, bytes);
 }
 void zCArchiver::ReadRawFloat(zTArcName name, void* data, int bytes) {
-    if (bytes < 0 || (bytes > 0 && !data)) return;
-    if (m->mode == zARC_MODE_BINARY) {
-        std::string_view s;
-        if (m->BBlock(name.View(), static_cast<std::uint32_t>(kMaxArchive), s))
-            m->CopyRaw(name.View(), s, data, bytes);
-        return;
-    }
-    m->ReadRawRec(kRawFloat, name.View(), data, bytes);
+    ReadRawField(*m, kRawFloat, name.View(), data, bytes);
 }
 
 zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
@@ -2410,13 +2378,10 @@ zCArchiver* zCArchiverFactory::CreateArchiverRead(zCArchiveStream* stream, int) 
 
 zCArchiver* zCArchiverFactory::CreateArchiverRead(zFILE* file, int flags) {
     if (!file || !file->IsOpened()) return nullptr;
-    auto* stream = new zCArchiveStreamZFile(file, false);
-    zCArchiver* arc = CreateArchiverRead(stream, flags);
-    if (!arc) {
-        delete stream;
-        return nullptr;
-    }
-    arc->m->ownedStream.reset(stream);
+    auto stream = std::make_unique<zCArchiveStreamZFile>(file, false);
+    zCArchiver* arc = CreateArchiverRead(stream.get(), flags);
+    if (!arc) return nullptr;
+    arc->m->ownedStream = std::move(stream);
     return arc;
 }
 
@@ -2427,13 +2392,10 @@ zCArchiver* zCArchiverFactory::CreateArchiverRead(const zSTRING& fileName, int f
         delete file;
         return nullptr;
     }
-    auto* stream = new zCArchiveStreamZFile(file, true);
-    zCArchiver* arc = CreateArchiverRead(stream, flags);
-    if (!arc) {
-        delete stream;
-        return nullptr;
-    }
-    arc->m->ownedStream.reset(stream);
+    auto stream = std::make_unique<zCArchiveStreamZFile>(file, true);
+    zCArchiver* arc = CreateArchiverRead(stream.get(), flags);
+    if (!arc) return nullptr;
+    arc->m->ownedStream = std::move(stream);
     arc->m->nameFile = file;
     return arc;
 }
@@ -2464,13 +2426,10 @@ zCArchiver* zCArchiverFactory::CreateArchiverWrite(zCArchiveStream* stream, zTAr
 
 zCArchiver* zCArchiverFactory::CreateArchiverWrite(zFILE* file, zTArchiveMode mode, int saveGame, int flags) {
     if (!file || !file->IsOpened()) return nullptr;
-    auto* stream = new zCArchiveStreamZFile(file, false);
-    zCArchiver* arc = CreateArchiverWrite(stream, mode, saveGame, flags);
-    if (!arc) {
-        delete stream;
-        return nullptr;
-    }
-    arc->m->ownedStream.reset(stream);
+    auto stream = std::make_unique<zCArchiveStreamZFile>(file, false);
+    zCArchiver* arc = CreateArchiverWrite(stream.get(), mode, saveGame, flags);
+    if (!arc) return nullptr;
+    arc->m->ownedStream = std::move(stream);
     return arc;
 }
 
@@ -2488,15 +2447,14 @@ zCArchiver* zCArchiverFactory::CreateArchiverWrite(const zSTRING& fileName, zTAr
         delete file;
         return nullptr;
     }
-    auto* stream = new zCArchiveStreamZFile(file, true);
-    zCArchiver* arc = CreateArchiverWrite(stream, mode, saveGame, flags);
+    auto stream = std::make_unique<zCArchiveStreamZFile>(file, true);
+    zCArchiver* arc = CreateArchiverWrite(stream.get(), mode, saveGame, flags);
     if (!arc) {
         file->Close();
         file->FileDelete();
-        delete stream;
-        return nullptr;
+        return nullptr; // the stream goes with its file
     }
-    arc->m->ownedStream.reset(stream);
+    arc->m->ownedStream = std::move(stream);
     arc->m->nameFile = file;
     arc->m->replaceName = target;
     return arc;
@@ -2514,13 +2472,10 @@ zCArchiver* zCArchiverFactory::CreateArchiverWrite(zTArchiveMode mode, int saveG
 
 zCArchiver* zCArchiverFactory::CreateArchiverRead(zCBuffer* buffer, int flags) {
     if (!buffer) return nullptr;
-    auto* stream = new zCArchiveStreamBuffer(buffer);
-    zCArchiver* arc = CreateArchiverRead(stream, flags);
-    if (!arc) {
-        delete stream;
-        return nullptr;
-    }
-    arc->m->ownedStream.reset(stream);
+    auto stream = std::make_unique<zCArchiveStreamBuffer>(buffer);
+    zCArchiver* arc = CreateArchiverRead(stream.get(), flags);
+    if (!arc) return nullptr;
+    arc->m->ownedStream = std::move(stream);
     return arc;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/zError.h"
 #include "platform/vdfs/vdfs.h"
+#include "platform/vdfs/wildcard.h"
 #include "platform/win32/timer.h"
 
 #include <algorithm>
@@ -188,29 +189,6 @@ std::string HostOf(const std::string& name) {
     return HostLocked(f, ParseLocked(f, name));
 }
 
-// Windows-style wildcard, both texts upper case; "*.*" matches every name.
-bool WildMatch(const std::string& pattern, const std::string& name) {
-    if (pattern == "*.*" || pattern == "*") return true;
-    std::size_t p = 0, n = 0, star = std::string::npos, mark = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = n;
-        } else if (star != std::string::npos) {
-            p = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 std::int64_t ToUnixSeconds(fs::file_time_type t) {
     auto sys = std::chrono::file_clock::to_sys(t);
     return std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
@@ -260,7 +238,7 @@ bool SearchTree(const std::string& hostDir, const std::string& vdir, const std::
         if (!e.is_regular_file(ec)) continue;
         std::string name = e.path().filename().string();
         // the file part may hold "*" and "?" ("NAME.*")
-        if (!WildMatch(want.back(), UpperOf(name))) continue;
+        if (!vdfs::WildcardMatch(want.back(), UpperOf(name))) continue;
         // directory parts of the wanted name must end the found directory
         std::string full = UpperOf(vdir);
         std::string tail;
@@ -640,7 +618,7 @@ int zFILE::FindFiles(const zSTRING& pattern, zCArray<zTFileFindData>& found) {
     int n = 0;
     for (const auto& e : SortedEntries(hostDir)) {
         std::string name = e.path().filename().string();
-        if (!WildMatch(mask, UpperOf(name))) continue;
+        if (!vdfs::WildcardMatch(mask, UpperOf(name))) continue;
         std::error_code ec;
         zTFileFindData d;
         d.name = zSTRING(name);
@@ -1157,7 +1135,7 @@ bool Dir_Clear(const zSTRING& dir, const zSTRING& mask) {
     for (const auto& e : SortedEntries(host)) {
         std::error_code fec;
         if (e.is_symlink(fec) || !e.is_regular_file(fec)) continue;
-        if (!WildMatch(m, UpperOf(e.path().filename().string()))) continue;
+        if (!vdfs::WildcardMatch(m, UpperOf(e.path().filename().string()))) continue;
         if (!MakeWritableAndRemove(e.path())) ok = false;
     }
     Invalidate(Fs(), host);

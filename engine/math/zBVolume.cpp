@@ -13,6 +13,16 @@ namespace {
 constexpr int kMaxLoadDepth = 32;
 constexpr std::size_t kBoxBytes = 15 * 4 + 2; // one box without its children
 
+// Replaces the box's tree with from's (from's children move over).
+void TakeOverTree(zCOBBox3D& box, zCOBBox3D& from) {
+    box.DeleteChilds();
+    box.center = from.center;
+    for (int i = 0; i < 3; ++i)
+        box.axis[i] = from.axis[i];
+    box.extent = from.extent;
+    box.childs = std::move(from.childs);
+}
+
 // Eigen-decomposition of a symmetric 3x3 matrix by cyclic Jacobi rotations; the columns of v
 // are the eigenvectors, d the eigenvalues.
 void JacobiEigen(double a[3][3], double v[3][3], double d[3]) {
@@ -105,12 +115,7 @@ zCOBBox3D::zCOBBox3D(const zCOBBox3D& o)
 zCOBBox3D& zCOBBox3D::operator=(const zCOBBox3D& o) {
     if (this == &o) return *this;
     zCOBBox3D copy(o);
-    DeleteChilds();
-    center = copy.center;
-    for (int i = 0; i < 3; ++i)
-        axis[i] = copy.axis[i];
-    extent = copy.extent;
-    childs = std::move(copy.childs);
+    TakeOverTree(*this, copy);
     return *this;
 }
 
@@ -377,11 +382,6 @@ bool zCOBBox3D::LoadRec(zCByteSource& src, int depth) {
 bool zCOBBox3D::LoadBIN(zCByteSource& src) {
     zCOBBox3D loaded;
     if (!loaded.LoadRec(src, 0)) return false;
-    DeleteChilds();
-    center = loaded.center;
-    for (int i = 0; i < 3; ++i)
-        axis[i] = loaded.axis[i];
-    extent = loaded.extent;
-    childs = std::move(loaded.childs);
+    TakeOverTree(*this, loaded);
     return true;
 }

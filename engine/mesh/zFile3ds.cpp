@@ -184,39 +184,7 @@ public:
     }
 
 private:
-    struct tReader {
-        const std::uint8_t* p;
-        std::size_t pos, end;
-        bool Has(std::size_t n) const { return end - pos >= n; }
-        std::uint16_t U16() {
-            const std::uint16_t v = static_cast<std::uint16_t>(p[pos] | p[pos + 1] << 8);
-            pos += 2;
-            return v;
-        }
-        std::uint32_t U32() {
-            const std::uint32_t v =
-                static_cast<std::uint32_t>(p[pos]) | static_cast<std::uint32_t>(p[pos + 1]) << 8 |
-                static_cast<std::uint32_t>(p[pos + 2]) << 16 | static_cast<std::uint32_t>(p[pos + 3]) << 24;
-            pos += 4;
-            return v;
-        }
-        float F32() {
-            const std::uint32_t u = U32();
-            float f;
-            std::memcpy(&f, &u, 4);
-            return f;
-        }
-        // A zero-terminated string inside the chunk.
-        bool String(zSTRING& s) {
-            for (std::size_t i = pos; i < end; ++i)
-                if (p[i] == 0) {
-                    s = zSTRING(reinterpret_cast<const char*>(p + pos), i - pos);
-                    pos = i + 1;
-                    return true;
-                }
-            return false;
-        }
-    };
+    using tReader = zmesh::ByteReader;
 
     bool Walk(std::size_t start, std::size_t end, int depth);
     bool Handle(tHandler h, tReader& r, int depth);
@@ -279,7 +247,7 @@ bool tImporter3ds::Walk(std::size_t start, std::size_t end, int depth) {
         if (c && c->kind == kRecurse) {
             if (!Walk(pos + 6, chunkEnd, depth + 2)) return false;
         } else if (c && c->kind == kHandler) {
-            tReader r{data, pos + 6, chunkEnd};
+            tReader r(data, pos + 6, chunkEnd);
             if (!Handle(c->handler, r, depth + 2)) return false;
         }
         pos = chunkEnd;
@@ -771,37 +739,19 @@ void zCBinTree3DS::GetMatListComplete(std::vector<zCMaterial*>& mats) const {
 }
 
 // Little-endian chunk writer into memory; lengths are patched when a chunk closes.
-class tChunkWriter {
+class tChunkWriter : public zmesh::ByteWriter {
 public:
     void Begin(std::uint16_t id) {
-        open.push_back(out.size());
+        open.push_back(bytes.size());
         U16(id);
         U32(0);
     }
     void End() {
         const std::size_t start = open.back();
         open.pop_back();
-        const std::uint32_t len = static_cast<std::uint32_t>(out.size() - start);
+        const std::uint32_t len = static_cast<std::uint32_t>(bytes.size() - start);
         for (int i = 0; i < 4; ++i)
-            out[start + 2 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(len >> (8 * i));
-    }
-    void U16(std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void F32(float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        U32(u);
-    }
-    void U8(std::uint8_t v) { out.push_back(v); }
-    void String(const zSTRING& s) {
-        out.insert(out.end(), s.ToChar(), s.ToChar() + s.Length());
-        out.push_back(0);
+            bytes[start + 2 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(len >> (8 * i));
     }
     void RGB(const zCOLOR& c) {
         Begin(0x0011);
@@ -817,8 +767,6 @@ public:
         End();
         End();
     }
-
-    std::vector<std::uint8_t> out;
 
 private:
     std::vector<std::size_t> open;
@@ -983,7 +931,7 @@ int zCFile3DS::Save3DS(const zSTRING& fileName, zCMesh* mesh) {
     w.End(); // 0x4D4D
     if (ok) {
         zERR_MESSAGE(3, 0, "D: 3DS-EXP: num Objects: " + zSTRING(numObjects));
-        ok = WriteFileReplacing(fileName, w.out);
+        ok = WriteFileReplacing(fileName, w.bytes);
         if (!ok) zerr.Fault("D: 3DS-EXP: the file could not be written: " + fileName);
     }
 

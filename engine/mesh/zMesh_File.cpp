@@ -38,67 +38,16 @@ constexpr int kPolyHeadBytes = 24;
 constexpr int kCornerBytes = 8;
 constexpr int kMaxIndex16 = 32767; // material and lightmap indices are signed 16-bit
 
-// Little-endian fields into a byte vector.
-struct tOut {
-    std::vector<std::uint8_t> b;
-    void U8(std::uint8_t v) { b.push_back(v); }
-    void U16(std::uint16_t v) {
-        b.push_back(static_cast<std::uint8_t>(v));
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void F32(float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        U32(u);
-    }
-    void Vec3(const zVEC3& v) {
-        F32(v.x);
-        F32(v.y);
-        F32(v.z);
-    }
-};
+using tOut = zmesh::ByteWriter;
 
-// Little-endian fields out of a byte block; every read is checked against the end.
-struct tIn {
-    const std::uint8_t* p;
-    std::size_t n;
-    std::size_t pos = 0;
-    bool Has(std::size_t k) const { return n - pos >= k; }
-    std::uint8_t U8() { return p[pos++]; }
-    std::uint16_t U16() {
-        const std::uint16_t v = static_cast<std::uint16_t>(p[pos] | p[pos + 1] << 8);
-        pos += 2;
-        return v;
-    }
-    std::uint32_t U32() {
-        const std::uint32_t v =
-            static_cast<std::uint32_t>(p[pos]) | static_cast<std::uint32_t>(p[pos + 1]) << 8 |
-            static_cast<std::uint32_t>(p[pos + 2]) << 16 | static_cast<std::uint32_t>(p[pos + 3]) << 24;
-        pos += 4;
-        return v;
-    }
-    float F32() {
-        const std::uint32_t u = U32();
-        float f;
-        std::memcpy(&f, &u, 4);
-        return f;
-    }
-    zVEC3 Vec3() {
-        const float x = F32(), y = F32(), z = F32();
-        return zVEC3(x, y, z);
-    }
-};
+using tIn = zmesh::ByteReader;
 
 bool Finite(const zVEC3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 void WriteBytes(zCFileBIN& file, const tOut& out) {
-    file.BinWrite(out.b.data(), static_cast<long>(out.b.size()));
+    file.BinWrite(out.bytes.data(), static_cast<long>(out.bytes.size()));
 }
 
 // Reads the rest of the open chunk; false when the file ends before it.
@@ -377,7 +326,7 @@ int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* me
     {
         file.BinStartChunk(kChunkVertices);
         tOut out;
-        out.b.reserve(4 + verts.size() * 12);
+        out.bytes.reserve(4 + verts.size() * 12);
         out.U32(static_cast<std::uint32_t>(verts.size()));
         for (const zCVertex* v : verts)
             out.Vec3(v->position);
@@ -388,7 +337,7 @@ int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* me
     {
         file.BinStartChunk(kChunkFeatures);
         tOut out;
-        out.b.reserve(4 + feats.size() * kFeatureBytes);
+        out.bytes.reserve(4 + feats.size() * kFeatureBytes);
         out.U32(static_cast<std::uint32_t>(feats.size()));
         for (const zCVertFeature* f : feats) {
             out.F32(f->texu);
@@ -625,7 +574,7 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
                         good = false;
                         break;
                     }
-                    tIn in{rec, 36};
+                    tIn in(rec, 36);
                     zCLightMap* lm = newLightmap(in);
                     zCTexture* t = lm ? loadTexture() : nullptr;
                     if (!t) {
@@ -649,7 +598,7 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
                 good = good && ReadCount(file, numLm) &&
                        numLm <= static_cast<std::uint32_t>(file.BinChunkRemaining() / 40) &&
                        ReadChunkRest(file, buf);
-                tIn in{buf.data(), buf.size()};
+                tIn in(buf.data(), buf.size());
                 for (std::uint32_t i = 0; good && i < numLm; ++i) {
                     zCLightMap* lm = newLightmap(in);
                     const std::uint32_t ti = in.U32();
@@ -678,7 +627,7 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
                 return 0;
             }
             const int n = static_cast<int>(count);
-            tIn in{buf.data(), buf.size()};
+            tIn in(buf.data(), buf.size());
             if (packed) {
                 vertArray = AllocBlock<zCVertex>(n);
                 numVert = n;
@@ -716,7 +665,7 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
             }
             rd.numFeatRead = static_cast<int>(count);
             rd.featBlock = AllocBlock<zCVertFeature>(rd.numFeatRead);
-            tIn in{buf.data(), buf.size()};
+            tIn in(buf.data(), buf.size());
             for (int i = 0; i < rd.numFeatRead; ++i) {
                 zCVertFeature& f = rd.featBlock[i];
                 f.texu = in.F32();
@@ -754,7 +703,7 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
             } else {
                 AllocPolys(n);
             }
-            tIn in{buf.data(), buf.size()};
+            tIn in(buf.data(), buf.size());
             for (int i = 0; i < n; ++i) {
                 if (!in.Has(kPolyHeadBytes)) {
                     Damaged("cut polygon record");

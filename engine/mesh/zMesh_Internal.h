@@ -5,6 +5,11 @@
 #include "engine/base/zoption.h"
 #include "engine/math/zPolygon.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include <new>
 
 namespace zmesh {
@@ -48,5 +53,82 @@ inline bool Parm(const char* name) {
 // The renderer's vertex transforms (zCMesh::S_SetVertexTransformReset).
 void ResetVertexTransforms();
 void ResetVertexTransform(zCVertex* vertex);
+
+// Little-endian fields out of a byte block already in memory, for the mesh file readers.
+// Reads from p[pos] up to p[end]. The typed reads do not check: call Has(bytes) first.
+// Not owning; one thread.
+struct ByteReader {
+    const std::uint8_t* p;
+    std::size_t pos, end;
+
+    ByteReader(const std::uint8_t* data, std::size_t size) : p(data), pos(0), end(size) {}
+    ByteReader(const std::uint8_t* data, std::size_t begin, std::size_t stop)
+        : p(data), pos(begin), end(stop) {}
+
+    bool Has(std::size_t n) const { return end - pos >= n; }
+    std::uint8_t U8() { return p[pos++]; }
+    std::uint16_t U16() {
+        const std::uint16_t v = static_cast<std::uint16_t>(p[pos] | p[pos + 1] << 8);
+        pos += 2;
+        return v;
+    }
+    std::uint32_t U32() {
+        const std::uint32_t v =
+            static_cast<std::uint32_t>(p[pos]) | static_cast<std::uint32_t>(p[pos + 1]) << 8 |
+            static_cast<std::uint32_t>(p[pos + 2]) << 16 | static_cast<std::uint32_t>(p[pos + 3]) << 24;
+        pos += 4;
+        return v;
+    }
+    float F32() {
+        const std::uint32_t u = U32();
+        float f;
+        std::memcpy(&f, &u, 4);
+        return f;
+    }
+    zVEC3 Vec3() {
+        const float x = F32(), y = F32(), z = F32();
+        return zVEC3(x, y, z);
+    }
+    // A zero-terminated string before the end; false (nothing taken) when there is no terminator.
+    bool String(zSTRING& s) {
+        for (std::size_t i = pos; i < end; ++i)
+            if (p[i] == 0) {
+                s = zSTRING(reinterpret_cast<const char*>(p + pos), i - pos);
+                pos = i + 1;
+                return true;
+            }
+        return false;
+    }
+};
+
+// Little-endian fields appended to a byte vector, for the mesh file writers. One thread.
+struct ByteWriter {
+    std::vector<std::uint8_t> bytes;
+
+    void U8(std::uint8_t v) { bytes.push_back(v); }
+    void U16(std::uint16_t v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void F32(float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        U32(u);
+    }
+    void Vec3(const zVEC3& v) {
+        F32(v.x);
+        F32(v.y);
+        F32(v.z);
+    }
+    // The text and a terminating zero.
+    void String(const zSTRING& s) {
+        bytes.insert(bytes.end(), s.ToChar(), s.ToChar() + s.Length());
+        bytes.push_back(0);
+    }
+};
 
 } // namespace zmesh

@@ -86,6 +86,23 @@ void SetUpDecalCamera(zCCamera& cam, float screenX, float screenY, float depth) 
     cam.SetUpFrustum();
 }
 
+// Decals: each clipped corner without a transform gets one, in camera space relative to eye and
+// projected by project(t). True when the last of them (or corner 0's) lies before the far plane.
+template <class Project>
+bool TransformDecalCorners(zCPolygon* poly, const zVEC3& eye, const zCCamera& cam, Project project) {
+    zCVertexTransform* last = nullptr;
+    for (int c = poly->numClipVert - 1; c >= 0; --c) {
+        zCVertex* v = poly->clipVert[c];
+        if (v->transformIndex) continue;
+        zCVertexTransform* t = v->CreateVertexTransform();
+        t->vertCamSpace = v->position - eye;
+        project(t);
+        last = t;
+    }
+    if (!last) last = zCVertexTransform::Of(*poly->clipVert[0]);
+    return last && last->vertCamSpace.z < cam.farClipZ;
+}
+
 } // namespace
 
 void zCMesh::S_SetWorldLink(const zTMeshWorldLink& link) {
@@ -178,12 +195,7 @@ void zCMesh::RenderDecal(zTRenderContext& ctx, int nearDepth) {
         zCPolygon* poly = SharePoly(i);
         tTexAniScope texAni(poly);
         if (!ClipOrUnclip(poly, ctx.clipFlags)) continue;
-        zCVertexTransform* last = nullptr;
-        for (int c = poly->numClipVert - 1; c >= 0; --c) {
-            zCVertex* v = poly->clipVert[c];
-            if (v->transformIndex) continue;
-            zCVertexTransform* t = v->CreateVertexTransform();
-            t->vertCamSpace = v->position - eye;
+        const bool inFront = TransformDecalCorners(poly, eye, *cam, [&](zCVertexTransform* t) {
             t->vertScrX = cam->viewDistX * t->vertCamSpace.x * s + cam->vpXCenter;
             t->vertScrY = cam->vpYCenter - cam->viewDistY * t->vertCamSpace.y * s;
             t->vertScrX = t->vertScrX < cam->vpXMin   ? cam->vpXMin
@@ -193,10 +205,8 @@ void zCMesh::RenderDecal(zTRenderContext& ctx, int nearDepth) {
                           : t->vertScrY > cam->vpYMax ? cam->vpYMax
                                                       : t->vertScrY;
             t->vertCamSpaceZInv = nearDepth ? 1.0f / (cam->nearClipZ + 1.0f) : s;
-            last = t;
-        }
-        if (!last) last = zCVertexTransform::Of(*poly->clipVert[0]);
-        if (!last || !(last->vertCamSpace.z < cam->farClipZ)) continue;
+        });
+        if (!inFront) continue;
         poly->LightDynCamSpace(eye, playerLightInt);
         zrenderer->DrawPoly(poly);
     }
@@ -214,19 +224,12 @@ void zCMesh::RenderDecalHorizon(float screenX, float screenY, float depth, float
         zCPolygon* poly = SharePoly(i);
         tTexAniScope texAni(poly);
         if (!ClipOrUnclip(poly, clipFlags)) continue;
-        zCVertexTransform* last = nullptr;
-        for (int c = poly->numClipVert - 1; c >= 0; --c) {
-            zCVertex* v = poly->clipVert[c];
-            if (v->transformIndex) continue;
-            zCVertexTransform* t = v->CreateVertexTransform();
-            t->vertCamSpace = v->position - eye;
+        const bool inFront = TransformDecalCorners(poly, eye, *cam, [&](zCVertexTransform* t) {
             cam->ProjectClamp(t, 1.0f / depth);
             t->vertCamSpace.z = horizonDepth;
             t->vertCamSpaceZInv = 1.0f / horizonDepth;
-            last = t;
-        }
-        if (!last) last = zCVertexTransform::Of(*poly->clipVert[0]);
-        if (!last || !(last->vertCamSpace.z < cam->farClipZ)) continue;
+        });
+        if (!inFront) continue;
         zrenderer->AddAlphaPoly(poly);
         zrenderer->FlushAlphaPolys();
     }

@@ -35,8 +35,8 @@ const char* DXTName(zTRnd_TextureFormat f) {
     return f == zRND_TEX_FORMAT_DXT2 ? "DXT2" : f == zRND_TEX_FORMAT_DXT4 ? "DXT4" : "DXT5";
 }
 
-// Formats whose decoded pixels count as having alpha.
-bool SourceHasAlpha(zTRnd_TextureFormat f) {
+// Formats that hold alpha.
+bool FormatHasAlpha(zTRnd_TextureFormat f) {
     switch (f) {
     case zRND_TEX_FORMAT_ARGB_8888:
     case zRND_TEX_FORMAT_ABGR_8888:
@@ -44,14 +44,17 @@ bool SourceHasAlpha(zTRnd_TextureFormat f) {
     case zRND_TEX_FORMAT_BGRA_8888:
     case zRND_TEX_FORMAT_ARGB_4444:
     case zRND_TEX_FORMAT_ARGB_1555:
-    case zRND_TEX_FORMAT_DXT2:
     case zRND_TEX_FORMAT_DXT3:
-    case zRND_TEX_FORMAT_DXT4:
-    case zRND_TEX_FORMAT_DXT5:
         return true;
     default:
         return false;
     }
+}
+
+// Formats whose decoded pixels count as having alpha: also the DXT kinds this converter cannot
+// decode.
+bool SourceHasAlpha(zTRnd_TextureFormat f) {
+    return FormatHasAlpha(f) || IsUnsupportedDXT(f);
 }
 
 std::size_t TotalBytes(const zCTextureInfo& info, int levels) {
@@ -60,6 +63,25 @@ std::size_t TotalBytes(const zCTextureInfo& info, int levels) {
         sum += static_cast<std::size_t>(
             zTexLevelBytes(info.texFormat, Side(info.sizeX, l), Side(info.sizeY, l)));
     return sum;
+}
+
+// The byte formats: which working channel (blue 0, green 1, red 2, alpha 3) each stored byte
+// holds, in storage order.
+struct tByteOrder {
+    zTRnd_TextureFormat format;
+    int bytes;
+    unsigned char channel[4];
+};
+constexpr tByteOrder kByteOrders[] = {
+    {zRND_TEX_FORMAT_ARGB_8888, 4, {3, 2, 1, 0}}, {zRND_TEX_FORMAT_ABGR_8888, 4, {3, 0, 1, 2}},
+    {zRND_TEX_FORMAT_RGBA_8888, 4, {2, 1, 0, 3}}, {zRND_TEX_FORMAT_RGB_888, 3, {2, 1, 0}},
+    {zRND_TEX_FORMAT_BGR_888, 3, {0, 1, 2}},
+};
+
+const tByteOrder* ByteOrderOf(zTRnd_TextureFormat f) {
+    for (const tByteOrder& o : kByteOrders)
+        if (o.format == f) return &o;
+    return nullptr;
 }
 
 // One level of a format into working pixels (blue, green, red, alpha).
@@ -73,29 +95,18 @@ void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const
         o[2] = static_cast<unsigned char>(r);
         o[3] = static_cast<unsigned char>(a);
     };
+    if (const tByteOrder* o = ByteOrderOf(f)) {
+        for (std::size_t i = 0; i < n; ++i, src += o->bytes) {
+            unsigned char* px = out + 4 * i;
+            px[3] = 255; // formats without alpha are opaque
+            for (int k = 0; k < o->bytes; ++k)
+                px[o->channel[k]] = src[k];
+        }
+        return;
+    }
     switch (f) {
-    case zRND_TEX_FORMAT_ARGB_8888:
-        for (std::size_t i = 0; i < n; ++i, src += 4)
-            put(i, src[3], src[2], src[1], src[0]);
-        break;
-    case zRND_TEX_FORMAT_ABGR_8888:
-        for (std::size_t i = 0; i < n; ++i, src += 4)
-            put(i, src[1], src[2], src[3], src[0]);
-        break;
-    case zRND_TEX_FORMAT_RGBA_8888:
-        for (std::size_t i = 0; i < n; ++i, src += 4)
-            put(i, src[2], src[1], src[0], src[3]);
-        break;
     case zRND_TEX_FORMAT_BGRA_8888:
         std::memcpy(out, src, n * 4);
-        break;
-    case zRND_TEX_FORMAT_RGB_888:
-        for (std::size_t i = 0; i < n; ++i, src += 3)
-            put(i, src[2], src[1], src[0], 255);
-        break;
-    case zRND_TEX_FORMAT_BGR_888:
-        for (std::size_t i = 0; i < n; ++i, src += 3)
-            put(i, src[0], src[1], src[2], 255);
         break;
     case zRND_TEX_FORMAT_ARGB_4444:
         for (std::size_t i = 0; i < n; ++i, src += 2) {
@@ -144,6 +155,12 @@ void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const 
         dst[2 * i] = static_cast<unsigned char>(v);
         dst[2 * i + 1] = static_cast<unsigned char>(v >> 8);
     };
+    if (const tByteOrder* o = ByteOrderOf(f)) {
+        for (std::size_t i = 0; i < n; ++i, in += 4, dst += o->bytes)
+            for (int k = 0; k < o->bytes; ++k)
+                dst[k] = in[o->channel[k]];
+        return;
+    }
     switch (f) {
     case zRND_TEX_FORMAT_ARGB_4444:
         for (std::size_t i = 0; i < n; ++i, in += 4)
@@ -158,44 +175,6 @@ void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const 
     case zRND_TEX_FORMAT_RGB_565:
         for (std::size_t i = 0; i < n; ++i, in += 4)
             word(i, (unsigned(in[2] >> 3) << 11) | (unsigned(in[1] >> 2) << 5) | unsigned(in[0] >> 3));
-        break;
-    case zRND_TEX_FORMAT_RGB_888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 3) {
-            dst[0] = in[2];
-            dst[1] = in[1];
-            dst[2] = in[0];
-        }
-        break;
-    case zRND_TEX_FORMAT_BGR_888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 3) {
-            dst[0] = in[0];
-            dst[1] = in[1];
-            dst[2] = in[2];
-        }
-        break;
-    case zRND_TEX_FORMAT_RGBA_8888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 4) {
-            dst[0] = in[2];
-            dst[1] = in[1];
-            dst[2] = in[0];
-            dst[3] = in[3];
-        }
-        break;
-    case zRND_TEX_FORMAT_ARGB_8888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 4) {
-            dst[0] = in[3];
-            dst[1] = in[2];
-            dst[2] = in[1];
-            dst[3] = in[0];
-        }
-        break;
-    case zRND_TEX_FORMAT_ABGR_8888:
-        for (std::size_t i = 0; i < n; ++i, in += 4, dst += 4) {
-            dst[0] = in[3];
-            dst[1] = in[0];
-            dst[2] = in[1];
-            dst[3] = in[2];
-        }
         break;
     case zRND_TEX_FORMAT_BGRA_8888:
         std::memcpy(dst, in, n * 4);
@@ -415,18 +394,7 @@ int zCTexConGeneric::CopyTextureDataTo(int level, void* dest, int destPitch) {
 }
 
 int zCTexConGeneric::HasAlpha() {
-    switch (texInfo.texFormat) {
-    case zRND_TEX_FORMAT_ARGB_8888:
-    case zRND_TEX_FORMAT_ABGR_8888:
-    case zRND_TEX_FORMAT_RGBA_8888:
-    case zRND_TEX_FORMAT_BGRA_8888:
-    case zRND_TEX_FORMAT_ARGB_4444:
-    case zRND_TEX_FORMAT_ARGB_1555:
-    case zRND_TEX_FORMAT_DXT3:
-        return 1;
-    default:
-        return 0;
-    }
+    return FormatHasAlpha(texInfo.texFormat) ? 1 : 0;
 }
 
 int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
@@ -572,30 +540,31 @@ template <class Fn> bool ForEachFileFormat(Fn fn) {
     return false;
 }
 
-} // namespace
-
-int zCTextureConvert::LoadFromFileFormat(const zSTRING& fileName) {
+// op's result on the first registered format that reads (or writes) files with the name's
+// extension; 0 when none does.
+template <class Op> int WithFormatFor(const zSTRING& fileName, bool save, Op op) {
     zSTRING upper(fileName);
     upper.Upper();
     int result = 0;
     ForEachFileFormat([&](zCTextureFileFormat* f) {
-        if (!f->CanLoad() || !upper.Contains(f->GetFileExtension().ToChar())) return false;
-        result = f->LoadTexture(fileName, this);
+        if (!(save ? f->CanSave() : f->CanLoad()) || !upper.Contains(f->GetFileExtension().ToChar()))
+            return false;
+        result = op(f);
         return true;
     });
     return result;
 }
 
+} // namespace
+
+int zCTextureConvert::LoadFromFileFormat(const zSTRING& fileName) {
+    return WithFormatFor(fileName, false,
+                         [&](zCTextureFileFormat* f) { return f->LoadTexture(fileName, this); });
+}
+
 int zCTextureConvert::SaveToFileFormat(const zSTRING& fileName) {
-    zSTRING upper(fileName);
-    upper.Upper();
-    int result = 0;
-    ForEachFileFormat([&](zCTextureFileFormat* f) {
-        if (!f->CanSave() || !upper.Contains(f->GetFileExtension().ToChar())) return false;
-        result = f->SaveTexture(fileName, this);
-        return true;
-    });
-    return result;
+    return WithFormatFor(fileName, true,
+                         [&](zCTextureFileFormat* f) { return f->SaveTexture(fileName, this); });
 }
 
 int zCTextureConvert::LoadFromFileFormat(zFILE& file, zCTextureFileFormat* format) {

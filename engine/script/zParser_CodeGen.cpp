@@ -43,6 +43,14 @@ zCPar_TreeNode* zCParser::PushNode(zCPar_TreeNode* node, int depth) {
     PushChain(node->right, depth + 1);
     PushChain(node->left, depth + 1);
 
+    // The symbol the node names (idx its index); null, after the error, when there is none.
+    auto namedSymbol = [&](int& idx) -> zCPar_Symbol* {
+        zSTRING name = node->name;
+        idx = FindIndex(name);
+        zCPar_Symbol* sym = symtab.GetSymbol(idx);
+        if (!sym) Error(ParErr_UnknownVar + node->name, 0);
+        return sym;
+    };
     const int t = node->token;
     if (t <= zPAR_OP_UN_NEG || t == zPAR_NODE_RET ||
         (t >= zPAR_NODE_ASSIGNSTR && t <= zPAR_NODE_ASSIGNINST)) {
@@ -55,13 +63,9 @@ zCPar_TreeNode* zCParser::PushNode(zCPar_TreeNode* node, int depth) {
         stack.PushInt(node->value);
         break;
     case zPAR_NODE_NAME: {
-        zSTRING name = node->name;
-        const int idx = FindIndex(name);
-        zCPar_Symbol* sym = symtab.GetSymbol(idx);
-        if (!sym) {
-            Error(ParErr_UnknownVar + node->name, 0);
-            return nullptr;
-        }
+        int idx;
+        zCPar_Symbol* sym = namedSymbol(idx);
+        if (!sym) return nullptr;
         // a member of another class than the current instance's: switch to the named instance
         if (sym->HasFlag(zPAR_FLAG_CLASSVAR) && sym->GetParent() != in_class) {
             stack.PushByte(zPAR_TOK_SETINSTANCE);
@@ -115,13 +119,9 @@ zCPar_TreeNode* zCParser::PushNode(zCPar_TreeNode* node, int depth) {
             stack.PushInt(0);
             break;
         }
-        zSTRING name = node->name;
-        const int idx = FindIndex(name);
-        zCPar_Symbol* sym = symtab.GetSymbol(idx);
-        if (!sym) {
-            Error(ParErr_UnknownVar + node->name, 0);
-            return nullptr;
-        }
+        int idx;
+        zCPar_Symbol* sym = namedSymbol(idx);
+        if (!sym) return nullptr;
         if (sym->GetType() != node->type) {
             Error("Wrong type : " + node->name, 0);
             return nullptr;
@@ -140,13 +140,9 @@ zCPar_TreeNode* zCParser::PushNode(zCPar_TreeNode* node, int depth) {
     }
     case zPAR_NODE_FUNCREF: {
         stack.PushByte(zPAR_TOK_PUSHINT);
-        zSTRING name = node->name;
-        const int idx = FindIndex(name);
-        zCPar_Symbol* sym = symtab.GetSymbol(idx);
-        if (!sym) {
-            Error(ParErr_UnknownVar + node->name, 0);
-            return nullptr;
-        }
+        int idx;
+        zCPar_Symbol* sym = namedSymbol(idx);
+        if (!sym) return nullptr;
         const int st = sym->GetType();
         if (st != zPAR_TYPE_FUNC && st != zPAR_TYPE_PROTOTYPE && st != zPAR_TYPE_INSTANCE) {
             Error("Wrong type : " + node->name, 0);

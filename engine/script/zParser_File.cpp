@@ -97,24 +97,25 @@ zCPar_TreeNode* zCPar_File::ReleaseTree() {
     return t;
 }
 
+namespace {
+// A date as two keys that compare in time order: year and month, then day to second.
+struct tDateKey {
+    std::uint64_t yearMonth, dayToSecond;
+};
+tDateKey KeyOf(const zDATE& d) {
+    return {static_cast<std::uint64_t>(d.year) * 256 + d.month,
+            static_cast<std::uint64_t>(d.day) << 24 | d.hour << 16 | d.minute << 8 | d.second};
+}
+} // namespace
+
 bool zCPar_File::IsExactDate(const zDATE& a, const zDATE& b) {
-    const std::uint64_t a1 = static_cast<std::uint64_t>(a.year) * 256 + a.month;
-    const std::uint64_t b1 = static_cast<std::uint64_t>(b.year) * 256 + b.month;
-    const std::uint64_t a2 =
-        static_cast<std::uint64_t>(a.day) << 24 | a.hour << 16 | a.minute << 8 | a.second;
-    const std::uint64_t b2 =
-        static_cast<std::uint64_t>(b.day) << 24 | b.hour << 16 | b.minute << 8 | b.second;
-    return a1 == b1 && a2 == b2;
+    const tDateKey ka = KeyOf(a), kb = KeyOf(b);
+    return ka.yearMonth == kb.yearMonth && ka.dayToSecond == kb.dayToSecond;
 }
 
 bool zCPar_File::IsNewerDate(const zDATE& a, const zDATE& b) {
-    const std::uint64_t a1 = static_cast<std::uint64_t>(a.year) * 256 + a.month;
-    const std::uint64_t b1 = static_cast<std::uint64_t>(b.year) * 256 + b.month;
-    const std::uint64_t a2 =
-        static_cast<std::uint64_t>(a.day) << 24 | a.hour << 16 | a.minute << 8 | a.second;
-    const std::uint64_t b2 =
-        static_cast<std::uint64_t>(b.day) << 24 | b.hour << 16 | b.minute << 8 | b.second;
-    return a1 > b1 || (a1 == b1 && a2 > b2);
+    const tDateKey ka = KeyOf(a), kb = KeyOf(b);
+    return ka.yearMonth > kb.yearMonth || (ka.yearMonth == kb.yearMonth && ka.dayToSecond > kb.dayToSecond);
 }
 
 zSTRING zCPar_File::TreeFileName(const zSTRING& sourceName) {

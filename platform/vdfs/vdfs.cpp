@@ -1,4 +1,5 @@
 #include "platform/vdfs/vdfs.h"
+#include "platform/vdfs/wildcard.h"
 
 #include <zip.h>
 
@@ -129,29 +130,6 @@ std::string ParentOf(const std::string& key) {
 std::string LastOf(const std::string& key) {
     std::size_t slash = key.rfind('/');
     return slash == std::string::npos ? key : key.substr(slash + 1);
-}
-
-// Windows-style wildcard on upper-case texts; "*.*" matches every name.
-bool Matches(const std::string& pattern, const std::string& name) {
-    if (pattern == "*.*" || pattern == "*") return true;
-    std::size_t p = 0, n = 0, star = std::string::npos, mark = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = n;
-        } else if (star != std::string::npos) {
-            p = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
 }
 
 void Report(vdf_reportfn report, void* user, const std::string& text) {
@@ -422,7 +400,7 @@ long vdf_findopen(const char* pattern) {
         std::string dir = UpperOf(Join(parts, parts.size() - 1));
         auto add = [&](const std::string& key, const std::string& spelled, bool isDir, long long size,
                        long long time) {
-            if (ParentOf(key) != dir || !Matches(mask, LastOf(key))) return;
+            if (ParentOf(key) != dir || !vdfs::WildcardMatch(mask, LastOf(key))) return;
             vdf_finddata d{};
             CopyOut(d.name, sizeof d.name, LastOf(spelled));
             d.size = size;

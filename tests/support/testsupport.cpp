@@ -16,7 +16,9 @@
 
 namespace testsupport {
 
-std::string Source(const std::string& relative) { return std::string(KORVAD_SOURCE_DIR) + "/" + relative; }
+std::string Source(const std::string& relative) {
+    return std::string(KORVAD_SOURCE_DIR) + "/" + relative;
+}
 
 std::string ScratchDir(const std::string& name) {
     namespace fs = std::filesystem;
@@ -42,6 +44,19 @@ std::string ReadFileBytes(const std::string& path) {
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int CountContaining(const std::vector<std::string>& lines, const std::string& part) {
+    int n = 0;
+    for (const std::string& l : lines)
+        if (l.find(part) != std::string::npos) ++n;
+    return n;
+}
+
+void ScratchTree::Write(const std::string& rel, const std::string& bytes) const {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(Host(rel)).parent_path(), ec);
+    WriteFileBytes(Host(rel), bytes);
 }
 
 } // namespace testsupport

@@ -284,6 +284,10 @@ private:
 };
 extern zCDXTCCache_D3D global_DXTCCache;
 
+// The Direct3D depth function of a depth compare; known is false (and LESSEQUAL given) for a
+// compare the device has none for (zRndD3D_State.cpp).
+uint32_t zD3D_ZFuncOf(int cmp, bool& known);
+
 // ---- Textures as the drawing paths use them (zRndD3D_Texture.cpp) ----
 
 // Makes the texture resident: touched when loaded, else asked for with priority 0.5. 1 when loaded.
@@ -663,6 +667,9 @@ public:
     void XD3D_PolyDrawTwoPassLightMap(zCPolygon* poly);
     void XD3D_AlphaTestPoly(zCPolygon* poly);
     void XD3D_AlphaBlendPoly(zCPolygon* poly, zCMaterial* material);
+    // Hands a blending polygon (by its material or a non-material alpha source) to the alpha pass;
+    // true when it did.
+    bool XD3D_DivertBlendingPoly(zCPolygon* poly);
     // Fills pool record xd3d_numAlphaPolys from the polygon and the set-up texture.
     void XD3D_FillAlphaPoly(const zCPolygon* poly, zCMaterial* material, zD3D_alphaPoly& record);
     // The screen vertices of the polygon's clipped corners into vertBuffer; false when a corner has
@@ -671,6 +678,9 @@ public:
     bool XD3D_BuildVertices(const zCPolygon* poly, zTVertColor color, int withUV);
     // Wire frame of the built vertices (line strip back to corner 0, white) or their triangle fan.
     void XD3D_DrawBuiltVertices(int numVert);
+    // States for an untextured line or point: no clipping, culling, blending or alpha test, the
+    // given stage-0 colour operation, the current depth compare; depth writes off unless kept.
+    void XD3D_SetupFlatPrimitive(zTRnd_TextureStageOp colorOp, bool keepDepthWrites);
 
     // Material values (null: untextured, opaque, in a new material's grey).
     static zCTexture* MatAniTexture(zCMaterial* material);

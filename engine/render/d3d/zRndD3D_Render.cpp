@@ -29,22 +29,6 @@ uint32_t ProductColor(const zCOLOR& light, const zCOLOR& color, uint8_t alpha) {
     return c.GetDWord();
 }
 
-uint32_t D3DZFuncOf(int cmp, bool& known) {
-    known = true;
-    switch (cmp) {
-    case zRND_ZBUFFER_CMP_ALWAYS:
-        return D3DCMP_ALWAYS;
-    case zRND_ZBUFFER_CMP_NEVER:
-        return D3DCMP_NEVER;
-    case zRND_ZBUFFER_CMP_LESS:
-        return D3DCMP_LESS;
-    case zRND_ZBUFFER_CMP_LESS_EQUAL:
-        return D3DCMP_LESSEQUAL;
-    }
-    known = false;
-    return D3DCMP_LESSEQUAL;
-}
-
 } // namespace
 
 // ---- Material values ----
@@ -118,7 +102,7 @@ int zCRnd_D3D::XD3D_SetupPolyMaterial(zCMaterial* mat, zCTexture*& texture) {
     if (mat == lastMaterial && texture == stageTexture[0]) return 1;
     lastMaterial = mat;
     bool known;
-    d3dZFunc = D3DZFuncOf(int(zBufferCmp), known);
+    d3dZFunc = zD3D_ZFuncOf(int(zBufferCmp), known);
     const zTRnd_AlphaBlendFunc alphaFunc = MatAlphaFunc(mat);
     if (texture && polyDrawMode == zRND_DRAW_MATERIAL && !zD3D_TexMakeResident(texture)) {
         if (alphaFunc != zRND_ALPHA_FUNC_NONE) {
@@ -221,14 +205,17 @@ void zCRnd_D3D::DrawPoly(zCPolygon* poly) {
     }
 }
 
+bool zCRnd_D3D::XD3D_DivertBlendingPoly(zCPolygon* poly) {
+    if (alphaBlendSource == zRND_ALPHA_SOURCE_MATERIAL &&
+        MatAlphaFunc(poly->material) == zRND_ALPHA_FUNC_NONE)
+        return false;
+    XD3D_AlphaBlendPoly(poly, poly->material);
+    return true;
+}
+
 void zCRnd_D3D::XD3D_PolyDrawOnePassVertLight(zCPolygon* poly) {
     zCTexture* texture;
-    if (!XD3D_SetupPolyMaterial(poly->material, texture)) return;
-    if (alphaBlendSource != zRND_ALPHA_SOURCE_MATERIAL ||
-        MatAlphaFunc(poly->material) != zRND_ALPHA_FUNC_NONE) {
-        XD3D_AlphaBlendPoly(poly, poly->material);
-        return;
-    }
+    if (!XD3D_SetupPolyMaterial(poly->material, texture) || XD3D_DivertBlendingPoly(poly)) return;
     if (texture && zD3D_TexHasAlphaChannel(texture)) {
         if (SupportAlphaTesting()) XD3D_AlphaTestPoly(poly);
         return;
@@ -287,12 +274,7 @@ void zCRnd_D3D::XD3D_PolyDrawOnePassMultiTex(zCPolygon* poly) {
 
 void zCRnd_D3D::XD3D_PolyDrawTwoPassTexture(zCPolygon* poly) {
     zCTexture* texture;
-    if (!XD3D_SetupPolyMaterial(poly->material, texture)) return;
-    if (alphaBlendSource != zRND_ALPHA_SOURCE_MATERIAL ||
-        MatAlphaFunc(poly->material) != zRND_ALPHA_FUNC_NONE) {
-        XD3D_AlphaBlendPoly(poly, poly->material);
-        return;
-    }
+    if (!XD3D_SetupPolyMaterial(poly->material, texture) || XD3D_DivertBlendingPoly(poly)) return;
     zTVertColor color;
     if (texture && zD3D_TexHasAlphaChannel(texture)) {
         if (!SupportAlphaTesting()) return;
@@ -482,7 +464,7 @@ void zD3D_alphaPoly::Draw(int) {
     rnd->SetTextureStageState(0, zRND_TSS_TEXCOORDINDEX, 0);
     rnd->XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
     bool known;
-    const uint32_t zf = D3DZFuncOf(int(zFunc), known);
+    const uint32_t zf = zD3D_ZFuncOf(int(zFunc), known);
     if (known)
         rnd->XD3D_SetRenderState(D3DRENDERSTATE_ZFUNC, zf);
     else
@@ -727,19 +709,23 @@ void zCRnd_D3D::DrawPolySimple(zCTexture* texture, zTRndSimpleVertex* vertices, 
     SetFog(fogWasOn);
 }
 
+void zCRnd_D3D::XD3D_SetupFlatPrimitive(zTRnd_TextureStageOp colorOp, bool keepDepthWrites) {
+    XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
+    XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    SetTextureStageState(0, zRND_TSS_COLOROP, colorOp);
+    SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
+    if (!keepDepthWrites) XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+    XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
+    SetZBufferCompare(zBufferCmp);
+    SetTexture(0, nullptr);
+}
+
 void zCRnd_D3D::DrawLine(float x1, float y1, float x2, float y2, const zCOLOR color) {
     if (!xd3d_pd3dDevice7) return;
     const int fogWasOn = fogEnabled;
     SetFog(0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    SetTextureStageState(0, zRND_TSS_COLOROP, zRND_TOP_MODULATE2X);
-    SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-    SetZBufferCompare(zBufferCmp);
-    SetTexture(0, nullptr);
+    XD3D_SetupFlatPrimitive(zRND_TOP_MODULATE2X, false);
     zCOLOR c = color;
     c.alpha = 255;
     const zTD3DVertex v[2] = {{x1, y1, 0, 1.0f, c.GetDWord(), 0, 0, 0},
@@ -755,14 +741,7 @@ void zCRnd_D3D::DrawLineZ(float x1, float y1, float z1, float x2, float y2, floa
     if (!xd3d_pd3dDevice7) return;
     const int fogWasOn = fogEnabled;
     SetFog(0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    SetTextureStageState(0, zRND_TSS_COLOROP, zRND_TOP_MODULATE);
-    SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-    SetZBufferCompare(zBufferCmp);
-    SetTexture(0, nullptr);
+    XD3D_SetupFlatPrimitive(zRND_TOP_MODULATE, true);
     zCOLOR c = color;
     c.alpha = 255;
     const zTD3DVertex v[2] = {{x1, y1, zMapScale * z1 + zMapOffset, z1, c.GetDWord(), 0, 0, 0},
@@ -774,15 +753,7 @@ void zCRnd_D3D::DrawLineZ(float x1, float y1, float z1, float x2, float y2, floa
 
 void zCRnd_D3D::SetPixel(float x, float y, const zCOLOR color) {
     if (!xd3d_pd3dDevice7) return;
-    XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-    SetTextureStageState(0, zRND_TSS_COLOROP, zRND_TOP_MODULATE);
-    SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
-    XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-    SetZBufferCompare(zBufferCmp);
-    SetTexture(0, nullptr);
+    XD3D_SetupFlatPrimitive(zRND_TOP_MODULATE, false);
     zCOLOR c = color;
     c.alpha = 255;
     const zTD3DVertex v = {x, y, 0, 1.0f, c.GetDWord(), 0, 0, 0};
@@ -966,56 +937,48 @@ int zCRnd_D3D::SetTextureStageState(unsigned long stage, zTRnd_TextureStageState
     return 1;
 }
 
+namespace {
+// The immediate blend functions: source and destination factors, and whether the alpha test
+// follows (with depth writes) or blending goes without depth writes.
+struct tBlendImmed {
+    zTRnd_AlphaBlendFunc func;
+    uint32_t src, dst;
+    bool alphaTest;
+};
+constexpr tBlendImmed kBlendImmed[] = {
+    {zRND_ALPHA_FUNC_BLEND, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false},
+    {zRND_ALPHA_FUNC_ADD, D3DBLEND_SRCALPHA, D3DBLEND_ONE, false},
+    {zRND_ALPHA_FUNC_MUL, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, false},
+    {zRND_ALPHA_FUNC_MUL2, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR, false},
+    {zRND_ALPHA_FUNC_TEST, D3DBLEND_ONE, D3DBLEND_ZERO, true},
+    {zRND_ALPHA_FUNC_BLEND_TEST, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true},
+};
+} // namespace
+
 int zCRnd_D3D::SetAlphaBlendFuncImmed(zTRnd_AlphaBlendFunc func) {
-    auto blend = [&](uint32_t src, uint32_t dst) {
-        XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-        XD3D_SetRenderState(D3DRENDERSTATE_SRCBLEND, src);
-        XD3D_SetRenderState(D3DRENDERSTATE_DESTBLEND, dst);
-    };
-    int tail = 3;
-    switch (func) {
-    case zRND_ALPHA_FUNC_BLEND:
-        blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-        tail = 1;
-        break;
-    case zRND_ALPHA_FUNC_ADD:
-        blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
-        tail = 1;
-        break;
-    case zRND_ALPHA_FUNC_MUL:
-        blend(D3DBLEND_DESTCOLOR, D3DBLEND_ZERO);
-        tail = 1;
-        break;
-    case zRND_ALPHA_FUNC_MUL2:
-        blend(D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR);
-        tail = 1;
-        break;
-    case zRND_ALPHA_FUNC_TEST:
-        blend(D3DBLEND_ONE, D3DBLEND_ZERO);
-        tail = 2;
-        break;
-    case zRND_ALPHA_FUNC_BLEND_TEST:
-        blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-        tail = 2;
-        break;
-    default:
+    const tBlendImmed* b = nullptr;
+    for (const tBlendImmed& e : kBlendImmed)
+        if (e.func == func) b = &e;
+    if (!b) {
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
-        break;
-    }
-    if (tail == 1) {
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-        XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, 0);
-        XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+        XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, uint32_t(ditherEnabled));
+        XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, uint32_t(zWriteEnabled));
         SetZBufferCompare(zBufferCmp);
-    } else if (tail == 2) {
+        return 1;
+    }
+    XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    XD3D_SetRenderState(D3DRENDERSTATE_SRCBLEND, b->src);
+    XD3D_SetRenderState(D3DRENDERSTATE_DESTBLEND, b->dst);
+    if (b->alphaTest) {
         XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, 0);
         XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 1);
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHAREF, alphaReference);
     } else {
         XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
-        XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, uint32_t(ditherEnabled));
-        XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, uint32_t(zWriteEnabled));
+        XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, 0);
+        XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
         SetZBufferCompare(zBufferCmp);
     }
     return 1;

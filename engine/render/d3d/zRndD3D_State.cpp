@@ -119,6 +119,22 @@ void zCRnd_D3D::SetFogType(int type) {
 
 // ---- Depth ----
 
+uint32_t zD3D_ZFuncOf(int cmp, bool& known) {
+    known = true;
+    switch (cmp) {
+    case zRND_ZBUFFER_CMP_ALWAYS:
+        return D3DCMP_ALWAYS;
+    case zRND_ZBUFFER_CMP_NEVER:
+        return D3DCMP_NEVER;
+    case zRND_ZBUFFER_CMP_LESS:
+        return D3DCMP_LESS;
+    case zRND_ZBUFFER_CMP_LESS_EQUAL:
+        return D3DCMP_LESSEQUAL;
+    }
+    known = false;
+    return D3DCMP_LESSEQUAL;
+}
+
 void zCRnd_D3D::SetPolySortMode(const zTRnd_PolySortMode& mode) {
     uint32_t value = D3DZB_FALSE;
     if (mode == zRND_SORT_ZBUFFER) value = wBuffer ? D3DZB_USEW : D3DZB_TRUE;
@@ -133,20 +149,8 @@ void zCRnd_D3D::SetZBufferWriteEnabled(int on) {
 
 void zCRnd_D3D::SetZBufferCompare(const zTRnd_ZBufferCmp& cmp) {
     zBufferCmp = cmp;
-    switch (int(cmp)) {
-    case zRND_ZBUFFER_CMP_ALWAYS:
-        d3dZFunc = D3DCMP_ALWAYS;
-        break;
-    case zRND_ZBUFFER_CMP_NEVER:
-        d3dZFunc = D3DCMP_NEVER;
-        break;
-    case zRND_ZBUFFER_CMP_LESS:
-        d3dZFunc = D3DCMP_LESS;
-        break;
-    default:
-        d3dZFunc = D3DCMP_LESSEQUAL;
-        break;
-    }
+    bool known;
+    d3dZFunc = zD3D_ZFuncOf(int(cmp), known); // unknown compares draw as LESSEQUAL
     XD3D_SetRenderState(D3DRENDERSTATE_ZFUNC, d3dZFunc);
 }
 
@@ -325,23 +329,12 @@ void zCRnd_D3D::RenderAlphaSortList() {
     }
     xd3d_numAlphaPolys = 0;
     XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, uint32_t(zWriteEnabled));
-    switch (int(zBufferCmp)) {
-    case zRND_ZBUFFER_CMP_ALWAYS:
-        d3dZFunc = D3DCMP_ALWAYS;
-        break;
-    case zRND_ZBUFFER_CMP_NEVER:
-        d3dZFunc = D3DCMP_NEVER;
-        break;
-    case zRND_ZBUFFER_CMP_LESS:
-        d3dZFunc = D3DCMP_LESS;
-        break;
-    case zRND_ZBUFFER_CMP_LESS_EQUAL:
-        d3dZFunc = D3DCMP_LESSEQUAL;
-        break;
-    default:
+    bool known;
+    const uint32_t zf = zD3D_ZFuncOf(int(zBufferCmp), known);
+    if (known)
+        d3dZFunc = zf;
+    else
         zD3D_Warn("X: FlushPolys: Not supported z function !");
-        break;
-    }
     XD3D_SetRenderState(D3DRENDERSTATE_ZFUNC, d3dZFunc);
     XD3D_SetRenderState(D3DRENDERSTATE_DITHERENABLE, uint32_t(ditherEnabled));
     XD3D_SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);

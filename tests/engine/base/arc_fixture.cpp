@@ -179,10 +179,7 @@ bool LogCapture::Has(const std::string& part) const {
 }
 
 int LogCapture::Count(const std::string& part) const {
-    int n = 0;
-    for (const std::string& l : lines)
-        if (l.find(part) != std::string::npos) ++n;
-    return n;
+    return testsupport::CountContaining(lines, part);
 }
 
 } // namespace arcfix

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-struct TreeTest : ::testing::Test {
-    std::string root;
+struct TreeTest : ::testing::Test, testsupport::ScratchTree {
     std::vector<std::string> log;
 
     void SetUp() override {
@@ -33,15 +32,5 @@ struct TreeTest : ::testing::Test {
         zFILE_VDFS::s_volumeDirString = "\\DATA\\";
         zFILE::SetRootDirectory(zSTRING(std::filesystem::current_path().string()));
     }
-    std::string Host(const std::string& rel) const { return root + "/" + rel; }
-    std::string Read(const std::string& rel) const { return testsupport::ReadFileBytes(Host(rel)); }
-    void Write(const std::string& rel, const std::string& bytes) const {
-        std::filesystem::create_directories(std::filesystem::path(Host(rel)).parent_path());
-        testsupport::WriteFileBytes(Host(rel), bytes);
-    }
-    bool Logged(const std::string& part) const {
-        for (const auto& l : log)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
+    bool Logged(const std::string& part) const { return testsupport::CountContaining(log, part) > 0; }
 };

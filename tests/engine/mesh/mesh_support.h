@@ -16,6 +16,7 @@
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexture.h"
 
+#include "tests/engine/render/zTexture_mem.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -28,40 +29,17 @@
 
 // ---- textures and a renderer for them --------------------------------------------------------
 
-// A renderer texture keeping its data in a software converter. Its data never come from files:
-// loading only marks it loaded.
-class tTestTex : public zCTexture {
+// A system-memory texture whose data never come from files: loading only marks it loaded.
+class tTestTex : public tTexMem {
 public:
-    zCTexConGeneric data;
     int loads = 0;
-    int Lock(int mode) override { return data.Lock(mode); }
-    int Unlock() override {
-        data.Unlock();
-        SetCacheState(zRES_CACHED_IN);
-        return 1;
-    }
-    int SetTextureInfo(const zCTextureInfo& info) override { return data.SetTextureInfo(info); }
-    void* GetPaletteBuffer() override { return data.GetPaletteBuffer(); }
-    int GetTextureBuffer(int level, void*& buf, int& pitch) override {
-        return data.GetTextureBuffer(level, buf, pitch);
-    }
-    zCTextureInfo GetTextureInfo() override { return data.GetTextureInfo(); }
-    int CopyPaletteDataTo(void* dest) override { return data.CopyPaletteDataTo(dest); }
-    int CopyTextureDataTo(int level, void* dest, int pitch) override {
-        return data.CopyTextureDataTo(level, dest, pitch);
-    }
-    void ReleaseData() override {}
     int LoadResourceData() override {
         ++loads;
         return 1;
     }
     // Describes w x h texels of RGB 565 with that average colour (no pixels written).
     void Describe(int w, int h, zCOLOR average) {
-        zCTextureInfo info;
-        info.texFormat = zRND_TEX_FORMAT_RGB_565;
-        info.sizeX = info.refSizeX = w;
-        info.sizeY = info.refSizeY = h;
-        info.numMipMap = 1;
+        zCTextureInfo info = TexInfoOf(zRND_TEX_FORMAT_RGB_565, w, h, 1);
         info.averageColor = average;
         data.Lock(zTEX_LOCK_WRITE);
         data.SetTextureInfo(info);
@@ -69,11 +47,7 @@ public:
     }
     // w x h texels of RGB 565, texel i = i * 257.
     void Fill(int w, int h) {
-        zCTextureInfo info;
-        info.texFormat = zRND_TEX_FORMAT_RGB_565;
-        info.sizeX = info.refSizeX = w;
-        info.sizeY = info.refSizeY = h;
-        info.numMipMap = 1;
+        zCTextureInfo info = TexInfoOf(zRND_TEX_FORMAT_RGB_565, w, h, 1);
         Lock(zTEX_LOCK_WRITE);
         SetTextureInfo(info);
         void* buf = nullptr;
@@ -146,8 +120,7 @@ public:
 
 // ---- the scratch installation ---------------------------------------------------------------
 
-struct MeshTest : ::testing::Test {
-    std::string root;
+struct MeshTest : ::testing::Test, testsupport::ScratchTree {
     std::vector<std::string> log;
     zCOption options;
     zCOption* savedOptions = nullptr;
@@ -178,23 +151,8 @@ struct MeshTest : ::testing::Test {
         EXPECT_EQ(zCMesh::s_usesVertexCache, 0);
     }
     void CommandLine(const char* cmd) { options.Init(cmd, false); }
-    std::string Host(const std::string& rel) const { return root + "/" + rel; }
-    std::string Read(const std::string& rel) const { return testsupport::ReadFileBytes(Host(rel)); }
-    void Write(const std::string& rel, const std::string& bytes) const {
-        std::filesystem::create_directories(std::filesystem::path(Host(rel)).parent_path());
-        testsupport::WriteFileBytes(Host(rel), bytes);
-    }
-    bool Logged(const std::string& part) const {
-        for (const auto& l : log)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    int CountLogged(const std::string& part) const {
-        int n = 0;
-        for (const auto& l : log)
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
+    bool Logged(const std::string& part) const { return CountLogged(part) > 0; }
+    int CountLogged(const std::string& part) const { return testsupport::CountContaining(log, part); }
 };
 
 // Releases an object at the end of a scope.

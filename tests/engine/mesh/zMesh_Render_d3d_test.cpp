@@ -11,7 +11,7 @@
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
-#include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
+#include "tests/engine/render/d3d/zScene_d3d_fixture.h"
 #include "tests/support/testsupport.h"
 
 // Mesa keeps memory of its own past exit: no leak checking in this binary.
@@ -22,23 +22,12 @@ extern "C" int __lsan_is_turned_off() {
 namespace rndtest {
 namespace {
 
-class ScreenLink : public zCCameraLink {
-public:
-    int w = 0, h = 0;
-    void GetViewport(zCViewBase*, int& x, int& y, int& width, int& height) override {
-        x = y = 0;
-        width = w;
-        height = h;
-    }
-};
-
-class DemoMeshTest : public RendererTest {
+class DemoMeshTest : public SceneD3DTest {
 protected:
-    ScreenLink link;
     std::string root;
 
     void SetUp() override {
-        RendererTest::SetUp();
+        SceneD3DTest::SetUp();
         root = testsupport::ScratchDir("render_d3d");
         namespace fs = std::filesystem;
         // the demo's directory layout (demo/paths.d), its sources copied in
@@ -61,12 +50,10 @@ protected:
     }
     void TearDown() override {
         if (zCMaterial* m = zCMaterial::SearchName("DEMO_CRATE")) m->Release(); // the import's own reference
-        zrenderMan.CleanupRenderManager();
-        zCCameraLink::S_SetActive(nullptr);
         zCMesh::S_RegisterImporter("3DS", nullptr);
         zCMesh::S_RegisterImporter("BSP", nullptr);
         zCCamera::activeCam = nullptr;
-        RendererTest::TearDown();
+        SceneD3DTest::TearDown();
     }
 
     // One frame with the crate 300 units ahead of the camera; the four quadrants of its front face.
@@ -74,17 +61,10 @@ protected:
         SCOPED_TRACE(run);
         const int w = rnd->screenWidth, h = rnd->screenHeight;
         zCCamera cam;
-        int anyObject = 0;
-        cam.connectedVob = reinterpret_cast<zCVob*>(&anyObject); // at the origin looking along +z
-        cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
+        PlaceCamera(cam);
         cam.SetFOV(90);
 
-        zCOLOR black(0, 0, 0, 255);
-        rnd->BeginFrame();
-        rnd->Vid_Clear(black, 3);
-        rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
-        rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
-        rnd->SetZBufferWriteEnabled(1);
+        BeginDepthFrame();
         cam.Activate();
         cam.SetTransform(zCAM_TRAFO_WORLD, Alg_Translation3D(zVEC3(0, 0, 300)));
         zTRenderContext ctx;
@@ -111,11 +91,7 @@ protected:
 };
 
 TEST_F(DemoMeshTest, TheDemoCrateIsImportedCompiledDrawnAndLoadedFromItsTwin) {
-    OpenWindowed();
-    link.w = rnd->screenWidth;
-    link.h = rnd->screenHeight;
-    zCCameraLink::S_SetActive(&link);
-    zrenderMan.InitRenderManager();
+    OpenScene();
 
     zCMesh* first = zCMesh::Load("demo_crate.3ds");
     ASSERT_NE(first, nullptr);

@@ -28,17 +28,12 @@ struct MeshRenderTest : ::testing::Test {
     TestVob camVob;
     TestView view{0, 0, 320, 240};
     zCCamera* cam = nullptr;
-    zCRenderer* savedRenderer = nullptr;
-    zCOption* savedOptions = nullptr;
+    CameraEnvironment environment;
     int savedPlayerLight = 0;
     zCMaterial* mat = nullptr;
 
     void SetUp() override {
-        savedRenderer = zrenderer;
-        zrenderer = &renderer;
-        savedOptions = zoptions;
-        zoptions = new zCOption();
-        zCCameraLink::S_SetActive(&link);
+        environment.Install(renderer, link);
         savedPlayerLight = playerLightInt;
         playerLightInt = 0; // no camera light: the corners keep the colour given
         cam = new zCCamera;
@@ -51,12 +46,7 @@ struct MeshRenderTest : ::testing::Test {
         mat->Release();
         delete cam;
         playerLightInt = savedPlayerLight;
-        zCCameraLink::S_SetActive(nullptr);
-        delete zoptions;
-        zoptions = savedOptions;
-        zrenderer = savedRenderer;
-        zCCamera::activeCam = nullptr;
-        zCCamera::activeCamPos = zVEC3(0, 0, 0);
+        environment.Restore();
         zCMesh::S_SetWorldLink(zCMesh::zTMeshWorldLink());
     }
     // A square of side 2a at depth z, facing the camera (or away from it).

@@ -15,6 +15,8 @@
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
+#include "tests/engine/render/zRenderer_stub.h"
+#include "tests/support/testsupport.h"
 
 namespace camtest {
 
@@ -103,7 +105,7 @@ public:
     }
 };
 
-class RecordingRenderer : public zCRenderer {
+class RecordingRenderer : public rndstub::StubRenderer {
 public:
     int caps[10] = {0, 1, 8, 2, 0, 1, 0, 8, 24, 1};
     struct Trafo {
@@ -161,8 +163,6 @@ public:
     std::vector<zCRndAlphaSortObject*> alphaObjects;
     int flushes = 0;
 
-    void BeginFrame() override {}
-    void EndFrame() override {}
     void FlushPolys() override { flushes++; }
     void DrawPoly(zCPolygon* p) override {
         polysDrawn.push_back(p);
@@ -176,16 +176,10 @@ public:
             }
         polyDrawStates.push_back(d);
     }
-    void DrawLine(float, float, float, float, const zCOLOR) override {}
-    void SetPixel(float, float, const zCOLOR) override {}
     void SetFog(int on) override { fog = on; }
     int GetFog() const override { return fog; }
-    void SetRadialFog(int) override {}
     void SetFogColor(const zCOLOR& c) override { fogColor = c; }
     zCOLOR GetFogColor() const override { return fogColor; }
-    void SetFogRange(float, float, zTRnd_FogMode) override {}
-    void SetBilerpFilterEnabled(int) override {}
-    int GetBilerpFilterEnabled() const override { return 1; }
     int GetZBufferWriteEnabled() const override { return zWrite; }
     void SetZBufferWriteEnabled(int on) override { zWrite = on; }
     void SetZBias(int b) override { zBias = b; }
@@ -201,32 +195,6 @@ public:
     int HasCapability(const zTRnd_Capability cap) const override {
         return int(cap) >= 0 && int(cap) < 10 ? caps[cap] : 0;
     }
-    zCTexture* CreateTexture() override { return nullptr; }
-    int GetTotalTextureMem() override { return 0; }
-    void GetStatistics(zTRnd_Stats&) override {}
-    void ResetStatistics() override {}
-    void Vid_Blit(int, RECT*, RECT*) override {}
-    void Vid_Clear(zCOLOR&, int) override {}
-    int Vid_Lock(zTRndSurfaceDesc&) override { return 0; }
-    int Vid_Unlock() override { return 0; }
-    int Vid_IsLocked() override { return 0; }
-    int Vid_GetFrontBufferCopy(zCTextureConvert&) override { return 0; }
-    int Vid_GetNumDevices() override { return 0; }
-    int Vid_GetActiveDeviceNr() override { return 0; }
-    int Vid_SetDevice(int) override { return 0; }
-    int Vid_GetDeviceInfo(zTRnd_DeviceInfo&, int) override { return 0; }
-    int Vid_GetNumModes() override { return 0; }
-    int Vid_GetModeInfo(zTRnd_VidModeInfo&, int) override { return 0; }
-    int Vid_GetActiveModeNr() override { return 0; }
-    int Vid_SetMode(int, HWND*) override { return 0; }
-    void Vid_SetScreenMode(zTRnd_ScreenMode) override {}
-    zTRnd_ScreenMode Vid_GetScreenMode() override { return zRND_SCRMODE_WINDOWED; }
-    void Vid_SetGammaCorrection(float, float, float) override {}
-    float Vid_GetGammaCorrection() override { return 0.5f; }
-    void Vid_BeginLfbAccess() override {}
-    void Vid_EndLfbAccess() override {}
-    void Vid_SetLfbAlpha(int) override {}
-    void Vid_SetLfbAlphaFunc(const zTRnd_AlphaBlendFunc&) override {}
 
     int SetTransform(zTRnd_TrafoType type, const zMAT4& m) override {
         trafos.push_back({type, m});
@@ -308,7 +276,7 @@ public:
 };
 
 // A texture without pixels: it loads when loadable is set.
-class TestTexture : public zCTexture {
+class TestTexture : public rndstub::StubTexture {
 public:
     int loadable = 1;
     int loads = 0;
@@ -318,15 +286,6 @@ public:
         return loadable;
     }
     int ReleaseResourceData() override { return 1; }
-    void ReleaseData() override {}
-    int Lock(int) override { return 0; }
-    int Unlock() override { return 0; }
-    int SetTextureInfo(const zCTextureInfo&) override { return 0; }
-    void* GetPaletteBuffer() override { return nullptr; }
-    int GetTextureBuffer(int, void*&, int&) override { return 0; }
-    zCTextureInfo GetTextureInfo() override { return zCTextureInfo(); }
-    int CopyPaletteDataTo(void*) override { return 0; }
-    int CopyTextureDataTo(int, void*, int) override { return 0; }
 };
 
 // Test vobs and views are plain records handed to the camera as opaque pointers.
@@ -363,27 +322,18 @@ inline zCViewBase* AsView(TestView& v) {
     return reinterpret_cast<zCViewBase*>(&v);
 }
 
-// Renderer, options, link and log installed for one test.
-class CameraTest : public ::testing::Test {
-protected:
-    RecordingRenderer renderer;
-    TestLink link;
-    std::vector<std::string> lines;
-    zCRenderer* savedRenderer = nullptr;
-    zCOption* savedOptions = nullptr;
-
-    void SetUp() override {
+// Installs a renderer, fresh options and a camera link for one test; Restore puts back what was
+// there and leaves no active camera.
+class CameraEnvironment {
+public:
+    void Install(zCRenderer& renderer, zCCameraLink& link) {
         savedRenderer = zrenderer;
         zrenderer = &renderer;
         savedOptions = zoptions;
         zoptions = new zCOption();
         zCCameraLink::S_SetActive(&link);
-        zerr.SetFilterLevel(10);
-        zerr.SetFilterAuthors("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        zerr.SetLineListener([this](const zSTRING& line) { lines.push_back(line.ToStdString()); });
     }
-    void TearDown() override {
-        zerr.SetLineListener(nullptr);
+    void Restore() {
         zCCameraLink::S_SetActive(nullptr);
         delete zoptions;
         zoptions = savedOptions;
@@ -391,10 +341,31 @@ protected:
         zCCamera::activeCam = nullptr;
         zCCamera::activeCamPos = zVEC3(0, 0, 0);
     }
-    int CountLines(const std::string& text) const {
-        return int(std::count_if(lines.begin(), lines.end(),
-                                 [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+
+private:
+    zCRenderer* savedRenderer = nullptr;
+    zCOption* savedOptions = nullptr;
+};
+
+// Renderer, options, link and log installed for one test.
+class CameraTest : public ::testing::Test {
+protected:
+    RecordingRenderer renderer;
+    TestLink link;
+    std::vector<std::string> lines;
+    CameraEnvironment environment;
+
+    void SetUp() override {
+        environment.Install(renderer, link);
+        zerr.SetFilterLevel(10);
+        zerr.SetFilterAuthors("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        zerr.SetLineListener([this](const zSTRING& line) { lines.push_back(line.ToStdString()); });
     }
+    void TearDown() override {
+        zerr.SetLineListener(nullptr);
+        environment.Restore();
+    }
+    int CountLines(const std::string& text) const { return testsupport::CountContaining(lines, text); }
 };
 
 } // namespace camtest

@@ -10,6 +10,7 @@
 #include "engine/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
 #include "tests/engine/render/zCamera_fixture.h"
+#include "tests/engine/render/zRenderManager_queue.h"
 
 namespace rmtest {
 
@@ -97,16 +98,7 @@ protected:
         zCRenderManager::s_currentShaderStage = 0;
         zCRndAlphaSortObject_WorldPoly::ResetFreeList();
     }
-    // Queues the polygon as the spatial tree's polygon render does.
-    static void Queue(zCPolygon* p) {
-        zCMaterial* m = p->material;
-        if (m->polyListTimeStamp != zrenderMan.frameCtr) {
-            m->polyListTimeStamp = zrenderMan.frameCtr;
-            zrenderMan.materialList.InsertEnd(m);
-        }
-        m->polyList.InsertEnd(p);
-        if (p->lightmap) m->lightmapSortMark = 1;
-    }
+    static void Queue(zCPolygon* p) { QueueWorldPoly(p); }
     zCShader* Build(zCMaterial& m, zCTexture* lightmap = nullptr, int indoor = 0) {
         zCShader* s = nullptr;
         zrenderMan.BuildShader(&m, lightmap, 0, 0, indoor, s);

@@ -6,6 +6,7 @@
 
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
+#include "tests/engine/render/zRenderer_stub.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(TexFormatInfo, OutOfRangeGivesEmptyRow) {
 }
 
 // Answers the video queries from a mode list and records the modes set and the polygons drawn.
-class RecordingRenderer : public zCRenderer {
+class RecordingRenderer : public rndstub::StubRenderer {
 public:
     std::vector<zTRnd_VidModeInfo> modes;
     std::vector<int> setModes;
@@ -61,12 +62,6 @@ public:
     int wrap = 1;
     std::vector<int> wrapHistory;
 
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    void FlushPolys() override {}
-    void DrawPoly(zCPolygon*) override {}
-    void DrawLine(float, float, float, float, const zCOLOR) override {}
-    void SetPixel(float, float, const zCOLOR) override {}
     void DrawPolySimple(zCTexture* texture, zTRndSimpleVertex* v, int count) override {
         if (!texture || count != 4) return;
         Poly p{texture, {}};
@@ -74,53 +69,24 @@ public:
             p.v[i] = v[i];
         polys.push_back(p);
     }
-    void SetFog(int) override {}
-    void SetRadialFog(int) override {}
-    void SetFogColor(const zCOLOR&) override {}
-    void SetFogRange(float, float, zTRnd_FogMode) override {}
-    void SetBilerpFilterEnabled(int) override {}
-    int GetBilerpFilterEnabled() const override { return 1; }
     void SetTextureWrapEnabled(int on) override {
         wrap = on;
         wrapHistory.push_back(on);
     }
     int GetTextureWrapEnabled() const override { return wrap; }
-    zCTexture* CreateTexture() override { return nullptr; }
-    int GetTotalTextureMem() override { return 0; }
-    void GetStatistics(zTRnd_Stats&) override {}
-    void ResetStatistics() override {}
-    void Vid_Blit(int, RECT*, RECT*) override {}
-    void Vid_Clear(zCOLOR&, int) override {}
-    int Vid_Lock(zTRndSurfaceDesc&) override { return 0; }
-    int Vid_Unlock() override { return 0; }
-    int Vid_IsLocked() override { return 0; }
-    int Vid_GetFrontBufferCopy(zCTextureConvert&) override { return 0; }
     int Vid_GetNumDevices() override { return 1; }
-    int Vid_GetActiveDeviceNr() override { return 0; }
     int Vid_SetDevice(int) override { return 1; }
-    int Vid_GetDeviceInfo(zTRnd_DeviceInfo&, int) override { return 0; }
     int Vid_GetNumModes() override { return int(modes.size()); }
     int Vid_GetModeInfo(zTRnd_VidModeInfo& info, int mode) override {
         if (mode < 0 || mode >= int(modes.size())) return 0;
         info = modes[size_t(mode)];
         return 1;
     }
-    int Vid_GetActiveModeNr() override { return 0; }
     using zCRenderer::Vid_SetMode;
     int Vid_SetMode(int mode, HWND*) override {
         setModes.push_back(mode);
         return 1;
     }
-    void Vid_SetScreenMode(zTRnd_ScreenMode) override {}
-    zTRnd_ScreenMode Vid_GetScreenMode() override { return zRND_SCRMODE_WINDOWED; }
-    void Vid_SetGammaCorrection(float, float, float) override {}
-    float Vid_GetGammaCorrection() override { return 0.5f; }
-    void Vid_BeginLfbAccess() override {}
-    void Vid_EndLfbAccess() override {}
-    void Vid_SetLfbAlpha(int) override {}
-    void Vid_SetLfbAlphaFunc(const zTRnd_AlphaBlendFunc&) override {}
-    int DrawVertexBuffer(zCVertexBuffer*, int, int, unsigned short*, unsigned long) override { return 0; }
-    zCVertexBuffer* CreateVertexBuffer() override { return nullptr; }
 
 protected:
     void GetScreenSize(int& w, int& h) const override {
@@ -150,17 +116,11 @@ TEST(VidSetModeBySize, TiesGoToTheLowerNumberAndNoDepthSetsNothing) {
 }
 
 // A plain texture without data (not a tile texture).
-class tPlainTexture : public zCTexture {
+class tPlainTexture : public rndstub::StubTexture {
 public:
     int Lock(int) override { return 1; }
     int Unlock() override { return 1; }
     int SetTextureInfo(const zCTextureInfo&) override { return 1; }
-    void* GetPaletteBuffer() override { return nullptr; }
-    int GetTextureBuffer(int, void*&, int&) override { return 0; }
-    zCTextureInfo GetTextureInfo() override { return zCTextureInfo(); }
-    int CopyPaletteDataTo(void*) override { return 0; }
-    int CopyTextureDataTo(int, void*, int) override { return 0; }
-    void ReleaseData() override {}
 };
 
 zCTexture* FakeTexture() {

@@ -248,13 +248,7 @@ struct CompiledTest : TexTest {
     // A converter in the format with a full description and recognisable bytes.
     static zCTexConGeneric* Make(zTRnd_TextureFormat fmt, int w, int h, int levels) {
         zCTexConGeneric* c = new zCTexConGeneric;
-        zCTextureInfo info;
-        info.texFormat = fmt;
-        info.sizeX = w;
-        info.sizeY = h;
-        info.numMipMap = levels;
-        info.refSizeX = w;
-        info.refSizeY = h;
+        zCTextureInfo info = TexInfoOf(fmt, w, h, levels);
         info.averageColor = zCOLOR(1, 2, 3, 4);
         c->Lock(zTEX_LOCK_WRITE);
         c->SetTextureInfo(info);

@@ -1,5 +1,5 @@
 #pragma once
-// Shared parts of the texture tests: a system-memory texture, a fake renderer, a scratch file
+// Shared parts of the texture tests: a fake renderer making system-memory textures, a scratch file
 // system with texture directories, a Targa writer, and log capture.
 
 #include "engine/base/zDisk.h"
@@ -8,6 +8,7 @@
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
 #include "engine/render/zTexture.h"
+#include "tests/engine/render/zTexture_mem.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -17,35 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// A renderer texture that keeps its data in a converter (as the real one keeps system memory).
-class tTexMem : public zCTexture {
-public:
-    zCTexConGeneric data;
-    int releases = 0;
-    std::thread::id filledOn;
-    int Lock(int mode) override { return data.Lock(mode); }
-    int Unlock() override {
-        data.Unlock();
-        SetCacheState(zRES_CACHED_IN);
-        return 1;
-    }
-    int SetTextureInfo(const zCTextureInfo& info) override {
-        filledOn = std::this_thread::get_id();
-        return data.SetTextureInfo(info);
-    }
-    void* GetPaletteBuffer() override { return data.GetPaletteBuffer(); }
-    int GetTextureBuffer(int level, void*& buf, int& pitch) override {
-        return data.GetTextureBuffer(level, buf, pitch);
-    }
-    zCTextureInfo GetTextureInfo() override { return data.GetTextureInfo(); }
-    int CopyPaletteDataTo(void* dest) override { return data.CopyPaletteDataTo(dest); }
-    int CopyTextureDataTo(int level, void* dest, int pitch) override {
-        return data.CopyTextureDataTo(level, dest, pitch);
-    }
-    void ReleaseData() override { ++releases; }
-    using zCResource::SetCacheState;
-};
 
 class tFakeRenderer : public zCTextureRendererLink {
 public:
@@ -172,43 +144,28 @@ struct TexTest : ::testing::Test {
         return std::filesystem::exists(std::filesystem::path(root) / rel);
     }
 
-    bool Logged(const std::string& text) const {
-        for (const std::string& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    int CountLogged(const std::string& text) const {
-        int n = 0;
-        for (const std::string& l : lines)
-            if (l.find(text) != std::string::npos) ++n;
-        return n;
-    }
+    bool Logged(const std::string& text) const { return CountLogged(text) > 0; }
+    int CountLogged(const std::string& text) const { return testsupport::CountContaining(lines, text); }
 
     // A w x h true-colour Targa (24 bits, top-down) whose pixels come from fn(x, y) -> {r, g, b}.
     template <class Fn> static std::string Tga24(int w, int h, Fn fn) {
+        return TgaTrueColour<false>(w, h, fn);
+    }
+    // The same with alpha (32 bits, 8 alpha bits); fn gives {r, g, b, a}.
+    template <class Fn> static std::string Tga32(int w, int h, Fn fn) {
+        return TgaTrueColour<true>(w, h, fn);
+    }
+    template <bool alpha, class Fn> static std::string TgaTrueColour(int w, int h, Fn fn) {
         tTga t;
         t.width = w;
         t.height = h;
-        t.depth = 24;
-        t.descriptor = 0x20;
+        t.depth = alpha ? 32 : 24;
+        t.descriptor = alpha ? 0x28 : 0x20;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const auto c = fn(x, y);
                 t.pixels += Px({c[2], c[1], c[0]});
-            }
-        return t.Bytes();
-    }
-    // The same with alpha (32 bits, 8 alpha bits); fn gives {r, g, b, a}.
-    template <class Fn> static std::string Tga32(int w, int h, Fn fn) {
-        tTga t;
-        t.width = w;
-        t.height = h;
-        t.depth = 32;
-        t.descriptor = 0x28;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const auto c = fn(x, y);
-                t.pixels += Px({c[2], c[1], c[0], c[3]});
+                if constexpr (alpha) t.pixels += Px({c[3]});
             }
         return t.Bytes();
     }
@@ -216,13 +173,7 @@ struct TexTest : ::testing::Test {
     // A converter holding one BGRA_8888 level filled by fn(x, y) -> {r, g, b, a}.
     template <class Fn> static zCTexConGeneric* MakeBGRA(int w, int h, Fn fn, int levels = 1) {
         zCTexConGeneric* c = new zCTexConGeneric;
-        zCTextureInfo info;
-        info.texFormat = zRND_TEX_FORMAT_BGRA_8888;
-        info.sizeX = w;
-        info.sizeY = h;
-        info.numMipMap = levels;
-        info.refSizeX = w;
-        info.refSizeY = h;
+        zCTextureInfo info = TexInfoOf(zRND_TEX_FORMAT_BGRA_8888, w, h, levels);
         c->Lock(zTEX_LOCK_WRITE);
         c->SetTextureInfo(info);
         void* buf = nullptr;

@@ -122,11 +122,15 @@ struct CompileFixture : LogFixture {
         zFILE::FlushDirectoryCache();
     }
 
+    // Stop-on-error off, messages collected.
+    static void CollectAll(zCParser& p) {
+        p.SetStopOnError(0);
+        p.SetMessageFunc(&CollectMessage);
+    }
     // Compiles one script text (as "T.D") into p; stop-on-error off, messages collected.
     void CompileText(zCParser& p, const std::string& text) {
         Write("T.D", text);
-        p.SetStopOnError(0);
-        p.SetMessageFunc(&CollectMessage);
+        CollectAll(p);
         zoptions->ChangeDir(DIR_SCRIPTS);
         p.Parse("T.D");
         p.CreatePCode();

@@ -36,12 +36,7 @@ struct LogFixture : ::testing::Test {
         zerr.SetFilterLevel(-1);
         zCPar_Symbol::SetUseInstance(nullptr);
     }
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
+    int Count(const std::string& part) const { return testsupport::CountContaining(lines, part); }
     bool Logged(const std::string& part) const { return Count(part) > 0; }
 };
 

@@ -43,7 +43,8 @@ TEST_F(ErrorsTest, CompileErrorsGiveTheirExactMessages) {
         {"class C { return; };", "Unexpected 'return' ( line 1 )"},
         {"func void F() { var int X, Y; };", "Expected 'VAR' ( line 1 )"},
         {"func void G(var int A) { };\nfunc void F() { G(1, 2); };", "Expected ')' ( line 2 )"},
-        {cls + "instance J (C);\nvar C I;\nfunc void F() { I = J; };", "Func does not return an instance ( line 4 )"},
+        {cls + "instance J (C);\nvar C I;\nfunc void F() { I = J; };",
+         "Func does not return an instance ( line 4 )"},
         {"func void F() {\n", "Expected ';' ( line 2 )"},
         {"func void F() { if (1) { } else { } };", "Expected ';' ( line 1 )"},
         {"var int A[1X];", "Expected an Integer-Value :1X ( line 1 )"},
@@ -117,8 +118,7 @@ TEST_F(ErrorsTest, SourceListErrorsAndRules) {
     Write("INNER.SRC", "SUB\\*.D\n");
     Write("LIST.SRC", "A.D\nINNER.SRC\nA.D\n\n// see A.D\nMISSING.D\n*.D\nnot a script\n");
     zCParser p;
-    p.SetStopOnError(0);
-    p.SetMessageFunc(&CollectMessage);
+    CollectAll(p);
     EXPECT_EQ(p.Parse("LIST.SRC"), 0);
     // nested list with a pattern, files once each, in list and name order
     ASSERT_EQ(p.GetNumFiles(), 3);
@@ -134,16 +134,14 @@ TEST_F(ErrorsTest, SourceListErrorsAndRules) {
     Messages().clear();
     Write("NOMATCH.SRC", "SUB\\*.XD\nA.D\n");
     zCParser q;
-    q.SetStopOnError(0);
-    q.SetMessageFunc(&CollectMessage);
+    CollectAll(q);
     EXPECT_EQ(q.Parse("NOMATCH.SRC"), 0);
     EXPECT_EQ(FirstError(), "Found no matching File : SUB\\*.XD ( line 1 )");
     EXPECT_EQ(q.GetNumFiles(), 0); // the rest of the list is not read
 
     Messages().clear();
     zCParser r;
-    r.SetStopOnError(0);
-    r.SetMessageFunc(&CollectMessage);
+    CollectAll(r);
     EXPECT_EQ(r.Parse("NOLIST.SRC"), -1);
     EXPECT_EQ(FirstError(), "Source-File NOLIST.SRC not found. ( line 0 )");
 
@@ -151,8 +149,7 @@ TEST_F(ErrorsTest, SourceListErrorsAndRules) {
     Messages().clear();
     Write("SELF.SRC", "A.D\nSELF.SRC\n");
     zCParser s;
-    s.SetStopOnError(0);
-    s.SetMessageFunc(&CollectMessage);
+    CollectAll(s);
     EXPECT_EQ(s.Parse("SELF.SRC"), 0);
     EXPECT_TRUE(Has("Source-File SELF.SRC lists itself. ( line 2 )"));
     EXPECT_EQ(s.GetNumFiles(), 1);
@@ -161,8 +158,7 @@ TEST_F(ErrorsTest, SourceListErrorsAndRules) {
 TEST_F(ErrorsTest, EmptyFileAndDuplicateMatches) {
     Write("E.D", "");
     zCParser p;
-    p.SetStopOnError(0);
-    p.SetMessageFunc(&CollectMessage);
+    CollectAll(p);
     zoptions->ChangeDir(DIR_SCRIPTS);
     EXPECT_EQ(p.Parse("E.D"), 0);
     EXPECT_EQ(p.GetNumFiles(), 1);
@@ -259,8 +255,7 @@ TEST_F(ErrorsTest, DamagedTreeFileIsAnErrorNotASuccess) {
     std::filesystem::last_write_time(tre, std::filesystem::last_write_time(root + "/scripts/T.D"));
 
     zCParser q;
-    q.SetStopOnError(0);
-    q.SetMessageFunc(&CollectMessage);
+    CollectAll(q);
     q.EnableTreeLoad(1);
     zSTRING name = "T.D";
     EXPECT_EQ(q.ParseFile(name), -1);

@@ -396,12 +396,7 @@ TEST_F(DeviceTest, FailuresGiveCodesAndTheLastFailure) {
 
 TEST_F(DeviceTest, BltConvertsAndDecompresses) {
     auto make = [&](uint32_t w, uint32_t h, DDPIXELFORMAT pf) {
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        d.dwWidth = w;
-        d.dwHeight = h;
-        d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+        DDSURFACEDESC2 d = TextureDesc(w, h);
         d.ddpfPixelFormat = pf;
         IDirectDrawSurface7* s = nullptr;
         EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
@@ -450,11 +445,7 @@ TEST_F(DeviceTest, TexturesFilledOnAnotherThreadDrawOnTheMainOne) {
     IDirectDrawSurface7* tex = nullptr;
     HRESULT deviceFromThread = D3D_OK;
     std::thread loader([&] {
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        d.dwWidth = d.dwHeight = 8;
-        d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+        DDSURFACEDESC2 d = TextureDesc(8, 8);
         d.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
         d.ddpfPixelFormat = {sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
         if (dd->CreateSurface(&d, &tex, nullptr) != DD_OK) return;

@@ -336,11 +336,7 @@ TEST_F(Draw, CompressedAndPalettisedTexturesUpload) {
     ClearTo(0xFF000000);
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     // DXT1 4x4, one block: colour 0 pure blue (565: 0x001F), all indices 0.
-    DDSURFACEDESC2 d{};
-    d.dwSize = sizeof d;
-    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = d.dwHeight = 4;
-    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    DDSURFACEDESC2 d = TextureDesc(4, 4);
     d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
     d.ddpfPixelFormat.dwFlags = DDPF_FOURCC;
     d.ddpfPixelFormat.dwFourCC = FOURCC_DXT1;

@@ -128,15 +128,21 @@ protected:
                 {x0, y1, z, rhw, c, 0, 1}};
     }
 
-    // A texture surface in a 16- or 32-bit RGB format filled from 0xAARRGGBB texels (rows top first).
-    IDirectDrawSurface7* MakeTexture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb,
-                                     bool alpha = false) {
+    // The description of a w x h texture surface; the caller fills in the pixel format.
+    static DDSURFACEDESC2 TextureDesc(uint32_t w, uint32_t h) {
         DDSURFACEDESC2 d{};
         d.dwSize = sizeof d;
         d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
         d.dwWidth = w;
         d.dwHeight = h;
         d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+        return d;
+    }
+
+    // A texture surface in a 16- or 32-bit RGB format filled from 0xAARRGGBB texels (rows top first).
+    IDirectDrawSurface7* MakeTexture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb,
+                                     bool alpha = false) {
+        DDSURFACEDESC2 d = TextureDesc(w, h);
         d.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
         d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
         d.ddpfPixelFormat.dwFlags = DDPF_RGB | (alpha ? DDPF_ALPHAPIXELS : 0);

@@ -1,4 +1,5 @@
 #include "platform/vdfs/vdfs.h"
+#include "platform/vdfs/wildcard.h"
 
 #include "tests/engine/base/zipfixture.h"
 #include "tests/support/testsupport.h"
@@ -162,6 +163,32 @@ TEST_F(Vdfs, LaterVolumesWinAndDamagedOnesAreRefused) {
         EXPECT_FALSE(reports.empty()); // refused already when opened
     }
     EXPECT_EQ(vdf_initall((dir + "/nowhere").c_str(), Report, this), -1);
+}
+
+// The matcher the volumes and the engine's file layer share: stars give characters back.
+TEST(Wildcard, StarsQuestionMarksAndWholeNames) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "NODOT", true},
+        {"*", "", true},
+        {"*.TGA", "A.TGA", true},
+        {"*.TGA", "A.TGA.BAK", false},
+        {"T?WER.*", "TOWER.3DS", true},
+        {"T?WER.*", "TWER.3DS", false},
+        {"A*B*C", "AXBYBZC", true},
+        {"A*B*C", "AXBYBZ", false},
+        {"*AB", "AAAB", true},
+        {"HUT.3DS", "HUT.3DS", true},
+        {"HUT.3DS", "HUT.3D", false},
+        {"HUT**", "HUT", true},
+        {"", "", true},
+        {"", "A", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vdfs::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
 }
 
 } // namespace

@@ -10,21 +10,11 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderManager.h"
-#include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
+#include "tests/engine/render/d3d/zScene_d3d_fixture.h"
+#include "tests/engine/render/zTexture_mem.h"
 
 namespace rndtest {
 namespace {
-
-// The camera object stands at the origin looking along +z; the view is the whole screen.
-class ScreenLink : public zCCameraLink {
-public:
-    int w = 0, h = 0;
-    void GetViewport(zCViewBase*, int& x, int& y, int& width, int& height) override {
-        x = y = 0;
-        width = w;
-        height = h;
-    }
-};
 
 // A camera-facing rectangle at depth z, corners counter-clockwise on the screen, lit white.
 struct Rect {
@@ -46,36 +36,14 @@ struct Rect {
     }
 };
 
-class RenderManagerD3DTest : public RendererTest {
-protected:
-    ScreenLink link;
-    void TearDown() override {
-        zrenderMan.CleanupRenderManager();
-        zCCameraLink::S_SetActive(nullptr);
-        RendererTest::TearDown();
-    }
-    static void Queue(zCPolygon* p) {
-        zCMaterial* m = p->material;
-        if (m->polyListTimeStamp != zrenderMan.frameCtr) {
-            m->polyListTimeStamp = zrenderMan.frameCtr;
-            zrenderMan.materialList.InsertEnd(m);
-        }
-        m->polyList.InsertEnd(p);
-    }
-};
+using RenderManagerD3DTest = SceneD3DTest;
 
 TEST_F(RenderManagerD3DTest, BatchedAndBlendedWorldPolygons) {
-    OpenWindowed();
+    OpenScene();
     const int w = rnd->screenWidth, h = rnd->screenHeight;
-    link.w = w;
-    link.h = h;
-    zCCameraLink::S_SetActive(&link);
-    zrenderMan.InitRenderManager();
 
     zCCamera cam;
-    int anyObject = 0;
-    cam.connectedVob = reinterpret_cast<zCVob*>(&anyObject);
-    cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
+    PlaceCamera(cam);
     cam.SetFOV(90);
 
     zCMaterial red, blue, glass;
@@ -88,12 +56,7 @@ TEST_F(RenderManagerD3DTest, BatchedAndBlendedWorldPolygons) {
     Rect left(-50, -50, 0, 50, 50, &red), right(0, -50, 50, 50, 50, &blue);
     Rect pane(-10, -10, 10, 10, 25, &glass);
 
-    zCOLOR black(0, 0, 0, 255);
-    rnd->BeginFrame();
-    rnd->Vid_Clear(black, 3);
-    rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
-    rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
-    rnd->SetZBufferWriteEnabled(1);
+    BeginDepthFrame();
     cam.Activate();
     Queue(left.poly);
     Queue(right.poly);
@@ -115,24 +78,15 @@ TEST_F(RenderManagerD3DTest, BatchedAndBlendedWorldPolygons) {
 }
 
 TEST_F(RenderManagerD3DTest, TexturedWorldPolygonsUnderFadeAndBars) {
-    OpenWindowed();
+    OpenScene();
     const int w = rnd->screenWidth, h = rnd->screenHeight;
-    link.w = w;
-    link.h = h;
-    zCCameraLink::S_SetActive(&link);
-    zrenderMan.InitRenderManager();
     zCCamera cam;
-    int anyObject = 0;
-    cam.connectedVob = reinterpret_cast<zCVob*>(&anyObject);
-    cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
+    PlaceCamera(cam);
 
     // 2 x 2 texels: left column red, right column yellow.
     zCTexture* tex = rnd->CreateTexture();
     ASSERT_NE(tex, nullptr);
-    zCTextureInfo info;
-    info.texFormat = zRND_TEX_FORMAT_RGB_565;
-    info.sizeX = info.sizeY = info.refSizeX = info.refSizeY = 2;
-    info.numMipMap = 1;
+    zCTextureInfo info = TexInfoOf(zRND_TEX_FORMAT_RGB_565, 2, 2, 1);
     ASSERT_EQ(tex->Lock(zTEX_LOCK_WRITE), 1);
     ASSERT_EQ(tex->SetTextureInfo(info), 1);
     void* buf = nullptr;

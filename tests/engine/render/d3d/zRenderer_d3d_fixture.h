@@ -69,16 +69,11 @@ protected:
     // A line containing the text; the indentation of log blocks after an author tag is ignored.
     bool Logged(std::string part) const {
         if (part.size() > 3 && part[1] == ':' && part[2] == ' ') part = part.substr(3);
-        for (const std::string& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
+        return testsupport::CountContaining(lines, part) > 0;
     }
 
     static int CountRecords(const std::string& part) {
-        int n = 0;
-        for (const std::string& r : d3d7::Records())
-            if (r.find(part) != std::string::npos) n++;
-        return n;
+        return testsupport::CountContaining(d3d7::Records(), part);
     }
 
     // The back buffer's pixel at (x, y).

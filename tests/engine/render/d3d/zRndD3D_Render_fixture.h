@@ -3,6 +3,7 @@
 // link, screen polygons whose corners carry this frame's transforms, and textures filled through
 // the texture exchange.
 #include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
+#include "tests/engine/render/zTexture_mem.h"
 
 #include <algorithm>
 #include <functional>
@@ -100,13 +101,7 @@ protected:
     zCTex_D3D* MakeTexture16(zTRnd_TextureFormat format, int w, int h, int levels,
                              const std::function<uint16_t(int, int, int)>& texel) {
         auto* t = static_cast<zCTex_D3D*>(rnd->CreateTexture());
-        zCTextureInfo info;
-        info.texFormat = format;
-        info.sizeX = w;
-        info.sizeY = h;
-        info.numMipMap = levels;
-        info.refSizeX = w;
-        info.refSizeY = h;
+        zCTextureInfo info = TexInfoOf(format, w, h, levels);
         EXPECT_EQ(t->Lock(zTEX_LOCK_WRITE), 1);
         EXPECT_EQ(t->SetTextureInfo(info), 1);
         for (int l = 0; l < levels; l++) {

@@ -42,13 +42,7 @@ protected:
     // A converter holding a w x h BGRA level of one colour, converted to the format and levels.
     static zCTexConGeneric* Converter(int w, int h, zCOLOR c, zTRnd_TextureFormat format, int levels) {
         auto* conv = new zCTexConGeneric;
-        zCTextureInfo info;
-        info.texFormat = zRND_TEX_FORMAT_BGRA_8888;
-        info.sizeX = w;
-        info.sizeY = h;
-        info.numMipMap = 1;
-        info.refSizeX = w;
-        info.refSizeY = h;
+        zCTextureInfo info = TexInfoOf(zRND_TEX_FORMAT_BGRA_8888, w, h, 1);
         conv->Lock(zTEX_LOCK_WRITE);
         conv->SetTextureInfo(info);
         void* buf = nullptr;
