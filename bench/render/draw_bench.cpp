@@ -207,6 +207,23 @@ bool EngineFrameDrawn(Scene& s) {
     return drawn;
 }
 
+// Times presented frames of draw, after one unpresented frame proved that draw reaches the
+// back buffer.
+template <class Draw> void TimeEngineFrames(benchmark::State& state, Scene& s, Draw draw) {
+    draw();
+    const bool drawn = EngineFrameDrawn(s);
+    s.rnd->Vid_Blit(1);
+    if (!drawn) {
+        state.SkipWithError("frame not drawn");
+        return;
+    }
+    for (auto _ : state) {
+        draw();
+        s.rnd->Vid_Blit(1);
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void Engine_VertexBuffers(benchmark::State& state) {
     Scene* s = GetScene();
     if (!s) {
@@ -222,17 +239,7 @@ void Engine_VertexBuffers(benchmark::State& state) {
         for (int b = 0; b < kBuffers; b++)
             s->rnd->DrawVertexBuffer(s->buffers[b], 0, s->bufferVerts[b]);
     };
-    draw();
-    if (!EngineFrameDrawn(*s)) {
-        state.SkipWithError("frame not drawn");
-        return;
-    }
-    s->rnd->Vid_Blit(1);
-    for (auto _ : state) {
-        draw();
-        s->rnd->Vid_Blit(1);
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    TimeEngineFrames(state, *s, draw);
 }
 
 void Engine_DrawPoly(benchmark::State& state) {
@@ -246,17 +253,7 @@ void Engine_DrawPoly(benchmark::State& state) {
         for (int t = 0; t < kTriangles; t++)
             s->rnd->DrawPoly(&s->polys[size_t(t)]);
     };
-    draw();
-    if (!EngineFrameDrawn(*s)) {
-        state.SkipWithError("frame not drawn");
-        return;
-    }
-    s->rnd->Vid_Blit(1);
-    for (auto _ : state) {
-        draw();
-        s->rnd->Vid_Blit(1);
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    TimeEngineFrames(state, *s, draw);
 }
 
 void PlainGL(benchmark::State& state) {
@@ -418,18 +415,7 @@ void Engine_Batching(benchmark::State& state) {
         BeginEngineFrame(*s);
         RenderWorld(*w, clip);
     };
-    draw();
-    const bool drawn = EngineFrameDrawn(*s);
-    s->rnd->Vid_Blit(1);
-    if (drawn) {
-        for (auto _ : state) {
-            draw();
-            s->rnd->Vid_Blit(1);
-        }
-        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    } else {
-        state.SkipWithError("frame not drawn");
-    }
+    TimeEngineFrames(state, *s, draw);
     // The other cases draw without a camera and with their own vertex transforms.
     zCCamera::activeCam = nullptr;
     zCFrustumSource::S_SetActive(nullptr);

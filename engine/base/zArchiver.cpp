@@ -2,6 +2,8 @@
 
 #include "engine/base/zError.h"
 
+#include "platform/win32/user.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -921,10 +923,9 @@ public:
                     std::strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S", t);
             }
             if (date[0]) h += "date " + std::string(date) + "\r\n";
-            const char* user = std::getenv("USER");
-            if (!user || !*user) user = std::getenv("LOGNAME");
+            const std::string user = win32::GetUserName();
             std::string u;
-            for (const char* c = user; c && *c && u.size() < 64; ++c)
+            for (const char* c = user.c_str(); *c && u.size() < 64; ++c)
                 if (*c > 0x20 && *c < 0x7F) u.push_back(*c);
             if (!u.empty()) h += "user " + u + "\r\n";
         }

@@ -113,6 +113,29 @@ void InvalidateParent(const std::string& hostPath) {
     Invalidate(f, p.parent_path().string());
 }
 
+// Writes the bytes beside the host file and renames them over it; removes the temporary when
+// anything fails.
+bool ReplaceHostFile(const std::string& host, const void* data, std::size_t size) {
+    std::string tmp = host + ".tmp~";
+    std::error_code ec;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (size) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out.flush()) {
+            out.close();
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    fs::rename(tmp, host, ec);
+    InvalidateParent(host);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
 // ---- virtual paths -----------------------------------------------------------------------
 
 struct VPath {
@@ -510,8 +533,9 @@ bool zFILE::FileMove(const zSTRING& dest) {
     return !ec;
 }
 
-bool zFILE::DirCreate() {
-    std::string host = HostOf(GetSpelledPath().ToStdString());
+namespace {
+// Creates a host directory with its parents and forgets the cached listings on the way.
+bool CreateHostDirectories(const std::string& host) {
     std::error_code ec;
     fs::create_directories(host, ec);
     {
@@ -522,6 +546,14 @@ bool zFILE::DirCreate() {
             Invalidate(f, p.string());
     }
     return fs::is_directory(host, ec);
+}
+} // namespace
+
+bool zFILE::DirCreate() { return CreateHostDirectories(HostOf(GetSpelledPath().ToStdString())); }
+
+bool zFILE::ParentDirCreate() {
+    fs::path host(HostOf(GetSpelledPath().ToStdString()));
+    return CreateHostDirectories(host.parent_path().string());
 }
 
 // ---- zFILE: the file system -------------------------------------------------------------------
@@ -572,6 +604,10 @@ zSTRING zFILE::MakeFullPath(const zSTRING& name) {
 
 zSTRING zFILE::ToHostPath(const zSTRING& name) {
     return zSTRING(HostOf(name.ToStdString()));
+}
+
+bool zFILE::WriteReplacing(const zSTRING& name, const void* data, std::size_t size) {
+    return ReplaceHostFile(HostOf(name.ToStdString()), data, size);
 }
 
 bool zFILE::DirectFileAccess(bool on) {
@@ -831,24 +867,7 @@ int zFILE_FILE::UpdateBlock(const zSTRING& text, int start, int len) {
         out.write(old.data(), static_cast<std::streamsize>(old.size()));
         if (!out.flush()) return zFILE_ERR_WRITE; // no backup, no rewrite
     }
-    std::string tmp = host + ".tmp~";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(fresh.data(), static_cast<std::streamsize>(fresh.size()));
-        if (!out.flush()) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return zFILE_ERR_WRITE;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, host, ec);
-    InvalidateParent(host);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return zFILE_ERR_WRITE;
-    }
-    return zFILE_OK;
+    return ReplaceHostFile(host, fresh.data(), fresh.size()) ? zFILE_OK : zFILE_ERR_WRITE;
 }
 
 // ---- zFILE_VDFS ---------------------------------------------------------------------------------

@@ -153,6 +153,9 @@ public:
     bool FileMove(const zSTRING& dest);
     // Creates the directory the whole path names (with its parents); true when it exists after.
     virtual bool DirCreate();
+    // Creates the directory the file lies in (with its parents), spelled as the path spells it;
+    // true when it exists after.
+    bool ParentDirCreate();
 
     // ---- the file system (all thread-safe) ----------------------------------------------------
     // The virtual path of the root: "\".
@@ -168,6 +171,9 @@ public:
     static zSTRING MakeFullPath(const zSTRING& name);
     // Host path of a virtual name: existing components in their real case, others as spelled.
     static zSTRING ToHostPath(const zSTRING& name);
+    // Writes size bytes to name + ".tmp~" and renames that over name, so name holds either its
+    // old or its new content whatever fails. True on success.
+    static bool WriteReplacing(const zSTRING& name, const void* data, std::size_t size);
     // Direct access to plain files, counted: on, the path (when given) becomes its host path;
     // off, the current directory of the first switch-on comes back when the count reaches 0.
     // Returns the previous state.

@@ -1,5 +1,7 @@
 #include "engine/base/zError.h"
 
+#include "platform/win32/user.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -122,11 +124,10 @@ zSTRING zERROR::GetTargetDescription() const {
 }
 
 zSTRING zERROR::LogFileBaseName() {
-    const char* user = std::getenv("USER");
-    if (!user || !*user) user = std::getenv("LOGNAME");
+    const std::string user = win32::GetUserName();
     zSTRING name;
     // the user name ends up in a path: keep only characters that are safe in a file name
-    for (const char* p = user ? user : ""; *p && name.Length() < 64; ++p) {
+    for (const char* p = user.c_str(); *p && name.Length() < 64; ++p) {
         char c = *p;
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         name += ok ? c : '_';

@@ -475,25 +475,8 @@ bool zCOption::Save(const zSTRING& name) {
         }
         out += "\r\n";
     }
-    std::string target = host.ToStdString();
-    std::string tmp = target + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(out.data(), static_cast<std::streamsize>(out.size()));
-        f.flush();
-        if (!f) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            zerr.Fault("B: OPT: options file " + host + " could not be written");
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, target, ec);
-    zFILE::FlushDirectoryCache();
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        zerr.Fault("B: OPT: options file " + host + " could not be replaced");
+    if (!zFILE::WriteReplacing(name, out.data(), out.size())) {
+        zerr.Fault("B: OPT: options file " + host + " could not be written");
         return false;
     }
     return true;

@@ -55,15 +55,6 @@ void zCFileBIN::ReleaseFile() {
     replaceName.Clear();
 }
 
-namespace {
-// Position of the last path separator, or -1.
-int LastSeparator(const zSTRING& path) {
-    for (int i = path.Length() - 1; i >= 0; --i)
-        if (path[static_cast<std::size_t>(i)] == '\\' || path[static_cast<std::size_t>(i)] == '/') return i;
-    return -1;
-}
-} // namespace
-
 int zCFileBIN::BinCreate(const zSTRING& name) {
     if (file) BinClose();
     std::unique_ptr<zFILE> target(NewFile(name));
@@ -79,12 +70,8 @@ int zCFileBIN::BinCreate(const zSTRING& name) {
         writeFailed = true;
         return 0;
     }
-    {
-        // a fresh installation has no compiled-files directories yet
-        int cut = LastSeparator(replaceName);
-        if (cut > 0) zFILE_FILE(replaceName.Copied(0, static_cast<unsigned>(cut + 1))).DirCreate();
-    }
     file = NewFile(replaceName + ".tmp~");
+    file->ParentDirCreate(); // a fresh installation has no compiled-files directories yet
     if (file->Create() != zFILE_OK) {
         zerr.Warning("D: BIN: cannot create the file " + name);
         writeFailed = true;

@@ -880,22 +880,6 @@ bool WriteObjects(tChunkWriter& w, zCBinTree3DS& tree, int& numWritten) {
     return true;
 }
 
-// The bytes under name + ".tmp~", then in place of name.
-bool WriteFileReplacing(const zSTRING& name, const std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<zFILE> target(NewFile(name));
-    if (!target || target->GetFile().IsEmpty()) return false;
-    const zSTRING spelled = target->GetSpelledPath();
-    target.reset();
-    std::unique_ptr<zFILE> tmp(NewFile(spelled + ".tmp~"));
-    if (tmp->Create() != zFILE_OK) return false;
-    const long n = static_cast<long>(bytes.size());
-    const bool written = tmp->Write(bytes.data(), n) == n;
-    const bool closed = tmp->Close() == zFILE_OK;
-    if (written && closed && tmp->FileMove(spelled)) return true;
-    tmp->FileDelete();
-    return false;
-}
-
 } // namespace
 
 int zCFile3DS::Save3DS(const zSTRING& fileName, zCMesh* mesh) {
@@ -931,7 +915,7 @@ int zCFile3DS::Save3DS(const zSTRING& fileName, zCMesh* mesh) {
     w.End(); // 0x4D4D
     if (ok) {
         zERR_MESSAGE(3, 0, "D: 3DS-EXP: num Objects: " + zSTRING(numObjects));
-        ok = WriteFileReplacing(fileName, w.bytes);
+        ok = zFILE::WriteReplacing(fileName, w.bytes.data(), w.bytes.size());
         if (!ok) zerr.Fault("D: 3DS-EXP: the file could not be written: " + fileName);
     }
 

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -101,26 +100,8 @@ bool zCParFileIO::WriteAll(const zSTRING& path, const std::vector<std::uint8_t>&
     std::unique_ptr<zFILE> target = Create(path);
     if (!target) return false;
     zSTRING spelled = target->GetSpelledPath();
-    std::size_t slash = spelled.View().find_last_of("\\/");
-    if (slash != std::string_view::npos && slash > 0) {
-        zFILE_FILE dir(zSTRING(spelled.View().substr(0, slash + 1)));
-        dir.DirCreate();
-    }
-    zSTRING tempName = spelled + ".tmp";
-    std::unique_ptr<zFILE> temp = Create(tempName);
-    if (!temp || temp->Create() != zFILE_OK) return false;
-    long n = static_cast<long>(bytes.size());
-    bool ok = n == 0 || temp->Write(bytes.data(), n) == n;
-    ok = temp->Close() == zFILE_OK && ok;
-    std::error_code ec;
-    std::string tempHost = zFILE::ToHostPath(tempName).ToStdString();
-    if (ok) {
-        std::filesystem::rename(tempHost, zFILE::ToHostPath(spelled).ToStdString(), ec);
-        ok = !ec;
-    }
-    if (!ok) std::filesystem::remove(tempHost, ec);
-    zFILE::FlushDirectoryCache();
-    return ok;
+    target->ParentDirCreate();
+    return zFILE::WriteReplacing(spelled, bytes.data(), bytes.size());
 }
 
 void zCParFileIO::ChangeDir(int optionDir) {

@@ -197,7 +197,7 @@ TEST_F(OptionTest, MissingFileLoadsEmptyAndAFailedSaveKeepsTheOldFile) {
 
     Write("keep.ini", "[GAME]\nx=1\n");
     opt.WriteInt("GAME", "x", 2);
-    std::filesystem::create_directories(Host("keep.ini.tmp")); // the temporary cannot be made
+    std::filesystem::create_directories(Host("keep.ini.tmp~")); // the temporary cannot be made
     EXPECT_FALSE(opt.Save("\\keep.ini"));
     EXPECT_EQ(Read("keep.ini"), "[GAME]\nx=1\n");
     EXPECT_TRUE(Logged("could not be written"));

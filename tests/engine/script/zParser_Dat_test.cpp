@@ -354,7 +354,7 @@ TEST_F(DatTest, SaveDatReportsWhatItCannotWrite) {
     EXPECT_EQ(good, Saved(p));
 
     // the write fails: reported, and the older file survives
-    std::filesystem::create_directory(dir + "/A.DAT.tmp");
+    std::filesystem::create_directory(dir + "/A.DAT.tmp~");
     Asm(p).Sym("NEW", zPAR_TYPE_INT);
     EXPECT_EQ(p.SaveDat("A.DAT"), -1);
     EXPECT_TRUE(Logged("Fault: 0 U:PAR: Saving A.DAT failed"));
