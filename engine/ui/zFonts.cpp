@@ -133,9 +133,10 @@ int zCFont::LoadFontTexture(const zSTRING& fontName) {
     texConv = link ? link->CreateTextureConvert() : nullptr;
     int converted = 0;
     if (texConv) {
-        zCTextureFileFormatTGA tga;
-        int loaded = tga.LoadTexture(DirOf(DIR_TEX) + fontName, texConv);
-        if (!loaded) loaded = tga.LoadTexture(fontName, texConv);
+        zCTextureFileFormatTGA* tga = new zCTextureFileFormatTGA;
+        int loaded = tga->LoadTexture(DirOf(DIR_TEX) + fontName, texConv);
+        if (!loaded) loaded = tga->LoadTexture(fontName, texConv);
+        tga->Release();
         if (loaded) {
             // Any 32-bit layout serves: the pixel helpers compose the value with alpha lowest.
             zCTextureInfo info = texConv->GetTextureInfo();

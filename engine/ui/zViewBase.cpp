@@ -11,6 +11,12 @@ zCTexture* s_zFillTexture = nullptr;
 bool s_zFillTextureLoaded = false;
 } // namespace
 
+void zCViewBase::S_ReleaseZFillTexture() {
+    if (s_zFillTexture) s_zFillTexture->Release();
+    s_zFillTexture = nullptr;
+    s_zFillTextureLoaded = false;
+}
+
 void zCViewBase::FillZBuffer() {
     if (!s_zFillTextureLoaded) {
         s_zFillTextureLoaded = true;

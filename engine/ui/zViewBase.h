@@ -25,6 +25,8 @@ public:
     virtual void GetViewport(int& /*x*/, int& /*y*/, int& /*w*/, int& /*h*/) {}
     // Writes the far depth into the z-buffer under the viewport (an invisible tile).
     virtual void FillZBuffer();
+    // Drops the tile texture FillZBuffer keeps (shut-down); the next call loads it again.
+    static void S_ReleaseZFillTexture();
 
 protected:
     zCViewBase() = default;

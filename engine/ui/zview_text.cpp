@@ -293,9 +293,17 @@ void zCView::Nextline(const zSTRING& text, float time, zCOLOR* color, int* yOffs
 }
 
 void zCView::Printwin(const zSTRING& text) {
-    std::string s = text.ToStdString();
-    for (std::size_t at = 0; (at = s.find("\\n", at)) != std::string::npos;)
-        s.replace(at, 2, "\n");
+    // The two characters backslash and n break a line too.
+    std::string s;
+    const std::string_view in = text.View();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\\' && i + 1 < in.size() && in[i + 1] == 'n') {
+            s += '\n';
+            ++i;
+        } else {
+            s += in[i];
+        }
+    }
     s += '\n';
     if (!(textsCleared & 1)) {
         DeleteTexts();
