@@ -284,6 +284,7 @@ int zCFont::AnalyseLetters() {
 
     int firstCol[kMaxCells], cellTop[kMaxCells], lastCol[kMaxCells];
     int minRow = cellH + 1, maxRow = 0;
+    bool anyRow = false;
     std::uint32_t c = 0;
     for (int k = 0; k < cells; ++k) {
         const int cx = left + (k % cols) * (cellW + 1);
@@ -303,11 +304,12 @@ int zCFont::AnalyseLetters() {
             if (x >= 0 && x < cx + cellW) {
                 minRow = std::min(minRow, j);
                 maxRow = std::max(maxRow, j);
+                anyRow = true;
             }
         }
     }
     // No glyph row anywhere gives no height (not a negative one).
-    fontHeight = minRow <= maxRow ? maxRow - minRow + 1 : 0;
+    fontHeight = anyRow ? maxRow - minRow + 1 : 0;
 
     std::fill(std::begin(width), std::end(width), std::uint8_t(0));
     for (int k = 0; k < cells; ++k)
