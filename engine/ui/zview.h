@@ -297,5 +297,13 @@ private:
     static float TimeOf(const zSTRING& text, float time);
 };
 
+// A view whose print window writes left-aligned lines.
+class zCViewWindow : public zCView {
+public:
+    zCViewWindow(int x0, int y0, int x1, int y1, zTviewID id = VIEW_ITEM) : zCView(x0, y0, x1, y1, id) {
+        ClrFlags(zVIEWFLAG_CENTERED_LINES);
+    }
+};
+
 // The screen view; created by the first zCView::SetMode.
 extern zCView* screen;
