@@ -191,3 +191,30 @@ TEST_F(ViewTest, FontManagerLoadsEachNameOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's fonts, drawn by demo/data/textures/make_fonts.py, analyse to their designs.
+TEST_F(ViewTest, DemoFontsAnalyseToTheirDesigns) {
+    const struct {
+        const char* name;
+        const char* data;
+        int scale;
+    } fonts[] = {{"FONT_DEFAULT.TGA", "FONT_DEFAULT.FNT", 2}, {"FONT_SMALL.TGA", "FONT_SMALL.FNT", 1}};
+    for (const auto& f : fonts) {
+        Write(std::string("TEXTURES/") + f.name,
+              testsupport::ReadFileBytes(testsupport::Source(std::string("demo/data/textures/") + f.name)));
+        zCFont* font = zfontman->GetFont(zfontman->Load(f.name));
+        EXPECT_FALSE(Logged("Cannot convert")) << f.name;
+        EXPECT_EQ(font->GetFontY(), 9 * f.scale) << f.name;
+        const struct {
+            char c;
+            int width;
+        } widths[] = {{'i', 1}, {'m', 5}, {'W', 5}, {'1', 3}, {'a', 4}, {' ', 4}, {'\xe4', 4}, {'\x7f', 0}};
+        for (const auto& w : widths)
+            EXPECT_EQ(font->GetWidth(w.c), w.width * f.scale) << f.name << " '" << w.c << "'";
+        EXPECT_TRUE(HostExists(std::string("TEXTURES/_COMPILED/") + f.data)) << f.name;
+    }
+}
+
+} // namespace
