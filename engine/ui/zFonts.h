@@ -2,7 +2,7 @@
 // Fonts made of a Targa texture of letter cells and a font data file ("FNT", in the compiled-
 // textures directory) holding each character's width and texture corners; the font manager
 // `zfontman` loads each font once and hands fonts out by number. Main thread only.
-// Font data file layout: docs/formats/font-data.md.
+// Font data file layout and the texture grid: docs/formats/font-data.md.
 #include <cstdint>
 
 #include "engine/base/zContainer.h"

@@ -532,6 +532,7 @@ void zCView::SetMode(int x, int y, int bpp, HWND* window) {
         screen = new zCView(0, 0, 8191, 8191, VIEW_SCREEN);
         if (zfontman) screen->SetFont(zSTRING(defaultFontName));
         screen->onDesk = 1;
+        S_InstallRenderLinks();
     }
     screen->pixelWidth = AtLeast1(x);
     screen->pixelHeight = AtLeast1(y);

@@ -156,6 +156,8 @@ public:
     // ---- screen ----
     // Sets the video mode; creates the screen view or resizes it and every descendant.
     static void SetMode(int x, int y, int bpp, HWND* window = nullptr);
+    // Makes the debug lines and counters of the render manager draw into views (SetMode does it).
+    static void S_InstallRenderLinks();
     static void ChangeMode() {}
     static void SetNextMode() {}
 

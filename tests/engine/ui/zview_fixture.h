@@ -3,6 +3,7 @@
 // (scratch file system, fake texture link, log capture), a synthetic grid font written as a Targa
 // and loaded through the font manager, the screen view made by SetMode, and the frame timer.
 #include "engine/base/zTimer.h"
+#include "engine/render/z3d.h"
 #include "engine/ui/zFonts.h"
 #include "engine/ui/zview.h"
 #include "tests/engine/render/zRenderer_stub.h"
@@ -155,6 +156,7 @@ protected:
         delete zfontman;
         zfontman = nullptr;
         zCViewBase::S_ReleaseZFillTexture();
+        zCLineCacheLink::S_SetActive(nullptr); // installed by SetMode
         zCView::s_inputHooks = zTViewInputHooks();
         zCView::modal = nullptr;
         zrenderer = nullptr;

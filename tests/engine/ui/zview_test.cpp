@@ -362,3 +362,21 @@ TEST_F(ViewTest, FillZBufferDrawsAnInvisibleFarTile) {
 }
 
 } // namespace
+
+namespace {
+
+using uitest::ViewTest;
+
+TEST_F(ViewTest, DebugLinesOfTheRenderManagerLandInTheView) {
+    MakeScreen(800, 600);
+    zCLineCache cache;
+    cache.Line(0, 300, 400, 300, GFX_GREEN);
+    cache.Flush(screen);
+    ASSERT_EQ(rec.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(rec.lines[0].y0, 300);
+    EXPECT_FLOAT_EQ(rec.lines[0].x1, 400);
+    zCLineCacheLink::S_Get().PrintScreen(0, 0, "ab");
+    EXPECT_EQ(rec.tiles.size(), 2u);
+}
+
+} // namespace
