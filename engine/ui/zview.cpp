@@ -321,7 +321,10 @@ void zCView::RecalcChildsSize() {
 // ---- tree ----------------------------------------------------------------------------------
 
 void zCView::InsertItem(zCView* child, int stayOnTop) {
-    if (!child || child->onDesk || child == this) return;
+    if (!child || child->onDesk) return;
+    // A view never goes into itself or into one of its own descendants.
+    for (const zCView* v = this; v; v = v->parent)
+        if (v == child) return;
     if (child->HasFlag(zVIEWFLAG_MODAL)) stayOnTop = 1;
     child->onDesk = 1;
     child->parent = this;

@@ -168,6 +168,19 @@ TEST_F(ViewTest, TopRaisesTheChainButNotFixedViews) {
     screen->RemoveItem(&onTop);
 }
 
+TEST_F(ViewTest, AViewNeverGoesIntoItsOwnSubtree) {
+    MakeScreen();
+    zCView top(0, 0, 4095, 4095), middle(0, 0, 4095, 4095), leaf(0, 0, 4095, 4095);
+    top.InsertItem(&middle);
+    middle.InsertItem(&leaf);
+    leaf.InsertItem(&top);
+    leaf.InsertItem(&leaf);
+    EXPECT_EQ(top.parent, nullptr);
+    EXPECT_EQ(leaf.children.GetNum(), 0);
+    middle.RemoveItem(&leaf);
+    top.RemoveItem(&middle);
+}
+
 TEST_F(ViewTest, DestroyedViewsLeaveNoDanglingLinks) {
     MakeScreen();
     zCView child(0, 0, 100, 100);
