@@ -60,12 +60,14 @@ public:
 
 // Where the input device and the window pump reach the modal loops (line input). The shell
 // installs these once zinput and sysEvent exist: pump = sysEvent (plus the input device's event
-// processing), idle = sysIdle, getKey = zinput->GetKey(1, 1), getChar = zinput->GetChar(),
-// disableReceiver = the view's zCInputCallback::SetEnableHandleEvent(0). Without getKey the
-// input loops return at once with their start text (there is nothing to wait for).
+// processing), idle = sysIdle, present = showing the frame the loop has just drawn (frame end
+// and flip), getKey = zinput->GetKey(1, 1), getChar = zinput->GetChar(), disableReceiver = the
+// view's zCInputCallback::SetEnableHandleEvent(0). Without getKey (getChar for the positioned
+// input) the input loops return at once with their start text: there is nothing to wait for.
 struct zTViewInputHooks {
     void (*pump)() = nullptr;
     void (*idle)(int milliseconds) = nullptr;
+    void (*present)() = nullptr;
     std::uint16_t (*getKey)() = nullptr;
     unsigned char (*getChar)() = nullptr;
     void (*disableReceiver)(zCView* view) = nullptr;

@@ -93,6 +93,7 @@ zSTRING zCView::Input(int maxLength, zSTRING& startText) {
         if (io.pump) io.pump();
         if (io.idle) io.idle(10);
         DrawItems();
+        if (io.present) io.present();
         const std::uint16_t key = io.getKey();
         if (key == 0 || (key & 0x8000)) continue;
         if (IsEnter(key)) break;
@@ -125,6 +126,7 @@ zSTRING zCView::Input(int x, int y, int /*unused*/, zSTRING& text) {
         ClrPrintwin();
         Print(x, y, text + "|");
         if (screen) screen->DrawItems();
+        if (io.present) io.present();
         const unsigned char c = io.getChar();
         if (c == 13) break;
         if (c == 8) {
@@ -151,6 +153,7 @@ int zCView::InputNumber(int value, int maxDigits) {
     while (io.getKey) {
         if (io.pump) io.pump();
         DrawItems();
+        if (io.present) io.present();
         const std::uint16_t key = io.getKey();
         if (key == 0 || (key & 0x8000)) continue;
         if (IsEnter(key)) break;

@@ -292,15 +292,16 @@ struct Key {
 std::deque<Key> g_keys;
 std::deque<unsigned char> g_chars;
 unsigned char g_lastChar = 0;
-int g_pumps = 0, g_idles = 0;
+int g_pumps = 0, g_idles = 0, g_presents = 0;
 
 struct InputTest : BoxTest {
     void SetUp() override {
         BoxTest::SetUp();
         g_keys.clear();
         g_chars.clear();
-        g_pumps = g_idles = 0;
+        g_pumps = g_idles = g_presents = 0;
         zCView::s_inputHooks.pump = [] { ++g_pumps; };
+        zCView::s_inputHooks.present = [] { ++g_presents; };
         zCView::s_inputHooks.idle = [](int ms) { g_idles += ms; };
         zCView::s_inputHooks.getKey = []() -> std::uint16_t {
             if (g_keys.empty()) return 0;
@@ -337,6 +338,7 @@ TEST_F(InputTest, LineInputKeepsToItsMaximumLength) {
     EXPECT_EQ(got, zSTRING("abe"));
     EXPECT_EQ(g_pumps, 9);
     EXPECT_EQ(g_idles, 90);
+    EXPECT_EQ(g_presents, 9);                                  // every pass draws and shows a frame
     EXPECT_EQ(Texts(*box), (std::vector<std::string>{"abe"})); // printed centred, without the bar
     EXPECT_EQ(Lines(*box)[0]->posX, (8192 - box->FontSize("abe")) / 2);
 
