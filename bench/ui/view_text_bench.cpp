@@ -1,17 +1,20 @@
-// Frames of 2,000 short text lines (12 characters, about 22,000 glyph quads) in the demo's
+// Frames of 2,000 short text lines (12 characters, about 20,000 glyph quads) in the demo's
 // default font, headless on the offscreen display (1024 x 768):
 // - Views_Blit: the lines stand in a full-screen view; each frame draws the screen view's tree
 //   (DrawItems: the blit of the view, its timers and every glyph through the font tables);
 // - Views_PrintAndBlit: each frame also prints the 2,000 lines again (Print reuses the line at
 //   each position), as a view whose texts change every frame does;
 // - Renderer: the reference, the same glyph quads (positions, texture corners, colour, states)
-//   computed once and drawn straight through the renderer's DrawPolySimple.
-// Every case begins each frame with the same clear and ends it with a read-back of one pixel,
-// which waits for the drawing to finish. Compare the CPU columns: Views_* / Renderer is the cost
-// of drawing text through views.
+//   computed once and drawn straight through the renderer's DrawPolySimple;
+// - Interleaved: one frame of each of the three in turn, so that the load of the machine falls
+//   alike on all; its counters are the ratios of their processor times (views / renderer).
+// Every frame begins with the same clear and ends with a read-back of one pixel, which waits for
+// the drawing to finish. Times are processor time of the whole process (the rasteriser's threads
+// included).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -159,34 +162,64 @@ template <class Draw> void TimeFrames(benchmark::State& state, Draw draw) {
     }
 }
 
+void DrawViews(Scene&) {
+    screen->DrawItems();
+}
+
+void DrawViewsPrinting(Scene& s) {
+    PrintAll(s);
+    screen->DrawItems();
+}
+
+void DrawRenderer(Scene& s) {
+    zCRenderer& r = *s.rnd;
+    // The states the view sets for its glyphs.
+    r.SetZBufferWriteEnabled(0);
+    r.SetZBufferCompare(zRND_ZBUFFER_CMP_ALWAYS);
+    r.SetAlphaBlendFunc(zRND_ALPHA_FUNC_BLEND);
+    r.SetBilerpFilterEnabled(1);
+    zCTexture* texture = s.font->GetFontTexture();
+    for (Quad& q : s.quads)
+        r.DrawPolySimple(texture, q.v, 4);
+}
+
 void Views_Blit(benchmark::State& state) {
-    TimeFrames(state, [](Scene&) { screen->DrawItems(); });
+    TimeFrames(state, DrawViews);
 }
 
 void Views_PrintAndBlit(benchmark::State& state) {
-    TimeFrames(state, [](Scene& s) {
-        PrintAll(s);
-        screen->DrawItems();
-    });
+    TimeFrames(state, DrawViewsPrinting);
 }
 
 void Renderer(benchmark::State& state) {
-    TimeFrames(state, [](Scene& s) {
-        zCRenderer& r = *s.rnd;
-        // The states the view sets for its glyphs.
-        r.SetZBufferWriteEnabled(0);
-        r.SetZBufferCompare(zRND_ZBUFFER_CMP_ALWAYS);
-        r.SetAlphaBlendFunc(zRND_ALPHA_FUNC_BLEND);
-        r.SetBilerpFilterEnabled(1);
-        zCTexture* texture = s.font->GetFontTexture();
-        for (Quad& q : s.quads)
-            r.DrawPolySimple(texture, q.v, 4);
-    });
+    TimeFrames(state, DrawRenderer);
 }
 
-BENCHMARK(Renderer)->Unit(benchmark::kMillisecond);
-BENCHMARK(Views_Blit)->Unit(benchmark::kMillisecond);
-BENCHMARK(Views_PrintAndBlit)->Unit(benchmark::kMillisecond);
+void Interleaved(benchmark::State& state) {
+    Scene* s = GetScene();
+    if (!s) {
+        state.SkipWithError("no device or font");
+        return;
+    }
+    void (*const draws[3])(Scene&) = {DrawRenderer, DrawViews, DrawViewsPrinting};
+    double cpu[3] = {};
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const std::clock_t t0 = std::clock();
+            BeginFrame(*s);
+            draws[i](*s);
+            benchmark::DoNotOptimize(EndFrame(*s));
+            cpu[i] += double(std::clock() - t0);
+        }
+    }
+    state.counters["blit/renderer"] = cpu[1] / cpu[0];
+    state.counters["print+blit/renderer"] = cpu[2] / cpu[0];
+}
+
+BENCHMARK(Renderer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Views_Blit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Views_PrintAndBlit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Interleaved)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(10);
 
 } // namespace
 
