@@ -3,6 +3,11 @@
 
 #include "engine/ui/zview.h"
 
+// Mesa keeps memory of its own past exit: no leak checking in this binary.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
 namespace {
 
 using rndtest::ExpectRgb;
