@@ -3,19 +3,9 @@
 
 #include "engine/ui/zinput.h"
 
-#include <algorithm>
 #include <vector>
 
 zCList<zCInputCallback> zCInputCallback::inputList;
-
-namespace {
-
-// While a walk runs, removed nodes are parked here instead of being freed, so the walk's
-// remembered next node stays readable; they are freed when the outermost walk ends.
-int s_walkDepth = 0;
-std::vector<zCList<zCInputCallback>*> s_parked;
-
-} // namespace
 
 zCInputCallback::~zCInputCallback() {
     Remove(this);
@@ -26,19 +16,7 @@ int zCInputCallback::HandleEvent(int) {
 }
 
 void zCInputCallback::Remove(zCInputCallback* receiver) {
-    if (s_walkDepth == 0) {
-        inputList.Remove(receiver);
-        return;
-    }
-    for (zCList<zCInputCallback>* prev = &inputList; prev->next; prev = prev->next) {
-        zCList<zCInputCallback>* node = prev->next;
-        if (node->data != receiver) continue;
-        prev->next = node->next;
-        // The parked node keeps its link, so a walk standing on it still finds the rest of the
-        // old order.
-        s_parked.push_back(node);
-        return;
-    }
+    inputList.Remove(receiver);
 }
 
 void zCInputCallback::SetEnableHandleEvent(int enable) {
@@ -59,32 +37,18 @@ void zCInputCallback::SetHandleEventTop() {
 }
 
 int zCInputCallback::Dispatch(int key) {
-    ++s_walkDepth;
-    int consumed = 0;
-    for (zCList<zCInputCallback>* node = inputList.next; node;) {
-        zCList<zCInputCallback>* following = node->next;
-        zCInputCallback* receiver = node->data;
-        // A parked node's receiver is asked only while it is still registered (it was raised);
-        // one that left, or was destroyed, is never touched.
-        const bool parked = std::find(s_parked.begin(), s_parked.end(), node) != s_parked.end();
-        if (parked && !inputList.IsInList(receiver)) receiver = nullptr;
-        if (receiver && receiver->HandleEvent(key)) {
-            consumed = 1;
-            break;
-        }
-        node = following;
+    // The walk follows the order the list had when it began and never reads a list node again:
+    // a receiver may enable, raise, disable or destroy any receiver from inside HandleEvent. One
+    // that left the list meanwhile (destroyed ones included) is skipped without being touched; one
+    // that joined meanwhile waits for the next key.
+    std::vector<zCInputCallback*> order;
+    for (const zCList<zCInputCallback>* node = inputList.next; node; node = node->next)
+        order.push_back(node->data);
+    for (zCInputCallback* receiver : order) {
+        if (!inputList.IsInList(receiver)) continue;
+        if (receiver->HandleEvent(key)) return 1;
     }
-    if (--s_walkDepth == 0) {
-        // Freed through a throwaway list: its Remove hands each cell back to the shared pool.
-        for (zCList<zCInputCallback>* node : s_parked) {
-            zCList<zCInputCallback> holder;
-            node->next = nullptr;
-            holder.next = node;
-            holder.DeleteList();
-        }
-        s_parked.clear();
-    }
-    return consumed;
+    return 0;
 }
 
 int zCInputCallback::DoEvents(int key) {
