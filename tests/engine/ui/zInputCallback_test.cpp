@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> g_asked;
 
-struct Receiver : zCInputCallback {
+struct Receiver final : zCInputCallback {
     explicit Receiver(std::string n) : name(std::move(n)) {}
     int HandleEvent(int key) override {
         g_asked.push_back(name);

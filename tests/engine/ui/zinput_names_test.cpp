@@ -98,7 +98,9 @@ TEST_F(Layouts, NamesAndValuesPerLayout) {
         for (const NameCase& c : kNames) {
             const char* name = english ? c.english : c.german;
             EXPECT_EQ(zCInput::GetNameByControlValue(c.value), zSTRING(name)) << english << " " << c.value;
-            if (*name) EXPECT_EQ(zCInput::GetControlValueByName(name), c.value) << english << " " << name;
+            if (*name) {
+                EXPECT_EQ(zCInput::GetControlValueByName(name), c.value) << english << " " << name;
+            }
         }
         EXPECT_EQ(zCInput::GetControlValueByName("MINUS"), english ? 0x0C : 0x35);
         EXPECT_EQ(zCInput::GetControlValueByName("mouse left"), 0);
