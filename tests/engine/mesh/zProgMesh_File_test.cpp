@@ -156,14 +156,16 @@ TEST_F(ProgMeshFileTest, DamagedFilesAreRefused) {
         {"misaligned position list", [&](std::string& b) { put32(b, numSubAt + 1, 1); }, "position lists"},
         {"cut in the middle", [&](std::string& b) { b.resize(numSubAt + 40); }, "damaged"},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bad = good;
         c.damage(bad);
-        Write("COMPILED/BAD.MRM", bad);
+        const std::string name = "BAD" + std::to_string(n++) + ".MRM"; // one file each: no stale sizes
+        Write("COMPILED/" + name, bad);
         log.clear();
         tRef<zCProgMeshProto> pm(new zCProgMeshProto);
-        EXPECT_EQ(LoadFrom(*pm, "BAD.MRM"), 0);
+        EXPECT_EQ(LoadFrom(*pm, name), 0);
         EXPECT_EQ(pm->numSubMeshes, 0);
         EXPECT_EQ(pm->dataPool, nullptr);
         EXPECT_TRUE(Logged(c.logged)) << (log.empty() ? "" : log.back());
