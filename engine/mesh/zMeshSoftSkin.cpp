@@ -40,7 +40,8 @@ zCMeshSoftSkin::~zCMeshSoftSkin() {
 
 void zCMeshSoftSkin::AllocVertWeightStream(int numVerts, int numWeights) {
     DeleteVertWeightStream();
-    const long long bytes = 4LL * std::max(numVerts, 0) + static_cast<long long>(kEntrySize) * std::max(numWeights, 0);
+    const long long bytes =
+        4LL * std::max(numVerts, 0) + static_cast<long long>(kEntrySize) * std::max(numWeights, 0);
     if (bytes <= 0 || bytes > std::numeric_limits<int>::max()) return;
     vertWeightStream = new std::uint8_t[static_cast<std::size_t>(bytes)]();
     vertWeightStreamAlloc = static_cast<int>(bytes);
@@ -61,7 +62,8 @@ void zCMeshSoftSkin::AddNumWeightEntry(int count) {
 }
 
 void zCMeshSoftSkin::AddWeightEntry(const zTWeightEntry& entry) {
-    if (!vertWeightStream || vertWeightIterator + kEntrySize > vertWeightStream + vertWeightStreamAlloc) return;
+    if (!vertWeightStream || vertWeightIterator + kEntrySize > vertWeightStream + vertWeightStreamAlloc)
+        return;
     std::memcpy(vertWeightIterator, &entry, kEntrySize);
     vertWeightIterator += kEntrySize;
 }
@@ -144,7 +146,8 @@ void zCMeshSoftSkin::BuildNodeOBBList() {
                 const int slot = node < 0 ? -1 : nodeIndexList.Search(node);
                 if (slot < 0) continue;
                 for (int c = 0; c < 3; ++c)
-                    boxes[static_cast<std::size_t>(slot)].AddPoint(posList[m.wedgeList[tri.wedge[c]].position]);
+                    boxes[static_cast<std::size_t>(slot)].AddPoint(
+                        posList[m.wedgeList[tri.wedge[c]].position]);
                 used[static_cast<std::size_t>(slot)] = 1;
             }
         }
@@ -194,8 +197,8 @@ int zCMeshSoftSkin::Save(zCFileBIN& file) {
     }
     file.BinStartChunk(kChunkSkinEnd);
     zERR_MESSAGE(3, 0,
-                 "D: MDL: Saving SoftSkin, polys: " + zSTRING(GetNumTri()) + ", verts: " + zSTRING(posList.GetNum()) +
-                     ", mem: " + zSTRING(size));
+                 "D: MDL: Saving SoftSkin, polys: " + zSTRING(GetNumTri()) +
+                     ", verts: " + zSTRING(posList.GetNum()) + ", mem: " + zSTRING(size));
     return ok && !file.BinWriteFailed() ? 1 : 0;
 }
 
@@ -281,40 +284,50 @@ int zCMeshSoftSkin::Load(zCFileBIN& file) {
 
 // ---- drawing ------------------------------------------------------------------------------------
 
-void zCMeshSoftSkin::SkinPositions(const zCArray<zMAT4*>& nodeMatrices, const zTLODRenderArgs& args, float fatness,
-                                   int withNormals) {
+void zCMeshSoftSkin::SkinPositions(const zCArray<zMAT4*>& nodeMatrices, const zTLODRenderArgs& args,
+                                   float fatness, int withNormals) {
     const int numPos = std::min(std::min(args.numPos, posList.GetNum()), static_cast<int>(zPM_MAX_POS));
     const bool useFat = fatness != 0 && posNormalList.GetNum() >= numPos;
     const bool rigid = args.vertPerc < 0.6f;
     const int numNodes = nodeMatrices.GetNum();
     zMAT4* const* mats = nodeMatrices.GetArray();
     const std::uint8_t* it = vertWeightStream;
-    const std::uint8_t* end = vertWeightStream + vertWeightStreamAlloc;
+    const std::uint8_t* const end = vertWeightStream + vertWeightStreamAlloc;
     withNormals = withNormals && posNormalList.GetNum() >= numPos;
     for (int i = 0; i < numPos; ++i) {
         zVEC3 sum(0, 0, 0);
         const zMAT4* primary = nullptr;
         std::int32_t c = 0;
-        if (it && it + 4 <= end) {
+        if (it && end - it >= 4) {
             c = ReadCount(it);
             it += 4;
         }
+        // a count beyond the stream takes only the entries that are there
+        if (c < 0) c = 0;
+        if (c > (end - it) / kEntrySize) c = static_cast<std::int32_t>((end - it) / kEntrySize);
         const zVEC3 fat = useFat ? posNormalList[i] * fatness : zVEC3(0, 0, 0);
-        for (int e = 0; e < c && it + kEntrySize <= end; ++e, it += kEntrySize) {
-            if (rigid && e > 0) continue;
-            zTWeightEntry entry;
-            std::memcpy(&entry, it, kEntrySize);
-            if (entry.nodeIndex >= numNodes || !mats[entry.nodeIndex]) continue;
-            const zMAT4& m = *mats[entry.nodeIndex];
+        const int used = rigid ? std::min(c, 1) : c;
+        for (int e = 0; e < used; ++e) {
+            const std::uint8_t* rec = it + e * kEntrySize;
+            const int node = rec[16];
+            if (node >= numNodes || !mats[node]) continue;
+            float w;
+            float place[3];
+            std::memcpy(&w, rec, 4);
+            std::memcpy(place, rec + 4, 12);
+            const zMAT4& m = *mats[node];
             if (e == 0) primary = &m;
-            const zVEC3 p = useFat ? entry.GetPos() + fat : entry.GetPos();
+            zVEC3 p(place[0], place[1], place[2]);
+            if (useFat) p += fat;
             if (rigid)
                 sum = m * p;
             else
-                sum += (m * p) * entry.weight;
+                sum += (m * p) * w;
         }
+        it += static_cast<std::ptrdiff_t>(c) * kEntrySize;
         s_posCacheList[i] = sum;
-        if (withNormals) s_posNormalCSList[i] = primary ? primary->Rotate(posNormalList[i]) : posNormalList[i];
+        if (withNormals)
+            s_posNormalCSList[i] = primary ? primary->Rotate(posNormalList[i]) : posNormalList[i];
     }
     vertWeightIterator = const_cast<std::uint8_t*>(it);
 }

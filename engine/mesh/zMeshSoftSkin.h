@@ -21,8 +21,12 @@ class zCMeshSoftSkin : public zCProgMeshProto {
         float weight;
         float vertPosOS[3]; // the position in the node's space
         std::uint8_t nodeIndex;
-        zVEC3 GetPos() const { return zVEC3(vertPosOS[0], vertPosOS[1], vertPosOS[2]); }
-        void SetPos(const zVEC3& p) { vertPosOS[0] = p.x, vertPosOS[1] = p.y, vertPosOS[2] = p.z; }
+        zVEC3 GetPos() const {
+            return zVEC3(vertPosOS[0], vertPosOS[1], vertPosOS[2]);
+        }
+        void SetPos(const zVEC3& p) {
+            vertPosOS[0] = p.x, vertPosOS[1] = p.y, vertPosOS[2] = p.z;
+        }
     };
     // Kept as found in files and written back unchanged; nothing reads them.
     struct zTNodeWedgeNormal {
@@ -42,12 +46,16 @@ class zCMeshSoftSkin : public zCProgMeshProto {
     // Writes at the iterator and advances it; nothing once the stream is full.
     void AddNumWeightEntry(int count);
     void AddWeightEntry(const zTWeightEntry& entry);
-    void ResetVertWeightIterator() { vertWeightIterator = vertWeightStream; }
+    void ResetVertWeightIterator() {
+        vertWeightIterator = vertWeightStream;
+    }
     // Bytes of the stream's records for every position (what the file stores).
     int GetVertWeightStreamSize() const;
     // Whether the stream holds a complete record for every position.
     int CheckVertWeightStream() const;
-    const std::uint8_t* GetVertWeightStream() const { return vertWeightStream; }
+    const std::uint8_t* GetVertWeightStream() const {
+        return vertWeightStream;
+    }
 
     // Every node index of the stream, in order of first occurrence.
     void BuildNodeIndexList();
@@ -57,7 +65,9 @@ class zCMeshSoftSkin : public zCProgMeshProto {
     void DeleteNodeOBBList();
 
     // ---- file --------------------------------------------------------------------------------
-    static int GetFileVersion() { return 4; }
+    static int GetFileVersion() {
+        return 4;
+    }
     // Chunk 0xE100 with the embedded progressive mesh, then the header of chunk 0xE110.
     int Save(zCFileBIN& file) override;
     // Reads up to and including the header of chunk 0xE110. 0 (logged) on a wrong version, a
@@ -67,8 +77,8 @@ class zCMeshSoftSkin : public zCProgMeshProto {
     // ---- drawing -----------------------------------------------------------------------------
     // nodeMatrices: by node index, node space to camera space. Entries naming a node beyond the
     // list (or a null matrix) are left out of the blend. 0 when nothing is drawn.
-    int RenderSoftSkin(zTRenderContext& ctx, const zCArray<zMAT4*>& nodeMatrices, zCRenderLightContainer* lights,
-                       float fatness);
+    int RenderSoftSkin(zTRenderContext& ctx, const zCArray<zMAT4*>& nodeMatrices,
+                       zCRenderLightContainer* lights, float fatness);
     // The skinned positions below numPos into s_posCacheList (and, with subdivision, the
     // rotated position normals into s_posNormalCSList). Part of RenderSoftSkin.
     void SkinPositions(const zCArray<zMAT4*>& nodeMatrices, const zTLODRenderArgs& args, float fatness,

@@ -258,7 +258,8 @@ class zCProgMeshProto : public zCVisual {
     static void SetLODParamStrengthModifier(float value);
     // Negative removes the override.
     static void SetLODParamStrength(float value);
-    // Engine start-up, after the renderer: scratch cleared, dynamic buffer made, options read.
+    // Engine start-up, after the renderer: scratch cleared, dynamic buffer made, options read,
+    // the morph-mesh link installed unless one is.
     static void InitProgMeshProto();
     static void CleanupProgMeshProto();
 

@@ -12,7 +12,8 @@ void zCProgMeshMorphLink::ReleaseProgMesh(zCProgMeshProto* mesh) {
     if (mesh) mesh->Release();
 }
 
-int zCProgMeshMorphLink::BuildProgMesh(zCMesh* source, zCProgMeshProto* target, zCArray<int>& posMap, int buildFlags) {
+int zCProgMeshMorphLink::BuildProgMesh(zCMesh* source, zCProgMeshProto* target, zCArray<int>& posMap,
+                                       int buildFlags) {
     if (!zCProgMeshProto::BuildProgMeshProto(source, target, &posMap, buildFlags)) return 0;
     target->PackStaticVertexBuffers();
     return 1;
@@ -47,11 +48,20 @@ int zCProgMeshMorphLink::GetAlphaTestingEnabled(zCProgMeshProto* mesh) {
 void zCProgMeshMorphLink::SetLODParam(zCProgMeshProto* mesh, int index, float value) {
     if (!mesh) return;
     switch (index) {
-    case 0: mesh->lodParams.strength = value; break;
-    case 1: mesh->lodParams.distOffsetSq = value; break;
-    case 2: mesh->lodParams.morphFraction = value; break;
-    case 3: mesh->lodParams.minVerts = static_cast<std::int32_t>(value); break;
-    default: break;
+    case 0:
+        mesh->lodParams.strength = value;
+        break;
+    case 1:
+        mesh->lodParams.distOffsetSq = value;
+        break;
+    case 2:
+        mesh->lodParams.morphFraction = value;
+        break;
+    case 3:
+        mesh->lodParams.minVerts = static_cast<std::int32_t>(value);
+        break;
+    default:
+        break;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/base/zoption.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/mesh/zProgMeshMorphLink.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zVertexBuffer.h"
 
@@ -31,9 +32,10 @@ float zCProgMeshProto::s_windFactor = 0;
 
 namespace {
 
-constexpr std::uint32_t kVertFormat = zVBUFFER_VERTFORMAT_XYZ | zVBUFFER_VERTFORMAT_NORMAL | zVBUFFER_VERTFORMAT_TEXUV1;
+constexpr std::uint32_t kVertFormat =
+    zVBUFFER_VERTFORMAT_XYZ | zVBUFFER_VERTFORMAT_NORMAL | zVBUFFER_VERTFORMAT_TEXUV1;
 static_assert(kVertFormat == 21);
-constexpr std::uint32_t kCreateFlags = zVBUFFER_CREATE_WRITEONLY;                              // 8
+constexpr std::uint32_t kCreateFlags = zVBUFFER_CREATE_WRITEONLY;                             // 8
 constexpr std::uint32_t kLockFlags = zVBUFFER_LOCK_WRITEONLY | zVBUFFER_LOCK_DISCARDCONTENTS; // 24
 
 zTProgMeshBuildFunc g_builder = nullptr;
@@ -44,7 +46,8 @@ template <class T> bool ListInPool(const zCArrayAdapt<T>& list, const std::uint8
     if (begin < pool) return false;
     const std::size_t offset = static_cast<std::size_t>(begin - pool);
     const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(list.GetNum());
-    return offset <= static_cast<std::size_t>(poolSize) && bytes <= static_cast<std::size_t>(poolSize) - offset;
+    return offset <= static_cast<std::size_t>(poolSize) &&
+           bytes <= static_cast<std::size_t>(poolSize) - offset;
 }
 
 } // namespace
@@ -133,10 +136,12 @@ int zCProgMeshProto::CheckData(zSTRING& fault) const {
         const zCSubMesh& m = subMeshList[s];
         const zSTRING where = " (sub-mesh " + zSTRING(s) + ")";
         if (!ListInPool(m.triList, dataPool, dataSize) || !ListInPool(m.wedgeList, dataPool, dataSize) ||
-            !ListInPool(m.colorList, dataPool, dataSize) || !ListInPool(m.triPlaneIndexList, dataPool, dataSize) ||
-            !ListInPool(m.triPlaneList, dataPool, dataSize) || !ListInPool(m.triEdgeList, dataPool, dataSize) ||
-            !ListInPool(m.edgeList, dataPool, dataSize) || !ListInPool(m.edgeScoreList, dataPool, dataSize) ||
-            !ListInPool(m.wedgeMap, dataPool, dataSize) || !ListInPool(m.vertexUpdates, dataPool, dataSize))
+            !ListInPool(m.colorList, dataPool, dataSize) ||
+            !ListInPool(m.triPlaneIndexList, dataPool, dataSize) ||
+            !ListInPool(m.triPlaneList, dataPool, dataSize) ||
+            !ListInPool(m.triEdgeList, dataPool, dataSize) || !ListInPool(m.edgeList, dataPool, dataSize) ||
+            !ListInPool(m.edgeScoreList, dataPool, dataSize) || !ListInPool(m.wedgeMap, dataPool, dataSize) ||
+            !ListInPool(m.vertexUpdates, dataPool, dataSize))
             return bad("list outside the data block" + where);
         const int numWedge = m.wedgeList.GetNum();
         const int numTri = m.triList.GetNum();
@@ -145,15 +150,19 @@ int zCProgMeshProto::CheckData(zSTRING& fault) const {
             if (m.wedgeList[i].position >= numPos) return bad("wedge position outside the positions" + where);
         for (int i = 0; i < numTri; ++i)
             for (int k = 0; k < 3; ++k)
-                if (m.triList[i].wedge[k] >= numWedge) return bad("triangle wedge outside the wedges" + where);
+                if (m.triList[i].wedge[k] >= numWedge)
+                    return bad("triangle wedge outside the wedges" + where);
         if (m.wedgeMap.GetNum() != 0 && m.wedgeMap.GetNum() != numWedge)
             return bad("wedge map does not match the wedges" + where);
         for (int i = 0; i < m.wedgeMap.GetNum(); ++i)
             if (m.wedgeMap[i].value != 0xFFFF && m.wedgeMap[i].value >= numWedge)
                 return bad("wedge map entry outside the wedges" + where);
-        if (m.vertexUpdates.GetNum() != numUpdates) return bad("vertex update lists differ in length" + where);
-        if (numUpdates > 1 && numUpdates > numPos + 1) return bad("more vertex updates than positions" + where);
-        if (numUpdates > 1 && m.wedgeMap.GetNum() != numWedge) return bad("level of detail without wedge map" + where);
+        if (m.vertexUpdates.GetNum() != numUpdates)
+            return bad("vertex update lists differ in length" + where);
+        if (numUpdates > 1 && numUpdates > numPos + 1)
+            return bad("more vertex updates than positions" + where);
+        if (numUpdates > 1 && m.wedgeMap.GetNum() != numWedge)
+            return bad("level of detail without wedge map" + where);
         for (int i = 0; i < numUpdates; ++i)
             if (m.vertexUpdates[i].numTri > numTri || m.vertexUpdates[i].numWedge > numWedge)
                 return bad("vertex update beyond the lists" + where);
@@ -166,11 +175,13 @@ int zCProgMeshProto::CheckData(zSTRING& fault) const {
             return bad("triangle edges do not match the triangles" + where);
         for (int i = 0; i < m.triEdgeList.GetNum(); ++i)
             for (int k = 0; k < 3; ++k)
-                if (m.triEdgeList[i].edge[k] >= m.edgeList.GetNum()) return bad("triangle edge outside the edges" + where);
+                if (m.triEdgeList[i].edge[k] >= m.edgeList.GetNum())
+                    return bad("triangle edge outside the edges" + where);
         for (int i = 0; i < m.edgeList.GetNum(); ++i)
             if (m.edgeList[i].wedge[0] >= numWedge || m.edgeList[i].wedge[1] >= numWedge)
                 return bad("edge wedge outside the wedges" + where);
-        if (m.edgeScoreList.GetNum() < m.edgeList.GetNum()) return bad("fewer edge scores than edges" + where);
+        if (m.edgeScoreList.GetNum() < m.edgeList.GetNum())
+            return bad("fewer edge scores than edges" + where);
     }
     return 1;
 }
@@ -207,9 +218,8 @@ void zCProgMeshProto::PackStaticVertexBuffers() {
     bool isNew = false;
     std::uint32_t index = 0;
     if (!vertexBufferStatic) {
-        vertexBufferStatic =
-            zvertexBufferMan.AcquireVertexBuffer(kVertFormat, static_cast<std::uint32_t>(numWedges), kCreateFlags,
-                                                 kLockFlags, index);
+        vertexBufferStatic = zvertexBufferMan.AcquireVertexBuffer(
+            kVertFormat, static_cast<std::uint32_t>(numWedges), kCreateFlags, kLockFlags, index);
         if (!vertexBufferStatic) return;
         isNew = true;
     }
@@ -268,6 +278,8 @@ void zCProgMeshProto::InitProgMeshProto() {
     if (s_workIndexList.GetNumAlloc() < 1024) s_workIndexList.AllocAbs(1024);
     if (!s_vertBufferNormal) s_vertBufferNormal = new zCVertexBufferDyn(kVertFormat, zPM_MAX_WEDGES);
     if (zoptions) s_autoSubdivEnabled = zoptions->ReadBool(zOPT_SEC_ENGINE, "zSubdivSurfacesEnabled", 0);
+    // the morph meshes reach their reference meshes through it
+    zCProgMeshMorphLink::S_InstallDefault();
 }
 
 void zCProgMeshProto::CleanupProgMeshProto() {

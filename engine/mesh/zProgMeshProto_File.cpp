@@ -29,8 +29,9 @@ void Damaged(const zSTRING& what) {
 
 template <class T> void WritePair(zCFileBIN& file, const zCArrayAdapt<T>& list, const std::uint8_t* pool) {
     const std::int32_t offset =
-        list.GetNum() > 0 ? static_cast<std::int32_t>(reinterpret_cast<const std::uint8_t*>(list.GetArray()) - pool)
-                          : 0;
+        list.GetNum() > 0
+            ? static_cast<std::int32_t>(reinterpret_cast<const std::uint8_t*>(list.GetArray()) - pool)
+            : 0;
     file.BinWriteInt(offset);
     file.BinWriteInt(list.GetNum());
 }
@@ -42,7 +43,8 @@ std::uint32_t U32At(const std::uint8_t* p) {
 
 // Binds a list to (offset, count) of the data block; false when it does not lie inside the block
 // or is not aligned for its element type.
-template <class T> bool BindPair(zCArrayAdapt<T>& list, const std::uint8_t* pair, std::uint8_t* pool, int poolSize) {
+template <class T>
+bool BindPair(zCArrayAdapt<T>& list, const std::uint8_t* pair, std::uint8_t* pool, int poolSize) {
     const std::uint64_t offset = U32At(pair);
     const std::uint64_t count = U32At(pair + 4);
     if (count == 0) {
@@ -179,7 +181,8 @@ int zCProgMeshProto::LoadMeshChunk(zCFileBIN& file) {
     }
     if (version != GetFileVersion()) {
         zerr.Warning("D: (zCProgMeshProto::Load): wrong mesh-file version, engine: " +
-                     zSTRING(static_cast<int>(GetFileVersion())) + ", file: " + zSTRING(static_cast<int>(version)));
+                     zSTRING(static_cast<int>(GetFileVersion())) +
+                     ", file: " + zSTRING(static_cast<int>(version)));
         return 0;
     }
     std::int32_t size = 0;
@@ -202,7 +205,8 @@ int zCProgMeshProto::LoadMeshChunk(zCFileBIN& file) {
         zerr.Warning("D: zCProgMeshProto::Load(): too many sub-meshes in the file: " + zSTRING(int(numSub)));
         return 0;
     }
-    if (!BindPair(posList, pairs, dataPool, dataSize) || !BindPair(posNormalList, pairs + 8, dataPool, dataSize)) {
+    if (!BindPair(posList, pairs, dataPool, dataSize) ||
+        !BindPair(posNormalList, pairs + 8, dataPool, dataSize)) {
         Damaged("position lists");
         return 0;
     }
@@ -221,7 +225,8 @@ int zCProgMeshProto::LoadMeshChunk(zCFileBIN& file) {
         for (int i = 0; i < numSub; ++i) {
             zCSubMesh& m = subMeshList[i];
             const std::uint8_t* p = buf.get() + 80 * i;
-            if (!BindPair(m.triList, p, dataPool, dataSize) || !BindPair(m.wedgeList, p + 8, dataPool, dataSize) ||
+            if (!BindPair(m.triList, p, dataPool, dataSize) ||
+                !BindPair(m.wedgeList, p + 8, dataPool, dataSize) ||
                 !BindPair(m.colorList, p + 16, dataPool, dataSize) ||
                 !BindPair(m.triPlaneIndexList, p + 24, dataPool, dataSize) ||
                 !BindPair(m.triPlaneList, p + 32, dataPool, dataSize) ||
@@ -398,7 +403,8 @@ zCVisual* zCProgMeshProto::Load(const zSTRING& visualName) {
                 }
                 // the mesh is used all the same; the next start builds it again
                 if (!saved)
-                    zerr.Warning("D: zProgMeshProto(::Load): compiled mesh could not be written: " + compiledName);
+                    zerr.Warning("D: zProgMeshProto(::Load): compiled mesh could not be written: " +
+                                 compiledName);
                 return mesh;
             }
             mesh->Release();

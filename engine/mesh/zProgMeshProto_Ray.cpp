@@ -34,8 +34,8 @@ bool PointInTriangle(const zVEC3& n, const zVEC3& c0, const zVEC3& c1, const zVE
 
 } // namespace
 
-int zCProgMeshProto::CheckRayPolyIntersection(const zCSubMesh& m, int tri, const zVEC3& start, const zVEC3& ray,
-                                              zVEC3& hit, float& t) const {
+int zCProgMeshProto::CheckRayPolyIntersection(const zCSubMesh& m, int tri, const zVEC3& start,
+                                              const zVEC3& ray, zVEC3& hit, float& t) const {
     const zTPlane plane = m.triPlaneList[m.triPlaneIndexList[tri].value].Get();
     const float a = plane.normal * ray;
     if (!(a < 0)) return 0;
@@ -53,8 +53,8 @@ int zCProgMeshProto::CheckRayPolyIntersection(const zCSubMesh& m, int tri, const
     return 1;
 }
 
-int zCProgMeshProto::CheckRayPolyIntersection2Sided(const zCSubMesh& m, int tri, const zVEC3& start, const zVEC3& ray,
-                                                    zVEC3& hit, float& t) const {
+int zCProgMeshProto::CheckRayPolyIntersection2Sided(const zCSubMesh& m, int tri, const zVEC3& start,
+                                                    const zVEC3& ray, zVEC3& hit, float& t) const {
     const zTPlane plane = m.triPlaneList[m.triPlaneIndexList[tri].value].Get();
     const float a = plane.normal * ray;
     if (a == 0) return 0;
@@ -93,8 +93,9 @@ int zCProgMeshProto::TraceRay(const zVEC3& start, const zVEC3& ray, int flags, z
         for (int tri = 0; tri < m.triList.GetNum(); ++tri) {
             zVEC3 point;
             float t = 0;
-            const int hit = (flags & zRAYFLAG_TWO_SIDED) ? CheckRayPolyIntersection2Sided(m, tri, start, ray, point, t)
-                                                          : CheckRayPolyIntersection(m, tri, start, ray, point, t);
+            const int hit = (flags & zRAYFLAG_TWO_SIDED)
+                                ? CheckRayPolyIntersection2Sided(m, tri, start, ray, point, t)
+                                : CheckRayPolyIntersection(m, tri, start, ray, point, t);
             if (!hit) continue;
             if (flags & zRAYFLAG_FIRST_HIT) {
                 report.hitPoint = point;
@@ -123,7 +124,8 @@ zCMesh* zCProgMeshProto::GetMesh(int) {
     mesh->AllocVerts(numTri > 0 ? 3 * numTri : 1);
     for (int s = 0; s < numSubMeshes; ++s) {
         const zCSubMesh& m = subMeshList[s];
-        const bool havePlanes = m.triPlaneIndexList.GetNum() >= m.triList.GetNum() && m.triPlaneList.GetNum() > 0;
+        const bool havePlanes =
+            m.triPlaneIndexList.GetNum() >= m.triList.GetNum() && m.triPlaneList.GetNum() > 0;
         for (int t = 0; t < m.triList.GetNum(); ++t) {
             const zTPMTriangle& tri = m.triList[t];
             zCVertex* v[3];

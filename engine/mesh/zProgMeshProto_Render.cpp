@@ -63,7 +63,8 @@ constexpr tPattern kSubdivPattern[8] = {
 };
 
 // Writes one vertex of format 21 into a locked buffer.
-void PutVertex(zCVertexBuffer* vb, std::uint32_t index, const zVEC3& pos, const zVEC3& normal, const zVEC2& uv) {
+void PutVertex(zCVertexBuffer* vb, std::uint32_t index, const zVEC3& pos, const zVEC3& normal,
+               const zVEC2& uv) {
     const std::uint32_t stride = vb->arrayStride;
     vb->SetXYZ(index, pos);
     if (vb->normalPtr) {
@@ -107,8 +108,8 @@ float zCProgMeshProto::CalcLODRenderVertPerc(const zTRenderContext& ctx) {
     const zVEC3 ext = bbox3D.maxs - bbox3D.mins;
     const float r = 0.5f * std::max(ext.x, std::max(ext.y, ext.z));
     const float s = s_lodParamStrengthOverride >= 0 ? s_lodParamStrengthOverride : lodParams.strength;
-    const float k =
-        static_cast<float>(subMeshList[0].vertexUpdates.GetNum()) * s_lodParamStrengthModifier * s * 0.001306f;
+    const float k = static_cast<float>(subMeshList[0].vertexUpdates.GetNum()) * s_lodParamStrengthModifier *
+                    s * 0.001306f;
     if (!ctx.cam || !ctx.cam->connectedVob || !ctx.vob) return 1;
     float fovH = 0, fovV = 0;
     ctx.cam->GetFOV(fovH, fovV);
@@ -212,7 +213,8 @@ int zCProgMeshProto::Render(zTRenderContext& ctx) {
     if (w != 0) {
         s_windMode = mode;
         s_windFactor = w;
-        return RenderProgMesh(ctx, zPM_RENDER_FLAG_SW_TRAFO_VERTS | zPM_RENDER_FLAG_DYNAMIC | zPM_RENDER_FLAG_WIND,
+        return RenderProgMesh(ctx,
+                              zPM_RENDER_FLAG_SW_TRAFO_VERTS | zPM_RENDER_FLAG_DYNAMIC | zPM_RENDER_FLAG_WIND,
                               nullptr, nullptr, 0, 1);
     }
     return RenderProgMesh(ctx, 0, nullptr, nullptr, 0, 1);
@@ -246,7 +248,8 @@ int zCProgMeshProto::RenderProgMesh(zTRenderContext& ctx, int renderFlags, zTLOD
     const int numMarked = s_markMeshMaterials ? std::min(numSubMeshes, 7) : 0;
     zCTexture* swapped[7] = {};
     if (numMarked > 0 && g_markTextures.empty())
-        for (const char* n : {"RED.TGA", "BLUE.TGA", "GREEN.TGA", "YELLOW.TGA", "WHITE.TGA", "BROWN.TGA", "BLACK.TGA"})
+        for (const char* n :
+             {"RED.TGA", "BLUE.TGA", "GREEN.TGA", "YELLOW.TGA", "WHITE.TGA", "BROWN.TGA", "BLACK.TGA"})
             g_markTextures.push_back(zCTexture::Load(n));
     for (int i = 0; i < numMarked; ++i)
         if (zCMaterial* mat = subMeshList[i].material) {
@@ -305,8 +308,8 @@ void zCProgMeshProto::BuildLODIndexList(const zCSubMesh& m, int numTri, int numW
             out[3 * t + k] = s_wedgeRemap[m.triList[t].wedge[k]];
 }
 
-void zCProgMeshProto::DrawSubMesh(zTRenderContext& ctx, zCSubMesh& m, zCVertexBuffer* vb, int first, int count,
-                                  std::uint16_t* indices, unsigned long numIndices) {
+void zCProgMeshProto::DrawSubMesh(zTRenderContext& ctx, zCSubMesh& m, zCVertexBuffer* vb, int first,
+                                  int count, std::uint16_t* indices, unsigned long numIndices) {
     zCMaterial* mat = m.material;
     float savedStrength = 0;
     bool scaled = false;
@@ -328,7 +331,8 @@ void zCProgMeshProto::DrawSubMesh(zTRenderContext& ctx, zCSubMesh& m, zCVertexBu
 int zCProgMeshProto::RenderStatic(zTRenderContext& ctx, int renderFlags, zCRenderLightContainer& lights) {
     zCCamera* cam = CameraOf(ctx);
     tCamTrafoScope scope(cam, !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO));
-    if (cam && !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO)) cam->SetTransform(zCAM_TRAFO_WORLD, VobTrafo(ctx.vob));
+    if (cam && !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO))
+        cam->SetTransform(zCAM_TRAFO_WORLD, VobTrafo(ctx.vob));
     lights.SetupRendererLights();
     if (!vertexBufferStatic) PackStaticVertexBuffers();
     if (!vertexBufferStatic) return 0;
@@ -350,7 +354,8 @@ int zCProgMeshProto::RenderStaticLOD(zTRenderContext& ctx, int renderFlags, cons
     if (args.vertPerc >= 1) return RenderStatic(ctx, renderFlags, lights);
     zCCamera* cam = CameraOf(ctx);
     tCamTrafoScope scope(cam, !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO));
-    if (cam && !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO)) cam->SetTransform(zCAM_TRAFO_WORLD, VobTrafo(ctx.vob));
+    if (cam && !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO))
+        cam->SetTransform(zCAM_TRAFO_WORLD, VobTrafo(ctx.vob));
     lights.SetupRendererLights();
     if (!vertexBufferStatic) PackStaticVertexBuffers();
     if (!vertexBufferStatic) return 0;
@@ -378,8 +383,10 @@ int zCProgMeshProto::RenderStaticLOD(zTRenderContext& ctx, int renderFlags, cons
 
 // ---- dynamic paths ------------------------------------------------------------------------------
 
-void zCProgMeshProto::SoftwareTransformVerts(int renderFlags, const zTLODRenderArgs& args, float fatness, float scale) {
-    const zMAT4& m = zCCamera::activeCam ? zCCamera::activeCam->GetTransform(zCAM_TRAFO_WORLDVIEW) : zMAT4::s_identity;
+void zCProgMeshProto::SoftwareTransformVerts(int renderFlags, const zTLODRenderArgs& args, float fatness,
+                                             float scale) {
+    const zMAT4& m =
+        zCCamera::activeCam ? zCCamera::activeCam->GetTransform(zCAM_TRAFO_WORLDVIEW) : zMAT4::s_identity;
     const int numPos = std::min(std::min(args.numPos, posList.GetNum()), static_cast<int>(zPM_MAX_POS));
     const bool useFat = fatness != 0 && posNormalList.GetNum() >= numPos;
     const int wind = (renderFlags & zPM_RENDER_FLAG_WIND) ? s_windMode : 0;
@@ -410,7 +417,8 @@ void zCProgMeshProto::SoftwareTransformVerts(int renderFlags, const zTLODRenderA
 
 int zCProgMeshProto::RenderDynamicLOD(zTRenderContext& ctx, int renderFlags, const zTLODRenderArgs& args,
                                       zCRenderLightContainer& lights, float fatness, float scale) {
-    if (renderFlags & zPM_RENDER_FLAG_SW_TRAFO_VERTS) SoftwareTransformVerts(renderFlags, args, fatness, scale);
+    if (renderFlags & zPM_RENDER_FLAG_SW_TRAFO_VERTS)
+        SoftwareTransformVerts(renderFlags, args, fatness, scale);
     zCCamera* cam = zCCamera::activeCam ? zCCamera::activeCam : ctx.cam;
     zCVertexBuffer* vb = s_vertBufferNormal ? s_vertBufferNormal->GetVertexBuffer() : nullptr;
     if (!cam || !vb) {
@@ -448,7 +456,8 @@ int zCProgMeshProto::RenderDynamicLOD(zTRenderContext& ctx, int renderFlags, con
         const int mapped = m.wedgeMap.GetNum();
         for (int w = counts.numMinWedge; w < counts.numWedge; ++w) {
             int c = w;
-            for (int steps = 0; c >= counts.numMinWedge && c < mapped && steps <= m.wedgeList.GetNum(); ++steps) {
+            for (int steps = 0; c >= counts.numMinWedge && c < mapped && steps <= m.wedgeList.GetNum();
+                 ++steps) {
                 const int next = m.wedgeMap[c].value;
                 if (next == 0xFFFF) break;
                 c = next;
@@ -482,8 +491,9 @@ void zCProgMeshProto::CalcSubdivSubMesh(const zCSubMesh& m, zCVertexBuffer* vb, 
         const zTPMWedge& w1 = m.wedgeList[m.edgeList[e].wedge[1]];
         const zVEC3 mid = (s_posCacheList[w0.position] + s_posCacheList[w1.position]) * 0.5f;
         const zVEC3 nMid = (s_posNormalCSList[w0.position] + s_posNormalCSList[w1.position]) * 0.5f;
-        PutVertex(vb, first + static_cast<std::uint32_t>(counts.numWedge + e), mid + nMid * m.edgeScoreList[e].value,
-                  rot.Rotate((w0.GetNormal() + w1.GetNormal()) * 0.5f), (w0.GetTexUV() + w1.GetTexUV()) * 0.5f);
+        PutVertex(vb, first + static_cast<std::uint32_t>(counts.numWedge + e),
+                  mid + nMid * m.edgeScoreList[e].value, rot.Rotate((w0.GetNormal() + w1.GetNormal()) * 0.5f),
+                  (w0.GetTexUV() + w1.GetTexUV()) * 0.5f);
     }
 }
 
@@ -550,7 +560,8 @@ int zCProgMeshProto::RenderDynamicSubdiv(zTRenderContext& ctx, int renderFlags, 
                     out[numIndices++] = static_cast<std::uint16_t>(a[row.corner[r][k]]);
         }
         s_vertBufferNormal->Unlock();
-        DrawSubMesh(ctx, m, vb, static_cast<int>(first), numVerts, out, static_cast<unsigned long>(numIndices));
+        DrawSubMesh(ctx, m, vb, static_cast<int>(first), numVerts, out,
+                    static_cast<unsigned long>(numIndices));
     }
     return 1;
 }

@@ -128,7 +128,8 @@ inline void Fill(zCProgMeshProto& mesh, const std::vector<zVEC3>& pos, const std
 
 // The corners of a cube of side 2 around the origin and its 12 outward triangles.
 inline std::vector<zVEC3> CubePositions() {
-    return {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+    return {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+            {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
 }
 inline std::vector<std::array<int, 3>> CubeTriangles() {
     // outward by the builder's normal (p0 - p1) x (p2 - p1)
@@ -183,7 +184,8 @@ struct FakeBuilder {
             for (int c = 0; c < 3; ++c) {
                 tri[c] = int(s.wedges.size());
                 const zCVertFeature* f = poly->feature[c];
-                s.wedges.push_back(Wedge(int(poly->vertex[c]->transformIndex), f->normal, zVEC2(f->texu, f->texv)));
+                s.wedges.push_back(
+                    Wedge(int(poly->vertex[c]->transformIndex), f->normal, zVEC2(f->texu, f->texv)));
             }
             s.tris.push_back(tri);
         }

@@ -54,10 +54,8 @@ struct SoftSkinTest : MeshTest {
         Fill(*skin, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}, {5, 5, 5}}, {up, up, up, up, up}, {s});
         skin->AllocVertWeightStream(5, 6);
         const std::vector<std::vector<tEntry>> weights = {
-            {Entry(1, {1, 2, 3}, 0)},
-            {Entry(1, {4, 5, 6}, 0)},
-            {Entry(1, {7, 8, 9}, 1)},
-            {Entry(0.25f, {2, 0, 0}, 0), Entry(0.75f, {0, 2, 0}, 1)},
+            {Entry(1, {1, 2, 3}, 0)}, {Entry(1, {4, 5, 6}, 0)},
+            {Entry(1, {7, 8, 9}, 1)}, {Entry(0.25f, {2, 0, 0}, 0), Entry(0.75f, {0, 2, 0}, 1)},
             {Entry(1, {1, 1, 1}, 2)},
         };
         for (const auto& w : weights) {
@@ -180,9 +178,13 @@ TEST_F(SoftSkinTest, DamagedChunksAreRefused) {
     } cases[] = {
         {"version", [](std::string& b) { b[6] = 5; }},
         {"stream size past the chunk", [&](std::string& b) { put32(b, sizeAt, 0x40000000u); }},
-        {"stream too short for the positions", [&](std::string& b) { b[sizeAt + 4 + 63 + 3] = 0x7F; }}, // position 3's count
-        {"node count past the chunk", [&](std::string& b) { b[nodesAt] = char(0xFF);
-                                          b[nodesAt + 1] = char(0xFF);  }},
+        {"stream too short for the positions",
+         [&](std::string& b) { b[sizeAt + 4 + 63 + 3] = 0x7F; }}, // position 3's count
+        {"node count past the chunk",
+         [&](std::string& b) {
+             b[nodesAt] = char(0xFF);
+             b[nodesAt + 1] = char(0xFF);
+         }},
         {"cut inside the boxes", [&](std::string& b) { b.resize(b.size() - 30); }},
     };
     int n = 0;

@@ -6,6 +6,7 @@
 #include "engine/mesh/zFile3d.h"
 #include "engine/render/zRenderer.h"
 #include "engine/mesh/zProgMesh.h"
+#include "engine/mesh/zProgMeshMorphLink.h"
 
 #include <filesystem>
 #include <functional>
@@ -137,11 +138,11 @@ TEST_F(ProgMeshFileTest, DamagedFilesAreRefused) {
         ASSERT_TRUE(SaveTo(*pm, "GOOD.MRM"));
     }
     const std::string good = Read("COMPILED/GOOD.MRM");
-    const std::size_t pool = 12;                       // data block after id, length, version, size
+    const std::size_t pool = 12; // data block after id, length, version, size
     std::uint32_t dataSize = 0;
     std::memcpy(&dataSize, good.data() + 8, 4);
-    const std::size_t numSubAt = pool + dataSize;      // sub-mesh count byte
-    const std::size_t sub0 = numSubAt + 1 + 16;        // first sub-mesh's pairs
+    const std::size_t numSubAt = pool + dataSize; // sub-mesh count byte
+    const std::size_t sub0 = numSubAt + 1 + 16;   // first sub-mesh's pairs
     auto put32 = [](std::string& b, std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); };
     const struct {
         const char* what;
@@ -151,8 +152,10 @@ TEST_F(ProgMeshFileTest, DamagedFilesAreRefused) {
         {"version", [](std::string& b) { b[6] = 0x04; }, "wrong mesh-file version"},
         {"32 sub-meshes", [&](std::string& b) { b[numSubAt] = 32; }, "too many sub-meshes"},
         {"data size past the file", [&](std::string& b) { put32(b, 8, 0x7FFFFFF0u); }, "data size"},
-        {"triangle wedge outside the wedges", [&](std::string& b) { b[pool + 192 + 1] = 0x7F; }, "triangle wedge"},
-        {"wedge list past the block", [&](std::string& b) { put32(b, sub0 + 12, 0x10000000u); }, "lists of sub-mesh 0"},
+        {"triangle wedge outside the wedges", [&](std::string& b) { b[pool + 192 + 1] = 0x7F; },
+         "triangle wedge"},
+        {"wedge list past the block", [&](std::string& b) { put32(b, sub0 + 12, 0x10000000u); },
+         "lists of sub-mesh 0"},
         {"misaligned position list", [&](std::string& b) { put32(b, numSubAt + 1, 1); }, "position lists"},
         {"cut in the middle", [&](std::string& b) { b.resize(numSubAt + 40); }, "damaged"},
     };
@@ -332,6 +335,43 @@ TEST_F(ProgMeshFileTest, RayTestAgainstTheTriangles) {
     EXPECT_FLOAT_EQ(report.hitPoint.z, 5);
     mats[1]->noCollDet = 1;
     EXPECT_EQ(pm->TraceRay({2, 2, -10}, {0, 0, 20}, zRAYFLAG_IGNORE_TRANSP, report), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The morph-mesh prototypes build, save and load their reference mesh through the link.
+TEST_F(ProgMeshLoadTest, MorphMeshLinkReachesTheProgressiveMesh) {
+    zCProgMeshMorphLink link;
+    tRef<zCMesh> src(zCMesh::CreateTriMesh());
+    src->SetMaterial(mats[0]);
+    zCProgMeshProto* pm = link.CreateProgMesh();
+    zCArray<int> posMap;
+    ASSERT_EQ(link.BuildProgMesh(src.get(), pm, posMap, 0x3A), 1);
+    EXPECT_EQ(FakeBuilder::lastFlags, 0x3A);
+    EXPECT_EQ(posMap.GetNum(), link.GetNumPositions(pm));
+    EXPECT_EQ(link.GetNumTri(pm), 1);
+    link.SetLODParam(pm, 2, 0.03f);
+    EXPECT_FLOAT_EQ(pm->lodParams.morphFraction, 0.03f);
+    {
+        zCFileBIN f;
+        ASSERT_TRUE(f.BinCreate("\\COMPILED\\M.MMB"));
+        ASSERT_EQ(link.SaveProgMesh(pm, f), 1);
+        ASSERT_TRUE(f.BinClose());
+    }
+    zCProgMeshProto* back = link.CreateProgMesh();
+    {
+        zCFileBIN f("\\COMPILED\\M.MMB");
+        ASSERT_TRUE(f.BinOpen());
+        EXPECT_EQ(link.LoadProgMesh(back, f), 1);
+    }
+    EXPECT_EQ(link.GetPositions(back)[1], link.GetPositions(pm)[1]);
+    EXPECT_FLOAT_EQ(back->lodParams.morphFraction, 0.03f);
+    link.ReleaseProgMesh(pm);
+    link.ReleaseProgMesh(back);
+    float fps = 0;
+    EXPECT_EQ(link.LoadAsc("HEAD.ASC", 0, 10, fps), nullptr);
 }
 
 } // namespace

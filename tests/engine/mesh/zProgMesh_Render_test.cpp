@@ -23,7 +23,8 @@ public:
         std::vector<std::uint16_t> indices;
     };
     std::vector<Call> calls;
-    int DrawVertexBuffer(zCVertexBuffer* vb, int first, int count, unsigned short* idx, unsigned long n) override {
+    int DrawVertexBuffer(zCVertexBuffer* vb, int first, int count, unsigned short* idx,
+                         unsigned long n) override {
         calls.push_back({vb, first, count, std::vector<std::uint16_t>(idx, idx + n)});
         return RecordingRenderer::DrawVertexBuffer(vb, first, count, idx, n);
     }
@@ -71,7 +72,9 @@ struct ProgMeshRenderTest : ::testing::Test {
         zerr.SetLineListener(nullptr);
         environment.Restore();
     }
-    static MemVB* Dyn() { return static_cast<MemVB*>(zCProgMeshProto::s_vertBufferNormal->GetVertexBuffer()); }
+    static MemVB* Dyn() {
+        return static_cast<MemVB*>(zCProgMeshProto::s_vertBufferNormal->GetVertexBuffer());
+    }
     bool Logged(const std::string& s) const { return testsupport::CountContaining(lines, s) > 0; }
 
     // numUpdates vertex updates over 100 positions inside a box of extents 2, 4 and 6.
@@ -254,8 +257,8 @@ TEST_F(ProgMeshRenderTest, GeomorphSlidesTheNewestWedges) {
         auto pm = StripMesh(c.cut);
         zCProgMeshProto::zTLODRenderArgs args{0.5f, 5, 3, c.f};
         renderer.calls.clear();
-        ASSERT_EQ(pm->RenderProgMesh(ctx, zPM_RENDER_FLAG_SW_TRAFO_VERTS | zPM_RENDER_FLAG_DYNAMIC, &args, nullptr,
-                                     0, 1),
+        ASSERT_EQ(pm->RenderProgMesh(ctx, zPM_RENDER_FLAG_SW_TRAFO_VERTS | zPM_RENDER_FLAG_DYNAMIC, &args,
+                                     nullptr, 0, 1),
                   1);
         ASSERT_EQ(renderer.calls.size(), 1u);
         const IndexRecorder::Call& call = renderer.calls[0];
