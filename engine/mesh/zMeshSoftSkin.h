@@ -14,19 +14,18 @@
 #include <cstdint>
 
 class zCMeshSoftSkin : public zCProgMeshProto {
-    zCLASS_DECLARATION(zCMeshSoftSkin) public :
+    zCLASS_DECLARATION(zCMeshSoftSkin) public : zCMeshSoftSkin();
+    // Frees the stream and the node boxes.
+    ~zCMeshSoftSkin() override;
+
 #pragma pack(push, 1)
-        // One weight of a position: 17 bytes in the stream.
-        struct zTWeightEntry {
+    // One weight of a position: 17 bytes in the stream.
+    struct zTWeightEntry {
         float weight;
         float vertPosOS[3]; // the position in the node's space
         std::uint8_t nodeIndex;
-        zVEC3 GetPos() const {
-            return zVEC3(vertPosOS[0], vertPosOS[1], vertPosOS[2]);
-        }
-        void SetPos(const zVEC3& p) {
-            vertPosOS[0] = p.x, vertPosOS[1] = p.y, vertPosOS[2] = p.z;
-        }
+        zVEC3 GetPos() const { return zVEC3(vertPosOS[0], vertPosOS[1], vertPosOS[2]); }
+        void SetPos(const zVEC3& p) { vertPosOS[0] = p.x, vertPosOS[1] = p.y, vertPosOS[2] = p.z; }
     };
     // Kept as found in files and written back unchanged; nothing reads them.
     struct zTNodeWedgeNormal {
@@ -34,10 +33,6 @@ class zCMeshSoftSkin : public zCProgMeshProto {
     };
 #pragma pack(pop)
     static_assert(sizeof(zTWeightEntry) == 17 && sizeof(zTNodeWedgeNormal) == 16);
-
-    zCMeshSoftSkin();
-    // Frees the stream and the node boxes.
-    ~zCMeshSoftSkin() override;
 
     // ---- the weight stream: per position a 32-bit count, then count 17-byte entries ---------
     // Room for numVerts counts and numWeights entries; the iterator at its start.

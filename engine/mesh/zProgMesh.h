@@ -142,10 +142,12 @@ struct zTProgMeshWorldLink {
 };
 
 class zCProgMeshProto : public zCVisual {
-    zCLASS_DECLARATION(zCProgMeshProto) public :
+    zCLASS_DECLARATION(zCProgMeshProto) public : zCProgMeshProto();
+    // Gives back its share of the static buffer, releases materials, frees the block.
+    ~zCProgMeshProto() override;
 
-        // One material's part of the mesh; its lists are views into the mesh's data block.
-        class zCSubMesh {
+    // One material's part of the mesh; its lists are views into the mesh's data block.
+    class zCSubMesh {
     public:
         zCSubMesh() = default;
         // Releases the material; the data stay in the mesh's block.
@@ -184,11 +186,6 @@ class zCProgMeshProto : public zCVisual {
     static constexpr int zPM_MAX_POS = 2048;
     static constexpr int zPM_MAX_WEDGES = 4096;
     static constexpr int zPM_MAX_SUBMESHES = 32; // a mesh has fewer
-
-    // Empty; instanceIndex from the class counter.
-    zCProgMeshProto();
-    // Gives back its share of the static buffer, releases materials, frees the block.
-    ~zCProgMeshProto() override;
 
     // ---- visual ------------------------------------------------------------------------------
     // Wind decision, then RenderProgMesh. 1 when drawn.
