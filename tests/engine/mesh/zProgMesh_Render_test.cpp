@@ -4,7 +4,9 @@
 #include "tests/engine/mesh/progmesh_support.h"
 #include "tests/engine/render/zCamera_fixture.h"
 
+#include "engine/mesh/zMeshSoftSkin.h"
 #include "engine/mesh/zProgMesh.h"
+#include "engine/render/zRenderLightContainer.h"
 #include "engine/render/zRenderManager.h"
 #include "engine/render/zVertexBuffer.h"
 
@@ -347,6 +349,83 @@ TEST_F(ProgMeshRenderTest, WindBendsAllButTheLowestVertices) {
     pm->Render(ctx);
     ASSERT_FALSE(renderer.calls.empty());
     EXPECT_EQ(renderer.calls.back().vb, pm->vertexBufferStatic);
+}
+
+// The world's vobs as the lights see them: one vob of a character class, lit by a sample colour.
+class TestVobLights : public zCRenderLightVobLink {
+public:
+    int charClass = 0;
+    zCOLOR sample{255, 255, 255, 255};
+    zMAT4 trafo = zMAT4::s_identity;
+    zTBBox3D box{};
+    zVEC3 lightDir;
+    const zMAT4& GetTrafoObjToWorld(zCVob*) override { return trafo; }
+    const zTBBox3D& GetBBox3DWorld(zCVob*) override { return box; }
+    int GetCharacterClass(zCVob*) override { return charClass; }
+    int GetDynLightDirty(zCVob*) override { return 0; }
+    zCOLOR GetLightColorStat(zCVob*) override { return sample; }
+    zCOLOR GetLightColorStatGroundPoly(zCVob*) override { return sample; }
+    zCOLOR GetLightColorDyn(zCVob*) override { return sample; }
+    zCOLOR CalcLightSampleAtOrigin(zCVob*) override { return sample; }
+    zCPolygon* GetGroundPoly(zCVob*) override { return nullptr; }
+    zVEC3& GetStatLightDir(zCVob*) override { return lightDir; }
+    int GetNumLeafs(zCVob*) override { return 0; }
+    zCBspLeaf* GetLeaf(zCVob*, int) override { return nullptr; }
+    void GetVobLightInfo(zCVobLight*, zTRndVobLightInfo&) override {}
+    void AddRefVobLight(zCVobLight*) override {}
+    void ReleaseVobLight(zCVobLight*) override {}
+    int GetNumLeafLights(zCBspLeaf*) override { return 0; }
+    zCVobLight* GetLeafLight(zCBspLeaf*, int) override { return nullptr; }
+    zVEC3 GetLeafStaticLightPos(zCBspLeaf*) override { return zVEC3(-99, 0, 0); }
+    int GetBspTreeMode(zCWorld*) override { return 1; }
+    zCBspLeaf* FindLeaf(zCWorld*, const zVEC3&) override { return nullptr; }
+};
+
+TEST_F(ProgMeshRenderTest, ThePlayersCharacterAlwaysGetsFullDetail) {
+    TestVobLights vobs;
+    zCRenderLightVobLink::S_SetActive(&vobs);
+    auto pm = LodMesh(100);
+    meshVob.trafo.SetTranslation(zVEC3(0, 0, 1e6f));
+    zCProgMeshProto::zTLODRenderArgs args;
+    vobs.charClass = 2; // another character: by distance
+    EXPECT_EQ(pm->CalcLODRenderArgs(ctx, args), 0);
+    vobs.charClass = 1;
+    EXPECT_EQ(pm->CalcLODRenderArgs(ctx, args), 1);
+    EXPECT_EQ(args.numPos, 100);
+    EXPECT_FLOAT_EQ(args.morphFrac, 1);
+    zCRenderLightVobLink::S_SetActive(nullptr);
+}
+
+// A soft skin drawn whole: its skinned positions reach the dynamic buffer unchanged (the node
+// matrices already lead into camera space).
+TEST_F(ProgMeshRenderTest, SoftSkinDrawsItsSkinnedPositions) {
+    tRef<zCMeshSoftSkin> skin(new zCMeshSoftSkin);
+    SubSpec s;
+    s.material = mat[0];
+    s.wedges = {Wedge(0), Wedge(1), Wedge(2)};
+    s.tris = {{0, 1, 2}};
+    Fill(*skin, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {s});
+    skin->AllocVertWeightStream(3, 3);
+    for (int i = 0; i < 3; ++i) {
+        zCMeshSoftSkin::zTWeightEntry e{};
+        e.weight = 1;
+        e.SetPos(zVEC3(float(i), 0, 0));
+        e.nodeIndex = 0;
+        skin->AddNumWeightEntry(1);
+        skin->AddWeightEntry(e);
+    }
+    zMAT4 node = zMAT4::s_identity;
+    node.SetTranslation(zVEC3(0, 0, 50));
+    zCArray<zMAT4*> nodes;
+    nodes.InsertEnd(&node);
+    ASSERT_EQ(skin->RenderSoftSkin(ctx, nodes, nullptr, 0), 1);
+    ASSERT_EQ(renderer.calls.size(), 1u);
+    EXPECT_EQ(renderer.calls[0].vb, Dyn());
+    EXPECT_EQ(Dyn()->Read(std::uint32_t(renderer.calls[0].first + 2)).pos, zVEC3(2, 0, 50));
+    // no node matrices for the node: nothing is wrong, the positions collapse to the origin
+    zCArray<zMAT4*> none;
+    EXPECT_EQ(skin->RenderSoftSkin(ctx, none, nullptr, 0), 1);
+    EXPECT_EQ(Dyn()->Read(std::uint32_t(renderer.calls[1].first + 2)).pos, zVEC3(0, 0, 0));
 }
 
 } // namespace
