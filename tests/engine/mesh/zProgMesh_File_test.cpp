@@ -196,6 +196,11 @@ struct ProgMeshLoadTest : ProgMeshFileTest {
         std::filesystem::create_directories(root + "/MESHES/TREES");
         Write("MESHES/TREES/OAK.3DS", Source3ds({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 1, 2}}));
     }
+    void TearDown() override {
+        // the importer's materials live on for later imports
+        if (zCMaterial* m = zCMaterial::SearchName("PM_SRC_MAT")) m->Release();
+        ProgMeshFileTest::TearDown();
+    }
 };
 
 TEST_F(ProgMeshLoadTest, SharesCompilesAndReadsTheCompiledFileNextTime) {
