@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -72,41 +73,67 @@ tWorkload& Work() {
     return w;
 }
 
-void BM_SoftSkinTransform(benchmark::State& state) {
-    tWorkload& w = Work();
-    zCProgMeshProto::zTLODRenderArgs args{1.0f, kPositions, kPositions, 1};
-    for (auto _ : state) {
-        for (int c = 0; c < kCharacters; ++c) {
-            w.skin->ResetVertWeightIterator();
-            w.skin->SkinPositions(w.nodeLists[static_cast<std::size_t>(c)], args, 0, 0);
-        }
+// One frame of the soft skin's transform for every character.
+void SkinFrame(tWorkload& w) {
+    const zCProgMeshProto::zTLODRenderArgs args{1.0f, kPositions, kPositions, 1};
+    for (int c = 0; c < kCharacters; ++c) {
+        w.skin->ResetVertWeightIterator();
+        w.skin->SkinPositions(w.nodeLists[static_cast<std::size_t>(c)], args, 0, 0);
         benchmark::DoNotOptimize(zCProgMeshProto::s_posCacheList[kPositions - 1]);
     }
+}
+
+// The same multiplies and sums over plain arrays.
+void PlainFrame(tWorkload& w) {
+    for (int c = 0; c < kCharacters; ++c) {
+        const zMAT4* m = w.matrices[static_cast<std::size_t>(c)].data();
+        std::size_t e = 0;
+        for (int i = 0; i < kPositions; ++i) {
+            zVEC3 sum(0, 0, 0);
+            for (int k = 0; k < w.counts[static_cast<std::size_t>(i)]; ++k, ++e)
+                sum += (m[w.nodes[e]] * w.places[e]) * w.weights[e];
+            w.out[static_cast<std::size_t>(i)] = sum;
+        }
+        benchmark::DoNotOptimize(w.out[kPositions - 1]);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_SoftSkinTransform(benchmark::State& state) {
+    tWorkload& w = Work();
+    for (auto _ : state)
+        SkinFrame(w);
     state.SetItemsProcessed(state.iterations() * kCharacters * kPositions);
 }
 
 void BM_PlainMatrixVertexLoop(benchmark::State& state) {
     tWorkload& w = Work();
-    for (auto _ : state) {
-        for (int c = 0; c < kCharacters; ++c) {
-            const zMAT4* m = w.matrices[static_cast<std::size_t>(c)].data();
-            std::size_t e = 0;
-            for (int i = 0; i < kPositions; ++i) {
-                zVEC3 sum(0, 0, 0);
-                for (int k = 0; k < w.counts[static_cast<std::size_t>(i)]; ++k, ++e)
-                    sum += (m[w.nodes[e]] * w.places[e]) * w.weights[e];
-                w.out[static_cast<std::size_t>(i)] = sum;
-            }
-            benchmark::ClobberMemory();
-        }
-        benchmark::DoNotOptimize(w.out[kPositions - 1]);
-    }
+    for (auto _ : state)
+        PlainFrame(w);
     state.SetItemsProcessed(state.iterations() * kCharacters * kPositions);
+}
+
+// Both frames in turn within each iteration, so that the machine's load falls on both alike;
+// the counter "ratio" is the soft skin's processor time over the plain loop's.
+void BM_SoftSkinOverPlainLoop(benchmark::State& state) {
+    tWorkload& w = Work();
+    double skin = 0, plain = 0;
+    for (auto _ : state) {
+        const std::clock_t t0 = std::clock();
+        SkinFrame(w);
+        const std::clock_t t1 = std::clock();
+        PlainFrame(w);
+        const std::clock_t t2 = std::clock();
+        skin += double(t1 - t0);
+        plain += double(t2 - t1);
+    }
+    state.counters["ratio"] = plain > 0 ? skin / plain : 0;
 }
 
 } // namespace
 
 BENCHMARK(BM_SoftSkinTransform)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainMatrixVertexLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftSkinOverPlainLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();
