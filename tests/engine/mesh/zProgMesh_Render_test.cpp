@@ -195,6 +195,19 @@ TEST_F(ProgMeshRenderTest, StaticLevelOfDetailDrawsTheRemappedPrefix) {
     EXPECT_EQ(renderer.calls.size(), 3u);
 }
 
+// A damaged wedge map that loops never reaches a present wedge: such wedges draw as wedge 0
+// and the draw ends.
+TEST_F(ProgMeshRenderTest, ALoopingWedgeMapEnds) {
+    auto pm = StripMesh();
+    pm->subMeshList[0].wedgeMap[3].value = 4;
+    pm->subMeshList[0].wedgeMap[4].value = 3;
+    zCProgMeshProto::zTLODRenderArgs args{0.5f, 3, 3, 1};
+    ASSERT_EQ(pm->RenderProgMesh(ctx, 0, &args, nullptr, 0, 1), 1);
+    EXPECT_EQ(renderer.calls.back().indices, (std::vector<std::uint16_t>{0, 0, 2}));
+    args = {0.5f, 4, 3, 0.5f};
+    EXPECT_EQ(pm->RenderProgMesh(ctx, 3, &args, nullptr, 0, 1), 1);
+}
+
 TEST_F(ProgMeshRenderTest, SubMeshOrderAlternatesBetweenPathCalls) {
     tRef<zCProgMeshProto> pm(new zCProgMeshProto);
     Fill(*pm, CubePositions(), {}, CubeSubMeshes({mat[0], mat[1], mat[2]}));
