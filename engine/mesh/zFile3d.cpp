@@ -254,7 +254,8 @@ void zCFileBIN::BinSkipChunk() {
 
 long zCFileBIN::BinChunkRemaining() {
     if (!file || nextChunkPos < 0) return 0;
-    return std::max(0L, nextChunkPos - file->Pos());
+    // a chunk whose length runs past the file has only the file's bytes
+    return std::max(0L, std::min(nextChunkPos, FileSize()) - file->Pos());
 }
 
 bool zCFileBIN::BinRead(void* data, long size) {

@@ -79,7 +79,8 @@ public:
     bool BinEof();
     // To the start of the next chunk (nothing when that lies at or beyond the end).
     void BinSkipChunk();
-    // Bytes of the open chunk not yet read (0 past its end, or before the first chunk).
+    // Bytes of the open chunk not yet read (0 past its end, or before the first chunk), never
+    // more than the file still holds.
     long BinChunkRemaining();
     // Size of the file being read (measured once per file).
     long BinSize() { return FileSize(); }
