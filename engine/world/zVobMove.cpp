@@ -11,6 +11,8 @@ namespace {
 // The frame looking along at with the world up made perpendicular; false when no frame can be
 // built (the direction has no usable length against any reference axis).
 bool HeadingFrame(const zVEC3& at, zVEC3& right, zVEC3& up) {
+    // A zero or non-finite direction gives no frame (the axes would not be finite).
+    if (!(at.Length2() > 1e-12f) || !std::isfinite(at.Length2())) return false;
     up = zVEC3(0, 1, 0) - at * at.y;
     if (up.Length() < 1e-6f) {
         up = zVEC3(1, 0, 0) - at * at.x;
