@@ -14,8 +14,10 @@ void zCVisual::InitVisualSystem() {
         if (!def || def->IsAbstract() || !zCObject::CheckInheritance(&zCVisual::classDef, def)) continue;
         auto* proto = static_cast<zCVisual*>(def->CreateNewInstance());
         if (!proto) continue;
-        if (proto->GetFileExtension(0)) s_visualClassList.InsertEnd(proto);
-        else proto->Release();
+        if (proto->GetFileExtension(0))
+            s_visualClassList.InsertEnd(proto);
+        else
+            proto->Release();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 class zCPolygon;
 class zCVob;
@@ -16,8 +17,16 @@ class zCVob;
 // One leaf: the vobs and polygons sorted into it.
 class zCBspLeaf {
 public:
+    // Beside each listed vob: its box and first cell when it was sorted in, so that box queries
+    // need not touch the vob itself.
+    struct zTVobEntry {
+        zTBBox3D box;
+        int cellX, cellZ;
+    };
     zCArray<zCVob*> leafVobList;
+    zCArray<zTVobEntry> leafVobEntries;
     zCArray<zCPolygon*> polyList;
+    zCArray<int> polyIndex; // each polygon's place in the tree's list, beside polyList
 };
 
 // The part of the tree that answers box queries (the root node).
@@ -33,7 +42,7 @@ public:
 
 class zCBspTree : public zCBspBase {
 public:
-    explicit zCBspTree(float cellSize = 1000.0f);
+    explicit zCBspTree(float cellSize = 250.0f);
     ~zCBspTree() override;
     zCBspTree(const zCBspTree&) = delete;
     zCBspTree& operator=(const zCBspTree&) = delete;
@@ -57,11 +66,19 @@ private:
     static std::uint64_t Key(int x, int z);
     void CellRange(const zTBBox3D& box, int& x0, int& z0, int& x1, int& z1) const;
     zCBspLeaf* GetLeaf(int x, int z, bool create);
+    template <class F> void ForLeafsInBox(const zTBBox3D& box, F visit);
+
+    // Cells near the origin sit in a flat table, the rest in the map.
+    static constexpr int kDenseHalf = 128;
+    static constexpr int kDenseSide = 2 * kDenseHalf;
 
     float cellSize;
+    float invCellSize;
+    std::vector<zCBspLeaf*> dense; // kDenseSide^2, made on first use
+    zCBspLeaf* hugeLeaf = nullptr; // vobs too large for the cell range
     std::unordered_map<std::uint64_t, zCBspLeaf*> leafs;
     zCArray<zCPolygon*> allPolys;
     zCArray<zCPolygon*> polyScratch;
     std::uint32_t collectStamp = 0;
-    std::unordered_map<const zCPolygon*, std::uint32_t> polyStamp;
+    std::vector<std::uint32_t> polyStamp; // per polygon of allPolys
 };

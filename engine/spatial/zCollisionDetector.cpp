@@ -7,14 +7,16 @@ int zCCollisionDetector::s_iCurrentCollReport = 0;
 std::uint32_t zCCollisionDetector::s_iCollisionDetectorFrameCtr = 0;
 
 zCCollisionDetector::zCCollisionDetector() {
-    numClasses = zCCollisionObjectDef::s_aoCollObjClassList ? zCCollisionObjectDef::s_aoCollObjClassList->GetNum() : 0;
+    numClasses =
+        zCCollisionObjectDef::s_aoCollObjClassList ? zCCollisionObjectDef::s_aoCollObjClassList->GetNum() : 0;
     staticTestTable.assign(static_cast<std::size_t>(numClasses) * numClasses, nullptr);
     dynamicTestTable.assign(static_cast<std::size_t>(numClasses) * numClasses, nullptr);
 }
 
 zCCollisionDetector::~zCCollisionDetector() = default;
 
-int zCCollisionDetector::GetTestFuncIndex(const zCCollisionObjectDef* a, const zCCollisionObjectDef* b) const {
+int zCCollisionDetector::GetTestFuncIndex(const zCCollisionObjectDef* a,
+                                          const zCCollisionObjectDef* b) const {
     // A descriptor registered after the tables were made has no entry.
     if (!a || !b || a->index >= numClasses || b->index >= numClasses) return -1;
     return numClasses * a->index + b->index;
@@ -58,7 +60,8 @@ zCCollisionReport* zCCollisionDetector::S_GetNextFreeCollReport() {
     return r;
 }
 
-void zCCollisionDetector::DetectCollisions(zCCollisionObject* moving, const zCArray<zCCollisionObject*>& others,
+void zCCollisionDetector::DetectCollisions(zCCollisionObject* moving,
+                                           const zCArray<zCCollisionObject*>& others,
                                            zCArray<zCCollisionReport*>& reports) {
     ++s_iCollisionDetectorFrameCtr;
     reports.EmptyList();
@@ -70,15 +73,18 @@ void zCCollisionDetector::DetectCollisions(zCCollisionObject* moving, const zCAr
     if (work.IsEmpty()) return;
     const int c = reports.GetNum();
     DoStaticIntersectionTests(moving, work, reports);
-    if (c > 0 && reports.GetNum() > c && reports[0]->timeStamp > reports[c]->timeStamp) reports.RemoveIndex(0);
+    if (c > 0 && reports.GetNum() > c && reports[0]->timeStamp > reports[c]->timeStamp)
+        reports.RemoveIndex(0);
 }
 
-void zCCollisionDetector::DoDynamicIntersectionTests(zCCollisionObject* moving, zCArray<zCCollisionObject*>& list,
+void zCCollisionDetector::DoDynamicIntersectionTests(zCCollisionObject* moving,
+                                                     zCArray<zCCollisionObject*>& list,
                                                      zCArray<zCCollisionReport*>& reports) {
     float best = 9999.0f;
     for (int i = 0; i < list.GetNum();) {
         zCCollisionObject* other = list[i];
-        zTDynamicIntersectionTest test = GetDynamicTestFunc(moving->GetCollObjClass(), other->GetCollObjClass());
+        zTDynamicIntersectionTest test =
+            GetDynamicTestFunc(moving->GetCollObjClass(), other->GetCollObjClass());
         if (!test) {
             ++i;
             continue;
@@ -95,7 +101,8 @@ void zCCollisionDetector::DoDynamicIntersectionTests(zCCollisionObject* moving, 
     }
 }
 
-void zCCollisionDetector::DoStaticIntersectionTests(zCCollisionObject* moving, zCArray<zCCollisionObject*>& list,
+void zCCollisionDetector::DoStaticIntersectionTests(zCCollisionObject* moving,
+                                                    zCArray<zCCollisionObject*>& list,
                                                     zCArray<zCCollisionReport*>& reports) {
     const float tMax = reports.IsEmpty() ? 1.0f : reports[0]->timeStamp;
     const zVEC3 start = moving->trafoOld.GetTranslation();

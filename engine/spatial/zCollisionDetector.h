@@ -44,8 +44,10 @@ public:
 
 private:
     int GetTestFuncIndex(const zCCollisionObjectDef* first, const zCCollisionObjectDef* second) const;
-    zTStaticIntersectionTest GetStaticTestFunc(const zCCollisionObjectDef* a, const zCCollisionObjectDef* b) const;
-    zTDynamicIntersectionTest GetDynamicTestFunc(const zCCollisionObjectDef* a, const zCCollisionObjectDef* b) const;
+    zTStaticIntersectionTest GetStaticTestFunc(const zCCollisionObjectDef* a,
+                                               const zCCollisionObjectDef* b) const;
+    zTDynamicIntersectionTest GetDynamicTestFunc(const zCCollisionObjectDef* a,
+                                                 const zCCollisionObjectDef* b) const;
     void DoDynamicIntersectionTests(zCCollisionObject* moving, zCArray<zCCollisionObject*>& list,
                                     zCArray<zCCollisionReport*>& reports);
     void DoStaticIntersectionTests(zCCollisionObject* moving, zCArray<zCCollisionObject*>& list,

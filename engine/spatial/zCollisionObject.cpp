@@ -28,8 +28,8 @@ zCCollisionObjectDef zCCollObjectLevelPolys::s_oCollObjClass(1, &zCCollObjectLev
 zCCollisionObjectDef zCCollObjectCharacter::s_oCollObjClass(0, &zCCollObjectCharacter::_CreateNewInstance);
 zCCollisionObjectDef zCCollObjectPoint::s_oCollObjClass(1, &zCCollObjectPoint::_CreateNewInstance);
 zCCollisionObjectDef zCCollObjectComplex::s_oCollObjClass(1, &zCCollObjectComplex::_CreateNewInstance);
-zCCollisionObjectDef zCCollObjectBoxPassThrough::s_oCollObjClass(1,
-                                                                 &zCCollObjectBoxPassThrough::_CreateNewInstance);
+zCCollisionObjectDef
+    zCCollObjectBoxPassThrough::s_oCollObjClass(1, &zCCollObjectBoxPassThrough::_CreateNewInstance);
 
 zCCollisionObject* zCCollisionObject::_CreateNewInstance() {
     return new zCCollisionObject;
@@ -38,7 +38,8 @@ zCCollisionObject* zCCollisionObject::_CreateNewInstance() {
 zCCollisionObject::zCCollisionObject() = default;
 zCCollisionObject::~zCCollisionObject() = default;
 
-void zCCollisionObject::DetectCollisionsSelf(const zCArray<zCCollisionObject*>&, zCArray<zCCollisionReport*>&) {}
+void zCCollisionObject::DetectCollisionsSelf(const zCArray<zCCollisionObject*>&,
+                                             zCArray<zCCollisionReport*>&) {}
 
 void zCCollisionObject::CollisionResponse(const zCArray<zCCollisionReport*>&, int&) {}
 
@@ -81,7 +82,8 @@ void zCCollObjectBase::GetLargestBBox3DLocal(zTBBox3D& box) {
     box = box.Transform(vob->trafoObjToWorld.InverseLinTrafo());
 }
 
-int TestDynamic_XXX_BoxPassThrough(zCCollisionObject* moving, zCCollisionObject* other, zCCollisionReport** report) {
+int TestDynamic_XXX_BoxPassThrough(zCCollisionObject* moving, zCCollisionObject* other,
+                                   zCCollisionReport** report) {
     zCVob* a = moving->GetClientVob();
     zCVob* b = other->GetClientVob();
     if (!a || !b) return 0;

@@ -107,24 +107,30 @@ public:
 
 // No shape; no test is registered for it: the default class of a vob.
 zCOLLOBJ_CLASS(zCCollObjectUndef)
-};
+}
+;
 // A small physical object reduced to a point.
 zCOLLOBJ_CLASS(zCCollObjectPoint)
-};
+}
+;
 // A vob whose visual geometry is its shape (movers).
 zCOLLOBJ_CLASS(zCCollObjectComplex)
-};
+}
+;
 // Characters; their objects keep state from frame to frame (not discardable).
 zCOLLOBJ_CLASS(zCCollObjectCharacter)
-};
+}
+;
 // A box that things pass through (trigger volumes): contacts are touches only.
-zCOLLOBJ_CLASS(zCCollObjectBoxPassThrough)
-int SuppressCollisionResponse() override { return 1; }
-};
+zCOLLOBJ_CLASS(zCCollObjectBoxPassThrough) int SuppressCollisionResponse() override {
+    return 1;
+}
+}
+;
 // The level geometry near a move: a polygon list filled by the caller; no client vob.
-zCOLLOBJ_CLASS(zCCollObjectLevelPolys)
-zCArray<zCPolygon*> m_aoPolyList;
-};
+zCOLLOBJ_CLASS(zCCollObjectLevelPolys) zCArray<zCPolygon*> m_aoPolyList;
+}
+;
 
 #undef zCOLLOBJ_CLASS
 

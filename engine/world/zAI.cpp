@@ -27,7 +27,8 @@ void zCAIBaseSound::CheckSlideSound(zCVob* host) {
     if (host && host->GetPhysicsEnabled() && host->rigidBody && host->rigidBody->GetIsSliding()) {
         if (!slideSoundOn) {
             slideSoundOn = 1;
-            slideSoundHandle = zsndMan ? zsndMan->StartSlideSound(host, MatGroupOf(host->GetGroundPoly())) : 0;
+            slideSoundHandle =
+                zsndMan ? zsndMan->StartSlideSound(host, MatGroupOf(host->GetGroundPoly())) : 0;
         } else if (zsound) {
             zsound->UpdateSound3D(slideSoundHandle);
         }

@@ -10,7 +10,8 @@ zCEventManager* zCEventManager::CreateDefault(zCVob* host) {
 }
 
 zCEventManager::~zCEventManager() {
-    for (zTQueued& q : messageList) q.msg->Release();
+    for (zTQueued& q : messageList)
+        q.msg->Release();
     messageList.EmptyList();
 }
 
@@ -21,8 +22,8 @@ void zCEventManager::OnMessage(zCEventMessage* msg, zCVob* source) {
         msg->Release();
         return;
     }
-    if (!msg->IsJob() && (msg->IsHighPriority() || messageList.IsEmpty() ||
-                          msg->_GetClassDef() == &zCEventCore::classDef)) {
+    if (!msg->IsJob() &&
+        (msg->IsHighPriority() || messageList.IsEmpty() || msg->_GetClassDef() == &zCEventCore::classDef)) {
         SendMessageToHost(msg, source);
         msg->Release();
         return;
@@ -36,15 +37,26 @@ void zCEventManager::SendMessageToHost(zCEventMessage* msg, zCVob* source) {
     if (zCObject::CheckInheritance(&zCEventCore::classDef, msg->_GetClassDef())) {
         auto* core = static_cast<zCEventCore*>(msg);
         switch (core->GetSubType()) {
-        case zEVENT_TRIGGER: hostVob->OnTrigger(source, core->vobInstigator); return;
-        case zEVENT_UNTRIGGER: hostVob->OnUntrigger(source, core->vobInstigator); return;
-        case zEVENT_TOUCH: hostVob->OnTouch(source); return;
-        case zEVENT_UNTOUCH: hostVob->OnUntouch(source); return;
-        case zEVENT_TOUCHLEVEL: hostVob->OnTouchLevel(); return;
+        case zEVENT_TRIGGER:
+            hostVob->OnTrigger(source, core->vobInstigator);
+            return;
+        case zEVENT_UNTRIGGER:
+            hostVob->OnUntrigger(source, core->vobInstigator);
+            return;
+        case zEVENT_TOUCH:
+            hostVob->OnTouch(source);
+            return;
+        case zEVENT_UNTOUCH:
+            hostVob->OnUntouch(source);
+            return;
+        case zEVENT_TOUCHLEVEL:
+            hostVob->OnTouchLevel();
+            return;
         case zEVENT_DAMAGE:
             hostVob->OnDamage(core->otherVob, source, core->damage, core->damageType, core->hitLocation);
             return;
-        default: break;
+        default:
+            break;
         }
     }
     hostVob->OnMessage(msg, source);
@@ -70,7 +82,8 @@ void zCEventManager::OnTouchLevel() {
     if (hostVob) hostVob->OnTouchLevel();
 }
 
-void zCEventManager::OnDamage(zCVob* other, zCVob* instigator, float damage, int damageType, const zVEC3& hit) {
+void zCEventManager::OnDamage(zCVob* other, zCVob* instigator, float damage, int damageType,
+                              const zVEC3& hit) {
     if (hostVob) hostVob->OnDamage(other, instigator, damage, damageType, hit);
 }
 

@@ -27,7 +27,8 @@ class zCEventManager : public zCObject {
     virtual void OnTouch(zCVob* other);
     virtual void OnUntouch(zCVob* other);
     virtual void OnTouchLevel();
-    virtual void OnDamage(zCVob* other, zCVob* instigator, float damage, int damageType, const zVEC3& hitLocation);
+    virtual void OnDamage(zCVob* other, zCVob* instigator, float damage, int damageType,
+                          const zVEC3& hitLocation);
     // Delivers the head of the queue (a job stays until it is deleted).
     virtual void ProcessMessageList();
     virtual int GetNumMessages() const { return messageList.GetNum(); }

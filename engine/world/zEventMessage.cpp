@@ -24,7 +24,7 @@ std::uint32_t ReadU32(zCBuffer& b) {
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-const char* const kCoreNames[zEVENT_CORE_NUM_SUBTYPES] = {"TRIGGER", "UNTRIGGER", "TOUCH",
+const char* const kCoreNames[zEVENT_CORE_NUM_SUBTYPES] = {"TRIGGER", "UNTRIGGER",  "TOUCH",
                                                           "UNTOUCH", "TOUCHLEVEL", "DAMAGE"};
 } // namespace
 
@@ -88,7 +88,8 @@ zCEventMessage* zCEventMessage::CreateFromBuffer(zCBuffer& buffer, zCEventManage
     if (!msg) return nullptr;
     msg->Unpack(buffer, em);
     if (buffer.HasError()) {
-        zERR_FAULT("D: EM: message buffer ends inside a message of class " + msg->_GetClassDef()->GetClassName());
+        zERR_FAULT("D: EM: message buffer ends inside a message of class " +
+                   msg->_GetClassDef()->GetClassName());
         msg->Release();
         return nullptr;
     }
@@ -121,7 +122,8 @@ void zCEventMessage::TestClassIntegrity() {
     zCVob* vob = new zCVob;
     for (int i = 0; i < zCClassDef::GetNum(); ++i) {
         zCClassDef* def = zCClassDef::classDefList.GetSafe(i);
-        if (!def || def->IsAbstract() || !zCObject::CheckInheritance(&zCEventMessage::classDef, def)) continue;
+        if (!def || def->IsAbstract() || !zCObject::CheckInheritance(&zCEventMessage::classDef, def))
+            continue;
         auto* probe = static_cast<zCEventMessage*>(def->CreateNewInstance());
         if (!probe) continue;
         const int numSubTypes = probe->MD_GetNumOfSubTypes();
@@ -141,11 +143,13 @@ void zCEventMessage::TestClassIntegrity() {
             zCEventMessage* back = CreateFromBuffer(buffer, em);
             const std::uint32_t read = buffer.GetPos();
             if (written != read)
-                zERR_WARNING("D: EM: pack/unpack size mismatch, written: " + zSTRING(static_cast<unsigned int>(written)) +
+                zERR_WARNING("D: EM: pack/unpack size mismatch, written: " +
+                             zSTRING(static_cast<unsigned int>(written)) +
                              ", read: " + zSTRING(static_cast<unsigned int>(read)));
             if (written <= 4)
-                zERR_WARNING("D: EM: suspicious: message has 0 databytes, causes: a) intentionally, b) pack/unpack "
-                             "missing ?");
+                zERR_WARNING(
+                    "D: EM: suspicious: message has 0 databytes, causes: a) intentionally, b) pack/unpack "
+                    "missing ?");
             if (back) back->Release();
             em->Release();
             msg->Release();
@@ -190,7 +194,8 @@ void zCEventCore::Unpack(zCBuffer& buffer, zCEventManager* em) {
     zCEventMessage::Unpack(buffer, em);
     Clear();
     otherVob = UnpackVobRef(ReadU32(buffer), em);
-    if (subType == zEVENT_TRIGGER || subType == zEVENT_UNTRIGGER) vobInstigator = UnpackVobRef(ReadU32(buffer), em);
+    if (subType == zEVENT_TRIGGER || subType == zEVENT_UNTRIGGER)
+        vobInstigator = UnpackVobRef(ReadU32(buffer), em);
     if (subType == zEVENT_DAMAGE) {
         inflictorVob = UnpackVobRef(ReadU32(buffer), em);
         damage = buffer.ReadFloat();

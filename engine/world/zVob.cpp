@@ -44,7 +44,8 @@ zCVob::~zCVob() {
     inDestructor = true;
     if (homeWorld) homeWorld->RemoveVob(this);
     if (vobTreeNode) {
-        while (zCTree<zCVob>* child = vobTreeNode->GetFirstChild()) child->RemoveSubtree();
+        while (zCTree<zCVob>* child = vobTreeNode->GetFirstChild())
+            child->RemoveSubtree();
         vobTreeNode->RemoveSubtree();
         delete vobTreeNode;
         vobTreeNode = nullptr;
@@ -166,7 +167,8 @@ void zCVob::SetAI(zCAIBase* newAI) {
 
 zCEventManager* zCVob::GetEM(int dontCreate) {
     if (!eventManager && !dontCreate) {
-        if (!zCObjectFactory::s_createEventManager) zCObjectFactory::s_createEventManager = &zCEventManager::CreateDefault;
+        if (!zCObjectFactory::s_createEventManager)
+            zCObjectFactory::s_createEventManager = &zCEventManager::CreateDefault;
         eventManager = zfactory ? zfactory->CreateEventManager(this) : zCEventManager::CreateDefault(this);
     }
     return eventManager;
@@ -288,8 +290,8 @@ void zCVob::SetVisual(const zSTRING& name) {
     }
     zCVisual* loaded = zCVisual::LoadVisual(upper);
     if (!loaded) {
-        zERR_FAULT("D: (zCVob::SetVisual): could not load visual '" + upper + "' for vobName '" + GetVobName() +
-                   "' of class '" + _GetClassDef()->GetClassName() + "'");
+        zERR_FAULT("D: (zCVob::SetVisual): could not load visual '" + upper + "' for vobName '" +
+                   GetVobName() + "' of class '" + _GetClassDef()->GetClassName() + "'");
         return;
     }
     if (loaded != visual) SetVisual(loaded);
@@ -361,7 +363,8 @@ void zCVob::RemoveWorldDependencies(int removeFromGlobalVobTree) {
     }
     // Untouches go out as events once nobody lists this vob any more.
     zCArray<zCVob*> touched(touchList);
-    for (zCVob* v : touched) v->touchList.Remove(this);
+    for (zCVob* v : touched)
+        v->touchList.Remove(this);
     for (zCVob* v : touched)
         if (zCEventManager* em = v->GetEM()) em->OnUntouch(this);
     touchList.EmptyList();
@@ -389,7 +392,8 @@ void zCVob::AddRefVobSubtree(zCTree<zCVob>* node, int isChild) {
     if (!node) return;
     if (zCVob* v = node->GetData()) v->AddRef();
     (void)isChild; // lights below the first node become movable once light vobs exist
-    for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild()) AddRefVobSubtree(c, 1);
+    for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild())
+        AddRefVobSubtree(c, 1);
 }
 
 void zCVob::ReleaseVobSubtree(zCTree<zCVob>* node) {
@@ -413,7 +417,8 @@ zSTRING zCVob::GetVobInfo() {
     info += ", leafs: " + zSTRING(leafList.GetNum());
     info += ", refCtr: " + zSTRING(GetRefCtr());
     if (homeWorld && groundPoly)
-        if (const char* sector = homeWorld->GetBspTree().GetSectorNameVobIsIn(this)) info += ", sector: " + zSTRING(sector);
+        if (const char* sector = homeWorld->GetBspTree().GetSectorNameVobIsIn(this))
+            info += ", sector: " + zSTRING(sector);
     return info;
 }
 
@@ -450,7 +455,8 @@ int zCVob::RepairIllegalFloats(zMAT4& m) {
             if (!std::isfinite(m.v[r][c])) bad3x3 = true;
     if (bad3x3) {
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) m.v[r][c] = r == c ? 1.0f : 0.0f;
+            for (int c = 0; c < 3; ++c)
+                m.v[r][c] = r == c ? 1.0f : 0.0f;
         changed = true;
     }
     for (int r = 0; r < 3; ++r) {

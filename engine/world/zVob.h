@@ -75,7 +75,8 @@ class zCVob : public zCObject {
     virtual void OnTouch(zCVob* other);
     virtual void OnUntouch(zCVob* other);
     virtual void OnTouchLevel();
-    virtual void OnDamage(zCVob* other, zCVob* instigator, float damage, int damageType, const zVEC3& hitLocation);
+    virtual void OnDamage(zCVob* other, zCVob* instigator, float damage, int damageType,
+                          const zVEC3& hitLocation);
     virtual void OnMessage(zCEventMessage* msg, zCVob* source);
     // Every frame the vob is awake.
     virtual void OnTick();

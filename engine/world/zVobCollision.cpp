@@ -58,7 +58,8 @@ void zCVob::CollectCollisionContext_Vobs(const zTBBox3D& box, zTCollisionContext
 
 void zCVob::CollectCollisionContext_Static(const zTBBox3D& box, zTCollisionContext& ctx) {
     if (!collDetStat || !homeWorld || !s_poCollisionDetector || !collisionObject) return;
-    if (!s_poCollisionDetector->CanCollide(collisionObjectClass, &zCCollObjectLevelPolys::s_oCollObjClass)) return;
+    if (!s_poCollisionDetector->CanCollide(collisionObjectClass, &zCCollObjectLevelPolys::s_oCollObjClass))
+        return;
     zCCollObjectLevelPolys* level = LevelPolyObject();
     level->m_aoPolyList.EmptyList();
     zCPolygon** polys = nullptr;
@@ -166,10 +167,12 @@ void zCVob::ExecuteCollisionResponse(const zCArray<zCCollisionReport*>& list, in
     trafoFromParent = 0;
 }
 
-void zCVob::NotifyCollisionPair(zCCollisionReport* report, const zCArray<zCCollisionReport*>& list, int noBump) {
+void zCVob::NotifyCollisionPair(zCCollisionReport* report, const zCArray<zCCollisionReport*>& list,
+                                int noBump) {
     zCVob* a = report->object0 ? report->object0->GetClientVob() : nullptr;
     zCVob* b = report->object1 ? report->object1->GetClientVob() : nullptr;
-    if (a && report->object1 && report->object1->GetCollObjClass() == &zCCollObjectLevelPolys::s_oCollObjClass)
+    if (a && report->object1 &&
+        report->object1->GetCollObjClass() == &zCCollObjectLevelPolys::s_oCollObjClass)
         a->GetEM()->OnTouchLevel();
     if (a && b) {
         zCVob* other = a == this ? b : a;
@@ -199,7 +202,8 @@ void zCVob::UpdateTouchList(const zCArray<zCVob*>& newList) {
         }
     }
     zCArray<zCVob*> gone(touchList);
-    for (zCVob* e : gone) e->touchList.Remove(this);
+    for (zCVob* e : gone)
+        e->touchList.Remove(this);
     touchList = newList;
     for (zCVob* v : newlyTouched) {
         GetEM()->OnTouch(v);

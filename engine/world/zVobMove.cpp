@@ -27,7 +27,8 @@ bool HeadingFrame(const zVEC3& at, zVEC3& right, zVEC3& up) {
 
 void SetRotation(zMAT4& dst, const zMAT4& src) {
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) dst.v[r][c] = src.v[r][c];
+        for (int c = 0; c < 3; ++c)
+            dst.v[r][c] = src.v[r][c];
 }
 
 zMAT4 RotationOnly(const zMAT4& m) {
@@ -83,7 +84,8 @@ void zCVob::EndMovement() {
         return;
     }
     inEndMovement = 1;
-    const bool marked = collisionObject && (collisionObject->HasTranslated() || collisionObject->HasRotated());
+    const bool marked =
+        collisionObject && (collisionObject->HasTranslated() || collisionObject->HasRotated());
     if (!homeWorld) {
         bbox3D = CalcDestinationBBox3DWorld();
         AdoptCollObjResults();
@@ -280,7 +282,7 @@ void zCVob::SetCollTypeDefaultFromVisual() {
         const zSTRING& name = visual->_GetClassDef()->GetClassName();
         if (name == "zCMesh" || name == "zCModel" || name == "zCMorphMesh" || name == "zCProgMeshProto")
             cls = visual->GetBBox3D().GetVolume() < 200000.0f ? &zCCollObjectPoint::s_oCollObjClass
-                                                               : &zCCollObjectComplex::s_oCollObjClass;
+                                                              : &zCCollObjectComplex::s_oCollObjClass;
     }
     SetCollisionClass(cls);
 }
@@ -299,61 +301,52 @@ void zCVob::SetCollTypeDefaultFromVisual() {
     EndOwnMovement(opened);
 
 void zCVob::Move(float dx, float dy, float dz) {
-    zVOB_OP_BEGIN
-    T.Translate(zVEC3(dx, dy, dz));
+    zVOB_OP_BEGIN T.Translate(zVEC3(dx, dy, dz));
     zVOB_OP_END(1, 0)
 }
 
 void zCVob::MoveLocal(float dx, float dy, float dz) {
-    zVOB_OP_BEGIN
-    T.Translate(T.Rotate(zVEC3(dx, dy, dz)));
+    zVOB_OP_BEGIN T.Translate(T.Rotate(zVEC3(dx, dy, dz)));
     zVOB_OP_END(1, 0)
 }
 
 void zCVob::SetPositionWorld(const zVEC3& p) {
-    zVOB_OP_BEGIN
-    T.SetTranslation(p);
+    zVOB_OP_BEGIN T.SetTranslation(p);
     zVOB_OP_END(1, 0)
 }
 
 void zCVob::SetPositionLocal(const zVEC3& p) {
-    zVOB_OP_BEGIN
-    T.SetTranslation(T.InverseLinTrafo() * p);
+    zVOB_OP_BEGIN T.SetTranslation(T.InverseLinTrafo() * p);
     zVOB_OP_END(1, 0)
 }
 
 void zCVob::SetTrafoObjToWorld(const zMAT4& m) {
-    zVOB_OP_BEGIN
-    T = m;
+    zVOB_OP_BEGIN T = m;
     zVOB_OP_END(1, 1)
 }
 
 void zCVob::SetTrafo(const zMAT4& m) {
     const zCVob* parent = GetParentVob();
     const zMAT4 target = parent ? parent->trafoObjToWorld * m : m;
-    zVOB_OP_BEGIN
-    T = target;
+    zVOB_OP_BEGIN T = target;
     zVOB_OP_END(1, 1)
 }
 
 void zCVob::SetRotationWorld(const zCQuat& q) {
-    zVOB_OP_BEGIN
-    q.QuatToMatrix4(T);
+    zVOB_OP_BEGIN q.QuatToMatrix4(T);
     zVOB_OP_END(0, 1)
 }
 
 void zCVob::RotateWorld(const zVEC3& axis, float angle) {
     if (angle == 0) return;
-    zVOB_OP_BEGIN
-    const zMAT4 r = Alg_Rotation3D(axis, angle) * RotationOnly(T);
+    zVOB_OP_BEGIN const zMAT4 r = Alg_Rotation3D(axis, angle) * RotationOnly(T);
     SetRotation(T, r);
     zVOB_OP_END(0, 1)
 }
 
 void zCVob::RotateLocal(const zVEC3& axis, float angle) {
     if (angle == 0) return;
-    zVOB_OP_BEGIN
-    const zVEC3 t = T.GetTranslation();
+    zVOB_OP_BEGIN const zVEC3 t = T.GetTranslation();
     T = T * Alg_Rotation3D(axis, angle);
     T.SetTranslation(t);
     zVOB_OP_END(0, 1)
@@ -361,44 +354,38 @@ void zCVob::RotateLocal(const zVEC3& axis, float angle) {
 
 void zCVob::RotateLocalX(float angle) {
     if (angle == 0) return;
-    zVOB_OP_BEGIN
-    T.PostRotateX(angle);
+    zVOB_OP_BEGIN T.PostRotateX(angle);
     zVOB_OP_END(0, 1)
 }
 
 void zCVob::RotateLocalY(float angle) {
     if (angle == 0) return;
-    zVOB_OP_BEGIN
-    T.PostRotateY(angle);
+    zVOB_OP_BEGIN T.PostRotateY(angle);
     zVOB_OP_END(0, 1)
 }
 
 void zCVob::RotateLocalZ(float angle) {
     if (angle == 0) return;
-    zVOB_OP_BEGIN
-    T.PostRotateZ(angle);
+    zVOB_OP_BEGIN T.PostRotateZ(angle);
     zVOB_OP_END(0, 1)
 }
 
 void zCVob::ResetRotationsWorld() {
-    zVOB_OP_BEGIN
-    SetRotation(T, zMAT4::s_identity);
+    zVOB_OP_BEGIN SetRotation(T, zMAT4::s_identity);
     zVOB_OP_END(0, 1)
 }
 
 void zCVob::ResetRotationsLocal() {
     const zCVob* parent = GetParentVob();
     const zMAT4 rot = parent ? parent->trafoObjToWorld : zMAT4::s_identity;
-    zVOB_OP_BEGIN
-    SetRotation(T, rot);
+    zVOB_OP_BEGIN SetRotation(T, rot);
     zVOB_OP_END(0, 1)
 }
 
 void zCVob::SetHeadingAtWorld(const zVEC3& at) {
     zVEC3 right, up;
     if (!HeadingFrame(at, right, up)) return;
-    zVOB_OP_BEGIN
-    T.SetRightVector(right);
+    zVOB_OP_BEGIN T.SetRightVector(right);
     T.SetUpVector(up);
     T.SetAtVector(at);
     zVOB_OP_END(0, 1)
@@ -447,8 +434,7 @@ void zCVob::SetHeadingAtLocal(const zVEC3& at) {
     r.SetUpVector(up);
     r.SetAtVector(localAt);
     if (parent) r = RotationOnly(parent->trafoObjToWorld) * r;
-    zVOB_OP_BEGIN
-    SetRotation(T, r);
+    zVOB_OP_BEGIN SetRotation(T, r);
     zVOB_OP_END(0, 1)
 }
 

@@ -17,8 +17,10 @@ bool IsWater(const zCPolygon* poly) {
 
 void zCVob::PutToSleepAfterPhysics() {
     SetPhysicsEnabled(0);
-    if (ai) SetSleepingMode(zVOB_AWAKE_DOAI_ONLY);
-    else SetSleeping(1);
+    if (ai)
+        SetSleepingMode(zVOB_AWAKE_DOAI_ONLY);
+    else
+        SetSleeping(1);
 }
 
 void zCVob::UpdatePhysics() {
@@ -47,11 +49,14 @@ void zCVob::UpdatePhysics() {
         rigidBody->SetMode(zPHY_RBMODE_FLY);
         return;
     }
-    if (rigidBody->GetSlideAngle() <= 30.0f && rigidBody->GetVelocity().Length2() < 2500.0f) PutToSleepAfterPhysics();
+    if (rigidBody->GetSlideAngle() <= 30.0f && rigidBody->GetVelocity().Length2() < 2500.0f)
+        PutToSleepAfterPhysics();
 }
 
 void zCVob::CheckEmergencyPutToSleep() {
-    if (!physicsEnabled || collisionObjectClass == &zCCollObjectCharacter::s_oCollObjClass || !collisionObject) return;
+    if (!physicsEnabled || collisionObjectClass == &zCCollObjectCharacter::s_oCollObjClass ||
+        !collisionObject)
+        return;
     const zVEC3 d = collisionObject->trafoNew.GetTranslation() - collisionObject->trafoOld.GetTranslation();
     if (d.Length2() < 1.0f) emergencySleepCounter = (emergencySleepCounter + 1) & 15;
     if (emergencySleepCounter > 8) {

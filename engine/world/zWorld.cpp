@@ -10,8 +10,10 @@ zCWorld::zCWorld() = default;
 
 zCWorld::~zCWorld() {
     while (zCTree<zCVob>* node = globalVobTree.GetFirstChild()) {
-        if (zCVob* v = node->GetData()) RemoveVobSubtree(v);
-        else delete node;
+        if (zCVob* v = node->GetData())
+            RemoveVobSubtree(v);
+        else
+            delete node;
     }
 }
 
@@ -61,7 +63,8 @@ void zCWorld::RemoveVobSubtree(zCVob* vob) {
     zCArray<zCVob*> children;
     for (zCTree<zCVob>* c = vob->vobTreeNode->GetFirstChild(); c; c = c->GetNextChild())
         if (c->GetData()) children.InsertEnd(c->GetData());
-    for (zCVob* c : children) RemoveVobSubtree(c);
+    for (zCVob* c : children)
+        RemoveVobSubtree(c);
     RemoveVob(vob);
 }
 
@@ -95,7 +98,8 @@ int zCWorld::ShouldAddThisVobToBsp(zCVob* vob) const {
 }
 
 std::uint32_t zCWorld::HashIndex(const zSTRING& name) {
-    return zCChecksum::GetBufferCRC32(name.ToChar(), static_cast<std::size_t>(name.Length())) & (VOB_HASH_SIZE - 1);
+    return zCChecksum::GetBufferCRC32(name.ToChar(), static_cast<std::size_t>(name.Length())) &
+           (VOB_HASH_SIZE - 1);
 }
 
 void zCWorld::InsertVobHashTable(zCVob* vob) {
@@ -136,12 +140,13 @@ int zCWorld::TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, zCVob* ign
     return TraceRay(start, ray, ignoreVob, nullptr, flags, false);
 }
 
-int zCWorld::TraceRayFirstHit(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList, int flags) {
+int zCWorld::TraceRayFirstHit(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList,
+                              int flags) {
     return TraceRay(start, ray, nullptr, ignoreList, flags, true);
 }
 
-int zCWorld::TraceRay(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, const zCArray<zCVob*>* ignoreList,
-                      int flags, bool firstHit) {
+int zCWorld::TraceRay(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob,
+                      const zCArray<zCVob*>* ignoreList, int flags, bool firstHit) {
     traceRayReport = zTTraceRayReport();
     zTBBox3D box;
     box.Init();
@@ -158,8 +163,9 @@ int zCWorld::TraceRay(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, co
             if (m && m->GetMatGroup() == zMAT_GROUP_WATER && !(flags & zRAYFLAG_TEST_WATER)) continue;
             zVEC3 hit;
             float t = 0;
-            const int ok = (flags & zRAYFLAG_TWO_SIDED) ? p->CheckRayPolyIntersection2Sided(start, ray, hit, t)
-                                                       : p->CheckRayPolyIntersection(start, ray, hit, t);
+            const int ok = (flags & zRAYFLAG_TWO_SIDED)
+                               ? p->CheckRayPolyIntersection2Sided(start, ray, hit, t)
+                               : p->CheckRayPolyIntersection(start, ray, hit, t);
             if (!ok || t >= best) continue;
             best = t;
             traceRayReport.hit = 1;
@@ -196,7 +202,8 @@ void zCWorld::DoFrameActivity() {
     ++masterFrameCtr;
     // The copy holds references: a step may remove (and release) another vob of the list.
     zCArray<zCVob*> active(activeVobList);
-    for (zCVob* v : active) v->AddRef();
+    for (zCVob* v : active)
+        v->AddRef();
     for (zCVob* v : active)
         if (v->GetHomeWorld() == this) v->DoFrameActivity();
     for (zCVob* v : active) {

@@ -16,7 +16,8 @@ int TestSolidSweep(zCCollisionObject* moving, zCCollisionObject* other, zCCollis
     boxA = boxA.Transform(moving->trafoOld);
     boxB = boxB.Transform(other->trafoOld);
     float t = 0;
-    if (!boxA.IsIntersectingSweep(moving->trafoNew.GetTranslation() - moving->trafoOld.GetTranslation(), boxB, t))
+    if (!boxA.IsIntersectingSweep(moving->trafoNew.GetTranslation() - moving->trafoOld.GetTranslation(), boxB,
+                                  t))
         return 0;
     zCCollisionReport* r = zCCollisionDetector::S_GetNextFreeCollReport();
     r->timeStamp = t * 0.95f;
@@ -65,7 +66,8 @@ void WorldFixture::SetUp() {
 
 void WorldFixture::TearDown() {
     world.reset();
-    for (zCVob* v : vobs) v->Release();
+    for (zCVob* v : vobs)
+        v->Release();
     vobs.clear();
     polys.clear();
     verts.clear();

@@ -39,7 +39,8 @@ struct LogCapture {
     }
     int Count(const std::string& part) const {
         int n = 0;
-        for (const std::string& l : lines) n += l.find(part) != std::string::npos ? 1 : 0;
+        for (const std::string& l : lines)
+            n += l.find(part) != std::string::npos ? 1 : 0;
         return n;
     }
     std::vector<std::string> lines;

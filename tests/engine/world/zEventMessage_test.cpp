@@ -32,9 +32,9 @@ TEST_F(EventTest, MessageIdsAndCreation) {
 TEST_F(EventTest, IdsOfOtherClassesAreRefused) {
     LogCapture log;
     const std::uint32_t bad[] = {
-        zCVob::classDef.GetClassID(),                  // no event message
-        zCEventMessage::classDef.GetClassID() | 0u,    // fine: the base class can be created
-        0xFFFFu,                                       // outside the registry
+        zCVob::classDef.GetClassID(),               // no event message
+        zCEventMessage::classDef.GetClassID() | 0u, // fine: the base class can be created
+        0xFFFFu,                                    // outside the registry
     };
     EXPECT_EQ(zCEventMessage::CreateFromID(bad[0]), nullptr);
     zCEventMessage* base = zCEventMessage::CreateFromID(bad[1]);
@@ -54,8 +54,8 @@ TEST_F(EventTest, CorePackSizesAndRoundTrips) {
         std::uint32_t size;
         bool netRelevant;
     } cases[] = {
-        {zEVENT_TRIGGER, 12, true},  {zEVENT_UNTRIGGER, 12, true}, {zEVENT_TOUCH, 8, false},
-        {zEVENT_UNTOUCH, 8, false},  {zEVENT_TOUCHLEVEL, 8, false}, {zEVENT_DAMAGE, 29, true},
+        {zEVENT_TRIGGER, 12, true}, {zEVENT_UNTRIGGER, 12, true},  {zEVENT_TOUCH, 8, false},
+        {zEVENT_UNTOUCH, 8, false}, {zEVENT_TOUCHLEVEL, 8, false}, {zEVENT_DAMAGE, 29, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sub);
@@ -117,8 +117,10 @@ TEST_F(EventTest, DamagedBuffersAreRefused) {
         std::string bytes;
         const char* fault;
     } cases[] = {
-        {"short id", std::string(reinterpret_cast<const char*>(full.GetBuffer()), 3), "too short for a message id"},
-        {"cut damage", std::string(reinterpret_cast<const char*>(full.GetBuffer()), 20), "ends inside a message"},
+        {"short id", std::string(reinterpret_cast<const char*>(full.GetBuffer()), 3),
+         "too short for a message id"},
+        {"cut damage", std::string(reinterpret_cast<const char*>(full.GetBuffer()), 20),
+         "ends inside a message"},
         {"foreign class", std::string("\xFF\xFF\x00\x00", 4), "names no event message class"},
     };
     for (const Case& c : cases) {
@@ -159,7 +161,8 @@ TEST_F(EventTest, CoreEventArchives) {
     const std::string props = Archive(msg, zARC_MODE_ASCII_PROPS);
     EXPECT_NE(props.find("TRIGGER;UNTRIGGER;TOUCH;UNTOUCH;TOUCHLEVEL;DAMAGE"), std::string::npos) << props;
     EXPECT_EQ(props.find("hitLocation"), std::string::npos);
-    for (zTArchiveMode mode : {zARC_MODE_ASCII, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE, zARC_MODE_ASCII_PROPS}) {
+    for (zTArchiveMode mode :
+         {zARC_MODE_ASCII, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE, zARC_MODE_ASCII_PROPS}) {
         SCOPED_TRACE(mode);
         auto* back = static_cast<zCEventCore*>(Unarchive(Archive(msg, mode)));
         ASSERT_NE(back, nullptr);
@@ -199,7 +202,7 @@ TEST_F(EventTest, ManagerDeliversQueuesAndStampsCutsceneMode) {
     job->AddRef(); // the test keeps a look at it
     em->OnMessage(job, source);
     EXPECT_EQ(job->GetCutsceneMode(), 1);
-    em->OnMessage(new zCEventMessage, source); // queued behind the job
+    em->OnMessage(new zCEventMessage, source);              // queued behind the job
     em->OnMessage(new zCEventCore(zEVENT_TRIGGER), source); // a core event goes at once
     EXPECT_EQ(events, (std::vector<std::string>{"H:trigger:S"}));
     EXPECT_EQ(em->GetNumMessages(), 2);

@@ -84,7 +84,8 @@ TEST_F(VisualTest, ChoiceByExtension) {
         LogCapture log;
         zCVisual* v = zCVisual::LoadVisual(c.name);
         EXPECT_EQ(v ? v->_GetClassDef() : nullptr, c.cls);
-        EXPECT_EQ(log.Count(std::string("D: unknown visual class, unknown extension: ") + c.name), c.warnings);
+        EXPECT_EQ(log.Count(std::string("D: unknown visual class, unknown extension: ") + c.name),
+                  c.warnings);
         if (v) {
             EXPECT_EQ(v->GetRefCtr(), 1);
             v->Release();
@@ -109,8 +110,10 @@ TEST_F(VisualTest, VobSetVisualByName) {
     LogCapture log;
     v->SetVisual(zSTRING("MISSING.3DS"));
     EXPECT_EQ(v->GetVisual(), first);
-    EXPECT_EQ(log.Count("D: (zCVob::SetVisual): could not load visual 'MISSING.3DS' for vobName 'V' of class 'zCVob'"),
-              1);
+    EXPECT_EQ(
+        log.Count(
+            "D: (zCVob::SetVisual): could not load visual 'MISSING.3DS' for vobName 'V' of class 'zCVob'"),
+        1);
 
     zCVob::s_ignoreVisuals = 1;
     v->SetVisual(zSTRING("OTHER.PFX"));

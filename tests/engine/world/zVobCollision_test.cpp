@@ -21,9 +21,9 @@ TEST_F(CollisionTest, TriggerTouchAndUntouchSequence) {
         bool touching;
     } steps[] = {
         {200, {"A:touch:T", "T:touch:A"}, true},      // enters
-        {20, {}, true},                                // still inside
-        {100, {}, true},                               // leaves, but the sweep starts inside
-        {100, {"A:untouch:T", "T:untouch:A"}, false},  // the first step without contact
+        {20, {}, true},                               // still inside
+        {100, {}, true},                              // leaves, but the sweep starts inside
+        {100, {"A:untouch:T", "T:untouch:A"}, false}, // the first step without contact
         {100, {}, false},
     };
     for (const Step& s : steps) {
@@ -96,7 +96,8 @@ TEST_F(CollisionTest, WaterAndNoCollDetPolygonsNeverStop) {
     auto* ghost = new zCMaterial;
     ghost->noCollDet = 1;
     AddLevelQuad(zVEC3(-500, -500, 0), zVEC3(500, -500, 0), zVEC3(500, 500, 0), zVEC3(-500, 500, 0), water);
-    AddLevelQuad(zVEC3(-500, -500, 50), zVEC3(500, -500, 50), zVEC3(500, 500, 50), zVEC3(-500, 500, 50), ghost);
+    AddLevelQuad(zVEC3(-500, -500, 50), zVEC3(500, -500, 50), zVEC3(500, 500, 50), zVEC3(-500, 500, 50),
+                 ghost);
     water->Release();
     ghost->Release();
     RecVob* a = AddBox("A", zVEC3(0, 0, -30), 10);

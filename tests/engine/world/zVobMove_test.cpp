@@ -20,12 +20,14 @@ TEST_F(MoveTest, OneCollisionStepPerBracket) {
     RecVob* v = AddBox("V", zVEC3());
     detector->detections = 0;
     v->BeginMovement();
-    for (int i = 0; i < 3; ++i) v->Move(1, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        v->Move(1, 0, 0);
     EXPECT_EQ(v->GetPositionWorld(), zVEC3()) << "pending until the bracket closes";
     v->EndMovement();
     EXPECT_EQ(detector->detections, 1);
     EXPECT_EQ(v->GetPositionWorld(), zVEC3(3, 0, 0));
-    for (int i = 0; i < 3; ++i) v->Move(1, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        v->Move(1, 0, 0);
     EXPECT_EQ(detector->detections, 4);
     EXPECT_EQ(v->GetPositionWorld(), zVEC3(6, 0, 0));
     EXPECT_EQ(v->GetCollisionObject(), nullptr) << "a discardable collision object lives for one bracket";
@@ -101,11 +103,23 @@ TEST_F(MoveTest, TransformOperations) {
         zVEC3 pos, at;
     } cases[] = {
         {"Move", [](zCVob* v) { v->Move(1, 2, 3); }, {1, 2, 3}, {0, 0, 1}},
-        {"MoveLocal turned", [](zCVob* v) { v->RotateWorldY(90); v->MoveLocal(0, 0, 10); }, {10, 0, 0}, {1, 0, 0}},
+        {"MoveLocal turned",
+         [](zCVob* v) {
+             v->RotateWorldY(90);
+             v->MoveLocal(0, 0, 10);
+         },
+         {10, 0, 0},
+         {1, 0, 0}},
         {"SetPositionWorld", [](zCVob* v) { v->SetPositionWorld(zVEC3(5, 6, 7)); }, {5, 6, 7}, {0, 0, 1}},
         {"SetHeadingWorld", [](zCVob* v) { v->SetHeadingWorld(zVEC3(-100, 0, 0)); }, {0, 0, 0}, {-1, 0, 0}},
         {"SetHeadingYWorld", [](zCVob* v) { v->SetHeadingYWorld(zVEC3(100, 100, 0)); }, {0, 0, 0}, {1, 0, 0}},
-        {"ResetRotationsWorld", [](zCVob* v) { v->RotateWorldX(30); v->ResetRotationsWorld(); }, {0, 0, 0}, {0, 0, 1}},
+        {"ResetRotationsWorld",
+         [](zCVob* v) {
+             v->RotateWorldX(30);
+             v->ResetRotationsWorld();
+         },
+         {0, 0, 0},
+         {0, 0, 1}},
         {"RotateLocalX", [](zCVob* v) { v->RotateLocalX(-90); }, {0, 0, 0}, {0, 1, 0}},
     };
     for (const Case& c : cases) {
@@ -183,7 +197,8 @@ TEST_F(MoveTest, BracketsRefusedDuringEndMovement) {
     v->Move(0, 0, 200);
     // Inside the collision step the bracket is still open: the Move joins it silently, the
     // EndMovement is refused.
-    EXPECT_EQ(log.Count("D: VOB: illegal call of vob::EndMovement() from a collision notification callback"), 1);
+    EXPECT_EQ(log.Count("D: VOB: illegal call of vob::EndMovement() from a collision notification callback"),
+              1);
     EXPECT_EQ(log.Count("D: VOB: illegal call of vob::BeginMovement()"), 0);
     EXPECT_FALSE(v->IsInMovement());
     EXPECT_FALSE(v->inEndMovement);
@@ -212,8 +227,10 @@ TEST_F(MoveTest, ChildMovedByItsParentRefusesItsParentsBracket) {
     trigger->target = parent;
     parent->Move(0, 0, 200); // carries the child into the trigger
     EXPECT_TRUE(child->GetTouchList().IsInList(trigger));
-    EXPECT_EQ(log.Count("D: VOB: illegal call of vob::BeginMovement() from a collision notification callback"), 1);
-    EXPECT_EQ(log.Count("D: VOB: illegal call of vob::EndMovement() from a collision notification callback"), 0);
+    EXPECT_EQ(
+        log.Count("D: VOB: illegal call of vob::BeginMovement() from a collision notification callback"), 1);
+    EXPECT_EQ(log.Count("D: VOB: illegal call of vob::EndMovement() from a collision notification callback"),
+              0);
     ExpectVec(parent->GetPositionWorld(), zVEC3(0, 0, -100)); // the refused move changed nothing
 }
 

@@ -36,10 +36,8 @@ TEST_F(PhysicsTest, SlidingBodyComesToRestOnGentleSlowGround) {
         bool rests;
         zTVobSleepingMode mode;
     } cases[] = {
-        {20, 0, false, true, zVOB_SLEEPING},
-        {20, 0, true, true, zVOB_AWAKE_DOAI_ONLY},
-        {30, 40, false, true, zVOB_SLEEPING},
-        {40, 0, false, false, zVOB_AWAKE},
+        {20, 0, false, true, zVOB_SLEEPING},  {20, 0, true, true, zVOB_AWAKE_DOAI_ONLY},
+        {30, 40, false, true, zVOB_SLEEPING}, {40, 0, false, false, zVOB_AWAKE},
         {20, 60, false, false, zVOB_AWAKE},
     };
     for (const Case& c : cases) {
@@ -67,7 +65,8 @@ TEST_F(PhysicsTest, SlidingBodyWithoutGroundFlies) {
     world->DoFrameActivity();
     EXPECT_EQ(v->GetRigidBody()->GetMode(), zPHY_RBMODE_FLY);
     EXPECT_TRUE(v->GetPhysicsEnabled());
-    for (int i = 0; i < 10; ++i) world->DoFrameActivity();
+    for (int i = 0; i < 10; ++i)
+        world->DoFrameActivity();
     EXPECT_LT(v->GetPositionWorld().y, 525.0f) << "falls";
     EXPECT_LT(v->GetVelocity().y, 0.0f);
 }

@@ -48,8 +48,8 @@ TEST_F(VobTest, SleepingModesAndTimers) {
     struct Case {
         bool inWorld;
         zTVobSleepingMode from, to;
-        bool active;      // on the world's awake list afterwards
-        bool timerKept;   // a timer set before survives
+        bool active;    // on the world's awake list afterwards
+        bool timerKept; // a timer set before survives
     } cases[] = {
         {true, zVOB_AWAKE, zVOB_SLEEPING, false, false},
         {true, zVOB_AWAKE_DOAI_ONLY, zVOB_SLEEPING, false, false},
@@ -69,7 +69,8 @@ TEST_F(VobTest, SleepingModesAndTimers) {
         v->SetSleepingMode(zVOB_AWAKE);
         if (c.inWorld) {
             int n = 0;
-            for (zCVob* a : world->GetActiveVobList()) n += a == v;
+            for (zCVob* a : world->GetActiveVobList())
+                n += a == v;
             EXPECT_EQ(n, 1) << "waking twice lists the vob once";
         }
         world->RemoveVob(v);
@@ -157,8 +158,10 @@ TEST_F(VobTest, PhysicsRunsOnlyWhenFullyAwake) {
         v->GetRigidBody();
         v->SetSleepingMode(mode);
         v->DoFrameActivity();
-        if (mode == zVOB_AWAKE) EXPECT_LT(v->GetPositionWorld().y, 100.0f);
-        else EXPECT_EQ(v->GetPositionWorld().y, 100.0f);
+        if (mode == zVOB_AWAKE)
+            EXPECT_LT(v->GetPositionWorld().y, 100.0f);
+        else
+            EXPECT_EQ(v->GetPositionWorld().y, 100.0f);
         world->RemoveVob(v);
     }
 }
