@@ -93,7 +93,11 @@ TEST_F(EventTest, UnpackingOutsideAWorldGivesNoVobs) {
     zCEventCore msg(zEVENT_TOUCH, other);
     zCBuffer buffer(64);
     msg.PackToBuffer(buffer, other->GetEM());
-    EXPECT_NE(std::memcmp(buffer.GetBuffer() + 4, "\x01\0\0\0", 4), 0) << "not the number 1 for every vob";
+    const std::uint8_t* ref = buffer.GetBuffer() + 4; // little-endian
+    const std::uint32_t packed =
+        ref[0] | ref[1] << 8 | ref[2] << 16 | static_cast<std::uint32_t>(ref[3]) << 24;
+    EXPECT_EQ(packed, other->GetVobRefID());
+    EXPECT_NE(other->GetVobRefID(), lonely->GetVobRefID()) << "every vob packs to its own number";
     buffer.SetPosBegin();
     auto* back = static_cast<zCEventCore*>(zCEventMessage::CreateFromBuffer(buffer, lonely->GetEM()));
     ASSERT_NE(back, nullptr);

@@ -2,6 +2,8 @@
 // vob's EndMovement runs.
 #include "tests/engine/world/world_support.h"
 
+#include "engine/mesh/zMesh.h"
+
 #include <cmath>
 
 using namespace worldtest;
@@ -235,11 +237,48 @@ TEST_F(MoveTest, ChildMovedByItsParentRefusesItsParentsBracket) {
 }
 
 TEST_F(MoveTest, DefaultCollisionClassFromTheVisualsClass) {
-    RecVob* v = AddBox("V", zVEC3());
-    auto* vis = new tstBoxVisual;
-    v->SetVisual(vis);
-    EXPECT_EQ(v->GetCollisionClass(), &zCCollObjectUndef::s_oCollObjClass);
-    vis->Release();
+    struct Case {
+        float height; // of a 100 x 100 mesh box
+        bool mesh;
+        const zCCollisionObjectDef* expected;
+    } cases[] = {
+        {19.99f, true, &zCCollObjectPoint::s_oCollObjClass},
+        {20, true, &zCCollObjectComplex::s_oCollObjClass}, // exactly 200000
+        {20, false, &zCCollObjectUndef::s_oCollObjClass},  // a class derived from no mesh class
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        RecVob* v = AddBox("V", zVEC3());
+        zCVisual* vis = nullptr;
+        if (c.mesh) {
+            auto* mesh = new zCMesh;
+            mesh->bbox3D.mins = zVEC3(0, 0, 0);
+            mesh->bbox3D.maxs = zVEC3(100, c.height, 100);
+            vis = mesh;
+        } else {
+            vis = new tstBoxVisual;
+        }
+        v->SetVisual(vis);
+        EXPECT_EQ(v->GetCollisionClass(), c.expected);
+        vis->Release();
+        world->RemoveVob(v);
+    }
+}
+
+TEST_F(MoveTest, CharactersKeepTheirCollisionClass) {
+    class Character : public RecVob {
+    public:
+        using RecVob::RecVob;
+        zTVobCharClass GetCharacterClass() override { return zVOB_CHAR_CLASS_PC; }
+    };
+    auto* npc = new Character(&events, "PC");
+    npc->SetCollisionClass(&zCCollObjectCharacter::s_oCollObjClass);
+    auto* mesh = new zCMesh;
+    mesh->bbox3D.maxs = zVEC3(10, 10, 10);
+    npc->SetVisual(mesh);
+    EXPECT_EQ(npc->GetCollisionClass(), &zCCollObjectCharacter::s_oCollObjClass);
+    mesh->Release();
+    npc->Release();
 }
 
 } // namespace
