@@ -68,7 +68,10 @@ void zCCollisionDetector::DetectCollisions(zCCollisionObject* moving,
     s_iCurrentCollReport = 0;
     moving->DetectCollisionsSelf(others, reports);
     if (others.IsEmpty()) return;
-    zCArray<zCCollisionObject*> work(others);
+    zCArray<zCCollisionObject*>& work = workList;
+    work.EmptyList();
+    for (zCCollisionObject* o : others)
+        work.InsertEnd(o);
     DoDynamicIntersectionTests(moving, work, reports);
     if (work.IsEmpty()) return;
     const int c = reports.GetNum();

@@ -54,6 +54,7 @@ private:
                                    zCArray<zCCollisionReport*>& reports);
 
     int numClasses = 0;
+    zCArray<zCCollisionObject*> workList; // reused by every detection
     std::vector<zTStaticIntersectionTest> staticTestTable;
     std::vector<zTDynamicIntersectionTest> dynamicTestTable;
 };

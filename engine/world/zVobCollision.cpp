@@ -18,6 +18,10 @@
 struct zTCollisionContext {
     zCArray<zCCollisionObject*> objects;
     zCArray<zCVob*> vobs;
+    void Clear() {
+        objects.EmptyList();
+        vobs.EmptyList();
+    }
 };
 
 namespace {
@@ -26,10 +30,47 @@ zCCollObjectLevelPolys* LevelPolyObject() {
     return s_level.get();
 }
 
+// Working lists reused from step to step (no allocation per move). A step can run inside
+// another (an event handler moving a vob), so each nesting level has its own set.
+template <class T> class zTScratchLease {
+public:
+    zTScratchLease() {
+        if (depth == static_cast<int>(pool.size())) pool.push_back(std::make_unique<T>());
+        item = pool[depth++].get();
+        item->Clear();
+    }
+    ~zTScratchLease() { --depth; }
+    zTScratchLease(const zTScratchLease&) = delete;
+    zTScratchLease& operator=(const zTScratchLease&) = delete;
+    T* operator->() const { return item; }
+    T& operator*() const { return *item; }
+
+private:
+    static inline std::vector<std::unique_ptr<T>> pool;
+    static inline int depth = 0;
+    T* item;
+};
+
+struct zTStepScratch {
+    zCArray<zCVob*> touched;
+    zCArray<zCCollisionReport*> reports;
+    std::vector<zCCollisionReport> kept;
+    void Clear() {
+        touched.EmptyList();
+        reports.EmptyList();
+        kept.clear();
+    }
+};
+
+struct zTVobListScratch {
+    zCArray<zCVob*> list;
+    void Clear() { list.EmptyList(); }
+};
+
 // Reports live in the detector's pool until the next detection, which an event handler may
 // start: the step works on copies.
 void KeepReports(zCArray<zCCollisionReport*>& reports, std::vector<zCCollisionReport>& store) {
-    store.assign(reports.GetNum(), zCCollisionReport());
+    store.resize(static_cast<std::size_t>(reports.GetNum()));
     for (int i = 0; i < reports.GetNum(); ++i) {
         store[i] = *reports[i];
         reports[i] = &store[i];
@@ -39,7 +80,8 @@ void KeepReports(zCArray<zCCollisionReport*>& reports, std::vector<zCCollisionRe
 
 void zCVob::CollectCollisionContext_Vobs(const zTBBox3D& box, zTCollisionContext& ctx) {
     if (!collDetDyn || !homeWorld || !s_poCollisionDetector) return;
-    zCArray<zCVob*> found;
+    zTScratchLease<zTVobListScratch> scratch;
+    zCArray<zCVob*>& found = scratch->list;
     homeWorld->GetBspTree().CollectVobsInBBox3D(found, box);
     for (zCVob* v : found) {
         if (!v->collDetDyn || v == this) continue;
@@ -102,10 +144,12 @@ void zCVob::CheckAndResolveCollisions() {
     if (!collDetStat && !collDetDyn) return;
     zCCollisionObject* c = collisionObject;
     if (!c || !s_poCollisionDetector) return;
-    zCArray<zCVob*> touched;
-    zCArray<zCCollisionReport*> reports;
-    std::vector<zCCollisionReport> kept;
-    zTCollisionContext ctx;
+    zTScratchLease<zTStepScratch> scratch;
+    zCArray<zCVob*>& touched = scratch->touched;
+    zCArray<zCCollisionReport*>& reports = scratch->reports;
+    std::vector<zCCollisionReport>& kept = scratch->kept;
+    zTScratchLease<zTCollisionContext> context;
+    zTCollisionContext& ctx = *context;
     int repeat = 0;
     int pass = 0;
     do {
