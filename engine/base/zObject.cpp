@@ -396,4 +396,10 @@ zFILE* zCObjectFactory::CreateZFile(const zSTRING& path) {
     return new zFILE_VDFS(path);
 }
 
+zCEventManager* (*zCObjectFactory::s_createEventManager)(zCVob*) = nullptr;
+
+zCEventManager* zCObjectFactory::CreateEventManager(zCVob* host) {
+    return s_createEventManager ? s_createEventManager(host) : nullptr;
+}
+
 zCObjectFactory* zfactory = new zCObjectFactory;

@@ -17,7 +17,9 @@
 
 class zCArchiver;
 class zCClassDef;
+class zCEventManager;
 class zCObject;
+class zCVob;
 class zFILE;
 
 // Class flags of a registration.
@@ -225,6 +227,12 @@ class zCObjectFactory : public zCObject {
     // A new, unopened file for the name (relative to the file layer's current directory now),
     // reading plain files first, then the volumes. The caller owns and deletes it. Any thread.
     virtual zFILE* CreateZFile(const zSTRING& path);
+    // A new event manager for the vob with one reference for the caller; null while no world
+    // library has installed its maker (s_createEventManager).
+    virtual zCEventManager* CreateEventManager(zCVob* host);
+
+    // Set by the world library at start-up: the base runtime does not know the manager class.
+    static zCEventManager* (*s_createEventManager)(zCVob* host);
 };
 
 // The installed factory; the game replaces it (release the old one first).

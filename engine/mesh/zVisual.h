@@ -1,8 +1,9 @@
 #pragma once
-// zCVisual: the abstract base of everything a vob shows, with its virtual interface and the
-// level-of-detail chain. It belongs to the world subsystem; it lives here until that
-// subsystem takes it over (with InitVisualSystem, LoadVisual and the class list), because the
-// mesh is the first visual. Main thread only.
+// zCVisual: the abstract base of everything a vob shows, with its virtual interface, the
+// level-of-detail chain, and loading by file name: one prototype of every loadable visual class
+// (in class-registry order) answers for the extensions it declares. It lives beside the mesh,
+// the first visual, so that the mesh library needs nothing of the world. zCVisualAnimate adds
+// the animation calls of models and morph meshes. Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"
@@ -88,8 +89,31 @@ class zCVisual : public zCObject {
     // Appends v at the chain's end; returns the old last visual (this visual for null).
     zCVisual* AddEndLODVisual(zCVisual* v);
 
+    // One prototype of every registered visual class that can be created and declares a file
+    // extension, in class-registry order. Runs once at start-up, after class registration.
+    static void InitVisualSystem();
+    // Releases the prototypes.
+    static void CleanupVisualSystem();
+    // The visual for the (upper-case) name from the first prototype one of whose extensions
+    // occurs in the name, with one reference for the caller; null (with a warning for an
+    // unknown extension) otherwise.
+    static zCVisual* LoadVisual(const zSTRING& name);
+
+    static zCArray<zCVisual*> s_visualClassList;
+
     zCVisual* nextLODVisual = nullptr;
     zCVisual* prevLODVisual = nullptr;
     float lodFarDist = 50000.0f;
     float lodFadeStartDist = 49000.0f;
+};
+
+// A visual that plays named animations (models, morph meshes).
+class zCVisualAnimate : public zCVisual {
+    zCLASS_DECLARATION(zCVisualAnimate) public : zCVisualAnimate() = default;
+
+    virtual void StartAnimation(const zSTRING& name) = 0;
+    virtual void StopAnimation(const zSTRING& name) = 0;
+    virtual int IsAnimationActive(const zSTRING& name) = 0;
+    // The name of some running animation, or null.
+    virtual const zSTRING* GetAnyAnimation() = 0;
 };

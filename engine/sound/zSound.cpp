@@ -1,0 +1,4 @@
+#include "engine/sound/zSound.h"
+
+zCSoundSystem* zsound = nullptr;
+zCSoundManager* zsndMan = nullptr;
