@@ -527,9 +527,14 @@ op_callextern : {
     ip = base + savedPos;
     syms = symtab.symbols.array;
     nsyms = symtab.symbols.numInArray;
-    RefreshFixedAdr();
-    fixed = m_fixedAdr.data();
-    ops = PrepareRunOps(nsyms);
+    // the symbols' addresses and the run form again, when the built-in changed them
+    if (m_fixedGen != m_generation || m_fixedEpoch != zCPar_SymbolTable::s_epoch ||
+        m_fixedAdr.size() != static_cast<std::size_t>(nsyms)) {
+        RefreshFixedAdr();
+        fixed = m_fixedAdr.data();
+    }
+    if (m_runOpsVersion != stack.GetVersion() || m_runOpsCode != base || m_runOpsEpoch != zCPar_SymbolTable::s_epoch)
+        ops = PrepareRunOps(nsyms);
     sp = datastack.depth < floor ? floor : datastack.depth;
     if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
         savedInst = nullptr;
