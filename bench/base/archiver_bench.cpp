@@ -169,7 +169,8 @@ struct Plain {
 
 // Walks the BINARY body in memory knowing its layout: per object the chunk head (17 bytes) and
 // the four fields.
-template <bool MakeObjects> void RawDecode(const std::string& buf, std::vector<Plain>& plain, std::vector<bSmall*>& objs) {
+template <bool MakeObjects>
+void RawDecode(const std::string& buf, std::vector<Plain>& plain, std::vector<bSmall*>& objs) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(buf.data()) + buf.find("END\r\n") + 5 + 8;
     for (int i = 0; i < kObjects; ++i) {
         p += 17;

@@ -132,16 +132,20 @@ void PrintGrowth() {
         for (int i = 0; i < n; i++) {
             const double polys = 2.0 * kSizes[i] * kSizes[i];
             const zSTRING& name = Written(kSizes[i]);
-            load[static_cast<std::size_t>(i)].push_back(korvad_bench::TimeProcess([&] { LoadOnce(name); }) / polys);
-            save[static_cast<std::size_t>(i)].push_back(
-                korvad_bench::TimeProcess([&] { SaveOnce(name + "OUT", meshes[static_cast<std::size_t>(i)]); }) /
-                polys);
+            load[static_cast<std::size_t>(i)].push_back(korvad_bench::TimeProcess([&] { LoadOnce(name); }) /
+                                                        polys);
+            save[static_cast<std::size_t>(i)].push_back(korvad_bench::TimeProcess([&] {
+                                                            SaveOnce(name + "OUT",
+                                                                     meshes[static_cast<std::size_t>(i)]);
+                                                        }) /
+                                                        polys);
         }
     const double load0 = korvad_bench::Median(load[0]), save0 = korvad_bench::Median(save[0]);
     for (int i = 0; i < n; i++)
         std::printf("3DS %d polygons: time per polygon over the 5k case: load %.2f, save %.2f (medians of %d "
                     "interleaved rounds)\n",
-                    2 * kSizes[i] * kSizes[i], korvad_bench::Median(load[static_cast<std::size_t>(i)]) / load0,
+                    2 * kSizes[i] * kSizes[i],
+                    korvad_bench::Median(load[static_cast<std::size_t>(i)]) / load0,
                     korvad_bench::Median(save[static_cast<std::size_t>(i)]) / save0, kRounds);
     std::fflush(stdout);
     for (zCMesh* m : meshes)

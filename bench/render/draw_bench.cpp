@@ -481,9 +481,7 @@ void PrintRatios() {
         const double cpu = korvad_bench::ProcessSeconds() - c0;
         return Times{cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count()};
     };
-    auto engine = [s](std::function<void()> draw) {
-        return [s, draw] { EngineFrame(*s, draw); };
-    };
+    auto engine = [s](std::function<void()> draw) { return [s, draw] { EngineFrame(*s, draw); }; };
     struct Case {
         const char* name;
         std::function<void()> frame;
@@ -513,8 +511,9 @@ void PrintRatios() {
             cpu.push_back(base.cpu / t.cpu);
             wall.push_back(base.wall / t.wall);
         }
-        std::printf("%s / PlainGL speed: %.3f processor time, %.3f wall time (medians of %d interleaved rounds)\n",
-                    c.name, korvad_bench::Median(cpu), korvad_bench::Median(wall), kRounds);
+        std::printf(
+            "%s / PlainGL speed: %.3f processor time, %.3f wall time (medians of %d interleaved rounds)\n",
+            c.name, korvad_bench::Median(cpu), korvad_bench::Median(wall), kRounds);
     }
     std::fflush(stdout);
 }

@@ -26,9 +26,10 @@ struct TNpcScript {
     zSTRING name;
 };
 #pragma pack(pop)
-zPAR_BLOCK_OFFSET(TNpcScript, hp, 0) zPAR_BLOCK_OFFSET(TNpcScript, attr, 4) zPAR_BLOCK_OFFSET(TNpcScript, name, 8)
+zPAR_BLOCK_OFFSET(TNpcScript, hp, 0) zPAR_BLOCK_OFFSET(TNpcScript, attr, 4)
+    zPAR_BLOCK_OFFSET(TNpcScript, name, 8)
 
-    struct Npc {
+        struct Npc {
     virtual ~Npc() = default;
     long long nativeData = 0;
     TNpcScript script{};
@@ -57,7 +58,8 @@ int NativeMax() {
 class Program {
 public:
     Program() {
-        auto sym = [&](const char* name, int type, int ele = 1, int flags = 0, zCPar_Symbol* parent = nullptr) {
+        auto sym = [&](const char* name, int type, int ele = 1, int flags = 0,
+                       zCPar_Symbol* parent = nullptr) {
             auto* s = new zCPar_Symbol(name, type, ele, flags);
             s->SetParent(parent);
             p.GetSymbolTable().Insert(s);
@@ -214,7 +216,8 @@ public:
         p.CallFunc(fn, n);
         if (p.Error()) return false;
         const long long got = p.GetInt(sumIndex, 0);
-        if (fn == calls) return got == static_cast<int>(static_cast<long long>(n) * (n - 1) / 2) && npc.script.hp == n;
+        if (fn == calls)
+            return got == static_cast<int>(static_cast<long long>(n) * (n - 1) / 2) && npc.script.hp == n;
         // attr after iteration k is max(k & 7, 3); hp adds the attr before it
         long long hp = 0, at = 1;
         for (int k = 0; k < n; ++k) {
@@ -255,8 +258,8 @@ BENCHMARK_CAPTURE(Script, members, false)->Arg(1000000)->Unit(benchmark::kMillis
 double LuaSeconds(const char* workload, long long n) {
     const char* tmp = std::getenv("TMPDIR");
     const std::string out = std::string(tmp ? tmp : "/tmp") + "/korvad_lua_bench.txt";
-    const std::string cmd = "lua5.4 " KORVAD_SOURCE_DIR "/bench/script/workload.lua " + std::to_string(n) + " " +
-                            workload + " > " + out + " 2>/dev/null";
+    const std::string cmd = "lua5.4 " KORVAD_SOURCE_DIR "/bench/script/workload.lua " + std::to_string(n) +
+                            " " + workload + " > " + out + " 2>/dev/null";
     double seconds = -1;
     long long count = 0;
     if (std::system(cmd.c_str()) == 0) {
@@ -279,7 +282,11 @@ void LuaLocals(benchmark::State& state, const char* workload) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK_CAPTURE(LuaLocals, calls, "calls")->Arg(1000000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LuaLocals, calls, "calls")
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LuaLocals, members, "members")
     ->Arg(1000000)
     ->UseManualTime()

@@ -30,7 +30,8 @@ inline double Median(std::vector<double> v) {
 // rounds times: ours() then reference(), each returning its seconds (<= 0: not measured).
 // Prints "<label>: ours/reference = <median ratio> (ours <s>, reference <s>, medians)" and
 // returns the ratio (0 when a side could not be measured).
-template <class Ours, class Ref> double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& reference) {
+template <class Ours, class Ref>
+double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& reference) {
     std::vector<double> ratios, a, b;
     for (int r = 0; r < rounds; ++r) {
         const double x = ours();
@@ -44,8 +45,9 @@ template <class Ours, class Ref> double PrintMedianRatio(const char* label, int 
         ratios.push_back(x / y);
     }
     const double ratio = Median(ratios);
-    std::printf("%s: ours/reference = %.3f (ours %.4f s, reference %.4f s, medians of %d interleaved rounds)\n",
-                label, ratio, Median(a), Median(b), rounds);
+    std::printf(
+        "%s: ours/reference = %.3f (ours %.4f s, reference %.4f s, medians of %d interleaved rounds)\n",
+        label, ratio, Median(a), Median(b), rounds);
     std::fflush(stdout);
     return ratio;
 }

@@ -428,8 +428,8 @@ constexpr double kMergeCell = 0.1, kMergeTolerance = 0.01;
 // The first vertex of the mesh near the position, else a new one (AddVertexSmart without the
 // merge cache, found through the grid of the mesh's vertices).
 zCVertex* AddVertexThroughGrid(zCMesh* mesh, PointGrid& grid, const zVEC3& position) {
-    const int found = grid.FindFirst(
-        position, [&](int i) { return NearPosition(mesh->vertList[i]->position, position); });
+    const int found =
+        grid.FindFirst(position, [&](int i) { return NearPosition(mesh->vertList[i]->position, position); });
     if (found >= 0) return mesh->vertList[found];
     zCVertex* v = mesh->AddVertex(position);
     grid.Insert(position, mesh->numVert - 1);
@@ -631,9 +631,10 @@ int zCBinTree3DS::GetVert3DSIndex(const zVEC3& position, const zVEC2& uv) {
     // the first vertex of the leaf that matches: the leaf's list is in index order
     const int found = grid.FindFirst(position, [&](int i) {
         const TVertex3ds& v = vertList[static_cast<std::size_t>(i)];
-        return vertLeaf[static_cast<std::size_t>(i)] == leafIndex && std::fabs(v.position.x - position.x) < 0.1f &&
-               std::fabs(v.position.y - position.y) < 0.1f && std::fabs(v.position.z - position.z) < 0.1f &&
-               std::fabs(v.uv.x - uv.x) < 0.001f && std::fabs(v.uv.y - uv.y) < 0.001f;
+        return vertLeaf[static_cast<std::size_t>(i)] == leafIndex &&
+               std::fabs(v.position.x - position.x) < 0.1f && std::fabs(v.position.y - position.y) < 0.1f &&
+               std::fabs(v.position.z - position.z) < 0.1f && std::fabs(v.uv.x - uv.x) < 0.001f &&
+               std::fabs(v.uv.y - uv.y) < 0.001f;
     });
     if (found >= 0) return found;
     TVertex3ds v;

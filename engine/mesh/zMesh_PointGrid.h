@@ -48,7 +48,8 @@ public:
         if (slots.empty()) return -1;
         Key c;
         int lo[3], hi[3];
-        if (!Reach(p.x, c.x, lo[0], hi[0]) || !Reach(p.y, c.y, lo[1], hi[1]) || !Reach(p.z, c.z, lo[2], hi[2]))
+        if (!Reach(p.x, c.x, lo[0], hi[0]) || !Reach(p.y, c.y, lo[1], hi[1]) ||
+            !Reach(p.z, c.z, lo[2], hi[2]))
             return -1;
         int best = -1;
         for (int dx = lo[0]; dx <= hi[0]; ++dx)

@@ -86,7 +86,7 @@ inline std::int32_t Modulo(std::int32_t a, std::int32_t b) {
     X(MINUS, Wrap(static_cast<std::int64_t>(a) - b))                                                         \
     X(MUL, Wrap(static_cast<std::int64_t>(a) * b))                                                           \
     X(OR, a | b)                                                                                             \
-    X(AND, a & b)                                                                                            \
+    X(AND, a& b)                                                                                             \
     X(LOWER, a < b)                                                                                          \
     X(HIGHER, a > b)                                                                                         \
     X(LOG_OR, a != 0 || b != 0)                                                                              \
@@ -106,12 +106,14 @@ enum tFused : unsigned char {
     kF_AddConst,            // I k, V x, ISPLUS
     kF_SubConst,            // I k, V x, ISMINUS
     kF_AssignStr,           // V a, V b, ASSIGNSTR
-#define PAR_FUSED_IDS(name, expr) kF_VV_##name, kF_IV_##name, kF_VVStore_##name, kF_IVStore_##name, kF_VVJumpF_##name, kF_IVJumpF_##name,
+#define PAR_FUSED_IDS(name, expr)                                                                            \
+    kF_VV_##name, kF_IV_##name, kF_VVStore_##name, kF_IVStore_##name, kF_VVJumpF_##name, kF_IVJumpF_##name,
     PAR_FUSED_BINARY(PAR_FUSED_IDS)
 #undef PAR_FUSED_IDS
         kFusedEnd
 };
-static_assert(static_cast<int>(kFusedEnd) < static_cast<int>(zPAR_TOK_PUSH_ARRAYVAR), "fused opcodes use free byte values");
+static_assert(static_cast<int>(kFusedEnd) < static_cast<int>(zPAR_TOK_PUSH_ARRAYVAR),
+              "fused opcodes use free byte values");
 
 // The fused binary family of an operator: its first id (VV), else 0.
 unsigned char FusedBinary(unsigned char op) {
@@ -220,7 +222,9 @@ const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
             const unsigned char third = at(p + 10);
             // offsets within a family: VV, IV, VVStore, IVStore, VVJumpF, IVJumpF
             if (const unsigned char bin = p + 11 <= size ? FusedBinary(third) : 0) {
-                const int form = jumpf(p + 11) ? 4 : (var(p + 11) && p + 17 <= size && IsStore(at(p + 16))) ? 2 : 0;
+                const int form = jumpf(p + 11)                                            ? 4
+                                 : (var(p + 11) && p + 17 <= size && IsStore(at(p + 16))) ? 2
+                                                                                          : 0;
                 fused = static_cast<unsigned char>(bin + form + (i0 ? 1 : 0));
             } else if (i0 && p + 11 <= size) {
                 if (IsStore(third))
@@ -533,7 +537,8 @@ op_callextern : {
         RefreshFixedAdr();
         fixed = m_fixedAdr.data();
     }
-    if (m_runOpsVersion != stack.GetVersion() || m_runOpsCode != base || m_runOpsEpoch != zCPar_SymbolTable::s_epoch)
+    if (m_runOpsVersion != stack.GetVersion() || m_runOpsCode != base ||
+        m_runOpsEpoch != zCPar_SymbolTable::s_epoch)
         ops = PrepareRunOps(nsyms);
     sp = datastack.depth < floor ? floor : datastack.depth;
     if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
@@ -627,8 +632,8 @@ op_setinstance:
         slot = fixed[i_];                                                                                    \
         if (!slot.bits) {                                                                                    \
             zCPar_Symbol* s_ = syms[i_];                                                                     \
-            slot = zTPar_Slot::FromAdr(s_->GetDataAdr0(),                                                    \
-                                       s_->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL); \
+            slot = zTPar_Slot::FromAdr(                                                                      \
+                s_->GetDataAdr0(), s_->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);   \
         }                                                                                                    \
     } while (0)
 // the value PopValue takes from a PUSHVAR of symbol index i

@@ -582,7 +582,7 @@ TEST_F(File3dsTest, ImportMergesVerticesAsTheMeshsOwnSearchDoes) {
         for (int c = 0; c < 3; ++c) {
             const zVEC3 got = mesh->SharePoly(p)->vertex[c]->position;
             const zVEC3 want = expected[static_cast<std::size_t>(p * 3 + c)]->position;
-            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z) << "polygon " << p << " corner " << c;
+            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z)
+                << "polygon " << p << " corner " << c;
         }
 }
-
