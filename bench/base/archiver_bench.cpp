@@ -1,9 +1,14 @@
 // Writes and reads 100,000 small objects in each archive encoding, and reads the same BINARY
 // bytes "raw" for comparison: as one block, and decoded field by field by code that knows the
-// layout (with and without building the objects).
+// layout (with and without building the objects). Reads from memory view the bytes in place.
+// After the cases the program prints the BINARY read from memory over the minimal decoder that
+// builds the same objects from the same bytes (processor time, median of five interleaved
+// rounds; the objects are released outside the timing on both sides).
 #include "engine/base/zArchiver.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/support/side_by_side.h"
 
 #include <cstdio>
 #include <cstring>
@@ -106,6 +111,11 @@ void ReleaseAll(benchmark::State& state, std::vector<zCObject*>& out) {
     state.ResumeTiming();
 }
 
+void ReadFromMemory(const std::string& bytes, std::vector<zCObject*>& out) {
+    zCArchiveStreamMemory mem = zCArchiveStreamMemory::View(bytes.data(), bytes.size());
+    ReadAll(zarcFactory.CreateArchiverRead(&mem, 0), out);
+}
+
 // From memory.
 void BM_Read(benchmark::State& state) {
     const auto mode = static_cast<zTArchiveMode>(state.range(0));
@@ -113,8 +123,7 @@ void BM_Read(benchmark::State& state) {
     std::vector<zCObject*> out;
     out.reserve(kObjects);
     for (auto _ : state) {
-        zCArchiveStreamMemory mem(bytes.data(), bytes.size());
-        ReadAll(zarcFactory.CreateArchiverRead(&mem, 0), out);
+        ReadFromMemory(bytes, out);
         ReleaseAll(state, out);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
@@ -158,45 +167,41 @@ struct Plain {
     std::string n;
 };
 
-// Walks the BINARY body knowing its layout: per object the chunk head (17 bytes) and the
-// four fields.
+// Walks the BINARY body in memory knowing its layout: per object the chunk head (17 bytes) and
+// the four fields.
+template <bool MakeObjects>
+void RawDecode(const std::string& buf, std::vector<Plain>& plain, std::vector<bSmall*>& objs) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(buf.data()) + buf.find("END\r\n") + 5 + 8;
+    for (int i = 0; i < kObjects; ++i) {
+        p += 17;
+        int a, b, len;
+        float c;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + 4, 4);
+        std::memcpy(&c, p + 8, 4);
+        std::memcpy(&len, p + 12, 4);
+        if constexpr (MakeObjects) {
+            auto* o = new bSmall;
+            o->a = a;
+            o->b = b;
+            o->c = c;
+            o->n = zSTRING(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len));
+            objs.push_back(o);
+        } else {
+            plain[static_cast<std::size_t>(i)] = {
+                a, b, c, std::string(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len))};
+        }
+        p += 16 + len;
+    }
+}
+
 template <bool MakeObjects> void BM_RawDecode(benchmark::State& state) {
-    const std::string path = FilePath(zARC_MODE_BINARY);
-    std::string buf;
+    const std::string& buf = Bytes(zARC_MODE_BINARY);
     std::vector<Plain> plain(kObjects);
     std::vector<bSmall*> objs;
     objs.reserve(kObjects);
     for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        std::fseek(f, 0, SEEK_END);
-        buf.resize(static_cast<std::size_t>(std::ftell(f)));
-        std::fseek(f, 0, SEEK_SET);
-        std::fread(buf.data(), 1, buf.size(), f);
-        std::fclose(f);
-        const unsigned char* p =
-            reinterpret_cast<const unsigned char*>(buf.data()) + buf.find("END\r\n") + 5 + 8;
-        for (int i = 0; i < kObjects; ++i) {
-            p += 17;
-            int a, b, len;
-            float c;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + 4, 4);
-            std::memcpy(&c, p + 8, 4);
-            std::memcpy(&len, p + 12, 4);
-            if constexpr (MakeObjects) {
-                auto* o = new bSmall;
-                o->a = a;
-                o->b = b;
-                o->c = c;
-                o->n = zSTRING(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len));
-                objs.push_back(o);
-            } else {
-                plain[static_cast<std::size_t>(i)] = {
-                    a, b, c,
-                    std::string(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len))};
-            }
-            p += 16 + len;
-        }
+        RawDecode<MakeObjects>(buf, plain, objs);
         benchmark::ClobberMemory();
         if constexpr (MakeObjects) {
             state.PauseTiming();
@@ -207,6 +212,32 @@ template <bool MakeObjects> void BM_RawDecode(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void PrintRatio() {
+    const std::string& bytes = Bytes(zARC_MODE_BINARY);
+    std::vector<zCObject*> out;
+    out.reserve(kObjects);
+    std::vector<Plain> plain;
+    std::vector<bSmall*> objs;
+    objs.reserve(kObjects);
+    korvad_bench::PrintMedianRatio(
+        "BINARY read of 100,000 objects from memory vs the minimal decoder", 5,
+        [&] {
+            const double s = korvad_bench::TimeProcess([&] { ReadFromMemory(bytes, out); });
+            const bool ok = out.size() == static_cast<std::size_t>(kObjects);
+            for (zCObject* o : out)
+                o->Release();
+            out.clear();
+            return ok ? s : -1;
+        },
+        [&] {
+            const double s = korvad_bench::TimeProcess([&] { RawDecode<true>(bytes, plain, objs); });
+            for (bSmall* o : objs)
+                o->Release();
+            objs.clear();
+            return s;
+        });
 }
 
 } // namespace
@@ -220,4 +251,10 @@ BENCHMARK(BM_RawFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDecode<false>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDecode<true>)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatio();
+    return 0;
+}

@@ -1,6 +1,7 @@
-// 3D Studio export and import of generated floors. The export welds each corner against the
-// vertices of one leaf of its tree along x (a column of the floor here); the import of one object
-// merges through the vertex cache.
+// 3D Studio export and import of generated floors of 5,000 to 180,000 triangles (the larger
+// ones are written as several 3D Studio objects). BM_Read3DSBytes reads the same file's bytes
+// through the file layer, beside the load. After the cases the program prints the time per
+// polygon of each size relative to the smallest (1 = linear), median of five interleaved rounds.
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/mesh/zFile3ds.h"
@@ -9,7 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/side_by_side.h"
+
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -42,35 +47,117 @@ zSTRING Scratch() {
     return "\\BENCH.3DS";
 }
 
+// cells x cells floors: 5k, 20k, 45k, 80k and 180k triangles
+#define KORVAD_3DS_SIZES ->Arg(50)->Arg(100)->Arg(150)->Arg(200)->Arg(300)
+const int kSizes[] = {50, 100, 150, 200, 300};
+
+zSTRING FileFor(int cells) {
+    Scratch();
+    return "\\BENCH" + zSTRING(cells) + ".3DS";
+}
+
+// The floor's file, written once per size.
+const zSTRING& Written(int cells) {
+    static std::vector<std::unique_ptr<zSTRING>> done(400);
+    if (!done[static_cast<std::size_t>(cells)]) {
+        const zSTRING name = FileFor(cells);
+        zCMesh* mesh = Floor(cells);
+        zCFile3DS().Save3DS(name, mesh);
+        mesh->Release();
+        done[static_cast<std::size_t>(cells)] = std::make_unique<zSTRING>(name);
+    }
+    return *done[static_cast<std::size_t>(cells)];
+}
+
+bool SaveOnce(const zSTRING& name, zCMesh* mesh) {
+    return zCFile3DS().Save3DS(name, mesh) != 0;
+}
+
+int LoadOnce(const zSTRING& name) {
+    auto* mesh = new zCMesh;
+    const int polys = zCFile3DS().Load3DS(name, mesh) ? mesh->numPoly : -1;
+    mesh->Release();
+    return polys;
+}
+
+long ReadBytes(const zSTRING& name) {
+    std::unique_ptr<zFILE> f(zfactory ? zfactory->CreateZFile(name) : new zFILE_VDFS(name));
+    if (f->Open(false) != zFILE_OK) return -1;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(f->Size()));
+    const long got = f->Read(bytes.data(), static_cast<long>(bytes.size()));
+    f->Close();
+    benchmark::DoNotOptimize(bytes.data());
+    return got;
+}
+
 void BM_Save3DS(benchmark::State& state) {
-    const zSTRING name = Scratch();
+    const zSTRING name = FileFor(static_cast<int>(state.range(0))) + "OUT";
     zCMesh* mesh = Floor(static_cast<int>(state.range(0)));
-    zCFile3DS file;
     for (auto _ : state)
-        benchmark::DoNotOptimize(file.Save3DS(name, mesh));
+        if (!SaveOnce(name, mesh)) state.SkipWithError("save failed");
     state.SetItemsProcessed(state.iterations() * mesh->numPoly);
     mesh->Release();
 }
-BENCHMARK(BM_Save3DS)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save3DS) KORVAD_3DS_SIZES->Unit(benchmark::kMillisecond);
 
 void BM_Load3DS(benchmark::State& state) {
-    const zSTRING name = Scratch();
-    {
-        zCMesh* mesh = Floor(static_cast<int>(state.range(0)));
-        zCFile3DS().Save3DS(name, mesh);
-        mesh->Release();
-    }
+    const zSTRING& name = Written(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto* mesh = new zCMesh;
-        zCFile3DS file;
-        benchmark::DoNotOptimize(file.Load3DS(name, mesh));
-        state.SetItemsProcessed(state.items_processed() + mesh->numPoly);
-        mesh->Release();
+        const int polys = LoadOnce(name);
+        if (polys < 0) state.SkipWithError("load failed");
+        state.SetItemsProcessed(state.items_processed() + polys);
     }
 }
-// up to 40,401 vertices: one object
-BENCHMARK(BM_Load3DS)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load3DS) KORVAD_3DS_SIZES->Unit(benchmark::kMillisecond);
+
+// The raw read of the same bytes that BM_Load3DS reads.
+void BM_Read3DSBytes(benchmark::State& state) {
+    const zSTRING& name = Written(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (ReadBytes(name) < 0) state.SkipWithError("read failed");
+}
+BENCHMARK(BM_Read3DSBytes) KORVAD_3DS_SIZES->Unit(benchmark::kMillisecond);
+
+// Seconds per polygon of every size over that of the smallest, for load and save.
+void PrintGrowth() {
+    constexpr int kRounds = 5;
+    const int n = static_cast<int>(sizeof kSizes / sizeof kSizes[0]);
+    std::vector<zCMesh*> meshes;
+    for (int cells : kSizes) {
+        Written(cells);
+        meshes.push_back(Floor(cells));
+    }
+    std::vector<std::vector<double>> load(static_cast<std::size_t>(n)), save(static_cast<std::size_t>(n));
+    for (int r = 0; r < kRounds; r++)
+        for (int i = 0; i < n; i++) {
+            const double polys = 2.0 * kSizes[i] * kSizes[i];
+            const zSTRING& name = Written(kSizes[i]);
+            load[static_cast<std::size_t>(i)].push_back(korvad_bench::TimeProcess([&] { LoadOnce(name); }) /
+                                                        polys);
+            save[static_cast<std::size_t>(i)].push_back(korvad_bench::TimeProcess([&] {
+                                                            SaveOnce(name + "OUT",
+                                                                     meshes[static_cast<std::size_t>(i)]);
+                                                        }) /
+                                                        polys);
+        }
+    const double load0 = korvad_bench::Median(load[0]), save0 = korvad_bench::Median(save[0]);
+    for (int i = 0; i < n; i++)
+        std::printf("3DS %d polygons: time per polygon over the 5k case: load %.2f, save %.2f (medians of %d "
+                    "interleaved rounds)\n",
+                    2 * kSizes[i] * kSizes[i],
+                    korvad_bench::Median(load[static_cast<std::size_t>(i)]) / load0,
+                    korvad_bench::Median(save[static_cast<std::size_t>(i)]) / save0, kRounds);
+    std::fflush(stdout);
+    for (zCMesh* m : meshes)
+        m->Release();
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintGrowth();
+    return 0;
+}

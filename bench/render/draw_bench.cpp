@@ -12,13 +12,22 @@
 //   device does that;
 // - PlainGL: the same triangles drawn by a minimal OpenGL loop (client arrays, one draw call),
 //   the baseline.
-// Each frame is cleared, drawn and presented; the fps counter is frames per second. Before the
-// timing each case draws one frame without presenting it and checks that it is not the clear
-// colour.
+// Each frame is cleared, drawn, presented and finished (glFinish: the rasteriser has drawn it);
+// every case first draws a few untimed frames, so none starts with a warmer allocator or driver
+// than another, and the plain loop switches off whatever the engine's device left enabled.
+// Before the timing each case draws one frame without presenting it and checks that it is not
+// the clear colour. After the Google Benchmark cases the program prints each engine case as a
+// ratio to the plain loop (frame rate of the case / frame rate of the loop, processor time of
+// the whole process and wall time, median of five interleaved rounds).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/side_by_side.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -209,6 +218,14 @@ bool EngineFrameDrawn(Scene& s) {
 
 // Times presented frames of draw, after one unpresented frame proved that draw reaches the
 // back buffer.
+constexpr int kWarmFrames = 3;
+
+template <class Draw> void EngineFrame(Scene& s, Draw& draw) {
+    draw();
+    s.rnd->Vid_Blit(1);
+    d3d7::PlainGLFinish();
+}
+
 template <class Draw> void TimeEngineFrames(benchmark::State& state, Scene& s, Draw draw) {
     draw();
     const bool drawn = EngineFrameDrawn(s);
@@ -217,11 +234,27 @@ template <class Draw> void TimeEngineFrames(benchmark::State& state, Scene& s, D
         state.SkipWithError("frame not drawn");
         return;
     }
-    for (auto _ : state) {
-        draw();
-        s.rnd->Vid_Blit(1);
-    }
+    for (int i = 0; i < kWarmFrames; i++)
+        EngineFrame(s, draw);
+    for (auto _ : state)
+        EngineFrame(s, draw);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void DrawVertexBuffers(Scene& s) {
+    BeginEngineFrame(s);
+    s.rnd->SetTexture(0, s.texture);
+    s.rnd->SetTextureStageState(0, zRND_TSS_COLOROP, zRND_TOP_MODULATE);
+    s.rnd->SetTextureStageState(0, zRND_TSS_COLORARG1, zRND_TA_TEXTURE);
+    s.rnd->SetTextureStageState(0, zRND_TSS_COLORARG2, zRND_TA_DIFFUSE);
+    for (int b = 0; b < kBuffers; b++)
+        s.rnd->DrawVertexBuffer(s.buffers[b], 0, s.bufferVerts[b]);
+}
+
+void DrawPolys(Scene& s) {
+    BeginEngineFrame(s);
+    for (int t = 0; t < kTriangles; t++)
+        s.rnd->DrawPoly(&s.polys[size_t(t)]);
 }
 
 void Engine_VertexBuffers(benchmark::State& state) {
@@ -230,16 +263,7 @@ void Engine_VertexBuffers(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    auto draw = [s] {
-        BeginEngineFrame(*s);
-        s->rnd->SetTexture(0, s->texture);
-        s->rnd->SetTextureStageState(0, zRND_TSS_COLOROP, zRND_TOP_MODULATE);
-        s->rnd->SetTextureStageState(0, zRND_TSS_COLORARG1, zRND_TA_TEXTURE);
-        s->rnd->SetTextureStageState(0, zRND_TSS_COLORARG2, zRND_TA_DIFFUSE);
-        for (int b = 0; b < kBuffers; b++)
-            s->rnd->DrawVertexBuffer(s->buffers[b], 0, s->bufferVerts[b]);
-    };
-    TimeEngineFrames(state, *s, draw);
+    TimeEngineFrames(state, *s, [s] { DrawVertexBuffers(*s); });
 }
 
 void Engine_DrawPoly(benchmark::State& state) {
@@ -248,12 +272,12 @@ void Engine_DrawPoly(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    auto draw = [s] {
-        BeginEngineFrame(*s);
-        for (int t = 0; t < kTriangles; t++)
-            s->rnd->DrawPoly(&s->polys[size_t(t)]);
-    };
-    TimeEngineFrames(state, *s, draw);
+    TimeEngineFrames(state, *s, [s] { DrawPolys(*s); });
+}
+
+void PlainGLFrame(Scene& s) {
+    d3d7::PlainGLDrawFrame(s.verts.data(), int(s.verts.size()), s.glTexture);
+    d3d7::PlainGLFinish();
 }
 
 void PlainGL(benchmark::State& state) {
@@ -268,8 +292,10 @@ void PlainGL(benchmark::State& state) {
             state.SkipWithError("frame not drawn");
             return;
         }
+    for (int i = 0; i < kWarmFrames; i++)
+        PlainGLFrame(*s);
     for (auto _ : state)
-        d3d7::PlainGLDrawFrame(s->verts.data(), int(s->verts.size()), s->glTexture);
+        PlainGLFrame(*s);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -403,6 +429,14 @@ void RenderWorld(World& w, bool clip) {
     zrenderMan.Flush();
 }
 
+// The other cases draw without a camera and with their own vertex transforms.
+void LeaveWorld(Scene& s) {
+    zCCamera::activeCam = nullptr;
+    zCFrustumSource::S_SetActive(nullptr);
+    zCRnd_D3D::projectionSet = 0;
+    SetScreenTransforms(s);
+}
+
 void Engine_Batching(benchmark::State& state) {
     Scene* s = GetScene();
     World* w = s ? GetWorld(*s) : nullptr;
@@ -411,22 +445,78 @@ void Engine_Batching(benchmark::State& state) {
         return;
     }
     const bool clip = state.range(0) != 0;
-    auto draw = [s, w, clip] {
+    TimeEngineFrames(state, *s, [s, w, clip] {
         BeginEngineFrame(*s);
         RenderWorld(*w, clip);
-    };
-    TimeEngineFrames(state, *s, draw);
-    // The other cases draw without a camera and with their own vertex transforms.
-    zCCamera::activeCam = nullptr;
-    zCFrustumSource::S_SetActive(nullptr);
-    zCRnd_D3D::projectionSet = 0;
-    SetScreenTransforms(*s);
+    });
+    LeaveWorld(*s);
 }
 
 BENCHMARK(PlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Engine_VertexBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Engine_DrawPoly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Engine_Batching)->ArgName("clip")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each engine case beside the plain loop: per round kRatioFrames finished frames of the loop,
+// then of the case, each after its warm frames; the ratio is the loop's time over the case's
+// (1 = as fast as the plain loop), the median of five rounds.
+void PrintRatios() {
+    Scene* s = GetScene();
+    World* w = s ? GetWorld(*s) : nullptr;
+    if (!w) {
+        std::printf("draw ratios: no device\n");
+        return;
+    }
+    constexpr int kRatioFrames = 20, kRounds = 5;
+    struct Times {
+        double cpu, wall;
+    };
+    auto time = [](const std::function<void()>& frame) {
+        for (int i = 0; i < kWarmFrames; i++)
+            frame();
+        const auto w0 = std::chrono::steady_clock::now();
+        const double c0 = korvad_bench::ProcessSeconds();
+        for (int i = 0; i < kRatioFrames; i++)
+            frame();
+        const double cpu = korvad_bench::ProcessSeconds() - c0;
+        return Times{cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count()};
+    };
+    auto engine = [s](std::function<void()> draw) { return [s, draw] { EngineFrame(*s, draw); }; };
+    struct Case {
+        const char* name;
+        std::function<void()> frame;
+        bool world;
+    };
+    const Case cases[] = {
+        {"Engine_VertexBuffers", engine([s] { DrawVertexBuffers(*s); }), false},
+        {"Engine_DrawPoly", engine([s] { DrawPolys(*s); }), false},
+        {"Engine_Batching/clip:1", engine([s, w] {
+             BeginEngineFrame(*s);
+             RenderWorld(*w, true);
+         }),
+         true},
+        {"Engine_Batching/clip:0", engine([s, w] {
+             BeginEngineFrame(*s);
+             RenderWorld(*w, false);
+         }),
+         true},
+    };
+    const std::function<void()> plain = [s] { PlainGLFrame(*s); };
+    for (const Case& c : cases) {
+        std::vector<double> cpu, wall;
+        for (int r = 0; r < kRounds; r++) {
+            const Times base = time(plain);
+            const Times t = time(c.frame);
+            if (c.world) LeaveWorld(*s);
+            cpu.push_back(base.cpu / t.cpu);
+            wall.push_back(base.wall / t.wall);
+        }
+        std::printf(
+            "%s / PlainGL speed: %.3f processor time, %.3f wall time (medians of %d interleaved rounds)\n",
+            c.name, korvad_bench::Median(cpu), korvad_bench::Median(wall), kRounds);
+    }
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -435,5 +525,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
     return 0;
 }

@@ -1,7 +1,12 @@
-// The stack machine on a compiled workload: per iteration one script function call, one
-// member update on an instance laid over a native object, one string assignment and the
-// loop's own counting. LuaReference runs the same workload in lua5.4 (when installed) for
-// a side-by-side figure.
+// The stack machine on two compiled workloads beside Lua 5.4 running the same loops with local
+// variables (its idiomatic form), processor time on both sides:
+// - Calls: per iteration one script function call with arithmetic, one member update on an
+//   instance laid over a native object, one string assignment and the loop's own counting;
+// - Members: per iteration member reads and writes on the instance, a string comparison and a
+//   numeric built-in, both through native calls, and the loop's counting.
+// After the Google Benchmark cases the program prints, for each workload, the median of five
+// interleaved rounds of ours / Lua (lua5.4 must be installed for the reference).
+#include "bench/support/side_by_side.h"
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
 
@@ -17,16 +22,38 @@ namespace {
 #pragma pack(push, 4)
 struct TNpcScript {
     int hp;
+    int attr;
     zSTRING name;
 };
 #pragma pack(pop)
-zPAR_BLOCK_OFFSET(TNpcScript, hp, 0) zPAR_BLOCK_OFFSET(TNpcScript, name, 4)
+zPAR_BLOCK_OFFSET(TNpcScript, hp, 0) zPAR_BLOCK_OFFSET(TNpcScript, attr, 4)
+    zPAR_BLOCK_OFFSET(TNpcScript, name, 8)
 
-    struct Npc {
+        struct Npc {
     virtual ~Npc() = default;
     long long nativeData = 0;
     TNpcScript script{};
 };
+
+// HLP_STRCMP(STRING A, STRING B): 1 when equal.
+int NativeStrCmp() {
+    zCParser* p = zCParser::GetParser();
+    zSTRING a, b;
+    p->GetParameter(b);
+    p->GetParameter(a);
+    p->SetReturn(a == b ? 1 : 0);
+    return 0;
+}
+
+// MAXI(INT A, INT B)
+int NativeMax() {
+    zCParser* p = zCParser::GetParser();
+    int a = 0, b = 0;
+    p->GetParameter(b);
+    p->GetParameter(a);
+    p->SetReturn(a > b ? a : b);
+    return 0;
+}
 
 class Program {
 public:
@@ -44,9 +71,12 @@ public:
             op(o);
             c.PushInt(v);
         };
-        int cls = sym("C_NPC", zPAR_TYPE_CLASS, 2);
+        int cls = sym("C_NPC", zPAR_TYPE_CLASS, 3);
         int hp = sym("C_NPC.HP", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, p.GetSymbol(cls));
-        sym("C_NPC.NAME", zPAR_TYPE_STRING, 1, zPAR_FLAG_CLASSVAR, p.GetSymbol(cls));
+        int attr = sym("C_NPC.ATTR", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, p.GetSymbol(cls));
+        int name = sym("C_NPC.NAME", zPAR_TYPE_STRING, 1, zPAR_FLAG_CLASSVAR, p.GetSymbol(cls));
+        p.GetSymbol(attr)->SetOffset(4);
+        p.GetSymbol(name)->SetOffset(8);
         int self = sym("SELF", zPAR_TYPE_INSTANCE, 0, 0, p.GetSymbol(cls));
         int i = sym("I", zPAR_TYPE_INT);
         int sum = sym("SUM", zPAR_TYPE_INT);
@@ -55,7 +85,12 @@ public:
                       "10000",
                       zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
         p.GetSymbol(lit)->SetValue(zSTRING("hello"));
+        p.GetSymbol(s)->SetValue(zSTRING("hello"));
         p.AddClassOffset("C_NPC", 288, zPAR_BLOCK_POS(Npc, script));
+        p.DefineExternal("HLP_STRCMP", NativeStrCmp, zPAR_TYPE_INT, zPAR_TYPE_STRING, zPAR_TYPE_STRING);
+        p.DefineExternal("MAXI", NativeMax, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_INT);
+        int strcmpFn = p.GetIndex("HLP_STRCMP");
+        int maxFn = p.GetIndex("MAXI");
 
         // FUNC INT ADD(VAR INT A, VAR INT B) { RETURN A + B; };
         int add = sym("ADD", zPAR_TYPE_FUNC, 2, zPAR_FLAG_CONST | zPAR_FLAG_RETURN);
@@ -73,99 +108,186 @@ public:
         op(zPAR_OP_PLUS);
         op(zPAR_TOK_RET);
 
-        // FUNC VOID WORK(VAR INT N): I = 0; SUM = 0; while I < N { SUM = ADD(SUM, I);
+        // FUNC VOID CALLS(VAR INT N): I = 0; SUM = 0; while I < N { SUM = ADD(SUM, I);
         // SELF.HP = SELF.HP + 1; S = "hello"; I += 1; }
-        work = sym("WORK", zPAR_TYPE_FUNC, 1, zPAR_FLAG_CONST);
-        int n = sym("WORK.N", zPAR_TYPE_INT);
-        p.GetSymbol(work)->SetStackPos(c.GetDynSize());
-        op1(zPAR_TOK_PUSHVAR, n);
-        op(zPAR_OP_IS);
-        op1(zPAR_TOK_PUSHINT, 0);
-        op1(zPAR_TOK_PUSHVAR, i);
-        op(zPAR_OP_IS);
-        op1(zPAR_TOK_PUSHINT, 0);
-        op1(zPAR_TOK_PUSHVAR, sum);
-        op(zPAR_OP_IS);
-        int loop = c.GetDynSize();
-        op1(zPAR_TOK_PUSHVAR, n);
-        op1(zPAR_TOK_PUSHVAR, i);
-        op(zPAR_OP_LOWER);
-        op1(zPAR_TOK_JUMPF, 0);
-        int exitPatch = c.GetDynSize() - 4;
-        op1(zPAR_TOK_PUSHVAR, sum);
-        op1(zPAR_TOK_PUSHVAR, i);
-        op1(zPAR_TOK_CALL, addPos);
-        op1(zPAR_TOK_PUSHVAR, sum);
-        op(zPAR_OP_IS);
-        op1(zPAR_TOK_SETINSTANCE, self);
-        op1(zPAR_TOK_PUSHINT, 1);
-        op1(zPAR_TOK_PUSHVAR, hp);
-        op(zPAR_OP_PLUS);
-        op1(zPAR_TOK_PUSHVAR, hp);
-        op(zPAR_OP_IS);
-        op1(zPAR_TOK_PUSHVAR, lit);
-        op1(zPAR_TOK_PUSHVAR, s);
-        op(zPAR_TOK_ASSIGNSTR);
-        op1(zPAR_TOK_PUSHINT, 1);
-        op1(zPAR_TOK_PUSHVAR, i);
-        op(zPAR_OP_ISPLUS);
-        op1(zPAR_TOK_JUMP, loop);
-        c.Set(exitPatch, c.GetDynSize());
-        op(zPAR_TOK_RET);
+        calls = sym("CALLS", zPAR_TYPE_FUNC, 1, zPAR_FLAG_CONST);
+        {
+            int n = sym("CALLS.N", zPAR_TYPE_INT);
+            p.GetSymbol(calls)->SetStackPos(c.GetDynSize());
+            op1(zPAR_TOK_PUSHVAR, n);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_PUSHINT, 0);
+            op1(zPAR_TOK_PUSHVAR, i);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_PUSHINT, 0);
+            op1(zPAR_TOK_PUSHVAR, sum);
+            op(zPAR_OP_IS);
+            int loop = c.GetDynSize();
+            op1(zPAR_TOK_PUSHVAR, n);
+            op1(zPAR_TOK_PUSHVAR, i);
+            op(zPAR_OP_LOWER);
+            op1(zPAR_TOK_JUMPF, 0);
+            int exitPatch = c.GetDynSize() - 4;
+            op1(zPAR_TOK_PUSHVAR, sum);
+            op1(zPAR_TOK_PUSHVAR, i);
+            op1(zPAR_TOK_CALL, addPos);
+            op1(zPAR_TOK_PUSHVAR, sum);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_SETINSTANCE, self);
+            op1(zPAR_TOK_PUSHINT, 1);
+            op1(zPAR_TOK_PUSHVAR, hp);
+            op(zPAR_OP_PLUS);
+            op1(zPAR_TOK_PUSHVAR, hp);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_PUSHVAR, lit);
+            op1(zPAR_TOK_PUSHVAR, s);
+            op(zPAR_TOK_ASSIGNSTR);
+            op1(zPAR_TOK_PUSHINT, 1);
+            op1(zPAR_TOK_PUSHVAR, i);
+            op(zPAR_OP_ISPLUS);
+            op1(zPAR_TOK_JUMP, loop);
+            c.Set(exitPatch, c.GetDynSize());
+            op(zPAR_TOK_RET);
+        }
+
+        // FUNC VOID MEMBERS(VAR INT N): I = 0; SUM = 0; while I < N { SELF.HP = SELF.HP + SELF.ATTR;
+        // if HLP_STRCMP(SELF.NAME, S) { SUM += 1; }; SELF.ATTR = MAXI(I & 7, 3); I += 1; }
+        members = sym("MEMBERS", zPAR_TYPE_FUNC, 1, zPAR_FLAG_CONST);
+        {
+            int n = sym("MEMBERS.N", zPAR_TYPE_INT);
+            p.GetSymbol(members)->SetStackPos(c.GetDynSize());
+            op1(zPAR_TOK_PUSHVAR, n);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_PUSHINT, 0);
+            op1(zPAR_TOK_PUSHVAR, i);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_PUSHINT, 0);
+            op1(zPAR_TOK_PUSHVAR, sum);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_SETINSTANCE, self);
+            int loop = c.GetDynSize();
+            op1(zPAR_TOK_PUSHVAR, n);
+            op1(zPAR_TOK_PUSHVAR, i);
+            op(zPAR_OP_LOWER);
+            op1(zPAR_TOK_JUMPF, 0);
+            int exitPatch = c.GetDynSize() - 4;
+            op1(zPAR_TOK_SETINSTANCE, self);
+            op1(zPAR_TOK_PUSHVAR, attr);
+            op1(zPAR_TOK_PUSHVAR, hp);
+            op(zPAR_OP_PLUS);
+            op1(zPAR_TOK_SETINSTANCE, self);
+            op1(zPAR_TOK_PUSHVAR, hp);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_SETINSTANCE, self);
+            op1(zPAR_TOK_PUSHVAR, name);
+            op1(zPAR_TOK_PUSHVAR, s);
+            op1(zPAR_TOK_CALLEXTERN, strcmpFn);
+            op1(zPAR_TOK_JUMPF, 0);
+            int skipPatch = c.GetDynSize() - 4;
+            op1(zPAR_TOK_PUSHINT, 1);
+            op1(zPAR_TOK_PUSHVAR, sum);
+            op(zPAR_OP_ISPLUS);
+            c.Set(skipPatch, c.GetDynSize());
+            op1(zPAR_TOK_PUSHINT, 7);
+            op1(zPAR_TOK_PUSHVAR, i);
+            op(zPAR_OP_AND);
+            op1(zPAR_TOK_PUSHINT, 3);
+            op1(zPAR_TOK_CALLEXTERN, maxFn);
+            op1(zPAR_TOK_SETINSTANCE, self);
+            op1(zPAR_TOK_PUSHVAR, attr);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_PUSHINT, 1);
+            op1(zPAR_TOK_PUSHVAR, i);
+            op(zPAR_OP_ISPLUS);
+            op1(zPAR_TOK_JUMP, loop);
+            c.Set(exitPatch, c.GetDynSize());
+            op(zPAR_TOK_RET);
+        }
 
         p.SetInstance("SELF", &npc);
         sumIndex = sum;
     }
 
+    // Runs the workload of n iterations from the same state; false on a wrong result.
+    bool Run(int fn, int n) {
+        npc.script.hp = 0;
+        npc.script.attr = 1;
+        npc.script.name = "hello";
+        p.CallFunc(fn, n);
+        if (p.Error()) return false;
+        const long long got = p.GetInt(sumIndex, 0);
+        if (fn == calls)
+            return got == static_cast<int>(static_cast<long long>(n) * (n - 1) / 2) && npc.script.hp == n;
+        // attr after iteration k is max(k & 7, 3); hp adds the attr before it
+        long long hp = 0, at = 1;
+        for (int k = 0; k < n; ++k) {
+            hp += at;
+            at = (k & 7) > 3 ? (k & 7) : 3;
+        }
+        return got == n && npc.script.hp == static_cast<int>(hp);
+    }
+
     zCParser p;
     Npc npc;
-    int work = -1;
+    int calls = -1;
+    int members = -1;
     int sumIndex = -1;
 };
 
-void ScriptWorkload(benchmark::State& state) {
-    Program prog;
+Program& Prog() {
+    static Program prog;
+    return prog;
+}
+
+void Script(benchmark::State& state, bool callsWorkload) {
+    Program& prog = Prog();
+    const int fn = callsWorkload ? prog.calls : prog.members;
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        prog.p.CallFunc(prog.work, n);
-        benchmark::DoNotOptimize(prog.npc.script.hp);
-    }
-    long long expect = static_cast<long long>(n) * (n - 1) / 2;
-    if (prog.p.GetInt(prog.sumIndex, 0) != static_cast<int>(expect) || prog.p.Error())
-        state.SkipWithError("wrong result");
+    for (auto _ : state)
+        if (!prog.Run(fn, n)) {
+            state.SkipWithError("wrong result");
+            break;
+        }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(ScriptWorkload)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Script, calls, true)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Script, members, false)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Runs the Lua twin of the workload once per iteration and takes its own timing.
-void LuaReference(benchmark::State& state, const char* mode) {
+// The Lua twin's processor seconds for the loop alone (it times itself with os.clock); -1
+// when lua5.4 is missing or its result is wrong.
+double LuaSeconds(const char* workload, long long n) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string out = std::string(tmp ? tmp : "/tmp") + "/korvad_lua_bench.txt";
+    const std::string cmd = "lua5.4 " KORVAD_SOURCE_DIR "/bench/script/workload.lua " + std::to_string(n) +
+                            " " + workload + " > " + out + " 2>/dev/null";
+    double seconds = -1;
+    long long count = 0;
+    if (std::system(cmd.c_str()) == 0) {
+        std::ifstream in(out);
+        in >> count >> seconds;
+    }
+    std::remove(out.c_str());
+    return count == n ? seconds : -1;
+}
+
+void LuaLocals(benchmark::State& state, const char* workload) {
     const long long n = state.range(0);
-    std::string out =
-        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/korvad_lua_bench.txt";
-    std::string cmd = "lua5.4 " KORVAD_SOURCE_DIR "/bench/script/workload.lua " + std::to_string(n) + " " +
-                      mode + " > " + out + " 2>/dev/null";
     for (auto _ : state) {
-        double seconds = 0;
-        long long count = 0;
-        if (std::system(cmd.c_str()) == 0) {
-            std::ifstream in(out);
-            in >> count >> seconds;
-        }
-        if (count != n || seconds <= 0) {
+        const double seconds = LuaSeconds(workload, n);
+        if (seconds <= 0) {
             state.SkipWithError("lua5.4 is not installed (apt-get install lua5.4)");
             break;
         }
         state.SetIterationTime(seconds);
     }
-    std::remove(out.c_str());
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK_CAPTURE(LuaReference, globals, "globals")
+BENCHMARK_CAPTURE(LuaLocals, calls, "calls")
     ->Arg(1000000)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LuaReference, locals, "locals")
+BENCHMARK_CAPTURE(LuaLocals, members, "members")
     ->Arg(1000000)
     ->UseManualTime()
     ->Iterations(5)
@@ -173,4 +295,25 @@ BENCHMARK_CAPTURE(LuaReference, locals, "locals")
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    constexpr int kIterations = 10000000;
+    Program& prog = Prog();
+    for (bool callsWorkload : {true, false}) {
+        const int fn = callsWorkload ? prog.calls : prog.members;
+        const char* name = callsWorkload ? "calls" : "members";
+        const std::string label = std::string("script ") + name + " (10M iterations) vs Lua 5.4 locals";
+        korvad_bench::PrintMedianRatio(
+            label.c_str(), 5,
+            [&] {
+                bool ok = true;
+                const double s = korvad_bench::TimeProcess([&] { ok = prog.Run(fn, kIterations); });
+                return ok ? s : -1;
+            },
+            [&] { return LuaSeconds(name, kIterations); });
+    }
+    return 0;
+}

@@ -1,33 +1,36 @@
--- The script benchmark's workload in Lua: per iteration one function call, one member
--- update on an object, one string assignment and the loop's own counting.
--- lua5.4 workload.lua N globals|locals  ->  prints "<iterations> <seconds>"
+-- The script benchmark's workloads in Lua 5.4 with local variables (the idiomatic form).
+-- lua5.4 workload.lua N calls|members  ->  prints "<iterations> <processor seconds of the loop>"
 local n = tonumber(arg[1]) or 1000000
-local mode = arg[2] or "globals"
+local workload = arg[2] or "calls"
 
-npc = { hp = 0, name = "" }
-function add(a, b) return a + b end
-
-local t0 = os.clock()
-if mode == "globals" then
-  -- the script machine's variables are globals: the same here
-  i = 0
-  sum = 0
-  while i < n do
-    sum = add(sum, i)
-    npc.hp = npc.hp + 1
-    s = "hello"
-    i = i + 1
-  end
-else
-  local add, npc = add, npc
+local t0, t1
+if workload == "calls" then
+  -- per iteration: a function call with arithmetic, a member update, a string assignment
+  local npc = { hp = 0, name = "" }
+  local function add(a, b) return a + b end
   local i, sum, s = 0, 0, nil
+  t0 = os.clock()
   while i < n do
     sum = add(sum, i)
     npc.hp = npc.hp + 1
     s = "hello"
     i = i + 1
   end
-  sum = sum + #s
+  t1 = os.clock()
+  if sum ~= n * (n - 1) // 2 or npc.hp ~= n or s ~= "hello" then n = -1 end
+else
+  -- per iteration: member reads and writes, a string comparison, a built-in call
+  local npc = { hp = 0, attr = 1, name = "hello" }
+  local max = math.max
+  local i, sum, s = 0, 0, "hello"
+  t0 = os.clock()
+  while i < n do
+    npc.hp = npc.hp + npc.attr
+    if npc.name == s then sum = sum + 1 end
+    npc.attr = max(i & 7, 3)
+    i = i + 1
+  end
+  t1 = os.clock()
+  if sum ~= n then n = -1 end
 end
-local t1 = os.clock()
 print(string.format("%d %.6f", n, t1 - t0))

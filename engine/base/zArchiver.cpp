@@ -25,16 +25,35 @@ zCLASS_DEFINITION_ABSTRACT(zCArchiverBinSafe, zCArchiver, 0, 0);
 zCArchiveStreamMemory::zCArchiveStreamMemory(const void* data, std::size_t size)
     : m_data(static_cast<const char*>(data), size) {}
 
+zCArchiveStreamMemory zCArchiveStreamMemory::View(const void* data, std::size_t size) {
+    zCArchiveStreamMemory s;
+    s.m_view = size ? static_cast<const char*>(data) : nullptr;
+    s.m_viewSize = size;
+    return s;
+}
+
+void zCArchiveStreamMemory::Own() const {
+    if (!m_view) return;
+    m_data.assign(m_view, m_viewSize);
+    m_view = nullptr;
+}
+
+const std::string& zCArchiveStreamMemory::GetData() const {
+    Own();
+    return m_data;
+}
+
 std::int64_t zCArchiveStreamMemory::Read(void* buffer, std::int64_t bytes) {
     if (bytes <= 0 || m_pos >= Size()) return 0;
     std::int64_t n = std::min(bytes, Size() - m_pos);
-    std::memcpy(buffer, m_data.data() + m_pos, static_cast<std::size_t>(n));
+    std::memcpy(buffer, Bytes() + m_pos, static_cast<std::size_t>(n));
     m_pos += n;
     return n;
 }
 
 std::int64_t zCArchiveStreamMemory::Write(const void* buffer, std::int64_t bytes) {
     if (bytes <= 0) return 0;
+    Own();
     const std::size_t pos = static_cast<std::size_t>(m_pos);
     const std::size_t n = static_cast<std::size_t>(bytes);
     if (pos == m_data.size())
@@ -49,7 +68,10 @@ std::int64_t zCArchiveStreamMemory::Write(const void* buffer, std::int64_t bytes
 
 int zCArchiveStreamMemory::Seek(std::int64_t pos) {
     if (pos < 0) return 1;
-    if (pos > Size()) m_data.resize(static_cast<std::size_t>(pos));
+    if (pos > Size()) {
+        Own();
+        m_data.resize(static_cast<std::size_t>(pos));
+    }
     m_pos = pos;
     return 0;
 }
@@ -422,7 +444,10 @@ public:
     std::int64_t rawStart = 0;
 
     // ---- reader state
-    std::string body; // the body (text) or the bytes up to the name table (binary)
+    // the body (text) or the bytes up to the name table (binary): in the stream's own bytes
+    // when it has them in memory, else in bodyStore
+    std::string_view body;
+    std::string bodyStore;
     std::int64_t archiveEnd = 0;
     std::uint32_t objectCount = 0;
     std::vector<std::string> table;
@@ -966,6 +991,20 @@ public:
 
     bool ReadExact(void* dst, std::int64_t n) { return stream->Read(dst, n) == n; }
 
+    // The next n bytes of the stream (which holds them) become the body.
+    bool TakeBody(std::int64_t n) {
+        if (const char* all = stream->Bytes()) {
+            const std::int64_t at = stream->Pos();
+            if (at < 0 || n > stream->Size() - at || stream->Seek(at + n) != 0) return false;
+            body = std::string_view(all + at, static_cast<std::size_t>(n));
+            return true;
+        }
+        bodyStore.resize(static_cast<std::size_t>(n));
+        if (n && !ReadExact(bodyStore.data(), n)) return false;
+        body = bodyStore;
+        return true;
+    }
+
     bool OpenRead(std::int64_t headerEnd) {
         bodyStart = headerEnd;
         const std::int64_t size = stream->Size();
@@ -973,8 +1012,7 @@ public:
         if (text) {
             const std::int64_t n = size - headerEnd;
             if (n > kMaxArchive) return FailOpen("archive larger than 2 GiB");
-            body.resize(static_cast<std::size_t>(n));
-            if (n && !ReadExact(body.data(), n)) return FailOpen("read error");
+            if (!TakeBody(n)) return FailOpen("read error");
             archiveEnd = size;
             return TokenizeText();
         }
@@ -988,8 +1026,7 @@ public:
             return FailOpen("truncated: the body ends before its name table");
         // every object takes at least 17 bytes of the body
         if (objectCount > tableOffset / 17 + 1) return FailOpen("object count larger than the body can hold");
-        body.resize(tableOffset);
-        if (tableOffset && !ReadExact(body.data(), tableOffset)) return FailOpen("read error");
+        if (!TakeBody(tableOffset)) return FailOpen("read error");
         unsigned char cnt[4];
         if (!ReadExact(cnt, 4)) return FailOpen("truncated name table");
         const std::uint32_t numNames = Get32(cnt);

@@ -45,6 +45,10 @@ public:
     // The file the stream reads and writes at its own position, null for memory (archives in
     // memory have no file: GetFile gives null).
     virtual zFILE* GetFile() { return nullptr; }
+    // All Size() bytes of the stream when they lie in memory, else null. A reader opened on
+    // the stream refers to them instead of copying: they must stay unchanged and in place
+    // while it reads.
+    virtual const char* Bytes() { return nullptr; }
 };
 
 // A growable memory block.
@@ -53,17 +57,26 @@ public:
     zCArchiveStreamMemory() = default;
     // Starts with a copy of the bytes, positioned at 0.
     zCArchiveStreamMemory(const void* data, std::size_t size);
+    // Reads the caller's bytes in place (no copy; they must outlive the stream and stay
+    // unchanged); the first write or growing seek copies them into the stream's own block.
+    static zCArchiveStreamMemory View(const void* data, std::size_t size);
 
     std::int64_t Read(void* buffer, std::int64_t bytes) override;
     std::int64_t Write(const void* buffer, std::int64_t bytes) override;
     std::int64_t Pos() override { return m_pos; }
     int Seek(std::int64_t pos) override;
-    std::int64_t Size() override { return static_cast<std::int64_t>(m_data.size()); }
+    std::int64_t Size() override { return static_cast<std::int64_t>(m_view ? m_viewSize : m_data.size()); }
+    const char* Bytes() override { return m_view ? m_view : m_data.data(); }
 
-    const std::string& GetData() const { return m_data; }
+    // The bytes (a viewed block is copied in first).
+    const std::string& GetData() const;
 
 private:
-    std::string m_data;
+    void Own() const;
+
+    mutable std::string m_data;
+    mutable const char* m_view = nullptr; // the caller's bytes while only read
+    std::size_t m_viewSize = 0;
     std::int64_t m_pos = 0;
 };
 

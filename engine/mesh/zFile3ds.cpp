@@ -10,6 +10,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMesh_Internal.h"
+#include "engine/mesh/zMesh_PointGrid.h"
 #include "engine/render/zTexture.h"
 
 #include <cmath>
@@ -197,7 +198,9 @@ private:
     bool ReadFaceList(tReader& r, int depth);
     bool ReadFaceMaterial(tReader& r);
     bool ReadMappingList(tReader& r);
-    void FlushObject(zCMesh* mesh, tObject3ds& obj);
+    // grid: the mesh's vertices, searched as AddVertexSmart's linear search would (null: through
+    // AddVertexSmart and the merge cache)
+    void FlushObject(zCMesh* mesh, tObject3ds& obj, PointGrid* grid);
 
     zSTRING fileName;
     const std::uint8_t* data = nullptr;
@@ -414,15 +417,35 @@ bool tImporter3ds::ReadMappingList(tReader& r) {
     return true;
 }
 
-void tImporter3ds::FlushObject(zCMesh* mesh, tObject3ds& obj) {
+// AddVertexSmart's test of equal positions.
+bool NearPosition(const zVEC3& a, const zVEC3& b) {
+    return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f && std::fabs(a.z - b.z) < 0.01f;
+}
+
+// Grid spacing for NearPosition's tolerance.
+constexpr double kMergeCell = 0.1, kMergeTolerance = 0.01;
+
+// The first vertex of the mesh near the position, else a new one (AddVertexSmart without the
+// merge cache, found through the grid of the mesh's vertices).
+zCVertex* AddVertexThroughGrid(zCMesh* mesh, PointGrid& grid, const zVEC3& position) {
+    const int found =
+        grid.FindFirst(position, [&](int i) { return NearPosition(mesh->vertList[i]->position, position); });
+    if (found >= 0) return mesh->vertList[found];
+    zCVertex* v = mesh->AddVertex(position);
+    grid.Insert(position, mesh->numVert - 1);
+    return v;
+}
+
+void tImporter3ds::FlushObject(zCMesh* mesh, tObject3ds& obj, PointGrid* grid) {
     const int numVert = static_cast<int>(obj.verts.size());
     zERR_MESSAGE(3, 0, "D: FlushMeshBuffer (" + zSTRING(numVert) + " verts)");
     mesh->AllocVerts(numVert);
     std::vector<zCVertex*> verts(obj.verts.size());
     for (int i = 0; i < numVert; ++i) {
         if (i > 0 && i % 4096 == 0) zERR_MESSAGE(3, 0, "D: ... still working (" + zSTRING(i) + " verts)");
+        const zVEC3& position = obj.verts[static_cast<std::size_t>(i)].position;
         verts[static_cast<std::size_t>(i)] =
-            mesh->AddVertexSmart(obj.verts[static_cast<std::size_t>(i)].position);
+            grid ? AddVertexThroughGrid(mesh, *grid, position) : mesh->AddVertexSmart(position);
     }
     mesh->AllocPolys(static_cast<int>(obj.faces.size()));
     for (TPoly3ds& f : obj.faces) {
@@ -444,10 +467,22 @@ void tImporter3ds::Build(zCMesh* mesh) {
     const bool oldMethod = Parm("ZLOAD3DSOLDMETHOD");
     // every object but the last merges its vertices by the mesh's linear search, the last one
     // through the merge cache
+    // through the cache, when a caller has switched it on, else through a grid that finds what
+    // the linear search finds
+    std::unique_ptr<PointGrid> grid;
+    if (!zCMesh::s_usesVertexCache && !objects.empty()) {
+        grid = std::make_unique<PointGrid>(kMergeCell, kMergeTolerance);
+        mesh->ArraysToLists();
+        for (int i = 0; i < mesh->numVert; ++i)
+            grid->Insert(mesh->vertList[i]->position, i);
+    }
     for (std::size_t i = 0; i + 1 < objects.size(); ++i)
-        FlushObject(mesh, objects[i]);
-    if (!oldMethod) zCMesh::S_InitVertexMergeCache(mesh);
-    if (!objects.empty()) FlushObject(mesh, objects.back());
+        FlushObject(mesh, objects[i], grid.get());
+    if (!oldMethod) {
+        zCMesh::S_InitVertexMergeCache(mesh);
+        grid.reset();
+    }
+    if (!objects.empty()) FlushObject(mesh, objects.back(), zCMesh::s_usesVertexCache ? nullptr : grid.get());
     if (!oldMethod) zCMesh::S_DeleteVertexMergeCache();
     objects.clear();
     createdMaterials.clear(); // they keep their reference: later files find them by name
@@ -509,6 +544,9 @@ int zCFile3DS::S_ImportMesh(const zSTRING& fileName, zCMesh* mesh) {
 
 namespace {
 
+// Grid spacing for the export's welding tolerance.
+constexpr double kWeldCell = 1.0, kWeldTolerance = 0.1;
+
 struct zTBinTreeNode {
     std::vector<std::int32_t> vertIndexList;
     std::vector<std::int32_t> faceIndexList;
@@ -555,6 +593,9 @@ public:
     std::vector<zTBinTreeNode> nodeList;
     int numLeaves = 0;
     zTBBox3D bbox;
+    // every vertex of vertList, for GetVert3DSIndex's search of its leaf, and the leaf of each
+    PointGrid grid{kWeldCell, kWeldTolerance};
+    std::vector<std::int32_t> vertLeaf;
 };
 
 void zCBinTree3DS::CreateNodeList(int numVertsOfMesh, int) {
@@ -586,20 +627,24 @@ int zCBinTree3DS::GetLeafIndex(const zVEC3& position) const {
 }
 
 int zCBinTree3DS::GetVert3DSIndex(const zVEC3& position, const zVEC2& uv) {
-    zTBinTreeNode& leaf = nodeList[static_cast<std::size_t>(GetLeafIndex(position))];
-    for (std::int32_t i : leaf.vertIndexList) {
+    const int leafIndex = GetLeafIndex(position);
+    // the first vertex of the leaf that matches: the leaf's list is in index order
+    const int found = grid.FindFirst(position, [&](int i) {
         const TVertex3ds& v = vertList[static_cast<std::size_t>(i)];
-        if (std::fabs(v.position.x - position.x) < 0.1f && std::fabs(v.position.y - position.y) < 0.1f &&
-            std::fabs(v.position.z - position.z) < 0.1f && std::fabs(v.uv.x - uv.x) < 0.001f &&
-            std::fabs(v.uv.y - uv.y) < 0.001f)
-            return i;
-    }
+        return vertLeaf[static_cast<std::size_t>(i)] == leafIndex &&
+               std::fabs(v.position.x - position.x) < 0.1f && std::fabs(v.position.y - position.y) < 0.1f &&
+               std::fabs(v.position.z - position.z) < 0.1f && std::fabs(v.uv.x - uv.x) < 0.001f &&
+               std::fabs(v.uv.y - uv.y) < 0.001f;
+    });
+    if (found >= 0) return found;
     TVertex3ds v;
     v.position = position;
     v.uv = uv;
     vertList.push_back(v);
+    vertLeaf.push_back(leafIndex);
     const int index = numVerts++;
-    leaf.vertIndexList.push_back(index);
+    grid.Insert(position, index);
+    nodeList[static_cast<std::size_t>(leafIndex)].vertIndexList.push_back(index);
     return index;
 }
 
@@ -614,6 +659,10 @@ void zCBinTree3DS::DropMesh(zCMesh* mesh) {
     }
     vertList.clear();
     vertList.reserve(static_cast<std::size_t>(sumVerts));
+    vertLeaf.clear();
+    vertLeaf.reserve(static_cast<std::size_t>(sumVerts));
+    grid = PointGrid(kWeldCell, kWeldTolerance);
+    grid.Reserve(static_cast<std::size_t>(mesh->numVert));
     faceList.assign(static_cast<std::size_t>(sumFaces), TPoly3ds());
     bbox = mesh->bbox3D;
     CreateNodeList(mesh->numVert, 0);
@@ -621,6 +670,7 @@ void zCBinTree3DS::DropMesh(zCMesh* mesh) {
     zERR_MESSAGE(3, zERR_BEGIN,
                  "D: 3DS-EXP: Drop mesh \"" + mesh->meshName + "\" (" + zSTRING(mesh->numPoly) +
                      " polys) ...");
+    std::vector<int> index;
     for (int i = 0; i < mesh->numPoly; ++i) {
         if (i > 0 && i % 1024 == 0)
             zERR_MESSAGE(4, 0, "D: 3DS-EXP: ... still working (" + zSTRING(i) + " polys)");
@@ -635,7 +685,7 @@ void zCBinTree3DS::DropMesh(zCMesh* mesh) {
                 poly->feature[c]->texv = 0;
             }
         if (textured) hasTextures = 1;
-        std::vector<int> index(static_cast<std::size_t>(n));
+        index.resize(static_cast<std::size_t>(n));
         for (int c = 0; c < n; ++c)
             index[static_cast<std::size_t>(c)] = GetVert3DSIndex(
                 poly->vertex[c]->position, zVEC2(poly->feature[c]->texu, poly->feature[c]->texv));

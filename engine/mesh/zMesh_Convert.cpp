@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -130,6 +131,50 @@ bool TryMerge(const zCPolygon* A, const zCPolygon* B, int v, int e, const tConve
     return !tol.planarMapping || planar(mergedVerts, mergedFeats);
 }
 
+// A set of the integers 0 .. n-1 in bit words with summary levels above them: insert, erase
+// and the smallest member in a few word operations each.
+class tIndexSet {
+public:
+    explicit tIndexSet(int n) {
+        std::size_t words = (static_cast<std::size_t>(n > 0 ? n : 1) + 63) / 64;
+        do {
+            m_levels.emplace_back(words, 0);
+            words = (words + 63) / 64;
+        } while (m_levels.back().size() > 1);
+    }
+    bool Empty() const { return m_levels.back()[0] == 0; }
+    void Insert(int i) {
+        std::size_t at = static_cast<std::size_t>(i);
+        for (auto& level : m_levels) {
+            const bool had = level[at / 64] != 0;
+            level[at / 64] |= 1ull << (at % 64);
+            if (had) return;
+            at /= 64;
+        }
+    }
+    // True when i was a member.
+    bool Erase(int i) {
+        std::size_t at = static_cast<std::size_t>(i);
+        if (!(m_levels[0][at / 64] & (1ull << (at % 64)))) return false;
+        for (auto& level : m_levels) {
+            level[at / 64] &= ~(1ull << (at % 64));
+            if (level[at / 64] != 0) break;
+            at /= 64;
+        }
+        return true;
+    }
+    // The smallest member (the set is not empty).
+    int First() const {
+        std::size_t at = 0;
+        for (std::size_t l = m_levels.size(); l-- > 0;)
+            at = at * 64 + static_cast<std::size_t>(__builtin_ctzll(m_levels[l][at]));
+        return static_cast<int>(at);
+    }
+
+private:
+    std::vector<std::vector<std::uint64_t>> m_levels; // [0]: the members, above: non-empty words
+};
+
 struct tEdgeKey {
     const zCVertex* from;
     const zCVertex* to;
@@ -151,11 +196,11 @@ class tGroupMerger {
 public:
     tGroupMerger(zCArray<zCPolygon*>& group, const tConvertTolerance& tol, int a1, int a2,
                  int (*planar)(const zCArray<zCVertex*>&, const zCArray<zCVertFeature>&))
-        : m_group(group), m_tol(tol), m_a1(a1), m_a2(a2), m_planar(planar) {
+        : m_group(group), m_tol(tol), m_a1(a1), m_a2(a2), m_planar(planar), m_dirty(group.GetNum()) {
         for (int i = 0; i < group.GetNum(); ++i) {
             m_index[group[i]] = i;
             AddEdges(group[i]);
-            m_dirty.insert(i);
+            m_dirty.Insert(i);
         }
     }
 
@@ -171,8 +216,8 @@ public:
             bool operator==(const tCand& o) const { return bi == o.bi && v == o.v && e == o.e; }
         };
         std::vector<tCand> cands;
-        while (!m_dirty.empty()) {
-            const int ai = *m_dirty.begin();
+        while (!m_dirty.Empty()) {
+            const int ai = m_dirty.First();
             zCPolygon* A = m_group[ai];
             const int nA = A->GetNumPolyVert();
             cands.clear();
@@ -198,7 +243,7 @@ public:
                     break;
                 }
             if (!chosen) {
-                m_dirty.erase(ai); // refused with every partner
+                m_dirty.Erase(ai); // refused with every partner
                 continue;
             }
 
@@ -218,12 +263,12 @@ public:
             removedOut.push_back(B);
             AddEdges(A);
             // A and every polygon along its new edges search again
-            m_dirty.insert(m_index[A]);
+            m_dirty.Insert(m_index[A]);
             for (int i = 0; i < Q; ++i) {
                 auto it = m_edges.find(tEdgeKey{A->vertex[(i + 1) % Q], A->vertex[i]});
                 if (it == m_edges.end()) continue;
                 for (zCPolygon* P : it->second)
-                    m_dirty.insert(m_index[P]);
+                    m_dirty.Insert(m_index[P]);
             }
         }
     }
@@ -248,13 +293,13 @@ private:
     // As zCArray::RemoveIndex: the last polygon moves into the gap.
     void RemoveFromGroup(int bi) {
         const int last = m_group.GetNum() - 1;
-        m_dirty.erase(bi);
+        m_dirty.Erase(bi);
         m_index.erase(m_group[bi]);
         if (bi != last) {
             zCPolygon* moved = m_group[last];
-            const bool movedDirty = m_dirty.erase(last) > 0;
+            const bool movedDirty = m_dirty.Erase(last);
             m_index[moved] = bi;
-            if (movedDirty) m_dirty.insert(bi);
+            if (movedDirty) m_dirty.Insert(bi);
         }
         m_group.RemoveIndex(bi);
     }
@@ -265,7 +310,7 @@ private:
     int (*m_planar)(const zCArray<zCVertex*>&, const zCArray<zCVertFeature>&);
     std::unordered_map<const zCPolygon*, int> m_index;
     std::unordered_map<tEdgeKey, std::vector<zCPolygon*>, tEdgeHash> m_edges;
-    std::set<int> m_dirty; // group positions that must search again
+    tIndexSet m_dirty; // group positions that must search again
 };
 
 // The work list: polygons in the order the grouping scan sees them, where a polygon taken into

@@ -422,6 +422,14 @@ private:
     std::vector<zTPar_Slot> m_fixedAdr;
     unsigned m_fixedGen = ~0u, m_fixedEpoch = ~0u;
     void RefreshFixedAdr();
+    // The run form of the code: its opcodes at their positions, where a run of common
+    // instructions starts a fused opcode instead (the operands stay in the code). Made
+    // before a run when the code, the symbols or the table changed since.
+    std::vector<unsigned char> m_runOps;
+    unsigned m_runOpsVersion = ~0u, m_runOpsGen = ~0u, m_runOpsEpoch = ~0u;
+    const unsigned char* m_runOpsCode = nullptr;
+    int m_runOpsSize = -1;
+    const unsigned char* PrepareRunOps(int numSymbols);
     std::unique_ptr<Frame[]> m_frames; // kMaxCallDepth return positions, made on first use
     int m_frameTop = 0;
 

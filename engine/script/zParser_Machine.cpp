@@ -80,6 +80,77 @@ inline std::int32_t Modulo(std::int32_t a, std::int32_t b) {
     return a % b;
 }
 
+// Binary operators the fused opcodes carry, with the expression of PAR_BINARY.
+#define PAR_FUSED_BINARY(X)                                                                                  \
+    X(PLUS, Wrap(static_cast<std::int64_t>(a) + b))                                                          \
+    X(MINUS, Wrap(static_cast<std::int64_t>(a) - b))                                                         \
+    X(MUL, Wrap(static_cast<std::int64_t>(a) * b))                                                           \
+    X(OR, a | b)                                                                                             \
+    X(AND, a& b)                                                                                             \
+    X(LOWER, a < b)                                                                                          \
+    X(HIGHER, a > b)                                                                                         \
+    X(LOG_OR, a != 0 || b != 0)                                                                              \
+    X(LOG_AND, a != 0 && b != 0)                                                                             \
+    X(LOWER_EQ, a <= b)                                                                                      \
+    X(EQUAL, a == b)                                                                                         \
+    X(NOTEQUAL, a != b)                                                                                      \
+    X(HIGHER_EQ, a >= b)
+
+// Fused opcodes of the run form (unused byte values). V: PUSHVAR, I: PUSHINT, each fusing the
+// instructions its name lists; it behaves exactly as they do one after the other.
+enum tFused : unsigned char {
+    kFusedFirst = 0x80,
+    kF_Store = kFusedFirst, // V x, IS (or ASSIGNFUNC / ASSIGNFLOAT)
+    kF_Push2,               // V a, V b
+    kF_SetConst,            // I k, V x, IS (or ASSIGNFUNC / ASSIGNFLOAT)
+    kF_AddConst,            // I k, V x, ISPLUS
+    kF_SubConst,            // I k, V x, ISMINUS
+    kF_AssignStr,           // V a, V b, ASSIGNSTR
+#define PAR_FUSED_IDS(name, expr)                                                                            \
+    kF_VV_##name, kF_IV_##name, kF_VVStore_##name, kF_IVStore_##name, kF_VVJumpF_##name, kF_IVJumpF_##name,
+    PAR_FUSED_BINARY(PAR_FUSED_IDS)
+#undef PAR_FUSED_IDS
+        kFusedEnd
+};
+static_assert(static_cast<int>(kFusedEnd) < static_cast<int>(zPAR_TOK_PUSH_ARRAYVAR),
+              "fused opcodes use free byte values");
+
+// The fused binary family of an operator: its first id (VV), else 0.
+unsigned char FusedBinary(unsigned char op) {
+    switch (op) {
+#define PAR_FUSED_CASE(name, expr)                                                                           \
+    case zPAR_OP_##name:                                                                                     \
+        return kF_VV_##name;
+        PAR_FUSED_BINARY(PAR_FUSED_CASE)
+#undef PAR_FUSED_CASE
+    default:
+        return 0;
+    }
+}
+
+// Bytes of the instruction at the opcode.
+int InstructionLength(unsigned char op) {
+    switch (op) {
+    case zPAR_TOK_CALL:
+    case zPAR_TOK_CALLEXTERN:
+    case zPAR_TOK_PUSHINT:
+    case zPAR_TOK_PUSHVAR:
+    case zPAR_TOK_PUSHINST:
+    case zPAR_TOK_JUMP:
+    case zPAR_TOK_JUMPF:
+    case zPAR_TOK_SETINSTANCE:
+        return 5;
+    case zPAR_TOK_PUSH_ARRAYVAR:
+        return 6;
+    default:
+        return 1;
+    }
+}
+
+bool IsStore(unsigned char op) {
+    return op == zPAR_OP_IS || op == zPAR_TOK_ASSIGNFUNC || op == zPAR_TOK_ASSIGNFLOAT;
+}
+
 bool TableHolds(const zCPar_SymbolTable& table, const zCPar_Symbol* sym) {
     for (int i = 0; i < table.GetNumInList(); ++i)
         if (table.symbols.array[i] == sym) return true;
@@ -120,6 +191,62 @@ void zCParser::RefreshFixedAdr() {
         int kind = sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL;
         m_fixedAdr.push_back(adr ? zTPar_Slot::FromAdr(adr, kind) : zTPar_Slot{0});
     }
+}
+
+// Walks the code from its start instruction by instruction and marks the start of each run
+// it fuses. Only runs wholly inside the code whose symbol indices and jump targets pass the
+// checks the single instructions make are fused, so a fused opcode never needs them; any
+// other position (a jump target inside a run included) keeps its own opcode.
+const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
+    const unsigned char* code = stack.GetCode();
+    const int size = stack.GetDynSize();
+    if (m_runOpsVersion == stack.GetVersion() && m_runOpsCode == code && m_runOpsSize == size &&
+        m_runOpsGen == m_generation && m_runOpsEpoch == zCPar_SymbolTable::s_epoch)
+        return m_runOps.data();
+    m_runOps.assign(code, code + size + zCPar_Stack::kEndPad);
+    auto var = [&](int p) {
+        return p >= 0 && p + 5 <= size && code[p] == zPAR_TOK_PUSHVAR &&
+               static_cast<std::uint32_t>(Load32(code + p + 1)) < static_cast<std::uint32_t>(numSymbols);
+    };
+    auto integer = [&](int p) { return p >= 0 && p + 5 <= size && code[p] == zPAR_TOK_PUSHINT; };
+    auto jumpf = [&](int p) {
+        return p + 5 <= size && code[p] == zPAR_TOK_JUMPF &&
+               static_cast<std::uint32_t>(Load32(code + p + 1)) < static_cast<std::uint32_t>(size);
+    };
+    auto at = [&](int p) { return p < size ? code[p] : zCPar_Stack::kEndMark; };
+    for (int p = 0; p < size; p += InstructionLength(code[p])) {
+        const bool v0 = var(p), i0 = !v0 && integer(p);
+        if (!v0 && !i0) continue;
+        unsigned char fused = 0;
+        if (var(p + 5)) {
+            const unsigned char third = at(p + 10);
+            // offsets within a family: VV, IV, VVStore, IVStore, VVJumpF, IVJumpF
+            if (const unsigned char bin = p + 11 <= size ? FusedBinary(third) : 0) {
+                const int form = jumpf(p + 11)                                            ? 4
+                                 : (var(p + 11) && p + 17 <= size && IsStore(at(p + 16))) ? 2
+                                                                                          : 0;
+                fused = static_cast<unsigned char>(bin + form + (i0 ? 1 : 0));
+            } else if (i0 && p + 11 <= size) {
+                if (IsStore(third))
+                    fused = kF_SetConst;
+                else if (third == zPAR_OP_ISPLUS)
+                    fused = kF_AddConst;
+                else if (third == zPAR_OP_ISMINUS)
+                    fused = kF_SubConst;
+            } else if (v0) {
+                fused = third == zPAR_TOK_ASSIGNSTR && p + 11 <= size ? kF_AssignStr : kF_Push2;
+            }
+        } else if (v0 && p + 6 <= size && IsStore(at(p + 5))) {
+            fused = kF_Store;
+        }
+        if (fused) m_runOps[static_cast<std::size_t>(p)] = fused;
+    }
+    m_runOpsVersion = stack.GetVersion();
+    m_runOpsCode = code;
+    m_runOpsSize = size;
+    m_runOpsGen = m_generation;
+    m_runOpsEpoch = zCPar_SymbolTable::s_epoch;
+    return m_runOps.data();
 }
 
 bool zCParser::DoStack(int startPos) {
@@ -189,6 +316,21 @@ bool zCParser::DoStack(int startPos) {
         table[zPAR_TOK_JUMPF] = &&op_jumpf;
         table[zPAR_TOK_SETINSTANCE] = &&op_setinstance;
         table[zPAR_TOK_PUSH_ARRAYVAR] = &&op_pusharrayvar;
+        table[kF_Store] = &&f_store;
+        table[kF_Push2] = &&f_push2;
+        table[kF_SetConst] = &&f_setconst;
+        table[kF_AddConst] = &&f_addconst;
+        table[kF_SubConst] = &&f_subconst;
+        table[kF_AssignStr] = &&f_assignstr;
+#define PAR_FUSED_TABLE(name, expr)                                                                          \
+    table[kF_VV_##name] = &&f_vv_##name;                                                                     \
+    table[kF_IV_##name] = &&f_iv_##name;                                                                     \
+    table[kF_VVStore_##name] = &&f_vvstore_##name;                                                           \
+    table[kF_IVStore_##name] = &&f_ivstore_##name;                                                           \
+    table[kF_VVJumpF_##name] = &&f_vvjumpf_##name;                                                           \
+    table[kF_IVJumpF_##name] = &&f_ivjumpf_##name;
+        PAR_FUSED_BINARY(PAR_FUSED_TABLE)
+#undef PAR_FUSED_TABLE
         tableReady = true;
     }
 
@@ -201,6 +343,7 @@ bool zCParser::DoStack(int startPos) {
     int nsyms = symtab.symbols.numInArray;
     RefreshFixedAdr();
     const zTPar_Slot* fixed = m_fixedAdr.data();
+    const unsigned char* ops = PrepareRunOps(nsyms);
     Frame* const frames = m_frames.get();
     const int frameBase = m_frameTop;
     int frameTop = frameBase;
@@ -213,7 +356,13 @@ bool zCParser::DoStack(int startPos) {
     void* target;
     zSTRING text;
 
-#define PAR_DISPATCH() goto* disp[*ip++]
+// the run form's opcode at the position (the code's own in single-step mode)
+#define PAR_DISPATCH()                                                                                       \
+    do {                                                                                                     \
+        const unsigned char op_ = ops[ip - base];                                                            \
+        ++ip;                                                                                                \
+        goto* disp[op_];                                                                                     \
+    } while (0)
 #define PAR_STEP(on)                                                                                         \
     do {                                                                                                     \
         step = (on);                                                                                         \
@@ -382,8 +531,15 @@ op_callextern : {
     ip = base + savedPos;
     syms = symtab.symbols.array;
     nsyms = symtab.symbols.numInArray;
-    RefreshFixedAdr();
-    fixed = m_fixedAdr.data();
+    // the symbols' addresses and the run form again, when the built-in changed them
+    if (m_fixedGen != m_generation || m_fixedEpoch != zCPar_SymbolTable::s_epoch ||
+        m_fixedAdr.size() != static_cast<std::size_t>(nsyms)) {
+        RefreshFixedAdr();
+        fixed = m_fixedAdr.data();
+    }
+    if (m_runOpsVersion != stack.GetVersion() || m_runOpsCode != base ||
+        m_runOpsEpoch != zCPar_SymbolTable::s_epoch)
+        ops = PrepareRunOps(nsyms);
     sp = datastack.depth < floor ? floor : datastack.depth;
     if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
         savedInst = nullptr;
@@ -464,6 +620,175 @@ op_setinstance:
     zCPar_Symbol::SetUseInstance(sym);
     PAR_DISPATCH();
 
+    // ---- fused runs (see PrepareRunOps): at = the run's first opcode; a run that would not
+    // fit the data stack is left to its first instruction, which reports the overflow
+#define PAR_AT() const unsigned char* const at = ip - 1
+#define PAR_ROOM(n)                                                                                          \
+    if (__builtin_expect(sp > zCPar_DataStack::kSize - (n), 0)) goto* table[at[0]]
+// the entry PUSHVAR pushes for symbol index i
+#define PAR_VARSLOT(slot, i)                                                                                 \
+    do {                                                                                                     \
+        const int i_ = (i);                                                                                  \
+        slot = fixed[i_];                                                                                    \
+        if (!slot.bits) {                                                                                    \
+            zCPar_Symbol* s_ = syms[i_];                                                                     \
+            slot = zTPar_Slot::FromAdr(                                                                      \
+                s_->GetDataAdr0(), s_->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);   \
+        }                                                                                                    \
+    } while (0)
+// the value PopValue takes from a PUSHVAR of symbol index i
+#define PAR_VARVALUE(v, i)                                                                                   \
+    do {                                                                                                     \
+        zTPar_Slot vs_;                                                                                      \
+        PAR_VARSLOT(vs_, i);                                                                                 \
+        const void* vp_ = vs_.Adr(zPAR_SLOT_CELL);                                                           \
+        v = vp_ ? Load32(vp_) : 0;                                                                           \
+    } while (0)
+#define PAR_VARTARGET(t, i, kind)                                                                            \
+    do {                                                                                                     \
+        zTPar_Slot ts_;                                                                                      \
+        PAR_VARSLOT(ts_, i);                                                                                 \
+        t = ts_.Adr(kind);                                                                                   \
+    } while (0)
+
+f_store : {
+    PAR_AT();
+    PAR_ROOM(2);
+    PAR_VARTARGET(target, Load32(at + 1), zPAR_SLOT_CELL);
+    a = PopValue(slots, sp, floor);
+    if (target) Store32(target, a);
+    ip = at + 6;
+    PAR_DISPATCH();
+}
+
+f_push2 : {
+    PAR_AT();
+    PAR_ROOM(4);
+    PAR_VARSLOT(slots[sp], Load32(at + 1));
+    slots[sp + 1] = zTPar_Slot{zPAR_TAG_ADDRESS};
+    PAR_VARSLOT(slots[sp + 2], Load32(at + 6));
+    slots[sp + 3] = zTPar_Slot{zPAR_TAG_ADDRESS};
+    sp += 4;
+    ip = at + 10;
+    PAR_DISPATCH();
+}
+
+f_setconst : {
+    PAR_AT();
+    PAR_ROOM(4);
+    PAR_VARTARGET(target, Load32(at + 6), zPAR_SLOT_CELL);
+    if (target) Store32(target, Load32(at + 1));
+    ip = at + 11;
+    PAR_DISPATCH();
+}
+
+f_addconst : {
+    PAR_AT();
+    PAR_ROOM(4);
+    PAR_VARTARGET(target, Load32(at + 6), zPAR_SLOT_CELL);
+    b = Load32(at + 1);
+    if (target) {
+        a = Load32(target);
+        Store32(target, Wrap(static_cast<std::int64_t>(a) + b));
+    }
+    ip = at + 11;
+    PAR_DISPATCH();
+}
+
+f_subconst : {
+    PAR_AT();
+    PAR_ROOM(4);
+    PAR_VARTARGET(target, Load32(at + 6), zPAR_SLOT_CELL);
+    b = Load32(at + 1);
+    if (target) {
+        a = Load32(target);
+        Store32(target, Wrap(static_cast<std::int64_t>(a) - b));
+    }
+    ip = at + 11;
+    PAR_DISPATCH();
+}
+
+f_assignstr : {
+    PAR_AT();
+    PAR_ROOM(4);
+    void* src;
+    PAR_VARTARGET(src, Load32(at + 1), zPAR_SLOT_STRING);
+    PAR_VARTARGET(target, Load32(at + 6), zPAR_SLOT_STRING);
+    if (target && src) *static_cast<zSTRING*>(target) = *static_cast<zSTRING*>(src);
+    ip = at + 11;
+    PAR_DISPATCH();
+}
+
+// a: the second operand pushed (PUSHVAR x at +5), b: the first (at +0)
+#define PAR_FUSED_HANDLERS(name, expr)                                                                       \
+    f_vv_##name : {                                                                                          \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(4);                                                                                         \
+        PAR_VARVALUE(a, Load32(at + 6));                                                                     \
+        PAR_VARVALUE(b, Load32(at + 1));                                                                     \
+        slots[sp] = zTPar_Slot::FromInt(expr);                                                               \
+        slots[sp + 1] = zTPar_Slot{zPAR_TAG_VALUE};                                                          \
+        sp += 2;                                                                                             \
+        ip = at + 11;                                                                                        \
+        PAR_DISPATCH();                                                                                      \
+    }                                                                                                        \
+    f_iv_##name : {                                                                                          \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(4);                                                                                         \
+        PAR_VARVALUE(a, Load32(at + 6));                                                                     \
+        b = Load32(at + 1);                                                                                  \
+        slots[sp] = zTPar_Slot::FromInt(expr);                                                               \
+        slots[sp + 1] = zTPar_Slot{zPAR_TAG_VALUE};                                                          \
+        sp += 2;                                                                                             \
+        ip = at + 11;                                                                                        \
+        PAR_DISPATCH();                                                                                      \
+    }                                                                                                        \
+    f_vvstore_##name : {                                                                                     \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(4);                                                                                         \
+        PAR_VARVALUE(a, Load32(at + 6));                                                                     \
+        PAR_VARVALUE(b, Load32(at + 1));                                                                     \
+        operand = (expr);                                                                                    \
+        PAR_VARTARGET(target, Load32(at + 12), zPAR_SLOT_CELL);                                              \
+        if (target) Store32(target, operand);                                                                \
+        ip = at + 17;                                                                                        \
+        PAR_DISPATCH();                                                                                      \
+    }                                                                                                        \
+    f_ivstore_##name : {                                                                                     \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(4);                                                                                         \
+        PAR_VARVALUE(a, Load32(at + 6));                                                                     \
+        b = Load32(at + 1);                                                                                  \
+        operand = (expr);                                                                                    \
+        PAR_VARTARGET(target, Load32(at + 12), zPAR_SLOT_CELL);                                              \
+        if (target) Store32(target, operand);                                                                \
+        ip = at + 17;                                                                                        \
+        PAR_DISPATCH();                                                                                      \
+    }                                                                                                        \
+    f_vvjumpf_##name : {                                                                                     \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(4);                                                                                         \
+        PAR_VARVALUE(a, Load32(at + 6));                                                                     \
+        PAR_VARVALUE(b, Load32(at + 1));                                                                     \
+        ip = (expr) == 0 ? base + Load32(at + 12) : at + 16;                                                 \
+        PAR_DISPATCH();                                                                                      \
+    }                                                                                                        \
+    f_ivjumpf_##name : {                                                                                     \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(4);                                                                                         \
+        PAR_VARVALUE(a, Load32(at + 6));                                                                     \
+        b = Load32(at + 1);                                                                                  \
+        ip = (expr) == 0 ? base + Load32(at + 12) : at + 16;                                                 \
+        PAR_DISPATCH();                                                                                      \
+    }
+    PAR_FUSED_BINARY(PAR_FUSED_HANDLERS)
+#undef PAR_FUSED_HANDLERS
+#undef PAR_AT
+#undef PAR_ROOM
+#undef PAR_VARSLOT
+#undef PAR_VARVALUE
+#undef PAR_VARTARGET
+
 op_endmark:
     if (ip > end) goto runaway; // the mark behind the code: it ends without a return
 op_undef:
@@ -481,6 +806,7 @@ op_undef:
 #undef PAR_BINARY
 #undef PAR_COMPOUND
 #undef PAR_UNARY
+#undef PAR_FUSED_BINARY
 
 overflow_at:
     // as the first push that does not fit would: the entry below it is still stored

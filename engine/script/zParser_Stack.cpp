@@ -38,6 +38,7 @@ void zCPar_Stack::MakeRoom(int n) {
 }
 
 void zCPar_Stack::MarkEnd() {
+    ++version;
     std::memset(writePos, kEndMark, kEndPad);
 }
 
@@ -131,6 +132,7 @@ void zCPar_Stack::Set(int pos, int value) {
     auto u = static_cast<std::uint32_t>(value);
     for (int k = 0; k < 4; ++k)
         base[pos + k] = static_cast<unsigned char>(u >> (8 * k));
+    ++version;
 }
 
 void zCPar_Stack::SetPopPos(int pos) {

@@ -46,6 +46,8 @@ public:
     static constexpr unsigned char kEndMark = 0xFF;
     static constexpr int kEndPad = 8;
     const unsigned char* GetCode() const { return base; }
+    // Counts changes of the code bytes (every push, Set, Clear and load).
+    unsigned GetVersion() const { return version; }
 
     // Code size (int32) and bytes.
     void Save(zCParByteWriter& out) const;
@@ -62,6 +64,7 @@ private:
     unsigned char* readPos = nullptr;
     unsigned char* writePos = nullptr;
     int capacity = 0;
+    unsigned version = 0;
 };
 
 // One data-stack entry, wide enough for an address: an int (its 32 bits, zero-extended) or an

@@ -241,14 +241,8 @@ void zCPar_Symbol::NotAnInstance(const zCPar_Symbol* sym) {
     zerr.Warning("U:PAR:Object is not an instance :" + sym->name);
 }
 
-void zCPar_Symbol::SetUseInstance(zCPar_Symbol* sym) {
+void zCPar_Symbol::ClearUseInstance(zCPar_Symbol* sym) {
     const int type = sym ? sym->GetType() : zPAR_TYPE_INSTANCE;
-    if (sym && sym->offset && (type == zPAR_TYPE_INSTANCE || type == zPAR_TYPE_PROTOTYPE)) {
-        instance_sym = sym;
-        instance_cls = sym->GetClass();
-        instance_adr = GetOverlayAdr(sym->GetInstanceAdr(), instance_cls);
-        return;
-    }
     instance_sym = nullptr;
     instance_adr = nullptr;
     instance_cls = nullptr;

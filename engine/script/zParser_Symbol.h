@@ -184,7 +184,19 @@ public:
 
     // The current instance, shared by all parsers: its symbol, the address member accesses
     // use and the class whose members may be addressed.
-    static void SetUseInstance(zCPar_Symbol* sym);
+    static void SetUseInstance(zCPar_Symbol* sym) {
+        // inline: the machine sets the current instance before most member accesses
+        if (sym && sym->offset) {
+            const int type = sym->GetType();
+            if (type == zPAR_TYPE_INSTANCE || type == zPAR_TYPE_PROTOTYPE) {
+                instance_sym = sym;
+                instance_cls = sym->GetClass();
+                instance_adr = GetOverlayAdr(sym->GetInstanceAdr(), instance_cls);
+                return;
+            }
+        }
+        ClearUseInstance(sym);
+    }
     // Sets only the address (the class stays).
     static void SetUseInstanceAdr(void* adr) { instance_adr = static_cast<char*>(adr); }
     // Sets the address of an object bound under cls, mapped through the class's overlay.
@@ -207,6 +219,8 @@ private:
     enum : std::uint8_t { kStoreNone, kStoreCells, kStoreStrings };
 
     static void NotAnInstance(const zCPar_Symbol* sym);
+    // No current instance; reports a symbol that is no instance.
+    static void ClearUseInstance(zCPar_Symbol* sym);
     bool LoadHead(zCParByteReader& in);
     void SaveHead(zCParByteWriter& out) const;
     void SaveContent(zCParByteWriter& out) const;

@@ -3,6 +3,10 @@
 
 #include "platform/d3d7/d3d7_internal.h"
 
+#ifndef GL_DEPTH_CLAMP
+#define GL_DEPTH_CLAMP 0x864F
+#endif
+
 namespace d3d7 {
 
 namespace {
@@ -39,6 +43,34 @@ bool PlainGLDrawFrame(const PlainGLVertex* v, int count, unsigned texture, bool 
     if (!core || !v || count < 0) return false;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    // whatever the engine's device left enabled is switched off: the loop draws only with the
+    // arrays and states it sets itself
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint u = units - 1; u >= 0; --u) {
+        if (core->fn.ActiveTexture) core->fn.ActiveTexture(GLenum(GL_TEXTURE0 + u));
+        if (core->fn.ClientActiveTexture) core->fn.ClientActiveTexture(GLenum(GL_TEXTURE0 + u));
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        if (!core->fn.ActiveTexture || !core->fn.ClientActiveTexture) break;
+    }
+    glDisableClientState(GL_FOG_COORD_ARRAY);
+    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    glDisableClientState(GL_INDEX_ARRAY);
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    glDisable(GL_DEPTH_CLAMP);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_COLOR_SUM);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_NORMALIZE);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_SMOOTH);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -49,8 +81,6 @@ bool PlainGLDrawFrame(const PlainGLVertex* v, int count, unsigned texture, bool 
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();
-    if (core->fn.ActiveTexture) core->fn.ActiveTexture(GL_TEXTURE0);
-    if (core->fn.ClientActiveTexture) core->fn.ClientActiveTexture(GL_TEXTURE0);
     glViewport(0, core->DrawableHeight() - int(core->height), GLsizei(core->width), GLsizei(core->height));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
@@ -81,6 +111,10 @@ bool PlainGLDrawFrame(const PlainGLVertex* v, int count, unsigned texture, bool 
     glPopAttrib();
     if (present) core->Present();
     return true;
+}
+
+void PlainGLFinish() {
+    if (LiveCore()) glFinish();
 }
 
 long PlainGLReadPixel(int x, int y) {

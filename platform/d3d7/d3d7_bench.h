@@ -19,6 +19,9 @@ void PlainGLDeleteTexture(unsigned texture);
 // One frame: clears to black, draws the triangle list (count vertices) with the texture modulated by
 // the vertex colour, and presents it unless present is false. False without a live context.
 bool PlainGLDrawFrame(const PlainGLVertex* vertices, int count, unsigned texture, bool present = true);
+// Waits until every drawing command given so far has reached the frame (glFinish); the timed
+// frames of the benchmarks end with it, so no case counts frames the rasteriser has not drawn.
+void PlainGLFinish();
 // The back buffer's pixel at (x, y) (pixels from the top left) as 0x00RRGGBB; -1 without a live
 // context or outside the window. For checking an unpresented frame.
 long PlainGLReadPixel(int x, int y);

@@ -155,6 +155,33 @@ TEST_P(ArchiveModes, GoldenFilePinsTheBytesAndStillReads) {
     if (o) o->Release();
 }
 
+// A viewed block is read where it lies (the caller's bytes, not a copy) and gives the same
+// objects; writing to the stream afterwards copies it and leaves the caller's bytes alone.
+TEST_P(ArchiveModes, AViewedBlockIsReadInPlaceAndCopiedOnWrite) {
+    LogCapture log;
+    tArcNode* g = MakeGraph();
+    std::string bytes = WriteToMemory(g, GetParam());
+    g->Release();
+    const std::string before = bytes;
+    zCArchiveStreamMemory mem = zCArchiveStreamMemory::View(bytes.data(), bytes.size());
+    EXPECT_EQ(mem.Bytes(), bytes.data());
+    zCArchiver* r = zarcFactory.CreateArchiverRead(&mem, 0);
+    ASSERT_NE(r, nullptr);
+    zCObject* o = r->ReadObject();
+    EXPECT_EQ(r->Close(), 1);
+    r->Release();
+    ExpectGraph(o);
+    if (o) o->Release();
+    EXPECT_EQ(Living(), 0);
+    EXPECT_EQ(log.Count("Fault"), 0);
+
+    ASSERT_EQ(mem.Seek(0), 0);
+    EXPECT_EQ(mem.Write("zz", 2), 2);
+    EXPECT_EQ(bytes, before);
+    EXPECT_NE(mem.Bytes(), bytes.data());
+    EXPECT_EQ(mem.GetData(), "zz" + before.substr(2));
+}
+
 TEST_P(ArchiveModes, ModeQueriesFollowTheHeader) {
     for (int save : {0, 1}) {
         tArcNode n;

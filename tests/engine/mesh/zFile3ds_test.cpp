@@ -1,6 +1,7 @@
 #include "tests/engine/mesh/mesh_support.h"
 
 #include "engine/mesh/zFile3ds.h"
+#include "engine/base/zRandom.h"
 
 #include <cmath>
 #include <algorithm>
@@ -537,3 +538,51 @@ TEST_F(File3dsTest, TheLoaderImportsOnceAndThenUsesTheCompiledTwin) {
 }
 
 } // namespace
+
+// Objects before the last merge their vertices with every earlier vertex of the mesh within
+// 0.01 (the first one found in mesh order), the last through the merge cache: positions that
+// straddle every spacing the merging could bucket by give what AddVertexSmart gives.
+TEST_F(File3dsTest, ImportMergesVerticesAsTheMeshsOwnSearchDoes) {
+    // three objects of triangles over jittered points: neighbours 0.004 .. 0.016 apart, so some
+    // chains merge and some do not
+    std::vector<std::vector<zVEC3>> objects(3);
+    zSRand(17);
+    for (int o = 0; o < 3; ++o)
+        for (int i = 0; i < 90; ++i) {
+            const float step = 0.004f + 0.004f * static_cast<float>(zRand() % 4);
+            const float base = 0.02f * static_cast<float>(i / 3);
+            objects[static_cast<std::size_t>(o)].push_back(
+                zVEC3(base + step * static_cast<float>(o), 0.095f + step * static_cast<float>(i % 3),
+                      -0.005f - step * static_cast<float>(o + i % 2)));
+        }
+    t3ds f;
+    f.Begin(0x4D4D).Begin(0x3D3D);
+    f.Material("T3DS_PAINT", 10, 200, 30);
+    std::vector<std::array<int, 3>> faces;
+    for (int i = 0; i + 2 < 90; i += 3)
+        faces.push_back({i, i + 1, i + 2});
+    for (int o = 0; o < 3; ++o)
+        f.Object("O" + std::to_string(o), objects[static_cast<std::size_t>(o)], {}, faces, "T3DS_PAINT");
+    f.End().End();
+    Write("MESHES/MERGE.3DS", f.b);
+    tRef<zCMesh> mesh(Import("MESHES/MERGE.3DS"));
+
+    // the reference: the same positions through AddVertexSmart (file axes (x, y, z) are (x, z, y))
+    tRef<zCMesh> ref(new zCMesh);
+    std::vector<zCVertex*> expected;
+    for (int o = 0; o < 3; ++o) {
+        if (o == 2) zCMesh::S_InitVertexMergeCache(ref.get());
+        for (const zVEC3& p : objects[static_cast<std::size_t>(o)])
+            expected.push_back(ref->AddVertexSmart(zVEC3(p.x, p.z, p.y)));
+    }
+    zCMesh::S_DeleteVertexMergeCache();
+    ASSERT_EQ(mesh->numVert, ref->numVert);
+    ASSERT_EQ(mesh->numPoly, 90);
+    for (int p = 0; p < 90; ++p)
+        for (int c = 0; c < 3; ++c) {
+            const zVEC3 got = mesh->SharePoly(p)->vertex[c]->position;
+            const zVEC3 want = expected[static_cast<std::size_t>(p * 3 + c)]->position;
+            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z)
+                << "polygon " << p << " corner " << c;
+        }
+}

@@ -360,3 +360,123 @@ TEST_F(MachineTest, SingleStepStopsBeforeEachInstruction) {
 }
 
 } // namespace
+
+namespace {
+
+int StepOver(zCParser*, int) {
+    return 0;
+}
+
+// Runs the function once as the machine runs code and once in single-step mode (which
+// executes every instruction on its own): the result, the variables and the data stack agree.
+struct RunBoth {
+    int result[2] = {0, 0};
+    std::vector<int> vars[2];
+    int depth[2] = {0, 0};
+};
+
+RunBoth RunPlainAndStepped(
+    zCParser& p, int f, const std::vector<int>& watch, const std::function<void()>& reset = [] {}) {
+    RunBoth r;
+    for (int stepped = 0; stepped < 2; ++stepped) {
+        reset();
+        zCParser::SetStepFunc(stepped ? &StepOver : nullptr);
+        p.SetStepping(stepped);
+        void* res = p.CallFunc(f);
+        r.result[stepped] = res ? IntResult(res) : INT_MIN;
+        for (int v : watch)
+            r.vars[stepped].push_back(p.GetInt(v, 0));
+        r.depth[stepped] = p.GetDataStack().GetDepth();
+        p.SetStepping(0);
+        zCParser::SetStepFunc(nullptr);
+        p.GetDataStack().Clear();
+    }
+    return r;
+}
+
+} // namespace
+
+// Runs of common instructions that the machine executes as one step give exactly what the
+// instructions give one by one: every operator in every position, string and unbound member
+// operands (value 0, no store), and a jump into the middle of a run.
+TEST_F(MachineTest, FusedRunsBehaveAsTheirInstructionsOneByOne) {
+    const int ops[] = {zPAR_OP_PLUS,  zPAR_OP_MINUS,    zPAR_OP_MUL,      zPAR_OP_OR,      zPAR_OP_AND,
+                       zPAR_OP_LOWER, zPAR_OP_HIGHER,   zPAR_OP_LOG_OR,   zPAR_OP_LOG_AND, zPAR_OP_LOWER_EQ,
+                       zPAR_OP_EQUAL, zPAR_OP_NOTEQUAL, zPAR_OP_HIGHER_EQ};
+    for (int op : ops)
+        for (int y : {-3, 0, 7}) {
+            p.Reset();
+            int cls = a.Sym("C", zPAR_TYPE_CLASS, 1);
+            int member = a.Sym("C.M", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, cls);
+            int x = a.Sym("X", zPAR_TYPE_INT), yv = a.Sym("Y", zPAR_TYPE_INT);
+            int r = a.Sym("R", zPAR_TYPE_INT), r2 = a.Sym("R2", zPAR_TYPE_INT),
+                r3 = a.Sym("R3", zPAR_TYPE_INT);
+            int s = a.Sym("S", zPAR_TYPE_STRING), s2 = a.Sym("S2", zPAR_TYPE_STRING);
+            a.S(s)->SetValue(zSTRING("text"));
+            int f = a.Func("T", zPAR_TYPE_INT);
+            a.Op(zPAR_TOK_PUSHINT, 7).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS);
+            a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_OP_IS);
+            a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_IS);
+            a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_IS);
+            const int middle = a.Here() + 5; // PUSHVAR X of the next run
+            a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, r3).Op(zPAR_OP_IS);
+            // compare and branch, both operand forms
+            a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_JUMPF, 0);
+            const int skip1 = a.Here() - 4;
+            a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_ISPLUS);
+            a.Patch(skip1, a.Here());
+            a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_JUMPF, 0);
+            const int skip2 = a.Here() - 4;
+            a.Op(zPAR_TOK_PUSHINT, 10).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_ISMINUS);
+            a.Patch(skip2, a.Here());
+            // string and unbound member operands, stores into them
+            a.Op(zPAR_TOK_PUSHVAR, s).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, s2).Op(zPAR_OP_IS);
+            a.Op(zPAR_TOK_PUSHVAR, member)
+                .Op(zPAR_TOK_PUSHVAR, x)
+                .Op(op)
+                .Op(zPAR_TOK_PUSHVAR, member)
+                .Op(zPAR_OP_IS);
+            a.Op(zPAR_TOK_PUSHVAR, s).Op(zPAR_TOK_PUSHVAR, s2).Op(zPAR_TOK_ASSIGNSTR);
+            // once more from the middle of a run, then the value of two variables
+            a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_ISPLUS);
+            a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_HIGHER_EQ).Op(zPAR_TOK_JUMPF, 0);
+            const int done = a.Here() - 4;
+            a.Op(zPAR_TOK_PUSHINT, -100).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_IS);
+            a.Op(zPAR_TOK_PUSHINT, 5).Op(zPAR_TOK_JUMP, middle);
+            a.Patch(done, a.Here());
+            a.Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_TOK_PUSHVAR, r3).Op(op).Op(zPAR_TOK_RET);
+            const RunBoth both = RunPlainAndStepped(p, f, {x, yv, r, r2, r3});
+            EXPECT_EQ(both.result[0], both.result[1]) << "op " << op << " y " << y;
+            EXPECT_EQ(both.vars[0], both.vars[1]) << "op " << op << " y " << y;
+            EXPECT_EQ(both.depth[0], both.depth[1]) << "op " << op << " y " << y;
+            EXPECT_EQ(p.GetText(s2, 0), "text");
+        }
+    EXPECT_EQ(fatals, 0);
+}
+
+// A run that would not fit the data stack stops where its first instruction would: the same
+// overflow, at the same depth.
+TEST_F(MachineTest, AFusedRunAtTheTopOfTheDataStackOverflowsAsItsInstructions) {
+    for (int filled = 1016; filled <= 1024; filled += 2) {
+        p.Reset();
+        int x = a.Sym("X", zPAR_TYPE_INT), y = a.Sym("Y", zPAR_TYPE_INT), r = a.Sym("R", zPAR_TYPE_INT);
+        int f = a.Func("T", zPAR_TYPE_INT);
+        for (int k = 0; k < filled / 2; ++k)
+            a.Op(zPAR_TOK_PUSHINT, k);
+        a.Op(zPAR_TOK_PUSHVAR, y)
+            .Op(zPAR_TOK_PUSHVAR, x)
+            .Op(zPAR_OP_PLUS)
+            .Op(zPAR_TOK_PUSHVAR, r)
+            .Op(zPAR_OP_IS);
+        a.Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_ISPLUS);
+        a.Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_IS).Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_RET);
+        a.S(x)->SetValue(4);
+        a.S(y)->SetValue(5);
+        int fatalsBefore = fatals;
+        const RunBoth both = RunPlainAndStepped(p, f, {r}, [&] { a.S(r)->SetValue(0); });
+        EXPECT_EQ(both.result[0], both.result[1]) << filled;
+        EXPECT_EQ(both.vars[0], both.vars[1]) << filled;
+        EXPECT_EQ(both.depth[0], both.depth[1]) << filled;
+        EXPECT_EQ((fatals - fatalsBefore) % 2, 0) << "both runs overflow or neither: " << filled;
+    }
+}

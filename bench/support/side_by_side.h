@@ -1,0 +1,55 @@
+#pragma once
+// Side-by-side figures for the benchmarks: a case and its reference are run in turn, each run
+// timed on the processor clock, and the median of the per-round ratios is printed. Main thread.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace korvad_bench {
+
+// Processor time of the whole process in seconds (every thread counted).
+inline double ProcessSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Processor seconds one call of run takes.
+template <class Run> double TimeProcess(Run&& run) {
+    const double t0 = ProcessSeconds();
+    run();
+    return ProcessSeconds() - t0;
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// rounds times: ours() then reference(), each returning its seconds (<= 0: not measured).
+// Prints "<label>: ours/reference = <median ratio> (ours <s>, reference <s>, medians)" and
+// returns the ratio (0 when a side could not be measured).
+template <class Ours, class Ref>
+double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& reference) {
+    std::vector<double> ratios, a, b;
+    for (int r = 0; r < rounds; ++r) {
+        const double x = ours();
+        const double y = reference();
+        if (x <= 0 || y <= 0) {
+            std::printf("%s: not measured\n", label);
+            return 0;
+        }
+        a.push_back(x);
+        b.push_back(y);
+        ratios.push_back(x / y);
+    }
+    const double ratio = Median(ratios);
+    std::printf(
+        "%s: ours/reference = %.3f (ours %.4f s, reference %.4f s, medians of %d interleaved rounds)\n",
+        label, ratio, Median(a), Median(b), rounds);
+    std::fflush(stdout);
+    return ratio;
+}
+
+} // namespace korvad_bench
