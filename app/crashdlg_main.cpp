@@ -25,12 +25,14 @@ int main(int argc, char** argv) {
     crash::CrashRegisters regs;
     std::string cmdLine, logPath, error;
     bool spy = false;
-    if (!winReadCrashFile(text, info, regs, cmdLine, logPath, spy, error)) {
+    int level = -1;
+    if (!winReadCrashFile(text, info, regs, cmdLine, logPath, spy, level, error)) {
         std::fprintf(stderr, "korvad_crashdlg: %s: %s\n", argv[1], error.c_str());
         return 2;
     }
     sysCommandLine = cmdLine.c_str();
     // the crashed process's log: its standard error is ours, its file gets the lines appended
+    zerr.SetFilterLevel(level);
     zerr.SetTarget(spy ? static_cast<unsigned>(zERR_TARGET_SPY) : 0u);
     std::FILE* log = logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "a");
     if (log)

@@ -33,6 +33,7 @@ char g_helper[4096] = "";
 char g_tmpDir[1024] = "/tmp";
 char g_logPath[4096] = "";
 bool g_logSpy = false;
+int g_logLevel = -1;
 
 void CopyCut(char* dst, std::size_t size, const char* src) {
     std::size_t i = 0;
@@ -146,6 +147,7 @@ void CrashReport(EXCEPTION_INFO& info) {
         o.Key("cmdline", sysCommandLine.ToChar());
         o.Key("logpath", g_logPath);
         o.Dec("spy", g_logSpy ? 1 : 0);
+        o.Dec("level", g_logLevel);
         o.Dec("signal", info.signal);
         if (haveRegs) {
             o.Dec("code", regs.code);
@@ -279,6 +281,7 @@ void winRefreshCrashState() {
     const zSTRING name = zerr.GetLogFileName();
     if (std::strcmp(name.ToChar(), g_logPath) != 0) CopyCut(g_logPath, sizeof g_logPath, name.ToChar());
     g_logSpy = zerr.SearchForSpy();
+    g_logLevel = zerr.GetFilterLevel();
 }
 
 void BOUNDS_FAIL(const char* name, int value, int lower, int upper, const char* file, int line,
@@ -515,13 +518,14 @@ int winRunCrashDialog(const EXCEPTION_INFO& info, const crash::CrashRegisters& r
 }
 
 bool winReadCrashFile(const std::string& text, EXCEPTION_INFO& info, crash::CrashRegisters& regs,
-                      std::string& cmdLine, std::string& logPath, bool& spy, std::string& error) {
+                      std::string& cmdLine, std::string& logPath, bool& spy, int& level, std::string& error) {
     std::memset(&regs, 0, sizeof regs);
     regs.accessWrite = -1;
     info.numLines = 0;
     info.signal = 0;
     info.context = nullptr;
     spy = false;
+    level = -1;
     if (text.compare(0, 13, "KORVADCRASH1\n") != 0) {
         error = "not a crash file";
         return false;
@@ -582,13 +586,14 @@ bool winReadCrashFile(const std::string& text, EXCEPTION_INFO& info, crash::Cras
                 return false;
             }
             CopyCut(info.lines[info.numLines++], sizeof info.lines[0], value.c_str());
-        } else if (key == "spy" || key == "signal" || key == "code" || key == "write" ||
+        } else if (key == "spy" || key == "level" || key == "signal" || key == "code" || key == "write" ||
                    key == "stackoverflow") {
             if (!ParseDec(value, d)) {
                 error = "a bad value for " + key;
                 return false;
             }
             if (key == "spy") spy = d != 0;
+            if (key == "level") level = static_cast<int>(d);
             if (key == "signal") info.signal = regs.signal = static_cast<int>(d);
             if (key == "code") regs.code = static_cast<int>(d);
             if (key == "write") regs.accessWrite = static_cast<int>(d);

@@ -52,6 +52,6 @@ zSTRING winRewriteStackLine(const zSTRING& line);
 // Returns 0 for "&End Task", 1 for closing.
 int winRunCrashDialog(const EXCEPTION_INFO& info, const crash::CrashRegisters& regs);
 // The helper's side of the hand-over: reads the fault file the handler wrote; false (with the
-// reason) for a malformed file.
+// reason) for a malformed file. level: the log's filter level.
 bool winReadCrashFile(const std::string& text, EXCEPTION_INFO& info, crash::CrashRegisters& regs,
-                      std::string& cmdLine, std::string& logPath, bool& spy, std::string& error);
+                      std::string& cmdLine, std::string& logPath, bool& spy, int& level, std::string& error);
