@@ -56,6 +56,8 @@ namespace {
 
 void Glyph(Pixmap& t, int x, int y, unsigned char c, std::uint32_t color, int scale) {
     const unsigned char* rows = Font5x7Glyph(c);
+    // letters with descenders sit two rows lower
+    if (c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y') y += 2 * scale;
     for (int r = 0; r < kFontGlyphHeight; ++r)
         for (int b = 0; b < kFontGlyphWidth; ++b)
             if (rows[r] & (0x10 >> b))
