@@ -427,9 +427,16 @@ zSTRING winRewriteStackLine(const zSTRING& line) {
     const std::string s = line.ToStdString();
     std::vector<std::string> parts;
     std::size_t from = 0;
+    auto trim = [](std::string t) {
+        while (!t.empty() && t.front() == ' ')
+            t.erase(0, 1);
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        return t;
+    };
     while (true) {
         std::size_t c = s.find(',', from);
-        parts.push_back(s.substr(from, c == std::string::npos ? std::string::npos : c - from));
+        parts.push_back(trim(s.substr(from, c == std::string::npos ? std::string::npos : c - from)));
         if (c == std::string::npos) break;
         from = c + 1;
     }
@@ -444,7 +451,7 @@ zSTRING winRewriteStackLine(const zSTRING& line) {
     }
     std::string module = parts[0];
     std::size_t paren = module.find(')');
-    if (paren != std::string::npos) module = module.substr(paren + 1);
+    if (paren != std::string::npos) module = trim(module.substr(paren + 1));
     return zSTRING((lead + (function.empty() ? "" : "module: ") + module).c_str());
 }
 

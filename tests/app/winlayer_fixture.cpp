@@ -13,7 +13,8 @@ namespace wintest {
 std::function<int()> g_mainProg;
 
 void OpenMainWindow() {
-    if (!win32::GetClassProc("DDWndClass")) win32::RegisterClass("DDWndClass", winMainWindowProc, win32::CS_NOCLOSE);
+    if (!win32::GetClassProc("DDWndClass"))
+        win32::RegisterClass("DDWndClass", winMainWindowProc, win32::CS_NOCLOSE);
     win32::WindowDesc desc;
     desc.title = APP_NAME;
     desc.width = 320;

@@ -32,9 +32,9 @@ TEST(WinCommandLine, SwitchesAreTakenOutAsWholeWords) {
         {"-safelog -safe", ""},
         {"-noddrawwin", ""},
         {"-noddrawwin -noddraw", ""},
-        {"-a -log=file.txt", "-a "},                  // "-log=" at the end loses its value
+        {"-a -log=file.txt", "-a "}, // "-log=" at the end loses its value
         {"-log=file.txt -b", "-b"},
-        {"-windowed -windowed", "-windowed"},         // only the first hit goes
+        {"-windowed -windowed", "-windowed"}, // only the first hit goes
         {"-noreg -nonetwork -fullscreen -noddrawmemcheck", ""},
     };
     for (const SwitchCase& c : cases) {
@@ -122,9 +122,10 @@ TEST(WinLifetime, HardExitReportsOnceAndEndsWithItsCode) {
     });
     EXPECT_EQ(code, zEXIT_HARD_EXIT);
     const std::string text = testsupport::ReadFileBytes(seen);
-    EXPECT_NE(text.find("Application Error|Korvad II - 1.30 (fix) signaled the following internal error:\n\nCould "
-                        "not work"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("Application Error|Korvad II - 1.30 (fix) signaled the following internal error:\n\nCould "
+                  "not work"),
+        std::string::npos)
         << text;
     EXPECT_EQ(text.find("second"), std::string::npos);
 }

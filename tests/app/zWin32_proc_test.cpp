@@ -223,12 +223,14 @@ TEST(WinKeys, EatenKeysInFullScreen) {
         int vk;
         bool alt, ctrl, eaten;
     } cases[] = {
-        {TAB, true, false, true},  {TAB, false, false, false}, {ESC, true, false, true}, {ESC, false, true, true},
-        {ESC, false, false, false}, {LWIN, false, false, true}, {RWIN, false, false, true}, {DEL, false, true, true},
-        {DEL, true, false, false}, {A, true, true, false},
+        {TAB, true, false, true},   {TAB, false, false, false}, {ESC, true, false, true},
+        {ESC, false, true, true},   {ESC, false, false, false}, {LWIN, false, false, true},
+        {RWIN, false, false, true}, {DEL, false, true, true},   {DEL, true, false, false},
+        {A, true, true, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(winIsEatenKey(c.vk, c.alt, c.ctrl), c.eaten) << c.vk << " alt " << c.alt << " ctrl " << c.ctrl;
+        EXPECT_EQ(winIsEatenKey(c.vk, c.alt, c.ctrl), c.eaten)
+            << c.vk << " alt " << c.alt << " ctrl " << c.ctrl;
 }
 
 TEST(WinKeys, BlockingFollowsTheOptionAndLogsEatenKeys) {

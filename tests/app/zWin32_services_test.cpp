@@ -17,9 +17,15 @@ TEST(WinServices, KilobyteNumbersAreRoundedAndGrouped) {
         long long bytes;
         const char* text;
     } cases[] = {
-        {0, "0"},           {511, "0"},         {512, "1"},           {1048576, "1.024"},
-        {1234567LL * 1024, "1.234.567"},         {1000LL * 1024, "1.000"}, {-2048, "-2"},
-        {-1048576, "-1.024"}, {999LL * 1024 + 600, "1.000"},
+        {0, "0"},
+        {511, "0"},
+        {512, "1"},
+        {1048576, "1.024"},
+        {1234567LL * 1024, "1.234.567"},
+        {1000LL * 1024, "1.000"},
+        {-2048, "-2"},
+        {-1048576, "-1.024"},
+        {999LL * 1024 + 600, "1.000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(winFormatKB(c.bytes).ToStdString(), c.text) << c.bytes;
@@ -89,7 +95,8 @@ TEST(WinServices, OutOfMemoryDialogRetriesWithLiveStatus) {
     EXPECT_EQ(p[1048575], 0);
     sysFree(p);
     EXPECT_EQ(required, "1.024");
-    EXPECT_EQ(headline, "Korvad II - 1.30 (fix) has run out of memory!\nCould not allocate 1024 KB memory block");
+    EXPECT_EQ(headline,
+              "Korvad II - 1.30 (fix) has run out of memory!\nCould not allocate 1024 KB memory block");
     EXPECT_FALSE(physical.empty());
     ASSERT_FALSE(load.empty());
     EXPECT_EQ(load.back(), '%');
@@ -134,8 +141,11 @@ protected:
 TEST_F(Caption, TextColoursAreKeptReadable) {
     struct Case {
         std::uint32_t in, out;
-    } cases[] = {{0x000000, 0xFFFFFF}, {0x000080, 0x0000B2}, {0x202020, 0x2E2E2E},
-                 {0x404040, 0x404040}, {0xFFFFFF, 0xFFFFFF}};
+    } cases[] = {{0x000000, 0xFFFFFF},
+                 {0x000080, 0x0000B2},
+                 {0x202020, 0x2E2E2E},
+                 {0x404040, 0x404040},
+                 {0xFFFFFF, 0xFFFFFF}};
     for (const Case& c : cases)
         EXPECT_EQ(ccTextColor(c.in), c.out) << std::hex << c.in;
 }
