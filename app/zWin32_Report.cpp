@@ -645,7 +645,7 @@ win32::DialogTemplate winCrashTemplate() {
     win32::DialogTemplate t;
     t.title = "Application Error";
     t.width = 420;
-    t.height = 330;
+    t.height = 336;
     auto& c = t.controls;
     c.push_back(Ctl(IDC_EXC_BAR, ControlKind::Bar, "", 0, 0, 420, 30));
     c.push_back(Ctl(IDC_EXC_DESCRIPTION, ControlKind::Label, "", 10, 38, 410, 80));
@@ -654,12 +654,12 @@ win32::DialogTemplate winCrashTemplate() {
     c.push_back(Ctl(IDC_EXC_REGISTERS, ControlKind::Field, "", 48, 86, 170, 162, true));
     c.push_back(Ctl(0, ControlKind::Label, "DS =\nES =\nFS =\nGS =", 178, 88, 208, 130));
     c.push_back(Ctl(IDC_EXC_SEGMENTS, ControlKind::Field, "", 210, 86, 250, 132, true));
-    c.push_back(Ctl(0, ControlKind::Label, "CS:RIP =\nSS:RSP =\nSS:RBP =", 258, 88, 310, 120));
-    c.push_back(Ctl(IDC_EXC_POSITIONS, ControlKind::Field, "", 312, 86, 414, 122, true));
-    c.push_back(Ctl(0, ControlKind::Label, "Call Stack", 10, 168, 200, 178));
-    c.push_back(Ctl(IDC_CALLSTACK, ControlKind::Field, "", 10, 180, 410, 270));
-    c.push_back(Ctl(0, ControlKind::Label, kNote, 10, 276, 410, 298));
-    c.push_back(Ctl(IDC_END_TASK, ControlKind::Button, "&End Task", 170, 302, 250, 324, false, true));
+    c.push_back(Ctl(0, ControlKind::Label, "CS:RIP =\nSS:RSP =\nSS:RBP =", 178, 140, 228, 170));
+    c.push_back(Ctl(IDC_EXC_POSITIONS, ControlKind::Field, "", 230, 138, 414, 174, true));
+    c.push_back(Ctl(0, ControlKind::Label, "Call Stack", 10, 178, 200, 188));
+    c.push_back(Ctl(IDC_CALLSTACK, ControlKind::Field, "", 10, 190, 410, 268));
+    c.push_back(Ctl(0, ControlKind::Label, kNote, 10, 274, 410, 304));
+    c.push_back(Ctl(IDC_END_TASK, ControlKind::Button, "&End Task", 170, 308, 250, 330, false, true));
     return t;
 }
 
@@ -667,7 +667,7 @@ win32::DialogTemplate winAssertTemplate(bool bounds) {
     win32::DialogTemplate t;
     t.title = bounds ? "Application Error - Bounds Check Failed" : "Application Error - An Assertion Failed";
     t.width = 420;
-    t.height = 300;
+    t.height = 306;
     auto& c = t.controls;
     c.push_back(Ctl(IDC_ASSERT_BAR, ControlKind::Bar, "", 0, 0, 420, 30));
     c.push_back(Ctl(0, ControlKind::Label,
@@ -683,8 +683,8 @@ win32::DialogTemplate winAssertTemplate(bool bounds) {
     c.push_back(Ctl(IDC_ASSERT_REASON, ControlKind::Field, "", 72, 96, 410, 110));
     c.push_back(Ctl(0, ControlKind::Label, "Call Stack", 10, 116, 200, 126));
     c.push_back(Ctl(IDC_CALLSTACK, ControlKind::Field, "", 10, 128, 410, 240));
-    c.push_back(Ctl(0, ControlKind::Label, kNote, 10, 246, 410, 268));
-    c.push_back(Ctl(IDC_END_TASK, ControlKind::Button, "&End Task", 120, 272, 200, 294, false, true));
-    c.push_back(Ctl(IDC_DEBUG, ControlKind::Button, "&Debug", 220, 272, 300, 294));
+    c.push_back(Ctl(0, ControlKind::Label, kNote, 10, 244, 410, 274));
+    c.push_back(Ctl(IDC_END_TASK, ControlKind::Button, "&End Task", 120, 278, 200, 300, false, true));
+    c.push_back(Ctl(IDC_DEBUG, ControlKind::Button, "&Debug", 220, 278, 300, 300));
     return t;
 }

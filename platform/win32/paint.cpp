@@ -73,6 +73,7 @@ int DrawText(Pixmap& target, int x, int y, const std::string& text, std::uint32_
     bool underline = false;
     for (std::size_t i = 0; i < text.size() && text[i] != '\n'; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\r') continue; // line ends may come as CR LF
         if (mnemonics && c == '&' && i + 1 < text.size() && text[i + 1] != '&') {
             underline = true;
             continue;
@@ -93,6 +94,7 @@ int DrawText(Pixmap& target, int x, int y, const std::string& text, std::uint32_
 int TextWidth(const std::string& text, int scale, bool bold, bool mnemonics) {
     int n = 0;
     for (std::size_t i = 0; i < text.size() && text[i] != '\n'; ++i) {
+        if (text[i] == '\r') continue;
         if (mnemonics && text[i] == '&') {
             if (i + 1 < text.size() && text[i + 1] == '&')
                 ++i;
