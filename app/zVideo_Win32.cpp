@@ -29,8 +29,6 @@ int VideoRPos = 0, VideoGPos = 0, VideoBPos = 0, VideoRSize = 0, VideoGSize = 0,
     VideoRGBSize = 0;
 int vidBusyMode = 0;
 
-void vidResetFrames();
-
 namespace {
 
 std::vector<VIDMODE> g_modes; // kept sorted

@@ -90,5 +90,6 @@ int vidGetFPSRate();
 // The clock of the frame counter (tests inject one); null restores sysGetTime. Main thread.
 using zTVidClock = std::uint32_t (*)();
 void vidSetClock(zTVidClock clock);
-// Forgets the recorded frames and the mode state (tests).
+// Forgets the recorded frames (tests); vidReset also the mode state.
+void vidResetFrames();
 void vidReset();
