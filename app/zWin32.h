@@ -129,7 +129,7 @@ void winApplySizing(unsigned int edge, RECT& rect, const RECT& work);
 // The key-blocking rules of full screen: whether the key is eaten. vk: the Win32 virtual key
 // code (VK_TAB 9, VK_ESCAPE 27, VK_DELETE 46, VK_LWIN 91, VK_RWIN 92); alt and ctrl held.
 bool winIsEatenKey(int vk, bool alt, bool ctrl);
-// Offers a key event to the blocking (the input layer calls it while the grab is on); true
+// Offers a key event to the blocking (the pump offers every key while the hook is on); true
 // when it is eaten (the warning "C: ate keystroke!" is logged).
 bool winFilterKey(int vk, bool alt, bool ctrl);
 bool winKeyHookInstalled();

@@ -6,6 +6,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zRenderer.h"
+#include "platform/win32/msgpump.h"
 #include "platform/win32/thread.h"
 
 #include <atomic>
@@ -385,6 +386,12 @@ bool winIsEatenKey(int vk, bool alt, bool ctrl) {
     return false;
 }
 
+namespace {
+bool PumpKeyFilter(int vk, bool alt, bool ctrl) {
+    return winFilterKey(vk, alt, ctrl);
+}
+} // namespace
+
 bool winFilterKey(int vk, bool alt, bool ctrl) {
     if (!g_keyHook || !winIsEatenKey(vk, alt, ctrl)) return false;
     zerr.Warning("C: ate keystroke!");
@@ -404,9 +411,13 @@ bool sysKillWindowsKeys(bool enable) {
         // the keyboard grab keeps the desktop's own shortcuts from the window manager while full
         // screen; the eaten keys are then dropped by winFilterKey
         g_keyHook = hWndApp && win32::SetWindowKeyboardGrab(hWndApp, true);
-        if (!g_keyHook) zerr.Warning("C: could not set low level keyboard handler");
+        if (g_keyHook)
+            win32::SetLowLevelKeyboardFilter(PumpKeyFilter);
+        else
+            zerr.Warning("C: could not set low level keyboard handler");
     } else {
         if (g_keyHook && hWndApp) win32::SetWindowKeyboardGrab(hWndApp, false);
+        win32::SetLowLevelKeyboardFilter(nullptr);
         g_keyHook = false;
     }
     return true;
