@@ -115,8 +115,7 @@ TEST(ThreadsAndClocks, StartJoinLockAndCount) {
         "korvad-test-thread-long-name"));
     EXPECT_FALSE(t.Start([] {}, "again"));
     // hold the lock until the thread has tried it, however slow the machine
-    while (!tried)
-        win32::Sleep(1);
+    while (!tried) win32::Sleep(1);
     cs.Leave();
     t.Join();
     EXPECT_FALSE(t.IsRunning());
