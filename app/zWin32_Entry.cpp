@@ -27,10 +27,9 @@ int WinMain(void* instance, void* prevInstance, const char* cmdLine, int showCmd
     const zSTRING raw(cmdLine ? cmdLine : "");
     zerr.Init(raw);
     winHandleExceptions = !zRawCommandLineHas(raw, "ZNOEXHND");
-    if (winHandleExceptions) {
-        zCExceptionHandler::SetIsActive(1);
-        winInstallFailureReports(raw);
-    }
+    if (winHandleExceptions) zCExceptionHandler::SetIsActive(1);
+    // the assertion and bounds reports work without the crash handler too
+    winInstallFailureReports(raw);
     // The release callbacks run inside the crash handler before its report (it walks them
     // first), which is what the frame around HandledWinMain does on Windows.
     return HandledWinMain(instance, prevInstance, cmdLine, showCmd);

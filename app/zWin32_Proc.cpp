@@ -3,6 +3,7 @@
 #include "app/zWin32.h"
 
 #include "app/zVideo_Win32.h"
+#include "app/zWin32_Report.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zRenderer.h"
@@ -295,6 +296,7 @@ void sysEvent() {
     while (win32::PeekMessage(&msg, nullptr, true))
         win32::DispatchMessage(msg);
     g_inPump = false;
+    winRefreshCrashState(); // the crash helper appends to the log file of the moment
 
     if (win32::GetForegroundWindow() != hWndApp || !hWndApp) {
         if (!zrenderer) return;
