@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zCParser parser;
     parser.SetStopOnError(0);
     parser.EnableDatSave(0);
+    // a script file is found in the current directory, as the program's source lists make it
+    zoptions->ChangeDir(DIR_SCRIPTS);
     parser.Parse("FUZZ.D");
     parser.CreatePCode();
     return 0;
