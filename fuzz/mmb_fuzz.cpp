@@ -7,14 +7,18 @@
 namespace {
 
 // TEMPORARY, until the animation record's size check is made overflow-safe (being fixed
-// separately): inputs that hold two consecutive counts whose product overflows that check
-// anywhere are passed over, so the run reaches the rest of the loader.
+// separately): an input is passed over when a record that starts behind a line end (the
+// animation's name) holds a vertex count and a frame count whose product overflows that check.
+// Record: name "\n", five 4-byte fields, the flag byte, numVert, numFrames.
 bool HoldsOverflowingCounts(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; i + 8 <= size; ++i) {
-        std::int32_t a, b;
-        std::memcpy(&a, data + i, 4);
-        std::memcpy(&b, data + i + 4, 4);
-        if (a > 0 && b > 0 && static_cast<double>(a) * static_cast<double>(b) > 7e17) return true;
+    for (std::size_t i = 0; i + 30 <= size; ++i) {
+        if (data[i] != '\n') continue;
+        std::int32_t numVert, numFrames;
+        std::memcpy(&numVert, data + i + 22, 4);
+        std::memcpy(&numFrames, data + i + 26, 4);
+        if (numVert > 0 && numFrames > 0 &&
+            static_cast<double>(numVert) * static_cast<double>(numFrames) > 7e17)
+            return true;
     }
     return false;
 }
