@@ -504,7 +504,9 @@ int zCMorphMeshProto::LoadMMB(const zSTRING& fileName) {
             if (!morphRefMesh || !g_link->LoadProgMesh(morphRefMesh, file))
                 return fail("its mesh does not load");
             alphaTestingEnabled = g_link->GetAlphaTestingEnabled(morphRefMesh);
+            // a second mesh chunk replaces the first; a refused one leaves no stale list behind
             delete[] morphRefPosList;
+            morphRefPosList = nullptr;
             numRefPos = g_link->GetNumPositions(morphRefMesh);
             if (numRefPos < 0 || 12LL * numRefPos > file.BinChunkRemaining())
                 return fail("positions cut off");

@@ -319,6 +319,30 @@ TEST_F(MorphMeshTest, BadScriptsAndMismatchingMeshesGiveNoPrototype) {
     zCMorphMeshLink::S_SetActive(&link);
 }
 
+// Compiled files the loader's fuzz target found faults with (data/fuzz/*.mmb, in the fuzz target's
+// stand-in mesh chunk, which this link reads too): each is refused without harm, and the
+// prototype comes from the script.
+TEST_F(MorphMeshTest, FuzzFindingsInCompiledFilesRebuildFromTheScript) {
+    zCMorphMeshProto::Load("FACE")->Release();
+    const std::string good = Compiled();
+    int found = 0;
+    for (const auto& e :
+         std::filesystem::directory_iterator(testsupport::Source("tests/engine/mesh/data/fuzz"))) {
+        if (e.path().extension() != ".mmb") continue;
+        ++found;
+        SCOPED_TRACE(e.path().filename().string());
+        log.clear();
+        WriteCompiled(testsupport::ReadFileBytes(e.path().string()));
+        zCMorphMeshProto* p = zCMorphMeshProto::Load("FACE");
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(Logged("the compiled morph mesh is not used"));
+        ExpectScriptAnimations(p);
+        p->Release();
+        EXPECT_EQ(Compiled(), good) << "and written again";
+    }
+    EXPECT_GT(found, 0);
+}
+
 TEST(MorphMeshAniTest, BlendingAndFlagLetters) {
     zCMorphMeshAni a;
     a.SetBlending(0.5f, 0.25f);

@@ -1,0 +1,286 @@
+// Writes the first corpus of every fuzz target into OUT/<target>/: the fixture files of the
+// tests and the demo as they are, and, for formats the tests build in code, files made by the
+// engine's own writers (compiled scripts, meshes, textures, morph meshes, 3D Studio) or by the
+// tests' fixture builders (zip volumes).   fuzz_seeds OUT
+#include "fuzz/fuzz_morph_link.h"
+#include "fuzz/fuzz_support.h"
+
+#include "engine/mesh/zFile3ds.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/mesh/zMorphMesh.h"
+#include "engine/render/zTexConvert.h"
+#include "engine/render/zTexFile.h"
+#include "engine/script/zParser.h"
+#include "tests/engine/base/zipfixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_out;
+const fs::path g_src = KORVAD_SOURCE_DIR;
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
+    if (bytes.empty()) {
+        std::fprintf(stderr, "fuzz_seeds: %s/%s came out empty\n", target.c_str(), name.c_str());
+        return;
+    }
+    fs::create_directories(g_out / target);
+    std::ofstream(g_out / target / name, std::ios::binary) << bytes;
+}
+
+// Every file below the source directory whose extension is one of exts (any case).
+void SeedFiles(const std::string& target, const fs::path& dir, std::vector<std::string> exts) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(g_src / dir, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string ext = it->path().extension().string();
+        for (char& c : ext)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        for (const std::string& e : exts)
+            if (ext == e) {
+                std::string name = fs::relative(it->path(), g_src).string();
+                for (char& c : name)
+                    if (c == '/') c = '_';
+                Seed(target, name, ReadBytes(it->path()));
+            }
+    }
+}
+
+std::string Host(const std::string& rel) {
+    return ReadBytes(fs::path(fuzzsupport::Root()) / rel);
+}
+
+void Put16(std::string& s, unsigned v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, std::uint32_t v) {
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+void PutF(std::string& s, float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    Put32(s, u);
+}
+
+void SeedScripts() {
+    SeedFiles("script_source", "tests/engine/script/data/compiler", {".D"});
+    SeedFiles("script_source", "demo/data/scripts", {".D"});
+    SeedFiles("script_srclist", "tests/engine/script/data/compiler", {".SRC"});
+    SeedFiles("dat", "tests/engine/script/data", {".DAT"});
+    // the fixture set compiled by the compiler itself
+    fs::copy(g_src / "tests/engine/script/data/compiler", fs::path(fuzzsupport::Root()) / "SCRIPTS",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    zFILE::FlushDirectoryCache();
+    zCParser::enableParsing = 1;
+    zCParser parser;
+    parser.SetStopOnError(0);
+    parser.EnableDatSave(0);
+    parser.Parse("ALL.SRC");
+    parser.CreatePCode();
+    zCParByteWriter out;
+    parser.SaveDatToMemory(out);
+    Seed("dat", "compiled_fixture_set.dat", std::string(out.Bytes().begin(), out.Bytes().end()));
+    zCParser::enableParsing = 0;
+}
+
+void SeedMeshes() {
+    SeedFiles("msh", "tests/engine/mesh/data", {".MSH"});
+    SeedFiles("3ds", "demo/data/meshes", {".3DS"});
+    zCMesh* crate = new zCMesh;
+    fuzzsupport::WriteHost("MESHES/CRATE.3DS", ReadBytes(g_src / "demo/data/meshes/DEMO_CRATE.3DS"));
+    zCFile3DS importer;
+    if (importer.Load3DS("\\MESHES\\CRATE.3DS", crate)) {
+        crate->SaveMSH("CRATE.MSH");
+        Seed("msh", "crate.msh", Host("COMPILED/CRATE.MSH"));
+    }
+    crate->Release();
+    zCMesh* quad = zCMesh::CreateQuadMesh(1);
+    importer.Save3DS("\\MESHES\\QUAD.3DS", quad);
+    Seed("3ds", "quad.3ds", Host("MESHES/QUAD.3DS"));
+    quad->SaveMSH("QUAD.MSH");
+    Seed("msh", "quad.msh", Host("COMPILED/QUAD.MSH"));
+    quad->Release();
+}
+
+// A Quake level of two squares and a light entity (lumps: 0 entities, 1 planes, 3 vertices,
+// 7 faces, 12 edges, 13 surface edges, 14 models).
+void SeedQuake() {
+    std::string lump[15];
+    for (int k = 0; k < 2; ++k) {
+        const float h = 10.0f * k;
+        const int base = static_cast<int>(lump[3].size() / 12);
+        const float xy[4][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+        for (const auto& p : xy) {
+            PutF(lump[3], p[0]);
+            PutF(lump[3], p[1]);
+            PutF(lump[3], h);
+        }
+        PutF(lump[1], 0);
+        PutF(lump[1], 0);
+        PutF(lump[1], 1);
+        PutF(lump[1], h);
+        Put32(lump[1], 0);
+        const int firstEdge = static_cast<int>(lump[12].size() / 4);
+        for (int e = 0; e < 4; ++e) {
+            Put16(lump[12], static_cast<unsigned>(base + e));
+            Put16(lump[12], static_cast<unsigned>(base + (e + 1) % 4));
+        }
+        const int firstSurf = static_cast<int>(lump[13].size() / 4);
+        for (int e = 0; e < 4; ++e)
+            Put32(lump[13], static_cast<std::uint32_t>(firstEdge + e));
+        Put16(lump[7], static_cast<unsigned>(k));
+        Put16(lump[7], static_cast<unsigned>(k));
+        Put32(lump[7], static_cast<std::uint32_t>(firstSurf));
+        Put16(lump[7], 4);
+        Put16(lump[7], 0);
+        Put32(lump[7], 0);
+        Put32(lump[7], 0);
+    }
+    lump[0] = std::string("{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n"
+                          "\"origin\" \"5 5 5\"\n\"light\" \"200\"\n}\n") +
+              '\0';
+    lump[14] = std::string(56, '\0');
+    Put32(lump[14], 0);
+    Put32(lump[14], 2);
+    std::string out, body;
+    Put32(out, 29);
+    for (const std::string& l : lump) {
+        Put32(out, static_cast<std::uint32_t>(124 + body.size()));
+        Put32(out, static_cast<std::uint32_t>(l.size()));
+        body += l;
+    }
+    Seed("qbsp", "two_squares.bsp", out + body);
+}
+
+void SeedTextures() {
+    SeedFiles("tga", "demo/data/textures", {".TGA"});
+    SeedFiles("tga", "tests/engine/base/data", {".TGA"});
+    // uncompressed and run-length 2x2 true colour, bottom-up and top-down
+    for (int type : {2, 10}) {
+        std::string t(18, '\0');
+        t[2] = static_cast<char>(type);
+        t[12] = 2;
+        t[14] = 2;
+        t[16] = 24;
+        t[17] = type == 10 ? 0x20 : 0;
+        if (type == 2)
+            for (int i = 0; i < 4; ++i)
+                t += std::string{static_cast<char>(i * 60), static_cast<char>(i), static_cast<char>(255 - i)};
+        else
+            t += std::string{static_cast<char>(0x83), 10, 20, 30};
+        Seed("tga", "small_type" + std::to_string(type) + ".tga", t);
+    }
+    // the compiled file of a palette and a true-colour texture
+    const struct {
+        zTRnd_TextureFormat format;
+        int w, h, levels;
+        const char* name;
+    } kinds[] = {{zRND_TEX_FORMAT_PAL_8, 4, 2, 2, "PAL-C.TEX"},
+                 {zRND_TEX_FORMAT_RGB_565, 8, 8, 4, "RGB-C.TEX"}};
+    for (const auto& k : kinds) {
+        zCTexConGeneric c;
+        zCTextureInfo info;
+        info.texFormat = k.format;
+        info.sizeX = info.refSizeX = k.w;
+        info.sizeY = info.refSizeY = k.h;
+        info.numMipMap = k.levels;
+        c.Lock(zTEX_LOCK_WRITE);
+        c.SetTextureInfo(info);
+        if (auto* pal = static_cast<unsigned char*>(c.GetPaletteBuffer()))
+            for (int i = 0; i < 768; ++i)
+                pal[i] = static_cast<unsigned char>(i * 7);
+        for (int l = 0; l < k.levels; ++l) {
+            void* buf = nullptr;
+            int pitch = 0;
+            if (!c.GetTextureBuffer(l, buf, pitch)) continue;
+            const auto n = zTexLevelBytes(k.format, std::max(1, k.w >> l), std::max(1, k.h >> l));
+            for (long long i = 0; i < n; ++i)
+                static_cast<unsigned char*>(buf)[i] = static_cast<unsigned char>(i * 13 + l);
+        }
+        c.Unlock();
+        zCTextureFileFormatInternal* f = new zCTextureFileFormatInternal;
+        f->SaveTexture(zSTRING(k.name), &c);
+        f->Release();
+        Seed("tex", k.name, Host(std::string("TEXTURES/_COMPILED/") + k.name));
+    }
+}
+
+void SeedMorph() {
+    static fuzzsupport::tMorphLink link;
+    zCMorphMeshLink::S_SetActive(&link);
+    zCMorphMeshProto::autoConvertBinaryFile = 0;
+    const std::string script = "// a comment with MORPHANI (\"NOPE\" 1 0 0 0 \"\" \"FACE.ASC\" 0 0)\n"
+                               "morphMesh (\"FACE\")\n"
+                               "{\n"
+                               "\tmorphRef (\"face.asc\")\n"
+                               "\tmorphAni (\"t_Blink\" 1 0.1 -1 0.2 \"\" \"BLINK.ASC\" 0 2)\n"
+                               "\tmorphAni (\"T_TALK\" 2 0 0 0 \"L\" \"TALK.ASC\" 0 1 SPD:25)\r\n"
+                               "\tmorphAni (\"T_SHAPE\" 3 0 0 0 \"SR\" \"BLINK.ASC\" 0 1)\n"
+                               "\tmorphAni (\"T_SAME\" 1 0 0 0 \"D\" \"FACE.ASC\" 0 0)\n"
+                               "\tmorphAni (\"T_STILL\" 1 0 0 0 \"\" \"STILL.ASC\" 0 2)\n"
+                               "}\n";
+    Seed("mms", "face.mms", script);
+    fuzzsupport::WriteHost("ANIMS/FACE.MMS", script);
+    zCMorphMeshProto* p = new zCMorphMeshProto;
+    if (p->LoadMorphScript("FACE.MMS")) {
+        p->SaveMMB("FACE.MMB");
+        Seed("mmb", "face.mmb", Host("ANIMS/_COMPILED/FACE.MMB"));
+    }
+    p->Release();
+    zCMorphMeshLink::S_SetActive(nullptr);
+}
+
+void SeedOptions() {
+    SeedFiles("options", "tests/engine/base/data", {".INI"});
+    Seed("options", "sections.ini",
+         "; comment\r\n[INTERNAL]\r\ngameScript=korvad.dat\r\ngameStart=1\r\n\r\n[VIDEO]\r\n"
+         "zVidBrightness=0.5\r\n[KEYS]\r\nkeyAction=1c00\r\n");
+    Seed("pathsd", "demo_paths.d", ReadBytes(g_src / "demo/paths.d"));
+    Seed("pathsd", "tree_paths.d", ReadBytes(g_src / "tests/engine/base/data/tree/Paths.D"));
+}
+
+void SeedVolumes() {
+    Seed("volume", "two_files.zip",
+         zipfixture::Zip(
+             {{"TEXTURES/", ""}, {"TEXTURES/A.TGA", "texture"}, {"SYSTEM/KORVAD.INI", "[X]\r\na=1\r\n"}}));
+    Seed("volume", "empty_file.zip", zipfixture::Zip({{"EMPTY.TXT", ""}}));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds OUT\n");
+        return 2;
+    }
+    g_out = argv[1];
+    fuzzsupport::Init();
+    SeedFiles("archive", "tests/engine/base/data", {".YRV"});
+    SeedScripts();
+    SeedMeshes();
+    SeedQuake();
+    SeedTextures();
+    SeedMorph();
+    SeedOptions();
+    SeedVolumes();
+    std::error_code ec;
+    fs::remove_all(fuzzsupport::Root(), ec);
+    return 0;
+}
