@@ -116,7 +116,7 @@ zCView::~zCView() {
     backTex = nullptr;
     DeleteTexts();
     longestText.Clear();
-    if (s_inputHooks.disableReceiver) s_inputHooks.disableReceiver(this);
+    SetEnableHandleEvent(0);
 }
 
 void zCView::Init() {
@@ -375,7 +375,7 @@ bool zCView::Unlink(zCView* child) {
     children.Remove(child);
     child->parent = nullptr;
     child->onDesk = 0;
-    if (s_inputHooks.disableReceiver) s_inputHooks.disableReceiver(child);
+    child->SetEnableHandleEvent(0); // a view taken off leaves the key receivers
     if (child->HasFlag(zVIEWFLAG_MODAL)) modal = nullptr;
     return true;
 }

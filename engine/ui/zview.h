@@ -11,6 +11,7 @@
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
 #include "engine/render/zRenderer.h"
+#include "engine/ui/zInputCallback.h"
 #include "engine/ui/zViewBase.h"
 
 class zCFont;
@@ -61,16 +62,15 @@ public:
 // Where the input device and the window pump reach the modal loops (line input). The shell
 // installs these once zinput and sysEvent exist: pump = sysEvent (plus the input device's event
 // processing), idle = sysIdle, present = showing the frame the loop has just drawn (frame end
-// and flip), getKey = zinput->GetKey(1, 1), getChar = zinput->GetChar(), disableReceiver = the
-// view's zCInputCallback::SetEnableHandleEvent(0). Without getKey (getChar for the positioned
-// input) the input loops return at once with their start text: there is nothing to wait for.
+// and flip), getKey = zinput->GetKey(1, 1), getChar = zinput->GetChar(). Without getKey (getChar
+// for the positioned input) the input loops return at once with their start text: there is
+// nothing to wait for.
 struct zTViewInputHooks {
     void (*pump)() = nullptr;
     void (*idle)(int milliseconds) = nullptr;
     void (*present)() = nullptr;
     std::uint16_t (*getKey)() = nullptr;
     unsigned char (*getChar)() = nullptr;
-    void (*disableReceiver)(zCView* view) = nullptr;
 };
 
 // The device key codes the line input reacts to besides characters.
@@ -80,8 +80,8 @@ enum : std::uint16_t {
     zVIEW_KEY_NUMPADENTER = 0x9C,
 };
 
-// The key receiver base (zCInputCallback) joins as the second base with the input device.
-class zCView : public zCViewBase {
+// A key receiver too; its own HandleEvent consumes nothing (subclasses override it).
+class zCView : public zCViewBase, public zCInputCallback {
 public:
     enum zEViewFX : int {
         VIEW_FX_NONE = 0,

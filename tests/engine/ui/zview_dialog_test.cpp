@@ -76,9 +76,7 @@ TEST_F(BoxTest, OpeningWithoutZoomFrameByFrame) {
         EXPECT_FLOAT_EQ(d.p1.x, 599);
     }
     // Closing: one blit runs the effect, the next ends it and takes the box off the screen.
-    static zCView* disabled;
-    disabled = nullptr;
-    zCView::s_inputHooks.disableReceiver = [](zCView* view) { disabled = view; };
+    box->SetEnableHandleEvent(1);
     box->Setflags(zVIEWFLAG_MODAL);
     zCView::modal = box.get();
     box->Close();
@@ -90,7 +88,7 @@ TEST_F(BoxTest, OpeningWithoutZoomFrameByFrame) {
     EXPECT_FALSE(OnScreen());
     EXPECT_EQ(box->parent, nullptr);
     EXPECT_EQ(zCView::modal, nullptr);
-    EXPECT_EQ(disabled, box.get());
+    EXPECT_EQ(box->GetEnableHandleEvent(), 0); // the closed box left the key receivers
 }
 
 TEST_F(BoxTest, ZoomOpeningAtSixtyFramesPerSecond) {
