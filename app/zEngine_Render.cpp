@@ -119,6 +119,7 @@ void zQuellin_StartUp(HWND* window) {
     const int convert = zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
     zCMesh::s_autoConvertMeshes = convert;
     zCMorphMeshProto::autoConvertBinaryFile = convert;
+    if (convert) zCTexture::s_autoConvertData = true;
 
     Call(zengineHooks.registerEngineCommands);
 
