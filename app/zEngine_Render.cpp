@@ -110,6 +110,9 @@ void zQuellin_StartUp(HWND* window) {
     zCView::SetMode(x, y, bpp, window);
 
     // music and sound: the silent systems until the sound subsystem fills the hook
+    // read first: the entries are made with their defaults before a switch overrides them
+    zoptions->ReadBool(zOPT_SEC_SOUND, "musicEnabled", 1);
+    zoptions->ReadBool(zOPT_SEC_SOUND, "soundEnabled", 1);
     if (zoptions->Parm("ZNOMUSIC")) zoptions->WriteBool(zOPT_SEC_SOUND, "musicEnabled", 0, 1);
     const int musicOn = zoptions->ReadBool(zOPT_SEC_SOUND, "musicEnabled", 1);
     if (zoptions->Parm("ZNOSOUND")) zoptions->WriteBool(zOPT_SEC_SOUND, "soundEnabled", 0, 1);

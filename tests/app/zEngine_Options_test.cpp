@@ -237,6 +237,9 @@ TEST_F(StartupTest, PelsoRegistersTheLogCommandsAndMasksTheExceptions) {
     std::vector<std::string> names;
     for (zCConDat* e = zcon.GetEntries().GetFirst(); e; e = e->next)
         if (e->name.Search("ZERR") == 0) names.push_back(e->name.ToStdString());
+    // the binary's engine tests may have registered them before: the last six are these
+    ASSERT_GE(names.size(), 6u);
+    names.erase(names.begin(), names.end() - 6);
     EXPECT_EQ(names, (std::vector<std::string>{"ZERR AUTHORS", "ZERR SEARCHSPY", "ZERR LEVEL", "ZERR STATUS",
                                                "ZERR REM", "ZERR ZVIEW"}));
     EXPECT_EQ(zcon.Evaluate("ZERR LEVEL 4"), 1);
