@@ -15,6 +15,7 @@
 #include "engine/ui/zFonts.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
+#include "tests/engine/render/zRenderer_stub.h"
 #include "tests/support/testsupport.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ protected:
         zerr.SetTarget(0);
         zerr.SetFilterLevel(10);
         zerr.SetLineListener([this](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+        zerr.SetMessageBoxHandler(nullptr); // the scratch installation has no font to convert
     }
     void TearDown() override {
         sysCommandLine = savedCommandLine;
@@ -149,6 +151,97 @@ TEST_F(EngineTest, AnUnknownRendererFallsBackToD3DInAWindow) {
     ASSERT_NE(zrenderer, nullptr);
     EXPECT_NE(screen, nullptr);
     zCEngine::Shutdown();
+}
+
+// A display with three modes that records what the start-up asks of it.
+struct ModeRenderer : rndstub::StubRenderer {
+    std::vector<zTRnd_VidModeInfo> modes = {{800, 600, 32, 0}, {1024, 768, 16, 0}, {1024, 768, 32, 0}};
+    std::vector<int> screenModes, devices, modesSet;
+    std::vector<float> gamma;
+    int Vid_GetNumModes() override { return static_cast<int>(modes.size()); }
+    int Vid_GetModeInfo(zTRnd_VidModeInfo& info, int mode) override {
+        if (mode < 0 || mode >= Vid_GetNumModes()) return 0;
+        info = modes[static_cast<std::size_t>(mode)];
+        return 1;
+    }
+    int Vid_GetActiveModeNr() override { return modesSet.empty() ? 0 : modesSet.back(); }
+    int Vid_SetDevice(int d) override {
+        devices.push_back(d);
+        return 1;
+    }
+    using zCRenderer::Vid_SetMode;
+    int Vid_SetMode(int mode, HWND*) override {
+        modesSet.push_back(mode);
+        return 1;
+    }
+    void Vid_SetScreenMode(zTRnd_ScreenMode m) override { screenModes.push_back(m); }
+    void Vid_SetGammaCorrection(float g, float c, float b) override { gamma = {g, c, b}; }
+    int SupportsTextureFormat(const zTRnd_TextureFormat) override { return 1; }
+
+protected:
+    void GetScreenSize(int& w, int& h) const override {
+        const zTRnd_VidModeInfo& m = modes[static_cast<std::size_t>(modesSet.empty() ? 0 : modesSet.back())];
+        w = m.xdim;
+        h = m.ydim;
+    }
+};
+
+TEST_F(EngineTest, VideoSwitchesAndOptionsChooseTheMode) {
+    struct Case {
+        const char* what;
+        const char* commandLine;
+        const char* ini;
+        std::vector<int> screenModes; // as asked, in order
+        int mode;                     // index set
+        int device;
+        bool warned;
+    } cases[] = {
+        {"defaults", "", "", {zRND_SCRMODE_FULLSCREEN}, 0, 0, false},
+        {"zres", "-zres:1024,768,16", "", {zRND_SCRMODE_FULLSCREEN}, 1, 0, false},
+        {"options",
+         "",
+         "[VIDEO]\nzVidResFullscreenX=1024\nzVidResFullscreenY=768\nzVidDevice=2\nzStartupWindowed=1\n",
+         {zRND_SCRMODE_WINDOWED},
+         2,
+         2,
+         false},
+        {"zwindow over the options",
+         "-zwindow",
+         "[VIDEO]\nzStartupWindowed=0\n",
+         {zRND_SCRMODE_WINDOWED},
+         0,
+         0,
+         false},
+        // 1024 by 0 in 0 bits: no such mode; reported, then a window of the default mode
+        {"zres width only", "-zres:1024", "", {zRND_SCRMODE_FULLSCREEN, zRND_SCRMODE_WINDOWED}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        tree.Write("system/korvad.ini", c.ini);
+        zFILE::FlushDirectoryCache();
+        sysCommandLine = c.commandLine;
+        zInitOptions();
+        auto* owned = new ModeRenderer(); // the shut-down deletes the renderer
+        ModeRenderer& rnd = *owned;
+        zrenderer = owned;
+        zfontman = new zCFontMan();
+        zQuellin_StartUp(nullptr);
+        EXPECT_EQ(zrenderer, &rnd) << c.what; // an existing renderer is kept without "ZRND"
+        EXPECT_EQ(rnd.screenModes, c.screenModes) << c.what;
+        ASSERT_FALSE(rnd.modesSet.empty()) << c.what;
+        EXPECT_EQ(rnd.modesSet.back(), c.mode) << c.what;
+        EXPECT_EQ(rnd.devices, std::vector<int>{c.device}) << c.what;
+        EXPECT_EQ(rnd.gamma, (std::vector<float>{0.5f, 0.5f, 0.5f})) << c.what;
+        EXPECT_EQ(LineOf("failed, trying a window") >= 0, c.warned) << c.what;
+        ASSERT_NE(screen, nullptr) << c.what;
+        zQuellin_ShutDown();
+        EXPECT_EQ(screen, nullptr);
+        EXPECT_EQ(zrenderer, nullptr);
+        delete zfontman;
+        zfontman = nullptr;
+        delete zoptions;
+        zoptions = nullptr;
+    }
 }
 
 } // namespace
