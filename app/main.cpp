@@ -1,6 +1,7 @@
-// The program's entry. The main loop does not exist yet: the entry starts the services that
-// are built (log, crash handler, options and directory table, file system, resource manager,
-// the game scripts), reports them and shuts them down in order.
+// The program's entry. The main loop does not exist yet: the entry starts the engine (options,
+// file system, resources, fonts and console, renderer in a window, input), loads the game
+// scripts and the demo mesh, draws the console once, reports it all and shuts down in order.
+#include "app/zEngine.h"
 #include "app/zWin32.h"
 #include "engine/base/zCmdLine.h"
 #include "engine/base/zDisk.h"
@@ -14,6 +15,8 @@
 #include "engine/mesh/zMorphMesh.h"
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
+#include "engine/ui/zConsole.h"
+#include "engine/ui/zview.h"
 
 #include <cstdio>
 
@@ -69,45 +72,35 @@ bool LoadGameScripts(const zSTRING& script) {
 // the crash handler and taken its switches out of the command line.
 int RunBuiltServices() {
     // The installation is the current directory: paths.d lives there.
-    zSTRING cmdLine = sysCommandLine;
-    zoptions = new zCOption();
-    if (!zoptions->Init(cmdLine)) {
-        std::fprintf(stderr, "korvad: no directory table (paths.d) in the current directory\n");
-        return 1;
-    }
-    zCClassDef::EndStartup();
     {
+        zCOption probe;
+        if (!probe.Init(sysCommandLine)) {
+            std::fprintf(stderr, "korvad: no directory table (paths.d) in the current directory\n");
+            return 1;
+        }
         // a fresh installation may lack the system directory that options and logs live in
-        zFILE_FILE systemDir(zoptions->GetDirString(DIR_SYSTEM));
+        zFILE_FILE systemDir(probe.GetDirString(DIR_SYSTEM));
         systemDir.DirCreate();
     }
-    zoptions->ChangeDir(DIR_SYSTEM);
-    zSTRING ini = OptionsFileName();
-    bool loaded = zoptions->Load(ini);
-    zerr.Message("B: KORVAD: Options " + ini + (loaded ? " loaded" : " not found, using defaults"));
-    int starts = zoptions->ReadInt("INTERNAL", "gameStarts", 0) + 1;
-    zoptions->WriteInt("INTERNAL", "gameStarts", starts);
-
-    zFILE_VDFS::InitFileSystem();
-    zresMan = new zCResourceManager(); // reads "ZNORESTHREAD"
-
-    // Textures ("ZNOTEX", "ZAUTOCONVERTDATA", "ZTEXCONVERT"); meshes and morph meshes check their
-    // compiled twins against the sources with "ZAUTOCONVERTDATA" and import 3D Studio and Quake
-    // level sources when a twin is missing.
-    zCTexture::ApplyCommandLine();
-    zCMesh::s_autoConvertMeshes = zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
-    zCMorphMeshProto::autoConvertBinaryFile = zCMesh::s_autoConvertMeshes;
+    // The engine: options, file system, resources, fonts and console, renderer and screen (in a
+    // window unless [VIDEO] zStartupWindowed says otherwise: the demo asks for one), input.
+    zCEngine engine;
+    if (!zSTRING(sysCommandLine).Upper().Contains("ZWINDOW")) sysCommandLine += " -zwindow";
+    zCEngine::Init(&hWndApp);
+    const int starts = zoptions->ReadInt("INTERNAL", "gameStarts", 0);
     zCMesh::S_RegisterStandardImporters();
 
     std::printf("korvad: installation %s\n", zoptions->GetDirString(DIR_SYSTEM).ToChar());
-    std::printf("korvad: options %s (%s), start %d\n", ini.ToChar(), loaded ? "loaded" : "new", starts);
+    std::printf("korvad: options %s, start %d\n", OptionsFileName().ToChar(), starts);
     std::printf("korvad: log %s (%s)\n", zerr.GetTargetDescription().ToChar(),
                 zerr.GetFilterFlagDescription().ToChar());
     std::printf("korvad: %d persistent classes registered\n", zCClassDef::GetNum());
+    if (screen)
+        std::printf("korvad: screen %dx%d, console with %d commands\n", screen->pixelWidth,
+                    screen->pixelHeight, zcon.GetEntries().GetNum());
 
     // The game scripts: [INTERNAL] gameScript ("PARSE" sets it for this run), compiled on
     // "ZREPARSE".
-    zCParser::enableParsing = zoptions->Parm("ZREPARSE");
     if (zoptions->Parm("PARSE"))
         zoptions->WriteString(zOPT_SEC_INTERNAL, "gameScript", zoptions->ParmValue("PARSE"), 1);
     zSTRING script = zoptions->ReadString(zOPT_SEC_INTERNAL, "gameScript", "korvad.dat");
@@ -134,19 +127,24 @@ int RunBuiltServices() {
             mesh->Release();
         }
     }
+    // The developer console drawn once over a cleared frame: the console texture and the fonts.
+    if (screen && zrenderer) {
+        zcon.Show();
+        zcon.Evaluate("ZERR STATUS");
+        zrenderer->BeginFrame();
+        screen->DrawItems();
+        zrenderer->EndFrame();
+        zrenderer->Vid_Blit();
+        zcon.Hide();
+        std::printf("korvad: console drawn (%s)\n", zcon.GetLastResult().IsEmpty() ? "no reply" : "replied");
+    }
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
-        "importers, the renderer (used by the tests); no main loop yet\n");
+        "importers, the renderer, views and fonts, input, the developer console and the engine start-up; "
+        "no main loop yet\n");
 
-    // Shut-down in order: resources, options, file system.
-    zresMan->EndThread();
-    delete zresMan;
-    zresMan = nullptr;
-    zoptions->ChangeDir(DIR_SYSTEM);
-    if (!zoptions->Save(ini)) std::fprintf(stderr, "korvad: could not save %s\n", ini.ToChar());
-    delete zoptions;
-    zoptions = nullptr;
-    zFILE_VDFS::DeinitFileSystem();
+    // The ordered exit.
+    zCEngine::Shutdown();
     zerr.Shutdown();
     return 0;
 }
