@@ -1,6 +1,7 @@
 // The program's entry. The main loop does not exist yet: the entry starts the services that
 // are built (log, crash handler, options and directory table, file system, resource manager,
 // the game scripts), reports them and shuts them down in order.
+#include "app/zWin32.h"
 #include "engine/base/zCmdLine.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -64,13 +65,11 @@ bool LoadGameScripts(const zSTRING& script) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+// What MainProg runs until the game manager exists. The window layer has started the log and
+// the crash handler and taken its switches out of the command line.
+int RunBuiltServices() {
     // The installation is the current directory: paths.d lives there.
-    zSTRING raw = zJoinCommandLine(argc, argv);
-    zerr.Init(raw);
-    if (!zRawCommandLineHas(raw, "ZNOEXHND")) zCExceptionHandler::SetIsActive(1);
-
-    zSTRING cmdLine = zRemoveWindowSwitches(raw);
+    zSTRING cmdLine = sysCommandLine;
     zoptions = new zCOption();
     if (!zoptions->Init(cmdLine)) {
         std::fprintf(stderr, "korvad: no directory table (paths.d) in the current directory\n");
@@ -127,13 +126,17 @@ int main(int argc, char** argv) {
         bool hadTwin = zFILE_VDFS(twin).Exists();
         if (zCMesh* mesh = zCMesh::Load("DEMO_CRATE.3DS")) {
             bool hasTwin = zFILE_VDFS(twin).Exists();
-            std::printf("korvad: mesh DEMO_CRATE.3DS: %d polygons, %d vertices (%s)\n", mesh->numPoly, mesh->numVert,
-                        hadTwin ? "compiled twin" : hasTwin ? "imported, twin written" : "imported, twin not written");
+            std::printf("korvad: mesh DEMO_CRATE.3DS: %d polygons, %d vertices (%s)\n", mesh->numPoly,
+                        mesh->numVert,
+                        hadTwin   ? "compiled twin"
+                        : hasTwin ? "imported, twin written"
+                                  : "imported, twin not written");
             mesh->Release();
         }
     }
-    std::printf("korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
-                "importers, the renderer (used by the tests); no main loop yet\n");
+    std::printf(
+        "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
+        "importers, the renderer (used by the tests); no main loop yet\n");
 
     // Shut-down in order: resources, options, file system.
     zresMan->EndThread();
@@ -146,4 +149,14 @@ int main(int argc, char** argv) {
     zFILE_VDFS::DeinitFileSystem();
     zerr.Shutdown();
     return 0;
+}
+
+int MainProg() {
+    sysEvent(); // what the window's creation left in the queue
+    return RunBuiltServices();
+}
+
+int main(int argc, char** argv) {
+    zSTRING raw = zJoinCommandLine(argc, argv);
+    return WinMain(nullptr, nullptr, raw.ToChar(), 1);
 }

@@ -25,6 +25,7 @@ int g_numInfo = 0;
 void (*g_releaseKeys)() = nullptr;
 zTExceptionReportFunc g_crashReport = nullptr;
 zTAssertReportFunc g_assertReport = nullptr;
+std::atomic<zCExceptionHandler::zTReportGuardFunc> g_reportGuard{nullptr};
 bool g_active = false;
 char g_reportPath[4096] = "";
 std::atomic<bool> g_assertBusy{false};
@@ -282,6 +283,10 @@ void zCExceptionHandler::SetAssertReportFunc(zTAssertReportFunc func) {
     g_assertReport = func;
 }
 
+void zCExceptionHandler::SetReportGuardFunc(zTReportGuardFunc func) {
+    g_reportGuard = func;
+}
+
 [[gnu::noinline]] int zCExceptionHandler::AssertExceptionFilter(const ASSERT_FAIL_INFO& assertInfo,
                                                                 EXCEPTION_INFO& info) {
     return ReportFilter(assertInfo, info, __builtin_return_address(0));
@@ -293,8 +298,12 @@ void zCExceptionHandler::SetAssertReportFunc(zTAssertReportFunc func) {
 }
 
 void ASSERT_FAIL(const char* condition, const char* file, int line, const zSTRING& reason) {
-    bool expected = false;
-    if (!g_assertBusy.compare_exchange_strong(expected, true)) return;
+    if (zCExceptionHandler::zTReportGuardFunc guard = g_reportGuard.load()) {
+        if (!guard(condition ? condition : "", file ? file : "", line)) return;
+    } else {
+        bool expected = false;
+        if (!g_assertBusy.compare_exchange_strong(expected, true)) return;
+    }
     ASSERT_FAIL_INFO a;
     a.headline = "Assertion Failed";
     a.condition = condition ? condition : "";

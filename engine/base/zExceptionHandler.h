@@ -65,6 +65,10 @@ public:
     // Who shows a crash (default: a line on standard error).
     static void SetCrashReportFunc(zTExceptionReportFunc func);
     static void SetAssertReportFunc(zTAssertReportFunc func);
+    // Who may report a failed assertion: false when a failure is being reported already, and
+    // ASSERT_FAIL then returns to its caller. Null: one report per process. Any thread.
+    typedef bool (*zTReportGuardFunc)(const char* condition, const char* file, int line);
+    static void SetReportGuardFunc(zTReportGuardFunc func);
 
     // The assertion and bounds reports: capture the stack at the caller, append the report to
     // the report file and fill info (callback lines, "START", the stack with the calling

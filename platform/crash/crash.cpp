@@ -323,6 +323,43 @@ const char* GetRegisterString(const CrashContext* c, char* buf, std::size_t size
     return buf;
 }
 
+bool GetRegisters(const CrashContext* c, CrashRegisters& out) {
+    std::memset(&out, 0, sizeof out);
+    out.accessWrite = -1;
+    if (!c) return false;
+    out.signal = c->signal;
+    out.code = c->info ? c->info->si_code : 0;
+    if ((c->signal == SIGSEGV || c->signal == SIGBUS) && c->info)
+        out.accessAddress = reinterpret_cast<std::uintptr_t>(c->info->si_addr);
+#if defined(__x86_64__)
+    if (!c->uc) return false;
+    const greg_t* g = c->uc->uc_mcontext.gregs;
+    out.rax = static_cast<std::uint64_t>(g[REG_RAX]);
+    out.rbx = static_cast<std::uint64_t>(g[REG_RBX]);
+    out.rcx = static_cast<std::uint64_t>(g[REG_RCX]);
+    out.rdx = static_cast<std::uint64_t>(g[REG_RDX]);
+    out.rsi = static_cast<std::uint64_t>(g[REG_RSI]);
+    out.rdi = static_cast<std::uint64_t>(g[REG_RDI]);
+    out.rbp = static_cast<std::uint64_t>(g[REG_RBP]);
+    out.rsp = static_cast<std::uint64_t>(g[REG_RSP]);
+    out.rip = static_cast<std::uint64_t>(g[REG_RIP]);
+    // cs, gs, fs and ss share one word; the data segments are flat and not saved
+    const std::uint64_t seg = static_cast<std::uint64_t>(g[REG_CSGSFS]);
+    out.cs = static_cast<std::uint16_t>(seg & 0xFFFF);
+    out.gs = static_cast<std::uint16_t>((seg >> 16) & 0xFFFF);
+    out.fs = static_cast<std::uint16_t>((seg >> 32) & 0xFFFF);
+    out.ss = static_cast<std::uint16_t>((seg >> 48) & 0xFFFF);
+    if (c->signal == SIGSEGV || c->signal == SIGBUS) {
+        out.accessWrite = (g[REG_ERR] & 2) != 0 ? 1 : 0;
+        const std::uint64_t a = out.accessAddress;
+        out.stackOverflow = a < out.rsp + 4096 && a + (1u << 20) > out.rsp && c->signal == SIGSEGV;
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
 namespace {
 
 // Finds the mapping of an address in /proc/self/maps: module path and offset in the file.

@@ -45,6 +45,19 @@ int GetSignalNumber(const CrashContext* context);
 // filter then runs once more and should skip whatever failed (a third fault ends at once).
 bool IsNestedFault(const CrashContext* context);
 
+// The fault's processor state and addresses, for dialogs that lay the registers out themselves.
+struct CrashRegisters {
+    std::uint64_t rax, rbx, rcx, rdx, rsi, rdi, rbp, rsp, rip;
+    std::uint16_t cs, ds, es, fs, gs, ss;
+    std::uint64_t accessAddress; // the address a memory fault touched (0 for other faults)
+    int accessWrite;             // 1 write, 0 read, -1 unknown
+    int signal;
+    int code;           // the signal's si_code
+    bool stackOverflow; // a memory fault just below the stack pointer
+};
+// False (out zeroed) when the context carries no processor state.
+bool GetRegisters(const CrashContext* context, CrashRegisters& out);
+
 // Each writes one 0-terminated line into buf (cut to size) and returns buf.
 // "caused an access violation (SIGSEGV) at address 0x... by attempting to "read" from address 0x...".
 const char* GetFaultReason(const CrashContext* context, char* buf, std::size_t size);

@@ -13,6 +13,7 @@ std::deque<WindowEvent> g_queue;
 bool g_quit = false;
 bool g_pumping = false;
 SdlInputHook g_hook = nullptr;
+KeyboardFilter g_keyFilter = nullptr;
 void* g_hookUser = nullptr;
 
 void Queue(WindowEventType type, HWND window, int width = 0, int height = 0) {
@@ -22,6 +23,29 @@ void Queue(WindowEventType type, HWND window, int width = 0, int height = 0) {
 
 bool IsInputEvent(Uint32 type) {
     return type >= SDL_KEYDOWN && type < SDL_CLIPBOARDUPDATE;
+}
+
+int VirtualKey(SDL_Scancode s) {
+    switch (s) {
+    case SDL_SCANCODE_TAB:
+        return 9;
+    case SDL_SCANCODE_ESCAPE:
+        return 27;
+    case SDL_SCANCODE_DELETE:
+        return 46;
+    case SDL_SCANCODE_LGUI:
+        return 91;
+    case SDL_SCANCODE_RGUI:
+        return 92;
+    default:
+        return 0;
+    }
+}
+
+bool Eaten(const SDL_Event& e) {
+    if (!g_keyFilter || (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP)) return false;
+    const Uint16 mod = e.key.keysym.mod;
+    return g_keyFilter(VirtualKey(e.key.keysym.scancode), (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0);
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& e) {
@@ -65,7 +89,7 @@ int PumpMessages() {
             Queue(WindowEventType::Quit, nullptr);
         } else if (e.type == SDL_WINDOWEVENT) {
             HandleWindowEvent(e.window);
-        } else if (IsInputEvent(e.type) && g_hook) {
+        } else if (IsInputEvent(e.type) && g_hook && !Eaten(e)) {
             g_hook(e, g_hookUser);
         }
     }
@@ -96,6 +120,10 @@ bool QuitRequested() {
 }
 void ClearQuitRequest() {
     g_quit = false;
+}
+
+void SetLowLevelKeyboardFilter(KeyboardFilter filter) {
+    g_keyFilter = filter;
 }
 
 void SetSdlInputHook(SdlInputHook hook, void* user) {

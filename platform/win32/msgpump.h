@@ -35,6 +35,12 @@ bool PopWindowEvent(WindowEvent* event);
 size_t WindowEventCount();
 void ClearWindowEvents();
 
+// The system-wide keyboard filter (the low-level keyboard hook): sees every key event before the
+// input hook; a key it answers true for is dropped. vk: the Win32 virtual key of Tab 9, Escape
+// 27, Delete 46, the left and right system keys 91 and 92, else 0; alt and ctrl: modifier state.
+using KeyboardFilter = bool (*)(int vk, bool alt, bool ctrl);
+void SetLowLevelKeyboardFilter(KeyboardFilter filter);
+
 // Set once a Quit event was pumped (kept even when the queue drops it); cleared only on request.
 bool QuitRequested();
 void ClearQuitRequest();

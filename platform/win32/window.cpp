@@ -279,6 +279,12 @@ bool SetWindowFullscreen(HWND window, bool on, int width, int height, int refres
     return false;
 }
 
+bool SetWindowKeyboardGrab(HWND window, bool grab) {
+    if (!Live(window) || !window->sdl) return false;
+    SDL_SetWindowKeyboardGrab(window->sdl, grab ? SDL_TRUE : SDL_FALSE);
+    return true;
+}
+
 bool IsWindowFullscreen(HWND window) {
     return Live(window) && window->fullscreen;
 }

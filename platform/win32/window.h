@@ -57,6 +57,9 @@ bool SetWindowTitle(HWND window, const char* title);
 // the windowed state (the arguments are then ignored).
 bool SetWindowFullscreen(HWND window, bool on, int width, int height, int refreshHz);
 bool IsWindowFullscreen(HWND window);
+// Grabs the keyboard for the window (the desktop's own shortcuts reach it instead of the window
+// manager) or gives it back; false for a stale handle.
+bool SetWindowKeyboardGrab(HWND window, bool grab);
 
 bool ShowAppWindow(HWND window, WindowShow how);
 bool IsWindowMinimized(HWND window);

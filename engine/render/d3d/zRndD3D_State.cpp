@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/zVideo_Win32.h"
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/d3d/zRndD3D_Log.h"
 #include "engine/render/zCamera.h"
@@ -280,6 +281,7 @@ void zCRnd_D3D::XD3D_SetDepthMapping(float nearZ, float farZ) {
 }
 
 void zCRnd_D3D::BeginFrame() {
+    vidSetFrameReady(); // the window layer's frame-rate counter
     xd3d_actFrameNumber++;
     texturesThisFrame = 0;
     ResetStatistics();

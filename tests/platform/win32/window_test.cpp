@@ -3,7 +3,8 @@
 
 #include <csignal>
 
-#include "platform/win32/msgpump.h"
+#include "platform/win32/msgpump_sdl.h"
+#include "platform/win32/window_sdl.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -108,6 +109,44 @@ TEST(Cursor, CounterFollowsShowsAndHides) {
     EXPECT_EQ(win32::ShowCursor(false), base);
     EXPECT_EQ(win32::ShowCursor(false), base - 1);
     EXPECT_EQ(win32::ShowCursor(true), base);
+}
+
+} // namespace
+
+namespace {
+
+int g_keysSeen = 0;
+void CountKeys(const SDL_Event& e, void*) {
+    if (e.type == SDL_KEYDOWN) ++g_keysSeen;
+}
+bool EatSystemKeys(int vk, bool, bool ctrl) {
+    return vk == 91 || (vk == 27 && ctrl);
+}
+
+void PushKey(SDL_Scancode code, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+TEST(MessagePump, TheKeyboardFilterDropsKeysBeforeTheInput) {
+    ASSERT_TRUE(win32::EnsureSdlVideo());
+    win32::PumpMessages();
+    win32::SetSdlInputHook(CountKeys, nullptr);
+    win32::SetLowLevelKeyboardFilter(EatSystemKeys);
+    g_keysSeen = 0;
+    PushKey(SDL_SCANCODE_LGUI, 0);
+    PushKey(SDL_SCANCODE_ESCAPE, KMOD_LCTRL);
+    PushKey(SDL_SCANCODE_ESCAPE, 0);
+    win32::PumpMessages();
+    EXPECT_EQ(g_keysSeen, 1); // Escape alone
+    win32::SetLowLevelKeyboardFilter(nullptr);
+    PushKey(SDL_SCANCODE_LGUI, 0);
+    win32::PumpMessages();
+    EXPECT_EQ(g_keysSeen, 2);
+    win32::SetSdlInputHook(nullptr, nullptr);
 }
 
 } // namespace
