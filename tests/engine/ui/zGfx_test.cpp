@@ -1,6 +1,7 @@
 // Pictures in the display format: colour conversion, Targa types 1, 2 and 10 and 8-bit PCX into
 // 16- and 32-bit images, sharing by name, refusal of malformed files, Save, SaveRaw and Reload.
 #include "app/zVideo_Win32.h"
+#include "engine/base/zRandom.h"
 #include "engine/ui/zGfx.h"
 #include "tests/engine/ui/zViewObject_fixture.h"
 
@@ -325,6 +326,58 @@ TEST_F(GfxTest, ReloadConvertsToNewDepthOnceAndDropsUnloadable) {
     EXPECT_EQ(Px(a, 1, 0), 0xFFFFFFu);
     EXPECT_EQ(gone.GetDataPtr(), nullptr);
     EXPECT_EQ(gone.GetSizex(), 0);
+}
+
+// Damaged copies of valid pictures (bytes changed, files cut short) either load with their
+// declared size or are refused; they never read or write outside their buffers.
+TEST_F(GfxTest, DamagedPicturesNeverOverrun) {
+    std::string rle = TgaHeader(10, 8, 8, 24);
+    for (int i = 0; i < 8; ++i)
+        rle += char(0x87) + Bgr({i, 2 * i, 3 * i}) + char(0x03) + Bgr({1, 2, 3}) + Bgr({4, 5, 6}) +
+               Bgr({7, 8, 9}) + Bgr({9, 9, 9});
+    std::string mapped = TgaHeader(1, 4, 4, 8, 1, 4, 24);
+    for (int i = 0; i < 4; ++i)
+        mapped += Bgr({i * 60, 0, 0});
+    for (int i = 0; i < 16; ++i)
+        mapped += char(i % 4);
+    std::string runs;
+    for (int i = 0; i < 8; ++i)
+        runs += std::string{char(0xC4), char(i + 1)};
+    const std::pair<const char*, std::string> sources[] = {
+        {"D.TGA", Tga24(4, 4,
+                        [](int x, int y) {
+                            return Rgb{x * 60, y * 60, 9};
+                        })},
+        {"D.TGA", rle},
+        {"D.TGA", mapped},
+        {"D.PCX", Pcx(8, 4, runs)},
+    };
+    zSRand(42);
+    for (int bpp : {16, 32}) {
+        Display(bpp);
+        for (const auto& [name, bytes] : sources) {
+            for (int round = 0; round < 150; ++round) {
+                std::string d = bytes;
+                if (round % 3 == 0) {
+                    d.resize(std::size_t(zRand()) % d.size());
+                } else {
+                    for (int k = 0; k < 1 + round % 4; ++k)
+                        d[std::size_t(zRand()) % d.size()] = char(zRand() & 255);
+                }
+                Write(name, d);
+                zCGfx g(name);
+                if (g.GetGfx()) {
+                    const std::size_t n = std::size_t(g.GetSizex()) * std::size_t(g.GetSizey());
+                    std::uint32_t sum = 0;
+                    for (std::size_t i = 0; i < n * std::size_t(zCGfx::DisplayBytesPerPixel()); ++i)
+                        sum += g.GetDataPtr()[i];
+                    (void)sum;
+                    EXPECT_LE(n, std::size_t(65536) * 65536);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(fatals, 0);
 }
 
 } // namespace

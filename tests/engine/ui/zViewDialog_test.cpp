@@ -71,6 +71,34 @@ TEST_F(ChoiceTest, DialogStartsClosedWithoutEffectsAndActive) {
     EXPECT_EQ(d.IsActive(), 0);
 }
 
+// With its constructor's settings a dialog opens without a visible effect: the background at
+// once, the texts when the 500 ms opening has run.
+TEST_F(ChoiceTest, DialogShowsBackgroundAtOnceAndTextsAfterOpening) {
+    zCTexture* tex = zCTexture::Load("BACK.TGA", 1);
+    auto* d = new zCViewDialog;
+    zCViewDraw::GetScreen().AddChild(d);
+    d->Release();
+    d->SetTexture(tex);
+    d->SetVirtualSize({4096, 4096});
+    d->ViewFont.Font = zfontman->GetFont(0);
+    d->PrintLine("hello");
+    Tick(100);
+    d->Open();                               // counts this frame's 100 ms: open in the frame that reaches 500
+    std::vector<std::pair<int, int>> frames; // background tiles, glyph tiles
+    for (int i = 0; i < 7; ++i) {
+        prec.Clear();
+        zCViewDraw::GetScreen().Render();
+        int back = 0, glyphs = 0;
+        for (const auto& t : prec.tiles)
+            (t.texture == tex ? back : glyphs)++;
+        frames.emplace_back(back, glyphs);
+        if (back) EXPECT_EQ(prec.tiles[0].color.alpha, 255);
+    }
+    EXPECT_EQ(frames,
+              (std::vector<std::pair<int, int>>{{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 5}, {1, 5}, {1, 5}}));
+    tex->Release();
+}
+
 TEST_F(ChoiceTest, NumberedChoicesStartAtZeroAndDigitsSelect) {
     Add(3, 1);
     EXPECT_EQ(choice->ListTextLines[0]->Text, "0. choice 0");
