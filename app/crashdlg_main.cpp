@@ -8,6 +8,7 @@
 #include "engine/base/zDisk.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -44,5 +45,7 @@ int main(int argc, char** argv) {
     int result = winRunCrashDialog(info, regs);
     zerr.SetLineListener(nullptr);
     if (log) std::fclose(log);
-    return result;
+    // at once: the display driver's threads and caches are the system's to clean up
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

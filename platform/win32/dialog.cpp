@@ -220,6 +220,8 @@ namespace {
 
 void Present(SDL_Window* window, const Pixmap& p) {
     if (!window) return;
+    // a software-painted dialog needs no GPU texture behind its surface
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return;
     if (SDL_ConvertPixels(p.width, p.height, SDL_PIXELFORMAT_RGB888, p.pixels.data(), p.width * 4,
