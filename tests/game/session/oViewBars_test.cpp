@@ -1,0 +1,129 @@
+// The game's bars: the loading bar's inner view width per percent and its presented frames, and
+// the status bar's range and value views against their ranges.
+#include "game/session/oViewKorvadProgressBar.h"
+#include "game/session/oViewStatusBar.h"
+#include "app/zVideo_Win32.h"
+#include "engine/ui/zGfx.h"
+#include "tests/engine/ui/zview_fixture.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using uitest::ViewTest;
+
+struct Presenting : uitest::RecordingRenderer {
+    int presented = 0;
+    void Vid_Blit(int, RECT*, RECT*) override { ++presented; }
+};
+
+struct BarsTest : ViewTest {
+    Presenting prec;
+    void SetUp() override {
+        ViewTest::SetUp();
+        zrenderer = &prec;
+        MakeScreen(800, 600);
+        zrenderer = &prec;
+    }
+    static std::pair<int, int> Size(zCView* v) {
+        int w = -1, h = -1;
+        if (v) v->GetSize(w, h);
+        return {w, h};
+    }
+    static std::pair<int, int> Pos(zCView* v) {
+        int x = -1, y = -1;
+        if (v) v->GetPos(x, y);
+        return {x, y};
+    }
+};
+
+TEST_F(BarsTest, ProgressBarWidthFollowsPercent) {
+    oCViewKorvadProgressBar bar(1000, 7000, 7000, 7600);
+    screen->InsertItem(&bar);
+    bar.Init();
+    EXPECT_EQ(bar.alphaFunc, zRND_ALPHA_FUNC_BLEND);
+    EXPECT_EQ(bar.alpha, 255);
+    EXPECT_NE(bar.backTex, nullptr);
+    EXPECT_EQ(bar.backTex->GetObjectName(), "PROGRESS.TGA");
+    struct Step {
+        int percent, width;
+    };
+    const Step steps[] = {
+        {50, 2896}, {51, 2953}, {100, 5792}, {0, 1}, {33, 1911}}; // a view is never below 1 unit
+    int frames = 0;
+    for (const Step& s : steps) {
+        bar.SetPercent(s.percent);
+        ASSERT_NE(bar.ViewBar, nullptr);
+        EXPECT_EQ(Size(bar.ViewBar), std::make_pair(s.width, 5792)) << s.percent;
+        EXPECT_EQ(prec.presented, ++frames);
+    }
+    zCView* inner = bar.ViewBar;
+    EXPECT_EQ(Pos(inner), std::make_pair(1200, 1200));
+    EXPECT_EQ(inner->backTex->GetObjectName(), "PROGRESS_BAR.TGA");
+    EXPECT_EQ(inner->parent, &bar);
+    bar.Init(); // the inner view goes; the next change makes a new one
+    EXPECT_EQ(bar.ViewBar, nullptr);
+    bar.SetPercent(10);
+    ASSERT_NE(bar.ViewBar, nullptr);
+    EXPECT_EQ(Size(bar.ViewBar), std::make_pair(579, 5792));
+    screen->RemoveItem(&bar);
+}
+
+TEST_F(BarsTest, StatusBarLayoutAndWidths) {
+    oCViewStatusBar bar;
+    screen->InsertItem(&bar);
+    bar.Init(100, 200, 1.5f);
+    EXPECT_EQ(bar.scale, 1.5f);
+    EXPECT_EQ(Pos(&bar), std::make_pair(100, 200));
+    EXPECT_EQ(Size(&bar), std::make_pair(screen->anx(180), screen->any(20)));
+    EXPECT_EQ(Pos(bar.GetRangeView()), std::make_pair(350, 1100));
+    EXPECT_EQ(Size(bar.GetRangeView()), std::make_pair(3746, 8192 - 2200));
+    EXPECT_EQ(Size(bar.GetValueView()), std::make_pair(4096, 8192));
+    EXPECT_EQ(bar.GetValueView()->parent, bar.GetRangeView());
+
+    bar.SetValue(150); // clamped to the maximal range
+    EXPECT_EQ(bar.CurrentValue, 100);
+    EXPECT_EQ(Size(bar.GetValueView()).first, 16384); // 100 of a range of 50
+    bar.SetRange(0, 100);
+    EXPECT_EQ(Size(bar.GetRangeView()).first, 7492);
+    EXPECT_EQ(Size(bar.GetValueView()).first, 8192);
+
+    lines.clear();
+    bar.SetMaxRange(10, 10);
+    EXPECT_EQ(CountLogged("B: SB: Wrong maximum range for statusbar"), 1);
+    // zero width, kept at the classic view's least size of one unit
+    EXPECT_EQ(Size(bar.GetRangeView()).first, 1);
+    EXPECT_EQ(Size(bar.GetValueView()).first, 1);
+
+    zCView* range = bar.GetRangeView();
+    bar.Init(0, 0, 1); // again after a change of resolution: the same views
+    EXPECT_EQ(bar.GetRangeView(), range);
+    bar.SetTextures("BAR_BACK.TGA", "BAR_RANGE.TGA", "BAR_VALUE.TGA", "BAR_PREVIEW.TGA");
+    EXPECT_EQ(bar.backTex->GetObjectName(), "BAR_BACK.TGA");
+    EXPECT_EQ(bar.GetRangeView()->backTex->GetObjectName(), "BAR_RANGE.TGA");
+    EXPECT_EQ(bar.GetValueView()->backTex->GetObjectName(), "BAR_VALUE.TGA");
+    EXPECT_EQ(bar.alphaFunc, zRND_ALPHA_FUNC_BLEND);
+    screen->RemoveItem(&bar);
+}
+
+// The shipped textures are well-formed 32-bit Targa files of the sizes drawn.
+TEST_F(BarsTest, DemoBarTexturesLoad) {
+    const int saved[4] = {VideoRSize, VideoGSize, VideoBSize, VideoRPos};
+    VideoRSize = VideoGSize = VideoBSize = 8;
+    VideoRPos = 16;
+    const std::string dir = std::string(KORVAD_SOURCE_DIR) + "/demo/data/textures/";
+    const std::pair<const char*, std::pair<int, int>> files[] = {{"PROGRESS.TGA", {256, 32}},
+                                                                 {"PROGRESS_BAR.TGA", {64, 16}}};
+    for (const auto& [name, size] : files) {
+        Write(name, testsupport::ReadFileBytes(dir + name));
+        zCGfx g(name);
+        EXPECT_EQ(std::make_pair(g.GetSizex(), g.GetSizey()), size) << name;
+    }
+    VideoRSize = saved[0];
+    VideoGSize = saved[1];
+    VideoBSize = saved[2];
+    VideoRPos = saved[3];
+}
+
+} // namespace
