@@ -192,7 +192,7 @@ class zCModelAni : public zCObject {
     float fpsRateSource = 0;
     int rootNodeIndex = -1;
     zCArray<int> nodeIndexList;
-    zCModelNode** nodeList = nullptr;            // numNodes entries
+    zCModelNode** nodeList = nullptr;           // numNodes entries
     zTMdl_AniSample* aniSampleMatrix = nullptr; // numFrames * numNodes entries
     float samplePosRangeMin = 0;
     float samplePosScaler = 0;
@@ -345,7 +345,8 @@ class zCModelMeshLib : public zCObject {
     // caller; otherwise it is applied. Converts the source once when the compiled file fails.
     static int LoadMDM(const zSTRING& fileName, zCModelPrototype* proto, zCModelMeshHost* model,
                        zCModelMeshLib** out);
-    static int LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMeshHost* model, zCModelMeshLib** out);
+    static int LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMeshHost* model,
+                       zCModelMeshLib** out);
     static int LoadMDM_Try(const zSTRING& fileName, zCModelPrototype* proto, zCModelMeshHost* model,
                            zCModelMeshLib** out);
     static int ConvertMDM(const zSTRING& fileName, zCModelPrototype* proto);

@@ -25,9 +25,15 @@ std::uint16_t ToWord(double u) {
 
 // ---- samples ---------------------------------------------------------------------------------
 
-float zTMdl_AniSample::GetQuatStep() { return kQuatStep; }
-float zTMdl_AniSample::GetSamplePosRangeMin() { return s_samplePosRangeMin; }
-float zTMdl_AniSample::GetSamplePosScaler() { return s_samplePosScaler; }
+float zTMdl_AniSample::GetQuatStep() {
+    return kQuatStep;
+}
+float zTMdl_AniSample::GetSamplePosRangeMin() {
+    return s_samplePosRangeMin;
+}
+float zTMdl_AniSample::GetSamplePosScaler() {
+    return s_samplePosScaler;
+}
 
 void zTMdl_AniSample::SetSamplePosConstants(float rangeMin, float scaler) {
     s_samplePosRangeMin = rangeMin;
@@ -116,7 +122,9 @@ zVEC3 zCModelAni::GetTrans(int frame, int node) const {
     return aniSampleMatrix[frame * numNodes + node].UnpackTrans();
 }
 
-void zCModelAni::SetQuat(int frame, int node, const zCQuat& q) { aniSampleMatrix[frame * numNodes + node].PackQuat(q); }
+void zCModelAni::SetQuat(int frame, int node, const zCQuat& q) {
+    aniSampleMatrix[frame * numNodes + node].PackQuat(q);
+}
 
 void zCModelAni::SetTrans(int frame, int node, const zVEC3& v) {
     zTMdl_AniSample::SetSamplePosConstants(samplePosRangeMin, samplePosScaler);
@@ -156,7 +164,8 @@ void zCModelAni::AddTrafoMatrix(zMAT4** trafos, float fpsLimit) {
     samplePosScaler = (hi - lo) * kInv65535;
     zTMdl_AniSample::SetSamplePosConstants(samplePosRangeMin, samplePosScaler);
 
-    aniSampleMatrix = new zTMdl_AniSample[static_cast<std::size_t>(numFrames) * static_cast<std::size_t>(numNodes)];
+    aniSampleMatrix =
+        new zTMdl_AniSample[static_cast<std::size_t>(numFrames) * static_cast<std::size_t>(numNodes)];
     int k = 0;
     for (double t = 0; t < sourceFrames && k < numFrames * numNodes; t += step) {
         const int f = static_cast<int>(std::floor(t));
@@ -243,8 +252,8 @@ int zCModelAni::ResolveAlias(zCModelPrototype* proto) {
         return 0;
     }
     if (target->aniType != zMDL_ANI_TYPE_NORMAL || target == this) {
-        zerr.Warning("D: zModel(zCModelAni::ResolveAlias): aliasAni references ani of illegal type: " + aniName + ", " +
-                     aliasName);
+        zerr.Warning("D: zModel(zCModelAni::ResolveAlias): aliasAni references ani of illegal type: " +
+                     aniName + ", " + aliasName);
         return 0;
     }
     FreeData();
@@ -290,7 +299,8 @@ int zCModelAni::ResolveComb(zCModelPrototype* proto) {
         }
         combAniList.Insert(part);
         if (numFrames > 0 && numFrames != part->numFrames) {
-            zerr.Warning("D: zModel(zCModelAni::ResolveComb): combAnis have different frame-numbers: " + name);
+            zerr.Warning("D: zModel(zCModelAni::ResolveComb): combAnis have different frame-numbers: " +
+                         name);
             return 0;
         }
         if (numNodes > 0 && numNodes != part->numNodes) {

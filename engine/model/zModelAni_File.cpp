@@ -24,7 +24,8 @@ void zCModelAniEvent::Save(zCFileBIN& file) const {
     file.BinWriteString(tagString);
     for (const zSTRING& s : string)
         file.BinWriteString(s);
-    file.BinWriteFloat(value1), file.BinWriteFloat(value2), file.BinWriteFloat(value3), file.BinWriteFloat(value4);
+    file.BinWriteFloat(value1), file.BinWriteFloat(value2), file.BinWriteFloat(value3),
+        file.BinWriteFloat(value4);
     file.BinWriteInt(0);
 }
 
@@ -165,7 +166,8 @@ int zCModelAni::LoadMAN(const zSTRING& fileName, zCModelPrototype* proto, const 
                 return 0;
             }
             const long cells = static_cast<long>(frames) * nodes;
-            if (4L * nodes + 12L * cells > file.BinChunkRemaining()) return damaged("samples beyond the chunk");
+            if (4L * nodes + 12L * cells > file.BinChunkRemaining())
+                return damaged("samples beyond the chunk");
             indexes.resize(static_cast<std::size_t>(nodes));
             for (std::int32_t& v : indexes)
                 if (!file.BinReadInt(v)) return damaged("cut node indexes");
@@ -180,7 +182,8 @@ int zCModelAni::LoadMAN(const zSTRING& fileName, zCModelPrototype* proto, const 
             haveData = true;
             break;
         }
-        default: break;
+        default:
+            break;
         }
         file.BinSkipChunk();
     }

@@ -20,7 +20,9 @@ constexpr std::uint16_t kChunkSoftSkins = 0xD030;
 constexpr std::uint16_t kChunkEnd = 0xD040;
 } // namespace
 
-zCModelMeshLib::~zCModelMeshLib() { ReleaseData(); }
+zCModelMeshLib::~zCModelMeshLib() {
+    ReleaseData();
+}
 
 void zCModelMeshLib::ReleaseData() {
     for (zTNodeMesh& e : meshNodeList)
@@ -167,9 +169,12 @@ int zCModelMeshLib::LoadMDM(const zSTRING& fileName, zCModelPrototype* proto, zC
     if (zCObject* found = classDef.SearchHashTable(libName)) {
         auto* lib = static_cast<zCModelMeshLib*>(found);
         lib->AddRef();
-        if (out) *out = lib;
-        else if (model) lib->ApplyToModel(model);
-        else lib->ApplyToModel(proto);
+        if (out)
+            *out = lib;
+        else if (model)
+            lib->ApplyToModel(model);
+        else
+            lib->ApplyToModel(proto);
         return 1;
     }
     zerr.Report(zERR_TYPE_INFO, 0, "D: MDL: Loading Model-Mesh: " + fileName, 3);
@@ -180,7 +185,8 @@ int zCModelMeshLib::LoadMDM(const zSTRING& fileName, zCModelPrototype* proto, zC
     return ok;
 }
 
-int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMeshHost* model, zCModelMeshLib** out) {
+int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMeshHost* model,
+                            zCModelMeshLib** out) {
     if ((proto && model) || (!proto && !model)) return 0;
     const zSTRING fileName = file.BinGetFile() ? file.BinGetFile()->GetFilename() : zSTRING();
     zCModelMeshLib* lib = nullptr;
@@ -222,15 +228,18 @@ int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMes
             if (!haveVersion) return fail("no version");
             std::uint16_t count = 0;
             if (!file.BinReadWord(count)) return fail("cut count");
-            if (static_cast<long>(count) > file.BinChunkRemaining()) return fail("node count beyond the chunk");
+            if (static_cast<long>(count) > file.BinChunkRemaining())
+                return fail("node count beyond the chunk");
             std::vector<int> index(count, -1);
             for (int i = 0; i < count; ++i) {
                 zSTRING name;
                 if (!file.BinReadString(name)) return fail("cut node names");
-                index[static_cast<std::size_t>(i)] = model ? model->SearchNodeInstIndex(name) : proto->FindNodeListIndex(name);
+                index[static_cast<std::size_t>(i)] =
+                    model ? model->SearchNodeInstIndex(name) : proto->FindNodeListIndex(name);
                 if (index[static_cast<std::size_t>(i)] < 0)
-                    zerr.Fault("D: MDL: zModelProto(zCModelProto::LoadMDM): Mesh-ASC applied to wrong model: " +
-                               fileName + ", node in mesh but not in model: " + name);
+                    zerr.Fault(
+                        "D: MDL: zModelProto(zCModelProto::LoadMDM): Mesh-ASC applied to wrong model: " +
+                        fileName + ", node in mesh but not in model: " + name);
             }
             if (lib) lib->AllocNumNodeVisuals(count);
             for (int i = 0; i < count; ++i) {
@@ -242,9 +251,12 @@ int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMes
                 mesh->PackStaticVertexBuffers();
                 const int k = index[static_cast<std::size_t>(i)];
                 if (k >= 0) {
-                    if (lib) lib->AddNodeVisual(k, mesh);
-                    else if (model) model->SetNodeInstVisualS(k, mesh, 1);
-                    else proto->nodeList[k]->SetNodeVisualS(mesh);
+                    if (lib)
+                        lib->AddNodeVisual(k, mesh);
+                    else if (model)
+                        model->SetNodeInstVisualS(k, mesh, 1);
+                    else
+                        proto->nodeList[k]->SetNodeVisualS(mesh);
                 }
                 mesh->Release();
             }
@@ -256,9 +268,10 @@ int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMes
             if (!file.BinReadInt(crc)) return fail("cut checksum");
             zCModelPrototype* base = model ? model->GetBaseModelProto() : nullptr;
             if (model && (!base || static_cast<std::uint32_t>(crc) != base->nodeListChecksum)) {
-                zerr.Fault("D: zModel(zCModelAni::LoadMDM): the file's node-hierarchy is incompatible to "
-                           "'meshAndTree';applied mesh and mds-'meshAndTree' entry need to have exactly the same "
-                           "hierachy => adjust them");
+                zerr.Fault(
+                    "D: zModel(zCModelAni::LoadMDM): the file's node-hierarchy is incompatible to "
+                    "'meshAndTree';applied mesh and mds-'meshAndTree' entry need to have exactly the same "
+                    "hierachy => adjust them");
                 file.BinSkipChunk(); // the skins' own chunks are skipped as unknown ones
                 break;
             }
@@ -285,7 +298,9 @@ int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMes
         case kChunkEnd:
             if (!haveVersion) return fail("no version");
             return 1;
-        default: file.BinSkipChunk(); break;
+        default:
+            file.BinSkipChunk();
+            break;
         }
     }
     return fail("no end chunk");

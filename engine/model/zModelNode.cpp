@@ -9,11 +9,14 @@ zCModelNode::zCModelNode() {
 
 zCModelNode::zCModelNode(const zCModelNode& other)
     : nodeName(other.nodeName), trafo(other.trafo), nodeRotAxis(other.nodeRotAxis),
-      nodeRotAngle(other.nodeRotAngle), translation(other.translation), trafoObjToWorld(other.trafoObjToWorld) {
+      nodeRotAngle(other.nodeRotAngle), translation(other.translation),
+      trafoObjToWorld(other.trafoObjToWorld) {
     SetNodeVisualS(other.visual);
 }
 
-zCModelNode::~zCModelNode() { SetNodeVisualS(nullptr); }
+zCModelNode::~zCModelNode() {
+    SetNodeVisualS(nullptr);
+}
 
 void zCModelNode::SetNodeVisualS(zCVisual* v) {
     if (v == visual) return;

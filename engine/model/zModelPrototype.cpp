@@ -52,7 +52,8 @@ void zCModelPrototype::Init() {
     fileSourceType = zFROM_MDS;
     refCtr = 1;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));
+    std::snprintf(buf, sizeof buf, "%llu",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)));
     modelProtoName = buf;
     modelProtoFileName = modelProtoName + ".MDS";
 }
@@ -61,8 +62,10 @@ zCModelPrototype::~zCModelPrototype() {
     // A holder that kept a reference would now hold a dangling pointer.
     if (refCtr-- != 1) zerr.Fault("D:zModel(zCModelProto::Destructor): Reference-Ctr not zero !");
     Clear();
-    if (s_modelRoot == this) s_modelRoot = next;
-    else if (prev) prev->next = next;
+    if (s_modelRoot == this)
+        s_modelRoot = next;
+    else if (prev)
+        prev->next = next;
     if (next) next->prev = prev;
     next = prev = nullptr;
 }
@@ -84,8 +87,10 @@ zCModelPrototype* zCModelPrototype::Load(const zSTRING& fileName, zCModelPrototy
     }
     auto* proto = new zCModelPrototype;
     int ok = 0;
-    if (fileName.Search(".ASC") >= 0) ok = s_loadModelASC ? s_loadModelASC(proto, fileName) : 0;
-    else ok = s_loadModelScript ? s_loadModelScript(proto, fileName) : 0;
+    if (fileName.Search(".ASC") >= 0)
+        ok = s_loadModelASC ? s_loadModelASC(proto, fileName) : 0;
+    else
+        ok = s_loadModelScript ? s_loadModelScript(proto, fileName) : 0;
     if (!ok) {
         proto->Release();
         return nullptr;
@@ -163,9 +168,12 @@ int zCModelPrototype::SearchAniIndex(const zSTRING& name) const {
     for (;;) {
         const int c = CompareAniNames(&key, &protoAnis[mid]);
         if (high <= low) return c == 0 ? mid : -1;
-        if (c > 0) low = mid + 1;
-        else if (c == 0) return mid;
-        else high = mid - 1;
+        if (c > 0)
+            low = mid + 1;
+        else if (c == 0)
+            return mid;
+        else
+            high = mid - 1;
         if (high < low) return -1;
         mid = (low + high) / 2;
     }
@@ -191,8 +199,8 @@ int zCModelPrototype::AddAni(zCModelAni* ani) {
 
 int zCModelPrototype::PrepareAsModelProtoOverlay(zCModelPrototype* base) {
     if (!base) return 0;
-    const zSTRING prefix = "D: ME: Loading overlay mds " + modelProtoName + " for base-mds " + base->modelProtoName +
-                           " failed: ";
+    const zSTRING prefix = "D: ME: Loading overlay mds " + modelProtoName + " for base-mds " +
+                           base->modelProtoName + " failed: ";
     if (protoAnis.GetNum() > base->protoAnis.GetNum()) {
         zerr.Fault(prefix + "overlay has more anis than base!");
         return 0;
@@ -272,7 +280,7 @@ void zCModelPrototype::Clear() {
 
 void zCModelPrototype::DescribeTree(zCTree<zCModelNode>* start, int depth) {
     if (!start) start = &meshTree;
-    zSTRING line;
+    zSTRING line = "D: "; // the log's author tag
     for (int i = 0; i < 2 * depth; ++i)
         line += " ";
     line += "- ";

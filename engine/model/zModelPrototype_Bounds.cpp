@@ -33,19 +33,20 @@ void zCModelPrototype::CalcAniBBox(zCModelAni* ani) {
             zCModelNode* node = nodeList[k];
             // the first node stays at the origin: the box leaves root motion out
             if (k == 0) node->trafo.SetTranslation(zVEC3(0, 0, 0));
-            node->trafoObjToWorld = node->parentNode ? node->parentNode->trafoObjToWorld * node->trafo : node->trafo;
+            node->trafoObjToWorld =
+                node->parentNode ? node->parentNode->trafoObjToWorld * node->trafo : node->trafo;
         }
         for (zCMeshSoftSkin* skin : meshSoftSkinList) {
             if (!skin) continue;
-            const int n = skin->nodeIndexList.GetNum() < skin->nodeOBBList.GetNum() ? skin->nodeIndexList.GetNum()
-                                                                                    : skin->nodeOBBList.GetNum();
+            const int n = skin->nodeIndexList.GetNum() < skin->nodeOBBList.GetNum()
+                              ? skin->nodeIndexList.GetNum()
+                              : skin->nodeOBBList.GetNum();
             for (int k = 0; k < n; ++k) {
                 const int nodeIndex = skin->nodeIndexList[k];
                 zCOBBox3D* obb = skin->nodeOBBList[k];
                 if (!obb || !nodeList.IsValidIndex(nodeIndex)) continue;
-                const zTBBox3D local = obb->GetBBox3D();
-                if (local.maxs.x - local.mins.x < 0.01f) continue;
-                box.CalcGreaterBBox3D(local.Transform(nodeList[nodeIndex]->trafoObjToWorld));
+                if (obb->extent.x < 0.01f) continue;
+                box.CalcGreaterBBox3D(obb->GetBBox3D().Transform(nodeList[nodeIndex]->trafoObjToWorld));
                 found = 1;
             }
         }
@@ -59,7 +60,8 @@ void zCModelPrototype::CalcAniBBox(zCModelAni* ani) {
         nodeList[k]->trafo = saved[static_cast<std::size_t>(k)];
     if (!found) {
         if (ani->numFrames > 0)
-            zerr.Fault("D: MDL: in order to calculate ani-bbox, model should have a mesh at this stage, but has not..");
+            zerr.Fault("D: MDL: in order to calculate ani-bbox, model should have a mesh at this stage, but "
+                       "has not..");
         else
             zerr.Fault("D: MDL: ani has zero frames of animation, should be at least 1!");
         box = bbox3D;
@@ -82,8 +84,8 @@ int zCModelPrototype::ResolveReferences() {
                 ani->nextAni = k >= 0 ? protoAnis[k] : nullptr;
             }
             if (!ani->nextAni)
-                zerr.Warning("D: zModel(zCModelAni::ResolveReferences): Could not find nextAni: " + ani->nextAniName +
-                             ", this:" + ani->aniName);
+                zerr.Warning("D: zModel(zCModelAni::ResolveReferences): Could not find nextAni: " +
+                             ani->nextAniName + ", this:" + ani->aniName);
         }
         const int alias = ani->ResolveAlias(this);
         const int comb = ani->ResolveComb(this);

@@ -17,7 +17,8 @@ constexpr long kMinNodeBytes = 1 + 2 + 64;
 
 int zCModelPrototype::SaveMDH() {
     const zSTRING name = modelProtoName + ".mdh";
-    if (zerr.GetFilterLevel() >= 5) zerr.Report(zERR_TYPE_INFO, 0, "D: MDL: Saving Model-Hierarchy: " + name, 5);
+    if (zerr.GetFilterLevel() >= 5)
+        zerr.Report(zERR_TYPE_INFO, 0, "D: MDL: Saving Model-Hierarchy: " + name, 5);
     ChangeDir(DIR_COMPILED_ANIMS);
     zCFileBIN file;
     if (!file.BinCreate(name)) return 0;
@@ -47,7 +48,8 @@ void zCModelPrototype::SaveMDH(zCFileBIN& file) {
     }
     WriteBox(file, bbox3D);
     WriteBox(file, bbox3DCollDet);
-    file.BinWriteFloat(rootNodeTrans.x), file.BinWriteFloat(rootNodeTrans.y), file.BinWriteFloat(rootNodeTrans.z);
+    file.BinWriteFloat(rootNodeTrans.x), file.BinWriteFloat(rootNodeTrans.y),
+        file.BinWriteFloat(rootNodeTrans.z);
     file.BinWriteInt(static_cast<std::int32_t>(nodeListChecksum));
     file.BinStartChunk(kChunkSource);
     file.BinWriteSrcFileStats(DirString(DIR_ANIMS) + hierarchySourceASC);
@@ -97,7 +99,8 @@ int zCModelPrototype::LoadMDH(zCFileBIN& file) {
             for (int i = 0; i < count; ++i) {
                 auto* node = new zCModelNode;
                 std::uint16_t parent = kNoParent;
-                if (!file.BinReadString(node->nodeName) || !file.BinReadWord(parent) || !ReadMat(file, node->trafo)) {
+                if (!file.BinReadString(node->nodeName) || !file.BinReadWord(parent) ||
+                    !ReadMat(file, node->trafo)) {
                     delete node;
                     return damaged("cut node");
                 }
@@ -130,7 +133,9 @@ int zCModelPrototype::LoadMDH(zCFileBIN& file) {
             break;
         case kChunkEnd:
             return haveHierarchy ? 1 : damaged("no hierarchy");
-        default: file.BinSkipChunk(); break;
+        default:
+            file.BinSkipChunk();
+            break;
         }
     }
     return haveHierarchy ? 1 : damaged("no hierarchy");

@@ -25,8 +25,12 @@ inline zSTRING Upper(zSTRING s) {
     s.Upper();
     return s;
 }
-inline bool ChangeDir(int dir) { return zoptions && zoptions->ChangeDir(dir); }
-inline zSTRING DirString(int dir) { return zoptions ? zoptions->GetDirString(dir) : zSTRING(); }
+inline bool ChangeDir(int dir) {
+    return zoptions && zoptions->ChangeDir(dir);
+}
+inline zSTRING DirString(int dir) {
+    return zoptions ? zoptions->GetDirString(dir) : zSTRING();
+}
 
 // Reads a box (minimum then maximum).
 inline bool ReadBox(zCFileBIN& f, zTBBox3D& b) {
@@ -41,10 +45,13 @@ inline void WriteBox(zCFileBIN& f, const zTBBox3D& b) {
     f.BinWriteFloat(b.mins.x), f.BinWriteFloat(b.mins.y), f.BinWriteFloat(b.mins.z);
     f.BinWriteFloat(b.maxs.x), f.BinWriteFloat(b.maxs.y), f.BinWriteFloat(b.maxs.z);
 }
-inline bool ReadVec(zCFileBIN& f, zVEC3& v) { return f.BinReadFloat(v.x) && f.BinReadFloat(v.y) && f.BinReadFloat(v.z); }
+inline bool ReadVec(zCFileBIN& f, zVEC3& v) {
+    return f.BinReadFloat(v.x) && f.BinReadFloat(v.y) && f.BinReadFloat(v.z);
+}
 inline bool ReadMat(zCFileBIN& f, zMAT4& m) {
     for (int r = 0; r < 4; ++r)
-        if (!f.BinReadFloat(m[r].x) || !f.BinReadFloat(m[r].y) || !f.BinReadFloat(m[r].z) || !f.BinReadFloat(m[r].w))
+        if (!f.BinReadFloat(m[r].x) || !f.BinReadFloat(m[r].y) || !f.BinReadFloat(m[r].z) ||
+            !f.BinReadFloat(m[r].w))
             return false;
     return true;
 }
