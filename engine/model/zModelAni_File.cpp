@@ -125,7 +125,7 @@ int zCModelAni::LoadMAN(const zSTRING& fileName, zCModelPrototype* proto, const 
                 zSTRING source, stored;
                 if (!file.BinReadSrcFileStats(date, source) || !file.BinReadString(stored))
                     return damaged("cut source stamp");
-                if (!zCFileBIN::S_SourceIsNotNewer(date, source)) return 0;
+                if (!SourceIsNotNewer(date, source)) return 0;
                 if (!definition.IsEmpty() && definition != stored) return 0;
             }
             break;

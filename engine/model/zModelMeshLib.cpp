@@ -220,7 +220,7 @@ int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMes
                 zDATE date;
                 zSTRING source;
                 if (!file.BinReadSrcFileStats(date, source)) return fail("cut source stamp");
-                if (!zCFileBIN::S_SourceIsNotNewer(date, source)) return fail(zSTRING());
+                if (!SourceIsNotNewer(date, source)) return fail(zSTRING());
             }
             file.BinSkipChunk();
             break;

@@ -127,7 +127,7 @@ int zCModelPrototype::LoadMDH(zCFileBIN& file) {
                 zDATE date;
                 zSTRING source;
                 if (!file.BinReadSrcFileStats(date, source)) return damaged("cut source stamp");
-                if (!zCFileBIN::S_SourceIsNotNewer(date, source)) return 0;
+                if (!SourceIsNotNewer(date, source)) return 0;
             }
             file.BinSkipChunk();
             break;

@@ -1,10 +1,14 @@
 #pragma once
 // Helpers shared by the model files' readers and writers.
 
+#include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
+#include "engine/base/zObject.h"
 #include "engine/base/zoption.h"
 #include "engine/base/zstring.h"
 #include "engine/mesh/zFile3d.h"
+
+#include <memory>
 
 namespace zmodel_detail {
 
@@ -30,6 +34,19 @@ inline bool ChangeDir(int dir) {
 }
 inline zSTRING DirString(int dir) {
     return zoptions ? zoptions->GetDirString(dir) : zSTRING();
+}
+
+// Whether compiled data stamped with date may be used: 1 for an empty name, a source that is
+// not found below the file system's root, or one not newer than the stamp.
+inline int SourceIsNotNewer(const zDATE& date, const zSTRING& sourceName) {
+    if (sourceName.IsEmpty()) return 1;
+    zPATH path;
+    if (path.SearchFile(sourceName, zSTRING("\\"), true) != 0) return 1;
+    std::unique_ptr<zFILE> src(zfactory ? zfactory->CreateZFile(path.GetPath())
+                                        : new zFILE_VDFS(path.GetPath()));
+    zFILE_STATS stats;
+    if (!src || src->GetStats(stats) != zFILE_OK) return 1;
+    return date < stats.modifyDate ? 0 : 1;
 }
 
 // Reads a box (minimum then maximum).

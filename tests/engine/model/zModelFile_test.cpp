@@ -378,3 +378,35 @@ TEST_F(MdmTest, WrongVersionUnknownNodesAndDamage) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace mdltest;
+
+struct SourceStampTest : ModelTest {};
+
+// Compiled files made while their source did not exist carry a zero date: a source that appears
+// later is newer. The check runs only with the conversion switch on.
+TEST_F(SourceStampTest, NewerSourceIsNoticedOnlyWithTheSwitch) {
+    zCModelPrototype* p = Skeleton("HUM");
+    ASSERT_EQ(p->SaveMDH(), 1);
+    zCModelAni* a = Ani("S_RUN");
+    FillSamples(a, 2, p);
+    a->ascName = "HUM_RUN.ASC";
+    p->AddAni(a);
+    ASSERT_EQ(a->SaveMAN(p, ""), 1);
+    Write("ANIMS/HUM_BODY.ASC", "source");
+    Write("ANIMS/HUM_RUN.ASC", "source");
+
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on);
+        zCModelPrototype::s_autoConvertAnis = on;
+        zCModelPrototype* q = new zCModelPrototype;
+        EXPECT_EQ(q->LoadMDH("HUM.MDH"), on ? 0 : 1);
+        q->Release();
+        tRef<zCModelAni> back(new zCModelAni);
+        EXPECT_EQ(back->LoadMAN("S_RUN.MAN", p, ""), on ? 0 : 1);
+    }
+}
+
+} // namespace
