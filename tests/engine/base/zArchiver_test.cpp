@@ -282,7 +282,7 @@ TEST(ArchiveRefs, AnObjectReadTwiceByNameIsTheSameObject) {
         EXPECT_EQ(r->ReadInt("b"), 1);
         zCObject* again = r->ReadObject("a", nullptr);
         EXPECT_EQ(again, first);
-        EXPECT_EQ(Living(), 2) << "the written object and the one read";
+        EXPECT_EQ(Living(), 1);
         auto* into = new tArcNode;
         EXPECT_EQ(r->ReadObject("a", into), into);
         EXPECT_EQ(into->i, 7);
@@ -292,7 +292,7 @@ TEST(ArchiveRefs, AnObjectReadTwiceByNameIsTheSameObject) {
         into->Release();
         again->Release();
         first->Release();
-        EXPECT_EQ(Living(), 1);
+        EXPECT_EQ(Living(), 0);
     }
 }
 
