@@ -177,6 +177,8 @@ public:
     bool Read(const std::vector<std::uint8_t>& bytes);
     void Build(zCMesh* mesh);
     // Failure: the materials this import made go again (unless polygons hold them).
+    // The new materials keep their reference: later files find them by name.
+    void KeepCreatedMaterials() { createdMaterials.clear(); }
     void DropCreatedMaterials() {
         for (zCMaterial* m : createdMaterials)
             m->Release();
@@ -450,7 +452,6 @@ void tImporter3ds::Build(zCMesh* mesh) {
     if (!objects.empty()) FlushObject(mesh, objects.back());
     if (!oldMethod) zCMesh::S_DeleteVertexMergeCache();
     objects.clear();
-    createdMaterials.clear(); // they keep their reference: later files find them by name
 }
 
 bool ReadWholeFile(const zSTRING& name, std::vector<std::uint8_t>& bytes) {
@@ -485,10 +486,20 @@ int zCFile3DS::Load3DS(const zSTRING& fileName, zCMesh* mesh) {
         if (importer.Read(bytes)) {
             importer.Build(mesh);
             mesh->CalcBBox3D(0);
-            mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_FLAT, nullptr);
-            mesh->PrelightMesh(nullptr);
-            mesh->meshName = FileKey(fileName);
-            ok = 1;
+            if (!mesh->HasFiniteBounds()) {
+                // the compiled twin would be refused on every later load
+                mesh->DeleteAll();
+                importer.DropCreatedMaterials();
+                zerr.Fault("D: zFile3DS: FILE CORRUPT (" + fileName +
+                           "): positions too far apart for a bounding box");
+                zerr.Fault("D: zFile3d(::Load3dsFile): the file was refused: " + fileName);
+            } else {
+                mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_FLAT, nullptr);
+                mesh->PrelightMesh(nullptr);
+                mesh->meshName = FileKey(fileName);
+                importer.KeepCreatedMaterials();
+                ok = 1;
+            }
         } else {
             importer.DropCreatedMaterials();
             zerr.Fault("D: zFile3d(::Load3dsFile): the file was refused: " + fileName);

@@ -495,6 +495,30 @@ void zCMesh::CalcBBox3D(int fromVertices) {
     }
 }
 
+namespace {
+
+bool FiniteVec(const zVEC3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool FiniteTree(const zCOBBox3D& box, int depth) {
+    if (!FiniteVec(box.center) || !FiniteVec(box.extent)) return false;
+    for (const zVEC3& a : box.axis)
+        if (!FiniteVec(a)) return false;
+    if (depth > 64) return false;
+    for (int i = 0; i < box.childs.GetNum(); ++i)
+        if (!FiniteTree(*box.childs[i], depth + 1)) return false;
+    return true;
+}
+
+} // namespace
+
+bool zCMesh::HasFiniteBounds() const {
+    // a box of finite corners can still be too wide for a float
+    return FiniteVec(bbox3D.mins) && FiniteVec(bbox3D.maxs) && FiniteVec(bbox3D.maxs - bbox3D.mins) &&
+           FiniteTree(obbox3D, 0);
+}
+
 void zCMesh::Center() {
     if (numVert <= 0) return;
     zVEC3 c;

@@ -141,6 +141,9 @@ class zCMesh : public zCVisual {
     // From the vertex positions (fromVertices) or through a new oriented box tree; a mesh
     // without vertices or polygons gets -0.1 .. 0.1.
     void CalcBBox3D(int fromVertices);
+    // True when both boxes (the axis-aligned one and the whole oriented tree) hold finite
+    // numbers only, as the compiled file's loader requires.
+    bool HasFiniteBounds() const;
     // Moves the centroid of the vertices to the origin.
     void Center();
     void TransformAllVerts(const zMAT4& trafo, int recalc);

@@ -268,11 +268,19 @@ TEST_F(File3dsTest, DamagedFilesAreRefusedAndLeaveTheMeshAlone) {
         f.End().End().End().End().End();
         return f.b;
     };
+    auto farApart = [] {
+        // each position fits a float, their box does not
+        t3ds f;
+        f.Begin(0x4D4D).Begin(0x3D3D).Material("T3DS_OTHER", 1, 1, 1);
+        f.Object("A", {{-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 1, 0}}, {}, {{0, 1, 2}}, "T3DS_OTHER");
+        return f.End().End().b;
+    };
     const struct {
         const char* what;
         std::string bytes;
         const char* logged;
     } cases[] = {
+        {"positions too far apart", farApart(), "too far apart for a bounding box"},
         {"cut off at the end", good.substr(0, good.size() - 7), "reaches past its container"},
         {"a chunk shorter than its header", cutChunk(0x4110, 3), "shorter than its header"},
         {"a chunk longer than its container", cutChunk(0x4110, 0x7FFFFFF0u), "reaches past its container"},
