@@ -72,8 +72,15 @@ int main(int argc, char** argv) {
 
     zSTRING cmdLine = zRemoveWindowSwitches(raw);
     zoptions = new zCOption();
-    if (!zoptions->Init(cmdLine)) {
-        std::fprintf(stderr, "korvad: no directory table (paths.d) in the current directory\n");
+    // every directory the program reads or writes must be in the table: nothing goes elsewhere
+    if (!zoptions->Init(cmdLine) ||
+        !zoptions->CheckDirectories({DIR_DATA, DIR_SCRIPTS, DIR_COMPILED_SCRIPTS, DIR_MESHES,
+                                     DIR_COMPILED_MESHES, DIR_TEX, DIR_COMPILED_TEXTURES, DIR_ANIMS,
+                                     DIR_COMPILED_ANIMS})) {
+        std::fprintf(stderr,
+                     "korvad: the directory table paths.d in the current directory is missing or "
+                     "unusable:\n%s",
+                     zoptions->GetDirectoryProblems().ToChar());
         return 1;
     }
     zCClassDef::EndStartup();
