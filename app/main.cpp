@@ -49,7 +49,11 @@ bool LoadGameScripts(const zSTRING& script) {
     parser.Reset();
     parser.EnableTreeLoad(0);
     parser.EnableTreeSave(0);
-    parser.Parse(list);
+    // a name that is neither a source list nor a compiled file loads nothing
+    if (parser.Parse(list) != 0 || parser.Error()) {
+        std::printf("korvad: scripts %s: not loaded (no script file of that name)\n", script.ToChar());
+        return false;
+    }
     parser.CreatePCode();
     if (parser.Error()) return false;
 
@@ -123,21 +127,28 @@ int main(int argc, char** argv) {
         script = "korvad.dat";
         zoptions->WriteString(zOPT_SEC_INTERNAL, "gameScript", script);
     }
-    if (LoadGameScripts(script) && parser.GetSymbol("DEMO_MAIN")) {
+    // what did not load or run is reported and makes the run fail
+    bool ok = LoadGameScripts(script);
+    if (ok && !parser.GetSymbol("DEMO_MAIN")) {
+        std::printf("korvad: scripts %s: no start function DEMO_MAIN\n", script.ToChar());
+        ok = false;
+    } else if (ok) {
         int result = *static_cast<int*>(parser.CallFunc(parser.GetIndex("DEMO_MAIN")));
         std::printf("korvad: script function DEMO_MAIN() = %d\n", result);
     }
     // The demo's mesh: the first load imports the 3D Studio source and writes its compiled twin,
     // later loads read the twin.
-    {
-        zSTRING twin = zoptions->GetDirString(DIR_COMPILED_MESHES) + "DEMO_CRATE.MSH";
-        bool hadTwin = zFILE_VDFS(twin).Exists();
-        if (zCMesh* mesh = zCMesh::Load("DEMO_CRATE.3DS")) {
-            bool hasTwin = zFILE_VDFS(twin).Exists();
-            std::printf("korvad: mesh DEMO_CRATE.3DS: %d polygons, %d vertices (%s)\n", mesh->numPoly, mesh->numVert,
-                        hadTwin ? "compiled twin" : hasTwin ? "imported, twin written" : "imported, twin not written");
-            mesh->Release();
-        }
+    zCMesh::zTLoadSource from = zCMesh::zMESH_FROM_LIVING;
+    if (zCMesh* mesh = zCMesh::Load("DEMO_CRATE.3DS", 0, &from)) {
+        std::printf("korvad: mesh DEMO_CRATE.3DS: %d polygons, %d vertices (%s)\n", mesh->numPoly,
+                    mesh->numVert,
+                    from == zCMesh::zMESH_FROM_TWIN     ? "compiled twin"
+                    : from == zCMesh::zMESH_FROM_SOURCE ? "imported, twin written"
+                                                        : "imported, twin not written");
+        mesh->Release();
+    } else {
+        std::printf("korvad: mesh DEMO_CRATE.3DS: not loaded\n");
+        ok = false;
     }
     std::printf("korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
                 "importers, the renderer (used by the tests); no main loop yet\n");
@@ -152,5 +163,5 @@ int main(int argc, char** argv) {
     zoptions = nullptr;
     zFILE_VDFS::DeinitFileSystem();
     zerr.Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -527,19 +527,32 @@ TEST_F(File3dsTest, AFailedExportKeepsTheOldFile) {
 TEST_F(File3dsTest, TheLoaderImportsOnceAndThenUsesTheCompiledTwin) {
     zCMesh::S_RegisterStandardImporters();
     Write("MESHES/SUB/FIXTURE.3DS", FixtureBytes());
+    zCMesh::zTLoadSource from = zCMesh::zMESH_FROM_LIVING;
     {
-        tRef<zCMesh> mesh(zCMesh::Load("fixture.3ds"));
+        tRef<zCMesh> mesh(zCMesh::Load("fixture.3ds", 0, &from));
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->meshName, "FIXTURE.3DS");
         EXPECT_EQ(mesh->numPoly, 2) << "the quad's triangles merge before the twin is written";
+        EXPECT_EQ(from, zCMesh::zMESH_FROM_SOURCE);
     }
     ASSERT_FALSE(Read("COMPILED/FIXTURE.MSH").empty());
+    // a damaged twin is imported again, and said so
+    const std::string twin = Read("COMPILED/FIXTURE.MSH");
+    Write("COMPILED/FIXTURE.MSH", twin.substr(0, twin.size() / 2));
+    {
+        tRef<zCMesh> mesh(zCMesh::Load("fixture.3ds", 0, &from));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(from, zCMesh::zMESH_FROM_SOURCE);
+        tRef<zCMesh> shared(zCMesh::Load("fixture.3ds", 0, &from));
+        EXPECT_EQ(from, zCMesh::zMESH_FROM_LIVING);
+    }
     log.clear();
     Write("MESHES/SUB/FIXTURE.3DS", "no longer a mesh");
-    tRef<zCMesh> again(zCMesh::Load("FIXTURE.3DS"));
+    tRef<zCMesh> again(zCMesh::Load("FIXTURE.3DS", 0, &from));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->numPoly, 2);
     EXPECT_FALSE(Logged("Loading 3DS-File")) << "the compiled twin is used";
+    EXPECT_EQ(from, zCMesh::zMESH_FROM_TWIN);
     zCMesh::S_RegisterImporter("3DS", nullptr);
     zCMesh::S_RegisterImporter("BSP", nullptr);
 }
