@@ -264,7 +264,7 @@ public:
     static constexpr int kMaxCallDepth = 4096;
     // Limit of script calls in one run from the engine (nested runs count with it): code only
     // jumps forward, so this bounds every run, however a damaged file recurses.
-    static constexpr int kMaxCallsPerRun = 1 << 22;
+    static constexpr int kMaxCallsPerRun = 1 << 24;
     // Limit of built-ins that call back into scripts within one another.
     static constexpr int kMaxNativeNesting = 256;
     // Deepest nesting of one expression the compiler accepts.
