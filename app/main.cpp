@@ -9,6 +9,7 @@
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
 #include "engine/base/zstring.h"
+#include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
 #include "engine/render/zTexture.h"
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
     std::printf("korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
                 "importers, the renderer (used by the tests); no main loop yet\n");
 
-    // Shut-down in order: resources, options, file system.
+    // Shut-down in order: imported materials, resources, options, file system.
+    zCFile3DS::S_ReleaseKeptMaterials();
     zresMan->EndThread();
     delete zresMan;
     zresMan = nullptr;

@@ -40,6 +40,12 @@ zFILE* NewFile(const zSTRING& name) {
     return zfactory ? zfactory->CreateZFile(name) : new zFILE_VDFS(name);
 }
 
+// The references the imports keep on the materials they made, until the program ends.
+std::vector<zCMaterial*>& KeptMaterials() {
+    static std::vector<zCMaterial*> kept;
+    return kept;
+}
+
 bool Finite(float f) {
     return std::isfinite(f);
 }
@@ -178,7 +184,11 @@ public:
     void Build(zCMesh* mesh);
     // Failure: the materials this import made go again (unless polygons hold them).
     // The new materials keep their reference: later files find them by name.
-    void KeepCreatedMaterials() { createdMaterials.clear(); }
+    void KeepCreatedMaterials() {
+        for (zCMaterial* m : createdMaterials)
+            KeptMaterials().push_back(m);
+        createdMaterials.clear();
+    }
     void DropCreatedMaterials() {
         for (zCMaterial* m : createdMaterials)
             m->Release();
@@ -509,6 +519,13 @@ int zCFile3DS::Load3DS(const zSTRING& fileName, zCMesh* mesh) {
     zERR_MESSAGE(3, zERR_END, "");
     zfpuControler.RestoreSavedControlWord();
     return ok;
+}
+
+void zCFile3DS::S_ReleaseKeptMaterials() {
+    std::vector<zCMaterial*> kept;
+    kept.swap(KeptMaterials());
+    for (zCMaterial* m : kept)
+        m->Release();
 }
 
 int zCFile3DS::S_ImportMesh(const zSTRING& fileName, zCMesh* mesh) {
