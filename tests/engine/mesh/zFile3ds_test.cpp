@@ -151,6 +151,9 @@ struct File3dsTest : MeshTest {
     void TearDown() override {
         // the import's materials keep a reference of their own: drop them between tests
         zCFile3DS::S_ReleaseKeptMaterials();
+        // and the ones a test made itself
+        for (const char* name : {"T3DS_WOOD", "T3DS_PAINT", "T3DS_OTHER"})
+            if (zCMaterial* m = zCMaterial::SearchName(name)) m->Release();
         for (zCObject* o : keep)
             o->Release();
         zerr.SetFilterAuthors(authors);
