@@ -11,6 +11,7 @@
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
 #include "engine/base/zstring.h"
+#include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
 #include "engine/render/zTexture.h"
@@ -53,7 +54,11 @@ bool LoadGameScripts(const zSTRING& script) {
     parser.Reset();
     parser.EnableTreeLoad(0);
     parser.EnableTreeSave(0);
-    parser.Parse(list);
+    // a name that is neither a source list nor a compiled file loads nothing
+    if (parser.Parse(list) != 0 || parser.Error()) {
+        std::printf("korvad: scripts %s: not loaded (no script file of that name)\n", script.ToChar());
+        return false;
+    }
     parser.CreatePCode();
     if (parser.Error()) return false;
 
@@ -73,10 +78,17 @@ bool LoadGameScripts(const zSTRING& script) {
 int RunBuiltServices() {
     // The installation is the current directory: paths.d lives there.
     {
+        // every directory the program reads or writes must be in the table: nothing goes elsewhere
         zCOption probe;
-        if (!probe.Init(sysCommandLine)) {
-            std::fprintf(stderr, "korvad: no directory table (paths.d) in the current directory\n");
-            return 1;
+        if (!probe.Init(sysCommandLine) ||
+            !probe.CheckDirectories({DIR_DATA, DIR_SCRIPTS, DIR_COMPILED_SCRIPTS, DIR_MESHES,
+                                     DIR_COMPILED_MESHES, DIR_TEX, DIR_COMPILED_TEXTURES, DIR_ANIMS,
+                                     DIR_COMPILED_ANIMS})) {
+            std::fprintf(stderr,
+                         "korvad: the directory table paths.d in the current directory is missing or "
+                         "unusable:\n%s",
+                         probe.GetDirectoryProblems().ToChar());
+            return zEXIT_FATAL;
         }
         // a fresh installation may lack the system directory that options and logs live in
         zFILE_FILE systemDir(probe.GetDirString(DIR_SYSTEM));
@@ -108,24 +120,28 @@ int RunBuiltServices() {
         script = "korvad.dat";
         zoptions->WriteString(zOPT_SEC_INTERNAL, "gameScript", script);
     }
-    if (LoadGameScripts(script) && parser.GetSymbol("DEMO_MAIN")) {
+    // what did not load or run is reported and makes the run fail
+    bool ok = LoadGameScripts(script);
+    if (ok && !parser.GetSymbol("DEMO_MAIN")) {
+        std::printf("korvad: scripts %s: no start function DEMO_MAIN\n", script.ToChar());
+        ok = false;
+    } else if (ok) {
         int result = *static_cast<int*>(parser.CallFunc(parser.GetIndex("DEMO_MAIN")));
         std::printf("korvad: script function DEMO_MAIN() = %d\n", result);
     }
     // The demo's mesh: the first load imports the 3D Studio source and writes its compiled twin,
     // later loads read the twin.
-    {
-        zSTRING twin = zoptions->GetDirString(DIR_COMPILED_MESHES) + "DEMO_CRATE.MSH";
-        bool hadTwin = zFILE_VDFS(twin).Exists();
-        if (zCMesh* mesh = zCMesh::Load("DEMO_CRATE.3DS")) {
-            bool hasTwin = zFILE_VDFS(twin).Exists();
-            std::printf("korvad: mesh DEMO_CRATE.3DS: %d polygons, %d vertices (%s)\n", mesh->numPoly,
-                        mesh->numVert,
-                        hadTwin   ? "compiled twin"
-                        : hasTwin ? "imported, twin written"
-                                  : "imported, twin not written");
-            mesh->Release();
-        }
+    zCMesh::zTLoadSource from = zCMesh::zMESH_FROM_LIVING;
+    if (zCMesh* mesh = zCMesh::Load("DEMO_CRATE.3DS", 0, &from)) {
+        std::printf("korvad: mesh DEMO_CRATE.3DS: %d polygons, %d vertices (%s)\n", mesh->numPoly,
+                    mesh->numVert,
+                    from == zCMesh::zMESH_FROM_TWIN     ? "compiled twin"
+                    : from == zCMesh::zMESH_FROM_SOURCE ? "imported, twin written"
+                                                        : "imported, twin not written");
+        mesh->Release();
+    } else {
+        std::printf("korvad: mesh DEMO_CRATE.3DS: not loaded\n");
+        ok = false;
     }
     // The developer console drawn once over a cleared frame: the console texture and the fonts.
     if (screen && zrenderer) {
@@ -143,10 +159,11 @@ int RunBuiltServices() {
         "importers, the renderer, views and fonts, input, the developer console and the engine start-up; "
         "no main loop yet\n");
 
-    // The ordered exit.
+    // The ordered exit; the materials 3D Studio import kept for later files go first.
+    zCFile3DS::S_ReleaseKeptMaterials();
     zCEngine::Shutdown();
     zerr.Shutdown();
-    return 0;
+    return ok ? 0 : zEXIT_FATAL;
 }
 
 int MainProg() {

@@ -1625,6 +1625,11 @@ public:
             return nullptr;
         }
         if (r.kind != kObject) return nullptr;
+        // a search that wraps meets a record read before: the object read then is the one
+        if (r.state == 2 && r.obj && (!useThis || useThis == r.obj)) {
+            r.obj->AddRef();
+            return r.obj;
+        }
         zCClassDef* cd = AcceptClass(ResolveClass(r), r.ClassName(), r.crc, r.hasCrc, useThis, r.line);
         zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
@@ -1635,6 +1640,8 @@ public:
             r.state = 3;
             return nullptr;
         }
+        // read again into another object: that one now stands for the record
+        if (r.obj) r.obj->Release();
         r.obj = obj;
         r.state = 1;
         obj->AddRef(); // the archive's reference, dropped at Close

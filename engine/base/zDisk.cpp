@@ -3,6 +3,7 @@
 #include "engine/base/zError.h"
 #include "platform/vdfs/vdfs.h"
 #include "platform/vdfs/wildcard.h"
+#include "platform/win32/diskflush.h"
 #include "platform/win32/timer.h"
 
 #include <algorithm>
@@ -113,24 +114,32 @@ void InvalidateParent(const std::string& hostPath) {
     Invalidate(f, p.parent_path().string());
 }
 
+// Puts a finished temporary in place: its data on the disk first, then the rename, then the
+// directory entry on the disk. False (nothing renamed) when the data cannot be flushed.
+bool PutInPlace(const std::string& tmp, const std::string& host) {
+    if (!win32::FlushFile(tmp)) return false;
+    std::error_code ec;
+    fs::rename(tmp, host, ec);
+    InvalidateParent(tmp);
+    InvalidateParent(host);
+    if (ec) return false;
+    // the new content is in place; a directory that cannot be flushed only loses durability
+    if (!win32::FlushDirectory(fs::path(host).parent_path().string()))
+        zerr.Warning("B: FILE: the directory of " + zSTRING(host) + " could not be flushed to the disk");
+    return true;
+}
+
 // Writes the bytes beside the host file and renames them over it; removes the temporary when
-// anything fails.
+// anything fails. A temporary left by an earlier crash is overwritten.
 bool ReplaceHostFile(const std::string& host, const void* data, std::size_t size) {
     std::string tmp = host + ".tmp~";
     std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (size) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out.flush()) {
-            out.close();
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, host, ec);
-    InvalidateParent(host);
-    if (ec) {
+    // only a file: anything else in its way makes the write fail
+    if (fs::is_directory(fs::symlink_status(tmp, ec))) return false;
+    fs::remove(tmp, ec);
+    if (!win32::WriteWholeFile(tmp, data, size) || !PutInPlace(tmp, host)) {
         fs::remove(tmp, ec);
+        InvalidateParent(host);
         return false;
     }
     return true;
@@ -527,10 +536,7 @@ bool zFILE::FileMove(const zSTRING& dest) {
     std::string to = HostOf(dest.ToStdString());
     std::error_code ec;
     if (fs::is_directory(to, ec)) return false;
-    fs::rename(from, to, ec);
-    InvalidateParent(from);
-    InvalidateParent(to);
-    return !ec;
+    return PutInPlace(from, to);
 }
 
 namespace {
@@ -862,11 +868,7 @@ int zFILE_FILE::UpdateBlock(const zSTRING& text, int start, int len) {
     zFILE_FILE bak(GetSpelledPath());
     bak.SetExt("bak");
     std::string bakHost = HostOf(bak.GetSpelledPath().ToStdString());
-    {
-        std::ofstream out(bakHost, std::ios::binary | std::ios::trunc);
-        out.write(old.data(), static_cast<std::streamsize>(old.size()));
-        if (!out.flush()) return zFILE_ERR_WRITE; // no backup, no rewrite
-    }
+    if (!ReplaceHostFile(bakHost, old.data(), old.size())) return zFILE_ERR_WRITE; // no backup, no rewrite
     return ReplaceHostFile(host, fresh.data(), fresh.size()) ? zFILE_OK : zFILE_ERR_WRITE;
 }
 

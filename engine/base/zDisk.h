@@ -149,7 +149,8 @@ public:
     // Deletes the plain file (making it writable first); true when it is gone.
     virtual bool FileDelete();
     // Renames the plain file (closed) to dest, replacing a file there in one step: dest always
-    // holds either its old or its new content. True on success.
+    // holds either its old or its new content. The file's data reaches the disk before the
+    // rename (nothing is renamed when it cannot), the directory entry after it. True on success.
     bool FileMove(const zSTRING& dest);
     // Creates the directory the whole path names (with its parents); true when it exists after.
     virtual bool DirCreate();
@@ -171,8 +172,9 @@ public:
     static zSTRING MakeFullPath(const zSTRING& name);
     // Host path of a virtual name: existing components in their real case, others as spelled.
     static zSTRING ToHostPath(const zSTRING& name);
-    // Writes size bytes to name + ".tmp~" and renames that over name, so name holds either its
-    // old or its new content whatever fails. True on success.
+    // Writes size bytes to name + ".tmp~" (a stale one from a crash is replaced), checks every
+    // write, the flush to the disk and the close, and only then renames that over name, so name
+    // holds either its old or its new content whatever fails. True on success.
     static bool WriteReplacing(const zSTRING& name, const void* data, std::size_t size);
     // Direct access to plain files, counted: on, the path (when given) becomes its host path;
     // off, the current directory of the first switch-on comes back when the count reaches 0.

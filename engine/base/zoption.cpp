@@ -133,7 +133,8 @@ bool zCOption::Init(const zSTRING& cmdLine, bool readDirectoryTable) {
     m_cmdLine.Upper();
     if (!readDirectoryTable) return true;
     bool ok = ReadDirectoryTable("\\paths.d");
-    // the log and the crash report live beside the options file
+    // the log and the crash report live beside the options file: nowhere else
+    if (!CheckDirectories({DIR_SYSTEM})) return false;
     zSTRING system = GetDirString(DIR_SYSTEM);
     zSTRING host = zFILE::ToHostPath(system.IsEmpty() ? zSTRING("\\") : system);
     zerr.SetLogDirectory(host);
@@ -553,7 +554,8 @@ namespace {
 // "//" and "/* */" comments. Strings know no escapes (paths use backslashes).
 class zCDirTableReader {
 public:
-    zCDirTableReader(const std::string& text, const zSTRING& file) : m_text(text), m_file(file) {}
+    zCDirTableReader(const std::string& text, const zSTRING& file, zSTRING& problems)
+        : m_text(text), m_file(file), m_problems(problems) {}
 
     enum Kind { End, Ident, String, Punct, Bad };
     struct Token {
@@ -628,7 +630,9 @@ public:
     }
 
     void Error(int line, const std::string& what) {
-        zerr.Fault("B: OPT: " + m_file + "(" + zSTRING(line) + "): " + zSTRING(what));
+        const zSTRING text = m_file + "(" + zSTRING(line) + "): " + zSTRING(what);
+        zerr.Fault("B: OPT: " + text);
+        m_problems += text + "\n";
         m_errors++;
     }
 
@@ -640,6 +644,7 @@ private:
 
     const std::string& m_text;
     zSTRING m_file;
+    zSTRING& m_problems;
     std::size_t m_pos = 0;
     int m_line = 1;
     int m_errors = 0;
@@ -655,10 +660,15 @@ std::string UpperStd(std::string s) {
 
 bool zCOption::ReadDirectoryTable(const zSTRING& fileName) {
     zSTRING host = zFILE::ToHostPath(fileName);
+    m_dirTableName = fileName;
+    m_dirProblems.Clear();
+    for (int& line : m_dirBadLine)
+        line = 0;
     std::error_code ec;
     auto size = std::filesystem::file_size(host.ToStdString(), ec);
     if (ec) {
         zerr.Warning("B: OPT: directory table " + fileName + " not found (" + host + ")");
+        m_dirProblems += "directory table " + fileName + " not found\n";
         return false;
     }
     if (size > static_cast<std::uintmax_t>(kMaxOptionsFileBytes)) {
@@ -667,7 +677,7 @@ bool zCOption::ReadDirectoryTable(const zSTRING& fileName) {
     }
     std::ifstream in(host.ToStdString(), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    zCDirTableReader r(text, fileName);
+    zCDirTableReader r(text, fileName, m_dirProblems);
     using T = zCDirTableReader;
     for (;;) {
         T::Token t = r.Next();
@@ -709,7 +719,17 @@ bool zCOption::ReadDirectoryTable(const zSTRING& fileName) {
             }
         }
         if (bad) {
-            r.Error(bad->line, bad->kind == T::Bad ? bad->text : "expected const string NAME = \"...\";");
+            std::string what = bad->kind == T::Bad ? bad->text
+                               : bad == &value     ? "expected a text in quotes"
+                                                   : "expected const string NAME = \"...\";";
+            // an entry whose statement is broken counts as unusable, not as missing
+            if (name.kind == T::Ident) {
+                const std::string upperName = UpperStd(name.text);
+                what = upperName + ": " + what;
+                const int index = DirIndexOf(zSTRING(upperName));
+                if (index >= 0) m_dirBadLine[index] = bad->line;
+            }
+            r.Error(bad->line, what);
             if (!(bad->kind == T::Punct && bad->text == ";")) r.Resync();
             continue;
         }
@@ -718,6 +738,7 @@ bool zCOption::ReadDirectoryTable(const zSTRING& fileName) {
         int index = DirIndexOf(upper);
         if (index >= 0) {
             m_dirs[index] = path;
+            m_dirBadLine[index] = 0;
             continue;
         }
         zerr.Warning("B: OPT: " + fileName + "(" + zSTRING(name.line) + "): " + upper +
@@ -734,4 +755,31 @@ bool zCOption::ReadDirectoryTable(const zSTRING& fileName) {
         }
     }
     return r.Errors() == 0;
+}
+
+void zCOption::DirectoryProblem(const zSTRING& text) {
+    zerr.Fault("B: OPT: " + text);
+    m_dirProblems += text + "\n";
+}
+
+bool zCOption::CheckDirectories(std::initializer_list<int> needed) {
+    const zSTRING table = m_dirTableName.IsEmpty() ? zSTRING("the directory table") : m_dirTableName;
+    bool ok = true;
+    for (int index : needed) {
+        if (index < 0 || index >= DIR_MAX) continue;
+        zSTRING name = "directory " + zSTRING(index);
+        for (const auto& d : kDirNames)
+            if (d.index == index) name = d.name;
+        if (m_dirBadLine[index] > 0) {
+            DirectoryProblem(
+                table + "(" + zSTRING(m_dirBadLine[index]) + "): " + name +
+                " could not be read; nothing is read from or written to another directory instead");
+            ok = false;
+        } else if (m_dirs[index].IsEmpty()) {
+            DirectoryProblem(table + ": " + name +
+                             " is missing; nothing is read from or written to another directory instead");
+            ok = false;
+        }
+    }
+    return ok;
 }

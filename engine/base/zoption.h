@@ -11,6 +11,8 @@
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
 
+#include <initializer_list>
+
 #include <cstdint>
 
 class zCOptionEntry;
@@ -152,6 +154,12 @@ public:
     // Reads "const string DIR_X = "...";" constants from a script file; false on a missing file
     // or on errors (logged with their lines; the good constants are kept).
     bool ReadDirectoryTable(const zSTRING& fileName);
+    // Logs a fault for every needed entry that the directory table lacks or could not read,
+    // naming the entry (and the line of an unreadable one); false when there is any.
+    bool CheckDirectories(std::initializer_list<int> needed);
+    // What the reading and the checks of the directory table found wrong, one line each, for
+    // the user (the log may not be open yet).
+    const zSTRING& GetDirectoryProblems() const { return m_dirProblems; }
     // The directory's path ending in "\" ("" when the index is not defined).
     zSTRING GetDirString(int index) const;
     // The same for a name ("DIR_TOOLS"), also one without an index.
@@ -180,6 +188,10 @@ private:
     zSTRING m_refusedFile; // host path of a file Load refused
     zSTRING m_cmdLine;
     zSTRING m_dirs[DIR_MAX];
+    int m_dirBadLine[DIR_MAX] = {}; // line of an entry's statement that could not be read
+    zSTRING m_dirTableName;
+    zSTRING m_dirProblems;
+    void DirectoryProblem(const zSTRING& text);
     zCArray<zSTRING> m_namedDirNames;
     zCArray<zSTRING> m_namedDirPaths;
 };

@@ -372,13 +372,6 @@ zSTRING& zSTRING::operator+=(char c) {
     return *this;
 }
 
-char& zSTRING::operator[](std::size_t pos) {
-    if (pos < m_len) return Buf()[pos];
-    thread_local char blank;
-    blank = ' ';
-    return blank;
-}
-
 // ---- free functions --------------------------------------------------------------------
 
 zSTRING operator+(const zSTRING& a, const zSTRING& b) {

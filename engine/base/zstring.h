@@ -114,9 +114,24 @@ public:
     zSTRING& operator+=(const char* text);
     zSTRING& operator+=(char c);
 
-    // Past the end, the writable form hands out a blank private to this call (reset on every
-    // such call), so a write through it can never change another string.
-    char& operator[](std::size_t pos);
+    // A writable character position: reads give the character (a blank at or past the end),
+    // writes past the end are dropped, so no out-of-range access can be seen by another one.
+    class CharRef {
+    public:
+        operator char() const noexcept { return m_pos < m_str->m_len ? m_str->Buf()[m_pos] : ' '; }
+        CharRef& operator=(char c) noexcept {
+            if (m_pos < m_str->m_len) m_str->Buf()[m_pos] = c;
+            return *this;
+        }
+        CharRef& operator=(const CharRef& other) noexcept { return *this = static_cast<char>(other); }
+
+    private:
+        friend class zSTRING;
+        CharRef(zSTRING* str, std::size_t pos) noexcept : m_str(str), m_pos(pos) {}
+        zSTRING* m_str;
+        std::size_t m_pos;
+    };
+    CharRef operator[](std::size_t pos) noexcept { return CharRef(this, pos); }
     char operator[](std::size_t pos) const noexcept { return pos < m_len ? ToChar()[pos] : ' '; }
 
     friend bool operator==(const zSTRING& a, const zSTRING& b) noexcept { return a.View() == b.View(); }

@@ -41,6 +41,12 @@ zFILE* NewFile(const zSTRING& name) {
     return zfactory ? zfactory->CreateZFile(name) : new zFILE_VDFS(name);
 }
 
+// The references the imports keep on the materials they made, until the program ends.
+std::vector<zCMaterial*>& KeptMaterials() {
+    static std::vector<zCMaterial*> kept;
+    return kept;
+}
+
 bool Finite(float f) {
     return std::isfinite(f);
 }
@@ -178,6 +184,12 @@ public:
     bool Read(const std::vector<std::uint8_t>& bytes);
     void Build(zCMesh* mesh);
     // Failure: the materials this import made go again (unless polygons hold them).
+    // The new materials keep their reference: later files find them by name.
+    void KeepCreatedMaterials() {
+        for (zCMaterial* m : createdMaterials)
+            KeptMaterials().push_back(m);
+        createdMaterials.clear();
+    }
     void DropCreatedMaterials() {
         for (zCMaterial* m : createdMaterials)
             m->Release();
@@ -485,7 +497,6 @@ void tImporter3ds::Build(zCMesh* mesh) {
     if (!objects.empty()) FlushObject(mesh, objects.back(), zCMesh::s_usesVertexCache ? nullptr : grid.get());
     if (!oldMethod) zCMesh::S_DeleteVertexMergeCache();
     objects.clear();
-    createdMaterials.clear(); // they keep their reference: later files find them by name
 }
 
 bool ReadWholeFile(const zSTRING& name, std::vector<std::uint8_t>& bytes) {
@@ -520,10 +531,20 @@ int zCFile3DS::Load3DS(const zSTRING& fileName, zCMesh* mesh) {
         if (importer.Read(bytes)) {
             importer.Build(mesh);
             mesh->CalcBBox3D(0);
-            mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_FLAT, nullptr);
-            mesh->PrelightMesh(nullptr);
-            mesh->meshName = FileKey(fileName);
-            ok = 1;
+            if (!mesh->HasFiniteBounds()) {
+                // the compiled twin would be refused on every later load
+                mesh->DeleteAll();
+                importer.DropCreatedMaterials();
+                zerr.Fault("D: zFile3DS: FILE CORRUPT (" + fileName +
+                           "): positions too far apart for a bounding box");
+                zerr.Fault("D: zFile3d(::Load3dsFile): the file was refused: " + fileName);
+            } else {
+                mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_FLAT, nullptr);
+                mesh->PrelightMesh(nullptr);
+                mesh->meshName = FileKey(fileName);
+                importer.KeepCreatedMaterials();
+                ok = 1;
+            }
         } else {
             importer.DropCreatedMaterials();
             zerr.Fault("D: zFile3d(::Load3dsFile): the file was refused: " + fileName);
@@ -533,6 +554,13 @@ int zCFile3DS::Load3DS(const zSTRING& fileName, zCMesh* mesh) {
     zERR_MESSAGE(3, zERR_END, "");
     zfpuControler.RestoreSavedControlWord();
     return ok;
+}
+
+void zCFile3DS::S_ReleaseKeptMaterials() {
+    std::vector<zCMaterial*> kept;
+    kept.swap(KeptMaterials());
+    for (zCMaterial* m : kept)
+        m->Release();
 }
 
 int zCFile3DS::S_ImportMesh(const zSTRING& fileName, zCMesh* mesh) {

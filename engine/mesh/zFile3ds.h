@@ -34,4 +34,7 @@ public:
 
     // The mesh loader's importer (zCMesh::S_RegisterImporter "3DS").
     static int S_ImportMesh(const zSTRING& fileName, zCMesh* mesh);
+    // Drops the references that imports keep on the materials they made (so later files find
+    // them by name); at shut-down. Main thread.
+    static void S_ReleaseKeptMaterials();
 };

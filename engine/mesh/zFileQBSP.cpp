@@ -174,8 +174,15 @@ int zCFileQuakeBSP::LoadQuakeBSP(const zSTRING& fileName, zCMesh* mesh, zCWorld*
                       ") lie outside the face lump of " + zSTRING(static_cast<unsigned long>(numFaceRecs)));
     for (std::size_t i = 0; i < numVerts; ++i) {
         const std::size_t at = static_cast<std::size_t>(lumps[kLumpVertices].offset) + 12 * i;
-        if (!Finite(zVEC3(in.F32(at), in.F32(at + 4), in.F32(at + 8))))
+        // the level's scale can take a large value past the float range
+        if (!Finite(MapPosition(in.F32(at), in.F32(at + 4), in.F32(at + 8))))
             return refuse("vertex " + zSTRING(static_cast<unsigned long>(i)) + " is no number");
+    }
+    for (std::size_t i = 0; i < numPlanes; ++i) {
+        const std::size_t at = static_cast<std::size_t>(lumps[kLumpPlanes].offset) + 20 * i;
+        if (!Finite(zVEC3(in.F32(at), in.F32(at + 4), in.F32(at + 8))) ||
+            !std::isfinite(in.F32(at + 12) * kScale))
+            return refuse("plane " + zSTRING(static_cast<unsigned long>(i)) + " is no number");
     }
 
     // vertices
@@ -299,6 +306,10 @@ int zCFileQuakeBSP::LoadQuakeBSP(const zSTRING& fileName, zCMesh* mesh, zCWorld*
     delete file;
     file = nullptr;
     mesh->CalcBBox3D(0);
+    if (!mesh->HasFiniteBounds()) {
+        mesh->DeleteAll();
+        return refuse("positions too far apart for a bounding box");
+    }
     mesh->meshName = key;
     zerr.Message("D: QBSP: ... Finished. Verts: " + zSTRING(mesh->numVert) +
                  " Polys: " + zSTRING(mesh->numPoly));

@@ -236,7 +236,9 @@ void zCMesh::S_RegisterImporter(const zSTRING& part, zTMeshImportFunc importer) 
     if (importer) list.InsertEnd(tImporter{key, importer});
 }
 
-zCMesh* zCMesh::Load(const zSTRING& fileName, int keepTriangles) {
+zCMesh* zCMesh::Load(const zSTRING& fileName, int keepTriangles, zTLoadSource* source) {
+    zTLoadSource ignored;
+    zTLoadSource& from = source ? *source : ignored;
     zSTRING name(fileName);
     name.Upper();
     // the key is the file name and extension; the directory does not count
@@ -253,6 +255,7 @@ zCMesh* zCMesh::Load(const zSTRING& fileName, int keepTriangles) {
 
     if (zCMesh* found = SearchName(key)) {
         found->AddRef();
+        from = zMESH_FROM_LIVING;
         return found;
     }
 
@@ -266,6 +269,7 @@ zCMesh* zCMesh::Load(const zSTRING& fileName, int keepTriangles) {
             if (mesh->LoadMSH(compiledName, 0)) {
                 mesh->ArraysToLists();
                 mesh->SortPolysByMaterial();
+                from = zMESH_FROM_TWIN;
                 return mesh;
             }
         }
@@ -292,6 +296,7 @@ zCMesh* zCMesh::Load(const zSTRING& fileName, int keepTriangles) {
         if (zCMesh* listed = SearchName(sourceName)) {
             if (mesh) mesh->Release();
             listed->AddRef();
+            from = zMESH_FROM_LIVING;
             return listed;
         }
     }
@@ -311,12 +316,13 @@ zCMesh* zCMesh::Load(const zSTRING& fileName, int keepTriangles) {
         return nullptr;
     }
 
+    from = zMESH_FROM_SOURCE_UNSAVED;
     if (zCMaterial::s_matUsageDefault) {
         if (!keepTriangles) {
             mesh->ArraysToLists();
             ConvertTrisToNPolys(mesh->polyList, mesh->numPoly, mesh, 0);
         }
-        mesh->SaveMSH(compiledName);
+        if (mesh->SaveMSH(compiledName)) from = zMESH_FROM_SOURCE;
     }
     return mesh;
 }
@@ -493,6 +499,30 @@ void zCMesh::CalcBBox3D(int fromVertices) {
         bbox3D.mins = zVEC3(-0.1f, -0.1f, -0.1f);
         bbox3D.maxs = zVEC3(0.1f, 0.1f, 0.1f);
     }
+}
+
+namespace {
+
+bool FiniteVec(const zVEC3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool FiniteTree(const zCOBBox3D& box, int depth) {
+    if (!FiniteVec(box.center) || !FiniteVec(box.extent)) return false;
+    for (const zVEC3& a : box.axis)
+        if (!FiniteVec(a)) return false;
+    if (depth > 64) return false;
+    for (int i = 0; i < box.childs.GetNum(); ++i)
+        if (!FiniteTree(*box.childs[i], depth + 1)) return false;
+    return true;
+}
+
+} // namespace
+
+bool zCMesh::HasFiniteBounds() const {
+    // a box of finite corners can still be too wide for a float
+    return FiniteVec(bbox3D.mins) && FiniteVec(bbox3D.maxs) && FiniteVec(bbox3D.maxs - bbox3D.mins) &&
+           FiniteTree(obbox3D, 0);
 }
 
 void zCMesh::Center() {

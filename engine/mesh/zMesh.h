@@ -81,7 +81,15 @@ class zCMesh : public zCVisual {
     // its compiled twin (file name without extension + ".MSH" in DIR_COMPILED_MESHES, used when
     // current), else the imported source (below DIR_MESHES or anywhere below the root), whose
     // compiled twin is then written. keepTriangles: no merging of triangles before writing.
-    static zCMesh* Load(const zSTRING& fileName, int keepTriangles = 0);
+    // Where a mesh that Load hands out came from.
+    enum zTLoadSource {
+        zMESH_FROM_LIVING,        // a living mesh of the same key
+        zMESH_FROM_TWIN,          // its compiled twin
+        zMESH_FROM_SOURCE,        // imported, its twin written
+        zMESH_FROM_SOURCE_UNSAVED // imported, its twin could not be written
+    };
+    // source, when given, tells where a mesh handed out came from (untouched on null).
+    static zCMesh* Load(const zSTRING& fileName, int keepTriangles = 0, zTLoadSource* source = nullptr);
     // The living mesh with exactly that name (case-sensitive), no reference added; or null.
     static zCMesh* SearchName(const zSTRING& name);
     // Importers by extension: Load imports a source whose extension contains part with the
@@ -141,6 +149,9 @@ class zCMesh : public zCVisual {
     // From the vertex positions (fromVertices) or through a new oriented box tree; a mesh
     // without vertices or polygons gets -0.1 .. 0.1.
     void CalcBBox3D(int fromVertices);
+    // True when both boxes (the axis-aligned one and the whole oriented tree) hold finite
+    // numbers only, as the compiled file's loader requires.
+    bool HasFiniteBounds() const;
     // Moves the centroid of the vertices to the origin.
     void Center();
     void TransformAllVerts(const zMAT4& trafo, int recalc);

@@ -149,15 +149,24 @@ bool zCMorphMeshAni::Load(zCFileBIN& file, int numPositions) {
     if (!file.BinReadString(aniName)) return false;
     if (!file.BinReadFloat(blendInSpeed) || !file.BinReadFloat(blendOutSpeed) ||
         !file.BinReadFloat(holdTime) || !file.BinReadInt(layer) || !file.BinReadFloat(fpsRate) ||
-        !file.BinReadByte(flags) || !file.BinReadInt(numVert) || !file.BinReadInt(numFrames))
+        !file.BinReadByte(flags))
         return false;
-    if (numVert < 0 || numFrames < 0) return false;
-    const long long bytes = 4LL * numVert + 12LL * numVert * numFrames;
-    if (bytes > file.BinChunkRemaining()) return false;
+    std::int32_t verts = 0, frames = 0;
+    if (!file.BinReadInt(verts) || !file.BinReadInt(frames) || verts < 0 || frames < 0) return false;
+    // both counts must fit the bytes left in the chunk before they size anything (12 bytes a
+    // position per vertex and frame; no product that could overflow)
+    const long long remaining = file.BinChunkRemaining();
+    if (4LL * verts > remaining) return false;
+    if (verts > 0 && frames > (remaining - 4LL * verts) / (12LL * verts)) return false;
     delete[] vertIndexList;
     delete[] vertPosList;
-    vertIndexList = new std::int32_t[static_cast<std::size_t>(numVert)];
-    vertPosList = new zVEC3[static_cast<std::size_t>(numVert) * static_cast<std::size_t>(numFrames)];
+    vertIndexList = nullptr;
+    vertPosList = nullptr;
+    numVert = numFrames = 0;
+    vertIndexList = new std::int32_t[static_cast<std::size_t>(verts)];
+    vertPosList = new zVEC3[static_cast<std::size_t>(verts) * static_cast<std::size_t>(frames)];
+    numVert = verts;
+    numFrames = frames;
     for (int i = 0; i < numVert; ++i)
         if (!file.BinReadInt(vertIndexList[i]) || vertIndexList[i] < 0 || vertIndexList[i] >= numPositions)
             return false;
@@ -275,8 +284,14 @@ int zCMorphMeshProto::LoadMorphScript(const zSTRING& fileName) {
         if (line.Contains("//")) continue;
         if (line.Contains("MORPHMESH")) continue;
         if (line.Contains("MORPHREF")) {
-            ok = ReadMorphRef(line, posMap);
-            haveRef = haveRef || ok;
+            // the animations index the positions of the one reference shape
+            if (haveRef) {
+                zerr.Fault("D: MORPH: a second reference shape in " + name);
+                ok = 0;
+            } else {
+                ok = ReadMorphRef(line, posMap);
+                haveRef = ok;
+            }
         } else if (line.Contains("MORPHANI")) {
             if (!haveRef) {
                 zerr.Fault("D: MORPH: an animation before the reference shape in " + name);
@@ -499,6 +514,8 @@ int zCMorphMeshProto::LoadMMB(const zSTRING& fileName) {
             if (!file.BinReadInt(version)) return fail("cut off");
             if (version != kVersion) return fail("another version");
             if (!file.BinReadString(morphProtoName)) return fail("cut off");
+            // the animations are checked against the one reference shape
+            if (haveMesh) return fail("a second mesh");
             if (morphRefMesh) g_link->ReleaseProgMesh(morphRefMesh);
             morphRefMesh = g_link->CreateProgMesh();
             if (!morphRefMesh || !g_link->LoadProgMesh(morphRefMesh, file))

@@ -232,14 +232,16 @@ int zCTextureFileFormatInternal::SaveTexture(const zSTRING& fileName, zCTextureE
         zFILE_FILE d(dir);
         d.DirCreate();
     }
-    zFILE_FILE file(dir + fileName);
+    // written aside and put in place whole: a kill during the write keeps the old file
+    const zSTRING target = zFILE::MakeFullPath(dir + fileName);
+    zFILE_FILE file(target + ".tmp~");
     if (file.Create() != zFILE_OK) {
         zERR_FAULT("D: TEX: cannot create " + dir + fileName);
         return 0;
     }
     const int ok = SaveTexture(file, tex);
     const bool closed = file.Close() == zFILE_OK;
-    if (!ok || !closed) {
+    if (!ok || !closed || !file.FileMove(target)) {
         // a partial file would be taken for a compiled texture
         file.FileDelete();
         zERR_FAULT("D: TEX: writing " + dir + fileName + " failed");

@@ -262,6 +262,9 @@ public:
     static int enableParsing;
     // Limit of nested script calls (a deeper call is reported and stops the script).
     static constexpr int kMaxCallDepth = 4096;
+    // Limit of script calls in one run from the engine (nested runs count with it): code only
+    // jumps forward, so this bounds every run, however a damaged file recurses.
+    static constexpr int kMaxCallsPerRun = 1 << 24;
     // Limit of built-ins that call back into scripts within one another.
     static constexpr int kMaxNativeNesting = 256;
     // Deepest nesting of one expression the compiler accepts.
@@ -416,6 +419,7 @@ private:
 
     // run time
     int m_runDepth = 0;        // DoStack invocations in progress
+    int m_runCalls = 0;        // script calls since the outermost run began
     bool m_halt = false;       // an error stopped the running script
     unsigned m_generation = 0; // counts replacements of symbols and code
     // Element-0 entries of the symbols whose address never changes (0: look it up), by index.

@@ -4,6 +4,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -19,6 +20,81 @@ struct Binding {
     zTParFunc func;
     void* adr;
 };
+
+// Operand bytes behind an opcode (unknown opcodes have none: the machine steps over them).
+std::size_t OperandSize(std::uint8_t op) {
+    switch (op) {
+    case zPAR_TOK_CALL:
+    case zPAR_TOK_CALLEXTERN:
+    case zPAR_TOK_PUSHINT:
+    case zPAR_TOK_PUSHVAR:
+    case zPAR_TOK_PUSHINST:
+    case zPAR_TOK_JUMP:
+    case zPAR_TOK_JUMPF:
+    case zPAR_TOK_SETINSTANCE:
+        return 4;
+    case zPAR_TOK_PUSH_ARRAYVAR:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+// The compiler only jumps forward (if and else), so code whose jumps all move forward and
+// whose jumps, calls and entry points all land on instructions can never loop; anything else
+// is a damaged file. Logs the first breach.
+bool CodeHolds(const std::vector<std::uint8_t>& code, const zCPar_SymbolTable& table) {
+    const std::size_t size = code.size();
+    std::vector<bool> start(size, false);
+    struct Target {
+        std::size_t from;
+        std::int32_t to;
+        bool forward;
+    };
+    std::vector<Target> targets;
+    for (std::size_t pos = 0; pos < size;) {
+        const std::uint8_t op = code[pos];
+        const std::size_t len = 1 + OperandSize(op);
+        if (len > size - pos) {
+            zerr.Warning("U:PAR: compiled file: the code ends inside an instruction at " +
+                         zSTRING(static_cast<int>(pos)));
+            return false;
+        }
+        start[pos] = true;
+        if (op == zPAR_TOK_JUMP || op == zPAR_TOK_JUMPF || op == zPAR_TOK_CALL) {
+            std::int32_t to;
+            std::memcpy(&to, &code[pos + 1], 4);
+            targets.push_back({pos, to, op != zPAR_TOK_CALL});
+        }
+        pos += len;
+    }
+    auto onInstruction = [&](std::int32_t to) {
+        return to >= 0 && static_cast<std::size_t>(to) < size && start[static_cast<std::size_t>(to)];
+    };
+    for (const Target& t : targets) {
+        if (!onInstruction(t.to) || (t.forward && static_cast<std::size_t>(t.to) <= t.from)) {
+            zerr.Warning("U:PAR: compiled file: the " + zSTRING(t.forward ? "jump" : "call") + " at " +
+                         zSTRING(static_cast<int>(t.from)) + " goes to " + zSTRING(t.to) +
+                         (t.forward ? ", not forward to an instruction" : ", not to an instruction"));
+            return false;
+        }
+    }
+    // where the engine starts code: functions, instances and prototypes with a body
+    for (int i = 0; i < table.GetNumInList(); ++i) {
+        const zCPar_Symbol* sym = table.symbols.array[i];
+        const int type = sym->GetType();
+        if ((type != zPAR_TYPE_FUNC && type != zPAR_TYPE_INSTANCE && type != zPAR_TYPE_PROTOTYPE) ||
+            !sym->HasFlag(zPAR_FLAG_CONST) || sym->HasFlag(zPAR_FLAG_EXTERNAL))
+            continue;
+        const std::int32_t at = sym->GetStackPos();
+        // a position outside the code is refused when it is run
+        if (at >= 0 && static_cast<std::size_t>(at) < size && !start[static_cast<std::size_t>(at)]) {
+            zerr.Warning("U:PAR: compiled file: " + sym->name + " starts inside an instruction.");
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -81,7 +157,7 @@ int zCParser::LoadDatFromMemory(const unsigned char* bytes, std::size_t size) {
               static_cast<std::size_t>(codeSize) == in.Remaining();
     if (ok) {
         code.resize(static_cast<std::size_t>(codeSize));
-        ok = in.ReadBytes(code.data(), code.size());
+        ok = in.ReadBytes(code.data(), code.size()) && CodeHolds(code, fresh);
     }
     if (!ok) {
         zerr.Warning("U:PAR: compiled file is truncated or malformed.");

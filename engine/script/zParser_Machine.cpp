@@ -263,6 +263,7 @@ bool zCParser::DoStack(int startPos) {
         return false;
     }
     if (!m_frames) m_frames.reset(new Frame[kMaxCallDepth]);
+    if (m_runDepth == 0) m_runCalls = 0;
     ++m_runDepth;
 
     // one label per opcode, the undefined ones on op_undef
@@ -499,6 +500,7 @@ op_call:
     PAR_OPERAND();
     if (operand < 0 || operand >= size) goto badpos;
     if (frameTop >= kMaxCallDepth) goto toodeep;
+    if (++m_runCalls > kMaxCallsPerRun) goto toomany;
     frames[frameTop++] = Frame{static_cast<int>(ip - base), step, stepInto};
     PAR_STEP(step && stepInto);
     stepping = step;
@@ -829,6 +831,9 @@ badsym:
     goto report;
 toodeep:
     text = "DoStack: calls nested too deep.";
+    goto report;
+toomany:
+    text = "DoStack: too many calls in one run.";
     goto report;
 replaced:
     // the scripts were reset or loaded anew by a built-in: nothing of this run is valid

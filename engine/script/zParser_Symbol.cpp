@@ -579,19 +579,52 @@ bool zCPar_SymbolTable::Load(zCParByteReader& in) {
         const zSTRING& b = fresh.symbols.array[fresh.sortIndex.array[k]]->name;
         if (b.View() < a.View()) return false;
     }
-    // members must lie inside their class's data, 4-byte aligned
-    for (int i = 0; i < n; ++i) {
-        const zCPar_Symbol* sym = fresh.symbols.array[i];
-        if (sym->GetType() == zPAR_TYPE_CLASS && (sym->offset < 0 || (sym->data.i & 3))) return false;
-        if (!sym->HasFlag(zPAR_FLAG_CLASSVAR)) continue;
-        const zCPar_Symbol* cls = sym->parent;
-        if (!cls || cls->GetType() != zPAR_TYPE_CLASS) return false;
-        std::int64_t start = static_cast<std::int64_t>(sym->offset) - cls->data.i;
-        std::int64_t size = static_cast<std::int64_t>(sym->GetEle()) * ElementSize(sym->GetType());
-        if (start < 0 || (start & 3) || start + size > cls->offset) return false;
-    }
+    if (!fresh.LayoutHolds()) return false;
     TakeOver(fresh);
     cur_table = this;
+    return true;
+}
+
+bool zCPar_SymbolTable::LayoutHolds() const {
+    const int n = symbols.numInArray;
+    auto refuse = [](const zCPar_Symbol* sym, const char* why) {
+        zerr.Warning("U:PAR: compiled file: " + sym->name + ": " + why);
+        return false;
+    };
+    // members lie one after another behind the class offset, in declaration order, exactly as
+    // AllocSpace lays them out when compiling: native objects and CheckClassSize rely on it
+    std::vector<bool> placed(static_cast<std::size_t>(n), false);
+    for (int i = 0; i < n; ++i) {
+        zCPar_Symbol* sym = symbols.array[i];
+        const int type = sym->GetType();
+        if (type == zPAR_TYPE_CLASS) {
+            if (sym->offset < 0 || sym->data.i < 0 || (sym->data.i & 3))
+                return refuse(sym, "class offset or size out of range");
+            if (i + sym->GetEle() >= n) return refuse(sym, "members missing");
+            std::int64_t pos = sym->data.i;
+            for (int k = 1; k <= sym->GetEle(); ++k) {
+                const zCPar_Symbol* m = symbols.array[i + k];
+                if (!m->HasFlag(zPAR_FLAG_CLASSVAR) || m->parent != sym)
+                    return refuse(sym, "members missing");
+                if (m->offset != pos) return refuse(m, "member not where its class lays it");
+                pos += static_cast<std::int64_t>(m->GetEle()) * ElementSize(m->GetType());
+                placed[static_cast<std::size_t>(i + k)] = true;
+            }
+            if (pos - sym->data.i != sym->offset) return refuse(sym, "class size does not match its members");
+        } else if (sym->HasFlag(zPAR_FLAG_CLASSVAR) && !placed[static_cast<std::size_t>(i)]) {
+            return refuse(sym, "member outside its class");
+        } else if (type == zPAR_TYPE_FUNC) {
+            // the parameters are the symbols right behind the function
+            if (i + sym->GetEle() >= n) return refuse(sym, "parameters missing");
+            for (int k = 1; k <= sym->GetEle(); ++k)
+                if (symbols.array[i + k]->HasFlag(zPAR_FLAG_CLASSVAR))
+                    return refuse(sym, "parameter is a member");
+        } else if (type == zPAR_TYPE_PROTOTYPE && sym->parent && sym->parent->GetType() != zPAR_TYPE_CLASS) {
+            return refuse(sym, "prototype of no class");
+        } else if (type == zPAR_TYPE_INSTANCE && sym->parent && !sym->GetClass()) {
+            return refuse(sym, "instance of no class");
+        }
+    }
     return true;
 }
 

@@ -181,6 +181,10 @@ public:
     bool LoadFull(zCParByteReader& in);
     void Save(zCParByteWriter& out) const;
     bool Load(zCParByteReader& in);
+    // True when every class's members follow it in declaration order at the offsets and with
+    // the sizes of their types and counts, every function's parameters follow it, and every
+    // prototype and instance names a class; logs the first breach.
+    bool LayoutHolds() const;
 
     // The current instance, shared by all parsers: its symbol, the address member accesses
     // use and the class whose members may be addressed.
@@ -288,6 +292,10 @@ public:
     // Reads a symbol part into a new table; false (this table untouched) when it is
     // truncated or malformed.
     bool Load(zCParByteReader& in);
+    // True when every class's members follow it in declaration order at the offsets and with
+    // the sizes of their types and counts, every function's parameters follow it, and every
+    // prototype and instance names a class; logs the first breach.
+    bool LayoutHolds() const;
     // Moves the other table's contents here (this one's symbols are destroyed first).
     void TakeOver(zCPar_SymbolTable& other);
 

@@ -299,10 +299,10 @@ void zCParser::SaveInfoFile(zSTRING fileName) {
         text += "FUNC " + result + " " + sym->name + " ( " + params + " ) { " +
                 (returns ? "return 0; " : "") + "};\n";
     }
-    std::unique_ptr<zFILE> file = zCParFileIO::Create(fileName);
-    if (!file || file->Create() != zFILE_OK) return;
-    file->Write(text);
-    file->Close();
+    // replaced whole, like every file the program writes
+    const std::vector<std::uint8_t> bytes(text.ToChar(), text.ToChar() + text.Length());
+    if (!zCParFileIO::WriteAll(fileName, bytes))
+        zerr.Warning("U:PAR: " + fileName + " could not be written.");
 }
 
 void zCParser::SetInfoFile(zCList<zSTRING>* names, const zSTRING& fileName) {

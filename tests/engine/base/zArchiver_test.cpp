@@ -287,6 +287,42 @@ TEST(ArchiveRefs, ReadObjectsHoldTheArchivesReferenceUntilClose) {
     EXPECT_EQ(Living(), 0);
 }
 
+// A text search that wraps round reads a record a second time: the object read the first
+// time comes back (nothing leaks), or a given object is filled and the first one let go.
+TEST(ArchiveRefs, AnObjectReadTwiceByNameIsTheSameObject) {
+    for (zTArchiveMode mode : {zARC_MODE_ASCII, zARC_MODE_ASCII_PROPS, zARC_MODE_BINARY_SAFE}) {
+        tArcNode src;
+        src.refCtr = 100;
+        src.i = 7;
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, 1);
+        w->WriteObject("a", &src);
+        w->WriteInt("b", 1);
+        w->Close();
+        zSTRING bytes;
+        w->GetBufferString(bytes);
+        w->Release();
+
+        Reader r(bytes.ToStdString());
+        ASSERT_NE(r.arc, nullptr);
+        zCObject* first = r->ReadObject("a", nullptr);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(r->ReadInt("b"), 1);
+        zCObject* again = r->ReadObject("a", nullptr);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(Living(), 1);
+        auto* into = new tArcNode;
+        EXPECT_EQ(r->ReadObject("a", into), into);
+        EXPECT_EQ(into->i, 7);
+        r->Close();
+        EXPECT_EQ(into->GetRefCtr(), 1);
+        EXPECT_EQ(first->GetRefCtr(), 2);
+        into->Release();
+        again->Release();
+        first->Release();
+        EXPECT_EQ(Living(), 0);
+    }
+}
+
 TEST(ArchiveRefs, ReadingIntoAGivenObjectAddsNoReference) {
     for (zTArchiveMode mode : kAllModes) {
         tArcNode src;

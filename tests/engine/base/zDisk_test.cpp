@@ -3,6 +3,9 @@
 #include "tests/engine/base/treefixture.h"
 #include "tests/engine/base/zipfixture.h"
 
+#include "engine/base/zoption.h"
+#include "platform/win32/diskflush.h"
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -279,6 +282,42 @@ TEST_F(DiskTest, UpdateBlockKeepsABackupAndReplacesTheRange) {
     EXPECT_EQ(f.UpdateBlock("!", 1000, 5), zFILE_OK); // past the end: appended
     EXPECT_EQ(Read("Data/Scripts/fx.d"), "instance A(C_FX) { x = 22; };\n!");
     EXPECT_EQ(zFILE_FILE("\\none.d").UpdateBlock("x", 0, 0), zFILE_ERR_NOT_FOUND);
+}
+
+// A write that fails at any step, the flush and the close too, leaves the old file and no
+// temporary; a temporary left by a crash is replaced.
+TEST_F(DiskTest, ReplacingWritesKeepTheOldFileWhateverStepFails) {
+    using win32::DiskStep;
+    Write("System/keep.bin", "old");
+    for (DiskStep step : {DiskStep::Write, DiskStep::Flush, DiskStep::Close}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        win32::FailNextDiskStep(step);
+        EXPECT_FALSE(zFILE::WriteReplacing("\\system\\keep.bin", "new", 3));
+        EXPECT_EQ(Read("System/keep.bin"), "old");
+        EXPECT_FALSE(fs::exists(Host("System/keep.bin.tmp~")));
+    }
+    Write("System/keep.bin.tmp~", "half a file from a crash");
+    EXPECT_TRUE(zFILE::WriteReplacing("\\system\\keep.bin", "new", 3));
+    EXPECT_EQ(Read("System/keep.bin"), "new");
+    EXPECT_FALSE(fs::exists(Host("System/keep.bin.tmp~")));
+
+    // a renaming writer: nothing is renamed when the data cannot reach the disk
+    Write("System/aside.tmp", "fresh");
+    zFILE_FILE aside("\\system\\aside.tmp");
+    win32::FailNextDiskStep(DiskStep::Flush);
+    EXPECT_FALSE(aside.FileMove("\\system\\keep.bin"));
+    EXPECT_EQ(Read("System/keep.bin"), "new");
+    EXPECT_TRUE(aside.FileMove("\\system\\keep.bin"));
+    EXPECT_EQ(Read("System/keep.bin"), "fresh");
+
+    // the options file, with an error on closing its temporary
+    Write("System/opts.ini", "[GAME]\nx=1\n");
+    zCOption opt;
+    opt.WriteInt("GAME", "x", 2);
+    win32::FailNextDiskStep(DiskStep::Close);
+    EXPECT_FALSE(opt.Save("\\system\\opts.ini"));
+    EXPECT_EQ(Read("System/opts.ini"), "[GAME]\nx=1\n");
+    win32::FailNextDiskStep(DiskStep::None);
 }
 
 struct CountingHandler : zCScanDirFileHandler {

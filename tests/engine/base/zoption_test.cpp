@@ -274,11 +274,51 @@ TEST_F(OptionTest, DirectoryTableErrorsNameTheirLinesAndKeepTheGoodConstants) {
     EXPECT_EQ(opt.GetDirString(DIR_ANIMS), zSTRING("\\Anims\\"));
     EXPECT_EQ(opt.GetDirString(DIR_WORLD), zSTRING());
     EXPECT_EQ(opt.GetDirString(DIR_MESHES), zSTRING());
-    EXPECT_TRUE(Logged("bad.d(2): expected const string"));
+    EXPECT_TRUE(Logged("bad.d(2): DIR_WORLD: expected const string"));
     EXPECT_TRUE(Logged("bad.d(3): expected \"const\""));
-    EXPECT_TRUE(Logged("bad.d(5): unterminated string"));
+    EXPECT_TRUE(Logged("bad.d(5): DIR_SOUND: unterminated string"));
     EXPECT_TRUE(Logged("bad.d(6): unterminated comment"));
     EXPECT_FALSE(opt.ReadDirectoryTable("\\missing.d"));
+}
+
+// An entry the program needs that is missing or unreadable stops it with the entry's name (and
+// line): the system directory holds the log, the options file and the crash report.
+TEST_F(OptionTest, NeededDirectoriesMissingOrUnreadableAreNamed) {
+    const struct {
+        const char* what;
+        const char* table;
+        const char* logged;
+    } cases[] = {
+        {"no system directory", "const string DIR_DATA = \"\\Data\\\";\n", "paths.d: DIR_SYSTEM is missing"},
+        {"cut in the middle of a line",
+         "const string DIR_DATA = \"\\Data\\\";\nconst string DIR_SYSTEM = \"\\Sys",
+         "paths.d(2): DIR_SYSTEM could not be read"},
+        {"an entry naming itself", "const string DIR_SYSTEM = DIR_SYSTEM;\n",
+         "paths.d(1): DIR_SYSTEM could not be read"},
+        {"read well, then broken", "const string DIR_SYSTEM = \"\\System\\\";\nconst string DIR_SYSTEM = ;\n",
+         "paths.d(2): DIR_SYSTEM could not be read"},
+    };
+    zerr.Shutdown(); // no log directory yet
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        Write("paths.d", c.table);
+        zCOption o;
+        EXPECT_FALSE(o.Init("", true));
+        EXPECT_TRUE(Logged(c.logged));
+        EXPECT_EQ(zerr.GetLogFileName(), zSTRING()) << "no log file anywhere else";
+    }
+    Write("paths.d", "const string DIR_SYSTEM = \"\\System\\\";\n"
+                     "const string DIR_COMPILED_SCRIPTS = DIR_COMPILED_SCRIPTS;\n");
+    zCOption o;
+    EXPECT_FALSE(o.Init("", true));
+    log.clear();
+    EXPECT_FALSE(o.CheckDirectories({DIR_SYSTEM, DIR_COMPILED_SCRIPTS, DIR_MESHES}));
+    EXPECT_TRUE(Logged("paths.d(2): DIR_COMPILED_SCRIPTS could not be read"));
+    EXPECT_TRUE(Logged("paths.d: DIR_MESHES is missing"));
+    EXPECT_FALSE(Logged("DIR_SYSTEM"));
+    EXPECT_TRUE(o.CheckDirectories({DIR_SYSTEM}));
+    zerr.Shutdown();
 }
 
 } // namespace

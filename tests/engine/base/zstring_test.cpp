@@ -140,9 +140,20 @@ TEST(zSTRING, IndexPastTheEndNeverWritesAnotherString) {
     a[5] = 'X';
     EXPECT_EQ(b[7], ' ');
     EXPECT_EQ(b[9], ' ');
-    char& blank = b[9];
-    EXPECT_EQ(blank, ' ');
+    // out-of-range positions held at once, from two strings and from one
+    decltype(auto) rb = b[50];
+    decltype(auto) rb2 = b[60];
+    a[99] = 'X';
+    b[70] = 'Y';
+    EXPECT_EQ(rb, ' ');
+    EXPECT_EQ(rb2, ' ');
+    rb = 'Q';
+    EXPECT_EQ(a[99], ' ');
+    EXPECT_EQ(rb2, ' ');
     EXPECT_STREQ(a.ToChar(), "ab");
+    EXPECT_STREQ(b.ToChar(), "cd");
+    b[1] = a[0];
+    EXPECT_STREQ(b.ToChar(), "ca");
     a[0] = 'z';
     EXPECT_STREQ(a.ToChar(), "zb");
     const zSTRING& c = a;

@@ -151,6 +151,8 @@ struct File3dsTest : MeshTest {
     }
     void TearDown() override {
         // the import's materials keep a reference of their own: drop them between tests
+        zCFile3DS::S_ReleaseKeptMaterials();
+        // and the ones a test made itself
         for (const char* name : {"T3DS_WOOD", "T3DS_PAINT", "T3DS_OTHER"})
             if (zCMaterial* m = zCMaterial::SearchName(name)) m->Release();
         for (zCObject* o : keep)
@@ -269,11 +271,19 @@ TEST_F(File3dsTest, DamagedFilesAreRefusedAndLeaveTheMeshAlone) {
         f.End().End().End().End().End();
         return f.b;
     };
+    auto farApart = [] {
+        // each position fits a float, their box does not
+        t3ds f;
+        f.Begin(0x4D4D).Begin(0x3D3D).Material("T3DS_OTHER", 1, 1, 1);
+        f.Object("A", {{-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 1, 0}}, {}, {{0, 1, 2}}, "T3DS_OTHER");
+        return f.End().End().b;
+    };
     const struct {
         const char* what;
         std::string bytes;
         const char* logged;
     } cases[] = {
+        {"positions too far apart", farApart(), "too far apart for a bounding box"},
         {"cut off at the end", good.substr(0, good.size() - 7), "reaches past its container"},
         {"a chunk shorter than its header", cutChunk(0x4110, 3), "shorter than its header"},
         {"a chunk longer than its container", cutChunk(0x4110, 0x7FFFFFF0u), "reaches past its container"},
@@ -520,19 +530,32 @@ TEST_F(File3dsTest, AFailedExportKeepsTheOldFile) {
 TEST_F(File3dsTest, TheLoaderImportsOnceAndThenUsesTheCompiledTwin) {
     zCMesh::S_RegisterStandardImporters();
     Write("MESHES/SUB/FIXTURE.3DS", FixtureBytes());
+    zCMesh::zTLoadSource from = zCMesh::zMESH_FROM_LIVING;
     {
-        tRef<zCMesh> mesh(zCMesh::Load("fixture.3ds"));
+        tRef<zCMesh> mesh(zCMesh::Load("fixture.3ds", 0, &from));
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->meshName, "FIXTURE.3DS");
         EXPECT_EQ(mesh->numPoly, 2) << "the quad's triangles merge before the twin is written";
+        EXPECT_EQ(from, zCMesh::zMESH_FROM_SOURCE);
     }
     ASSERT_FALSE(Read("COMPILED/FIXTURE.MSH").empty());
+    // a damaged twin is imported again, and said so
+    const std::string twin = Read("COMPILED/FIXTURE.MSH");
+    Write("COMPILED/FIXTURE.MSH", twin.substr(0, twin.size() / 2));
+    {
+        tRef<zCMesh> mesh(zCMesh::Load("fixture.3ds", 0, &from));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(from, zCMesh::zMESH_FROM_SOURCE);
+        tRef<zCMesh> shared(zCMesh::Load("fixture.3ds", 0, &from));
+        EXPECT_EQ(from, zCMesh::zMESH_FROM_LIVING);
+    }
     log.clear();
     Write("MESHES/SUB/FIXTURE.3DS", "no longer a mesh");
-    tRef<zCMesh> again(zCMesh::Load("FIXTURE.3DS"));
+    tRef<zCMesh> again(zCMesh::Load("FIXTURE.3DS", 0, &from));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->numPoly, 2);
     EXPECT_FALSE(Logged("Loading 3DS-File")) << "the compiled twin is used";
+    EXPECT_EQ(from, zCMesh::zMESH_FROM_TWIN);
     zCMesh::S_RegisterImporter("3DS", nullptr);
     zCMesh::S_RegisterImporter("BSP", nullptr);
 }

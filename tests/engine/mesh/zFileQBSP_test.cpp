@@ -213,11 +213,26 @@ TEST_F(QuakeBspTest, DamagedFilesAreRefused) {
     std::string lumpOut = bytes;
     const std::uint32_t huge = 0x7FFFFF00u;
     std::memcpy(&lumpOut[4 + 8 * 3 + 4], &huge, 4); // vertex lump length
+    // finite in the file, past the float range once scaled or in the bounding box
+    tBsp scaledVertex = good;
+    scaledVertex.Vertex(3e38f, 0, 0);
+    tBsp scaledPlane = good;
+    scaledPlane.Plane({0, 0, 1}, 3e38f);
+    tBsp farApart;
+    {
+        const int a = farApart.Vertex(-9e37f, 0, 0), b = farApart.Vertex(9e37f, 0, 0),
+                  c = farApart.Vertex(9e37f, 10, 0);
+        farApart.Face(farApart.Plane({0, 0, 1}, 0), 0,
+                      {farApart.Edge(a, c), farApart.Edge(c, b), farApart.Edge(b, a)});
+    }
     const struct {
         const char* what;
         std::string bytes;
         const char* logged;
     } cases[] = {
+        {"a vertex past the range once scaled", scaledVertex.Bytes(), "vertex 4 is no number"},
+        {"a plane past the range once scaled", scaledPlane.Bytes(), "plane 1 is no number"},
+        {"positions too far apart", farApart.Bytes(), "too far apart for a bounding box"},
         {"cut header", bytes.substr(0, 100), "header cut off"},
         {"lump outside the file", lumpOut, "lump 3 lies outside the file"},
         {"cut file", bytes.substr(0, bytes.size() - 30), "lies outside the file"},

@@ -238,6 +238,13 @@ TEST_F(MorphMeshTest, OtherVersionsStaleSourcesAndDamageRebuildFromTheScript) {
     // the last animation's first position index points beyond the four positions
     const std::size_t idx = good.rfind(std::string("T_SAME\n")) + 7 + 4 * 5 + 1 + 8;
     badIndex[idx] = 9;
+    // counts whose product overflows a 64-bit size: 2^30 positions in 2^30 frames
+    std::string huge = good;
+    huge.replace(idx - 8, 8, std::string("\0\0\0\x40\0\0\0\x40", 8));
+    // a second mesh after the animations, which were checked against the first one
+    const std::size_t sources = good.find("\x10\xe0", VersionAt());
+    ASSERT_NE(sources, std::string::npos);
+    const std::string twoMeshes = good + good.substr(6, sources - 6);
     const struct {
         const char* what;
         std::string bytes;
@@ -246,6 +253,8 @@ TEST_F(MorphMeshTest, OtherVersionsStaleSourcesAndDamageRebuildFromTheScript) {
         {"version 2", v2, "another version"},
         {"cut in the middle", good.substr(0, good.size() / 2), "not used"},
         {"a position index out of range", badIndex, "damaged animation"},
+        {"counts too large for the chunk", huge, "damaged animation"},
+        {"a second mesh", twoMeshes, "a second mesh"},
         {"empty", std::string(), "no mesh"},
     };
     for (const auto& c : cases) {
@@ -302,6 +311,10 @@ TEST_F(MorphMeshTest, BadScriptsAndMismatchingMeshesGiveNoPrototype) {
          "morphRef (\"FACE.ASC\")\nmorphAni (\"A\" 1 0 0 0 \"\" \"FEWER.ASC\" 0 1)\n",
          "animated mesh and morphRef-mesh do not match"},
         {"too few values", "morphRef (\"FACE.ASC\")\nmorphAni (\"A\" 1 0)\n", "needs nine values"},
+        {"a second reference after an animation",
+         "morphRef (\"FACE.ASC\")\nmorphAni (\"A\" 1 0 0 0 \"\" \"BLINK.ASC\" 0 2)\nmorphRef "
+         "(\"FEWER.ASC\")\n",
+         "a second reference shape"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,7 @@
 #include "tests/engine/render/zTexture_fixture.h"
 
+#include "platform/win32/diskflush.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -399,6 +401,23 @@ TEST_F(CompiledTest, MalformedFilesAreRefused) {
         }
     }
     EXPECT_EQ(fatals, 0);
+}
+
+// A compiled texture is written aside and put in place whole: a write that cannot finish keeps
+// the one saved before.
+TEST_F(CompiledTest, AFailedSaveKeepsTheOldFile) {
+    zCTexConGeneric* t = Make(zRND_TEX_FORMAT_RGB_565, 4, 4, 1);
+    ASSERT_TRUE(Save("K-C.TEX", t));
+    const std::string before = Read("TEXTURES/_COMPILED/K-C.TEX");
+    delete t;
+    t = Make(zRND_TEX_FORMAT_RGB_565, 8, 8, 1);
+    win32::FailNextDiskStep(win32::DiskStep::Flush);
+    EXPECT_EQ(Save("K-C.TEX", t), 0);
+    EXPECT_EQ(Read("TEXTURES/_COMPILED/K-C.TEX"), before);
+    EXPECT_FALSE(HostExists("TEXTURES/_COMPILED/K-C.TEX.tmp~"));
+    EXPECT_TRUE(Save("K-C.TEX", t));
+    EXPECT_NE(Read("TEXTURES/_COMPILED/K-C.TEX"), before);
+    delete t;
 }
 
 TEST_F(CompiledTest, SaveFailureLeavesNoFile) {

@@ -253,6 +253,50 @@ TEST_F(DatTest, MalformedTablesAreRefused) {
         cases.push_back({"member without class", RawDat(s, idx, "")});
     }
     {
+        auto s = good;
+        s[3].offset = 0;
+        cases.push_back({"members overlap", RawDat(s, idx, "")});
+    }
+    {
+        auto s = good;
+        s[2].offset = 4;
+        s[3].offset = 0;
+        cases.push_back({"members out of declaration order", RawDat(s, idx, "")});
+    }
+    {
+        auto s = good;
+        s[1].offset = 24; // room for both, yet the int lies inside the string
+        s[2].typeWord = TypeWord(zPAR_TYPE_STRING, 1, zPAR_FLAG_CLASSVAR);
+        cases.push_back({"int over a string", RawDat(s, idx, "")});
+    }
+    {
+        auto s = good;
+        s[1].offset = 12;
+        cases.push_back({"class larger than its members", RawDat(s, idx, "")});
+    }
+    {
+        auto s = good;
+        s[1].typeWord = TypeWord(zPAR_TYPE_CLASS, 1, 0);
+        s[1].offset = 4;
+        cases.push_back({"member not counted by its class", RawDat(s, idx, "")});
+    }
+    {
+        auto s = good;
+        s.push_back({"F", 0, TypeWord(zPAR_TYPE_FUNC, 3, zPAR_FLAG_CONST), Int32Bytes(0)});
+        cases.push_back({"parameters missing", RawDat(s, SortedIndex(s), "\x3c")});
+    }
+    {
+        auto s = good;
+        s.push_back({"F", 0, TypeWord(zPAR_TYPE_FUNC, 1, zPAR_FLAG_CONST), Int32Bytes(0)});
+        s.push_back({"G", 0, TypeWord(zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR), "", 1});
+        cases.push_back({"parameter is a member", RawDat(s, SortedIndex(s), "\x3c")});
+    }
+    {
+        auto s = good;
+        s.push_back({"P", 0, TypeWord(zPAR_TYPE_PROTOTYPE, 0, zPAR_FLAG_CONST), Int32Bytes(0), 2});
+        cases.push_back({"prototype of a member", RawDat(s, SortedIndex(s), "\x3c")});
+    }
+    {
         std::string b = RawDat(good, idx, "");
         b[1] = '\xFF'; // count -1
         b[2] = b[3] = b[4] = '\xFF';
@@ -274,6 +318,53 @@ TEST_F(DatTest, MalformedTablesAreRefused) {
         EXPECT_TRUE(Logged("Dat-File is not compatible")) << c.what;
         EXPECT_EQ(p.GetSymbolTable().GetNumInList(), 4) << c.what;
     }
+}
+
+// Code that could run for ever (or start inside an operand) never gets loaded.
+TEST_F(DatTest, CodeThatDoesNotMoveForwardIsRefused) {
+    p.SetStopOnError(0);
+    auto good = SmallTable();
+    const auto idx = SortedIndex(good);
+    ASSERT_EQ(Load(p, RawDat(good, idx, "\x3c")), 0);
+    auto op = [](int code, std::int32_t operand) {
+        return std::string(1, static_cast<char>(code)) + Int32Bytes(operand);
+    };
+    const std::string ret = "\x3c";
+    // push 75 0 0 0 as an operand: an instruction hidden inside another
+    const std::string hidden = op(zPAR_TOK_PUSHINT, zPAR_TOK_JUMP);
+    struct Case {
+        const char* what;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"jump to itself", op(zPAR_TOK_JUMP, 0) + ret},
+        {"jump when false to itself", op(zPAR_TOK_PUSHINT, 0) + op(zPAR_TOK_JUMPF, 5) + ret},
+        {"jump back", ret + op(zPAR_TOK_JUMP, 0)},
+        {"jump into an operand", op(zPAR_TOK_JUMP, 6) + hidden + ret},
+        {"jump past the code", op(zPAR_TOK_JUMP, 6) + ret},
+        {"call into an operand", op(zPAR_TOK_CALL, 6) + hidden + ret},
+        {"code ends inside an operand", ret + std::string("\x4b\x00", 2)},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        EXPECT_EQ(Load(p, RawDat(good, idx, c.code)), -1) << c.what;
+        EXPECT_TRUE(Logged("Dat-File is not compatible")) << c.what;
+    }
+
+    // an entry point inside an instruction
+    auto s = good;
+    s.push_back({"F", 0, TypeWord(zPAR_TYPE_FUNC, 0, zPAR_FLAG_CONST), Int32Bytes(1)});
+    lines.clear();
+    EXPECT_EQ(Load(p, RawDat(s, SortedIndex(s), hidden + ret)), -1);
+    EXPECT_TRUE(Logged("F starts inside an instruction"));
+
+    // forward jumps and calls back to a function are what compiled code is made of
+    s.back().content = Int32Bytes(0);
+    s.push_back({"G", 0, TypeWord(zPAR_TYPE_FUNC, 0, zPAR_FLAG_CONST), Int32Bytes(1)});
+    const std::string code = ret + op(zPAR_TOK_CALL, 0) + op(zPAR_TOK_JUMP, 11) + ret;
+    ASSERT_EQ(Load(p, RawDat(s, SortedIndex(s), code)), 0);
+    p.CallFunc(p.GetIndex("G"));
+    EXPECT_EQ(fatals, 0);
 }
 
 TEST_F(DatTest, ParentIndicesPointOnlyBackwards) {

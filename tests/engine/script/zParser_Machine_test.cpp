@@ -278,6 +278,31 @@ TEST_F(MachineTest, RecursionWithoutEndIsStopped) {
     EXPECT_EQ(IntResult(p.CallFunc(g)), 3);
 }
 
+// f(n): if n > 0 { f(n - 1); f(n - 1); } doubles its calls at every level, within the depth
+// limit: the run is stopped once it has made too many calls.
+TEST_F(MachineTest, RecursionThatNeverFinishesIsStopped) {
+    int f = a.Func("TWICE", zPAR_TYPE_VOID, {zPAR_TYPE_INT});
+    int n = f + 1;
+    int start = a.S(f)->GetStackPos();
+    a.Prologue(f);
+    a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, n).Op(zPAR_OP_HIGHER);
+    int jump = a.Here();
+    a.Op(zPAR_TOK_JUMPF, 0);
+    for (int k = 0; k < 2; ++k) // both arguments wait on the data stack
+        a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, n).Op(zPAR_OP_MINUS);
+    a.Op(zPAR_TOK_CALL, start).Op(zPAR_TOK_CALL, start);
+    a.Patch(jump + 1, a.Here());
+    a.Op(zPAR_TOK_RET);
+
+    p.CallFunc(f, 5);
+    EXPECT_EQ(fatals, 0);
+    p.CallFunc(f, 60);
+    EXPECT_EQ(fatals, 1);
+    EXPECT_TRUE(Logged("too many calls in one run"));
+    p.CallFunc(f, 5); // each run from the engine counts afresh
+    EXPECT_EQ(fatals, 1);
+}
+
 TEST_F(MachineTest, DataStackOverflow) {
     zCPar_DataStack& ds = p.GetDataStack();
     for (int i = 0; i < zCPar_DataStack::kSize; ++i)
