@@ -17,6 +17,8 @@
 #include <cstdint>
 
 class zCAIBase;
+class zCArchiver;
+class zCBuffer;
 class zCBspLeaf;
 class zCCollisionObject;
 class zCCollisionObjectDef;
@@ -101,6 +103,15 @@ class zCVob : public zCObject {
     virtual const zSTRING* GetTriggerTarget(int) { return nullptr; }
     virtual void ThisVobAddedToWorld(zCWorld* world);
     virtual void ThisVobRemovedFromWorld(zCWorld* world);
+
+    // ---- archive (zVob_Archive.cpp) ----
+    // Packed record in save games and binary archives, one entry per property otherwise; a
+    // reader takes either form. Save games add the sleep mode, the timer and the rigid body.
+    void Archive(zCArchiver& arc) override;
+    void Unarchive(zCArchiver& arc) override;
+    // Position and Euler angles, six 32-bit floats; unpacking moves the vob in a bracket.
+    void PackStateBinary(zCBuffer& buffer) const;
+    void UnpackStateBinary(zCBuffer& buffer);
 
     // ---- accessors ----
     zCVisual* GetVisual() const { return visual; }
@@ -343,6 +354,15 @@ class zCVob : public zCObject {
 
 private:
     friend class zCWorld;
+
+    // archive
+    void ArchivePacked(zCArchiver& arc, int saveGame);
+    void ArchiveVerbose(zCArchiver& arc, int saveGame);
+    void UnarchivePacked(zCArchiver& arc, int saveGame, int pack);
+    void UnarchiveVerbose(zCArchiver& arc, int saveGame);
+    void UnarchiveVisualAndAI(zCArchiver& arc, bool readVisualObject, bool readAI);
+    void UnarchiveEventManager(zCArchiver& arc, bool packed);
+    void UnarchiveVisualName(const zSTRING& name);
 
     // movement
     void CorrectTrafo();
