@@ -62,7 +62,7 @@ public:
     float rangeAniActFrame = 0;
     float rangeAniFPS = 0; // frames per millisecond
     float colorAniActFrame = 0;
-    float colorAniFPS = 0; // frames per millisecond
+    float colorAniFPS = 0;   // frames per millisecond
     float spotConeAngle = 0; // degrees
 
     std::uint8_t lightStatic : 1 = 1;
