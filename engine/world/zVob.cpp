@@ -10,6 +10,7 @@
 #include "engine/spatial/zRigidBody.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
+#include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 
 #include <cmath>
@@ -438,9 +439,11 @@ void zCVob::InitVobSystem() {
         s_poCollisionDetector = new zCCollisionDetector;
         zCCollObjectBase::S_RegisterCollisionTestFuncs(s_poCollisionDetector);
     }
+    zCVobLight::S_InstallRenderLightLink(1);
 }
 
 void zCVob::CleanupVobSystem() {
+    zCVobLight::S_InstallRenderLightLink(0);
     if (s_shadowMesh) s_shadowMesh->Release();
     s_shadowMesh = nullptr;
     delete s_poCollisionDetector;

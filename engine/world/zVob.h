@@ -270,6 +270,27 @@ class zCVob : public zCObject {
     void CalcWaterVob();
     int IsInWater() const { return isInWater; }
 
+    // ---- light sampling (zVob_LightSample.cpp) ----
+    // The static colour, recomputed when dirty (moving towards its target over frames); without
+    // a lightmap under the vob, the sky's day-light colour for its intensity.
+    zCOLOR GetLightColorStat();
+    // The cached static colour, recomputed when dirty; no sky conversion.
+    zCOLOR GetLightColorStatGroundPoly();
+    // The dynamic lights of the vob's leafs at its origin, recomputed when dirty.
+    zCOLOR GetLightColorDyn();
+    // Static plus dynamic colour (packed saturating add); black with alpha 255 outside a world.
+    zCOLOR CalcLightSampleAtOrigin();
+    // The uncached static colour (0..255 per channel); 0 when it fell back to grey.
+    int CalcStaticLight(zVEC3& color);
+    const char* GetSectorNameVobIsIn() const;
+    // Every light of the vob's leafs at its origin, uncached.
+    zCOLOR GetLightColorAtCenter() const;
+    // The lights of the vob's leafs, each once: wantStatic 1 static, 0 dynamic, -1 all.
+    void CollectLeafLights(zCArray<class zCVobLight*>& out, int wantStatic) const;
+    // Installed by the sky: the day-light colour for an intensity 0..255; without it the
+    // intensity is returned as grey.
+    static zCOLOR (*s_daylightColorFromIntensity)(zCWorld* world, int intensity);
+
     // ---- system ----
     // After meshes: the blob-shadow mesh and the collision detector.
     static void InitVobSystem();

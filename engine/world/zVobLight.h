@@ -130,6 +130,9 @@ class zCVobLight : public zCVob {
     int SetByPresetInUse() { return SetByPreset(zSTRING(lightPresetInUse)); }
     // Releases every preset.
     static void CleanupVobLight();
+    // Installs (1) or removes (0, emptying the dynamic-light cache first) the render light
+    // container's link to vobs and lights; done by the vob system's start-up and shut-down.
+    static void S_InstallRenderLightLink(int on);
 
     zCVobLightData lightData;
     zSTRING lightPresetInUse;

@@ -183,7 +183,7 @@ void zCVob::Unarchive(zCArchiver& arc) {
     if (saveGame) {
         std::uint8_t mode = sleepingMode;
         arc.ReadByte("sleepMode", mode);
-        SetSleepingMode(static_cast<zTVobSleepingMode>(mode > zVOB_AWAKE_DOAI_ONLY ? zVOB_SLEEPING : mode));
+        SetSleepingMode(static_cast<zTVobSleepingMode>(mode > 2 ? 0 : mode));
         float left = FLT_MAX;
         arc.ReadFloat("nextOnTimer", left);
         nextOnTimer = left < FLT_MAX ? left + ztimer.GetTotalTimeF() : FLT_MAX;
