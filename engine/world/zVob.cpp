@@ -86,11 +86,6 @@ void zCVob::OnTick() {}
 void zCVob::OnTimer() {}
 void zCVob::PostLoad() {}
 
-int zCVob::Render(zTRenderContext& ctx) {
-    if (!s_renderVobs || !visual) return 0;
-    return visual->Render(ctx);
-}
-
 int zCVob::GetScriptInstance(zSTRING*& name, int& index) {
     name = nullptr;
     index = 0;
@@ -444,6 +439,7 @@ void zCVob::InitVobSystem() {
 
 void zCVob::CleanupVobSystem() {
     zCVobLight::S_InstallRenderLightLink(0);
+    CleanupClassHelperVisuals();
     if (s_shadowMesh) s_shadowMesh->Release();
     s_shadowMesh = nullptr;
     delete s_poCollisionDetector;

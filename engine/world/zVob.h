@@ -270,6 +270,23 @@ class zCVob : public zCObject {
     void CalcWaterVob();
     int IsInWater() const { return isInWater; }
 
+    // ---- rendering (zVob_Render.cpp) ----
+    // The visual to draw at the distance and its alpha (fading out towards the far distance,
+    // which grows with the box's volume).
+    void CalcRenderAlpha(float distance, zCVisual*& visual, float& alpha);
+    // "INVISIBLE_" + class name + ".3DS", else "INVISIBLE_DEFAULT.3DS"; looked up once per class.
+    zCVisual* GetClassHelperVisual() const;
+    // The blob shadow on the ground polygon; its size follows the height above the ground.
+    void RenderGroundShadow(zTRenderContext& ctx);
+    // Unpacked from groundShadowSizePacked: x low 16 bits / 8, y high 16 bits / 8.
+    zVEC2 GetGroundShadowSize() const;
+    void SetGroundShadowSize(const zVEC2& size);
+    // The box's rectangle on the active camera's screen; the whole plane when its centre is 2 or
+    // less in front of the camera.
+    void GetScreenBBox2D(zTBBox2D& box);
+    // Releases the helper visuals.
+    static void CleanupClassHelperVisuals();
+
     // ---- light sampling (zVob_LightSample.cpp) ----
     // The static colour, recomputed when dirty (moving towards its target over frames); without
     // a lightmap under the vob, the sky's day-light colour for its intensity.
