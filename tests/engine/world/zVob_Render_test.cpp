@@ -10,6 +10,52 @@
 
 namespace {
 
+// A visual that traces rays against its box and counts the tests.
+class tstTraceVisual : public zCVisual {
+    zCLASS_DECLARATION(tstTraceVisual) public : int CanTraceRay() override { return 1; }
+    int Render(zTRenderContext&) override { return 1; }
+    zTBBox3D GetBBox3D() override {
+        zTBBox3D b;
+        b.mins = zVEC3(-10, -10, -10);
+        b.maxs = zVEC3(10, 10, 10);
+        return b;
+    }
+    int TraceRay(const zVEC3& start, const zVEC3& ray, int, zTTraceRayReport& report) override {
+        ++tests;
+        report.hitNormal = zVEC3(0, 0, -1);
+        return GetBBox3D().TraceRay(start, ray, report.hitPoint);
+    }
+    zSTRING GetVisualName() override { return "TRACE"; }
+    int tests = 0;
+};
+zCLASS_DEFINITION(tstTraceVisual, zCVisual, 0, 0);
+
+TEST(VobTraceRay, BoxOnlyOrThroughTheVisualInObjectSpace) {
+    auto* vob = new zCVob;
+    vob->SetPositionWorld(zVEC3(0, 0, 100));
+    zTTraceRayReport report;
+    report.hit = 7;
+    EXPECT_EQ(vob->TraceRay(zVEC3(0, 0, 0), zVEC3(0, 0, 200), 0, report), 0) << "no visual, no helpers";
+    EXPECT_EQ(report.hit, 0) << "the report is cleared";
+
+    auto* visual = new tstTraceVisual;
+    vob->SetVisual(visual);
+    EXPECT_EQ(vob->TraceRay(zVEC3(0, 0, 0), zVEC3(0, 0, 200), 4, report), 1);
+    EXPECT_EQ(visual->tests, 0) << "flag 4 tests the box only";
+    EXPECT_EQ(report.hitVob, vob);
+    EXPECT_FLOAT_EQ(report.hitPoint.z, 90);
+
+    EXPECT_EQ(vob->TraceRay(zVEC3(0, 0, 0), zVEC3(0, 0, 200), 0x80, report), 1);
+    EXPECT_EQ(visual->tests, 1);
+    EXPECT_FLOAT_EQ(report.hitPoint.z, 90) << "back in world space";
+    EXPECT_EQ(report.hitNormal, zVEC3(0, 0, -1));
+    // A segment wholly inside the box counts as a box hit.
+    EXPECT_EQ(vob->TraceRay(zVEC3(0, 0, 95), zVEC3(0, 0, 5), 4, report), 1);
+    EXPECT_EQ(vob->TraceRay(zVEC3(0, 50, 0), zVEC3(0, 0, 200), 0, report), 0);
+    visual->Release();
+    vob->Release();
+}
+
 TEST(VobRenderAlpha, FadesTowardsAFarDistanceThatGrowsWithTheBox) {
     ASSERT_EQ(zCCamera::activeCam, nullptr);
     struct Case {
