@@ -57,6 +57,9 @@ public:
     const char* GetSectorNameVobIsIn(const zCVob*) const { return nullptr; }
     zCBspBase* GetRoot() { return this; }
 
+    // Mode of the level: 0 indoor, 1 outdoor (lighting lifts the ground colour outdoors).
+    int bspTreeMode = 0;
+
     void CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box) override;
     int CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) override;
     // All level polygons, in insertion order.

@@ -10,6 +10,7 @@
 #include "engine/spatial/zRigidBody.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
+#include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 
 #include <cmath>
@@ -85,11 +86,6 @@ void zCVob::OnTick() {}
 void zCVob::OnTimer() {}
 void zCVob::PostLoad() {}
 
-int zCVob::Render(zTRenderContext& ctx) {
-    if (!s_renderVobs || !visual) return 0;
-    return visual->Render(ctx);
-}
-
 int zCVob::GetScriptInstance(zSTRING*& name, int& index) {
     name = nullptr;
     index = 0;
@@ -101,23 +97,34 @@ int zCVob::SetByScriptInstance(const zSTRING*, int) {
 }
 
 int zCVob::TraceRay(const zVEC3& start, const zVEC3& ray, int flags, zTTraceRayReport& report) {
+    report = zTTraceRayReport();
+    zCVisual* shown = visual;
+    zTBBox3D box = bbox3D;
+    if (!shown) {
+        // Helper visuals only when asked for (picking in editing views).
+        if (!(flags & 0x2000)) return 0;
+        shown = GetClassHelperVisual();
+        if (!shown) return 0;
+        box = shown->GetBBox3D().Transform(trafoObjToWorld);
+    }
     zVEC3 hit;
-    if (!bbox3D.TraceRay(start, ray, hit)) return 0;
-    if (visual && visual->CanTraceRay()) {
-        // The visual works in object space.
-        const zMAT4 inv = trafoObjToWorld.InverseLinTrafo();
-        const zVEC3 s = inv * start;
-        const zVEC3 r = inv.Rotate(ray);
-        if (!visual->TraceRay(s, r, flags, report)) return 0;
-        report.hitPoint = trafoObjToWorld * report.hitPoint;
-        report.hitNormal = trafoObjToWorld.Rotate(report.hitNormal);
+    if (!box.TraceRay(start, ray, hit)) {
+        if (!box.IsTrivInLine(start, start + ray)) return 0;
+        hit = start;
+    }
+    if ((flags & 4) || !shown->CanTraceRay()) {
+        report.hit = 1;
         report.hitVob = this;
+        report.hitPoint = hit;
         return 1;
     }
+    // The visual works in object space.
+    const zMAT4 inv = trafoObjToWorld.InverseLinTrafo();
+    if (!shown->TraceRay(inv * start, inv.Rotate(ray), flags, report)) return 0;
     report.hit = 1;
     report.hitVob = this;
-    report.hitPoly = nullptr;
-    report.hitPoint = hit;
+    report.hitPoint = trafoObjToWorld * report.hitPoint;
+    if (flags & 0x80) report.hitNormal = trafoObjToWorld.Rotate(report.hitNormal);
     return 1;
 }
 
@@ -438,9 +445,12 @@ void zCVob::InitVobSystem() {
         s_poCollisionDetector = new zCCollisionDetector;
         zCCollObjectBase::S_RegisterCollisionTestFuncs(s_poCollisionDetector);
     }
+    zCVobLight::S_InstallRenderLightLink(1);
 }
 
 void zCVob::CleanupVobSystem() {
+    zCVobLight::S_InstallRenderLightLink(0);
+    CleanupClassHelperVisuals();
     if (s_shadowMesh) s_shadowMesh->Release();
     s_shadowMesh = nullptr;
     delete s_poCollisionDetector;

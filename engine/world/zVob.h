@@ -17,6 +17,8 @@
 #include <cstdint>
 
 class zCAIBase;
+class zCArchiver;
+class zCBuffer;
 class zCBspLeaf;
 class zCCollisionObject;
 class zCCollisionObjectDef;
@@ -101,6 +103,15 @@ class zCVob : public zCObject {
     virtual const zSTRING* GetTriggerTarget(int) { return nullptr; }
     virtual void ThisVobAddedToWorld(zCWorld* world);
     virtual void ThisVobRemovedFromWorld(zCWorld* world);
+
+    // ---- archive (zVob_Archive.cpp) ----
+    // Packed record in save games and binary archives, one entry per property otherwise; a
+    // reader takes either form. Save games add the sleep mode, the timer and the rigid body.
+    void Archive(zCArchiver& arc) override;
+    void Unarchive(zCArchiver& arc) override;
+    // Position and Euler angles, six 32-bit floats; unpacking moves the vob in a bracket.
+    void PackStateBinary(zCBuffer& buffer) const;
+    void UnpackStateBinary(zCBuffer& buffer);
 
     // ---- accessors ----
     zCVisual* GetVisual() const { return visual; }
@@ -259,6 +270,44 @@ class zCVob : public zCObject {
     void CalcWaterVob();
     int IsInWater() const { return isInWater; }
 
+    // ---- rendering (zVob_Render.cpp) ----
+    // The visual to draw at the distance and its alpha (fading out towards the far distance,
+    // which grows with the box's volume).
+    void CalcRenderAlpha(float distance, zCVisual*& visual, float& alpha);
+    // "INVISIBLE_" + class name + ".3DS", else "INVISIBLE_DEFAULT.3DS"; looked up once per class.
+    zCVisual* GetClassHelperVisual() const;
+    // The blob shadow on the ground polygon; its size follows the height above the ground.
+    void RenderGroundShadow(zTRenderContext& ctx);
+    // Unpacked from groundShadowSizePacked: x low 16 bits / 8, y high 16 bits / 8.
+    zVEC2 GetGroundShadowSize() const;
+    void SetGroundShadowSize(const zVEC2& size);
+    // The box's rectangle on the active camera's screen; the whole plane when its centre is 2 or
+    // less in front of the camera.
+    void GetScreenBBox2D(zTBBox2D& box);
+    // Releases the helper visuals.
+    static void CleanupClassHelperVisuals();
+
+    // ---- light sampling (zVob_LightSample.cpp) ----
+    // The static colour, recomputed when dirty (moving towards its target over frames); without
+    // a lightmap under the vob, the sky's day-light colour for its intensity.
+    zCOLOR GetLightColorStat();
+    // The cached static colour, recomputed when dirty; no sky conversion.
+    zCOLOR GetLightColorStatGroundPoly();
+    // The dynamic lights of the vob's leafs at its origin, recomputed when dirty.
+    zCOLOR GetLightColorDyn();
+    // Static plus dynamic colour (packed saturating add); black with alpha 255 outside a world.
+    zCOLOR CalcLightSampleAtOrigin();
+    // The uncached static colour (0..255 per channel); 0 when it fell back to grey.
+    int CalcStaticLight(zVEC3& color);
+    const char* GetSectorNameVobIsIn() const;
+    // Every light of the vob's leafs at its origin, uncached.
+    zCOLOR GetLightColorAtCenter() const;
+    // The lights of the vob's leafs, each once: wantStatic 1 static, 0 dynamic, -1 all.
+    void CollectLeafLights(zCArray<class zCVobLight*>& out, int wantStatic) const;
+    // Installed by the sky: the day-light colour for an intensity 0..255; without it the
+    // intensity is returned as grey.
+    static zCOLOR (*s_daylightColorFromIntensity)(zCWorld* world, int intensity);
+
     // ---- system ----
     // After meshes: the blob-shadow mesh and the collision detector.
     static void InitVobSystem();
@@ -343,6 +392,15 @@ class zCVob : public zCObject {
 
 private:
     friend class zCWorld;
+
+    // archive
+    void ArchivePacked(zCArchiver& arc, int saveGame);
+    void ArchiveVerbose(zCArchiver& arc, int saveGame);
+    void UnarchivePacked(zCArchiver& arc, int saveGame, int pack);
+    void UnarchiveVerbose(zCArchiver& arc, int saveGame);
+    void UnarchiveVisualAndAI(zCArchiver& arc, bool readVisualObject, bool readAI);
+    void UnarchiveEventManager(zCArchiver& arc, bool packed);
+    void UnarchiveVisualName(const zSTRING& name);
 
     // movement
     void CorrectTrafo();

@@ -6,6 +6,8 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 
+int zCWorld::s_bAmbientVobsEnabled = 1;
+
 zCWorld::zCWorld() = default;
 
 zCWorld::~zCWorld() {

@@ -68,6 +68,9 @@ public:
     zCArray<zCVob*>& GetActiveVobList() { return activeVobList; }
     int GetNumVobs() const { return globalVobTree.CountNodes() - 1; }
 
+    // 0 hides ambient vobs.
+    static int s_bAmbientVobsEnabled;
+
     zTTraceRayReport traceRayReport;
     float vobFarClipZ = 5000.0f;
     float vobFarClipZScalability = 1.0f;
