@@ -6,6 +6,7 @@
 #include "app/zWin32_Dialogs.h"
 #include "engine/base/zError.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/module.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -13,9 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,15 +54,7 @@ zSTRING Fmt(const char* format, ...) {
 
 struct SafeOut {
     int fd;
-    void Raw(const char* s, std::size_t n) {
-        while (n > 0) {
-            ssize_t w = ::write(fd, s, n);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return;
-            s += w;
-            n -= static_cast<std::size_t>(w);
-        }
-    }
+    void Raw(const char* s, std::size_t n) { crash::WriteAll(fd, s, n); }
     // A value on one line: line breaks and tabs become blanks.
     void Text(const char* s) {
         char buf[256];
@@ -137,8 +127,8 @@ void CrashReport(EXCEPTION_INFO& info) {
     CopyCut(path, sizeof path, g_tmpDir);
     const std::size_t base = std::strlen(path);
     CopyCut(path + base, sizeof path - base, "/korvad-crash-");
-    AppendDec(path, sizeof path, static_cast<unsigned long>(::getpid()));
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    AppendDec(path, sizeof path, crash::GetProcessId());
+    const int fd = crash::CreateHandOverFile(path);
     crash::CrashRegisters regs;
     const bool haveRegs = crash::GetRegisters(static_cast<const crash::CrashContext*>(info.context), regs);
     if (fd >= 0) {
@@ -165,25 +155,15 @@ void CrashReport(EXCEPTION_INFO& info) {
         for (int i = 0; i < info.numLines && i < 200; ++i)
             o.Key("line", info.lines[i]);
         o.Raw("end\n", 4);
-        ::close(fd);
+        crash::CloseFile(fd);
     }
-    pid_t child = fd >= 0 && g_helper[0] ? ::fork() : -1;
-    if (child == 0) {
-        char* const argv[] = {g_helper, path, nullptr};
-        ::execv(g_helper, argv);
-        ::_exit(127);
-    }
-    if (child > 0) {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    } else {
+    char* const argv[] = {g_helper, path, nullptr};
+    if (fd < 0 || !g_helper[0] || !crash::RunAndWait(g_helper, argv)) {
         const char msg[] = "korvad: the crash dialog could not be shown\n";
-        ssize_t ignored = ::write(2, msg, sizeof msg - 1);
-        (void)ignored;
+        crash::WriteAll(2, msg, sizeof msg - 1);
     }
-    ::unlink(path);
-    ::_exit(zEXIT_CRASH);
+    crash::RemoveFile(path);
+    crash::ExitNow(zEXIT_CRASH);
 }
 
 bool ReportGuard(const char* condition, const char* file, int line) {
@@ -253,16 +233,11 @@ void SpyInfo(const ASSERT_FAIL_INFO& a, const EXCEPTION_INFO& info, bool bounds)
 
 void winInstallFailureReports(const zSTRING&) {
     if (!g_helper[0]) {
-        char self[4096];
-        ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n > 0) {
-            self[n] = 0;
-            char* slash = std::strrchr(self, '/');
-            if (slash) {
-                slash[1] = 0;
-                std::string p = std::string(self) + "korvad_crashdlg";
-                CopyCut(g_helper, sizeof g_helper, p.c_str());
-            }
+        const std::string self = win32::GetModuleFileName(4095);
+        const std::size_t slash = self.rfind('/');
+        if (slash != std::string::npos) {
+            std::string p = self.substr(0, slash + 1) + "korvad_crashdlg";
+            CopyCut(g_helper, sizeof g_helper, p.c_str());
         }
     }
     const char* tmp = std::getenv("TMPDIR");

@@ -7,6 +7,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -547,5 +548,40 @@ void ReportWriter::Modules() {
     }
     close(fd);
 }
+
+int CreateHandOverFile(const char* path) {
+    return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+void WriteAll(int fd, const char* s, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, s, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        s += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void CloseFile(int fd) { ::close(fd); }
+
+void RemoveFile(const char* path) { ::unlink(path); }
+
+unsigned long GetProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+bool RunAndWait(const char* program, char* const argv[]) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::execv(program, argv);
+        ::_exit(127);
+    }
+    if (child < 0) return false;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+void ExitNow(int code) { ::_exit(code); }
 
 } // namespace crash

@@ -106,4 +106,18 @@ private:
     bool m_owned = false;
 };
 
+// Handing a fault to another program, all async-signal-safe. An owner-only file, created anew,
+// never through a link; -1 when it cannot be created.
+int CreateHandOverFile(const char* path);
+// Writes all n bytes (retrying interrupted writes); stops at the first failure.
+void WriteAll(int fd, const char* s, std::size_t n);
+void CloseFile(int fd);
+void RemoveFile(const char* path);
+unsigned long GetProcessId();
+// Starts program with argv (null-terminated) and waits for it to end; false when it could not
+// be started.
+bool RunAndWait(const char* program, char* const argv[]);
+// Ends the process at once with code, without running exit handlers.
+[[noreturn]] void ExitNow(int code);
+
 } // namespace crash
