@@ -242,15 +242,10 @@ zCMesh* zCMesh::Load(const zSTRING& fileName, int keepTriangles, zTLoadSource* s
     zSTRING name(fileName);
     name.Upper();
     // the key is the file name and extension; the directory does not count
-    int cut = -1;
-    for (int i = 0; i < name.Length(); ++i)
-        if (name[static_cast<std::size_t>(i)] == '\\' || name[static_cast<std::size_t>(i)] == '/') cut = i;
-    const zSTRING file = cut >= 0 ? name.Copied(static_cast<unsigned>(cut + 1)) : name;
-    int dot = -1;
-    for (int i = 0; i < file.Length(); ++i)
-        if (file[static_cast<std::size_t>(i)] == '.') dot = i;
-    const zSTRING base = dot >= 0 ? file.Copied(0, static_cast<unsigned long>(dot)) : file;
-    const zSTRING ext = dot >= 0 ? file.Copied(static_cast<unsigned>(dot + 1)) : zSTRING();
+    const zmesh::tFileNameParts parts = zmesh::SplitFileName(name);
+    const zSTRING& file = parts.file;
+    const zSTRING& base = parts.base;
+    const zSTRING& ext = parts.ext;
     const zSTRING key = base + "." + ext;
 
     if (zCMesh* found = SearchName(key)) {

@@ -14,6 +14,25 @@
 
 namespace zmesh {
 
+// The parts of a file name: without directory ("NAME.EXT"), without extension ("NAME") and
+// the extension without its dot ("" when none). Spelling kept.
+struct tFileNameParts {
+    zSTRING file, base, ext;
+};
+inline tFileNameParts SplitFileName(const zSTRING& name) {
+    int cut = -1;
+    for (int i = 0; i < name.Length(); ++i)
+        if (name[static_cast<std::size_t>(i)] == '\\' || name[static_cast<std::size_t>(i)] == '/') cut = i;
+    tFileNameParts parts;
+    parts.file = cut >= 0 ? name.Copied(static_cast<unsigned>(cut + 1)) : name;
+    int dot = -1;
+    for (int i = 0; i < parts.file.Length(); ++i)
+        if (parts.file[static_cast<std::size_t>(i)] == '.') dot = i;
+    parts.base = dot >= 0 ? parts.file.Copied(0, static_cast<unsigned long>(dot)) : parts.file;
+    if (dot >= 0) parts.ext = parts.file.Copied(static_cast<unsigned>(dot + 1));
+    return parts;
+}
+
 // A packed block of n constructed elements in one allocation of bytes, as the class pools take
 // it over (PoolAdd with the free flag). Null for n <= 0.
 template <class T> T* AllocBlock(int n) {

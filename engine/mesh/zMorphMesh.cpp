@@ -82,15 +82,8 @@ std::vector<zSTRING> Words(const zSTRING& text) {
 
 // The file name without directory and extension, upper case.
 zSTRING BaseName(const zSTRING& name) {
-    int cut = -1;
-    for (int i = 0; i < name.Length(); ++i)
-        if (name[static_cast<std::size_t>(i)] == '\\' || name[static_cast<std::size_t>(i)] == '/') cut = i;
-    zSTRING file = cut >= 0 ? name.Copied(static_cast<unsigned>(cut + 1)) : name;
-    int dot = -1;
-    for (int i = 0; i < file.Length(); ++i)
-        if (file[static_cast<std::size_t>(i)] == '.') dot = i;
-    if (dot >= 0) file = file.Copied(0, static_cast<unsigned long>(dot));
-    return file.Upper();
+    zSTRING base = zmesh::SplitFileName(name).base;
+    return base.Upper();
 }
 
 } // namespace

@@ -319,15 +319,10 @@ int zCProgMeshProto::LoadMeshChunk(zCFileBIN& file) {
 zCVisual* zCProgMeshProto::Load(const zSTRING& visualName) {
     zSTRING name(visualName);
     name.Upper();
-    int cut = -1;
-    for (int i = 0; i < name.Length(); ++i)
-        if (name[static_cast<std::size_t>(i)] == '\\' || name[static_cast<std::size_t>(i)] == '/') cut = i;
-    const zSTRING objectName = cut >= 0 ? name.Copied(static_cast<unsigned>(cut + 1)) : name;
-    int dot = -1;
-    for (int i = 0; i < objectName.Length(); ++i)
-        if (objectName[static_cast<std::size_t>(i)] == '.') dot = i;
-    const zSTRING base = dot >= 0 ? objectName.Copied(0, static_cast<unsigned long>(dot)) : objectName;
-    const zSTRING ext = dot >= 0 ? objectName.Copied(static_cast<unsigned>(dot + 1)) : zSTRING();
+    const zmesh::tFileNameParts parts = zmesh::SplitFileName(name);
+    const zSTRING& objectName = parts.file;
+    const zSTRING& base = parts.base;
+    const zSTRING& ext = parts.ext;
     const zSTRING compiledName = base + ".MRM";
 
     if (zCObject* found = classDef.SearchHashTable(objectName)) {
