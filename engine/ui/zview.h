@@ -297,6 +297,9 @@ private:
     int WrapMessage(const zSTRING& text, float time, zCOLOR* color, int maxLines, int margin, int* yOffset,
                     bool write);
     void PrintCentred(const zSTRING& line);
+    // The centred line editor of Input and InputNumber: edits s until Enter; with digitsOnly
+    // only the digits are taken; idle gives the pump's idle time each pass.
+    zSTRING EditCentredLine(zSTRING s, int maxLength, bool idle, bool digitsOnly);
     static float RealFrameTime();
     static float TimeOf(const zSTRING& text, float time);
 };

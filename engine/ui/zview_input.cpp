@@ -84,14 +84,13 @@ zSTRING zCView::Input(int maxLength) {
     return Input(maxLength, start);
 }
 
-zSTRING zCView::Input(int maxLength, zSTRING& startText) {
-    zSTRING s = startText;
+zSTRING zCView::EditCentredLine(zSTRING s, int maxLength, bool idle, bool digitsOnly) {
     int count = s.Length();
     PrintCentred(s + "|");
     const zTViewInputHooks& io = s_inputHooks;
     while (io.getKey) {
         if (io.pump) io.pump();
-        if (io.idle) io.idle(10);
+        if (idle && io.idle) io.idle(10);
         DrawItems();
         if (io.present) io.present();
         const std::uint16_t key = io.getKey();
@@ -104,7 +103,8 @@ zSTRING zCView::Input(int maxLength, zSTRING& startText) {
             }
         } else {
             const unsigned char c = io.getChar ? io.getChar() : 0;
-            if (count < maxLength && c >= 32) {
+            const bool taken = digitsOnly ? (c >= '0' && c <= '9') : c >= 32;
+            if (taken && count < maxLength) {
                 s += static_cast<char>(c);
                 ++count;
             }
@@ -115,6 +115,10 @@ zSTRING zCView::Input(int maxLength, zSTRING& startText) {
     ClrPrintwin();
     PrintCentred(s);
     return s;
+}
+
+zSTRING zCView::Input(int maxLength, zSTRING& startText) {
+    return EditCentredLine(startText, maxLength, true, false);
 }
 
 zSTRING zCView::Input(int x, int y, int /*unused*/, zSTRING& text) {
@@ -146,35 +150,8 @@ zSTRING zCView::Input(int x, int y, int /*unused*/, zSTRING& text) {
 }
 
 int zCView::InputNumber(int value, int maxDigits) {
-    zSTRING s(value);
-    int count = s.Length();
-    PrintCentred(s + "|");
-    const zTViewInputHooks& io = s_inputHooks;
-    while (io.getKey) {
-        if (io.pump) io.pump();
-        DrawItems();
-        if (io.present) io.present();
-        const std::uint16_t key = io.getKey();
-        if (key == 0 || (key & 0x8000)) continue;
-        if (IsEnter(key)) break;
-        if (key == zVIEW_KEY_BACKSPACE) {
-            if (count > 0) {
-                s.Delete(unsigned(s.Length() - 1), 1);
-                --count;
-            }
-        } else {
-            // The digits are the one thing a number takes.
-            const unsigned char c = io.getChar ? io.getChar() : 0;
-            if (c >= '0' && c <= '9' && count < maxDigits) {
-                s += static_cast<char>(c);
-                ++count;
-            }
-        }
-        ClrPrintwin();
-        PrintCentred(s + "|");
-    }
-    ClrPrintwin();
-    PrintCentred(s);
+    // The digits are the one thing a number takes.
+    const zSTRING s = EditCentredLine(zSTRING(value), maxDigits, false, true);
 
     // Decimal up to the first character that is not a digit, held inside the int range.
     const char* p = s.ToChar();
