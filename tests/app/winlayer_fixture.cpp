@@ -1,8 +1,6 @@
 #include "tests/app/winlayer_fixture.h"
 
-#include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/win32/childprocess.h"
 
 int MainProg() {
     return wintest::g_mainProg ? wintest::g_mainProg() : 0;
@@ -31,18 +29,7 @@ void CloseMainWindow() {
 }
 
 int RunInChild(const std::function<void()>& body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        body();
-        std::fflush(nullptr);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    return win32::RunInChildProcess(body);
 }
 
 } // namespace wintest
