@@ -2,16 +2,22 @@
 // tests and the demo as they are, and, for formats the tests build in code, files made by the
 // engine's own writers (compiled scripts, meshes, textures, morph meshes, 3D Studio) or by the
 // tests' fixture builders (zip volumes).   fuzz_seeds OUT
+#include "fuzz/fuzz_model.h"
 #include "fuzz/fuzz_morph_link.h"
 #include "fuzz/fuzz_support.h"
 
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
+#include "engine/mesh/zProgMesh.h"
+#include "engine/model/zModel.h"
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
 #include "engine/script/zParser.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
 #include "tests/engine/base/zipfixture.h"
+#include "tests/engine/mesh/progmesh_support.h"
 
 #include <cstdio>
 #include <cstring>
@@ -263,6 +269,111 @@ void SeedVolumes() {
     Seed("volume", "empty_file.zip", zipfixture::Zip({{"EMPTY.TXT", ""}}));
 }
 
+// The first file of that extension (any case) in a directory below the root.
+std::string HostByExt(const std::string& dir, const std::string& ext) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(fuzzsupport::Root()) / dir, ec)) {
+        std::string x = e.path().extension().string();
+        for (char& c : x)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (x == ext) return ReadBytes(e.path());
+    }
+    return {};
+}
+
+// A cube progressive mesh (".MRM"), and the skeleton's hierarchy, an animation with samples on
+// every node and a mesh library holding the cube (".MDH", ".MAN", ".MDM").
+void SeedModels() {
+    zCMaterial* mat = new zCMaterial("SEED_MAT");
+    zCProgMeshProto* cube = new zCProgMeshProto;
+    pmtest::Fill(*cube, pmtest::CubePositions(), pmtest::CubePositions(), pmtest::CubeSubMeshes({mat}));
+    cube->bbox3D.mins = zVEC3(-1, -1, -1), cube->bbox3D.maxs = zVEC3(1, 1, 1);
+    {
+        zCFileBIN f;
+        if (f.BinCreate("\\COMPILED\\CUBE.MRM") && cube->Save(f) && f.BinClose())
+            Seed("mrm", "cube.mrm", Host("COMPILED/CUBE.MRM"));
+    }
+
+    zCModelPrototype* p = fuzzsupport::Skeleton("SEED");
+    if (p->SaveMDH()) Seed("mdh", "seed.mdh", HostByExt("ANIMS/_COMPILED", ".MDH"));
+
+    auto* ani = new zCModelAni;
+    ani->aniName = "S_WALK";
+    const int frames = 4, nodes = p->nodeList.GetNum();
+    ani->numFrames = std::int16_t(frames), ani->numNodes = std::int16_t(nodes);
+    std::vector<std::vector<zMAT4>> m(static_cast<std::size_t>(nodes),
+                                      std::vector<zMAT4>(static_cast<std::size_t>(frames)));
+    std::vector<zMAT4*> rows;
+    std::vector<zCTree<zCModelNode>*> trees;
+    for (int n = 0; n < nodes; ++n) {
+        for (int f = 0; f < frames; ++f) {
+            zMAT4 t = Alg_Identity3D();
+            t.SetTranslation(zVEC3(float(f), float(n), 0));
+            m[std::size_t(n)][std::size_t(f)] = t;
+        }
+        rows.push_back(m[std::size_t(n)].data());
+        trees.push_back(p->FindMeshTreeNode(p->nodeList[n]->nodeName));
+        ani->nodeIndexList.InsertEnd(n);
+    }
+    ani->fpsRate = 25;
+    ani->AddTrafoMatrix(rows.data());
+    ani->AddNodeList(trees.data());
+    ani->rootNodeIndex = 0;
+    ani->numAniEvents = 1;
+    ani->aniEvents = new zCModelAniEvent[1];
+    ani->aniEvents[0].aniEventType = zMDL_EVENT_SOUND;
+    ani->aniEvents[0].frameNr = 2;
+    ani->aniEvents[0].tagString = "DEF_HIT";
+    if (ani->SaveMAN(p, "ani (\"S_WALK\" 1 \"S_WALK\" 0.1 0.1 M. \"SEED_WALK.ASC\" F 0 3)"))
+        Seed("man", "seed_walk.man", HostByExt("ANIMS/_COMPILED", ".MAN"));
+    ani->Release();
+
+    p->nodeList[1]->SetNodeVisualS(cube);
+    auto* lib = new zCModelMeshLib;
+    lib->BuildFromModel(p);
+    if (lib->SaveMDM(p)) Seed("mdm", "seed.mdm", HostByExt("ANIMS/_COMPILED", ".MDM"));
+    lib->Release();
+    p->Release();
+    cube->Release();
+    mat->Release();
+}
+
+// Font data files and pictures from the demo and a vob archive in each encoding.
+void SeedUiAndVobs() {
+    SeedFiles("fnt", "demo/data/textures", {".FNT"});
+    std::string fnt = "1\nFUZZ.TGA\n";
+    Put32(fnt, 12);
+    Put32(fnt, 256);
+    for (int c = 0; c < 256; ++c)
+        fnt += static_cast<char>(c % 9);
+    for (int k = 0; k < 2 * 256 * 2; ++k)
+        PutF(fnt, float(k % 16) / 16.0f);
+    Seed("fnt", "generated.fnt", fnt);
+    SeedFiles("gfx", "demo/data/textures", {".TGA", ".PCX"});
+
+    SeedFiles("vobs", "demo/data/presets", {".YRV"});
+    const zTArchiveMode modes[] = {zARC_MODE_ASCII, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE};
+    const char* names[] = {"vobs_ascii.zen", "vobs_binary.zen", "vobs_binsafe.zen"};
+    for (int k = 0; k < 3; ++k) {
+        zCVob* vob = new zCVob;
+        vob->SetVobName("SEED_VOB");
+        vob->SetPositionWorld(zVEC3(1, 2, 3));
+        zCVobLight* light = new zCVobLight;
+        light->SetVobName("SEED_LIGHT");
+        zCArchiveStreamMemory stream;
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, modes[k], 0);
+        if (arc) {
+            arc->WriteObject(vob);
+            arc->WriteObject(light);
+            arc->Close();
+            arc->Release();
+            Seed("vobs", names[k], stream.GetData());
+        }
+        light->Release();
+        vob->Release();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -280,6 +391,8 @@ int main(int argc, char** argv) {
     SeedMorph();
     SeedOptions();
     SeedVolumes();
+    SeedModels();
+    SeedUiAndVobs();
     std::error_code ec;
     fs::remove_all(fuzzsupport::Root(), ec);
     return 0;
