@@ -56,12 +56,9 @@ enum : int {
 // laid over a native object before.
 bool g_scriptUsable = false;
 
-// Keys that reached a menu while its selection actions ran, handled after them.
-struct zTDeferredKeys {
-    zCMenu* menu;
-    int key;
-};
-zCArray<zTDeferredKeys> g_deferred;
+// Keys that reached a menu while its selection actions ran, handed to the receivers by the
+// next frame of a menu that is not running actions (the caller or a menu it opened).
+zCArray<int> g_deferred;
 zCArray<zCMenu*> g_inAction;
 
 bool InAction(zCMenu* m) {
@@ -195,8 +192,6 @@ zCMenu::~zCMenu() {
     items.EmptyList();
     Unregister();
     activeList.RemoveOrder(this);
-    for (int i = g_deferred.GetNum() - 1; i >= 0; --i)
-        if (g_deferred[i].menu == this) g_deferred.RemoveOrderIndex(i);
     g_inAction.RemoveOrder(this);
     if (menuParser) menuParser->ClearInstanceRefs(this);
     SetEnableHandleEvent(0);
@@ -346,15 +341,11 @@ void zCMenu::HandleFrame(int render) {
         render = 1;
     }
     if (PumpMessages) PumpMessages();
-    // a key kept while this menu's actions ran comes first, in place of a new one
+    // a key kept while actions ran comes first, in place of a new one
     int deferred = -1;
-    if (!InAction(this)) {
-        for (int i = 0; i < g_deferred.GetNum(); ++i)
-            if (g_deferred[i].menu == this) {
-                deferred = g_deferred[i].key;
-                g_deferred.RemoveOrderIndex(i);
-                break;
-            }
+    if (!InAction(this) && g_deferred.GetNum() > 0) {
+        deferred = g_deferred[0];
+        g_deferred.RemoveOrderIndex(0);
     }
     if (deferred >= 0) {
         zCInputCallback::DoEvents(deferred);
@@ -367,7 +358,7 @@ void zCMenu::HandleFrame(int render) {
 
 int zCMenu::HandleEvent(int key) {
     if (InAction(this)) {
-        g_deferred.InsertEnd({this, key});
+        g_deferred.InsertEnd(key);
         return 1;
     }
     zCMenuItem* target = GetActiveItem();

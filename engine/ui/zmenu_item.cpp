@@ -501,6 +501,9 @@ int zCMenuItem::HasBeenCanceled() {
 int zCMenuItem::Input(int maxLength, zSTRING& text) {
     zSTRING edit = text;
     SetText(edit + "_", 0, 0);
+    // the keys of the frames below reach this item first and are edited, not acted on
+    const int wasReceiver = GetEnableHandleEvent();
+    SetHandleEventTop();
     editing = 1;
     editKeys.EmptyList();
     int accepted = -1;
@@ -554,6 +557,7 @@ int zCMenuItem::Input(int maxLength, zSTRING& text) {
     }
     editing = 0;
     editKeys.EmptyList();
+    if (!wasReceiver) SetEnableHandleEvent(0);
     text = edit;
     SetText(edit, 0, 0);
     return accepted;

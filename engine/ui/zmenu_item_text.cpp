@@ -79,8 +79,10 @@ void zCMenuItemText::SetText(const zSTRING& text, int line, int draw) {
         const unsigned word = n < 0 ? 1u : static_cast<unsigned>(n + 1);
         zCMenuItem::SetText(fullText.PickWord(word, "|", "|"), line, draw);
     } else {
+        // a wrapped block is wrapped from the new text when the line is drawn
+        if (line == 0) fullText = FormatText(text);
         zCMenuItem::SetText(text, line, draw);
-        fullText = GetText(0);
+        if (textMode != 2) fullText = GetText(0);
     }
 }
 

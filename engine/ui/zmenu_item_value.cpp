@@ -152,6 +152,8 @@ void zCMenuItemChoice::InsertInWin(zCView* window) {
     const int count = GetNumOptions();
     if (currentOption < 0) currentOption = count - 1;
     else if (currentOption >= count) currentOption = firstOption;
+    // the title word of a titled choice is no option
+    if (currentOption < firstOption) currentOption = firstOption;
     if (currentOption < 0) currentOption = 0;
     WriteEntryInt(currentOption);
     zCMenuItem::InsertInWin(window);
