@@ -168,7 +168,8 @@ int RunBuiltServices() {
     }
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
-        "importers, the renderer, views and fonts, input, the developer console, the menus and the engine start-up; "
+        "importers, the renderer, views and fonts, input, the developer console, the menus and the engine "
+        "start-up; "
         "no main loop yet\n");
 
     // The ordered exit; the materials 3D Studio import kept for later files go first.

@@ -84,8 +84,10 @@ int FindMenu(const zSTRING& upperName) {
         const int mid = (lo + hi) / 2;
         const int c = CompareUpper(upperName, zCMenu::menuList[mid]->GetName());
         if (c == 0) return mid;
-        if (c < 0) hi = mid - 1;
-        else lo = mid + 1;
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
     }
     return -1;
 }
@@ -118,12 +120,12 @@ int zCMenu::Startup() {
     zERR_MESSAGE(4, zERR_BEGIN, "C: MENU: Initializing menusystem");
     if (!menuParser) CreateParser();
     g_scriptUsable = false;
-    // the compiled script is the parser's business; a missing one is compiled from the sources
+    // The menu script is compiled from its sources whenever they are installed: the compiled
+    // file the parser writes cannot be read back yet (its reader refuses the function-reference
+    // members of the item class). Without sources the compiled file is loaded.
     const zSTRING source("system\\menu.src");
     const int parsing = zCParser::enableParsing;
-    if (!parsing && zoptions &&
-        !zFILE_VDFS(zoptions->GetDirString(DIR_COMPILED_SCRIPTS) + "MENU.DAT").Exists() &&
-        zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists())
+    if (zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists())
         zCParser::enableParsing = 1;
     menuParser->EnableTreeLoad(0);
     menuParser->EnableTreeSave(0);
@@ -366,16 +368,25 @@ int zCMenu::HandleEvent(int key) {
         target = items[m_mainSel + 1];
     int wrap = 0;
     switch (key) {
-    case MOUSE_RIGHT: key = KEY_ESCAPE; break;
-    case MOUSE_LEFT: key = KEY_RETURN; break;
+    case MOUSE_RIGHT:
+        key = KEY_ESCAPE;
+        break;
+    case MOUSE_LEFT:
+        key = KEY_RETURN;
+        break;
     case MOUSE_WHEEL_DOWN:
-    case KEY_TAB: key = KEY_DOWN; break;
-    case MOUSE_WHEEL_UP: key = KEY_UP; break;
+    case KEY_TAB:
+        key = KEY_DOWN;
+        break;
+    case MOUSE_WHEEL_UP:
+        key = KEY_UP;
+        break;
     case KEY_SPACE:
         key = KEY_RIGHT;
         wrap = 1;
         break;
-    default: break;
+    default:
+        break;
     }
     switch (key) {
     case KEY_ESCAPE:
@@ -403,7 +414,8 @@ int zCMenu::HandleEvent(int key) {
     case KEY_RIGHT:
         if (target) target->ToggleValue(+1, wrap);
         break;
-    default: break;
+    default:
+        break;
     }
     if (timer) {
         eventTimer += static_cast<int>(timer->GetFrameTime());
@@ -478,7 +490,9 @@ int zCMenu::HandleAction() {
 
 int zCMenu::HandleSelAction(zTMenuItemSelAction action, const zSTRING& argument, zCMenuItem*) {
     switch (action) {
-    case SEL_ACTION_BACK: exitState = 1; return 1;
+    case SEL_ACTION_BACK:
+        exitState = 1;
+        return 1;
     case SEL_ACTION_STARTMENU: {
         zCMenu* child = GetByName(argument);
         if (!child) {
@@ -524,9 +538,13 @@ int zCMenu::HandleSelAction(zTMenuItemSelAction action, const zSTRING& argument,
             zcon.Evaluate(word);
         }
         return 0;
-    case SEL_ACTION_PLAY_SOUND: return 0; // no sound system yet: nothing to play
-    case SEL_ACTION_EXECCOMMANDS: ExecCommand(argument); return 0;
-    default: return 0;
+    case SEL_ACTION_PLAY_SOUND:
+        return 0; // no sound system yet: nothing to play
+    case SEL_ACTION_EXECCOMMANDS:
+        ExecCommand(argument);
+        return 0;
+    default:
+        return 0;
     }
 }
 

@@ -71,14 +71,11 @@ struct zTMenuScript {
     int defaultItemInGame = 0;
 };
 #pragma pack(pop)
-zPAR_BLOCK_OFFSET(zTMenuScript, windowX, 40)
-zPAR_BLOCK_OFFSET(zTMenuScript, windowAlpha, 56)
-zPAR_BLOCK_OFFSET(zTMenuScript, musicTheme, 60)
-zPAR_BLOCK_OFFSET(zTMenuScript, timerPeriodMs, 80)
-zPAR_BLOCK_OFFSET(zTMenuScript, itemNames, 84)
-zPAR_BLOCK_OFFSET(zTMenuScript, menuFlags, 3084)
-zPAR_BLOCK_OFFSET(zTMenuScript, defaultItemInGame, 3092)
-static_assert(sizeof(zTMenuScript) == 3096, "menu script class size");
+zPAR_BLOCK_OFFSET(zTMenuScript, windowX, 40) zPAR_BLOCK_OFFSET(zTMenuScript, windowAlpha, 56)
+    zPAR_BLOCK_OFFSET(zTMenuScript, musicTheme, 60) zPAR_BLOCK_OFFSET(zTMenuScript, timerPeriodMs, 80)
+        zPAR_BLOCK_OFFSET(zTMenuScript, itemNames, 84) zPAR_BLOCK_OFFSET(zTMenuScript, menuFlags, 3084)
+            zPAR_BLOCK_OFFSET(zTMenuScript, defaultItemInGame,
+                              3092) static_assert(sizeof(zTMenuScript) == 3096, "menu script class size");
 
 class zCMenu : public zCInputCallback {
 public:

@@ -42,8 +42,10 @@ int FindItem(const zSTRING& upperName) {
         const int mid = (lo + hi) / 2;
         const int c = CompareBytes(upperName, zCMenuItem::itemList[mid]->GetName());
         if (c == 0) return mid;
-        if (c < 0) hi = mid - 1;
-        else lo = mid + 1;
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
     }
     return -1;
 }
@@ -53,8 +55,7 @@ int ItemInstance(const zSTRING& upperName) {
     zCParser* p = zCMenu::GetParser();
     if (!p) return -1;
     const int index = p->GetIndex(upperName);
-    if (index < 0 || !p->MatchClass(index, zSTRING(zCMenu::kMenuItemClass)))
-        return -1;
+    if (index < 0 || !p->MatchClass(index, zSTRING(zCMenu::kMenuItemClass))) return -1;
     zCPar_Symbol* sym = p->GetSymbol(index);
     return sym && sym->GetType() == zPAR_TYPE_INSTANCE ? index : -1;
 }
@@ -115,13 +116,27 @@ zCMenuItem* zCMenuItem::Create(const zSTRING& n) {
     zCMenu::GetParser()->ClearInstanceRefs(tmp);
     zCMenuItem* item = nullptr;
     switch (kind) {
-    case MENU_ITEM_TEXT: item = new zCMenuItemText(upper); break;
-    case MENU_ITEM_SLIDER: item = new zCMenuItemSlider(upper); break;
-    case MENU_ITEM_INPUT: item = new zCMenuItemInput(upper); break;
-    case MENU_ITEM_CHOICEBOX: item = new zCMenuItemChoice(upper); break;
-    case MENU_ITEM_BUTTON: item = new zCMenuItemButton(upper); break;
-    case MENU_ITEM_LISTBOX: item = new zCMenuItemList(upper); break;
-    default: zerr.Fatal("C: zmenu_item(zCMenuItem::Create): Illegal item type: " + zSTRING(kind)); return nullptr;
+    case MENU_ITEM_TEXT:
+        item = new zCMenuItemText(upper);
+        break;
+    case MENU_ITEM_SLIDER:
+        item = new zCMenuItemSlider(upper);
+        break;
+    case MENU_ITEM_INPUT:
+        item = new zCMenuItemInput(upper);
+        break;
+    case MENU_ITEM_CHOICEBOX:
+        item = new zCMenuItemChoice(upper);
+        break;
+    case MENU_ITEM_BUTTON:
+        item = new zCMenuItemButton(upper);
+        break;
+    case MENU_ITEM_LISTBOX:
+        item = new zCMenuItemList(upper);
+        break;
+    default:
+        zerr.Fatal("C: zmenu_item(zCMenuItem::Create): Illegal item type: " + zSTRING(kind));
+        return nullptr;
     }
     item->InitView();
     item->InitMenuItem();
@@ -228,8 +243,10 @@ void zCMenuItem::InsertInWin(zCView* window) {
     if (script.backgroundPicture.Contains(".TGA")) {
         zSTRING picture = script.backgroundPicture;
         if (picture.Contains("|")) picture = PickByGame(picture);
-        if (!picture.IsEmpty()) InsertBack(picture);
-        else InsertBack(static_cast<zCTexture*>(nullptr));
+        if (!picture.IsEmpty())
+            InsertBack(picture);
+        else
+            InsertBack(static_cast<zCTexture*>(nullptr));
     }
     const int mx = script.marginX, my = script.marginY;
     innerView = new zCView(mx, my, 8192 - mx, 8192 - my, VIEW_ITEM);
@@ -238,8 +255,10 @@ void zCMenuItem::InsertInWin(zCView* window) {
     innerView->SetSize(2 * (4096 - mx), 2 * (4096 - my));
     if (!script.fontFile.IsEmpty()) innerView->SetFont(script.fontFile);
     innerView->SetAlphaBlendFunc(zCRenderer::AlphaBlendFuncStringToType(script.blendMode));
-    if (script.itemFlags & zITEMFLAG_CENTRED) innerView->Setflags(zVIEWFLAG_CENTERED_LINES);
-    else innerView->ClrFlags(zVIEWFLAG_CENTERED_LINES);
+    if (script.itemFlags & zITEMFLAG_CENTRED)
+        innerView->Setflags(zVIEWFLAG_CENTERED_LINES);
+    else
+        innerView->ClrFlags(zVIEWFLAG_CENTERED_LINES);
     shownInWindow = 1;
     UpdateFX();
     SetSize(GetDimX(script.itemWidth), GetDimY(script.itemHeight));
@@ -376,9 +395,12 @@ void zCMenuItem::DrawFront() {
     const zSTRING text = GetText(0);
     UpdateFX();
     innerView->ClrPrintwin();
-    if (script.itemFlags & zITEMFLAG_MULTILINE) innerView->Printwin(text + "\n");
-    else if (script.itemFlags & zITEMFLAG_CENTRED) innerView->PrintCXY(text);
-    else innerView->Print(0, 0, text);
+    if (script.itemFlags & zITEMFLAG_MULTILINE)
+        innerView->Printwin(text + "\n");
+    else if (script.itemFlags & zITEMFLAG_CENTRED)
+        innerView->PrintCXY(text);
+    else
+        innerView->Print(0, 0, text);
 }
 
 void zCMenuItem::UpdateFX() {
@@ -437,8 +459,10 @@ int zCMenuItem::GetIsDisabled() {
 }
 
 void zCMenuItem::SetIsDisabled(int on) {
-    if (on) script.itemFlags |= zITEMFLAG_DISABLED;
-    else script.itemFlags &= ~zITEMFLAG_DISABLED;
+    if (on)
+        script.itemFlags |= zITEMFLAG_DISABLED;
+    else
+        script.itemFlags &= ~zITEMFLAG_DISABLED;
     DrawFront();
 }
 
@@ -485,7 +509,8 @@ int zCMenuItem::HandleEvent(int key) {
 }
 
 void zCMenuItem::ResetQualityPreset() {
-    if ((script.itemFlags & zITEMFLAG_QUALITY_OPTION) && !(script.itemFlags & zITEMFLAG_TEMP_OPTION) && zoptions)
+    if ((script.itemFlags & zITEMFLAG_QUALITY_OPTION) && !(script.itemFlags & zITEMFLAG_TEMP_OPTION) &&
+        zoptions)
         zoptions->WriteInt(zOPT_SEC_INTERNAL, "perfQualityIndex", 0, 0);
 }
 
@@ -520,12 +545,17 @@ int zCMenuItem::Input(int maxLength, zSTRING& text) {
             }
             break;
         case KEY_RETURN:
-        case MOUSE_LEFT: accepted = 1; break;
+        case MOUSE_LEFT:
+            accepted = 1;
+            break;
         case KEY_ESCAPE:
-        case MOUSE_RIGHT: accepted = 0; break;
+        case MOUSE_RIGHT:
+            accepted = 0;
+            break;
         default: {
             if (!zinput || key <= 0 || key > 0xFF) break;
-            const int shift = zinput->KeyPressed(KEY_LSHIFT) || zinput->KeyPressed(KEY_RSHIFT) ? KEY_LSHIFT : 0;
+            const int shift =
+                zinput->KeyPressed(KEY_LSHIFT) || zinput->KeyPressed(KEY_RSHIFT) ? KEY_LSHIFT : 0;
             const int altGr = zinput->KeyPressed(KEY_RALT) ? KEY_RALT : 0;
             const unsigned char c = GetCharFromDIK(key, shift, altGr);
             if (edit.Length() < maxLength && c >= 32) {
@@ -577,7 +607,8 @@ int zCMenuItem::GetEventFunc(int event) const {
 
 zCMenuItem* zCMenuItem::GetSelItem() {
     for (int k = 0; k < 5 && script.selectionActions[k] != 0; ++k)
-        if (script.selectionActions[k] == SEL_ACTION_STARTITEM) return GetByName(script.selectionArguments[k]);
+        if (script.selectionActions[k] == SEL_ACTION_STARTITEM)
+            return GetByName(script.selectionArguments[k]);
     return nullptr;
 }
 

@@ -65,16 +65,16 @@ struct zTMenuItemScript {
     int hideValue = 0;
 };
 #pragma pack(pop)
-zPAR_BLOCK_OFFSET(zTMenuItemScript, textLines, 20)
-zPAR_BLOCK_OFFSET(zTMenuItemScript, alphaValue, 260)
-zPAR_BLOCK_OFFSET(zTMenuItemScript, selectionActions, 268)
-zPAR_BLOCK_OFFSET(zTMenuItemScript, selectionArguments, 288)
-zPAR_BLOCK_OFFSET(zTMenuItemScript, eventFunctions, 428)
-zPAR_BLOCK_OFFSET(zTMenuItemScript, itemX, 468)
-zPAR_BLOCK_OFFSET(zTMenuItemScript, openTime, 496)
-zPAR_BLOCK_OFFSET(zTMenuItemScript, extraStrings, 516)
-zPAR_BLOCK_OFFSET(zTMenuItemScript, hideValue, 644)
-static_assert(sizeof(zTMenuItemScript) == 648, "item script class size");
+zPAR_BLOCK_OFFSET(zTMenuItemScript, textLines, 20) zPAR_BLOCK_OFFSET(zTMenuItemScript, alphaValue, 260)
+    zPAR_BLOCK_OFFSET(zTMenuItemScript, selectionActions, 268)
+        zPAR_BLOCK_OFFSET(zTMenuItemScript, selectionArguments, 288)
+            zPAR_BLOCK_OFFSET(zTMenuItemScript, eventFunctions, 428)
+                zPAR_BLOCK_OFFSET(zTMenuItemScript, itemX, 468)
+                    zPAR_BLOCK_OFFSET(zTMenuItemScript, openTime, 496)
+                        zPAR_BLOCK_OFFSET(zTMenuItemScript, extraStrings, 516)
+                            zPAR_BLOCK_OFFSET(zTMenuItemScript, hideValue,
+                                              644) static_assert(sizeof(zTMenuItemScript) == 648,
+                                                                 "item script class size");
 
 class zCMenuItem : public zCView {
 public:

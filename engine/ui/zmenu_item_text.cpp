@@ -28,12 +28,12 @@ enum : int {
 };
 // The logical keys come from zinput.h.
 
-
 const int kRoom = 8100;
 
 unsigned short LogicalOf(int key) {
-    return zinput && key > 0 && key < 0x10000 ? zinput->GetFirstBindedLogicalKey(static_cast<unsigned short>(key))
-                                               : 0;
+    return zinput && key > 0 && key < 0x10000
+               ? zinput->GetFirstBindedLogicalKey(static_cast<unsigned short>(key))
+               : 0;
 }
 
 } // namespace
@@ -140,8 +140,10 @@ void zCMenuItemText::DrawBlock() {
     if (fontY <= 0) return;
     int y = 0;
     for (int i = topLine - 1; i >= 0 && i < lines.GetNum() && y + fontY < kRoom; ++i) {
-        if (script.itemFlags & zITEMFLAG_CENTRED) innerView->PrintCX(y, lines[i]);
-        else innerView->Print(0, y, lines[i]);
+        if (script.itemFlags & zITEMFLAG_CENTRED)
+            innerView->PrintCX(y, lines[i]);
+        else
+            innerView->Print(0, y, lines[i]);
         y += fontY;
     }
     if (totalLines > 1 && totalLines > visibleLines) {
@@ -156,8 +158,10 @@ void zCMenuItemText::DrawBlock() {
 void zCMenuItemText::DrawFront() {
     if (!parent || !innerView || hiddenByOption) return;
     UpdateFX();
-    if (textMode == 2) DrawBlock();
-    else zCMenuItem::DrawFront();
+    if (textMode == 2)
+        DrawBlock();
+    else
+        zCMenuItem::DrawFront();
 }
 
 int zCMenuItemText::HandleEvent(int key) {
@@ -166,20 +170,40 @@ int zCMenuItemText::HandleEvent(int key) {
         const int last = (visibleLines >= totalLines || totalLines < 1) ? 1 : totalLines;
         const unsigned short logical = LogicalOf(key);
         int k = key;
-        if (logical == GAME_UP) k = KEY_UP;
-        else if (logical == GAME_DOWN) k = KEY_DOWN;
+        if (logical == GAME_UP)
+            k = KEY_UP;
+        else if (logical == GAME_DOWN)
+            k = KEY_DOWN;
         const int before = topLine;
         bool scroll = true;
         switch (k) {
-        case KEY_HOME: topLine = 1; break;
-        case KEY_UP: topLine = std::max(1, topLine - 1); break;
-        case KEY_PGUP: topLine = std::max(1, topLine - visibleLines); break;
-        case KEY_END: topLine = last; break;
-        case KEY_DOWN: topLine = std::min(last, topLine + 1); break;
-        case KEY_PGDN: topLine = std::min(last, topLine + visibleLines); break;
-        case MOUSE_WHEEL_UP: topLine = std::max(1, topLine - 2); break;
-        case MOUSE_WHEEL_DOWN: topLine = std::min(last, topLine + 2); break;
-        default: scroll = false; break;
+        case KEY_HOME:
+            topLine = 1;
+            break;
+        case KEY_UP:
+            topLine = std::max(1, topLine - 1);
+            break;
+        case KEY_PGUP:
+            topLine = std::max(1, topLine - visibleLines);
+            break;
+        case KEY_END:
+            topLine = last;
+            break;
+        case KEY_DOWN:
+            topLine = std::min(last, topLine + 1);
+            break;
+        case KEY_PGDN:
+            topLine = std::min(last, topLine + visibleLines);
+            break;
+        case MOUSE_WHEEL_UP:
+            topLine = std::max(1, topLine - 2);
+            break;
+        case MOUSE_WHEEL_DOWN:
+            topLine = std::min(last, topLine + 2);
+            break;
+        default:
+            scroll = false;
+            break;
         }
         if (scroll) {
             if (topLine != before) DrawFront();
@@ -231,8 +255,10 @@ int zCMenuItemList::Run() {
 void zCMenuItemList::ShowArrow(zCView* arrow, bool show) {
     if (!arrow) return;
     const bool in = arrow->parent == this;
-    if (show && !in) InsertItem(arrow);
-    else if (!show && in) RemoveItem(arrow);
+    if (show && !in)
+        InsertItem(arrow);
+    else if (!show && in)
+        RemoveItem(arrow);
 }
 
 void zCMenuItemList::DrawFront() {
@@ -324,22 +350,39 @@ int zCMenuItemList::HandleEvent(int key) {
     if (CaptureEditKey(key)) return 1;
     const unsigned short logical = LogicalOf(key);
     int k = key;
-    if (logical == GAME_STRAFELEFT) k = KEY_LEFT;
-    else if (logical == GAME_STRAFERIGHT) k = KEY_RIGHT;
+    if (logical == GAME_STRAFELEFT)
+        k = KEY_LEFT;
+    else if (logical == GAME_STRAFERIGHT)
+        k = KEY_RIGHT;
     if (k == KEY_LEFT || k == KEY_RIGHT) k = KEY_ESCAPE;
     switch (k) {
     case KEY_ESCAPE:
-    case MOUSE_RIGHT: leaveRun = 1; break;
+    case MOUSE_RIGHT:
+        leaveRun = 1;
+        break;
     case KEY_RETURN:
-    case MOUSE_LEFT: ShowContent(); break;
-    case KEY_HOME: JumpToTopEntry(); break;
-    case KEY_END: JumpToLastEntry(); break;
-    case MOUSE_WHEEL_UP: JumpToPrevEntry(); break;
-    case MOUSE_WHEEL_DOWN: JumpToNextEntry(); break;
-    default: break;
+    case MOUSE_LEFT:
+        ShowContent();
+        break;
+    case KEY_HOME:
+        JumpToTopEntry();
+        break;
+    case KEY_END:
+        JumpToLastEntry();
+        break;
+    case MOUSE_WHEEL_UP:
+        JumpToPrevEntry();
+        break;
+    case MOUSE_WHEEL_DOWN:
+        JumpToNextEntry();
+        break;
+    default:
+        break;
     }
-    if (logical == GAME_UP) JumpToPrevEntry();
-    else if (logical == GAME_DOWN) JumpToNextEntry();
+    if (logical == GAME_UP)
+        JumpToPrevEntry();
+    else if (logical == GAME_DOWN)
+        JumpToNextEntry();
     return 1;
 }
 

@@ -138,11 +138,15 @@ void zCMenuItemChoice::InitMenuItem() {
 void zCMenuItemChoice::ClampOption(int wrap) {
     const int count = GetNumOptions();
     if (wrap) {
-        if (currentOption < firstOption) currentOption = count - 1;
-        else if (currentOption >= count) currentOption = firstOption;
+        if (currentOption < firstOption)
+            currentOption = count - 1;
+        else if (currentOption >= count)
+            currentOption = firstOption;
     } else {
-        if (currentOption < firstOption) currentOption = firstOption;
-        else if (currentOption >= count) currentOption = count - 1;
+        if (currentOption < firstOption)
+            currentOption = firstOption;
+        else if (currentOption >= count)
+            currentOption = count - 1;
     }
     if (currentOption < 0) currentOption = 0;
 }
@@ -150,8 +154,10 @@ void zCMenuItemChoice::ClampOption(int wrap) {
 void zCMenuItemChoice::InsertInWin(zCView* window) {
     if (HasOption() && zoptions) currentOption = zoptions->ReadInt(script.optionSection, script.optionKey, 0);
     const int count = GetNumOptions();
-    if (currentOption < 0) currentOption = count - 1;
-    else if (currentOption >= count) currentOption = firstOption;
+    if (currentOption < 0)
+        currentOption = count - 1;
+    else if (currentOption >= count)
+        currentOption = firstOption;
     // the title word of a titled choice is no option
     if (currentOption < firstOption) currentOption = firstOption;
     if (currentOption < 0) currentOption = 0;
@@ -187,12 +193,16 @@ void zCMenuItemChoice::Draw() {
 
 void zCMenuItemChoice::DrawFront() {
     if (!parent || !innerView || hiddenByOption) return;
-    const zSTRING shown = zCMenuItem::GetText(0).PickWord(static_cast<unsigned>(currentOption + 1), "#|", "#|");
+    const zSTRING shown =
+        zCMenuItem::GetText(0).PickWord(static_cast<unsigned>(currentOption + 1), "#|", "#|");
     innerView->ClrPrintwin();
     UpdateFX();
-    if (script.itemFlags & zITEMFLAG_MULTILINE) innerView->Printwin(shown + "\n");
-    else if (script.itemFlags & zITEMFLAG_CENTRED) innerView->PrintCXY(shown);
-    else innerView->Print(innerView->anx(20), 0, shown);
+    if (script.itemFlags & zITEMFLAG_MULTILINE)
+        innerView->Printwin(shown + "\n");
+    else if (script.itemFlags & zITEMFLAG_CENTRED)
+        innerView->PrintCXY(shown);
+    else
+        innerView->Print(innerView->anx(20), 0, shown);
 }
 
 void zCMenuItemChoice::RemoveFromWin() {
@@ -216,8 +226,10 @@ int zCMenuItemChoice::SetOptionByString(zSTRING text) {
         }
     }
     const int count = GetNumOptions();
-    if (currentOption < 0) currentOption = count - 1;
-    else if (currentOption >= count) currentOption = firstOption;
+    if (currentOption < 0)
+        currentOption = count - 1;
+    else if (currentOption >= count)
+        currentOption = firstOption;
     return currentOption;
 }
 

@@ -29,8 +29,9 @@ TEST_F(DemoMenu, MainMenuReturnsTheChosenAction) {
         std::vector<unsigned short> keys;
         const char* action;
     };
-    for (const Case& c : {Case{0, {K_RETURN}, "NEW_GAME"}, Case{0, {K_DOWN, K_DOWN, K_DOWN, K_RETURN}, "LEAVE_GAME"},
-                          Case{0, {K_UP, K_RETURN}, "LEAVE_GAME"}, Case{1, {K_RETURN}, "RESUME_GAME"}}) {
+    for (const Case& c :
+         {Case{0, {K_RETURN}, "NEW_GAME"}, Case{0, {K_DOWN, K_DOWN, K_DOWN, K_RETURN}, "LEAVE_GAME"},
+          Case{0, {K_UP, K_RETURN}, "LEAVE_GAME"}, Case{1, {K_RETURN}, "RESUME_GAME"}}) {
         zCMenu::inGameMenu = c.inGame;
         feed.keys.assign(c.keys.begin(), c.keys.end());
         EXPECT_EQ(RunMenu("MENU_MAIN"), 1) << c.action;
@@ -58,6 +59,20 @@ TEST_F(DemoMenu, EveryMenuAndItemOfTheScriptIsMade) {
     EXPECT_NE(dynamic_cast<zCMenuItemList*>(zCMenuItem::GetByName("MENU_ITEM_HELP_JOURNAL")), nullptr);
     zCMenuItem::GetByName("MENU_ITEM_HELP_JOURNAL")->Release();
     zCMenuItem::GetByName("MENU_ITEM_HELP_JOURNAL")->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoMenu, StartsAgainAfterShutdown) {
+    ASSERT_TRUE(HostExists("SCRIPTS/_COMPILED/MENU.DAT"));
+    zCMenu::Shutdown();
+    zCMenu::CreateParser();
+    ASSERT_EQ(zCMenu::Startup(), 1);
+    feed.keys.assign({K_DOWN, K_DOWN, K_DOWN, K_RETURN});
+    EXPECT_EQ(RunMenu("MENU_MAIN"), 1);
+    EXPECT_EQ(Option("INTERNAL", "menuAction"), "LEAVE_GAME");
 }
 
 } // namespace

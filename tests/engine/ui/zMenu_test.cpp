@@ -217,9 +217,9 @@ TEST_F(Menus, WindowGeometryFollowsTheFlags) {
         const char* menu;
         int x, y, w, h;
     };
-    for (const Case& c : {Case{"T_GEOM", 1000, 500, 4096, 4096}, Case{"T_GEOM_640", 500, 250, 2048, 2048},
-                          Case{"T_GEOM_CENTRED", 2048, 2048, 4096, 4096},
-                          Case{"T_GEOM_BOTH", 3072, 3072, 2048, 2048}}) {
+    for (const Case& c :
+         {Case{"T_GEOM", 1000, 500, 4096, 4096}, Case{"T_GEOM_640", 500, 250, 2048, 2048},
+          Case{"T_GEOM_CENTRED", 2048, 2048, 4096, 4096}, Case{"T_GEOM_BOTH", 3072, 3072, 2048, 2048}}) {
         OpenMenu m(c.menu);
         m.ScreenInit();
         ASSERT_NE(m.menuWindow, nullptr);
@@ -248,7 +248,7 @@ TEST_F(Menus, ScreenPlacesItemsAndTheInfoLine) {
     int x = 0, y = 0;
     m.infoView->GetPos(x, y);
     EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({1000, 7400})); // MENU_INFO_X, MENU_INFO_Y
-    EXPECT_EQ(m.m_mainSel, 1); // the first selectable item
+    EXPECT_EQ(m.m_mainSel, 1);                                           // the first selectable item
     EXPECT_EQ(m.GetNumberOfActiveItem(), 1);
     for (int i = 0; i < m.GetNumItems(); ++i) {
         EXPECT_EQ(m.GetItem(i)->parent, m.menuWindow) << i;
@@ -284,8 +284,8 @@ TEST_F(Menus, HighlightWrapsOverSelectableItems) {
     TraceMenu m("T_PLAIN");
     Keys({K_UP, K_UP, K_DOWN, K_DOWN, K_ESC});
     EXPECT_EQ(m.Run(), 0);
-    EXPECT_EQ(m.entered,
-              std::vector<std::string>({"T_CLOSE", "T_CLOSE_NEWGAME", "T_COMMAND", "T_CLOSE_NEWGAME", "T_CLOSE"}));
+    EXPECT_EQ(m.entered, std::vector<std::string>(
+                             {"T_CLOSE", "T_CLOSE_NEWGAME", "T_COMMAND", "T_CLOSE_NEWGAME", "T_CLOSE"}));
     EXPECT_EQ(Option("INTERNAL", "menuAction"), "<missing>");
     EXPECT_EQ(zCMenu::GetActive(), nullptr);
 }
@@ -334,7 +334,8 @@ TEST_F(Menus, CommandActionReachesTheHook) {
 zCMenu* g_parent = nullptr;
 std::vector<std::string> g_enters;
 void RecordEnter() {
-    g_enters.push_back(zCMenu::GetActive()->GetName().ToStdString() + (g_parent->screenOpen ? " caller open" : " caller closed"));
+    g_enters.push_back(zCMenu::GetActive()->GetName().ToStdString() +
+                       (g_parent->screenOpen ? " caller open" : " caller closed"));
 }
 
 TEST_F(Menus, NestedMenusRunAndHideTheirCaller) {
@@ -571,8 +572,8 @@ TEST_F(Menus, ListMovesThroughItsEntriesAndShowsThemInTheViewer) {
         list->InsertEnd(e);
     }
     Keys({K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_RETURN, // the list runs
-          K_END, K_RETURN, K_ESC,                                    // the viewer runs
-          K_UP, K_RETURN, K_LEFT,                                    // no viewer; LEFT leaves
+          K_END, K_RETURN, K_ESC,                                   // the viewer runs
+          K_UP, K_RETURN, K_LEFT,                                   // no viewer; LEFT leaves
           K_ESC});
     EXPECT_EQ(m->Run(), 0);
     EXPECT_EQ(list->selectedEntry, 1);
