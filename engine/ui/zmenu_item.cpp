@@ -79,6 +79,8 @@ void zCMenuItem::Shutdown() {
         zCMenuItem* item = itemList[itemList.GetNum() - 1];
         item->keepOnRelease = 0;
         itemList.RemoveOrderIndex(itemList.GetNum() - 1);
+        // the menus are gone and emptied their lists without releasing: the item ends here
+        item->refCount = 1;
         item->Release();
     }
     delete tmp;

@@ -80,6 +80,8 @@ protected:
 
     // The test's own instances beside the demo's classes and constants.
     virtual std::string Instances() const = 0;
+    // Whether the script's classes fit the engine.
+    virtual bool StartsUsable() const { return true; }
     // The script list; the demo's classes and constants first.
     virtual void WriteScripts() {
         const std::string demo = "demo/data/scripts/system/menu/";
@@ -114,7 +116,7 @@ protected:
         zCMenu::inGameMenu = 0;
         parsingBefore = zCParser::enableParsing;
         zCMenu::CreateParser();
-        ASSERT_EQ(zCMenu::Startup(), 1);
+        ASSERT_EQ(zCMenu::Startup(), StartsUsable() ? 1 : 0);
     }
     void TearDown() override {
         zCMenu::Shutdown();

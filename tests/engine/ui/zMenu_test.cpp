@@ -89,6 +89,12 @@ instance T_QUALITY (C_T) { kind = ITEM_CHOICE; text[0] = "lo|hi"; optionSection 
 instance T_TEMP (C_T) { kind = ITEM_CHOICE; text[0] = "lo|hi"; optionSection = "TEST"; optionKey = "temp"; flags = IT_SELECTABLE | IT_QUALITY_OPTION | IT_TEMP_OPTION; };
 instance T_ALTERNATIVES (C_T) { text[0] = "one|two|three"; };
 
+instance T_PAGES (C_MENU) { items[0] = "T_BLOCK"; };
+instance T_BLOCK (C_T) { flags = IT_SELECTABLE | IT_MULTILINE; width = 8000; height = 4000; marginY = 200; };
+instance T_OPTIONAL (C_MENU) { items[0] = "T_HIDE_ME"; items[1] = "T_EXTRA"; items[2] = "T_CHILD_BACK"; };
+instance T_HIDE_ME (C_T) { text[0] = "hidden"; hideSection = "TEST"; hideKey = "hide"; hideValue = 1; };
+instance T_EXTRA (C_T) { text[0] = "extra"; flags = IT_SELECTABLE | 16384; };
+
 instance T_EVENTS (C_MENU) { items[0] = "T_EVENT_ITEM"; items[1] = "T_EVENT_END"; timerMs = 120; };
 instance T_EVENT_ITEM (C_T) { text[0] = "counts"; events[1] = CountEvent; events[7] = CountEvent; };
 instance T_EVENT_END (C_T) { text[0] = "ends"; events[1] = EndByEvent; };
@@ -591,6 +597,107 @@ TEST_F(Menus, EmptyListReturnsAtOnce) {
     EXPECT_EQ(list->GetIsActive(), 0);
     m.ScreenDone();
     zCMenu::activeList.RemoveOrder(&m);
+}
+
+TEST_F(Menus, WrappedBlockShowsItsLastPageAndScrolls) {
+    OpenMenu m("T_PAGES");
+    zCMenu::activeList.InsertEnd(&m);
+    m.ScreenInit();
+    auto* block = dynamic_cast<zCMenuItemText*>(Item("T_BLOCK"));
+    ASSERT_NE(block, nullptr);
+    std::string text;
+    for (int i = 1; i <= 30; ++i)
+        text += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
+    block->SetText(text.c_str(), 0, 0);
+    ASSERT_EQ(block->textMode, 2);
+    EXPECT_EQ(block->totalLines, 30);
+    const int visible = 8100 / block->innerView->FontY();
+    ASSERT_GT(visible, 1);
+    ASSERT_LT(visible, 30);
+    EXPECT_EQ(block->visibleLines, visible);
+    EXPECT_EQ(block->topLine, 30 - visible + 1); // a new block shows its end
+    EXPECT_EQ(block->GetText(0).ToStdString(), "line 1");
+    auto indicator = [&](int top) {
+        const int pages = (30 + visible - 1) / visible;
+        const int page = (top + visible - 1) / visible;
+        return std::to_string(page) + "/" + std::to_string(pages) + "  (" + std::to_string((top - 1) * 100 / 29) +
+               "%)";
+    };
+    EXPECT_EQ(Texts(*block), std::vector<std::string>({indicator(30 - visible + 1)}));
+    block->HandleEvent(K_HOME);
+    EXPECT_EQ(block->topLine, 1);
+    EXPECT_EQ(Texts(*block), std::vector<std::string>({indicator(1)}));
+    EXPECT_EQ(Texts(*block->innerView).back(), "line 1");
+    block->HandleEvent(K_END);
+    EXPECT_EQ(block->topLine, 30);
+    block->HandleEvent(K_DOWN);
+    EXPECT_EQ(block->topLine, 30);
+    block->HandleEvent(K_UP);
+    EXPECT_EQ(block->topLine, 29);
+    // a block that fits shows no indicator and does not scroll
+    block->SetText("short", 0, 0);
+    EXPECT_TRUE(Texts(*block).empty());
+    block->HandleEvent(K_DOWN);
+    EXPECT_EQ(block->topLine, 1);
+    m.ScreenDone();
+    zCMenu::activeList.RemoveOrder(&m);
+}
+
+TEST_F(Menus, OptionsHideItemsAndExtendedItemsNeedTheirSwitch) {
+    zoptions->WriteInt("TEST", "hide", 1);
+    OpenMenu m("T_OPTIONAL");
+    EXPECT_EQ(Item("T_EXTRA")->GetIsVisible(), 0); // [INTERNAL] extendedMenu is off
+    m.Activate();
+    EXPECT_EQ(Item("T_HIDE_ME")->hiddenByOption, 1);
+    m.ScreenInit();
+    EXPECT_EQ(m.m_mainSel, 2); // neither the hidden nor the invisible item is highlighted
+    EXPECT_EQ(Item("T_EXTRA")->parent, nullptr);
+    m.ScreenDone();
+    zoptions->WriteInt("TEST", "hide", 0);
+    m.Activate();
+    EXPECT_EQ(Item("T_HIDE_ME")->hiddenByOption, 0);
+    EXPECT_NE(Item("T_HIDE_ME")->GetIsSelectable(), 0);
+}
+
+TEST_F(Menus, TimerEventNeedsMoreThanItsPeriod) {
+    OpenMenu m("T_EVENTS"); // 120 ms
+    zCMenu::timer->SetFrameTime(60);
+    m.HandleEvent(0);
+    m.HandleEvent(0);
+    EXPECT_EQ(m.eventTimer, 120);
+    EXPECT_EQ(m.eventRaised[SEL_EVENT_TIMER], 0);
+    m.HandleEvent(0);
+    EXPECT_EQ(m.eventRaised[SEL_EVENT_TIMER], 1);
+    EXPECT_EQ(m.eventTimer, 0); // starts again at 0, not at the excess
+}
+
+} // namespace
+
+namespace {
+
+// A menu class with one field more than the engine's block: nothing is laid over a menu.
+class MisfitMenus : public MenuTest {
+protected:
+    bool StartsUsable() const override { return false; }
+    std::string Instances() const override {
+        return "class C_MENU_WIDE { var int a; };\n"
+               "instance MENU_MAIN (C_MENU) { items[0] = \"X\"; };\n";
+    }
+    void WriteScripts() override {
+        MenuTest::WriteScripts();
+        std::string classes = ReadSource("demo/data/scripts/system/menu/classes.d");
+        const std::string last = "var int     defaultInGame;";
+        classes.replace(classes.find(last), last.size(), last + "\n    var int     oneMore;");
+        Write("SCRIPTS/SYSTEM/MENU/CLASSES.D", classes);
+    }
+};
+
+TEST_F(MisfitMenus, AMenuClassOfAnotherSizeIsRefused) {
+    EXPECT_TRUE(Logged("class C_MENU has 3100 bytes of data, the engine expects 3096"));
+    zCMenu* m = zCMenu::Create("MENU_MAIN");
+    EXPECT_EQ(m->GetNumItems(), 0);
+    EXPECT_EQ(m->script.itemNames[0].ToStdString(), "");
+    m->Release();
 }
 
 } // namespace
