@@ -17,6 +17,7 @@
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
+#include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
 
 #include <cstdio>
@@ -129,6 +130,17 @@ int RunBuiltServices() {
         int result = *static_cast<int*>(parser.CallFunc(parser.GetIndex("DEMO_MAIN")));
         std::printf("korvad: script function DEMO_MAIN() = %d\n", result);
     }
+    // The menus: their own parser over "system\menu.src"; the engine's shut-down ends them.
+    zCMenu::CreateParser();
+    zengineHooks.menuShutdown = &zCMenu::Shutdown;
+    if (zCMenu::Startup()) {
+        zCMenu* mainMenu = zCMenu::Create("MENU_MAIN");
+        std::printf("korvad: menu MENU_MAIN: %d items\n", mainMenu->GetNumItems());
+        mainMenu->Release();
+    } else {
+        std::printf("korvad: menus: the menu script did not load\n");
+        ok = false;
+    }
     // The demo's mesh: the first load imports the 3D Studio source and writes its compiled twin,
     // later loads read the twin.
     zCMesh::zTLoadSource from = zCMesh::zMESH_FROM_LIVING;
@@ -156,7 +168,8 @@ int RunBuiltServices() {
     }
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
-        "importers, the renderer, views and fonts, input, the developer console and the engine start-up; "
+        "importers, the renderer, views and fonts, input, the developer console, the menus and the engine "
+        "start-up; "
         "no main loop yet\n");
 
     // The ordered exit; the materials 3D Studio import kept for later files go first.

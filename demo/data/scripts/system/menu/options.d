@@ -1,0 +1,145 @@
+// The options: one item of every kind that edits an entry of the options file. The labels
+// pass LEFT and RIGHT on to the value beside them.
+
+instance MENU_OPTIONS (C_MENU) {
+    background      = "menu_back.tga|menu_back_ingame.tga";
+    width           = 6000;
+    height          = 7000;
+    alpha           = 255;
+    timerMs         = 1000;
+    items[0]        = "MENU_ITEM_OPT_TITLE";
+    items[1]        = "MENU_ITEM_OPT_SOUND_LABEL";
+    items[2]        = "MENU_ITEM_OPT_SOUND";
+    items[3]        = "MENU_ITEM_OPT_BRIGHT_LABEL";
+    items[4]        = "MENU_ITEM_OPT_BRIGHT";
+    items[5]        = "MENU_ITEM_OPT_AMBIENT_LABEL";
+    items[6]        = "MENU_ITEM_OPT_AMBIENT";
+    items[7]        = "MENU_ITEM_OPT_MUSIC_LABEL";
+    items[8]        = "MENU_ITEM_OPT_MUSIC";
+    items[9]        = "MENU_ITEM_OPT_ENVMAP_LABEL";
+    items[10]       = "MENU_ITEM_OPT_ENVMAP";
+    items[11]       = "MENU_ITEM_OPT_BACK";
+    flags           = MENU_HIDE_CALLER | MENU_640X480 | MENU_CENTRED | MENU_INFO_LINE;
+    defaultOutGame  = 1;
+    defaultInGame   = 1;
+};
+
+instance MENU_ITEM_OPT_TITLE (C_MENU_LABEL) {
+    font            = MENU_FONT;
+    text[0]         = "Options";
+    y               = 300;
+    width           = 8192;
+    height          = 800;
+    flags           = IT_CENTRED;
+};
+
+prototype C_OPT_LABEL (C_MENU_ITEM) {
+    font            = MENU_FONT_SMALL;
+    kind            = ITEM_TEXT;
+    x               = 500;
+    width           = 3600;
+    height          = 500;
+    flags           = IT_SELECTABLE | IT_ARROWS_TO_NEXT;
+};
+
+prototype C_OPT_VALUE (C_MENU_ITEM) {
+    font            = MENU_FONT_SMALL;
+    x               = 4400;
+    width           = 3200;
+    height          = 500;
+};
+
+instance MENU_ITEM_OPT_SOUND_LABEL (C_OPT_LABEL) {
+    text[0]         = "Sound volume";
+    text[1]         = "LEFT and RIGHT change the volume of the sounds.";
+    y               = 1400;
+};
+
+instance MENU_ITEM_OPT_SOUND (C_OPT_VALUE) {
+    kind            = ITEM_SLIDER;
+    picture         = "menu_slider_back.tga";
+    userFloat[0]    = 10.0;
+    userString[0]   = "menu_slider_pos.tga";
+    optionSection   = "SOUND";
+    optionKey       = "soundVolume";
+    y               = 1400;
+};
+
+instance MENU_ITEM_OPT_BRIGHT_LABEL (C_OPT_LABEL) {
+    text[0]         = "Brightness";
+    text[1]         = "LEFT and RIGHT make the picture darker or brighter.";
+    y               = 2300;
+};
+
+instance MENU_ITEM_OPT_BRIGHT (C_OPT_VALUE) {
+    kind            = ITEM_SLIDER;
+    picture         = "menu_slider_back.tga";
+    userFloat[0]    = 10.0;
+    userString[0]   = "menu_slider_pos.tga";
+    optionSection   = "VIDEO";
+    optionKey       = "zVidBrightness";
+    y               = 2300;
+};
+
+instance MENU_ITEM_OPT_AMBIENT_LABEL (C_OPT_LABEL) {
+    text[0]         = "Ambient objects";
+    text[1]         = "SPACE switches the small objects of the world off and on.";
+    y               = 3200;
+};
+
+instance MENU_ITEM_OPT_AMBIENT (C_OPT_VALUE) {
+    kind            = ITEM_CHOICE;
+    text[0]         = "off|on";
+    userString[0]   = "menu_choice_back.tga";
+    optionSection   = "ENGINE";
+    optionKey       = "zAmbientVobsEnabled";
+    flags           = IT_QUALITY_OPTION;
+    y               = 3200;
+};
+
+instance MENU_ITEM_OPT_MUSIC_LABEL (C_OPT_LABEL) {
+    text[0]         = "Music";
+    text[1]         = "RETURN on the button switches the music off and on.";
+    flags           = 0;
+    y               = 4100;
+};
+
+instance MENU_ITEM_OPT_MUSIC (C_MENU_ITEM) {
+    kind            = ITEM_BUTTON;
+    picture         = "menu_button_on.tga";
+    userString[0]   = "menu_button_off.tga";
+    optionSection   = "SOUND";
+    optionKey       = "musicEnabled";
+    x               = 4400;
+    y               = 4000;
+    width           = 600;
+    height          = 600;
+    flags           = IT_SELECTABLE;
+    actions[0]      = SEL_START_ITEM;
+    actionArgs[0]   = "MENU_ITEM_OPT_MUSIC";
+};
+
+instance MENU_ITEM_OPT_ENVMAP_LABEL (C_OPT_LABEL) {
+    text[0]         = "Water reflection";
+    text[1]         = "RETURN, then type the texture the water reflects.";
+    flags           = 0;
+    y               = 5000;
+};
+
+instance MENU_ITEM_OPT_ENVMAP (C_OPT_VALUE) {
+    kind            = ITEM_INPUT;
+    text[0]         = "---";
+    optionSection   = "ENGINE";
+    optionKey       = "zWaterEnvMapTextureName";
+    flags           = IT_SELECTABLE;
+    y               = 5000;
+    actions[0]      = SEL_START_ITEM;
+    actionArgs[0]   = "MENU_ITEM_OPT_ENVMAP";
+};
+
+instance MENU_ITEM_OPT_BACK (C_MENU_ENTRY) {
+    text[0]         = "Back";
+    text[1]         = "Back to the main menu.";
+    y               = 6600;
+    actions[0]      = SEL_BACK;
+};

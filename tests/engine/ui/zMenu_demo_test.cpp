@@ -1,0 +1,78 @@
+// The demo's menu script: it compiles, its classes fit the engine, and its main menu runs
+// headless on injected keys and returns the word the shell reads.
+#include <gtest/gtest.h>
+
+#include "tests/engine/ui/zMenu_fixture.h"
+
+namespace {
+
+using namespace menutest;
+
+class DemoMenu : public MenuTest {
+protected:
+    std::string Instances() const override { return {}; }
+    void WriteScripts() override {
+        const std::string dir = "demo/data/scripts/system/";
+        Write("SCRIPTS/SYSTEM/MENU.SRC", ReadSource(dir + "menu.src"));
+        for (const char* file : {"classes.d", "constants.d", "main.d", "options.d", "help.d"}) {
+            std::string upper = file;
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            Write("SCRIPTS/SYSTEM/MENU/" + upper, ReadSource(dir + "menu/" + file));
+        }
+    }
+};
+
+TEST_F(DemoMenu, MainMenuReturnsTheChosenAction) {
+    struct Case {
+        int inGame;
+        std::vector<unsigned short> keys;
+        const char* action;
+    };
+    for (const Case& c :
+         {Case{0, {K_RETURN}, "NEW_GAME"}, Case{0, {K_DOWN, K_DOWN, K_DOWN, K_RETURN}, "LEAVE_GAME"},
+          Case{0, {K_UP, K_RETURN}, "LEAVE_GAME"}, Case{1, {K_RETURN}, "RESUME_GAME"}}) {
+        zCMenu::inGameMenu = c.inGame;
+        feed.keys.assign(c.keys.begin(), c.keys.end());
+        EXPECT_EQ(RunMenu("MENU_MAIN"), 1) << c.action;
+        EXPECT_EQ(Option("INTERNAL", "menuAction"), c.action);
+    }
+}
+
+TEST_F(DemoMenu, OptionsChangeTheirEntriesAndGoBack) {
+    zoptions->WriteInt("ENGINE", "zAmbientVobsEnabled", 1);
+    // options: the sound volume up a step, ambient objects off; back to the main menu
+    Keys({K_DOWN, K_RETURN, K_RIGHT, K_DOWN, K_DOWN, K_SPACE, K_ESC, K_RETURN});
+    EXPECT_EQ(RunMenu("MENU_MAIN"), 1);
+    EXPECT_EQ(Option("INTERNAL", "menuAction"), "NEW_GAME");
+    EXPECT_FLOAT_EQ(zoptions->ReadReal("SOUND", "soundVolume", -1), 0.8f);
+    EXPECT_EQ(zoptions->ReadInt("ENGINE", "zAmbientVobsEnabled", -1), 0);
+    EXPECT_EQ(zoptions->ReadInt("INTERNAL", "perfQualityIndex", -1), 0);
+}
+
+TEST_F(DemoMenu, EveryMenuAndItemOfTheScriptIsMade) {
+    for (const char* name : {"MENU_MAIN", "MENU_OPTIONS", "MENU_HELP"}) {
+        zCMenu* m = zCMenu::Create(name);
+        EXPECT_GT(m->GetNumItems(), 0) << name;
+        m->Release();
+    }
+    EXPECT_NE(dynamic_cast<zCMenuItemList*>(zCMenuItem::GetByName("MENU_ITEM_HELP_JOURNAL")), nullptr);
+    zCMenuItem::GetByName("MENU_ITEM_HELP_JOURNAL")->Release();
+    zCMenuItem::GetByName("MENU_ITEM_HELP_JOURNAL")->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoMenu, StartsAgainAfterShutdown) {
+    ASSERT_TRUE(HostExists("SCRIPTS/_COMPILED/MENU.DAT"));
+    zCMenu::Shutdown();
+    zCMenu::CreateParser();
+    ASSERT_EQ(zCMenu::Startup(), 1);
+    feed.keys.assign({K_DOWN, K_DOWN, K_DOWN, K_RETURN});
+    EXPECT_EQ(RunMenu("MENU_MAIN"), 1);
+    EXPECT_EQ(Option("INTERNAL", "menuAction"), "LEAVE_GAME");
+}
+
+} // namespace
