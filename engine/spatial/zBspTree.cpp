@@ -279,6 +279,12 @@ void zCBspTree::InitTree() {
 }
 
 void zCBspTree::DisposeTree() {
+    addedPolys.EmptyList();
+    polysDirty = false;
+    DisposeArrays();
+}
+
+void zCBspTree::DisposeArrays() {
     for (int i = 0; i < numPolys; ++i)
         if (treePolys && treePolys[i] && treePolys[i]->GetMaterial()) {
             treePolys[i]->GetMaterial()->bspSectorFront = nullptr;

@@ -146,8 +146,9 @@ public:
 
     // The empty state (no arrays of a built tree may be held).
     void InitTree();
-    // Frees the nodes, leafs, polygon list and sectors and returns to the empty state; vobs
-    // still entered are detached from the leafs (they must be entered again).
+    // Frees the nodes, leafs, polygon list and sectors and forgets the polygons given to
+    // AddPoly, returning to the empty state; vobs still entered are detached from the leafs
+    // (they must be entered again).
     void DisposeTree();
     // Sizes the node, leaf and polygon arrays of an empty tree for a loader or a builder and
     // sets the cursors to their starts; the caller fills them in pre-order and sets root.
@@ -200,7 +201,11 @@ public:
     static void SetShowPortals(int on) { s_showPortals = on; }
     static int s_showPortals;
 
-    int IsEmpty() const { return numNodes == 0; }
+    // Whether the tree is in its empty state (after a pending rebuild).
+    int IsEmpty() {
+        RebuildIfDirty();
+        return numNodes == 0 && numPolys == 0;
+    }
 
     zCBspNode* nextNodeSlot = nullptr;
     zCBspLeaf* nextLeafSlot = nullptr;
@@ -230,6 +235,7 @@ public:
 private:
     void RebuildIfDirty();
     void FreeArrays();
+    void DisposeArrays();
 
     zCArray<zCPolygon*> addedPolys;
     bool polysDirty = false;

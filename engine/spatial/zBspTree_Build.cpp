@@ -118,6 +118,8 @@ zCBspBase* Lay(zCBspTree& tree, const zTBuildCell& c, const std::vector<zCPolygo
 } // namespace
 
 void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode mode, int maxLeafPolys) {
+    // The input may be the AddPoly list itself.
+    const std::vector<zCPolygon*> input(polys, polys + (count > 0 ? count : 0));
     zERR_MESSAGE(3, 0, "D: RBSP: Building RENDER-BSP from CONSTR-BSP ...");
     // The vobs and lights of the old tree come over to the new one.
     zCArray<zCVob*> entered;
@@ -129,14 +131,13 @@ void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode
         leafs[i].CollectLightVobsSubtree_I(entered);
     for (zCVob* v : entered)
         zCBspBase::RemoveVobFromLeafs(v);
-    DisposeTree();
+    DisposeArrays();
 
     std::vector<zCPolygon*> list;
     std::vector<zTBBox3D> boxes;
     zTBBox3D all;
     all.Init();
-    for (int i = 0; i < count; ++i) {
-        zCPolygon* p = polys[i];
+    for (zCPolygon* p : input) {
         if (!p || p->GetNumPolyVert() < 3) {
             zERR_WARNING("D: zBSP(zCBspTree::BuildRecursive): Illegal Poly in List !");
             continue;

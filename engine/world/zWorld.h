@@ -115,6 +115,13 @@ public:
                                 int flags, zCRayCache* cache);
     int TraceRayNearestHitCache(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags,
                                 zCRayCache* cache);
+    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags, zCRayCache* cache) {
+        return TraceRayFirstHitCache(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags, cache);
+    }
+    int TraceRayNearestHitCache(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags,
+                                zCRayCache* cache) {
+        return TraceRayNearestHitCache(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags, cache);
+    }
     // Nearest hit through the screen pixel (x, y) of the camera's viewport; range <= 0 is the
     // full depth of 600000. Also finds vobs excluded from traces; a level hit names its nearest
     // vertex.
