@@ -63,9 +63,12 @@ int PolySortKey(const zCPolygon* p) {
 // ---- nodes and leafs --------------------------------------------------------------------
 
 void zCBspNode::CalcPlaneSignbits(const zCBspTree*) {
-    if (plane.normal.x != 0) planeSignbits = 0;
-    else if (plane.normal.y == 0) planeSignbits = 2;
-    else planeSignbits = 1;
+    if (plane.normal.x != 0)
+        planeSignbits = 0;
+    else if (plane.normal.y == 0)
+        planeSignbits = 2;
+    else
+        planeSignbits = 1;
 }
 
 zCBspLeaf::~zCBspLeaf() {
@@ -88,7 +91,8 @@ zCBspLeaf::~zCBspLeaf() {
             vobList[i]->leafList.Remove(this);
     }
     if (lightList.GetNum() > 0) {
-        if (!s_leafFaultReported) zERR_FAULT("M: BSP leaf destroyed, but had still light(s) in it\xB4s lists.");
+        if (!s_leafFaultReported)
+            zERR_FAULT("M: BSP leaf destroyed, but had still light(s) in it\xB4s lists.");
         s_leafFaultReported = true;
         for (int i = lightList.GetNum() - 1; i >= 0; --i)
             lightList[i]->leafList.Remove(this);
@@ -172,8 +176,10 @@ void zCBspBase::AddVobLightToLeafs(zCVobLight* light) {
             InsertLightOrdered(leaf->lightList, light);
             const bool isStatic = light->GetIsStatic() != 0;
             for (zCVob* v : leaf->vobList) {
-                if (isStatic) v->statLightDirty = 1;
-                else v->dynLightDirty = 1;
+                if (isStatic)
+                    v->statLightDirty = 1;
+                else
+                    v->dynLightDirty = 1;
             }
             return;
         }
@@ -203,8 +209,10 @@ void zCBspBase::AddVobLightToLeafs(zCVobLight* light) {
 void zCBspBase::RemoveVobFromLeafs(zCVob* vob) {
     const bool isLight = vob->GetVobType() == zVOB_TYPE_LIGHT;
     for (zCBspLeaf* leaf : vob->leafList) {
-        if (isLight) leaf->lightList.RemoveOrder(static_cast<zCVobLight*>(vob));
-        else leaf->vobList.Remove(vob);
+        if (isLight)
+            leaf->lightList.RemoveOrder(static_cast<zCVobLight*>(vob));
+        else
+            leaf->vobList.Remove(vob);
     }
     vob->leafList.EmptyList();
 }

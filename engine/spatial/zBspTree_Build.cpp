@@ -16,8 +16,8 @@ namespace {
 constexpr int kMaxDepth = 48;
 
 struct zTBuildCell {
-    zTBBox3D box;      // the cell
-    zTBBox3D polyBox;  // around the polygons, clipped to the cell
+    zTBBox3D box;     // the cell
+    zTBBox3D polyBox; // around the polygons, clipped to the cell
     int axis = 0;
     float distance = 0;
     std::unique_ptr<zTBuildCell> front, back;
@@ -44,7 +44,8 @@ std::unique_ptr<zTBuildCell> Split(const zTBBox3D& cell, std::vector<int>&& poly
             const zTBBox3D& b = boxes[static_cast<std::size_t>(p)];
             centres.push_back((b.mins[axis] + b.maxs[axis]) * 0.5f);
         }
-        std::nth_element(centres.begin(), centres.begin() + static_cast<long>(centres.size() / 2), centres.end());
+        std::nth_element(centres.begin(), centres.begin() + static_cast<long>(centres.size() / 2),
+                         centres.end());
         float d = centres[centres.size() / 2];
         // The plane must cut the cell, or the halves repeat it.
         if (!(d > cell.mins[axis] && d < cell.maxs[axis])) d = (cell.mins[axis] + cell.maxs[axis]) * 0.5f;
@@ -55,7 +56,8 @@ std::unique_ptr<zTBuildCell> Split(const zTBBox3D& cell, std::vector<int>&& poly
             if (b.maxs[axis] >= d) frontPolys.push_back(p);
             if (b.mins[axis] <= d) backPolys.push_back(p);
         }
-        if (frontPolys.size() == polys.size() && backPolys.size() == polys.size()) leaf = true;
+        if (frontPolys.size() == polys.size() && backPolys.size() == polys.size())
+            leaf = true;
         else {
             out->axis = axis;
             out->distance = d;
@@ -65,8 +67,10 @@ std::unique_ptr<zTBuildCell> Split(const zTBBox3D& cell, std::vector<int>&& poly
         out->polyBox.Init();
         for (int p : polys)
             out->polyBox.CalcGreaterBBox3D(boxes[static_cast<std::size_t>(p)]);
-        if (!polys.empty()) out->polyBox.ClipToBBox3D(cell);
-        else out->polyBox = cell;
+        if (!polys.empty())
+            out->polyBox.ClipToBBox3D(cell);
+        else
+            out->polyBox = cell;
         counts.leafs++;
         counts.polys += static_cast<int>(polys.size());
         out->polys = std::move(polys);
@@ -84,7 +88,8 @@ std::unique_ptr<zTBuildCell> Split(const zTBBox3D& cell, std::vector<int>&& poly
 }
 
 // Pre-order layout, like the builder's: node, front subtree, back subtree.
-zCBspBase* Lay(zCBspTree& tree, const zTBuildCell& c, const std::vector<zCPolygon*>& list, zCBspNode* parent) {
+zCBspBase* Lay(zCBspTree& tree, const zTBuildCell& c, const std::vector<zCPolygon*>& list,
+               zCBspNode* parent) {
     if (!c.front) {
         zCBspLeaf* leaf = tree.nextLeafSlot++;
         leaf->parent = parent;
@@ -101,7 +106,8 @@ zCBspBase* Lay(zCBspTree& tree, const zTBuildCell& c, const std::vector<zCPolygo
     node->parent = parent;
     node->bbox3D = c.box;
     node->plane.distance = c.distance;
-    node->plane.normal = zVEC3(c.axis == 0 ? 1.0f : 0.0f, c.axis == 1 ? 1.0f : 0.0f, c.axis == 2 ? 1.0f : 0.0f);
+    node->plane.normal =
+        zVEC3(c.axis == 0 ? 1.0f : 0.0f, c.axis == 1 ? 1.0f : 0.0f, c.axis == 2 ? 1.0f : 0.0f);
     node->CalcPlaneSignbits();
     zCBspLeaf* firstLeaf = tree.nextLeafSlot;
     node->front = Lay(tree, *c.front, list, node);
@@ -168,8 +174,10 @@ void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode
         SortNodePolys();
     }
     for (zCVob* v : entered) {
-        if (v->GetVobType() == zVOB_TYPE_LIGHT) root->AddVobLightToLeafs(static_cast<zCVobLight*>(v));
-        else root->AddVobToLeafs(v);
+        if (v->GetVobType() == zVOB_TYPE_LIGHT)
+            root->AddVobLightToLeafs(static_cast<zCVobLight*>(v));
+        else
+            root->AddVobToLeafs(v);
     }
     zERR_MESSAGE(3, 0, "D: RBSP: ... Finished Building RENDER-BSP.");
 }

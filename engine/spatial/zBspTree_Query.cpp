@@ -302,8 +302,10 @@ int zCBspTree::CollectPolysInBBox3DAngle(const zTBBox3D& box, const zVEC3& direc
     for (int i = 0; i < list.GetNum();) {
         const float c = list[i]->GetPlane().normal * dir;
         const float angle = c > 1 ? 0.0f : (c < -1 ? 3.14159265f : std::acos(c));
-        if (angle < lo || angle > hi) list.RemoveIndex(i); // the last entry takes its place
-        else ++i;
+        if (angle < lo || angle > hi)
+            list.RemoveIndex(i); // the last entry takes its place
+        else
+            ++i;
     }
     out = list.GetArray();
     count = list.GetNum();

@@ -40,13 +40,14 @@ public:
     zCVobLight* GetLeafLight(zCBspLeaf* leaf, int i) override {
         return leaf && i >= 0 && i < leaf->lightList.GetNum() ? leaf->lightList[i] : nullptr;
     }
-    zVEC3 GetLeafStaticLightPos(zCBspLeaf* leaf) override { return leaf ? leaf->staticLightPos : zVEC3(-99, -99, -99); }
+    zVEC3 GetLeafStaticLightPos(zCBspLeaf* leaf) override {
+        return leaf ? leaf->staticLightPos : zVEC3(-99, -99, -99);
+    }
 
     int GetBspTreeMode(zCWorld* world) override { return world->GetBspTree().bspTreeMode; }
     zCBspLeaf* FindLeaf(zCWorld* world, const zVEC3& p) override {
         return world ? world->GetBspTree().FindLeaf(p) : nullptr;
     }
-
 };
 
 zCVobRenderLightLink s_link;

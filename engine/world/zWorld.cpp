@@ -198,8 +198,10 @@ int zCWorld::DisposeVobs(zCTree<zCVob>* node) {
     }
     zCTree<zCVob>* child = node->GetFirstChild();
     while (child) {
-        if (DisposeVobs(child)) child = node->GetFirstChild();
-        else child = child->GetNextChild();
+        if (DisposeVobs(child))
+            child = node->GetFirstChild();
+        else
+            child = child->GetNextChild();
     }
     if (zCVob* vob = node->GetData()) {
         RemoveVob(vob);
@@ -209,6 +211,10 @@ int zCWorld::DisposeVobs(zCTree<zCVob>* node) {
 }
 
 void zCWorld::DisposeStaticWorld() {
+    // Taken out first, so that the leafs go without entries; they are sorted in again below.
+    globalVobTree.ForEachNode([this](zCTree<zCVob>* n) {
+        if (n->GetData()) bspTree.RemoveVob(n->GetData());
+    });
     bspTree.DisposeTree();
     compiled = 0;
     compiledQuick = 0;

@@ -102,25 +102,29 @@ public:
         return TraceRayFirstHit(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags);
     }
     // The nearest of the level hit and the vob hits.
-    int TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList, int flags);
+    int TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList,
+                           int flags);
     int TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags);
     int TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags) {
         return TraceRayNearestHit(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags);
     }
     // The same through a ray cache (used for that one trace).
-    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList, int flags,
+    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList,
+                              int flags, zCRayCache* cache);
+    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags,
                               zCRayCache* cache);
-    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags, zCRayCache* cache);
     int TraceRayNearestHitCache(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList,
                                 int flags, zCRayCache* cache);
     int TraceRayNearestHitCache(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags,
                                 zCRayCache* cache);
-    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags, zCRayCache* cache) {
+    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags,
+                              zCRayCache* cache) {
         return TraceRayFirstHitCache(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags, cache);
     }
     int TraceRayNearestHitCache(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags,
                                 zCRayCache* cache) {
-        return TraceRayNearestHitCache(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags, cache);
+        return TraceRayNearestHitCache(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags,
+                                       cache);
     }
     // Nearest hit through the screen pixel (x, y) of the camera's viewport; range <= 0 is the
     // full depth of 600000. Also finds vobs excluded from traces; a level hit names its nearest
@@ -165,7 +169,7 @@ private:
 
     zCTree<zCVob> globalVobTree; // the root holds no vob
     zCBspTree bspTree;
-    zCArray<zCVob*> activeVobList;    // awake vobs; no references
-    zCArray<zCVob*> activeVobsFrame;  // the copy the running frame pass walks
+    zCArray<zCVob*> activeVobList;   // awake vobs; no references
+    zCArray<zCVob*> activeVobsFrame; // the copy the running frame pass walks
     zCArray<zCVob*> vobHashTable[VOB_HASH_SIZE];
 };

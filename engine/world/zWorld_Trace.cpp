@@ -23,9 +23,13 @@ void DrawRay(const zVEC3& start, const zVEC3& ray, const zCOLOR& color) {
 // The cached trace's colour: green, turning red with the share of recomputed polygons.
 void DrawCacheEffort(const zVEC3& start, const zVEC3& ray) {
     const int e = std::min(255, static_cast<int>(zCRayCache::LastTraceRayEffort() * 512.0f));
-    auto mix = [e](int base, int add) { return static_cast<std::uint8_t>(std::min(255, base + (add * e) / 256)); };
-    const zCOLOR c(mix(kColorCacheBase.red, kColorCacheEffort.red), mix(kColorCacheBase.green, kColorCacheEffort.green),
-                   mix(kColorCacheBase.blue, kColorCacheEffort.blue), mix(kColorCacheBase.alpha, kColorCacheEffort.alpha));
+    auto mix = [e](int base, int add) {
+        return static_cast<std::uint8_t>(std::min(255, base + (add * e) / 256));
+    };
+    const zCOLOR c(mix(kColorCacheBase.red, kColorCacheEffort.red),
+                   mix(kColorCacheBase.green, kColorCacheEffort.green),
+                   mix(kColorCacheBase.blue, kColorCacheEffort.blue),
+                   mix(kColorCacheBase.alpha, kColorCacheEffort.alpha));
     DrawRay(start, ray, c);
 }
 } // namespace
@@ -43,7 +47,8 @@ bool zCWorld::IsTraceCandidate(zCVob* v, const zCArray<zCVob*>* ignoreList, int 
     return true;
 }
 
-int zCWorld::TraceRayFirstHit(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList, int flags) {
+int zCWorld::TraceRayFirstHit(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList,
+                              int flags) {
     if (showTraceRay) DrawRay(start, ray, kColorFirstHit);
     flags |= zRAYFLAG_FIRST_HIT;
     traceRayReport = zTTraceRayReport();
@@ -126,7 +131,8 @@ int zCWorld::TraceRayFirstHit(const zVEC3& start, const zVEC3& ray, zCVob* ignor
 }
 
 int zCWorld::TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags) {
-    if (!ignoreVob) return TraceRayNearestHit(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags);
+    if (!ignoreVob)
+        return TraceRayNearestHit(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags);
     rayIgnoreList.InsertEnd(ignoreVob);
     const int hit = TraceRayNearestHit(start, ray, &rayIgnoreList, flags);
     rayIgnoreList.EmptyList();

@@ -17,16 +17,19 @@ zCPolygon* PolyStore::Add(std::initializer_list<zVEC3> corners, zCMaterial* mate
 }
 
 zCPolygon* PolyStore::Floor(float x, float z, float y, float h, zCMaterial* material) {
-    return Add({zVEC3(x - h, y, z + h), zVEC3(x - h, y, z - h), zVEC3(x + h, y, z - h), zVEC3(x + h, y, z + h)},
-               material);
+    return Add(
+        {zVEC3(x - h, y, z + h), zVEC3(x - h, y, z - h), zVEC3(x + h, y, z - h), zVEC3(x + h, y, z + h)},
+        material);
 }
 
 zCPolygon* PolyStore::WallX(float x, float y, float z, float h) {
-    zCPolygon* p = Add({zVEC3(x, y - h, z - h), zVEC3(x, y + h, z - h), zVEC3(x, y + h, z + h), zVEC3(x, y - h, z + h)});
+    zCPolygon* p =
+        Add({zVEC3(x, y - h, z - h), zVEC3(x, y + h, z - h), zVEC3(x, y + h, z + h), zVEC3(x, y - h, z + h)});
     if (p->GetPlane().normal.x > 0) {
         // Wound the other way: rebuild facing -x.
         polys.pop_back();
-        p = Add({zVEC3(x, y - h, z + h), zVEC3(x, y + h, z + h), zVEC3(x, y + h, z - h), zVEC3(x, y - h, z - h)});
+        p = Add(
+            {zVEC3(x, y - h, z + h), zVEC3(x, y + h, z + h), zVEC3(x, y + h, z - h), zVEC3(x, y - h, z - h)});
     }
     return p;
 }
@@ -57,8 +60,8 @@ void SetPlane(zCBspNode& n, int axis, float d) {
 }
 } // namespace
 
-void MakeSplitTree(zCBspTree& tree, int axis, float d, const zTBBox3D& box, const std::vector<zCPolygon*>& front,
-                   const std::vector<zCPolygon*>& back) {
+void MakeSplitTree(zCBspTree& tree, int axis, float d, const zTBBox3D& box,
+                   const std::vector<zCPolygon*>& front, const std::vector<zCPolygon*>& back) {
     tree.AllocTree(1, 2, static_cast<int>(front.size() + back.size()));
     zCBspNode& n = tree.nodes[0];
     SetPlane(n, axis, d);
@@ -89,14 +92,18 @@ void MakeGridTree(zCBspTree& tree, const zTBBox3D& box) {
         SetPlane(n, 2, 0);
         n.parent = &r;
         n.bbox3D = box;
-        if (side == 0) n.bbox3D.mins.x = 0;
-        else n.bbox3D.maxs.x = 0;
+        if (side == 0)
+            n.bbox3D.mins.x = 0;
+        else
+            n.bbox3D.maxs.x = 0;
         for (int half = 0; half < 2; ++half) {
             zCBspLeaf& l = tree.leafs[side * 2 + half];
             l.parent = &n;
             l.bbox3D = n.bbox3D;
-            if (half == 0) l.bbox3D.mins.z = 0;
-            else l.bbox3D.maxs.z = 0;
+            if (half == 0)
+                l.bbox3D.mins.z = 0;
+            else
+                l.bbox3D.maxs.z = 0;
         }
         n.front = &tree.leafs[side * 2];
         n.back = &tree.leafs[side * 2 + 1];

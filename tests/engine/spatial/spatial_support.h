@@ -27,8 +27,8 @@ struct PolyStore {
 
 // One node splitting along axis at d: front leaf (index 0) gets the front polygons, back leaf
 // (index 1) the back ones; leaf boxes are the halves of the given box.
-void MakeSplitTree(zCBspTree& tree, int axis, float d, const zTBBox3D& box, const std::vector<zCPolygon*>& front,
-                   const std::vector<zCPolygon*>& back);
+void MakeSplitTree(zCBspTree& tree, int axis, float d, const zTBBox3D& box,
+                   const std::vector<zCPolygon*>& front, const std::vector<zCPolygon*>& back);
 // Root splits x at 0, both children split z at 0: leafs in pre-order (+x+z, +x-z, -x+z, -x-z).
 void MakeGridTree(zCBspTree& tree, const zTBBox3D& box);
 

@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Portal", 0, false, true, false, false, false},
                       FilterCase{"PortalTested", zRAYFLAG_TEST_PORTALS, false, true, false, false, true},
                       FilterCase{"Transparent", 0, false, false, true, false, true},
-                      FilterCase{"TransparentIgnored", zRAYFLAG_IGNORE_TRANSP, false, false, true, false, false},
+                      FilterCase{"TransparentIgnored", zRAYFLAG_IGNORE_TRANSP, false, false, true, false,
+                                 false},
                       FilterCase{"NoCollision", 0, false, false, false, true, false},
                       FilterCase{"NoLevel", zRAYFLAG_NO_LEVEL, false, false, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -251,7 +252,8 @@ TEST_F(BspTraceTest, BuiltLevelAgreesWithBruteForce) {
     auto height = [](int x, int z) { return static_cast<float>((x * 7 + z * 13) % 5); };
     for (int x = 0; x < 20; ++x)
         for (int z = 0; z < 20; ++z) {
-            const zVEC3 a(x * 10.0f, height(x, z), z * 10.0f), b((x + 1) * 10.0f, height(x + 1, z), z * 10.0f);
+            const zVEC3 a(x * 10.0f, height(x, z), z * 10.0f),
+                b((x + 1) * 10.0f, height(x + 1, z), z * 10.0f);
             const zVEC3 c((x + 1) * 10.0f, height(x + 1, z + 1), (z + 1) * 10.0f),
                 d(x * 10.0f, height(x, z + 1), (z + 1) * 10.0f);
             polys.push_back(store.Add({a, c, d}));

@@ -115,10 +115,12 @@ TEST_F(RayCacheTest, JitteredRaysAgreeWithTheUncachedTrace) {
     for (int x = 0; x < 12; ++x)
         for (int z = 0; z < 12; ++z) {
             const float y = static_cast<float>((x * 3 + z) % 4);
-            polys.push_back(level.Add({zVEC3(x * 10.0f, y, z * 10.0f), zVEC3(x * 10.0f + 10, y + 1, z * 10.0f + 10),
-                                       zVEC3(x * 10.0f, y, z * 10.0f + 10)}));
-            polys.push_back(level.Add({zVEC3(x * 10.0f, y, z * 10.0f), zVEC3(x * 10.0f + 10, y + 1, z * 10.0f),
-                                       zVEC3(x * 10.0f + 10, y + 1, z * 10.0f + 10)}));
+            polys.push_back(
+                level.Add({zVEC3(x * 10.0f, y, z * 10.0f), zVEC3(x * 10.0f + 10, y + 1, z * 10.0f + 10),
+                           zVEC3(x * 10.0f, y, z * 10.0f + 10)}));
+            polys.push_back(
+                level.Add({zVEC3(x * 10.0f, y, z * 10.0f), zVEC3(x * 10.0f + 10, y + 1, z * 10.0f),
+                           zVEC3(x * 10.0f + 10, y + 1, z * 10.0f + 10)}));
         }
     zCBspTree big;
     big.BuildFromPolys(polys.data(), static_cast<int>(polys.size()), zBSP_MODE_INDOOR, 5);

@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         // A wall at x = 100 facing the start at the origin, and a floor far below.
-        wall = AddLevelQuad(zVEC3(100, -50, -50), zVEC3(100, 50, -50), zVEC3(100, 50, 50), zVEC3(100, -50, 50));
+        wall =
+            AddLevelQuad(zVEC3(100, -50, -50), zVEC3(100, 50, -50), zVEC3(100, 50, 50), zVEC3(100, -50, 50));
         ASSERT_LT(wall->GetPlane().normal.x, 0);
         floor = AddLevelQuad(zVEC3(-500, -100, 500), zVEC3(-500, -100, -500), zVEC3(500, -100, -500),
                              zVEC3(500, -100, 500));
@@ -89,12 +90,23 @@ class WorldTraceFlagTest : public WorldTraceTest, public ::testing::WithParamInt
 TEST_P(WorldTraceFlagTest, FlagsAndVobStateDecideWhatIsTested) {
     const TraceFlagCase& c = GetParam();
     switch (c.vobState) {
-    case 1: vob->SetVisual(nullptr); break;
-    case 2: vob->SetShowVisual(0); break;
-    case 3: vob->traceRayIgnored = 1; break;
-    case 4: vob->charClass = zVOB_CHAR_CLASS_NPC; break;
-    case 5: vob->SetCollDetDyn(0); break;
-    default: break;
+    case 1:
+        vob->SetVisual(nullptr);
+        break;
+    case 2:
+        vob->SetShowVisual(0);
+        break;
+    case 3:
+        vob->traceRayIgnored = 1;
+        break;
+    case 4:
+        vob->charClass = zVOB_CHAR_CLASS_NPC;
+        break;
+    case 5:
+        vob->SetCollDetDyn(0);
+        break;
+    default:
+        break;
     }
     auto what = [this](int hit) {
         if (!hit) return 0;
@@ -115,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceFlagCase{"NoLevelNoVobs", zRAYFLAG_NO_LEVEL | zRAYFLAG_NO_VOBS, 0, 0, 0, false},
                       TraceFlagCase{"NoVisual", 0, 1, 1, 1, false},
                       // Asked, but without a helper visual file the vob has nothing to hit.
-                      TraceFlagCase{"NoVisualVisualless", zRAYFLAG_VISUALLESS_VOBS | zRAYFLAG_NO_LEVEL, 1, 0, 0, true},
+                      TraceFlagCase{"NoVisualVisualless", zRAYFLAG_VISUALLESS_VOBS | zRAYFLAG_NO_LEVEL, 1, 0,
+                                    0, true},
                       TraceFlagCase{"HiddenVisual", 0, 2, 1, 1, false},
                       TraceFlagCase{"IgnoredByTraces", zRAYFLAG_NO_LEVEL, 3, 0, 0, false},
                       TraceFlagCase{"Character", 0, 4, 2, 1, true},

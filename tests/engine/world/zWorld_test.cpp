@@ -17,8 +17,10 @@ protected:
     // A vob held by the test (one reference) and added under parent (the root with null).
     RecVob* Add(const char* name, RecVob* parent = nullptr) {
         RecVob* v = AddBox(name, zVEC3(), 10, false);
-        if (parent) world->AddVobAsChild(v, parent);
-        else world->AddVob(v);
+        if (parent)
+            world->AddVobAsChild(v, parent);
+        else
+            world->AddVob(v);
         return v;
     }
     static std::vector<zCVob*> Children(zCTree<zCVob>* node) {
