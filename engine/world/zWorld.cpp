@@ -5,6 +5,7 @@
 
 #include "engine/base/zChecksum.h"
 #include "engine/base/zError.h"
+#include "engine/base/zoption.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
@@ -12,9 +13,25 @@
 #include <vector>
 
 int zCWorld::s_bAmbientVobsEnabled = 1;
+int zCWorld::s_bFadeOutFarVerts = 0;
+int zCWorld::s_bWaveAnisEnabled = 1;
+
+namespace {
+// The options' far-clip scale, read for the first world constructed while options exist.
+float s_vobFarClipZScale = -1.0f;
+} // namespace
 
 zCWorld::zCWorld() {
     activeVobList.AllocAbs(128);
+    if (s_vobFarClipZScale <= 0 && zoptions) {
+        float scale = zoptions->ReadReal(zOPT_SEC_ENGINE, "zVobFarClipZScale", 1.0f);
+        if (!(scale >= 0.0001f)) scale = 0.0001f; // also NaN
+        if (scale > 9999999.0f) scale = 9999999.0f;
+        s_vobFarClipZScale = scale;
+        vobFarClipZScalability = scale * 0.22142857f + 0.4f;
+        s_bFadeOutFarVerts = zoptions->ReadBool(zOPT_SEC_ENGINE, "zFarClipAlphaFade", 0);
+        s_bWaveAnisEnabled = zoptions->ReadBool(zOPT_SEC_ENGINE, "zWaterAniEnabled", 1);
+    }
 }
 
 zCWorld::~zCWorld() {

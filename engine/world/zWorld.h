@@ -31,6 +31,8 @@ class zCWorld {
 public:
     static constexpr int VOB_HASH_SIZE = 2048;
 
+    // The first world constructed while options exist takes [ENGINE] zVobFarClipZScale into
+    // vobFarClipZScalability (later worlds keep 1.0) and the two render switches.
     zCWorld();
     // Disposes the world (every vob loses the tree's reference).
     virtual ~zCWorld();
@@ -141,8 +143,15 @@ public:
     int GetNumVobs() const { return vobCount; }
     void SetVobFarClipZScalability(float f) { vobFarClipZScalability = f; }
 
+    static int GetWaveAnisEnabled() { return s_bWaveAnisEnabled; }
+    static void SetWaveAnisEnabled(int on) { s_bWaveAnisEnabled = on; }
+
     // 0 hides ambient vobs.
     static int s_bAmbientVobsEnabled;
+    // Far vertices fade out by alpha; from [ENGINE] zFarClipAlphaFade.
+    static int s_bFadeOutFarVerts;
+    // Water wave animation; from [ENGINE] zWaterAniEnabled.
+    static int s_bWaveAnisEnabled;
 
     zTTraceRayReport traceRayReport;
     float vobFarClipZ = 5000.0f;

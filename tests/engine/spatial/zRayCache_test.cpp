@@ -108,6 +108,21 @@ TEST_F(RayCacheTest, DestroyingACachedLeafDropsOnlyItsElements) {
     EXPECT_EQ(a.GetNumElements(), 0);
 }
 
+TEST_F(RayCacheTest, IdleCachesArePurgedOneElementAtATime) {
+    zCRayCache idle, busy;
+    Trace(&idle, zVEC3(-90, 5, 0), zVEC3(90, 5, 0));
+    ASSERT_EQ(idle.GetNumElements(), 2);
+    // While the idle cache is among the last 100 users it keeps its chain.
+    for (int i = 0; i < 98; ++i)
+        Trace(&busy, zVEC3(50, 10, 1), zVEC3(50, -10, 1));
+    EXPECT_EQ(idle.GetNumElements(), 2);
+    EXPECT_EQ(busy.GetNumElements(), 1) << "a recent user is never purged";
+    for (int i = 0; i < 200; ++i)
+        Trace(&busy, zVEC3(50, 10, 1), zVEC3(50, -10, 1));
+    EXPECT_EQ(idle.GetNumElements(), 0);
+    EXPECT_EQ(busy.GetNumElements(), 1);
+}
+
 TEST_F(RayCacheTest, JitteredRaysAgreeWithTheUncachedTrace) {
     // A level of many small polygons; a family of nearly equal rays, cached and not.
     PolyStore level;
