@@ -1,187 +1,400 @@
+// The spatial tree's life: the empty state, disposal, filling the arrays, vob and light entry,
+// the leaf's edge lines and teardown, polygon sorting and the description.
+
 #include "engine/spatial/zBspTree.h"
 
+#include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
 
-#include <cmath>
+#include <algorithm>
+#include <new>
+
+std::uint32_t bspCollectCtr = 0;
+int bspFrameCtr = 0;
+int g_bIsInCompileLightMode = 0;
+int tr_numLeafs = 0, tr_numLeafPolys = 0, tr_numLeafVobs = 0;
+int zCBspTree::s_showPortals = 0;
 
 namespace {
-// Past this many cells a box query walks the existing leafs instead of the cell range.
-constexpr long long kMaxRangeCells = 4096;
-constexpr double kCellLimit = 1.0e6;
+bool s_leafFaultReported = false;
+
+bool IsPlainLight(const zCVobLight* light) {
+    return !light->GetVisual() && !light->lightData.lensflareFX;
+}
+
+// Inserts the light by the list's order: static before dynamic, plain static lights first,
+// plain dynamic lights last.
+void InsertLightOrdered(zCArray<zCVobLight*>& list, zCVobLight* light) {
+    const int n = list.GetNum();
+    if (n == 0) {
+        list.InsertEnd(light);
+        return;
+    }
+    const bool isStatic = light->GetIsStatic() != 0;
+    const bool plain = IsPlainLight(light);
+    if (isStatic && plain) {
+        list.InsertFront(light);
+    } else if (!isStatic && plain) {
+        list.InsertEnd(light);
+    } else if (isStatic) {
+        int i = 0;
+        while (i < n && list[i]->GetIsStatic() && IsPlainLight(list[i]))
+            ++i;
+        list.InsertAtPos(light, i);
+    } else {
+        int i = n - 1;
+        while (i >= 0 && !list[i]->GetIsStatic() && IsPlainLight(list[i]))
+            --i;
+        list.InsertAtPos(light, i + 1);
+    }
+}
+
+int PolySortKey(const zCPolygon* p) {
+    if (p->flags.portalType != 0) return 1;
+    if (p->flags.sectorPoly) return 2;
+    return 0;
+}
 } // namespace
 
-zCBspTree::zCBspTree(float size) : cellSize(size > 0 ? size : 250.0f), invCellSize(1.0f / cellSize) {}
+// ---- nodes and leafs --------------------------------------------------------------------
 
-zCBspTree::~zCBspTree() {
-    for (zCBspLeaf* leaf : dense)
-        delete leaf;
-    for (auto& [key, leaf] : leafs)
-        delete leaf;
-    delete hugeLeaf;
+void zCBspNode::CalcPlaneSignbits(const zCBspTree*) {
+    if (plane.normal.x != 0)
+        planeSignbits = 0;
+    else if (plane.normal.y == 0)
+        planeSignbits = 2;
+    else
+        planeSignbits = 1;
 }
 
-std::uint64_t zCBspTree::Key(int x, int z) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
-}
-
-void zCBspTree::CellRange(const zTBBox3D& box, int& x0, int& z0, int& x1, int& z1) const {
-    auto cell = [this](float v) {
-        double c = std::floor(static_cast<double>(v) * invCellSize);
-        if (!(c > -kCellLimit)) c = -kCellLimit; // also NaN
-        if (c > kCellLimit) c = kCellLimit;
-        return static_cast<int>(c);
-    };
-    x0 = cell(box.mins.x);
-    z0 = cell(box.mins.z);
-    x1 = cell(box.maxs.x);
-    z1 = cell(box.maxs.z);
-}
-
-zCBspLeaf* zCBspTree::GetLeaf(int x, int z, bool create) {
-    if (x == static_cast<int>(kCellLimit) + 1) {
-        if (!hugeLeaf && create) hugeLeaf = new zCBspLeaf;
-        return hugeLeaf;
-    }
-    const int dx = x + kDenseHalf, dz = z + kDenseHalf;
-    if (dx >= 0 && dx < kDenseSide && dz >= 0 && dz < kDenseSide) {
-        if (dense.empty()) {
-            if (!create) return nullptr;
-            dense.assign(static_cast<std::size_t>(kDenseSide) * kDenseSide, nullptr);
+zCBspLeaf::~zCBspLeaf() {
+    if (polyPlueckerRefCtr != 0) {
+        zCRayCache::NodeDeleted(this);
+        // NodeDeleted released the deferred references; what is left belongs to live elements,
+        // which are gone now too.
+        if (polyPlueckerRefCtr != 0) {
+            --polyPlueckerRefCtr;
+            if (polyPlueckerRefCtr == 0) {
+                delete[] polyPluecker;
+                polyPluecker = nullptr;
+            }
         }
-        zCBspLeaf*& slot = dense[static_cast<std::size_t>(dx) * kDenseSide + dz];
-        if (!slot && create) slot = new zCBspLeaf;
-        return slot;
     }
-    auto it = leafs.find(Key(x, z));
-    if (it != leafs.end()) return it->second;
-    if (!create) return nullptr;
-    zCBspLeaf* leaf = new zCBspLeaf;
-    leafs.emplace(Key(x, z), leaf);
-    return leaf;
+    if (vobList.GetNum() > 0) {
+        if (!s_leafFaultReported) zERR_FAULT("M: BSP leaf destroyed, but had still vob(s) in it\xB4s lists.");
+        s_leafFaultReported = true;
+        for (int i = vobList.GetNum() - 1; i >= 0; --i)
+            vobList[i]->leafList.Remove(this);
+    }
+    if (lightList.GetNum() > 0) {
+        if (!s_leafFaultReported)
+            zERR_FAULT("M: BSP leaf destroyed, but had still light(s) in it\xB4s lists.");
+        s_leafFaultReported = true;
+        for (int i = lightList.GetNum() - 1; i >= 0; --i)
+            lightList[i]->leafList.Remove(this);
+    }
+    delete[] polyPluecker;
+    polyPluecker = nullptr;
 }
 
-void zCBspTree::RemoveVob(zCVob* vob) {
-    if (!vob) return;
+void zCBspLeaf::PolyPlueckerAddRef() {
+    if (polyPlueckerRefCtr == 0) {
+        int edges = 0;
+        for (int i = 0; i < numPolys; ++i)
+            if (polyList[i]) edges += polyList[i]->GetNumPolyVert();
+        delete[] polyPluecker;
+        polyPluecker = new (std::nothrow) zCPluecker[edges > 0 ? edges : 1];
+        if (!polyPluecker) zERR_FATAL("D: BSP: polyPluecker: out of memory");
+        const zVEC3 centre = bbox3D.GetCenter();
+        const float diag = (bbox3D.maxs - bbox3D.mins).Length();
+        const float k = diag > 0 ? 1.0f / diag : 1.0f;
+        int e = 0;
+        for (int i = numPolys - 1; i >= 0; --i) {
+            const zCPolygon* p = polyList[i];
+            if (!p) continue;
+            const int nv = p->GetNumPolyVert();
+            for (int j = nv - 1; j >= 0; --j) {
+                const zVEC3& a = p->vertex[j]->position;
+                const zVEC3& b = p->vertex[(j + 1) % nv]->position;
+                zCPluecker line((a - centre) * k, b - a);
+                // A degenerate edge (two equal corners) stays zero instead of turning NaN.
+                if (line.d.Length2() > 0) line.Normalize();
+                polyPluecker[e++] = line;
+            }
+        }
+    }
+    ++polyPlueckerRefCtr;
+}
+
+void zCBspLeaf::PolyPlueckerRelease() {
+    if (polyPlueckerRefCtr == 0) return;
+    if (--polyPlueckerRefCtr == 0) {
+        delete[] polyPluecker;
+        polyPluecker = nullptr;
+    }
+}
+
+// ---- vob entry ---------------------------------------------------------------------------
+
+void zCBspBase::AddVobToLeafs(zCVob* vob) {
+    zCBspBase* n = this;
+    const zTBBox3D& box = vob->GetBBox3DWorld();
+    while (n) {
+        if (n->IsLeaf()) {
+            auto* leaf = static_cast<zCBspLeaf*>(n);
+            leaf->vobList.InsertEnd(vob);
+            vob->leafList.InsertEnd(leaf);
+            return;
+        }
+        auto* node = static_cast<zCBspNode*>(n);
+        const int a = node->planeSignbits;
+        const float d = node->plane.distance;
+        if (d >= box.maxs[a]) {
+            n = node->back;
+        } else if (d <= box.mins[a]) {
+            n = node->front;
+        } else {
+            if (node->front) node->front->AddVobToLeafs(vob);
+            n = node->back;
+        }
+    }
+}
+
+void zCBspBase::AddVobLightToLeafs(zCVobLight* light) {
+    zCBspBase* n = this;
+    const zVEC3 pos = light->GetPositionWorld();
+    const float r = light->lightData.range;
+    const zTBBox3D& box = light->GetBBox3DWorld();
+    while (n) {
+        if (n->IsLeaf()) {
+            auto* leaf = static_cast<zCBspLeaf*>(n);
+            light->leafList.InsertEnd(leaf);
+            InsertLightOrdered(leaf->lightList, light);
+            const bool isStatic = light->GetIsStatic() != 0;
+            for (zCVob* v : leaf->vobList) {
+                if (isStatic)
+                    v->statLightDirty = 1;
+                else
+                    v->dynLightDirty = 1;
+            }
+            return;
+        }
+        auto* node = static_cast<zCBspNode*>(n);
+        const float s = node->plane.GetDistanceToPlane(pos);
+        if (s > r) {
+            if (node->back && node->back->bbox3D.IsIntersecting(box)) {
+                if (node->front) node->front->AddVobLightToLeafs(light);
+                n = node->back;
+            } else {
+                n = node->front;
+            }
+        } else if (s < -r) {
+            if (node->front && node->front->bbox3D.IsIntersecting(box)) {
+                if (node->back) node->back->AddVobLightToLeafs(light);
+                n = node->front;
+            } else {
+                n = node->back;
+            }
+        } else {
+            if (node->front) node->front->AddVobLightToLeafs(light);
+            n = node->back;
+        }
+    }
+}
+
+void zCBspBase::RemoveVobFromLeafs(zCVob* vob) {
+    const bool isLight = vob->GetVobType() == zVOB_TYPE_LIGHT;
     for (zCBspLeaf* leaf : vob->leafList) {
-        const int at = leaf->leafVobList.Search(vob);
-        if (at < 0) continue;
-        leaf->leafVobList.RemoveIndex(at);
-        leaf->leafVobEntries.RemoveIndex(at);
+        if (isLight)
+            leaf->lightList.RemoveOrder(static_cast<zCVobLight*>(vob));
+        else
+            leaf->vobList.Remove(vob);
     }
     vob->leafList.EmptyList();
 }
 
-void zCBspTree::AdjustVob(zCVob* vob) {
-    if (!vob) return;
-    RemoveVob(vob);
-    const zTBBox3D& box = vob->GetBBox3DWorld();
-    if (box.mins.x > box.maxs.x || box.mins.z > box.maxs.z) return;
-    int x0, z0, x1, z1;
-    CellRange(box, x0, z0, x1, z1);
-    if ((static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1) > kMaxRangeCells) {
-        // A huge vob goes into one shared leaf that every query visits.
-        x0 = x1 = z0 = z1 = static_cast<int>(kCellLimit) + 1;
+int zCBspBase::CountNodes() const {
+    if (IsLeaf()) return 0;
+    const auto* node = static_cast<const zCBspNode*>(this);
+    return 1 + (node->front ? node->front->CountNodes() : 0) + (node->back ? node->back->CountNodes() : 0);
+}
+
+void zCBspBase::DescribeTree(int depth) const {
+    zSTRING line = "D: BSP: ";
+    for (int i = 0; i < depth; ++i)
+        line += "  ";
+    if (IsLeaf()) {
+        const auto* leaf = static_cast<const zCBspLeaf*>(this);
+        line += "- Leaf, leafVobs: " + zSTRING(leaf->vobList.GetNum()) +
+                ", leafLights: " + zSTRING(leaf->lightList.GetNum());
+        zERR_MESSAGE(3, 0, line);
+        return;
     }
-    for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z) {
-            zCBspLeaf* leaf = GetLeaf(x, z, true);
-            leaf->leafVobList.InsertEnd(vob);
-            leaf->leafVobEntries.InsertEnd(zCBspLeaf::zTVobEntry{box, x0, z0});
-            vob->leafList.InsertEnd(leaf);
+    const auto* node = static_cast<const zCBspNode*>(this);
+    line += "- Node, numLeafs: " + zSTRING(node->numLeafs);
+    zERR_MESSAGE(3, 0, line);
+    if (node->front) node->front->DescribeTree(depth + 1);
+    if (node->back) node->back->DescribeTree(depth + 1);
+}
+
+// ---- the tree ----------------------------------------------------------------------------
+
+zCBspTree::zCBspTree() {
+    InitTree();
+}
+
+zCBspTree::~zCBspTree() {
+    // Vobs still entered keep no pointers into the freed leafs.
+    DisposeTree();
+    FreeArrays();
+}
+
+void zCBspTree::FreeArrays() {
+    delete[] nodes;
+    delete[] leafs;
+    delete[] treePolys;
+    nodes = nullptr;
+    leafs = nullptr;
+    treePolys = nullptr;
+    root = nullptr;
+}
+
+void zCBspTree::InitTree() {
+    numNodes = numLeafs = numPolys = 0;
+    nodes = nullptr;
+    leafs = new zCBspLeaf[1];
+    numLeafs = 1;
+    leafs[0].bbox3D.SetMaximumBox();
+    root = &leafs[0];
+    treePolys = nullptr;
+    nextNodeSlot = nullptr;
+    nextLeafSlot = nullptr;
+    nextPolySlot = nullptr;
+    bspTreeMode = zBSP_MODE_INDOOR;
+    renderVobs.EmptyList();
+    renderLights.EmptyList();
+    lightmapped = 1;
+    vobFarClipZ = 0;
+    vobFarPlaneSignbits = 0;
+    showVobBoxes = 0;
+    numLeafsRendered = numVobsRendered = 0;
+    renderFrameNumber = 0;
+    builtByBuild = 0;
+}
+
+void zCBspTree::DisposeTree() {
+    addedPolys.EmptyList();
+    polysDirty = false;
+    DisposeArrays();
+}
+
+void zCBspTree::DisposeArrays() {
+    for (int i = 0; i < numPolys; ++i)
+        if (treePolys && treePolys[i] && treePolys[i]->GetMaterial()) {
+            treePolys[i]->GetMaterial()->bspSectorFront = nullptr;
+            treePolys[i]->GetMaterial()->bspSectorBack = nullptr;
         }
+    portalPolys.EmptyList();
+    FreeArrays();
+    for (zCBspSector* s : sectorList)
+        delete s;
+    sectorList.EmptyList();
+    InitTree();
+}
+
+int zCBspTree::AllocTree(int nodeCount, int leafCount, int polyCount) {
+    if (numNodes != 0 || nodeCount < 0 || leafCount < 1 || polyCount < 0) return 0;
+    // The empty-state leaf goes; its vobs come back through the caller's re-entry.
+    zCArray<zCVob*> entered;
+    leafs[0].CollectVobsSubtree(entered);
+    leafs[0].CollectLightVobsSubtree_I(entered);
+    for (zCVob* v : entered)
+        zCBspBase::RemoveVobFromLeafs(v);
+    FreeArrays();
+    nodes = nodeCount > 0 ? new zCBspNode[static_cast<std::size_t>(nodeCount)] : nullptr;
+    leafs = new zCBspLeaf[static_cast<std::size_t>(leafCount)];
+    treePolys = polyCount > 0 ? new zCPolygon*[static_cast<std::size_t>(polyCount)]() : nullptr;
+    numNodes = nodeCount;
+    numLeafs = leafCount;
+    numPolys = polyCount;
+    nextNodeSlot = nodes;
+    nextLeafSlot = leafs;
+    nextPolySlot = treePolys;
+    root = nodeCount > 0 ? static_cast<zCBspBase*>(nodes) : static_cast<zCBspBase*>(leafs);
+    for (zCVob* v : entered)
+        AdjustVob(v);
+    return 1;
+}
+
+zCBspBase* zCBspTree::GetRoot() {
+    RebuildIfDirty();
+    return root;
 }
 
 void zCBspTree::AddPoly(zCPolygon* poly) {
     if (!poly) return;
-    const int index = allPolys.GetNum();
-    allPolys.InsertEnd(poly);
-    polyStamp.push_back(0);
-    const zTBBox3D box = poly->GetBBox3D();
-    int x0, z0, x1, z1;
-    CellRange(box, x0, z0, x1, z1);
-    if ((static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1) > kMaxRangeCells)
-        x0 = x1 = z0 = z1 = static_cast<int>(kCellLimit) + 1;
-    for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z) {
-            zCBspLeaf* leaf = GetLeaf(x, z, true);
-            leaf->polyList.InsertEnd(poly);
-            leaf->polyIndex.InsertEnd(index);
+    addedPolys.InsertEnd(poly);
+    polysDirty = true;
+}
+
+void zCBspTree::RebuildIfDirty() {
+    if (!polysDirty) return;
+    polysDirty = false;
+    BuildFromPolys(addedPolys.GetArray(), addedPolys.GetNum(), bspTreeMode);
+}
+
+void zCBspTree::AddVob(zCVob* vob) {
+    AdjustVob(vob);
+}
+
+void zCBspTree::AdjustVob(zCVob* vob) {
+    if (!vob) return;
+    RebuildIfDirty();
+    if (vob->GetVobType() == zVOB_TYPE_LIGHT) {
+        auto* light = static_cast<zCVobLight*>(vob);
+        if ((bspFrameCtr & 1) || light->leafList.GetNum() == 0 || light->lightData.canMove) {
+            zCBspBase::RemoveVobFromLeafs(light);
+            root->AddVobLightToLeafs(light);
         }
-}
-
-template <class F> void zCBspTree::ForLeafsInBox(const zTBBox3D& box, F visit) {
-    int x0, z0, x1, z1;
-    CellRange(box, x0, z0, x1, z1);
-    if ((static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1) > kMaxRangeCells) {
-        for (zCBspLeaf* leaf : dense)
-            if (leaf) visit(leaf);
-        for (auto& [key, leaf] : leafs)
-            visit(leaf);
-    } else {
-        for (int x = x0; x <= x1; ++x)
-            for (int z = z0; z <= z1; ++z)
-                if (zCBspLeaf* leaf = GetLeaf(x, z, false)) visit(leaf);
-    }
-    if (hugeLeaf) visit(hugeLeaf);
-}
-
-void zCBspTree::CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box) {
-    ++collectStamp;
-    auto overlaps = [&box](const zTBBox3D& b) {
-        return b.maxs.x >= box.mins.x && b.mins.x <= box.maxs.x && b.maxs.y >= box.mins.y &&
-               b.mins.y <= box.maxs.y && b.maxs.z >= box.mins.z && b.mins.z <= box.maxs.z;
-    };
-    auto take = [&](zCVob* v) {
-        v->lastCollectStamp = collectStamp;
-        out.InsertEnd(v);
-    };
-    int qx0, qz0, qx1, qz1;
-    CellRange(box, qx0, qz0, qx1, qz1);
-    if ((static_cast<long long>(qx1) - qx0 + 1) * (static_cast<long long>(qz1) - qz0 + 1) > kMaxRangeCells) {
-        // A huge query walks every leaf; the stamp keeps each vob once.
-        auto visit = [&](zCBspLeaf* leaf) {
-            for (int i = 0; i < leaf->leafVobList.GetNum(); ++i) {
-                zCVob* v = leaf->leafVobList[i];
-                if (overlaps(leaf->leafVobEntries[i].box) && v->lastCollectStamp != collectStamp) take(v);
-            }
-        };
-        for (zCBspLeaf* leaf : dense)
-            if (leaf) visit(leaf);
-        for (auto& [key, leaf] : leafs)
-            visit(leaf);
-        if (hugeLeaf) visit(hugeLeaf);
         return;
     }
-    for (int x = qx0; x <= qx1; ++x)
-        for (int z = qz0; z <= qz1; ++z) {
-            zCBspLeaf* leaf = GetLeaf(x, z, false);
-            if (!leaf) continue;
-            for (int i = 0; i < leaf->leafVobList.GetNum(); ++i) {
-                const zCBspLeaf::zTVobEntry& e = leaf->leafVobEntries[i];
-                if (!overlaps(e.box)) continue;
-                // A vob in several leafs counts in the first of its leafs inside the query.
-                if (x != (e.cellX > qx0 ? e.cellX : qx0) || z != (e.cellZ > qz0 ? e.cellZ : qz0)) continue;
-                take(leaf->leafVobList[i]);
-            }
-        }
-    if (hugeLeaf)
-        for (int i = 0; i < hugeLeaf->leafVobList.GetNum(); ++i)
-            if (overlaps(hugeLeaf->leafVobEntries[i].box)) take(hugeLeaf->leafVobList[i]);
+    zCBspBase::RemoveVobFromLeafs(vob);
+    root->AddVobToLeafs(vob);
 }
 
-int zCBspTree::CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) {
-    polyScratch.EmptyList();
-    ++collectStamp;
-    ForLeafsInBox(box, [&](zCBspLeaf* leaf) {
-        for (int i = 0; i < leaf->polyList.GetNum(); ++i) {
-            std::uint32_t& s = polyStamp[static_cast<std::size_t>(leaf->polyIndex[i])];
-            if (s == collectStamp) continue;
-            s = collectStamp;
-            polyScratch.InsertEnd(leaf->polyList[i]);
-        }
-    });
-    out = polyScratch.GetArray();
-    count = polyScratch.GetNum();
-    return count > 0;
+void zCBspTree::RemoveVob(zCVob* vob) {
+    if (vob) zCBspBase::RemoveVobFromLeafs(vob);
+}
+
+void zCBspTree::SortNodePolys() {
+    auto sortRun = [](zCBspBase* e) {
+        if (e->numPolys > 1 && e->polyList)
+            std::sort(e->polyList, e->polyList + e->numPolys,
+                      [](const zCPolygon* a, const zCPolygon* b) { return PolySortKey(a) < PolySortKey(b); });
+    };
+    for (int i = 0; i < numLeafs; ++i)
+        sortRun(&leafs[i]);
+    if (bspTreeMode == zBSP_MODE_OUTDOOR)
+        for (int i = 0; i < numNodes; ++i)
+            sortRun(&nodes[i]);
+}
+
+void zCBspTree::DescribeTree() const {
+    if (root) root->DescribeTree(0);
+}
+
+void zCBspTree::UpdateVertexDependencies(zCVertex* vertex) {
+    if (!vertex) return;
+    zTBBox3D box;
+    box.mins = vertex->position - zVEC3(1, 1, 1);
+    box.maxs = vertex->position + zVEC3(1, 1, 1);
+    zCPolygon** polys = nullptr;
+    int count = 0;
+    if (!CollectPolysInBBox3D(box, polys, count)) return;
+    for (int i = 0; i < count; ++i)
+        polys[i]->CalcNormal();
 }

@@ -1,87 +1,242 @@
 #pragma once
-// zCBspTree: the spatial index of a world's vobs and level polygons, as the vob uses it
-// (re-sorting a moved vob, taking it out, collecting vobs and polygons in a box). This stand-in
-// sorts into the cells of a uniform grid on the x/z plane, each cell a leaf; the compiled tree
-// of the level replaces the grid without changing these calls. Main thread only.
+// zCBspTree: the spatial tree of a level's static geometry. Every split plane is axis-aligned;
+// inner nodes and leafs lie in two arrays in pre-order (a node, its front subtree, its back
+// subtree), each subtree's leafs form one run of the leaf array and each element's polygons one
+// run of the tree polygon list, so the tree can be filled from a file as well as built. Every
+// vob and light of the world is entered in the leafs its box (a light: its range) reaches and
+// lists those leafs itself. The queries keep their state in file-scope statics: main thread
+// only, no query started from inside another.
 
 #include "engine/base/zContainer.h"
+#include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
 
 #include <cstdint>
-#include <unordered_map>
-#include <vector>
 
 class zCPolygon;
+class zCVertex;
 class zCVob;
+class zCVobLight;
+class zCBspNode;
+class zCBspLeaf;
+class zCRayCache;
 
-// One leaf: the vobs and polygons sorted into it.
-class zCBspLeaf {
-public:
-    // Beside each listed vob: its box and first cell when it was sorted in, so that box queries
-    // need not touch the vob itself.
-    struct zTVobEntry {
-        zTBBox3D box;
-        int cellX, cellZ;
-    };
-    zCArray<zCVob*> leafVobList;
-    zCArray<zTVobEntry> leafVobEntries;
-    zCArray<zCPolygon*> polyList;
-    zCArray<int> polyIndex; // each polygon's place in the tree's list, beside polyList
-};
+enum zTBspTreeMode : int { zBSP_MODE_INDOOR = 0, zBSP_MODE_OUTDOOR = 1 };
+enum zTBspNodeType : int { zBSP_NODE = 0, zBSP_LEAF = 1 };
 
-// The part of the tree that answers box queries (the root node).
+// The stamp of the running vob collection; a vob stamped with it counts as collected.
+extern std::uint32_t bspCollectCtr;
+// The render frame number the render pass copies from the tree.
+extern int bspFrameCtr;
+// 1 while static lighting runs: ray tests then also hit polygons without collision.
+extern int g_bIsInCompileLightMode;
+// Statistics the queries only add to.
+extern int tr_numLeafs, tr_numLeafPolys, tr_numLeafVobs;
+
+// The common part of nodes and leafs.
 class zCBspBase {
 public:
-    virtual ~zCBspBase() = default;
-    // Appends every vob in the leafs the box touches, each once (vob collection stamp).
-    virtual void CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box) = 0;
-    // The level polygons in the leafs the box touches, each once; out points into storage the
-    // tree keeps until the next call. Returns count > 0.
-    virtual int CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) = 0;
+    int IsLeaf() const { return nodeType == zBSP_LEAF; }
+
+    // The leaf that contains p (points up to 0.001 behind a plane count as in front); null when
+    // a child on the way is missing.
+    zCBspLeaf* FindLeaf(const zVEC3& p);
+    // Every vob (every light) of the subtree's leafs, each once; the _I forms keep the stamp.
+    void CollectVobsSubtree(zCArray<zCVob*>& out);
+    void CollectVobsSubtree_I(zCArray<zCVob*>& out);
+    void CollectLightVobsSubtree(zCArray<zCVob*>& out);
+    void CollectLightVobsSubtree_I(zCArray<zCVob*>& out);
+    // Every vob of the leafs the box reaches whose own box overlaps it (touching counts), each
+    // once, appended.
+    void CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box);
+    void CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box);
+    // The non-portal polygons of the leafs the box reaches (leaf boxes tested, not polygons; a
+    // polygon of two leafs comes twice). out points into the shared list, valid until the next
+    // collection. Returns 1 when any was found.
+    int CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count);
+    // Appends to the shared list without emptying it.
+    void CollectPolysInBBox3DRec(const zTBBox3D& box);
+
+    void AddVobToLeafs(zCVob* vob);
+    void AddVobLightToLeafs(zCVobLight* light);
+    // Takes the vob out of every leaf it lists and empties its leaf list.
+    static void RemoveVobFromLeafs(zCVob* vob);
+    // Number of inner nodes of the subtree.
+    int CountNodes() const;
+    void DescribeTree(int depth = 0) const;
+
+    // Segment descent in the order the segment passes the leafs; the first leaf with a hit ends
+    // it. hit starts as end. Uses the running trace's state (zCBspTree::TraceRay).
+    int RayIntersection(const zVEC3& start, const zVEC3& end, zVEC3& hit);
+
+    zCBspNode* parent = nullptr;
+    zTBBox3D bbox3D{};
+    zCPolygon** polyList = nullptr; // first entry of this element's run in the tree polygon list
+    int numPolys = 0;
+    int nodeType = zBSP_NODE;
 };
 
-class zCBspTree : public zCBspBase {
+class zCBspNode : public zCBspBase {
 public:
-    explicit zCBspTree(float cellSize = 250.0f);
-    ~zCBspTree() override;
+    zCBspNode() { nodeType = zBSP_NODE; }
+    // planeSignbits = the plane's axis: 0 x, 1 y, 2 z.
+    void CalcPlaneSignbits(const class zCBspTree* tree = nullptr);
+
+    zTPlane plane;
+    zCBspBase* front = nullptr; // where the plane distance of a point is positive
+    zCBspBase* back = nullptr;
+    zCBspLeaf* leafList = nullptr; // first leaf of the subtree's run
+    int numLeafs = 0;
+    std::uint8_t planeSignbits = 0;
+};
+
+class zCBspLeaf : public zCBspBase {
+public:
+    zCBspLeaf() { nodeType = zBSP_LEAF; }
+    // Detaches the leaf from the ray caches, vobs and lights that still refer to it.
+    ~zCBspLeaf();
+    zCBspLeaf(const zCBspLeaf&) = delete;
+    zCBspLeaf& operator=(const zCBspLeaf&) = delete;
+
+    // Builds the edge lines on the first reference.
+    void PolyPlueckerAddRef();
+    // Frees them with the last reference.
+    void PolyPlueckerRelease();
+    // Hands the leaf's vobs to the running trace's vob list (stamped, each once).
+    void TraceRayCollectVobs(zCArray<zCVob*>& out, const zTBBox3D& rayBox, int flags);
+
+    int lastTimeLighted = -1;
+    zCArray<zCVob*> vobList;
+    zCArray<zCVobLight*> lightList; // every static light before every dynamic one
+    int activationFrame = -1;
+    std::uint16_t activationSector = 0;
+    std::uint16_t polyPlueckerRefCtr = 0;
+    // One normalised line per polygon edge relative to the leaf box: the last polygon first,
+    // within a polygon from the last vertex down.
+    zCPluecker* polyPluecker = nullptr;
+    zVEC3 staticLightPos{-99, -99, -99}; // (-99, -99, -99): no static light reaches the leaf
+};
+
+// A room of an outdoor level with its portals (filled by the builder and the loader).
+class zCBspSector {
+public:
+    struct zTPortalInfo {
+        std::uint8_t visible = 0;
+        std::uint8_t alpha = 0;
+    };
+    zSTRING sectorName;
+    zCArray<zCBspBase*> sectorNodes;
+    int sectorIndex = 0;
+    zCArray<zCPolygon*> sectorPortals;
+    zCArray<zTPortalInfo> portalInfoList;
+    int activationFrame = -1;
+    int renderFrame = -1;
+    zTBBox2D activeBox{};
+    zVEC3 sectorCenter;
+    int hasBigNoFade = 0;
+};
+
+class zCBspTree {
+public:
+    // The empty tree: one leaf with the maximum box as root.
+    zCBspTree();
+    ~zCBspTree();
     zCBspTree(const zCBspTree&) = delete;
     zCBspTree& operator=(const zCBspTree&) = delete;
 
-    // Re-sorts the vob into the leafs that its box touches (its leafList is rewritten).
-    void AdjustVob(zCVob* vob);
-    // Takes the vob out of all leafs.
-    void RemoveVob(zCVob* vob);
-    // Adds a level polygon (not owned) to the leafs its box touches.
+    // The empty state (no arrays of a built tree may be held).
+    void InitTree();
+    // Frees the nodes, leafs, polygon list and sectors and forgets the polygons given to
+    // AddPoly, returning to the empty state; vobs still entered are detached from the leafs
+    // (they must be entered again).
+    void DisposeTree();
+    // Sizes the node, leaf and polygon arrays of an empty tree for a loader or a builder and
+    // sets the cursors to their starts; the caller fills them in pre-order and sets root.
+    // 0 when the tree is not empty or a count is negative.
+    int AllocTree(int nodeCount, int leafCount, int polyCount);
+    // Builds the tree over the polygons (not owned; they must outlive the tree or the next
+    // build) by halving cells along their longest axis until a cell holds at most maxLeafPolys
+    // polygons; vobs and lights entered before are entered in the new leafs.
+    void BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode mode = zBSP_MODE_INDOOR,
+                        int maxLeafPolys = 8);
+    // Adds a level polygon (not owned); the tree is rebuilt over every added polygon before its
+    // next use.
     void AddPoly(zCPolygon* poly);
-    // Name of the indoor sector the vob stands in; the grid has none.
+    // All polygons given to AddPoly, in that order.
+    const zCArray<zCPolygon*>& GetPolyList() const { return addedPolys; }
+
+    // Enter (or re-enter after a move) and remove a vob or light. A light already entered is
+    // re-entered only on odd render frames or when it moves with another object.
+    void AddVob(zCVob* vob);
+    void AdjustVob(zCVob* vob);
+    void RemoveVob(zCVob* vob);
+
+    // Name of the indoor sector the vob stands in; none are made yet.
     const char* GetSectorNameVobIsIn(const zCVob*) const { return nullptr; }
-    zCBspBase* GetRoot() { return this; }
+    zCBspBase* GetRoot();
+    zCBspLeaf* FindLeaf(const zVEC3& p) { return GetRoot() ? GetRoot()->FindLeaf(p) : nullptr; }
+    // The cell of the leaf that contains p, from the split planes on its way.
+    zTBBox3D CalcLeafRealBBox3D(const zVEC3& p);
 
-    // Mode of the level: 0 indoor, 1 outdoor (lighting lifts the ground colour outdoors).
-    int bspTreeMode = 0;
+    void CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box);
+    int CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count);
+    // The box collection keeping only polygons whose normal lies minAngle .. maxAngle degrees
+    // from dir (the shared list, valid until the next collection).
+    int CollectPolysInBBox3DAngle(const zTBBox3D& box, const zVEC3& dir, float minAngle, float maxAngle,
+                                  zCPolygon**& out, int& count);
+    // 1 when the segment start .. end hits a level polygon (hitPoint, hitPoly). vobList, when
+    // given, is emptied and receives the vobs of the leafs the segment crosses.
+    int TraceRay(const zVEC3& start, const zVEC3& end, int flags, zVEC3& hitPoint, zCPolygon*& hitPoly,
+                 zCArray<zCVob*>* vobList);
+    // The cache the next TraceRay uses (that trace only).
+    static void SetRayCache(zCRayCache* cache);
 
-    void CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box) override;
-    int CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) override;
-    // All level polygons, in insertion order.
-    const zCArray<zCPolygon*>& GetPolyList() const { return allPolys; }
+    // Polygon runs: plain, then portals, then sector polygons (outdoor: every element, indoor:
+    // leafs).
+    void SortNodePolys();
+    void DescribeTree() const;
+    // Recomputes the planes of the polygons near a moved vertex.
+    void UpdateVertexDependencies(zCVertex* vertex);
+    static int GetShowPortals() { return s_showPortals; }
+    static void SetShowPortals(int on) { s_showPortals = on; }
+    static int s_showPortals;
+
+    // Whether the tree is in its empty state (after a pending rebuild).
+    int IsEmpty() {
+        RebuildIfDirty();
+        return numNodes == 0 && numPolys == 0;
+    }
+
+    zCBspNode* nextNodeSlot = nullptr;
+    zCBspLeaf* nextLeafSlot = nullptr;
+    zCBspBase* root = nullptr;
+    zCPolygon** treePolys = nullptr;
+    zCBspNode* nodes = nullptr;
+    zCBspLeaf* leafs = nullptr;
+    int numNodes = 0;
+    int numLeafs = 0;
+    int numPolys = 0;
+    zCArray<zCVob*> renderVobs;
+    zCArray<zCVobLight*> renderLights;
+    zCArray<zCBspSector*> sectorList;
+    zCArray<zCPolygon*> portalPolys;
+    zTBspTreeMode bspTreeMode = zBSP_MODE_INDOOR;
+    int lightmapped = 1;
+    float vobFarClipZ = 0;
+    zTPlane vobFarPlane;
+    int vobFarPlaneSignbits = 0;
+    int showVobBoxes = 0;
+    int numLeafsRendered = 0;
+    int numVobsRendered = 0;
+    int renderFrameNumber = 0;
+    zCPolygon** nextPolySlot = nullptr;
+    int builtByBuild = 0;
 
 private:
-    static std::uint64_t Key(int x, int z);
-    void CellRange(const zTBBox3D& box, int& x0, int& z0, int& x1, int& z1) const;
-    zCBspLeaf* GetLeaf(int x, int z, bool create);
-    template <class F> void ForLeafsInBox(const zTBBox3D& box, F visit);
+    void RebuildIfDirty();
+    void FreeArrays();
+    void DisposeArrays();
 
-    // Cells near the origin sit in a flat table, the rest in the map.
-    static constexpr int kDenseHalf = 128;
-    static constexpr int kDenseSide = 2 * kDenseHalf;
-
-    float cellSize;
-    float invCellSize;
-    std::vector<zCBspLeaf*> dense; // kDenseSide^2, made on first use
-    zCBspLeaf* hugeLeaf = nullptr; // vobs too large for the cell range
-    std::unordered_map<std::uint64_t, zCBspLeaf*> leafs;
-    zCArray<zCPolygon*> allPolys;
-    zCArray<zCPolygon*> polyScratch;
-    std::uint32_t collectStamp = 0;
-    std::vector<std::uint32_t> polyStamp; // per polygon of allPolys
+    zCArray<zCPolygon*> addedPolys;
+    bool polysDirty = false;
 };

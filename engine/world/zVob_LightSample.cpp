@@ -43,10 +43,8 @@ void zCVob::CollectLeafLights(zCArray<zCVobLight*>& out, int wantStatic) const {
     for (int l = 0; l < leafList.GetNum(); ++l) {
         const zCBspLeaf* leaf = leafList[l];
         if (!leaf) continue;
-        for (int i = 0; i < leaf->leafVobList.GetNum(); ++i) {
-            zCVob* v = leaf->leafVobList[i];
-            if (!v || v->GetVobType() != zVOB_TYPE_LIGHT) continue;
-            auto* light = dynamic_cast<zCVobLight*>(v);
+        for (int i = 0; i < leaf->lightList.GetNum(); ++i) {
+            zCVobLight* light = leaf->lightList[i];
             if (!light || (wantStatic >= 0 && (light->GetIsStatic() != 0) != (wantStatic != 0))) continue;
             if (!out.IsInList(light)) out.InsertEnd(light);
         }

@@ -35,36 +35,19 @@ public:
     void AddRefVobLight(zCVobLight* light) override { light->AddRef(); }
     void ReleaseVobLight(zCVobLight* light) override { light->Release(); }
 
-    // The leaf's lights, static first: gathered from the vobs sorted into it (a light's box is
-    // the cube of its range).
-    int GetNumLeafLights(zCBspLeaf* leaf) override {
-        Gather(leaf);
-        return cache.GetNum();
-    }
+    // The leaf's lights, static first (the spatial tree keeps them in that order).
+    int GetNumLeafLights(zCBspLeaf* leaf) override { return leaf ? leaf->lightList.GetNum() : 0; }
     zCVobLight* GetLeafLight(zCBspLeaf* leaf, int i) override {
-        if (leaf != cachedLeaf) Gather(leaf);
-        return i >= 0 && i < cache.GetNum() ? cache[i] : nullptr;
+        return leaf && i >= 0 && i < leaf->lightList.GetNum() ? leaf->lightList[i] : nullptr;
     }
-    zVEC3 GetLeafStaticLightPos(zCBspLeaf*) override { return zVEC3(-99, 0, 0); }
+    zVEC3 GetLeafStaticLightPos(zCBspLeaf* leaf) override {
+        return leaf ? leaf->staticLightPos : zVEC3(-99, -99, -99);
+    }
 
     int GetBspTreeMode(zCWorld* world) override { return world->GetBspTree().bspTreeMode; }
-    zCBspLeaf* FindLeaf(zCWorld*, const zVEC3&) override { return nullptr; }
-
-private:
-    void Gather(zCBspLeaf* leaf) {
-        cachedLeaf = leaf;
-        cache.EmptyList();
-        if (!leaf) return;
-        for (int pass = 1; pass >= 0; --pass)
-            for (int i = 0; i < leaf->leafVobList.GetNum(); ++i) {
-                zCVob* v = leaf->leafVobList[i];
-                if (!v || v->GetVobType() != zVOB_TYPE_LIGHT) continue;
-                auto* light = dynamic_cast<zCVobLight*>(v);
-                if (light && light->GetIsStatic() == pass) cache.InsertEnd(light);
-            }
+    zCBspLeaf* FindLeaf(zCWorld* world, const zVEC3& p) override {
+        return world ? world->GetBspTree().FindLeaf(p) : nullptr;
     }
-    zCBspLeaf* cachedLeaf = nullptr;
-    zCArray<zCVobLight*> cache;
 };
 
 zCVobRenderLightLink s_link;

@@ -1,57 +1,113 @@
+// The world's vob tree: membership, subtree moves and removal, the name hash, searches,
+// disposal and the per-frame pass over the awake vobs.
+
 #include "engine/world/zWorld.h"
 
 #include "engine/base/zChecksum.h"
-#include "engine/math/zPolygon.h"
-#include "engine/mesh/zMaterial.h"
+#include "engine/base/zError.h"
+#include "engine/base/zoption.h"
+#include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 
+#include <vector>
+
 int zCWorld::s_bAmbientVobsEnabled = 1;
+int zCWorld::s_bFadeOutFarVerts = 0;
+int zCWorld::s_bWaveAnisEnabled = 1;
 
-zCWorld::zCWorld() = default;
+namespace {
+// The options' far-clip scale, read for the first world constructed while options exist.
+float s_vobFarClipZScale = -1.0f;
+} // namespace
 
-zCWorld::~zCWorld() {
-    while (zCTree<zCVob>* node = globalVobTree.GetFirstChild()) {
-        if (zCVob* v = node->GetData())
-            RemoveVobSubtree(v);
-        else
-            delete node;
+zCWorld::zCWorld() {
+    activeVobList.AllocAbs(128);
+    if (s_vobFarClipZScale <= 0 && zoptions) {
+        float scale = zoptions->ReadReal(zOPT_SEC_ENGINE, "zVobFarClipZScale", 1.0f);
+        if (!(scale >= 0.0001f)) scale = 0.0001f; // also NaN
+        if (scale > 9999999.0f) scale = 9999999.0f;
+        s_vobFarClipZScale = scale;
+        vobFarClipZScalability = scale * 0.22142857f + 0.4f;
+        s_bFadeOutFarVerts = zoptions->ReadBool(zOPT_SEC_ENGINE, "zFarClipAlphaFade", 0);
+        s_bWaveAnisEnabled = zoptions->ReadBool(zOPT_SEC_ENGINE, "zWaterAniEnabled", 1);
     }
 }
 
+zCWorld::~zCWorld() {
+    zCWorld::DisposeWorld();
+    // Nodes of vobs that a subclass kept would otherwise outlive the root.
+    while (zCTree<zCVob>* node = globalVobTree.GetFirstChild()) {
+        if (zCVob* v = node->GetData()) {
+            zCWorld::RemoveVobSubtree(v);
+            if (globalVobTree.GetFirstChild() == node) node->RemoveSubtree();
+        } else {
+            delete node;
+        }
+    }
+}
+
+// ---- membership ------------------------------------------------------------------------
+
 zCTree<zCVob>* zCWorld::AddVob(zCVob* vob) {
-    if (!vob) return nullptr;
-    if (vob->GetHomeWorld()) return vob->vobTreeNode;
-    vob->AddRef();
-    vob->homeWorld = this;
-    vob->vobTreeNode = globalVobTree.AddChild(vob);
-    VobAddedToWorld(vob);
-    return vob->vobTreeNode;
+    return AddVobAsChild(vob, &globalVobTree);
 }
 
 zCTree<zCVob>* zCWorld::AddVobAsChild(zCVob* vob, zCVob* parent) {
-    if (!vob || !parent || parent->GetHomeWorld() != this || !parent->vobTreeNode || vob->GetHomeWorld())
-        return nullptr;
-    vob->AddRef();
+    if (!parent || parent->GetHomeWorld() != this || !parent->vobTreeNode) return nullptr;
+    return AddVobAsChild(vob, parent->vobTreeNode);
+}
+
+zCTree<zCVob>* zCWorld::AddVobAsChild(zCVob* vob, zCTree<zCVob>* parentNode) {
+    if (!vob || !parentNode || vob->GetHomeWorld()) return nullptr;
     vob->homeWorld = this;
-    vob->vobTreeNode = parent->vobTreeNode->AddChild(vob);
+    if (zCTree<zCVob>* node = vob->vobTreeNode) {
+        // A detached subtree comes back whole, its descendants first.
+        if (node->GetParent() != parentNode) parentNode->AddChild(node);
+        std::vector<zCTree<zCVob>*> children;
+        for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild())
+            children.push_back(c);
+        for (zCTree<zCVob>* c : children)
+            if (zCVob* child = c->GetData()) AddVobAsChild(child, node);
+    } else {
+        vob->vobTreeNode = parentNode->AddChild(vob);
+    }
     vob->AddVobToWorld_CorrectParentDependencies();
+    // Placed without collisions.
+    const int cdStat = vob->GetCollDetStat(), cdDyn = vob->GetCollDetDyn();
+    vob->SetCollDetStat(0);
+    vob->SetCollDetDyn(0);
+    const bool opened = vob->BeginOwnMovement();
+    vob->TouchMovement();
+    vob->EndOwnMovement(opened);
+    vob->SetCollDetDyn(cdDyn);
+    vob->SetCollDetStat(cdStat);
+    vob->AddRef();
+    if (ShouldAddThisVobToBsp(vob)) bspTree.AddVob(vob);
+    if (vob->GetSleepingMode() != zVOB_SLEEPING && !activeVobList.IsInList(vob)) activeVobList.InsertEnd(vob);
+    if (vob->GetAI()) vob->GetAI()->HostVobAddedToWorld(vob, this);
+    if (vob->GetVisual()) vob->GetVisual()->HostVobAddedToWorld(vob, this);
     VobAddedToWorld(vob);
     return vob->vobTreeNode;
 }
 
 void zCWorld::VobAddedToWorld(zCVob* vob) {
     InsertVobHashTable(vob);
-    if (ShouldAddThisVobToBsp(vob)) bspTree.AdjustVob(vob);
-    if (vob->GetSleepingMode() != zVOB_SLEEPING && !activeVobList.IsInList(vob)) activeVobList.InsertEnd(vob);
     vob->ThisVobAddedToWorld(this);
+    ++vobCount;
+}
+
+void zCWorld::RemoveVobFromLists(zCVob* vob) {
+    if (vob) bspTree.renderVobs.Remove(vob);
+    for (zCVob*& v : activeVobsFrame)
+        if (v == vob) v = nullptr;
+    if (vob) RemoveVobHashTable(vob);
 }
 
 void zCWorld::VobRemovedFromWorld(zCVob* vob) {
     vob->ThisVobRemovedFromWorld(this);
-    RemoveVobHashTable(vob);
-    activeVobList.Remove(vob);
-    bspTree.RemoveVob(vob);
+    RemoveVobFromLists(vob);
+    --vobCount;
 }
 
 void zCWorld::RemoveVob(zCVob* vob) {
@@ -60,25 +116,60 @@ void zCWorld::RemoveVob(zCVob* vob) {
     vob->RemoveWorldDependencies(1);
 }
 
-void zCWorld::RemoveVobSubtree(zCVob* vob) {
-    if (!vob || vob->GetHomeWorld() != this || !vob->vobTreeNode) return;
-    zCArray<zCVob*> children;
-    for (zCTree<zCVob>* c = vob->vobTreeNode->GetFirstChild(); c; c = c->GetNextChild())
-        if (c->GetData()) children.InsertEnd(c->GetData());
-    for (zCVob* c : children)
-        RemoveVobSubtree(c);
-    RemoveVob(vob);
+void zCWorld::RemoveVob(zCTree<zCVob>* node) {
+    if (node && node->GetData()) RemoveVob(node->GetData());
 }
 
-void zCWorld::MoveVobSubtreeTo(zCVob* vob, zCVob* newParent) {
+void zCWorld::RemoveVobSubtree(zCTree<zCVob>* node) {
+    if (node && node->GetData()) RemoveVobSubtree(node->GetData());
+}
+
+void zCWorld::RemoveVobSubtree(zCVob* vob) {
+    if (!vob || vob->GetHomeWorld() != this || !vob->vobTreeNode) return;
+    MoveVobSubtreeTo(vob, static_cast<zCTree<zCVob>*>(nullptr));
+    RemoveVobSubtreeRec(vob->vobTreeNode, true);
+}
+
+void zCWorld::RemoveVobSubtreeRec(zCTree<zCVob>* node, bool top) {
+    zCVob* vob = node->GetData();
+    if (!vob) return;
+    VobRemovedFromWorld(vob);
+    vob->AddRef();
+    const bool alone = top && !node->GetFirstChild();
+    vob->RemoveWorldDependencies(alone ? 1 : 0);
+    if (alone) {
+        vob->Release();
+        return;
+    }
+    std::vector<zCTree<zCVob>*> children;
+    for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild())
+        children.push_back(c);
+    for (zCTree<zCVob>* c : children)
+        RemoveVobSubtreeRec(c, false);
+    // The vob goes with the release below while others still hold some of its descendants:
+    // they move up to its parent in the detached subtree (or become detached roots), so that
+    // whoever holds the subtree reaches them and adds them back with it.
+    if (vob->GetRefCtr() == 1 && node->GetFirstChild()) {
+        zCTree<zCVob>* up = node->GetParent();
+        std::vector<zCTree<zCVob>*> kept;
+        for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild())
+            kept.push_back(c);
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+            if (zCVob* c = (*it)->GetData()) c->DoneWithTrafoLocal();
+            (*it)->RemoveSubtree();
+            if (up) up->AddChild(*it);
+        }
+    }
+    vob->Release();
+}
+
+void zCWorld::MoveVobSubtreeTo(zCVob* vob, zCTree<zCVob>* target) {
     if (!vob || !vob->vobTreeNode || vob->GetHomeWorld() != this) return;
-    zCTree<zCVob>* target = newParent ? newParent->vobTreeNode : &globalVobTree;
-    if (!target || newParent == vob) return;
     // A vob cannot become a child of its own subtree.
     for (zCTree<zCVob>* n = target; n; n = n->GetParent())
         if (n == vob->vobTreeNode) return;
     vob->vobTreeNode->RemoveSubtree();
-    target->AddChild(vob->vobTreeNode);
+    if (target) target->AddChild(vob->vobTreeNode);
     const bool opened = vob->BeginOwnMovement();
     vob->TouchMovement();
     vob->Move(0, 0, 0);
@@ -91,13 +182,77 @@ void zCWorld::MoveVobSubtreeTo(zCVob* vob, zCVob* newParent) {
     }
 }
 
-void zCWorld::MoveVobSubtreeToWorldSpace(zCVob* vob) {
-    MoveVobSubtreeTo(vob, nullptr);
+void zCWorld::MoveVobSubtreeTo(zCVob* vob, zCVob* newParent) {
+    if (!newParent) {
+        MoveVobSubtreeToWorldSpace(vob);
+        return;
+    }
+    if (newParent == vob || newParent->GetHomeWorld() != this || !newParent->vobTreeNode) return;
+    MoveVobSubtreeTo(vob, newParent->vobTreeNode);
 }
 
-int zCWorld::ShouldAddThisVobToBsp(zCVob* vob) const {
-    return vob != nullptr;
+void zCWorld::MoveVobSubtreeToWorldSpace(zCVob* vob) {
+    MoveVobSubtreeTo(vob, &globalVobTree);
 }
+
+int zCWorld::ShouldAddThisVobToBsp(zCVob*) const {
+    return 1;
+}
+
+// ---- disposal --------------------------------------------------------------------------
+
+void zCWorld::DisposeWorld() {
+    zERR_MESSAGE(8, zERR_BEGIN, "D: WORLD: Disposing zCWorld..");
+    DisposeVobs(nullptr);
+    DisposeStaticWorld();
+    zERR_MESSAGE(8, zERR_END, "D: WORLD: ..zCWorld disposed.");
+}
+
+int zCWorld::DisposeVobs(zCTree<zCVob>* node) {
+    if (!node) {
+        node = &globalVobTree;
+        freshWorld = 1;
+    }
+    zCTree<zCVob>* child = node->GetFirstChild();
+    while (child) {
+        if (DisposeVobs(child))
+            child = node->GetFirstChild();
+        else
+            child = child->GetNextChild();
+    }
+    if (zCVob* vob = node->GetData()) {
+        RemoveVob(vob);
+        return 1;
+    }
+    return 0;
+}
+
+void zCWorld::DisposeStaticWorld() {
+    // Taken out first, so that the leafs go without entries; they are sorted in again below.
+    globalVobTree.ForEachNode([this](zCTree<zCVob>* n) {
+        if (n->GetData()) bspTree.RemoveVob(n->GetData());
+    });
+    bspTree.DisposeTree();
+    compiled = 0;
+    compiledQuick = 0;
+    freshWorld = 1;
+    for (zCTree<zCVob>* c = globalVobTree.GetFirstChild(); c; c = c->GetNextChild())
+        UpdateVobTreeBspDependencies(c);
+}
+
+void zCWorld::UpdateVobTreeBspDependencies(zCTree<zCVob>* node) {
+    if (!node) node = &globalVobTree;
+    if (zCVob* vob = node->GetData()) {
+        vob->groundPoly = nullptr;
+        vob->CalcGroundPoly();
+        vob->RemoveVobFromBspTree();
+        if (ShouldAddThisVobToBsp(vob)) bspTree.AddVob(vob);
+    }
+    for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild())
+        UpdateVobTreeBspDependencies(c);
+}
+
+// ---- name hash and searches ------------------------------------------------------------
 
 std::uint32_t zCWorld::HashIndex(const zSTRING& name) {
     return zCChecksum::GetBufferCRC32(name.ToChar(), static_cast<std::size_t>(name.Length())) &
@@ -107,12 +262,13 @@ std::uint32_t zCWorld::HashIndex(const zSTRING& name) {
 void zCWorld::InsertVobHashTable(zCVob* vob) {
     if (!vob || vob->GetVobName().IsEmpty()) return;
     zCArray<zCVob*>& bucket = vobHashTable[HashIndex(vob->GetVobName())];
+    // A renamed vob re-enters; a vob is in its bucket once.
     if (!bucket.IsInList(vob)) bucket.InsertEnd(vob);
 }
 
 void zCWorld::RemoveVobHashTable(zCVob* vob) {
     if (!vob || vob->GetVobName().IsEmpty()) return;
-    vobHashTable[HashIndex(vob->GetVobName())].RemoveOrder(vob);
+    vobHashTable[HashIndex(vob->GetVobName())].Remove(vob);
 }
 
 zCVob* zCWorld::SearchVobHashTable(const zSTRING& name) const {
@@ -128,90 +284,72 @@ void zCWorld::SearchVobListByName(const zSTRING& name, zCArray<zCVob*>& out) con
         if (v->GetVobName() == name) out.InsertEnd(v);
 }
 
+zCVob* zCWorld::SearchVob(zCVob* vob, zCTree<zCVob>* start) const {
+    if (!vob) return nullptr;
+    zCTree<zCVob>* root = start ? start : const_cast<zCTree<zCVob>*>(&globalVobTree);
+    zCVob* found = nullptr;
+    root->ForEachNode([&](zCTree<zCVob>* n) {
+        if (!found && n->GetData() == vob) found = vob;
+    });
+    return found;
+}
+
 zCVob* zCWorld::SearchVobByID(std::uint32_t id, zCTree<zCVob>* start) const {
     if (id == 0) return nullptr;
-    const zCTree<zCVob>* root = start ? start : &globalVobTree;
+    zCTree<zCVob>* root = start ? start : const_cast<zCTree<zCVob>*>(&globalVobTree);
     zCVob* found = nullptr;
-    const_cast<zCTree<zCVob>*>(root)->ForEachNode([&](zCTree<zCVob>* n) {
+    root->ForEachNode([&](zCTree<zCVob>* n) {
         if (!found && n->GetData() && n->GetData()->GetVobRefID() == id) found = n->GetData();
     });
     return found;
 }
 
-int zCWorld::TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags) {
-    return TraceRay(start, ray, ignoreVob, nullptr, flags, false);
+void zCWorld::SearchVobListByClass(const zCClassDef* cls, zCArray<zCVob*>& out, zCTree<zCVob>* start) const {
+    if (!cls) return;
+    zCTree<zCVob>* root = start ? start : const_cast<zCTree<zCVob>*>(&globalVobTree);
+    root->ForEachNode([&](zCTree<zCVob>* n) {
+        if (n->GetData() && n->GetData()->_GetClassDef() == cls) out.InsertEnd(n->GetData());
+    });
 }
 
-int zCWorld::TraceRayFirstHit(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList,
-                              int flags) {
-    return TraceRay(start, ray, nullptr, ignoreList, flags, true);
+void zCWorld::SearchVobListByBaseClass(const zCClassDef* cls, zCArray<zCVob*>& out,
+                                       zCTree<zCVob>* start) const {
+    if (!cls) return;
+    zCTree<zCVob>* root = start ? start : const_cast<zCTree<zCVob>*>(&globalVobTree);
+    root->ForEachNode([&](zCTree<zCVob>* n) {
+        if (n->GetData() && zCObject::CheckInheritance(cls, n->GetData()->_GetClassDef()))
+            out.InsertEnd(n->GetData());
+    });
 }
 
-int zCWorld::TraceRay(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob,
-                      const zCArray<zCVob*>* ignoreList, int flags, bool firstHit) {
-    traceRayReport = zTTraceRayReport();
-    zTBBox3D box;
-    box.Init();
-    box.AddPoint(start);
-    box.AddPoint(start + ray);
-    float best = 2.0f; // fraction along the ray
-    if (!(flags & zRAYFLAG_NO_LEVEL)) {
-        zCPolygon** polys = nullptr;
-        int count = 0;
-        bspTree.CollectPolysInBBox3D(box, polys, count);
-        for (int i = 0; i < count; ++i) {
-            zCPolygon* p = polys[i];
-            const zCMaterial* m = p->GetMaterial();
-            if (m && m->GetMatGroup() == zMAT_GROUP_WATER && !(flags & zRAYFLAG_TEST_WATER)) continue;
-            zVEC3 hit;
-            float t = 0;
-            const int ok = (flags & zRAYFLAG_TWO_SIDED)
-                               ? p->CheckRayPolyIntersection2Sided(start, ray, hit, t)
-                               : p->CheckRayPolyIntersection(start, ray, hit, t);
-            if (!ok || t >= best) continue;
-            best = t;
-            traceRayReport.hit = 1;
-            traceRayReport.hitVob = nullptr;
-            traceRayReport.hitPoly = p;
-            traceRayReport.hitPoint = hit;
-            traceRayReport.hitNormal = p->GetPlane().normal;
-            if (firstHit) return 1;
-        }
+void zCWorld::TraverseVobTree(zCVobCallback& callback, void* userData, zCTree<zCVob>* start) {
+    zCTree<zCVob>* node = start ? start : &globalVobTree;
+    for (zCTree<zCVob>* c = node->GetFirstChild(); c;) {
+        zCTree<zCVob>* next = c->GetNextChild(); // the callback may unlink c
+        TraverseVobTree(callback, userData, c);
+        c = next;
     }
-    if (!(flags & zRAYFLAG_NO_VOBS)) {
-        zCArray<zCVob*> vobs;
-        bspTree.CollectVobsInBBox3D(vobs, box);
-        const float len2 = ray.Length2();
-        for (zCVob* v : vobs) {
-            if (v == ignoreVob || v->traceRayIgnored) continue;
-            if (ignoreList && ignoreList->IsInList(v)) continue;
-            if ((flags & zRAYFLAG_DYNCOLL_VOBS_ONLY) && !v->GetCollDetDyn()) continue;
-            zTTraceRayReport r;
-            if (!v->TraceRay(start, ray, flags, r)) continue;
-            const float t = len2 > 0 ? ((r.hitPoint - start) * ray) / len2 : 0;
-            if (t >= best) continue;
-            best = t;
-            traceRayReport = r;
-            traceRayReport.hit = 1;
-            traceRayReport.hitVob = v;
-            if (firstHit) return 1;
-        }
-    }
-    return traceRayReport.hit;
+    if (node->GetData()) callback.HandleVob(node->GetData(), userData);
 }
+
+// ---- frame -----------------------------------------------------------------------------
 
 void zCWorld::DoFrameActivity() {
     ++masterFrameCtr;
-    // The copy holds references: a step may remove (and release) another vob of the list.
-    zCArray<zCVob*> active(activeVobList);
-    for (zCVob* v : active)
+    // A vob removed during the pass has its entry cleared; one woken runs from the next pass.
+    // The pass holds a reference on each, so that no vob goes while its own step runs.
+    activeVobsFrame = activeVobList;
+    const zCArray<zCVob*> held(activeVobsFrame);
+    for (zCVob* v : held)
         v->AddRef();
-    for (zCVob* v : active)
-        if (v->GetHomeWorld() == this) v->DoFrameActivity();
-    for (zCVob* v : active) {
-        if (v->GetHomeWorld() == this)
+    for (int i = 0; i < activeVobsFrame.GetNum(); ++i)
+        if (zCVob* v = activeVobsFrame[i]) v->DoFrameActivity();
+    for (int i = 0; i < activeVobsFrame.GetNum(); ++i)
+        if (zCVob* v = activeVobsFrame[i])
             if (zCEventManager* em = v->GetEM(1))
                 if (em->IsActive()) em->ProcessMessageList();
+    activeVobsFrame.EmptyList();
+    for (zCVob* v : held)
         v->Release();
-    }
+    activeVobsFrame.EmptyList();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// zCWorld as the vob sees it: the vob tree (the world holds one reference per vob), the name
-// hash, the list of awake vobs, the spatial index with the level polygons, ray traces, and the
-// per-frame activity of the awake vobs. The world's files, rendering and compilation build on
-// this class. Main thread only.
+// zCWorld: one loaded level. It owns the vob tree (one reference per vob; children are listed
+// newest first), the spatial tree of the level, the name hash (2048 buckets by CRC-32), the list
+// of awake vobs, and answers ray traces and picks through the spatial tree and the vobs' own
+// traces. Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -10,80 +10,175 @@
 #include "engine/mesh/zVisual.h"
 #include "engine/spatial/zBspTree.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class zCCamera;
+class zCClassDef;
 class zCPolygon;
+class zCRayCache;
 class zCVob;
 class zCSession;
+
+// A visitor of TraverseVobTree.
+class zCVobCallback {
+public:
+    virtual ~zCVobCallback() = default;
+    virtual void HandleVob(zCVob* vob, void* userData) = 0;
+};
 
 class zCWorld {
 public:
     static constexpr int VOB_HASH_SIZE = 2048;
 
+    // The first world constructed while options exist takes [ENGINE] zVobFarClipZScale into
+    // vobFarClipZScalability (later worlds keep 1.0) and the two render switches.
     zCWorld();
-    // Removes every vob (releasing the world's references).
+    // Disposes the world (every vob loses the tree's reference).
     virtual ~zCWorld();
     zCWorld(const zCWorld&) = delete;
     zCWorld& operator=(const zCWorld&) = delete;
 
-    // Adds the vob under the tree root (one reference); returns its node.
+    // ---- vob tree membership ----
+    // Under the tree root; null when refused.
     zCTree<zCVob>* AddVob(zCVob* vob);
-    // Adds the vob under a parent already in this world; null on failure.
+    // The vob's tree node, or null (nothing happens) for a null vob or node or a vob that is
+    // in a world already. A vob that carries a detached subtree brings all of it back.
+    virtual zCTree<zCVob>* AddVobAsChild(zCVob* vob, zCTree<zCVob>* parentNode);
+    // Null when the parent vob is null or not in this world.
     zCTree<zCVob>* AddVobAsChild(zCVob* vob, zCVob* parent);
-    // For a vob of this world: VobRemovedFromWorld, then the vob's RemoveWorldDependencies.
-    void RemoveVob(zCVob* vob);
-    // The vob with everything below it, children first.
-    void RemoveVobSubtree(zCVob* vob);
-    // Relinks the subtree under newParent (under the tree root for MoveVobSubtreeToWorldSpace)
-    // keeping world transforms.
+    // That one vob; its children move up to its parent and stay in the world.
+    virtual void RemoveVob(zCVob* vob);
+    void RemoveVob(zCTree<zCVob>* node);
+    // The vob and its descendants lose the tree's reference; what others still hold stays
+    // linked as a detached subtree that can be added again as a whole.
+    virtual void RemoveVobSubtree(zCVob* vob);
+    void RemoveVobSubtree(zCTree<zCVob>* node);
+    // Relinks the subtree as first child of newParent (detached with null), keeping world
+    // transforms.
+    virtual void MoveVobSubtreeTo(zCVob* vob, zCTree<zCVob>* newParent);
+    // Null parent: the tree root (as MoveVobSubtreeToWorldSpace).
     void MoveVobSubtreeTo(zCVob* vob, zCVob* newParent);
+    void MoveVobSubtreeTo(zCVob* vob, std::nullptr_t) { MoveVobSubtreeToWorldSpace(vob); }
     void MoveVobSubtreeToWorldSpace(zCVob* vob);
-    // Whether the vob belongs in the spatial index.
+    // Whether the vob belongs in the spatial tree (a null vob gives 1).
     virtual int ShouldAddThisVobToBsp(zCVob* vob) const;
-    // Told before a vob leaves (the world drops what it knows of the vob).
-    virtual void VobRemovedFromWorld(zCVob* vob);
+    // The bookkeeping hooks: name bucket, the vob's own hook, the vob count.
     virtual void VobAddedToWorld(zCVob* vob);
+    virtual void VobRemovedFromWorld(zCVob* vob);
+    // The list removals of VobRemovedFromWorld without the vob's hook and the count.
+    void RemoveVobFromLists(zCVob* vob);
 
+    // ---- disposal ----
+    virtual void DisposeWorld();
+    // 1 when the node's own vob was removed (null: the whole world).
+    virtual int DisposeVobs(zCTree<zCVob>* node = nullptr);
+    // Empties the spatial tree and re-sorts the vobs into it.
+    virtual void DisposeStaticWorld();
+
+    // ---- searches (no references; lists are appended to) ----
     void InsertVobHashTable(zCVob* vob);
     void RemoveVobHashTable(zCVob* vob);
-    // First vob with exactly that (upper-case) name; no reference.
+    // First vob of the bucket with exactly that (upper-case) name; null for "".
     zCVob* SearchVobHashTable(const zSTRING& name) const;
-    zCVob* SearchVobByName(const zSTRING& name) const { return SearchVobHashTable(name); }
-    // Appends every vob of that name, in bucket order; no references.
-    void SearchVobListByName(const zSTRING& name, zCArray<zCVob*>& out) const;
-    // The vob whose reference number is id (zCVob::GetVobRefID) below start (the whole tree
-    // with null); null for 0 or an unknown id.
-    zCVob* SearchVobByID(std::uint32_t id, zCTree<zCVob>* start = nullptr) const;
+    virtual zCVob* SearchVobByName(const zSTRING& name) const { return SearchVobHashTable(name); }
+    virtual void SearchVobListByName(const zSTRING& name, zCArray<zCVob*>& out) const;
+    // The vob when it lies below start (the whole tree with null), depth first.
+    virtual zCVob* SearchVob(zCVob* vob, zCTree<zCVob>* start = nullptr) const;
+    // The vob whose reference number is id (zCVob::GetVobRefID) below start; null for 0.
+    virtual zCVob* SearchVobByID(std::uint32_t id, zCTree<zCVob>* start = nullptr) const;
+    // Exactly of that class / of it or derived, depth first, parent before children.
+    virtual void SearchVobListByClass(const zCClassDef* cls, zCArray<zCVob*>& out,
+                                      zCTree<zCVob>* start = nullptr) const;
+    virtual void SearchVobListByBaseClass(const zCClassDef* cls, zCArray<zCVob*>& out,
+                                          zCTree<zCVob>* start = nullptr) const;
+    // Post-order: every child's subtree, then the node's own vob.
+    void TraverseVobTree(zCVobCallback& callback, void* userData, zCTree<zCVob>* start = nullptr);
 
-    // Nearest hit on the segment start .. start + ray; 1 when something was hit (the report in
-    // traceRayReport). ignoreVob is skipped; flags are the zRAYFLAG_ bits.
-    int TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags);
+    // ---- ray traces (zWorld_Trace.cpp); 1 on a hit, details in traceRayReport ----
+    // The segment runs from start to start + ray; flags are the zRAYFLAG_ bits. The level is
+    // decided before any vob.
     int TraceRayFirstHit(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList, int flags);
+    int TraceRayFirstHit(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags);
+    int TraceRayFirstHit(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags) {
+        return TraceRayFirstHit(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags);
+    }
+    // The nearest of the level hit and the vob hits.
+    int TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList,
+                           int flags);
+    int TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags);
+    int TraceRayNearestHit(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags) {
+        return TraceRayNearestHit(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags);
+    }
+    // The same through a ray cache (used for that one trace).
+    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList,
+                              int flags, zCRayCache* cache);
+    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags,
+                              zCRayCache* cache);
+    int TraceRayNearestHitCache(const zVEC3& start, const zVEC3& ray, const zCArray<zCVob*>* ignoreList,
+                                int flags, zCRayCache* cache);
+    int TraceRayNearestHitCache(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, int flags,
+                                zCRayCache* cache);
+    int TraceRayFirstHitCache(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags,
+                              zCRayCache* cache) {
+        return TraceRayFirstHitCache(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags, cache);
+    }
+    int TraceRayNearestHitCache(const zVEC3& start, const zVEC3& ray, std::nullptr_t, int flags,
+                                zCRayCache* cache) {
+        return TraceRayNearestHitCache(start, ray, static_cast<const zCArray<zCVob*>*>(nullptr), flags,
+                                       cache);
+    }
+    // Nearest hit through the screen pixel (x, y) of the camera's viewport; range <= 0 is the
+    // full depth of 600000. Also finds vobs excluded from traces; a level hit names its nearest
+    // vertex.
+    int PickScene(zCCamera& camera, int x, int y, float range);
 
-    // Runs DoFrameActivity on a copy of the awake list, then the queued messages.
+    // Runs DoFrameActivity on a copy of the awake list (entries of vobs removed meanwhile are
+    // skipped), then the queued messages.
     void DoFrameActivity();
 
     zCBspTree& GetBspTree() { return bspTree; }
     zCTree<zCVob>& GetGlobalVobTree() { return globalVobTree; }
     zCArray<zCVob*>& GetActiveVobList() { return activeVobList; }
-    int GetNumVobs() const { return globalVobTree.CountNodes() - 1; }
+    int GetNumVobs() const { return vobCount; }
+    void SetVobFarClipZScalability(float f) { vobFarClipZScalability = f; }
+
+    static int GetWaveAnisEnabled() { return s_bWaveAnisEnabled; }
+    static void SetWaveAnisEnabled(int on) { s_bWaveAnisEnabled = on; }
 
     // 0 hides ambient vobs.
     static int s_bAmbientVobsEnabled;
+    // Far vertices fade out by alpha; from [ENGINE] zFarClipAlphaFade.
+    static int s_bFadeOutFarVerts;
+    // Water wave animation; from [ENGINE] zWaterAniEnabled.
+    static int s_bWaveAnisEnabled;
 
     zTTraceRayReport traceRayReport;
     float vobFarClipZ = 5000.0f;
     float vobFarClipZScalability = 1.0f;
     int compiled = 0;
+    int compiledQuick = 0;
+    int freshWorld = 1;
+    int rayHitsIgnoredVobs = 0;
+    int showTraceRay = 0;
+    int vobCount = 0;
     std::uint32_t masterFrameCtr = 0;
+    zCArray<zCVob*> rayVobList;    // vobs of the leafs the last trace crossed
+    zCArray<zCVob*> rayIgnoreList; // the single-vob trace variants' list; empty between traces
+
+protected:
+    // Re-sorts the vobs of a subtree into the spatial tree.
+    void UpdateVobTreeBspDependencies(zCTree<zCVob>* node);
 
 private:
-    int TraceRay(const zVEC3& start, const zVEC3& ray, zCVob* ignoreVob, const zCArray<zCVob*>* ignoreList,
-                 int flags, bool firstHit);
+    void RemoveVobSubtreeRec(zCTree<zCVob>* node, bool top);
     static std::uint32_t HashIndex(const zSTRING& name);
+    // Whether a collected vob is tested by a trace with these flags.
+    bool IsTraceCandidate(zCVob* vob, const zCArray<zCVob*>* ignoreList, int flags) const;
 
     zCTree<zCVob> globalVobTree; // the root holds no vob
     zCBspTree bspTree;
-    zCArray<zCVob*> activeVobList; // no references
+    zCArray<zCVob*> activeVobList;   // awake vobs; no references
+    zCArray<zCVob*> activeVobsFrame; // the copy the running frame pass walks
     zCArray<zCVob*> vobHashTable[VOB_HASH_SIZE];
 };

@@ -81,7 +81,7 @@ TEST_F(PhysicsTest, StaticVobsKeepPhysicsOff) {
 
 TEST_F(PhysicsTest, GroundPolygonIsKeptWhileStillBelow) {
     RecVob* v = AddBox("V", zVEC3(0, 100, 0), 10);
-    EXPECT_EQ(v->GetGroundPoly(), nullptr) << "placed, not yet moved in the world";
+    EXPECT_EQ(v->GetGroundPoly(), floor) << "entering the world places the vob";
     v->Move(1, 0, 0);
     EXPECT_EQ(v->GetGroundPoly(), floor);
     // A second floor above the first: the kept polygon is still below the centre, no new trace.

@@ -1,0 +1,183 @@
+// Building the spatial tree over a polygon list: cells halved along their longest axis at the
+// median of the polygon centres, laid out in pre-order into the tree's arrays.
+
+#include "engine/base/zError.h"
+#include "engine/math/zPolygon.h"
+#include "engine/spatial/zBspTree.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxDepth = 48;
+
+struct zTBuildCell {
+    zTBBox3D box;     // the cell
+    zTBBox3D polyBox; // around the polygons, clipped to the cell
+    int axis = 0;
+    float distance = 0;
+    std::unique_ptr<zTBuildCell> front, back;
+    std::vector<int> polys; // leafs only: indices into the build list
+};
+
+struct zTBuildCounts {
+    int nodes = 0, leafs = 0, polys = 0;
+};
+
+std::unique_ptr<zTBuildCell> Split(const zTBBox3D& cell, std::vector<int>&& polys,
+                                   const std::vector<zTBBox3D>& boxes, int maxLeaf, int depth,
+                                   zTBuildCounts& counts) {
+    auto out = std::make_unique<zTBuildCell>();
+    out->box = cell;
+    bool leaf = static_cast<int>(polys.size()) <= maxLeaf || depth >= kMaxDepth;
+    std::vector<int> frontPolys, backPolys;
+    if (!leaf) {
+        const zVEC3 ext = cell.maxs - cell.mins;
+        int axis = ext.x >= ext.y ? (ext.x >= ext.z ? 0 : 2) : (ext.y >= ext.z ? 1 : 2);
+        std::vector<float> centres;
+        centres.reserve(polys.size());
+        for (int p : polys) {
+            const zTBBox3D& b = boxes[static_cast<std::size_t>(p)];
+            centres.push_back((b.mins[axis] + b.maxs[axis]) * 0.5f);
+        }
+        std::nth_element(centres.begin(), centres.begin() + static_cast<long>(centres.size() / 2),
+                         centres.end());
+        float d = centres[centres.size() / 2];
+        // The plane must cut the cell, or the halves repeat it.
+        if (!(d > cell.mins[axis] && d < cell.maxs[axis])) d = (cell.mins[axis] + cell.maxs[axis]) * 0.5f;
+        for (int p : polys) {
+            const zTBBox3D& b = boxes[static_cast<std::size_t>(p)];
+            // A polygon on the plane goes to both sides, so that both halves of a split segment
+            // can find it.
+            if (b.maxs[axis] >= d) frontPolys.push_back(p);
+            if (b.mins[axis] <= d) backPolys.push_back(p);
+        }
+        if (frontPolys.size() == polys.size() && backPolys.size() == polys.size())
+            leaf = true;
+        else {
+            out->axis = axis;
+            out->distance = d;
+        }
+    }
+    if (leaf) {
+        out->polyBox.Init();
+        for (int p : polys)
+            out->polyBox.CalcGreaterBBox3D(boxes[static_cast<std::size_t>(p)]);
+        if (!polys.empty())
+            out->polyBox.ClipToBBox3D(cell);
+        else
+            out->polyBox = cell;
+        counts.leafs++;
+        counts.polys += static_cast<int>(polys.size());
+        out->polys = std::move(polys);
+        return out;
+    }
+    polys.clear();
+    polys.shrink_to_fit();
+    counts.nodes++;
+    zTBBox3D fb = cell, bb = cell;
+    fb.mins[out->axis] = out->distance;
+    bb.maxs[out->axis] = out->distance;
+    out->front = Split(fb, std::move(frontPolys), boxes, maxLeaf, depth + 1, counts);
+    out->back = Split(bb, std::move(backPolys), boxes, maxLeaf, depth + 1, counts);
+    return out;
+}
+
+// Pre-order layout, like the builder's: node, front subtree, back subtree.
+zCBspBase* Lay(zCBspTree& tree, const zTBuildCell& c, const std::vector<zCPolygon*>& list,
+               zCBspNode* parent) {
+    if (!c.front) {
+        zCBspLeaf* leaf = tree.nextLeafSlot++;
+        leaf->parent = parent;
+        leaf->bbox3D = c.polyBox;
+        if (!c.polys.empty()) {
+            leaf->numPolys = static_cast<int>(c.polys.size());
+            leaf->polyList = tree.nextPolySlot;
+            for (int p : c.polys)
+                *tree.nextPolySlot++ = list[static_cast<std::size_t>(p)];
+        }
+        return leaf;
+    }
+    zCBspNode* node = tree.nextNodeSlot++;
+    node->parent = parent;
+    node->bbox3D = c.box;
+    node->plane.distance = c.distance;
+    node->plane.normal =
+        zVEC3(c.axis == 0 ? 1.0f : 0.0f, c.axis == 1 ? 1.0f : 0.0f, c.axis == 2 ? 1.0f : 0.0f);
+    node->CalcPlaneSignbits();
+    zCBspLeaf* firstLeaf = tree.nextLeafSlot;
+    node->front = Lay(tree, *c.front, list, node);
+    node->back = Lay(tree, *c.back, list, node);
+    node->leafList = firstLeaf;
+    node->numLeafs = static_cast<int>(tree.nextLeafSlot - firstLeaf);
+    // Indoor: the node's run covers its leafs' runs, front first.
+    node->numPolys = node->front->numPolys + node->back->numPolys;
+    node->polyList = node->front->numPolys > 0 ? node->front->polyList : node->back->polyList;
+    if (node->numPolys == 0) node->polyList = nullptr;
+    return node;
+}
+
+} // namespace
+
+void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode mode, int maxLeafPolys) {
+    // The input may be the AddPoly list itself.
+    const std::vector<zCPolygon*> input(polys, polys + (count > 0 ? count : 0));
+    zERR_MESSAGE(3, 0, "D: RBSP: Building RENDER-BSP from CONSTR-BSP ...");
+    // The vobs and lights of the old tree come over to the new one.
+    zCArray<zCVob*> entered;
+    ++bspCollectCtr;
+    for (int i = 0; i < numLeafs; ++i)
+        leafs[i].CollectVobsSubtree_I(entered);
+    ++bspCollectCtr;
+    for (int i = 0; i < numLeafs; ++i)
+        leafs[i].CollectLightVobsSubtree_I(entered);
+    for (zCVob* v : entered)
+        zCBspBase::RemoveVobFromLeafs(v);
+    DisposeArrays();
+
+    std::vector<zCPolygon*> list;
+    std::vector<zTBBox3D> boxes;
+    zTBBox3D all;
+    all.Init();
+    for (zCPolygon* p : input) {
+        if (!p || p->GetNumPolyVert() < 3) {
+            zERR_WARNING("D: zBSP(zCBspTree::BuildRecursive): Illegal Poly in List !");
+            continue;
+        }
+        list.push_back(p);
+        boxes.push_back(p->GetBBox3D());
+        all.CalcGreaterBBox3D(boxes.back());
+    }
+    bspTreeMode = mode;
+    if (!list.empty()) {
+        // A flat level still needs a cell with volume.
+        for (int a = 0; a < 3; ++a)
+            if (all.maxs[a] - all.mins[a] < 1.0f) {
+                all.mins[a] -= 0.5f;
+                all.maxs[a] += 0.5f;
+            }
+        zTBuildCounts counts;
+        std::vector<int> work(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            work[i] = static_cast<int>(i);
+        std::unique_ptr<zTBuildCell> top =
+            Split(all, std::move(work), boxes, maxLeafPolys < 1 ? 1 : maxLeafPolys, 0, counts);
+        AllocTree(counts.nodes, counts.leafs, counts.polys);
+        bspTreeMode = mode;
+        root = Lay(*this, *top, list, nullptr);
+        if (root->IsLeaf()) root->bbox3D = all;
+        builtByBuild = 1;
+        SortNodePolys();
+    }
+    for (zCVob* v : entered) {
+        if (v->GetVobType() == zVOB_TYPE_LIGHT)
+            root->AddVobLightToLeafs(static_cast<zCVobLight*>(v));
+        else
+            root->AddVobToLeafs(v);
+    }
+    zERR_MESSAGE(3, 0, "D: RBSP: ... Finished Building RENDER-BSP.");
+}

@@ -1,0 +1,411 @@
+// The spatial tree's queries: the point search and cell box, vob and polygon collections, the
+// segment descent with the leaf polygon tests (plain and through a ray cache), and the
+// angle-filtered polygon collection.
+
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/render/zTexture.h"
+#include "engine/spatial/zBspTree.h"
+#include "engine/spatial/zRayCache.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The shared result of every polygon collection.
+zCArray<zCPolygon*>& PolyResult() {
+    static zCArray<zCPolygon*> list = [] {
+        zCArray<zCPolygon*> l;
+        l.AllocAbs(2048);
+        return l;
+    }();
+    return list;
+}
+zTBBox3D s_polyBox;
+
+// The running ray trace.
+struct zTRayState {
+    int flags = 0;
+    bool nearest = false;
+    bool testPortals = false, testWater = false, ignoreTransp = false, twoSided = false, noLevel = false;
+    zTBBox3D box;
+    zCArray<zCVob*>* vobList = nullptr;
+    zCPolygon* foundPoly = nullptr;
+};
+zTRayState s_ray;
+zCRayCache* s_rayCache = nullptr;
+
+// The filters every leaf test applies after the intersection.
+bool PassesFilters(const zCPolygon* p) {
+    if (p->flags.portalType != 0 && !s_ray.testPortals) return false;
+    const zCMaterial* m = p->GetMaterial();
+    if (m && m->GetMatGroup() == zMAT_GROUP_WATER) {
+        if (!s_ray.testWater) return false;
+    } else if (s_ray.ignoreTransp && m) {
+        if (m->alphaFunc != 1) return false;
+        if (zCTexture* t = m->GetTexture())
+            if (t->HasAlpha()) return false;
+    }
+    if (m && m->noCollDet && !g_bIsInCompileLightMode) return false;
+    return true;
+}
+
+int TestLeafPolys(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& end, zVEC3& hit) {
+    const zVEC3 ray = (end - start) * 1.001f;
+    float best = 9999.0f;
+    zCPolygon* bestPoly = nullptr;
+    zVEC3 bestPoint;
+    for (int i = 0; i < leaf->numPolys; ++i) {
+        zCPolygon* p = leaf->polyList[i];
+        if (!p) continue;
+        zVEC3 at;
+        float t = 0;
+        const int ok = s_ray.twoSided ? p->CheckRayPolyIntersection2Sided(start, ray, at, t)
+                                      : p->CheckRayPolyIntersection(start, ray, at, t);
+        if (!ok) continue;
+        if (s_ray.nearest && !(t < best)) continue;
+        if (!PassesFilters(p)) continue;
+        if (!s_ray.nearest) {
+            s_ray.foundPoly = p;
+            hit = at;
+            return 1;
+        }
+        best = t;
+        bestPoly = p;
+        bestPoint = at;
+    }
+    if (bestPoly && best < 9999.0f) {
+        s_ray.foundPoly = bestPoly;
+        hit = bestPoint;
+        return 1;
+    }
+    return 0;
+}
+
+int TestLeafPolysCache(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& end, zVEC3& hit) {
+    if (leaf->numPolys <= 0) return 0;
+    s_rayCache->NextNode(leaf);
+    const zCArray<std::uint16_t>& list = s_rayCache->HitList();
+    const zVEC3 ray = (end - start) * 1.001f;
+    float best = 9999.0f;
+    zCPolygon* bestPoly = nullptr;
+    zVEC3 bestPoint;
+    for (int k = list.GetNum() - 1; k >= 0; --k) {
+        zCPolygon* p = leaf->polyList[list[k]];
+        if (!p) continue;
+        zVEC3 at;
+        float t = 0;
+        // Front faces only: the cached lines know one side.
+        if (!p->CheckRayPolyIntersection(start, ray, at, t)) continue;
+        if (s_ray.nearest && !(t < best)) continue;
+        if (!PassesFilters(p)) continue;
+        if (!s_ray.nearest) {
+            s_ray.foundPoly = p;
+            hit = at;
+            return 1;
+        }
+        best = t;
+        bestPoly = p;
+        bestPoint = at;
+    }
+    if (bestPoly && best < 9999.0f) {
+        s_ray.foundPoly = bestPoly;
+        hit = bestPoint;
+        return 1;
+    }
+    return 0;
+}
+
+void CollectLeafVobs(zCBspLeaf* leaf, zCArray<zCVob*>& out) {
+    tr_numLeafVobs += leaf->vobList.GetNum();
+    for (zCVob* v : leaf->vobList)
+        if (v->lastCollectStamp != bspCollectCtr) {
+            v->lastCollectStamp = bspCollectCtr;
+            out.InsertEnd(v);
+        }
+}
+
+void CollectLeafLights(zCBspLeaf* leaf, zCArray<zCVob*>& out) {
+    tr_numLeafVobs += leaf->lightList.GetNum();
+    for (zCVobLight* v : leaf->lightList)
+        if (v->lastCollectStamp != bspCollectCtr) {
+            v->lastCollectStamp = bspCollectCtr;
+            out.InsertEnd(v);
+        }
+}
+
+} // namespace
+
+// ---- point search ----------------------------------------------------------------------
+
+zCBspLeaf* zCBspBase::FindLeaf(const zVEC3& p) {
+    zCBspBase* n = this;
+    while (n && !n->IsLeaf()) {
+        auto* node = static_cast<zCBspNode*>(n);
+        n = node->plane.GetDistanceToPlane(p) >= -0.001f ? node->front : node->back;
+    }
+    return static_cast<zCBspLeaf*>(n);
+}
+
+zTBBox3D zCBspTree::CalcLeafRealBBox3D(const zVEC3& p) {
+    zCBspBase* n = GetRoot();
+    zTBBox3D box = n->bbox3D;
+    while (n && !n->IsLeaf()) {
+        auto* node = static_cast<zCBspNode*>(n);
+        const int a = node->planeSignbits;
+        if (node->plane.GetDistanceToPlane(p) >= -0.001f) {
+            box.mins[a] = node->plane.distance;
+            n = node->front;
+        } else {
+            box.maxs[a] = node->plane.distance;
+            n = node->back;
+        }
+    }
+    return box;
+}
+
+// ---- vob collections -------------------------------------------------------------------
+
+void zCBspBase::CollectVobsSubtree(zCArray<zCVob*>& out) {
+    ++bspCollectCtr;
+    CollectVobsSubtree_I(out);
+}
+
+void zCBspBase::CollectVobsSubtree_I(zCArray<zCVob*>& out) {
+    if (IsLeaf()) {
+        CollectLeafVobs(static_cast<zCBspLeaf*>(this), out);
+        return;
+    }
+    auto* node = static_cast<zCBspNode*>(this);
+    for (int i = 0; i < node->numLeafs; ++i)
+        for (zCVob* v : node->leafList[i].vobList)
+            if (v->lastCollectStamp != bspCollectCtr) {
+                v->lastCollectStamp = bspCollectCtr;
+                out.InsertEnd(v);
+            }
+}
+
+void zCBspBase::CollectLightVobsSubtree(zCArray<zCVob*>& out) {
+    ++bspCollectCtr;
+    CollectLightVobsSubtree_I(out);
+}
+
+void zCBspBase::CollectLightVobsSubtree_I(zCArray<zCVob*>& out) {
+    if (IsLeaf()) {
+        CollectLeafLights(static_cast<zCBspLeaf*>(this), out);
+        return;
+    }
+    auto* node = static_cast<zCBspNode*>(this);
+    for (int i = 0; i < node->numLeafs; ++i)
+        for (zCVobLight* v : node->leafList[i].lightList)
+            if (v->lastCollectStamp != bspCollectCtr) {
+                v->lastCollectStamp = bspCollectCtr;
+                out.InsertEnd(v);
+            }
+}
+
+void zCBspBase::CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box) {
+    ++bspCollectCtr;
+    CollectVobsInBBox3D_I(out, box);
+}
+
+void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
+    zCBspBase* n = this;
+    while (n) {
+        if (n->IsLeaf()) {
+            auto* leaf = static_cast<zCBspLeaf*>(n);
+            tr_numLeafVobs += leaf->vobList.GetNum();
+            for (zCVob* v : leaf->vobList)
+                if (v->lastCollectStamp != bspCollectCtr && v->GetBBox3DWorld().IsIntersecting(box)) {
+                    v->lastCollectStamp = bspCollectCtr;
+                    out.InsertEnd(v);
+                }
+            return;
+        }
+        auto* node = static_cast<zCBspNode*>(n);
+        const int a = node->planeSignbits;
+        const float d = node->plane.distance;
+        if (d >= box.maxs[a]) {
+            n = node->back;
+        } else if (d <= box.mins[a]) {
+            n = node->front;
+        } else {
+            if (node->front) node->front->CollectVobsInBBox3D_I(out, box);
+            n = node->back;
+        }
+    }
+}
+
+// ---- polygon collections ---------------------------------------------------------------
+
+void zCBspBase::CollectPolysInBBox3DRec(const zTBBox3D& box) {
+    zCBspBase* n = this;
+    while (n) {
+        if (n->IsLeaf()) {
+            if (n->numPolys > 0 && n->bbox3D.IsIntersecting(box)) {
+                zCArray<zCPolygon*>& out = PolyResult();
+                for (int i = 0; i < n->numPolys; ++i) {
+                    zCPolygon* p = n->polyList[i];
+                    if (p && p->flags.portalType == 0) out.InsertEnd(p);
+                }
+            }
+            return;
+        }
+        auto* node = static_cast<zCBspNode*>(n);
+        const int a = node->planeSignbits;
+        const float d = node->plane.distance;
+        if (d >= box.maxs[a]) {
+            n = node->back;
+        } else if (d <= box.mins[a]) {
+            n = node->front;
+        } else {
+            if (node->front) node->front->CollectPolysInBBox3DRec(box);
+            n = node->back;
+        }
+    }
+}
+
+int zCBspBase::CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) {
+    zCArray<zCPolygon*>& list = PolyResult();
+    list.EmptyList();
+    s_polyBox = box;
+    CollectPolysInBBox3DRec(box);
+    out = list.GetArray();
+    count = list.GetNum();
+    return count > 0 ? 1 : 0;
+}
+
+void zCBspTree::CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box) {
+    GetRoot()->CollectVobsInBBox3D(out, box);
+}
+
+int zCBspTree::CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) {
+    return GetRoot()->CollectPolysInBBox3D(box, out, count);
+}
+
+int zCBspTree::CollectPolysInBBox3DAngle(const zTBBox3D& box, const zVEC3& direction, float minAngle,
+                                         float maxAngle, zCPolygon**& out, int& count) {
+    zCArray<zCPolygon*>& list = PolyResult();
+    list.EmptyList();
+    s_polyBox = box;
+    GetRoot()->CollectPolysInBBox3DRec(box);
+    out = list.GetArray();
+    count = list.GetNum();
+    if (count == 0) return 0;
+    zVEC3 dir = direction;
+    const float len = dir.Length();
+    if (len > 0) dir = dir * (1.0f / len);
+    const float lo = minAngle * 0.017453292f, hi = maxAngle * 0.017453292f;
+    for (int i = 0; i < list.GetNum();) {
+        const float c = list[i]->GetPlane().normal * dir;
+        const float angle = c > 1 ? 0.0f : (c < -1 ? 3.14159265f : std::acos(c));
+        if (angle < lo || angle > hi)
+            list.RemoveIndex(i); // the last entry takes its place
+        else
+            ++i;
+    }
+    out = list.GetArray();
+    count = list.GetNum();
+    return count > 0 ? 1 : 0;
+}
+
+// ---- ray traces ------------------------------------------------------------------------
+
+void zCBspLeaf::TraceRayCollectVobs(zCArray<zCVob*>& out, const zTBBox3D& rayBox, int flags) {
+    tr_numLeafVobs += vobList.GetNum();
+    if (flags & 0x2000) { // zRAYFLAG_VISUALLESS_VOBS: everything the leaf holds
+        for (zCVob* v : vobList)
+            if (v->lastCollectStamp != bspCollectCtr) {
+                v->lastCollectStamp = bspCollectCtr;
+                out.InsertEnd(v);
+            }
+        for (zCVobLight* v : lightList)
+            if (v->lastCollectStamp != bspCollectCtr) {
+                v->lastCollectStamp = bspCollectCtr;
+                out.InsertEnd(v);
+            }
+        return;
+    }
+    for (zCVob* v : vobList)
+        if (v->lastCollectStamp != bspCollectCtr && v->GetBBox3DWorld().IsIntersecting(rayBox)) {
+            v->lastCollectStamp = bspCollectCtr;
+            out.InsertEnd(v);
+        }
+}
+
+int zCBspBase::RayIntersection(const zVEC3& start, const zVEC3& end, zVEC3& hit) {
+    hit = end;
+    zCBspBase* n = this;
+    zVEC3 s = start, e = end;
+    while (n) {
+        if (n->IsLeaf()) {
+            auto* leaf = static_cast<zCBspLeaf*>(n);
+            ++tr_numLeafs;
+            if (s_ray.vobList) leaf->TraceRayCollectVobs(*s_ray.vobList, s_ray.box, s_ray.flags);
+            if (s.y > leaf->bbox3D.maxs.y && e.y > leaf->bbox3D.maxs.y) return 0;
+            if (s_ray.noLevel) return 0;
+            tr_numLeafPolys += leaf->numPolys;
+            if (s_rayCache) return TestLeafPolysCache(leaf, s, e, hit);
+            return TestLeafPolys(leaf, s, e, hit);
+        }
+        auto* node = static_cast<zCBspNode*>(n);
+        const int a = node->planeSignbits;
+        const float d = node->plane.distance;
+        const float s0 = s[a] - d, s1 = e[a] - d;
+        if (s0 >= 0 && s1 >= 0) {
+            n = node->front;
+            continue;
+        }
+        if (s0 < 0 && s1 < 0) {
+            n = node->back;
+            continue;
+        }
+        const zVEC3 p = s + (e - s) * ((d - s[a]) / (e[a] - s[a]));
+        zVEC3 plus = p, minus = p;
+        plus[a] += 0.0001f;
+        minus[a] -= 0.0001f;
+        zCBspBase* first = s0 < 0 ? node->back : node->front;
+        zCBspBase* second = s0 < 0 ? node->front : node->back;
+        // The start's half ends just past the split towards +a, the rest starts just past it
+        // towards -a.
+        if (first && first->RayIntersection(s, plus, hit)) return 1;
+        hit = end;
+        s = minus;
+        n = second;
+    }
+    return 0;
+}
+
+void zCBspTree::SetRayCache(zCRayCache* cache) {
+    s_rayCache = cache;
+}
+
+int zCBspTree::TraceRay(const zVEC3& start, const zVEC3& end, int flags, zVEC3& hitPoint, zCPolygon*& hitPoly,
+                        zCArray<zCVob*>* vobList) {
+    zCBspBase* top = GetRoot();
+    if (vobList) vobList->EmptyList();
+    s_ray.vobList = vobList;
+    s_ray.flags = flags;
+    s_ray.noLevel = (flags & 0x0010) != 0;
+    s_ray.nearest = (flags & (0x0020 | 0x0100)) != 0;
+    s_ray.testPortals = (flags & 0x0040) != 0;
+    s_ray.ignoreTransp = (flags & 0x0100) != 0;
+    s_ray.testWater = (flags & 0x0200) != 0;
+    s_ray.twoSided = (flags & 0x0400) != 0;
+    s_ray.foundPoly = nullptr;
+    s_ray.box.Init();
+    s_ray.box.AddPoint(start);
+    s_ray.box.AddPoint(end);
+    ++bspCollectCtr;
+    zCRayCache* cache = s_rayCache;
+    if (cache) cache->StartTraceRay(start, end);
+    const int hit = top->RayIntersection(start, end, hitPoint);
+    if (cache) cache->StopTraceRay();
+    s_rayCache = nullptr;
+    hitPoly = s_ray.foundPoly;
+    s_ray.vobList = nullptr;
+    return hit;
+}
