@@ -1,7 +1,7 @@
 // One world frame of 5,000 awake vobs that each move once per frame inside their frame bracket:
 // the collision step against the neighbours (100 trigger volumes and each other, found through
-// the spatial grid), the touch lists, the re-sort in the grid, and the ground and water tests
-// against a level floor. Side by side: the same frame with collision switched off, and a plain
+// the spatial tree), the touch lists, the re-sort in the tree, and the ground and water tests
+// against a level floor of quads. Side by side: the same frame with collision switched off, and a plain
 // loop over the same transform and box updates (the reference).
 //
 // The collision shape tests of the engine are still few: the box sweep against pass-through
@@ -24,6 +24,7 @@ namespace {
 constexpr int kVobs = 5000;
 constexpr int kTriggers = 100;
 constexpr float kHalfWorld = 5000.0f; // vobs roam -5000 .. 5000 on x and z
+constexpr int kTiles = 32;
 
 float Rand(float lo, float hi) {
     return lo + (hi - lo) * static_cast<float>(zRand()) / 32767.0f;
@@ -53,15 +54,25 @@ struct Scene {
         zCVob::s_poCollisionDetector = detector.get();
         world = std::make_unique<zCWorld>();
 
-        floor.AllocVerts(4);
-        const float e = kHalfWorld + 1000;
-        const zVEC3 corners[4] = {{-e, 0, e}, {-e, 0, -e}, {e, 0, -e}, {e, 0, e}};
-        for (int i = 0; i < 4; ++i) {
-            verts[i] = zCVertex(corners[i]);
-            floor.SetVertex(i, &verts[i]);
-        }
-        floor.CalcNormal();
-        world->GetBspTree().AddPoly(&floor);
+        // a floor of kTiles x kTiles quads, so the spatial tree has leafs to sort the vobs into
+        const float e = kHalfWorld + 1000, tile = 2 * e / kTiles;
+        verts.resize(static_cast<std::size_t>((kTiles + 1) * (kTiles + 1)));
+        for (int z = 0; z <= kTiles; ++z)
+            for (int x = 0; x <= kTiles; ++x)
+                verts[static_cast<std::size_t>(z * (kTiles + 1) + x)] =
+                    zCVertex(zVEC3(-e + x * tile, 0, -e + z * tile));
+        floor = std::make_unique<zCPolygon[]>(static_cast<std::size_t>(kTiles * kTiles));
+        for (int z = 0; z < kTiles; ++z)
+            for (int x = 0; x < kTiles; ++x) {
+                zCPolygon& quad = floor[static_cast<std::size_t>(z * kTiles + x)];
+                const int corner[4] = {(z + 1) * (kTiles + 1) + x, z * (kTiles + 1) + x,
+                                       z * (kTiles + 1) + x + 1, (z + 1) * (kTiles + 1) + x + 1};
+                quad.AllocVerts(4);
+                for (int i = 0; i < 4; ++i)
+                    quad.SetVertex(i, &verts[static_cast<std::size_t>(corner[i])]);
+                quad.CalcNormal();
+                world->GetBspTree().AddPoly(&quad);
+            }
 
         zTBBox3D box;
         for (int i = 0; i < kTriggers; ++i) {
@@ -96,8 +107,8 @@ struct Scene {
     }
     std::unique_ptr<zCCollisionDetector> detector;
     std::unique_ptr<zCWorld> world;
-    zCVertex verts[4];
-    zCPolygon floor;
+    std::vector<zCVertex> verts;
+    std::unique_ptr<zCPolygon[]> floor;
 };
 
 void BM_WorldFrame(benchmark::State& state) {
