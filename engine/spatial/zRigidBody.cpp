@@ -19,6 +19,11 @@ float AcosDeg(float c) {
 }
 } // namespace
 
+zVEC3 zCRigidBody::MomentumOf(const zVEC3& v) const {
+    // An immovable body (invMass 0) keeps a finite momentum.
+    return invMass != 0 ? v * (1.0f / invMass) : v * mass;
+}
+
 zCRigidBody::zCRigidBody() {
     SetInertiaTensorBlock(50, 50, 50);
 }
@@ -60,7 +65,7 @@ void zCRigidBody::RunSimulation() {
 void zCRigidBody::SetVelocity(const zVEC3& v) {
     force = zVEC3();
     velocity = v;
-    momentum = v * (1.0f / invMass);
+    momentum = MomentumOf(v);
 }
 
 void zCRigidBody::ApplyImpulseCM(const zVEC3& j) {
@@ -73,7 +78,7 @@ int zCRigidBody::SetSliding(const zVEC3& normal) {
     velocity = -((velocity ^ normal) ^ normal);
     velocity.y += 5.0f;
     force = zVEC3();
-    momentum = velocity * (1.0f / invMass);
+    momentum = MomentumOf(velocity);
     slideDir = (zVEC3(0, 1, 0) ^ normal) ^ normal;
     if (slideDir.y > 0) slideDir = -slideDir;
     mode = zPHY_RBMODE_SLIDE;
@@ -105,7 +110,7 @@ void zCRigidBody::CollisionImpulseCenterStatic(const zVEC3& normal, float restit
         const zVEC3 r = (normal * 2) * (d * normal) - d;
         velocity = r * (s * restitution);
         force = zVEC3();
-        momentum = velocity * (1.0f / invMass);
+        momentum = MomentumOf(velocity);
     }
     justCollided = 1;
 }

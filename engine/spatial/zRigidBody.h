@@ -74,6 +74,9 @@ public:
     void Archive(zCArchiver& arc) const;
     void Unarchive(zCArchiver& arc);
 
+    // The momentum that goes with the velocity v.
+    zVEC3 MomentumOf(const zVEC3& v) const;
+
     float mass = 10;
     float invMass = 0.1f;
     zMAT3 inertiaBody;
