@@ -189,6 +189,7 @@ void zCCollisionDetector::DoStaticIntersectionTests(zCCollisionObject* moving,
             if (rot) {
                 zCQuat q;
                 q.Lerp(t, qOld, qNew);
+                q.Unit(); // the blend of two unit quaternions is shorter: keep the rotation rigid
                 q.QuatToMatrix4(sample);
             }
         }

@@ -67,6 +67,7 @@ void zCCollisionObject::CalcIntermediateTrafo(float t, zMAT4& out) const {
     a.Matrix4ToQuat(trafoOld);
     b.Matrix4ToQuat(trafoNew);
     q.Lerp(t, a, b);
+    q.Unit(); // the blend of two unit quaternions is shorter: keep the rotation rigid
     q.QuatToMatrix4(out);
 }
 

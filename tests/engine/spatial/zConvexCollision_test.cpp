@@ -35,8 +35,8 @@ TEST_F(ConvexTest, SpheresApartAreSeparatedByTheCentreAxisWithoutSearching) {
     zCConvexPrimitive::S_GetStatistics(calls0, it0);
     zVEC3 contact, axis;
     float distance = 0;
-    EXPECT_EQ(zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache, contact,
-                                                distance, axis),
+    EXPECT_EQ(zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache,
+                                                contact, distance, axis),
               0);
     EXPECT_FLOAT_EQ(distance, 1);
     EXPECT_EQ(axis, zVEC3(1, 0, 0));
@@ -49,8 +49,8 @@ TEST_F(ConvexTest, SpheresApartAreSeparatedByTheCentreAxisWithoutSearching) {
 TEST_F(ConvexTest, OverlappingSpheresReportPenetrationAndContact) {
     zVEC3 contact, axis;
     float distance = 0;
-    EXPECT_EQ(zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(1, 0, 0)), &cache, contact,
-                                                distance, axis),
+    EXPECT_EQ(zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(1, 0, 0)), &cache,
+                                                contact, distance, axis),
               1);
     EXPECT_NEAR(distance, -1, 1e-5f);
     EXPECT_NEAR(axis.x, 1, 1e-5f);
@@ -59,8 +59,8 @@ TEST_F(ConvexTest, OverlappingSpheresReportPenetrationAndContact) {
 
     // the same centre: the search starts from the vertical
     zCConvexCollisionCache fresh;
-    EXPECT_EQ(zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3()), &fresh, contact, distance,
-                                                axis),
+    EXPECT_EQ(zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3()), &fresh, contact,
+                                                distance, axis),
               1);
     EXPECT_EQ(fresh.axis, zVEC3(0, 1, 0));
     EXPECT_NEAR(distance, -2, 1e-5f);
@@ -73,12 +73,12 @@ TEST_F(ConvexTest, AStaleCacheAxisStillFindsTheSeparation) {
     cache.axis = zVEC3(0, 0, 1);
     zVEC3 contact, axis;
     float distance = 0;
-    const int hit = zCConvexPrimitive::CheckCollision(&a, &a, At(zVEC3()), At(zVEC3(100, 0, 0)), &cache, contact,
-                                                      distance, axis);
+    const int hit = zCConvexPrimitive::CheckCollision(&a, &a, At(zVEC3()), At(zVEC3(100, 0, 0)), &cache,
+                                                      contact, distance, axis);
     EXPECT_EQ(hit, 0);
     EXPECT_GT(distance, 0);
-    EXPECT_EQ(zCConvexPrimitive::CheckCollision(&a, &a, At(zVEC3()), At(zVEC3(60, 0, 0)), &cache, contact, distance,
-                                                axis),
+    EXPECT_EQ(zCConvexPrimitive::CheckCollision(&a, &a, At(zVEC3()), At(zVEC3(60, 0, 0)), &cache, contact,
+                                                distance, axis),
               1);
     EXPECT_GT(axis.x, 0.9f) << "from the first to the second";
 }
@@ -86,8 +86,9 @@ TEST_F(ConvexTest, AStaleCacheAxisStillFindsTheSeparation) {
 TEST_F(ConvexTest, DistanceAlongAnAxisFollowsTheTransforms) {
     zCConvexPrimitiveEllipsoid e(Box(zVEC3(-10, -20, -30), zVEC3(10, 20, 30)), 0);
     zVEC3 mid, diff;
-    EXPECT_NEAR(zCConvexPrimitive::Distance(&e, &e, At(zVEC3()), At(zVEC3(0, 0, 100)), zVEC3(0, 0, 1), mid, diff),
-                40, 1e-3f);
+    EXPECT_NEAR(
+        zCConvexPrimitive::Distance(&e, &e, At(zVEC3()), At(zVEC3(0, 0, 100)), zVEC3(0, 0, 1), mid, diff), 40,
+        1e-3f);
     EXPECT_NEAR(mid.z, 50, 1e-3f);
     // turned a quarter about y, the first one's 30 cm radius lies along x
     zMAT4 turned = Alg_Rotation3D(zVEC3(0, 1, 0), 90);
@@ -154,22 +155,22 @@ TEST_F(ConvexTest, StatisticsAreLoggedWhenTheCallCountDoublesAndTheLevelAllows) 
     zVEC3 contact, axis;
     float distance;
     for (unsigned int i = calls; i < threshold; ++i)
-        zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache, contact, distance,
-                                          axis);
+        zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache, contact,
+                                          distance, axis);
     {
         LogCapture log;
         zerr.SetFilterLevel(3);
-        zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache, contact, distance,
-                                          axis);
+        zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache, contact,
+                                          distance, axis);
         EXPECT_EQ(log.Count("Collision staticstics"), 0) << "below level 4 nothing is written";
     }
     for (unsigned int i = threshold + 1; i < threshold * 2; ++i)
-        zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache, contact, distance,
-                                          axis);
+        zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache, contact,
+                                          distance, axis);
     LogCapture log;
     zerr.SetFilterLevel(4);
-    zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache, contact, distance,
-                                      axis);
+    zCConvexPrimitive::CheckCollision(sphere, sphere, At(zVEC3()), At(zVEC3(3, 0, 0)), &cache, contact,
+                                      distance, axis);
     EXPECT_EQ(log.Count("M: Collision staticstics: number of calls: " + std::to_string(threshold * 2)), 1);
 }
 
