@@ -131,7 +131,23 @@ int zCCollObjectCharacter::Trace(const zVEC3& start, const zVEC3& ray, int flags
     zCVob* vob = GetClientVob();
     zCWorld* world = vob ? vob->GetHomeWorld() : nullptr;
     if (!world) return 0;
-    if (!world->TraceRayNearestHit(start, ray, vob, flags)) return 0;
+    // Rays that pass characters: a character hit is set aside and the ray traced again, so
+    // that the nearest other hit counts.
+    zCVob* passed[8];
+    int numPassed = 0;
+    int hit = 0;
+    for (;;) {
+        hit = world->TraceRayNearestHit(start, ray, vob, flags);
+        zCVob* v = hit ? world->traceRayReport.hitVob : nullptr;
+        if (!(flags & zRAYFLAG_NO_CHARACTERS) || !v || numPassed == 8 || v->traceRayIgnored) break;
+        if (v->GetCharacterClass() == zVOB_CHAR_CLASS_NONE && v->GetCollisionClass() != &s_oCollObjClass)
+            break;
+        v->traceRayIgnored = 1;
+        passed[numPassed++] = v;
+    }
+    for (int i = 0; i < numPassed; ++i)
+        passed[i]->traceRayIgnored = 0;
+    if (!hit) return 0;
     r = world->traceRayReport;
     return 1;
 }
