@@ -65,6 +65,7 @@ protected:
         CollisionWorld::TearDown();
         for (zCMaterial* m : materials)
             m->Release();
+        materials.clear();
     }
     std::vector<zCMaterial*> materials;
 };
