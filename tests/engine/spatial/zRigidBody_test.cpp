@@ -1,4 +1,5 @@
 // Integration, sliding, bouncing and the impulses of the rigid body.
+#include "engine/base/zArchiver.h"
 #include "engine/base/zTimer.h"
 #include "engine/spatial/zRigidBody.h"
 
@@ -216,6 +217,54 @@ TEST(RigidBody, ForcesImpulsesAndStops) {
     const zMAT3 s = zCRigidBody::Star(zVEC3(1, 2, 3));
     EXPECT_EQ(s[0], zVEC3(0, 3, -2));
     EXPECT_EQ(s[2], zVEC3(2, -1, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RigidBody, SaveGameEntriesRoundTrip) {
+    zCRigidBody body;
+    body.SetVelocity(zVEC3(1, -2, 3));
+    body.SetMode(zPHY_RBMODE_SLIDE);
+    body.SetGravityEnabled(0);
+    body.SetGravityScale(0.7f);
+    body.slideDir = zVEC3(0.5f, -0.25f, 0);
+    body.slideAngle = 33; // not archived
+    for (zTArchiveMode mode : {zARC_MODE_ASCII, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 1, zARC_FLAG_WRITE_BRIEF_HEADER);
+        ASSERT_NE(w, nullptr);
+        w->WriteChunkStart("body");
+        body.Archive(*w);
+        w->WriteChunkEnd();
+        ASSERT_EQ(w->Close(), 1);
+        zSTRING data;
+        w->GetBufferString(data);
+        w->Release();
+        const std::string text = data.ToStdString();
+        if (mode == zARC_MODE_ASCII) {
+            for (const char* key : {"vel=", "mode=", "gravOn=", "gravScale=", "slideDir="})
+                EXPECT_NE(text.find(key), std::string::npos) << key;
+        }
+        zCArchiveStreamMemory stream(text.data(), text.size());
+        zCArchiver* r = zarcFactory.CreateArchiverRead(&stream);
+        ASSERT_NE(r, nullptr);
+        zSTRING name;
+        std::uint16_t version = 0;
+        ASSERT_TRUE(r->ReadChunkStart(name, version));
+        zCRigidBody back;
+        back.Unarchive(*r);
+        r->Close();
+        r->Release();
+        EXPECT_EQ(back.velocity, zVEC3(1, -2, 3));
+        EXPECT_EQ(back.momentum, zVEC3(10, -20, 30));
+        EXPECT_EQ(back.GetMode(), zPHY_RBMODE_SLIDE);
+        EXPECT_EQ(back.GetGravityEnabled(), 0);
+        EXPECT_FLOAT_EQ(back.GetGravityScale(), 0.7f);
+        EXPECT_EQ(back.slideDir, zVEC3(0.5f, -0.25f, 0));
+        EXPECT_EQ(back.slideAngle, 0);
+    }
 }
 
 } // namespace
