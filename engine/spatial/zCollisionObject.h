@@ -127,7 +127,8 @@ class zCCollObjectPoint : public zCCollObjectBase {
 public:
     zCOLLOBJ_CLASS(zCCollObjectPoint) void DetectCollisionsSelf(const zCArray<zCCollisionObject*>&,
                                                                 zCArray<zCCollisionReport*>&) override {}
-    // Cuts trafoNew back to the first report; repeat is not written.
+    // Cuts trafoNew back to the first report (only a report of its own move) and slides or
+    // bounces the rigid body; repeat is not written.
     void CollisionResponse(const zCArray<zCCollisionReport*>& reports, int& repeat) override;
     // The point itself: a box without extent.
     void GetLargestBBox3DLocal(zTBBox3D& box) override;

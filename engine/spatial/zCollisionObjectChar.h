@@ -80,7 +80,8 @@ public:
     // The character's own tests before the registered ones; changes trafoNew.
     void DetectCollisionsSelf(const zCArray<zCCollisionObject*>& others,
                               zCArray<zCCollisionReport*>& reports) override;
-    // Answers character-against-character reports: slides along the other, exchanges momentum.
+    // Answers character-against-character reports of its own move: slides along the other,
+    // exchanges momentum, asks for a repeat.
     void CollisionResponse(const zCArray<zCCollisionReport*>& reports, int& repeat) override;
     // 1.08 x the collision box's smallest extent, at least 0.1; 0 without a visual.
     float GetAdaptiveStepSize() override;

@@ -265,6 +265,18 @@ TEST_F(CharacterTest, SizesFromTheModel) {
     EXPECT_EQ(bare.GetAdaptiveStepSize(), 0);
 }
 
+TEST_F(CharacterTest, WithoutAModelItLeavesTheMoveToTheRegisteredTests) {
+    AddFloor(-300, -600, 300, 600, 0);
+    AddQuad(zVEC3(-300, 0, 70), zVEC3(300, 0, 70), zVEC3(300, 300, 70), zVEC3(-300, 300, 70),
+            zVEC3(0, 0, -1));
+    auto* vis = new tstCollBoxVisual;
+    zCVob* v = AddVob(zVEC3(0, 100, 20), vis, &zCCollObjectCharacter::s_oCollObjClass);
+    vis->Release();
+    Walk(v, zVEC3(0, 100, 60));
+    EXPECT_EQ(v->GetPositionWorld(), zVEC3(0, 100, 60));
+    EXPECT_TRUE(Coll(v)->GetSpatialState().uninited);
+}
+
 TEST(CharacterSlide, SlideNearAnotherCharacter) {
     const struct {
         float dist;
