@@ -3,6 +3,8 @@
 #include "engine/base/zError.h"
 
 zCCollisionReport zCCollisionDetector::s_aoCollReportList[16];
+zCCollisionReport zCCollisionDetector::s_oOverflowCollReport;
+const zCArray<zCCollisionReport*>* zCCollisionDetector::s_pCurrentReports = nullptr;
 int zCCollisionDetector::s_iCurrentCollReport = 0;
 std::uint32_t zCCollisionDetector::s_iCollisionDetectorFrameCtr = 0;
 
@@ -55,9 +57,24 @@ zCCollisionReport* zCCollisionDetector::S_GetNextFreeCollReport() {
         zERR_WARNING("D: CD: generic zCCollisionReport pool too small!");
         s_iCurrentCollReport = 0;
     }
-    zCCollisionReport* r = &s_aoCollReportList[s_iCurrentCollReport++];
+    // A report still listed as a result must not be overwritten.
+    if (s_pCurrentReports)
+        while (s_iCurrentCollReport < 16 &&
+               s_pCurrentReports->IsInList(&s_aoCollReportList[s_iCurrentCollReport]))
+            ++s_iCurrentCollReport;
+    zCCollisionReport* r =
+        s_iCurrentCollReport < 16 ? &s_aoCollReportList[s_iCurrentCollReport++] : &s_oOverflowCollReport;
     r->object0 = r->object1 = nullptr;
     return r;
+}
+
+bool zCCollisionDetector::AppendReport(zCArray<zCCollisionReport*>& reports, zCCollisionReport* report,
+                                       zCCollisionObject* moving, zCCollisionObject* other) {
+    if (report == &s_oOverflowCollReport) return false;
+    report->object0 = moving;
+    report->object1 = other;
+    reports.InsertEnd(report);
+    return true;
 }
 
 void zCCollisionDetector::DetectCollisions(zCCollisionObject* moving,
@@ -66,6 +83,13 @@ void zCCollisionDetector::DetectCollisions(zCCollisionObject* moving,
     ++s_iCollisionDetectorFrameCtr;
     reports.EmptyList();
     s_iCurrentCollReport = 0;
+    struct ListGuard {
+        explicit ListGuard(const zCArray<zCCollisionReport*>* list) : saved(s_pCurrentReports) {
+            s_pCurrentReports = list;
+        }
+        ~ListGuard() { s_pCurrentReports = saved; }
+        const zCArray<zCCollisionReport*>* saved;
+    } guard(&reports);
     moving->DetectCollisionsSelf(others, reports);
     if (others.IsEmpty()) return;
     zCArray<zCCollisionObject*>& work = workList;
@@ -93,11 +117,10 @@ void zCCollisionDetector::DoDynamicIntersectionTests(zCCollisionObject* moving,
             continue;
         }
         zCCollisionReport* report = nullptr;
-        if (test(moving, other, &report) && report && report->timeStamp < best) {
+        if (test(moving, other, &report) && report && report != &s_oOverflowCollReport &&
+            report->timeStamp < best) {
             if (best < 9999.0f) reports.RemoveIndex(reports.GetNum() - 1);
-            report->object0 = moving;
-            report->object1 = other;
-            reports.InsertEnd(report);
+            AppendReport(reports, report, moving, other);
             best = report->timeStamp;
         }
         list.RemoveIndex(i);
@@ -137,11 +160,9 @@ void zCCollisionDetector::DoStaticIntersectionTests(zCCollisionObject* moving,
                 if (!test) continue;
                 zCCollisionReport* report = nullptr;
                 if (test(t, moving, sample, other, other->trafoOld, &report)) {
-                    if (report) {
+                    if (report && report != &s_oOverflowCollReport) {
                         report->timeStamp = tPrev;
-                        report->object0 = moving;
-                        report->object1 = other;
-                        reports.InsertEnd(report);
+                        AppendReport(reports, report, moving, other);
                         cont = false;
                     }
                     hit = true;
@@ -168,6 +189,7 @@ void zCCollisionDetector::DoStaticIntersectionTests(zCCollisionObject* moving,
             if (rot) {
                 zCQuat q;
                 q.Lerp(t, qOld, qNew);
+                q.Unit(); // the blend of two unit quaternions is shorter: keep the rotation rigid
                 q.QuatToMatrix4(sample);
             }
         }

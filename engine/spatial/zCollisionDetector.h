@@ -34,11 +34,16 @@ public:
     // 1 when the ordered pair has a static or a dynamic test.
     virtual int CanCollide(zCCollisionObjectDef* first, zCCollisionObjectDef* second);
 
-    // The next report of the pool (wraps with a warning after 16).
+    // The next report of the pool. After 16 it warns and wraps, skipping every report still in
+    // the running detection's result list; when all 16 are listed it hands out the overflow
+    // report, which the detector never lists. Never null.
     static zCCollisionReport* S_GetNextFreeCollReport();
     static void S_ResetFreeCollReportList() { s_iCurrentCollReport = 0; }
 
     static zCCollisionReport s_aoCollReportList[16];
+    static zCCollisionReport s_oOverflowCollReport;
+    // The result list of the running detection (null between detections).
+    static const zCArray<zCCollisionReport*>* s_pCurrentReports;
     static int s_iCurrentCollReport;
     static std::uint32_t s_iCollisionDetectorFrameCtr;
 
@@ -50,6 +55,9 @@ private:
                                                  const zCCollisionObjectDef* b) const;
     void DoDynamicIntersectionTests(zCCollisionObject* moving, zCArray<zCCollisionObject*>& list,
                                     zCArray<zCCollisionReport*>& reports);
+    // Appends a test's report unless it is the overflow report; returns whether it did.
+    static bool AppendReport(zCArray<zCCollisionReport*>& reports, zCCollisionReport* report,
+                             zCCollisionObject* moving, zCCollisionObject* other);
     void DoStaticIntersectionTests(zCCollisionObject* moving, zCArray<zCCollisionObject*>& list,
                                    zCArray<zCCollisionReport*>& reports);
 

@@ -1,6 +1,7 @@
 #include "engine/spatial/zCollisionObject.h"
 
 #include "engine/spatial/zCollisionDetector.h"
+#include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/world/zVob.h"
 
 zCArray<zCCollisionObjectDef*>* zCCollisionObjectDef::s_aoCollObjClassList = nullptr;
@@ -21,13 +22,16 @@ zCCollisionObjectDef::~zCCollisionObjectDef() {
     }
 }
 
-// Registration order decides the indices.
+// Registration order decides the indices; all engine classes register here so that every
+// descriptor exists before a detector is built.
 zCCollisionObjectDef zCCollisionObject::s_oCollObjClass(1, &zCCollisionObject::_CreateNewInstance);
 zCCollisionObjectDef zCCollObjectUndef::s_oCollObjClass(1, &zCCollObjectUndef::_CreateNewInstance);
 zCCollisionObjectDef zCCollObjectLevelPolys::s_oCollObjClass(1, &zCCollObjectLevelPolys::_CreateNewInstance);
 zCCollisionObjectDef zCCollObjectCharacter::s_oCollObjClass(0, &zCCollObjectCharacter::_CreateNewInstance);
 zCCollisionObjectDef zCCollObjectPoint::s_oCollObjClass(1, &zCCollObjectPoint::_CreateNewInstance);
+zCCollisionObjectDef zCCollObjectProjectile::s_oCollObjClass(1, &zCCollObjectProjectile::_CreateNewInstance);
 zCCollisionObjectDef zCCollObjectComplex::s_oCollObjClass(1, &zCCollObjectComplex::_CreateNewInstance);
+zCCollisionObjectDef zCCollObjectBoxBlocker::s_oCollObjClass(1, &zCCollObjectBoxBlocker::_CreateNewInstance);
 zCCollisionObjectDef
     zCCollObjectBoxPassThrough::s_oCollObjClass(1, &zCCollObjectBoxPassThrough::_CreateNewInstance);
 
@@ -63,6 +67,7 @@ void zCCollisionObject::CalcIntermediateTrafo(float t, zMAT4& out) const {
     a.Matrix4ToQuat(trafoOld);
     b.Matrix4ToQuat(trafoNew);
     q.Lerp(t, a, b);
+    q.Unit(); // the blend of two unit quaternions is shorter: keep the rotation rigid
     q.QuatToMatrix4(out);
 }
 
@@ -82,35 +87,23 @@ void zCCollObjectBase::GetLargestBBox3DLocal(zTBBox3D& box) {
     box = box.Transform(vob->trafoObjToWorld.InverseLinTrafo());
 }
 
-int TestDynamic_XXX_BoxPassThrough(zCCollisionObject* moving, zCCollisionObject* other,
-                                   zCCollisionReport** report) {
-    zCVob* a = moving->GetClientVob();
-    zCVob* b = other->GetClientVob();
-    if (!a || !b) return 0;
-    const zTBBox3D boxA = a->GetBBox3DWorld();
-    const zTBBox3D boxB = b->GetBBox3DWorld();
-    float t = 0;
-    const zVEC3 trans = moving->trafoNew.GetTranslation() - moving->trafoOld.GetTranslation();
-    if (!boxA.IsIntersectingSweep(trans, boxB, t)) return 0;
-    if (report) {
-        zCCollisionReport* r = zCCollisionDetector::S_GetNextFreeCollReport();
-        r->timeStamp = t * 0.95f;
-        r->contactPoint = (boxA.GetCenter() + boxB.GetCenter()) * 0.5f;
-        zVEC3 n = boxB.GetCenter() - boxA.GetCenter();
-        n = n * Alg_SqrtInvApprox(n.Length2());
-        r->normal0 = n;
-        r->normal1 = -n;
-        *report = r;
-    }
-    return 1;
-}
-
 void zCCollObjectBase::S_RegisterCollisionTestFuncs(zCCollisionDetector* detector) {
     if (!detector) return;
-    detector->RegisterDynamicIntersectionTest(&zCCollObjectCharacter::s_oCollObjClass,
-                                              &zCCollObjectBoxPassThrough::s_oCollObjClass,
-                                              &TestDynamic_XXX_BoxPassThrough);
-    detector->RegisterDynamicIntersectionTest(&zCCollObjectPoint::s_oCollObjClass,
-                                              &zCCollObjectBoxPassThrough::s_oCollObjClass,
-                                              &TestDynamic_XXX_BoxPassThrough);
+    zCCollisionObjectDef* complex = &zCCollObjectComplex::s_oCollObjClass;
+    zCCollisionObjectDef* level = &zCCollObjectLevelPolys::s_oCollObjClass;
+    zCCollisionObjectDef* chr = &zCCollObjectCharacter::s_oCollObjClass;
+    zCCollisionObjectDef* point = &zCCollObjectPoint::s_oCollObjClass;
+    zCCollisionObjectDef* projectile = &zCCollObjectProjectile::s_oCollObjClass;
+    zCCollisionObjectDef* pass = &zCCollObjectBoxPassThrough::s_oCollObjClass;
+    detector->RegisterStaticIntersectionTest(complex, level, &TestStatic_Complex_LevelPolys);
+    detector->RegisterStaticIntersectionTest(complex, complex, &TestStatic_Complex_Complex);
+    detector->RegisterStaticIntersectionTest(chr, chr, &TestStatic_Char_Char);
+    detector->RegisterDynamicIntersectionTest(point, level, &TestDynamic_Point_LevelPolys);
+    detector->RegisterDynamicIntersectionTest(point, complex, &TestDynamic_Point_Complex);
+    detector->RegisterDynamicIntersectionTest(chr, pass, &TestDynamic_XXX_BoxPassThrough);
+    detector->RegisterDynamicIntersectionTest(point, pass, &TestDynamic_XXX_BoxPassThrough);
+    detector->RegisterDynamicIntersectionTest(projectile, pass, &TestDynamic_XXX_BoxPassThrough);
+    detector->RegisterDynamicIntersectionTest(projectile, complex, &TestDynamic_Point_Complex);
+    detector->RegisterDynamicIntersectionTest(projectile, level, &TestDynamic_Point_LevelPolys);
+    detector->RegisterDynamicIntersectionTest(projectile, chr, &TestDynamic_Projectile_Char);
 }

@@ -11,6 +11,7 @@
 class zCCollisionObject;
 class zCCollisionDetector;
 class zCPolygon;
+class zCVisual;
 class zCVob;
 
 // One collision class: creates its objects; a discardable class's objects live for one
@@ -89,51 +90,108 @@ public:
     std::uint8_t rotationChanged : 1 = 0;
 };
 
-// Common base of the engine's classes: the box of the client vob.
+// Common base of the engine's classes: the box of the client vob and shared helpers.
 class zCCollObjectBase : public zCCollisionObject {
 public:
+    ~zCCollObjectBase() override = default;
     // The client vob's local box (its visual's, or its world box taken into its own frame).
     void GetLargestBBox3DLocal(zTBBox3D& box) override;
+    // 0.9 x the smaller of the visual's oriented box's y and z half extents (or its box's
+    // smallest extent), at least 0.1; 1 for no visual.
+    static float S_CalcAdaptiveCollStepFromVisualBBox(zCVisual* visual);
+    // Contact at the midpoint of the two world box centres, normal0 from a towards b.
+    static void S_CalcGeneric_CollNormal_ContactPoint(const zCVob* a, const zCVob* b,
+                                                      zCCollisionReport& report);
     // Registers the engine's intersection tests with the detector.
     static void S_RegisterCollisionTestFuncs(zCCollisionDetector* detector);
 };
 
 #define zCOLLOBJ_CLASS(cls)                                                                                  \
-    class cls : public zCCollObjectBase {                                                                    \
-    public:                                                                                                  \
-        static zCCollisionObjectDef s_oCollObjClass;                                                         \
-        static zCCollisionObject* _CreateNewInstance() { return new cls; }                                   \
-        zCCollisionObjectDef* GetCollObjClass() const override { return &s_oCollObjClass; }
+    static zCCollisionObjectDef s_oCollObjClass;                                                             \
+    static zCCollisionObject* _CreateNewInstance() {                                                         \
+        return new cls;                                                                                      \
+    }                                                                                                        \
+    zCCollisionObjectDef* GetCollObjClass() const override {                                                 \
+        return &s_oCollObjClass;                                                                             \
+    }
 
 // No shape; no test is registered for it: the default class of a vob.
-zCOLLOBJ_CLASS(zCCollObjectUndef)
-}
-;
-// A small physical object reduced to a point.
-zCOLLOBJ_CLASS(zCCollObjectPoint)
-}
-;
-// A vob whose visual geometry is its shape (movers).
-zCOLLOBJ_CLASS(zCCollObjectComplex)
-}
-;
-// Characters; their objects keep state from frame to frame (not discardable).
-zCOLLOBJ_CLASS(zCCollObjectCharacter)
-}
-;
-// A box that things pass through (trigger volumes): contacts are touches only.
-zCOLLOBJ_CLASS(zCCollObjectBoxPassThrough) int SuppressCollisionResponse() override {
-    return 1;
-}
-}
-;
+class zCCollObjectUndef : public zCCollObjectBase {
+public:
+    zCOLLOBJ_CLASS(zCCollObjectUndef)
+};
+
+// A small physical object reduced to one point: the bottom centre of its visual's box. It
+// answers a hit by sliding or bouncing, stands up on floors and falls asleep when slow.
+class zCCollObjectPoint : public zCCollObjectBase {
+public:
+    zCOLLOBJ_CLASS(zCCollObjectPoint) void DetectCollisionsSelf(const zCArray<zCCollisionObject*>&,
+                                                                zCArray<zCCollisionReport*>&) override {}
+    // Cuts trafoNew back to the first report (only a report of its own move) and slides or
+    // bounces the rigid body; repeat is not written.
+    void CollisionResponse(const zCArray<zCCollisionReport*>& reports, int& repeat) override;
+    // The point itself: a box without extent.
+    void GetLargestBBox3DLocal(zTBBox3D& box) override;
+    // The bottom centre of the visual's local box (the origin without one).
+    zVEC3 GetCenterOffsetLocal() const;
+    // That offset turned by trafoNew's rotation.
+    zVEC3 GetCenterOffsetNew() const;
+    // Turns trafoNew so that its up axis is up, keeping the bottom centre where it is.
+    void SetUpVectorNew(const zVEC3& up);
+};
+
+// A flying point (arrows); the point's shape and answer with its own tests.
+class zCCollObjectProjectile : public zCCollObjectPoint {
+public:
+    zCOLLOBJ_CLASS(zCCollObjectProjectile)
+};
+
+// A large object tested by its visual's oriented box tree or box (movers, interactive objects).
+class zCCollObjectComplex : public zCCollObjectBase {
+public:
+    zCOLLOBJ_CLASS(zCCollObjectComplex) void CollisionResponse(const zCArray<zCCollisionReport*>& reports,
+                                                               int& repeat) override;
+    float GetAdaptiveStepSize() override;
+};
+
 // The level geometry near a move: a polygon list filled by the caller; no client vob.
-zCOLLOBJ_CLASS(zCCollObjectLevelPolys) zCArray<zCPolygon*> m_aoPolyList;
-}
-;
+class zCCollObjectLevelPolys : public zCCollObjectBase {
+public:
+    zCOLLOBJ_CLASS(zCCollObjectLevelPolys) zCArray<zCPolygon*> m_aoPolyList; // not owned
+};
+
+// A blocking box; no test is registered for it, so it never collides.
+class zCCollObjectBoxBlocker : public zCCollObjectBase {
+public:
+    zCOLLOBJ_CLASS(zCCollObjectBoxBlocker)
+};
+
+// A box that things pass through (trigger volumes): contacts are touches only.
+class zCCollObjectBoxPassThrough : public zCCollObjectBase {
+public:
+    zCOLLOBJ_CLASS(zCCollObjectBoxPassThrough) int SuppressCollisionResponse() override { return 1; }
+};
 
 #undef zCOLLOBJ_CLASS
 
+// The registered tests. Each returns 1 on contact and, when report is not null, a report from
+// the detector's pool (object0 and object1 are the detector's to fill).
+// The path of a point's bottom centre against the level polygons: the nearest polygon hit.
+int TestDynamic_Point_LevelPolys(zCCollisionObject* moving, zCCollisionObject* other,
+                                 zCCollisionReport** report);
+// The same path against a complex vob's own ray test.
+int TestDynamic_Point_Complex(zCCollisionObject* moving, zCCollisionObject* other,
+                              zCCollisionReport** report);
+// The same path against a character's world box.
+int TestDynamic_Projectile_Char(zCCollisionObject* moving, zCCollisionObject* other,
+                                zCCollisionReport** report);
 // Any moving box swept by its translation against a pass-through box (a touch report).
 int TestDynamic_XXX_BoxPassThrough(zCCollisionObject* moving, zCCollisionObject* other,
                                    zCCollisionReport** report);
+// A complex vob at the sample transform against the level polygons (first polygon in list order).
+int TestStatic_Complex_LevelPolys(float t, zCCollisionObject* moving, const zMAT4& movingTrafo,
+                                  zCCollisionObject* other, const zMAT4& otherTrafo,
+                                  zCCollisionReport** report);
+// Two complex vobs: box trees, or local boxes where either has no tree (touching counts).
+int TestStatic_Complex_Complex(float t, zCCollisionObject* moving, const zMAT4& movingTrafo,
+                               zCCollisionObject* other, const zMAT4& otherTrafo, zCCollisionReport** report);

@@ -3,6 +3,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/spatial/zCollisionObject.h"
+#include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/spatial/zRigidBody.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
@@ -26,7 +27,7 @@ void zCVob::PutToSleepAfterPhysics() {
 void zCVob::UpdatePhysics() {
     if (!physicsEnabled || !rigidBody) return;
     rigidBody->SetPositionCM(GetNewTrafoObjToWorld().GetTranslation());
-    rigidBody->RunSimulation(ztimer.GetFrameTimeF() * 0.001f);
+    rigidBody->RunSimulation();
     const bool opened = BeginOwnMovement();
     if (collisionObject) {
         collisionObject->trafoNew.SetTranslation(rigidBody->GetPositionCM());

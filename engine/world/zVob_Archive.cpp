@@ -65,24 +65,6 @@ bool IsParticleEffect(zCVisual* visual) {
     return pfx && zCObject::CheckInheritance(pfx, visual->_GetClassDef());
 }
 
-// The rigid body's state in save games.
-void ArchiveRigidBody(zCArchiver& arc, const zCRigidBody& body) {
-    arc.WriteVec3("rbPosition", body.position);
-    arc.WriteVec3("rbVelocity", body.velocity);
-    arc.WriteVec3("rbAngularVelocity", body.angularVelocity);
-    arc.WriteInt("rbMode", body.GetMode());
-    arc.WriteFloat("rbSlideAngle", body.slideAngle);
-}
-void UnarchiveRigidBody(zCArchiver& arc, zCRigidBody& body) {
-    arc.ReadVec3("rbPosition", body.position);
-    arc.ReadVec3("rbVelocity", body.velocity);
-    arc.ReadVec3("rbAngularVelocity", body.angularVelocity);
-    int mode = body.GetMode();
-    arc.ReadInt("rbMode", mode);
-    body.SetMode(mode);
-    arc.ReadFloat("rbSlideAngle", body.slideAngle);
-}
-
 } // namespace
 
 // ---- writing ----------------------------------------------------------------------------
@@ -97,7 +79,7 @@ void zCVob::Archive(zCArchiver& arc) {
     arc.WriteByte("sleepMode", sleepingMode);
     const float left = nextOnTimer < FLT_MAX ? nextOnTimer - ztimer.GetTotalTimeF() : FLT_MAX;
     arc.WriteFloat("nextOnTimer", left);
-    if (physicsEnabled) ArchiveRigidBody(arc, *GetRigidBody());
+    if (physicsEnabled) GetRigidBody()->Archive(arc);
 }
 
 void zCVob::ArchivePacked(zCArchiver& arc, int saveGame) {
@@ -187,7 +169,7 @@ void zCVob::Unarchive(zCArchiver& arc) {
         float left = FLT_MAX;
         arc.ReadFloat("nextOnTimer", left);
         nextOnTimer = left < FLT_MAX ? left + ztimer.GetTotalTimeF() : FLT_MAX;
-        if (physicsEnabled) UnarchiveRigidBody(arc, *GetRigidBody());
+        if (physicsEnabled) GetRigidBody()->Unarchive(arc);
     }
 
     if (visual) UpdateVisualDependencies();

@@ -55,7 +55,7 @@ TEST_F(AITest, SlideSoundFollowsSliding) {
     v->SetCollDet(0);
     SoundAI* ai = GiveAI(v);
     v->SetPhysicsEnabled(1);
-    v->GetRigidBody()->StartSliding(45); // no ground below: the body flies after this frame
+    v->GetRigidBody()->SetMode(zPHY_RBMODE_SLIDE); // no ground below: the body flies after this frame
     ai->CheckSlideSound(v);
     ai->CheckSlideSound(v);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"slide:0", "update:42"}));

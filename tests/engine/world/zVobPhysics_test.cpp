@@ -49,7 +49,8 @@ TEST_F(PhysicsTest, SlidingBodyComesToRestOnGentleSlowGround) {
             ai->Release();
         }
         zCRigidBody* body = v->GetRigidBody();
-        body->StartSliding(c.slope);
+        body->SetMode(zPHY_RBMODE_SLIDE);
+        body->slideAngle = c.slope;
         body->SetVelocity(zVEC3(c.speed, 0, 0));
         world->DoFrameActivity();
         EXPECT_EQ(v->GetPhysicsEnabled() == 0, c.rests);
@@ -61,7 +62,7 @@ TEST_F(PhysicsTest, SlidingBodyComesToRestOnGentleSlowGround) {
 
 TEST_F(PhysicsTest, SlidingBodyWithoutGroundFlies) {
     RecVob* v = Crate(zVEC3(5000, 500, 5000)); // beside the floor
-    v->GetRigidBody()->StartSliding(10);
+    v->GetRigidBody()->SetMode(zPHY_RBMODE_SLIDE);
     world->DoFrameActivity();
     EXPECT_EQ(v->GetRigidBody()->GetMode(), zPHY_RBMODE_FLY);
     EXPECT_TRUE(v->GetPhysicsEnabled());

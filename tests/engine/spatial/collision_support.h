@@ -1,0 +1,92 @@
+#pragma once
+// Test support for collision: a world with its own detector (the engine's tests registered),
+// level quads facing the way asked for, a box visual, and a model visual that the vob and the
+// character collision object take for an animated model.
+
+#include "engine/base/zError.h"
+#include "engine/base/zObject.h"
+#include "engine/base/zTimer.h"
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zVisual.h"
+#include "engine/spatial/zCollisionDetector.h"
+#include "engine/spatial/zCollisionObject.h"
+#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/spatial/zRigidBody.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace colltest {
+
+// Every log line while alive.
+struct LogCapture {
+    LogCapture() {
+        saved = zerr.GetFilterLevel();
+        zerr.SetFilterLevel(0);
+        zerr.SetLineListener([this](const zSTRING& line) { lines.push_back(line.ToStdString()); });
+    }
+    ~LogCapture() {
+        zerr.SetLineListener(nullptr);
+        zerr.SetFilterLevel(saved);
+    }
+    int Count(const std::string& part) const {
+        int n = 0;
+        for (const std::string& l : lines)
+            n += l.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> lines;
+    int saved = -1;
+};
+
+// A visual with a fixed local box.
+class tstCollBoxVisual : public zCVisual {
+    zCLASS_DECLARATION(tstCollBoxVisual) public : tstCollBoxVisual() {
+        box.mins = zVEC3(-10, -10, -10);
+        box.maxs = zVEC3(10, 10, 10);
+    }
+    int Render(zTRenderContext&) override { return 1; }
+    zTBBox3D GetBBox3D() override { return box; }
+    zSTRING GetVisualName() override { return "BOX"; }
+    zTBBox3D box;
+};
+
+// Stands in for an animated model: a box around the vob's origin (the hip), feet at its bottom.
+class tstCollModelVisual : public tstCollBoxVisual {
+    zCLASS_DECLARATION(tstCollModelVisual) public : tstCollModelVisual() {
+        box.mins = zVEC3(-30, -90, -30);
+        box.maxs = zVEC3(30, 90, 30);
+    }
+};
+
+// A world with the engine's collision tests, a 10 ms frame and model visuals recognised.
+class CollisionWorld : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A quad through the four corners whose front faces along facing.
+    zCPolygon* AddQuad(const zVEC3& a, const zVEC3& b, const zVEC3& c, const zVEC3& d, const zVEC3& facing,
+                       zCMaterial* material = nullptr);
+    // A level floor square at height y from (x0, z0) to (x1, z1), facing up.
+    zCPolygon* AddFloor(float x0, float z0, float x1, float z1, float y, zCMaterial* material = nullptr);
+    // A vob in the world (one reference kept here) with the visual and collision class.
+    zCVob* AddVob(const zVEC3& p, zCVisual* visual, zCCollisionObjectDef* cls);
+
+    std::unique_ptr<zCWorld> world;
+    zCCollisionDetector* detector = nullptr;
+    zCCollisionDetector* savedDetector = nullptr;
+    zTVobModelHooks savedHooks;
+    std::vector<std::unique_ptr<zCVertex>> verts;
+    std::vector<std::unique_ptr<zCPolygon>> polys;
+    std::vector<zCVob*> vobs;
+    float savedTotal = 0, savedFrame = 0;
+};
+
+} // namespace colltest
