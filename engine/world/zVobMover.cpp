@@ -470,14 +470,18 @@ void zCMover::SetToKeyframe_KF(float f) {
     actKeyPosDelta = keyframeList[nextKeyframe].pos - keyframeList[actKeyframe].pos;
     float len = LengthApprox(actKeyPosDelta);
     if (len <= 0.01f) {
+        // A segment that only turns: its length comes from the angle between the two rotation
+        // axes. The axes are normalised exactly: with an approximate inverse root two equal
+        // axes would give a length of about 1.7 instead of none, and every such turn would be
+        // over in a few milliseconds.
         zVEC3 a1, a2;
         float ang1 = 0, ang2 = 0;
         keyframeList[actKeyframe].quat.QuatToAxisAngle(a1, ang1);
         keyframeList[nextKeyframe].quat.QuatToAxisAngle(a2, ang2);
-        a1 = a1 * Alg_SqrtInvApprox(a1.Length2());
-        a2 = a2 * Alg_SqrtInvApprox(a2.Length2());
+        a1.NormalizeSafe();
+        a2.NormalizeSafe();
         len = (1.0f - (a1.x * a2.x + a1.y * a2.y + a1.z * a2.z)) * 500.0f;
-        if (len <= 0) len = moveSpeed * 10000.0f;
+        if (len <= 0.01f) len = moveSpeed * 10000.0f;
     }
     // A speed of 0 gives a zero length: the mover then stands instead of dividing by zero.
     moveSpeedUnit = len > 0 ? moveSpeed / len : 0;
