@@ -68,7 +68,8 @@ zCEarthquake::zCEarthquake() {
 }
 
 void zCEarthquake::OnTrigger(zCVob*, zCVob*) {
-    if (zCCamera::activeCam) zCCamera::activeCam->AddTremor(GetPositionWorld(), radiusSquare, timeMSec, amplitude);
+    if (zCCamera::activeCam)
+        zCCamera::activeCam->AddTremor(GetPositionWorld(), radiusSquare, timeMSec, amplitude);
 }
 
 void zCEarthquake::OnUntrigger(zCVob* other, zCVob* instigator) {
@@ -249,7 +250,8 @@ int zCTouchDamage::TestCollType(zCVob* vob) {
         const zTBBox3D vol = Scaled(vob->GetBBox3DWorld(), damageVolDownScale);
         if (zIsParticleFX(GetVisual())) {
             zCArray<zVEC3> particles;
-            if (S_GetHooks().pfxGetParticlePositions) S_GetHooks().pfxGetParticlePositions(GetVisual(), particles);
+            if (S_GetHooks().pfxGetParticlePositions)
+                S_GetHooks().pfxGetParticlePositions(GetVisual(), particles);
             for (const zVEC3& p : particles)
                 if (vol.IsTrivIn(p)) return 1;
             return 0;

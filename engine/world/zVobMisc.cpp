@@ -106,7 +106,8 @@ void zCTriggerBase::ReleaseTargets(zCArray<zCVob*>& list) {
     list.EmptyList();
 }
 
-void zCTriggerBase::SendTriggerTo(const zSTRING& name, zCVob* other, zCVob* instigator, bool untrigger) const {
+void zCTriggerBase::SendTriggerTo(const zSTRING& name, zCVob* other, zCVob* instigator,
+                                  bool untrigger) const {
     zCArray<zCVob*> targets;
     CollectTargets(name, targets);
     for (zCVob* t : targets) {
@@ -187,7 +188,8 @@ int zCTrigger::CanBeActivatedNow(zCVob* other) {
     if (!other) return 1;
     const zTVobCharClass cls = other->GetCharacterClass();
     if ((Filter(RESPOND_TO_OBJECT) && cls == zVOB_CHAR_CLASS_NONE) ||
-        (Filter(RESPOND_TO_PC) && cls == zVOB_CHAR_CLASS_PC) || (Filter(RESPOND_TO_NPC) && cls == zVOB_CHAR_CLASS_NPC))
+        (Filter(RESPOND_TO_PC) && cls == zVOB_CHAR_CLASS_PC) ||
+        (Filter(RESPOND_TO_NPC) && cls == zVOB_CHAR_CLASS_NPC))
         return 1;
     return zVobNameMatches(respondToVobName, other) ? 1 : 0;
 }
@@ -355,8 +357,8 @@ void zCTrigger::Unarchive(zCArchiver& arc) {
         savedOtherVob = vob; // the reference of the read
         int count = countCanBeActivated;
         arc.ReadInt("countCanBeActivated", count);
-        countCanBeActivated = static_cast<std::int16_t>(
-            Bounded(count, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+        countCanBeActivated = static_cast<std::int16_t>(Bounded(
+            count, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
         int enabled = IsEnabled();
         arc.ReadBool("isEnabled", enabled);
         SetFlag(IS_ENABLED, enabled != 0);

@@ -97,7 +97,9 @@ class zCTrigger : public zCTriggerBase {
     // ---- flag bits ----
     enum : std::uint8_t { START_ENABLED = 1 << 0, IS_ENABLED = 1 << 1, SEND_UNTRIGGER = 1 << 2 };
     bool Filter(std::uint8_t bit) const { return (filterFlags & bit) != 0; }
-    void SetFilter(std::uint8_t bit, bool on) { filterFlags = on ? (filterFlags | bit) : (filterFlags & ~bit); }
+    void SetFilter(std::uint8_t bit, bool on) {
+        filterFlags = on ? (filterFlags | bit) : (filterFlags & ~bit);
+    }
     bool Flag(std::uint8_t bit) const { return (flags & bit) != 0; }
     void SetFlag(std::uint8_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
     bool IsEnabled() const { return Flag(IS_ENABLED); }
@@ -111,7 +113,7 @@ class zCTrigger : public zCTriggerBase {
     float retriggerWaitSec = 0;
     float damageThreshold = 0;
     float fireDelaySec = 0;
-    float nextTimeTriggerable = 0; // total time, ms
+    float nextTimeTriggerable = 0;  // total time, ms
     zCVob* savedOtherVob = nullptr; // one reference
     std::int16_t countCanBeActivated = -1;
 

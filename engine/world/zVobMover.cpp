@@ -258,7 +258,8 @@ void zCMover::TriggerMover(zCVob* vob) {
         if (moverState == MOVER_STATE_CLOSED)
             DoOpen();
         else if (moverState == MOVER_STATE_OPEN)
-            stayOpenTimeDest = stayOpenTimeDest != 0 ? ztimer.GetTotalTimeF() + stayOpenTimeSec * 1000.0f : 1.0f;
+            stayOpenTimeDest =
+                stayOpenTimeDest != 0 ? ztimer.GetTotalTimeF() + stayOpenTimeSec * 1000.0f : 1.0f;
         else
             InvertMovement();
         return;
@@ -306,7 +307,8 @@ void zCMover::OnTouch(zCVob* other) {
 }
 
 void zCMover::OnDamage(zCVob*, zCVob* instigator, float damage, int, const zVEC3&) {
-    if (IsEnabled() && Filter(REACT_TO_ON_DAMAGE) && damage > 0 && damage > damageThreshold) TriggerMover(instigator);
+    if (IsEnabled() && Filter(REACT_TO_ON_DAMAGE) && damage > 0 && damage > damageThreshold)
+        TriggerMover(instigator);
 }
 
 void zCMover::OnMessage(zCEventMessage* msg, zCVob*) {
@@ -353,7 +355,8 @@ void zCMover::OnMessage(zCEventMessage* msg, zCVob*) {
 }
 
 void zCMover::OnTick() {
-    if (moverState == MOVER_STATE_OPEN && stayOpenTimeDest != 0 && ztimer.GetTotalTimeF() >= stayOpenTimeDest) {
+    if (moverState == MOVER_STATE_OPEN && stayOpenTimeDest != 0 &&
+        ztimer.GetTotalTimeF() >= stayOpenTimeDest) {
         stayOpenTimeDest = 0;
         DoClose();
     }
@@ -414,7 +417,8 @@ void zCMover::SetToKeyframe(float keyframe, float direction) {
                 StartModelAni(direction == 0 ? "S_CLOSED" : "T_CLOSED_2_OPEN");
             else
                 StartModelAni(direction == 0 ? "S_OPEN" : "T_OPEN_2_CLOSED");
-        } else if (s_modelHooks.startAniID && s_modelHooks.numAnis && k >= 0 && k < s_modelHooks.numAnis(model)) {
+        } else if (s_modelHooks.startAniID && s_modelHooks.numAnis && k >= 0 &&
+                   k < s_modelHooks.numAnis(model)) {
             s_modelHooks.startAniID(model, k);
         }
         return;

@@ -45,7 +45,12 @@ class zCMover : public zCTrigger {
     zCLASS_DECLARATION(zCMover) public : zCMover();
     ~zCMover() override;
 
-    enum zTMoverState : int { MOVER_STATE_OPEN = 0, MOVER_STATE_OPENING = 1, MOVER_STATE_CLOSED = 2, MOVER_STATE_CLOSING = 3 };
+    enum zTMoverState : int {
+        MOVER_STATE_OPEN = 0,
+        MOVER_STATE_OPENING = 1,
+        MOVER_STATE_CLOSED = 2,
+        MOVER_STATE_CLOSING = 3
+    };
     enum zTMoverBehavior : int {
         MB_2STATE_TOGGLE = 0,
         MB_2STATE_TRIGGER_CTRL = 1,

@@ -55,8 +55,8 @@ void zCEventScreenFX::Clear() {
 }
 
 zSTRING zCEventScreenFX::MD_GetSubTypeString(int index) {
-    static const char* const names[] = {"BLEND_FADE_IN", "BLEND_FADE_OUT", "CINEMA_FADE_IN", "CINEMA_FADE_OUT",
-                                        "FOV_MORPH"};
+    static const char* const names[] = {"BLEND_FADE_IN", "BLEND_FADE_OUT", "CINEMA_FADE_IN",
+                                        "CINEMA_FADE_OUT", "FOV_MORPH"};
     return index >= 0 && index < zEVENT_SCREENFX_COUNT ? zSTRING(names[index]) : zSTRING();
 }
 
@@ -188,7 +188,8 @@ void zCVobScreenFX::OnTick() {
             if (fovMorph.fovDeg <= 0) fovMorph.fovDeg = fovSaved1st[0];
             CalcEffectColor(fovMorph);
             const float targetH = fovMorph.fovDeg;
-            const float targetV = fovSaved1st[0] != 0 ? fovMorph.fovDeg * fovSaved1st[1] / fovSaved1st[0] : fovSaved[1];
+            const float targetV =
+                fovSaved1st[0] != 0 ? fovMorph.fovDeg * fovSaved1st[1] / fovSaved1st[0] : fovSaved[1];
             cam->SetFOV(fovSaved[0] + (targetH - fovSaved[0]) * fovMorph.weight,
                         fovSaved[1] + (targetV - fovSaved[1]) * fovMorph.weight);
         }

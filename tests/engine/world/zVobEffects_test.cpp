@@ -57,7 +57,9 @@ zTEffectHooks PfxHooks() {
     h.pfxSetKeepAlive = [](zCVisual* v, int on) {
         static_cast<zCParticleFX*>(v)->calls.push_back("keep:" + std::to_string(on));
     };
-    h.pfxRestoreEmitterOutput = [](zCVisual* v) { static_cast<zCParticleFX*>(v)->calls.push_back("restore"); };
+    h.pfxRestoreEmitterOutput = [](zCVisual* v) {
+        static_cast<zCParticleFX*>(v)->calls.push_back("restore");
+    };
     h.pfxCreateParticles = [](zCVisual* v) { static_cast<zCParticleFX*>(v)->calls.push_back("create"); };
     h.pfxStopEmitterOutput = [](zCVisual* v) { static_cast<zCParticleFX*>(v)->calls.push_back("stop"); };
     h.pfxGetParticlePositions = [](zCVisual* v, zCArray<zVEC3>& out) {
@@ -292,7 +294,8 @@ TEST_F(EffectTest, TouchAnimatePlaysWhenAMovingToucherEntersAndNamesItsSound) {
     ta->GetEM()->OnTouch(runner);
     ta->OnTick();
     EXPECT_EQ(vis->calls, std::vector<std::string>{"start:S_SWING"});
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"load:CHEST_BIG", "load:CHEST_BIG.wav", "playfx:CHEST_BIG.wav:1@BUSH"}));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"load:CHEST_BIG", "load:CHEST_BIG.wav",
+                                                     "playfx:CHEST_BIG.wav:1@BUSH"}));
     ta->OnTick(); // the animation still plays: nothing
     EXPECT_EQ(vis->calls.size(), 1u);
 }
@@ -445,7 +448,8 @@ TEST_F(ScreenFXTest, RawSetLayoutAndReservedBytes) {
 }
 
 TEST(ScreenFXMessage, PacksTheFovOrTheColourAfterTheDuration) {
-    for (std::uint16_t sub : {std::uint16_t(zCEventScreenFX::zEVENT_FOV_MORPH), std::uint16_t(zCEventScreenFX::zEVENT_CINEMA_FADEIN)}) {
+    for (std::uint16_t sub : {std::uint16_t(zCEventScreenFX::zEVENT_FOV_MORPH),
+                              std::uint16_t(zCEventScreenFX::zEVENT_CINEMA_FADEIN)}) {
         auto* msg = new zCEventScreenFX(sub, 1.5f, zCOLOR(9, 8, 7, 6), 33);
         zCBuffer buf;
         msg->Pack(buf, nullptr);

@@ -133,7 +133,10 @@ const TriggerCase kTriggerCases[] = {
      },
      {{TOUCH_NPC}, {TOUCH_KEY}},
      {"DOOR:trigger:T:KEY_A"}},
-    {"TouchFilterOff", [](zCTrigger& t) { t.SetFilter(zCTrigger::REACT_TO_ON_TOUCH, false); }, {{TOUCH}, {TRIGGER}}, {kByHero}},
+    {"TouchFilterOff",
+     [](zCTrigger& t) { t.SetFilter(zCTrigger::REACT_TO_ON_TOUCH, false); },
+     {{TOUCH}, {TRIGGER}},
+     {kByHero}},
     {"DisabledIgnoresTouchUntilEnabled",
      nullptr,
      {{MSG, 1}, {TOUCH}, {MSG, 3}, {TOUCH}, {MSG, 0}, {TOUCH}},
@@ -155,7 +158,9 @@ TEST_P(TriggerCases, TargetReceives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Trigger, TriggerCases, ::testing::ValuesIn(kTriggerCases),
-                         [](const ::testing::TestParamInfo<TriggerCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<TriggerCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(TriggerTest, TargetsAreFoundByNameInListOrderAndHeldWhileFired) {
     Rec("DOOR");
@@ -174,7 +179,8 @@ TEST_F(TriggerTest, TargetsAreFoundByNameInListOrderAndHeldWhileFired) {
 }
 
 TEST_F(TriggerTest, ArchivesInEveryModeAndLevelFileRestoresStartEnabled) {
-    const zTArchiveMode modes[] = {zARC_MODE_ASCII, zARC_MODE_ASCII_PROPS, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE};
+    const zTArchiveMode modes[] = {zARC_MODE_ASCII, zARC_MODE_ASCII_PROPS, zARC_MODE_BINARY,
+                                   zARC_MODE_BINARY_SAFE};
     for (zTArchiveMode mode : modes) {
         auto* t = new zCTrigger;
         t->SetTriggerTarget("door");
@@ -298,7 +304,8 @@ TEST_F(TriggerListTest, NextOneMovesOnAfterADelayedEntry) {
 
 TEST_F(TriggerListTest, RandomNeverRepeatsWhenAllSixAreNamed) {
     zSRand(1234);
-    zCTriggerList* list = MakeList(zCTriggerList::LP_RAND_ONE, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+    zCTriggerList* list =
+        MakeList(zCTriggerList::LP_RAND_ONE, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
     for (int i = 0; i < 200; ++i)
         list->OnTrigger(nullptr, nullptr);
     const std::vector<std::string> fired = Fired();
@@ -503,7 +510,13 @@ const CodeCase kCodeCases[] = {
     {"UnorderedAnyOrder", 0, 0, 0, {"S1", "S2", "S3"}, {"+S1", "+S3", "+S2"}, {kOk}},
     {"UnorderedSkipsEmptySlots", 0, 0, 0, {"S1", "", "S3"}, {"+S3", "+S1"}, {kOk}},
     {"UntriggerCancels", 0, 0, 1, {"S1", "S2", "S3"}, {"+S1", "-S1", "+S2", "+S3"}, {}},
-    {"UntriggerCancelsUntilRetriggered", 0, 0, 1, {"S1", "S2", "S3"}, {"+S1", "-S1", "+S2", "+S3", "+S1"}, {kOk}},
+    {"UntriggerCancelsUntilRetriggered",
+     0,
+     0,
+     1,
+     {"S1", "S2", "S3"},
+     {"+S1", "-S1", "+S2", "+S3", "+S1"},
+     {kOk}},
     {"UntriggerIgnoredWithoutCancel", 0, 0, 0, {"S1", "S2"}, {"+S1", "-S1", "+S2"}, {kOk}},
     {"StrangersAreIgnored", 0, 0, 0, {"S1", "S2"}, {"+S1", "+X", "+S2"}, {kOk}},
     {"ResetForgetsSlaves", 0, 0, 0, {"S1", "S2"}, {"+S1", "R", "+S2"}, {}},
@@ -543,7 +556,9 @@ TEST_P(CodeMasterCases, Sequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CodeMaster, CodeMasterCases, ::testing::ValuesIn(kCodeCases),
-                         [](const ::testing::TestParamInfo<CodeCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<CodeCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(LogicFixture, CodeMasterKeepsCollectedSlavesInSaveGamesOnlyAndBoundsStoredCounts) {
     Rec("OK");

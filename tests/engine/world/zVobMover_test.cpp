@@ -93,8 +93,8 @@ TEST_F(MoverTest, ToggleDoorOpensAndClosesWithExactTimingSoundsAndTargets) {
     EXPECT_EQ(RunUntilStanding(door), 32);
     EXPECT_EQ(door->GetMoverState(), zCMover::MOVER_STATE_CLOSED);
     EXPECT_EQ(door->GetPositionWorld(), zVEC3(0, 0, 0));
-    EXPECT_EQ(sound.calls,
-              (std::vector<std::string>{"play:CLOSE_START:1", "loop:MOVING:2@DOOR", "play:CLOSE_END:1", "stop:42"}));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"play:CLOSE_START:1", "loop:MOVING:2@DOOR",
+                                                     "play:CLOSE_END:1", "stop:42"}));
     EXPECT_EQ(Take(), std::vector<std::string>{"TARGET:untrigger:DOOR:DOOR"});
 }
 
@@ -261,8 +261,8 @@ TEST_F(MoverTest, SingleKeyMoverFollowsKeyFrameMessages) {
 }
 
 TEST_F(MoverTest, LoopRunsThroughAllKeyFramesAndBackToTheFirst) {
-    zCMover* wheel =
-        MakeMover(zCMover::MB_NSTATE_LOOP, {zVEC3(0, 0, 0), zVEC3(100, 0, 0), zVEC3(100, 100, 0), zVEC3(0, 100, 0)});
+    zCMover* wheel = MakeMover(zCMover::MB_NSTATE_LOOP,
+                               {zVEC3(0, 0, 0), zVEC3(100, 0, 0), zVEC3(100, 100, 0), zVEC3(0, 100, 0)});
     wheel->OnTrigger(nullptr, nullptr);
     std::vector<int> keys;
     bool sawClosingSegment = false;
@@ -381,6 +381,43 @@ TEST_F(MoverTest, ArchiveKeepsTheKeyFramesByteForByte) {
     const std::string ascii = Write(door, zARC_MODE_ASCII, 0);
     // 28 bytes per key frame: position then rotation, little-endian floats.
     EXPECT_NE(ascii.find("keyframes=raw:0000803f0000004000004040"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoverTest, AutoLinkingMoverCarriesWhatStandsOnIt) {
+    zCMover* lift = MakeMover(zCMover::MB_2STATE_TOGGLE, {zVEC3(0, 0, 0), zVEC3(0, 100, 0)}, "LIFT");
+    lift->autoLinkEnabled = 1;
+    auto* plate = new tstBoxVisual;
+    plate->box.mins = zVEC3(-100, -10, -100);
+    plate->box.maxs = zVEC3(100, 0, 100);
+    lift->SetVisual(plate);
+    plate->Release();
+    zTBBox3D box;
+    LogicRec* hero = Rec("HERO", zVOB_CHAR_CLASS_PC);
+    box.mins = zVEC3(-10, 0, -10);
+    box.maxs = zVEC3(10, 40, 10);
+    hero->SetBBox3DLocal(box);
+    hero->SetPositionWorld(zVEC3(20, 1, 0));
+    hero->SetCollDetDyn(1);
+    EXPECT_TRUE(zCVob::CanAutoLinkWith(hero, lift));
+    EXPECT_TRUE(lift->CanThisCollideWith(hero));
+
+    lift->GetEM()->OnTouch(hero);
+    EXPECT_EQ(hero->GetParentVob(), lift);
+    EXPECT_EQ(zCVob::GetAutoLinkParent(hero), lift);
+    EXPECT_EQ(hero->GetPositionWorld(), zVEC3(20, 1, 0)) << "linking keeps the pose";
+    EXPECT_FALSE(lift->CanThisCollideWith(hero)) << "a child vob";
+    lift->OnTrigger(nullptr, nullptr);
+    RunUntilStanding(lift);
+    EXPECT_NEAR(hero->GetPositionWorld().y, 101, 1e-3f);
+
+    // Walking off: unlinked where it stands.
+    hero->SetPositionWorld(zVEC3(500, 101, 0));
+    EXPECT_EQ(hero->GetParentVob(), nullptr);
+    EXPECT_NEAR(hero->GetPositionWorld().x, 500, 1e-3f);
 }
 
 } // namespace
