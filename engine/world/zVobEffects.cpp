@@ -135,7 +135,8 @@ void zCPFXControler::Unarchive(zCArchiver& arc) {
     arc.ReadBool("killVobWhenDone", killVobWhenDone);
     arc.ReadBool("pfxStartOn", pfxStartOn);
     if (arc.InSaveGame()) pfxStartOn = 0;
-    if (!pfxName.Contains(".PFX")) pfxName += ".PFX";
+    // An empty name stays empty: ".PFX" alone names no effect.
+    if (!pfxName.IsEmpty() && !pfxName.Contains(".PFX")) pfxName += ".PFX";
 }
 
 // ---- zCVobAnimate -----------------------------------------------------------------------

@@ -622,3 +622,24 @@ TEST_F(LogicFixture, MoverControllerSendsEveryMoverItsOwnMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// Two classes change on purpose when a save game is read: zCVobAnimate marks itself running when
+// it starts on its own, zCPFXControler no longer starts its effect.
+TEST(LogicArchiveIntegrity, EveryLogicAndEffectClassReadsWhatItWrites) {
+    zCClassDef::EndStartup();
+    LogCapture log;
+    zCArchiverGeneric::TestClassIntegrity();
+    for (const char* cls : {"zCTrigger",        "zCTriggerList",       "zCTriggerTeleport",
+                            "zCTriggerUntouch", "zCTriggerWorldStart", "zCMessageFilter",
+                            "zCCodeMaster",     "zCMoverControler",    "zCMover",
+                            "zCEventCommon",    "zCEventMover",        "zCEarthquake",
+                            "zCPFXControler",   "zCVobLensFlare",      "zCVobStair",
+                            "zCTouchDamage",    "zCTouchAnimate",      "zCTouchAnimateSound",
+                            "zCEventScreenFX",  "zCVobScreenFX"})
+        for (const std::string& line : log.lines)
+            EXPECT_EQ(line.find(std::string("class '") + cls + "'"), std::string::npos) << line;
+}
+
+} // namespace
