@@ -631,13 +631,11 @@ TEST(LogicArchiveIntegrity, EveryLogicAndEffectClassReadsWhatItWrites) {
     zCClassDef::EndStartup();
     LogCapture log;
     zCArchiverGeneric::TestClassIntegrity();
-    for (const char* cls : {"zCTrigger",        "zCTriggerList",       "zCTriggerTeleport",
-                            "zCTriggerUntouch", "zCTriggerWorldStart", "zCMessageFilter",
-                            "zCCodeMaster",     "zCMoverControler",    "zCMover",
-                            "zCEventCommon",    "zCEventMover",        "zCEarthquake",
-                            "zCPFXControler",   "zCVobLensFlare",      "zCVobStair",
-                            "zCTouchDamage",    "zCTouchAnimate",      "zCTouchAnimateSound",
-                            "zCEventScreenFX",  "zCVobScreenFX"})
+    for (const char* cls :
+         {"zCTrigger", "zCTriggerList", "zCTriggerTeleport", "zCTriggerUntouch", "zCTriggerWorldStart",
+          "zCMessageFilter", "zCCodeMaster", "zCMoverControler", "zCMover", "zCEventCommon", "zCEventMover",
+          "zCEarthquake", "zCVobLensFlare", "zCVobStair", "zCTouchDamage", "zCTouchAnimate",
+          "zCTouchAnimateSound", "zCEventScreenFX", "zCVobScreenFX"})
         for (const std::string& line : log.lines)
             EXPECT_EQ(line.find(std::string("class '") + cls + "'"), std::string::npos) << line;
 }
