@@ -731,15 +731,19 @@ void zCCodeMaster::OnTrigger(zCVob* slave, zCVob* instigator) {
     if (orderRelevant) {
         numSlavesTriggered = Bounded(numSlavesTriggered, 0, MAX_SLAVES - 1);
         SetSlave(numSlavesTriggered, slave);
+        // The order is that of the named entries: an empty entry between two slaves is no
+        // position of its own (else such a code master could never succeed).
+        const zSTRING* ordered[MAX_SLAVES];
+        int numSlaves = 0;
+        for (const zSTRING& s : slaveVobNameList)
+            if (!s.IsEmpty()) ordered[numSlaves++] = &s;
         bool correct = true;
         for (int j = 0; j <= numSlavesTriggered; ++j)
-            if (!slaveTriggeredList[j] || !zVobNameMatches(slaveVobNameList[j], slaveTriggeredList[j])) {
+            if (j >= numSlaves || !slaveTriggeredList[j] ||
+                !zVobNameMatches(*ordered[j], slaveTriggeredList[j])) {
                 correct = false;
                 break;
             }
-        int numSlaves = 0;
-        for (const zSTRING& s : slaveVobNameList)
-            numSlaves += s.IsEmpty() ? 0 : 1;
         ++numSlavesTriggered;
         if (correct && numSlavesTriggered == numSlaves)
             FireTriggerSuccess(instigator);
