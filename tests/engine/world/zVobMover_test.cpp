@@ -421,3 +421,56 @@ TEST_F(MoverTest, AutoLinkingMoverCarriesWhatStandsOnIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A model visual for the mover's model hooks: records the animations started.
+std::vector<std::string>* g_anis = nullptr;
+bool g_transitionPlaying = false;
+
+TEST_F(MoverTest, ModelDoorPlaysItsStateAnimations) {
+    std::vector<std::string> anis;
+    g_anis = &anis;
+    zTMoverModelHooks hooks;
+    hooks.isModel = [](zCVisual* v) { return v->GetVisualName() == "DOOR.MDS"; };
+    hooks.startAni = [](zCVisual*, const zSTRING& name) {
+        g_anis->push_back(name.ToStdString());
+        g_transitionPlaying = name.ToStdString().rfind("T_", 0) == 0;
+    };
+    hooks.isAniActive = [](zCVisual*, const zSTRING&) { return g_transitionPlaying; };
+    hooks.reverseActiveAnis = [](zCVisual*) { g_anis->push_back("reverse"); };
+    zCMover::S_SetModelHooks(hooks);
+
+    auto* door = Add(new zCMover, "DOOR");
+    door->SetTriggerTarget("TARGET");
+    auto* model = new tstBoxVisual;
+    model->name = "DOOR.MDS";
+    door->SetVisual(model);
+    model->Release();
+    EXPECT_EQ(door->usesModelAnimation, 1);
+
+    door->OnTrigger(nullptr, nullptr);
+    Run(50);
+    EXPECT_EQ(door->GetMoverState(), zCMover::MOVER_STATE_OPENING);
+    door->OnTrigger(nullptr, nullptr); // turns the playing animation round
+    door->OnTrigger(nullptr, nullptr);
+    g_transitionPlaying = false; // the animation has run out
+    Run(10);
+    EXPECT_EQ(door->GetMoverState(), zCMover::MOVER_STATE_OPEN);
+    // Turning round asks the model for the transition again (a playing animation goes on) and
+    // reverses what plays.
+    EXPECT_EQ(anis, (std::vector<std::string>{"S_UNLOCKED", "T_CLOSED_2_OPEN", "T_CLOSED_2_OPEN", "reverse",
+                                              "T_CLOSED_2_OPEN", "reverse"}));
+    anis.clear();
+    door->OnTrigger(nullptr, nullptr);
+    EXPECT_EQ(anis, std::vector<std::string>{"T_OPEN_2_CLOSED"});
+    g_transitionPlaying = false;
+    Run(10);
+    EXPECT_EQ(door->GetMoverState(), zCMover::MOVER_STATE_CLOSED);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"TARGET:trigger:DOOR:DOOR", "TARGET:untrigger:DOOR:DOOR"}));
+
+    zCMover::S_SetModelHooks(zTMoverModelHooks());
+    g_anis = nullptr;
+}
+
+} // namespace
