@@ -9,6 +9,7 @@
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 
 #include <memory>
@@ -297,18 +298,102 @@ int zCVob::DetectCollision(zMAT4* trafo) {
     return result;
 }
 
-// Movers come with the logic vobs; until then no vob is an auto-linking mover, so nothing
-// links or unlinks.
-zCVob* zCVob::GetAutoLinkParent(zCVob*) {
-    return nullptr;
+// ---- automatic linking to movers ----------------------------------------------------------
+
+namespace {
+
+zCMover* AsAutoLinkMover(zCVob* vob) {
+    if (!vob || !zCObject::CheckInheritance(&zCMover::classDef, vob->_GetClassDef())) return nullptr;
+    auto* mover = static_cast<zCMover*>(vob);
+    return mover->autoLinkEnabled ? mover : nullptr;
 }
 
-int zCVob::CanAutoLinkWith(zCVob*, zCVob*) {
-    return 0;
+// Characters without physics and other vobs with physics, dynamic and not static.
+bool IsAutoLinkCandidate(zCVob* vob) {
+    if (!vob || vob->GetStaticVob() || !vob->GetCollDetDyn()) return false;
+    const bool character = vob->GetCharacterClass() != zVOB_CHAR_CLASS_NONE;
+    return character ? !vob->GetPhysicsEnabled() : vob->GetPhysicsEnabled() != 0;
 }
 
-void zCVob::CheckAutoLink(zCVob*, zCVob*) {}
+zVEC3 RayStart(zCVob* vob) {
+    zVEC3 start = vob->GetPositionWorld();
+    start.y = vob->GetBBox3DWorld().maxs.y;
+    return start;
+}
+
+float BoxHeight(zCVob* vob) {
+    return vob->GetBBox3DWorld().maxs.y - vob->GetBBox3DWorld().mins.y;
+}
+
+// The vob below start along ray: the mover's own test when a mover is given and hit, else the
+// world's nearest dynamic vob.
+zCVob* VobBelow(zCVob* vob, zCVob* mover, const zVEC3& start, const zVEC3& ray) {
+    if (mover) {
+        zTTraceRayReport report;
+        if (mover->TraceRay(start, ray, 0, report)) return mover;
+    }
+    zCWorld* world = vob->GetHomeWorld();
+    if (!world || !world->TraceRayNearestHit(start, ray, vob, zRAYFLAG_DYNCOLL_VOBS_ONLY | zRAYFLAG_NO_LEVEL))
+        return nullptr;
+    return world->traceRayReport.hitVob;
+}
+
+int s_linkGuard = 1;
+int s_unlinkGuard = 1;
+
+// Relinks the vob in the tree (the world keeps its world pose), with collisions off meanwhile.
+void Relink(zCVob* vob, zCVob* newParent) {
+    const int stat = vob->GetCollDetStat(), dyn = vob->GetCollDetDyn();
+    vob->SetCollDetStat(0);
+    vob->SetCollDetDyn(0);
+    if (newParent)
+        vob->GetHomeWorld()->MoveVobSubtreeTo(vob, newParent);
+    else
+        vob->GetHomeWorld()->MoveVobSubtreeToWorldSpace(vob);
+    vob->SetCollDetDyn(dyn);
+    vob->SetCollDetStat(stat);
+}
+
+} // namespace
+
+zCVob* zCVob::GetAutoLinkParent(zCVob* vob) {
+    return vob ? AsAutoLinkMover(vob->GetParentVob()) : nullptr;
+}
+
+int zCVob::CanAutoLinkWith(zCVob* vob, zCVob* mover) {
+    if (!IsAutoLinkCandidate(vob) || vob->HasParentVob()) return 0;
+    const zVEC3 start = RayStart(vob), ray(0, -100000.0f, 0);
+    if (mover) {
+        zTTraceRayReport report;
+        return mover->TraceRay(start, ray, 0, report) ? 1 : 0;
+    }
+    zCWorld* world = vob->GetHomeWorld();
+    if (!world || !world->TraceRayNearestHit(start, ray, vob, zRAYFLAG_DYNCOLL_VOBS_ONLY | zRAYFLAG_NO_LEVEL))
+        return 0;
+    return AsAutoLinkMover(world->traceRayReport.hitVob) ? 1 : 0;
+}
+
+void zCVob::CheckAutoLink(zCVob* vob, zCVob* mover) {
+    if (!s_linkGuard || !IsAutoLinkCandidate(vob) || vob->HasParentVob() || !vob->GetHomeWorld()) return;
+    zCMover* below =
+        AsAutoLinkMover(VobBelow(vob, mover, RayStart(vob), zVEC3(0, -3.0f * BoxHeight(vob), 0)));
+    if (!below || below == vob || below->GetHomeWorld() != vob->GetHomeWorld()) return;
+    s_linkGuard = 0;
+    Relink(vob, below);
+    if (!vob->GetStaticVob() && vob->GetPhysicsEnabled()) {
+        vob->GetRigidBody()->StopTransRot();
+        vob->SetPhysicsEnabled(0);
+    }
+    s_linkGuard = 1;
+}
 
 void zCVob::CheckAutoUnlink(zCVob* vob) {
-    (void)GetAutoLinkParent(vob);
+    if (!s_unlinkGuard || !IsAutoLinkCandidate(vob) || !vob->GetHomeWorld()) return;
+    zCVob* mover = GetAutoLinkParent(vob);
+    if (!mover) return;
+    zTTraceRayReport report;
+    if (mover->TraceRay(RayStart(vob), zVEC3(0, -1.5f * BoxHeight(vob), 0), 0, report)) return;
+    s_unlinkGuard = 0;
+    Relink(vob, nullptr);
+    s_unlinkGuard = 1;
 }

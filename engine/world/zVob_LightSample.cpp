@@ -7,6 +7,7 @@
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
+#include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 
 #include <cmath>
@@ -24,8 +25,7 @@ float LengthApprox(const zVEC3& d) {
 }
 
 bool IsMover(const zCVob* vob) {
-    const zCClassDef* mover = zCClassDef::GetClassDef("zCMover");
-    return mover && zCObject::CheckInheritance(mover, vob->_GetClassDef());
+    return zCObject::CheckInheritance(&zCMover::classDef, vob->_GetClassDef());
 }
 
 bool IsOutdoor(const zCWorld* world) {

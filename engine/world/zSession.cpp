@@ -1,0 +1,130 @@
+#include "engine/world/zSession.h"
+
+#include "engine/render/zCamera.h"
+#include "engine/render/zRenderer.h"
+#include "engine/sound/zSound.h"
+#include "engine/world/zAI.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zWorld.h"
+
+zTSessionHooks zCSession::s_hooks;
+
+zCSession::~zCSession() {
+    Done();
+}
+
+void zCSession::SetWorld(zCWorld* w) {
+    world = w;
+    if (world && s_hooks.setOwnerSession) s_hooks.setOwnerSession(world, this);
+}
+
+void zCSession::Init() {
+    DesktopInit();
+    if (s_hooks.consoleSetWorld) s_hooks.consoleSetWorld(world);
+    if (s_hooks.pumpMessages) s_hooks.pumpMessages();
+    CutsceneSystemInit();
+    if (s_hooks.pumpMessages) s_hooks.pumpMessages();
+}
+
+void zCSession::DesktopInit() {
+    if (!viewport && s_hooks.createViewport) viewport = s_hooks.createViewport();
+}
+
+void zCSession::CutsceneSystemInit() {
+    if (!cutsceneManager && s_hooks.createCSManager) cutsceneManager = s_hooks.createCSManager();
+    if (cutsceneManager && s_hooks.csLibForceToLoad) s_hooks.csLibForceToLoad(cutsceneManager);
+}
+
+// Takes the session's camera vob out of its hands: a vob made by CamInit also leaves the
+// world, so that a new CamInit leaves one camera vob.
+void zCSession::DropCamera() {
+    if (cameraAI) cameraAI->Release();
+    cameraAI = nullptr;
+    if (cameraVob) {
+        cameraVob->SetAI(nullptr);
+        if (ownsCameraVob) {
+            if (cameraVob->GetHomeWorld()) cameraVob->GetHomeWorld()->RemoveVob(cameraVob);
+            cameraVob->Release();
+        }
+    }
+    cameraVob = nullptr;
+    ownsCameraVob = false;
+}
+
+void zCSession::CamInit() {
+    if (ownsCamera) delete camera;
+    camera = new zCCamera;
+    ownsCamera = true;
+    camera->SetRenderTarget(viewport);
+    DropCamera();
+    cameraAI = s_hooks.createCameraAI ? s_hooks.createCameraAI() : nullptr;
+    cameraVob = new zCVob;
+    ownsCameraVob = true;
+    cameraVob->SetVobName("ZCAICAMERA");
+    if (world) world->AddVob(cameraVob);
+    if (cameraAI && s_hooks.cameraAISetVob) s_hooks.cameraAISetVob(cameraAI, cameraVob);
+    cameraVob->SetCollDetStat(0);
+    cameraVob->SetCollDetDyn(0);
+    cameraVob->SetAI(cameraAI);
+    cameraVob->SetSleeping(0);
+    cameraVob->SetPhysicsEnabled(0);
+    camera->connectedVob = cameraVob;
+    if (zsound) zsound->SetListener(cameraVob);
+}
+
+void zCSession::CamInit(zCVob* vob, zCCamera* cam) {
+    if (ownsCamera && cam != camera) delete camera;
+    ownsCamera = false;
+    camera = cam;
+    if (camera) camera->SetRenderTarget(viewport);
+    if (ownsCameraVob && vob != cameraVob) DropCamera();
+    ownsCameraVob = false;
+    cameraVob = vob;
+    if (vob) {
+        if (world && vob->GetHomeWorld() != world) world->AddVob(vob);
+        vob->SetCollDetStat(0);
+        vob->SetCollDetDyn(0);
+        vob->SetSleeping(0);
+        vob->SetPhysicsEnabled(0);
+    }
+    if (camera) camera->connectedVob = vob;
+    if (zsound) zsound->SetListener(vob);
+}
+
+void zCSession::Render() {
+    if (!camera) return;
+    if (world && s_hooks.worldRender) s_hooks.worldRender(world, camera);
+    if (!zrenderer) return;
+    zrenderer->Vid_BeginLfbAccess();
+    if (s_hooks.drawScreen) s_hooks.drawScreen();
+    zrenderer->Vid_EndLfbAccess();
+    zrenderer->Vid_Unlock();
+}
+
+void zCSession::RenderBlit() {
+    if (zrenderer) zrenderer->Vid_Blit(1, nullptr, nullptr);
+}
+
+void zCSession::Done() {
+    zCWorld* w = world;
+    world = nullptr;
+    if (w && s_hooks.setOwnerSession) s_hooks.setOwnerSession(w, nullptr);
+    if (cameraAI) cameraAI->Release();
+    cameraAI = nullptr;
+    if (cameraVob) {
+        cameraVob->SetAI(nullptr);
+        if (ownsCameraVob) cameraVob->Release();
+    }
+    cameraVob = nullptr;
+    ownsCameraVob = false;
+    delete w;
+    if (cutsceneManager) cutsceneManager->Release();
+    cutsceneManager = nullptr;
+    if (camera && camera->connectedVob) camera->connectedVob = nullptr;
+    if (ownsCamera) delete camera;
+    camera = nullptr;
+    ownsCamera = false;
+    if (viewport && s_hooks.deleteViewport) s_hooks.deleteViewport(viewport);
+    viewport = nullptr;
+    if (zsound) zsound->SetListener(nullptr);
+}

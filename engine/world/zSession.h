@@ -1,0 +1,95 @@
+#pragma once
+// zCSession: binds the running world to what shows it: the camera with its camera vob and
+// camera AI, the full-screen viewport and the cutscene manager; renders one frame and
+// presents it. The game session derives from it. The views, console, message pump, camera AI,
+// cutscene manager and the world's render pass belong to other subsystems and are reached
+// through zTSessionHooks (each hook may be null: its step is skipped). Main thread only.
+
+#include "engine/base/zstring.h"
+
+class zCAIBase;
+class zCCamera;
+class zCObject;
+class zCSession;
+class zCViewBase;
+class zCVob;
+class zCWorld;
+
+struct zTSessionHooks {
+    // A full-screen view (0, 0 .. 8191, 8191, id 1) inserted into the screen view without font.
+    zCViewBase* (*createViewport)() = nullptr;
+    void (*deleteViewport)(zCViewBase* view) = nullptr;
+    // The console learns the world and the script parser.
+    void (*consoleSetWorld)(zCWorld* world) = nullptr;
+    // One run of the window message pump.
+    void (*pumpMessages)() = nullptr;
+    // All 2D views drawn over the 3D image.
+    void (*drawScreen)() = nullptr;
+    // The world's render pass with the camera (also the per-frame activity of its vobs).
+    void (*worldRender)(zCWorld* world, zCCamera* camera) = nullptr;
+    // The world learns its owner session (null: none).
+    void (*setOwnerSession)(zCWorld* world, zCSession* session) = nullptr;
+    // A cutscene manager with one reference, and its library loaded at once.
+    zCObject* (*createCSManager)() = nullptr;
+    void (*csLibForceToLoad)(zCObject* manager) = nullptr;
+    // A camera AI with one reference, and the vob it steers.
+    zCAIBase* (*createCameraAI)() = nullptr;
+    void (*cameraAISetVob)(zCAIBase* ai, zCVob* vob) = nullptr;
+};
+
+class zCSession {
+public:
+    zCSession() = default;
+    // Done.
+    virtual ~zCSession();
+    zCSession(const zCSession&) = delete;
+    zCSession& operator=(const zCSession&) = delete;
+
+    // The key receiver's answer: the session consumes no key.
+    virtual int HandleEvent(int) { return 0; }
+    // After the derived session has set the world: viewport, console, cutscene system.
+    virtual void Init();
+    // Releases world, camera AI, camera vob and cutscene manager, deletes camera and viewport;
+    // may run twice.
+    virtual void Done();
+    // One frame between the caller's frame begin and end; nothing without a camera.
+    virtual void Render();
+    virtual void RenderBlit();
+    // Installs a camera and its vob (no reference taken; the caller keeps both alive).
+    virtual void CamInit(zCVob* vob, zCCamera* cam);
+    // A fresh camera, camera AI and camera vob "ZCAICAMERA" in the world; a previous camera vob
+    // made here leaves the world, so there is one camera vob.
+    virtual void CamInit();
+    // Not owned until CamInit made it.
+    virtual void SetCamera(zCCamera* cam) { camera = cam; }
+    virtual zCCamera* GetCamera() { return camera; }
+    virtual zCAIBase* GetCameraAI() { return cameraAI; }
+    virtual zCVob* GetCameraVob() { return cameraVob; }
+    virtual zCViewBase* GetViewport() { return viewport; }
+    virtual zCWorld* GetWorld() { return world; }
+    virtual void SaveWorld(const zSTRING&, int, int, int) {}
+    virtual int LoadWorld(const zSTRING&, int) { return 0; }
+    virtual zCObject* GetCutsceneManager() { return cutsceneManager; }
+    virtual void SetTime(int, int, int) {}
+    virtual void GetTime(int&, int&, int&) {}
+    // Takes over the caller's reference on the world (the session deletes it in Done).
+    virtual void SetWorld(zCWorld* w);
+    virtual void DesktopInit();
+    virtual void CutsceneSystemInit();
+
+    static void S_SetHooks(const zTSessionHooks& hooks) { s_hooks = hooks; }
+
+protected:
+    zCObject* cutsceneManager = nullptr; // one reference
+    zCWorld* world = nullptr;            // owned
+    zCCamera* camera = nullptr;          // owned when made by CamInit
+    zCAIBase* cameraAI = nullptr;        // one reference
+    zCVob* cameraVob = nullptr;          // one reference when made by CamInit
+    zCViewBase* viewport = nullptr;      // owned
+
+private:
+    void DropCamera();
+    bool ownsCamera = false;
+    bool ownsCameraVob = false;
+    static zTSessionHooks s_hooks;
+};
