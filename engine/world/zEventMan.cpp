@@ -29,6 +29,16 @@ zCEventManager* zCEventManager::CreateDefault(zCVob* host) {
     return new zCEventManager(host);
 }
 
+namespace {
+// The base runtime's factory makes managers of this class from the start (a game factory
+// may install its own maker later).
+const bool s_makerInstalled = [] {
+    if (!zCObjectFactory::s_createEventManager)
+        zCObjectFactory::s_createEventManager = &zCEventManager::CreateDefault;
+    return true;
+}();
+} // namespace
+
 zCEventManager::zCEventManager() {
     SetCutscene(nullptr);
 }

@@ -21,9 +21,10 @@ namespace worldtest {
 
 class RecSoundFX : public zCSoundFX {
 public:
-    explicit RecSoundFX(const std::string& n) : name(n) {}
-    int LoadResourceData() override { return 1; }
+    explicit RecSoundFX(const std::string& n, int canLoad) : name(n), loadable(canLoad) {}
+    int LoadResourceData() override { return loadable; }
     std::string name;
+    int loadable;
 };
 
 // Every call as one line; handles count from 1; a sound plays until stopped or `Finish`ed.
@@ -84,14 +85,15 @@ public:
     std::set<int> playing;
     std::map<int, zTSound3DParams> props;
     std::vector<std::string> presets;
-    std::set<std::string> missing; // names that fail to load
+    std::set<std::string> missing;    // names that fail to load
+    std::set<std::string> unloadable; // names whose data do not load (yet)
     int nextHandle = 1;
 
 private:
     zCSoundFX* Load(const char* how, const zSTRING& name) {
         calls.push_back(std::string("load") + how + ":" + name.ToStdString());
         if (missing.count(name.ToStdString())) return nullptr;
-        return new RecSoundFX(name.ToStdString());
+        return new RecSoundFX(name.ToStdString(), unloadable.count(name.ToStdString()) ? 0 : 1);
     }
 };
 
