@@ -7,8 +7,7 @@
 
 #include "engine/base/zContainer.h"
 #include "engine/math/zTypes3D.h"
-
-class zCVob;
+#include "engine/world/zVob.h"
 
 class zCBBox3DSorterBase {
 public:

@@ -176,9 +176,9 @@ TEST_F(SoundVobTest, ObstructionFadesOverOneSecond) {
     ASSERT_EQ(obs.size(), 25u);
     auto firstAbove = std::find_if(obs.begin(), obs.end(), [](float v) { return v > 0; });
     ASSERT_NE(firstAbove, obs.end());
-    const auto traceAt = (firstAbove - obs.begin()) - 1;
+    const std::ptrdiff_t traceAt = (firstAbove - obs.begin()) - 1;
     EXPECT_EQ(obs[static_cast<std::size_t>(traceAt)], 0);
-    ASSERT_LE(traceAt + 10, static_cast<decltype(traceAt)>(obs.size()) - 1);
+    ASSERT_LT(traceAt + 10, static_cast<std::ptrdiff_t>(obs.size()));
     for (auto i = traceAt + 1; i <= traceAt + 10; ++i)
         EXPECT_GT(obs[static_cast<std::size_t>(i)], obs[static_cast<std::size_t>(i - 1)]);
     EXPECT_LT(obs[static_cast<std::size_t>(traceAt + 9)], 1.0f);
