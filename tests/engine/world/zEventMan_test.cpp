@@ -5,6 +5,8 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/cutscene/zCSCutscene.h"
+#include "engine/render/zCamera.h"
+#include "tests/engine/render/zRenderer_stub.h"
 
 #include <algorithm>
 #include <string>
@@ -342,6 +344,54 @@ TEST_F(EventManagerTest, ShowListPrintsOneLinePerMessageDownToTheBottom) {
     // 2100, 4100 and 6100 fit; the line at 8100 would reach the bottom.
     EXPECT_EQ(g_printed,
               (std::vector<std::pair<int, std::string>>{{2100, "o(O)"}, {4100, "j(D)"}, {6100, "p"}}));
+}
+
+class LineRenderer : public rndstub::StubRenderer {
+public:
+    void DrawLineZ(float x1, float y1, float z1, float x2, float y2, float z2, const zCOLOR c) override {
+        lines.push_back({x1, y1, z1, x2, y2, z2});
+        color = c;
+    }
+    std::vector<std::vector<float>> lines;
+    zCOLOR color;
+};
+
+TEST_F(EventManagerTest, CommunicationLinesAreDrawnInTheCameraView) {
+    Host* host = AddHost("H");
+    RecVob* source = AddBox("S", zVEC3());
+    LineRenderer rnd;
+    zCRenderer* savedRenderer = zrenderer;
+    zrenderer = &rnd;
+    zCCamera cam;
+    cam.vpXCenter = 400;
+    cam.vpYCenter = 300;
+    cam.viewDistX = cam.viewDistY = 100;
+    zCCamera::activeCam = &cam;
+    struct Case {
+        zVEC3 from, to;
+        std::vector<std::vector<float>> lines;
+    };
+    const Case cases[] = {
+        {{0, 0, 100}, {100, 0, 200}, {{400, 300, 0.01f, 450, 300, 0.005f}}},
+        {{0, 0, -100}, {100, 0, 100}, {{900, 300, 0.1f, 500, 300, 0.01f}}}, // clipped at the camera plane
+        {{0, 0, -100}, {0, 0, -50}, {}},                                    // behind the camera
+    };
+    zCEventManager::SetShowMessageCommunication(1);
+    for (const Case& c : cases) {
+        source->SetPositionWorld(c.from);
+        host->SetPositionWorld(c.to);
+        rnd.lines.clear();
+        host->GetEM()->OnTrigger(source, nullptr);
+        EXPECT_EQ(rnd.lines, c.lines) << c.from.GetString().ToChar();
+    }
+    EXPECT_EQ(rnd.color.GetDWord(), GFX_GREEN.GetDWord());
+    zCEventManager::SetShowMessageCommunication(0);
+    source->SetPositionWorld(zVEC3(0, 0, 100));
+    rnd.lines.clear();
+    host->GetEM()->OnTrigger(source, nullptr);
+    EXPECT_TRUE(rnd.lines.empty()) << "only while switched on";
+    zCCamera::activeCam = nullptr;
+    zrenderer = savedRenderer;
 }
 
 std::string Write(zCObject* o) {
