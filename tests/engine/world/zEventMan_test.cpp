@@ -16,16 +16,16 @@ using namespace worldtest;
 
 namespace {
 
-// A message whose traits come from a spec "name:flags": J job, O overlay, H high priority,
+// A message whose traits come from a code "name:flags": J job, O overlay, H high priority,
 // I ignores cutscene mode, N not deletable, M keeps a deleted mark (set by its Delete),
 // D the host marks it deleted on delivery, X the host clears its manager on delivery,
 // S the host sends a plain message "late" to the vob `forward` on delivery.
 class TMsg : public zCEventMessage {
 public:
-    explicit TMsg(const std::string& spec) {
-        const auto colon = spec.find(':');
-        name = spec.substr(0, colon);
-        flags = colon == std::string::npos ? "" : spec.substr(colon + 1);
+    explicit TMsg(const std::string& code) {
+        const auto colon = code.find(':');
+        name = code.substr(0, colon);
+        flags = colon == std::string::npos ? "" : code.substr(colon + 1);
     }
     bool Has(char f) const { return flags.find(f) != std::string::npos; }
     int IsJob() override { return Has('J'); }
@@ -64,11 +64,11 @@ protected:
         vobs.push_back(h);
         return h;
     }
-    void Send(zCVob* to, const std::string& spec, zCVob* source = nullptr) {
-        if (spec == "trigger")
+    void Send(zCVob* to, const std::string& code, zCVob* source = nullptr) {
+        if (code == "trigger")
             to->GetEM()->OnMessage(new zCEventCore(zEVENT_TRIGGER), source);
         else
-            to->GetEM()->OnMessage(new TMsg(spec), source);
+            to->GetEM()->OnMessage(new TMsg(code), source);
     }
     std::vector<std::string> Take() {
         std::vector<std::string> out;
