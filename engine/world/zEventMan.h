@@ -1,56 +1,120 @@
 #pragma once
-// zCEventManager: a vob's message port. Messages that are no jobs go to the host at once;
-// jobs (and anything that arrives while others wait) queue until the manager processes its
-// list. Core events become the host's OnTrigger .. OnDamage calls. Made through the object
-// factory by zCVob::GetEM; the vob holds one reference, the manager none on its host.
-// Reference counted; main thread only.
+// zCEventManager: a vob's message port. OnMessage delivers a message to the host at once or
+// queues it; once per frame the static DoFrameActivity lets every active manager walk its
+// queue. Core events become the host's OnTrigger .. OnDamage calls. A cutscene that owns the
+// host puts the manager into cutscene mode, in which only messages sent during the cutscene
+// (or that ignore the mode) run. Made through the object factory by zCVob::GetEM; the vob
+// holds one reference, the manager none on its host. Reference counted; main thread only.
 
+#include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"
+#include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 
+class zCCutscene;
 class zCEventMessage;
 class zCVob;
 
+// What the manager draws on the screen view; the view library installs it (ShowList prints
+// nothing while it is unset). Coordinates in virtual units (8192 to an axis).
+struct zTEventManagerScreenLink {
+    void (*print)(int x, int y, const zSTRING& text) = nullptr;
+    int (*fontY)() = nullptr;
+    // Pixels, in-out; 0 when nothing of the line is visible.
+    int (*clipLine)(int& x0, int& y0, int& x1, int& y1) = nullptr;
+};
+
 class zCEventManager : public zCObject {
-    zCLASS_DECLARATION(zCEventManager) public : zCEventManager() = default;
-    explicit zCEventManager(zCVob* host) : hostVob(host) {}
-    // Releases the queued messages.
+    zCLASS_DECLARATION(zCEventManager) public : zCEventManager();
+    explicit zCEventManager(zCVob* host);
+    // Leaves the active list, releases the cutscene and every queued message.
     ~zCEventManager() override;
 
-    // Takes the message over (the caller keeps no reference).
-    virtual void OnMessage(zCEventMessage* msg, zCVob* source);
-    // Core events become the host's calls; anything else goes to the host's OnMessage.
-    virtual void SendMessageToHost(zCEventMessage* msg, zCVob* source);
-    // Straight to the host, without queueing.
+    void Archive(zCArchiver& arc) override;
+    void Unarchive(zCArchiver& arc) override;
+
+    // Straight to the host, without queueing (a communication line is drawn first).
     virtual void OnTrigger(zCVob* other, zCVob* instigator);
     virtual void OnUntrigger(zCVob* other, zCVob* instigator);
     virtual void OnTouch(zCVob* other);
     virtual void OnUntouch(zCVob* other);
     virtual void OnTouchLevel();
-    virtual void OnDamage(zCVob* other, zCVob* instigator, float damage, int damageType,
+    virtual void OnDamage(zCVob* other, zCVob* inflictor, float damage, int damageType,
                           const zVEC3& hitLocation);
-    // Delivers the head of the queue (a job stays until it is deleted).
-    virtual void ProcessMessageList();
+    // Takes the sender's reference over: delivers the message at once or queues it; a host in
+    // no world (without a cutscene) gets nothing and the message is deleted.
+    virtual void OnMessage(zCEventMessage* msg, zCVob* source);
+    // Deletes the queued messages of the current mode; ends a running walk.
+    virtual void Clear();
+    // 0: no message queued; otherwise: every queued message is deleted, done or an overlay.
+    virtual int IsEmpty(int ignoreOverlaysAndDeleted);
+    virtual int GetCutsceneMode() const { return cutscene != nullptr; }
+    // Counted reference; null ends cutscene mode and turns the messages sent during it normal.
+    virtual void SetCutscene(zCCutscene* cs);
+    virtual zCCutscene* GetCutscene() const { return cutscene; }
+    virtual int IsRunning(zCEventMessage* msg);
+    // Enters or leaves the list of active managers.
+    virtual void SetActive(int on);
     virtual int GetNumMessages() const { return messageList.GetNum(); }
+    // 0 .. GetNumMessages() - 1.
+    virtual zCEventMessage* GetEventMessage(int i) { return messageList[i].msg; }
+    // The first queued message that is no overlay (a deleted one included), or null.
+    virtual zCEventMessage* GetActiveMessage();
+    // One line per queued message through the screen link, from (x, y) down.
+    virtual void ShowList(int x, int y);
+    virtual zCObject* GetNetVobControl(int) { return nullptr; }
+
+    // Releases every queued message whatever its mode; the active state stays.
+    void KillMessages();
+    // One walk of the queue (normally run by DoFrameActivity).
+    virtual void ProcessMessageList();
+    // Delivers one message to a host: core events become direct calls, anything else goes to
+    // the host's OnMessage. The two-argument form delivers to this manager's host.
+    virtual void SendMessageToHost(zCEventMessage* msg, zCVob* host, zCVob* source);
+    void SendMessageToHost(zCEventMessage* msg, zCVob* source) { SendMessageToHost(msg, hostVob, source); }
+    // A green line from one vob to the other in the active camera's view while
+    // showMsgCommunication is set.
+    void ShowMessageCommunication(zCVob* from, zCVob* to);
+    void Print_db(const zSTRING&, zCVob*) {}
 
     zCVob* GetHostVob() const { return hostVob; }
     void SetHostVob(zCVob* host) { hostVob = host; }
-    void SetCutsceneMode(int on) { cutsceneMode = on; }
-    int GetCutsceneMode() const { return cutsceneMode; }
-    // Whether the manager has queued work (the world processes active managers).
     int IsActive() const { return active; }
+    int WasCleared() const { return cleared; }
 
-    // What the object factory makes for a vob: a manager of this class by default.
+    // Walks every active manager once (nothing while disableEventManagers is set).
+    static void DoFrameActivity();
+    static void SetShowMessageCommunication(int on) { showMsgCommunication = on; }
+    static int GetShowMessageCommunication() { return showMsgCommunication; }
+    // What the object factory makes for a vob: a manager of this class (one reference).
     static zCEventManager* CreateDefault(zCVob* host);
+
+    static zCArray<zCEventManager*> activeEM; // no references
+    static int disableEventManagers;
+    static int showMsgCommunication;
+    static zTEventManagerScreenLink s_screenLink;
+
+protected:
+    // Puts a message in without a reference: high priority or overlay in front, else behind.
+    virtual void InsertInList(zCEventMessage* msg);
+    // Takes out the first occurrence; releases nothing.
+    virtual void RemoveFromList(zCEventMessage* msg);
+    // Removes and releases a deletable message; nothing for any other.
+    virtual void Delete(zCEventMessage* msg);
 
 private:
     struct zTQueued {
-        zCEventMessage* msg;
-        zCVob* source;
+        zCEventMessage* msg = nullptr;
+        // Delivered once and leaves no deleted mark of its own: never delivered again.
+        int done = 0;
         bool operator==(const zTQueued& o) const { return msg == o.msg; }
     };
-    zCVob* hostVob = nullptr;
-    int cutsceneMode = 0;
+    int IndexOf(zCEventMessage* msg) const;
+    static zSTRING VobText(zCVob* vob);
+
+    int cleared = 0;
     int active = 0;
-    zCArray<zTQueued> messageList;
+    zCCutscene* cutscene = nullptr;
+    zCArray<zTQueued> messageList; // one reference per message
+    zCVob* hostVob = nullptr;
 };

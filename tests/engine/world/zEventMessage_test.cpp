@@ -1,5 +1,5 @@
-// Event message ids, packing round trips with vob references, archiving, and delivery through
-// the event manager.
+// Event message ids, packing round trips with vob references and archiving (delivery: the
+// event manager's tests).
 #include "tests/engine/world/world_support.h"
 
 #include "engine/base/zArchiver.h"
@@ -179,53 +179,6 @@ TEST_F(EventTest, CoreEventArchives) {
     const std::string plain = Archive(msg, zARC_MODE_ASCII);
     EXPECT_EQ(plain.find("TOUCHLEVEL"), std::string::npos) << "choices only in properties";
     msg->Release();
-}
-
-// A job and a plain message that queue, and one that goes at once.
-class Job : public zCEventMessage {
-public:
-    int IsJob() override { return 1; }
-    int IsDeleted() override { return done; }
-    int done = 0;
-};
-
-class MsgVob : public RecVob {
-public:
-    using RecVob::RecVob;
-    void OnMessage(zCEventMessage* msg, zCVob*) override { Rec(msg->IsJob() ? "job" : "msg"); }
-};
-
-TEST_F(EventTest, ManagerDeliversQueuesAndStampsCutsceneMode) {
-    auto* host = new MsgVob(&events, "H");
-    world->AddVob(host);
-    vobs.push_back(host);
-    RecVob* source = AddBox("S", zVEC3(100, 0, 0));
-    zCEventManager* em = host->GetEM();
-    em->SetCutsceneMode(1);
-    auto* job = new Job;
-    job->AddRef(); // the test keeps a look at it
-    em->OnMessage(job, source);
-    EXPECT_EQ(job->GetCutsceneMode(), 1);
-    em->OnMessage(new zCEventMessage, source);              // queued behind the job
-    em->OnMessage(new zCEventCore(zEVENT_TRIGGER), source); // a core event goes at once
-    EXPECT_EQ(events, (std::vector<std::string>{"H:trigger:S"}));
-    EXPECT_EQ(em->GetNumMessages(), 2);
-    events.clear();
-    em->ProcessMessageList();
-    EXPECT_EQ(events, (std::vector<std::string>{"H:job"})) << "the job stays at the head";
-    job->done = 1;
-    events.clear();
-    em->ProcessMessageList();
-    EXPECT_EQ(events, (std::vector<std::string>{"H:job", "H:msg"}));
-    EXPECT_EQ(em->GetNumMessages(), 0);
-    EXPECT_EQ(job->GetRefCtr(), 1);
-    job->Release();
-
-    // A host in no world drops messages.
-    RecVob* lonely = AddBox("L", zVEC3(), 10, false);
-    events.clear();
-    lonely->GetEM()->OnMessage(new zCEventCore(zEVENT_TRIGGER), source);
-    EXPECT_TRUE(events.empty());
 }
 
 TEST(EventIntegrity, PackUnpackCheckFindsNoMismatch) {
