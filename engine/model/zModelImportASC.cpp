@@ -444,6 +444,8 @@ public:
                 break;
             }
         }
+        if (ok) AssignPendingMaterials(materialRef);
+        pending.clear();
         EndGeomobject(node, found, entry, parentEntry, parentNamed, skip, noMesh, softSkin, trafos, outEntry);
         currentMaterials.clear();
     }
@@ -504,8 +506,9 @@ public:
     }
 
     // The node takes the mesh's reference; a chain behind an old visual goes with it.
-    static void ReleaseChain(zCVisual* v) {
+    void ReleaseChain(zCVisual* v) {
         while (v) {
+            ForgetPending(v);
             zCVisual* next = v->nextLODVisual;
             v->nextLODVisual = nullptr;
             if (next) next->prevLODVisual = nullptr;
@@ -513,7 +516,7 @@ public:
             v = next;
         }
     }
-    static void SetVisual(zCModelNode* node, zCVisual* v) {
+    void SetVisual(zCModelNode* node, zCVisual* v) {
         if (node->visual) {
             zCVisual* old = node->visual;
             node->visual = nullptr;
@@ -662,7 +665,9 @@ public:
             mesh->Release();
             return nullptr;
         }
-        AssignMeshNodeMaterials(faces);
+        // the material reference and the wireframe colour follow the mesh in the file: the
+        // faces get their materials when the whole object has been read
+        pending.push_back({mesh, std::move(faces)});
         mesh->ResetStaticLight();
         return mesh;
     }
@@ -760,8 +765,21 @@ public:
         return ok;
     }
 
-    int materialRefOfNode = -1;
-    void AssignMeshNodeMaterials(const std::vector<MatIDEntry>& faces) {
+    struct PendingMesh {
+        zCMesh* mesh = nullptr;
+        std::vector<MatIDEntry> faces;
+    };
+    std::vector<PendingMesh> pending; // meshes of the current object awaiting their materials
+    void ForgetPending(const zCVisual* v) {
+        for (std::size_t i = pending.size(); i-- > 0;)
+            if (pending[i].mesh == v) pending.erase(pending.begin() + std::ptrdiff_t(i));
+    }
+    void AssignPendingMaterials(int materialRef) {
+        for (PendingMesh& m : pending)
+            AssignMeshNodeMaterials(m.faces, materialRef);
+        pending.clear();
+    }
+    void AssignMeshNodeMaterials(const std::vector<MatIDEntry>& faces, int materialRefOfNode) {
         for (const MatIDEntry& f : faces) {
             zCMaterial* m = nullptr;
             if (!currentMaterials.empty()) {
