@@ -278,6 +278,7 @@ int main(int argc, char** argv) {
     SeedQuake();
     SeedTextures();
     SeedMorph();
+    SeedFiles("asc", "demo/data/anims", {".ASC"});
     SeedOptions();
     SeedVolumes();
     std::error_code ec;

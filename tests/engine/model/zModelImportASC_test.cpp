@@ -388,3 +388,62 @@ TEST_F(ImportASCTest, TheLoaderHooksReadFilesBelowTheAnimationFolder) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace mdltest;
+
+struct DemoWalkerTest : ModelTest {
+    void TearDown() override {
+        if (zCMaterial* m = zCMaterial::SearchName("WLK_BODY-SKIN")) m->Release();
+        ModelTest::TearDown();
+    }
+};
+
+// The demo's walker as its model script names it: skeleton and skin, a walk and an idle.
+TEST_F(DemoWalkerTest, TheDemoWalkerImports) {
+    for (const char* f : {"WLK_BODY.ASC", "WLK_WALK.ASC", "WLK_IDLE.ASC"})
+        std::filesystem::copy_file(testsupport::Source(std::string("demo/data/anims/") + f),
+                                   root + "/ANIMS/" + f);
+    zCModelPrototype* p = Proto("WALKER");
+    zCModelAni* ani = nullptr;
+    ASSERT_EQ(zCModelImportASC::Load3DSMAXAsc(
+                  p, ani, "WLK_BODY.ASC", "", 0, 0,
+                  zCModelImportASC::zASC_READ_MESH | zCModelImportASC::zASC_READ_TREE, -1),
+              1);
+    ASSERT_EQ(p->nodeList.GetNum(), 8);
+    EXPECT_EQ(p->nodeList[0]->nodeName, zSTRING("BIP01"));
+    ASSERT_EQ(p->meshSoftSkinList.GetNum(), 1);
+    zCMeshSoftSkin* skin = p->meshSoftSkinList[0];
+    EXPECT_EQ(skin->posList.GetNum(), 7 * 8);
+    EXPECT_TRUE(skin->CheckVertWeightStream());
+    EXPECT_EQ(skin->nodeIndexList.GetNum(), 7) << "every bone but the root moves a box";
+    EXPECT_FALSE(Logged("non-existant node"));
+
+    struct Case {
+        const char* file;
+        const char* name;
+        int frames;
+    };
+    for (const Case c : {Case{"WLK_WALK.ASC", "S_WALKL", 21}, Case{"WLK_IDLE.ASC", "S_IDLE", 11}}) {
+        ASSERT_EQ(zCModelImportASC::Load3DSMAXAsc(p, ani, c.file, c.name, 0, -1,
+                                                  zCModelImportASC::zASC_READ_ANI, 25),
+                  1)
+            << c.file;
+        ASSERT_NE(ani, nullptr);
+        EXPECT_EQ(ani->numFrames, c.frames);
+        EXPECT_EQ(ani->numNodes, 8);
+        EXPECT_EQ(ani->rootNodeIndex, 0);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(ani->nodeIndexList[i], i) << c.name;
+        p->CalcAniBBox(ani);
+        EXPECT_LT(ani->aniBBox3DObjSpace.mins.y, ani->aniBBox3DObjSpace.maxs.y) << c.name;
+    }
+    // the walk moves its root 60 units forward; the idle stays in place
+    zCModelAni* walk = p->SearchAni("S_WALKL");
+    const zVEC3 moved = walk->GetTrans(20, 0) - walk->GetTrans(0, 0);
+    EXPECT_NEAR(moved.Length(), 60, 0.5f);
+    EXPECT_FALSE(Logged("Fault"));
+}
+
+} // namespace
