@@ -1336,7 +1336,29 @@ int zCModelImportASC::LoadMeshes(zCModelPrototype* proto, const zSTRING& fileNam
     return Load3DSMAXAsc(proto, ani, fileName, zSTRING(), 0, 0, zASC_READ_MESH, -1);
 }
 
+zCMesh* zCModelMorphLink::LoadAsc(const zSTRING& fileName, int firstFrame, int lastFrame, float& fps) {
+    fps = 1;
+    auto* proto = new zCModelPrototype;
+    zCModelAni* ani = nullptr;
+    zCMesh* mesh = nullptr;
+    if (zCModelImportASC::Load3DSMAXAsc(proto, ani, fileName, "0", firstFrame, lastFrame,
+                                        zCModelImportASC::zASC_READ_MESH | zCModelImportASC::zASC_READ_TREE |
+                                            zCModelImportASC::zASC_MORPH,
+                                        -1))
+        for (zCModelNode* n : proto->nodeList) {
+            mesh = dynamic_cast<zCMesh*>(n->visual);
+            if (mesh) {
+                n->visual = nullptr; // the node's reference, and the chain behind it, pass to the caller
+                break;
+            }
+        }
+    proto->Release();
+    return mesh;
+}
+
 void zCModelImportASC::S_InstallLoaders() {
+    static zCModelMorphLink morphLink;
+    zCMorphMeshLink::S_SetActive(&morphLink);
     zCProgMeshBuilder::S_InstallDefault();
     zCModelPrototype::s_loadModelASC = &LoadModelASC;
     zCModelPrototype::s_load3DSMAXAscMeshes = &LoadMeshes;

@@ -7,6 +7,7 @@
 // its name and line number in the log. Main thread only; one import at a time.
 
 #include "engine/base/zstring.h"
+#include "engine/mesh/zProgMeshMorphLink.h"
 
 class zCModelAni;
 class zCModelPrototype;
@@ -35,9 +36,19 @@ public:
     static int LoadModelASC(zCModelPrototype* proto, const zSTRING& fileName);
     // zCModelPrototype::s_load3DSMAXAscMeshes: the meshes of the file onto proto's nodes.
     static int LoadMeshes(zCModelPrototype* proto, const zSTRING& fileName);
-    // Installs both loader hooks and the progressive-mesh builder (start-up and tests).
+    // Installs both loader hooks, the morph meshes' link with this import and the
+    // progressive-mesh builder (start-up and tests).
     static void S_InstallLoaders();
 
     // Bytes an ".ASC" file may have.
     static constexpr long kMaxFileSize = 64L << 20;
+};
+
+// The morph-mesh prototypes' link with the ASCII import (flags mesh, tree and morph).
+class zCModelMorphLink : public zCProgMeshMorphLink {
+public:
+    // The polygon mesh of the first node that has one (one reference), the meshes of further
+    // frames of the range chained behind it (one reference each); fps 1. Null when the file
+    // does not import or no node has a mesh.
+    zCMesh* LoadAsc(const zSTRING& fileName, int firstFrame, int lastFrame, float& fps) override;
 };

@@ -447,3 +447,42 @@ TEST_F(DemoWalkerTest, TheDemoWalkerImports) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace mdltest;
+
+struct MorphLinkTest : ModelTest {};
+
+// A mesh animation of five frames read with frames 1 to 3 gives a chain of three meshes.
+TEST_F(MorphLinkTest, AMeshAnimationBecomesAChainOfItsFrames) {
+    std::string frames;
+    for (int k = 0; k < 5; ++k)
+        frames += Mesh("*MESH", {{float(k), 0, 0}, {float(k) + 1, 0, 0}, {float(k), 1, 0}}, {{0, 1, 2, 0}});
+    Write("ANIMS/FACE.ASC",
+          Scene(0, 4) + Geom("ZM_FACE", "", zVEC3(0, 0, 0), "\t*MESH_ANIMATION {\n" + frames + "\t}\n"));
+    zCModelMorphLink link;
+    float fps = 0;
+    zCMesh* first = link.LoadAsc("FACE.ASC", 1, 3, fps);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(fps, 1);
+    std::vector<zCVisual*> chain;
+    for (zCVisual* v = first; v; v = v->nextLODVisual)
+        chain.push_back(v);
+    ASSERT_EQ(chain.size(), 3u);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        auto* m = dynamic_cast<zCMesh*>(chain[i]);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->numVert, 3);
+        // frame 1 + i: its first vertex at x = 1 + i, in the (half-turned) node space
+        EXPECT_NEAR(m->ShareVert(0)->position.x, float(1 + i), 1e-4) << i;
+    }
+    for (zCVisual* v : chain) {
+        v->nextLODVisual = v->prevLODVisual = nullptr;
+        v->Release();
+    }
+    EXPECT_EQ(link.LoadAsc("NONE.ASC", 0, 0, fps), nullptr);
+    if (zCMaterial* m = zCMaterial::SearchName("FACE-DEFAULT")) m->Release();
+}
+
+} // namespace
