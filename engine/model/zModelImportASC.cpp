@@ -98,8 +98,9 @@ public:
         errno = 0;
         char* end = nullptr;
         const double v = std::strtod(s.c_str() + start, &end);
-        if (*end != 0 || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > 3.0e38)
-            return Fail(zSTRING("not a number: ") + what);
+        if (*end != 0 || errno == ERANGE || !std::isfinite(v)) return Fail(zSTRING("not a number: ") + what);
+        // far beyond any scene: products and inverses of such values are no longer numbers
+        if (std::fabs(v) > 1.0e9) return Fail(zSTRING("number out of range: ") + what);
         out = float(v);
         return true;
     }
@@ -205,6 +206,11 @@ public:
                         zSTRING(version) + ", engine: " + "104");
             } else if (line.Contains("*COMMENT")) {
             } else if (line.Contains("*SCENE")) {
+                // the transform tracks are sized by the first scene's frame range
+                if (haveScene) {
+                    Fail("a second *SCENE block");
+                    break;
+                }
                 ReadScene();
             } else if (line.Contains("*MATERIAL_LIST")) {
                 ReadMaterialList();
@@ -853,7 +859,11 @@ public:
             }
             if (!morph) {
                 auto* pm = new zCProgMeshProto;
-                zCProgMeshProto::BuildProgMeshProto(mesh, pm, nullptr, noLOD ? 5 : 4);
+                if (!zCProgMeshProto::BuildProgMeshProto(mesh, pm, nullptr, noLOD ? 5 : 4)) {
+                    pm->Release();
+                    Fail("the mesh of " + node->nodeName + " could not be built");
+                    return false;
+                }
                 SetVisual(node, nullptr); // the polygon mesh is not kept
                 if (merged) {
                     parent->SetNodeVisualS(pm);

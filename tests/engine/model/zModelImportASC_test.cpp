@@ -317,6 +317,11 @@ TEST_F(ImportASCTest, MalformedFilesAreRefusedWithTheirLine) {
          Scene(0, 0) + bone +
              Geom("ZM_A", "BIP01", {}, Mesh("*MESH", {{0, 0, 0}, {1, 0, 0}, {NAN, 1, 0}}, {{0, 1, 2, 0}})),
          "not a number: vertex x"},
+        {"a coordinate far beyond any scene",
+         Scene(0, 0) + bone +
+             Geom("ZM_A", "BIP01", {}, Mesh("*MESH", {{0, 0, 0}, {1, 0, 0}, {0, 1e12f, 0}}, {{0, 1, 2, 0}})),
+         "number out of range: vertex y"},
+        {"a second scene", Scene(0, 0) + bone + Scene(0, 0), "a second *SCENE block"},
         {"material reference beyond the list",
          Scene(0, 0) + bone +
              Geom("ZM_A", "BIP01", {}, Mesh("*MESH", tri, {{0, 1, 2, 0}}) + "\t*MATERIAL_REF 3\n"),
