@@ -6,6 +6,7 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMeshSoftSkin.h"
 #include "engine/mesh/zProgMesh.h"
+#include "engine/mesh/zFile3d.h"
 #include "engine/mesh/zProgMeshBuilder.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModel_Internal.h"
@@ -1330,13 +1331,53 @@ int zCModelImportASC::Load3DSMAXAsc(zCModelPrototype* proto, zCModelAni*& ani, c
 
 int zCModelImportASC::LoadModelASC(zCModelPrototype* proto, const zSTRING& fileName) {
     if (!proto) return 0;
+    proto->SetFileSourceType(zCModelPrototype::zFROM_ASC);
+    const zSTRING base = Upper(BaseName(fileName));
+    const zSTRING compiled = base + ".MDL";
+    {
+        ChangeDir(DIR_COMPILED_ANIMS);
+        zCFileBIN file(compiled);
+        if (file.BinExists()) {
+            zERR_MESSAGE(5, 0, "D: MDL: Loading Model-MDL '" + fileName + "'");
+            int ok = file.BinOpen();
+            ok = ok && proto->LoadMDH(file);
+            ok = ok && zCModelMeshLib::LoadMDM(file, proto, nullptr, nullptr);
+            file.BinClose();
+            if (ok) {
+                proto->SetModelProtoName(base);
+                return 1;
+            }
+        }
+    }
+    // no valid compiled model: import the source and write it anew
     proto->Clear();
     proto->SetFileSourceType(zCModelPrototype::zFROM_ASC);
-    proto->SetModelProtoName(BaseName(fileName));
+    proto->SetModelProtoName(base);
+    zPATH path;
+    if (path.SearchFile(Upper(FilePart(fileName)), DirString(DIR_ANIMS), true) != 0) {
+        zerr.Fault("D: zModel(zCModelProto::LoadModelASC): ASC not found: " + Upper(fileName));
+        return 0;
+    }
     zERR_MESSAGE(2, zERR_BEGIN, "D: MDL: Loading Model-ASC '" + fileName + "' ...");
     zCModelAni* ani = nullptr;
-    const int ok = Load3DSMAXAsc(proto, ani, fileName, zSTRING(), 0, 0, zASC_READ_MESH | zASC_READ_TREE, -1);
-    proto->hierarchySourceASC = Upper(FilePart(fileName));
+    const int ok =
+        Load3DSMAXAsc(proto, ani, path.GetPath(), zSTRING(), 0, 0, zASC_READ_MESH | zASC_READ_TREE, -1);
+    if (ok) {
+        proto->hierarchySourceASC = Upper(FilePart(fileName));
+        ChangeDir(DIR_COMPILED_ANIMS);
+        zCFileBIN file;
+        if (file.BinCreate(compiled)) {
+            proto->SaveMDH(file);
+            auto* lib = new zCModelMeshLib;
+            lib->SetObjectName(base);
+            lib->BuildFromModel(proto);
+            lib->SaveMDM(file, proto);
+            lib->Release();
+            if (!file.BinClose())
+                zerr.Warning("D: MDL: the compiled model could not be written: " + compiled);
+        }
+        proto->SetModelProtoName(base);
+    }
     zERR_MESSAGE(2, zERR_END, "");
     return ok;
 }

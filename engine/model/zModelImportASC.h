@@ -31,8 +31,10 @@ public:
     static int Import(zCModelPrototype* proto, zCModelAni*& ani, const zSTRING& text, const zSTRING& fileName,
                       const zSTRING& aniName, int firstFrame, int lastFrame, int flags, float maxFps);
 
-    // zCModelPrototype::s_loadModelASC: a bare ASCII model, mesh and tree; its compiled
-    // hierarchy and meshes (".MDL" in DIR_COMPILED_ANIMS) are used when valid, else written.
+    // zCModelPrototype::s_loadModelASC: a bare ASCII model, mesh and tree. Its compiled form
+    // (base name + ".MDL" in DIR_COMPILED_ANIMS: the hierarchy chunks, then the mesh library
+    // chunks) is used when it loads; otherwise the source (below DIR_ANIMS) is imported and
+    // the compiled form written anew.
     static int LoadModelASC(zCModelPrototype* proto, const zSTRING& fileName);
     // zCModelPrototype::s_load3DSMAXAscMeshes: the meshes of the file onto proto's nodes.
     static int LoadMeshes(zCModelPrototype* proto, const zSTRING& fileName);

@@ -379,15 +379,27 @@ TEST_F(ImportASCTest, FrameRangesAreCheckedAgainstTheScene) {
     EXPECT_TRUE(Logged("ani already defined: S_TEST"));
 }
 
-TEST_F(ImportASCTest, TheLoaderHooksReadFilesBelowTheAnimationFolder) {
+TEST_F(ImportASCTest, TheLoaderHooksReadFilesBelowTheAnimationFolderAndTheirCompiledForm) {
     zCModelImportASC::S_InstallLoaders();
     std::filesystem::create_directories(root + "/ANIMS/SUB");
     Write("ANIMS/SUB/ASCTEST.ASC", Fixture());
-    zCModelPrototype* p = zCModelPrototype::Load("ASCTEST.ASC");
-    ASSERT_NE(p, nullptr);
-    protos.push_back(p);
-    EXPECT_EQ(p->nodeList.GetNum(), 2);
-    EXPECT_EQ(p->GetModelProtoName(), zSTRING("ASCTEST"));
+    for (int pass = 0; pass < 2; ++pass) {
+        log.clear();
+        zCModelPrototype* p = zCModelPrototype::Load("ASCTEST.ASC");
+        ASSERT_NE(p, nullptr) << pass;
+        EXPECT_EQ(p->nodeList.GetNum(), 2);
+        EXPECT_EQ(p->GetModelProtoName(), zSTRING("ASCTEST"));
+        EXPECT_EQ(p->GetModelProtoFileName(), zSTRING("ASCTEST.ASC"));
+        EXPECT_NE(dynamic_cast<zCProgMeshProto*>(p->nodeList[1]->visual), nullptr) << pass;
+        EXPECT_EQ(p->meshSoftSkinList.GetNum(), 1) << pass;
+        EXPECT_TRUE(Near(p->bbox3D.maxs, zVEC3(0, 14, 0))) << pass;
+        // the first load imports and writes the compiled model, the second reads it
+        EXPECT_EQ(Logged("Loading Model-MDL"), pass == 1);
+        EXPECT_EQ(Logged("Loading Model-ASC"), pass == 0);
+        EXPECT_FALSE(Compiled("ASCTEST.MDL").empty());
+        while (p->Release() > 0) {
+        }
+    }
     EXPECT_EQ(zCModelPrototype::Load("MISSING.ASC"), nullptr);
     EXPECT_TRUE(Logged("ASC not found: MISSING.ASC"));
 }
