@@ -171,4 +171,56 @@ TEST_F(ProgMeshBuilderTest, ABuiltMeshSavesAndLoads) {
     mesh->Release();
 }
 
+TEST_F(ProgMeshBuilderTest, AnIsolatedVertexGoesFirstAndEndsLast) {
+    auto* mesh = new zCMesh;
+    mesh->AddVertex(zVEC3(50, 50, 50)); // vertex 0 belongs to no triangle
+    mesh->AddPoly(zVEC3(0, 0, 0), zVEC3(10, 0, 0), zVEC3(0, 10, 0), zVEC2(0, 0), zVEC2(1, 0), zVEC2(0, 1))
+        ->SetMaterial(red);
+    mesh->CalcBBox3D(1);
+    auto* pm = new zCProgMeshProto;
+    zCArray<int> remap;
+    ASSERT_EQ(zCProgMeshBuilder::S_Build(mesh, pm, &remap, 0), 1);
+    ASSERT_EQ(remap.GetNum(), 4);
+    EXPECT_EQ(remap[3], 0) << "collapsed first (cost -0.01), so the last position";
+    EXPECT_TRUE(pm->posList[3].IsEqualEps(zVEC3(50, 50, 50)));
+    const auto& sub = pm->subMeshList[0];
+    EXPECT_EQ(sub.vertexUpdates[4].numTri, 1);
+    EXPECT_EQ(sub.vertexUpdates[3].numTri, 1) << "removing it takes no triangle";
+    pm->Release();
+    mesh->Release();
+}
+
+TEST_F(ProgMeshBuilderTest, TextureCoordinatesOneRepetitionApartShareAWedge) {
+    tFakeRenderer textures;
+    zCObject* tex = tFakeRenderer::Make("PMB_TEX.TGA", 64, 64, zCOLOR(1, 2, 3, 255));
+    red->SetTexture("PMB_TEX.TGA");
+    ASSERT_NE(red->GetTexture(), nullptr);
+    struct Case {
+        zVEC2 a, b;
+        int wedges;
+    };
+    // two triangles share the corner at the origin and the edge to (0, 10); the corner at the
+    // origin has the coordinates a in the first triangle and b in the second
+    for (const Case c : {Case{zVEC2(0, 0), zVEC2(1, 1), 4}, Case{zVEC2(0, 0.5f), zVEC2(1, 0.5f), 5},
+                         Case{zVEC2(0.2f, 0.2f), zVEC2(0.205f, 0.2f), 4}}) {
+        auto* mesh = new zCMesh;
+        zCMesh::S_InitVertexMergeCache(mesh);
+        mesh->AddPoly(zVEC3(0, 0, 0), zVEC3(0, 10, 0), zVEC3(10, 0, 0), c.a, zVEC2(0, 1), zVEC2(1, 0))
+            ->SetMaterial(red);
+        mesh->AddPoly(zVEC3(0, 0, 0), zVEC3(-10, 0, 0), zVEC3(0, 10, 0), c.b, zVEC2(1, 0), zVEC2(0, 1))
+            ->SetMaterial(red);
+        zCMesh::S_DeleteVertexMergeCache();
+        mesh->CalcBBox3D(1);
+        auto* pm = new zCProgMeshProto;
+        ASSERT_EQ(zCProgMeshBuilder::S_Build(mesh, pm, nullptr,
+                                             zPM_BUILD_FLAG_NO_LOD | zPM_BUILD_FLAG_SMOOTH_NORMALS),
+                  1);
+        EXPECT_EQ(pm->subMeshList[0].wedgeList.GetNum(), c.wedges) << c.b.x << " " << c.b.y;
+        pm->Release();
+        mesh->Release();
+    }
+    red->SetTexture(static_cast<zCTexture*>(nullptr));
+    tex->Release();
+}
+
 } // namespace
