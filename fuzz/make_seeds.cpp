@@ -389,6 +389,7 @@ int main(int argc, char** argv) {
     SeedQuake();
     SeedTextures();
     SeedMorph();
+    SeedFiles("asc", "demo/data/anims", {".ASC"});
     SeedOptions();
     SeedVolumes();
     SeedModels();

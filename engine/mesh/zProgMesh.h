@@ -248,6 +248,8 @@ class zCProgMeshProto : public zCVisual {
                                   int buildFlags);
     // Not owned; null removes it.
     static void S_SetBuilder(zTProgMeshBuildFunc builder);
+    // The installed builder, or null.
+    static zTProgMeshBuildFunc S_GetBuilder();
     static void S_SetWorldLink(const zTProgMeshWorldLink& link);
 
     // ---- level of detail and rendering --------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "engine/base/zoption.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/mesh/zProgMeshBuilder.h"
 #include "engine/mesh/zProgMeshMorphLink.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zVertexBuffer.h"
@@ -192,6 +193,10 @@ void zCProgMeshProto::S_SetBuilder(zTProgMeshBuildFunc builder) {
     g_builder = builder;
 }
 
+zTProgMeshBuildFunc zCProgMeshProto::S_GetBuilder() {
+    return g_builder;
+}
+
 int zCProgMeshProto::BuildProgMeshProto(zCMesh* source, zCProgMeshProto* target, zCArray<int>* posRemap,
                                         int buildFlags) {
     if (!source || !target) return 0;
@@ -280,6 +285,7 @@ void zCProgMeshProto::InitProgMeshProto() {
     if (zoptions) s_autoSubdivEnabled = zoptions->ReadBool(zOPT_SEC_ENGINE, "zSubdivSurfacesEnabled", 0);
     // the morph meshes reach their reference meshes through it
     zCProgMeshMorphLink::S_InstallDefault();
+    zCProgMeshBuilder::S_InstallDefault();
 }
 
 void zCProgMeshProto::CleanupProgMeshProto() {
