@@ -15,6 +15,8 @@ public:
     virtual void StopSound(zTSoundHandle handle) = 0;
     // Moves a playing 3D sound to its vob's position (no new parameters).
     virtual void UpdateSound3D(zTSoundHandle handle) = 0;
+    // Whether the sound of the handle still plays; a system that cannot tell reports it ended.
+    virtual int IsSoundActive(zTSoundHandle /*handle*/) { return 0; }
 };
 
 class zCSoundManager {
