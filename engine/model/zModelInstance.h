@@ -277,8 +277,12 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     void RemoveAllAniAttachments();
     zTAniAttachment* SearchAniAttachment(int aniID) const;
 
-    // ---- history ----
+    // ---- history and debug displays (on the screen view; nothing without one) ----
     void ShowAniListAdd(zCModelAni* ani);
+    // The history, oldest first, from 17 text lines above the bottom at column x.
+    void ShowAniList(int x);
+    // The table of playing animations at x, y (virtual units).
+    void PrintStatus(int x, int y);
 
     // ---- per-frame advance (frame time from ztimer) ----
     void AdvanceAnis();

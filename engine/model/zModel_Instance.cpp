@@ -140,6 +140,11 @@ zCModel::~zCModel() {
     delete[] aniHistory;
     delete[] aniActivePool;
     numActiveAnis = 0;
+    // normally emptied when the vob left its world; a model dropped earlier keeps no references
+    for (zTMdl_StartedVobFX& e : startedVobFXList)
+        e.vob->Release();
+    for (zTMdl_NodeVobAttachment& e : attachedVobList)
+        e.vob->Release();
 }
 
 // ---- visual interface ------------------------------------------------------------------------
