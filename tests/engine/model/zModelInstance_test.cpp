@@ -76,6 +76,43 @@ TEST_F(ModelInstance, ApplyMeshLibWithNoLibraryIsRefused) {
     EXPECT_EQ(model->RemoveMeshLib("NO_SUCH_BODY"), 0);
 }
 
+TEST_F(ModelInstance, MeshLibraryAppliedAndRemoved) {
+    {
+        zCModelPrototype* body = Skeleton("HUM_BODY");
+        zCProgMeshProto* cube = Cube();
+        body->nodeList[1]->SetNodeVisualS(cube);
+        cube->Release();
+        tRef<zCModelMeshLib> lib(new zCModelMeshLib);
+        lib->BuildFromModel(body);
+        ASSERT_EQ(lib->SaveMDM(body), 1);
+    }
+    Make();
+    ASSERT_EQ(model->ApplyMeshLib("\\ANIMS\\HUM_BODY.ASC"), 1);
+    ASSERT_EQ(model->meshLibList.GetNum(), 1);
+    EXPECT_NE(model->nodeList[1]->nodeVisual, nullptr);
+    EXPECT_EQ(model->RemoveMeshLib("HUM_OTHER"), 0);
+    EXPECT_EQ(model->RemoveMeshLib("hum_body.mdm"), 1);
+    EXPECT_EQ(model->meshLibList.GetNum(), 0);
+    EXPECT_EQ(model->nodeList[1]->nodeVisual, nullptr);
+    ASSERT_EQ(model->ApplyMeshLib("HUM_BODY"), 1);
+    model->RemoveMeshLibAll();
+    EXPECT_EQ(model->meshLibList.GetNum(), 0);
+}
+
+TEST_F(ModelInstance, NodeBoxesOncePerWorldFrame) {
+    Make();
+    Home();
+    vob->SetPositionWorld(zVEC3(100, 0, 0));
+    world->masterFrameCtr = 5;
+    EXPECT_EQ(model->GetNodePositionWorld(model->nodeList[1]), zVEC3(101, 10, 0));
+    vob->SetPositionWorld(zVEC3(200, 0, 0));
+    EXPECT_EQ(model->GetNodePositionWorld(model->nodeList[1]), zVEC3(101, 10, 0)) << "same world frame";
+    world->masterFrameCtr = 6;
+    EXPECT_EQ(model->GetNodePositionWorld(model->nodeList[1]), zVEC3(201, 10, 0));
+    const zTBBox3D box = model->GetBBox3DNodeWorld(model->nodeList[1]);
+    EXPECT_EQ(box.mins, box.maxs) << "a node without a visual has a box of zero size";
+}
+
 TEST_F(ModelInstance, OverlaysReplaceAnimationsByIdentifier) {
     AddAni("S_RUN", 10);
     AddAni("S_WALK", 10);
