@@ -185,7 +185,9 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     // Stores the vob (no reference); a vob gets a blob shadow and zbias 0.
     void SetVisualUsedBy(zCVob* vob) override;
     std::uint32_t GetRenderSortKey() override;
-    int CanTraceRay() override { return 1; }
+    // 0 until the node ray test comes with the model rendering step: the vob's test stops at the
+    // model's box instead of reporting an unfilled hit.
+    int CanTraceRay() override { return 0; }
     // Removes and releases the started effect vobs and the attached vobs.
     void HostVobRemovedFromWorld(zCVob* vob, zCWorld* world) override;
     const zSTRING* GetFileExtension(int index) override;
@@ -305,7 +307,8 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
 
     static void S_SetEventLink(const zTModelEventLink& link) { s_eventLink = link; }
     static const zTModelEventLink& S_GetEventLink() { return s_eventLink; }
-    // Puts the model behind the vob's model hooks (done by every construction as well).
+    // Puts the model behind the vob's model hooks and reads [ENGINE] zSmoothModelRootNode (done
+    // once, by the first construction, as well).
     static void S_InstallVobHooks();
 
     static int s_bSmoothRootNode;
