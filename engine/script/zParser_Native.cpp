@@ -226,10 +226,6 @@ void zCParser::DefineExternalVar(const zSTRING& name, void* adr, int type, int e
     sym->SetNativeAdr(adr);
 }
 
-void zCParser::GetParameter(int& v) {
-    v = PopDataValue();
-}
-
 void zCParser::GetParameter(float& v) {
     zCPar_DataStack& ds = datastack;
     std::uint64_t tag = ds.PopSlot().bits;
@@ -250,6 +246,11 @@ void zCParser::GetParameter(zSTRING& v) {
         v.Clear();
 }
 
+const zSTRING& zCParser::GetParameterString() {
+    const zSTRING* s = PopString();
+    return s ? *s : zSTR_EMPTY;
+}
+
 void* zCParser::GetInstanceAndIndex(int& index) {
     zTPar_Slot s = datastack.PopSlot();
     index = s.IntValue();
@@ -261,10 +262,6 @@ void* zCParser::GetInstanceAndIndex(int& index) {
 void* zCParser::GetInstance() {
     int index;
     return GetInstanceAndIndex(index);
-}
-
-void zCParser::SetReturn(int v) {
-    if (!datastack.Push(v) || !datastack.Push(zPAR_TAG_VALUE)) m_halt = true;
 }
 
 void zCParser::SetReturn(float v) {

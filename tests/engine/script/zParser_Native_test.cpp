@@ -204,6 +204,16 @@ TEST_F(NativeTest, BuiltInParametersFromTheDataStack) {
     p.GetParameter(s);
     EXPECT_EQ(v, 0);
     EXPECT_TRUE(s.IsEmpty());
+    // a string read in place is the script's own string; an int entry reads as empty
+    zSTRING held = "held";
+    ds.PushSlot(zTPar_Slot::FromAdr(&held, zPAR_SLOT_STRING));
+    ds.Push(zPAR_TAG_ADDRESS);
+    ds.Push(7);
+    ds.Push(zPAR_TAG_VALUE);
+    EXPECT_TRUE(p.GetParameterString().IsEmpty());
+    EXPECT_EQ(&p.GetParameterString(), &held);
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(p.GetParameterString().IsEmpty());
     // SetReturn of an object binds the help symbol and pushes its index
     p.SetReturn(static_cast<void*>(&object));
     EXPECT_EQ(ds.Pop(), 0);
