@@ -236,7 +236,10 @@ public:
     void GetParameter(zSTRING& v);
     // The string argument in place (no copy), or an empty string when the entry holds none.
     // Valid until the built-in runs script code or writes the script's variable.
-    const zSTRING& GetParameterString();
+    const zSTRING& GetParameterString() {
+        const zSTRING* s = datastack.PopStringAdr();
+        return s ? *s : zSTR_EMPTY;
+    }
     void* GetInstance();
     void* GetInstanceAndIndex(int& index);
     void SetReturn(int v) {

@@ -356,6 +356,10 @@ bool zCParser::DoStack(int startPos) {
     zCPar_Symbol* sym;
     void* target;
     zSTRING text;
+    // The instance the last SETINSTANCE of this run made current. Until a built-in, the
+    // stepper, an error report or an ASSIGNINST runs, nothing else changes what setting it
+    // again gives, so a repeat may skip the work.
+    const zCPar_Symbol* madeCurrent = nullptr;
 
 // the run form's opcode at the position (the code's own in single-step mode)
 #define PAR_DISPATCH()                                                                                       \
@@ -417,6 +421,7 @@ bool zCParser::DoStack(int startPos) {
     PAR_DISPATCH();
 
 slow : {
+    madeCurrent = nullptr;
     --ip;
     if (ip >= end) goto runaway;
     datastack.depth = sp;
@@ -546,6 +551,7 @@ op_callextern : {
     if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
         savedInst = nullptr;
     zCPar_Symbol::SetUseInstance(savedInst);
+    madeCurrent = nullptr;
     stepping = savedStepping;
     PAR_STEP(savedStepping != 0);
     if (m_halt) goto fail;
@@ -589,6 +595,7 @@ op_pushinst:
     PAR_DISPATCH();
 
 op_assigninst : {
+    madeCurrent = nullptr;
     zTPar_Slot ds = sp > floor ? slots[--sp] : zTPar_Slot{0};
     zTPar_Slot ss = sp > floor ? slots[--sp] : zTPar_Slot{0};
     int d = ds.IntValue(), s = ss.IntValue();
@@ -619,7 +626,10 @@ op_jumpf:
 
 op_setinstance:
     PAR_SYMBOL();
-    zCPar_Symbol::SetUseInstance(sym);
+    if (sym != madeCurrent) {
+        zCPar_Symbol::SetUseInstance(sym);
+        madeCurrent = zCPar_Symbol::GetUseInstance() == sym ? sym : nullptr;
+    }
     PAR_DISPATCH();
 
     // ---- fused runs (see PrepareRunOps): at = the run's first opcode; a run that would not
@@ -794,6 +804,7 @@ f_assignstr : {
 op_endmark:
     if (ip > end) goto runaway; // the mark behind the code: it ends without a return
 op_undef:
+    madeCurrent = nullptr;
     datastack.depth = sp;
     Error("Error DoStack.", 0);
     if (m_halt) goto fail;

@@ -246,11 +246,6 @@ void zCParser::GetParameter(zSTRING& v) {
         v.Clear();
 }
 
-const zSTRING& zCParser::GetParameterString() {
-    const zSTRING* s = PopString();
-    return s ? *s : zSTR_EMPTY;
-}
-
 void* zCParser::GetInstanceAndIndex(int& index) {
     zTPar_Slot s = datastack.PopSlot();
     index = s.IntValue();

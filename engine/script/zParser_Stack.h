@@ -36,7 +36,10 @@ public:
 
     int GetPopPos() const { return static_cast<int>(readPos - base); }
     // Positions outside the code are clamped to its end.
-    void SetPopPos(int pos);
+    void SetPopPos(int pos) {
+        if (pos < 0 || pos > GetDynSize()) pos = GetDynSize();
+        readPos = base + pos;
+    }
     int GetDynSize() const { return static_cast<int>(writePos - base); }
     int GetStatSize() const { return capacity; }
     bool ReachedEnd() const { return readPos >= writePos; }
@@ -127,6 +130,14 @@ public:
             return v;
         }
         return 0;
+    }
+    // A string source as the machine takes it: any tag, then the address of a string (null
+    // when the entry holds none).
+    zSTRING* PopStringAdr() {
+        if (depth <= floor) return nullptr;
+        --depth;
+        if (depth <= floor) return nullptr;
+        return static_cast<zSTRING*>(slots[--depth].Adr(zPAR_SLOT_STRING));
     }
     // An int and its value tag; a stack without room for both reports the overflow (false).
     bool PushValue(int v) {
