@@ -182,8 +182,11 @@ struct tEdgeKey {
 };
 struct tEdgeHash {
     std::size_t operator()(const tEdgeKey& k) const {
-        const std::size_t a = std::hash<const void*>()(k.from), b = std::hash<const void*>()(k.to);
-        return a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+        // vertices sit at regular pool addresses: mix every bit before the buckets take the rest
+        std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.from) * 0x9E3779B97F4A7C15ull;
+        h ^= reinterpret_cast<std::uintptr_t>(k.to) + (h >> 29);
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
 };
 
