@@ -38,9 +38,8 @@ zPAR_BLOCK_OFFSET(TNpcScript, hp, 0) zPAR_BLOCK_OFFSET(TNpcScript, attr, 4)
 // HLP_STRCMP(STRING A, STRING B): 1 when equal.
 int NativeStrCmp() {
     zCParser* p = zCParser::GetParser();
-    zSTRING a, b;
-    p->GetParameter(b);
-    p->GetParameter(a);
+    const zSTRING& b = p->GetParameterString();
+    const zSTRING& a = p->GetParameterString();
     p->SetReturn(a == b ? 1 : 0);
     return 0;
 }

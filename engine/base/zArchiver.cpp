@@ -396,6 +396,17 @@ std::string QuoteName(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
 
+// The per-object tables of the last BINARY read on this thread, kept for the next read. Sizing
+// them anew right after the previous read's objects were released makes the allocator merge
+// all those freed small blocks, and every object of the new read is then carved slowly out of
+// the merged memory; reused tables leave the freed blocks ready for the new objects.
+struct tSpareObjectTables {
+    std::vector<zCObject*> objects;
+    std::vector<std::uint8_t> state;
+};
+thread_local tSpareObjectTables t_spareTables;
+constexpr std::size_t kMaxSpareObjects = std::size_t{1} << 20;
+
 } // namespace
 
 // ---- the archiver's machinery -----------------------------------------------------------
@@ -1049,6 +1060,10 @@ public:
         tableClassDone.assign(table.size(), 0);
         if (binSafe) return TokenizeBinSafe();
         if (objectCount) {
+            if (bObjects.capacity() < objectCount) {
+                bObjects.swap(t_spareTables.objects);
+                bState.swap(t_spareTables.state);
+            }
             bObjects.assign(objectCount, nullptr);
             bState.assign(objectCount, 0);
         }
@@ -1984,6 +1999,12 @@ public:
         for (zCObject* o : bObjects)
             if (o) o->Release();
         bObjects.clear();
+        bState.clear();
+        if (bObjects.capacity() <= kMaxSpareObjects &&
+            bObjects.capacity() > t_spareTables.objects.capacity()) {
+            bObjects.swap(t_spareTables.objects);
+            bState.swap(t_spareTables.state);
+        }
         for (Rec& r : recs)
             if (r.obj) {
                 zCObject* o = r.obj;

@@ -182,9 +182,55 @@ struct tEdgeKey {
 };
 struct tEdgeHash {
     std::size_t operator()(const tEdgeKey& k) const {
-        const std::size_t a = std::hash<const void*>()(k.from), b = std::hash<const void*>()(k.to);
-        return a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+        // vertices sit at regular pool addresses: mix every bit before the buckets take the rest
+        std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.from) * 0x9E3779B97F4A7C15ull;
+        h ^= reinterpret_cast<std::uintptr_t>(k.to) + (h >> 29);
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
+};
+
+// The polygons along one directed edge, in the order they came; nearly always one or two,
+// which stay inside the entry.
+class tEdgeList {
+public:
+    zCPolygon* const* begin() const { return m_spilled ? m_more.data() : m_inline; }
+    zCPolygon* const* end() const { return begin() + size(); }
+    std::size_t size() const { return m_spilled ? m_more.size() : m_n; }
+    bool empty() const { return size() == 0; }
+    void push_back(zCPolygon* p) {
+        if (!m_spilled && m_n < kInline) {
+            m_inline[m_n++] = p;
+            return;
+        }
+        if (!m_spilled) {
+            m_more.assign(m_inline, m_inline + m_n);
+            m_spilled = true;
+        }
+        m_more.push_back(p);
+    }
+    // Removes the first occurrence of p; the others keep their order.
+    void EraseFirst(const zCPolygon* p) {
+        if (m_spilled) {
+            auto at = std::find(m_more.begin(), m_more.end(), p);
+            if (at != m_more.end()) m_more.erase(at);
+            return;
+        }
+        for (std::size_t i = 0; i < m_n; ++i)
+            if (m_inline[i] == p) {
+                for (std::size_t j = i + 1; j < m_n; ++j)
+                    m_inline[j - 1] = m_inline[j];
+                --m_n;
+                return;
+            }
+    }
+
+private:
+    static constexpr std::size_t kInline = 2;
+    zCPolygon* m_inline[kInline] = {};
+    std::size_t m_n = 0;
+    bool m_spilled = false;
+    std::vector<zCPolygon*> m_more;
 };
 
 // One group's pair search. Every pass looks at the group from its first polygon, each polygon
@@ -197,6 +243,8 @@ public:
     tGroupMerger(zCArray<zCPolygon*>& group, const tConvertTolerance& tol, int a1, int a2,
                  int (*planar)(const zCArray<zCVertex*>&, const zCArray<zCVertFeature>&))
         : m_group(group), m_tol(tol), m_a1(a1), m_a2(a2), m_planar(planar), m_dirty(group.GetNum()) {
+        m_index.reserve(static_cast<std::size_t>(group.GetNum()));
+        m_edges.reserve(3 * static_cast<std::size_t>(group.GetNum()));
         for (int i = 0; i < group.GetNum(); ++i) {
             m_index[group[i]] = i;
             AddEdges(group[i]);
@@ -284,10 +332,8 @@ private:
         for (int i = 0; i < n; ++i) {
             auto it = m_edges.find(tEdgeKey{p->vertex[i], p->vertex[(i + 1) % n]});
             if (it == m_edges.end()) continue;
-            auto& list = it->second;
-            auto at = std::find(list.begin(), list.end(), p);
-            if (at != list.end()) list.erase(at);
-            if (list.empty()) m_edges.erase(it);
+            it->second.EraseFirst(p);
+            if (it->second.empty()) m_edges.erase(it);
         }
     }
     // As zCArray::RemoveIndex: the last polygon moves into the gap.
@@ -309,7 +355,7 @@ private:
     int m_a1, m_a2;
     int (*m_planar)(const zCArray<zCVertex*>&, const zCArray<zCVertFeature>&);
     std::unordered_map<const zCPolygon*, int> m_index;
-    std::unordered_map<tEdgeKey, std::vector<zCPolygon*>, tEdgeHash> m_edges;
+    std::unordered_map<tEdgeKey, tEdgeList, tEdgeHash> m_edges;
     tIndexSet m_dirty; // group positions that must search again
 };
 

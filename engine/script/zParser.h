@@ -231,12 +231,20 @@ public:
     void DefineExternalVar(const zSTRING& name, void* adr, int type, int ele);
 
     // Inside a built-in: the arguments, last parameter first, and the result.
-    void GetParameter(int& v);
+    void GetParameter(int& v) { v = datastack.PopValue(); }
     void GetParameter(float& v);
     void GetParameter(zSTRING& v);
+    // The string argument in place (no copy), or an empty string when the entry holds none.
+    // Valid until the built-in runs script code or writes the script's variable.
+    const zSTRING& GetParameterString() {
+        const zSTRING* s = datastack.PopStringAdr();
+        return s ? *s : zSTR_EMPTY;
+    }
     void* GetInstance();
     void* GetInstanceAndIndex(int& index);
-    void SetReturn(int v);
+    void SetReturn(int v) {
+        if (!datastack.PushValue(v)) m_halt = true;
+    }
     void SetReturn(float v);
     // The string must live until the script has copied it.
     void SetReturn(zSTRING& v);

@@ -106,6 +106,7 @@ enum tFused : unsigned char {
     kF_AddConst,            // I k, V x, ISPLUS
     kF_SubConst,            // I k, V x, ISMINUS
     kF_AssignStr,           // V a, V b, ASSIGNSTR
+    kF_InstStore,           // SETINSTANCE s, V x, IS (or ASSIGNFUNC / ASSIGNFLOAT)
 #define PAR_FUSED_IDS(name, expr)                                                                            \
     kF_VV_##name, kF_IV_##name, kF_VVStore_##name, kF_IVStore_##name, kF_VVJumpF_##name, kF_IVJumpF_##name,
     PAR_FUSED_BINARY(PAR_FUSED_IDS)
@@ -215,6 +216,13 @@ const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
     };
     auto at = [&](int p) { return p < size ? code[p] : zCPar_Stack::kEndMark; };
     for (int p = 0; p < size; p += InstructionLength(code[p])) {
+        if (code[p] == zPAR_TOK_SETINSTANCE) {
+            if (p + 11 <= size &&
+                static_cast<std::uint32_t>(Load32(code + p + 1)) < static_cast<std::uint32_t>(numSymbols) &&
+                var(p + 5) && IsStore(code[p + 10]))
+                m_runOps[static_cast<std::size_t>(p)] = kF_InstStore;
+            continue;
+        }
         const bool v0 = var(p), i0 = !v0 && integer(p);
         if (!v0 && !i0) continue;
         unsigned char fused = 0;
@@ -256,7 +264,7 @@ bool zCParser::DoStack(int startPos) {
         return false;
     }
     const unsigned gen = m_generation;
-    const unsigned char* base = stack.GetCode();
+    const unsigned char* code = stack.GetCode();
     int size = stack.GetDynSize();
     if (startPos < 0 || startPos >= size) {
         Error("DoStack: code position outside the code : " + zSTRING(startPos), 0);
@@ -323,6 +331,7 @@ bool zCParser::DoStack(int startPos) {
         table[kF_AddConst] = &&f_addconst;
         table[kF_SubConst] = &&f_subconst;
         table[kF_AssignStr] = &&f_assignstr;
+        table[kF_InstStore] = &&f_inststore;
 #define PAR_FUSED_TABLE(name, expr)                                                                          \
     table[kF_VV_##name] = &&f_vv_##name;                                                                     \
     table[kF_IV_##name] = &&f_iv_##name;                                                                     \
@@ -335,8 +344,6 @@ bool zCParser::DoStack(int startPos) {
         tableReady = true;
     }
 
-    const unsigned char* ip = base + startPos;
-    const unsigned char* end = base + size;
     zTPar_Slot* const slots = datastack.slots;
     int sp = datastack.depth;
     const int floor = datastack.floor;
@@ -344,7 +351,11 @@ bool zCParser::DoStack(int startPos) {
     int nsyms = symtab.symbols.numInArray;
     RefreshFixedAdr();
     const zTPar_Slot* fixed = m_fixedAdr.data();
-    const unsigned char* ops = PrepareRunOps(nsyms);
+    // the machine walks the run form: the code's bytes with the first opcode of each fused run
+    // replaced, so operands read the same and positions are the same
+    const unsigned char* base = PrepareRunOps(nsyms);
+    const unsigned char* ip = base + startPos;
+    const unsigned char* end = base + size;
     Frame* const frames = m_frames.get();
     const int frameBase = m_frameTop;
     int frameTop = frameBase;
@@ -356,13 +367,15 @@ bool zCParser::DoStack(int startPos) {
     zCPar_Symbol* sym;
     void* target;
     zSTRING text;
+    // The instance the last SETINSTANCE of this run made current. Until a built-in, the
+    // stepper, an error report or an ASSIGNINST runs, nothing else changes what setting it
+    // again gives, so a repeat may skip the work.
+    const zCPar_Symbol* madeCurrent = nullptr;
 
 // the run form's opcode at the position (the code's own in single-step mode)
 #define PAR_DISPATCH()                                                                                       \
     do {                                                                                                     \
-        const unsigned char op_ = ops[ip - base];                                                            \
-        ++ip;                                                                                                \
-        goto* disp[op_];                                                                                     \
+        goto* disp[*ip++];                                                                                   \
     } while (0)
 #define PAR_STEP(on)                                                                                         \
     do {                                                                                                     \
@@ -417,6 +430,7 @@ bool zCParser::DoStack(int startPos) {
     PAR_DISPATCH();
 
 slow : {
+    madeCurrent = nullptr;
     --ip;
     if (ip >= end) goto runaway;
     datastack.depth = sp;
@@ -430,7 +444,7 @@ slow : {
     } else {
         stepInto = choice == 1;
     }
-    goto* table[*ip++];
+    goto* table[code[ip++ - base]];
 }
 
     PAR_BINARY(op_plus, Wrap(static_cast<std::int64_t>(a) + b))
@@ -527,25 +541,24 @@ op_callextern : {
     m_frameTop = frameTop; // a nested run keeps its frames above these
     fn();
     if (m_generation != gen) goto replaced;
-    base = stack.GetCode();
+    code = stack.GetCode();
     size = stack.GetDynSize();
-    end = base + size;
-    ip = base + savedPos;
     syms = symtab.symbols.array;
     nsyms = symtab.symbols.numInArray;
-    // the symbols' addresses and the run form again, when the built-in changed them
+    // the symbols' addresses and the run form again, when the built-in changed them; either may
+    // also have been rebuilt (and moved) by a run nested in the built-in
     if (m_fixedGen != m_generation || m_fixedEpoch != zCPar_SymbolTable::s_epoch ||
-        m_fixedAdr.size() != static_cast<std::size_t>(nsyms)) {
+        m_fixedAdr.size() != static_cast<std::size_t>(nsyms))
         RefreshFixedAdr();
-        fixed = m_fixedAdr.data();
-    }
-    if (m_runOpsVersion != stack.GetVersion() || m_runOpsCode != base ||
-        m_runOpsEpoch != zCPar_SymbolTable::s_epoch)
-        ops = PrepareRunOps(nsyms);
+    fixed = m_fixedAdr.data();
+    base = PrepareRunOps(nsyms);
+    end = base + size;
+    ip = base + savedPos;
     sp = datastack.depth < floor ? floor : datastack.depth;
     if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
         savedInst = nullptr;
     zCPar_Symbol::SetUseInstance(savedInst);
+    madeCurrent = savedInst && zCPar_Symbol::GetUseInstance() == savedInst ? savedInst : nullptr;
     stepping = savedStepping;
     PAR_STEP(savedStepping != 0);
     if (m_halt) goto fail;
@@ -589,6 +602,7 @@ op_pushinst:
     PAR_DISPATCH();
 
 op_assigninst : {
+    madeCurrent = nullptr;
     zTPar_Slot ds = sp > floor ? slots[--sp] : zTPar_Slot{0};
     zTPar_Slot ss = sp > floor ? slots[--sp] : zTPar_Slot{0};
     int d = ds.IntValue(), s = ss.IntValue();
@@ -619,14 +633,17 @@ op_jumpf:
 
 op_setinstance:
     PAR_SYMBOL();
-    zCPar_Symbol::SetUseInstance(sym);
+    if (sym != madeCurrent) {
+        zCPar_Symbol::SetUseInstance(sym);
+        madeCurrent = zCPar_Symbol::GetUseInstance() == sym ? sym : nullptr;
+    }
     PAR_DISPATCH();
 
     // ---- fused runs (see PrepareRunOps): at = the run's first opcode; a run that would not
     // fit the data stack is left to its first instruction, which reports the overflow
 #define PAR_AT() const unsigned char* const at = ip - 1
 #define PAR_ROOM(n)                                                                                          \
-    if (__builtin_expect(sp > zCPar_DataStack::kSize - (n), 0)) goto* table[at[0]]
+    if (__builtin_expect(sp > zCPar_DataStack::kSize - (n), 0)) goto* table[code[at - base]]
 // the entry PUSHVAR pushes for symbol index i
 #define PAR_VARSLOT(slot, i)                                                                                 \
     do {                                                                                                     \
@@ -721,6 +738,21 @@ f_assignstr : {
     PAR_DISPATCH();
 }
 
+f_inststore : {
+    PAR_AT();
+    PAR_ROOM(2);
+    sym = syms[Load32(at + 1)];
+    if (sym != madeCurrent) {
+        zCPar_Symbol::SetUseInstance(sym);
+        madeCurrent = zCPar_Symbol::GetUseInstance() == sym ? sym : nullptr;
+    }
+    PAR_VARTARGET(target, Load32(at + 6), zPAR_SLOT_CELL);
+    a = PopValue(slots, sp, floor);
+    if (target) Store32(target, a);
+    ip = at + 11;
+    PAR_DISPATCH();
+}
+
 // a: the second operand pushed (PUSHVAR x at +5), b: the first (at +0)
 #define PAR_FUSED_HANDLERS(name, expr)                                                                       \
     f_vv_##name : {                                                                                          \
@@ -794,6 +826,7 @@ f_assignstr : {
 op_endmark:
     if (ip > end) goto runaway; // the mark behind the code: it ends without a return
 op_undef:
+    madeCurrent = nullptr;
     datastack.depth = sp;
     Error("Error DoStack.", 0);
     if (m_halt) goto fail;
@@ -849,7 +882,7 @@ fail:
     ok = false;
 done:
     datastack.depth = sp;
-    stack.SetPopPos(static_cast<int>(ip - stack.GetCode()));
+    stack.SetPopPos(static_cast<int>(ip - base));
     m_frameTop = frameBase;
     --m_runDepth;
     return ok;

@@ -226,10 +226,6 @@ void zCParser::DefineExternalVar(const zSTRING& name, void* adr, int type, int e
     sym->SetNativeAdr(adr);
 }
 
-void zCParser::GetParameter(int& v) {
-    v = PopDataValue();
-}
-
 void zCParser::GetParameter(float& v) {
     zCPar_DataStack& ds = datastack;
     std::uint64_t tag = ds.PopSlot().bits;
@@ -261,10 +257,6 @@ void* zCParser::GetInstanceAndIndex(int& index) {
 void* zCParser::GetInstance() {
     int index;
     return GetInstanceAndIndex(index);
-}
-
-void zCParser::SetReturn(int v) {
-    if (!datastack.Push(v) || !datastack.Push(zPAR_TAG_VALUE)) m_halt = true;
 }
 
 void zCParser::SetReturn(float v) {

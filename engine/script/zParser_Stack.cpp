@@ -135,11 +135,6 @@ void zCPar_Stack::Set(int pos, int value) {
     ++version;
 }
 
-void zCPar_Stack::SetPopPos(int pos) {
-    if (pos < 0 || pos > GetDynSize()) pos = GetDynSize();
-    readPos = base + pos;
-}
-
 void zCPar_Stack::Save(zCParByteWriter& out) const {
     out.WriteInt(GetDynSize());
     out.WriteBytes(base, static_cast<std::size_t>(GetDynSize()));

@@ -4,8 +4,10 @@
 
 #include "engine/base/zstring.h"
 #include "engine/script/zParser_Bytes.h"
+#include "engine/script/zParser_Const.h"
 
 #include <cstdint>
+#include <cstring>
 
 class zCPar_Stack {
 public:
@@ -34,7 +36,10 @@ public:
 
     int GetPopPos() const { return static_cast<int>(readPos - base); }
     // Positions outside the code are clamped to its end.
-    void SetPopPos(int pos);
+    void SetPopPos(int pos) {
+        if (pos < 0 || pos > GetDynSize()) pos = GetDynSize();
+        readPos = base + pos;
+    }
     int GetDynSize() const { return static_cast<int>(writePos - base); }
     int GetStatSize() const { return capacity; }
     bool ReachedEnd() const { return readPos >= writePos; }
@@ -109,6 +114,38 @@ public:
     zTPar_Slot PopSlot() {
         if (depth <= floor) return zTPar_Slot{0};
         return slots[--depth];
+    }
+    // The int an expression left, as the machine takes it: a value entry's value, the int at
+    // an address entry, else 0 (another tag takes only itself).
+    int PopValue() {
+        if (depth <= floor) return 0;
+        const std::uint64_t tag = slots[--depth].bits;
+        if (tag == zPAR_TAG_VALUE) return depth > floor ? slots[--depth].IntValue() : 0;
+        if (tag == zPAR_TAG_ADDRESS) {
+            if (depth <= floor) return 0;
+            const void* p = slots[--depth].Adr(zPAR_SLOT_CELL);
+            if (!p) return 0;
+            std::int32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        return 0;
+    }
+    // A string source as the machine takes it: any tag, then the address of a string (null
+    // when the entry holds none).
+    zSTRING* PopStringAdr() {
+        if (depth <= floor) return nullptr;
+        --depth;
+        if (depth <= floor) return nullptr;
+        return static_cast<zSTRING*>(slots[--depth].Adr(zPAR_SLOT_STRING));
+    }
+    // An int and its value tag; a stack without room for both reports the overflow (false).
+    bool PushValue(int v) {
+        if (depth > kSize - 2) return Push(v) && Push(zPAR_TAG_VALUE);
+        slots[depth] = zTPar_Slot::FromInt(v);
+        slots[depth + 1] = zTPar_Slot{zPAR_TAG_VALUE};
+        depth += 2;
+        return true;
     }
     bool IsEmpty() const { return depth <= floor; }
     void Clear() { depth = floor = 0; }

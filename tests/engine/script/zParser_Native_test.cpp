@@ -204,6 +204,16 @@ TEST_F(NativeTest, BuiltInParametersFromTheDataStack) {
     p.GetParameter(s);
     EXPECT_EQ(v, 0);
     EXPECT_TRUE(s.IsEmpty());
+    // a string read in place is the script's own string; an int entry reads as empty
+    zSTRING held = "held";
+    ds.PushSlot(zTPar_Slot::FromAdr(&held, zPAR_SLOT_STRING));
+    ds.Push(zPAR_TAG_ADDRESS);
+    ds.Push(7);
+    ds.Push(zPAR_TAG_VALUE);
+    EXPECT_TRUE(p.GetParameterString().IsEmpty());
+    EXPECT_EQ(&p.GetParameterString(), &held);
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(p.GetParameterString().IsEmpty());
     // SetReturn of an object binds the help symbol and pushes its index
     p.SetReturn(static_cast<void*>(&object));
     EXPECT_EQ(ds.Pop(), 0);
@@ -246,6 +256,40 @@ TEST_F(NativeTest, ABuiltInThatCallsScriptsKeepsTheEnclosingExpression) {
     EXPECT_EQ(object, 895); // the current instance came back after the built-in
     EXPECT_EQ(g_funcSeen, wrapper);
     EXPECT_EQ(p.GetCurrentFunc(), -1);
+    EXPECT_EQ(fatals, 0);
+}
+
+int g_rebindTo = 0;
+int Rebinds() {
+    g_parser->GetSymbol("SELF")->SetInstanceAdr(&g_rebindTo);
+    return 0;
+}
+
+TEST_F(NativeTest, SettingTheSameInstanceAgainSeesItsNewBinding) {
+    g_parser = &p;
+    p.DefineExternal("Rebinds", &Rebinds, zPAR_TYPE_VOID, 0);
+    int cl = a.Sym("CL", zPAR_TYPE_CLASS, 1);
+    int m = a.Sym("CL.V", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, cl);
+    int self = a.Sym("SELF", zPAR_TYPE_INSTANCE, 0, 0, cl);
+    int other = a.Sym("OTHER", zPAR_TYPE_INSTANCE, 0, 0, cl);
+    int first = 0, third = 0;
+    g_rebindTo = 0;
+    p.SetInstance("SELF", &first);
+    p.SetInstance("OTHER", &third);
+    int f = a.Func("F", zPAR_TYPE_VOID);
+    auto set = [&](int v) {
+        a.Op(zPAR_TOK_SETINSTANCE, self).Op(zPAR_TOK_PUSHINT, v).Op(zPAR_TOK_PUSHVAR, m).Op(zPAR_OP_IS);
+    };
+    set(1);
+    a.Op(zPAR_TOK_CALLEXTERN, p.GetIndex("REBINDS")); // a built-in binds SELF anew
+    set(2);
+    a.Op(zPAR_TOK_PUSHINST, other).Op(zPAR_TOK_PUSHINST, self).Op(zPAR_TOK_ASSIGNINST); // SELF = OTHER
+    set(3);
+    a.Op(zPAR_TOK_RET);
+    p.CallFunc(f);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(g_rebindTo, 2);
+    EXPECT_EQ(third, 3);
     EXPECT_EQ(fatals, 0);
 }
 
