@@ -613,7 +613,7 @@ bool zCPar_SymbolTable::LayoutHolds() const {
             if (pos - sym->data.i != sym->offset) return refuse(sym, "class size does not match its members");
         } else if (sym->HasFlag(zPAR_FLAG_CLASSVAR) && !placed[static_cast<std::size_t>(i)]) {
             return refuse(sym, "member outside its class");
-        } else if (type == zPAR_TYPE_FUNC) {
+        } else if (type == zPAR_TYPE_FUNC && !sym->HasFlag(zPAR_FLAG_CLASSVAR)) {
             // the parameters are the symbols right behind the function
             if (i + sym->GetEle() >= n) return refuse(sym, "parameters missing");
             for (int k = 1; k <= sym->GetEle(); ++k)

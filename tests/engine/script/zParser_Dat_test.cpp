@@ -105,8 +105,9 @@ TEST_F(DatTest, WrittenFilesLoadBackToTheSameTable) {
     Asm a(p);
     p.DefineExternal(
         "Native", [] { return 0; }, zPAR_TYPE_FLOAT, zPAR_TYPE_STRING, zPAR_TYPE_INT, 0);
-    int cl = a.Sym("CL", zPAR_TYPE_CLASS, 2);
+    int cl = a.Sym("CL", zPAR_TYPE_CLASS, 3);
     a.Sym("CL.A", zPAR_TYPE_INT, 2, zPAR_FLAG_CLASSVAR, cl);
+    a.Sym("CL.ONDONE", zPAR_TYPE_FUNC, 1, zPAR_FLAG_CLASSVAR, cl); // a member naming a function
     a.Sym("CL.S", zPAR_TYPE_STRING, 1, zPAR_FLAG_CLASSVAR, cl);
     int s = a.Sym("STRS", zPAR_TYPE_STRING, 3, zPAR_FLAG_CONST);
     a.S(s)->SetValue(zSTRING("one"), 0);
@@ -140,7 +141,7 @@ TEST_F(DatTest, WrittenFilesLoadBackToTheSameTable) {
             EXPECT_EQ(x->GetOffset(), y->GetOffset());
         }
     }
-    EXPECT_EQ(q.GetSymbol("CL.S")->GetOffset(), 296);
+    EXPECT_EQ(q.GetSymbol("CL.S")->GetOffset(), 300);
     EXPECT_EQ(q.GetText(s, 1), "cut");
     EXPECT_EQ(q.GetText(s, 2), "cr");
     float v = 0;
