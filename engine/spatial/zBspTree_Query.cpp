@@ -53,18 +53,21 @@ bool PassesFilters(const zCPolygon* p) {
     return true;
 }
 
-int TestLeafPolys(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& end, zVEC3& hit) {
+// The first or nearest polygon hit among count polygons (polyAt(k) gives the k-th, null
+// entries skipped); the searches of the leaf list and of the cached hit list share it.
+template <class PolyAt>
+int TestPolys(int count, PolyAt polyAt, bool twoSided, const zVEC3& start, const zVEC3& end, zVEC3& hit) {
     const zVEC3 ray = (end - start) * 1.001f;
     float best = 9999.0f;
     zCPolygon* bestPoly = nullptr;
     zVEC3 bestPoint;
-    for (int i = 0; i < leaf->numPolys; ++i) {
-        zCPolygon* p = leaf->polyList[i];
+    for (int k = 0; k < count; ++k) {
+        zCPolygon* p = polyAt(k);
         if (!p) continue;
         zVEC3 at;
         float t = 0;
-        const int ok = s_ray.twoSided ? p->CheckRayPolyIntersection2Sided(start, ray, at, t)
-                                      : p->CheckRayPolyIntersection(start, ray, at, t);
+        const int ok = twoSided ? p->CheckRayPolyIntersection2Sided(start, ray, at, t)
+                                : p->CheckRayPolyIntersection(start, ray, at, t);
         if (!ok) continue;
         if (s_ray.nearest && !(t < best)) continue;
         if (!PassesFilters(p)) continue;
@@ -85,38 +88,19 @@ int TestLeafPolys(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& end, z
     return 0;
 }
 
+int TestLeafPolys(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& end, zVEC3& hit) {
+    return TestPolys(
+        leaf->numPolys, [leaf](int k) { return leaf->polyList[k]; }, s_ray.twoSided, start, end, hit);
+}
+
 int TestLeafPolysCache(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& end, zVEC3& hit) {
     if (leaf->numPolys <= 0) return 0;
     s_rayCache->NextNode(leaf);
     const zCArray<std::uint16_t>& list = s_rayCache->HitList();
-    const zVEC3 ray = (end - start) * 1.001f;
-    float best = 9999.0f;
-    zCPolygon* bestPoly = nullptr;
-    zVEC3 bestPoint;
-    for (int k = list.GetNum() - 1; k >= 0; --k) {
-        zCPolygon* p = leaf->polyList[list[k]];
-        if (!p) continue;
-        zVEC3 at;
-        float t = 0;
-        // Front faces only: the cached lines know one side.
-        if (!p->CheckRayPolyIntersection(start, ray, at, t)) continue;
-        if (s_ray.nearest && !(t < best)) continue;
-        if (!PassesFilters(p)) continue;
-        if (!s_ray.nearest) {
-            s_ray.foundPoly = p;
-            hit = at;
-            return 1;
-        }
-        best = t;
-        bestPoly = p;
-        bestPoint = at;
-    }
-    if (bestPoly && best < 9999.0f) {
-        s_ray.foundPoly = bestPoly;
-        hit = bestPoint;
-        return 1;
-    }
-    return 0;
+    // Newest hits first; front faces only: the cached lines know one side.
+    const int n = list.GetNum();
+    return TestPolys(
+        n, [leaf, &list, n](int k) { return leaf->polyList[list[n - 1 - k]]; }, false, start, end, hit);
 }
 
 void CollectLeafVobs(zCBspLeaf* leaf, zCArray<zCVob*>& out) {

@@ -16,6 +16,8 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
+#include "tests/support/logcapture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,26 +26,7 @@
 
 namespace colltest {
 
-// Every log line while alive.
-struct LogCapture {
-    LogCapture() {
-        saved = zerr.GetFilterLevel();
-        zerr.SetFilterLevel(0);
-        zerr.SetLineListener([this](const zSTRING& line) { lines.push_back(line.ToStdString()); });
-    }
-    ~LogCapture() {
-        zerr.SetLineListener(nullptr);
-        zerr.SetFilterLevel(saved);
-    }
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (const std::string& l : lines)
-            n += l.find(part) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> lines;
-    int saved = -1;
-};
+using testsupport::LogCapture;
 
 // A visual with a fixed local box.
 class tstCollBoxVisual : public zCVisual {
