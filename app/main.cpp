@@ -14,11 +14,13 @@
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
+#include "engine/model/zModelImportASC.h"
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
+#include "engine/world/zVobLight.h"
 
 #include <cstdio>
 
@@ -99,6 +101,10 @@ int RunBuiltServices() {
     // window unless [VIDEO] zStartupWindowed says otherwise: the demo asks for one), input.
     zCEngine engine;
     if (!zSTRING(sysCommandLine).Upper().Contains("ZWINDOW")) sysCommandLine += " -zwindow";
+    // ASCII models and the progressive-mesh builder with the visual system, light presets with
+    // the vobs
+    zengineHooks.initVisualSystem = &zCModelImportASC::S_InstallLoaders;
+    zengineHooks.loadLightPresets = &zCVobLight::LoadLightPresets;
     zCEngine::Init(&hWndApp);
     const int starts = zoptions->ReadInt("INTERNAL", "gameStarts", 0);
     zCMesh::S_RegisterStandardImporters();
