@@ -11,11 +11,15 @@
 #include "engine/mesh/zMorphMesh.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModel.h"
+#include "engine/model/zModelImportASC.h"
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
+#include "engine/world/zVobMisc.h"
+#include "engine/world/zVobMover.h"
+#include "engine/world/zZone.h"
 #include "tests/engine/base/zipfixture.h"
 #include "tests/engine/mesh/progmesh_support.h"
 
@@ -332,6 +336,13 @@ void SeedModels() {
     auto* lib = new zCModelMeshLib;
     lib->BuildFromModel(p);
     if (lib->SaveMDM(p)) Seed("mdm", "seed.mdm", HostByExt("ANIMS/_COMPILED", ".MDM"));
+    // the demo walker imported once writes its compiled model
+    fuzzsupport::WriteHost("ANIMS/WLK_BODY.ASC", ReadBytes(g_src / "demo/data/anims/WLK_BODY.ASC"));
+    zCModelImportASC::S_InstallLoaders();
+    auto* walker = new zCModelPrototype;
+    if (zCModelImportASC::LoadModelASC(walker, "WLK_BODY.ASC"))
+        Seed("mdl", "wlk_body.mdl", HostByExt("ANIMS/_COMPILED", ".MDL"));
+    walker->Release();
     lib->Release();
     p->Release();
     cube->Release();
@@ -360,15 +371,20 @@ void SeedUiAndVobs() {
         vob->SetPositionWorld(zVEC3(1, 2, 3));
         zCVobLight* light = new zCVobLight;
         light->SetVobName("SEED_LIGHT");
+        zCObject* logic[] = {new zCTrigger, new zCMover, new zCZoneZFog};
         zCArchiveStreamMemory stream;
         zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, modes[k], 0);
         if (arc) {
             arc->WriteObject(vob);
             arc->WriteObject(light);
+            for (zCObject* o : logic)
+                arc->WriteObject(o);
             arc->Close();
             arc->Release();
             Seed("vobs", names[k], stream.GetData());
         }
+        for (zCObject* o : logic)
+            o->Release();
         light->Release();
         vob->Release();
     }

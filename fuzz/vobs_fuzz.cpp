@@ -1,19 +1,61 @@
 // World objects from archives in every encoding (vobs, light vobs and presets, level
-// components), and the light preset file through its own loader.
+// components, triggers and logic vobs, movers, effect and screen-effect vobs, zones, sound vobs,
+// event managers and their messages), and the light preset file through its own loader.
 #include "fuzz/fuzz_support.h"
 
 #include "engine/base/zArchiver.h"
+#include "engine/world/zEventMan.h"
+#include "engine/world/zEventMessage.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zVobLight.h"
+#include "engine/world/zVobMisc.h"
+#include "engine/world/zVobMover.h"
+#include "engine/world/zVobScreenFX.h"
+#include "engine/world/zVobSound.h"
+#include "engine/world/zZone.h"
+#include "engine/world/zVobEffects.h"
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::Init();
     // the classes must be linked in for the archive to find them
-    static const zCClassDef* classes[] = {&zCVob::classDef, &zCVobLight::classDef,
-                                          &zCVobLightPreset::classDef, &zCVobLevelCompo::classDef};
+    static const zCClassDef* classes[] = {&zCVob::classDef,
+                                          &zCVobLight::classDef,
+                                          &zCVobLightPreset::classDef,
+                                          &zCVobLevelCompo::classDef,
+                                          &zCTrigger::classDef,
+                                          &zCTriggerList::classDef,
+                                          &zCTriggerTeleport::classDef,
+                                          &zCTriggerUntouch::classDef,
+                                          &zCTriggerWorldStart::classDef,
+                                          &zCMessageFilter::classDef,
+                                          &zCCodeMaster::classDef,
+                                          &zCMoverControler::classDef,
+                                          &zCMover::classDef,
+                                          &zCEventMover::classDef,
+                                          &zCEarthquake::classDef,
+                                          &zCPFXControler::classDef,
+                                          &zCVobAnimate::classDef,
+                                          &zCVobLensFlare::classDef,
+                                          &zCVobStair::classDef,
+                                          &zCTouchDamage::classDef,
+                                          &zCTouchAnimate::classDef,
+                                          &zCTouchAnimateSound::classDef,
+                                          &zCVobScreenFX::classDef,
+                                          &zCEventScreenFX::classDef,
+                                          &zCVobSound::classDef,
+                                          &zCVobSoundDaytime::classDef,
+                                          &zCZoneZFog::classDef,
+                                          &zCZoneZFogDefault::classDef,
+                                          &zCZoneVobFarPlane::classDef,
+                                          &zCZoneVobFarPlaneDefault::classDef,
+                                          &zCZoneReverb::classDef,
+                                          &zCZoneReverbDefault::classDef,
+                                          &zCZoneMusic::classDef,
+                                          &zCEventManager::classDef,
+                                          &zCEventCore::classDef};
     (void)classes;
     {
         zCArchiveStreamMemory stream(data, size);
