@@ -7,6 +7,8 @@
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
 
+#include "bench/support/side_by_side.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -173,20 +175,18 @@ void BM_PlainSampleLoop300(benchmark::State& state) {
 // processor milliseconds for one frame of all 300 models.
 void BM_ModelAdvanceOverPlainLoop(benchmark::State& state) {
     tWorkload& w = Work();
-    double ours = 0, plain = 0;
+    std::vector<double> ratios;
+    double ours = 0;
     std::int64_t n = 0;
     for (auto _ : state) {
-        const std::clock_t t0 = std::clock();
-        ModelFrame(w);
-        const std::clock_t t1 = std::clock();
-        PlainFrame(w);
-        const std::clock_t t2 = std::clock();
-        ours += double(t1 - t0);
-        plain += double(t2 - t1);
+        const double a = korvad_bench::TimeProcess([&] { ModelFrame(w); });
+        const double b = korvad_bench::TimeProcess([&] { PlainFrame(w); });
+        ours += a;
         ++n;
+        if (b > 0) ratios.push_back(a / b);
     }
-    state.counters["ratio"] = plain > 0 ? ours / plain : 0;
-    state.counters["ms_per_frame"] = n > 0 ? ours / double(n) * 1000.0 / CLOCKS_PER_SEC : 0;
+    state.counters["ratio"] = korvad_bench::Median(ratios);
+    state.counters["ms_per_frame"] = n > 0 ? ours / double(n) * 1000.0 : 0;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // of 224 x 224 cells of 10 units): 1,000,000 segments of up to about 250 units, each the
 // nearest hit. The reference is the brute-force test of every polygon, run on a 1,012-triangle
 // patch of the same level with the first 20,000 of the same rays: its time per ray scaled up by
-// the "scale" counter (99.16) stands for the brute force on the whole level. A third case traces families of
+// the "scale" counter (99.16) stands for the brute force on the whole level; one case runs
+// the two side by side on the same 20,000 rays and prints the median ratio. A third case traces families of
 // nearly equal rays through a ray cache, beside the same rays uncached. Processor time on every side; each
 // case builds its state the same way.
 #include "engine/base/zRandom.h"
@@ -10,6 +11,8 @@
 #include "engine/mesh/zVisual.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/spatial/zRayCache.h"
+
+#include "bench/support/side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,19 +86,42 @@ std::vector<Ray> MakeRays(int n, float extent) {
     return rays;
 }
 
+// Nearest hits of rays[0 .. n) through the tree; the number of hits.
+long TraceTree(zCBspTree& tree, const std::vector<Ray>& rays, std::size_t n) {
+    long hits = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        zVEC3 at;
+        zCPolygon* poly = nullptr;
+        hits += tree.TraceRay(rays[i].start, rays[i].end, zRAYFLAG_NEAREST_POLY, at, poly, nullptr);
+    }
+    return hits;
+}
+
+// Every polygon for each of rays[0 .. n), nearest hit, the same 1.001 lengthening.
+long TraceBruteForce(const std::vector<zCPolygon*>& polys, const std::vector<Ray>& rays, std::size_t n) {
+    long hits = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Ray& r = rays[i];
+        const zVEC3 ray = (r.end - r.start) * 1.001f;
+        float best = 2;
+        for (zCPolygon* p : polys) {
+            zVEC3 at;
+            float t = 0;
+            if (p->CheckRayPolyIntersection(r.start, ray, at, t) && t < best) best = t;
+        }
+        hits += best < 2;
+    }
+    return hits;
+}
+
 void BM_TreeRays(benchmark::State& state) {
     Level& level = TheLevel();
     zCBspTree tree;
     tree.BuildFromPolys(level.all.data(), static_cast<int>(level.all.size()));
     const std::vector<Ray> rays = MakeRays(kRays, kCells * kCell);
     long hits = 0;
-    for (auto _ : state) {
-        for (const Ray& r : rays) {
-            zVEC3 at;
-            zCPolygon* poly = nullptr;
-            hits += tree.TraceRay(r.start, r.end, zRAYFLAG_NEAREST_POLY, at, poly, nullptr);
-        }
-    }
+    for (auto _ : state)
+        hits += TraceTree(tree, rays, rays.size());
     benchmark::DoNotOptimize(hits);
     state.counters["polys"] = static_cast<double>(level.all.size());
     state.counters["hitShare"] =
@@ -110,24 +136,36 @@ void BM_BruteForcePatchRays(benchmark::State& state) {
     const std::vector<zCPolygon*>& polys = level.patch;
     const int n = static_cast<int>(state.range(0));
     long hits = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < n; ++i) {
-            const Ray& r = rays[static_cast<std::size_t>(i)];
-            const zVEC3 ray = (r.end - r.start) * 1.001f;
-            float best = 2;
-            for (zCPolygon* p : polys) {
-                zVEC3 at;
-                float t = 0;
-                if (p->CheckRayPolyIntersection(r.start, ray, at, t) && t < best) best = t;
-            }
-            hits += best < 2;
-        }
-    }
+    for (auto _ : state)
+        hits += TraceBruteForce(polys, rays, static_cast<std::size_t>(n));
     benchmark::DoNotOptimize(hits);
     state.counters["polys"] = static_cast<double>(polys.size());
     // The same rays against the whole level would cost this many times more.
     state.counters["scale"] = static_cast<double>(level.all.size()) / static_cast<double>(polys.size());
     state.SetItemsProcessed(static_cast<long>(n) * state.iterations());
+}
+
+// Side by side: the tree against the brute force over the whole level (the patch's time scaled
+// up), the same 20,000 rays per round, five interleaved rounds.
+void BM_TreeOverBruteForce(benchmark::State& state) {
+    Level& level = TheLevel();
+    zCBspTree tree;
+    tree.BuildFromPolys(level.all.data(), static_cast<int>(level.all.size()));
+    const std::vector<Ray> rays = MakeRays(kRays, kCells * kCell);
+    const std::size_t n = 20000;
+    const double scale = static_cast<double>(level.all.size()) / static_cast<double>(level.patch.size());
+    long hits = 0;
+    double ratio = 0;
+    for (auto _ : state)
+        ratio = korvad_bench::PrintMedianRatio(
+            "tree rays / brute force on the whole level", 5,
+            [&] { return korvad_bench::TimeProcess([&] { hits += TraceTree(tree, rays, n); }); },
+            [&] {
+                return scale *
+                       korvad_bench::TimeProcess([&] { hits += TraceBruteForce(level.patch, rays, n); });
+            });
+    benchmark::DoNotOptimize(hits);
+    state.counters["ratio"] = ratio;
 }
 
 // Families of 100 rays, each a small step from the one before (a character's probe).
@@ -176,6 +214,7 @@ BENCHMARK(BM_BruteForcePatchRays)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_TreeOverBruteForce)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_TreeRayFamilies)
     ->Arg(0)
     ->Arg(1)
