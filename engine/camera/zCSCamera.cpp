@@ -355,8 +355,8 @@ void zCCSCamera::Unarchive(zCArchiver& arc) {
                     obj->Release();
                     continue;
                 }
-                key->trafoObjToWorld = frame == zCAMTRJ_KEY_FOR_OBJECT ? trafoObjToWorld * key->originalPose
-                                                                       : key->originalPose;
+                key->trafoObjToWorld =
+                    frame == zCAMTRJ_KEY_FOR_OBJECT ? trafoObjToWorld * key->originalPose : key->originalPose;
                 if (key->cscam != this) {
                     AddRef();
                     if (key->cscam) key->cscam->Release();

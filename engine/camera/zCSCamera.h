@@ -41,7 +41,11 @@ struct zTCSCameraHooks {
 };
 
 enum zTCamTrj_FOR : int { zCAMTRJ_KEY_FOR_WORLD = 0, zCAMTRJ_KEY_FOR_OBJECT = 1 };
-enum zTCamTrj_LoopMode : int { zCAMTRJ_LOOPMODE_NONE = 0, zCAMTRJ_LOOPMODE_RESTART = 1, zCAMTRJ_LOOPMODE_PINGPONG = 2 };
+enum zTCamTrj_LoopMode : int {
+    zCAMTRJ_LOOPMODE_NONE = 0,
+    zCAMTRJ_LOOPMODE_RESTART = 1,
+    zCAMTRJ_LOOPMODE_PINGPONG = 2
+};
 enum zTCamTrj_KFMotionType : int {
     zCAMTRJ_KEY_MOTION_UNDEF = 0,
     zCAMTRJ_KEY_MOTION_SMOOTH = 1,
@@ -161,8 +165,8 @@ class zCCSCamera : public zCVob {
     int autoCamPlayerMovable = 1;
     int autoCamUntriggerOnLastKey = 1;
     float autoCamUntriggerOnLastKeyDelay = 0;
-    zCVob* camRefVob = nullptr;    // one reference (none when it is the path itself)
-    zCVob* targetRefVob = nullptr; // the same
+    zCVob* camRefVob = nullptr;         // one reference (none when it is the path itself)
+    zCVob* targetRefVob = nullptr;      // the same
     zCArray<zCEventMessage*> evMsgList; // held jobs, one reference each
     zCArray<zCCamTrj_KeyFrame*> camKeys;
     zCArray<zCCamTrj_KeyFrame*> targetKeys;

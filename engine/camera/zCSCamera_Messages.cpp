@@ -40,8 +40,8 @@ zCCSCamera_EventMsg::zCCSCamera_EventMsg(std::uint16_t subType) : zCEventMessage
 }
 
 zSTRING zCCSCamera_EventMsg::MD_GetSubTypeString(int index) {
-    static const char* const names[] = {"EV_CAM_NOTHING",  "EV_CAM_PLAY",         "EV_CAM_PAUSE",
-                                        "EV_CAM_RESUME",   "EV_CAM_STOP",         "EV_CAM_GOTO_KEY",
+    static const char* const names[] = {"EV_CAM_NOTHING",      "EV_CAM_PLAY",       "EV_CAM_PAUSE",
+                                        "EV_CAM_RESUME",       "EV_CAM_STOP",       "EV_CAM_GOTO_KEY",
                                         "EV_CAM_SET_DURATION", "EV_CAM_SET_TO_TIME"};
     return index >= 0 && index < 8 ? zSTRING(names[index]) : zSTRING();
 }
@@ -242,8 +242,13 @@ int zCCSCamera::EV_Play(zCCSCamera_EventMsg* msg) {
         gotoTimeMode = 0;
     }
     started = 1;
+    // A new duration re-times the keys before the ease keys go in, so the ease keys keep the
+    // times they are given (one second before the first key, two after the last).
+    if (totalTime != oldTotal) {
+        PostKFProcessing();
+        PreKFProcessing();
+    }
     Initialize();
-    if (totalTime != oldTotal) PostKFProcessing();
     PreKFProcessing();
     SaveCamState();
     playing = 1;
@@ -281,25 +286,27 @@ int zCCSCamera::EV_Stop(zCCSCamera_EventMsg*) {
     zERR_MESSAGE(9, 0, "C: zCCSCamera :: EV_Stop()");
     if (activeCSCamera == this) playing = 0;
     if (started) {
+        // The times and the total are put back before the rebuild, so the rebuild sees the path
+        // as it was before the start (a first key would otherwise land on the unset time -1).
         if (easeFromLastKey && !lastKeyEaseBlocked) {
+            totalTime -= 1.0f;
             if (!camKeys.IsEmpty()) {
                 zCCamTrj_KeyFrame* k = camKeys[camKeys.GetNum() - 1];
                 camKeys.RemoveOrderIndex(camKeys.GetNum() - 1);
                 k->Release();
                 Changed();
             }
-            totalTime -= 1.0f;
         }
         if (easeToFirstKey && !firstKeyEaseBlocked) {
+            totalTime -= 1.0f;
             if (!camKeys.IsEmpty()) {
                 zCCamTrj_KeyFrame* k = camKeys[0];
                 camKeys.RemoveOrderIndex(0);
                 k->Release();
+                for (zCCamTrj_KeyFrame* rest : camKeys)
+                    rest->time -= 1.0f;
                 Changed();
             }
-            totalTime -= 1.0f;
-            for (zCCamTrj_KeyFrame* k : camKeys)
-                k->time -= 1.0f;
         }
         zCEventManager* em = GetEM();
         zCCutscene* cs = em ? em->GetCutscene() : nullptr;
@@ -417,8 +424,9 @@ void zCCSCamera::OnTrigger(zCVob*, zCVob* instigator) {
     play->Release();
     SetSleeping(0);
     if (!autoCamPlayerMovable && !autoCamUntriggerOnLastKey)
-        zERR_WARNING("C: (zCCSCamera :: EV_Play): \tautoCamPlayerMovable and autoCamUntriggerOnLastKey are both "
-                     "FALSE => player can't untrigger camera");
+        zERR_WARNING(
+            "C: (zCCSCamera :: EV_Play): \tautoCamPlayerMovable and autoCamUntriggerOnLastKey are both "
+            "FALSE => player can't untrigger camera");
     triggered = 1;
     untriggered = 0;
     if (evaluateAvgFPS) {

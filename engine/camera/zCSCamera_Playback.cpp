@@ -143,7 +143,8 @@ void zCCSCamera::OnTick() {
         }
         if (!paused) {
             if (camKeys.IsEmpty()) return;
-            const float factor = ztimer.factorMotion > kMinMotionFactor ? ztimer.factorMotion : kMinMotionFactor;
+            const float factor =
+                ztimer.factorMotion > kMinMotionFactor ? ztimer.factorMotion : kMinMotionFactor;
             const float dt = ztimer.frameTimeFloat / factor * 0.001f;
             csTime += timeSpeed * timeDirection * dt;
 
@@ -196,8 +197,8 @@ void zCCSCamera::OnTick() {
                 const zCCamTrj_KeyFrame* b = keys[act + 1];
                 const float uAct = SpanFraction(t, a->time, b->time);
                 if (fovKeySource == source)
-                    fovScale = a->camFOVScale +
-                               (b->camFOVScale - a->camFOVScale) * Ease(a->motionTypeFOV, b->motionTypeFOV, uAct);
+                    fovScale = a->camFOVScale + (b->camFOVScale - a->camFOVScale) *
+                                                    Ease(a->motionTypeFOV, b->motionTypeFOV, uAct);
                 if (rollKeySource == source)
                     roll = a->angleRollDeg + (b->angleRollDeg - a->angleRollDeg) *
                                                  Ease(a->motionTypeRoll, b->motionTypeRoll, uAct);

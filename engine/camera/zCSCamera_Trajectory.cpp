@@ -142,8 +142,8 @@ void zCCSCamera::PreKFProcessing() {
         for (zCCamTrj_KeyFrame* k : targetKeys)
             pk.InsertEnd(MakeKey(k->actPose, k->time, k->tension, k->continuity, k->bias));
         zCCamTrj_KeyFrame* lastKey = targetKeys[m - 1];
-        pk.InsertEnd(MakeKey(lastKey->actPose, lastKey->time, lastKey->tension, lastKey->continuity,
-                             lastKey->bias));
+        pk.InsertEnd(
+            MakeKey(lastKey->actPose, lastKey->time, lastKey->tension, lastKey->continuity, lastKey->bias));
         targetSpline.Initialize(pk, 1);
     }
     splinesValid = 1;
