@@ -363,6 +363,8 @@ void SeedUiAndVobs() {
     SeedFiles("gfx", "demo/data/textures", {".TGA", ".PCX"});
 
     SeedFiles("vobs", "demo/data/presets", {".YRV"});
+    // camera paths with key frames in both frames of reference
+    SeedFiles("vobs", "tests/engine/camera/data", {".ZEN"});
     const zTArchiveMode modes[] = {zARC_MODE_ASCII, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE};
     const char* names[] = {"vobs_ascii.zen", "vobs_binary.zen", "vobs_binsafe.zen"};
     for (int k = 0; k < 3; ++k) {

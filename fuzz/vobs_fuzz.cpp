@@ -1,9 +1,11 @@
 // World objects from archives in every encoding (vobs, light vobs and presets, level
 // components, triggers and logic vobs, movers, effect and screen-effect vobs, zones, sound vobs,
-// event managers and their messages), and the light preset file through its own loader.
+// event managers and their messages, camera paths with their key frames and messages), and the
+// light preset file through its own loader.
 #include "fuzz/fuzz_support.h"
 
 #include "engine/base/zArchiver.h"
+#include "engine/camera/zCSCamera.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zEventMessage.h"
 #include "engine/world/zVob.h"
@@ -55,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           &zCZoneReverbDefault::classDef,
                                           &zCZoneMusic::classDef,
                                           &zCEventManager::classDef,
-                                          &zCEventCore::classDef};
+                                          &zCEventCore::classDef,
+                                          &zCCSCamera::classDef,
+                                          &zCCamTrj_KeyFrame::classDef,
+                                          &zCCSCamera_EventMsg::classDef,
+                                          &zCCSCamera_EventMsgActivate::classDef};
     (void)classes;
     {
         zCArchiveStreamMemory stream(data, size);
@@ -69,8 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             arc->Close();
             arc->Release();
-            for (zCObject* o : objects)
+            for (zCObject* o : objects) {
+                // A path and its keys hold each other until the keys are released.
+                if (zCObject::CheckInheritance(&zCCSCamera::classDef, o->_GetClassDef()))
+                    static_cast<zCCSCamera*>(o)->ReleaseKeys();
                 o->Release();
+            }
         }
     }
     zoptions->SetDirString(DIR_PRESETS, "\\DATA\\PRESETS\\");

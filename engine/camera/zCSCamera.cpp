@@ -385,6 +385,17 @@ void zCCSCamera::ThisVobAddedToWorld(zCWorld* world) {
 void zCCSCamera::ThisVobRemovedFromWorld(zCWorld* world) {
     zCVob::ThisVobRemovedFromWorld(world);
     AddRef();
+    ReleaseKeys();
+    if (activeCSCamera == this) {
+        playing = 0;
+        activeCSCamera = nullptr;
+        Release();
+    }
+    Release();
+}
+
+void zCCSCamera::ReleaseKeys() {
+    AddRef();
     for (int i = camKeys.GetNum() - 1; i >= 0; --i) {
         zCCamTrj_KeyFrame* k = camKeys[i];
         camKeys.RemoveIndex(i);
@@ -400,11 +411,6 @@ void zCCSCamera::ThisVobRemovedFromWorld(zCWorld* world) {
     splinesValid = 0;
     camSpline.Terminate();
     targetSpline.Terminate();
-    if (activeCSCamera == this) {
-        playing = 0;
-        activeCSCamera = nullptr;
-        Release();
-    }
     Release();
 }
 

@@ -113,6 +113,9 @@ class zCCSCamera : public zCVob {
     void ThisVobAddedToWorld(zCWorld* world) override;
     // Releases every key (breaking the key-path cycle) and the active-path role.
     void ThisVobRemovedFromWorld(zCWorld* world) override;
+    // Empties both key lists, releasing every key: a path that never joins a world (a preset, a
+    // path read and dropped) breaks the cycle between itself and its keys with it.
+    void ReleaseKeys();
 
     // ---- key lists (each takes a reference to the key and gives the key one to the path) ----
     void InsertCamKey(zCCamTrj_KeyFrame* key);

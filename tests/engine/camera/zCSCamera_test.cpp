@@ -217,7 +217,10 @@ TEST_F(CSCameraTest, ArchivesRoundTripInEveryModeWithTheirFrames) {
         EXPECT_EQ(read->GetRefCtr(), 6);
         read->easeFromLastKey = 1;
         EXPECT_EQ(Write(read, mode, 0), data) << "written again unchanged";
-        Discard(read);
+        // A path that never joins a world lets its keys go by itself.
+        read->ReleaseKeys();
+        EXPECT_EQ(read->GetRefCtr(), 1);
+        read->Release();
         Discard(path);
     }
     EXPECT_EQ(zCCamTrj_KeyFrame::classDef.GetNumLivingObjects(), 0);
