@@ -387,6 +387,8 @@ void zCCSCamera::OnTrigger(zCVob*, zCVob* instigator) {
     if (!cam || !cam->connectedVob) {
         triggerPending = 1;
         pendingInstigator = instigator;
+        // Awake, so that OnTick can repeat the trigger once a camera exists.
+        SetSleeping(0);
         return;
     }
     if (triggered) return;

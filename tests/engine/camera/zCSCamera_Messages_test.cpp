@@ -269,6 +269,7 @@ TEST_F(MessagesTest, ATriggerWithoutCameraWaitsAndIsRepeated) {
     path->OnTrigger(hero, hero);
     EXPECT_TRUE(path->triggerPending);
     EXPECT_FALSE(path->started);
+    EXPECT_EQ(path->GetSleeping(), 0) << "awake to repeat it";
     path->OnTick();
     EXPECT_TRUE(path->triggerPending);
     zCCamera::activeCam = camera;
