@@ -92,6 +92,23 @@ TEST_F(CorrectionTest, AKeyBehindTheWallIsAdjustedAndRestoredWhenFreeAgain) {
     EXPECT_EQ(key->actPose, designed);
 }
 
+TEST_F(CorrectionTest, AdjustedKeysWaitWhileTheReferenceIsUnset) {
+    AddKey(zVEC3(300, 0, 0));
+    AddKey(zVEC3(-300, 0, 0));
+    path->RecalcTrajectories();
+    zCCamTrj_KeyFrame* key = path->GetCamKey(0);
+    ASSERT_EQ(key->adjusted, 1);
+    const zMAT4 corrected = key->actPose;
+    auto* off = new zCCSCamera_EventMsgActivate(EV_CAM_DEACTIVATE);
+    path->OnMessage(off, nullptr);
+    off->Release();
+    EXPECT_EQ(path->CheckAndResetAdjustedKeys(), 1);
+    path->RecalcTrajectories();
+    EXPECT_EQ(key->adjusted, 1);
+    EXPECT_EQ(key->actPose, corrected);
+    EXPECT_EQ(path->CheckAndCorrectKey(0), 1);
+}
+
 TEST_F(CorrectionTest, PlaybackKeepsTheCameraInFrontOfTheWall) {
     AddKey(zVEC3(300, 0, 0));
     AddKey(zVEC3(300, 0, 50));

@@ -85,7 +85,6 @@ TEST_F(MessagesTest, PlayIsAJobHeldUntilThePathFinishesIt) {
 TEST_F(MessagesTest, ASecondPlayRestartsAndADefaultTimePlaysTenSeconds) {
     zCCSCamera* path = LinePath();
     auto* first = Msg(EV_CAM_PLAY, -1);
-    first->AddRef();
     path->OnMessage(first, nullptr);
     EXPECT_EQ(path->totalTime, 10);
     Frames(path, 20, 100);
@@ -147,7 +146,6 @@ TEST_F(MessagesTest, GotoKeyMovesAtTheSpeedOfItsDuration) {
     path->csTime = 1;
     auto* go = Msg(EV_CAM_GOTO_KEY, 2);
     go->key = 1; // at 5 s
-    go->AddRef();
     path->OnMessage(go, nullptr);
     EXPECT_EQ(path->gotoTargetTime, 5);
     EXPECT_FLOAT_EQ(path->timeSpeed, 2);

@@ -325,6 +325,21 @@ TEST_F(PlaybackTest, TheClosingEaseKeyLiesTwoSecondsAfterTheLastKey) {
     EXPECT_EQ(CamPos(), zVEC3(0, 0, -500)) << "an eased-out path gives the saved pose back";
 }
 
+TEST_F(PlaybackTest, KeysOfEqualTimeArePassedAtOnce) {
+    zCCSCamera* path = Path({zVEC3(0, 0, 0), zVEC3(500, 0, 0), zVEC3(1000, 0, 0)});
+    for (zCCamTrj_KeyFrame* k : path->camKeys)
+        k->motionType = zCAMTRJ_KEY_MOTION_LINEAR;
+    path->GetCamKey(1)->camFOVScale = 2;
+    FixTimes(path, {0, 5, 5});
+    Play(path, 10);
+    Frames(path, 70, 100);
+    EXPECT_TRUE(std::isfinite(CamPos().x));
+    EXPECT_TRUE(std::isfinite(camera->GetFOV()));
+    EXPECT_GE(CamPos().x, 500) << "past the span of no length";
+    EXPECT_LE(CamPos().x, 1000);
+    EXPECT_NEAR(camera->GetFOV(), 90, 1e-3f) << "the FOV span of no length is passed at once";
+}
+
 TEST_F(PlaybackTest, APathWithoutACameraWaits) {
     zCCSCamera* path = Path({zVEC3(0, 0, 0), zVEC3(1000, 0, 0)});
     Play(path, 10);
