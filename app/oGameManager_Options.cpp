@@ -106,7 +106,7 @@ void CGameManager::ApplySomeSettings() {
         zCWorld* world = game.GetSessionWorld();
         int range = 20 * sightValue + 20;
         range = range < 20 ? 20 : (range > 300 ? 300 : range);
-        const float factor = static_cast<float>(range) * 0.01f;
+        const float factor = static_cast<float>(range * 0.01);
         game.SetSkyFarZScalability(factor);
         Log("B: OPT: Level-Sight: Value=" + zSTRING(range) + ", resulting factor=" + zSTRING(factor));
 

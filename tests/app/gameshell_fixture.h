@@ -19,6 +19,7 @@
 #include "tests/support/testsupport.h"
 
 #include <cstdlib>
+#include <new>
 #include <map>
 #include <string>
 #include <vector>
@@ -146,7 +147,7 @@ struct FakeGame : oCGameLink {
 };
 
 class ShellTest : public ::testing::Test {
-protected:
+public:
     testsupport::ScratchTree tree;
     zCOption* savedOptions = nullptr;
     zCOption options;
@@ -189,6 +190,35 @@ protected:
         zFILE::FlushDirectoryCache();
     }
 
+    // Everything back to a fresh start within one test (table cases).
+    void Restart() {
+        TearDown();
+        options.~zCOption();
+        new (&options) zCOption();
+        rnd.radialFog.clear();
+        rnd.setModes.clear();
+        rnd.gamma = rnd.contrast = rnd.brightness = -1;
+        game = FakeGame();
+        input.mouse = -1, input.sensX = input.sensY = -1;
+        snd.provider = snd.speaker = -1;
+        snd.played.clear();
+        SetUp();
+        log.lines.clear();
+    }
+    // Log lines holding the text; a leading author tag ("B: ") may stand apart from the rest
+    // by the indentation of a log block.
+    int Logged(const std::string& text) const {
+        const bool tagged = text.size() > 3 && text[1] == ':' && text[2] == ' ';
+        const std::string tag = tagged ? text.substr(0, 3) : std::string();
+        const std::string rest = tagged ? text.substr(3) : text;
+        int n = 0;
+        for (const std::string& l : log.lines) {
+            const size_t at = l.find(rest);
+            if (at == std::string::npos) continue;
+            if (!tagged || l.find(tag) < at) ++n;
+        }
+        return n;
+    }
     // Stores a value as the options file would hold it (saved and live).
     void Set(const char* sec, const char* key, const std::string& value) {
         options.WriteString(sec, key, value.c_str(), 0);

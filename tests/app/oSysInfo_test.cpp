@@ -74,7 +74,7 @@ TEST_F(SysInfo, ScoringLogsEveryScoreWithItsWord) {
     for (const char* line : {"B: SYS: Scoring your system ...", "B: SYS: Score CPU: 1 [UNBELIEVABLE]",
                              "B: SYS: Score Memory: 1 [UNBELIEVABLE]", "B: SYS: Score Graphics: 0.9 [GREAT]",
                              "B: SYS: Score Sound: 0.75 [GOOD]", "B: SYS: Resulting Score: 0.98 [GREAT]"})
-        EXPECT_EQ(log.Count(line), 1) << line;
+        EXPECT_EQ(Logged(line), 1) << line;
 }
 
 TEST_F(SysInfo, ScoreWordsByTheFirstThresholdReached) {
@@ -145,8 +145,8 @@ TEST_F(SysInfo, FixedQualityPresets) {
         EXPECT_FLOAT_EQ(p.tex, c.p.tex);
         EXPECT_FLOAT_EQ(p.model, c.p.model);
         EXPECT_EQ(p.music, c.p.music);
-        EXPECT_EQ(log.Count(std::string("B: SYS: Resulting settings: ") + c.name), 1);
-        EXPECT_EQ(log.Count(c.p.music ? "B: SYS: Music enabled" : "B: SYS: Music disabled"), 1);
+        EXPECT_EQ(Logged(std::string("B: SYS: Resulting settings: ") + c.name), 1);
+        EXPECT_EQ(Logged(c.p.music ? "B: SYS: Music enabled" : "B: SYS: Music disabled"), 1);
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(SysInfo, CalculatedPresetFromTheScores) {
         EXPECT_FLOAT_EQ(p.model, c.p.model);
         EXPECT_EQ(p.music, c.p.music);
     }
-    EXPECT_EQ(log.Count("B: SYS: Resulting settings: calculated"), 7);
+    EXPECT_EQ(Logged("B: SYS: Resulting settings: calculated"), 7);
 }
 
 TEST_F(SysInfo, AnalysisTakesTheQueriesAndTheRendererTextureMemory) {
@@ -201,14 +201,14 @@ TEST_F(SysInfo, FailedQueriesKeepTheDefaultsAndAreLoggedOnce) {
         EXPECT_EQ(info.memTotalBytes, 0x7B00000u);
         EXPECT_EQ(info.texMemBytes, 0x2100000u);
     }
-    EXPECT_EQ(log.Count("B: SYS: Failed to analyse CPU"), 1);
-    EXPECT_EQ(log.Count("B: SYS: Failed to analyse memory"), 1);
+    EXPECT_EQ(Logged("B: SYS: Failed to analyse CPU"), 1);
+    EXPECT_EQ(Logged("B: SYS: Failed to analyse memory"), 1);
     InjectedInfo::ForgetFaults();
 }
 
 TEST_F(SysInfo, InitSettingsWritesTheCalculatedPreset) {
     CGameManager().InitSettings();
-    EXPECT_EQ(log.Count("B: SYS: Resulting settings: calculated"), 1);
+    EXPECT_EQ(Logged("B: SYS: Resulting settings: calculated"), 1);
     for (const auto& [sec, key] :
          {std::pair{"PERFORMANCE", "sightValue"}, std::pair{"INTERNAL", "texDetailIndex"},
           std::pair{"PERFORMANCE", "modelDetail"}, std::pair{"SOUND", "musicEnabled"}})
