@@ -197,6 +197,7 @@ public:
         new (&options) zCOption();
         rnd.radialFog.clear();
         rnd.setModes.clear();
+        rnd.activeMode = 0;
         rnd.gamma = rnd.contrast = rnd.brightness = -1;
         game = FakeGame();
         input.mouse = -1, input.sensX = input.sensY = -1;
