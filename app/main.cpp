@@ -1,6 +1,9 @@
 // The program's entry. The main loop does not exist yet: the entry starts the engine (options,
 // file system, resources, fonts and console, renderer in a window, input), loads the game
 // scripts and the demo mesh, draws the console once, reports it all and shuts down in order.
+#include "app/oGameManager.h"
+#include "app/oMenu_ChgKeys.h"
+#include "app/oMenu_Options.h"
 #include "app/zEngine.h"
 #include "app/zWin32.h"
 #include "engine/base/zCmdLine.h"
@@ -107,6 +110,10 @@ int RunBuiltServices() {
     zengineHooks.loadLightPresets = &zCVobLight::LoadLightPresets;
     zCEngine::Init(&hWndApp);
     const int starts = zoptions->ReadInt("INTERNAL", "gameStarts", 0);
+    // the first start (and any start asked to) scores the machine for the performance presets
+    const int recalc = zoptions->ReadBool("PERFORMANCE", "recalc", 1);
+    zoptions->WriteBool("PERFORMANCE", "recalc", 0);
+    if (recalc) CGameManager().InitSettings();
     zCMesh::S_RegisterStandardImporters();
 
     std::printf("korvad: installation %s\n", zoptions->GetDirString(DIR_SYSTEM).ToChar());
@@ -139,10 +146,15 @@ int RunBuiltServices() {
     // The menus: their own parser over "system\menu.src"; the engine's shut-down ends them.
     zCMenu::CreateParser();
     zengineHooks.menuShutdown = &zCMenu::Shutdown;
+    DefineMenuScriptFunctions();
+    zoptions->InsertChangeHandler(zOPT_SEC_SOUND, "musicEnabled", &ChangeMusicEnabled);
     if (zCMenu::Startup()) {
         zCMenu* mainMenu = zCMenu::Create("MENU_MAIN");
         std::printf("korvad: menu MENU_MAIN: %d items\n", mainMenu->GetNumItems());
         mainMenu->Release();
+        // the key-binding pages run natively; the menu registry owns them
+        new oCMenu_ChgKeys("MENU_OPT_CONTROLS");
+        new oCMenu_ChgKeys("MENU_OPT_CONTROLS_EXTKEYS");
     } else {
         std::printf("korvad: menus: the menu script did not load\n");
         ok = false;

@@ -82,6 +82,22 @@ public:
     virtual void SetListener(zCVob* listener) { (void)listener; }
     // Once per frame, after the listener and the sounds moved.
     virtual void DoSoundUpdate() {}
+
+    // The options pages: a 2D effect, and the 3D provider and speaker choice of systems that
+    // offer one (HasProviderChoice; the others ignore the choice).
+    // Plays the effect once in 2D on the slot; the handle (0 when nothing plays).
+    virtual zTSoundHandle PlaySound(zCSoundFX* sfx, int slot) {
+        (void)sfx, (void)slot;
+        return 0;
+    }
+    virtual int HasProviderChoice() { return 0; }
+    virtual int GetNumProvider() { return 0; }
+    virtual zSTRING GetProviderName(int provider) {
+        (void)provider;
+        return zSTRING();
+    }
+    virtual void SetProvider(int provider) { (void)provider; }
+    virtual void SetSpeakerType(int type) { (void)type; }
 };
 
 class zCSoundManager {

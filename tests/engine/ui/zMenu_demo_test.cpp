@@ -4,6 +4,8 @@
 
 #include "tests/engine/ui/zMenu_fixture.h"
 
+#include <sstream>
+
 namespace {
 
 using namespace menutest;
@@ -13,13 +15,41 @@ protected:
     std::string Instances() const override { return {}; }
     void WriteScripts() override {
         const std::string dir = "demo/data/scripts/system/";
-        Write("SCRIPTS/SYSTEM/MENU.SRC", ReadSource(dir + "menu.src"));
-        for (const char* file : {"classes.d", "constants.d", "main.d", "options.d", "help.d"}) {
-            std::string upper = file;
-            for (char& c : upper)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            Write("SCRIPTS/SYSTEM/MENU/" + upper, ReadSource(dir + "menu/" + file));
+        const std::string list = ReadSource(dir + "menu.src");
+        Write("SCRIPTS/SYSTEM/MENU.SRC", list);
+        // every file the list names, "MENU\\NAME.D" from "menu/name.d"
+        std::istringstream lines(list);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            if (line.size() < 6 || line.compare(0, 5, "MENU\\") != 0) continue;
+            std::string lower = line.substr(5);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            Write("SCRIPTS/SYSTEM/MENU/" + line.substr(5), ReadSource(dir + "menu/" + lower));
         }
+        zCMenu::CreateParser();
+        DefineBuiltIns();
+    }
+    // the options pages call the shell's built-ins; here they only take their arguments
+    static void DefineBuiltIns() {
+        zCParser* p = zCMenu::GetParser();
+        p->DefineExternal("Update_ChoiceBox", &TakeString, zPAR_TYPE_VOID, zPAR_TYPE_STRING);
+        for (const char* name : {"Apply_Options_Performance", "Apply_Options_Video", "Apply_Options_Audio",
+                                 "Apply_Options_Game", "Apply_Options_Controls"})
+            p->DefineExternal(name, &Nothing, zPAR_TYPE_VOID);
+        p->DefineExternal("PlayVideo", &TakeStringGiveInt, zPAR_TYPE_INT, zPAR_TYPE_STRING);
+    }
+    static int TakeString() {
+        zSTRING s;
+        zCParser::GetParser()->GetParameter(s);
+        return 0;
+    }
+    static int Nothing() { return 0; }
+    static int TakeStringGiveInt() {
+        TakeString();
+        zCParser::GetParser()->SetReturn(0);
+        return 0;
     }
 };
 
@@ -69,6 +99,7 @@ TEST_F(DemoMenu, StartsAgainAfterShutdown) {
     ASSERT_TRUE(HostExists("SCRIPTS/_COMPILED/MENU.DAT"));
     zCMenu::Shutdown();
     zCMenu::CreateParser();
+    DefineBuiltIns();
     ASSERT_EQ(zCMenu::Startup(), 1);
     feed.keys.assign({K_DOWN, K_DOWN, K_DOWN, K_RETURN});
     EXPECT_EQ(RunMenu("MENU_MAIN"), 1);

@@ -1,5 +1,10 @@
-// The options: one item of every kind that edits an entry of the options file. The labels
-// pass LEFT and RIGHT on to the value beside them.
+// The options: one item of every kind that edits an entry of the options file, and the pages
+// of the picture, the sound, the game, the controls and the performance. The labels pass LEFT
+// and RIGHT on to the value beside them.
+
+// Events of an item that the pages use: RETURN on it, and a choice being put on the screen.
+const int       MENU_EV_EXECUTE     = 1;
+const int       MENU_EV_INIT        = 6;
 
 instance MENU_OPTIONS (C_MENU) {
     background      = "menu_back.tga|menu_back_ingame.tga";
@@ -18,7 +23,12 @@ instance MENU_OPTIONS (C_MENU) {
     items[8]        = "MENU_ITEM_OPT_MUSIC";
     items[9]        = "MENU_ITEM_OPT_ENVMAP_LABEL";
     items[10]       = "MENU_ITEM_OPT_ENVMAP";
-    items[11]       = "MENU_ITEM_OPT_BACK";
+    items[11]       = "MENU_ITEM_OPT_VIDEO";
+    items[12]       = "MENU_ITEM_OPT_AUDIO";
+    items[13]       = "MENU_ITEM_OPT_GAME";
+    items[14]       = "MENU_ITEM_OPT_CONTROLS";
+    items[15]       = "MENU_ITEM_OPT_PERFORMANCE";
+    items[16]       = "MENU_ITEM_OPT_BACK";
     flags           = MENU_HIDE_CALLER | MENU_640X480 | MENU_CENTRED | MENU_INFO_LINE;
     defaultOutGame  = 1;
     defaultInGame   = 1;
@@ -135,6 +145,52 @@ instance MENU_ITEM_OPT_ENVMAP (C_OPT_VALUE) {
     y               = 5000;
     actions[0]      = SEL_START_ITEM;
     actionArgs[0]   = "MENU_ITEM_OPT_ENVMAP";
+};
+
+// The pages, in a row above Back.
+prototype C_OPT_PAGE (C_MENU_ITEM) {
+    font            = MENU_FONT_SMALL;
+    kind            = ITEM_TEXT;
+    y               = 5800;
+    width           = 1500;
+    height          = 500;
+    flags           = IT_SELECTABLE;
+    actions[0]      = SEL_START_MENU;
+};
+
+instance MENU_ITEM_OPT_VIDEO (C_OPT_PAGE) {
+    text[0]         = "Picture";
+    text[1]         = "Screen resolution, device and brightness.";
+    x               = 500;
+    actionArgs[0]   = "MENU_OPT_VIDEO";
+};
+
+instance MENU_ITEM_OPT_AUDIO (C_OPT_PAGE) {
+    text[0]         = "Sound";
+    text[1]         = "Volumes, music and the sound device.";
+    x               = 2000;
+    actionArgs[0]   = "MENU_OPT_AUDIO";
+};
+
+instance MENU_ITEM_OPT_GAME (C_OPT_PAGE) {
+    text[0]         = "Game";
+    text[1]         = "Subtitles, blood, mouse and camera.";
+    x               = 3500;
+    actionArgs[0]   = "MENU_OPT_GAME";
+};
+
+instance MENU_ITEM_OPT_CONTROLS (C_OPT_PAGE) {
+    text[0]         = "Controls";
+    text[1]         = "The keys of the game.";
+    x               = 5000;
+    actionArgs[0]   = "MENU_OPT_CONTROLS";
+};
+
+instance MENU_ITEM_OPT_PERFORMANCE (C_OPT_PAGE) {
+    text[0]         = "Speed";
+    text[1]         = "Detail and sight against speed.";
+    x               = 6500;
+    actionArgs[0]   = "MENU_OPT_PERFORMANCE";
 };
 
 instance MENU_ITEM_OPT_BACK (C_MENU_ENTRY) {

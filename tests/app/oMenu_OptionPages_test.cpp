@@ -1,0 +1,129 @@
+// The demo's options pages with the real built-ins: the choice boxes the engine fills, the
+// apply items, and the two key-binding pages with an item pair for every logical key.
+#include "app/oMenu_ChgKeys.h"
+#include "app/oMenu_Options.h"
+#include "tests/engine/ui/zMenu_fixture.h"
+#include "tests/support/logcapture.h"
+
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace menutest;
+
+class OptionPages : public MenuTest {
+public:
+    std::string Instances() const override { return {}; }
+    void WriteScripts() override {
+        const std::string dir = "demo/data/scripts/system/";
+        const std::string list = ReadSource(dir + "menu.src");
+        // and a function of the test's own that hands a name to the built-in
+        Write("SCRIPTS/SYSTEM/MENU.SRC", list + "MENU\\FIXTURE.D\n");
+        Write("SCRIPTS/SYSTEM/MENU/FIXTURE.D",
+              "func int T_FILL(var string name) { Update_ChoiceBox(name); return 0; };\n");
+        std::istringstream lines(list);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            if (line.size() < 6 || line.compare(0, 5, "MENU\\") != 0) continue;
+            std::string lower = line.substr(5);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            Write("SCRIPTS/SYSTEM/MENU/" + line.substr(5), ReadSource(dir + "menu/" + lower));
+        }
+        zCMenu::CreateParser();
+        ASSERT_EQ(DefineMenuScriptFunctions(), 1);
+    }
+    void SetUp() override {
+        MenuTest::SetUp();
+        // as the game manager does when its main loop starts; the registry owns them
+        new oCMenu_ChgKeys("MENU_OPT_CONTROLS");
+        new oCMenu_ChgKeys("MENU_OPT_CONTROLS_EXTKEYS");
+    }
+    std::string Saved(const char* sec, const char* key) {
+        zCOptionEntry* e = zoptions->GetEntry(sec, key);
+        return e ? e->GetSavedValue().ToStdString() : std::string("<missing>");
+    }
+};
+
+TEST_F(OptionPages, PicturePageFillsItsBoxesAndApplies) {
+    Keys({K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_RETURN, K_DOWN, K_RETURN});
+    EXPECT_EQ(RunMenu("MENU_OPT_VIDEO"), 0);
+    EXPECT_EQ(Item("MENUITEM_VID_RESOLUTION_CHOICE")->GetText(0).ToStdString(), "800x600x32");
+    EXPECT_EQ(Saved("VIDEO", "zVidResFullscreenX"), "800");
+    EXPECT_EQ(Saved("VIDEO", "zVidResFullscreenY"), "600");
+    EXPECT_EQ(Saved("VIDEO", "zVidResFullscreenBPP"), "32");
+}
+
+TEST_F(OptionPages, ChoiceBoxBuiltInThroughTheParser) {
+    testsupport::LogCapture log;
+    zerr.SetFilterLevel(10);
+    zCParser* p = zCMenu::GetParser();
+    zCMenu* m = zCMenu::Create("MENU_OPT_VIDEO"); // makes the page's items
+    p->CallFunc(zSTRING("T_FILL"), zSTRING("MENUITEM_VID_RESOLUTION_CHOICE"));
+    EXPECT_EQ(Item("MENUITEM_VID_RESOLUTION_CHOICE")->GetText(0).ToStdString(), "800x600x32");
+    // an item of another name is left as it is; a missing one is reported
+    p->CallFunc(zSTRING("T_FILL"), zSTRING("MENU_ITEM_VID_BRIGHTNESS_LABEL"));
+    EXPECT_EQ(Item("MENU_ITEM_VID_BRIGHTNESS_LABEL")->GetText(0).ToStdString(), "Brightness");
+    p->CallFunc(zSTRING("T_FILL"), zSTRING("MENUITEM_NOT_THERE"));
+    EXPECT_EQ(testsupport::CountContaining(log.lines, "Update_CB_Resolution: Box MENUITEM_NOT_THERE unknown"),
+              1);
+    m->Release();
+}
+
+TEST_F(OptionPages, SpeedPageAppliesTheChosenPreset) {
+    zoptions->WriteInt("PERFORMANCE", "sightValue", 9);
+    // the preset "fast", then Apply and Back
+    Keys({K_RIGHT, K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_RETURN, K_DOWN, K_RETURN});
+    RunMenu("MENU_OPT_PERFORMANCE");
+    EXPECT_EQ(Saved("INTERNAL", "perfQualityIndex"), "1");
+    EXPECT_EQ(Saved("PERFORMANCE", "sightValue"), "2");
+    EXPECT_EQ(Saved("SOUND", "musicEnabled"), "0");
+}
+
+TEST_F(OptionPages, EveryLogicalKeyHasABindingAndACommandItem) {
+    std::set<std::string> bound, commanded;
+    for (const char* name : {"MENU_OPT_CONTROLS", "MENU_OPT_CONTROLS_EXTKEYS"}) {
+        zCMenu* m = zCMenu::Create(name);
+        ASSERT_NE(dynamic_cast<oCMenu_ChgKeys*>(m), nullptr) << name;
+        std::set<std::string> bindingItems;
+        for (int i = 0; i < m->GetNumItems(); ++i) {
+            zCMenuItem* item = m->GetItem(i);
+            if (!item->script.optionKey.IsEmpty()) {
+                bound.insert(item->script.optionKey.ToStdString());
+                bindingItems.insert(item->GetName().ToStdString());
+            }
+        }
+        for (int i = 0; i < m->GetNumItems(); ++i) {
+            zCMenuItem* item = m->GetItem(i);
+            const std::string command = item->GetSelActionString(0).ToStdString();
+            if (item->GetSelActionType(0) == SEL_ACTION_EXECCOMMANDS && command.rfind("RUN ", 0) == 0) {
+                EXPECT_TRUE(bindingItems.count(command.substr(4))) << command;
+                commanded.insert(command.substr(4));
+            }
+        }
+    }
+    const std::set<std::string> keys = {
+        "keyUp",         "keyDown",        "keyLeft",      "keyRight",      "keyStrafeLeft", "keyStrafeRight",
+        "keyAction",     "keySlow",        "keySMove",     "keyWeapon",     "keySneak",      "keyLook",
+        "keyLookFP",     "keyEnd",         "keyInventory", "keyShowStatus", "keyShowLog",    "keyShowMap",
+        "keyActionLeft", "keyActionRight", "keyParade",    "keyLockTarget", "keyPotion",     "keyHeal"};
+    EXPECT_EQ(bound, keys);
+    EXPECT_EQ(commanded.size(), keys.size());
+}
+
+TEST_F(OptionPages, ControlsPageBindsAKey) {
+    // the first key's name is under the cursor: RETURN, the new control, then leave
+    Keys({K_RETURN, K_C, K_ESC});
+    RunMenu("MENU_OPT_CONTROLS");
+    void* raw = nullptr;
+    const int n = zoptions->ReadRaw("KEYS", "keyUp", raw);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(static_cast<unsigned char*>(raw)[0], K_C);
+    delete[] static_cast<unsigned char*>(raw);
+    EXPECT_EQ(Item("MENU_ITEM_KEY_UP")->GetText(0).ToStdString(),
+              zCInput::GetNameByControlValue(K_C).ToStdString());
+}
+
+} // namespace
