@@ -18,6 +18,7 @@ protected:
         Write("SCRIPTS/SYSTEM/MENU.SRC", ReadSource(dir + "menu.src"));
         // every script file of the demo's menu folder, as menu.src may name any of them
         for (const auto& entry : std::filesystem::directory_iterator(testsupport::Source(dir + "menu"))) {
+            if (entry.path().extension() != ".d") continue;
             const std::string file = entry.path().filename().string();
             std::string upper = file;
             for (char& c : upper)
