@@ -50,6 +50,18 @@ void oCMenuSavegame::Activate() {
     zCMenu::Activate();
 }
 
+int oCMenuSavegame::HandleSelAction(zTMenuItemSelAction action, const zSTRING& argument, zCMenuItem* item) {
+    zCMenuItem* target = action == SEL_ACTION_STARTITEM ? zCMenuItem::GetByName(argument) : nullptr;
+    const int slot = GetMenuItemSlotNr(target);
+    const bool standIn =
+        slot >= 0 && !shownInstead[slot].IsEmpty() && target->GetText(0) == shownInstead[slot];
+    if (standIn) target->SetText(zSTRING(), 0, 0);
+    const int result = oCMenu_Main::HandleSelAction(action, argument, item);
+    if (standIn && target->HasBeenCanceled()) target->SetText(shownInstead[slot], 0, 1);
+    if (target) target->Release();
+    return result;
+}
+
 int oCMenuSavegame::HandleEvent(int key) {
     const int before = selectedSlot;
     const int result = oCMenu_Main::HandleEvent(key);

@@ -20,6 +20,9 @@ public:
     // The menu's key handling; then follows the cursor and shows a newly selected slot.
     int HandleEvent(int key) override;
     void Activate() override;
+    // Typing into a slot that shows a stand-in text ("xxx", "???") starts from an empty line, and
+    // a cancelled edit shows the stand-in again.
+    int HandleSelAction(zTMenuItemSelAction action, const zSTRING& argument, zCMenuItem* item) override;
     // Shows the header of selectedSlot in the display items.
     virtual void HandleSlotChange(int previousSlot);
     // The slot under the cursor when the menu closed, -1 for none. The game manager reads it.

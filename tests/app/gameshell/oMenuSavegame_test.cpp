@@ -202,6 +202,13 @@ TEST_F(SavegameMenus, SaveMenuTakesTheTypedTitleAndKeepsTheOthers) {
     EXPECT_EQ(RunMenu("MENU_SAVEGAME_SAVE"), 0);
     EXPECT_EQ(Option("INTERNAL", "menuAction"), "RESUME_GAME");
     EXPECT_EQ(manager->GetSavegame(2)->title.ToStdString(), "Old one");
+
+    // typing over a stand-in text starts from an empty line; cancelled, the stand-in comes back
+    Keys({K_DOWN, K_DOWN, K_RETURN, K_C, K_ESC, K_DOWN, K_DOWN, K_RETURN, K_C, K_RETURN});
+    EXPECT_EQ(RunMenu("MENU_SAVEGAME_SAVE"), 1);
+    EXPECT_EQ(save->GetSelectedSlot(), 5);
+    EXPECT_EQ(manager->GetSavegame(5)->title.ToStdString(), "c");
+    EXPECT_EQ(manager->GetSavegame(3)->title.ToStdString(), "Ancient");
     delete save;
 }
 
