@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_morph_link.h"
 #include "fuzz/fuzz_support.h"
 
+#include "app/oPlayerStats.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
@@ -394,6 +395,18 @@ void SeedUiAndVobs() {
 
 } // namespace
 
+// Slot headers of this program and of an older version, and a statistics table.
+void SeedSavegames() {
+    SeedFiles("saveinfo", "tests/app/gameshell/data", {".SAV"});
+    Seed("saveinfo", "version_1_29.sav",
+         "Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nEND\n[% oCSavegameInfo 0 0]\n"
+         "\tTitle=string:Old\n\tTimeDay=int:1\n\tVersionMajor=int:1\n\tVersionMinor=int:29\n[]\n");
+    ClearLogStatistics();
+    const std::string row = "60\t0\t9\t0\t3\t120\t5\tNone\t10\t10\t40\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\n";
+    Seed("logsav", "header_only.sav", LogStatisticsHeader().ToStdString());
+    Seed("logsav", "two_rows.sav", LogStatisticsHeader().ToStdString() + row + "\r\n" + row);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -412,6 +425,7 @@ int main(int argc, char** argv) {
     SeedVolumes();
     SeedModels();
     SeedUiAndVobs();
+    SeedSavegames();
     std::error_code ec;
     fs::remove_all(fuzzsupport::Root(), ec);
     return 0;

@@ -1,7 +1,7 @@
 // System scores, score words and the performance presets on injected machine values.
 #include "app/oGameManager.h"
 #include "app/oSysInfo.h"
-#include "tests/app/gameshell_fixture.h"
+#include "tests/app/options_fixture.h"
 
 #include <cmath>
 

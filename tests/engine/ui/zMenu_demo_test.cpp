@@ -60,7 +60,7 @@ TEST_F(DemoMenu, MainMenuReturnsTheChosenAction) {
         const char* action;
     };
     for (const Case& c :
-         {Case{0, {K_RETURN}, "NEW_GAME"}, Case{0, {K_DOWN, K_DOWN, K_DOWN, K_RETURN}, "LEAVE_GAME"},
+         {Case{0, {K_RETURN}, "NEW_GAME"}, Case{0, {K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_RETURN}, "LEAVE_GAME"},
           Case{0, {K_UP, K_RETURN}, "LEAVE_GAME"}, Case{1, {K_RETURN}, "RESUME_GAME"}}) {
         zCMenu::inGameMenu = c.inGame;
         feed.keys.assign(c.keys.begin(), c.keys.end());
@@ -72,7 +72,7 @@ TEST_F(DemoMenu, MainMenuReturnsTheChosenAction) {
 TEST_F(DemoMenu, OptionsChangeTheirEntriesAndGoBack) {
     zoptions->WriteInt("ENGINE", "zAmbientVobsEnabled", 1);
     // options: the sound volume up a step, ambient objects off; back to the main menu
-    Keys({K_DOWN, K_RETURN, K_RIGHT, K_DOWN, K_DOWN, K_SPACE, K_ESC, K_RETURN});
+    Keys({K_DOWN, K_DOWN, K_RETURN, K_RIGHT, K_DOWN, K_DOWN, K_SPACE, K_ESC, K_RETURN});
     EXPECT_EQ(RunMenu("MENU_MAIN"), 1);
     EXPECT_EQ(Option("INTERNAL", "menuAction"), "NEW_GAME");
     EXPECT_FLOAT_EQ(zoptions->ReadReal("SOUND", "soundVolume", -1), 0.8f);
@@ -81,7 +81,8 @@ TEST_F(DemoMenu, OptionsChangeTheirEntriesAndGoBack) {
 }
 
 TEST_F(DemoMenu, EveryMenuAndItemOfTheScriptIsMade) {
-    for (const char* name : {"MENU_MAIN", "MENU_OPTIONS", "MENU_HELP"}) {
+    for (const char* name :
+         {"MENU_MAIN", "MENU_OPTIONS", "MENU_HELP", "MENU_SAVEGAME_LOAD", "MENU_SAVEGAME_SAVE"}) {
         zCMenu* m = zCMenu::Create(name);
         EXPECT_GT(m->GetNumItems(), 0) << name;
         m->Release();
@@ -101,7 +102,7 @@ TEST_F(DemoMenu, StartsAgainAfterShutdown) {
     zCMenu::CreateParser();
     DefineBuiltIns();
     ASSERT_EQ(zCMenu::Startup(), 1);
-    feed.keys.assign({K_DOWN, K_DOWN, K_DOWN, K_RETURN});
+    feed.keys.assign({K_DOWN, K_DOWN, K_DOWN, K_DOWN, K_RETURN});
     EXPECT_EQ(RunMenu("MENU_MAIN"), 1);
     EXPECT_EQ(Option("INTERNAL", "menuAction"), "LEAVE_GAME");
 }
