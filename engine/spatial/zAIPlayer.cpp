@@ -35,7 +35,9 @@ zCAIPlayer::~zCAIPlayer() {
     S_GetLedgeCache().Remove(this);
 }
 
-void zCAIPlayer::HostVobRemovedFromWorld(zCVob*, zCWorld*) { RemoveEffects(); }
+void zCAIPlayer::HostVobRemovedFromWorld(zCVob*, zCWorld*) {
+    RemoveEffects();
+}
 
 void zCAIPlayer::StartStandAni() {
     if (model) model->StartAni(s_stateAniStand, 0);
@@ -49,7 +51,9 @@ zCCollObjectCharacter* zCAIPlayer::GetCollObj() const {
     return vob ? dynamic_cast<zCCollObjectCharacter*>(vob->GetCollisionObject()) : nullptr;
 }
 
-int zCAIPlayer::IsModelFlying() const { return model && model->isFlying ? 1 : 0; }
+int zCAIPlayer::IsModelFlying() const {
+    return model && model->isFlying ? 1 : 0;
+}
 
 zTBBox3D zCAIPlayer::GetModelBBoxLocal() const {
     if (!model) return zTBBox3D{};
@@ -68,7 +72,8 @@ void zCAIPlayer::SetVob(zCVob* v) {
     vob = v;
     world = v ? v->GetHomeWorld() : nullptr;
     model = nullptr;
-    if (v && v->GetVisual() && zCObject::CheckInheritance(zCModel::GetStaticClassDef(), v->GetVisual()->_GetClassDef()))
+    if (v && v->GetVisual() &&
+        zCObject::CheckInheritance(zCModel::GetStaticClassDef(), v->GetVisual()->_GetClassDef()))
         model = static_cast<zCModel*>(v->GetVisual());
     headNode = model ? model->SearchNode(kNodeHead) : nullptr;
     if (v) {
@@ -197,10 +202,14 @@ void zCAIPlayer::CalcStateVars() {
     nextState = zMOVE_GROUND;
     prevCollState = collState;
 
-    if (state == zMOVE_DIVE && headNode) headY = model->GetBBox3DNodeWorld(headNode).maxs.y;
-    else headY = vob->GetBBox3DWorld().maxs.y;
-    if (IsModelFlying() || waterLevel == 2) feetY = vob->GetBBox3DWorld().mins.y;
-    else feetY = GetModelFloorWorld();
+    if (state == zMOVE_DIVE && headNode)
+        headY = model->GetBBox3DNodeWorld(headNode).maxs.y;
+    else
+        headY = vob->GetBBox3DWorld().maxs.y;
+    if (IsModelFlying() || waterLevel == 2)
+        feetY = vob->GetBBox3DWorld().mins.y;
+    else
+        feetY = GetModelFloorWorld();
     aboveFloor = feetY - ss.floorY;
 
     const float depth = ss.waterY - ss.floorY;
@@ -245,11 +254,16 @@ void zCAIPlayer::PropagateCollObjectStates(zTMovementState ms) {
     coll->wallSliding = wallSliding;
     coll->floorCorrection = floorCorrection && !IsModelFlying() ? 1 : 0;
     coll->isPlayer = vob->GetCharacterClass() == zVOB_CHAR_CLASS_PC ? 1 : 0;
-    if (vob->GetPhysicsEnabled() && vob->GetRigidBody()->GetIsSliding()) collState = zCCollObjectCharacter::zCONFIG_MOVE_SLIDE;
-    else if (ms == zMOVE_AIR) collState = zCCollObjectCharacter::zCONFIG_MOVE_AIR;
-    else if (ms == zMOVE_SWIM) collState = zCCollObjectCharacter::zCONFIG_MOVE_SWIM;
-    else if (ms == zMOVE_DIVE) collState = zCCollObjectCharacter::zCONFIG_MOVE_DIVE;
-    else collState = zCCollObjectCharacter::zCONFIG_MOVE_GROUND;
+    if (vob->GetPhysicsEnabled() && vob->GetRigidBody()->GetIsSliding())
+        collState = zCCollObjectCharacter::zCONFIG_MOVE_SLIDE;
+    else if (ms == zMOVE_AIR)
+        collState = zCCollObjectCharacter::zCONFIG_MOVE_AIR;
+    else if (ms == zMOVE_SWIM)
+        collState = zCCollObjectCharacter::zCONFIG_MOVE_SWIM;
+    else if (ms == zMOVE_DIVE)
+        collState = zCCollObjectCharacter::zCONFIG_MOVE_DIVE;
+    else
+        collState = zCCollObjectCharacter::zCONFIG_MOVE_GROUND;
     coll->movementState = collState;
     coll->modelMovesRoot = modelAnisInPlace ? 0 : 1;
     coll->raisedAlign = surfaceAlign == 2 ? 1 : 0;
@@ -265,10 +279,10 @@ void zCAIPlayer::CalcForceModelHalt() {
         return;
     const std::uint8_t soft = zCCollObjectCharacter::zSOFT_FRONT | zCCollObjectCharacter::zSOFT_BACK |
                               zCCollObjectCharacter::zSOFT_LEFT | zCCollObjectCharacter::zSOFT_RIGHT;
-    const std::uint8_t hard = zCCollObjectCharacter::zHARD_CEILING_TOO_LOW |
-                              zCCollObjectCharacter::zHARD_SLOPE_TOO_STEEP_UP |
-                              zCCollObjectCharacter::zHARD_SLOPE_TOO_STEEP_DOWN |
-                              zCCollObjectCharacter::zHARD_STEP_TOO_HIGH | zCCollObjectCharacter::zHARD_CHASM_AHEAD;
+    const std::uint8_t hard =
+        zCCollObjectCharacter::zHARD_CEILING_TOO_LOW | zCCollObjectCharacter::zHARD_SLOPE_TOO_STEEP_UP |
+        zCCollObjectCharacter::zHARD_SLOPE_TOO_STEEP_DOWN | zCCollObjectCharacter::zHARD_STEP_TOO_HIGH |
+        zCCollObjectCharacter::zHARD_CHASM_AHEAD;
     if ((coll->softFlags & soft) || (coll->hardFlags & hard)) forceModelHalt = 1;
 }
 
@@ -278,7 +292,8 @@ void zCAIPlayer::End() {
     if (waterLevel == 2 && nextState == zMOVE_GROUND) nextState = state;
     PropagateCollObjectStates(static_cast<zTMovementState>(nextState));
     if ((nextState == zMOVE_SWIM || state == zMOVE_SWIM) && model)
-        model->RecalcRootPosLocal(GetCollObj()->movementState != zCCollObjectCharacter::zCONFIG_MOVE_SWIM ? 1 : 0);
+        model->RecalcRootPosLocal(
+            GetCollObj()->movementState != zCCollObjectCharacter::zCONFIG_MOVE_SWIM ? 1 : 0);
     UpdateEffects();
 }
 

@@ -58,7 +58,8 @@ struct zTAIPlayerEffectLink {
     // A new poly-strip visual, one reference for the caller.
     zCVisual* (*createPolyStrip)() = nullptr;
     // Room for that many segments, the alpha fade per ms and the material's texture.
-    void (*polyStripSetup)(zCVisual* strip, int segments, float alphaFadeSpeed, const zSTRING& texture) = nullptr;
+    void (*polyStripSetup)(zCVisual* strip, int segments, float alphaFadeSpeed,
+                           const zSTRING& texture) = nullptr;
     // The strip material's colour alpha, 0 .. 255.
     void (*polyStripSetAlpha)(zCVisual* strip, int alpha) = nullptr;
     // Appends a segment between two world points and recomputes the strip's box.
@@ -82,9 +83,9 @@ class zCAIPlayer : public zCAIBase {
         zTLedgeInfo() = default;
         // What the ledge cache makes for a new key: all zero.
         explicit zTLedgeInfo(const zCAIPlayer*) {}
-        zVEC3 ledgePoint;    // where the wall meets the top
-        zVEC3 ledgeNormal;   // into the wall
-        zVEC3 ledgeCont;     // unit: from the edge over the top
+        zVEC3 ledgePoint;         // where the wall meets the top
+        zVEC3 ledgeNormal;        // into the wall
+        zVEC3 ledgeCont;          // unit: from the edge over the top
         float maxMoveForward = 0; // free depth of the top minus 10, at most 20
     };
 

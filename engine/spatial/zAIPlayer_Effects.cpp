@@ -73,13 +73,15 @@ void zCAIPlayer::UpdateEffects() {
                 L.setEmitter(pfx, kPfxDust, 0);
                 const zTBBox3D& w = vob->GetBBox3DWorld();
                 const float ex = 0.2f * (w.maxs.x - w.mins.x), ez = 0.2f * (w.maxs.z - w.mins.z);
-                if (L.setEmitterShape) L.setEmitterShape(pfx, ex, ez, std::clamp(ex * ez * 0.04f, 8.0f, 64.0f));
+                if (L.setEmitterShape)
+                    L.setEmitterShape(pfx, ex, ez, std::clamp(ex * ez * 0.04f, 8.0f, 64.0f));
                 if (H.pfxCreateParticles) H.pfxCreateParticles(pfx);
                 fx->Release();
             }
             ReleaseVisual(pfx);
         }
-        const bool wading = waterLevel > 0 && nextState != zMOVE_DIVE && ss.waterY >= feetY && !vob->GetPhysicsEnabled();
+        const bool wading =
+            waterLevel > 0 && nextState != zMOVE_DIVE && ss.waterY >= feetY && !vob->GetPhysicsEnabled();
         if (splashed || wading) {
             if (!waterRingVob) {
                 zCVisual* pfx = L.createParticleFX();
@@ -96,7 +98,8 @@ void zCAIPlayer::UpdateEffects() {
                 waterRingVob->BeginMovement();
                 waterRingVob->SetPositionWorld(at);
                 waterRingVob->EndMovement();
-                const float ax = std::fabs(velocity.x), ay = std::fabs(velocity.y), az = std::fabs(velocity.z);
+                const float ax = std::fabs(velocity.x), ay = std::fabs(velocity.y),
+                            az = std::fabs(velocity.z);
                 const float m = std::max({ax, ay, az});
                 const float s = m * 15.0f / 16.0f + (ax + ay + az - m) * 3.0f / 8.0f;
                 const float k = s * 0.08f + 1;
@@ -117,7 +120,8 @@ void zCAIPlayer::UpdateEffects() {
             if (zCVisual* q = GetBloodQuadMark()) {
                 const float f = std::max(bloodFlow, 0.6f);
                 const float size = (7 + 40 * (float(zRand()) / 32767.0f)) * f * e;
-                if (L.quadMarkCreate) L.quadMarkCreate(q, p, zVEC3(0, -500, 0), zVEC2(size, size), nullptr, nullptr);
+                if (L.quadMarkCreate)
+                    L.quadMarkCreate(q, p, zVEC3(0, -500, 0), zVEC2(size, size), nullptr, nullptr);
                 lastBloodPos = p;
                 bloodNextDist2 = (900 + 40000 * (float(zRand()) / 32767.0f) * (1 - bloodFlow)) * e * e;
             }
@@ -174,7 +178,8 @@ void zCAIPlayer::AddWeaponTrailSegment(const zVEC3& a, const zVEC3& b) {
         zCVisual* strip = L.createPolyStrip();
         if (!strip) return;
         if (L.polyStripSetup)
-            L.polyStripSetup(strip, 256, vob->GetCharacterClass() == zVOB_CHAR_CLASS_PC ? 0.6f : 1.0f, kTrailTexture);
+            L.polyStripSetup(strip, 256, vob->GetCharacterClass() == zVOB_CHAR_CLASS_PC ? 0.6f : 1.0f,
+                             kTrailTexture);
         weaponTrailVob = CreateEffectVob(strip, vob->GetPositionWorld());
         strip->Release();
         if (!weaponTrailVob) return;

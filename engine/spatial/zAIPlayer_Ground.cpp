@@ -19,7 +19,9 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kRad2Deg = 180.0f / kPi;
 constexpr int kAlignFlags = 0x8A1;
 
-float AcosClamped(float c) { return std::acos(std::clamp(c, -1.0f, 1.0f)); }
+float AcosClamped(float c) {
+    return std::acos(std::clamp(c, -1.0f, 1.0f));
+}
 } // namespace
 
 void zCAIPlayer::GetFloorNormalAngle(zVEC3& normal, float& angle) const {
@@ -55,14 +57,14 @@ void zCAIPlayer::CheckPhysics() {
 
     const std::uint8_t softDirs = zCCollObjectCharacter::zSOFT_FRONT | zCCollObjectCharacter::zSOFT_BACK |
                                   zCCollObjectCharacter::zSOFT_LEFT | zCCollObjectCharacter::zSOFT_RIGHT;
-    const bool bumped =
-        (coll->hardFlags & (zCCollObjectCharacter::zHARD_CEILING_TOO_LOW | zCCollObjectCharacter::zHARD_CENTER_IN_SOLID)) ||
-        (coll->softFlags & softDirs);
+    const bool bumped = (coll->hardFlags & (zCCollObjectCharacter::zHARD_CEILING_TOO_LOW |
+                                            zCCollObjectCharacter::zHARD_CENTER_IN_SOLID)) ||
+                        (coll->softFlags & softDirs);
     if (bumped && vob->GetPhysicsEnabled() && !body->GetIsSliding()) {
         if (body->GetVelocity().Length2() > 1000000.0f) {
             // far too fast to push off cleanly: scatter instead of tunnelling on
-            body->SetVelocity(zVEC3(float(zRand() % 1000 - 500), float(zRand() % 1000 - 500),
-                                    float(zRand() % 1000 - 500)));
+            body->SetVelocity(
+                zVEC3(float(zRand() % 1000 - 500), float(zRand() % 1000 - 500), float(zRand() % 1000 - 500)));
         }
         zVEC3& n = coll->collisionNormal;
         if (n.Length2() > 1) n.Normalize();
@@ -113,7 +115,8 @@ int zCAIPlayer::CheckFloorSliding() {
             body->SetSliding(n);
             lastSlideNormal = n;
             if (model)
-                model->StartAni(zSTRING(body->GetVelocity() * vob->GetAtVectorWorld() > 0 ? "S_SLIDE" : "S_SLIDEB"), 0);
+                model->StartAni(
+                    zSTRING(body->GetVelocity() * vob->GetAtVectorWorld() > 0 ? "S_SLIDE" : "S_SLIDEB"), 0);
             return 1;
         }
         // too steep to stand or slide on: thrown off, unless already airborne
@@ -204,9 +207,12 @@ void zCAIPlayer::DoSurfaceAlignment() {
     const zVEC3 p = vob->GetPositionWorld();
     const zVEC3 feet(p.x, feetY, p.z);
     zVEC3 d;
-    if (valid[0] && valid[1]) d = sample[1] - sample[0];
-    else if (valid[1]) d = sample[1] - feet;
-    else if (valid[0]) d = feet - sample[0];
+    if (valid[0] && valid[1])
+        d = sample[1] - sample[0];
+    else if (valid[1])
+        d = sample[1] - feet;
+    else if (valid[0])
+        d = feet - sample[0];
     else {
         d = vob->GetAtVectorWorld();
         d.y = 0;
@@ -223,8 +229,10 @@ void zCAIPlayer::DoAutoRoll() {
     if (autoRoll != autoRollTarget) {
         float rate = autoRollSpeed * ztimer.frameTimeFloat;
         if (autoRollTarget != 0) rate *= 0.5f; // back to upright twice as fast
-        if (autoRoll < autoRollTarget) autoRoll = std::min(autoRoll + rate, autoRollTarget);
-        else autoRoll = std::max(autoRoll - rate, autoRollTarget);
+        if (autoRoll < autoRollTarget)
+            autoRoll = std::min(autoRoll + rate, autoRollTarget);
+        else
+            autoRoll = std::max(autoRoll - rate, autoRollTarget);
         const float r = 90.0f - AcosClamped(vob->GetRightVectorWorld().y) * kRad2Deg;
         const float wanted = autoRollMaxAngle * autoRoll;
         if (std::fabs(wanted) <= autoRollMaxAngle) vob->RotateLocalZ(wanted - r);

@@ -105,7 +105,8 @@ void TestLedgeCandidate(const zCDetectLedgeReport& U, const zCDetectLedgeReport&
     if (len == 0) len = 1e-6f;
     Q = Q / len;
     float f = 30;
-    if (Trace(M + zVEC3(0, 1, 0), Q * 40, kFlagsProbe)) f = (s_scan.world->traceRayReport.hitPoint - M).Length();
+    if (Trace(M + zVEC3(0, 1, 0), Q * 40, kFlagsProbe))
+        f = (s_scan.world->traceRayReport.hitPoint - M).Length();
     f -= 10;
     if (f < 10) q *= 0.001f;
 
@@ -147,7 +148,9 @@ void DetectLedgeInSegment(const zCDetectLedgeReport& U, const zCDetectLedgeRepor
 
 // ---- ledge information ----
 
-void zCAIPlayer::CreateLedgeInfo() { S_GetLedgeCache()[this]; }
+void zCAIPlayer::CreateLedgeInfo() {
+    S_GetLedgeCache()[this];
+}
 
 zCAIPlayer::zTLedgeInfo* zCAIPlayer::GetLedgeInfo() const {
     auto& cache = S_GetLedgeCache();
@@ -155,9 +158,13 @@ zCAIPlayer::zTLedgeInfo* zCAIPlayer::GetLedgeInfo() const {
     return &cache[this];
 }
 
-int zCAIPlayer::GetFoundLedge() const { return S_GetLedgeCache().Peek(this) ? 1 : 0; }
+int zCAIPlayer::GetFoundLedge() const {
+    return S_GetLedgeCache().Peek(this) ? 1 : 0;
+}
 
-void zCAIPlayer::ClearFoundLedge() { S_GetLedgeCache().Remove(this); }
+void zCAIPlayer::ClearFoundLedge() {
+    S_GetLedgeCache().Remove(this);
+}
 
 int zCAIPlayer::DetectClimbUpLedge(zVEC3& out, int jump) {
     if (!vob || !world || !GetCollObj()) {
@@ -172,7 +179,8 @@ int zCAIPlayer::DetectClimbUpLedge(zVEC3& out, int jump) {
     float reach = jump ? J + (headY - feetY) : J;
     reach = std::min(reach, ceilY - bottom);
     const float top = bottom + reach;
-    if (world->TraceRayNearestHitCache(position, zVEC3(0, bottom - position.y, 0), vob, kFlagsDyn, &rayCacheUp))
+    if (world->TraceRayNearestHitCache(position, zVEC3(0, bottom - position.y, 0), vob, kFlagsDyn,
+                                       &rayCacheUp))
         bottom = world->traceRayReport.hitPoint.y + 0.1f;
 
     s_scan.player = this;

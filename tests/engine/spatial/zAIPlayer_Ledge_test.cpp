@@ -29,8 +29,8 @@ TEST_F(AIPlayerLedgeTest, LedgeCases) {
         float yaw;
         int jump;
         int found;
-        float edgeY;    // of the ledge point
-        float maxMove;  // maxMoveForward
+        float edgeY;   // of the ledge point
+        float maxMove; // maxMoveForward
     } cases[] = {
         {"a wall 150 high with a flat top", [](AIPlayerLedgeTest& t) { t.Block(60, 150); }, 0, 1, 1, 150, 20},
         {"an obstacle 25 beyond the edge",
@@ -38,16 +38,16 @@ TEST_F(AIPlayerLedgeTest, LedgeCases) {
              t.Block(60, 150, 85);
              t.Block(85, 400);
              // a low ceiling over the character keeps the scan below the obstacle's top
-             t.AddQuad(zVEC3(-300, 190, -300), zVEC3(300, 190, -300), zVEC3(300, 190, 30), zVEC3(-300, 190, 30),
-                       zVEC3(0, -1, 0));
+             t.AddQuad(zVEC3(-300, 190, -300), zVEC3(300, 190, -300), zVEC3(300, 190, 30),
+                       zVEC3(-300, 190, 30), zVEC3(0, -1, 0));
          },
          0, 1, 1, 150, 15},
         {"a top free for 15 only is still found alone",
          [](AIPlayerLedgeTest& t) {
              t.Block(60, 150, 75);
              t.Block(75, 400);
-             t.AddQuad(zVEC3(-300, 190, -300), zVEC3(300, 190, -300), zVEC3(300, 190, 30), zVEC3(-300, 190, 30),
-                       zVEC3(0, -1, 0));
+             t.AddQuad(zVEC3(-300, 190, -300), zVEC3(300, 190, -300), zVEC3(300, 190, 30),
+                       zVEC3(-300, 190, 30), zVEC3(0, -1, 0));
          },
          0, 1, 1, 150, 5},
         {"faced at 50 degrees", [](AIPlayerLedgeTest& t) { t.Block(60, 150); }, 50, 1, 0, 0, 0},
@@ -74,13 +74,14 @@ TEST_F(AIPlayerLedgeTest, LedgeCases) {
                        zVEC3(0, -1, 0));
          },
          0, 1, 0, 0, 0},
-        {"out of reach above the head without jump", [](AIPlayerLedgeTest& t) { t.Block(60, 490); }, 0, 0, 0, 0, 0},
+        {"out of reach above the head without jump", [](AIPlayerLedgeTest& t) { t.Block(60, 490); }, 0, 0, 0,
+         0, 0},
         {"above the head without jump", [](AIPlayerLedgeTest& t) { t.Block(60, 400); }, 0, 0, 1, 400, 20},
         {"a ceiling 100 above the head ends the range",
          [](AIPlayerLedgeTest& t) {
              t.Block(60, 320);
-             t.AddQuad(zVEC3(-300, 300, -300), zVEC3(300, 300, -300), zVEC3(300, 300, 30), zVEC3(-300, 300, 30),
-                       zVEC3(0, -1, 0));
+             t.AddQuad(zVEC3(-300, 300, -300), zVEC3(300, 300, -300), zVEC3(300, 300, 30),
+                       zVEC3(-300, 300, 30), zVEC3(0, -1, 0));
          },
          0, 0, 0, 0, 0},
     };
@@ -116,12 +117,8 @@ TEST_F(AIPlayerLedgeTest, ScanRangeWithoutCeiling) {
         float height;
         int jump, found;
     } cases[] = {
-        {200 + J - 5, 0, 1},
-        {200 + J + 5, 0, 0},
-        {200 + J - 5, 1, 1},
-        {200 + J + 5, 1, 0},
-        {150, 0, 0},
-        {150, 1, 1},
+        {200 + J - 5, 0, 1}, {200 + J + 5, 0, 0}, {200 + J - 5, 1, 1},
+        {200 + J + 5, 1, 0}, {150, 0, 0},         {150, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
@@ -183,9 +180,8 @@ TEST_F(AIPlayerLedgeTest, AligningToALedge) {
     EXPECT_EQ(ai->AlignModelToLedge(zSTRING("S_HANG")), 1);
     EXPECT_EQ(v->GetCollDetStat(), 0);
     EXPECT_EQ(v->GetPhysicsEnabled(), 0);
-    // the hands were put on the edge before the heading took out the small roll of the frame
     const zVEC3 hands = ai->GetHandPositionWorld();
-    EXPECT_NEAR((hands - out).Length(), 0, 0.5f);
+    EXPECT_NEAR((hands - out).Length(), 0, 0.01f);
     EXPECT_NEAR(v->GetAtVectorWorld().z, 1, 1e-4f);
 }
 
@@ -208,7 +204,7 @@ TEST_F(AIPlayerLedgeTest, SpaceChecks) {
     const struct {
         const char* what;
         Build level;
-        int request;       // owner's state for the frame, -1: none
+        int request; // owner's state for the frame, -1: none
         int noChasmCheck;
         int expect;
     } cases[] = {
@@ -257,12 +253,13 @@ TEST_F(AIPlayerLedgeTest, SpaceChecks) {
              t.AddFloor(-300, -300, 300, 400, 0);
              t.AddQuad(zVEC3(-300, 150, 15), zVEC3(300, 150, 15), zVEC3(300, 150, 40), zVEC3(-300, 150, 40),
                        zVEC3(0, -1, 0));
-             t.AddQuad(zVEC3(-300, 140, -300), zVEC3(300, 140, -300), zVEC3(300, 140, 10), zVEC3(-300, 140, 10),
-                       zVEC3(0, -1, 0));
+             t.AddQuad(zVEC3(-300, 140, -300), zVEC3(300, 140, -300), zVEC3(300, 140, 10),
+                       zVEC3(-300, 140, 10), zVEC3(0, -1, 0));
          },
          -1, 0, 1},
         {"a chasm ahead", [](AIPlayerLedgeTest& t) { t.AddFloor(-300, -300, 300, 20, 0); }, -1, 0, 0},
-        {"a chasm ahead, not checked", [](AIPlayerLedgeTest& t) { t.AddFloor(-300, -300, 300, 20, 0); }, -1, 1, 1},
+        {"a chasm ahead, not checked", [](AIPlayerLedgeTest& t) { t.AddFloor(-300, -300, 300, 20, 0); }, -1,
+         1, 1},
         {"a drop within a step",
          [](AIPlayerLedgeTest& t) {
              t.AddFloor(-300, -300, 300, 20, 0);
@@ -294,7 +291,8 @@ TEST_F(AIPlayerLedgeTest, WaterStopsTheWallRayOnlyWhenWaterIsIgnored) {
     // a water surface standing upright ahead, as a wall of water
     AddFloor(-300, -300, 300, 400, 0);
     zCMaterial* w = Water();
-    AddQuad(zVEC3(-300, 0, 40), zVEC3(300, 0, 40), zVEC3(300, 300, 40), zVEC3(-300, 300, 40), zVEC3(0, 0, -1), w);
+    AddQuad(zVEC3(-300, 0, 40), zVEC3(300, 0, 40), zVEC3(300, 300, 40), zVEC3(-300, 300, 40), zVEC3(0, 0, -1),
+            w);
     zCVob* v = Character(0, 0, 0);
     Frame(v);
     EXPECT_EQ(ai->CheckEnoughSpaceMoveForward(0), 1);

@@ -23,7 +23,9 @@ public:
     int stands = 0, falls = 0;
 };
 
-inline bool IsRealModel(zCVisual* v) { return v && v->_GetClassDef() == zCModel::GetStaticClassDef(); }
+inline bool IsRealModel(zCVisual* v) {
+    return v && v->_GetClassDef() == zCModel::GetStaticClassDef();
+}
 
 class AIPlayerWorld : public colltest::CollisionWorld {
 protected:
@@ -73,15 +75,20 @@ public:
         model->bbox3D.mins = zVEC3(-boxExtent.x / 2, -boxExtent.y / 2, -boxExtent.z / 2);
         model->bbox3D.maxs = zVEC3(boxExtent.x / 2, boxExtent.y / 2, boxExtent.z / 2);
         model->rootPosLocal = zVEC3(0, boxExtent.y / 2, 0);
-        zCVob* v = AddVob(zVEC3(x, feetY + boxExtent.y / 2, z), model, &zCCollObjectCharacter::s_oCollObjClass);
+        zCVob* v =
+            AddVob(zVEC3(x, feetY + boxExtent.y / 2, z), model, &zCCollObjectCharacter::s_oCollObjClass);
         model->Release();
         v->CreateCollisionObject();
         ai = new tstAIPlayer;
         ai->SetVob(v);
+        // the owner steers the roll; standing still it would lean toward the default target
+        ai->autoRollEnabled = 0;
         return v;
     }
     zCModel* Model(zCVob* v) const { return static_cast<zCModel*>(v->GetVisual()); }
-    static zCCollObjectCharacter* Coll(zCVob* v) { return static_cast<zCCollObjectCharacter*>(v->GetCollisionObject()); }
+    static zCCollObjectCharacter* Coll(zCVob* v) {
+        return static_cast<zCCollObjectCharacter*>(v->GetCollisionObject());
+    }
     // The model's root velocity (cm/s, model space) that the vob reports while physics is off.
     void SetModelVelocity(zCVob* v, const zVEC3& vel) {
         for (zVEC3& r : Model(v)->velocityRing)
@@ -101,14 +108,16 @@ public:
     }
     // A block whose front face at z0 faces -z, top at height h (facing up) from z0 to z1.
     void Block(float z0, float h, float z1 = 400, float y0 = 0) {
-        AddQuad(zVEC3(-300, y0, z0), zVEC3(300, y0, z0), zVEC3(300, h, z0), zVEC3(-300, h, z0), zVEC3(0, 0, -1));
+        AddQuad(zVEC3(-300, y0, z0), zVEC3(300, y0, z0), zVEC3(300, h, z0), zVEC3(-300, h, z0),
+                zVEC3(0, 0, -1));
         AddFloor(-300, z0, 300, z1, h);
     }
     // A water surface at height y hit from above and from below.
     void WaterSurface(float y) {
         zCMaterial* w = Water();
         AddFloor(-300, -300, 300, 400, y, w);
-        AddQuad(zVEC3(-300, y, -300), zVEC3(300, y, -300), zVEC3(300, y, 400), zVEC3(-300, y, 400), zVEC3(0, -1, 0), w);
+        AddQuad(zVEC3(-300, y, -300), zVEC3(300, y, -300), zVEC3(300, y, 400), zVEC3(-300, y, 400),
+                zVEC3(0, -1, 0), w);
     }
     zCMaterial* Water() {
         auto* m = new zCMaterial;

@@ -52,50 +52,142 @@ TEST_F(AIPlayerTest, StateTransitionsAtTheStatedAnglesAndHeights) {
     const struct {
         const char* what;
         Build level;
-        float feetY;       // soles at (0, feetY, 150)
-        zVEC3 velocity;    // model root velocity
-        int physics;       // physics on after the frame
-        int sliding;       // rigid body sliding
-        int falls;         // fall animations started
+        float feetY;    // soles at (0, feetY, 150)
+        zVEC3 velocity; // model root velocity
+        int physics;    // physics on after the frame
+        int sliding;    // rigid body sliding
+        int falls;      // fall animations started
         int waterLevel;
-        int nextState;     // after a second frame's Begin
+        int nextState;        // after a second frame's Begin
         const char* slideAni; // the slide animation asked for, or ""
     } cases[] = {
-        {"level ground", [](AIPlayerTest& t) { t.AddFloor(-300, -300, 300, 400, 0); }, 0, {}, 0, 0, 0, 0,
-         zCAIPlayer::zMOVE_GROUND, ""},
-        {"70 above the floor stays on it", [](AIPlayerTest& t) { t.AddFloor(-300, -300, 300, 400, 0); }, 70, {}, 0,
-         0, 0, 0, zCAIPlayer::zMOVE_GROUND, ""},
-        {"80 above the floor falls", [](AIPlayerTest& t) { t.AddFloor(-300, -300, 300, 400, 0); }, 80, {}, 1, 0, 1, 0,
-         zCAIPlayer::zMOVE_AIR, ""},
-        {"49 degrees: stands", [](AIPlayerTest& t) { t.Ramp(0, 49); }, std::tan(49 * kDeg) * 150, {}, 0, 0, 0, 0,
-         zCAIPlayer::zMOVE_GROUND, ""},
-        {"51 degrees: slides", [](AIPlayerTest& t) { t.Ramp(0, 51); }, std::tan(51 * kDeg) * 150, {}, 1, 1, 0, 0,
-         zCAIPlayer::zMOVE_AIR, "S_SLIDEB"},
+        {"level ground",
+         [](AIPlayerTest& t) { t.AddFloor(-300, -300, 300, 400, 0); },
+         0,
+         {},
+         0,
+         0,
+         0,
+         0,
+         zCAIPlayer::zMOVE_GROUND,
+         ""},
+        {"70 above the floor stays on it",
+         [](AIPlayerTest& t) { t.AddFloor(-300, -300, 300, 400, 0); },
+         70,
+         {},
+         0,
+         0,
+         0,
+         0,
+         zCAIPlayer::zMOVE_GROUND,
+         ""},
+        {"80 above the floor falls",
+         [](AIPlayerTest& t) { t.AddFloor(-300, -300, 300, 400, 0); },
+         80,
+         {},
+         1,
+         0,
+         1,
+         0,
+         zCAIPlayer::zMOVE_AIR,
+         ""},
+        {"49 degrees: stands",
+         [](AIPlayerTest& t) { t.Ramp(0, 49); },
+         std::tan(49 * kDeg) * 150,
+         {},
+         0,
+         0,
+         0,
+         0,
+         zCAIPlayer::zMOVE_GROUND,
+         ""},
+        {"51 degrees: slides",
+         [](AIPlayerTest& t) { t.Ramp(0, 51); },
+         std::tan(51 * kDeg) * 150,
+         {},
+         1,
+         1,
+         0,
+         0,
+         zCAIPlayer::zMOVE_AIR,
+         "S_SLIDEB"},
         {"51 degrees downhill forward", [](AIPlayerTest& t) { t.Ramp(0, -51, 400); },
          400 - std::tan(51 * kDeg) * 150, zVEC3(0, 0, 100), 1, 1, 0, 0, zCAIPlayer::zMOVE_AIR, "S_SLIDE"},
         {"51 degrees walking uphill", [](AIPlayerTest& t) { t.Ramp(0, 51); }, std::tan(51 * kDeg) * 150,
          zVEC3(0, 0, 100), 0, 0, 0, 0, zCAIPlayer::zMOVE_GROUND, ""},
-        {"69 degrees: slides", [](AIPlayerTest& t) { t.Ramp(0, 69); }, std::tan(69 * kDeg) * 150, {}, 1, 1, 0, 0,
-         zCAIPlayer::zMOVE_AIR, "S_SLIDEB"},
-        {"71 degrees: thrown off", [](AIPlayerTest& t) { t.Ramp(0, 71); }, std::tan(71 * kDeg) * 150, {}, 1, 0, 1, 0,
-         zCAIPlayer::zMOVE_AIR, ""},
-        {"water 49 deep", [](AIPlayerTest& t) {
+        {"69 degrees: slides",
+         [](AIPlayerTest& t) { t.Ramp(0, 69); },
+         std::tan(69 * kDeg) * 150,
+         {},
+         1,
+         1,
+         0,
+         0,
+         zCAIPlayer::zMOVE_AIR,
+         "S_SLIDEB"},
+        {"71 degrees: thrown off",
+         [](AIPlayerTest& t) { t.Ramp(0, 71); },
+         std::tan(71 * kDeg) * 150,
+         {},
+         1,
+         0,
+         1,
+         0,
+         zCAIPlayer::zMOVE_AIR,
+         ""},
+        {"water 49 deep",
+         [](AIPlayerTest& t) {
              t.AddFloor(-300, -300, 300, 400, 0);
              t.WaterSurface(49);
-         }, 0, {}, 0, 0, 0, 0, zCAIPlayer::zMOVE_GROUND, ""},
-        {"water 50 deep: wading", [](AIPlayerTest& t) {
+         },
+         0,
+         {},
+         0,
+         0,
+         0,
+         0,
+         zCAIPlayer::zMOVE_GROUND,
+         ""},
+        {"water 50 deep: wading",
+         [](AIPlayerTest& t) {
              t.AddFloor(-300, -300, 300, 400, 0);
              t.WaterSurface(50);
-         }, 0, {}, 0, 0, 0, 1, zCAIPlayer::zMOVE_GROUND, ""},
+         },
+         0,
+         {},
+         0,
+         0,
+         0,
+         1,
+         zCAIPlayer::zMOVE_GROUND,
+         ""},
         // under the surface the floor counts 0.5 up and the water 0.5 down
-        {"water 152 deep: deep", [](AIPlayerTest& t) {
+        {"water 152 deep: deep",
+         [](AIPlayerTest& t) {
              t.AddFloor(-300, -300, 300, 400, 0);
              t.WaterSurface(152);
-         }, 0, {}, 0, 0, 0, 2, zCAIPlayer::zMOVE_GROUND, ""},
-        {"deep water does not fall", [](AIPlayerTest& t) {
+         },
+         0,
+         {},
+         0,
+         0,
+         0,
+         2,
+         zCAIPlayer::zMOVE_GROUND,
+         ""},
+        {"deep water does not fall",
+         [](AIPlayerTest& t) {
              t.AddFloor(-300, -300, 300, 400, 0);
              t.WaterSurface(400);
-         }, 200, {}, 0, 0, 0, 2, zCAIPlayer::zMOVE_GROUND, ""},
+         },
+         200,
+         {},
+         0,
+         0,
+         0,
+         2,
+         zCAIPlayer::zMOVE_GROUND,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,6 +347,7 @@ TEST_F(AIPlayerTest, AutoRollDivePitchAndSurfaceAlignment) {
     zCVob* v = Character(0, 0, 0);
     Frame(v);
     ztimer.frameTimeFloat = 100;
+    ai->autoRollEnabled = 1;
     ai->autoRoll = 0;
     ai->autoRollTarget = 1;
     ai->DoAutoRoll();
@@ -314,7 +407,8 @@ TEST_F(AIPlayerTest, SaveEntriesRoundTrip) {
     p->fallStartY = 55;
     for (int saveGame : {1, 0}) {
         SCOPED_TRACE(saveGame);
-        zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
+        zCArchiver* w =
+            zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
         ASSERT_NE(w, nullptr);
         w->WriteObject("char", v);
         ASSERT_EQ(w->Close(), 1);
