@@ -14,8 +14,13 @@ using namespace aitest;
 namespace {
 
 // What the link did to one effect visual.
+class tstFxVisual;
+std::vector<tstFxVisual*> g_made; // the living ones, no references
+int g_stripsMade = 0;
+
 class tstFxVisual : public zCVisual {
     zCLASS_DECLARATION(tstFxVisual) public : tstFxVisual() = default;
+    ~tstFxVisual() override { std::erase(g_made, this); }
     int Render(zTRenderContext&) override { return 1; }
     zTBBox3D GetBBox3D() override { return box; }
     zSTRING GetVisualName() override { return "FX"; }
@@ -35,7 +40,6 @@ class tstFxVisual : public zCVisual {
 };
 zCLASS_DEFINITION(tstFxVisual, zCVisual, 0, 0);
 
-std::vector<tstFxVisual*> g_made; // no references
 int g_presets = 1;
 int g_outdoor = 0;
 zTBBox3D g_quadMarkBox{zVEC3(-1, -1, -1), zVEC3(1, 1, 1)};
@@ -46,6 +50,7 @@ tstFxVisual* Fx(zCVisual* v) {
 tstFxVisual* Make(const char* kind) {
     auto* v = new tstFxVisual;
     v->kind = kind;
+    g_stripsMade += v->kind == "strip" ? 1 : 0;
     g_made.push_back(v);
     return v;
 }
@@ -68,6 +73,7 @@ protected:
     void SetUp() override {
         AIPlayerWorld::SetUp();
         g_made.clear();
+        g_stripsMade = 0;
         g_presets = 1;
         g_outdoor = 0;
         g_quadMarkBox = zTBBox3D{zVEC3(-1, -1, -1), zVEC3(1, 1, 1)};
@@ -346,7 +352,8 @@ TEST_F(AIPlayerEffectsTest, WeaponTrail) {
     EXPECT_EQ(world->GetNumVobs(), before - 2);
     ai->AddWeaponTrailSegment(zVEC3(0, 100, 0), zVEC3(0, 150, 0));
     EXPECT_NE(ai->weaponTrailVob, nullptr);
-    EXPECT_EQ(Made("strip").size(), 2u);
+    EXPECT_EQ(Made("strip").size(), 1u);
+    EXPECT_EQ(g_stripsMade, 2);
     // leaving the world removes them as well
     ai->HostVobRemovedFromWorld(v, world.get());
     EXPECT_EQ(ai->weaponTrailVob, nullptr);
