@@ -452,4 +452,32 @@ TEST_F(AIPlayerTest, SaveEntriesRoundTrip) {
     v->Release();
 }
 
+TEST_F(AIPlayerTest, UnarchiveWithoutAParentVobReadsNothing) {
+    AddFloor(-300, -300, 300, 400, 0);
+    Character(0, 0, 0);
+    ai->fallStartY = 77;
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 1, zARC_FLAG_WRITE_BRIEF_HEADER);
+    ASSERT_NE(w, nullptr);
+    w->WriteObject("ai", ai);
+    w->WriteInt("after", 7);
+    ASSERT_EQ(w->Close(), 1);
+    zSTRING data;
+    w->GetBufferString(data);
+    w->Release();
+    const std::string text = data.ToStdString();
+    ASSERT_NE(text.find("fallStartY="), std::string::npos);
+    zCArchiveStreamMemory stream(text.data(), text.size());
+    zCArchiver* r = zarcFactory.CreateArchiverRead(&stream);
+    ASSERT_NE(r, nullptr);
+    zCObject* o = r->ReadObject("ai", nullptr);
+    auto* back = dynamic_cast<zCAIPlayer*>(o);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->fallStartY, 0);
+    EXPECT_EQ(r->ReadInt("after"), 7);
+    r->Close();
+    r->Release();
+    while (o->Release() > 0) {
+    }
+}
+
 } // namespace
