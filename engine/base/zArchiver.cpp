@@ -464,6 +464,9 @@ public:
     std::vector<std::string> table;
     std::vector<zCClassDef*> tableClass;
     std::vector<std::uint8_t> tableClassDone;
+    // per table class: 1 + the checksum last accepted for a new object (0: none yet); the check
+    // of a class against a checksum gives the same answer for the whole read
+    std::vector<std::uint32_t> tableClassAccepted;
     std::unordered_map<std::string, zCClassDef*> classCache;
     std::uint64_t unreadBytes = 0; // BINARY: bytes of object chunks their Unarchive left unread
 
@@ -1058,6 +1061,7 @@ public:
         archiveEnd = stream->Pos();
         tableClass.assign(table.size(), nullptr);
         tableClassDone.assign(table.size(), 0);
+        tableClassAccepted.assign(table.size(), 0);
         if (binSafe) return TokenizeBinSafe();
         if (objectCount) {
             if (bObjects.capacity() < objectCount) {
@@ -1898,8 +1902,14 @@ public:
             return nullptr;
         }
         frontier = c.index + 1;
-        zCClassDef* cd = AcceptClass(ResolveTableClass(static_cast<std::size_t>(c.classIdx)),
-                                     table[static_cast<std::size_t>(c.classIdx)], c.crc, true, useThis, 0);
+        const std::size_t ci = static_cast<std::size_t>(c.classIdx);
+        zCClassDef* cd;
+        if (!useThis && tableClassAccepted[ci] == 1u + c.crc) {
+            cd = tableClass[ci];
+        } else {
+            cd = AcceptClass(ResolveTableClass(ci), table[ci], c.crc, true, useThis, 0);
+            if (cd && !useThis) tableClassAccepted[ci] = 1u + c.crc;
+        }
         zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
             obj = cd->CreateNewInstance();

@@ -432,6 +432,14 @@ private:
     unsigned m_generation = 0; // counts replacements of symbols and code
     // Element-0 entries of the symbols whose address never changes (0: look it up), by index.
     std::vector<zTPar_Slot> m_fixedAdr;
+    // Beside it, by index: the class and offset of each member symbol the current instance
+    // addresses inline (kind 0: not such a member, look it up).
+    struct MemberAdr {
+        const zCPar_Symbol* cls;
+        std::int32_t offset;
+        std::int32_t kind;
+    };
+    std::vector<MemberAdr> m_memberAdr;
     unsigned m_fixedGen = ~0u, m_fixedEpoch = ~0u;
     void RefreshFixedAdr();
     // The run form of the code: its opcodes at their positions, where a run of common

@@ -183,6 +183,7 @@ void zCParser::RefreshFixedAdr() {
     // symbols are only ever destroyed by clearing a table, which bumps the epoch
     if (m_fixedGen != m_generation || m_fixedEpoch != zCPar_SymbolTable::s_epoch) {
         m_fixedAdr.clear();
+        m_memberAdr.clear();
         m_fixedGen = m_generation;
         m_fixedEpoch = zCPar_SymbolTable::s_epoch;
     }
@@ -191,6 +192,13 @@ void zCParser::RefreshFixedAdr() {
         void* adr = sym->GetFixedAdr0();
         int kind = sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL;
         m_fixedAdr.push_back(adr ? zTPar_Slot::FromAdr(adr, kind) : zTPar_Slot{0});
+        // the members GetDataAdr0 addresses through the current instance, when it is of their class
+        const int type = sym->GetType();
+        const bool member = sym->HasFlag(zPAR_FLAG_CLASSVAR) && sym->GetEle() != 0 && sym->GetParent() &&
+                            (type == zPAR_TYPE_INT || type == zPAR_TYPE_FLOAT || type == zPAR_TYPE_FUNC ||
+                             type == zPAR_TYPE_STRING);
+        m_memberAdr.push_back(member ? MemberAdr{sym->GetParent(), sym->GetOffset(), kind}
+                                     : MemberAdr{nullptr, 0, 0});
     }
 }
 
@@ -351,6 +359,7 @@ bool zCParser::DoStack(int startPos) {
     int nsyms = symtab.symbols.numInArray;
     RefreshFixedAdr();
     const zTPar_Slot* fixed = m_fixedAdr.data();
+    const MemberAdr* members = m_memberAdr.data();
     // the machine walks the run form: the code's bytes with the first opcode of each fused run
     // replaced, so operands read the same and positions are the same
     const unsigned char* base = PrepareRunOps(nsyms);
@@ -541,6 +550,24 @@ op_callextern : {
     m_frameTop = frameTop; // a nested run keeps its frames above these
     fn();
     if (m_generation != gen) goto replaced;
+    // the common case: the built-in changed neither the code nor the symbols
+    if (__builtin_expect(stack.GetCode() == code && stack.GetDynSize() == size &&
+                             stack.GetVersion() == m_runOpsVersion && m_runOps.data() == base &&
+                             symtab.symbols.array == syms && symtab.symbols.numInArray == nsyms &&
+                             epoch == zCPar_SymbolTable::s_epoch && m_fixedEpoch == epoch &&
+                             m_runOpsEpoch == epoch && m_fixedGen == gen && m_runOpsGen == gen &&
+                             m_fixedAdr.data() == fixed && m_memberAdr.data() == members &&
+                             m_runOpsCode == code && m_runOpsSize == size,
+                         1)) {
+        ip = base + savedPos;
+        sp = datastack.depth < floor ? floor : datastack.depth;
+        zCPar_Symbol::SetUseInstance(savedInst);
+        madeCurrent = savedInst && zCPar_Symbol::GetUseInstance() == savedInst ? savedInst : nullptr;
+        stepping = savedStepping;
+        PAR_STEP(savedStepping != 0);
+        if (m_halt) goto fail;
+        PAR_DISPATCH();
+    }
     code = stack.GetCode();
     size = stack.GetDynSize();
     syms = symtab.symbols.array;
@@ -551,6 +578,7 @@ op_callextern : {
         m_fixedAdr.size() != static_cast<std::size_t>(nsyms))
         RefreshFixedAdr();
     fixed = m_fixedAdr.data();
+    members = m_memberAdr.data();
     base = PrepareRunOps(nsyms);
     end = base + size;
     ip = base + savedPos;
@@ -579,7 +607,13 @@ op_pushvar:
         sp += 2;
         PAR_DISPATCH();
     }
-    PAR_PUSH(sym->GetDataAdr0(), sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+    if (members[operand].kind && zCPar_Symbol::instance_adr &&
+        members[operand].cls == zCPar_Symbol::instance_cls) {
+        PAR_PUSH(static_cast<const void*>(zCPar_Symbol::instance_adr + members[operand].offset),
+                 members[operand].kind);
+    } else {
+        PAR_PUSH(sym->GetDataAdr0(), sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+    }
     PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
     PAR_DISPATCH();
 
@@ -650,9 +684,16 @@ op_setinstance:
         const int i_ = (i);                                                                                  \
         slot = fixed[i_];                                                                                    \
         if (!slot.bits) {                                                                                    \
-            zCPar_Symbol* s_ = syms[i_];                                                                     \
-            slot = zTPar_Slot::FromAdr(                                                                      \
-                s_->GetDataAdr0(), s_->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);   \
+            const MemberAdr& m_ = members[i_];                                                               \
+            char* const inst_ = zCPar_Symbol::instance_adr;                                                  \
+            if (m_.kind && inst_ && m_.cls == zCPar_Symbol::instance_cls) {                                  \
+                slot = zTPar_Slot::FromAdr(inst_ + m_.offset, m_.kind);                                      \
+            } else {                                                                                         \
+                zCPar_Symbol* s_ = syms[i_];                                                                 \
+                slot = zTPar_Slot::FromAdr(s_->GetDataAdr0(), s_->GetType() == zPAR_TYPE_STRING              \
+                                                                  ? zPAR_SLOT_STRING                         \
+                                                                  : zPAR_SLOT_CELL);                         \
+            }                                                                                                \
         }                                                                                                    \
     } while (0)
 // the value PopValue takes from a PUSHVAR of symbol index i

@@ -165,6 +165,7 @@ void zCParser::AddClassOffset(const zSTRING& className, int classOffset) {
             if (member && member->HasFlag(zPAR_FLAG_CLASSVAR))
                 member->SetOffset(member->GetOffset() + classOffset);
         }
+        m_fixedGen = ~0u; // the machine's table of member offsets is made again
     } else if (cls->GetClassOffset() != classOffset) {
         Error("Dat-File is not compatible (Classoffset changed) ! Please reparse !", -1);
     }

@@ -202,6 +202,27 @@ TEST_F(MachineTest, InstancesAndMembers) {
     EXPECT_EQ(a.S(ms)->GetDataAdr(2), &y.s[2]);
 }
 
+// A class offset added after a run moves the members the next run addresses.
+TEST_F(MachineTest, MembersFollowAClassOffsetAddedBetweenRuns) {
+    int cl = a.Sym("CL", zPAR_TYPE_CLASS, 1);
+    int ma = a.Sym("CL.A", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, cl);
+    int i1 = a.Sym("I1", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, cl);
+    int x[3] = {};
+    a.S(i1)->SetInstanceAdr(x);
+    int f = a.Func("T", zPAR_TYPE_VOID);
+    // I1.A += 5 through a fused run, then I1.A = I1.A + 1 through single instructions
+    a.Op(zPAR_TOK_SETINSTANCE, i1).Op(zPAR_TOK_PUSHINT, 5).Op(zPAR_TOK_PUSHVAR, ma).Op(zPAR_OP_ISPLUS);
+    a.Op(zPAR_TOK_SETINSTANCE, i1).Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, ma).Op(zPAR_OP_PLUS);
+    a.Op(zPAR_TOK_SETINSTANCE, i1).Op(zPAR_TOK_PUSHVAR, ma).Op(zPAR_OP_IS).Op(zPAR_TOK_RET);
+    p.CallFunc(f);
+    EXPECT_EQ(x[0], 6);
+    p.AddClassOffset("CL", 8);
+    p.CallFunc(f);
+    EXPECT_EQ(x[0], 6);
+    EXPECT_EQ(x[2], 6);
+    EXPECT_EQ(x[1], 0);
+}
+
 TEST_F(MachineTest, UndefinedOpcodeIsAnError) {
     int x = a.Sym("X", zPAR_TYPE_INT);
     int f = a.Func("T", zPAR_TYPE_VOID);
