@@ -181,7 +181,12 @@ void zCOBBox3D::BuildOBBTree(zCPolygon* const* polys, int numPolys, int depth) {
 }
 
 void zCOBBox3D::BuildRec(zCPolygon** polys, int numPolys, int depth) {
+    // Sized up front: on large meshes the growth steps dominated the build.
+    size_t numPts = 0;
+    for (int i = 0; i < numPolys; ++i)
+        numPts += static_cast<size_t>(polys[i]->polyNumVert);
     std::vector<zVEC3> pts;
+    pts.reserve(numPts);
     for (int i = 0; i < numPolys; ++i)
         for (int k = 0; k < polys[i]->polyNumVert; ++k)
             pts.push_back(polys[i]->vertex[k]->position);
@@ -192,6 +197,8 @@ void zCOBBox3D::BuildRec(zCPolygon** polys, int numPolys, int depth) {
     std::sort(order, order + 3, [&](int a, int b) { return extent[a] > extent[b]; });
     for (int k : order) {
         std::vector<zCPolygon*> left, right;
+        left.reserve(static_cast<size_t>(numPolys));
+        right.reserve(static_cast<size_t>(numPolys));
         for (int i = 0; i < numPolys; ++i)
             ((polys[i]->GetCenter() - center) * axis[k] < 0 ? left : right).push_back(polys[i]);
         if (left.empty() || right.empty()) continue;
