@@ -22,6 +22,11 @@
 
 zCOutdoorRainFX::zCOutdoorRainFX() {
     shaderStage.alphaFunc = zRND_ALPHA_FUNC_BLEND;
+    // texture alpha times vertex alpha (the splashes fade by their vertex alpha)
+    shaderStage.alphaSource = zSHADER_ALPHA_VERTEX;
+    shaderStage.stageKind = zSHADER_STAGE_TEXTURE;
+    shaderStage.colorMode = zSHADER_COLOR_TEXTURE_VERTEX;
+    shaderStage.texCoordSource = zSHADER_TEXCOORD_SET0;
     shaderStage.factorColor = zCOLOR(255, 255, 255, 255);
     shaderStage.materialColor = zCOLOR(255, 255, 255, 255);
     shader.Clear();
@@ -322,6 +327,7 @@ void zCOutdoorRainFX::RenderParticles(zTRenderContext& ctx, zCOLOR color) {
             side.Normalize();
             side *= halfWidth;
             if (!out.Need(3)) return;
+            // wound to face the camera (the renderer culls back faces)
             out.Put(p - side, 0, 1, dropCol);
             out.Put(p + s, 0.5f, 0, dropCol);
             out.Put(p + side, 1, 1, dropCol);
