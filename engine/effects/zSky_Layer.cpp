@@ -235,7 +235,7 @@ void zCSkyLayer::RenderSkyPoly(zCSkyState* state) {
     zTRenderContext ctx;
     ctx.clipFlags = -1;
     ctx.cam = cam;
-    skyPolyMesh->Render(ctx);
+    skyPolyMesh->Render(ctx, nullptr); // keeps the layer colour in the vertices
 }
 
 void zCSkyLayer::ColorizeSkyDome() {
@@ -309,8 +309,8 @@ void zCSkyLayer::RenderSkyDome(zCSkyState* state) {
     CacheInNow(mat);
     const int withColorLayer = layer == 0 && s_colorLayerMesh && sky->GetFarZScalability() > 0.75f;
     if (!zCSkyWorldLink::S_Get().GetAlternateRenderOrder()) {
-        skyDomeMesh->Render(ctx);
-        if (withColorLayer) s_colorLayerMesh->Render(ctx);
+        skyDomeMesh->Render(ctx, nullptr);
+        if (withColorLayer) s_colorLayerMesh->Render(ctx, nullptr);
         if (zrenderer) zrenderer->FlushPolys();
     } else if (zrenderer) {
         const zTRnd_ZBufferCmp cmp = zrenderer->GetZBufferCompare();
@@ -348,7 +348,7 @@ void zCSkyLayer::RenderRainCloudLayer(zCOLOR col) {
         ctx.cam = cam;
         CacheInNow(mat);
         if (!zCSkyWorldLink::S_Get().GetAlternateRenderOrder()) {
-            skyDomeMesh->Render(ctx);
+            skyDomeMesh->Render(ctx, nullptr);
         } else if (zrenderer) {
             const zTRnd_ZBufferCmp cmp = zrenderer->GetZBufferCompare();
             const int zw = zrenderer->GetZBufferWriteEnabled();
@@ -378,5 +378,5 @@ void zCSkyLayer::RenderRainCloudLayer(zCOLOR col) {
     zTRenderContext ctx;
     ctx.clipFlags = -1;
     ctx.cam = cam;
-    skyPolyMesh->Render(ctx);
+    skyPolyMesh->Render(ctx, nullptr); // keeps the layer colour in the vertices
 }
