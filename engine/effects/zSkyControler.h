@@ -43,7 +43,7 @@ public:
             }
         }
     }
-    // Releases the background texture.
+    // Releases the background texture; stops being the active controller.
     ~zCSkyControler() override;
 
     // Fraction of a day, 0 .. 1, 0 at noon. Controllers that keep no time answer 0.
@@ -128,4 +128,6 @@ inline zCClassDef zCSkyControler::classDef("zCSkyControler", "zCObject", nullptr
 
 inline zCSkyControler::~zCSkyControler() {
     if (backgroundTexture) backgroundTexture->Release();
+    // No one draws through a controller that is gone.
+    if (s_activeSkyControler == this) s_activeSkyControler = nullptr;
 }

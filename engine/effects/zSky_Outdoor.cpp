@@ -48,7 +48,6 @@ zCSkyControler_Outdoor::~zCSkyControler_Outdoor() {
         if (m) m->Release();
         m = nullptr;
     }
-    if (s_activeSkyControler == this) s_activeSkyControler = nullptr;
 }
 
 // ---- save games ----
