@@ -1,0 +1,283 @@
+// Full rain per frame: every one of the 1024 drops and 1024 splashes of the rain effect in
+// front of the camera, drawn by zCOutdoorRainFX::RenderParticles (culling, streak and splash
+// geometry, writing into the render manager's dynamic vertex buffers, drawing), against the
+// reference: the same triangles, computed once beforehand, copied into a dynamic vertex buffer
+// and drawn with the same shader. Headless, 640 x 480 windowed; each frame is cleared, drawn,
+// presented and finished (glFinish). Every side first draws untimed frames. Processor time of
+// the whole process; the figure is the median of the per-round ratios of interleaved rounds.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bench/support/side_by_side.h"
+#include "engine/base/zDisk.h"
+#include "engine/base/zError.h"
+#include "engine/base/zRandom.h"
+#include "engine/base/zTimer.h"
+#include "engine/base/zoption.h"
+#include "engine/effects/zSky.h"
+#include "engine/render/d3d/zRndD3D.h"
+#include "engine/render/z3d.h"
+#include "engine/render/zCamera.h"
+#include "engine/render/zRenderManager.h"
+#include "engine/render/zVertexBuffer.h"
+#include "engine/world/zVob.h"
+#include "platform/d3d7/d3d7_bench.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kFramesPerRound = 40;
+constexpr int kRounds = 5;
+
+class ScreenLink : public zCCameraLink {
+public:
+    int w = 0, h = 0;
+    void GetViewport(zCViewBase*, int& x, int& y, int& width, int& height) override {
+        x = y = 0;
+        width = w;
+        height = h;
+    }
+};
+
+struct Vertex {
+    zVEC3 p;
+    zCOLOR c;
+    float u, v;
+};
+
+struct Scene {
+    zCRnd_D3D* rnd = nullptr;
+    ScreenLink link;
+    int target = 0;
+    zCVob* camVob = nullptr;
+    std::unique_ptr<zCCamera> cam;
+    std::unique_ptr<zCOutdoorRainFX> fx;
+    std::vector<Vertex> drops, splashes; // the reference's triangles
+    bool ok = false;
+};
+
+// A 32 x 32 texture with alpha, filled directly.
+zCTexture* MakeTexture(zCRnd_D3D* rnd, int kind) {
+    auto* tex = static_cast<zCTex_D3D*>(rnd->CreateTexture());
+    zCTextureInfo info;
+    info.texFormat = zRND_TEX_FORMAT_ARGB_4444;
+    info.sizeX = info.sizeY = 32;
+    info.numMipMap = 1;
+    tex->Lock(zTEX_LOCK_WRITE);
+    tex->SetTextureInfo(info);
+    void* buf = nullptr;
+    int pitch = 0;
+    if (!tex->GetTextureBuffer(0, buf, pitch)) return nullptr;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            const int d = kind ? std::abs(x - 16) + std::abs(y - 16) : std::abs(x - 16) * 6;
+            const uint16_t a = uint16_t(std::max(0, 200 - d * 8) >> 4);
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] =
+                uint16_t(a << 12 | 0x0CDE);
+        }
+    tex->Unlock();
+    return tex;
+}
+
+// The triangles RenderParticles draws for the effect's state, computed the same way.
+void ReferenceTriangles(Scene& s, zCOLOR color) {
+    const zCOutdoorRainFX& fx = *s.fx;
+    const zVEC3 c = s.camVob->GetPositionWorld(), a = s.camVob->GetAtVectorWorld();
+    const float cull = a * c + 15;
+    const zVEC3 st = fx.fallDir * -230.0f, o = fx.fallDir * (-fx.fallSpeed * fx.fallTime);
+    zCOLOR dc = color;
+    dc.alpha = 255;
+    for (int i = 0; i < fx.numDrops; i++) {
+        const auto& d = fx.drops[i];
+        if (d.state > 1) continue;
+        const zVEC3 p = d.pos + o * d.state;
+        if (a * p - cull <= 0) continue;
+        zVEC3 side = (p - c) ^ o;
+        side.Normalize();
+        side *= 8.0f;
+        s.drops.push_back({p - side, dc, 0, 1});
+        s.drops.push_back({p + st, dc, 0.5f, 0});
+        s.drops.push_back({p + side, dc, 1, 1});
+    }
+    for (int i = 0; i < fx.numSplashes; i++) {
+        const auto& sp = fx.splashes[i];
+        const zVEC3 q = sp.pos + sp.normal;
+        if (a * q - cull <= 0) continue;
+        const float h = (1 - sp.state) * 25;
+        const zVEC3 t1 = (sp.normal ^ zVEC3(1, 0, 0)) * h, t2 = t1 ^ sp.normal;
+        zCOLOR col = color;
+        col.alpha = std::uint8_t(std::lround(sp.state * 200) + 55);
+        const zVEC3 p00 = q - t1 - t2, p10 = q + t1 - t2, p11 = q + t1 + t2, p01 = q - t1 + t2;
+        for (const Vertex& v : {Vertex{p00, col, 0, 0}, Vertex{p10, col, 1, 0}, Vertex{p11, col, 1, 1},
+                                Vertex{p00, col, 0, 0}, Vertex{p11, col, 1, 1}, Vertex{p01, col, 0, 1}})
+            s.splashes.push_back(v);
+    }
+}
+
+Scene* GetScene() {
+    static Scene* scene = nullptr;
+    if (scene) return scene->ok ? scene : nullptr;
+    scene = new Scene;
+    Scene& s = *scene;
+    zFILE::SetRootDirectory(zSTRING(std::string(KORVAD_SOURCE_DIR) + "/build"));
+    zoptions = new zCOption();
+    zerr.SetFilterLevel(-1);
+    s.rnd = new zCRnd_D3D();
+    zrenderer = s.rnd;
+    s.rnd->Vid_SetScreenMode(zRND_SCRMODE_WINDOWED);
+    if (!s.rnd->zCRenderer::Vid_SetMode(kWidth, kHeight, 32, nullptr)) {
+        std::printf("rain: no display mode\n");
+        return nullptr;
+    }
+    s.link.w = s.rnd->screenWidth;
+    s.link.h = s.rnd->screenHeight;
+    zCCameraLink::S_SetActive(&s.link);
+    zrenderMan.InitRenderManager();
+    s.camVob = new zCVob;
+    s.cam = std::make_unique<zCCamera>();
+    s.cam->connectedVob = s.camVob;
+    s.cam->SetRenderTarget(reinterpret_cast<zCViewBase*>(&s.target));
+    s.cam->SetFOV(90);
+    s.cam->SetFarClipZ(20000);
+
+    // Full rain: every drop falling and every splash alive, all in front of the camera.
+    s.fx = std::make_unique<zCOutdoorRainFX>();
+    zCOutdoorRainFX& fx = *s.fx;
+    fx.dropTexture = MakeTexture(s.rnd, 0);
+    fx.splashTexture = MakeTexture(s.rnd, 1);
+    if (!fx.dropTexture || !fx.splashTexture) {
+        std::printf("rain: no textures\n");
+        return nullptr;
+    }
+    fx.SetEffectWeight(1, 0);
+    zSRand(9);
+    auto r = [] { return float(zRand()) / 32767.0f; };
+    for (int i = 0; i < zCOutdoorRainFX::zMAX_DROPS; i++) {
+        fx.drops[i].state = 0.05f + 0.95f * r();
+        fx.drops[i].pos = zVEC3((r() - 0.5f) * 3000, -1500 - r() * 400, 300 + r() * 2500);
+        fx.drops[i].normal = zVEC3(0, 1, 0);
+    }
+    fx.freeDrops.EmptyList();
+    for (int i = 0; i < zCOutdoorRainFX::zMAX_SPLASHES; i++) {
+        fx.splashes[i].state = 0.05f + 0.95f * r();
+        fx.splashes[i].pos = zVEC3((r() - 0.5f) * 2000, -200 + r() * 100, 200 + r() * 1500);
+        fx.splashes[i].normal = zVEC3(0, 1, 0);
+    }
+    fx.numSplashes = zCOutdoorRainFX::zMAX_SPLASHES;
+    ReferenceTriangles(s, zCOLOR(200, 200, 200, 255));
+    s.ok = !s.drops.empty() && !s.splashes.empty();
+    return scene;
+}
+
+void BeginFrame(Scene& s) {
+    zCOLOR grey(90, 90, 100, 255);
+    s.rnd->BeginFrame();
+    s.rnd->Vid_Clear(grey, 3);
+    s.rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
+    s.cam->Activate();
+    s.cam->SetTransform(zCAM_TRAFO_WORLD, zMAT4::s_identity);
+}
+
+void EndFrame(Scene& s) {
+    s.rnd->EndFrame();
+    s.rnd->Vid_Blit(1);
+    d3d7::PlainGLFinish();
+}
+
+void RainFrame(Scene& s) {
+    BeginFrame(s);
+    zTRenderContext ctx;
+    ctx.clipFlags = -1;
+    ctx.cam = s.cam.get();
+    s.fx->RenderParticles(ctx, zCOLOR(200, 200, 200, 255));
+    EndFrame(s);
+}
+
+// The precomputed triangles through a dynamic vertex buffer with the effect's shader.
+void DrawList(Scene& s, const std::vector<Vertex>& list, zCTexture* tex) {
+    s.fx->shaderStage.texture = tex;
+    s.fx->shader.textureReady = 1;
+    zCVertexBufferDyn2* dyn = zrenderMan.GetFreeDynVertexBuffer(&s.fx->shader);
+    zCVertexBuffer* vb = dyn->GetVertexBuffer();
+    const uint32_t chunk = 1536;
+    for (size_t first = 0; first < list.size(); first += chunk) {
+        const uint32_t n = uint32_t(std::min<size_t>(chunk, list.size() - first));
+        dyn->ReserveVerts(n);
+        vb->SetPrimitiveType(zVBUFFER_PT_TRIANGLELIST);
+        uint32_t start = 0;
+        if (!dyn->Lock(start)) return;
+        const uint32_t stride = vb->arrayStride;
+        for (uint32_t i = 0; i < n; i++) {
+            const Vertex& v = list[first + i];
+            std::memcpy(vb->XYZPtr + size_t(start + i) * stride, &v.p, 12);
+            std::memcpy(vb->colorPtr + size_t(start + i) * stride, &v.c, 4);
+            const float uv[2] = {v.u, v.v};
+            std::memcpy(vb->texUV0Ptr + size_t(start + i) * stride, uv, 8);
+        }
+        dyn->Unlock(n);
+        zrenderMan.DrawVertexBuffer(vb, int(start), int(n), nullptr, 0, &s.fx->shader);
+    }
+}
+
+void ReferenceFrame(Scene& s) {
+    BeginFrame(s);
+    DrawList(s, s.drops, s.fx->dropTexture);
+    DrawList(s, s.splashes, s.fx->splashTexture);
+    EndFrame(s);
+}
+
+void BM_RainEffect(benchmark::State& state) {
+    Scene* s = GetScene();
+    if (!s) return state.SkipWithError("no scene");
+    for (int i = 0; i < 3; i++)
+        RainFrame(*s);
+    for (auto _ : state)
+        RainFrame(*s);
+}
+BENCHMARK(BM_RainEffect)->Unit(benchmark::kMillisecond);
+
+void BM_DynamicBufferOnly(benchmark::State& state) {
+    Scene* s = GetScene();
+    if (!s) return state.SkipWithError("no scene");
+    for (int i = 0; i < 3; i++)
+        ReferenceFrame(*s);
+    for (auto _ : state)
+        ReferenceFrame(*s);
+}
+BENCHMARK(BM_DynamicBufferOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Scene* s = GetScene();
+    if (!s) {
+        std::printf("rain: no scene\n");
+        return 1;
+    }
+    std::printf("rain: %zu drop and %zu splash triangles per frame\n", s->drops.size() / 3,
+                s->splashes.size() / 3);
+    for (int i = 0; i < 3; i++)
+        RainFrame(*s), ReferenceFrame(*s);
+    korvad_bench::PrintMedianRatio(
+        "full rain (RenderParticles) vs the same triangles through a dynamic vertex buffer", kRounds,
+        [&] {
+            return korvad_bench::TimeProcess([&] {
+                for (int i = 0; i < kFramesPerRound; i++)
+                    RainFrame(*s);
+            });
+        },
+        [&] {
+            return korvad_bench::TimeProcess([&] {
+                for (int i = 0; i < kFramesPerRound; i++)
+                    ReferenceFrame(*s);
+            });
+        });
+    benchmark::Shutdown();
+    return 0;
+}

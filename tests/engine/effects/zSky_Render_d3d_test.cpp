@@ -1,0 +1,188 @@
+// The sky drawn headless on the Direct3D renderer with the demo's sky textures: the indoor
+// clear, the outdoor sky at noon and at midnight, and rain, read back at sample points.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/base/zRandom.h"
+#include "engine/base/zTimer.h"
+#include "engine/effects/zSky.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/render/z3d.h"
+#include "engine/render/zTexture.h"
+#include "engine/world/zVob.h"
+#include "tests/engine/render/d3d/zScene_d3d_fixture.h"
+#include "tests/support/testsupport.h"
+
+// Mesa keeps memory of its own past exit: no leak checking in this binary.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
+namespace rndtest {
+namespace {
+
+class SkyRender : public SceneD3DTest {
+protected:
+    zCVob* camVob = nullptr;
+    std::unique_ptr<zCCamera> cam;
+
+    void SetOptions() override { zoptions->WriteBool("SKY_OUTDOOR", "zSkyDome", 0); }
+    void SetUp() override {
+        SceneD3DTest::SetUp();
+        const std::string root = testsupport::ScratchDir("sky_d3d");
+        namespace fs = std::filesystem;
+        fs::create_directories(root + "/data/textures/_compiled");
+        for (const char* t :
+             {"DEFAULT.TGA", "SKYDAY_LAYER0_A0.TGA", "SKYDAY_LAYER1_A0.TGA", "SKYNIGHT_LAYER0_A0.TGA",
+              "SKYNIGHT_LAYER1_A0.TGA", "SKYRAINCLOUDS.TGA", "SKYRAIN.TGA", "SKYRAINSPLASH.TGA"})
+            fs::copy_file(testsupport::Source(std::string("demo/data/textures/") + t),
+                          root + "/data/textures/" + t);
+        zFILE::SetRootDirectory(zSTRING(root));
+        zFILE::FlushDirectoryCache();
+        zoptions->SetDirString(DIR_TEX, "\\data\\textures\\");
+        zoptions->SetDirString(DIR_COMPILED_TEXTURES, "\\data\\textures\\_compiled\\");
+        zCTexture::s_globalLoadTextures = true;
+        zCSkyControler_Outdoor::S_ResetProcessState();
+        zSRand(5);
+        ztimer.frameTimeFloat = 20;
+        ztimer.totalTimeFloat = 0;
+    }
+    void TearDown() override {
+        zCSkyControler::s_activeSkyControler = nullptr;
+        zCCamera::activeCam = nullptr;
+        cam.reset();
+        if (camVob) camVob->Release();
+        SceneD3DTest::TearDown();
+    }
+    void Open() {
+        OpenScene();
+        camVob = new zCVob;
+        cam = std::make_unique<zCCamera>();
+        cam->connectedVob = camVob;
+        cam->SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
+        cam->SetFOV(90);
+        cam->Activate();
+    }
+    // One frame of the sky alone.
+    void Frame(zCSkyControler& sky) {
+        zCSkyControler::s_activeSkyControler = &sky;
+        rnd->BeginFrame();
+        cam->Activate();
+        sky.RenderSkyPre();
+        zrenderMan.Flush();
+        sky.RenderSkyPost(1);
+        rnd->FlushPolys();
+        rnd->EndFrame();
+        ztimer.totalTimeFloat += ztimer.frameTimeFloat;
+    }
+    // The whole back buffer read once.
+    std::vector<Rgb> Snapshot() {
+        std::vector<Rgb> out(size_t(W()) * size_t(H()));
+        zTRndSurfaceDesc d{};
+        if (rnd->Vid_Lock(d) != 1 || !d.bufferPtr) return out;
+        auto shiftOf = [](uint32_t m) {
+            int s = 0;
+            while (m && !(m & 1))
+                m >>= 1, s++;
+            return s;
+        };
+        const int rs = shiftOf(d.redMask), gs = shiftOf(d.greenMask), bs = shiftOf(d.blueMask);
+        for (int y = 0; y < H(); y++)
+            for (int x = 0; x < W(); x++) {
+                const uint32_t p = *reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(d.bufferPtr) + size_t(y) * d.bytePitch + size_t(x) * 4);
+                out[size_t(y) * W() + x] = {int((p >> rs) & 255), int((p >> gs) & 255), int((p >> bs) & 255)};
+            }
+        rnd->Vid_Unlock();
+        return out;
+    }
+    int W() const { return rnd->screenWidth; }
+    int H() const { return rnd->screenHeight; }
+    static int Diff(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+    // Pixels of rows y0 .. y1 (every third) farther than tolerance from c, and how many were looked at.
+    std::pair<int, int> CountOff(const std::vector<Rgb>& shot, int y0, int y1, Rgb c, int tolerance) {
+        int off = 0, n = 0;
+        for (int y = y0; y < y1; y += 3)
+            for (int x = 0; x < W(); x += 3) {
+                n++;
+                off += Diff(shot[size_t(y) * W() + x], c) > tolerance ? 1 : 0;
+            }
+        return {off, n};
+    }
+};
+
+TEST_F(SkyRender, IndoorsTheScreenTakesTheBackgroundColour) {
+    Open();
+    zCSkyControler_Indoor sky;
+    sky.SetBackgroundColor(zCOLOR(40, 80, 120, 255));
+    Frame(sky);
+    for (auto [x, y] : {std::pair{5, 5}, {W() / 2, H() / 2}, {W() - 5, H() - 5}})
+        ExpectRgb(Pixel(x, y), 40, 80, 120, "");
+}
+
+TEST_F(SkyRender, AtNoonTheDayLayerIsAboveAndTheFogColourBelow) {
+    Open();
+    zCSkyControler_Outdoor sky;
+    sky.SetTime(0.0f);
+    Frame(sky);
+    // h = 0.05 from the state: (120, 140, 180) * 0.975 + 120 * 0.025
+    ExpectRgb(Pixel(W() / 2, H() * 3 / 4), 120, 140, 179, "below the horizon");
+    ExpectRgb(Pixel(5, H() - 5), 120, 140, 179, "bottom corner");
+    // the day cloud layers lie over the upper sky; nothing of them below the horizon
+    const std::vector<Rgb> shot = Snapshot();
+    const auto [upper, n] = CountOff(shot, 0, H() / 2 - 20, {120, 140, 179}, 30);
+    EXPECT_GT(upper, n / 20) << "clouds above";
+    EXPECT_EQ(CountOff(shot, H() / 2 + 20, H(), {120, 140, 179}, 6).first, 0) << "fog colour below";
+}
+
+TEST_F(SkyRender, AtMidnightTheStarsAreAboveTheNightFog) {
+    Open();
+    zCSkyControler_Outdoor sky;
+    sky.SetTime(0.5f);
+    Frame(sky);
+    ExpectRgb(Pixel(W() / 2, H() * 3 / 4), 5, 5, 20, "below the horizon");
+    const std::vector<Rgb> shot = Snapshot();
+    const auto [upper, n] = CountOff(shot, 0, H() / 2 - 20, {5, 5, 20}, 12);
+    EXPECT_GT(upper, n / 20) << "the night layers above";
+    EXPECT_EQ(CountOff(shot, H() / 2 + 20, H(), {5, 5, 20}, 6).first, 0) << "night fog below";
+    int bright = 0;
+    for (const Rgb& p : shot)
+        bright += (p.r > 200 && p.g > 200) ? 1 : 0;
+    EXPECT_LT(bright, int(shot.size()) / 50) << "no day sky at night";
+}
+
+TEST_F(SkyRender, RainGreysTheFogCoversTheSkyAndDrawsStreaks) {
+    Open();
+    zCSkyControler_Outdoor sky;
+    sky.SetTime(0.1f);
+    sky.SetRainFXWeight(0.5f, 0.1f);
+    for (int i = 0; i < 60; i++)
+        Frame(sky); // more than a drop's fall time
+    EXPECT_FLOAT_EQ(sky.rainWeight, 1);
+    EXPECT_EQ(sky.isRaining, 1);
+    EXPECT_GT(sky.rainFX->numDrops, 0);
+    // the fog turns grey; rain clouds lie opaque over the sky
+    int grey = 0, streak = 0, n = 0;
+    const std::vector<Rgb> shot = Snapshot();
+    for (int y = H() / 2 + 4; y < H(); y += 3)
+        for (int x = 0; x < W(); x += 3) {
+            const Rgb p = shot[size_t(y) * W() + x];
+            n++;
+            if (Diff(p, {120, 120, 120}) <= 6)
+                grey++;
+            else if (p.r > 130 && p.b > p.r)
+                streak++;
+        }
+    EXPECT_GT(grey, n / 2) << "the rain fog";
+    EXPECT_GT(streak, 0) << "rain streaks";
+    // the grey rain clouds hide the day layers
+    const Rgb top = shot[size_t(H() / 4) * W() + W() / 2];
+    EXPECT_LE(std::abs(top.r - top.g), 4);
+    EXPECT_LE(std::abs(top.g - top.b), 12);
+    EXPECT_LT(top.r, 200);
+}
+
+} // namespace
+} // namespace rndtest
