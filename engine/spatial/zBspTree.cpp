@@ -6,6 +6,7 @@
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
 #include "engine/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
@@ -290,6 +291,14 @@ void zCBspTree::DisposeTree() {
     addedPolys.EmptyList();
     polysDirty = false;
     DisposeArrays();
+    SetMesh(nullptr);
+}
+
+void zCBspTree::SetMesh(zCMesh* m) {
+    if (m == mesh) return;
+    if (m) m->AddRef();
+    if (mesh) mesh->Release();
+    mesh = m;
 }
 
 void zCBspTree::DisposeArrays() {
