@@ -346,4 +346,54 @@ TEST_F(WorldFileTest, DamagedCompiledLevelLoadsTheVobsUncompiled) {
     EXPECT_TRUE(Logged("damaged"));
 }
 
+// Vob names with positions, and the network's ways as sorted name pairs.
+std::string Contents(zCWorld& w) {
+    std::vector<std::string> items;
+    w.GetGlobalVobTree().ForEachNode([&](zCTree<zCVob>* n) {
+        if (zCVob* v = n->GetData()) {
+            const zVEC3 p = v->GetPositionWorld();
+            items.push_back(v->GetVobName().ToStdString() + "@" + std::to_string(p.x) + "," + std::to_string(p.y) +
+                            "," + std::to_string(p.z) + ":" + std::to_string(v->GetVobType()));
+        }
+    });
+    for (zCWaypoint* wp : w.GetWayNet()->GetWPList())
+        items.push_back("wp " + wp->GetName().ToStdString() + "@" + std::to_string(wp->position.x) + "," +
+                        std::to_string(wp->position.z));
+    for (zCList<zCWay>* c = w.GetWayNet()->GetWayList().GetNextInList(); c; c = c->GetNextInList()) {
+        std::string l = c->GetData()->left->GetName().ToStdString(), r = c->GetData()->right->GetName().ToStdString();
+        items.push_back("way " + std::min(l, r) + "-" + std::max(l, r));
+    }
+    std::sort(items.begin(), items.end());
+    std::string s;
+    for (const std::string& i : items)
+        s += i + "\n";
+    return s;
+}
+
+TEST_F(WorldFileTest, HandWrittenDemoWorldSavesInBinaryAndReloadsTheSame) {
+    Write("WORLDS/DEMO.YRV", testsupport::ReadFileBytes(testsupport::Source("demo/data/worlds/DEMO.YRV")));
+    zCWorld w;
+    ASSERT_TRUE(w.LoadWorld("DEMO.YRV", zCWorld::zWLD_LOAD_TOOL_WITH_TREE));
+    EXPECT_EQ(Describe(&w.GetGlobalVobTree()),
+              "(DEMO_GATE(DEMO_GUARD_LEFT,DEMO_GUARD_RIGHT),DEMO_START,DEMO_WELL(DEMO_BUCKET))");
+    EXPECT_EQ(w.SearchVobByName("DEMO_START")->GetVobType(), zVOB_TYPE_STARTPOINT);
+    EXPECT_EQ(w.GetWayNet()->GetNumWaypoints(), 5);
+    EXPECT_EQ(w.GetWayNet()->GetNumWays(), 3);
+    zCRoute* route = w.GetWayNet()->FindRoute("WP_DEMO_WELL", "WP_DEMO_GATE", nullptr);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->GetDesc(), "WP_DEMO_WELL - WP_DEMO_START - WP_DEMO_YARD - WP_DEMO_GATE");
+    delete route;
+    const std::string contents = Contents(w);
+
+    ASSERT_TRUE(w.SaveWorld("DEMO_STATE.SAV", zCWorld::zWLD_SAVE_GAME_STATE, 1, 0));
+    EXPECT_NE(File("DEMO_STATE.SAV").find("BINARY"), std::string::npos);
+    ASSERT_TRUE(w.SaveWorld("DEMO_BIN.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 1, 0));
+    for (const char* name : {"DEMO_STATE.SAV", "DEMO_BIN.YRV"}) {
+        zCWorld back;
+        ASSERT_TRUE(back.LoadWorld(name, zCWorld::zWLD_LOAD_TOOL_NO_TREE)) << name;
+        EXPECT_EQ(Contents(back), contents) << name;
+        EXPECT_EQ(Describe(&back.GetGlobalVobTree()), Describe(&w.GetGlobalVobTree())) << name;
+    }
+}
+
 } // namespace
