@@ -427,13 +427,16 @@ void SeedWorlds() {
                  {"level_binsafe.yrv", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1},
                  {"state_binary.yrv", zCWorld::zWLD_SAVE_GAME_STATE, 1}};
     for (const auto& sv : saves)
-        if (world.SaveWorld(sv.name, sv.mode, sv.binary, 0)) Seed("world", sv.name, Host(std::string("WORLDS/") + sv.name));
+        if (world.SaveWorld(sv.name, sv.mode, sv.binary, 0))
+            Seed("world", sv.name, Host(std::string("WORLDS/") + sv.name));
     {
         zCFileBIN f;
-        if (f.BinCreate("\\SEED.BSP") && world.GetBspTree().SaveBIN(f) && f.BinClose()) Seed("bsp", "level.bsp", Host("SEED.BSP"));
+        if (f.BinCreate("\\SEED.BSP") && world.GetBspTree().SaveBIN(f) && f.BinClose())
+            Seed("bsp", "level.bsp", Host("SEED.BSP"));
         zCBspTree empty;
         zCFileBIN g;
-        if (g.BinCreate("\\EMPTY.BSP") && empty.SaveBIN(g) && g.BinClose()) Seed("bsp", "empty.bsp", Host("EMPTY.BSP"));
+        if (g.BinCreate("\\EMPTY.BSP") && empty.SaveBIN(g) && g.BinClose())
+            Seed("bsp", "empty.bsp", Host("EMPTY.BSP"));
     }
     const zTArchiveMode modes[] = {zARC_MODE_ASCII, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE};
     const char* names[] = {"waynet_ascii.zen", "waynet_binary.zen", "waynet_binsafe.zen"};

@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::Init();
-    static const zCClassDef* classes[] = {&zCWaypoint::classDef, &zCWayNet::classDef, &zCVobWaypoint::classDef};
+    static const zCClassDef* classes[] = {&zCWaypoint::classDef, &zCWayNet::classDef,
+                                          &zCVobWaypoint::classDef};
     (void)classes;
     zCWorld world;
     zCArchiveStreamMemory stream(data, size);
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     zCWayNet* net = world.GetWayNet();
     if (net->GetNumWaypoints() > 0) {
-        zCRoute* route = net->FindRoute(net->GetWaypointAt(0), net->GetWaypointAt(net->GetNumWaypoints() - 1), nullptr);
+        zCRoute* route =
+            net->FindRoute(net->GetWaypointAt(0), net->GetWaypointAt(net->GetNumWaypoints() - 1), nullptr);
         if (route) {
             zVEC3 at;
             route->GetInterpolatedPosition(0.5f, 3, at);

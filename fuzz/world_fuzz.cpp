@@ -9,8 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::Init();
-    static const zCClassDef* classes[] = {&zCVob::classDef, &zCVobLight::classDef, &zCVobLevelCompo::classDef,
-                                          &zCWaypoint::classDef, &zCWayNet::classDef, &zCVobWaypoint::classDef};
+    static const zCClassDef* classes[] = {&zCVob::classDef,           &zCVobLight::classDef,
+                                          &zCVobLevelCompo::classDef, &zCWaypoint::classDef,
+                                          &zCWayNet::classDef,        &zCVobWaypoint::classDef};
     (void)classes;
     zoptions->SetDirString(DIR_WORLD, "\\WORLDS\\");
     fuzzsupport::WriteHost("WORLDS/IN.YRV", data, size);

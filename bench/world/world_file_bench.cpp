@@ -94,7 +94,8 @@ long ReadRaw(const char* name) {
 double TimeLoad(const char* name) {
     auto world = std::make_unique<zCWorld>();
     int ok = 0;
-    const double s = korvad_bench::TimeProcess([&] { ok = world->LoadWorld(name, zCWorld::zWLD_LOAD_TOOL_NO_TREE); });
+    const double s =
+        korvad_bench::TimeProcess([&] { ok = world->LoadWorld(name, zCWorld::zWLD_LOAD_TOOL_NO_TREE); });
     const bool whole = ok && world->GetNumVobs() == kVobs;
     world.reset();
     return whole ? s : -1;

@@ -210,10 +210,18 @@ void zCBspBase::AddVobLightToLeafs(zCVobLight* light) {
 void zCBspBase::RemoveVobFromLeafs(zCVob* vob) {
     const bool isLight = vob->GetVobType() == zVOB_TYPE_LIGHT;
     for (zCBspLeaf* leaf : vob->leafList) {
-        if (isLight)
+        if (isLight) {
             leaf->lightList.RemoveOrder(static_cast<zCVobLight*>(vob));
-        else
-            leaf->vobList.Remove(vob);
+        } else {
+            // From the back: a vob re-entered right after its entry (every add to a world) sits
+            // at the end, so filling one big leaf stays linear. A vob is listed once per leaf.
+            zCArray<zCVob*>& list = leaf->vobList;
+            for (int i = list.GetNum() - 1; i >= 0; --i)
+                if (list[i] == vob) {
+                    list.RemoveIndex(i);
+                    break;
+                }
+        }
     }
     vob->leafList.EmptyList();
 }

@@ -296,7 +296,8 @@ int zCBspTree::SaveBIN(zCFileBIN& file) {
     f->Seek(start + 4);
     const std::uint32_t len32 = static_cast<std::uint32_t>(len);
     const std::uint8_t lb[4] = {static_cast<std::uint8_t>(len32), static_cast<std::uint8_t>(len32 >> 8),
-                                static_cast<std::uint8_t>(len32 >> 16), static_cast<std::uint8_t>(len32 >> 24)};
+                                static_cast<std::uint8_t>(len32 >> 16),
+                                static_cast<std::uint8_t>(len32 >> 24)};
     if (f->Write(lb, 4) != 4) ok = 0;
     f->Seek(end);
     if (file.BinWriteFailed()) ok = 0;
@@ -335,8 +336,8 @@ int zCBspTree::LoadBIN(zCFileBIN& file, int skip) {
     }
     if (version != GetBlockVersion()) {
         zERR_WARNING("D: BSP: Skipping BSP/Mesh Chunk, cannot read old format, file: " +
-                     zSTRING(static_cast<unsigned int>(version)) + ", now: " +
-                     zSTRING(static_cast<unsigned int>(GetBlockVersion())));
+                     zSTRING(static_cast<unsigned int>(version)) +
+                     ", now: " + zSTRING(static_cast<unsigned int>(GetBlockVersion())));
         toEnd();
         return 0;
     }
@@ -413,7 +414,8 @@ int zCBspTree::LoadBIN(zCFileBIN& file, int skip) {
                 fault = "node and leaf counts do not fit the chunk";
                 break;
             }
-            if (!AllocTree(static_cast<int>(nn), static_cast<int>(nl), static_cast<int>(polyIndices.size()))) {
+            if (!AllocTree(static_cast<int>(nn), static_cast<int>(nl),
+                           static_cast<int>(polyIndices.size()))) {
                 fault = "tree arrays could not be made";
                 break;
             }
@@ -510,7 +512,8 @@ int zCBspTree::LoadBIN(zCFileBIN& file, int skip) {
         }
     }
     if (!fault && !haveTree) fault = "no tree in the block";
-    if (!fault && havePolys && static_cast<int>(polyIndices.size()) != numPolys) fault = "polygon list mismatch";
+    if (!fault && havePolys && static_cast<int>(polyIndices.size()) != numPolys)
+        fault = "polygon list mismatch";
     if (fault) {
         zERR_WARNING(zSTRING("D: BSP: the compiled tree is damaged and was not loaded: ") + fault);
         DisposeTree();

@@ -207,7 +207,9 @@ float zCWay::GetLength() const {
 }
 
 float zCWay::GetJumpDistance() const {
-    return zVEC3(left->position.x - right->position.x, 0, left->position.z - right->position.z).LengthApprox() * 0.8f;
+    return zVEC3(left->position.x - right->position.x, 0, left->position.z - right->position.z)
+               .LengthApprox() *
+           0.8f;
 }
 
 zVEC3 zCWay::GetDistancePos(float d, const zCWaypoint* from) const {
@@ -332,7 +334,8 @@ zCWaypoint* zCWayNet::GetSecNearestWaypoint(const zVEC3& p) const {
     unsigned bestD = UINT_MAX, secondD = UINT_MAX;
     for (zCWaypoint* wp : wplist) {
         const zVEC3& q = wp->position;
-        const unsigned d = static_cast<unsigned>(TruncAbs(q.y - p.y) + TruncAbs(q.x - p.x) + TruncAbs(q.z - p.z));
+        const unsigned d =
+            static_cast<unsigned>(TruncAbs(q.y - p.y) + TruncAbs(q.x - p.x) + TruncAbs(q.z - p.z));
         if (d < bestD) {
             second = best;
             secondD = bestD;

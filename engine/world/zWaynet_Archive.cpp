@@ -20,7 +20,8 @@ zSTRING Key(const char* word, int i) {
 // is released.
 zCWaypoint* AsWaypoint(zCObject* obj) {
     if (!obj) return nullptr;
-    if (zCObject::CheckInheritance(&zCWaypoint::classDef, obj->_GetClassDef())) return static_cast<zCWaypoint*>(obj);
+    if (zCObject::CheckInheritance(&zCWaypoint::classDef, obj->_GetClassDef()))
+        return static_cast<zCWaypoint*>(obj);
     zERR_WARNING("U:WAY: not a waypoint: " + obj->_GetClassDef()->GetClassName());
     obj->Release();
     return nullptr;

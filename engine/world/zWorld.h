@@ -212,7 +212,7 @@ class zCWorld : public zCObject {
     zCArray<zCVob*> rayIgnoreList; // the single-vob trace variants' list; empty between traces
     zSTRING levelName;             // bare name of the last world file loaded successfully
     int levelLightmapped = 1;
-    int exportMeshes = 0;         // while saving: level meshes are exported
+    int exportMeshes = 0; // while saving: level meshes are exported
 
 protected:
     // Re-sorts the vobs of a subtree into the spatial tree.

@@ -75,9 +75,11 @@ int zCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
     }
     s_worldLoadMode = mode;
     DisposeVobs(nullptr);
+    // The file brings its own network; reading adds to what the network holds.
+    wayNet->ClearWaynet();
     zCVob::ResetIDCtr();
-    if (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_STAT || mode == zWLD_LOAD_TOOL_WITH_TREE ||
-        mode == zWLD_LOAD_TOOL_NO_TREE)
+    if (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_STAT ||
+        mode == zWLD_LOAD_TOOL_WITH_TREE || mode == zWLD_LOAD_TOOL_NO_TREE)
         DisposeStaticWorld();
     zCObject* read = arc->ReadObject("", this);
     const int closed = arc->Close();
@@ -111,7 +113,8 @@ int zCWorld::SaveWorld(const zSTRING& fileName, zTWorldSaveMode mode, int binary
         arcMode = zARC_MODE_BINARY;
     ChangeToWorldDir();
     int ok = 0;
-    if (zCArchiver* arc = zarcFactory.CreateArchiverWrite(fileName, arcMode, mode == zWLD_SAVE_GAME_STATE ? 1 : 0)) {
+    if (zCArchiver* arc =
+            zarcFactory.CreateArchiverWrite(fileName, arcMode, mode == zWLD_SAVE_GAME_STATE ? 1 : 0)) {
         arc->WriteObject("", this);
         ok = arc->Close();
         arc->Release();
@@ -130,7 +133,8 @@ int zCWorld::SaveWorld(const zSTRING& fileName, zTWorldSaveMode mode, int binary
 zCVob* zCWorld::MergeVobSubtree(const zSTRING& fileName, zCVob* vob, zTWorldLoadMergeMode mode) {
     s_worldMergeMode = mode;
     if (mode == zWLD_MERGE_AS_CHILD) {
-        s_file.mergeParent = vob && vob->vobTreeNode && vob->GetHomeWorld() == this ? vob->vobTreeNode : &globalVobTree;
+        s_file.mergeParent =
+            vob && vob->vobTreeNode && vob->GetHomeWorld() == this ? vob->vobTreeNode : &globalVobTree;
         s_file.mergeResult = nullptr;
     } else {
         if (!vob || vob->GetHomeWorld() != this) return nullptr;
@@ -171,7 +175,8 @@ int zCWorld::SaveVobSubtree(const zSTRING& fileName, zCVob* vob, int binary, int
     s_file.writeWaynet = false;
     ChangeToWorldDir();
     int ok = 0;
-    if (zCArchiver* arc = zarcFactory.CreateArchiverWrite(fileName, binary ? zARC_MODE_BINARY_SAFE : zARC_MODE_ASCII, 0)) {
+    if (zCArchiver* arc =
+            zarcFactory.CreateArchiverWrite(fileName, binary ? zARC_MODE_BINARY_SAFE : zARC_MODE_ASCII, 0)) {
         arc->WriteObject("", this);
         ok = arc->Close();
         arc->Release();
@@ -214,7 +219,8 @@ void zCWorld::AfterBspLoaded(int ok) {
 void zCWorld::Archive(zCArchiver& arc) {
     zFILE* file = nullptr;
     const bool whole = s_file.saveSubtree == nullptr;
-    const bool treeMode = s_worldSaveMode == zWLD_SAVE_LEVEL_WITH_TREE || s_worldSaveMode == zWLD_SAVE_TREE_ONLY;
+    const bool treeMode =
+        s_worldSaveMode == zWLD_SAVE_LEVEL_WITH_TREE || s_worldSaveMode == zWLD_SAVE_TREE_ONLY;
     if (whole && treeMode && compiled && arc.GetBuffer() == nullptr) {
         arc.WriteChunkStart("MeshAndBsp", 0);
         file = arc.GetFile();
@@ -223,12 +229,14 @@ void zCWorld::Archive(zCArchiver& arc) {
             zERR_MESSAGE(5, 0, "D: WORLD: Saving BSP: " + file->GetFilename());
             zCFileBIN bin;
             bin.BinSetFile(file);
-            if (!bspTree.SaveBIN(bin)) zERR_WARNING("D: WORLD: the compiled level was not written completely");
+            if (!bspTree.SaveBIN(bin))
+                zERR_WARNING("D: WORLD: the compiled level was not written completely");
         }
         arc.WriteChunkEnd();
     }
     zCTree<zCVob>* subtree = whole ? &globalVobTree : s_file.saveSubtree;
-    const bool hasContent = subtree->GetData() || subtree->GetFirstChild() || zCWorldZones::GetZoneList(this).GetNum() > 0;
+    const bool hasContent =
+        subtree->GetData() || subtree->GetFirstChild() || zCWorldZones::GetZoneList(this).GetNum() > 0;
     if (s_worldSaveMode != zWLD_SAVE_TREE_ONLY && hasContent) {
         arc.WriteChunkStart("VobTree", 0);
         const int saved = s_file.childsCtr;
@@ -336,10 +344,12 @@ bool zCWorld::UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int dept
             mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_VOBTREE ? 1 : 0;
         zCObject* obj = arc.ReadObject(static_cast<zCObject*>(nullptr));
         gotObject = obj != nullptr;
-        zCVob* vob = obj && zCObject::CheckInheritance(&zCVob::classDef, obj->_GetClassDef()) ? static_cast<zCVob*>(obj)
-                                                                                              : nullptr;
+        zCVob* vob = obj && zCObject::CheckInheritance(&zCVob::classDef, obj->_GetClassDef())
+                         ? static_cast<zCVob*>(obj)
+                         : nullptr;
         if (obj && !vob) {
-            zERR_WARNING("D: WORLD: an object in the vob tree is not a vob: " + obj->_GetClassDef()->GetClassName());
+            zERR_WARNING("D: WORLD: an object in the vob tree is not a vob: " +
+                         obj->_GetClassDef()->GetClassName());
             obj->Release();
         }
         node = parent;
@@ -352,7 +362,8 @@ bool zCWorld::UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int dept
                 vob = s_file.mergeResult;
                 node = vob->vobTreeNode ? vob->vobTreeNode : parent;
             } else {
-                if (s_worldMergeMode == zWLD_MERGE_AS_CHILD && mode == zWLD_LOAD_SUBTREE_MERGE && !s_file.mergeResult)
+                if (s_worldMergeMode == zWLD_MERGE_AS_CHILD && mode == zWLD_LOAD_SUBTREE_MERGE &&
+                    !s_file.mergeResult)
                     s_file.mergeResult = vob;
                 const bool levelCompo = vob->GetVobType() == zVOB_TYPE_LEVEL_COMPONENT;
                 if (levelCompo && (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_VOBTREE)) {

@@ -98,7 +98,8 @@ void ExpectSameStructure(zCBspTree& a, zCBspTree& b) {
     auto check = [&](zCBspBase* ea, zCBspBase* eb) {
         EXPECT_EQ(ea->IsLeaf(), eb->IsLeaf());
         EXPECT_EQ(ea->numPolys, eb->numPolys);
-        EXPECT_EQ(ea->polyList ? ea->polyList - a.treePolys : -1, eb->polyList ? eb->polyList - b.treePolys : -1);
+        EXPECT_EQ(ea->polyList ? ea->polyList - a.treePolys : -1,
+                  eb->polyList ? eb->polyList - b.treePolys : -1);
         const auto pa = ea->parent ? ea->parent - a.nodes : -1;
         const auto pb = eb->parent ? eb->parent - b.nodes : -1;
         EXPECT_EQ(pa, pb);
@@ -231,14 +232,25 @@ const Damage kDamages[] = {
     {"WrongVersionWord", [](std::string& b) { PutU32(b, 0, 0x03080000); }, "cannot read old format"},
     {"WrongTreeVersion", [](std::string& b) { b[ChunkData(b, 0xC000)] = 2; }, "wrong bsp-file version"},
     {"UnknownTreeMode", [](std::string& b) { PutU32(b, ChunkData(b, 0xC000) + 2, 7); }, "unknown tree mode"},
-    {"PolyIndexOutsideMesh", [](std::string& b) { PutU32(b, ChunkData(b, 0xC010) + 4, 16); }, "outside the level mesh"},
-    {"PolyCountPastChunk", [](std::string& b) { PutU32(b, ChunkData(b, 0xC010), 0x40000000); }, "larger than its chunk"},
-    {"NodeCountPastChunk", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040), 0x7fffffff); }, "do not fit the chunk"},
+    {"PolyIndexOutsideMesh", [](std::string& b) { PutU32(b, ChunkData(b, 0xC010) + 4, 16); },
+     "outside the level mesh"},
+    {"PolyCountPastChunk", [](std::string& b) { PutU32(b, ChunkData(b, 0xC010), 0x40000000); },
+     "larger than its chunk"},
+    {"NodeCountPastChunk", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040), 0x7fffffff); },
+     "do not fit the chunk"},
     {"NoLeafs", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040) + 4, 0); }, "do not fit the chunk"},
-    {"FewerNodesThanRecords", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040), 1); }, "more node records"},
-    {"PolyRunPastList", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040) + 8 + 24, 1000); PutU32(b, ChunkData(b, 0xC040) + 8 + 28, 1); }, "polygon run outside"},
-    {"RunCountHuge", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040) + 8 + 28, 0xffffffff); }, "polygon run"},
-    {"ChunkPastBlock", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040) - 4, 0x00ffffff); }, "past the end of the block"},
+    {"FewerNodesThanRecords", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040), 1); },
+     "more node records"},
+    {"PolyRunPastList",
+     [](std::string& b) {
+         PutU32(b, ChunkData(b, 0xC040) + 8 + 24, 1000);
+         PutU32(b, ChunkData(b, 0xC040) + 8 + 28, 1);
+     },
+     "polygon run outside"},
+    {"RunCountHuge", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040) + 8 + 28, 0xffffffff); },
+     "polygon run"},
+    {"ChunkPastBlock", [](std::string& b) { PutU32(b, ChunkData(b, 0xC040) - 4, 0x00ffffff); },
+     "past the end of the block"},
 };
 
 class BspFileDamageTest : public BspFileTest, public ::testing::WithParamInterface<Damage> {};

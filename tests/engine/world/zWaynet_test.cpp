@@ -206,7 +206,7 @@ TEST_F(WaynetLevelTest, CorrectHeightDropsOntoTheFloor) {
 
 TEST_F(WaynetLevelTest, WaterDepthAndChasms) {
     Build([](zCMesh* m, zCMaterial* g, zCMaterial* w) {
-        AddTiles(m, 0, g, [](float x) { return x == -100; }); // a pit column at x -100 .. 0
+        AddTiles(m, 0, g, [](float x) { return x == -100; });  // a pit column at x -100 .. 0
         AddTiles(m, 200, w, [](float x) { return x != 200; }); // a pond over x 200 .. 300
     });
     zCWayNet* net = world.GetWayNet();
@@ -453,14 +453,15 @@ TEST_F(WaynetTest, OldFormatTakesWaypointsFromTheWorldsVobs) {
     plain->SetVobName("NOT_A_WP");
     world.AddVob(plain);
     plain->Release();
-    const std::string data = "Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nEND\n"
-                             "[net zCWayNet 0 0]\n"
-                             "numWaypoints=int:3\n"
-                             "waypoint0=string:WP_C[some note]\nwaypoint1=string:NOT_A_WP\nwaypoint2=string:GONE\n"
-                             "numWays=int:5\n"
-                             "way0=string:WP_A/WP_B\nway1=string:WP_B/WP_A\nway2=string:WP_A/WP_A\n"
-                             "way3=string:WP_A/MISSING\nway4=string:WP_B/WP_C\n"
-                             "[]\n";
+    const std::string data =
+        "Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nEND\n"
+        "[net zCWayNet 0 0]\n"
+        "numWaypoints=int:3\n"
+        "waypoint0=string:WP_C[some note]\nwaypoint1=string:NOT_A_WP\nwaypoint2=string:GONE\n"
+        "numWays=int:5\n"
+        "way0=string:WP_A/WP_B\nway1=string:WP_B/WP_A\nway2=string:WP_A/WP_A\n"
+        "way3=string:WP_A/MISSING\nway4=string:WP_B/WP_C\n"
+        "[]\n";
     zCWayNet& net = *world.GetWayNet();
     ReadNet(data, net);
     EXPECT_EQ(net.GetNumWaypoints(), 3);

@@ -27,7 +27,8 @@ namespace {
 // Records, at its post-load call, how many vobs the world held.
 class tstPostLoadVob : public zCVob {
     zCLASS_DECLARATION(tstPostLoadVob) public : void PostLoad() override {
-        s_seen.push_back(GetVobName().ToStdString() + ":" + std::to_string(GetHomeWorld() ? GetHomeWorld()->GetNumVobs() : -1));
+        s_seen.push_back(GetVobName().ToStdString() + ":" +
+                         std::to_string(GetHomeWorld() ? GetHomeWorld()->GetNumVobs() : -1));
         zCVob::PostLoad();
     }
     static std::vector<std::string> s_seen;
@@ -157,6 +158,10 @@ TEST_P(WorldFileEncodingTest, LevelRoundTripsWithTreeVobsAndWaynet) {
     ASSERT_NE(mid, nullptr);
     EXPECT_EQ(mid->GetNumberOfWays(), 2);
     EXPECT_EQ(mid->position.x, 100);
+
+    ASSERT_TRUE(back.LoadWorld("LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_WITH_TREE));
+    EXPECT_EQ(back.GetWayNet()->GetNumWaypoints(), 4) << "a second load replaces the network";
+    EXPECT_EQ(back.GetNumVobs(), 4);
 
     // Saved again and read again, the level is the same.
     ASSERT_TRUE(back.SaveWorld("AGAIN.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
@@ -352,15 +357,17 @@ std::string Contents(zCWorld& w) {
     w.GetGlobalVobTree().ForEachNode([&](zCTree<zCVob>* n) {
         if (zCVob* v = n->GetData()) {
             const zVEC3 p = v->GetPositionWorld();
-            items.push_back(v->GetVobName().ToStdString() + "@" + std::to_string(p.x) + "," + std::to_string(p.y) +
-                            "," + std::to_string(p.z) + ":" + std::to_string(v->GetVobType()));
+            items.push_back(v->GetVobName().ToStdString() + "@" + std::to_string(p.x) + "," +
+                            std::to_string(p.y) + "," + std::to_string(p.z) + ":" +
+                            std::to_string(v->GetVobType()));
         }
     });
     for (zCWaypoint* wp : w.GetWayNet()->GetWPList())
         items.push_back("wp " + wp->GetName().ToStdString() + "@" + std::to_string(wp->position.x) + "," +
                         std::to_string(wp->position.z));
     for (zCList<zCWay>* c = w.GetWayNet()->GetWayList().GetNextInList(); c; c = c->GetNextInList()) {
-        std::string l = c->GetData()->left->GetName().ToStdString(), r = c->GetData()->right->GetName().ToStdString();
+        std::string l = c->GetData()->left->GetName().ToStdString(),
+                    r = c->GetData()->right->GetName().ToStdString();
         items.push_back("way " + std::min(l, r) + "-" + std::max(l, r));
     }
     std::sort(items.begin(), items.end());
