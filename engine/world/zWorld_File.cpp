@@ -9,6 +9,7 @@
 #include "engine/base/zoption.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zFile3d.h"
+#include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/render/zCamera.h"
 #include "engine/world/zVob.h"
@@ -49,6 +50,19 @@ zSTRING BareName(const zSTRING& fileName) {
     const auto dot = s.find_last_of('.');
     if (dot != std::string_view::npos) s = s.substr(0, dot);
     return zSTRING(s);
+}
+
+// A level component's mesh as a 3D Studio file in DIR_MESHES under the mesh's own name, its
+// directories dropped: a name read from a file never leads the write out of DIR_MESHES.
+void ExportLevelMesh(zCMesh* mesh) {
+    const zSTRING full = mesh->GetVisualName();
+    std::string_view name = full.View();
+    const auto slash = name.find_last_of("\\/:");
+    if (slash != std::string_view::npos) name = name.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return;
+    if (zoptions) zoptions->ChangeDir(DIR_MESHES);
+    if (!zCFile3DS().Save3DS(zSTRING(name), mesh))
+        zERR_WARNING("D: WORLD: the level mesh was not exported: " + zSTRING(name));
 }
 
 bool Archivable(const zCVob* vob) {
@@ -263,6 +277,9 @@ void zCWorld::ArcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* node, int root) {
     if (zCVob* vob = node->GetData()) {
         if (!Archivable(vob)) return;
         arc.WriteObject("", vob);
+        if (exportMeshes && vob->GetVobType() == zVOB_TYPE_LEVEL_COMPONENT && vob->GetVisual() &&
+            vob->GetVisual()->_GetClassDef() == &zCMesh::classDef)
+            ExportLevelMesh(static_cast<zCMesh*>(vob->GetVisual()));
         arc.WriteInt(ChildsKey(s_file.childsCtr++), count);
     }
     for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild())

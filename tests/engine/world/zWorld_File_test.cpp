@@ -65,6 +65,8 @@ struct WorldFileTest : ::testing::Test, testsupport::ScratchTree {
         savedOptions = zoptions;
         options.Init("", false);
         options.SetDirString(DIR_WORLD, "\\WORLDS\\");
+        options.SetDirString(DIR_MESHES, "\\MESHES\\");
+        std::filesystem::create_directories(root + "/MESHES");
         zoptions = &options;
         savedCam = zCCamera::activeCam;
         zCCamera::activeCam = nullptr;
@@ -254,6 +256,23 @@ TEST_F(WorldFileTest, LevelComponentsAreDroppedByGamesAndHiddenByTools) {
     EXPECT_EQ(Describe(&tool.GetGlobalVobTree()), "(LEVEL(CHAIR))");
     EXPECT_EQ(tool.SearchVobByName("LEVEL")->GetShowVisual(), 0);
     EXPECT_EQ(tool.SearchVobByName("CHAIR")->GetShowVisual(), 1);
+}
+
+TEST_F(WorldFileTest, LevelMeshesAreExportedInsideTheMeshDirectory) {
+    zCWorld w;
+    for (const char* meshName : {"COURT.3DS", "..\\..\\ESCAPE.3DS"}) {
+        auto* compo = new zCVobLevelCompo;
+        zCMesh* mesh = leveltest::MakeFloorMesh(1);
+        mesh->meshName = meshName;
+        compo->zCVob::SetVisual(mesh);
+        mesh->Release();
+        Vob(w, meshName, nullptr, compo);
+    }
+    ASSERT_TRUE(w.SaveWorld("EXPORT.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 0, 1));
+    EXPECT_FALSE(Read("MESHES/COURT.3DS").empty());
+    EXPECT_FALSE(Read("MESHES/ESCAPE.3DS").empty()) << "the name's directories are dropped";
+    EXPECT_FALSE(std::filesystem::exists(root + "/../ESCAPE.3DS"));
+    ASSERT_TRUE(w.SaveWorld("PLAIN.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 0, 0));
 }
 
 TEST_F(WorldFileTest, CameraVobIsNeverSavedAndComesBackAtTheTop) {
