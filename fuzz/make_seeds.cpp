@@ -20,7 +20,10 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zVobMisc.h"
 #include "engine/world/zVobMover.h"
+#include "engine/world/zWaynet.h"
+#include "engine/world/zWorld.h"
 #include "engine/world/zZone.h"
+#include "tests/engine/spatial/level_support.h"
 #include "tests/engine/base/zipfixture.h"
 #include "tests/engine/mesh/progmesh_support.h"
 
@@ -393,11 +396,73 @@ void SeedUiAndVobs() {
     }
 }
 
+// A compiled level with vobs and a waypoint network: the world file in each encoding, its
+// compiled tree block alone, and the network's archive.
+void SeedWorlds() {
+    SeedFiles("world", "demo/data/worlds", {".YRV"});
+    zoptions->SetDirString(DIR_WORLD, "\\WORLDS\\");
+    fs::create_directories(fs::path(fuzzsupport::Root()) / "WORLDS");
+    zCWorld world;
+    zCMesh* mesh = leveltest::MakeFloorMesh(3);
+    leveltest::BuildLevel(world.GetBspTree(), mesh);
+    mesh->Release();
+    world.compiled = 1;
+    zCVob* parent = new zCVob;
+    parent->SetVobName("SEED_PARENT");
+    world.AddVob(parent);
+    zCVob* child = new zCVobLight;
+    child->SetVobName("SEED_LIGHT");
+    world.AddVobAsChild(child, parent);
+    child->Release();
+    parent->Release();
+    zCWayNet* net = world.GetWayNet();
+    zCWaypoint* a = net->InsertWaypoint(0.f, 50.f, 0.f);
+    a->SetName("WP_A");
+    zCWaypoint* b = net->InsertWaypoint(100.f, 50.f, 0.f);
+    b->SetName("WP_B");
+    net->CreateWay(a, b);
+    net->InsertWaypoint(0.f, 50.f, 100.f)->SetName("WP_C");
+    const struct {
+        const char* name;
+        zCWorld::zTWorldSaveMode mode;
+        int binary;
+    } saves[] = {{"level_ascii.yrv", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 0},
+                 {"level_binsafe.yrv", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1},
+                 {"state_binary.yrv", zCWorld::zWLD_SAVE_GAME_STATE, 1}};
+    for (const auto& sv : saves)
+        if (world.SaveWorld(sv.name, sv.mode, sv.binary, 0))
+            Seed("world", sv.name, Host(std::string("WORLDS/") + sv.name));
+    {
+        zCFileBIN f;
+        if (f.BinCreate("\\SEED.BSP") && world.GetBspTree().SaveBIN(f) && f.BinClose())
+            Seed("bsp", "level.bsp", Host("SEED.BSP"));
+        zCBspTree empty;
+        zCFileBIN g;
+        if (g.BinCreate("\\EMPTY.BSP") && empty.SaveBIN(g) && g.BinClose())
+            Seed("bsp", "empty.bsp", Host("EMPTY.BSP"));
+    }
+    const zTArchiveMode modes[] = {zARC_MODE_ASCII, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE};
+    const char* names[] = {"waynet_ascii.zen", "waynet_binary.zen", "waynet_binsafe.zen"};
+    for (int k = 0; k < 3; ++k) {
+        zCArchiveStreamMemory stream;
+        if (zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, modes[k], 0)) {
+            arc->WriteObject(net);
+            arc->Close();
+            arc->Release();
+            Seed("waynet", names[k], stream.GetData());
+        }
+    }
+    Seed("waynet", "waynet_old.zen",
+         "Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nEND\n[% zCWayNet 0 0]\n"
+         "numWaypoints=int:1\nwaypoint0=string:WP_A[note]\nnumWays=int:2\nway0=string:WP_A/WP_B\n"
+         "way1=string:WP_B/WP_A\n[]\n");
+}
+
 } // namespace
 
 // Slot headers of this program and of an older version, and a statistics table.
 void SeedSavegames() {
-    SeedFiles("saveinfo", "tests/app/gameshell/data", {".SAV"});
+    SeedFiles("saveinfo", "tests/app/data", {".SAV"});
     Seed("saveinfo", "version_1_29.sav",
          "Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nEND\n[% oCSavegameInfo 0 0]\n"
          "\tTitle=string:Old\n\tTimeDay=int:1\n\tVersionMajor=int:1\n\tVersionMinor=int:29\n[]\n");
@@ -426,6 +491,7 @@ int main(int argc, char** argv) {
     SeedModels();
     SeedUiAndVobs();
     SeedSavegames();
+    SeedWorlds();
     std::error_code ec;
     fs::remove_all(fuzzsupport::Root(), ec);
     return 0;

@@ -397,6 +397,16 @@ zFILE* zCObjectFactory::CreateZFile(const zSTRING& path) {
 }
 
 zCEventManager* (*zCObjectFactory::s_createEventManager)(zCVob*) = nullptr;
+zCWaypoint* (*zCObjectFactory::s_createWaypoint)() = nullptr;
+zCWay* (*zCObjectFactory::s_createWay)() = nullptr;
+
+zCWaypoint* zCObjectFactory::CreateWaypoint() {
+    return s_createWaypoint ? s_createWaypoint() : nullptr;
+}
+
+zCWay* zCObjectFactory::CreateWay() {
+    return s_createWay ? s_createWay() : nullptr;
+}
 
 zCEventManager* zCObjectFactory::CreateEventManager(zCVob* host) {
     return s_createEventManager ? s_createEventManager(host) : nullptr;

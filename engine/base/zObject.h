@@ -20,6 +20,8 @@ class zCClassDef;
 class zCEventManager;
 class zCObject;
 class zCVob;
+class zCWay;
+class zCWaypoint;
 class zFILE;
 
 // Class flags of a registration.
@@ -231,8 +233,15 @@ class zCObjectFactory : public zCObject {
     // library has installed its maker (s_createEventManager).
     virtual zCEventManager* CreateEventManager(zCVob* host);
 
+    // A new waypoint (one reference for the caller) and a new way (owned by the caller) for
+    // the waypoint network; null while the world library has installed no makers.
+    virtual zCWaypoint* CreateWaypoint();
+    virtual zCWay* CreateWay();
+
     // Set by the world library at start-up: the base runtime does not know the manager class.
     static zCEventManager* (*s_createEventManager)(zCVob* host);
+    static zCWaypoint* (*s_createWaypoint)();
+    static zCWay* (*s_createWay)();
 };
 
 // The installed factory; the game replaces it (release the old one first).

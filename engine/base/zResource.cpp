@@ -390,7 +390,9 @@ void zCResourceManager::DoFrameActivity() {
     std::unique_lock<std::mutex> l(lock);
     const std::uint32_t now = Now();
     if (frameSeen && cacheInImmediately > 0) {
-        cacheInImmediately -= static_cast<float>(now - lastFrame);
+        // By frame, at most 100 ms each: one long loading frame does not use up the period.
+        const std::uint32_t frame = now - lastFrame;
+        cacheInImmediately -= static_cast<float>(frame < 100 ? frame : 100);
         if (cacheInImmediately < 0) cacheInImmediately = 0;
     }
     lastFrame = now;

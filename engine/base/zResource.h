@@ -126,7 +126,8 @@ public:
     // Stops the loader thread (threading is then off).
     void EndThread();
 
-    // Milliseconds during which every request loads at once (1500 after a world change).
+    // Milliseconds during which every request loads at once (1500 after a world change),
+    // counted down by frame time, at most 100 ms per frame.
     void SetCacheInImmediately(float msec);
     float GetCacheInImmediately() const;
 

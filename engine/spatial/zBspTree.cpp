@@ -6,6 +6,7 @@
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
 #include "engine/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
@@ -209,10 +210,18 @@ void zCBspBase::AddVobLightToLeafs(zCVobLight* light) {
 void zCBspBase::RemoveVobFromLeafs(zCVob* vob) {
     const bool isLight = vob->GetVobType() == zVOB_TYPE_LIGHT;
     for (zCBspLeaf* leaf : vob->leafList) {
-        if (isLight)
+        if (isLight) {
             leaf->lightList.RemoveOrder(static_cast<zCVobLight*>(vob));
-        else
-            leaf->vobList.Remove(vob);
+        } else {
+            // From the back: a vob re-entered right after its entry (every add to a world) sits
+            // at the end, so filling one big leaf stays linear. A vob is listed once per leaf.
+            zCArray<zCVob*>& list = leaf->vobList;
+            for (int i = list.GetNum() - 1; i >= 0; --i)
+                if (list[i] == vob) {
+                    list.RemoveIndex(i);
+                    break;
+                }
+        }
     }
     vob->leafList.EmptyList();
 }
@@ -290,6 +299,14 @@ void zCBspTree::DisposeTree() {
     addedPolys.EmptyList();
     polysDirty = false;
     DisposeArrays();
+    SetMesh(nullptr);
+}
+
+void zCBspTree::SetMesh(zCMesh* m) {
+    if (m == mesh) return;
+    if (m) m->AddRef();
+    if (mesh) mesh->Release();
+    mesh = m;
 }
 
 void zCBspTree::DisposeArrays() {

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class zCFileBIN;
+class zCMesh;
 class zCPolygon;
 class zCVertex;
 class zCVob;
@@ -68,6 +70,8 @@ public:
     // Segment descent in the order the segment passes the leafs; the first leaf with a hit ends
     // it. hit starts as end. Uses the running trace's state (zCBspTree::TraceRay).
     int RayIntersection(const zVEC3& start, const zVEC3& end, zVEC3& hit);
+    // Writes the element's record and those of its subtree in pre-order (the compiled block).
+    void SaveBINRec(zCFileBIN& file, const class zCBspTree& tree) const;
 
     zCBspNode* parent = nullptr;
     zTBBox3D bbox3D{};
@@ -191,6 +195,26 @@ public:
     // The cache the next TraceRay uses (that trace only).
     static void SetRayCache(zCRayCache* cache);
 
+    // ---- the compiled block (zBspTree_File.cpp, docs/formats/compiled-bsp.md) ----
+    // Writes the version word, the length, the level mesh and the tree chunks at the file's
+    // position; the mesh is reordered to the tree's polygon order first. 1 when all was written.
+    int SaveBIN(zCFileBIN& file);
+    // Disposes the tree, then reads a block (skip: passes over it). 1 when the tree was loaded;
+    // 0 when skipped or refused (logged), the tree then empty without a mesh. Always leaves the
+    // file at the end of the block (or of the file, for a cut block).
+    int LoadBIN(zCFileBIN& file, int skip);
+    static int GetFileVersion();
+    // The block's version word, from the mesh file version.
+    static std::uint32_t GetBlockVersion();
+    // Links the sector and portal materials ("S:A", "P:A_B") to the sectors of that name.
+    void ConnectMaterialsToSectors();
+    // First sector of exactly that name; null for "" or none.
+    zCBspSector* GetBspSectorByName(const zSTRING& name) const;
+    // The level mesh whose polygons the tree lists; the tree holds one reference.
+    zCMesh* GetMesh() const { return mesh; }
+    // Takes a reference to m (null: none), releasing the old mesh.
+    void SetMesh(zCMesh* m);
+
     // Polygon runs: plain, then portals, then sector polygons (outdoor: every element, indoor:
     // leafs).
     void SortNodePolys();
@@ -231,6 +255,7 @@ public:
     int renderFrameNumber = 0;
     zCPolygon** nextPolySlot = nullptr;
     int builtByBuild = 0;
+    zCMesh* mesh = nullptr; // the level mesh; one reference, released by DisposeTree
 
 private:
     void RebuildIfDirty();

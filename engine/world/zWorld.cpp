@@ -9,6 +9,7 @@
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zWaynet.h"
 
 #include <vector>
 
@@ -23,6 +24,7 @@ float s_vobFarClipZScale = -1.0f;
 
 zCWorld::zCWorld() {
     activeVobList.AllocAbs(128);
+    wayNet = new zCWayNet(this);
     if (s_vobFarClipZScale <= 0 && zoptions) {
         float scale = zoptions->ReadReal(zOPT_SEC_ENGINE, "zVobFarClipZScale", 1.0f);
         if (!(scale >= 0.0001f)) scale = 0.0001f; // also NaN
@@ -45,6 +47,8 @@ zCWorld::~zCWorld() {
             delete node;
         }
     }
+    wayNet->Release();
+    wayNet = nullptr;
 }
 
 // ---- membership ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // traces. Main thread only.
 
 #include "engine/base/zContainer.h"
+#include "engine/base/zObject.h"
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/mesh/zVisual.h"
@@ -19,6 +20,9 @@ class zCPolygon;
 class zCRayCache;
 class zCVob;
 class zCSession;
+class zCArchiver;
+class zCWayNet;
+class zFILE;
 
 // A visitor of TraverseVobTree.
 class zCVobCallback {
@@ -27,9 +31,25 @@ public:
     virtual void HandleVob(zCVob* vob, void* userData) = 0;
 };
 
-class zCWorld {
-public:
-    static constexpr int VOB_HASH_SIZE = 2048;
+class zCWorld : public zCObject {
+    zCLASS_DECLARATION(zCWorld) public : static constexpr int VOB_HASH_SIZE = 2048;
+
+    // How LoadWorld treats the file (docs/formats/world-file.md).
+    enum zTWorldLoadMode : int {
+        zWLD_LOAD_GAME_NEWLEVEL = 0,      // a level entered without saved state
+        zWLD_LOAD_GAME_SAVED_VOBTREE = 1, // the dynamic part of a saved level over its static part
+        zWLD_LOAD_GAME_SAVED_STAT = 2,    // the static part of a saved level only
+        zWLD_LOAD_TOOL_WITH_TREE = 3,     // level tools: the whole file
+        zWLD_LOAD_TOOL_NO_TREE = 4,       // level tools: an uncompiled level
+        zWLD_LOAD_SUBTREE_MERGE = 5       // MergeVobSubtree only
+    };
+    enum zTWorldSaveMode : int {
+        zWLD_SAVE_GAME_STATE = 0,
+        zWLD_SAVE_LEVEL_WITH_TREE = 1,
+        zWLD_SAVE_LEVEL_NO_TREE = 2,
+        zWLD_SAVE_TREE_ONLY = 3
+    };
+    enum zTWorldLoadMergeMode : int { zWLD_MERGE_AS_CHILD = 0, zWLD_MERGE_INTO_VOB = 1 };
 
     // The first world constructed while options exist takes [ENGINE] zVobFarClipZScale into
     // vobFarClipZScalability (later worlds keep 1.0) and the two render switches.
@@ -38,6 +58,31 @@ public:
     virtual ~zCWorld();
     zCWorld(const zCWorld&) = delete;
     zCWorld& operator=(const zCWorld&) = delete;
+
+    // ---- world files (zWorld_File.cpp); names relative to DIR_WORLD ----
+    // 1 when the file was opened and read whole. A file that cannot be opened (or whose text
+    // or BIN_SAFE body is damaged) gives 0 and leaves the world untouched; levelName is set on
+    // success only.
+    virtual int LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode);
+    // binary: BIN_SAFE (BINARY for a game state with [INTERNAL] zFastSaveGames). The file is
+    // replaced only by a complete new one; 1 when it was. The camera vob is never saved.
+    virtual int SaveWorld(const zSTRING& fileName, zTWorldSaveMode mode, int binary, int exportLevelMeshes);
+    // The vob that stands for the merged subtree (the first vob read, or the given vob in
+    // zWLD_MERGE_INTO_VOB); null when nothing was read or MERGE_INTO_VOB has no vob.
+    virtual zCVob* MergeVobSubtree(const zSTRING& fileName, zCVob* vob, zTWorldLoadMergeMode mode);
+    // 0 for a null vob, one of another world or one kept out of archives.
+    virtual int SaveVobSubtree(const zSTRING& fileName, zCVob* vob, int binary, int exportLevelMeshes);
+    void Archive(zCArchiver& arc) override;
+    void Unarchive(zCArchiver& arc) override;
+    // The compiled level alone, at the open file's position (the file stays open).
+    void SaveBspTree(zFILE& file);
+    int LoadBspTree(zFILE& file, int keep);
+    zCWayNet* GetWayNet() const { return wayNet; }
+    const zSTRING& GetLevelName() const { return levelName; }
+
+    static zTWorldLoadMode s_worldLoadMode;
+    static zTWorldSaveMode s_worldSaveMode;
+    static zTWorldLoadMergeMode s_worldMergeMode;
 
     // ---- vob tree membership ----
     // Under the tree root; null when refused.
@@ -165,10 +210,17 @@ public:
     std::uint32_t masterFrameCtr = 0;
     zCArray<zCVob*> rayVobList;    // vobs of the leafs the last trace crossed
     zCArray<zCVob*> rayIgnoreList; // the single-vob trace variants' list; empty between traces
+    zSTRING levelName;             // bare name of the last world file loaded successfully
+    int levelLightmapped = 1;
+    int exportMeshes = 0; // while saving: level meshes are exported
 
 protected:
     // Re-sorts the vobs of a subtree into the spatial tree.
     void UpdateVobTreeBspDependencies(zCTree<zCVob>* node);
+    // The vob tree chunk's writer and reader (pre-order with "childs" counts). The reader gives
+    // false when an entry it was told to expect is missing.
+    void ArcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* node, int root);
+    bool UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int depth);
 
 private:
     void RemoveVobSubtreeRec(zCTree<zCVob>* node, bool top);
@@ -181,4 +233,7 @@ private:
     zCArray<zCVob*> activeVobList;   // awake vobs; no references
     zCArray<zCVob*> activeVobsFrame; // the copy the running frame pass walks
     zCArray<zCVob*> vobHashTable[VOB_HASH_SIZE];
+    zCWayNet* wayNet = nullptr; // owned; never null after construction
+
+    void AfterBspLoaded(int ok);
 };

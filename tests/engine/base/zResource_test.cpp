@@ -226,13 +226,18 @@ TEST_F(ResourceTest, DuringTheImmediateLoadPeriodEveryRequestLoadsAtOnce) {
     man->SetCacheInImmediately(1500);
     auto* a = new tFakeRes;
     EXPECT_EQ(a->CacheIn(0.5f), zRES_CACHED_IN);
-    g_now += 1000;
+    g_now += 5000; // one long loading frame takes only 100 ms of the period
     man->DoFrameActivity();
-    EXPECT_FLOAT_EQ(man->GetCacheInImmediately(), 500);
+    EXPECT_FLOAT_EQ(man->GetCacheInImmediately(), 1400);
+    g_now += 40;
+    man->DoFrameActivity();
+    EXPECT_FLOAT_EQ(man->GetCacheInImmediately(), 1360);
     auto* b = new tFakeRes;
     EXPECT_EQ(b->CacheIn(0.5f), zRES_CACHED_IN);
-    g_now += 600;
-    man->DoFrameActivity();
+    for (int i = 0; i < 14; ++i) {
+        g_now += 100;
+        man->DoFrameActivity();
+    }
     EXPECT_FLOAT_EQ(man->GetCacheInImmediately(), 0);
     auto* c = new tFakeRes;
     EXPECT_EQ(c->CacheIn(0.5f), zRES_QUEUED);

@@ -1,0 +1,424 @@
+// World files (".yrv"): the world object's chunks "MeshAndBsp", "VobTree", "WayNet" and
+// "EndMarker" (docs/formats/world-file.md), the load, save and merge modes, and the pre-order
+// vob tree with its "childs" counts.
+
+#include "engine/world/zWorld.h"
+
+#include "engine/base/zArchiver.h"
+#include "engine/base/zError.h"
+#include "engine/base/zoption.h"
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zFile3d.h"
+#include "engine/mesh/zFile3ds.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/render/zCamera.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLevelCompo.h"
+#include "engine/world/zVobLight.h"
+#include "engine/world/zWaynet.h"
+#include "engine/world/zZoneWorld.h"
+
+#include <vector>
+
+zCLASS_DEFINITION(zCWorld, zCObject, 0, 1);
+
+zCWorld::zTWorldLoadMode zCWorld::s_worldLoadMode = zCWorld::zWLD_LOAD_GAME_NEWLEVEL;
+zCWorld::zTWorldSaveMode zCWorld::s_worldSaveMode = zCWorld::zWLD_SAVE_LEVEL_WITH_TREE;
+zCWorld::zTWorldLoadMergeMode zCWorld::s_worldMergeMode = zCWorld::zWLD_MERGE_AS_CHILD;
+
+namespace {
+// The state of the one load or save that runs (they do not nest).
+struct tFileState {
+    zCTree<zCVob>* saveSubtree = nullptr; // null: the whole world
+    bool writeWaynet = true;
+    int childsCtr = 0;
+    std::vector<zCVob*> postLoad; // no references: every entry is in the world
+    zCVob* mergeResult = nullptr;
+    zCTree<zCVob>* mergeParent = nullptr;
+    bool compiledThisRun = false;
+};
+tFileState s_file;
+
+void ChangeToWorldDir() {
+    if (zoptions) zoptions->ChangeDir(DIR_WORLD);
+}
+
+zSTRING BareName(const zSTRING& fileName) {
+    std::string_view s = fileName.View();
+    const auto slash = s.find_last_of("\\/");
+    if (slash != std::string_view::npos) s = s.substr(slash + 1);
+    const auto dot = s.find_last_of('.');
+    if (dot != std::string_view::npos) s = s.substr(0, dot);
+    return zSTRING(s);
+}
+
+// A level component's mesh as a 3D Studio file in DIR_MESHES under the mesh's own name, its
+// directories dropped: a name read from a file never leads the write out of DIR_MESHES.
+void ExportLevelMesh(zCMesh* mesh) {
+    const zSTRING full = mesh->GetVisualName();
+    std::string_view name = full.View();
+    const auto slash = name.find_last_of("\\/:");
+    if (slash != std::string_view::npos) name = name.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return;
+    if (zoptions) zoptions->ChangeDir(DIR_MESHES);
+    if (!zCFile3DS().Save3DS(zSTRING(name), mesh))
+        zERR_WARNING("D: WORLD: the level mesh was not exported: " + zSTRING(name));
+}
+
+bool Archivable(const zCVob* vob) {
+    return vob && !vob->dontWriteIntoArchive;
+}
+
+zSTRING ChildsKey(int n) {
+    return zSTRING("childs") + zSTRING(n);
+}
+} // namespace
+
+// ---- load and save ------------------------------------------------------------------------
+
+int zCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
+    zERR_MESSAGE(1, zERR_BEGIN, "D: WORLD: Loading WorldFile.. " + fileName);
+    // The file is opened (and a text or BIN_SAFE body checked whole) before anything is
+    // disposed, so a file that cannot be read leaves the current world as it was.
+    ChangeToWorldDir();
+    zCArchiver* arc = zarcFactory.CreateArchiverRead(fileName, 0);
+    if (!arc) {
+        zERR_WARNING("D: WORLD: the world file could not be opened: " + fileName);
+        zERR_MESSAGE(1, zERR_END, "");
+        return 0;
+    }
+    s_worldLoadMode = mode;
+    DisposeVobs(nullptr);
+    // The file brings its own network; reading adds to what the network holds.
+    wayNet->ClearWaynet();
+    zCVob::ResetIDCtr();
+    if (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_STAT ||
+        mode == zWLD_LOAD_TOOL_WITH_TREE || mode == zWLD_LOAD_TOOL_NO_TREE)
+        DisposeStaticWorld();
+    zCObject* read = arc->ReadObject("", this);
+    const int closed = arc->Close();
+    arc->Release();
+    s_bFadeOutFarVerts = zoptions ? zoptions->ReadBool(zOPT_SEC_ENGINE, "zFarClipAlphaFade", 0) : 0;
+    if (compiled && bspTree.bspTreeMode == zBSP_MODE_INDOOR) s_bFadeOutFarVerts = 0;
+    const int ok = read == this && closed ? 1 : 0;
+    if (!ok) zERR_WARNING("D: WORLD: the world file is damaged; what could be read was loaded: " + fileName);
+    zERR_MESSAGE(1, zERR_END, "");
+    if (ok) levelName = BareName(fileName);
+    return ok;
+}
+
+int zCWorld::SaveWorld(const zSTRING& fileName, zTWorldSaveMode mode, int binary, int exportLevelMeshes) {
+    zCPolygon::S_ResetMorphedVerts();
+    zERR_MESSAGE(5, 0, "D: WORLD: Saving World: \"" + fileName + "\"");
+    zCVob* camVob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
+    if (camVob && camVob->GetHomeWorld() == this) {
+        camVob->AddRef();
+        RemoveVob(camVob);
+    } else {
+        camVob = nullptr;
+    }
+    exportMeshes = exportLevelMeshes;
+    s_worldSaveMode = mode;
+    s_file.saveSubtree = nullptr;
+    s_file.writeWaynet = mode != zWLD_SAVE_TREE_ONLY;
+    zTArchiveMode arcMode = binary ? zARC_MODE_BINARY_SAFE : zARC_MODE_ASCII;
+    if (mode == zWLD_SAVE_GAME_STATE && binary &&
+        (!zoptions || zoptions->ReadBool(zOPT_SEC_INTERNAL, "zFastSaveGames", 1)))
+        arcMode = zARC_MODE_BINARY;
+    ChangeToWorldDir();
+    int ok = 0;
+    if (zCArchiver* arc =
+            zarcFactory.CreateArchiverWrite(fileName, arcMode, mode == zWLD_SAVE_GAME_STATE ? 1 : 0)) {
+        arc->WriteObject("", this);
+        ok = arc->Close();
+        arc->Release();
+    }
+    if (camVob) {
+        AddVobAsChild(camVob, &globalVobTree);
+        camVob->Release();
+    }
+    s_file.saveSubtree = nullptr;
+    s_file.writeWaynet = true;
+    exportMeshes = 0;
+    if (!ok) zERR_WARNING("D: WORLD: the world file could not be written: " + fileName);
+    return ok;
+}
+
+zCVob* zCWorld::MergeVobSubtree(const zSTRING& fileName, zCVob* vob, zTWorldLoadMergeMode mode) {
+    s_worldMergeMode = mode;
+    if (mode == zWLD_MERGE_AS_CHILD) {
+        s_file.mergeParent =
+            vob && vob->vobTreeNode && vob->GetHomeWorld() == this ? vob->vobTreeNode : &globalVobTree;
+        s_file.mergeResult = nullptr;
+    } else {
+        if (!vob || vob->GetHomeWorld() != this) return nullptr;
+        s_file.mergeResult = vob;
+        s_file.mergeParent = nullptr;
+    }
+    const zTWorldLoadMode oldMode = s_worldLoadMode;
+    s_worldLoadMode = zWLD_LOAD_SUBTREE_MERGE;
+    ChangeToWorldDir();
+    zCVob* result = nullptr;
+    if (zCArchiver* arc = zarcFactory.CreateArchiverRead(fileName, 0)) {
+        arc->ReadObject("", this);
+        arc->Close();
+        arc->Release();
+        result = s_file.mergeResult;
+    } else {
+        zERR_WARNING("D: WORLD: the vob file could not be opened: " + fileName);
+    }
+    // A merge that took no vob into the given one stands for nothing.
+    if (mode == zWLD_MERGE_INTO_VOB && s_worldMergeMode == zWLD_MERGE_INTO_VOB) result = nullptr;
+    s_worldLoadMode = oldMode;
+    s_worldMergeMode = zWLD_MERGE_AS_CHILD;
+    s_file.mergeResult = nullptr;
+    s_file.mergeParent = nullptr;
+    return result;
+}
+
+int zCWorld::SaveVobSubtree(const zSTRING& fileName, zCVob* vob, int binary, int exportLevelMeshes) {
+    if (!vob || vob->GetHomeWorld() != this || !vob->vobTreeNode) return 0;
+    // The root would be left out and the counts would name a vob that is not there.
+    if (!Archivable(vob)) {
+        zERR_WARNING("D: WORLD: a vob kept out of archives cannot be saved as a subtree");
+        return 0;
+    }
+    s_worldSaveMode = zWLD_SAVE_LEVEL_NO_TREE;
+    exportMeshes = exportLevelMeshes;
+    s_file.saveSubtree = vob->vobTreeNode;
+    s_file.writeWaynet = false;
+    ChangeToWorldDir();
+    int ok = 0;
+    if (zCArchiver* arc =
+            zarcFactory.CreateArchiverWrite(fileName, binary ? zARC_MODE_BINARY_SAFE : zARC_MODE_ASCII, 0)) {
+        arc->WriteObject("", this);
+        ok = arc->Close();
+        arc->Release();
+    }
+    s_file.saveSubtree = nullptr;
+    s_file.writeWaynet = true;
+    exportMeshes = 0;
+    return ok;
+}
+
+// ---- the compiled level alone --------------------------------------------------------------
+
+void zCWorld::SaveBspTree(zFILE& file) {
+    zERR_MESSAGE(5, 0, "D: WORLD: Saving BSP: " + file.GetFilename());
+    zCFileBIN bin;
+    bin.BinSetFile(&file);
+    bspTree.SaveBIN(bin);
+}
+
+int zCWorld::LoadBspTree(zFILE& file, int keep) {
+    zCFileBIN bin;
+    bin.BinSetFile(&file);
+    const int ok = bspTree.LoadBIN(bin, keep);
+    if (!keep) AfterBspLoaded(ok);
+    return ok;
+}
+
+void zCWorld::AfterBspLoaded(int ok) {
+    if (zCMesh* m = bspTree.GetMesh()) {
+        levelLightmapped = m->hasLightmaps ? 1 : 0;
+        bspTree.lightmapped = levelLightmapped;
+    }
+    compiled = ok;
+    // Vobs that stayed in the world (merges, keep modes) are entered in the new leafs.
+    UpdateVobTreeBspDependencies(&globalVobTree);
+}
+
+// ---- the world object ------------------------------------------------------------------
+
+void zCWorld::Archive(zCArchiver& arc) {
+    zFILE* file = nullptr;
+    const bool whole = s_file.saveSubtree == nullptr;
+    const bool treeMode =
+        s_worldSaveMode == zWLD_SAVE_LEVEL_WITH_TREE || s_worldSaveMode == zWLD_SAVE_TREE_ONLY;
+    if (whole && treeMode && compiled && arc.GetBuffer() == nullptr) {
+        arc.WriteChunkStart("MeshAndBsp", 0);
+        file = arc.GetFile();
+        if (file) {
+            if (!s_file.compiledThisRun && bspTree.GetMesh()) bspTree.GetMesh()->ShareFeatures();
+            zERR_MESSAGE(5, 0, "D: WORLD: Saving BSP: " + file->GetFilename());
+            zCFileBIN bin;
+            bin.BinSetFile(file);
+            if (!bspTree.SaveBIN(bin))
+                zERR_WARNING("D: WORLD: the compiled level was not written completely");
+        }
+        arc.WriteChunkEnd();
+    }
+    zCTree<zCVob>* subtree = whole ? &globalVobTree : s_file.saveSubtree;
+    const bool hasContent =
+        subtree->GetData() || subtree->GetFirstChild() || zCWorldZones::GetZoneList(this).GetNum() > 0;
+    if (s_worldSaveMode != zWLD_SAVE_TREE_ONLY && hasContent) {
+        arc.WriteChunkStart("VobTree", 0);
+        const int saved = s_file.childsCtr;
+        s_file.childsCtr = 0;
+        ArcTraverseVobs(arc, subtree, 1);
+        s_file.childsCtr = saved;
+        arc.WriteChunkEnd();
+    }
+    if (whole && s_file.writeWaynet && s_worldSaveMode != zWLD_SAVE_TREE_ONLY) {
+        arc.WriteChunkStart("WayNet", 0);
+        arc.WriteObject("", wayNet);
+        arc.WriteChunkEnd();
+    }
+    arc.WriteChunkStart("EndMarker", 0);
+    arc.WriteChunkEnd();
+}
+
+void zCWorld::ArcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* node, int root) {
+    if (!node) return;
+    int count = 0;
+    for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild())
+        if (Archivable(c->GetData())) ++count;
+    if (root) arc.WriteInt(ChildsKey(s_file.childsCtr++), node->GetData() ? 1 : count);
+    if (zCVob* vob = node->GetData()) {
+        if (!Archivable(vob)) return;
+        arc.WriteObject("", vob);
+        if (exportMeshes && vob->GetVobType() == zVOB_TYPE_LEVEL_COMPONENT && vob->GetVisual() &&
+            vob->GetVisual()->_GetClassDef() == &zCMesh::classDef)
+            ExportLevelMesh(static_cast<zCMesh*>(vob->GetVisual()));
+        arc.WriteInt(ChildsKey(s_file.childsCtr++), count);
+    }
+    for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild())
+        if (Archivable(c->GetData())) ArcTraverseVobs(arc, c, 0);
+}
+
+void zCWorld::Unarchive(zCArchiver& arc) {
+    s_file.compiledThisRun = false;
+    const zTWorldLoadMode mode = s_worldLoadMode;
+    const bool keep = mode == zWLD_LOAD_GAME_SAVED_VOBTREE || mode == zWLD_LOAD_TOOL_NO_TREE ||
+                      mode == zWLD_LOAD_SUBTREE_MERGE;
+    const bool staticOnly = mode == zWLD_LOAD_GAME_SAVED_STAT;
+    bool compiledRead = false;
+    zSTRING name;
+    std::uint16_t version = 0;
+    bool ended = false;
+    while (!ended && arc.ReadChunkStart(name, version)) {
+        if (name == "MeshAndBsp") {
+            if (zFILE* file = arc.GetFile()) {
+                if (!keep) DisposeStaticWorld();
+                zCFileBIN bin;
+                bin.BinSetFile(file);
+                const int ok = bspTree.LoadBIN(bin, keep ? 1 : 0);
+                if (!keep) {
+                    AfterBspLoaded(ok);
+                    compiledRead = ok != 0;
+                }
+                if (staticOnly && !ok)
+                    zERR_WARNING("D: loadMode==zWLD_LOAD_GAME_SAVED_STAT, but could not load static World");
+            }
+            arc.SkipOpenChunk();
+        } else if (name == "VobTree") {
+            if (!staticOnly) {
+                if (!keep && !compiledRead) {
+                    DisposeStaticWorld();
+                    s_worldLoadMode = zWLD_LOAD_TOOL_NO_TREE;
+                }
+                zERR_MESSAGE(5, 0, "D: WORLD: Loading VobTree ..");
+                const int saved = s_file.childsCtr;
+                s_file.childsCtr = 0;
+                s_file.postLoad.clear();
+                UnarcTraverseVobs(arc, nullptr, 0);
+                s_file.childsCtr = saved;
+                arc.SkipOpenChunk();
+                std::vector<zCVob*> list;
+                list.swap(s_file.postLoad);
+                for (zCVob* v : list)
+                    v->PostLoad();
+            } else {
+                arc.SkipOpenChunk();
+            }
+        } else if (name == "WayNet") {
+            if (!staticOnly) arc.ReadObject("", wayNet);
+            arc.SkipOpenChunk();
+        } else if (name == "EndMarker") {
+            arc.SkipOpenChunk();
+            ended = true;
+        }
+        // Chunks of other names are passed over by the next ReadChunkStart.
+    }
+    // Files of the older layout carry the waypoint network behind the end marker.
+    if (ended && arc.GetCurrentChunkVersion() < 1) {
+        if (staticOnly) {
+            if (arc.ReadChunkStart(name, version)) arc.SkipOpenChunk();
+        } else {
+            arc.ReadObject("", wayNet);
+        }
+    }
+}
+
+bool zCWorld::UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int depth) {
+    const zTWorldLoadMode mode = s_worldLoadMode;
+    zCTree<zCVob>* node = nullptr;
+    bool gotObject = false;
+    if (!parent) {
+        node = s_file.mergeParent ? s_file.mergeParent : &globalVobTree;
+    } else {
+        zCVobLevelCompo::unarcIgnoreVisuals =
+            mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_VOBTREE ? 1 : 0;
+        zCObject* obj = arc.ReadObject(static_cast<zCObject*>(nullptr));
+        gotObject = obj != nullptr;
+        zCVob* vob = obj && zCObject::CheckInheritance(&zCVob::classDef, obj->_GetClassDef())
+                         ? static_cast<zCVob*>(obj)
+                         : nullptr;
+        if (obj && !vob) {
+            zERR_WARNING("D: WORLD: an object in the vob tree is not a vob: " +
+                         obj->_GetClassDef()->GetClassName());
+            obj->Release();
+        }
+        node = parent;
+        if (vob) {
+            bool kept = false;
+            if (s_worldMergeMode == zWLD_MERGE_INTO_VOB && s_file.mergeResult) {
+                s_worldMergeMode = zWLD_MERGE_AS_CHILD;
+                s_file.mergeResult->SetVisual(vob->GetVisual());
+                vob->Release();
+                vob = s_file.mergeResult;
+                node = vob->vobTreeNode ? vob->vobTreeNode : parent;
+            } else {
+                if (s_worldMergeMode == zWLD_MERGE_AS_CHILD && mode == zWLD_LOAD_SUBTREE_MERGE &&
+                    !s_file.mergeResult)
+                    s_file.mergeResult = vob;
+                const bool levelCompo = vob->GetVobType() == zVOB_TYPE_LEVEL_COMPONENT;
+                if (levelCompo && (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_VOBTREE)) {
+                    vob->Release();
+                    vob = nullptr;
+                } else {
+                    if (levelCompo && (mode == zWLD_LOAD_TOOL_WITH_TREE || mode == zWLD_LOAD_TOOL_NO_TREE))
+                        vob->SetShowVisual(0);
+                    zCTree<zCVob>* added = AddVobAsChild(vob, parent);
+                    if (added) {
+                        node = added;
+                        kept = true;
+                    }
+                    vob->Release(); // the tree's reference remains (or the vob goes)
+                }
+            }
+            if (kept) {
+                if (vob->GetVobType() == zVOB_TYPE_LIGHT) {
+                    auto* light = static_cast<zCVobLight*>(vob);
+                    light->SetRange(light->lightData.range, 1);
+                }
+                s_file.postLoad.push_back(vob);
+            }
+        }
+        zCVobLevelCompo::unarcIgnoreVisuals = 0;
+    }
+    int count = -1;
+    arc.ReadInt(ChildsKey(s_file.childsCtr++), count);
+    if (count == -1 && !gotObject) return false; // nothing was there: the counts ran past the entries
+    // Deeper than any authored tree; a damaged count cannot recurse without end.
+    if (depth > 10000 || count < 0) {
+        zERR_WARNING("D: WORLD: the vob tree is damaged (childs " + zSTRING(count) + ")");
+        return true;
+    }
+    for (int i = 0; i < count && !arc.EndOfArchive(); ++i)
+        if (!UnarcTraverseVobs(arc, node, depth + 1)) {
+            zERR_WARNING("D: WORLD: the vob tree holds fewer vobs than its counts say");
+            break;
+        }
+    return true;
+}
