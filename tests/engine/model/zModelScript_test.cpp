@@ -8,56 +8,20 @@
 
 #include <cfloat>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
 using namespace mdltest;
 
-// Every statement kind and every event kind. S_WALK takes frames 10..20 of a 25 fps export at
-// its own 25 fps (event scale 1); S_IDLE is resampled to 12.5 fps (scale 0.5).
-constexpr const char* kFixture = R"(// fixture model: every line kind
-Model ("Fixture")
-{
-	meshAndTree ("WLK_BODY.ASC")
-	registerMesh ("wlk_body.asc")
-	aniEnum
-	{
-		aniMaxFps (12.5)
-		ani ("s_walk" 1 "S_WALK" 0.1 0.1 M. "WLK_WALK.ASC" F 10 20 FPS:25 CVS:20)
-		{
-			*eventSFX (12 "STEP" R:4000 EMPTY_SLOT)
-			*eventSFXGrnd (15 "STEP")
-			*eventTag (11 "DEF_HIT" "A" "B")
-			*eventSwapMesh (-1 "ZS_A" "ZS_B")
-			*eventPFX (-1 1 "FX_DUST" "BIP01" ATTACH)
-			*eventPFXStop (20 1)
-			*eventPFXGrnd (14)
-			*eventSetMesh (13 "HEAD2")
-			*eventMMStartAni (16 "BLINK" "ZS_HEAD" I:0.5 H:3)
-			*eventCamTremor (18 3 1000 2 4)
-		}
-		ani ("S_IDLE" 2 "" 0 0 . "WLK_IDLE.ASC" R 0 -1 CVS:-1)
-		{
-			*eventTag (10 "HALF")
-			*eventSFX (0 "QUIET")
-		}
-		ani ("S_NOT" 1 "" 0 0 . "WLK_IDLE.ASC" F 0 -1) // a comment drops the line
-		ani ("S_TURN_1" 1 "" 0 0 . "WLK_WALK.ASC" F 0 5)
-		ani ("S_TURN_2" 1 "" 0 0 . "WLK_WALK.ASC" F 5 10)
-		aniAlias ("T_ALIAS" 1 "S_IDLE" 0.5 0.0 M. "S_WALK" R)
-		aniBlend ("T_BLEND" "S_WALK" 0.2 0.4)
-		aniSync ("T_SYNC" "S_IDLE")
-		aniComb ("C_TURN" 2 "C_TURN" 0.25 0.25 M. "S_TURN_" 2)
-		aniDisable ("S_OLD")
-		modelTag ("DEF_HIT_LIMB" "ZS_RIGHTHAND")
-		aniBatch ("T_BATCH")
-		{
-			*aniBatch ("S_WALK")
-			*aniBatch ("S_IDLE")
-		}
-	}
+// The fixture script FIXTURE.MDS beside the tests holds every statement kind and every event
+// kind. S_WALK takes frames 10..20 of a 25 fps export at its own 25 fps (event scale 1);
+// S_IDLE is resampled to 12.5 fps (scale 0.5).
+std::string Fixture() {
+    std::ifstream in(testsupport::Source("tests/engine/model/data/FIXTURE.MDS"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
-)";
 
 struct ModelScriptTest : ModelTest {
     void SetUp() override {
@@ -134,7 +98,7 @@ void ExpectEqualPrototypes(zCModelPrototype* a, zCModelPrototype* b) {
 }
 
 TEST_F(ModelScriptTest, EveryLineKindBuildsThePrototype) {
-    Write("ANIMS/FIXTURE.MDS", kFixture);
+    Write("ANIMS/FIXTURE.MDS", Fixture());
     zCModelPrototype* p = Load("FIXTURE.MDS");
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(Logged("Fault")) << "no fault in the fixture";
@@ -240,7 +204,7 @@ TEST_F(ModelScriptTest, EveryLineKindBuildsThePrototype) {
 }
 
 TEST_F(ModelScriptTest, TheCompiledScriptReloadsAnEqualPrototype) {
-    Write("ANIMS/FIXTURE.MDS", kFixture);
+    Write("ANIMS/FIXTURE.MDS", Fixture());
     zCModelPrototype* text = Load("FIXTURE.MDS");
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(Logged("Loading Model-Script '"));
@@ -269,7 +233,7 @@ TEST_F(ModelScriptTest, TheCompiledScriptReloadsAnEqualPrototype) {
 }
 
 TEST_F(ModelScriptTest, ADamagedOrStaleCompiledScriptMakesTheTextParsed) {
-    Write("ANIMS/FIXTURE.MDS", kFixture);
+    Write("ANIMS/FIXTURE.MDS", Fixture());
     ASSERT_NE(Load("FIXTURE.MDS"), nullptr);
     Drop(protos.back());
     const std::string good = Compiled("FIXTURE.MSB");
@@ -367,7 +331,7 @@ TEST_F(ModelScriptTest, BadScriptsAreRefusedWithTheirMessage) {
 }
 
 TEST_F(ModelScriptTest, TheCompiledReaderRefusesMoreEventsThanItsHeaderStates) {
-    Write("ANIMS/FIXTURE.MDS", kFixture);
+    Write("ANIMS/FIXTURE.MDS", Fixture());
     ASSERT_NE(Load("FIXTURE.MDS"), nullptr);
     Drop(protos.back());
     std::string msb = Compiled("FIXTURE.MSB");
