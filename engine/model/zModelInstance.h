@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class zCModel;
+class zCBuffer;
 class zCModelAniActive;
 class zCOBBox3D;
 class zCProgMeshProto;
@@ -285,6 +286,17 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
                             zCList<zCModelNodeInst>& hits);
     // boxToModel takes this model's space into the box's.
     void CheckNodeCollisionList(const zCOBBox3D& box, const zMAT4& boxToModel, zCList<zCModelNodeInst>& hits);
+
+    // ---- state packing (networked play) ----
+    // The playing animations with frames and root state, and the nodes' blend lists, into buf
+    // (write mode). Animations go by identifier: both sides need the same prototype and overlays.
+    void PackStateBinary(zCBuffer& buf);
+    // Restores a packed state (read mode). A state that does not fit this model (unknown
+    // animation, damaged or cut data) is logged and leaves no animation playing.
+    void UnpackStateBinary(zCBuffer& buf);
+    void psb_WriteAniBlock(zCBuffer& buf, int index, int withFading);
+    // 0 when the animation cannot be resolved or the buffer runs out.
+    int psb_ReadAniBlock(zCBuffer& buf, int withFading, zCModelAniActive* rec);
 
     // ---- texture variants ----
     // The first node of that exact name: 0 for none or a slot node ("ZS_"); channel 2 or more
