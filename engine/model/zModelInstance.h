@@ -382,6 +382,9 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     // Puts the model behind the vob's model hooks and reads [ENGINE] zSmoothModelRootNode (done
     // once, by the first construction, as well).
     static void S_InstallVobHooks();
+    // Gives the character collision object the model's sizes, root position, flight and
+    // collision volume scale (done by S_InstallVobHooks).
+    static void S_InstallCollisionLink();
 
     static int s_bSmoothRootNode;
 

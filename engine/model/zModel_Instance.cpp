@@ -427,6 +427,7 @@ void zCModel::S_InstallVobHooks() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    S_InstallCollisionLink();
     // read once, when the first model is made; the console may toggle it afterwards
     if (zoptions) s_bSmoothRootNode = zoptions->ReadBool(zOPT_SEC_ENGINE, "zSmoothModelRootNode", 1);
     zTVobModelHooks h;
