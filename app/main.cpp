@@ -108,6 +108,8 @@ int RunBuiltServices() {
     zengineHooks.initVisualSystem = [] {
         zCModelImportASC::S_InstallLoaders();
         zCModelScript::S_InstallLoader();
+        // compiled model files are checked against their sources only when asked
+        zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
     };
     zengineHooks.loadLightPresets = &zCVobLight::LoadLightPresets;
     zCEngine::Init(&hWndApp);
