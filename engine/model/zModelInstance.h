@@ -12,6 +12,7 @@
 
 class zCModel;
 class zCBuffer;
+class zCMaterial;
 class zCModelAniActive;
 class zCOBBox3D;
 class zCProgMeshProto;
@@ -190,6 +191,14 @@ struct zTMeshLibEntry {
     zCModelMeshLib* meshLib = nullptr; // one reference
 };
 
+// One thing a model's limb hits (owned by the caller's list; delete it with DeleteListDatas).
+struct zTModelLimbColl {
+    zCVob* collVob = nullptr;           // the vob hit (no reference)
+    zCMaterial* collMaterial = nullptr; // the material hit (level checks, not built yet)
+    zCList<zCModelNodeInst> collNodes;  // the other model's nodes touched
+    zVEC3 contactPos;                   // approximate world point, when asked for
+};
+
 // ---- the model -------------------------------------------------------------------------------
 
 class zCModel : public zCVisualAnimate, public zCModelMeshHost {
@@ -298,6 +307,14 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     // 0 when the animation cannot be resolved or the buffer runs out.
     int psb_ReadAniBlock(zCBuffer& buf, int withFading, zCModelAniActive* rec);
 
+    // ---- limb collision ----
+    // The vobs that node of vob's model (an exact zCModel in a world) touches, each as a new
+    // record at the front of result: other models with the nodes they are touched at, others by
+    // their oriented box trees (when both sides have one) or their boxes. Nothing without a
+    // node, a model visual or a world.
+    static void CheckModelLimbCollision(zCVob* vob, zCModelNodeInst* node, int calcApproxPos,
+                                        zCList<zTModelLimbColl>& result);
+
     // ---- texture variants ----
     // The first node of that exact name: 0 for none or a slot node ("ZS_"); channel 2 or more
     // gives 1 and changes nothing.
@@ -401,7 +418,7 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     zCArray<zTMdl_NodeVobAttachment> attachedVobList;
     zCArray<zTMdl_StartedVobFX> startedVobFXList;
     zCArray<zTMeshLibEntry*> meshLibList;
-    int lastNodeBoxFrame = 0;
+    int lastNodeBoxFrame = -1; // world frame of the node boxes (-1: none yet)
     zCArray<zCModelAniEvent*> aniEventsThisFrame;
     zTBBox3D bbox3D{};
     zTBBox3D protoBBox3D{};

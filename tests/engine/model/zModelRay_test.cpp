@@ -99,6 +99,55 @@ TEST_F(NodeQueryTest, AttachedVobsFollowTheirNodeUntilTheirVisualIsGone) {
     bare->Release();
 }
 
+TEST_F(NodeQueryTest, ALimbFindsTheModelsAndVobsItTouches) {
+    world = std::make_unique<zCWorld>();
+    auto place = [&](zCVisual* visual, zVEC3 at) {
+        auto* v = new zCVob;
+        v->SetVisual(visual);
+        v->SetCollDetDyn(1);
+        world->AddVob(v);
+        v->SetPositionWorld(at);
+        return v;
+    };
+    zCVob* attacker = place(model, zVEC3(0, 0, 0));
+    proto->AddRef();
+    auto* victimModel = new zCModel(proto);
+    victimModel->bbox3D.maxs.y = 12; // the fixture's box stops below the nodes
+    zCVob* victim = place(victimModel, zVEC3(1.5f, 0, 0));
+    victimModel->Release();
+    zCProgMeshProto* cube = Cube();
+    cube->obbox3D.SetByBBox3D(cube->bbox3D);
+    zCVob* crate = place(cube, zVEC3(2.5f, 10, 0.5f));
+    zCVob* far = place(cube, zVEC3(40, 10, 0));
+    cube->Release();
+
+    zCList<zTModelLimbColl> hits;
+    zCModel::CheckModelLimbCollision(attacker, model->SearchNode("N2"), 1, hits);
+    std::vector<zCVob*> vobs;
+    for (zCList<zTModelLimbColl>* l = hits.next; l; l = l->next)
+        vobs.push_back(l->data->collVob);
+    EXPECT_EQ(std::count(vobs.begin(), vobs.end(), victim), 1);
+    EXPECT_EQ(std::count(vobs.begin(), vobs.end(), crate), 1);
+    EXPECT_EQ(std::count(vobs.begin(), vobs.end(), far), 0);
+    EXPECT_EQ(std::count(vobs.begin(), vobs.end(), attacker), 0) << "the limb's own vob is left out";
+    for (zCList<zTModelLimbColl>* l = hits.next; l; l = l->next)
+        if (l->data->collVob == victim) {
+            bool n2 = false; // its N3 touches the limb's box at a face as well
+            for (zCList<zCModelNodeInst>* c = l->data->collNodes.next; c; c = c->next)
+                n2 = n2 || c->data == victimModel->SearchNode("N2");
+            EXPECT_TRUE(n2);
+            EXPECT_GT(l->data->contactPos.x, 0.4f) << "between the two models";
+        }
+    hits.DeleteListDatas();
+    zCList<zTModelLimbColl> none;
+    zCModel::CheckModelLimbCollision(attacker, nullptr, 1, none);
+    EXPECT_EQ(none.GetNumInList(), 0);
+    for (zCVob* v : {attacker, victim, crate, far}) {
+        world->RemoveVob(v);
+        v->Release();
+    }
+}
+
 struct TexVariantTest : InstanceTest {
     std::vector<zCMaterial*> mats;
     void TearDown() override {
