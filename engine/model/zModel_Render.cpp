@@ -6,6 +6,7 @@
 #include "engine/model/zModel_Internal.h"
 
 #include "engine/mesh/zMeshSoftSkin.h"
+#include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
@@ -62,7 +63,7 @@ int zCModel::Render(zTRenderContext& ctx) {
 }
 
 void zCModel::RenderNodeList(zTRenderContext& ctx, zCArray<zMAT4*>& nodeMatrices, zCRenderLightContainer&,
-                             int, const zMAT4& camObj) {
+                             int lightingMode, const zMAT4& camObj) {
     zCCamera* cam = zCCamera::activeCam;
     if (!cam) return;
     for (int i = 0; i < nodeList.GetNum(); ++i) {
@@ -82,7 +83,13 @@ void zCModel::RenderNodeList(zTRenderContext& ctx, zCArray<zMAT4*>& nodeMatrices
         zTRenderContext nodeCtx = ctx;
         nodeCtx.clipFlags = planes;
         int drawn = 0;
-        if (typeid(*visual) == typeid(zCProgMeshProto))
+        if (typeid(*visual) == typeid(zCMorphMesh) && static_cast<zCMorphMesh*>(visual)->morphMesh) {
+            // a head: fattened less than the body, and scaled a little with it
+            auto* morph = static_cast<zCMorphMesh*>(visual);
+            morph->morphMesh->fullLightingAllowed = lightingMode;
+            const float morphFatness = fatness * 0.35f < 0 ? 0 : fatness * 0.35f;
+            drawn = morph->Render(nodeCtx, nullptr, morphFatness, 1 + fatness * 0.02f);
+        } else if (typeid(*visual) == typeid(zCProgMeshProto))
             drawn = static_cast<zCProgMeshProto*>(visual)->RenderProgMesh(nodeCtx, 4, nullptr, nullptr, 0, 1);
         else
             drawn = visual->Render(nodeCtx);
