@@ -239,6 +239,12 @@ TEST_F(ModelScriptTest, ADamagedOrStaleCompiledScriptMakesTheTextParsed) {
     const std::string good = Compiled("FIXTURE.MSB");
     std::string version2 = good;
     version2[6] = 2;
+    // the frame-rate chunk with four bytes more than its field
+    std::string longer = good;
+    const std::size_t fps = longer.find(std::string("\x10\xF5\x04\0\0\0", 6));
+    ASSERT_NE(fps, std::string::npos);
+    longer[fps + 2] = 8;
+    longer.insert(fps + 10, std::string("\x7F\x7F\x7F\x7F", 4));
     struct Case {
         const char* what;
         std::string bytes;
@@ -246,6 +252,7 @@ TEST_F(ModelScriptTest, ADamagedOrStaleCompiledScriptMakesTheTextParsed) {
     };
     const Case cases[] = {
         {"intact", good, false},
+        {"a chunk longer than its fields", longer, false},
         {"version 2", version2, true},
         {"cut before the end chunk", good.substr(0, good.size() - 6), true},
         {"cut in the middle", good.substr(0, good.size() / 2), true},
@@ -259,8 +266,9 @@ TEST_F(ModelScriptTest, ADamagedOrStaleCompiledScriptMakesTheTextParsed) {
         EXPECT_EQ(Logged("Loading Model-Script '"), c.parsed) << c.what;
         EXPECT_NE(p->SearchAni("S_WALK"), nullptr) << c.what;
         EXPECT_EQ(p->SearchAni("S_WALK")->numAniEvents, 10) << c.what;
+        EXPECT_FLOAT_EQ(p->SearchAni("S_IDLE")->fpsRate, 12.5f) << c.what;
         Drop(p);
-        EXPECT_EQ(Compiled("FIXTURE.MSB"), good) << c.what << ": the text parse writes it anew";
+        if (c.parsed) EXPECT_EQ(Compiled("FIXTURE.MSB"), good) << c.what << ": the text parse writes it anew";
     }
 
     // a newer source counts only while the switch is on
