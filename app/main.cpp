@@ -17,7 +17,9 @@
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
+#include "engine/model/zModel.h"
 #include "engine/model/zModelImportASC.h"
+#include "engine/model/zModelScript.h"
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
@@ -106,7 +108,12 @@ int RunBuiltServices() {
     if (!zSTRING(sysCommandLine).Upper().Contains("ZWINDOW")) sysCommandLine += " -zwindow";
     // ASCII models and the progressive-mesh builder with the visual system, light presets with
     // the vobs
-    zengineHooks.initVisualSystem = &zCModelImportASC::S_InstallLoaders;
+    zengineHooks.initVisualSystem = [] {
+        zCModelImportASC::S_InstallLoaders();
+        zCModelScript::S_InstallLoader();
+        // compiled model files are checked against their sources only when asked
+        zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
+    };
     zengineHooks.loadLightPresets = &zCVobLight::LoadLightPresets;
     zCEngine::Init(&hWndApp);
     const int starts = zoptions->ReadInt("INTERNAL", "gameStarts", 0);
@@ -171,6 +178,16 @@ int RunBuiltServices() {
         mesh->Release();
     } else {
         std::printf("korvad: mesh DEMO_CRATE.3DS: not loaded\n");
+        ok = false;
+    }
+    // The demo's walker through its model script (compiled script, hierarchy, meshes and
+    // animations written on the first run, read on later ones).
+    if (zCModelPrototype* walker = zCModelPrototype::Load("WALKER.MDS")) {
+        std::printf("korvad: model WALKER.MDS: %d nodes, %d animations\n", walker->nodeList.GetNum(),
+                    walker->protoAnis.GetNum());
+        walker->Release();
+    } else {
+        std::printf("korvad: model WALKER.MDS: not loaded\n");
         ok = false;
     }
     // The developer console drawn once over a cleared frame: the console texture and the fonts.

@@ -13,6 +13,7 @@
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelImportASC.h"
+#include "engine/model/zModelScript.h"
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
 #include "engine/script/zParser.h"
@@ -347,6 +348,25 @@ void SeedModels() {
     if (zCModelImportASC::LoadModelASC(walker, "WLK_BODY.ASC"))
         Seed("mdl", "wlk_body.mdl", HostByExt("ANIMS/_COMPILED", ".MDL"));
     walker->Release();
+    // model scripts: the demo walker's and the fixture with every line kind, and the compiled
+    // scripts their loads write
+    for (const char* f : {"WLK_WALK.ASC", "WLK_IDLE.ASC"})
+        fuzzsupport::WriteHost(std::string("ANIMS/") + f, ReadBytes(g_src / "demo/data/anims" / f));
+    SeedFiles("mds", "demo/data/anims", {".MDS"});
+    Seed("mds", "fixture.mds", ReadBytes(g_src / "tests/engine/model/data/FIXTURE.MDS"));
+    zCModelScript::S_InstallLoader();
+    for (const char* f : {"WALKER", "FIXTURE"}) {
+        const std::string mds = std::string(f) + ".MDS";
+        fuzzsupport::WriteHost(
+            "ANIMS/" + mds,
+            ReadBytes(g_src / (f == std::string("WALKER") ? "demo/data/anims" : "tests/engine/model/data") /
+                      mds));
+        if (zCModelPrototype* script = zCModelPrototype::Load(mds.c_str())) {
+            script->Release();
+            Seed("msb", std::string(f) + ".msb",
+                 ReadBytes(fs::path(fuzzsupport::Root()) / "ANIMS/_COMPILED" / (std::string(f) + ".MSB")));
+        }
+    }
     lib->Release();
     p->Release();
     cube->Release();

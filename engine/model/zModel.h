@@ -104,6 +104,9 @@ public:
     zSTRING tagString;
     zSTRING string[4];
     float value1 = 0, value2 = 0, value3 = 0, value4 = 0;
+    // Sound of a sound event, emitter of a particle event, as the model script names them;
+    // the event link looks them up (not stored in .MAN files).
+    zSTRING resourceName;
 };
 
 // ---- animations ------------------------------------------------------------------------------

@@ -66,7 +66,7 @@ int zCModelAni::SaveMAN(zCModelPrototype* proto, const zSTRING& definition) {
     WriteBox(file, aniBBox3DObjSpace);
     file.BinWriteString(nextAniName);
     file.BinStartChunk(kChunkSource);
-    file.BinWriteSrcFileStats(DirString(DIR_ANIMS) + ascName);
+    WriteSourceStamp(file, DirString(DIR_ANIMS) + ascName);
     file.BinWriteString(definition);
     if (numAniEvents > 0 && aniEvents) {
         file.BinStartChunk(kChunkEvents);

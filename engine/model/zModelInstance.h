@@ -11,7 +11,12 @@
 #include <cstdint>
 
 class zCModel;
+class zCBuffer;
+class zCMaterial;
 class zCModelAniActive;
+class zCOBBox3D;
+class zCProgMeshProto;
+class zCRenderLightContainer;
 class zCTexture;
 class zCVob;
 class zCWorld;
@@ -40,11 +45,34 @@ struct zTModelEventLink {
 
 // ---- node instances --------------------------------------------------------------------------
 
-// Texture animation state of a node visual; filled by the model rendering step.
+// A model's own texture variants of a node visual or an applied mesh library: the distinct
+// textures (at most 4) and, per animation channel, the frame each is to show. Meshes are shared,
+// so the frames are written into the textures right before this model draws them.
 struct zCModelTexAniState {
+    static constexpr int kMaxTex = 4;
+
+    // Collect the distinct textures in order of first appearance (nulls skipped). A polygon
+    // mesh also resets its materials' own texture animation (frame 0, one-shot).
+    static void AddTexListFromMesh(zCMesh* mesh, zCArray<zCTexture*>& list);
+    static void AddTexListFromProgMesh(zCProgMeshProto* mesh, zCArray<zCTexture*>& list);
+    static void AddTexListFromMeshLib(zCModelMeshLib* lib, zCArray<zCTexture*>& list);
+    // Replace the list; 0 (fault logged, list left empty) for more than kMaxTex textures. The
+    // frames stay.
+    int FinishTexList(zCArray<zCTexture*>& list);
+    int BuildTexListFromMesh(zCMesh* mesh);
+    int BuildTexListFromProgMesh(zCProgMeshProto* mesh);
+    int BuildTexListFromMeshLib(zCModelMeshLib* lib);
+    // By the visual's exact class: polygon mesh, soft skin or progressive mesh.
+    int BuildTexListFromVisual(zCVisual* visual);
+    void DeleteTexList();
+    // Channel 0 or 1: the frame of every texture whose name contains texNamePart (all when null).
+    void SetChannelVariation(int channel, int frame, const zSTRING* texNamePart);
+    // Writes both channels' frames into the textures.
+    void UpdateTexList();
+
     int numNodeTex = 0;
-    zCTexture** nodeTexList = nullptr;
-    int actAniFrames[2][4] = {};
+    zCTexture** nodeTexList = nullptr; // not referenced: the meshes hold the textures
+    int actAniFrames[2][kMaxTex] = {};
 };
 
 // One node of a model instance. Owned by its model (allocated in one block).
@@ -163,6 +191,14 @@ struct zTMeshLibEntry {
     zCModelMeshLib* meshLib = nullptr; // one reference
 };
 
+// One thing a model's limb hits (owned by the caller's list; delete it with DeleteListDatas).
+struct zTModelLimbColl {
+    zCVob* collVob = nullptr;           // the vob hit (no reference)
+    zCMaterial* collMaterial = nullptr; // the material hit (level checks, not built yet)
+    zCList<zCModelNodeInst> collNodes;  // the other model's nodes touched
+    zVEC3 contactPos;                   // approximate world point, when asked for
+};
+
 // ---- the model -------------------------------------------------------------------------------
 
 class zCModel : public zCVisualAnimate, public zCModelMeshHost {
@@ -176,7 +212,9 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     ~zCModel() override;
 
     // ---- visual interface ----
-    // Drawing comes with the model rendering step: nothing is drawn yet.
+    // Draws the node visuals and soft skins of the last advanced pose with the active camera,
+    // moves attached vobs along; 1 when anything was drawn (isVisible). Leaves the camera's
+    // object-to-camera transform as it last set it.
     int Render(zTRenderContext& ctx) override;
     int IsBBox3DLocal() override { return 1; }
     zTBBox3D GetBBox3D() override { return bbox3D; }
@@ -185,9 +223,11 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     // Stores the vob (no reference); a vob gets a blob shadow and zbias 0.
     void SetVisualUsedBy(zCVob* vob) override;
     std::uint32_t GetRenderSortKey() override;
-    // 0 until the node ray test comes with the model rendering step: the vob's test stops at the
-    // model's box instead of reporting an unfilled hit.
-    int CanTraceRay() override { return 0; }
+    int CanTraceRay() override { return 1; }
+    // Model-space ray against the node visuals (never hits a soft-skinned model); the nearest
+    // hit, or with flag 0x1000 the first node hit in list order. Point (and with 0x80 the
+    // normal) in model space.
+    int TraceRay(const zVEC3& start, const zVEC3& ray, int flags, zTTraceRayReport& report) override;
     // Removes and releases the started effect vobs and the attached vobs.
     void HostVobRemovedFromWorld(zCVob* vob, zCWorld* world) override;
     const zSTRING* GetFileExtension(int index) override;
@@ -235,8 +275,57 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     zTBBox3D GetBBox3DNodeWorld(zCModelNodeInst* node);
     zVEC3 GetNodePositionWorld(zCModelNodeInst* node);
 
+    // ---- drawing and attached vobs ----
+    // Node transforms chained from camObj (the object-to-camera transform) into trafoObjToCam,
+    // nodeMatrices[i] pointing at them; then each node visual inside the frustum drawn.
+    void RenderNodeList(zTRenderContext& ctx, zCArray<zMAT4*>& nodeMatrices, zCRenderLightContainer& lights,
+                        int lightingMode, const zMAT4& camObj);
+    // One reference on the vob, which takes the node's model-space transform (nothing for nulls).
+    void AttachChildVobToNode(zCVob* vob, zCModelNodeInst* node);
+    void RemoveChildVobFromNode(zCVob* vob);
+    void RemoveAllChildVobsFromNode();
+    // Moves attached vobs to their nodes; detaches (and forgets as started effects) those whose
+    // visual died or is gone.
+    void UpdateAttachedVobs();
+
+    // ---- node collision ----
+    // Adds every node of this model whose box meets the oriented box of other's node; otherToThis
+    // takes this model's space into other's. Nodes may enter twice; hits is not cleared.
+    void CheckNodeCollision(zCModel* other, zCModelNodeInst* otherNode, const zMAT4& otherToThis,
+                            zCList<zCModelNodeInst>& hits);
+    // boxToModel takes this model's space into the box's.
+    void CheckNodeCollisionList(const zCOBBox3D& box, const zMAT4& boxToModel, zCList<zCModelNodeInst>& hits);
+
+    // ---- state packing (networked play) ----
+    // The playing animations with frames and root state, and the nodes' blend lists, into buf
+    // (write mode). Animations go by identifier: both sides need the same prototype and overlays.
+    void PackStateBinary(zCBuffer& buf);
+    // Restores a packed state (read mode). A state that does not fit this model (unknown
+    // animation, damaged or cut data) is logged and leaves no animation playing.
+    void UnpackStateBinary(zCBuffer& buf);
+    void psb_WriteAniBlock(zCBuffer& buf, int index, int withFading);
+    // 0 when the animation cannot be resolved or the buffer runs out.
+    int psb_ReadAniBlock(zCBuffer& buf, int withFading, zCModelAniActive* rec);
+
+    // ---- limb collision ----
+    // The vobs that node of vob's model (an exact zCModel in a world) touches, each as a new
+    // record at the front of result: other models with the nodes they are touched at, others by
+    // their oriented box trees (when both sides have one) or their boxes. Nothing without a
+    // node, a model visual or a world.
+    static void CheckModelLimbCollision(zCVob* vob, zCModelNodeInst* node, int calcApproxPos,
+                                        zCList<zTModelLimbColl>& result);
+
+    // ---- texture variants ----
+    // The first node of that exact name: 0 for none or a slot node ("ZS_"); channel 2 or more
+    // gives 1 and changes nothing.
+    int SetNodeMeshTexture(const zSTRING& nodeName, int channel, int frame, const zSTRING* texNamePart);
+    // An applied library by file name (directory and extension ignored): 0 when not applied.
+    int SetMeshLibTexture(const zSTRING& libName, int channel, int frame, const zSTRING* texNamePart);
+    void UpdateMeshLibTexAniState();
+
     // ---- mesh libraries ----
-    // 1 when the library was loaded (or built from its source) and applied; 0 otherwise.
+    // 1 when the library was loaded (or built from its source) and applied; 0 otherwise, also
+    // (fault logged) for a library with more textures than a model can vary.
     int ApplyMeshLib(const zSTRING& name);
     int RemoveMeshLib(const zSTRING& name);
     void RemoveMeshLibAll();
@@ -310,6 +399,9 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     // Puts the model behind the vob's model hooks and reads [ENGINE] zSmoothModelRootNode (done
     // once, by the first construction, as well).
     static void S_InstallVobHooks();
+    // Gives the character collision object the model's sizes, root position, flight and
+    // collision volume scale (done by S_InstallVobHooks).
+    static void S_InstallCollisionLink();
 
     static int s_bSmoothRootNode;
 
@@ -326,7 +418,7 @@ class zCModel : public zCVisualAnimate, public zCModelMeshHost {
     zCArray<zTMdl_NodeVobAttachment> attachedVobList;
     zCArray<zTMdl_StartedVobFX> startedVobFXList;
     zCArray<zTMeshLibEntry*> meshLibList;
-    int lastNodeBoxFrame = 0;
+    int lastNodeBoxFrame = -1; // world frame of the node boxes (-1: none yet)
     zCArray<zCModelAniEvent*> aniEventsThisFrame;
     zTBBox3D bbox3D{};
     zTBBox3D protoBBox3D{};

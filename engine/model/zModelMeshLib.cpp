@@ -121,7 +121,7 @@ int zCModelMeshLib::SaveMDM(zCFileBIN& file, zCModelPrototype* proto) {
     file.BinStartChunk(kChunkVersion);
     file.BinWriteInt(static_cast<std::int32_t>(GetMDMFileVersion()));
     file.BinStartChunk(kChunkSource);
-    file.BinWriteSrcFileStats(DirString(DIR_ANIMS) + GetObjectName() + ".ASC");
+    WriteSourceStamp(file, DirString(DIR_ANIMS) + GetObjectName() + ".ASC");
     int ok = 1;
     if (!meshNodeList.IsEmpty()) {
         if (meshNodeList.GetNum() > 0xFFFF) return 0;

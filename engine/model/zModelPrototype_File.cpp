@@ -52,7 +52,7 @@ void zCModelPrototype::SaveMDH(zCFileBIN& file) {
         file.BinWriteFloat(rootNodeTrans.z);
     file.BinWriteInt(static_cast<std::int32_t>(nodeListChecksum));
     file.BinStartChunk(kChunkSource);
-    file.BinWriteSrcFileStats(DirString(DIR_ANIMS) + hierarchySourceASC);
+    WriteSourceStamp(file, DirString(DIR_ANIMS) + hierarchySourceASC);
     file.BinStartChunk(kChunkEnd);
 }
 

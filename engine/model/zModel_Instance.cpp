@@ -54,15 +54,13 @@ void zCModelNodeInst::InitByModelProtoNode(zCModelNode* node) {
     if (node) trafo = node->trafo;
 }
 
-void zCModelNodeInst::SetNodeVisualS(zCVisual* v, int /*buildTexList*/) {
+void zCModelNodeInst::SetNodeVisualS(zCVisual* v, int buildTexList) {
     if (v == nodeVisual) return;
-    // the texture list is built by the model rendering step; an old one is dropped here
-    texAniState.numNodeTex = 0;
-    delete[] texAniState.nodeTexList;
-    texAniState.nodeTexList = nullptr;
+    texAniState.DeleteTexList();
     if (v) v->AddRef();
     if (nodeVisual) nodeVisual->Release();
     nodeVisual = v;
+    if (buildTexList) texAniState.BuildTexListFromVisual(v);
 }
 
 // ---- construction ----------------------------------------------------------------------------
@@ -148,10 +146,6 @@ zCModel::~zCModel() {
 }
 
 // ---- visual interface ------------------------------------------------------------------------
-
-int zCModel::Render(zTRenderContext&) {
-    return 0;
-}
 
 zSTRING zCModel::GetVisualName() {
     return modelProtoList.IsEmpty() ? zSTRING() : modelProtoList[0]->GetModelProtoFileName();
@@ -353,8 +347,14 @@ int zCModel::ApplyMeshLib(const zSTRING& name) {
         zerr.Warning("D: MDL: mesh library not applied, neither compiled nor source loads: " + libName);
         return 0;
     }
-    lib->ApplyToModel(this);
     auto* entry = new zTMeshLibEntry;
+    if (!entry->texAniState.BuildTexListFromMeshLib(lib)) {
+        zerr.Fault("D: MDL: mesh library not applied: " + libName);
+        delete entry;
+        lib->Release();
+        return 0;
+    }
+    lib->ApplyToModel(this);
     entry->meshLib = lib; // the load's reference
     meshLibList.InsertEnd(entry);
     return 1;
@@ -427,6 +427,7 @@ void zCModel::S_InstallVobHooks() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    S_InstallCollisionLink();
     // read once, when the first model is made; the console may toggle it afterwards
     if (zoptions) s_bSmoothRootNode = zoptions->ReadBool(zOPT_SEC_ENGINE, "zSmoothModelRootNode", 1);
     zTVobModelHooks h;

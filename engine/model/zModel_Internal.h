@@ -49,6 +49,26 @@ inline int SourceIsNotNewer(const zDATE& date, const zSTRING& sourceName) {
     return date < stats.modifyDate ? 0 : 1;
 }
 
+// Writes a source stamp as SourceIsNotNewer reads it back: the date of the source found below
+// the file system's root (zero when it is not found), then the name. Compiled model files are
+// written with the compiled directory current, below which no source lies.
+inline void WriteSourceStamp(zCFileBIN& f, const zSTRING& sourceName) {
+    zDATE date;
+    if (!sourceName.IsEmpty()) {
+        zPATH path;
+        if (path.SearchFile(sourceName, zSTRING("\\"), true) == 0) {
+            std::unique_ptr<zFILE> src(zfactory ? zfactory->CreateZFile(path.GetPath())
+                                                : new zFILE_VDFS(path.GetPath()));
+            zFILE_STATS stats;
+            if (src && src->GetStats(stats) == zFILE_OK) date = stats.modifyDate;
+        }
+    }
+    f.BinWriteInt(static_cast<std::int32_t>(date.year));
+    f.BinWriteWord(date.month), f.BinWriteWord(date.day), f.BinWriteWord(date.hour);
+    f.BinWriteWord(date.minute), f.BinWriteWord(date.second), f.BinWriteWord(0);
+    f.BinWriteString(sourceName);
+}
+
 // Reads a box (minimum then maximum).
 inline bool ReadBox(zCFileBIN& f, zTBBox3D& b) {
     float v[6];

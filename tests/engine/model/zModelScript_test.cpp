@@ -1,0 +1,375 @@
+// The model script: every statement and event line, the compiled script written while the
+// text is read and read back into an equal prototype, when the compiled form is used, and the
+// refusal of bad scripts.
+#include "tests/engine/model/model_support.h"
+
+#include "engine/model/zModelImportASC.h"
+#include "engine/model/zModelScript.h"
+
+#include <cfloat>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace mdltest;
+
+// The fixture script FIXTURE.MDS beside the tests holds every statement kind and every event
+// kind. S_WALK takes frames 10..20 of a 25 fps export at its own 25 fps (event scale 1);
+// S_IDLE is resampled to 12.5 fps (scale 0.5).
+std::string Fixture() {
+    std::ifstream in(testsupport::Source("tests/engine/model/data/FIXTURE.MDS"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct ModelScriptTest : ModelTest {
+    void SetUp() override {
+        ModelTest::SetUp();
+        zCModelImportASC::S_InstallLoaders();
+        zCModelScript::S_InstallLoader();
+        for (const char* f : {"WLK_BODY.ASC", "WLK_WALK.ASC", "WLK_IDLE.ASC"})
+            std::filesystem::copy_file(testsupport::Source(std::string("demo/data/anims/") + f),
+                                       root + "/ANIMS/" + f);
+    }
+    void TearDown() override {
+        if (zCMaterial* m = zCMaterial::SearchName("WLK_BODY-SKIN")) m->Release();
+        ModelTest::TearDown();
+    }
+    zCModelPrototype* Load(const char* name) {
+        log.clear();
+        zCModelPrototype* p = zCModelPrototype::Load(name);
+        if (p) protos.push_back(p);
+        return p;
+    }
+    // Drops one prototype (so the next Load reads the files again).
+    void Drop(zCModelPrototype* p) {
+        std::erase(protos, p);
+        while (p->Release() > 0) {
+        }
+    }
+};
+
+const zCModelAniEvent& Event(zCModelAni* a, int i) {
+    return a->aniEvents[i];
+}
+
+void ExpectEqualPrototypes(zCModelPrototype* a, zCModelPrototype* b) {
+    ASSERT_EQ(a->protoAnis.GetNum(), b->protoAnis.GetNum());
+    EXPECT_EQ(a->nodeList.GetNum(), b->nodeList.GetNum());
+    EXPECT_EQ(a->hierarchySourceASC, b->hierarchySourceASC);
+    EXPECT_EQ(a->meshSoftSkinList.GetNum(), b->meshSoftSkinList.GetNum());
+    for (int i = 0; i < a->protoAnis.GetNum(); ++i) {
+        zCModelAni* x = a->protoAnis[i];
+        zCModelAni* y = b->protoAnis[i];
+        SCOPED_TRACE(x->aniName.ToChar());
+        EXPECT_EQ(x->aniName, y->aniName);
+        EXPECT_EQ(x->aniType, y->aniType);
+        EXPECT_EQ(x->layer, y->layer);
+        EXPECT_EQ(x->nextAniName, y->nextAniName);
+        EXPECT_EQ(x->aliasName, y->aliasName);
+        EXPECT_EQ(x->blendInSpeed, y->blendInSpeed);
+        EXPECT_EQ(x->blendOutSpeed, y->blendOutSpeed);
+        EXPECT_EQ(x->flags, y->flags);
+        EXPECT_EQ(x->aniDir, y->aniDir);
+        EXPECT_EQ(x->collisionVolumeScale, y->collisionVolumeScale);
+        EXPECT_FLOAT_EQ(x->fpsRate, y->fpsRate);
+        EXPECT_EQ(x->numFrames, y->numFrames);
+        ASSERT_EQ(x->numAniEvents, y->numAniEvents);
+        for (int e = 0; e < x->numAniEvents; ++e) {
+            const zCModelAniEvent &p = Event(x, e), &q = Event(y, e);
+            EXPECT_EQ(p.aniEventType, q.aniEventType) << e;
+            EXPECT_EQ(p.frameNr, q.frameNr) << e;
+            EXPECT_EQ(p.tagString, q.tagString) << e;
+            for (int s = 0; s < 4; ++s)
+                EXPECT_EQ(p.string[s], q.string[s]) << e;
+            EXPECT_EQ(p.resourceName, q.resourceName) << e;
+            EXPECT_EQ(p.value1, q.value1) << e;
+            EXPECT_EQ(p.value2, q.value2) << e;
+            EXPECT_EQ(p.value3, q.value3) << e;
+            EXPECT_EQ(p.value4, q.value4) << e;
+        }
+    }
+    ASSERT_EQ(a->modelEvents.GetNum(), b->modelEvents.GetNum());
+    for (int i = 0; i < a->modelEvents.GetNum(); ++i) {
+        EXPECT_EQ(a->modelEvents[i]->tagString, b->modelEvents[i]->tagString);
+        EXPECT_EQ(a->modelEvents[i]->string[0], b->modelEvents[i]->string[0]);
+    }
+}
+
+TEST_F(ModelScriptTest, EveryLineKindBuildsThePrototype) {
+    Write("ANIMS/FIXTURE.MDS", Fixture());
+    zCModelPrototype* p = Load("FIXTURE.MDS");
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(Logged("Fault")) << "no fault in the fixture";
+    EXPECT_EQ(p->GetModelProtoName(), zSTRING("FIXTURE"));
+    EXPECT_EQ(p->GetModelProtoFileName(), zSTRING("FIXTURE.MDS"));
+    EXPECT_EQ(p->nodeList.GetNum(), 8);
+    EXPECT_EQ(p->meshSoftSkinList.GetNum(), 1);
+    EXPECT_EQ(p->hierarchySourceASC, zSTRING("WLK_BODY.ASC"));
+    EXPECT_EQ(p->SearchAni("S_NOT"), nullptr) << "a line with // defines nothing";
+
+    zCModelAni* walk = p->SearchAni("S_WALK");
+    ASSERT_NE(walk, nullptr) << "names are upper-cased";
+    EXPECT_EQ(walk->layer, 1);
+    EXPECT_EQ(walk->nextAniName, zSTRING("S_WALK"));
+    EXPECT_FLOAT_EQ(walk->blendInSpeed, 10);
+    EXPECT_FLOAT_EQ(walk->blendOutSpeed, -10);
+    EXPECT_TRUE(walk->flags & zMDL_ANIFLAG_MOVE);
+    EXPECT_EQ(walk->aniDir, 0);
+    EXPECT_EQ(walk->collisionVolumeScale, 10) << "CVS is limited to 10";
+    EXPECT_EQ(walk->numFrames, 11);
+    EXPECT_FLOAT_EQ(walk->fpsRate, 25);
+    EXPECT_EQ(walk->nextAni, walk) << "the animations are linked";
+
+    struct Ev {
+        int type, frame;
+        float v1, v2;
+        const char* s0;
+        const char* resource;
+    };
+    const Ev expected[] = {
+        {zMDL_EVENT_SOUND, 2, 3500, 0, "", "STEP"},
+        {zMDL_EVENT_SOUND_GRND, 5, 1000, 1, "", "STEP"},
+        {zMDL_EVENT_TAG, 1, 0, 0, "A", ""},
+        {zMDL_EVENT_SWAPMESH, 10, 0, 0, "ZS_A", ""},
+        {zMDL_EVENT_PFX, 10, 1, 1, "BIP01", "FX_DUST"},
+        {zMDL_EVENT_PFX_STOP, 10, 1, 0, "", ""},
+        {zMDL_EVENT_PFX_GRND, 4, 0, 0, "", ""},
+        {zMDL_EVENT_SETMESH, 3, 0, 0, "HEAD2", ""},
+        {zMDL_EVENT_MM_STARTANI, 6, 0.5f, 3, "BLINK", ""},
+        {zMDL_EVENT_CAM_TREMOR, 8, 9, 1000, "", ""},
+    };
+    ASSERT_EQ(walk->numAniEvents, 10);
+    for (int i = 0; i < 10; ++i) {
+        const zCModelAniEvent& e = Event(walk, i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e.aniEventType, expected[i].type);
+        EXPECT_EQ(e.frameNr, expected[i].frame);
+        EXPECT_FLOAT_EQ(e.value1, expected[i].v1);
+        EXPECT_FLOAT_EQ(e.value2, expected[i].v2);
+        EXPECT_EQ(e.string[0], zSTRING(expected[i].s0));
+        EXPECT_EQ(e.resourceName, zSTRING(expected[i].resource));
+    }
+    EXPECT_EQ(Event(walk, 2).tagString, zSTRING("DEF_HIT"));
+    EXPECT_EQ(Event(walk, 2).string[1], zSTRING("B"));
+    EXPECT_EQ(Event(walk, 3).string[1], zSTRING("ZS_B"));
+    EXPECT_EQ(Event(walk, 8).string[1], zSTRING("ZS_HEAD"));
+    EXPECT_FLOAT_EQ(Event(walk, 9).value3, 2);
+    EXPECT_FLOAT_EQ(Event(walk, 9).value4, 4);
+
+    zCModelAni* idle = p->SearchAni("S_IDLE");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->aniDir, 1);
+    EXPECT_EQ(idle->collisionVolumeScale, 0) << "CVS below 0 stores 0";
+    EXPECT_EQ(idle->blendInSpeed, FLT_MAX);
+    EXPECT_EQ(idle->blendOutSpeed, -FLT_MAX);
+    EXPECT_FLOAT_EQ(idle->fpsRate, 12.5f) << "limited by aniMaxFps";
+    ASSERT_EQ(idle->numAniEvents, 2);
+    EXPECT_EQ(Event(idle, 0).frameNr, 5) << "a 25 fps source resampled to 12.5 halves the frames";
+    EXPECT_EQ(Event(idle, 1).frameNr, 0);
+    EXPECT_FLOAT_EQ(Event(idle, 1).value1, 2500);
+
+    struct Derived {
+        const char* name;
+        zTMdl_AniType type;
+        const char* next;
+        const char* alias;
+    };
+    for (const Derived d : {Derived{"T_ALIAS", zMDL_ANI_TYPE_ALIAS, "S_IDLE", "S_WALK"},
+                            Derived{"T_BLEND", zMDL_ANI_TYPE_BLEND, "S_WALK", ""},
+                            Derived{"T_SYNC", zMDL_ANI_TYPE_SYNC, "S_IDLE", ""},
+                            Derived{"C_TURN", zMDL_ANI_TYPE_COMB, "C_TURN", "S_TURN_2"},
+                            Derived{"S_OLD", zMDL_ANI_TYPE_DISABLED, "", ""},
+                            Derived{"T_BATCH", zMDL_ANI_TYPE_BATCH, "", ""}}) {
+        zCModelAni* a = p->SearchAni(d.name);
+        ASSERT_NE(a, nullptr) << d.name;
+        EXPECT_EQ(a->aniType, d.type) << d.name;
+        EXPECT_EQ(a->nextAniName, zSTRING(d.next)) << d.name;
+        EXPECT_EQ(a->aliasName, zSTRING(d.alias)) << d.name;
+    }
+    zCModelAni* alias = p->SearchAni("T_ALIAS");
+    EXPECT_FLOAT_EQ(alias->blendInSpeed, 2);
+    EXPECT_EQ(alias->blendOutSpeed, -FLT_MAX);
+    EXPECT_EQ(alias->aniDir, 1);
+    EXPECT_FLOAT_EQ(p->SearchAni("T_BLEND")->blendOutSpeed, -2.5f);
+    EXPECT_EQ(p->SearchAni("C_TURN")->combAniList.GetNumInList(), 2);
+    zCModelAni* batch = p->SearchAni("T_BATCH");
+    ASSERT_EQ(batch->numAniEvents, 1);
+    EXPECT_EQ(Event(batch, 0).frameNr, 2);
+    EXPECT_EQ(Event(batch, 0).string[1], zSTRING("S_IDLE"));
+    ASSERT_EQ(p->modelEvents.GetNum(), 1);
+    EXPECT_EQ(p->modelEvents[0]->tagString, zSTRING("DEF_HIT_LIMB"));
+    EXPECT_EQ(p->modelEvents[0]->string[0], zSTRING("ZS_RIGHTHAND"));
+}
+
+TEST_F(ModelScriptTest, TheCompiledScriptReloadsAnEqualPrototype) {
+    Write("ANIMS/FIXTURE.MDS", Fixture());
+    zCModelPrototype* text = Load("FIXTURE.MDS");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(Logged("Loading Model-Script '"));
+    const std::string msb = Compiled("FIXTURE.MSB");
+    ASSERT_GT(msb.size(), 6u);
+    EXPECT_EQ(msb.substr(msb.size() - 6), std::string("\xFF\xFF\0\0\0\0", 6)) << "the file ends with 0xFFFF";
+    Drop(text);
+    text = nullptr;
+
+    // remove the text: only the compiled files can build the prototype now
+    std::filesystem::rename(root + "/ANIMS/FIXTURE.MDS", root + "/FIXTURE.MDS");
+    zCModelPrototype* compiled = Load("FIXTURE.MDS");
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_TRUE(Logged("Loading Model-Script (binary)"));
+    EXPECT_FALSE(Logged("Parsing Ani"));
+    EXPECT_FALSE(Logged("Converting")) << "the compiled hierarchy, meshes and animations are used";
+    EXPECT_FALSE(Logged("Fault"));
+
+    // and the text parsed again gives the same prototype
+    std::filesystem::rename(root + "/FIXTURE.MDS", root + "/ANIMS/FIXTURE.MDS");
+    WriteCompiled("FIXTURE.MSB", "");
+    auto* reparsed = new zCModelPrototype;
+    protos.push_back(reparsed);
+    ASSERT_EQ(zCModelScript::LoadModelScript(reparsed, "FIXTURE.MDS"), 1);
+    ExpectEqualPrototypes(reparsed, compiled);
+}
+
+TEST_F(ModelScriptTest, ADamagedOrStaleCompiledScriptMakesTheTextParsed) {
+    Write("ANIMS/FIXTURE.MDS", Fixture());
+    ASSERT_NE(Load("FIXTURE.MDS"), nullptr);
+    Drop(protos.back());
+    const std::string good = Compiled("FIXTURE.MSB");
+    std::string version2 = good;
+    version2[6] = 2;
+    // the frame-rate chunk with four bytes more than its field
+    std::string longer = good;
+    const std::size_t fps = longer.find(std::string("\x10\xF5\x04\0\0\0", 6));
+    ASSERT_NE(fps, std::string::npos);
+    longer[fps + 2] = 8;
+    longer.insert(fps + 10, std::string("\x7F\x7F\x7F\x7F", 4));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {"intact", good, false},
+        {"a chunk longer than its fields", longer, false},
+        {"version 2", version2, true},
+        {"cut before the end chunk", good.substr(0, good.size() - 6), true},
+        {"cut in the middle", good.substr(0, good.size() / 2), true},
+        {"a chunk longer than the file",
+         good.substr(0, 6) + std::string("\xFF\xFF\xFF\x7F", 4) + good.substr(10), true},
+    };
+    for (const Case& c : cases) {
+        WriteCompiled("FIXTURE.MSB", c.bytes);
+        zCModelPrototype* p = Load("FIXTURE.MDS");
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(Logged("Loading Model-Script '"), c.parsed) << c.what;
+        EXPECT_NE(p->SearchAni("S_WALK"), nullptr) << c.what;
+        EXPECT_EQ(p->SearchAni("S_WALK")->numAniEvents, 10) << c.what;
+        EXPECT_FLOAT_EQ(p->SearchAni("S_IDLE")->fpsRate, 12.5f) << c.what;
+        Drop(p);
+        if (c.parsed) EXPECT_EQ(Compiled("FIXTURE.MSB"), good) << c.what << ": the text parse writes it anew";
+    }
+
+    // a newer source counts only while the switch is on
+    const auto src = std::filesystem::path(root + "/ANIMS/FIXTURE.MDS");
+    std::filesystem::last_write_time(src, std::filesystem::last_write_time(src) + std::chrono::hours(2));
+    for (int convert : {0, 1}) {
+        zCModelPrototype::s_autoConvertAnis = convert;
+        zCModelPrototype* p = Load("FIXTURE.MDS");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(Logged("Loading Model-Script '"), convert == 1) << convert;
+        Drop(p);
+    }
+}
+
+TEST_F(ModelScriptTest, BadScriptsAreRefusedWithTheirMessage) {
+    const std::string head = "Model (\"Bad\")\n{\n\tmeshAndTree (\"WLK_BODY.ASC\")\n\taniEnum\n\t{\n";
+    const std::string tail = "\t}\n}\n";
+    const std::string idle = "\t\tani (\"S_IDLE\" 1 \"\" 0 0 . \"WLK_IDLE.ASC\" F 0 -1)\n";
+    std::string manyEvents = idle + "\t\t{\n";
+    for (int i = 0; i < 64; ++i)
+        manyEvents += "\t\t\t*eventTag (0 \"T\")\n";
+    manyEvents += "\t\t}\n";
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a name twice", idle + idle, "ani already defined: S_IDLE"},
+        {"a name twice across blocks", idle + "\t}\n\taniEnum\n\t{\n\t\taniDisable (\"S_IDLE\")\n",
+         "ani already defined: S_IDLE"},
+        {"last frame before the first", "\t\tani (\"S_A\" 1 \"\" 0 0 . \"WLK_IDLE.ASC\" F 5 3)\n",
+         "lastFrame is less than firstFrame"},
+        {"a batch of five",
+         "\t\taniBatch (\"T_B\")\n\t\t{\n" + std::string(5 * 3, ' ') +
+             "*aniBatch (\"A\")\n*aniBatch (\"B\")\n*aniBatch (\"C\")\n*aniBatch (\"D\")\n*aniBatch "
+             "(\"E\")\n}\n",
+         "more than 4 anis in aniBatch !"},
+        {"an empty batch", "\t\taniBatch (\"T_B\")\n\t\t{\n\t\t}\n", "aniBatch without anis !"},
+        {"more events than an animation holds", manyEvents, "more events in animation than it can hold"},
+    };
+    for (const Case& c : cases) {
+        Write("ANIMS/BAD.MDS", head + c.body + tail);
+        WriteCompiled("BAD.MSB", "");
+        EXPECT_EQ(Load("BAD.MDS"), nullptr) << c.what;
+        EXPECT_TRUE(Logged(c.message)) << c.what;
+        EXPECT_EQ(zCModelPrototype::NumInList(), 0) << c.what;
+    }
+    // a frame out of range is clamped with a warning; an alias with events only draws a fault
+    Write("ANIMS/BAD.MDS",
+          head + idle + "\t\t{\n\t\t\t*eventTag (90 \"LATE\")\n\t\t}\n" +
+              "\t\taniAlias (\"T_A\" 1 \"\" 0 0 . \"S_IDLE\" F)\n\t\t{\n\t\t\t*eventTag (1 \"X\")\n\t\t}\n" +
+              tail);
+    WriteCompiled("BAD.MSB", "");
+    zCModelPrototype* p = Load("BAD.MDS");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(Logged("Frame-Number is out of bounds, ani: S_IDLE"));
+    EXPECT_TRUE(Logged("aniAlias are not allowed to have *aniEvents: T_A"));
+    zCModelAni* idleAni = p->SearchAni("S_IDLE");
+    ASSERT_EQ(idleAni->numAniEvents, 1);
+    EXPECT_EQ(Event(idleAni, 0).frameNr, idleAni->numFrames - 1);
+    zCModelAni* alias = p->SearchAni("T_A");
+    ASSERT_EQ(alias->numAniEvents, 1) << "an alias shares its animation's events";
+    EXPECT_EQ(Event(alias, 0).tagString, zSTRING("LATE"));
+
+    EXPECT_EQ(Load("MISSING.MDS"), nullptr);
+    EXPECT_TRUE(Logged("MDS not found: MISSING.MDS"));
+}
+
+TEST_F(ModelScriptTest, TheCompiledReaderRefusesMoreEventsThanItsHeaderStates) {
+    Write("ANIMS/FIXTURE.MDS", Fixture());
+    ASSERT_NE(Load("FIXTURE.MDS"), nullptr);
+    Drop(protos.back());
+    std::string msb = Compiled("FIXTURE.MSB");
+    // the first event block says 10 events: make it 9
+    const std::string head("\xA0\xF5\x04\0\0\0\x0A\0\0\0", 10);
+    const std::size_t at = msb.find(head);
+    ASSERT_NE(at, std::string::npos);
+    msb[at + 6] = 9;
+    WriteCompiled("FIXTURE.MSB", msb);
+    zCModelPrototype* p = Load("FIXTURE.MDS");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(Logged("more effects in animation than specified in header!"));
+    EXPECT_TRUE(Logged("Loading Model-Script '")) << "the text is parsed instead";
+    EXPECT_EQ(p->SearchAni("S_WALK")->numAniEvents, 10);
+}
+
+TEST_F(ModelScriptTest, TheDemoWalkerLoadsThroughItsScript) {
+    std::filesystem::copy_file(testsupport::Source("demo/data/anims/WALKER.MDS"), root + "/ANIMS/WALKER.MDS");
+    for (int pass = 0; pass < 2; ++pass) {
+        zCModelPrototype* p = Load("WALKER.MDS");
+        ASSERT_NE(p, nullptr) << pass;
+        EXPECT_EQ(Logged("Loading Model-Script (binary)"), pass == 1);
+        EXPECT_EQ(p->protoAnis.GetNum(), 3);
+        zCModelAni* alias = p->SearchAni("T_IDLE_2_WALK");
+        ASSERT_NE(alias, nullptr);
+        EXPECT_EQ(alias->numFrames, 11) << "the alias shares the idle's samples";
+        EXPECT_EQ(p->SearchAni("S_WALKL")->numFrames, 21);
+        EXPECT_FALSE(Logged("Fault")) << pass;
+        Drop(p);
+    }
+}
+
+} // namespace
