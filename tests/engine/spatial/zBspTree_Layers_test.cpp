@@ -7,6 +7,7 @@
 #include "engine/spatial/zRayCache.h"
 #include "engine/world/zWorld.h"
 #include "tests/engine/spatial/level_support.h"
+#include "tests/engine/spatial/spatial_support.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,33 @@ TEST_P(BspLayersTest, TracesFromBetweenTheFloors) {
             EXPECT_TRUE(IsUpper(hitPoly));
             EXPECT_NEAR(hit.y, kUpperY, 0.01f);
         }
+}
+
+// A floor that lies on a split plane is listed on both sides; a segment that starts just above
+// it must still reach it, whichever way it crosses the plane.
+TEST(BspSplitFloorTest, SegmentsStartingNextToAFloorOnAPlaneHitIt) {
+    spatialtest::PolyStore store;
+    zCPolygon* floor = store.Floor(0, 0, 0, 50);
+    zCBspTree tree;
+    spatialtest::MakeSplitTree(tree, 1, 0, spatialtest::Box(zVEC3(-100, -100, -100), zVEC3(100, 100, 100)),
+                               {floor}, {floor});
+    const struct {
+        float startY, endY;
+        int flags;
+    } cases[] = {{0.05f, -10, 0},
+                 {0.05f, -10, zRAYFLAG_NEAREST_POLY},
+                 {0.001f, -0.2f, 0},
+                 {-0.05f, 10, zRAYFLAG_TWO_SIDED},
+                 {-0.001f, 0.2f, zRAYFLAG_TWO_SIDED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.startY) + " to " + std::to_string(c.endY));
+        zVEC3 hit;
+        zCPolygon* hitPoly = nullptr;
+        ASSERT_EQ(tree.TraceRay(zVEC3(10, c.startY, 5), zVEC3(10, c.endY, 5), c.flags, hit, hitPoly, nullptr),
+                  1);
+        EXPECT_EQ(hitPoly, floor);
+        EXPECT_NEAR(hit.y, 0, 0.001f);
+    }
 }
 
 // Small levels put the whole of a floor, or both floors, within the leaf size of the build.
