@@ -28,6 +28,35 @@ struct zTBuildCounts {
     int nodes = 0, leafs = 0, polys = 0;
 };
 
+// The widest empty slab between the polygons' boxes (along the axis, inside the cell): a plane
+// in it separates the polygons without touching any. False when the boxes leave no gap.
+bool FindGap(const zTBBox3D& cell, const std::vector<int>& polys, const std::vector<zTBBox3D>& boxes,
+             int& gapAxis, float& gapPlane) {
+    float widest = 0;
+    std::vector<std::pair<float, float>> spans;
+    spans.reserve(polys.size());
+    for (int a = 0; a < 3; ++a) {
+        spans.clear();
+        for (int p : polys) {
+            const zTBBox3D& b = boxes[static_cast<std::size_t>(p)];
+            spans.emplace_back(b.mins[a], b.maxs[a]);
+        }
+        std::sort(spans.begin(), spans.end());
+        float reach = spans.front().second;
+        for (std::size_t i = 1; i < spans.size(); ++i) {
+            const float gap = spans[i].first - reach;
+            const float plane = (reach + spans[i].first) * 0.5f;
+            if (gap > widest && plane > cell.mins[a] && plane < cell.maxs[a]) {
+                widest = gap;
+                gapAxis = a;
+                gapPlane = plane;
+            }
+            reach = std::max(reach, spans[i].second);
+        }
+    }
+    return widest > 0;
+}
+
 std::unique_ptr<zTBuildCell> Split(const zTBBox3D& cell, std::vector<int>&& polys,
                                    const std::vector<zTBBox3D>& boxes, int maxLeaf, int depth,
                                    zTBuildCounts& counts) {
@@ -35,7 +64,19 @@ std::unique_ptr<zTBuildCell> Split(const zTBBox3D& cell, std::vector<int>&& poly
     out->box = cell;
     bool leaf = static_cast<int>(polys.size()) <= maxLeaf || depth >= kMaxDepth;
     std::vector<int> frontPolys, backPolys;
-    if (!leaf) {
+    // A leaf's polygons are tested in list order, so one segment must not be able to reach two of
+    // them in the wrong order: polygons that lie apart (a floor above another) go to separate
+    // leafs, which the descent then visits in segment order.
+    int gapAxis = 0;
+    float gapPlane = 0;
+    if (leaf && depth < kMaxDepth && polys.size() > 1 && FindGap(cell, polys, boxes, gapAxis, gapPlane)) {
+        for (int p : polys)
+            (boxes[static_cast<std::size_t>(p)].mins[gapAxis] > gapPlane ? frontPolys : backPolys)
+                .push_back(p);
+        out->axis = gapAxis;
+        out->distance = gapPlane;
+        leaf = false;
+    } else if (!leaf) {
         const zVEC3 ext = cell.maxs - cell.mins;
         int axis = ext.x >= ext.y ? (ext.x >= ext.z ? 0 : 2) : (ext.y >= ext.z ? 1 : 2);
         std::vector<float> centres;

@@ -348,16 +348,18 @@ int zCBspBase::RayIntersection(const zVEC3& start, const zVEC3& end, zVEC3& hit)
             continue;
         }
         const zVEC3 p = s + (e - s) * ((d - s[a]) / (e[a] - s[a]));
-        zVEC3 plus = p, minus = p;
-        plus[a] += 0.0001f;
-        minus[a] -= 0.0001f;
+        // Both halves overlap the plane by 0.0001: the start's half ends just beyond it, the rest
+        // starts just before it, so a polygon on the plane is reached from either side even by a
+        // segment that starts next to it.
+        const float over = s0 < 0 ? 0.0001f : -0.0001f;
+        zVEC3 past = p, before = p;
+        past[a] += over;
+        before[a] -= over;
         zCBspBase* first = s0 < 0 ? node->back : node->front;
         zCBspBase* second = s0 < 0 ? node->front : node->back;
-        // The start's half ends just past the split towards +a, the rest starts just past it
-        // towards -a.
-        if (first && first->RayIntersection(s, plus, hit)) return 1;
+        if (first && first->RayIntersection(s, past, hit)) return 1;
         hit = end;
-        s = minus;
+        s = before;
         n = second;
     }
     return 0;
