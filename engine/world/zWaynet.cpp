@@ -41,8 +41,12 @@ zCWaypoint* FactoryWaypoint() {
     return wp ? wp : new zCWaypoint;
 }
 
+// Bounded so that a sum of three stays an int: positions read from a file may be anything.
 int TruncAbs(float d) {
-    return std::abs(static_cast<int>(d));
+    constexpr float kMax = static_cast<float>(INT_MAX / 4);
+    const float a = std::fabs(d);
+    if (!(a < kMax)) return std::isnan(a) ? 0 : INT_MAX / 4;
+    return static_cast<int>(a);
 }
 
 int ByteCompare(const zSTRING& a, const zSTRING& b) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -115,6 +116,20 @@ TEST_F(WaynetTest, EditingKeepsTheInvariants) {
     EXPECT_TRUE(net.HasWaypoint(e));
     e->Release();
     ExpectInvariants(net);
+}
+
+// Positions come from files: a far or broken one must give a bounded, non-negative cost.
+TEST_F(WaynetTest, WayCostStaysBoundedForFarAndBrokenPositions) {
+    const float cases[] = {1e30f, -1e30f, 5.76e17f, std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (const float far : cases) {
+        zCWayNet net;
+        zCWaypoint* a = net.InsertWaypoint(0.f, 0.f, 0.f);
+        zCWaypoint* b = net.InsertWaypoint(far, far, far);
+        net.CreateWay(a, b);
+        ASSERT_NE(a->HasWay(b), nullptr) << far;
+        EXPECT_GE(a->HasWay(b)->cost, 0) << far;
+    }
 }
 
 TEST_F(WaynetTest, NameOrderAndLookups) {
