@@ -36,7 +36,8 @@ void zCPlayerInfo::Pack(zCBuffer& buffer) {
 int zCPlayerInfo::Unpack(zCBuffer& buffer) {
     const zSTRING name = buffer.ReadString();
     const std::uint8_t ready = buffer.ReadByte();
-    if (buffer.HasError()) return 0;
+    // the storage may run past what was written: only written bytes count
+    if (buffer.HasError() || buffer.GetPos() > buffer.GetSize()) return 0;
     playerName = name;
     isReady = ready ? 1 : 0;
     return 1;
@@ -67,7 +68,7 @@ void zCGameInfo::Pack(zCBuffer& buffer, unsigned char) {
 
 int zCGameInfo::Unpack(zCBuffer& buffer) {
     const zSTRING name = buffer.ReadString();
-    if (buffer.HasError()) return 0;
+    if (buffer.HasError() || buffer.GetPos() > buffer.GetSize()) return 0;
     gameName = name;
     return 1;
 }
@@ -95,7 +96,7 @@ int oCPlayerInfo::Unpack(zCBuffer& buffer) {
     const int oldReady = isReady;
     if (!zCPlayerInfo::Unpack(buffer)) return 0;
     std::uint8_t bytes[4] = {};
-    const bool read = buffer.Read(bytes, 4) == 4;
+    const bool read = buffer.GetPos() + 4 <= buffer.GetSize() && buffer.Read(bytes, 4) == 4;
     const std::int32_t v =
         static_cast<std::int32_t>(std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) |
                                   (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24));
