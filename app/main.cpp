@@ -1,6 +1,6 @@
-// The program's entry. The main loop does not exist yet: the entry starts the engine (options,
-// file system, resources, fonts and console, renderer in a window, input), loads the game
-// scripts and the demo mesh, draws the console once, reports it all and shuts down in order.
+// The program's entry: the game manager starts the engine and the game layer (splash, start
+// screen), the demo's scripts and mesh are loaded and reported, then the out-game menu runs
+// until the player leaves.
 #include "app/oGameManager.h"
 #include "app/oMenu_ChgKeys.h"
 #include "app/oMenu_Options.h"
@@ -33,8 +33,7 @@ namespace {
 
 // The options file: "korvad.ini" or the file the switch "ini" names, in the system directory.
 zSTRING OptionsFileName() {
-    zSTRING name = zoptions->ParmValue("INI");
-    return name.IsEmpty() ? zSTRING("korvad.ini") : name;
+    return oOptionsFileName();
 }
 
 // The source list of a compiled script name: "korvad.dat" is compiled from "KORVAD.SRC" in the
@@ -79,35 +78,29 @@ bool LoadGameScripts(const zSTRING& script) {
     return true;
 }
 
-} // namespace
-
-// What MainProg runs until the game manager exists. The window layer has started the log and
-// the crash handler and taken its switches out of the command line.
-int RunBuiltServices() {
-    // The installation is the current directory: paths.d lives there.
-    {
-        // every directory the program reads or writes must be in the table: nothing goes elsewhere
-        zCOption probe;
-        if (!probe.Init(sysCommandLine) ||
-            !probe.CheckDirectories({DIR_DATA, DIR_SCRIPTS, DIR_COMPILED_SCRIPTS, DIR_MESHES,
-                                     DIR_COMPILED_MESHES, DIR_TEX, DIR_COMPILED_TEXTURES, DIR_ANIMS,
-                                     DIR_COMPILED_ANIMS})) {
-            std::fprintf(stderr,
-                         "korvad: the directory table paths.d in the current directory is missing or "
-                         "unusable:\n%s",
-                         probe.GetDirectoryProblems().ToChar());
-            return zEXIT_FATAL;
-        }
-        // a fresh installation may lack the system directory that options and logs live in
-        zFILE_FILE systemDir(probe.GetDirString(DIR_SYSTEM));
-        systemDir.DirCreate();
+// The directory table must list every directory the program reads or writes; a fresh
+// installation may lack the system directory that options and logs live in.
+bool CheckInstallation() {
+    zCOption probe;
+    if (!probe.Init(sysCommandLine) ||
+        !probe.CheckDirectories({DIR_DATA, DIR_SCRIPTS, DIR_COMPILED_SCRIPTS, DIR_MESHES, DIR_COMPILED_MESHES,
+                                 DIR_TEX, DIR_COMPILED_TEXTURES, DIR_ANIMS, DIR_COMPILED_ANIMS})) {
+        std::fprintf(stderr,
+                     "korvad: the directory table paths.d in the current directory is missing or "
+                     "unusable:\n%s",
+                     probe.GetDirectoryProblems().ToChar());
+        return false;
     }
-    // The engine: options, file system, resources, fonts and console, renderer and screen (in a
-    // window unless [VIDEO] zStartupWindowed says otherwise: the demo asks for one), input.
-    zCEngine engine;
+    zFILE_FILE systemDir(probe.GetDirString(DIR_SYSTEM));
+    systemDir.DirCreate();
+    return true;
+}
+
+// What the engine start-up reaches of the systems built so far: ASCII models and the
+// progressive-mesh builder with the visual system, light presets with the vobs, the menus'
+// end with the input's shut-down. The demo asks for a window unless told otherwise.
+void InstallEngineHooks() {
     if (!zSTRING(sysCommandLine).Upper().Contains("ZWINDOW")) sysCommandLine += " -zwindow";
-    // ASCII models and the progressive-mesh builder with the visual system, light presets with
-    // the vobs
     zengineHooks.initVisualSystem = [] {
         zCModelImportASC::S_InstallLoaders();
         zCModelScript::S_InstallLoader();
@@ -115,16 +108,16 @@ int RunBuiltServices() {
         zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
     };
     zengineHooks.loadLightPresets = &zCVobLight::LoadLightPresets;
-    zCEngine::Init(&hWndApp);
-    const int starts = zoptions->ReadInt("INTERNAL", "gameStarts", 0);
-    // the first start (and any start asked to) scores the machine for the performance presets
-    const int recalc = zoptions->ReadBool("PERFORMANCE", "recalc", 1);
-    zoptions->WriteBool("PERFORMANCE", "recalc", 0);
-    if (recalc) CGameManager().InitSettings();
-    zCMesh::S_RegisterStandardImporters();
+    zengineHooks.menuShutdown = &zCMenu::Shutdown;
+}
 
+// The services the game manager's start-up brought up, reported; the game scripts and the demo
+// mesh loaded. False when something the demo needs did not load.
+bool ReportServices() {
+    zCMesh::S_RegisterStandardImporters();
     std::printf("korvad: installation %s\n", zoptions->GetDirString(DIR_SYSTEM).ToChar());
-    std::printf("korvad: options %s, start %d\n", OptionsFileName().ToChar(), starts);
+    std::printf("korvad: options %s, start %d\n", OptionsFileName().ToChar(),
+                zoptions->ReadInt("INTERNAL", "gameStarts", 0));
     std::printf("korvad: log %s (%s)\n", zerr.GetTargetDescription().ToChar(),
                 zerr.GetFilterFlagDescription().ToChar());
     std::printf("korvad: %d persistent classes registered\n", zCClassDef::GetNum());
@@ -132,16 +125,13 @@ int RunBuiltServices() {
         std::printf("korvad: screen %dx%d, console with %d commands\n", screen->pixelWidth,
                     screen->pixelHeight, zcon.GetEntries().GetNum());
 
-    // The game scripts: [INTERNAL] gameScript ("PARSE" sets it for this run), compiled on
-    // "ZREPARSE".
-    if (zoptions->Parm("PARSE"))
-        zoptions->WriteString(zOPT_SEC_INTERNAL, "gameScript", zoptions->ParmValue("PARSE"), 1);
+    // The game scripts: [INTERNAL] gameScript (the start-up module put "PARSE" there for this
+    // run), compiled on "ZREPARSE".
     zSTRING script = zoptions->ReadString(zOPT_SEC_INTERNAL, "gameScript", "korvad.dat");
     if (script.IsEmpty()) {
         script = "korvad.dat";
         zoptions->WriteString(zOPT_SEC_INTERNAL, "gameScript", script);
     }
-    // what did not load or run is reported and makes the run fail
     bool ok = LoadGameScripts(script);
     if (ok && !parser.GetSymbol("DEMO_MAIN")) {
         std::printf("korvad: scripts %s: no start function DEMO_MAIN\n", script.ToChar());
@@ -150,18 +140,11 @@ int RunBuiltServices() {
         int result = *static_cast<int*>(parser.CallFunc(parser.GetIndex("DEMO_MAIN")));
         std::printf("korvad: script function DEMO_MAIN() = %d\n", result);
     }
-    // The menus: their own parser over "system\menu.src"; the engine's shut-down ends them.
-    zCMenu::CreateParser();
-    zengineHooks.menuShutdown = &zCMenu::Shutdown;
-    DefineMenuScriptFunctions();
-    zoptions->InsertChangeHandler(zOPT_SEC_SOUND, "musicEnabled", &ChangeMusicEnabled);
-    if (zCMenu::Startup()) {
+    // The menus the game manager started.
+    if (zCMenu::GetParser() && zCMenu::GetParser()->GetSymbol("MENU_MAIN")) {
         zCMenu* mainMenu = zCMenu::Create("MENU_MAIN");
         std::printf("korvad: menu MENU_MAIN: %d items\n", mainMenu->GetNumItems());
         mainMenu->Release();
-        // the key-binding pages run natively; the menu registry owns them
-        new oCMenu_ChgKeys("MENU_OPT_CONTROLS");
-        new oCMenu_ChgKeys("MENU_OPT_CONTROLS_EXTKEYS");
     } else {
         std::printf("korvad: menus: the menu script did not load\n");
         ok = false;
@@ -190,33 +173,37 @@ int RunBuiltServices() {
         std::printf("korvad: model WALKER.MDS: not loaded\n");
         ok = false;
     }
-    // The developer console drawn once over a cleared frame: the console texture and the fonts.
-    if (screen && zrenderer) {
-        zcon.Show();
-        zcon.Evaluate("ZERR STATUS");
-        zrenderer->BeginFrame();
-        screen->DrawItems();
-        zrenderer->EndFrame();
-        zrenderer->Vid_Blit();
-        zcon.Hide();
-        std::printf("korvad: console drawn (%s)\n", zcon.GetLastResult().IsEmpty() ? "no reply" : "replied");
-    }
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
-        "importers, the renderer, views and fonts, input, the developer console, the menus and the engine "
-        "start-up; "
-        "no main loop yet\n");
-
-    // The ordered exit; the materials 3D Studio import kept for later files go first.
-    zCFile3DS::S_ReleaseKeptMaterials();
-    zCEngine::Shutdown();
-    zerr.Shutdown();
-    return ok ? 0 : zEXIT_FATAL;
+        "importers, the renderer, views and fonts, input, the developer console, the menus, the engine "
+        "start-up and the game manager with its out-game menu; no game world yet\n");
+    std::fflush(stdout);
+    return ok;
 }
 
+} // namespace
+
+// The game manager's run: Init (engine, game layer, menus), Run (the out-game menu over the
+// start screen until the player leaves), Done (the fast exit, unless "ZNOFASTEXIT").
 int MainProg() {
     sysEvent(); // what the window's creation left in the queue
-    return RunBuiltServices();
+    if (!CheckInstallation()) return zEXIT_FATAL;
+    InstallEngineHooks();
+    CGameManager* manager = new CGameManager;
+    manager->Init(hWndApp);
+    if (!ReportServices()) {
+        // what did not load is reported and makes the run fail
+        zCFile3DS::S_ReleaseKeptMaterials();
+        zCEngine::Shutdown();
+        zerr.Shutdown();
+        return zEXIT_FATAL;
+    }
+    manager->Run();
+    zCFile3DS::S_ReleaseKeptMaterials();
+    manager->Done();
+    delete manager;
+    zerr.Shutdown();
+    return 0;
 }
 
 int main(int argc, char** argv) {

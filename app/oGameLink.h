@@ -6,6 +6,8 @@
 #include "engine/base/zstring.h"
 
 class zCWorld;
+class zCCamera;
+class oCSavegameManager;
 
 class oCGameLink {
 public:
@@ -47,8 +49,103 @@ public:
     virtual bool HasMusicSystem() { return false; }
     // zCMusicSystem::DisableMusicSystem: all music off (1) or on (0).
     virtual void DisableMusicSystem(int disable) { (void)disable; }
+    // zCMusicSystem::Stop.
+    virtual void StopMusic() {}
     // zCZoneMusic::SetAutochange: whether music zones may change the theme.
     virtual void SetMusicZoneAutochange(int on) { (void)on; }
+
+    // ---- the session's life and frame (CGameManager) ----
+    // Creates the one session (oCGame, also ogame) and runs its Init; Destroy runs its Done.
+    virtual void CreateSession() {}
+    virtual void DestroySession() {}
+    // The session's save-game manager pointer (not owned) and SetGameInfo with no game info.
+    virtual void SetSessionSavegameManager(oCSavegameManager* manager) { (void)manager; }
+    virtual void ClearSessionGameInfo() {}
+    // The session's camera: null until a world with a camera is entered.
+    virtual zCCamera* GetSessionCamera() { return nullptr; }
+    virtual bool IsSessionPaused() { return false; }
+    // oCGame::Pause: noPauseText 1 hides the pause text.
+    virtual void PauseSession(int noPauseText) { (void)noPauseText; }
+    virtual void UnpauseSession() {}
+    virtual void SetShowPlayerStatus(int on) { (void)on; }
+    // One game frame drawn, not presented; RenderBlit presents it.
+    virtual void RenderSession() {}
+    virtual void RenderBlitSession() {}
+    // oCGame::LoadGame (slot SAVEGAME_SLOT_NEW with a world path), LoadSavegame, WriteSavegame;
+    // WriteSavegame answers 1 when the game state was written.
+    virtual void LoadGame(int slot, const zSTRING& worldPath) { (void)slot, (void)worldPath; }
+    virtual void LoadSavegame(int slot, int loadGlobals) { (void)slot, (void)loadGlobals; }
+    virtual int WriteSavegame(int slot, int saveGlobals) {
+        (void)slot, (void)saveGlobals;
+        return 0;
+    }
+    // The session's game time and the world's file name without path and extension.
+    virtual void GetSessionTime(int& day, int& hour, int& min) { day = 0, hour = 0, min = 0; }
+    virtual zSTRING GetSessionWorldName() { return zSTRING(); }
+    virtual void UpdateScreenResolution() {}
+    virtual bool IsInTestMode() { return false; }
+    // The session as key receiver.
+    virtual void SetSessionKeyReceiver(int on) { (void)on; }
+    // The session's dialog views: open, close, timed print (false when the view is missing).
+    virtual void OpenSessionView(int view) { (void)view; }
+    virtual void CloseSessionView(int view) { (void)view; }
+    virtual bool PrintSessionViewTimed(int view, int x, int y, const zSTRING& text, float ms) {
+        (void)view, (void)x, (void)y, (void)text, (void)ms;
+        return false;
+    }
+
+    // ---- the hero (oCNpc::player) ----
+    virtual bool HasHero() { return false; }
+    // The body state with its modifier bits.
+    virtual int GetHeroBodyState() { return 0; }
+    virtual bool IsHeroDead() { return false; }
+    virtual bool IsHeroInventoryOpen() { return false; }
+    // oCNpc::game_mode.
+    virtual int GetNpcGameMode() { return 0; }
+    virtual bool IsHeroTalking() { return false; }
+    // The dialogue partner is in the script state "ZS_TALK".
+    virtual bool IsPartnerInTalkState() { return false; }
+    virtual bool HasInfoManagerFinished() { return true; }
+    virtual void SetHeroMovLock(int on) { (void)on; }
+    // Whether the hero has an event manager (none is created by asking).
+    virtual bool HeroHasEventManager() { return false; }
+    // An EV_CALLSCRIPT manipulation message with the function index to the hero's event manager.
+    virtual void SendHeroCallScript(int funcIndex) { (void)funcIndex; }
+    // Stops the spoken lines, voices and talking face of the hero and the partner; the number
+    // of output units stopped.
+    virtual int StopHeroDialogue() { return 0; }
+
+    // ---- the world's cutscene player ----
+    virtual bool HasCutscenePlayer() { return false; }
+    virtual bool IsGlobalCutscenePlaying() { return false; }
+    // zCCutscene::TryToCancel on the global cutscene; true when it agreed.
+    virtual bool TryToCancelGlobalCutscene() { return false; }
+    // zCCSCamera::playing.
+    virtual bool IsCameraPathPlaying() { return false; }
+
+    // ---- the active camera's vob (zCCamera::activeCam) ----
+    // False without an active camera with a vob; else its world position and at axis.
+    virtual bool GetActiveCameraPose(float pos[3], float at[3]) {
+        (void)pos, (void)at;
+        return false;
+    }
+    // Turns it about the world's up axis, then about its own x axis (degrees).
+    virtual void RotateActiveCamera(float worldYDeg, float localXDeg) { (void)worldYDeg, (void)localXDeg; }
+
+    // ---- visual effects ----
+    virtual void InitEffectParser() {}
+    virtual void ExitEffectParser() {}
+    // "BLACK_SCREEN" started on the hero.
+    virtual void PlayBlackScreenOnHero() {}
+    // oCGame::s_bUsePotionKeys, s_bUseQuickSave; oCItem::s_fGlobalItemZBiasScale.
+    virtual void SetGameKeyOptions(int usePotionKeys, int useQuickSave) {
+        (void)usePotionKeys, (void)useQuickSave;
+    }
+    virtual void SetItemZBiasScale(float scale) { (void)scale; }
+
+    // ---- sound ----
+    virtual void StopAllSounds() {}
+    virtual void PlaySound2D(const zSTRING& name) { (void)name; }
 
     // ---- videos: CGameManager::PlayVideo; 1 when the video played ----
     virtual int PlayVideo(const zSTRING& fileName) {

@@ -13,14 +13,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
-CGameManager* gameMan = nullptr;
-
 namespace {
-
-zSTRING OptionsFile() {
-    const zSTRING name = zoptions->ParmValue("ini");
-    return name.IsEmpty() ? zSTRING("korvad.ini") : name;
-}
 
 float Clamp(float v, float lo, float hi) {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -155,7 +148,7 @@ void CGameManager::ApplySomeSettings() {
     if (zrenderer) zrenderer->Vid_SetGammaCorrection(gamma, contrast, brightness);
 
     zoptions->SetReadTemp(readLive);
-    zoptions->Save(OptionsFile());
+    oSaveOptions();
     Log("", zERR_END);
 }
 

@@ -1,6 +1,7 @@
 #include "app/oMenu_Options.h"
 
 #include "app/oGameLink.h"
+#include "app/oGameManager.h"
 #include "app/oSysInfo.h"
 #include "app/zEngine.h"
 #include "engine/base/zError.h"
@@ -183,7 +184,7 @@ int Menu_PlayVideo() {
     zCParser* p = zCParser::GetParser();
     zSTRING name;
     if (p) p->GetParameter(name);
-    const int result = oCGameLink::S_Get().PlayVideo(name);
+    const int result = gameMan ? gameMan->PlayVideo(name) : oCGameLink::S_Get().PlayVideo(name);
     if (p) p->SetReturn(result);
     return 0;
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The game layer's start-up modules: oPelso_ (the start switches "3D", "PLAYER", "PARSE" as live
+// [INTERNAL] values, the statistics switch) and oVardel_ (effect parser, key bindings, the crash
+// report's information lines, game option statics; once per frame the free-look camera).
+// oVardel_StartUp bears being run twice. Main thread only, except ExceptionInfoCallback.
+
+struct EXCEPTION_DESCR;
+
+// The developer console's command groups; set by the console issue, skipped while null.
+struct oTStartupHooks {
+    void (*registerPelsoCommands)() = nullptr;
+    void (*registerVardelCommands)() = nullptr;
+    void (*registerEffectConsole)() = nullptr;
+};
+extern oTStartupHooks oStartupHooks;
+
+extern int s_bCheckRoutines; // "CHECKROUTINES" on the command line
+extern int freeLook;         // the free-look camera is on (the test keys flip it)
+// oCGame::s_bUsePotionKeys and s_bUseQuickSave as the game keys read them.
+extern int oGame_s_bUsePotionKeys;
+extern int oGame_s_bUseQuickSave;
+
+void oPelso_StartUp();
+void oPelso_ShutDown();
+void oVardel_StartUp();
+void oVardel_PerFrame();
+// Releases the effect parser; safe to repeat.
+void oVardel_ShutDown();
+// One step of the free-look camera.
+void Freelook();
+void TestKeys_Vardel(int key);
+// The crash report's game lines: the program and script version, user, processor and memory, and
+// the active camera's position (left out without a camera). Runs on the crashing thread.
+void ExceptionInfoCallback(EXCEPTION_DESCR* descr);
+
+// The cursor for free-look without a mouse device: read and move in screen pixels. Null (the
+// default here: the platform has no free cursor) skips the cursor form.
+extern bool (*oFreelookGetCursor)(int& x, int& y);
+extern void (*oFreelookSetCursor)(int x, int y);

@@ -1,0 +1,151 @@
+#include "app/oObjectFactory.h"
+#include "app/oPlayerInfo.h"
+
+#include "engine/base/zBuffer.h"
+#include "engine/base/zError.h"
+
+const char* const PLAYER_INSTANCE[PLAYER_INSTANCE_COUNT] = {"-",        "PC_HERO", "PC_FIGHTER",
+                                                            "PC_THIEF", "PC_MAGE", "PC_PSIONIC"};
+const char* const PLAYER_INSTANCE_NAME[PLAYER_INSTANCE_COUNT] = {"-",     "Hero", "Fighter",
+                                                                 "Thief", "Mage", "Psionic"};
+
+// ---- zCPlayerInfo ---------------------------------------------------------------------------
+
+void zCPlayerInfo::Init(const zSTRING& name, void*) {
+    Reset();
+    SetName(name);
+}
+
+void zCPlayerInfo::Init(const zSTRING& name, const zSTRING&) {
+    Reset();
+    SetName(name);
+}
+
+void zCPlayerInfo::Reset() {
+    playerName = zSTRING();
+    playerVob = nullptr;
+    isReady = 0;
+    deactivated = 0;
+}
+
+void zCPlayerInfo::Pack(zCBuffer& buffer) {
+    buffer.WriteString(playerName);
+    buffer.WriteByte(static_cast<std::uint8_t>(isReady));
+}
+
+int zCPlayerInfo::Unpack(zCBuffer& buffer) {
+    const zSTRING name = buffer.ReadString();
+    const std::uint8_t ready = buffer.ReadByte();
+    // the storage may run past what was written: only written bytes count
+    if (buffer.HasError() || buffer.GetPos() > buffer.GetSize()) return 0;
+    playerName = name;
+    isReady = ready ? 1 : 0;
+    return 1;
+}
+
+// ---- zCGameInfo -----------------------------------------------------------------------------
+
+void zCGameInfo::Init() {
+    Reset();
+}
+
+void zCGameInfo::Reset() {
+    gameName = zSTRING();
+    players.DeleteList();
+}
+
+void zCGameInfo::AddPlayer(zCPlayerInfo* player) {
+    if (player && !players.IsInList(player)) players.Insert(player);
+}
+
+void zCGameInfo::RemPlayer(zCPlayerInfo* player) {
+    players.Remove(player);
+}
+
+void zCGameInfo::Pack(zCBuffer& buffer, unsigned char) {
+    buffer.WriteString(gameName);
+}
+
+int zCGameInfo::Unpack(zCBuffer& buffer) {
+    const zSTRING name = buffer.ReadString();
+    if (buffer.HasError() || buffer.GetPos() > buffer.GetSize()) return 0;
+    gameName = name;
+    return 1;
+}
+
+// ---- oCPlayerInfo ---------------------------------------------------------------------------
+
+void oCPlayerInfo::Init(const zSTRING& name, const zSTRING& address) {
+    zCPlayerInfo::Init(name, address);
+}
+
+void oCPlayerInfo::Reset() {
+    zCPlayerInfo::Reset();
+}
+
+void oCPlayerInfo::Pack(zCBuffer& buffer) {
+    zCPlayerInfo::Pack(buffer);
+    const std::uint32_t v = static_cast<std::uint32_t>(instance);
+    const std::uint8_t bytes[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                                   std::uint8_t(v >> 24)};
+    buffer.Write(bytes, 4);
+}
+
+int oCPlayerInfo::Unpack(zCBuffer& buffer) {
+    const zSTRING oldName = playerName;
+    const int oldReady = isReady;
+    if (!zCPlayerInfo::Unpack(buffer)) return 0;
+    std::uint8_t bytes[4] = {};
+    const bool read = buffer.GetPos() + 4 <= buffer.GetSize() && buffer.Read(bytes, 4) == 4;
+    const std::int32_t v =
+        static_cast<std::int32_t>(std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) |
+                                  (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24));
+    if (!read || v < 0 || v >= PLAYER_INSTANCE_COUNT) {
+        zERR_WARNING("B: (oCPlayerInfo::Unpack) player record cut short or with an unknown instance");
+        playerName = oldName;
+        isReady = oldReady;
+        return 0;
+    }
+    instance = static_cast<TPlayerInstance>(v);
+    return 1;
+}
+
+void oCPlayerInfo::SetInstanceByName(const zSTRING& name) {
+    for (int i = 0; i < PLAYER_INSTANCE_COUNT; ++i) {
+        if (name == PLAYER_INSTANCE[i]) {
+            SetInstance(static_cast<TPlayerInstance>(i));
+            return;
+        }
+    }
+    zerr.Report(zERR_TYPE_WARN, 0,
+                "B: (oCPlayerInfo::SetInstanceByName) Could not find instance with name " + name, 0);
+    SetInstance(PLAYER_INSTANCE_NONE);
+}
+
+zSTRING oCPlayerInfo::GetInstanceName() const {
+    if (instance < 0 || instance >= PLAYER_INSTANCE_COUNT) return zSTRING("-");
+    return zSTRING(PLAYER_INSTANCE[instance]);
+}
+
+// ---- oCGameInfo -----------------------------------------------------------------------------
+
+void oCGameInfo::Init() {
+    zCGameInfo::Init();
+    SetName(zSTRING());
+}
+
+void oCGameInfo::Pack(zCBuffer& buffer, unsigned char flags) {
+    zCGameInfo::Pack(buffer, flags);
+}
+
+int oCGameInfo::Unpack(zCBuffer& buffer) {
+    return zCGameInfo::Unpack(buffer);
+}
+
+// ---- oCObjectFactory ------------------------------------------------------------------------
+
+zCLASS_DEFINITION(oCObjectFactory, zCObjectFactory, 0, 0);
+
+oCPlayerInfo* oCObjectFactory::CreatePlayerInfo() {
+    return new oCPlayerInfo;
+}
