@@ -41,13 +41,6 @@ zCWaypoint* FactoryWaypoint() {
     return wp ? wp : new zCWaypoint;
 }
 
-// Bounded so that a sum of three stays an int: positions read from a file may be anything.
-int TruncAbs(float d) {
-    constexpr float kMax = static_cast<float>(INT_MAX / 4);
-    const float a = std::fabs(d);
-    if (!(a < kMax)) return std::isnan(a) ? 0 : INT_MAX / 4;
-    return static_cast<int>(a);
-}
 
 int ByteCompare(const zSTRING& a, const zSTRING& b) {
     const int n = a.Length() < b.Length() ? a.Length() : b.Length();
@@ -202,8 +195,8 @@ void zCWay::Init(zCWaypoint* a, zCWaypoint* b) {
     if (a) a->InsertWay(this);
     if (b) b->InsertWay(this);
     if (a && b)
-        cost = TruncAbs(a->position.z - b->position.z) + TruncAbs(a->position.y - b->position.y) +
-               TruncAbs(a->position.x - b->position.x);
+        cost = zWaynetCost::Abs(a->position.z - b->position.z) + zWaynetCost::Abs(a->position.y - b->position.y) +
+               zWaynetCost::Abs(a->position.x - b->position.x);
 }
 
 float zCWay::GetLength() const {
@@ -339,7 +332,7 @@ zCWaypoint* zCWayNet::GetSecNearestWaypoint(const zVEC3& p) const {
     for (zCWaypoint* wp : wplist) {
         const zVEC3& q = wp->position;
         const unsigned d =
-            static_cast<unsigned>(TruncAbs(q.y - p.y) + TruncAbs(q.x - p.x) + TruncAbs(q.z - p.z));
+            static_cast<unsigned>(zWaynetCost::Abs(q.y - p.y) + zWaynetCost::Abs(q.x - p.x) + zWaynetCost::Abs(q.z - p.z));
         if (d < bestD) {
             second = best;
             secondD = bestD;

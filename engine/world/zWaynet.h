@@ -14,12 +14,29 @@
 #include "engine/math/zAlgebra.h"
 #include "engine/world/zVob.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 class zCArchiver;
 class zCCamera;
 class zCWay;
 class zCWayNet;
+
+// Integer way costs from coordinates that may come from a file: each part bounded so that a sum
+// of three stays an int, and sums saturating, so a far or broken position never overflows.
+namespace zWaynetCost {
+inline int Abs(float d) {
+    constexpr float kMax = static_cast<float>(INT_MAX / 4);
+    const float a = std::fabs(d);
+    if (!(a < kMax)) return std::isnan(a) ? 0 : INT_MAX / 4;
+    return static_cast<int>(a);
+}
+inline int Add(int a, int b) {
+    const long long s = static_cast<long long>(a) + b;
+    return s > INT_MAX ? INT_MAX : (s < INT_MIN ? INT_MIN : static_cast<int>(s));
+}
+} // namespace zWaynetCost
 class zCWorld;
 
 // The vob that stands for a waypoint while the network is edited (vob type 7).

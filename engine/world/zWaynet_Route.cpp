@@ -9,9 +9,8 @@
 // ---- search -----------------------------------------------------------------------------
 
 int zCWayNet::EstimateCost(const zCWaypoint* a, const zCWaypoint* b) {
-    return std::abs(static_cast<int>(a->position.x - b->position.x)) +
-           std::abs(static_cast<int>(a->position.z - b->position.z)) +
-           std::abs(static_cast<int>(a->position.y - b->position.y));
+    return zWaynetCost::Abs(a->position.x - b->position.x) + zWaynetCost::Abs(a->position.z - b->position.z) +
+           zWaynetCost::Abs(a->position.y - b->position.y);
 }
 
 void zCWayNet::InsertInOpen(zCWaypoint* wp) {
@@ -45,12 +44,12 @@ int zCWayNet::AStar(zCWaypoint* start, zCWaypoint* goal, const zCVob* vob) {
             zCWaypoint* n = w->GetGoalWaypoint(cur);
             if (vob && (!n->CanBeUsed(vob) || !w->CanBeUsed(vob))) continue;
             w->usedCtr = routeCtr;
-            const int cost = cur->curCost + w->cost;
+            const int cost = zWaynetCost::Add(cur->curCost, w->cost);
             if (n->curCost <= cost && IsInAnyList(n)) continue;
             n->parent = w;
             n->curCost = cost;
             n->estCost = EstimateCost(n, goal);
-            n->score = n->estCost + cost;
+            n->score = zWaynetCost::Add(n->estCost, cost);
             if (IsInClosed(n))
                 RemoveFromClosed(n);
             else if (!IsInOpen(n))

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
@@ -129,6 +130,15 @@ TEST_F(WaynetTest, WayCostStaysBoundedForFarAndBrokenPositions) {
         net.CreateWay(a, b);
         ASSERT_NE(a->HasWay(b), nullptr) << far;
         EXPECT_GE(a->HasWay(b)->cost, 0) << far;
+        // a route over two far legs sums without overflow
+        zCWaypoint* c = net.InsertWaypoint(-far, -far, -far);
+        net.CreateWay(b, c);
+        zCRoute* r = net.FindRoute(a, c, nullptr);
+        if (!std::isnan(far)) {
+            ASSERT_NE(r, nullptr) << far;
+            EXPECT_EQ(r->GetNumberOfWaypoints(), 3) << far;
+        }
+        delete r;
     }
 }
 
