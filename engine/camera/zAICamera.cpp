@@ -206,7 +206,9 @@ int zCAICamera::SetByScript(zSTRING& mode) {
     mode.Upper();
     if (curMode == CamModThrow && zinput && zinput->KeyPressed(0x52)) return 1;
     const int index = camParser ? camParser->GetIndex(mode) : -1;
-    if (index < 0 || !camParser->MatchClass(index, zSTRING(kCamSysClass))) {
+    // Only an instance of the mode class may be laid over the record.
+    const zCPar_Symbol* sym = index >= 0 ? camParser->GetSymbol(index) : nullptr;
+    if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE || !camParser->MatchClass(index, zSTRING(kCamSysClass))) {
         zERR_WARNING("C: zAICamera : (zCAICamera :: SetByScript): Camera instance not found : " + mode);
         return 0;
     }
