@@ -42,7 +42,7 @@ inline zCCamTrj_KeyFrame* KeyAt(const zVEC3& p) {
 
 // One preset: camera keys and target keys at positions relative to the preset vob at origin.
 struct PresetSpec {
-    const char* name;
+    std::string name;
     std::vector<zVEC3> cam;
     std::vector<zVEC3> target;
 };
@@ -56,11 +56,10 @@ inline std::vector<PresetSpec> StandardShots() {
     const float back[] = {-150, -60, 250, -300};
     for (int f = 0; f < 4; ++f)
         for (int side = 0; side < 2; ++side) {
-            static std::vector<std::string> names;
-            names.push_back(std::string(families[f]) + (side ? "L" : "R"));
             const float x = side ? -60.0f : 60.0f;
-            shots.push_back({nullptr, {zVEC3(x, 120, back[f]), zVEC3(x * 1.5f, 130, back[f] - 20)}, {zVEC3(0, 100, 0)}});
-            shots.back().name = names.back().c_str();
+            shots.push_back({std::string(families[f]) + (side ? "L" : "R"),
+                             {zVEC3(x, 120, back[f]), zVEC3(x * 1.5f, 130, back[f] - 20)},
+                             {zVEC3(0, 100, 0)}});
         }
     return shots;
 }
@@ -68,7 +67,7 @@ inline std::vector<PresetSpec> StandardShots() {
 // The presets as the file holds them (one reference for the caller each).
 inline zCCSCamera* MakePreset(const PresetSpec& spec) {
     auto* path = new zCCSCamera;
-    path->SetVobName(spec.name);
+    path->SetVobName(spec.name.c_str());
     path->camTrjFOR = zCAMTRJ_KEY_FOR_OBJECT;
     path->targetTrjFOR = zCAMTRJ_KEY_FOR_OBJECT;
     path->adaptToSurroundings = 0;
