@@ -23,11 +23,11 @@ zCLASS_DEFINITION(zCAICamera, zCAIBase, 0, 0);
 const zSTRING CamModNormal("CAMMODNORMAL"), CamModRun("CAMMODRUN"), CamModDialog("CAMMODDIALOG"),
     CamModInventory("CAMMODINVENTORY"), CamModMelee("CAMMODMELEE"), CamModMagic("CAMMODMAGIC"),
     CamModMeleeMult("CAMMODMELEEMULT"), CamModRanged("CAMMODRANGED"), CamModSwim("CAMMODSWIM"),
-    CamModDive("CAMMODDIVE"), CamModJump("CAMMODJUMP"), CamModJumpUp("CAMMODJUMPUP"), CamModClimb("CAMMODCLIMB"),
-    CamModDeath("CAMMODDEATH"), CamModLook("CAMMODLOOK"), CamModLookBack("CAMMODLOOKBACK"),
-    CamModFocus("CAMMODFOCUS"), CamModRangedShrt("CAMMODRANGEDSHORT"), CamModShoulder("CAMMODSHOULDER"),
-    CamModFirstPerson("CAMMODFIRSTPERSON"), CamModThrow("CAMMODTHROW"), CamModMobLadder("CAMMODMOBLADDER"),
-    CamModFall("CAMMODFALL");
+    CamModDive("CAMMODDIVE"), CamModJump("CAMMODJUMP"), CamModJumpUp("CAMMODJUMPUP"),
+    CamModClimb("CAMMODCLIMB"), CamModDeath("CAMMODDEATH"), CamModLook("CAMMODLOOK"),
+    CamModLookBack("CAMMODLOOKBACK"), CamModFocus("CAMMODFOCUS"), CamModRangedShrt("CAMMODRANGEDSHORT"),
+    CamModShoulder("CAMMODSHOULDER"), CamModFirstPerson("CAMMODFIRSTPERSON"), CamModThrow("CAMMODTHROW"),
+    CamModMobLadder("CAMMODMOBLADDER"), CamModFall("CAMMODFALL");
 
 zCAICamera* zCAICamera::current = nullptr;
 int zCAICamera::bCreated = 0;
@@ -53,7 +53,9 @@ int ConsoleEval(const zSTRING& line, zSTRING& reply) {
 
 // Kept elevation: the changes among walking, running and melee while the mouse steers.
 bool KeepsElevation(const zSTRING& from, const zSTRING& to) {
-    const auto trio = [](const zSTRING& m) { return m == CamModNormal || m == CamModRun || m == CamModMelee; };
+    const auto trio = [](const zSTRING& m) {
+        return m == CamModNormal || m == CamModRun || m == CamModMelee;
+    };
     return from != to && trio(from) && trio(to);
 }
 
@@ -208,7 +210,8 @@ int zCAICamera::SetByScript(zSTRING& mode) {
     const int index = camParser ? camParser->GetIndex(mode) : -1;
     // Only an instance of the mode class may be laid over the record.
     const zCPar_Symbol* sym = index >= 0 ? camParser->GetSymbol(index) : nullptr;
-    if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE || !camParser->MatchClass(index, zSTRING(kCamSysClass))) {
+    if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE ||
+        !camParser->MatchClass(index, zSTRING(kCamSysClass))) {
         zERR_WARNING("C: zAICamera : (zCAICamera :: SetByScript): Camera instance not found : " + mode);
         return 0;
     }
@@ -250,14 +253,22 @@ zSTRING zCAICamera::SetByScriptLine(const zSTRING& line) {
         float* field;
     };
     const FloatKey floats[] = {
-        {"MINRANGE", &s.minRange},           {"MAXRANGE", &s.maxRange},
-        {"BESTRANGE", &s.bestRange},         {"MINAZIMUTH", &s.minAzimuth},
-        {"MAXAZIMUTH", &s.maxAzimuth},       {"BESTAZIMUTH", &s.bestAzimuth},
-        {"MINELEVATION", &s.minElevation},   {"MAXELEVATION", &s.maxElevation},
-        {"BESTELEVATION", &s.bestElevation}, {"MINROTZ", &s.minRotZ},
-        {"MAXROTZ", &s.maxRotZ},             {"BESTROTZ", &s.bestRotZ},
-        {"ROTOFFSETX", &s.rotOffsetX},       {"ROTOFFSETY", &s.rotOffsetY},
-        {"ROTOFFSETZ", &s.rotOffsetZ},       {"VELOTRANS", &s.veloTrans},
+        {"MINRANGE", &s.minRange},
+        {"MAXRANGE", &s.maxRange},
+        {"BESTRANGE", &s.bestRange},
+        {"MINAZIMUTH", &s.minAzimuth},
+        {"MAXAZIMUTH", &s.maxAzimuth},
+        {"BESTAZIMUTH", &s.bestAzimuth},
+        {"MINELEVATION", &s.minElevation},
+        {"MAXELEVATION", &s.maxElevation},
+        {"BESTELEVATION", &s.bestElevation},
+        {"MINROTZ", &s.minRotZ},
+        {"MAXROTZ", &s.maxRotZ},
+        {"BESTROTZ", &s.bestRotZ},
+        {"ROTOFFSETX", &s.rotOffsetX},
+        {"ROTOFFSETY", &s.rotOffsetY},
+        {"ROTOFFSETZ", &s.rotOffsetZ},
+        {"VELOTRANS", &s.veloTrans},
         {"VELOROT", &s.veloRot},
     };
     struct IntKey {
@@ -282,7 +293,8 @@ zSTRING zCAICamera::SetByScriptLine(const zSTRING& line) {
         return zSTRING("\nCommand executed!");
     }
     if (upper.Contains("NOCLIP")) {
-        const int on = s_links.toggleCollision ? s_links.toggleCollision() : (s_searchCollision = !s_searchCollision);
+        const int on =
+            s_links.toggleCollision ? s_links.toggleCollision() : (s_searchCollision = !s_searchCollision);
         return "Collision: " + zSTRING(on ? 1 : 0);
     }
     return "C: zCAICamera (zCAICamera::SetByScriptLine): Unkown command: " + upper;
@@ -339,9 +351,11 @@ void zCAICamera::SetTarget(zCVob* vob) {
             extentOffset = d * 0.008f;
             char text[32];
             std::snprintf(text, sizeof(text), "%.9g", extentOffset);
-            zERR_MESSAGE(8, 0,
-                         zSTRING("C: zCAICamera :: SetTarget(): Max Extent differs from human Max extend, reset to: ") +
-                             text);
+            zERR_MESSAGE(
+                8, 0,
+                zSTRING(
+                    "C: zCAICamera :: SetTarget(): Max Extent differs from human Max extend, reset to: ") +
+                    text);
         }
     }
     moveTracker->TargetChanged();
@@ -364,7 +378,8 @@ void zCAICamera::SetTargetList(zCArray<zCVob*> list) {
         sameTargetListCount = 0;
     else
         ++sameTargetListCount;
-    const bool restart = curMode == CamModDialog && list.GetNum() >= 2 && (changed || sameTargetListCount > 1);
+    const bool restart =
+        curMode == CamModDialog && list.GetNum() >= 2 && (changed || sameTargetListCount > 1);
     for (int i = 0; i < list.GetNum(); ++i)
         if (list[i]) list[i]->AddRef();
     ReleaseTargetList();

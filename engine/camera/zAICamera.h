@@ -110,9 +110,9 @@ static_assert(sizeof(zTCamSys) == 92, "camera script class size");
 
 // The mode names (script instance names).
 extern const zSTRING CamModNormal, CamModRun, CamModDialog, CamModInventory, CamModMelee, CamModMagic,
-    CamModMeleeMult, CamModRanged, CamModSwim, CamModDive, CamModJump, CamModJumpUp, CamModClimb,
-    CamModDeath, CamModLook, CamModLookBack, CamModFocus, CamModRangedShrt, CamModShoulder,
-    CamModFirstPerson, CamModThrow, CamModMobLadder, CamModFall;
+    CamModMeleeMult, CamModRanged, CamModSwim, CamModDive, CamModJump, CamModJumpUp, CamModClimb, CamModDeath,
+    CamModLook, CamModLookBack, CamModFocus, CamModRangedShrt, CamModShoulder, CamModFirstPerson, CamModThrow,
+    CamModMobLadder, CamModFall;
 
 // The one tracker of the target and the camera vob; distances in world units, angles degrees,
 // times real seconds.

@@ -87,7 +87,8 @@ void zCAICamera::StartupDialogCam() {
         }
         dialogCamList.InsertEnd(cam);
     }
-    if (!arc->Close()) zERR_WARNING(zSTRING("C: zCAICamera::StartupDialogCam(): ") + kPresetFile + " is damaged");
+    if (!arc->Close())
+        zERR_WARNING(zSTRING("C: zCAICamera::StartupDialogCam(): ") + kPresetFile + " is damaged");
     arc->Release();
 
     if (zoptions && zoptions->Parm("CONVERTDIALOGCAMS")) {
@@ -96,7 +97,8 @@ void zCAICamera::StartupDialogCam() {
         if (!out) return;
         for (int i = 0; i < dialogCamList.GetNum(); ++i)
             out->WriteObject("", dialogCamList[i]);
-        if (!out->Close()) zERR_WARNING(zSTRING("C: zCAICamera::StartupDialogCam(): writing ") + kPresetFile + " failed");
+        if (!out->Close())
+            zERR_WARNING(zSTRING("C: zCAICamera::StartupDialogCam(): writing ") + kPresetFile + " failed");
         out->Release();
     }
     // The shots were designed for lower eyes: the camera keys go up (close-ups less).
@@ -129,7 +131,8 @@ int zCAICamera::DialogPresetIsValid(zCCSCamera* preset) {
     for (int i = 0; i < preset->GetNumCamKeys(); ++i) {
         const zVEC3 from = preset->GetCamKey(i)->GetPositionWorld();
         ++raysCast;
-        const int free = s_links.lineOfSight ? s_links.lineOfSight(from, to) : DefaultLineOfSight(world, from, to);
+        const int free =
+            s_links.lineOfSight ? s_links.lineOfSight(from, to) : DefaultLineOfSight(world, from, to);
         if (!free) return 0;
     }
     return 1;
@@ -144,8 +147,8 @@ void zCAICamera::ReleaseLastDialogCam() {
 }
 
 void zCAICamera::StartDialogCam(int firstTime) {
-    zERR_MESSAGE(9, 0,
-                 firstTime ? "C: CAMAI: StartDialogCam started first time" : "C: CAMAI: StartDialogCam started");
+    zERR_MESSAGE(
+        9, 0, firstTime ? "C: CAMAI: StartDialogCam started first time" : "C: CAMAI: StartDialogCam started");
     // A dialogue entered with a single target waits for the second one.
     if (targetList.GetNum() < 2 || !targetList[0] || !targetList[1]) return;
     speaker = targetList[0];

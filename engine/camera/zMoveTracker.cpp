@@ -53,7 +53,8 @@ void zCMovementTracker::UpdateWayPoint(int which) {
 }
 
 void zCMovementTracker::AdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius) const {
-    if (zCAICamera::S_GetLinks().adjustCenterSphere) zCAICamera::S_GetLinks().adjustCenterSphere(centre, ref, radius);
+    if (zCAICamera::S_GetLinks().adjustCenterSphere)
+        zCAICamera::S_GetLinks().adjustCenterSphere(centre, ref, radius);
 }
 
 int zCMovementTracker::InMode(const zSTRING& mode) const {
@@ -192,8 +193,8 @@ void zCMovementTracker::AutoSetMessages() {
 }
 
 void zCMovementTracker::UpdateMessages() {
-    constexpr int moves = zCAMMSG_MOVE_FORWARD | zCAMMSG_MOVE_BACKWARD | zCAMMSG_MOVE_LEFT | zCAMMSG_MOVE_RIGHT |
-                          zCAMMSG_MOVE_UP | zCAMMSG_MOVE_DOWN;
+    constexpr int moves = zCAMMSG_MOVE_FORWARD | zCAMMSG_MOVE_BACKWARD | zCAMMSG_MOVE_LEFT |
+                          zCAMMSG_MOVE_RIGHT | zCAMMSG_MOVE_UP | zCAMMSG_MOVE_DOWN;
     if (messages & moves) messages = (messages & ~zCAMMSG_STILL) | zCAMMSG_MOVING;
     if (messages & (zCAMMSG_TURN_LEFT | zCAMMSG_TURN_RIGHT))
         messages = (messages & ~zCAMMSG_NOT_TURNING) | zCAMMSG_TURNING;

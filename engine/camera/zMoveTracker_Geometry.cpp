@@ -63,7 +63,8 @@ zVEC3 zCMovementTracker::ApplyAziToPoint(float azimuth, const zVEC3& p) const {
     const zVEC3 atF = Flat(playerPose.GetAtVector());
     const zVEC3 rightF = Flat(playerPose.GetRightVector());
     const float ca = std::cos(a), sa = std::sin(a);
-    return zVEC3(playerPos.x + atF.x * t * ca + rightF.x * t * sa, p.y, playerPos.z + atF.z * t * ca + rightF.z * t * sa);
+    return zVEC3(playerPos.x + atF.x * t * ca + rightF.x * t * sa, p.y,
+                 playerPos.z + atF.z * t * ca + rightF.z * t * sa);
 }
 
 zVEC3 zCMovementTracker::ApplyElevToPoint(float elevation, const zVEC3& p) const {
@@ -71,7 +72,8 @@ zVEC3 zCMovementTracker::ApplyElevToPoint(float elevation, const zVEC3& p) const
     const float r = (p - playerPos).Length();
     const zVEC3 d = Norm(p - playerPos);
     const auto near = [&](const zVEC3& q) {
-        return std::fabs(d.x - q.x) <= 0.001f && std::fabs(d.y - q.y) <= 0.001f && std::fabs(d.z - q.z) <= 0.001f;
+        return std::fabs(d.x - q.x) <= 0.001f && std::fabs(d.y - q.y) <= 0.001f &&
+               std::fabs(d.z - q.z) <= 0.001f;
     };
     zVEC3 dir;
     if (near(zVEC3(0, 1, 0)) || near(zVEC3(0, -1, 0))) {
@@ -93,7 +95,8 @@ zVEC3& zCMovementTracker::CalcAziElevRangeApprox(float azimuth, float elevation,
     const float e = (elevation + 360) * kDegToRad;
     float sa = 0, ca = 0, se = 0, ce = 0;
     zSinCosApprox(a, sa, ca);
-    zVEC3 q = playerPos + Flat(playerPose.GetAtVector()) * (r * ca) + Flat(playerPose.GetRightVector()) * (r * sa);
+    zVEC3 q =
+        playerPos + Flat(playerPose.GetAtVector()) * (r * ca) + Flat(playerPose.GetRightVector()) * (r * sa);
     q.y = playerPos.y;
     const zVEC3 dir = Norm(q - playerPos);
     const zVEC3 u = Norm(kUp - dir * dir.y);
@@ -103,7 +106,8 @@ zVEC3& zCMovementTracker::CalcAziElevRangeApprox(float azimuth, float elevation,
 }
 
 zCQuat zCMovementTracker::GetLocalRot(float azimuth, float elevation) const {
-    const zVEC3 q = ApplyElevToPoint(elevation, ApplyAziToPoint(azimuth, playerPos - playerPose.GetAtVector()));
+    const zVEC3 q =
+        ApplyElevToPoint(elevation, ApplyAziToPoint(azimuth, playerPos - playerPose.GetAtVector()));
     const zMAT4 m = playerPoseInv * GetPoseOfHeading(q, Norm(playerPos - q));
     zCQuat rot;
     rot.Matrix4ToQuat(m);

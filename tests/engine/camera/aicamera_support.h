@@ -25,7 +25,9 @@ public:
         zSTRING m(mode);
         return ai->SetByScript(m);
     }
-    static zSTRING SetByScriptLine(zCAICamera* ai, const char* line) { return ai->SetByScriptLine(zSTRING(line)); }
+    static zSTRING SetByScriptLine(zCAICamera* ai, const char* line) {
+        return ai->SetByScriptLine(zSTRING(line));
+    }
 };
 
 namespace aicamtest {
@@ -129,7 +131,9 @@ protected:
         *zCMovementTracker::GetTracker() = zCMovementTracker();
         s_sight = nullptr;
         zTAICameraLinks links;
-        links.lineOfSight = [](const zVEC3& from, const zVEC3& to) { return s_sight ? s_sight(from, to) : 1; };
+        links.lineOfSight = [](const zVEC3& from, const zVEC3& to) {
+            return s_sight ? s_sight(from, to) : 1;
+        };
         zCAICamera::S_SetLinks(links);
         zCAICamera::mouseSteering = 0;
         zCAICamera::bCamChanges = 1;
@@ -154,10 +158,14 @@ protected:
     virtual void WriteScripts() {
         const std::string src = std::string(KORVAD_SOURCE_DIR) + "/demo/data/scripts/system/";
         ScratchTree::Write("SCRIPTS/SYSTEM/CAMERA.SRC", testsupport::ReadFileBytes(src + "camera.src"));
-        ScratchTree::Write("SCRIPTS/SYSTEM/CAMERA/CAMCLASSES.D", testsupport::ReadFileBytes(src + "camera/camclasses.d"));
-        ScratchTree::Write("SCRIPTS/SYSTEM/CAMERA/CAMINST.D", testsupport::ReadFileBytes(src + "camera/caminst.d"));
+        ScratchTree::Write("SCRIPTS/SYSTEM/CAMERA/CAMCLASSES.D",
+                           testsupport::ReadFileBytes(src + "camera/camclasses.d"));
+        ScratchTree::Write("SCRIPTS/SYSTEM/CAMERA/CAMINST.D",
+                           testsupport::ReadFileBytes(src + "camera/caminst.d"));
     }
-    virtual void WritePresets() { ScratchTree::Write("PRESETS/DIALOGCAMS.YRV", PresetFileText(StandardShots())); }
+    virtual void WritePresets() {
+        ScratchTree::Write("PRESETS/DIALOGCAMS.YRV", PresetFileText(StandardShots()));
+    }
 
     // A plain vob with a box of half size h around p (one reference held by the fixture).
     zCVob* Character(const char* name, const zVEC3& p, float h = 50,

@@ -157,7 +157,7 @@ TEST_F(DialogCam, FirstShotsAreRightSidedAndCloseUpsAreRarer) {
         ++seen[Enter(0, npc, hero).ToStdString()];
     for (const auto& [name, n] : seen)
         EXPECT_TRUE(name == "DIALOGCAM_AR" || name == "DIALOGCAM_CR" || name == "DIALOGCAM_MR") << name;
-    EXPECT_GT(seen["DIALOGCAM_CR"], 80);  // about 0.3 x 0.985 of 400
+    EXPECT_GT(seen["DIALOGCAM_CR"], 80); // about 0.3 x 0.985 of 400
     EXPECT_LT(seen["DIALOGCAM_CR"], 160);
     EXPECT_LT(seen["DIALOGCAM_MR"], 15); // about 1.5 percent
     EXPECT_GT(seen["DIALOGCAM_AR"], 220);

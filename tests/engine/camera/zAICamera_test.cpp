@@ -29,11 +29,12 @@ TEST_F(AICameraModes, ScriptLoadsAtTheFirstModeChangeAndEveryModeOfTheGameExists
     EXPECT_EQ(zCAICamera::camParser->CheckClassSize("CCAMSYS", 92), 1);
     EXPECT_NE(ai->targetHelperVob, nullptr);
     EXPECT_EQ(zCAICamera::dialogCamList.GetNum(), 8); // CAMERASTART dropped
-    for (const zSTRING* m : {&CamModNormal, &CamModRun, &CamModDialog, &CamModInventory, &CamModMelee, &CamModMagic,
-                             &CamModMeleeMult, &CamModRanged, &CamModSwim, &CamModDive, &CamModJump, &CamModJumpUp,
-                             &CamModClimb, &CamModDeath, &CamModLook, &CamModLookBack, &CamModFocus,
-                             &CamModRangedShrt, &CamModShoulder, &CamModFirstPerson, &CamModThrow,
-                             &CamModMobLadder, &CamModFall})
+    for (const zSTRING* m :
+         {&CamModNormal,   &CamModRun,       &CamModDialog,     &CamModInventory, &CamModMelee,
+          &CamModMagic,    &CamModMeleeMult, &CamModRanged,     &CamModSwim,      &CamModDive,
+          &CamModJump,     &CamModJumpUp,    &CamModClimb,      &CamModDeath,     &CamModLook,
+          &CamModLookBack, &CamModFocus,     &CamModRangedShrt, &CamModShoulder,  &CamModFirstPerson,
+          &CamModThrow,    &CamModMobLadder, &CamModFall})
         EXPECT_EQ(ai->IsModeAvailable(*m), 1) << m->ToStdString();
     EXPECT_EQ(ai->IsModeAvailable("CAMMODMOBDEFAULT"), 1);
 }
@@ -45,8 +46,8 @@ TEST_F(AICameraModes, ModeSwitchesFillTheRecordFromTheScript) {
         int collision;
     };
     const Case cases[] = {
-        {"CAMMODNORMAL", 3.0f, 20, 0, 0, 1},      {"cammodrun", 3.5f, 20, 0, 0, 1},
-        {"CAMMODRANGED", 1.8f, 10, 12, 30, 1},    {"CAMMODDEATH", 3.0f, 50, 180, 0, 0},
+        {"CAMMODNORMAL", 3.0f, 20, 0, 0, 1},     {"cammodrun", 3.5f, 20, 0, 0, 1},
+        {"CAMMODRANGED", 1.8f, 10, 12, 30, 1},   {"CAMMODDEATH", 3.0f, 50, 180, 0, 0},
         {"CAMMODSHOULDER", 1.2f, 10, 20, 40, 1}, {"CAMMODNORMAL", 3.0f, 20, 0, 0, 1},
     };
     zSTRING previous;
@@ -72,14 +73,16 @@ TEST_F(AICameraModes, RefusedSwitchesChangeNothing) {
     ai->SetMode("CAMMODRUN", zCArray<zCVob*>());
     LogCapture log;
     ai->SetMode("CAMMODNOSUCH", zCArray<zCVob*>());
-    EXPECT_EQ(log.Count("C: zAICamera : (zCAICamera :: SetByScript): Camera instance not found : CAMMODNOSUCH"), 1);
+    EXPECT_EQ(
+        log.Count("C: zAICamera : (zCAICamera :: SetByScript): Camera instance not found : CAMMODNOSUCH"), 1);
     EXPECT_EQ(ai->GetMode(), "CAMMODRUN");
     EXPECT_EQ(Access::SetByScript(ai, "CAMMODNOSUCH"), 0);
     // an instance of another class is no camera mode
     EXPECT_EQ(Access::SetByScript(ai, "CCAMSYS_DEF"), 0);
 
     ai->SetMode("CAMMODDIALOG", zCArray<zCVob*>());
-    EXPECT_EQ(log.Count("C: zCAICamera :: SetMode(): tried to change to the dialog cam without given targets!"), 1);
+    EXPECT_EQ(
+        log.Count("C: zCAICamera :: SetMode(): tried to change to the dialog cam without given targets!"), 1);
     EXPECT_EQ(ai->GetMode(), "CAMMODRUN");
 
     // the current mode with a new list takes the list only
@@ -203,9 +206,8 @@ TEST_F(AICameraModes, BestRangeWithZoomPortalRoomsAndLimits) {
         float zoomAfter;
     };
     const Case cases[] = {
-        {0, 0, 3, 0},           {3, 0, 6, 3},       {3, 1, 4.5f, 0.5f}, // entering cuts the zoom to 0.5
-        {2, 1, 4.5f, 2},        {2, 0, 5, 2},       {0.4f, 1, 3.4f, 0.4f},
-        {20, 0, 10, 20},        {-5, 0, 1.4f, -5},
+        {0, 0, 3, 0},    {3, 0, 6, 3}, {3, 1, 4.5f, 0.5f}, // entering cuts the zoom to 0.5
+        {2, 1, 4.5f, 2}, {2, 0, 5, 2}, {0.4f, 1, 3.4f, 0.4f}, {20, 0, 10, 20}, {-5, 0, 1.4f, -5},
     };
     for (const Case& c : cases) {
         ai->zoomOffset = c.zoom;

@@ -32,9 +32,9 @@ TEST_F(Geometry, AzimuthAndElevationOfPointsAroundThePlayer) {
         float azimuth, elevation;
     };
     const Case cases[] = {
-        {zVEC3(0, 0, -300), 0, 0},       {zVEC3(300, 0, 0), 90, 0},      {zVEC3(-300, 0, 0), -90, 0},
-        {zVEC3(0, 300, -300), 0, 45},    {zVEC3(0, -300, -300), 0, -45}, {zVEC3(0, 300, 0), -90, 90},
-        {zVEC3(0, -300, 0), -90, -90},   {zVEC3(0, 0, 300), -180, 0},    {zVEC3(300, 0, -300), 45, 0},
+        {zVEC3(0, 0, -300), 0, 0},     {zVEC3(300, 0, 0), 90, 0},      {zVEC3(-300, 0, 0), -90, 0},
+        {zVEC3(0, 300, -300), 0, 45},  {zVEC3(0, -300, -300), 0, -45}, {zVEC3(0, 300, 0), -90, 90},
+        {zVEC3(0, -300, 0), -90, -90}, {zVEC3(0, 0, 300), -180, 0},    {zVEC3(300, 0, -300), 45, 0},
         {zVEC3(0, 0, 0), -90, 90},
     };
     for (const Case& c : cases) {
@@ -61,7 +61,8 @@ TEST_F(Geometry, ApplyingAnglesAndRangesToPoints) {
     // straight above: tilted down on the camera's side (the camera is behind)
     ExpectNear(tracker->ApplyElevToPoint(0, zVEC3(0, 200, 0)), zVEC3(0, 0, -200), 1e-2f, "above");
     tracker->camPos = zVEC3(300, 0, 0);
-    ExpectNear(tracker->ApplyElevToPoint(0, zVEC3(0, -200, 0)), zVEC3(200, 0, 0), 1e-2f, "below, camera right");
+    ExpectNear(tracker->ApplyElevToPoint(0, zVEC3(0, -200, 0)), zVEC3(200, 0, 0), 1e-2f,
+               "below, camera right");
 
     ExpectNear(tracker->ApplyRangeToPoint(500, zVEC3(0, 0, 0)), zVEC3(0, 0, 0), 0, "at the focus");
     ExpectNear(tracker->ApplyRangeToPoint(100, zVEC3(0, 300, -400)), zVEC3(0, 60, -80), 1e-3f, "range");
@@ -123,12 +124,13 @@ TEST_F(Geometry, OrientationToTurnTowardWithItsOffsets) {
         const zSTRING* mode;
         float elevation, pitch;
     };
-    const Case cases[] = {{&CamModNormal, 15, 5},   {&CamModNormal, 60, 10}, {&CamModNormal, -15, -5},
-                          {&CamModRun, 30, 10},     {&CamModMelee, 15, 10},  {&CamModMelee, -15, 10}};
+    const Case cases[] = {{&CamModNormal, 15, 5}, {&CamModNormal, 60, 10}, {&CamModNormal, -15, -5},
+                          {&CamModRun, 30, 10},   {&CamModMelee, 15, 10},  {&CamModMelee, -15, 10}};
     for (const Case& c : cases) {
         ai->curMode = *c.mode;
         tracker->camPos = tracker->ApplyElevToPoint(c.elevation, zVEC3(0, 0, -300));
-        const zMAT4 look = GetPoseOfHeading(tracker->camPos, (tracker->playerPos - tracker->camPos).NormalizeSafe());
+        const zMAT4 look =
+            GetPoseOfHeading(tracker->camPos, (tracker->playerPos - tracker->camPos).NormalizeSafe());
         const zMAT4 end = tracker->GetLocalRotEnd();
         const zVEC3 expected = (look * Alg_Rotation3DN(zVEC3(1, 0, 0), -c.pitch)).GetAtVector();
         ExpectNear(end.GetAtVector(), expected, 1e-4f, c.mode->ToChar());
@@ -137,9 +139,10 @@ TEST_F(Geometry, OrientationToTurnTowardWithItsOffsets) {
     ai->curMode = CamModNormal;
     tracker->mouseControl = 1;
     tracker->camPos = tracker->ApplyElevToPoint(15, zVEC3(0, 0, -300));
-    const zMAT4 look = GetPoseOfHeading(tracker->camPos, (tracker->playerPos - tracker->camPos).NormalizeSafe());
-    ExpectNear(tracker->GetLocalRotEnd().GetAtVector(), (look * Alg_Rotation3DN(zVEC3(1, 0, 0), -10)).GetAtVector(),
-               1e-4f, "mouse");
+    const zMAT4 look =
+        GetPoseOfHeading(tracker->camPos, (tracker->playerPos - tracker->camPos).NormalizeSafe());
+    ExpectNear(tracker->GetLocalRotEnd().GetAtVector(),
+               (look * Alg_Rotation3DN(zVEC3(1, 0, 0), -10)).GetAtVector(), 1e-4f, "mouse");
 }
 
 TEST_F(Geometry, IdealOrientationWithinOneAndAHalfDegrees) {
@@ -150,7 +153,8 @@ TEST_F(Geometry, IdealOrientationWithinOneAndAHalfDegrees) {
         int ideal;
     };
     // (1.5 itself comes back from the round trip a hair below 1.5)
-    const Case cases[] = {{0, 0, 1}, {1.4f, 1.4f, 1}, {-1.4f, -1.4f, 1}, {1.501f, 0, 0}, {0, -1.501f, 0}, {3, 3, 0}};
+    const Case cases[] = {{0, 0, 1},      {1.4f, 1.4f, 1}, {-1.4f, -1.4f, 1},
+                          {1.501f, 0, 0}, {0, -1.501f, 0}, {3, 3, 0}};
     for (const Case& c : cases) {
         const zVEC3 level = tracker->ApplyAziToPoint(20 + c.da, zVEC3(0, 0, -300));
         tracker->camPos = tracker->ApplyElevToPoint(30 + c.de, level);

@@ -129,14 +129,9 @@ TEST_F(Tracker, MessageBitsFromTheMovementInCameraSpace) {
         int bits;
     };
     const Case cases[] = {
-        {zVEC3(0, 0, 0), 0x5000},
-        {zVEC3(1.5f, 0.5f, 3.5f), 0x5000}, // the tests are strict
-        {zVEC3(1.6f, 0, 0), 0x4810},
-        {zVEC3(-1.6f, 0, 0), 0x4808},
-        {zVEC3(0, 0.6f, 0), 0x4820},
-        {zVEC3(0, -0.6f, 0), 0x4840},
-        {zVEC3(0, 0, 3.6f), 0x4802},
-        {zVEC3(0, 0, -3.6f), 0x4804},
+        {zVEC3(0, 0, 0), 0x5000},     {zVEC3(1.5f, 0.5f, 3.5f), 0x5000}, // the tests are strict
+        {zVEC3(1.6f, 0, 0), 0x4810},  {zVEC3(-1.6f, 0, 0), 0x4808},      {zVEC3(0, 0.6f, 0), 0x4820},
+        {zVEC3(0, -0.6f, 0), 0x4840}, {zVEC3(0, 0, 3.6f), 0x4802},       {zVEC3(0, 0, -3.6f), 0x4804},
         {zVEC3(2, 1, 4), 0x4832},
     };
     tracker->lastPlayerPoseInv = zMAT4::s_identity;
