@@ -56,7 +56,9 @@ TEST_F(AICameraModes, ModeSwitchesFillTheRecordFromTheScript) {
         zSTRING upper(c.mode);
         upper.Upper();
         EXPECT_EQ(ai->GetMode(), upper);
-        if (!previous.IsEmpty()) EXPECT_EQ(ai->GetPreviousMode(), previous);
+        if (!previous.IsEmpty()) {
+            EXPECT_EQ(ai->GetPreviousMode(), previous);
+        }
         previous = upper;
         EXPECT_FLOAT_EQ(ai->camSys.bestRange, c.bestRange) << c.mode;
         EXPECT_FLOAT_EQ(ai->camSys.bestElevation, c.bestElevation) << c.mode;
