@@ -1,0 +1,468 @@
+// The camera AI: lifecycle, the lazy start-up with the camera script, mode switches, targets,
+// ranges and the per-frame step.
+
+#include "engine/camera/zAICamera.h"
+
+#include "engine/base/zDisk.h"
+#include "engine/base/zError.h"
+#include "engine/base/zTimer.h"
+#include "engine/base/zoption.h"
+#include "engine/camera/zCSCamera.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/script/zParser.h"
+#include "engine/ui/zConsole.h"
+#include "engine/ui/zinput.h"
+#include "engine/world/zSession.h"
+#include "engine/world/zVob.h"
+
+#include <cmath>
+#include <cstdio>
+
+zCLASS_DEFINITION(zCAICamera, zCAIBase, 0, 0);
+
+const zSTRING CamModNormal("CAMMODNORMAL"), CamModRun("CAMMODRUN"), CamModDialog("CAMMODDIALOG"),
+    CamModInventory("CAMMODINVENTORY"), CamModMelee("CAMMODMELEE"), CamModMagic("CAMMODMAGIC"),
+    CamModMeleeMult("CAMMODMELEEMULT"), CamModRanged("CAMMODRANGED"), CamModSwim("CAMMODSWIM"),
+    CamModDive("CAMMODDIVE"), CamModJump("CAMMODJUMP"), CamModJumpUp("CAMMODJUMPUP"),
+    CamModClimb("CAMMODCLIMB"), CamModDeath("CAMMODDEATH"), CamModLook("CAMMODLOOK"),
+    CamModLookBack("CAMMODLOOKBACK"), CamModFocus("CAMMODFOCUS"), CamModRangedShrt("CAMMODRANGEDSHORT"),
+    CamModShoulder("CAMMODSHOULDER"), CamModFirstPerson("CAMMODFIRSTPERSON"), CamModThrow("CAMMODTHROW"),
+    CamModMobLadder("CAMMODMOBLADDER"), CamModFall("CAMMODFALL");
+
+zCAICamera* zCAICamera::current = nullptr;
+int zCAICamera::bCreated = 0;
+int zCAICamera::bCamChanges = 1;
+std::int16_t zCAICamera::s_iLookAroundSgn = 1;
+float zCAICamera::lookingCamLastAzi = 0;
+int zCAICamera::lookingCamAziGoalReached = 0;
+zCArray<zCCSCamera*> zCAICamera::dialogCamList;
+zCParser* zCAICamera::camParser = nullptr;
+int zCAICamera::startUpPending = 1;
+int zCAICamera::mouseSteering = 0;
+zTAICameraLinks zCAICamera::s_links;
+
+namespace {
+
+const char kCamSysClass[] = "CCAMSYS";
+int s_searchCollision = 1;
+
+int ConsoleEval(const zSTRING& line, zSTRING& reply) {
+    const zTAICameraLinks& l = zCAICamera::S_GetLinks();
+    return l.consoleEval ? l.consoleEval(line, reply) : 0;
+}
+
+// Kept elevation: the changes among walking, running and melee while the mouse steers.
+bool KeepsElevation(const zSTRING& from, const zSTRING& to) {
+    const auto trio = [](const zSTRING& m) {
+        return m == CamModNormal || m == CamModRun || m == CamModMelee;
+    };
+    return from != to && trio(from) && trio(to);
+}
+
+} // namespace
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+zCAICamera::zCAICamera() {
+    InitDialogCam();
+    bCamChanges = 1;
+    moveTracker = zCMovementTracker::GetTracker();
+    moveTracker->camAI = this;
+    moveTracker->TargetChanged();
+    if (s_links.searchTargetChanged) s_links.searchTargetChanged();
+    moveTracker->CamVobChanged();
+    if (s_links.searchCamVobChanged) s_links.searchCamVobChanged();
+}
+
+zCAICamera::~zCAICamera() {
+    ReleaseLastDialogCam();
+    if (targetHelperVob) targetHelperVob->Release();
+    targetHelperVob = nullptr;
+    ReleaseTargetList();
+    if (camVob) camVob->Release();
+    if (target) target->Release();
+    camVob = target = nullptr;
+    if (moveTracker && moveTracker->camAI == this) {
+        moveTracker->camAI = nullptr;
+        moveTracker->target = nullptr;
+        moveTracker->camVob = nullptr;
+    }
+    pathSearch = nullptr;
+    moveTracker = nullptr;
+    bCreated = 0;
+    if (current == this) current = nullptr;
+}
+
+zCAICamera* zCAICamera::Create() {
+    if (!bCreated || !current) {
+        current = new zCAICamera;
+        bCreated = 1;
+    }
+    return current;
+}
+
+void zCAICamera::CleanUp() {
+    if (targetHelperVob) targetHelperVob->Release();
+    targetHelperVob = nullptr;
+}
+
+void zCAICamera::GlobalCleanUp() {
+    if (current) {
+        // the holders keep the object alive; it is only no longer the current one
+        current->AddRef();
+        zCAICamera* c = current;
+        current = nullptr;
+        c->Release();
+    }
+    delete camParser;
+    camParser = nullptr;
+    startUpPending = 1;
+    GlobalDialogCamCleanUp();
+}
+
+void zCAICamera::InstallHooks(zTSessionHooks& session) {
+    session.createCameraAI = []() -> zCAIBase* {
+        const bool fresh = !GetCurrent();
+        zCAICamera* ai = Create();
+        if (!fresh) ai->AddRef();
+        return ai;
+    };
+    session.cameraAISetVob = [](zCAIBase* ai, zCVob* vob) {
+        if (auto* cam = dynamic_cast<zCAICamera*>(ai)) cam->SetVob(vob);
+    };
+    zTCSCameraHooks path = zCCSCamera::S_GetHooks();
+    path.cameraAIExists = [] { return GetCurrent() ? 1 : 0; };
+    path.checkUnderWaterFX = [] {
+        if (GetCurrent() && s_links.checkUnderWaterFX) s_links.checkUnderWaterFX(GetCurrent());
+    };
+    path.cameraAIReceiveMsg = [](int msg) {
+        if (GetCurrent()) GetCurrent()->ReceiveMsg(static_cast<zTAICamMsg>(msg));
+    };
+    path.getPlayerMovable = [] { return GetCurrent() ? GetCurrent()->playerMovable : 1; };
+    path.setPlayerMovable = [](int movable) {
+        if (GetCurrent()) GetCurrent()->playerMovable = movable;
+    };
+    zCCSCamera::S_SetHooks(path);
+}
+
+void zCAICamera::StartUp() {
+    zERR_MESSAGE(5, 0, zSTRING("C: *** camera system ") + "v0.5" + "...");
+    if (!camParser) {
+        camParser = new zCParser(100);
+        if (zoptions) zoptions->ChangeDir(DIR_SCRIPTS);
+        // Compiled from the sources when they are installed, else from the compiled twin.
+        const zSTRING source("system\\camera.src");
+        const int parsing = zCParser::enableParsing;
+        if (zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists())
+            zCParser::enableParsing = 1;
+        camParser->EnableTreeLoad(0);
+        camParser->EnableTreeSave(0);
+        const int parsed = camParser->Parse(source);
+        if (parsed == 0 && !camParser->Error()) camParser->CreatePCode();
+        zCParser::enableParsing = parsing;
+        if (parsed != 0 || camParser->Error())
+            zERR_FAULT("C: zCAICamera::StartUp(): the camera script " + source + " could not be loaded");
+        else if (camParser->CheckClassSize(zSTRING(kCamSysClass), static_cast<int>(sizeof(zTCamSys))))
+            camParser->AddClassOffset(zSTRING(kCamSysClass), 0, zPAR_BLOCK_POS(zCAICamera, camSys));
+        StartupDialogCam();
+        static bool registered = false;
+        if (!registered) {
+            zcon.Register("EDIT CAMERA", "Camerainstanz editieren ");
+            zcon.Register("TOGGLE NOCLIP", "Toggles collision of camera with world ");
+            zcon.Register("TOGGLE CAMDEBUG", "Toggles camera debug");
+            zcon.Register("TOGGLE INERTIATARGET", "Toggles averaging of target position (for camera)");
+            zcon.AddEvalFunc(&ConsoleEval);
+            registered = true;
+        }
+        if (!targetHelperVob) {
+            targetHelperVob = new zCVob;
+            targetHelperVob->dontWriteIntoArchive = 1;
+        }
+    }
+    startUpPending = 0;
+}
+
+// ---- modes -----------------------------------------------------------------------------------
+
+void zCAICamera::SetMode(zSTRING mode, zCArray<zCVob*> targets) {
+    if (mode == CamModDialog && targets.GetNum() == 0) {
+        zERR_WARNING("C: zCAICamera :: SetMode(): tried to change to the dialog cam without given targets!");
+        return;
+    }
+    SetTargetList(targets);
+    if (mode == curMode || !bCamChanges) return;
+    SetByScript(mode);
+    zERR_MESSAGE(6, 0, "C: < Switched Cam -  " + mode + " >\n");
+}
+
+int zCAICamera::IsModeAvailable(const zSTRING& mode) const {
+    return camParser && camParser->GetIndex(mode) >= 0 ? 1 : 0;
+}
+
+void zCAICamera::CreateInstance(const zSTRING& mode) {
+    if (camParser) camParser->CreateInstance(mode, this);
+}
+
+int zCAICamera::SetByScript(zSTRING& mode) {
+    if (startUpPending) StartUp();
+    mode.Upper();
+    if (curMode == CamModThrow && zinput && zinput->KeyPressed(0x52)) return 1;
+    const int index = camParser ? camParser->GetIndex(mode) : -1;
+    // Only an instance of the mode class may be laid over the record.
+    const zCPar_Symbol* sym = index >= 0 ? camParser->GetSymbol(index) : nullptr;
+    if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE ||
+        !camParser->MatchClass(index, zSTRING(kCamSysClass))) {
+        zERR_WARNING("C: zAICamera : (zCAICamera :: SetByScript): Camera instance not found : " + mode);
+        return 0;
+    }
+    if (curMode == CamModDialog && mode != CamModDialog) moveTracker->ReceiveMsg(zCAMMSG_RESET);
+    const bool keep = mouseSteering && KeepsElevation(curMode, mode);
+    const float elevation = camSys.bestElevation;
+    camParser->CreateInstance(index, this);
+    if (keep) camSys.bestElevation = elevation;
+    prevMode = curMode;
+    curMode = mode;
+    moveTracker->inertiaTrans = mode == CamModLook ? 0.0f : 0.1f;
+    moveTracker->mouseControl = 0;
+    if (!keep) {
+        moveTracker->RecalcRingPositions();
+        CalcFirstPosition();
+        lookFirstPerson = 0;
+    }
+    lookingCamLastAzi = 0;
+    lookingCamAziGoalReached = 0;
+    ReleaseLastDialogCam();
+    if (mode == CamModDialog) {
+        StartDialogCam(1);
+    } else {
+        dialogCamStarts = 0;
+        dialogRolesSwapped = 0;
+    }
+    return 1;
+}
+
+zSTRING zCAICamera::SetByScriptLine(const zSTRING& line) {
+    if (line.IsEmpty()) return zSTRING();
+    const zSTRING word = line.PickWord(3, "=", "");
+    zSTRING upper = line;
+    upper.Upper();
+    const float value = word.ToFloat();
+    zTCamSys& s = camSys;
+    struct FloatKey {
+        const char* key;
+        float* field;
+    };
+    const FloatKey floats[] = {
+        {"MINRANGE", &s.minRange},
+        {"MAXRANGE", &s.maxRange},
+        {"BESTRANGE", &s.bestRange},
+        {"MINAZIMUTH", &s.minAzimuth},
+        {"MAXAZIMUTH", &s.maxAzimuth},
+        {"BESTAZIMUTH", &s.bestAzimuth},
+        {"MINELEVATION", &s.minElevation},
+        {"MAXELEVATION", &s.maxElevation},
+        {"BESTELEVATION", &s.bestElevation},
+        {"MINROTZ", &s.minRotZ},
+        {"MAXROTZ", &s.maxRotZ},
+        {"BESTROTZ", &s.bestRotZ},
+        {"ROTOFFSETX", &s.rotOffsetX},
+        {"ROTOFFSETY", &s.rotOffsetY},
+        {"ROTOFFSETZ", &s.rotOffsetZ},
+        {"VELOTRANS", &s.veloTrans},
+        {"VELOROT", &s.veloRot},
+    };
+    struct IntKey {
+        const char* key;
+        std::int32_t* field;
+    };
+    const IntKey ints[] = {{"TRANSLATE", &s.translate}, {"ROTATE", &s.rotate}, {"COLLISION", &s.collision}};
+    const FloatKey tracker[] = {{"INERTIAHEAD", &moveTracker->inertiaHead},
+                                {"INERTIATRANS", &moveTracker->inertiaTrans},
+                                {"INERTIATARGETROT", &moveTracker->inertiaTargetRot}};
+    bool done = false;
+    for (const FloatKey& k : floats)
+        if (!done && upper.Contains(k.key)) *k.field = value, done = true;
+    for (const IntKey& k : ints)
+        if (!done && upper.Contains(k.key)) *k.field = static_cast<std::int32_t>(word.ToInt()), done = true;
+    for (const FloatKey& k : tracker)
+        if (!done && upper.Contains(k.key)) *k.field = value, done = true;
+    if (done) {
+        moveTracker->RecalcRingPositions();
+        CalcFirstPosition();
+        lookFirstPerson = 0;
+        return zSTRING("\nCommand executed!");
+    }
+    if (upper.Contains("NOCLIP")) {
+        const int on =
+            s_links.toggleCollision ? s_links.toggleCollision() : (s_searchCollision = !s_searchCollision);
+        return "Collision: " + zSTRING(on ? 1 : 0);
+    }
+    return "C: zCAICamera (zCAICamera::SetByScriptLine): Unkown command: " + upper;
+}
+
+void zCAICamera::ParameterChanged() {
+    moveTracker->RecalcRingPositions();
+    CalcFirstPosition();
+    lookFirstPerson = 0;
+}
+
+void zCAICamera::CalcFirstPosition() {
+    const zCMovementTracker& t = *moveTracker;
+    zVEC3 p = t.playerPos - t.playerPose.GetAtVector();
+    p = t.ApplyRangeToPoint(GetBestRange() * 100, p);
+    p = t.ApplyAziToPoint(camSys.bestAzimuth, p);
+    p = t.ApplyElevToPoint(camSys.bestElevation, p);
+    camSysFirstPos = p;
+}
+
+// ---- targets ---------------------------------------------------------------------------------
+
+void zCAICamera::SetVob(zCVob* vob) {
+    if (!vob) {
+        zERR_FATAL("C: assertion failed: newCamera");
+        return;
+    }
+    vob->AddRef();
+    if (camVob) camVob->Release();
+    camVob = vob;
+    zERR_MESSAGE(6, 0, "C: zCAICamera :: SetVob(). VobName:" + vob->GetVobName());
+    if (s_links.searchCamVobChanged) s_links.searchCamVobChanged();
+    moveTracker->CamVobChanged();
+    CalcFirstPosition();
+}
+
+void zCAICamera::SetTarget(zCVob* vob) {
+    if (!vob) {
+        zERR_FATAL("C: assertion failed: t: C: zAICamera (zCAICamera :: SetTarget) : No target specified");
+        return;
+    }
+    zERR_MESSAGE(6, 0, "C: zCAICamera :: SetTarget(). VobName:" + vob->GetVobName());
+    vob->AddRef();
+    if (target) target->Release();
+    target = vob;
+    extentOffset = 0;
+    if (auto* model = dynamic_cast<zCModel*>(vob->GetVisual())) {
+        const zTBBox3D box = model->GetBBox3D();
+        float e = 0;
+        for (const zVEC3* c : {&box.mins, &box.maxs})
+            e = std::fmax(e, std::fmax(std::fabs(c->x), std::fmax(std::fabs(c->y), std::fabs(c->z))));
+        const float d = e - 100;
+        if (std::fabs(d) > 10) {
+            extentOffset = d * 0.008f;
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.9g", extentOffset);
+            zERR_MESSAGE(
+                8, 0,
+                zSTRING(
+                    "C: zCAICamera :: SetTarget(): Max Extent differs from human Max extend, reset to: ") +
+                    text);
+        }
+    }
+    moveTracker->TargetChanged();
+    if (s_links.searchTargetChanged) s_links.searchTargetChanged();
+    CalcFirstPosition();
+}
+
+void zCAICamera::ReleaseTargetList() {
+    for (int i = 0; i < targetList.GetNum(); ++i)
+        if (targetList[i]) targetList[i]->Release();
+    targetList.EmptyList();
+}
+
+void zCAICamera::SetTargetList(zCArray<zCVob*> list) {
+    if (curMode == CamModFocus) return;
+    bool changed = list.GetNum() != targetList.GetNum();
+    for (int i = 0; !changed && i < list.GetNum(); ++i)
+        changed = list[i] != targetList[i];
+    if (changed)
+        sameTargetListCount = 0;
+    else
+        ++sameTargetListCount;
+    const bool restart =
+        curMode == CamModDialog && list.GetNum() >= 2 && (changed || sameTargetListCount > 1);
+    for (int i = 0; i < list.GetNum(); ++i)
+        if (list[i]) list[i]->AddRef();
+    ReleaseTargetList();
+    targetList = list;
+    if (restart) StartDialogCam(0);
+}
+
+void zCAICamera::ClearTargetList() {
+    ReleaseTargetList();
+}
+
+void zCAICamera::AddTarget(zCVob* vob) {
+    if (!vob || vob == target || targetList.IsInList(vob)) return;
+    targetList.InsertEnd(vob);
+    vob->AddRef();
+}
+
+void zCAICamera::SubTarget(zCVob* vob) {
+    const int i = targetList.Search(vob);
+    if (i < 0) return;
+    targetList.RemoveIndex(i);
+    if (vob) vob->Release();
+}
+
+// ---- ranges and messages ---------------------------------------------------------------------
+
+float zCAICamera::GetBestRange() const {
+    float z = zoomOffset;
+    if (targetInPortalRoom && z > 1.5f) z = 1.5f;
+    float r = camSys.bestRange + extentOffset + z;
+    if (r < GetMinRange())
+        r = GetMinRange();
+    else if (r > GetMaxRange())
+        r = GetMaxRange();
+    return r;
+}
+
+void zCAICamera::ReceiveMsg(const zTAICamMsg& msg) {
+    if (msg == zCAMMSG_RESET || msg == zCAMMSG_MOVE_BACKWARD) moveTracker->ReceiveMsg(msg);
+}
+
+void zCAICamera::SetHintTargetInPortalRoom(int inPortalRoom) {
+    if (inPortalRoom == targetInPortalRoom) return;
+    if (!targetInPortalRoom && inPortalRoom && zoomOffset > 0.5f) zoomOffset = 0.5f;
+    targetInPortalRoom = inPortalRoom;
+}
+
+void zCAICamera::SetRotateEnabled(int enabled) {
+    moveTracker->SetRotateEnabled(enabled);
+}
+
+zVEC3 zCAICamera::CalcAziElevRange(float azimuth, float elevation, float range, const zMAT4& pose) {
+    const float a = azimuth * 0.017453292f, e = elevation * 0.017453292f;
+    const zVEC3 behind = pose.GetAtVector() * -1.0f;
+    const zVEC3 flat = behind * std::cos(a) + pose.GetRightVector() * std::sin(a);
+    return pose.GetTranslation() + flat * (range * std::cos(e)) + pose.GetUpVector() * (range * std::sin(e));
+}
+
+// ---- per frame -------------------------------------------------------------------------------
+
+void zCAICamera::DoAI(zCVob* vob, int&) {
+    if (ztimer.GetFrameTimeF() == 0) return;
+    if (zCCSCamera::playing || curMode == CamModDialog) {
+        if (s_links.showTargetFully) s_links.showTargetFully(this);
+        return;
+    }
+    // The x87 precision switch of 32-bit builds has no counterpart here: SSE arithmetic has a
+    // fixed precision per type.
+    if (s_links.checkKeys) s_links.checkKeys(this);
+    if (s_links.checkUnderWaterFX) s_links.checkUnderWaterFX(this);
+    CalcFirstPosition();
+    if (vob) vob->BeginMovement();
+    moveTracker->Update();
+    raysCast = 0;
+    if (s_links.checkKeys) s_links.checkKeys(this);
+    void (*behaviour)(zCAICamera*) = s_links.aiNormal;
+    if (curMode == CamModLook)
+        behaviour = s_links.aiLookingCam;
+    else if (curMode == CamModFirstPerson)
+        behaviour = s_links.aiFirstPerson;
+    if (behaviour) behaviour(this);
+    if (s_links.playerFading) s_links.playerFading(this);
+    if (vob) vob->EndMovement();
+    if (s_links.showDebug) s_links.showDebug(this);
+    moveTracker->SaveFrameStates();
+}
