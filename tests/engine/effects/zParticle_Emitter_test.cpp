@@ -186,7 +186,7 @@ TEST_F(EmitterTest, AssignmentKeepsReferencesBalanced) {
         edited.UpdateInternals();
         EXPECT_FLOAT_EQ(b->rateValue, 99);
     }
-X
+    EXPECT_EQ(tex->GetRefCtr(), refs); // the presets hold as before, the edited copy's is gone
 }
 
 struct NoPfxTest : EmitterTest {
