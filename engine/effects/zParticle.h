@@ -365,5 +365,20 @@ private:
     friend class zCParticleEmitter;
 };
 
+// Whether the hour of the sky's time (0 at noon .. 1) lies in the window start..end (hours of
+// the clock; a window with start above end wraps past midnight; an empty window never).
+bool zPFX_HourInWindow(float skyTime, float start, float end);
+// The corners of a camera-space particle at q (NONE, VEL, VELO3D) with the camera-space unit
+// flight direction d; returns 3 or 4.
+int zPFX_CalcCamCorners(int orientation, int quad, const zVEC3& q, const zVEC2& size, const zVEC3& d, zVEC3 out[4]);
+// The drawn alpha: the particle's, or for texture loop mode 2 its rise-and-fall over the range.
+float zPFX_DrawnAlpha(const zCParticleEmitter& e, float alpha);
+// Under alpha-polygon pressure: whether the pool record of that index is skipped.
+bool zPFX_SkipUnderPressure(int poolIndex);
+
+// Sets the counter that picks the updates with a collision test (bit 2 of the incremented
+// value clear); seeded from the generator on first use otherwise.
+void zPFX_SeedCollisionCounter(int value);
+
 // Installs the effect hooks of the world's effect vobs (particle-effect controller).
 void zParticleFX_InstallEffectHooks();

@@ -30,6 +30,8 @@ zVEC3 Reflect(const zVEC3& v, const zVEC3& n) { return v - n * (2 * (n * v)); }
 
 float zPFX_RiseAndFall(float phase) { return RiseAndFall(phase); }
 
+void zPFX_SeedCollisionCounter(int value) { collisionTestCounter = value; }
+
 zMAT4 zCParticleFX::GetEmitterTrafo() const {
     zMAT4 m = hostVob->GetTrafoObjToWorld();
     if (activeEmitter->shapeIsObjectFrame)
@@ -49,19 +51,22 @@ void zCParticleFX::RecalcWorldPosition(zSParticle* p) {
     else p->worldPosition = hostVob->GetPositionWorld() + activeEmitter->shapeOffsetVec + p->localPosition;
 }
 
+bool zPFX_HourInWindow(float skyTime, float start, float end) {
+    // the sky's day runs from 0 at noon to 1; the window is in hours of the clock and may
+    // wrap past midnight
+    float h = std::fmod(skyTime * 24.0f + 12.0f, 24.0f);
+    if (h < 0) h += 24.0f;
+    if (start == end) return false;
+    if (start < end) return h >= start && h <= end;
+    return h >= start || h <= end;
+}
+
 bool zCParticleFX::IsActiveHour() const {
     const zCParticleEmitter& e = *activeEmitter;
     if (e.activeEndHour == -1) return true;
     zCSkyControler* sky = zCSkyControler::s_activeSkyControler;
     if (!sky || !hostVob || !hostVob->GetHomeWorld()) return true;
-    // the sky's day runs from 0 at noon to 1; the window is in hours of the clock and may
-    // wrap past midnight
-    float h = std::fmod(sky->GetTime() * 24.0f + 12.0f, 24.0f);
-    if (h < 0) h += 24.0f;
-    const float s = e.activeStartHour, end = e.activeEndHour;
-    if (s == end) return false;
-    if (s < end) return h >= s && h <= end;
-    return h >= s || h <= end;
+    return zPFX_HourInWindow(sky->GetTime(), e.activeStartHour, e.activeEndHour);
 }
 
 int zCParticleFX::GetNumParticlesThisFrame() {
