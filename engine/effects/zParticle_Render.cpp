@@ -69,7 +69,8 @@ namespace {
 
 class QuadWriter {
 public:
-    explicit QuadWriter(zCShader* shader) : shader(shader) {}
+    // expected: the vertices the caller will probably write (reserved at once)
+    QuadWriter(zCShader* shader, uint32_t expected) : shader(shader), expected(expected) {}
     ~QuadWriter() { Draw(); }
     bool Need(uint32_t n) {
         if (failed) return false;
@@ -78,7 +79,7 @@ public:
         dyn = zrenderMan.GetFreeDynVertexBuffer(shader);
         vb = dyn ? dyn->GetVertexBuffer() : nullptr;
         if (!dyn || !vb) return Fail();
-        dyn->ReserveVerts(std::min<uint32_t>(dyn->numVertex, 3072));
+        dyn->ReserveVerts(std::min<uint32_t>(dyn->numVertex, std::max(expected, n)));
         vb->SetPrimitiveType(zVBUFFER_PT_TRIANGLELIST);
         void* data = dyn->Lock(start);
         if (!data || !dyn->locked || !vb->XYZPtr) {
@@ -117,6 +118,7 @@ private:
         return false;
     }
     zCShader* shader;
+    uint32_t expected;
     zCVertexBufferDyn2* dyn = nullptr;
     zCVertexBuffer* vb = nullptr;
     uint32_t start = 0, count = 0;
@@ -206,7 +208,9 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
         FreeParticle(p);
     }
     {
-        QuadWriter out(&shader);
+        int alive = 0;
+        for (zSParticle* p = firstParticle; p; p = p->next) ++alive;
+        QuadWriter out(&shader, static_cast<uint32_t>(alive) * (vobPlane ? 12u : 6u));
         for (zSParticle* p = firstParticle; p; p = p->next) {
             while (p->next && p->next->deathTime < localTime) {
                 zSParticle* dead = p->next;
