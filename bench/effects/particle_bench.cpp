@@ -81,7 +81,8 @@ zCTexture* MakeTexture(zCRnd_D3D* rnd) {
         for (int x = 0; x < 32; x++) {
             const int d = std::abs(x - 16) + std::abs(y - 16);
             const uint16_t a = uint16_t(std::max(0, 255 - d * 14) >> 4);
-            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] = uint16_t(a << 12 | 0x0FA6);
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] =
+                uint16_t(a << 12 | 0x0FA6);
         }
     tex->Unlock();
     return tex;
@@ -201,7 +202,8 @@ Scene* GetScene() {
     zSRand(3);
     for (int i = 0; i < kEffects; i++) {
         auto* v = new zCVob;
-        v->SetPositionWorld(zVEC3(float(i % 10) * 120 - 540, float(i / 10) * 100 - 200, 900 + float(i % 3) * 150));
+        v->SetPositionWorld(
+            zVEC3(float(i % 10) * 120 - 540, float(i / 10) * 100 - 200, 900 + float(i % 3) * 150));
         auto* fx = new zCParticleFX();
         v->SetVisual(fx);
         fx->SetAndStartEmitter(s.preset, 0);
@@ -272,7 +274,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; i++)
         ParticleFrame(*s), ReferenceFrame(*s);
     korvad_bench::PrintMedianRatio(
-        "50 effects filling the pool (emission, simulation, drawing) vs the same quads through a dynamic vertex "
+        "50 effects filling the pool (emission, simulation, drawing) vs the same quads through a dynamic "
+        "vertex "
         "buffer",
         kRounds,
         [&] {

@@ -84,23 +84,24 @@ struct zTParticleEmitterScript {
     int ambient = 0;
 };
 #pragma pack(pop)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, rateKeys_S, 4)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, childEmitter_S, 36)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, shapeType_S, 60)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, shapeWalkSpeed, 140)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, shapeScaleKeys_S, 192)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, launchMode_S, 224)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, launchHeading, 304)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, motionGravity_S, 336)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, lookVisual_S, 360)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, lookColorStart_S, 412)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, lookBlend_S, 476)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, trailTexture_S, 508)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, markTexture_S, 536)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, swayMode_S, 560)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, activeHours_S, 588)
-zPAR_BLOCK_OFFSET(zTParticleEmitterScript, ambient, 608)
-static_assert(sizeof(zTParticleEmitterScript) == 612, "particle script class size");
+zPAR_BLOCK_OFFSET(zTParticleEmitterScript, rateKeys_S,
+                  4) zPAR_BLOCK_OFFSET(zTParticleEmitterScript, childEmitter_S,
+                                       36) zPAR_BLOCK_OFFSET(zTParticleEmitterScript, shapeType_S, 60)
+    zPAR_BLOCK_OFFSET(zTParticleEmitterScript, shapeWalkSpeed, 140) zPAR_BLOCK_OFFSET(zTParticleEmitterScript,
+                                                                                      shapeScaleKeys_S, 192)
+        zPAR_BLOCK_OFFSET(zTParticleEmitterScript, launchMode_S,
+                          224) zPAR_BLOCK_OFFSET(zTParticleEmitterScript, launchHeading, 304)
+            zPAR_BLOCK_OFFSET(zTParticleEmitterScript, motionGravity_S,
+                              336) zPAR_BLOCK_OFFSET(zTParticleEmitterScript, lookVisual_S, 360)
+                zPAR_BLOCK_OFFSET(zTParticleEmitterScript, lookColorStart_S,
+                                  412) zPAR_BLOCK_OFFSET(zTParticleEmitterScript, lookBlend_S, 476)
+                    zPAR_BLOCK_OFFSET(zTParticleEmitterScript, trailTexture_S,
+                                      508) zPAR_BLOCK_OFFSET(zTParticleEmitterScript, markTexture_S, 536)
+                        zPAR_BLOCK_OFFSET(zTParticleEmitterScript, swayMode_S, 560)
+                            zPAR_BLOCK_OFFSET(zTParticleEmitterScript, activeHours_S, 588)
+                                zPAR_BLOCK_OFFSET(zTParticleEmitterScript, ambient,
+                                                  608) static_assert(sizeof(zTParticleEmitterScript) == 612,
+                                                                     "particle script class size");
 
 // An emitter preset: the script block (written by the particle script's instances) and what
 // UpdateInternals derives from it. A plain object owned by whoever made it: the preset list,
@@ -370,7 +371,8 @@ private:
 bool zPFX_HourInWindow(float skyTime, float start, float end);
 // The corners of a camera-space particle at q (NONE, VEL, VELO3D) with the camera-space unit
 // flight direction d; returns 3 or 4.
-int zPFX_CalcCamCorners(int orientation, int quad, const zVEC3& q, const zVEC2& size, const zVEC3& d, zVEC3 out[4]);
+int zPFX_CalcCamCorners(int orientation, int quad, const zVEC3& q, const zVEC2& size, const zVEC3& d,
+                        zVEC3 out[4]);
 // The drawn alpha: the particle's, or for texture loop mode 2 its rise-and-fall over the range.
 float zPFX_DrawnAlpha(const zCParticleEmitter& e, float alpha);
 // Under alpha-polygon pressure: whether the pool record of that index is skipped.

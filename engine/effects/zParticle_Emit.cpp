@@ -25,12 +25,18 @@ float RiseAndFall(float p) {
     return 1 - (zSinApprox(kTwoPi * (p - 0.5f) - kHalfPi) + 1) * 0.5f;
 }
 
-zVEC3 Reflect(const zVEC3& v, const zVEC3& n) { return v - n * (2 * (n * v)); }
+zVEC3 Reflect(const zVEC3& v, const zVEC3& n) {
+    return v - n * (2 * (n * v));
+}
 } // namespace
 
-float zPFX_RiseAndFall(float phase) { return RiseAndFall(phase); }
+float zPFX_RiseAndFall(float phase) {
+    return RiseAndFall(phase);
+}
 
-void zPFX_SeedCollisionCounter(int value) { collisionTestCounter = value; }
+void zPFX_SeedCollisionCounter(int value) {
+    collisionTestCounter = value;
+}
 
 zMAT4 zCParticleFX::GetEmitterTrafo() const {
     zMAT4 m = hostVob->GetTrafoObjToWorld();
@@ -47,8 +53,10 @@ void zCParticleFX::RecalcWorldPosition(zSParticle* p) {
         p->worldPosition = p->localPosition;
         return;
     }
-    if (activeEmitter->shapeIsObjectFrame) p->worldPosition = GetEmitterTrafo() * p->localPosition;
-    else p->worldPosition = hostVob->GetPositionWorld() + activeEmitter->shapeOffsetVec + p->localPosition;
+    if (activeEmitter->shapeIsObjectFrame)
+        p->worldPosition = GetEmitterTrafo() * p->localPosition;
+    else
+        p->worldPosition = hostVob->GetPositionWorld() + activeEmitter->shapeOffsetVec + p->localPosition;
 }
 
 bool zPFX_HourInWindow(float skyTime, float start, float end) {
@@ -85,7 +93,8 @@ int zCParticleFX::GetNumParticlesThisFrame() {
         rateKeyTime += e.rateKeysFPS * 0.001f * timeStep;
         if (static_cast<int>(std::floor(rateKeyTime)) >= numKeys) {
             if (e.rateKeysLoop) {
-                while (rateKeyTime >= numKeys) rateKeyTime -= numKeys;
+                while (rateKeyTime >= numKeys)
+                    rateKeyTime -= numKeys;
             } else {
                 outputStopped = 1;
                 rateKeyTime = static_cast<float>(numKeys - 1);
@@ -114,8 +123,10 @@ float zCParticleFX::GetShapeScaleThisFrame() {
     shapeKeyTime += e.shapeScaleFPS * 0.001f * timeStep;
     if (static_cast<int>(std::floor(shapeKeyTime)) >= numKeys) {
         if (e.shapeScaleLoop)
-            while (shapeKeyTime >= numKeys) shapeKeyTime -= numKeys;
-        else shapeKeyTime = static_cast<float>(numKeys - 1);
+            while (shapeKeyTime >= numKeys)
+                shapeKeyTime -= numKeys;
+        else
+            shapeKeyTime = static_cast<float>(numKeys - 1);
     }
     return v;
 }
@@ -193,9 +204,11 @@ void zCParticleFX::CreateParticles() {
         p->alpha = e.lookAlphaStart;
         p->alphaRate = (e.lookAlphaEnd - e.lookAlphaStart) * inv;
         p->size = e.sizeStartVec;
-        p->sizeRate = e.lookSizeEndScale != 1.0f ? (p->size * e.lookSizeEndScale - p->size) * inv : zVEC2(0, 0);
+        p->sizeRate =
+            e.lookSizeEndScale != 1.0f ? (p->size * e.lookSizeEndScale - p->size) * inv : zVEC2(0, 0);
         p->color = e.colorStartVec;
-        p->colorRate = !(e.colorEndVec == e.colorStartVec) ? (e.colorEndVec - e.colorStartVec) * inv : zVEC3(0, 0, 0);
+        p->colorRate =
+            !(e.colorEndVec == e.colorStartVec) ? (e.colorEndVec - e.colorStartVec) * inv : zVEC3(0, 0, 0);
         p->trail = nullptr;
         last = p;
     }
@@ -210,9 +223,10 @@ void zCParticleFX::UpdateParticle(zSParticle* p) {
         p->velocity = hostVob->GetTrafoObjToWorld().Rotate(p->velocity);
 
     zVEC3 wind(0, 0, 0);
-    const bool windy = e.swayKind != zPFX_SWAY_NONE && zCVob::GetAnimationsEnabled() &&
-                       zCSkyControler::s_activeSkyControler &&
-                       zCSkyControler::s_activeSkyControler->GetGlobalWindVec(wind, zVISUAL_ANIMODE_WIND) != 0;
+    const bool windy =
+        e.swayKind != zPFX_SWAY_NONE && zCVob::GetAnimationsEnabled() &&
+        zCSkyControler::s_activeSkyControler &&
+        zCSkyControler::s_activeSkyControler->GetGlobalWindVec(wind, zVISUAL_ANIMODE_WIND) != 0;
     if (windy) {
         if (e.swayKind == zPFX_SWAY_WIND) {
             p->localPosition += wind * e.swayStrength;
@@ -238,14 +252,22 @@ void zCParticleFX::UpdateParticle(zSParticle* p) {
     if (e.motionCollide > 0 && (collisionTestCounter & 4) == 0 && world) {
         RecalcWorldPosition(p);
         const zVEC3 t = p->velocity * dt;
-        if (world->TraceRayFirstHit(p->worldPosition - t, t * 2, nullptr, 0x22) && world->traceRayReport.hitPoly &&
-            !world->traceRayReport.hitVob) {
+        if (world->TraceRayFirstHit(p->worldPosition - t, t * 2, nullptr, 0x22) &&
+            world->traceRayReport.hitPoly && !world->traceRayReport.hitVob) {
             const zVEC3 n = world->traceRayReport.hitPoly->GetPlane().normal;
             switch (e.motionCollide) {
-            case 1: p->velocity = Reflect(p->velocity, n) * 0.6f; break;
-            case 2: p->velocity = Reflect(p->velocity, n) * 1.6f; break;
-            case 3: p->velocity = zVEC3(0, 0, 0); break;
-            default: p->deathTime = 0; break;
+            case 1:
+                p->velocity = Reflect(p->velocity, n) * 0.6f;
+                break;
+            case 2:
+                p->velocity = Reflect(p->velocity, n) * 1.6f;
+                break;
+            case 3:
+                p->velocity = zVEC3(0, 0, 0);
+                break;
+            default:
+                p->deathTime = 0;
+                break;
             }
         } else {
             p->localPosition += t;
@@ -336,10 +358,14 @@ void zCParticleFX::zCStaticPfxList::InsertPfxHead(zCParticleFX* fx) {
 }
 
 void zCParticleFX::zCStaticPfxList::RemovePfx(zCParticleFX* fx) {
-    if (fx->listPrev) fx->listPrev->listNext = fx->listNext;
-    else first = fx->listNext;
-    if (fx->listNext) fx->listNext->listPrev = fx->listPrev;
-    else last = fx->listPrev;
+    if (fx->listPrev)
+        fx->listPrev->listNext = fx->listNext;
+    else
+        first = fx->listNext;
+    if (fx->listNext)
+        fx->listNext->listPrev = fx->listPrev;
+    else
+        last = fx->listPrev;
     fx->listNext = fx->listPrev = nullptr;
     --count;
 }
@@ -376,8 +402,8 @@ void zCParticleFX::zCStaticPfxList::ProcessList() {
             ++numFreezing;
             bool far = false;
             if (zCCamera::activeCam && zCCamera::activeCam->connectedVob)
-                far = (zCCamera::activeCam->connectedVob->GetPositionWorld() - host->GetPositionWorld()).Length2() >
-                      25000000.0f;
+                far = (zCCamera::activeCam->connectedVob->GetPositionWorld() - host->GetPositionWorld())
+                          .Length2() > 25000000.0f;
             if (far || total - fx->lastRenderTime > 10000.0f) {
                 fx->FreeParticles();
                 RemovePfx(fx);
@@ -387,6 +413,7 @@ void zCParticleFX::zCStaticPfxList::ProcessList() {
             fx->UpdateParticleFX();
         }
     }
-    for (int i = 0; i < walk.GetNum(); ++i) walk[i]->Release();
+    for (int i = 0; i < walk.GetNum(); ++i)
+        walk[i]->Release();
     walk.DeleteList();
 }

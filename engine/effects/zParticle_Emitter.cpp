@@ -22,7 +22,9 @@ const zSTRING& Blank() {
     return blank;
 }
 
-zSTRING Word(const zSTRING& s, unsigned n) { return s.PickWord(n, Blank(), Blank()); }
+zSTRING Word(const zSTRING& s, unsigned n) {
+    return s.PickWord(n, Blank(), Blank());
+}
 
 void FillKeys(zCArray<float>& list, const zSTRING& s) {
     list.DeleteList();
@@ -44,7 +46,9 @@ int FirstIs(const zSTRING& s, char lower) {
     return c == lower || c == static_cast<char>(lower - 'a' + 'A');
 }
 
-zVEC3 UnitDir(float h, float e) { return {-std::cos(e) * std::sin(h), std::sin(e), std::cos(h) * std::cos(e)}; }
+zVEC3 UnitDir(float h, float e) {
+    return {-std::cos(e) * std::sin(h), std::sin(e), std::cos(h) * std::cos(e)};
+}
 
 zVEC3 NormaliseApprox(zVEC3 v) {
     const float l2 = v.Length2();
@@ -59,14 +63,18 @@ void zPFX_SetSpread(float start, float step) {
     uniformStep = step;
 }
 
-zCParticleEmitter::zCParticleEmitter(const zCParticleEmitter& o) : zTParticleEmitterScript(o) { CopyFrom(o); }
+zCParticleEmitter::zCParticleEmitter(const zCParticleEmitter& o) : zTParticleEmitterScript(o) {
+    CopyFrom(o);
+}
 
 void zCParticleEmitter::CopyFrom(const zCParticleEmitter& o) {
     name = o.name;
     rateKeyList.DeleteList();
-    for (int i = 0; i < o.rateKeyList.GetNum(); ++i) rateKeyList.InsertEnd(o.rateKeyList[i]);
+    for (int i = 0; i < o.rateKeyList.GetNum(); ++i)
+        rateKeyList.InsertEnd(o.rateKeyList[i]);
     shapeScaleKeyList.DeleteList();
-    for (int i = 0; i < o.shapeScaleKeyList.GetNum(); ++i) shapeScaleKeyList.InsertEnd(o.shapeScaleKeyList[i]);
+    for (int i = 0; i < o.shapeScaleKeyList.GetNum(); ++i)
+        shapeScaleKeyList.InsertEnd(o.shapeScaleKeyList[i]);
     childEmitter = o.childEmitter;
     shapeKind = o.shapeKind;
     shapeDimScalar = o.shapeDimScalar;
@@ -113,7 +121,9 @@ zCParticleEmitter& zCParticleEmitter::operator=(const zCParticleEmitter& o) {
     return *this;
 }
 
-zCParticleEmitter::~zCParticleEmitter() { ReleaseCompounds(); }
+zCParticleEmitter::~zCParticleEmitter() {
+    ReleaseCompounds();
+}
 
 void zCParticleEmitter::ReleaseCompounds() {
     ReleaseRef(visualTexture);
@@ -140,12 +150,12 @@ void zCParticleEmitter::Reset() {
 }
 
 void zCParticleEmitter::ResetStrings() {
-    for (zSTRING* s : {&rateKeys_S,         &childEmitter_S,    &shapeType_S,      &shapeFrame_S,
-                       &shapeOffset_S,      &shapeDistrib_S,    &shapeDim_S,       &shapeMesh_S,
-                       &shapeScaleKeys_S,   &launchMode_S,      &launchFrame_S,    &launchTargetFrame_S,
-                       &launchTargetPos_S,  &motionGravity_S,   &lookVisual_S,     &lookOrientation_S,
-                       &lookColorStart_S,   &lookColorEnd_S,    &lookSizeStart_S,  &lookBlend_S,
-                       &trailTexture_S,     &markTexture_S,     &swayMode_S,       &activeHours_S})
+    for (zSTRING* s :
+         {&rateKeys_S,        &childEmitter_S,      &shapeType_S,       &shapeFrame_S,     &shapeOffset_S,
+          &shapeDistrib_S,    &shapeDim_S,          &shapeMesh_S,       &shapeScaleKeys_S, &launchMode_S,
+          &launchFrame_S,     &launchTargetFrame_S, &launchTargetPos_S, &motionGravity_S,  &lookVisual_S,
+          &lookOrientation_S, &lookColorStart_S,    &lookColorEnd_S,    &lookSizeStart_S,  &lookBlend_S,
+          &trailTexture_S,    &markTexture_S,       &swayMode_S,        &activeHours_S})
         s->Clear();
 }
 
@@ -153,7 +163,9 @@ zVEC3 zCParticleEmitter::String2Vec3(const zSTRING& s) {
     return {Word(s, 1).ToFloat(), Word(s, 2).ToFloat(), Word(s, 3).ToFloat()};
 }
 
-zVEC2 zCParticleEmitter::String2Vec2(const zSTRING& s) { return {Word(s, 1).ToFloat(), Word(s, 2).ToFloat()}; }
+zVEC2 zCParticleEmitter::String2Vec2(const zSTRING& s) {
+    return {Word(s, 1).ToFloat(), Word(s, 2).ToFloat()};
+}
 
 void zCParticleEmitter::SetOutputDir(const zVEC3& dir) {
     launchBox.mins = launchBox.maxs = dir;
@@ -164,7 +176,8 @@ void zCParticleEmitter::SetOutputDir(const zVEC3& dir) {
     if (launchElevationVar != 0) es[0] = e - elevationVarRad, es[1] = e + elevationVarRad, ne = 2;
     if (nh == 2 || ne == 2)
         for (int i = 0; i < nh; ++i)
-            for (int j = 0; j < ne; ++j) launchBox.AddPoint(UnitDir(hs[i], es[j]));
+            for (int j = 0; j < ne; ++j)
+                launchBox.AddPoint(UnitDir(hs[i], es[j]));
     launchBoxDim = launchBox.maxs - launchBox.mins;
 }
 
@@ -176,7 +189,8 @@ void zCParticleEmitter::UpdateInternals() {
     FillKeys(rateKeyList, rateKeys_S);
 
     childEmitter_S.Upper();
-    childEmitter = childEmitter_S.Length() > 0 ? zCParticleFX::SearchParticleEmitter(childEmitter_S) : nullptr;
+    childEmitter =
+        childEmitter_S.Length() > 0 ? zCParticleFX::SearchParticleEmitter(childEmitter_S) : nullptr;
     // a preset that names itself would start itself for ever
     if (childEmitter == this) childEmitter = nullptr;
 
@@ -208,20 +222,19 @@ void zCParticleEmitter::UpdateInternals() {
     shapeOffsetVec = String2Vec3(shapeOffset_S);
 
     shapeDistrib_S.Upper();
-    shapeDistribKind = shapeDistrib_S.Contains("RAND")  ? zPFX_DISTRIB_RAND
-                       : shapeDistrib_S.Contains("UNI") ? zPFX_DISTRIB_UNI
-                       : shapeDistrib_S.Contains("WALK")
-                           ? zPFX_DISTRIB_WALK
-                           : zPFX_DISTRIB_RAND;
+    shapeDistribKind = shapeDistrib_S.Contains("RAND")   ? zPFX_DISTRIB_RAND
+                       : shapeDistrib_S.Contains("UNI")  ? zPFX_DISTRIB_UNI
+                       : shapeDistrib_S.Contains("WALK") ? zPFX_DISTRIB_WALK
+                                                         : zPFX_DISTRIB_RAND;
 
-    launchFrameKind = FirstIs(launchFrame_S, 'o') ? zPFX_FRAME_OBJECT
+    launchFrameKind = FirstIs(launchFrame_S, 'o')   ? zPFX_FRAME_OBJECT
                       : FirstIs(launchFrame_S, 'f') ? zPFX_FRAME_FOLLOW
                                                     : zPFX_FRAME_WORLD;
     launchMode_S.Upper();
-    launchKind = launchMode_S.Contains("DIR")                                  ? zPFX_LAUNCH_DIR
-                 : launchMode_S.Contains("TARGET")                             ? zPFX_LAUNCH_TARGET
+    launchKind = launchMode_S.Contains("DIR")                                    ? zPFX_LAUNCH_DIR
+                 : launchMode_S.Contains("TARGET")                               ? zPFX_LAUNCH_TARGET
                  : launchMode_S.Contains("MESH") && shapeKind == zPFX_SHAPE_MESH ? zPFX_LAUNCH_MESH
-                                                                               : zPFX_LAUNCH_RANDOM;
+                                                                                 : zPFX_LAUNCH_RANDOM;
     launchTargetIsObjectFrame = FirstIs(launchTargetFrame_S, 'o');
     launchTargetVec = String2Vec3(launchTargetPos_S);
 
@@ -233,9 +246,12 @@ void zCParticleEmitter::UpdateInternals() {
     lookVisual_S.Upper();
     ReleaseRef(visualTexture);
     ReleaseRef(visualMesh);
-    if (lookVisual_S.Contains(".TGA")) visualTexture = zCTexture::Load(lookVisual_S);
-    else if (lookVisual_S.Contains(".3DS")) visualMesh = zCMesh::Load(lookVisual_S);
-    else visualTexture = zCTexture::Load(zCTexture::zTEX_DEFAULT_TEXTURE_FILE);
+    if (lookVisual_S.Contains(".TGA"))
+        visualTexture = zCTexture::Load(lookVisual_S);
+    else if (lookVisual_S.Contains(".3DS"))
+        visualMesh = zCMesh::Load(lookVisual_S);
+    else
+        visualTexture = zCTexture::Load(zCTexture::zTEX_DEFAULT_TEXTURE_FILE);
 
     sizeStartVec = String2Vec2(lookSizeStart_S);
     colorStartVec = String2Vec3(lookColorStart_S);
@@ -278,7 +294,8 @@ zVEC3 zCParticleEmitter::GetPosition() {
     switch (shapeKind) {
     case zPFX_SHAPE_LINE: {
         float s;
-        if (shapeDistribKind == zPFX_DISTRIB_RAND) s = zRandF2();
+        if (shapeDistribKind == zPFX_DISTRIB_RAND)
+            s = zRandF2();
         else {
             s = 2 * uniformValue - 1;
             uniformValue += uniformStep;
@@ -291,7 +308,8 @@ zVEC3 zCParticleEmitter::GetPosition() {
     }
     case zPFX_SHAPE_CIRCLE: {
         float a;
-        if (shapeDistribKind == zPFX_DISTRIB_RAND) a = zRand() / 16383.5f * 3.14159265f;
+        if (shapeDistribKind == zPFX_DISTRIB_RAND)
+            a = zRand() / 16383.5f * 3.14159265f;
         else {
             a = 2 * uniformValue * 3.14159265f;
             uniformValue += uniformStep;

@@ -98,33 +98,40 @@ void zCParticleFX::FreeParticles() {
 
 int zCParticleFX::GetNumParticles() const {
     int n = 0;
-    for (zSParticle* p = firstParticle; p; p = p->next) ++n;
+    for (zSParticle* p = firstParticle; p; p = p->next)
+        ++n;
     return n;
 }
 
 int zCParticleFX::GetNumFreeParticles() {
     int n = 0;
-    for (zSParticle* p = s_globFreePart; p; p = p->next) ++n;
+    for (zSParticle* p = s_globFreePart; p; p = p->next)
+        ++n;
     return n;
 }
 
-float zCParticleFX::PartRand() { return (zRand() - 16383.5f) / 16383.5f; }
+float zCParticleFX::PartRand() {
+    return (zRand() - 16383.5f) / 16383.5f;
+}
 
 void zCParticleFX::InitParticleFX() {
     delete[] s_globPartList;
     s_globPartList = new zSParticle[kPoolSize];
-    for (int i = 0; i < kPoolSize - 1; ++i) s_globPartList[i].next = &s_globPartList[i + 1];
+    for (int i = 0; i < kPoolSize - 1; ++i)
+        s_globPartList[i].next = &s_globPartList[i + 1];
     s_globPartList[kPoolSize - 1].next = nullptr;
     s_globFreePart = s_globPartList;
     s_globNumPart = kPoolSize;
     // every effect's particles were in the old pool
     zCArray<zCParticleFX*>& live = LiveEffects();
-    for (int i = 0; i < live.GetNum(); ++i) live[i]->firstParticle = nullptr;
+    for (int i = 0; i < live.GetNum(); ++i)
+        live[i]->firstParticle = nullptr;
     if (!s_partMeshTri) {
         s_partMeshTri = MakePartMesh(zCMesh::CreateTriMesh(), "Z_PART_TRI");
         s_partMeshQuad = MakePartMesh(zCMesh::CreateQuadMesh(0), "Z_PART_QUAD");
     }
     s_emitterPresetList.SetCompare(&CompareEmitterNames);
+    zParticleFX_InstallEffectHooks();
     ParseParticleFXScript();
 }
 
@@ -133,7 +140,8 @@ void zCParticleFX::CleanupParticleFX() {
     if (s_partMeshQuad) s_partMeshQuad->Release();
     s_partMeshTri = s_partMeshQuad = nullptr;
     zCArray<zCParticleFX*>& live = LiveEffects();
-    for (int i = 0; i < live.GetNum(); ++i) live[i]->firstParticle = nullptr;
+    for (int i = 0; i < live.GetNum(); ++i)
+        live[i]->firstParticle = nullptr;
     delete[] s_globPartList;
     s_globPartList = nullptr;
     s_globFreePart = nullptr;
@@ -141,7 +149,8 @@ void zCParticleFX::CleanupParticleFX() {
     delete s_pfxParser;
     s_pfxParser = nullptr;
     zPFX_DetachPresets();
-    for (int i = 0; i < s_emitterPresetList.GetNum(); ++i) delete s_emitterPresetList[i];
+    for (int i = 0; i < s_emitterPresetList.GetNum(); ++i)
+        delete s_emitterPresetList[i];
     s_emitterPresetList.DeleteList();
 }
 
@@ -214,7 +223,9 @@ zCParticleFX* zCParticleFX::Load(const zSTRING& name) {
     return fx;
 }
 
-zCVisual* zCParticleFX::LoadVisualVirtual(const zSTRING& name) const { return Load(name); }
+zCVisual* zCParticleFX::LoadVisualVirtual(const zSTRING& name) const {
+    return Load(name);
+}
 
 const zSTRING* zCParticleFX::GetFileExtension(int index) {
     static const zSTRING ext(".PFX");
@@ -267,7 +278,8 @@ void zParticleFX_InstallEffectHooks() {
     };
     h.pfxGetParticlePositions = [](zCVisual* v, zCArray<zVEC3>& out) {
         if (auto* fx = dynamic_cast<zCParticleFX*>(v))
-            for (zSParticle* p = fx->GetFirstParticle(); p; p = p->next) out.InsertEnd(p->worldPosition);
+            for (zSParticle* p = fx->GetFirstParticle(); p; p = p->next)
+                out.InsertEnd(p->worldPosition);
     };
     zCEffect::S_SetHooks(h);
 }

@@ -20,7 +20,8 @@
 
 float zPFX_RiseAndFall(float phase);
 
-int zPFX_CalcCamCorners(int orientation, int quad, const zVEC3& q, const zVEC2& size, const zVEC3& d, zVEC3 out[4]) {
+int zPFX_CalcCamCorners(int orientation, int quad, const zVEC3& q, const zVEC2& size, const zVEC3& d,
+                        zVEC3 out[4]) {
     const float sx = size.x, sy = size.y;
     if (orientation == zPFX_ORIENT_VEL || orientation == zPFX_ORIENT_VELO3D) {
         zVEC3 w, l = d * sy;
@@ -37,7 +38,8 @@ int zPFX_CalcCamCorners(int orientation, int quad, const zVEC3& q, const zVEC2& 
         out[2] = quad ? q + w - l : q - w - l;
         if (quad) out[3] = q - w - l;
         if (orientation == zPFX_ORIENT_VEL)
-            for (int i = 0; i < (quad ? 4 : 3); ++i) out[i].z = q.z;
+            for (int i = 0; i < (quad ? 4 : 3); ++i)
+                out[i].z = q.z;
         return quad ? 4 : 3;
     }
     out[0] = zVEC3(q.x - sx, q.y + sy, q.z);
@@ -48,7 +50,8 @@ int zPFX_CalcCamCorners(int orientation, int quad, const zVEC3& q, const zVEC2& 
         return 4;
     }
     out[2] = zVEC3(q.x - sx, q.y - sy, q.z);
-    for (int i = 0; i < 3; ++i) out[i] += zVEC3(sx * 0.5f, -sy * 0.5f, 0);
+    for (int i = 0; i < 3; ++i)
+        out[i] += zVEC3(sx * 0.5f, -sy * 0.5f, 0);
     return 3;
 }
 
@@ -209,7 +212,8 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
     }
     {
         int alive = 0;
-        for (zSParticle* p = firstParticle; p; p = p->next) ++alive;
+        for (zSParticle* p = firstParticle; p; p = p->next)
+            ++alive;
         QuadWriter out(&shader, static_cast<uint32_t>(alive) * (vobPlane ? 12u : 6u));
         for (zSParticle* p = firstParticle; p; p = p->next) {
             while (p->next && p->next->deathTime < localTime) {
@@ -227,7 +231,8 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
                     const zVEC3& P = p->worldPosition;
                     c[0] = P - r + a, c[1] = P + r + a, c[2] = P + r - a, c[3] = P - r - a;
                     n = 4;
-                    for (int i = 0; i < 4; ++i) bbox.AddPoint(c[i]);
+                    for (int i = 0; i < 4; ++i)
+                        bbox.AddPoint(c[i]);
                 } else {
                     const zVEC3 q = worldToCam * p->worldPosition;
                     if (q.z > 35.0f) {
@@ -235,13 +240,15 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
                         const float l2 = d.Length2();
                         if (l2 > 0) d *= Alg_SqrtInvApprox(l2);
                         n = zPFX_CalcCamCorners(e.orientationKind, quad, q, p->size, d, c);
-                        for (int i = 0; i < n; ++i) c[i] = camToWorld * c[i];
+                        for (int i = 0; i < n; ++i)
+                            c[i] = camToWorld * c[i];
                     }
                 }
             }
             if (n > 0) {
                 auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
-                const zCOLOR col(ch(p->color.x), ch(p->color.y), ch(p->color.z), ch(zPFX_DrawnAlpha(e, p->alpha)));
+                const zCOLOR col(ch(p->color.x), ch(p->color.y), ch(p->color.z),
+                                 ch(zPFX_DrawnAlpha(e, p->alpha)));
                 const int sides = vobPlane ? 2 : 1;
                 if (!out.Need(static_cast<uint32_t>(n == 4 ? 6 * sides : 3 * sides))) break;
                 for (int s = 0; s < sides; ++s) {

@@ -41,13 +41,16 @@ void zCParticleFX::ParseParticleFXScript() {
     if (zoptions && zoptions->Parm("ZNOPFX")) return;
     zERR_MESSAGE(3, 0, "D: PFX: Loading pfx-script 'particleFX.src'..");
     if (zoptions) zoptions->ChangeDir(DIR_SCRIPTS);
-    if (!s_pfxParser) s_pfxParser = new zCParser(100);
-    else s_pfxParser->Reset();
+    if (!s_pfxParser)
+        s_pfxParser = new zCParser(100);
+    else
+        s_pfxParser->Reset();
 
     const zSTRING source(kPfxSource);
     const int parsing = zCParser::enableParsing;
     // compile the sources when they are installed; else the compiled twin is read
-    if (zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists()) zCParser::enableParsing = 1;
+    if (zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists())
+        zCParser::enableParsing = 1;
     s_pfxParser->EnableTreeLoad(0);
     s_pfxParser->EnableTreeSave(0);
     const int parsed = s_pfxParser->Parse(source);
@@ -58,7 +61,8 @@ void zCParticleFX::ParseParticleFXScript() {
     if (!usable) zERR_FAULT(zSTRING("D: PFX: the particle script ") + source + " could not be loaded");
 
     zPFX_DetachPresets();
-    for (int i = 0; i < s_emitterPresetList.GetNum(); ++i) delete s_emitterPresetList[i];
+    for (int i = 0; i < s_emitterPresetList.GetNum(); ++i)
+        delete s_emitterPresetList[i];
     s_emitterPresetList.DeleteList();
     s_emitterPresetList.SetCompare(&CompareEmitterNames);
 
@@ -79,6 +83,7 @@ void zCParticleFX::ParseParticleFXScript() {
         }
     }
     s_emitterPresetList.QuickSort();
-    for (int i = 0; i < s_emitterPresetList.GetNum(); ++i) s_emitterPresetList[i]->UpdateInternals();
+    for (int i = 0; i < s_emitterPresetList.GetNum(); ++i)
+        s_emitterPresetList[i]->UpdateInternals();
     zERR_MESSAGE(3, 0, zSTRING("D: PFX: Num ParticleFX: ") + zSTRING(s_emitterPresetList.GetNum()));
 }

@@ -31,7 +31,8 @@ struct ParticleTest : skytest::SkyTest {
         zoptions->SetDirString(DIR_COMPILED_SCRIPTS, "\\SCRIPTS\\_COMPILED\\");
         std::filesystem::create_directories(root + "/SCRIPTS/_COMPILED");
         Write("SCRIPTS/SYSTEM/PFX/PFXCLASS.D", ReadDemo("pfx/pfxclass.d"));
-        Write("SCRIPTS/SYSTEM/PFX/PFX.D", (WithDemoPresets() ? ReadDemo("pfx/pfx.d") : std::string()) + Presets());
+        Write("SCRIPTS/SYSTEM/PFX/PFX.D",
+              (WithDemoPresets() ? ReadDemo("pfx/pfx.d") : std::string()) + Presets());
         Write("SCRIPTS/SYSTEM/PARTICLEFX.SRC", "PFX\\PFXCLASS.D\nPFX\\PFX.D\n");
         parsingBefore = zCParser::enableParsing;
         ztimer.frameTimeFloat = 20;

@@ -67,7 +67,8 @@ TEST_F(EmitTest, OneShotBurstsOnceAndRateCarriesItsFraction) {
     zCParticleFX* one = NewEffect();
     ASSERT_EQ(one->SetAndStartEmitter("ONESHOT"), 1);
     EXPECT_EQ(one->GetNumParticles(), 30);
-    for (int i = 0; i < 10; ++i) Frame(one);
+    for (int i = 0; i < 10; ++i)
+        Frame(one);
     EXPECT_EQ(one->GetNumParticles(), 30);
 
     zCVob* rateHost = new zCVob;
@@ -97,7 +98,7 @@ TEST_F(EmitTest, RateKeysPlayThenStop) {
     }
     EXPECT_NEAR(frames, 50, 1); // then 500 ms at half the rate, and output stops
     EXPECT_NEAR(fx->GetNumParticles(), 75, 2);
-    EXPECT_FALSE(fx->CalcIsDead());          // its particles still live
+    EXPECT_FALSE(fx->CalcIsDead()); // its particles still live
     fx->FreeParticles();
     EXPECT_TRUE(fx->CalcIsDead());
 }
@@ -140,7 +141,8 @@ TEST_F(EmitTest, ParticlesAgeByTheirRates) {
     EXPECT_FLOAT_EQ(p->size.x, 14);
     EXPECT_FLOAT_EQ(p->color.y, 10);
     EXPECT_FLOAT_EQ(p->velocity.y, -20); // gravity per ms of flight
-    for (int i = 0; i < 6; ++i) Frame(fx);
+    for (int i = 0; i < 6; ++i)
+        Frame(fx);
     EXPECT_EQ(fx->GetNumParticles(), 0); // dead after 95 ms, and the one-shot is over
     EXPECT_TRUE(fx->visualDied);
 }
@@ -167,9 +169,11 @@ TEST_F(EmitTest, CollisionsBounceStopOrKill) {
         fx->UpdateParticle(p);
         const bool hit = p->deathTime == 0 || p->velocity.y >= 0;
         ASSERT_TRUE(hit);
-        if (c.dies) EXPECT_EQ(p->deathTime, 0);
-        else EXPECT_NEAR(std::fabs(p->velocity.y), c.speedAfter, 5e-3); // approximate unit launch
-        EXPECT_EQ(p->worldPosition.y, 5.0f); // a hit does not move the particle
+        if (c.dies)
+            EXPECT_EQ(p->deathTime, 0);
+        else
+            EXPECT_NEAR(std::fabs(p->velocity.y), c.speedAfter, 5e-3); // approximate unit launch
+        EXPECT_EQ(p->worldPosition.y, 5.0f);                           // a hit does not move the particle
         world->RemoveVob(v);
         fx->Release();
         v->Release();
@@ -183,12 +187,12 @@ TEST_F(EmitTest, DaytimeWindowUsesTheClockAndWraps) {
         float start, end;
         bool active;
     } cases[] = {
-        {8.0f / 24, 20, 6, true},   // 20:00
-        {14.0f / 24, 20, 6, true},  // 02:00
-        {2.0f / 24, 20, 6, false},  // 14:00
-        {20.0f / 24, 6, 10, true},  // 08:00: a morning window
-        {0.0f, 6, 10, false},       // 12:00
-        {0.0f, 12, 12, false},      // an empty window
+        {8.0f / 24, 20, 6, true},  // 20:00
+        {14.0f / 24, 20, 6, true}, // 02:00
+        {2.0f / 24, 20, 6, false}, // 14:00
+        {20.0f / 24, 6, 10, true}, // 08:00: a morning window
+        {0.0f, 6, 10, false},      // 12:00
+        {0.0f, 12, 12, false},     // an empty window
     };
     for (const Case& c : cases)
         EXPECT_EQ(zPFX_HourInWindow(c.skyTime, c.start, c.end), c.active) << c.skyTime * 24 << " " << c.start;

@@ -31,12 +31,14 @@ instance E (C_PARTICLEFX) { dirMode_S = "DIR"; dirAngleHead = 90; dirAngleElev =
 TEST_F(EmitterTest, PresetsAreSortedByNameAndSearchedExactly) {
     ASSERT_EQ(zCParticleFX::s_emitterPresetList.GetNum(), 5);
     const char* order[] = {"A", "B", "C", "D", "E"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(zCParticleFX::s_emitterPresetList[i]->name.ToStdString(), order[i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(zCParticleFX::s_emitterPresetList[i]->name.ToStdString(), order[i]);
     EXPECT_EQ(Preset("A")->childEmitter, Preset("B")); // the child name is upper-cased
     EXPECT_EQ(Preset("b"), nullptr);                   // the search is not
     EXPECT_EQ(Preset("D")->childEmitter, nullptr);
     bool logged = false;
-    for (const std::string& l : lines) logged |= l.find("D: PFX: Num ParticleFX: 5") != std::string::npos;
+    for (const std::string& l : lines)
+        logged |= l.find("D: PFX: Num ParticleFX: 5") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 
@@ -83,7 +85,7 @@ TEST_F(EmitterTest, DerivedFieldsFollowTheScriptStrings) {
     EXPECT_EQ(c.isOneShot, 0); // looping without keys
 
     const zCParticleEmitter& d = *Preset("D");
-    EXPECT_EQ(d.shapeKind, zPFX_SHAPE_LINE); // the first word of the list that occurs
+    EXPECT_EQ(d.shapeKind, zPFX_SHAPE_LINE);     // the first word of the list that occurs
     EXPECT_EQ(d.launchKind, zPFX_LAUNCH_RANDOM); // "MESH" launch needs the mesh shape
     EXPECT_EQ(d.orientationKind, zPFX_ORIENT_VEL);
     EXPECT_FLOAT_EQ(d.alphaRangeInv, 1.0f / 200);
@@ -119,8 +121,8 @@ TEST_F(EmitterTest, BirthPositionsFillTheirShapes) {
         const char* type;
         const char* dim;
         int volume;
-    } cases[] = {{"POINT", "", 0}, {"LINE", "50", 0}, {"BOX", "1 2 3", 0}, {"CIRCLE", "40", 0}, {"SPHERE", "40", 0},
-                 {"SPHERE", "40", 1}, {"MESH", "", 0}};
+    } cases[] = {{"POINT", "", 0},    {"LINE", "50", 0},   {"BOX", "1 2 3", 0}, {"CIRCLE", "40", 0},
+                 {"SPHERE", "40", 0}, {"SPHERE", "40", 1}, {"MESH", "", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         e.shapeType_S = c.type, e.shapeDim_S = c.dim, e.shapeVolume = c.volume;
@@ -129,7 +131,9 @@ TEST_F(EmitterTest, BirthPositionsFillTheirShapes) {
             const zVEC3 p = e.GetPosition();
             switch (e.shapeKind) {
             case zPFX_SHAPE_POINT:
-            case zPFX_SHAPE_MESH: EXPECT_EQ(p, zVEC3(0, 0, 0)); break; // no mesh: the origin
+            case zPFX_SHAPE_MESH:
+                EXPECT_EQ(p, zVEC3(0, 0, 0));
+                break; // no mesh: the origin
             case zPFX_SHAPE_LINE:
                 EXPECT_EQ(p.x, 0);
                 EXPECT_LE(std::fabs(p.y), 50.0f);
@@ -144,8 +148,10 @@ TEST_F(EmitterTest, BirthPositionsFillTheirShapes) {
                 EXPECT_NEAR(p.Length(), 40, 1e-3);
                 break;
             case zPFX_SHAPE_SPHERE:
-                if (c.volume) EXPECT_LE(p.Length(), 40.5f);
-                else EXPECT_NEAR(p.Length(), 40, 1.0); // the approximate inverse square root
+                if (c.volume)
+                    EXPECT_LE(p.Length(), 40.5f);
+                else
+                    EXPECT_NEAR(p.Length(), 40, 1.0); // the approximate inverse square root
                 break;
             }
         }
@@ -202,7 +208,8 @@ struct NoPfxTest : EmitterTest {
 TEST_F(NoPfxTest, SwitchLeavesTheListEmpty) {
     EXPECT_EQ(zCParticleFX::s_emitterPresetList.GetNum(), 0);
     EXPECT_EQ(Preset("A"), nullptr);
-    for (const std::string& l : lines) EXPECT_EQ(l.find("Num ParticleFX"), std::string::npos) << l;
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.find("Num ParticleFX"), std::string::npos) << l;
     EXPECT_EQ(zCParticleFX::Load("A.PFX"), nullptr);
 }
 

@@ -54,13 +54,15 @@ protected:
         {
             std::string tga(18, '\0');
             tga[2] = 2, tga[12] = 4, tga[14] = 4, tga[16] = 32, tga[17] = 0x28;
-            for (int i = 0; i < 16; ++i) tga += std::string("\xff\xff\xff\xff", 4);
+            for (int i = 0; i < 16; ++i)
+                tga += std::string("\xff\xff\xff\xff", 4);
             testsupport::WriteFileBytes(root + "/data/textures/DEFAULT.TGA", tga);
         }
         fs::copy_file(testsupport::Source("demo/data/scripts/system/pfx/pfxclass.d"),
                       root + "/data/scripts/system/pfx/PFXCLASS.D");
         testsupport::WriteFileBytes(root + "/data/scripts/system/pfx/PFX.D", kPresets);
-        testsupport::WriteFileBytes(root + "/data/scripts/system/PARTICLEFX.SRC", "PFX\\PFXCLASS.D\nPFX\\PFX.D\n");
+        testsupport::WriteFileBytes(root + "/data/scripts/system/PARTICLEFX.SRC",
+                                    "PFX\\PFXCLASS.D\nPFX\\PFX.D\n");
         zFILE::SetRootDirectory(zSTRING(root));
         zFILE::FlushDirectoryCache();
         zoptions->SetDirString(DIR_TEX, "\\data\\textures\\");
@@ -74,7 +76,8 @@ protected:
         ztimer.totalTimeFloat = 0;
     }
     void TearDown() override {
-        for (zCVob* v : vobs) v->Release();
+        for (zCVob* v : vobs)
+            v->Release();
         zCParticleFX::CleanupParticleFX();
         zCParser::enableParsing = parsingBefore;
         zCCamera::activeCam = nullptr;
@@ -135,7 +138,8 @@ TEST_F(ParticleRender, QuadsShowTheirColoursAtTheirPlaces) {
     EXPECT_LE(Diff(Pixel(cx - dx, cy), {255, 0, 0}), 40) << "red quad";
     EXPECT_LE(Diff(Pixel(cx + dx, cy), {0, 255, 0}), 40) << "green quad";
     const Rgb mixed = Pixel(cx, cy - dx);
-    EXPECT_LE(Diff(mixed, {255, 255, 0}), 60) << "green added over red: " << mixed.r << " " << mixed.g << " " << mixed.b;
+    EXPECT_LE(Diff(mixed, {255, 255, 0}), 60)
+        << "green added over red: " << mixed.r << " " << mixed.g << " " << mixed.b;
     EXPECT_LE(Diff(Pixel(cx, cy + dx), {0, 0, 0}), 20) << "behind the camera: nothing";
     EXPECT_LE(Diff(Pixel(cx, cy), {0, 0, 0}), 20) << "between the quads: nothing";
 }

@@ -17,7 +17,13 @@ struct Corners {
 
 TEST(ParticleCorners, EachOrientationSpansItsPolygon) {
     const Corners cases[] = {
-        {zPFX_ORIENT_NONE, 0, {0, 0, 100}, {0, 0, 1}, {10, 10}, 3, {{-5, 5, 100}, {15, 5, 100}, {-5, -15, 100}}},
+        {zPFX_ORIENT_NONE,
+         0,
+         {0, 0, 100},
+         {0, 0, 1},
+         {10, 10},
+         3,
+         {{-5, 5, 100}, {15, 5, 100}, {-5, -15, 100}}},
         {zPFX_ORIENT_NONE,
          1,
          {0, 0, 100},
@@ -26,11 +32,29 @@ TEST(ParticleCorners, EachOrientationSpansItsPolygon) {
          4,
          {{-10, 10, 100}, {10, 10, 100}, {10, -10, 100}, {-10, -10, 100}}},
         // flight to the right on the screen: stretched along x by sy, across by sx
-        {zPFX_ORIENT_VEL, 1, {0, 0, 50}, {1, 0, 0}, {2, 8}, 4, {{8, -2, 50}, {8, 2, 50}, {-8, 2, 50}, {-8, -2, 50}}},
+        {zPFX_ORIENT_VEL,
+         1,
+         {0, 0, 50},
+         {1, 0, 0},
+         {2, 8},
+         4,
+         {{8, -2, 50}, {8, 2, 50}, {-8, 2, 50}, {-8, -2, 50}}},
         // straight at the camera: no extent on the screen
-        {zPFX_ORIENT_VEL, 1, {0, 0, 50}, {0, 0, 1}, {2, 8}, 4, {{0, 0, 50}, {0, 0, 50}, {0, 0, 50}, {0, 0, 50}}},
+        {zPFX_ORIENT_VEL,
+         1,
+         {0, 0, 50},
+         {0, 0, 1},
+         {2, 8},
+         4,
+         {{0, 0, 50}, {0, 0, 50}, {0, 0, 50}, {0, 0, 50}}},
         // in space: the length follows the flight in depth as well
-        {zPFX_ORIENT_VELO3D, 0, {0, 0, 50}, {0, 0.6f, 0.8f}, {1, 10}, 3, {{1, 6, 58}, {-1, 6, 58}, {1, -6, 42}}},
+        {zPFX_ORIENT_VELO3D,
+         0,
+         {0, 0, 50},
+         {0, 0.6f, 0.8f},
+         {1, 10},
+         3,
+         {{1, 6, 58}, {-1, 6, 58}, {1, -6, 42}}},
     };
     for (const Corners& c : cases) {
         SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " quad " << c.quad);
