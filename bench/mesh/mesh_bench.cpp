@@ -1,6 +1,8 @@
 // The compiled mesh file and feature sharing on a generated level-sized mesh: 200,000 triangles
 // (a 400 x 250 grid of squares, each cut in two) of eight materials, with planar texture
-// coordinates and flat normals.
+// coordinates and flat normals. After the cases the program prints how triangle merging grows
+// over linear (processor time per triangle, large grid over small, median of five interleaved
+// rounds).
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zFile3d.h"
@@ -8,6 +10,8 @@
 #include "engine/mesh/zMesh.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/support/side_by_side.h"
 
 #include <filesystem>
 #include <string>
@@ -138,6 +142,32 @@ BENCHMARK(BM_ConvertTrisToNPolys)
     ->Args({316, 1})
     ->Unit(benchmark::kMillisecond);
 
+// Processor seconds per triangle of one merge on an n x n grid (the grid built outside the time).
+double MergeSecondsPerTriangle(int n, int heightStep) {
+    zCMesh* m = BuildGrid(n, n, heightStep);
+    const double s =
+        korvad_bench::TimeProcess([&] { zCMesh::ConvertTrisToNPolys(m->polyList, m->numPoly, m, 0); });
+    m->Release();
+    return s / (2.0 * n * n);
+}
+
+// Growth over linear: the time per triangle of the large grid over that of the small one.
+void PrintMergeGrowth() {
+    CompiledFile();
+    korvad_bench::PrintMedianRatio(
+        "triangle merging, flat, 80,000 over 3,200 triangles, per triangle", 5,
+        [] { return MergeSecondsPerTriangle(200, 0); }, [] { return MergeSecondsPerTriangle(40, 0); });
+    korvad_bench::PrintMedianRatio(
+        "triangle merging, uneven, 199,712 over 12,800 triangles, per triangle", 5,
+        [] { return MergeSecondsPerTriangle(316, 1); }, [] { return MergeSecondsPerTriangle(80, 1); });
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintMergeGrowth();
+    return 0;
+}

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -392,19 +392,19 @@ zSTRING ToZ(std::string_view s) {
     return zSTRING(s.data(), s.size());
 }
 
+// The class of the name, looked up through one text per thread that keeps its memory (no
+// allocation of its own for each read).
+zCClassDef* LookUpClass(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return zCClassDef::GetClassDef(ToZ(name));
+    static thread_local zSTRING key;
+    key = name.c_str();
+    return zCClassDef::GetClassDef(key);
+}
+
 std::string QuoteName(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
 
-// The per-object tables of the last BINARY read on this thread, kept for the next read. Sizing
-// them anew right after the previous read's objects were released makes the allocator merge
-// all those freed small blocks, and every object of the new read is then carved slowly out of
-// the merged memory; reused tables leave the freed blocks ready for the new objects.
-struct tSpareObjectTables {
-    std::vector<zCObject*> objects;
-    std::vector<std::uint8_t> state;
-};
-thread_local tSpareObjectTables t_spareTables;
 constexpr std::size_t kMaxSpareObjects = std::size_t{1} << 20;
 
 } // namespace
@@ -487,7 +487,7 @@ public:
         zCObject* obj = nullptr;
     };
     std::vector<Rec> recs;
-    std::deque<std::string> nameStore;
+    std::list<std::string> nameStore; // (a list: an empty one holds no memory)
     struct Level {
         std::uint32_t begin, end, cursor;
         bool object;    // an object being read (not skippable)
@@ -508,6 +508,37 @@ public:
     std::vector<zCObject*> bObjects;
     std::vector<std::uint8_t> bState;
     std::uint32_t frontier = 0;
+
+    // The tables of the last binary read on this thread, kept for the next one: a read then
+    // makes no allocation of its own beside the objects' (sizing tables anew right after the
+    // previous read's objects were released would carve the new objects out of merged free
+    // memory; small ones of the objects' sizes would reorder the allocator's free lists, and
+    // with them where the new objects land).
+    struct SpareTables {
+        std::vector<std::string> table; // strings keep their capacity
+        std::vector<zCClassDef*> tableClass;
+        std::vector<std::uint8_t> tableClassDone;
+        std::vector<std::uint32_t> tableClassAccepted;
+        std::vector<zCObject*> objectStack;
+        std::vector<BLevel> blevels;
+        std::vector<zCObject*> bObjects;
+        std::vector<std::uint8_t> bState;
+    };
+    static SpareTables& Spare() {
+        static thread_local SpareTables spare;
+        return spare;
+    }
+    void SwapTables(SpareTables& t) {
+        table.swap(t.table);
+        tableClass.swap(t.tableClass);
+        tableClassDone.swap(t.tableClassDone);
+        tableClassAccepted.swap(t.tableClassAccepted);
+        objectStack.swap(t.objectStack);
+        blevels.swap(t.blevels);
+        bObjects.swap(t.bObjects);
+        bState.swap(t.bState);
+    }
+    bool tablesFromSpare = false;
 
     // =====================================================================================
     // common
@@ -1046,31 +1077,29 @@ public:
         const std::uint32_t numNames = Get32(cnt);
         if (numNames > kMaxNames) return FailOpen("name table with more than 65535 names");
         std::int64_t left = size - (bodyStart + tableOffset + 4);
-        table.reserve(numNames);
+        SwapTables(Spare());
+        tablesFromSpare = true;
+        // each name takes at least its two length bytes
+        if (numNames > left / 2) return FailOpen("truncated name table");
+        table.resize(numNames);
         for (std::uint32_t i = 0; i < numNames; ++i) {
             unsigned char l[2];
             if (left < 2 || !ReadExact(l, 2)) return FailOpen("truncated name table");
             const std::uint16_t len = Get16(l);
             left -= 2;
             if (left < len) return FailOpen("truncated name table");
-            std::string s(len, '\0');
+            std::string& s = table[i];
+            s.assign(len, '\0');
             if (len && !ReadExact(s.data(), len)) return FailOpen("truncated name table");
             left -= len;
-            table.push_back(std::move(s));
         }
         archiveEnd = stream->Pos();
         tableClass.assign(table.size(), nullptr);
         tableClassDone.assign(table.size(), 0);
         tableClassAccepted.assign(table.size(), 0);
         if (binSafe) return TokenizeBinSafe();
-        if (objectCount) {
-            if (bObjects.capacity() < objectCount) {
-                bObjects.swap(t_spareTables.objects);
-                bState.swap(t_spareTables.state);
-            }
-            bObjects.assign(objectCount, nullptr);
-            bState.assign(objectCount, 0);
-        }
+        bObjects.assign(objectCount, nullptr);
+        bState.assign(objectCount, 0);
         return true;
     }
 
@@ -1577,7 +1606,7 @@ public:
     }
     zCClassDef* ResolveTableClass(std::size_t i) {
         if (!tableClassDone[i]) {
-            tableClass[i] = zCClassDef::GetClassDef(ToZ(table[i]));
+            tableClass[i] = LookUpClass(table[i]);
             tableClassDone[i] = 1;
         }
         return tableClass[i];
@@ -2006,14 +2035,28 @@ public:
     }
 
     int CloseRead() {
-        for (zCObject* o : bObjects)
-            if (o) o->Release();
+        // the objects lie far apart in memory and each release is a locked write: fetch a few
+        // ahead so that the writes do not wait for memory one after the other
+        constexpr std::size_t kAhead = 8;
+        const std::size_t n = bObjects.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n && bObjects[i + kAhead]) __builtin_prefetch(bObjects[i + kAhead], 1);
+            if (zCObject* o = bObjects[i]) o->Release();
+        }
         bObjects.clear();
         bState.clear();
-        if (bObjects.capacity() <= kMaxSpareObjects &&
-            bObjects.capacity() > t_spareTables.objects.capacity()) {
-            bObjects.swap(t_spareTables.objects);
-            bState.swap(t_spareTables.state);
+        if (tablesFromSpare) {
+            // kept unless a reader opened meanwhile on this thread left larger ones
+            SpareTables& spare = Spare();
+            tablesFromSpare = false;
+            if (bObjects.capacity() <= kMaxSpareObjects && bObjects.capacity() >= spare.bObjects.capacity()) {
+                tableClass.clear();
+                tableClassDone.clear();
+                tableClassAccepted.clear();
+                objectStack.clear();
+                blevels.clear();
+                SwapTables(spare);
+            }
         }
         for (Rec& r : recs)
             if (r.obj) {

@@ -13,7 +13,6 @@
 #include <map>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 using namespace zmesh;
@@ -175,6 +174,92 @@ private:
     std::vector<std::vector<std::uint64_t>> m_levels; // [0]: the members, above: non-empty words
 };
 
+// An open-addressing hash map (linear probing, removal by moving the followers back): the
+// entries lie in one block, so a look-up costs one or two cache lines where a node-based map
+// walks a bucket and its scattered nodes, which grows slower with the group. Keys must hash
+// well over the low bits (Hash mixes them). Pointers to values stay valid until the next
+// insertion or removal.
+template <class Key, class Value, class Hash> class tFlatMap {
+public:
+    explicit tFlatMap(std::size_t expected = 0) { Rehash(expected); }
+    Value* Find(const Key& k) {
+        for (std::size_t i = Hash{}(k)&m_mask;; i = (i + 1) & m_mask) {
+            if (!m_used[i]) return nullptr;
+            if (m_slots[i].key == k) return &m_slots[i].value;
+        }
+    }
+    Value& operator[](const Key& k) {
+        if (2 * (m_count + 1) > m_slots.size()) Rehash(m_count + 1);
+        std::size_t i = Hash{}(k)&m_mask;
+        for (; m_used[i]; i = (i + 1) & m_mask)
+            if (m_slots[i].key == k) return m_slots[i].value;
+        m_used[i] = 1;
+        m_slots[i].key = k;
+        m_slots[i].value = Value();
+        ++m_count;
+        return m_slots[i].value;
+    }
+    void Erase(const Key& k) {
+        std::size_t i = Hash{}(k)&m_mask;
+        for (;; i = (i + 1) & m_mask) {
+            if (!m_used[i]) return;
+            if (m_slots[i].key == k) break;
+        }
+        // move back every follower whose home lies at or before the gap
+        std::size_t gap = i;
+        for (std::size_t j = (i + 1) & m_mask; m_used[j]; j = (j + 1) & m_mask) {
+            const std::size_t home = Hash{}(m_slots[j].key) & m_mask;
+            if (((j - home) & m_mask) >= ((j - gap) & m_mask)) {
+                m_slots[gap] = std::move(m_slots[j]);
+                gap = j;
+            }
+        }
+        m_used[gap] = 0;
+        m_slots[gap].value = Value();
+        --m_count;
+    }
+
+private:
+    struct Slot {
+        Key key{};
+        Value value{};
+    };
+    void Rehash(std::size_t expected) {
+        std::size_t cap = 16;
+        while (cap < 2 * expected)
+            cap *= 2;
+        std::vector<Slot> old;
+        std::vector<std::uint8_t> oldUsed;
+        old.swap(m_slots);
+        oldUsed.swap(m_used);
+        m_slots.resize(cap);
+        m_used.assign(cap, 0);
+        m_mask = cap - 1;
+        m_count = 0;
+        for (std::size_t i = 0; i < old.size(); ++i)
+            if (oldUsed[i]) {
+                std::size_t j = Hash{}(old[i].key) & m_mask;
+                while (m_used[j])
+                    j = (j + 1) & m_mask;
+                m_used[j] = 1;
+                m_slots[j] = std::move(old[i]);
+                ++m_count;
+            }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<std::uint8_t> m_used;
+    std::size_t m_mask = 0;
+    std::size_t m_count = 0;
+};
+
+struct tPointerHash {
+    std::size_t operator()(const void* p) const {
+        std::uint64_t h = reinterpret_cast<std::uintptr_t>(p) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
 struct tEdgeKey {
     const zCVertex* from;
     const zCVertex* to;
@@ -242,9 +327,9 @@ class tGroupMerger {
 public:
     tGroupMerger(zCArray<zCPolygon*>& group, const tConvertTolerance& tol, int a1, int a2,
                  int (*planar)(const zCArray<zCVertex*>&, const zCArray<zCVertFeature>&))
-        : m_group(group), m_tol(tol), m_a1(a1), m_a2(a2), m_planar(planar), m_dirty(group.GetNum()) {
-        m_index.reserve(static_cast<std::size_t>(group.GetNum()));
-        m_edges.reserve(3 * static_cast<std::size_t>(group.GetNum()));
+        : m_group(group), m_tol(tol), m_a1(a1), m_a2(a2), m_planar(planar),
+          m_index(static_cast<std::size_t>(group.GetNum())),
+          m_edges(3 * static_cast<std::size_t>(group.GetNum())), m_dirty(group.GetNum()) {
         for (int i = 0; i < group.GetNum(); ++i) {
             m_index[group[i]] = i;
             AddEdges(group[i]);
@@ -271,9 +356,9 @@ public:
             cands.clear();
             for (int v = 0; v < nA; ++v) {
                 const int w = (v + 1) % nA;
-                auto it = m_edges.find(tEdgeKey{A->vertex[w], A->vertex[v]});
-                if (it == m_edges.end()) continue;
-                for (zCPolygon* B : it->second) {
+                const tEdgeList* along = m_edges.Find(tEdgeKey{A->vertex[w], A->vertex[v]});
+                if (!along) continue;
+                for (zCPolygon* B : *along) {
                     if (B == A) continue;
                     const int nB = B->GetNumPolyVert();
                     for (int e = 0; e < nB; ++e)
@@ -313,9 +398,9 @@ public:
             // A and every polygon along its new edges search again
             m_dirty.Insert(m_index[A]);
             for (int i = 0; i < Q; ++i) {
-                auto it = m_edges.find(tEdgeKey{A->vertex[(i + 1) % Q], A->vertex[i]});
-                if (it == m_edges.end()) continue;
-                for (zCPolygon* P : it->second)
+                const tEdgeList* along = m_edges.Find(tEdgeKey{A->vertex[(i + 1) % Q], A->vertex[i]});
+                if (!along) continue;
+                for (zCPolygon* P : *along)
                     m_dirty.Insert(m_index[P]);
             }
         }
@@ -330,17 +415,18 @@ private:
     void RemoveEdges(zCPolygon* p) {
         const int n = p->GetNumPolyVert();
         for (int i = 0; i < n; ++i) {
-            auto it = m_edges.find(tEdgeKey{p->vertex[i], p->vertex[(i + 1) % n]});
-            if (it == m_edges.end()) continue;
-            it->second.EraseFirst(p);
-            if (it->second.empty()) m_edges.erase(it);
+            const tEdgeKey key{p->vertex[i], p->vertex[(i + 1) % n]};
+            tEdgeList* along = m_edges.Find(key);
+            if (!along) continue;
+            along->EraseFirst(p);
+            if (along->empty()) m_edges.Erase(key);
         }
     }
     // As zCArray::RemoveIndex: the last polygon moves into the gap.
     void RemoveFromGroup(int bi) {
         const int last = m_group.GetNum() - 1;
         m_dirty.Erase(bi);
-        m_index.erase(m_group[bi]);
+        m_index.Erase(m_group[bi]);
         if (bi != last) {
             zCPolygon* moved = m_group[last];
             const bool movedDirty = m_dirty.Erase(last);
@@ -354,8 +440,8 @@ private:
     const tConvertTolerance& m_tol;
     int m_a1, m_a2;
     int (*m_planar)(const zCArray<zCVertex*>&, const zCArray<zCVertFeature>&);
-    std::unordered_map<const zCPolygon*, int> m_index;
-    std::unordered_map<tEdgeKey, tEdgeList, tEdgeHash> m_edges;
+    tFlatMap<const zCPolygon*, int, tPointerHash> m_index;
+    tFlatMap<tEdgeKey, tEdgeList, tEdgeHash> m_edges;
     tIndexSet m_dirty; // group positions that must search again
 };
 
@@ -364,7 +450,8 @@ private:
 // instead of by a scan of the whole list.
 class tWorkList {
 public:
-    explicit tWorkList(const std::vector<zCPolygon*>& polys) : m_work(polys), m_pos(polys.size()) {
+    explicit tWorkList(const std::vector<zCPolygon*>& polys)
+        : m_work(polys), m_pos(polys.size()), m_id(polys.size()) {
         m_keyIt.resize(polys.size());
         m_indexed.assign(polys.size(), 0);
         for (std::size_t i = 0; i < polys.size(); ++i) {
@@ -430,7 +517,7 @@ private:
     std::vector<zCPolygon*> m_work; // by id
     std::vector<int> m_ids;         // the list: ids in scan order
     std::vector<int> m_pos;         // by id: position in m_ids
-    std::unordered_map<const zCPolygon*, int> m_id;
+    tFlatMap<const zCPolygon*, int, tPointerHash> m_id;
     std::unordered_map<const zCMaterial*, std::multimap<float, int>> m_byMaterial;
     std::vector<std::multimap<float, int>::iterator> m_keyIt;
     std::vector<char> m_indexed;
@@ -474,11 +561,13 @@ void zCMesh::ConvertTrisToNPolys(zCPolygon** polys, int numPolys, zCMesh* mesh, 
     if (mesh && !removed.empty()) {
         mesh->ArraysToLists();
         mesh->UnshareFeatures();
-        std::unordered_set<const zCPolygon*> gone(removed.begin(), removed.end());
+        tFlatMap<const zCPolygon*, char, tPointerHash> gone(removed.size());
+        for (const zCPolygon* p : removed)
+            gone[p] = 1;
         int kept = 0;
         for (int i = 0; i < mesh->numPoly; ++i) {
             zCPolygon* p = mesh->polyList[i];
-            if (gone.count(p))
+            if (gone.Find(p))
                 delete p;
             else
                 mesh->polyList[kept++] = p;
