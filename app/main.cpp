@@ -14,6 +14,8 @@
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
 #include "engine/base/zstring.h"
+#include "engine/camera/zAICamera.h"
+#include "engine/effects/zParticle.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
@@ -25,6 +27,7 @@
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
+#include "engine/world/zSession.h"
 #include "engine/world/zVobLight.h"
 
 #include <cstdio>
@@ -109,6 +112,14 @@ void InstallEngineHooks() {
     };
     zengineHooks.loadLightPresets = &zCVobLight::LoadLightPresets;
     zengineHooks.menuShutdown = &zCMenu::Shutdown;
+    // particle presets from the particle script, and the world's effect vobs through them
+    zengineHooks.initParticleFX = &zCParticleFX::InitParticleFX;
+    zengineHooks.cleanupParticleFX = &zCParticleFX::CleanupParticleFX;
+    // the session's camera AI
+    zTSessionHooks session;
+    zCAICamera::InstallHooks(session);
+    zCSession::S_SetHooks(session);
+    zengineHooks.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
 }
 
 // The services the game manager's start-up brought up, reported; the game scripts and the demo
