@@ -2,6 +2,10 @@
 // the polygon pipeline's lighting, the leaf light data, leaks, and the world frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zCamera.h"
@@ -182,6 +186,23 @@ TEST_F(TreeRender, OptimizeLightMarksPolygonsOutOfStationaryReach) {
     EXPECT_EQ(dark->flags.unlit, 1);
     tree.leafs[1].lightList.EmptyList();
     l->Release();
+}
+
+TEST_F(TreeRender, AlphaVobPoolNeverHandsOutAQueuedEntryTwice) {
+    std::vector<std::string> lines;
+    zerr.SetFilterLevel(10);
+    zerr.SetLineListener([&lines](const zSTRING& line) { lines.push_back(line.ToStdString()); });
+    for (int frame = 0; frame < 2; frame++) {
+        zCRndAlphaSortObject_Vob::ResetFreeList();
+        std::vector<zCRndAlphaSortObject_Vob*> got;
+        for (int i = 0; i < 300; i++)
+            got.push_back(zCRndAlphaSortObject_Vob::GetFreeAlphaVob());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(std::unique(got.begin(), got.end()), got.end()) << "frame " << frame;
+    }
+    zerr.SetLineListener(nullptr);
+    EXPECT_EQ(testsupport::CountContaining(lines, "D: RNDMAN: too few alphaVOBs!"), 1) << "once per run";
+    zCRndAlphaSortObject_Vob::ClearList();
 }
 
 TEST_F(TreeRender, WorldFrameRendersOnlyForItsOwnCameraAndCountsFrames) {
