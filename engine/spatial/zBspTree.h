@@ -11,7 +11,10 @@
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
 
+#include "engine/render/zRenderer.h"
+
 #include <cstdint>
+#include <vector>
 
 class zCFileBIN;
 class zCMesh;
@@ -22,6 +25,8 @@ class zCVobLight;
 class zCBspNode;
 class zCBspLeaf;
 class zCRayCache;
+class zCBspSector;
+class zCBspTree;
 
 enum zTBspTreeMode : int { zBSP_MODE_INDOOR = 0, zBSP_MODE_OUTDOOR = 1 };
 enum zTBspNodeType : int { zBSP_NODE = 0, zBSP_LEAF = 1 };
@@ -138,7 +143,88 @@ public:
     zTBBox2D activeBox{};
     zVEC3 sectorCenter;
     int hasBigNoFade = 0;
+
+    // ---- render time (zBspTree_Sectors.cpp); main thread, inside zCBspTree::Render ----
+    // Activates this sector seen through box and, through its visible portals, the sectors
+    // behind (indoor: at most 15 deep, outdoor: 40; deeper branches are logged once and cut).
+    void ActivateSectorRecIndoor(const zTBBox2D& box, zCBspSector* previous, int depth);
+    void ActivateSectorRec(const zTBBox2D& box, zCBspSector* previous, int depth);
+    // Draws the sector's polygons and faded portals once per frame.
+    void RenderSector();
+    // Draws every activated sector in activation order and empties the list.
+    static void RenderActiveSectorList();
+    // The horizon from the screen boxes of the portals that look outdoors.
+    static void InitHorizonByOutdoorPortals();
+    static int CompareOutdoorPortalBBox2D(const void* a, const void* b);
+    // sectorCenter = mean centre of the portals (unchanged without portals).
+    void CalcCenterByPortals();
+    // At least 7 portals of type 2 or 3.
+    int HasManyBigPortals() const;
+
+    static zCArray<zCBspSector*> s_activeSectorList;
+    static zCArray<zTBBox2D> s_activeOutdoorPortals;
+    static int s_startPointOutdoor;
+    static int s_sectorsRendered;
 };
+
+// A fading vob waiting for the renderer's far-to-near alpha pass.
+class zCRndAlphaSortObject_Vob : public zCRndAlphaSortObject {
+public:
+    // Releases the vob.
+    ~zCRndAlphaSortObject_Vob() override;
+    // Draws the vob with its alpha through the render manager's override, then releases it.
+    void Draw(int index) override;
+
+    zCVob* vob = nullptr; // one reference while queued
+    float alpha = 1.0f;
+
+    static constexpr int zMAX_ALPHA_VOBS = 256;
+    // The next entry of this frame. Past 256 the fault is logged once per run and the pool grows,
+    // so that no entry still queued is handed out again.
+    static zCRndAlphaSortObject_Vob* GetFreeAlphaVob();
+    static void ResetFreeList() { s_currentAlphaVob = 0; }
+    // Releases every entry's vob, last to first; the next entry is the first.
+    static void ClearList();
+    static int s_currentAlphaVob;
+};
+
+// The state of the running render pass (zBspTree_Render.cpp); valid during one
+// zCBspTree::Render, main thread only.
+struct zTBspRenderState {
+    zCBspTree* activeTree = nullptr;
+    int horizonActive = 0;
+    // One column per 4 pixels of the viewport, sized per frame for any viewport width.
+    int numHorizonColumns = 0;
+    std::vector<float> horizonY, horizonZ;
+    float horizonMinY = 0;
+    zCArray<zCVobLight*> nodeLightsStationary, nodeLightsMoving;
+    int leafsRendered = 0, vobsRendered = 0;
+    // Sizes the horizon for a viewport of that width (all columns 0).
+    void SizeHorizon(int viewportWidth);
+};
+extern zTBspRenderState bspRender;
+
+// The polygon pipeline of the render pass (zBspTree_PolyRender.cpp). Main thread, inside
+// zCBspTree::Render (reads bspFrameCtr, the active camera and the current leaf's lights).
+class zCPolyRender {
+public:
+    // 1 when the polygon was queued with its material (a portal: transformed), 0 when skipped.
+    static int RenderPoly(zCPolygon* poly, int clipFlags);
+    // The wave animation of the polygon's vertices (undone by zCPolygon::S_ResetMorphedVerts).
+    static void ApplyMorphing(zCPolygon* poly);
+    // lightDyn of the polygon's own vertices from static light, the sky, the leaf's dynamic
+    // lights and the camera light. vertexLightMode: 1 for a vertex-lit level.
+    static void LightClippedPoly(zCPolygon* poly, int vertexLightMode);
+    // Transform records (clamped to the viewport) for the clipped corners; 0 when all lie at
+    // or beyond the far clip distance. The Light form adds the camera light.
+    static int TransformProject(zCPolygon* poly);
+    static int TransformProjectLight(zCPolygon* poly);
+    // Feeds a transformed occluder into the horizon.
+    static void UpdateHorizonByPoly(zCPolygon* poly);
+    // 0 when the box lies wholly below the horizon.
+    static int BBox3DVisibleAboveHorizon(const zTBBox3D& box, int precise);
+};
+// The camera light's range is playerLightInt (engine/render/zRenderLightContainer.h).
 
 class zCBspTree {
 public:
@@ -221,6 +307,34 @@ public:
     void DescribeTree() const;
     // Recomputes the planes of the polygons near a moved vertex.
     void UpdateVertexDependencies(zCVertex* vertex);
+    // ---- rendering (zBspTree_Render.cpp) ----
+    // One frame for the active camera: static geometry, then the gathered lights and vobs.
+    // Needs an active camera with a camera vob and the renderer.
+    void Render();
+    // The screen box of an element (the whole screen when its centre lies within 2 of the eye).
+    static zTBBox2D GetScreenBBox2D(const zCBspBase* node);
+    // The screen rectangle of a polygon's transformed clipped corners.
+    static zTBBox2D GetPolyScreenBBox2D(const zCPolygon* poly);
+    // The fade of a portal seen from its front: its alpha (0 .. 255); 1 when the sector behind
+    // is to be activated.
+    static int PortalFade(const zCPolygon* portal, std::uint8_t& alpha);
+    // The stationary and moving dynamic lights of a leaf into the render state's node lists.
+    static void CollectNodeLights(zCBspBase* node);
+    // Gathers the vobs standing on the sector's polygons that touch the screen box.
+    static void AddVobsToRenderListOutdoor(zCBspLeaf* leaf, zCBspSector* sector, const zTBBox2D& box);
+
+    // ---- light data, leaks, occluders (zBspTree_Light.cpp) ----
+    // staticLightPos of every leaf from its dominant static light.
+    void CalcStaticLeafLightData();
+    // The unlit bit of every leaf polygon: set when no stationary dynamic light reaches it.
+    void OptimizeLight();
+    // Polygons whose back side lies inside the tree, painted green; 1 when any.
+    int FindLeaks(zCArray<zCPolygon*>& leaks);
+    // The occluder bit of every mesh polygon (outdoor levels).
+    void MarkOccluderPolys();
+    // Area of p's connected occluder group; its members are appended to group.
+    float GetOccluderAreaRec(zCPolygon* p, zCArray<zCPolygon*>& group);
+
     static int GetShowPortals() { return s_showPortals; }
     static void SetShowPortals(int on) { s_showPortals = on; }
     static int s_showPortals;
@@ -258,6 +372,8 @@ public:
     zCMesh* mesh = nullptr; // the level mesh; one reference, released by DisposeTree
 
 private:
+    void RenderLightList();
+    void RenderVobList();
     void RebuildIfDirty();
     void FreeArrays();
     void DisposeArrays();

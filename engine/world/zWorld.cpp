@@ -340,20 +340,6 @@ void zCWorld::TraverseVobTree(zCVobCallback& callback, void* userData, zCTree<zC
 
 void zCWorld::DoFrameActivity() {
     ++masterFrameCtr;
-    // A vob removed during the pass has its entry cleared; one woken runs from the next pass.
-    // The pass holds a reference on each, so that no vob goes while its own step runs.
-    activeVobsFrame = activeVobList;
-    const zCArray<zCVob*> held(activeVobsFrame);
-    for (zCVob* v : held)
-        v->AddRef();
-    for (int i = 0; i < activeVobsFrame.GetNum(); ++i)
-        if (zCVob* v = activeVobsFrame[i]) v->DoFrameActivity();
-    for (int i = 0; i < activeVobsFrame.GetNum(); ++i)
-        if (zCVob* v = activeVobsFrame[i])
-            if (zCEventManager* em = v->GetEM(1))
-                if (em->IsActive()) em->ProcessMessageList();
-    activeVobsFrame.EmptyList();
-    for (zCVob* v : held)
-        v->Release();
-    activeVobsFrame.EmptyList();
+    MoveVobs();
+    zCEventManager::DoFrameActivity();
 }

@@ -31,6 +31,15 @@ public:
     virtual void HandleVob(zCVob* vob, void* userData) = 0;
 };
 
+class zCSkyControler;
+
+// Called once per frame of the main world, after its vobs and event managers.
+class zCWorldPerFrameCallback {
+public:
+    virtual ~zCWorldPerFrameCallback() = default;
+    virtual void DoWorldPerFrameCallback(class zCWorld* world, zCCamera* camera) = 0;
+};
+
 class zCWorld : public zCObject {
     zCLASS_DECLARATION(zCWorld) public : static constexpr int VOB_HASH_SIZE = 2048;
 
@@ -179,8 +188,31 @@ class zCWorld : public zCObject {
     int PickScene(zCCamera& camera, int x, int y, float range);
 
     // Runs DoFrameActivity on a copy of the awake list (entries of vobs removed meanwhile are
-    // skipped), then the queued messages.
+    // skipped), then every active event manager's queue.
     void DoFrameActivity();
+
+    // ---- the frame (zWorld_Render.cpp); main thread ----
+    // One rendered frame with the camera: nothing unless its camera vob lives in this world.
+    // Only the main world drives the sound listener, zones, event managers, the resource
+    // manager and the per-frame callbacks; every world runs its awake vobs.
+    void Render(zCCamera& camera);
+    // The awake vobs' frame activity without rendering.
+    void MoveVobs();
+    // Negative: resets the frame timer; else sets the next frame time to seconds * 1000 ms.
+    void AdvanceClock(float seconds);
+    // A world loaded from a file (the game world class also counts its own file name).
+    virtual int IsMainWorld() const { return !levelName.IsEmpty(); }
+    // Not owned; called in registration order, each once.
+    void RegisterPerFrameCallback(zCWorldPerFrameCallback* cb);
+    void UnregisterPerFrameCallback(zCWorldPerFrameCallback* cb);
+    // The sky controllers the frame chooses between (not owned; either may be null).
+    void SetSkyControlers(zCSkyControler* indoor, zCSkyControler* outdoor) {
+        skyControlerIndoor = indoor;
+        skyControlerOutdoor = outdoor;
+    }
+    // The outdoor controller for an outdoor tree, else the indoor one.
+    zCSkyControler* GetActiveSkyControler();
+    int renderFrameCtr = 0;
 
     zCBspTree& GetBspTree() { return bspTree; }
     zCTree<zCVob>& GetGlobalVobTree() { return globalVobTree; }
@@ -197,6 +229,8 @@ class zCWorld : public zCObject {
     static int s_bFadeOutFarVerts;
     // Water wave animation; from [ENGINE] zWaterAniEnabled.
     static int s_bWaveAnisEnabled;
+    // The sky is drawn after the scene.
+    static int s_bAlternateRenderOrder;
 
     zTTraceRayReport traceRayReport;
     float vobFarClipZ = 5000.0f;
@@ -234,6 +268,9 @@ private:
     zCArray<zCVob*> activeVobsFrame; // the copy the running frame pass walks
     zCArray<zCVob*> vobHashTable[VOB_HASH_SIZE];
     zCWayNet* wayNet = nullptr; // owned; never null after construction
+    zCSkyControler* skyControlerIndoor = nullptr;
+    zCSkyControler* skyControlerOutdoor = nullptr;
+    zCArray<zCWorldPerFrameCallback*> perFrameCallbacks;
 
     void AfterBspLoaded(int ok);
 };

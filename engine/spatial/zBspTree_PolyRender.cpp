@@ -1,0 +1,237 @@
+// The polygon pipeline of the render pass: back faces, waves, per-frame vertex light, clipping,
+// transform and queueing with the material for the render manager's flush.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/zTimer.h"
+#include "engine/effects/zSkyControler.h"
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/render/z3d.h"
+#include "engine/render/zCamera.h"
+#include "engine/render/zRenderLightContainer.h"
+#include "engine/render/zRenderManager.h"
+#include "engine/spatial/zBspTree.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
+#include "engine/world/zWorld.h"
+
+namespace {
+
+std::uint8_t ClampByte(int v, int lo = 0, int hi = 255) {
+    return std::uint8_t(std::clamp(v, lo, hi));
+}
+
+// Camera-space position, 1/z and (unclamped) screen position of every clipped corner without a
+// record yet; false when all lie at or beyond the far clip distance.
+bool TransformClipped(zCPolygon* poly, const zCCamera& cam, bool clamp) {
+    int far = 0;
+    for (int c = poly->numClipVert - 1; c >= 0; --c) {
+        zCVertex* v = poly->clipVert[c];
+        zCVertexTransform* t = zCVertexTransform::Of(*v);
+        if (!t) {
+            t = v->CreateVertexTransform();
+            t->vertCamSpace = cam.trafoView * v->position;
+            t->vertCamSpaceZInv = 1.0f / t->vertCamSpace.z;
+            if (clamp)
+                cam.ProjectClamp(t, t->vertCamSpaceZInv);
+            else
+                cam.Project(t->vertCamSpace, t->vertCamSpaceZInv, t->vertScrX, t->vertScrY);
+        }
+        if (t->vertCamSpace.z >= cam.farClipZ) far++;
+    }
+    return far < poly->numClipVert;
+}
+
+void QueuePoly(zCPolygon* poly) {
+    zCMaterial* m = poly->material;
+    if (!m) return;
+    if (m->polyListTimeStamp != zrenderMan.frameCtr) {
+        m->polyListTimeStamp = zrenderMan.frameCtr;
+        zrenderMan.materialList.InsertEnd(m);
+    }
+    m->polyList.InsertEnd(poly);
+    if (poly->lightmap) m->lightmapSortMark = 1;
+}
+
+bool RendererTNL() {
+    return zrenderer && zrenderer->HasCapability(zRND_CAP_VERTEX_BUFFERS) &&
+           zCRenderManager::s_useRendererTNL;
+}
+
+} // namespace
+
+int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags) {
+    if (poly->lastTimeDrawn == bspFrameCtr) return 0;
+    zCCamera* cam = zCCamera::activeCam;
+    if (!cam) return 0;
+    const zTPlane& pl = poly->polyPlane;
+    if (poly->flags.portalType == 0 && pl.normal * zCCamera::activeCamPos <= pl.distance) {
+        poly->flags.mustRelight = 1;
+        poly->lastTimeDrawn = bspFrameCtr;
+        return 0;
+    }
+    ApplyMorphing(poly);
+    const int lightmapped = bspRender.activeTree ? bspRender.activeTree->lightmapped : 1;
+    LightClippedPoly(poly, lightmapped ? 0 : 1);
+    poly->lastTimeDrawn = bspFrameCtr;
+
+    const bool tnl = RendererTNL();
+    if (tnl && !poly->flags.occluder) {
+        QueuePoly(poly);
+        return 1;
+    }
+    if (clipFlags > 0) {
+        const int kept = tnl ? poly->ClipToFrustum_Occluder(clipFlags) : poly->ClipToFrustum(clipFlags);
+        if (!kept) return 0;
+    } else {
+        poly->Unclip();
+    }
+    if (!tnl && poly->material) poly->material->ApplyTexAniMapping(poly);
+    if (!TransformClipped(poly, *cam, false)) return 0;
+    if (poly->flags.portalType != 0) return 1;
+    if (!tnl) QueuePoly(poly);
+    if (bspRender.horizonActive) UpdateHorizonByPoly(poly);
+    return 1;
+}
+
+int zCPolyRender::TransformProject(zCPolygon* poly) {
+    zCCamera* cam = zCCamera::activeCam;
+    if (!cam) return 0;
+    return TransformClipped(poly, *cam, true) ? 1 : 0;
+}
+
+int zCPolyRender::TransformProjectLight(zCPolygon* poly) {
+    if (!TransformProject(poly)) return 0;
+    poly->LightDynCamSpace(zCCamera::activeCamPos, playerLightInt);
+    return 1;
+}
+
+void zCPolyRender::ApplyMorphing(zCPolygon* poly) {
+    const zCMaterial* m = poly->material;
+    if (!zCWorld::s_bWaveAnisEnabled || !m || m->waveMode == 0) return;
+    const auto speed = zTFFT(m->waveSpeed);
+    for (int i = poly->polyNumVert - 1; i >= 0; --i) {
+        zCVertex* v = poly->vertex[i];
+        zCPolygon::zSVertexSavedValues key;
+        key.vert = v;
+        if (m->waveMode <= 2) {
+            if (zCPolygon::morphedVerticesList_Height.Search(key) >= 0) continue;
+            key.value = v->position.y;
+            zCPolygon::morphedVerticesList_Height.InsertSort(key);
+            const float w = std::clamp(
+                zCFFT::S_CalcWave2D(v->position.x, v->position.z, m->waveGridSize, speed), -1.0f, 1.0f);
+            v->position.y += m->waveMaxAmplitude * w;
+            if (m->matGroup == zMAT_GROUP_WATER) {
+                zCPolygon::zSFeatureSavedValues fkey;
+                fkey.feat = poly->feature[i];
+                if (zCPolygon::morphedFeatureList.Search(fkey) >= 0) continue;
+                fkey.savedFeat = *fkey.feat;
+                zCPolygon::morphedFeatureList.InsertSort(fkey);
+                zCOLOR& c = fkey.feat->lightStat;
+                const zCOLOR s = fkey.savedFeat.lightStat;
+                c.red = ClampByte(int(float(s.red) + w * 40), 20);
+                c.green = ClampByte(int(float(s.green) + w * 40), 20);
+                c.blue = ClampByte(int(float(s.blue) + w * 80), 50);
+            }
+        } else {
+            if (zCPolygon::morphedVerticesList_Wall.Search(key) >= 0) continue;
+            const float w = std::clamp(
+                zCFFT::S_CalcWave2D(v->position.y, v->position.z, m->waveGridSize, speed), -1.0f, 1.0f);
+            key.value = m->waveMaxAmplitude * w;
+            zCPolygon::morphedVerticesList_Wall.InsertSort(key);
+            v->position.x += key.value;
+            v->position.z += key.value;
+        }
+    }
+}
+
+void zCPolyRender::LightClippedPoly(zCPolygon* poly, int vertexLightMode) {
+    zCSkyControler* sky = zCSkyControler::s_activeSkyControler;
+    if (poly->flags.mustRelight) {
+        poly->flags.mustRelight = 0;
+    } else if (poly->lastTimeDrawn == bspFrameCtr - 1 && poly->flags.unlit &&
+               !(sky && sky->daylightChanged) && bspRender.nodeLightsMoving.GetNum() == 0 &&
+               playerLightInt < 50) {
+        return;
+    }
+    const int n = poly->polyNumVert;
+    const zCMaterial* m = poly->material;
+    const zCOLOR* table = sky ? sky->polyLightCLUTPtr : nullptr;
+    const bool useLightmap = poly->lightmap && vertexLightMode == 0;
+    if (table) {
+        const float s = sky->cloudShadowScale;
+        if (m && m->ignoreSunLight) {
+            for (int i = 0; i < n; i++)
+                poly->feature[i]->lightDyn = zCOLOR(200, 200, 200, 255);
+        } else if (s > 0 && !poly->flags.sectorPoly) {
+            const float t = ztimer.totalTimeFloat * 0.0005f;
+            for (int i = 0; i < n; i++) {
+                const zVEC3& p = poly->vertex[i]->position;
+                const int k = int(
+                    std::lround((1 - (zSinApprox(t - 0.001f * p.x - 0.0021f * p.z) + 1) * 0.4f * s) * 255));
+                zCVertFeature* f = poly->feature[i];
+                // Scales above 1.25 would reach below the table.
+                f->lightDyn = table[std::clamp((int(f->lightStat.red) * k) >> 8, 0, 255)];
+            }
+        } else if (useLightmap) {
+            for (int i = 0; i < n; i++) {
+                zCVertFeature* f = poly->feature[i];
+                if (f->lightStat.alpha == 99) {
+                    f->lightDyn = table[f->lightStat.blue];
+                    f->lightDyn.alpha = 0;
+                } else {
+                    f->lightDyn = f->lightStat;
+                }
+            }
+        } else {
+            for (int i = 0; i < n; i++)
+                poly->feature[i]->lightDyn = table[poly->feature[i]->lightStat.blue];
+        }
+    } else {
+        for (int i = 0; i < n; i++)
+            poly->feature[i]->lightDyn = useLightmap ? zCOLOR(0, 0, 0, 255) : poly->feature[i]->lightStat;
+    }
+    if (poly->flags.portalType != 0) return;
+
+    auto addLights = [&](const zCArray<zCVobLight*>& lights) {
+        for (zCVobLight* l : lights) {
+            const zVEC3 lp = l->GetPositionWorld();
+            const float range = l->lightData.range;
+            const zCOLOR lc = l->lightData.color;
+            for (int i = n - 1; i >= 0; --i) {
+                const zVEC3 d = poly->vertex[i]->position - lp;
+                const float dist = d.LengthApprox();
+                if (dist > range || dist <= 0) continue;
+                zCVertFeature* f = poly->feature[i];
+                const float c = -(d * f->normal) / dist;
+                if (c < 0) continue;
+                const int k = int(std::lround((1 - dist * l->lightData.rangeInv) * c * 255));
+                f->lightDyn.red = ClampByte(f->lightDyn.red + ((k * lc.red) >> 8));
+                f->lightDyn.green = ClampByte(f->lightDyn.green + ((k * lc.green) >> 8));
+                f->lightDyn.blue = ClampByte(f->lightDyn.blue + ((k * lc.blue) >> 8));
+            }
+        }
+    };
+    addLights(bspRender.nodeLightsStationary);
+    addLights(bspRender.nodeLightsMoving);
+
+    if (playerLightInt > 50 && zCCamera::activeCam && zCCamera::activeCam->connectedVob) {
+        const float r2 = float(playerLightInt) * float(playerLightInt);
+        const zVEC3 p = zCCamera::activeCam->connectedVob->GetPositionWorld();
+        for (int i = 0; i < n; i++) {
+            const zVEC3 d = poly->vertex[i]->position - p;
+            const float d2 = d.Length2();
+            if (d2 > r2) continue;
+            const float dist = d.LengthApprox();
+            if (dist <= 0) continue;
+            zCVertFeature* f = poly->feature[i];
+            const float c = -(d * f->normal) / dist;
+            if (c < 0) continue;
+            const int k = int(std::lround((1 - d2 / r2) * c * 255));
+            f->lightDyn.red = ClampByte(f->lightDyn.red + k);
+            f->lightDyn.green = ClampByte(f->lightDyn.green + k);
+            f->lightDyn.blue = ClampByte(f->lightDyn.blue + k);
+        }
+    }
+}

@@ -1,0 +1,220 @@
+// The tree render pass on the recording renderer: what an indoor and an outdoor frame draw,
+// the polygon pipeline's lighting, the leaf light data, leaks, and the world frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/render/zCamera.h"
+#include "engine/render/zRenderLightContainer.h"
+#include "engine/spatial/zBspTree.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
+#include "engine/world/zWorld.h"
+#include "tests/engine/render/zCamera_fixture.h"
+#include "tests/engine/spatial/spatial_support.h"
+
+namespace spatialtest {
+namespace {
+
+// Real vobs for the camera; test views for the viewport.
+class VobLink : public zCCameraLink {
+public:
+    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->trafoObjToWorld; }
+    void GetViewport(zCViewBase* view, int& x, int& y, int& w, int& h) override {
+        const auto* v = reinterpret_cast<const camtest::TestView*>(view);
+        x = v->x, y = v->y, w = v->w, h = v->h;
+    }
+};
+
+class TreeRender : public ::testing::Test {
+protected:
+    camtest::RecordingRenderer renderer;
+    VobLink link;
+    camtest::CameraEnvironment env;
+    camtest::TestView view{0, 0, 800, 600};
+    zCCamera cam;
+    zCVob* camVob = nullptr;
+    zCMaterial* mat = nullptr;
+    PolyStore store;
+    zCBspTree tree;
+    int savedPlayerLight = 0;
+
+    void SetUp() override {
+        env.Install(renderer, link);
+        renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 0; // polygons reach DrawPoly one by one
+        savedPlayerLight = playerLightInt;
+        playerLightInt = 0;
+        camVob = new zCVob;
+        camVob->trafoObjToWorld.SetTranslation(zVEC3(0, 100, -500)); // looking along +z
+        cam.connectedVob = camVob;
+        cam.SetRenderTarget(camtest::AsView(view));
+        cam.SetFOV(90);
+        cam.Activate();
+        mat = new zCMaterial;
+    }
+    void TearDown() override {
+        tree.DisposeTree();
+        cam.connectedVob = nullptr;
+        camVob->Release();
+        mat->Release();
+        playerLightInt = savedPlayerLight;
+        env.Restore();
+    }
+    // A square in the plane z = const, facing the camera (-z) unless away is set.
+    zCPolygon* Wall(float x, float z, float h, bool away = false) {
+        zCPolygon* p = store.Add({zVEC3(x - h, 100 - h, z), zVEC3(x - h, 100 + h, z),
+                                  zVEC3(x + h, 100 + h, z), zVEC3(x + h, 100 - h, z)},
+                                 mat);
+        if ((p->polyPlane.normal.z < 0) == away) p->Flip();
+        return p;
+    }
+    int Frame() {
+        renderer.polysDrawn.clear();
+        cam.Activate();
+        zCPolygon::PrepareRendering();
+        tree.Render();
+        zCVertex::ResetVertexTransforms();
+        return int(renderer.polysDrawn.size());
+    }
+};
+
+TEST_F(TreeRender, IndoorFrameDrawsFacingPolygonsOfEveryLeafOnce) {
+    zCPolygon* near = Wall(-200, 0, 50);
+    zCPolygon* away = Wall(200, 0, 50, true);
+    zCPolygon* behind = Wall(0, -1000, 50); // behind the camera
+    MakeSplitTree(tree, 0, 0, Box(zVEC3(-2000, -2000, -2000), zVEC3(2000, 2000, 2000)), {away},
+                  {near, behind});
+    ASSERT_EQ(Frame(), 1);
+    EXPECT_EQ(renderer.polysDrawn[0], near);
+    EXPECT_EQ(tree.numLeafsRendered, 2);
+    EXPECT_EQ(tree.renderFrameNumber, 1);
+    EXPECT_EQ(away->flags.mustRelight, 1) << "facing away marks for relighting";
+    EXPECT_EQ(Frame(), 1) << "the next frame draws it again";
+}
+
+TEST_F(TreeRender, OutdoorFrameDrawsFrontToBackAndSkipsWhatTheFrustumCuts) {
+    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+    tree.vobFarClipZ = 5000;
+    zCPolygon* a = Wall(-100, 0, 50);
+    zCPolygon* b = Wall(100, 400, 50);
+    zCPolygon* outside = Wall(100, -3000, 50);
+    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {b}, {a, outside});
+    ASSERT_EQ(Frame(), 2);
+    EXPECT_EQ(renderer.polysDrawn[0], a) << "the camera's side first";
+    EXPECT_EQ(renderer.polysDrawn[1], b);
+}
+
+TEST_F(TreeRender, HorizonHoldsTheWidestViewportAndPortalBoxesReachTheLastColumn) {
+    view.w = 4096;
+    cam.UpdateViewport();
+    cam.Activate();
+    zTBBox2D r;
+    r.mins = zVEC2(4000, 100);
+    r.maxs = zVEC2(4096, 300);
+    zCBspSector::s_activeOutdoorPortals.EmptyList();
+    zCBspSector::s_activeOutdoorPortals.InsertEnd(r);
+    zCBspSector::InitHorizonByOutdoorPortals();
+    EXPECT_EQ(bspRender.numHorizonColumns, 1024);
+    EXPECT_EQ(bspRender.horizonY.size(), 1025u);
+    EXPECT_FLOAT_EQ(bspRender.horizonY[1024], 300);
+    EXPECT_FLOAT_EQ(bspRender.horizonY[999], 0);
+    zCBspSector::s_activeOutdoorPortals.EmptyList();
+}
+
+TEST_F(TreeRender, DynamicLightReachesToItsRangeAndTheCameraLightStartsAbove50) {
+    zCPolygon* p = Wall(0, 0, 20);
+    for (int i = 0; i < p->polyNumVert; i++) {
+        p->feature[i]->normal = p->polyPlane.normal;
+        p->feature[i]->lightStat = zCOLOR(10, 10, 10, 255);
+    }
+    zCVobLight* light = Light(zVEC3(0, 100, -100), 100, false);
+    light->SetColor(zCOLOR(255, 255, 255, 255));
+    bspRender.nodeLightsStationary.EmptyList();
+    bspRender.nodeLightsStationary.InsertEnd(light);
+    zCPolyRender::LightClippedPoly(p, 1);
+    // the corners lie approximately 15/16 * 100 + 3/8 * 40 = 108.75 from the light
+    EXPECT_EQ(p->feature[0]->lightDyn.red, 10);
+    light->SetRange(300, 0);
+    light->lightData.rangeInv = 1.0f / 300;
+    p->flags.mustRelight = 1;
+    zCPolyRender::LightClippedPoly(p, 1);
+    EXPECT_GT(p->feature[0]->lightDyn.red, 10);
+    bspRender.nodeLightsStationary.EmptyList();
+
+    for (auto [range, lit] : {std::pair{50, false}, {51, true}}) {
+        playerLightInt = range;
+        camVob->trafoObjToWorld.SetTranslation(zVEC3(0, 100, -10));
+        p->flags.mustRelight = 1;
+        zCPolyRender::LightClippedPoly(p, 1);
+        EXPECT_EQ(p->feature[0]->lightDyn.red > 10, lit) << range;
+    }
+    light->Release();
+}
+
+TEST_F(TreeRender, LeafLightTakesTheBrightNearStaticLightAndDynamicOnlyLeafsGetNone) {
+    MakeSplitTree(tree, 0, 0, Box(zVEC3(-1000, -1000, -1000), zVEC3(1000, 1000, 1000)), {}, {});
+    zCVobLight* grey = Light(zVEC3(900, 0, 0), 2000, true);
+    grey->SetColor(zCOLOR(100, 100, 100, 255));
+    zCVobLight* white = Light(zVEC3(400, 0, 800), 2000, true);
+    white->SetColor(zCOLOR(255, 255, 255, 255));
+    zCVobLight* dyn = Light(zVEC3(-500, 0, 0), 200, false);
+    tree.leafs[0].lightList.InsertEnd(grey);
+    tree.leafs[0].lightList.InsertEnd(white);
+    tree.leafs[1].lightList.InsertEnd(dyn);
+    tree.CalcStaticLeafLightData();
+    EXPECT_EQ(tree.leafs[0].staticLightPos, zVEC3(400, 0, 800)) << "white scores 0";
+    EXPECT_EQ(tree.leafs[1].staticLightPos, zVEC3(-99, -99, -99));
+    tree.leafs[0].lightList.EmptyList();
+    tree.leafs[1].lightList.EmptyList();
+    grey->Release();
+    white->Release();
+    dyn->Release();
+}
+
+TEST_F(TreeRender, OptimizeLightMarksPolygonsOutOfStationaryReach) {
+    zCPolygon* lit = Wall(-300, 0, 50);
+    zCPolygon* dark = Wall(-300, 900, 50);
+    MakeSplitTree(tree, 0, 0, Box(zVEC3(-2000, -2000, -2000), zVEC3(2000, 2000, 2000)), {}, {lit, dark});
+    zCVobLight* l = Light(zVEC3(-300, 100, -100), 200, false);
+    tree.leafs[1].lightList.InsertEnd(l);
+    tree.OptimizeLight();
+    EXPECT_EQ(lit->flags.unlit, 0);
+    EXPECT_EQ(dark->flags.unlit, 1);
+    tree.leafs[1].lightList.EmptyList();
+    l->Release();
+}
+
+TEST_F(TreeRender, AlphaVobPoolNeverHandsOutAQueuedEntryTwice) {
+    std::vector<std::string> lines;
+    zerr.SetFilterLevel(10);
+    zerr.SetLineListener([&lines](const zSTRING& line) { lines.push_back(line.ToStdString()); });
+    for (int frame = 0; frame < 2; frame++) {
+        zCRndAlphaSortObject_Vob::ResetFreeList();
+        std::vector<zCRndAlphaSortObject_Vob*> got;
+        for (int i = 0; i < 300; i++)
+            got.push_back(zCRndAlphaSortObject_Vob::GetFreeAlphaVob());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(std::unique(got.begin(), got.end()), got.end()) << "frame " << frame;
+    }
+    zerr.SetLineListener(nullptr);
+    EXPECT_EQ(testsupport::CountContaining(lines, "D: RNDMAN: too few alphaVOBs!"), 1) << "once per run";
+    zCRndAlphaSortObject_Vob::ClearList();
+}
+
+TEST_F(TreeRender, WorldFrameRendersOnlyForItsOwnCameraAndCountsFrames) {
+    zCWorld world;
+    zCWorld other;
+    world.AddVob(camVob);
+    world.Render(cam);
+    EXPECT_EQ(world.renderFrameCtr, 1);
+    other.Render(cam);
+    EXPECT_EQ(other.renderFrameCtr, 0) << "a camera of another world";
+    world.RemoveVob(camVob);
+}
+
+} // namespace
+} // namespace spatialtest
