@@ -244,7 +244,8 @@ class zCParticleFX : public zCVisual {
         return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(activeEmitter));
     }
     void HostVobRemovedFromWorld(zCVob*, zCWorld*) override {}
-    void HostVobAddedToWorld(zCVob*, zCWorld*) override {}
+    // Registers the effect list's per-frame pass with the world (once per world).
+    void HostVobAddedToWorld(zCVob*, zCWorld* world) override;
     const zSTRING* GetFileExtension(int index) override;
     zCVisual* LoadVisualVirtual(const zSTRING& name) const override;
 

@@ -10,6 +10,7 @@
 #include "engine/script/zParser.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
+#include "engine/world/zWorld.h"
 
 zCLASS_DEFINITION(zCParticleFX, zCVisual, 0, 0);
 
@@ -19,6 +20,19 @@ zSParticle* zCParticleFX::s_globFreePart = nullptr;
 zCMesh* zCParticleFX::s_partMeshTri = nullptr;
 zCMesh* zCParticleFX::s_partMeshQuad = nullptr;
 zCParticleFX::zCStaticPfxList zCParticleFX::s_pfxList;
+
+namespace {
+// Keeps the effects nobody sees up to date or freezes them, once per world frame.
+class zCPFXPerFrameCallback : public zCWorldPerFrameCallback {
+public:
+    void DoWorldPerFrameCallback(zCWorld*, zCCamera*) override { zCParticleFX::s_pfxList.ProcessList(); }
+};
+zCPFXPerFrameCallback pfxPerFrameCallback;
+} // namespace
+
+void zCParticleFX::HostVobAddedToWorld(zCVob*, zCWorld* world) {
+    if (world) world->RegisterPerFrameCallback(&pfxPerFrameCallback);
+}
 int zCParticleFX::s_showDebugInfo = 0;
 int zCParticleFX::s_bAmbientPFXEnabled = 1;
 
