@@ -1,0 +1,276 @@
+#pragma once
+// The screen-triangle scene the draw benchmarks share: 50,000 textured screen triangles over the
+// screen (KORVAD_SCENE_WIDTH x KORVAD_SCENE_HEIGHT, 640 x 480 unless the including benchmark says
+// otherwise), the Direct3D renderer and its texture, the engine frame bracket with its drawn
+// check, the plain OpenGL loop that is the reference, and the camera link and leaves the world
+// cases build on. One benchmark program includes it once.
+#include <benchmark/benchmark.h>
+
+#include "bench/support/side_by_side.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include "engine/base/zDisk.h"
+#include "engine/base/zError.h"
+#include "engine/base/zoption.h"
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/render/d3d/zRndD3D.h"
+#include "engine/render/z3d.h"
+#include "engine/render/zCamera.h"
+#include "engine/render/zRenderManager.h"
+#include "platform/d3d7/d3d7_bench.h"
+
+#ifndef KORVAD_SCENE_WIDTH
+#define KORVAD_SCENE_WIDTH 640
+#define KORVAD_SCENE_HEIGHT 480
+#endif
+
+namespace {
+
+constexpr int kTriangles = 50000;
+constexpr int kWidth = KORVAD_SCENE_WIDTH, kHeight = KORVAD_SCENE_HEIGHT;
+constexpr int kTexSize = 64;
+constexpr int kBuffers = 4;        // buffers hold at most 65535 vertices
+constexpr float kWorldDepth = 400; // camera distance of the world polygons
+constexpr int kLeafPolys = 64;     // polygons per leaf of the stand-in spatial tree
+
+struct Scene {
+    zCRnd_D3D* rnd = nullptr;
+    zCTex_D3D* texture = nullptr;
+    unsigned glTexture = 0;
+    std::vector<d3d7::PlainGLVertex> verts; // 3 per triangle
+    zCVertexBuffer* buffers[kBuffers] = {};
+    int bufferVerts[kBuffers] = {};
+    zCMaterial* material = nullptr;
+    std::unique_ptr<zCVertex[]> polyVerts;
+    std::unique_ptr<zCPolygon[]> polys;
+    bool ok = false;
+};
+
+Scene* g_scene = nullptr;
+
+uint32_t Texel(int x, int y) {
+    const int r = (x * 4) & 255, g = (y * 4) & 255, b = ((x ^ y) * 8) & 255;
+    return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+// Triangles of 12 x 12 pixels tiled over the screen, cycling until there are 50,000.
+void MakeTriangles(std::vector<d3d7::PlainGLVertex>& out) {
+    out.clear();
+    const int cols = kWidth / 12, rows = kHeight / 12;
+    for (int t = 0; t < kTriangles; t++) {
+        const int cell = (t / 2) % (cols * rows);
+        const float x = float(cell % cols * 12), y = float(cell / cols * 12);
+        const uint32_t c = 0xFF000000u | uint32_t(128 + (t & 127)) * 0x010101u;
+        if (t & 1) {
+            out.push_back({x + 12, y, 0.5f, c, 1, 0});
+            out.push_back({x + 12, y + 12, 0.5f, c, 1, 1});
+            out.push_back({x, y + 12, 0.5f, c, 0, 1});
+        } else {
+            out.push_back({x, y, 0.5f, c, 0, 0});
+            out.push_back({x + 12, y, 0.5f, c, 1, 0});
+            out.push_back({x, y + 12, 0.5f, c, 0, 1});
+        }
+    }
+}
+
+// The DrawPoly polygons' corners get their screen positions; again after a case that starts
+// frames of its own transforms.
+void SetScreenTransforms(Scene& s) {
+    zCVertex::ResetVertexTransforms();
+    for (int i = 0; i < kTriangles * 3; i++) {
+        const d3d7::PlainGLVertex& v = s.verts[size_t(i)];
+        zCVertexTransform* tr = zCVertexTransform::Get(s.polyVerts[size_t(i)]);
+        tr->vertScrX = v.x;
+        tr->vertScrY = v.y;
+        tr->vertCamSpace = zVEC3(0, 0, 10);
+        tr->vertCamSpaceZInv = 0.1f;
+    }
+}
+
+Scene* GetScene() {
+    if (g_scene) return g_scene->ok ? g_scene : nullptr;
+    g_scene = new Scene;
+    Scene& s = *g_scene;
+    zFILE::SetRootDirectory(zSTRING(std::string(KORVAD_SOURCE_DIR) + "/build"));
+    zoptions = new zCOption();
+    zerr.SetFilterLevel(-1);
+    s.rnd = new zCRnd_D3D();
+    zrenderer = s.rnd;
+    s.rnd->Vid_SetScreenMode(zRND_SCRMODE_WINDOWED);
+    if (!s.rnd->zCRenderer::Vid_SetMode(kWidth, kHeight, 32, nullptr)) return nullptr;
+
+    // The texture, in the engine as RGB565 and for plain OpenGL as 32 bits.
+    std::vector<uint32_t> texels(size_t(kTexSize * kTexSize));
+    for (int y = 0; y < kTexSize; y++)
+        for (int x = 0; x < kTexSize; x++)
+            texels[size_t(y * kTexSize + x)] = Texel(x, y);
+    s.texture = static_cast<zCTex_D3D*>(s.rnd->CreateTexture());
+    zCTextureInfo info;
+    info.texFormat = zRND_TEX_FORMAT_RGB_565;
+    info.sizeX = info.sizeY = kTexSize;
+    info.numMipMap = 1;
+    s.texture->Lock(zTEX_LOCK_WRITE);
+    s.texture->SetTextureInfo(info);
+    void* buf = nullptr;
+    int pitch = 0;
+    if (!s.texture->GetTextureBuffer(0, buf, pitch)) return nullptr;
+    for (int y = 0; y < kTexSize; y++)
+        for (int x = 0; x < kTexSize; x++) {
+            const uint32_t t = Texel(x, y);
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] =
+                uint16_t(((t >> 19) & 31) << 11 | ((t >> 10) & 63) << 5 | ((t >> 3) & 31));
+        }
+    s.texture->Unlock();
+    s.material = new zCMaterial();
+    s.material->color = zCOLOR(255, 255, 255, 255);
+    s.material->SetTexture(s.texture);
+    s.glTexture = d3d7::PlainGLCreateTexture(texels.data(), kTexSize, kTexSize);
+
+    MakeTriangles(s.verts);
+
+    // Vertex buffers of screen vertices (x, y, z, 1/w, colour, u, v).
+    const int perBuffer = kTriangles / kBuffers * 3;
+    for (int b = 0; b < kBuffers; b++) {
+        zCVertexBuffer* vb = s.rnd->CreateVertexBuffer();
+        if (!vb->Create(0x1A, uint32_t(perBuffer), zVBUFFER_CREATE_WRITEONLY) ||
+            !vb->Lock(zVBUFFER_LOCK_WRITEONLY))
+            return nullptr;
+        for (int i = 0; i < perBuffer; i++) {
+            const d3d7::PlainGLVertex& v = s.verts[size_t(b * perBuffer + i)];
+            const float rec[4] = {v.x, v.y, v.z, 1.0f};
+            uint8_t* p = vb->basePtr + size_t(i) * vb->arrayStride;
+            std::memcpy(p, rec, 16);
+            std::memcpy(p + 16, &v.color, 4);
+            std::memcpy(p + 20, &v.u, 4);
+            std::memcpy(p + 24, &v.v, 4);
+        }
+        vb->Unlock();
+        s.buffers[b] = vb;
+        s.bufferVerts[b] = perBuffer;
+    }
+
+    // Polygons whose corners carry this frame's screen transforms.
+    s.polyVerts.reset(new zCVertex[size_t(kTriangles) * 3]);
+    s.polys.reset(new zCPolygon[kTriangles]);
+    for (int t = 0; t < kTriangles; t++) {
+        zCPolygon& p = s.polys[size_t(t)];
+        p.AllocVerts(3);
+        for (int k = 0; k < 3; k++) {
+            const d3d7::PlainGLVertex& v = s.verts[size_t(t * 3 + k)];
+            p.SetVertex(k, &s.polyVerts[size_t(t * 3 + k)]);
+            p.feature[k]->lightDyn = zCOLOR(v.color);
+            p.feature[k]->texu = v.u;
+            p.feature[k]->texv = v.v;
+        }
+        p.Unclip();
+        p.material = s.material;
+    }
+    SetScreenTransforms(s);
+    s.ok = true;
+    return g_scene;
+}
+
+void BeginEngineFrame(Scene& s) {
+    zCOLOR black(0, 0, 0, 255);
+    s.rnd->BeginFrame();
+    s.rnd->Vid_Clear(black, 1);
+    s.rnd->SetPolySortMode(zRND_SORT_NONE);
+}
+
+// Pixels inside a triangle of every layer, where the texture is not black either.
+constexpr int kProbes[2][2] = {{4, 3}, {26 * 12 + 4, 20 * 12 + 3}};
+
+// The unpresented frame on the back buffer is drawn at the probes (brighter than the black clear).
+bool EngineFrameDrawn(Scene& s) {
+    zTRndSurfaceDesc d{};
+    if (!s.rnd->Vid_Lock(d)) return false;
+    bool drawn = d.bufferPtr && d.bitsPerPixel == 32;
+    for (const auto& p : kProbes) {
+        if (!drawn) break;
+        uint32_t px = 0;
+        std::memcpy(
+            &px, static_cast<const uint8_t*>(d.bufferPtr) + size_t(p[1]) * d.bytePitch + size_t(p[0]) * 4, 4);
+        drawn = (px & (d.redMask | d.greenMask | d.blueMask)) != 0;
+    }
+    s.rnd->Vid_Unlock();
+    return drawn;
+}
+
+// Times presented frames of draw, after one unpresented frame proved that draw reaches the
+// back buffer.
+constexpr int kWarmFrames = 3;
+
+template <class Draw> void EngineFrame(Scene& s, Draw& draw) {
+    draw();
+    s.rnd->Vid_Blit(1);
+    d3d7::PlainGLFinish();
+}
+
+template <class Draw> void TimeEngineFrames(benchmark::State& state, Scene& s, Draw draw) {
+    draw();
+    const bool drawn = EngineFrameDrawn(s);
+    s.rnd->Vid_Blit(1);
+    if (!drawn) {
+        state.SkipWithError("frame not drawn");
+        return;
+    }
+    for (int i = 0; i < kWarmFrames; i++)
+        EngineFrame(s, draw);
+    for (auto _ : state)
+        EngineFrame(s, draw);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void PlainGLFrame(Scene& s) {
+    d3d7::PlainGLDrawFrame(s.verts.data(), int(s.verts.size()), s.glTexture);
+    d3d7::PlainGLFinish();
+}
+
+void PlainGL(benchmark::State& state) {
+    Scene* s = GetScene();
+    if (!s) {
+        state.SkipWithError("no device");
+        return;
+    }
+    d3d7::PlainGLDrawFrame(s->verts.data(), int(s->verts.size()), s->glTexture, false);
+    for (const auto& p : kProbes)
+        if (d3d7::PlainGLReadPixel(p[0], p[1]) <= 0) {
+            state.SkipWithError("frame not drawn");
+            return;
+        }
+    for (int i = 0; i < kWarmFrames; i++)
+        PlainGLFrame(*s);
+    for (auto _ : state)
+        PlainGLFrame(*s);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// ---- the world polygons of Engine_Batching ----
+
+// The camera object stands at the origin looking along +z (the link's default pose); its view
+// is the whole screen, as the other cases draw into.
+class ScreenViewLink : public zCCameraLink {
+public:
+    int w = 0, h = 0;
+    void GetViewport(zCViewBase*, int& x, int& y, int& width, int& height) override {
+        x = y = 0;
+        width = w;
+        height = h;
+    }
+};
+
+struct Leaf {
+    zTBBox3D box;
+    int first = 0, count = 0;
+};
+
+} // namespace
