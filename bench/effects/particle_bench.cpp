@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/screen_link.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -35,16 +36,6 @@ constexpr int kEffects = 50;
 constexpr int kFramesPerRound = 40;
 constexpr int kRounds = 5;
 
-class ScreenLink : public zCCameraLink {
-public:
-    int w = 0, h = 0;
-    void GetViewport(zCViewBase*, int& x, int& y, int& width, int& height) override {
-        x = y = 0;
-        width = w;
-        height = h;
-    }
-};
-
 struct Vertex {
     zVEC3 p;
     zCOLOR c;
@@ -53,7 +44,7 @@ struct Vertex {
 
 struct Scene {
     zCRnd_D3D* rnd = nullptr;
-    ScreenLink link;
+    ScreenViewLink link;
     int target = 0;
     zCVob* camVob = nullptr;
     std::unique_ptr<zCCamera> cam;

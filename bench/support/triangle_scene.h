@@ -6,6 +6,7 @@
 // cases build on. One benchmark program includes it once.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/screen_link.h"
 #include "bench/support/side_by_side.h"
 
 #include <algorithm>
@@ -254,20 +255,11 @@ void PlainGL(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// ---- the world polygons of Engine_Batching ----
+// ---- the world polygons of the batching and tree cases ----
 
 // The camera object stands at the origin looking along +z (the link's default pose); its view
-// is the whole screen, as the other cases draw into.
-class ScreenViewLink : public zCCameraLink {
-public:
-    int w = 0, h = 0;
-    void GetViewport(zCViewBase*, int& x, int& y, int& width, int& height) override {
-        x = y = 0;
-        width = w;
-        height = h;
-    }
-};
-
+// (ScreenViewLink) is the whole screen, as the other cases draw into. A leaf is a run of
+// polygons with their box.
 struct Leaf {
     zTBBox3D box;
     int first = 0, count = 0;
