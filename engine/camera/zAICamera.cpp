@@ -150,17 +150,8 @@ void zCAICamera::StartUp() {
     if (!camParser) {
         camParser = new zCParser(100);
         if (zoptions) zoptions->ChangeDir(DIR_SCRIPTS);
-        // Compiled from the sources when they are installed, else from the compiled twin.
         const zSTRING source("system\\camera.src");
-        const int parsing = zCParser::enableParsing;
-        if (zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists())
-            zCParser::enableParsing = 1;
-        camParser->EnableTreeLoad(0);
-        camParser->EnableTreeSave(0);
-        const int parsed = camParser->Parse(source);
-        if (parsed == 0 && !camParser->Error()) camParser->CreatePCode();
-        zCParser::enableParsing = parsing;
-        if (parsed != 0 || camParser->Error())
+        if (!camParser->LoadSystemScript(source))
             zERR_FAULT("C: zCAICamera::StartUp(): the camera script " + source + " could not be loaded");
         else if (camParser->CheckClassSize(zSTRING(kCamSysClass), static_cast<int>(sizeof(zTCamSys))))
             camParser->AddClassOffset(zSTRING(kCamSysClass), 0, zPAR_BLOCK_POS(zCAICamera, camSys));

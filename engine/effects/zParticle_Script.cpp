@@ -47,16 +47,7 @@ void zCParticleFX::ParseParticleFXScript() {
         s_pfxParser->Reset();
 
     const zSTRING source(kPfxSource);
-    const int parsing = zCParser::enableParsing;
-    // compile the sources when they are installed; else the compiled twin is read
-    if (zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists())
-        zCParser::enableParsing = 1;
-    s_pfxParser->EnableTreeLoad(0);
-    s_pfxParser->EnableTreeSave(0);
-    const int parsed = s_pfxParser->Parse(source);
-    if (parsed == 0 && !s_pfxParser->Error()) s_pfxParser->CreatePCode();
-    zCParser::enableParsing = parsing;
-    const bool usable = parsed == 0 && !s_pfxParser->Error();
+    const bool usable = s_pfxParser->LoadSystemScript(source);
     const bool fits = usable && s_pfxParser->CheckClassSize(zSTRING(kPfxClass), 612) != 0;
     if (!usable) zERR_FAULT(zSTRING("D: PFX: the particle script ") + source + " could not be loaded");
 

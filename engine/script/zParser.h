@@ -93,6 +93,10 @@ public:
     // switch on compiles the source list ("*.SRC") or script file ("*.D"): 0 on success, -1
     // for an unknown extension or a missing list, else the load or parse result.
     int Parse(zSTRING name);
+    // A system script below DIR_SCRIPTS (menus, particles, camera): compiled from its sources
+    // whenever they are installed, else read from its compiled twin; no parse-tree cache, the
+    // parse switch left as it was. True when it loaded without error.
+    bool LoadSystemScript(const zSTRING& source);
     // Writes the compiled file into the compiled-scripts directory when datSave is on.
     // 0 on success or when switched off, -1 when the file could not be written (reported).
     int SaveDat(const zSTRING& name);

@@ -35,6 +35,17 @@ std::vector<std::string> s_openLists;
 
 } // namespace
 
+bool zCParser::LoadSystemScript(const zSTRING& source) {
+    const int parsing = enableParsing;
+    if (zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists()) enableParsing = 1;
+    EnableTreeLoad(0);
+    EnableTreeSave(0);
+    const int parsed = Parse(source);
+    if (parsed == 0 && !Error()) CreatePCode();
+    enableParsing = parsing;
+    return parsed == 0 && !Error();
+}
+
 int zCParser::Parse(zSTRING name) {
     name.Upper();
     mainFile = name;

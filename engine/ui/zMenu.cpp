@@ -120,19 +120,8 @@ int zCMenu::Startup() {
     zERR_MESSAGE(4, zERR_BEGIN, "C: MENU: Initializing menusystem");
     if (!menuParser) CreateParser();
     g_scriptUsable = false;
-    // The menu script is compiled from its sources whenever they are installed: the compiled
-    // file the parser writes cannot be read back yet (its reader refuses the function-reference
-    // members of the item class). Without sources the compiled file is loaded.
     const zSTRING source("system\\menu.src");
-    const int parsing = zCParser::enableParsing;
-    if (zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists())
-        zCParser::enableParsing = 1;
-    menuParser->EnableTreeLoad(0);
-    menuParser->EnableTreeSave(0);
-    const int parsed = menuParser->Parse(source);
-    if (parsed == 0 && !menuParser->Error()) menuParser->CreatePCode();
-    zCParser::enableParsing = parsing;
-    if (parsed != 0 || menuParser->Error()) {
+    if (!menuParser->LoadSystemScript(source)) {
         zerr.Fault("C: MENU: the menu script " + source + " could not be loaded");
     } else if (ClassFits(*menuParser, kMenuClass, static_cast<int>(sizeof(zTMenuScript))) &&
                ClassFits(*menuParser, kMenuItemClass, static_cast<int>(sizeof(zTMenuItemScript)))) {
