@@ -6,7 +6,9 @@
 #include "fuzz/fuzz_morph_link.h"
 #include "fuzz/fuzz_support.h"
 
+#include "app/oPlayerInfo.h"
 #include "app/oPlayerStats.h"
+#include "engine/base/zBuffer.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
@@ -492,6 +494,21 @@ void SeedSavegames() {
     Seed("logsav", "two_rows.sav", LogStatisticsHeader().ToStdString() + row + "\r\n" + row);
 }
 
+// A game record followed by a player record, as the engine packs them.
+void SeedPlayerInfo() {
+    zCBuffer buf;
+    oCGameInfo game;
+    game.Init();
+    game.Pack(buf, 0);
+    oCPlayerInfo player;
+    player.SetName("Hero");
+    player.SetReady(1);
+    player.SetInstance(PLAYER_INSTANCE_MAGE);
+    player.Pack(buf);
+    Seed("playerinfo", "game_and_player.bin",
+         std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetSize()));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -511,6 +528,7 @@ int main(int argc, char** argv) {
     SeedModels();
     SeedUiAndVobs();
     SeedSavegames();
+    SeedPlayerInfo();
     SeedWorlds();
     std::error_code ec;
     fs::remove_all(fuzzsupport::Root(), ec);
