@@ -1,0 +1,44 @@
+#pragma once
+// Effect-visual tests: the sky fixture's renderer extended to keep, per drawn polygon, its
+// clipped corner positions and their dynamic-light alphas.
+
+#include <vector>
+
+#include "engine/math/zPolygon.h"
+#include "tests/engine/effects/sky_support.h"
+
+namespace striptest {
+
+struct DrawnPoly {
+    std::vector<zVEC3> pos;
+    std::vector<int> alpha;
+    zCMaterial* material = nullptr;
+};
+
+class PolyRecorder : public skytest::RecRenderer {
+public:
+    void DrawPoly(zCPolygon* p) override {
+        RecRenderer::DrawPoly(p);
+        DrawnPoly d;
+        d.material = p->GetMaterial();
+        for (int c = 0; c < p->numClipVert; ++c) {
+            d.pos.push_back(p->clipVert[c]->position);
+            d.alpha.push_back(p->clipFeat[c]->lightDyn.alpha);
+        }
+        drawn.push_back(d);
+    }
+    std::vector<DrawnPoly> drawn;
+};
+
+// The sky fixture with the recording renderer above installed and the camera active at the
+// origin looking along +z.
+struct StripTest : skytest::SkyTest {
+    PolyRecorder rec;
+    void SetUp() override {
+        SkyTest::SetUp();
+        zrenderer = &rec;
+        cam->Activate();
+    }
+};
+
+} // namespace striptest
