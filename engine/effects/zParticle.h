@@ -364,6 +364,9 @@ private:
     // Whether the effect's preset emits now by the hours of the day.
     bool IsActiveHour() const;
     void BoxAroundHost();
+    // The box of the marks when there are any, else the host's position +- 1.
+    void BoxAroundHostOrMarks();
+    void MakeMark(const zSParticle* p, const zTTraceRayReport& hit);
     friend class zCParticleEmitter;
 };
 
@@ -385,3 +388,7 @@ void zPFX_SeedCollisionCounter(int value);
 
 // Installs the effect hooks of the world's effect vobs (particle-effect controller).
 void zParticleFX_InstallEffectHooks();
+
+// Hands the sky the effect that floats around the underwater camera (preset "ZUNDERWATER");
+// 0 gives the sky back its link without particles.
+void zParticleFX_InstallUnderwaterLink(int on);

@@ -5,9 +5,13 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/effects/zParticle.h"
+#include "engine/effects/zPolyStrip.h"
+#include "engine/effects/zQuadMark.h"
 #include "engine/effects/zSkyControler.h"
+#include "engine/mesh/zMaterial.h"
 #include "engine/math/zPolygon.h"
 #include "engine/render/zCamera.h"
+#include "engine/ui/zview.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
@@ -28,6 +32,15 @@ float RiseAndFall(float p) {
 zVEC3 Reflect(const zVEC3& v, const zVEC3& n) {
     return v - n * (2 * (n * v));
 }
+
+// 15/16 of the largest component plus 3/8 of the two others.
+float LengthEstimate(const zVEC3& v) {
+    const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    const float m = std::fmax(ax, std::fmax(ay, az));
+    return 0.9375f * m + 0.375f * (ax + ay + az - m);
+}
+
+constexpr int kTrailSlots = 32;
 } // namespace
 
 float zPFX_RiseAndFall(float phase) {
@@ -210,6 +223,15 @@ void zCParticleFX::CreateParticles() {
         p->colorRate =
             !(e.colorEndVec == e.colorStartVec) ? (e.colorEndVec - e.colorStartVec) * inv : zVEC3(0, 0, 0);
         p->trail = nullptr;
+        if (e.trailFadeSpeed > 0) {
+            auto* strip = new zCPolyStrip();
+            strip->GetMaterial()->SetTexture(e.trailTextureObj);
+            strip->AllocateResources(kTrailSlots);
+            strip->alphaFadeSpeed = e.trailFadeSpeed;
+            const float w = e.trailWidth * 0.57735f;
+            strip->AddSegment(p->worldPosition - zVEC3(w, w, w), p->worldPosition + zVEC3(w, w, w));
+            p->trail = strip;
+        }
         last = p;
     }
     if (last) bbox.AddPoint(last->worldPosition);
@@ -269,6 +291,7 @@ void zCParticleFX::UpdateParticle(zSParticle* p) {
                 p->deathTime = 0;
                 break;
             }
+            if (e.markTextureObj && LengthEstimate(p->velocity) > 0.1f) MakeMark(p, world->traceRayReport);
         } else {
             p->localPosition += t;
             RecalcWorldPosition(p);
@@ -290,10 +313,32 @@ void zCParticleFX::UpdateParticle(zSParticle* p) {
     p->size += p->sizeRate * dt;
     p->color += p->colorRate * dt;
     if (bboxCountdown == 0) bbox.AddPoint(p->worldPosition);
+    if (p->trail) {
+        p->trail->newAlpha = p->alpha;
+        const float w = p->alpha / 255.0f * e.trailWidth;
+        p->trail->AddSegmentSmart(p->worldPosition - zVEC3(w, w, w), p->worldPosition + zVEC3(w, w, w));
+    }
+}
+
+void zCParticleFX::MakeMark(const zSParticle* p, const zTTraceRayReport& hit) {
+    const zCParticleEmitter& e = *activeEmitter;
+    if (!marks) {
+        marks = new zCQuadMark();
+        marks->GetDefaultMaterial()->SetTexture(e.markTextureObj);
+        marks->alphaFadeSpeed = e.markFadeSpeed;
+        marks->dontMoveHostVob = 1;
+        marks->SetVisualUsedBy(hostVob);
+        marksBBox.Init();
+    }
+    marksBBox.AddPoint(p->worldPosition);
+    const float size = (p->alpha / 512.0f + 0.5f) * e.markSize;
+    marks->CreateQuadMark(hit.hitPoly, hit.hitPoint, zVEC2(size, size), nullptr);
 }
 
 void zCParticleFX::UpdateParticleFX() {
     timeStep = ztimer.GetFrameTimeF() * speedFactor;
+    // marks fade while drawn; an effect nobody sees lets them fade here, or it could never end
+    if (marks) marks->ProcessAniTracker();
     while (firstParticle && firstParticle->deathTime < localTime) {
         zSParticle* p = firstParticle;
         firstParticle = p->next;
@@ -329,12 +374,12 @@ void zCParticleFX::CreateParticlesUpdateDependencies() {
                     --bboxCountdown;
                 }
             } else {
-                BoxAroundHost();
+                BoxAroundHostOrMarks();
                 hostVob->UpdateVisualDependencies();
             }
         }
     } else if (keepWhenDone) {
-        BoxAroundHost();
+        BoxAroundHostOrMarks();
         if (hostVob) hostVob->UpdateVisualDependencies();
     } else {
         visualDied = 1;
@@ -416,4 +461,15 @@ void zCParticleFX::zCStaticPfxList::ProcessList() {
     for (int i = 0; i < walk.GetNum(); ++i)
         walk[i]->Release();
     walk.DeleteList();
+    if (s_showDebugInfo && screen) {
+        const int living = zCParticleFX::GetStaticClassDef()->GetNumLivingObjects();
+        const int inUse = kPoolSize - GetNumFreeParticles();
+        screen->Print(0, 3000, zSTRING("numPFX: ") + zSTRING(living));
+        screen->Print(0, 3200, zSTRING("numRendered: ") + zSTRING(count - numUpdated - numFreezing));
+        screen->Print(0, 3400, zSTRING("numUpdated: ") + zSTRING(numUpdated));
+        screen->Print(0, 3600, zSTRING("numFreezing: ") + zSTRING(numFreezing));
+        screen->Print(0, 3800, zSTRING("numInactive: ") + zSTRING(living - count));
+        screen->Print(0, 4000,
+                      zSTRING("numParticle: ") + zSTRING(inUse) + zSTRING(" of ") + zSTRING(int(kPoolSize)));
+    }
 }

@@ -5,6 +5,8 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/effects/zParticle.h"
+#include "engine/effects/zPolyStrip.h"
+#include "engine/effects/zQuadMark.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/script/zParser.h"
@@ -41,6 +43,19 @@ namespace {
 zCArray<zCParticleFX*>& LiveEffects() {
     static zCArray<zCParticleFX*> list;
     return list;
+}
+
+// Every effect's particles were in the pool about to go: their trails are released and the
+// effects forget them.
+void DropAllParticles() {
+    zCArray<zCParticleFX*>& live = LiveEffects();
+    for (int i = 0; i < live.GetNum(); ++i) {
+        for (zSParticle* p = live[i]->firstParticle; p; p = p->next) {
+            if (p->trail) p->trail->Release();
+            p->trail = nullptr;
+        }
+        live[i]->firstParticle = nullptr;
+    }
 }
 
 zSTRING CutName(const zSTRING& name) {
@@ -91,6 +106,8 @@ zCParticleFX::~zCParticleFX() {
     ownsEmitter = 0;
     activeEmitter = &s_emitterDummyDefault;
     FreeParticles();
+    if (marks) marks->Release();
+    marks = nullptr;
     if (s_pfxList.IsInList(this)) s_pfxList.RemovePfx(this);
     LiveEffects().Remove(this);
 }
@@ -98,6 +115,8 @@ zCParticleFX::~zCParticleFX() {
 // ---- pool ----
 
 void zCParticleFX::FreeParticle(zSParticle* p) {
+    if (p->trail) p->trail->Release();
+    p->trail = nullptr;
     p->next = s_globFreePart;
     s_globFreePart = p;
 }
@@ -129,6 +148,7 @@ float zCParticleFX::PartRand() {
 }
 
 void zCParticleFX::InitParticleFX() {
+    DropAllParticles(); // they live in the old pool
     delete[] s_globPartList;
     s_globPartList = new zSParticle[kPoolSize];
     for (int i = 0; i < kPoolSize - 1; ++i)
@@ -136,16 +156,13 @@ void zCParticleFX::InitParticleFX() {
     s_globPartList[kPoolSize - 1].next = nullptr;
     s_globFreePart = s_globPartList;
     s_globNumPart = kPoolSize;
-    // every effect's particles were in the old pool
-    zCArray<zCParticleFX*>& live = LiveEffects();
-    for (int i = 0; i < live.GetNum(); ++i)
-        live[i]->firstParticle = nullptr;
     if (!s_partMeshTri) {
         s_partMeshTri = MakePartMesh(zCMesh::CreateTriMesh(), "Z_PART_TRI");
         s_partMeshQuad = MakePartMesh(zCMesh::CreateQuadMesh(0), "Z_PART_QUAD");
     }
     s_emitterPresetList.SetCompare(&CompareEmitterNames);
     zParticleFX_InstallEffectHooks();
+    zParticleFX_InstallUnderwaterLink(1);
     ParseParticleFXScript();
 }
 
@@ -153,9 +170,8 @@ void zCParticleFX::CleanupParticleFX() {
     if (s_partMeshTri) s_partMeshTri->Release();
     if (s_partMeshQuad) s_partMeshQuad->Release();
     s_partMeshTri = s_partMeshQuad = nullptr;
-    zCArray<zCParticleFX*>& live = LiveEffects();
-    for (int i = 0; i < live.GetNum(); ++i)
-        live[i]->firstParticle = nullptr;
+    zParticleFX_InstallUnderwaterLink(0);
+    DropAllParticles();
     delete[] s_globPartList;
     s_globPartList = nullptr;
     s_globFreePart = nullptr;
@@ -224,6 +240,7 @@ int zCParticleFX::CalcIsDead() {
     if (!outputStopped && activeEmitter->rateKeysLoop &&
         static_cast<int>(rateKeyTime + 0.5f) < activeEmitter->rateKeyList.GetNum())
         return 0;
+    if (marks && marks->GetNumActive() > 0) return 0;
     return 1;
 }
 
@@ -257,6 +274,18 @@ void zCParticleFX::BoxAroundHost() {
     bbox.maxs = p + zVEC3(1, 1, 1);
 }
 
+void zCParticleFX::BoxAroundHostOrMarks() {
+    if (marks && marks->GetNumActive() > 0 && hostVob) {
+        zVEC3 corners[8];
+        marks->GetBBox3D().GetCornerPoints(corners);
+        bbox.Init();
+        for (const zVEC3& c : corners)
+            bbox.AddPoint(hostVob->GetTrafoObjToWorld() * c);
+        return;
+    }
+    BoxAroundHost();
+}
+
 void zCParticleFX::SetVisualUsedBy(zCVob* vob) {
     hostVob = vob;
     if (!vob) return;
@@ -271,6 +300,10 @@ zTBBox3D zCParticleFX::GetBBox3D() {
     zTBBox3D b = bbox;
     b.mins -= zVEC3(grow, grow, grow);
     b.maxs += zVEC3(grow, grow, grow);
+    if (marks && marksBBox.mins.x <= marksBBox.maxs.x) {
+        b.AddPoint(marksBBox.mins);
+        b.AddPoint(marksBBox.maxs);
+    }
     return b;
 }
 

@@ -8,6 +8,8 @@
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
 #include "engine/effects/zParticle.h"
+#include "engine/effects/zPolyStrip.h"
+#include "engine/effects/zQuadMark.h"
 #include "engine/effects/zSkyControler.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
@@ -152,6 +154,8 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
             e.shapeMeshObj->Render(ctx);
         }
     }
+    // the marks lie in the host's object space: drawn while the camera still holds its transform
+    if (marks) marks->Render(ctx);
     timeStep = ztimer.GetFrameTimeF() * speedFactor;
     CheckDependentEmitter();
     if (!firstParticle) {
@@ -275,6 +279,9 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
             UpdateParticle(p);
         }
     }
+    if (firstParticle && firstParticle->trail)
+        for (zSParticle* p = firstParticle; p; p = p->next)
+            if (p->trail) p->trail->Render(ctx);
     if (bbox.mins.x > bbox.maxs.x) BoxAroundHost();
     CreateParticlesUpdateDependencies();
     s_pfxList.TouchPfx(this);

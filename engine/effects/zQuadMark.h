@@ -77,6 +77,9 @@ class zCQuadMark : public zCVisual {
     // Without fading the polygons of the mesh, with fading the marks still visible.
     int GetNumActive() const;
 
+    // One frame of growth and fading (frame time of the timer); Render runs it after drawing.
+    void ProcessAniTracker();
+
     zCMesh* GetQuadMesh() const { return quadMesh; }
     zCMaterial* GetDefaultMaterial() const { return defaultMaterial; }
     zCMaterial* GetCurrentMaterial() const { return currentMaterial; }
@@ -101,7 +104,6 @@ private:
     void ClipQuadPolyToWorldPoly(zTQuadMarkPoly& poly, zCPolygon* worldPoly, zCArray<int>& cutEdges) const;
     zCPolygon* GetNextWorldPoly(zCVertex* a, zCVertex* b);
     void AddQuadPolyToQuadMesh(const zTQuadMarkPoly& poly, zCPolygon* worldPoly);
-    void ProcessAniTracker();
 
     zCMesh* quadMesh = nullptr;
     zCVob* hostVob = nullptr;
