@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "engine/effects/zDecal.h"
 #include "engine/render/zTexture.h"
+#include "engine/world/zWorld.h"
 #include "tests/engine/effects/particle_support.h"
 
 namespace {
@@ -224,6 +226,33 @@ TEST_F(DemoScriptTest, DemoPresetsLoad) {
     EXPECT_EQ(Preset("DEMO_MAGIC_CRATE")->shapeKind, zPFX_SHAPE_MESH);
     EXPECT_EQ(Preset("DEMO_FIRE")->isOneShot, 0);
     EXPECT_EQ(Preset("DEMO_SPARKS")->isOneShot, 1);
+}
+
+TEST_F(DemoScriptTest, DemoLevelBurnsItsFireAndShowsItsSign) {
+    zoptions->SetDirString(DIR_WORLD, "\\WORLDS\\");
+    Write("WORLDS/DEMO.YRV", testsupport::ReadFileBytes(testsupport::Source("demo/data/worlds/DEMO.YRV")));
+    for (const char* tex : {"DEMO_PFX_FIRE.TGA", "DEMO_DECAL.TGA"})
+        Write(std::string("TEXTURES/") + tex,
+              testsupport::ReadFileBytes(testsupport::Source(std::string("demo/data/textures/") + tex)));
+    zCVisual::InitVisualSystem();
+    struct Cleanup {
+        ~Cleanup() { zCVisual::CleanupVisualSystem(); }
+    } cleanup;
+    zCWorld world;
+    ASSERT_TRUE(world.LoadWorld("DEMO.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE));
+    zCVob* fire = world.SearchVobByName("DEMO_FIRE");
+    ASSERT_NE(fire, nullptr);
+    auto* fx = dynamic_cast<zCParticleFX*>(fire->GetVisual());
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetEmitter(), Preset("DEMO_FIRE"));
+    EXPECT_FALSE(fx->outputStopped) << "a looping fire started on load";
+    EXPECT_TRUE(fx->keepWhenDone);
+    zCVob* sign = world.SearchVobByName("DEMO_SIGN");
+    ASSERT_NE(sign, nullptr);
+    auto* decal = dynamic_cast<zCDecal*>(sign->GetVisual());
+    ASSERT_NE(decal, nullptr);
+    EXPECT_FLOAT_EQ(decal->decalDimX, 40);
+    EXPECT_TRUE(decal->decal2Sided);
 }
 
 } // namespace

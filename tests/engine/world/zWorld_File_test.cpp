@@ -401,7 +401,8 @@ TEST_F(WorldFileTest, HandWrittenDemoWorldSavesInBinaryAndReloadsTheSame) {
     zCWorld w;
     ASSERT_TRUE(w.LoadWorld("DEMO.YRV", zCWorld::zWLD_LOAD_TOOL_WITH_TREE));
     EXPECT_EQ(Describe(&w.GetGlobalVobTree()),
-              "(DEMO_FIRE,DEMO_GATE(DEMO_GUARD_LEFT,DEMO_GUARD_RIGHT),DEMO_START,DEMO_WELL(DEMO_BUCKET))");
+              "(DEMO_FIRE,DEMO_GATE(DEMO_GUARD_LEFT,DEMO_GUARD_RIGHT),DEMO_SIGN,DEMO_START,"
+              "DEMO_WELL(DEMO_BUCKET))");
     EXPECT_EQ(w.SearchVobByName("DEMO_START")->GetVobType(), zVOB_TYPE_STARTPOINT);
     EXPECT_EQ(w.GetWayNet()->GetNumWaypoints(), 5);
     EXPECT_EQ(w.GetWayNet()->GetNumWays(), 3);
