@@ -102,7 +102,8 @@ void zCQuadMark::RayStep(const zVEC3& position, const zVEC3& direction, const zV
     zCWorld* world = hostVob ? hostVob->GetHomeWorld() : nullptr;
     if (!world) return;
     if (!world->TraceRayNearestHit(position, direction, static_cast<zCVob*>(nullptr), 0x22)) return;
-    const zTTraceRayReport& r = world->traceRayReport;
+    // a copy: moving the host vob traces again and overwrites the world's report
+    const zTTraceRayReport r = world->traceRayReport;
     if (!r.hitPoly || r.hitVob) return;
     CreateQuadMark(r.hitPoly, r.hitPoint, size, params);
 }
@@ -123,8 +124,9 @@ void zCQuadMark::CalcQuadAxis(const zVEC3& n, zVEC3& axis1, zVEC3& axis2) {
     axis2 = rp;
 }
 
-void zCQuadMark::CreateQuadMark(zCPolygon* poly, const zVEC3& point, const zVEC2& size,
+void zCQuadMark::CreateQuadMark(zCPolygon* poly, const zVEC3& pointIn, const zVEC2& size,
                                 zTEffectParams* params) {
+    const zVEC3 point = pointIn; // the caller's may live in a report that the steps below overwrite
     const int firstNew = quadMesh->numPoly;
     zCWorld* world = hostVob ? hostVob->GetHomeWorld() : nullptr;
     if (world && poly && !IsWater(poly)) {

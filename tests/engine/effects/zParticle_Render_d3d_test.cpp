@@ -1,6 +1,7 @@
 // Particle effects drawn headless on the Direct3D renderer with the demo's particle textures:
-// camera-facing quads tinted by their colour, an additive one over a blended one, and an
-// effect behind the camera plane left out; read back at sample points.
+// camera-facing quads tinted by their colour, an additive one over a blended one, an effect
+// behind the camera plane left out, and a quad mark on a wall beside them; read back at sample
+// points.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,12 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/effects/zParticle.h"
+#include "engine/effects/zQuadMark.h"
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/spatial/zBspTree.h"
+#include "engine/world/zWorld.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
@@ -142,6 +149,54 @@ TEST_F(ParticleRender, QuadsShowTheirColoursAtTheirPlaces) {
         << "green added over red: " << mixed.r << " " << mixed.g << " " << mixed.b;
     EXPECT_LE(Diff(Pixel(cx, cy + dx), {0, 0, 0}), 20) << "behind the camera: nothing";
     EXPECT_LE(Diff(Pixel(cx, cy), {0, 0, 0}), 20) << "between the quads: nothing";
+}
+
+TEST_F(ParticleRender, MarkLiesOnTheWallBesideTheEffects) {
+    Open();
+    const int w = rnd->screenWidth, h = rnd->screenHeight;
+    // a wall facing the camera at depth 500, not drawn itself: only the mark shows on it
+    zCWorld world;
+    zCVertex corners[4] = {zCVertex(zVEC3(-1000, -1000, 500)), zCVertex(zVEC3(1000, -1000, 500)),
+                           zCVertex(zVEC3(1000, 1000, 500)), zCVertex(zVEC3(-1000, 1000, 500))};
+    zCPolygon wall;
+    wall.AllocVerts(4);
+    for (int i = 0; i < 4; ++i)
+        wall.SetVertex(i, &corners[i]);
+    wall.CalcNormal();
+    world.GetBspTree().AddPoly(&wall);
+    auto* markVob = new zCVob;
+    world.AddVob(markVob);
+    auto* mark = new zCQuadMark;
+    markVob->SetVisual(mark);
+    mark->GetDefaultMaterial()->SetTexture(zSTRING("DEFAULT.TGA"));
+    mark->CreateQuadMark(zVEC3(0, -200, 0), zVEC3(0, 0, 1000), zVEC2(50, 50), nullptr);
+    ASSERT_EQ(mark->GetNumActive(), 1);
+    zCParticleFX* red = Effect("RED_BLOB", zVEC3(-200, 0, 400));
+
+    BeginDepthFrame();
+    zTRenderContext ctx;
+    ctx.cam = cam.get();
+    ctx.world = &world;
+    cam->Activate();
+    red->Render(ctx);
+    cam->Activate();
+    zTRenderContext markCtx;
+    markCtx.cam = cam.get();
+    markCtx.clipFlags = -1;
+    EXPECT_EQ(markVob->Render(markCtx), 1);
+    zrenderMan.Flush();
+    rnd->FlushPolys();
+    rnd->EndFrame();
+
+    const int cx = w / 2, cy = h / 2;
+    const int down = w / 5; // 200 units at depth 500
+    const Rgb centre = Pixel(cx, cy + down);
+    EXPECT_GE(centre.r + centre.g + centre.b, 3 * 200) << "the mark: " << centre.r << " " << centre.g;
+    EXPECT_LE(Diff(Pixel(cx + down, cy + down), {0, 0, 0}), 20) << "beside the mark: the bare wall";
+    EXPECT_LE(Diff(Pixel(cx - w / 4, cy), {255, 0, 0}), 40) << "the effect beside it";
+    world.RemoveVob(markVob);
+    mark->Release();
+    markVob->Release();
 }
 
 } // namespace

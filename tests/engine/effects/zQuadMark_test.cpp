@@ -243,6 +243,10 @@ TEST_F(QuadMarkTest, RayFormsTraceTheLevelAndKeepTheirMaterial) {
 
     mark->CreateQuadMark(zVEC3(30, 100, 0), zVEC3(0, -200, 0), zVEC2(20, 20), nullptr);
     ASSERT_EQ(Mesh()->numPoly, 1);
+    zVEC3 centre(0, 0, 0);
+    for (const zVEC3& c : Corners(0))
+        centre += c * 0.25f;
+    EXPECT_NEAR((centre - zVEC3(30, 3, 0)).Length(), 0, 1e-2) << "centred on the hit point";
     EXPECT_EQ(Mesh()->SharePoly(0)->GetMaterial(), made);
     EXPECT_EQ(mark->GetCurrentMaterial(), mark->GetDefaultMaterial());
     mark->CreateQuadMark(zVEC3(-30, 100, 0), zVEC3(0, -200, 0), zVEC2(20, 20), other, nullptr);
