@@ -377,6 +377,9 @@ bool zPFX_HourInWindow(float skyTime, float start, float end);
 // flight direction d; returns 3 or 4.
 int zPFX_CalcCamCorners(int orientation, int quad, const zVEC3& q, const zVEC2& size, const zVEC3& d,
                         zVEC3 out[4]);
+// The world-space corners of a "VOB" particle at p: in the plane of the host's right and at
+// axes, size.x along right and size.y along at.
+void zPFX_CalcVobCorners(const zMAT4& hostTrafo, const zVEC3& p, const zVEC2& size, zVEC3 out[4]);
 // The drawn alpha: the particle's, or for texture loop mode 2 its rise-and-fall over the range.
 float zPFX_DrawnAlpha(const zCParticleEmitter& e, float alpha);
 // Under alpha-polygon pressure: whether the pool record of that index is skipped.

@@ -15,6 +15,7 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
+#include "engine/render/zRenderLightContainer.h"
 #include "engine/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
@@ -55,6 +56,12 @@ int zPFX_CalcCamCorners(int orientation, int quad, const zVEC3& q, const zVEC2& 
     for (int i = 0; i < 3; ++i)
         out[i] += zVEC3(sx * 0.5f, -sy * 0.5f, 0);
     return 3;
+}
+
+void zPFX_CalcVobCorners(const zMAT4& hostTrafo, const zVEC3& p, const zVEC2& size, zVEC3 out[4]) {
+    const zVEC3 r = hostTrafo.GetRightVector() * size.x;
+    const zVEC3 a = hostTrafo.GetAtVector() * size.y;
+    out[0] = p - r + a, out[1] = p + r + a, out[2] = p + r - a, out[3] = p - r - a;
 }
 
 float zPFX_DrawnAlpha(const zCParticleEmitter& e, float alpha) {
@@ -146,6 +153,15 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
     if (e.ambient && !s_bAmbientPFXEnabled) return 0;
     zCSkyControler* sky = zCSkyControler::s_activeSkyControler;
     if (underwaterOnly && !(sky && sky->GetUnderwaterFX())) return 0;
+    // the transient vertex transforms and the player light are given back on every way out
+    struct Restore {
+        int mark;
+        int light;
+        ~Restore() {
+            zCVertexTransform::s_MemMan.Restore(mark);
+            playerLightInt = light;
+        }
+    } restore{zCVertexTransform::s_MemMan.Mark(), playerLightInt};
     if (e.shapeKind == zPFX_SHAPE_MESH) {
         if (!e.shapeMeshObj) return 1;
         if (e.shapeMeshRender) {
@@ -156,6 +172,7 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
     }
     // the marks lie in the host's object space: drawn while the camera still holds its transform
     if (marks) marks->Render(ctx);
+    playerLightInt = 0;
     timeStep = ztimer.GetFrameTimeF() * speedFactor;
     CheckDependentEmitter();
     if (!firstParticle) {
@@ -230,10 +247,7 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
             int n = 0;
             if (draw) {
                 if (vobPlane) {
-                    const zVEC3 r = hostTrafo.GetRightVector() * p->size.x;
-                    const zVEC3 a = hostTrafo.GetAtVector() * p->size.y;
-                    const zVEC3& P = p->worldPosition;
-                    c[0] = P - r + a, c[1] = P + r + a, c[2] = P + r - a, c[3] = P - r - a;
+                    zPFX_CalcVobCorners(hostTrafo, p->worldPosition, p->size, c);
                     n = 4;
                     for (int i = 0; i < 4; ++i)
                         bbox.AddPoint(c[i]);
@@ -249,13 +263,14 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
                     }
                 }
             }
-            if (n > 0) {
+            // without a vertex buffer nothing is drawn, but every particle still moves
+            if (n > 0 && !out.failed) {
                 auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
                 const zCOLOR col(ch(p->color.x), ch(p->color.y), ch(p->color.z),
                                  ch(zPFX_DrawnAlpha(e, p->alpha)));
                 const int sides = vobPlane ? 2 : 1;
-                if (!out.Need(static_cast<uint32_t>(n == 4 ? 6 * sides : 3 * sides))) break;
-                for (int s = 0; s < sides; ++s) {
+                const bool room = out.Need(static_cast<uint32_t>(n == 4 ? 6 * sides : 3 * sides));
+                for (int s = 0; room && s < sides; ++s) {
                     // wound to face the camera (the renderer culls back faces); a vob-plane
                     // particle is seen from both sides
                     const bool flip = s == 1;

@@ -2,6 +2,7 @@
 // alpha, the skip hash under alpha pressure, and the early outs of Render.
 #include <gtest/gtest.h>
 
+#include "engine/effects/zPolyStrip.h"
 #include "engine/render/z3d.h"
 #include "tests/engine/effects/particle_support.h"
 
@@ -68,6 +69,24 @@ TEST(ParticleCorners, EachOrientationSpansItsPolygon) {
     }
 }
 
+TEST(ParticleCorners, VobParticlesLieInTheHostsPlane) {
+    // a host turned 90 degrees about y: right is -z, at is +x
+    zMAT4 host = Alg_Rotation3D(zVEC3(0, 1, 0), 90);
+    host.SetTranslation(zVEC3(5, 6, 7));
+    zVEC3 out[4];
+    zPFX_CalcVobCorners(host, zVEC3(100, 0, 0), zVEC2(2, 3), out);
+    const zVEC3 r = host.GetRightVector() * 2, a = host.GetAtVector() * 3;
+    const zVEC3 expect[4] = {zVEC3(100, 0, 0) - r + a, zVEC3(100, 0, 0) + r + a, zVEC3(100, 0, 0) + r - a,
+                             zVEC3(100, 0, 0) - r - a};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR((out[i] - expect[i]).Length(), 0, 1e-4);
+        EXPECT_NEAR(out[i].y, 0, 1e-4) << "flat in the host's horizontal plane";
+    }
+    EXPECT_NEAR((out[1] - out[0]).Length(), 4, 1e-4);
+    EXPECT_NEAR((out[1] - out[2]).Length(), 6, 1e-4);
+}
+
 TEST(ParticleAlpha, LoopModeTwoRisesAndFalls) {
     zCParticleEmitter e;
     e.lookTexLoop = 2;
@@ -98,6 +117,7 @@ struct RenderTest : pfxtest::ParticleTest {
 instance AMB (C_PARTICLEFX) { ppsValue = 10; ppsIsLooping = 1; lspPartAvg = 100000; velAvg = 1; m_bIsAmbientPFX = 1; };
 instance NOMESH (C_PARTICLEFX) { ppsValue = 10; ppsIsLooping = 1; shpType_S = "MESH"; shpMesh_S = "MISSING.3DS"; };
 instance UNDER (C_PARTICLEFX) { ppsValue = 10; ppsIsLooping = 1; lspPartAvg = 100000; };
+instance TRAILED (C_PARTICLEFX) { ppsValue = 1; lspPartAvg = 100000; dirMode_S = "DIR"; velAvg = 0.5; flyGravity_S = "0 -0.01 0"; visName_S = "DEFAULT.TGA"; visAlphaStart = 255; visAlphaEnd = 255; trlFadeSpeed = 0.01; trlTexture_S = "DEFAULT.TGA"; trlWidth = 4; };
 )";
     }
     zTRenderContext ctx;
@@ -135,6 +155,24 @@ TEST_F(RenderTest, UnderwaterOnlyEffectsWaitForTheUnderwaterSky) {
     zCSkyControler_Indoor sky;
     zCSkyControler::s_activeSkyControler = &sky;
     EXPECT_EQ(fx->Render(ctx), 0); // a sky above water
+}
+
+TEST_F(RenderTest, DrawingAnEffectDrawsItsTrails) {
+    host->SetPositionWorld(zVEC3(0, 0, 300));
+    zCParticleFX* fx = NewEffect();
+    ASSERT_EQ(fx->SetAndStartEmitter("TRAILED"), 1);
+    ztimer.frameTimeFloat = 20;
+    for (int i = 0; i < 4; ++i) {
+        cam->Activate();
+        EXPECT_EQ(fx->Render(ctx), 1) << "drawn";
+    }
+    ASSERT_NE(fx->GetFirstParticle(), nullptr);
+    const int segments = fx->GetFirstParticle()->trail->GetNumSegments();
+    EXPECT_GE(segments, 4);
+    const int before = rnd.polys;
+    cam->Activate();
+    fx->Render(ctx);
+    EXPECT_GE(rnd.polys - before, segments - 1) << "one polygon between each two segments";
 }
 
 } // namespace
