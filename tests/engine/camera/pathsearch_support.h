@@ -93,7 +93,9 @@ protected:
         t.leftShoulderPos = zVEC3(-20, 150, 0);
         t.rightShoulderPos = zVEC3(20, 150, 0);
         t.lookAtPos = zVEC3(0, 170, 500);
-        t.playerPose = t.playerPoseInv = zMAT4::s_identity;
+        t.playerPose = zMAT4::s_identity;
+        t.playerPose.SetTranslation(t.playerPos);
+        t.playerPoseInv = t.playerPose.Inverse();
         SetCam(zVEC3(0, 150, -300));
         // a 640 x 480 screen
         camera->vpXMin = camera->vpYMin = 0;
