@@ -101,7 +101,8 @@ int TestLeafPolysCache(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& e
     // Newest hits first; front faces only: the cached lines know one side.
     const int n = list.GetNum();
     return TestPolys(
-        s_ray, n, [leaf, &list, n](int k) { return leaf->polyList[list[n - 1 - k]]; }, false, start, end, hit);
+        s_ray, n, [leaf, &list, n](int k) { return leaf->polyList[list[n - 1 - k]]; }, false, start, end,
+        hit);
 }
 
 void CollectLeafVobs(zCBspLeaf* leaf, zCArray<zCVob*>& out) {

@@ -58,6 +58,7 @@ public:
     // Builds the tree over the mesh and marks the world compiled.
     void Compile(zTBspTreeMode mode = zBSP_MODE_INDOOR, int maxLeafPolys = 4) {
         mesh->CalcNormals();
+        mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_FLAT);
         mesh->CalcBBox3D(1);
         mesh->CreateListsFromArrays();
         world->GetBspTree().BuildFromPolys(mesh->polyList, mesh->numPoly, mode, maxLeafPolys);
