@@ -278,6 +278,22 @@ class zCMesh : public zCVisual {
     // The ray of the pixel (x, y) of the camera: start at the camera, 60000 units of depth.
     static void S_GetPixelRay(const zCCamera& cam, int x, int y, zVEC3& start, zVEC3& ray);
 
+    // ---- static light (zMesh_StaticLight.cpp) -------------------------------------------------
+    // What LightMesh needs of the world and its lights, installed by the world's static light.
+    struct zTMeshStaticLightLink {
+        zVEC3 (*lightPosition)(const zCVobLight* light) = nullptr; // world position
+        // Fills the vertices' shadow caches for the light (lightPosition in mesh space).
+        void (*prepareShadows)(zCVobLight* light, const zVEC3& lightPosition, const zMAT4& objectToWorld,
+                               zCPolygon* const* polys, int count, zCWorld* world) = nullptr;
+        // Adds the light's share to the polygon's static light (world null: no shadows).
+        void (*lightPoly)(zCPolygon* poly, zCVobLight* light, const zVEC3& lightPosition,
+                          const zMAT4& objectToWorld, zCWorld* world) = nullptr;
+    };
+    static void S_SetStaticLightLink(const zTMeshStaticLightLink& link);
+    // Adds the light's share to every polygon's static light, in mesh order, with shadows
+    // through the world (null: none). Nothing without an installed link.
+    void LightMesh(zCVobLight* light, const zMAT4& objectToWorld, zCWorld* world);
+
     // ---- lightmaps ---------------------------------------------------------------------------
     // Packs the polygons' lightmaps, while each still has a texture of its own, into page textures
     // of at most 256 x 256 texels (RGB 565, a repeated border texel around each where the page has

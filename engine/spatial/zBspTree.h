@@ -278,6 +278,11 @@ public:
     // given, is emptied and receives the vobs of the leafs the segment crosses.
     int TraceRay(const zVEC3& start, const zVEC3& end, int flags, zVEC3& hitPoint, zCPolygon*& hitPoly,
                  zCArray<zCVob*>* vobList);
+    // The level part of TraceRay (same flags, same hit) with its state on the stack: no vobs, no
+    // ray cache, no statistics, so several threads may trace at once while nothing changes the
+    // tree (GetRoot called once before, on the main thread).
+    int TraceRayLevelShared(const zVEC3& start, const zVEC3& end, int flags, zVEC3& hitPoint,
+                            zCPolygon*& hitPoly) const;
     // The cache the next TraceRay uses (that trace only).
     static void SetRayCache(zCRayCache* cache);
 

@@ -39,12 +39,12 @@ zTRayState s_ray;
 zCRayCache* s_rayCache = nullptr;
 
 // The filters every leaf test applies after the intersection.
-bool PassesFilters(const zCPolygon* p) {
-    if (p->flags.portalType != 0 && !s_ray.testPortals) return false;
+bool PassesFilters(const zTRayState& r, const zCPolygon* p) {
+    if (p->flags.portalType != 0 && !r.testPortals) return false;
     const zCMaterial* m = p->GetMaterial();
     if (m && m->GetMatGroup() == zMAT_GROUP_WATER) {
-        if (!s_ray.testWater) return false;
-    } else if (s_ray.ignoreTransp && m) {
+        if (!r.testWater) return false;
+    } else if (r.ignoreTransp && m) {
         if (m->alphaFunc != 1) return false;
         if (zCTexture* t = m->GetTexture())
             if (t->HasAlpha()) return false;
@@ -56,7 +56,8 @@ bool PassesFilters(const zCPolygon* p) {
 // The first or nearest polygon hit among count polygons (polyAt(k) gives the k-th, null
 // entries skipped); the searches of the leaf list and of the cached hit list share it.
 template <class PolyAt>
-int TestPolys(int count, PolyAt polyAt, bool twoSided, const zVEC3& start, const zVEC3& end, zVEC3& hit) {
+int TestPolys(zTRayState& r, int count, PolyAt polyAt, bool twoSided, const zVEC3& start, const zVEC3& end,
+              zVEC3& hit) {
     const zVEC3 ray = (end - start) * 1.001f;
     float best = 9999.0f;
     zCPolygon* bestPoly = nullptr;
@@ -69,10 +70,10 @@ int TestPolys(int count, PolyAt polyAt, bool twoSided, const zVEC3& start, const
         const int ok = twoSided ? p->CheckRayPolyIntersection2Sided(start, ray, at, t)
                                 : p->CheckRayPolyIntersection(start, ray, at, t);
         if (!ok) continue;
-        if (s_ray.nearest && !(t < best)) continue;
-        if (!PassesFilters(p)) continue;
-        if (!s_ray.nearest) {
-            s_ray.foundPoly = p;
+        if (r.nearest && !(t < best)) continue;
+        if (!PassesFilters(r, p)) continue;
+        if (!r.nearest) {
+            r.foundPoly = p;
             hit = at;
             return 1;
         }
@@ -81,7 +82,7 @@ int TestPolys(int count, PolyAt polyAt, bool twoSided, const zVEC3& start, const
         bestPoint = at;
     }
     if (bestPoly && best < 9999.0f) {
-        s_ray.foundPoly = bestPoly;
+        r.foundPoly = bestPoly;
         hit = bestPoint;
         return 1;
     }
@@ -90,7 +91,7 @@ int TestPolys(int count, PolyAt polyAt, bool twoSided, const zVEC3& start, const
 
 int TestLeafPolys(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& end, zVEC3& hit) {
     return TestPolys(
-        leaf->numPolys, [leaf](int k) { return leaf->polyList[k]; }, s_ray.twoSided, start, end, hit);
+        s_ray, leaf->numPolys, [leaf](int k) { return leaf->polyList[k]; }, s_ray.twoSided, start, end, hit);
 }
 
 int TestLeafPolysCache(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& end, zVEC3& hit) {
@@ -100,7 +101,8 @@ int TestLeafPolysCache(const zCBspLeaf* leaf, const zVEC3& start, const zVEC3& e
     // Newest hits first; front faces only: the cached lines know one side.
     const int n = list.GetNum();
     return TestPolys(
-        n, [leaf, &list, n](int k) { return leaf->polyList[list[n - 1 - k]]; }, false, start, end, hit);
+        s_ray, n, [leaf, &list, n](int k) { return leaf->polyList[list[n - 1 - k]]; }, false, start, end,
+        hit);
 }
 
 void CollectLeafVobs(zCBspLeaf* leaf, zCArray<zCVob*>& out) {
@@ -320,21 +322,17 @@ void zCBspLeaf::TraceRayCollectVobs(zCArray<zCVob*>& out, const zTBBox3D& rayBox
         }
 }
 
-int zCBspBase::RayIntersection(const zVEC3& start, const zVEC3& end, zVEC3& hit) {
+namespace {
+
+// The segment descent shared by the running trace and the stateless one: atLeaf tests a leaf
+// the segment reaches (1 on a hit, ending the descent).
+template <class AtLeaf>
+int DescendRay(zCBspBase* top, const zVEC3& start, const zVEC3& end, zVEC3& hit, AtLeaf& atLeaf) {
     hit = end;
-    zCBspBase* n = this;
+    zCBspBase* n = top;
     zVEC3 s = start, e = end;
     while (n) {
-        if (n->IsLeaf()) {
-            auto* leaf = static_cast<zCBspLeaf*>(n);
-            ++tr_numLeafs;
-            if (s_ray.vobList) leaf->TraceRayCollectVobs(*s_ray.vobList, s_ray.box, s_ray.flags);
-            if (s.y > leaf->bbox3D.maxs.y && e.y > leaf->bbox3D.maxs.y) return 0;
-            if (s_ray.noLevel) return 0;
-            tr_numLeafPolys += leaf->numPolys;
-            if (s_rayCache) return TestLeafPolysCache(leaf, s, e, hit);
-            return TestLeafPolys(leaf, s, e, hit);
-        }
+        if (n->IsLeaf()) return atLeaf(static_cast<zCBspLeaf*>(n), s, e, hit);
         auto* node = static_cast<zCBspNode*>(n);
         const int a = node->planeSignbits;
         const float d = node->plane.distance;
@@ -357,12 +355,56 @@ int zCBspBase::RayIntersection(const zVEC3& start, const zVEC3& end, zVEC3& hit)
         before[a] -= over;
         zCBspBase* first = s0 < 0 ? node->back : node->front;
         zCBspBase* second = s0 < 0 ? node->front : node->back;
-        if (first && first->RayIntersection(s, past, hit)) return 1;
+        if (first && DescendRay(first, s, past, hit, atLeaf)) return 1;
         hit = end;
         s = before;
         n = second;
     }
     return 0;
+}
+
+// The leaf test of the running trace: its vob list, statistics and ray cache.
+struct zTRunningLeafTest {
+    int operator()(zCBspLeaf* leaf, const zVEC3& s, const zVEC3& e, zVEC3& hit) const {
+        ++tr_numLeafs;
+        if (s_ray.vobList) leaf->TraceRayCollectVobs(*s_ray.vobList, s_ray.box, s_ray.flags);
+        if (s.y > leaf->bbox3D.maxs.y && e.y > leaf->bbox3D.maxs.y) return 0;
+        if (s_ray.noLevel) return 0;
+        tr_numLeafPolys += leaf->numPolys;
+        if (s_rayCache) return TestLeafPolysCache(leaf, s, e, hit);
+        return TestLeafPolys(leaf, s, e, hit);
+    }
+};
+
+} // namespace
+
+int zCBspBase::RayIntersection(const zVEC3& start, const zVEC3& end, zVEC3& hit) {
+    zTRunningLeafTest test;
+    return DescendRay(this, start, end, hit, test);
+}
+
+int zCBspTree::TraceRayLevelShared(const zVEC3& start, const zVEC3& end, int flags, zVEC3& hitPoint,
+                                   zCPolygon*& hitPoly) const {
+    hitPoly = nullptr;
+    if (!root || (flags & 0x0010)) {
+        hitPoint = end;
+        return 0;
+    }
+    zTRayState r;
+    r.flags = flags;
+    r.nearest = (flags & (0x0020 | 0x0100)) != 0;
+    r.testPortals = (flags & 0x0040) != 0;
+    r.ignoreTransp = (flags & 0x0100) != 0;
+    r.testWater = (flags & 0x0200) != 0;
+    r.twoSided = (flags & 0x0400) != 0;
+    auto test = [&r](zCBspLeaf* leaf, const zVEC3& s, const zVEC3& e, zVEC3& hit) {
+        if (s.y > leaf->bbox3D.maxs.y && e.y > leaf->bbox3D.maxs.y) return 0;
+        return TestPolys(
+            r, leaf->numPolys, [leaf](int k) { return leaf->polyList[k]; }, r.twoSided, s, e, hit);
+    };
+    const int hit = DescendRay(root, start, end, hitPoint, test);
+    hitPoly = r.foundPoly;
+    return hit;
 }
 
 void zCBspTree::SetRayCache(zCRayCache* cache) {

@@ -23,6 +23,9 @@ class zCSession;
 class zCArchiver;
 class zCWayNet;
 class zFILE;
+class zCPatch;
+class zCPatchMap;
+class zCVobLight;
 
 // A visitor of TraverseVobTree.
 class zCVobCallback {
@@ -187,6 +190,57 @@ class zCWorld : public zCObject {
     // vertex.
     int PickScene(zCCamera& camera, int x, int y, float range);
 
+    // ---- static lighting (zWorld_StaticLight*.cpp, engine/spatial/zLightmapGen*.cpp); main
+    // thread, shadow rays spread over zStaticLightJobs' threads ----
+    // 0: vertex light only; 1, 2, 3 (and above): lightmaps of patch size 62.5, 50, 25 first.
+    enum zTStaticWorldLightMode : int {
+        zWLD_LIGHT_VERTLIGHT_ONLY = 0,
+        zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_LOW_QUAL = 1,
+        zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_MID_QUAL = 2,
+        zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL = 3
+    };
+    // The whole static light of a compiled level: normals, lightmaps (mode above 0), vertex
+    // light, leaf light data, vob light colours dirty. region null: the whole level (lightmaps).
+    void GenerateStaticWorldLighting(const zTStaticWorldLightMode& mode, zTBBox3D* region);
+    // Lightmaps of the level mesh's surfaces (nothing for an uncompiled world).
+    void GenerateLightmaps(const zTStaticWorldLightMode& mode, zTBBox3D* region);
+    // Lightmaps with light passed on between patches (seven passes); sets up its own light list
+    // and counters and keeps the patch size of the last GenerateLightmaps (25 at start-up).
+    void GenerateLightmapsRadiosity(zTBBox3D* region);
+    // Both light-colour dirty bits of every vob.
+    void MakeVobLightingDirty();
+    // lightStat of the level mesh (compiled) or of the level-component meshes from the static
+    // lights (an outdoor compiled level: the built-in sun only).
+    void GenerateStaticVertexLighting();
+    // direct: every surface gets its lightmap at once; else its lit patch map joins the radiosity
+    // list. region null: every polygon, else those whose box overlaps it.
+    void GenerateSurfaces(int direct, zTBBox3D* region);
+    // The surface's lightmap rectangle in plane coordinates and its patch counts; 0 when a side
+    // would need more than 256 texels.
+    int GetSurfaceLightmapBBox2D(zCArray<zCPolygon*>& surface, zTBBox2D& box, int dims[2]);
+    // A new patch map (owned by the caller).
+    zCPatchMap* GeneratePatchMapFromSurface(zCArray<zCPolygon*>& surface);
+    // The corner normals interpolated at the patch's position, normalised.
+    zVEC3 GetPhongNormal(zCPolygon* poly, zCPatch* patch);
+    // Adds the direct light of the static lights to every patch.
+    void LightPatchMap(zCPatchMap* map);
+    // The same for many maps; the shadow rays run on every thread, the sums in map order.
+    void LightPatchMaps(zCPatchMap* const* maps, int count);
+    // The texture and zCLightMap of a lit map, handed to its polygons (nothing when unlit).
+    void GenerateLightmapFromPatchMap(zCPatchMap* map);
+    // The form factors between the patches of the radiosity list.
+    void MakeTransfers();
+    // One light's share of a polygon's lightStat (lightPosition in the polygon's space; world
+    // null: no shadows).
+    static void LightPolyStatic(zCPolygon* poly, zCVobLight* light, const zVEC3& lightPosition,
+                                const zMAT4& objectToWorld, zCWorld* world);
+    // A sector polygon's border vertices take the colour of the outdoor polygon they touch.
+    static void SmoothSectorBorder(zCPolygon* poly, zCWorld* world);
+    // The shadow cache (bit 1 set, bit 0 shadowed) of every vertex of the polygons in the light's
+    // reach (lightPosition in their space); level rays on every thread, vob rays on this one.
+    void PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosition, const zMAT4& objectToWorld,
+                                 zCPolygon* const* polys, int count);
+
     // Runs DoFrameActivity on a copy of the awake list (entries of vobs removed meanwhile are
     // skipped), then every active event manager's queue.
     void DoFrameActivity();
@@ -255,6 +309,12 @@ protected:
     // false when an entry it was told to expect is missing.
     void ArcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* node, int root);
     bool UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int depth);
+
+    // The static lighting's two paths and its cached shadow ray (engine/world/zWorld_StaticLight*.cpp).
+    void LightWorldStaticCompiled();
+    void LightWorldStaticUncompiled(zCTree<zCVob>* node);
+    // 1 with the hit when a level polygon blocks start .. end (the last blocker tried first).
+    int LightingTestRay(const zVEC3& start, const zVEC3& end, zVEC3& hit, zCPolygon*& hitPoly);
 
 private:
     void RemoveVobSubtreeRec(zCTree<zCVob>* node, bool top);

@@ -1,0 +1,165 @@
+// The static lighting of the demo courtyard (vertex light and lightmaps of patch size 25 from
+// three static lights) on every core the machine has. The reference is the same shadow rays
+// (one per vertex and light in reach, one per patch and light it faces) cast one by one
+// straight through the tree on one thread. Every round lights the same courtyard again (the
+// lighting starts by clearing what the last one made); the reference rays are gathered once. Processor time
+// on both sides (every thread counted); the wall-clock gain of the threads over one thread is printed beside
+// it.
+#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/zVob.h"
+
+#include "bench/support/side_by_side.h"
+#include "tests/engine/render/zTexture_mem.h"
+#include "tests/engine/spatial/static_light_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// System-memory textures for the lightmaps.
+class BenchTextures : public zCTextureRendererLink {
+public:
+    BenchTextures() { zCTextureRendererLink::S_SetActive(this); }
+    ~BenchTextures() override { zCTextureRendererLink::S_SetActive(nullptr); }
+    zCTexture* CreateTexture() override { return new tTexMem; }
+    zCTextureConvert* CreateTextureConvert() override { return new zCTexConGeneric; }
+    int GetTotalTextureMem() override { return 64 << 20; }
+    int SupportsTextureFormat(zTRnd_TextureFormat f) override {
+        return f == zRND_TEX_FORMAT_RGB_565 || f == zRND_TEX_FORMAT_PAL_8;
+    }
+    int SupportsTextureFormatHardware(zTRnd_TextureFormat f) override { return SupportsTextureFormat(f); }
+    int GetMaxTextureSize() override { return 2048; }
+};
+
+struct Ray {
+    zVEC3 start, end;
+    int flags;
+};
+
+void LightCourtyard(lighttest::tLevel& level) {
+    const zCWorld::zTStaticWorldLightMode mode = zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL;
+    level.world->GenerateStaticWorldLighting(mode, nullptr);
+    benchmark::DoNotOptimize(zLightmapGen::GetNumLightmaps());
+}
+
+// The shadow rays the lighting casts: per light the vertices in its reach, per patch the
+// lights in reach that it faces.
+std::vector<Ray> GatherRays() {
+    std::vector<Ray> rays;
+    lighttest::tLevel level;
+    lighttest::BuildCourtyard(level);
+    zCMesh* mesh = level.mesh;
+    for (zCVob* v : level.vobs) {
+        auto* l = static_cast<zCVobLight*>(v);
+        const zVEC3 p = l->GetPositionWorld();
+        for (int i = 0; i < mesh->numVert; ++i) {
+            const zVEC3 q = mesh->ShareVert(i)->position;
+            const float d = (q - p).Length();
+            if (d > l->GetRange() || 1 - d * l->lightData.rangeInv <= 0) continue;
+            rays.push_back({p, p + (q - p) * 0.96f, zRAYFLAG_FIRST_HIT});
+        }
+    }
+    zLightmapGen::SetPatchSize(25);
+    zLightmapGen::CollectStaticLights(&level.world->GetGlobalVobTree(), zLightmapGen::StaticLights());
+    level.world->GenerateSurfaces(0, nullptr);
+    zCArray<zCPatchMap*>& maps = zLightmapGen::RadiosityList();
+    for (zCPatchMap* map : maps) {
+        const zVEC3 n0 = map->surface[0]->GetPlane().normal;
+        for (zCVob* v : level.vobs) {
+            auto* l = static_cast<zCVobLight*>(v);
+            const zVEC3 p = l->GetPositionWorld();
+            for (zCPatch* patch : map->patchList) {
+                zVEC3 d = patch->samplePoint - p;
+                if (d.Length2() > l->GetRange() * l->GetRange()) continue;
+                d.Normalize();
+                if (-(d * patch->normal) < 0) continue;
+                rays.push_back(
+                    {p, patch->position + n0 * 11.0f, zRAYFLAG_IGNORE_TRANSP | zRAYFLAG_NEAREST_POLY});
+            }
+        }
+        delete map;
+    }
+    maps.DeleteList();
+    zLightmapGen::StaticLights().EmptyList();
+    return rays;
+}
+
+long TraceAll(zCBspTree& tree, const std::vector<Ray>& rays) {
+    long hits = 0;
+    for (const Ray& r : rays) {
+        zVEC3 at;
+        zCPolygon* poly = nullptr;
+        hits += tree.TraceRay(r.start, r.end, r.flags, at, poly, nullptr);
+    }
+    return hits;
+}
+
+void BM_LightCourtyardAllCores(benchmark::State& state) {
+    BenchTextures textures;
+    zerr.SetFilterLevel(-1);
+    zStaticLightJobs::SetNumThreads(0);
+    lighttest::tLevel level;
+    lighttest::BuildCourtyard(level);
+    for (auto _ : state)
+        LightCourtyard(level);
+    state.counters["lightmaps"] = zLightmapGen::GetNumLightmaps();
+    state.counters["threads"] = zStaticLightJobs::GetNumThreads();
+}
+
+void BM_LightCourtyardOverStraightRays(benchmark::State& state) {
+    BenchTextures textures;
+    zerr.SetFilterLevel(-1);
+    zStaticLightJobs::SetNumThreads(0);
+    const std::vector<Ray> rays = GatherRays();
+    lighttest::tLevel level;
+    lighttest::BuildCourtyard(level);
+    lighttest::tLevel refLevel;
+    lighttest::BuildCourtyard(refLevel);
+    zCBspTree& tree = refLevel.world->GetBspTree();
+    tree.GetRoot();
+    long hits = 0;
+    double ratio = 0;
+    for (auto _ : state) {
+        ratio = korvad_bench::PrintMedianRatio(
+            "static lighting (all cores) / the same rays straight through the tree (one thread)", 9,
+            [&] { return korvad_bench::TimeProcess([&] { LightCourtyard(level); }); },
+            [&] { return korvad_bench::TimeProcess([&] { hits += TraceAll(tree, rays); }); });
+    }
+    state.counters["ratio"] = ratio;
+    state.counters["rays"] = static_cast<double>(rays.size());
+    state.counters["threads"] = zStaticLightJobs::GetNumThreads();
+    benchmark::DoNotOptimize(hits);
+
+    // wall-clock gain of the threads over one thread (informational)
+    auto wall = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        LightCourtyard(level);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    std::vector<double> gains;
+    for (int r = 0; r < 9; ++r) {
+        zStaticLightJobs::SetNumThreads(1);
+        const double one = wall();
+        zStaticLightJobs::SetNumThreads(0);
+        const double all = wall();
+        gains.push_back(one / all);
+    }
+    state.counters["wallGainOverOneThread"] = korvad_bench::Median(gains);
+    std::printf("static lighting: wall-clock one thread / %d threads = %.2f (median of 9)\n",
+                zStaticLightJobs::GetNumThreads(), korvad_bench::Median(gains));
+}
+
+} // namespace
+
+BENCHMARK(BM_LightCourtyardAllCores)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_LightCourtyardOverStraightRays)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,653 @@
+// The lightmap generator: the level mesh's polygons grouped into surfaces, a grid of patches
+// laid over each, the patches lit directly by the static lights with shadow rays, and the patch
+// colours turned into a lightmap texture for the surface's polygons.
+
+#include "engine/base/zError.h"
+#include "engine/base/zFPU.h"
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/render/zLightMap.h"
+#include "engine/render/zTexture.h"
+#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
+#include "engine/world/zWorld.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct zTLightmapGenState {
+    float patchSize = 25.0f;
+    float patchSizeHalf = 12.5f;
+    zCArray<zCVobLight*> lights;
+    int numLightmaps = 0;
+    int numRejected = 0;
+    int numTexel = 0;
+    zCPolygon* lastOccluder = nullptr;
+    zCArray<zCPatchMap*> radiosityList;
+};
+
+zTLightmapGenState& State() {
+    static zTLightmapGenState state;
+    return state;
+}
+
+constexpr float kLumR = 0.299f, kLumG = 0.587f, kLumB = 0.114f;
+
+} // namespace
+
+// ---- state -------------------------------------------------------------------------------
+
+float zLightmapGen::GetPatchSize() {
+    return State().patchSize;
+}
+void zLightmapGen::SetPatchSize(float size) {
+    State().patchSize = size;
+    State().patchSizeHalf = size * 0.5f;
+}
+int zLightmapGen::GetNumLightmaps() {
+    return State().numLightmaps;
+}
+int zLightmapGen::GetNumLightmapsRejected() {
+    return State().numRejected;
+}
+int zLightmapGen::GetNumTexelBytes() {
+    return State().numTexel;
+}
+void zLightmapGen::ResetCounters() {
+    State().numLightmaps = State().numRejected = State().numTexel = 0;
+}
+zCArray<zCVobLight*>& zLightmapGen::StaticLights() {
+    return State().lights;
+}
+zCArray<zCPatchMap*>& zLightmapGen::RadiosityList() {
+    return State().radiosityList;
+}
+zCPolygon*& zLightmapGen::LastOccluder() {
+    return State().lastOccluder;
+}
+float zLightmapGen::Luminance(const zVEC3& c) {
+    return c.x * kLumR + c.y * kLumG + c.z * kLumB;
+}
+
+void zLightmapGen::CollectStaticLights(zCTree<zCVob>* root, zCArray<zCVobLight*>& out) {
+    std::vector<zCVobLight*> found;
+    std::vector<zCTree<zCVob>*> stack;
+    if (root) stack.push_back(root);
+    // depth first, a node's own vob before its children in order
+    while (!stack.empty()) {
+        zCTree<zCVob>* node = stack.back();
+        stack.pop_back();
+        if (zCVob* v = node->GetData())
+            if (v->GetVobType() == zVOB_TYPE_LIGHT && static_cast<zCVobLight*>(v)->GetIsStatic())
+                found.push_back(static_cast<zCVobLight*>(v));
+        std::vector<zCTree<zCVob>*> children;
+        for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->next)
+            children.push_back(c);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    // each light was put at the front of the list
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        out.InsertEnd(*it);
+}
+
+int zLightmapGen::AnyTraceableVob(zCTree<zCVob>* node, int staticOnly) {
+    if (!node) return 0;
+    if (zCVob* v = node->GetData())
+        if (v->GetVisual() && v->GetShowVisual() && !v->traceRayIgnored && (!staticOnly || v->GetStaticVob()))
+            return 1;
+    for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->next)
+        if (AnyTraceableVob(c, staticOnly)) return 1;
+    return 0;
+}
+
+// ---- patch maps --------------------------------------------------------------------------
+
+zCPatchMap::~zCPatchMap() {
+    for (zCPatch* p : patchList)
+        delete p;
+    patchList.DeleteList();
+    surface.DeleteList();
+    lastHitPoly = nullptr;
+}
+
+int zCPatchMap::CheckRaySurfaceIntersection(const zVEC3& start, const zVEC3& ray, zVEC3& hit,
+                                            zCPolygon*& poly) {
+    float t = 0;
+    if (lastHitPoly && lastHitPoly->CheckRayPolyIntersection(start, ray, hit, t)) {
+        poly = lastHitPoly;
+        return 1;
+    }
+    for (zCPolygon* p : surface)
+        if (p->CheckRayPolyIntersection(start, ray, hit, t)) {
+            poly = lastHitPoly = p;
+            return 1;
+        }
+    poly = nullptr;
+    return 0;
+}
+
+// ---- surfaces ----------------------------------------------------------------------------
+
+int zCWorld::GetSurfaceLightmapBBox2D(zCArray<zCPolygon*>& surface, zTBBox2D& box, int dims[2]) {
+    const float ps = State().patchSize;
+    box.mins = zVEC2(FLT_MAX, FLT_MAX);
+    box.maxs = zVEC2(-FLT_MAX, -FLT_MAX);
+    dims[0] = dims[1] = 0;
+    if (surface.GetNum() == 0) return 0;
+    const zTPlane& plane = surface[0]->GetPlane();
+    zVEC3 origin, up, right;
+    plane.GetOriginUpRight(origin, up, right);
+    up = up / up.Length2();
+    right = right / right.Length2();
+    for (zCPolygon* p : surface)
+        for (int i = 0; i < p->GetNumPolyVert(); ++i) {
+            const zVEC3 v = p->vertex[i]->position;
+            const zVEC3 onPlane = v - plane.normal * plane.GetDistanceToPlane(v) - origin;
+            const float u = onPlane * right, w = onPlane * up;
+            box.mins.x = std::min(box.mins.x, u);
+            box.maxs.x = std::max(box.maxs.x, u);
+            box.mins.y = std::min(box.mins.y, w);
+            box.maxs.y = std::max(box.maxs.y, w);
+        }
+    float* mins[2] = {&box.mins.x, &box.mins.y};
+    float* maxs[2] = {&box.maxs.x, &box.maxs.y};
+    int pot[2];
+    for (int i = 0; i < 2; ++i) {
+        *mins[i] = std::floor(*mins[i] / ps) * ps;
+        *maxs[i] = std::ceil(*maxs[i] / ps) * ps;
+        const double cells = std::lround((*maxs[i] - *mins[i]) / ps);
+        dims[i] = cells > 4096.0 ? 4096 : std::max(1, static_cast<int>(cells));
+        pot[i] = 1;
+        while (pot[i] < dims[i])
+            pot[i] *= 2;
+        *maxs[i] = *mins[i] + static_cast<float>(pot[i]) * ps;
+    }
+    const int ok = pot[0] > 256 || pot[1] > 256 ? 0 : 1;
+    for (int i = 0; i < 2; ++i) {
+        pot[i] = std::clamp(pot[i], 0, 256);
+        dims[i] = std::clamp(dims[i], 0, 256);
+    }
+    const int big = std::max(pot[0], pot[1]);
+    int& small = pot[0] < pot[1] ? pot[0] : pot[1];
+    if (big > 8 * small) small = big / 8;
+    for (int i = 0; i < 2; ++i)
+        *maxs[i] = *mins[i] + static_cast<float>(pot[i]) * ps;
+    return ok;
+}
+
+zVEC3 zCWorld::GetPhongNormal(zCPolygon* poly, zCPatch* patch) {
+    const int n = poly->GetNumPolyVert();
+    int i = 1;
+    if (n >= 4) {
+        for (int k = 1; k < n; ++k) {
+            zVEC3 e0 = poly->vertex[k]->position - poly->vertex[k - 1]->position;
+            zVEC3 e1 = poly->vertex[(k + 1) % n]->position - poly->vertex[k]->position;
+            if (e0.Length2() == 0 || e1.Length2() == 0) continue;
+            e0.Normalize();
+            e1.Normalize();
+            if (e0.IsEqualEps(e1) || e0.IsEqualEps(-e1)) continue;
+            i = k;
+            break;
+        }
+    }
+    const zVEC3 P0 = poly->vertex[i - 1]->position, P1 = poly->vertex[i]->position,
+                P2 = poly->vertex[(i + 1) % n]->position;
+    const zVEC3 N0 = poly->feature[i - 1]->normal, N1 = poly->feature[i]->normal,
+                N2 = poly->feature[(i + 1) % n]->normal;
+    const zVEC3 d = patch->position - P1, a = P0 - P1, b = P2 - P1;
+    const float aa = a * a, bb = b * b, ab = a * b, da = d * a, db = d * b;
+    const float det = aa * bb - ab * ab;
+    const float t = det != 0 ? (db * aa - da * ab) / det : 0.0f;
+    const float s = aa != 0 ? (da - ab * t) / aa : 0.0f;
+    zVEC3 result = N1 + (N0 - N1) * s + (N2 - N1) * t;
+    result.NormalizeSafe();
+    return result;
+}
+
+zCPatchMap* zCWorld::GeneratePatchMapFromSurface(zCArray<zCPolygon*>& surface) {
+    const float ps = State().patchSize;
+    zTBBox2D box;
+    int dims[2];
+    GetSurfaceLightmapBBox2D(surface, box, dims);
+    auto* map = new zCPatchMap;
+    const zTPlane& plane = surface[0]->GetPlane();
+    zVEC3 origin, up, right;
+    plane.GetOriginUpRight(origin, up, right);
+    up = up / up.Length2();
+    right = right / right.Length2();
+    const zVEC3 n = plane.normal;
+    map->xdim = static_cast<std::int16_t>(std::lround((box.maxs.x - box.mins.x) / ps));
+    map->ydim = static_cast<std::int16_t>(std::lround((box.maxs.y - box.mins.y) / ps));
+    for (zCPolygon* p : surface)
+        map->surface.InsertEnd(p);
+    map->lightmapOrigin = origin + right * box.mins.x + up * box.mins.y;
+    map->lightmapRight = right * ps * static_cast<float>(map->xdim);
+    map->lightmapUp = up * ps * static_cast<float>(map->ydim);
+    float front = 0, behind = 0;
+    map->surfaceBBox.Init();
+    for (zCPolygon* p : surface)
+        for (int i = 0; i < p->GetNumPolyVert(); ++i) {
+            const zVEC3& v = p->vertex[i]->position;
+            map->surfaceBBox.AddPoint(v);
+            const float dist = plane.GetDistanceToPlane(v);
+            front = std::max(front, dist);
+            behind = std::max(behind, -dist);
+        }
+    map->frontPlane = zTPlane(plane.distance + front, plane.normal);
+    map->backPlane = zTPlane(-plane.distance - behind, -plane.normal);
+    const zVEC3 ext = map->surfaceBBox.maxs - map->surfaceBBox.mins;
+    const float L = std::max(ext.x, std::max(ext.y, ext.z));
+    const zVEC3 lift = n * L, ray = n * (-2.0f * L);
+    for (int i = 0; i < dims[0]; ++i)
+        for (int j = 0; j < dims[1]; ++j) {
+            const zVEC3 centre = map->lightmapOrigin + right * ((static_cast<float>(i) + 0.5f) * ps) +
+                                 up * ((static_cast<float>(j) + 0.5f) * ps);
+            zVEC3 hit;
+            zCPolygon* poly = nullptr;
+            int found = map->CheckRaySurfaceIntersection(centre + lift, ray, hit, poly);
+            for (int k = 0; k < 2 && !found; ++k)
+                for (int l = 0; l < 2 && !found; ++l) {
+                    const zVEC3 corner = centre + right * ((static_cast<float>(k) - 0.5f) * ps) +
+                                         up * ((static_cast<float>(l) - 0.5f) * ps);
+                    found = map->CheckRaySurfaceIntersection(corner + lift, ray, hit, poly);
+                }
+            if (!found) continue;
+            auto* patch = new zCPatch;
+            patch->position = patch->samplePoint = hit;
+            patch->area = ps * ps;
+            patch->x = static_cast<std::int16_t>(i);
+            patch->y = static_cast<std::int16_t>(j);
+            const zCMaterial* mat = poly->GetMaterial();
+            if (mat && !mat->GetTexture())
+                patch->reflectance = zVEC3(mat->color.red, mat->color.green, mat->color.blue) / 255.0f;
+            map->patchList.InsertEnd(patch);
+            patch->normal = GetPhongNormal(poly, patch);
+        }
+    return map;
+}
+
+void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
+    zCMesh* mesh = bspTree.GetMesh();
+    if (!mesh || !bspTree.GetRoot()) return;
+    mesh->CreateListsFromArrays();
+    const float ps = State().patchSize;
+    // The work mark lives beside the polygons: their own flags stay as they are.
+    std::unordered_map<zCPolygon*, bool> marked;
+    std::vector<zCPolygon*> candidates;
+    std::unordered_map<zCPolygon*, int> candidateAt;
+    for (int i = 0; i < mesh->numPoly; ++i) {
+        zCPolygon* p = mesh->SharePoly(i);
+        marked[p] = true;
+        const zCMaterial* mat = p->GetMaterial();
+        if (mat && mat->noLightmap) continue;
+        if (mat && mat->GetTexture()) {
+            zCTexture* tex = mat->GetTexture();
+            tex->CacheIn(-1);
+            if (tex->HasAlpha()) continue;
+        }
+        if (bspTree.bspTreeMode == zBSP_MODE_OUTDOOR && !(p->flags.sectorPoly && p->flags.portalType == 0))
+            continue;
+        if (region && !p->GetBBox3D().IsIntersecting(*region)) continue;
+        marked[p] = false;
+        candidateAt[p] = static_cast<int>(candidates.size());
+        candidates.push_back(p);
+    }
+    auto removeCandidate = [&](zCPolygon* p) {
+        auto it = candidateAt.find(p);
+        if (it == candidateAt.end()) return;
+        const int at = it->second;
+        candidateAt.erase(it);
+        zCPolygon* last = candidates.back();
+        candidates.pop_back();
+        if (last != p) {
+            candidates[at] = last;
+            candidateAt[last] = at;
+        }
+    };
+    auto isMarked = [&](zCPolygon* p) {
+        auto it = marked.find(p);
+        return it == marked.end() || it->second;
+    };
+
+    const int numStart = static_cast<int>(candidates.size());
+    std::vector<zCArray<zCPolygon*>> surfaces;
+    while (!candidates.empty()) {
+        surfaces.emplace_back();
+        zCArray<zCPolygon*>& surf = surfaces.back();
+        zCPolygon* first = candidates.front();
+        removeCandidate(first);
+        surf.InsertEnd(first);
+        const zVEC3 n0 = first->GetPlane().normal;
+        for (int k = 0; k < surf.GetNum(); ++k) {
+            zCPolygon* P = surf[k];
+            zTBBox3D box = P->GetBBox3D();
+            box.Scale(1.01f);
+            zCPolygon** found = nullptr;
+            int num = 0;
+            bspTree.CollectPolysInBBox3D(box, found, num);
+            std::vector<zCPolygon*> collected(found, found + num);
+            for (zCPolygon* W : collected) {
+                if (isMarked(W) || W == P || W->GetPlane().normal * n0 < 0.7f) continue;
+                if (!candidateAt.count(W)) continue;
+                bool shares = false;
+                for (int v = 0; v < P->GetNumPolyVert() && !shares; ++v)
+                    shares = W->VertPartOfPoly(P->vertex[v]) != 0;
+                if (!shares) continue;
+                bool overlaps = false;
+                for (int s = 0; s < surf.GetNum() && !overlaps; ++s)
+                    overlaps = W->IsIntersectingProjection(surf[s], n0) != 0;
+                if (overlaps) continue;
+                surf.InsertEnd(W);
+                zTBBox2D box2;
+                int dims[2];
+                if (GetSurfaceLightmapBBox2D(surf, box2, dims)) {
+                    marked[W] = true;
+                    removeCandidate(W);
+                } else {
+                    surf.RemoveOrderIndex(surf.GetNum() - 1);
+                }
+            }
+        }
+        const int numSurfaces = static_cast<int>(surfaces.size());
+        if (numSurfaces % 8 == 0 && zerr.GetFilterLevel() >= 3) {
+            zTBBox2D box2;
+            int dims[2];
+            GetSurfaceLightmapBBox2D(surf, box2, dims);
+            const int xdim = static_cast<int>(std::lround((box2.maxs.x - box2.mins.x) / ps));
+            const int ydim = static_cast<int>(std::lround((box2.maxs.y - box2.mins.y) / ps));
+            const double done =
+                numStart > 0
+                    ? (1.0 - static_cast<double>(candidates.size()) / static_cast<double>(numStart)) * 100.0
+                    : 100.0;
+            zERR_MESSAGE(3, 0,
+                         zSTRING("D: ... working, numSurfaces: ") + zSTRING(numSurfaces) +
+                             ", numPolys: " + zSTRING(surf.GetNum()) + ", dim: " + zSTRING(xdim) + "x" +
+                             zSTRING(ydim) + " (" + zSTRING(done, 3) + "%) ...");
+        }
+    }
+
+    // The patches of every surface, then their light: the rays run on every thread.
+    const int numSurfaces = static_cast<int>(surfaces.size());
+    std::vector<zCPatchMap*> maps(static_cast<std::size_t>(numSurfaces), nullptr);
+    zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            maps[i] = GeneratePatchMapFromSurface(surfaces[i]);
+    });
+    LightPatchMaps(maps.data(), numSurfaces);
+    for (zCPatchMap* map : maps) {
+        if (direct) {
+            GenerateLightmapFromPatchMap(map);
+            delete map;
+        } else {
+            State().radiosityList.InsertEnd(map);
+        }
+    }
+    if (direct) mesh->CombineLightmaps();
+    zerr.Message(zSTRING("D: WORLD: LM: numPolys: ") + zSTRING(mesh->numPoly) +
+                 ", numSurfaces: " + zSTRING(numSurfaces));
+}
+
+// ---- direct light ------------------------------------------------------------------------
+
+void zCWorld::LightPatchMap(zCPatchMap* map) {
+    LightPatchMaps(&map, 1);
+}
+
+void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
+    const zCArray<zCVobLight*>& lights = State().lights;
+    const int numLights = lights.GetNum();
+    if (count <= 0 || numLights == 0) return;
+    // The light's reach against each map's box.
+    std::vector<char> reaches(static_cast<std::size_t>(count) * numLights, 0);
+    struct zTPatchRef {
+        zCPatchMap* map;
+        int mapIndex;
+        zCPatch* patch;
+    };
+    std::vector<zTPatchRef> patches;
+    for (int m = 0; m < count; ++m) {
+        zCPatchMap* map = maps[m];
+        for (int l = 0; l < numLights; ++l) {
+            const zVEC3 p = lights[l]->GetPositionWorld();
+            float d2 = 0;
+            for (int a = 0; a < 3; ++a) {
+                const float lo = map->surfaceBBox.mins[a] - p[a], hi = p[a] - map->surfaceBBox.maxs[a];
+                const float d = std::max(0.0f, std::max(lo, hi));
+                d2 += d * d;
+            }
+            const float r = lights[l]->GetRange();
+            reaches[static_cast<std::size_t>(m) * numLights + l] = d2 <= r * r ? 1 : 0;
+        }
+        for (zCPatch* patch : map->patchList)
+            patches.push_back({map, m, patch});
+    }
+    // Per patch and light: the intensity (negative: not reached) and whether the level blocks it.
+    const std::size_t numPatches = patches.size();
+    std::vector<float> intensity(numPatches * numLights, -1.0f);
+    std::vector<char> levelBlocked(numPatches * numLights, 0);
+    bspTree.GetRoot();
+    const zCBspTree& tree = bspTree;
+    zStaticLightJobs::ParallelFor(static_cast<int>(numPatches), [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const zTPatchRef& ref = patches[i];
+            const zCPatch* patch = ref.patch;
+            const zVEC3 n0 = ref.map->surface[0]->GetPlane().normal;
+            for (int l = 0; l < numLights; ++l) {
+                if (!reaches[static_cast<std::size_t>(ref.mapIndex) * numLights + l]) continue;
+                const zCVobLight* light = lights[l];
+                const zVEC3 p = light->GetPositionWorld();
+                const float range = light->GetRange();
+                zVEC3 d = patch->samplePoint - p;
+                const float d2 = d.Length2();
+                if (d2 > range * range || d2 == 0) continue;
+                const float dist = std::sqrt(d2);
+                d = d / dist;
+                const float c = -(d * patch->normal);
+                if (c < 0) continue;
+                if (light->lightData.lightType == zVOBLIGHT_TYPE_SPOT) {
+                    const float cosCone =
+                        std::cos(light->lightData.spotConeAngle * (1.0f / 180.0f) * 3.14159f);
+                    if (!(d * light->GetAtVectorWorld() > cosCone)) continue;
+                }
+                const float q = dist * light->lightData.rangeInv;
+                const float a = std::clamp(1.0f - q * q, 0.0f, 1.0f);
+                const std::size_t at = static_cast<std::size_t>(i) * numLights + l;
+                intensity[at] = a * c;
+                zVEC3 hit;
+                zCPolygon* poly = nullptr;
+                levelBlocked[at] =
+                    tree.TraceRayLevelShared(p, patch->position + n0 * 11.0f,
+                                             zRAYFLAG_IGNORE_TRANSP | zRAYFLAG_NEAREST_POLY, hit, poly)
+                        ? 1
+                        : 0;
+            }
+        }
+    });
+    // The sums in the order of maps, lights and patches; static vobs cast their shadows here.
+    const bool vobShadows = zLightmapGen::AnyTraceableVob(&globalVobTree, 1) != 0;
+    std::size_t first = 0;
+    for (int m = 0; m < count; ++m) {
+        zCPatchMap* map = maps[m];
+        const int n = map->patchList.GetNum();
+        for (int l = 0; l < numLights; ++l) {
+            zCVobLight* light = lights[l];
+            const zVEC3 p = light->GetPositionWorld();
+            const zVEC3 colour(light->GetColor().red, light->GetColor().green, light->GetColor().blue);
+            for (int k = 0; k < n; ++k) {
+                const std::size_t at = (first + static_cast<std::size_t>(k)) * numLights + l;
+                if (intensity[at] < 0) continue;
+                zCPatch* patch = map->patchList[k];
+                bool shadow = false;
+                if (vobShadows && TraceRayNearestHit(p, patch->samplePoint - p, light, zRAYFLAG_NO_LEVEL) &&
+                    traceRayReport.hitVob && traceRayReport.hitVob->GetStaticVob())
+                    shadow = true;
+                if (!shadow && levelBlocked[at]) shadow = true;
+                if (shadow) continue;
+                const zVEC3 add = colour * intensity[at];
+                patch->radiosity += add;
+                patch->unshot += add;
+                map->lit = 1;
+            }
+        }
+        first += static_cast<std::size_t>(n);
+    }
+}
+
+// ---- the texture -------------------------------------------------------------------------
+
+void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
+    if (!map || !map->lit) return;
+    const int W = map->xdim, H = map->ydim;
+    if (W <= 0 || H <= 0) return;
+    const zVEC3 kEmpty(-1, 0, 0);
+    std::vector<zVEC3> grid(static_cast<std::size_t>(W) * H, kEmpty), smooth(grid.size(), kEmpty);
+    for (zCPatch* patch : map->patchList) {
+        const float top = std::max(patch->radiosity.x, std::max(patch->radiosity.y, patch->radiosity.z));
+        if (top > 255) patch->radiosity = patch->radiosity * (255.0f / top);
+        if (patch->x < 0 || patch->x >= W || patch->y < 0 || patch->y >= H) continue;
+        grid[static_cast<std::size_t>(patch->x) + static_cast<std::size_t>(W) * patch->y] = patch->radiosity;
+    }
+    auto cell = [W, H](std::vector<zVEC3>& g, int x, int y) -> zVEC3& {
+        return g[static_cast<std::size_t>(std::clamp(x, 0, W - 1)) +
+                 static_cast<std::size_t>(W) * std::clamp(y, 0, H - 1)];
+    };
+    // Smoothing only across light edges.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            zVEC3 sum;
+            float weights = 0, lumLo = FLT_MAX, lumHi = -FLT_MAX;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const zVEC3& c = cell(grid, x + dx, y + dy);
+                    if (c.x < 0) continue;
+                    const float w = static_cast<float>((dx == 0 ? 2 : 1) * (dy == 0 ? 2 : 1));
+                    sum += c * w;
+                    weights += w;
+                    const float lum = zLightmapGen::Luminance(c);
+                    lumLo = std::min(lumLo, lum);
+                    lumHi = std::max(lumHi, lum);
+                }
+            zVEC3& out = smooth[static_cast<std::size_t>(x) + static_cast<std::size_t>(W) * y];
+            if (weights < 2 || lumHi - lumLo < 10)
+                out = cell(grid, x, y);
+            else
+                out = sum / weights;
+        }
+    // Empty texels from their neighbours.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const zVEC3& c = cell(smooth, x, y);
+            zVEC3& out = grid[static_cast<std::size_t>(x) + static_cast<std::size_t>(W) * y];
+            if (c.x >= 0) {
+                out = c;
+                continue;
+            }
+            zVEC3 sum;
+            int num = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const zVEC3& n = cell(smooth, x + dx, y + dy);
+                    if (n.x < 0) continue;
+                    sum += n;
+                    ++num;
+                }
+            out = num > 0 ? sum / static_cast<float>(num) : zVEC3(0, 0, 0);
+        }
+
+    zCTextureRendererLink* renderer = zCTextureRendererLink::S_GetActive();
+    zCTexture* tex = renderer ? renderer->CreateTexture() : nullptr;
+    zCTextureConvert* conv = renderer ? renderer->CreateTextureConvert() : nullptr;
+    if (!tex || !conv) {
+        zERR_FAULT("C: zCWorld::GenerateLightmapFromPatchMap(): no renderer to make the lightmap texture");
+        delete conv;
+        if (tex) tex->Release();
+        return;
+    }
+    auto* lm = new zCLightMap;
+    lm->SetTexture(tex);
+    zCTextureInfo info;
+    info.texFormat = zRND_TEX_FORMAT_RGB_888;
+    info.sizeX = info.refSizeX = W;
+    info.sizeY = info.refSizeY = H;
+    info.numMipMap = 1;
+    void* data = nullptr;
+    int pitch = 0;
+    if (!conv->Lock(zTEX_LOCK_WRITE) || !conv->SetTextureInfo(info) ||
+        !conv->GetTextureBuffer(0, data, pitch) || !data) {
+        zERR_FATAL("C: zCWorld::GenerateLightmapFromPatchMap() could not lock texConvert for write");
+        delete conv;
+        lm->Release();
+        tex->Release();
+        return;
+    }
+    auto byte = [](float v) { return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L)); };
+    for (int y = 0; y < H; ++y) {
+        auto* row = static_cast<unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < W; ++x) {
+            const zVEC3& c = grid[static_cast<std::size_t>(x) + static_cast<std::size_t>(W) * y];
+            row[3 * x + 0] = byte(c.x);
+            row[3 * x + 1] = byte(c.y);
+            row[3 * x + 2] = byte(c.z);
+        }
+    }
+    conv->Unlock();
+    zCTextureInfo wanted = conv->GetTextureInfo();
+    wanted.numMipMap = 1;
+    wanted.texFormat =
+        zCTexture::CalcNextBestTexFormat(W * H > 1024 ? zRND_TEX_FORMAT_PAL_8 : zRND_TEX_FORMAT_RGB_565);
+    if (!conv->ConvertTextureFormat(wanted) || !zCTextureExchange::CopyContents(conv, tex))
+        zERR_FAULT("C: zCWorld::GenerateLightmapFromPatchMap(): the lightmap texture could not be filled");
+    delete conv;
+    tex->SetCacheOutLock(1);
+    lm->CalcLightmapOriginUpRight(map->lightmapOrigin, map->lightmapUp, map->lightmapRight);
+    for (zCPolygon* p : map->surface)
+        p->SetLightmap(lm);
+    State().numLightmaps++;
+    State().numTexel += tex->GetMemSizeBytes();
+    lm->Release();
+    tex->Release();
+}
+
+// ---- the driver --------------------------------------------------------------------------
+
+void zCWorld::GenerateLightmaps(const zTStaticWorldLightMode& mode, zTBBox3D* region) {
+    if (!compiled) return;
+    zCMesh* mesh = bspTree.GetMesh();
+    if (!mesh) return;
+    mesh->CreateListsFromArrays();
+    zfpuControler.SaveCurrentControlWord();
+    zfpuControler.SetPrecision_53();
+    if (zerr.GetFilterLevel() >= 3)
+        zERR_MESSAGE(
+            3, 0, zSTRING("D: WORLD: LM: Generating Lightmaps.. (") + zSTRING(static_cast<int>(mode)) + ")");
+    zTLightmapGenState& st = State();
+    st.lights.EmptyList();
+    zLightmapGen::CollectStaticLights(&globalVobTree, st.lights);
+    zLightmapGen::ResetCounters();
+    st.lastOccluder = nullptr;
+    zLightmapGen::SetPatchSize(mode < 2 ? 62.5f : (mode == 2 ? 50.0f : 25.0f));
+    if (!region) {
+        for (int i = 0; i < mesh->numPoly; ++i)
+            mesh->SharePoly(i)->SetLightmap(nullptr);
+        mesh->hasLightmaps = 0;
+    }
+    GenerateSurfaces(1, region);
+    mesh->hasLightmaps = st.numLightmaps > 0 ? 1 : 0;
+    st.lights.EmptyList();
+    levelLightmapped = 1;
+    bspTree.lightmapped = 1;
+    if (zerr.GetFilterLevel() >= 3)
+        zERR_MESSAGE(3, 0,
+                     zSTRING("D: WORLD: LM: ok. numLightmaps: ") + zSTRING(st.numLightmaps) +
+                         ", numLMReject: " + zSTRING(st.numRejected) + ", numTexel: " + zSTRING(st.numTexel) +
+                         ", mem: " + zSTRING(st.numTexel / 1024) + "k");
+    zfpuControler.RestoreSavedControlWord();
+}

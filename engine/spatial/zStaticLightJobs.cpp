@@ -1,0 +1,129 @@
+// The static lighting's worker threads: a parallel loop over independent ray jobs, run by
+// helper threads that are started once and wait between loops.
+
+#include "engine/spatial/zLightmapGen.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int s_numThreads = 0; // 0: every core
+
+// One loop: slices handed out in turn; the caller waits until every slice is done.
+struct zTJob {
+    const std::function<void(int, int)>* fn = nullptr;
+    int count = 0, slice = 1, numSlices = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+};
+
+class zCWorkerPool {
+public:
+    ~zCWorkerPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+    }
+    // Runs the job on the calling thread and up to helpers pool threads.
+    void Run(zTJob& job, int helpers) {
+        std::unique_lock<std::mutex> lock(runMutex); // one loop at a time
+        Grow(helpers);
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            current = &job;
+            wanted = helpers;
+            ++generation;
+        }
+        wake.notify_all();
+        Work(job);
+        std::unique_lock<std::mutex> l(mutex);
+        finished.wait(l, [&] { return job.done.load() == job.numSlices && busy == 0; });
+        current = nullptr;
+    }
+
+private:
+    static void Work(zTJob& job) {
+        for (;;) {
+            const int s = job.next.fetch_add(1, std::memory_order_relaxed);
+            if (s >= job.numSlices) return;
+            const int begin = s * job.slice;
+            (*job.fn)(begin, std::min(job.count, begin + job.slice));
+            job.done.fetch_add(1, std::memory_order_acq_rel);
+        }
+    }
+    void Grow(int n) {
+        while (static_cast<int>(workers.size()) < n)
+            workers.emplace_back([this] { Loop(); });
+    }
+    void Loop() {
+        unsigned seen = 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || (generation != seen && current && wanted > 0); });
+            if (stop) return;
+            seen = generation;
+            --wanted;
+            zTJob* job = current;
+            ++busy;
+            lock.unlock();
+            Work(*job);
+            lock.lock();
+            --busy;
+            finished.notify_all();
+        }
+    }
+
+    std::mutex runMutex;
+    std::mutex mutex;
+    std::condition_variable wake, finished;
+    std::vector<std::thread> workers;
+    zTJob* current = nullptr;
+    unsigned generation = 0;
+    int wanted = 0;
+    int busy = 0;
+    bool stop = false;
+};
+
+zCWorkerPool& Pool() {
+    static zCWorkerPool pool;
+    return pool;
+}
+
+} // namespace
+
+void zStaticLightJobs::SetNumThreads(int n) {
+    s_numThreads = n < 0 ? 0 : n;
+}
+
+int zStaticLightJobs::GetNumThreads() {
+    if (s_numThreads > 0) return s_numThreads;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw > 0 ? static_cast<int>(hw) : 1;
+}
+
+void zStaticLightJobs::ParallelFor(int count, const std::function<void(int begin, int end)>& fn) {
+    if (count <= 0) return;
+    // Small slices taken in turn keep the threads busy when the rays differ in cost.
+    const int slice = std::max(8, std::min(256, count / 64));
+    const int numSlices = (count + slice - 1) / slice;
+    const int threads = std::min(GetNumThreads(), numSlices);
+    if (threads <= 1) {
+        fn(0, count);
+        return;
+    }
+    zTJob job;
+    job.fn = &fn;
+    job.count = count;
+    job.slice = slice;
+    job.numSlices = numSlices;
+    Pool().Run(job, threads - 1);
+}

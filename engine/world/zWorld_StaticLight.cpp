@@ -1,0 +1,382 @@
+// The static lighting driver: the whole static light of a compiled level, the vob light
+// colours made dirty, and the static vertex light of compiled and uncompiled levels with its
+// shadow rays.
+
+#include "engine/base/zError.h"
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLevelCompo.h"
+#include "engine/world/zVobLight.h"
+#include "engine/world/zWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The spatial tree as the vertex normals find a polygon's neighbours through it.
+class zCBspPolyQuery : public zCMeshPolyQuery {
+public:
+    explicit zCBspPolyQuery(zCBspTree& t) : tree(t) {}
+    void CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& polys, int& numPolys) override {
+        polys = nullptr;
+        numPolys = 0;
+        if (!tree.CollectPolysInBBox3D(box, polys, numPolys)) numPolys = 0;
+    }
+
+private:
+    zCBspTree& tree;
+};
+
+void MarkVobsDirty(zCTree<zCVob>* node) {
+    if (!node) return;
+    if (zCVob* v = node->GetData()) {
+        v->statLightDirty = 1;
+        v->dynLightDirty = 1;
+    }
+    for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->next)
+        MarkVobsDirty(c);
+}
+
+zSTRING LightLine(zCVobLight* light) {
+    char range[32];
+    std::snprintf(range, sizeof(range), "%.9g", static_cast<double>(light->GetRange()));
+    return zSTRING("D: WORLD: Light, id:") + "1" + ", name: " + light->GetVobName() + ", Range: " + range +
+           ", Col: " + light->GetColor().GetDescription();
+}
+
+// The static light list of the running vertex light pass.
+zCArray<zCVobLight*>& VertexLights() {
+    static zCArray<zCVobLight*> list;
+    return list;
+}
+
+// The per-polygon lighter that zCMesh::LightMesh calls.
+void LightPolyForMesh(zCPolygon* poly, zCVobLight* light, const zVEC3& lightPosition,
+                      const zMAT4& objectToWorld, zCWorld* world) {
+    zCWorld::LightPolyStatic(poly, light, lightPosition, objectToWorld, world);
+}
+void PrepareMeshForWorld(zCVobLight* light, const zVEC3& lightPosition, const zMAT4& objectToWorld,
+                         zCPolygon* const* polys, int count, zCWorld* world) {
+    world->PrecomputeVertexShadows(light, lightPosition, objectToWorld, polys, count);
+}
+zVEC3 LightWorldPosition(const zCVobLight* light) {
+    return light->GetPositionWorld();
+}
+
+void InstallMeshStaticLightLink() {
+    zCMesh::zTMeshStaticLightLink link;
+    link.lightPosition = &LightWorldPosition;
+    link.lightPoly = &LightPolyForMesh;
+    link.prepareShadows = &PrepareMeshForWorld;
+    zCMesh::S_SetStaticLightLink(link);
+}
+
+} // namespace
+
+// ---- driver ----------------------------------------------------------------------------
+
+void zCWorld::MakeVobLightingDirty() {
+    if (zerr.GetFilterLevel() >= 7) zERR_MESSAGE(7, 0, "D: WLD: Make Vob-Lighting dirty");
+    MarkVobsDirty(&globalVobTree);
+    if (zerr.GetFilterLevel() >= 7) zERR_MESSAGE(7, 0, "D: WLD: ... finished");
+}
+
+void zCWorld::GenerateStaticWorldLighting(const zTStaticWorldLightMode& mode, zTBBox3D* region) {
+    if (zCMesh* mesh = bspTree.GetMesh()) {
+        mesh->ResetStaticLight();
+        if (zerr.GetFilterLevel() >= 5)
+            zERR_MESSAGE(5, 0, "C: WORLD: smoothing vertex normals for lightmap generation");
+        bspTree.GetRoot();
+        zCBspPolyQuery query(bspTree);
+        mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_SMOOTH, &query);
+    }
+    g_bIsInCompileLightMode = 1;
+    if (mode != zWLD_LIGHT_VERTLIGHT_ONLY) GenerateLightmaps(mode, region);
+    GenerateStaticVertexLighting();
+    bspTree.CalcStaticLeafLightData();
+    MakeVobLightingDirty();
+    g_bIsInCompileLightMode = 0;
+}
+
+// ---- vertex light ----------------------------------------------------------------------
+
+void zCWorld::GenerateStaticVertexLighting() {
+    zerr.Message("D: WORLD: Calculating static Vertex Light for world ...");
+    if (zCMesh* mesh = bspTree.GetMesh()) mesh->CreateListsFromArrays();
+    zCArray<zCVobLight*>& lights = VertexLights();
+    lights.EmptyList();
+    zLightmapGen::CollectStaticLights(&globalVobTree, lights);
+    zerr.Message(zSTRING("D: WORLD: NumLights: ") + zSTRING(lights.GetNum()));
+    if (compiled)
+        LightWorldStaticCompiled();
+    else
+        LightWorldStaticUncompiled(&globalVobTree);
+    lights.EmptyList();
+    zerr.Message("D: WORLD: ... Finished.");
+}
+
+void zCWorld::LightWorldStaticCompiled() {
+    zCArray<zCVobLight*>& lights = VertexLights();
+    auto* sun = new zCVobLight;
+    if (bspTree.bspTreeMode == zBSP_MODE_OUTDOOR) {
+        sun->lightData.lightType = 2;
+        sun->SetRange(100, 1);
+        AddVob(sun);
+        sun->SetColor(zCOLOR(255, 255, 255, 255));
+        zVEC3 at(0.4495f, -0.866f, -0.2181f);
+        at.Normalize();
+        sun->SetHeadingAtWorld(at);
+        lights.EmptyList();
+        lights.InsertEnd(sun);
+    }
+    zCMesh* mesh = bspTree.GetMesh();
+    if (mesh) {
+        mesh->CreateListsFromArrays();
+        mesh->ResetStaticLight();
+        bspTree.GetRoot();
+        zCBspPolyQuery query(bspTree);
+        mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_MATERIAL, &query);
+        for (zCVobLight* light : lights) {
+            if (zerr.GetFilterLevel() >= 9) zERR_MESSAGE(9, 0, LightLine(light));
+            for (int i = 0; i < mesh->numVert; ++i)
+                mesh->ShareVert(i)->shadowCache = 0;
+            const zVEC3 pos = light->GetPositionWorld();
+            PrecomputeVertexShadows(light, pos, zMAT4::s_identity, mesh->polyList, mesh->numPoly);
+            for (int i = 0; i < mesh->numPoly; ++i)
+                LightPolyStatic(mesh->SharePoly(i), light, pos, zMAT4::s_identity, this);
+        }
+        if (zerr.GetFilterLevel() >= 5) zERR_MESSAGE(5, 0, "C: now smoothing sector border colors...");
+        for (int i = 0; i < mesh->numPoly; ++i)
+            SmoothSectorBorder(mesh->SharePoly(i), this);
+        if (zerr.GetFilterLevel() >= 5) zERR_MESSAGE(5, 0, "C: ...done");
+    }
+    RemoveVob(sun);
+    sun->Release();
+}
+
+void zCWorld::LightWorldStaticUncompiled(zCTree<zCVob>* node) {
+    if (!node) return;
+    zCVob* vob = node->GetData();
+    if (vob && vob->GetShowVisual() && vob->GetVobType() == zVOB_TYPE_LEVEL_COMPONENT)
+        if (auto* mesh = dynamic_cast<zCMesh*>(vob->GetVisual())) {
+            InstallMeshStaticLightLink();
+            mesh->ResetStaticLight();
+            zerr.Message("D: MESH: Calculating Vertex-Normals for Mesh (smoothing)...");
+            mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_MATERIAL, nullptr);
+            for (zCVobLight* light : VertexLights()) {
+                zerr.Message(LightLine(light));
+                mesh->LightMesh(light, vob->GetTrafoObjToWorld(), this);
+            }
+        }
+    for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->next)
+        LightWorldStaticUncompiled(c);
+}
+
+void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosition,
+                                      const zMAT4& objectToWorld, zCPolygon* const* polys, int count) {
+    constexpr int kQueued = 4;
+    const bool directional = light->lightData.lightType == 2;
+    const zVEC3 dir = light->GetAtVectorWorld();
+    const zVEC3 lightWorld = light->GetPositionWorld();
+    const float range = light->GetRange(), rangeInv = light->lightData.rangeInv;
+    std::vector<zCVertex*> verts;
+    for (int i = 0; i < count; ++i) {
+        zCPolygon* poly = polys[i];
+        if (!poly || !poly->feature) continue;
+        for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
+            zCVertex* vert = poly->vertex[v];
+            if (vert->shadowCache & (2 | kQueued)) continue;
+            if (!directional) {
+                const float dist = (vert->position - lightPosition).Length();
+                if (dist > range || 1.0f - dist * rangeInv <= 0) continue;
+            }
+            vert->shadowCache = kQueued;
+            verts.push_back(vert);
+        }
+    }
+    const int n = static_cast<int>(verts.size());
+    std::vector<zVEC3> starts(n), rays(n);
+    for (int i = 0; i < n; ++i) {
+        const zVEC3 P = objectToWorld * verts[i]->position;
+        if (directional) {
+            starts[i] = P - dir * 10000.0f;
+            rays[i] = dir * 9900.0f;
+        } else {
+            starts[i] = lightWorld;
+            rays[i] = (P - lightWorld) * 0.96f;
+        }
+    }
+    std::vector<char> blocked(n, 0);
+    bspTree.GetRoot();
+    const zCBspTree& tree = bspTree;
+    zStaticLightJobs::ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            zVEC3 hit;
+            zCPolygon* poly = nullptr;
+            blocked[i] =
+                tree.TraceRayLevelShared(starts[i], starts[i] + rays[i], zRAYFLAG_FIRST_HIT, hit, poly) ? 1
+                                                                                                        : 0;
+        }
+    });
+    // What the level leaves open, the vobs may still block (their traces are not shared).
+    if (zLightmapGen::AnyTraceableVob(&globalVobTree, 0))
+        for (int i = 0; i < n; ++i)
+            if (!blocked[i])
+                blocked[i] = TraceRayFirstHit(starts[i], rays[i], nullptr, zRAYFLAG_NO_LEVEL) ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+        verts[i]->shadowCache = 2 | blocked[i];
+}
+
+void zCWorld::LightPolyStatic(zCPolygon* poly, zCVobLight* light, const zVEC3& lightPosition,
+                              const zMAT4& objectToWorld, zCWorld* world) {
+    if (!poly || !poly->feature || !light) return;
+    const zCMaterial* mat = poly->GetMaterial();
+    const float diffuse = mat ? mat->diffuseFactor : 0.8f;
+    const float offset = mat ? mat->lightOffset : 0.0f;
+    const bool smooth = mat && mat->smooth;
+    const bool water = mat && mat->GetMatGroup() == zMAT_GROUP_WATER;
+    const bool directional = light->lightData.lightType == 2;
+    const bool spot = light->lightData.lightType == zVOBLIGHT_TYPE_SPOT;
+    const zVEC3 D = light->GetAtVectorWorld();
+    const float range = light->GetRange(), rangeInv = light->lightData.rangeInv;
+    const float cosCone = std::cos(light->lightData.spotConeAngle * 3.14159265f / 180.0f);
+    const zCOLOR col = light->GetColor();
+    const zVEC3 lightWorld = light->GetPositionWorld();
+    for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
+        zCVertex* vert = poly->vertex[v];
+        zCVertFeature* f = poly->feature[v];
+        const zVEC3& p = vert->position;
+        float s = 0;
+        float a = 1;
+        bool inRange = true;
+        if (!directional) {
+            const float dist = (p - lightPosition).Length();
+            if (dist > range) {
+                inRange = false;
+            } else {
+                a = 1.0f - dist * rangeInv;
+                if (a <= 0) inRange = false;
+            }
+        }
+        // A light that does not reach a sector vertex gives it nothing (not the sector floor).
+        if (!inRange && poly->flags.sectorPoly) continue;
+        if (inRange) {
+            int shadowed = 0;
+            if (vert->shadowCache & 2) {
+                shadowed = vert->shadowCache & 1;
+            } else if (world) {
+                const zVEC3 P = objectToWorld * p;
+                zVEC3 S, ray;
+                if (directional) {
+                    S = P - D * 10000.0f;
+                    ray = D * 9900.0f;
+                } else {
+                    S = lightWorld;
+                    ray = (P - S) * 0.96f;
+                }
+                world->TraceRayFirstHit(S, ray, nullptr, 0);
+                shadowed = world->traceRayReport.hit ? 1 : 0;
+                vert->shadowCache = shadowed + 2;
+            }
+            const zVEC3 N = smooth ? f->normal : poly->GetPlane().normal;
+            if (directional) {
+                s = -(D * N);
+                if (shadowed) s *= 0.25f;
+            } else if (!shadowed) {
+                zVEC3 L = p - lightPosition;
+                L.Normalize();
+                const float c = -(L * N);
+                if (spot && !(light->GetAtVectorWorld() * L > cosCone)) continue;
+                s = c * diffuse * a;
+            }
+        }
+        s += offset;
+        if (directional) {
+            if (s < 0)
+                s = (1 + s) * 0.25f;
+            else if (!water)
+                s *= 0.8f;
+            s = s * 0.85f + 0.15f;
+        }
+        if (poly->flags.sectorPoly) {
+            const zCBspSector* sector = mat ? mat->bspSectorFront : nullptr;
+            if (sector && sector->HasManyBigPortals()) {
+                bool outdoorPartner = false;
+                if (world) {
+                    zTBBox3D box;
+                    box.mins = p - zVEC3(1, 1, 1);
+                    box.maxs = p + zVEC3(1, 1, 1);
+                    zCPolygon** found = nullptr;
+                    int num = 0;
+                    if (world->GetBspTree().GetRoot() &&
+                        world->GetBspTree().CollectPolysInBBox3D(box, found, num))
+                        for (int k = 0; k < num && !outdoorPartner; ++k)
+                            if (!found[k]->flags.sectorPoly && found[k]->VertPartOfPoly(vert))
+                                outdoorPartner = true;
+                }
+                if (!outdoorPartner) s *= 0.6f;
+            } else {
+                s *= 0.4f;
+            }
+            if (s < 0.1f) s = 0.1f;
+        }
+        if (s <= 0) continue;
+        if (s > 1) s = 1;
+        const int k = static_cast<int>(s * 255.0f);
+        zCOLOR& c = f->lightStat;
+        c.red = static_cast<std::uint8_t>(std::min(255, c.red + ((k * col.red) >> 8)));
+        c.green = static_cast<std::uint8_t>(std::min(255, c.green + ((k * col.green) >> 8)));
+        c.blue = static_cast<std::uint8_t>(std::min(255, c.blue + ((k * col.blue) >> 8)));
+    }
+}
+
+void zCWorld::SmoothSectorBorder(zCPolygon* poly, zCWorld* world) {
+    if (!poly || !world || !poly->flags.sectorPoly || !poly->feature) return;
+    const zCMaterial* mat = poly->GetMaterial();
+    if (!mat || !mat->bspSectorFront) return;
+    zCBspTree& tree = world->GetBspTree();
+    if (!tree.GetRoot()) return;
+    for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
+        const zVEC3 p = poly->vertex[v]->position;
+        zTBBox3D box;
+        box.mins = p - zVEC3(10, 10, 10);
+        box.maxs = p + zVEC3(10, 10, 10);
+        zCPolygon** found = nullptr;
+        int num = 0;
+        if (!tree.CollectPolysInBBox3D(box, found, num)) continue;
+        for (int k = 0; k < num; ++k) {
+            const zCPolygon* o = found[k];
+            if (o->flags.occluder || o->flags.sectorPoly || o->GetNumPolyVert() == 0 || !o->feature) continue;
+            int q = 0;
+            while (q < o->GetNumPolyVert() && !((p - o->vertex[q]->position).Length() < 0.01f))
+                ++q;
+            if (q == o->GetNumPolyVert()) continue;
+            poly->feature[v]->lightStat = o->feature[q]->lightStat;
+            poly->feature[v]->lightStat.alpha = 99;
+            break;
+        }
+    }
+}
+
+int zCWorld::LightingTestRay(const zVEC3& start, const zVEC3& end, zVEC3& hit, zCPolygon*& hitPoly) {
+    zCPolygon*& last = zLightmapGen::LastOccluder();
+    if (last) {
+        float t = 0;
+        if (last->CheckRayPolyIntersection(start, end - start, hit, t)) {
+            hitPoly = last;
+            return 1;
+        }
+        last = nullptr;
+    }
+    if (bspTree.TraceRay(start, end, zRAYFLAG_NEAREST_POLY | zRAYFLAG_IGNORE_TRANSP, hit, hitPoly, nullptr)) {
+        last = hitPoly;
+        return 1;
+    }
+    return 0;
+}

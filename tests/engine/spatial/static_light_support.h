@@ -1,0 +1,115 @@
+#pragma once
+// Compiled fixture levels for the static lighting: a world whose level mesh is built from quads
+// and compiled by the tree's stand-in build, with static lights; and the demo courtyard (a
+// walled yard with the well block and the gate posts of the demo world's vobs, lit by three
+// static lights).
+
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/spatial/zBspTree.h"
+#include "engine/world/zVobLight.h"
+#include "engine/world/zWorld.h"
+
+#include <memory>
+#include <vector>
+
+namespace lighttest {
+
+class tLevel {
+public:
+    tLevel() : world(std::make_unique<zCWorld>()), mesh(new zCMesh), material(new zCMaterial) {}
+    ~tLevel() {
+        for (zCVob* v : vobs)
+            world->RemoveVob(v);
+        for (zCVob* v : vobs)
+            v->Release();
+        world.reset();
+        mesh->Release();
+        material->Release();
+    }
+    tLevel(const tLevel&) = delete;
+    tLevel& operator=(const tLevel&) = delete;
+
+    // A level quad through the corners (front side by their order), vertices merged.
+    zCPolygon* Quad(const zVEC3& a, const zVEC3& b, const zVEC3& c, const zVEC3& d, zCMaterial* m = nullptr) {
+        zCPolygon* p = mesh->AddPoly(mesh->AddVertexSmart(a), mesh->AddVertexSmart(b),
+                                     mesh->AddVertexSmart(c), mesh->AddVertexSmart(d));
+        p->SetMaterial(m ? m : material);
+        return p;
+    }
+    // n x n up-facing tiles of size s at height y, from corner (x0, z0).
+    void Floor(float x0, float z0, int n, float s, float y = 0, zCMaterial* m = nullptr) {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
+                const float x = x0 + s * static_cast<float>(i), z = z0 + s * static_cast<float>(k);
+                Quad(zVEC3(x, y, z), zVEC3(x + s, y, z), zVEC3(x + s, y, z + s), zVEC3(x, y, z + s), m);
+            }
+    }
+    // An axis-aligned box of outward-facing quads.
+    void Block(const zVEC3& lo, const zVEC3& hi) {
+        const float x0 = lo.x, y0 = lo.y, z0 = lo.z, x1 = hi.x, y1 = hi.y, z1 = hi.z;
+        Quad(zVEC3(x0, y1, z0), zVEC3(x1, y1, z0), zVEC3(x1, y1, z1), zVEC3(x0, y1, z1)); // top
+        Quad(zVEC3(x0, y0, z0), zVEC3(x1, y0, z0), zVEC3(x1, y1, z0), zVEC3(x0, y1, z0)); // -z
+        Quad(zVEC3(x1, y0, z1), zVEC3(x0, y0, z1), zVEC3(x0, y1, z1), zVEC3(x1, y1, z1)); // +z
+        Quad(zVEC3(x0, y0, z1), zVEC3(x0, y0, z0), zVEC3(x0, y1, z0), zVEC3(x0, y1, z1)); // -x
+        Quad(zVEC3(x1, y0, z0), zVEC3(x1, y0, z1), zVEC3(x1, y1, z1), zVEC3(x1, y1, z0)); // +x
+    }
+    // Builds the tree over the mesh and marks the world compiled.
+    void Compile(zTBspTreeMode mode = zBSP_MODE_INDOOR, int maxLeafPolys = 4) {
+        mesh->CalcNormals();
+        mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_FLAT);
+        mesh->CalcBBox3D(1);
+        mesh->CreateListsFromArrays();
+        world->GetBspTree().BuildFromPolys(mesh->polyList, mesh->numPoly, mode, maxLeafPolys);
+        world->GetBspTree().SetMesh(mesh);
+        world->compiled = 1;
+    }
+    // A static light in the world (the level keeps a reference).
+    zCVobLight* Light(const zVEC3& at, float range, zCOLOR color = zCOLOR(255, 255, 255, 255),
+                      int type = zVOBLIGHT_TYPE_POINT) {
+        auto* l = new zCVobLight;
+        l->SetPositionWorld(at);
+        l->lightData.lightType = static_cast<std::uint8_t>(type);
+        l->SetColor(color);
+        l->SetIsStatic(1);
+        world->AddVob(l);
+        l->SetRange(range, 1);
+        vobs.push_back(l);
+        return l;
+    }
+    // The polygon's corner whose vertex lies at p (-1 when none).
+    static int CornerAt(const zCPolygon* p, const zVEC3& at) {
+        for (int i = 0; i < p->GetNumPolyVert(); ++i)
+            if ((p->vertex[i]->position - at).Length2() < 1e-4f) return i;
+        return -1;
+    }
+
+    std::unique_ptr<zCWorld> world;
+    zCMesh* mesh;
+    zCMaterial* material;
+    std::vector<zCVob*> vobs;
+};
+
+// The demo courtyard: a floor of 1200 x 1200 in tiles of 100 around the origin, walls of 300
+// around it (inner faces), the well block at (400, 200) and two gate posts at z = -600, lit by
+// three static lights (warm, cool and white).
+inline void BuildCourtyard(tLevel& level) {
+    level.Floor(-600, -600, 12, 100);
+    for (int i = 0; i < 12; ++i) {
+        const float a = -600 + 100.0f * static_cast<float>(i), b = a + 100;
+        level.Quad(zVEC3(a, 0, 600), zVEC3(b, 0, 600), zVEC3(b, 300, 600), zVEC3(a, 300, 600));     // north
+        level.Quad(zVEC3(b, 0, -600), zVEC3(a, 0, -600), zVEC3(a, 300, -600), zVEC3(b, 300, -600)); // south
+        level.Quad(zVEC3(600, 0, b), zVEC3(600, 0, a), zVEC3(600, 300, a), zVEC3(600, 300, b));     // east
+        level.Quad(zVEC3(-600, 0, a), zVEC3(-600, 0, b), zVEC3(-600, 300, b), zVEC3(-600, 300, a)); // west
+    }
+    level.Block(zVEC3(350, 0, 150), zVEC3(450, 100, 250));
+    level.Block(zVEC3(-150, 0, -590), zVEC3(-100, 250, -540));
+    level.Block(zVEC3(100, 0, -590), zVEC3(150, 250, -540));
+    level.Compile(zBSP_MODE_INDOOR, 6);
+    level.Light(zVEC3(200, 220, 300), 700, zCOLOR(255, 200, 140, 255));
+    level.Light(zVEC3(-300, 250, -200), 650, zCOLOR(140, 170, 255, 255));
+    level.Light(zVEC3(0, 280, -450), 500, zCOLOR(255, 255, 255, 255));
+}
+
+} // namespace lighttest
