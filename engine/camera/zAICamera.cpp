@@ -8,6 +8,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"
 #include "engine/camera/zCSCamera.h"
+#include "engine/camera/zPathSearch.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
@@ -68,6 +69,10 @@ zCAICamera::zCAICamera() {
     bCamChanges = 1;
     moveTracker = zCMovementTracker::GetTracker();
     moveTracker->camAI = this;
+    pathSearch = zCPathSearch::GetSearch();
+    searchResult = zCPathSearch::GetReport();
+    pathSearch->SetAICamera(this);
+    moveTracker->pathSearch = pathSearch;
     moveTracker->TargetChanged();
     if (s_links.searchTargetChanged) s_links.searchTargetChanged();
     moveTracker->CamVobChanged();
@@ -86,6 +91,11 @@ zCAICamera::~zCAICamera() {
         moveTracker->camAI = nullptr;
         moveTracker->target = nullptr;
         moveTracker->camVob = nullptr;
+    }
+    if (pathSearch && pathSearch->camAI == this) {
+        pathSearch->SetAICamera(nullptr);
+        pathSearch->camVob = pathSearch->target = nullptr;
+        pathSearch->world = nullptr;
     }
     pathSearch = nullptr;
     moveTracker = nullptr;
@@ -121,6 +131,7 @@ void zCAICamera::GlobalCleanUp() {
 }
 
 void zCAICamera::InstallHooks(zTSessionHooks& session) {
+    zCPathSearch::InstallLinks();
     session.createCameraAI = []() -> zCAIBase* {
         const bool fresh = !GetCurrent();
         zCAICamera* ai = Create();

@@ -79,6 +79,9 @@ struct zTAICameraLinks {
     int (*toggleCollision)() = nullptr;
     void (*searchTargetChanged)() = nullptr;
     void (*searchCamVobChanged)() = nullptr;
+    // The tracker's last valid way point of a ring (head 2, left 3, right 4); default: the
+    // body point itself.
+    zVEC3 (*lastValidWayPoint)(zCMovementTracker* tracker, int which) = nullptr;
     // ---- interpolation and way points ----
     void (*updateWayPoint)(zCMovementTracker* tracker, int which) = nullptr;
     void (*resetWayPoints)(zCMovementTracker* tracker, const zVEC3& pos, int which) = nullptr;

@@ -1,0 +1,94 @@
+// The camera search object: the one instance and its report, wiring to the camera AI (camera
+// vob, target, world) and the ray helpers every test and search shares.
+
+#include "engine/camera/zPathSearch.h"
+
+#include "engine/base/zError.h"
+#include "engine/camera/zAICamera.h"
+#include "engine/spatial/zRayCache.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zWorld.h"
+
+void (*zCPathSearch::s_drawClipLine)(const zVEC3&, const zVEC3&, const zCOLOR&) = nullptr;
+
+zCPathSearch* zCPathSearch::GetSearch() {
+    static zCPathSearch search;
+    return &search;
+}
+
+zSPathSearchResult* zCPathSearch::GetReport() {
+    static zSPathSearchResult report;
+    return &report;
+}
+
+void zCPathSearch::InstallLinks() {
+    zTAICameraLinks links = zCAICamera::S_GetLinks();
+    links.lineOfSight = [](const zVEC3& from, const zVEC3& to) {
+        // the caller counts this ray itself
+        zCPathSearch* s = GetSearch();
+        const int before = s->camAI ? s->camAI->raysCast : 0;
+        const int free = s->LineOfSight(from, to);
+        if (s->camAI) s->camAI->raysCast = before;
+        return free;
+    };
+    links.adjustCenterSphere = [](zVEC3& centre, const zVEC3& ref, float radius) {
+        GetSearch()->AdjustCenterSphere(centre, ref, radius);
+    };
+    links.toggleCollision = [] {
+        zCPathSearch* s = GetSearch();
+        s->collisionEnabled = s->collisionEnabled ? 0 : 1;
+        return s->collisionEnabled;
+    };
+    links.searchTargetChanged = [] { GetSearch()->TargetChanged(); };
+    links.searchCamVobChanged = [] { GetSearch()->CamVobChanged(); };
+    zCAICamera::S_SetLinks(links);
+}
+
+zCPathSearch::zCPathSearch()
+    : tracker(zCMovementTracker::GetTracker()), playerRayCache(std::make_unique<zCRayCache>()),
+      camPathRayCache(std::make_unique<zCRayCache>()) {}
+
+zCPathSearch::~zCPathSearch() {
+    sphereCache.DeleteList();
+}
+
+void zCPathSearch::CamVobChanged() {
+    camVob = camAI ? camAI->camVob : nullptr;
+    if (!camVob) return;
+    world = camVob->GetHomeWorld();
+    if (!world) zERR_FAULT("C: zCPathSearch::CamVobChanged(). HomeWorld == 0");
+}
+
+void zCPathSearch::TargetChanged() {
+    target = camAI ? camAI->GetTarget() : nullptr;
+}
+
+void zCPathSearch::DrawClipLine(const zVEC3& from, const zVEC3& to, const zCOLOR& color) const {
+    if (s_drawClipLine && camAI && camAI->camDebug) s_drawClipLine(from, to, color);
+}
+
+void zCPathSearch::CountRay() const {
+    if (camAI) ++camAI->raysCast;
+}
+
+int zCPathSearch::RayBlocked(const zVEC3& from, const zVEC3& to) {
+    if (!world) return 0;
+    CountRay();
+    if (!world->TraceRayFirstHit(from, to - from, target, standardTraceFlags)) return 0;
+    zCVob* hit = world->traceRayReport.hitVob;
+    return (!hit || !IsVobIgnorable(hit)) ? 1 : 0;
+}
+
+zVEC3 zCPathSearch::LastValidWayPoint(int kind) const {
+    const zTAICameraLinks& l = zCAICamera::S_GetLinks();
+    if (l.lastValidWayPoint) return l.lastValidWayPoint(tracker, kind);
+    // without the way-point rings the body point itself is the last place seen
+    switch (kind) {
+    case 3:
+        return tracker->leftShoulderPos;
+    case 4:
+        return tracker->rightShoulderPos;
+    default:
+        return tracker->headPos;
+    }
+}
