@@ -5,6 +5,7 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zPathSearch.h"
 #include "engine/effects/zSkyControler.h"
+#include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/spatial/zAIPlayer.h"
@@ -92,9 +93,9 @@ void zCAICamera::CheckKeys() {
     const bool objectMode = m.Contains("CAMMODMOB");
     const bool aziFive = m == CamModLook || m == CamModInventory || m == CamModClimb || m == CamModDeath ||
                          m == CamModMobLadder;
-    const bool steers = aziFive || objectMode || m == CamModDive || m == CamModLookBack || m == CamModNormal ||
-                        m == CamModRun || m == CamModMelee || m == CamModMagic || m == CamModRanged ||
-                        m == CamModSwim;
+    const bool steers = aziFive || objectMode || m == CamModDive || m == CamModLookBack ||
+                        m == CamModNormal || m == CamModRun || m == CamModMelee || m == CamModMagic ||
+                        m == CamModRanged || m == CamModSwim;
     if (steers) {
         float x = 0, y = 0, z = 0;
         zinput->GetMousePos(x, y, z);
@@ -164,8 +165,8 @@ int zCAICamera::CheckUnderWaterFX() {
     if (!WaterPolyHit(world, c, w - c)) return 0;
     moveTracker->ResetWayPoints(c, zWAYPOINT_CAM);
     ++raysCast;
-    if (!world->TraceRayNearestHit(c, zVEC3(0, underWater ? -200.0f : 200.0f, 0), static_cast<zCVob*>(nullptr),
-                                   kWaterTraceFlags))
+    if (!world->TraceRayNearestHit(c, zVEC3(0, underWater ? -200.0f : 200.0f, 0),
+                                   static_cast<zCVob*>(nullptr), kWaterTraceFlags))
         return 0;
     const zCPolygon* poly = world->traceRayReport.hitPoly;
     if (poly && !(poly->GetMaterial() && poly->GetMaterial()->GetMatGroup() == zMAT_GROUP_WATER)) return 0;
@@ -179,7 +180,7 @@ int zCAICamera::CheckUnderWaterFX() {
 void zCAICamera::AI_Normal() {
     if (!camVob) return;
     zCMovementTracker& t = *moveTracker;
-    zSPathSearchResult& r = searchResult ? *searchResult : zCPathSearch::GetReport();
+    zSPathSearchResult& r = searchResult ? *searchResult : *zCPathSearch::GetReport();
     r.startPos = camVob->GetPositionWorld();
     r.endPos = camSysFirstPos;
     r.lerpMode = zPATHLERP_GLIDE;
@@ -212,7 +213,7 @@ void zCAICamera::AI_FirstPerson() {
     options.minScore = 1.0f;
     zCPathSearch::GetSearch()->FindBestEvasion(options);
 
-    zSPathSearchResult& r = searchResult ? *searchResult : zCPathSearch::GetReport();
+    zSPathSearchResult& r = searchResult ? *searchResult : *zCPathSearch::GetReport();
     r.endPos = t.headPos;
     r.endPos.y += 10;
     const zTAICameraLinks& l = S_GetLinks();

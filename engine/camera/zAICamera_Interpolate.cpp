@@ -18,9 +18,12 @@ namespace {
 constexpr float kStoreInterval = 0.3f;
 constexpr int kCamRing = 3;
 
+// One counted line-of-sight test (the link does not count its ray).
 int LineOfSight(const zVEC3& a, const zVEC3& b) {
     const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-    return l.lineOfSight ? l.lineOfSight(a, b) : zCPathSearch::GetSearch()->LineOfSight(a, b);
+    if (!l.lineOfSight) return zCPathSearch::GetSearch()->LineOfSight(a, b);
+    if (zCAICamera* ai = zCMovementTracker::GetTracker()->camAI) ++ai->raysCast;
+    return l.lineOfSight(a, b);
 }
 
 void AdjustSphere(zVEC3& centre, const zVEC3& ref, float radius) {
@@ -41,11 +44,6 @@ Rings RingsOf(int which) {
     if (which == zWAYPOINT_TARGET) r = {{0, 1, 2}};
     if (which == zWAYPOINT_CAM) r = {{kCamRing, -1, -1}};
     return r;
-}
-
-int QuatOf(const zMAT4& m, zCQuat& q) {
-    q.Matrix4ToQuat(m);
-    return 1;
 }
 
 zCQuat Quat(const zMAT4& m) {
@@ -90,8 +88,8 @@ void zCMovementTracker::StoreWayPoints(int which) {
             if (!hit) store(ring, p);
         }
     } else if (which == zWAYPOINT_CAM) {
-        if (zCPathSearch::GetSearch()->IsPointValid(camPos, zPATHTEST_PLAYER_VISIBLE | zPATHTEST_NOT_NEAR_WALL,
-                                                    failReasonDummy))
+        if (zCPathSearch::GetSearch()->IsPointValid(
+                camPos, zPATHTEST_PLAYER_VISIBLE | zPATHTEST_NOT_NEAR_WALL, failReasonDummy))
             store(kCamRing, camPos);
     }
 }
@@ -100,11 +98,20 @@ zVEC3& zCMovementTracker::GetLastValidWayPoint(int which) {
     int ring = -1;
     switch (which) {
     case zWAYPOINT_TARGET:
-    case zWAYPOINT_TARGET_HEAD: ring = 0; break;
-    case zWAYPOINT_TARGET_LEFT: ring = 1; break;
-    case zWAYPOINT_TARGET_RIGHT: ring = 2; break;
-    case zWAYPOINT_CAM: ring = kCamRing; break;
-    default: break;
+    case zWAYPOINT_TARGET_HEAD:
+        ring = 0;
+        break;
+    case zWAYPOINT_TARGET_LEFT:
+        ring = 1;
+        break;
+    case zWAYPOINT_TARGET_RIGHT:
+        ring = 2;
+        break;
+    case zWAYPOINT_CAM:
+        ring = kCamRing;
+        break;
+    default:
+        break;
     }
     if (ring < 0) {
         static zVEC3 zero;
@@ -120,8 +127,15 @@ void zCMovementTracker::S_FillInterpolationLinks(zTAICameraLinks& links) {
     if (!links.updateWayPoint)
         links.updateWayPoint = [](zCMovementTracker* t, int which) { t->StoreWayPoints(which); };
     if (!links.resetWayPoints)
-        links.resetWayPoints = [](zCMovementTracker* t, const zVEC3& p, int which) { t->FillWayPoints(p, which); };
-    if (!links.checkSpecialMoves) links.checkSpecialMoves = [](zCMovementTracker* t) { t->CheckSpecialMoves(); };
+        links.resetWayPoints = [](zCMovementTracker* t, const zVEC3& p, int which) {
+            t->FillWayPoints(p, which);
+        };
+    if (!links.lastValidWayPoint)
+        links.lastValidWayPoint = [](zCMovementTracker* t, int which) {
+            return t->GetLastValidWayPoint(which);
+        };
+    if (!links.checkSpecialMoves)
+        links.checkSpecialMoves = [](zCMovementTracker* t) { t->CheckSpecialMoves(); };
 }
 
 // ---- interpolation ---------------------------------------------------------------------------
@@ -214,10 +228,10 @@ void zCMovementTracker::InterpolateTo(const zSPathSearchResult& result) {
     } else {
         zCQuat qa;
         if (camPos == playerPos) {
-            QuatOf(playerPose, qa);
+            qa = Quat(playerPose);
         } else {
             zVEC3 d = playerPos - camPos;
-            QuatOf(GetPoseOfHeading(camPos, d.NormalizeSafe()) * camLocalRotOffset, qa);
+            qa = Quat(GetPoseOfHeading(camPos, d.NormalizeSafe()) * camLocalRotOffset);
         }
         zCQuat qb = Quat(GetLocalRotEnd());
         qa.Unit();
@@ -278,7 +292,7 @@ int zCMovementTracker::CheckSpecialMoves() {
         options.searchMode = zPATHSEARCH_MODE_SPECIAL_MOVE;
         search->FindBestEvasion(options);
         // Nothing found keeps the previous placement in the report; it is still a jump.
-        zSPathSearchResult& report = zCPathSearch::GetReport();
+        zSPathSearchResult& report = *zCPathSearch::GetReport();
         report.lerpMode = report.lerpMode == zPATHLERP_POSE ? zPATHLERP_CUT_POSE : zPATHLERP_CUT;
         InterpolateTo(report);
     }
