@@ -243,7 +243,7 @@ void zCMovementTracker::InterpolateTo(const zSPathSearchResult& result) {
         if (InMode(CamModFirstPerson) && target) f = target->GetTrafoObjToWorld();
     }
     f.SetTranslation(camPos);
-    // No roll: the right axis stays level, and the camera never turns upside down.
+    // The right axis is levelled and the up axis kept above the horizon: no upside-down camera.
     zVEC3 right = f.GetRightVector();
     right.y = 0;
     if (right.Length2() < 1e-12f) {
