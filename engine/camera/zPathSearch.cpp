@@ -46,7 +46,9 @@ void zCPathSearch::InstallLinks() {
 
 zCPathSearch::zCPathSearch()
     : tracker(zCMovementTracker::GetTracker()), playerRayCache(std::make_unique<zCRayCache>()),
-      camPathRayCache(std::make_unique<zCRayCache>()) {}
+      camPathRayCache(std::make_unique<zCRayCache>()) {
+    sphereCache.owner = this;
+}
 
 zCPathSearch::~zCPathSearch() {
     sphereCache.DeleteList();

@@ -15,6 +15,7 @@
 
 class zCAICamera;
 class zCMovementTracker;
+class zCPathSearch;
 class zCPolygon;
 class zCRayCache;
 class zCVob;
@@ -159,6 +160,8 @@ public:
     zCArraySort<zSAziSphereCoord*> aziList;
 
 private:
+    friend class zCPathSearch;
+    zCPathSearch* owner = nullptr; // the search whose world and tracker the direction rays use
     int numDirectionRays = 0;
 };
 
