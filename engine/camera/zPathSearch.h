@@ -154,7 +154,7 @@ public:
     void DeleteList();
     // Number of entries (all three levels walked).
     int GetNumEntries() const;
-    // Number of direction rays cast since construction (tests and debug display).
+    // Number of direction rays cast since the last DeleteList (tests and debug display).
     int GetNumDirectionRays() const { return numDirectionRays; }
 
     zCArraySort<zSAziSphereCoord*> aziList;

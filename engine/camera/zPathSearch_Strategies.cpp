@@ -151,6 +151,7 @@ void zCSphereCoordsCache::DeleteList() {
         delete azi;
     }
     aziList.EmptyList();
+    numDirectionRays = 0;
 }
 
 int zCSphereCoordsCache::GetNumEntries() const {
@@ -304,8 +305,8 @@ int zCPathSearch::ShoulderSearch(const zSEvasionSearchDesc& desc) {
     state.pose = tracker->GetShoulderCamMat();
     state.foundAzimuth = 0;
     state.foundElevation = 85;
-    // the extent offset is in metres
-    state.foundRange = (camAI ? camAI->extentOffset * 100 : 0) + 150;
+    // the same range the tracker's shoulder matrix is built with
+    state.foundRange = (camAI ? camAI->extentOffset : 0) + 150;
     state.score = 0.00001f;
     state.searchName = desc.name;
     state.methodName = "Shoulder";
