@@ -4,8 +4,9 @@
 // preset camera paths; zCMovementTracker samples and smooths the target and the camera every
 // frame and holds the orbit geometry (azimuth, elevation, range around the focus point). The
 // per-frame behaviours, the evasion search, the interpolation and the debug display are reached
-// through zTAICameraLinks until their code installs itself (a null link is skipped or has the
-// plain default named at it). Main thread only; no locks.
+// through zTAICameraLinks, which InstallHooks fills with this library's own (a null link is
+// skipped or has the plain default named at it; tests replace single links). Main thread only;
+// no locks.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -265,8 +266,8 @@ class zCAICamera : public zCAIBase {
     static void GlobalCleanUp();
     void CleanUp();
     static void S_SetLinks(const zTAICameraLinks& links) { s_links = links; }
-    // The links of this library's behaviours and interpolation (and of the search where it
-    // installs itself); InstallHooks sets those still null.
+    // The links of this library's behaviours and interpolation, all others null; InstallHooks
+    // sets these where still null, after the search's own.
     static zTAICameraLinks S_StandardLinks();
     // Fills the behaviour links that are still null (zAICamera_Behaviour.cpp).
     static void S_FillBehaviourLinks(zTAICameraLinks& links);
