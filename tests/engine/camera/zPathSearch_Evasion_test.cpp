@@ -295,6 +295,30 @@ TEST_F(PathEvasion, SlerpedPositionsOrbitTheFocusPoint) {
     EXPECT_EQ(log.Count("C: zCMovementTracker::DoSlerpRotQuat():rotTime not in range [0..1]:"), 1);
 }
 
+TEST_F(PathEvasion, BestLerpModeGlidesOnlyAlongAFreePath) {
+    search->options.testFlags = zPATHTEST_PLAYER_VISIBLE | zPATHTEST_BODY_POINTS;
+    const zVEC3 from(0, 100, -300), to(-300, 100, 0);
+    EXPECT_EQ(search->GetBestLerpMode(from, to), zPATHLERP_GLIDE);
+    // a wall across the way between the two, not between the player and the end
+    AddLevelQuad(zVEC3(-250, 0, -250), zVEC3(-250, 300, -250), zVEC3(-100, 300, -100), zVEC3(-100, 0, -100));
+    AddLevelQuad(zVEC3(-100, 0, -100), zVEC3(-100, 300, -100), zVEC3(-250, 300, -250), zVEC3(-250, 0, -250));
+    EXPECT_EQ(search->GetBestLerpMode(from, to), zPATHLERP_CUT);
+    // the state form: from behind the player to its left side, across the wall
+    zSPathSearchState s;
+    s.startAzimuth = 0, s.startElevation = 0, s.startRange = 300;
+    s.sampleAzimuth = -90, s.sampleElevation = 0, s.sampleRange = 300;
+    EXPECT_EQ(search->GetBestLerpMode(s), zPATHLERP_CUT);
+    s.sampleAzimuth = 90;
+    EXPECT_EQ(search->GetBestLerpMode(s), zPATHLERP_GLIDE);
+    // an end the player cannot be seen from
+    WallZ(-150, 50, 400, 0, 300);
+    EXPECT_EQ(search->GetBestLerpMode(from, zVEC3(200, 100, -300)), zPATHLERP_NONE);
+    s.foundAzimuth = -90, s.foundElevation = 0, s.foundRange = 300;
+    EXPECT_EQ(search->CanEvadeTo(s), 1);
+    s.foundAzimuth = 33.7f, s.foundRange = 360;
+    EXPECT_EQ(search->CanEvadeTo(s), 0);
+}
+
 // ---- the rules ----
 
 struct Row {
