@@ -130,8 +130,22 @@ void zCAICamera::GlobalCleanUp() {
     GlobalDialogCamCleanUp();
 }
 
+zTAICameraLinks zCAICamera::S_StandardLinks() {
+    zTAICameraLinks links;
+    S_FillBehaviourLinks(links);
+    zCMovementTracker::S_FillInterpolationLinks(links);
+    return links;
+}
+
 void zCAICamera::InstallHooks(zTSessionHooks& session) {
     zCPathSearch::InstallLinks();
+    {
+        // Behaviour and interpolation links not set otherwise.
+        zTAICameraLinks links = s_links;
+        S_FillBehaviourLinks(links);
+        zCMovementTracker::S_FillInterpolationLinks(links);
+        s_links = links;
+    }
     session.createCameraAI = []() -> zCAIBase* {
         const bool fresh = !GetCurrent();
         zCAICamera* ai = Create();
@@ -431,13 +445,6 @@ void zCAICamera::SetHintTargetInPortalRoom(int inPortalRoom) {
 
 void zCAICamera::SetRotateEnabled(int enabled) {
     moveTracker->SetRotateEnabled(enabled);
-}
-
-zVEC3 zCAICamera::CalcAziElevRange(float azimuth, float elevation, float range, const zMAT4& pose) {
-    const float a = azimuth * 0.017453292f, e = elevation * 0.017453292f;
-    const zVEC3 behind = pose.GetAtVector() * -1.0f;
-    const zVEC3 flat = behind * std::cos(a) + pose.GetRightVector() * std::sin(a);
-    return pose.GetTranslation() + flat * (range * std::cos(e)) + pose.GetUpVector() * (range * std::sin(e));
 }
 
 // ---- per frame -------------------------------------------------------------------------------

@@ -4,12 +4,14 @@
 // preset camera paths; zCMovementTracker samples and smooths the target and the camera every
 // frame and holds the orbit geometry (azimuth, elevation, range around the focus point). The
 // per-frame behaviours, the evasion search, the interpolation and the debug display are reached
-// through zTAICameraLinks until their code installs itself (a null link is skipped or has the
-// plain default named at it). Main thread only; no locks.
+// through zTAICameraLinks, which InstallHooks fills with this library's own (a null link is
+// skipped or has the plain default named at it; tests replace single links). Main thread only;
+// no locks.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
+#include "engine/math/zTypes3D.h"
 #include "engine/world/zAI.h"
 
 #include <cstdint>
@@ -40,8 +42,15 @@ enum zTAICamMsg : int {
     zCAMMSG_RESET = 0x8000
 };
 
-// Which ring of visibility way points.
-enum zTWayPoint : int { zWAYPOINT_CAM = 0, zWAYPOINT_TARGET = 1 };
+// Which rings of visibility way points an operation addresses (the head, left shoulder, right
+// shoulder and camera rings are wayPoints[0..3]).
+enum zTWayPoint : int {
+    zWAYPOINT_TARGET = 0,
+    zWAYPOINT_CAM = 1,
+    zWAYPOINT_TARGET_HEAD = 2,
+    zWAYPOINT_TARGET_LEFT = 3,
+    zWAYPOINT_TARGET_RIGHT = 4
+};
 
 // Camera ray tests: trace flags and the camera's sphere (world units).
 inline constexpr int standardTraceFlags = 2305;
@@ -78,6 +87,9 @@ struct zTAICameraLinks {
     void (*updateWayPoint)(zCMovementTracker* tracker, int which) = nullptr;
     void (*resetWayPoints)(zCMovementTracker* tracker, const zVEC3& pos, int which) = nullptr;
     void (*checkSpecialMoves)(zCMovementTracker* tracker) = nullptr;
+    // ---- character control ----
+    // Not 0 while the target's human animation controller stands; default: no such controller.
+    int (*targetIsStanding)(zCVob* target) = nullptr;
 };
 
 // The camera script class CCAMSYS: 23 fields of 4 bytes in script order. Ranges in metres,
@@ -135,6 +147,10 @@ public:
     void CamVobChanged();
     void SetRotateEnabled(int enabled);
     void SetPlayerPos(const zVEC3& pos);
+    // Through the reset link when one is set, else fills the rings named by which with pos.
+    void ResetWayPoints(const zVEC3& pos, int which);
+    // Through the way-point link; nothing without one.
+    void UpdateWayPoint(int which);
     void RecalcRingPositions();
     void UpdateCamPos(const zVEC3& sample);
     void UpdateSampledPlayerPos(const zVEC3& sample);
@@ -213,9 +229,22 @@ public:
     zCAICamera* camAI = nullptr;
     zCPathSearch* pathSearch = nullptr;
 
+    // ---- interpolation and way points (zAICamera_Interpolate.cpp) ----
+    // Moves and turns the camera vob one frame toward the result (only the camera position
+    // fields without a camera vob); the result is not changed.
+    void InterpolateTo(const zSPathSearchResult& result);
+    // The most recent safe point of the ring; a shared zero vector for other values. The
+    // reference stays valid; the ring's next store overwrites the point.
+    zVEC3& GetLastValidWayPoint(int which);
+    // The real ring operations that the standard links install.
+    void StoreWayPoints(int which);
+    void FillWayPoints(const zVEC3& pos, int which);
+    // Re-places the camera at once in the frame of a reset message; 1 when it did.
+    int CheckSpecialMoves();
+    // Fills the interpolation links that are still null.
+    static void S_FillInterpolationLinks(zTAICameraLinks& links);
+
 private:
-    void ResetWayPoints(const zVEC3& pos, int which);
-    void UpdateWayPoint(int which);
     void AdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius) const;
     int InMode(const zSTRING& mode) const;
 
@@ -237,6 +266,11 @@ class zCAICamera : public zCAIBase {
     static void GlobalCleanUp();
     void CleanUp();
     static void S_SetLinks(const zTAICameraLinks& links) { s_links = links; }
+    // The links of this library's behaviours and interpolation, all others null; InstallHooks
+    // sets these where still null, after the search's own.
+    static zTAICameraLinks S_StandardLinks();
+    // Fills the behaviour links that are still null (zAICamera_Behaviour.cpp).
+    static void S_FillBehaviourLinks(zTAICameraLinks& links);
     static const zTAICameraLinks& S_GetLinks() { return s_links; }
     // Fills the camera-AI parts of the session's hooks (the caller installs the set) and
     // installs those of the camera path's hooks, keeping its other hooks.
@@ -270,8 +304,24 @@ class zCAICamera : public zCAIBase {
     void ReceiveMsg(const zTAICamMsg& msg);
     void SetHintTargetInPortalRoom(int inPortalRoom);
     void SetRotateEnabled(int enabled);
-    // The point at azimuth, elevation (degrees) and range (cm) around the pose's translation.
+    // The point at azimuth, elevation (degrees) and range (cm) around the pose's translation:
+    // azimuth from the pose's flattened at and right axes, elevation about the world vertical.
     static zVEC3 CalcAziElevRange(float azimuth, float elevation, float range, const zMAT4& pose);
+    // An approximate bounding sphere of the points (Ritter); a zero sphere for none.
+    static zTBSphere3D CalcMinimumBSphere(const zCArray<zVEC3>& points);
+
+    // ---- behaviours per frame (zAICamera_Behaviour.cpp) ----
+    // Zoom keys and mouse steering; sets mouseSteering and the tracker's mouseControl.
+    void CheckKeys();
+    // The new underWater value when this call toggled it, otherwise 0.
+    int CheckUnderWaterFX();
+    void AI_Normal();
+    void AI_FirstPerson();
+    void AI_LookingCam();
+    // Hands-only model in first person, else the fade of the target as the camera comes close.
+    void PlayerFading();
+    // Hands-only off, visual alpha 1 and off.
+    void ShowTargetFully();
 
     void DoAI(zCVob* vob, int& vobDeleted) override;
 

@@ -42,10 +42,7 @@ void zCMovementTracker::ResetWayPoints(const zVEC3& pos, int which) {
         l.resetWayPoints(this, pos, which);
         return;
     }
-    for (zVEC3& p : wayPoints[which])
-        p = pos;
-    wayPointNext[which] = 0;
-    wayPointTimer[which] = 0;
+    FillWayPoints(pos, which);
 }
 
 void zCMovementTracker::UpdateWayPoint(int which) {
