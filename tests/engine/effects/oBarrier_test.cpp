@@ -13,6 +13,7 @@
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zPolyStrip.h"
+#include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/render/zRenderManager.h"
 #include "tests/engine/effects/strip_support.h"
@@ -464,6 +465,7 @@ TEST_F(BarrierSkyTest, DemoDomeStaysWithinTheTables) {
         for (int v = 0; v < demo.numMeshVertices; ++v)
             EXPECT_GE(demo.vertexLinks[v].numNeighbours, 2);
     }
+    zCFile3DS::S_ReleaseKeptMaterials();
     zCMesh::S_RegisterImporter("3DS", nullptr);
     zCMesh::S_RegisterImporter("BSP", nullptr);
 }
