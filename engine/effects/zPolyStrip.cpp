@@ -284,6 +284,9 @@ int zCPolyStrip::Render(zTRenderContext& ctx) {
     alphaList[slot] -= fade;
     int a = SlotAlpha(alphaList[slot], slot, dead);
     const int clipFlags = ctx.clipFlags < 0 ? 63 : ctx.clipFlags;
+    // The transforms made here are given back at the end: the strip's vertices (and the clip
+    // corners) may be gone before the frame's reset would reach them.
+    const int transformMark = zCVertexTransform::s_MemMan.Mark();
     for (int k = 0; k < numUsed - 1; ++k) {
         const int next = Wrap(slot + 1);
         zCPolygon* poly = &polyList[slot];
@@ -322,6 +325,7 @@ int zCPolyStrip::Render(zTRenderContext& ctx) {
         }
         zrenderer->DrawPoly(poly);
     }
+    zCVertexTransform::s_MemMan.Restore(transformMark);
 
     if (pulled) {
         vertexList[2 * fs].position = saved[0];
