@@ -277,7 +277,9 @@ TEST_F(BarrierTest, BoltGrowsFadesAndEndsFreeingItsSector) {
     while (t.valid && frames < 1000) {
         Frame();
         ++frames;
-        if (t.valid) EXPECT_LE(t.visibleEnd, 0.9f);
+        if (t.valid) {
+            EXPECT_LE(t.visibleEnd, 0.9f);
+        }
     }
     EXPECT_FALSE(t.valid);
     EXPECT_EQ(t.polyStrip, nullptr);
@@ -355,7 +357,9 @@ TEST_F(BarrierTest, LoudThunderFlashesTheSceneFor250ms) {
             while (barrier->flashActive) {
                 Frame();
                 ++frames;
-                if (barrier->flashTime >= 100) EXPECT_EQ(zrenderMan.colorOpAddSmooth, 1);
+                if (barrier->flashTime >= 100) {
+                    EXPECT_EQ(zrenderMan.colorOpAddSmooth, 1);
+                }
             }
             EXPECT_EQ(frames, 24);
             EXPECT_EQ(zrenderMan.colorOpAddSmooth, 0);
@@ -426,7 +430,9 @@ TEST_F(BarrierSkyTest, WeatherGatesTheLightning) {
             ztimer.totalTimeFloat += 10;
             sky.RenderSkyPre();
             started = sky.barrier->numActiveThunders > 0;
-            if (!c.runs) EXPECT_EQ(zrenderMan.colorOpAddSmooth, 0);
+            if (!c.runs) {
+                EXPECT_EQ(zrenderMan.colorOpAddSmooth, 0);
+            }
         }
         EXPECT_EQ(started != 0, c.runs);
         zCSkyControler::s_activeSkyControler = nullptr;
