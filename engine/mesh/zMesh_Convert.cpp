@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -181,79 +182,74 @@ private:
 template <class Key, class Value, class Hash> class tFlatMap {
 public:
     explicit tFlatMap(std::size_t expected = 0) { Rehash(expected); }
-    // Starts loading the lines a look-up of k reads first (large maps, keys known ahead).
-    void Prefetch(const Key& k) const {
-        const std::size_t i = Hash{}(k)&m_mask;
-        __builtin_prefetch(&m_used[i]);
-        __builtin_prefetch(&m_slots[i]);
-    }
+    // Starts loading the line a look-up of k reads first (large maps, keys known ahead).
+    void Prefetch(const Key& k) const { __builtin_prefetch(&m_slots[Hash{}(k)&m_mask]); }
     Value* Find(const Key& k) {
         for (std::size_t i = Hash{}(k)&m_mask;; i = (i + 1) & m_mask) {
-            if (!m_used[i]) return nullptr;
-            if (m_slots[i].key == k) return &m_slots[i].value;
+            Slot& s = m_slots[i];
+            if (!s.used) return nullptr;
+            if (s.key == k) return &s.value;
         }
     }
     Value& operator[](const Key& k) {
         if (2 * (m_count + 1) > m_slots.size()) Rehash(m_count + 1);
         std::size_t i = Hash{}(k)&m_mask;
-        for (; m_used[i]; i = (i + 1) & m_mask)
+        for (; m_slots[i].used; i = (i + 1) & m_mask)
             if (m_slots[i].key == k) return m_slots[i].value;
-        m_used[i] = 1;
-        m_slots[i].key = k;
-        m_slots[i].value = Value();
+        Slot& s = m_slots[i];
+        s.used = true;
+        s.key = k;
+        s.value = Value();
         ++m_count;
-        return m_slots[i].value;
+        return s.value;
     }
     void Erase(const Key& k) {
         std::size_t i = Hash{}(k)&m_mask;
         for (;; i = (i + 1) & m_mask) {
-            if (!m_used[i]) return;
+            if (!m_slots[i].used) return;
             if (m_slots[i].key == k) break;
         }
         // move back every follower whose home lies at or before the gap
         std::size_t gap = i;
-        for (std::size_t j = (i + 1) & m_mask; m_used[j]; j = (j + 1) & m_mask) {
+        for (std::size_t j = (i + 1) & m_mask; m_slots[j].used; j = (j + 1) & m_mask) {
             const std::size_t home = Hash{}(m_slots[j].key) & m_mask;
             if (((j - home) & m_mask) >= ((j - gap) & m_mask)) {
                 m_slots[gap] = std::move(m_slots[j]);
                 gap = j;
             }
         }
-        m_used[gap] = 0;
+        m_slots[gap].used = false;
         m_slots[gap].value = Value();
         --m_count;
     }
 
 private:
+    // The flag beside the entry: a probe reads one line, not a flag array and then the entry.
     struct Slot {
         Key key{};
         Value value{};
+        bool used = false;
     };
     void Rehash(std::size_t expected) {
         std::size_t cap = 16;
         while (cap < 2 * expected)
             cap *= 2;
         std::vector<Slot> old;
-        std::vector<std::uint8_t> oldUsed;
         old.swap(m_slots);
-        oldUsed.swap(m_used);
         m_slots.resize(cap);
-        m_used.assign(cap, 0);
         m_mask = cap - 1;
         m_count = 0;
-        for (std::size_t i = 0; i < old.size(); ++i)
-            if (oldUsed[i]) {
-                std::size_t j = Hash{}(old[i].key) & m_mask;
-                while (m_used[j])
+        for (Slot& o : old)
+            if (o.used) {
+                std::size_t j = Hash{}(o.key) & m_mask;
+                while (m_slots[j].used)
                     j = (j + 1) & m_mask;
-                m_used[j] = 1;
-                m_slots[j] = std::move(old[i]);
+                m_slots[j] = std::move(o);
                 ++m_count;
             }
     }
 
     std::vector<Slot> m_slots;
-    std::vector<std::uint8_t> m_used;
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
 };
@@ -284,31 +280,28 @@ struct tEdgeHash {
 // which stay inside the entry.
 class tEdgeList {
 public:
-    zCPolygon* const* begin() const { return m_spilled ? m_more.data() : m_inline; }
+    zCPolygon* const* begin() const { return m_more ? m_more->data() : m_inline; }
     zCPolygon* const* end() const { return begin() + size(); }
-    std::size_t size() const { return m_spilled ? m_more.size() : m_n; }
+    std::size_t size() const { return m_more ? m_more->size() : m_n; }
     bool empty() const { return size() == 0; }
     void push_back(zCPolygon* p) {
-        if (!m_spilled && m_n < kInline) {
+        if (!m_more && m_n < kInline) {
             m_inline[m_n++] = p;
             return;
         }
-        if (!m_spilled) {
-            m_more.assign(m_inline, m_inline + m_n);
-            m_spilled = true;
-        }
-        m_more.push_back(p);
+        if (!m_more) m_more = std::make_unique<std::vector<zCPolygon*>>(m_inline, m_inline + m_n);
+        m_more->push_back(p);
     }
     // Removes the first occurrence of p; the others keep their order.
     void EraseFirst(const zCPolygon* p) {
-        if (m_spilled) {
-            auto at = std::find(m_more.begin(), m_more.end(), p);
-            if (at != m_more.end()) m_more.erase(at);
+        if (m_more) {
+            auto at = std::find(m_more->begin(), m_more->end(), p);
+            if (at != m_more->end()) m_more->erase(at);
             return;
         }
-        for (std::size_t i = 0; i < m_n; ++i)
+        for (std::uint32_t i = 0; i < m_n; ++i)
             if (m_inline[i] == p) {
-                for (std::size_t j = i + 1; j < m_n; ++j)
+                for (std::uint32_t j = i + 1; j < m_n; ++j)
                     m_inline[j - 1] = m_inline[j];
                 --m_n;
                 return;
@@ -316,11 +309,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t kInline = 2;
+    // small: the edge table of a large group is read at random, a line per look-up
+    static constexpr std::uint32_t kInline = 2;
     zCPolygon* m_inline[kInline] = {};
-    std::size_t m_n = 0;
-    bool m_spilled = false;
-    std::vector<zCPolygon*> m_more;
+    std::uint32_t m_n = 0;
+    std::unique_ptr<std::vector<zCPolygon*>> m_more; // once more than kInline came
 };
 
 // One group's pair search. Every pass looks at the group from its first polygon, each polygon
@@ -450,9 +443,6 @@ private:
     tIndexSet m_dirty; // group positions that must search again
 };
 
-// The work list: polygons in the order the grouping scan sees them, where a polygon taken into
-// a group leaves its place to the last one. Polygons are found by material and plane distance
-// instead of by a scan of the whole list.
 // The polygons of one material sorted by plane distance, with the plane copied beside each
 // (the range scan then reads one block instead of every polygon). Taken entries are skipped
 // through next-alive links that shorten as they are followed, so a range that was scanned
