@@ -1808,20 +1808,40 @@ public:
 
     std::size_t BLimit() const { return blevels.empty() ? body.size() : blevels.back().end; }
 
+    // The next n bytes of the current chunk, or null (with a warning) when they are not there.
+    // Kept small so that the field reads take it in: the refusals are out of line.
     const unsigned char* BTake(std::size_t n, std::string_view name) {
-        if (!BeginRead()) return nullptr;
-        if (n > BLimit() - bpos) {
-            Warn("entry " + ToZ(QuoteName(name)) + " not found: read past the end of " +
-                 zSTRING(blevels.empty() ? "the archive" : "its chunk"));
-            return nullptr;
-        }
+        if (closed || writing || failed || n > BLimit() - bpos) [[unlikely]]
+            return BTakeRefused(name);
         const unsigned char* p = reinterpret_cast<const unsigned char*>(body.data()) + bpos;
         bpos += n;
         return p;
     }
+    [[gnu::noinline, gnu::cold]] const unsigned char* BTakeRefused(std::string_view name) {
+        if (!BeginRead()) return nullptr;
+        Warn("entry " + ToZ(QuoteName(name)) + " not found: read past the end of " +
+             zSTRING(blevels.empty() ? "the archive" : "its chunk"));
+        return nullptr;
+    }
 
     // Length-prefixed block; null (and the position unchanged) when it does not fit.
     bool BBlock(std::string_view name, std::uint32_t cap, std::string_view& out) {
+        if (!closed && !writing && !failed) [[likely]] {
+            const std::size_t left = BLimit() - bpos;
+            if (left >= 4) [[likely]] {
+                const std::uint32_t len = Get32(reinterpret_cast<const unsigned char*>(body.data()) + bpos);
+                if (len <= cap && len <= left - 4) [[likely]] {
+                    out = std::string_view(body.data() + bpos + 4, len);
+                    bpos += 4 + len;
+                    return true;
+                }
+            }
+        }
+        return BBlockRefused(name, cap, out);
+    }
+    // BBlock's checks one by one, with their messages.
+    [[gnu::noinline, gnu::cold]] bool BBlockRefused(std::string_view name, std::uint32_t cap,
+                                                    std::string_view& out) {
         if (!BeginRead()) return false;
         const std::size_t limit = BLimit();
         if (limit - bpos < 4) {
@@ -1915,6 +1935,13 @@ public:
         return true;
     }
 
+    // The class or a base is shared: its living objects are listed where others may find them.
+    static bool Listed(const zCClassDef* cd) {
+        for (const zCClassDef* c = cd; c; c = c->GetBaseClassDef())
+            if (c->IsShared()) return true;
+        return false;
+    }
+
     zCObject* BReadObjectAt(const BChunk& c, zCObject* useThis) {
         if (c.kind == kNull) return nullptr;
         if (c.kind == kRef) {
@@ -1951,7 +1978,12 @@ public:
         }
         bObjects[c.index] = obj;
         bState[c.index] = 1;
-        obj->AddRef();
+        // the archive's reference; an object of an unlisted class made just now is reachable
+        // from this thread only
+        if (!useThis && !Listed(cd))
+            obj->refCtr.store(obj->refCtr.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        else
+            obj->AddRef();
         if (blevels.size() >= kMaxDepth) {
             Fail("chunks nested too deep");
             return nullptr;

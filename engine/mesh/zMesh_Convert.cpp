@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -182,73 +182,74 @@ private:
 template <class Key, class Value, class Hash> class tFlatMap {
 public:
     explicit tFlatMap(std::size_t expected = 0) { Rehash(expected); }
+    // Starts loading the line a look-up of k reads first (large maps, keys known ahead).
+    void Prefetch(const Key& k) const { __builtin_prefetch(&m_slots[Hash{}(k)&m_mask]); }
     Value* Find(const Key& k) {
         for (std::size_t i = Hash{}(k)&m_mask;; i = (i + 1) & m_mask) {
-            if (!m_used[i]) return nullptr;
-            if (m_slots[i].key == k) return &m_slots[i].value;
+            Slot& s = m_slots[i];
+            if (!s.used) return nullptr;
+            if (s.key == k) return &s.value;
         }
     }
     Value& operator[](const Key& k) {
         if (2 * (m_count + 1) > m_slots.size()) Rehash(m_count + 1);
         std::size_t i = Hash{}(k)&m_mask;
-        for (; m_used[i]; i = (i + 1) & m_mask)
+        for (; m_slots[i].used; i = (i + 1) & m_mask)
             if (m_slots[i].key == k) return m_slots[i].value;
-        m_used[i] = 1;
-        m_slots[i].key = k;
-        m_slots[i].value = Value();
+        Slot& s = m_slots[i];
+        s.used = true;
+        s.key = k;
+        s.value = Value();
         ++m_count;
-        return m_slots[i].value;
+        return s.value;
     }
     void Erase(const Key& k) {
         std::size_t i = Hash{}(k)&m_mask;
         for (;; i = (i + 1) & m_mask) {
-            if (!m_used[i]) return;
+            if (!m_slots[i].used) return;
             if (m_slots[i].key == k) break;
         }
         // move back every follower whose home lies at or before the gap
         std::size_t gap = i;
-        for (std::size_t j = (i + 1) & m_mask; m_used[j]; j = (j + 1) & m_mask) {
+        for (std::size_t j = (i + 1) & m_mask; m_slots[j].used; j = (j + 1) & m_mask) {
             const std::size_t home = Hash{}(m_slots[j].key) & m_mask;
             if (((j - home) & m_mask) >= ((j - gap) & m_mask)) {
                 m_slots[gap] = std::move(m_slots[j]);
                 gap = j;
             }
         }
-        m_used[gap] = 0;
+        m_slots[gap].used = false;
         m_slots[gap].value = Value();
         --m_count;
     }
 
 private:
+    // The flag beside the entry: a probe reads one line, not a flag array and then the entry.
     struct Slot {
         Key key{};
         Value value{};
+        bool used = false;
     };
     void Rehash(std::size_t expected) {
         std::size_t cap = 16;
         while (cap < 2 * expected)
             cap *= 2;
         std::vector<Slot> old;
-        std::vector<std::uint8_t> oldUsed;
         old.swap(m_slots);
-        oldUsed.swap(m_used);
         m_slots.resize(cap);
-        m_used.assign(cap, 0);
         m_mask = cap - 1;
         m_count = 0;
-        for (std::size_t i = 0; i < old.size(); ++i)
-            if (oldUsed[i]) {
-                std::size_t j = Hash{}(old[i].key) & m_mask;
-                while (m_used[j])
+        for (Slot& o : old)
+            if (o.used) {
+                std::size_t j = Hash{}(o.key) & m_mask;
+                while (m_slots[j].used)
                     j = (j + 1) & m_mask;
-                m_used[j] = 1;
-                m_slots[j] = std::move(old[i]);
+                m_slots[j] = std::move(o);
                 ++m_count;
             }
     }
 
     std::vector<Slot> m_slots;
-    std::vector<std::uint8_t> m_used;
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
 };
@@ -279,31 +280,28 @@ struct tEdgeHash {
 // which stay inside the entry.
 class tEdgeList {
 public:
-    zCPolygon* const* begin() const { return m_spilled ? m_more.data() : m_inline; }
+    zCPolygon* const* begin() const { return m_more ? m_more->data() : m_inline; }
     zCPolygon* const* end() const { return begin() + size(); }
-    std::size_t size() const { return m_spilled ? m_more.size() : m_n; }
+    std::size_t size() const { return m_more ? m_more->size() : m_n; }
     bool empty() const { return size() == 0; }
     void push_back(zCPolygon* p) {
-        if (!m_spilled && m_n < kInline) {
+        if (!m_more && m_n < kInline) {
             m_inline[m_n++] = p;
             return;
         }
-        if (!m_spilled) {
-            m_more.assign(m_inline, m_inline + m_n);
-            m_spilled = true;
-        }
-        m_more.push_back(p);
+        if (!m_more) m_more = std::make_unique<std::vector<zCPolygon*>>(m_inline, m_inline + m_n);
+        m_more->push_back(p);
     }
     // Removes the first occurrence of p; the others keep their order.
     void EraseFirst(const zCPolygon* p) {
-        if (m_spilled) {
-            auto at = std::find(m_more.begin(), m_more.end(), p);
-            if (at != m_more.end()) m_more.erase(at);
+        if (m_more) {
+            auto at = std::find(m_more->begin(), m_more->end(), p);
+            if (at != m_more->end()) m_more->erase(at);
             return;
         }
-        for (std::size_t i = 0; i < m_n; ++i)
+        for (std::uint32_t i = 0; i < m_n; ++i)
             if (m_inline[i] == p) {
-                for (std::size_t j = i + 1; j < m_n; ++j)
+                for (std::uint32_t j = i + 1; j < m_n; ++j)
                     m_inline[j - 1] = m_inline[j];
                 --m_n;
                 return;
@@ -311,11 +309,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t kInline = 2;
+    // small: the edge table of a large group is read at random, a line per look-up
+    static constexpr std::uint32_t kInline = 2;
     zCPolygon* m_inline[kInline] = {};
-    std::size_t m_n = 0;
-    bool m_spilled = false;
-    std::vector<zCPolygon*> m_more;
+    std::uint32_t m_n = 0;
+    std::unique_ptr<std::vector<zCPolygon*>> m_more; // once more than kInline came
 };
 
 // One group's pair search. Every pass looks at the group from its first polygon, each polygon
@@ -445,23 +443,74 @@ private:
     tIndexSet m_dirty; // group positions that must search again
 };
 
+// The polygons of one material sorted by plane distance, with the plane copied beside each
+// (the range scan then reads one block instead of every polygon). Taken entries are skipped
+// through next-alive links that shorten as they are followed, so a range that was scanned
+// before costs little however many of its entries have gone.
+class tPlaneIndex {
+public:
+    struct tEntry {
+        float dist;
+        zVEC3 normal;
+        int id;
+    };
+    void Add(float dist, const zVEC3& normal, int id) { m_entries.push_back({dist, normal, id}); }
+    // Sorts by distance (equal distances in the order added); ids then give their positions.
+    void Seal(std::vector<int>& posOfId) {
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const tEntry& a, const tEntry& b) { return a.dist < b.dist; });
+        m_next.resize(m_entries.size() + 1);
+        for (std::size_t i = 0; i <= m_entries.size(); ++i)
+            m_next[i] = static_cast<int>(i);
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            posOfId[static_cast<std::size_t>(m_entries[i].id)] = static_cast<int>(i);
+    }
+    void Remove(int pos) { m_next[static_cast<std::size_t>(pos)] = pos + 1; }
+    // Calls f for every entry left with lo <= dist <= hi.
+    template <class F> void ForRange(float lo, float hi, F&& f) {
+        const auto less = [](const tEntry& e, float v) { return e.dist < v; };
+        const auto greater = [](float v, const tEntry& e) { return v < e.dist; };
+        const int first = static_cast<int>(std::lower_bound(m_entries.begin(), m_entries.end(), lo, less) -
+                                           m_entries.begin());
+        const int end = static_cast<int>(std::upper_bound(m_entries.begin(), m_entries.end(), hi, greater) -
+                                         m_entries.begin());
+        for (int i = Alive(first); i < end; i = Alive(i + 1))
+            f(m_entries[static_cast<std::size_t>(i)]);
+    }
+
+private:
+    // The first entry left at or after pos (the end when none); halves the links it follows.
+    int Alive(int pos) {
+        while (m_next[static_cast<std::size_t>(pos)] != pos) {
+            const int up = m_next[static_cast<std::size_t>(m_next[static_cast<std::size_t>(pos)])];
+            m_next[static_cast<std::size_t>(pos)] = up;
+            pos = up;
+        }
+        return pos;
+    }
+    std::vector<tEntry> m_entries;
+    std::vector<int> m_next; // one more than the entries: the end links to itself
+};
+
 // The work list: polygons in the order the grouping scan sees them, where a polygon taken into
 // a group leaves its place to the last one. Polygons are found by material and plane distance
-// instead of by a scan of the whole list.
+// instead of by a scan of the whole list. Polygons still in the list keep their planes while
+// groups are merged (a merge changes only its own group's polygons).
 class tWorkList {
 public:
-    explicit tWorkList(const std::vector<zCPolygon*>& polys)
-        : m_work(polys), m_pos(polys.size()), m_id(polys.size()) {
-        m_keyIt.resize(polys.size());
-        m_indexed.assign(polys.size(), 0);
+    explicit tWorkList(const std::vector<zCPolygon*>& polys) : m_work(polys), m_pos(polys.size()) {
+        m_indexOf.assign(polys.size(), nullptr);
+        m_indexPos.assign(polys.size(), -1);
         for (std::size_t i = 0; i < polys.size(); ++i) {
             m_pos[i] = static_cast<int>(i);
-            m_id[polys[i]] = static_cast<int>(i);
             const float d = polys[i]->polyPlane.distance;
             if (std::isnan(d)) continue; // joins a group only as its seed
-            m_keyIt[i] = m_byMaterial[polys[i]->material].emplace(d, static_cast<int>(i));
-            m_indexed[i] = 1;
+            tPlaneIndex& index = m_byMaterial[polys[i]->material];
+            index.Add(d, polys[i]->polyPlane.normal, static_cast<int>(i));
+            m_indexOf[i] = &index;
         }
+        for (auto& entry : m_byMaterial)
+            entry.second.Seal(m_indexPos);
         m_ids.resize(polys.size());
         for (std::size_t i = 0; i < polys.size(); ++i)
             m_ids[i] = static_cast<int>(i);
@@ -469,24 +518,24 @@ public:
     bool Empty() const { return m_ids.empty(); }
     zCPolygon* First() const { return m_work[static_cast<std::size_t>(m_ids[0])]; }
 
-    // Takes the seed and every polygon that joins it into the group, in scan order.
-    void TakeGroup(zCPolygon* seed, const tConvertTolerance& tol, zCArray<zCPolygon*>& group) {
+    // Takes the first polygon (the seed) and every polygon that joins it into the group, in scan
+    // order.
+    void TakeGroup(const tConvertTolerance& tol, zCArray<zCPolygon*>& group) {
+        const zCPolygon* seed = First();
         const float seedDist = seed->polyPlane.distance;
         const zVEC3 seedNormal = seed->polyPlane.normal;
         std::set<int> members; // positions in the list
-        members.insert(m_pos[static_cast<std::size_t>(m_id[seed])]);
+        members.insert(0);
         auto byMat = m_byMaterial.find(seed->material);
         if (byMat != m_byMaterial.end() && !std::isnan(seedDist)) {
             // a little wider than the tolerance: the test itself decides
             const float slack = tol.planeDist * 0.001f + std::fabs(seedDist) * 1e-6f;
-            auto it = byMat->second.lower_bound(seedDist - tol.planeDist - slack);
-            const auto end = byMat->second.upper_bound(seedDist + tol.planeDist + slack);
-            for (; it != end; ++it) {
-                const zCPolygon* q = m_work[static_cast<std::size_t>(it->second)];
-                if (std::fabs(q->polyPlane.distance - seedDist) <= tol.planeDist &&
-                    q->polyPlane.normal * seedNormal >= tol.normalDot)
-                    members.insert(m_pos[static_cast<std::size_t>(it->second)]);
-            }
+            byMat->second.ForRange(seedDist - tol.planeDist - slack, seedDist + tol.planeDist + slack,
+                                   [&](const tPlaneIndex::tEntry& q) {
+                                       if (std::fabs(q.dist - seedDist) <= tol.planeDist &&
+                                           q.normal * seedNormal >= tol.normalDot)
+                                           members.insert(m_pos[static_cast<std::size_t>(q.id)]);
+                                   });
         }
         // the scan: a member leaves, the last polygon takes its place and is looked at again
         while (!members.empty()) {
@@ -508,19 +557,18 @@ public:
 
 private:
     void Unindex(int id) {
-        if (!m_indexed[static_cast<std::size_t>(id)]) return;
-        m_byMaterial[m_work[static_cast<std::size_t>(id)]->material].erase(
-            m_keyIt[static_cast<std::size_t>(id)]);
-        m_indexed[static_cast<std::size_t>(id)] = 0;
+        tPlaneIndex*& index = m_indexOf[static_cast<std::size_t>(id)];
+        if (!index) return;
+        index->Remove(m_indexPos[static_cast<std::size_t>(id)]);
+        index = nullptr;
     }
 
-    std::vector<zCPolygon*> m_work; // by id
-    std::vector<int> m_ids;         // the list: ids in scan order
-    std::vector<int> m_pos;         // by id: position in m_ids
-    tFlatMap<const zCPolygon*, int, tPointerHash> m_id;
-    std::unordered_map<const zCMaterial*, std::multimap<float, int>> m_byMaterial;
-    std::vector<std::multimap<float, int>::iterator> m_keyIt;
-    std::vector<char> m_indexed;
+    std::vector<zCPolygon*> m_work;                                  // by id
+    std::vector<int> m_ids;                                          // the list: ids in scan order
+    std::vector<int> m_pos;                                          // by id: position in m_ids
+    std::unordered_map<const zCMaterial*, tPlaneIndex> m_byMaterial; // nodes: the addresses stay
+    std::vector<tPlaneIndex*> m_indexOf; // by id: its material's index while it is in it
+    std::vector<int> m_indexPos;         // by id: its position there
 };
 
 } // namespace
@@ -544,7 +592,7 @@ void zCMesh::ConvertTrisToNPolys(zCPolygon** polys, int numPolys, zCMesh* mesh, 
         const tConvertTolerance& tol = kTolerance[kind];
         // the group: same material, nearly the same plane; the seed always joins
         group.EmptyList();
-        work.TakeGroup(seed, tol, group);
+        work.TakeGroup(tol, group);
         if (group.GetNum() < 2) continue;
 
         // projection onto the plane of the two weaker axes of the seed's normal
@@ -562,10 +610,15 @@ void zCMesh::ConvertTrisToNPolys(zCPolygon** polys, int numPolys, zCMesh* mesh, 
         mesh->ArraysToLists();
         mesh->UnshareFeatures();
         tFlatMap<const zCPolygon*, char, tPointerHash> gone(removed.size());
-        for (const zCPolygon* p : removed)
-            gone[p] = 1;
+        // the look-ups miss the cache on large meshes: start them a few polygons ahead
+        constexpr int kAhead = 16;
+        for (std::size_t i = 0; i < removed.size(); ++i) {
+            if (i + kAhead < removed.size()) gone.Prefetch(removed[i + kAhead]);
+            gone[removed[i]] = 1;
+        }
         int kept = 0;
         for (int i = 0; i < mesh->numPoly; ++i) {
+            if (i + kAhead < mesh->numPoly) gone.Prefetch(mesh->polyList[i + kAhead]);
             zCPolygon* p = mesh->polyList[i];
             if (gone.Find(p))
                 delete p;

@@ -117,6 +117,48 @@ zCMesh* Fan(int n, zCMaterial* mat) {
     return Triangles(tris);
 }
 
+// Squares on three planes through the origin (one plane distance, three normals), their
+// triangles interleaved: every group's search runs over the entries the earlier groups took.
+TEST_F(ConvertTest, PlanesOfOneDistanceMergeApartInAnyOrder) {
+    tRef<zCMaterial> mat(new zCMaterial);
+    auto square = [&](int plane, float a, float b) {
+        // corners in the plane's own (s, t) coordinates, mapped by them
+        auto at = [&](float s, float t) {
+            return plane == 0 ? zVEC3(s, 0, t) : plane == 1 ? zVEC3(0, s, t) : zVEC3(s, t, 0);
+        };
+        const zVEC3 c[4] = {at(a, b), at(a + 10, b), at(a + 10, b + 10), at(a, b + 10)};
+        const zVEC2 uv[4] = {zVEC2(a / 10, b / 10), zVEC2(a / 10 + 1, b / 10), zVEC2(a / 10 + 1, b / 10 + 1),
+                             zVEC2(a / 10, b / 10 + 1)};
+        return std::vector<tTri>{{{c[0], c[1], c[2]}, {uv[0], uv[1], uv[2]}, mat.get()},
+                                 {{c[0], c[2], c[3]}, {uv[0], uv[2], uv[3]}, mat.get()}};
+    };
+    constexpr int kPerPlane = 6;
+    std::vector<std::vector<tTri>> squares;
+    for (int i = 0; i < kPerPlane; ++i)
+        for (int plane = 0; plane < 3; ++plane)
+            squares.push_back(square(plane, 20.0f + 30 * i, 20.0f + 15 * plane));
+    std::vector<tTri> tris;
+    for (int half = 0; half < 2; ++half)
+        for (const auto& sq : squares)
+            tris.push_back(sq[static_cast<std::size_t>(half)]);
+    tRef<zCMesh> m(Triangles(tris));
+    ASSERT_EQ(m->numPoly, 6 * kPerPlane);
+    zCMesh::ConvertTrisToNPolys(m->polyList, m->numPoly, m.get(), 0);
+    ASSERT_EQ(m->numPoly, 3 * kPerPlane) << "every square merges, no two squares do";
+    for (int i = 0; i < m->numPoly; ++i) {
+        const zCPolygon* p = m->polyList[i];
+        EXPECT_EQ(p->GetNumPolyVert(), 4) << i;
+        // all corners in one of the three planes
+        bool inX = true, inY = true, inZ = true;
+        for (int k = 0; k < p->GetNumPolyVert(); ++k) {
+            inX = inX && p->vertex[k]->position.x == 0;
+            inY = inY && p->vertex[k]->position.y == 0;
+            inZ = inZ && p->vertex[k]->position.z == 0;
+        }
+        EXPECT_TRUE(inX || inY || inZ) << i;
+    }
+}
+
 TEST_F(ConvertTest, MergedPolygonsGrowToAtMostTwentyOneCorners) {
     tRef<zCMaterial> mat(new zCMaterial);
     for (int n : {5, 21, 22, 30}) {
