@@ -15,6 +15,7 @@
 #include "engine/base/zoption.h"
 #include "engine/base/zstring.h"
 #include "engine/camera/zAICamera.h"
+#include "engine/effects/zLensflare.h"
 #include "engine/effects/zParticle.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
@@ -115,6 +116,9 @@ void InstallEngineHooks() {
     // particle presets from the particle script, and the world's effect vobs through them
     zengineHooks.initParticleFX = &zCParticleFX::InitParticleFX;
     zengineHooks.cleanupParticleFX = &zCParticleFX::CleanupParticleFX;
+    // lens flare definitions from "lensflare.yrv", and the lens-flare vobs through them
+    zengineHooks.loadLensFlareScript = &zCLensFlareFX::LoadLensFlareScript;
+    zengineHooks.releaseLensFlareScript = &zCLensFlareFX::ReleaseLensFlareScript;
     // the session's camera AI
     zTSessionHooks session;
     zCAICamera::InstallHooks(session);
