@@ -223,6 +223,26 @@ TEST_F(LensFlareTest, FlareMixFollowsTheTypes) {
     }
 }
 
+TEST_F(LensFlareTest, TheDemoDefinitionsLoad) {
+    Write("PRESETS/lensflare.yrv",
+          testsupport::ReadFileBytes(std::string(KORVAD_SOURCE_DIR) + "/demo/data/presets/lensflare.yrv"));
+    FX::LoadLensFlareScript();
+    EXPECT_TRUE(Logged("D: Loading lensflare-script 'lensflare.yrv' (3 fx)."));
+    EXPECT_FALSE(Logged("D: ARC")) << "read without complaint";
+    struct Case {
+        const char* name;
+        int records, mix;
+    } cases[] = {{"ZSUN_FLARE", 6, 2}, {"TORCH_GLOW", 1, 0}, {"LAMP_FLARE", 4, 1}};
+    for (const Case& c : cases) {
+        FX* fx = FX::S_Search(c.name);
+        ASSERT_NE(fx, nullptr) << c.name;
+        EXPECT_EQ(fx->flareList.GetNum(), c.records) << c.name;
+        EXPECT_EQ(fx->flareMix, c.mix) << c.name;
+    }
+    EXPECT_FLOAT_EQ(FX::S_Search("ZSUN_FLARE")->flareList[0].size, 250 / 1.2f);
+    EXPECT_FLOAT_EQ(FX::S_Search("TORCH_GLOW")->flareList[0].size, 60);
+}
+
 TEST_F(LensFlareTest, MissingFileLeavesMeshesAndNoDefinitions) {
     FX* fx = Make("OLD", kSun);
     WriteScript({fx}, zARC_MODE_ASCII);
