@@ -4,7 +4,7 @@
     python3 make_sky_lights.py    writes UNSUN5.TGA, MOON.TGA, LENSFLARE_CORONA.TGA,
                                   LENSFLARE_GLOW.TGA, LENSFLARE_RING.TGA and LENSFLARE_HALO.TGA
 
-All are drawn additively: a white-hot sun disc with a soft rim, a pale moon with a few darker
+All are drawn additively: a white-hot sun disc in a soft glow, a pale moon with a few darker
 maria, a corona of thin rays, a soft glow, a thin ring and a faint filled halo for the flares
 along the screen. Colour and alpha both fall off towards the rim, so the sprites fade into the
 sky. 32-bit uncompressed Targa files, top row first.
@@ -37,8 +37,8 @@ def polar(size, x, y):
 
 def sun(x, y):
     r, _ = polar(64, x, y)
-    disc = 1.0 if r < 0.45 else max(0.0, 1 - (r - 0.45) / 0.55) ** 2
-    return (255, clamp(230 + 25 * disc), clamp(170 + 85 * disc), clamp(255 * disc))
+    disc = 1.0 if r < 0.18 else max(0.0, 1 - (r - 0.18) / 0.82) ** 3
+    return (clamp(255 * disc), clamp(245 * disc), clamp(220 * disc), clamp(255 * disc))
 
 
 def moon(x, y):
