@@ -301,7 +301,9 @@ TEST_F(LensFlareTest, TruncatedFilesNeverCrash) {
     for (std::size_t n : {full.size() / 4, full.size() / 2, full.size() - 5}) {
         Write("PRESETS/lensflare.yrv", full.substr(0, n));
         FX::LoadLensFlareScript();
-        if (FX* cut = FX::S_Search("CUT")) EXPECT_LE(cut->flareList.GetNum(), 4);
+        if (FX* cut = FX::S_Search("CUT")) {
+            EXPECT_LE(cut->flareList.GetNum(), 4);
+        }
     }
 }
 
