@@ -16,6 +16,7 @@
 #include "engine/base/zstring.h"
 #include "engine/camera/zAICamera.h"
 #include "engine/effects/zDecal.h"
+#include "engine/effects/zLensflare.h"
 #include "engine/effects/zParticle.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
@@ -118,6 +119,9 @@ void InstallEngineHooks() {
     zengineHooks.cleanupParticleFX = &zCParticleFX::CleanupParticleFX;
     zengineHooks.createDecalMeshes = &zCDecal::CreateDecalMeshes;
     zengineHooks.cleanupDecals = &zCDecal::CleanupDecals;
+    // lens flare definitions from "lensflare.yrv", and the lens-flare vobs through them
+    zengineHooks.loadLensFlareScript = &zCLensFlareFX::LoadLensFlareScript;
+    zengineHooks.releaseLensFlareScript = &zCLensFlareFX::ReleaseLensFlareScript;
     // the session's camera AI
     zTSessionHooks session;
     zCAICamera::InstallHooks(session);

@@ -9,6 +9,7 @@
 #include "app/oPlayerInfo.h"
 #include "app/oPlayerStats.h"
 #include "engine/base/zBuffer.h"
+#include "engine/effects/zLensflare.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
@@ -509,6 +510,20 @@ void SeedPlayerInfo() {
          std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetSize()));
 }
 
+// The demo's lens flare definitions as they ship (ASCII) and written again by the loader's own
+// writer in BINARY.
+void SeedLensFlares() {
+    const std::string demo = ReadBytes(g_src / "demo/data/presets/lensflare.yrv");
+    Seed("lensflare", "demo_ascii.yrv", demo);
+    zoptions->SetDirString(DIR_PRESETS, "\\DATA\\PRESETS\\");
+    fuzzsupport::WriteHost("DATA/PRESETS/lensflare.yrv", demo);
+    zCLensFlareFX::LoadLensFlareScript();
+    if (zCLensFlareFX::SaveLensFlareScript(1))
+        Seed("lensflare", "demo_binary.yrv",
+             ReadBytes(fs::path(fuzzsupport::Root()) / "DATA/PRESETS/lensflare.yrv"));
+    zCLensFlareFX::ReleaseLensFlareScript();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -530,6 +545,7 @@ int main(int argc, char** argv) {
     SeedSavegames();
     SeedPlayerInfo();
     SeedWorlds();
+    SeedLensFlares();
     std::error_code ec;
     fs::remove_all(fuzzsupport::Root(), ec);
     return 0;

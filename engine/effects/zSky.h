@@ -298,6 +298,37 @@ private:
     void FreeFallingDrops();
 };
 
+// ---- sun and moon ----
+
+// One planet of the outdoor sky (0 the sun, 1 the moon): a screen-facing quad whose direction
+// turns with the time of day, coloured between the horizon and the high sky.
+class zCSkyPlanet {
+public:
+    zCSkyPlanet() = default;
+    ~zCSkyPlanet();
+    zCSkyPlanet(const zCSkyPlanet&) = delete;
+    zCSkyPlanet& operator=(const zCSkyPlanet&) = delete;
+
+    // The unit direction at the time of day (index 0 sun, 1 moon): pos turned about rotAxis.
+    zVEC3 CalcDirection(float masterTime, int index) const;
+    // Red, green, blue and alpha at the height dirY of the direction (from -0.3 upwards).
+    zVEC4 CalcColor(float dirY) const;
+    // The quad's material, or null before Init.
+    zCMaterial* GetMaterial() const;
+
+    zCMesh* mesh = nullptr; // one reference
+    zVEC4 color0;           // near the horizon
+    zVEC4 color1;           // high in the sky
+    float size = 0;
+    zVEC3 pos;
+    zVEC3 rotAxis{1, 0, 0};
+    // The last frame: direction, whether it was drawn, its colour and alpha.
+    zVEC3 dir;
+    int drawn = 0;
+    zVEC4 color;
+    float alpha = 0;
+};
+
 // ---- the outdoor sky ----
 
 class zCSkyControler_Outdoor : public zCSkyControler_Mid {
@@ -361,6 +392,17 @@ class zCSkyControler_Outdoor : public zCSkyControler_Mid {
     // The new-day roll (time wrapped past midnight into the first 0.02 of a day).
     void CheckNewDay();
 
+    // ---- sun, moon and night sky (zSky_Planets.cpp) ----
+    // Meshes, colours, sizes and textures of the two planets.
+    void InitPlanets();
+    // Draws sun and moon and updates the sun's screen position, flare alpha and glare.
+    void RenderPlanets();
+    // The sun's lens flare "ZSUN_FLARE" at its screen position, faded by sunVisible.
+    void RenderSunFlare();
+    void InitSkyPFX();
+    // The night-sky bursts "ZSKYNIGHT1" between 0.3 and 0.65 while it hardly rains.
+    void RenderSkyPFX();
+
     int initDone = 0;
     float masterTime = 0;
     float lastMasterTime = 0;
@@ -392,9 +434,11 @@ class zCSkyControler_Outdoor : public zCSkyControler_Mid {
     zCSkyLayer skyLayer[2];
     zCSkyLayer skyLayerRainClouds;
     zCTexture* rainCloudsTexture = nullptr; // one reference
-    zCMaterial* planetMaterial[2] = {};     // 0 sun, 1 moon; one reference each
+    zCSkyPlanet planets[2];                 // 0 sun, 1 moon
     int sunVisible = 1;
-    float fadeScale = 0;
+    float fadeScale = 0;        // the sun's flare and glare, 0 .. 1
+    zCVob* skyPFXVob = nullptr; // the night-sky effect's host; one reference
+    float skyPFXTimer = 0;      // ms until the next burst
     int windEnabled = 0;
     zVEC3 windVec;
     zCOutdoorRainFX* rainFX = nullptr; // owned
@@ -422,6 +466,10 @@ class zCSkyControler_Outdoor : public zCSkyControler_Mid {
     // The process-wide cloud shadow value.
     static inline float s_cloudShadowValue = 0;
     static inline int s_cloudShadowSet = 0;
+    // The sun of the last RenderPlanets: screen position (x -1: none), flare alpha, glare fade.
+    static inline zVEC2 s_sunScreenPos{-1, 0};
+    static inline int s_sunFlareAlpha = 0;
+    static inline float s_sunGlareFade = 0;
     // Restores the process-wide sky and wind state of a fresh process (tests).
     static void S_ResetProcessState();
 };

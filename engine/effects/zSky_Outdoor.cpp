@@ -44,10 +44,8 @@ zCSkyControler_Outdoor::~zCSkyControler_Outdoor() {
     delete rainFX;
     rainFX = nullptr;
     if (rainCloudsTexture) rainCloudsTexture->Release();
-    for (zCMaterial*& m : planetMaterial) {
-        if (m) m->Release();
-        m = nullptr;
-    }
+    if (skyPFXVob) skyPFXVob->Release();
+    skyPFXVob = nullptr;
 }
 
 // ---- save games ----
@@ -127,6 +125,9 @@ void zCSkyControler_Outdoor::S_ResetProcessState() {
     s_lastRelightFogColor = zCOLOR(0, 0, 0, 0);
     s_cloudShadowValue = 0;
     s_cloudShadowSet = 0;
+    s_sunScreenPos = zVEC2(-1, 0);
+    s_sunFlareAlpha = 0;
+    s_sunGlareFade = 0;
     zSunName = "unSun5.tga";
     zSunSize = 100, zSunAlpha = 255;
     zMoonName = "moon.tga";
@@ -139,11 +140,6 @@ void zCSkyControler_Outdoor::S_ResetProcessState() {
 
 void zCSkyControler_Outdoor::Init() {
     initDone = 1;
-    for (int i = 0; i < 2; i++) {
-        if (planetMaterial[i]) continue;
-        planetMaterial[i] = new zCMaterial(zSTRING("zskyplanet") + zSTRING(i));
-        if (i == 0) planetMaterial[i]->alphaFunc = zRND_ALPHA_FUNC_ADD;
-    }
     if (!s_optionsRead && zoptions) {
         s_optionsRead = 1;
         zSunName = zoptions->ReadString("SKY_OUTDOOR", "zSunName", zSunName);
@@ -156,7 +152,9 @@ void zCSkyControler_Outdoor::Init() {
         zNearFogScale = zoptions->ReadReal("SKY_OUTDOOR", "zNearFogScale", zNearFogScale);
         zFarFogScale = zoptions->ReadReal("SKY_OUTDOOR", "zFarFogScale", zFarFogScale);
     }
+    InitPlanets();
     Interpolate();
+    InitSkyPFX();
     UpdateWorldDependencies();
 }
 
@@ -273,7 +271,8 @@ void zCSkyControler_Outdoor::RenderSkyPre() {
         zrenderer->GetFogRange(n, f, mode);
         zrenderer->SetFogRange(skyFogNear, skyFogFar, zRND_FOG_MODE_LINEAR);
         if (!zCSkyWorldLink::S_Get().GetAlternateRenderOrder()) RenderSky();
-        // The sun, the moon and the night sky's particles are drawn here once they exist.
+        RenderSkyPFX();
+        RenderPlanets();
         zrenderer->FlushPolys();
         zrenderer->SetFogRange(zNearFogScale * fogNear, zFarFogScale * fogFar, mode);
         if (cam) cam->SetFarClipZ(fogFar + 500);
@@ -281,6 +280,7 @@ void zCSkyControler_Outdoor::RenderSkyPre() {
         zrenderer->SetZBufferWriteEnabled(1);
         zrenderer->SetCacheAlphaPolys(cache);
     }
+    RenderSunFlare();
     if (cam) cam->Activate();
     lastMasterTime = masterTime;
 }

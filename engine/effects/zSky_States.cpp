@@ -271,8 +271,8 @@ void zCSkyControler_Outdoor::Interpolate() {
         isDragonIsland = tag.Search("DRAGONISLAND") >= 0 ? 1 : 0;
         isOldWorld = tag.Search("OLDWORLD") >= 0 ? 1 : 0;
         if (zoptions) zSunAlpha = zoptions->ReadInt("SKY_OUTDOOR", "zSunAlpha", zSunAlpha);
-        if (planetMaterial[0])
-            planetMaterial[0]->color.alpha = isOldWorld ? 50 : std::uint8_t(zSunAlpha & 255);
+        if (zCMaterial* sun = planets[0].GetMaterial())
+            sun->color.alpha = isOldWorld ? 50 : std::uint8_t(zSunAlpha & 255);
     }
     if (zCSkyLayer::s_colorLayerMesh) masterState.fogColor = masterState.fogColor * 0.8f;
     CalcPolyLightCLUT(zVEC3(0, 0, 0), masterState.polyColor);

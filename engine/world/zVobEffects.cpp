@@ -195,8 +195,11 @@ zCVobLensFlare::zCVobLensFlare() {
 void zCVobLensFlare::SetLensFlareFXByName(const zSTRING& name) {
     lensflareFX = nullptr;
     if (name.IsEmpty()) return;
+    // definitions are entered under their upper-case names
+    zSTRING upper(name);
+    upper.Upper();
     const zCClassDef* cls = zCClassDef::GetClassDef("zCLensFlareFX");
-    if (cls) lensflareFX = cls->SearchHashTable(name);
+    if (cls) lensflareFX = cls->SearchHashTable(upper);
 }
 
 int zCVobLensFlare::Render(zTRenderContext& ctx) {

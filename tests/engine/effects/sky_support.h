@@ -133,6 +133,12 @@ struct SkyTest : TexTest {
     void CamAt(const zVEC3& p) { camVob->SetPositionWorld(p); }
 };
 
+// The camera takes its vob's pose (the base link keeps every vob at the origin unturned).
+class VobCamLink : public zCCameraLink {
+public:
+    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->GetTrafoObjToWorld(); }
+};
+
 // A world link with a level name and flags set by the test.
 class NamedWorld : public zCSkyWorldLink {
 public:

@@ -129,7 +129,7 @@ TEST_F(DayCycle, OldWorldDimsTheSunAndTakesItsFogColours) {
     sky.Init();
     EXPECT_EQ(sky.isOldWorld, 1);
     EXPECT_EQ(sky.isDragonIsland, 0);
-    EXPECT_EQ(sky.planetMaterial[0]->color.alpha, 50);
+    EXPECT_EQ(sky.planets[0].GetMaterial()->color.alpha, 50);
     EXPECT_EQ(sky.stateList[0]->fogColor.x, 90) << "the _OW day colour";
 }
 

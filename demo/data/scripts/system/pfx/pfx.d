@@ -151,3 +151,33 @@ instance DEMO_MAGIC_CRATE (C_PARTICLEFX) {
     visAlphaEnd = 0;
     useEmittersFOR = 1;
 };
+
+// The night sky's bursts: a spray of pale sparks fading high in the sky. The outdoor sky
+// places it ahead of the camera and starts it again every few seconds at night. The rate key
+// ends within a millisecond, so the effect emits only when started: one frame's worth of the
+// high rate (about 20 sparks).
+instance ZSKYNIGHT1 (C_PARTICLEFX) {
+    ppsValue = 1200;
+    ppsScaleKeys_S = "1";
+    ppsIsLooping = 0;
+    ppsFPS = 1000;
+    shpType_S = "SPHERE";
+    shpDim_S = "30";
+    shpIsVolume = 1;
+    dirMode_S = "DIR";
+    dirAngleHeadVar = 180;
+    dirAngleElevVar = 90;
+    velAvg = 0.02;
+    velVar = 0.01;
+    lspPartAvg = 1500;
+    lspPartVar = 500;
+    visName_S = "DEMO_PFX_SPARK.TGA";
+    visOrientation_S = "NONE";
+    visTexColorStart_S = "200 220 255";
+    visTexColorEnd_S = "120 140 255";
+    visSizeStart_S = "4 4";
+    visSizeEndScale = 0.5;
+    visAlphaFunc_S = "ADD";
+    visAlphaStart = 255;
+    visAlphaEnd = 0;
+};
