@@ -238,7 +238,9 @@ TEST_F(GameManagerTest, EveryMenuActionOutOfGame) {
         EXPECT_EQ(man->GetExitGame() != 0, c.exitGame);
         EXPECT_EQ(Called("load -2 newworld\\newworld.yrv"), c.loaded);
         EXPECT_EQ(fatals > 0, c.fatal);
-        if (c.exitGame) EXPECT_EQ(Option("INTERNAL", "gameAbnormalExit"), "0");
+        if (c.exitGame) {
+            EXPECT_EQ(Option("INTERNAL", "gameAbnormalExit"), "0");
+        }
         EXPECT_EQ(Option("INTERNAL", "menuAction"), kActions[c.item]);
     }
     EXPECT_GE(Logged("B: GMAN: Menu started (outgame)"), 6);
@@ -324,7 +326,9 @@ TEST_F(GameManagerTest, CancelKeyStopsCutscenesAndDialogue) {
         c.set(session);
         capture->lines.clear();
         EXPECT_EQ(man->HandleCancelKey(525), c.result);
-        if (c.logged) EXPECT_EQ(Logged(c.logged), 1);
+        if (c.logged) {
+            EXPECT_EQ(Logged(c.logged), 1);
+        }
     }
 }
 
@@ -583,7 +587,9 @@ TEST_F(GameManagerTest, CrashLinesOfTheGame) {
         EXPECT_NE(std::string(d.lines[0]).find(", Parser Version: "), std::string::npos);
         EXPECT_EQ(std::string(d.lines[1]).rfind("User:  ", 0), 0u);
         EXPECT_NE(std::string(d.lines[1]).find(" MB free"), std::string::npos);
-        if (c.camera) EXPECT_EQ(std::string(d.lines[2]), "Camera: Pos(1.5/-2/100), At(0/0/1)");
+        if (c.camera) {
+            EXPECT_EQ(std::string(d.lines[2]), "Camera: Pos(1.5/-2/100), At(0/0/1)");
+        }
         for (int i = 0; i < d.numLines; ++i)
             std::free(d.lines[i]);
     }

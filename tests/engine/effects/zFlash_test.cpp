@@ -100,7 +100,9 @@ TEST_F(FlashTest, RegeneratesOnlyAfterMoreThan70ms) {
         EXPECT_EQ(Draw(), 1);
         const zVEC3 after = flash->mainBolt->centerList[4];
         EXPECT_EQ(!(before == after), s.regenerated);
-        if (s.regenerated) EXPECT_EQ(flash->lastGenerateTime, s.time);
+        if (s.regenerated) {
+            EXPECT_EQ(flash->lastGenerateTime, s.time);
+        }
     }
 }
 

@@ -94,7 +94,9 @@ TEST_F(EmitTest, RateKeysPlayThenStop) {
     while (!fx->outputStopped && frames < 200) {
         fx->CreateParticles();
         ++frames;
-        if (frames == 25) EXPECT_NEAR(fx->GetNumParticles(), 50, 1); // 500 ms at the full rate
+        if (frames == 25) { // 500 ms at the full rate
+            EXPECT_NEAR(fx->GetNumParticles(), 50, 1);
+        }
     }
     EXPECT_NEAR(frames, 50, 1); // then 500 ms at half the rate, and output stops
     EXPECT_NEAR(fx->GetNumParticles(), 75, 2);

@@ -94,7 +94,9 @@ TEST(BspTreeTest, BuiltTreeKeepsPreOrderRunsAndAxisSignbits) {
             sum += n.leafList[l].numPolys;
         }
         EXPECT_EQ(n.numPolys, sum);
-        if (n.front && n.front->IsLeaf()) EXPECT_EQ(static_cast<zCBspLeaf*>(n.front), n.leafList);
+        if (n.front && n.front->IsLeaf()) {
+            EXPECT_EQ(static_cast<zCBspLeaf*>(n.front), n.leafList);
+        }
     }
     // Every polygon is found in the leaf of its centre.
     for (zCPolygon* p : polys) {

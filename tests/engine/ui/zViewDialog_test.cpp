@@ -92,7 +92,9 @@ TEST_F(ChoiceTest, DialogShowsBackgroundAtOnceAndTextsAfterOpening) {
         for (const auto& t : prec.tiles)
             (t.texture == tex ? back : glyphs)++;
         frames.emplace_back(back, glyphs);
-        if (back) EXPECT_EQ(prec.tiles[0].color.alpha, 255);
+        if (back) {
+            EXPECT_EQ(prec.tiles[0].color.alpha, 255);
+        }
     }
     EXPECT_EQ(frames,
               (std::vector<std::pair<int, int>>{{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 5}, {1, 5}, {1, 5}}));

@@ -84,7 +84,9 @@ TEST_F(AITest, OnePairPlaysOneHitSound) {
         for (const std::string& s : fake.calls)
             hits += s.rfind("hit:", 0) == 0;
         EXPECT_EQ(hits, c.expectedHits);
-        if (!c.otherHasAI) EXPECT_EQ(fake.calls, (std::vector<std::string>{"hit:A:1,1,99,99"}));
+        if (!c.otherHasAI) {
+            EXPECT_EQ(fake.calls, (std::vector<std::string>{"hit:A:1,1,99,99"}));
+        }
         world->RemoveVob(a);
         world->RemoveVob(b);
     }
