@@ -358,6 +358,7 @@ TEST_F(NightSkyTest, BurstsRepeatAfterTheParticlesAndThePause) {
     auto* fx = dynamic_cast<zCParticleFX*>(sky->skyPFXVob->GetVisual());
     fx->FreeParticles();
     sky->skyPFXTimer = 0;
+    const float startTime = ztimer.totalTimeFloat;
     zSRand(11);
     const std::vector<Burst> first = Run(0.5f, 0, 600); // 12 seconds
     ASSERT_GE(first.size(), 3u);
@@ -370,6 +371,7 @@ TEST_F(NightSkyTest, BurstsRepeatAfterTheParticlesAndThePause) {
     // the same seed gives the same night
     fx->FreeParticles();
     sky->skyPFXTimer = 0;
+    ztimer.totalTimeFloat = startTime; // emission follows the clock, so replay from the same time
     zSRand(11);
     const std::vector<Burst> again = Run(0.5f, 0, 600);
     ASSERT_EQ(again.size(), first.size());
