@@ -18,6 +18,7 @@
 #include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zVobEffects.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 
@@ -113,7 +114,9 @@ bool IsDecalLike(zCVisual* v) {
 void GatherLights(zCBspLeaf* leaf) {
     for (int i = leaf->lightList.GetNum() - 1; i >= 0; --i) {
         zCVobLight* l = leaf->lightList[i];
-        if (l->lightData.lightStatic && !l->GetVisual() && l->lightData.lensFlareFXNo < 0) break;
+        if (l->lightData.lightStatic && !l->GetVisual() && !l->lightData.lensflareFX &&
+            !zCVobLight::renderLightVisuals)
+            break;
         if (l->lastRenderFrame == bspFrameCtr) continue;
         l->lastRenderFrame = bspFrameCtr;
         Tree()->renderLights.InsertEnd(l);
@@ -614,8 +617,13 @@ void zCBspTree::Render() {
 }
 
 void zCBspTree::RenderLightList() {
-    for (int i = 0; i < renderLights.GetNum(); i++)
-        renderLights[i]->DoAnimation();
+    auto renderFlares = zCEffect::S_GetHooks().renderLensFlares;
+    for (int i = 0; i < renderLights.GetNum(); i++) {
+        zCVobLight* l = renderLights[i];
+        l->DoAnimation();
+        if (l->lightData.lensflareFX && renderFlares) renderFlares(l->lightData.lensflareFX, l);
+        if (zCVobLight::renderLightVisuals) renderVobs.InsertEnd(l);
+    }
 }
 
 void zCBspTree::RenderVobList() {

@@ -15,6 +15,8 @@
 zCLASS_DEFINITION(zCVobLight, zCVob, 0, 5);
 zCLASS_DEFINITION(zCVobLightPreset, zCObject, 0, 0);
 
+int zCVobLight::renderLightVisuals = 0;
+
 zCArray<zCVobLightPreset*> zCVobLight::lightPresetList;
 const char* const zCVobLight::s_presetFileName = "lightPresets.yrv";
 

@@ -88,6 +88,9 @@ class zCVobLightPreset : public zCObject {
 
 class zCVobLight : public zCVob {
     zCLASS_DECLARATION(zCVobLight) public : zCVobLight();
+    // When set, the tree's render pass also gathers static lights without visual or lens flare
+    // and draws every gathered light's visual with the vobs (an editor's light display).
+    static int renderLightVisuals;
     ~zCVobLight() override = default;
 
     void Archive(zCArchiver& arc) override;

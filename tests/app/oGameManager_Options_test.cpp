@@ -133,7 +133,9 @@ TEST_F(ApplySettings, EachEntryReachesItsTarget) {
         }
         Apply();
         EXPECT_TRUE(cases[i].effect(*this));
-        if (cases[i].logged) EXPECT_EQ(Logged(cases[i].logged), 1) << cases[i].logged;
+        if (cases[i].logged) {
+            EXPECT_EQ(Logged(cases[i].logged), 1) << cases[i].logged;
+        }
     }
 }
 

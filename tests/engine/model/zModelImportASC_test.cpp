@@ -278,7 +278,9 @@ TEST_F(ImportASCTest, NodeNamesDecideWhatIsRead) {
         const int nodes = p->nodeList.GetNum();
         const bool kept = handed ? p->nodeList[0]->visual != nullptr : nodes == 2;
         EXPECT_EQ(kept, c.kept) << c.name;
-        if (handed) EXPECT_EQ(nodes, 1) << c.name;
+        if (handed) {
+            EXPECT_EQ(nodes, 1) << c.name;
+        }
     }
     EXPECT_TRUE(Logged("skipping node, illegal node-name prefix: CAMERA"));
 }

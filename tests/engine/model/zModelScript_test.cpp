@@ -268,7 +268,9 @@ TEST_F(ModelScriptTest, ADamagedOrStaleCompiledScriptMakesTheTextParsed) {
         EXPECT_EQ(p->SearchAni("S_WALK")->numAniEvents, 10) << c.what;
         EXPECT_FLOAT_EQ(p->SearchAni("S_IDLE")->fpsRate, 12.5f) << c.what;
         Drop(p);
-        if (c.parsed) EXPECT_EQ(Compiled("FIXTURE.MSB"), good) << c.what << ": the text parse writes it anew";
+        if (c.parsed) {
+            EXPECT_EQ(Compiled("FIXTURE.MSB"), good) << c.what << ": the text parse writes it anew";
+        }
     }
 
     // a newer source counts only while the switch is on

@@ -191,7 +191,9 @@ TEST_P(BspTraceFilterTest, PolygonFilters) {
     g_bIsInCompileLightMode = 1;
     const int lit = Trace(zVEC3(50, 10, 0), zVEC3(50, -10, 0), c.flags);
     g_bIsInCompileLightMode = 0;
-    if (c.noColl) EXPECT_EQ(lit, 1) << "static lighting also hits polygons without collision";
+    if (c.noColl) {
+        EXPECT_EQ(lit, 1) << "static lighting also hits polygons without collision";
+    }
     f->SetMaterial(nullptr);
     mat->Release();
 }

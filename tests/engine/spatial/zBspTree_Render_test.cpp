@@ -12,6 +12,7 @@
 #include "engine/render/zRenderLightContainer.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zVobEffects.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 #include "tests/engine/render/zCamera_fixture.h"
@@ -214,6 +215,46 @@ TEST_F(TreeRender, WorldFrameRendersOnlyForItsOwnCameraAndCountsFrames) {
     other.Render(cam);
     EXPECT_EQ(other.renderFrameCtr, 0) << "a camera of another world";
     world.RemoveVob(camVob);
+}
+
+std::vector<std::pair<zCObject*, zCVob*>> flaresDrawn;
+
+TEST_F(TreeRender, GatheredLightsDrawTheirLensFlaresAndPlainStaticLightsOnlyForTheLightDisplay) {
+    MakeSplitTree(tree, 0, 0, Box(zVEC3(-2000, -2000, -2000), zVEC3(2000, 2000, 2000)), {}, {});
+    zCObject flare;
+    zCVobLight* plain = Light(zVEC3(100, 100, 0), 300, true);
+    zCVobLight* flared = Light(zVEC3(-100, 100, 0), 300, true, &flare);
+    // the walk runs from the end of the list and stops at the first plain static light
+    tree.leafs[1].lightList.InsertEnd(plain);
+    tree.leafs[1].lightList.InsertEnd(flared);
+    const zTEffectHooks saved = zCEffect::S_GetHooks();
+    zTEffectHooks hooks = saved;
+    hooks.renderLensFlares = [](zCObject* fx, zCVob* vob) { flaresDrawn.push_back({fx, vob}); };
+    zCEffect::S_SetHooks(hooks);
+    struct Case {
+        int lightVisuals;
+        int lightsGathered;
+        bool lightsListedAsVobs;
+    } cases[] = {{0, 1, false}, {1, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lightVisuals);
+        zCVobLight::renderLightVisuals = c.lightVisuals;
+        flaresDrawn.clear();
+        Frame();
+        EXPECT_EQ(tree.renderLights.GetNum(), c.lightsGathered);
+        ASSERT_EQ(flaresDrawn.size(), 1u);
+        EXPECT_EQ(flaresDrawn[0].first, &flare);
+        EXPECT_EQ(flaresDrawn[0].second, flared);
+        const bool listed = std::find(tree.renderVobs.begin(), tree.renderVobs.end(), flared) !=
+                            tree.renderVobs.end();
+        EXPECT_EQ(listed, c.lightsListedAsVobs);
+    }
+    zCVobLight::renderLightVisuals = 0;
+    zCEffect::S_SetHooks(saved);
+    tree.leafs[1].lightList.EmptyList();
+    flared->lightData.lensflareFX = nullptr;
+    plain->Release();
+    flared->Release();
 }
 
 } // namespace

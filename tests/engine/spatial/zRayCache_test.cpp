@@ -155,7 +155,9 @@ TEST_F(RayCacheTest, JitteredRaysAgreeWithTheUncachedTrace) {
         const int r2 = big.TraceRay(s, e, zRAYFLAG_NEAREST_POLY, h2, p2, nullptr);
         ASSERT_EQ(r1, r2) << i;
         EXPECT_EQ(p1, p2) << i;
-        if (r1) EXPECT_EQ(h1, h2) << i;
+        if (r1) {
+            EXPECT_EQ(h1, h2) << i;
+        }
         hits += r1;
         skippedTraces += zCRayCache::GetNumSkipped() > 0;
     }

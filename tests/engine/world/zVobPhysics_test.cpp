@@ -55,7 +55,9 @@ TEST_F(PhysicsTest, SlidingBodyComesToRestOnGentleSlowGround) {
         world->DoFrameActivity();
         EXPECT_EQ(v->GetPhysicsEnabled() == 0, c.rests);
         EXPECT_EQ(v->GetSleepingMode(), c.mode);
-        if (c.rests) EXPECT_EQ(body->GetVelocity(), zVEC3()) << "motion stopped";
+        if (c.rests) {
+            EXPECT_EQ(body->GetVelocity(), zVEC3()) << "motion stopped";
+        }
         world->RemoveVob(v);
     }
 }
