@@ -217,9 +217,10 @@ int zCCBspTree::CreateBspSectors() {
                 if (!mat && w->GetMaterial()) {
                     mat = new zCMaterial(*w->GetMaterial());
                     mat->SetObjectName(newName);
-                    mat->bspSectorFront = mat->bspSectorBack = sector;
                     made = true;
                 }
+                // A copy from an earlier run may still name that run's sector.
+                if (mat) mat->bspSectorFront = mat->bspSectorBack = sector;
                 if (mat && mat != w->GetMaterial()) w->SetMaterial(mat);
                 // The polygons hold the copy; the name keeps it findable for a second run.
                 if (made) mat->Release();
