@@ -24,6 +24,15 @@ bool Behind(const zCPolygon* portal, const zVEC3& p) {
     return portal->GetPlane().normal * p - portal->GetPlane().distance < 0;
 }
 
+// The side of the portal a polygon reached over an edge lies on: 1 behind. A corner in the
+// portal's plane (as every corner of a wall around the doorway is) tells nothing; the polygon's
+// centre decides then.
+int SideOf(const zCPolygon* portal, const zVEC3& corner, const zCPolygon* reached) {
+    const float d = portal->GetPlane().normal * corner - portal->GetPlane().distance;
+    if (d > 0.5f || d < -0.5f) return d < 0 ? 1 : 0;
+    return Behind(portal, reached->GetCenter()) ? 1 : 0;
+}
+
 } // namespace
 
 void zCBspTree::GetPolyNeighbours(zCPolygon* poly, zCPolygon**& out, int& count) {
@@ -138,7 +147,7 @@ int zCBspTree::PostprocessIndoorPortals(zCArray<zCBuildPortal*>& portals) {
                 }
                 if (found < 0) continue;
                 zCPolygon* n = nb[found];
-                const int v = m >= 0 ? m : (Behind(b->portalPoly, v1->position) ? 1 : 0);
+                const int v = m >= 0 ? m : SideOf(b->portalPoly, v1->position, n);
                 if (n->flags.sectorIndex == kNoSector || !(n->flags.sectorIndex & kBorderBit)) {
                     b->polyBucket[v].InsertEnd(n);
                     n->flags.sectorIndex = 0;
@@ -148,7 +157,7 @@ int zCBspTree::PostprocessIndoorPortals(zCArray<zCBuildPortal*>& portals) {
                     const int wi = n->flags.sectorIndex & 0x7FFF;
                     if (n->flags.sectorIndex != z->flags.sectorIndex && wi != bi && wi < numPortals) {
                         zCBuildPortal* w = portals[wi];
-                        const int s = Behind(w->portalPoly, v1->position) ? 1 : 0;
+                        const int s = SideOf(w->portalPoly, v1->position, z);
                         if (!b->portalBucket[v].IsInList(w)) b->portalBucket[v].InsertEnd(w);
                         if (!w->portalBucket[s].IsInList(b)) w->portalBucket[s].InsertEnd(b);
                     }
