@@ -300,8 +300,10 @@ void zCBspTree::Build(zCCBspTree& builder) {
     root = BuildRecursive(&top, nullptr);
     builtByBuild = 1;
     for (zCVob* v : entered) {
-        if (v->GetVobType() == zVOB_TYPE_LIGHT) root->AddVobLightToLeafs(static_cast<zCVobLight*>(v));
-        else root->AddVobToLeafs(v);
+        if (v->GetVobType() == zVOB_TYPE_LIGHT)
+            root->AddVobLightToLeafs(static_cast<zCVobLight*>(v));
+        else
+            root->AddVobToLeafs(v);
     }
     if (bspTreeMode == zBSP_MODE_OUTDOOR) {
         CreateBspSectors2(builder);

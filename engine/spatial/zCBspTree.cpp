@@ -49,8 +49,10 @@ zTBBox3D ChildCell(const zCCBspNode& parent, bool isFront) {
     zTBBox3D cell = parent.cellBBox3D;
     const int a = PlaneAxis(parent.plane);
     const float mid = (cell.mins[a] + cell.maxs[a]) * 0.5f;
-    if (isFront) cell.mins[a] = mid;
-    else cell.maxs[a] = mid;
+    if (isFront)
+        cell.mins[a] = mid;
+    else
+        cell.maxs[a] = mid;
     return cell;
 }
 
@@ -133,10 +135,14 @@ void zCCBspNode::SelectPlaneOctree(const zCCBspTree& tree, zTPlane& out, int /*d
     const float dy = cellBBox3D.maxs.y - cellBBox3D.mins.y;
     const float dz = cellBBox3D.maxs.z - cellBBox3D.mins.z;
     int axis;
-    if (tree.splitStrategy == 0) axis = dx <= dz ? 2 : 0;
-    else if (dx > dy && dx > dz) axis = 0;
-    else if (dz >= std::max(dx, dy)) axis = 2;
-    else axis = 1;
+    if (tree.splitStrategy == 0)
+        axis = dx <= dz ? 2 : 0;
+    else if (dx > dy && dx > dz)
+        axis = 0;
+    else if (dz >= std::max(dx, dy))
+        axis = 2;
+    else
+        axis = 1;
     out.normal = zVEC3(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
     out.distance = (cellBBox3D.mins[axis] + cellBBox3D.maxs[axis]) * 0.5f;
 }
@@ -163,10 +169,18 @@ void zCCBspNode::SelectPlane(zTPlane& out, zTPolyNode*& node, int& flag) {
         for (int k = 0; k < n; ++k) {
             if (k == c) continue;
             switch (cand[static_cast<std::size_t>(k)]->poly->ClassifyPlane(pl)) {
-            case zPLANE_INFRONT: ++fr; break;
-            case zPLANE_BEHIND: ++bk; break;
-            case zPLANE_ONPLANE: ++on; break;
-            default: ++sp; break;
+            case zPLANE_INFRONT:
+                ++fr;
+                break;
+            case zPLANE_BEHIND:
+                ++bk;
+                break;
+            case zPLANE_ONPLANE:
+                ++on;
+                break;
+            default:
+                ++sp;
+                break;
             }
         }
         if (sp) flag = 0;
@@ -204,11 +218,15 @@ int zCCBspNode::ClassifyRayToNode(zVEC3 a, zVEC3 b) const {
             if (t < 0 || t > 1) continue;
             const zVEC3 h = a + dir * t;
             if (cur == p->back) {
-                if (da >= 0) a = h;
-                else b = h;
+                if (da >= 0)
+                    a = h;
+                else
+                    b = h;
             } else {
-                if (da < 0) a = h;
-                else b = h;
+                if (da < 0)
+                    a = h;
+                else
+                    b = h;
             }
         }
     }
@@ -306,8 +324,10 @@ void zCCBspNode::BuildTree(int depth) {
             bool anyFront = false, anyBack = false;
             for (int i = 0; i < poly->polyNumVert; ++i) {
                 const float d = poly->vertex[i]->position[a] - plane.distance;
-                if (d > 0.005f) anyFront = true;
-                else if (d < -0.005f) anyBack = true;
+                if (d > 0.005f)
+                    anyFront = true;
+                else if (d < -0.005f)
+                    anyBack = true;
             }
             cls = !anyFront && !anyBack ? zPLANE_ONPLANE
                   : !anyBack            ? zPLANE_INFRONT
@@ -325,7 +345,8 @@ void zCCBspNode::BuildTree(int depth) {
             break;
         case zPLANE_ONPLANE:
             e->onSplitPlane = 1;
-            if (plane.normal * poly->GetPlane().normal > 0) PushPolyFront(e);
+            if (plane.normal * poly->GetPlane().normal > 0)
+                PushPolyFront(e);
             else {
                 CreateBack();
                 polyList.Remove(e);
@@ -335,7 +356,8 @@ void zCCBspNode::BuildTree(int depth) {
         default:
             if (tree.spanningPolyMode == 2) {
                 const int side = ClassifyPolyToNode2(poly);
-                if (side == 0) PushPolyFront(e);
+                if (side == 0)
+                    PushPolyFront(e);
                 else if (side == 1) {
                     CreateBack();
                     polyList.Remove(e);
@@ -352,7 +374,8 @@ void zCCBspNode::BuildTree(int depth) {
                 }
             } else if (tree.spanningPolyMode == 1) {
                 e->insideCell = 0;
-                if (plane.GetDistanceToPlane(poly->GetCenter()) > 0.001f) PushPolyFront(e);
+                if (plane.GetDistanceToPlane(poly->GetCenter()) > 0.001f)
+                    PushPolyFront(e);
                 else {
                     CreateBack();
                     polyList.Remove(e);
@@ -656,8 +679,10 @@ void zCCBspTree::BuildTree(float optimize) {
     zERR_MESSAGE(5, 0,
                  "D: BSP: * Num Nodes: " + zSTRING(nodes) + ", Leafs: " + zSTRING(leafs) + "(" +
                      zSTRING(nodes * 76 + leafs * 92) + " bytes)");
-    if (splitStrategy == 1) rootNode.CalcSubtreeBBox3DCell();
-    else rootNode.CalcSubtreeBBox3D();
+    if (splitStrategy == 1)
+        rootNode.CalcSubtreeBBox3DCell();
+    else
+        rootNode.CalcSubtreeBBox3D();
     if (bspTreeMode == zBSP_MODE_OUTDOOR) {
         const int killed = rootNode.OutdoorKillRedundantLeafs();
         if (killed > 0) zERR_MESSAGE(5, 0, "D: BSP: Killed Nodes: " + zSTRING(killed));

@@ -24,7 +24,7 @@ class zCCBspTree;
 struct zTPolyNode {
     zCPolygon* poly = nullptr;
     zTPolyNode* next = nullptr;
-    int onSplitPlane = 0;     // 1 once the polygon lay on a splitting plane
+    int onSplitPlane = 0;        // 1 once the polygon lay on a splitting plane
     std::uint8_t insideCell = 1; // 0 once found straddling a splitting plane
 };
 

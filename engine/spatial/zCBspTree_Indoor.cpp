@@ -167,11 +167,11 @@ int zCBspTree::PostprocessIndoorPortals(zCArray<zCBuildPortal*>& portals) {
         }
         zERR_MESSAGE(5, 0,
                      "D: BSP: portal#" + zSTRING(bi) + ", numVert: " + zSTRING(b->portalPoly->polyNumVert) +
-                         ", borderPolys: " + zSTRING(b->borderPolys.GetNum()) +
-                         ", polyBucket: " + zSTRING(b->polyBucket[0].GetNum()) + "/" +
-                         zSTRING(b->polyBucket[1].GetNum()) + ", portalBucket: " +
-                         zSTRING(b->portalBucket[0].GetNum()) + "/" + zSTRING(b->portalBucket[1].GetNum()) +
-                         ", " + b->portalPoly->GetCenter().GetString());
+                         ", borderPolys: " + zSTRING(b->borderPolys.GetNum()) + ", polyBucket: " +
+                         zSTRING(b->polyBucket[0].GetNum()) + "/" + zSTRING(b->polyBucket[1].GetNum()) +
+                         ", portalBucket: " + zSTRING(b->portalBucket[0].GetNum()) + "/" +
+                         zSTRING(b->portalBucket[1].GetNum()) + ", " +
+                         b->portalPoly->GetCenter().GetString());
     }
 
     // The two conditions below ended the program once; they now fail this compile only.

@@ -56,8 +56,10 @@ zCMaterial* zCPortal::GetDummyMaterial() {
     static zCMaterial* s_dummy = nullptr;
     if (!s_dummy) {
         s_dummy = zCMaterial::SearchName("Z_PORTALDUMMYMAT");
-        if (s_dummy) s_dummy->AddRef();
-        else s_dummy = new zCMaterial(zSTRING("Z_PORTALDUMMYMAT"));
+        if (s_dummy)
+            s_dummy->AddRef();
+        else
+            s_dummy = new zCMaterial(zSTRING("Z_PORTALDUMMYMAT"));
     }
     return s_dummy;
 }
@@ -109,8 +111,8 @@ void zCCBspNode::EnumeratePortals() {
         ++zCCBspTree::s_numPortalLeafs;
         return;
     }
-    auto* portal = new zCPortal(plane, zCCBspTree::s_currentBuildTree ? zCCBspTree::s_currentBuildTree->mesh
-                                                                      : nullptr);
+    auto* portal =
+        new zCPortal(plane, zCCBspTree::s_currentBuildTree ? zCCBspTree::s_currentBuildTree->mesh : nullptr);
     portal = SplitPortalByAllPortals(portal);
     SplitPortals();
     portal->frontNode = front;
@@ -156,8 +158,10 @@ void zCCBspNode::SplitPortals() {
             if (child) {
                 polyList.Remove(e);
                 child->polyList.Insert(e);
-                if (p->frontNode == this) p->frontNode = child;
-                else p->backNode = child;
+                if (p->frontNode == this)
+                    p->frontNode = child;
+                else
+                    p->backNode = child;
             } else {
                 p->RemoveFromBsp();
                 RemovePoly(p);
@@ -224,7 +228,8 @@ void zCCBspNode::ClassifyPortals() {
             auto* p = static_cast<zCPortal*>(e->poly);
             if (p->frontNode && p->backNode) continue;
             // The element of this leaf may go with the removal: step past it first.
-            while (next && next->poly == p) next = next->next;
+            while (next && next->poly == p)
+                next = next->next;
             p->RemoveFromBsp();
             RemovePoly(p);
             delete p;

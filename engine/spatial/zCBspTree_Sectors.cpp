@@ -124,7 +124,8 @@ int zCCBspTree::CreateBspSectors() {
         if (!sector->hasPNPortal && pn) sector->hasPNPortal = 1;
     }
     zERR_MESSAGE(3, 0,
-                 "D: BSP: numPortalTypes: " + zSTRING(numSmall) + ", " + zSTRING(numBig) + ", " + zSTRING(numPN));
+                 "D: BSP: numPortalTypes: " + zSTRING(numSmall) + ", " + zSTRING(numBig) + ", " +
+                     zSTRING(numPN));
     zERR_MESSAGE(3, 0, "D: BSP: Creating BSP Sectors: " + zSTRING(sectorList.GetNum()));
 
     int ok = 1;
@@ -242,8 +243,10 @@ int zCCBspTree::CreateBspSectors() {
                         portalStop = true;
                         break;
                     }
-                    if (++numFound == 1) found = k;
-                    else break;
+                    if (++numFound == 1)
+                        found = k;
+                    else
+                        break;
                 }
                 if (portalStop || numFound != 1) continue;
                 zCPolygon* q = nb[found];

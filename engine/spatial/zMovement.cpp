@@ -86,8 +86,10 @@ void CMov_Movement::Movement() {
         for (int k = 0; k < 2; ++k) {
             if (!Held(k == 0 ? t.minus : t.plus)) continue;
             const float angle = k == 0 ? -a : a;
-            if (world) vob->RotateWorld(t.axis, angle);
-            else vob->RotateLocal(t.axis, angle);
+            if (world)
+                vob->RotateWorld(t.axis, angle);
+            else
+                vob->RotateLocal(t.axis, angle);
         }
     }
     if (!Held(kKeyRShift)) {
@@ -106,7 +108,8 @@ void CMov_Movement::Movement() {
     velForward += accForward / 60 * stepTicks - k * velForward;
     velTurn += stepTicks * accTurn - stepTicks * velTurn * 0.3;
     if (!character) {
-        vob->MoveLocal(static_cast<float>(velSide), static_cast<float>(velUp), static_cast<float>(velForward));
+        vob->MoveLocal(static_cast<float>(velSide), static_cast<float>(velUp),
+                       static_cast<float>(velForward));
         vob->RotateWorld(zVEC3(0, 1, 0), static_cast<float>(velTurn * stepTicks));
     }
     vob->EndMovement();

@@ -95,8 +95,10 @@ int zCWorld::TraverseBspRemoveLevelCompos(zCTree<zCVob>* node, int remove) {
     zCTree<zCVob>* c = node->GetFirstChild();
     while (c) {
         // A removed child hands its children to this node: start over.
-        if (TraverseBspRemoveLevelCompos(c, remove)) c = node->GetFirstChild();
-        else c = c->GetNextChild();
+        if (TraverseBspRemoveLevelCompos(c, remove))
+            c = node->GetFirstChild();
+        else
+            c = c->GetNextChild();
     }
     zCVob* vob = node->GetData();
     if (!vob || vob->_GetClassDef() != &zCVobLevelCompo::classDef) return 0;
@@ -213,7 +215,8 @@ int zCWorld::CompileWorld(const zTBspTreeMode& mode, float optimize, int removeL
     } else {
         // Nothing of the refused build stays: the vobs go back into the empty tree.
         for (int i = 0; i < bmesh->numPoly; ++i)
-            if (zCMaterial* m = bmesh->polyList[i]->GetMaterial()) m->bspSectorFront = m->bspSectorBack = nullptr;
+            if (zCMaterial* m = bmesh->polyList[i]->GetMaterial())
+                m->bspSectorFront = m->bspSectorBack = nullptr;
         for (zCBspSector* s : buildTree->sectorList)
             delete s;
         buildTree->sectorList.EmptyList();
@@ -230,8 +233,8 @@ int zCWorld::CompileWorld(const zTBspTreeMode& mode, float optimize, int removeL
     }
     zfpuControler.RestoreSavedControlWord();
     zERR_MESSAGE(2, 0,
-                 "C: WORLD: vobs removed: " + zSTRING(ok ? s_mergedVobs : 0) + " , polys added: " +
-                     zSTRING(ok ? s_mergedPolys : 0));
+                 "C: WORLD: vobs removed: " + zSTRING(ok ? s_mergedVobs : 0) +
+                     " , polys added: " + zSTRING(ok ? s_mergedPolys : 0));
     zERR_MESSAGE(2, zERR_END, "D: WORLD: *** FINISHED BSP-TREE COMPILING ***");
     return ok;
 }
@@ -274,12 +277,13 @@ void zCWorld::PrintStatus() {
     zerr.Message("D: World:");
     zerr.Message("D: - Num Vobs        : " + zSTRING(CountVobs(&globalVobTree)));
     zerr.Message("D: - Num activeVobs  : " + zSTRING(activeVobList.GetNum()));
-    zerr.Message("D: - vobFarClipZ     : " + zSTRING(static_cast<double>(vobFarClipZ * vobFarClipZScalability), 20));
+    zerr.Message("D: - vobFarClipZ     : " +
+                 zSTRING(static_cast<double>(vobFarClipZ * vobFarClipZScalability), 20));
     zerr.Message("D: - perFrameCallback: " + zSTRING(perFrameCallbacks.GetNum()));
     if (compiled) {
         zerr.Message("D: BSP: ");
         zerr.Message(bspTree.bspTreeMode == zBSP_MODE_INDOOR ? "D: - Mode            : indoor"
-                                                              : "D: - Mode            : outdoor");
+                                                             : "D: - Mode            : outdoor");
         zerr.Message("D: - Num meshPolys   : " + zSTRING(bspTree.GetMesh() ? bspTree.GetMesh()->numPoly : 0));
         zerr.Message("D: - Num treePolys   : " + zSTRING(bspTree.numPolys));
         zerr.Message("D: - Num Leafs       : " + zSTRING(bspTree.numLeafs));

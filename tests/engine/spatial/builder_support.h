@@ -40,7 +40,8 @@ inline zCPolygon* Poly(zCMesh* mesh, std::initializer_list<zVEC3> corners, const
 }
 
 // A floor square (facing up) of x0..x1, z0..z1 at height y.
-inline zCPolygon* Floor(zCMesh* mesh, float x0, float x1, float z0, float z1, float y, const std::string& mat) {
+inline zCPolygon* Floor(zCMesh* mesh, float x0, float x1, float z0, float z1, float y,
+                        const std::string& mat) {
     return Poly(mesh, {{x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}}, mat);
 }
 

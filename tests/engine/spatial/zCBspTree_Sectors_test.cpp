@@ -137,7 +137,8 @@ TEST_F(SectorTest, PortalsOfTwoNamesForOneSectorMakeOneSector) {
     zCCBspTree tree;
     tree.SetBspTreeMode(zBSP_MODE_OUTDOOR);
     Hut hut = MakeHut(tree.GetMesh(), 0, 0, "P:HUT_A");
-    zCPolygon* second = Poly(tree.GetMesh(), {{600, 1, 250}, {600, 201, 250}, {600, 201, 350}, {600, 1, 350}}, "P:HUT_B");
+    zCPolygon* second =
+        Poly(tree.GetMesh(), {{600, 1, 250}, {600, 201, 250}, {600, 201, 350}, {600, 1, 350}}, "P:HUT_B");
     tree.BuildTree(1.0f);
     tree.CreateBspSectors();
     ASSERT_EQ(tree.sectorList.GetNum(), 1);
@@ -218,7 +219,8 @@ TwoRooms MakeTwoRooms(zCMesh* m) {
         const float xd = side == 0 ? x1 : x0; // the doorway wall
         if (side == 0) {
             wallPlus(x0, 0, 500, 0, 1000);
-            wallMinus(xd, 0, 500, 0, 400), wallMinus(xd, 0, 500, 600, 1000), wallMinus(xd, 300, 500, 400, 600);
+            wallMinus(xd, 0, 500, 0, 400), wallMinus(xd, 0, 500, 600, 1000),
+                wallMinus(xd, 300, 500, 400, 600);
         } else {
             wallMinus(x1, 0, 500, 0, 1000);
             wallPlus(xd, 0, 500, 0, 400), wallPlus(xd, 0, 500, 600, 1000), wallPlus(xd, 300, 500, 400, 600);

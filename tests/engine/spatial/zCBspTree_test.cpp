@@ -52,8 +52,8 @@ TEST(CBspBuildTest, IndoorCellsSplitAboveFourPolysAndTheVolumeOfA500Cube) {
     EXPECT_TRUE(log.Has("D: BSP: Start BuildTree..."));
     EXPECT_TRUE(log.Has("D: BSP: * Polys, before: 9, after: 9"));
     const int nodes = root.CountNodes(), leafs = root.CountLeafs();
-    EXPECT_TRUE(log.Has("D: BSP: * Num Nodes: " + std::to_string(nodes) + ", Leafs: " + std::to_string(leafs) +
-                        "(" + std::to_string(nodes * 76 + leafs * 92) + " bytes)"));
+    EXPECT_TRUE(log.Has("D: BSP: * Num Nodes: " + std::to_string(nodes) + ", Leafs: " +
+                        std::to_string(leafs) + "(" + std::to_string(nodes * 76 + leafs * 92) + " bytes)"));
 }
 
 struct AxisCase {
@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CBspAxisTest,
 
 struct ToleranceCase {
     const char* name;
-    float edge;        // x of the test floor's far edge; the root plane is x = 0
-    int frontCount;    // polygons listed in front of the root plane
+    float edge;     // x of the test floor's far edge; the root plane is x = 0
+    int frontCount; // polygons listed in front of the root plane
 };
 
 class CBspToleranceTest : public ::testing::TestWithParam<ToleranceCase> {};
@@ -140,8 +140,8 @@ TEST(CBspBuildTest, ARaySegmentIsClippedToTheCellOfItsNode) {
         zVEC3 a, b;
         int expected;
     } const cases[] = {
-        {{10, 0, -10}, {-30, 0, 10}, 1},  // beyond z = 0 only outside the cell
-        {{10, 0, -10}, {30, 0, 10}, 3},   // really reaches both halves
+        {{10, 0, -10}, {-30, 0, 10}, 1},   // beyond z = 0 only outside the cell
+        {{10, 0, -10}, {30, 0, 10}, 3},    // really reaches both halves
         {{-10, 0, -10}, {-30, 0, 10}, -1}, // wholly behind the root plane
         {{10, 0, 5}, {20, 0, 10}, 0},
     };
@@ -172,7 +172,8 @@ TEST_P(CBspOutdoorTest, CellsBelowTenMetresSquareStayLeafs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CBspOutdoorTest,
-                         ::testing::Values(OutdoorCase{"Below", 999, true}, OutdoorCase{"Above", 1001, false}),
+                         ::testing::Values(OutdoorCase{"Below", 999, true},
+                                           OutdoorCase{"Above", 1001, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CBspBuildTest, OutdoorLeafsHoldingOnlyTheSameStraddlerAreMerged) {
