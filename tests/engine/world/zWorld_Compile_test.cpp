@@ -7,6 +7,8 @@
 #include "engine/base/zoption.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/mesh/zProgMesh.h"
+#include "engine/mesh/zProgMeshBuilder.h"
 #include "engine/render/zCamera.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
@@ -235,6 +237,80 @@ TEST_F(WorldCompileTest, IllegalSectorPortalsFailTheCompileAndLeaveTheWorldAsItW
     EXPECT_EQ(w.SearchVobByName("LEVEL")->GetShowVisual(), 1);
     EXPECT_GT(w.SearchVobByName("PROP")->leafList.GetNum(), 0) << "vobs are back in the empty tree";
     EXPECT_GE(Line("FINISHED BSP-TREE COMPILING"), 0);
+}
+
+// A progressive mesh of a box of 50 in the material PROPMAT.
+zCProgMeshProto* BoxProp() {
+    zCProgMeshBuilder::S_InstallDefault();
+    auto* mesh = new zCMesh;
+    const float h = 25;
+    buildtest::Poly(mesh, {{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}}, "PROPMAT");
+    buildtest::Poly(mesh, {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}}, "PROPMAT");
+    buildtest::Poly(mesh, {{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}}, "PROPMAT");
+    buildtest::Poly(mesh, {{-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}}, "PROPMAT");
+    buildtest::Poly(mesh, {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}}, "PROPMAT");
+    buildtest::Poly(mesh, {{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}}, "PROPMAT");
+    mesh->CalcBBox3D(1);
+    auto* proto = new zCProgMeshProto;
+    const int ok = zCProgMeshProto::BuildProgMeshProto(mesh, proto, nullptr, 0);
+    mesh->Release();
+    if (!ok) {
+        proto->Release();
+        return nullptr;
+    }
+    return proto;
+}
+
+TEST_F(WorldCompileTest, MergingMeltsSmallStaticPropsIntoTheLevel) {
+    Options("-MERGEVOBSWITHLEVEL");
+    auto* mesh = new zCMesh;
+    buildtest::Floor(mesh, -2000, 2000, -2000, 2000, 0, "GROUND");
+    zCWorld w;
+    auto* compo = new zCVobLevelCompo;
+    w.AddVob(compo);
+    compo->SetVisual(mesh);
+    compo->Release();
+    mesh->Release();
+    zCProgMeshProto* proto = BoxProp();
+    ASSERT_NE(proto, nullptr);
+    zCMesh* propMesh = proto->GetMesh(0);
+    const int propPolys = propMesh->numPoly;
+    propMesh->Release();
+    ASSERT_GT(propPolys, 0);
+    auto addProp = [&](const char* name, zCVob* v, bool isStatic, zCVob* parent) {
+        v->SetVobName(name);
+        v->SetStaticVob(isStatic);
+        v->SetVisual(proto);
+        v->SetPositionWorld(zVEC3(100, 25, 100));
+        if (parent)
+            w.AddVobAsChild(v, parent);
+        else
+            w.AddVob(v);
+        v->Release();
+        return v;
+    };
+    zCVob* crate = addProp("CRATE", new zCVob, true, nullptr);
+    addProp("ON_CRATE", new zCVob, false, crate);
+    addProp("MOVING", new zCVob, false, nullptr);
+    addProp("COMPO_PROP", new zCVobLevelCompo, true, nullptr);
+    proto->Release();
+    log.clear();
+    ASSERT_EQ(w.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
+    EXPECT_EQ(w.SearchVobByName("CRATE"), nullptr) << "melted into the level";
+    zCVob* child = w.SearchVobByName("ON_CRATE");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->vobTreeNode->GetParent(), &w.GetGlobalVobTree()) << "its child moved up";
+    EXPECT_NE(w.SearchVobByName("MOVING"), nullptr) << "not static";
+    EXPECT_NE(w.SearchVobByName("COMPO_PROP"), nullptr) << "a subclass";
+    EXPECT_GE(Line("vobs removed: 1 , polys added: " + std::to_string(propPolys)), 0);
+    zCMaterial* copy = zCMaterial::SearchName("VOB_PROPMAT");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->noCollDet, 1) << "the crate did not collide dynamically";
+    int withCopy = 0;
+    zCMesh* level = w.GetBspTree().GetMesh();
+    for (int i = 0; i < level->numPoly; ++i)
+        withCopy += level->SharePoly(i)->GetMaterial() == copy;
+    EXPECT_EQ(withCopy, propPolys);
 }
 
 TEST_F(WorldCompileTest, StatusOfAnEmptyUncompiledWorld) {
