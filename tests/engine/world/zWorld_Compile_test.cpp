@@ -315,12 +315,14 @@ TEST_F(WorldCompileTest, MergingMeltsSmallStaticPropsIntoTheLevel) {
 
 TEST_F(WorldCompileTest, StatusOfAnEmptyUncompiledWorld) {
     zCWorld w;
+    // The first world of a run takes its far-clip scale from the options.
+    w.SetVobFarClipZScalability(1.5f);
     log.clear();
     w.PrintStatus();
     EXPECT_GE(Line("D: *** World-Status ****"), 0);
     EXPECT_GE(Line("D: - Num Vobs        : 0"), 0);
     EXPECT_GE(Line("D: - Num activeVobs  : 0"), 0);
-    EXPECT_GE(Line("D: - vobFarClipZ     : 5000"), 0);
+    EXPECT_GE(Line("D: - vobFarClipZ     : 7500"), 0);
     EXPECT_GE(Line("D: uncompiled world"), 0);
     EXPECT_EQ(Line("D: - Mode"), -1);
     EXPECT_EQ(log.size(), 15u);
