@@ -231,9 +231,24 @@ void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode
 
 // ---- the build from the construction tree ---------------------------------------------------
 
+namespace {
+// The level polygons a builder node lists; its portals (if it was portalized) stay behind.
+int CountLevelPolys(const zCCBspNode* n) {
+    int c = 0;
+    for (const zTPolyNode* e = n->polyList.head; e; e = e->next)
+        if (!zCPortal::IsPortal(e->poly)) ++c;
+    return c;
+}
+int CountLevelPolysSubtree(const zCCBspNode* n) {
+    return CountLevelPolys(n) + (n->front ? CountLevelPolysSubtree(n->front) : 0) +
+           (n->back ? CountLevelPolysSubtree(n->back) : 0);
+}
+} // namespace
+
 zCBspBase* zCBspTree::BuildRecursive(zCCBspNode* node, zCBspNode* parent) {
     auto appendPolys = [this](const zCCBspNode* from) {
         for (const zTPolyNode* e = from->polyList.head; e; e = e->next) {
+            if (zCPortal::IsPortal(e->poly)) continue;
             if (!e->poly) zERR_WARNING("D: zBSP(zCBspTree::BuildRecursive): Illegal Poly in List !");
             *nextPolySlot++ = e->poly;
         }
@@ -242,8 +257,8 @@ zCBspBase* zCBspTree::BuildRecursive(zCCBspNode* node, zCBspNode* parent) {
         zCBspLeaf* leaf = nextLeafSlot++;
         leaf->parent = parent;
         leaf->bbox3D = node->bbox3D;
-        if (node->polyList.GetNum() > 0) {
-            leaf->numPolys = node->polyList.GetNum();
+        if (const int n = CountLevelPolys(node); n > 0) {
+            leaf->numPolys = n;
             leaf->polyList = nextPolySlot;
             appendPolys(node);
         }
@@ -260,8 +275,8 @@ zCBspBase* zCBspTree::BuildRecursive(zCCBspNode* node, zCBspNode* parent) {
     out->leafList = firstLeaf;
     out->numLeafs = static_cast<int>(nextLeafSlot - firstLeaf);
     if (bspTreeMode == zBSP_MODE_OUTDOOR) {
-        if (node->polyList.GetNum() > 0) {
-            out->numPolys = node->polyList.GetNum();
+        if (const int n = CountLevelPolys(node); n > 0) {
+            out->numPolys = n;
             out->polyList = nextPolySlot;
             appendPolys(node);
         }
@@ -295,7 +310,7 @@ void zCBspTree::Build(zCCBspTree& builder) {
     SetMesh(builder.GetMesh());
     zCCBspNode& top = builder.rootNode;
     const int leafCount = top.CountLeafs();
-    AllocTree(top.CountNodes() - leafCount, leafCount, top.CountPolys());
+    AllocTree(top.CountNodes() - leafCount, leafCount, CountLevelPolysSubtree(&top));
     bspTreeMode = builder.GetBspTreeMode();
     root = BuildRecursive(&top, nullptr);
     builtByBuild = 1;

@@ -651,13 +651,6 @@ void zCCBspTree::AddMesh(zCMesh* m, const zMAT4& trafo) {
     zERR_MESSAGE(3, zERR_END, "");
 }
 
-void zCCBspTree::DeleteTree() {
-    delete rootNode.front;
-    delete rootNode.back;
-    rootNode.front = rootNode.back = nullptr;
-    rootNode.polyList.DeleteList();
-}
-
 void zCCBspTree::BuildTree(float optimize) {
     zERR_MESSAGE(5, 0, "D: BSP: Start BuildTree...");
     if (mesh->IsPacked()) mesh->ArraysToLists();

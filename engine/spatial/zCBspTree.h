@@ -102,9 +102,15 @@ private:
 // A portal between two builder leafs: a polygon with the nodes on its two sides.
 class zCPortal : public zCPolygon {
 public:
-    zCPortal() { Init(); }
+    zCPortal();
     // The square of half-width 10000 in the plane with the portal dummy material.
     zCPortal(const zTPlane& plane, zCMesh* mesh);
+    // Delete a portal through its own type (the polygon's destructor is not virtual).
+    ~zCPortal();
+    zCPortal(const zCPortal&) = delete;
+    zCPortal& operator=(const zCPortal&) = delete;
+    // Whether p is a living portal (builder lists hold portals beside mesh polygons).
+    static bool IsPortal(const zCPolygon* p);
     void Init();
     // Takes the portal out of the lists of both its nodes.
     void RemoveFromBsp();
@@ -145,7 +151,7 @@ public:
     void AddMesh(zCMesh* mesh, const zMAT4& trafo);
     // Builds the node tree over every builder-mesh polygon; run on an empty tree.
     void BuildTree(float optimize);
-    // Deletes the node tree; the mesh and the sectors stay.
+    // Deletes the node tree with its portals; the mesh and the sectors stay.
     void DeleteTree();
 
     // ---- sectors (zCBspTree_Sectors.cpp) ----

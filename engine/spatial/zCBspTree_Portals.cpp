@@ -11,10 +11,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
 constexpr int kMaxPieceCorners = 255;
+
+std::unordered_set<const zCPolygon*>& LivePortals() {
+    static std::unordered_set<const zCPolygon*> s;
+    return s;
+}
 
 bool IsPortalElement(const zTPolyNode* e) {
     return e->poly && e->poly->flags.portalType != 0;
@@ -64,6 +71,39 @@ zCMaterial* zCPortal::GetDummyMaterial() {
     return s_dummy;
 }
 
+zCPortal::zCPortal() {
+    Init();
+    LivePortals().insert(this);
+}
+
+zCPortal::~zCPortal() {
+    LivePortals().erase(this);
+}
+
+bool zCPortal::IsPortal(const zCPolygon* p) {
+    return LivePortals().count(p) != 0;
+}
+
+void zCCBspTree::DeleteTree() {
+    // The portals are listed in the nodes only: gather them before the lists go.
+    std::unordered_set<zCPolygon*> portals;
+    std::vector<const zCCBspNode*> stack{&rootNode};
+    while (!stack.empty()) {
+        const zCCBspNode* n = stack.back();
+        stack.pop_back();
+        if (n->front) stack.push_back(n->front);
+        if (n->back) stack.push_back(n->back);
+        for (const zTPolyNode* e = n->polyList.head; e; e = e->next)
+            if (zCPortal::IsPortal(e->poly)) portals.insert(e->poly);
+    }
+    delete rootNode.front;
+    delete rootNode.back;
+    rootNode.front = rootNode.back = nullptr;
+    rootNode.polyList.DeleteList();
+    for (zCPolygon* p : portals)
+        delete static_cast<zCPortal*>(p);
+}
+
 void zCPortal::Init() {
     frontNode = backNode = nullptr;
     flags.portalType = 1;
@@ -72,6 +112,7 @@ void zCPortal::Init() {
 
 zCPortal::zCPortal(const zTPlane& plane, zCMesh* /*mesh*/) {
     Init();
+    LivePortals().insert(this);
     // Two axes in the plane.
     zVEC3 up = std::fabs(plane.normal.y) < 0.9f ? zVEC3(0, 1, 0) : zVEC3(1, 0, 0);
     zVEC3 u = plane.normal ^ up;

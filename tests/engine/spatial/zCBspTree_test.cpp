@@ -281,6 +281,12 @@ TEST(CBspPortalTest, PortalsConnectTwoLeafsAfterClassification) {
         }
     }
     EXPECT_EQ(seen, counts[1]);
+    // The runtime tree takes the level polygons only; the portals go with the builder.
+    zCBspTree runtime;
+    runtime.Build(tree);
+    EXPECT_EQ(runtime.numPolys, tree.rootNode.CountPolys() - seen);
+    for (int i = 0; i < runtime.numPolys; ++i)
+        EXPECT_FALSE(zCPortal::IsPortal(runtime.treePolys[i]));
 }
 
 TEST(CBspPortalTest, PiecesOfMoreThanTwentyOneCornersAreKept) {
