@@ -5,6 +5,7 @@
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
+#include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zProgMesh.h"
@@ -50,6 +51,8 @@ struct WorldCompileTest : ::testing::Test, testsupport::ScratchTree {
     }
     void TearDown() override {
         zCVisual::CleanupVisualSystem();
+        // The importer keeps the materials it made for later files.
+        zCFile3DS::S_ReleaseKeptMaterials();
         zerr.SetLineListener(nullptr);
         zerr.SetFilterLevel(-1);
         zCCamera::activeCam = savedCam;
