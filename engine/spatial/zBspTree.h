@@ -27,6 +27,9 @@ class zCBspLeaf;
 class zCRayCache;
 class zCBspSector;
 class zCBspTree;
+class zCCBspTree;
+class zCCBspNode;
+class zCBuildPortal;
 
 enum zTBspTreeMode : int { zBSP_MODE_INDOOR = 0, zBSP_MODE_OUTDOOR = 1 };
 enum zTBspNodeType : int { zBSP_NODE = 0, zBSP_LEAF = 1 };
@@ -143,6 +146,8 @@ public:
     zTBBox2D activeBox{};
     zVEC3 sectorCenter;
     int hasBigNoFade = 0;
+    // Set by the builder when one of the sector's portal materials is a "PN:" one.
+    std::uint8_t hasPNPortal = 0;
 
     // ---- render time (zBspTree_Sectors.cpp); main thread, inside zCBspTree::Render ----
     // Activates this sector seen through box and, through its visible portals, the sectors
@@ -249,6 +254,20 @@ public:
     // polygons; vobs and lights entered before are entered in the new leafs.
     void BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode mode = zBSP_MODE_INDOOR,
                         int maxLeafPolys = 8);
+    // Builds the tree from the construction tree (which must stay alive until this returns): the
+    // mesh reference, the node layout, in outdoor mode the builder's sectors (taken over) and the
+    // occluder marks; vobs and lights entered before are entered in the new leafs. The tree must
+    // be empty.
+    void Build(zCCBspTree& builder);
+    // Outdoor: takes the builder's sectors over and gives each its leafs and portals.
+    void CreateBspSectors2(zCCBspTree& builder);
+    // ---- indoor portals (zCBspTree_Indoor.cpp) ----
+    // Gives every portal polygon of the mesh a reversed twin (added to the mesh) and a build
+    // portal record (appended; the caller owns and frees them after the second pass).
+    void PreprocessIndoorPortals(zCMesh* levelMesh, zCArray<zCBuildPortal*>& portals);
+    // After Build: the rooms between the portals become sectors with their leafs. 0 (logged)
+    // when the portal records are inconsistent; the tree then keeps no sectors.
+    int PostprocessIndoorPortals(zCArray<zCBuildPortal*>& portals);
     // Adds a level polygon (not owned); the tree is rebuilt over every added polygon before its
     // next use.
     void AddPoly(zCPolygon* poly);
@@ -377,6 +396,9 @@ public:
     zCMesh* mesh = nullptr; // the level mesh; one reference, released by DisposeTree
 
 private:
+    zCBspBase* BuildRecursive(zCCBspNode* node, zCBspNode* parent);
+    // Candidate neighbours of the polygon in this tree (the shared box-collection list).
+    void GetPolyNeighbours(zCPolygon* poly, zCPolygon**& out, int& count);
     void RenderLightList();
     void RenderVobList();
     void RebuildIfDirty();

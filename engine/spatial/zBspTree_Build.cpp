@@ -1,14 +1,20 @@
-// Building the spatial tree over a polygon list: cells halved along their longest axis at the
-// median of the polygon centres, laid out in pre-order into the tree's arrays.
+// Building the runtime spatial tree: from the construction tree (Build, the compile's road) and,
+// for tools and tests that hold only a polygon list, over that list (BuildFromPolys: cells halved
+// along their longest axis at the median of the polygon centres). Both lay the tree out in
+// pre-order into the tree's arrays.
 
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMesh.h"
 #include "engine/spatial/zBspTree.h"
+#include "engine/spatial/zCBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -221,4 +227,144 @@ void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode
             root->AddVobToLeafs(v);
     }
     zERR_MESSAGE(3, 0, "D: RBSP: ... Finished Building RENDER-BSP.");
+}
+
+// ---- the build from the construction tree ---------------------------------------------------
+
+namespace {
+// The level polygons a builder node lists; its portals (if it was portalized) stay behind.
+int CountLevelPolys(const zCCBspNode* n) {
+    int c = 0;
+    for (const zTPolyNode* e = n->polyList.head; e; e = e->next)
+        if (!zCPortal::IsPortal(e->poly)) ++c;
+    return c;
+}
+int CountLevelPolysSubtree(const zCCBspNode* n) {
+    return CountLevelPolys(n) + (n->front ? CountLevelPolysSubtree(n->front) : 0) +
+           (n->back ? CountLevelPolysSubtree(n->back) : 0);
+}
+} // namespace
+
+zCBspBase* zCBspTree::BuildRecursive(zCCBspNode* node, zCBspNode* parent) {
+    auto appendPolys = [this](const zCCBspNode* from) {
+        for (const zTPolyNode* e = from->polyList.head; e; e = e->next) {
+            if (zCPortal::IsPortal(e->poly)) continue;
+            if (!e->poly) zERR_WARNING("D: zBSP(zCBspTree::BuildRecursive): Illegal Poly in List !");
+            *nextPolySlot++ = e->poly;
+        }
+    };
+    if (node->IsLeaf()) {
+        zCBspLeaf* leaf = nextLeafSlot++;
+        leaf->parent = parent;
+        leaf->bbox3D = node->bbox3D;
+        if (const int n = CountLevelPolys(node); n > 0) {
+            leaf->numPolys = n;
+            leaf->polyList = nextPolySlot;
+            appendPolys(node);
+        }
+        return leaf;
+    }
+    zCBspNode* out = nextNodeSlot++;
+    out->parent = parent;
+    out->bbox3D = node->bbox3D;
+    out->plane = node->plane;
+    out->CalcPlaneSignbits();
+    zCBspLeaf* firstLeaf = nextLeafSlot;
+    if (node->front) out->front = BuildRecursive(node->front, out);
+    if (node->back) out->back = BuildRecursive(node->back, out);
+    out->leafList = firstLeaf;
+    out->numLeafs = static_cast<int>(nextLeafSlot - firstLeaf);
+    if (bspTreeMode == zBSP_MODE_OUTDOOR) {
+        if (const int n = CountLevelPolys(node); n > 0) {
+            out->numPolys = n;
+            out->polyList = nextPolySlot;
+            appendPolys(node);
+        }
+    } else {
+        const int nf = out->front ? out->front->numPolys : 0;
+        const int nb = out->back ? out->back->numPolys : 0;
+        out->numPolys = nf + nb;
+        out->polyList = nf > 0 ? out->front->polyList : (nb > 0 ? out->back->polyList : nullptr);
+    }
+    return out;
+}
+
+void zCBspTree::Build(zCCBspTree& builder) {
+    zERR_MESSAGE(3, 0, "D: RBSP: Building RENDER-BSP from CONSTR-BSP ...");
+    // The vobs and lights entered so far come over to the new leafs.
+    zCArray<zCVob*> entered;
+    ++bspCollectCtr;
+    for (int i = 0; i < numLeafs; ++i)
+        leafs[i].CollectVobsSubtree_I(entered);
+    ++bspCollectCtr;
+    for (int i = 0; i < numLeafs; ++i)
+        leafs[i].CollectLightVobsSubtree_I(entered);
+    for (zCVob* v : entered)
+        zCBspBase::RemoveVobFromLeafs(v);
+    // The indoor portals collected before the build stay.
+    const zCArray<zCPolygon*> keptPortals = portalPolys;
+    if (numNodes != 0 || numPolys != 0) DisposeArrays();
+    portalPolys = keptPortals;
+
+    bspTreeMode = builder.GetBspTreeMode();
+    SetMesh(builder.GetMesh());
+    zCCBspNode& top = builder.rootNode;
+    const int leafCount = top.CountLeafs();
+    AllocTree(top.CountNodes() - leafCount, leafCount, CountLevelPolysSubtree(&top));
+    bspTreeMode = builder.GetBspTreeMode();
+    root = BuildRecursive(&top, nullptr);
+    builtByBuild = 1;
+    for (zCVob* v : entered) {
+        if (v->GetVobType() == zVOB_TYPE_LIGHT)
+            root->AddVobLightToLeafs(static_cast<zCVobLight*>(v));
+        else
+            root->AddVobToLeafs(v);
+    }
+    if (bspTreeMode == zBSP_MODE_OUTDOOR) {
+        CreateBspSectors2(builder);
+        MarkOccluderPolys();
+    }
+    OptimizeLight();
+    SortNodePolys();
+    zERR_MESSAGE(3, 0, "D: RBSP: ... Finished Building RENDER-BSP.");
+}
+
+namespace {
+// "P:A_B": A is the text between the first ':' and the first '_', B the text after the '_'.
+void SplitPortalName(const zSTRING& name, std::string& a, std::string& b) {
+    a = b = std::string(name.View());
+    if (const auto c = a.find(':'); c != std::string::npos) a = a.substr(c + 1);
+    if (const auto u = a.find('_'); u != std::string::npos) a = a.substr(0, u);
+    if (const auto u = b.find('_'); u != std::string::npos) b = b.substr(u + 1);
+}
+} // namespace
+
+void zCBspTree::CreateBspSectors2(zCCBspTree& builder) {
+    if (bspTreeMode != zBSP_MODE_OUTDOOR || builder.sectorList.GetNum() == 0) return;
+    sectorList = builder.sectorList;
+    for (zCBspSector* s : sectorList)
+        s->sectorPortals.EmptyList();
+    for (int li = 0; li < numLeafs; ++li) {
+        zCBspLeaf& leaf = leafs[li];
+        for (int k = 0; k < leaf.numPolys; ++k) {
+            zCPolygon* p = leaf.polyList[k];
+            if (!p || !p->flags.sectorPoly || !p->GetMaterial()) continue;
+            zCMaterial* mat = p->GetMaterial();
+            zCBspSector* sector = nullptr;
+            if (p->flags.portalType != 0) {
+                std::string a, b;
+                SplitPortalName(mat->GetName(), a, b);
+                mat->alphaFunc = 2;
+                mat->bspSectorFront = builder.GetBspSectorByName(zSTRING(a));
+                mat->bspSectorBack = builder.GetBspSectorByName(zSTRING(b));
+                sector = mat->bspSectorFront ? mat->bspSectorFront : mat->bspSectorBack;
+                if (sector && !sector->sectorPortals.IsInList(p)) sector->sectorPortals.InsertEnd(p);
+                if (sector && !portalPolys.IsInList(p)) portalPolys.InsertEnd(p);
+            } else {
+                sector = mat->bspSectorFront;
+            }
+            if (sector && !sector->sectorNodes.IsInList(&leaf)) sector->sectorNodes.InsertEnd(&leaf);
+        }
+    }
+    builder.sectorList.EmptyList();
 }

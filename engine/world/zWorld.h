@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class zCCamera;
+class zCCBspTree;
 class zCClassDef;
 class zCPolygon;
 class zCRayCache;
@@ -90,6 +91,27 @@ class zCWorld : public zCObject {
     void SaveBspTree(zFILE& file);
     int LoadBspTree(zFILE& file, int keep);
     zCWayNet* GetWayNet() const { return wayNet; }
+    // Saving skips sharing the level mesh's features once this run compiled a level.
+    static void NoteCompiledThisRun();
+
+    // ---- compilation and printouts (zWorld_Compile.cpp); main thread ----
+    // Builds the spatial tree from the level-component meshes (indoor: with portals and sectors;
+    // outdoor: sectors from portal materials, "MERGEVOBSWITHLEVEL" melts small static props in).
+    // 1 when the world is compiled afterwards (also when it was before, with a warning); 0 when
+    // the builder refused the level (logged): the world then stays uncompiled and unchanged.
+    int CompileWorld(const zTBspTreeMode& mode, float optimize, int removeLevelCompos, int quick,
+                     zCArray<zCPolygon*>* leakPolyList);
+    // Every occluder polygon of the compiled level gets a red debug material.
+    void DebugMarkOccluderPolys();
+    // The console printouts (Info lines of level 5).
+    void PrintStatus();
+    // Null node: the zone list, then the whole vob tree.
+    void PrintGlobalVobTree(zCTree<zCVob>* node = nullptr, int indent = 0);
+    void PrintActiveVobs();
+    // The number of particle emitter presets PrintStatus reports; installed by the effects
+    // library (null: 0).
+    static int (*s_numParticlePresets)();
+    zCCBspTree* buildTree = nullptr; // alive only during CompileWorld
     const zSTRING& GetLevelName() const { return levelName; }
 
     static zTWorldLoadMode s_worldLoadMode;
@@ -317,6 +339,13 @@ protected:
     int LightingTestRay(const zVEC3& start, const zVEC3& end, zVEC3& hit, zCPolygon*& hitPoly);
 
 private:
+    // Feeds the level-component meshes below node into the builder.
+    void TraverseBsp(zCCBspTree* builder, zCTree<zCVob>* node);
+    // After a successful compile: removes the level components (or hides their visuals).
+    int TraverseBspRemoveLevelCompos(zCTree<zCVob>* node, int remove);
+    // Merges the small static props below node into the builder mesh; the merged vobs are
+    // appended to merged (removed once the compile succeeded).
+    void TraverseBspAddVobsToMesh(zCCBspTree* builder, zCTree<zCVob>* node, zCArray<zCVob*>& merged);
     void RemoveVobSubtreeRec(zCTree<zCVob>* node, bool top);
     static std::uint32_t HashIndex(const zSTRING& name);
     // Whether a collected vob is tested by a trace with these flags.

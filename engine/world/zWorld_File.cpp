@@ -39,6 +39,14 @@ struct tFileState {
 };
 tFileState s_file;
 
+} // namespace
+
+void zCWorld::NoteCompiledThisRun() {
+    s_file.compiledThisRun = true;
+}
+
+namespace {
+
 void ChangeToWorldDir() {
     if (zoptions) zoptions->ChangeDir(DIR_WORLD);
 }

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Writes the demo's compilable outdoor level: DEMO_LEVEL.3DS, a 3D Studio mesh of a grass field
+with two buildings, and ../worlds/DEMO_LEVEL.YRV, an uncompiled world holding the mesh as its
+level component (the engine compiles it with zCWorld::CompileWorld, outdoor mode).
+
+Engine axes, y up, centimetres. The field is 4000 x 4000 at y 0 in tiles of 500. Each building
+is a room of 600 x 600 x 300 (floor at y 1) whose inner faces look into the room, inside an outer
+shell 10 further out; its doorway in the -x wall (100 wide, 200 high) is closed at the inner wall
+by a portal whose material names the building's sector: P:HUT_OUTSIDE and P:TOWER_OUTSIDE. The
+portals face into the rooms.
+
+Run from anywhere: python3 demo/data/meshes/make_demo_level.py
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WORLDS = os.path.join(HERE, "..", "worlds")
+
+
+class Chunks:
+    """3D Studio chunks: u16 id, u32 length including the 6-byte header, nested."""
+
+    def __init__(self):
+        self.out = bytearray()
+        self.open = []
+
+    def begin(self, cid):
+        self.open.append(len(self.out))
+        self.out += struct.pack("<HI", cid, 0)
+
+    def end(self):
+        start = self.open.pop()
+        struct.pack_into("<I", self.out, start + 2, len(self.out) - start)
+
+    def raw(self, fmt, *values):
+        self.out += struct.pack("<" + fmt, *values)
+
+    def string(self, s):
+        self.out += s.encode("ascii") + b"\0"
+
+    def rgb(self, holder, r, g, b):
+        self.begin(holder)
+        self.begin(0x0011)
+        self.raw("BBB", r, g, b)
+        self.end()
+        self.end()
+
+
+MATERIALS = {  # name: diffuse colour
+    "DEMO_GRASS": (70, 120, 50),
+    "DEMO_HUTFLOOR": (120, 90, 60),
+    "DEMO_HUTWALL": (150, 140, 120),
+    "DEMO_HUTROOF": (110, 60, 40),
+    "P:HUT_OUTSIDE": (200, 200, 255),
+    "P:TOWER_OUTSIDE": (200, 200, 255),
+}
+
+
+class Mesh:
+    def __init__(self):
+        self.verts = []
+        self.index = {}
+        self.faces = []  # (a, b, c, material)
+
+    def vert(self, p):
+        key = tuple(round(c, 3) for c in p)
+        if key not in self.index:
+            self.index[key] = len(self.verts)
+            self.verts.append(key)
+        return self.index[key]
+
+    def quad(self, corners, mat):
+        """Corners clockwise as seen from the side the face looks to."""
+        i = [self.vert(c) for c in corners]
+        # Engine polygons run the other way round; the file keeps the engine's order.
+        self.faces.append((i[3], i[2], i[1], mat))
+        self.faces.append((i[3], i[1], i[0], mat))
+
+
+def building(m, x0, z0, portal):
+    x1, z1 = x0 + 600, z0 + 600
+    y0, y1 = 1, 301
+    dz0, dz1, dy = z0 + 250, z0 + 350, 201
+    wall, floor, roof = "DEMO_HUTWALL", "DEMO_HUTFLOOR", "DEMO_HUTROOF"
+    # Inside, looking into the room.
+    m.quad([(x0, y0, z0), (x0, y0, z1), (x1, y0, z1), (x1, y0, z0)], floor)
+    m.quad([(x0, y1, z0), (x1, y1, z0), (x1, y1, z1), (x0, y1, z1)], roof)
+    m.quad([(x1, y0, z0), (x1, y0, z1), (x1, y1, z1), (x1, y1, z0)], wall)
+    m.quad([(x0, y0, z1), (x0, y1, z1), (x1, y1, z1), (x1, y0, z1)], wall)
+    m.quad([(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0)], wall)
+    m.quad([(x0, y0, z0), (x0, y1, z0), (x0, y1, dz0), (x0, y0, dz0)], wall)
+    m.quad([(x0, y0, dz1), (x0, y1, dz1), (x0, y1, z1), (x0, y0, z1)], wall)
+    m.quad([(x0, dy, dz0), (x0, y1, dz0), (x0, y1, dz1), (x0, dy, dz1)], wall)
+    m.quad([(x0, y0, dz0), (x0, dy, dz0), (x0, dy, dz1), (x0, y0, dz1)], portal)
+    # Outside, looking out; the shell stands on the grass.
+    ox0, ox1, oz0, oz1, oy1 = x0 - 10, x1 + 10, z0 - 10, z1 + 10, y1 + 10
+    m.quad([(ox0, oy1, oz0), (ox0, oy1, oz1), (ox1, oy1, oz1), (ox1, oy1, oz0)], roof)
+    m.quad([(ox1, 0, oz0), (ox1, oy1, oz0), (ox1, oy1, oz1), (ox1, 0, oz1)], wall)
+    m.quad([(ox0, 0, oz1), (ox1, 0, oz1), (ox1, oy1, oz1), (ox0, oy1, oz1)], wall)
+    m.quad([(ox0, 0, oz0), (ox0, oy1, oz0), (ox1, oy1, oz0), (ox1, 0, oz0)], wall)
+    m.quad([(ox0, 0, oz0), (ox0, 0, dz0), (ox0, oy1, dz0), (ox0, oy1, oz0)], wall)
+    m.quad([(ox0, 0, dz1), (ox0, 0, oz1), (ox0, oy1, oz1), (ox0, oy1, dz1)], wall)
+    m.quad([(ox0, dy, dz0), (ox0, dy, dz1), (ox0, oy1, dz1), (ox0, oy1, dz0)], wall)
+
+
+def level():
+    m = Mesh()
+    for i in range(8):
+        for k in range(8):
+            x, z = -2000 + 500 * i, -2000 + 500 * k
+            m.quad([(x, 0, z), (x, 0, z + 500), (x + 500, 0, z + 500), (x + 500, 0, z)], "DEMO_GRASS")
+    building(m, -1300, -300, "P:HUT_OUTSIDE")
+    building(m, 700, 600, "P:TOWER_OUTSIDE")
+    return m
+
+
+def write_3ds(m):
+    c = Chunks()
+    c.begin(0x4D4D)
+    c.begin(0x0002); c.raw("I", 3); c.end()
+    c.begin(0x3D3D)
+    c.begin(0x3D3E); c.raw("I", 3); c.end()
+    for name, (r, g, b) in MATERIALS.items():
+        c.begin(0xAFFF)
+        c.begin(0xA000); c.string(name); c.end()
+        c.rgb(0xA010, r // 2, g // 2, b // 2)
+        c.rgb(0xA020, r, g, b)
+        c.rgb(0xA030, 255, 255, 255)
+        c.end()
+    c.begin(0x0100); c.raw("f", 1.0); c.end()
+    c.begin(0x4000)
+    c.string("LEVEL")
+    c.begin(0x4100)
+    c.begin(0x4110)
+    c.raw("H", len(m.verts))
+    for x, y, z in m.verts:
+        c.raw("fff", x, z, y)  # the file's second and third axes are the engine's third and second
+    c.end()
+    c.begin(0x4140)
+    c.raw("H", len(m.verts))
+    for x, y, z in m.verts:
+        c.raw("ff", (x + z) / 500.0, y / 500.0)
+    c.end()
+    c.begin(0x4120)
+    c.raw("H", len(m.faces))
+    for a, b, d, _ in m.faces:
+        c.raw("HHHH", a, b, d, 7)
+    for name in MATERIALS:
+        faces = [i for i, f in enumerate(m.faces) if f[3] == name]
+        c.begin(0x4130)
+        c.string(name)
+        c.raw("H", len(faces))
+        for i in faces:
+            c.raw("H", i)
+        c.end()
+    c.end()
+    c.end()
+    c.end()
+    c.end()
+    c.end()
+    return bytes(c.out)
+
+
+WORLD = """Yorvan Archive
+ver 1
+zCArchiverGeneric
+ASCII
+saveGame 0
+END
+; The demo's compilable level: the field with the hut and the tower as one level component.
+; Uncompiled: the engine builds the spatial tree from the component's mesh.
+[% zCWorld 1 0]
+\t[VobTree % 0]
+\t\tchilds0=int:1
+\t\t[% zCVobLevelCompo 0 1]
+\t\t\t{Internals}
+\t\t\t\tpack=int:0
+\t\t\t\tpresetName=string:
+\t\t\t\tbbox3DWS=rawFloat:-2000 0 -2000 2000 311 2000
+\t\t\t\ttrafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f
+\t\t\t\ttrafoOSToWSPos=vec3:0 0 0
+\t\t\t{}
+\t\t\t{Vob}
+\t\t\t\tvobName=string:DEMO_LEVEL
+\t\t\t\tvisual=string:DEMO_LEVEL.3DS
+\t\t\t\tshowVisual=bool:1
+\t\t\t\tvisualCamAlign=enum:0
+\t\t\t\tvisualAniMode=enum:0
+\t\t\t\tvisualAniModeStrength=float:0
+\t\t\t\tvobFarClipZScale=float:1
+\t\t\t\tcdStatic=bool:0
+\t\t\t\tcdDyn=bool:0
+\t\t\t\tstaticVob=bool:1
+\t\t\t\tdynShadow=enum:0
+\t\t\t\tzbias=int:1
+\t\t\t\tisAmbient=bool:0
+\t\t\t{}
+\t\t\t[visual null]
+\t\t\t[ai null]
+\t\t[]
+\t\tchilds1=int:0
+\t[]
+\t[EndMarker % 0]
+\t[]
+[]
+"""
+
+
+def main():
+    with open(os.path.join(HERE, "DEMO_LEVEL.3DS"), "wb") as f:
+        f.write(write_3ds(level()))
+    with open(os.path.join(WORLDS, "DEMO_LEVEL.YRV"), "w", newline="\n") as f:
+        f.write(WORLD)
+
+
+if __name__ == "__main__":
+    main()
