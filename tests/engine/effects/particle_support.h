@@ -37,6 +37,7 @@ struct ParticleTest : skytest::SkyTest {
         parsingBefore = zCParser::enableParsing;
         ztimer.frameTimeFloat = 20;
         zCParticleFX::s_bAmbientPFXEnabled = 1;
+        zPFX_SeedCollisionCounter(-1); // as in a fresh process, whatever ran before
         zCParticleFX::InitParticleFX();
         host = new zCVob;
     }

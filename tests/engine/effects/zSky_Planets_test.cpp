@@ -305,6 +305,15 @@ struct Burst {
 
 class NightSkyTest : public PlanetTest {
 protected:
+    // The same whole state before a night: no particles, no pause, the clock at `clock`, the
+    // process-wide collision counter unseeded (its first use draws from the generator), the seed.
+    void StartNight(zCParticleFX* fx, float clock, int seed) {
+        fx->FreeParticles();
+        sky->skyPFXTimer = 0;
+        ztimer.totalTimeFloat = clock;
+        zPFX_SeedCollisionCounter(-1);
+        zSRand(seed);
+    }
     // Frames of 20 ms at the time; the bursts begun.
     std::vector<Burst> Run(float time, float rain, int frames) {
         sky->masterTime = time;
@@ -356,10 +365,8 @@ TEST_F(NightSkyTest, BurstsOnlyAtNightWithoutHeavyRain) {
 TEST_F(NightSkyTest, BurstsRepeatAfterTheParticlesAndThePause) {
     Look(zVEC3(0, 0, 1));
     auto* fx = dynamic_cast<zCParticleFX*>(sky->skyPFXVob->GetVisual());
-    fx->FreeParticles();
-    sky->skyPFXTimer = 0;
     const float startTime = ztimer.totalTimeFloat;
-    zSRand(11);
+    StartNight(fx, startTime, 11);
     const std::vector<Burst> first = Run(0.5f, 0, 600); // 12 seconds
     ASSERT_GE(first.size(), 3u);
     for (std::size_t i = 1; i < first.size(); ++i) {
@@ -369,10 +376,7 @@ TEST_F(NightSkyTest, BurstsRepeatAfterTheParticlesAndThePause) {
         EXPECT_GT(first[i].pos.z, 0) << "ahead";
     }
     // the same seed gives the same night
-    fx->FreeParticles();
-    sky->skyPFXTimer = 0;
-    ztimer.totalTimeFloat = startTime; // emission follows the clock, so replay from the same time
-    zSRand(11);
+    StartNight(fx, startTime, 11);
     const std::vector<Burst> again = Run(0.5f, 0, 600);
     ASSERT_EQ(again.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
