@@ -231,10 +231,11 @@ TEST_F(DialogCam, TheSameListAThirdTimeMayCutToTheOverShoulderShot) {
         EXPECT_EQ(Shot(), last);
         ai->SetTargetList(List({npc, hero})); // a third time
         const std::string got = Shot().ToStdString();
-        if (last.Contains("DIALOGCAM_M"))
+        if (last.Contains("DIALOGCAM_M")) {
             EXPECT_EQ(got, "-");
-        else
+        } else {
             EXPECT_TRUE(got == "-" || got == "DIALOGCAM_ER") << got;
+        }
         ++outcome[got];
     }
     EXPECT_GT(outcome["DIALOGCAM_ER"], 20);

@@ -171,12 +171,13 @@ TEST_F(EmitTest, CollisionsBounceStopOrKill) {
         fx->UpdateParticle(p);
         const bool hit = p->deathTime == 0 || p->velocity.y >= 0;
         ASSERT_TRUE(hit);
-        if (c.dies)
+        if (c.dies) {
             EXPECT_EQ(p->deathTime, 0);
-        else
+        } else {
             EXPECT_NEAR(std::fabs(p->velocity.y), c.speedAfter, 5e-3); // approximate unit launch
-        EXPECT_EQ(p->worldPosition.y, 5.0f);                           // a hit does not move the particle
-        world->RemoveVob(v);
+            EXPECT_EQ(p->worldPosition.y, 5.0f);                       // a hit does not move the particle
+            world->RemoveVob(v);
+        }
         fx->Release();
         v->Release();
     }

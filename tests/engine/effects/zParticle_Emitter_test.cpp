@@ -150,11 +150,12 @@ TEST_F(EmitterTest, BirthPositionsFillTheirShapes) {
                 EXPECT_NEAR(p.Length(), 40, 1e-3);
                 break;
             case zPFX_SHAPE_SPHERE:
-                if (c.volume)
+                if (c.volume) {
                     EXPECT_LE(p.Length(), 40.5f);
-                else
+                } else {
                     EXPECT_NEAR(p.Length(), 40, 1.0); // the approximate inverse square root
-                break;
+                    break;
+                }
             }
         }
     }

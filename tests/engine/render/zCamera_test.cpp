@@ -375,18 +375,20 @@ TEST_F(ActiveCamera, ShakesMergeMoveAndReturn) {
     const float s = cam->tremorScale;
     EXPECT_LE(std::fabs(moved.x), 6 * s + 1e-4);
     EXPECT_LE(std::fabs(moved.z), 3 * s + 1e-4);
-    if (cam->tremorToggle == 1)
+    if (cam->tremorToggle == 1) {
         EXPECT_GE(moved.y, 0);
-    else
+    } else {
         EXPECT_LE(moved.y, 0);
+    }
     cam->PostRenderProcessing();
     EXPECT_EQ(vob.trafo.GetTranslation(), camPos);
     cam->PreRenderProcessing();
     const zVEC3 moved2 = vob.trafo.GetTranslation() - camPos;
-    if (cam->tremorToggle == 1)
+    if (cam->tremorToggle == 1) {
         EXPECT_GE(moved2.y, 0);
-    else
+    } else {
         EXPECT_LE(moved2.y, 0);
+    }
     cam->PostRenderProcessing();
 
     // The scale runs out and stays at 0; the camera stays put.

@@ -73,9 +73,10 @@ struct BspFileTest : ::testing::Test, testsupport::ScratchTree {
         EXPECT_TRUE(f.BinOpen());
         const int ok = tree.LoadBIN(f, skip);
         // The reader always ends at the block's end (or the file's, for a cut block).
-        if (bytes.size() >= 8)
+        if (bytes.size() >= 8) {
             EXPECT_EQ(f.BinGetFile()->Pos(),
                       static_cast<long>(std::min<std::size_t>(bytes.size(), 8 + U32At(bytes, 4))));
+        }
         f.BinClose();
         return ok;
     }

@@ -158,10 +158,11 @@ TEST_F(VobTest, PhysicsRunsOnlyWhenFullyAwake) {
         v->GetRigidBody();
         v->SetSleepingMode(mode);
         v->DoFrameActivity();
-        if (mode == zVOB_AWAKE)
+        if (mode == zVOB_AWAKE) {
             EXPECT_LT(v->GetPositionWorld().y, 100.0f);
-        else
+        } else {
             EXPECT_EQ(v->GetPositionWorld().y, 100.0f);
+        }
         world->RemoveVob(v);
     }
 }

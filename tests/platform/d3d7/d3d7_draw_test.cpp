@@ -410,10 +410,11 @@ TEST_F(Draw, MipLevelsAreSampledByTheirSize) {
         HRESULT hr = level->GetAttachedSurface(&caps, &next);
         EXPECT_GE(level->Release(), 1u); // levels share the chain's count: only the top's release frees it
         level = next;
-        if (i < 6)
+        if (i < 6) {
             ASSERT_EQ(hr, DD_OK);
-        else
+        } else {
             EXPECT_EQ(hr, DDERR_NOTFOUND);
+        }
     }
     dev->SetTexture(0, top);
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
