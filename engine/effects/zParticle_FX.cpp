@@ -329,4 +329,5 @@ void zParticleFX_InstallEffectHooks() {
                 out.InsertEnd(p->worldPosition);
     };
     zCEffect::S_SetHooks(h);
+    zCWorld::s_numParticlePresets = [] { return zCParticleFX::s_emitterPresetList.GetNum(); };
 }
