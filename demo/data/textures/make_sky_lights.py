@@ -11,22 +11,8 @@ sky. 32-bit uncompressed Targa files, top row first.
 """
 import math
 import os
-import struct
 
-
-def write_tga(path, width, height, pixel):
-    header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    body = bytearray()
-    for y in range(height):
-        for x in range(width):
-            r, g, b, a = pixel(x, y)
-            body += bytes((b, g, r, a))
-    with open(path, 'wb') as f:
-        f.write(header + body)
-
-
-def clamp(v):
-    return max(0, min(255, int(round(v))))
+from make_particles import clamp, write_tga
 
 
 def polar(size, x, y):
