@@ -112,24 +112,7 @@ protected:
         EXPECT_EQ(sky.sunVisible, 1);
         EXPECT_FLOAT_EQ(sky.fadeScale, 1) << "the flare has faded in";
         sunPos = zCSkyControler_Outdoor::s_sunScreenPos;
-        std::vector<Rgb> out(size_t(W()) * size_t(H()));
-        zTRndSurfaceDesc d{};
-        if (rnd->Vid_Lock(d) != 1 || !d.bufferPtr) return out;
-        auto shiftOf = [](uint32_t m) {
-            int n = 0;
-            while (m && !(m & 1))
-                m >>= 1, n++;
-            return n;
-        };
-        const int rs = shiftOf(d.redMask), gs = shiftOf(d.greenMask), bs = shiftOf(d.blueMask);
-        for (int y = 0; y < H(); y++)
-            for (int x = 0; x < W(); x++) {
-                const uint32_t p = *reinterpret_cast<const uint32_t*>(
-                    static_cast<const uint8_t*>(d.bufferPtr) + size_t(y) * d.bytePitch + size_t(x) * 4);
-                out[size_t(y) * W() + x] = {int((p >> rs) & 255), int((p >> gs) & 255), int((p >> bs) & 255)};
-            }
-        rnd->Vid_Unlock();
-        return out;
+        return Snapshot();
     }
     Rgb At(const std::vector<Rgb>& shot, const zVEC2& p) const {
         return shot[size_t(std::lround(p.y)) * size_t(W()) + size_t(std::lround(p.x))];

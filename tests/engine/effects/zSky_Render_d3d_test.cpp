@@ -77,27 +77,6 @@ protected:
         rnd->EndFrame();
         ztimer.totalTimeFloat += ztimer.frameTimeFloat;
     }
-    // The whole back buffer read once.
-    std::vector<Rgb> Snapshot() {
-        std::vector<Rgb> out(size_t(W()) * size_t(H()));
-        zTRndSurfaceDesc d{};
-        if (rnd->Vid_Lock(d) != 1 || !d.bufferPtr) return out;
-        auto shiftOf = [](uint32_t m) {
-            int s = 0;
-            while (m && !(m & 1))
-                m >>= 1, s++;
-            return s;
-        };
-        const int rs = shiftOf(d.redMask), gs = shiftOf(d.greenMask), bs = shiftOf(d.blueMask);
-        for (int y = 0; y < H(); y++)
-            for (int x = 0; x < W(); x++) {
-                const uint32_t p = *reinterpret_cast<const uint32_t*>(
-                    static_cast<const uint8_t*>(d.bufferPtr) + size_t(y) * d.bytePitch + size_t(x) * 4);
-                out[size_t(y) * W() + x] = {int((p >> rs) & 255), int((p >> gs) & 255), int((p >> bs) & 255)};
-            }
-        rnd->Vid_Unlock();
-        return out;
-    }
     int W() const { return rnd->screenWidth; }
     int H() const { return rnd->screenHeight; }
     static int Diff(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }

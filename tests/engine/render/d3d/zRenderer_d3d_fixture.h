@@ -95,6 +95,29 @@ protected:
         };
         return {channel(d.redMask), channel(d.greenMask), channel(d.blueMask)};
     }
+
+    // The whole back buffer read once, row by row (black when it cannot be locked).
+    std::vector<Rgb> Snapshot() {
+        const int w = rnd->screenWidth, h = rnd->screenHeight;
+        std::vector<Rgb> out(size_t(w) * size_t(h));
+        zTRndSurfaceDesc d{};
+        if (rnd->Vid_Lock(d) != 1 || !d.bufferPtr) return out;
+        auto shiftOf = [](uint32_t m) {
+            int s = 0;
+            while (m && !(m & 1))
+                m >>= 1, s++;
+            return s;
+        };
+        const int rs = shiftOf(d.redMask), gs = shiftOf(d.greenMask), bs = shiftOf(d.blueMask);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const uint32_t p = *reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(d.bufferPtr) + size_t(y) * d.bytePitch + size_t(x) * 4);
+                out[size_t(y) * w + x] = {int((p >> rs) & 255), int((p >> gs) & 255), int((p >> bs) & 255)};
+            }
+        rnd->Vid_Unlock();
+        return out;
+    }
 };
 
 inline void ExpectRgb(Rgb got, int r, int g, int b, const char* where) {
