@@ -168,13 +168,8 @@ zCBspBase* Lay(zCBspTree& tree, const zTBuildCell& c, const std::vector<zCPolygo
     return node;
 }
 
-} // namespace
-
-void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode mode, int maxLeafPolys) {
-    // The input may be the AddPoly list itself.
-    const std::vector<zCPolygon*> input(polys, polys + (count > 0 ? count : 0));
-    zERR_MESSAGE(3, 0, "D: RBSP: Building RENDER-BSP from CONSTR-BSP ...");
-    // The vobs and lights of the old tree come over to the new one.
+// Takes every vob and light out of the leafs, for a rebuild that enters them again.
+zCArray<zCVob*> LiftEnteredVobs(int numLeafs, zCBspLeaf* leafs) {
     zCArray<zCVob*> entered;
     ++bspCollectCtr;
     for (int i = 0; i < numLeafs; ++i)
@@ -184,6 +179,26 @@ void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode
         leafs[i].CollectLightVobsSubtree_I(entered);
     for (zCVob* v : entered)
         zCBspBase::RemoveVobFromLeafs(v);
+    return entered;
+}
+
+void ReenterVobs(zCBspBase* root, const zCArray<zCVob*>& entered) {
+    for (zCVob* v : entered) {
+        if (v->GetVobType() == zVOB_TYPE_LIGHT)
+            root->AddVobLightToLeafs(static_cast<zCVobLight*>(v));
+        else
+            root->AddVobToLeafs(v);
+    }
+}
+
+} // namespace
+
+void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode mode, int maxLeafPolys) {
+    // The input may be the AddPoly list itself.
+    const std::vector<zCPolygon*> input(polys, polys + (count > 0 ? count : 0));
+    zERR_MESSAGE(3, 0, "D: RBSP: Building RENDER-BSP from CONSTR-BSP ...");
+    // The vobs and lights of the old tree come over to the new one.
+    const zCArray<zCVob*> entered = LiftEnteredVobs(numLeafs, leafs);
     DisposeArrays();
 
     std::vector<zCPolygon*> list;
@@ -220,12 +235,7 @@ void zCBspTree::BuildFromPolys(zCPolygon* const* polys, int count, zTBspTreeMode
         builtByBuild = 1;
         SortNodePolys();
     }
-    for (zCVob* v : entered) {
-        if (v->GetVobType() == zVOB_TYPE_LIGHT)
-            root->AddVobLightToLeafs(static_cast<zCVobLight*>(v));
-        else
-            root->AddVobToLeafs(v);
-    }
+    ReenterVobs(root, entered);
     zERR_MESSAGE(3, 0, "D: RBSP: ... Finished Building RENDER-BSP.");
 }
 
@@ -292,15 +302,7 @@ zCBspBase* zCBspTree::BuildRecursive(zCCBspNode* node, zCBspNode* parent) {
 void zCBspTree::Build(zCCBspTree& builder) {
     zERR_MESSAGE(3, 0, "D: RBSP: Building RENDER-BSP from CONSTR-BSP ...");
     // The vobs and lights entered so far come over to the new leafs.
-    zCArray<zCVob*> entered;
-    ++bspCollectCtr;
-    for (int i = 0; i < numLeafs; ++i)
-        leafs[i].CollectVobsSubtree_I(entered);
-    ++bspCollectCtr;
-    for (int i = 0; i < numLeafs; ++i)
-        leafs[i].CollectLightVobsSubtree_I(entered);
-    for (zCVob* v : entered)
-        zCBspBase::RemoveVobFromLeafs(v);
+    const zCArray<zCVob*> entered = LiftEnteredVobs(numLeafs, leafs);
     // The indoor portals collected before the build stay.
     const zCArray<zCPolygon*> keptPortals = portalPolys;
     if (numNodes != 0 || numPolys != 0) DisposeArrays();
@@ -314,12 +316,7 @@ void zCBspTree::Build(zCCBspTree& builder) {
     bspTreeMode = builder.GetBspTreeMode();
     root = BuildRecursive(&top, nullptr);
     builtByBuild = 1;
-    for (zCVob* v : entered) {
-        if (v->GetVobType() == zVOB_TYPE_LIGHT)
-            root->AddVobLightToLeafs(static_cast<zCVobLight*>(v));
-        else
-            root->AddVobToLeafs(v);
-    }
+    ReenterVobs(root, entered);
     if (bspTreeMode == zBSP_MODE_OUTDOOR) {
         CreateBspSectors2(builder);
         MarkOccluderPolys();
