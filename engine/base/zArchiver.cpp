@@ -413,7 +413,7 @@ constexpr std::size_t kMaxSpareObjects = std::size_t{1} << 20;
 
 class zCArchiverImpl {
 public:
-    explicit zCArchiverImpl(zCArchiver* owner) : self(owner) {}
+    explicit zCArchiverImpl(zCArchiver* owner) : self(owner), bpos(owner->m_bin.pos) {}
     ~zCArchiverImpl() = default;
 
     zCArchiver* self;
@@ -464,9 +464,12 @@ public:
     std::vector<std::string> table;
     std::vector<zCClassDef*> tableClass;
     std::vector<std::uint8_t> tableClassDone;
-    // per table class: 1 + the checksum last accepted for a new object (0: none yet); the check
-    // of a class against a checksum gives the same answer for the whole read
+    // per table class: 1 + the checksum last accepted for a new object (0: none yet), with
+    // kAcceptedListed when the class's objects are listed; the check of a class against a
+    // checksum gives the same answer for the whole read
     std::vector<std::uint32_t> tableClassAccepted;
+    static constexpr std::uint32_t kAcceptedCrc = 0x1FFFFu;
+    static constexpr std::uint32_t kAcceptedListed = 1u << 17;
     std::unordered_map<std::string, zCClassDef*> classCache;
     std::uint64_t unreadBytes = 0; // BINARY: bytes of object chunks their Unarchive left unread
 
@@ -498,7 +501,7 @@ public:
     std::vector<Level> levels;
 
     // BINARY
-    std::size_t bpos = 0;
+    std::size_t& bpos; // in the owner, for its inline reads
     struct BLevel {
         std::size_t end;
         bool object, fromStart, plain;
@@ -546,6 +549,7 @@ public:
     void Fail(const zSTRING& why) {
         if (!failed) zerr.Fault("D: ARC: " + why);
         failed = true;
+        BSync();
     }
     void Warn(const zSTRING& why) {
         if (warnings < kMaxReadWarnings)
@@ -1100,12 +1104,14 @@ public:
         if (binSafe) return TokenizeBinSafe();
         bObjects.assign(objectCount, nullptr);
         bState.assign(objectCount, 0);
+        BSync();
         return true;
     }
 
     bool FailOpen(const zSTRING& why) {
         zerr.Fault("D: ARC: " + zSTRING(ModeWord()) + " archive refused: " + why);
         failed = true;
+        BSync();
         return false;
     }
 
@@ -1807,6 +1813,14 @@ public:
     // reading: BINARY
 
     std::size_t BLimit() const { return blevels.empty() ? body.size() : blevels.back().end; }
+    // Tells the owner's inline reads the end of the current chunk, or 0 while every read must
+    // take the checked path; called after each change of the chunk levels or of the state.
+    void BSync() {
+        static_assert(zCArchiver::kBinMaxString == kMaxString);
+        zCArchiver::BinCursor& c = self->m_bin;
+        c.body = reinterpret_cast<const unsigned char*>(body.data());
+        c.limit = (mode == zARC_MODE_BINARY && !writing && !closed && !failed) ? BLimit() : 0;
+    }
 
     // The next n bytes of the current chunk, or null (with a warning) when they are not there.
     // Kept small so that the field reads take it in: the refusals are out of line.
@@ -1960,11 +1974,16 @@ public:
         frontier = c.index + 1;
         const std::size_t ci = static_cast<std::size_t>(c.classIdx);
         zCClassDef* cd;
-        if (!useThis && tableClassAccepted[ci] == 1u + c.crc) {
+        bool listed = true;
+        if (!useThis && (tableClassAccepted[ci] & kAcceptedCrc) == 1u + c.crc) {
             cd = tableClass[ci];
+            listed = (tableClassAccepted[ci] & kAcceptedListed) != 0;
         } else {
             cd = AcceptClass(ResolveTableClass(ci), table[ci], c.crc, true, useThis, 0);
-            if (cd && !useThis) tableClassAccepted[ci] = 1u + c.crc;
+            if (cd && !useThis) {
+                listed = Listed(cd);
+                tableClassAccepted[ci] = (1u + c.crc) | (listed ? kAcceptedListed : 0u);
+            }
         }
         zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
@@ -1980,7 +1999,7 @@ public:
         bState[c.index] = 1;
         // the archive's reference; an object of an unlisted class made just now is reachable
         // from this thread only
-        if (!useThis && !Listed(cd))
+        if (!useThis && !listed)
             obj->refCtr.store(obj->refCtr.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         else
             obj->AddRef();
@@ -1989,11 +2008,13 @@ public:
             return nullptr;
         }
         blevels.push_back({c.end, true, false, false, c.version});
+        BSync();
         const std::size_t depth = blevels.size();
         objectStack.push_back(obj);
         obj->Unarchive(*self);
         objectStack.pop_back();
         blevels.resize(depth - 1);
+        BSync();
         bState[c.index] = 2;
         if (bpos < c.end) unreadBytes += c.end - bpos;
         bpos = c.end;
@@ -2020,6 +2041,7 @@ public:
         while (bpos >= BLimit() && !blevels.empty() && blevels.back().plain && blevels.back().fromStart) {
             bpos = blevels.back().end;
             blevels.pop_back();
+            BSync();
         }
         BChunk c;
         if (!BChunkHead(c)) return 0;
@@ -2032,6 +2054,7 @@ public:
             return 0;
         }
         blevels.push_back({c.end, false, true, c.kind == kChunk, c.version});
+        BSync();
         name = ToZ(c.name);
         version = c.version;
         return 1;
@@ -2045,6 +2068,7 @@ public:
         }
         bpos = blevels.back().end;
         blevels.pop_back();
+        BSync();
     }
 
     zFILE* BRawRead() {
@@ -2113,6 +2137,7 @@ int zCArchiver::Close() {
     if (m->closed) return m->failed ? 0 : 1;
     int ok = m->writing ? m->CloseWrite() : m->CloseRead();
     m->closed = true;
+    m->BSync();
     for (zCObject* o : m->written)
         o->Release();
     m->written.clear();
@@ -2132,6 +2157,7 @@ int zCArchiver::Close() {
                 zerr.Warning("D: ARC: " + m->replaceName + " left as it was");
                 f->FileDelete();
                 m->failed = true; // a second Close tells the same
+                m->BSync();
             }
         }
         m->nameFile = nullptr;
@@ -2231,65 +2257,37 @@ void ReadRawField(zCArchiverImpl& a, std::uint8_t kind, std::string_view name, v
     a.ReadRawRec(kind, name, data, bytes);
 }
 
-// The by-value forms of the reads: what the reference form leaves in a zero / empty value.
-template <class T> T ReadByValue(zCArchiver& a, void (zCArchiver::*read)(zTArcName, T&), zTArcName name) {
-    T v{};
-    (a.*read)(name, v);
-    return v;
-}
-
 } // namespace
 
-void zCArchiver::ReadInt(zTArcName name, int& value) {
+void zCArchiver::ReadIntChecked(zTArcName name, int& value) {
     ReadIntegerField(*m, name.View(), INT32_MIN, INT32_MAX, "int", value);
 }
-int zCArchiver::ReadInt(zTArcName name) {
-    return ReadByValue<int>(*this, &zCArchiver::ReadInt, name);
-}
-void zCArchiver::ReadByte(zTArcName name, std::uint8_t& value) {
+void zCArchiver::ReadByteChecked(zTArcName name, std::uint8_t& value) {
     ReadIntegerField(*m, name.View(), 0, 255, "byte", value);
 }
-std::uint8_t zCArchiver::ReadByte(zTArcName name) {
-    return ReadByValue<std::uint8_t>(*this, &zCArchiver::ReadByte, name);
-}
-void zCArchiver::ReadWord(zTArcName name, std::uint16_t& value) {
+void zCArchiver::ReadWordChecked(zTArcName name, std::uint16_t& value) {
     ReadIntegerField(*m, name.View(), 0, 65535, "word", value);
 }
-std::uint16_t zCArchiver::ReadWord(zTArcName name) {
-    return ReadByValue<std::uint16_t>(*this, &zCArchiver::ReadWord, name);
-}
-void zCArchiver::ReadBool(zTArcName name, int& value) {
+void zCArchiver::ReadBoolChecked(zTArcName name, int& value) {
     ReadIntegerField(*m, name.View(), INT32_MIN, INT32_MAX, "bool", value);
 }
-int zCArchiver::ReadBool(zTArcName name) {
-    return ReadByValue<int>(*this, &zCArchiver::ReadBool, name);
-}
-void zCArchiver::ReadEnum(zTArcName name, int& value) {
+void zCArchiver::ReadEnumChecked(zTArcName name, int& value) {
     ReadIntegerField(*m, name.View(), INT32_MIN, INT32_MAX, "enum", value);
 }
-int zCArchiver::ReadEnum(zTArcName name) {
-    return ReadByValue<int>(*this, &zCArchiver::ReadEnum, name);
-}
-void zCArchiver::ReadFloat(zTArcName name, float& value) {
+void zCArchiver::ReadFloatChecked(zTArcName name, float& value) {
     if (m->mode == zARC_MODE_BINARY) {
         if (const unsigned char* p = m->BTake(4, name.View())) value = GetF(p);
         return;
     }
     m->ReadFloatRec(name.View(), value);
 }
-float zCArchiver::ReadFloat(zTArcName name) {
-    return ReadByValue<float>(*this, &zCArchiver::ReadFloat, name);
-}
-void zCArchiver::ReadString(zTArcName name, zSTRING& value) {
+void zCArchiver::ReadStringChecked(zTArcName name, zSTRING& value) {
     if (m->mode == zARC_MODE_BINARY) {
         std::string_view s;
         if (m->BBlock(name.View(), kMaxString, s)) value = ToZ(s);
         return;
     }
     m->ReadStringRec(name.View(), value);
-}
-zSTRING zCArchiver::ReadString(zTArcName name) {
-    return ReadByValue<zSTRING>(*this, &zCArchiver::ReadString, name);
 }
 int zCArchiver::ReadVec3Floats(zTArcName name, float xyz[3]) {
     if (m->mode == zARC_MODE_BINARY) {
@@ -2519,6 +2517,7 @@ zCArchiver* zCArchiverFactory::CreateArchiverRead(zCArchiveStream* stream, int) 
     m.stream = stream;
     if (!m.OpenRead(stream->Pos())) {
         m.closed = true;
+        m.BSync();
         m.stream = nullptr;
         arc->Release();
         stream->Seek(start);
@@ -2569,6 +2568,7 @@ zCArchiver* zCArchiverFactory::CreateArchiverWrite(zCArchiveStream* stream, zTAr
     m.Flush();
     if (m.failed) {
         m.closed = true;
+        m.BSync();
         arc->Release();
         return nullptr;
     }

@@ -162,18 +162,83 @@ class zCArchiver : public zCObject {
     virtual void WriteGroupEnd(zTArcName name);
 
     // ---- reading -------------------------------------------------------------------------
-    virtual int ReadInt(zTArcName name);
-    virtual void ReadInt(zTArcName name, int& value);
-    virtual std::uint8_t ReadByte(zTArcName name);
-    virtual void ReadByte(zTArcName name, std::uint8_t& value);
-    virtual std::uint16_t ReadWord(zTArcName name);
-    virtual void ReadWord(zTArcName name, std::uint16_t& value);
-    virtual float ReadFloat(zTArcName name);
-    virtual void ReadFloat(zTArcName name, float& value);
-    virtual int ReadBool(zTArcName name);
-    virtual void ReadBool(zTArcName name, int& value);
-    virtual zSTRING ReadString(zTArcName name);
-    virtual void ReadString(zTArcName name, zSTRING& value);
+    // BINARY reads take an inline path while the bytes are there and the archive is sound; any
+    // other case (text modes, a short chunk, an error) goes through the checked read.
+    int ReadInt(zTArcName name) {
+        int v = 0;
+        ReadInt(name, v);
+        return v;
+    }
+    void ReadInt(zTArcName name, int& value) {
+        if (const unsigned char* p = BinTake(4))
+            value = static_cast<int>(BinGet32(p));
+        else
+            ReadIntChecked(name, value);
+    }
+    std::uint8_t ReadByte(zTArcName name) {
+        std::uint8_t v = 0;
+        ReadByte(name, v);
+        return v;
+    }
+    void ReadByte(zTArcName name, std::uint8_t& value) {
+        if (const unsigned char* p = BinTake(1))
+            value = p[0];
+        else
+            ReadByteChecked(name, value);
+    }
+    std::uint16_t ReadWord(zTArcName name) {
+        std::uint16_t v = 0;
+        ReadWord(name, v);
+        return v;
+    }
+    void ReadWord(zTArcName name, std::uint16_t& value) {
+        if (const unsigned char* p = BinTake(2))
+            value = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        else
+            ReadWordChecked(name, value);
+    }
+    float ReadFloat(zTArcName name) {
+        float v = 0;
+        ReadFloat(name, v);
+        return v;
+    }
+    void ReadFloat(zTArcName name, float& value) {
+        if (const unsigned char* p = BinTake(4)) {
+            const std::uint32_t u = BinGet32(p);
+            std::memcpy(&value, &u, 4);
+        } else {
+            ReadFloatChecked(name, value);
+        }
+    }
+    int ReadBool(zTArcName name) {
+        int v = 0;
+        ReadBool(name, v);
+        return v;
+    }
+    void ReadBool(zTArcName name, int& value) {
+        if (const unsigned char* p = BinTake(4))
+            value = static_cast<int>(BinGet32(p));
+        else
+            ReadBoolChecked(name, value);
+    }
+    zSTRING ReadString(zTArcName name) {
+        zSTRING v;
+        ReadString(name, v);
+        return v;
+    }
+    void ReadString(zTArcName name, zSTRING& value) {
+        // the length, then as many bytes, inside the chunk and no longer than a string may be
+        if (m_bin.pos + 4 <= m_bin.limit) {
+            const unsigned char* p = m_bin.body + m_bin.pos;
+            const std::uint32_t len = BinGet32(p);
+            if (len <= kBinMaxString && len <= m_bin.limit - m_bin.pos - 4) {
+                value = zSTRING(reinterpret_cast<const char*>(p + 4), len);
+                m_bin.pos += 4 + static_cast<std::size_t>(len);
+                return;
+            }
+        }
+        ReadStringChecked(name, value);
+    }
     // Returns 1 when the entry was read into xyz.
     virtual int ReadVec3Floats(zTArcName name, float xyz[3]);
     zTArcVec3 ReadVec3(zTArcName name) {
@@ -202,8 +267,17 @@ class zCArchiver : public zCObject {
     // Fills at most bytes bytes; a stored block of another size is a fault.
     virtual void ReadRaw(zTArcName name, void* data, int bytes);
     virtual void ReadRawFloat(zTArcName name, void* data, int bytes);
-    virtual int ReadEnum(zTArcName name);
-    virtual void ReadEnum(zTArcName name, int& value);
+    int ReadEnum(zTArcName name) {
+        int v = 0;
+        ReadEnum(name, v);
+        return v;
+    }
+    void ReadEnum(zTArcName name, int& value) {
+        if (const unsigned char* p = BinTake(4))
+            value = static_cast<int>(BinGet32(p));
+        else
+            ReadEnumChecked(name, value);
+    }
     // The object stored under the name. Into useThis when given (its class must be the stored
     // class, a base or a subclass of it; no reference is added for the caller); otherwise a new
     // object of the stored class with one reference for the caller (the archive holds a
@@ -258,7 +332,40 @@ protected:
 private:
     friend class zCArchiverFactory;
     friend class zCArchiverGeneric;
+    friend class zCArchiverImpl;
     zCObject* ReadObjectNext(zCObject* useThis);
+
+    // The checked reads of every mode, with their warnings and refusals.
+    void ReadIntChecked(zTArcName name, int& value);
+    void ReadByteChecked(zTArcName name, std::uint8_t& value);
+    void ReadWordChecked(zTArcName name, std::uint16_t& value);
+    void ReadFloatChecked(zTArcName name, float& value);
+    void ReadBoolChecked(zTArcName name, int& value);
+    void ReadEnumChecked(zTArcName name, int& value);
+    void ReadStringChecked(zTArcName name, zSTRING& value);
+
+    // BINARY readers: the body, the position in it and the end of the current chunk. The end is
+    // 0 whenever a read must take the checked path (not a sound BINARY reader).
+    struct BinCursor {
+        const unsigned char* body = nullptr;
+        std::size_t pos = 0;
+        std::size_t limit = 0;
+    };
+    static constexpr std::uint32_t kBinMaxString = 16u << 20; // longest string entry
+    static std::uint32_t BinGet32(const unsigned char* p) {
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+    // The next n bytes of the current chunk, or null for the checked path.
+    const unsigned char* BinTake(std::size_t n) {
+        if (m_bin.pos + n > m_bin.limit) [[unlikely]]
+            return nullptr;
+        const unsigned char* p = m_bin.body + m_bin.pos;
+        m_bin.pos += n;
+        return p;
+    }
+
+    BinCursor m_bin;
     std::unique_ptr<zCArchiverImpl> m;
 };
 

@@ -173,38 +173,65 @@ void zCOBBox3D::BuildOBB(const zVEC3* pts, int n) {
     }
 }
 
+// The polygons' corners and centres gathered once into flat arrays: every level of the build
+// reads them in list order instead of following each polygon to its vertices again.
+struct zCOBBox3D::BuildSource {
+    std::vector<zVEC3> points;       // the corners of every polygon, polygon after polygon
+    std::vector<std::size_t> first;  // per polygon its first corner; one more entry at the end
+    std::vector<zVEC3> centers;      // per polygon its GetCenter
+};
+
 void zCOBBox3D::BuildOBBTree(zCPolygon* const* polys, int numPolys, int depth) {
-    std::vector<zCPolygon*> list;
+    BuildSource src;
+    std::size_t numPts = 0, n = 0;
     for (int i = 0; i < numPolys; ++i)
-        if (polys[i]) list.push_back(polys[i]);
-    BuildRec(list.data(), static_cast<int>(list.size()), depth);
+        if (polys[i]) {
+            numPts += static_cast<std::size_t>(polys[i]->polyNumVert);
+            ++n;
+        }
+    src.points.reserve(numPts);
+    src.first.reserve(n + 1);
+    src.centers.reserve(n);
+    for (int i = 0; i < numPolys; ++i) {
+        const zCPolygon* p = polys[i];
+        if (!p) continue;
+        src.first.push_back(src.points.size());
+        for (int k = 0; k < p->polyNumVert; ++k)
+            src.points.push_back(p->vertex[k]->position);
+        src.centers.push_back(p->GetCenter());
+    }
+    src.first.push_back(src.points.size());
+    std::vector<std::uint32_t> ids(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ids[i] = static_cast<std::uint32_t>(i);
+    BuildRec(src, ids.data(), static_cast<int>(n), depth);
 }
 
-void zCOBBox3D::BuildRec(zCPolygon** polys, int numPolys, int depth) {
+void zCOBBox3D::BuildRec(const BuildSource& src, const std::uint32_t* ids, int numPolys, int depth) {
     // Sized up front: on large meshes the growth steps dominated the build.
-    size_t numPts = 0;
+    std::size_t numPts = 0;
     for (int i = 0; i < numPolys; ++i)
-        numPts += static_cast<size_t>(polys[i]->polyNumVert);
+        numPts += src.first[ids[i] + 1] - src.first[ids[i]];
     std::vector<zVEC3> pts;
     pts.reserve(numPts);
     for (int i = 0; i < numPolys; ++i)
-        for (int k = 0; k < polys[i]->polyNumVert; ++k)
-            pts.push_back(polys[i]->vertex[k]->position);
+        pts.insert(pts.end(), src.points.begin() + static_cast<std::ptrdiff_t>(src.first[ids[i]]),
+                   src.points.begin() + static_cast<std::ptrdiff_t>(src.first[ids[i] + 1]));
     BuildOBB(pts.data(), static_cast<int>(pts.size()));
     if (depth <= 0 || numPolys <= 1) return;
     // Try the axes from the longest down until the centres fall on both sides.
     int order[3] = {0, 1, 2};
     std::sort(order, order + 3, [&](int a, int b) { return extent[a] > extent[b]; });
     for (int k : order) {
-        std::vector<zCPolygon*> left, right;
-        left.reserve(static_cast<size_t>(numPolys));
-        right.reserve(static_cast<size_t>(numPolys));
+        std::vector<std::uint32_t> left, right;
+        left.reserve(static_cast<std::size_t>(numPolys));
+        right.reserve(static_cast<std::size_t>(numPolys));
         for (int i = 0; i < numPolys; ++i)
-            ((polys[i]->GetCenter() - center) * axis[k] < 0 ? left : right).push_back(polys[i]);
+            ((src.centers[ids[i]] - center) * axis[k] < 0 ? left : right).push_back(ids[i]);
         if (left.empty() || right.empty()) continue;
-        for (std::vector<zCPolygon*>* half : {&left, &right}) {
+        for (std::vector<std::uint32_t>* half : {&left, &right}) {
             zCOBBox3D* child = new zCOBBox3D;
-            child->BuildRec(half->data(), static_cast<int>(half->size()), depth - 1);
+            child->BuildRec(src, half->data(), static_cast<int>(half->size()), depth - 1);
             childs.InsertEnd(child);
         }
         return;

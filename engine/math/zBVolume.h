@@ -59,5 +59,7 @@ public:
 
 private:
     bool LoadRec(zCByteSource& src, int depth);
-    void BuildRec(zCPolygon** polys, int numPolys, int depth);
+    struct BuildSource;
+    // ids: the polygons of this box, as indices into the source, in their order in the list.
+    void BuildRec(const BuildSource& src, const std::uint32_t* ids, int numPolys, int depth);
 };
