@@ -6,7 +6,9 @@
 class oCPlayerInfo;
 
 class oCObjectFactory : public zCObjectFactory {
-    zCLASS_DECLARATION(oCObjectFactory) public : oCObjectFactory() = default;
+    zCLASS_DECLARATION(oCObjectFactory)
+public:
+    oCObjectFactory() = default;
     // A new player record owned by the caller.
     virtual oCPlayerInfo* CreatePlayerInfo();
 };

@@ -43,9 +43,10 @@ inline bool zSavegameSlotInTable(int slot) {
 // The header of one save slot. Reference counted (zCObject); the manager holds one reference on
 // each of its headers.
 class oCSavegameInfo : public zCObject {
-    zCLASS_DECLARATION(oCSavegameInfo) public :
-        // All members at their defaults (no slot, no game).
-        oCSavegameInfo();
+    zCLASS_DECLARATION(oCSavegameInfo)
+public:
+    // All members at their defaults (no slot, no game).
+    oCSavegameInfo();
     // The defaults, then SetSlot(slot).
     explicit oCSavegameInfo(int slot);
     // Releases the thumbnail.

@@ -119,7 +119,9 @@ class zCArchiverImpl;
 // and is read in the order written. A malformed archive is refused with a fault in the log,
 // never with a crash; after a structural error every read gives its default.
 class zCArchiver : public zCObject {
-    zCLASS_DECLARATION(zCArchiver) public : ~zCArchiver() override;
+    zCLASS_DECLARATION(zCArchiver)
+public:
+    ~zCArchiver() override;
 
     // ---- writing -------------------------------------------------------------------------
     virtual void WriteInt(zTArcName name, int value);
@@ -375,7 +377,9 @@ using zTArcTestClassCallback = void (*)(zCObject* object, int pass, zCClassDef* 
 
 // ASCII, ASCII_PROPS and BINARY.
 class zCArchiverGeneric : public zCArchiver {
-    zCLASS_DECLARATION(zCArchiverGeneric) public : zCArchiverGeneric() = default;
+    zCLASS_DECLARATION(zCArchiverGeneric)
+public:
+    zCArchiverGeneric() = default;
     int InSaveGame() const override;
 
     // Writes one instance of every creatable class, reads it back, writes the copy again and
@@ -386,7 +390,9 @@ class zCArchiverGeneric : public zCArchiver {
 
 // BIN_SAFE: typed entries with a name table.
 class zCArchiverBinSafe : public zCArchiver {
-    zCLASS_DECLARATION(zCArchiverBinSafe) public : zCArchiverBinSafe() = default;
+    zCLASS_DECLARATION(zCArchiverBinSafe)
+public:
+    zCArchiverBinSafe() = default;
     int InSaveGame() const override;
 };
 

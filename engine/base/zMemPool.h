@@ -73,18 +73,20 @@ public:
 };
 
 // Inside a class body: gives the class a pool of its own for new and delete.
-#define zMEMPOOL_DECLARATION(classname)                                                              \
-public:                                                                                              \
-    static zCMemPoolBase& GetMemPool() {                                                             \
-        static zCMemPoolBase s_MemPool(sizeof(classname));                                           \
-        return s_MemPool;                                                                            \
-    }                                                                                                \
-    static void* operator new(std::size_t size) {                                                    \
-        return size == sizeof(classname) ? GetMemPool().Alloc() : ::operator new(size);              \
-    }                                                                                                \
-    static void operator delete(void* p, std::size_t size) {                                         \
-        if (size == sizeof(classname)) GetMemPool().Free(p);                                         \
-        else ::operator delete(p);                                                                   \
-    }                                                                                                \
-                                                                                                     \
+#define zMEMPOOL_DECLARATION(classname)                                                                      \
+public:                                                                                                      \
+    static zCMemPoolBase& GetMemPool() {                                                                     \
+        static zCMemPoolBase s_MemPool(sizeof(classname));                                                   \
+        return s_MemPool;                                                                                    \
+    }                                                                                                        \
+    static void* operator new(std::size_t size) {                                                            \
+        return size == sizeof(classname) ? GetMemPool().Alloc() : ::operator new(size);                      \
+    }                                                                                                        \
+    static void operator delete(void* p, std::size_t size) {                                                 \
+        if (size == sizeof(classname))                                                                       \
+            GetMemPool().Free(p);                                                                            \
+        else                                                                                                 \
+            ::operator delete(p);                                                                            \
+    }                                                                                                        \
+                                                                                                             \
 private:

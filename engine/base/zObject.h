@@ -44,7 +44,9 @@ public:                                                                         
 
 // In the body of a class derived from zCObject. Leaves the access at private.
 #define zCLASS_DECLARATION(className)                                                                        \
-    zOBJECT_NEW_DELETE(className) public : static zCClassDef classDef;                                       \
+    zOBJECT_NEW_DELETE(className)                                                                            \
+public:                                                                                                      \
+    static zCClassDef classDef;                                                                              \
     static zCClassDef* GetStaticClassDef() {                                                                 \
         return &className::classDef;                                                                         \
     }                                                                                                        \
@@ -177,7 +179,8 @@ private:
 class zCObject {
     zOBJECT_NEW_DELETE(zCObject)
 
-        public : static zCClassDef classDef;
+public:
+    static zCClassDef classDef;
     static zCClassDef* GetStaticClassDef() { return &classDef; }
 
     zCObject();
@@ -224,7 +227,9 @@ private:
 
 // Factory for engine objects; the game installs its own. Reference counted like every object.
 class zCObjectFactory : public zCObject {
-    zCLASS_DECLARATION(zCObjectFactory) public : zCObjectFactory() = default;
+    zCLASS_DECLARATION(zCObjectFactory)
+public:
+    zCObjectFactory() = default;
 
     // A new, unopened file for the name (relative to the file layer's current directory now),
     // reading plain files first, then the volumes. The caller owns and deletes it. Any thread.

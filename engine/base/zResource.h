@@ -28,7 +28,9 @@ enum zTResourceCacheState {
 class zCResourceManager;
 
 class zCResource : public zCObject {
-    zCLASS_DECLARATION(zCResource) public : zCResource();
+    zCLASS_DECLARATION(zCResource)
+public:
+    zCResource();
     ~zCResource() override;
 
     // Called by the manager, on the loader thread or the requesting thread. 1 when loaded.

@@ -254,7 +254,9 @@ private:
 };
 
 class zCAICamera : public zCAIBase {
-    zCLASS_DECLARATION(zCAICamera) public : zCAICamera();
+    zCLASS_DECLARATION(zCAICamera)
+public:
+    zCAICamera();
     ~zCAICamera() override;
 
     // ---- lifecycle ----

@@ -66,7 +66,9 @@ zTCSCamMotionCurve GetMotionCurve(int startType, int endType);
 
 // One key of a camera path; the path that owns it holds one reference to it, it one to the path.
 class zCCamTrj_KeyFrame : public zCVob {
-    zCLASS_DECLARATION(zCCamTrj_KeyFrame) public : zCCamTrj_KeyFrame();
+    zCLASS_DECLARATION(zCCamTrj_KeyFrame)
+public:
+    zCCamTrj_KeyFrame();
     // Releases the path reference.
     ~zCCamTrj_KeyFrame() override;
 
@@ -99,7 +101,9 @@ class zCCamTrj_KeyFrame : public zCVob {
 };
 
 class zCCSCamera : public zCVob {
-    zCLASS_DECLARATION(zCCSCamera) public : zCCSCamera();
+    zCLASS_DECLARATION(zCCSCamera)
+public:
+    zCCSCamera();
     // Stops first when it plays; the key lists were emptied when the path left its world.
     ~zCCSCamera() override;
 
@@ -284,7 +288,9 @@ enum zTCSCam_EvSubType : std::uint16_t {
 
 // Play, pause, resume, stop, go to a key, set the duration or the path time.
 class zCCSCamera_EventMsg : public zCEventMessage {
-    zCLASS_DECLARATION(zCCSCamera_EventMsg) public : zCCSCamera_EventMsg() = default;
+    zCLASS_DECLARATION(zCCSCamera_EventMsg)
+public:
+    zCCSCamera_EventMsg() = default;
     // time -1, or 10 s for EV_CAM_PLAY and EV_CAM_GOTO_KEY.
     explicit zCCSCamera_EventMsg(std::uint16_t subType);
 
@@ -314,7 +320,9 @@ enum zTCSCam_ActivateSubType : std::uint16_t {
 
 // Deactivates a path or sets the reference vob of its camera or target keys.
 class zCCSCamera_EventMsgActivate : public zCEventMessage {
-    zCLASS_DECLARATION(zCCSCamera_EventMsgActivate) public : zCCSCamera_EventMsgActivate() = default;
+    zCLASS_DECLARATION(zCCSCamera_EventMsgActivate)
+public:
+    zCCSCamera_EventMsgActivate() = default;
     explicit zCCSCamera_EventMsgActivate(std::uint16_t subType) : zCEventMessage(subType) {}
 
     void Archive(zCArchiver& arc) override;

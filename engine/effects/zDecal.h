@@ -12,9 +12,10 @@ class zCMesh;
 class zCTexture;
 
 class zCDecal : public zCVisual {
-    zCLASS_DECLARATION(zCDecal) public :
-        // A blank own material, 50 x 50 units, centred, one-sided, lit.
-        zCDecal();
+    zCLASS_DECLARATION(zCDecal)
+public:
+    // A blank own material, 50 x 50 units, centred, one-sided, lit.
+    zCDecal();
     // Releases the own material.
     ~zCDecal() override;
     zCDecal(const zCDecal&) = delete;

@@ -15,13 +15,14 @@ class zCMesh;
 class zCVob;
 
 class zCLensFlareFX : public zCObject {
-    zCLASS_DECLARATION(zCLensFlareFX) public :
-        // Sprite types as "lensflare.yrv" numbers them.
-        enum zTFlareType : int {
-            FT_CORONA = 0,
-            FT_GLOW = 1,
-            FT_FLARE = 2,
-        };
+    zCLASS_DECLARATION(zCLensFlareFX)
+public:
+    // Sprite types as "lensflare.yrv" numbers them.
+    enum zTFlareType : int {
+        FT_CORONA = 0,
+        FT_GLOW = 1,
+        FT_FLARE = 2,
+    };
 
     // One sprite. Copies share the material without a reference: only the definition's list
     // owns records.

@@ -227,7 +227,9 @@ struct zSParticle {
 
 // A particle effect: a visual that emits particles of its preset around its host vob.
 class zCParticleFX : public zCVisual {
-    zCLASS_DECLARATION(zCParticleFX) public : zCParticleFX();
+    zCLASS_DECLARATION(zCParticleFX)
+public:
+    zCParticleFX();
     // Frees its particles, its private preset copy, its marks; leaves the effect list.
     ~zCParticleFX() override;
 

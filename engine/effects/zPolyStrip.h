@@ -15,9 +15,10 @@ class zCMaterial;
 class zCVob;
 
 class zCPolyStrip : public zCVisual {
-    zCLASS_DECLARATION(zCPolyStrip) public :
-        // An empty strip with its own material: ADD, alpha 255, texture animation 10 frames/s.
-        zCPolyStrip();
+    zCLASS_DECLARATION(zCPolyStrip)
+public:
+    // An empty strip with its own material: ADD, alpha 255, texture animation 10 frames/s.
+    zCPolyStrip();
     // Frees the slot arrays and releases the material.
     ~zCPolyStrip() override;
     zCPolyStrip(const zCPolyStrip&) = delete;

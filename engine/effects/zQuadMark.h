@@ -17,9 +17,10 @@ class zCPolygon;
 class zCVob;
 
 class zCQuadMark : public zCVisual {
-    zCLASS_DECLARATION(zCQuadMark) public :
-        // One corner of a mark polygon: world position and texture coordinates.
-        struct zTQuadMarkVert {
+    zCLASS_DECLARATION(zCQuadMark)
+public:
+    // One corner of a mark polygon: world position and texture coordinates.
+    struct zTQuadMarkVert {
         zVEC3 position;
         zVEC2 texCoord;
     };

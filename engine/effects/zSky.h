@@ -91,9 +91,10 @@ public:
 // ---- controllers with the underwater effect and the screen blend ----
 
 class zCSkyControler_Mid : public zCSkyControler {
-    zCLASS_DECLARATION(zCSkyControler_Mid) public :
-        // Builds the screen blend polygon.
-        zCSkyControler_Mid();
+    zCLASS_DECLARATION(zCSkyControler_Mid)
+public:
+    // Builds the screen blend polygon.
+    zCSkyControler_Mid();
     ~zCSkyControler_Mid() override;
 
     void SetUnderwaterFX(int on) override;
@@ -127,7 +128,9 @@ private:
 };
 
 class zCSkyControler_Indoor : public zCSkyControler_Mid {
-    zCLASS_DECLARATION(zCSkyControler_Indoor) public : zCSkyControler_Indoor();
+    zCLASS_DECLARATION(zCSkyControler_Indoor)
+public:
+    zCSkyControler_Indoor();
 
     // Kept within 0 .. 1 by whole days.
     void SetTime(float t) override;
@@ -332,9 +335,10 @@ public:
 // ---- the outdoor sky ----
 
 class zCSkyControler_Outdoor : public zCSkyControler_Mid {
-    zCLASS_DECLARATION(zCSkyControler_Outdoor) public :
-        // windEnabled 1 builds the dome meshes and runs the wind.
-        explicit zCSkyControler_Outdoor(int windEnabled = 0);
+    zCLASS_DECLARATION(zCSkyControler_Outdoor)
+public:
+    // windEnabled 1 builds the dome meshes and runs the wind.
+    explicit zCSkyControler_Outdoor(int windEnabled = 0);
     ~zCSkyControler_Outdoor() override;
 
     // Save games only: the eleven weather and time entries.

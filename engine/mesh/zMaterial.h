@@ -53,9 +53,10 @@ public:
 };
 
 class zCMaterial : public zCObject {
-    zCLASS_DECLARATION(zCMaterial) public :
-        // Default values (smooth, grey 150, blend NONE, matUsage from s_matUsageDefault).
-        zCMaterial();
+    zCLASS_DECLARATION(zCMaterial)
+public:
+    // Default values (smooth, grey 150, blend NONE, matUsage from s_matUsageDefault).
+    zCMaterial();
     // The same, named (upper case; refused with a warning when another living material has it).
     explicit zCMaterial(const zSTRING& name);
     // Takes over the other's surface values; the copy has no name.

@@ -42,7 +42,9 @@ public:
 };
 
 class zCMesh : public zCVisual {
-    zCLASS_DECLARATION(zCMesh) public : enum zTCalcVertNormalMode {
+    zCLASS_DECLARATION(zCMesh)
+public:
+    enum zTCalcVertNormalMode {
         zVERTNORMAL_MATERIAL = 0, // smooth across neighbours within the material's smoothing angle
         zVERTNORMAL_SMOOTH = 1,   // smooth across all neighbours at the vertex
         zVERTNORMAL_FLAT = 2      // every corner takes its polygon's normal

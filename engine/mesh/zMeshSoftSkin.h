@@ -14,7 +14,9 @@
 #include <cstdint>
 
 class zCMeshSoftSkin : public zCProgMeshProto {
-    zCLASS_DECLARATION(zCMeshSoftSkin) public : zCMeshSoftSkin();
+    zCLASS_DECLARATION(zCMeshSoftSkin)
+public:
+    zCMeshSoftSkin();
     // Frees the stream and the node boxes.
     ~zCMeshSoftSkin() override;
 

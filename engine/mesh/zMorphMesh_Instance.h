@@ -13,9 +13,10 @@ class zCRenderLightContainer;
 class zCTexture;
 
 class zCMorphMesh : public zCVisualAnimate {
-    zCLASS_DECLARATION(zCMorphMesh) public :
-        // One running animation, owned by the instance.
-        struct zTMorphAniEntry {
+    zCLASS_DECLARATION(zCMorphMesh)
+public:
+    // One running animation, owned by the instance.
+    struct zTMorphAniEntry {
         zCMorphMeshAni* ani = nullptr;
         float weight = 0;
         float weightDest = 1;

@@ -142,7 +142,9 @@ struct zTProgMeshWorldLink {
 };
 
 class zCProgMeshProto : public zCVisual {
-    zCLASS_DECLARATION(zCProgMeshProto) public : zCProgMeshProto();
+    zCLASS_DECLARATION(zCProgMeshProto)
+public:
+    zCProgMeshProto();
     // Gives back its share of the static buffer, releases materials, frees the block.
     ~zCProgMeshProto() override;
 

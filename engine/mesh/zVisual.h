@@ -49,7 +49,9 @@ enum : int {
 };
 
 class zCVisual : public zCObject {
-    zCLASS_DECLARATION(zCVisual) public : zCVisual();
+    zCLASS_DECLARATION(zCVisual)
+public:
+    zCVisual();
     // Clears both chain links of this visual only.
     ~zCVisual() override;
 
@@ -109,7 +111,9 @@ class zCVisual : public zCObject {
 
 // A visual that plays named animations (models, morph meshes).
 class zCVisualAnimate : public zCVisual {
-    zCLASS_DECLARATION(zCVisualAnimate) public : zCVisualAnimate() = default;
+    zCLASS_DECLARATION(zCVisualAnimate)
+public:
+    zCVisualAnimate() = default;
 
     virtual void StartAnimation(const zSTRING& name) = 0;
     virtual void StopAnimation(const zSTRING& name) = 0;

@@ -134,7 +134,9 @@ enum : std::uint8_t {
 // One skeletal animation: numFrames x numNodes packed samples (frame-major) plus attributes.
 // Reference counted; the prototype holds one reference per table slot.
 class zCModelAni : public zCObject {
-    zCLASS_DECLARATION(zCModelAni) public : zCModelAni();
+    zCLASS_DECLARATION(zCModelAni)
+public:
+    zCModelAni();
     // Frees samples, node list and events unless it is an alias (which borrows them).
     ~zCModelAni() override;
 
@@ -334,7 +336,9 @@ private:
 // Meshes for the nodes of a skeleton plus soft skins, shared by name (the upper-case mesh file
 // name without directory and extension).
 class zCModelMeshLib : public zCObject {
-    zCLASS_DECLARATION(zCModelMeshLib) public : struct zTNodeMesh {
+    zCLASS_DECLARATION(zCModelMeshLib)
+public:
+    struct zTNodeMesh {
         zCVisual* visual = nullptr; // one reference
         int nodeIndex = 0;
     };

@@ -202,7 +202,9 @@ struct zTModelLimbColl {
 // ---- the model -------------------------------------------------------------------------------
 
 class zCModel : public zCVisualAnimate, public zCModelMeshHost {
-    zCLASS_DECLARATION(zCModel) public : static constexpr int kMaxActiveAnis = 6;
+    zCLASS_DECLARATION(zCModel)
+public:
+    static constexpr int kMaxActiveAnis = 6;
     static constexpr int kAniHistorySize = 16;
 
     // A model without a prototype (what the class registry creates).

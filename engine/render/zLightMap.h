@@ -10,9 +10,10 @@
 class zCTexture;
 
 class zCLightMap : public zCObject {
-    zCLASS_DECLARATION(zCLightMap) public :
-        // Texture null; the first lightmap installs the polygons' lightmap link.
-        zCLightMap();
+    zCLASS_DECLARATION(zCLightMap)
+public:
+    // Texture null; the first lightmap installs the polygons' lightmap link.
+    zCLightMap();
     // Releases the texture.
     ~zCLightMap() override;
 

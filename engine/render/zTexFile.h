@@ -19,9 +19,10 @@ class zFILE;
 extern const char zTEX_FILE_INTERNAL_COOKIE[4];
 
 class zCTextureFileFormat : public zCObject {
-    zCLASS_DECLARATION(zCTextureFileFormat) public :
-        // 1 success, 0 failure (logged). A file-level load or save works at the file's position.
-        virtual int LoadTexture(zFILE& file, zCTextureExchange* texture) = 0;
+    zCLASS_DECLARATION(zCTextureFileFormat)
+public:
+    // 1 success, 0 failure (logged). A file-level load or save works at the file's position.
+    virtual int LoadTexture(zFILE& file, zCTextureExchange* texture) = 0;
     virtual int LoadTexture(const zSTRING& fileName, zCTextureExchange* texture) = 0;
     virtual int SaveTexture(zFILE& file, zCTextureExchange* texture) = 0;
     virtual int SaveTexture(const zSTRING& fileName, zCTextureExchange* texture) = 0;
@@ -35,7 +36,9 @@ class zCTextureFileFormat : public zCObject {
 // 16-bit images are 5-5-5 (with alpha bits: ARGB_1555, else stored as RGB_565), 24-bit BGR_888,
 // 32-bit BGRA_8888; rows land top-down in level 0 whatever the file's order.
 class zCTextureFileFormatTGA : public zCTextureFileFormat {
-    zCLASS_DECLARATION(zCTextureFileFormatTGA) public : zCTextureFileFormatTGA() = default;
+    zCLASS_DECLARATION(zCTextureFileFormatTGA)
+public:
+    zCTextureFileFormatTGA() = default;
 
     int LoadTexture(zFILE& file, zCTextureExchange* texture) override;
     // Opens the name, else searches it below DIR_TEX.
@@ -67,7 +70,9 @@ private:
 
 // The compiled texture file.
 class zCTextureFileFormatInternal : public zCTextureFileFormat {
-    zCLASS_DECLARATION(zCTextureFileFormatInternal) public : zCTextureFileFormatInternal() = default;
+    zCLASS_DECLARATION(zCTextureFileFormatInternal)
+public:
+    zCTextureFileFormatInternal() = default;
 
     int LoadTexture(zFILE& file, zCTextureExchange* texture) override;
     // DIR_COMPILED_TEXTURES + name.

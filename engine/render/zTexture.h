@@ -146,14 +146,15 @@ public:
 // Loading of data: LoadResourceData runs on the resource manager's loader thread (or the
 // requesting thread for immediate requests); everything else on the main thread.
 class zCTexture : public zCResource, public zCTextureExchange {
-    zCLASS_DECLARATION(zCTexture) public :
-        // Desired pixel depth of a compiled file: 0 compressed ("-C"), 1 8 bits, 2 16 bits, 3 32 bits.
-        enum zTTexFileDesiredBPP {
-            zTEX_FILE_DESIRED_BPP_C = 0,
-            zTEX_FILE_DESIRED_BPP_8 = 1,
-            zTEX_FILE_DESIRED_BPP_16 = 2,
-            zTEX_FILE_DESIRED_BPP_32 = 3
-        };
+    zCLASS_DECLARATION(zCTexture)
+public:
+    // Desired pixel depth of a compiled file: 0 compressed ("-C"), 1 8 bits, 2 16 bits, 3 32 bits.
+    enum zTTexFileDesiredBPP {
+        zTEX_FILE_DESIRED_BPP_C = 0,
+        zTEX_FILE_DESIRED_BPP_8 = 1,
+        zTEX_FILE_DESIRED_BPP_16 = 2,
+        zTEX_FILE_DESIRED_BPP_32 = 3
+    };
     // Row of the scale table (0..7).
     enum zTTexScaleSize {
         zTEX_SCALE_SIZE_0 = 0,

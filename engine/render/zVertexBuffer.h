@@ -65,7 +65,9 @@ typedef int (*zTVBufferRecreateCallback)(zCVertexBuffer* vb, void* userData);
 
 // The abstract buffer: every virtual operation does nothing and returns 0.
 class zCVertexBuffer : public zCObject {
-    zCLASS_DECLARATION(zCVertexBuffer) public : zCVertexBuffer();
+    zCLASS_DECLARATION(zCVertexBuffer)
+public:
+    zCVertexBuffer();
     ~zCVertexBuffer() override;
 
     virtual int Create(uint32_t vertexFormat, uint32_t numVertex, uint32_t createFlags);

@@ -15,7 +15,9 @@ using zTSoundHandle = int;
 
 // A loadable sound effect; the sound system derives its own. Reference counted.
 class zCSoundFX : public zCResource {
-    zCLASS_DECLARATION(zCSoundFX) public : zCSoundFX() = default;
+    zCLASS_DECLARATION(zCSoundFX)
+public:
+    zCSoundFX() = default;
 };
 
 class zCSoundSystem {

@@ -69,14 +69,9 @@ struct zTAIPlayerEffectLink {
 };
 
 class zCAIPlayer : public zCAIBase {
-    zCLASS_DECLARATION(zCAIPlayer) public :
-
-        enum zTMovementState : std::uint8_t {
-            zMOVE_GROUND = 0,
-            zMOVE_AIR = 1,
-            zMOVE_SWIM = 2,
-            zMOVE_DIVE = 3
-        };
+    zCLASS_DECLARATION(zCAIPlayer)
+public:
+    enum zTMovementState : std::uint8_t { zMOVE_GROUND = 0, zMOVE_AIR = 1, zMOVE_SWIM = 2, zMOVE_DIVE = 3 };
 
     // A ledge in front of the character (world coordinates).
     struct zTLedgeInfo {

@@ -7,9 +7,10 @@
 #include "engine/ui/zViewPrint.h"
 
 class zCViewDialog : public zCViewPrint, public zCInputCallback {
-    zCLASS_DECLARATION(zCViewDialog) public :
-        // Closed, no effects, active, not done; not a registered receiver yet.
-        zCViewDialog();
+    zCLASS_DECLARATION(zCViewDialog)
+public:
+    // Closed, no effects, active, not done; not a registered receiver yet.
+    zCViewDialog();
     // Leaves the receiver list.
     ~zCViewDialog() override;
 
@@ -24,7 +25,9 @@ class zCViewDialog : public zCViewPrint, public zCInputCallback {
 };
 
 class zCViewDialogChoice : public zCViewDialog {
-    zCLASS_DECLARATION(zCViewDialogChoice) public : zCViewDialogChoice() = default;
+    zCLASS_DECLARATION(zCViewDialogChoice)
+public:
+    zCViewDialogChoice() = default;
 
     // Adds a line ("<n>. " before the text when numbered, n from 0) and selects the first choice.
     // Without a view font nothing is added.

@@ -9,7 +9,9 @@
 class zCTexture;
 
 class zCViewDraw : public zCViewObject {
-    zCLASS_DECLARATION(zCViewDraw) public : zCViewDraw() = default;
+    zCLASS_DECLARATION(zCViewDraw)
+public:
+    zCViewDraw() = default;
     // Releases the texture.
     ~zCViewDraw() override;
 

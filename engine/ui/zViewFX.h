@@ -4,11 +4,9 @@
 #include "engine/ui/zViewDraw.h"
 
 class zCViewFX : public zCViewDraw {
-    zCLASS_DECLARATION(zCViewFX) public : enum : std::uint32_t {
-        VIEW_FX_NONE = 0,
-        VIEW_FX_ZOOM = 1,
-        VIEW_FX_FADE = 2
-    };
+    zCLASS_DECLARATION(zCViewFX)
+public:
+    enum : std::uint32_t { VIEW_FX_NONE = 0, VIEW_FX_ZOOM = 1, VIEW_FX_FADE = 2 };
 
     // Open, fade both ways, 500 ms each.
     zCViewFX() = default;

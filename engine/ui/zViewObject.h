@@ -29,9 +29,10 @@ struct zCPosition {
 };
 
 class zCViewObject : public zCObject, public zCViewBase {
-    zCLASS_DECLARATION(zCViewObject) public :
-        // Reference count 1, all geometry zero, no parent, no children.
-        zCViewObject();
+    zCLASS_DECLARATION(zCViewObject)
+public:
+    // Reference count 1, all geometry zero, no parent, no children.
+    zCViewObject();
     // Releases every child, last to first.
     ~zCViewObject() override;
 

@@ -53,7 +53,9 @@ public:
 };
 
 class zCViewPrint : public zCViewFX {
-    zCLASS_DECLARATION(zCViewPrint) public : zCViewPrint() = default;
+    zCLASS_DECLARATION(zCViewPrint)
+public:
+    zCViewPrint() = default;
     // Deletes every text.
     ~zCViewPrint() override;
 

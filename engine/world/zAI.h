@@ -12,7 +12,9 @@ class zCVob;
 class zCWorld;
 
 class zCAIBase : public zCObject {
-    zCLASS_DECLARATION(zCAIBase) public : zCAIBase() = default;
+    zCLASS_DECLARATION(zCAIBase)
+public:
+    zCAIBase() = default;
 
     // Once per frame from the host's step; a non-zero vobDeleted makes the host leave its
     // world after the step.
@@ -27,7 +29,9 @@ class zCAIBase : public zCObject {
 };
 
 class zCAIBaseSound : public zCAIBase {
-    zCLASS_DECLARATION(zCAIBaseSound) public : zCAIBaseSound() = default;
+    zCLASS_DECLARATION(zCAIBaseSound)
+public:
+    zCAIBaseSound() = default;
 
     // Stops a playing slide sound.
     void RemoveSlideSound();

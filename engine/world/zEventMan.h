@@ -25,7 +25,9 @@ struct zTEventManagerScreenLink {
 };
 
 class zCEventManager : public zCObject {
-    zCLASS_DECLARATION(zCEventManager) public : zCEventManager();
+    zCLASS_DECLARATION(zCEventManager)
+public:
+    zCEventManager();
     explicit zCEventManager(zCVob* host);
     // Leaves the active list, releases the cutscene and every queued message.
     ~zCEventManager() override;

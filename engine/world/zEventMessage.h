@@ -16,7 +16,9 @@ class zCVob;
 enum zTTimeBehavior : int { TBZero = 0, TBFix = 1, TBUnknown = 2, TBAssembled = 3 };
 
 class zCEventMessage : public zCObject {
-    zCLASS_DECLARATION(zCEventMessage) public : zCEventMessage() = default;
+    zCLASS_DECLARATION(zCEventMessage)
+public:
+    zCEventMessage() = default;
     explicit zCEventMessage(std::uint16_t subType) : subType(subType) {}
 
     void Archive(zCArchiver& arc) override;
@@ -80,7 +82,9 @@ enum zTEventCoreSubType : std::uint16_t {
 
 // Trigger, touch and damage events. Holds no references on its vobs.
 class zCEventCore : public zCEventMessage {
-    zCLASS_DECLARATION(zCEventCore) public : zCEventCore() = default;
+    zCLASS_DECLARATION(zCEventCore)
+public:
+    zCEventCore() = default;
     explicit zCEventCore(std::uint16_t subType) : zCEventMessage(subType) {}
     zCEventCore(std::uint16_t subType, zCVob* other, zCVob* instigator = nullptr)
         : zCEventMessage(subType), otherVob(other), vobInstigator(instigator) {}

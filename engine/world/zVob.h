@@ -67,7 +67,9 @@ struct zTVobModelHooks {
 };
 
 class zCVob : public zCObject {
-    zCLASS_DECLARATION(zCVob) public : zCVob();
+    zCLASS_DECLARATION(zCVob)
+public:
+    zCVob();
     // A vob still referenced logs a fault; it leaves its world either way.
     ~zCVob() override;
 

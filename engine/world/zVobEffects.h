@@ -29,7 +29,9 @@ struct zTEffectHooks {
 bool zIsParticleFX(const zCVisual* visual);
 
 class zCEffect : public zCVob {
-    zCLASS_DECLARATION(zCEffect) public : zCEffect() = default;
+    zCLASS_DECLARATION(zCEffect)
+public:
+    zCEffect() = default;
 
     static void S_SetHooks(const zTEffectHooks& hooks) { s_hooks = hooks; }
     static const zTEffectHooks& S_GetHooks() { return s_hooks; }
@@ -40,7 +42,9 @@ private:
 
 // Shakes the active camera on every trigger and untrigger.
 class zCEarthquake : public zCEffect {
-    zCLASS_DECLARATION(zCEarthquake) public : zCEarthquake();
+    zCLASS_DECLARATION(zCEarthquake)
+public:
+    zCEarthquake();
 
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
@@ -54,7 +58,9 @@ class zCEarthquake : public zCEffect {
 
 // Starts its particle effect on a trigger and stops its emission on an untrigger.
 class zCPFXControler : public zCEffect {
-    zCLASS_DECLARATION(zCPFXControler) public : zCPFXControler() = default;
+    zCLASS_DECLARATION(zCPFXControler)
+public:
+    zCPFXControler() = default;
 
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
@@ -71,7 +77,9 @@ class zCPFXControler : public zCEffect {
 
 // Runs an animation of its own visual while triggered.
 class zCVobAnimate : public zCEffect {
-    zCLASS_DECLARATION(zCVobAnimate) public : zCVobAnimate();
+    zCLASS_DECLARATION(zCVobAnimate)
+public:
+    zCVobAnimate();
 
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
@@ -90,7 +98,9 @@ private:
 
 // Draws a lens flare at the vob.
 class zCVobLensFlare : public zCEffect {
-    zCLASS_DECLARATION(zCVobLensFlare) public : zCVobLensFlare();
+    zCLASS_DECLARATION(zCVobLensFlare)
+public:
+    zCVobLensFlare();
 
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
@@ -103,12 +113,16 @@ class zCVobLensFlare : public zCEffect {
 
 // Marks stair geometry for the character collision.
 class zCVobStair : public zCVob {
-    zCLASS_DECLARATION(zCVobStair) public : zCVobStair() = default;
+    zCLASS_DECLARATION(zCVobStair)
+public:
+    zCVobStair() = default;
 };
 
 // Hurts what touches it: once on contact, then every damageRepeatDelaySec while touched.
 class zCTouchDamage : public zCEffect {
-    zCLASS_DECLARATION(zCTouchDamage) public : zCTouchDamage();
+    zCLASS_DECLARATION(zCTouchDamage)
+public:
+    zCTouchDamage();
 
     enum zTDamageCollType : int { CT_NONE = 0, CT_BOX = 1, CT_POINT = 2 };
 
@@ -139,7 +153,9 @@ private:
 
 // Plays its visual's animation and a sound when something moves into it.
 class zCTouchAnimate : public zCEffect {
-    zCLASS_DECLARATION(zCTouchAnimate) public : zCTouchAnimate();
+    zCLASS_DECLARATION(zCTouchAnimate)
+public:
+    zCTouchAnimate();
     ~zCTouchAnimate() override;
 
     void Archive(zCArchiver& arc) override;
@@ -167,7 +183,9 @@ private:
 
 // A touch animation with a sound chosen by name.
 class zCTouchAnimateSound : public zCTouchAnimate {
-    zCLASS_DECLARATION(zCTouchAnimateSound) public : zCTouchAnimateSound() = default;
+    zCLASS_DECLARATION(zCTouchAnimateSound)
+public:
+    zCTouchAnimateSound() = default;
 
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;

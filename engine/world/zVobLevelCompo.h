@@ -6,7 +6,9 @@
 #include "engine/world/zVob.h"
 
 class zCVobLevelCompo : public zCVob {
-    zCLASS_DECLARATION(zCVobLevelCompo) public : zCVobLevelCompo();
+    zCLASS_DECLARATION(zCVobLevelCompo)
+public:
+    zCVobLevelCompo();
 
     // True when the translation is (nearly) zero and no diagonal element exceeds 1.001; the
     // off-diagonal elements are not looked at.

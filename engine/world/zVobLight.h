@@ -75,7 +75,9 @@ public:
 };
 
 class zCVobLightPreset : public zCObject {
-    zCLASS_DECLARATION(zCVobLightPreset) public : zCVobLightPreset() = default;
+    zCLASS_DECLARATION(zCVobLightPreset)
+public:
+    zCVobLightPreset() = default;
 
     // "presetName", then the light data.
     void Archive(zCArchiver& arc) override;
@@ -87,7 +89,9 @@ class zCVobLightPreset : public zCObject {
 };
 
 class zCVobLight : public zCVob {
-    zCLASS_DECLARATION(zCVobLight) public : zCVobLight();
+    zCLASS_DECLARATION(zCVobLight)
+public:
+    zCVobLight();
     // When set, the tree's render pass also gathers static lights without visual or lens flare
     // and draws every gathered light's visual with the vobs (an editor's light display).
     static int renderLightVisuals;

@@ -15,7 +15,9 @@ class zCSoundFX;
 
 // Enables (0), disables (1) or toggles (2) a trigger; 3 resets movers and code masters.
 class zCEventCommon : public zCEventMessage {
-    zCLASS_DECLARATION(zCEventCommon) public : enum zTEventCommonSubType : std::uint16_t {
+    zCLASS_DECLARATION(zCEventCommon)
+public:
+    enum zTEventCommonSubType : std::uint16_t {
         zEVENT_ENABLE = 0,
         zEVENT_DISABLE = 1,
         zEVENT_TOGGLE_ENABLED = 2,
@@ -34,7 +36,9 @@ bool zVobNameMatches(const zSTRING& wanted, const zCVob* vob);
 
 // A pass-through volume with a target name; forwards what it receives to the targets.
 class zCTriggerBase : public zCVob {
-    zCLASS_DECLARATION(zCTriggerBase) public : zCTriggerBase();
+    zCLASS_DECLARATION(zCTriggerBase)
+public:
+    zCTriggerBase();
 
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
@@ -64,7 +68,9 @@ class zCTriggerBase : public zCVob {
 
 // The general-purpose trigger: filters, counts, retrigger wait, damage threshold, delay.
 class zCTrigger : public zCTriggerBase {
-    zCLASS_DECLARATION(zCTrigger) public : zCTrigger();
+    zCLASS_DECLARATION(zCTrigger)
+public:
+    zCTrigger();
     ~zCTrigger() override;
 
     void Archive(zCArchiver& arc) override;
@@ -132,7 +138,9 @@ protected:
 // Up to six targets, each with its own delay, fired all in turn, one per activation, or one at
 // random.
 class zCTriggerList : public zCTrigger {
-    zCLASS_DECLARATION(zCTriggerList) public : zCTriggerList();
+    zCLASS_DECLARATION(zCTriggerList)
+public:
+    zCTriggerList();
 
     enum zTListProcess : int { LP_ALL = 0, LP_NEXT_ONE = 1, LP_RAND_ONE = 2 };
     static constexpr int MAX_TARGETS = 6;
@@ -164,7 +172,9 @@ private:
 
 // Moves the vob that activates it to the pose of the vob its target names.
 class zCTriggerTeleport : public zCTrigger {
-    zCLASS_DECLARATION(zCTriggerTeleport) public : zCTriggerTeleport() = default;
+    zCLASS_DECLARATION(zCTriggerTeleport)
+public:
+    zCTriggerTeleport() = default;
     ~zCTriggerTeleport() override;
 
     void Archive(zCArchiver& arc) override;
@@ -183,7 +193,9 @@ protected:
 
 // Fires its target when the volume is left by the last non-character vob in it.
 class zCTriggerUntouch : public zCTriggerBase {
-    zCLASS_DECLARATION(zCTriggerUntouch) public : zCTriggerUntouch() = default;
+    zCLASS_DECLARATION(zCTriggerUntouch)
+public:
+    zCTriggerUntouch() = default;
     void OnTouch(zCVob*) override {}
     void OnTrigger(zCVob*, zCVob*) override {}
     void OnUntrigger(zCVob*, zCVob*) override {}
@@ -192,7 +204,9 @@ class zCTriggerUntouch : public zCTriggerBase {
 
 // Fires its target after the world has been loaded: every time, or only the first time.
 class zCTriggerWorldStart : public zCTriggerBase {
-    zCLASS_DECLARATION(zCTriggerWorldStart) public : zCTriggerWorldStart() = default;
+    zCLASS_DECLARATION(zCTriggerWorldStart)
+public:
+    zCTriggerWorldStart() = default;
 
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
@@ -208,7 +222,9 @@ class zCTriggerWorldStart : public zCTriggerBase {
 
 // Turns a trigger or untrigger into the event the designer chose.
 class zCMessageFilter : public zCTriggerBase {
-    zCLASS_DECLARATION(zCMessageFilter) public : zCMessageFilter() = default;
+    zCLASS_DECLARATION(zCMessageFilter)
+public:
+    zCMessageFilter() = default;
 
     enum zTMessageType : int {
         MT_NONE = 0,
@@ -237,7 +253,9 @@ private:
 // Fires its success target once all its slaves have triggered it (optionally in list
 // order); a wrong order may fire the failure target.
 class zCCodeMaster : public zCTriggerBase {
-    zCLASS_DECLARATION(zCCodeMaster) public : zCCodeMaster();
+    zCLASS_DECLARATION(zCCodeMaster)
+public:
+    zCCodeMaster();
     ~zCCodeMaster() override;
 
     static constexpr int MAX_SLAVES = 6;
@@ -270,7 +288,9 @@ private:
 
 // Turns a trigger into a key-frame command (zCEventMover) for single-key movers.
 class zCMoverControler : public zCTriggerBase {
-    zCLASS_DECLARATION(zCMoverControler) public : zCMoverControler() = default;
+    zCLASS_DECLARATION(zCMoverControler)
+public:
+    zCMoverControler() = default;
 
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;

@@ -12,7 +12,9 @@
 
 // Goes to a key frame: a fixed one (0, 1), the next (2) or the previous (3).
 class zCEventMover : public zCEventMessage {
-    zCLASS_DECLARATION(zCEventMover) public : enum zTEventMoverSubType : std::uint16_t {
+    zCLASS_DECLARATION(zCEventMover)
+public:
+    enum zTEventMoverSubType : std::uint16_t {
         zEVENT_GOTO_KEY_FIXED_DIRECTLY = 0,
         zEVENT_DISABLED = 1,
         zEVENT_GOTO_KEY_NEXT = 2,
@@ -42,7 +44,9 @@ struct zTMoverModelHooks {
 };
 
 class zCMover : public zCTrigger {
-    zCLASS_DECLARATION(zCMover) public : zCMover();
+    zCLASS_DECLARATION(zCMover)
+public:
+    zCMover();
     ~zCMover() override;
 
     enum zTMoverState : int {

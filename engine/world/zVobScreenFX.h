@@ -9,7 +9,9 @@
 #include "engine/world/zVobEffects.h"
 
 class zCEventScreenFX : public zCEventMessage {
-    zCLASS_DECLARATION(zCEventScreenFX) public : enum zTEventScreenFXSubType : std::uint16_t {
+    zCLASS_DECLARATION(zCEventScreenFX)
+public:
+    enum zTEventScreenFXSubType : std::uint16_t {
         zEVENT_BLEND_FADEIN = 0,
         zEVENT_BLEND_FADEOUT = 1,
         zEVENT_CINEMA_FADEIN = 2,
@@ -40,7 +42,9 @@ private:
 };
 
 class zCVobScreenFX : public zCEffect {
-    zCLASS_DECLARATION(zCVobScreenFX) public : zCVobScreenFX() = default;
+    zCLASS_DECLARATION(zCVobScreenFX)
+public:
+    zCVobScreenFX() = default;
 
     // One running effect.
     struct zTScreenFXSet {

@@ -12,11 +12,9 @@
 #include <cstdint>
 
 class zCVobSound : public zCZone {
-    zCLASS_DECLARATION(zCVobSound) public : enum zTSoundMode : int {
-        SOUND_MODE_LOOPING = 0,
-        SOUND_MODE_ONCE = 1,
-        SOUND_MODE_RANDOM = 2
-    };
+    zCLASS_DECLARATION(zCVobSound)
+public:
+    enum zTSoundMode : int { SOUND_MODE_LOOPING = 0, SOUND_MODE_ONCE = 1, SOUND_MODE_RANDOM = 2 };
     enum zTSoundVolType : int { SOUND_VOLTYPE_SPHERE = 0, SOUND_VOLTYPE_ELLIPSOID = 1 };
 
     zCVobSound();
@@ -86,7 +84,9 @@ protected:
 };
 
 class zCVobSoundDaytime : public zCVobSound {
-    zCLASS_DECLARATION(zCVobSoundDaytime) public : zCVobSoundDaytime() = default;
+    zCLASS_DECLARATION(zCVobSoundDaytime)
+public:
+    zCVobSoundDaytime() = default;
     ~zCVobSoundDaytime() override;
 
     // The first sound inside the window, the second outside it; the factor passed is not used.

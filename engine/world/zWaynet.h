@@ -41,17 +41,23 @@ class zCWorld;
 
 // The vob that stands for a waypoint while the network is edited (vob type 7).
 class zCVobWaypoint : public zCVob {
-    zCLASS_DECLARATION(zCVobWaypoint) public : zCVobWaypoint();
+    zCLASS_DECLARATION(zCVobWaypoint)
+public:
+    zCVobWaypoint();
 };
 
 // Where the player starts (vob type 6).
 class zCVobStartpoint : public zCVob {
-    zCLASS_DECLARATION(zCVobStartpoint) public : zCVobStartpoint();
+    zCLASS_DECLARATION(zCVobStartpoint)
+public:
+    zCVobStartpoint();
 };
 
 // A free point that one character at a time may hold for a while.
 class zCVobSpot : public zCVob {
-    zCLASS_DECLARATION(zCVobSpot) public : zCVobSpot() = default;
+    zCLASS_DECLARATION(zCVobSpot)
+public:
+    zCVobSpot() = default;
 
     // The vob holds the spot for duration ms of the global timer (no reference kept).
     void MarkAsUsed(float duration, zCVob* vob);
@@ -64,7 +70,9 @@ class zCVobSpot : public zCVob {
 };
 
 class zCWaypoint : public zCObject {
-    zCLASS_DECLARATION(zCWaypoint) public : zCWaypoint() = default;
+    zCLASS_DECLARATION(zCWaypoint)
+public:
+    zCWaypoint() = default;
     ~zCWaypoint() override;
 
     void Init(const zVEC3& pos);
@@ -195,7 +203,9 @@ private:
 };
 
 class zCWayNet : public zCObject {
-    zCLASS_DECLARATION(zCWayNet) public : zCWayNet() = default;
+    zCLASS_DECLARATION(zCWayNet)
+public:
+    zCWayNet() = default;
     explicit zCWayNet(zCWorld* world) : world(world) {}
     // Releases every waypoint and deletes every way.
     ~zCWayNet() override;

@@ -45,7 +45,9 @@ public:
 };
 
 class zCWorld : public zCObject {
-    zCLASS_DECLARATION(zCWorld) public : static constexpr int VOB_HASH_SIZE = 2048;
+    zCLASS_DECLARATION(zCWorld)
+public:
+    static constexpr int VOB_HASH_SIZE = 2048;
 
     // How LoadWorld treats the file (docs/formats/world-file.md).
     enum zTWorldLoadMode : int {

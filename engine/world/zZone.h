@@ -18,7 +18,9 @@ class zCSkyControler;
 using zCZoneList = zCArraySort<class zCZone*>;
 
 class zCZone : public zCVob {
-    zCLASS_DECLARATION(zCZone) public : zCZone();
+    zCLASS_DECLARATION(zCZone)
+public:
+    zCZone();
     // Leaves the world's zone lists when still in a world.
     ~zCZone() override;
 
@@ -61,7 +63,9 @@ float zZoneFade(float weight, float innerRangePerc);
 float zZoneClamp01(float v);
 
 class zCZoneZFog : public zCZone {
-    zCLASS_DECLARATION(zCZoneZFog) public : zCZoneZFog() = default;
+    zCLASS_DECLARATION(zCZoneZFog)
+public:
+    zCZoneZFog() = default;
 
     void ProcessZoneList(const zCZoneList& zoneList, const zCZoneList& zoneDeactivateList,
                          zCWorld* world) override;
@@ -81,7 +85,9 @@ class zCZoneZFog : public zCZone {
 };
 
 class zCZoneZFogDefault : public zCZoneZFog {
-    zCLASS_DECLARATION(zCZoneZFogDefault) public : zCZoneZFogDefault() = default;
+    zCLASS_DECLARATION(zCZoneZFogDefault)
+public:
+    zCZoneZFogDefault() = default;
     // Sets the sky's far distance to fogRangeCenter.
     void ThisVobAddedToWorld(zCWorld* world) override;
     void Unarchive(zCArchiver& arc) override;
@@ -91,7 +97,9 @@ private:
 };
 
 class zCZoneVobFarPlane : public zCZone {
-    zCLASS_DECLARATION(zCZoneVobFarPlane) public : zCZoneVobFarPlane() = default;
+    zCLASS_DECLARATION(zCZoneVobFarPlane)
+public:
+    zCZoneVobFarPlane() = default;
 
     void ProcessZoneList(const zCZoneList& zoneList, const zCZoneList& zoneDeactivateList,
                          zCWorld* world) override;
@@ -106,7 +114,9 @@ class zCZoneVobFarPlane : public zCZone {
 };
 
 class zCZoneVobFarPlaneDefault : public zCZoneVobFarPlane {
-    zCLASS_DECLARATION(zCZoneVobFarPlaneDefault) public : zCZoneVobFarPlaneDefault() = default;
+    zCLASS_DECLARATION(zCZoneVobFarPlaneDefault)
+public:
+    zCZoneVobFarPlaneDefault() = default;
     // Sets the world's vob far-clip distance to vobFarPlaneZ (0 when negative).
     void ThisVobAddedToWorld(zCWorld* world) override;
     void Unarchive(zCArchiver& arc) override;
@@ -116,7 +126,9 @@ private:
 };
 
 class zCZoneReverb : public zCZone {
-    zCLASS_DECLARATION(zCZoneReverb) public : zCZoneReverb() = default;
+    zCLASS_DECLARATION(zCZoneReverb)
+public:
+    zCZoneReverb() = default;
 
     void ProcessZoneList(const zCZoneList& zoneList, const zCZoneList& zoneDeactivateList,
                          zCWorld* world) override;
@@ -133,7 +145,9 @@ class zCZoneReverb : public zCZone {
 };
 
 class zCZoneReverbDefault : public zCZoneReverb {
-    zCLASS_DECLARATION(zCZoneReverbDefault) public : zCZoneReverbDefault() = default;
+    zCLASS_DECLARATION(zCZoneReverbDefault)
+public:
+    zCZoneReverbDefault() = default;
     // Does nothing: the default reverb applies when added and read.
     void ProcessZoneList(const zCZoneList&, const zCZoneList&, zCWorld*) override {}
     void ThisVobAddedToWorld(zCWorld* world) override;
@@ -145,7 +159,9 @@ private:
 
 // The base of the music zones, which the music system derives.
 class zCZoneMusic : public zCZone {
-    zCLASS_DECLARATION(zCZoneMusic) public : zCZoneMusic() = default;
+    zCLASS_DECLARATION(zCZoneMusic)
+public:
+    zCZoneMusic() = default;
 
     // Stores value; answers s_canruleautochange for 1, else 1.
     static int SetAutochange(int value);

@@ -19,7 +19,9 @@ struct Col {
 };
 
 class tArcNode : public zCObject {
-    zCLASS_DECLARATION(tArcNode) public : tArcNode() = default;
+    zCLASS_DECLARATION(tArcNode)
+public:
+    tArcNode() = default;
     ~tArcNode() override;
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
@@ -42,7 +44,9 @@ class tArcNode : public zCObject {
 };
 
 class tArcShared : public tArcNode {
-    zCLASS_DECLARATION(tArcShared) public : void Archive(zCArchiver& arc) override;
+    zCLASS_DECLARATION(tArcShared)
+public:
+    void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
 };
 
@@ -55,7 +59,9 @@ class tArcAbstract : public tArcNode {
 };
 
 class tArcLeaf : public tArcAbstract {
-    zCLASS_DECLARATION(tArcLeaf) public : void Archive(zCArchiver& arc) override;
+    zCLASS_DECLARATION(tArcLeaf)
+public:
+    void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
     int leafOnly = 0;
 };

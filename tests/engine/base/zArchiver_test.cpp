@@ -535,7 +535,9 @@ namespace {
 
 // A world-like object: named plain chunks, read in a loop until "EndMarker".
 class tArcWorld : public zCObject {
-    zCLASS_DECLARATION(tArcWorld) public : bool withUnknown = false;
+    zCLASS_DECLARATION(tArcWorld)
+public:
+    bool withUnknown = false;
     std::vector<std::string> seen;
     int vobs = 0;
     std::uint16_t ownVersion = 0;
@@ -670,7 +672,9 @@ namespace {
 // Writes a raw block like the compiled level inside "MeshAndBsp": straight into the file,
 // patching a length of its own by seeking back.
 class tArcLevel : public zCObject {
-    zCLASS_DECLARATION(tArcLevel) public : std::string rawRead;
+    zCLASS_DECLARATION(tArcLevel)
+public:
+    std::string rawRead;
     int before = 0, after = 0;
     int readHowMuch = -1; // -1: everything
     bool noFile = false;
@@ -831,7 +835,9 @@ TEST(ArchiveRaw, ArchivesInABufferAreReadFromItsCursor) {
 namespace {
 
 class tArcParentProbe : public zCObject {
-    zCLASS_DECLARATION(tArcParentProbe) public : zCObject* child = nullptr;
+    zCLASS_DECLARATION(tArcParentProbe)
+public:
+    zCObject* child = nullptr;
     zCObject* parentSeen = nullptr;
     zCObject* self = nullptr; // written inside its own chunk
     ~tArcParentProbe() override {
@@ -967,7 +973,9 @@ namespace {
 // Writes an entry, then spoils its raw block by moving the file before it: a structural error
 // that makes Close fail.
 class tArcSpoiler : public zCObject {
-    zCLASS_DECLARATION(tArcSpoiler) public : zSTRING text;
+    zCLASS_DECLARATION(tArcSpoiler)
+public:
+    zSTRING text;
     bool spoil = false;
     void Archive(zCArchiver& arc) override {
         arc.WriteString("text", text);
@@ -1241,7 +1249,9 @@ TEST(ArchiveMalformed, BinaryRefusesAClassWhoseLayoutChanged) {
 namespace {
 
 class tArcForgetful : public zCObject {
-    zCLASS_DECLARATION(tArcForgetful) public : int a = 1, b = 2;
+    zCLASS_DECLARATION(tArcForgetful)
+public:
+    int a = 1, b = 2;
     void Archive(zCArchiver& arc) override {
         arc.WriteInt("a", a);
         arc.WriteInt("b", b);

@@ -81,7 +81,9 @@ TEST(zCMemPoolBase, DisabledPoolsStillTakeBackTheirOwnElements) {
 }
 
 struct Pooled {
-    zMEMPOOL_DECLARATION(Pooled) public : int value[3] = {1, 2, 3};
+    zMEMPOOL_DECLARATION(Pooled)
+public:
+    int value[3] = {1, 2, 3};
 };
 
 TEST(zMEMPOOL_DECLARATION, ClassNewAndDeleteUseThePool) {

@@ -21,7 +21,9 @@ std::uint32_t FakeClock() {
 
 // A resource whose data is a flag; it counts loads and releases and notices overlaps.
 class tFakeRes : public zCResource {
-    zCLASS_DECLARATION(tFakeRes) public : static std::atomic<int> loads, releases, overlaps;
+    zCLASS_DECLARATION(tFakeRes)
+public:
+    static std::atomic<int> loads, releases, overlaps;
     static std::uint32_t cacheOut, maxBytes;
     static std::mutex orderLock;
     static std::vector<int> order;

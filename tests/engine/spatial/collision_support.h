@@ -30,7 +30,9 @@ using testsupport::LogCapture;
 
 // A visual with a fixed local box.
 class tstCollBoxVisual : public zCVisual {
-    zCLASS_DECLARATION(tstCollBoxVisual) public : tstCollBoxVisual() {
+    zCLASS_DECLARATION(tstCollBoxVisual)
+public:
+    tstCollBoxVisual() {
         box.mins = zVEC3(-10, -10, -10);
         box.maxs = zVEC3(10, 10, 10);
     }
@@ -42,7 +44,9 @@ class tstCollBoxVisual : public zCVisual {
 
 // Stands in for an animated model: a box around the vob's origin (the hip), feet at its bottom.
 class tstCollModelVisual : public tstCollBoxVisual {
-    zCLASS_DECLARATION(tstCollModelVisual) public : tstCollModelVisual() {
+    zCLASS_DECLARATION(tstCollModelVisual)
+public:
+    tstCollModelVisual() {
         box.mins = zVEC3(-30, -90, -30);
         box.maxs = zVEC3(30, 90, 30);
     }

@@ -19,7 +19,9 @@ std::vector<tstFxVisual*> g_made; // the living ones, no references
 int g_stripsMade = 0;
 
 class tstFxVisual : public zCVisual {
-    zCLASS_DECLARATION(tstFxVisual) public : tstFxVisual() = default;
+    zCLASS_DECLARATION(tstFxVisual)
+public:
+    tstFxVisual() = default;
     ~tstFxVisual() override { std::erase(g_made, this); }
     int Render(zTRenderContext&) override { return 1; }
     zTBBox3D GetBBox3D() override { return box; }

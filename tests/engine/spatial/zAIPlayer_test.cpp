@@ -384,9 +384,9 @@ TEST_F(AIPlayerTest, SurfaceAlignmentTurnsTowardARise) {
 
 // A character vob whose collision class is the character's, as a save game recreates it.
 class tstCharacterVob : public zCVob {
-    zCLASS_DECLARATION(tstCharacterVob) public : tstCharacterVob() {
-        SetCollisionClass(&zCCollObjectCharacter::s_oCollObjClass);
-    }
+    zCLASS_DECLARATION(tstCharacterVob)
+public:
+    tstCharacterVob() { SetCollisionClass(&zCCollObjectCharacter::s_oCollObjClass); }
 };
 zCLASS_DEFINITION(tstCharacterVob, zCVob, 0, 0);
 

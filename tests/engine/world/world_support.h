@@ -32,7 +32,9 @@ using testsupport::LogCapture;
 
 // A visual with a fixed local box.
 class tstBoxVisual : public zCVisual {
-    zCLASS_DECLARATION(tstBoxVisual) public : tstBoxVisual() {
+    zCLASS_DECLARATION(tstBoxVisual)
+public:
+    tstBoxVisual() {
         box.mins = zVEC3(-10, -10, -10);
         box.maxs = zVEC3(10, 10, 10);
     }

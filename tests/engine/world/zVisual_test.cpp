@@ -10,7 +10,9 @@ int g_loadsA = 0, g_loadsB = 0;
 
 // Two loadable classes; the registry sorts them by name (tstVisA first).
 class tstVisA : public tstBoxVisual {
-    zCLASS_DECLARATION(tstVisA) public : const zSTRING* GetFileExtension(int i) override {
+    zCLASS_DECLARATION(tstVisA)
+public:
+    const zSTRING* GetFileExtension(int i) override {
         static const zSTRING ext[] = {".3DS"};
         return i == 0 ? &ext[0] : nullptr;
     }
@@ -24,7 +26,9 @@ class tstVisA : public tstBoxVisual {
 };
 
 class tstVisB : public tstBoxVisual {
-    zCLASS_DECLARATION(tstVisB) public : const zSTRING* GetFileExtension(int i) override {
+    zCLASS_DECLARATION(tstVisB)
+public:
+    const zSTRING* GetFileExtension(int i) override {
         static const zSTRING ext[] = {".PFX", ".MMS"};
         return i < 2 ? &ext[i] : nullptr;
     }

@@ -16,7 +16,9 @@ namespace {
 
 // An animated visual that records its calls.
 class tstAniVisual : public zCVisualAnimate {
-    zCLASS_DECLARATION(tstAniVisual) public : tstAniVisual() {
+    zCLASS_DECLARATION(tstAniVisual)
+public:
+    tstAniVisual() {
         box.mins = zVEC3(-50, -50, -50);
         box.maxs = zVEC3(50, 50, 50);
     }
@@ -43,7 +45,9 @@ zCLASS_DEFINITION(tstAniVisual, zCVisualAnimate, 0, 0);
 
 // A particle effect stand-in: the class name the effect vobs look for.
 class zCParticleFX : public zCVisual {
-    zCLASS_DECLARATION(zCParticleFX) public : zCParticleFX() = default;
+    zCLASS_DECLARATION(zCParticleFX)
+public:
+    zCParticleFX() = default;
     int Render(zTRenderContext&) override { return 1; }
     zTBBox3D GetBBox3D() override { return zTBBox3D{}; }
     zSTRING GetVisualName() override { return "FIRE.PFX"; }

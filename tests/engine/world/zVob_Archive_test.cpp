@@ -17,7 +17,9 @@ namespace {
 
 // A visual loaded by the ".VTS" extension, with a box of 20 cm.
 class tstArcVisual : public zCVisual {
-    zCLASS_DECLARATION(tstArcVisual) public : const zSTRING* GetFileExtension(int i) override {
+    zCLASS_DECLARATION(tstArcVisual)
+public:
+    const zSTRING* GetFileExtension(int i) override {
         static const zSTRING ext = ".VTS";
         return i == 0 ? &ext : nullptr;
     }
@@ -46,7 +48,9 @@ int tstArcVisual::s_loads = 0;
 int tstArcVisual::s_lastUsage = -1;
 
 class tstArcAI : public zCAIBase {
-    zCLASS_DECLARATION(tstArcAI) public : void DoAI(zCVob*, int&) override {}
+    zCLASS_DECLARATION(tstArcAI)
+public:
+    void DoAI(zCVob*, int&) override {}
 };
 zCLASS_DEFINITION(tstArcAI, zCAIBase, 0, 0);
 

@@ -12,7 +12,9 @@ namespace {
 
 // A visual that traces rays against its box and counts the tests.
 class tstTraceVisual : public zCVisual {
-    zCLASS_DECLARATION(tstTraceVisual) public : int CanTraceRay() override { return 1; }
+    zCLASS_DECLARATION(tstTraceVisual)
+public:
+    int CanTraceRay() override { return 1; }
     int Render(zTRenderContext&) override { return 1; }
     zTBBox3D GetBBox3D() override {
         zTBBox3D b;

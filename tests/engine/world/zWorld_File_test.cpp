@@ -26,7 +26,9 @@ namespace {
 
 // Records, at its post-load call, how many vobs the world held.
 class tstPostLoadVob : public zCVob {
-    zCLASS_DECLARATION(tstPostLoadVob) public : void PostLoad() override {
+    zCLASS_DECLARATION(tstPostLoadVob)
+public:
+    void PostLoad() override {
         s_seen.push_back(GetVobName().ToStdString() + ":" +
                          std::to_string(GetHomeWorld() ? GetHomeWorld()->GetNumVobs() : -1));
         zCVob::PostLoad();
