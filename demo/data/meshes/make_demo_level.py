@@ -14,37 +14,10 @@ Run from anywhere: python3 demo/data/meshes/make_demo_level.py
 import os
 import struct
 
+from make_demo_content import Chunks
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORLDS = os.path.join(HERE, "..", "worlds")
-
-
-class Chunks:
-    """3D Studio chunks: u16 id, u32 length including the 6-byte header, nested."""
-
-    def __init__(self):
-        self.out = bytearray()
-        self.open = []
-
-    def begin(self, cid):
-        self.open.append(len(self.out))
-        self.out += struct.pack("<HI", cid, 0)
-
-    def end(self):
-        start = self.open.pop()
-        struct.pack_into("<I", self.out, start + 2, len(self.out) - start)
-
-    def raw(self, fmt, *values):
-        self.out += struct.pack("<" + fmt, *values)
-
-    def string(self, s):
-        self.out += s.encode("ascii") + b"\0"
-
-    def rgb(self, holder, r, g, b):
-        self.begin(holder)
-        self.begin(0x0011)
-        self.raw("BBB", r, g, b)
-        self.end()
-        self.end()
 
 
 MATERIALS = {  # name: diffuse colour
