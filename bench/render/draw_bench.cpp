@@ -94,8 +94,7 @@ struct World {
 
 World* g_world = nullptr;
 
-// The screen triangles lifted to world polygons at kWorldDepth that the camera projects back
-// onto the same pixels, facing the camera, in leaves of kLeafPolys consecutive polygons.
+// The camera over the lifted screen triangles.
 World* GetWorld(Scene& s) {
     if (g_world) return g_world->ok ? g_world : nullptr;
     g_world = new World;
@@ -111,36 +110,7 @@ World* GetWorld(Scene& s) {
     cam.SetFOV(90);
     if (cam.vpWidth <= 0 || cam.vpHeight <= 0) return nullptr;
 
-    w.verts.reset(new zCVertex[size_t(kTriangles) * 3]);
-    w.polys.reset(new zCPolygon[kTriangles]);
-    for (int t = 0; t < kTriangles; t++) {
-        zCPolygon& p = w.polys[size_t(t)];
-        p.AllocVerts(3);
-        for (int k = 0; k < 3; k++) {
-            const d3d7::PlainGLVertex& v = s.verts[size_t(t * 3 + k)];
-            zCVertex& vert = w.verts[size_t(t * 3 + k)];
-            vert.position = zVEC3((v.x - cam.vpXCenter) * kWorldDepth * cam.viewDistXInv,
-                                  (cam.vpYCenter - v.y) * kWorldDepth * cam.viewDistYInv, kWorldDepth);
-            p.SetVertex(k, &vert);
-            p.feature[k]->lightDyn = zCOLOR(v.color);
-            p.feature[k]->texu = v.u;
-            p.feature[k]->texv = v.v;
-        }
-        if (!p.CalcNormal()) return nullptr;
-        if (p.polyPlane.normal.z > 0) p.Flip();
-        p.Unclip();
-        p.material = s.material;
-    }
-    for (int first = 0; first < kTriangles; first += kLeafPolys) {
-        Leaf leaf;
-        leaf.first = first;
-        leaf.count = std::min(kLeafPolys, kTriangles - first);
-        leaf.box.Init();
-        for (int i = first; i < first + leaf.count; i++)
-            for (int k = 0; k < 3; k++)
-                leaf.box.AddPoint(w.polys[size_t(i)].vertex[k]->position);
-        w.leaves.push_back(leaf);
-    }
+    if (!LiftTriangles(s, cam, false, w.verts, w.polys, w.leaves)) return nullptr;
     w.ok = true;
     return g_world;
 }

@@ -265,4 +265,44 @@ struct Leaf {
     int first = 0, count = 0;
 };
 
+// The screen triangles lifted to world polygons at kWorldDepth that the camera projects back
+// onto the same pixels, facing the camera, in leaves of kLeafPolys consecutive polygons; the
+// triangles' colours become the dynamic light (and the static light too when asked). False
+// when a triangle has no normal.
+bool LiftTriangles(const Scene& s, const zCCamera& cam, bool staticLight, std::unique_ptr<zCVertex[]>& verts,
+                   std::unique_ptr<zCPolygon[]>& polys, std::vector<Leaf>& leaves) {
+    verts.reset(new zCVertex[size_t(kTriangles) * 3]);
+    polys.reset(new zCPolygon[kTriangles]);
+    for (int t = 0; t < kTriangles; t++) {
+        zCPolygon& p = polys[size_t(t)];
+        p.AllocVerts(3);
+        for (int k = 0; k < 3; k++) {
+            const d3d7::PlainGLVertex& v = s.verts[size_t(t * 3 + k)];
+            zCVertex& vert = verts[size_t(t * 3 + k)];
+            vert.position = zVEC3((v.x - cam.vpXCenter) * kWorldDepth * cam.viewDistXInv,
+                                  (cam.vpYCenter - v.y) * kWorldDepth * cam.viewDistYInv, kWorldDepth);
+            p.SetVertex(k, &vert);
+            p.feature[k]->lightDyn = zCOLOR(v.color);
+            if (staticLight) p.feature[k]->lightStat = zCOLOR(v.color);
+            p.feature[k]->texu = v.u;
+            p.feature[k]->texv = v.v;
+        }
+        if (!p.CalcNormal()) return false;
+        if (p.polyPlane.normal.z > 0) p.Flip();
+        p.Unclip();
+        p.material = s.material;
+    }
+    for (int first = 0; first < kTriangles; first += kLeafPolys) {
+        Leaf leaf;
+        leaf.first = first;
+        leaf.count = std::min(kLeafPolys, kTriangles - first);
+        leaf.box.Init();
+        for (int i = first; i < first + leaf.count; i++)
+            for (int k = 0; k < 3; k++)
+                leaf.box.AddPoint(polys[size_t(i)].vertex[k]->position);
+        leaves.push_back(leaf);
+    }
+    return true;
+}
+
 } // namespace
