@@ -24,12 +24,15 @@
 #include "engine/model/zModel.h"
 #include "engine/model/zModelImportASC.h"
 #include "engine/model/zModelScript.h"
+#include "engine/render/zCamera.h"
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
+#include "engine/ui/zViewBase.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zSession.h"
+#include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 
 #include <cstdio>
@@ -101,10 +104,23 @@ bool CheckInstallation() {
     return true;
 }
 
+// The cameras stand where their vobs stand and draw into their views' rectangles.
+class tProgramCameraLink : public zCCameraLink {
+public:
+    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->GetTrafoObjToWorld(); }
+    void MoveVob(zCVob* vob, const zVEC3& delta) override { vob->Move(delta.x, delta.y, delta.z); }
+    void SetVobPositionWorld(zCVob* vob, const zVEC3& pos) override { vob->SetPositionWorld(pos); }
+    void GetViewport(zCViewBase* view, int& x, int& y, int& width, int& height) override {
+        if (view) view->GetViewport(x, y, width, height);
+    }
+};
+tProgramCameraLink s_cameraLink;
+
 // What the engine start-up reaches of the systems built so far: ASCII models and the
 // progressive-mesh builder with the visual system, light presets with the vobs, the menus'
 // end with the input's shut-down. The demo asks for a window unless told otherwise.
 void InstallEngineHooks() {
+    zCCameraLink::S_SetActive(&s_cameraLink);
     if (!zSTRING(sysCommandLine).Upper().Contains("ZWINDOW")) sysCommandLine += " -zwindow";
     zengineHooks.initVisualSystem = [] {
         zCModelImportASC::S_InstallLoaders();

@@ -288,7 +288,10 @@ void zCRenderManager::BuildShader(zCMaterial* material, zCTexture* lightmap, uns
 
 void zCRenderManager::SetTextureStage0(zCShader* shader, int i, zCVertexBuffer* vb) {
     zCShaderStage* stage = shader->stages[i];
-    zCTexture* tex = shader->textureReady ? stage->texture : nullptr;
+    // A lightmap is in memory from its making: it is bound even while the material's own texture
+    // is missing or still loading, which would otherwise draw the polygon white.
+    zCTexture* tex =
+        shader->textureReady || stage->stageKind == zSHADER_STAGE_LIGHTMAP ? stage->texture : nullptr;
     if (!shader->textureReady && vb && vb->GetVertexType() == zVBUFFER_VERTTYPE_UNLIT) {
         zCRenderer::zTMaterial m;
         zrenderer->GetMaterial(m);

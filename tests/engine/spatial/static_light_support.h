@@ -11,7 +11,11 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 
+#include "tests/support/testsupport.h"
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lighttest {
@@ -110,6 +114,35 @@ inline void BuildCourtyard(tLevel& level) {
     level.Light(zVEC3(200, 220, 300), 700, zCOLOR(255, 200, 140, 255));
     level.Light(zVEC3(-300, 250, -200), 650, zCOLOR(140, 170, 255, 255));
     level.Light(zVEC3(0, 280, -450), 500, zCOLOR(255, 255, 255, 255));
+}
+
+// The demo level's mesh and uncompiled world copied to root/MESHES and root/WORLDS.
+inline void CopyDemoLevel(const std::string& root) {
+    std::filesystem::create_directories(root + "/WORLDS");
+    std::filesystem::create_directories(root + "/MESHES");
+    std::filesystem::copy_file(testsupport::Source("demo/data/meshes/DEMO_LEVEL.3DS"),
+                               root + "/MESHES/DEMO_LEVEL.3DS",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(testsupport::Source("demo/data/worlds/DEMO_LEVEL.YRV"),
+                               root + "/WORLDS/DEMO_LEVEL.YRV",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// A warm static lamp standing in each of the demo level's buildings (range 500), added to the
+// world; the caller removes and releases them.
+inline std::vector<zCVobLight*> AddDemoLevelLamps(zCWorld& w) {
+    std::vector<zCVobLight*> lamps;
+    for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
+        auto* l = new zCVobLight;
+        l->SetPositionWorld(at);
+        l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
+        l->SetColor(zCOLOR(255, 220, 170, 255));
+        l->SetIsStatic(1);
+        w.AddVob(l);
+        l->SetRange(500, 1);
+        lamps.push_back(l);
+    }
+    return lamps;
 }
 
 } // namespace lighttest

@@ -1,10 +1,14 @@
-// The demo courtyard lit with lightmaps and drawn through the tree render pass on the Direct3D
-// renderer: read back, the yard under a light is bright, the well's shadow dark, and the
-// picture is the lightmaps' (it changes when they are taken away).
+// Statically lit levels drawn through the tree render pass on the Direct3D renderer and read
+// back: the demo courtyard with lightmaps (the yard under a light is bright, the well's shadow
+// dark, and the picture is the lightmaps'), and the compiled demo level, its field in the sun's
+// vertex light and its rooms in the lamps' lightmaps.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "engine/base/zoption.h"
+#include "engine/mesh/zFile3ds.h"
+#include "engine/render/zLightMap.h"
 #include "engine/render/zRenderLightContainer.h"
 #include "engine/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
@@ -16,8 +20,15 @@
 namespace rndtest {
 namespace {
 
+// The screen-wide view, and the camera standing where its vob stands.
+class VobScreenLink : public ScreenLink {
+public:
+    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->GetTrafoObjToWorld(); }
+};
+
 class CourtyardRenderD3D : public SceneD3DTest {
 protected:
+    VobScreenLink vobLink;
     zCVob* camVob = nullptr;
     std::unique_ptr<zCCamera> cam;
     int savedPlayerLight = 0;
@@ -36,6 +47,9 @@ protected:
     }
     void Open() {
         OpenScene();
+        vobLink.w = link.w;
+        vobLink.h = link.h;
+        zCCameraLink::S_SetActive(&vobLink);
         camVob = new zCVob;
         camVob->SetPositionWorld(zVEC3(-100, 700, -800));
         camVob->SetHeadingWorld(zVEC3(150, 0, 150));
@@ -113,6 +127,107 @@ TEST_F(CourtyardRenderD3D, LightmapsShowTheLightsAndTheWellsShadow) {
     Frame(tree);
     const Rgb plain = PixelOf(bright);
     EXPECT_GT(std::abs(Sum(plain) - Sum(underLight)), 30);
+}
+
+class DemoLevelRenderD3D : public CourtyardRenderD3D {
+protected:
+    std::unique_ptr<zCWorld> world;
+    std::vector<zCVobLight*> lamps;
+
+    void TearDown() override {
+        for (zCVobLight* l : lamps) {
+            world->RemoveVob(l);
+            l->Release();
+        }
+        world.reset();
+        zCVisual::CleanupVisualSystem();
+        zCFile3DS::S_ReleaseKeptMaterials();
+        CourtyardRenderD3D::TearDown();
+    }
+    // The demo level loaded, compiled outdoors and lit with its lamps: vertex light and lightmaps.
+    void CompileAndLight() {
+        const std::string root = testsupport::ScratchDir("render_d3d_demolevel");
+        lighttest::CopyDemoLevel(root);
+        zFILE::SetRootDirectory(zSTRING(root));
+        zoptions->SetDirString(DIR_WORLD, "\\WORLDS\\");
+        zoptions->SetDirString(DIR_MESHES, "\\MESHES\\");
+        zCMesh::S_RegisterStandardImporters();
+        zCVisual::InitVisualSystem();
+        world = std::make_unique<zCWorld>();
+        ASSERT_TRUE(world->LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE));
+        ASSERT_EQ(world->CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
+        lamps = lighttest::AddDemoLevelLamps(*world);
+        world->GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_MID_QUAL, nullptr);
+        ASSERT_EQ(world->GetBspTree().lightmapped, 1);
+        world->GetBspTree().vobFarClipZ = 5000;
+    }
+    void LookFrom(const zVEC3& eye, const zVEC3& target) {
+        camVob->SetPositionWorld(eye);
+        camVob->SetHeadingWorld(target);
+    }
+    // The nearest level polygon under the point.
+    zCPolygon* FloorAt(const zVEC3& p) {
+        if (!world->TraceRayNearestHit(p + zVEC3(0, 50, 0), zVEC3(0, -100, 0), nullptr,
+                                       zRAYFLAG_NO_VOBS | zRAYFLAG_NEAREST_POLY))
+            return nullptr;
+        return world->traceRayReport.hitPoly;
+    }
+    // The lightmap's texel at the world point on its polygon.
+    static Rgb LightmapTexel(const zCLightMap& lm, const zVEC3& p) {
+        const zVEC3 r = p - lm.lightmapOrigin;
+        const zCTextureInfo info = lm.Texture()->GetTextureInfo();
+        const zVEC4 c =
+            lm.Texture()->GetRGBAAtTexel((r * lm.lightmapUVRight) * static_cast<float>(info.sizeX),
+                                         (r * lm.lightmapUVUp) * static_cast<float>(info.sizeY));
+        return {static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2])};
+    }
+    static void ExpectClose(const Rgb& seen, const Rgb& want, int tolerance, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_NEAR(seen.r, want.r, tolerance);
+        EXPECT_NEAR(seen.g, want.g, tolerance);
+        EXPECT_NEAR(seen.b, want.b, tolerance);
+    }
+};
+
+TEST_F(DemoLevelRenderD3D, TheFieldShowsTheSunsVertexLightAndTheRoomsTheLampsLightmaps) {
+    Open();
+    CompileAndLight();
+    if (HasFatalFailure()) return;
+    zCBspTree& tree = world->GetBspTree();
+
+    // outside: the field is drawn in its material colour scaled by the sun's vertex light
+    LookFrom(zVEC3(0, 300, -600), zVEC3(0, 0, 400));
+    Frame(tree);
+    const zVEC3 grass(0, 0, 0);
+    zCPolygon* field = FloorAt(grass);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetLightmap(), nullptr);
+    const zCOLOR sun = field->feature[0]->lightStat, mat = field->GetMaterial()->color;
+    const Rgb inSun = PixelOf(grass);
+    ExpectClose(inSun, {mat.red * sun.red / 255, mat.green * sun.green / 255, mat.blue * sun.blue / 255}, 3,
+                "sunlit grass");
+    EXPECT_GT(Sum(inSun), 100);
+
+    // inside the hut: the floor shows its lightmap, bright under the lamp and dim in a corner
+    LookFrom(zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0));
+    const zVEC3 underLamp(-1000, 1, 0), corner(-800, 1, 250);
+    zCPolygon* floor = FloorAt(underLamp);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_NE(floor->GetLightmap(), nullptr);
+    ASSERT_EQ(FloorAt(corner), floor);
+    Frame(tree);
+    const Rgb bright = PixelOf(underLamp), dim = PixelOf(corner);
+    ExpectClose(bright, LightmapTexel(*floor->GetLightmap(), underLamp), 12, "under the lamp");
+    ExpectClose(dim, LightmapTexel(*floor->GetLightmap(), corner), 12, "in the corner");
+    EXPECT_GT(Sum(bright), 400);
+    EXPECT_GT(Sum(bright), Sum(dim) + 150);
+
+    // without the lightmaps the room falls back to its vertex light
+    zCMesh* mesh = tree.GetMesh();
+    for (int i = 0; i < mesh->numPoly; ++i)
+        mesh->SharePoly(i)->SetLightmap(nullptr);
+    Frame(tree);
+    EXPECT_GT(std::abs(Sum(PixelOf(underLamp)) - Sum(bright)), 30);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 #include "tests/engine/render/zTexture_mem.h"
+#include "tests/engine/spatial/static_light_support.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,7 @@ struct WorldCompileLightTest : ::testing::Test, testsupport::ScratchTree {
 
     void SetUp() override {
         root = testsupport::ScratchDir("worldcompilelight");
-        std::filesystem::create_directories(root + "/WORLDS");
-        std::filesystem::create_directories(root + "/MESHES");
+        lighttest::CopyDemoLevel(root);
         zFILE::SetRootDirectory(zSTRING(root));
         savedOptions = zoptions;
         options.Init("", false);
@@ -63,10 +63,6 @@ struct WorldCompileLightTest : ::testing::Test, testsupport::ScratchTree {
         zCVisual::InitVisualSystem();
         zerr.SetFilterLevel(-1);
         textures = new tLightmapTextures;
-        std::filesystem::copy_file(testsupport::Source("demo/data/meshes/DEMO_LEVEL.3DS"),
-                                   root + "/MESHES/DEMO_LEVEL.3DS");
-        std::filesystem::copy_file(testsupport::Source("demo/data/worlds/DEMO_LEVEL.YRV"),
-                                   root + "/WORLDS/DEMO_LEVEL.YRV");
     }
     void TearDown() override {
         zStaticLightJobs::SetNumThreads(0);
@@ -129,20 +125,6 @@ std::string DescribeLight(zCMesh* mesh) {
     return out;
 }
 
-// A lamp standing in each building.
-void AddLamps(zCWorld& w, std::vector<zCVobLight*>& lamps) {
-    for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
-        auto* l = new zCVobLight;
-        l->SetPositionWorld(at);
-        l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
-        l->SetColor(zCOLOR(255, 220, 170, 255));
-        l->SetIsStatic(1);
-        w.AddVob(l);
-        l->SetRange(500, 1);
-        lamps.push_back(l);
-    }
-}
-
 struct tLightCase {
     const char* what;
     zCWorld::zTStaticWorldLightMode mode;
@@ -158,8 +140,7 @@ TEST_F(WorldCompileLightTest, TheCompiledDemoLevelIsLitBySunAndLampsAndKeepsItsL
         zCWorld w;
         ASSERT_TRUE(w.LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE));
         ASSERT_EQ(w.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
-        std::vector<zCVobLight*> lamps;
-        AddLamps(w, lamps);
+        const std::vector<zCVobLight*> lamps = lighttest::AddDemoLevelLamps(w);
         w.GenerateStaticWorldLighting(c.mode, nullptr);
         zCMesh* mesh = w.GetBspTree().GetMesh();
         ASSERT_NE(mesh, nullptr);
