@@ -132,16 +132,7 @@ public:
         zCVisual::InitVisualSystem();
         ok = world.LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE) &&
              world.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr) == 1;
-        for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
-            auto* l = new zCVobLight;
-            l->SetPositionWorld(at);
-            l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
-            l->SetColor(zCOLOR(255, 220, 170, 255));
-            l->SetIsStatic(1);
-            world.AddVob(l);
-            l->SetRange(500, 1);
-            lamps.push_back(l);
-        }
+        lamps = lighttest::AddDemoLevelLamps(world);
     }
     ~tDemoLevel() {
         for (zCVobLight* l : lamps) {
