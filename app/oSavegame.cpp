@@ -147,16 +147,9 @@ int oCSavegameInfo::UpdateThumbPic(zCTextureConvert* screenshot) {
         return 0;
     }
     // written aside and renamed, so a failed write keeps the old picture
-    zFILE_FILE file(path + ".tmp~");
-    file.ParentDirCreate();
-    int ok = file.Create() == zFILE_OK ? 1 : 0;
-    if (ok) ok = screenshot->SaveInternal(file);
-    if (file.IsOpened() && file.Close() != zFILE_OK) ok = 0;
-    if (ok && !file.FileMove(path)) ok = 0;
-    if (!ok) {
-        file.FileDelete();
-        zERR_WARNING("B: SG: Thumbnail could not be written: " + path);
-    }
+    const int ok =
+        zFILE::WriteReplacing(path, [&](zFILE& file) { return screenshot->SaveInternal(file) != 0; }) ? 1 : 0;
+    if (!ok) zERR_WARNING("B: SG: Thumbnail could not be written: " + path);
     return ok;
 }
 

@@ -555,7 +555,9 @@ bool CreateHostDirectories(const std::string& host) {
 }
 } // namespace
 
-bool zFILE::DirCreate() { return CreateHostDirectories(HostOf(GetSpelledPath().ToStdString())); }
+bool zFILE::DirCreate() {
+    return CreateHostDirectories(HostOf(GetSpelledPath().ToStdString()));
+}
 
 bool zFILE::ParentDirCreate() {
     fs::path host(HostOf(GetSpelledPath().ToStdString()));
@@ -614,6 +616,16 @@ zSTRING zFILE::ToHostPath(const zSTRING& name) {
 
 bool zFILE::WriteReplacing(const zSTRING& name, const void* data, std::size_t size) {
     return ReplaceHostFile(HostOf(name.ToStdString()), data, size);
+}
+
+bool zFILE::WriteReplacing(const zSTRING& name, const std::function<bool(zFILE& aside)>& write) {
+    zFILE_FILE file(name + ".tmp~");
+    file.ParentDirCreate();
+    bool ok = file.Create() == zFILE_OK && write(file);
+    if (file.IsOpened() && file.Close() != zFILE_OK) ok = false;
+    if (ok && file.FileMove(name)) return true;
+    file.FileDelete();
+    return false;
 }
 
 bool zFILE::DirectFileAccess(bool on) {

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 enum zTFileError : int {
     zFILE_OK = 0,
@@ -176,6 +177,10 @@ public:
     // write, the flush to the disk and the close, and only then renames that over name, so name
     // holds either its old or its new content whatever fails. True on success.
     static bool WriteReplacing(const zSTRING& name, const void* data, std::size_t size);
+    // The same for content streamed by write into the aside file, created with its parent
+    // directories: name is replaced only when write returns true and the aside closes;
+    // otherwise the aside is removed and name keeps its old content.
+    static bool WriteReplacing(const zSTRING& name, const std::function<bool(zFILE& aside)>& write);
     // Direct access to plain files, counted: on, the path (when given) becomes its host path;
     // off, the current directory of the first switch-on comes back when the count reaches 0.
     // Returns the previous state.

@@ -232,18 +232,10 @@ int zCTextureFileFormatInternal::SaveTexture(const zSTRING& fileName, zCTextureE
         zFILE_FILE d(dir);
         d.DirCreate();
     }
-    // written aside and put in place whole: a kill during the write keeps the old file
+    // written aside and put in place whole: a kill during the write keeps the old file, and a
+    // partial file is never taken for a compiled texture
     const zSTRING target = zFILE::MakeFullPath(dir + fileName);
-    zFILE_FILE file(target + ".tmp~");
-    if (file.Create() != zFILE_OK) {
-        zERR_FAULT("D: TEX: cannot create " + dir + fileName);
-        return 0;
-    }
-    const int ok = SaveTexture(file, tex);
-    const bool closed = file.Close() == zFILE_OK;
-    if (!ok || !closed || !file.FileMove(target)) {
-        // a partial file would be taken for a compiled texture
-        file.FileDelete();
+    if (!zFILE::WriteReplacing(target, [&](zFILE& file) { return SaveTexture(file, tex) != 0; })) {
         zERR_FAULT("D: TEX: writing " + dir + fileName + " failed");
         return 0;
     }

@@ -141,7 +141,8 @@ TEST_F(DiskTest, RelativeNamesResolveOnceAgainstTheFileLayersCurrentDirectory) {
 TEST_F(DiskTest, ALoaderThreadsFilesIgnoreDirectoryChangesOnTheMainThread) {
     std::atomic<bool> stop{false};
     std::thread changer([&] {
-        for (int i = 0; !stop; ++i) zFILE::SetCurrentDirectory(i % 2 ? "\\System\\" : "\\Data\\");
+        for (int i = 0; !stop; ++i)
+            zFILE::SetCurrentDirectory(i % 2 ? "\\System\\" : "\\Data\\");
     });
     int good = 0;
     for (int i = 0; i < 300; ++i) {
@@ -300,6 +301,20 @@ TEST_F(DiskTest, ReplacingWritesKeepTheOldFileWhateverStepFails) {
     EXPECT_TRUE(zFILE::WriteReplacing("\\system\\keep.bin", "new", 3));
     EXPECT_EQ(Read("System/keep.bin"), "new");
     EXPECT_FALSE(fs::exists(Host("System/keep.bin.tmp~")));
+
+    // streamed content: a writer that fails, or data that cannot reach the disk, keeps the old
+    // file and leaves no aside; a new directory is made on the way
+    auto writeFresh = [](zFILE& f) { return f.Write("streamed", 8) == 8; };
+    EXPECT_FALSE(zFILE::WriteReplacing("\\system\\keep.bin", [](zFILE& f) {
+        f.Write("par", 3);
+        return false;
+    }));
+    win32::FailNextDiskStep(DiskStep::Flush);
+    EXPECT_FALSE(zFILE::WriteReplacing("\\system\\keep.bin", writeFresh));
+    EXPECT_EQ(Read("System/keep.bin"), "new");
+    EXPECT_FALSE(fs::exists(Host("System/keep.bin.tmp~")));
+    EXPECT_TRUE(zFILE::WriteReplacing("\\system\\deeper\\made.bin", writeFresh));
+    EXPECT_EQ(Read("System/deeper/made.bin"), "streamed");
 
     // a renaming writer: nothing is renamed when the data cannot reach the disk
     Write("System/aside.tmp", "fresh");
