@@ -37,15 +37,6 @@ std::string Bgr(const Rgb& c) {
     return {char(c[2]), char(c[1]), char(c[0])};
 }
 
-// An uncompressed 24-bit Targa whose file rows come from fn(x, fileRow).
-std::string Tga24(int w, int h, const std::function<Rgb(int, int)>& fn) {
-    std::string s = TgaHeader(2, w, h, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            s += Bgr(fn(x, y));
-    return s;
-}
-
 // An 8-bit PCX of w x h with the given run-coded pixel bytes and palette entry i = (i, 2i, 3i).
 std::string Pcx(int w, int h, const std::string& runs, int bitsPerPixel = 8) {
     std::string s(128, '\0');
