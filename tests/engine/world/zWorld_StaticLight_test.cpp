@@ -110,6 +110,56 @@ TEST_F(StaticVertexLight, AnOccluderCastsAShadowOnTheVerticesBehindIt) {
     EXPECT_EQ(ColorAt(level.mesh, zVEC3(100, 0, 0)).red, 46);
 }
 
+// The world's lighting ray, open to the test.
+class tLightingRayWorld : public zCWorld {
+public:
+    using zCWorld::LightingTestRay;
+};
+
+TEST_F(StaticVertexLight, LightingRayFindsTheNearestOpaqueBlockerAndTriesTheLastOneFirst) {
+    tLevel level;
+    level.world = std::make_unique<tLightingRayWorld>();
+    auto& world = static_cast<tLightingRayWorld&>(*level.world);
+    MakeFloor(level);
+    zCPolygon* plate =
+        level.Quad(zVEC3(-10, 50, -10), zVEC3(10, 50, -10), zVEC3(10, 50, 10), zVEC3(-10, 50, 10));
+    zCPolygon* upper =
+        level.Quad(zVEC3(10, 70, -10), zVEC3(30, 70, -10), zVEC3(30, 70, 10), zVEC3(10, 70, 10));
+    // a see-through pane above the plates does not block (the pane holds the material)
+    auto* glass = new zCMaterial;
+    glass->alphaFunc = zRND_ALPHA_FUNC_BLEND;
+    level.Quad(zVEC3(-50, 80, -50), zVEC3(50, 80, -50), zVEC3(50, 80, 50), zVEC3(-50, 80, 50), glass);
+    glass->Release();
+    level.Compile();
+    zCPolygon*& last = zLightmapGen::LastOccluder();
+    last = nullptr;
+
+    zVEC3 hit;
+    zCPolygon* poly = nullptr;
+    // down through the pane, the plate and the floor: the plate is the nearest opaque blocker
+    ASSERT_EQ(world.LightingTestRay(zVEC3(0, 100, 0), zVEC3(0, -10, 0), hit, poly), 1);
+    EXPECT_EQ(poly, plate);
+    EXPECT_NEAR(hit.y, 50, 0.01f);
+    EXPECT_EQ(last, plate);
+
+    // the last blocker answers first: this slanted ray meets the upper plate before the plate
+    poly = nullptr;
+    ASSERT_EQ(world.LightingTestRay(zVEC3(45, 100, 0), zVEC3(-15, 40, 0), hit, poly), 1);
+    EXPECT_EQ(poly, plate);
+    last = nullptr;
+    ASSERT_EQ(world.LightingTestRay(zVEC3(45, 100, 0), zVEC3(-15, 40, 0), hit, poly), 1);
+    EXPECT_EQ(poly, upper);
+    EXPECT_NEAR(hit.y, 70, 0.01f);
+
+    // a ray past the last blocker forgets it and finds the floor; a free ray finds nothing
+    ASSERT_EQ(world.LightingTestRay(zVEC3(60, 100, 60), zVEC3(60, -10, 60), hit, poly), 1);
+    EXPECT_NE(poly, plate);
+    EXPECT_NEAR(hit.y, 0, 0.01f);
+    EXPECT_EQ(last, poly);
+    EXPECT_EQ(world.LightingTestRay(zVEC3(60, 100, 60), zVEC3(60, 60, 60), hit, poly), 0);
+    EXPECT_EQ(last, nullptr);
+}
+
 TEST_F(StaticVertexLight, SpotLightLightsOnlyInsideItsCone) {
     tLevel level;
     MakeFloor(level);
