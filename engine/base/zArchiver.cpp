@@ -447,6 +447,14 @@ private:
     std::size_t n = 0, cap = 0;
 };
 
+// Objects a read makes are counted in batches while it runs (counted in full at Close).
+struct BulkCount {
+    BulkCount() { zCClassDef::BeginBulkCount(); }
+    ~BulkCount() { zCClassDef::EndBulkCount(); }
+    BulkCount(const BulkCount&) = delete;
+    BulkCount& operator=(const BulkCount&) = delete;
+};
+
 constexpr std::size_t kMaxSpareObjects = std::size_t{1} << 20;
 
 } // namespace
@@ -2221,6 +2229,7 @@ zCArchiver::~zCArchiver() {
 int zCArchiver::Close() {
     if (m->closed) return m->failed ? 0 : 1;
     int ok = m->writing ? m->CloseWrite() : m->CloseRead();
+    if (!m->writing) zCClassDef::FlushBulkCount();
     m->closed = true;
     m->BSync();
     for (zCObject* o : m->written)
@@ -2402,6 +2411,7 @@ void zCArchiver::ReadRawFloat(zTArcName name, void* data, int bytes) {
 
 zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
     if (m->mode == zARC_MODE_BINARY) {
+        const BulkCount bulk;
         if (zCObject * o; !useThis && m->BReadObjectFast(o)) return o;
         return m->BReadObject(useThis);
     }
@@ -2410,6 +2420,7 @@ zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
 
 zCObject* zCArchiver::ReadObjectNext(zCObject* useThis) {
     if (m->mode == zARC_MODE_BINARY) {
+        const BulkCount bulk;
         if (zCObject * o; !useThis && m->BReadObjectFast(o)) return o;
         return m->BReadObject(useThis);
     }

@@ -121,7 +121,7 @@ public:
     std::uint16_t GetClassID() const;
 
     // A new object of this class with one reference, or null for an abstract class.
-    zCObject* CreateNewInstance() const;
+    zCObject* CreateNewInstance() const { return createFunc ? createFunc() : nullptr; }
     // A new object of the class with that id, or null (fault) when the id is outside the registry.
     static zCObject* CreateNewInstanceID(std::uint16_t id);
 
@@ -134,6 +134,13 @@ public:
 
     // Reported by the class-level new and delete (object not yet built / already destroyed).
     static void ObjectCreated(zCObject* object, zCClassDef* classDef);
+    // Between Begin and End (nested, on one thread) new objects of classes that are not shared
+    // are counted in batches: GetNumLivingObjects is exact on this thread and lags at most a
+    // few hundred objects elsewhere until the batch is full, the class changes, FlushBulkCount
+    // or the thread ends. Used by bulk loads (archive reads).
+    static void BeginBulkCount();
+    static void EndBulkCount();
+    static void FlushBulkCount();
     static void ObjectDeleted(zCObject* object, zCClassDef* classDef);
     // The class-level new and delete: memory from the general allocator, reported above.
     static void* AllocObject(std::size_t size, zCClassDef* classDef);
