@@ -447,14 +447,6 @@ private:
     std::size_t n = 0, cap = 0;
 };
 
-// Objects a read makes are counted in batches while it runs (counted in full at Close).
-struct BulkCount {
-    BulkCount() { zCClassDef::BeginBulkCount(); }
-    ~BulkCount() { zCClassDef::EndBulkCount(); }
-    BulkCount(const BulkCount&) = delete;
-    BulkCount& operator=(const BulkCount&) = delete;
-};
-
 constexpr std::size_t kMaxSpareObjects = std::size_t{1} << 20;
 
 } // namespace
@@ -2047,7 +2039,8 @@ public:
                                                   zCObject* useThis) {
         zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
-            obj = cd->CreateNewInstance();
+            // counted in batches (in full at Close)
+            obj = cd->CreateNewInstanceBulk();
             if (!obj) [[unlikely]]
                 zerr.Fault("D: ARC: class '" + cd->GetClassName() + "' made no object");
         }
@@ -2411,7 +2404,6 @@ void zCArchiver::ReadRawFloat(zTArcName name, void* data, int bytes) {
 
 zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
     if (m->mode == zARC_MODE_BINARY) {
-        const BulkCount bulk;
         if (zCObject * o; !useThis && m->BReadObjectFast(o)) return o;
         return m->BReadObject(useThis);
     }
@@ -2420,7 +2412,6 @@ zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
 
 zCObject* zCArchiver::ReadObjectNext(zCObject* useThis) {
     if (m->mode == zARC_MODE_BINARY) {
-        const BulkCount bulk;
         if (zCObject * o; !useThis && m->BReadObjectFast(o)) return o;
         return m->BReadObject(useThis);
     }

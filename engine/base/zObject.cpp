@@ -204,13 +204,15 @@ thread_local zTBulkAtExit tBulkAtExit;
 
 } // namespace
 
-void zCClassDef::BeginBulkCount() {
-    tBulkAtExit.armed = true;
-    ++tBulk.depth;
+zCObject* zCClassDef::CreateNewInstanceBulk() const {
+    if (!createFunc) return nullptr;
+    struct Scope {
+        Scope() { ++tBulk.depth; }
+        ~Scope() { --tBulk.depth; }
+    } scope;
+    return createFunc();
 }
-void zCClassDef::EndBulkCount() {
-    --tBulk.depth;
-}
+
 void zCClassDef::FlushBulkCount() {
     tBulk.Flush();
 }
@@ -242,6 +244,7 @@ void zCClassDef::ObjectCreated(zCObject* object, zCClassDef* cd) {
             if (b.cd != cd) {
                 b.Flush();
                 b.cd = cd;
+                tBulkAtExit.armed = true;
             }
             if (++b.n >= kBulkBatch) b.Flush();
             return;

@@ -122,6 +122,13 @@ public:
 
     // A new object of this class with one reference, or null for an abstract class.
     zCObject* CreateNewInstance() const { return createFunc ? createFunc() : nullptr; }
+    // The same for bulk loads (archive reads): the objects of classes that are not shared made
+    // in it are counted in batches per thread. GetNumLivingObjects stays exact on this thread
+    // and lags at most a few hundred objects on others until the batch is full, the class
+    // changes, FlushBulkCount runs on this thread or the thread ends.
+    zCObject* CreateNewInstanceBulk() const;
+    // Counts this thread's batch now.
+    static void FlushBulkCount();
     // A new object of the class with that id, or null (fault) when the id is outside the registry.
     static zCObject* CreateNewInstanceID(std::uint16_t id);
 
@@ -134,13 +141,6 @@ public:
 
     // Reported by the class-level new and delete (object not yet built / already destroyed).
     static void ObjectCreated(zCObject* object, zCClassDef* classDef);
-    // Between Begin and End (nested, on one thread) new objects of classes that are not shared
-    // are counted in batches: GetNumLivingObjects is exact on this thread and lags at most a
-    // few hundred objects elsewhere until the batch is full, the class changes, FlushBulkCount
-    // or the thread ends. Used by bulk loads (archive reads).
-    static void BeginBulkCount();
-    static void EndBulkCount();
-    static void FlushBulkCount();
     static void ObjectDeleted(zCObject* object, zCClassDef* classDef);
     // The class-level new and delete: memory from the general allocator, reported above.
     static void* AllocObject(std::size_t size, zCClassDef* classDef);
