@@ -326,8 +326,10 @@ public:
 
     // Finishes the archive (a writer by name completes its file and only then puts it in the
     // place of the old one; a file or stream given by the caller stays open, at the end of the
-    // archive) and drops the archive's object references. Returns 1 when everything was
-    // written or read without error.
+    // archive) and drops the archive's object references. The objects a BINARY read made are
+    // counted in batches while it runs (zCClassDef::CreateNewInstanceBulk); a reader's Close
+    // completes the counts of its thread. Returns 1 when everything was written or read
+    // without error.
     virtual int Close();
 
 protected:
