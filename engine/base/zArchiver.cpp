@@ -12,6 +12,7 @@
 #include <list>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 zCArchiverFactory zarcFactory;
@@ -405,6 +406,47 @@ std::string QuoteName(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
 
+// A stack of plain values whose pushes and pops stay inline (the chunk levels of a BINARY read);
+// its block only grows.
+template <class T> class LevelStack {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    bool empty() const { return n == 0; }
+    std::size_t size() const { return n; }
+    T& back() { return d[n - 1]; }
+    const T& back() const { return d[n - 1]; }
+    const T* begin() const { return d.get(); }
+    const T* end() const { return d.get() + n; }
+    [[gnu::always_inline]] void push_back(const T& v) {
+        if (n == cap) [[unlikely]]
+            Grow();
+        d[n++] = v;
+    }
+    void pop_back() { --n; }
+    // Only ever shrinks.
+    void resize(std::size_t k) { n = k < n ? k : n; }
+    void clear() { n = 0; }
+    void reserve(std::size_t k) {
+        if (k <= cap) return;
+        std::unique_ptr<T[]> b(new T[k]);
+        if (n) std::memcpy(static_cast<void*>(b.get()), d.get(), n * sizeof(T));
+        d = std::move(b);
+        cap = k;
+    }
+    std::size_t capacity() const { return cap; }
+    [[gnu::noinline]] void Grow() { reserve(cap ? cap * 2 : 16); }
+    void swap(LevelStack& o) noexcept {
+        d.swap(o.d);
+        std::swap(n, o.n);
+        std::swap(cap, o.cap);
+    }
+
+private:
+    std::unique_ptr<T[]> d;
+    std::size_t n = 0, cap = 0;
+};
+
 constexpr std::size_t kMaxSpareObjects = std::size_t{1} << 20;
 
 } // namespace
@@ -506,8 +548,9 @@ public:
         std::size_t end;
         bool object, fromStart, plain;
         std::uint16_t version;
+        zCObject* obj; // an object being read: the object (its level stands in for objectStack)
     };
-    std::vector<BLevel> blevels;
+    LevelStack<BLevel> blevels;
     std::vector<zCObject*> bObjects;
     std::vector<std::uint8_t> bState;
     std::uint32_t frontier = 0;
@@ -523,7 +566,7 @@ public:
         std::vector<std::uint8_t> tableClassDone;
         std::vector<std::uint32_t> tableClassAccepted;
         std::vector<zCObject*> objectStack;
-        std::vector<BLevel> blevels;
+        LevelStack<BLevel> blevels;
         std::vector<zCObject*> bObjects;
         std::vector<std::uint8_t> bState;
     };
@@ -1104,6 +1147,8 @@ public:
         if (binSafe) return TokenizeBinSafe();
         bObjects.assign(objectCount, nullptr);
         bState.assign(objectCount, 0);
+        // the deepest nesting allowed: the pushes never grow the level stack
+        blevels.reserve(kMaxDepth + 2);
         BSync();
         return true;
     }
@@ -1815,7 +1860,7 @@ public:
     std::size_t BLimit() const { return blevels.empty() ? body.size() : blevels.back().end; }
     // Tells the owner's inline reads the end of the current chunk, or 0 while every read must
     // take the checked path; called after each change of the chunk levels or of the state.
-    void BSync() {
+    [[gnu::always_inline]] void BSync() {
         static_assert(zCArchiver::kBinMaxString == kMaxString);
         zCArchiver::BinCursor& c = self->m_bin;
         c.body = reinterpret_cast<const unsigned char*>(body.data());
@@ -1985,12 +2030,21 @@ public:
                 tableClassAccepted[ci] = (1u + c.crc) | (listed ? kAcceptedListed : 0u);
             }
         }
+        return BUnarchiveAt(c, cd, listed, useThis);
+    }
+
+    // The object of an object chunk whose class cd was accepted (null: refused), read by its
+    // Unarchive inside the chunk.
+    [[gnu::always_inline]] zCObject* BUnarchiveAt(const BChunk& c, zCClassDef* cd, bool listed,
+                                                  zCObject* useThis) {
         zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
-            obj = cd->CreateNewInstance();
-            if (!obj) zerr.Fault("D: ARC: class '" + cd->GetClassName() + "' made no object");
+            // counted in batches (in full at Close)
+            obj = cd->CreateNewInstanceBulk();
+            if (!obj) [[unlikely]]
+                zerr.Fault("D: ARC: class '" + cd->GetClassName() + "' made no object");
         }
-        if (!obj) {
+        if (!obj) [[unlikely]] {
             bState[c.index] = 3;
             bpos = c.end;
             return nullptr;
@@ -2003,18 +2057,19 @@ public:
             obj->refCtr.store(obj->refCtr.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         else
             obj->AddRef();
-        if (blevels.size() >= kMaxDepth) {
+        if (blevels.size() >= kMaxDepth) [[unlikely]] {
             Fail("chunks nested too deep");
             return nullptr;
         }
-        blevels.push_back({c.end, true, false, false, c.version});
-        BSync();
+        // a sound reader here (the head was read): the chunk's end is the limit, and the
+        // level's end again once the chunk is done
+        const std::size_t outer = BLimit();
+        blevels.push_back({c.end, true, false, false, c.version, obj});
+        self->m_bin.limit = c.end;
         const std::size_t depth = blevels.size();
-        objectStack.push_back(obj);
         obj->Unarchive(*self);
-        objectStack.pop_back();
         blevels.resize(depth - 1);
-        BSync();
+        self->m_bin.limit = failed || closed ? 0 : outer;
         bState[c.index] = 2;
         if (bpos < c.end) unreadBytes += c.end - bpos;
         bpos = c.end;
@@ -2025,7 +2080,37 @@ public:
         return obj;
     }
 
-    zCObject* BReadObject(zCObject* useThis) {
+    // The common case in one pass: a new object of a class accepted before for the same
+    // checksum, its chunk head sound and inside the current chunk. False, with nothing read,
+    // for any other case (BReadObject then takes it with every check and message).
+    [[gnu::always_inline]] bool BReadObjectFast(zCObject*& out) {
+        // the owner's limit is 0 unless this is a sound BINARY reader
+        const std::size_t limit = self->m_bin.limit;
+        const std::size_t at = bpos;
+        if (at >= limit || limit - at < 17) return false;
+        const unsigned char* h = reinterpret_cast<const unsigned char*>(body.data()) + at;
+        if (h[0] != kObject) return false;
+        const std::size_t names = table.size();
+        const std::uint16_t ci = Get16(h + 3);
+        if (Get16(h + 1) >= names || ci >= names) return false;
+        BChunk c;
+        c.kind = kObject;
+        c.classIdx = ci;
+        c.version = Get16(h + 5);
+        c.crc = Get16(h + 7);
+        c.index = Get32(h + 9);
+        const std::uint32_t size = Get32(h + 13);
+        if (c.index >= objectCount || c.index < frontier || size > limit - at - 17) return false;
+        const std::uint32_t accepted = tableClassAccepted[ci];
+        if ((accepted & kAcceptedCrc) != 1u + c.crc) return false;
+        c.end = at + 17 + size;
+        bpos = at + 17;
+        frontier = c.index + 1;
+        out = BUnarchiveAt(c, tableClass[ci], (accepted & kAcceptedListed) != 0, nullptr);
+        return true;
+    }
+
+    [[gnu::noinline]] zCObject* BReadObject(zCObject* useThis) {
         if (!BeginRead()) return nullptr;
         BChunk c;
         if (!BChunkHead(c)) return nullptr;
@@ -2053,7 +2138,7 @@ public:
             Fail("chunks nested too deep");
             return 0;
         }
-        blevels.push_back({c.end, false, true, c.kind == kChunk, c.version});
+        blevels.push_back({c.end, false, true, c.kind == kChunk, c.version, nullptr});
         BSync();
         name = ToZ(c.name);
         version = c.version;
@@ -2097,7 +2182,8 @@ public:
         const std::size_t n = bObjects.size();
         for (std::size_t i = 0; i < n; ++i) {
             if (i + kAhead < n && bObjects[i + kAhead]) __builtin_prefetch(bObjects[i + kAhead], 1);
-            if (zCObject* o = bObjects[i]) o->Release();
+            // Release in place, without the call
+            if (zCObject* o = bObjects[i]; o && o->refCtr.fetch_sub(1) <= 1) delete o;
         }
         bObjects.clear();
         bState.clear();
@@ -2136,6 +2222,7 @@ zCArchiver::~zCArchiver() {
 int zCArchiver::Close() {
     if (m->closed) return m->failed ? 0 : 1;
     int ok = m->writing ? m->CloseWrite() : m->CloseRead();
+    if (!m->writing) zCClassDef::FlushBulkCount();
     m->closed = true;
     m->BSync();
     for (zCObject* o : m->written)
@@ -2316,12 +2403,18 @@ void zCArchiver::ReadRawFloat(zTArcName name, void* data, int bytes) {
 }
 
 zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
-    if (m->mode == zARC_MODE_BINARY) return m->BReadObject(useThis);
+    if (m->mode == zARC_MODE_BINARY) {
+        if (zCObject * o; !useThis && m->BReadObjectFast(o)) return o;
+        return m->BReadObject(useThis);
+    }
     return m->ReadNamedObjectRec(name.View(), useThis);
 }
 
 zCObject* zCArchiver::ReadObjectNext(zCObject* useThis) {
-    if (m->mode == zARC_MODE_BINARY) return m->BReadObject(useThis);
+    if (m->mode == zARC_MODE_BINARY) {
+        if (zCObject * o; !useThis && m->BReadObjectFast(o)) return o;
+        return m->BReadObject(useThis);
+    }
     return m->ReadNextObjectRec(useThis);
 }
 
@@ -2369,6 +2462,13 @@ int zCArchiver::IsWriting() const {
 }
 
 zCObject* zCArchiver::GetParentObject() const {
+    if (m->mode == zARC_MODE_BINARY && !m->writing) {
+        // BINARY reads keep the objects in their chunk levels
+        int seen = 0;
+        for (const auto* l = m->blevels.end(); l != m->blevels.begin();)
+            if ((--l)->object && ++seen == 2) return l->obj;
+        return nullptr;
+    }
     const auto& s = m->objectStack;
     return s.size() >= 2 ? s[s.size() - 2] : nullptr;
 }

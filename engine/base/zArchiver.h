@@ -172,8 +172,8 @@ public:
         return v;
     }
     void ReadInt(zTArcName name, int& value) {
-        if (const unsigned char* p = BinTake(4))
-            value = static_cast<int>(BinGet32(p));
+        if (BinHas(4)) [[likely]]
+            value = static_cast<int>(BinGet32(BinNext(4)));
         else
             ReadIntChecked(name, value);
     }
@@ -183,8 +183,8 @@ public:
         return v;
     }
     void ReadByte(zTArcName name, std::uint8_t& value) {
-        if (const unsigned char* p = BinTake(1))
-            value = p[0];
+        if (BinHas(1)) [[likely]]
+            value = BinNext(1)[0];
         else
             ReadByteChecked(name, value);
     }
@@ -194,10 +194,12 @@ public:
         return v;
     }
     void ReadWord(zTArcName name, std::uint16_t& value) {
-        if (const unsigned char* p = BinTake(2))
+        if (BinHas(2)) [[likely]] {
+            const unsigned char* p = BinNext(2);
             value = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-        else
+        } else {
             ReadWordChecked(name, value);
+        }
     }
     float ReadFloat(zTArcName name) {
         float v = 0;
@@ -205,8 +207,8 @@ public:
         return v;
     }
     void ReadFloat(zTArcName name, float& value) {
-        if (const unsigned char* p = BinTake(4)) {
-            const std::uint32_t u = BinGet32(p);
+        if (BinHas(4)) [[likely]] {
+            const std::uint32_t u = BinGet32(BinNext(4));
             std::memcpy(&value, &u, 4);
         } else {
             ReadFloatChecked(name, value);
@@ -218,8 +220,8 @@ public:
         return v;
     }
     void ReadBool(zTArcName name, int& value) {
-        if (const unsigned char* p = BinTake(4))
-            value = static_cast<int>(BinGet32(p));
+        if (BinHas(4)) [[likely]]
+            value = static_cast<int>(BinGet32(BinNext(4)));
         else
             ReadBoolChecked(name, value);
     }
@@ -275,8 +277,8 @@ public:
         return v;
     }
     void ReadEnum(zTArcName name, int& value) {
-        if (const unsigned char* p = BinTake(4))
-            value = static_cast<int>(BinGet32(p));
+        if (BinHas(4)) [[likely]]
+            value = static_cast<int>(BinGet32(BinNext(4)));
         else
             ReadEnumChecked(name, value);
     }
@@ -324,8 +326,10 @@ public:
 
     // Finishes the archive (a writer by name completes its file and only then puts it in the
     // place of the old one; a file or stream given by the caller stays open, at the end of the
-    // archive) and drops the archive's object references. Returns 1 when everything was
-    // written or read without error.
+    // archive) and drops the archive's object references. The objects a BINARY read made are
+    // counted in batches while it runs (zCClassDef::CreateNewInstanceBulk); a reader's Close
+    // completes the counts of its thread. Returns 1 when everything was written or read
+    // without error.
     virtual int Close();
 
 protected:
@@ -358,10 +362,10 @@ private:
         return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
     }
-    // The next n bytes of the current chunk, or null for the checked path.
-    const unsigned char* BinTake(std::size_t n) {
-        if (m_bin.pos + n > m_bin.limit) [[unlikely]]
-            return nullptr;
+    // The next n bytes lie in the current chunk of a sound BINARY reader (else the checked path).
+    bool BinHas(std::size_t n) const { return m_bin.pos + n <= m_bin.limit; }
+    // Takes them (after BinHas).
+    const unsigned char* BinNext(std::size_t n) {
         const unsigned char* p = m_bin.body + m_bin.pos;
         m_bin.pos += n;
         return p;

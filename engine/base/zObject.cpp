@@ -19,6 +19,10 @@ struct zCClassRegistry {
     std::unordered_map<std::string, zCClassDef*> byName;
     std::atomic<bool> dirty{true};
 
+    static void AddLiving(zCClassDef* cd, int n) {
+        cd->numLivingObjects.fetch_add(n, std::memory_order_relaxed);
+    }
+
     static zCClassRegistry& Get() {
         static zCClassRegistry* registry = new zCClassRegistry;
         return *registry;
@@ -167,17 +171,55 @@ std::uint16_t zCClassDef::GetClassID() const {
     return classID;
 }
 
-zCObject* zCClassDef::CreateNewInstance() const {
-    return createFunc ? createFunc() : nullptr;
-}
-
 zCObject* zCClassDef::CreateNewInstanceID(std::uint16_t id) {
     zCClassDef* def = classDefList.GetSafe(id);
     return def ? def->CreateNewInstance() : nullptr;
 }
 
+// ---- bulk counting -------------------------------------------------------------------
+// New objects of one class made in a bulk stretch on this thread, not yet in the class's
+// count (a locked add per object costs more than the rest of making a small one).
+namespace {
+
+constexpr int kBulkBatch = 256; // most a count lags behind on other threads
+
+// Plain, so that objects deleted while the thread ends still find it.
+struct zTBulkPending {
+    zCClassDef* cd;
+    int n;
+    int depth;
+    void Flush() {
+        if (n) zCClassRegistry::AddLiving(cd, n);
+        n = 0;
+    }
+};
+thread_local zTBulkPending tBulk{};
+
+// Counts what is left when the thread ends.
+struct zTBulkAtExit {
+    bool armed = false;
+    ~zTBulkAtExit() { tBulk.Flush(); }
+};
+thread_local zTBulkAtExit tBulkAtExit;
+
+} // namespace
+
+zCObject* zCClassDef::CreateNewInstanceBulk() const {
+    if (!createFunc) return nullptr;
+    struct Scope {
+        Scope() { ++tBulk.depth; }
+        ~Scope() { --tBulk.depth; }
+    } scope;
+    return createFunc();
+}
+
+void zCClassDef::FlushBulkCount() {
+    tBulk.Flush();
+}
+
 int zCClassDef::GetNumLivingObjects() const {
-    return numLivingObjects.load(std::memory_order_relaxed);
+    const int n = numLivingObjects.load(std::memory_order_relaxed);
+    return tBulk.cd == this ? n + tBulk.n : n;
 }
 
 zCObject* zCClassDef::SearchHashTable(const zSTRING& name) const {
@@ -196,8 +238,21 @@ int zCClassDef::SearchObject(const zCObject* object) const {
 void zCClassDef::ObjectCreated(zCObject* object, zCClassDef* cd) {
     if (!cd) return;
     Reg().EnsureFinal();
+    if (!cd->sharedInChain) {
+        zTBulkPending& b = tBulk;
+        if (b.depth > 0) {
+            if (b.cd != cd) {
+                b.Flush();
+                b.cd = cd;
+                tBulkAtExit.armed = true;
+            }
+            if (++b.n >= kBulkBatch) b.Flush();
+            return;
+        }
+        cd->numLivingObjects.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     cd->numLivingObjects.fetch_add(1, std::memory_order_relaxed);
-    if (!cd->sharedInChain) return;
     std::lock_guard<std::mutex> guard(Reg().lock);
     ForSharedInChain(cd, [&](zCClassDef* c) { c->objectList.InsertEnd(object); });
 }
@@ -205,7 +260,10 @@ void zCClassDef::ObjectCreated(zCObject* object, zCClassDef* cd) {
 void zCClassDef::ObjectDeleted(zCObject* object, zCClassDef* cd) {
     if (!cd) return;
     Reg().EnsureFinal();
-    cd->numLivingObjects.fetch_sub(1, std::memory_order_relaxed);
+    if (zTBulkPending& b = tBulk; b.cd == cd && b.n > 0)
+        --b.n; // made on this thread and not yet counted
+    else
+        cd->numLivingObjects.fetch_sub(1, std::memory_order_relaxed);
     if (!cd->sharedInChain) return;
     std::lock_guard<std::mutex> guard(Reg().lock);
     ForSharedInChain(cd, [&](zCClassDef* c) {
@@ -359,7 +417,7 @@ void zCObject::GetMemStats(int& numObjects, int& numBytes, const zCClassDef* cla
     long long count = 0, bytes = 0;
     for (zCClassDef* d : defs) {
         if (classDef && !CheckInheritance(classDef, d)) continue;
-        const long long n = d->numLivingObjects.load(std::memory_order_relaxed);
+        const long long n = d->GetNumLivingObjects();
         count += n;
         bytes += n * static_cast<long long>(d->classSize);
     }

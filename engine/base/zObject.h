@@ -121,7 +121,14 @@ public:
     std::uint16_t GetClassID() const;
 
     // A new object of this class with one reference, or null for an abstract class.
-    zCObject* CreateNewInstance() const;
+    zCObject* CreateNewInstance() const { return createFunc ? createFunc() : nullptr; }
+    // The same for bulk loads (archive reads): the objects of classes that are not shared made
+    // in it are counted in batches per thread. GetNumLivingObjects stays exact on this thread
+    // and lags at most a few hundred objects on others until the batch is full, the class
+    // changes, FlushBulkCount runs on this thread or the thread ends.
+    zCObject* CreateNewInstanceBulk() const;
+    // Counts this thread's batch now.
+    static void FlushBulkCount();
     // A new object of the class with that id, or null (fault) when the id is outside the registry.
     static zCObject* CreateNewInstanceID(std::uint16_t id);
 

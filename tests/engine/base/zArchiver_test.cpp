@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace arcfix;
@@ -884,6 +885,121 @@ TEST(ArchiveWrite, ParentObjectAndCyclesAndTransientObjects) {
     t.refCtr = 100;
     const std::string tb = WriteToMemory(&t, zARC_MODE_ASCII);
     EXPECT_NE(tb.find("[% null]"), std::string::npos);
+}
+
+namespace {
+
+// Wraps its child in a plain chunk: a chunk level that is no object lies between the two.
+class tArcWrapProbe : public zCObject {
+    zCLASS_DECLARATION(tArcWrapProbe)
+public:
+    zCObject* child = nullptr;
+    zCObject* parentSeen = nullptr;
+    ~tArcWrapProbe() override {
+        if (child) child->Release();
+    }
+    void Archive(zCArchiver& arc) override {
+        arc.WriteChunkStart("wrap", 3);
+        arc.WriteObject("child", child);
+        arc.WriteChunkEnd();
+    }
+    void Unarchive(zCArchiver& arc) override {
+        parentSeen = arc.GetParentObject();
+        zSTRING name;
+        std::uint16_t version = 0;
+        if (arc.ReadChunkStart(name, version)) child = arc.ReadObject("child", nullptr);
+    }
+};
+zCLASS_DEFINITION(tArcWrapProbe, zCObject, 0, 0);
+
+// Notes the living count of its class as its Unarchive sees it.
+class tArcCountProbe : public zCObject {
+    zCLASS_DECLARATION(tArcCountProbe)
+public:
+    int i = 0;
+    int livingSeen = -1;
+    void Archive(zCArchiver& arc) override { arc.WriteInt("i", i); }
+    void Unarchive(zCArchiver& arc) override {
+        arc.ReadInt("i", i);
+        livingSeen = classDef.GetNumLivingObjects();
+    }
+};
+zCLASS_DEFINITION(tArcCountProbe, zCObject, 0, 0);
+
+} // namespace
+
+TEST(ArchiveRead, TheParentObjectIsTheEnclosingObjectInEveryEncoding) {
+    for (zTArchiveMode mode : kAllModes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        auto* outer = new tArcParentProbe;
+        auto* wrap = new tArcWrapProbe;
+        auto* inner = new tArcParentProbe;
+        outer->child = wrap;
+        wrap->child = inner;
+        const std::string bytes = WriteToMemory(outer, mode);
+        outer->Release();
+
+        auto* in = static_cast<tArcParentProbe*>(ReadFromMemory(bytes));
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->parentSeen, nullptr);
+        ASSERT_NE(in->child, nullptr);
+        ASSERT_EQ(in->child->_GetClassDef(), &tArcWrapProbe::classDef);
+        auto* inWrap = static_cast<tArcWrapProbe*>(in->child);
+        EXPECT_EQ(inWrap->parentSeen, in);
+        ASSERT_NE(inWrap->child, nullptr);
+        EXPECT_EQ(static_cast<tArcParentProbe*>(inWrap->child)->parentSeen, inWrap)
+            << "the plain chunk between the two is not a parent";
+        in->Release();
+    }
+}
+
+// A read counts the objects it makes in batches: the count is exact on the reading thread all
+// along and on every thread once the archive is closed.
+TEST(ArchiveRead, LivingCountsStayExactAcrossABulkRead) {
+    constexpr int kCount = 700; // a few batches
+    const int before = tArcCountProbe::classDef.GetNumLivingObjects();
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+    for (int i = 0; i < kCount; ++i) {
+        auto* o = new tArcCountProbe;
+        o->i = i;
+        w->WriteObject(o);
+        o->Release(); // the writer keeps it until Close
+    }
+    w->Close();
+    zSTRING bytes;
+    w->GetBufferString(bytes);
+    w->Release();
+    ASSERT_EQ(tArcCountProbe::classDef.GetNumLivingObjects(), before);
+
+    auto elsewhere = [] {
+        int n = -1;
+        std::thread t([&] { n = tArcCountProbe::classDef.GetNumLivingObjects(); });
+        t.join();
+        return n;
+    };
+    std::vector<zCObject*> read;
+    {
+        Reader r(bytes.ToStdString());
+        ASSERT_NE(r.arc, nullptr);
+        while (zCObject* o = r->ReadObject())
+            read.push_back(o);
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(kCount));
+        for (int i = 0; i < kCount; ++i)
+            ASSERT_EQ(static_cast<tArcCountProbe*>(read[static_cast<std::size_t>(i)])->livingSeen,
+                      before + i + 1);
+        // let go of a hundred before Close: the archive still holds them
+        for (int i = 0; i < 100; ++i)
+            read[static_cast<std::size_t>(i)]->Release();
+        read.erase(read.begin(), read.begin() + 100);
+        EXPECT_EQ(tArcCountProbe::classDef.GetNumLivingObjects(), before + kCount);
+        r->Close();
+        EXPECT_EQ(tArcCountProbe::classDef.GetNumLivingObjects(), before + kCount - 100);
+        EXPECT_EQ(elsewhere(), before + kCount - 100);
+    }
+    for (zCObject* o : read)
+        o->Release();
+    EXPECT_EQ(tArcCountProbe::classDef.GetNumLivingObjects(), before);
+    EXPECT_EQ(elsewhere(), before);
 }
 
 TEST(ArchiveWrite, WritesOnAReaderAndReadsOnAWriterAreIgnored) {
