@@ -12,7 +12,6 @@
 #include "engine/world/zVob.h"
 
 #include "bench/support/side_by_side.h"
-#include "tests/engine/render/zTexture_mem.h"
 #include "tests/engine/spatial/static_light_support.h"
 
 #include <benchmark/benchmark.h>
@@ -24,21 +23,6 @@
 #include <vector>
 
 namespace {
-
-// System-memory textures for the lightmaps.
-class BenchTextures : public zCTextureRendererLink {
-public:
-    BenchTextures() { zCTextureRendererLink::S_SetActive(this); }
-    ~BenchTextures() override { zCTextureRendererLink::S_SetActive(nullptr); }
-    zCTexture* CreateTexture() override { return new tTexMem; }
-    zCTextureConvert* CreateTextureConvert() override { return new zCTexConGeneric; }
-    int GetTotalTextureMem() override { return 64 << 20; }
-    int SupportsTextureFormat(zTRnd_TextureFormat f) override {
-        return f == zRND_TEX_FORMAT_RGB_565 || f == zRND_TEX_FORMAT_PAL_8;
-    }
-    int SupportsTextureFormatHardware(zTRnd_TextureFormat f) override { return SupportsTextureFormat(f); }
-    int GetMaxTextureSize() override { return 2048; }
-};
 
 struct Ray {
     zVEC3 start, end;
@@ -167,7 +151,7 @@ long TraceAll(zCBspTree& tree, const std::vector<Ray>& rays) {
 }
 
 void BM_LightCourtyardAllCores(benchmark::State& state) {
-    BenchTextures textures;
+    lighttest::tLightmapTextures textures;
     zerr.SetFilterLevel(-1);
     zStaticLightJobs::SetNumThreads(0);
     lighttest::tLevel level;
@@ -179,7 +163,7 @@ void BM_LightCourtyardAllCores(benchmark::State& state) {
 }
 
 void BM_LightCourtyardOverStraightRays(benchmark::State& state) {
-    BenchTextures textures;
+    lighttest::tLightmapTextures textures;
     zerr.SetFilterLevel(-1);
     zStaticLightJobs::SetNumThreads(0);
     const std::vector<Ray> rays = GatherCourtyardRays();
@@ -222,7 +206,7 @@ void BM_LightCourtyardOverStraightRays(benchmark::State& state) {
 }
 
 void BM_LightDemoLevelOverStraightRays(benchmark::State& state) {
-    BenchTextures textures;
+    lighttest::tLightmapTextures textures;
     zerr.SetFilterLevel(-1);
     zStaticLightJobs::SetNumThreads(0);
     tDemoLevel level;

@@ -274,6 +274,9 @@ public:
     // Fills the behaviour links that are still null (zAICamera_Behaviour.cpp).
     static void S_FillBehaviourLinks(zTAICameraLinks& links);
     static const zTAICameraLinks& S_GetLinks() { return s_links; }
+    // Moves centre out of the level towards ref through the adjustCenterSphere link, or the
+    // path search's own when the link is null (zAICamera_Behaviour.cpp).
+    static void S_AdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius);
     // Fills the camera-AI parts of the session's hooks (the caller installs the set) and
     // installs those of the camera path's hooks, keeping its other hooks.
     static void InstallHooks(zTSessionHooks& session);

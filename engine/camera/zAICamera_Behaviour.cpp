@@ -37,14 +37,6 @@ zCQuat Quat(const zMAT4& m) {
     return q;
 }
 
-void AdjustSphere(zVEC3& centre, const zVEC3& ref, float radius) {
-    const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-    if (l.adjustCenterSphere)
-        l.adjustCenterSphere(centre, ref, radius);
-    else
-        zCPathSearch::GetSearch()->AdjustCenterSphere(centre, ref, radius);
-}
-
 int PointValid(const zVEC3& p, int tests) {
     return zCPathSearch::GetSearch()->IsPointValid(p, tests, failReasonDummy);
 }
@@ -64,6 +56,13 @@ float Length(const zVEC3& v) {
 }
 
 } // namespace
+
+void zCAICamera::S_AdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius) {
+    if (s_links.adjustCenterSphere)
+        s_links.adjustCenterSphere(centre, ref, radius);
+    else
+        zCPathSearch::GetSearch()->AdjustCenterSphere(centre, ref, radius);
+}
 
 // ---- controls --------------------------------------------------------------------------------
 
@@ -187,7 +186,7 @@ void zCAICamera::AI_Normal() {
     r.veloTrans = camSys.veloTrans;
     r.veloRot = camSys.veloRot;
     r.startRot = r.endRot = Quat(camVob->GetTrafoObjToWorld());
-    AdjustSphere(r.endPos, t.playerPos, CAMSPHERE_DIAMETER * 0.5f);
+    zCAICamera::S_AdjustCenterSphere(r.endPos, t.playerPos, CAMSPHERE_DIAMETER * 0.5f);
     if (Length(r.endPos - t.playerPos) < 80) {
         // Too close behind the player: look over its shoulder instead.
         const zMAT4 shoulder = t.GetShoulderCamMat();
@@ -221,7 +220,7 @@ void zCAICamera::AI_FirstPerson() {
     // While the player walks forward the eye leads the head.
     if (target && Held(kKeyUp) && curMode != CamModInventory && !standing)
         r.endPos += target->GetTrafoObjToWorld().GetAtVector() * 28;
-    AdjustSphere(r.endPos, t.playerPos, 30);
+    zCAICamera::S_AdjustCenterSphere(r.endPos, t.playerPos, 30);
     t.InterpolateTo(r);
 }
 
@@ -268,7 +267,7 @@ void zCAICamera::AI_LookingCam() {
                 r = wider;
         }
         c = CalcAziElevRange(s.bestAzimuth, s.bestElevation, r, tr.playerPose);
-        AdjustSphere(c, tr.playerPos, 30);
+        zCAICamera::S_AdjustCenterSphere(c, tr.playerPos, 30);
         if (Length(c - tr.headPos) < 40 || Length(c - tr.playerPos) < 65) {
             c = tr.headPos;
             lookFirstPerson = 1;
@@ -306,7 +305,7 @@ void zCAICamera::AI_LookingCam() {
     tr.InterpolateTo(r);
     zMAT4 m = camVob->GetNewTrafoObjToWorld();
     zVEC3 p = m.GetTranslation();
-    AdjustSphere(p, tr.playerPos, CAMSPHERE_DIAMETER * 0.5f);
+    zCAICamera::S_AdjustCenterSphere(p, tr.playerPos, CAMSPHERE_DIAMETER * 0.5f);
     m.SetTranslation(p);
     camVob->SetTrafo(m);
 }

@@ -26,14 +26,6 @@ int LineOfSight(const zVEC3& a, const zVEC3& b) {
     return l.lineOfSight(a, b);
 }
 
-void AdjustSphere(zVEC3& centre, const zVEC3& ref, float radius) {
-    const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-    if (l.adjustCenterSphere)
-        l.adjustCenterSphere(centre, ref, radius);
-    else
-        zCPathSearch::GetSearch()->AdjustCenterSphere(centre, ref, radius);
-}
-
 // The rings an operation on which addresses; -1 ends the list.
 struct Rings {
     int ring[3] = {-1, -1, -1};
@@ -209,7 +201,7 @@ void zCMovementTracker::InterpolateTo(const zSPathSearchResult& result) {
         } else {
             UpdateAverage(camPosAvg, q, sampleCountCam);
             zVEC3 s = camPosAvg;
-            AdjustSphere(s, q, CAMSPHERE_DIAMETER * 0.5f);
+            zCAICamera::S_AdjustCenterSphere(s, q, CAMSPHERE_DIAMETER * 0.5f);
             camPos = camPosAvg = s;
         }
     }

@@ -305,22 +305,9 @@ int zCPolyStrip::Render(zTRenderContext& ctx) {
         slot = next;
 
         if (!cam || !zrenderer) continue;
-        int visible;
-        if (clipFlags > 0) {
-            visible = poly->ClipToFrustum(clipFlags);
-        } else {
-            poly->Unclip();
-            visible = poly->numClipVert >= 3;
-        }
-        if (!visible) continue;
+        if (!poly->ClipToFrustumOrUnclip(clipFlags)) continue;
         for (int c = poly->numClipVert - 1; c >= 0; --c) {
-            zCVertex* v = poly->clipVert[c];
-            if (!v->transformIndex) {
-                zCVertexTransform* t = v->CreateVertexTransform();
-                t->vertCamSpace = cam->trafoWorldView * v->position;
-                t->vertCamSpaceZInv = 1.0f / t->vertCamSpace.z;
-                cam->ProjectClamp(t, t->vertCamSpaceZInv);
-            }
+            cam->CreateVertexTransformClamp(poly->clipVert[c]);
             poly->clipFeat[c]->lightDyn = poly->clipFeat[c]->lightStat;
         }
         zrenderer->DrawPoly(poly);

@@ -230,6 +230,12 @@ public:
     int ClipToFrustum_Occluder(int mask);
     // The clipped arrays become the polygon's own corners.
     void Unclip();
+    // ClipToFrustum with a mask above 0, otherwise Unclip; 1 when at least three corners remain.
+    int ClipToFrustumOrUnclip(int mask) {
+        if (mask > 0) return ClipToFrustum(mask);
+        Unclip();
+        return numClipVert >= 3 ? 1 : 0;
+    }
 
     // ---- lighting ----
     // Nothing when range < 50 or there is no material. Else for each clipped corner with

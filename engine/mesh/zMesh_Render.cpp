@@ -59,15 +59,6 @@ void RequestTexture(const zCPolygon* poly, const zTRenderContext& ctx, const zCC
     tex->CacheIn(ctx.distVobToCam / far * 0.5f + 0.25f);
 }
 
-// The clipped corners, or the own corners when no plane needs clipping. 0: nothing remains.
-int ClipOrUnclip(zCPolygon* poly, int clipFlags) {
-    if (clipFlags <= 0) {
-        poly->Unclip();
-        return poly->numClipVert >= 3;
-    }
-    return poly->ClipToFrustum(clipFlags);
-}
-
 // The box test of the active camera; 0 when the box lies outside.
 int BoxVisible(const zTBBox3D& box, zTRenderContext& ctx, const zCCamera& cam) {
     if (ctx.clipFlags != -1) return 1;
@@ -128,17 +119,11 @@ int zCMesh::Render(zTRenderContext& ctx, zCOLOR* color) {
     for (int i = 0; i < numPoly; ++i) {
         zCPolygon* poly = SharePoly(i);
         if (camPos * poly->polyPlane.normal <= poly->polyPlane.distance) continue; // back face
-        if (!ClipOrUnclip(poly, ctx.clipFlags)) continue;
+        if (!poly->ClipToFrustumOrUnclip(ctx.clipFlags)) continue;
         tTexAniScope texAni(poly);
         RequestTexture(poly, ctx, *cam);
         for (int c = poly->numClipVert - 1; c >= 0; --c) {
-            zCVertex* v = poly->clipVert[c];
-            if (!v->transformIndex) {
-                zCVertexTransform* t = v->CreateVertexTransform();
-                t->vertCamSpace = cam->trafoWorldView * v->position;
-                t->vertCamSpaceZInv = 1.0f / t->vertCamSpace.z;
-                cam->ProjectClamp(t, t->vertCamSpaceZInv);
-            }
+            cam->CreateVertexTransformClamp(poly->clipVert[c]);
             if (color) poly->clipFeat[c]->lightDyn = *color;
         }
         poly->LightDynCamSpace(camPos, playerLightInt);
@@ -155,16 +140,12 @@ int zCMesh::RenderHorizon(zTRenderContext& ctx, float depth) {
     for (int i = 0; i < numPoly; ++i) {
         zCPolygon* poly = SharePoly(i);
         if (camPos * poly->polyPlane.normal <= poly->polyPlane.distance) continue;
-        if (!ClipOrUnclip(poly, ctx.clipFlags)) continue;
+        if (!poly->ClipToFrustumOrUnclip(ctx.clipFlags)) continue;
         tTexAniScope texAni(poly);
         RequestTexture(poly, ctx, *cam);
         for (int c = poly->numClipVert - 1; c >= 0; --c) {
-            zCVertex* v = poly->clipVert[c];
-            if (v->transformIndex) continue;
-            zCVertexTransform* t = v->CreateVertexTransform();
-            t->vertCamSpace = cam->trafoWorldView * v->position;
-            t->vertCamSpaceZInv = 1.0f / t->vertCamSpace.z;
-            cam->ProjectClamp(t, t->vertCamSpaceZInv);
+            zCVertexTransform* t = cam->CreateVertexTransformClamp(poly->clipVert[c]);
+            if (!t) continue;
             t->vertCamSpace.z = depth;
             t->vertCamSpaceZInv = 1.0f / depth;
         }
@@ -194,7 +175,7 @@ void zCMesh::RenderDecal(zTRenderContext& ctx, int nearDepth) {
     for (int i = numPoly - 1; i >= 0; --i) {
         zCPolygon* poly = SharePoly(i);
         tTexAniScope texAni(poly);
-        if (!ClipOrUnclip(poly, ctx.clipFlags)) continue;
+        if (!poly->ClipToFrustumOrUnclip(ctx.clipFlags)) continue;
         const bool inFront = TransformDecalCorners(poly, eye, *cam, [&](zCVertexTransform* t) {
             t->vertScrX = cam->viewDistX * t->vertCamSpace.x * s + cam->vpXCenter;
             t->vertScrY = cam->vpYCenter - cam->viewDistY * t->vertCamSpace.y * s;
@@ -223,7 +204,7 @@ void zCMesh::RenderDecalHorizon(float screenX, float screenY, float depth, float
     for (int i = numPoly - 1; i >= 0; --i) {
         zCPolygon* poly = SharePoly(i);
         tTexAniScope texAni(poly);
-        if (!ClipOrUnclip(poly, clipFlags)) continue;
+        if (!poly->ClipToFrustumOrUnclip(clipFlags)) continue;
         const bool inFront = TransformDecalCorners(poly, eye, *cam, [&](zCVertexTransform* t) {
             cam->ProjectClamp(t, 1.0f / depth);
             t->vertCamSpace.z = horizonDepth;

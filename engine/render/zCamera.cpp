@@ -190,6 +190,15 @@ void zCCamera::Activate() {
 
 // ---- projection ----
 
+zCVertexTransform* zCCamera::CreateVertexTransformClamp(zCVertex* v) const {
+    if (v->transformIndex) return nullptr;
+    zCVertexTransform* t = v->CreateVertexTransform();
+    t->vertCamSpace = trafoWorldView * v->position;
+    t->vertCamSpaceZInv = 1.0f / t->vertCamSpace.z;
+    ProjectClamp(t, t->vertCamSpaceZInv);
+    return t;
+}
+
 void zCCamera::CreateProjectionMatrix(zMAT4& m, float nearZ, float farZ, float fovHRad, float fovVRad) {
     const float q = farZ / (farZ - nearZ);
     m = zMAT4::s_identity;

@@ -147,6 +147,9 @@ public:
         else if (rec->vertScrY > vpYMax)
             rec->vertScrY = vpYMax;
     }
+    // Makes the per-frame record of a vertex that has none: camera space by trafoWorldView, 1/z
+    // and the clamped projection. Returns it, or null when the vertex had a record already.
+    zCVertexTransform* CreateVertexTransformClamp(zCVertex* v) const;
 
     // ---- shake ----
     // A shake when the camera object lies within radius2 (squared) of the source; overlapping

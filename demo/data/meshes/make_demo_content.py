@@ -44,6 +44,59 @@ class Chunks:
         self.end()
 
 
+def mesh3ds(name, materials, verts, uvs, faces):
+    """A 3D Studio file of one mesh object. materials: (name, ambient, diffuse, specular, texture
+    file or None) with (r, g, b) colours; verts in engine axes; uvs as the file holds them (v from
+    the image's bottom) or None; faces (a, b, c, material name), grouped by material in the order
+    of materials."""
+    c = Chunks()
+    c.begin(0x4D4D)
+    c.begin(0x0002); c.raw("I", 3); c.end()
+    c.begin(0x3D3D)
+    c.begin(0x3D3E); c.raw("I", 3); c.end()
+    for mat, ambient, diffuse, specular, texture in materials:
+        c.begin(0xAFFF)
+        c.begin(0xA000); c.string(mat); c.end()
+        c.rgb(0xA010, *ambient)
+        c.rgb(0xA020, *diffuse)
+        c.rgb(0xA030, *specular)
+        if texture:
+            c.begin(0xA200)
+            c.begin(0xA300); c.string(texture); c.end()
+            c.end()
+        c.end()
+    c.begin(0x0100); c.raw("f", 1.0); c.end()
+    c.begin(0x4000)
+    c.string(name)
+    c.begin(0x4100)
+    c.begin(0x4110)
+    c.raw("H", len(verts))
+    for x, y, z in verts:
+        c.raw("fff", x, z, y)  # the file's second and third axes are the engine's third and second
+    c.end()
+    if uvs is not None:
+        c.begin(0x4140)
+        c.raw("H", len(uvs))
+        for u, v in uvs:
+            c.raw("ff", u, v)
+        c.end()
+    c.begin(0x4120)
+    c.raw("H", len(faces))
+    for a, b, d, _ in faces:
+        c.raw("HHHH", a, b, d, 7)
+    for mat, *_ in materials:
+        group = [i for i, f in enumerate(faces) if f[3] == mat]
+        c.begin(0x4130)
+        c.string(mat)
+        c.raw("H", len(group))
+        for i in group:
+            c.raw("H", i)
+        c.end()
+    while c.open:
+        c.end()
+    return bytes(c.out)
+
+
 def cross(a, b):
     return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
 
@@ -68,50 +121,10 @@ def crate():
         tl, tr, br, bl = base, base + 1, base + 2, base + 3
         tris += [(tl, bl, br), (tl, br, tr)]
 
-    c = Chunks()
-    c.begin(0x4D4D)
-    c.begin(0x0002); c.raw("I", 3); c.end()
-    c.begin(0x3D3D)
-    c.begin(0x3D3E); c.raw("I", 3); c.end()
-    c.begin(0xAFFF)
-    c.begin(0xA000); c.string("DEMO_CRATE"); c.end()
-    c.rgb(0xA010, 60, 50, 40)
-    c.rgb(0xA020, 200, 160, 120)
-    c.rgb(0xA030, 255, 255, 255)
-    c.begin(0xA200)
-    c.begin(0xA300); c.string("DEMO_CRATE.TGA"); c.end()
-    c.end()
-    c.end()
-    c.begin(0x0100); c.raw("f", 1.0); c.end()
-    c.begin(0x4000)
-    c.string("CRATE")
-    c.begin(0x4100)
-    c.begin(0x4110)
-    c.raw("H", len(verts))
-    for x, y, z in verts:
-        c.raw("fff", x, z, y)  # the file's second and third axes are the engine's third and second
-    c.end()
-    c.begin(0x4140)
-    c.raw("H", len(uvs))
-    for u, v in uvs:
-        c.raw("ff", u, 1.0 - v)  # the file counts v from the image's bottom
-    c.end()
-    c.begin(0x4120)
-    c.raw("H", len(tris))
-    for a, b, d in tris:
-        c.raw("HHHH", a, b, d, 7)
-    c.begin(0x4130)
-    c.string("DEMO_CRATE")
-    c.raw("H", len(tris))
-    for i in range(len(tris)):
-        c.raw("H", i)
-    c.end()
-    c.end()
-    c.end()
-    c.end()
-    c.end()
-    c.end()
-    return bytes(c.out)
+    material = ("DEMO_CRATE", (60, 50, 40), (200, 160, 120), (255, 255, 255), "DEMO_CRATE.TGA")
+    # the file counts v from the image's bottom
+    return mesh3ds("CRATE", [material], verts, [(u, 1.0 - v) for u, v in uvs],
+                   [(a, b, d, "DEMO_CRATE") for a, b, d in tris])
 
 
 def targa(width, height, pixel):

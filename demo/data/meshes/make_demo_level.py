@@ -12,9 +12,8 @@ portals face into the rooms.
 Run from anywhere: python3 demo/data/meshes/make_demo_level.py
 """
 import os
-import struct
 
-from make_demo_content import Chunks
+from make_demo_content import mesh3ds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORLDS = os.path.join(HERE, "..", "worlds")
@@ -89,50 +88,10 @@ def level():
 
 
 def write_3ds(m):
-    c = Chunks()
-    c.begin(0x4D4D)
-    c.begin(0x0002); c.raw("I", 3); c.end()
-    c.begin(0x3D3D)
-    c.begin(0x3D3E); c.raw("I", 3); c.end()
-    for name, (r, g, b) in MATERIALS.items():
-        c.begin(0xAFFF)
-        c.begin(0xA000); c.string(name); c.end()
-        c.rgb(0xA010, r // 2, g // 2, b // 2)
-        c.rgb(0xA020, r, g, b)
-        c.rgb(0xA030, 255, 255, 255)
-        c.end()
-    c.begin(0x0100); c.raw("f", 1.0); c.end()
-    c.begin(0x4000)
-    c.string("LEVEL")
-    c.begin(0x4100)
-    c.begin(0x4110)
-    c.raw("H", len(m.verts))
-    for x, y, z in m.verts:
-        c.raw("fff", x, z, y)  # the file's second and third axes are the engine's third and second
-    c.end()
-    c.begin(0x4140)
-    c.raw("H", len(m.verts))
-    for x, y, z in m.verts:
-        c.raw("ff", (x + z) / 500.0, y / 500.0)
-    c.end()
-    c.begin(0x4120)
-    c.raw("H", len(m.faces))
-    for a, b, d, _ in m.faces:
-        c.raw("HHHH", a, b, d, 7)
-    for name in MATERIALS:
-        faces = [i for i, f in enumerate(m.faces) if f[3] == name]
-        c.begin(0x4130)
-        c.string(name)
-        c.raw("H", len(faces))
-        for i in faces:
-            c.raw("H", i)
-        c.end()
-    c.end()
-    c.end()
-    c.end()
-    c.end()
-    c.end()
-    return bytes(c.out)
+    materials = [(name, (r // 2, g // 2, b // 2), (r, g, b), (255, 255, 255), None)
+                 for name, (r, g, b) in MATERIALS.items()]
+    uvs = [((x + z) / 500.0, y / 500.0) for x, y, z in m.verts]
+    return mesh3ds("LEVEL", materials, m.verts, uvs, m.faces)
 
 
 WORLD = """Yorvan Archive

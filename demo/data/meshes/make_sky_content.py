@@ -19,7 +19,7 @@ import math
 import os
 import struct
 
-from make_demo_content import Chunks
+from make_demo_content import mesh3ds as demo_mesh3ds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TEXTURES = os.path.join(HERE, "..", "textures")
@@ -132,51 +132,10 @@ def dome(radius, skirt, rings=8, segments=16):
 
 
 def mesh3ds(name, material, texture, verts, uvs, tris):
-    c = Chunks()
-    c.begin(0x4D4D)
-    c.begin(0x0002); c.raw("I", 3); c.end()
-    c.begin(0x3D3D)
-    c.begin(0x3D3E); c.raw("I", 3); c.end()
-    c.begin(0xAFFF)
-    c.begin(0xA000); c.string(material); c.end()
-    c.rgb(0xA010, 150, 150, 150)
-    c.rgb(0xA020, 150, 150, 150)
-    c.rgb(0xA030, 0, 0, 0)
-    if texture:
-        c.begin(0xA200)
-        c.begin(0xA300); c.string(texture); c.end()
-        c.end()
-    c.end()
-    c.begin(0x0100); c.raw("f", 1.0); c.end()
-    c.begin(0x4000)
-    c.string(name)
-    c.begin(0x4100)
-    c.begin(0x4110)
-    c.raw("H", len(verts))
-    for x, y, z in verts:
-        c.raw("fff", x, z, y)
-    c.end()
-    c.begin(0x4140)
-    c.raw("H", len(uvs))
-    for u, v in uvs:
-        c.raw("ff", u, 1.0 - v)
-    c.end()
-    c.begin(0x4120)
-    c.raw("H", len(tris))
-    for a, b, d in tris:
-        c.raw("HHHH", a, b, d, 7)
-    c.begin(0x4130)
-    c.string(material)
-    c.raw("H", len(tris))
-    for i in range(len(tris)):
-        c.raw("H", i)
-    c.end()
-    c.end()
-    c.end()
-    c.end()
-    c.end()
-    c.end()
-    return bytes(c.out)
+    """One grey mesh object of a single material; uvs with v from the image's top."""
+    materials = [(material, (150, 150, 150), (150, 150, 150), (0, 0, 0), texture)]
+    return demo_mesh3ds(name, materials, verts, [(u, 1.0 - v) for u, v in uvs],
+                        [(a, b, d, material) for a, b, d in tris])
 
 
 def wav(seed, smooth, level):

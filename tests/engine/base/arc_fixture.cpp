@@ -117,30 +117,6 @@ tArcNode* MakeGraph() {
     return root;
 }
 
-std::string WriteToMemory(zCObject* obj, zTArchiveMode mode, int saveGame) {
-    zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
-    w->WriteObject(obj);
-    w->Close();
-    zSTRING b;
-    w->GetBufferString(b);
-    w->Release();
-    return b.ToStdString();
-}
-
-zCObject* ReadFromMemory(const std::string& bytes, int* ok) {
-    zCArchiveStreamMemory mem(bytes.data(), bytes.size());
-    zCArchiver* r = zarcFactory.CreateArchiverRead(&mem, 0);
-    if (!r) {
-        if (ok) *ok = 0;
-        return nullptr;
-    }
-    zCObject* o = r->ReadObject();
-    int closed = r->Close();
-    if (ok) *ok = closed;
-    r->Release();
-    return o;
-}
-
 FileRoot::FileRoot(const std::string& name) : host(testsupport::ScratchDir(name)) {
     zFILE::SetRootDirectory(zSTRING(host));
 }

@@ -4,6 +4,7 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
+#include "tests/engine/base/arc_memory.h"
 
 #include <cstdint>
 #include <string>
@@ -69,11 +70,6 @@ public:
 // The fixture graph: root (tArcNode) with kids [A leaf, B shared "STONE", A again, a transient,
 // null, C node whose only kid is B]. Returns root with one reference.
 tArcNode* MakeGraph();
-
-// Writes the object into memory with the mode (brief header); the archive's bytes.
-std::string WriteToMemory(zCObject* obj, zTArchiveMode mode, int saveGame = 0);
-// Reads the first object of the bytes; null when the archive is refused. ok gets Close's result.
-zCObject* ReadFromMemory(const std::string& bytes, int* ok = nullptr);
 
 // The file layer rooted at a fresh scratch directory while alive; afterwards the volumes are
 // closed and the root is the working directory again.

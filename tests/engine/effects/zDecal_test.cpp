@@ -10,37 +10,16 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zRenderLightContainer.h"
+#include "tests/engine/base/arc_memory.h"
 #include "tests/engine/effects/strip_support.h"
 
 namespace {
 
-struct Encoding {
-    const char* name;
-    zTArchiveMode mode;
-};
-const Encoding kEncodings[] = {{"ASCII", zARC_MODE_ASCII},
-                               {"ASCII_PROPS", zARC_MODE_ASCII_PROPS},
-                               {"BINARY", zARC_MODE_BINARY},
-                               {"BIN_SAFE", zARC_MODE_BINARY_SAFE}};
-
 std::string WriteArc(zCObject* obj, zTArchiveMode mode) {
-    zCArchiver* arc = zarcFactory.CreateArchiverWrite(mode, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
-    arc->WriteObject(obj);
-    EXPECT_EQ(arc->Close(), 1);
-    zSTRING out;
-    arc->GetBufferString(out);
-    arc->Release();
-    return out.ToStdString();
-}
-
-zCObject* ReadArc(const std::string& data) {
-    zCArchiveStreamMemory stream(data.data(), data.size());
-    zCArchiver* arc = zarcFactory.CreateArchiverRead(&stream);
-    if (!arc) return nullptr;
-    zCObject* obj = arc->ReadObject();
-    arc->Close();
-    arc->Release();
-    return obj;
+    int closed = 0;
+    const std::string bytes = arcfix::WriteToMemory(obj, mode, 0, &closed);
+    EXPECT_EQ(closed, 1);
+    return bytes;
 }
 
 struct DecalTest : striptest::StripTest {
@@ -71,14 +50,14 @@ TEST_F(DecalTest, RoundTripsInEveryEncoding) {
     d->GetMaterial()->alphaFunc = zRND_ALPHA_FUNC_MUL;
     d->GetMaterial()->texAniCtrl.aniFPS = 0.01f;
     d->GetMaterial()->color.alpha = 77;
-    for (const Encoding& e : kEncodings) {
+    for (const arcfix::tArcEncoding& e : arcfix::kArcEncodings) {
         SCOPED_TRACE(e.name);
         const std::string data = WriteArc(d, e.mode);
         if (e.mode == zARC_MODE_ASCII) {
             EXPECT_NE(data.find("decalTexAniFPS=float:10"), std::string::npos) << data;
             EXPECT_NE(data.find("decalAlphaFunc=enum:5"), std::string::npos) << data;
         }
-        auto* back = dynamic_cast<zCDecal*>(ReadArc(data));
+        auto* back = dynamic_cast<zCDecal*>(arcfix::ReadFromMemory(data));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetVisualName(), d->GetVisualName());
         EXPECT_EQ(back->GetMaterial()->GetTexture(), d->GetMaterial()->GetTexture());
@@ -98,7 +77,7 @@ TEST_F(DecalTest, RoundTripsInEveryEncoding) {
 
 TEST_F(DecalTest, WithoutTextureTheNameStaysEmpty) {
     auto* d = new zCDecal;
-    auto* back = dynamic_cast<zCDecal*>(ReadArc(WriteArc(d, zARC_MODE_BINARY)));
+    auto* back = dynamic_cast<zCDecal*>(arcfix::ReadFromMemory(WriteArc(d, zARC_MODE_BINARY)));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetMaterial()->GetTexture(), nullptr);
     EXPECT_EQ(back->GetVisualName(), zSTRING());
@@ -110,10 +89,10 @@ TEST_F(DecalTest, SubtractiveAlphaReadsAsBlendWithAWarning) {
     auto* d = new zCDecal;
     d->SetTexture("DECAL.TGA");
     d->GetMaterial()->alphaFunc = zRND_ALPHA_FUNC_SUB;
-    for (const Encoding& e : kEncodings) {
+    for (const arcfix::tArcEncoding& e : arcfix::kArcEncodings) {
         SCOPED_TRACE(e.name);
         lines.clear();
-        auto* back = dynamic_cast<zCDecal*>(ReadArc(WriteArc(d, e.mode)));
+        auto* back = dynamic_cast<zCDecal*>(arcfix::ReadFromMemory(WriteArc(d, e.mode)));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetMaterial()->alphaFunc, zRND_ALPHA_FUNC_BLEND);
         EXPECT_TRUE(Logged("C: zCDecal::Unarchive(): decal with texname" + d->GetVisualName().ToStdString() +

@@ -19,7 +19,7 @@
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zVob.h"
-#include "tests/engine/render/d3d/zScene_d3d_fixture.h"
+#include "tests/engine/world/vob_camera_d3d_fixture.h"
 #include "tests/support/testsupport.h"
 
 // Mesa keeps memory of its own past exit: no leak checking in this binary.
@@ -43,15 +43,13 @@ instance GREEN_ADD (C_PARTICLEFX) {
 };
 )";
 
-class ParticleRender : public SceneD3DTest {
+class ParticleRender : public VobCameraSceneD3DTest {
 protected:
-    zCVob* camVob = nullptr;
-    std::unique_ptr<zCCamera> cam;
     std::vector<zCVob*> vobs;
     int parsingBefore = 0;
 
     void SetUp() override {
-        SceneD3DTest::SetUp();
+        VobCameraSceneD3DTest::SetUp();
         const std::string root = testsupport::ScratchDir("pfx_d3d");
         namespace fs = std::filesystem;
         fs::create_directories(root + "/data/textures/_compiled");
@@ -87,21 +85,12 @@ protected:
             v->Release();
         zCParticleFX::CleanupParticleFX();
         zCParser::enableParsing = parsingBefore;
-        zCCamera::activeCam = nullptr;
-        cam.reset();
-        if (camVob) camVob->Release();
-        SceneD3DTest::TearDown();
+        VobCameraSceneD3DTest::TearDown();
     }
     void Open() {
-        OpenScene();
+        OpenWithCamera();
         zCParticleFX::InitParticleFX();
         ASSERT_EQ(zCParticleFX::s_emitterPresetList.GetNum(), 2);
-        camVob = new zCVob;
-        cam = std::make_unique<zCCamera>();
-        cam->connectedVob = camVob;
-        cam->SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
-        cam->SetFOV(90);
-        cam->Activate();
     }
     zCParticleFX* Effect(const char* preset, const zVEC3& at) {
         auto* v = new zCVob;

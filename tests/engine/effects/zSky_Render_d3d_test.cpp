@@ -12,7 +12,7 @@
 #include "engine/render/z3d.h"
 #include "engine/render/zTexture.h"
 #include "engine/world/zVob.h"
-#include "tests/engine/render/d3d/zScene_d3d_fixture.h"
+#include "tests/engine/world/vob_camera_d3d_fixture.h"
 #include "tests/support/testsupport.h"
 
 // Mesa keeps memory of its own past exit: no leak checking in this binary.
@@ -23,14 +23,11 @@ extern "C" int __lsan_is_turned_off() {
 namespace rndtest {
 namespace {
 
-class SkyRender : public SceneD3DTest {
+class SkyRender : public VobCameraSceneD3DTest {
 protected:
-    zCVob* camVob = nullptr;
-    std::unique_ptr<zCCamera> cam;
-
     void SetOptions() override { zoptions->WriteBool("SKY_OUTDOOR", "zSkyDome", 0); }
     void SetUp() override {
-        SceneD3DTest::SetUp();
+        VobCameraSceneD3DTest::SetUp();
         const std::string root = testsupport::ScratchDir("sky_d3d");
         namespace fs = std::filesystem;
         fs::create_directories(root + "/data/textures/_compiled");
@@ -51,20 +48,9 @@ protected:
     }
     void TearDown() override {
         zCSkyControler::s_activeSkyControler = nullptr;
-        zCCamera::activeCam = nullptr;
-        cam.reset();
-        if (camVob) camVob->Release();
-        SceneD3DTest::TearDown();
+        VobCameraSceneD3DTest::TearDown();
     }
-    void Open() {
-        OpenScene();
-        camVob = new zCVob;
-        cam = std::make_unique<zCCamera>();
-        cam->connectedVob = camVob;
-        cam->SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
-        cam->SetFOV(90);
-        cam->Activate();
-    }
+    void Open() { OpenWithCamera(); }
     // One frame of the sky alone.
     void Frame(zCSkyControler& sky) {
         zCSkyControler::s_activeSkyControler = &sky;

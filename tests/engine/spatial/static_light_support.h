@@ -11,6 +11,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 
+#include "tests/engine/render/zTexture_mem.h"
 #include "tests/support/testsupport.h"
 
 #include <filesystem>
@@ -115,6 +116,23 @@ inline void BuildCourtyard(tLevel& level) {
     level.Light(zVEC3(-300, 250, -200), 650, zCOLOR(140, 170, 255, 255));
     level.Light(zVEC3(0, 280, -450), 500, zCOLOR(255, 255, 255, 255));
 }
+
+// System-memory textures for the lightmaps, installed while it lives.
+class tLightmapTextures : public zCTextureRendererLink {
+public:
+    tLightmapTextures() { zCTextureRendererLink::S_SetActive(this); }
+    ~tLightmapTextures() override { zCTextureRendererLink::S_SetActive(nullptr); }
+    tLightmapTextures(const tLightmapTextures&) = delete;
+    tLightmapTextures& operator=(const tLightmapTextures&) = delete;
+    zCTexture* CreateTexture() override { return new tTexMem; }
+    zCTextureConvert* CreateTextureConvert() override { return new zCTexConGeneric; }
+    int GetTotalTextureMem() override { return 64 << 20; }
+    int SupportsTextureFormat(zTRnd_TextureFormat f) override {
+        return f == zRND_TEX_FORMAT_RGB_565 || f == zRND_TEX_FORMAT_PAL_8;
+    }
+    int SupportsTextureFormatHardware(zTRnd_TextureFormat f) override { return SupportsTextureFormat(f); }
+    int GetMaxTextureSize() override { return 2048; }
+};
 
 // The demo level's mesh and uncompiled world copied to root/MESHES and root/WORLDS.
 inline void CopyDemoLevel(const std::string& root) {

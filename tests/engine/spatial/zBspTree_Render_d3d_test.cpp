@@ -8,8 +8,8 @@
 #include "engine/render/zRenderLightContainer.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
-#include "tests/engine/render/d3d/zScene_d3d_fixture.h"
 #include "tests/engine/spatial/spatial_support.h"
+#include "tests/engine/spatial/tree_render_d3d_fixture.h"
 
 // Mesa keeps memory of its own past exit: no leak checking in this binary.
 extern "C" int __lsan_is_turned_off() {
@@ -19,20 +19,15 @@ extern "C" int __lsan_is_turned_off() {
 namespace rndtest {
 namespace {
 
-class TreeRenderD3D : public SceneD3DTest, public ::testing::WithParamInterface<zTBspTreeMode> {
+class TreeRenderD3D : public TreeSceneD3DTest, public ::testing::WithParamInterface<zTBspTreeMode> {
 protected:
-    zCVob* camVob = nullptr;
-    std::unique_ptr<zCCamera> cam;
     spatialtest::PolyStore store;
     zCBspTree tree;
     zCMaterial* red = nullptr;
     zCMaterial* blue = nullptr;
-    int savedPlayerLight = 0;
 
     void SetUp() override {
-        SceneD3DTest::SetUp();
-        savedPlayerLight = playerLightInt;
-        playerLightInt = 0;
+        TreeSceneD3DTest::SetUp();
         red = new zCMaterial;
         red->color = zCOLOR(200, 0, 0, 255);
         blue = new zCMaterial;
@@ -40,13 +35,9 @@ protected:
     }
     void TearDown() override {
         tree.DisposeTree();
-        zCCamera::activeCam = nullptr;
-        cam.reset();
-        if (camVob) camVob->Release();
         red->Release();
         blue->Release();
-        playerLightInt = savedPlayerLight;
-        SceneD3DTest::TearDown();
+        TreeSceneD3DTest::TearDown();
     }
     // A wall square at depth z facing the camera at the origin, lit white.
     zCPolygon* Wall(float x, float y, float z, float h, zCMaterial* m) {
@@ -58,23 +49,8 @@ protected:
             p->feature[i]->lightStat = zCOLOR(255, 255, 255, 255);
         return p;
     }
-    void Open() {
-        OpenScene();
-        camVob = new zCVob;
-        cam = std::make_unique<zCCamera>();
-        cam->connectedVob = camVob;
-        cam->SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
-        cam->SetFOV(90);
-    }
-    void Frame() {
-        BeginDepthFrame();
-        cam->Activate();
-        zCPolygon::PrepareRendering();
-        tree.Render();
-        rnd->FlushPolys();
-        rnd->EndFrame();
-        zCVertex::ResetVertexTransforms();
-    }
+    void Open() { OpenWithCamera(); }
+    void Frame() { TreeSceneD3DTest::Frame(tree); }
 };
 
 TEST_P(TreeRenderD3D, LeftWallRedRightWallBlueNothingBehindTheCamera) {

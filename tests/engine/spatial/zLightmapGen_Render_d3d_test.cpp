@@ -12,7 +12,7 @@
 #include "engine/render/zRenderLightContainer.h"
 #include "engine/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
-#include "tests/engine/render/d3d/zScene_d3d_fixture.h"
+#include "tests/engine/spatial/tree_render_d3d_fixture.h"
 #include "tests/engine/spatial/static_light_support.h"
 
 // Shares its binary with the tree render test, which turns leak checking off for Mesa.
@@ -20,52 +20,12 @@
 namespace rndtest {
 namespace {
 
-// The screen-wide view, and the camera standing where its vob stands.
-class VobScreenLink : public ScreenLink {
-public:
-    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->GetTrafoObjToWorld(); }
-};
-
-class CourtyardRenderD3D : public SceneD3DTest {
+class CourtyardRenderD3D : public TreeSceneD3DTest {
 protected:
-    VobScreenLink vobLink;
-    zCVob* camVob = nullptr;
-    std::unique_ptr<zCCamera> cam;
-    int savedPlayerLight = 0;
-
-    void SetUp() override {
-        SceneD3DTest::SetUp();
-        savedPlayerLight = playerLightInt;
-        playerLightInt = 0;
-    }
-    void TearDown() override {
-        zCCamera::activeCam = nullptr;
-        cam.reset();
-        if (camVob) camVob->Release();
-        playerLightInt = savedPlayerLight;
-        SceneD3DTest::TearDown();
-    }
     void Open() {
-        OpenScene();
-        vobLink.w = link.w;
-        vobLink.h = link.h;
-        zCCameraLink::S_SetActive(&vobLink);
-        camVob = new zCVob;
+        OpenWithCamera();
         camVob->SetPositionWorld(zVEC3(-100, 700, -800));
         camVob->SetHeadingWorld(zVEC3(150, 0, 150));
-        cam = std::make_unique<zCCamera>();
-        cam->connectedVob = camVob;
-        cam->SetRenderTarget(reinterpret_cast<zCViewBase*>(&anyObject));
-        cam->SetFOV(90);
-    }
-    void Frame(zCBspTree& tree) {
-        BeginDepthFrame();
-        cam->Activate();
-        zCPolygon::PrepareRendering();
-        tree.Render();
-        rnd->FlushPolys();
-        rnd->EndFrame();
-        zCVertex::ResetVertexTransforms();
     }
     // The screen pixel of a world point.
     Rgb PixelOf(const zVEC3& p) {

@@ -4,6 +4,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
 #include "engine/world/zVobLevelCompo.h"
+#include "tests/engine/base/arc_memory.h"
 #include "tests/engine/world/world_support.h"
 
 #include <gtest/gtest.h>
@@ -53,15 +54,6 @@ public:
     void DoAI(zCVob*, int&) override {}
 };
 zCLASS_DEFINITION(tstArcAI, zCAIBase, 0, 0);
-
-struct Encoding {
-    const char* name;
-    zTArchiveMode mode;
-};
-const Encoding kEncodings[] = {{"ASCII", zARC_MODE_ASCII},
-                               {"ASCII_PROPS", zARC_MODE_ASCII_PROPS},
-                               {"BINARY", zARC_MODE_BINARY},
-                               {"BIN_SAFE", zARC_MODE_BINARY_SAFE}};
 
 std::string Write(zCObject* obj, zTArchiveMode mode, int saveGame) {
     zCArchiver* arc = zarcFactory.CreateArchiverWrite(mode, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
@@ -162,7 +154,7 @@ protected:
 
 TEST_F(VobArchiveTest, RoundTripsInEveryEncodingLevelAndSaveGame) {
     zCVob* vob = MakeFull();
-    for (const Encoding& e : kEncodings)
+    for (const arcfix::tArcEncoding& e : arcfix::kArcEncodings)
         for (int saveGame = 0; saveGame < 2; ++saveGame) {
             SCOPED_TRACE(std::string(e.name) + (saveGame ? " save game" : " level"));
             const std::string data = Write(vob, e.mode, saveGame);
@@ -273,7 +265,7 @@ TEST_F(VobArchiveTest, SaveGameKeepsSleepTimerEventManagerAndPhysics) {
     vob->GetEM();
     vob->SetPhysicsEnabled(1);
     vob->GetRigidBody()->SetVelocity(zVEC3(0, -100, 5));
-    for (const Encoding& e : kEncodings) {
+    for (const arcfix::tArcEncoding& e : arcfix::kArcEncodings) {
         SCOPED_TRACE(e.name);
         ztimer.totalTimeFloat = 1000;
         const std::string data = Write(vob, e.mode, 1);

@@ -13,7 +13,6 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
-#include "tests/engine/render/zTexture_mem.h"
 #include "tests/engine/spatial/static_light_support.h"
 #include "tests/support/testsupport.h"
 
@@ -27,26 +26,11 @@
 
 namespace {
 
-// System-memory textures for the lightmaps, active while it lives.
-class tLightmapTextures : public zCTextureRendererLink {
-public:
-    tLightmapTextures() { zCTextureRendererLink::S_SetActive(this); }
-    ~tLightmapTextures() override { zCTextureRendererLink::S_SetActive(nullptr); }
-    zCTexture* CreateTexture() override { return new tTexMem; }
-    zCTextureConvert* CreateTextureConvert() override { return new zCTexConGeneric; }
-    int GetTotalTextureMem() override { return 64 << 20; }
-    int SupportsTextureFormat(zTRnd_TextureFormat f) override {
-        return f == zRND_TEX_FORMAT_RGB_565 || f == zRND_TEX_FORMAT_PAL_8;
-    }
-    int SupportsTextureFormatHardware(zTRnd_TextureFormat f) override { return SupportsTextureFormat(f); }
-    int GetMaxTextureSize() override { return 2048; }
-};
-
 struct WorldCompileLightTest : ::testing::Test, testsupport::ScratchTree {
     zCOption options;
     zCOption* savedOptions = nullptr;
     zCCamera* savedCam = nullptr;
-    tLightmapTextures* textures = nullptr;
+    lighttest::tLightmapTextures* textures = nullptr;
 
     void SetUp() override {
         root = testsupport::ScratchDir("worldcompilelight");
@@ -62,7 +46,7 @@ struct WorldCompileLightTest : ::testing::Test, testsupport::ScratchTree {
         zCMesh::S_RegisterStandardImporters();
         zCVisual::InitVisualSystem();
         zerr.SetFilterLevel(-1);
-        textures = new tLightmapTextures;
+        textures = new lighttest::tLightmapTextures;
     }
     void TearDown() override {
         zStaticLightJobs::SetNumThreads(0);
