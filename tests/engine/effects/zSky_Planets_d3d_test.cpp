@@ -12,7 +12,7 @@
 #include "engine/effects/zSky.h"
 #include "engine/render/zTexture.h"
 #include "engine/world/zVob.h"
-#include "tests/engine/world/vob_camera_d3d_fixture.h"
+#include "tests/engine/effects/sky_d3d_fixture.h"
 #include "tests/support/testsupport.h"
 
 // Mesa keeps memory of its own past exit: no leak checking in this binary.
@@ -23,52 +23,25 @@ extern "C" int __lsan_is_turned_off() {
 namespace rndtest {
 namespace {
 
-class SunsetRender : public VobCameraSceneD3DTest {
+class SunsetRender : public SkySceneD3DTest {
 protected:
-    void SetOptions() override { zoptions->WriteBool("SKY_OUTDOOR", "zSkyDome", 0); }
     void SetUp() override {
-        VobCameraSceneD3DTest::SetUp();
-        const std::string root = testsupport::ScratchDir("sunset_d3d");
-        namespace fs = std::filesystem;
-        fs::create_directories(root + "/data/textures/_compiled");
-        fs::create_directories(root + "/data/presets");
-        for (const char* t :
-             {"DEFAULT.TGA", "SKYDAY_LAYER0_A0.TGA", "SKYDAY_LAYER1_A0.TGA", "SKYNIGHT_LAYER0_A0.TGA",
-              "SKYNIGHT_LAYER1_A0.TGA", "SKYRAINCLOUDS.TGA", "UNSUN5.TGA", "MOON.TGA", "LENSFLARE_CORONA.TGA",
-              "LENSFLARE_GLOW.TGA", "LENSFLARE_RING.TGA", "LENSFLARE_HALO.TGA"})
-            fs::copy_file(testsupport::Source(std::string("demo/data/textures/") + t),
-                          root + "/data/textures/" + t, fs::copy_options::overwrite_existing);
-        fs::copy_file(testsupport::Source("demo/data/presets/lensflare.yrv"),
-                      root + "/data/presets/lensflare.yrv", fs::copy_options::overwrite_existing);
-        zFILE::SetRootDirectory(zSTRING(root));
+        SkySceneD3DTest::SetUp();
+        const std::string root =
+            PrepareSky("sunset_d3d", {"DEFAULT.TGA", "SKYDAY_LAYER0_A0.TGA", "SKYDAY_LAYER1_A0.TGA",
+                                      "SKYNIGHT_LAYER0_A0.TGA", "SKYNIGHT_LAYER1_A0.TGA", "SKYRAINCLOUDS.TGA",
+                                      "UNSUN5.TGA", "MOON.TGA", "LENSFLARE_CORONA.TGA", "LENSFLARE_GLOW.TGA",
+                                      "LENSFLARE_RING.TGA", "LENSFLARE_HALO.TGA"});
+        std::filesystem::create_directories(root + "/data/presets");
+        std::filesystem::copy_file(testsupport::Source("demo/data/presets/lensflare.yrv"),
+                                   root + "/data/presets/lensflare.yrv",
+                                   std::filesystem::copy_options::overwrite_existing);
         zFILE::FlushDirectoryCache();
-        zoptions->SetDirString(DIR_TEX, "\\data\\textures\\");
-        zoptions->SetDirString(DIR_COMPILED_TEXTURES, "\\data\\textures\\_compiled\\");
         zoptions->SetDirString(DIR_PRESETS, "\\data\\presets\\");
-        zCTexture::s_globalLoadTextures = true;
-        zCSkyControler_Outdoor::S_ResetProcessState();
-        zSRand(5);
-        ztimer.frameTimeFloat = 20;
-        ztimer.totalTimeFloat = 0;
     }
     void TearDown() override {
         zCLensFlareFX::ReleaseLensFlareScript();
-        zCSkyControler::s_activeSkyControler = nullptr;
-        VobCameraSceneD3DTest::TearDown();
-    }
-    void Open() { OpenWithCamera(); }
-    int W() const { return rnd->screenWidth; }
-    int H() const { return rnd->screenHeight; }
-    void Frame(zCSkyControler& sky) {
-        zCSkyControler::s_activeSkyControler = &sky;
-        rnd->BeginFrame();
-        cam->Activate();
-        sky.RenderSkyPre();
-        zrenderMan.Flush();
-        sky.RenderSkyPost(1);
-        rnd->FlushPolys();
-        rnd->EndFrame();
-        ztimer.totalTimeFloat += ztimer.frameTimeFloat;
+        SkySceneD3DTest::TearDown();
     }
     // Six frames of 50 ms of the sky at 18:30 with the camera turned 15 degrees right of the sun
     // (the flare fades in within four); the back buffer and the sun's screen position.

@@ -12,7 +12,7 @@
 #include "engine/render/z3d.h"
 #include "engine/render/zTexture.h"
 #include "engine/world/zVob.h"
-#include "tests/engine/world/vob_camera_d3d_fixture.h"
+#include "tests/engine/effects/sky_d3d_fixture.h"
 #include "tests/support/testsupport.h"
 
 // Mesa keeps memory of its own past exit: no leak checking in this binary.
@@ -23,48 +23,14 @@ extern "C" int __lsan_is_turned_off() {
 namespace rndtest {
 namespace {
 
-class SkyRender : public VobCameraSceneD3DTest {
+class SkyRender : public SkySceneD3DTest {
 protected:
-    void SetOptions() override { zoptions->WriteBool("SKY_OUTDOOR", "zSkyDome", 0); }
     void SetUp() override {
-        VobCameraSceneD3DTest::SetUp();
-        const std::string root = testsupport::ScratchDir("sky_d3d");
-        namespace fs = std::filesystem;
-        fs::create_directories(root + "/data/textures/_compiled");
-        for (const char* t :
-             {"DEFAULT.TGA", "SKYDAY_LAYER0_A0.TGA", "SKYDAY_LAYER1_A0.TGA", "SKYNIGHT_LAYER0_A0.TGA",
-              "SKYNIGHT_LAYER1_A0.TGA", "SKYRAINCLOUDS.TGA", "SKYRAIN.TGA", "SKYRAINSPLASH.TGA"})
-            fs::copy_file(testsupport::Source(std::string("demo/data/textures/") + t),
-                          root + "/data/textures/" + t);
-        zFILE::SetRootDirectory(zSTRING(root));
-        zFILE::FlushDirectoryCache();
-        zoptions->SetDirString(DIR_TEX, "\\data\\textures\\");
-        zoptions->SetDirString(DIR_COMPILED_TEXTURES, "\\data\\textures\\_compiled\\");
-        zCTexture::s_globalLoadTextures = true;
-        zCSkyControler_Outdoor::S_ResetProcessState();
-        zSRand(5);
-        ztimer.frameTimeFloat = 20;
-        ztimer.totalTimeFloat = 0;
+        SkySceneD3DTest::SetUp();
+        PrepareSky("sky_d3d",
+                   {"DEFAULT.TGA", "SKYDAY_LAYER0_A0.TGA", "SKYDAY_LAYER1_A0.TGA", "SKYNIGHT_LAYER0_A0.TGA",
+                    "SKYNIGHT_LAYER1_A0.TGA", "SKYRAINCLOUDS.TGA", "SKYRAIN.TGA", "SKYRAINSPLASH.TGA"});
     }
-    void TearDown() override {
-        zCSkyControler::s_activeSkyControler = nullptr;
-        VobCameraSceneD3DTest::TearDown();
-    }
-    void Open() { OpenWithCamera(); }
-    // One frame of the sky alone.
-    void Frame(zCSkyControler& sky) {
-        zCSkyControler::s_activeSkyControler = &sky;
-        rnd->BeginFrame();
-        cam->Activate();
-        sky.RenderSkyPre();
-        zrenderMan.Flush();
-        sky.RenderSkyPost(1);
-        rnd->FlushPolys();
-        rnd->EndFrame();
-        ztimer.totalTimeFloat += ztimer.frameTimeFloat;
-    }
-    int W() const { return rnd->screenWidth; }
-    int H() const { return rnd->screenHeight; }
     static int Diff(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
     // Pixels of rows y0 .. y1 (every third) farther than tolerance from c, and how many were looked at.
     std::pair<int, int> CountOff(const std::vector<Rgb>& shot, int y0, int y1, Rgb c, int tolerance) {

@@ -51,6 +51,19 @@ protected:
         zLightmapGen::StaticLights().EmptyList();
         zStaticLightJobs::SetNumThreads(0);
     }
+    // A lit 4 x 4 patch map (no patches yet) over one floor quad of 100 x 100 at the origin.
+    static zCPatchMap* FloorMap(tLevel& level, zCPolygon*& floor) {
+        floor = level.Quad(zVEC3(0, 0, 0), zVEC3(100, 0, 0), zVEC3(100, 0, 100), zVEC3(0, 0, 100));
+        level.mesh->CalcNormals();
+        auto* map = new zCPatchMap;
+        map->xdim = map->ydim = 4;
+        map->surface.InsertEnd(floor);
+        map->lit = 1;
+        map->lightmapOrigin = zVEC3(0, 0, 0);
+        map->lightmapRight = zVEC3(100, 0, 0);
+        map->lightmapUp = zVEC3(0, 0, 100);
+        return map;
+    }
     static zCArray<zCPolygon*> Surface(std::initializer_list<zCPolygon*> polys) {
         zCArray<zCPolygon*> s;
         for (zCPolygon* p : polys)
@@ -208,15 +221,8 @@ TEST_F(LightmapGen, SpotConeAndOccludersKeepLightFromPatches) {
 
 TEST_F(LightmapGen, TextureScalesBrightPatchesAndFillsEmptyTexelsFromNeighbours) {
     tLevel level;
-    zCPolygon* floor = level.Quad(zVEC3(0, 0, 0), zVEC3(100, 0, 0), zVEC3(100, 0, 100), zVEC3(0, 0, 100));
-    level.mesh->CalcNormals();
-    auto* map = new zCPatchMap;
-    map->xdim = map->ydim = 4;
-    map->surface.InsertEnd(floor);
-    map->lit = 1;
-    map->lightmapOrigin = zVEC3(0, 0, 0);
-    map->lightmapRight = zVEC3(100, 0, 0);
-    map->lightmapUp = zVEC3(0, 0, 100);
+    zCPolygon* floor = nullptr;
+    zCPatchMap* map = FloorMap(level, floor);
     auto* patch = new zCPatch;
     patch->x = patch->y = 1;
     patch->radiosity = zVEC3(300, 150, 0);
@@ -245,14 +251,8 @@ TEST_F(LightmapGen, TextureScalesBrightPatchesAndFillsEmptyTexelsFromNeighbours)
 
 TEST_F(LightmapGen, SmoothingBlursOnlyAcrossLightEdges) {
     tLevel level;
-    zCPolygon* floor = level.Quad(zVEC3(0, 0, 0), zVEC3(100, 0, 0), zVEC3(100, 0, 100), zVEC3(0, 0, 100));
-    level.mesh->CalcNormals();
-    auto* map = new zCPatchMap;
-    map->xdim = map->ydim = 4;
-    map->surface.InsertEnd(floor);
-    map->lit = 1;
-    map->lightmapRight = zVEC3(100, 0, 0);
-    map->lightmapUp = zVEC3(0, 0, 100);
+    zCPolygon* floor = nullptr;
+    zCPatchMap* map = FloorMap(level, floor);
     // left half 200, right half 40 (a luminance edge of 160); within each half no edge
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
