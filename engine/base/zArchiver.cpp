@@ -506,12 +506,9 @@ public:
     std::vector<std::string> table;
     std::vector<zCClassDef*> tableClass;
     std::vector<std::uint8_t> tableClassDone;
-    // per table class: 1 + the checksum last accepted for a new object (0: none yet), with
-    // kAcceptedListed when the class's objects are listed; the check of a class against a
-    // checksum gives the same answer for the whole read
+    // per table class: 1 + the checksum last accepted for a new object (0: none yet); the
+    // check of a class against a checksum gives the same answer for the whole read
     std::vector<std::uint32_t> tableClassAccepted;
-    static constexpr std::uint32_t kAcceptedCrc = 0x1FFFFu;
-    static constexpr std::uint32_t kAcceptedListed = 1u << 17;
     std::unordered_map<std::string, zCClassDef*> classCache;
     std::uint64_t unreadBytes = 0; // BINARY: bytes of object chunks their Unarchive left unread
 
@@ -551,8 +548,11 @@ public:
         zCObject* obj; // an object being read: the object (its level stands in for objectStack)
     };
     LevelStack<BLevel> blevels;
+    // the objects by index; the read's hold keeps those it made, bHeld the ones it read into
     std::vector<zCObject*> bObjects;
     std::vector<std::uint8_t> bState;
+    std::vector<zCObject*> bHeld;
+    std::uint64_t readHold = 0;
     std::uint32_t frontier = 0;
 
     // The tables of the last binary read on this thread, kept for the next one: a read then
@@ -1149,6 +1149,7 @@ public:
         bState.assign(objectCount, 0);
         // the deepest nesting allowed: the pushes never grow the level stack
         blevels.reserve(kMaxDepth + 2);
+        readHold = zCObject::BeginReadHold();
         BSync();
         return true;
     }
@@ -1994,20 +1995,14 @@ public:
         return true;
     }
 
-    // The class or a base is shared: its living objects are listed where others may find them.
-    static bool Listed(const zCClassDef* cd) {
-        for (const zCClassDef* c = cd; c; c = c->GetBaseClassDef())
-            if (c->IsShared()) return true;
-        return false;
-    }
-
     zCObject* BReadObjectAt(const BChunk& c, zCObject* useThis) {
         if (c.kind == kNull) return nullptr;
         if (c.kind == kRef) {
             const std::uint8_t st = bState[c.index];
-            if (st == 2 && bObjects[c.index]) {
-                bObjects[c.index]->AddRef();
-                return bObjects[c.index];
+            if (zCObject* o = bObjects[c.index]; st == 2 && o) {
+                // its caller may have let it go: the read's hold kept it, and gives it out again
+                if (o->refCtr.fetch_add(1) <= 0 && o->readHold == readHold) zCObject::ReadHoldRevived(o);
+                return o;
             }
             if (st == 1)
                 zerr.Fault("D: ARC: reference to an object from inside its own chunk (cycle); read as null");
@@ -2019,24 +2014,18 @@ public:
         frontier = c.index + 1;
         const std::size_t ci = static_cast<std::size_t>(c.classIdx);
         zCClassDef* cd;
-        bool listed = true;
-        if (!useThis && (tableClassAccepted[ci] & kAcceptedCrc) == 1u + c.crc) {
+        if (!useThis && tableClassAccepted[ci] == 1u + c.crc) {
             cd = tableClass[ci];
-            listed = (tableClassAccepted[ci] & kAcceptedListed) != 0;
         } else {
             cd = AcceptClass(ResolveTableClass(ci), table[ci], c.crc, true, useThis, 0);
-            if (cd && !useThis) {
-                listed = Listed(cd);
-                tableClassAccepted[ci] = (1u + c.crc) | (listed ? kAcceptedListed : 0u);
-            }
+            if (cd && !useThis) tableClassAccepted[ci] = 1u + c.crc;
         }
-        return BUnarchiveAt(c, cd, listed, useThis);
+        return BUnarchiveAt(c, cd, useThis);
     }
 
     // The object of an object chunk whose class cd was accepted (null: refused), read by its
     // Unarchive inside the chunk.
-    [[gnu::always_inline]] zCObject* BUnarchiveAt(const BChunk& c, zCClassDef* cd, bool listed,
-                                                  zCObject* useThis) {
+    [[gnu::always_inline]] zCObject* BUnarchiveAt(const BChunk& c, zCClassDef* cd, zCObject* useThis) {
         zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
             // counted in batches (in full at Close)
@@ -2051,12 +2040,14 @@ public:
         }
         bObjects[c.index] = obj;
         bState[c.index] = 1;
-        // the archive's reference; an object of an unlisted class made just now is reachable
-        // from this thread only
-        if (!useThis && !listed)
-            obj->refCtr.store(obj->refCtr.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        else
+        // the archive's reference: the read's hold for an object made just now (before anyone
+        // else sees it), a counted one for an object read into
+        if (!useThis) {
+            obj->readHold = readHold;
+        } else {
             obj->AddRef();
+            bHeld.push_back(obj);
+        }
         if (blevels.size() >= kMaxDepth) [[unlikely]] {
             Fail("chunks nested too deep");
             return nullptr;
@@ -2101,12 +2092,11 @@ public:
         c.index = Get32(h + 9);
         const std::uint32_t size = Get32(h + 13);
         if (c.index >= objectCount || c.index < frontier || size > limit - at - 17) return false;
-        const std::uint32_t accepted = tableClassAccepted[ci];
-        if ((accepted & kAcceptedCrc) != 1u + c.crc) return false;
+        if (tableClassAccepted[ci] != 1u + c.crc) return false;
         c.end = at + 17 + size;
         bpos = at + 17;
         frontier = c.index + 1;
-        out = BUnarchiveAt(c, tableClass[ci], (accepted & kAcceptedListed) != 0, nullptr);
+        out = BUnarchiveAt(c, tableClass[ci], nullptr);
         return true;
     }
 
@@ -2176,15 +2166,12 @@ public:
     }
 
     int CloseRead() {
-        // the objects lie far apart in memory and each release is a locked write: fetch a few
-        // ahead so that the writes do not wait for memory one after the other
-        constexpr std::size_t kAhead = 8;
-        const std::size_t n = bObjects.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n && bObjects[i + kAhead]) __builtin_prefetch(bObjects[i + kAhead], 1);
-            // Release in place, without the call
-            if (zCObject* o = bObjects[i]; o && o->refCtr.fetch_sub(1) <= 1) delete o;
-        }
+        // the objects made: ending the hold touches only those whose other references went
+        if (readHold) zCObject::EndReadHold(readHold);
+        readHold = 0;
+        for (zCObject* o : bHeld)
+            o->Release();
+        bHeld.clear();
         bObjects.clear();
         bState.clear();
         if (tablesFromSpare) {

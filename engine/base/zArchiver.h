@@ -236,8 +236,8 @@ public:
             const unsigned char* p = m_bin.body + m_bin.pos;
             const std::uint32_t len = BinGet32(p);
             if (len <= kBinMaxString && len <= m_bin.limit - m_bin.pos - 4) {
-                value = zSTRING(reinterpret_cast<const char*>(p + 4), len);
                 m_bin.pos += 4 + static_cast<std::size_t>(len);
+                value.Assign(reinterpret_cast<const char*>(p + 4), len);
                 return;
             }
         }

@@ -6,9 +6,11 @@
 #include "engine/base/zError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The registry lives on the heap and is never destroyed, so class definitions and objects that
@@ -333,9 +335,107 @@ void zCObject::Archive(zCArchiver&) {}
 void zCObject::Unarchive(zCArchiver&) {}
 
 int zCObject::Release() {
-    int n = --refCtr;
-    if (n <= 0) delete this;
-    return n;
+    const int n = --refCtr;
+    if (n <= 0) {
+        if (readHold && HandToReadHold()) return n + 1; // the read deletes it when it ends
+        delete this;
+        return n;
+    }
+    return readHold ? n + ReadHoldCount(readHold) : n;
+}
+
+// ---- read holds ------------------------------------------------------------------------
+namespace {
+
+struct zTReadHolds {
+    struct Open {
+        std::uint64_t id;
+        // objects handed over: +1 each time the count fell to 0, -1 each time the read gave
+        // one out again; in the order they were first handed over
+        std::vector<std::pair<zCObject*, int>> handed;
+        std::unordered_map<zCObject*, std::size_t> at;
+        void Add(zCObject* o, int d) {
+            auto [it, fresh] = at.try_emplace(o, handed.size());
+            if (fresh) handed.emplace_back(o, 0);
+            handed[it->second].second += d;
+        }
+    };
+    std::mutex lock;
+    std::uint64_t next = 1;
+    std::vector<Open> open;
+    // the oldest open hold: every id below it is closed (checked without the lock)
+    std::atomic<std::uint64_t> oldest{UINT64_MAX};
+
+    Open* Find(std::uint64_t id) {
+        for (Open& o : open)
+            if (o.id == id) return &o;
+        return nullptr;
+    }
+    void UpdateOldest() {
+        std::uint64_t m = UINT64_MAX;
+        for (const Open& o : open)
+            m = std::min(m, o.id);
+        oldest.store(m, std::memory_order_release);
+    }
+};
+
+// Never destroyed: objects may be released while the program ends.
+zTReadHolds& ReadHolds() {
+    static zTReadHolds* holds = new zTReadHolds;
+    return *holds;
+}
+
+} // namespace
+
+std::uint64_t zCObject::BeginReadHold() {
+    zTReadHolds& h = ReadHolds();
+    std::lock_guard<std::mutex> guard(h.lock);
+    const std::uint64_t id = h.next++;
+    h.open.push_back({id, {}, {}});
+    h.UpdateOldest();
+    return id;
+}
+
+void zCObject::EndReadHold(std::uint64_t hold) {
+    zTReadHolds& h = ReadHolds();
+    std::vector<zCObject*> dead;
+    {
+        std::lock_guard<std::mutex> guard(h.lock);
+        for (std::size_t i = 0; i < h.open.size(); ++i) {
+            if (h.open[i].id != hold) continue;
+            // the ones given out again are alive; their last release deletes them now
+            for (const auto& [o, n] : h.open[i].handed)
+                if (n > 0) dead.push_back(o);
+            h.open.erase(h.open.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+        h.UpdateOldest();
+    }
+    for (zCObject* o : dead)
+        delete o;
+}
+
+void zCObject::ReadHoldRevived(zCObject* object) {
+    zTReadHolds& h = ReadHolds();
+    std::lock_guard<std::mutex> guard(h.lock);
+    if (zTReadHolds::Open* o = h.Find(object->readHold)) o->Add(object, -1);
+}
+
+int zCObject::ReadHoldCount(std::uint64_t hold) {
+    zTReadHolds& h = ReadHolds();
+    if (hold < h.oldest.load(std::memory_order_acquire)) return 0;
+    std::lock_guard<std::mutex> guard(h.lock);
+    return h.Find(hold) ? 1 : 0;
+}
+
+bool zCObject::HandToReadHold() {
+    zTReadHolds& h = ReadHolds();
+    if (readHold < h.oldest.load(std::memory_order_acquire)) return false;
+    std::lock_guard<std::mutex> guard(h.lock);
+    zTReadHolds::Open* o = h.Find(readHold);
+    if (!o) return false;
+    o->Add(this, +1);
+    return true;
 }
 
 int zCObject::SetObjectName(const zSTRING& name) {

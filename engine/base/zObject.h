@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 class zCArchiver;
+class zCArchiverImpl;
 class zCClassDef;
 class zCEventManager;
 class zCObject;
@@ -202,10 +203,18 @@ public:
     virtual ~zCObject();
 
     // Thread-safe. Returns the new count.
-    int AddRef() { return ++refCtr; }
+    int AddRef() {
+        const int n = ++refCtr;
+        return readHold ? n + ReadHoldCount(readHold) : n;
+    }
     // Deletes the object when the count falls to 0 or below; returns the new count.
     int Release();
-    int GetRefCtr() const { return refCtr; }
+    // The references, the one held by the archive read that made the object included while
+    // that read is open.
+    int GetRefCtr() const {
+        const int n = refCtr;
+        return readHold ? n + ReadHoldCount(readHold) : n;
+    }
 
     // "" when unnamed.
     const zSTRING& GetObjectName() const { return objectName; }
@@ -225,11 +234,29 @@ public:
     // Logs the class tree below parent (every root class with null).
     static void PrintClassHierarchy(int indent = 0, const zCClassDef* parent = nullptr);
 
+    // Not counting the read's reference (see GetRefCtr).
     std::atomic<int> refCtr{1};
 
 private:
+    friend class zCArchiverImpl;
+
+    // An archive read holds one reference to each object it makes until it closes. That
+    // reference is not in refCtr, so that closing a read of many objects touches none of them:
+    // the object keeps the id of its read's hold, and counts one more reference while the hold
+    // is open. An object whose other references all go while the hold is open is handed to the
+    // hold and deleted when it ends. Any thread.
+    static std::uint64_t BeginReadHold();
+    static void EndReadHold(std::uint64_t hold);
+    // The read gave out a reference to an object of its hold that had been handed to it.
+    static void ReadHoldRevived(zCObject* object);
+    // 1 while the hold is open, else 0.
+    [[gnu::pure]] static int ReadHoldCount(std::uint64_t hold);
+    // True when the hold is open and now owns the object.
+    bool HandToReadHold();
+
     zSTRING objectName;
     zCClassDef* nameClass = nullptr; // class whose name tables hold the name
+    std::uint64_t readHold = 0;      // set by the read that made the object, before anyone sees it
 };
 
 // Factory for engine objects; the game installs its own. Reference counted like every object.

@@ -61,6 +61,8 @@ public:
     int Length() const noexcept { return static_cast<int>(m_len); }
     bool IsEmpty() const noexcept { return m_len == 0; }
     void Clear() noexcept;
+    // The len bytes at text (any bytes, may lie inside this string), keeping the capacity.
+    void Assign(const char* text, std::size_t len);
 
     // Decimal number at the start of the text (leading blanks allowed); 0 when there is none.
     long ToInt() const;
@@ -145,7 +147,6 @@ private:
     char* Buf() noexcept { return m_data + kHeader; }
     std::uint32_t Capacity() const noexcept;
     void Reserve(std::uint32_t len);
-    void Assign(const char* text, std::size_t len);
     void Append(const char* text, std::size_t len);
     void Replace(std::size_t pos, std::size_t n, const char* text, std::size_t len);
 
