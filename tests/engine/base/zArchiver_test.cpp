@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -286,6 +288,105 @@ TEST(ArchiveRefs, ReadObjectsHoldTheArchivesReferenceUntilClose) {
     EXPECT_EQ(first->GetRefCtr(), 1);
     first->Release();
     EXPECT_EQ(Living(), 0);
+}
+
+// The archive's reference outlives the caller's: an object let go before Close comes back
+// through a later reference, and dies with its last reference after Close.
+TEST(ArchiveRefs, AnObjectLetGoBeforeCloseComesBackThroughAReference) {
+    for (zTArchiveMode mode : kAllModes) {
+        SCOPED_TRACE(mode);
+        auto* n = new tArcNode;
+        n->i = 9;
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, 1);
+        w->WriteObject("first", n);
+        w->WriteObject("again", n);
+        w->WriteObject("other", n);
+        w->Close();
+        n->Release();
+        zSTRING bytes;
+        w->GetBufferString(bytes);
+        w->Release();
+        ASSERT_EQ(Living(), 0);
+
+        Reader r(bytes.ToStdString());
+        ASSERT_NE(r.arc, nullptr);
+        zCObject* first = r->ReadObject("first", nullptr);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetRefCtr(), 2) << "the caller's and the archive's";
+        EXPECT_EQ(first->Release(), 1);
+        EXPECT_EQ(first->GetRefCtr(), 1);
+        EXPECT_EQ(Living(), 1) << "the archive keeps it";
+        zCObject* again = r->ReadObject("again", nullptr);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(again->GetRefCtr(), 2);
+        EXPECT_EQ(static_cast<tArcNode*>(again)->i, 9);
+        // let go a second time, and again before Close
+        EXPECT_EQ(again->Release(), 1);
+        zCObject* other = r->ReadObject("other", nullptr);
+        EXPECT_EQ(other, first);
+        EXPECT_EQ(other->AddRef(), 3);
+        r->Close();
+        EXPECT_EQ(other->GetRefCtr(), 2);
+        EXPECT_EQ(other->Release(), 1);
+        EXPECT_EQ(Living(), 1);
+        EXPECT_EQ(other->Release(), 0);
+        EXPECT_EQ(Living(), 0);
+    }
+}
+
+// Objects read on one thread and let go on another while the read goes on and while it
+// closes: each dies once, with its last reference (references in the archive bring some
+// back after their caller let them go).
+TEST(ArchiveRefs, ObjectsLetGoOnAnotherThreadDieOnce) {
+    constexpr int kCount = 3000;
+    std::vector<tArcNode*> src;
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+    for (int i = 0; i < kCount; ++i) {
+        src.push_back(new tArcNode);
+        src.back()->i = i;
+        w->WriteObject(src.back());
+        if (i % 3 == 2) w->WriteObject(src[static_cast<std::size_t>(i - 2)]); // a reference back
+    }
+    w->Close();
+    zSTRING bytes;
+    w->GetBufferString(bytes);
+    w->Release();
+    for (tArcNode* o : src)
+        o->Release();
+    ASSERT_EQ(Living(), 0);
+
+    for (int round = 0; round < 20; ++round) {
+        std::vector<zCObject*> handed;
+        std::mutex lock;
+        std::atomic<bool> done{false};
+        std::thread releaser([&] {
+            for (;;) {
+                std::vector<zCObject*> take;
+                {
+                    std::lock_guard<std::mutex> g(lock);
+                    take.swap(handed);
+                }
+                for (zCObject* o : take)
+                    o->Release();
+                if (take.empty() && done.load()) return;
+            }
+        });
+        int read = 0;
+        {
+            Reader r(bytes.ToStdString());
+            ASSERT_NE(r.arc, nullptr);
+            while (zCObject* o = r->ReadObject()) {
+                ++read;
+                std::lock_guard<std::mutex> g(lock);
+                handed.push_back(o);
+            }
+            // Close while the other thread may still be letting go
+        }
+        done.store(true);
+        releaser.join();
+        EXPECT_EQ(read, kCount + kCount / 3);
+        EXPECT_EQ(Living(), 0);
+    }
 }
 
 // A text search that wraps round reads a record a second time: the object read the first
