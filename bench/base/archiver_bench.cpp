@@ -221,23 +221,27 @@ void PrintRatio() {
     std::vector<Plain> plain;
     std::vector<bSmall*> objs;
     objs.reserve(kObjects);
-    korvad_bench::PrintMedianRatio(
-        "BINARY read of 100,000 objects from memory vs the minimal decoder", 5,
-        [&] {
-            const double s = korvad_bench::TimeProcess([&] { ReadFromMemory(bytes, out); });
-            const bool ok = out.size() == static_cast<std::size_t>(kObjects);
-            for (zCObject* o : out)
-                o->Release();
-            out.clear();
-            return ok ? s : -1;
-        },
-        [&] {
-            const double s = korvad_bench::TimeProcess([&] { RawDecode<true>(bytes, plain, objs); });
-            for (bSmall* o : objs)
-                o->Release();
-            objs.clear();
-            return s;
-        });
+    auto ours = [&] {
+        const double s = korvad_bench::TimeProcess([&] { ReadFromMemory(bytes, out); });
+        const bool ok = out.size() == static_cast<std::size_t>(kObjects);
+        for (zCObject* o : out)
+            o->Release();
+        out.clear();
+        return ok ? s : -1;
+    };
+    auto reference = [&] {
+        const double s = korvad_bench::TimeProcess([&] { RawDecode<true>(bytes, plain, objs); });
+        for (bSmall* o : objs)
+            o->Release();
+        objs.clear();
+        return s;
+    };
+    // a round of each first: the first read of all grows the heap for the objects, which the
+    // side after it would find grown
+    ours();
+    reference();
+    korvad_bench::PrintMedianRatio("BINARY read of 100,000 objects from memory vs the minimal decoder", 5, ours,
+                                   reference);
 }
 
 } // namespace

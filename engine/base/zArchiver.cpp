@@ -406,14 +406,15 @@ std::string QuoteName(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
 
-// A stack of plain values whose pushes and pops stay inline (the chunk levels of a BINARY read);
-// its block only grows.
-template <class T> class LevelStack {
+// An array of plain values whose pushes and pops stay inline and whose new elements are left
+// unset (the chunk levels and the object table of a BINARY read); its block only grows.
+template <class T> class PlainArray {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
     bool empty() const { return n == 0; }
     std::size_t size() const { return n; }
+    T& operator[](std::size_t i) { return d[i]; }
     T& back() { return d[n - 1]; }
     const T& back() const { return d[n - 1]; }
     const T* begin() const { return d.get(); }
@@ -423,10 +424,17 @@ public:
             Grow();
         d[n++] = v;
     }
+    // Only below the capacity reserved.
+    [[gnu::always_inline]] void push_reserved(const T& v) { d[n++] = v; }
     void pop_back() { --n; }
     // Only ever shrinks.
     void resize(std::size_t k) { n = k < n ? k : n; }
     void clear() { n = 0; }
+    // k elements, the new ones unset.
+    void resize_unset(std::size_t k) {
+        reserve(k);
+        n = k;
+    }
     void reserve(std::size_t k) {
         if (k <= cap) return;
         std::unique_ptr<T[]> b(new T[k]);
@@ -436,7 +444,7 @@ public:
     }
     std::size_t capacity() const { return cap; }
     [[gnu::noinline]] void Grow() { reserve(cap ? cap * 2 : 16); }
-    void swap(LevelStack& o) noexcept {
+    void swap(PlainArray& o) noexcept {
         d.swap(o.d);
         std::swap(n, o.n);
         std::swap(cap, o.cap);
@@ -504,6 +512,7 @@ public:
     std::int64_t archiveEnd = 0;
     std::uint32_t objectCount = 0;
     std::vector<std::string> table;
+    std::size_t tableSize = 0; // table.size(), for the inline path
     std::vector<zCClassDef*> tableClass;
     std::vector<std::uint8_t> tableClassDone;
     // per table class: 1 + the checksum last accepted for a new object (0: none yet); the
@@ -547,9 +556,9 @@ public:
         std::uint16_t version;
         zCObject* obj; // an object being read: the object (its level stands in for objectStack)
     };
-    LevelStack<BLevel> blevels;
+    PlainArray<BLevel> blevels;
     // the objects by index; the read's hold keeps those it made, bHeld the ones it read into
-    std::vector<zCObject*> bObjects;
+    PlainArray<zCObject*> bObjects; // an entry is set once its state is 1 or 2
     std::vector<std::uint8_t> bState;
     std::vector<zCObject*> bHeld;
     std::uint64_t readHold = 0;
@@ -566,8 +575,8 @@ public:
         std::vector<std::uint8_t> tableClassDone;
         std::vector<std::uint32_t> tableClassAccepted;
         std::vector<zCObject*> objectStack;
-        LevelStack<BLevel> blevels;
-        std::vector<zCObject*> bObjects;
+        PlainArray<BLevel> blevels;
+        PlainArray<zCObject*> bObjects;
         std::vector<std::uint8_t> bState;
     };
     static SpareTables& Spare() {
@@ -1141,11 +1150,12 @@ public:
             left -= len;
         }
         archiveEnd = stream->Pos();
+        tableSize = table.size();
         tableClass.assign(table.size(), nullptr);
         tableClassDone.assign(table.size(), 0);
         tableClassAccepted.assign(table.size(), 0);
         if (binSafe) return TokenizeBinSafe();
-        bObjects.assign(objectCount, nullptr);
+        bObjects.resize_unset(objectCount);
         bState.assign(objectCount, 0);
         // the deepest nesting allowed: the pushes never grow the level stack
         blevels.reserve(kMaxDepth + 2);
@@ -1999,7 +2009,7 @@ public:
         if (c.kind == kNull) return nullptr;
         if (c.kind == kRef) {
             const std::uint8_t st = bState[c.index];
-            if (zCObject* o = bObjects[c.index]; st == 2 && o) {
+            if (zCObject* o = st == 2 ? bObjects[c.index] : nullptr) {
                 // its caller may have let it go: the read's hold kept it, and gives it out again
                 if (o->refCtr.fetch_add(1) <= 0 && o->readHold == readHold) zCObject::ReadHoldRevived(o);
                 return o;
@@ -2053,14 +2063,15 @@ public:
             return nullptr;
         }
         // a sound reader here (the head was read): the chunk's end is the limit, and the
-        // level's end again once the chunk is done
+        // level's end again once the chunk is done (a limit of 0 stays: the read failed or
+        // closed meanwhile)
         const std::size_t outer = BLimit();
-        blevels.push_back({c.end, true, false, false, c.version, obj});
+        blevels.push_reserved({c.end, true, false, false, c.version, obj}); // reserved at the start
         self->m_bin.limit = c.end;
         const std::size_t depth = blevels.size();
         obj->Unarchive(*self);
         blevels.resize(depth - 1);
-        self->m_bin.limit = failed || closed ? 0 : outer;
+        if (self->m_bin.limit) self->m_bin.limit = outer;
         bState[c.index] = 2;
         if (bpos < c.end) unreadBytes += c.end - bpos;
         bpos = c.end;
@@ -2081,7 +2092,7 @@ public:
         if (at >= limit || limit - at < 17) return false;
         const unsigned char* h = reinterpret_cast<const unsigned char*>(body.data()) + at;
         if (h[0] != kObject) return false;
-        const std::size_t names = table.size();
+        const std::size_t names = tableSize;
         const std::uint16_t ci = Get16(h + 3);
         if (Get16(h + 1) >= names || ci >= names) return false;
         BChunk c;

@@ -189,7 +189,6 @@ constexpr int kBulkBatch = 256; // most a count lags behind on other threads
 struct zTBulkPending {
     zCClassDef* cd;
     int n;
-    int depth;
     void Flush() {
         if (n) zCClassRegistry::AddLiving(cd, n);
         n = 0;
@@ -205,15 +204,6 @@ struct zTBulkAtExit {
 thread_local zTBulkAtExit tBulkAtExit;
 
 } // namespace
-
-zCObject* zCClassDef::CreateNewInstanceBulk() const {
-    if (!createFunc) return nullptr;
-    struct Scope {
-        Scope() { ++tBulk.depth; }
-        ~Scope() { --tBulk.depth; }
-    } scope;
-    return createFunc();
-}
 
 void zCClassDef::FlushBulkCount() {
     tBulk.Flush();
@@ -242,7 +232,7 @@ void zCClassDef::ObjectCreated(zCObject* object, zCClassDef* cd) {
     Reg().EnsureFinal();
     if (!cd->sharedInChain) {
         zTBulkPending& b = tBulk;
-        if (b.depth > 0) {
+        if (s_bulkDepth > 0) {
             if (b.cd != cd) {
                 b.Flush();
                 b.cd = cd;

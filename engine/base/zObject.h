@@ -127,7 +127,14 @@ public:
     // in it are counted in batches per thread. GetNumLivingObjects stays exact on this thread
     // and lags at most a few hundred objects on others until the batch is full, the class
     // changes, FlushBulkCount runs on this thread or the thread ends.
-    zCObject* CreateNewInstanceBulk() const;
+    zCObject* CreateNewInstanceBulk() const {
+        if (!createFunc) return nullptr;
+        struct Scope {
+            Scope() { ++s_bulkDepth; }
+            ~Scope() { --s_bulkDepth; }
+        } scope;
+        return createFunc();
+    }
     // Counts this thread's batch now.
     static void FlushBulkCount();
     // A new object of the class with that id, or null (fault) when the id is outside the registry.
@@ -164,6 +171,8 @@ public:
 private:
     friend class zCObject;
     friend struct zCClassRegistry;
+
+    static inline thread_local int s_bulkDepth = 0; // inside CreateNewInstanceBulk on this thread
 
     zSTRING className; // first member, as callers expect
     zSTRING baseClassName;
