@@ -2083,31 +2083,50 @@ public:
     }
 
     // The common case in one pass: a new object of a class accepted before for the same
-    // checksum, its chunk head sound and inside the current chunk. False, with nothing read,
-    // for any other case (BReadObject then takes it with every check and message).
+    // checksum, its chunk head sound and inside the current chunk, with room for one more
+    // level. False, with nothing read, for any other case (BReadObject then takes it with every
+    // check and message).
     [[gnu::always_inline]] bool BReadObjectFast(zCObject*& out) {
-        // the owner's limit is 0 unless this is a sound BINARY reader
-        const std::size_t limit = self->m_bin.limit;
-        const std::size_t at = bpos;
+        // the owner's limit is 0 unless this is a sound BINARY reader; then it is the end of the
+        // current chunk
+        zCArchiver::BinCursor& cur = self->m_bin;
+        const std::size_t limit = cur.limit;
+        const std::size_t at = cur.pos;
         if (at >= limit || limit - at < 17) return false;
-        const unsigned char* h = reinterpret_cast<const unsigned char*>(body.data()) + at;
+        const unsigned char* h = cur.body + at;
         if (h[0] != kObject) return false;
-        const std::size_t names = tableSize;
-        const std::uint16_t ci = Get16(h + 3);
-        if (Get16(h + 1) >= names || ci >= names) return false;
-        BChunk c;
-        c.kind = kObject;
-        c.classIdx = ci;
-        c.version = Get16(h + 5);
-        c.crc = Get16(h + 7);
-        c.index = Get32(h + 9);
+        const std::uint16_t ni = Get16(h + 1), ci = Get16(h + 3);
+        if (std::max(ni, ci) >= tableSize) return false;
+        const std::uint32_t index = Get32(h + 9);
         const std::uint32_t size = Get32(h + 13);
-        if (c.index >= objectCount || c.index < frontier || size > limit - at - 17) return false;
-        if (tableClassAccepted[ci] != 1u + c.crc) return false;
-        c.end = at + 17 + size;
-        bpos = at + 17;
-        frontier = c.index + 1;
-        out = BUnarchiveAt(c, tableClass[ci], nullptr);
+        // frontier <= objectCount
+        if (index - frontier >= objectCount - frontier || size > limit - at - 17) return false;
+        if (tableClassAccepted[ci] != 1u + Get16(h + 7) || blevels.size() >= kMaxDepth) return false;
+        zCObject* obj = tableClass[ci]->CreateNewInstanceBulk(); // counted in batches (in full at Close)
+        if (!obj) [[unlikely]]
+            return false;
+        const std::size_t end = at + 17 + size;
+        frontier = index + 1;
+        bObjects[index] = obj;
+        bState[index] = 1;
+        obj->readHold = readHold; // the archive's reference, before anyone else sees it
+        blevels.push_reserved({end, true, false, false, Get16(h + 5), obj}); // reserved at the start
+        const std::size_t depth = blevels.size();
+        cur.pos = at + 17;
+        cur.limit = end;
+        obj->Unarchive(*self);
+        blevels.resize(depth - 1);
+        bState[index] = 2;
+        if (cur.pos < end) unreadBytes += end - cur.pos;
+        cur.pos = end;
+        if (cur.limit) [[likely]] {
+            cur.limit = limit;
+        } else if (failed) {
+            // the read failed or closed meanwhile
+            obj->Release();
+            obj = nullptr;
+        }
+        out = obj;
         return true;
     }
 
