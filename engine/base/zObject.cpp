@@ -327,7 +327,11 @@ void zCObject::Unarchive(zCArchiver&) {}
 int zCObject::Release() {
     const int n = --refCtr;
     if (n <= 0) {
-        if (readHold && HandToReadHold()) return n + 1; // the read deletes it when it ends
+        if (readHold) {
+            if (HandToReadHold()) return n + 1; // the read deletes it when it ends
+            // its read gave it out again before it ended: that reference's release deletes it
+            if (const int now = refCtr.load(); now > 0) return now;
+        }
         delete this;
         return n;
     }

@@ -127,7 +127,7 @@ public:
     // in it are counted in batches per thread. GetNumLivingObjects stays exact on this thread
     // and lags at most a few hundred objects on others until the batch is full, the class
     // changes, FlushBulkCount runs on this thread or the thread ends.
-    zCObject* CreateNewInstanceBulk() const {
+    [[gnu::always_inline]] zCObject* CreateNewInstanceBulk() const {
         if (!createFunc) return nullptr;
         struct Scope {
             Scope() { ++s_bulkDepth; }
@@ -260,7 +260,8 @@ private:
     static void ReadHoldRevived(zCObject* object);
     // 1 while the hold is open, else 0.
     [[gnu::pure]] static int ReadHoldCount(std::uint64_t hold);
-    // True when the hold is open and now owns the object.
+    // True when the hold is open and now owns the object. After it ends no more references
+    // come from it, so a count above 0 then means the read gave the object out again.
     bool HandToReadHold();
 
     zSTRING objectName;

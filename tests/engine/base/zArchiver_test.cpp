@@ -361,6 +361,8 @@ TEST(ArchiveRefs, ObjectsLetGoOnAnotherThreadDieOnce) {
         std::atomic<bool> done{false};
         std::thread releaser([&] {
             for (;;) {
+                // done before the take: then nothing more comes after it
+                const bool last = done.load();
                 std::vector<zCObject*> take;
                 {
                     std::lock_guard<std::mutex> g(lock);
@@ -368,7 +370,7 @@ TEST(ArchiveRefs, ObjectsLetGoOnAnotherThreadDieOnce) {
                 }
                 for (zCObject* o : take)
                     o->Release();
-                if (take.empty() && done.load()) return;
+                if (last) return;
             }
         });
         int read = 0;
