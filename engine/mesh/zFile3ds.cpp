@@ -41,9 +41,32 @@ zFILE* NewFile(const zSTRING& name) {
     return zfactory ? zfactory->CreateZFile(name) : new zFILE_VDFS(name);
 }
 
-// The references the imports keep on the materials they made, until the program ends.
-std::vector<zCMaterial*>& KeptMaterials() {
-    static std::vector<zCMaterial*> kept;
+// The references the imports keep on the materials they made, until the program ends. An
+// orderly shut-down drops them early (S_ReleaseKeptMaterials, before the engine goes down); a
+// process that never gets there drops them as the list itself goes, so no material outlives
+// the last pointer to it. Made on first import, so it goes before the class registries.
+class tKeptMaterials {
+public:
+    tKeptMaterials() = default;
+    tKeptMaterials(const tKeptMaterials&) = delete;
+    tKeptMaterials& operator=(const tKeptMaterials&) = delete;
+    ~tKeptMaterials() { ReleaseAll(); }
+
+    void Keep(zCMaterial* m) { list.push_back(m); }
+    void ReleaseAll() {
+        // a release may run code that imports again: work on a list of our own
+        std::vector<zCMaterial*> drop;
+        drop.swap(list);
+        for (zCMaterial* m : drop)
+            m->Release();
+    }
+
+private:
+    std::vector<zCMaterial*> list;
+};
+
+tKeptMaterials& KeptMaterials() {
+    static tKeptMaterials kept;
     return kept;
 }
 
@@ -187,7 +210,7 @@ public:
     // The new materials keep their reference: later files find them by name.
     void KeepCreatedMaterials() {
         for (zCMaterial* m : createdMaterials)
-            KeptMaterials().push_back(m);
+            KeptMaterials().Keep(m);
         createdMaterials.clear();
     }
     void DropCreatedMaterials() {
@@ -557,10 +580,7 @@ int zCFile3DS::Load3DS(const zSTRING& fileName, zCMesh* mesh) {
 }
 
 void zCFile3DS::S_ReleaseKeptMaterials() {
-    std::vector<zCMaterial*> kept;
-    kept.swap(KeptMaterials());
-    for (zCMaterial* m : kept)
-        m->Release();
+    KeptMaterials().ReleaseAll();
 }
 
 int zCFile3DS::S_ImportMesh(const zSTRING& fileName, zCMesh* mesh) {

@@ -35,6 +35,7 @@ public:
     // The mesh loader's importer (zCMesh::S_RegisterImporter "3DS").
     static int S_ImportMesh(const zSTRING& fileName, zCMesh* mesh);
     // Drops the references that imports keep on the materials they made (so later files find
-    // them by name); at shut-down. Main thread.
+    // them by name); at shut-down, before the engine goes down. What is still kept when the
+    // process ends is dropped then. Main thread.
     static void S_ReleaseKeptMaterials();
 };

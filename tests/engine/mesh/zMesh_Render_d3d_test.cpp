@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/render/z3d.h"
@@ -49,7 +50,7 @@ protected:
         zCMesh::S_RegisterStandardImporters();
     }
     void TearDown() override {
-        if (zCMaterial* m = zCMaterial::SearchName("DEMO_CRATE")) m->Release(); // the import's own reference
+        zCFile3DS::S_ReleaseKeptMaterials(); // the import's own reference on the crate material
         zCMesh::S_RegisterImporter("3DS", nullptr);
         zCMesh::S_RegisterImporter("BSP", nullptr);
         zCCamera::activeCam = nullptr;

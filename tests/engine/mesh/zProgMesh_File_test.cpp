@@ -4,6 +4,7 @@
 #include "tests/engine/mesh/progmesh_support.h"
 
 #include "engine/mesh/zFile3d.h"
+#include "engine/mesh/zFile3ds.h"
 #include "engine/render/zRenderer.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/mesh/zProgMeshMorphLink.h"
@@ -197,8 +198,8 @@ struct ProgMeshLoadTest : ProgMeshFileTest {
         Write("MESHES/TREES/OAK.3DS", Source3ds({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 1, 2}}));
     }
     void TearDown() override {
-        // the importer's materials live on for later imports
-        if (zCMaterial* m = zCMaterial::SearchName("PM_SRC_MAT")) m->Release();
+        // the importer's materials live on for later imports: the importer drops them
+        zCFile3DS::S_ReleaseKeptMaterials();
         ProgMeshFileTest::TearDown();
     }
 };
