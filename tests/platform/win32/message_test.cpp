@@ -7,6 +7,7 @@
 #include "platform/win32/sysinfo.h"
 #include "platform/win32/thread.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ TEST_F(Messages, PostedMessagesAndTimersArriveThroughThePeek) {
     while (win32::PeekMessage(&m, nullptr, true))
         win32::DispatchMessage(m);
     std::vector<std::string> got(g_seen.begin() + static_cast<long>(before.size()), g_seen.end());
+    // the timer repeats and may come round again while the queue is read (a slow machine)
+    const auto firstTimer = std::find(got.begin(), got.end(), "timer 3");
+    ASSERT_NE(firstTimer, got.end());
+    EXPECT_TRUE(std::all_of(firstTimer, got.end(), [](const std::string& s) { return s == "timer 3"; }));
+    got.erase(firstTimer + 1, got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"user 5", "user 6", "timer 3"}));
     EXPECT_TRUE(win32::KillTimer(window, 3));
     EXPECT_FALSE(win32::KillTimer(window, 3));
