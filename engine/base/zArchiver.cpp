@@ -2048,35 +2048,42 @@ public:
             bpos = c.end;
             return nullptr;
         }
-        bObjects[c.index] = obj;
-        bState[c.index] = 1;
+        if (blevels.size() >= kMaxDepth) [[unlikely]] {
+            if (!useThis) obj->Release();
+            Fail("chunks nested too deep");
+            return nullptr;
+        }
+        // a sound reader here (the head was read): the chunk's end is the limit
+        return BUnarchiveIn(c.index, c.end, c.version, obj, useThis == nullptr, BLimit());
+    }
+
+    // Reads obj (made just now, or given) as the object at index, its chunk ending at end, by
+    // its Unarchive with a level of its own; outer is the limit to restore after it (a limit of
+    // 0 stays: the read failed or closed meanwhile). Null when the read failed meanwhile.
+    [[gnu::always_inline]] zCObject* BUnarchiveIn(std::uint32_t index, std::size_t end, std::uint16_t version,
+                                                  zCObject* obj, bool made, std::size_t outer) {
+        bObjects[index] = obj;
+        bState[index] = 1;
         // the archive's reference: the read's hold for an object made just now (before anyone
         // else sees it), a counted one for an object read into
-        if (!useThis) {
+        if (made) {
             obj->readHold = readHold;
         } else {
             obj->AddRef();
             bHeld.push_back(obj);
         }
-        if (blevels.size() >= kMaxDepth) [[unlikely]] {
-            Fail("chunks nested too deep");
-            return nullptr;
-        }
-        // a sound reader here (the head was read): the chunk's end is the limit, and the
-        // level's end again once the chunk is done (a limit of 0 stays: the read failed or
-        // closed meanwhile)
-        const std::size_t outer = BLimit();
-        blevels.push_reserved({c.end, true, false, false, c.version, obj}); // reserved at the start
-        self->m_bin.limit = c.end;
+        blevels.push_reserved({end, true, false, false, version, obj}); // reserved at the start
         const std::size_t depth = blevels.size();
+        self->m_bin.limit = end;
         obj->Unarchive(*self);
         blevels.resize(depth - 1);
-        if (self->m_bin.limit) self->m_bin.limit = outer;
-        bState[c.index] = 2;
-        if (bpos < c.end) unreadBytes += c.end - bpos;
-        bpos = c.end;
-        if (failed) {
-            if (!useThis) obj->Release();
+        bState[index] = 2;
+        if (bpos < end) unreadBytes += end - bpos;
+        bpos = end;
+        if (self->m_bin.limit) [[likely]] {
+            self->m_bin.limit = outer;
+        } else if (failed) {
+            if (made) obj->Release();
             return nullptr;
         }
         return obj;
@@ -2089,7 +2096,7 @@ public:
     [[gnu::always_inline]] bool BReadObjectFast(zCObject*& out) {
         // the owner's limit is 0 unless this is a sound BINARY reader; then it is the end of the
         // current chunk
-        zCArchiver::BinCursor& cur = self->m_bin;
+        const zCArchiver::BinCursor& cur = self->m_bin;
         const std::size_t limit = cur.limit;
         const std::size_t at = cur.pos;
         if (at >= limit || limit - at < 17) return false;
@@ -2105,28 +2112,9 @@ public:
         zCObject* obj = tableClass[ci]->CreateNewInstanceBulk(); // counted in batches (in full at Close)
         if (!obj) [[unlikely]]
             return false;
-        const std::size_t end = at + 17 + size;
         frontier = index + 1;
-        bObjects[index] = obj;
-        bState[index] = 1;
-        obj->readHold = readHold; // the archive's reference, before anyone else sees it
-        blevels.push_reserved({end, true, false, false, Get16(h + 5), obj}); // reserved at the start
-        const std::size_t depth = blevels.size();
-        cur.pos = at + 17;
-        cur.limit = end;
-        obj->Unarchive(*self);
-        blevels.resize(depth - 1);
-        bState[index] = 2;
-        if (cur.pos < end) unreadBytes += end - cur.pos;
-        cur.pos = end;
-        if (cur.limit) [[likely]] {
-            cur.limit = limit;
-        } else if (failed) {
-            // the read failed or closed meanwhile
-            obj->Release();
-            obj = nullptr;
-        }
-        out = obj;
+        bpos = at + 17;
+        out = BUnarchiveIn(index, at + 17 + size, Get16(h + 5), obj, true, limit);
         return true;
     }
 
