@@ -1,6 +1,7 @@
 // The program's entry: the game manager starts the engine and the game layer (splash, start
 // screen), the demo's scripts and mesh are loaded and reported, then the out-game menu runs
 // until the player leaves.
+#include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/oMenu_ChgKeys.h"
 #include "app/oMenu_Options.h"
@@ -15,6 +16,7 @@
 #include "engine/base/zoption.h"
 #include "engine/base/zstring.h"
 #include "engine/camera/zAICamera.h"
+#include "engine/camera/zCSCamera.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zLensflare.h"
 #include "engine/effects/zParticle.h"
@@ -34,6 +36,7 @@
 #include "engine/world/zSession.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
+#include "game/npc/oNpc.h"
 
 #include <cstdio>
 
@@ -74,8 +77,11 @@ bool LoadGameScripts(const zSTRING& script) {
         std::printf("korvad: scripts %s: not loaded (no script file of that name)\n", script.ToChar());
         return false;
     }
+    // the characters' script block lies at class offset 288 of a character
+    oCNpc::AddScriptClassOffset(parser);
     parser.CreatePCode();
     if (parser.Error()) return false;
+    oCNpc::InitStatics();
 
     int functions = 0;
     zCPar_SymbolTable& table = parser.GetSymbolTable();
@@ -143,6 +149,11 @@ void InstallEngineHooks() {
     zCAICamera::InstallHooks(session);
     zCSession::S_SetHooks(session);
     zengineHooks.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
+    // camera paths ask for the hero; the shell's options reach the characters
+    zTCSCameraHooks path = zCCSCamera::S_GetHooks();
+    path.getPlayer = []() -> zCVob* { return oCNpc::player; };
+    zCCSCamera::S_SetHooks(path);
+    oCGameLinkImpl::S_Install();
 }
 
 // The services the game manager's start-up brought up, reported; the game scripts and the demo

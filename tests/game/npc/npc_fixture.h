@@ -1,0 +1,228 @@
+#pragma once
+// Test support for characters: a scratch installation with the demo's game scripts (classes,
+// constants, functions, the demo characters) and the fixture characters compiled into the game
+// parser, the demo's human models on demand, the log captured with fatal errors counted, and a
+// stand-in game session with a guild table.
+
+#include "engine/base/zDisk.h"
+#include "engine/base/zError.h"
+#include "engine/base/zoption.h"
+#include "engine/model/zModelImportASC.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/model/zModelScript.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zProgMesh.h"
+#include "engine/script/zParser.h"
+#include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Caches.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace npctest {
+
+// What the stand-in session answers; reset for every test.
+struct FakeSession {
+    bool game = false;
+    bool startup = false;
+    bool loading = false;
+    bool guildTable = false;
+    std::map<std::pair<int, int>, int> attitudes; // missing pairs: neutral
+    float insertRange = -1;                       // below 0: no spawn manager
+    std::vector<zCVob*> inserted;
+    std::vector<oCNpc*> routinesRemoved;
+    // items CreateItem makes, by instance
+    std::map<int, oCItem> itemTemplates;
+    int itemsCreated = 0;
+
+    static FakeSession& Get() {
+        static FakeSession s;
+        return s;
+    }
+    static void Install() {
+        Get() = FakeSession{};
+        oTNpcSessionHooks h;
+        h.gameExists = [] { return Get().game; };
+        h.inScriptStartup = [] { return Get().startup; };
+        h.inLoadSaveGame = [] { return Get().loading; };
+        h.guildAttitude = [](int a, int b, int& att) {
+            if (!Get().guildTable) return false;
+            auto it = Get().attitudes.find({a, b});
+            att = it == Get().attitudes.end() ? NPC_ATT_NEUTRAL : it->second;
+            return true;
+        };
+        h.insertVobInWorld = [](zCVob* v) { Get().inserted.push_back(v); };
+        h.spawnInsertRange = [](float& r) {
+            r = Get().insertRange;
+            return Get().insertRange >= 0;
+        };
+        h.removeRoutine = [](oCNpc* n) { Get().routinesRemoved.push_back(n); };
+        h.createItem = [](int instance) -> oCItem* {
+            auto it = Get().itemTemplates.find(instance);
+            if (it == Get().itemTemplates.end()) return nullptr;
+            auto* item = new oCItem;
+            const oCItem& t = it->second;
+            item->instanceIndex = instance;
+            item->flags = t.flags, item->wear = t.wear, item->visualSkin = t.visualSkin;
+            item->visualChange = t.visualChange, item->magCircle = t.magCircle;
+            for (int i = 0; i < 3; ++i)
+                item->condAtr[i] = t.condAtr[i], item->condValue[i] = t.condValue[i];
+            ++Get().itemsCreated;
+            return item;
+        };
+        oCNpc::S_SetSessionHooks(h);
+    }
+};
+
+struct NpcTest : ::testing::Test {
+    std::string root;
+    zCOption* savedOptions = nullptr;
+    std::vector<std::string> lines;
+    int fatals = 0;
+    std::vector<oCNpc*> npcs;
+    bool modelsInstalled = false;
+
+    void SetUp() override {
+        zerr.SetTarget(0);
+        zerr.SetFilterLevel(10);
+        zerr.SetLineListener([this](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+        zerr.SetExitHandler([this] { ++fatals; });
+        zerr.SetMessageBoxHandler([](const zSTRING&, const zSTRING&) {});
+
+        root = testsupport::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const char* d : {"SCRIPTS", "COMPILED", "ANIMS/_COMPILED", "TEXTURES/_COMPILED"})
+            std::filesystem::create_directories(root + "/" + d);
+        zFILE::SetRootDirectory(zSTRING(root.c_str()));
+        savedOptions = zoptions;
+        zoptions = new zCOption();
+        zoptions->SetDirString(DIR_SCRIPTS, "\\SCRIPTS\\");
+        zoptions->SetDirString(DIR_COMPILED_SCRIPTS, "\\COMPILED\\");
+        zoptions->SetDirString(DIR_ANIMS, "\\ANIMS\\");
+        zoptions->SetDirString(DIR_COMPILED_ANIMS, "\\ANIMS\\_COMPILED\\");
+        zoptions->SetDirString(DIR_TEX, "\\TEXTURES\\");
+        zoptions->SetDirString(DIR_COMPILED_TEXTURES, "\\TEXTURES\\_COMPILED\\");
+
+        FakeSession::Install();
+        oCNpc::S_SetActionHooks(oTNpcActionHooks{});
+        oCNpc::S_SetMusicHooks(oTNpcMusicHooks{});
+        oCNpc::player = nullptr;
+        oCNpc::godmode = 0;
+    }
+    void TearDown() override {
+        for (oCNpc* n : npcs)
+            n->Release();
+        npcs.clear();
+        oCNpc::player = nullptr;
+        oNpcCaches::ShrinkCache().ClearCache();
+        oNpcCaches::ReleaseKeptPrototypes();
+        oCNpc::S_SetSessionHooks(oTNpcSessionHooks{});
+        oCNpc::S_SetActionHooks(oTNpcActionHooks{});
+        oCNpc::S_SetMusicHooks(oTNpcMusicHooks{});
+        parser.Reset();
+        zCParser::enableParsing = 0;
+        if (modelsInstalled) {
+            for (const char* m : {"HUM_BODY_NAKED0-BODY", "HUM_BODY_COAT0-BODY", "HUM_HEAD_BALD-HEAD",
+                                  "HUM_HEAD_BALD-TEETH", "HUM_HEAD_BALD-MULTI", "CRW_BODY-SHELL"})
+                while (zCMaterial* mat = zCMaterial::SearchName(m))
+                    if (mat->Release() > 0) break;
+            zCModelPrototype::s_loadModelScript = nullptr;
+            zCModelPrototype::s_loadModelASC = nullptr;
+            zCModelPrototype::s_load3DSMAXAscMeshes = nullptr;
+            zCProgMeshProto::CleanupProgMeshProto();
+        }
+        delete zoptions;
+        zoptions = savedOptions;
+        zerr.SetLineListener(nullptr);
+        zerr.SetExitHandler([] { std::exit(1); });
+        zerr.SetFilterLevel(-1);
+        zCPar_Symbol::SetUseInstance(nullptr);
+    }
+
+    int Count(const std::string& part) const { return testsupport::CountContaining(lines, part); }
+    bool Logged(const std::string& part) const { return Count(part) > 0; }
+
+    void WriteScript(const std::string& rel, const std::string& text) {
+        testsupport::WriteFileBytes(root + "/SCRIPTS/" + rel, text);
+        zFILE::FlushDirectoryCache();
+    }
+
+    // The demo's game scripts without their items, the demo characters and the fixture's
+    // characters, compiled into the game parser as the game loads them.
+    void CompileScripts(const std::string& extra = std::string()) {
+        namespace fs = std::filesystem;
+        fs::create_directories(root + "/SCRIPTS/CONTENT/NPC");
+        const std::string demo = testsupport::Source("demo/data/scripts/content/");
+        for (const char* f : {"constants.d", "classes.d", "functions.d"})
+            fs::copy_file(demo + f, root + "/SCRIPTS/CONTENT/" + f, fs::copy_options::overwrite_existing);
+        for (const auto& e : fs::directory_iterator(demo + "npc"))
+            fs::copy_file(e.path(), root + "/SCRIPTS/CONTENT/NPC/" + e.path().filename().string(),
+                          fs::copy_options::overwrite_existing);
+        fs::copy_file(testsupport::Source("tests/game/npc/data/fixture_npcs.d"), root + "/SCRIPTS/FIXTURE.D",
+                      fs::copy_options::overwrite_existing);
+        WriteScript("EXTRA.D", extra.empty() ? "const int FIXTURE_EXTRA = 0;\n" : extra);
+        WriteScript("NPC.SRC", "CONTENT\\CONSTANTS.D\r\nCONTENT\\CLASSES.D\r\nCONTENT\\FUNCTIONS.D\r\n"
+                               "CONTENT\\NPC\\*.D\r\nFIXTURE.D\r\nEXTRA.D\r\n");
+        parser.Reset();
+        zCParser::enableParsing = 1;
+        parser.EnableTreeLoad(0);
+        parser.EnableTreeSave(0);
+        ASSERT_EQ(parser.Parse("NPC.SRC"), 0);
+        oCNpc::AddScriptClassOffset(parser);
+        parser.CreatePCode();
+        ASSERT_EQ(parser.Error(), 0);
+        oCNpc::InitStatics();
+    }
+
+    // The demo's human models, head and creature below "\ANIMS\", with the loaders installed.
+    void CopyModels() {
+        namespace fs = std::filesystem;
+        for (const auto& e : fs::directory_iterator(testsupport::Source("demo/data/anims"))) {
+            const std::string ext = e.path().extension().string();
+            if (ext == ".ASC" || ext == ".MDS" || ext == ".MMS")
+                fs::copy_file(e.path(), root + "/ANIMS/" + e.path().filename().string(),
+                              fs::copy_options::overwrite_existing);
+        }
+        zFILE::FlushDirectoryCache();
+        zCModelImportASC::S_InstallLoaders();
+        zCModelScript::S_InstallLoader();
+        zCProgMeshProto::InitProgMeshProto();
+        modelsInstalled = true;
+    }
+
+    // A character made by class, bound to the instance; released at the end of the test.
+    oCNpc* New(const char* instance) {
+        auto* npc = new oCNpc;
+        npcs.push_back(npc);
+        if (instance) npc->InitByScript(parser.GetIndex(zSTRING(instance)), 0);
+        return npc;
+    }
+    // Takes a character out of the test's list (the caller releases it).
+    void Forget(oCNpc* npc) { std::erase(npcs, npc); }
+
+    // A character with the demo hero's model and look, as the model built-ins give them.
+    oCNpc* NewHuman(const char* instance, const char* lookOf = "PC_HERO") {
+        oCNpc* npc = New(instance);
+        const std::string base(lookOf);
+        zCPar_Symbol* names = parser.GetSymbol(zSTRING((base + "_VISUAL").c_str()));
+        zCPar_Symbol* vars = parser.GetSymbol(zSTRING((base + "_VISUALVAR").c_str()));
+        EXPECT_TRUE(names && vars) << lookOf;
+        if (!names || !vars) return npc;
+        zSTRING mds, body, head;
+        names->GetValue(mds, 0), names->GetValue(body, 1), names->GetValue(head, 2);
+        int v[4] = {};
+        for (int i = 0; i < 4; ++i)
+            vars->GetValue(v[i], i);
+        npc->mdsName = mds;
+        npc->SetVisual(mds);
+        npc->SetAdditionalVisuals(body, v[0], v[1], head, v[2], v[3], -1);
+        return npc;
+    }
+};
+
+} // namespace npctest
