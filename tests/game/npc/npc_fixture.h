@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -115,6 +116,9 @@ struct NpcTest : ::testing::Test {
         oCNpc::godmode = 0;
     }
     void TearDown() override {
+        if (HasFailure())
+            for (const std::string& l : lines)
+                std::printf("log: %s\n", l.c_str());
         for (oCNpc* n : npcs)
             n->Release();
         npcs.clear();
@@ -127,6 +131,9 @@ struct NpcTest : ::testing::Test {
         parser.Reset();
         zCParser::enableParsing = 0;
         if (modelsInstalled) {
+            EXPECT_EQ(zCModelPrototype::NumInList(), 0) << "every model prototype is released";
+            EXPECT_EQ(zCModelMeshLib::GetStaticClassDef()->GetNumLivingObjects(), 0)
+                << "and every mesh library";
             for (const char* m : {"HUM_BODY_NAKED0-BODY", "HUM_BODY_COAT0-BODY", "HUM_HEAD_BALD-HEAD",
                                   "HUM_HEAD_BALD-TEETH", "HUM_HEAD_BALD-MULTI", "CRW_BODY-SHELL"})
                 while (zCMaterial* mat = zCMaterial::SearchName(m))
@@ -134,6 +141,7 @@ struct NpcTest : ::testing::Test {
             zCModelPrototype::s_loadModelScript = nullptr;
             zCModelPrototype::s_loadModelASC = nullptr;
             zCModelPrototype::s_load3DSMAXAscMeshes = nullptr;
+            zCVisual::CleanupVisualSystem();
             zCProgMeshProto::CleanupProgMeshProto();
         }
         delete zoptions;
@@ -192,6 +200,7 @@ struct NpcTest : ::testing::Test {
         zCModelImportASC::S_InstallLoaders();
         zCModelScript::S_InstallLoader();
         zCProgMeshProto::InitProgMeshProto();
+        zCVisual::InitVisualSystem();
         modelsInstalled = true;
     }
 
