@@ -495,7 +495,10 @@ void oCAniCtrl_Human::InitAngleValuesForConsole() {
 void oCAniCtrl_Human::Archive(zCArchiver& arc) {
     zCAIPlayer::Archive(arc);
     if (!arc.InSaveGame()) return;
-    arc.WriteObject("aiNpc", aiNpc == oCNpc::dontArchiveThisNpc ? nullptr : aiNpc);
+    // the character around the controller comes back as the reader's holder (a reference to
+    // an enclosing object cannot be stored)
+    const bool left = aiNpc == oCNpc::dontArchiveThisNpc || aiNpc == arc.GetParentObject();
+    arc.WriteObject("aiNpc", left ? nullptr : aiNpc);
     arc.WriteInt("walkMode", walkMode);
     arc.WriteInt("weaponMode", weaponMode);
     arc.WriteInt("wmodeLast", wmodeLast);
@@ -508,7 +511,7 @@ void oCAniCtrl_Human::Unarchive(zCArchiver& arc) {
     zCAIPlayer::Unarchive(arc);
     if (!arc.InSaveGame()) return;
     zCObject* read = arc.ReadObject("aiNpc", nullptr);
-    oCNpc* npc = dynamic_cast<oCNpc*>(read);
+    oCNpc* npc = read ? dynamic_cast<oCNpc*>(read) : dynamic_cast<oCNpc*>(arc.GetParentObject());
     Init(npc);
     if (read && read->Release() <= 0 && npc) {
         // the save held the only reference: nothing is left to control
