@@ -6,7 +6,8 @@
 #include "engine/world/zVob.h"
 #include "game/npc/oNpc.h"
 
-zCCollisionObjectDef oCCollObjectCharacter::s_oCollObjClass(0, &oCCollObjectCharacter::_CreateNewInstance);
+zCCollisionObjectDef oCCollObjectCharacter::s_oCollObjClass(0, &oCCollObjectCharacter::_CreateNewInstance,
+                                                            &zCCollObjectCharacter::s_oCollObjClass);
 
 namespace {
 
