@@ -2,7 +2,8 @@
 """Writes the demo's human characters and their creature stand-in, as ASCII exports and scripts:
 
   HUMANS.MDS            the human base model: skeleton with the inventory slot nodes, the two
-                        body mesh libraries it may wear, standing, walking and one-handed anis
+                        body mesh libraries it may wear, standing, walking and one-handed anis,
+                        and the moves of make_demo_human_moves.py
   HUM_BODY_NAKED0.ASC   skeleton and the plain body (soft-skinned boxes), texture
                         HUM_BODY_NAKED_V0_C0.TGA with variants V0..V1 and colours C0..C1
   HUM_BODY_COAT0.ASC    the same skeleton in a long coat, texture HUM_BODY_COAT_V0_C0.TGA
@@ -23,6 +24,7 @@ import math
 import os
 import sys
 
+import make_demo_human_moves as moves
 from make_demo_walker import T, bone_object, header, node_tm, save, vec
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textures"))
@@ -399,7 +401,7 @@ def write_textures(folder):
 if __name__ == "__main__":
     save("HUM_BODY_NAKED0.ASC", write_body("HUM_BODY_NAKED_V0_C0.TGA", {}))
     save("HUM_BODY_COAT0.ASC", write_body("HUM_BODY_COAT_V0_C0.TGA", COAT))
-    save("HUM_BASE.ASC", write_anims(BASE_CLIPS))
+    save("HUM_BASE.ASC", write_anims(BASE_CLIPS + moves.clips()))
     save("HUM_WOUNDED.ASC", write_anims(WOUNDED_CLIPS))
     save("HUM_1HST.ASC", write_anims(FIGHT_CLIPS))
     save("HUMANS.MDS", model_script(
@@ -407,7 +409,8 @@ if __name__ == "__main__":
                    "(mesh libraries), standing, walking and one-handed animations.",
                    "Made with make_demo_humans.py beside it."],
         "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"],
-        ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS), {"S_1HATTACK": "S_1HRUN"})))
+        ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS), {"S_1HATTACK": "S_1HRUN"}) +
+        moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC")))
     save("HUMANS_WOUNDED.MDS", model_script(
         "HUMANS_WOUNDED", ["The wounded hero: a bent stand and walk over the human base model.",
                            "Made with make_demo_humans.py beside it."],
