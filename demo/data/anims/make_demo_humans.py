@@ -23,7 +23,7 @@ import math
 import os
 import sys
 
-from make_demo_walker import T, bone_object, header, node_tm, save, vec
+from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textures"))
 from make_particles import write_tga  # noqa: E402
@@ -132,36 +132,6 @@ def material(out, depth, entry):
     out.append(i + "}")
 
 
-def mesh_block(out, keyword, verts, faces, mtl=None, indent=1):
-    i = T * indent
-    out.append(i + keyword + " {")
-    out.append(i + T + "*TIMEVALUE 0")
-    out.append(i + T + "*MESH_NUMVERTEX %d" % len(verts))
-    out.append(i + T + "*MESH_NUMFACES %d" % len(faces))
-    out.append(i + T + "*MESH_VERTEX_LIST {")
-    for n, v in enumerate(verts):
-        out.append(i + T + T + "*MESH_VERTEX %4d\t%s" % (n, vec(v)))
-    out.append(i + T + "}")
-    out.append(i + T + "*MESH_FACE_LIST {")
-    for n, (a, b, c) in enumerate(faces):
-        out.append(i + T + T + "*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    0"
-                   "\t *MESH_SMOOTHING 1 \t*MESH_MTLID %d" % (n, a, b, c, mtl[n] if mtl else 0))
-    out.append(i + T + "}")
-    tverts = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
-    out.append(i + T + "*MESH_NUMTVERTEX %d" % len(tverts))
-    out.append(i + T + "*MESH_TVERTLIST {")
-    for n, t in enumerate(tverts):
-        out.append(i + T + T + "*MESH_TVERT %d\t%s" % (n, vec(t)))
-    out.append(i + T + "}")
-    out.append(i + T + "*MESH_NUMTVFACES %d" % len(faces))
-    out.append(i + T + "*MESH_TFACELIST {")
-    for n in range(len(faces)):
-        corners = (0, 1, 2) if n % 2 == 0 else (0, 2, 3)
-        out.append(i + T + T + "*MESH_TFACE %d\t%d\t%d\t%d" % ((n,) + corners))
-    out.append(i + T + "}")
-    out.append(i + "}")
-
-
 def skeleton(out):
     for name, parent, pos, _ in BONES:
         bone_object(out, name, parent, pos)
@@ -181,12 +151,7 @@ def write_body(texture, boxes):
     mesh_block(out, "*MESH_SOFTSKIN", verts, faces)
     out.append(T + "*MATERIAL_REF 0")
     out.append("}")
-    out.append("*MESH_SOFTSKINVERTS {")
-    out.append("ZM_BODY")
-    out.append("%d" % len(verts))
-    for links in weights:
-        out.append("%d\t" % len(links) + T.join('"%s"\t%.4f' % (n, w) for n, w in links))
-    out.append("}")
+    soft_skin_weights(out, "ZM_BODY", weights)
     return out
 
 
@@ -335,7 +300,7 @@ def write_head():
     node_tm(out, "ZM_HEAD", (0, 0, 146))
     out.append(T + "*MESH_ANIMATION {")
     for f in frames:
-        # the frames keep the indentation of a plain mesh block, which the importer reads by tab position
+        # the frames keep the indentation of a plain mesh block: the importer reads by tab position
         mesh_block(out, "*MESH", f, faces, mtl)
     out.append(T + "}")
     out.append(T + "*MATERIAL_REF 0")
