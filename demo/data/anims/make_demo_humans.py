@@ -23,7 +23,7 @@ import math
 import os
 import sys
 
-from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights
+from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textures"))
 from make_particles import write_tga  # noqa: E402
@@ -156,22 +156,6 @@ def write_body(texture, boxes):
 
 
 # ---- animations --------------------------------------------------------------------------------
-
-def write_anims(clips):
-    """clips: (frames, pose) one after another in one file; pose(name, pos, t) -> (pos, axis, angle)."""
-    total = sum(f for f, _ in clips)
-    out = []
-    header(out, total - 1)
-    for name, parent, pos, _ in BONES:
-        positions, rotations = [], []
-        for frames, pose in clips:
-            for f in range(frames):
-                p, axis, angle = pose(name, pos, f / (frames - 1))
-                positions.append(p)
-                rotations.append((axis, angle))
-        bone_object(out, name, parent, pos, (positions, rotations))
-    return out
-
 
 def ranges(clips):
     first, result = 0, []
@@ -364,9 +348,9 @@ def write_textures(folder):
 if __name__ == "__main__":
     save("HUM_BODY_NAKED0.ASC", write_body("HUM_BODY_NAKED_V0_C0.TGA", {}))
     save("HUM_BODY_COAT0.ASC", write_body("HUM_BODY_COAT_V0_C0.TGA", COAT))
-    save("HUM_BASE.ASC", write_anims(BASE_CLIPS))
-    save("HUM_WOUNDED.ASC", write_anims(WOUNDED_CLIPS))
-    save("HUM_1HST.ASC", write_anims(FIGHT_CLIPS))
+    save("HUM_BASE.ASC", write_anims(BONES, BASE_CLIPS))
+    save("HUM_WOUNDED.ASC", write_anims(BONES, WOUNDED_CLIPS))
+    save("HUM_1HST.ASC", write_anims(BONES, FIGHT_CLIPS))
     save("HUMANS.MDS", model_script(
         "HUMANS", ["The demo's humans: skeleton with the inventory slot nodes, the bodies they may wear",
                    "(mesh libraries), standing, walking and one-handed animations.",

@@ -185,15 +185,17 @@ def write_body():
     return out
 
 
-def write_anim(frames, pose):
+def write_anims(bones, clips):
+    """clips: (frames, pose) one after another in one file; pose(name, pos, t) -> (pos, axis, angle)."""
     out = []
-    header(out, frames - 1)
-    for name, parent, pos, _ in BONES:
+    header(out, sum(f for f, _ in clips) - 1)
+    for name, parent, pos, _ in bones:
         positions, rotations = [], []
-        for f in range(frames):
-            p, axis, angle = pose(name, pos, f / (frames - 1))
-            positions.append(p)
-            rotations.append((axis, angle))
+        for frames, pose in clips:
+            for f in range(frames):
+                p, axis, angle = pose(name, pos, f / (frames - 1))
+                positions.append(p)
+                rotations.append((axis, angle))
         bone_object(out, name, parent, pos, (positions, rotations))
     return out
 
@@ -231,5 +233,5 @@ def save(name, lines):
 
 if __name__ == "__main__":
     save("WLK_BODY.ASC", write_body())
-    save("WLK_WALK.ASC", write_anim(21, walk))
-    save("WLK_IDLE.ASC", write_anim(11, idle))
+    save("WLK_WALK.ASC", write_anims(BONES, [(21, walk)]))
+    save("WLK_IDLE.ASC", write_anims(BONES, [(11, idle)]))
