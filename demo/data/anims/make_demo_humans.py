@@ -24,6 +24,7 @@ import os
 import sys
 
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
+from make_demo_walker import walk as walker_walk
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textures"))
 from make_particles import write_tga  # noqa: E402
@@ -172,21 +173,16 @@ def stand(name, pos, t):
 
 
 def walk(name, pos, t, bend=0.0):
+    """The walker's legs, with swinging arms and the spine bent forward by bend (radians / 0.5)."""
     swing = math.sin(2 * math.pi * t)
-    x, y, z = pos
-    if name == "BIP01":
-        return (x, y + 60 * t, z + 2 * abs(swing) - 6 * bend), (1, 0, 0), 0.0
-    if name == "BIP01 L THIGH":
-        return pos, (1, 0, 0), 0.45 * swing
-    if name == "BIP01 R THIGH":
-        return pos, (1, 0, 0), -0.45 * swing
-    if name.endswith("CALF"):
-        return pos, (1, 0, 0), -0.3 * (1 + swing) / 2
     if name.endswith("UPPERARM"):
         return pos, (1, 0, 0), (-0.3 if "L " in name else 0.3) * swing
     if name == "BIP01 SPINE":
         return pos, (1, 0, 0), 0.5 * bend
-    return pos, (1, 0, 0), 0.0
+    p, axis, angle = walker_walk(name, pos, t)
+    if name == "BIP01":
+        p = (p[0], p[1], p[2] - 6 * bend)
+    return p, axis, angle
 
 
 def guard(lift):
