@@ -36,6 +36,7 @@
 #include "engine/world/zSession.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
+#include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 
 #include <cstdio>
@@ -148,6 +149,10 @@ void InstallEngineHooks() {
     zTSessionHooks session;
     zCAICamera::InstallHooks(session);
     zCSession::S_SetHooks(session);
+    // the first-person eye stays at the head while the hero stands
+    zTAICameraLinks cameraLinks = zCAICamera::S_GetLinks();
+    cameraLinks.targetIsStanding = &oCAniCtrl_Human::S_IsTargetStanding;
+    zCAICamera::S_SetLinks(cameraLinks);
     zengineHooks.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
     // camera paths ask for the hero; the shell's options reach the characters
     zTCSCameraHooks path = zCCSCamera::S_GetHooks();

@@ -232,6 +232,10 @@ public:
     virtual int GetWaterLevel();
     int IsInWater();
 
+    // The camera's standing test (zTAICameraLinks::targetIsStanding): whether the vob is a
+    // character whose animation controller stands; 0 for any other vob.
+    static int S_IsTargetStanding(zCVob* target);
+
     // The look target (held), or null.
     zCVob* GetLookTarget() const { return lookTargetVob; }
     // The collision-correction scaler's first reading is made again on the next call.

@@ -51,6 +51,12 @@ int oCAniCtrl_Human::IsStanding() {
     return IsStateAniActive(_s_walk) || IsActive(s_swim) || IsActive(s_dive) ? 1 : 0;
 }
 
+int oCAniCtrl_Human::S_IsTargetStanding(zCVob* target) {
+    auto* npc = dynamic_cast<oCNpc*>(target);
+    oCAniCtrl_Human* controller = npc ? npc->GetAnictrl() : nullptr;
+    return controller ? controller->IsStanding() : 0;
+}
+
 int oCAniCtrl_Human::IsJumpStanding() const {
     return IsActive(s_jumpstand);
 }

@@ -117,6 +117,21 @@ TEST_F(States, StateAnimationsAndLayers) {
     EXPECT_EQ(ai->IsAiming(), 0);
 }
 
+TEST_F(States, TheCamerasStandingTestAsksTheTargetsController) {
+    MakeBody();
+    ai->SetWalkMode(C::ANI_WALKMODE_RUN);
+    Only("S_RUN");
+    EXPECT_EQ(C::S_IsTargetStanding(npc), 1);
+    Only("S_RUNL");
+    EXPECT_EQ(C::S_IsTargetStanding(npc), 0);
+    zCVob plain;
+    EXPECT_EQ(C::S_IsTargetStanding(&plain), 0) << "no character";
+    EXPECT_EQ(C::S_IsTargetStanding(nullptr), 0);
+    npc->DeleteHumanAI();
+    EXPECT_EQ(C::S_IsTargetStanding(npc), 0) << "no controller";
+    ai = nullptr;
+}
+
 TEST_F(States, WithoutAModelTheCharacterStandsAndWalks) {
     Loops({"S_RUN"});
     MakeCharacter();
