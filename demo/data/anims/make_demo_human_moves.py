@@ -1,8 +1,9 @@
 """The moves of the demo's humans that their animation controller composes by name, for the weapon
 modes none, fist and one-handed: stands, the run, walk and sneak steps forward and backward,
 turns, strafes, the transitions between them and between the walk modes, wading, swimming,
-diving, drowning and dying. make_demo_humans.py appends the clips to HUM_BASE.ASC and the lines
-to HUMANS.MDS.
+diving, drowning and dying, and the head's look. make_demo_humans.py appends the clips to
+HUM_BASE.ASC, writes the look's poses of neck and head into HUM_LOOK.ASC and the lines into
+HUMANS.MDS.
 
 A few clips are real (one step cycle per walk mode, the stands that differ, one turn, two
 strafes, the water and death poses); the others are aliases of them (the backward steps play the
@@ -222,6 +223,38 @@ def water():
     return out
 
 
+# The head's look: a combined animation of nine poses of the neck and head over a 3 x 3 grid,
+# left to right (x) and up to down (y); (0.5, 0.5), the middle one, looks straight ahead.
+LOOK_BONES = ("BIP01 NECK", "BIP01 HEAD")
+LOOK_ASC = "HUM_LOOK.ASC"
+
+
+def look_pose(ix, iy):
+    """Neck pitched a little, the head turned (about z, the exporter's up) or pitched."""
+    yaw, pitch = (ix - 1) * 0.9, (iy - 1) * 0.5
+
+    def pose(name, pos, t):
+        if name == "BIP01 HEAD":
+            if yaw and pitch:
+                # turn and nod: the axis between up and sideways
+                n = math.hypot(yaw, pitch)
+                return pos, (pitch / n, 0, yaw / n), n
+            return pos, ((1, 0, 0) if pitch else (0, 0, 1)), pitch or yaw
+        return pos, X, pitch * 0.4
+    return pose
+
+
+def look_clips():
+    """(frames, pose) of the nine look poses, in the order of their parts T_LOOK_1 .. T_LOOK_9."""
+    return [(2, look_pose(k % 3, k // 3)) for k in range(9)]
+
+
+def look_lines():
+    out = [T + T + 'ani ("T_LOOK_%d" 9 "T_LOOK_%d" 0.0 0.0 . "%s" F %d %d)' % (k + 1, k + 1, LOOK_ASC, 2 * k, 2 * k + 1)
+           for k in range(9)]
+    return out + [T + T + 'aniComb ("T_LOOK" 9 "T_LOOK" 0.3 0.3 . "T_LOOK_" 9)']
+
+
 def lines(first_frame, asc):
     """The script lines: the real clips from first_frame on in asc, then the derived animations."""
     out, frame = [], first_frame
@@ -238,7 +271,7 @@ def lines(first_frame, asc):
                 if a != b:
                     out.append(blend("T_%s%s_2_%s%s" % (w, a, w, b), "S_%s%s" % (w, b)))
                     out.append(blend("T_%s%sL_2_%s%sL" % (w, a, w, b), "S_%s%sL" % (w, b)))
-    return out + water()
+    return out + water() + look_lines()
 
 
 def clips():

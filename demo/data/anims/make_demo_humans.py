@@ -347,6 +347,7 @@ if __name__ == "__main__":
     save("HUM_BODY_NAKED0.ASC", write_body("HUM_BODY_NAKED_V0_C0.TGA", {}))
     save("HUM_BODY_COAT0.ASC", write_body("HUM_BODY_COAT_V0_C0.TGA", COAT))
     save("HUM_BASE.ASC", write_anims(BONES, BASE_CLIPS + moves.clips()))
+    save(moves.LOOK_ASC, write_anims([b for b in BONES if b[0] in moves.LOOK_BONES], moves.look_clips()))
     save("HUM_WOUNDED.ASC", write_anims(BONES, WOUNDED_CLIPS))
     save("HUM_1HST.ASC", write_anims(BONES, FIGHT_CLIPS))
     save("HUMANS.MDS", model_script(
