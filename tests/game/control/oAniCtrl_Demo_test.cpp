@@ -92,9 +92,11 @@ TEST_F(DemoHuman, TheModelHasEveryMoveOfTheWeaponModesItIsMadeFor) {
                              "T_WALKL_2_WALKWL", "T_SNEAKL_2_WALKWL", "T_RUNL_2_WALKWBL", "T_WALKWL_2_RUNL",
                              "T_WALKWBL_2_WALKBL", "T_DEAD", "T_DEADB"})
         need(Id(name), name);
+    need(ai->t_look, "T_LOOK");
     need(ai->s_dead, "S_DEAD");
     need(ai->s_deadb, "S_DEADB");
     EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_EQ(Count("combAni"), 0) << "the look's nine poses make one combined animation";
     // the turns play on the turn layer
     EXPECT_EQ(model->GetAniFromAniID(ai->t_runturnl[3])->layer, C::kLayerTurn);
     EXPECT_EQ(model->GetAniFromAniID(ai->t_sneakturnr[0])->layer, C::kLayerTurn);
@@ -172,6 +174,19 @@ TEST_F(DemoHuman, ADemoCharacterWalksStopsWadesSwimsAndDies) {
     Settle("S_WALK");
     EXPECT_EQ(ai->actionMode, C::ANI_ACTION_NORMAL);
     EXPECT_EQ(ai->walkMode, C::ANI_WALKMODE_WALK) << "the last dry walk mode";
+
+    // the head turns toward a point to the right while the body stands
+    ai->SetLookAtTarget(hero->GetPositionWorld() + zVEC3(300, 170, 300));
+    EXPECT_GT(ai->lookAtX, 0.5f);
+    ztimer.frameTimeFloat = 40;
+    for (int i = 0; i < 20; ++i) {
+        ai->LookAtTarget();
+        model->AdvanceAnis();
+    }
+    float x = 0, y = 0;
+    ASSERT_EQ(model->GetCombineAniXY(ai->t_look, x, y), 1);
+    EXPECT_FLOAT_EQ(x, ai->lookAtX);
+    EXPECT_EQ(Layer1(), Names{"S_WALK"}) << "the look plays over the stand";
 
     // dying on the spot
     hero->attribute[NPC_ATR_HITPOINTS] = 0;
