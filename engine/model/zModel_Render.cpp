@@ -37,11 +37,13 @@ int zCModel::Render(zTRenderContext& ctx) {
     const float threshold = protoBBox3D.GetVolume() * 0.00394285f;
     int lightingMode = zPM_LIGHTING_FULL;
     if (ctx.distVobToCam > threshold && ctx.vob && ctx.vob->GetCharacterClass() != 0) lightingMode = 0;
+    zMAT4 camObj = cam->GetTransform(zCAM_TRAFO_WORLDVIEW);
     zCRenderLightContainer lights;
+    // the soft skins' normals turn with it; the world's lights set it again from the vob
+    lights.trafoObjToCam = camObj;
     lights.CollectLights(ctx);
     lights.Activate(cam->GetTransform(zCAM_TRAFO_VIEW));
 
-    zMAT4 camObj = cam->GetTransform(zCAM_TRAFO_WORLDVIEW);
     if (modelScaleOn) camObj.PreScale(modelScale);
     zCArray<zMAT4*> nodeMatrices;
     nodeMatrices.AllocAbs(nodeList.GetNum());

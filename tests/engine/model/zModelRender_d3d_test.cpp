@@ -2,6 +2,7 @@
 // its soft-skinned body shows the pose of the animation it plays at sample pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/base/zTimer.h"
@@ -102,6 +103,8 @@ TEST_F(ModelRenderTest, TheWalkersBodyShowsItsPose) {
     EXPECT_GT(hy, 0);
     EXPECT_LT(hy, h / 2) << "the head is drawn above the pelvis";
     EXPECT_TRUE(Lit(Pixel(hx, hy + 2))) << "the head box at its bone";
+    const Rgb skin = Pixel(hx, hy + 2);
+    EXPECT_GT(std::max({skin.r, skin.g, skin.b}), 0) << "the light reaches the soft skin";
     EXPECT_FALSE(Lit(Pixel(w / 2 + w / 4, hy))) << "beside the head";
     EXPECT_FALSE(Lit(Pixel(2, 2)));
 
