@@ -29,14 +29,16 @@ oCNpc::oSDamageDescriptor::oSDamageDescriptor(const oSDamageDescriptor& other) {
 oCNpc::oSDamageDescriptor& oCNpc::oSDamageDescriptor::operator=(const oSDamageDescriptor& other) {
     // the new effects are held before the old ones go, so that assigning a descriptor to itself
     // (or to a copy that shares its effects) never lets an effect die in between
-    Hold(other.fxHit);
-    Hold(other.visualFX);
+    oCVisualFX* const newHit = other.fxHit;
+    oCVisualFX* const newFX = other.visualFX;
+    Hold(newHit);
+    Hold(newFX);
     Release();
     validFields = other.validFields;
     attackerVob = other.attackerVob;
     attackerNpc = other.attackerNpc;
     hitVob = other.hitVob;
-    fxHit = other.fxHit;
+    fxHit = newHit;
     weapon = other.weapon;
     spellId = other.spellId;
     spellLevel = other.spellLevel;
@@ -61,7 +63,7 @@ oCNpc::oSDamageDescriptor& oCNpc::oSDamageDescriptor::operator=(const oSDamageDe
     std::memcpy(effectiveDamageByType, other.effectiveDamageByType, sizeof(effectiveDamageByType));
     visualObject = other.visualObject;
     particleEmitter = other.particleEmitter;
-    visualFX = other.visualFX;
+    visualFX = newFX;
     return *this;
 }
 

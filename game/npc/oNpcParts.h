@@ -121,18 +121,20 @@ public:
     void ClearParserReferences() {}
     // Whether the character's AI runs that state (program states are negative).
     int IsInState(int) const { return 0; }
-    // The running state's script function (program states are negative).
-    int GetState() const { return 0; }
+    // The running state's script function (program states are negative); 0 for none.
+    int GetState() const { return curState; }
     // Where the running state keeps the character.
     zVEC3 GetAIStatePosition() const { return zVEC3(); }
-    // Starts a state by script function.
+    // Starts a state by script function; it is the running state from then on.
     int StartAIState(int function, int endOldState, int timeBehaviour, float timed, int isRtnState) {
-        (void)function, (void)endOldState, (void)timeBehaviour, (void)timed, (void)isRtnState;
-        return 0;
+        (void)endOldState, (void)timeBehaviour, (void)timed, (void)isRtnState;
+        curState = function;
+        return 1;
     }
 
 private:
     oCNpc* owner = nullptr;
+    int curState = 0;
 };
 
 // The news a character knows.

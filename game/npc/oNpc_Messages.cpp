@@ -53,8 +53,8 @@ constexpr Done kUseItemDone[oCMsgUseItem::EV_USEITEM_MAX] = {I};
 constexpr Done kStateDone[oCMsgState::EV_STATE_MAX] = {L, I, F, F, F};
 constexpr Done kMagicDone[oCMsgMagic::EV_MAGIC_MAX] = {L, L, L, L, L, L, L, L, I, F, I};
 
-// Runs the table entry of the message's sub-type. A missing handler counts as finished; a
-// sub-type beyond the table is finished without effect (beyond ones that are left instead).
+// Runs the table entry of the message's sub-type. A missing handler finishes the message; a
+// sub-type beyond the table is finished without effect (or left, where beyond says so).
 template <class M, int N>
 void RunEntry(oCNpc* npc, M* msg, int (*const (&table)[N])(oCNpc*, M*), const Done (&rules)[N],
               Done beyond = Done::Finished, bool conversationLog = false) {
@@ -63,7 +63,10 @@ void RunEntry(oCNpc* npc, M* msg, int (*const (&table)[N])(oCNpc*, M*), const Do
     int finished = 1;
     if (sub < N) {
         rule = rules[sub];
-        if (table[sub]) finished = table[sub](npc, msg);
+        if (table[sub])
+            finished = table[sub](npc, msg);
+        else
+            rule = Done::Finished;
     }
     if (rule == Done::Left) return;
     if (rule == Done::IfFinished && !finished) return;
@@ -153,8 +156,13 @@ void OnStateMessage(oCNpc* npc, oCMsgState* msg) {
         msg->Delete();
         return;
     }
-    default:
+    case oCMsgState::EV_STARTSTATE:
+    case oCMsgState::EV_WAIT:
         RunEntry(npc, msg, oNpcMessageHandlers.state, kStateDone);
+        return;
+    default:
+        // EV_APPLYTIMEDOVERLAY and anything beyond: finished without effect
+        msg->Delete();
         return;
     }
 }

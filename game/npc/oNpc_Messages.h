@@ -12,8 +12,8 @@ class zCCutscene;
 // One entry per sub-type of each class (indexed by sub-type). A handler returns nonzero when it
 // has finished the message. A null entry counts as finished, so that a message nothing handles
 // yet never blocks its queue. Entries of sub-types the dispatcher carries out itself
-// (EV_PLAYANI_FACE, EV_SETNPCSTOSTATE, EV_SETTIME and the spell-book entries of the magic
-// messages) are not used.
+// (EV_PLAYANI_FACE, EV_SETNPCSTOSTATE, EV_SETTIME, EV_APPLYTIMEDOVERLAY and the spell-book
+// entries of the magic messages) are not used.
 struct oTNpcMessageHandlers {
     int (*damage[oCMsgDamage::EV_DAMAGE_MAX])(oCNpc* npc, oCMsgDamage* msg) = {};
     int (*movement[oCMsgMovement::EV_MOVE_MAX])(oCNpc* npc, oCMsgMovement* msg) = {};
