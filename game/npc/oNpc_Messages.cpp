@@ -255,9 +255,10 @@ void oCNpc::OnMessage(zCEventMessage* msg, zCVob*) {
         zERR_FATAL("U: NPC: a character without an animation controller received a message");
         return;
     }
-    humanAI = zCObject::CheckInheritance(&oCAIHuman::classDef, anictrl->_GetClassDef())
-                  ? static_cast<oCAIHuman*>(anictrl)
-                  : nullptr;
+    if (static_cast<oCAniCtrl_Human*>(humanAI) != anictrl)
+        humanAI = zCObject::CheckInheritance(&oCAIHuman::classDef, anictrl->_GetClassDef())
+                      ? static_cast<oCAIHuman*>(anictrl)
+                      : nullptr;
 
     msg->AddRef();
     oTNpcMessageHandlers& h = oNpcMessageHandlers;
