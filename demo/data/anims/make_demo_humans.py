@@ -23,7 +23,8 @@ import math
 import os
 import sys
 
-from make_demo_walker import T, bone_object, header, node_tm, save, vec
+from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
+from make_demo_walker import walk as walker_walk
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "textures"))
 from make_particles import write_tga  # noqa: E402
@@ -132,36 +133,6 @@ def material(out, depth, entry):
     out.append(i + "}")
 
 
-def mesh_block(out, keyword, verts, faces, mtl=None, indent=1):
-    i = T * indent
-    out.append(i + keyword + " {")
-    out.append(i + T + "*TIMEVALUE 0")
-    out.append(i + T + "*MESH_NUMVERTEX %d" % len(verts))
-    out.append(i + T + "*MESH_NUMFACES %d" % len(faces))
-    out.append(i + T + "*MESH_VERTEX_LIST {")
-    for n, v in enumerate(verts):
-        out.append(i + T + T + "*MESH_VERTEX %4d\t%s" % (n, vec(v)))
-    out.append(i + T + "}")
-    out.append(i + T + "*MESH_FACE_LIST {")
-    for n, (a, b, c) in enumerate(faces):
-        out.append(i + T + T + "*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    0"
-                   "\t *MESH_SMOOTHING 1 \t*MESH_MTLID %d" % (n, a, b, c, mtl[n] if mtl else 0))
-    out.append(i + T + "}")
-    tverts = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
-    out.append(i + T + "*MESH_NUMTVERTEX %d" % len(tverts))
-    out.append(i + T + "*MESH_TVERTLIST {")
-    for n, t in enumerate(tverts):
-        out.append(i + T + T + "*MESH_TVERT %d\t%s" % (n, vec(t)))
-    out.append(i + T + "}")
-    out.append(i + T + "*MESH_NUMTVFACES %d" % len(faces))
-    out.append(i + T + "*MESH_TFACELIST {")
-    for n in range(len(faces)):
-        corners = (0, 1, 2) if n % 2 == 0 else (0, 2, 3)
-        out.append(i + T + T + "*MESH_TFACE %d\t%d\t%d\t%d" % ((n,) + corners))
-    out.append(i + T + "}")
-    out.append(i + "}")
-
-
 def skeleton(out):
     for name, parent, pos, _ in BONES:
         bone_object(out, name, parent, pos)
@@ -181,32 +152,11 @@ def write_body(texture, boxes):
     mesh_block(out, "*MESH_SOFTSKIN", verts, faces)
     out.append(T + "*MATERIAL_REF 0")
     out.append("}")
-    out.append("*MESH_SOFTSKINVERTS {")
-    out.append("ZM_BODY")
-    out.append("%d" % len(verts))
-    for links in weights:
-        out.append("%d\t" % len(links) + T.join('"%s"\t%.4f' % (n, w) for n, w in links))
-    out.append("}")
+    soft_skin_weights(out, "ZM_BODY", weights)
     return out
 
 
 # ---- animations --------------------------------------------------------------------------------
-
-def write_anims(clips):
-    """clips: (frames, pose) one after another in one file; pose(name, pos, t) -> (pos, axis, angle)."""
-    total = sum(f for f, _ in clips)
-    out = []
-    header(out, total - 1)
-    for name, parent, pos, _ in BONES:
-        positions, rotations = [], []
-        for frames, pose in clips:
-            for f in range(frames):
-                p, axis, angle = pose(name, pos, f / (frames - 1))
-                positions.append(p)
-                rotations.append((axis, angle))
-        bone_object(out, name, parent, pos, (positions, rotations))
-    return out
-
 
 def ranges(clips):
     first, result = 0, []
@@ -223,21 +173,16 @@ def stand(name, pos, t):
 
 
 def walk(name, pos, t, bend=0.0):
+    """The walker's legs, with swinging arms and the spine bent forward by bend (radians / 0.5)."""
     swing = math.sin(2 * math.pi * t)
-    x, y, z = pos
-    if name == "BIP01":
-        return (x, y + 60 * t, z + 2 * abs(swing) - 6 * bend), (1, 0, 0), 0.0
-    if name == "BIP01 L THIGH":
-        return pos, (1, 0, 0), 0.45 * swing
-    if name == "BIP01 R THIGH":
-        return pos, (1, 0, 0), -0.45 * swing
-    if name.endswith("CALF"):
-        return pos, (1, 0, 0), -0.3 * (1 + swing) / 2
     if name.endswith("UPPERARM"):
         return pos, (1, 0, 0), (-0.3 if "L " in name else 0.3) * swing
     if name == "BIP01 SPINE":
         return pos, (1, 0, 0), 0.5 * bend
-    return pos, (1, 0, 0), 0.0
+    p, axis, angle = walker_walk(name, pos, t)
+    if name == "BIP01":
+        p = (p[0], p[1], p[2] - 6 * bend)
+    return p, axis, angle
 
 
 def guard(lift):
@@ -335,7 +280,7 @@ def write_head():
     node_tm(out, "ZM_HEAD", (0, 0, 146))
     out.append(T + "*MESH_ANIMATION {")
     for f in frames:
-        # the frames keep the indentation of a plain mesh block, which the importer reads by tab position
+        # the frames keep the indentation of a plain mesh block: the importer reads by tab position
         mesh_block(out, "*MESH", f, faces, mtl)
     out.append(T + "}")
     out.append(T + "*MATERIAL_REF 0")
@@ -399,9 +344,9 @@ def write_textures(folder):
 if __name__ == "__main__":
     save("HUM_BODY_NAKED0.ASC", write_body("HUM_BODY_NAKED_V0_C0.TGA", {}))
     save("HUM_BODY_COAT0.ASC", write_body("HUM_BODY_COAT_V0_C0.TGA", COAT))
-    save("HUM_BASE.ASC", write_anims(BASE_CLIPS))
-    save("HUM_WOUNDED.ASC", write_anims(WOUNDED_CLIPS))
-    save("HUM_1HST.ASC", write_anims(FIGHT_CLIPS))
+    save("HUM_BASE.ASC", write_anims(BONES, BASE_CLIPS))
+    save("HUM_WOUNDED.ASC", write_anims(BONES, WOUNDED_CLIPS))
+    save("HUM_1HST.ASC", write_anims(BONES, FIGHT_CLIPS))
     save("HUMANS.MDS", model_script(
         "HUMANS", ["The demo's humans: skeleton with the inventory slot nodes, the bodies they may wear",
                    "(mesh libraries), standing, walking and one-handed animations.",

@@ -51,14 +51,6 @@ protected:
     }
     // Drawn over: the frame is cleared to pure blue, which the body's material never gives.
     static bool Lit(Rgb c) { return !(c.r < 8 && c.g < 8 && c.b > 247); }
-    void BeginBlueFrame() {
-        rnd->BeginFrame();
-        zCOLOR blue(0, 0, 255, 255);
-        rnd->Vid_Clear(blue, 3);
-        rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
-        rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
-        rnd->SetZBufferWriteEnabled(1);
-    }
 };
 
 TEST_F(ModelRenderTest, TheWalkersBodyShowsItsPose) {
@@ -74,20 +66,7 @@ TEST_F(ModelRenderTest, TheWalkersBodyShowsItsPose) {
     cam.SetFOV(90);
     const int w = rnd->screenWidth, h = rnd->screenHeight;
     // the walker stands 300 ahead, its pelvis at the height of the camera
-    auto draw = [&] {
-        BeginBlueFrame();
-        cam.Activate();
-        cam.SetTransform(zCAM_TRAFO_WORLD, Alg_Translation3D(zVEC3(0, 0, 300)));
-        zTRenderContext ctx;
-        ctx.clipFlags = -1;
-        ctx.cam = &cam;
-        ctx.distVobToCam = 300;
-        ctx.lightFlags = 1;
-        EXPECT_EQ(model->Render(ctx), 1);
-        zrenderMan.Flush();
-        rnd->FlushPolys();
-        rnd->EndFrame();
-    };
+    auto draw = [&] { EXPECT_EQ(DrawAhead(cam, model, 300, zCOLOR(0, 0, 255, 255), 1), 1); };
     // the screen position of a point of a node (node space) as the last draw placed it
     auto at = [&](const char* node, zVEC3 local) {
         zCModelNodeInst* n = model->SearchNode(node);

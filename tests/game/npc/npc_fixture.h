@@ -15,6 +15,7 @@
 #include "engine/script/zParser.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Caches.h"
+#include "tests/engine/script/script_support.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -176,20 +177,14 @@ inline void GiveDemoLook(oCNpc* npc, const char* lookOf) {
     npc->SetAdditionalVisuals(body, v[0], v[1], head, v[2], v[3], -1);
 }
 
-struct NpcTest : ::testing::Test {
+struct NpcTest : scripttest::LogFixture {
     std::string root;
     zCOption* savedOptions = nullptr;
-    std::vector<std::string> lines;
-    int fatals = 0;
     std::vector<oCNpc*> npcs;
     bool modelsInstalled = false;
 
     void SetUp() override {
-        zerr.SetTarget(0);
-        zerr.SetFilterLevel(10);
-        zerr.SetLineListener([this](const zSTRING& l) { lines.push_back(l.ToStdString()); });
-        zerr.SetExitHandler([this] { ++fatals; });
-        zerr.SetMessageBoxHandler([](const zSTRING&, const zSTRING&) {});
+        LogFixture::SetUp();
 
         root = testsupport::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         zFILE::SetRootDirectory(zSTRING(root.c_str()));
@@ -226,14 +221,8 @@ struct NpcTest : ::testing::Test {
         }
         delete zoptions;
         zoptions = savedOptions;
-        zerr.SetLineListener(nullptr);
-        zerr.SetExitHandler([] { std::exit(1); });
-        zerr.SetFilterLevel(-1);
-        zCPar_Symbol::SetUseInstance(nullptr);
+        LogFixture::TearDown();
     }
-
-    int Count(const std::string& part) const { return testsupport::CountContaining(lines, part); }
-    bool Logged(const std::string& part) const { return Count(part) > 0; }
 
     // The demo's game scripts and the fixture's characters in the game parser.
     void CompileScripts(const std::string& extra = std::string()) { CompileDemoScripts(root, extra); }

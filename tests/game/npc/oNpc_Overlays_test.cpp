@@ -152,6 +152,17 @@ TEST_F(NpcModel, RisingOneHandedSkillsSwapTheFightOverlaysFallingKeepsThem) {
     hero->SetTalentSkill(NPC_TAL_2H, 1);
     EXPECT_EQ(tRecordingAI::calls, Names{"InitFightAnis 4"});
     EXPECT_EQ(Record(hero), Names{"HUMANS_1HST2.MDS"}) << "the demo has no two-handed overlay";
+
+    // while the scripts' start-up functions run, only [ENGINE] zCacheInAllNSCAtNewGame lets the
+    // overlays change
+    FakeSession::Get().startup = true;
+    zoptions->WriteBool("ENGINE", "zCacheInAllNSCAtNewGame", 0, 1);
+    oCNpc* npc = NewHuman("NPC_PLAIN");
+    npc->SetTalentSkill(NPC_TAL_1H, 1);
+    EXPECT_TRUE(Record(npc).empty());
+    zoptions->WriteBool("ENGINE", "zCacheInAllNSCAtNewGame", 1, 1);
+    npc->SetTalentSkill(NPC_TAL_1H, 2);
+    EXPECT_EQ(Record(npc), Names{"HUMANS_1HST2.MDS"});
 }
 
 TEST_F(NpcModel, AcrobaticsDoublesAndHalvesTheFallHeight) {

@@ -64,23 +64,7 @@ protected:
 
     // The hero 300 ahead of the camera, the pelvis at the camera's height.
     void Draw(zCCamera& cam) {
-        rnd->BeginFrame();
-        zCOLOR blue(0, 0, 255, 255);
-        rnd->Vid_Clear(blue, 3);
-        rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
-        rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
-        rnd->SetZBufferWriteEnabled(1);
-        cam.Activate();
-        cam.SetTransform(zCAM_TRAFO_WORLD, Alg_Translation3D(zVEC3(0, 0, 300)));
-        zTRenderContext ctx;
-        ctx.clipFlags = -1;
-        ctx.cam = &cam;
-        ctx.distVobToCam = 300;
-        ctx.lightFlags = 1;
-        EXPECT_EQ(hero->GetModel()->Render(ctx), 1);
-        zrenderMan.Flush();
-        rnd->FlushPolys();
-        rnd->EndFrame();
+        EXPECT_EQ(DrawAhead(cam, hero->GetModel(), 300, zCOLOR(0, 0, 255, 255), 1), 1);
     }
     // Where the last draw put the node's origin on the screen.
     std::pair<int, int> At(zCCamera& cam, const char* node) {
