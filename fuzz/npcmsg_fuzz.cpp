@@ -2,28 +2,14 @@
 // save game's queue, a cutscene's blocks), then as a packed message for a character in a world.
 #include "fuzz/fuzz_support.h"
 
-#include "engine/base/zArchiver.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
 
-#include <vector>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::Init();
-    zCArchiveStreamMemory stream(data, size);
-    if (zCArchiver* arc = zarcFactory.CreateArchiverRead(&stream, 0)) {
-        std::vector<zCObject*> objects;
-        for (int n = 0; n < 64 && !arc->EndOfArchive(); ++n) {
-            zCObject* o = arc->ReadObject();
-            if (!o) break;
-            objects.push_back(o);
-        }
-        arc->Close();
-        arc->Release();
-        for (zCObject* o : objects)
-            o->Release();
-    }
+    for (zCObject* o : fuzzsupport::ReadArchiveObjects(data, size))
+        o->Release();
 
     // the host a packed message names its vobs through, in a world that lives for the run
     static oCNpc* host = [] {

@@ -20,6 +20,13 @@ void Drop(oCVisualFX*& fx) {
     if (fx) fx->Release();
     fx = nullptr;
 }
+// The slot takes the effect's reference in place of the one it held.
+void Replace(oCVisualFX*& slot, oCVisualFX* fx) {
+    if (fx == slot) return;
+    Drop(slot);
+    slot = fx;
+    Hold(fx);
+}
 } // namespace
 
 oCNpc::oSDamageDescriptor::oSDamageDescriptor(const oSDamageDescriptor& other) {
@@ -73,17 +80,11 @@ void oCNpc::oSDamageDescriptor::Release() {
 }
 
 void oCNpc::oSDamageDescriptor::SetVisualFX(oCVisualFX* fx) {
-    if (fx == visualFX) return;
-    Drop(visualFX);
-    visualFX = fx;
-    Hold(fx);
+    Replace(visualFX, fx);
 }
 
 void oCNpc::oSDamageDescriptor::SetFXHit(oCVisualFX* fx) {
-    if (fx == fxHit) return;
-    Drop(fxHit);
-    fxHit = fx;
-    Hold(fx);
+    Replace(fxHit, fx);
 }
 
 // ---- the stored form -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "tests/game/npc/npc_fixture.h"
 
 #include "engine/base/zArchiver.h"
+#include "tests/engine/base/arc_memory.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
@@ -27,23 +28,11 @@ struct Released {
 template <class T> using Owned = std::unique_ptr<T, Released>;
 
 std::string Write(zCObject* o, zTArchiveMode mode, int saveGame) {
-    zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
-    w->WriteObject(o);
-    w->Close();
-    zSTRING s;
-    w->GetBufferString(s);
-    w->Release();
-    return s.ToStdString();
+    return arcfix::WriteToMemory(o, mode, saveGame);
 }
 
 template <class T> Owned<T> Read(const std::string& bytes) {
-    zCArchiveStreamMemory mem(bytes.data(), bytes.size());
-    zCArchiver* r = zarcFactory.CreateArchiverRead(&mem, 0);
-    EXPECT_NE(r, nullptr);
-    if (!r) return nullptr;
-    zCObject* o = r->ReadObject();
-    r->Close();
-    r->Release();
+    zCObject* o = arcfix::ReadFromMemory(bytes);
     EXPECT_TRUE(o && zCObject::CheckInheritance(&T::classDef, o->_GetClassDef()));
     return Owned<T>(static_cast<T*>(o));
 }
