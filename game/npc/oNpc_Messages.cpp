@@ -70,7 +70,8 @@ void RunEntry(oCNpc* npc, M* msg, int (*const (&table)[N])(oCNpc*, M*), const Do
     }
     if (rule == Done::Left) return;
     if (rule == Done::IfFinished && !finished) return;
-    if (conversationLog && rule != Done::Finished && zerr.GetFilterLevel() >= 9)
+    // the conversation's "if finished" entries and the sub-types beyond its table say so
+    if (conversationLog && (sub >= N || rules[sub] == Done::IfFinished) && zerr.GetFilterLevel() >= 9)
         zERR_MESSAGE(9, 0, "U: Mark Conversationmessage for deletion");
     msg->Delete();
 }

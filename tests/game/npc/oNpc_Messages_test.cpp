@@ -228,6 +228,26 @@ TEST_F(NpcDispatch, EveryClassAndSubTypeReachesItsEntryAndIsDeletedByItsRule) {
     }
 }
 
+TEST_F(NpcDispatch, AFinishedConversationIsReportedBeforeItIsMarked) {
+    SpyNpc* npc = Actor();
+    struct Case {
+        int sub;
+        int result;
+        int lines;
+    } cases[] = {
+        {oCMsgConversation::EV_PLAYANI, 1, 1},      {oCMsgConversation::EV_PLAYANI, 0, 0},
+        {oCMsgConversation::EV_CUTSCENE, 1, 0},     {oCMsgConversation::EV_PLAYANI_FACE, 1, 0},
+        {oCMsgConversation::EV_CONV_MAX + 3, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sub);
+        lines.clear();
+        Spy::Result() = c.result;
+        Dispatch(npc, new oCMsgConversation(static_cast<oCMsgConversation::TConversationSubType>(c.sub)));
+        EXPECT_EQ(Count("U: Mark Conversationmessage for deletion"), c.lines);
+    }
+}
+
 TEST_F(NpcDispatch, AMissingHandlerCountsAsFinishedAndUnknownClassesAreLeftAlone) {
     SpyNpc* npc = Actor();
     oNpcMessageHandlers = oTNpcMessageHandlers{};
