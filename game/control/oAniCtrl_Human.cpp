@@ -17,7 +17,6 @@ oTGilValues TGilValues;
 int ANI_ENABLE_TURN = 1;
 int INTERPOLATE_MAX_TIME = 500;
 int oCAniCtrl_Human::s_gilValuesIndex = -1;
-void (*oCAniCtrl_Human::s_forceRemoveWeapon)(oCNpc*) = nullptr;
 
 // The script class lies over the record at class offset 0: every member where scripts see it.
 zPAR_BLOCK_OFFSET(oTGilValues, waterDepthChest, 248) zPAR_BLOCK_OFFSET(oTGilValues, reserved, 18 * 248)

@@ -191,7 +191,7 @@ public:
     // The dying driver, once per frame: 0 while the character lives or falls; true once the
     // body lies or has drowned.
     int IsDead();
-    void StopTurnAnis();
+    virtual void StopTurnAnis();
     // Degrees turned this frame; direction -1 (left) to +1, scaled by the turn speed.
     float Turn(float direction, int playAnis);
     void TurnDegrees(float degrees, int playAnis);
@@ -242,9 +242,6 @@ public:
     static void S_ResetFightPositionScaler();
     // SetScriptValues reads "GIL_VALUES" again on its next call.
     static void S_ResetScriptValues();
-    // Sends the character the high-priority message that takes its weapon or torch away before
-    // it swims; filled by the character messages (null: the character keeps them and wades).
-    static void (*s_forceRemoveWeapon)(oCNpc* npc);
 
     // ==== data, in the design's order ==========================================================
     float angleSlide1Deg = 0, angleSlide2Deg = 0, angleClimbHeadingDeg = 0, angleClimbHorizDeg = 0,

@@ -7,7 +7,9 @@
 #include "engine/world/zVob.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/control/oAniCtrl_Tables.h"
+#include "engine/world/zEventMan.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
 
 namespace {
 
@@ -23,6 +25,19 @@ const char* const kWalkWords[3] = {"RUN", "WALK", "SNEAK"};
 
 // Held down, the always-walk key toggles only once.
 int s_alwaysWalkReleased = 1;
+
+// A high-priority message takes the weapon or torch away; one is enough while it waits.
+void ForceRemoveWeapon(oCNpc* npc) {
+    zCEventManager* em = npc->GetEM();
+    for (int i = 0; i < em->GetNumMessages(); ++i) {
+        auto* queued = dynamic_cast<oCMsgWeapon*>(em->GetEventMessage(i));
+        if (queued && queued->GetSubType() == oCMsgWeapon::EV_FORCEREMOVEWEAPON && !queued->IsDeleted())
+            return;
+    }
+    auto* msg = new oCMsgWeapon(oCMsgWeapon::EV_FORCEREMOVEWEAPON, 0, 0);
+    msg->SetHighPriority(1);
+    em->OnMessage(msg, npc);
+}
 
 } // namespace
 
@@ -192,7 +207,7 @@ int oCAniCtrl_Human::CheckWaterLevel() {
     if (level == 2) {
         if ((aiNpc->GetWeaponMode() != 0 || aiNpc->HasTorch()) && !aiNpc->IsMonster()) {
             // the weapon goes first; swimming starts on a later frame
-            if (s_forceRemoveWeapon) s_forceRemoveWeapon(aiNpc);
+            ForceRemoveWeapon(aiNpc);
             return 0;
         }
         if (actionMode == ANI_ACTION_WADE) {

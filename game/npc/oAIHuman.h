@@ -14,3 +14,12 @@ public:
     virtual void AddIgnoreCD(zCVob* vob) { (void)vob; }
     virtual void SubIgnoreCD(zCVob* vob) { (void)vob; }
 };
+
+// The AI of a character that is only to stand on the ground (no controller, no script AI).
+class oCAIHuman_Stand : public zCAIBase {
+    zCLASS_DECLARATION(oCAIHuman_Stand)
+public:
+    oCAIHuman_Stand() = default;
+    explicit oCAIHuman_Stand(zCVob*) {}
+    void DoAI(zCVob*, int& vobDeleted) override { vobDeleted = 0; }
+};

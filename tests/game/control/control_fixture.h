@@ -33,7 +33,6 @@ struct ControlTest : mdltest::InstanceTest {
         parser.Reset();
         oCAniCtrl_Human::S_ResetScriptValues();
         oCAniCtrl_Human::S_ResetFightPositionScaler();
-        oCAniCtrl_Human::s_forceRemoveWeapon = nullptr;
         oCNpc::player = nullptr;
         SetFrameTime(0);
     }
@@ -45,7 +44,6 @@ struct ControlTest : mdltest::InstanceTest {
         }
         npc = nullptr, ai = nullptr;
         oCNpc::player = nullptr;
-        oCAniCtrl_Human::s_forceRemoveWeapon = nullptr;
         oCAniCtrl_Human::S_ResetScriptValues();
         ztimer.SetMotionFactor(savedMotion);
         parser.Reset();

@@ -23,7 +23,8 @@ struct DemoHuman : npctest::NpcTest {
         NpcTest::SetUp();
         savedFrame = ztimer.frameTimeFloat;
         oCAniCtrl_Human::S_ResetScriptValues();
-        CompileScripts(testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/ai/gil_values.d")));
+        CompileScripts(
+            testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/ai/gil_values.d")));
         CopyModels();
         hero = NewHuman("PC_HERO");
         hero->InitHumanAI();
@@ -74,7 +75,8 @@ TEST_F(DemoHuman, TheModelHasEveryMoveOfTheWeaponModesItIsMadeFor) {
             for (const char* b : walks)
                 if (std::string(a) != b) {
                     need(Id("T_" + w + a + "_2_" + w + b), std::string("T_") + w + a + "_2_" + w + b);
-                    need(Id("T_" + w + a + "L_2_" + w + b + "L"), std::string("T_") + w + a + "L_2_" + w + b + "L");
+                    need(Id("T_" + w + a + "L_2_" + w + b + "L"),
+                         std::string("T_") + w + a + "L_2_" + w + b + "L");
                 }
     }
     for (int id : {ai->t_walk_2_walkwl, ai->t_walkwl_2_walk, ai->s_walkwl, ai->t_walkwl_2_walkwr,
@@ -82,15 +84,16 @@ TEST_F(DemoHuman, TheModelHasEveryMoveOfTheWeaponModesItIsMadeFor) {
                    ai->t_walkwbl_2_walk, ai->s_walkwbl, ai->t_walkwbl_2_walkwbr, ai->t_walkwbr_2_walkwbl,
                    ai->s_walkwbr, ai->t_walkwbr_2_walk})
         need(id, "the wading set");
-    for (int id : {ai->t_walkwl_2_swimf, ai->s_swimf, ai->t_swimf_2_walkwl, ai->t_walkwbl_2_swimb, ai->s_swimb,
-                   ai->t_swimb_2_walkwbl, ai->t_swimf_2_swim, ai->s_swim, ai->t_swim_2_swimf, ai->t_swim_2_swimb,
-                   ai->t_swimb_2_swim, ai->t_swim_2_dive, ai->s_dive, ai->t_divef_2_swim, ai->t_dive_2_divef,
-                   ai->s_divef, ai->t_divef_2_dive, ai->t_dive_2_drowned, ai->s_drowned, ai->t_swimturnl,
-                   ai->t_swimturnr, ai->t_diveturnl, ai->t_diveturnr})
+    for (int id : {ai->t_walkwl_2_swimf, ai->s_swimf,           ai->t_swimf_2_walkwl, ai->t_walkwbl_2_swimb,
+                   ai->s_swimb,          ai->t_swimb_2_walkwbl, ai->t_swimf_2_swim,   ai->s_swim,
+                   ai->t_swim_2_swimf,   ai->t_swim_2_swimb,    ai->t_swimb_2_swim,   ai->t_swim_2_dive,
+                   ai->s_dive,           ai->t_divef_2_swim,    ai->t_dive_2_divef,   ai->s_divef,
+                   ai->t_divef_2_dive,   ai->t_dive_2_drowned,  ai->s_drowned,        ai->t_swimturnl,
+                   ai->t_swimturnr,      ai->t_diveturnl,       ai->t_diveturnr})
         need(id, "the swim and dive set");
-    for (const char* name : {"T_WALKWTURNL", "T_WALKWTURNR", "T_WALKWSTRAFEL", "T_WALKWSTRAFER", "T_RUNL_2_WALKWL",
-                             "T_WALKL_2_WALKWL", "T_SNEAKL_2_WALKWL", "T_RUNL_2_WALKWBL", "T_WALKWL_2_RUNL",
-                             "T_WALKWBL_2_WALKBL", "T_DEAD", "T_DEADB"})
+    for (const char* name : {"T_WALKWTURNL", "T_WALKWTURNR", "T_WALKWSTRAFEL", "T_WALKWSTRAFER",
+                             "T_RUNL_2_WALKWL", "T_WALKL_2_WALKWL", "T_SNEAKL_2_WALKWL", "T_RUNL_2_WALKWBL",
+                             "T_WALKWL_2_RUNL", "T_WALKWBL_2_WALKBL", "T_DEAD", "T_DEADB"})
         need(Id(name), name);
     need(ai->t_look, "T_LOOK");
     need(ai->s_dead, "S_DEAD");

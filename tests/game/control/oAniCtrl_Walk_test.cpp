@@ -2,6 +2,12 @@
 // switch, the player's stop at chasms; the water check between dry ground, wading and swimming.
 #include "tests/game/control/control_fixture.h"
 
+#include "engine/world/zEventMan.h"
+#include "engine/world/zWorld.h"
+#include "game/npc/oNpcMessage.h"
+
+#include <memory>
+
 namespace {
 
 using namespace ctltest;
@@ -138,7 +144,23 @@ TEST_F(WalkModes, CorrectAniStatesFadesStandsOfOtherWeaponModes) {
 // ---- water -------------------------------------------------------------------------------------
 
 struct WaterLevels : WalkModes {
-    std::vector<oCNpc*> weaponRemovals;
+    std::unique_ptr<zCWorld> world;
+    void TearDown() override {
+        if (world && npc && npc->GetHomeWorld()) world->RemoveVob(npc);
+        world.reset();
+        WalkModes::TearDown();
+    }
+    // The weapon messages waiting on the character: EV_FORCEREMOVEWEAPON, high priority.
+    int WeaponRemovals() const {
+        zCEventManager* em = npc->GetEM();
+        int n = 0;
+        for (int i = 0; i < em->GetNumMessages(); ++i) {
+            auto* msg = dynamic_cast<oCMsgWeapon*>(em->GetEventMessage(i));
+            n += msg && msg->GetSubType() == oCMsgWeapon::EV_FORCEREMOVEWEAPON && msg->IsHighPriority() ? 1
+                                                                                                        : 0;
+        }
+        return n;
+    }
     void MakeSwimmer() {
         Loops({"S_RUN", "S_RUNL", "S_WALK", "S_WALKL", "S_SNEAK", "S_WALKWL", "S_WALKWBL", "S_SWIM",
                "S_SWIMF", "S_SWIMB", "S_DIVE", "S_1HRUN"});
@@ -146,9 +168,9 @@ struct WaterLevels : WalkModes {
                               "T_WALKWBL_2_WALKBL", "T_STAND_2_IAIM"})
             Transition(t, "S_WALK");
         MakeCharacter();
-        static WaterLevels* self = nullptr;
-        self = this;
-        oCAniCtrl_Human::s_forceRemoveWeapon = [](oCNpc* n) { self->weaponRemovals.push_back(n); };
+        // messages wait in the queue of a character in a world
+        world = std::make_unique<zCWorld>();
+        world->AddVob(npc);
     }
     void Dry(int walkMode, char pose) {
         ai->SetActionMode(C::ANI_ACTION_NORMAL);
@@ -203,8 +225,11 @@ TEST_F(WaterLevels, AtSwimmingDepthAWadingCharacterSwimsOnceItsWeaponIsAway) {
     Water(2, 150);
     EXPECT_EQ(ai->GetWaterLevel(), 2);
     ai->CheckWaterLevel();
-    EXPECT_EQ(weaponRemovals, std::vector<oCNpc*>{npc}) << "the weapon is taken away first";
+    EXPECT_EQ(WeaponRemovals(), 1) << "the weapon is taken away first";
     EXPECT_EQ(ai->actionMode, C::ANI_ACTION_WADE);
+    ai->CheckWaterLevel();
+    EXPECT_EQ(WeaponRemovals(), 1) << "one message while it waits";
+    npc->GetEM()->Clear();
 
     npc->fightMode = 0;
     model->StopAnisLayerRange(0, 1000);
@@ -216,7 +241,7 @@ TEST_F(WaterLevels, AtSwimmingDepthAWadingCharacterSwimsOnceItsWeaponIsAway) {
     EXPECT_EQ(npc->GetBodyState(), 5);
     EXPECT_EQ(ai->surfaceAlign, 0);
     ai->CheckWaterLevel();
-    EXPECT_EQ(weaponRemovals.size(), 1u);
+    EXPECT_EQ(WeaponRemovals(), 0) << "unarmed";
 
     // a monster swims with its weapon
     ai->SetActionMode(C::ANI_ACTION_WADE);
@@ -226,7 +251,7 @@ TEST_F(WaterLevels, AtSwimmingDepthAWadingCharacterSwimsOnceItsWeaponIsAway) {
     ai->CheckWaterLevel();
     EXPECT_EQ(ai->actionMode, C::ANI_ACTION_SWIM);
     EXPECT_EQ(Layer1(), Names{"S_SWIM"});
-    EXPECT_EQ(weaponRemovals.size(), 1u);
+    EXPECT_EQ(WeaponRemovals(), 0);
 }
 
 TEST_F(WaterLevels, BackOnItsFeetASwimmerWadesAndOnDryGroundRunsAgain) {
