@@ -41,7 +41,8 @@ struct tWorkload {
         for (const auto& e : fs::directory_iterator(fs::path(KORVAD_SOURCE_DIR) / "demo/data/anims")) {
             const std::string ext = e.path().extension().string();
             if (ext == ".ASC" || ext == ".MDS")
-                fs::copy_file(e.path(), root / "ANIMS" / e.path().filename(), fs::copy_options::overwrite_existing);
+                fs::copy_file(e.path(), root / "ANIMS" / e.path().filename(),
+                              fs::copy_options::overwrite_existing);
         }
         zerr.SetFilterLevel(-1);
         zFILE::SetRootDirectory(zSTRING(root.string().c_str()));
@@ -156,24 +157,17 @@ void BM_ModelAdvance300(benchmark::State& state) {
 void BM_ControllerOverModelAdvance(benchmark::State& state) {
     tWorkload& w = Work();
     if (!w.ok) return state.SkipWithError("no demo model");
-    std::vector<double> ratios;
-    double ours = 0;
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        const double a = korvad_bench::TimeProcess([&] { w.ControllerFrame(); });
-        const double b = korvad_bench::TimeProcess([&] { w.ModelFrame(); });
-        ours += a;
-        ++n;
-        if (b > 0) ratios.push_back(a / b);
-    }
-    state.counters["ratio"] = korvad_bench::Median(ratios);
-    state.counters["ms_per_frame"] = n > 0 ? ours / double(n) * 1000.0 : 0;
+    korvad_bench::TimeRatioLoop(
+        state, [&] { w.ControllerFrame(); }, [&] { w.ModelFrame(); });
 }
 
 } // namespace
 
 BENCHMARK(BM_ControllerFrame300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelAdvance300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ControllerOverModelAdvance)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ControllerOverModelAdvance)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 BENCHMARK_MAIN();

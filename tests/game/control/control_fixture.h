@@ -20,6 +20,15 @@
 
 namespace ctltest {
 
+// The names of the animations a model plays on layer 1 (its state layer), in channel order.
+inline std::vector<std::string> StateLayerOf(const zCModel* model) {
+    std::vector<std::string> names;
+    for (int i = 0; i < model->numActiveAnis; ++i)
+        if (model->aniChannels[i]->protoAni->layer == 1)
+            names.push_back(model->aniChannels[i]->protoAni->GetAniName().ToStdString());
+    return names;
+}
+
 struct ControlTest : mdltest::InstanceTest {
     oCNpc* npc = nullptr;
     oCAniCtrl_Human* ai = nullptr;
@@ -98,14 +107,7 @@ struct ControlTest : mdltest::InstanceTest {
     int Count(const std::string& part) const { return CountLogged(part); }
     int Id(const char* name) const { return model->GetAniIDFromAniName(name); }
     bool Plays(const char* name) const { return model->IsAniActive(model->GetAniFromAniName(name)); }
-    // The names of the animations playing on layer 1, in channel order.
-    std::vector<std::string> Layer1() const {
-        std::vector<std::string> names;
-        for (int i = 0; i < model->numActiveAnis; ++i)
-            if (model->aniChannels[i]->protoAni->layer == 1)
-                names.push_back(model->aniChannels[i]->protoAni->GetAniName().ToStdString());
-        return names;
-    }
+    std::vector<std::string> Layer1() const { return StateLayerOf(model); }
     // Until nothing but a name on layer 1 plays (bounded).
     void Settle(const char* state, float ms = 40, int frames = 100) {
         for (int i = 0; i < frames && Layer1() != std::vector<std::string>{state}; ++i)

@@ -6,6 +6,7 @@
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/control/oAniCtrl_Tables.h"
+#include "tests/game/control/control_fixture.h"
 #include "tests/game/npc/npc_fixture.h"
 
 namespace {
@@ -37,13 +38,7 @@ struct DemoHuman : npctest::NpcTest {
         NpcTest::TearDown();
     }
     int Id(const std::string& name) const { return model->GetAniIDFromAniName(zSTRING(name.c_str())); }
-    std::vector<std::string> Layer1() const {
-        std::vector<std::string> names;
-        for (int i = 0; i < model->numActiveAnis; ++i)
-            if (model->aniChannels[i]->protoAni->layer == 1)
-                names.push_back(model->aniChannels[i]->protoAni->GetAniName().ToStdString());
-        return names;
-    }
+    std::vector<std::string> Layer1() const { return ctltest::StateLayerOf(model); }
     // Frames of 40 ms until layer 1 plays only the state (at most 50).
     void Settle(const char* state) {
         ztimer.frameTimeFloat = 40;
