@@ -4,6 +4,7 @@
 // (docs/architecture.md, tests/app/zProgram_test.cpp).
 #include "app/zProgram.h"
 
+#include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
 #include "app/zWin32.h"
@@ -39,6 +40,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "game/npc/oNpc.h"
 
 #include <cstdio>
 
@@ -226,6 +228,16 @@ void InstallModelEventLink() {
     zCModel::S_SetEventLink(link);
 }
 
+// ---- the characters ----
+
+void InstallCharacterHooks() {
+    // camera paths ask for the hero; the shell reaches it through the program's game link
+    zTCSCameraHooks path = zCCSCamera::S_GetHooks();
+    path.getPlayer = []() -> zCVob* { return oCNpc::player; };
+    zCCSCamera::S_SetHooks(path);
+    oCGameLinkImpl::S_Install();
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -250,6 +262,7 @@ void zProgram_InstallHooks() {
     InstallSessionHooks();
     InstallWorldHooks();
     InstallModelEventLink();
+    InstallCharacterHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

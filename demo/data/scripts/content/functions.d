@@ -25,3 +25,13 @@ func int Demo_Main() {
     demoRuns += 1;
     return B_Damage(60, 25) * 100 + B_LevelForXp(1600) * 10 + demoRuns;
 };
+
+// The engine asks these when a character cannot use an item: isPlayer is 1 for the hero.
+// The required attribute and its value, or the required and the reached spell level.
+func void G_CanNotUse(var int isPlayer, var int atr, var int value) {
+    if (isPlayer) { lastCannotUseAtr = atr; };
+};
+
+func void G_CanNotCast(var int isPlayer, var int level, var int skill) {
+    if (isPlayer) { lastCannotCastLevel = level; };
+};
