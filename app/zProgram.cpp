@@ -231,7 +231,7 @@ void InstallModelEventLink() {
 // ---- the characters ----
 
 void InstallCharacterHooks() {
-    // camera paths ask for the hero; the shell reaches the characters through the game link
+    // camera paths ask for the hero; the shell reaches it through the program's game link
     zTCSCameraHooks path = zCCSCamera::S_GetHooks();
     path.getPlayer = []() -> zCVob* { return oCNpc::player; };
     zCCSCamera::S_SetHooks(path);
