@@ -5,6 +5,7 @@
 
 zCLASS_DEFINITION(oCAniCtrl_Human, zCAIPlayer, 0, 0);
 zCLASS_DEFINITION(oCAIHuman, oCAniCtrl_Human, 0, 0);
+zCLASS_DEFINITION(oCAIHuman_Stand, zCAIBase, 0, 0);
 
 void oCAniCtrl_Human::Init(oCNpc* npc) {
     aiNpc = npc;

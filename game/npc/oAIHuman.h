@@ -25,6 +25,8 @@ public:
     virtual int GetWaterLevel() { return 0; }
     virtual int IsStanding() { return 1; }
     virtual void SearchStandAni(int force) { (void)force; }
+    // Stops the turning animations (layer 20).
+    virtual void StopTurnAnis() {}
     // "1HS", "2HS", "BOW", "CBOW" for the weapon modes 3 to 6; empty for the others.
     static zSTRING GetWeaponHitString(int weaponMode);
 
@@ -39,4 +41,13 @@ public:
     // The character's collision ignores the vob, or stops ignoring it.
     virtual void AddIgnoreCD(zCVob* vob) { (void)vob; }
     virtual void SubIgnoreCD(zCVob* vob) { (void)vob; }
+};
+
+// The AI of a character that is only to stand on the ground (no controller, no script AI).
+class oCAIHuman_Stand : public zCAIBase {
+    zCLASS_DECLARATION(oCAIHuman_Stand)
+public:
+    oCAIHuman_Stand() = default;
+    explicit oCAIHuman_Stand(zCVob*) {}
+    void DoAI(zCVob*, int& vobDeleted) override { vobDeleted = 0; }
 };

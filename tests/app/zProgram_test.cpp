@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/oGameLink.h"
+#include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
 #include "app/zEngine.h"
@@ -45,6 +46,7 @@
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Messages.h"
 #include "tests/support/testsupport.h"
 
 #include <cmath>
@@ -64,7 +66,8 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound", "music", "video", "game session", "hero", "cutscenes", "consoles"};
+const char* const kUnbuilt[] = {"sound",     "music",    "video",    "game session",      "hero",
+                                "cutscenes", "consoles", "dialogue", "character control", "fight AI"};
 
 struct HookRow {
     const char* name;
@@ -205,6 +208,19 @@ const HookRow kHooks[] = {
     {"zCPathSearch::s_drawClipLine", [] { return Set(zCPathSearch::s_drawClipLine); }},
     // the game shell
     {"oCGameLink", [] { return oCGameLink::S_Get().HasSession(); }, "game session"},
+    {"oCGameLink (the hero)", [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    // the characters' messages
+    {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
+     [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
+    {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
+     "character control"},
+    {"oNpcGameHooks (the session's clock)", [] { return Set(oNpcGameHooks.getTime); }, "game session"},
+    {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
+    {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
+    {"oTNpcMessageLinks.soundPlayingTimeMSEC",
+     [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }, "sound"},
+    {"oTNpcMessageLinks.infoManagerHasFinished",
+     [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
     {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
 };
 
@@ -334,6 +350,43 @@ TEST_F(ProgramTest, TheStartUpBroughtUpTheRealSystems) {
     }
     // [ENGINE] zSkyRenderFirst (default 1): the sky is drawn first
     EXPECT_EQ(zCWorld::s_bAlternateRenderOrder, 0);
+}
+
+TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero) {
+    ASSERT_NE(manager, nullptr);
+    for (const char* name :
+         {"oCNpcMessage", "oCMsgMovement", "oCMsgWeapon", "oCMsgAttack", "oCMsgUseItem", "oCMsgState",
+          "oCMsgManipulate", "oCMsgConversation", "oCMsgMagic", "oCMsgDamage", "zCEvMsgCutscene"}) {
+        zCClassDef* def = zCClassDef::GetClassDef(name);
+        ASSERT_NE(def, nullptr) << name;
+        EXPECT_TRUE(zCObject::CheckInheritance(&zCEventMessage::classDef, def)) << name;
+        EXPECT_FALSE(def->IsAbstract()) << name;
+    }
+
+    // a hero of the test's own, in a world
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    zCWorld* world = new zCWorld;
+    world->AddVob(hero);
+    hero->SetBodyState(BS_LIE);
+    hero->SetBodyStateModifier(BS_MOD_TRANSFORMED);
+    const int state = link.GetHeroBodyState();
+    EXPECT_EQ(state & 0x7F, BS_LIE);
+    EXPECT_EQ(state & 0x3F80, static_cast<int>(BS_MOD_TRANSFORMED));
+    EXPECT_FALSE(link.HeroHasEventManager());
+    zCEventManager* em = hero->GetEM();
+    EXPECT_TRUE(link.HeroHasEventManager());
+    link.SendHeroCallScript(42);
+    ASSERT_EQ(em->GetNumMessages(), 1);
+    zCEventMessage* msg = em->GetEventMessage(0);
+    ASSERT_EQ(msg->_GetClassDef(), &oCMsgManipulate::classDef);
+    EXPECT_EQ(msg->GetSubType(), oCMsgManipulate::EV_CALLSCRIPT);
+    EXPECT_EQ(static_cast<oCMsgManipulate*>(msg)->targetState, 42);
+    world->RemoveVob(hero);
+    oCNpc::player = nullptr;
+    hero->Release();
+    world->Release();
 }
 
 } // namespace
