@@ -1,10 +1,12 @@
 // The program's entry: the game manager starts the engine and the game layer (splash, start
 // screen), the demo's scripts and mesh are loaded and reported, then the out-game menu runs
 // until the player leaves.
+#include "app/oGameLink_Program.h"
 #include "app/oGameManager.h"
 #include "app/oMenu_ChgKeys.h"
 #include "app/oMenu_Options.h"
 #include "app/zEngine.h"
+#include "app/zEngine_Sound.h"
 #include "app/zWin32.h"
 #include "engine/base/zCmdLine.h"
 #include "engine/base/zDisk.h"
@@ -115,6 +117,7 @@ public:
     }
 };
 tProgramCameraLink s_cameraLink;
+oCGameLinkProgram s_gameLink;
 
 // What the engine start-up reaches of the systems built so far: ASCII models and the
 // progressive-mesh builder with the visual system, light presets with the vobs, the menus'
@@ -143,6 +146,9 @@ void InstallEngineHooks() {
     zCAICamera::InstallHooks(session);
     zCSession::S_SetHooks(session);
     zengineHooks.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
+    // the sound system with the sky's and the models' sounds, and what the game asks of it
+    zSound_InstallHooks();
+    oCGameLink::S_SetActive(&s_gameLink);
 }
 
 // The services the game manager's start-up brought up, reported; the game scripts and the demo

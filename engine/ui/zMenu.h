@@ -13,6 +13,7 @@
 #include <cstddef>
 
 class zCParser;
+class zCSoundFX;
 class zCTimer;
 class zCTimerClock;
 class zCView;
@@ -175,6 +176,11 @@ public:
     static zCCamera* camera;
     static zCTimer* timer;
     static int inGameMenu;
+    // "MENU_BROWSE", "MENU_SELECT" and "MENU_ESC" of the sound script (one reference each), or
+    // null without a sound system or instance.
+    static zCSoundFX* browseSnd;
+    static zCSoundFX* selectSnd;
+    static zCSoundFX* escSnd;
     static void (*EnterCallback)();
     static void (*LeaveCallback)();
     static void (*FrameCallback)();
