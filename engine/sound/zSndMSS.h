@@ -179,7 +179,7 @@ public:
     // The listener-distance volume 0..1.
     float GetVolume();
     // The 0..127 volume: the distance volume for an ambient sound, else the frame's, times the
-    // volume factor.
+    // volume factor and the caller's volume.
     int CalcListenerVolume();
     int CalcListenerPan() { return 64; }
     int HasBeenUpdatedThisFrame();
@@ -189,6 +189,8 @@ public:
     int RequestChannel3D();
     // Moves the volume factor and obstruction towards where camera and sound are.
     void AutoCalcObstruction(int force);
+    // The volume factor and the caller's volume together.
+    float GetVolumeFactor() const { return volFactor * paramVolume; }
 
     static std::uint32_t GetNextFreeHandle() { return ++lastHandle; }
     static zCActiveSnd* AllocNextFreeSnd();
@@ -225,7 +227,8 @@ public:
     float radius = -1.0f;
     float reverbLevel = 0;
     float pitchOffset = -999999.0f;
-    float volFactor = 1.0f;
+    float volFactor = 1.0f;   // 0..1, driven by the automatic obstruction
+    float paramVolume = 1.0f; // 0..1, the caller's volume (kept apart from the obstruction's)
     float obstruction = 0;
     float targetObstruction = 0;
     float targetVolume = 1.0f;
@@ -415,6 +418,8 @@ public:
     static soundlib::HPROVIDER GetReverbFilter() { return s_reverbFilter; }
     static zCVob* GetListener() { return s_listener; }
     static const zMAT4& GetListenerInverse() { return s_listenerInv; }
+    // The frame "EDIT SOUND" fills and edits.
+    static zCSndFrame* GetEditFrame() { return s_editFrame; }
     static int s_showSoundInfo; // "TOGGLE SOUNDINFO": the start and stop trace
     static int s_noSoundUpdate; // "TOGGLE SOUNDUPDATE": DoSoundUpdate does nothing
     static int s_showSounds;    // "ZTOGGLE SHOWSOUNDS": the screen listing

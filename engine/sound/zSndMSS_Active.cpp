@@ -79,6 +79,7 @@ void zCActiveSnd::Initialize() {
     reverbLevel = 0;
     pitchOffset = -999999.0f;
     volFactor = 1.0f;
+    paramVolume = 1.0f;
     obstruction = 0;
     targetObstruction = 0;
     targetVolume = 1.0f;
@@ -135,7 +136,7 @@ float zCActiveSnd::GetVolume() {
 
 int zCActiveSnd::CalcListenerVolume() {
     const float base = ambient ? GetVolume() * 127.0f : float(sourceFrm ? sourceFrm->actVolume : 0);
-    volume = static_cast<std::uint8_t>(static_cast<int>(base * volFactor));
+    volume = static_cast<std::uint8_t>(static_cast<int>(base * GetVolumeFactor()));
     return volume;
 }
 

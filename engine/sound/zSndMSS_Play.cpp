@@ -198,7 +198,6 @@ zTSoundHandle zCSndSys_MSS::PlaySound3D(zCSoundFX* sfx, zCVob* vob, int slot, zT
     zCSndFrame* frame = nullptr;
     zCActiveSnd* snd = BeginPlay(fx, 1, frame);
     if (!snd) return 0;
-    snd->volFactor = 1.0f;
     float cone = 360.0f;
     snd->reverbLevel = reverbEnabled ? frame->script.reverbLevel : 0.0f;
     bool autoObstruction = true;
@@ -208,7 +207,7 @@ zTSoundHandle zCSndSys_MSS::PlaySound3D(zCSoundFX* sfx, zCVob* vob, int slot, zT
         if (snd->obstruction > 0) autoObstruction = false;
         snd->reverbLevel = reverbEnabled ? params->reverbLevel : 0.0f;
         cone = params->coneAngle == 0 ? 360.0f : params->coneAngle;
-        snd->volFactor = CutVolume(params->volume);
+        snd->paramVolume = CutVolume(params->volume);
         frame->CalcPitchOffset(params->pitchOffset);
         snd->pitchOffset = frame->script.pitchOffset;
         loopMode = params->loopMode;
@@ -225,7 +224,7 @@ zTSoundHandle zCSndSys_MSS::PlaySound3D(zCSoundFX* sfx, zCVob* vob, int slot, zT
     snd->looping = loopMode == 1 || (loopMode == 0 && frame->script.loop) ? 1 : 0;
     if (autoObstruction) snd->AutoCalcObstruction(1);
     snd->CalcListenerVolume();
-    if (static_cast<int>(snd->GetVolume() * snd->volFactor * 127.0f) > 0) {
+    if (static_cast<int>(snd->GetVolume() * snd->GetVolumeFactor() * 127.0f) > 0) {
         if (!snd->RequestChannel()) return GiveBack(snd, -1);
         if (!snd->sample3D) {
             zerr.Warning("C: could not allocate sample");
@@ -268,7 +267,6 @@ zTSoundHandle zCSndSys_MSS::PlaySound3DAmbient(zCSoundFX* sfx, zCVob* vob, int s
     zCSndFrame* frame = nullptr;
     zCActiveSnd* snd = BeginPlay(fx, 0, frame);
     if (!snd) return 0;
-    snd->volFactor = 1.0f;
     snd->reverbLevel = reverbEnabled ? frame->script.reverbLevel : 0.0f;
     bool autoObstruction = true;
     int loopMode = 0;
@@ -278,7 +276,7 @@ zTSoundHandle zCSndSys_MSS::PlaySound3DAmbient(zCSoundFX* sfx, zCVob* vob, int s
         snd->obstruction = params->obstruction * 0.7f;
         if (snd->obstruction > 0) autoObstruction = false;
         snd->reverbLevel = params->reverbLevel;
-        snd->volFactor = CutVolume(params->volume);
+        snd->paramVolume = CutVolume(params->volume);
         loopMode = params->loopMode;
     }
     snd->loopType = loopMode;
@@ -341,13 +339,13 @@ int zCSndSys_MSS::UpdateSound3D(const zTSoundHandle& handle, zTSound3DParams* pa
     zCSndFrame* frame = snd->sourceFrm;
     if (params) {
         snd->radius = params->radius == -1.0f ? GetSound3DDefaultRadius() : params->radius;
-        snd->volFactor = CutVolume(params->volume);
+        snd->paramVolume = CutVolume(params->volume);
         snd->loopType = params->loopMode;
         if (!(params->obstruction > 0)) snd->AutoCalcObstruction(0);
     } else {
         snd->AutoCalcObstruction(0);
     }
-    if (static_cast<int>(snd->GetVolume() * snd->volFactor * 127.0f) < 1) {
+    if (static_cast<int>(snd->GetVolume() * snd->GetVolumeFactor() * 127.0f) < 1) {
         if (snd->active) {
             snd->active = 0;
             AIL_stop_3D_sample(snd->sample3D);
@@ -406,7 +404,7 @@ void zCSndSys_MSS::UpdateSoundPropsAmbient(zCActiveSnd* snd, zTSound3DParams* pa
     zCSndFrame* frame = snd->sourceFrm;
     if (params) {
         snd->radius = params->radius == -1.0f ? GetSound3DDefaultRadius() : params->radius;
-        snd->volFactor = CutVolume(params->volume);
+        snd->paramVolume = CutVolume(params->volume);
         snd->loopType = params->loopMode;
         if (!(params->obstruction > 0)) snd->AutoCalcObstruction(0);
     } else {
@@ -440,8 +438,8 @@ void zCSndSys_MSS::UpdateSoundPropsAmbient(zCActiveSnd* snd, zTSound3DParams* pa
         snd->reverbLevel = reverbEnabled ? params->reverbLevel : 0.0f;
     }
     AIL_set_sample_playback_rate(s, static_cast<int>(snd->frequency));
-    AIL_set_sample_volume_pan(s, (1.0f - snd->obstruction) * float(snd->volume) * snd->volFactor / 127.0f,
-                              float(snd->pan) / 127.0f);
+    // the volume holds its factors already, as in the play
+    AIL_set_sample_volume_pan(s, (1.0f - snd->obstruction) * float(snd->volume) / 127.0f, float(snd->pan) / 127.0f);
     if (frame) AIL_set_sample_loop_block(s, frame->script.loopStartOffset, frame->script.loopEndOffset);
     snd->looping = snd->loopType == 1 || (snd->loopType == 0 && frame && frame->script.loop) ? 1 : 0;
     AIL_set_sample_loop_count(s, snd->looping ? 0 : 1);
@@ -525,7 +523,7 @@ int zCSndSys_MSS::GetSound3DProps(const zTSoundHandle& handle, zTSound3DParams& 
         return 0;
     }
     params.obstruction = snd->obstruction / 0.7f;
-    params.volume = snd->volFactor;
+    params.volume = snd->paramVolume;
     params.radius = snd->radius;
     params.loopMode = snd->loopType;
     if (snd->is3D && snd->sample3D) {
@@ -558,7 +556,7 @@ void zCSndSys_MSS::GetSoundProps(const zTSoundHandle& handle, int& frequency, fl
 
 float zCSndSys_MSS::GetActiveVolume(const zTSoundHandle& handle) {
     zCActiveSnd* snd = zCActiveSnd::GetHandleSound(static_cast<std::uint32_t>(handle));
-    return snd ? snd->GetVolume() * snd->volFactor : -1.0f;
+    return snd ? snd->GetVolume() * snd->GetVolumeFactor() : -1.0f;
 }
 
 int zCSndSys_MSS::IsSoundActive(const zTSoundHandle& handle) {
