@@ -1,4 +1,5 @@
 // The sound library stand-in over OpenAL Soft: driver, providers, the reverb filter and samples.
+#include "platform/soundlib/soundlib_bench.h"
 #include "platform/soundlib/soundlib_internal.h"
 
 #include <AL/al.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -108,6 +110,7 @@ struct tSample {
     float alDirectGain = -1, alDirectHF = -1, alSendGain = -1, alSendHF = -1;
     ALuint alSendSlot = 0;
     bool alMuted = false;
+    int alLooping = -1;
 };
 
 struct tDriver {
@@ -340,6 +343,7 @@ void SetupSource(tSample& s) {
     s.alGain = s.alPitch = s.alRef = s.alMax = -1;
     s.alDirectGain = s.alDirectHF = s.alSendGain = s.alSendHF = -1;
     s.alSendSlot = 0xFFFFFFFFu;
+    s.alLooping = 0;
     ApplyGain(s);
     ApplyPitch(s);
     if (s.is3D) {
@@ -461,6 +465,7 @@ void Start(tSample* s) {
         s->bufLoopStart = ls, s->bufLoopEnd = le;
     }
     alSourcei(s->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    s->alLooping = looping ? 1 : 0;
     alSourceRewind(s->source);
     alSourcePlay(s->source);
     s->status = SMP_PLAYING;
@@ -904,8 +909,11 @@ void AIL_set_sample_loop_count(HSAMPLE sample, int count) {
     Rec("AIL_set_sample_loop_count", tSampleName{sample}, count);
     if (!Usable(sample)) return;
     sample->loopCount = count;
-    if (sample->status == SMP_PLAYING || sample->status == SMP_STOPPED)
-        alSourcei(sample->source, AL_LOOPING, count == 0 ? AL_TRUE : AL_FALSE);
+    const int looping = count == 0 ? 1 : 0;
+    if ((sample->status == SMP_PLAYING || sample->status == SMP_STOPPED) && looping != sample->alLooping) {
+        alSourcei(sample->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+        sample->alLooping = looping;
+    }
 }
 
 void AIL_start_sample(HSAMPLE sample) {
@@ -1033,8 +1041,11 @@ void AIL_set_3D_sample_loop_count(H3DPOBJECT sample, int count) {
     Rec("AIL_set_3D_sample_loop_count", tSampleName{sample}, count);
     if (!Usable(sample)) return;
     sample->loopCount = count;
-    if (sample->status == SMP_PLAYING || sample->status == SMP_STOPPED)
-        alSourcei(sample->source, AL_LOOPING, count == 0 ? AL_TRUE : AL_FALSE);
+    const int looping = count == 0 ? 1 : 0;
+    if ((sample->status == SMP_PLAYING || sample->status == SMP_STOPPED) && looping != sample->alLooping) {
+        alSourcei(sample->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+        sample->alLooping = looping;
+    }
 }
 
 void AIL_set_3D_position(H3DPOBJECT sample, float x, float y, float z) {
@@ -1080,6 +1091,31 @@ void AIL_end_3D_sample(H3DPOBJECT sample) {
 }
 int AIL_3D_sample_status(H3DPOBJECT sample) {
     return Status(sample);
+}
+
+// ---- benchmark baseline ----
+
+void BenchSetDirect(const BenchSourceValues* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        const BenchSourceValues& v = values[i];
+        if (!Usable(v.sample)) continue;
+        const ALuint src = v.sample->source;
+        alSource3f(src, AL_POSITION, v.pos[0], v.pos[1], -v.pos[2]);
+        alSource3f(src, AL_VELOCITY, v.vel[0] * 1000.0f, v.vel[1] * 1000.0f, -v.vel[2] * 1000.0f);
+        alSourcef(src, AL_REFERENCE_DISTANCE, v.refDistance);
+    }
+}
+
+void BenchPauseMixing(bool pause) {
+    if (!g.driver || !alcIsExtensionPresent(g.driver->device, "ALC_SOFT_pause_device")) return;
+    using Pause = void(ALC_APIENTRY*)(ALCdevice*);
+    auto* f = reinterpret_cast<Pause>(
+        alcGetProcAddress(g.driver->device, pause ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+    if (f) f(g.driver->device);
+}
+
+void BenchUseNullOutput() {
+    setenv("ALSOFT_DRIVERS", "null", 0);
 }
 
 } // namespace soundlib

@@ -81,8 +81,10 @@ TEST_F(Play, RoomsReachTheFilterOf2DSounds) {
     };
     std::vector<std::string> got = Calls("S1");
     got.erase(std::remove_if(got.begin(), got.end(),
-                             [](const std::string& r) { return r.find("processor") == std::string::npos &&
-                                                               r.find("preference") == std::string::npos; }),
+                             [](const std::string& r) {
+                                 return r.find("processor") == std::string::npos &&
+                                        r.find("preference") == std::string::npos;
+                             }),
               got.end());
     EXPECT_EQ(got, expected);
     roomy->Release();
@@ -106,20 +108,13 @@ TEST_F(Play, A3DPlayPlacesTheSampleInTheListenersSpace) {
     const std::vector<std::string> calls = Calls("T1");
     // d = 300 is nearer than 0.3 x 1000: the near distance is the inner radius
     const std::vector<std::string> expected = {
-        "AIL_allocate_3D_sample_handle -> T1",
-        "AIL_set_3D_sample_file T1 44144",
-        "AIL_set_3D_sample_playback_rate T1 22050",
-        "AIL_set_3D_sample_volume T1 0.4961",
-        "AIL_set_3D_sample_distances T1 1000 300",
-        "AIL_set_3D_sample_effects_level T1 0",
-        "AIL_set_3D_sample_obstruction T1 0",
-        "AIL_set_3D_sample_occlusion T1 0",
-        "AIL_set_3D_sample_cone T1 90 270 0",
-        "AIL_set_3D_sample_loop_block T1 0 -1",
-        "AIL_set_3D_sample_loop_count T1 1",
-        "AIL_set_3D_position T1 0 0 300",
-        "AIL_set_3D_orientation T1 -1 0 0 0 1 0",
-        "AIL_start_3D_sample T1",
+        "AIL_allocate_3D_sample_handle -> T1",      "AIL_set_3D_sample_file T1 44144",
+        "AIL_set_3D_sample_playback_rate T1 22050", "AIL_set_3D_sample_volume T1 0.4961",
+        "AIL_set_3D_sample_distances T1 1000 300",  "AIL_set_3D_sample_effects_level T1 0",
+        "AIL_set_3D_sample_obstruction T1 0",       "AIL_set_3D_sample_occlusion T1 0",
+        "AIL_set_3D_sample_cone T1 90 270 0",       "AIL_set_3D_sample_loop_block T1 0 -1",
+        "AIL_set_3D_sample_loop_count T1 1",        "AIL_set_3D_position T1 0 0 300",
+        "AIL_set_3D_orientation T1 -1 0 0 0 1 0",   "AIL_start_3D_sample T1",
     };
     EXPECT_EQ(calls, expected);
     zCSoundSystem::zTSound3DParams back;
@@ -311,7 +306,8 @@ TEST_F(Play, HousekeepingRemovesFinishedAndLongSilentSounds) {
     soundlib::AIL_end_sample(zCActiveSnd::GetHandleSound(std::uint32_t(done))->sample);
     ztimer.frameTimeFloat = 1000;
     sys->DoSoundUpdate();
-    EXPECT_EQ(zCActiveSnd::GetHandleSound(std::uint32_t(done)), nullptr) << "a finished sample ends its sound";
+    EXPECT_EQ(zCActiveSnd::GetHandleSound(std::uint32_t(done)), nullptr)
+        << "a finished sample ends its sound";
     sys->DoSoundUpdate();
     sys->DoSoundUpdate();
     EXPECT_NE(zCActiveSnd::GetHandleSound(std::uint32_t(once)), nullptr);

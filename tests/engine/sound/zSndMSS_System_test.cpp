@@ -26,20 +26,67 @@ struct DriverCase {
 
 TEST_F(Startup, TheDriverFallsBackThroughRatesDepthsAndDrivers) {
     const std::vector<DriverCase> cases = {
-        {"first try", 0, {22050}, {16}, false, {}, "Fake", {"22050/16/direct"}, "SND: success :Device: Fake", 0},
-        {"44100 asked, 22050 taken", 1, {22050}, {16}, false, {}, "Fake",
-         {"44100/16/direct", "22050/16/direct"}, "", 0},
-        {"8 bits only", 0, {11025}, {8}, false, {}, "Fake",
-         {"22050/16/direct", "11025/16/direct", "22050/8/direct", "11025/8/direct"}, "", 0},
-        {"plain wave-out", 0, {22050}, {16}, true, {}, "Fake",
+        {"first try",
+         0,
+         {22050},
+         {16},
+         false,
+         {},
+         "Fake",
+         {"22050/16/direct"},
+         "SND: success :Device: Fake",
+         0},
+        {"44100 asked, 22050 taken",
+         1,
+         {22050},
+         {16},
+         false,
+         {},
+         "Fake",
+         {"44100/16/direct", "22050/16/direct"},
+         "",
+         0},
+        {"8 bits only",
+         0,
+         {11025},
+         {8},
+         false,
+         {},
+         "Fake",
+         {"22050/16/direct", "11025/16/direct", "22050/8/direct", "11025/8/direct"},
+         "",
+         0},
+        {"plain wave-out",
+         0,
+         {22050},
+         {16},
+         true,
+         {},
+         "Fake",
          {"22050/16/direct", "11025/16/direct", "22050/8/direct", "11025/8/direct", "22050/16/waveout"},
-         "trying to open standard windows MME driver", 0},
-        {"emulated", 0, {22050}, {16}, false, {}, "Emulated Fake",
-         {"22050/16/direct", "22050/16/waveout"}, "DirectSound is emulated, switching to MME", 0},
-        {"nothing opens", 0, {48000}, {16}, false, {}, "Fake",
+         "trying to open standard windows MME driver",
+         0},
+        {"emulated",
+         0,
+         {22050},
+         {16},
+         false,
+         {},
+         "Emulated Fake",
+         {"22050/16/direct", "22050/16/waveout"},
+         "DirectSound is emulated, switching to MME",
+         0},
+        {"nothing opens",
+         0,
+         {48000},
+         {16},
+         false,
+         {},
+         "Fake",
          {"22050/16/direct", "11025/16/direct", "22050/8/direct", "11025/8/direct", "22050/16/waveout",
           "11025/16/waveout", "22050/8/waveout", "11025/8/waveout"},
-         "failed to initialize sound, MSS reported", 1},
+         "failed to initialize sound, MSS reported",
+         1},
     };
     for (const DriverCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +175,7 @@ TEST_F(Startup, ReverbWeightsAreHalvedUnlessTheProviderIsTheSecondEax) {
     EXPECT_EQ(zCSndSys_MSS::GetRoomType(), 0);
     EXPECT_EQ(zCSndSys_MSS::GetReverbWeight(), 0.0f);
     const std::vector<ReverbCase> miles = {
-        {2, 0.6f, 2, 0.3f, true}, {2, 0.6f, 2, 0.3f, false}, {0, 0.0f, 0, 0.0f, true},
+        {2, 0.6f, 2, 0.3f, true},  {2, 0.6f, 2, 0.3f, false}, {0, 0.0f, 0, 0.0f, true},
         {0, 0.0f, 0, 0.0f, false}, {8, 1.0f, 8, 0.5f, true},  {0, 0.8f, 0, 0.0f, true},
     };
     for (const ReverbCase& c : miles) {
@@ -240,7 +287,8 @@ TEST_F(Startup, EditingASoundChangesItsFramesAndPlayingSounds) {
     EXPECT_GE(at("AIL_stop_sample"), 0);
     EXPECT_GT(at("AIL_set_sample_file"), at("AIL_stop_sample"));
     EXPECT_GT(at("AIL_resume_sample"), at("AIL_set_sample_file"));
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "AIL_set_sample_volume_pan S1 0.315 0.5039"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AIL_set_sample_volume_pan S1 0.315 0.5039"),
+              calls.end());
     tone->Release();
 }
 

@@ -34,8 +34,9 @@ TEST(SoundLibWave, InfoRecordFromTheChunks) {
         {"stereo 16", wavetest::Tone(44100, 30, 440, 0.5f, 2, 16), 1, DIG_F_STEREO_16, 2, 44100, 16, 30},
         {"stereo 8", wavetest::Tone(22050, 30, 440, 0.5f, 2, 8), 1, DIG_F_STEREO_8, 2, 22050, 8, 30},
         {"IMA ADPCM", wavetest::ImaConstant(1000), 1, DIG_F_ADPCM_MONO_16, 1, 22050, 4, 65},
-        {"float", wavetest::Riff({{"fmt ", wavetest::Fmt(3, 1, 22050, 4, 32)}, {"data", std::string(40, '\0')}}),
-         1, DIG_F_UNKNOWN, 1, 22050, 32, 10},
+        {"float",
+         wavetest::Riff({{"fmt ", wavetest::Fmt(3, 1, 22050, 4, 32)}, {"data", std::string(40, '\0')}}), 1,
+         DIG_F_UNKNOWN, 1, 22050, 32, 10},
         {"cut data", cutData, 1, DIG_F_MONO_16, 1, 22050, 16, 75},
         {"no data chunk", wavetest::Riff({{"fmt ", wavetest::Fmt(1, 1, 22050, 2, 16)}}), 0, 0, 0, 0, 0, 0},
         {"format past the end", longFmt, 0, 0, 0, 0, 0, 0},
@@ -78,7 +79,8 @@ TEST(SoundLibWave, AdpcmDecompressesToPcm) {
     AIL_mem_free_lock(pcm);
 
     // the demo's thunder: a longer wave of many blocks
-    const std::string thunder = testsupport::ReadFileBytes(testsupport::Source("demo/data/sound/THUNDER.WAV"));
+    const std::string thunder =
+        testsupport::ReadFileBytes(testsupport::Source("demo/data/sound/THUNDER.WAV"));
     ASSERT_EQ(AIL_WAV_info(thunder.data(), thunder.size(), &info), 1);
     ASSERT_EQ(info.format, DIG_F_ADPCM_MONO_16);
     ASSERT_EQ(AIL_decompress_ADPCM(&info, &pcm, &bytes), 1);
@@ -221,7 +223,7 @@ TEST_F(SoundLibDriver, StatusFollowsStartStopResumeAndEnd) {
         void (*call)(HSAMPLE);
         int status;
     };
-    const Step steps[] = {{AIL_start_sample, SMP_PLAYING}, {AIL_stop_sample, SMP_STOPPED},
+    const Step steps[] = {{AIL_start_sample, SMP_PLAYING},  {AIL_stop_sample, SMP_STOPPED},
                           {AIL_resume_sample, SMP_PLAYING}, {AIL_end_sample, SMP_DONE},
                           {AIL_resume_sample, SMP_DONE},    {AIL_release_sample_handle, SMP_FREE}};
     for (const Step& st : steps)

@@ -32,7 +32,8 @@ inline std::string Riff(const std::vector<std::pair<std::string, std::string>>& 
     return out + body;
 }
 
-inline std::string Fmt(int tag, int channels, int rate, int blockAlign, int bits, const std::string& extra = "") {
+inline std::string Fmt(int tag, int channels, int rate, int blockAlign, int bits,
+                       const std::string& extra = "") {
     std::string f;
     Put16(f, tag);
     Put16(f, channels);
