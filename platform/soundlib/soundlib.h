@@ -140,7 +140,7 @@ void AIL_set_sample_playback_rate(HSAMPLE sample, int hz);
 void AIL_set_sample_volume_pan(HSAMPLE sample, float volume, float pan);
 // Bytes of sample data; end -1: the end of the data.
 void AIL_set_sample_loop_block(HSAMPLE sample, int start, int end);
-// 0 loops for ever, n plays n times.
+// 0 loops for ever; any other count plays once.
 void AIL_set_sample_loop_count(HSAMPLE sample, int count);
 void AIL_start_sample(HSAMPLE sample);
 void AIL_stop_sample(HSAMPLE sample);   // pauses

@@ -116,7 +116,9 @@ TEST_F(Startup, TheDriverFallsBackThroughRatesDepthsAndDrivers) {
             opens.push_back(w[3] + "/" + w[4] + "/" + w[7]);
         }
         EXPECT_EQ(opens, c.opens);
-        if (*c.logged) EXPECT_EQ(Logged(c.logged), 1);
+        if (*c.logged) {
+            EXPECT_EQ(Logged(c.logged), 1);
+        }
         EXPECT_EQ(fatals, c.fatal);
         Stop();
     }

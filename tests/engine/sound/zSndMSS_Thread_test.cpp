@@ -59,7 +59,9 @@ TEST_F(Threads, EffectsLoadOnTheLoaderThreadWhileSoundsPlay) {
         EXPECT_NE(f->GetCacheState(), zRES_CACHED_IN);
         for (zCSndChannel* ch : static_cast<zCSndFX_MSS*>(f)->channels)
             for (zCSndFrame* frame : ch->frames)
-                if (frame->wave) EXPECT_EQ(frame->wave->data, nullptr) << frame->wave->GetName().ToChar();
+                if (frame->wave) {
+                    EXPECT_EQ(frame->wave->data, nullptr) << frame->wave->GetName().ToChar();
+                }
     }
     EXPECT_EQ(sys->GetUsedSoundMem(), 0);
     for (zCSoundFX* f : fx)
