@@ -49,6 +49,7 @@ instance WIDE (C_SFX_DEF)      { file = "stereo.wav"; };
 instance THUNDER (C_SFX_DEF)   { file = "thunder.wav"; };
 instance LOST (C_SFX_DEF)      { file = "nowhere.wav"; };
 instance BROKEN (C_SFX_DEF)    { file = "broken.wav"; };
+instance BADPCM (C_SFX_DEF)    { file = "badpcm.wav"; };
 instance HUM (C_SFX_DEF)       { file = "tone.wav"; loop = 1; };
 instance PITCHED (C_SFX_DEF)   { file = "tone.wav"; pitchOff = 12.0; };
 instance VARIED (C_SFX_DEF)    { file = "tone.wav"; pitchVar = 2.0; };
@@ -100,6 +101,9 @@ struct SoundTest : ::testing::Test {
         WriteWave("THUNDER.WAV", ReadDemo("sound/THUNDER.WAV"));
         WriteWave("DEFAULT.WAV", wavetest::Tone(22050, 1102, 330));
         WriteWave("BROKEN.WAV", std::string("RIFF\x10\0\0\0WAVEjunkjunk", 20));
+        std::string badpcm = wavetest::ImaConstant(1000);
+        badpcm[38] = static_cast<char>(0xE8), badpcm[39] = 3; // 1000 samples a block: no such block
+        WriteWave("BADPCM.WAV", badpcm);
         parsingBefore = zCParser::enableParsing;
         zerr.SetTarget(0);
         zerr.SetFilterLevel(10);

@@ -184,6 +184,16 @@ TEST_F(FX, AMissingWavePlaysTheDefaultAndABrokenOneNothing) {
     EXPECT_EQ(broken->channels[0]->frames[0]->wave->data, nullptr);
     EXPECT_EQ(Calls("AIL_start_sample").size(), 0u);
     broken->Release();
+
+    // ADPCM that does not decode: a fault, no data, and the program goes on
+    zCSndFX_MSS* badpcm = Script("BADPCM");
+    const int memBefore = sys->GetUsedSoundMem();
+    EXPECT_EQ(sys->PlaySound(badpcm, 0), 0);
+    EXPECT_GE(Logged("could not decompress ADPCM file BADPCM.WAV"), 1);
+    EXPECT_EQ(badpcm->channels[0]->frames[0]->wave->data, nullptr);
+    EXPECT_EQ(sys->GetUsedSoundMem(), memBefore);
+    EXPECT_EQ(fatals, 0);
+    badpcm->Release();
 }
 
 struct NoDefault : SoundTest {};

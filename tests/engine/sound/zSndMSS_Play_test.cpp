@@ -221,6 +221,25 @@ TEST_F(Play, StopAllSoundsKeepsTheFixedEffectsSounds) {
     fixed->Release();
 }
 
+TEST_F(Play, AStatusThatNeverComesIsLoggedNotWaitedFor) {
+    fake.endNeverDone = true;
+    soundlib::SetFakeDevice(&fake);
+    zCActiveSnd::s_statusWaitMSec = 20;
+    zCSndFX_MSS* tone = Script("TONE");
+    const zTSoundHandle h3 = sys->PlaySound3D(tone, AddVob(zVEC3(100, 0, 0)), 0, nullptr);
+    ASSERT_GT(h3, 0);
+    sys->StopSound(h3);
+    EXPECT_EQ(sys->IsSoundActive(h3), 0);
+    EXPECT_EQ(Logged("zCActiveSnd::RemoveSound: the sample never reported status 2"), 1);
+    sys->PlaySound(tone, 0);
+    sys->StopAllSounds(); // its sample is stopped and released, and is never reported free
+    EXPECT_EQ(Logged("DisposeAllSamples: the sample never reported status 1"), 1);
+    zCActiveSnd::s_statusWaitMSec = 500;
+    fake.endNeverDone = false;
+    soundlib::SetFakeDevice(&fake);
+    tone->Release();
+}
+
 TEST_F(Play, AnEffectWithoutTheChannelPlaysNothing) {
     zCSndFX_MSS* tone = Script("TONE");
     tone->SetChannelFrame(3, 0);
