@@ -109,11 +109,9 @@ bool ClassFits(zCParser& p, const char* className, int nativeSize) {
     return true;
 }
 
-// The start and new-game sounds (loaded when needed, released at every Leave) and whether
-// the start sound is still to sound in this run.
+// The start and new-game sounds, loaded when needed and released at every Leave.
 zCSoundFX* g_startSnd = nullptr;
 zCSoundFX* g_newGameSnd = nullptr;
-bool g_startSndOnce = true;
 
 void ReleaseSound(zCSoundFX*& sfx) {
     if (sfx) sfx->Release();
@@ -130,6 +128,7 @@ void PlayMenuSound(zCSoundFX* sfx) {
 zCSoundFX* zCMenu::browseSnd = nullptr;
 zCSoundFX* zCMenu::selectSnd = nullptr;
 zCSoundFX* zCMenu::escSnd = nullptr;
+int zCMenu::playStartSound = 1;
 
 // ---- start-up and shut-down ------------------------------------------------------------------
 
@@ -350,9 +349,9 @@ void zCMenu::Enter() {
             if (g_startSnd) g_startSnd->SetIsFixed(1);
         }
         // the start sound sounds at the first out-of-game menu of a run only
-        if (g_startSndOnce && g_startSnd && zsound) {
+        if (playStartSound && g_startSnd && zsound) {
             zsound->PlaySound(g_startSnd, 0);
-            g_startSndOnce = false;
+            playStartSound = 0;
         }
     }
     ScreenInit();

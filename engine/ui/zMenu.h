@@ -181,6 +181,8 @@ public:
     static zCSoundFX* browseSnd;
     static zCSoundFX* selectSnd;
     static zCSoundFX* escSnd;
+    // 1 until the start sound "GAMESTART" sounded at the first out-of-game menu of the run.
+    static int playStartSound;
     static void (*EnterCallback)();
     static void (*LeaveCallback)();
     static void (*FrameCallback)();
