@@ -18,21 +18,13 @@ Run from anywhere: python3 demo/data/sound/make_demo_sounds.py
 import math
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "meshes"))
+from make_sky_content import Lcg  # noqa: E402  the demo's one noise sequence
+
 RATE = 22050
-
-
-class Lcg:
-    def __init__(self, seed):
-        self.s = seed
-
-    def next(self):
-        self.s = (self.s * 1103515245 + 12345) & 0x7FFFFFFF
-        return self.s
-
-    def frac(self):
-        return self.next() / 0x7FFFFFFF
 
 
 def clip(v):
