@@ -52,6 +52,16 @@ TEST_F(Play, A2DPlayInitsFillsAndStartsOneSample) {
     EXPECT_EQ(pan, 1.0f);
     sys->GetSoundProps(9999, freq, vol, pan);
     EXPECT_EQ(Logged("GetSoundProps): Handle not used!"), 1);
+
+    // "TOGGLE SOUNDINFO": a line for every start and stop
+    zCSndSys_MSS::s_showSoundInfo = 1;
+    const zTSoundHandle traced = sys->PlaySound(tone, 0);
+    sys->StopSound(traced);
+    zCSndSys_MSS::s_showSoundInfo = 0;
+    const std::string line = " wave: TONE.WAV channels:1 orig. rate: 22050 orig. bits: 16 samples: 22050 volume:  64 "
+                             "pan: 64 radius:-1 looping: 0 freq: 22050 MONO 16 BITS  AMBIENT";
+    EXPECT_EQ(Logged("C: starting" + line), 1);
+    EXPECT_EQ(Logged("C: stopping" + line), 1);
     tone->Release();
 }
 
