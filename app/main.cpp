@@ -1,12 +1,11 @@
 // The program's entry: the game manager starts the engine and the game layer (splash, start
 // screen), the demo's scripts and mesh are loaded and reported, then the out-game menu runs
 // until the player leaves.
-#include "app/oGameLink_Program.h"
 #include "app/oGameManager.h"
+#include "app/oProgramHooks.h"
 #include "app/oMenu_ChgKeys.h"
 #include "app/oMenu_Options.h"
 #include "app/zEngine.h"
-#include "app/zEngine_Sound.h"
 #include "app/zWin32.h"
 #include "engine/base/zCmdLine.h"
 #include "engine/base/zDisk.h"
@@ -29,6 +28,7 @@
 #include "engine/render/zCamera.h"
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/zSndMSS.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zViewBase.h"
@@ -106,51 +106,6 @@ bool CheckInstallation() {
     return true;
 }
 
-// The cameras stand where their vobs stand and draw into their views' rectangles.
-class tProgramCameraLink : public zCCameraLink {
-public:
-    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->GetTrafoObjToWorld(); }
-    void MoveVob(zCVob* vob, const zVEC3& delta) override { vob->Move(delta.x, delta.y, delta.z); }
-    void SetVobPositionWorld(zCVob* vob, const zVEC3& pos) override { vob->SetPositionWorld(pos); }
-    void GetViewport(zCViewBase* view, int& x, int& y, int& width, int& height) override {
-        if (view) view->GetViewport(x, y, width, height);
-    }
-};
-tProgramCameraLink s_cameraLink;
-oCGameLinkProgram s_gameLink;
-
-// What the engine start-up reaches of the systems built so far: ASCII models and the
-// progressive-mesh builder with the visual system, light presets with the vobs, the menus'
-// end with the input's shut-down. The demo asks for a window unless told otherwise.
-void InstallEngineHooks() {
-    zCCameraLink::S_SetActive(&s_cameraLink);
-    if (!zSTRING(sysCommandLine).Upper().Contains("ZWINDOW")) sysCommandLine += " -zwindow";
-    zengineHooks.initVisualSystem = [] {
-        zCModelImportASC::S_InstallLoaders();
-        zCModelScript::S_InstallLoader();
-        // compiled model files are checked against their sources only when asked
-        zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
-    };
-    zengineHooks.loadLightPresets = &zCVobLight::LoadLightPresets;
-    zengineHooks.menuShutdown = &zCMenu::Shutdown;
-    // particle presets from the particle script, and the world's effect vobs through them
-    zengineHooks.initParticleFX = &zCParticleFX::InitParticleFX;
-    zengineHooks.cleanupParticleFX = &zCParticleFX::CleanupParticleFX;
-    zengineHooks.createDecalMeshes = &zCDecal::CreateDecalMeshes;
-    zengineHooks.cleanupDecals = &zCDecal::CleanupDecals;
-    // lens flare definitions from "lensflare.yrv", and the lens-flare vobs through them
-    zengineHooks.loadLensFlareScript = &zCLensFlareFX::LoadLensFlareScript;
-    zengineHooks.releaseLensFlareScript = &zCLensFlareFX::ReleaseLensFlareScript;
-    // the session's camera AI
-    zTSessionHooks session;
-    zCAICamera::InstallHooks(session);
-    zCSession::S_SetHooks(session);
-    zengineHooks.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
-    // the sound system with the sky's and the models' sounds, and what the game asks of it
-    zSound_InstallHooks();
-    oCGameLink::S_SetActive(&s_gameLink);
-}
-
 // The services the game manager's start-up brought up, reported; the game scripts and the demo
 // mesh loaded. False when something the demo needs did not load.
 bool ReportServices() {
@@ -180,6 +135,11 @@ bool ReportServices() {
         int result = *static_cast<int*>(parser.CallFunc(parser.GetIndex("DEMO_MAIN")));
         std::printf("korvad: script function DEMO_MAIN() = %d\n", result);
     }
+    // The sound system the engine started.
+    if (auto* mss = dynamic_cast<zCSndSys_MSS*>(zsound))
+        std::printf("korvad: sound: 3D provider %s\n", mss->GetProviderMilesName().ToChar());
+    else
+        std::printf("korvad: sound: %s\n", zsound ? "silent" : "none");
     // The menus the game manager started.
     if (zCMenu::GetParser() && zCMenu::GetParser()->GetSymbol("MENU_MAIN")) {
         zCMenu* mainMenu = zCMenu::Create("MENU_MAIN");
@@ -216,7 +176,7 @@ bool ReportServices() {
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
         "importers, the renderer, views and fonts, input, the developer console, the menus, the engine "
-        "start-up and the game manager with its out-game menu; no game world yet\n");
+        "start-up, the sound system and the game manager with its out-game menu; no game world yet\n");
     std::fflush(stdout);
     return ok;
 }
@@ -228,7 +188,7 @@ bool ReportServices() {
 int MainProg() {
     sysEvent(); // what the window's creation left in the queue
     if (!CheckInstallation()) return zEXIT_FATAL;
-    InstallEngineHooks();
+    oProgram_InstallHooks();
     CGameManager* manager = new CGameManager;
     manager->Init(hWndApp);
     if (!ReportServices()) {
