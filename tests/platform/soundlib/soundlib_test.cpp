@@ -56,7 +56,8 @@ TEST(SoundLibWave, InfoRecordFromTheChunks) {
         EXPECT_EQ(info.initial_ptr, c.image.data());
     }
     const std::string garbage(64, 'x');
-    EXPECT_EQ(AIL_file_type(wavetest::Tone(22050, 10, 440).data(), 100), AILFILETYPE_PCM_WAV);
+    const std::string tone = wavetest::Tone(22050, 10, 440);
+    EXPECT_EQ(AIL_file_type(tone.data(), tone.size()), AILFILETYPE_PCM_WAV);
     const std::string ima = wavetest::ImaConstant(1);
     EXPECT_EQ(AIL_file_type(ima.data(), ima.size()), AILFILETYPE_ADPCM_WAV);
     EXPECT_EQ(AIL_file_type(garbage.data(), garbage.size()), AILFILETYPE_UNKNOWN);
