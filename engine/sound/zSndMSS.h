@@ -178,6 +178,11 @@ public:
     void Release();
     // The listener-distance volume 0..1.
     float GetVolume();
+    // The engine's quick distance (cm) between the vob and the listener; -1 without either.
+    float GetListenerDistance() const;
+    // The distance within which the sound is heard fully, for a listener at distance d: the
+    // inner radius (0.3 of the radius) shrunk towards 0 at the radius.
+    float GetNearDistance(float d) const;
     // The 0..127 volume: the distance volume for an ambient sound, else the frame's, times the
     // volume factor and the caller's volume.
     int CalcListenerVolume();

@@ -12,6 +12,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -111,24 +112,27 @@ void zCActiveSnd::Release() {
     nextFreeSnd = this;
 }
 
+float zCActiveSnd::GetListenerDistance() const {
+    zCVob* listener = zCSndSys_MSS::GetListener();
+    if (!listener || !sourceVob) return -1.0f;
+    const zVEC3 a = sourceVob->GetPositionWorld(), b = listener->GetPositionWorld();
+    const float d[3] = {std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)};
+    const float m = std::max(d[0], std::max(d[1], d[2]));
+    const float rest = d[0] + d[1] + d[2] - m;
+    return m - m / 16.0f + rest / 4.0f + rest / 8.0f;
+}
+
+float zCActiveSnd::GetNearDistance(float d) const {
+    const float inner = 0.3f * radius;
+    return d > inner ? inner * (1.0f - (d - inner) / (radius - inner)) : inner;
+}
+
 float zCActiveSnd::GetVolume() {
     const float v = sourceFrm ? float(sourceFrm->actVolume) / 127.0f : 0.0f;
     if (!is3D && !ambient) return v;
-    zCVob* listener = zCSndSys_MSS::GetListener();
-    if (!listener || !sourceVob) return 0;
-    const zVEC3 a = sourceVob->GetPositionWorld(), b = listener->GetPositionWorld();
-    float d[3] = {std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)};
-    int mi = 0;
-    for (int i = 1; i < 3; ++i)
-        if (d[i] > d[mi]) mi = i;
-    const float m = d[mi];
-    const float s = d[0] + d[1] + d[2] - m;
-    const float dist = m - m / 16.0f + s / 4.0f + s / 8.0f;
-    const float r = radius;
-    if (dist > r) return 0;
-    const float inner = 0.3f * r;
-    const float g = dist > inner ? inner * (1.0f - (dist - inner) / (r - inner)) : inner;
-    float vol = dist == 0 ? v : v * g / dist;
+    const float dist = GetListenerDistance();
+    if (dist < 0 || dist > radius) return 0;
+    float vol = dist == 0 ? v : v * GetNearDistance(dist) / dist;
     if (vol < 0) vol = 0;
     if (vol > 1) vol = 1;
     return vol;
@@ -146,87 +150,70 @@ int zCActiveSnd::HasBeenUpdatedThisFrame() {
     return updateFrame == static_cast<int>(listener->GetHomeWorld()->masterFrameCtr) ? 1 : 0;
 }
 
-int zCActiveSnd::RequestChannel() {
-    if (is3D) return RequestChannel3D();
-    if (HSAMPLE s = zsndHandleMan.AllocSample()) {
-        sample = s;
+namespace {
+
+// A sample of one kind (2D or 3D) for snd: a free one, or one taken from the first quiet sound
+// or else the youngest (the later of a tie), which stays in the list without it.
+template <class H>
+int RequestSample(zCActiveSnd* snd, H zCActiveSnd::*member, H (*takeFree)(), H (*allocate)(),
+                  void (*release)(H), const char* none, const char* noneAfterRobbing) {
+    if (H s = takeFree()) {
+        snd->*member = s;
         return 1;
     }
-    const char* none = "C: ARGLKABARGL: (zCActiveSnd::RequestChannel): no sample found";
-    if (activeSndList.IsEmpty()) {
+    zCArraySort<zCActiveSnd*>& list = zCActiveSnd::activeSndList;
+    if (list.IsEmpty()) {
         zerr.Warning(none);
         return 0;
     }
     zCActiveSnd* victim = nullptr;
-    zCActiveSnd* candidate = activeSndList[0];
-    for (zCActiveSnd* snd : activeSndList) {
-        if (!snd->sample) continue;
-        if (snd->GetVolume() <= 0.05f) {
-            victim = snd;
+    zCActiveSnd* candidate = list[0];
+    for (zCActiveSnd* other : list) {
+        if (!(other->*member)) continue;
+        if (other->GetVolume() <= 0.05f) {
+            victim = other;
             break;
         }
-        if (snd->age <= candidate->age) candidate = snd;
+        if (other->age <= candidate->age) candidate = other;
     }
     if (!victim) victim = candidate;
-    if (!victim->sample) {
+    if (!(victim->*member)) {
         victim = nullptr;
-        for (int i = activeSndList.GetNum() - 1; i >= 0 && !victim; --i)
-            if (activeSndList[i]->sample) victim = activeSndList[i];
+        for (int i = list.GetNum() - 1; i >= 0 && !victim; --i)
+            if (list[i]->*member) victim = list[i];
     }
     if (!victim) {
         zerr.Warning(none);
         return 0;
     }
-    AIL_release_sample_handle(victim->sample);
-    victim->sample = nullptr;
+    release(victim->*member);
+    victim->*member = nullptr;
     victim->active = 0;
-    if (HSAMPLE s = AIL_allocate_sample_handle(zCSndSys_MSS::GetDigitalDriverHandle())) {
-        sample = s;
+    if (H s = allocate()) {
+        snd->*member = s;
         return 1;
     }
-    zerr.Warning("C: ARGLKABARGL2: (zCActiveSnd::RequestChannel): no sample found");
+    zerr.Warning(noneAfterRobbing);
     return 0;
 }
 
+} // namespace
+
+int zCActiveSnd::RequestChannel() {
+    if (is3D) return RequestChannel3D();
+    return RequestSample<HSAMPLE>(
+        this, &zCActiveSnd::sample, [] { return zsndHandleMan.AllocSample(); },
+        [] { return AIL_allocate_sample_handle(zCSndSys_MSS::GetDigitalDriverHandle()); },
+        &AIL_release_sample_handle, "C: ARGLKABARGL: (zCActiveSnd::RequestChannel): no sample found",
+        "C: ARGLKABARGL2: (zCActiveSnd::RequestChannel): no sample found");
+}
+
 int zCActiveSnd::RequestChannel3D() {
-    if (H3DPOBJECT s = zsndHandleMan.Alloc3DSample()) {
-        sample3D = s;
-        return 1;
-    }
     const char* none = "C: ARGLKABARGL: (zCActiveSnd::RequestChannel3D): no sample3d found";
-    if (activeSndList.IsEmpty()) {
-        zerr.Warning(none);
-        return 0;
-    }
-    zCActiveSnd* victim = nullptr;
-    zCActiveSnd* candidate = activeSndList[0];
-    for (zCActiveSnd* snd : activeSndList) {
-        if (!snd->sample3D) continue;
-        if (snd->GetVolume() <= 0.05f) {
-            victim = snd;
-            break;
-        }
-        if (snd->age <= candidate->age) candidate = snd;
-    }
-    if (!victim) victim = candidate;
-    if (!victim->sample3D) {
-        victim = nullptr;
-        for (int i = activeSndList.GetNum() - 1; i >= 0 && !victim; --i)
-            if (activeSndList[i]->sample3D) victim = activeSndList[i];
-    }
-    if (!victim) {
-        zerr.Warning(none);
-        return 0;
-    }
-    AIL_release_3D_sample_handle(victim->sample3D);
-    victim->sample3D = nullptr;
-    victim->active = 0;
-    if (H3DPOBJECT s = AIL_allocate_3D_sample_handle(zCSndSys_MSS::GetProviderHandle())) {
-        sample3D = s;
-        return 1;
-    }
-    zerr.Warning(none);
-    return 0;
+    return RequestSample<H3DPOBJECT>(
+        this, &zCActiveSnd::sample3D, [] { return zsndHandleMan.Alloc3DSample(); },
+        [] { return AIL_allocate_3D_sample_handle(zCSndSys_MSS::GetProviderHandle()); },
+        &AIL_release_3D_sample_handle, none, none);
 }
 
 void zCActiveSnd::AutoCalcObstruction(int force) {

@@ -70,23 +70,45 @@ zTSoundHandle GiveBack(zCActiveSnd* snd, zTSoundHandle result) {
     return result;
 }
 
+// An update of a 2D sound that lost its sample gets one with its wave, the reverb filter put on
+// it when asked; false (with the warning) when none can be had. fresh tells it was new.
+bool Update2DSample(zCActiveSnd* snd, HPROVIDER filter, bool withFilter, const char* warning, bool& fresh) {
+    fresh = false;
+    if (snd->sample) return true;
+    if (!snd->RequestChannel()) return false;
+    if (!snd->sample) {
+        zerr.Warning(warning);
+        return false;
+    }
+    HSAMPLE s = snd->sample;
+    AIL_init_sample(s);
+    WithWave(snd->sourceFrm,
+             [s](const void* data, std::size_t bytes) { return AIL_set_sample_file(s, data, bytes, 0); });
+    if (withFilter) AIL_set_sample_processor(s, 1, filter);
+    snd->silentTime = 0;
+    fresh = true;
+    return true;
+}
+
+// A sound that was not playing plays again: from the start on a new sample, else on from where
+// it stopped.
+template <class H> void PlayOn(zCActiveSnd* snd, H sample, bool fresh, void (*start)(H), void (*resume)(H)) {
+    if (snd->active) return;
+    snd->active = 1;
+    snd->silentTime = 0;
+    if (fresh)
+        start(sample);
+    else
+        resume(sample);
+}
+
 } // namespace
 
 // ---- placement --------------------------------------------------------------------------------
 
 float zCSndSys_MSS::NearDistance(zCActiveSnd* snd) {
-    const float r = snd->radius;
-    const float inner = 0.3f * r;
-    if (!s_listener || !snd->sourceVob) return inner;
-    const zVEC3 a = snd->sourceVob->GetPositionWorld(), b = s_listener->GetPositionWorld();
-    float d[3] = {std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)};
-    int mi = 0;
-    for (int i = 1; i < 3; ++i)
-        if (d[i] > d[mi]) mi = i;
-    const float m = d[mi];
-    const float s = d[0] + d[1] + d[2] - m;
-    const float dist = m - m / 16.0f + s / 4.0f + s / 8.0f;
-    return dist > inner ? inner * (1.0f - (dist - inner) / (r - inner)) : inner;
+    const float d = snd->GetListenerDistance();
+    return snd->GetNearDistance(d < 0 ? 0 : d);
 }
 
 void zCSndSys_MSS::SetSamplePlacement(zCActiveSnd* snd) {
@@ -389,14 +411,7 @@ int zCSndSys_MSS::UpdateSound3D(const zTSoundHandle& handle, zTSound3DParams* pa
     AIL_set_3D_velocity_vector(s, vel.x, vel.y, vel.z);
     snd->lastPos = pos;
     snd->lastTime = now;
-    if (!snd->active) {
-        snd->active = 1;
-        snd->silentTime = 0;
-        if (fresh)
-            AIL_start_3D_sample(s);
-        else
-            AIL_resume_3D_sample(s);
-    }
+    PlayOn<H3DPOBJECT>(snd, s, fresh, &AIL_start_3D_sample, &AIL_resume_3D_sample);
     return 1;
 }
 
@@ -418,20 +433,7 @@ void zCSndSys_MSS::UpdateSoundPropsAmbient(zCActiveSnd* snd, zTSound3DParams* pa
         return;
     }
     bool fresh = false;
-    if (!snd->sample) {
-        if (!snd->RequestChannel()) return;
-        if (!snd->sample) {
-            zerr.Warning("C: could not allocate sample");
-            return;
-        }
-        HSAMPLE s = snd->sample;
-        AIL_init_sample(s);
-        WithWave(frame,
-                 [s](const void* data, std::size_t bytes) { return AIL_set_sample_file(s, data, bytes, 0); });
-        AIL_set_sample_processor(s, 1, s_reverbFilter);
-        snd->silentTime = 0;
-        fresh = true;
-    }
+    if (!Update2DSample(snd, s_reverbFilter, true, "C: could not allocate sample", fresh)) return;
     HSAMPLE s = snd->sample;
     if (params) {
         snd->obstruction = params->obstruction * 0.7f;
@@ -439,7 +441,8 @@ void zCSndSys_MSS::UpdateSoundPropsAmbient(zCActiveSnd* snd, zTSound3DParams* pa
     }
     AIL_set_sample_playback_rate(s, static_cast<int>(snd->frequency));
     // the volume holds its factors already, as in the play
-    AIL_set_sample_volume_pan(s, (1.0f - snd->obstruction) * float(snd->volume) / 127.0f, float(snd->pan) / 127.0f);
+    AIL_set_sample_volume_pan(s, (1.0f - snd->obstruction) * float(snd->volume) / 127.0f,
+                              float(snd->pan) / 127.0f);
     if (frame) AIL_set_sample_loop_block(s, frame->script.loopStartOffset, frame->script.loopEndOffset);
     snd->looping = snd->loopType == 1 || (snd->loopType == 0 && frame && frame->script.loop) ? 1 : 0;
     AIL_set_sample_loop_count(s, snd->looping ? 0 : 1);
@@ -448,14 +451,7 @@ void zCSndSys_MSS::UpdateSoundPropsAmbient(zCActiveSnd* snd, zTSound3DParams* pa
         AIL_set_filter_sample_preference(s, "Reverb Mix", s_roomType == 0 ? 0.0f : snd->reverbLevel);
     }
     AIL_set_filter_sample_preference(s, "Lowpass Cutoff", 20000.0f - s_globalOcclusion * 19800.0f);
-    if (!snd->active) {
-        snd->active = 1;
-        snd->silentTime = 0;
-        if (fresh)
-            AIL_start_sample(s);
-        else
-            AIL_resume_sample(s);
-    }
+    PlayOn<HSAMPLE>(snd, s, fresh, &AIL_start_sample, &AIL_resume_sample);
 }
 
 void zCSndSys_MSS::UpdateSoundProps(const zTSoundHandle& handle, int freq, float vol, float panArg) {
@@ -481,20 +477,9 @@ void zCSndSys_MSS::UpdateSoundProps(const zTSoundHandle& handle, int freq, float
         return;
     }
     bool fresh = false;
-    if (!snd->sample) {
-        if (!snd->RequestChannel()) return;
-        if (!snd->sample) {
-            zerr.Warning("C: could not allocate sample for 2d sound");
-            return;
-        }
-        HSAMPLE s = snd->sample;
-        AIL_init_sample(s);
-        WithWave(frame,
-                 [s](const void* data, std::size_t bytes) { return AIL_set_sample_file(s, data, bytes, 0); });
-        if (s_roomType != 0) AIL_set_sample_processor(s, 1, s_reverbFilter);
-        snd->silentTime = 0;
-        fresh = true;
-    }
+    if (!Update2DSample(snd, s_reverbFilter, s_roomType != 0, "C: could not allocate sample for 2d sound",
+                        fresh))
+        return;
     HSAMPLE s = snd->sample;
     AIL_set_sample_playback_rate(s, static_cast<int>(snd->frequency));
     AIL_set_sample_volume_pan(s, float(snd->volume) / 127.0f, float(snd->pan) / 127.0f);
@@ -504,14 +489,7 @@ void zCSndSys_MSS::UpdateSoundProps(const zTSoundHandle& handle, int freq, float
     }
     if (frame) AIL_set_sample_loop_block(s, frame->script.loopStartOffset, frame->script.loopEndOffset);
     AIL_set_sample_loop_count(s, snd->looping ? 0 : 1);
-    if (!snd->active) {
-        snd->active = 1;
-        snd->silentTime = 0;
-        if (fresh)
-            AIL_start_sample(s);
-        else
-            AIL_resume_sample(s);
-    }
+    PlayOn<HSAMPLE>(snd, s, fresh, &AIL_start_sample, &AIL_resume_sample);
 }
 
 // ---- queries and stops ------------------------------------------------------------------------

@@ -556,6 +556,28 @@ int IndexOf(HPROVIDER p) {
     return p >= 1 && p <= HPROVIDER(kNumProviders) ? int(p) - 1 : -1;
 }
 
+// The calls 2D and 3D samples share.
+void SetRate(tSample* s, int hz) {
+    if (!Usable(s)) return;
+    s->rate = hz;
+    ApplyPitch(*s);
+}
+
+void SetLoopBlock(tSample* s, int start, int end) {
+    if (!Usable(s)) return;
+    s->loopStart = start, s->loopEnd = end;
+}
+
+void SetLoopCount(tSample* s, int count) {
+    if (!Usable(s)) return;
+    s->loopCount = count;
+    const int looping = count == 0 ? 1 : 0;
+    if ((s->status == SMP_PLAYING || s->status == SMP_STOPPED) && looping != s->alLooping) {
+        alSourcei(s->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+        s->alLooping = looping;
+    }
+}
+
 } // namespace
 
 namespace detail {
@@ -883,9 +905,7 @@ int AIL_set_sample_file(HSAMPLE sample, const void* image, std::size_t bytes, in
 
 void AIL_set_sample_playback_rate(HSAMPLE sample, int hz) {
     Rec("AIL_set_sample_playback_rate", tSampleName{sample}, hz);
-    if (!Usable(sample)) return;
-    sample->rate = hz;
-    ApplyPitch(*sample);
+    SetRate(sample, hz);
 }
 
 void AIL_set_sample_volume_pan(HSAMPLE sample, float volume, float pan) {
@@ -901,19 +921,12 @@ void AIL_set_sample_volume_pan(HSAMPLE sample, float volume, float pan) {
 
 void AIL_set_sample_loop_block(HSAMPLE sample, int start, int end) {
     Rec("AIL_set_sample_loop_block", tSampleName{sample}, start, end);
-    if (!Usable(sample)) return;
-    sample->loopStart = start, sample->loopEnd = end;
+    SetLoopBlock(sample, start, end);
 }
 
 void AIL_set_sample_loop_count(HSAMPLE sample, int count) {
     Rec("AIL_set_sample_loop_count", tSampleName{sample}, count);
-    if (!Usable(sample)) return;
-    sample->loopCount = count;
-    const int looping = count == 0 ? 1 : 0;
-    if ((sample->status == SMP_PLAYING || sample->status == SMP_STOPPED) && looping != sample->alLooping) {
-        alSourcei(sample->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-        sample->alLooping = looping;
-    }
+    SetLoopCount(sample, count);
 }
 
 void AIL_start_sample(HSAMPLE sample) {
@@ -975,9 +988,7 @@ int AIL_set_3D_sample_file(H3DPOBJECT sample, const void* image, std::size_t byt
 
 void AIL_set_3D_sample_playback_rate(H3DPOBJECT sample, int hz) {
     Rec("AIL_set_3D_sample_playback_rate", tSampleName{sample}, hz);
-    if (!Usable(sample)) return;
-    sample->rate = hz;
-    ApplyPitch(*sample);
+    SetRate(sample, hz);
 }
 
 void AIL_set_3D_sample_volume(H3DPOBJECT sample, float volume) {
@@ -1033,19 +1044,12 @@ void AIL_3D_sample_cone(H3DPOBJECT sample, float* inner, float* outer, int* oute
 
 void AIL_set_3D_sample_loop_block(H3DPOBJECT sample, int start, int end) {
     Rec("AIL_set_3D_sample_loop_block", tSampleName{sample}, start, end);
-    if (!Usable(sample)) return;
-    sample->loopStart = start, sample->loopEnd = end;
+    SetLoopBlock(sample, start, end);
 }
 
 void AIL_set_3D_sample_loop_count(H3DPOBJECT sample, int count) {
     Rec("AIL_set_3D_sample_loop_count", tSampleName{sample}, count);
-    if (!Usable(sample)) return;
-    sample->loopCount = count;
-    const int looping = count == 0 ? 1 : 0;
-    if ((sample->status == SMP_PLAYING || sample->status == SMP_STOPPED) && looping != sample->alLooping) {
-        alSourcei(sample->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-        sample->alLooping = looping;
-    }
+    SetLoopCount(sample, count);
 }
 
 void AIL_set_3D_position(H3DPOBJECT sample, float x, float y, float z) {
