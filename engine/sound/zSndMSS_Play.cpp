@@ -64,6 +64,21 @@ zCActiveSnd* BeginPlay(zCSndFX_MSS* fx, int for3D, zCSndFrame*& frame) {
     return snd;
 }
 
+// The start of a play at a vob: an effect of the sound-effect class (else the assertion of that
+// play), its log line, and what every play does.
+zCActiveSnd* BeginPlayAt(zCSoundFX* sfx, zCVob* vob, const char* badEffect, const char* logPrefix, int for3D,
+                         zCSndFX_MSS*& fx, zCSndFrame*& frame) {
+    fx = AsMSS(sfx);
+    if (!fx) {
+        ASSERT_FAIL("sndFX", __FILE__, __LINE__, badEffect);
+        return nullptr;
+    }
+    if (zerr.filter_level >= 10)
+        zERR_MESSAGE(10, 0,
+                     logPrefix + fx->GetObjectName() + " for vob: " + (vob ? vob->GetVobName() : zSTRING()));
+    return BeginPlay(fx, for3D, frame);
+}
+
 // A record taken for a play that did not start goes back to the pool.
 zTSoundHandle GiveBack(zCActiveSnd* snd, zTSoundHandle result) {
     snd->Release();
@@ -208,17 +223,10 @@ zTSoundHandle zCSndSys_MSS::PlaySound3D(const zSTRING& name, zCVob* vob, int slo
 zTSoundHandle zCSndSys_MSS::PlaySound3D(zCSoundFX* sfx, zCVob* vob, int slot, zTSound3DParams* params) {
     if (!sfx) return 0;
     if (params && params->ambient) return PlaySound3DAmbient(sfx, vob, slot, params);
-    zCSndFX_MSS* fx = AsMSS(sfx);
-    if (!fx) {
-        ASSERT_FAIL("sndFX", __FILE__, __LINE__, "C: PlaySound3D: Bad SFX Ptr!");
-        return 0;
-    }
-    if (zerr.filter_level >= 10)
-        zERR_MESSAGE(10, 0,
-                     "C: SND: PlaySound3D: " + fx->GetObjectName() +
-                         " for vob: " + (vob ? vob->GetVobName() : zSTRING()));
+    zCSndFX_MSS* fx = nullptr;
     zCSndFrame* frame = nullptr;
-    zCActiveSnd* snd = BeginPlay(fx, 1, frame);
+    zCActiveSnd* snd =
+        BeginPlayAt(sfx, vob, "C: PlaySound3D: Bad SFX Ptr!", "C: SND: PlaySound3D: ", 1, fx, frame);
     if (!snd) return 0;
     float cone = 360.0f;
     snd->reverbLevel = reverbEnabled ? frame->script.reverbLevel : 0.0f;
@@ -277,17 +285,10 @@ zTSoundHandle zCSndSys_MSS::PlaySound3D(zCSoundFX* sfx, zCVob* vob, int slot, zT
 
 zTSoundHandle zCSndSys_MSS::PlaySound3DAmbient(zCSoundFX* sfx, zCVob* vob, int slot,
                                                zTSound3DParams* params) {
-    zCSndFX_MSS* fx = AsMSS(sfx);
-    if (!fx) {
-        ASSERT_FAIL("sndFX", __FILE__, __LINE__, "C: PlaySound3DAmbient: Bad SFX Ptr!");
-        return 0;
-    }
-    if (zerr.filter_level >= 10)
-        zERR_MESSAGE(10, 0,
-                     "C: PlaySound3DAmbient: " + fx->GetObjectName() +
-                         " for vob: " + (vob ? vob->GetVobName() : zSTRING()));
+    zCSndFX_MSS* fx = nullptr;
     zCSndFrame* frame = nullptr;
-    zCActiveSnd* snd = BeginPlay(fx, 0, frame);
+    zCActiveSnd* snd =
+        BeginPlayAt(sfx, vob, "C: PlaySound3DAmbient: Bad SFX Ptr!", "C: PlaySound3DAmbient: ", 0, fx, frame);
     if (!snd) return 0;
     snd->reverbLevel = reverbEnabled ? frame->script.reverbLevel : 0.0f;
     bool autoObstruction = true;
