@@ -4,7 +4,7 @@
 // (docs/architecture.md, tests/app/zProgram_test.cpp).
 #include "app/zProgram.h"
 
-#include "app/oGameLink_Program.h"
+#include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
 #include "app/zEngine_Sound.h"
@@ -31,6 +31,7 @@
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
@@ -41,6 +42,8 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
 
 #include <cstdio>
 
@@ -57,8 +60,6 @@ public:
     }
 };
 tProgramCameraLink s_cameraLink;
-// what the game layer asks of the built subsystems (the sounds so far)
-oCGameLinkProgram s_gameLink;
 
 // ---- engine start-up and shut-down, console switches ----
 
@@ -230,6 +231,16 @@ void InstallModelEventLink() {
     zCModel::S_SetEventLink(link);
 }
 
+// ---- the characters ----
+
+void InstallCharacterHooks() {
+    // camera paths ask for the hero; the shell reaches it through the program's game link
+    zTCSCameraHooks path = zCCSCamera::S_GetHooks();
+    path.getPlayer = []() -> zCVob* { return oCNpc::player; };
+    zCCSCamera::S_SetHooks(path);
+    oCGameLinkImpl::S_Install();
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -254,9 +265,15 @@ void zProgram_InstallHooks() {
     InstallSessionHooks();
     InstallWorldHooks();
     InstallModelEventLink();
-    // the sound system with the sky's and the models' sounds (after the models' event link)
+    InstallCharacterHooks();
+    // the sound system with the sky's and the models' sounds (after the models' event link), and
+    // the playing time of the characters' spoken and played sounds
     zSound_InstallHooks();
-    oCGameLink::S_SetActive(&s_gameLink);
+    oTNpcMessageLinks messages = oCNpcMessage::S_GetLinks();
+    messages.soundPlayingTimeMSEC = [](const zSTRING& name) {
+        return zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
+    };
+    oCNpcMessage::S_SetLinks(messages);
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

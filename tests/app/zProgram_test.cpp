@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/oGameLink.h"
-#include "app/oGameLink_Program.h"
+#include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
 #include "app/zEngine.h"
@@ -48,6 +48,8 @@
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
+#include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Messages.h"
 #include "platform/soundlib/soundlib_record.h"
 #include "tests/support/testsupport.h"
 
@@ -68,8 +70,8 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound manager", "music",     "video",   "game session",
-                                "hero",          "cutscenes", "consoles"};
+const char* const kUnbuilt[] = {"sound manager", "music",    "video",    "game session",      "hero",
+                                "cutscenes",     "consoles", "dialogue", "character control", "fight AI"};
 
 struct HookRow {
     const char* name;
@@ -207,14 +209,26 @@ const HookRow kHooks[] = {
     {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); },
      "hero"},
     {"zTCSCameraHooks (camera AI)", [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
-    {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }, "hero"},
+    {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
     {"zTCSCameraHooks (cutscenes)", [] { return Set(zCCSCamera::S_GetHooks().isGlobalCutscene); },
      "cutscenes"},
     {"zCPathSearch::s_drawClipLine", [] { return Set(zCPathSearch::s_drawClipLine); }},
     // the game shell
     {"oCGameLink", [] { return oCGameLink::S_Get().HasSession(); }, "game session"},
-    {"oCGameLink::StopAllSounds, PlaySound2D",
-     [] { return dynamic_cast<oCGameLinkProgram*>(&oCGameLink::S_Get()) != nullptr; }},
+    {"oCGameLink (the hero, StopAllSounds, PlaySound2D)",
+     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    // the characters' messages
+    {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
+     [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
+    {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
+     "character control"},
+    {"oNpcGameHooks (the session's clock)", [] { return Set(oNpcGameHooks.getTime); }, "game session"},
+    {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
+    {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
+    {"oTNpcMessageLinks.soundPlayingTimeMSEC",
+     [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
+    {"oTNpcMessageLinks.infoManagerHasFinished",
+     [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
     {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
 };
 
@@ -281,6 +295,32 @@ TEST_F(ProgramTest, EveryHookIsInstalledOrWaitsForAnUnbuiltSubsystem) {
     }
 }
 
+TEST_F(ProgramTest, CharactersAreRegisteredAndTheHeroReachesCameraPathsAndTheShell) {
+    ASSERT_NE(manager, nullptr);
+    zCClassDef* npcClass = zCClassDef::GetClassDef(zSTRING("oCNpc"));
+    ASSERT_NE(npcClass, nullptr);
+    EXPECT_EQ(npcClass->GetBaseClassName(), "oCVob");
+    EXPECT_EQ(npcClass->GetScriptClassName(), "C_NPC");
+    EXPECT_EQ(npcClass->GetArchiveVersion(), 7);
+
+    oCGameLink& link = oCGameLink::S_Get();
+    EXPECT_FALSE(link.HasHero());
+    EXPECT_FALSE(link.IsHeroDead());
+    EXPECT_EQ(zCCSCamera::S_GetHooks().getPlayer(), nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(npcClass->CreateNewInstance());
+    ASSERT_NE(hero, nullptr);
+    hero->attribute[NPC_ATR_HITPOINTS] = 10;
+    oCNpc::player = hero;
+    EXPECT_TRUE(link.HasHero());
+    EXPECT_FALSE(link.IsHeroDead());
+    EXPECT_EQ(zCCSCamera::S_GetHooks().getPlayer(), hero);
+    hero->attribute[NPC_ATR_HITPOINTS] = 0;
+    EXPECT_TRUE(link.IsHeroDead());
+    hero->Release();
+    EXPECT_EQ(oCNpc::player, nullptr) << "the hero's end clears it";
+    EXPECT_FALSE(link.HasHero());
+}
+
 TEST_F(ProgramTest, TheStartUpBroughtUpTheRealSystems) {
     ASSERT_NE(manager, nullptr);
     // the visual classes, by their file extensions
@@ -345,6 +385,43 @@ TEST_F(ProgramTest, TheMenusSoundThroughTheSoundSystem) {
     };
     EXPECT_TRUE(has("AIL_set_sample_file", " " + browse + " ")) << "the browse wave";
     EXPECT_TRUE(has("AIL_start_sample", ""));
+}
+
+TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero) {
+    ASSERT_NE(manager, nullptr);
+    for (const char* name :
+         {"oCNpcMessage", "oCMsgMovement", "oCMsgWeapon", "oCMsgAttack", "oCMsgUseItem", "oCMsgState",
+          "oCMsgManipulate", "oCMsgConversation", "oCMsgMagic", "oCMsgDamage", "zCEvMsgCutscene"}) {
+        zCClassDef* def = zCClassDef::GetClassDef(name);
+        ASSERT_NE(def, nullptr) << name;
+        EXPECT_TRUE(zCObject::CheckInheritance(&zCEventMessage::classDef, def)) << name;
+        EXPECT_FALSE(def->IsAbstract()) << name;
+    }
+
+    // a hero of the test's own, in a world
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    zCWorld* world = new zCWorld;
+    world->AddVob(hero);
+    hero->SetBodyState(BS_LIE);
+    hero->SetBodyStateModifier(BS_MOD_TRANSFORMED);
+    const int state = link.GetHeroBodyState();
+    EXPECT_EQ(state & 0x7F, BS_LIE);
+    EXPECT_EQ(state & 0x3F80, static_cast<int>(BS_MOD_TRANSFORMED));
+    EXPECT_FALSE(link.HeroHasEventManager());
+    zCEventManager* em = hero->GetEM();
+    EXPECT_TRUE(link.HeroHasEventManager());
+    link.SendHeroCallScript(42);
+    ASSERT_EQ(em->GetNumMessages(), 1);
+    zCEventMessage* msg = em->GetEventMessage(0);
+    ASSERT_EQ(msg->_GetClassDef(), &oCMsgManipulate::classDef);
+    EXPECT_EQ(msg->GetSubType(), oCMsgManipulate::EV_CALLSCRIPT);
+    EXPECT_EQ(static_cast<oCMsgManipulate*>(msg)->targetState, 42);
+    world->RemoveVob(hero);
+    oCNpc::player = nullptr;
+    hero->Release();
+    world->Release();
 }
 
 } // namespace
