@@ -245,6 +245,8 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
+    // the character code's own inventory, equipment and weapon-mode operations
+    oCNpc::S_InstallActionHooks();
 }
 
 } // namespace
