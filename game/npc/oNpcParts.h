@@ -77,10 +77,10 @@ public:
     int visualSkin = 0; // the armour's texture variant
     zSTRING visualChange;
     zSTRING displayName;
-    int magCircle = 0;     // required spell level
-    int condAtr[3] = {};   // use conditions: attribute index (0 or less: none) ...
-    int condValue[3] = {}; // ... and the value it needs
-    int changeAtr[3] = {}; // while equipped: attribute index (0 or less: none) ...
+    int magCircle = 0;       // required spell level
+    int condAtr[3] = {};     // use conditions: attribute index (0 or less: none) ...
+    int condValue[3] = {};   // ... and the value it needs
+    int changeAtr[3] = {};   // while equipped: attribute index (0 or less: none) ...
     int changeValue[3] = {}; // ... and the amount added
     int protection[8] = {};
     int damage[8] = {};

@@ -205,7 +205,8 @@ int oCNpc::DoRemoveMunition() {
         munition->AddRef();
         RemoveFromSlot(*hand, 1);
         if (!weapon->HasFlag(0x2000000)) PutInInv(munition);
-        if (zCWorld* world = munition->GetHomeWorld(); world && weapon->HasFlag(0x2000000)) world->RemoveVob(munition);
+        if (zCWorld* world = munition->GetHomeWorld(); world && weapon->HasFlag(0x2000000))
+            world->RemoveVob(munition);
         munition->Release();
     }
     return 1;
@@ -261,7 +262,8 @@ int oCNpc::DoTakeVob(zCVob* vob) {
             SetTorchAni(1, 1);
         } else if (oCItem* kept = PutInInv(item)) {
             parser.SetInstance(zSTRING("ITEM"), kept);
-            if (s_actionHooks.createPassivePerception) s_actionHooks.createPassivePerception(this, 17, this, nullptr);
+            if (s_actionHooks.createPassivePerception)
+                s_actionHooks.createPassivePerception(this, 17, this, nullptr);
         }
         item->Release();
         return 1;
@@ -294,7 +296,8 @@ namespace {
 // Where a dropped or thrown vob starts: its place in the world, else the right hand.
 zVEC3 StartPoint(oCNpc* npc, zCVob* vob) {
     if (vob->GetHomeWorld()) return vob->GetPositionWorld();
-    return npc->GetVisual() ? npc->GetTrafoModelNodeToWorld(kRight).GetTranslation() : npc->GetPositionWorld();
+    return npc->GetVisual() ? npc->GetTrafoModelNodeToWorld(kRight).GetTranslation()
+                            : npc->GetPositionWorld();
 }
 } // namespace
 
@@ -345,7 +348,8 @@ int oCNpc::DoThrowVob(zCVob* vob, float speed) {
         }
     }
     if (vob == carryVob) SetCarryVob(nullptr);
-    if (oCAIVobMove* move = game->GetAIVobMove() ? game->GetAIVobMove() : dynamic_cast<oCAIVobMove*>(vob->GetAI())) {
+    if (oCAIVobMove* move =
+            game->GetAIVobMove() ? game->GetAIVobMove() : dynamic_cast<oCAIVobMove*>(vob->GetAI())) {
         if (!vob->GetHomeWorld() && GetHomeWorld()) GetHomeWorld()->AddVob(vob);
         const zMAT4 trafo = GetTrafoObjToWorld();
         move->Init(vob, this, start, dynamic_cast<oCMOB*>(vob) ? 20.0f : 35.0f, speed, &trafo);
@@ -423,7 +427,8 @@ bool Get32(zCBuffer& buffer, std::int32_t& v) {
     std::uint8_t b[4] = {};
     if (buffer.Read(b, 4) != 4) return false;
     v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                  static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+                                  static_cast<std::uint32_t>(b[2]) << 16 |
+                                  static_cast<std::uint32_t>(b[3]) << 24);
     return true;
 }
 } // namespace
@@ -448,7 +453,8 @@ void oCNpc::Unpack(zCBuffer& buffer) {
     if (!Get32(buffer, v)) return;
     reserveValue = v;
     if (!Get32(buffer, v)) return;
-    if (anictrl && anictrl->walkMode != v && v >= 0 && v <= oCAniCtrl_Human::ANI_WALKMODE_DIVE) anictrl->SetWalkMode(v);
+    if (anictrl && anictrl->walkMode != v && v >= 0 && v <= oCAniCtrl_Human::ANI_WALKMODE_DIVE)
+        anictrl->SetWalkMode(v);
     // only whether there was an enemy travels: there is no vob to make the enemy
     Get32(buffer, v);
 }

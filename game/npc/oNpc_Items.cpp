@@ -117,7 +117,8 @@ int oCNpc::UseItem(oCItem* item) {
         DontArchiveSubtree(burning);
         PutInSlot(kLeft, burning, inventory.IsIn(burning, 1) ? 1 : 0);
         SetTorchAni(1, 1);
-        if (oCAIVobMove* move = burning->GetAIVobMove()) move->Init(burning, this, burning->GetPositionWorld(), 0, 0, nullptr);
+        if (oCAIVobMove* move = burning->GetAIVobMove())
+            move->Init(burning, this, burning->GetPositionWorld(), 0, 0, nullptr);
         burning->Release();
     }
     return 1;
@@ -132,12 +133,14 @@ float oCNpc::GetThrowSpeed(float distance, float angle) {
 
 int oCNpc::HasArrowInHand() {
     oCItem* item = GetSlotItem(kRight);
-    return item && item->GetInstance() >= 0 && item->GetInstance() == parser.GetIndex(zSTRING("ARROW")) ? 1 : 0;
+    return item && item->GetInstance() >= 0 && item->GetInstance() == parser.GetIndex(zSTRING("ARROW")) ? 1
+                                                                                                        : 0;
 }
 
 int oCNpc::HasBoltInHand() {
     oCItem* item = GetSlotItem(kLeft);
-    return item && item->GetInstance() >= 0 && item->GetInstance() == parser.GetIndex(zSTRING("BOLT")) ? 1 : 0;
+    return item && item->GetInstance() >= 0 && item->GetInstance() == parser.GetIndex(zSTRING("BOLT")) ? 1
+                                                                                                       : 0;
 }
 
 int oCNpc::HasArrowInInv() {
@@ -251,7 +254,8 @@ int oCNpc::GetNumberOfSpells() {
 
 namespace {
 oCSpell* SelectedSpell(oCNpc* npc) {
-    return npc->GetWeaponMode() == NPC_WEAPON_MAG && npc->spellBook ? npc->spellBook->GetSelectedSpell() : nullptr;
+    return npc->GetWeaponMode() == NPC_WEAPON_MAG && npc->spellBook ? npc->spellBook->GetSelectedSpell()
+                                                                    : nullptr;
 }
 } // namespace
 
@@ -351,7 +355,9 @@ void oCNpc::OpenScreen_Map() {
 void oCNpc::S_InstallActionHooks() {
     oTNpcActionHooks h = s_actionHooks;
     h.setToFistMode = [](oCNpc* npc) { npc->SetToFistMode(); };
-    h.setToFightMode = [](oCNpc* npc, oCItem* weapon, int startAni) { npc->SetToFightMode(weapon, startAni); };
+    h.setToFightMode = [](oCNpc* npc, oCItem* weapon, int startAni) {
+        npc->SetToFightMode(weapon, startAni);
+    };
     h.putInInv = [](oCNpc* npc, oCItem* item) { return npc->PutInInv(item); };
     h.equipArmor = [](oCNpc* npc, oCItem* item) { npc->EquipArmor(item); };
     h.unequipItem = [](oCNpc* npc, oCItem* item) { npc->UnequipItem(item); };

@@ -386,7 +386,8 @@ void oCNpc::SetInteractItem(oCItem* item) {
             }
             held->AddRef();
             RemoveFromSlot(slot, 0);
-            if (zCWorld* world = GetHomeWorld(); world && held->GetHomeWorld() == world) world->RemoveVob(held);
+            if (zCWorld* world = GetHomeWorld(); world && held->GetHomeWorld() == world)
+                world->RemoveVob(held);
             if (slot->tempState == 2) {
                 invSlots[i] = invSlots[invSlots.GetNum() - 1];
                 invSlots.RemoveIndex(invSlots.GetNum() - 1);

@@ -184,7 +184,8 @@ void oCNpc::SetWeaponMode2(int mode) {
         }
         if (old == NPC_WEAPON_BOW)
             if (oCVob* bow = GetSlotVob(kLeft))
-                if (auto* morph = dynamic_cast<zCMorphMesh*>(bow->GetVisual())) morph->StartAni("S_RELAX", 1, -2);
+                if (auto* morph = dynamic_cast<zCMorphMesh*>(bow->GetVisual()))
+                    morph->StartAni("S_RELAX", 1, -2);
     }
     if (holster && hand) {
         TNpcSlot* a = GetInvSlot(zSTRING(holster));

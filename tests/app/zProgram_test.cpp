@@ -234,8 +234,8 @@ const HookRow kHooks[] = {
      }},
     {"oTNpcActionHooks.createPassivePerception",
      [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }, "character control"},
-    {"oTNpcScreenHooks (status, log and map screens)", [] { return Set(oCNpc::S_GetScreenHooks().showStatus); },
-     "game session"},
+    {"oTNpcScreenHooks (status, log and map screens)",
+     [] { return Set(oCNpc::S_GetScreenHooks().showStatus); }, "game session"},
     {"oTNpcMessageLinks.soundPlayingTimeMSEC",
      [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
     {"oTNpcMessageLinks.infoManagerHasFinished",
@@ -546,15 +546,17 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     const std::vector<std::string> records = soundlib::Records();
     soundlib::ClearRecords();
     auto played = [&](const char* file) {
-        const std::string size = " " + std::to_string(fs::file_size(fs::path(root) / "data/sound" / file)) + " ";
+        const std::string size =
+            " " + std::to_string(fs::file_size(fs::path(root) / "data/sound" / file)) + " ";
         for (const std::string& r : records)
             if ((r.rfind("AIL_set_3D_sample_file", 0) == 0 || r.rfind("AIL_set_sample_file", 0) == 0) &&
-                r.find(size) != std::string::npos)
+                (r + " ").find(size) != std::string::npos)
                 return true;
         return false;
     };
     EXPECT_TRUE(played("DRAWSOUND_ME.WAV"));
     EXPECT_TRUE(played("UNDRAWSOUND_ME.WAV"));
+    EXPECT_FALSE(played("DRAWSOUND_WO.WAV")) << "the sword is of metal";
 
     // a torch lit into the left hand and dropped into the world
     auto* torch = new oCItem;

@@ -164,5 +164,5 @@ if __name__ == "__main__":
     write("UNDRAWSOUND_WO.WAV", mono(noise(52, 0.25, 0.9, 0.9, 8.0)))
     ring = sweep(0.35, 1800, 2600, 0.3)
     write("DRAWSOUND_ME.WAV", mono([a + b for a, b in zip(ring, noise(53, 0.35, 0.3, 0.3, 9.0))]))
-    ring = sweep(0.3, 2400, 1600, 0.3)
-    write("UNDRAWSOUND_ME.WAV", mono([a + b for a, b in zip(ring, noise(54, 0.3, 0.3, 0.3, 10.0))]))
+    ring = sweep(0.28, 2400, 1600, 0.3)
+    write("UNDRAWSOUND_ME.WAV", mono([a + b for a, b in zip(ring, noise(54, 0.28, 0.3, 0.3, 10.0))]))

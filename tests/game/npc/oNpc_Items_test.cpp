@@ -154,7 +154,9 @@ TEST_F(NpcItems, MushroomsTurnIntoHoneyOrStinkOnesPieceByPiece) {
     int known = 0;
     for (oCItem* item : npc->inventory.GetContents()) {
         EXPECT_NE(item->GetInstance(), Idx("ITFOMUSHROOM"));
-        known += item->GetInstance() == Idx("ITFOHONEYMUSHROOM") || item->GetInstance() == Idx("ITFOSTINKMUSHROOM");
+        if (item->GetInstance() == Idx("ITFOHONEYMUSHROOM") ||
+            item->GetInstance() == Idx("ITFOSTINKMUSHROOM"))
+            known += item->amount;
     }
     EXPECT_EQ(known, 4);
     EXPECT_EQ(npc->HasMissionItem(), 0);
@@ -334,8 +336,8 @@ TEST_F(NpcItems, ModeNamesAndTheWeaponBetweenHolsterAndHand) {
     struct Name {
         const char* name;
         int mode;
-    } names[] = {{"FIST", 1}, {"1H", 3}, {"1HS", 3}, {"2H", 4}, {"2HS", 4}, {"BOW", 5},
-                 {"CBOW", 6}, {"MAG", 7}, {"", 0},   {"SPEAR", 0}};
+    } names[] = {{"FIST", 1}, {"1H", 3},   {"1HS", 3}, {"2H", 4}, {"2HS", 4},
+                 {"BOW", 5},  {"CBOW", 6}, {"MAG", 7}, {"", 0},   {"SPEAR", 0}};
     for (const Name& n : names)
         EXPECT_EQ(oCNpc::GetWeaponModeByName(zSTRING(n.name)), n.mode) << n.name;
 
