@@ -588,6 +588,8 @@ public:
     oCVob* DropFromSlot(const zSTRING& slotName);
     oCVob* DropFromSlot(TNpcSlot* slot);
     void RemoveFromAllSlots(int dropIt);
+    // Exchanges the vobs of two slots; each keeps the in-inventory value of the slot it left.
+    void SwapSlotContents(TNpcSlot* a, TNpcSlot* b);
     // Once per frame: the vobs hung in the world follow their nodes.
     void UpdateSlots();
     void SetToSlotPosition(zCVob* vob, const zSTRING& nodeName);

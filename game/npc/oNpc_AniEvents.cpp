@@ -154,17 +154,7 @@ int oCNpc::DoModelSwapMesh(const zSTRING& slotA, const zSTRING& slotB) {
     TNpcSlot* b = GetInvSlot(slotB);
     // a name the character has no slot for changes nothing
     if (!a || !b) return 0;
-    const int inA = a->inInv, inB = b->inInv;
-    oCVob* va = a->vob;
-    oCVob* vb = b->vob;
-    if (va) va->AddRef();
-    if (vb) vb->AddRef();
-    RemoveFromSlot(a, 1);
-    RemoveFromSlot(b, 1);
-    if (va) PutInSlot(b, va, inA);
-    if (vb) PutInSlot(a, vb, inB);
-    if (va) va->Release();
-    if (vb) vb->Release();
+    SwapSlotContents(a, b);
     return 1;
 }
 

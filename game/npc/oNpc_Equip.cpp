@@ -122,14 +122,7 @@ void oCNpc::Equip(oCItem* item) {
         if (item->HasFlag(ITM_CAT_NF)) {
             EquipWeapon(item);
         } else if (item->HasFlag(ITM_CAT_FF)) {
-            const bool was = item->HasFlag(ITM_FLAG_ACTIVE);
-            UnequipSlot(this, NPC_NODE_BOW);
-            UnequipSlot(this, NPC_NODE_CROSSBOW);
-            if (was) return;
-            if (CanUse(item) || !IsAPlayer())
-                EquipItem(item);
-            else
-                DisplayCannotUse();
+            EquipFarWeapon(item);
         }
         return;
     case 2:

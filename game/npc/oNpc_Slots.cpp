@@ -343,6 +343,21 @@ void oCNpc::RemoveFromAllSlots(int dropIt) {
         RemoveFromSlot(invSlots[i], dropIt);
 }
 
+void oCNpc::SwapSlotContents(TNpcSlot* a, TNpcSlot* b) {
+    if (!a || !b) return;
+    const int inA = a->inInv, inB = b->inInv;
+    oCVob* va = a->vob;
+    oCVob* vb = b->vob;
+    if (va) va->AddRef();
+    if (vb) vb->AddRef();
+    RemoveFromSlot(a, 1);
+    RemoveFromSlot(b, 1);
+    if (va) PutInSlot(b, va, inA);
+    if (vb) PutInSlot(a, vb, inB);
+    if (va) va->Release();
+    if (vb) vb->Release();
+}
+
 void oCNpc::UpdateSlots() {
     for (TNpcSlot* slot : invSlots)
         if (slot->vob && !slot->inInv) SetToSlotPosition(slot->vob, slot->name);

@@ -187,23 +187,7 @@ void oCNpc::SetWeaponMode2(int mode) {
                 if (auto* morph = dynamic_cast<zCMorphMesh*>(bow->GetVisual()))
                     morph->StartAni("S_RELAX", 1, -2);
     }
-    if (holster && hand) {
-        TNpcSlot* a = GetInvSlot(zSTRING(holster));
-        TNpcSlot* b = GetInvSlot(zSTRING(hand));
-        if (a && b) {
-            const int inA = a->inInv, inB = b->inInv;
-            oCVob* va = a->vob;
-            oCVob* vb = b->vob;
-            if (va) va->AddRef();
-            if (vb) vb->AddRef();
-            RemoveFromSlot(a, 1);
-            RemoveFromSlot(b, 1);
-            if (va) PutInSlot(b, va, inA);
-            if (vb) PutInSlot(a, vb, inB);
-            if (va) va->Release();
-            if (vb) vb->Release();
-        }
-    }
+    if (holster && hand) SwapSlotContents(GetInvSlot(zSTRING(holster)), GetInvSlot(zSTRING(hand)));
     SetWeaponMode(mode);
     if (!c) return;
     c->SetFightAnis(mode);
