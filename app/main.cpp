@@ -37,6 +37,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "game/npc/oNpc.h"
+#include "game/session/oObjFactory.h"
 
 #include <cstdio>
 
@@ -154,6 +155,8 @@ void InstallEngineHooks() {
     path.getPlayer = []() -> zCVob* { return oCNpc::player; };
     zCCSCamera::S_SetHooks(path);
     oCGameLinkImpl::S_Install();
+    // the game's object factory makes game worlds, characters and items
+    oInstallObjectFactoryMakers();
 }
 
 // The services the game manager's start-up brought up, reported; the game scripts and the demo

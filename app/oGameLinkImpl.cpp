@@ -1,5 +1,6 @@
 #include "app/oGameLinkImpl.h"
 
+#include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 
 bool oCGameLinkImpl::HasHero() {
@@ -8,6 +9,11 @@ bool oCGameLinkImpl::HasHero() {
 
 bool oCGameLinkImpl::IsHeroDead() {
     return oCNpc::player && oCNpc::player->GetAttribute(NPC_ATR_HITPOINTS) <= 0;
+}
+
+void oCGameLinkImpl::SetFocusHighlight(int melee, int interact) {
+    oCNpcFocus::s_iHightlightMeleeFocus = melee;
+    oCNpcFocus::s_bHighlightInteractFocus = interact ? 1 : 0;
 }
 
 void oCGameLinkImpl::S_Install() {

@@ -10,6 +10,8 @@ public:
     bool HasHero() override;
     // Hit points 0 or below; false without a hero.
     bool IsHeroDead() override;
+    // oCNpcFocus::s_iHightlightMeleeFocus and s_bHighlightInteractFocus.
+    void SetFocusHighlight(int melee, int interact) override;
 
     // Installs the one program-wide instance.
     static void S_Install();

@@ -6,6 +6,7 @@
 #include "engine/base/zChecksum.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
+#include "engine/effects/zSkyControler.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
@@ -20,6 +21,16 @@ int zCWorld::s_bWaveAnisEnabled = 1;
 namespace {
 // The options' far-clip scale, read for the first world constructed while options exist.
 float s_vobFarClipZScale = -1.0f;
+
+zCWorld* CreateDefaultWorld() {
+    return new zCWorld;
+}
+// The base runtime's factory makes engine worlds from the start (the game's factory makes its
+// own class).
+const bool s_worldMakerInstalled = [] {
+    if (!zCObjectFactory::s_createWorld) zCObjectFactory::s_createWorld = &CreateDefaultWorld;
+    return true;
+}();
 } // namespace
 
 zCWorld::zCWorld() {
@@ -49,6 +60,20 @@ zCWorld::~zCWorld() {
     }
     wayNet->Release();
     wayNet = nullptr;
+    SetSkyControlerIndoor(nullptr);
+    SetSkyControlerOutdoor(nullptr);
+}
+
+void zCWorld::SetSkyControlerIndoor(zCSkyControler* sky) {
+    if (sky == skyControlerIndoor) return;
+    if (skyControlerIndoor) skyControlerIndoor->Release();
+    skyControlerIndoor = sky;
+}
+
+void zCWorld::SetSkyControlerOutdoor(zCSkyControler* sky) {
+    if (sky == skyControlerOutdoor) return;
+    if (skyControlerOutdoor) skyControlerOutdoor->Release();
+    skyControlerOutdoor = sky;
 }
 
 // ---- membership ------------------------------------------------------------------------

@@ -69,7 +69,7 @@ public:
     // The first world constructed while options exist takes [ENGINE] zVobFarClipZScale into
     // vobFarClipZScalability (later worlds keep 1.0) and the two render switches.
     zCWorld();
-    // Disposes the world (every vob loses the tree's reference).
+    // Disposes the world (every vob loses the tree's reference) and releases its skies.
     virtual ~zCWorld();
     zCWorld(const zCWorld&) = delete;
     zCWorld& operator=(const zCWorld&) = delete;
@@ -283,11 +283,12 @@ public:
     // Not owned; called in registration order, each once.
     void RegisterPerFrameCallback(zCWorldPerFrameCallback* cb);
     void UnregisterPerFrameCallback(zCWorldPerFrameCallback* cb);
-    // The sky controllers the frame chooses between (not owned; either may be null).
-    void SetSkyControlers(zCSkyControler* indoor, zCSkyControler* outdoor) {
-        skyControlerIndoor = indoor;
-        skyControlerOutdoor = outdoor;
-    }
+    // Replace the sky the frame chooses for indoor or outdoor trees: the caller's reference is
+    // taken over, the old controller released (null: none).
+    void SetSkyControlerIndoor(zCSkyControler* sky);
+    void SetSkyControlerOutdoor(zCSkyControler* sky);
+    zCSkyControler* GetSkyControlerIndoor() const { return skyControlerIndoor; }
+    zCSkyControler* GetSkyControlerOutdoor() const { return skyControlerOutdoor; }
     // The outdoor controller for an outdoor tree, else the indoor one.
     zCSkyControler* GetActiveSkyControler();
     int renderFrameCtr = 0;
@@ -358,9 +359,9 @@ private:
     zCArray<zCVob*> activeVobList;   // awake vobs; no references
     zCArray<zCVob*> activeVobsFrame; // the copy the running frame pass walks
     zCArray<zCVob*> vobHashTable[VOB_HASH_SIZE];
-    zCWayNet* wayNet = nullptr; // owned; never null after construction
-    zCSkyControler* skyControlerIndoor = nullptr;
-    zCSkyControler* skyControlerOutdoor = nullptr;
+    zCWayNet* wayNet = nullptr;                    // owned; never null after construction
+    zCSkyControler* skyControlerIndoor = nullptr;  // one reference
+    zCSkyControler* skyControlerOutdoor = nullptr; // one reference
     zCArray<zCWorldPerFrameCallback*> perFrameCallbacks;
 
     void AfterBspLoaded(int ok);
