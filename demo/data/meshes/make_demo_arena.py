@@ -7,8 +7,8 @@ Engine axes, y up, centimetres. Run from anywhere: python3 demo/data/meshes/make
 """
 import os
 
-from make_demo_content import mesh3ds, write
-from make_demo_level import Mesh
+from make_demo_content import write
+from make_demo_level import Mesh, write_3ds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -34,11 +34,7 @@ def arena():
 
 
 def main():
-    m = arena()
-    materials = [(name, (r // 2, g // 2, b // 2), (r, g, b), (255, 255, 255), None)
-                 for name, (r, g, b) in MATERIALS.items()]
-    uvs = [((x + z) / 500.0, y / 500.0) for x, y, z in m.verts]
-    write(os.path.join(HERE, "DEMO_ARENA.3DS"), mesh3ds("ARENA", materials, m.verts, uvs, m.faces))
+    write(os.path.join(HERE, "DEMO_ARENA.3DS"), write_3ds(arena(), "ARENA", MATERIALS))
 
 
 if __name__ == "__main__":
