@@ -326,3 +326,23 @@ TEST_F(GameWorldTest, CreateVobMakesCharactersAndItemsOnly) {
     zfactory->Release();
     zfactory = game;
 }
+
+TEST_F(GameWorldTest, RemovingACharacterCleansItUpWhetherOrNotItWasInTheTree) {
+    for (bool inTree : {true, false}) {
+        SCOPED_TRACE(inTree ? "in the tree" : "listed only");
+        auto* npc = new oCNpc;
+        auto* seen = new zCVob;
+        seen->AddRef();
+        npc->focusVob = seen; // the character's reference
+        if (inTree) world->AddVob(npc);
+        else world->InsertVobInWorld(npc);
+        world->RemoveVob(npc);
+        EXPECT_EQ(npc->focusVob, nullptr);
+        EXPECT_EQ(seen->GetRefCtr(), 1) << "the clean-up gave the character's reference back";
+        EXPECT_EQ(npc->GetHomeWorld(), nullptr);
+        EXPECT_FALSE(world->GetNpcList().IsInList(npc));
+        EXPECT_EQ(npc->GetRefCtr(), 1);
+        npc->Release();
+        seen->Release();
+    }
+}
