@@ -252,9 +252,11 @@ int oCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
         auto* vob = new zCVobLevelCompo;
         vob->SetVobName("Level-Vob");
         vob->SetVisual(name);
-        AddVob(vob);
+        // a mesh that did not load is a failed load, not an empty level
+        const int loaded = vob->GetVisual() ? 1 : 0;
+        if (loaded) AddVob(vob);
         vob->Release();
-        return 1;
+        return loaded;
     }
     if (zoptions) zoptions->ChangeDir(DIR_WORLD);
     return zCWorld::LoadWorld(name, mode);

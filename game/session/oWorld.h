@@ -28,7 +28,7 @@ public:
     // The same entries; the characters read go into the lists only (the lists hold them).
     void Unarchive(zCArchiver& arc) override;
     // Names the level after the file (except for the saved dynamic state, mode 1); a ".3DS"
-    // name loads the mesh as the one object "Level-Vob" and gives 1.
+    // name loads the mesh as the one object "Level-Vob" (0 when the mesh does not load).
     int LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) override;
     int SaveWorld(const zSTRING& fileName, zTWorldSaveMode mode, int binary, int saveMesh) override;
     void DisposeWorld() override;

@@ -277,6 +277,12 @@ TEST_F(GameWorldTest, LevelNamesFollowTheFileExceptForTheSavedState) {
     // the saved dynamic state keeps the names (and a missing file changes nothing else)
     EXPECT_EQ(world->LoadWorld("OTHER.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE), 0);
     EXPECT_EQ(world->GetWorldName(), "SOMELEVEL");
+    // a mesh that is not there is a failed load, and no second level object
+    EXPECT_EQ(world->LoadWorld("MISSING.3DS", zCWorld::zWLD_LOAD_GAME_NEWLEVEL), 0);
+    EXPECT_EQ(world->GetWorldName(), "MISSING");
+    compos.EmptyList();
+    world->SearchVobListByClass(&zCVobLevelCompo::classDef, compos);
+    EXPECT_EQ(compos.GetNum(), 1);
     world->LoadWorld("NEWWORLD\\NEWWORLD.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL);
     EXPECT_EQ(world->GetWorldFilename(), "NEWWORLD\\NEWWORLD.YRV");
     EXPECT_EQ(world->GetWorldName(), "NEWWORLD");
