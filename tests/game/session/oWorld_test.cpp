@@ -43,10 +43,15 @@ struct GameWorldTest : SessionTest {
     }
     // object, character and item list membership, and whether the vob is in the tree
     std::string Where(zCVob* v) const {
+        const auto in = [v](const auto& list) {
+            bool found = false;
+            list.ForEach([&](auto* e) { found = found || static_cast<zCVob*>(e) == v; });
+            return found;
+        };
         std::string s;
-        s += world->GetVobList().IsInList(v) ? "O" : "-";
-        s += world->GetNpcList().IsInList(static_cast<oCNpc*>(v)) ? "N" : "-";
-        s += world->GetItemList().IsInList(static_cast<oCItem*>(v)) ? "I" : "-";
+        s += in(world->GetVobList()) ? "O" : "-";
+        s += in(world->GetNpcList()) ? "N" : "-";
+        s += in(world->GetItemList()) ? "I" : "-";
         s += v->GetHomeWorld() == world ? "T" : "-";
         return s;
     }
