@@ -7,6 +7,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/effects/zSkyControler.h"
+#include "engine/math/zPolygon.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
@@ -15,6 +16,9 @@
 #include <vector>
 
 int zCWorld::s_bAmbientVobsEnabled = 1;
+int zCWorld::s_bEnvMappingEnabled = 1;
+void (*zCWorld::s_createSkyControlers)(zCSkyControler*& indoor, zCSkyControler*& outdoor) = nullptr;
+zTWorldViewLink zCWorld::s_viewLink;
 int zCWorld::s_bFadeOutFarVerts = 0;
 int zCWorld::s_bWaveAnisEnabled = 1;
 
@@ -36,6 +40,7 @@ const bool s_worldMakerInstalled = [] {
 zCWorld::zCWorld() {
     activeVobList.AllocAbs(128);
     wayNet = new zCWayNet(this);
+    if (s_createSkyControlers) s_createSkyControlers(skyControlerIndoor, skyControlerOutdoor);
     if (s_vobFarClipZScale <= 0 && zoptions) {
         float scale = zoptions->ReadReal(zOPT_SEC_ENGINE, "zVobFarClipZScale", 1.0f);
         if (!(scale >= 0.0001f)) scale = 0.0001f; // also NaN
@@ -62,6 +67,8 @@ zCWorld::~zCWorld() {
     wayNet = nullptr;
     SetSkyControlerIndoor(nullptr);
     SetSkyControlerOutdoor(nullptr);
+    zCPolygon::S_DeleteMorphedVerts();
+    ownerSession = nullptr;
 }
 
 void zCWorld::SetSkyControlerIndoor(zCSkyControler* sky) {
@@ -257,6 +264,9 @@ int zCWorld::DisposeVobs(zCTree<zCVob>* node) {
 }
 
 void zCWorld::DisposeStaticWorld() {
+    // The sky takes the next level over at its next frame (level name, textures, relight).
+    if (compiled && zCSkyControler::s_activeSkyControler)
+        zCSkyControler::s_activeSkyControler->SetLevelChanged();
     // Taken out first, so that the leafs go without entries; they are sorted in again below.
     globalVobTree.ForEachNode([this](zCTree<zCVob>* n) {
         if (n->GetData()) bspTree.RemoveVob(n->GetData());

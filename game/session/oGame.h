@@ -68,6 +68,7 @@ public:
     int GetNumObjectRoutines() const { return objectRoutines.GetNumInList(); }
 
     static void S_SetHooks(const oTGameHooks& hooks) { s_hooks = hooks; }
+    static const oTGameHooks& S_GetHooks() { return s_hooks; }
 
     oCWorldTimer* worldTimer = nullptr;     // owned
     oCSpawnManager* spawnManager = nullptr; // owned
