@@ -410,11 +410,8 @@ public:
     void CleanUp();
 
     // ---- what the game world calls (oNpc_World.cpp) ----
-    // Releases and empties the perceived vobs.
-    void ClearVobList();
     // Empties the perception vob lists.
     void ClearPerceptionLists();
-    void DestroySpellBook();
     // Every slot lets its vob go, in list order (dropIt: into the world; with the inventory
     // slots' work).
     void RemoveFromAllSlots(int dropIt);

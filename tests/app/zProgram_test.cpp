@@ -409,6 +409,8 @@ TEST_F(ProgramTest, TheGamesFactoryMakesGameWorldsAndCharacters) {
     EXPECT_EQ(oCNpcFocus::s_iHightlightMeleeFocus, 3);
     EXPECT_EQ(oCNpcFocus::s_bHighlightInteractFocus, 1);
     oCGameLink::S_Get().SetFocusHighlight(melee, interact);
+}
+
 // A keyboard that holds one logical key.
 struct tHeldKey : zCInput {
     unsigned short held = 0;
