@@ -74,10 +74,20 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound",          "music",           "video",         "game session",
-                                "hero",           "cutscenes",       "consoles",      "dialogue",
-                                "character control", "fight AI",     "world simulation", "interactive objects",
-                                "visual effects", "character processing"};
+const char* const kUnbuilt[] = {"sound",
+                                "music",
+                                "video",
+                                "game session",
+                                "hero",
+                                "cutscenes",
+                                "consoles",
+                                "dialogue",
+                                "character control",
+                                "fight AI",
+                                "world simulation",
+                                "interactive objects",
+                                "visual effects",
+                                "character processing"};
 
 struct HookRow {
     const char* name;
@@ -237,10 +247,13 @@ const HookRow kHooks[] = {
          const oTObjectFactoryMakers& m = oCObjectFactory::S_GetMakers();
          return m.createWorld && m.createNpc && m.createItem;
      }},
-    {"oTObjectFactoryMakers.createCSManager", [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); },
-     "cutscenes"},
+    {"oTObjectFactoryMakers.createCSManager",
+     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }, "cutscenes"},
     {"oTObjectFactoryMakers (waypoint, way)",
-     [] { return Set(oCObjectFactory::S_GetMakers().createWaypoint) || Set(oCObjectFactory::S_GetMakers().createWay); },
+     [] {
+         return Set(oCObjectFactory::S_GetMakers().createWaypoint) ||
+                Set(oCObjectFactory::S_GetMakers().createWay);
+     },
      "world simulation"},
     {"oCRtnManager::s_checkRoutines", [] { return Set(oCRtnManager::s_checkRoutines); }, "world simulation"},
     {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState",
