@@ -45,6 +45,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/session/oObjFactory.h"
 
 #include <cstdio>
 
@@ -247,6 +248,8 @@ void InstallCharacterHooks() {
     oCGameLinkImpl::S_Install();
     // the character code's own inventory, equipment and weapon-mode operations
     oCNpc::S_InstallActionHooks();
+    // the game's object factory makes game worlds, characters and items
+    oInstallObjectFactoryMakers();
 }
 
 } // namespace
