@@ -445,8 +445,7 @@ public:
     // ---- what the game world calls (oNpc_World.cpp) ----
     // Empties the perception vob lists.
     void ClearPerceptionLists();
-    // Every slot lets its vob go, in list order (dropIt: into the world; with the inventory
-    // slots' work).
+    // Every slot lets its vob go, in list order (dropIt: into the world; oNpc_Slots.cpp).
     void RemoveFromAllSlots(int dropIt);
     // The first display name (the argument is not used).
     zSTRING GetName(int = 0) const { return name[0]; }
@@ -594,7 +593,6 @@ public:
     // The vob dropped into the world, or null.
     oCVob* DropFromSlot(const zSTRING& slotName);
     oCVob* DropFromSlot(TNpcSlot* slot);
-    void RemoveFromAllSlots(int dropIt);
     // Exchanges the vobs of two slots; each keeps the in-inventory value of the slot it left.
     void SwapSlotContents(TNpcSlot* a, TNpcSlot* b);
     // Once per frame: the vobs hung in the world follow their nodes.

@@ -10,6 +10,7 @@
 #include "engine/script/zParser.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
+#include "game/npc/oFocus.h"
 #include "game/npc/oNpcMessage.h"
 
 namespace {
@@ -144,6 +145,14 @@ void oCNpc::SetWeaponMode2(const zSTRING& name) {
 
 void oCNpc::SetWeaponMode(int mode) {
     fightMode = mode >= NPC_WEAPON_NONE && mode < NPC_WEAPON_MAX ? mode : NPC_WEAPON_NONE;
+    if (!IsAPlayer()) return;
+    // the player's focus follows the weapon (the camera mode comes with the human AI)
+    if (fightMode <= NPC_WEAPON_2HS)
+        oCNpcFocus::SetFocusMode(1);
+    else if (fightMode == NPC_WEAPON_MAG)
+        oCNpcFocus::SetFocusMode(5);
+    else
+        oCNpcFocus::SetFocusMode(2);
 }
 
 void oCNpc::SetWeaponMode2(int mode) {

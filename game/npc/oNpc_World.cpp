@@ -4,9 +4,3 @@
 void oCNpc::ClearPerceptionLists() {
     ClearVobList();
 }
-
-void oCNpc::RemoveFromAllSlots(int dropIt) {
-    (void)dropIt; // dropping into the world comes with the inventory slots
-    for (TNpcSlot* slot : invSlots)
-        if (slot) slot->ClearVob();
-}
