@@ -66,7 +66,7 @@ zCCache<const oCNpc*, oCShrinkHelper>& ShrinkCache() {
     return s_shrinkCache;
 }
 
-zCCacheBase& ActiveInfoCache() {
+zCCache<const oCNpc*, oCNpc::TActiveInfo>& ActiveInfoCache() {
     return s_activeInfoCache;
 }
 

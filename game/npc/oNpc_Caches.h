@@ -7,10 +7,10 @@
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
+#include "game/npc/oNpc.h"
 
 #include <functional>
 
-class oCNpc;
 class zCModelPrototype;
 
 // The key of the overlay index: a model script name (upper case).
@@ -44,7 +44,7 @@ namespace oNpcCaches {
 // 101 entries, purged after 2000 rounds: see the purge test in oNpc_Caches.cpp.
 zCCache<const oCNpc*, oCShrinkHelper>& ShrinkCache();
 // 13 entries, purged after 100 rounds unless taken for writing.
-zCCacheBase& ActiveInfoCache();
+zCCache<const oCNpc*, oCNpc::TActiveInfo>& ActiveInfoCache();
 // 13 slots; the prototypes hold one reference each.
 zCSparseArray<zTOverlayIndex, zCModelPrototype*>& OverlayIndex();
 

@@ -296,6 +296,32 @@ TEST_F(ProgramTest, EveryHookIsInstalledOrWaitsForAnUnbuiltSubsystem) {
     }
 }
 
+TEST_F(ProgramTest, CharactersAreRegisteredAndTheHeroReachesCameraPathsAndTheShell) {
+    ASSERT_NE(manager, nullptr);
+    zCClassDef* npcClass = zCClassDef::GetClassDef(zSTRING("oCNpc"));
+    ASSERT_NE(npcClass, nullptr);
+    EXPECT_EQ(npcClass->GetBaseClassName(), "oCVob");
+    EXPECT_EQ(npcClass->GetScriptClassName(), "C_NPC");
+    EXPECT_EQ(npcClass->GetArchiveVersion(), 7);
+
+    oCGameLink& link = oCGameLink::S_Get();
+    EXPECT_FALSE(link.HasHero());
+    EXPECT_FALSE(link.IsHeroDead());
+    EXPECT_EQ(zCCSCamera::S_GetHooks().getPlayer(), nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(npcClass->CreateNewInstance());
+    ASSERT_NE(hero, nullptr);
+    hero->attribute[NPC_ATR_HITPOINTS] = 10;
+    oCNpc::player = hero;
+    EXPECT_TRUE(link.HasHero());
+    EXPECT_FALSE(link.IsHeroDead());
+    EXPECT_EQ(zCCSCamera::S_GetHooks().getPlayer(), hero);
+    hero->attribute[NPC_ATR_HITPOINTS] = 0;
+    EXPECT_TRUE(link.IsHeroDead());
+    hero->Release();
+    EXPECT_EQ(oCNpc::player, nullptr) << "the hero's end clears it";
+    EXPECT_FALSE(link.HasHero());
+}
+
 TEST_F(ProgramTest, TheStartUpBroughtUpTheRealSystems) {
     ASSERT_NE(manager, nullptr);
     // the visual classes, by their file extensions

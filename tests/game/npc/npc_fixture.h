@@ -15,10 +15,12 @@
 #include "engine/script/zParser.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Caches.h"
+#include "tests/engine/script/script_support.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -80,33 +82,115 @@ struct FakeSession {
     }
 };
 
-struct NpcTest : ::testing::Test {
+// The directories the helpers below use, under the file system's root.
+inline void SetDemoDirectories(zCOption& options, const std::string& root) {
+    for (const char* d : {"SCRIPTS", "COMPILED", "ANIMS/_COMPILED", "TEXTURES/_COMPILED"})
+        std::filesystem::create_directories(root + "/" + d);
+    options.SetDirString(DIR_SCRIPTS, "\\SCRIPTS\\");
+    options.SetDirString(DIR_COMPILED_SCRIPTS, "\\COMPILED\\");
+    options.SetDirString(DIR_ANIMS, "\\ANIMS\\");
+    options.SetDirString(DIR_COMPILED_ANIMS, "\\ANIMS\\_COMPILED\\");
+    options.SetDirString(DIR_TEX, "\\TEXTURES\\");
+    options.SetDirString(DIR_COMPILED_TEXTURES, "\\TEXTURES\\_COMPILED\\");
+}
+
+// The demo's game scripts without their items, the demo characters and the fixture's characters,
+// compiled into the game parser as the game loads them (root: the file system's root).
+inline void CompileDemoScripts(const std::string& root, const std::string& extra = std::string()) {
+    namespace fs = std::filesystem;
+    auto write = [&](const std::string& rel, const std::string& text) {
+        testsupport::WriteFileBytes(root + "/SCRIPTS/" + rel, text);
+    };
+    fs::create_directories(root + "/SCRIPTS/CONTENT/NPC");
+    const std::string demo = testsupport::Source("demo/data/scripts/content/");
+    for (const char* f : {"constants.d", "classes.d", "functions.d"})
+        fs::copy_file(demo + f, root + "/SCRIPTS/CONTENT/" + f, fs::copy_options::overwrite_existing);
+    for (const auto& e : fs::directory_iterator(demo + "npc"))
+        fs::copy_file(e.path(), root + "/SCRIPTS/CONTENT/NPC/" + e.path().filename().string(),
+                      fs::copy_options::overwrite_existing);
+    fs::copy_file(testsupport::Source("tests/game/npc/data/fixture_npcs.d"), root + "/SCRIPTS/FIXTURE.D",
+                  fs::copy_options::overwrite_existing);
+    write("EXTRA.D", extra.empty() ? "const int FIXTURE_EXTRA = 0;\n" : extra);
+    write("NPC.SRC", "CONTENT\\CONSTANTS.D\r\nCONTENT\\CLASSES.D\r\nCONTENT\\FUNCTIONS.D\r\n"
+                     "CONTENT\\NPC\\*.D\r\nFIXTURE.D\r\nEXTRA.D\r\n");
+    zFILE::FlushDirectoryCache();
+    parser.Reset();
+    zCParser::enableParsing = 1;
+    parser.EnableTreeLoad(0);
+    parser.EnableTreeSave(0);
+    ASSERT_EQ(parser.Parse("NPC.SRC"), 0);
+    oCNpc::AddScriptClassOffset(parser);
+    parser.CreatePCode();
+    ASSERT_EQ(parser.Error(), 0);
+    oCNpc::InitStatics();
+}
+
+// The demo's human models, head and creature below "\\ANIMS\\" with the loaders and the visual
+// classes installed; with textures, the demo's human textures below "\\TEXTURES\\" too.
+inline void CopyDemoModels(const std::string& root, bool textures = false) {
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::directory_iterator(testsupport::Source("demo/data/anims"))) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".ASC" || ext == ".MDS" || ext == ".MMS")
+            fs::copy_file(e.path(), root + "/ANIMS/" + e.path().filename().string(),
+                          fs::copy_options::overwrite_existing);
+    }
+    if (textures)
+        for (const auto& e : fs::directory_iterator(testsupport::Source("demo/data/textures")))
+            if (e.path().filename().string().rfind("HUM_", 0) == 0)
+                fs::copy_file(e.path(), root + "/TEXTURES/" + e.path().filename().string(),
+                              fs::copy_options::overwrite_existing);
+    zFILE::FlushDirectoryCache();
+    zCModelImportASC::S_InstallLoaders();
+    zCModelScript::S_InstallLoader();
+    zCProgMeshProto::InitProgMeshProto();
+    zCVisual::InitVisualSystem();
+}
+
+// Undoes CopyDemoModels once every model is gone; the materials the imports registered go too.
+inline void ReleaseDemoModels() {
+    for (const char* m : {"HUM_BODY_NAKED0-BODY", "HUM_BODY_COAT0-BODY", "HUM_HEAD_BALD-HEAD",
+                          "HUM_HEAD_BALD-TEETH", "HUM_HEAD_BALD-MULTI", "CRW_BODY-SHELL"})
+        while (zCMaterial* mat = zCMaterial::SearchName(m))
+            if (mat->Release() > 0) break;
+    zCModelPrototype::s_loadModelScript = nullptr;
+    zCModelPrototype::s_loadModelASC = nullptr;
+    zCModelPrototype::s_load3DSMAXAscMeshes = nullptr;
+    zCVisual::CleanupVisualSystem();
+    zCProgMeshProto::CleanupProgMeshProto();
+}
+
+// Gives the character the demo's human model and the look of a demo character (its script
+// constants NAME_VISUAL and NAME_VISUALVAR), as the model built-ins will give them.
+inline void GiveDemoLook(oCNpc* npc, const char* lookOf) {
+    const std::string base(lookOf);
+    zCPar_Symbol* names = parser.GetSymbol(zSTRING((base + "_VISUAL").c_str()));
+    zCPar_Symbol* vars = parser.GetSymbol(zSTRING((base + "_VISUALVAR").c_str()));
+    ASSERT_TRUE(names && vars) << lookOf;
+    zSTRING mds, body, head;
+    names->GetValue(mds, 0), names->GetValue(body, 1), names->GetValue(head, 2);
+    int v[4] = {};
+    for (int i = 0; i < 4; ++i)
+        vars->GetValue(v[i], i);
+    npc->mdsName = mds;
+    npc->SetVisual(mds);
+    npc->SetAdditionalVisuals(body, v[0], v[1], head, v[2], v[3], -1);
+}
+
+struct NpcTest : scripttest::LogFixture {
     std::string root;
     zCOption* savedOptions = nullptr;
-    std::vector<std::string> lines;
-    int fatals = 0;
     std::vector<oCNpc*> npcs;
     bool modelsInstalled = false;
 
     void SetUp() override {
-        zerr.SetTarget(0);
-        zerr.SetFilterLevel(10);
-        zerr.SetLineListener([this](const zSTRING& l) { lines.push_back(l.ToStdString()); });
-        zerr.SetExitHandler([this] { ++fatals; });
-        zerr.SetMessageBoxHandler([](const zSTRING&, const zSTRING&) {});
+        LogFixture::SetUp();
 
         root = testsupport::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* d : {"SCRIPTS", "COMPILED", "ANIMS/_COMPILED", "TEXTURES/_COMPILED"})
-            std::filesystem::create_directories(root + "/" + d);
         zFILE::SetRootDirectory(zSTRING(root.c_str()));
         savedOptions = zoptions;
         zoptions = new zCOption();
-        zoptions->SetDirString(DIR_SCRIPTS, "\\SCRIPTS\\");
-        zoptions->SetDirString(DIR_COMPILED_SCRIPTS, "\\COMPILED\\");
-        zoptions->SetDirString(DIR_ANIMS, "\\ANIMS\\");
-        zoptions->SetDirString(DIR_COMPILED_ANIMS, "\\ANIMS\\_COMPILED\\");
-        zoptions->SetDirString(DIR_TEX, "\\TEXTURES\\");
-        zoptions->SetDirString(DIR_COMPILED_TEXTURES, "\\TEXTURES\\_COMPILED\\");
+        SetDemoDirectories(*zoptions, root);
 
         FakeSession::Install();
         oCNpc::S_SetActionHooks(oTNpcActionHooks{});
@@ -115,6 +199,9 @@ struct NpcTest : ::testing::Test {
         oCNpc::godmode = 0;
     }
     void TearDown() override {
+        if (HasFailure())
+            for (const std::string& l : lines)
+                std::printf("log: %s\n", l.c_str());
         for (oCNpc* n : npcs)
             n->Release();
         npcs.clear();
@@ -127,71 +214,21 @@ struct NpcTest : ::testing::Test {
         parser.Reset();
         zCParser::enableParsing = 0;
         if (modelsInstalled) {
-            for (const char* m : {"HUM_BODY_NAKED0-BODY", "HUM_BODY_COAT0-BODY", "HUM_HEAD_BALD-HEAD",
-                                  "HUM_HEAD_BALD-TEETH", "HUM_HEAD_BALD-MULTI", "CRW_BODY-SHELL"})
-                while (zCMaterial* mat = zCMaterial::SearchName(m))
-                    if (mat->Release() > 0) break;
-            zCModelPrototype::s_loadModelScript = nullptr;
-            zCModelPrototype::s_loadModelASC = nullptr;
-            zCModelPrototype::s_load3DSMAXAscMeshes = nullptr;
-            zCProgMeshProto::CleanupProgMeshProto();
+            EXPECT_EQ(zCModelPrototype::NumInList(), 0) << "every model prototype is released";
+            EXPECT_EQ(zCModelMeshLib::GetStaticClassDef()->GetNumLivingObjects(), 0)
+                << "and every mesh library";
+            ReleaseDemoModels();
         }
         delete zoptions;
         zoptions = savedOptions;
-        zerr.SetLineListener(nullptr);
-        zerr.SetExitHandler([] { std::exit(1); });
-        zerr.SetFilterLevel(-1);
-        zCPar_Symbol::SetUseInstance(nullptr);
+        LogFixture::TearDown();
     }
 
-    int Count(const std::string& part) const { return testsupport::CountContaining(lines, part); }
-    bool Logged(const std::string& part) const { return Count(part) > 0; }
-
-    void WriteScript(const std::string& rel, const std::string& text) {
-        testsupport::WriteFileBytes(root + "/SCRIPTS/" + rel, text);
-        zFILE::FlushDirectoryCache();
-    }
-
-    // The demo's game scripts without their items, the demo characters and the fixture's
-    // characters, compiled into the game parser as the game loads them.
-    void CompileScripts(const std::string& extra = std::string()) {
-        namespace fs = std::filesystem;
-        fs::create_directories(root + "/SCRIPTS/CONTENT/NPC");
-        const std::string demo = testsupport::Source("demo/data/scripts/content/");
-        for (const char* f : {"constants.d", "classes.d", "functions.d"})
-            fs::copy_file(demo + f, root + "/SCRIPTS/CONTENT/" + f, fs::copy_options::overwrite_existing);
-        for (const auto& e : fs::directory_iterator(demo + "npc"))
-            fs::copy_file(e.path(), root + "/SCRIPTS/CONTENT/NPC/" + e.path().filename().string(),
-                          fs::copy_options::overwrite_existing);
-        fs::copy_file(testsupport::Source("tests/game/npc/data/fixture_npcs.d"), root + "/SCRIPTS/FIXTURE.D",
-                      fs::copy_options::overwrite_existing);
-        WriteScript("EXTRA.D", extra.empty() ? "const int FIXTURE_EXTRA = 0;\n" : extra);
-        WriteScript("NPC.SRC", "CONTENT\\CONSTANTS.D\r\nCONTENT\\CLASSES.D\r\nCONTENT\\FUNCTIONS.D\r\n"
-                               "CONTENT\\NPC\\*.D\r\nFIXTURE.D\r\nEXTRA.D\r\n");
-        parser.Reset();
-        zCParser::enableParsing = 1;
-        parser.EnableTreeLoad(0);
-        parser.EnableTreeSave(0);
-        ASSERT_EQ(parser.Parse("NPC.SRC"), 0);
-        oCNpc::AddScriptClassOffset(parser);
-        parser.CreatePCode();
-        ASSERT_EQ(parser.Error(), 0);
-        oCNpc::InitStatics();
-    }
-
-    // The demo's human models, head and creature below "\ANIMS\", with the loaders installed.
+    // The demo's game scripts and the fixture's characters in the game parser.
+    void CompileScripts(const std::string& extra = std::string()) { CompileDemoScripts(root, extra); }
+    // The demo's models below "\ANIMS\" with their loaders.
     void CopyModels() {
-        namespace fs = std::filesystem;
-        for (const auto& e : fs::directory_iterator(testsupport::Source("demo/data/anims"))) {
-            const std::string ext = e.path().extension().string();
-            if (ext == ".ASC" || ext == ".MDS" || ext == ".MMS")
-                fs::copy_file(e.path(), root + "/ANIMS/" + e.path().filename().string(),
-                              fs::copy_options::overwrite_existing);
-        }
-        zFILE::FlushDirectoryCache();
-        zCModelImportASC::S_InstallLoaders();
-        zCModelScript::S_InstallLoader();
-        zCProgMeshProto::InitProgMeshProto();
+        CopyDemoModels(root);
         modelsInstalled = true;
     }
 
@@ -205,22 +242,11 @@ struct NpcTest : ::testing::Test {
     // Takes a character out of the test's list (the caller releases it).
     void Forget(oCNpc* npc) { std::erase(npcs, npc); }
 
-    // A character with the demo hero's model and look, as the model built-ins give them.
+    // A character with the demo's human model and the look of lookOf, as the model built-ins give
+    // them; released at the end of the test.
     oCNpc* NewHuman(const char* instance, const char* lookOf = "PC_HERO") {
         oCNpc* npc = New(instance);
-        const std::string base(lookOf);
-        zCPar_Symbol* names = parser.GetSymbol(zSTRING((base + "_VISUAL").c_str()));
-        zCPar_Symbol* vars = parser.GetSymbol(zSTRING((base + "_VISUALVAR").c_str()));
-        EXPECT_TRUE(names && vars) << lookOf;
-        if (!names || !vars) return npc;
-        zSTRING mds, body, head;
-        names->GetValue(mds, 0), names->GetValue(body, 1), names->GetValue(head, 2);
-        int v[4] = {};
-        for (int i = 0; i < 4; ++i)
-            vars->GetValue(v[i], i);
-        npc->mdsName = mds;
-        npc->SetVisual(mds);
-        npc->SetAdditionalVisuals(body, v[0], v[1], head, v[2], v[3], -1);
+        GiveDemoLook(npc, lookOf);
         return npc;
     }
 };

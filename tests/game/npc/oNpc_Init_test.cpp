@@ -3,6 +3,7 @@
 #include "tests/game/npc/npc_fixture.h"
 
 #include "engine/spatial/zCollisionObjectChar.h"
+#include "game/npc/oNpc_Stats.h"
 
 #include <cstddef>
 #include <functional>
@@ -288,6 +289,16 @@ TEST_F(NpcInit, NamesAndGuildNames) {
     oCNpc* farmer = New("FARMER_ALDO");
     EXPECT_EQ(farmer->GetName(3), "Aldo");
     EXPECT_EQ(farmer->GetGuildName(), "Farmer");
+    // the player statistics read a character through their interface
+    farmer->SetTalentSkill(NPC_TAL_ACROBAT, 1);
+    farmer->xp = 1600, farmer->lp = 3;
+    const oCNpcStats stats(farmer);
+    EXPECT_EQ(stats.GetLevel(), 2);
+    EXPECT_EQ(stats.GetExperience(), 1600u);
+    EXPECT_EQ(stats.GetLearnPoints(), 3u);
+    EXPECT_EQ(stats.GetGuildName(), "Farmer");
+    EXPECT_EQ(stats.GetAttribute(NPC_ATR_STRENGTH), 25);
+    EXPECT_EQ(stats.GetTalentSkill(NPC_TAL_ACROBAT), 1);
     farmer->SetGuild(99);
     EXPECT_TRUE(farmer->GetGuildName().IsEmpty());
     parser.Reset();
