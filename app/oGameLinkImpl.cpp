@@ -1,7 +1,9 @@
 #include "app/oGameLinkImpl.h"
 
+#include "engine/world/zEventMan.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
 
 bool oCGameLinkImpl::HasHero() {
     return oCNpc::player != nullptr;
@@ -9,6 +11,24 @@ bool oCGameLinkImpl::HasHero() {
 
 bool oCGameLinkImpl::IsHeroDead() {
     return oCNpc::player && oCNpc::player->GetAttribute(NPC_ATR_HITPOINTS) <= 0;
+}
+
+int oCGameLinkImpl::GetHeroBodyState() {
+    oCNpc* hero = oCNpc::player;
+    if (!hero) return 0;
+    // the modifiers tell the menu to stay small (controlled, transformed)
+    return hero->GetFullBodyState() | static_cast<int>(hero->bodyState & 0x3F80u);
+}
+
+bool oCGameLinkImpl::HeroHasEventManager() {
+    return oCNpc::player && oCNpc::player->GetEM(1) != nullptr;
+}
+
+void oCGameLinkImpl::SendHeroCallScript(int funcIndex) {
+    oCNpc* hero = oCNpc::player;
+    zCEventManager* em = hero ? hero->GetEM(1) : nullptr;
+    if (!em) return;
+    em->OnMessage(new oCMsgManipulate(oCMsgManipulate::EV_CALLSCRIPT, funcIndex), hero);
 }
 
 void oCGameLinkImpl::SetFocusHighlight(int melee, int interact) {

@@ -10,6 +10,12 @@ public:
     bool HasHero() override;
     // Hit points 0 or below; false without a hero.
     bool IsHeroDead() override;
+    // The hero's body state with its modifier bits; 0 without a hero.
+    int GetHeroBodyState() override;
+    // The hero has an event manager (asking makes none).
+    bool HeroHasEventManager() override;
+    // Queues an EV_CALLSCRIPT manipulation message of the function on the hero.
+    void SendHeroCallScript(int funcIndex) override;
     // oCNpcFocus::s_iHightlightMeleeFocus and s_bHighlightInteractFocus.
     void SetFocusHighlight(int melee, int interact) override;
 

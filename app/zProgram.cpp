@@ -40,6 +40,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oObjFactory.h"
 
@@ -229,13 +230,18 @@ void InstallModelEventLink() {
     zCModel::S_SetEventLink(link);
 }
 
-// ---- the game layer ----
+// ---- the characters ----
 
-void InstallGameHooks() {
-    // camera paths ask for the hero; the shell's options reach the characters
+void InstallCharacterHooks() {
+    // camera paths ask for the hero
     zTCSCameraHooks path = zCCSCamera::S_GetHooks();
     path.getPlayer = []() -> zCVob* { return oCNpc::player; };
     zCCSCamera::S_SetHooks(path);
+    // the first-person eye stays at the head while the hero stands
+    zTAICameraLinks camera = zCAICamera::S_GetLinks();
+    camera.targetIsStanding = &oCAniCtrl_Human::S_IsTargetStanding;
+    zCAICamera::S_SetLinks(camera);
+    // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
@@ -265,7 +271,8 @@ void zProgram_InstallHooks() {
     InstallSessionHooks();
     InstallWorldHooks();
     InstallModelEventLink();
-    InstallGameHooks();
+    // after the session's: the camera AI's links are in place
+    InstallCharacterHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

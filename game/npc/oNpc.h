@@ -87,7 +87,40 @@ enum : int {
 enum : int { NPC_FLAG_IMMORTAL = 1 << 1 };
 
 // Body states (bits 0 to 6 of the body-state word) and the word's other fixed bits.
-enum : int { BS_STAND = 0, BS_MAX = 31 };
+enum : int {
+    BS_STAND = 0,
+    BS_WALK,
+    BS_SNEAK,
+    BS_RUN,
+    BS_SPRINT,
+    BS_SWIM,
+    BS_CRAWL,
+    BS_DIVE,
+    BS_JUMP,
+    BS_CLIMB,
+    BS_FALL,
+    BS_SIT,
+    BS_LIE,
+    BS_INVENTORY,
+    BS_ITEMINTERACT,
+    BS_MOBINTERACT,
+    BS_MOBINTERACT_INTERRUPT,
+    BS_TAKEITEM,
+    BS_DROPITEM,
+    BS_THROWITEM,
+    BS_PICKPOCKET,
+    BS_STUMBLE,
+    BS_UNCONSCIOUS,
+    BS_DEAD,
+    BS_AIMNEAR,
+    BS_AIMFAR,
+    BS_HIT,
+    BS_PARADE,
+    BS_CASTING,
+    BS_PETRIFIED,
+    BS_CONTROLLING,
+    BS_MAX
+};
 enum : std::uint32_t {
     BS_MOD_HIDDEN = 1u << 7,
     BS_MOD_DRUNK = 1u << 8,
@@ -377,11 +410,8 @@ public:
     void CleanUp();
 
     // ---- what the game world calls (oNpc_World.cpp) ----
-    // Releases and empties the perceived vobs.
-    void ClearVobList();
     // Empties the perception vob lists.
     void ClearPerceptionLists();
-    void DestroySpellBook();
     // Every slot lets its vob go, in list order (dropIt: into the world; with the inventory
     // slots' work).
     void RemoveFromAllSlots(int dropIt);
@@ -496,6 +526,44 @@ public:
     // The slot of that name, created when missing.
     TNpcSlot* CreateInvSlot(const zSTRING& slotName);
 
+    // ---- body states, AI switches, cutscenes, spell book (oNpc_BodyState.cpp) ----
+    // An index 0 to 30 with the script's interruptable and free-hands bits; the modifiers stay.
+    void SetBodyState(int index);
+    // The body-state field without the modifier bits (sign-extended from bit 18).
+    int GetFullBodyState() const;
+    // BS_NAMES of GetBodyState(); "unknown" outside 0 to 30.
+    zSTRING GetBodyStateName() const;
+    int HasBodyStateModifier(int mask) const;
+    void SetBodyStateModifier(int mask);
+    void ClrBodyStateModifier(int mask);
+    // The names of the set modifiers, each followed by a line feed.
+    zSTRING GetBodyStateModifierNames() const;
+    // Sets, then clears; the body-state index after.
+    int ModifyBodyState(int setMask, int clearMask);
+    int IsBodyStateInterruptable() const;
+    int HasBodyStateFreeHands() const;
+    // The event manager plays a cutscene whose properties mark it global.
+    int IsInGlobalCutscene();
+    // Stops the cutscene the character plays in, unless it is a spoken line or a global one.
+    void StopCutscenes();
+    // Starts the state on every living character within radius (cm) but this one.
+    void SetNpcsToState(int state, int radius);
+    void MakeSpellBook();
+    void DestroySpellBook();
+    // Makes a standing AI the character's AI.
+    void UseStandAI();
+    // Copy of the blood decal's texture name.
+    zSTRING GetBloodTexture();
+
+    // ---- perception lists (oNpc_Perception.cpp) ----
+    // Every perception entry free, none enabled.
+    void ClearPerception();
+    // Releases the vobs of the character's list.
+    void ClearVobList();
+    // Appends the vobs in the box of half-size range around the character (no references, the
+    // character itself included); nothing when the character is in no world.
+    void CreateVobList(zCArray<zCVob*>& list, float range);
+
     // ---- caches (oNpc_Caches.cpp) ----
     const TActiveInfo* GetActiveInfo() const;
     TActiveInfo* GetActiveInfoWritable() const;
@@ -530,6 +598,41 @@ public:
     }
     int IsMovLock() const { return moveLock; }
 
+    // ---- what character control reads and sets ----
+    // Hit points 0 or below.
+    int IsDead() const { return attribute[NPC_ATR_HITPOINTS] <= 0 ? 1 : 0; }
+    // The AI state machine runs that program state (ZS_DEAD -3, ZS_UNCONSCIOUS -4).
+    int IsAIState(int programState) const { return state.IsInState(programState); }
+    int IsUnconscious() const { return IsAIState(-4); }
+    // The weapon mode 0 to 7; a stored value outside is set to 0 first.
+    int GetWeaponMode() {
+        if (fightMode < NPC_WEAPON_NONE || fightMode >= NPC_WEAPON_MAX) fightMode = NPC_WEAPON_NONE;
+        return fightMode;
+    }
+    // The left hand's item carries the torch flag, or, with none there, the right hand's.
+    int HasTorch() {
+        oCItem* left = GetSlotItem(zSTRING(NPC_NODE_LEFTHAND));
+        oCItem* item = left ? left : GetSlotItem(zSTRING(NPC_NODE_RIGHTHAND));
+        return item && item->HasFlag(ITM_FLAG_TORCH) ? 1 : 0;
+    }
+    // Seconds, kept in milliseconds; the remaining dive time starts again.
+    void SetSwimDiveTime(float swimSeconds, float diveSeconds) {
+        swimTime = swimSeconds * 1000;
+        diveTime = diveSeconds * 1000;
+        diveCounter = diveTime;
+    }
+    // Degrees per millisecond: 0.1 for the hero, else turnSpeed (game/control).
+    float GetTurnSpeed();
+    // Azimuth (0 straight ahead, positive to the right) and elevation of a point relative to
+    // the heading, degrees in -180 .. 180.
+    void GetAngles(const zVEC3& pos, float& azimuth, float& elevation);
+    void GetAngles(zCVob* vob, float& azimuth, float& elevation);
+    // The animation controller's stop-at-chasm flag; nothing (0) without a controller.
+    void SetWalkStopChasm(int on);
+    int GetWalkStopChasm();
+    // fightRangeBase and the reach of the hands (no weapon is held until weapons are in).
+    int GetFightRange();
+
     // ---- statics (oNpc_Statics.cpp) ----
     // After the game scripts are loaded: the angry time, perception ranges, the body states'
     // script flags, and once per run the list of "C_NPC" script variables.
@@ -537,6 +640,13 @@ public:
     static void ReleaseStatics();
     // The body states' script flags again.
     static void InitBodyStates();
+    // AI switches: a skip value of 0 runs that AI every frame, a negative one never, a positive
+    // one in the frames where its timer (frame time, ms) passes it.
+    static void SetNpcAIDisabled(int disabled);
+    // Once per frame.
+    static void ProcessAITimer();
+    static int IsScriptStateAIEnabled();
+    static int IsMessageAIEnabled();
     // Between parsing and linking the game scripts (or after loading their compiled file): lays
     // "C_NPC" over the character's script block at class offset 288.
     static void AddScriptClassOffset(zCParser& par);
@@ -570,6 +680,9 @@ public:
     static int isEnabledDamageDebug;
     static int bodyStateList[BS_MAX];
     static float percRange[NPC_PERC_MAX];
+    // The player's reactions to magic when it runs no script state: script functions, -1 none.
+    static int playerPercAssessMagic;
+    static int playerPercAssessStopMagic;
     // Milliseconds: "NPC_ANGRY_TIME" of the scripts times 1000, 30000 without it.
     static float NPC_ANGRY_TIME;
     // The threat assessment's throttle: milliseconds and the character it remembers.
@@ -729,6 +842,7 @@ public:
     int soundType = 0;
     zCVob* soundVob = nullptr;
     zVEC3 soundPosition;
+    int flyDamage = 0; // set while a hit throws the character
 
 private:
     // Zeroes every member of the script block.

@@ -7,6 +7,7 @@
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"
 #include "engine/base/zstring.h"
+#include "engine/world/zAI.h"
 #include "game/npc/oVob.h"
 
 class oCNpc;
@@ -90,7 +91,11 @@ private:
 };
 
 // Interactive objects.
-class oCMOB : public oCVob {};
+class oCMOB : public oCVob {
+public:
+    // The damage a thrown mob does ("damage", 12 bits).
+    std::uint32_t damage : 12 = 0;
+};
 class oCMobInter : public oCMOB {
 public:
     // Kept until TriggerAllMobsToTmpState moves the object into it.
@@ -111,6 +116,21 @@ public:
     int hasTempState = 0;
 };
 
+// The AI of a vob a character threw or dropped, until it comes to rest.
+class oCAIVobMove : public zCAIBase {
+    zCLASS_DECLARATION(oCAIVobMove)
+public:
+    oCAIVobMove() = default;
+    // Gives up the ignored vobs.
+    ~oCAIVobMove() override;
+    void DoAI(zCVob*, int& vobDeleted) override { vobDeleted = 0; }
+    // The vob's collisions pass the vob from now on (one reference; null is ignored).
+    virtual void AddIgnoreCDVob(zCVob* vob);
+
+    oCNpc* owner = nullptr; // who threw it
+    zCArray<zCVob*> ignoreVobList;
+};
+
 // The AI state machine and daily routine of a character.
 class oCNpc_States {
 public:
@@ -123,9 +143,20 @@ public:
     void ClearParserReferences() {}
     // Whether the character's AI runs that state (program states are negative).
     int IsInState(int) const { return 0; }
+    // The running state's script function (program states are negative); 0 for none.
+    int GetState() const { return curState; }
+    // Where the running state keeps the character.
+    zVEC3 GetAIStatePosition() const { return zVEC3(); }
+    // Starts a state by script function; it is the running state from then on.
+    int StartAIState(int function, int endOldState, int timeBehaviour, float timed, int isRtnState) {
+        (void)endOldState, (void)timeBehaviour, (void)timed, (void)isRtnState;
+        curState = function;
+        return 1;
+    }
 
 private:
     oCNpc* owner = nullptr;
+    int curState = 0;
 };
 
 // The news a character knows.
@@ -151,6 +182,17 @@ public:
     virtual ~oCMag_Book() = default;
     void SetOwner(zCVob* vob) { owner = vob; }
     zCVob* GetOwner() const { return owner; }
+    // Shows and hides the spell circle; turns it; selects a spell by key.
+    virtual void Open(int removeSymbol) { (void)removeSymbol; }
+    virtual void Close(int removeSymbol) { (void)removeSymbol; }
+    virtual void Left() {}
+    virtual void Right() {}
+    virtual void SetFrontSpell(int key) { (void)key; }
+    // The invest and cast effects (both only log).
+    virtual void StartInvestEffect(zCVob* target, int level, int mana, int param) {
+        (void)target, (void)level, (void)mana, (void)param;
+    }
+    virtual void StartCastEffect(zCVob* target, const zVEC3& pos) { (void)target, (void)pos; }
 
 private:
     zCVob* owner = nullptr;

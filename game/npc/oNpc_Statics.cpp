@@ -2,6 +2,7 @@
 // scripts are loaded.
 
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Messages.h"
 
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
@@ -138,7 +139,28 @@ void oCNpc::InitStatics() {
     }
     for (float& r : percRange)
         r = 500.0f;
+    const int initPerceptions = parser.GetIndex(zSTRING("INITPERCEPTIONS"));
+    if (initPerceptions < 0)
+        zERR_WARNING("U: AI: Script-func InitPerceptions not found.");
+    else
+        parser.CallFunc(initPerceptions);
+    if (oNpcGameHooks.initFightAI) oNpcGameHooks.initFightAI();
     InitBodyStates();
+    struct PlayerPerception {
+        const char* symbol;
+        int& value;
+        const char* found;
+    };
+    for (const PlayerPerception& p :
+         {PlayerPerception{"PLAYER_PERC_ASSESSMAGIC", playerPercAssessMagic,
+                           "U: NPC: Found player-perception AssessMagic."},
+          PlayerPerception{"PLAYER_PERC_ASSESSSTOPMAGIC", playerPercAssessStopMagic,
+                           "U: NPC: Found player-perception AssessStopMagic."}}) {
+        zCPar_Symbol* sym = parser.GetSymbol(zSTRING(p.symbol));
+        if (!sym) continue;
+        sym->GetValue(p.value, 0);
+        if (p.value >= 0) zERR_MESSAGE(5, 0, p.found);
+    }
     static bool listBuilt = false;
     if (!listBuilt) {
         s_varReferenceList.AllocAbs(1200);
@@ -147,7 +169,9 @@ void oCNpc::InitStatics() {
     }
 }
 
-void oCNpc::ReleaseStatics() {}
+void oCNpc::ReleaseStatics() {
+    if (oNpcGameHooks.exitFightAI) oNpcGameHooks.exitFightAI();
+}
 
 void oCNpc::InitBodyStates() {
     for (int i = 0; i < BS_MAX; ++i) {

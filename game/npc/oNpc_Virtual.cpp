@@ -1,5 +1,5 @@
 // Characters: the virtual operations whose behaviour belongs to the character's later work
-// (persistence, messages, damage, weapon modes, death, perception, animation events, enabling
+// (persistence, damage, weapon modes, death, perception, animation events, enabling
 // and disabling, sound materials, the per-frame step). Until each is built it keeps the base's
 // behaviour or does nothing; the species tests, the script-instance glue and becoming the hero
 // are here.
@@ -17,16 +17,8 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     oCVob::Unarchive(arc);
 }
 
-void oCNpc::OnTouch(zCVob* other) {
-    oCVob::OnTouch(other);
-}
-
 void oCNpc::OnDamage(zCVob* other, zCVob* instigator, float dmg, int type, const zVEC3& hitLocation) {
     oCVob::OnDamage(other, instigator, dmg, type, hitLocation);
-}
-
-void oCNpc::OnMessage(zCEventMessage* msg, zCVob* source) {
-    oCVob::OnMessage(msg, source);
 }
 
 int oCNpc::GetCSStateFlags() {
@@ -40,8 +32,6 @@ void oCNpc::ThisVobAddedToWorld(zCWorld* world) {
 void oCNpc::ThisVobRemovedFromWorld(zCWorld* world) {
     oCVob::ThisVobRemovedFromWorld(world);
 }
-
-void oCNpc::ShowDebugInfo(zCCamera*) {}
 
 void oCNpc::GetSoundMaterial_AM(int&, int&, int) {}
 

@@ -1,19 +1,8 @@
 // What the game world calls of a character when it switches characters off or disposes of them.
 #include "game/npc/oNpc.h"
 
-void oCNpc::ClearVobList() {
-    for (zCVob* v : vobList)
-        v->Release();
-    vobList.EmptyList();
-}
-
 void oCNpc::ClearPerceptionLists() {
     ClearVobList();
-}
-
-void oCNpc::DestroySpellBook() {
-    delete spellBook;
-    spellBook = nullptr;
 }
 
 void oCNpc::RemoveFromAllSlots(int dropIt) {

@@ -9,6 +9,7 @@
 #include "engine/script/zParser.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWaynet.h"
+#include "game/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oSessionParts.h"
@@ -32,6 +33,7 @@ bool IsKind(const zCVob* vob, const zCClassDef& cls) {
 
 oCWorld::oCWorld() {
     zERR_MESSAGE(9, 0, "U: (oCWorld) Construction");
+    oCCollObjectCharacter::S_RegisterCollisionTestFuncs();
     objectList.SetCompare(&CompareByAddress<zCVob>);
     npcList.SetCompare(&CompareByAddress<oCNpc>);
     itemList.SetCompare(&CompareByAddress<oCItem>);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/oGameLink.h"
+#include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
 #include "app/oObjectFactory.h"
@@ -39,6 +40,7 @@
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zViewProgressBar.h"
+#include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zSession.h"
@@ -46,8 +48,10 @@
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 #include "game/session/oSessionParts.h"
 #include "game/session/oWorld.h"
@@ -70,9 +74,20 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound",          "music",   "video",    "game session",     "hero",
-                                "cutscenes",      "consoles", "world simulation", "interactive objects",
-                                "visual effects", "character processing"};
+const char* const kUnbuilt[] = {"sound",
+                                "music",
+                                "video",
+                                "game session",
+                                "hero",
+                                "cutscenes",
+                                "consoles",
+                                "dialogue",
+                                "character control",
+                                "fight AI",
+                                "world simulation",
+                                "interactive objects",
+                                "visual effects",
+                                "character processing"};
 
 struct HookRow {
     const char* name;
@@ -204,8 +219,7 @@ const HookRow kHooks[] = {
          const zTAICameraLinks& l = zCAICamera::S_GetLinks();
          return l.aiNormal && l.lineOfSight && l.updateWayPoint;
      }},
-    {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); },
-     "hero"},
+    {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
     {"zTCSCameraHooks (camera AI)", [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
     {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
     {"zTCSCameraHooks (cutscenes)", [] { return Set(zCCSCamera::S_GetHooks().isGlobalCutscene); },
@@ -213,6 +227,19 @@ const HookRow kHooks[] = {
     {"zCPathSearch::s_drawClipLine", [] { return Set(zCPathSearch::s_drawClipLine); }},
     // the game shell
     {"oCGameLink", [] { return oCGameLink::S_Get().HasSession(); }, "game session"},
+    {"oCGameLink (the hero)", [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    // the characters' messages
+    {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
+     [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
+    {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
+     "character control"},
+    {"oNpcGameHooks (the session's clock)", [] { return Set(oNpcGameHooks.getTime); }, "game session"},
+    {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
+    {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
+    {"oTNpcMessageLinks.soundPlayingTimeMSEC",
+     [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }, "sound"},
+    {"oTNpcMessageLinks.infoManagerHasFinished",
+     [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
     {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (world, character, item)",
@@ -220,10 +247,13 @@ const HookRow kHooks[] = {
          const oTObjectFactoryMakers& m = oCObjectFactory::S_GetMakers();
          return m.createWorld && m.createNpc && m.createItem;
      }},
-    {"oTObjectFactoryMakers.createCSManager", [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); },
-     "cutscenes"},
+    {"oTObjectFactoryMakers.createCSManager",
+     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }, "cutscenes"},
     {"oTObjectFactoryMakers (waypoint, way)",
-     [] { return Set(oCObjectFactory::S_GetMakers().createWaypoint) || Set(oCObjectFactory::S_GetMakers().createWay); },
+     [] {
+         return Set(oCObjectFactory::S_GetMakers().createWaypoint) ||
+                Set(oCObjectFactory::S_GetMakers().createWay);
+     },
      "world simulation"},
     {"oCRtnManager::s_checkRoutines", [] { return Set(oCRtnManager::s_checkRoutines); }, "world simulation"},
     {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState",
@@ -392,6 +422,105 @@ TEST_F(ProgramTest, TheGamesFactoryMakesGameWorldsAndCharacters) {
     EXPECT_EQ(oCNpcFocus::s_iHightlightMeleeFocus, 3);
     EXPECT_EQ(oCNpcFocus::s_bHighlightInteractFocus, 1);
     oCGameLink::S_Get().SetFocusHighlight(melee, interact);
+}
+
+// A keyboard that holds one logical key.
+struct tHeldKey : zCInput {
+    unsigned short held = 0;
+    float GetState(unsigned short key) override { return key == held ? 1.0f : 0.0f; }
+    void ProcessInputEvents() override {}
+};
+
+TEST_F(ProgramTest, TheFirstPersonEyeStaysAtTheHeadWhileTheHeroStands) {
+    ASSERT_NE(manager, nullptr);
+    const zTAICameraLinks links = zCAICamera::S_GetLinks();
+    ASSERT_NE(links.targetIsStanding, nullptr);
+    // a hero on the demo's human model in a world of its own, with the camera behind it
+    auto world = std::make_unique<zCWorld>();
+    auto* hero = new oCNpc;
+    hero->attribute[NPC_ATR_HITPOINTS] = 10;
+    hero->SetVisual(zSTRING("HUMANS.MDS"));
+    auto* model = dynamic_cast<zCModel*>(hero->GetVisual());
+    ASSERT_NE(model, nullptr) << "the demo's human model";
+    world->AddVob(hero);
+    hero->InitHumanAI();
+    oCNpc::player = hero;
+    oCAniCtrl_Human* controller = hero->GetAnictrl();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(links.targetIsStanding(hero), 1) << "its stand plays";
+    auto* camVob = new zCVob;
+    camVob->SetPositionWorld(zVEC3(0, 200, -300));
+    world->AddVob(camVob);
+    zCAICamera* cam = zCAICamera::Create();
+    cam->SetVob(camVob);
+    cam->SetTarget(hero);
+    cam->curMode = "CAMMODFIRSTPERSON";
+    zCMovementTracker* tracker = cam->moveTracker;
+    tracker->Update();
+    tracker->frameTime = 1; // the eye goes there in one frame
+
+    zCInput* savedInput = zinput;
+    tHeldKey forward;
+    forward.held = 3; // keyUp
+    zinput = &forward;
+    cam->AI_FirstPerson();
+    const zVEC3 still = zCPathSearch::GetReport()->endPos;
+    EXPECT_LT((still - (tracker->headPos + zVEC3(0, 10, 0))).Length(), 1.0f) << "the eye at the head";
+
+    // walking off: the eye leads the head
+    controller->_Forward();
+    ztimer.frameTimeFloat = 40;
+    for (int i = 0; i < 10; ++i)
+        model->AdvanceAnis();
+    EXPECT_EQ(links.targetIsStanding(hero), 0);
+    cam->AI_FirstPerson();
+    const zVEC3 lead = zCPathSearch::GetReport()->endPos - still;
+    EXPECT_NEAR(lead * hero->GetAtVectorWorld(), 28, 1.0f);
+    zinput = savedInput;
+
+    cam->Release();
+    world->RemoveVob(camVob);
+    camVob->Release();
+    oCNpc::player = nullptr;
+    world->RemoveVob(hero);
+    hero->Release();
+}
+
+TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero) {
+    ASSERT_NE(manager, nullptr);
+    for (const char* name :
+         {"oCNpcMessage", "oCMsgMovement", "oCMsgWeapon", "oCMsgAttack", "oCMsgUseItem", "oCMsgState",
+          "oCMsgManipulate", "oCMsgConversation", "oCMsgMagic", "oCMsgDamage", "zCEvMsgCutscene"}) {
+        zCClassDef* def = zCClassDef::GetClassDef(name);
+        ASSERT_NE(def, nullptr) << name;
+        EXPECT_TRUE(zCObject::CheckInheritance(&zCEventMessage::classDef, def)) << name;
+        EXPECT_FALSE(def->IsAbstract()) << name;
+    }
+
+    // a hero of the test's own, in a world
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    zCWorld* world = new zCWorld;
+    world->AddVob(hero);
+    hero->SetBodyState(BS_LIE);
+    hero->SetBodyStateModifier(BS_MOD_TRANSFORMED);
+    const int state = link.GetHeroBodyState();
+    EXPECT_EQ(state & 0x7F, BS_LIE);
+    EXPECT_EQ(state & 0x3F80, static_cast<int>(BS_MOD_TRANSFORMED));
+    EXPECT_FALSE(link.HeroHasEventManager());
+    zCEventManager* em = hero->GetEM();
+    EXPECT_TRUE(link.HeroHasEventManager());
+    link.SendHeroCallScript(42);
+    ASSERT_EQ(em->GetNumMessages(), 1);
+    zCEventMessage* msg = em->GetEventMessage(0);
+    ASSERT_EQ(msg->_GetClassDef(), &oCMsgManipulate::classDef);
+    EXPECT_EQ(msg->GetSubType(), oCMsgManipulate::EV_CALLSCRIPT);
+    EXPECT_EQ(static_cast<oCMsgManipulate*>(msg)->targetState, 42);
+    world->RemoveVob(hero);
+    oCNpc::player = nullptr;
+    hero->Release();
+    world->Release();
 }
 
 } // namespace

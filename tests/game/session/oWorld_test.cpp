@@ -345,8 +345,10 @@ TEST_F(GameWorldTest, RemovingACharacterCleansItUpWhetherOrNotItWasInTheTree) {
         auto* seen = new zCVob;
         seen->AddRef();
         npc->focusVob = seen; // the character's reference
-        if (inTree) world->AddVob(npc);
-        else world->InsertVobInWorld(npc);
+        if (inTree)
+            world->AddVob(npc);
+        else
+            world->InsertVobInWorld(npc);
         world->RemoveVob(npc);
         EXPECT_EQ(npc->focusVob, nullptr);
         EXPECT_EQ(seen->GetRefCtr(), 1) << "the clean-up gave the character's reference back";

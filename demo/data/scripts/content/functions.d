@@ -35,3 +35,22 @@ func void G_CanNotUse(var int isPlayer, var int atr, var int value) {
 func void G_CanNotCast(var int isPlayer, var int level, var int skill) {
     if (isPlayer) { lastCannotCastLevel = level; };
 };
+
+// The characters' perceptions: the program calls InitPerceptions once after the scripts are
+// loaded, with every perception range at 500. The demo keeps those ranges; it only counts the
+// calls so that a run shows the set-up took place.
+var int     percInitCalls;
+func void InitPerceptions() {
+    percInitCalls += 1;
+};
+
+// What the hero does when a spell is cast at him or stops while he runs no script state.
+var int     heroMagicPerceived;
+func void B_HeroAssessMagic() {
+    heroMagicPerceived += 1;
+};
+func void B_HeroAssessStopMagic() {
+    heroMagicPerceived -= 1;
+};
+const func  PLAYER_PERC_ASSESSMAGIC     = B_HeroAssessMagic;
+const func  PLAYER_PERC_ASSESSSTOPMAGIC = B_HeroAssessStopMagic;
