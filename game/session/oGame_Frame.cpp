@@ -69,6 +69,7 @@ void oCGame::Render() {
         if (zCSkyControler* sky = world->GetActiveSkyControler()) sky->SetTime(worldTimer->GetSkyTime());
     if (world && camera) world->Render(*camera);
     ztimer.FrameUpdate();
+    oCNpc::ProcessAITimer();
 
     if (changeLevelPending) {
         zERR_MESSAGE(5, 0, "B: GAM: Start changing level");

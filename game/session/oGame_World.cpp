@@ -253,7 +253,12 @@ void oCGame::EnterWorld(oCNpc* player, int setupPlayer, const zSTRING& startPoin
         EnsurePlayerInfo(player);
     ProgressResetRange();
     CamInit();
-    if (oCNpc::player) oCNpc::player->SetAsPlayer();
+    if (oCNpc::player) {
+        oCNpc::player->SetAsPlayer();
+        // the camera follows the hero (the character's own hand-over of the camera comes with
+        // the player's character control)
+        if (auto* ai = dynamic_cast<zCAICamera*>(cameraAI)) ai->SetTarget(oCNpc::player);
+    }
     if (player)
         if (oCAniCtrl_Human* anictrl = player->GetAnictrl()) {
             const int mode = player->fightMode >= NPC_WEAPON_NONE && player->fightMode < NPC_WEAPON_MAX

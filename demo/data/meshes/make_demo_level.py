@@ -101,11 +101,12 @@ zCArchiverGeneric
 ASCII
 saveGame 0
 END
-; The demo's compilable level: the field with the hut and the tower as one level component.
+; The demo's compilable level: the field with the hut and the tower as one level component, and
+; the start point of a new game on the field south of both buildings, looking north.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:1
+\t\tchilds0=int:2
 \t\t[% zCVobLevelCompo 0 1]
 \t\t\t{Internals}
 \t\t\t\tpack=int:0
@@ -133,6 +134,33 @@ END
 \t\t\t[ai null]
 \t\t[]
 \t\tchilds1=int:0
+\t\t[% zCVobStartpoint 0 2]
+\t\t\t{Internals}
+\t\t\t\tpack=int:0
+\t\t\t\tpresetName=string:
+\t\t\t\tbbox3DWS=rawFloat:-50 100 -1050 50 200 -950
+\t\t\t\ttrafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f
+\t\t\t\ttrafoOSToWSPos=vec3:0 150 -1000
+\t\t\t{}
+\t\t\t{Vob}
+\t\t\t\tvobName=string:DEMO_LEVEL_START
+\t\t\t\tvisual=string:
+\t\t\t\tshowVisual=bool:1
+\t\t\t\tvisualCamAlign=enum:0
+\t\t\t\tvisualAniMode=enum:0
+\t\t\t\tvisualAniModeStrength=float:0
+\t\t\t\tvobFarClipZScale=float:1
+\t\t\t\tcdStatic=bool:0
+\t\t\t\tcdDyn=bool:0
+\t\t\t\tstaticVob=bool:0
+\t\t\t\tdynShadow=enum:0
+\t\t\t\tzbias=int:1
+\t\t\t\tisAmbient=bool:0
+\t\t\t{}
+\t\t\t[visual null]
+\t\t\t[ai null]
+\t\t[]
+\t\tchilds2=int:0
 \t[]
 \t[EndMarker % 0]
 \t[]
