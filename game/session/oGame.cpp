@@ -49,21 +49,19 @@ void ClearCurrentSaves(oCSavegameManager* manager) {
     slots.ClearCurrent();
 }
 
-// The channel list of [INTERNAL] debugChannels: words split at commas, semicolons and blanks,
-// up to the first empty word.
+// The channel list of [INTERNAL] debugChannels: words between runs of commas, semicolons and
+// blanks ("3; 7" is two words), up to the end.
 unsigned int ParseDebugChannels(const zSTRING& list) {
     unsigned int bits = 0;
     const std::string s = list.ToStdString();
-    std::size_t at = 0;
-    while (at <= s.size()) {
+    std::size_t at = s.find_first_not_of(",; ");
+    while (at != std::string::npos) {
         const std::size_t end = s.find_first_of(",; ", at);
         const std::string word = s.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (word.empty()) break;
         const long value = zSTRING(word.c_str()).ToInt();
         const int low = static_cast<std::int16_t>(value & 0xFFFF);
         if (low >= 1 && low <= 32) bits |= 1u << (low - 1);
-        if (end == std::string::npos) break;
-        at = end + 1;
+        at = end == std::string::npos ? end : s.find_first_not_of(",; ", end);
     }
     return bits;
 }
