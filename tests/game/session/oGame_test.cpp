@@ -5,9 +5,13 @@
 
 #include "app/oPlayerInfo.h"
 #include "engine/base/zTimer.h"
+#include "engine/script/zParser.h"
 #include "engine/world/zWaynet.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -85,6 +89,54 @@ TEST_F(GameTest, SetGameInfoKeepsTheHeldOneAndMakesOneForNull) {
     ASSERT_NE(made, nullptr) << "through the object factory";
     game.SetGameInfo(made);
     EXPECT_EQ(game.GetGameInfo(), made) << "the held one is not deleted";
+}
+
+// Game scripts that do not load leave nothing to play: Init ends with a fatal error naming the
+// file and the parser's complaint.
+TEST_F(GameTest, InitEndsOnGameScriptsThatDoNotLoad) {
+    std::filesystem::create_directories(root + "/SCRIPTS");
+    std::filesystem::create_directories(root + "/COMPILED");
+    options.SetDirString(DIR_SCRIPTS, "\\SCRIPTS\\");
+    options.SetDirString(DIR_COMPILED_SCRIPTS, "\\COMPILED\\");
+    testsupport::WriteFileBytes(root + "/SCRIPTS/BROKEN.SRC", "BROKEN.D\r\n");
+    testsupport::WriteFileBytes(root + "/SCRIPTS/BROKEN.D", "func void STARTUP_GLOBAL( {\n");
+    zFILE::FlushDirectoryCache();
+    std::vector<std::string> fatals;
+    zerr.SetExitHandler([&] { fatals.push_back(lines.empty() ? std::string() : lines.back()); });
+    zerr.SetMessageBoxHandler([](const zSTRING&, const zSTRING&) {});
+    struct Case {
+        const char* gameScript;
+        const char* written; // the entry after Init, named by the fatal line
+        const char* reason;
+    } cases[] = {
+        {"broken.dat", "broken.dat", "Expected ')' ( line 1 )"},
+        // an empty entry is filled with the default, which this installation lacks
+        {"", "korvad.dat", ""},
+    };
+    const int parsing = zCParser::enableParsing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameScript);
+        fatals.clear();
+        options.WriteString(zOPT_SEC_INTERNAL, "gameScript", c.gameScript);
+        {
+            oCGame game;
+            game.Init();
+            EXPECT_NE(game.GetGameWorld(), nullptr) << "Init went on to its end";
+            game.Done();
+        }
+        EXPECT_EQ(options.ReadString(zOPT_SEC_INTERNAL, "gameScript", "?"), c.written);
+        // the parser's own complaints come first
+        ASSERT_FALSE(fatals.empty());
+        EXPECT_NE(fatals.back().find("could not be loaded"), std::string::npos) << fatals.back();
+        EXPECT_NE(fatals.back().find(std::string(c.written) + " could not be loaded: " + c.reason),
+                  std::string::npos)
+            << fatals.back();
+    }
+    zCParser::enableParsing = parsing;
+    zerr.SetExitHandler([] { std::exit(1); });
+    zerr.SetMessageBoxHandler([](const zSTRING& title, const zSTRING& text) {
+        std::fprintf(stderr, "%s: %s\n", title.ToChar(), text.ToChar());
+    });
 }
 
 struct FrameTest : GameTest {
