@@ -57,6 +57,7 @@
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
 #include "engine/script/zParser.h"
+#include "tests/support/installation_copy.h"
 #include "tests/support/testsupport.h"
 
 #include <cmath>
@@ -274,24 +275,6 @@ const HookRow kHooks[] = {
 
 // ---- the started program ----
 
-// Copies the demo installation without what a run leaves in it.
-void CopyInstallation(const fs::path& from, const fs::path& to) {
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
-        const fs::path rel = fs::relative(e.path(), from);
-        const std::string first = rel.begin()->string();
-        bool skip = first == "system" || first == "saves";
-        for (const fs::path& part : rel) {
-            const std::string p = part.string();
-            if (p == "_compiled" || p == "_COMPILED" || p == "_work") skip = true;
-        }
-        if (skip) continue;
-        if (e.is_directory())
-            fs::create_directories(to / rel);
-        else
-            fs::copy_file(e.path(), to / rel, fs::copy_options::overwrite_existing);
-    }
-}
-
 // The program is started once per process, by the first test that runs (its name keeps the
 // installation's copy apart from other processes').
 class ProgramTest : public ::testing::Test {
@@ -303,7 +286,7 @@ protected:
     void SetUp() override {
         if (manager) return;
         root = testsupport::ScratchDir("program");
-        CopyInstallation(testsupport::Source("demo"), root);
+        testsupport::CopyInstallation(testsupport::Source("demo"), root);
         zFILE::SetRootDirectory(zSTRING(root.c_str()));
         savedCommandLine = sysCommandLine;
         // a small offscreen window; the ordered shut-down instead of the process end

@@ -17,6 +17,7 @@
 #include "engine/world/zWorld.h"
 #include "game/session/oGame.h"
 #include "platform/d3d7/d3d7_bench.h"
+#include "tests/support/installation_copy.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,30 +37,11 @@ struct tMenuPhase : CGameManager {
     using CGameManager::InitScreen_Close;
 };
 
-// Copies the demo installation without what a run leaves in it.
-void CopyInstallation(const fs::path& from, const fs::path& to) {
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
-        const fs::path rel = fs::relative(e.path(), from);
-        const std::string first = rel.begin()->string();
-        bool skip = first == "system" || first == "saves";
-        for (const fs::path& part : rel) {
-            const std::string p = part.string();
-            if (p == "_compiled" || p == "_COMPILED" || p == "_work") skip = true;
-        }
-        if (skip) continue;
-        if (e.is_directory())
-            fs::create_directories(to / rel);
-        else
-            fs::copy_file(e.path(), to / rel, fs::copy_options::overwrite_existing);
-    }
-}
-
 bool StartNewGame() {
     const fs::path& root = g_root =
         fs::temp_directory_path() / ("korvad_session_bench_" + std::to_string(getpid()));
     fs::remove_all(root);
-    fs::create_directories(root);
-    CopyInstallation(fs::path(KORVAD_SOURCE_DIR) / "demo", root);
+    testsupport::CopyInstallation(fs::path(KORVAD_SOURCE_DIR) / "demo", root);
     zFILE::SetRootDirectory(zSTRING(root.string().c_str()));
     sysCommandLine = "-zres:320,240,32 -ZNOFASTEXIT -NOMENU -3D:DEMO_LEVEL.YRV -OUTDOOR";
     g_manager = zProgram_StartUp();
