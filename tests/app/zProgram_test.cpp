@@ -653,6 +653,7 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     oCNpc::player = nullptr;
     world->RemoveVob(hero);
     hero->Release();
+}
 
 // Runs last: the new game leaves the hero in the demo level.
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
