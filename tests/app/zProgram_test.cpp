@@ -434,4 +434,74 @@ TEST_F(ProgramTest, TheDemoLevelIsDrawnThroughTheSessionPlaysAndKeepsItsTimeOfDa
     camVob->Release();
 }
 
+TEST_F(ProgramTest, AnimationEventsStartAndStopParticleEffectsOnTheirNodes) {
+    ASSERT_NE(manager, nullptr);
+    zCModelPrototype* proto = zCModelPrototype::Load("WALKER.MDS");
+    ASSERT_NE(proto, nullptr);
+    auto* model = new zCModel(proto); // takes the load's reference
+    zCModelAni* idle = model->GetAniFromAniName("S_IDLE");
+    ASSERT_NE(idle, nullptr);
+    // the idle's events: a fire on the head at frame 0 (handle 5, attached), stopped at frame 4
+    zCModelAniEvent* savedEvents = idle->aniEvents;
+    const int savedNum = idle->numAniEvents;
+    zCModelAniEvent events[2];
+    events[0].aniEventType = zMDL_EVENT_PFX;
+    events[0].resourceName = "DEMO_FIRE";
+    events[0].string[0] = "BIP01 HEAD";
+    events[0].value1 = 5;
+    events[0].value2 = 1;
+    events[1].aniEventType = zMDL_EVENT_PFX_STOP;
+    events[1].frameNr = 4;
+    events[1].value1 = 5;
+    idle->aniEvents = events;
+    idle->numAniEvents = 2;
+
+    auto* world = new zCWorld;
+    auto* walker = new zCVob;
+    walker->SetVisual(model);
+    world->AddVob(walker);
+    model->StartAni("S_IDLE");
+    ztimer.SetFrameTime(10);
+    model->AdvanceAnis();
+    ASSERT_EQ(model->startedVobFXList.GetNum(), 1);
+    ASSERT_EQ(model->attachedVobList.GetNum(), 1);
+    zCVob* fxVob = model->startedVobFXList[0].vob;
+    auto* fx = dynamic_cast<zCParticleFX*>(fxVob->GetVisual());
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetEmitter(), zCParticleFX::SearchParticleEmitter("DEMO_FIRE"));
+    EXPECT_EQ(model->attachedVobList[0].mnode, model->SearchNode("BIP01 HEAD"));
+    EXPECT_EQ(fxVob->GetHomeWorld(), world);
+    EXPECT_EQ(fxVob->vobTreeNode->GetParent(), walker->vobTreeNode) << "attached below its host";
+    EXPECT_EQ(fxVob->dontWriteIntoArchive, 1);
+    fxVob->AddRef();
+    for (int i = 0; i < 10 && model->startedVobFXList.GetNum() > 0; ++i) {
+        ztimer.SetFrameTime(100);
+        model->AdvanceAnis();
+    }
+    EXPECT_EQ(model->startedVobFXList.GetNum(), 0);
+    EXPECT_EQ(model->attachedVobList.GetNum(), 0);
+    EXPECT_EQ(fx->outputStopped, 1) << "the effect ends once its particles are gone";
+    fxVob->Release();
+
+    model->StopAni(idle);
+    idle->aniEvents = savedEvents;
+    idle->numAniEvents = savedNum;
+    world->RemoveVob(walker);
+    walker->Release();
+    delete world;
+    model->Release(); // and the prototype with it
+}
+
+TEST_F(ProgramTest, TheBatchConversionCompilesTheDemosMeshesAndModels) {
+    ASSERT_NE(manager, nullptr);
+    manager->Tool_ConvertData();
+    const CGameManager::zTConvertCounts& n = manager->GetConvertCounts();
+    EXPECT_EQ(n.models, 1) << "WALKER.MDS";
+    EXPECT_EQ(n.morphMeshes, 0);
+    EXPECT_GE(n.meshes, 6) << "every 3D Studio mesh outside the levels";
+    for (const char* compiled : {"data/meshes/_compiled/DEMO_CRATE.MRM", "data/meshes/_compiled/DEMO_LEVEL.MRM",
+                                 "data/anims/_compiled/WALKER.MSB"})
+        EXPECT_TRUE(fs::exists(fs::path(root) / compiled)) << compiled;
+}
+
 } // namespace
