@@ -388,12 +388,18 @@ struct ShownWorld : zCWorld {
 
 std::vector<std::string> g_printed;
 
-TEST_F(ZoneTest, TheZoneDisplayListsTheZonesAroundTheCameraWithTheSkysHour) {
+// The world's debug prints go to g_printed as "x,y text" lines.
+void CapturePrints() {
+    g_printed.clear();
     zTWorldViewLink link;
     link.print = [](int x, int y, const zSTRING& text) {
         g_printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text.ToStdString());
     };
     zCWorld::S_SetViewLink(link);
+}
+
+TEST_F(ZoneTest, TheZoneDisplayListsTheZonesAroundTheCameraWithTheSkysHour) {
+    CapturePrints();
     ShownWorld w;
     auto* sky = new RecSky;
     sky->time = 0.25f; // 18:00
@@ -415,7 +421,8 @@ TEST_F(ZoneTest, TheZoneDisplayListsTheZonesAroundTheCameraWithTheSkysHour) {
     w.ShowZonesDebugInfo();
     ASSERT_EQ(g_printed.size(), 2u);
     EXPECT_EQ(g_printed[0], "0,1000 ** Active Zones **     (time: 18)");
-    EXPECT_EQ(g_printed[1].rfind("0,1250 zCZoneVobFarPlane, \"F1\", " + zone->GetDebugDescString().ToStdString(), 0),
+    EXPECT_EQ(g_printed[1].rfind(
+                  "0,1250 zCZoneVobFarPlane, \"F1\", " + zone->GetDebugDescString().ToStdString(), 0),
               0u)
         << g_printed[1];
     zone->Release();
@@ -436,11 +443,7 @@ struct StatsRenderer : rndstub::StubRenderer {
 };
 
 TEST_F(ZoneTest, TheTextureDisplayPrintsAndResetsTheRenderersStatistics) {
-    zTWorldViewLink link;
-    link.print = [](int x, int y, const zSTRING& text) {
-        g_printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text.ToStdString());
-    };
-    zCWorld::S_SetViewLink(link);
+    CapturePrints();
     StatsRenderer rnd;
     zrenderer = &rnd;
     ShownWorld w;
