@@ -33,12 +33,14 @@ int zCModel::Render(zTRenderContext& ctx) {
     UpdateMeshLibTexAniState();
     zCCamera* cam = zCCamera::activeCam;
     if (!cam) return 0;
+    zMAT4 camObj = cam->GetTransform(zCAM_TRAFO_WORLDVIEW);
     zCRenderLightContainer lights;
+    // the soft skins' normals turn with it; the world's lights set it again from the vob
+    lights.trafoObjToCam = camObj;
     const int lightingMode = PrepareLighting(ctx, lights);
     lights.CollectLights(ctx);
     lights.Activate(cam->GetTransform(zCAM_TRAFO_VIEW));
 
-    zMAT4 camObj = cam->GetTransform(zCAM_TRAFO_WORLDVIEW);
     if (modelScaleOn) camObj.PreScale(modelScale);
     zCArray<zMAT4*> nodeMatrices;
     nodeMatrices.AllocAbs(nodeList.GetNum());
