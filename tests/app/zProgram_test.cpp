@@ -289,9 +289,9 @@ protected:
         testsupport::CopyInstallation(testsupport::Source("demo"), root);
         zFILE::SetRootDirectory(zSTRING(root.c_str()));
         savedCommandLine = sysCommandLine;
-        // a small offscreen window; the ordered shut-down instead of the process end
+        // the offscreen display's one mode; the ordered shut-down instead of the process end
         // the menu's new game goes straight into the demo level
-        sysCommandLine = "-zres:320,240,32 -ZNOFASTEXIT -NOMENU -3D:DEMO_LEVEL.YRV -OUTDOOR";
+        sysCommandLine = "-zres:1024,768,32 -ZNOFASTEXIT -NOMENU -3D:DEMO_LEVEL.YRV -OUTDOOR";
         manager = zProgram_StartUp();
         ASSERT_NE(manager, nullptr);
     }
@@ -382,6 +382,213 @@ TEST_F(ProgramTest, TheStartUpBroughtUpTheRealSystems) {
     }
     // [ENGINE] zSkyRenderFirst (default 1): the sky is drawn first
     EXPECT_EQ(zCWorld::s_bAlternateRenderOrder, 0);
+}
+
+// ---- the demo level ----
+
+// A progress bar that notes every value it shows, without drawing.
+class RecBar : public zCViewProgressBar {
+public:
+    RecBar() : zCViewProgressBar(0, 0, 8191, 500) {}
+    std::vector<int> shown;
+
+protected:
+    void HandleChange() override { shown.push_back(GetPercent()); }
+};
+
+struct Rgb {
+    int r, g, b;
+    int Distance(const Rgb& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+};
+
+// The back buffer's pixel (black when it cannot be read).
+Rgb Pixel(int x, int y) {
+    zTRndSurfaceDesc d{};
+    if (!zrenderer || zrenderer->Vid_Lock(d) != 1 || !d.bufferPtr) return {0, 0, 0};
+    const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(d.bufferPtr) + std::size_t(y) * d.bytePitch + std::size_t(x) * 4);
+    zrenderer->Vid_Unlock();
+    auto channel = [p](std::uint32_t mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return int((p >> shift) & 0xFF);
+    };
+    return {channel(d.redMask), channel(d.greenMask), channel(d.blueMask)};
+}
+
+TEST_F(ProgramTest, TheDemoLevelIsDrawnThroughTheSessionPlaysAndKeepsItsTimeOfDay) {
+    ASSERT_NE(manager, nullptr);
+    // the level compiled once, as the level tools do
+    {
+        zCWorld tool;
+        ASSERT_EQ(tool.LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE), 1);
+        ASSERT_EQ(tool.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
+        ASSERT_EQ(tool.SaveWorld("DEMO_LEVEL_C.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0), 1);
+    }
+    // entered as a new game enters a level, with the loading screen's bar
+    auto* world = new zCWorld;
+    RecBar bar;
+    world->SetProgressBar(&bar);
+    ASSERT_EQ(world->LoadWorld("DEMO_LEVEL_C.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL), 1);
+    world->SetProgressBar(nullptr);
+    ASSERT_EQ(world->compiled, 1);
+    ASSERT_GE(bar.shown.size(), 3u);
+    EXPECT_EQ(bar.shown.front(), 0);
+    EXPECT_EQ(bar.shown.back(), 100);
+    for (std::size_t i = 1; i < bar.shown.size(); ++i)
+        EXPECT_GE(bar.shown[i], bar.shown[i - 1]) << "step " << i;
+    auto* sky = dynamic_cast<zCSkyControler_Outdoor*>(world->GetActiveSkyControler());
+    ASSERT_NE(sky, nullptr) << "an outdoor level has the outdoor sky";
+    EXPECT_NE(world->GetSkyControlerIndoor(), nullptr);
+
+    // one frame through the session: a camera 1.5 m above the field looking along it at noon
+    manager->InitScreen_Close();
+    zCCamera cam;
+    zCSession session;
+    session.SetWorld(world);
+    session.Init();
+    auto* camVob = new zCVob;
+    camVob->SetVobName("CAMERA");
+    camVob->SetPositionWorld(zVEC3(0, 150, -1900));
+    session.CamInit(camVob, &cam);
+    sky->SetTime(0);
+    zrenderer->BeginFrame();
+    session.Render();
+    zrenderer->EndFrame();
+    const int w = screen->pixelWidth, h = screen->pixelHeight;
+    const Rgb above = Pixel(w / 2, 2), below = Pixel(w / 2, h - 3);
+    const zCOLOR bg = sky->GetBackgroundColor();
+    const Rgb skyColor{bg.red, bg.green, bg.blue};
+    EXPECT_GT(skyColor.r + skyColor.g + skyColor.b, 150) << "the noon sky is bright";
+    // the sky's layers may cover its background above, so the top is bright sky, not level
+    EXPECT_GT(above.r + above.g + above.b, 300) << "sky " << above.r << " " << above.g << " " << above.b;
+    EXPECT_GT(above.Distance(below), 90) << "sky " << above.r << " " << above.g << " " << above.b;
+    EXPECT_GT(below.Distance(skyColor), 90) << "level " << below.r << " " << below.g << " " << below.b;
+
+    // a crate dropped above the grass comes to rest on it
+    auto* crate = new zCVob;
+    crate->SetVobName("CRATE");
+    crate->SetVisual("DEMO_CRATE.3DS");
+    ASSERT_NE(crate->GetVisual(), nullptr);
+    crate->SetPositionWorld(zVEC3(1500, 400, -1500));
+    crate->SetCollDetStat(1);
+    crate->SetCollDetDyn(1);
+    world->AddVob(crate);
+    crate->GetRigidBody(); // thrown, as the game throws what falls
+    crate->SetPhysicsEnabled(1);
+    crate->SetSleeping(0);
+    auto frames = [world](int n) {
+        for (int frame = 0; frame < n; ++frame) {
+            ztimer.SetFrameTime(20);
+            world->MoveVobs();
+        }
+    };
+    frames(150);
+    const float rest = crate->GetBBox3DWorld().mins.y;
+    EXPECT_GE(rest, 0.0f);
+    EXPECT_LT(rest, 5.0f);
+    frames(10);
+    EXPECT_NEAR(crate->GetBBox3DWorld().mins.y, rest, 0.01f) << "at rest";
+    crate->Release();
+
+    // the time of day goes into the save game and comes back with it
+    sky->SetTime(0.3f);
+    ASSERT_EQ(world->SaveWorld("DEMO_STATE.YRV", zCWorld::zWLD_SAVE_GAME_STATE, 1, 0), 1);
+    {
+        zCWorld back;
+        ASSERT_EQ(back.LoadWorld("DEMO_LEVEL_C.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_STAT), 1);
+        ASSERT_EQ(back.LoadWorld("DEMO_STATE.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE), 1);
+        ASSERT_NE(back.GetActiveSkyControler(), nullptr);
+        EXPECT_FLOAT_EQ(back.GetActiveSkyControler()->GetTime(), 0.3f);
+        zCVob* again = back.SearchVobByName("CRATE");
+        ASSERT_NE(again, nullptr);
+        EXPECT_NEAR(again->GetBBox3DWorld().mins.y, rest, 0.01f);
+    }
+    session.Done();
+    camVob->Release();
+}
+
+TEST_F(ProgramTest, AnimationEventsStartAndStopParticleEffectsOnTheirNodes) {
+    ASSERT_NE(manager, nullptr);
+    zCModelPrototype* proto = zCModelPrototype::Load("WALKER.MDS");
+    ASSERT_NE(proto, nullptr);
+    auto* model = new zCModel(proto); // takes the load's reference
+    zCModelAni* idle = model->GetAniFromAniName("S_IDLE");
+    ASSERT_NE(idle, nullptr);
+    // the idle's events: a fire on the head at frame 0 (handle 5, attached), stopped at frame 4
+    zCModelAniEvent* savedEvents = idle->aniEvents;
+    const int savedNum = idle->numAniEvents;
+    zCModelAniEvent events[2];
+    events[0].aniEventType = zMDL_EVENT_PFX;
+    events[0].resourceName = "DEMO_FIRE";
+    events[0].string[0] = "BIP01 HEAD";
+    events[0].value1 = 5;
+    events[0].value2 = 1;
+    events[1].aniEventType = zMDL_EVENT_PFX_STOP;
+    events[1].frameNr = 4;
+    events[1].value1 = 5;
+    idle->aniEvents = events;
+    idle->numAniEvents = 2;
+
+    auto* world = new zCWorld;
+    auto* walker = new zCVob;
+    walker->SetVisual(model);
+    world->AddVob(walker);
+    model->StartAni("S_IDLE");
+    ztimer.SetFrameTime(10);
+    model->AdvanceAnis();
+    ASSERT_EQ(model->startedVobFXList.GetNum(), 1);
+    ASSERT_EQ(model->attachedVobList.GetNum(), 1);
+    zCVob* fxVob = model->startedVobFXList[0].vob;
+    auto* fx = dynamic_cast<zCParticleFX*>(fxVob->GetVisual());
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetEmitter(), zCParticleFX::SearchParticleEmitter("DEMO_FIRE"));
+    EXPECT_EQ(model->attachedVobList[0].mnode, model->SearchNode("BIP01 HEAD"));
+    EXPECT_EQ(fxVob->GetHomeWorld(), world);
+    EXPECT_EQ(fxVob->vobTreeNode->GetParent(), walker->vobTreeNode) << "attached below its host";
+    EXPECT_EQ(fxVob->dontWriteIntoArchive, 1);
+    fxVob->AddRef();
+    for (int i = 0; i < 10 && model->startedVobFXList.GetNum() > 0; ++i) {
+        ztimer.SetFrameTime(100);
+        model->AdvanceAnis();
+    }
+    EXPECT_EQ(model->startedVobFXList.GetNum(), 0);
+    EXPECT_EQ(model->attachedVobList.GetNum(), 0);
+    EXPECT_EQ(fx->outputStopped, 1) << "the effect ends once its particles are gone";
+    fxVob->Release();
+
+    model->StopAni(idle);
+    idle->aniEvents = savedEvents;
+    idle->numAniEvents = savedNum;
+    world->RemoveVob(walker);
+    walker->Release();
+    delete world;
+    model->Release(); // and the prototype with it
+}
+
+TEST_F(ProgramTest, TheBatchConversionCompilesTheDemosMeshesAndModels) {
+    ASSERT_NE(manager, nullptr);
+    manager->Tool_ConvertData();
+    const CGameManager::zTConvertCounts& n = manager->GetConvertCounts();
+    // every model script and morph mesh the demo ships
+    int scripts = 0, morphs = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(root) / "data/anims")) {
+        const std::string ext = e.path().extension().string();
+        scripts += ext == ".MDS";
+        morphs += ext == ".MMS";
+    }
+    ASSERT_GT(scripts, 0);
+    EXPECT_EQ(n.models, scripts);
+    EXPECT_EQ(n.morphMeshes, morphs);
+    EXPECT_GE(n.meshes, 6) << "every 3D Studio mesh outside the levels";
+    for (const char* compiled :
+         {"data/meshes/_compiled/DEMO_CRATE.MRM", "data/meshes/_compiled/DEMO_LEVEL.MRM",
+          "data/anims/_compiled/WALKER.MSB", "data/anims/_compiled/HUMANS.MSB",
+          "data/anims/_compiled/HUM_BODY_NAKED0.mdm", "data/anims/_compiled/HUM_BODY_COAT0.mdm"})
+        EXPECT_TRUE(fs::exists(fs::path(root) / compiled)) << compiled;
 }
 
 TEST_F(ProgramTest, TheGamesFactoryMakesGameWorldsAndCharacters) {

@@ -374,4 +374,19 @@ TEST_F(ModelScriptTest, TheDemoWalkerLoadsThroughItsScript) {
     }
 }
 
+TEST_F(ModelScriptTest, RegisteredMeshesAreConvertedWhileTheLoadKeepsItsPrototype) {
+    std::ofstream(root + "/ANIMS/TWOMESH.MDS") << "Model (\"TwoMesh\")\n{\n"
+                                                  "\tmeshAndTree (\"WLK_BODY.ASC\" DONT_USE_MESH)\n"
+                                                  "\tregisterMesh (\"WLK_BODY.ASC\")\n"
+                                                  "\tregisterMesh (\"WLK_BODY.ASC\")\n}\n";
+    zCModelPrototype::s_autoConvertMeshes = 1;
+    zCModelPrototype* p = Load("TWOMESH.MDS");
+    zCModelPrototype::s_autoConvertMeshes = 0;
+    ASSERT_NE(p, nullptr);
+    // each converting model held a reference of its own
+    EXPECT_EQ(p->refCtr, 1);
+    EXPECT_EQ(zCModelPrototype::NumInList(), 1);
+    EXPECT_FALSE(Compiled("WLK_BODY.mdm").empty());
+}
+
 } // namespace

@@ -164,6 +164,17 @@ TEST_F(WorldCompileTest, TheDemoLevelCompilesSavesAndReloadsToTheSameTree) {
                                      zRAYFLAG_NO_VOBS | zRAYFLAG_NEAREST_POLY));
     ASSERT_NE(w.traceRayReport.hitPoly, nullptr);
     EXPECT_EQ(w.traceRayReport.hitPoly->GetMaterial()->GetName().ToStdString(), "S:HUT_DEMO_HUTFLOOR");
+    // a vob standing there is in the hut's sector; one on the grass is in none
+    for (auto [at, sector] : {std::pair{zVEC3(-1050, 60, 37), "HUT"}, std::pair{zVEC3(0, 60, -1500), ""}}) {
+        auto* vob = new zCVob;
+        vob->SetPositionWorld(at);
+        w.AddVob(vob);
+        vob->CalcGroundPoly();
+        const char* name = vob->GetSectorNameVobIsIn();
+        EXPECT_EQ(std::string(name ? name : ""), sector);
+        w.RemoveVob(vob);
+        vob->Release();
+    }
 
     const std::string built = DescribeTree(tree);
     ASSERT_TRUE(w.SaveWorld("DEMO_LEVEL_COMPILED.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
