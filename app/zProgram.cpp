@@ -42,6 +42,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 
@@ -234,10 +235,15 @@ void InstallModelEventLink() {
 // ---- the characters ----
 
 void InstallCharacterHooks() {
-    // camera paths ask for the hero; the shell reaches it through the program's game link
+    // camera paths ask for the hero
     zTCSCameraHooks path = zCCSCamera::S_GetHooks();
     path.getPlayer = []() -> zCVob* { return oCNpc::player; };
     zCCSCamera::S_SetHooks(path);
+    // the first-person eye stays at the head while the hero stands
+    zTAICameraLinks camera = zCAICamera::S_GetLinks();
+    camera.targetIsStanding = &oCAniCtrl_Human::S_IsTargetStanding;
+    zCAICamera::S_SetLinks(camera);
+    // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
 }
 
@@ -265,6 +271,7 @@ void zProgram_InstallHooks() {
     InstallSessionHooks();
     InstallWorldHooks();
     InstallModelEventLink();
+    // after the session's: the camera AI's links are in place
     InstallCharacterHooks();
     // the sound system with the sky's and the models' sounds (after the models' event link), and
     // the playing time of the characters' spoken and played sounds

@@ -591,6 +591,41 @@ public:
     }
     int IsMovLock() const { return moveLock; }
 
+    // ---- what character control reads and sets ----
+    // Hit points 0 or below.
+    int IsDead() const { return attribute[NPC_ATR_HITPOINTS] <= 0 ? 1 : 0; }
+    // The AI state machine runs that program state (ZS_DEAD -3, ZS_UNCONSCIOUS -4).
+    int IsAIState(int programState) const { return state.IsInState(programState); }
+    int IsUnconscious() const { return IsAIState(-4); }
+    // The weapon mode 0 to 7; a stored value outside is set to 0 first.
+    int GetWeaponMode() {
+        if (fightMode < NPC_WEAPON_NONE || fightMode >= NPC_WEAPON_MAX) fightMode = NPC_WEAPON_NONE;
+        return fightMode;
+    }
+    // The left hand's item carries the torch flag, or, with none there, the right hand's.
+    int HasTorch() {
+        oCItem* left = GetSlotItem(zSTRING(NPC_NODE_LEFTHAND));
+        oCItem* item = left ? left : GetSlotItem(zSTRING(NPC_NODE_RIGHTHAND));
+        return item && item->HasFlag(ITM_FLAG_TORCH) ? 1 : 0;
+    }
+    // Seconds, kept in milliseconds; the remaining dive time starts again.
+    void SetSwimDiveTime(float swimSeconds, float diveSeconds) {
+        swimTime = swimSeconds * 1000;
+        diveTime = diveSeconds * 1000;
+        diveCounter = diveTime;
+    }
+    // Degrees per millisecond: 0.1 for the hero, else turnSpeed (game/control).
+    float GetTurnSpeed();
+    // Azimuth (0 straight ahead, positive to the right) and elevation of a point relative to
+    // the heading, degrees in -180 .. 180.
+    void GetAngles(const zVEC3& pos, float& azimuth, float& elevation);
+    void GetAngles(zCVob* vob, float& azimuth, float& elevation);
+    // The animation controller's stop-at-chasm flag; nothing (0) without a controller.
+    void SetWalkStopChasm(int on);
+    int GetWalkStopChasm();
+    // fightRangeBase and the reach of the hands (no weapon is held until weapons are in).
+    int GetFightRange();
+
     // ---- statics (oNpc_Statics.cpp) ----
     // After the game scripts are loaded: the angry time, perception ranges, the body states'
     // script flags, and once per run the list of "C_NPC" script variables.
@@ -800,6 +835,7 @@ public:
     int soundType = 0;
     zCVob* soundVob = nullptr;
     zVEC3 soundPosition;
+    int flyDamage = 0; // set while a hit throws the character
 
 private:
     // Zeroes every member of the script block.

@@ -9,7 +9,7 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/sound/zSound.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "game/control/oCollObjectCharacter.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
 
@@ -153,7 +153,7 @@ oCNpc::oCNpc() {
     RbtReset();
 
     type = zVOB_TYPE_NSC;
-    SetCollisionClass(&zCCollObjectCharacter::s_oCollObjClass);
+    SetCollisionClass(&oCCollObjectCharacter::s_oCollObjClass);
     SetCollDetStat(1);
     SetCollDetDyn(1);
 

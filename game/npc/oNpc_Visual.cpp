@@ -5,7 +5,7 @@
 
 #include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "game/control/oCollObjectCharacter.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const char* const kStdFaceAnis[4] = {"S_HOSTILE", "S_ANGRY", "S_NEUTRAL", "S_FRI
 
 void oCNpc::SetVisual(zCVisual* visual) {
     zCVob::SetVisual(visual);
-    SetCollisionClass(&zCCollObjectCharacter::s_oCollObjClass);
+    SetCollisionClass(&oCCollObjectCharacter::s_oCollObjClass);
 }
 
 zTVobCharClass oCNpc::GetCharacterClass() {

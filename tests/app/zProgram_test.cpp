@@ -41,6 +41,7 @@
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zViewProgressBar.h"
+#include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zSession.h"
@@ -48,6 +49,7 @@
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Messages.h"
 #include "platform/soundlib/soundlib_record.h"
@@ -206,8 +208,7 @@ const HookRow kHooks[] = {
          const zTAICameraLinks& l = zCAICamera::S_GetLinks();
          return l.aiNormal && l.lineOfSight && l.updateWayPoint;
      }},
-    {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); },
-     "hero"},
+    {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
     {"zTCSCameraHooks (camera AI)", [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
     {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
     {"zTCSCameraHooks (cutscenes)", [] { return Set(zCCSCamera::S_GetHooks().isGlobalCutscene); },
@@ -385,6 +386,68 @@ TEST_F(ProgramTest, TheMenusSoundThroughTheSoundSystem) {
     };
     EXPECT_TRUE(has("AIL_set_sample_file", " " + browse + " ")) << "the browse wave";
     EXPECT_TRUE(has("AIL_start_sample", ""));
+}
+
+// A keyboard that holds one logical key.
+struct tHeldKey : zCInput {
+    unsigned short held = 0;
+    float GetState(unsigned short key) override { return key == held ? 1.0f : 0.0f; }
+    void ProcessInputEvents() override {}
+};
+
+TEST_F(ProgramTest, TheFirstPersonEyeStaysAtTheHeadWhileTheHeroStands) {
+    ASSERT_NE(manager, nullptr);
+    const zTAICameraLinks links = zCAICamera::S_GetLinks();
+    ASSERT_NE(links.targetIsStanding, nullptr);
+    // a hero on the demo's human model in a world of its own, with the camera behind it
+    auto world = std::make_unique<zCWorld>();
+    auto* hero = new oCNpc;
+    hero->attribute[NPC_ATR_HITPOINTS] = 10;
+    hero->SetVisual(zSTRING("HUMANS.MDS"));
+    auto* model = dynamic_cast<zCModel*>(hero->GetVisual());
+    ASSERT_NE(model, nullptr) << "the demo's human model";
+    world->AddVob(hero);
+    hero->InitHumanAI();
+    oCNpc::player = hero;
+    oCAniCtrl_Human* controller = hero->GetAnictrl();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(links.targetIsStanding(hero), 1) << "its stand plays";
+    auto* camVob = new zCVob;
+    camVob->SetPositionWorld(zVEC3(0, 200, -300));
+    world->AddVob(camVob);
+    zCAICamera* cam = zCAICamera::Create();
+    cam->SetVob(camVob);
+    cam->SetTarget(hero);
+    cam->curMode = "CAMMODFIRSTPERSON";
+    zCMovementTracker* tracker = cam->moveTracker;
+    tracker->Update();
+    tracker->frameTime = 1; // the eye goes there in one frame
+
+    zCInput* savedInput = zinput;
+    tHeldKey forward;
+    forward.held = 3; // keyUp
+    zinput = &forward;
+    cam->AI_FirstPerson();
+    const zVEC3 still = zCPathSearch::GetReport()->endPos;
+    EXPECT_LT((still - (tracker->headPos + zVEC3(0, 10, 0))).Length(), 1.0f) << "the eye at the head";
+
+    // walking off: the eye leads the head
+    controller->_Forward();
+    ztimer.frameTimeFloat = 40;
+    for (int i = 0; i < 10; ++i)
+        model->AdvanceAnis();
+    EXPECT_EQ(links.targetIsStanding(hero), 0);
+    cam->AI_FirstPerson();
+    const zVEC3 lead = zCPathSearch::GetReport()->endPos - still;
+    EXPECT_NEAR(lead * hero->GetAtVectorWorld(), 28, 1.0f);
+    zinput = savedInput;
+
+    cam->Release();
+    world->RemoveVob(camVob);
+    camVob->Release();
+    oCNpc::player = nullptr;
+    world->RemoveVob(hero);
+    hero->Release();
 }
 
 TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero) {

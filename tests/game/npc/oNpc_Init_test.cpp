@@ -2,7 +2,7 @@
 // script instance, the human AI, clean-up and destruction, names and the slots' reference rule.
 #include "tests/game/npc/npc_fixture.h"
 
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "game/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc_Stats.h"
 
 #include <cstddef>
@@ -166,7 +166,7 @@ TEST_F(NpcInit, ANewCharacterHasTheDesignsDefaults) {
     EXPECT_EQ(npc->bloodTexture, "ZBLOODSPLAT2.TGA");
     // a character vob colliding as a character
     EXPECT_EQ(npc->GetVobType(), zVOB_TYPE_NSC);
-    EXPECT_EQ(npc->GetCollisionClass(), &zCCollObjectCharacter::s_oCollObjClass);
+    EXPECT_EQ(npc->GetCollisionClass(), &oCCollObjectCharacter::s_oCollObjClass);
     EXPECT_EQ(npc->GetCollDetStat(), 1);
     EXPECT_EQ(npc->GetCollDetDyn(), 1);
     EXPECT_EQ(npc->GetCharacterClass(), zVOB_CHAR_CLASS_NPC);
