@@ -210,7 +210,7 @@ zCParticleEmitter* EventEmitter(const zCModelAniEvent& event) {
 
 void InstallModelEventLink() {
     zTModelEventLink link;
-    // the sounds come from the sound module (zSound_InstallHooks)
+    // the sounds come from the sound module (InstallSoundHooks)
     link.getEmitter = [](const zCModelAniEvent& event, zSTRING& name, int& isLooping, int& isOneShot) {
         zCParticleEmitter* e = EventEmitter(event);
         if (!e) return 0;
@@ -247,6 +247,26 @@ void InstallCharacterHooks() {
     oCGameLinkImpl::S_Install();
 }
 
+// ---- the sound ----
+
+// After the models' event link, whose sound half this fills.
+void InstallSoundHooks() {
+    // zCSndSys_MSS, or the silent system with "ZNOSOUND"
+    zengineHooks.startSound = &zSound_StartUp;
+    zengineHooks.shutDownSound = &zSound_ShutDown;
+    zengineHooks.setSoundVolume = &zSound_SetVolume;
+    zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
+    zTModelEventLink link = zCModel::S_GetEventLink();
+    link.playSound = &zSound_PlayModelEvent;
+    zCModel::S_SetEventLink(link);
+    // the playing time of the characters' spoken and played sounds
+    oTNpcMessageLinks messages = oCNpcMessage::S_GetLinks();
+    messages.soundPlayingTimeMSEC = [](const zSTRING& name) {
+        return zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
+    };
+    oCNpcMessage::S_SetLinks(messages);
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -273,14 +293,7 @@ void zProgram_InstallHooks() {
     InstallModelEventLink();
     // after the session's: the camera AI's links are in place
     InstallCharacterHooks();
-    // the sound system with the sky's and the models' sounds (after the models' event link), and
-    // the playing time of the characters' spoken and played sounds
-    zSound_InstallHooks();
-    oTNpcMessageLinks messages = oCNpcMessage::S_GetLinks();
-    messages.soundPlayingTimeMSEC = [](const zSTRING& name) {
-        return zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
-    };
-    oCNpcMessage::S_SetLinks(messages);
+    InstallSoundHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

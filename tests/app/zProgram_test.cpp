@@ -182,7 +182,8 @@ const HookRow kHooks[] = {
          const zTModelEventLink& l = zCModel::S_GetEventLink();
          return l.getEmitter && l.createEffect && l.startEffect && l.stopEffect && l.startMorphAni;
      }},
-    {"zTModelEventLink.playSound", [] { return Set(zCModel::S_GetEventLink().playSound); }},
+    {"zTModelEventLink.playSound",
+     [] { return zCModel::S_GetEventLink().playSound == &zSound_PlayModelEvent; }},
     // effects
     {"zTEffectHooks",
      [] {
@@ -198,7 +199,7 @@ const HookRow kHooks[] = {
                 l.outdoorFogColor;
      }},
     {"zCSkyUnderwaterPFXLink", [] { return zCSkyUnderwaterPFXLink::S_GetInstalled() != nullptr; }},
-    {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() != nullptr; }},
+    {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() == zSound_GetSkyLink(); }},
     // the sound system and the sound manager
     {"zsound (the sound library's system)", [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
     {"zsndMan", [] { return zsndMan != nullptr; }, "sound manager"},
