@@ -45,6 +45,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/session/oObjFactory.h"
 
 #include <cstdio>
 
@@ -245,6 +246,8 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
+    // the game's object factory makes game worlds, characters and items
+    oInstallObjectFactoryMakers();
 }
 
 // ---- the sound ----
