@@ -2,6 +2,7 @@
 
 #include "engine/camera/zCSCamera.h"
 #include "engine/render/zCamera.h"
+#include "engine/sound/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
@@ -172,6 +173,18 @@ void oCGameLinkImpl::SendHeroCallScript(int funcIndex) {
     zCEventManager* em = hero ? hero->GetEM(1) : nullptr;
     if (!em) return;
     em->OnMessage(new oCMsgManipulate(oCMsgManipulate::EV_CALLSCRIPT, funcIndex), hero);
+}
+
+void oCGameLinkImpl::StopAllSounds() {
+    if (zsound) zsound->StopAllSounds();
+}
+
+void oCGameLinkImpl::PlaySound2D(const zSTRING& name) {
+    if (!zsound || name.IsEmpty()) return;
+    zCSoundFX* sfx = zsound->LoadSoundFX(name);
+    if (!sfx) return;
+    zsound->PlaySound(sfx, 0);
+    sfx->Release();
 }
 
 void oCGameLinkImpl::SetFocusHighlight(int melee, int interact) {

@@ -7,6 +7,7 @@
 #include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
+#include "app/zEngine_Sound.h"
 #include "app/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
@@ -30,6 +31,7 @@
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
@@ -42,6 +44,7 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 #include "game/session/oObjFactory.h"
@@ -211,7 +214,7 @@ zCParticleEmitter* EventEmitter(const zCModelAniEvent& event) {
 
 void InstallModelEventLink() {
     zTModelEventLink link;
-    // sounds wait for the sound system
+    // the sounds come from the sound module (InstallSoundHooks)
     link.getEmitter = [](const zCModelAniEvent& event, zSTRING& name, int& isLooping, int& isOneShot) {
         zCParticleEmitter* e = EventEmitter(event);
         if (!e) return 0;
@@ -248,6 +251,26 @@ void InstallCharacterHooks() {
     oCGameLinkImpl::S_Install();
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
+}
+
+// ---- the sound ----
+
+// After the models' event link, whose sound half this fills.
+void InstallSoundHooks() {
+    // zCSndSys_MSS, or the silent system with "ZNOSOUND"
+    zengineHooks.startSound = &zSound_StartUp;
+    zengineHooks.shutDownSound = &zSound_ShutDown;
+    zengineHooks.setSoundVolume = &zSound_SetVolume;
+    zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
+    zTModelEventLink link = zCModel::S_GetEventLink();
+    link.playSound = &zSound_PlayModelEvent;
+    zCModel::S_SetEventLink(link);
+    // the playing time of the characters' spoken and played sounds
+    oTNpcMessageLinks messages = oCNpcMessage::S_GetLinks();
+    messages.soundPlayingTimeMSEC = [](const zSTRING& name) {
+        return zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
+    };
+    oCNpcMessage::S_SetLinks(messages);
 }
 
 // ---- the game session ----
@@ -300,6 +323,7 @@ void zProgram_InstallHooks() {
     // after the session's: the camera AI's links are in place
     InstallCharacterHooks();
     InstallGameSessionHooks();
+    InstallSoundHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {
