@@ -2,6 +2,7 @@
 #include "tests/engine/script/script_support.h"
 
 #include <filesystem>
+#include <set>
 
 using namespace scripttest;
 
@@ -350,6 +351,20 @@ TEST_F(DatTest, CodeThatDoesNotMoveForwardIsRefused) {
         lines.clear();
         EXPECT_EQ(Load(p, RawDat(good, idx, c.code)), -1) << c.what;
         EXPECT_TRUE(Logged("Dat-File is not compatible")) << c.what;
+    }
+
+    // a byte no opcode is defined for, the machine's fused forms (0x80 on) among them, is never
+    // loaded: the machine's table would take a fused form's operands unchecked
+    const std::set<int> defined = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14,
+                                   15, 16, 17, 18, 19, 20, 21, 22, 30, 31, 32, 33, 60, 61,
+                                   62, 64, 65, 67, 70, 71, 72, 73, 74, 75, 76, 80, 245};
+    for (int byte = 0; byte < 256; ++byte) {
+        if (defined.count(byte)) continue;
+        lines.clear();
+        EXPECT_EQ(Load(p, RawDat(good, idx, std::string(1, static_cast<char>(byte)) + Int32Bytes(0) + ret)),
+                  -1)
+            << byte;
+        EXPECT_TRUE(Logged("is no opcode")) << byte;
     }
 
     // an entry point inside an instruction
