@@ -95,12 +95,13 @@ bool CodeHolds(const std::vector<std::uint8_t>& code, const zCPar_SymbolTable& t
             return false;
         }
     }
-    // where the engine starts code: functions, instances and prototypes with a body
+    // where the engine may start code: every function, instance and prototype that is no
+    // built-in (an instance declared without a body, or a prototype, has no const flag)
     for (int i = 0; i < table.GetNumInList(); ++i) {
         const zCPar_Symbol* sym = table.symbols.array[i];
         const int type = sym->GetType();
         if ((type != zPAR_TYPE_FUNC && type != zPAR_TYPE_INSTANCE && type != zPAR_TYPE_PROTOTYPE) ||
-            !sym->HasFlag(zPAR_FLAG_CONST) || sym->HasFlag(zPAR_FLAG_EXTERNAL))
+            sym->HasFlag(zPAR_FLAG_EXTERNAL) || sym->HasFlag(zPAR_FLAG_CLASSVAR))
             continue;
         const std::int32_t at = sym->GetStackPos();
         // a position outside the code is refused when it is run

@@ -367,12 +367,28 @@ TEST_F(DatTest, CodeThatDoesNotMoveForwardIsRefused) {
         EXPECT_TRUE(Logged("is no opcode")) << byte;
     }
 
-    // an entry point inside an instruction
+    // an entry point inside an instruction, whatever the flags of the symbol the engine starts
+    const struct {
+        const char* name;
+        int type;
+        int flags;
+    } entries[] = {
+        {"F", zPAR_TYPE_FUNC, zPAR_FLAG_CONST},
+        {"I", zPAR_TYPE_INSTANCE, zPAR_FLAG_CONST},
+        {"I", zPAR_TYPE_INSTANCE, 0}, // declared without a body
+        {"P", zPAR_TYPE_PROTOTYPE, 0},
+    };
+    for (const auto& e : entries) {
+        auto s = good;
+        s.push_back(
+            {e.name, 0, TypeWord(e.type, 0, e.flags), Int32Bytes(1), e.type == zPAR_TYPE_FUNC ? -1 : 1});
+        lines.clear();
+        EXPECT_EQ(Load(p, RawDat(s, SortedIndex(s), hidden + ret)), -1) << e.name << " " << e.flags;
+        EXPECT_TRUE(Logged(std::string(e.name) + " starts inside an instruction"))
+            << e.name << " " << e.flags;
+    }
     auto s = good;
     s.push_back({"F", 0, TypeWord(zPAR_TYPE_FUNC, 0, zPAR_FLAG_CONST), Int32Bytes(1)});
-    lines.clear();
-    EXPECT_EQ(Load(p, RawDat(s, SortedIndex(s), hidden + ret)), -1);
-    EXPECT_TRUE(Logged("F starts inside an instruction"));
 
     // forward jumps and calls back to a function are what compiled code is made of
     s.back().content = Int32Bytes(0);
