@@ -1,0 +1,68 @@
+// The program on a copy of the demo: asked by the system to end while its main menu runs, it
+// ends in order as by "Leave game" (options saved, exit code 0), quickly.
+#include "platform/win32/childprocess.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh copy of the demo installation without the files earlier runs left there.
+std::string DemoCopy(const std::string& name) {
+    const std::string dir = testsupport::ScratchDir(name);
+    fs::copy(testsupport::Source("demo"), dir, fs::copy_options::recursive);
+    for (const char* made : {"system", "saves", "data/anims/_compiled", "data/meshes/_compiled",
+                             "data/textures/_compiled", "data/scripts/_work"})
+        fs::remove_all(fs::path(dir) / made);
+    return dir;
+}
+
+std::string Options(const std::string& dir) {
+    return testsupport::ReadFileBytes(dir + "/system/korvad.ini");
+}
+
+// Starts the program in dir, headless; the lock of the single instance lives in dir, so other
+// runs cannot meet it.
+bool Start(win32::ChildProgram& korvad, const std::string& dir, std::vector<std::string> args) {
+    return korvad.Start(KORVAD_PROGRAM, args, dir,
+                        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                         "XDG_RUNTIME_DIR=" + dir, "TMPDIR=" + dir});
+}
+
+TEST(ProgramQuit, AQuitSignalInTheMainMenuEndsTheRunInOrder) {
+    const struct {
+        const char* what;
+        bool interrupt;
+    } cases[] = {{"terminate", false}, {"interrupt", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = DemoCopy(std::string("quit_") + c.what);
+        win32::ChildProgram korvad;
+        ASSERT_TRUE(Start(korvad, dir, {"-zlog:5,s"}));
+        ASSERT_TRUE(korvad.WaitForOutput("B: GMAN: Menu started (outgame)", 60000)) << korvad.Output();
+        ASSERT_EQ(korvad.Wait(300), -1) << "the menu waits for the player\n" << korvad.Output();
+        ASSERT_NE(Options(dir).find("gameAbnormalExit=1"), std::string::npos)
+            << "the start marks the run as not ended yet";
+
+        const auto sent = std::chrono::steady_clock::now();
+        if (c.interrupt)
+            korvad.Interrupt();
+        else
+            korvad.Terminate();
+        const int code = korvad.Wait(2000);
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_EQ(code, 0) << korvad.Output();
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_NE(korvad.Output().find("B: GMAN: Menu-Selection \"exit\""), std::string::npos);
+        EXPECT_NE(Options(dir).find("gameAbnormalExit=0"), std::string::npos) << "the options were saved";
+    }
+}
+
+} // namespace
