@@ -5,6 +5,7 @@
 #include "engine/base/zoption.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -153,7 +154,9 @@ int zCParser::LoadDat(const zSTRING& name) {
     Message("Loading " + name);
     std::vector<std::uint8_t> bytes;
     if (!zCParFileIO::ReadAll(name, bytes)) {
-        Error(kIncompatible, 0);
+        // a missing file is named as such: it is no file of another version
+        std::unique_ptr<zFILE> file = zCParFileIO::Create(name);
+        Error(file && !file->Exists() ? "Dat-File " + name + " not found." : zSTRING(kIncompatible), 0);
         return -1;
     }
     return LoadDatFromMemory(bytes.data(), bytes.size());

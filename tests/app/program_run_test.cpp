@@ -1,5 +1,6 @@
 // The program on a copy of the demo: asked by the system to end while its main menu runs, it
-// ends in order as by "Leave game" (options saved, exit code 0), quickly.
+// ends in order as by "Leave game" (options saved, exit code 0), quickly; a script file it is
+// told to load and cannot find is named.
 #include "platform/win32/childprocess.h"
 #include "tests/support/testsupport.h"
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,6 +36,15 @@ bool Start(win32::ChildProgram& korvad, const std::string& dir, std::vector<std:
     return korvad.Start(KORVAD_PROGRAM, args, dir,
                         {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                          "XDG_RUNTIME_DIR=" + dir, "TMPDIR=" + dir});
+}
+
+// Runs the program to its end (at most a minute); its exit code and what it wrote.
+int RunToEnd(const std::string& dir, std::vector<std::string> args, std::string& output) {
+    win32::ChildProgram korvad;
+    if (!Start(korvad, dir, std::move(args))) return -1;
+    const int code = korvad.Wait(60000);
+    output = korvad.Output();
+    return code;
 }
 
 TEST(ProgramQuit, AQuitSignalInTheMainMenuEndsTheRunInOrder) {
@@ -63,6 +74,15 @@ TEST(ProgramQuit, AQuitSignalInTheMainMenuEndsTheRunInOrder) {
         EXPECT_NE(korvad.Output().find("B: GMAN: Menu-Selection \"exit\""), std::string::npos);
         EXPECT_NE(Options(dir).find("gameAbnormalExit=0"), std::string::npos) << "the options were saved";
     }
+}
+
+// A compiled script named on the command line that is not there is reported as missing.
+TEST(ProgramReport, AMissingScriptFileIsNamed) {
+    const std::string dir = DemoCopy("parse");
+    std::string out;
+    EXPECT_NE(RunToEnd(dir, {"-NOMENU", "-PARSE:NOSUCH.DAT"}, out), 0);
+    EXPECT_NE(out.find("Dat-File NOSUCH.DAT not found"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not compatible"), std::string::npos) << out;
 }
 
 } // namespace

@@ -175,9 +175,18 @@ TEST_F(DatTest, AnotherVersionIsRefusedAndTheTablesStay) {
     EXPECT_NE(p.GetSymbol("KEPT"), nullptr);
     EXPECT_EQ(p.GetSymbolTable().GetNumInList(), 2);
 
+    // a missing file is reported as missing; one that is there but cannot be read counts as
+    // another version
     p.SetStopOnError(0);
-    EXPECT_EQ(p.LoadDat("no-such-file.dat"), -1); // an unreadable file counts the same
+    std::string dir = testsupport::ScratchDir("unreadable");
+    std::filesystem::create_directories(dir + "/UNREADABLE.DAT");
+    zFILE::SetRootDirectory(zSTRING(dir.c_str()));
+    EXPECT_EQ(p.LoadDat("no-such-file.dat"), -1);
+    EXPECT_TRUE(Logged("U:PAR: Dat-File no-such-file.dat not found. ( line 0 )"));
+    EXPECT_EQ(Count("Dat-File is not compatible"), 1);
+    EXPECT_EQ(p.LoadDat("UNREADABLE.DAT"), -1);
     EXPECT_EQ(Count("Dat-File is not compatible"), 2);
+    EXPECT_NE(p.GetSymbol("KEPT"), nullptr);
 }
 
 TEST_F(DatTest, TruncatedOrExtendedFilesAreRefused) {
