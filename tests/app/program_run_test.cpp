@@ -1,6 +1,6 @@
 // The program on a copy of the demo: asked by the system to end while its main menu runs, it
-// ends in order as by "Leave game" (options saved, exit code 0), quickly; a script file it is
-// told to load and cannot find is named.
+// ends in order as by "Leave game" (options saved, exit code 0), quickly; its report of the
+// start-up says what happened.
 #include "platform/win32/childprocess.h"
 #include "tests/support/testsupport.h"
 
@@ -47,6 +47,13 @@ int RunToEnd(const std::string& dir, std::vector<std::string> args, std::string&
     return code;
 }
 
+// The report's line that starts with the text.
+std::string ReportLine(const std::string& output, const std::string& start) {
+    const std::size_t at = output.find(start);
+    if (at == std::string::npos) return {};
+    return output.substr(at, output.find('\n', at) - at);
+}
+
 TEST(ProgramQuit, AQuitSignalInTheMainMenuEndsTheRunInOrder) {
     const struct {
         const char* what;
@@ -73,6 +80,19 @@ TEST(ProgramQuit, AQuitSignalInTheMainMenuEndsTheRunInOrder) {
         EXPECT_LT(took, std::chrono::seconds(2));
         EXPECT_NE(korvad.Output().find("B: GMAN: Menu-Selection \"exit\""), std::string::npos);
         EXPECT_NE(Options(dir).find("gameAbnormalExit=0"), std::string::npos) << "the options were saved";
+    }
+}
+
+// Every run reports how the demo mesh came: imported on the first, its compiled twin or, when
+// another part of the start-up loaded it before, that it was there already.
+TEST(ProgramReport, TheMeshLineSaysWhatHappened) {
+    const std::string dir = DemoCopy("report");
+    for (int run = 0; run < 2; ++run) {
+        std::string out;
+        ASSERT_EQ(RunToEnd(dir, {"-NOMENU"}, out), 0) << out;
+        const std::string line = ReportLine(out, "korvad: mesh DEMO_CRATE.3DS:");
+        ASSERT_FALSE(line.empty()) << out;
+        EXPECT_EQ(line.find("twin not written"), std::string::npos) << run << ": " << line;
     }
 }
 
