@@ -180,7 +180,16 @@ int zCModelMeshLib::LoadMDM(const zSTRING& fileName, zCModelPrototype* proto, zC
     zerr.Report(zERR_TYPE_INFO, 0, "D: MDL: Loading Model-Mesh: " + fileName, 3);
     zCModelPrototype* source = proto ? proto : model->GetBaseModelProto();
     int ok = LoadMDM_Try(fileName, proto, model, out);
-    if (!ok && ConvertMDM(fileName, source)) ok = LoadMDM_Try(fileName, proto, model, out);
+    if (!ok && ConvertMDM(fileName, source)) {
+        // The conversion left its import in the prototype: the file it wrote takes its place,
+        // so the library is applied once, as on every later load.
+        if (proto) {
+            proto->ReleaseMeshSoftSkinList();
+            for (zCModelNode* n : proto->nodeList)
+                n->SetNodeVisualS(nullptr);
+        }
+        ok = LoadMDM_Try(fileName, proto, model, out);
+    }
     zerr.Report(zERR_TYPE_INFO, 0, "", 3);
     return ok;
 }
@@ -195,6 +204,10 @@ int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMes
         lib->SetObjectName(fileName);
         *out = lib;
     }
+    // Into a prototype the meshes go once the whole file has been read (through a library of
+    // no name): a refused file leaves nothing of itself in the prototype.
+    zCModelMeshLib* staged = nullptr;
+    if (proto && !out) lib = staged = new zCModelMeshLib;
     auto fail = [&](const zSTRING& what) {
         if (!what.IsEmpty()) zerr.Warning("D: MDL: mesh library " + fileName + " not loaded: " + what);
         if (lib) lib->Release();
@@ -297,6 +310,10 @@ int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMes
         }
         case kChunkEnd:
             if (!haveVersion) return fail("no version");
+            if (staged) {
+                staged->ApplyToModel(proto);
+                staged->Release();
+            }
             return 1;
         default:
             file.BinSkipChunk();

@@ -209,6 +209,8 @@ void Builder::Ani(const AniLine& a, const zSTRING& key) {
     bool converted = false;
     if (found) {
         ani->aniName = a.name;
+        // the file it was made from, as the import names it
+        if (ani->ascName.IsEmpty()) ani->ascName = Upper(FilePart(a.asc));
         if (!proto->AddAni(ani)) {
             Fail("D: zModel(zCModelPrototype::AddAni): ani already defined: " + a.name);
             return;

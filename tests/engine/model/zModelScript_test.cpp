@@ -358,6 +358,34 @@ TEST_F(ModelScriptTest, TheCompiledReaderRefusesMoreEventsThanItsHeaderStates) {
     EXPECT_EQ(p->SearchAni("S_WALK")->numAniEvents, 10);
 }
 
+// A compiled mesh library that is refused is made anew from the source and applied once.
+TEST_F(ModelScriptTest, ARefusedMeshLibraryIsAppliedOnce) {
+    std::filesystem::copy_file(testsupport::Source("demo/data/anims/WALKER.MDS"), root + "/ANIMS/WALKER.MDS");
+    zCModelPrototype* first = Load("WALKER.MDS");
+    ASSERT_NE(first, nullptr);
+    const std::string expected = DescribeProto(first);
+    Drop(first);
+    const std::string good = Compiled("WLK_BODY.mdm");
+    ASSERT_GT(good.size(), 16u);
+    std::string version = good;
+    version[6] ^= 0x01;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"empty", ""}, {"cut", good.substr(0, good.size() / 2)}, {"another version", version}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteCompiled("WLK_BODY.mdm", c.bytes);
+        zCModelPrototype* p = Load("WALKER.MDS");
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(Logged("Converting Mesh-ASC into .MDM"));
+        EXPECT_EQ(p->meshSoftSkinList.GetNum(), 1);
+        EXPECT_EQ(DescribeProto(p), expected);
+        Drop(p);
+        EXPECT_EQ(Compiled("WLK_BODY.mdm"), good) << "written anew";
+    }
+}
+
 TEST_F(ModelScriptTest, TheDemoWalkerLoadsThroughItsScript) {
     std::filesystem::copy_file(testsupport::Source("demo/data/anims/WALKER.MDS"), root + "/ANIMS/WALKER.MDS");
     for (int pass = 0; pass < 2; ++pass) {
