@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -356,6 +357,64 @@ TEST_F(ModelScriptTest, TheCompiledReaderRefusesMoreEventsThanItsHeaderStates) {
     EXPECT_TRUE(Logged("more effects in animation than specified in header!"));
     EXPECT_TRUE(Logged("Loading Model-Script '")) << "the text is parsed instead";
     EXPECT_EQ(p->SearchAni("S_WALK")->numAniEvents, 10);
+}
+
+// The script with the odd lines beside the tests.
+std::string OddScript() {
+    std::ifstream in(testsupport::Source("tests/engine/model/data/ODD.MDS"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Each model loads to the same prototype from its sources, from its compiled files, on the
+// third run, and from its text beside compiled animations and meshes, whether compiled files
+// are checked against their sources or not.
+TEST_F(ModelScriptTest, EveryLoadOfAModelGivesTheSamePrototype) {
+    std::filesystem::copy_file(testsupport::Source("demo/data/anims/WALKER.MDS"), root + "/ANIMS/WALKER.MDS");
+    Write("ANIMS/FIXTURE.MDS", Fixture());
+    Write("ANIMS/ODD.MDS", OddScript());
+    // the idle with the skeleton standing 4 units lower
+    std::string crouch = Read("ANIMS/WLK_IDLE.ASC");
+    for (std::size_t at = 0; (at = crouch.find("\t90.0000", at)) != std::string::npos; at += 8)
+        crouch.replace(at, 8, "\t86.0000");
+    Write("ANIMS/WLK_CROUCH.ASC", crouch);
+    for (int check : {1, 0}) {
+        zCModelPrototype::s_autoConvertAnis = check;
+        for (const char* name : {"WALKER.MDS", "FIXTURE.MDS", "ODD.MDS"}) {
+            SCOPED_TRACE(std::string(name) + (check ? " checked" : " unchecked"));
+            std::filesystem::remove_all(root + "/ANIMS/_COMPILED");
+            std::filesystem::create_directories(root + "/ANIMS/_COMPILED");
+            zFILE::FlushDirectoryCache();
+            std::vector<std::string> runs;
+            for (int run = 0; run < 3; ++run) {
+                zCModelPrototype* p = Load(name);
+                ASSERT_NE(p, nullptr) << run;
+                EXPECT_EQ(Logged("Loading Model-Script (binary)"), run > 0) << run;
+                runs.push_back(DescribeProto(p));
+                Drop(p);
+            }
+            EXPECT_EQ(runs[1], runs[0]) << "the compiled files give another prototype than the sources";
+            EXPECT_EQ(runs[2], runs[0]) << "the third run";
+            WriteCompiled(std::string(name).substr(0, std::strlen(name) - 4) + ".MSB", "");
+            zCModelPrototype* text = Load(name);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(DescribeProto(text), runs[0]) << "the text beside compiled animations";
+            Drop(text);
+        }
+    }
+    // the odd lines as the sources give them
+    zCModelPrototype* p = Load("ODD.MDS");
+    ASSERT_NE(p, nullptr);
+    zCModelAni* idle = p->SearchAni("S_IDLE");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->ascName, zSTRING("WLK_IDLE.ASC")) << "the second line's animation";
+    ASSERT_EQ(idle->numAniEvents, 1);
+    zCModelAni* fast = p->SearchAni("S_FAST");
+    EXPECT_FLOAT_EQ(fast->fpsRate, 50);
+    ASSERT_EQ(fast->numAniEvents, 2);
+    EXPECT_EQ(Event(fast, 0).frameNr, 10) << "events keep the frames of the rate before the speed";
+    EXPECT_EQ(Event(fast, 1).frameNr, 20);
+    EXPECT_FLOAT_EQ(p->rootNodeTrans.y, 90) << "an animation leaves the skeleton where the hierarchy puts it";
+    EXPECT_EQ(p->meshSoftSkinList.GetNum(), 1);
 }
 
 // A compiled mesh library that is refused is made anew from the source and applied once.
