@@ -445,6 +445,19 @@ TEST_F(ModelScriptTest, ARefusedMeshLibraryIsAppliedOnce) {
     }
 }
 
+// The meshes a script registers are converted through a model of the prototype being loaded;
+// the model's end leaves the prototype to the loader.
+TEST_F(ModelScriptTest, ConvertingTheRegisteredMeshesKeepsThePrototype) {
+    Write("ANIMS/FIXTURE.MDS", Fixture());
+    zCModelPrototype::s_autoConvertMeshes = 1;
+    zCModelPrototype* p = Load("FIXTURE.MDS");
+    zCModelPrototype::s_autoConvertMeshes = 0;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(zCModelPrototype::NumInList(), 1);
+    EXPECT_EQ(p->GetRefCtr(), 1);
+    EXPECT_NE(p->SearchAni("S_WALK"), nullptr);
+}
+
 TEST_F(ModelScriptTest, TheDemoWalkerLoadsThroughItsScript) {
     std::filesystem::copy_file(testsupport::Source("demo/data/anims/WALKER.MDS"), root + "/ANIMS/WALKER.MDS");
     for (int pass = 0; pass < 2; ++pass) {
