@@ -116,6 +116,25 @@ bool CodeHolds(const std::vector<std::uint8_t>& code, const zCPar_SymbolTable& t
 
 } // namespace
 
+bool zCParser::IsInstructionStart(int pos) {
+    const unsigned char* code = stack.GetCode();
+    const int size = stack.GetDynSize();
+    if (pos < 0 || pos >= size) return false;
+    if (m_startsVersion != stack.GetVersion() || m_startsCode != code || m_startsSize != size) {
+        m_starts.assign(static_cast<std::size_t>(size), false);
+        // a byte of no opcode is stepped over, as the machine does
+        for (int p = 0; p < size;) {
+            m_starts[static_cast<std::size_t>(p)] = true;
+            const std::size_t len = InstructionSize(code[p]);
+            p += len ? static_cast<int>(len) : 1;
+        }
+        m_startsVersion = stack.GetVersion();
+        m_startsCode = code;
+        m_startsSize = size;
+    }
+    return m_starts[static_cast<std::size_t>(pos)];
+}
+
 void zCParser::SaveDatToMemory(zCParByteWriter& out) const {
     out.WriteByte(tree_version);
     symtab.Save(out);

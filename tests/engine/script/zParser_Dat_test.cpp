@@ -408,6 +408,21 @@ TEST_F(DatTest, CodeThatDoesNotMoveForwardIsRefused) {
     EXPECT_EQ(fatals, 0);
 }
 
+// A finding of the fuzz target that runs loaded files: its code writes a code position into
+// a function that is then called. Every function runs or is refused; nothing runs inside an
+// instruction.
+TEST_F(DatTest, ALoadedFileThatMovesAnEntryPointRunsSafely) {
+    p.SetStopOnError(0);
+    ASSERT_EQ(Load(p, testsupport::ReadFileBytes(
+                          testsupport::Source("tests/engine/script/data/entry_overwritten.dat"))),
+              0);
+    for (int i = 0; i < p.GetSymbolTable().GetNumInList(); ++i) {
+        zCPar_Symbol* sym = p.GetSymbolTable().GetSymbol(i);
+        if (sym->GetType() == zPAR_TYPE_FUNC && !sym->HasFlag(zPAR_FLAG_EXTERNAL)) p.CallFunc(i);
+    }
+    EXPECT_TRUE(Logged("code position inside an instruction"));
+}
+
 TEST_F(DatTest, ParentIndicesPointOnlyBackwards) {
     auto s = SmallTable();
     s.push_back({"I", 0, TypeWord(zPAR_TYPE_INSTANCE, 0, 0), Int32Bytes(0), 4}); // itself
