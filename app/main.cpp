@@ -21,6 +21,7 @@
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
+#include "game/npc/oNpc.h"
 
 #include <cstdio>
 
@@ -61,8 +62,11 @@ bool LoadGameScripts(const zSTRING& script) {
         std::printf("korvad: scripts %s: not loaded (no script file of that name)\n", script.ToChar());
         return false;
     }
+    // the characters' script block lies at class offset 288 of a character
+    oCNpc::AddScriptClassOffset(parser);
     parser.CreatePCode();
     if (parser.Error()) return false;
+    oCNpc::InitStatics();
 
     int functions = 0;
     zCPar_SymbolTable& table = parser.GetSymbolTable();
@@ -143,7 +147,8 @@ bool ReportServices(const CGameManager& manager) {
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
         "importers, the renderer, views and fonts, input, the developer console, the menus, the engine "
-        "start-up and the game manager with its out-game menu; no game session yet\n");
+        "start-up, the game manager with its out-game menu, the character class and its messages; no game "
+        "session yet\n");
     std::fflush(stdout);
     return ok;
 }

@@ -4,6 +4,7 @@
 // (docs/architecture.md, tests/app/zProgram_test.cpp).
 #include "app/zProgram.h"
 
+#include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
 #include "app/zWin32.h"
@@ -39,6 +40,8 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/oNpc.h"
 
 #include <cstdio>
 
@@ -226,6 +229,21 @@ void InstallModelEventLink() {
     zCModel::S_SetEventLink(link);
 }
 
+// ---- the characters ----
+
+void InstallCharacterHooks() {
+    // camera paths ask for the hero
+    zTCSCameraHooks path = zCCSCamera::S_GetHooks();
+    path.getPlayer = []() -> zCVob* { return oCNpc::player; };
+    zCCSCamera::S_SetHooks(path);
+    // the first-person eye stays at the head while the hero stands
+    zTAICameraLinks camera = zCAICamera::S_GetLinks();
+    camera.targetIsStanding = &oCAniCtrl_Human::S_IsTargetStanding;
+    zCAICamera::S_SetLinks(camera);
+    // the shell's options and menus reach the hero
+    oCGameLinkImpl::S_Install();
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -250,6 +268,8 @@ void zProgram_InstallHooks() {
     InstallSessionHooks();
     InstallWorldHooks();
     InstallModelEventLink();
+    // after the session's: the camera AI's links are in place
+    InstallCharacterHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

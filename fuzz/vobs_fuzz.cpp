@@ -63,30 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           &zCCSCamera_EventMsg::classDef,
                                           &zCCSCamera_EventMsgActivate::classDef};
     (void)classes;
-    {
-        zCArchiveStreamMemory stream(data, size);
-        zCArchiver* arc = zarcFactory.CreateArchiverRead(&stream, 0);
-        if (arc) {
-            std::vector<zCObject*> objects;
-            for (int n = 0; n < 64 && !arc->EndOfArchive(); ++n) {
-                zCObject* o = arc->ReadObject();
-                if (!o) break;
-                objects.push_back(o);
-            }
-            arc->Close();
-            arc->Release();
-            for (zCObject* o : objects) {
-                // a screen effect hands its fields of view to the camera: none the camera cannot take
-                if (auto* fx = dynamic_cast<zCVobScreenFX*>(o))
-                    for (float fov : {fx->fovMorph.fovDeg, fx->fovSaved[0], fx->fovSaved[1],
-                                      fx->fovSaved1st[0], fx->fovSaved1st[1]})
-                        if (!(fov < 180.0f)) __builtin_trap();
-                // A path and its keys hold each other until the keys are released.
-                if (zCObject::CheckInheritance(&zCCSCamera::classDef, o->_GetClassDef()))
-                    static_cast<zCCSCamera*>(o)->ReleaseKeys();
-                o->Release();
-            }
-        }
+    for (zCObject* o : fuzzsupport::ReadArchiveObjects(data, size)) {
+        // a screen effect hands its fields of view to the camera: none the camera cannot take
+        if (auto* fx = dynamic_cast<zCVobScreenFX*>(o))
+            for (float fov : {fx->fovMorph.fovDeg, fx->fovSaved[0], fx->fovSaved[1], fx->fovSaved1st[0],
+                              fx->fovSaved1st[1]})
+                if (!(fov < 180.0f)) __builtin_trap();
+        // A path and its keys hold each other until the keys are released.
+        if (zCObject::CheckInheritance(&zCCSCamera::classDef, o->_GetClassDef()))
+            static_cast<zCCSCamera*>(o)->ReleaseKeys();
+        o->Release();
     }
     zoptions->SetDirString(DIR_PRESETS, "\\DATA\\PRESETS\\");
     fuzzsupport::WriteHost("DATA/PRESETS/lightPresets.yrv", data, size);

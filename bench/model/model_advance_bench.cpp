@@ -175,18 +175,8 @@ void BM_PlainSampleLoop300(benchmark::State& state) {
 // processor milliseconds for one frame of all 300 models.
 void BM_ModelAdvanceOverPlainLoop(benchmark::State& state) {
     tWorkload& w = Work();
-    std::vector<double> ratios;
-    double ours = 0;
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        const double a = korvad_bench::TimeProcess([&] { ModelFrame(w); });
-        const double b = korvad_bench::TimeProcess([&] { PlainFrame(w); });
-        ours += a;
-        ++n;
-        if (b > 0) ratios.push_back(a / b);
-    }
-    state.counters["ratio"] = korvad_bench::Median(ratios);
-    state.counters["ms_per_frame"] = n > 0 ? ours / double(n) * 1000.0 : 0;
+    korvad_bench::TimeRatioLoop(
+        state, [&] { ModelFrame(w); }, [&] { PlainFrame(w); });
 }
 
 } // namespace

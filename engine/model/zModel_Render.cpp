@@ -36,7 +36,10 @@ int zCModel::Render(zTRenderContext& ctx) {
     // far characters get the reduced lighting; big models switch later
     const float threshold = protoBBox3D.GetVolume() * 0.00394285f;
     int lightingMode = zPM_LIGHTING_FULL;
+    zMAT4 camObj = cam->GetTransform(zCAM_TRAFO_WORLDVIEW);
     zCRenderLightContainer lights;
+    // the soft skins' normals turn with it; the world's lights set it again from the vob
+    lights.trafoObjToCam = camObj;
     if (ctx.distVobToCam > threshold && ctx.vob && ctx.vob->GetCharacterClass() != 0) {
         lightingMode = 0;
         lights.doPrelight = 1;
@@ -45,7 +48,6 @@ int zCModel::Render(zTRenderContext& ctx) {
     lights.CollectLights(ctx);
     lights.Activate(cam->GetTransform(zCAM_TRAFO_VIEW));
 
-    zMAT4 camObj = cam->GetTransform(zCAM_TRAFO_WORLDVIEW);
     if (modelScaleOn) camObj.PreScale(modelScale);
     zCArray<zMAT4*> nodeMatrices;
     nodeMatrices.AllocAbs(nodeList.GetNum());

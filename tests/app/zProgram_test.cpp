@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/oGameLink.h"
+#include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
 #include "app/zEngine.h"
@@ -37,6 +38,7 @@
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zViewProgressBar.h"
+#include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zSession.h"
@@ -44,6 +46,9 @@
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Messages.h"
 #include "tests/support/testsupport.h"
 
 #include <cmath>
@@ -63,7 +68,8 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound", "music", "video", "game session", "hero", "cutscenes", "consoles"};
+const char* const kUnbuilt[] = {"sound",     "music",    "video",    "game session",      "hero",
+                                "cutscenes", "consoles", "dialogue", "character control", "fight AI"};
 
 struct HookRow {
     const char* name;
@@ -195,15 +201,27 @@ const HookRow kHooks[] = {
          const zTAICameraLinks& l = zCAICamera::S_GetLinks();
          return l.aiNormal && l.lineOfSight && l.updateWayPoint;
      }},
-    {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); },
-     "hero"},
+    {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
     {"zTCSCameraHooks (camera AI)", [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
-    {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }, "hero"},
+    {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
     {"zTCSCameraHooks (cutscenes)", [] { return Set(zCCSCamera::S_GetHooks().isGlobalCutscene); },
      "cutscenes"},
     {"zCPathSearch::s_drawClipLine", [] { return Set(zCPathSearch::s_drawClipLine); }},
     // the game shell
     {"oCGameLink", [] { return oCGameLink::S_Get().HasSession(); }, "game session"},
+    {"oCGameLink (the hero)", [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    // the characters' messages
+    {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
+     [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
+    {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
+     "character control"},
+    {"oNpcGameHooks (the session's clock)", [] { return Set(oNpcGameHooks.getTime); }, "game session"},
+    {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
+    {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
+    {"oTNpcMessageLinks.soundPlayingTimeMSEC",
+     [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }, "sound"},
+    {"oTNpcMessageLinks.infoManagerHasFinished",
+     [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
     {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
 };
 
@@ -270,6 +288,32 @@ TEST_F(ProgramTest, EveryHookIsInstalledOrWaitsForAnUnbuiltSubsystem) {
     }
 }
 
+TEST_F(ProgramTest, CharactersAreRegisteredAndTheHeroReachesCameraPathsAndTheShell) {
+    ASSERT_NE(manager, nullptr);
+    zCClassDef* npcClass = zCClassDef::GetClassDef(zSTRING("oCNpc"));
+    ASSERT_NE(npcClass, nullptr);
+    EXPECT_EQ(npcClass->GetBaseClassName(), "oCVob");
+    EXPECT_EQ(npcClass->GetScriptClassName(), "C_NPC");
+    EXPECT_EQ(npcClass->GetArchiveVersion(), 7);
+
+    oCGameLink& link = oCGameLink::S_Get();
+    EXPECT_FALSE(link.HasHero());
+    EXPECT_FALSE(link.IsHeroDead());
+    EXPECT_EQ(zCCSCamera::S_GetHooks().getPlayer(), nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(npcClass->CreateNewInstance());
+    ASSERT_NE(hero, nullptr);
+    hero->attribute[NPC_ATR_HITPOINTS] = 10;
+    oCNpc::player = hero;
+    EXPECT_TRUE(link.HasHero());
+    EXPECT_FALSE(link.IsHeroDead());
+    EXPECT_EQ(zCCSCamera::S_GetHooks().getPlayer(), hero);
+    hero->attribute[NPC_ATR_HITPOINTS] = 0;
+    EXPECT_TRUE(link.IsHeroDead());
+    hero->Release();
+    EXPECT_EQ(oCNpc::player, nullptr) << "the hero's end clears it";
+    EXPECT_FALSE(link.HasHero());
+}
+
 TEST_F(ProgramTest, TheStartUpBroughtUpTheRealSystems) {
     ASSERT_NE(manager, nullptr);
     // the visual classes, by their file extensions
@@ -307,6 +351,105 @@ TEST_F(ProgramTest, TheStartUpBroughtUpTheRealSystems) {
     }
     // [ENGINE] zSkyRenderFirst (default 1): the sky is drawn first
     EXPECT_EQ(zCWorld::s_bAlternateRenderOrder, 0);
+}
+
+// A keyboard that holds one logical key.
+struct tHeldKey : zCInput {
+    unsigned short held = 0;
+    float GetState(unsigned short key) override { return key == held ? 1.0f : 0.0f; }
+    void ProcessInputEvents() override {}
+};
+
+TEST_F(ProgramTest, TheFirstPersonEyeStaysAtTheHeadWhileTheHeroStands) {
+    ASSERT_NE(manager, nullptr);
+    const zTAICameraLinks links = zCAICamera::S_GetLinks();
+    ASSERT_NE(links.targetIsStanding, nullptr);
+    // a hero on the demo's human model in a world of its own, with the camera behind it
+    auto world = std::make_unique<zCWorld>();
+    auto* hero = new oCNpc;
+    hero->attribute[NPC_ATR_HITPOINTS] = 10;
+    hero->SetVisual(zSTRING("HUMANS.MDS"));
+    auto* model = dynamic_cast<zCModel*>(hero->GetVisual());
+    ASSERT_NE(model, nullptr) << "the demo's human model";
+    world->AddVob(hero);
+    hero->InitHumanAI();
+    oCNpc::player = hero;
+    oCAniCtrl_Human* controller = hero->GetAnictrl();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(links.targetIsStanding(hero), 1) << "its stand plays";
+    auto* camVob = new zCVob;
+    camVob->SetPositionWorld(zVEC3(0, 200, -300));
+    world->AddVob(camVob);
+    zCAICamera* cam = zCAICamera::Create();
+    cam->SetVob(camVob);
+    cam->SetTarget(hero);
+    cam->curMode = "CAMMODFIRSTPERSON";
+    zCMovementTracker* tracker = cam->moveTracker;
+    tracker->Update();
+    tracker->frameTime = 1; // the eye goes there in one frame
+
+    zCInput* savedInput = zinput;
+    tHeldKey forward;
+    forward.held = 3; // keyUp
+    zinput = &forward;
+    cam->AI_FirstPerson();
+    const zVEC3 still = zCPathSearch::GetReport()->endPos;
+    EXPECT_LT((still - (tracker->headPos + zVEC3(0, 10, 0))).Length(), 1.0f) << "the eye at the head";
+
+    // walking off: the eye leads the head
+    controller->_Forward();
+    ztimer.frameTimeFloat = 40;
+    for (int i = 0; i < 10; ++i)
+        model->AdvanceAnis();
+    EXPECT_EQ(links.targetIsStanding(hero), 0);
+    cam->AI_FirstPerson();
+    const zVEC3 lead = zCPathSearch::GetReport()->endPos - still;
+    EXPECT_NEAR(lead * hero->GetAtVectorWorld(), 28, 1.0f);
+    zinput = savedInput;
+
+    cam->Release();
+    world->RemoveVob(camVob);
+    camVob->Release();
+    oCNpc::player = nullptr;
+    world->RemoveVob(hero);
+    hero->Release();
+}
+
+TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero) {
+    ASSERT_NE(manager, nullptr);
+    for (const char* name :
+         {"oCNpcMessage", "oCMsgMovement", "oCMsgWeapon", "oCMsgAttack", "oCMsgUseItem", "oCMsgState",
+          "oCMsgManipulate", "oCMsgConversation", "oCMsgMagic", "oCMsgDamage", "zCEvMsgCutscene"}) {
+        zCClassDef* def = zCClassDef::GetClassDef(name);
+        ASSERT_NE(def, nullptr) << name;
+        EXPECT_TRUE(zCObject::CheckInheritance(&zCEventMessage::classDef, def)) << name;
+        EXPECT_FALSE(def->IsAbstract()) << name;
+    }
+
+    // a hero of the test's own, in a world
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    zCWorld* world = new zCWorld;
+    world->AddVob(hero);
+    hero->SetBodyState(BS_LIE);
+    hero->SetBodyStateModifier(BS_MOD_TRANSFORMED);
+    const int state = link.GetHeroBodyState();
+    EXPECT_EQ(state & 0x7F, BS_LIE);
+    EXPECT_EQ(state & 0x3F80, static_cast<int>(BS_MOD_TRANSFORMED));
+    EXPECT_FALSE(link.HeroHasEventManager());
+    zCEventManager* em = hero->GetEM();
+    EXPECT_TRUE(link.HeroHasEventManager());
+    link.SendHeroCallScript(42);
+    ASSERT_EQ(em->GetNumMessages(), 1);
+    zCEventMessage* msg = em->GetEventMessage(0);
+    ASSERT_EQ(msg->_GetClassDef(), &oCMsgManipulate::classDef);
+    EXPECT_EQ(msg->GetSubType(), oCMsgManipulate::EV_CALLSCRIPT);
+    EXPECT_EQ(static_cast<oCMsgManipulate*>(msg)->targetState, 42);
+    world->RemoveVob(hero);
+    oCNpc::player = nullptr;
+    hero->Release();
+    world->Release();
 }
 
 } // namespace
