@@ -6,6 +6,7 @@
 #include "engine/model/zModelImportASC.h"
 #include "engine/model/zModelScript.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cstring>
@@ -415,6 +416,37 @@ TEST_F(ModelScriptTest, EveryLoadOfAModelGivesTheSamePrototype) {
     EXPECT_EQ(Event(fast, 1).frameNr, 20);
     EXPECT_FLOAT_EQ(p->rootNodeTrans.y, 90) << "an animation leaves the skeleton where the hierarchy puts it";
     EXPECT_EQ(p->meshSoftSkinList.GetNum(), 1);
+}
+
+// Every model script of the demo loads to the same prototype from its sources, from its
+// compiled files and on the third run (meshes registered by a script converted as well).
+TEST_F(ModelScriptTest, EveryDemoModelGivesTheSamePrototypeOnEveryRun) {
+    std::vector<std::string> scripts;
+    for (const auto& e : std::filesystem::directory_iterator(testsupport::Source("demo/data/anims"))) {
+        const std::string name = e.path().filename().string();
+        if (name.ends_with(".py")) continue;
+        std::filesystem::copy_file(e.path(), root + "/ANIMS/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (name.ends_with(".MDS")) scripts.push_back(name);
+    }
+    std::sort(scripts.begin(), scripts.end());
+    ASSERT_GE(scripts.size(), 2u);
+    zCModelPrototype::s_autoConvertMeshes = 1;
+    for (const std::string& name : scripts) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> runs;
+        for (int run = 0; run < 3; ++run) {
+            zCModelPrototype* p = Load(name.c_str());
+            ASSERT_NE(p, nullptr) << run;
+            EXPECT_EQ(Logged("Loading Model-Script (binary)"), run > 0) << run;
+            EXPECT_FALSE(Logged("Fault")) << run;
+            runs.push_back(DescribeProto(p));
+            Drop(p);
+        }
+        EXPECT_EQ(runs[1], runs[0]) << "the compiled files give another prototype than the sources";
+        EXPECT_EQ(runs[2], runs[0]) << "the third run";
+    }
+    zCModelPrototype::s_autoConvertMeshes = 0;
 }
 
 // A compiled mesh library that is refused is made anew from the source and applied once.
