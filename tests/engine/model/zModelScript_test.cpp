@@ -5,8 +5,10 @@
 
 #include "engine/model/zModelImportASC.h"
 #include "engine/model/zModelScript.h"
+#include "engine/mesh/zMorphMesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <chrono>
 #include <cstring>
@@ -447,6 +449,43 @@ TEST_F(ModelScriptTest, EveryDemoModelGivesTheSamePrototypeOnEveryRun) {
         EXPECT_EQ(runs[2], runs[0]) << "the third run";
     }
     zCModelPrototype::s_autoConvertMeshes = 0;
+
+    // the morph meshes (the head) from their script, their compiled file and on the third run
+    auto describe = [](zCMorphMeshProto* m) {
+        std::string s = m->morphProtoName.ToStdString() + " " + std::to_string(m->numRefPos) + " " +
+                        std::to_string(m->alphaTestingEnabled) + "\n";
+        auto f = [&](float v) { s += std::to_string(std::bit_cast<std::uint32_t>(v)) + " "; };
+        for (int i = 0; i < m->numRefPos; ++i)
+            f(m->morphRefPosList[i].x), f(m->morphRefPosList[i].y), f(m->morphRefPosList[i].z);
+        for (zCMorphMeshAni* a : m->aniList) {
+            s += "\n" + a->aniName.ToStdString() + " " + std::to_string(a->layer) + " " +
+                 std::to_string(a->flags) + " " + std::to_string(a->numVert) + "x" +
+                 std::to_string(a->numFrames) + " ";
+            f(a->blendInSpeed), f(a->blendOutSpeed), f(a->holdTime), f(a->fpsRate);
+            for (int i = 0; i < a->numVert; ++i)
+                s += std::to_string(a->vertIndexList[i]) + ",";
+            for (int i = 0; i < a->numVert * a->numFrames; ++i)
+                f(a->vertPosList[i].x), f(a->vertPosList[i].y), f(a->vertPosList[i].z);
+        }
+        return s;
+    };
+    int morphs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(root + "/ANIMS")) {
+        const std::string name = e.path().filename().string();
+        if (!name.ends_with(".MMS")) continue;
+        SCOPED_TRACE(name);
+        ++morphs;
+        std::vector<std::string> runs;
+        for (int run = 0; run < 3; ++run) {
+            zCMorphMeshProto* m = zCMorphMeshProto::Load(zSTRING(name.c_str()));
+            ASSERT_NE(m, nullptr) << run;
+            runs.push_back(describe(m));
+            EXPECT_EQ(m->Release(), 0);
+        }
+        EXPECT_EQ(runs[1], runs[0]) << "the compiled file gives another morph mesh than the script";
+        EXPECT_EQ(runs[2], runs[0]) << "the third run";
+    }
+    EXPECT_GE(morphs, 1);
 }
 
 // A compiled mesh library that is refused is made anew from the source and applied once.
