@@ -486,6 +486,19 @@ TEST_F(ModelScriptTest, EveryDemoModelGivesTheSamePrototypeOnEveryRun) {
         EXPECT_EQ(runs[2], runs[0]) << "the third run";
     }
     EXPECT_GE(morphs, 1);
+
+    // the materials the imports made stay registered by name ("<export>-<material>")
+    for (const auto& e : std::filesystem::directory_iterator(root + "/ANIMS")) {
+        const std::string name = e.path().filename().string();
+        if (!name.ends_with(".ASC")) continue;
+        const std::string text = Read("ANIMS/" + name), key = "*MATERIAL_NAME \"";
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const std::size_t from = at + key.size();
+            const std::string material =
+                name.substr(0, name.size() - 4) + "-" + text.substr(from, text.find('"', from) - from);
+            if (zCMaterial* m = zCMaterial::SearchName(zSTRING(material.c_str()))) m->Release();
+        }
+    }
 }
 
 // A compiled mesh library that is refused is made anew from the source and applied once.
