@@ -131,9 +131,10 @@ bool ReportServices(const CGameManager& manager) {
     if (zCMesh* mesh = zCMesh::Load("DEMO_CRATE.3DS", 0, &from)) {
         std::printf("korvad: mesh DEMO_CRATE.3DS: %d polygons, %d vertices (%s)\n", mesh->numPoly,
                     mesh->numVert,
-                    from == zCMesh::zMESH_FROM_TWIN     ? "compiled twin"
-                    : from == zCMesh::zMESH_FROM_SOURCE ? "imported, twin written"
-                                                        : "imported, twin not written");
+                    from == zCMesh::zMESH_FROM_TWIN             ? "compiled twin"
+                    : from == zCMesh::zMESH_FROM_SOURCE         ? "imported, twin written"
+                    : from == zCMesh::zMESH_FROM_SOURCE_UNSAVED ? "imported, twin not written"
+                                                                : "already loaded");
         mesh->Release();
     } else {
         std::printf("korvad: mesh DEMO_CRATE.3DS: not loaded\n");

@@ -181,7 +181,7 @@ public:
     virtual void SearchVobListByName(const zSTRING& name, zCArray<zCVob*>& out) const;
     // The vob when it lies below start (the whole tree with null), depth first.
     virtual zCVob* SearchVob(zCVob* vob, zCTree<zCVob>* start = nullptr) const;
-    // The vob whose reference number is id (zCVob::GetVobRefID) below start; null for 0.
+    // Vobs keep no identifier: 1 gives the first vob depth first from start, any other null.
     virtual zCVob* SearchVobByID(std::uint32_t id, zCTree<zCVob>* start = nullptr) const;
     // Exactly of that class / of it or derived, depth first, parent before children.
     virtual void SearchVobListByClass(const zCClassDef* cls, zCArray<zCVob*>& out,

@@ -345,7 +345,17 @@ TEST_F(WorldFileTest, FailedLoadLeavesTheWorldAsItWas) {
     std::string text = File("GOOD.YRV");
     Write("WORLDS/CUT.YRV", text.substr(0, text.size() / 2));
     Write("WORLDS/JUNK.YRV", "not a world at all\n");
-    for (const char* name : {"MISSING.YRV", "CUT.YRV", "JUNK.YRV"}) {
+    // one flipped byte in the world object's class name, in the text and in a binary file
+    ASSERT_TRUE(w.SaveWorld("GOOD_BIN.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
+    for (const char* name : {"GOOD.YRV", "GOOD_BIN.YRV"}) {
+        std::string flipped = File(name);
+        const std::size_t at = flipped.find("zCWorld");
+        ASSERT_NE(at, std::string::npos) << name;
+        flipped[at + 6] = 'e';
+        Write(std::string("WORLDS/FLIPPED_") + name, flipped);
+    }
+    for (const char* name :
+         {"MISSING.YRV", "CUT.YRV", "JUNK.YRV", "FLIPPED_GOOD.YRV", "FLIPPED_GOOD_BIN.YRV"}) {
         EXPECT_FALSE(back.LoadWorld(name, zCWorld::zWLD_LOAD_GAME_NEWLEVEL)) << name;
         EXPECT_EQ(Describe(&back.GetGlobalVobTree()), tree) << name;
         EXPECT_EQ(back.GetBspTree().numNodes, nodes) << name;

@@ -170,8 +170,13 @@ TEST_F(WorldTreeTest, NameHashFindsEveryVobOfAName) {
     world->SearchVobListByName("TWIN", found);
     ASSERT_EQ(found.GetNum(), 1);
     EXPECT_EQ(found[0], a);
-    EXPECT_EQ(world->SearchVobByID(b->GetVobRefID()), b);
+    // vobs carry no identifier: 1 is the first vob depth first, any other number none
+    EXPECT_EQ(world->SearchVobByID(1), world->GetGlobalVobTree().GetFirstChild()->GetData());
+    EXPECT_EQ(world->SearchVobByID(1, b->vobTreeNode), b);
+    EXPECT_NE(b->GetVobRefID(), 1u);
+    EXPECT_EQ(world->SearchVobByID(b->GetVobRefID()), nullptr);
     EXPECT_EQ(world->SearchVobByID(0), nullptr);
+    EXPECT_EQ(world->SearchVobByID(2), nullptr);
 }
 
 TEST_F(WorldTreeTest, ClassSearchesAndTraversalWalkTheTree) {
