@@ -758,6 +758,78 @@ TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero
     world->Release();
 }
 
+// A step of a load: a value the progress bar took (percent of the whole load) or the phase the
+// loading code announced before it.
+struct tProgressStep {
+    enum { VALUE, WORLD_FILE, WORLD_FILE_DONE, ENTER_WORLD } kind;
+    int percent = -1;
+};
+
+// Follows the progress bar through the log while it lives: the bar logs each value it takes.
+class tProgressLog {
+public:
+    explicit tProgressLog(std::vector<tProgressStep>& steps)
+        : level(zerr.GetFilterLevel()), authors(zerr.GetFilterAuthors()), targets(zerr.GetTarget()) {
+        zerr.SetFilterLevel(9);
+        zerr.SetFilterAuthors(authors + "BU");
+        zerr.SetTarget(0);
+        zerr.SetLineListener([&steps](const zSTRING& line) {
+            const std::string l = line.ToStdString();
+            if (const auto at = l.find("---------- ");
+                at != std::string::npos && l.find("% ---", at) != std::string::npos)
+                steps.push_back({tProgressStep::VALUE, std::atoi(l.c_str() + at + 11)});
+            else if (l.find("Loading startup-data: ") != std::string::npos)
+                steps.push_back({tProgressStep::WORLD_FILE});
+            else if (l.find("Loading startup-data \"") != std::string::npos)
+                steps.push_back({tProgressStep::WORLD_FILE_DONE});
+            else if (l.find("(oCGame::EnterWorld)") != std::string::npos)
+                steps.push_back({tProgressStep::ENTER_WORLD});
+        });
+    }
+    ~tProgressLog() {
+        zerr.SetLineListener(nullptr);
+        zerr.SetTarget(targets);
+        zerr.SetFilterAuthors(authors);
+        zerr.SetFilterLevel(level);
+    }
+
+private:
+    int level;
+    zSTRING authors;
+    unsigned int targets;
+};
+
+// A new game's load: the world file in 0-75 of the start-up data in 15-97 of the level in 0-92,
+// then the start-up scripts up to the level's end (92), then entering the world in 92-100.
+void ExpectProgressRisesThroughTheLoadingRanges(const std::vector<tProgressStep>& steps) {
+    struct tPhase {
+        const char* name;
+        int min, max;
+    };
+    const tPhase phases[] = {{"before the world file", 0, 11},
+                             {"the world file", 13, 70},
+                             {"the start-up scripts", 71, 92},
+                             {"entering the world", 92, 100}};
+    int phase = 0, last = -1, inWorldFile = 0, marks = 0;
+    for (const tProgressStep& s : steps) {
+        if (s.kind != tProgressStep::VALUE) {
+            ++marks;
+            EXPECT_EQ(int(s.kind), phase + 1) << "the loading steps in order";
+            phase = int(s.kind);
+            continue;
+        }
+        const tPhase& p = phases[phase];
+        EXPECT_GE(s.percent, last) << "the bar never falls back, in " << p.name;
+        EXPECT_GE(s.percent, p.min) << p.name;
+        EXPECT_LE(s.percent, p.max) << p.name;
+        if (phase == 1 && s.percent > p.min && s.percent < p.max) ++inWorldFile;
+        last = s.percent;
+    }
+    EXPECT_EQ(marks, 3);
+    EXPECT_GT(inWorldFile, 0) << "the world's load advances the bar";
+    EXPECT_EQ(last, 100) << "entering the world fills the bar";
+}
+
 // Runs last: the new game leaves the hero in the demo level.
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
     ASSERT_NE(manager, nullptr);
@@ -785,13 +857,19 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
     link.SetUseOldControls(oldControls);
     link.SetSpeechReverb(reverb);
 
-    // the menu's new game: the demo level with the hero at its start point, the start time
-    manager->Menu(0);
-    // as the main loop does when the menu phase ends
-    struct tMenuPhase : CGameManager {
-        using CGameManager::InitScreen_Close;
-    };
-    (manager->*(&tMenuPhase::InitScreen_Close))();
+    // the menu's new game: the demo level with the hero at its start point, the start time;
+    // the load screen's bar is followed through the log, beside the marks of the loading steps
+    std::vector<tProgressStep> steps;
+    {
+        tProgressLog progress(steps);
+        manager->Menu(0);
+        // as the main loop does when the menu phase ends
+        struct tMenuPhase : CGameManager {
+            using CGameManager::InitScreen_Close;
+        };
+        (manager->*(&tMenuPhase::InitScreen_Close))();
+    }
+    ExpectProgressRisesThroughTheLoadingRanges(steps);
     ASSERT_TRUE(link.HasHero());
     oCNpc* hero = oCNpc::player;
     EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
@@ -821,6 +899,13 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
     EXPECT_EQ(ogame->enterWorldSimulation, 0);
     for (int i = 0; i < 3; ++i)
         link.RenderSession();
+    // the camera took the hero at once: behind it, facing the way it faces, at its best range
+    const zVEC3 eye = ogame->GetCameraVob()->GetPositionWorld();
+    const zVEC3 ahead = hero->GetAtVectorWorld();
+    const zVEC3 toHero = hero->GetPositionWorld() - eye;
+    EXPECT_GT(toHero * ahead, 200) << "behind the hero";
+    EXPECT_GT(eye.y, hero->GetPositionWorld().y) << "above its feet";
+    EXPECT_NEAR(toHero.Length(), 300, 30) << "the ordinary mode's best range";
     int sx = 0, sy = 0, sw = 0, sh = 0;
     screen->GetViewport(sx, sy, sw, sh);
     zTRndSurfaceDesc d{};
@@ -847,6 +932,20 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
         }
     EXPECT_GT(lit, samples * 3 / 4);
     EXPECT_GT(shades.size(), 2u);
+    // sky and hills at the top, the grass the hero stands on below the horizon
+    const auto grass = [&](std::uint32_t p) {
+        const int r = channel(p, d.redMask), g = channel(p, d.greenMask), b = channel(p, d.blueMask);
+        return g > r + 20 && g > b + 20;
+    };
+    int top = 0, topGrass = 0, low = 0, lowGrass = 0;
+    for (int x = 0; x < sw; x += 8) {
+        for (int y = 0; y < sh / 8; y += 4, ++top)
+            topGrass += grass(pixel(x, y));
+        for (int y = sh / 2; y < sh * 3 / 4; y += 4, ++low)
+            lowGrass += grass(pixel(x, y));
+    }
+    EXPECT_LT(topGrass, top / 10) << "no grass in the sky";
+    EXPECT_GT(lowGrass, low * 9 / 10) << "grass below the horizon";
     // the health bar at the bottom left is red
     int hpX = 0, hpY = 0, hpW = 0, hpH = 0;
     ogame->hpBar->GetViewport(hpX, hpY, hpW, hpH);
