@@ -23,6 +23,7 @@
 #define KORVAD_SCENE_WIDTH 800
 #define KORVAD_SCENE_HEIGHT 600
 #include "bench/support/demo_level.h"
+#include "bench/support/plain_camera.h"
 #include "bench/support/screen_link.h"
 #include "bench/support/side_by_side.h"
 
@@ -122,7 +123,7 @@ struct Level {
     std::unique_ptr<zCCamera> cam;
     zCVob* camVob = nullptr;
     std::vector<std::vector<d3d7::PlainGLVertex>> visible; // per material
-    float view[16] = {}, projection[16] = {};
+    std::unique_ptr<korvad_bench::PlainCamera> matrices;
     int chunk = 0;
     int visibleTriangles = 0;
     bool ok = false;
@@ -207,13 +208,7 @@ void PlainFrame(Level& l, bool present = true) {
         draw.texture = l.glTextures[m];
         draws.push_back(draw);
     }
-    d3d7::PlainGLView view;
-    view.view = l.view;
-    view.projection = l.projection;
-    view.depthTest = true;
-    view.clearDepth = true;
-    view.chunk = l.chunk;
-    d3d7::PlainGLDrawFrame(view, draws.data(), int(draws.size()), present);
+    d3d7::PlainGLDrawFrame(l.matrices->View(0xFF000000u, l.chunk), draws.data(), int(draws.size()), present);
     if (present) d3d7::PlainGLFinish();
 }
 
@@ -257,12 +252,7 @@ Level* GetLevel(int size) {
     EngineFrame(d, *l);
     zCRenderManager::s_useRendererTNL = tnl;
     GatherVisible(*l);
-    const zMAT4 v = cam.trafoWorldView.Transpose();
-    for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++) {
-            l->view[r * 4 + c] = v[r][c];
-            l->projection[r * 4 + c] = cam.projMatrix[r][c];
-        }
+    l->matrices = std::make_unique<korvad_bench::PlainCamera>(cam);
     // the fastest plain loop: the draw size that gives the frame in the least processor time
     double best = 0;
     int bestChunk = 0;

@@ -126,7 +126,9 @@ bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int num
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
+    const uint32_t c = view.clearColor;
+    glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f,
+                 float(c >> 24) / 255.0f);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | (view.clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
     glEnableClientState(GL_VERTEX_ARRAY);

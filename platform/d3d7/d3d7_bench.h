@@ -35,13 +35,14 @@ struct PlainGLView {
     const float* projection = nullptr;
     bool depthTest = false;
     bool clearDepth = false;
+    uint32_t clearColor = 0xFF000000u; // 0xAARRGGBB
     int chunk = 0;
 };
 
 // A w x h texture of 0xAARRGGBB texels; 0 without a live context.
 unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h);
 void PlainGLDeleteTexture(unsigned texture);
-// One frame: clears to black (and the depth buffer when asked), draws the lists in order and
+// One frame: clears to the view's colour (and the depth buffer when asked), draws the lists in order and
 // presents the frame unless present is false. False without a live context.
 bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int numDraws, bool present = true);
 // The screen-pixel frame of one list, opaque, without depth.
