@@ -16,8 +16,10 @@
 // After the Google Benchmark cases the program prints for every case the speed of the engine
 // over the plain loop (the plain loop's processor time over the engine's for the same number of
 // frames: 1 = as fast) as the median of interleaved rounds with their range, and the engine's
-// frames per second in wall time (not when --benchmark_filter picks cases). With --dump=<directory> it writes
-// one frame of every case as a PPM picture there instead (for comparing the pixels of two builds).
+// frames per second in wall time (not when --benchmark_filter picks cases; only they with
+// --ratios; --frames=<size>,<clip>,<n> draws n frames of one case alone, clip 2 the plain loop). With
+// --dump=<directory> it writes one frame of every case as a PPM picture there instead (for comparing the
+// pixels of two builds).
 #include <benchmark/benchmark.h>
 
 #define KORVAD_SCENE_WIDTH 800
@@ -221,6 +223,12 @@ template <class Frame> double ProcessSecondsOf(int frames, Frame&& frame) {
     });
 }
 
+// n frames of a case after its warm frames (the function a profiler may count alone).
+[[gnu::noinline]] void ProfiledFrames(Level& l, int clip, int n) {
+    for (int f = 0; f < n; ++f)
+        clip == 2 ? PlainFrame(l) : EngineFrame(TheDevice(), l);
+}
+
 // The level of the given size, built on first use (one at a time).
 Level* GetLevel(int size) {
     if (g_levelSize == size) return g_level && g_level->ok ? g_level : nullptr;
@@ -256,7 +264,7 @@ Level* GetLevel(int size) {
     // the fastest plain loop: the draw size that gives the frame in the least processor time
     double best = 0;
     int bestChunk = 0;
-    for (int chunk : {0, 1536, 6144, 24576}) {
+    for (int chunk : {0, 1536, 3072, 6144, 12288, 24576}) {
         l->chunk = chunk;
         const double s = ProcessSecondsOf(10, [l] { PlainFrame(*l); });
         if (best == 0 || s < best) {
@@ -394,8 +402,28 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--dump=", 7) == 0) return Dump(argv[i] + 7);
     bool filtered = false;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
+        int size = 0, clip = 0, frames = 0;
+        if (std::sscanf(argv[i], "--frames=%d,%d,%d", &size, &clip, &frames) == 3) {
+            // frames of one case and nothing else, for a profiler or an instruction count
+            Level* l = GetLevel(size);
+            if (!l) return 1;
+            zCRenderManager::s_useRendererTNL = clip ? 0 : 1;
+            for (int f = 0; f < kWarmFrames; ++f)
+                clip == 2 ? PlainFrame(*l) : EngineFrame(TheDevice(), *l);
+            const double seconds = korvad_bench::TimeProcess([&] { ProfiledFrames(*l, clip, frames); });
+            std::printf("level %d clip %d: %.2f ms processor time per frame\n", size, clip,
+                        seconds * 1000 / frames);
+            delete g_level;
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--ratios") == 0) {
+            PrintRatios();
+            delete g_level;
+            return 0;
+        }
         filtered = filtered || std::strncmp(argv[i], "--benchmark_filter=", 19) == 0;
+    }
     RegisterCases();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,7 @@ std::shared_ptr<d3d7impl::Core> LiveCore() {
     std::shared_ptr<d3d7impl::Core> core = d3d7impl::CurrentCore();
     if (!core || core->Usable() != D3D_OK) return nullptr;
     core->MakeCurrent();
+    core->FlushDraws();
     return core;
 }
 
