@@ -2,9 +2,8 @@
 // screen), the demo's scripts and mesh are loaded and reported, then the out-game menu runs
 // until the player leaves.
 #include "app/oGameManager.h"
-#include "app/oMenu_ChgKeys.h"
-#include "app/oMenu_Options.h"
 #include "app/zEngine.h"
+#include "app/zProgram.h"
 #include "app/zWin32.h"
 #include "engine/base/zCmdLine.h"
 #include "engine/base/zDisk.h"
@@ -14,26 +13,15 @@
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
 #include "engine/base/zstring.h"
-#include "engine/camera/zAICamera.h"
-#include "engine/effects/zDecal.h"
-#include "engine/effects/zLensflare.h"
-#include "engine/effects/zParticle.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/mesh/zMorphMesh.h"
 #include "engine/model/zModel.h"
-#include "engine/model/zModelImportASC.h"
-#include "engine/model/zModelScript.h"
-#include "engine/render/zCamera.h"
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
-#include "engine/ui/zViewBase.h"
 #include "engine/ui/zview.h"
-#include "engine/world/zSession.h"
-#include "engine/world/zVob.h"
-#include "engine/world/zVobLight.h"
+#include "game/npc/oNpc.h"
 
 #include <cstdio>
 
@@ -74,8 +62,11 @@ bool LoadGameScripts(const zSTRING& script) {
         std::printf("korvad: scripts %s: not loaded (no script file of that name)\n", script.ToChar());
         return false;
     }
+    // the characters' script block lies at class offset 288 of a character
+    oCNpc::AddScriptClassOffset(parser);
     parser.CreatePCode();
     if (parser.Error()) return false;
+    oCNpc::InitStatics();
 
     int functions = 0;
     zCPar_SymbolTable& table = parser.GetSymbolTable();
@@ -86,69 +77,14 @@ bool LoadGameScripts(const zSTRING& script) {
     return true;
 }
 
-// The directory table must list every directory the program reads or writes; a fresh
-// installation may lack the system directory that options and logs live in.
-bool CheckInstallation() {
-    zCOption probe;
-    if (!probe.Init(sysCommandLine) ||
-        !probe.CheckDirectories({DIR_DATA, DIR_SCRIPTS, DIR_COMPILED_SCRIPTS, DIR_MESHES, DIR_COMPILED_MESHES,
-                                 DIR_TEX, DIR_COMPILED_TEXTURES, DIR_ANIMS, DIR_COMPILED_ANIMS})) {
-        std::fprintf(stderr,
-                     "korvad: the directory table paths.d in the current directory is missing or "
-                     "unusable:\n%s",
-                     probe.GetDirectoryProblems().ToChar());
-        return false;
-    }
-    zFILE_FILE systemDir(probe.GetDirString(DIR_SYSTEM));
-    systemDir.DirCreate();
-    return true;
-}
-
-// The cameras stand where their vobs stand and draw into their views' rectangles.
-class tProgramCameraLink : public zCCameraLink {
-public:
-    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->GetTrafoObjToWorld(); }
-    void MoveVob(zCVob* vob, const zVEC3& delta) override { vob->Move(delta.x, delta.y, delta.z); }
-    void SetVobPositionWorld(zCVob* vob, const zVEC3& pos) override { vob->SetPositionWorld(pos); }
-    void GetViewport(zCViewBase* view, int& x, int& y, int& width, int& height) override {
-        if (view) view->GetViewport(x, y, width, height);
-    }
-};
-tProgramCameraLink s_cameraLink;
-
-// What the engine start-up reaches of the systems built so far: ASCII models and the
-// progressive-mesh builder with the visual system, light presets with the vobs, the menus'
-// end with the input's shut-down. The demo asks for a window unless told otherwise.
-void InstallEngineHooks() {
-    zCCameraLink::S_SetActive(&s_cameraLink);
-    if (!zSTRING(sysCommandLine).Upper().Contains("ZWINDOW")) sysCommandLine += " -zwindow";
-    zengineHooks.initVisualSystem = [] {
-        zCModelImportASC::S_InstallLoaders();
-        zCModelScript::S_InstallLoader();
-        // compiled model files are checked against their sources only when asked
-        zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
-    };
-    zengineHooks.loadLightPresets = &zCVobLight::LoadLightPresets;
-    zengineHooks.menuShutdown = &zCMenu::Shutdown;
-    // particle presets from the particle script, and the world's effect vobs through them
-    zengineHooks.initParticleFX = &zCParticleFX::InitParticleFX;
-    zengineHooks.cleanupParticleFX = &zCParticleFX::CleanupParticleFX;
-    zengineHooks.createDecalMeshes = &zCDecal::CreateDecalMeshes;
-    zengineHooks.cleanupDecals = &zCDecal::CleanupDecals;
-    // lens flare definitions from "lensflare.yrv", and the lens-flare vobs through them
-    zengineHooks.loadLensFlareScript = &zCLensFlareFX::LoadLensFlareScript;
-    zengineHooks.releaseLensFlareScript = &zCLensFlareFX::ReleaseLensFlareScript;
-    // the session's camera AI
-    zTSessionHooks session;
-    zCAICamera::InstallHooks(session);
-    zCSession::S_SetHooks(session);
-    zengineHooks.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
-}
-
 // The services the game manager's start-up brought up, reported; the game scripts and the demo
 // mesh loaded. False when something the demo needs did not load.
-bool ReportServices() {
-    zCMesh::S_RegisterStandardImporters();
+bool ReportServices(const CGameManager& manager) {
+    if (zoptions->Parm("ZCONVERTALL")) {
+        const CGameManager::zTConvertCounts& n = manager.GetConvertCounts();
+        std::printf("korvad: converted %d models, %d morph meshes, %d meshes\n", n.models, n.morphMeshes,
+                    n.meshes);
+    }
     std::printf("korvad: installation %s\n", zoptions->GetDirString(DIR_SYSTEM).ToChar());
     std::printf("korvad: options %s, start %d\n", OptionsFileName().ToChar(),
                 zoptions->ReadInt("INTERNAL", "gameStarts", 0));
@@ -210,7 +146,8 @@ bool ReportServices() {
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
         "importers, the renderer, views and fonts, input, the developer console, the menus, the engine "
-        "start-up and the game manager with its out-game menu; no game world yet\n");
+        "start-up, the game manager with its out-game menu, the character class and its messages; no game "
+        "session yet\n");
     std::fflush(stdout);
     return ok;
 }
@@ -221,11 +158,9 @@ bool ReportServices() {
 // start screen until the player leaves), Done (the fast exit, unless "ZNOFASTEXIT").
 int MainProg() {
     sysEvent(); // what the window's creation left in the queue
-    if (!CheckInstallation()) return zEXIT_FATAL;
-    InstallEngineHooks();
-    CGameManager* manager = new CGameManager;
-    manager->Init(hWndApp);
-    if (!ReportServices()) {
+    CGameManager* manager = zProgram_StartUp();
+    if (!manager) return zEXIT_FATAL;
+    if (!ReportServices(*manager)) {
         // what did not load is reported and makes the run fail
         zCFile3DS::S_ReleaseKeptMaterials();
         zCEngine::Shutdown();
@@ -233,9 +168,7 @@ int MainProg() {
         return zEXIT_FATAL;
     }
     manager->Run();
-    zCFile3DS::S_ReleaseKeptMaterials();
-    manager->Done();
-    delete manager;
+    zProgram_ShutDown(manager);
     zerr.Shutdown();
     return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the shell's option code reaches of subsystems not built yet: the game session and its
-// world, the sky controller, the camera AI, the characters, the dialogue information manager
-// and the music system. The base answers as a program without them (no session, no sky, no
-// music system) and changes nothing; their issues install an implementation. Main thread only.
+// world, the characters, the dialogue information manager and the music system. The base answers as a program
+// without them (no session, no sky, no music system) and changes nothing; their issues install an
+// implementation. Main thread only.
 #include "engine/base/zstring.h"
 
 class zCWorld;
@@ -22,15 +22,6 @@ public:
     // oCGame::s_bUseOldControls and oCGame::s_fUseSpeechReverb.
     virtual void SetUseOldControls(int on) { (void)on; }
     virtual void SetSpeechReverb(float level) { (void)level; }
-
-    // ---- the sky: the active sky controller of the session's world, where there is one ----
-    virtual void SetSkyFarZScalability(float factor) { (void)factor; }
-    virtual void SetSkyCloudShadowScale(float scale) { (void)scale; }
-    // zCSkyControler::s_skyEffectsEnabled: rain, snow and the barrier's lightning.
-    virtual void SetSkyEffectsEnabled(int on) { (void)on; }
-
-    // ---- camera AI: zCAICamera::s_iLookAroundSgn, 1 or -1 ----
-    virtual void SetLookAroundSign(int sign) { (void)sign; }
 
     // ---- characters ----
     // oCNpc::modeBlood, 0 .. 3.

@@ -256,6 +256,8 @@ void CGameManager::GameSessionDone() {
 
 void CGameManager::GameDone() {
     oVardel_ShutDown();
+    // its texture belongs to the resource manager the engine's shut-down ends
+    if (initScreen) InitScreen_Close();
     zCEngine::Shutdown();
 }
 
@@ -391,15 +393,32 @@ int CGameManager::IsGameRunning() {
     return gameSession && oCGameLink::S_Get().GetSessionCamera() ? 1 : 0;
 }
 
+namespace {
+// A conversion handler that counts the files it compiled.
+template <class Handler> struct tCounting : Handler {
+    int converted = 0;
+    int HandleFile(const zSTRING& fileName, const zSTRING& dir, const zTFileFindData& data) override {
+        const int ok = Handler::HandleFile(fileName, dir, data);
+        if (ok) ++converted;
+        return ok;
+    }
+};
+} // namespace
+
 void CGameManager::Tool_ConvertData() {
     Log(1, "B: Converting all data ...", zERR_BEGIN);
     zCScanDir scanner;
-    zCModelConvertFileHandler models;
-    zCMorphMeshConvertFileHandler morphs;
-    zCProgMeshConvertFileHandler progMeshes;
+    tCounting<zCModelConvertFileHandler> models;
+    tCounting<zCMorphMeshConvertFileHandler> morphs;
+    tCounting<zCProgMeshConvertFileHandler> progMeshes;
     scanner.RegisterFileHandler(&models, "zCModel");
     scanner.RegisterFileHandler(&morphs, "zCMorphMesh");
     scanner.RegisterFileHandler(&progMeshes, "zCProgMeshProto");
     scanner.Scan(zoptions->GetDirString(DIR_DATA));
+    convertCounts.models = models.converted;
+    convertCounts.morphMeshes = morphs.converted;
+    convertCounts.meshes = progMeshes.converted;
+    Log(1, "B: converted " + zSTRING(models.converted) + " models, " + zSTRING(morphs.converted) +
+               " morph meshes, " + zSTRING(progMeshes.converted) + " meshes");
     Log(1, "B: finished", zERR_END);
 }

@@ -78,6 +78,12 @@ public:
 
     // ---- batch conversion ("ZCONVERTALL") ----
     void Tool_ConvertData();
+    // The files the last batch conversion compiled: models (and their meshes), morph meshes,
+    // meshes.
+    struct zTConvertCounts {
+        int models = 0, morphMeshes = 0, meshes = 0;
+    };
+    const zTConvertCounts& GetConvertCounts() const { return convertCounts; }
 
     // The clocks: calendar seconds for the play time; the chapter wait's frame timer clock (null:
     // the system's). Tests replace them.
@@ -88,6 +94,7 @@ public:
 
 protected:
     void GameInit();
+    zTConvertCounts convertCounts;
     void GameSessionInit();
     void GameSessionReset();
     void GameSessionDone();

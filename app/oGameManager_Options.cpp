@@ -1,10 +1,12 @@
 #include "app/oGameLink.h"
 #include "app/oGameManager.h"
 #include "app/oSysInfo.h"
-#include "app/zEngine.h"
 #include "engine/base/zError.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
+#include "engine/camera/zAICamera.h"
+#include "engine/effects/zParticle.h"
+#include "engine/effects/zSkyControler.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
@@ -73,7 +75,7 @@ void CGameManager::ApplySomeSettings() {
     const int interactFocus = zoptions->ReadBool("GAME", "highlightInteractFocus", 0);
 
     const int lookSign = lookInverse ? -1 : 1;
-    game.SetLookAroundSign(lookSign);
+    zCAICamera::s_iLookAroundSgn = static_cast<std::int16_t>(lookSign);
     Log("B: OPT: Lookaround inverse = " + zSTRING(lookInverse));
 
     const int provider = zoptions->ReadInt(zOPT_SEC_INTERNAL, "soundProviderIndex", 0);
@@ -97,27 +99,28 @@ void CGameManager::ApplySomeSettings() {
 
     if (game.HasSession()) {
         zCWorld* world = game.GetSessionWorld();
+        zCSkyControler* sky = world ? world->GetActiveSkyControler() : nullptr;
         int range = 20 * sightValue + 20;
         range = range < 20 ? 20 : (range > 300 ? 300 : range);
         const float factor = static_cast<float>(range * 0.01);
-        game.SetSkyFarZScalability(factor);
+        if (sky) sky->SetFarZScalability(factor);
         Log("B: OPT: Level-Sight: Value=" + zSTRING(range) + ", resulting factor=" + zSTRING(factor));
 
         if (world) world->SetVobFarClipZScalability(vobFarClip * 0.22142857f + 0.4f);
         Log("B: OPT: Vob-Sight: Value=" + zSTRING(vobFarClip));
 
         zCWorld::s_bAmbientVobsEnabled = ambientVobs;
-        if (zengineHooks.ambientPFXEnabled) *zengineHooks.ambientPFXEnabled = ambientPFX;
-        if (zengineHooks.envMappingEnabled) *zengineHooks.envMappingEnabled = envMapping;
+        zCParticleFX::s_bAmbientPFXEnabled = ambientPFX;
+        zCWorld::s_bEnvMappingEnabled = envMapping;
         zCWorld::s_bWaveAnisEnabled = waterAni;
         zCVob::SetAnimationsEnabled(wind);
         zCWorld::s_bFadeOutFarVerts = farAlphaFade;
         game.SetUseOldControls(oldControls);
         if (zrenderer) zrenderer->SetRadialFog(fogRadial);
-        game.SetSkyCloudShadowScale(cloudShadow != 0.0f ? 1.0f : 0.0f);
+        if (sky) sky->SetCloudShadowScale(cloudShadow != 0.0f ? 1.0f : 0.0f);
         game.SetSpeechReverb(speechReverb);
         game.SetFocusHighlight(meleeFocus, interactFocus);
-        game.SetSkyEffectsEnabled(skyEffects == 1 ? 1 : 0);
+        zCSkyControler::s_skyEffectsEnabled = skyEffects == 1 ? 1 : 0;
         Log("B: OPT: Sky: Value=" + zSTRING(skyEffects));
 
         const float texIndex = Clamp(texDetail, 0.0f, 1.0f);

@@ -21,8 +21,10 @@ public:
     static int Shutdown();
 };
 
-// Subsystems the start-up reaches that are not built yet: each hook is called in its place in
-// the order when set, and skipped when null. Their issues fill them in.
+// What the start-up reaches of the subsystems above it (world, effects, models, camera) and of
+// those not built yet: each hook is called in its place in the order when set, and skipped
+// when null. The program installs them (zProgram_InstallHooks); docs/architecture.md lists
+// which are filled.
 struct zTEngineHooks {
     // The program file's full path; the file system's dump lies in the parent of its directory.
     std::string (*programPath)() = nullptr; // null: the platform's module file name
@@ -56,15 +58,14 @@ struct zTEngineHooks {
     // The time demo: flips the cutscene cameras' frame-rate averaging and, when it is now on,
     // triggers the camera of that name (else the last one named "TIMEDEMO"); returns the reply.
     zSTRING (*timeDemo)(const zSTRING& cameraName) = nullptr;
-    // The near clipping plane of the active camera; false without one.
-    bool (*setNearClipZ)(float z) = nullptr;
-    // Render switches of classes not built yet, read and flipped by name.
-    int* ambientPFXEnabled = nullptr;    // particle effects
-    int* ambientVobsEnabled = nullptr;   // world
-    int* envMappingEnabled = nullptr;    // world
-    int* alternateRenderOrder = nullptr; // world: sky rendered last when 1
-    int* renderAllPortals = nullptr;     // BSP tree
-    int* cameraSplinesDrawn = nullptr;   // cutscene camera
+    // The render switches of the world, particle, tree and camera-path classes, read and
+    // flipped by name; a command whose switch is not installed is not handled.
+    int* ambientPFXEnabled = nullptr;    // zCParticleFX::s_bAmbientPFXEnabled
+    int* ambientVobsEnabled = nullptr;   // zCWorld::s_bAmbientVobsEnabled
+    int* envMappingEnabled = nullptr;    // zCWorld::s_bEnvMappingEnabled
+    int* alternateRenderOrder = nullptr; // zCWorld::s_bAlternateRenderOrder: sky rendered last
+    int* renderAllPortals = nullptr;     // zCBspTree::s_renderAllPortals
+    int* cameraSplinesDrawn = nullptr;   // zCCSCamera::draw
 };
 extern zTEngineHooks zengineHooks;
 

@@ -8,6 +8,7 @@
 #include "engine/base/zoption.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zPolygon.h"
+#include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zinput.h"
@@ -21,44 +22,21 @@
 
 namespace {
 
-// Stand-ins for the switches of classes not built yet; the hooks point at the real ones.
-struct LocalSwitches {
-    int ambientPFX = 1, ambientVobs = 1, envMapping = 1, alternateOrder = 0, allPortals = 0, splines = 1;
-} g_local;
-
-int& Switch(int* hooked, int& local) {
-    return hooked ? *hooked : local;
+// Sets an installed switch; nothing for one that is not.
+void SetSwitch(int* hooked, int value) {
+    if (hooked) *hooked = value;
 }
-int& AmbientPFX() {
-    return Switch(zengineHooks.ambientPFXEnabled, g_local.ambientPFX);
-}
-int& AmbientVobs() {
-    return Switch(zengineHooks.ambientVobsEnabled, g_local.ambientVobs);
-}
-int& EnvMapping() {
-    return Switch(zengineHooks.envMappingEnabled, g_local.envMapping);
-}
-int& AlternateOrder() {
-    return Switch(zengineHooks.alternateRenderOrder, g_local.alternateOrder);
-}
-int& AllPortals() {
-    return Switch(zengineHooks.renderAllPortals, g_local.allPortals);
-}
-int& SplinesDrawn() {
-    return Switch(zengineHooks.cameraSplinesDrawn, g_local.splines);
-}
-
-// The time demo's frame-rate averaging without the cutscene cameras.
-int g_timeDemoAveraging = 0;
 
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// Flips a switch and answers "<what> on" or "<what> off".
-zSTRING Flip(int& value, const char* what) {
-    value = value ? 0 : 1;
-    return zSTRING(what) + (value ? " on" : " off");
+// Flips a switch and answers "<what> on" or "<what> off"; false for one not installed.
+bool Flip(int* value, const char* what, zSTRING& reply) {
+    if (!value) return false;
+    *value = *value ? 0 : 1;
+    reply = zSTRING(what) + (*value ? " on" : " off");
+    return true;
 }
 
 // The modal loops of the views reach the window pump and the input device through these.
@@ -113,41 +91,38 @@ int zVardel_EvalFunc(const zSTRING& command, zSTRING& reply) {
     const zSTRING w2 = line.PickWord(2, sep, skip);
     const zSTRING w3 = line.PickWord(3, sep, skip);
     if (w1 == "ZTOGGLE") {
-        if (w2 == "RENDERORDER") {
-            reply = Flip(AlternateOrder(), "alternate");
-        } else if (w2 == "ENVMAP") {
-            reply = Flip(EnvMapping(), "env");
-        } else if (w2 == "AMBIENTVOBS") {
-            reply = Flip(AmbientVobs(), "ambient vobs");
-        } else if (w2 == "AMBIENTPFX") {
-            reply = Flip(AmbientPFX(), "ambient pfx");
-        } else if (w2 == "RENDERPORTALS") {
-            reply = Flip(AllPortals(), "render all portals");
-        } else if (w2 == "FLUSHONAMBIENTCOL") {
+        const zTEngineHooks& h = zengineHooks;
+        if (w2 == "RENDERORDER") return Flip(h.alternateRenderOrder, "alternate", reply) ? 1 : 0;
+        if (w2 == "ENVMAP") return Flip(h.envMappingEnabled, "env", reply) ? 1 : 0;
+        if (w2 == "AMBIENTVOBS") return Flip(h.ambientVobsEnabled, "ambient vobs", reply) ? 1 : 0;
+        if (w2 == "AMBIENTPFX") return Flip(h.ambientPFXEnabled, "ambient pfx", reply) ? 1 : 0;
+        if (w2 == "RENDERPORTALS") return Flip(h.renderAllPortals, "render all portals", reply) ? 1 : 0;
+        if (w2 == "FLUSHONAMBIENTCOL") {
             if (zrenderer) {
                 zrenderer->SetSyncOnAmbientCol(zrenderer->GetSyncOnAmbientCol() ? 0 : 1);
                 reply = zrenderer->GetSyncOnAmbientCol() ? "sync on" : "sync off";
             }
-        } else if (w2 == "SHOWSPLINES") {
-            SplinesDrawn() = SplinesDrawn() ? 0 : 1;
-        } else if (w2 == "TIMEDEMO") {
-            const int n = w3.IsEmpty() ? 1 : std::max(1, static_cast<int>(w3.ToInt()));
-            const zSTRING camera = "TIMEDEMO_" + zSTRING(n);
-            if (zengineHooks.timeDemo) {
-                reply = zengineHooks.timeDemo(camera);
-            } else {
-                // no cutscene cameras yet: only the averaging flips
-                g_timeDemoAveraging = g_timeDemoAveraging ? 0 : 1;
-                if (g_timeDemoAveraging) reply = "no timedemo camera found";
-            }
-        } else {
-            return 0;
+            return 1;
         }
-        return 1;
+        if (w2 == "SHOWSPLINES") {
+            if (!h.cameraSplinesDrawn) return 0;
+            *h.cameraSplinesDrawn = *h.cameraSplinesDrawn ? 0 : 1;
+            return 1;
+        }
+        if (w2 == "TIMEDEMO") {
+            if (!h.timeDemo) return 0;
+            const int n = w3.IsEmpty() ? 1 : std::max(1, static_cast<int>(w3.ToInt()));
+            reply = h.timeDemo("TIMEDEMO_" + zSTRING(n));
+            return 1;
+        }
+        return 0;
     }
     if (w1 == "ZSET" && w2 == "NEARCLIPZ") {
         const float z = std::max(0.0f, w3.ToFloat());
-        if (zengineHooks.setNearClipZ) zengineHooks.setNearClipZ(z);
+        if (zCCamera* cam = zCCamera::activeCam) {
+            cam->nearClipZ = z;
+            cam->UpdateProjectionMatrix();
+        }
         reply = "set new znear value";
         return 1;
     }
@@ -193,10 +168,11 @@ void zVardel_StartUp(HWND* window) {
 
     zCTimer::S_SetMaxFPS(static_cast<int>(
         zoptions->ReadDWord(zOPT_SEC_ENGINE, "zMaxFPS", static_cast<std::uint32_t>(zCTimer::S_GetMaxFPS()))));
-    AmbientPFX() = zoptions->ReadBool(zOPT_SEC_ENGINE, "zAmbientPFXEnabled", 1);
-    AmbientVobs() = zoptions->ReadBool(zOPT_SEC_ENGINE, "zAmbientVobsEnabled", 1);
-    EnvMapping() = zoptions->ReadBool(zOPT_SEC_ENGINE, "zEnvMappingEnabled", 1);
-    AlternateOrder() = zoptions->ReadBool(zOPT_SEC_ENGINE, "zSkyRenderFirst", 1) ? 0 : 1;
+    SetSwitch(zengineHooks.ambientPFXEnabled, zoptions->ReadBool(zOPT_SEC_ENGINE, "zAmbientPFXEnabled", 1));
+    SetSwitch(zengineHooks.ambientVobsEnabled, zoptions->ReadBool(zOPT_SEC_ENGINE, "zAmbientVobsEnabled", 1));
+    SetSwitch(zengineHooks.envMappingEnabled, zoptions->ReadBool(zOPT_SEC_ENGINE, "zEnvMappingEnabled", 1));
+    SetSwitch(zengineHooks.alternateRenderOrder,
+              zoptions->ReadBool(zOPT_SEC_ENGINE, "zSkyRenderFirst", 1) ? 0 : 1);
     ztimer.SetMaxFPS(zCTimer::S_GetMaxFPS());
 }
 

@@ -3,6 +3,7 @@
 // installation as the file system's root (one per process, under the system's temporary
 // directory) with a directory table, and the write of one input into it.
 
+#include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
@@ -14,6 +15,7 @@
 #include <string>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace fuzzsupport {
 
@@ -77,6 +79,23 @@ inline void Init() {
                           "TEXTURES/_COMPILED"})
         std::filesystem::create_directories(std::filesystem::path(Root()) / d);
     zFILE::FlushDirectoryCache();
+}
+
+// Every top-level object of the bytes read as an archive (at most 64), each with the reference
+// the caller releases; none when the archive is refused.
+inline std::vector<zCObject*> ReadArchiveObjects(const std::uint8_t* data, std::size_t size) {
+    std::vector<zCObject*> objects;
+    zCArchiveStreamMemory stream(data, size);
+    zCArchiver* arc = zarcFactory.CreateArchiverRead(&stream, 0);
+    if (!arc) return objects;
+    for (int n = 0; n < 64 && !arc->EndOfArchive(); ++n) {
+        zCObject* o = arc->ReadObject();
+        if (!o) break;
+        objects.push_back(o);
+    }
+    arc->Close();
+    arc->Release();
+    return objects;
 }
 
 } // namespace fuzzsupport

@@ -27,6 +27,7 @@
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "engine/world/zZone.h"
+#include "game/npc/oNpcMessage.h"
 #include "tests/engine/spatial/level_support.h"
 #include "tests/engine/base/zipfixture.h"
 #include "tests/engine/mesh/progmesh_support.h"
@@ -524,6 +525,46 @@ void SeedLensFlares() {
     zCLensFlareFX::ReleaseLensFlareScript();
 }
 
+// Character messages: a queue of every class in each encoding and as a save game, and each
+// class packed.
+void SeedNpcMessages() {
+    std::vector<zCEventMessage*> msgs = {
+        new oCMsgMovement(oCMsgMovement::EV_GOROUTE, zSTRING("WP_MARKET")),
+        new oCMsgMovement(oCMsgMovement::EV_GOTOVOB, new zCVob),
+        new oCMsgWeapon(oCMsgWeapon::EV_DRAWWEAPON, 3, 1),
+        new oCMsgAttack(oCMsgAttack::EV_ATTACKLEFT, 2, 1),
+        new oCMsgUseItem(oCMsgUseItem::EV_DRINK, nullptr),
+        new oCMsgState(oCMsgState::EV_SETTIME, 12),
+        new oCMsgManipulate(oCMsgManipulate::EV_USEMOB, zSTRING("BENCH"), 1),
+        new oCMsgConversation(oCMsgConversation::EV_PLAYANISOUND, zSTRING("T_TALK"), zSTRING("Hello")),
+        new oCMsgMagic(oCMsgMagic::EV_OPEN, 3, 1),
+        new oCMsgDamage(oCMsgDamage::EV_DAMAGE_ONCE),
+    };
+    zCVob* target = static_cast<oCMsgMovement*>(msgs[1])->targetVob;
+    const zTArchiveMode modes[] = {zARC_MODE_ASCII, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE};
+    const char* names[] = {"messages_ascii", "messages_binary", "messages_binsafe"};
+    for (int k = 0; k < 3; ++k)
+        for (int saveGame = 0; saveGame < 2; ++saveGame) {
+            zCArchiveStreamMemory stream;
+            zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, modes[k], saveGame);
+            if (!arc) continue;
+            for (zCEventMessage* m : msgs)
+                arc->WriteObject(m);
+            arc->Close();
+            arc->Release();
+            Seed("npcmsg", std::string(names[k]) + (saveGame ? "_save.zen" : ".zen"), stream.GetData());
+        }
+    int n = 0;
+    for (zCEventMessage* m : msgs) {
+        zCBuffer buffer(256);
+        m->PackToBuffer(buffer, nullptr);
+        Seed("npcmsg", "packed_" + std::to_string(n++) + ".bin",
+             std::string(reinterpret_cast<const char*>(buffer.GetBuffer()), buffer.GetPos()));
+        m->Release();
+    }
+    target->Release();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -546,6 +587,7 @@ int main(int argc, char** argv) {
     SeedPlayerInfo();
     SeedWorlds();
     SeedLensFlares();
+    SeedNpcMessages();
     std::error_code ec;
     fs::remove_all(fuzzsupport::Root(), ec);
     return 0;

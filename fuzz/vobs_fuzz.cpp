@@ -63,25 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           &zCCSCamera_EventMsg::classDef,
                                           &zCCSCamera_EventMsgActivate::classDef};
     (void)classes;
-    {
-        zCArchiveStreamMemory stream(data, size);
-        zCArchiver* arc = zarcFactory.CreateArchiverRead(&stream, 0);
-        if (arc) {
-            std::vector<zCObject*> objects;
-            for (int n = 0; n < 64 && !arc->EndOfArchive(); ++n) {
-                zCObject* o = arc->ReadObject();
-                if (!o) break;
-                objects.push_back(o);
-            }
-            arc->Close();
-            arc->Release();
-            for (zCObject* o : objects) {
-                // A path and its keys hold each other until the keys are released.
-                if (zCObject::CheckInheritance(&zCCSCamera::classDef, o->_GetClassDef()))
-                    static_cast<zCCSCamera*>(o)->ReleaseKeys();
-                o->Release();
-            }
-        }
+    for (zCObject* o : fuzzsupport::ReadArchiveObjects(data, size)) {
+        // A path and its keys hold each other until the keys are released.
+        if (zCObject::CheckInheritance(&zCCSCamera::classDef, o->_GetClassDef()))
+            static_cast<zCCSCamera*>(o)->ReleaseKeys();
+        o->Release();
     }
     zoptions->SetDirString(DIR_PRESETS, "\\DATA\\PRESETS\\");
     fuzzsupport::WriteHost("DATA/PRESETS/lightPresets.yrv", data, size);

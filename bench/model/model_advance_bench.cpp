@@ -209,6 +209,15 @@ void PrintRatios() {
     std::fflush(stdout);
 }
 
+// Both frames in turn within each iteration, so that the machine's load falls on both alike;
+// "ratio" is the advance's processor time over the plain loop's, "ms_per_frame" the advance's
+// processor milliseconds for one frame of all the models.
+void BM_ModelAdvanceOverPlainLoop(benchmark::State& state) {
+    tWorkload& w = Work(int(state.range(0)));
+    korvad_bench::TimeRatioLoop(
+        state, [&] { ModelFrame(w); }, [&] { PlainFrame(w); });
+}
+
 } // namespace
 
 BENCHMARK(BM_ModelAdvance)
@@ -223,6 +232,13 @@ BENCHMARK(BM_PlainSampleLoop)
     ->Arg(3000)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelAdvanceOverPlainLoop)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(3000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -52,4 +52,23 @@ double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& refere
     return ratio;
 }
 
+// A benchmark's loop (state: benchmark::State) timing ours() then reference() in each
+// iteration: the counter "ratio" is the median of ours over reference, msCounter ours' mean
+// processor milliseconds.
+template <class State, class Ours, class Ref>
+void TimeRatioLoop(State& state, Ours&& ours, Ref&& reference, const char* msCounter = "ms_per_frame") {
+    std::vector<double> ratios;
+    double sum = 0;
+    long long n = 0;
+    for (auto _ : state) {
+        const double a = TimeProcess(ours);
+        const double b = TimeProcess(reference);
+        sum += a;
+        ++n;
+        if (b > 0) ratios.push_back(a / b);
+    }
+    state.counters["ratio"] = Median(ratios);
+    state.counters[msCounter] = n > 0 ? sum / double(n) * 1000.0 : 0;
+}
+
 } // namespace korvad_bench

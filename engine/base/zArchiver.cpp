@@ -2447,6 +2447,31 @@ int zCArchiver::EndOfArchive() {
     return m->levels.back().cursor >= m->recs.size() ? 1 : 0;
 }
 
+std::int64_t zCArchiver::GetReadPos() {
+    if (m->writing || m->closed || !m->stream) return -1;
+    if (m->mode == zARC_MODE_BINARY) return m->bodyStart + static_cast<std::int64_t>(m->bpos);
+    // text and BIN_SAFE: the next record's bytes in the body
+    if (m->levels.empty()) return m->bodyStart;
+    const std::uint32_t next = m->levels.back().cursor;
+    if (next >= m->recs.size()) return m->bodyStart + static_cast<std::int64_t>(m->body.size());
+    const char* const begin = m->body.data();
+    const char* const end = begin + m->body.size();
+    // names of BIN_SAFE records live in the name table; a record without bytes in the body
+    // counts from the one before it
+    for (std::uint32_t i = next + 1; i-- > 0;) {
+        const auto& r = m->recs[i];
+        for (const char* at : {r.name.data(), r.value.data()})
+            if (at && at >= begin && at <= end) return m->bodyStart + (at - begin);
+        if (next - i > 64) break;
+    }
+    return m->bodyStart;
+}
+
+std::int64_t zCArchiver::GetStreamSize() {
+    if (m->writing || m->closed || !m->stream) return -1;
+    return m->stream->Size();
+}
+
 void zCArchiver::SetNoReadSearchCycles(int on) {
     m->noSearchCycles = on;
 }

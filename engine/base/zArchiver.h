@@ -302,6 +302,10 @@ public:
     virtual std::uint16_t GetCurrentChunkVersion();
     // Non-zero once nothing follows (or after a structural error).
     virtual int EndOfArchive();
+    // A reader's place in its stream (the start of the entry that comes next) and the stream's
+    // size, in bytes, for progress displays; -1 for a writer or a closed archive.
+    std::int64_t GetReadPos();
+    std::int64_t GetStreamSize();
     // An entry that is not next is not searched for (text modes and BIN_SAFE).
     void SetNoReadSearchCycles(int on);
 

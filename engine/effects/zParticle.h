@@ -397,3 +397,7 @@ void zParticleFX_InstallEffectHooks();
 // Hands the sky the effect that floats around the underwater camera (preset "ZUNDERWATER");
 // 0 gives the sky back its link without particles.
 void zParticleFX_InstallUnderwaterLink(int on);
+
+// Gives the character movement controller its splash, dust, water-ring, blood and weapon-trail
+// effects (0 takes them back). Done by InitParticleFX and CleanupParticleFX.
+void zParticleFX_InstallAIPlayerEffectLink(int on);

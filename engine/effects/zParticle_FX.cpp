@@ -163,6 +163,7 @@ void zCParticleFX::InitParticleFX() {
     s_emitterPresetList.SetCompare(&CompareEmitterNames);
     zParticleFX_InstallEffectHooks();
     zParticleFX_InstallUnderwaterLink(1);
+    zParticleFX_InstallAIPlayerEffectLink(1);
     ParseParticleFXScript();
 }
 
@@ -171,6 +172,7 @@ void zCParticleFX::CleanupParticleFX() {
     if (s_partMeshQuad) s_partMeshQuad->Release();
     s_partMeshTri = s_partMeshQuad = nullptr;
     zParticleFX_InstallUnderwaterLink(0);
+    zParticleFX_InstallAIPlayerEffectLink(0);
     DropAllParticles();
     delete[] s_globPartList;
     s_globPartList = nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 // The sky controllers: the middle class with the underwater look and the screen blend, the
 // indoor sky (fixed colour and range), the outdoor sky with its eight day states, layers,
-// fog, weather, wind and rain. What the sky needs of subsystems not built yet (the world's
-// level name and render order, the particle effects, the sound calls beyond zSound.h) it
-// reaches through the small links below. Main thread only.
+// fog, weather, wind and rain. What the sky needs of the world, of the particle effects and
+// of the sound calls beyond zSound.h it reaches through the small links below. Main thread
+// only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -19,14 +19,14 @@ class zCWorld;
 class zCArchiver;
 struct zTRenderContext;
 
-// What the sky asks of the world beyond its traces and spatial tree. The base answers as a
-// world without level file: no name, no flags, the sky drawn before the scene.
+// What the sky asks of the world beyond its traces and spatial tree. The base answers from
+// the world itself; tests put other levels in front of the sky.
 class zCSkyWorldLink {
 public:
     virtual ~zCSkyWorldLink() = default;
-    // The file name the world took from its level file ("" without).
+    // The file name the world took from its level file ("" without, and for null).
     virtual zSTRING GetLevelName(zCWorld* world);
-    // The world's flags byte (bit of value 2: no cloud shadow relighting).
+    // The world's flags (bit of value 2: no cloud shadow relighting); 0 for null.
     virtual int GetWorldFlags(zCWorld* world);
     // zCWorld::s_bAlternateRenderOrder: the sky is drawn after the scene.
     virtual int GetAlternateRenderOrder();
@@ -55,6 +55,8 @@ public:
 
     static zCSkySoundLink& S_Get();
     static void S_SetActive(zCSkySoundLink* link);
+    // The installed link, or null.
+    static zCSkySoundLink* S_GetInstalled();
 };
 
 // One floating particle around the underwater camera, as the particle effect keeps it.
@@ -80,6 +82,8 @@ public:
 
     static zCSkyUnderwaterPFXLink& S_Get();
     static void S_SetActive(zCSkyUnderwaterPFXLink* link);
+    // The installed link, or null.
+    static zCSkyUnderwaterPFXLink* S_GetInstalled();
 
     // Keeps the particles inside the sphere of radius r around the camera: they drift, fade
     // with distance and are put back on the sphere ahead of the camera's movement. totalMs is
@@ -360,6 +364,7 @@ public:
     float GetCloudShadowScale() override;
     void SetCloudShadowScale(float s) override;
     void UpdateWorldDependencies() override;
+    void SetLevelChanged() override { levelChanged = 1; }
     zCOLOR GetDaylightColorFromIntensity(int i) override { return polyLightCLUT[i & 255]; }
     void RenderSkyPre() override;
     void RenderSkyPost(int flag) override;

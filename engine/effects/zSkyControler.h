@@ -70,6 +70,9 @@ public:
     virtual void SetUnderwaterFX(int) {}
     virtual int GetUnderwaterFX() { return 0; }
     virtual void UpdateWorldDependencies() {}
+    // The world disposed of its static level: a sky that depends on the level takes the next
+    // one over at its next frame.
+    virtual void SetLevelChanged() {}
     virtual void SetLightDirty() { relightCtr++; }
     virtual void SetRelightTime(float t) { relightTime = t; }
     virtual int GetRelightCtr() { return relightCtr; }

@@ -1,5 +1,5 @@
-// The sky controller base's background clear, the links to subsystems not built yet, the
-// middle class with the underwater look and the screen blend.
+// The sky controller base's background clear, its links to the world, the sound and the
+// particle effects, the middle class with the underwater look and the screen blend.
 #include <cmath>
 #include <limits>
 
@@ -28,14 +28,14 @@ zCSkyUnderwaterPFXLink s_basePfxLink;
 zCSkyUnderwaterPFXLink* s_pfxLink = nullptr;
 } // namespace
 
-zSTRING zCSkyWorldLink::GetLevelName(zCWorld*) {
-    return zSTRING();
+zSTRING zCSkyWorldLink::GetLevelName(zCWorld* world) {
+    return world ? world->GetLevelName() : zSTRING();
 }
-int zCSkyWorldLink::GetWorldFlags(zCWorld*) {
-    return 0;
+int zCSkyWorldLink::GetWorldFlags(zCWorld* world) {
+    return world ? world->worldFlags : 0;
 }
 int zCSkyWorldLink::GetAlternateRenderOrder() {
-    return 0;
+    return zCWorld::s_bAlternateRenderOrder;
 }
 zCSkyWorldLink& zCSkyWorldLink::S_Get() {
     return s_worldLink ? *s_worldLink : s_baseWorldLink;
@@ -82,6 +82,9 @@ zCSkySoundLink& zCSkySoundLink::S_Get() {
 void zCSkySoundLink::S_SetActive(zCSkySoundLink* link) {
     s_soundLink = link;
 }
+zCSkySoundLink* zCSkySoundLink::S_GetInstalled() {
+    return s_soundLink;
+}
 
 zCVob* zCSkyUnderwaterPFXLink::CreateUnderwaterVob() {
     return nullptr;
@@ -100,6 +103,9 @@ zCSkyUnderwaterPFXLink& zCSkyUnderwaterPFXLink::S_Get() {
 }
 void zCSkyUnderwaterPFXLink::S_SetActive(zCSkyUnderwaterPFXLink* link) {
     s_pfxLink = link;
+}
+zCSkyUnderwaterPFXLink* zCSkyUnderwaterPFXLink::S_GetInstalled() {
+    return s_pfxLink;
 }
 
 namespace {

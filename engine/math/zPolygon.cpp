@@ -124,6 +124,12 @@ void zCPolygon::S_SetMaterialLink(zCPolyMaterialLink* link) {
 void zCPolygon::S_SetLightMapLink(zCPolyLightMapLink* link) {
     g_lightmapLink = link;
 }
+zCPolyMaterialLink* zCPolygon::S_GetMaterialLink() {
+    return g_materialLink;
+}
+zCPolyLightMapLink* zCPolygon::S_GetLightMapLink() {
+    return g_lightmapLink;
+}
 
 // ---- zCVertex --------------------------------------------------------------------------
 

@@ -307,6 +307,8 @@ public:
 
     static void S_SetMaterialLink(zCPolyMaterialLink* link);
     static void S_SetLightMapLink(zCPolyLightMapLink* link);
+    static zCPolyMaterialLink* S_GetMaterialLink();
+    static zCPolyLightMapLink* S_GetLightMapLink();
 
     // Set while the world merges vob meshes into the level.
     static int s_bAddVobsToMesh;

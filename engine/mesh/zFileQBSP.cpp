@@ -89,6 +89,10 @@ void zCFileQuakeBSP::S_SetAddLightFunc(zTAddLightFunc func) {
     g_addLight = func;
 }
 
+zCFileQuakeBSP::zTAddLightFunc zCFileQuakeBSP::S_GetAddLightFunc() {
+    return g_addLight;
+}
+
 zCFileQuakeBSP::~zCFileQuakeBSP() {
     delete file;
 }

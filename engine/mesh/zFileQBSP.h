@@ -43,6 +43,7 @@ public:
     static void ParseLightEntities(const zSTRING& text, zCArray<zTQuakeLight>& lights);
 
     static void S_SetAddLightFunc(zTAddLightFunc func);
+    static zTAddLightFunc S_GetAddLightFunc();
     // The mesh loader's importer (zCMesh::S_RegisterImporter "BSP"; no world).
     static int S_ImportMesh(const zSTRING& fileName, zCMesh* mesh);
 

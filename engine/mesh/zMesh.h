@@ -248,6 +248,7 @@ public:
         int (*vobFullAlpha)(zCVob* vob) = nullptr;
     };
     static void S_SetWorldLink(const zTMeshWorldLink& link);
+    static const zTMeshWorldLink& S_GetWorldLink();
     // Draws the front faces visible to the active camera through zrenderer's DrawPoly, every
     // corner's dynamic light set to the colour (when given) plus the camera light; vertices are
     // transformed once per call. clipFlags -1: the box is tested first (0 and nothing drawn when

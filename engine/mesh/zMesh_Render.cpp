@@ -100,6 +100,10 @@ void zCMesh::S_SetWorldLink(const zTMeshWorldLink& link) {
     g_worldLink = link;
 }
 
+const zCMesh::zTMeshWorldLink& zCMesh::S_GetWorldLink() {
+    return g_worldLink;
+}
+
 int zCMesh::Render(zTRenderContext& ctx) {
     zCOLOR color(200, 200, 200, 255);
     if (ctx.world) {

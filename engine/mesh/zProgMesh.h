@@ -253,6 +253,7 @@ public:
     // The installed builder, or null.
     static zTProgMeshBuildFunc S_GetBuilder();
     static void S_SetWorldLink(const zTProgMeshWorldLink& link);
+    static const zTProgMeshWorldLink& S_GetWorldLink();
 
     // ---- level of detail and rendering --------------------------------------------------------
     // value clamped to 0..1: modifier = (1 - value) * 0.6 - 0.45 + 1.

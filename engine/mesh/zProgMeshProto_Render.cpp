@@ -101,6 +101,10 @@ void zCProgMeshProto::S_SetWorldLink(const zTProgMeshWorldLink& link) {
     g_world = link;
 }
 
+const zTProgMeshWorldLink& zCProgMeshProto::S_GetWorldLink() {
+    return g_world;
+}
+
 // ---- level of detail --------------------------------------------------------------------------
 
 float zCProgMeshProto::CalcLODRenderVertPerc(const zTRenderContext& ctx) {

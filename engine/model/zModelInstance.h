@@ -194,7 +194,7 @@ struct zTMeshLibEntry {
 // One thing a model's limb hits (owned by the caller's list; delete it with DeleteListDatas).
 struct zTModelLimbColl {
     zCVob* collVob = nullptr;           // the vob hit (no reference)
-    zCMaterial* collMaterial = nullptr; // the material hit (level checks, not built yet)
+    zCMaterial* collMaterial = nullptr; // the material hit (level checks)
     zCList<zCModelNodeInst> collNodes;  // the other model's nodes touched
     zVEC3 contactPos;                   // approximate world point, when asked for
 };
@@ -316,6 +316,15 @@ public:
     // node, a model visual or a world.
     static void CheckModelLimbCollision(zCVob* vob, zCModelNodeInst* node, int calcApproxPos,
                                         zCList<zTModelLimbColl>& result);
+    // The level and small static objects around the node: the vobs' progressive meshes and
+    // polygon meshes (only with calcApproxPos), then the level's polygons in the node box.
+    static void CheckModelLimbCollisionLevel(zCVob* vob, zCModelNodeInst* node, int calcApproxPos,
+                                             zCList<zTModelLimbColl>& result);
+    // The first of the world polygons the node touches (portals, polygons without collision
+    // and the vob's ground polygon passed over): one record with its material.
+    static void CheckModelLimbCollisionPolys(zCVob* vob, zCModelNodeInst* node, int calcApproxPos,
+                                             zCPolygon** polys, const int& numPolys,
+                                             zCList<zTModelLimbColl>& result);
 
     // ---- texture variants ----
     // The first node of that exact name: 0 for none or a slot node ("ZS_"); channel 2 or more
@@ -404,6 +413,8 @@ public:
     // Gives the character collision object the model's sizes, root position, flight and
     // collision volume scale (done by S_InstallVobHooks).
     static void S_InstallCollisionLink();
+    // Lets movers with a model visual play its state animations.
+    static void S_InstallMoverHooks();
 
     static int s_bSmoothRootNode;
 

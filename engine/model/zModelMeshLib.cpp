@@ -168,13 +168,15 @@ int zCModelMeshLib::LoadMDM(const zSTRING& fileName, zCModelPrototype* proto, zC
     const zSTRING libName = Upper(BaseName(fileName));
     if (zCObject* found = classDef.SearchHashTable(libName)) {
         auto* lib = static_cast<zCModelMeshLib*>(found);
-        lib->AddRef();
-        if (out)
+        if (out) {
+            lib->AddRef();
             *out = lib;
-        else if (model)
+        } else if (model) {
+            // the model and the prototype hold the meshes themselves, not the library
             lib->ApplyToModel(model);
-        else
+        } else {
             lib->ApplyToModel(proto);
+        }
         return 1;
     }
     zerr.Report(zERR_TYPE_INFO, 0, "D: MDL: Loading Model-Mesh: " + fileName, 3);

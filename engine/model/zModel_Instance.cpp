@@ -6,6 +6,7 @@
 
 #include "engine/mesh/zMeshSoftSkin.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 
 #include <algorithm>
@@ -459,5 +460,36 @@ void zCModel::S_InstallVobHooks() {
         zCModel* m = AsModel(v);
         return m ? m->SearchNode(name) : nullptr;
     };
+    h.setVisible = [](zCVisual* v, int visible) {
+        if (zCModel* m = AsModel(v)) m->isVisible = visible ? 1 : 0;
+    };
     zCVob::S_SetModelHooks(h);
+}
+
+void zCModel::S_InstallMoverHooks() {
+    zTMoverModelHooks h;
+    h.isModel = [](zCVisual* v) { return AsModel(v) != nullptr; };
+    h.startAni = [](zCVisual* v, const zSTRING& name) {
+        if (zCModel* m = AsModel(v)) m->StartAni(name, 0);
+    };
+    h.startAniID = [](zCVisual* v, int id) {
+        if (zCModel* m = AsModel(v)) m->StartAni(id, 0);
+    };
+    h.numAnis = [](zCVisual* v) {
+        zCModel* m = AsModel(v);
+        return m && !m->modelProtoList.IsEmpty() ? m->modelProtoList[0]->protoAnis.GetNum() : 0;
+    };
+    h.isAniActive = [](zCVisual* v, const zSTRING& name) {
+        zCModel* m = AsModel(v);
+        return m && m->IsAniActive(m->GetAniFromAniID(m->GetAniIDFromAniName(name))) != 0;
+    };
+    // a mover that turns round plays its animation backwards from where it is
+    h.reverseActiveAnis = [](zCVisual* v) {
+        zCModel* m = AsModel(v);
+        if (!m) return;
+        for (int i = 0; i < m->numActiveAnis; ++i)
+            if (zCModelAniActive* a = m->aniChannels[i])
+                a->SetDirection(a->advanceDir < 0 ? zMDL_ANIDIR_FORWARD : zMDL_ANIDIR_REVERSE);
+    };
+    zCMover::S_SetModelHooks(h);
 }

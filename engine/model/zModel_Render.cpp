@@ -36,12 +36,18 @@ int zCModel::Render(zTRenderContext& ctx) {
     // far characters get the reduced lighting; big models switch later
     const float threshold = protoBBox3D.GetVolume() * 0.00394285f;
     int lightingMode = zPM_LIGHTING_FULL;
-    if (ctx.distVobToCam > threshold && ctx.vob && ctx.vob->GetCharacterClass() != 0) lightingMode = 0;
+    zMAT4 camObj = cam->GetTransform(zCAM_TRAFO_WORLDVIEW);
     zCRenderLightContainer lights;
+    // the soft skins' normals turn with it; the world's lights set it again from the vob
+    lights.trafoObjToCam = camObj;
+    if (ctx.distVobToCam > threshold && ctx.vob && ctx.vob->GetCharacterClass() != 0) {
+        lightingMode = 0;
+        lights.doPrelight = 1;
+        lights.prelightDist = threshold;
+    }
     lights.CollectLights(ctx);
     lights.Activate(cam->GetTransform(zCAM_TRAFO_VIEW));
 
-    zMAT4 camObj = cam->GetTransform(zCAM_TRAFO_WORLDVIEW);
     if (modelScaleOn) camObj.PreScale(modelScale);
     zCArray<zMAT4*> nodeMatrices;
     nodeMatrices.AllocAbs(nodeList.GetNum());
@@ -62,8 +68,8 @@ int zCModel::Render(zTRenderContext& ctx) {
     return isVisible;
 }
 
-void zCModel::RenderNodeList(zTRenderContext& ctx, zCArray<zMAT4*>& nodeMatrices, zCRenderLightContainer&,
-                             int lightingMode, const zMAT4& camObj) {
+void zCModel::RenderNodeList(zTRenderContext& ctx, zCArray<zMAT4*>& nodeMatrices,
+                             zCRenderLightContainer& lights, int lightingMode, const zMAT4& camObj) {
     zCCamera* cam = zCCamera::activeCam;
     if (!cam) return;
     for (int i = 0; i < nodeList.GetNum(); ++i) {
@@ -86,14 +92,25 @@ void zCModel::RenderNodeList(zTRenderContext& ctx, zCArray<zMAT4*>& nodeMatrices
         if (typeid(*visual) == typeid(zCMorphMesh) && static_cast<zCMorphMesh*>(visual)->morphMesh) {
             // a head: fattened less than the body, and scaled a little with it
             auto* morph = static_cast<zCMorphMesh*>(visual);
+            lights.trafoObjToCam = node->trafoObjToCam;
             morph->morphMesh->fullLightingAllowed = lightingMode;
             const float morphFatness = fatness * 0.35f < 0 ? 0 : fatness * 0.35f;
-            drawn = morph->Render(nodeCtx, nullptr, morphFatness, 1 + fatness * 0.02f);
-        } else if (typeid(*visual) == typeid(zCProgMeshProto))
-            drawn = static_cast<zCProgMeshProto*>(visual)->RenderProgMesh(nodeCtx, 4, nullptr, nullptr, 0, 1);
-        else
+            drawn = morph->Render(nodeCtx, &lights, morphFatness, 1 + fatness * 0.02f);
+        } else if (typeid(*visual) == typeid(zCProgMeshProto)) {
+            cam->SetTransform(zCAM_TRAFO_WORLDVIEW, node->trafoObjToCam);
+            drawn = static_cast<zCProgMeshProto*>(visual)->RenderProgMesh(nodeCtx, 4, nullptr, &lights, 0, 1);
+        } else {
             drawn = visual->Render(nodeCtx);
+        }
         if (drawn) isVisible = 1;
+    }
+    // the soft skins are lit from the character's root (or its vob)
+    if (ctx.vob && ctx.vob->GetCharacterClass() != 0) {
+        if (lightAtRootNode && !nodeList.IsEmpty()) {
+            lights.trafoObjToCam = nodeList[0]->trafoObjToCam;
+        } else {
+            lights.trafoObjToCam = cam->GetTransform(zCAM_TRAFO_VIEW) * ctx.vob->GetTrafoObjToWorld();
+        }
     }
     if (!nodeList.IsEmpty()) rootNodeCamDist = nodeList[0]->trafoObjToCam.GetTranslation().LengthApprox();
 }

@@ -180,3 +180,6 @@ zCLineCacheLink& zCLineCacheLink::S_Get() {
 void zCLineCacheLink::S_SetActive(zCLineCacheLink* link) {
     g_link = link;
 }
+zCLineCacheLink* zCLineCacheLink::S_GetInstalled() {
+    return g_link;
+}

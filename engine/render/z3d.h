@@ -82,6 +82,8 @@ public:
     static zCLineCacheLink& S_Get();
     // Not owned; null returns to the base behaviour.
     static void S_SetActive(zCLineCacheLink* link);
+    // The installed link, or null.
+    static zCLineCacheLink* S_GetInstalled();
 };
 
 // Queues and draws debug lines. The global zlineCache makes itself the active debug line sink.

@@ -37,6 +37,9 @@ zCCameraLink& zCCameraLink::S_Get() {
 void zCCameraLink::S_SetActive(zCCameraLink* link) {
     g_link = link;
 }
+zCCameraLink* zCCameraLink::S_GetInstalled() {
+    return g_link;
+}
 
 // ---- construction ----
 

@@ -41,6 +41,8 @@ public:
     static zCCameraLink& S_Get();
     // Not owned; null returns to the base behaviour.
     static void S_SetActive(zCCameraLink* link);
+    // The installed link, or null.
+    static zCCameraLink* S_GetInstalled();
 };
 
 // Kinds of camera transform.

@@ -50,6 +50,9 @@ zCRenderWorldLink& zCRenderWorldLink::S_Get() {
 void zCRenderWorldLink::S_SetActive(zCRenderWorldLink* link) {
     g_worldLink = link;
 }
+zCRenderWorldLink* zCRenderWorldLink::S_GetInstalled() {
+    return g_worldLink;
+}
 
 void zCShader::InsertStage(int pos, zCShaderStage* stage) {
     if (numStages >= zMAX_STAGES) return;

@@ -42,6 +42,8 @@ public:
     static zCRenderWorldLink& S_Get();
     // Not owned; null returns to the base behaviour.
     static void S_SetActive(zCRenderWorldLink* link);
+    // The installed link, or null.
+    static zCRenderWorldLink* S_GetInstalled();
 };
 
 // ---- Shaders ----

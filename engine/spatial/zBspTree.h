@@ -280,8 +280,8 @@ public:
     void AdjustVob(zCVob* vob);
     void RemoveVob(zCVob* vob);
 
-    // Name of the indoor sector the vob stands in; none are made yet.
-    const char* GetSectorNameVobIsIn(const zCVob*) const { return nullptr; }
+    // Name of the sector of the material under the vob (its ground polygon's), or null.
+    const char* GetSectorNameVobIsIn(const zCVob* vob) const;
     zCBspBase* GetRoot();
     zCBspLeaf* FindLeaf(const zVEC3& p) { return GetRoot() ? GetRoot()->FindLeaf(p) : nullptr; }
     // The cell of the leaf that contains p, from the split planes on its way.
@@ -362,6 +362,8 @@ public:
     static int GetShowPortals() { return s_showPortals; }
     static void SetShowPortals(int on) { s_showPortals = on; }
     static int s_showPortals;
+    // The level editor's view of every portal; the game keeps it for the console only.
+    static int s_renderAllPortals;
 
     // Whether the tree is in its empty state (after a pending rebuild).
     int IsEmpty() {

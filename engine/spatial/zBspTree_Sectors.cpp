@@ -10,6 +10,7 @@
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/spatial/zBspTree.h"
+#include "engine/world/zVob.h"
 
 zCArray<zCBspSector*> zCBspSector::s_activeSectorList;
 zCArray<zTBBox2D> zCBspSector::s_activeOutdoorPortals;
@@ -209,4 +210,10 @@ int zCBspSector::HasManyBigPortals() const {
     for (zCPolygon* p : sectorPortals)
         if (p->flags.portalType >= 2 && ++n >= 7) return 1;
     return 0;
+}
+
+const char* zCBspTree::GetSectorNameVobIsIn(const zCVob* vob) const {
+    const zCPolygon* ground = vob ? vob->GetGroundPoly() : nullptr;
+    const zCMaterial* mat = ground ? ground->GetMaterial() : nullptr;
+    return mat && mat->bspSectorFront ? mat->bspSectorFront->sectorName.ToChar() : nullptr;
 }

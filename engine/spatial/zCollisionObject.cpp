@@ -6,8 +6,9 @@
 
 zCArray<zCCollisionObjectDef*>* zCCollisionObjectDef::s_aoCollObjClassList = nullptr;
 
-zCCollisionObjectDef::zCCollisionObjectDef(int discardable_, zTCreateFunc createFunc_)
-    : createFunc(createFunc_), discardable(discardable_) {
+zCCollisionObjectDef::zCCollisionObjectDef(int discardable_, zTCreateFunc createFunc_,
+                                           const zCCollisionObjectDef* base)
+    : createFunc(createFunc_), discardable(discardable_), baseClass(base) {
     if (!s_aoCollObjClassList) s_aoCollObjClassList = new zCArray<zCCollisionObjectDef*>();
     index = s_aoCollObjClassList->GetNum();
     s_aoCollObjClassList->InsertEnd(this);

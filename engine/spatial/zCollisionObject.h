@@ -15,11 +15,13 @@ class zCVisual;
 class zCVob;
 
 // One collision class: creates its objects; a discardable class's objects live for one
-// movement bracket only. Descriptors register themselves in static initialisation.
+// movement bracket only. Descriptors register themselves in static initialisation. A class of
+// a derived collision object names the class it derives from, and counts as that one too.
 class zCCollisionObjectDef {
 public:
     using zTCreateFunc = zCCollisionObject* (*)();
-    zCCollisionObjectDef(int discardable, zTCreateFunc createFunc);
+    zCCollisionObjectDef(int discardable, zTCreateFunc createFunc,
+                         const zCCollisionObjectDef* base = nullptr);
     ~zCCollisionObjectDef();
     zCCollisionObjectDef(const zCCollisionObjectDef&) = delete;
     zCCollisionObjectDef& operator=(const zCCollisionObjectDef&) = delete;
@@ -28,6 +30,12 @@ public:
     zCCollisionObject* CreateNewInstance() const { return createFunc(); }
     int IsDiscardable() const { return discardable; }
     int GetIndex() const { return index; }
+    // This class or one it derives from is cls.
+    bool IsA(const zCCollisionObjectDef* cls) const {
+        for (const zCCollisionObjectDef* c = this; c; c = c->baseClass)
+            if (c == cls) return true;
+        return false;
+    }
 
     // Every registered descriptor; index order.
     static zCArray<zCCollisionObjectDef*>* s_aoCollObjClassList;
@@ -35,6 +43,7 @@ public:
     zTCreateFunc createFunc;
     int discardable;
     int index;
+    const zCCollisionObjectDef* baseClass;
 };
 
 // One contact of a detection; reports come from the detector's fixed pool.

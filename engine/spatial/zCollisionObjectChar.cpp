@@ -140,7 +140,8 @@ int zCCollObjectCharacter::Trace(const zVEC3& start, const zVEC3& ray, int flags
         hit = world->TraceRayNearestHit(start, ray, vob, flags);
         zCVob* v = hit ? world->traceRayReport.hitVob : nullptr;
         if (!(flags & zRAYFLAG_NO_CHARACTERS) || !v || numPassed == 8 || v->traceRayIgnored) break;
-        if (v->GetCharacterClass() == zVOB_CHAR_CLASS_NONE && v->GetCollisionClass() != &s_oCollObjClass)
+        if (v->GetCharacterClass() == zVOB_CHAR_CLASS_NONE &&
+            !(v->GetCollisionClass() && v->GetCollisionClass()->IsA(&s_oCollObjClass)))
             break;
         v->traceRayIgnored = 1;
         passed[numPassed++] = v;
@@ -594,7 +595,7 @@ void zCCollObjectCharacter::CollisionResponse(const zCArray<zCCollisionReport*>&
     const zVEC3 d = trafoNew.GetTranslation() - trafoOld.GetTranslation();
     auto* otherChar = dynamic_cast<zCCollObjectCharacter*>(other);
     float dist = 0;
-    if (other && other->GetCollObjClass() == &s_oCollObjClass && otherChar) {
+    if (other && other->GetCollObjClass()->IsA(&s_oCollObjClass) && otherChar) {
         zVEC3 mid, diff;
         dist = zCConvexPrimitive::Distance(GetPrimitiveCC(), otherChar->GetPrimitiveCC(), f, other->trafoNew,
                                            r.normal0, mid, diff);

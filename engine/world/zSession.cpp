@@ -15,7 +15,7 @@ zCSession::~zCSession() {
 
 void zCSession::SetWorld(zCWorld* w) {
     world = w;
-    if (world && s_hooks.setOwnerSession) s_hooks.setOwnerSession(world, this);
+    if (world) world->SetOwnerSession(this);
 }
 
 void zCSession::Init() {
@@ -93,7 +93,7 @@ void zCSession::CamInit(zCVob* vob, zCCamera* cam) {
 
 void zCSession::Render() {
     if (!camera) return;
-    if (world && s_hooks.worldRender) s_hooks.worldRender(world, camera);
+    if (world) world->Render(*camera);
     if (!zrenderer) return;
     zrenderer->Vid_BeginLfbAccess();
     if (s_hooks.drawScreen) s_hooks.drawScreen();
@@ -108,7 +108,7 @@ void zCSession::RenderBlit() {
 void zCSession::Done() {
     zCWorld* w = world;
     world = nullptr;
-    if (w && s_hooks.setOwnerSession) s_hooks.setOwnerSession(w, nullptr);
+    if (w) w->SetOwnerSession(nullptr);
     if (cameraAI) cameraAI->Release();
     cameraAI = nullptr;
     if (cameraVob) {

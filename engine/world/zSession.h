@@ -1,9 +1,9 @@
 #pragma once
 // zCSession: binds the running world to what shows it: the camera with its camera vob and
 // camera AI, the full-screen viewport and the cutscene manager; renders one frame and
-// presents it. The game session derives from it. The views, console, message pump, camera AI,
-// cutscene manager and the world's render pass belong to other subsystems and are reached
-// through zTSessionHooks (each hook may be null: its step is skipped). Main thread only.
+// presents it. The game session derives from it. The views, console, message pump, camera AI
+// and cutscene manager belong to subsystems above the world and are reached through
+// zTSessionHooks (each hook may be null: its step is skipped). Main thread only.
 
 #include "engine/base/zstring.h"
 
@@ -25,10 +25,6 @@ struct zTSessionHooks {
     void (*pumpMessages)() = nullptr;
     // All 2D views drawn over the 3D image.
     void (*drawScreen)() = nullptr;
-    // The world's render pass with the camera (also the per-frame activity of its vobs).
-    void (*worldRender)(zCWorld* world, zCCamera* camera) = nullptr;
-    // The world learns its owner session (null: none).
-    void (*setOwnerSession)(zCWorld* world, zCSession* session) = nullptr;
     // A cutscene manager with one reference, and its library loaded at once.
     zCObject* (*createCSManager)() = nullptr;
     void (*csLibForceToLoad)(zCObject* manager) = nullptr;
@@ -52,7 +48,8 @@ public:
     // Releases world, camera AI, camera vob and cutscene manager, deletes camera and viewport;
     // may run twice.
     virtual void Done();
-    // One frame between the caller's frame begin and end; nothing without a camera.
+    // One frame between the caller's frame begin and end: the world through the camera, then
+    // the screen's views; nothing without a camera.
     virtual void Render();
     virtual void RenderBlit();
     // Installs a camera and its vob (no reference taken; the caller keeps both alive).
@@ -78,6 +75,7 @@ public:
     virtual void CutsceneSystemInit();
 
     static void S_SetHooks(const zTSessionHooks& hooks) { s_hooks = hooks; }
+    static const zTSessionHooks& S_GetHooks() { return s_hooks; }
 
 protected:
     zCObject* cutsceneManager = nullptr; // one reference

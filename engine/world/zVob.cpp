@@ -3,6 +3,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
 #include "engine/math/zPolygon.h"
+#include "engine/mesh/zFileQBSP.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/spatial/zCollisionDetector.h"
@@ -446,10 +447,23 @@ void zCVob::InitVobSystem() {
         zCCollObjectBase::S_RegisterCollisionTestFuncs(s_poCollisionDetector);
     }
     zCVobLight::S_InstallRenderLightLink(1);
+    zCWorld::S_InstallRenderLinks(1);
+    // the light entities of an imported Quake level become static lights of its world
+    zCFileQuakeBSP::S_SetAddLightFunc([](zCWorld* world, const zTQuakeLight& entity) {
+        if (!world) return;
+        auto* light = new zCVobLight;
+        light->SetIsStatic(1);
+        light->SetRange(entity.range, 1);
+        light->SetPositionWorld(entity.position);
+        world->AddVob(light);
+        light->Release();
+    });
 }
 
 void zCVob::CleanupVobSystem() {
     zCVobLight::S_InstallRenderLightLink(0);
+    zCWorld::S_InstallRenderLinks(0);
+    zCFileQuakeBSP::S_SetAddLightFunc(nullptr);
     CleanupClassHelperVisuals();
     if (s_shadowMesh) s_shadowMesh->Release();
     s_shadowMesh = nullptr;

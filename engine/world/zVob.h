@@ -64,6 +64,8 @@ struct zTVobModelHooks {
     // The node's transform into model space; null node: identity.
     zMAT4 (*getTrafoNodeToModel)(zCVisual* model, zCModelNodeInst* node) = nullptr;
     zCModelNodeInst* (*searchNode)(zCVisual* model, const zSTRING& name) = nullptr;
+    // The model's visible flag: whether its last render drew anything.
+    void (*setVisible)(zCVisual* model, int visible) = nullptr;
 };
 
 class zCVob : public zCObject {
@@ -306,9 +308,6 @@ public:
     zCOLOR GetLightColorAtCenter() const;
     // The lights of the vob's leafs, each once: wantStatic 1 static, 0 dynamic, -1 all.
     void CollectLeafLights(zCArray<class zCVobLight*>& out, int wantStatic) const;
-    // Installed by the sky: the day-light colour for an intensity 0..255; without it the
-    // intensity is returned as grey.
-    static zCOLOR (*s_daylightColorFromIntensity)(zCWorld* world, int intensity);
 
     // ---- system ----
     // After meshes: the blob-shadow mesh and the collision detector.

@@ -102,6 +102,7 @@ public:
     zTMoverState GetMoverState() const { return static_cast<zTMoverState>(moverState); }
 
     static void S_SetModelHooks(const zTMoverModelHooks& hooks) { s_modelHooks = hooks; }
+    static const zTMoverModelHooks& S_GetModelHooks() { return s_modelHooks; }
 
     zCArray<zTMov_Keyframe> keyframeList;
     zVEC3 actKeyPosDelta;

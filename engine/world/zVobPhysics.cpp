@@ -11,6 +11,12 @@
 #include <cmath>
 
 namespace {
+
+// Characters, the game's own included, move by their controllers rather than by physics.
+bool IsCharacterClass(const zCCollisionObjectDef* cls) {
+    return cls && cls->IsA(&zCCollObjectCharacter::s_oCollObjClass);
+}
+
 bool IsWater(const zCPolygon* poly) {
     return poly && poly->GetMaterial() && poly->GetMaterial()->GetMatGroup() == zMAT_GROUP_WATER;
 }
@@ -34,7 +40,7 @@ void zCVob::UpdatePhysics() {
         MarkMoved(1, 0);
     }
     EndOwnMovement(opened);
-    if (collisionObjectClass == &zCCollObjectCharacter::s_oCollObjClass || !rigidBody->GetIsSliding()) return;
+    if (IsCharacterClass(collisionObjectClass) || !rigidBody->GetIsSliding()) return;
 
     // Ground probe below the four bottom corners.
     const zVEC3 c = bbox3D.GetCenter();
@@ -55,9 +61,7 @@ void zCVob::UpdatePhysics() {
 }
 
 void zCVob::CheckEmergencyPutToSleep() {
-    if (!physicsEnabled || collisionObjectClass == &zCCollObjectCharacter::s_oCollObjClass ||
-        !collisionObject)
-        return;
+    if (!physicsEnabled || IsCharacterClass(collisionObjectClass) || !collisionObject) return;
     const zVEC3 d = collisionObject->trafoNew.GetTranslation() - collisionObject->trafoOld.GetTranslation();
     if (d.Length2() < 1.0f) emergencySleepCounter = (emergencySleepCounter + 1) & 15;
     if (emergencySleepCounter > 8) {

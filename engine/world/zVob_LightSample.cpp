@@ -3,6 +3,7 @@
 // near it. Both are cached and recomputed only when marked dirty.
 
 #include "engine/base/zTimer.h"
+#include "engine/effects/zSkyControler.h"
 #include "engine/math/zPolygon.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
@@ -11,8 +12,6 @@
 #include "engine/world/zWorld.h"
 
 #include <cmath>
-
-zCOLOR (*zCVob::s_daylightColorFromIntensity)(zCWorld* world, int intensity) = nullptr;
 
 namespace {
 
@@ -113,7 +112,9 @@ zCOLOR zCVob::GetLightColorStat() {
     const zCOLOR cached = GetLightColorStatGroundPoly();
     if (groundPoly && groundPoly->GetLightmap()) return cached;
     const int intensity = (77 * cached.red + 150 * cached.green + 29 * cached.blue) >> 8;
-    if (s_daylightColorFromIntensity) return s_daylightColorFromIntensity(homeWorld, intensity);
+    // the sky of the vob's world turns it into the colour of the daylight
+    if (zCSkyControler* sky = homeWorld ? homeWorld->GetActiveSkyControler() : nullptr)
+        return sky->GetDaylightColorFromIntensity(intensity);
     const auto i = static_cast<std::uint8_t>(intensity);
     return zCOLOR(i, i, i, 255);
 }

@@ -169,6 +169,9 @@ int zCVob::Render(zTRenderContext& ctx) {
         // vob's.
         if (dynShadow && ctx.distVobToCam < 2500) RenderGroundShadow(ctx);
     }
+    // a model knows whether it was seen (a box outside the frustum: not)
+    if (s_modelHooks.isModel && s_modelHooks.setVisible && s_modelHooks.isModel(visual))
+        s_modelHooks.setVisible(visual, result ? 1 : 0);
     return result;
 }
 

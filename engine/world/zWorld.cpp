@@ -6,6 +6,8 @@
 #include "engine/base/zChecksum.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
+#include "engine/effects/zSkyControler.h"
+#include "engine/math/zPolygon.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
@@ -14,6 +16,9 @@
 #include <vector>
 
 int zCWorld::s_bAmbientVobsEnabled = 1;
+int zCWorld::s_bEnvMappingEnabled = 1;
+void (*zCWorld::s_createSkyControlers)(zCSkyControler*& indoor, zCSkyControler*& outdoor) = nullptr;
+zTWorldViewLink zCWorld::s_viewLink;
 int zCWorld::s_bFadeOutFarVerts = 0;
 int zCWorld::s_bWaveAnisEnabled = 1;
 
@@ -25,6 +30,7 @@ float s_vobFarClipZScale = -1.0f;
 zCWorld::zCWorld() {
     activeVobList.AllocAbs(128);
     wayNet = new zCWayNet(this);
+    if (s_createSkyControlers) s_createSkyControlers(skyControlerIndoor, skyControlerOutdoor);
     if (s_vobFarClipZScale <= 0 && zoptions) {
         float scale = zoptions->ReadReal(zOPT_SEC_ENGINE, "zVobFarClipZScale", 1.0f);
         if (!(scale >= 0.0001f)) scale = 0.0001f; // also NaN
@@ -49,6 +55,22 @@ zCWorld::~zCWorld() {
     }
     wayNet->Release();
     wayNet = nullptr;
+    SetSkyControlerIndoor(nullptr);
+    SetSkyControlerOutdoor(nullptr);
+    zCPolygon::S_DeleteMorphedVerts();
+    ownerSession = nullptr;
+}
+
+void zCWorld::SetSkyControlerIndoor(zCSkyControler* sky) {
+    if (sky == skyControlerIndoor) return;
+    if (skyControlerIndoor) skyControlerIndoor->Release();
+    skyControlerIndoor = sky;
+}
+
+void zCWorld::SetSkyControlerOutdoor(zCSkyControler* sky) {
+    if (sky == skyControlerOutdoor) return;
+    if (skyControlerOutdoor) skyControlerOutdoor->Release();
+    skyControlerOutdoor = sky;
 }
 
 // ---- membership ------------------------------------------------------------------------
@@ -232,6 +254,9 @@ int zCWorld::DisposeVobs(zCTree<zCVob>* node) {
 }
 
 void zCWorld::DisposeStaticWorld() {
+    // The sky takes the next level over at its next frame (level name, textures, relight).
+    if (compiled && zCSkyControler::s_activeSkyControler)
+        zCSkyControler::s_activeSkyControler->SetLevelChanged();
     // Taken out first, so that the leafs go without entries; they are sorted in again below.
     globalVobTree.ForEachNode([this](zCTree<zCVob>* n) {
         if (n->GetData()) bspTree.RemoveVob(n->GetData());

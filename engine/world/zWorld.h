@@ -27,6 +27,20 @@ class zFILE;
 class zCPatch;
 class zCPatchMap;
 class zCVobLight;
+class zCViewProgressBar; // engine/ui
+
+// What the world shows on screen: its progress bar while loading and saving, and the text of
+// its debug displays. The view library is above the world, so the program installs it with
+// zCWorld::S_SetViewLink; a null entry shows nothing.
+struct zTWorldViewLink {
+    // Percent of the bar's innermost range, with a text.
+    void (*setPercent)(zCViewProgressBar* bar, int percent, const zSTRING& text) = nullptr;
+    // Pushes the sub-range min .. max (percent of the range around it) / pops it.
+    void (*setRange)(zCViewProgressBar* bar, int min, int max) = nullptr;
+    void (*resetRange)(zCViewProgressBar* bar) = nullptr;
+    // Prints on the screen view at virtual coordinates (8192 to an axis).
+    void (*print)(int x, int y, const zSTRING& text) = nullptr;
+};
 
 // A visitor of TraverseVobTree.
 class zCVobCallback {
@@ -67,9 +81,10 @@ public:
     enum zTWorldLoadMergeMode : int { zWLD_MERGE_AS_CHILD = 0, zWLD_MERGE_INTO_VOB = 1 };
 
     // The first world constructed while options exist takes [ENGINE] zVobFarClipZScale into
-    // vobFarClipZScalability (later worlds keep 1.0) and the two render switches.
+    // vobFarClipZScalability (later worlds keep 1.0) and the two render switches. The indoor
+    // and the outdoor sky come from s_createSkyControlers.
     zCWorld();
-    // Disposes the world (every vob loses the tree's reference).
+    // Disposes the world (every vob loses the tree's reference) and releases its skies.
     virtual ~zCWorld();
     zCWorld(const zCWorld&) = delete;
     zCWorld& operator=(const zCWorld&) = delete;
@@ -283,14 +298,41 @@ public:
     // Not owned; called in registration order, each once.
     void RegisterPerFrameCallback(zCWorldPerFrameCallback* cb);
     void UnregisterPerFrameCallback(zCWorldPerFrameCallback* cb);
-    // The sky controllers the frame chooses between (not owned; either may be null).
-    void SetSkyControlers(zCSkyControler* indoor, zCSkyControler* outdoor) {
-        skyControlerIndoor = indoor;
-        skyControlerOutdoor = outdoor;
-    }
+    // Replace the sky the frame chooses for indoor or outdoor trees: the caller's reference is
+    // taken over, the old controller released (null: none).
+    void SetSkyControlerIndoor(zCSkyControler* sky);
+    void SetSkyControlerOutdoor(zCSkyControler* sky);
+    zCSkyControler* GetSkyControlerIndoor() const { return skyControlerIndoor; }
+    zCSkyControler* GetSkyControlerOutdoor() const { return skyControlerOutdoor; }
     // The outdoor controller for an outdoor tree, else the indoor one.
     zCSkyControler* GetActiveSkyControler();
+    // Makes a new world's indoor and outdoor sky (one reference each, either may stay null).
+    // The sky library is above the world: the program installs it; null makes worlds without
+    // sky.
+    static void (*s_createSkyControlers)(zCSkyControler*& indoor, zCSkyControler*& outdoor);
     int renderFrameCtr = 0;
+
+    // ---- debug displays, drawn by the main world's frame ----
+    // The waypoint network (zCWayNet::Draw) when showWaynet is set.
+    virtual void RenderWaynet(zCCamera& camera);
+    int showWaynet = 0;
+    int showZones = 0;        // the zones near the camera, listed with their boxes
+    int showTextureStats = 0; // the renderer's texture statistics, each frame
+    int GetShowTextureStats() const { return showTextureStats; }
+    void SetShowTextureStats(int on) { showTextureStats = on; }
+
+    // ---- owner, progress bar, view link ----
+    // The session showing this world (not owned; null: none).
+    void SetOwnerSession(zCSession* session) { ownerSession = session; }
+    zCSession* GetOwnerSession() const { return ownerSession; }
+    // Driven while loading and saving (not owned; null: none).
+    zCViewProgressBar* GetProgressBar() const { return progressBar; }
+    void SetProgressBar(zCViewProgressBar* bar) { progressBar = bar; }
+    static void S_SetViewLink(const zTWorldViewLink& link) { s_viewLink = link; }
+    // The world's answers to the meshes, progressive meshes and the render manager (switches,
+    // daylight, wind, far clipping); 0 takes them back. Done by the vob system's start and end.
+    static void S_InstallRenderLinks(int on);
+    static const zTWorldViewLink& S_GetViewLink() { return s_viewLink; }
 
     zCBspTree& GetBspTree() { return bspTree; }
     zCTree<zCVob>& GetGlobalVobTree() { return globalVobTree; }
@@ -303,6 +345,8 @@ public:
 
     // 0 hides ambient vobs.
     static int s_bAmbientVobsEnabled;
+    // Materials draw their environment maps.
+    static int s_bEnvMappingEnabled;
     // Far vertices fade out by alpha; from [ENGINE] zFarClipAlphaFade.
     static int s_bFadeOutFarVerts;
     // Water wave animation; from [ENGINE] zWaterAniEnabled.
@@ -325,6 +369,8 @@ public:
     zSTRING levelName;             // bare name of the last world file loaded successfully
     int levelLightmapped = 1;
     int exportMeshes = 0; // while saving: level meshes are exported
+    // Bit of value 2: the rain's cloud shadows do not relight the level.
+    int worldFlags = 0;
 
 protected:
     // Re-sorts the vobs of a subtree into the spatial tree.
@@ -364,4 +410,17 @@ private:
     zCArray<zCWorldPerFrameCallback*> perFrameCallbacks;
 
     void AfterBspLoaded(int ok);
+    // The debug displays of the frame (zWorld_Render.cpp).
+    void ShowZonesDebugInfo();
+    void ShowTextureStats();
+    // The progress bar's steps; nothing without a bar or a link.
+    void ProgressPercent(int percent, const zSTRING& text = zSTRING());
+    void ProgressRange(int min, int max);
+    void ProgressResetRange();
+
+    zCSession* ownerSession = nullptr;
+    zCViewProgressBar* progressBar = nullptr;
+    int progressBytes = 0;      // load: bytes the percentages count (the file, then the vob tree)
+    int progressBytesStart = 0; // load: where the vob tree began in the file
+    static zTWorldViewLink s_viewLink;
 };

@@ -1,23 +1,26 @@
-// World files (".yrv"): the world object's chunks "MeshAndBsp", "VobTree", "WayNet" and
-// "EndMarker" (docs/formats/world-file.md), the load, save and merge modes, and the pre-order
-// vob tree with its "childs" counts.
+// World files (".yrv"): the world object's chunks "MeshAndBsp", "VobTree", "SkyCtrl",
+// "WayNet" and "EndMarker" (docs/formats/world-file.md), the load, save and merge modes, the
+// pre-order vob tree with its "childs" counts, and the progress bar they drive.
 
 #include "engine/world/zWorld.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
+#include "engine/effects/zSkyControler.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zFile3d.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/render/zCamera.h"
+#include "engine/render/zVertexBuffer.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zZoneWorld.h"
 
+#include <algorithm>
 #include <vector>
 
 zCLASS_DEFINITION(zCWorld, zCObject, 0, 1);
@@ -103,9 +106,12 @@ int zCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
     if (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_STAT ||
         mode == zWLD_LOAD_TOOL_WITH_TREE || mode == zWLD_LOAD_TOOL_NO_TREE)
         DisposeStaticWorld();
+    // shared vertex buffers made while the level comes in get room to spare
+    zvertexBufferMan.StartChangeWorld();
     zCObject* read = arc->ReadObject("", this);
     const int closed = arc->Close();
     arc->Release();
+    zvertexBufferMan.EndChangeWorld();
     s_bFadeOutFarVerts = zoptions ? zoptions->ReadBool(zOPT_SEC_ENGINE, "zFarClipAlphaFade", 0) : 0;
     if (compiled && bspTree.bspTreeMode == zBSP_MODE_INDOOR) s_bFadeOutFarVerts = 0;
     const int ok = read == this && closed ? 1 : 0;
@@ -241,6 +247,8 @@ void zCWorld::AfterBspLoaded(int ok) {
 void zCWorld::Archive(zCArchiver& arc) {
     zFILE* file = nullptr;
     const bool whole = s_file.saveSubtree == nullptr;
+    const bool toFile = arc.GetBuffer() == nullptr;
+    if (toFile) ProgressPercent(0);
     const bool treeMode =
         s_worldSaveMode == zWLD_SAVE_LEVEL_WITH_TREE || s_worldSaveMode == zWLD_SAVE_TREE_ONLY;
     if (whole && treeMode && compiled && arc.GetBuffer() == nullptr) {
@@ -260,11 +268,19 @@ void zCWorld::Archive(zCArchiver& arc) {
     const bool hasContent =
         subtree->GetData() || subtree->GetFirstChild() || zCWorldZones::GetZoneList(this).GetNum() > 0;
     if (s_worldSaveMode != zWLD_SAVE_TREE_ONLY && hasContent) {
+        ProgressRange(10, 80);
         arc.WriteChunkStart("VobTree", 0);
         const int saved = s_file.childsCtr;
         s_file.childsCtr = 0;
         ArcTraverseVobs(arc, subtree, 1);
         s_file.childsCtr = saved;
+        arc.WriteChunkEnd();
+        ProgressResetRange();
+    }
+    // The weather and the time of day belong to the game's state, not to the level.
+    if (arc.InSaveGame()) {
+        arc.WriteChunkStart("SkyCtrl", 0);
+        arc.WriteObject("", GetActiveSkyControler());
         arc.WriteChunkEnd();
     }
     if (whole && s_file.writeWaynet && s_worldSaveMode != zWLD_SAVE_TREE_ONLY) {
@@ -274,10 +290,13 @@ void zCWorld::Archive(zCArchiver& arc) {
     }
     arc.WriteChunkStart("EndMarker", 0);
     arc.WriteChunkEnd();
+    if (toFile) ProgressPercent(100);
 }
 
 void zCWorld::ArcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* node, int root) {
     if (!node) return;
+    if (progressBar && s_file.childsCtr % 8 == 0)
+        ProgressPercent(static_cast<int>(100.0 * s_file.childsCtr / (vobCount + 0.1)));
     int count = 0;
     for (zCTree<zCVob>* c = node->GetFirstChild(); c; c = c->GetNextChild())
         if (Archivable(c->GetData())) ++count;
@@ -301,6 +320,11 @@ void zCWorld::Unarchive(zCArchiver& arc) {
                       mode == zWLD_LOAD_SUBTREE_MERGE;
     const bool staticOnly = mode == zWLD_LOAD_GAME_SAVED_STAT;
     bool compiledRead = false;
+    if (progressBar) {
+        progressBytes = static_cast<int>(std::max<std::int64_t>(arc.GetStreamSize(), 0));
+        progressBytesStart = 0;
+        ProgressPercent(0);
+    }
     zSTRING name;
     std::uint16_t version = 0;
     bool ended = false;
@@ -325,6 +349,11 @@ void zCWorld::Unarchive(zCArchiver& arc) {
                     DisposeStaticWorld();
                     s_worldLoadMode = zWLD_LOAD_TOOL_NO_TREE;
                 }
+                if (progressBar) {
+                    progressBytesStart = static_cast<int>(std::max<std::int64_t>(arc.GetReadPos(), 0));
+                    progressBytes = std::max(progressBytes - progressBytesStart, 0);
+                    ProgressRange(10, 80);
+                }
                 zERR_MESSAGE(5, 0, "D: WORLD: Loading VobTree ..");
                 const int saved = s_file.childsCtr;
                 s_file.childsCtr = 0;
@@ -332,6 +361,7 @@ void zCWorld::Unarchive(zCArchiver& arc) {
                 UnarcTraverseVobs(arc, nullptr, 0);
                 s_file.childsCtr = saved;
                 arc.SkipOpenChunk();
+                ProgressResetRange();
                 std::vector<zCVob*> list;
                 list.swap(s_file.postLoad);
                 for (zCVob* v : list)
@@ -339,6 +369,10 @@ void zCWorld::Unarchive(zCArchiver& arc) {
             } else {
                 arc.SkipOpenChunk();
             }
+        } else if (name == "SkyCtrl") {
+            // into the sky of the level's tree mode; a world without sky passes it over
+            if (zCSkyControler* sky = GetActiveSkyControler()) arc.ReadObject("", sky);
+            arc.SkipOpenChunk();
         } else if (name == "WayNet") {
             if (!staticOnly) arc.ReadObject("", wayNet);
             arc.SkipOpenChunk();
@@ -356,12 +390,18 @@ void zCWorld::Unarchive(zCArchiver& arc) {
             arc.ReadObject("", wayNet);
         }
     }
+    ProgressPercent(100);
 }
 
 bool zCWorld::UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int depth) {
     const zTWorldLoadMode mode = s_worldLoadMode;
     zCTree<zCVob>* node = nullptr;
     bool gotObject = false;
+    if (progressBar && s_file.childsCtr % 8 == 0) {
+        const std::int64_t at = arc.GetReadPos() - progressBytesStart;
+        ProgressPercent(static_cast<int>(100.0 * static_cast<double>(std::max<std::int64_t>(at, 0)) /
+                                         (progressBytes + 0.1)));
+    }
     if (!parent) {
         node = s_file.mergeParent ? s_file.mergeParent : &globalVobTree;
     } else {
@@ -429,4 +469,18 @@ bool zCWorld::UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int dept
             break;
         }
     return true;
+}
+
+// ---- progress bar --------------------------------------------------------------------------
+
+void zCWorld::ProgressPercent(int percent, const zSTRING& text) {
+    if (progressBar && s_viewLink.setPercent) s_viewLink.setPercent(progressBar, percent, text);
+}
+
+void zCWorld::ProgressRange(int min, int max) {
+    if (progressBar && s_viewLink.setRange) s_viewLink.setRange(progressBar, min, max);
+}
+
+void zCWorld::ProgressResetRange() {
+    if (progressBar && s_viewLink.resetRange) s_viewLink.resetRange(progressBar);
 }

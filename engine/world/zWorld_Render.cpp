@@ -1,6 +1,6 @@
 // The world frame: camera set-up, sound listener and zones, the spatial tree's render pass,
-// the awake vobs, then for the main world the event managers, the resource manager and the
-// per-frame callbacks.
+// the debug displays, the awake vobs, then for the main world the event managers, the
+// resource manager and the per-frame callbacks.
 #include "engine/base/zContainer.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zTimer.h"
@@ -13,6 +13,7 @@
 #include "engine/sound/zSound.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "engine/world/zZoneWorld.h"
 
@@ -77,7 +78,12 @@ void zCWorld::Render(zCCamera& camera) {
     camera.PostRenderProcessing();
     if (zrenderer) zrenderer->FlushPolys();
     zCPolygon::S_ResetMorphedVerts();
-    if (mainWorld) zlineCache.Flush(camera.targetView);
+    if (mainWorld) {
+        zlineCache.Flush(camera.targetView);
+        RenderWaynet(camera);
+        ShowZonesDebugInfo();
+        ShowTextureStats();
+    }
     camera.Activate();
     MoveVobs();
     if (mainWorld) {
@@ -90,4 +96,47 @@ void zCWorld::Render(zCCamera& camera) {
     renderFrameCtr++;
     zCVertex::ResetVertexTransforms();
     zCTexAniCtrl::masterFrameCtr++;
+}
+
+// ---- debug displays ------------------------------------------------------------------------
+
+void zCWorld::RenderWaynet(zCCamera& camera) {
+    if (showWaynet && wayNet) wayNet->Draw(&camera);
+}
+
+void zCWorld::ShowZonesDebugInfo() {
+    if (!showZones) return;
+    zCSkyControler* sky = GetActiveSkyControler();
+    float hour = (sky ? sky->GetTime() : 0.0f) * 24.0f + 12.0f;
+    if (hour > 24.0f) hour -= 24.0f;
+    if (zCCamera::activeCam) zCCamera::activeCam->Activate();
+    auto print = s_viewLink.print;
+    if (print) print(0, 1000, "** Active Zones **     (time: " + zSTRING(double(hour), 3) + ")");
+    zCWorldZones* zones = zCWorldZones::Of(this);
+    if (!zones) return;
+    int y = 1250;
+    for (zCZone* zone : zones->zonesNear) {
+        zSTRING line = zone->_GetClassDef()->GetClassName() + ", ";
+        if (!zone->GetVobName().IsEmpty()) line += "\"" + zone->GetVobName() + "\", ";
+        line += zone->GetDebugDescString();
+        if (print) print(0, y, line);
+        zone->GetBBox3DWorld().Draw(zCOLOR(0, 0, 255, 255));
+        y += 250;
+    }
+}
+
+void zCWorld::ShowTextureStats() {
+    if (!showTextureStats || !zrenderer) return;
+    zTRnd_Stats stats{};
+    zrenderer->GetStatistics(stats);
+    const int cardMem = zrenderer->GetTotalTextureMem();
+    if (auto print = s_viewLink.print) {
+        print(0, 500,
+              "mem: " + zSTRING(stats.texMemUsed / 1000) + "k num: " + zSTRING(stats.numTexturesUsed) +
+                  " (used), cardMem: " + zSTRING(cardMem / 1000) + "k");
+        print(0, 700,
+              "mem: " + zSTRING(stats.texMemFetched / 1000) + "k num: " + zSTRING(stats.numTexturesFetched) +
+                  " (fetched)");
+    }
+    zrenderer->ResetStatistics();
 }

@@ -1,7 +1,11 @@
-// Applying the saved options into fakes of the engine and the game: one table of entries and
-// their effects, the texture-detail thresholds on stored values, live-only changes, the run
-// without a session and the options save.
+// Applying the saved options into fakes of the engine and the game and into the built classes
+// (camera, sky, particle and world switches): one table of entries and their effects, the
+// texture-detail thresholds on stored values, live-only changes, the run without a session and
+// the options save.
 #include "app/oGameManager.h"
+#include "engine/camera/zAICamera.h"
+#include "engine/effects/zParticle.h"
+#include "engine/effects/zSky.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/render/zTexture.h"
 #include "engine/world/zVob.h"
@@ -15,21 +19,42 @@ namespace {
 
 using shelltest::ShellTest;
 
+// The session world's sky, recording what the options give it.
+struct RecSky : zCSkyControler_Indoor {
+    float farZScale = -1, cloudShadow = -1;
+    void SetFarZScalability(float s) override { farZScale = s; }
+    void SetCloudShadowScale(float s) override { cloudShadow = s; }
+};
+
 class ApplySettings : public ShellTest {
 public:
-    int pfx = -1, envMap = -1;
-    int savedWave = 0, savedFade = 0, savedAmbient = 0, savedAnis = 0;
+    zCWorld world;
+    RecSky* sky = nullptr;
+    int savedWave = 0, savedFade = 0, savedAmbient = 0, savedAnis = 0, savedPfx = 0, savedEnv = 0;
+    int savedSkyEffects = 0;
+    std::int16_t savedLook = 0;
     void SetUp() override {
         ShellTest::SetUp();
-        zengineHooks.ambientPFXEnabled = &pfx;
-        zengineHooks.envMappingEnabled = &envMap;
+        sky = new RecSky;
+        world.SetSkyControlerIndoor(sky);
+        game.world = &world;
         savedWave = zCWorld::s_bWaveAnisEnabled, savedFade = zCWorld::s_bFadeOutFarVerts;
         savedAmbient = zCWorld::s_bAmbientVobsEnabled, savedAnis = zCVob::GetAnimationsEnabled();
+        savedPfx = zCParticleFX::s_bAmbientPFXEnabled, savedEnv = zCWorld::s_bEnvMappingEnabled;
+        savedSkyEffects = zCSkyControler::s_skyEffectsEnabled;
+        savedLook = zCAICamera::s_iLookAroundSgn;
+        zCParticleFX::s_bAmbientPFXEnabled = zCWorld::s_bEnvMappingEnabled = -1;
+        zCSkyControler::s_skyEffectsEnabled = -1;
+        zCAICamera::s_iLookAroundSgn = 0;
     }
     void TearDown() override {
         zCWorld::s_bWaveAnisEnabled = savedWave, zCWorld::s_bFadeOutFarVerts = savedFade;
         zCWorld::s_bAmbientVobsEnabled = savedAmbient;
         zCVob::SetAnimationsEnabled(savedAnis);
+        zCParticleFX::s_bAmbientPFXEnabled = savedPfx, zCWorld::s_bEnvMappingEnabled = savedEnv;
+        zCSkyControler::s_skyEffectsEnabled = savedSkyEffects;
+        zCAICamera::s_iLookAroundSgn = savedLook;
+        world.SetSkyControlerIndoor(nullptr);
         ShellTest::TearDown();
     }
     void Apply() { CGameManager().ApplySomeSettings(); }
@@ -43,9 +68,11 @@ TEST_F(ApplySettings, EachEntryReachesItsTarget) {
     };
     const std::vector<Case> cases = {
         {{{"GAME/camLookaroundInverse", "1"}},
-         [](auto& t) { return t.game.lookSign == -1; },
+         [](auto&) { return zCAICamera::s_iLookAroundSgn == -1; },
          "B: OPT: Lookaround inverse = 1"},
-        {{{"GAME/camLookaroundInverse", "0"}}, [](auto& t) { return t.game.lookSign == 1; }, nullptr},
+        {{{"GAME/camLookaroundInverse", "0"}},
+         [](auto&) { return zCAICamera::s_iLookAroundSgn == 1; },
+         nullptr},
         {{{"INTERNAL/soundProviderIndex", "2"}, {"INTERNAL/soundSpeakerIndex", "1"}},
          [](auto& t) { return t.snd.provider == 2 && t.snd.speaker == 1; },
          nullptr},
@@ -59,19 +86,23 @@ TEST_F(ApplySettings, EachEntryReachesItsTarget) {
          [](auto& t) { return t.input.mouse == 0; },
          "B: OPT: Mouse-Enabled = 0"},
         {{{"PERFORMANCE/sightValue", "0"}},
-         [](auto& t) { return t.game.skyFarZ == 0.2f; },
+         [](auto& t) { return t.sky->farZScale == 0.2f; },
          "B: OPT: Level-Sight: Value=20, resulting factor=0.200000003"},
         {{{"PERFORMANCE/sightValue", "4"}},
-         [](auto& t) { return t.game.skyFarZ == 1.0f; },
+         [](auto& t) { return t.sky->farZScale == 1.0f; },
          "B: OPT: Level-Sight: Value=100, resulting factor=1"},
         {{{"PERFORMANCE/sightValue", "14"}},
-         [](auto& t) { return t.game.skyFarZ == 3.0f; },
+         [](auto& t) { return t.sky->farZScale == 3.0f; },
          "B: OPT: Level-Sight: Value=300, resulting factor=3"},
         {{{"PERFORMANCE/sightValue", "-3"}},
-         [](auto& t) { return t.game.skyFarZ == 0.2f; },
+         [](auto& t) { return t.sky->farZScale == 0.2f; },
          "B: OPT: Level-Sight: Value=20,"},
-        {{{"GAME/skyEffects", "1"}}, [](auto& t) { return t.game.skyEffects == 1; }, "B: OPT: Sky: Value=1"},
-        {{{"GAME/skyEffects", "2"}}, [](auto& t) { return t.game.skyEffects == 0; }, "B: OPT: Sky: Value=2"},
+        {{{"GAME/skyEffects", "1"}},
+         [](auto&) { return zCSkyControler::s_skyEffectsEnabled == 1; },
+         "B: OPT: Sky: Value=1"},
+        {{{"GAME/skyEffects", "2"}},
+         [](auto&) { return zCSkyControler::s_skyEffectsEnabled == 0; },
+         "B: OPT: Sky: Value=2"},
         {{{"GAME/bloodDetail", "7"}},
          [](auto& t) { return t.game.blood == 3; },
          "B: OPT: Blood-Details: Value=3"},
@@ -81,8 +112,8 @@ TEST_F(ApplySettings, EachEntryReachesItsTarget) {
         // without an entry the default follows the extended menu
         {{{"INTERNAL/extendedMenu", "1"}}, [](auto& t) { return t.game.blood == 3; }, nullptr},
         {{}, [](auto& t) { return t.game.blood == 0; }, nullptr},
-        {{{"ENGINE/zCloudShadowScale", "0.4"}}, [](auto& t) { return t.game.cloudShadow == 1.0f; }, nullptr},
-        {{{"ENGINE/zCloudShadowScale", "0"}}, [](auto& t) { return t.game.cloudShadow == 0.0f; }, nullptr},
+        {{{"ENGINE/zCloudShadowScale", "0.4"}}, [](auto& t) { return t.sky->cloudShadow == 1.0f; }, nullptr},
+        {{{"ENGINE/zCloudShadowScale", "0"}}, [](auto& t) { return t.sky->cloudShadow == 0.0f; }, nullptr},
         {{{"ENGINE/zWaterAniEnabled", "0"},
           {"ENGINE/zEnvMappingEnabled", "0"},
           {"ENGINE/zFarClipAlphaFade", "0"},
@@ -90,14 +121,16 @@ TEST_F(ApplySettings, EachEntryReachesItsTarget) {
           {"ENGINE/zAmbientVobsEnabled", "0"},
           {"ENGINE/zAmbientPFXEnabled", "0"}},
          [](auto& t) {
-             return zCWorld::s_bWaveAnisEnabled == 0 && t.envMap == 0 && zCWorld::s_bFadeOutFarVerts == 0 &&
-                    zCVob::GetAnimationsEnabled() == 0 && zCWorld::s_bAmbientVobsEnabled == 0 && t.pfx == 0;
+             return zCWorld::s_bWaveAnisEnabled == 0 && zCWorld::s_bEnvMappingEnabled == 0 &&
+                    zCWorld::s_bFadeOutFarVerts == 0 && zCVob::GetAnimationsEnabled() == 0 &&
+                    zCWorld::s_bAmbientVobsEnabled == 0 && zCParticleFX::s_bAmbientPFXEnabled == 0;
          },
          nullptr},
         {{},
-         [](auto& t) {
-             return zCWorld::s_bWaveAnisEnabled == 1 && t.envMap == 1 && zCWorld::s_bFadeOutFarVerts == 1 &&
-                    zCVob::GetAnimationsEnabled() == 1 && zCWorld::s_bAmbientVobsEnabled == 1 && t.pfx == 1;
+         [](auto&) {
+             return zCWorld::s_bWaveAnisEnabled == 1 && zCWorld::s_bEnvMappingEnabled == 1 &&
+                    zCWorld::s_bFadeOutFarVerts == 1 && zCVob::GetAnimationsEnabled() == 1 &&
+                    zCWorld::s_bAmbientVobsEnabled == 1 && zCParticleFX::s_bAmbientPFXEnabled == 1;
          },
          nullptr},
         {{{"GAME/useKorvad1Controls", "0"}, {"GAME/useSpeechReverbLevel", "0.5"}},
@@ -126,7 +159,6 @@ TEST_F(ApplySettings, EachEntryReachesItsTarget) {
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         Restart();
-        pfx = envMap = -1;
         for (const auto& [name, value] : cases[i].entries) {
             const size_t slash = name.find('/');
             Set(name.substr(0, slash).c_str(), name.substr(slash + 1).c_str(), value);
@@ -140,8 +172,6 @@ TEST_F(ApplySettings, EachEntryReachesItsTarget) {
 }
 
 TEST_F(ApplySettings, VobSightScalesTheSessionWorld) {
-    zCWorld world;
-    game.world = &world;
     Set("ENGINE", "zVobFarClipZScale", "4");
     Apply();
     EXPECT_FLOAT_EQ(world.vobFarClipZScalability, 4.0f * 0.22142857f + 0.4f);
@@ -181,7 +211,7 @@ TEST_F(ApplySettings, TheSavedValueCountsNotALiveOnlyChange) {
     options.WriteInt("GAME", "bloodDetail", 3, 1);
     ASSERT_TRUE(options.GetReadTemp());
     Apply();
-    EXPECT_FLOAT_EQ(game.skyFarZ, 0.2f);
+    EXPECT_FLOAT_EQ(sky->farZScale, 0.2f);
     EXPECT_EQ(game.blood, 1);
     // the read setting is back, and the live value is still the live one
     EXPECT_TRUE(options.GetReadTemp());
@@ -198,13 +228,13 @@ TEST_F(ApplySettings, WithoutASessionOnlyTheEngineWideSteps) {
     zCWorld::s_bWaveAnisEnabled = 1;
     Set("ENGINE", "zWaterAniEnabled", "0");
     Apply();
-    EXPECT_EQ(game.lookSign, -1);
+    EXPECT_EQ(zCAICamera::s_iLookAroundSgn, -1);
     EXPECT_EQ(snd.provider, 1);
     EXPECT_EQ(input.mouse, 1);
     EXPECT_FLOAT_EQ(rnd.gamma, 0.25f);
     EXPECT_EQ(game.blood, -1);
-    EXPECT_EQ(game.skyFarZ, -1.0f);
-    EXPECT_EQ(game.skyEffects, -1);
+    EXPECT_EQ(sky->farZScale, -1.0f);
+    EXPECT_EQ(zCSkyControler::s_skyEffectsEnabled, -1);
     EXPECT_EQ(game.talk[0], -1);
     EXPECT_EQ(game.infoViews, 0);
     EXPECT_EQ(zCWorld::s_bWaveAnisEnabled, 1);

@@ -115,8 +115,8 @@ struct FakeGame : oCGameLink {
     zCWorld* world = nullptr;
     bool music = true;
     int sessionViews = 0, infoViews = 0;
-    int oldControls = -1, lookSign = 0, skyEffects = -1, blood = -1;
-    float reverb = -1, skyFarZ = -1, cloudShadow = -1;
+    int oldControls = -1, blood = -1;
+    float reverb = -1;
     int talk[4] = {-1, -1, -1, -1};
     int melee = -1, interact = -1;
     std::vector<int> disableMusic, autochange;
@@ -127,10 +127,6 @@ struct FakeGame : oCGameLink {
     void UpdateSessionViewSettings() override { ++sessionViews; }
     void SetUseOldControls(int on) override { oldControls = on; }
     void SetSpeechReverb(float l) override { reverb = l; }
-    void SetSkyFarZScalability(float f) override { skyFarZ = f; }
-    void SetSkyCloudShadowScale(float s) override { cloudShadow = s; }
-    void SetSkyEffectsEnabled(int on) override { skyEffects = on; }
-    void SetLookAroundSign(int s) override { lookSign = s; }
     void SetBloodMode(int m) override { blood = m; }
     void SetTalkBoxes(int a, int p, int am, int n) override {
         talk[0] = a, talk[1] = p, talk[2] = am, talk[3] = n;

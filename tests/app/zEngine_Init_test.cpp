@@ -31,6 +31,7 @@ extern "C" int __lsan_is_turned_off() {
 namespace {
 
 std::vector<std::string> g_calls;
+int envMapping = 1;
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -64,6 +65,7 @@ protected:
         zengineHooks.clearMusic = [] { g_calls.push_back("~music"); };
         zengineHooks.menuShutdown = [] { g_calls.push_back("~menus"); };
         zengineHooks.cameraAIGlobalCleanUp = [] { g_calls.push_back("~camera"); };
+        zengineHooks.envMappingEnabled = &envMapping;
         zerr.SetTarget(0);
         zerr.SetFilterLevel(10);
         zerr.SetLineListener([this](const zSTRING& l) { lines.push_back(l.ToStdString()); });

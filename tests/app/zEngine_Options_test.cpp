@@ -9,6 +9,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zFPU.h"
 #include "engine/base/zoption.h"
+#include "engine/render/zCamera.h"
 #include "engine/ui/zConsole.h"
 #include "tests/engine/render/zRenderer_stub.h"
 #include "tests/support/testsupport.h"
@@ -258,12 +259,17 @@ struct GammaRenderer : rndstub::StubRenderer {
 };
 
 float g_soundVolume = -1;
-int g_world[4] = {1, 1, 1, 0};
 
-TEST_F(StartupTest, TogglesAnswerTheirNewState) {
+TEST_F(StartupTest, TogglesFlipTheInstalledSwitchesAndAnswerTheirNewState) {
     GammaRenderer rnd;
     zrenderer = &rnd;
-    zengineHooks.alternateRenderOrder = &g_world[3];
+    int pfx = 1, vobs = 1, env = 1, order = 0, portals = 0, splines = 1;
+    zengineHooks.ambientPFXEnabled = &pfx;
+    zengineHooks.ambientVobsEnabled = &vobs;
+    zengineHooks.envMappingEnabled = &env;
+    zengineHooks.alternateRenderOrder = &order;
+    zengineHooks.renderAllPortals = &portals;
+    zengineHooks.cameraSplinesDrawn = &splines;
     struct Case {
         const char* line;
         int handled;
@@ -278,8 +284,7 @@ TEST_F(StartupTest, TogglesAnswerTheirNewState) {
         {"ZTOGGLE RENDERPORTALS", 1, "render all portals on"},
         {"ZTOGGLE FLUSHONAMBIENTCOL", 1, "sync on"},
         {"ZTOGGLE SHOWSPLINES", 1, ""},
-        {"ZTOGGLE TIMEDEMO", 1, "no timedemo camera found"},
-        {"ZTOGGLE TIMEDEMO", 1, ""}, // averaging off again
+        {"ZTOGGLE TIMEDEMO", 0, ""}, // no cutscene cameras installed
         {"ZTOGGLE NOTHING", 0, ""},
         {"ZSET NEARCLIPZ 2", 1, "set new znear value"},
         {"ZSET FARCLIPZ 2", 0, ""},
@@ -290,26 +295,36 @@ TEST_F(StartupTest, TogglesAnswerTheirNewState) {
         EXPECT_EQ(zVardel_EvalFunc(c.line, reply), c.handled) << c.line;
         EXPECT_EQ(reply.ToStdString(), c.reply) << c.line;
     }
-    EXPECT_EQ(g_world[3], 0);
+    EXPECT_EQ(order, 0);
+    EXPECT_EQ(env, 0);
+    EXPECT_EQ(vobs, 0);
+    EXPECT_EQ(pfx, 1);
+    EXPECT_EQ(portals, 1);
+    EXPECT_EQ(splines, 0);
     EXPECT_EQ(rnd.sync, 1);
 
-    // time demo camera names and the near plane reach the hooks
+    // a switch that is not installed is not the command's to answer
+    zengineHooks.envMappingEnabled = nullptr;
+    zSTRING reply;
+    EXPECT_EQ(zVardel_EvalFunc("ZTOGGLE ENVMAP", reply), 0);
+
+    // time demo camera names reach the hook; the near plane goes to the active camera
     static std::vector<std::string> cameras;
-    static float nearZ = -1;
     zengineHooks.timeDemo = [](const zSTRING& name) {
         cameras.push_back(name.ToStdString());
         return zSTRING("timedemo camera triggered");
     };
-    zengineHooks.setNearClipZ = [](float z) {
-        nearZ = z;
-        return true;
-    };
-    zSTRING reply;
     for (const char* line : {"ZTOGGLE TIMEDEMO 3", "ZTOGGLE TIMEDEMO -2", "ZTOGGLE TIMEDEMO"})
         zVardel_EvalFunc(line, reply);
     EXPECT_EQ(cameras, (std::vector<std::string>{"TIMEDEMO_3", "TIMEDEMO_1", "TIMEDEMO_1"}));
+    EXPECT_EQ(reply.ToStdString(), "timedemo camera triggered");
+    zCCamera cam;
+    zCCamera::activeCam = &cam;
+    zVardel_EvalFunc("ZSET NEARCLIPZ 12", reply);
+    EXPECT_EQ(cam.GetNearClipZ(), 12.0f);
     zVardel_EvalFunc("ZSET NEARCLIPZ -4", reply);
-    EXPECT_EQ(nearZ, 0.0f);
+    EXPECT_EQ(cam.GetNearClipZ(), 0.0f);
+    zCCamera::activeCam = nullptr;
     zrenderer = nullptr;
 }
 

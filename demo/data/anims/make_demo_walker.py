@@ -7,6 +7,7 @@
 
 The walker is a small stick figure: a pelvis bone with two legs and a spine with a head. Its
 body is one box per bone, skinned to that bone (the knees and the neck blend two bones).
+Its pieces (header, bones, mesh blocks, skin weights) serve make_demo_humans.py as well.
 Run from this folder: python3 make_demo_walker.py
 """
 
@@ -113,6 +114,47 @@ def body():
     return verts, faces, weights
 
 
+def mesh_block(out, keyword, verts, faces, mtl=None):
+    """A mesh block with its faces (material ids mtl, else 0) and texture corners, box face by box face."""
+    i = T
+    out.append(i + keyword + " {")
+    out.append(i + T + "*TIMEVALUE 0")
+    out.append(i + T + "*MESH_NUMVERTEX %d" % len(verts))
+    out.append(i + T + "*MESH_NUMFACES %d" % len(faces))
+    out.append(i + T + "*MESH_VERTEX_LIST {")
+    for n, v in enumerate(verts):
+        out.append(i + T + T + "*MESH_VERTEX %4d\t%s" % (n, vec(v)))
+    out.append(i + T + "}")
+    out.append(i + T + "*MESH_FACE_LIST {")
+    for n, (a, b, c) in enumerate(faces):
+        out.append(i + T + T + "*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    0"
+                   "\t *MESH_SMOOTHING 1 \t*MESH_MTLID %d" % (n, a, b, c, mtl[n] if mtl else 0))
+    out.append(i + T + "}")
+    tverts = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
+    out.append(i + T + "*MESH_NUMTVERTEX %d" % len(tverts))
+    out.append(i + T + "*MESH_TVERTLIST {")
+    for n, t in enumerate(tverts):
+        out.append(i + T + T + "*MESH_TVERT %d\t%s" % (n, vec(t)))
+    out.append(i + T + "}")
+    out.append(i + T + "*MESH_NUMTVFACES %d" % len(faces))
+    out.append(i + T + "*MESH_TFACELIST {")
+    for n in range(len(faces)):
+        corners = (0, 1, 2) if n % 2 == 0 else (0, 2, 3)
+        out.append(i + T + T + "*MESH_TFACE %d\t%d\t%d\t%d" % ((n,) + corners))
+    out.append(i + T + "}")
+    out.append(i + "}")
+
+
+def soft_skin_weights(out, node, weights):
+    """The weights of a soft-skinned node: one line per vertex, (bone, weight) pairs."""
+    out.append("*MESH_SOFTSKINVERTS {")
+    out.append(node)
+    out.append("%d" % len(weights))
+    for links in weights:
+        out.append("%d\t" % len(links) + T.join('"%s"\t%.4f' % (n, w) for n, w in links))
+    out.append("}")
+
+
 def write_body():
     out = []
     header(out, 0)
@@ -135,53 +177,25 @@ def write_body():
     out.append("*GEOMOBJECT {")
     out.append(T + '*NODE_NAME "ZM_BODY"')
     node_tm(out, "ZM_BODY", (0, 0, 90))
-    out.append(T + "*MESH_SOFTSKIN {")
-    out.append(T + T + "*TIMEVALUE 0")
-    out.append(T + T + "*MESH_NUMVERTEX %d" % len(verts))
-    out.append(T + T + "*MESH_NUMFACES %d" % len(faces))
-    out.append(T + T + "*MESH_VERTEX_LIST {")
-    for i, v in enumerate(verts):
-        out.append(T + T + T + "*MESH_VERTEX %4d\t%s" % (i, vec(v)))
-    out.append(T + T + "}")
-    out.append(T + T + "*MESH_FACE_LIST {")
-    for i, (a, b, c) in enumerate(faces):
-        out.append(T + T + T + "*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    0\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0"
-                   % (i, a, b, c))
-    out.append(T + T + "}")
-    tverts = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
-    out.append(T + T + "*MESH_NUMTVERTEX %d" % len(tverts))
-    out.append(T + T + "*MESH_TVERTLIST {")
-    for i, t in enumerate(tverts):
-        out.append(T + T + T + "*MESH_TVERT %d\t%s" % (i, vec(t)))
-    out.append(T + T + "}")
-    out.append(T + T + "*MESH_NUMTVFACES %d" % len(faces))
-    out.append(T + T + "*MESH_TFACELIST {")
-    for i in range(len(faces)):
-        corners = (0, 1, 2) if i % 2 == 0 else (0, 2, 3)
-        out.append(T + T + T + "*MESH_TFACE %d\t%d\t%d\t%d" % ((i,) + corners))
-    out.append(T + T + "}")
-    out.append(T + "}")
+    mesh_block(out, "*MESH_SOFTSKIN", verts, faces)
     out.append(T + "*WIREFRAME_COLOR 0.6000\t0.6000\t0.6000")
     out.append(T + "*MATERIAL_REF 0")
     out.append("}")
-    out.append("*MESH_SOFTSKINVERTS {")
-    out.append("ZM_BODY")
-    out.append("%d" % len(verts))
-    for links in weights:
-        out.append("%d\t" % len(links) + T.join('"%s"\t%.4f' % (n, w) for n, w in links))
-    out.append("}")
+    soft_skin_weights(out, "ZM_BODY", weights)
     return out
 
 
-def write_anim(frames, pose):
+def write_anims(bones, clips):
+    """clips: (frames, pose) one after another in one file; pose(name, pos, t) -> (pos, axis, angle)."""
     out = []
-    header(out, frames - 1)
-    for name, parent, pos, _ in BONES:
+    header(out, sum(f for f, _ in clips) - 1)
+    for name, parent, pos, _ in bones:
         positions, rotations = [], []
-        for f in range(frames):
-            p, axis, angle = pose(name, pos, f / (frames - 1))
-            positions.append(p)
-            rotations.append((axis, angle))
+        for frames, pose in clips:
+            for f in range(frames):
+                p, axis, angle = pose(name, pos, f / (frames - 1))
+                positions.append(p)
+                rotations.append((axis, angle))
         bone_object(out, name, parent, pos, (positions, rotations))
     return out
 
@@ -219,5 +233,5 @@ def save(name, lines):
 
 if __name__ == "__main__":
     save("WLK_BODY.ASC", write_body())
-    save("WLK_WALK.ASC", write_anim(21, walk))
-    save("WLK_IDLE.ASC", write_anim(11, idle))
+    save("WLK_WALK.ASC", write_anims(BONES, [(21, walk)]))
+    save("WLK_IDLE.ASC", write_anims(BONES, [(11, idle)]))

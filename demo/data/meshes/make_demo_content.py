@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes the demo's first mesh sources: a textured crate as a 3D Studio file (DEMO_CRATE.3DS)
-and its Targa texture (../textures/DEMO_CRATE.TGA), plus the default texture DEFAULT.TGA.
+and its Targa texture (../textures/DEMO_CRATE.TGA), plus the default texture DEFAULT.TGA, and the
+blob shadow that vobs cast on the ground: _intern/GROUNDSHADOW.3DS, a square of side 100 facing
+up, with ../textures/GROUNDSHADOW.TGA, dark in the middle and white at the rim (the engine
+multiplies it onto the ground).
 
 The crate is a cube of side 100 around the origin in engine axes (y up); every face shows the
 whole texture upright as seen from outside. The texture has four quadrants: red top left, green
@@ -127,6 +130,23 @@ def crate():
                    [(a, b, d, "DEMO_CRATE") for a, b, d in tris])
 
 
+def ground_shadow():
+    half = 50.0
+    # seen from above: top left, top right, bottom right, bottom left (z grows towards the top)
+    verts = [(-half, 0.0, half), (half, 0.0, half), (half, 0.0, -half), (-half, 0.0, -half)]
+    uvs = [(0, 0), (1, 0), (1, 1), (0, 1)]
+    tl, tr, br, bl = 0, 1, 2, 3
+    material = ("GROUNDSHADOW", (255, 255, 255), (255, 255, 255), (0, 0, 0), "GROUNDSHADOW.TGA")
+    return mesh3ds("GROUNDSHADOW", [material], verts, [(u, 1.0 - v) for u, v in uvs],
+                   [(tl, bl, br, "GROUNDSHADOW"), (tl, br, tr, "GROUNDSHADOW")])
+
+
+def blob(x, y):
+    d = (((x - 15.5) / 15.5) ** 2 + ((y - 15.5) / 15.5) ** 2) ** 0.5
+    g = int(round(80 + 175 * min(1.0, d)))
+    return (g, g, g)
+
+
 def targa(width, height, pixel):
     """Uncompressed 24-bit Targa, rows from the top; pixel(x, y) gives (r, g, b)."""
     out = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0x20))
@@ -157,3 +177,6 @@ if __name__ == "__main__":
     write(os.path.join(HERE, "DEMO_CRATE.3DS"), crate())
     write(os.path.join(TEXTURES, "DEMO_CRATE.TGA"), targa(32, 32, quadrants))
     write(os.path.join(TEXTURES, "DEFAULT.TGA"), targa(8, 8, checker))
+    os.makedirs(os.path.join(HERE, "_intern"), exist_ok=True)
+    write(os.path.join(HERE, "_intern", "GROUNDSHADOW.3DS"), ground_shadow())
+    write(os.path.join(TEXTURES, "GROUNDSHADOW.TGA"), targa(32, 32, blob))

@@ -60,10 +60,15 @@ protected:
         water = new zCMaterial(zSTRING("WATER"));
         water->SetMatGroup(zMAT_GROUP_WATER);
         stone = new zCMaterial(zSTRING("STONE"));
-        world->SetSkyControlers(&sky, &sky);
+        // the world releases the skies it holds: two more references keep the fixture's own
+        sky.AddRef();
+        sky.AddRef();
+        world->SetSkyControlerIndoor(&sky);
+        world->SetSkyControlerOutdoor(&sky);
     }
     void TearDown() override {
-        world->SetSkyControlers(nullptr, nullptr);
+        world->SetSkyControlerIndoor(nullptr);
+        world->SetSkyControlerOutdoor(nullptr);
         water->Release();
         stone->Release();
         AICamFixture::TearDown();

@@ -65,17 +65,7 @@ protected:
         PlaceCamera(cam);
         cam.SetFOV(90);
 
-        BeginDepthFrame();
-        cam.Activate();
-        cam.SetTransform(zCAM_TRAFO_WORLD, Alg_Translation3D(zVEC3(0, 0, 300)));
-        zTRenderContext ctx;
-        ctx.clipFlags = -1;
-        ctx.cam = &cam;
-        ctx.distVobToCam = 300;
-        EXPECT_EQ(mesh->Render(ctx), 1);
-        zrenderMan.Flush();
-        rnd->FlushPolys();
-        rnd->EndFrame();
+        EXPECT_EQ(DrawAhead(cam, mesh, 300, zCOLOR(0, 0, 0, 255)), 1);
 
         // the front face spans a fifth of the width around the centre; its texture's quadrants
         const int dx = w / 20, dy = w / 20;

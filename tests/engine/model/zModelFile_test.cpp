@@ -294,6 +294,11 @@ TEST_F(MdmTest, RoundTripsByteForByte) {
     EXPECT_EQ(again, back);
     EXPECT_EQ(back->GetRefCtr(), refs + 1);
     again->Release();
+    // applied to a prototype without taking the library: its count stays
+    zCModelPrototype* r = Skeleton("HUM_BODY3");
+    ASSERT_EQ(zCModelMeshLib::LoadMDM("HUM_BODY.MDM", r, nullptr, nullptr), 1);
+    EXPECT_EQ(r->nodeList[1]->visual, back->meshNodeList[0].visual);
+    EXPECT_EQ(back->GetRefCtr(), refs);
     back->Release();
 }
 

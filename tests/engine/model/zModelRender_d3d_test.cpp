@@ -2,6 +2,7 @@
 // its soft-skinned body shows the pose of the animation it plays at sample pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/base/zTimer.h"
@@ -50,14 +51,6 @@ protected:
     }
     // Drawn over: the frame is cleared to pure blue, which the body's material never gives.
     static bool Lit(Rgb c) { return !(c.r < 8 && c.g < 8 && c.b > 247); }
-    void BeginBlueFrame() {
-        rnd->BeginFrame();
-        zCOLOR blue(0, 0, 255, 255);
-        rnd->Vid_Clear(blue, 3);
-        rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
-        rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
-        rnd->SetZBufferWriteEnabled(1);
-    }
 };
 
 TEST_F(ModelRenderTest, TheWalkersBodyShowsItsPose) {
@@ -73,20 +66,7 @@ TEST_F(ModelRenderTest, TheWalkersBodyShowsItsPose) {
     cam.SetFOV(90);
     const int w = rnd->screenWidth, h = rnd->screenHeight;
     // the walker stands 300 ahead, its pelvis at the height of the camera
-    auto draw = [&] {
-        BeginBlueFrame();
-        cam.Activate();
-        cam.SetTransform(zCAM_TRAFO_WORLD, Alg_Translation3D(zVEC3(0, 0, 300)));
-        zTRenderContext ctx;
-        ctx.clipFlags = -1;
-        ctx.cam = &cam;
-        ctx.distVobToCam = 300;
-        ctx.lightFlags = 1;
-        EXPECT_EQ(model->Render(ctx), 1);
-        zrenderMan.Flush();
-        rnd->FlushPolys();
-        rnd->EndFrame();
-    };
+    auto draw = [&] { EXPECT_EQ(DrawAhead(cam, model, 300, zCOLOR(0, 0, 255, 255), 1), 1); };
     // the screen position of a point of a node (node space) as the last draw placed it
     auto at = [&](const char* node, zVEC3 local) {
         zCModelNodeInst* n = model->SearchNode(node);
@@ -102,6 +82,8 @@ TEST_F(ModelRenderTest, TheWalkersBodyShowsItsPose) {
     EXPECT_GT(hy, 0);
     EXPECT_LT(hy, h / 2) << "the head is drawn above the pelvis";
     EXPECT_TRUE(Lit(Pixel(hx, hy + 2))) << "the head box at its bone";
+    const Rgb skin = Pixel(hx, hy + 2);
+    EXPECT_GT(std::max({skin.r, skin.g, skin.b}), 0) << "the light reaches the soft skin";
     EXPECT_FALSE(Lit(Pixel(w / 2 + w / 4, hy))) << "beside the head";
     EXPECT_FALSE(Lit(Pixel(2, 2)));
 

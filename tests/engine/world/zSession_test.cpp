@@ -32,7 +32,6 @@ zTSessionHooks RecordingHooks() {
     h.csLibForceToLoad = [](zCObject*) { Note("cslib"); };
     h.createCameraAI = []() -> zCAIBase* { return new tstCameraAI; };
     h.cameraAISetVob = [](zCAIBase*, zCVob* v) { Note("aivob:" + v->GetVobName().ToStdString()); };
-    h.setOwnerSession = [](zCWorld*, zCSession* s) { Note(s ? "owner" : "noowner"); };
     return h;
 }
 
@@ -57,8 +56,9 @@ protected:
 TEST_F(SessionTest, InitRunsDesktopConsoleAndCutsceneSystemInOrder) {
     zCSession session;
     session.SetWorld(new zCWorld);
+    EXPECT_EQ(session.GetWorld()->GetOwnerSession(), &session);
     session.Init();
-    EXPECT_EQ(calls, (std::vector<std::string>{"owner", "console", "pump", "csman", "cslib", "pump"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"console", "pump", "csman", "cslib", "pump"}));
     EXPECT_NE(session.GetCutsceneManager(), nullptr);
     int d = 1, h = 2, m = 3;
     session.GetTime(d, h, m);

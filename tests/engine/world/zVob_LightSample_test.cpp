@@ -2,6 +2,7 @@
 // over frames, the sky conversion, the dynamic colour, the packed sum, and the render light
 // container's link.
 
+#include "engine/effects/zSkyControler.h"
 #include "engine/render/zRenderLightContainer.h"
 #include "engine/world/zVobLight.h"
 #include "tests/engine/world/world_support.h"
@@ -13,16 +14,32 @@ using namespace worldtest;
 namespace {
 
 zCOLOR g_sky;
-zCOLOR Sky(zCWorld*, int intensity) {
+zCOLOR Sky(int intensity) {
     g_sky = zCOLOR(static_cast<std::uint8_t>(intensity), 0, 0, 255);
     return g_sky;
 }
 
+// A sky whose daylight colour comes from a function.
+struct DaylightSky : zCSkyControler {
+    zCOLOR (*daylight)(int) = nullptr;
+    explicit DaylightSky(zCOLOR (*f)(int)) : daylight(f) {}
+    float GetTime() override { return 0; }
+    void SetFarZ(float) override {}
+    float GetFarZ() override { return 0; }
+    zCOLOR GetBackgroundColor() override { return zCOLOR(); }
+    zCOLOR GetBackgroundColorDef() override { return zCOLOR(); }
+    void SetOverrideColor(const zVEC3&) override {}
+    void SetOverrideColorFlag(int) override {}
+    void SetGlobalSkyScale(float) override {}
+    zCOLOR GetDaylightColorFromIntensity(int i) override { return daylight(i); }
+};
+
 class VobLightSampleTest : public WorldFixture {
 protected:
-    void TearDown() override {
-        zCVob::s_daylightColorFromIntensity = nullptr;
-        WorldFixture::TearDown();
+    // The world's sky for both tree modes.
+    void SetSky(zCOLOR (*f)(int)) {
+        world->SetSkyControlerIndoor(new DaylightSky(f));
+        world->SetSkyControlerOutdoor(new DaylightSky(f));
     }
     zCVobLight* AddLight(const zVEC3& p, float range, const zCOLOR& c, bool isStatic) {
         auto* light = new zCVobLight;
@@ -47,7 +64,7 @@ TEST_F(VobLightSampleTest, StaticVobSumsStaticLightsOthersFallBackToGrey) {
     EXPECT_EQ(c, zVEC3(105, 105, 105));
     // Without lightmap under it the sky turns the intensity into a colour.
     EXPECT_EQ(vob->GetLightColorStat().GetDWord(), 0xFF696969u);
-    zCVob::s_daylightColorFromIntensity = &Sky;
+    SetSky(&Sky);
     vob->statLightDirty = 1;
     EXPECT_EQ(vob->GetLightColorStat().GetDWord(), 0xFF690000u);
     EXPECT_EQ(vob->GetLightColorStatGroundPoly().GetDWord(), 0xFF696969u);
@@ -77,7 +94,7 @@ TEST_F(VobLightSampleTest, DynamicColourAtTheOriginAndThePackedSum) {
     EXPECT_EQ(vob->GetLightColorDyn().GetDWord(), 0xFF006900u);
     EXPECT_EQ(vob->dynLightDirty, 0);
 
-    zCVob::s_daylightColorFromIntensity = [](zCWorld*, int) { return g_sky; };
+    SetSky([](int) { return g_sky; });
     struct Case {
         std::uint32_t stat, dyn, sum;
     };

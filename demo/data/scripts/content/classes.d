@@ -1,12 +1,37 @@
 // Script classes: laid over the engine's characters and items.
 
 class C_NPC {
-    var int     id;
-    var string  name;
-    var int     guild;
+    var int     id;                         // the instance's symbol index, set before it runs
+    var string  name[5];                    // display names; the first is the character's
+    var string  scriptText;
+    var int     npcType;
+    var int     flags;                      // NPC_FLAG_IMMORTAL
+    var int     attribute[ATR_INDEX_MAX];   // ATR_HITPOINTS ... ATR_REGENERATEMANA
+    var int     hitChance[5];               // per fight talent 1 .. 4
+    var int     protection[PROT_INDEX_MAX]; // per damage index
+    var int     damage[DAM_INDEX_MAX];      // natural damage per damage index
+    var int     damageType;                 // damage type bits of the natural attack
+    var int     guild;                      // the guild shown
     var int     level;
-    var int     attribute[4];
-    var func    daily_routine;
+    var int     mission[5];
+    var int     fightTactic;
+    var int     fightMode;                  // weapon mode 0 .. 7
+    var int     voice;
+    var int     voicePitch;
+    var int     reserveValue;
+    var func    dailyRoutine;
+    var func    startAIState;
+    var string  spawnPoint;
+    var int     respawnTime;
+    var int     senses;                     // SENSE_SEE | SENSE_HEAR | SENSE_SMELL
+    var int     sensesRange;
+    var int     scriptVars[70];
+    var string  scriptWp;
+    var int     xp;
+    var int     xpnl;
+    var int     lp;
+    var int     bsInterruptableOverride;
+    var int     noHealthBar;
 };
 
 class C_ITEM {
@@ -20,3 +45,10 @@ class C_ITEM {
     var string  text[4];
     var int     count[4];
 };
+
+// The characters and the item that engine calls into the scripts are about.
+var C_NPC   self;
+var C_NPC   other;
+var C_NPC   victim;
+var C_NPC   hero;
+var C_ITEM  item;

@@ -1,10 +1,91 @@
 // Constants shared by all scripts.
 
+// Attributes of a character (C_NPC.attribute).
 const int   ATR_HITPOINTS       = 0;
 const int   ATR_HITPOINTS_MAX   = 1;
-const int   ATR_STRENGTH        = 2;
-const int   ATR_DEXTERITY       = 3;
-const int   ATR_INDEX_MAX       = 4;
+const int   ATR_MANA            = 2;
+const int   ATR_MANA_MAX        = 3;
+const int   ATR_STRENGTH        = 4;
+const int   ATR_DEXTERITY       = 5;
+const int   ATR_REGENERATEHP    = 6;    // seconds per regenerated hit point
+const int   ATR_REGENERATEMANA  = 7;
+const int   ATR_INDEX_MAX       = 8;
+
+// Damage indices: natural damage and protection of a character, per kind of harm.
+const int   DAM_INDEX_BARRIER   = 0;
+const int   DAM_INDEX_BLUNT     = 1;
+const int   DAM_INDEX_EDGE      = 2;
+const int   DAM_INDEX_FIRE      = 3;
+const int   DAM_INDEX_FLY       = 4;
+const int   DAM_INDEX_MAGIC     = 5;
+const int   DAM_INDEX_POINT     = 6;
+const int   DAM_INDEX_FALL      = 7;
+const int   DAM_INDEX_MAX       = 8;
+const int   PROT_INDEX_MAX      = DAM_INDEX_MAX;
+const int   DAM_BLUNT           = 1 << DAM_INDEX_BLUNT;
+const int   DAM_EDGE            = 1 << DAM_INDEX_EDGE;
+
+// Character flags, senses and weapon modes.
+const int   NPC_FLAG_IMMORTAL   = 1 << 1;
+const int   SENSE_SEE           = 1 << 0;
+const int   SENSE_HEAR          = 1 << 1;
+const int   SENSE_SMELL         = 1 << 2;
+const int   FMODE_NONE          = 0;
+const int   FMODE_FIST          = 1;
+
+// Talents.
+const int   NPC_TALENT_1H       = 1;
+const int   NPC_TALENT_2H       = 2;
+const int   NPC_TALENT_BOW      = 3;
+const int   NPC_TALENT_CROSSBOW = 4;
+const int   NPC_TALENT_MAGE     = 7;
+const int   NPC_TALENT_ACROBAT  = 11;
+
+// Guilds and their names (TXT_GUILDS by guild number).
+const int   GIL_NONE            = 0;
+const int   GIL_WATCH           = 1;
+const int   GIL_FARMER          = 2;
+const int   GIL_HUNTER          = 3;
+const int   GIL_MAX             = 4;
+const string TXT_GUILDS[GIL_MAX] = { "Wanderer", "Watch", "Farmer", "Hunter" };
+
+// Seconds until an angered character calms down again.
+const int   NPC_ANGRY_TIME      = 30;
+
+// Body states with their flags: interruptable (bit 15), hands free (bit 16).
+const int   BS_FLAG_INTERRUPTABLE = 1 << 15;
+const int   BS_FLAG_FREEHANDS     = 1 << 16;
+const int   BS_STAND            = 0 | BS_FLAG_INTERRUPTABLE | BS_FLAG_FREEHANDS;
+const int   BS_WALK             = 1 | BS_FLAG_INTERRUPTABLE;
+const int   BS_SNEAK            = 2 | BS_FLAG_INTERRUPTABLE;
+const int   BS_RUN              = 3;
+const int   BS_SPRINT           = 4;
+const int   BS_SWIM             = 5;
+const int   BS_CRAWL            = 6;
+const int   BS_DIVE             = 7;
+const int   BS_JUMP             = 8;
+const int   BS_CLIMB            = 9;
+const int   BS_FALL             = 10;
+const int   BS_SIT              = 11 | BS_FLAG_FREEHANDS;
+const int   BS_LIE              = 12;
+const int   BS_INVENTORY        = 13;
+const int   BS_ITEMINTERACT     = 14 | BS_FLAG_INTERRUPTABLE;
+const int   BS_MOBINTERACT      = 15;
+const int   BS_MOBINTERACT_INTERRUPT = 16;
+const int   BS_TAKEITEM         = 17;
+const int   BS_DROPITEM         = 18;
+const int   BS_THROWITEM        = 19;
+const int   BS_PICKPOCKET       = 20 | BS_FLAG_INTERRUPTABLE;
+const int   BS_STUMBLE          = 21;
+const int   BS_UNCONSCIOUS      = 22;
+const int   BS_DEAD             = 23;
+const int   BS_AIMNEAR          = 24;
+const int   BS_AIMFAR           = 25;
+const int   BS_HIT              = 26 | BS_FLAG_INTERRUPTABLE;
+const int   BS_PARADE           = 27;
+const int   BS_CASTING          = 28 | BS_FLAG_INTERRUPTABLE;
+const int   BS_PETRIFIED        = 29;
+const int   BS_CONTROLLING      = 30 | BS_FLAG_INTERRUPTABLE;
 
 const int   ITEM_KAT_NF         = 1 << 1;   // melee weapons
 const int   ITEM_KAT_FF         = 1 << 2;   // ranged weapons
@@ -19,3 +100,7 @@ const string NAME_SWORD         = "Sword";
 const string NAME_BOW           = "Hunting bow";
 
 var int     demoRuns;
+
+// What the use checks last told the scripts (see G_CanNotUse, G_CanNotCast).
+var int     lastCannotUseAtr;
+var int     lastCannotCastLevel;

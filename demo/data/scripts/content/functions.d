@@ -25,3 +25,32 @@ func int Demo_Main() {
     demoRuns += 1;
     return B_Damage(60, 25) * 100 + B_LevelForXp(1600) * 10 + demoRuns;
 };
+
+// The engine asks these when a character cannot use an item: isPlayer is 1 for the hero.
+// The required attribute and its value, or the required and the reached spell level.
+func void G_CanNotUse(var int isPlayer, var int atr, var int value) {
+    if (isPlayer) { lastCannotUseAtr = atr; };
+};
+
+func void G_CanNotCast(var int isPlayer, var int level, var int skill) {
+    if (isPlayer) { lastCannotCastLevel = level; };
+};
+
+// The characters' perceptions: the program calls InitPerceptions once after the scripts are
+// loaded, with every perception range at 500. The demo keeps those ranges; it only counts the
+// calls so that a run shows the set-up took place.
+var int     percInitCalls;
+func void InitPerceptions() {
+    percInitCalls += 1;
+};
+
+// What the hero does when a spell is cast at him or stops while he runs no script state.
+var int     heroMagicPerceived;
+func void B_HeroAssessMagic() {
+    heroMagicPerceived += 1;
+};
+func void B_HeroAssessStopMagic() {
+    heroMagicPerceived -= 1;
+};
+const func  PLAYER_PERC_ASSESSMAGIC     = B_HeroAssessMagic;
+const func  PLAYER_PERC_ASSESSSTOPMAGIC = B_HeroAssessStopMagic;

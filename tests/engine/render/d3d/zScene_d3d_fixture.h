@@ -1,6 +1,8 @@
 #pragma once
 // The Direct3D renderer with the render manager, a camera link spanning the screen and a camera
 // at the origin looking along +z: scenes drawn headless and read back.
+#include "engine/mesh/zVisual.h"
+#include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderManager.h"
 #include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
@@ -50,6 +52,27 @@ protected:
         rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
         rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
         rnd->SetZBufferWriteEnabled(1);
+    }
+    // One frame cleared to that colour, depth-buffered, with the visual dist ahead of the camera
+    // (lightFlags 1: under the render context's directional light); the visual's Render result.
+    int DrawAhead(zCCamera& cam, zCVisual* visual, float dist, zCOLOR clear, int lightFlags = 0) {
+        rnd->BeginFrame();
+        rnd->Vid_Clear(clear, 3);
+        rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
+        rnd->SetZBufferCompare(zRND_ZBUFFER_CMP_LESS);
+        rnd->SetZBufferWriteEnabled(1);
+        cam.Activate();
+        cam.SetTransform(zCAM_TRAFO_WORLD, Alg_Translation3D(zVEC3(0, 0, dist)));
+        zTRenderContext ctx;
+        ctx.clipFlags = -1;
+        ctx.cam = &cam;
+        ctx.distVobToCam = dist;
+        ctx.lightFlags = lightFlags;
+        const int drawn = visual->Render(ctx);
+        zrenderMan.Flush();
+        rnd->FlushPolys();
+        rnd->EndFrame();
+        return drawn;
     }
     static void Queue(zCPolygon* p) { rmtest::QueueWorldPoly(p); }
 };

@@ -1,0 +1,36 @@
+#include "app/oGameLinkImpl.h"
+
+#include "engine/world/zEventMan.h"
+#include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
+
+bool oCGameLinkImpl::HasHero() {
+    return oCNpc::player != nullptr;
+}
+
+bool oCGameLinkImpl::IsHeroDead() {
+    return oCNpc::player && oCNpc::player->GetAttribute(NPC_ATR_HITPOINTS) <= 0;
+}
+
+int oCGameLinkImpl::GetHeroBodyState() {
+    oCNpc* hero = oCNpc::player;
+    if (!hero) return 0;
+    // the modifiers tell the menu to stay small (controlled, transformed)
+    return hero->GetFullBodyState() | static_cast<int>(hero->bodyState & 0x3F80u);
+}
+
+bool oCGameLinkImpl::HeroHasEventManager() {
+    return oCNpc::player && oCNpc::player->GetEM(1) != nullptr;
+}
+
+void oCGameLinkImpl::SendHeroCallScript(int funcIndex) {
+    oCNpc* hero = oCNpc::player;
+    zCEventManager* em = hero ? hero->GetEM(1) : nullptr;
+    if (!em) return;
+    em->OnMessage(new oCMsgManipulate(oCMsgManipulate::EV_CALLSCRIPT, funcIndex), hero);
+}
+
+void oCGameLinkImpl::S_Install() {
+    static oCGameLinkImpl link;
+    oCGameLink::S_SetActive(&link);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The program's answers to the shell's link to the game subsystems: what is built so far answers
+// from its own state, the rest keeps the base's answers. Main thread only.
+
+#include "app/oGameLink.h"
+
+class oCGameLinkImpl : public oCGameLink {
+public:
+    // The hero (oCNpc::player).
+    bool HasHero() override;
+    // Hit points 0 or below; false without a hero.
+    bool IsHeroDead() override;
+    // The hero's body state with its modifier bits; 0 without a hero.
+    int GetHeroBodyState() override;
+    // The hero has an event manager (asking makes none).
+    bool HeroHasEventManager() override;
+    // Queues an EV_CALLSCRIPT manipulation message of the function on the hero.
+    void SendHeroCallScript(int funcIndex) override;
+
+    // Installs the one program-wide instance.
+    static void S_Install();
+};

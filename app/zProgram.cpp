@@ -1,0 +1,290 @@
+// The program's start-up: the installation check and every hook and link by which the built
+// subsystems reach each other where their libraries cannot depend on one another. A subsystem
+// that lands later adds its hooks to zProgram_InstallHooks and its rows to the table of hooks
+// (docs/architecture.md, tests/app/zProgram_test.cpp).
+#include "app/zProgram.h"
+
+#include "app/oGameLinkImpl.h"
+#include "app/oGameManager.h"
+#include "app/zEngine.h"
+#include "app/zWin32.h"
+#include "engine/base/zDisk.h"
+#include "engine/base/zoption.h"
+#include "engine/base/zstring.h"
+#include "engine/camera/zAICamera.h"
+#include "engine/camera/zCSCamera.h"
+#include "engine/camera/zPathSearch.h"
+#include "engine/effects/zDecal.h"
+#include "engine/effects/zLensflare.h"
+#include "engine/effects/zParticle.h"
+#include "engine/effects/zSky.h"
+#include "engine/mesh/zFile3ds.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/mesh/zMorphMesh_Instance.h"
+#include "engine/mesh/zProgMesh.h"
+#include "engine/mesh/zVisual.h"
+#include "engine/model/zModel.h"
+#include "engine/model/zModelImportASC.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/model/zModelScript.h"
+#include "engine/render/z3d.h"
+#include "engine/render/zCamera.h"
+#include "engine/script/zParser.h"
+#include "engine/spatial/zBspTree.h"
+#include "engine/ui/zConsole.h"
+#include "engine/ui/zMenu.h"
+#include "engine/ui/zViewProgressBar.h"
+#include "engine/ui/zview.h"
+#include "engine/world/zEventMan.h"
+#include "engine/world/zSession.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
+#include "engine/world/zWorld.h"
+#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/oNpc.h"
+
+#include <cstdio>
+
+namespace {
+
+// The cameras stand where their vobs stand and draw into their views' rectangles.
+class tProgramCameraLink : public zCCameraLink {
+public:
+    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->GetTrafoObjToWorld(); }
+    void MoveVob(zCVob* vob, const zVEC3& delta) override { vob->Move(delta.x, delta.y, delta.z); }
+    void SetVobPositionWorld(zCVob* vob, const zVEC3& pos) override { vob->SetPositionWorld(pos); }
+    void GetViewport(zCViewBase* view, int& x, int& y, int& width, int& height) override {
+        if (view) view->GetViewport(x, y, width, height);
+    }
+};
+tProgramCameraLink s_cameraLink;
+
+// ---- engine start-up and shut-down, console switches ----
+
+void InitVisualSystem() {
+    // meshes from 3D Studio and Quake files, before any preset or visual asks for one
+    zCMesh::S_RegisterStandardImporters();
+    zCModelImportASC::S_InstallLoaders();
+    zCModelScript::S_InstallLoader();
+    // compiled model files are checked against their sources only when asked
+    zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
+    zCVisual::InitVisualSystem();
+}
+
+void InitVobSystem() {
+    zCVob::InitVobSystem();
+    // vobs reach their models, movers their model animations, characters their model sizes
+    zCModel::S_InstallVobHooks();
+    zCModel::S_InstallMoverHooks();
+}
+
+// The time demo through the cutscene cameras of the active camera's world.
+zSTRING TimeDemo(const zSTRING& cameraName) {
+    zCCSCamera::evaluateAvgFPS = zCCSCamera::evaluateAvgFPS ? 0 : 1;
+    if (!zCCSCamera::evaluateAvgFPS) return zSTRING();
+    zCArray<zCVob*> cameras;
+    zCVob* camVob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
+    if (zCWorld* world = camVob ? camVob->GetHomeWorld() : nullptr)
+        world->SearchVobListByClass(&zCCSCamera::classDef, cameras);
+    zCVob* found = nullptr;
+    for (zCVob* c : cameras)
+        if (c->GetVobName() == cameraName) {
+            found = c;
+            break;
+        }
+    if (!found)
+        for (zCVob* c : cameras)
+            if (c->GetVobName() == "TIMEDEMO") found = c;
+    if (!found) return "no timedemo camera found";
+    found->OnTrigger(found, found);
+    return "timedemo camera triggered";
+}
+
+void InstallEngineHooks() {
+    zTEngineHooks& h = zengineHooks;
+    h.initVisualSystem = &InitVisualSystem;
+    h.cleanupVisualSystem = &zCVisual::CleanupVisualSystem;
+    h.initVobSystem = &InitVobSystem;
+    h.cleanupVobSystem = &zCVob::CleanupVobSystem;
+    // lens flare definitions from "lensflare.yrv", and the lens-flare vobs through them
+    h.loadLensFlareScript = &zCLensFlareFX::LoadLensFlareScript;
+    h.releaseLensFlareScript = &zCLensFlareFX::ReleaseLensFlareScript;
+    h.loadLightPresets = &zCVobLight::LoadLightPresets;
+    h.cleanupVobLight = &zCVobLight::CleanupVobLight;
+    h.createDecalMeshes = &zCDecal::CreateDecalMeshes;
+    h.cleanupDecals = &zCDecal::CleanupDecals;
+    // particle presets from the particle script, and the world's effect vobs through them
+    h.initParticleFX = &zCParticleFX::InitParticleFX;
+    h.cleanupParticleFX = &zCParticleFX::CleanupParticleFX;
+    h.initProgMeshProto = &zCProgMeshProto::InitProgMeshProto;
+    h.cleanupProgMeshProto = &zCProgMeshProto::CleanupProgMeshProto;
+    h.menuShutdown = &zCMenu::Shutdown;
+    h.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
+    h.timeDemo = &TimeDemo;
+    h.ambientPFXEnabled = &zCParticleFX::s_bAmbientPFXEnabled;
+    h.ambientVobsEnabled = &zCWorld::s_bAmbientVobsEnabled;
+    h.envMappingEnabled = &zCWorld::s_bEnvMappingEnabled;
+    h.alternateRenderOrder = &zCWorld::s_bAlternateRenderOrder;
+    h.renderAllPortals = &zCBspTree::s_renderAllPortals;
+    h.cameraSplinesDrawn = &zCCSCamera::draw;
+}
+
+// ---- the session, the worlds and the views ----
+
+zCViewBase* CreateViewport() {
+    auto* view = new zCView(0, 0, 8191, 8191, VIEW_VIEWPORT);
+    if (screen) screen->InsertItem(view);
+    view->SetFont(static_cast<zCFont*>(nullptr));
+    return view;
+}
+
+void DeleteViewport(zCViewBase* base) {
+    auto* view = static_cast<zCView*>(base);
+    if (screen) screen->RemoveItem(view);
+    delete view;
+}
+
+void InstallSessionHooks() {
+    zTSessionHooks s;
+    s.createViewport = &CreateViewport;
+    s.deleteViewport = &DeleteViewport;
+    s.consoleSetWorld = [](zCWorld* world) {
+        zcon.SetWorld(world);
+        zcon.SetParser(&parser);
+    };
+    s.pumpMessages = [] { sysEvent(); };
+    s.drawScreen = [] {
+        if (screen) screen->DrawItems();
+    };
+    // the session's camera AI (the cutscene manager waits for the cutscenes)
+    zCAICamera::InstallHooks(s);
+    zCSession::S_SetHooks(s);
+}
+
+void InstallWorldHooks() {
+    // every world gets an indoor and an outdoor sky
+    zCWorld::s_createSkyControlers = [](zCSkyControler*& indoor, zCSkyControler*& outdoor) {
+        indoor = new zCSkyControler_Indoor;
+        outdoor = new zCSkyControler_Outdoor(0);
+    };
+    zTWorldViewLink view;
+    view.setPercent = [](zCViewProgressBar* bar, int percent, const zSTRING& text) {
+        bar->SetPercent(percent, text);
+    };
+    view.setRange = [](zCViewProgressBar* bar, int min, int max) { bar->SetRange(min, max); };
+    view.resetRange = [](zCViewProgressBar* bar) { bar->ResetRange(); };
+    view.print = [](int x, int y, const zSTRING& text) {
+        if (screen) screen->Print(x, y, text);
+    };
+    zCWorld::S_SetViewLink(view);
+
+    zTEventManagerScreenLink events;
+    events.print = [](int x, int y, const zSTRING& text) {
+        if (screen) screen->Print(x, y, text);
+    };
+    events.fontY = [] { return screen ? screen->FontY() : 0; };
+    events.clipLine = [](int& x0, int& y0, int& x1, int& y1) {
+        return screen ? screen->ClipLine(x0, y0, x1, y1) : 0;
+    };
+    zCEventManager::s_screenLink = events;
+
+    // the camera search's rejected positions, when its debug display is on
+    zCPathSearch::s_drawClipLine = [](const zVEC3& from, const zVEC3& to, const zCOLOR& color) {
+        zlineCache.Line3D(from, to, color, 0);
+    };
+}
+
+// ---- the models' animation events ----
+
+// The preset of a particle event (its name cut at the first "." and upper-cased), or null.
+zCParticleEmitter* EventEmitter(const zCModelAniEvent& event) {
+    zSTRING name = event.resourceName;
+    const int dot = name.Search(0, ".");
+    if (dot >= 0) name = name.Copied(0, static_cast<unsigned>(dot));
+    name.Upper();
+    return name.IsEmpty() ? nullptr : zCParticleFX::SearchParticleEmitter(name);
+}
+
+void InstallModelEventLink() {
+    zTModelEventLink link;
+    // sounds wait for the sound system
+    link.getEmitter = [](const zCModelAniEvent& event, zSTRING& name, int& isLooping, int& isOneShot) {
+        zCParticleEmitter* e = EventEmitter(event);
+        if (!e) return 0;
+        name = e->name;
+        isLooping = e->rateKeysLoop;
+        isOneShot = e->isOneShot;
+        return 1;
+    };
+    link.createEffect = [](const zCModelAniEvent&) -> zCVisual* { return new zCParticleFX; };
+    link.startEffect = [](zCVisual* effect, const zCModelAniEvent& event) {
+        if (auto* fx = dynamic_cast<zCParticleFX*>(effect)) fx->SetAndStartEmitter(EventEmitter(event), 0);
+    };
+    link.stopEffect = [](zCVisual* visual) {
+        if (auto* fx = dynamic_cast<zCParticleFX*>(visual)) fx->StopEmitterOutput();
+    };
+    link.startMorphAni = [](zCVisual* nodeVisual, const zSTRING& aniName, float value1, float value2) {
+        if (auto* morph = dynamic_cast<zCMorphMesh*>(nodeVisual)) morph->StartAni(aniName, value1, value2);
+    };
+    zCModel::S_SetEventLink(link);
+}
+
+// ---- the characters ----
+
+void InstallCharacterHooks() {
+    // camera paths ask for the hero
+    zTCSCameraHooks path = zCCSCamera::S_GetHooks();
+    path.getPlayer = []() -> zCVob* { return oCNpc::player; };
+    zCCSCamera::S_SetHooks(path);
+    // the first-person eye stays at the head while the hero stands
+    zTAICameraLinks camera = zCAICamera::S_GetLinks();
+    camera.targetIsStanding = &oCAniCtrl_Human::S_IsTargetStanding;
+    zCAICamera::S_SetLinks(camera);
+    // the shell's options and menus reach the hero
+    oCGameLinkImpl::S_Install();
+}
+
+} // namespace
+
+bool zProgram_CheckInstallation() {
+    zCOption probe;
+    if (!probe.Init(sysCommandLine) ||
+        !probe.CheckDirectories({DIR_DATA, DIR_SCRIPTS, DIR_COMPILED_SCRIPTS, DIR_MESHES, DIR_COMPILED_MESHES,
+                                 DIR_TEX, DIR_COMPILED_TEXTURES, DIR_ANIMS, DIR_COMPILED_ANIMS})) {
+        std::fprintf(stderr,
+                     "korvad: the directory table paths.d in the current directory is missing or "
+                     "unusable:\n%s",
+                     probe.GetDirectoryProblems().ToChar());
+        return false;
+    }
+    zFILE_FILE systemDir(probe.GetDirString(DIR_SYSTEM));
+    systemDir.DirCreate();
+    return true;
+}
+
+void zProgram_InstallHooks() {
+    zCCameraLink::S_SetActive(&s_cameraLink);
+    InstallEngineHooks();
+    InstallSessionHooks();
+    InstallWorldHooks();
+    InstallModelEventLink();
+    // after the session's: the camera AI's links are in place
+    InstallCharacterHooks();
+}
+
+void zProgram_ShutDown(CGameManager* manager) {
+    zCFile3DS::S_ReleaseKeptMaterials();
+    if (!manager) return;
+    manager->Done();
+    delete manager;
+}
+
+CGameManager* zProgram_StartUp() {
+    if (!zProgram_CheckInstallation()) return nullptr;
+    zProgram_InstallHooks();
+    // the demo asks for a window unless told otherwise
+    if (!zSTRING(sysCommandLine).Upper().Contains("ZWINDOW")) sysCommandLine += " -zwindow";
+    auto* manager = new CGameManager;
+    manager->Init(hWndApp);
+    return manager;
+}

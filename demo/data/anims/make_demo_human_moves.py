@@ -1,0 +1,279 @@
+"""The moves of the demo's humans that their animation controller composes by name, for the weapon
+modes none, fist and one-handed: stands, the run, walk and sneak steps forward and backward,
+turns, strafes, the transitions between them and between the walk modes, wading, swimming,
+diving, drowning and dying, and the head's look. make_demo_humans.py appends the clips to
+HUM_BASE.ASC, writes the look's poses of neck and head into HUM_LOOK.ASC and the lines into
+HUMANS.MDS.
+
+A few clips are real (one step cycle per walk mode, the stands that differ, one turn, two
+strafes, the water and death poses); the others are aliases of them (the backward steps play the
+forward ones reversed), and every transition "T_a_2_b" is a blend straight into its target state.
+"""
+
+import math
+
+T = "\t"
+WEAPONS = ["", "FIST", "1H"]
+WALKS = ["RUN", "WALK", "SNEAK"]
+# the real step cycle and stand each walk mode's animations are made of, by walk word
+STEP_OF = {"RUN": "S_RUNL", "WALK": "S_WALKL", "SNEAK": "S_SNEAKL"}
+STAND_OF = {("", "RUN"): "S_RUN", ("", "WALK"): "S_RUN", ("", "SNEAK"): "S_SNEAK",
+            ("FIST", "RUN"): "S_FISTRUN", ("FIST", "WALK"): "S_FISTRUN", ("FIST", "SNEAK"): "S_SNEAK",
+            ("1H", "RUN"): "S_1HRUN", ("1H", "WALK"): "S_1HRUN", ("1H", "SNEAK"): "S_SNEAK"}
+X = (1, 0, 0)
+
+
+def still(name, pos, t):
+    return pos, X, 0.0
+
+
+def step(speed, bend=0.0, lift=0.0):
+    """One step cycle: the root moves speed cm forward; bend crouches, lift raises the arms."""
+    def pose(name, pos, t):
+        swing = math.sin(2 * math.pi * t)
+        x, y, z = pos
+        if name == "BIP01":
+            return (x, y + speed * t, z + 2 * abs(swing) - 20 * bend), X, 0.0
+        if name.endswith("THIGH"):
+            return pos, X, (0.45 if "L " in name else -0.45) * swing - 0.6 * bend
+        if name.endswith("CALF"):
+            return pos, X, -0.3 * (1 + swing) / 2 + 0.9 * bend
+        if name.endswith("UPPERARM"):
+            return pos, X, (-0.3 if "L " in name else 0.3) * swing - lift
+        if name == "BIP01 SPINE":
+            return pos, X, 0.4 * bend
+        return pos, X, 0.0
+    return pose
+
+
+def crouch(name, pos, t):
+    return step(0, bend=1.0)(name, pos, 0.0)
+
+
+def fists(name, pos, t):
+    if name.endswith("UPPERARM"):
+        return pos, X, -0.9
+    if name.endswith("FOREARM"):
+        return pos, X, -1.2
+    if name == "BIP01 SPINE":
+        return pos, X, 0.03 * math.sin(2 * math.pi * t)
+    return pos, X, 0.0
+
+
+def turn(name, pos, t):
+    """Stepping on the spot while the controller turns the character."""
+    swing = math.sin(2 * math.pi * t)
+    if name.endswith("THIGH"):
+        return pos, X, (0.25 if "L " in name else -0.25) * max(0.0, swing if "L " in name else -swing)
+    return pos, X, 0.0
+
+
+def strafe(side):
+    def pose(name, pos, t):
+        x, y, z = pos
+        lift = math.sin(math.pi * t)
+        if name == "BIP01":
+            return (x + side * 40 * t, y, z + 2 * lift), X, 0.0
+        if name.endswith("THIGH"):
+            return pos, (0, 1, 0), side * 0.3 * lift
+        return pos, X, 0.0
+    return pose
+
+
+def swim(speed, head_down):
+    """The body level in the water, arms and legs stroking; head_down tilts it into a dive."""
+    def pose(name, pos, t):
+        stroke = math.sin(2 * math.pi * t)
+        x, y, z = pos
+        if name == "BIP01":
+            return (x, y + speed * t, z - 40), X, 1.3 + 0.2 * head_down
+        if name.endswith("UPPERARM"):
+            return pos, X, -1.2 + 0.8 * stroke * (1 if "L " in name else -1)
+        if name.endswith("THIGH"):
+            return pos, X, 0.3 * stroke * (1 if "L " in name else -1)
+        return pos, X, 0.0
+    return pose
+
+
+def fall(direction):
+    """Falling to the ground forward (1) or backward (-1)."""
+    def pose(name, pos, k):
+        x, y, z = pos
+        if name == "BIP01":
+            return (x, y + direction * 30 * k, z - 75 * k), X, direction * 1.5 * k
+        if name.endswith("THIGH") or name.endswith("CALF"):
+            return pos, X, -0.2 * k
+        return pos, X, 0.0
+    return pose
+
+
+def lying(direction):
+    return lambda name, pos, t: fall(direction)(name, pos, 1.0)
+
+
+def drown(name, pos, t):
+    x, y, z = pos
+    if name == "BIP01":
+        return (x, y, z - 40 - 20 * t), X, 1.5 + 0.3 * t
+    if name.endswith("UPPERARM") or name.endswith("THIGH"):
+        return pos, X, 0.6 * t
+    return pos, X, 0.0
+
+
+def drowned(name, pos, t):
+    return drown(name, pos, 1.0)
+
+
+# the real clips: name, frames, pose, layer, next animation, flags
+CLIPS = [
+    ("S_WALKL", 11, step(30), 1, "S_WALKL", "M."),
+    ("S_SNEAKL", 11, step(20, bend=1.0), 1, "S_SNEAKL", "M."),
+    ("S_SNEAK", 6, crouch, 1, "S_SNEAK", "M."),
+    ("S_FISTRUN", 6, fists, 1, "S_FISTRUN", "M."),
+    ("T_RUNTURNL", 6, turn, 20, "T_RUNTURNL", "."),
+    ("T_RUNSTRAFEL", 9, strafe(-1), 1, "S_RUN", "M."),
+    ("T_RUNSTRAFER", 9, strafe(1), 1, "S_RUN", "M."),
+    ("S_WALKWL", 11, step(25, lift=0.7), 1, "S_WALKWL", "M."),
+    ("S_SWIM", 6, swim(0, 0), 1, "S_SWIM", "M."),
+    ("S_SWIMF", 11, swim(40, 0), 1, "S_SWIMF", "M."),
+    ("S_DIVE", 6, swim(0, 1), 1, "S_DIVE", "M."),
+    ("S_DIVEF", 11, swim(40, 1), 1, "S_DIVEF", "M."),
+    ("T_DEADB", 9, fall(-1), 1, "S_DEADB", "."),
+    ("S_DEADB", 6, lying(-1), 1, "S_DEADB", "."),
+    ("T_DEAD", 9, fall(1), 1, "S_DEAD", "."),
+    ("S_DEAD", 6, lying(1), 1, "S_DEAD", "."),
+    ("T_DIVE_2_DROWNED", 9, drown, 1, "S_DROWNED", "."),
+    ("S_DROWNED", 6, drowned, 1, "S_DROWNED", "."),
+]
+REAL = {c[0] for c in CLIPS} | {"S_RUN", "S_RUNL", "S_1HRUN", "S_1HATTACK"}
+
+
+def alias(name, layer, nxt, flags, of, direction="F"):
+    return T + T + 'aniAlias ("%s" %d "%s" 0.1 0.1 %s "%s" %s)' % (name, layer, nxt, flags, of, direction)
+
+
+def blend(name, nxt):
+    return T + T + 'aniBlend ("%s" "%s" 0.1 0.1)' % (name, nxt)
+
+
+def family(w, walk):
+    """The 19 animations of one walk family in the controller's order, as script lines."""
+    a = w + walk
+    stand, stepping = "S_" + a, STEP_OF[walk]
+    out = []
+
+    def loop(name, of, direction="F"):
+        if name not in REAL:
+            out.append(alias(name, 1, name, "M.", of, direction))
+
+    if stand not in REAL:
+        out.append(alias(stand, 1, stand, "M.", STAND_OF[(w, walk)]))
+    out.append(blend("T_%s_2_%sL" % (a, a), "S_%sL" % a))
+    out.append(blend("T_%sL_2_%s" % (a, a), stand))
+    loop("S_%sL" % a, stepping)
+    out.append(blend("T_%sL_2_%sR" % (a, a), "S_%sR" % a))
+    out.append(blend("T_%sR_2_%sL" % (a, a), "S_%sL" % a))
+    loop("S_%sR" % a, stepping)
+    out.append(blend("T_%sR_2_%s" % (a, a), stand))
+    for d in "LR":
+        if "T_%sTURN%s" % (a, d) not in REAL:
+            out.append(alias("T_%sTURN%s" % (a, d), 20, "T_%sTURN%s" % (a, d), ".", "T_RUNTURNL", "F" if d == "L" else "R"))
+    for d in "LR":
+        if "T_%sSTRAFE%s" % (a, d) not in REAL:
+            out.append(alias("T_%sSTRAFE%s" % (a, d), 1, stand, "M.", "T_RUNSTRAFE" + d))
+    out.append(blend("T_%s_2_%sBL" % (a, a), "S_%sBL" % a))
+    out.append(blend("T_%sBL_2_%s" % (a, a), stand))
+    loop("S_%sBL" % a, stepping, "R")
+    out.append(blend("T_%sBL_2_%sBR" % (a, a), "S_%sBR" % a))
+    out.append(blend("T_%sBR_2_%sBL" % (a, a), "S_%sBL" % a))
+    loop("S_%sBR" % a, stepping, "R")
+    out.append(blend("T_%sBR_2_%s" % (a, a), stand))
+    return out
+
+
+def water():
+    out = []
+    # into the water from a stand or the left foot's step, and back out
+    for walk in WALKS:
+        out.append(blend("T_%sL_2_WALKWL" % walk, "S_WALKWL"))
+        out.append(blend("T_%sL_2_WALKWBL" % walk, "S_WALKWBL"))
+    out += [blend("T_WALKWL_2_RUNL", "S_RUNL"), blend("T_WALKWBL_2_WALKBL", "S_WALKBL")]
+    # wading
+    out += [blend("T_WALK_2_WALKWL", "S_WALKWL"), blend("T_WALKWL_2_WALK", "S_WALK"),
+            blend("T_WALKWL_2_WALKWR", "S_WALKWR"), blend("T_WALKWR_2_WALKWL", "S_WALKWL"),
+            alias("S_WALKWR", 1, "S_WALKWR", "M.", "S_WALKWL"), blend("T_WALKWR_2_WALK", "S_WALK"),
+            blend("T_WALK_2_WALKWBL", "S_WALKWBL"), blend("T_WALKWBL_2_WALK", "S_WALK"),
+            alias("S_WALKWBL", 1, "S_WALKWBL", "M.", "S_WALKWL", "R"),
+            blend("T_WALKWBL_2_WALKWBR", "S_WALKWBR"), blend("T_WALKWBR_2_WALKWBL", "S_WALKWBL"),
+            alias("S_WALKWBR", 1, "S_WALKWBR", "M.", "S_WALKWL", "R"), blend("T_WALKWBR_2_WALK", "S_WALK")]
+    # swimming and diving
+    out += [alias("S_SWIMB", 1, "S_SWIMB", "M.", "S_SWIMF", "R"),
+            blend("T_WALKWL_2_SWIMF", "S_SWIMF"), blend("T_SWIMF_2_WALKWL", "S_WALKWL"),
+            blend("T_WALKWBL_2_SWIMB", "S_SWIMB"), blend("T_SWIMB_2_WALKWBL", "S_WALKWBL"),
+            blend("T_SWIMF_2_SWIM", "S_SWIM"), blend("T_SWIM_2_SWIMF", "S_SWIMF"),
+            blend("T_SWIM_2_SWIMB", "S_SWIMB"), blend("T_SWIMB_2_SWIM", "S_SWIM"),
+            blend("T_SWIM_2_DIVE", "S_DIVE"), blend("T_DIVEF_2_SWIM", "S_SWIM"),
+            blend("T_DIVE_2_DIVEF", "S_DIVEF"), blend("T_DIVEF_2_DIVE", "S_DIVE")]
+    for kind in ("WALKW", "SWIM", "DIVE"):
+        for d in "LR":
+            out.append(alias("T_%sTURN%s" % (kind, d), 20, "T_%sTURN%s" % (kind, d), ".", "T_RUNTURNL",
+                             "F" if d == "L" else "R"))
+    for d in "LR":
+        out.append(alias("T_WALKWSTRAFE" + d, 1, "S_WALK", "M.", "T_RUNSTRAFE" + d))
+    return out
+
+
+# The head's look: a combined animation of nine poses of the neck and head over a 3 x 3 grid,
+# left to right (x) and up to down (y); (0.5, 0.5), the middle one, looks straight ahead.
+LOOK_BONES = ("BIP01 NECK", "BIP01 HEAD")
+LOOK_ASC = "HUM_LOOK.ASC"
+
+
+def look_pose(ix, iy):
+    """Neck pitched a little, the head turned (about z, the exporter's up) or pitched."""
+    yaw, pitch = (ix - 1) * 0.9, (iy - 1) * 0.5
+
+    def pose(name, pos, t):
+        if name == "BIP01 HEAD":
+            if yaw and pitch:
+                # turn and nod: the axis between up and sideways
+                n = math.hypot(yaw, pitch)
+                return pos, (pitch / n, 0, yaw / n), n
+            return pos, ((1, 0, 0) if pitch else (0, 0, 1)), pitch or yaw
+        return pos, X, pitch * 0.4
+    return pose
+
+
+def look_clips():
+    """(frames, pose) of the nine look poses, in the order of their parts T_LOOK_1 .. T_LOOK_9."""
+    return [(2, look_pose(k % 3, k // 3)) for k in range(9)]
+
+
+def look_lines():
+    out = [T + T + 'ani ("T_LOOK_%d" 9 "T_LOOK_%d" 0.0 0.0 . "%s" F %d %d)' % (k + 1, k + 1, LOOK_ASC, 2 * k, 2 * k + 1)
+           for k in range(9)]
+    return out + [T + T + 'aniComb ("T_LOOK" 9 "T_LOOK" 0.3 0.3 . "T_LOOK_" 9)']
+
+
+def lines(first_frame, asc):
+    """The script lines: the real clips from first_frame on in asc, then the derived animations."""
+    out, frame = [], first_frame
+    for name, frames, _, layer, nxt, flags in CLIPS:
+        out.append(T + T + 'ani ("%s" %d "%s" 0.1 0.1 %s "%s" F %d %d)' % (name, layer, nxt, flags, asc, frame,
+                                                                           frame + frames - 1))
+        frame += frames
+    for w in WEAPONS:
+        for walk in WALKS:
+            out += family(w, walk)
+        # between the walk modes, from the stand and from the left foot's step
+        for a in WALKS:
+            for b in WALKS:
+                if a != b:
+                    out.append(blend("T_%s%s_2_%s%s" % (w, a, w, b), "S_%s%s" % (w, b)))
+                    out.append(blend("T_%s%sL_2_%s%sL" % (w, a, w, b), "S_%s%sL" % (w, b)))
+    return out + water() + look_lines()
+
+
+def clips():
+    """(frames, pose) of the real clips, in the order of lines()."""
+    return [(frames, pose) for _, frames, pose, _, _, _ in CLIPS]

@@ -1,0 +1,21 @@
+// A farmer of the demo village: a second human with another body, colour and head variant.
+
+instance FARMER_ALDO (C_NPC) {
+    name[0]                         = "Aldo";
+    guild                           = GIL_FARMER;
+    level                           = 2;
+    voice                           = 3;
+    attribute[ATR_HITPOINTS]        = 60;
+    attribute[ATR_HITPOINTS_MAX]    = 60;
+    attribute[ATR_STRENGTH]         = 25;
+    attribute[ATR_DEXTERITY]        = 15;
+    hitChance[NPC_TALENT_1H]        = 30;
+    damage[DAM_INDEX_BLUNT]         = 8;
+    damageType                      = DAM_BLUNT;
+    fightMode                       = FMODE_FIST;
+    senses                          = SENSE_SEE | SENSE_HEAR;
+    sensesRange                     = 1500;
+};
+
+const string FARMER_ALDO_VISUAL[3]  = { "HUMANS.MDS", "HUM_BODY_COAT0", "HUM_HEAD_BALD" };
+const int    FARMER_ALDO_VISUALVAR[4] = { 0, 1, 0, 1 };

@@ -1,0 +1,24 @@
+// The hero: the instance the program makes the player's character ([INTERNAL] playerInstanceName).
+
+instance PC_HERO (C_NPC) {
+    name[0]                         = "Hero";
+    guild                           = GIL_NONE;
+    level                           = 0;
+    voice                           = 15;
+    attribute[ATR_HITPOINTS]        = 40;
+    attribute[ATR_HITPOINTS_MAX]    = 40;
+    attribute[ATR_MANA]             = 10;
+    attribute[ATR_MANA_MAX]         = 10;
+    attribute[ATR_STRENGTH]         = 10;
+    attribute[ATR_DEXTERITY]        = 10;
+    protection[DAM_INDEX_BLUNT]     = 5;
+    protection[DAM_INDEX_EDGE]      = 5;
+    senses                          = SENSE_SEE | SENSE_HEAR | SENSE_SMELL;
+    sensesRange                     = 2000;
+    xpnl                            = XP_PER_LEVEL[1];
+};
+
+// The hero's look, for the model built-ins (Mdl_SetVisual, Mdl_SetVisualBody): model, body mesh
+// and head mesh; body texture, body colour, head texture and teeth texture.
+const string PC_HERO_VISUAL[3]      = { "HUMANS.MDS", "HUM_BODY_NAKED0", "HUM_HEAD_BALD" };
+const int    PC_HERO_VISUALVAR[4]   = { 1, 0, 1, 0 };

@@ -1,0 +1,888 @@
+#pragma once
+// oCNpc: the class of every character, the hero included. One object joins the script data of
+// the class "C_NPC" (laid over the character at class offset 288), the native state the engine
+// keeps for it, and the parts it owns: AI state machine, inventory, news memory, spell book and
+// inventory slots. Characters far from the hero may drop their model, controller and collision
+// object (shrinking) and get them back through the model getters. Everything runs on the main
+// thread; the statics and caches are used without locks.
+//
+// What the character needs of subsystems that are not built yet goes through the hook tables
+// below (a null entry does what a program without that subsystem does) and the narrow classes
+// of oNpcParts.h and oAIHuman.h.
+
+#include "engine/base/zContainer.h"
+#include "engine/base/zstring.h"
+#include "engine/math/zAlgebra.h"
+#include "engine/script/zParser_Symbol.h"
+#include "game/npc/oAIHuman.h"
+#include "game/npc/oNpcParts.h"
+#include "game/npc/oVob.h"
+
+#include <cfloat>
+#include <cstdint>
+
+class zCModel;
+class zCParser;
+class zCRoute;
+class zCWaypoint;
+class zCWorld;
+class oCNpc;
+
+// ---- names and numbers ---------------------------------------------------------------------
+
+// Attribute indices.
+enum : int {
+    NPC_ATR_HITPOINTS = 0,
+    NPC_ATR_HITPOINTSMAX = 1,
+    NPC_ATR_MANA = 2,
+    NPC_ATR_MANAMAX = 3,
+    NPC_ATR_STRENGTH = 4,
+    NPC_ATR_DEXTERITY = 5,
+    NPC_ATR_REGENERATEHP = 6,
+    NPC_ATR_REGENERATEMANA = 7,
+    NPC_ATR_MAX = 8
+};
+
+// Damage indices; the damage type bits are 1 << index.
+enum : int {
+    oEDamageIndex_Barrier = 0,
+    oEDamageIndex_Blunt = 1,
+    oEDamageIndex_Edge = 2,
+    oEDamageIndex_Fire = 3,
+    oEDamageIndex_Fly = 4,
+    oEDamageIndex_Magic = 5,
+    oEDamageIndex_Point = 6,
+    oEDamageIndex_Fall = 7,
+    oEDamageIndex_MAX = 8
+};
+
+// Weapon modes (fightMode).
+enum : int {
+    NPC_WEAPON_NONE = 0,
+    NPC_WEAPON_FIST = 1,
+    NPC_WEAPON_DAG = 2,
+    NPC_WEAPON_1HS = 3,
+    NPC_WEAPON_2HS = 4,
+    NPC_WEAPON_BOW = 5,
+    NPC_WEAPON_CBOW = 6,
+    NPC_WEAPON_MAG = 7,
+    NPC_WEAPON_MAX = 8
+};
+
+// Attitudes to the hero.
+enum : int { NPC_ATT_HOSTILE = 0, NPC_ATT_ANGRY = 1, NPC_ATT_NEUTRAL = 2, NPC_ATT_FRIENDLY = 3 };
+
+// Talents the character code gives meaning to.
+enum : int {
+    NPC_TAL_1H = 1,
+    NPC_TAL_2H = 2,
+    NPC_TAL_BOW = 3,
+    NPC_TAL_CROSSBOW = 4,
+    NPC_TAL_MAGE = 7,
+    NPC_TAL_ACROBAT = 11,
+    NPC_TAL_MAX = 22
+};
+
+// Bits of the script's flags member.
+enum : int { NPC_FLAG_IMMORTAL = 1 << 1 };
+
+// Body states (bits 0 to 6 of the body-state word) and the word's other fixed bits.
+enum : int {
+    BS_STAND = 0,
+    BS_WALK,
+    BS_SNEAK,
+    BS_RUN,
+    BS_SPRINT,
+    BS_SWIM,
+    BS_CRAWL,
+    BS_DIVE,
+    BS_JUMP,
+    BS_CLIMB,
+    BS_FALL,
+    BS_SIT,
+    BS_LIE,
+    BS_INVENTORY,
+    BS_ITEMINTERACT,
+    BS_MOBINTERACT,
+    BS_MOBINTERACT_INTERRUPT,
+    BS_TAKEITEM,
+    BS_DROPITEM,
+    BS_THROWITEM,
+    BS_PICKPOCKET,
+    BS_STUMBLE,
+    BS_UNCONSCIOUS,
+    BS_DEAD,
+    BS_AIMNEAR,
+    BS_AIMFAR,
+    BS_HIT,
+    BS_PARADE,
+    BS_CASTING,
+    BS_PETRIFIED,
+    BS_CONTROLLING,
+    BS_MAX
+};
+enum : std::uint32_t {
+    BS_MOD_HIDDEN = 1u << 7,
+    BS_MOD_DRUNK = 1u << 8,
+    BS_MOD_NUTS = 1u << 9,
+    BS_MOD_BURNING = 1u << 10,
+    BS_MOD_CONTROLLED = 1u << 11,
+    BS_MOD_TRANSFORMED = 1u << 12,
+    BS_FLAG_INTERRUPTABLE = 1u << 15,
+    BS_FLAG_FREEHANDS = 1u << 16,
+    BS_FLAG_ANIMSG_RUNNING = 1u << 19
+};
+
+// Perception types: 0 none, 1 ASSESSPLAYER ... 32 ASSESSUSEMOB.
+enum : int { NPC_PERC_MAX = 33 };
+
+// Model node names of the inventory slots, the head node and the talking face animation.
+extern const char* const NPC_NODE_RIGHTHAND;  // "ZS_RIGHTHAND"
+extern const char* const NPC_NODE_LEFTHAND;   // "ZS_LEFTHAND"
+extern const char* const NPC_NODE_SWORD;      // "ZS_SWORD"
+extern const char* const NPC_NODE_LONGSWORD;  // "ZS_LONGSWORD"
+extern const char* const NPC_NODE_BOW;        // "ZS_BOW"
+extern const char* const NPC_NODE_CROSSBOW;   // "ZS_CROSSBOW"
+extern const char* const NPC_NODE_SHIELD;     // "ZS_SHIELD"
+extern const char* const NPC_NODE_HELMET;     // "ZS_HELMET"
+extern const char* const NPC_NODE_JAWS;       // "ZS_JAWS"
+extern const char* const NPC_NODE_TORSO;      // "ZS_TORSO"
+extern const char* const NPC_TALK_ANI;        // "VISEME"
+extern const char* const zMDL_NODE_NAME_HEAD; // "BIP01 HEAD"
+
+// The 31 body states, the six modifiers (bit 7 upwards), the 33 perceptions by number (number 5
+// holds a trailing tab), the program AI states by negated number (entries 0 and 1 "ZS_NONE").
+extern const zSTRING BS_NAMES[BS_MAX];
+extern const zSTRING BS_MOD_NAMES[6];
+extern const zSTRING NPC_PERC_NAMES[NPC_PERC_MAX];
+extern const zSTRING npcStatesPrg[7];
+// Script functions the character starts through call-script messages, and the burning torch.
+extern const zSTRING NPC_SCRIPT_FUNC_NAMES[10];
+extern const zSTRING NPC_BURNTORCH_INSTANCE; // "ITLSTORCHBURNING"
+
+// ---- hooks of subsystems not built yet -----------------------------------------------------
+
+// The game session, its world and the world simulation; the game session installs them.
+struct oTNpcSessionHooks {
+    // A game session exists (ogame).
+    bool (*gameExists)() = nullptr;
+    // The session runs the scripts' start-up functions / loads a save game.
+    bool (*inScriptStartup)() = nullptr;
+    bool (*inLoadSaveGame)() = nullptr;
+    // The guild table's attitude from one guild to another; false when there is no table.
+    bool (*guildAttitude)(int guild, int otherGuild, int& attitude) = nullptr;
+    // The session's world, or null.
+    zCWorld* (*getWorld)() = nullptr;
+    // oCWorld::InsertVobInWorld: the game world's object lists take the vob.
+    void (*insertVobInWorld)(zCVob* vob) = nullptr;
+    // oCWorld::CreateVob of an item of the script instance: one reference for the caller, or null.
+    oCItem* (*createItem)(int instance) = nullptr;
+    // The spawn manager's insert range (cm); false without a spawn manager.
+    bool (*spawnInsertRange)(float& range) = nullptr;
+    // The routine manager forgets the character's way boxes and routine.
+    void (*removeRoutine)(oCNpc* npc) = nullptr;
+};
+
+// Operations of the character that its inventory, equipment, weapon-mode and message code
+// provide; the character work that builds them installs them.
+struct oTNpcActionHooks {
+    void (*setToFistMode)(oCNpc* npc) = nullptr;
+    void (*setToFightMode)(oCNpc* npc, oCItem* weapon, int startAni) = nullptr;
+    // The item kept (possibly a stack it merged into); null when nothing was put in.
+    oCItem* (*putInInv)(oCNpc* npc, oCItem* item) = nullptr;
+    void (*equipArmor)(oCNpc* npc, oCItem* item) = nullptr;
+    void (*unequipItem)(oCNpc* npc, oCItem* item) = nullptr;
+    // Ends or changes the item interaction (null ends it).
+    void (*setInteractItem)(oCNpc* npc, oCItem* item) = nullptr;
+    // A conversation message EV_OUTPUTSVM with the standard-voice name to the character.
+    void (*outputSVM)(oCNpc* npc, const zSTRING& name) = nullptr;
+};
+
+// The music system: a jingle of the music script by name.
+struct oTNpcMusicHooks {
+    void (*playJingle)(const zSTRING& name) = nullptr;
+};
+
+// ---- talents -------------------------------------------------------------------------------
+
+class oCNpcTalent : public zCObject {
+    zCLASS_DECLARATION(oCNpcTalent)
+public:
+    // What the class registry makes: talent 0, skill 0, value -1.
+    oCNpcTalent() = default;
+    oCNpcTalent(int talent, int skill, int value) : m_talent(talent), m_skill(skill), m_value(value) {}
+
+    // "talent", "value" and "skill", each an int, in this order.
+    void Archive(zCArchiver& arc) override;
+    void Unarchive(zCArchiver& arc) override;
+
+    int GetTalentNr() const { return m_talent; }
+    int GetTalentSkill() const { return m_skill; }
+    int GetTalentValue() const { return m_value; }
+    void SetTalentSkill(int skill) { m_skill = skill; }
+    void SetTalentValue(int value) { m_value = value; }
+
+    int m_talent = 0;
+    int m_skill = 0;
+    int m_value = -1;
+};
+
+// ---- inventory slots -----------------------------------------------------------------------
+
+// A named model node at which one vob hangs. The slot holds one reference to its vob and, when
+// treeReferenced is set, one to every vob of the vob's subtree.
+class TNpcSlot {
+public:
+    TNpcSlot() = default;
+    // Lets the vob go as ClearVob does.
+    ~TNpcSlot();
+    TNpcSlot(const TNpcSlot&) = delete;
+    TNpcSlot& operator=(const TNpcSlot&) = delete;
+
+    // The same vob again changes nothing; else the old one goes, the new one is stored and
+    // handed to the game world's lists.
+    void SetVob(oCVob* newVob);
+    void ClearVob();
+
+    zSTRING name; // the node name, compared exactly
+    int inInv = 0;
+    int tempState = 0;
+    oCVob* vob = nullptr;
+    std::uint32_t treeReferenced : 1 = 0;
+
+private:
+    void LetGo();
+};
+
+// ---- the character -------------------------------------------------------------------------
+
+class oCNpc : public oCVob {
+    zCLASS_DECLARATION(oCNpc)
+public:
+    // Size of the "C_NPC" block and the class offset the scripts address it at.
+    static constexpr int kScriptBlockSize = 660;
+    static constexpr int kScriptClassOffset = 288;
+
+    // Short-lived per-character flags, kept in a cache beside the character.
+    class TActiveInfo {
+    public:
+        enum : std::uint32_t {
+            CHANGED = 1,          // taken for writing; never purged
+            PUTBACK_TORCH = 2,    // a burning torch moved into the right hand
+            CHANGE_TORCH_ANI = 4, // a change of the torch overlay is pending
+            TORCH_ANI_STATE = 8   // the torch overlay is wanted
+        };
+        explicit TActiveInfo(const oCNpc*) {}
+        std::uint32_t flags = 0;
+    };
+
+    // A model overlay applied for a limited time.
+    class oCNpcTimedOverlay {
+    public:
+        zSTRING mdsOverlayName;
+        float timer = 0; // ms
+    };
+
+    // One blocked heading of the robust tracer; owned by its record.
+    struct oSDirectionInfo {
+        zVEC3 dir; // horizontal
+        std::uint8_t turnedAround : 1 = 0;
+        std::uint8_t small : 1 = 0;
+    };
+
+    // The record of the robust path tracer.
+    struct oTRobustTrace {
+        oTRobustTrace() = default;
+        ~oTRobustTrace() { ClearDirections(); }
+        oTRobustTrace(const oTRobustTrace&) = delete;
+        oTRobustTrace& operator=(const oTRobustTrace&) = delete;
+        void ClearDirections();
+
+        std::uint8_t targetReached : 1 = 0;
+        std::uint8_t turnChosen : 1 = 0;
+        std::uint8_t exactPosition : 1 = 0;
+        std::uint8_t finished : 1 = 0;
+        std::uint8_t standAtEnd : 1 = 0;
+        std::uint8_t routeBlocked : 1 = 0;
+        std::uint8_t smallObstacle : 1 = 0;
+        std::uint8_t targetVisible : 1 = 0;
+        std::uint8_t stopAtChasm : 1 = 0;
+        zVEC3 targetPos;
+        zCVob* targetVob = nullptr;
+        zCVob* obstacleVob = nullptr;
+        float dist2 = FLT_MAX;
+        float bestDist2 = FLT_MAX;
+        float maxTargetDist2 = 22500;
+        float turnDirection = 0;
+        float timeLeft = 0; // ms
+        zCArray<oSDirectionInfo*> directions;
+        int stepCount = 0;
+        zVEC3 followPositions[5];
+        int followCount = 0;
+        int followIndex = -1;
+        float visibilityTimer = 0; // ms
+        float trailTimer = 0;      // ms
+        float stuckTime = 0;
+    };
+
+    // One enabled perception: type (0 free) and reaction function (-1 none).
+    struct oTPercEntry {
+        int percType = 0;
+        int percFunc = -1;
+    };
+
+    // One damage event; specified with the damage road.
+    struct oSDamageDescriptor;
+
+    // ---- life (oNpc_Init.cpp) ----
+    oCNpc();
+    ~oCNpc() override;
+
+    // ---- virtual operations of the bases, in slot order ----
+    void Archive(zCArchiver& arc) override;
+    void Unarchive(zCArchiver& arc) override;
+    void OnTouch(zCVob* other) override;
+    void OnDamage(zCVob* other, zCVob* instigator, float damage, int damageType,
+                  const zVEC3& hitLocation) override;
+    void OnMessage(zCEventMessage* msg, zCVob* source) override;
+    // 1 (player) for the hero, 2 for every other character.
+    zTVobCharClass GetCharacterClass() override;
+    using zCVob::SetVisual;
+    // As a vob, then the character collision class again.
+    void SetVisual(zCVisual* visual) override;
+    int GetScriptInstance(zSTRING*& name, int& index) override;
+    int SetByScriptInstance(const zSTRING* name, int index) override;
+    int GetCSStateFlags() override;
+    void ThisVobAddedToWorld(zCWorld* world) override;
+    void ThisVobRemovedFromWorld(zCWorld* world) override;
+    void ShowDebugInfo(zCCamera* camera) override;
+    int GetInstance() override { return instanceIndex; }
+    zSTRING GetInstanceName() override;
+    void GetSoundMaterial_AM(int& medium, int& material, int damage) override;
+
+    // ---- virtual operations added here, in slot order ----
+    virtual void SetWeaponMode(int mode);
+    virtual void SetWeaponMode2(int mode);
+    virtual void DoDie(oCNpc* killer);
+    virtual oCItem* DoInsertMunition(const zSTRING& slotName);
+    virtual int DoRemoveMunition();
+    virtual int DoSetToFightMode(oCItem* item);
+    virtual int DoShootArrow(int autoAim);
+    virtual void OnDamage(oSDamageDescriptor& descriptor);
+    virtual void ResetPos(zVEC3& pos);
+    virtual void EmergencyResetPos(zVEC3& pos);
+    // Binds the script instance (symbol index) and derives native state from it; fromSaveGame
+    // keeps the attitudes, true guild and weapon mode a save game restored.
+    virtual void InitByScript(int instance, int fromSaveGame);
+    virtual void Disable();
+    virtual void Enable(zVEC3& pos);
+    // Creates the human AI when the character has none.
+    virtual void InitHumanAI();
+    virtual int IsMoreImportant(zCVob* a, zCVob* b);
+    virtual int DoDoAniEvents();
+    virtual int DoModelSwapMesh(const zSTRING& slotA, const zSTRING& slotB);
+    virtual int DoTakeVob(zCVob* vob);
+    virtual int DoDropVob(zCVob* vob);
+    virtual int DoRemoveFromInventory(oCItem* item);
+    virtual int DoPutInInventory(oCItem* item);
+    virtual int DoThrowVob(zCVob* vob, float speed);
+    virtual int DoExchangeTorch();
+    virtual void GetSoundMaterial_MA(int& medium, int& material, zSTRING& name);
+    virtual void GetSoundMaterial_MH_HM(int& medium, int& material);
+    // The character is the hero.
+    virtual int IsAPlayer() { return this == player ? 1 : 0; }
+    virtual int IsSelfPlayer() { return this == player ? 1 : 0; }
+    virtual void SetAsPlayer();
+    // Species by true guild.
+    virtual int IsMonster();
+    virtual int IsHuman();
+    virtual int IsGoblin();
+    virtual int IsOrc();
+    virtual int IsSkeleton();
+    virtual int GetPlayerNumber() { return 0; }
+    virtual int IsAniMessageRunning() { return (bodyState & BS_FLAG_ANIMSG_RUNNING) ? 1 : 0; }
+    virtual void ProcessNpc();
+    virtual int AllowDiscardingOfSubtree() { return 1; }
+
+    // ---- creation, binding and destruction (oNpc_Init.cpp) ----
+    void DeleteHumanAI();
+    // Releases references and running activity; usable before the end of life.
+    void CleanUp();
+    // The first display name (the argument is not used).
+    zSTRING GetName(int = 0) const { return name[0]; }
+    // "TXT_GUILDS" at the shown guild; "Error : Missing guild-names !" without that symbol.
+    zSTRING GetGuildName();
+    // Blood and species defaults, natural damage cleared, damage type blunt.
+    void InitDamage();
+    // The body state index (bits 0 to 6).
+    int GetBodyState() const { return static_cast<int>(bodyState & 0x7F); }
+    void SetEnemy(oCNpc* npc);
+    // Deletes the route the character follows and keeps the new one.
+    void SetRoute(zCRoute* newRoute);
+    // Clears the robust tracer's record (target reached, turn, exact position, finished, route
+    // blocked, visible cleared; stand at end and stop at chasm set).
+    void RbtReset();
+
+    // ---- attributes, protections, attitudes, guilds, talents (oNpc_Attributes.cpp) ----
+    int GetAttribute(int index) const;
+    // Stores the value, then the wounded-overlay check.
+    void SetAttribute(int index, int value);
+    void ChangeAttribute(int index, int delta);
+    int GetHitChance(int index) const;
+    void SetHitChance(int index, int value);
+    int GetProtectionByIndex(int index) const;
+    void SetProtectionByIndex(int index, int value);
+    int GetProtectionByType(int typeBits) const;
+    int GetProtectionByMode(int typeBits) const;
+    int GetFullProtection() const;
+    int GetDamageByIndex(int index) const;
+    int GetDamageByType(int typeBits) const;
+    int GetDamageByMode(int typeBits) const;
+    int GetFullDamage() const;
+    // Copies eight natural damages; null changes nothing.
+    void SetDamages(const int* damages);
+    int GetAttitude(oCNpc* other);
+    int GetPermAttitude(oCNpc* other);
+    int IsHostile(oCNpc* other) { return GetAttitude(other) == NPC_ATT_HOSTILE; }
+    int IsAngry(oCNpc* other) { return GetAttitude(other) == NPC_ATT_ANGRY; }
+    int IsNeutral(oCNpc* other) { return GetAttitude(other) == NPC_ATT_NEUTRAL; }
+    int IsFriendly(oCNpc* other) { return GetAttitude(other) == NPC_ATT_FRIENDLY; }
+    void SetAttitude(int value);
+    void SetTmpAttitude(int value);
+    // Once per frame: the temporary attitude falls back after the angry time.
+    void CheckAngryTime();
+    int GetGuild() const { return guild; }
+    void SetGuild(int g) { guild = g; }
+    int GetTrueGuild() const { return trueGuild; }
+    void SetTrueGuild(int g) { trueGuild = static_cast<std::int8_t>(g); }
+    int IsGuildFriendly(int otherGuild);
+    int GetGuildAttitude(int otherGuild);
+    int IsDisguised() const { return guild != trueGuild; }
+    void SetToDrunk(float) {}
+    void HealFromDrunk() {}
+    int CanRecruitSC() { return 0; }
+    int GetCamp() { return 0; }
+    // (flags & bits), taken as a signed value, above 0.
+    int HasFlag(int bits) const { return (flags & bits) > 0; }
+    void SetToMad(float time);
+    void HealFromMad();
+    // Items of the instance into the inventory: one stack, or one item after another.
+    void CreateItems(int instance, int amount);
+    oCNpcTalent* GetTalent(int index, int create);
+    int GetTalentValue(int index);
+    void SetTalentValue(int index, int value);
+    int GetTalentSkill(int index);
+    // Stores the skill and applies the effects of a rise or fall.
+    void SetTalentSkill(int index, int skill);
+    int HasTalent(int index, int skill) { return GetTalentSkill(index) >= skill; }
+    // The required spell level and the item's use conditions; tells the scripts why not.
+    int CanUse(oCItem* item);
+    void DisplayCannotUse();
+    // Takes off every equipped item the character cannot use, until a pass takes nothing off.
+    void CheckAllCanUse();
+
+    // ---- overlays, scale, fatness, shrinking (oNpc_Overlays.cpp) ----
+    // Applies the overlay once and records it (upper case).
+    int ApplyOverlay(const zSTRING& overlay);
+    void RemoveOverlay(const zSTRING& overlay);
+    // In: the suffix; out: first word of mdsName before "." + suffix + ".mds". Whether its model
+    // script exists in the animation directory.
+    int GetOverlay(zSTRING& overlay);
+    // Keeps the wounded overlay in step with the hit points.
+    void CheckModelOverlays();
+    void SetModelScale(const zVEC3& scale);
+    void SetFatness(float fatness);
+    // Drops model, controller and collision object (only while a game session exists).
+    void Shrink();
+    // Rebuilds them from the overlay record, scale, fatness, head and slot visuals.
+    void UnShrink();
+    void AvoidShrink(int = 0);
+
+    // ---- visuals and face animations (oNpc_Visual.cpp) ----
+    void SetAdditionalVisuals(const zSTRING& body, int bodyTexVar, int bodyTexColor, const zSTRING& head,
+                              int headTexVar, int teethTexVar, int armorInstance);
+    void InitModel();
+    void SetHead();
+    // The model, made present again when the character was shrunk; null without one.
+    zCModel* GetModel();
+    zSTRING GetVisualBody() const { return bodyVisualName; }
+    zSTRING GetVisualHead() const { return headVisualName; }
+    int StartFaceAni(const zSTRING& name, float intensity, float holdTime);
+    int StartStdFaceAni(int number);
+    int StopFaceAni(const zSTRING& name);
+
+    // ---- inventory slots ----
+    TNpcSlot* GetInvSlot(const zSTRING& slotName);
+    TNpcSlot* GetInvSlot(zCVob* vob);
+    // The slot's vob when it is an item, else null.
+    oCItem* GetSlotItem(const zSTRING& slotName);
+    // The slot of that name, created when missing.
+    TNpcSlot* CreateInvSlot(const zSTRING& slotName);
+
+    // ---- body states, AI switches, cutscenes, spell book (oNpc_BodyState.cpp) ----
+    // An index 0 to 30 with the script's interruptable and free-hands bits; the modifiers stay.
+    void SetBodyState(int index);
+    // The body-state field without the modifier bits (sign-extended from bit 18).
+    int GetFullBodyState() const;
+    // BS_NAMES of GetBodyState(); "unknown" outside 0 to 30.
+    zSTRING GetBodyStateName() const;
+    int HasBodyStateModifier(int mask) const;
+    void SetBodyStateModifier(int mask);
+    void ClrBodyStateModifier(int mask);
+    // The names of the set modifiers, each followed by a line feed.
+    zSTRING GetBodyStateModifierNames() const;
+    // Sets, then clears; the body-state index after.
+    int ModifyBodyState(int setMask, int clearMask);
+    int IsBodyStateInterruptable() const;
+    int HasBodyStateFreeHands() const;
+    // The event manager plays a cutscene whose properties mark it global.
+    int IsInGlobalCutscene();
+    // Stops the cutscene the character plays in, unless it is a spoken line or a global one.
+    void StopCutscenes();
+    // Starts the state on every living character within radius (cm) but this one.
+    void SetNpcsToState(int state, int radius);
+    void MakeSpellBook();
+    void DestroySpellBook();
+    // Makes a standing AI the character's AI.
+    void UseStandAI();
+    // Copy of the blood decal's texture name.
+    zSTRING GetBloodTexture();
+
+    // ---- perception lists (oNpc_Perception.cpp) ----
+    // Every perception entry free, none enabled.
+    void ClearPerception();
+    // Releases the vobs of the character's list.
+    void ClearVobList();
+    // Appends the vobs in the box of half-size range around the character (no references, the
+    // character itself included); nothing when the character is in no world.
+    void CreateVobList(zCArray<zCVob*>& list, float range);
+
+    // ---- caches (oNpc_Caches.cpp) ----
+    const TActiveInfo* GetActiveInfo() const;
+    TActiveInfo* GetActiveInfoWritable() const;
+
+    // ---- plain accessors ----
+    oCAniCtrl_Human* GetAnictrl() const { return anictrl; }
+    zCVob* GetFocusVob() const { return focusVob; }
+    oCMag_Book* GetSpellBook() const { return spellBook; }
+    zCVob* GetCarryVob() const { return carryVob; }
+    oCMobInter* GetInteractMob() const { return interactMob; }
+    oCNpc* GetTradeNpc() const { return tradeNpc; }
+    void SetTradeNpc(oCNpc* npc) { tradeNpc = npc; }
+    oCNpc* GetTalkingWith() const { return talkOther; }
+    float GetDamageMultiplier() const { return damageMultiplier; }
+    void SetDamageMultiplier(float m) { damageMultiplier = m; }
+    int GetFightRangeBase() const { return fightRangeBase; }
+    void SetFightRangeBase(int r) { fightRangeBase = r; }
+    int GetFightRangeFist() const { return fightRangeFist; }
+    void SetFightRangeFist(int r) { fightRangeFist = r; }
+    int GetFightRangeG() const { return fightRangeG; }
+    void SetFightRangeG(int r) { fightRangeG = r; }
+    zCVob* GetSoundSource() const { return soundVob; }
+    void SetFallDownHeight(float h) { fallDownHeight = h; }
+    void SetFallDownDamage(int d) { fallDownDamage = d; }
+    void SetKnowsPlayer(int) { knowsPlayer = 1; }
+    int KnowsPlayer() const { return knowsPlayer > 0; }
+    void SetCSEnabled(int on) { csEnabled = on & 1; }
+    void SetShowNews(int on) { showNews = on & 1; }
+    // Writes only when the value differs.
+    void SetMovLock(int on) {
+        if (moveLock != (on ? 1u : 0u)) moveLock = on ? 1 : 0;
+    }
+    int IsMovLock() const { return moveLock; }
+
+    // ---- what character control reads and sets ----
+    // Hit points 0 or below.
+    int IsDead() const { return attribute[NPC_ATR_HITPOINTS] <= 0 ? 1 : 0; }
+    // The AI state machine runs that program state (ZS_DEAD -3, ZS_UNCONSCIOUS -4).
+    int IsAIState(int programState) const { return state.IsInState(programState); }
+    int IsUnconscious() const { return IsAIState(-4); }
+    // The weapon mode 0 to 7; a stored value outside is set to 0 first.
+    int GetWeaponMode() {
+        if (fightMode < NPC_WEAPON_NONE || fightMode >= NPC_WEAPON_MAX) fightMode = NPC_WEAPON_NONE;
+        return fightMode;
+    }
+    // The left hand's item carries the torch flag, or, with none there, the right hand's.
+    int HasTorch() {
+        oCItem* left = GetSlotItem(zSTRING(NPC_NODE_LEFTHAND));
+        oCItem* item = left ? left : GetSlotItem(zSTRING(NPC_NODE_RIGHTHAND));
+        return item && item->HasFlag(ITM_FLAG_TORCH) ? 1 : 0;
+    }
+    // Seconds, kept in milliseconds; the remaining dive time starts again.
+    void SetSwimDiveTime(float swimSeconds, float diveSeconds) {
+        swimTime = swimSeconds * 1000;
+        diveTime = diveSeconds * 1000;
+        diveCounter = diveTime;
+    }
+    // Degrees per millisecond: 0.1 for the hero, else turnSpeed (game/control).
+    float GetTurnSpeed();
+    // Azimuth (0 straight ahead, positive to the right) and elevation of a point relative to
+    // the heading, degrees in -180 .. 180.
+    void GetAngles(const zVEC3& pos, float& azimuth, float& elevation);
+    void GetAngles(zCVob* vob, float& azimuth, float& elevation);
+    // The animation controller's stop-at-chasm flag; nothing (0) without a controller.
+    void SetWalkStopChasm(int on);
+    int GetWalkStopChasm();
+    // fightRangeBase and the reach of the hands (no weapon is held until weapons are in).
+    int GetFightRange();
+
+    // ---- statics (oNpc_Statics.cpp) ----
+    // After the game scripts are loaded: the angry time, perception ranges, the body states'
+    // script flags, and once per run the list of "C_NPC" script variables.
+    static void InitStatics();
+    static void ReleaseStatics();
+    // The body states' script flags again.
+    static void InitBodyStates();
+    // AI switches: a skip value of 0 runs that AI every frame, a negative one never, a positive
+    // one in the frames where its timer (frame time, ms) passes it.
+    static void SetNpcAIDisabled(int disabled);
+    // Once per frame.
+    static void ProcessAITimer();
+    static int IsScriptStateAIEnabled();
+    static int IsMessageAIEnabled();
+    // Between parsing and linking the game scripts (or after loading their compiled file): lays
+    // "C_NPC" over the character's script block at class offset 288.
+    static void AddScriptClassOffset(zCParser& par);
+    // Byte position of the script block inside the object.
+    static int GetScriptBlockPos();
+
+    static void S_SetSessionHooks(const oTNpcSessionHooks& hooks) { s_sessionHooks = hooks; }
+    static const oTNpcSessionHooks& S_GetSessionHooks() { return s_sessionHooks; }
+    static void S_SetActionHooks(const oTNpcActionHooks& hooks) { s_actionHooks = hooks; }
+    static const oTNpcActionHooks& S_GetActionHooks() { return s_actionHooks; }
+    static void S_SetMusicHooks(const oTNpcMusicHooks& hooks) { s_musicHooks = hooks; }
+    static const oTNpcMusicHooks& S_GetMusicHooks() { return s_musicHooks; }
+    // Makes InitHumanAI's AI (one reference for the caller); the narrow oCAIHuman by default.
+    static oCAIHuman* (*s_createHumanAI)();
+
+    static oCNpc* player;
+    static oCNpc* dontArchiveThisNpc;
+    static int godmode;
+    static int game_mode;
+    static int ai_disabled;
+    static int ai_baseEnabled;
+    static float ai_messagesSkip;
+    static float ai_messagesSkipTimer;
+    static float ai_scriptStateSkip;
+    static float ai_scriptStateSkipTimer;
+    static int isEnabledTalkBoxAmbient;
+    static int isEnabledTalkBoxNoise;
+    static int s_bTargetLocked;
+    static int s_bEnabledDialogCamStop;
+    static int modeBlood;
+    static int isEnabledDamageDebug;
+    static int bodyStateList[BS_MAX];
+    static float percRange[NPC_PERC_MAX];
+    // The player's reactions to magic when it runs no script state: script functions, -1 none.
+    static int playerPercAssessMagic;
+    static int playerPercAssessStopMagic;
+    // Milliseconds: "NPC_ANGRY_TIME" of the scripts times 1000, 30000 without it.
+    static float NPC_ANGRY_TIME;
+    // The threat assessment's throttle: milliseconds and the character it remembers.
+    static float threatThrottleTimer;
+    static oCNpc* threatThrottleNpc;
+    // Symbol indices of the "C_NPC" script variables (room for 1200), filled once per run.
+    static zCArray<int> s_varReferenceList;
+
+    // ==== data, in the design's order ==========================================================
+
+    // ---- the "C_NPC" script block: 125 ints and 8 strings, 660 bytes, no gaps ----
+    int id = 0;
+    zSTRING name[5];
+    zSTRING scriptText;
+    int npcType = 0;
+    int flags = 0;
+    int attribute[NPC_ATR_MAX] = {};
+    int hitChance[5] = {};
+    int protection[oEDamageIndex_MAX] = {};
+    int damage[oEDamageIndex_MAX] = {};
+    int damageType = 0;
+    int guild = 0;
+    int level = 0;
+    int mission[5] = {};
+    int fightTactic = 0;
+    int fightMode = 0;
+    int voice = 0;
+    int voicePitch = 0;
+    int reserveValue = 0;
+    int dailyRoutine = 0;
+    int startAIState = 0;
+    zSTRING spawnPoint;
+    int respawnTime = 0;
+    int senses = 0;
+    int sensesRange = 0;
+    int scriptVars[70] = {};
+    zSTRING scriptWp;
+    int xp = 0;
+    int xpnl = 0;
+    int lp = 0;
+    int bsInterruptableOverride = 0;
+    int noHealthBar = 0;
+
+    // ---- native fields ----
+    int bloodEnabled = 0;
+    int bloodDistance = 0;
+    int bloodAmount = 0;
+    int bloodFlow = 0;
+    zSTRING bloodEmitter;
+    zSTRING bloodTexture;
+    int aimTransitionDone = 0;
+    int defendPending = 0;
+    int aimStarted = 0;
+    int aimOnTarget = 0;
+    int defendRequested = 0;
+    zCVob* shootTarget = nullptr;
+    int lastFightAction = 0;
+    oCNpc* enemy = nullptr; // one reference
+    float turnSpeed = 0;
+    int fleeActive = 0;
+    int fleeHasTarget = 0;
+    zVEC3 fleeDirection;
+    zVEC3 fleeTargetPos;
+    zCWaypoint* fleeWaypoint = nullptr;
+    oTRobustTrace rbt;
+    zCList<oCNpcTimedOverlay> timedOverlays; // owned entries
+    zCArray<oCNpcTalent*> talents;           // NPC_TAL_MAX entries by talent number, one reference each
+    int spellMana = 0;
+    oCMagFrontier magFrontier;
+    oCNpc_States state;
+    oCNpcInventory inventory;
+    oCItemContainer* tradeContainer = nullptr; // owned
+    oCNpc* tradeNpc = nullptr;
+    zCArray<int> voiceHandles;
+    int voiceCursor = 0;
+    zCArray<oCVisualFX*> effects; // one reference each
+
+    // the flag word
+    std::uint32_t showStateDebug : 1 = 0;
+    std::uint32_t showNews : 1 = 0;
+    std::uint32_t csEnabled : 1 = 0;
+    std::uint32_t isSummoned : 1 = 0;
+    std::uint32_t respawn : 1 = 0;
+    std::uint32_t moveLock : 1 = 0;
+    std::uint32_t : 1;
+    std::uint32_t mad : 1 = 0;
+    std::uint32_t wounded : 1 = 0;
+    std::uint32_t : 4;
+    std::uint32_t spawnReinsert : 1 = 0;
+    std::int32_t bodyTexVarNr : 16 = 0;
+    std::uint32_t : 2;
+
+    std::int16_t bodyTexColor = 0;
+    std::int16_t headTexNr = 0;
+    std::int16_t teethTexNr = 0;
+    std::int8_t trueGuild = 0;
+    std::int8_t madTime = 0;
+    std::int8_t spells = 0;
+    std::uint32_t bodyState = 0; // the body-state word
+    int instanceIndex = -1;
+    zSTRING mdsName;
+    zSTRING bodyVisualName;
+    zSTRING headVisualName;
+    zVEC3 modelScale{1, 1, 1};
+    float modelFatness = 0;
+    int nameNr = 0;
+    float hpHealTimer = 0;
+    float manaHealTimer = 0;
+    float swimTime = 0;
+    float diveTime = 0;
+    float diveCounter = 0;
+    zCVob* fireVob = nullptr; // one reference
+    int fireDamage = 0;
+    float fireDamageTimer = 0;
+    int attitude = NPC_ATT_NEUTRAL;
+    int tmpAttitude = NPC_ATT_NEUTRAL;
+    float attTimer = 0;
+    int knowsPlayer = 0;
+    oTPercEntry percList[NPC_PERC_MAX];
+    int percActive = 0;
+    float percActiveTime = 0;
+    float percActiveDelta = 5000;
+    int overrideFallDownHeight = 0;
+    float fallDownHeight = 500;
+    int fallDownDamage = 0;
+    oCMag_Book* spellBook = nullptr; // owned
+    zCList<oCSpell> activeSpells;    // one reference each
+    zCArray<zSTRING> activeOverlays; // upper case, in order of application
+    float canTalkTimer = 0;
+    oCNpc* talkOther = nullptr;
+    oCNewsMemory knownNews;
+    zCVob* carryVob = nullptr;
+    oCMobInter* interactMob = nullptr;
+    oCItem* interactItem = nullptr; // one reference
+    int interactItemCurrentState = -1;
+    int interactItemTargetState = 0;
+    int oldScriptState = 0;
+    oCAniCtrl_Human* anictrl = nullptr; // one reference
+    oCAIHuman* humanAI = nullptr;       // the same object as the human AI
+    zCRoute* route = nullptr;           // owned
+    float damageMultiplier = 1.0f;
+    zCVob* lookAtTarget = nullptr;
+    zCVob* pointAtTarget = nullptr;
+    zCArray<zCVob*> vobList; // one reference each
+    float detectionTimer = 0;
+    float focusCollectTimer = 0;
+    zCVob* focusVob = nullptr;             // one reference
+    zCArray<TNpcSlot*> invSlots;           // owned, in order of creation
+    zCArray<TNpcSlot*> interactItemBackup; // owned copies of slots, holding references
+    float fadeAwayTime = 0;
+    int fightRangeBase = 0;
+    int fightRangeFist = 0;
+    int fightRangeG = 0;
+    float fightWaitTime = 0;
+    int fightAni = -1;
+    float fightAniProgress = 0;
+    int soundType = 0;
+    zCVob* soundVob = nullptr;
+    zVEC3 soundPosition;
+    int flyDamage = 0; // set while a hit throws the character
+
+private:
+    // Zeroes every member of the script block.
+    void ClearScriptBlock();
+    void ApplyTalentEffects(int talent, int oldSkill, int newSkill);
+
+    static oTNpcSessionHooks s_sessionHooks;
+    static oTNpcActionHooks s_actionHooks;
+    static oTNpcMusicHooks s_musicHooks;
+};
+
+// The script block is contiguous and laid out as the compiled scripts address it.
+// clang-format off
+#define oNPC_SCRIPT_OFFSET(member, expected)                                                                 \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")                  \
+    static_assert(offsetof(oCNpc, member) - offsetof(oCNpc, id) == (expected), "C_NPC member " #member " moved"); \
+    _Pragma("GCC diagnostic pop")
+oNPC_SCRIPT_OFFSET(name, 4)
+oNPC_SCRIPT_OFFSET(scriptText, 104)
+oNPC_SCRIPT_OFFSET(npcType, 124)
+oNPC_SCRIPT_OFFSET(flags, 128)
+oNPC_SCRIPT_OFFSET(attribute, 132)
+oNPC_SCRIPT_OFFSET(hitChance, 164)
+oNPC_SCRIPT_OFFSET(protection, 184)
+oNPC_SCRIPT_OFFSET(damage, 216)
+oNPC_SCRIPT_OFFSET(damageType, 248)
+oNPC_SCRIPT_OFFSET(guild, 252)
+oNPC_SCRIPT_OFFSET(level, 256)
+oNPC_SCRIPT_OFFSET(mission, 260)
+oNPC_SCRIPT_OFFSET(fightTactic, 280)
+oNPC_SCRIPT_OFFSET(fightMode, 284)
+oNPC_SCRIPT_OFFSET(voice, 288)
+oNPC_SCRIPT_OFFSET(voicePitch, 292)
+oNPC_SCRIPT_OFFSET(reserveValue, 296)
+oNPC_SCRIPT_OFFSET(dailyRoutine, 300)
+oNPC_SCRIPT_OFFSET(startAIState, 304)
+oNPC_SCRIPT_OFFSET(spawnPoint, 308)
+oNPC_SCRIPT_OFFSET(respawnTime, 328)
+oNPC_SCRIPT_OFFSET(senses, 332)
+oNPC_SCRIPT_OFFSET(sensesRange, 336)
+oNPC_SCRIPT_OFFSET(scriptVars, 340)
+oNPC_SCRIPT_OFFSET(scriptWp, 620)
+oNPC_SCRIPT_OFFSET(xp, 640)
+oNPC_SCRIPT_OFFSET(xpnl, 644)
+oNPC_SCRIPT_OFFSET(lp, 648)
+oNPC_SCRIPT_OFFSET(bsInterruptableOverride, 652)
+oNPC_SCRIPT_OFFSET(noHealthBar, 656)
+static_assert(oCNpc::kScriptBlockSize == 656 + 4, "the block ends with noHealthBar");
+#undef oNPC_SCRIPT_OFFSET
+// clang-format on

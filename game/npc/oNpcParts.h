@@ -1,0 +1,190 @@
+#pragma once
+// The narrow forms of what a character holds or owns from subsystems that are not built yet:
+// items and item containers, the inventory, interactive objects, the AI state machine, the news
+// memory, the magic-barrier check, the spell book, spells and visual effects. Each carries only
+// what the character code reads or calls; its own subsystem replaces it. Main thread only.
+
+#include "engine/base/zContainer.h"
+#include "engine/base/zObject.h"
+#include "engine/base/zstring.h"
+#include "engine/world/zAI.h"
+#include "game/npc/oVob.h"
+
+class oCNpc;
+
+// Item flag bits the character code tests.
+enum : int {
+    ITM_CAT_NF = 1 << 1,      // melee weapon
+    ITM_CAT_FF = 1 << 2,      // ranged weapon
+    ITM_CAT_ARMOR = 1 << 4,   // armour
+    ITM_FLAG_MI = 1 << 12,    // mission item
+    ITM_FLAG_MULTI = 1 << 21, // stackable
+    ITM_FLAG_NFOCUS = 1 << 23,
+    ITM_FLAG_TORCH = 1 << 28,
+    ITM_FLAG_ACTIVE = 1 << 30 // equipped
+};
+
+// An item: what the character reads of it.
+class oCItem : public oCVob {
+    zCLASS_DECLARATION(oCItem)
+public:
+    oCItem() { type = zVOB_TYPE_ITEM; }
+
+    int GetInstance() override { return instanceIndex; }
+    // All given bits set.
+    bool HasFlag(int bits) const { return (flags & bits) == bits; }
+    void SetFlag(int bits) { flags |= bits; }
+    void ClearFlag(int bits) { flags &= ~bits; }
+    // Stacks in one inventory entry (flag 0x8, 0x20 or 0x200000).
+    bool MultiSlot() const { return (flags & (0x8 | 0x20 | ITM_FLAG_MULTI)) != 0; }
+    // The armour's body mesh, empty for other items.
+    const zSTRING& GetVisualChange() const { return visualChange; }
+    // Makes the item's visual (nothing until items are built).
+    virtual void CreateVisual() {}
+
+    int instanceIndex = -1;
+    int flags = 0;
+    int amount = 1;
+    int wear = 0;       // 1 torso, 2 head
+    int visualSkin = 0; // the armour's texture variant
+    zSTRING visualChange;
+    int magCircle = 0;     // required spell level
+    int condAtr[3] = {};   // use conditions: attribute index (0 or less: none) ...
+    int condValue[3] = {}; // ... and the value it needs
+};
+
+// A list of items with its own view; the character owns its trade container.
+class oCItemContainer {
+public:
+    virtual ~oCItemContainer() = default;
+};
+
+// The character's inventory: the items it carries, one reference each.
+class oCNpcInventory : public oCItemContainer {
+public:
+    ~oCNpcInventory() override { ClearInventory(); }
+    void SetOwner(oCNpc* npc) { owner = npc; }
+    oCNpc* GetOwner() const { return owner; }
+    // Equips the items the script marked as equipped (with the items' equipment rules).
+    void CheckForEquippedItems(int) {}
+    // The item kept (holds a reference); null for null.
+    oCItem* Insert(oCItem* item) {
+        if (!item) return nullptr;
+        item->AddRef();
+        contents.InsertEnd(item);
+        return item;
+    }
+    void ClearInventory() {
+        for (oCItem* item : contents)
+            item->Release();
+        contents.EmptyList();
+    }
+    const zCArray<oCItem*>& GetContents() const { return contents; }
+
+private:
+    oCNpc* owner = nullptr;
+    zCArray<oCItem*> contents;
+};
+
+// Interactive objects.
+class oCMOB : public oCVob {
+public:
+    // The damage a thrown mob does ("damage", 12 bits).
+    std::uint32_t damage : 12 = 0;
+};
+class oCMobInter : public oCMOB {};
+
+// The AI of a vob a character threw or dropped, until it comes to rest.
+class oCAIVobMove : public zCAIBase {
+    zCLASS_DECLARATION(oCAIVobMove)
+public:
+    oCAIVobMove() = default;
+    // Gives up the ignored vobs.
+    ~oCAIVobMove() override;
+    void DoAI(zCVob*, int& vobDeleted) override { vobDeleted = 0; }
+    // The vob's collisions pass the vob from now on (one reference; null is ignored).
+    virtual void AddIgnoreCDVob(zCVob* vob);
+
+    oCNpc* owner = nullptr; // who threw it
+    zCArray<zCVob*> ignoreVobList;
+};
+
+// The AI state machine and daily routine of a character.
+class oCNpc_States {
+public:
+    void SetOwner(oCNpc* npc) { owner = npc; }
+    // Starts the daily routine named by the character's dailyRoutine.
+    void InitRoutine() {}
+    // Forgets the current and the previous routine entry.
+    void ClearRoutine() {}
+    // Drops its references into the parser.
+    void ClearParserReferences() {}
+    // Whether the character's AI runs that state (program states are negative).
+    int IsInState(int) const { return 0; }
+    // The running state's script function (program states are negative); 0 for none.
+    int GetState() const { return curState; }
+    // Where the running state keeps the character.
+    zVEC3 GetAIStatePosition() const { return zVEC3(); }
+    // Starts a state by script function; it is the running state from then on.
+    int StartAIState(int function, int endOldState, int timeBehaviour, float timed, int isRtnState) {
+        (void)endOldState, (void)timeBehaviour, (void)timed, (void)isRtnState;
+        curState = function;
+        return 1;
+    }
+
+private:
+    oCNpc* owner = nullptr;
+    int curState = 0;
+};
+
+// The news a character knows.
+class oCNewsMemory {
+public:
+    void ClearNews() {}
+};
+
+// The check of the magic barrier around the world.
+class oCMagFrontier {
+public:
+    void SetNPC(oCNpc* npc) { owner = npc; }
+    void DisposeWarningFX() {}
+    void DisposeShootFX() {}
+
+private:
+    oCNpc* owner = nullptr;
+};
+
+// The spell book (owned by its character).
+class oCMag_Book {
+public:
+    virtual ~oCMag_Book() = default;
+    void SetOwner(zCVob* vob) { owner = vob; }
+    zCVob* GetOwner() const { return owner; }
+    // Shows and hides the spell circle; turns it; selects a spell by key.
+    virtual void Open(int removeSymbol) { (void)removeSymbol; }
+    virtual void Close(int removeSymbol) { (void)removeSymbol; }
+    virtual void Left() {}
+    virtual void Right() {}
+    virtual void SetFrontSpell(int key) { (void)key; }
+    // The invest and cast effects (both only log).
+    virtual void StartInvestEffect(zCVob* target, int level, int mana, int param) {
+        (void)target, (void)level, (void)mana, (void)param;
+    }
+    virtual void StartCastEffect(zCVob* target, const zVEC3& pos) { (void)target, (void)pos; }
+
+private:
+    zCVob* owner = nullptr;
+};
+
+// A spell running on a character (reference counted).
+class oCSpell : public zCObject {
+public:
+    int GetSpellID() const { return spellID; }
+    int spellID = -1;
+};
+
+// A visual effect the scripts attached to a character (reference counted).
+class oCVisualFX : public zCObject {
+public:
+    virtual void Stop(int) {}
+};

@@ -1,0 +1,152 @@
+// Characters: the virtual operations whose behaviour belongs to the character's later work
+// (persistence, damage, weapon modes, death, perception, animation events, enabling
+// and disabling, sound materials, the per-frame step). Until each is built it keeps the base's
+// behaviour or does nothing; the species tests, the script-instance glue and becoming the hero
+// are here.
+
+#include "game/npc/oNpc.h"
+
+#include "engine/script/zParser.h"
+
+void oCNpc::Archive(zCArchiver& arc) {
+    oCVob::Archive(arc);
+}
+
+void oCNpc::Unarchive(zCArchiver& arc) {
+    oCVob::Unarchive(arc);
+}
+
+void oCNpc::OnDamage(zCVob* other, zCVob* instigator, float dmg, int type, const zVEC3& hitLocation) {
+    oCVob::OnDamage(other, instigator, dmg, type, hitLocation);
+}
+
+int oCNpc::GetCSStateFlags() {
+    return 0;
+}
+
+void oCNpc::ThisVobAddedToWorld(zCWorld* world) {
+    oCVob::ThisVobAddedToWorld(world);
+}
+
+void oCNpc::ThisVobRemovedFromWorld(zCWorld* world) {
+    oCVob::ThisVobRemovedFromWorld(world);
+}
+
+void oCNpc::GetSoundMaterial_AM(int&, int&, int) {}
+
+void oCNpc::SetWeaponMode(int mode) {
+    fightMode = mode;
+}
+
+void oCNpc::SetWeaponMode2(int mode) {
+    fightMode = mode;
+}
+
+void oCNpc::DoDie(oCNpc*) {}
+
+oCItem* oCNpc::DoInsertMunition(const zSTRING&) {
+    return nullptr;
+}
+
+int oCNpc::DoRemoveMunition() {
+    return 0;
+}
+
+int oCNpc::DoSetToFightMode(oCItem* item) {
+    if (!item) return 0;
+    if (s_actionHooks.setToFightMode) s_actionHooks.setToFightMode(this, item, 0);
+    return 1;
+}
+
+int oCNpc::DoShootArrow(int) {
+    return 0;
+}
+
+void oCNpc::OnDamage(oSDamageDescriptor&) {}
+
+void oCNpc::ResetPos(zVEC3&) {}
+
+void oCNpc::EmergencyResetPos(zVEC3&) {}
+
+void oCNpc::Disable() {}
+
+void oCNpc::Enable(zVEC3&) {}
+
+int oCNpc::IsMoreImportant(zCVob*, zCVob*) {
+    return 0;
+}
+
+int oCNpc::DoDoAniEvents() {
+    return 1;
+}
+
+int oCNpc::DoModelSwapMesh(const zSTRING&, const zSTRING&) {
+    return 0;
+}
+
+int oCNpc::DoTakeVob(zCVob*) {
+    return 0;
+}
+
+int oCNpc::DoDropVob(zCVob*) {
+    return 0;
+}
+
+int oCNpc::DoRemoveFromInventory(oCItem*) {
+    return 0;
+}
+
+int oCNpc::DoPutInInventory(oCItem* item) {
+    if (!item) return 0;
+    if (s_actionHooks.putInInv) s_actionHooks.putInInv(this, item);
+    return 1;
+}
+
+int oCNpc::DoThrowVob(zCVob*, float) {
+    return 0;
+}
+
+int oCNpc::DoExchangeTorch() {
+    return 0;
+}
+
+void oCNpc::GetSoundMaterial_MA(int&, int&, zSTRING&) {}
+
+void oCNpc::GetSoundMaterial_MH_HM(int&, int&) {}
+
+void oCNpc::SetAsPlayer() {
+    auto dropPerception = [](oCNpc* npc) {
+        for (zCVob* v : npc->vobList)
+            v->Release();
+        npc->vobList.EmptyList();
+        if (npc->focusVob) npc->focusVob->Release();
+        npc->focusVob = nullptr;
+    };
+    if (player) dropPerception(player);
+    dropPerception(this);
+    player = this;
+    parser.SetInstance(zSTRING("HERO"), this);
+    if (!anictrl) InitHumanAI();
+}
+
+int oCNpc::IsHuman() {
+    return trueGuild <= 16 ? 1 : 0;
+}
+
+int oCNpc::IsGoblin() {
+    return trueGuild >= 19 && trueGuild <= 21 ? 1 : 0;
+}
+
+int oCNpc::IsSkeleton() {
+    return trueGuild == 31 || trueGuild == 32 ? 1 : 0;
+}
+
+int oCNpc::IsOrc() {
+    return trueGuild >= 54 ? 1 : 0;
+}
+
+int oCNpc::IsMonster() {
+    return !IsHuman() && !IsOrc() && trueGuild != 40 && trueGuild != 41 && trueGuild != 47 ? 1 : 0;
+}
+
+void oCNpc::ProcessNpc() {}

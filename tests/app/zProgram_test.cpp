@@ -1,0 +1,455 @@
+// The program's own start-up (what MainProg runs) on a copy of the demo installation, headless:
+// the table of every engine hook and link (installed, or waiting for a subsystem not built
+// yet), the start-up systems and switches it brought up, and the demo level loaded, drawn
+// through the session, played, saved and loaded back.
+#include <gtest/gtest.h>
+
+#include "app/oGameLink.h"
+#include "app/oGameLinkImpl.h"
+#include "app/oGameManager.h"
+#include "app/oGameStartup.h"
+#include "app/zEngine.h"
+#include "app/zProgram.h"
+#include "app/zWin32.h"
+#include "engine/base/zDisk.h"
+#include "engine/base/zError.h"
+#include "engine/base/zTimer.h"
+#include "engine/base/zoption.h"
+#include "engine/camera/zAICamera.h"
+#include "engine/camera/zCSCamera.h"
+#include "engine/camera/zPathSearch.h"
+#include "engine/effects/zDecal.h"
+#include "engine/effects/zParticle.h"
+#include "engine/effects/zSky.h"
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zFileQBSP.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/mesh/zMorphMesh.h"
+#include "engine/mesh/zMorphMesh_Instance.h"
+#include "engine/mesh/zProgMesh.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/render/z3d.h"
+#include "engine/render/zCamera.h"
+#include "engine/render/zRenderLightContainer.h"
+#include "engine/render/zRenderManager.h"
+#include "engine/render/zRenderer.h"
+#include "engine/spatial/zAIPlayer.h"
+#include "engine/spatial/zBspTree.h"
+#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/ui/zConsole.h"
+#include "engine/ui/zViewProgressBar.h"
+#include "engine/ui/zinput.h"
+#include "engine/ui/zview.h"
+#include "engine/world/zEventMan.h"
+#include "engine/world/zSession.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobEffects.h"
+#include "engine/world/zVobMover.h"
+#include "engine/world/zWorld.h"
+#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Messages.h"
+#include "tests/support/testsupport.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Mesa keeps memory of its own past exit: no leak checking in this binary.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the table of hooks ----
+
+// The subsystems a hook may still wait for.
+const char* const kUnbuilt[] = {"sound",     "music",    "video",    "game session",      "hero",
+                                "cutscenes", "consoles", "dialogue", "character control", "fight AI"};
+
+struct HookRow {
+    const char* name;
+    bool (*installed)();
+    // Null: the program installs it. Else the unbuilt subsystem that will: the hook must still
+    // be empty, so that the row is changed when it fills.
+    const char* waitsFor = nullptr;
+};
+
+template <class F> bool Set(F* f) {
+    return f != nullptr;
+}
+
+const HookRow kHooks[] = {
+    // the engine's start-up and shut-down
+    {"zengineHooks.startSound", [] { return Set(zengineHooks.startSound); }, "sound"},
+    {"zengineHooks.shutDownSound", [] { return Set(zengineHooks.shutDownSound); }, "sound"},
+    {"zengineHooks.setSoundVolume", [] { return Set(zengineHooks.setSoundVolume); }, "sound"},
+    {"zengineHooks.clearMusic", [] { return Set(zengineHooks.clearMusic); }, "music"},
+    {"zengineHooks.setMusicVolume", [] { return Set(zengineHooks.setMusicVolume); }, "music"},
+    {"zengineHooks.registerEngineCommands", [] { return Set(zengineHooks.registerEngineCommands); },
+     "consoles"},
+    {"zengineHooks.initVisualSystem", [] { return Set(zengineHooks.initVisualSystem); }},
+    {"zengineHooks.initVobSystem", [] { return Set(zengineHooks.initVobSystem); }},
+    {"zengineHooks.loadLensFlareScript", [] { return Set(zengineHooks.loadLensFlareScript); }},
+    {"zengineHooks.loadLightPresets", [] { return Set(zengineHooks.loadLightPresets); }},
+    {"zengineHooks.createDecalMeshes", [] { return Set(zengineHooks.createDecalMeshes); }},
+    {"zengineHooks.initParticleFX", [] { return Set(zengineHooks.initParticleFX); }},
+    {"zengineHooks.initProgMeshProto", [] { return Set(zengineHooks.initProgMeshProto); }},
+    {"zengineHooks.cleanupProgMeshProto", [] { return Set(zengineHooks.cleanupProgMeshProto); }},
+    {"zengineHooks.cleanupParticleFX", [] { return Set(zengineHooks.cleanupParticleFX); }},
+    {"zengineHooks.cleanupDecals", [] { return Set(zengineHooks.cleanupDecals); }},
+    {"zengineHooks.cleanupVobLight", [] { return Set(zengineHooks.cleanupVobLight); }},
+    {"zengineHooks.releaseLensFlareScript", [] { return Set(zengineHooks.releaseLensFlareScript); }},
+    {"zengineHooks.cleanupVobSystem", [] { return Set(zengineHooks.cleanupVobSystem); }},
+    {"zengineHooks.cleanupVisualSystem", [] { return Set(zengineHooks.cleanupVisualSystem); }},
+    {"zengineHooks.menuShutdown", [] { return Set(zengineHooks.menuShutdown); }},
+    {"zengineHooks.cameraAIGlobalCleanUp", [] { return Set(zengineHooks.cameraAIGlobalCleanUp); }},
+    {"zengineHooks.timeDemo", [] { return Set(zengineHooks.timeDemo); }},
+    // the console's switches are the classes' own
+    {"zengineHooks.ambientPFXEnabled",
+     [] { return zengineHooks.ambientPFXEnabled == &zCParticleFX::s_bAmbientPFXEnabled; }},
+    {"zengineHooks.ambientVobsEnabled",
+     [] { return zengineHooks.ambientVobsEnabled == &zCWorld::s_bAmbientVobsEnabled; }},
+    {"zengineHooks.envMappingEnabled",
+     [] { return zengineHooks.envMappingEnabled == &zCWorld::s_bEnvMappingEnabled; }},
+    {"zengineHooks.alternateRenderOrder",
+     [] { return zengineHooks.alternateRenderOrder == &zCWorld::s_bAlternateRenderOrder; }},
+    {"zengineHooks.renderAllPortals",
+     [] { return zengineHooks.renderAllPortals == &zCBspTree::s_renderAllPortals; }},
+    {"zengineHooks.cameraSplinesDrawn", [] { return zengineHooks.cameraSplinesDrawn == &zCCSCamera::draw; }},
+    {"zCView::s_inputHooks", [] { return zCView::s_inputHooks.getKey && zCView::s_inputHooks.pump; }},
+    // the session
+    {"zTSessionHooks.createViewport", [] { return Set(zCSession::S_GetHooks().createViewport); }},
+    {"zTSessionHooks.deleteViewport", [] { return Set(zCSession::S_GetHooks().deleteViewport); }},
+    {"zTSessionHooks.consoleSetWorld", [] { return Set(zCSession::S_GetHooks().consoleSetWorld); }},
+    {"zTSessionHooks.pumpMessages", [] { return Set(zCSession::S_GetHooks().pumpMessages); }},
+    {"zTSessionHooks.drawScreen", [] { return Set(zCSession::S_GetHooks().drawScreen); }},
+    {"zTSessionHooks.createCameraAI", [] { return Set(zCSession::S_GetHooks().createCameraAI); }},
+    {"zTSessionHooks.cameraAISetVob", [] { return Set(zCSession::S_GetHooks().cameraAISetVob); }},
+    {"zTSessionHooks.createCSManager", [] { return Set(zCSession::S_GetHooks().createCSManager); },
+     "cutscenes"},
+    {"zTSessionHooks.csLibForceToLoad", [] { return Set(zCSession::S_GetHooks().csLibForceToLoad); },
+     "cutscenes"},
+    // the world, its skies and views
+    {"zCWorld::s_createSkyControlers", [] { return Set(zCWorld::s_createSkyControlers); }},
+    {"zTWorldViewLink (progress bar)", [] { return Set(zCWorld::S_GetViewLink().setPercent); }},
+    {"zTWorldViewLink (debug print)", [] { return Set(zCWorld::S_GetViewLink().print); }},
+    {"zCWorld::s_numParticlePresets", [] { return Set(zCWorld::s_numParticlePresets); }},
+    {"zTEventManagerScreenLink", [] { return Set(zCEventManager::s_screenLink.print); }},
+    {"zCCameraLink", [] { return zCCameraLink::S_GetInstalled() != nullptr; }},
+    {"zCLineCacheLink", [] { return zCLineCacheLink::S_GetInstalled() != nullptr; }},
+    {"zCRenderLightVobLink", [] { return zCRenderLightVobLink::S_GetActive() != nullptr; }},
+    {"zCRenderWorldLink", [] { return zCRenderWorldLink::S_GetInstalled() != nullptr; }},
+    {"zCTextureRendererLink", [] { return zCTextureRendererLink::S_GetActive() != nullptr; }},
+    {"zCPolyMaterialLink", [] { return zCPolygon::S_GetMaterialLink() != nullptr; }},
+    // meshes
+    {"zCMesh::zTMeshWorldLink",
+     [] {
+         const zCMesh::zTMeshWorldLink& l = zCMesh::S_GetWorldLink();
+         return l.daylightColor && l.vobOnIndoorGround && l.vobFullAlpha;
+     }},
+    {"zTProgMeshWorldLink",
+     [] {
+         const zTProgMeshWorldLink& l = zCProgMeshProto::S_GetWorldLink();
+         return l.getGlobalWindVec && l.getVobFarClipZ;
+     }},
+    {"zCProgMeshProto::S_SetBuilder", [] { return Set(zCProgMeshProto::S_GetBuilder()); }},
+    {"zCMorphMeshLink", [] { return zCMorphMeshLink::S_GetActive() != nullptr; }},
+    {"zCFileQuakeBSP::S_SetAddLightFunc", [] { return Set(zCFileQuakeBSP::S_GetAddLightFunc()); }},
+    // models
+    {"zTVobModelHooks",
+     [] {
+         const zTVobModelHooks& h = zCVob::S_GetModelHooks();
+         return h.isModel && h.advanceAnis && h.searchNode && h.setVisible;
+     }},
+    {"zCCollObjectCharacter::zTModelLink",
+     [] { return Set(zCCollObjectCharacter::S_GetModelLink().getBBox3DFixed); }},
+    {"zTMoverModelHooks",
+     [] {
+         const zTMoverModelHooks& h = zCMover::S_GetModelHooks();
+         return h.isModel && h.startAni && h.startAniID && h.numAnis && h.isAniActive && h.reverseActiveAnis;
+     }},
+    {"zTModelEventLink (particle effects, morph animations)",
+     [] {
+         const zTModelEventLink& l = zCModel::S_GetEventLink();
+         return l.getEmitter && l.createEffect && l.startEffect && l.stopEffect && l.startMorphAni;
+     }},
+    {"zTModelEventLink.playSound", [] { return Set(zCModel::S_GetEventLink().playSound); }, "sound"},
+    // effects
+    {"zTEffectHooks",
+     [] {
+         const zTEffectHooks& h = zCEffect::S_GetHooks();
+         return h.pfxSetKeepAlive && h.pfxCreateParticles && h.pfxStopEmitterOutput && h.renderLensFlares;
+     }},
+    {"zTAIPlayerEffectLink",
+     [] {
+         const zTAIPlayerEffectLink& l = zCAIPlayer::S_GetEffectLink();
+         return l.hasEmitterPresets && l.createParticleFX && l.setEmitter && l.setEmitterShape &&
+                l.setEmitterVisSize && l.createQuadMark && l.quadMarkSetTexture && l.quadMarkCreate &&
+                l.createPolyStrip && l.polyStripSetup && l.polyStripSetAlpha && l.polyStripAddSegment &&
+                l.outdoorFogColor;
+     }},
+    {"zCSkyUnderwaterPFXLink", [] { return zCSkyUnderwaterPFXLink::S_GetInstalled() != nullptr; }},
+    {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() != nullptr; }, "sound"},
+    // the camera
+    {"zTAICameraLinks",
+     [] {
+         const zTAICameraLinks& l = zCAICamera::S_GetLinks();
+         return l.aiNormal && l.lineOfSight && l.updateWayPoint;
+     }},
+    {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
+    {"zTCSCameraHooks (camera AI)", [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
+    {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
+    {"zTCSCameraHooks (cutscenes)", [] { return Set(zCCSCamera::S_GetHooks().isGlobalCutscene); },
+     "cutscenes"},
+    {"zCPathSearch::s_drawClipLine", [] { return Set(zCPathSearch::s_drawClipLine); }},
+    // the game shell
+    {"oCGameLink", [] { return oCGameLink::S_Get().HasSession(); }, "game session"},
+    {"oCGameLink (the hero)", [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    // the characters' messages
+    {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
+     [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
+    {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
+     "character control"},
+    {"oNpcGameHooks (the session's clock)", [] { return Set(oNpcGameHooks.getTime); }, "game session"},
+    {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
+    {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
+    {"oTNpcMessageLinks.soundPlayingTimeMSEC",
+     [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }, "sound"},
+    {"oTNpcMessageLinks.infoManagerHasFinished",
+     [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
+    {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
+};
+
+// ---- the started program ----
+
+// Copies the demo installation without what a run leaves in it.
+void CopyInstallation(const fs::path& from, const fs::path& to) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
+        const fs::path rel = fs::relative(e.path(), from);
+        const std::string first = rel.begin()->string();
+        bool skip = first == "system" || first == "saves";
+        for (const fs::path& part : rel) {
+            const std::string p = part.string();
+            if (p == "_compiled" || p == "_COMPILED" || p == "_work") skip = true;
+        }
+        if (skip) continue;
+        if (e.is_directory())
+            fs::create_directories(to / rel);
+        else
+            fs::copy_file(e.path(), to / rel, fs::copy_options::overwrite_existing);
+    }
+}
+
+// The program is started once per process, by the first test that runs (its name keeps the
+// installation's copy apart from other processes').
+class ProgramTest : public ::testing::Test {
+protected:
+    static inline CGameManager* manager = nullptr;
+    static inline std::string root;
+    static inline zSTRING savedCommandLine;
+
+    void SetUp() override {
+        if (manager) return;
+        root = testsupport::ScratchDir("program");
+        CopyInstallation(testsupport::Source("demo"), root);
+        zFILE::SetRootDirectory(zSTRING(root.c_str()));
+        savedCommandLine = sysCommandLine;
+        // a small offscreen window; the ordered shut-down instead of the process end
+        sysCommandLine = "-zres:320,240,32 -ZNOFASTEXIT";
+        manager = zProgram_StartUp();
+        ASSERT_NE(manager, nullptr);
+    }
+    static void TearDownTestSuite() {
+        zProgram_ShutDown(manager);
+        manager = nullptr;
+        sysCommandLine = savedCommandLine;
+        zFILE::FlushDirectoryCache();
+    }
+};
+
+TEST_F(ProgramTest, EveryHookIsInstalledOrWaitsForAnUnbuiltSubsystem) {
+    ASSERT_NE(manager, nullptr);
+    for (const HookRow& row : kHooks) {
+        SCOPED_TRACE(row.name);
+        if (!row.waitsFor) {
+            EXPECT_TRUE(row.installed()) << "the program does not install it";
+            continue;
+        }
+        EXPECT_FALSE(row.installed()) << "it is filled now: the row should say so";
+        bool known = false;
+        for (const char* s : kUnbuilt)
+            known = known || std::string(s) == row.waitsFor;
+        EXPECT_TRUE(known) << row.waitsFor << " is not a subsystem that is still to be built";
+    }
+}
+
+TEST_F(ProgramTest, CharactersAreRegisteredAndTheHeroReachesCameraPathsAndTheShell) {
+    ASSERT_NE(manager, nullptr);
+    zCClassDef* npcClass = zCClassDef::GetClassDef(zSTRING("oCNpc"));
+    ASSERT_NE(npcClass, nullptr);
+    EXPECT_EQ(npcClass->GetBaseClassName(), "oCVob");
+    EXPECT_EQ(npcClass->GetScriptClassName(), "C_NPC");
+    EXPECT_EQ(npcClass->GetArchiveVersion(), 7);
+
+    oCGameLink& link = oCGameLink::S_Get();
+    EXPECT_FALSE(link.HasHero());
+    EXPECT_FALSE(link.IsHeroDead());
+    EXPECT_EQ(zCCSCamera::S_GetHooks().getPlayer(), nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(npcClass->CreateNewInstance());
+    ASSERT_NE(hero, nullptr);
+    hero->attribute[NPC_ATR_HITPOINTS] = 10;
+    oCNpc::player = hero;
+    EXPECT_TRUE(link.HasHero());
+    EXPECT_FALSE(link.IsHeroDead());
+    EXPECT_EQ(zCCSCamera::S_GetHooks().getPlayer(), hero);
+    hero->attribute[NPC_ATR_HITPOINTS] = 0;
+    EXPECT_TRUE(link.IsHeroDead());
+    hero->Release();
+    EXPECT_EQ(oCNpc::player, nullptr) << "the hero's end clears it";
+    EXPECT_FALSE(link.HasHero());
+}
+
+TEST_F(ProgramTest, TheStartUpBroughtUpTheRealSystems) {
+    ASSERT_NE(manager, nullptr);
+    // the visual classes, by their file extensions
+    for (zCClassDef* cls : {&zCProgMeshProto::classDef, &zCModel::classDef, &zCMorphMesh::classDef,
+                            &zCParticleFX::classDef, &zCDecal::classDef}) {
+        bool found = false;
+        for (zCVisual* v : zCVisual::s_visualClassList)
+            found = found || (v && v->_GetClassDef() == cls);
+        EXPECT_TRUE(found) << cls->GetClassName().ToStdString();
+    }
+    // vobs collide and cast their blob shadow; soft skins and progressive meshes draw
+    EXPECT_NE(zCVob::s_poCollisionDetector, nullptr);
+    EXPECT_NE(zCVob::s_shadowMesh, nullptr);
+    EXPECT_NE(zCProgMeshProto::s_vertBufferNormal, nullptr);
+    EXPECT_GT(zCParticleFX::s_emitterPresetList.GetNum(), 0);
+
+    // the console's switches act on the classes' own
+    struct Case {
+        const char* command;
+        int* value;
+    } cases[] = {
+        {"ZTOGGLE AMBIENTPFX", &zCParticleFX::s_bAmbientPFXEnabled},
+        {"ZTOGGLE AMBIENTVOBS", &zCWorld::s_bAmbientVobsEnabled},
+        {"ZTOGGLE ENVMAP", &zCWorld::s_bEnvMappingEnabled},
+        {"ZTOGGLE RENDERORDER", &zCWorld::s_bAlternateRenderOrder},
+        {"ZTOGGLE RENDERPORTALS", &zCBspTree::s_renderAllPortals},
+        {"ZTOGGLE SHOWSPLINES", &zCCSCamera::draw},
+    };
+    for (const Case& c : cases) {
+        const int before = *c.value;
+        EXPECT_EQ(zcon.Evaluate(c.command), 1) << c.command;
+        EXPECT_EQ(*c.value, before ? 0 : 1) << c.command;
+        zcon.Evaluate(c.command);
+        EXPECT_EQ(*c.value, before) << c.command;
+    }
+    // [ENGINE] zSkyRenderFirst (default 1): the sky is drawn first
+    EXPECT_EQ(zCWorld::s_bAlternateRenderOrder, 0);
+}
+
+// A keyboard that holds one logical key.
+struct tHeldKey : zCInput {
+    unsigned short held = 0;
+    float GetState(unsigned short key) override { return key == held ? 1.0f : 0.0f; }
+    void ProcessInputEvents() override {}
+};
+
+TEST_F(ProgramTest, TheFirstPersonEyeStaysAtTheHeadWhileTheHeroStands) {
+    ASSERT_NE(manager, nullptr);
+    const zTAICameraLinks links = zCAICamera::S_GetLinks();
+    ASSERT_NE(links.targetIsStanding, nullptr);
+    // a hero on the demo's human model in a world of its own, with the camera behind it
+    auto world = std::make_unique<zCWorld>();
+    auto* hero = new oCNpc;
+    hero->attribute[NPC_ATR_HITPOINTS] = 10;
+    hero->SetVisual(zSTRING("HUMANS.MDS"));
+    auto* model = dynamic_cast<zCModel*>(hero->GetVisual());
+    ASSERT_NE(model, nullptr) << "the demo's human model";
+    world->AddVob(hero);
+    hero->InitHumanAI();
+    oCNpc::player = hero;
+    oCAniCtrl_Human* controller = hero->GetAnictrl();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(links.targetIsStanding(hero), 1) << "its stand plays";
+    auto* camVob = new zCVob;
+    camVob->SetPositionWorld(zVEC3(0, 200, -300));
+    world->AddVob(camVob);
+    zCAICamera* cam = zCAICamera::Create();
+    cam->SetVob(camVob);
+    cam->SetTarget(hero);
+    cam->curMode = "CAMMODFIRSTPERSON";
+    zCMovementTracker* tracker = cam->moveTracker;
+    tracker->Update();
+    tracker->frameTime = 1; // the eye goes there in one frame
+
+    zCInput* savedInput = zinput;
+    tHeldKey forward;
+    forward.held = 3; // keyUp
+    zinput = &forward;
+    cam->AI_FirstPerson();
+    const zVEC3 still = zCPathSearch::GetReport()->endPos;
+    EXPECT_LT((still - (tracker->headPos + zVEC3(0, 10, 0))).Length(), 1.0f) << "the eye at the head";
+
+    // walking off: the eye leads the head
+    controller->_Forward();
+    ztimer.frameTimeFloat = 40;
+    for (int i = 0; i < 10; ++i)
+        model->AdvanceAnis();
+    EXPECT_EQ(links.targetIsStanding(hero), 0);
+    cam->AI_FirstPerson();
+    const zVEC3 lead = zCPathSearch::GetReport()->endPos - still;
+    EXPECT_NEAR(lead * hero->GetAtVectorWorld(), 28, 1.0f);
+    zinput = savedInput;
+
+    cam->Release();
+    world->RemoveVob(camVob);
+    camVob->Release();
+    oCNpc::player = nullptr;
+    world->RemoveVob(hero);
+    hero->Release();
+}
+
+TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero) {
+    ASSERT_NE(manager, nullptr);
+    for (const char* name :
+         {"oCNpcMessage", "oCMsgMovement", "oCMsgWeapon", "oCMsgAttack", "oCMsgUseItem", "oCMsgState",
+          "oCMsgManipulate", "oCMsgConversation", "oCMsgMagic", "oCMsgDamage", "zCEvMsgCutscene"}) {
+        zCClassDef* def = zCClassDef::GetClassDef(name);
+        ASSERT_NE(def, nullptr) << name;
+        EXPECT_TRUE(zCObject::CheckInheritance(&zCEventMessage::classDef, def)) << name;
+        EXPECT_FALSE(def->IsAbstract()) << name;
+    }
+
+    // a hero of the test's own, in a world
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    zCWorld* world = new zCWorld;
+    world->AddVob(hero);
+    hero->SetBodyState(BS_LIE);
+    hero->SetBodyStateModifier(BS_MOD_TRANSFORMED);
+    const int state = link.GetHeroBodyState();
+    EXPECT_EQ(state & 0x7F, BS_LIE);
+    EXPECT_EQ(state & 0x3F80, static_cast<int>(BS_MOD_TRANSFORMED));
+    EXPECT_FALSE(link.HeroHasEventManager());
+    zCEventManager* em = hero->GetEM();
+    EXPECT_TRUE(link.HeroHasEventManager());
+    link.SendHeroCallScript(42);
+    ASSERT_EQ(em->GetNumMessages(), 1);
+    zCEventMessage* msg = em->GetEventMessage(0);
+    ASSERT_EQ(msg->_GetClassDef(), &oCMsgManipulate::classDef);
+    EXPECT_EQ(msg->GetSubType(), oCMsgManipulate::EV_CALLSCRIPT);
+    EXPECT_EQ(static_cast<oCMsgManipulate*>(msg)->targetState, 42);
+    world->RemoveVob(hero);
+    oCNpc::player = nullptr;
+    hero->Release();
+    world->Release();
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+#pragma once
+// Test support for characters: a scratch installation with the demo's game scripts (classes,
+// constants, functions, the demo characters) and the fixture characters compiled into the game
+// parser, the demo's human models on demand, the log captured with fatal errors counted, and a
+// stand-in game session with a guild table.
+
+#include "engine/base/zDisk.h"
+#include "engine/base/zError.h"
+#include "engine/base/zoption.h"
+#include "engine/model/zModelImportASC.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/model/zModelScript.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zProgMesh.h"
+#include "engine/script/zParser.h"
+#include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Caches.h"
+#include "tests/engine/script/script_support.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace npctest {
+
+// What the stand-in session answers; reset for every test.
+struct FakeSession {
+    bool game = false;
+    bool startup = false;
+    bool loading = false;
+    bool guildTable = false;
+    std::map<std::pair<int, int>, int> attitudes; // missing pairs: neutral
+    float insertRange = -1;                       // below 0: no spawn manager
+    std::vector<zCVob*> inserted;
+    std::vector<oCNpc*> routinesRemoved;
+    // items CreateItem makes, by instance
+    std::map<int, oCItem> itemTemplates;
+    int itemsCreated = 0;
+
+    static FakeSession& Get() {
+        static FakeSession s;
+        return s;
+    }
+    static void Install() {
+        Get() = FakeSession{};
+        oTNpcSessionHooks h;
+        h.gameExists = [] { return Get().game; };
+        h.inScriptStartup = [] { return Get().startup; };
+        h.inLoadSaveGame = [] { return Get().loading; };
+        h.guildAttitude = [](int a, int b, int& att) {
+            if (!Get().guildTable) return false;
+            auto it = Get().attitudes.find({a, b});
+            att = it == Get().attitudes.end() ? NPC_ATT_NEUTRAL : it->second;
+            return true;
+        };
+        h.insertVobInWorld = [](zCVob* v) { Get().inserted.push_back(v); };
+        h.spawnInsertRange = [](float& r) {
+            r = Get().insertRange;
+            return Get().insertRange >= 0;
+        };
+        h.removeRoutine = [](oCNpc* n) { Get().routinesRemoved.push_back(n); };
+        h.createItem = [](int instance) -> oCItem* {
+            auto it = Get().itemTemplates.find(instance);
+            if (it == Get().itemTemplates.end()) return nullptr;
+            auto* item = new oCItem;
+            const oCItem& t = it->second;
+            item->instanceIndex = instance;
+            item->flags = t.flags, item->wear = t.wear, item->visualSkin = t.visualSkin;
+            item->visualChange = t.visualChange, item->magCircle = t.magCircle;
+            for (int i = 0; i < 3; ++i)
+                item->condAtr[i] = t.condAtr[i], item->condValue[i] = t.condValue[i];
+            ++Get().itemsCreated;
+            return item;
+        };
+        oCNpc::S_SetSessionHooks(h);
+    }
+};
+
+// The directories the helpers below use, under the file system's root.
+inline void SetDemoDirectories(zCOption& options, const std::string& root) {
+    for (const char* d : {"SCRIPTS", "COMPILED", "ANIMS/_COMPILED", "TEXTURES/_COMPILED"})
+        std::filesystem::create_directories(root + "/" + d);
+    options.SetDirString(DIR_SCRIPTS, "\\SCRIPTS\\");
+    options.SetDirString(DIR_COMPILED_SCRIPTS, "\\COMPILED\\");
+    options.SetDirString(DIR_ANIMS, "\\ANIMS\\");
+    options.SetDirString(DIR_COMPILED_ANIMS, "\\ANIMS\\_COMPILED\\");
+    options.SetDirString(DIR_TEX, "\\TEXTURES\\");
+    options.SetDirString(DIR_COMPILED_TEXTURES, "\\TEXTURES\\_COMPILED\\");
+}
+
+// The demo's game scripts without their items, the demo characters and the fixture's characters,
+// compiled into the game parser as the game loads them (root: the file system's root).
+inline void CompileDemoScripts(const std::string& root, const std::string& extra = std::string()) {
+    namespace fs = std::filesystem;
+    auto write = [&](const std::string& rel, const std::string& text) {
+        testsupport::WriteFileBytes(root + "/SCRIPTS/" + rel, text);
+    };
+    fs::create_directories(root + "/SCRIPTS/CONTENT/NPC");
+    const std::string demo = testsupport::Source("demo/data/scripts/content/");
+    for (const char* f : {"constants.d", "classes.d", "functions.d"})
+        fs::copy_file(demo + f, root + "/SCRIPTS/CONTENT/" + f, fs::copy_options::overwrite_existing);
+    for (const auto& e : fs::directory_iterator(demo + "npc"))
+        fs::copy_file(e.path(), root + "/SCRIPTS/CONTENT/NPC/" + e.path().filename().string(),
+                      fs::copy_options::overwrite_existing);
+    fs::copy_file(testsupport::Source("tests/game/npc/data/fixture_npcs.d"), root + "/SCRIPTS/FIXTURE.D",
+                  fs::copy_options::overwrite_existing);
+    write("EXTRA.D", extra.empty() ? "const int FIXTURE_EXTRA = 0;\n" : extra);
+    write("NPC.SRC", "CONTENT\\CONSTANTS.D\r\nCONTENT\\CLASSES.D\r\nCONTENT\\FUNCTIONS.D\r\n"
+                     "CONTENT\\NPC\\*.D\r\nFIXTURE.D\r\nEXTRA.D\r\n");
+    zFILE::FlushDirectoryCache();
+    parser.Reset();
+    zCParser::enableParsing = 1;
+    parser.EnableTreeLoad(0);
+    parser.EnableTreeSave(0);
+    ASSERT_EQ(parser.Parse("NPC.SRC"), 0);
+    oCNpc::AddScriptClassOffset(parser);
+    parser.CreatePCode();
+    ASSERT_EQ(parser.Error(), 0);
+    oCNpc::InitStatics();
+}
+
+// The demo's human models, head and creature below "\\ANIMS\\" with the loaders and the visual
+// classes installed; with textures, the demo's human textures below "\\TEXTURES\\" too.
+inline void CopyDemoModels(const std::string& root, bool textures = false) {
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::directory_iterator(testsupport::Source("demo/data/anims"))) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".ASC" || ext == ".MDS" || ext == ".MMS")
+            fs::copy_file(e.path(), root + "/ANIMS/" + e.path().filename().string(),
+                          fs::copy_options::overwrite_existing);
+    }
+    if (textures)
+        for (const auto& e : fs::directory_iterator(testsupport::Source("demo/data/textures")))
+            if (e.path().filename().string().rfind("HUM_", 0) == 0)
+                fs::copy_file(e.path(), root + "/TEXTURES/" + e.path().filename().string(),
+                              fs::copy_options::overwrite_existing);
+    zFILE::FlushDirectoryCache();
+    zCModelImportASC::S_InstallLoaders();
+    zCModelScript::S_InstallLoader();
+    zCProgMeshProto::InitProgMeshProto();
+    zCVisual::InitVisualSystem();
+}
+
+// Undoes CopyDemoModels once every model is gone; the materials the imports registered go too.
+inline void ReleaseDemoModels() {
+    for (const char* m : {"HUM_BODY_NAKED0-BODY", "HUM_BODY_COAT0-BODY", "HUM_HEAD_BALD-HEAD",
+                          "HUM_HEAD_BALD-TEETH", "HUM_HEAD_BALD-MULTI", "CRW_BODY-SHELL"})
+        while (zCMaterial* mat = zCMaterial::SearchName(m))
+            if (mat->Release() > 0) break;
+    zCModelPrototype::s_loadModelScript = nullptr;
+    zCModelPrototype::s_loadModelASC = nullptr;
+    zCModelPrototype::s_load3DSMAXAscMeshes = nullptr;
+    zCVisual::CleanupVisualSystem();
+    zCProgMeshProto::CleanupProgMeshProto();
+}
+
+// Gives the character the demo's human model and the look of a demo character (its script
+// constants NAME_VISUAL and NAME_VISUALVAR), as the model built-ins will give them.
+inline void GiveDemoLook(oCNpc* npc, const char* lookOf) {
+    const std::string base(lookOf);
+    zCPar_Symbol* names = parser.GetSymbol(zSTRING((base + "_VISUAL").c_str()));
+    zCPar_Symbol* vars = parser.GetSymbol(zSTRING((base + "_VISUALVAR").c_str()));
+    ASSERT_TRUE(names && vars) << lookOf;
+    zSTRING mds, body, head;
+    names->GetValue(mds, 0), names->GetValue(body, 1), names->GetValue(head, 2);
+    int v[4] = {};
+    for (int i = 0; i < 4; ++i)
+        vars->GetValue(v[i], i);
+    npc->mdsName = mds;
+    npc->SetVisual(mds);
+    npc->SetAdditionalVisuals(body, v[0], v[1], head, v[2], v[3], -1);
+}
+
+struct NpcTest : scripttest::LogFixture {
+    std::string root;
+    zCOption* savedOptions = nullptr;
+    std::vector<oCNpc*> npcs;
+    bool modelsInstalled = false;
+
+    void SetUp() override {
+        LogFixture::SetUp();
+
+        root = testsupport::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        zFILE::SetRootDirectory(zSTRING(root.c_str()));
+        savedOptions = zoptions;
+        zoptions = new zCOption();
+        SetDemoDirectories(*zoptions, root);
+
+        FakeSession::Install();
+        oCNpc::S_SetActionHooks(oTNpcActionHooks{});
+        oCNpc::S_SetMusicHooks(oTNpcMusicHooks{});
+        oCNpc::player = nullptr;
+        oCNpc::godmode = 0;
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const std::string& l : lines)
+                std::printf("log: %s\n", l.c_str());
+        for (oCNpc* n : npcs)
+            n->Release();
+        npcs.clear();
+        oCNpc::player = nullptr;
+        oNpcCaches::ShrinkCache().ClearCache();
+        oNpcCaches::ReleaseKeptPrototypes();
+        oCNpc::S_SetSessionHooks(oTNpcSessionHooks{});
+        oCNpc::S_SetActionHooks(oTNpcActionHooks{});
+        oCNpc::S_SetMusicHooks(oTNpcMusicHooks{});
+        parser.Reset();
+        zCParser::enableParsing = 0;
+        if (modelsInstalled) {
+            EXPECT_EQ(zCModelPrototype::NumInList(), 0) << "every model prototype is released";
+            EXPECT_EQ(zCModelMeshLib::GetStaticClassDef()->GetNumLivingObjects(), 0)
+                << "and every mesh library";
+            ReleaseDemoModels();
+        }
+        delete zoptions;
+        zoptions = savedOptions;
+        LogFixture::TearDown();
+    }
+
+    // The demo's game scripts and the fixture's characters in the game parser.
+    void CompileScripts(const std::string& extra = std::string()) { CompileDemoScripts(root, extra); }
+    // The demo's models below "\ANIMS\" with their loaders.
+    void CopyModels() {
+        CopyDemoModels(root);
+        modelsInstalled = true;
+    }
+
+    // A character made by class, bound to the instance; released at the end of the test.
+    oCNpc* New(const char* instance) {
+        auto* npc = new oCNpc;
+        npcs.push_back(npc);
+        if (instance) npc->InitByScript(parser.GetIndex(zSTRING(instance)), 0);
+        return npc;
+    }
+    // Takes a character out of the test's list (the caller releases it).
+    void Forget(oCNpc* npc) { std::erase(npcs, npc); }
+
+    // A character with the demo's human model and the look of lookOf, as the model built-ins give
+    // them; released at the end of the test.
+    oCNpc* NewHuman(const char* instance, const char* lookOf = "PC_HERO") {
+        oCNpc* npc = New(instance);
+        GiveDemoLook(npc, lookOf);
+        return npc;
+    }
+};
+
+} // namespace npctest
