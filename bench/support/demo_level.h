@@ -69,6 +69,8 @@ public:
         numPolys = mesh->numPoly;
         if (numPolys == 0) return;
         mesh->CalcNormals();
+        // as the 3D Studio load gives a level: corner normals for the lights to face
+        mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_FLAT);
         mesh->CalcBBox3D(1);
         Light();
         auto* compo = new zCVobLevelCompo;
