@@ -1,6 +1,7 @@
 #include "app/oGameLinkImpl.h"
 
 #include "engine/world/zEventMan.h"
+#include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 
@@ -28,6 +29,11 @@ void oCGameLinkImpl::SendHeroCallScript(int funcIndex) {
     zCEventManager* em = hero ? hero->GetEM(1) : nullptr;
     if (!em) return;
     em->OnMessage(new oCMsgManipulate(oCMsgManipulate::EV_CALLSCRIPT, funcIndex), hero);
+}
+
+void oCGameLinkImpl::SetFocusHighlight(int melee, int interact) {
+    oCNpcFocus::s_iHightlightMeleeFocus = melee;
+    oCNpcFocus::s_bHighlightInteractFocus = interact ? 1 : 0;
 }
 
 void oCGameLinkImpl::S_Install() {

@@ -16,6 +16,8 @@ public:
     bool HeroHasEventManager() override;
     // Queues an EV_CALLSCRIPT manipulation message of the function on the hero.
     void SendHeroCallScript(int funcIndex) override;
+    // oCNpcFocus::s_iHightlightMeleeFocus and s_bHighlightInteractFocus.
+    void SetFocusHighlight(int melee, int interact) override;
 
     // Installs the one program-wide instance.
     static void S_Install();

@@ -42,6 +42,7 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
+#include "game/session/oObjFactory.h"
 
 #include <cstdio>
 
@@ -242,6 +243,8 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
+    // the game's object factory makes game worlds, characters and items
+    oInstallObjectFactoryMakers();
 }
 
 } // namespace
