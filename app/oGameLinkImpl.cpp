@@ -1,9 +1,152 @@
 #include "app/oGameLinkImpl.h"
 
+#include "engine/camera/zCSCamera.h"
+#include "engine/render/zCamera.h"
+#include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
+#include "engine/world/zVob.h"
+#include "game/session/oGame.h"
+#include "game/session/oWorld.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
+
+// ---- the game session ----
+
+bool oCGameLinkImpl::HasSession() {
+    return ogame != nullptr;
+}
+
+zCWorld* oCGameLinkImpl::GetSessionWorld() {
+    return ogame ? ogame->GetWorld() : nullptr;
+}
+
+void oCGameLinkImpl::UpdateSessionViewSettings() {
+    if (ogame) ogame->UpdateViewSettings();
+}
+
+void oCGameLinkImpl::SetUseOldControls(int on) {
+    oCGame::s_bUseOldControls = on ? 1 : 0;
+}
+
+void oCGameLinkImpl::SetSpeechReverb(float level) {
+    oCGame::s_fUseSpeechReverb = level;
+}
+
+void oCGameLinkImpl::CreateSession() {
+    if (ogame) return;
+    auto* game = new oCGame;
+    game->Init();
+}
+
+void oCGameLinkImpl::DestroySession() {
+    if (!ogame) return;
+    oCGame* game = ogame;
+    game->Done();
+    delete game;
+}
+
+void oCGameLinkImpl::SetSessionSavegameManager(oCSavegameManager* manager) {
+    if (ogame) ogame->SetSavegameManager(manager);
+}
+
+void oCGameLinkImpl::ClearSessionGameInfo() {
+    if (ogame) ogame->SetGameInfo(nullptr);
+}
+
+zCCamera* oCGameLinkImpl::GetSessionCamera() {
+    return ogame ? ogame->GetCamera() : nullptr;
+}
+
+bool oCGameLinkImpl::IsSessionPaused() {
+    return ogame && ogame->IsPaused();
+}
+
+void oCGameLinkImpl::PauseSession(int noPauseText) {
+    if (ogame) ogame->Pause(noPauseText);
+}
+
+void oCGameLinkImpl::UnpauseSession() {
+    if (ogame) ogame->Unpause();
+}
+
+void oCGameLinkImpl::SetShowPlayerStatus(int on) {
+    if (ogame) ogame->SetShowPlayerStatus(on);
+}
+
+void oCGameLinkImpl::RenderSession() {
+    if (ogame) ogame->Render();
+}
+
+void oCGameLinkImpl::RenderBlitSession() {
+    if (ogame) ogame->RenderBlit();
+}
+
+void oCGameLinkImpl::LoadGame(int slot, const zSTRING& worldPath) {
+    if (ogame) ogame->LoadGame(slot, worldPath);
+}
+
+void oCGameLinkImpl::GetSessionTime(int& day, int& hour, int& min) {
+    day = hour = min = 0;
+    if (ogame) ogame->GetTime(day, hour, min);
+}
+
+zSTRING oCGameLinkImpl::GetSessionWorldName() {
+    oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
+    return world ? world->GetWorldName() : zSTRING();
+}
+
+void oCGameLinkImpl::UpdateScreenResolution() {
+    if (ogame) ogame->UpdateScreenResolution();
+}
+
+bool oCGameLinkImpl::IsInTestMode() {
+    return ogame && ogame->testMode;
+}
+
+void oCGameLinkImpl::SetSessionKeyReceiver(int on) {
+    if (ogame) ogame->SetEnableHandleEvent(on);
+}
+
+void oCGameLinkImpl::OpenSessionView(int view) {
+    if (ogame) ogame->OpenView(view);
+}
+
+void oCGameLinkImpl::CloseSessionView(int view) {
+    if (ogame) ogame->CloseView(view);
+}
+
+bool oCGameLinkImpl::PrintSessionViewTimed(int view, int x, int y, const zSTRING& text, float ms) {
+    zCView* target = ogame ? ogame->GetDialogView(view) : nullptr;
+    if (!target) return false;
+    target->PrintTimed(x, y, text, ms);
+    return true;
+}
+
+// ---- cameras ----
+
+bool oCGameLinkImpl::IsCameraPathPlaying() {
+    return zCCSCamera::playing != 0;
+}
+
+bool oCGameLinkImpl::GetActiveCameraPose(float pos[3], float at[3]) {
+    zCVob* vob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
+    if (!vob) return false;
+    const zVEC3 p = vob->GetPositionWorld();
+    const zVEC3 a = vob->GetAtVectorWorld();
+    pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
+    at[0] = a.x, at[1] = a.y, at[2] = a.z;
+    return true;
+}
+
+void oCGameLinkImpl::RotateActiveCamera(float worldYDeg, float localXDeg) {
+    zCVob* vob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
+    if (!vob) return;
+    vob->RotateWorldY(worldYDeg);
+    vob->RotateLocalX(localXDeg);
+}
+
+// ---- the hero ----
 
 bool oCGameLinkImpl::HasHero() {
     return oCNpc::player != nullptr;

@@ -6,6 +6,44 @@
 
 class oCGameLinkImpl : public oCGameLink {
 public:
+    // ---- the game session (ogame) ----
+    bool HasSession() override;
+    zCWorld* GetSessionWorld() override;
+    void UpdateSessionViewSettings() override;
+    // oCGame::s_bUseOldControls and s_fUseSpeechReverb (held without a session too).
+    void SetUseOldControls(int on) override;
+    void SetSpeechReverb(float level) override;
+    // A new oCGame (it becomes ogame) whose Init ran; a second call keeps the first session.
+    void CreateSession() override;
+    // The session's Done, then the session deleted.
+    void DestroySession() override;
+    void SetSessionSavegameManager(oCSavegameManager* manager) override;
+    void ClearSessionGameInfo() override;
+    zCCamera* GetSessionCamera() override;
+    bool IsSessionPaused() override;
+    void PauseSession(int noPauseText) override;
+    void UnpauseSession() override;
+    void SetShowPlayerStatus(int on) override;
+    void RenderSession() override;
+    void RenderBlitSession() override;
+    // A new game (slot SAVEGAME_SLOT_NEW) into the world path; saved slots come with the save
+    // games.
+    void LoadGame(int slot, const zSTRING& worldPath) override;
+    void GetSessionTime(int& day, int& hour, int& min) override;
+    zSTRING GetSessionWorldName() override;
+    void UpdateScreenResolution() override;
+    bool IsInTestMode() override;
+    void SetSessionKeyReceiver(int on) override;
+    void OpenSessionView(int view) override;
+    void CloseSessionView(int view) override;
+    bool PrintSessionViewTimed(int view, int x, int y, const zSTRING& text, float ms) override;
+
+    // ---- cameras ----
+    // zCCSCamera::playing.
+    bool IsCameraPathPlaying() override;
+    bool GetActiveCameraPose(float pos[3], float at[3]) override;
+    void RotateActiveCamera(float worldYDeg, float localXDeg) override;
+
     // The hero (oCNpc::player).
     bool HasHero() override;
     // Hit points 0 or below; false without a hero.

@@ -11,7 +11,10 @@ class zCVob;
 class zCPlayerInfo {
 public:
     zCPlayerInfo() = default;
-    virtual ~zCPlayerInfo() = default;
+    // Stops being the active player.
+    virtual ~zCPlayerInfo() {
+        if (s_activePlayer == this) s_activePlayer = nullptr;
+    }
     virtual void Init(const zSTRING& name, void* address);
     virtual void Init(const zSTRING& name, const zSTRING& address);
     virtual void SetName(const zSTRING& name) { playerName = name; }
@@ -28,12 +31,18 @@ public:
 
     const zSTRING& GetName() const { return playerName; }
     zCVob* GetPlayerVob() const { return playerVob; }
+    // The record of the player at this machine (not owned; null: none).
+    static zCPlayerInfo* GetActivePlayer() { return s_activePlayer; }
+    void SetActive() { s_activePlayer = this; }
 
 protected:
     zSTRING playerName;
     zCVob* playerVob = nullptr;
     int isReady = 0;
     int deactivated = 0;
+
+private:
+    static inline zCPlayerInfo* s_activePlayer = nullptr;
 };
 
 class zCGameInfo {

@@ -42,7 +42,10 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Messages.h"
+#include "game/session/oGame.h"
 #include "game/session/oObjFactory.h"
+#include "game/session/oWorld.h"
 
 #include <cstdio>
 
@@ -247,6 +250,29 @@ void InstallCharacterHooks() {
     oInstallObjectFactoryMakers();
 }
 
+// ---- the game session ----
+
+void InstallGameSessionHooks() {
+    // the characters ask the session (ogame) for its state, world and clock
+    oTNpcSessionHooks session = oCNpc::S_GetSessionHooks();
+    session.gameExists = [] { return ogame != nullptr; };
+    session.inScriptStartup = [] { return ogame && ogame->inScriptStartup; };
+    session.inLoadSaveGame = [] { return ogame && ogame->inLoadSaveGame; };
+    session.getWorld = []() -> zCWorld* { return ogame ? ogame->GetWorld() : nullptr; };
+    session.insertVobInWorld = [](zCVob* vob) {
+        if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->InsertVobInWorld(vob);
+    };
+    oCNpc::S_SetSessionHooks(session);
+    oNpcGameHooks.getTime = [](int& day, int& hour, int& minute) {
+        if (!ogame) return false;
+        ogame->GetTime(day, hour, minute);
+        return true;
+    };
+    oNpcGameHooks.setTime = [](int day, int hour, int minute) {
+        if (ogame) ogame->SetTime(day, hour, minute);
+    };
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -273,6 +299,7 @@ void zProgram_InstallHooks() {
     InstallModelEventLink();
     // after the session's: the camera AI's links are in place
     InstallCharacterHooks();
+    InstallGameSessionHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

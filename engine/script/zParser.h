@@ -84,6 +84,9 @@ public:
     zSTRING GetFileName(int i) const;
     // Passes the percentage to the progress display when one is set.
     void SetPercentDone(int percent);
+    // The bar a running script may advance (not owned; null: none).
+    void SetProgressBar(zCViewProgressBar* bar) { progressBar = bar; }
+    zCViewProgressBar* GetProgressBar() const { return progressBar; }
     void SetStepping(int on) { stepping = on; }
     int GetStepping() const { return stepping; }
     static void SetStepFunc(zTParStepFunc f) { s_stepFunc = f; }

@@ -1,8 +1,8 @@
 #pragma once
 // oCVob: the game layer's base of characters, items and interactive objects. It adds operations
 // only, no data, to the engine's vob. This is its narrow form: the virtual operations in slot
-// order with their base behaviour; the placement helpers, the focus highlight and the debug
-// list come with the game objects. Main thread only.
+// order with their base behaviour, and the floor placement; the other placement helpers, the
+// focus highlight and the debug list come with the game objects. Main thread only.
 
 #include "engine/world/zVob.h"
 
@@ -40,4 +40,10 @@ public:
     virtual oTSndMaterial GetSoundMaterial() { return SND_MAT_WOOD; }
 
     int GetCSStateFlags() override { return 0; }
+
+    // The position on the floor below pos (within 1000 cm): the box's bottom 4 cm above the
+    // hit; false (pos unchanged) without a world or floor.
+    bool GetFloorPosition(zVEC3& pos);
+    // Moves the object onto the floor below pos; without floor it stays where it is.
+    void SetOnFloor(const zVEC3& pos);
 };

@@ -1,32 +1,276 @@
 #include "game/session/oGame.h"
 
+#include "app/oGameStartup.h"
+#include "app/oObjectFactory.h"
+#include "app/oPlayerInfo.h"
+#include "app/oSavegame.h"
+#include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
+#include "engine/base/zoption.h"
+#include "engine/script/zParser.h"
+#include "engine/ui/zinput.h"
+#include "engine/ui/zViewProgressBar.h"
+#include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
+#include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oSessionParts.h"
+#include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 
 oCGame* ogame = nullptr;
 oCRtnManager rtnMan;
 oTGameHooks oCGame::s_hooks;
+int game_testmode = 0;
+int game_holdtime = 0;
+int oCGame::s_bUseOldControls = 1;
+float oCGame::s_fUseSpeechReverb = 1.0f;
+int oCGame::s_bUseOnlineHelp = 1;
+int oCGame::s_bUsePotionKeys = 1;
+int oCGame::s_bUseQuickSave = 1;
+
+namespace {
+
+void PumpMessages() {
+    if (zCSession::S_GetHooks().pumpMessages) zCSession::S_GetHooks().pumpMessages();
+}
+
+// "current" emptied through the slot manager, or one made for it before the game manager
+// handed its own over.
+void ClearCurrentSaves(oCSavegameManager* manager) {
+    if (manager) {
+        manager->ClearCurrent();
+        return;
+    }
+    oCSavegameManager slots;
+    slots.ClearCurrent();
+}
+
+// The channel list of [INTERNAL] debugChannels: words between runs of commas, semicolons and
+// blanks ("3; 7" is two words), up to the end.
+unsigned int ParseDebugChannels(const zSTRING& list) {
+    unsigned int bits = 0;
+    const std::string s = list.ToStdString();
+    std::size_t at = s.find_first_not_of(",; ");
+    while (at != std::string::npos) {
+        const std::size_t end = s.find_first_of(",; ", at);
+        const std::string word = s.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const long value = zSTRING(word.c_str()).ToInt();
+        const int low = static_cast<std::int16_t>(value & 0xFFFF);
+        if (low >= 1 && low <= 32) bits |= 1u << (low - 1);
+        at = end == std::string::npos ? end : s.find_first_not_of(",; ", end);
+    }
+    return bits;
+}
+
+// The first error text the parser reports while the game scripts load.
+zSTRING s_firstParserError;
+void NoteParserMessage(zSTRING text) {
+    if (s_firstParserError.IsEmpty() && parser.Error()) s_firstParserError = text;
+}
+
+// A compiled script name leads to its source list: "KORVAD.DAT" is compiled from "KORVAD.SRC"
+// (the parser maps the list back to its compiled twin when it loads).
+zSTRING SourceListOf(zSTRING script) {
+    const int dat = script.Search(1, ".DAT");
+    if (dat >= 0) script = script.Copied(0, static_cast<unsigned>(dat)) + ".SRC";
+    return script;
+}
+
+} // namespace
 
 oCGame::oCGame() {
-    worldTimer = new oCWorldTimer;
     objectRoutines.SetCompare(&oCGame::Sort_Routine);
+    testMode = zoptions && zoptions->Parm("DEVMODE") ? 1 : 0;
+    SetEnableHandleEvent(1);
+    if (zoptions) {
+        debugChannels = zoptions->ReadBool(zOPT_SEC_INTERNAL, "debugAllChannels", 0) ? ~0u : 0u;
+        debugAllInstances = zoptions->ReadBool(zOPT_SEC_INTERNAL, "debugAllInstances", 0);
+        if (debugChannels == 0)
+            debugChannels = ParseDebugChannels(zoptions->ReadString(zOPT_SEC_INTERNAL, "debugChannels", ""));
+    }
     ogame = this;
 }
 
 oCGame::~oCGame() {
+    DoneParts();
     zCSession::Done();
     if (ogame == this) ogame = nullptr;
+    visualCache.EmptyList();
     ClearObjectRoutineList();
-    delete spawnManager;
-    spawnManager = nullptr;
+    debugInstances.EmptyList();
+}
+
+void oCGame::Init() {
+    oVardel_StartUp();
+    zCSession::Init();
+    PumpMessages();
+
+    if (zfactory) SetWorld(zfactory->CreateWorld());
+    if (zCSession::S_GetHooks().consoleSetWorld) zCSession::S_GetHooks().consoleSetWorld(world);
+    WorldInit();
+    ClearCurrentSaves(savegameManager);
+
+    zSTRING script =
+        zoptions ? zoptions->ReadString(zOPT_SEC_INTERNAL, "gameScript", "korvad.dat") : zSTRING();
+    if (script.IsEmpty()) {
+        script = "korvad.dat";
+        if (zoptions) zoptions->WriteString(zOPT_SEC_INTERNAL, "gameScript", script);
+    }
+    // Broken game scripts leave nothing to play: they end the program (the design went on with
+    // a broken parser and reported success).
+    if (!LoadParserFile(script))
+        zERR_FATAL(
+            "U: GAM: The game scripts " + script + " could not be loaded: " +
+            (s_firstParserError.IsEmpty() ? zSTRING("no script file of that name") : s_firstParserError));
+    PumpMessages();
+    oCNpc::InitStatics();
+
+    CreateStatusBars();
+    PumpMessages();
+    if (progressBar) progressBar->SetPercent(10, "");
+
+    if (zinput) {
+        if (zinput->GetDeviceConnected(zINPUT_MOUSE)) zinput->SetDeviceEnabled(zINPUT_MOUSE, 1);
+        if (zinput->GetDeviceConnected(zINPUT_JOYSTICK)) zinput->SetDeviceEnabled(zINPUT_JOYSTICK, 1);
+    }
+    if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING("VIEW_TIME_PER_CHAR"))) {
+        float perChar = zCView::s_fViewTimePerChar;
+        sym->GetValue(perChar, 0);
+        zCView::s_fViewTimePerChar = perChar;
+    }
+}
+
+void oCGame::DoneParts() {
+    ClearObjectRoutineList();
     delete worldTimer;
     worldTimer = nullptr;
+    // the game info lists the player info: the record goes first
+    if (playerInfo && gameInfo) gameInfo->RemPlayer(playerInfo);
+    delete playerInfo;
+    playerInfo = nullptr;
+    delete gameInfo;
+    gameInfo = nullptr;
+    delete spawnManager;
+    spawnManager = nullptr;
+
+    auto dropView = [](auto*& view) {
+        if (!view) return;
+        if (screen) screen->RemoveItem(view);
+        delete view;
+        view = nullptr;
+    };
+    if (zCView::stdoutput == textView) zCView::stdoutput = nullptr;
+    dropView(textView);
+    dropView(hpBar);
+    dropView(swimBar);
+    dropView(manaBar);
+    dropView(focusBar);
+    for (int i = 0; i < GAME_VIEW_MAX; ++i) {
+        if (dialogViews[i] && dialogViewOpen[i] && dialogViewEnabled[i]) {
+            dialogViewOpen[i] = 0;
+            dialogViews[i]->Close();
+        }
+        delete dialogViews[i];
+        dialogViews[i] = nullptr;
+    }
+    if (playerLight) playerLight->Release();
+    playerLight = nullptr;
+    oVardel_ShutDown();
+    oCNpcFocus::ExitFocusModes();
+    // a screen that a failed load left open
+    CloseLoadscreen();
+    CloseSavescreen();
 }
+
+void oCGame::Done() {
+    oCNpc::ReleaseStatics();
+    DoneParts();
+    ClearCurrentSaves(savegameManager);
+    zCSession::Done();
+}
+
+int oCGame::LoadParserFile(const zSTRING& fileName) {
+    zSTRING name = fileName;
+    name.Upper();
+    parser.Reset();
+    s_firstParserError.Clear();
+    parser.SetMessageFunc(&NoteParserMessage);
+    if (s_hooks.defineExternals) s_hooks.defineExternals(&parser);
+    parser.EnableTreeLoad(0);
+    parser.EnableTreeSave(0);
+
+    // a compiled file that is missing is built from its sources
+    const zSTRING list = SourceListOf(name);
+    if (zoptions && !zCParser::enableParsing) {
+        const zSTRING compiled =
+            zoptions->GetDirString(DIR_COMPILED_SCRIPTS) + list.Deleted(".SRC", zSTR_FROM) + ".DAT";
+        const zSTRING source = zoptions->GetDirString(DIR_SCRIPTS) + list;
+        if (!zFILE_VDFS(compiled).Exists() && zFILE_VDFS(source).Exists()) {
+            zERR_MESSAGE(3, 0, "U: GAM: " + compiled + " missing, compiling " + list);
+            zCParser::enableParsing = 1;
+        }
+    }
+    const int parsed = parser.Parse(list);
+    int ok = parsed == 0 && !parser.Error();
+    if (ok) {
+        // both script classes lie at byte 288 of their native objects
+        oCNpc::AddScriptClassOffset(parser);
+        // items bind no script instance yet; their script block comes with the items
+        parser.AddClassOffset(zSTRING("C_ITEM"), 288);
+        parser.CreatePCode();
+        ok = !parser.Error();
+    }
+    parser.SetMessageFunc(nullptr);
+    return ok ? 1 : 0;
+}
+
+void oCGame::WorldInit() {
+    delete worldTimer;
+    worldTimer = new oCWorldTimer;
+    startHour = 8;
+    startMinute = 0;
+    if (zoptions && zoptions->Parm("TIME")) {
+        const zSTRING value = zoptions->ParmValue("TIME");
+        const int colon = value.Search(":");
+        if (colon >= 0) {
+            startHour = static_cast<int>(value.Copied(0, static_cast<unsigned>(colon)).ToInt());
+            startMinute = static_cast<int>(value.Copied(static_cast<unsigned>(colon) + 1).ToInt());
+        } else {
+            startHour = static_cast<int>(value.ToInt());
+        }
+    }
+}
+
+void oCGame::SetGameInfo(oCGameInfo* info) {
+    if (info != gameInfo && gameInfo) {
+        if (playerInfo) gameInfo->RemPlayer(playerInfo);
+        delete gameInfo;
+    }
+    gameInfo = info;
+    if (!gameInfo && zfactory) {
+        gameInfo = dynamic_cast<oCGameInfo*>(zfactory->CreateGameInfo());
+        if (gameInfo) gameInfo->Init();
+    }
+    if (gameInfo && playerInfo) gameInfo->AddPlayer(playerInfo);
+}
+
+void oCGame::EnsurePlayerInfo(oCNpc* hero) {
+    zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer();
+    if (active && dynamic_cast<oCPlayerInfo*>(active)) return;
+    if (!zfactory) return;
+    delete playerInfo;
+    playerInfo = dynamic_cast<oCPlayerInfo*>(zfactory->CreatePlayerInfo());
+    if (!playerInfo) return;
+    if (gameInfo) gameInfo->AddPlayer(playerInfo);
+    playerInfo->SetPlayerVob(hero);
+    playerInfo->SetActive();
+}
+
+// ---- accessors ----
 
 oCWorld* oCGame::GetGameWorld() {
     zCWorld* w = GetWorld();
@@ -34,10 +278,23 @@ oCWorld* oCGame::GetGameWorld() {
     return static_cast<oCWorld*>(w);
 }
 
+oCNpc* oCGame::GetSelfPlayerVob() {
+    return oCNpc::player;
+}
+
 void oCGame::SetSpawnManager(oCSpawnManager* manager) {
     if (manager == spawnManager) return;
     delete spawnManager;
     spawnManager = manager;
+}
+
+int oCGame::IsDebuggingChannel(int channel) const {
+    if (channel < 1 || channel > 32) return 0;
+    return (debugChannels >> (channel - 1)) & 1u ? 1 : 0;
+}
+
+int oCGame::IsDebuggingInstance(zCVob* vob) const {
+    return debugInstances.IsInList(vob) ? 1 : 0;
 }
 
 void oCGame::RefreshNpcs() {

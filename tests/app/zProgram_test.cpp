@@ -54,10 +54,14 @@
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 #include "game/session/oSessionParts.h"
+#include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
+#include "engine/script/zParser.h"
+#include "tests/support/installation_copy.h"
 #include "tests/support/testsupport.h"
 
 #include <cmath>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -226,14 +230,20 @@ const HookRow kHooks[] = {
      "cutscenes"},
     {"zCPathSearch::s_drawClipLine", [] { return Set(zCPathSearch::s_drawClipLine); }},
     // the game shell
-    {"oCGameLink", [] { return oCGameLink::S_Get().HasSession(); }, "game session"},
+    {"oCGameLink (the session)", [] { return oCGameLink::S_Get().HasSession(); }},
     {"oCGameLink (the hero)", [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the characters' messages
     {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
      [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
     {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
      "character control"},
-    {"oNpcGameHooks (the session's clock)", [] { return Set(oNpcGameHooks.getTime); }, "game session"},
+    {"oNpcGameHooks (the session's clock)",
+     [] { return Set(oNpcGameHooks.getTime) && Set(oNpcGameHooks.setTime); }},
+    {"oTNpcSessionHooks (session, world, script start-up)",
+     [] {
+         const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
+         return h.gameExists && h.getWorld && h.inScriptStartup && h.inLoadSaveGame && h.insertVobInWorld;
+     }},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
     {"oTNpcMessageLinks.soundPlayingTimeMSEC",
@@ -265,24 +275,6 @@ const HookRow kHooks[] = {
 
 // ---- the started program ----
 
-// Copies the demo installation without what a run leaves in it.
-void CopyInstallation(const fs::path& from, const fs::path& to) {
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
-        const fs::path rel = fs::relative(e.path(), from);
-        const std::string first = rel.begin()->string();
-        bool skip = first == "system" || first == "saves";
-        for (const fs::path& part : rel) {
-            const std::string p = part.string();
-            if (p == "_compiled" || p == "_COMPILED" || p == "_work") skip = true;
-        }
-        if (skip) continue;
-        if (e.is_directory())
-            fs::create_directories(to / rel);
-        else
-            fs::copy_file(e.path(), to / rel, fs::copy_options::overwrite_existing);
-    }
-}
-
 // The program is started once per process, by the first test that runs (its name keeps the
 // installation's copy apart from other processes').
 class ProgramTest : public ::testing::Test {
@@ -294,11 +286,12 @@ protected:
     void SetUp() override {
         if (manager) return;
         root = testsupport::ScratchDir("program");
-        CopyInstallation(testsupport::Source("demo"), root);
+        testsupport::CopyInstallation(testsupport::Source("demo"), root);
         zFILE::SetRootDirectory(zSTRING(root.c_str()));
         savedCommandLine = sysCommandLine;
         // a small offscreen window; the ordered shut-down instead of the process end
-        sysCommandLine = "-zres:320,240,32 -ZNOFASTEXIT";
+        // the menu's new game goes straight into the demo level
+        sysCommandLine = "-zres:320,240,32 -ZNOFASTEXIT -NOMENU -3D:DEMO_LEVEL.YRV -OUTDOOR";
         manager = zProgram_StartUp();
         ASSERT_NE(manager, nullptr);
     }
@@ -521,6 +514,103 @@ TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero
     oCNpc::player = nullptr;
     hero->Release();
     world->Release();
+}
+
+// Runs last: the new game leaves the hero in the demo level.
+TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    // the game manager's start made the session and ran its Init
+    ASSERT_TRUE(link.HasSession());
+    ASSERT_NE(ogame, nullptr);
+    EXPECT_EQ(link.GetSessionWorld(), ogame->GetWorld());
+    ASSERT_NE(ogame->GetGameWorld(), nullptr);
+    EXPECT_NE(ogame->GetWorldTimer(), nullptr);
+    EXPECT_EQ(zCView::stdoutput, ogame->GetTextView());
+    for (oCViewStatusBar* bar : {ogame->hpBar, ogame->swimBar, ogame->manaBar, ogame->focusBar})
+        EXPECT_NE(bar, nullptr);
+    EXPECT_GT(parser.GetIndex(zSTRING("STARTUP_GLOBAL")), 0) << "the demo's game scripts";
+    EXPECT_FLOAT_EQ(zCView::s_fViewTimePerChar, 80.0f) << "VIEW_TIME_PER_CHAR";
+    EXPECT_EQ(link.GetSessionCamera(), nullptr) << "no world entered yet";
+
+    // the shell's settings reach the session's statics
+    const int oldControls = oCGame::s_bUseOldControls;
+    const float reverb = oCGame::s_fUseSpeechReverb;
+    link.SetUseOldControls(oldControls ? 0 : 1);
+    link.SetSpeechReverb(0.25f);
+    EXPECT_EQ(oCGame::s_bUseOldControls, oldControls ? 0 : 1);
+    EXPECT_FLOAT_EQ(oCGame::s_fUseSpeechReverb, 0.25f);
+    link.SetUseOldControls(oldControls);
+    link.SetSpeechReverb(reverb);
+
+    // the menu's new game: the demo level with the hero at its start point, the start time
+    manager->Menu(0);
+    // as the main loop does when the menu phase ends
+    struct tMenuPhase : CGameManager {
+        using CGameManager::InitScreen_Close;
+    };
+    (manager->*(&tMenuPhase::InitScreen_Close))();
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
+    const zVEC3 at = hero->GetPositionWorld();
+    EXPECT_NEAR(at.x, 0, 1);
+    EXPECT_NEAR(at.z, -1000, 1);
+    EXPECT_NEAR(hero->GetBBox3DWorld().mins.y, 4, 2) << "set down on the grass";
+    zCPar_Symbol* order = parser.GetSymbol(zSTRING("STARTUPORDER"));
+    ASSERT_NE(order, nullptr);
+    int ran = 0;
+    order->GetValue(ran, 0);
+    EXPECT_EQ(ran, 1324) << "each start-up function once, in order";
+    int day = -1, hour = -1, minute = -1;
+    link.GetSessionTime(day, hour, minute);
+    EXPECT_EQ(day, 0);
+    EXPECT_EQ(hour, 8);
+    EXPECT_EQ(minute, 0);
+    ASSERT_NE(link.GetSessionCamera(), nullptr);
+    EXPECT_TRUE(manager->IsGameRunning());
+    EXPECT_EQ(ogame->loadScreen, nullptr) << "entering closed the load screen";
+
+    // after the settling frames a full frame shows the level and the health bar
+    ASSERT_EQ(ogame->enterWorldSimulation, 1);
+    ogame->enterWorldSimulationTime = 2500;
+    link.RenderSession();
+    EXPECT_EQ(ogame->enterWorldSimulation, 0);
+    for (int i = 0; i < 3; ++i)
+        link.RenderSession();
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    screen->GetViewport(sx, sy, sw, sh);
+    zTRndSurfaceDesc d{};
+    ASSERT_EQ(zrenderer->Vid_Lock(d), 1);
+    ASSERT_NE(d.bufferPtr, nullptr);
+    auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(d.bufferPtr) +
+                                                       std::size_t(y) * d.bytePitch + std::size_t(x) * 4);
+    };
+    auto channel = [](std::uint32_t p, std::uint32_t mask) {
+        int shift = 0;
+        while (mask && !(mask & 1))
+            mask >>= 1, ++shift;
+        return int((p >> shift) & 0xFF);
+    };
+    // the level and its sky fill the frame: lit, not one clear colour
+    std::set<std::uint32_t> shades;
+    int lit = 0, samples = 0;
+    for (int y = 0; y < sh * 3 / 4; y += 10)
+        for (int x = 0; x < sw; x += 10, ++samples) {
+            const std::uint32_t p = pixel(x, y) & 0xFFFFFFu;
+            shades.insert(p);
+            if (channel(p, d.redMask) + channel(p, d.greenMask) + channel(p, d.blueMask) > 60) ++lit;
+        }
+    EXPECT_GT(lit, samples * 3 / 4);
+    EXPECT_GT(shades.size(), 2u);
+    // the health bar at the bottom left is red
+    int hpX = 0, hpY = 0, hpW = 0, hpH = 0;
+    ogame->hpBar->GetViewport(hpX, hpY, hpW, hpH);
+    const std::uint32_t health = pixel(hpX + hpW / 2, hpY + hpH / 2);
+    zrenderer->Vid_Unlock();
+    EXPECT_GT(channel(health, d.redMask), channel(health, d.greenMask) + 40);
 }
 
 } // namespace

@@ -95,49 +95,56 @@ def write_3ds(m, name="LEVEL", colours=None):
     return mesh3ds(name, materials, m.verts, uvs, m.faces)
 
 
-WORLD = """Yorvan Archive
+def vob(cls, index, bbox, pos, name, visual, static):
+    """One top-level vob of the world's tree, without children, in the ASCII archive."""
+    return (f"\t\t[% {cls} 0 {index}]\n"
+            "\t\t\t{Internals}\n"
+            "\t\t\t\tpack=int:0\n"
+            "\t\t\t\tpresetName=string:\n"
+            f"\t\t\t\tbbox3DWS=rawFloat:{bbox}\n"
+            "\t\t\t\ttrafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f\n"
+            f"\t\t\t\ttrafoOSToWSPos=vec3:{pos}\n"
+            "\t\t\t{}\n"
+            "\t\t\t{Vob}\n"
+            f"\t\t\t\tvobName=string:{name}\n"
+            f"\t\t\t\tvisual=string:{visual}\n"
+            "\t\t\t\tshowVisual=bool:1\n"
+            "\t\t\t\tvisualCamAlign=enum:0\n"
+            "\t\t\t\tvisualAniMode=enum:0\n"
+            "\t\t\t\tvisualAniModeStrength=float:0\n"
+            "\t\t\t\tvobFarClipZScale=float:1\n"
+            "\t\t\t\tcdStatic=bool:0\n"
+            "\t\t\t\tcdDyn=bool:0\n"
+            f"\t\t\t\tstaticVob=bool:{1 if static else 0}\n"
+            "\t\t\t\tdynShadow=enum:0\n"
+            "\t\t\t\tzbias=int:1\n"
+            "\t\t\t\tisAmbient=bool:0\n"
+            "\t\t\t{}\n"
+            "\t\t\t[visual null]\n"
+            "\t\t\t[ai null]\n"
+            "\t\t[]\n"
+            f"\t\tchilds{index}=int:0\n")
+
+
+WORLD = ("""Yorvan Archive
 ver 1
 zCArchiverGeneric
 ASCII
 saveGame 0
 END
-; The demo's compilable level: the field with the hut and the tower as one level component.
+; The demo's compilable level: the field with the hut and the tower as one level component, and
+; the start point of a new game on the field south of both buildings, looking north.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:1
-\t\t[% zCVobLevelCompo 0 1]
-\t\t\t{Internals}
-\t\t\t\tpack=int:0
-\t\t\t\tpresetName=string:
-\t\t\t\tbbox3DWS=rawFloat:-2000 0 -2000 2000 311 2000
-\t\t\t\ttrafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f
-\t\t\t\ttrafoOSToWSPos=vec3:0 0 0
-\t\t\t{}
-\t\t\t{Vob}
-\t\t\t\tvobName=string:DEMO_LEVEL
-\t\t\t\tvisual=string:DEMO_LEVEL.3DS
-\t\t\t\tshowVisual=bool:1
-\t\t\t\tvisualCamAlign=enum:0
-\t\t\t\tvisualAniMode=enum:0
-\t\t\t\tvisualAniModeStrength=float:0
-\t\t\t\tvobFarClipZScale=float:1
-\t\t\t\tcdStatic=bool:0
-\t\t\t\tcdDyn=bool:0
-\t\t\t\tstaticVob=bool:1
-\t\t\t\tdynShadow=enum:0
-\t\t\t\tzbias=int:1
-\t\t\t\tisAmbient=bool:0
-\t\t\t{}
-\t\t\t[visual null]
-\t\t\t[ai null]
-\t\t[]
-\t\tchilds1=int:0
-\t[]
+\t\tchilds0=int:2
+""" + vob("zCVobLevelCompo", 1, "-2000 0 -2000 2000 311 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
+         + vob("zCVobStartpoint", 2, "-50 100 -1050 50 200 -950", "0 150 -1000", "DEMO_LEVEL_START", "", False)
+         + """\t[]
 \t[EndMarker % 0]
 \t[]
 []
-"""
+""")
 
 
 def main():

@@ -47,6 +47,8 @@ struct RoutineTest : ::testing::Test {
         };
         oCMobInter::s_triggerAllMobsToTmpState = [](zCWorld*) { s_log.push_back("tmp states"); };
         game = new oCGame;
+        // the session's clock
+        game->WorldInit();
         world = new oCWorld;
         game->SetWorld(world);
         for (const char* n : {"GATE", "BELL"}) {

@@ -1,5 +1,7 @@
-// The game's bars: the loading bar's inner view width per percent and its presented frames, and
-// the status bar's range and value views against their ranges.
+// The game's bars: the loading bar's inner view width per percent and its presented frames, the
+// status bar's range and value views against their ranges, and the session's dialogue views and
+// bars laid out at two resolutions.
+#include "game/session/oGame.h"
 #include "game/session/oViewKorvadProgressBar.h"
 #include "game/session/oViewStatusBar.h"
 #include "app/zVideo_Win32.h"
@@ -124,6 +126,62 @@ TEST_F(BarsTest, DemoBarTexturesLoad) {
     VideoGSize = saved[1];
     VideoBSize = saved[2];
     VideoRPos = saved[3];
+}
+
+// The session's desktop laid out for the screen: the dialogue views in their places from the
+// font height and 600 x 20 pixels, the bars along the bottom and the focus bar at the top.
+TEST_F(BarsTest, TheSessionsViewsAndBarsLandWhereTheScreenPlacesThem) {
+    struct Res {
+        int w, h, x0;
+    } resolutions[] = {{800, 600, 1024}, {640, 480, 256}};
+    for (const Res& r : resolutions) {
+        SCOPED_TRACE(r.w);
+        MakeScreen(r.w, r.h);
+        zrenderer = &prec;
+        oCGame game;
+        game.DesktopInit();
+        EXPECT_EQ(zCView::stdoutput, game.GetTextView());
+        // until the first layout every dialogue view keeps its creation rectangle (0, 0) .. (100, 100)
+        EXPECT_EQ(Size(game.GetDialogView(oCGame::GAME_VIEW_CHOICE)), std::make_pair(101, 101));
+        EXPECT_TRUE(game.IsDialogViewOpen(oCGame::GAME_VIEW_SCREEN));
+        EXPECT_FALSE(game.IsDialogViewOpen(oCGame::GAME_VIEW_AMBIENT));
+        game.CreateStatusBars();
+        game.UpdateScreenResolution();
+
+        const int f = screen->FontY(), w = screen->anx(600), x0 = (8192 - w) / 2, m = screen->any(20);
+        EXPECT_EQ(x0, r.x0);
+        struct Place {
+            int view, x, y, w, h;
+        } places[] = {
+            {0, 0, 0, 8192, 8192},
+            {1, x0, m, w, 6 * f},
+            {2, x0, 8192 - 5 * f - m, w, 5 * f},
+            {3, x0, 8192 - 4 * f - m + f / 2, w, 4 * f},
+            {4, x0, m + 7 * f, w, 4 * f},
+            {5, x0, 8192 - 10 * f - m, w, 4 * f},
+        };
+        for (const Place& p : places) {
+            SCOPED_TRACE(p.view);
+            zCView* v = game.GetDialogView(p.view);
+            EXPECT_EQ(Pos(v), std::make_pair(p.x, p.y));
+            EXPECT_EQ(Size(v), std::make_pair(p.w, p.h));
+        }
+        EXPECT_EQ(Pos(game.GetTextView()), std::make_pair(x0, 2 * f));
+        const int b = 8192 - screen->any(30);
+        EXPECT_EQ(Pos(game.hpBar), std::make_pair(screen->anx(10), b));
+        EXPECT_EQ(Pos(game.manaBar), std::make_pair(8192 - screen->anx(190), b));
+        const auto swim = Size(game.swimBar);
+        EXPECT_EQ(Pos(game.swimBar), std::make_pair((8192 - swim.first) / 2, b));
+        const auto focus = Size(game.focusBar);
+        EXPECT_EQ(Pos(game.focusBar), std::make_pair((8192 - focus.first) / 2, screen->any(10)));
+        // outside the frame's status display no bar is on the screen
+        for (oCViewStatusBar* bar : {game.hpBar, game.swimBar, game.manaBar, game.focusBar})
+            for (zCView* child : Children(*screen))
+                EXPECT_NE(child, bar);
+        game.Done();
+        delete screen;
+        screen = nullptr;
+    }
 }
 
 } // namespace

@@ -188,6 +188,7 @@ TEST_F(ClockFrame, RefreshReachesEveryCharacterButThePlayer) {
     hooks.refreshNpc = [](oCNpc* n) { refreshed.push_back(n); };
     oCGame::S_SetHooks(hooks);
     oCGame game;
+    game.WorldInit();
     auto* world = new oCWorld;
     auto* hero = new oCNpc;
     auto* farmer = new oCNpc;

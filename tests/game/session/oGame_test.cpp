@@ -1,0 +1,339 @@
+// The game session's start values from the options, its clock's start time and game info, the
+// frame's order between simulation-only and full frames, pause and hold time, and the hero set
+// at a start point on fixture worlds.
+#include "tests/game/session/session_fixture.h"
+
+#include "app/oPlayerInfo.h"
+#include "engine/base/zTimer.h"
+#include "engine/script/zParser.h"
+#include "engine/world/zWaynet.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using sessiontest::NewGameWorld;
+using sessiontest::SessionTest;
+
+using GameTest = SessionTest;
+
+// The level changes the frame asked for.
+std::vector<std::string> g_levelChanges;
+void RecordLevelChange(const zSTRING& world, const zSTRING& startVob) {
+    g_levelChanges.push_back(world.ToStdString() + "@" + startVob.ToStdString());
+    if (ogame) ogame->changeLevelPending = 0;
+}
+
+TEST_F(GameTest, TestModeAndDebugChannelsComeFromTheOptions) {
+    struct Case {
+        const char* commandLine;
+        int allChannels;
+        const char* channels;
+        std::uint32_t bits;
+        int testMode;
+    } cases[] = {
+        {"", 0, "", 0u, 0},
+        // 40 and the letter are ignored; a run of separators parts two words
+        {"", 0, "3; 7,40 x", (1u << 2) | (1u << 6), 0},
+        {"", 0, "1,,5", 1u | (1u << 4), 0},
+        {"", 0, "32", 1u << 31, 0},
+        {"", 1, "3", ~0u, 0},
+        {"-DEVMODE", 0, "", 0u, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine) + " / " + c.channels);
+        options.Init(c.commandLine, false);
+        options.WriteBool(zOPT_SEC_INTERNAL, "debugAllChannels", c.allChannels);
+        options.WriteString(zOPT_SEC_INTERNAL, "debugChannels", c.channels);
+        oCGame game;
+        EXPECT_EQ(ogame, &game);
+        EXPECT_EQ(game.debugChannels, c.bits);
+        EXPECT_EQ(game.testMode, c.testMode);
+        EXPECT_EQ(game.IsDebuggingChannel(3), (c.bits >> 2) & 1u ? 1 : 0);
+        EXPECT_EQ(game.IsDebuggingChannel(0), 0);
+        EXPECT_EQ(game.IsDebuggingChannel(33), 0);
+        EXPECT_TRUE(game.GetEnableHandleEvent()) << "a key receiver";
+    }
+    EXPECT_EQ(ogame, nullptr) << "the ended session clears ogame";
+}
+
+TEST_F(GameTest, ANewGamesClockStartsAtEightOrAtTheTimeSwitch) {
+    struct Case {
+        const char* commandLine;
+        int hour, minute;
+    } cases[] = {{"", 8, 0}, {"-TIME:22:15", 22, 15}, {"-TIME:6", 6, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        options.Init(c.commandLine, false);
+        oCGame game;
+        game.WorldInit();
+        ASSERT_NE(game.GetWorldTimer(), nullptr);
+        EXPECT_EQ(game.startHour, c.hour);
+        EXPECT_EQ(game.startMinute, c.minute);
+        game.SetTime(2, game.startHour, game.startMinute);
+        int day = -1, hour = -1, minute = -1;
+        game.GetTime(day, hour, minute);
+        EXPECT_EQ(day, 2);
+        EXPECT_EQ(hour, c.hour);
+        EXPECT_EQ(minute, c.minute);
+    }
+}
+
+TEST_F(GameTest, SetGameInfoKeepsTheHeldOneAndMakesOneForNull) {
+    oCGame game;
+    game.SetGameInfo(nullptr);
+    oCGameInfo* made = game.GetGameInfo();
+    ASSERT_NE(made, nullptr) << "through the object factory";
+    game.SetGameInfo(made);
+    EXPECT_EQ(game.GetGameInfo(), made) << "the held one is not deleted";
+}
+
+// Game scripts that do not load leave nothing to play: Init ends with a fatal error naming the
+// file and the parser's complaint.
+TEST_F(GameTest, InitEndsOnGameScriptsThatDoNotLoad) {
+    std::filesystem::create_directories(root + "/SCRIPTS");
+    std::filesystem::create_directories(root + "/COMPILED");
+    options.SetDirString(DIR_SCRIPTS, "\\SCRIPTS\\");
+    options.SetDirString(DIR_COMPILED_SCRIPTS, "\\COMPILED\\");
+    testsupport::WriteFileBytes(root + "/SCRIPTS/BROKEN.SRC", "BROKEN.D\r\n");
+    testsupport::WriteFileBytes(root + "/SCRIPTS/BROKEN.D", "func void STARTUP_GLOBAL( {\n");
+    zFILE::FlushDirectoryCache();
+    std::vector<std::string> fatals;
+    zerr.SetExitHandler([&] { fatals.push_back(lines.empty() ? std::string() : lines.back()); });
+    zerr.SetMessageBoxHandler([](const zSTRING&, const zSTRING&) {});
+    struct Case {
+        const char* gameScript;
+        const char* written; // the entry after Init, named by the fatal line
+        const char* reason;
+    } cases[] = {
+        {"broken.dat", "broken.dat", "Expected ')' ( line 1 )"},
+        // an empty entry is filled with the default, which this installation lacks
+        {"", "korvad.dat", ""},
+    };
+    const int parsing = zCParser::enableParsing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameScript);
+        fatals.clear();
+        options.WriteString(zOPT_SEC_INTERNAL, "gameScript", c.gameScript);
+        {
+            oCGame game;
+            game.Init();
+            EXPECT_NE(game.GetGameWorld(), nullptr) << "Init went on to its end";
+            game.Done();
+        }
+        EXPECT_EQ(options.ReadString(zOPT_SEC_INTERNAL, "gameScript", "?"), c.written);
+        // the parser's own complaints come first
+        ASSERT_FALSE(fatals.empty());
+        EXPECT_NE(fatals.back().find("could not be loaded"), std::string::npos) << fatals.back();
+        EXPECT_NE(fatals.back().find(std::string(c.written) + " could not be loaded: " + c.reason),
+                  std::string::npos)
+            << fatals.back();
+    }
+    zCParser::enableParsing = parsing;
+    zerr.SetExitHandler([] { std::exit(1); });
+    zerr.SetMessageBoxHandler([](const zSTRING& title, const zSTRING& text) {
+        std::fprintf(stderr, "%s: %s\n", title.ToChar(), text.ToChar());
+    });
+}
+
+struct FrameTest : GameTest {
+    oTGameHooks saved;
+    void SetUp() override {
+        GameTest::SetUp();
+        saved = oCGame::S_GetHooks();
+        oTGameHooks hooks = saved;
+        hooks.changeLevel = &RecordLevelChange;
+        oCGame::S_SetHooks(hooks);
+        g_levelChanges.clear();
+        game_holdtime = 0;
+    }
+    void TearDown() override {
+        oCGame::S_SetHooks(saved);
+        game_holdtime = 0;
+        GameTest::TearDown();
+    }
+};
+
+TEST_F(FrameTest, SimulationOnlyFramesComeFirstExceptInTestMode) {
+    oCGame game;
+    game.WorldInit();
+    game.TriggerChangeLevel("NEXT.YRV", "START");
+    game.enterWorldSimulation = 1;
+    game.Render();
+    EXPECT_TRUE(g_levelChanges.empty()) << "a simulation-only frame changes no level";
+    EXPECT_EQ(game.changeLevelPending, 1);
+    // the period ends once 2.5 s of frame time have passed; the frame after is a full one
+    game.enterWorldSimulationTime = 2500;
+    game.Render();
+    EXPECT_EQ(game.enterWorldSimulation, 0);
+    EXPECT_EQ(game.enterWorldSimulationTime, 0);
+    EXPECT_TRUE(g_levelChanges.empty());
+    game.Render();
+    ASSERT_EQ(g_levelChanges.size(), 1u);
+    EXPECT_EQ(g_levelChanges[0], "NEXT.YRV@START");
+    game.Render();
+    EXPECT_EQ(g_levelChanges.size(), 1u) << "once";
+
+    // test mode skips the period
+    game.testMode = 1;
+    game.enterWorldSimulation = 1;
+    game.TriggerChangeLevel("OTHER.YRV", "");
+    game.Render();
+    ASSERT_EQ(g_levelChanges.size(), 2u);
+    EXPECT_EQ(g_levelChanges[1], "OTHER.YRV@");
+}
+
+TEST_F(FrameTest, ALaterRequestReplacesTheEarlierAndOneAfterTheFrameWaitsForTheNext) {
+    oCGame game;
+    game.WorldInit();
+    game.TriggerChangeLevel("FIRST.YRV", "A");
+    game.TriggerChangeLevel("SECOND.YRV", "B");
+    game.Render();
+    ASSERT_EQ(g_levelChanges.size(), 1u);
+    EXPECT_EQ(g_levelChanges[0], "SECOND.YRV@B");
+    game.TriggerChangeLevel("THIRD.YRV", "C");
+    EXPECT_EQ(g_levelChanges.size(), 1u);
+    game.Render();
+    ASSERT_EQ(g_levelChanges.size(), 2u);
+    EXPECT_EQ(g_levelChanges[1], "THIRD.YRV@C");
+
+    // without the save games' level change the request is dropped, with a warning
+    oCGame::S_SetHooks(saved);
+    game.TriggerChangeLevel("FOURTH.YRV", "");
+    game.Render();
+    EXPECT_EQ(game.changeLevelPending, 0);
+    EXPECT_EQ(Count("FOURTH.YRV not entered"), 1);
+}
+
+TEST_F(FrameTest, PauseStopsTheWorldsClockAndHoldTimeTheGameClock) {
+    oCGame game;
+    game.WorldInit();
+    EXPECT_EQ(game.timeStep, -1.0f);
+    game.Pause(1);
+    EXPECT_EQ(game.IsPaused(), 1);
+    EXPECT_EQ(game.timeStep, 0.0f);
+    EXPECT_EQ(game.pauseScreen, nullptr) << "no sign asked for";
+    // a single step lasts one frame
+    game.timeStep = 0.04f;
+    game.Render();
+    EXPECT_EQ(game.timeStep, 0.0f);
+    game.Unpause();
+    EXPECT_EQ(game.IsPaused(), 0);
+    EXPECT_EQ(game.timeStep, -1.0f);
+
+    // the game clock goes on with the frame time unless the hold time is set
+    int day = 0, hour = 0, minute = 0;
+    game.SetTime(0, 10, 0);
+    game_holdtime = 1;
+    ztimer.frameTimeFloat = 250000;
+    game.Render();
+    game.GetTime(day, hour, minute);
+    EXPECT_EQ(hour, 10);
+    EXPECT_EQ(minute, 0);
+    game_holdtime = 0;
+    ztimer.frameTimeFloat = 250000;
+    game.Render();
+    game.GetTime(day, hour, minute);
+    EXPECT_TRUE(hour > 10 || minute > 0) << hour << ":" << minute;
+}
+
+// ---- the hero at a start point ----
+
+struct StartPointTest : GameTest {
+    oCGame* game = nullptr;
+    oCWorld* world = nullptr;
+    oCNpc* hero = nullptr;
+    void SetUp() override {
+        GameTest::SetUp();
+        game = new oCGame;
+        game->WorldInit();
+        world = NewGameWorld();
+        ASSERT_NE(world, nullptr);
+        game->SetWorld(world);
+        hero = new oCNpc;
+        hero->instanceIndex = 1;
+    }
+    void TearDown() override {
+        if (hero && hero->GetHomeWorld()) hero->GetHomeWorld()->RemoveVob(hero);
+        if (hero) hero->Release();
+        delete game;
+        GameTest::TearDown();
+    }
+    zCVob* AddStartPoint(const char* name, const zVEC3& pos, const zVEC3& at) {
+        auto* point = new zCVobStartpoint;
+        point->SetVobName(name);
+        zMAT4 m = Alg_Identity3D();
+        m.SetAtVector(at);
+        m.SetUpVector(zVEC3(0, 1, 0));
+        m.SetRightVector(zVEC3(0, 1, 0) ^ at);
+        m.SetTranslation(pos);
+        world->AddVob(point);
+        point->SetTrafoObjToWorld(m);
+        point->Release();
+        return point;
+    }
+};
+
+TEST_F(StartPointTest, TheHeroStandsAtTheStartPointItsNameOrTheLastFound) {
+    zCVob* first = AddStartPoint("FIRST", zVEC3(100, 0, 100), zVEC3(1, 0, 0));
+    zCVob* second = AddStartPoint("SECOND", zVEC3(-300, 20, 700), zVEC3(0, 0, -1));
+    // without a name: the start point the depth-first walk of the vob tree meets last
+    zCVob* last = nullptr;
+    for (zCTree<zCVob>* node = world->GetGlobalVobTree().GetFirstChild(); node; node = node->GetNextChild())
+        if (node->GetData() == first || node->GetData() == second) last = node->GetData();
+    ASSERT_NE(last, nullptr);
+    struct Case {
+        const char* name;
+        zCVob* point;
+    } cases[] = {{"FIRST", first}, {"SECOND", second}, {"", last}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        oCNpc* player = hero;
+        game->SetupPlayers(player, c.name);
+        EXPECT_EQ(player, hero);
+        EXPECT_EQ(hero->GetHomeWorld(), world);
+        EXPECT_EQ(oCNpc::player, hero);
+        const zVEC3 pos = c.point->GetPositionWorld();
+        EXPECT_EQ(game->GetStartPos(), pos);
+        // no floor below: it stays where the start point put it, looking its way
+        EXPECT_LT((hero->GetPositionWorld() - pos).Length(), 0.01f);
+        EXPECT_LT((hero->GetAtVectorWorld() - c.point->GetAtVectorWorld()).Length(), 0.01f);
+        // out again for the next case: a hero already in a world keeps his place
+        game->RemovePlayerFromWorld()->Release();
+    }
+    EXPECT_EQ(Count("not found"), 0);
+}
+
+TEST_F(StartPointTest, WithoutAStartPointTheHeroGoesToTheFallBack) {
+    struct Case {
+        const char* name;
+        int warnings;
+    } cases[] = {{"", 0}, {"NOWHERE", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        oCNpc* player = hero;
+        game->SetupPlayers(player, c.name);
+        EXPECT_EQ(game->GetStartPos(), zVEC3(0, 150, 0));
+        EXPECT_LT((hero->GetPositionWorld() - zVEC3(0, 150, 0)).Length(), 0.01f);
+        EXPECT_EQ(Count("U: WLD: Startpoint NOWHERE not found."), c.warnings);
+        EXPECT_LT((hero->GetAtVectorWorld() - zVEC3(1, 0, 0)).Length(), 0.01f);
+        game->RemovePlayerFromWorld()->Release();
+    }
+}
+
+TEST_F(StartPointTest, RemovingTheHeroHandsOverAReference) {
+    oCNpc* player = hero;
+    game->SetupPlayers(player, "");
+    oCNpc* removed = game->RemovePlayerFromWorld();
+    EXPECT_EQ(removed, hero);
+    EXPECT_EQ(hero->GetHomeWorld(), nullptr);
+    EXPECT_EQ(oCNpc::player, nullptr);
+    removed->Release();
+    EXPECT_EQ(game->RemovePlayerFromWorld(), nullptr) << "no hero";
+}
+
+} // namespace
