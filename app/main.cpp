@@ -18,6 +18,7 @@
 #include "engine/model/zModel.h"
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/zSndMSS.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
@@ -110,6 +111,11 @@ bool ReportServices(const CGameManager& manager) {
         int result = *static_cast<int*>(parser.CallFunc(parser.GetIndex("DEMO_MAIN")));
         std::printf("korvad: script function DEMO_MAIN() = %d\n", result);
     }
+    // The sound system the engine started.
+    if (auto* mss = dynamic_cast<zCSndSys_MSS*>(zsound))
+        std::printf("korvad: sound: 3D provider %s\n", mss->GetProviderMilesName().ToChar());
+    else
+        std::printf("korvad: sound: %s\n", zsound ? "silent" : "none");
     // The menus the game manager started.
     if (zCMenu::GetParser() && zCMenu::GetParser()->GetSymbol("MENU_MAIN")) {
         zCMenu* mainMenu = zCMenu::Create("MENU_MAIN");
@@ -146,7 +152,7 @@ bool ReportServices(const CGameManager& manager) {
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
         "importers, the renderer, views and fonts, input, the developer console, the menus, the engine "
-        "start-up, the game manager with its out-game menu, the character class and its messages; no game "
+        "start-up, the sound system, the game manager with its out-game menu, the character class and its messages; no game "
         "session yet\n");
     std::fflush(stdout);
     return ok;

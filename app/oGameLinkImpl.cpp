@@ -1,5 +1,7 @@
 #include "app/oGameLinkImpl.h"
 
+#include "engine/sound/zSound.h"
+
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
@@ -28,6 +30,18 @@ void oCGameLinkImpl::SendHeroCallScript(int funcIndex) {
     zCEventManager* em = hero ? hero->GetEM(1) : nullptr;
     if (!em) return;
     em->OnMessage(new oCMsgManipulate(oCMsgManipulate::EV_CALLSCRIPT, funcIndex), hero);
+}
+
+void oCGameLinkImpl::StopAllSounds() {
+    if (zsound) zsound->StopAllSounds();
+}
+
+void oCGameLinkImpl::PlaySound2D(const zSTRING& name) {
+    if (!zsound || name.IsEmpty()) return;
+    zCSoundFX* sfx = zsound->LoadSoundFX(name);
+    if (!sfx) return;
+    zsound->PlaySound(sfx, 0);
+    sfx->Release();
 }
 
 void oCGameLinkImpl::S_Install() {

@@ -17,6 +17,11 @@ public:
     // Queues an EV_CALLSCRIPT manipulation message of the function on the hero.
     void SendHeroCallScript(int funcIndex) override;
 
+    // zsound's StopAllSounds.
+    void StopAllSounds() override;
+    // The effect of that name (a wave file or a script instance) played once in 2D.
+    void PlaySound2D(const zSTRING& name) override;
+
     // Installs the one program-wide instance.
     static void S_Install();
 };

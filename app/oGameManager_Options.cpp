@@ -82,7 +82,7 @@ void CGameManager::ApplySomeSettings() {
     const int speaker = zoptions->ReadInt(zOPT_SEC_INTERNAL, "soundSpeakerIndex", 0);
     if (zsound) {
         zsound->SetProvider(provider);
-        zsound->SetSpeakerType(speaker);
+        zsound->SetSpeakerType(static_cast<zCSoundSystem::zTSpeakerType>(speaker));
     }
 
     // the volumes take effect through their change handlers

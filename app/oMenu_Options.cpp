@@ -57,13 +57,14 @@ zSTRING oMenuChoiceBoxText(const zSTRING& name, bool& filled) {
     zCArray<zSTRING> entries;
     filled = true;
     if (name == "MENUITEM_AUDIO_PROVIDER_CHOICE") {
-        if (!zsound || !zsound->HasProviderChoice()) {
+        // a system without named providers offers no choice
+        const int n = zsound ? zsound->GetNumProvider() : 0;
+        for (int i = 0; i < n; ++i)
+            if (const zSTRING* provider = zsound->GetProviderName(i)) entries.InsertEnd(*provider);
+        if (entries.IsEmpty()) {
             filled = false;
             return zSTRING();
         }
-        const int n = zsound->GetNumProvider();
-        for (int i = 0; i < n; ++i)
-            entries.InsertEnd(zsound->GetProviderName(i));
     } else if (name == "MENUITEM_VID_DEVICE_CHOICE") {
         const int n = zrenderer ? zrenderer->Vid_GetNumDevices() : 0;
         for (int i = 0; i < n; ++i) {

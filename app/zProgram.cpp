@@ -7,6 +7,7 @@
 #include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
+#include "app/zEngine_Sound.h"
 #include "app/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
@@ -30,6 +31,7 @@
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
@@ -42,6 +44,7 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
 
 #include <cstdio>
 
@@ -207,7 +210,7 @@ zCParticleEmitter* EventEmitter(const zCModelAniEvent& event) {
 
 void InstallModelEventLink() {
     zTModelEventLink link;
-    // sounds wait for the sound system
+    // the sounds come from the sound module (zSound_InstallHooks)
     link.getEmitter = [](const zCModelAniEvent& event, zSTRING& name, int& isLooping, int& isOneShot) {
         zCParticleEmitter* e = EventEmitter(event);
         if (!e) return 0;
@@ -270,6 +273,14 @@ void zProgram_InstallHooks() {
     InstallModelEventLink();
     // after the session's: the camera AI's links are in place
     InstallCharacterHooks();
+    // the sound system with the sky's and the models' sounds (after the models' event link), and
+    // the playing time of the characters' spoken and played sounds
+    zSound_InstallHooks();
+    oTNpcMessageLinks messages = oCNpcMessage::S_GetLinks();
+    messages.soundPlayingTimeMSEC = [](const zSTRING& name) {
+        return zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
+    };
+    oCNpcMessage::S_SetLinks(messages);
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

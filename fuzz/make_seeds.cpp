@@ -272,6 +272,8 @@ void SeedOptions() {
          "; comment\r\n[INTERNAL]\r\ngameScript=korvad.dat\r\ngameStart=1\r\n\r\n[VIDEO]\r\n"
          "zVidBrightness=0.5\r\n[KEYS]\r\nkeyAction=1c00\r\n");
     Seed("pathsd", "demo_paths.d", ReadBytes(g_src / "demo/paths.d"));
+    for (const char* wave : {"DEFAULT.WAV", "THUNDER.WAV", "MENU_SELECT.WAV", "snow_01.wav"})
+        Seed("wav", wave, ReadBytes(g_src / "demo/data/sound" / wave));
     Seed("pathsd", "tree_paths.d", ReadBytes(g_src / "tests/engine/base/data/tree/Paths.D"));
 }
 

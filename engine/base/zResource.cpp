@@ -17,7 +17,9 @@ zCResource::zCResource() {
 }
 
 zCResource::~zCResource() {
-    if (manager) manager->Unlink(this);
+    // a resource that outlives its manager (the ordered exit deletes views after the engine's
+    // shut-down) has nothing to leave: only the installed manager is asked
+    if (manager && manager == zresMan) manager->Unlink(this);
 }
 
 int zCResource::LoadResourceData() {

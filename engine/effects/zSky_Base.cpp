@@ -51,7 +51,7 @@ zTSoundHandle zCSkySoundLink::PlaySound(zCSoundFX* sfx, int slot, int, float vol
     if (!zsound) return 0;
     zCSoundSystem::zTSound3DParams p;
     p.volume = vol;
-    p.loopType = 1;
+    p.loopMode = 1;
     return zsound->PlaySound3D(sfx, nullptr, slot, &p);
 }
 int zCSkySoundLink::IsSoundActive(zTSoundHandle h) {

@@ -1,6 +1,8 @@
 // Menus: start-up over the menu script, the registry, the modal run with its frames and keys,
 // the selection actions and the menu's screen.
 #include "engine/ui/zMenu.h"
+#include "engine/sound/zMusic.h"
+#include "engine/sound/zSound.h"
 
 #include "app/zWin32.h"
 #include "engine/base/zDisk.h"
@@ -107,7 +109,26 @@ bool ClassFits(zCParser& p, const char* className, int nativeSize) {
     return true;
 }
 
+// The start and new-game sounds, loaded when needed and released at every Leave.
+zCSoundFX* g_startSnd = nullptr;
+zCSoundFX* g_newGameSnd = nullptr;
+
+void ReleaseSound(zCSoundFX*& sfx) {
+    if (sfx) sfx->Release();
+    sfx = nullptr;
+}
+
+// Only a loaded sound plays.
+void PlayMenuSound(zCSoundFX* sfx) {
+    if (sfx && zsound) zsound->PlaySound(sfx, 0);
+}
+
 } // namespace
+
+zCSoundFX* zCMenu::browseSnd = nullptr;
+zCSoundFX* zCMenu::selectSnd = nullptr;
+zCSoundFX* zCMenu::escSnd = nullptr;
+int zCMenu::playStartSound = 1;
 
 // ---- start-up and shut-down ------------------------------------------------------------------
 
@@ -130,7 +151,14 @@ int zCMenu::Startup() {
         g_scriptUsable = true;
     }
     menuList.SetCompare(&CompareNames);
-    // menu sounds come with the sound system
+    if (zsound) {
+        ReleaseSound(browseSnd);
+        ReleaseSound(selectSnd);
+        ReleaseSound(escSnd);
+        browseSnd = zsound->LoadSoundFXScript("MENU_BROWSE");
+        selectSnd = zsound->LoadSoundFXScript("MENU_SELECT");
+        escSnd = zsound->LoadSoundFXScript("MENU_ESC");
+    }
     delete timer;
     timer = new zCTimer(Clock());
     zCMenuItem::Startup();
@@ -147,6 +175,11 @@ void zCMenu::Shutdown() {
         delete m;
     }
     zCMenuItem::Shutdown();
+    ReleaseSound(browseSnd);
+    ReleaseSound(selectSnd);
+    ReleaseSound(escSnd);
+    ReleaseSound(g_startSnd);
+    ReleaseSound(g_newGameSnd);
     delete timer;
     timer = nullptr;
     g_deferred.EmptyList();
@@ -309,7 +342,18 @@ void zCMenu::Activate() {
 
 void zCMenu::Enter() {
     if (EnterCallback) EnterCallback();
-    // music and the start sound come with the sound system
+    if (!inGameMenu) {
+        if (zmusic) zmusic->PlayThemeByScript(script.musicTheme, 0, nullptr);
+        if (!g_startSnd && zsound) {
+            g_startSnd = zsound->LoadSoundFXScript("GAMESTART");
+            if (g_startSnd) g_startSnd->SetIsFixed(1);
+        }
+        // the start sound sounds at the first out-of-game menu of a run only
+        if (playStartSound && g_startSnd && zsound) {
+            zsound->PlaySound(g_startSnd, 0);
+            playStartSound = 0;
+        }
+    }
     ScreenInit();
     if (m_mainSel != -1) HandleEnterItem(GetActiveItem());
     if (zinput) zinput->ClearKeyBuffer();
@@ -320,6 +364,8 @@ void zCMenu::Leave() {
     ScreenDone();
     if (LeaveCallback) LeaveCallback();
     if (zinput) zinput->ClearKeyBuffer();
+    ReleaseSound(g_startSnd);
+    ReleaseSound(g_newGameSnd);
 }
 
 void zCMenu::HandleFrame(int render) {
@@ -379,11 +425,13 @@ int zCMenu::HandleEvent(int key) {
     }
     switch (key) {
     case KEY_ESCAPE:
+        PlayMenuSound(escSnd);
         RaiseEvent(SEL_EVENT_LEAVE);
         exitState = 1;
         break;
     case KEY_RETURN:
         if (GetActiveItem()) {
+            PlayMenuSound(selectSnd);
             HandleActivateItem(GetActiveItem());
             RaiseEvent(SEL_EVENT_EXECUTE);
             exitState = 2;
@@ -391,10 +439,12 @@ int zCMenu::HandleEvent(int key) {
         break;
     case KEY_UP:
         PreviousOption();
+        PlayMenuSound(browseSnd);
         RaiseEvent(SEL_EVENT_SEL_PREV);
         break;
     case KEY_DOWN:
         NextOption();
+        PlayMenuSound(browseSnd);
         RaiseEvent(SEL_EVENT_SEL_NEXT);
         break;
     case KEY_LEFT:
@@ -517,7 +567,13 @@ int zCMenu::HandleSelAction(zTMenuItemSelAction action, const zSTRING& argument,
     }
     case SEL_ACTION_CLOSE:
         if (zoptions) zoptions->WriteString(zOPT_SEC_INTERNAL, "menuAction", argument, 0);
-        // the new-game sound comes with the sound system
+        if (argument == "NEW_GAME" && !inGameMenu && zsound) {
+            if (!g_newGameSnd) {
+                g_newGameSnd = zsound->LoadSoundFXScript("NEWGAME");
+                if (g_newGameSnd) g_newGameSnd->SetIsFixed(1);
+            }
+            PlayMenuSound(g_newGameSnd);
+        }
         return 1;
     case SEL_ACTION_CONCOMMANDS:
         for (unsigned n = 1;; ++n) {
@@ -528,7 +584,11 @@ int zCMenu::HandleSelAction(zTMenuItemSelAction action, const zSTRING& argument,
         }
         return 0;
     case SEL_ACTION_PLAY_SOUND:
-        return 0; // no sound system yet: nothing to play
+        if (zCSoundFX* sfx = zsound ? zsound->LoadSoundFXScript(argument) : nullptr) {
+            zsound->PlaySound(sfx, 0);
+            sfx->Release();
+        }
+        return 0;
     case SEL_ACTION_EXECCOMMANDS:
         ExecCommand(argument);
         return 0;
@@ -753,7 +813,7 @@ void zCMenu::Render() {
         zrenderer->EndFrame();
         zrenderer->Vid_Blit(1, nullptr, nullptr);
     }
-    // the sound update comes with the sound system
+    if (zsound) zsound->DoSoundUpdate();
     if (timer) timer->ResetTimer();
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 
 class zCParser;
+class zCSoundFX;
 class zCTimer;
 class zCTimerClock;
 class zCView;
@@ -175,6 +176,13 @@ public:
     static zCCamera* camera;
     static zCTimer* timer;
     static int inGameMenu;
+    // "MENU_BROWSE", "MENU_SELECT" and "MENU_ESC" of the sound script (one reference each), or
+    // null without a sound system or instance.
+    static zCSoundFX* browseSnd;
+    static zCSoundFX* selectSnd;
+    static zCSoundFX* escSnd;
+    // 1 until the start sound "GAMESTART" sounded at the first out-of-game menu of the run.
+    static int playStartSound;
     static void (*EnterCallback)();
     static void (*LeaveCallback)();
     static void (*FrameCallback)();

@@ -138,7 +138,7 @@ void zCMover::StartMovingSound() {
     if (!zsound || !soundMovingFX) return;
     zCSoundSystem::zTSound3DParams params;
     params.SetDefaults();
-    params.loopType = 1;
+    params.loopMode = 1;
     soundMovingHandle = zsound->PlaySound3D(soundMovingFX, this, 2, &params);
 }
 

@@ -87,9 +87,9 @@ void zCVobSound::StartSound(int loadNow) {
     params.obstruction = CalcObstruction();
     params.volume = CalcVolumeScale();
     params.radius = soundRadius;
-    params.loopType = soundMode == SOUND_MODE_LOOPING ? 1 : 0;
-    params.coneAngleDeg = soundConeAngle;
-    params.isAmbient3D = soundIsAmbient3D;
+    params.loopMode = soundMode == SOUND_MODE_LOOPING ? 1 : 0;
+    params.coneAngle = soundConeAngle;
+    params.ambient = soundIsAmbient3D;
     soundHandle = zsound->PlaySound3D(soundFX, this, 0, &params);
     soundIsRunning = 1;
 }

@@ -281,7 +281,7 @@ void zCZoneReverb::ProcessZoneList(const zCZoneList& zoneList, const zCZoneList&
 
 zSTRING zCZoneReverb::GetDebugDescString() {
     zSTRING s = zCZone::GetDebugDescString() + ", prs: ";
-    if (zsound) s += zsound->GetReverbPresetName(reverbPreset);
+    if (const zSTRING* name = zsound ? zsound->GetReverbPresetName(reverbPreset) : nullptr) s += *name;
     return s;
 }
 
@@ -293,7 +293,7 @@ void zCZoneReverb::Archive(zCArchiver& arc) {
         if (n > 0) {
             zSTRING choices;
             for (int i = 0; i < n; ++i)
-                choices += zsound->GetReverbPresetName(i) + ";";
+                if (const zSTRING* name = zsound->GetReverbPresetName(i)) choices += *name + ";";
             arc.WriteEnum("reverbPreset", choices.ToChar(), reverbPreset);
         }
     } else {

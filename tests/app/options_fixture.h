@@ -65,11 +65,11 @@ struct FakeRenderer : rndstub::StubRenderer {
     }
 };
 
-struct FakeSound : zCSoundSystem {
+struct FakeSound : zCSoundSystemDummy {
     std::vector<std::string> scriptEffects; // what LoadSoundFXScript finds
     std::map<zCSoundFX*, std::string> loaded;
     std::vector<std::string> played;
-    int providerChoice = 0;
+    int providerChoice = 0; // 0: no provider has a name (no choice)
     std::vector<std::string> providers;
     int provider = -1, speaker = -1;
 
@@ -77,8 +77,7 @@ struct FakeSound : zCSoundSystem {
         for (auto& l : loaded)
             l.first->Release();
     }
-    void StopSound(zTSoundHandle) override {}
-    void UpdateSound3D(zTSoundHandle) override {}
+    zCSoundFX* LoadSoundFX(const zSTRING&) override { return nullptr; }
     zCSoundFX* LoadSoundFXScript(const zSTRING& name) override {
         for (const std::string& e : scriptEffects) {
             if (e != name.ToStdString()) continue;
@@ -93,11 +92,19 @@ struct FakeSound : zCSoundSystem {
         played.push_back(loaded.count(sfx) ? loaded[sfx] + "@" + std::to_string(slot) : "?");
         return 1;
     }
-    int HasProviderChoice() override { return providerChoice; }
     int GetNumProvider() override { return static_cast<int>(providers.size()); }
-    zSTRING GetProviderName(int p) override { return providers.at(static_cast<size_t>(p)).c_str(); }
-    void SetProvider(int p) override { provider = p; }
-    void SetSpeakerType(int t) override { speaker = t; }
+    const zSTRING* GetProviderName(int p) override {
+        if (!providerChoice) return nullptr;
+        names.resize(providers.size());
+        names.at(static_cast<size_t>(p)) = providers.at(static_cast<size_t>(p)).c_str();
+        return &names.at(static_cast<size_t>(p));
+    }
+    int SetProvider(int p) override {
+        provider = p;
+        return 1;
+    }
+    void SetSpeakerType(zTSpeakerType t) override { speaker = t; }
+    std::vector<zSTRING> names;
 };
 
 struct FakeInput : zCInput {

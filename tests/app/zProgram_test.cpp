@@ -9,6 +9,7 @@
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
 #include "app/zEngine.h"
+#include "app/zEngine_Sound.h"
 #include "app/zProgram.h"
 #include "app/zWin32.h"
 #include "engine/base/zDisk.h"
@@ -35,8 +36,10 @@
 #include "engine/render/zRenderer.h"
 #include "engine/spatial/zAIPlayer.h"
 #include "engine/spatial/zBspTree.h"
+#include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
+#include "engine/ui/zMenu.h"
 #include "engine/ui/zViewProgressBar.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
@@ -49,6 +52,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Messages.h"
+#include "platform/soundlib/soundlib_record.h"
 #include "tests/support/testsupport.h"
 
 #include <cmath>
@@ -68,8 +72,8 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound",     "music",    "video",    "game session",      "hero",
-                                "cutscenes", "consoles", "dialogue", "character control", "fight AI"};
+const char* const kUnbuilt[] = {"sound manager", "music",    "video",    "game session",      "hero",
+                                "cutscenes",     "consoles", "dialogue", "character control", "fight AI"};
 
 struct HookRow {
     const char* name;
@@ -85,9 +89,9 @@ template <class F> bool Set(F* f) {
 
 const HookRow kHooks[] = {
     // the engine's start-up and shut-down
-    {"zengineHooks.startSound", [] { return Set(zengineHooks.startSound); }, "sound"},
-    {"zengineHooks.shutDownSound", [] { return Set(zengineHooks.shutDownSound); }, "sound"},
-    {"zengineHooks.setSoundVolume", [] { return Set(zengineHooks.setSoundVolume); }, "sound"},
+    {"zengineHooks.startSound", [] { return zengineHooks.startSound == &zSound_StartUp; }},
+    {"zengineHooks.shutDownSound", [] { return zengineHooks.shutDownSound == &zSound_ShutDown; }},
+    {"zengineHooks.setSoundVolume", [] { return zengineHooks.setSoundVolume == &zSound_SetVolume; }},
     {"zengineHooks.clearMusic", [] { return Set(zengineHooks.clearMusic); }, "music"},
     {"zengineHooks.setMusicVolume", [] { return Set(zengineHooks.setMusicVolume); }, "music"},
     {"zengineHooks.registerEngineCommands", [] { return Set(zengineHooks.registerEngineCommands); },
@@ -178,7 +182,7 @@ const HookRow kHooks[] = {
          const zTModelEventLink& l = zCModel::S_GetEventLink();
          return l.getEmitter && l.createEffect && l.startEffect && l.stopEffect && l.startMorphAni;
      }},
-    {"zTModelEventLink.playSound", [] { return Set(zCModel::S_GetEventLink().playSound); }, "sound"},
+    {"zTModelEventLink.playSound", [] { return Set(zCModel::S_GetEventLink().playSound); }},
     // effects
     {"zTEffectHooks",
      [] {
@@ -194,7 +198,10 @@ const HookRow kHooks[] = {
                 l.outdoorFogColor;
      }},
     {"zCSkyUnderwaterPFXLink", [] { return zCSkyUnderwaterPFXLink::S_GetInstalled() != nullptr; }},
-    {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() != nullptr; }, "sound"},
+    {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() != nullptr; }},
+    // the sound system and the sound manager
+    {"zsound (the sound library's system)", [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
+    {"zsndMan", [] { return zsndMan != nullptr; }, "sound manager"},
     // the camera
     {"zTAICameraLinks",
      [] {
@@ -209,7 +216,8 @@ const HookRow kHooks[] = {
     {"zCPathSearch::s_drawClipLine", [] { return Set(zCPathSearch::s_drawClipLine); }},
     // the game shell
     {"oCGameLink", [] { return oCGameLink::S_Get().HasSession(); }, "game session"},
-    {"oCGameLink (the hero)", [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    {"oCGameLink (the hero, StopAllSounds, PlaySound2D)",
+     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the characters' messages
     {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
      [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
@@ -219,7 +227,7 @@ const HookRow kHooks[] = {
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
     {"oTNpcMessageLinks.soundPlayingTimeMSEC",
-     [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }, "sound"},
+     [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
     {"oTNpcMessageLinks.infoManagerHasFinished",
      [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
     {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
@@ -413,6 +421,33 @@ TEST_F(ProgramTest, TheFirstPersonEyeStaysAtTheHeadWhileTheHeroStands) {
     oCNpc::player = nullptr;
     world->RemoveVob(hero);
     hero->Release();
+}
+
+TEST_F(ProgramTest, TheMenusSoundThroughTheSoundSystem) {
+    ASSERT_NE(manager, nullptr);
+    // the demo's sound script: its configuration and the menus' sounds
+    EXPECT_EQ(zCActiveSnd::maxChannels, 32);
+    ASSERT_NE(zCMenu::browseSnd, nullptr);
+    ASSERT_NE(zCMenu::selectSnd, nullptr);
+    ASSERT_NE(zCMenu::escSnd, nullptr);
+    // a selection moving in the main menu plays the browse wave
+    zCMenu* main = zCMenu::Create("MENU_MAIN");
+    ASSERT_NE(main, nullptr);
+    soundlib::ClearRecords();
+    soundlib::SetRecording(true);
+    main->HandleEvent(0xD0); // down
+    soundlib::SetRecording(false);
+    main->Release();
+    const std::vector<std::string> records = soundlib::Records();
+    soundlib::ClearRecords();
+    const std::string browse = std::to_string(fs::file_size(fs::path(root) / "data/sound/MENU_BROWSE.WAV"));
+    auto has = [&](const std::string& prefix, const std::string& part) {
+        for (const std::string& r : records)
+            if (r.rfind(prefix, 0) == 0 && r.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("AIL_set_sample_file", " " + browse + " ")) << "the browse wave";
+    EXPECT_TRUE(has("AIL_start_sample", ""));
 }
 
 TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero) {

@@ -23,15 +23,18 @@ namespace {
 const float kCx = -5008.4f, kCz = -5597.02f;
 
 // Records what the barrier asks of the sound system.
-class RecSoundSystem : public zCSoundSystem {
+class RecSoundSystem : public zCSoundSystemDummy {
 public:
     struct Play {
         zCVob* source;
         int slot;
         zTSound3DParams params;
     };
-    void StopSound(zTSoundHandle h) override { stops.push_back(h); }
-    void UpdateSound3D(zTSoundHandle) override { ++updates; }
+    void StopSound(const zTSoundHandle& h) override { stops.push_back(h); }
+    int UpdateSound3D(const zTSoundHandle&, zTSound3DParams*) override {
+        ++updates;
+        return 1;
+    }
     zCSoundFX* LoadSoundFXScript(const zSTRING& name) override {
         loads.push_back(name.ToStdString());
         return new zCSoundFX;
@@ -40,7 +43,7 @@ public:
         plays.push_back({source, slot, *params});
         return int(plays.size());
     }
-    int IsSoundActive(zTSoundHandle h) override { return h != 0 && playing; }
+    int IsSoundActive(const zTSoundHandle& h) override { return h != 0 && playing; }
     std::vector<std::string> loads;
     std::vector<Play> plays;
     std::vector<zTSoundHandle> stops;

@@ -9,11 +9,14 @@ using namespace mdltest;
 
 namespace {
 
-struct tSoundSystem : zCSoundSystem {
+struct tSoundSystem : zCSoundSystemDummy {
     std::vector<int> active, updated;
-    void StopSound(zTSoundHandle) override {}
-    void UpdateSound3D(zTSoundHandle h) override { updated.push_back(h); }
-    int IsSoundActive(zTSoundHandle h) override {
+    void StopSound(const zTSoundHandle&) override {}
+    int UpdateSound3D(const zTSoundHandle& h, zTSound3DParams*) override {
+        updated.push_back(h);
+        return 1;
+    }
+    int IsSoundActive(const zTSoundHandle& h) override {
         for (int a : active)
             if (a == h) return 1;
         return 0;

@@ -19,9 +19,9 @@ public:
 };
 
 // Every call as text: "play:NAME", "loop:NAME", "stop:HANDLE", "load:NAME", "listener:NAME".
-struct RecSound : zCSoundSystem {
-    void StopSound(zTSoundHandle h) override { calls.push_back("stop:" + std::to_string(h)); }
-    void UpdateSound3D(zTSoundHandle) override {}
+struct RecSound : zCSoundSystemDummy {
+    void StopSound(const zTSoundHandle& h) override { calls.push_back("stop:" + std::to_string(h)); }
+    int UpdateSound3D(const zTSoundHandle&, zTSound3DParams*) override { return 1; }
     zCSoundFX* LoadSoundFX(const zSTRING& name) override {
         calls.push_back("load:" + name.ToStdString());
         for (const std::string& k : known)
@@ -34,7 +34,7 @@ struct RecSound : zCSoundSystem {
     }
     zTSoundHandle PlaySound3D(zCSoundFX* fx, zCVob* vob, int slot, zTSound3DParams* p) override {
         const std::string n = static_cast<RecSoundFX*>(fx)->name;
-        calls.push_back((p && p->loopType == 1 ? "loop:" : "playfx:") + n + ":" + std::to_string(slot) + "@" +
+        calls.push_back((p && p->loopMode == 1 ? "loop:" : "playfx:") + n + ":" + std::to_string(slot) + "@" +
                         (vob ? vob->GetVobName().ToStdString() : std::string("-")));
         return 42;
     }

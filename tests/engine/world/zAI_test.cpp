@@ -7,9 +7,12 @@ using namespace worldtest;
 
 namespace {
 
-struct FakeSound : zCSoundSystem, zCSoundManager {
-    void StopSound(zTSoundHandle h) override { calls.push_back("stop:" + std::to_string(h)); }
-    void UpdateSound3D(zTSoundHandle h) override { calls.push_back("update:" + std::to_string(h)); }
+struct FakeSound : zCSoundSystemDummy, zCSoundManager {
+    void StopSound(const zTSoundHandle& h) override { calls.push_back("stop:" + std::to_string(h)); }
+    int UpdateSound3D(const zTSoundHandle& h, zTSound3DParams*) override {
+        calls.push_back("update:" + std::to_string(h));
+        return 1;
+    }
     zTSoundHandle StartSlideSound(zCVob*, int matGroup) override {
         calls.push_back("slide:" + std::to_string(matGroup));
         return 42;

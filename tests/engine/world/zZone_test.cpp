@@ -335,13 +335,12 @@ TEST_F(ZoneTest, ArchiveEntriesAndLimitsOnRead) {
     far->Release();
 
     // The reverb preset's choices are the sound system's presets in property archives only.
-    sound.presets = {"GENERIC", "CAVE"};
     auto* rev = new zCZoneReverbDefault;
     rev->reverbPreset = 1;
     rev->reverbWeight = 0.5f;
-    EXPECT_NE(WriteArc(rev, zARC_MODE_ASCII_PROPS).find("GENERIC;CAVE;"), std::string::npos);
+    EXPECT_NE(WriteArc(rev, zARC_MODE_ASCII_PROPS).find("GENERIC;PADDEDCELL;ROOM;"), std::string::npos);
     const std::string plain = WriteArc(rev);
-    EXPECT_EQ(plain.find("CAVE"), std::string::npos);
+    EXPECT_EQ(plain.find("PADDEDCELL"), std::string::npos);
     sound.Take();
     auto* revBack = static_cast<zCZoneReverbDefault*>(ReadArc(plain));
     ASSERT_NE(revBack, nullptr);

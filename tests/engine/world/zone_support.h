@@ -28,23 +28,26 @@ public:
 };
 
 // Every call as one line; handles count from 1; a sound plays until stopped or `Finish`ed.
-class ZoneSound : public zCSoundSystem {
+class ZoneSound : public zCSoundSystemDummy {
 public:
     static std::string Params(const zTSound3DParams& p) {
         std::ostringstream s;
-        s << "obs=" << p.obstruction << " vol=" << p.volume << " rad=" << p.radius << " loop=" << p.loopType
-          << " cone=" << p.coneAngleDeg << " amb=" << p.isAmbient3D;
+        s << "obs=" << p.obstruction << " vol=" << p.volume << " rad=" << p.radius << " loop=" << p.loopMode
+          << " cone=" << p.coneAngle << " amb=" << p.ambient;
         return s.str();
     }
-    void StopSound(zTSoundHandle h) override {
+    void StopSound(const zTSoundHandle& h) override {
         calls.push_back("stop:" + std::to_string(h));
         playing.erase(h);
     }
-    void UpdateSound3D(zTSoundHandle h) override { calls.push_back("move:" + std::to_string(h)); }
-    void UpdateSound3D(zTSoundHandle h, zTSound3DParams* p) override {
-        if (!p) return UpdateSound3D(h);
+    int UpdateSound3D(const zTSoundHandle& h, zTSound3DParams* p) override {
+        if (!p) {
+            calls.push_back("move:" + std::to_string(h));
+            return 1;
+        }
         props[h] = *p;
         calls.push_back("update:" + std::to_string(h) + " " + Params(*p));
+        return 1;
     }
     zCSoundFX* LoadSoundFX(const zSTRING& name) override { return Load("file", name); }
     zCSoundFX* LoadSoundFXScript(const zSTRING& name) override { return Load("script", name); }
@@ -56,8 +59,8 @@ public:
                         Params(props[h]));
         return h;
     }
-    int IsSoundActive(zTSoundHandle h) override { return playing.count(h) ? 1 : 0; }
-    int GetSound3DProps(zTSoundHandle h, zTSound3DParams& p) override {
+    int IsSoundActive(const zTSoundHandle& h) override { return playing.count(h) ? 1 : 0; }
+    int GetSound3DProps(const zTSoundHandle& h, zTSound3DParams& p) override {
         if (!playing.count(h)) return 0;
         p = props[h];
         return 1;
@@ -66,12 +69,6 @@ public:
         std::ostringstream s;
         s << "reverb:" << preset << "," << weight;
         calls.push_back(s.str());
-    }
-    int GetNumReverbPresets() override { return static_cast<int>(presets.size()); }
-    zSTRING GetReverbPresetName(int i) override {
-        return i >= 0 && i < static_cast<int>(presets.size())
-                   ? zSTRING(presets[static_cast<std::size_t>(i)].c_str())
-                   : zSTRING();
     }
     // The sound ends on its own.
     void Finish(int h) { playing.erase(h); }
@@ -84,7 +81,6 @@ public:
     std::vector<std::string> calls;
     std::set<int> playing;
     std::map<int, zTSound3DParams> props;
-    std::vector<std::string> presets;
     std::set<std::string> missing;    // names that fail to load
     std::set<std::string> unloadable; // names whose data do not load (yet)
     int nextHandle = 1;

@@ -1,0 +1,127 @@
+// The engine's sound start-up and the sound links of the sky and the models.
+#include "app/zEngine_Sound.h"
+
+#include "app/zEngine.h"
+#include "engine/base/zError.h"
+#include "engine/base/zoption.h"
+#include "engine/effects/zSky.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/model/zModel.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/sound/zMusic.h"
+#include "engine/sound/zSndMSS.h"
+#include "engine/world/zVob.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+// The sky plays its weather in 2D and sets the occlusion of every ambient sound.
+class tSkySoundLink : public zCSkySoundLink {
+public:
+    zCSoundFX* LoadSoundFX(const zSTRING& name) override {
+        return zsound ? zsound->LoadSoundFX(name) : nullptr;
+    }
+    zTSoundHandle PlaySound(zCSoundFX* sfx, int slot, int freq, float vol, float pan) override {
+        return zsound ? zsound->PlaySound(sfx, slot, freq, vol, pan) : 0;
+    }
+    int IsSoundActive(zTSoundHandle h) override { return zsound ? zsound->IsSoundActive(h) : 0; }
+    void StopSound(zTSoundHandle h) override {
+        if (zsound) zsound->StopSound(h);
+    }
+    int GetSoundProps(zTSoundHandle h, int& freq, float& vol, float& pan) override {
+        if (!zsound || !zsound->IsSoundActive(h)) return 0;
+        zsound->GetSoundProps(h, freq, vol, pan);
+        return 1;
+    }
+    void UpdateSoundProps(zTSoundHandle h, int freq, float vol, float pan) override {
+        if (zsound) zsound->UpdateSoundProps(h, freq, vol, pan);
+    }
+    void SetGlobalOcclusion(float occlusion) override {
+        if (zsound) zsound->SetGlobalOcclusion(occlusion);
+    }
+};
+tSkySoundLink s_skySoundLink;
+
+// The effects of the models' sound events by name, loaded once (null when the script has none);
+// one reference each, released with the sound system.
+std::map<std::string, zCSoundFX*>& EventSounds() {
+    static std::map<std::string, zCSoundFX*> sounds;
+    return sounds;
+}
+
+zCSoundFX* EventSound(const zSTRING& name, bool quiet) {
+    auto& sounds = EventSounds();
+    const std::string key = name.ToStdString();
+    auto it = sounds.find(key);
+    if (it != sounds.end()) return it->second;
+    // the ground variants that a script leaves out are not reported
+    const int level = zerr.GetFilterLevel();
+    if (quiet) zerr.SetFilterLevel(-1);
+    zCSoundFX* sfx = zsound ? zsound->LoadSoundFXScript(name) : nullptr;
+    if (quiet) zerr.SetFilterLevel(level);
+    sounds[key] = sfx;
+    return sfx;
+}
+
+zTSoundHandle PlayEventSound(const zCModelAniEvent& event, int index, zCVob* vob, int slot, float radius) {
+    if (!zsound || !vob || event.resourceName.IsEmpty()) return -1;
+    const bool ground = event.aniEventType == zMDL_EVENT_SOUND_GRND;
+    zCSoundFX* sfx = ground ? EventSound(event.resourceName + "_" +
+                                             zCMaterial::GetMatGroupString(static_cast<zTMat_Group>(
+                                                 index < 0 || index > 6 ? 0 : index)),
+                                         true)
+                            : EventSound(event.resourceName, false);
+    if (!sfx) return -1;
+    // the player's sounds stay in the cache
+    if (vob->GetCharacterClass() == zVOB_CHAR_CLASS_PC) sfx->SetCanBeCachedOut(0);
+    if (ground && sfx->GetCacheState() != zRES_CACHED_IN) {
+        sfx->CacheIn(0.5f); // plays the next time the event fires
+        return -1;
+    }
+    zCSoundSystem::zTSound3DParams params;
+    params.SetDefaults();
+    params.radius = radius;
+    return zsound->PlaySound3D(sfx, vob, slot, &params);
+}
+
+void ReleaseEventSounds() {
+    for (auto& [name, sfx] : EventSounds())
+        if (sfx) sfx->Release();
+    EventSounds().clear();
+}
+
+} // namespace
+
+void zSound_StartUp(int musicOn, int soundOn) {
+    (void)musicOn;
+    if (!zmusic && zoptions && zoptions->Parm("ZNOMUSIC")) zmusic = new zCMusicSys_Dummy;
+    if (zsound) return;
+    if (soundOn)
+        zsound = new zCSndSys_MSS;
+    else
+        zsound = new zCSoundSystemDummy;
+}
+
+void zSound_ShutDown() {
+    ReleaseEventSounds();
+    delete zsound;
+    zsound = nullptr;
+    delete zmusic;
+    zmusic = nullptr;
+}
+
+void zSound_SetVolume(float volume) {
+    if (zsound) zsound->SetMasterVolume(volume);
+}
+
+void zSound_InstallHooks() {
+    zengineHooks.startSound = &zSound_StartUp;
+    zengineHooks.shutDownSound = &zSound_ShutDown;
+    zengineHooks.setSoundVolume = &zSound_SetVolume;
+    zCSkySoundLink::S_SetActive(&s_skySoundLink);
+    zTModelEventLink link = zCModel::S_GetEventLink();
+    link.playSound = &PlayEventSound;
+    zCModel::S_SetEventLink(link);
+}

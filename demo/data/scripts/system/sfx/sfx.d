@@ -1,0 +1,38 @@
+// The demo's sound effects. An instance NAME may bring alternatives NAME_A1, NAME_A2, ...
+// (one of them plays at random); voices NAME_V0, NAME_V1, ... (each with its own alternatives
+// NAME_V0_A1, ...) are chosen by who speaks. The waves are made by
+// data/sound/make_demo_sounds.py.
+
+instance sndSysConfig (C_SNDSYS_CFG) {
+    volume          = 1.0;
+    bitResolution   = 16;
+    sampleRate      = 44100;
+    useStereo       = 1;
+    numSFXChannels  = 32;
+    used3DProviderName = "Miles Fast";
+};
+
+// ---- the menus ----
+instance MENU_BROWSE (C_SFX_DEF)    { file = "menu_browse.wav"; vol = 90;  reverbLevel = 0.0; };
+instance MENU_SELECT (C_SFX_DEF)    { file = "menu_select.wav"; vol = 110; reverbLevel = 0.0; };
+instance MENU_ESC (C_SFX_DEF)       { file = "menu_esc.wav";    vol = 110; reverbLevel = 0.0; };
+instance MENU_APPLY (C_SFX_DEF)     { file = "menu_apply.wav";  vol = 110; reverbLevel = 0.0; };
+instance GAMESTART (C_SFX_DEF)      { file = "gamestart.wav";   vol = 120; reverbLevel = 0.0; };
+instance NEWGAME (C_SFX_DEF)        { file = "newgame.wav";     vol = 120; reverbLevel = 0.0; };
+
+// ---- the world ----
+// a footstep with two alternatives, each play a little higher or lower
+instance STEP (C_SFX_DEF)           { file = "step_1.wav"; vol = 100; pitchVar = 1.5; };
+instance STEP_A1 (C_SFX_DEF)        { file = "step_2.wav"; vol = 100; pitchVar = 1.5; };
+instance STEP_A2 (C_SFX_DEF)        { file = "step_3.wav"; vol = 100; pitchVar = 1.5; };
+instance DOOR_OPEN (C_SFX_DEF)      { file = "door_open.wav"; vol = 110; };
+// a greeting in two voices, the first with an alternative
+instance GREET_V0 (C_SFX_DEF)       { file = "greet_v0.wav"; };
+instance GREET_V0_A1 (C_SFX_DEF)    { file = "greet_v0_a1.wav"; };
+instance GREET_V1 (C_SFX_DEF)       { file = "greet_v1.wav"; pitchOff = -2.0; };
+
+// ---- the weather and the barrier ----
+instance RAIN_01 (C_SFX_DEF)        { file = "rain_01.wav"; loop = 1; vol = 100; };
+instance SNOW_01 (C_SFX_DEF)        { file = "snow_01.wav"; loop = 1; vol = 80; };
+// the barrier's thunder (an ADPCM wave)
+instance MFX_BARRIERE_SHOOT (C_SFX_DEF) { file = "thunder.wav"; vol = 127; reverbLevel = 1.0; };

@@ -1,0 +1,56 @@
+// The program's own start-up (what MainProg runs) on a copy of the demo with the switch
+// "ZNOSOUND": the silent sound system, and the menus without script sounds. A binary of its
+// own: the program starts once per process.
+#include <gtest/gtest.h>
+
+#include "app/oGameManager.h"
+#include "app/zProgram.h"
+#include "app/zWin32.h"
+#include "engine/base/zDisk.h"
+#include "engine/base/zoption.h"
+#include "engine/sound/zSound.h"
+#include "engine/ui/zMenu.h"
+#include "tests/support/testsupport.h"
+
+#include <filesystem>
+#include <string>
+#include <typeinfo>
+
+// Mesa keeps memory of its own past exit: no leak checking in this binary.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ProgramNoSound, TheSwitchGivesTheSilentSystem) {
+    const std::string root = testsupport::ScratchDir("program-nosound");
+    const fs::path demo = testsupport::Source("demo");
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(demo)) {
+        const fs::path rel = fs::relative(e.path(), demo);
+        bool skip = rel.begin()->string() == "system" || rel.begin()->string() == "saves";
+        for (const fs::path& part : rel)
+            skip = skip || part == "_compiled" || part == "_COMPILED" || part == "_work";
+        if (skip) continue;
+        if (e.is_directory())
+            fs::create_directories(fs::path(root) / rel);
+        else
+            fs::copy_file(e.path(), fs::path(root) / rel, fs::copy_options::overwrite_existing);
+    }
+    zFILE::SetRootDirectory(zSTRING(root.c_str()));
+    const zSTRING saved = sysCommandLine;
+    sysCommandLine = "-zres:320,240,32 -ZNOFASTEXIT -ZNOSOUND";
+    CGameManager* manager = zProgram_StartUp();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(zsound, nullptr);
+    EXPECT_EQ(typeid(*zsound), typeid(zCSoundSystemDummy));
+    EXPECT_EQ(zCMenu::browseSnd, nullptr) << "the silent system has no script sounds";
+    EXPECT_EQ(zoptions->ReadBool(zOPT_SEC_SOUND, "soundEnabled", 1), 0) << "for this run";
+    zProgram_ShutDown(manager);
+    EXPECT_EQ(zsound, nullptr);
+    sysCommandLine = saved;
+}
+
+} // namespace

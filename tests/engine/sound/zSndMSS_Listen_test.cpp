@@ -1,0 +1,202 @@
+// Listening to the mix: OpenAL's wave-file output records what the sound system plays, and the
+// test reads the file back. A mono tone to the listener's left is loud on the left channel and
+// falls with distance by the distance law; an ambient noise under full occlusion keeps little
+// of its energy above 5 kHz.
+#include "tests/engine/sound/sound_fixture.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace sndtest {
+namespace {
+
+// The mix file of this process: the output is chosen once, before the first driver opens.
+const std::string& MixFile() {
+    static const std::string path = [] {
+        const std::string p = testsupport::ScratchDir("listen-mix") + "/mix.wav";
+        EXPECT_TRUE(soundlib::WriteMixToWaveFile(p));
+        return p;
+    }();
+    return path;
+}
+
+struct Mix {
+    int rate = 0;
+    std::vector<float> left, right;
+};
+
+// Reads the written file: 16-bit or float samples, two channels.
+bool ReadMix(const std::string& path, Mix& mix) {
+    const std::string f = testsupport::ReadFileBytes(path);
+    if (f.size() < 44 || f.compare(0, 4, "RIFF") != 0) return false;
+    auto u16 = [&](std::size_t at) {
+        return unsigned(std::uint8_t(f[at])) | unsigned(std::uint8_t(f[at + 1])) << 8;
+    };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    int tag = 0, channels = 0, bits = 0;
+    for (std::size_t at = 12; at + 8 <= f.size();) {
+        const std::string id = f.substr(at, 4);
+        std::size_t len = u32(at + 4);
+        at += 8;
+        if (id == "fmt ") {
+            tag = int(u16(at));
+            channels = int(u16(at + 2));
+            mix.rate = int(u32(at + 4));
+            bits = int(u16(at + 14));
+            if (tag == 0xFFFE) tag = int(u16(at + 24)); // the sub-format's tag
+        } else if (id == "data") {
+            len = std::min(len, f.size() - at);
+            const int frameBytes = channels * bits / 8;
+            if (channels != 2 || frameBytes == 0) return false;
+            for (std::size_t i = 0; i + std::size_t(frameBytes) <= len; i += std::size_t(frameBytes)) {
+                float s[2];
+                for (int c = 0; c < 2; ++c) {
+                    const std::size_t p = at + i + std::size_t(c * bits / 8);
+                    if (tag == 3 && bits == 32) {
+                        const std::uint32_t w = u32(p);
+                        std::memcpy(&s[c], &w, 4);
+                    } else if (bits == 16) {
+                        s[c] = float(std::int16_t(u16(p))) / 32768.0f;
+                    } else {
+                        return false;
+                    }
+                }
+                mix.left.push_back(s[0]);
+                mix.right.push_back(s[1]);
+            }
+            return true;
+        }
+        at += len + (len & 1);
+    }
+    return false;
+}
+
+// Runs of 10 ms windows louder than threshold, as [first, last) sample ranges.
+std::vector<std::pair<std::size_t, std::size_t>> LoudParts(const Mix& m, float threshold) {
+    const std::size_t w = std::size_t(m.rate / 100);
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    bool in = false;
+    for (std::size_t at = 0; at + w <= m.left.size(); at += w) {
+        double e = 0;
+        for (std::size_t i = at; i < at + w; ++i)
+            e += double(m.left[i]) * m.left[i] + double(m.right[i]) * m.right[i];
+        const bool loud = std::sqrt(e / double(w)) > threshold;
+        if (loud && !in) parts.push_back({at, at + w});
+        if (loud) parts.back().second = at + w;
+        in = loud;
+    }
+    return parts;
+}
+
+// The middle half of a part.
+double Rms(const std::vector<float>& s, std::pair<std::size_t, std::size_t> part) {
+    const std::size_t n = part.second - part.first;
+    double e = 0;
+    for (std::size_t i = part.first + n / 4; i < part.first + 3 * n / 4; ++i)
+        e += double(s[i]) * s[i];
+    return std::sqrt(e / double(n / 2));
+}
+
+// Energy of the middle of a part in the bins above hz (a plain DFT of 2048 samples).
+double EnergyAbove(const std::vector<float>& s, std::pair<std::size_t, std::size_t> part, int rate,
+                   double hz) {
+    const std::size_t n = 2048;
+    const std::size_t start = part.first + (part.second - part.first - n) / 2;
+    double total = 0;
+    for (std::size_t k = std::size_t(hz * n / rate); k < n / 2; ++k) {
+        double re = 0, im = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = 2.0 * 3.14159265358979 * double(k * i) / double(n);
+            re += s[start + i] * std::cos(a);
+            im -= s[start + i] * std::sin(a);
+        }
+        total += re * re + im * im;
+    }
+    return total;
+}
+
+struct Listen : SoundTest {
+    bool StartSystem() const override { return false; }
+    void SetUp() override {
+        SoundTest::SetUp();
+        MixFile();
+        // the mix goes to the wave file, not to the fake device
+        soundlib::SetFakeDevice(nullptr);
+        zoptions->WriteInt(zOPT_SEC_INTERNAL, "soundSampleRateIndex", 1);
+        WriteWave("BEEP.WAV", wavetest::Tone(22050, 6615, 1000, 0.5f)); // 0.3 s
+        WriteWave("HISS.WAV", wavetest::Noise(22050, 11025, 0.5f));     // 0.5 s
+    }
+    std::string Instances() const override {
+        return std::string(kInstances) + "instance BEEP (C_SFX_DEF) { file = \"beep.wav\"; };\n" +
+               "instance HISS (C_SFX_DEF) { file = \"hiss.wav\"; };\n";
+    }
+    static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+TEST_F(Listen, AToneToTheLeftIsLeftAndFallsWithDistance) {
+    Start();
+    zCSndFX_MSS* beep = Script("BEEP");
+    zCVob* source = AddVob(zVEC3(0, 0, 0));
+    zCSoundSystem::zTSound3DParams p;
+    p.radius = 1000;
+    const float distances[] = {250, 500, 800};
+    for (float d : distances) {
+        source->SetPositionWorld(zVEC3(-d, 0, 0));
+        ASSERT_GT(sys->PlaySound3D(beep, source, 0, &p), 0);
+        Wait(500);
+        sys->DoSoundUpdate();
+    }
+    beep->Release();
+    Stop(); // closes the file
+    Mix mix;
+    ASSERT_TRUE(ReadMix(MixFile(), mix));
+    const auto parts = LoudParts(mix, 0.005f);
+    ASSERT_EQ(parts.size(), 3u);
+    std::vector<double> left;
+    for (const auto& part : parts) {
+        const double l = Rms(mix.left, part), r = Rms(mix.right, part);
+        EXPECT_GT(l, 2.0 * r) << "the left channel carries a sound on the left";
+        left.push_back(l);
+    }
+    // the distance law: within 0.3 R full, beyond it I (1 - (d - I) / (R - I)) / d, with d the
+    // engine's approximate distance (15/16 of a distance along one axis)
+    auto law = [](float d) {
+        const float a = d * 15.0f / 16.0f, inner = 300.0f;
+        const float g = a > inner ? inner * (1.0f - (a - inner) / (1000.0f - inner)) : inner;
+        return std::min(1.0f, g / a);
+    };
+    for (int i = 1; i < 3; ++i) {
+        const double expected = law(distances[i]) / law(distances[0]);
+        EXPECT_NEAR(left[std::size_t(i)] / left[0], expected, 0.15 * expected) << distances[i];
+    }
+}
+
+TEST_F(Listen, FullOcclusionTakesTheHighsOfAnAmbientSound) {
+    Start();
+    zCSndFX_MSS* hiss = Script("HISS");
+    zCVob* source = AddVob(zVEC3(0, 0, 100));
+    zCSoundSystem::zTSound3DParams p;
+    p.ambient = 1;
+    p.radius = 2000;
+    for (float occlusion : {0.0f, 1.0f}) {
+        sys->SetGlobalOcclusion(occlusion);
+        ASSERT_GT(sys->PlaySound3D(hiss, source, 0, &p), 0);
+        Wait(700);
+        sys->DoSoundUpdate();
+    }
+    hiss->Release();
+    Stop();
+    Mix mix;
+    ASSERT_TRUE(ReadMix(MixFile(), mix));
+    const auto parts = LoudParts(mix, 0.002f);
+    ASSERT_EQ(parts.size(), 2u);
+    const double open = EnergyAbove(mix.left, parts[0], mix.rate, 5000);
+    const double muffled = EnergyAbove(mix.left, parts[1], mix.rate, 5000);
+    EXPECT_GT(open, 0);
+    EXPECT_LT(muffled, 0.05 * open) << "far less energy above 5 kHz";
+}
+
+} // namespace
+} // namespace sndtest
