@@ -16,6 +16,15 @@ public:
     bool HeroHasEventManager() override;
     // Queues an EV_CALLSCRIPT manipulation message of the function on the hero.
     void SendHeroCallScript(int funcIndex) override;
+    // oCNpc::modeBlood.
+    void SetBloodMode(int mode) override;
+    // The four subtitle switches into oCNpc's talk-box statics.
+    void SetTalkBoxes(int all, int player, int ambient, int noise) override;
+    // The hero has a dialogue partner.
+    bool IsHeroTalking() override;
+    // The output units, voices and talking faces of the hero and his partner stopped; how many
+    // output units.
+    int StopHeroDialogue() override;
 
     // zsound's StopAllSounds.
     void StopAllSounds() override;
