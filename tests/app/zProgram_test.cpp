@@ -49,9 +49,12 @@
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/npc/oNpcMessage.h"
 #include "platform/soundlib/soundlib_record.h"
 #include "tests/support/testsupport.h"
 
@@ -223,6 +226,22 @@ const HookRow kHooks[] = {
      [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
     {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
      "character control"},
+    // the character AI
+    {"oNpcMessageHandlers (states, conversation)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.state[oCMsgState::EV_STARTSTATE]) && Set(h.state[oCMsgState::EV_WAIT]) &&
+                Set(h.conversation[oCMsgConversation::EV_PLAYANISOUND]) &&
+                Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
+     }},
+    {"oNpcAIHooks.stopAllVoices", [] { return Set(oNpcAIHooks.stopAllVoices); }},
+    {"oNpcAIHooks.canSense", [] { return Set(oNpcAIHooks.canSense); }, "character control"},
+    {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
+    {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
+    {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
+    {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
+    {"oTNpcRoutineHooks", [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "game session"},
+    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }, "hero"},
     {"oNpcGameHooks (the session's clock)", [] { return Set(oNpcGameHooks.getTime); }, "game session"},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
@@ -485,6 +504,49 @@ TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero
     oCNpc::player = nullptr;
     hero->Release();
     world->Release();
+}
+
+TEST_F(ProgramTest, TheHumanAIIsRegisteredAndTheSubtitleSwitchesReachTheCharacters) {
+    ASSERT_NE(manager, nullptr);
+    struct Row {
+        const char* name;
+        const char* base;
+    } rows[] = {
+        {"oCAIHuman", "oCAniCtrl_Human"}, {"oCAIHuman_Stand", "zCAIBase"}, {"oCAICamera", "zCAIBase"}};
+    for (const Row& r : rows) {
+        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(r.name));
+        ASSERT_NE(def, nullptr) << r.name;
+        EXPECT_EQ(def->GetBaseClassName(), r.base) << r.name;
+        zCObject* made = def->CreateNewInstance();
+        ASSERT_NE(made, nullptr) << r.name;
+        EXPECT_EQ(made->_GetClassDef(), def);
+        made->Release();
+    }
+    // a character's own AI is the human AI
+    auto* npc = new oCNpc;
+    npc->InitHumanAI();
+    EXPECT_NE(dynamic_cast<oCAIHuman*>(npc->GetAI()), nullptr);
+    npc->Release();
+
+    // the options' four switches, as CGameManager::ApplySomeSettings hands them on
+    oCGameLink& link = oCGameLink::S_Get();
+    const int saved[4] = {oCNpc::isEnabledTalkBox, oCNpc::isEnabledTalkBoxPlayer,
+                          oCNpc::isEnabledTalkBoxAmbient, oCNpc::isEnabledTalkBoxNoise};
+    link.SetTalkBoxes(0, 1, 0, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBox, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxPlayer, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxAmbient, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxNoise, 1);
+    link.SetTalkBoxes(1, 0, 1, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBox, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxPlayer, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxAmbient, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxNoise, 0);
+    link.SetTalkBoxes(saved[0], saved[1], saved[2], saved[3]);
+    const int blood = oCNpc::modeBlood;
+    link.SetBloodMode(3);
+    EXPECT_EQ(oCNpc::modeBlood, 3);
+    oCNpc::modeBlood = blood;
 }
 
 } // namespace
