@@ -31,6 +31,8 @@ func void ZS_Fixture() { zsBegin += 1; };
 func int ZS_Fixture_Loop() { zsLoop += 1; return zsLoopResult; };
 func void ZS_Fixture_End() { zsEnd += 1; };
 func void ZS_Other() { otherBegin += 1; };
+func void ZS_Talk() { };
+func int ZS_Talk_Loop() { return 0; };
 func void ZS_MagicSleep() { heroStateBegin += 1; };
 func int ZS_MagicSleep_Loop() { return 0; };
 func void B_Plain() { plainCalls += 1; };
@@ -116,6 +118,7 @@ struct FakeRoutines {
 struct AITest : npctest::NpcTest {
     zCWorld* world = nullptr;
     float savedFrameTime = 0;
+    std::uint32_t savedFrameMs = 1;
 
     void SetUp() override {
         NpcTest::SetUp();
@@ -127,13 +130,12 @@ struct AITest : npctest::NpcTest {
         oCNpc::InstallAIMessageHandlers();
         FakeRoutines::Install();
         world = new zCWorld;
-        auto& session = npctest::FakeSession::Get();
-        (void)session;
         oTNpcSessionHooks h = oCNpc::S_GetSessionHooks();
         s_world = world;
         h.getWorld = [] { return s_world; };
         oCNpc::S_SetSessionHooks(h);
         savedFrameTime = ztimer.frameTimeFloat;
+        savedFrameMs = ztimer.frameTime;
         ztimer.frameTimeFloat = 100;
     }
     void TearDown() override {
@@ -148,6 +150,7 @@ struct AITest : npctest::NpcTest {
         oNpcGameHooks = oTNpcGameHooks{};
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         ztimer.frameTimeFloat = savedFrameTime;
+        ztimer.frameTime = savedFrameMs;
         NpcTest::TearDown();
     }
     // A living character of the instance at the position, in the world and awake.
