@@ -1,6 +1,8 @@
 // The state and conversation messages' handlers: starting a state and waiting, a spoken line's
 // duration and subtitle channel, cutscene names, quick looks, looking and pointing that end as
 // they should, output units and the information manager's steps.
+#include "engine/mesh/zMorphMesh_Instance.h"
+#include "engine/model/zModelInstance.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpcMessage.h"
@@ -195,6 +197,42 @@ TEST_F(Conversation, OutputUnitsAndTheInformationManager) {
     EXPECT_EQ(hero->EV_StopProcessInfos(&stop), 1);
     EXPECT_EQ(infoExits, 1);
     oCNpcMessage::S_SetLinks(savedLinks);
+}
+
+} // namespace
+
+namespace {
+
+using namespace aitest;
+
+// The face of the demo's human blinks while it is awake.
+TEST_F(AITest, TheFaceBlinksWhileTheCharacterIsAwake) {
+    CopyModels();
+    oCNpc* npc = NewHuman("FARMER_ALDO", "FARMER_ALDO");
+    npc->attribute[NPC_ATR_HITPOINTS] = npc->attribute[NPC_ATR_HITPOINTSMAX] = 20;
+    world->AddVob(npc);
+    npc->InitHumanAI();
+    auto* ai = dynamic_cast<oCAIHuman*>(npc->GetAnictrl());
+    ASSERT_NE(ai, nullptr);
+    zCModelNodeInst* head = npc->GetModel()->SearchNode(zSTRING(zMDL_NODE_NAME_HEAD));
+    ASSERT_NE(head, nullptr);
+    auto* face = dynamic_cast<zCMorphMesh*>(head->nodeVisual);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->SearchAni(zSTRING("R_EYESBLINK")), nullptr);
+    struct Step {
+        int bodyState, unconscious;
+        int blinks;
+    } steps[] = {{BS_STAND, 0, 1}, {BS_LIE, 0, 0}, {BS_STAND, 0, 1}, {BS_STAND, 1, 0}};
+    for (const Step& s : steps) {
+        npc->SetBodyState(s.bodyState);
+        if (s.unconscious) npc->state.StartAIState(-4, 0, 0, 0, 0);
+        int deleted = 0;
+        ai->DoAI(npc, deleted);
+        EXPECT_EQ(ai->eyeBlinkActive, static_cast<unsigned>(s.blinks)) << s.bodyState << " " << s.unconscious;
+        EXPECT_EQ(face->randAniList.GetNum(), s.blinks);
+    }
+    world->RemoveVob(npc);
+    npc->DeleteHumanAI();
 }
 
 } // namespace
