@@ -3,6 +3,7 @@
 #include "engine/sound/zSound.h"
 
 #include "engine/world/zEventMan.h"
+#include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
@@ -73,6 +74,11 @@ void oCGameLinkImpl::PlaySound2D(const zSTRING& name) {
     if (!sfx) return;
     zsound->PlaySound(sfx, 0);
     sfx->Release();
+}
+
+void oCGameLinkImpl::SetFocusHighlight(int melee, int interact) {
+    oCNpcFocus::s_iHightlightMeleeFocus = melee;
+    oCNpcFocus::s_bHighlightInteractFocus = interact ? 1 : 0;
 }
 
 void oCGameLinkImpl::S_Install() {

@@ -30,6 +30,8 @@ public:
     void StopAllSounds() override;
     // The effect of that name (a wave file or a script instance) played once in 2D.
     void PlaySound2D(const zSTRING& name) override;
+    // oCNpcFocus::s_iHightlightMeleeFocus and s_bHighlightInteractFocus.
+    void SetFocusHighlight(int melee, int interact) override;
 
     // Installs the one program-wide instance.
     static void S_Install();

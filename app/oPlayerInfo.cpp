@@ -1,4 +1,3 @@
-#include "app/oObjectFactory.h"
 #include "app/oPlayerInfo.h"
 
 #include "engine/base/zBuffer.h"
@@ -140,12 +139,4 @@ void oCGameInfo::Pack(zCBuffer& buffer, unsigned char flags) {
 
 int oCGameInfo::Unpack(zCBuffer& buffer) {
     return zCGameInfo::Unpack(buffer);
-}
-
-// ---- oCObjectFactory ------------------------------------------------------------------------
-
-zCLASS_DEFINITION(oCObjectFactory, zCObjectFactory, 0, 0);
-
-oCPlayerInfo* oCObjectFactory::CreatePlayerInfo() {
-    return new oCPlayerInfo;
 }

@@ -46,6 +46,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/session/oObjFactory.h"
 
 #include <cstdio>
 
@@ -257,6 +258,8 @@ void InstallCharacterHooks() {
         npc->voiceCursor = 0;
     };
     oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
+    // the game's object factory makes game worlds, characters and items
+    oInstallObjectFactoryMakers();
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "engine/world/zZone.h"
+#include "game/npc/oNpc.h"
+#include "game/session/oWorld.h"
 #include "game/npc/oNpcMessage.h"
 #include "tests/engine/spatial/level_support.h"
 #include "tests/engine/base/zipfixture.h"
@@ -422,6 +424,33 @@ void SeedUiAndVobs() {
     }
 }
 
+// A game world's save-game state with two switched-off characters and one in the tree, in
+// each encoding, and its level file.
+void SeedGameWorlds() {
+    SeedFiles("gameworld", "demo/data/worlds", {".YRV"});
+    zoptions->SetDirString(DIR_WORLD, "\\WORLDS\\");
+    fs::create_directories(fs::path(fuzzsupport::Root()) / "WORLDS");
+    auto* world = new oCWorld;
+    for (const char* name : {"SEED_ACTIVE", "SEED_OFF_A", "SEED_OFF_B"}) {
+        auto* npc = new oCNpc;
+        npc->SetVobName(name);
+        world->AddVob(npc);
+        if (name[5] == 'O') world->DisableVob(npc);
+        npc->Release();
+    }
+    const struct {
+        const char* name;
+        zCWorld::zTWorldSaveMode mode;
+        int binary;
+    } saves[] = {{"state_ascii.yrv", zCWorld::zWLD_SAVE_GAME_STATE, 0},
+                 {"state_binary.yrv", zCWorld::zWLD_SAVE_GAME_STATE, 1},
+                 {"level_ascii.yrv", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 0}};
+    for (const auto& sv : saves)
+        if (world->SaveWorld(sv.name, sv.mode, sv.binary, 0))
+            Seed("gameworld", sv.name, Host(std::string("WORLDS/") + sv.name));
+    world->Release();
+}
+
 // A compiled level with vobs and a waypoint network: the world file in each encoding, its
 // compiled tree block alone, and the network's archive.
 void SeedWorlds() {
@@ -588,6 +617,7 @@ int main(int argc, char** argv) {
     SeedSavegames();
     SeedPlayerInfo();
     SeedWorlds();
+    SeedGameWorlds();
     SeedLensFlares();
     SeedNpcMessages();
     std::error_code ec;

@@ -449,11 +449,14 @@ public:
         for (Cell* c = m_first; c; c = c->next) f(c->data);
     }
 
-private:
+    // The nodes, for walks that keep their place between calls.
     struct Cell {
         T* data;
         Cell* next;
     };
+    Cell* GetFirstNode() const { return m_first; }
+
+private:
     static Cell* NewCell(T* element) {
         Cell* c = static_cast<Cell*>(zcontainer_detail::ListSortPool().Alloc());
         c->data = element;

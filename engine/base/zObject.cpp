@@ -549,8 +549,13 @@ zFILE* zCObjectFactory::CreateZFile(const zSTRING& path) {
 }
 
 zCEventManager* (*zCObjectFactory::s_createEventManager)(zCVob*) = nullptr;
+zCWorld* (*zCObjectFactory::s_createWorld)() = nullptr;
 zCWaypoint* (*zCObjectFactory::s_createWaypoint)() = nullptr;
 zCWay* (*zCObjectFactory::s_createWay)() = nullptr;
+
+zCWorld* zCObjectFactory::CreateWorld() {
+    return s_createWorld ? s_createWorld() : nullptr;
+}
 
 zCWaypoint* zCObjectFactory::CreateWaypoint() {
     return s_createWaypoint ? s_createWaypoint() : nullptr;

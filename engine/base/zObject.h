@@ -18,11 +18,17 @@
 class zCArchiver;
 class zCArchiverImpl;
 class zCClassDef;
+class zCCSManager;
 class zCEventManager;
+class zCGameInfo;
+class zCNetVobControl;
+class zCPlayerInfo;
+class zCSession;
 class zCObject;
 class zCVob;
 class zCWay;
 class zCWaypoint;
+class zCWorld;
 class zFILE;
 
 // Class flags of a registration.
@@ -275,13 +281,23 @@ class zCObjectFactory : public zCObject {
 public:
     zCObjectFactory() = default;
 
-    // A new, unopened file for the name (relative to the file layer's current directory now),
-    // reading plain files first, then the volumes. The caller owns and deletes it. Any thread.
-    virtual zFILE* CreateZFile(const zSTRING& path);
+    // ---- creators in slot order; each new object belongs to the caller ----
     // A new event manager for the vob with one reference for the caller; null while no world
     // library has installed its maker (s_createEventManager).
     virtual zCEventManager* CreateEventManager(zCVob* host);
-
+    // A new, unopened file for the name (relative to the file layer's current directory now),
+    // reading plain files first, then the volumes. The caller owns and deletes it. Any thread.
+    virtual zFILE* CreateZFile(const zSTRING& path);
+    // The engine makes no session of its own, no cutscene manager until the cutscene system
+    // is built, no network vob control (the network stays dormant), and no session records
+    // (the shell has them): null.
+    virtual zCSession* CreateSession() { return nullptr; }
+    virtual zCCSManager* CreateCSManager() { return nullptr; }
+    virtual zCNetVobControl* CreateNetVobControl(zCVob*) { return nullptr; }
+    virtual zCGameInfo* CreateGameInfo() { return nullptr; }
+    virtual zCPlayerInfo* CreatePlayerInfo() { return nullptr; }
+    // A new world with one reference; null while the world library has installed no maker.
+    virtual zCWorld* CreateWorld();
     // A new waypoint (one reference for the caller) and a new way (owned by the caller) for
     // the waypoint network; null while the world library has installed no makers.
     virtual zCWaypoint* CreateWaypoint();
@@ -289,6 +305,7 @@ public:
 
     // Set by the world library at start-up: the base runtime does not know the manager class.
     static zCEventManager* (*s_createEventManager)(zCVob* host);
+    static zCWorld* (*s_createWorld)();
     static zCWaypoint* (*s_createWaypoint)();
     static zCWay* (*s_createWay)();
 };

@@ -25,6 +25,16 @@ int zCWorld::s_bWaveAnisEnabled = 1;
 namespace {
 // The options' far-clip scale, read for the first world constructed while options exist.
 float s_vobFarClipZScale = -1.0f;
+
+zCWorld* CreateDefaultWorld() {
+    return new zCWorld;
+}
+// The base runtime's factory makes engine worlds from the start (the game's factory makes its
+// own class).
+const bool s_worldMakerInstalled = [] {
+    if (!zCObjectFactory::s_createWorld) zCObjectFactory::s_createWorld = &CreateDefaultWorld;
+    return true;
+}();
 } // namespace
 
 zCWorld::zCWorld() {

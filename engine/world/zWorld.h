@@ -404,9 +404,9 @@ private:
     zCArray<zCVob*> activeVobList;   // awake vobs; no references
     zCArray<zCVob*> activeVobsFrame; // the copy the running frame pass walks
     zCArray<zCVob*> vobHashTable[VOB_HASH_SIZE];
-    zCWayNet* wayNet = nullptr; // owned; never null after construction
-    zCSkyControler* skyControlerIndoor = nullptr;
-    zCSkyControler* skyControlerOutdoor = nullptr;
+    zCWayNet* wayNet = nullptr;                    // owned; never null after construction
+    zCSkyControler* skyControlerIndoor = nullptr;  // one reference
+    zCSkyControler* skyControlerOutdoor = nullptr; // one reference
     zCArray<zCWorldPerFrameCallback*> perFrameCallbacks;
 
     void AfterBspLoaded(int ok);

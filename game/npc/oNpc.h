@@ -415,6 +415,11 @@ public:
     void DeleteHumanAI();
     // Releases references and running activity; usable before the end of life.
     void CleanUp();
+
+    // ---- what the game world calls (oNpc_World.cpp; ClearPerceptionLists with perception) ----
+    // Every slot lets its vob go, in list order (dropIt: into the world; with the inventory
+    // slots' work).
+    void RemoveFromAllSlots(int dropIt);
     // The first display name (the argument is not used).
     zSTRING GetName(int = 0) const { return name[0]; }
     // "TXT_GUILDS" at the shown guild; "Error : Missing guild-names !" without that symbol.

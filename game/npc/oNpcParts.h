@@ -12,6 +12,7 @@
 #include "game/npc/oVob.h"
 
 class oCNpc;
+class zCWorld;
 
 // Item flag bits the character code tests.
 enum : int {
@@ -42,6 +43,9 @@ public:
     const zSTRING& GetVisualChange() const { return visualChange; }
     // Makes the item's visual (nothing until items are built).
     virtual void CreateVisual() {}
+    // Binds the item to the script instance (symbol index) with the amount; the script data
+    // come with the items' own work.
+    virtual void InitByScript(int instance, int count) { instanceIndex = instance, amount = count; }
 
     int instanceIndex = -1;
     int flags = 0;
@@ -97,6 +101,22 @@ class oCMobInter : public oCMOB {
 public:
     // The body state the interaction calls for.
     virtual void SetMobBodyState(oCNpc*) {}
+    // Kept until TriggerAllMobsToTmpState moves the object into it.
+    virtual void SetTempState(int state) { tempState = state, hasTempState = 1; }
+    // Every interactive object of the scheme in the world goes to the state: the number changed.
+    static int SetAllMobsToState(zCWorld* world, const zSTRING& scheme, int state) {
+        return s_setAllMobsToState ? s_setAllMobsToState(world, scheme, state) : 0;
+    }
+    // Every object of the world that has a temporary state moves into it.
+    static void TriggerAllMobsToTmpState(zCWorld* world) {
+        if (s_triggerAllMobsToTmpState) s_triggerAllMobsToTmpState(world);
+    }
+    // The state machines of the interactive objects install these (null: no objects change).
+    static inline int (*s_setAllMobsToState)(zCWorld*, const zSTRING&, int) = nullptr;
+    static inline void (*s_triggerAllMobsToTmpState)(zCWorld*) = nullptr;
+
+    int tempState = 0;
+    int hasTempState = 0;
 };
 
 // The AI of a vob a character threw or dropped, until it comes to rest.
@@ -166,4 +186,18 @@ public:
     virtual void Stop(int) {}
     virtual zSTRING GetName() { return zSTRING(); }
     virtual int IsFinished() { return 0; }
+    // The vob the effect starts from (not reference counted).
+    zCVob* GetOrigin() const { return origin; }
+    // Creates and starts the named effect: one reference for the caller, or null (nothing
+    // until the visual effects install their maker).
+    static oCVisualFX* CreateAndPlay(const zSTRING& name, zCVob* origin, zCVob* target, int level,
+                                     float damage, int damageType, int isProjectile) {
+        return s_createAndPlay
+                   ? s_createAndPlay(name, origin, target, level, damage, damageType, isProjectile)
+                   : nullptr;
+    }
+    static inline oCVisualFX* (*s_createAndPlay)(const zSTRING&, zCVob*, zCVob*, int, float, int,
+                                                 int) = nullptr;
+
+    zCVob* origin = nullptr;
 };

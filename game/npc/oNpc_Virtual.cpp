@@ -5,6 +5,7 @@
 // are here.
 
 #include "game/npc/oNpc.h"
+#include "game/npc/oFocus.h"
 
 #include "engine/script/zParser.h"
 
@@ -123,6 +124,8 @@ void oCNpc::SetAsPlayer() {
     player = this;
     parser.SetInstance(zSTRING("HERO"), this);
     if (!anictrl) InitHumanAI();
+    // the hero's focus modes, once
+    if (!oCNpcFocus::focus) oCNpcFocus::InitFocusModes();
 }
 
 int oCNpc::IsHuman() {

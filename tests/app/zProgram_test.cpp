@@ -8,6 +8,7 @@
 #include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
+#include "app/oObjectFactory.h"
 #include "app/zEngine.h"
 #include "app/zEngine_Sound.h"
 #include "app/zProgram.h"
@@ -19,6 +20,7 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/camera/zPathSearch.h"
+#include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
 #include "engine/effects/zSky.h"
@@ -51,11 +53,15 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
+#include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/npc/oNpcMessage.h"
 #include "platform/soundlib/soundlib_record.h"
+#include "game/session/oGame.h"
+#include "game/session/oSessionParts.h"
+#include "game/session/oWorld.h"
 #include "tests/support/testsupport.h"
 
 #include <cmath>
@@ -75,8 +81,20 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound manager", "music",    "video",    "game session",      "hero",
-                                "cutscenes",     "consoles", "dialogue", "character control", "fight AI"};
+const char* const kUnbuilt[] = {"sound manager",
+                                "music",
+                                "video",
+                                "game session",
+                                "hero",
+                                "cutscenes",
+                                "consoles",
+                                "dialogue",
+                                "character control",
+                                "fight AI",
+                                "world simulation",
+                                "interactive objects",
+                                "visual effects",
+                                "character processing"};
 
 struct HookRow {
     const char* name;
@@ -250,6 +268,26 @@ const HookRow kHooks[] = {
     {"oTNpcMessageLinks.infoManagerHasFinished",
      [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
     {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
+    // the game's object factory and what the game world, clock and focus reach
+    {"oTObjectFactoryMakers (world, character, item)",
+     [] {
+         const oTObjectFactoryMakers& m = oCObjectFactory::S_GetMakers();
+         return m.createWorld && m.createNpc && m.createItem;
+     }},
+    {"oTObjectFactoryMakers.createCSManager",
+     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }, "cutscenes"},
+    {"oTObjectFactoryMakers (waypoint, way)",
+     [] {
+         return Set(oCObjectFactory::S_GetMakers().createWaypoint) ||
+                Set(oCObjectFactory::S_GetMakers().createWay);
+     },
+     "world simulation"},
+    {"oCRtnManager::s_checkRoutines", [] { return Set(oCRtnManager::s_checkRoutines); }, "world simulation"},
+    {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState",
+     [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
+     "interactive objects"},
+    {"oCVisualFX::s_createAndPlay", [] { return Set(oCVisualFX::s_createAndPlay); }, "visual effects"},
+    {"oTGameHooks.refreshNpc", [] { return Set(oCGame::S_GetHooks().refreshNpc); }, "character processing"},
 };
 
 // ---- the started program ----
@@ -378,6 +416,39 @@ TEST_F(ProgramTest, TheStartUpBroughtUpTheRealSystems) {
     }
     // [ENGINE] zSkyRenderFirst (default 1): the sky is drawn first
     EXPECT_EQ(zCWorld::s_bAlternateRenderOrder, 0);
+}
+
+TEST_F(ProgramTest, TheGamesFactoryMakesGameWorldsAndCharacters) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(zfactory, nullptr);
+    ASSERT_EQ(zfactory->_GetClassDef(), &oCObjectFactory::classDef);
+    // an engine request for a world: the game world, with the barrier outdoors and the engine
+    // world's indoor sky
+    zCWorld* world = zfactory->CreateWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->_GetClassDef(), &oCWorld::classDef);
+    EXPECT_NE(dynamic_cast<oCSkyControler_Barrier*>(world->GetSkyControlerOutdoor()), nullptr);
+    EXPECT_NE(dynamic_cast<zCSkyControler_Indoor*>(world->GetSkyControlerIndoor()), nullptr);
+    zCSkyControler* skies[] = {world->GetSkyControlerIndoor(), world->GetSkyControlerOutdoor()};
+    for (zCSkyControler* sky : skies)
+        sky->AddRef();
+    world->Release();
+    for (zCSkyControler* sky : skies) {
+        EXPECT_EQ(sky->GetRefCtr(), 1) << "the world let its sky go once";
+        sky->Release();
+    }
+    oCNpc* npc = static_cast<oCObjectFactory*>(zfactory)->CreateNpc(-1);
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(npc->_GetClassDef(), &oCNpc::classDef);
+    npc->Release();
+
+    // the options' focus highlight reached the focus modes at start-up, and so do changes
+    EXPECT_EQ(oCNpcFocus::s_iHightlightMeleeFocus, zoptions->ReadInt("GAME", "highlightMeleeFocus", 0));
+    const int melee = oCNpcFocus::s_iHightlightMeleeFocus, interact = oCNpcFocus::s_bHighlightInteractFocus;
+    oCGameLink::S_Get().SetFocusHighlight(3, 1);
+    EXPECT_EQ(oCNpcFocus::s_iHightlightMeleeFocus, 3);
+    EXPECT_EQ(oCNpcFocus::s_bHighlightInteractFocus, 1);
+    oCGameLink::S_Get().SetFocusHighlight(melee, interact);
 }
 
 // A keyboard that holds one logical key.

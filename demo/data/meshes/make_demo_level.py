@@ -87,11 +87,12 @@ def level():
     return m
 
 
-def write_3ds(m):
-    materials = [(name, (r // 2, g // 2, b // 2), (r, g, b), (255, 255, 255), None)
-                 for name, (r, g, b) in MATERIALS.items()]
+def write_3ds(m, name="LEVEL", colours=None):
+    """The mesh as a 3D Studio file; colours: material name to diffuse colour."""
+    materials = [(mat, (r // 2, g // 2, b // 2), (r, g, b), (255, 255, 255), None)
+                 for mat, (r, g, b) in (colours or MATERIALS).items()]
     uvs = [((x + z) / 500.0, y / 500.0) for x, y, z in m.verts]
-    return mesh3ds("LEVEL", materials, m.verts, uvs, m.faces)
+    return mesh3ds(name, materials, m.verts, uvs, m.faces)
 
 
 WORLD = """Yorvan Archive

@@ -46,6 +46,30 @@ class C_ITEM {
     var int     count[4];
 };
 
+// A focus mode: what the hero can focus while talking, fighting, shooting, throwing or casting.
+// Distances in cm, angles in degrees; a negative priority excludes that kind of object.
+class C_FOCUS {
+    var float   npc_longrange;
+    var float   npc_range1;
+    var float   npc_range2;
+    var float   npc_azi;
+    var float   npc_elevdo;
+    var float   npc_elevup;
+    var int     npc_prio;
+    var float   item_range1;
+    var float   item_range2;
+    var float   item_azi;
+    var float   item_elevdo;
+    var float   item_elevup;
+    var int     item_prio;
+    var float   mob_range1;
+    var float   mob_range2;
+    var float   mob_azi;
+    var float   mob_elevdo;
+    var float   mob_elevup;
+    var int     mob_prio;
+};
+
 // The characters and the item that engine calls into the scripts are about.
 var C_NPC   self;
 var C_NPC   other;

@@ -1,0 +1,30 @@
+#pragma once
+// The narrow forms of the world simulation's managers that the game world and the clock call:
+// the routine manager (global rtnMan) and the spawn manager the session holds. Each carries
+// only what is called of it; the world simulation replaces them. Main thread only.
+
+class zCArchiver;
+
+// The daily routines of the characters.
+class oCRtnManager {
+public:
+    // Starts and ends the characters' daily routines for the clock's time; nothing until the
+    // routines are built beyond the hook.
+    void CheckRoutines() {
+        if (s_checkRoutines) s_checkRoutines();
+    }
+    // What the world simulation installs (null: no routines).
+    static inline void (*s_checkRoutines)() = nullptr;
+};
+
+extern oCRtnManager rtnMan;
+
+// Spawning and despawning of characters near the hero, with the level's spawn list.
+class oCSpawnManager {
+public:
+    virtual ~oCSpawnManager() = default;
+    // The spawn list of the level in a save game, after the switched-off characters; the
+    // narrow manager keeps no list and writes nothing.
+    virtual void Archive(zCArchiver&) {}
+    virtual void Unarchive(zCArchiver&) {}
+};

@@ -1,0 +1,101 @@
+// The game's object factory: the engine's requests get the game's classes once it is installed,
+// and characters and items come bound to their script instance, or to none for -1.
+
+#include "app/oObjectFactory.h"
+#include "engine/world/zEventMan.h"
+#include "engine/world/zWaynet.h"
+#include "game/session/oObjFactory.h"
+#include "game/session/oWorld.h"
+#include "tests/game/npc/npc_fixture.h"
+
+namespace {
+
+struct FactoryTest : npctest::NpcTest {
+    zCObjectFactory* saved = nullptr;
+    void SetUp() override {
+        NpcTest::SetUp();
+        oInstallObjectFactoryMakers();
+        saved = zfactory;
+        zfactory = new oCObjectFactory;
+    }
+    void TearDown() override {
+        zfactory->Release();
+        zfactory = saved;
+        NpcTest::TearDown();
+    }
+    oCObjectFactory& Factory() { return *static_cast<oCObjectFactory*>(zfactory); }
+};
+
+} // namespace
+
+TEST_F(FactoryTest, EngineRequestsGetTheGamesClasses) {
+    EXPECT_EQ(oCObjectFactory::classDef.GetBaseClassName(), "zCObjectFactory");
+    EXPECT_EQ(oCObjectFactory::classDef.GetArchiveVersion(), 0);
+
+    zCWorld* world = zfactory->CreateWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->_GetClassDef(), &oCWorld::classDef);
+    EXPECT_EQ(world->GetRefCtr(), 1);
+    world->Release();
+
+    auto* vob = new zCVob;
+    zCEventManager* em = zfactory->CreateEventManager(vob);
+    ASSERT_NE(em, nullptr);
+    EXPECT_EQ(em->_GetClassDef(), &zCEventManager::classDef);
+    em->Release();
+    vob->Release();
+
+    zCGameInfo* info = zfactory->CreateGameInfo();
+    EXPECT_NE(dynamic_cast<oCGameInfo*>(info), nullptr);
+    delete info;
+    zCPlayerInfo* player = zfactory->CreatePlayerInfo();
+    EXPECT_NE(dynamic_cast<oCPlayerInfo*>(player), nullptr);
+    delete player;
+    // the cutscene system and the game's waypoints are not built: the engine's answers stand
+    EXPECT_EQ(zfactory->CreateCSManager(), nullptr);
+    EXPECT_EQ(zfactory->CreateSession(), nullptr);
+    EXPECT_EQ(zfactory->CreateNetVobControl(nullptr), nullptr);
+
+    // the engine's own factory makes engine worlds
+    auto* plain = new zCObjectFactory;
+    zCWorld* engineWorld = plain->CreateWorld();
+    ASSERT_NE(engineWorld, nullptr);
+    EXPECT_EQ(engineWorld->_GetClassDef(), &zCWorld::classDef);
+    engineWorld->Release();
+    plain->Release();
+}
+
+TEST_F(FactoryTest, CharactersAndItemsBindToTheirInstanceOrToNone) {
+    CompileScripts();
+    oCNpc* unbound = Factory().CreateNpc(-1);
+    ASSERT_NE(unbound, nullptr);
+    EXPECT_EQ(unbound->GetInstance(), -1);
+    EXPECT_EQ(unbound->GetAttribute(NPC_ATR_HITPOINTSMAX), 0);
+    EXPECT_EQ(unbound->GetHomeWorld(), nullptr);
+    unbound->Release();
+
+    const int hero = parser.GetIndex(zSTRING("PC_HERO"));
+    ASSERT_GE(hero, 0);
+    oCNpc* npc = Factory().CreateNpc(hero);
+    EXPECT_EQ(npc->GetInstance(), hero);
+    EXPECT_EQ(npc->GetAttribute(NPC_ATR_HITPOINTSMAX), 40);
+    EXPECT_EQ(npc->GetName(), "Hero");
+    EXPECT_EQ(npc->GetRefCtr(), 1);
+    npc->Release();
+
+    oCItem* item = Factory().CreateItem(7);
+    EXPECT_EQ(item->GetInstance(), 7);
+    EXPECT_EQ(item->amount, 1);
+    item->Release();
+    oCItem* none = Factory().CreateItem(-1);
+    EXPECT_EQ(none->GetInstance(), -1);
+    none->Release();
+
+    // the game world creates by name through the factory
+    auto* world = static_cast<oCWorld*>(zfactory->CreateWorld());
+    oCVob* byName = world->CreateVob(zVOB_TYPE_NSC, zSTRING("PC_HERO"));
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->GetInstance(), hero);
+    byName->Release();
+    world->Release();
+}
