@@ -153,7 +153,8 @@ bool ReportServices(const CGameManager& manager) {
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
         "importers, the renderer, views and fonts, input, the developer console, the menus, the engine "
-        "start-up, the sound system, the game manager with its out-game menu, the character class and its messages; no game "
+        "start-up, the sound system, the game manager with its out-game menu, the character class, its "
+        "messages and its AI; no game "
         "session yet\n");
     std::fflush(stdout);
     return ok;

@@ -45,6 +45,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 #include "game/session/oObjFactory.h"
@@ -249,6 +250,17 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
+    // the characters' AI: starting states, waiting and the conversation messages; spoken lines
+    // stop through the sound system and dialogues find the camera AI that runs
+    oCNpc::InstallAIMessageHandlers();
+    oNpcAIHooks.stopAllVoices = [](oCNpc* npc) {
+        if (zsound)
+            for (int handle : npc->voiceHandles)
+                zsound->StopSound(handle);
+        npc->voiceHandles.EmptyList();
+        npc->voiceCursor = 0;
+    };
+    oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
 }

@@ -1,6 +1,6 @@
 // Characters: the virtual operations whose behaviour belongs to the character's later work
-// (persistence, damage, weapon modes, death, perception, animation events, enabling
-// and disabling, sound materials, the per-frame step). Until each is built it keeps the base's
+// (persistence, damage, weapon modes, death, animation events, enabling
+// and disabling, sound materials, the rest of the per-frame step). Until each is built it keeps the base's
 // behaviour or does nothing; the species tests, the script-instance glue and becoming the hero
 // are here.
 
@@ -72,10 +72,6 @@ void oCNpc::EmergencyResetPos(zVEC3&) {}
 void oCNpc::Disable() {}
 
 void oCNpc::Enable(zVEC3&) {}
-
-int oCNpc::IsMoreImportant(zCVob*, zCVob*) {
-    return 0;
-}
 
 int oCNpc::DoDoAniEvents() {
     return 1;
@@ -152,4 +148,6 @@ int oCNpc::IsMonster() {
     return !IsHuman() && !IsOrc() && trueGuild != 40 && trueGuild != 41 && trueGuild != 47 ? 1 : 0;
 }
 
-void oCNpc::ProcessNpc() {}
+void oCNpc::ProcessNpc() {
+    ProcessTimedOverlays();
+}

@@ -51,10 +51,13 @@
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/npc/oNpcMessage.h"
 #include "platform/soundlib/soundlib_record.h"
 #include "game/session/oGame.h"
 #include "game/session/oSessionParts.h"
@@ -253,6 +256,22 @@ const HookRow kHooks[] = {
          const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
          return h.gameExists && h.getWorld && h.inScriptStartup && h.inLoadSaveGame && h.insertVobInWorld;
      }},
+    // the character AI
+    {"oNpcMessageHandlers (states, conversation)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.state[oCMsgState::EV_STARTSTATE]) && Set(h.state[oCMsgState::EV_WAIT]) &&
+                Set(h.conversation[oCMsgConversation::EV_PLAYANISOUND]) &&
+                Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
+     }},
+    {"oNpcAIHooks.stopAllVoices", [] { return Set(oNpcAIHooks.stopAllVoices); }},
+    {"oNpcAIHooks.canSense", [] { return Set(oNpcAIHooks.canSense); }, "character control"},
+    {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
+    {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
+    {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
+    {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
+    {"oTNpcRoutineHooks", [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "game session"},
+    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }, "hero"},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
     {"oTNpcMessageLinks.soundPlayingTimeMSEC",
@@ -756,6 +775,49 @@ TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero
     oCNpc::player = nullptr;
     hero->Release();
     world->Release();
+}
+
+TEST_F(ProgramTest, TheHumanAIIsRegisteredAndTheSubtitleSwitchesReachTheCharacters) {
+    ASSERT_NE(manager, nullptr);
+    struct Row {
+        const char* name;
+        const char* base;
+    } rows[] = {
+        {"oCAIHuman", "oCAniCtrl_Human"}, {"oCAIHuman_Stand", "zCAIBase"}, {"oCAICamera", "zCAIBase"}};
+    for (const Row& r : rows) {
+        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(r.name));
+        ASSERT_NE(def, nullptr) << r.name;
+        EXPECT_EQ(def->GetBaseClassName(), r.base) << r.name;
+        zCObject* made = def->CreateNewInstance();
+        ASSERT_NE(made, nullptr) << r.name;
+        EXPECT_EQ(made->_GetClassDef(), def);
+        made->Release();
+    }
+    // a character's own AI is the human AI
+    auto* npc = new oCNpc;
+    npc->InitHumanAI();
+    EXPECT_NE(dynamic_cast<oCAIHuman*>(npc->GetAI()), nullptr);
+    npc->Release();
+
+    // the options' four switches, as CGameManager::ApplySomeSettings hands them on
+    oCGameLink& link = oCGameLink::S_Get();
+    const int saved[4] = {oCNpc::isEnabledTalkBox, oCNpc::isEnabledTalkBoxPlayer,
+                          oCNpc::isEnabledTalkBoxAmbient, oCNpc::isEnabledTalkBoxNoise};
+    link.SetTalkBoxes(0, 1, 0, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBox, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxPlayer, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxAmbient, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxNoise, 1);
+    link.SetTalkBoxes(1, 0, 1, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBox, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxPlayer, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxAmbient, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxNoise, 0);
+    link.SetTalkBoxes(saved[0], saved[1], saved[2], saved[3]);
+    const int blood = oCNpc::modeBlood;
+    link.SetBloodMode(3);
+    EXPECT_EQ(oCNpc::modeBlood, 3);
+    oCNpc::modeBlood = blood;
 }
 
 // A step of a load: a value the progress bar took (percent of the whole load) or the phase the
