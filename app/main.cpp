@@ -131,9 +131,10 @@ bool ReportServices(const CGameManager& manager) {
     if (zCMesh* mesh = zCMesh::Load("DEMO_CRATE.3DS", 0, &from)) {
         std::printf("korvad: mesh DEMO_CRATE.3DS: %d polygons, %d vertices (%s)\n", mesh->numPoly,
                     mesh->numVert,
-                    from == zCMesh::zMESH_FROM_TWIN     ? "compiled twin"
-                    : from == zCMesh::zMESH_FROM_SOURCE ? "imported, twin written"
-                                                        : "imported, twin not written");
+                    from == zCMesh::zMESH_FROM_TWIN             ? "compiled twin"
+                    : from == zCMesh::zMESH_FROM_SOURCE         ? "imported, twin written"
+                    : from == zCMesh::zMESH_FROM_SOURCE_UNSAVED ? "imported, twin not written"
+                                                                : "already loaded");
         mesh->Release();
     } else {
         std::printf("korvad: mesh DEMO_CRATE.3DS: not loaded\n");
@@ -152,7 +153,8 @@ bool ReportServices(const CGameManager& manager) {
     std::printf(
         "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
         "importers, the renderer, views and fonts, input, the developer console, the menus, the engine "
-        "start-up, the sound system, the game manager with its out-game menu, the character class and its messages; no game "
+        "start-up, the sound system, the game manager with its out-game menu, the character class, its "
+        "messages and its AI; no game "
         "session yet\n");
     std::fflush(stdout);
     return ok;

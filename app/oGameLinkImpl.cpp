@@ -1,9 +1,8 @@
 #include "app/oGameLinkImpl.h"
 
-#include "engine/sound/zSound.h"
-
 #include "engine/camera/zCSCamera.h"
 #include "engine/render/zCamera.h"
+#include "engine/sound/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
@@ -11,6 +10,7 @@
 #include "game/session/oWorld.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
 
 // ---- the game session ----
@@ -174,6 +174,36 @@ void oCGameLinkImpl::SendHeroCallScript(int funcIndex) {
     zCEventManager* em = hero ? hero->GetEM(1) : nullptr;
     if (!em) return;
     em->OnMessage(new oCMsgManipulate(oCMsgManipulate::EV_CALLSCRIPT, funcIndex), hero);
+}
+
+void oCGameLinkImpl::SetBloodMode(int mode) {
+    oCNpc::modeBlood = mode;
+}
+
+void oCGameLinkImpl::SetTalkBoxes(int all, int player, int ambient, int noise) {
+    oCNpc::isEnabledTalkBox = all;
+    oCNpc::isEnabledTalkBoxPlayer = player;
+    oCNpc::isEnabledTalkBoxAmbient = ambient;
+    oCNpc::isEnabledTalkBoxNoise = noise;
+}
+
+bool oCGameLinkImpl::IsHeroTalking() {
+    return oCNpc::player && oCNpc::player->GetTalkingWith();
+}
+
+int oCGameLinkImpl::StopHeroDialogue() {
+    oCNpc* hero = oCNpc::player;
+    if (!hero) return 0;
+    int stopped = 0;
+    for (oCNpc* npc : {hero, hero->GetTalkingWith()}) {
+        if (!npc) continue;
+        zCWorld* world = npc->GetHomeWorld();
+        if (world && oNpcSceneHooks.stopAllOutputUnits)
+            stopped += oNpcSceneHooks.stopAllOutputUnits(world, npc);
+        if (oNpcAIHooks.stopAllVoices) oNpcAIHooks.stopAllVoices(npc);
+        npc->StopFaceAni(zSTRING(NPC_TALK_ANI));
+    }
+    return stopped;
 }
 
 void oCGameLinkImpl::StopAllSounds() {

@@ -314,6 +314,14 @@ void CGameManager::Run() {
     while (!exitGame) {
         if (!exitSession) {
             sysEvent();
+            if (sysQuitRequested()) {
+                // a quit signal in the game: the run ends in order, as by "Leave game"
+                Log(4, "B: GMAN: the system asks the program to end");
+                exitGame = 1;
+                zoptions->WriteBool(zOPT_SEC_INTERNAL, "gameAbnormalExit", 0);
+                oSaveOptions();
+                break;
+            }
             zCInputCallback::GetInput();
             if (IsGameRunning()) {
                 link.RenderSession();

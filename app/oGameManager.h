@@ -92,22 +92,24 @@ public:
     // The process end of the fast exit; tests replace it.
     static void (*s_fastExit)(int code);
 
+    // The start screen goes (the out-game menu's run does so before anything else is shown).
+    void InitScreen_Close();
+
 protected:
     void GameInit();
-    zTConvertCounts convertCounts;
     void GameSessionInit();
     void GameSessionReset();
     void GameSessionDone();
     void GameDone();
     void InitScreen_Open();
     void InitScreen_Menu();
-    void InitScreen_Close();
     void ShowSplashScreen();
     void RemoveSplashScreen();
     void AccountPlayTime();
     void StartPlayTime(int seconds);
 
     HWND hwnd = nullptr;
+    zTConvertCounts convertCounts;
     int gameSession = 0; // the one session exists (created through oCGameLink)
     int exitGame = 0;
     int exitSession = 0;

@@ -7,6 +7,7 @@
 #include "app/oMenuSavegame.h"
 #include "app/oMenu_Options.h"
 #include "app/oSavegame.h"
+#include "app/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zRenderer.h"
@@ -121,7 +122,9 @@ void CGameManager::Menu(int fullInGameMenu) {
         zrenderer->Vid_Blit(0, nullptr, nullptr);
     }
 
-    const zSTRING action = zoptions->ReadString(zOPT_SEC_INTERNAL, "menuAction", "");
+    // the system asks the program to end (a quit signal): the run ends as by "Leave game"
+    const zSTRING action = sysQuitRequested() ? zSTRING("LEAVE_GAME")
+                                              : zoptions->ReadString(zOPT_SEC_INTERNAL, "menuAction", "");
     Log(4, "B: MENU: " + action);
     if (action == "LEAVE_GAME") {
         Log(4, "B: GMAN: Menu-Selection \"exit\"");

@@ -1,5 +1,6 @@
 #include "app/oMenu_ChgKeys.h"
 
+#include "app/zWin32.h"
 #include "engine/base/zoption.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zmenu_item.h"
@@ -74,7 +75,7 @@ void oCMenu_ChgKeys::ScreenInit() {
 unsigned short oCMenu_ChgKeys::WaitForKey() {
     for (;;) {
         if (zCMenu::PumpMessages) zCMenu::PumpMessages();
-        if (!zinput) return KEY_ESC;
+        if (!zinput || sysQuitRequested()) return KEY_ESC;
         zinput->ProcessInputEvents();
         if (zCMenu* active = zCMenu::GetActive()) active->Render();
         const unsigned short key = zinput->GetKey(1, 1);

@@ -1,7 +1,6 @@
 // The engine's sound start-up and the sound links of the sky and the models.
 #include "app/zEngine_Sound.h"
 
-#include "app/zEngine.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/effects/zSky.h"
@@ -65,7 +64,16 @@ zCSoundFX* EventSound(const zSTRING& name, bool quiet) {
     return sfx;
 }
 
-zTSoundHandle PlayEventSound(const zCModelAniEvent& event, int index, zCVob* vob, int slot, float radius) {
+void ReleaseEventSounds() {
+    for (auto& [name, sfx] : EventSounds())
+        if (sfx) sfx->Release();
+    EventSounds().clear();
+}
+
+} // namespace
+
+zTSoundHandle zSound_PlayModelEvent(const zCModelAniEvent& event, int index, zCVob* vob, int slot,
+                                    float radius) {
     if (!zsound || !vob || event.resourceName.IsEmpty()) return -1;
     const bool ground = event.aniEventType == zMDL_EVENT_SOUND_GRND;
     zCSoundFX* sfx = ground ? EventSound(event.resourceName + "_" +
@@ -85,14 +93,6 @@ zTSoundHandle PlayEventSound(const zCModelAniEvent& event, int index, zCVob* vob
     params.radius = radius;
     return zsound->PlaySound3D(sfx, vob, slot, &params);
 }
-
-void ReleaseEventSounds() {
-    for (auto& [name, sfx] : EventSounds())
-        if (sfx) sfx->Release();
-    EventSounds().clear();
-}
-
-} // namespace
 
 void zSound_StartUp(int musicOn, int soundOn) {
     (void)musicOn;
@@ -116,12 +116,6 @@ void zSound_SetVolume(float volume) {
     if (zsound) zsound->SetMasterVolume(volume);
 }
 
-void zSound_InstallHooks() {
-    zengineHooks.startSound = &zSound_StartUp;
-    zengineHooks.shutDownSound = &zSound_ShutDown;
-    zengineHooks.setSoundVolume = &zSound_SetVolume;
-    zCSkySoundLink::S_SetActive(&s_skySoundLink);
-    zTModelEventLink link = zCModel::S_GetEventLink();
-    link.playSound = &PlayEventSound;
-    zCModel::S_SetEventLink(link);
+zCSkySoundLink* zSound_GetSkyLink() {
+    return &s_skySoundLink;
 }

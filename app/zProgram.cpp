@@ -45,6 +45,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 #include "game/session/oObjFactory.h"
@@ -214,7 +215,7 @@ zCParticleEmitter* EventEmitter(const zCModelAniEvent& event) {
 
 void InstallModelEventLink() {
     zTModelEventLink link;
-    // the sounds come from the sound module (zSound_InstallHooks)
+    // the sounds come from the sound module (InstallSoundHooks)
     link.getEmitter = [](const zCModelAniEvent& event, zSTRING& name, int& isLooping, int& isOneShot) {
         zCParticleEmitter* e = EventEmitter(event);
         if (!e) return 0;
@@ -251,8 +252,39 @@ void InstallCharacterHooks() {
     oCGameLinkImpl::S_Install();
     // the character code's own inventory, equipment and weapon-mode operations
     oCNpc::S_InstallActionHooks();
+    // the characters' AI: starting states, waiting and the conversation messages; spoken lines
+    // stop through the sound system and dialogues find the camera AI that runs
+    oCNpc::InstallAIMessageHandlers();
+    oNpcAIHooks.stopAllVoices = [](oCNpc* npc) {
+        if (zsound)
+            for (int handle : npc->voiceHandles)
+                zsound->StopSound(handle);
+        npc->voiceHandles.EmptyList();
+        npc->voiceCursor = 0;
+    };
+    oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
+}
+
+// ---- the sound ----
+
+// After the models' event link, whose sound half this fills.
+void InstallSoundHooks() {
+    // zCSndSys_MSS, or the silent system with "ZNOSOUND"
+    zengineHooks.startSound = &zSound_StartUp;
+    zengineHooks.shutDownSound = &zSound_ShutDown;
+    zengineHooks.setSoundVolume = &zSound_SetVolume;
+    zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
+    zTModelEventLink link = zCModel::S_GetEventLink();
+    link.playSound = &zSound_PlayModelEvent;
+    zCModel::S_SetEventLink(link);
+    // the playing time of the characters' spoken and played sounds
+    oTNpcMessageLinks messages = oCNpcMessage::S_GetLinks();
+    messages.soundPlayingTimeMSEC = [](const zSTRING& name) {
+        return zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
+    };
+    oCNpcMessage::S_SetLinks(messages);
 }
 
 // ---- the game session ----
@@ -304,15 +336,8 @@ void zProgram_InstallHooks() {
     InstallModelEventLink();
     // after the session's: the camera AI's links are in place
     InstallCharacterHooks();
-    // the sound system with the sky's and the models' sounds (after the models' event link), and
-    // the playing time of the characters' spoken and played sounds
-    zSound_InstallHooks();
-    oTNpcMessageLinks messages = oCNpcMessage::S_GetLinks();
-    messages.soundPlayingTimeMSEC = [](const zSTRING& name) {
-        return zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
-    };
-    oCNpcMessage::S_SetLinks(messages);
     InstallGameSessionHooks();
+    InstallSoundHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

@@ -89,6 +89,9 @@ void winCreateMenu();
 LRESULT winMainWindowProc(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam);
 // Pumps every pending message, then the focus-loss or restore step. A nested call does nothing.
 void sysEvent();
+// True once the system asked the program to end (SIGTERM and SIGINT arrive as a quit event; the
+// close button is no quit): the game then ends as by "Leave game". Main thread.
+bool sysQuitRequested();
 void sysIdle(int ms);
 bool SetForegroundWindowEx(HWND window);
 void sysSetFocus();

@@ -316,6 +316,10 @@ void sysEvent() {
     }
 }
 
+bool sysQuitRequested() {
+    return win32::QuitRequested();
+}
+
 void sysIdle(int ms) {
     win32::Sleep(ms > 0 ? static_cast<std::uint32_t>(ms) : 0);
 }

@@ -24,6 +24,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zVobMisc.h"
 #include "engine/world/zVobMover.h"
+#include "engine/world/zVobScreenFX.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "engine/world/zZone.h"
@@ -39,7 +40,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -100,6 +103,29 @@ void PutF(std::string& s, float f) {
     Put32(s, u);
 }
 
+// A compiled script of the help instance and one entry symbol F (type, flags, code position)
+// over the code.
+std::string SmallDat(const std::string& code, int entry, int type, int flags) {
+    std::string out(1, char(50));
+    Put32(out, 2);
+    Put32(out, 1); // "F" sorts before the help symbol's 0xFF
+    Put32(out, 0);
+    auto record = [&](const std::string& name, std::uint32_t typeWord, std::int32_t content) {
+        Put32(out, 1);
+        out += name + "\n";
+        Put32(out, 0);
+        Put32(out, typeWord);
+        for (int k = 0; k < 5; ++k)
+            Put32(out, 0);
+        Put32(out, static_cast<std::uint32_t>(content));
+        Put32(out, 0xFFFFFFFFu);
+    };
+    record("\xFFINSTANCE_HELP", (7u << 12) | 1u, 0);
+    record("F", (static_cast<std::uint32_t>(type) << 12) | (static_cast<std::uint32_t>(flags) << 16), entry);
+    Put32(out, static_cast<std::uint32_t>(code.size()));
+    return out + code;
+}
+
 void SeedScripts() {
     SeedFiles("script_source", "tests/engine/script/data/compiler", {".D"});
     SeedFiles("script_source", "demo/data/scripts", {".D"});
@@ -117,8 +143,21 @@ void SeedScripts() {
     parser.CreatePCode();
     zCParByteWriter out;
     parser.SaveDatToMemory(out);
-    Seed("dat", "compiled_fixture_set.dat", std::string(out.Bytes().begin(), out.Bytes().end()));
+    const std::string set(out.Bytes().begin(), out.Bytes().end());
+    Seed("dat", "compiled_fixture_set.dat", set);
     zCParser::enableParsing = 0;
+    // the same files run on the machine, and the damaged forms the loader refuses: a fused
+    // opcode of the machine's own in the code, an entry point inside an instruction
+    SeedFiles("dat_run", "tests/engine/script/data", {".DAT"});
+    Seed("dat_run", "compiled_fixture_set.dat", set);
+    const std::string ret = "\x3c";
+    for (const auto& [name, code, entry, type, flags] :
+         {std::tuple{"fused_opcode.dat", std::string("\x80\0\0\0\0", 5) + ret, 0, 5, 1},
+          std::tuple{"entry_inside.dat", std::string("\x40\x4b\0\0\0", 5) + ret, 1, 7, 0}}) {
+        const std::string bytes = SmallDat(code, entry, type, flags);
+        Seed("dat", name, bytes);
+        Seed("dat_run", name, bytes);
+    }
 }
 
 void SeedMeshes() {
@@ -361,9 +400,9 @@ void SeedModels() {
     for (const char* f : {"WLK_WALK.ASC", "WLK_IDLE.ASC"})
         fuzzsupport::WriteHost(std::string("ANIMS/") + f, ReadBytes(g_src / "demo/data/anims" / f));
     SeedFiles("mds", "demo/data/anims", {".MDS"});
-    Seed("mds", "fixture.mds", ReadBytes(g_src / "tests/engine/model/data/FIXTURE.MDS"));
+    SeedFiles("mds", "tests/engine/model/data", {".MDS"});
     zCModelScript::S_InstallLoader();
-    for (const char* f : {"WALKER", "FIXTURE"}) {
+    for (const char* f : {"WALKER", "FIXTURE", "ODD"}) {
         const std::string mds = std::string(f) + ".MDS";
         fuzzsupport::WriteHost(
             "ANIMS/" + mds,
@@ -392,6 +431,11 @@ void SeedUiAndVobs() {
     for (int k = 0; k < 2 * 256 * 2; ++k)
         PutF(fnt, float(k % 16) / 16.0f);
     Seed("fnt", "generated.fnt", fnt);
+    // refused (count 255) with a name line naming another texture
+    std::string other = "1\nOTHER.TGA\n";
+    Put32(other, 12);
+    Put32(other, 255);
+    Seed("fnt", "other_name_wrong_count.fnt", other + fnt.substr(std::strlen("1\nFUZZ.TGA\n") + 8));
     SeedFiles("gfx", "demo/data/textures", {".TGA", ".PCX"});
 
     SeedFiles("vobs", "demo/data/presets", {".YRV"});
@@ -405,7 +449,10 @@ void SeedUiAndVobs() {
         vob->SetPositionWorld(zVEC3(1, 2, 3));
         zCVobLight* light = new zCVobLight;
         light->SetVobName("SEED_LIGHT");
-        zCObject* logic[] = {new zCTrigger, new zCMover, new zCZoneZFog};
+        auto* mover = new zCMover;
+        mover->keyframeList.InsertEnd(zCMover::zTMov_Keyframe{zVEC3(0, 0, 0), zCQuat()});
+        mover->keyframeList.InsertEnd(zCMover::zTMov_Keyframe{zVEC3(100, 0, 0), zCQuat()});
+        zCObject* logic[] = {new zCTrigger, mover, new zCZoneZFog};
         zCArchiveStreamMemory stream;
         zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, modes[k], 0);
         if (arc) {
@@ -416,12 +463,34 @@ void SeedUiAndVobs() {
             arc->Close();
             arc->Release();
             Seed("vobs", names[k], stream.GetData());
+            if (modes[k] == zARC_MODE_ASCII) {
+                // the key-frame count above what the key-frame block holds
+                std::string more = stream.GetData();
+                const std::size_t at = more.find("numKeyframes=word:2");
+                if (at != std::string::npos) {
+                    more.replace(at, std::strlen("numKeyframes=word:2"), "numKeyframes=word:9");
+                    Seed("vobs", "mover_more_keyframes.zen", more);
+                }
+            }
         }
         for (zCObject* o : logic)
             o->Release();
         light->Release();
         vob->Release();
     }
+    // a screen effect in a save game whose fields of view no camera can take
+    auto* fx = new zCVobScreenFX;
+    fx->fovMorph.fovDeg = std::numeric_limits<float>::quiet_NaN();
+    fx->fovMorph.visible = 1;
+    fx->fovSaved[0] = std::numeric_limits<float>::infinity();
+    zCArchiveStreamMemory stream;
+    if (zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, zARC_MODE_BINARY, 1)) {
+        arc->WriteObject(fx);
+        arc->Close();
+        arc->Release();
+        Seed("vobs", "screenfx_bad_fov_savegame.zen", stream.GetData());
+    }
+    fx->Release();
 }
 
 // A game world's save-game state with two switched-off characters and one in the tree, in
@@ -485,8 +554,16 @@ void SeedWorlds() {
                  {"level_binsafe.yrv", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1},
                  {"state_binary.yrv", zCWorld::zWLD_SAVE_GAME_STATE, 1}};
     for (const auto& sv : saves)
-        if (world.SaveWorld(sv.name, sv.mode, sv.binary, 0))
-            Seed("world", sv.name, Host(std::string("WORLDS/") + sv.name));
+        if (world.SaveWorld(sv.name, sv.mode, sv.binary, 0)) {
+            std::string bytes = Host(std::string("WORLDS/") + sv.name);
+            Seed("world", sv.name, bytes);
+            // a world object the archive refuses: one flipped byte in its class name
+            const std::size_t at = bytes.find("zCWorld");
+            if (at != std::string::npos) {
+                bytes[at + 6] = 'e';
+                Seed("world", std::string("flipped_") + sv.name, bytes);
+            }
+        }
     {
         zCFileBIN f;
         if (f.BinCreate("\\SEED.BSP") && world.GetBspTree().SaveBIN(f) && f.BinClose())

@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           &zCCSCamera_EventMsgActivate::classDef};
     (void)classes;
     for (zCObject* o : fuzzsupport::ReadArchiveObjects(data, size)) {
+        // a screen effect hands its fields of view to the camera: none the camera cannot take
+        if (auto* fx = dynamic_cast<zCVobScreenFX*>(o))
+            for (float fov : {fx->fovMorph.fovDeg, fx->fovSaved[0], fx->fovSaved[1], fx->fovSaved1st[0],
+                              fx->fovSaved1st[1]})
+                if (!(fov < 180.0f)) __builtin_trap();
         // A path and its keys hold each other until the keys are released.
         if (zCObject::CheckInheritance(&zCCSCamera::classDef, o->_GetClassDef()))
             static_cast<zCCSCamera*>(o)->ReleaseKeys();

@@ -1,7 +1,7 @@
 // Saving and restoring a slot of 200 files (50 MB in all): the save-game manager's
-// CopyFromCurrent then CopyToCurrent against the same two copies made by cp (each first emptying
-// its target, as the manager does). Processor time on both sides: ours from this process's
-// clock, cp's from the shell's children times. Both sides start from the same tree.
+// CopyFromCurrent then CopyToCurrent against the same two copies made in this process by
+// std::filesystem (each first emptying its target, as the manager does). Processor time of this
+// process on both sides; both sides start from the same tree.
 #include "app/oSavegame.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -58,24 +57,23 @@ struct Tree {
     }
 };
 
-// cp's processor seconds (user and system of the shell's children), -1 when it failed.
-double CpSeconds(const Tree& t) {
+// The plain copy of every file of one directory into another, after emptying the target.
+bool PlainCopy(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(to, ec))
+        fs::remove(e.path(), ec);
+    for (const auto& e : fs::directory_iterator(from, ec))
+        if (!fs::copy_file(e.path(), fs::path(to) / e.path().filename(), ec)) return false;
+    return !ec;
+}
+
+// Both copies of a round: current to the slot, then the slot back to the emptied current.
+double PlainSeconds(const Tree& t) {
     const std::string s = t.root + "/SAVES/";
-    const std::string out = t.root + "/times.txt";
-    const std::string cmd = "sh -c 'rm -f " + s + "savegame7/* && cp " + s + "current/* " + s +
-                            "savegame7/ && rm -f " + s + "current/* && cp " + s + "savegame7/* " + s +
-                            "current/ && times' > " + out + " 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) return -1;
-    std::ifstream in(out);
-    std::string shellUser, shellSys, childUser, childSys;
-    in >> shellUser >> shellSys >> childUser >> childSys;
-    auto seconds = [](const std::string& v) { // "0m0.123s"
-        const std::size_t m = v.find('m');
-        if (m == std::string::npos) return -1.0;
-        return std::atof(v.substr(0, m).c_str()) * 60 + std::atof(v.substr(m + 1).c_str());
-    };
-    const double u = seconds(childUser), y = seconds(childSys);
-    return u < 0 || y < 0 ? -1 : u + y;
+    bool ok = true;
+    const double seconds = korvad_bench::TimeProcess(
+        [&] { ok = PlainCopy(s + "current", s + "savegame7") && PlainCopy(s + "savegame7", s + "current"); });
+    return ok ? seconds : -1;
 }
 
 void BM_SaveAndRestoreSlot(benchmark::State& state) {
@@ -95,14 +93,14 @@ void PrintRatio() {
     Tree t;
     oCSavegameManager man;
     korvad_bench::PrintMedianRatio(
-        "save and restore of a 200-file, 50 MB slot vs cp", 7,
+        "save and restore of a 200-file, 50 MB slot vs a plain copy in this process", 7,
         [&] {
             const double s =
                 korvad_bench::TimeProcess([&] { man.CopyFromCurrent(7) && man.CopyToCurrent(7); });
             return t.Complete("current") && t.Complete("savegame7") ? s : -1;
         },
         [&] {
-            const double s = CpSeconds(t);
+            const double s = PlainSeconds(t);
             return t.Complete("current") && t.Complete("savegame7") ? s : -1;
         });
 }

@@ -1,17 +1,19 @@
 // A full particle pool per frame: 50 looping effects whose particles fill the pool of 4096,
 // each emitting, simulating and drawing its camera-facing quads through zCParticleFX::Render,
-// against the reference: the same number of quads, computed once beforehand, copied into a
-// dynamic vertex buffer and drawn with an equal shader. Headless, 640 x 480 windowed; each
-// frame is cleared, drawn, presented and finished (glFinish). Every side first draws untimed
-// frames. Processor time of the whole process; the figure is the median of the per-round
-// ratios of interleaved rounds.
+// against the reference: the same number of quads, computed once beforehand and drawn by a
+// plain OpenGL loop with the same texture, additive blending and depth test, through the same
+// camera. Headless, 640 x 480 windowed; each frame is cleared, drawn, presented and finished
+// (glFinish). Every side first draws untimed frames. Processor time of the whole process; the
+// figure is the median of the per-round ratios of interleaved rounds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/support/plain_camera.h"
 #include "bench/support/screen_link.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
@@ -36,12 +38,6 @@ constexpr int kEffects = 50;
 constexpr int kFramesPerRound = 40;
 constexpr int kRounds = 5;
 
-struct Vertex {
-    zVEC3 p;
-    zCOLOR c;
-    float u, v;
-};
-
 struct Scene {
     zCRnd_D3D* rnd = nullptr;
     ScreenViewLink link;
@@ -51,11 +47,16 @@ struct Scene {
     zCParticleEmitter* preset = nullptr;
     std::vector<zCVob*> vobs;
     std::vector<zCParticleFX*> effects;
-    std::vector<Vertex> quads; // the reference's triangles
-    zCShader shader;
-    zCShaderStage stage;
+    std::vector<d3d7::PlainGLVertex> quads; // the reference's triangles
+    unsigned glTexture = 0;
+    std::unique_ptr<korvad_bench::PlainCamera> matrices;
     bool ok = false;
 };
+
+uint16_t Texel(int x, int y) {
+    const int d = std::abs(x - 16) + std::abs(y - 16);
+    return uint16_t(uint16_t(std::max(0, 255 - d * 14) >> 4) << 12 | 0x0FA6);
+}
 
 zCTexture* MakeTexture(zCRnd_D3D* rnd) {
     auto* tex = static_cast<zCTex_D3D*>(rnd->CreateTexture());
@@ -69,14 +70,18 @@ zCTexture* MakeTexture(zCRnd_D3D* rnd) {
     int pitch = 0;
     if (!tex->GetTextureBuffer(0, buf, pitch)) return nullptr;
     for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++) {
-            const int d = std::abs(x - 16) + std::abs(y - 16);
-            const uint16_t a = uint16_t(std::max(0, 255 - d * 14) >> 4);
-            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] =
-                uint16_t(a << 12 | 0x0FA6);
-        }
+        for (int x = 0; x < 32; x++)
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] = Texel(x, y);
     tex->Unlock();
     return tex;
+}
+
+unsigned MakePlainTexture() {
+    std::vector<uint32_t> texels(32 * 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            texels[size_t(y * 32 + x)] = korvad_bench::WidenArgb4444(Texel(x, y));
+    return d3d7::PlainGLCreateTexture(texels.data(), 32, 32);
 }
 
 void BeginFrame(Scene& s) {
@@ -109,30 +114,16 @@ void ParticleFrame(Scene& s) {
 }
 
 void ReferenceFrame(Scene& s) {
-    BeginFrame(s);
-    s.cam->SetTransform(zCAM_TRAFO_WORLD, zMAT4::s_identity);
-    zCVertexBufferDyn2* dyn = zrenderMan.GetFreeDynVertexBuffer(&s.shader);
-    zCVertexBuffer* vb = dyn->GetVertexBuffer();
-    const uint32_t chunk = std::min<uint32_t>(1536, dyn->numVertex / 2);
-    for (size_t first = 0; first < s.quads.size(); first += chunk) {
-        const uint32_t n = uint32_t(std::min<size_t>(chunk, s.quads.size() - first));
-        dyn->ReserveVerts(n);
-        vb->SetPrimitiveType(zVBUFFER_PT_TRIANGLELIST);
-        uint32_t start = 0;
-        if (!dyn->Lock(start)) return;
-        const uint32_t stride = vb->arrayStride;
-        for (uint32_t i = 0; i < n; i++) {
-            const Vertex& v = s.quads[first + i];
-            std::memcpy(vb->XYZPtr + size_t(start + i) * stride, &v.p, 12);
-            std::memcpy(vb->colorPtr + size_t(start + i) * stride, &v.c, 4);
-            const float uv[2] = {v.u, v.v};
-            std::memcpy(vb->texUV0Ptr + size_t(start + i) * stride, uv, 8);
-        }
-        dyn->Unlock(n);
-        zrenderMan.DrawVertexBuffer(vb, int(start), int(n), nullptr, 0, &s.shader);
-    }
-    zrenderMan.Flush();
-    EndFrame(s);
+    d3d7::PlainGLDraw draw;
+    draw.vertices = s.quads.data();
+    draw.count = int(s.quads.size());
+    draw.texture = s.glTexture;
+    draw.blend = d3d7::kPlainGLAdd;
+    draw.depthWrite = false;
+    d3d7::PlainGLDrawFrame(s.matrices->View(0xFF282832u), &draw, 1);
+    d3d7::PlainGLFinish();
+    ztimer.totalTimeFloat += ztimer.frameTimeFloat;
+    ztimer.totalTime = static_cast<std::uint32_t>(ztimer.totalTimeFloat);
 }
 
 Scene* GetScene() {
@@ -140,7 +131,7 @@ Scene* GetScene() {
     if (scene) return scene->ok ? scene : nullptr;
     scene = new Scene;
     Scene& s = *scene;
-    zFILE::SetRootDirectory(zSTRING(std::string(KORVAD_SOURCE_DIR) + "/build"));
+    zFILE::SetRootDirectory(zSTRING(std::filesystem::temp_directory_path().string()));
     zoptions = new zCOption();
     zerr.SetFilterLevel(-1);
     s.rnd = new zCRnd_D3D();
@@ -209,24 +200,15 @@ Scene* GetScene() {
         for (zSParticle* p = fx->GetFirstParticle(); p; p = p->next) {
             const zVEC3 q = p->worldPosition;
             const float x = p->size.x, y = p->size.y;
-            const zCOLOR c(255, 150, 60, 128);
-            const Vertex v0{{q.x - x, q.y + y, q.z}, c, 0, 0}, v1{{q.x + x, q.y + y, q.z}, c, 1, 0},
-                v2{{q.x + x, q.y - y, q.z}, c, 1, 1}, v3{{q.x - x, q.y - y, q.z}, c, 0, 1};
-            for (const Vertex& v : {v0, v2, v1, v0, v3, v2})
+            const uint32_t c = zCOLOR(255, 150, 60, 128).GetDWord();
+            const d3d7::PlainGLVertex v0{q.x - x, q.y + y, q.z, c, 0, 0}, v1{q.x + x, q.y + y, q.z, c, 1, 0},
+                v2{q.x + x, q.y - y, q.z, c, 1, 1}, v3{q.x - x, q.y - y, q.z, c, 0, 1};
+            for (const d3d7::PlainGLVertex& v : {v0, v2, v1, v0, v3, v2})
                 s.quads.push_back(v);
         }
-    s.stage.stageKind = zSHADER_STAGE_TEXTURE;
-    s.stage.texture = e.visualTexture;
-    s.stage.alphaFunc = zRND_ALPHA_FUNC_ADD;
-    s.stage.alphaSource = zSHADER_ALPHA_VERTEX;
-    s.stage.colorMode = zSHADER_COLOR_TEXTURE_VERTEX;
-    s.stage.texCoordSource = zSHADER_TEXCOORD_SET0;
-    s.stage.factorColor = zCOLOR(255, 255, 255, 255);
-    s.stage.materialColor = zCOLOR(255, 255, 255, 255);
-    s.shader.Clear();
-    s.shader.numStages = 1;
-    s.shader.stages[0] = &s.stage;
-    s.shader.textureReady = 1;
+    s.cam->Activate();
+    s.matrices = std::make_unique<korvad_bench::PlainCamera>(*s.cam);
+    s.glTexture = MakePlainTexture();
     s.ok = s.quads.size() > 6 * 3000;
     if (!s.ok) std::printf("particles: only %zu quads alive\n", s.quads.size() / 6);
     return s.ok ? scene : nullptr;
@@ -240,7 +222,7 @@ void BM_ParticleEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleEffects)->Unit(benchmark::kMillisecond);
 
-void BM_DynamicBufferOnly(benchmark::State& state) {
+void BM_PlainGL(benchmark::State& state) {
     Scene* s = GetScene();
     if (!s) return state.SkipWithError("no scene");
     for (int i = 0; i < 3; i++)
@@ -248,7 +230,7 @@ void BM_DynamicBufferOnly(benchmark::State& state) {
     for (auto _ : state)
         ReferenceFrame(*s);
 }
-BENCHMARK(BM_DynamicBufferOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGL)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -265,9 +247,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; i++)
         ParticleFrame(*s), ReferenceFrame(*s);
     korvad_bench::PrintMedianRatio(
-        "50 effects filling the pool (emission, simulation, drawing) vs the same quads through a dynamic "
-        "vertex "
-        "buffer",
+        "50 effects filling the pool (emission, simulation, drawing) vs the same quads by a plain OpenGL "
+        "loop",
         kRounds,
         [&] {
             return korvad_bench::TimeProcess([&] {

@@ -1,17 +1,20 @@
 // Full rain per frame: every one of the 1024 drops and 1024 splashes of the rain effect in
 // front of the camera, drawn by zCOutdoorRainFX::RenderParticles (culling, streak and splash
 // geometry, writing into the render manager's dynamic vertex buffers, drawing), against the
-// reference: the same triangles, computed once beforehand, copied into a dynamic vertex buffer
-// and drawn with the same shader. Headless, 640 x 480 windowed; each frame is cleared, drawn,
-// presented and finished (glFinish). Every side first draws untimed frames. Processor time of
-// the whole process; the figure is the median of the per-round ratios of interleaved rounds.
+// reference: the same triangles, computed once beforehand and drawn by a plain OpenGL loop with
+// the same textures, alpha blending and depth test, through the same camera. Headless, 640 x 480 windowed;
+// each frame is cleared, drawn, presented and finished (glFinish). Every side first draws untimed frames.
+// Processor time of the whole process; the figure is the median of the per-round ratios of interleaved
+// rounds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/support/plain_camera.h"
 #include "bench/support/screen_link.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
@@ -38,6 +41,7 @@ struct Vertex {
     zVEC3 p;
     zCOLOR c;
     float u, v;
+    operator d3d7::PlainGLVertex() const { return {p.x, p.y, p.z, c.GetDWord(), u, v}; }
 };
 
 struct Scene {
@@ -47,9 +51,16 @@ struct Scene {
     zCVob* camVob = nullptr;
     std::unique_ptr<zCCamera> cam;
     std::unique_ptr<zCOutdoorRainFX> fx;
-    std::vector<Vertex> drops, splashes; // the reference's triangles
+    std::vector<d3d7::PlainGLVertex> drops, splashes; // the reference's triangles
+    unsigned glDrop = 0, glSplash = 0;
+    std::unique_ptr<korvad_bench::PlainCamera> matrices;
     bool ok = false;
 };
+
+uint16_t Texel(int x, int y, int kind) {
+    const int d = kind ? std::abs(x - 16) + std::abs(y - 16) : std::abs(x - 16) * 6;
+    return uint16_t(uint16_t(std::max(0, 200 - d * 8) >> 4) << 12 | 0x0CDE);
+}
 
 // A 32 x 32 texture with alpha, filled directly.
 zCTexture* MakeTexture(zCRnd_D3D* rnd, int kind) {
@@ -64,14 +75,18 @@ zCTexture* MakeTexture(zCRnd_D3D* rnd, int kind) {
     int pitch = 0;
     if (!tex->GetTextureBuffer(0, buf, pitch)) return nullptr;
     for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++) {
-            const int d = kind ? std::abs(x - 16) + std::abs(y - 16) : std::abs(x - 16) * 6;
-            const uint16_t a = uint16_t(std::max(0, 200 - d * 8) >> 4);
-            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] =
-                uint16_t(a << 12 | 0x0CDE);
-        }
+        for (int x = 0; x < 32; x++)
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] = Texel(x, y, kind);
     tex->Unlock();
     return tex;
+}
+
+unsigned MakePlainTexture(int kind) {
+    std::vector<uint32_t> texels(32 * 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            texels[size_t(y * 32 + x)] = korvad_bench::WidenArgb4444(Texel(x, y, kind));
+    return d3d7::PlainGLCreateTexture(texels.data(), 32, 32);
 }
 
 // The triangles RenderParticles draws for the effect's state, computed the same way.
@@ -90,9 +105,9 @@ void ReferenceTriangles(Scene& s, zCOLOR color) {
         zVEC3 side = (p - c) ^ o;
         side.Normalize();
         side *= 8.0f;
-        s.drops.push_back({p - side, dc, 0, 1});
-        s.drops.push_back({p + st, dc, 0.5f, 0});
-        s.drops.push_back({p + side, dc, 1, 1});
+        s.drops.push_back(Vertex{p - side, dc, 0, 1});
+        s.drops.push_back(Vertex{p + st, dc, 0.5f, 0});
+        s.drops.push_back(Vertex{p + side, dc, 1, 1});
     }
     for (int i = 0; i < fx.numSplashes; i++) {
         const auto& sp = fx.splashes[i];
@@ -114,7 +129,7 @@ Scene* GetScene() {
     if (scene) return scene->ok ? scene : nullptr;
     scene = new Scene;
     Scene& s = *scene;
-    zFILE::SetRootDirectory(zSTRING(std::string(KORVAD_SOURCE_DIR) + "/build"));
+    zFILE::SetRootDirectory(zSTRING(std::filesystem::temp_directory_path().string()));
     zoptions = new zCOption();
     zerr.SetFilterLevel(-1);
     s.rnd = new zCRnd_D3D();
@@ -160,6 +175,10 @@ Scene* GetScene() {
     }
     fx.numSplashes = zCOutdoorRainFX::zMAX_SPLASHES;
     ReferenceTriangles(s, zCOLOR(200, 200, 200, 255));
+    s.cam->Activate();
+    s.matrices = std::make_unique<korvad_bench::PlainCamera>(*s.cam);
+    s.glDrop = MakePlainTexture(0);
+    s.glSplash = MakePlainTexture(1);
     s.ok = !s.drops.empty() && !s.splashes.empty();
     return scene;
 }
@@ -188,37 +207,20 @@ void RainFrame(Scene& s) {
     EndFrame(s);
 }
 
-// The precomputed triangles through a dynamic vertex buffer with the effect's shader.
-void DrawList(Scene& s, const std::vector<Vertex>& list, zCTexture* tex) {
-    s.fx->shaderStage.texture = tex;
-    s.fx->shader.textureReady = 1;
-    zCVertexBufferDyn2* dyn = zrenderMan.GetFreeDynVertexBuffer(&s.fx->shader);
-    zCVertexBuffer* vb = dyn->GetVertexBuffer();
-    const uint32_t chunk = 1536;
-    for (size_t first = 0; first < list.size(); first += chunk) {
-        const uint32_t n = uint32_t(std::min<size_t>(chunk, list.size() - first));
-        dyn->ReserveVerts(n);
-        vb->SetPrimitiveType(zVBUFFER_PT_TRIANGLELIST);
-        uint32_t start = 0;
-        if (!dyn->Lock(start)) return;
-        const uint32_t stride = vb->arrayStride;
-        for (uint32_t i = 0; i < n; i++) {
-            const Vertex& v = list[first + i];
-            std::memcpy(vb->XYZPtr + size_t(start + i) * stride, &v.p, 12);
-            std::memcpy(vb->colorPtr + size_t(start + i) * stride, &v.c, 4);
-            const float uv[2] = {v.u, v.v};
-            std::memcpy(vb->texUV0Ptr + size_t(start + i) * stride, uv, 8);
-        }
-        dyn->Unlock(n);
-        zrenderMan.DrawVertexBuffer(vb, int(start), int(n), nullptr, 0, &s.fx->shader);
-    }
-}
-
 void ReferenceFrame(Scene& s) {
-    BeginFrame(s);
-    DrawList(s, s.drops, s.fx->dropTexture);
-    DrawList(s, s.splashes, s.fx->splashTexture);
-    EndFrame(s);
+    d3d7::PlainGLDraw draws[2];
+    draws[0].vertices = s.drops.data();
+    draws[0].count = int(s.drops.size());
+    draws[0].texture = s.glDrop;
+    draws[1].vertices = s.splashes.data();
+    draws[1].count = int(s.splashes.size());
+    draws[1].texture = s.glSplash;
+    for (d3d7::PlainGLDraw& d : draws) {
+        d.blend = d3d7::kPlainGLAlphaBlend;
+        d.depthWrite = false;
+    }
+    d3d7::PlainGLDrawFrame(s.matrices->View(0xFF5A5A64u), draws, 2);
+    d3d7::PlainGLFinish();
 }
 
 void BM_RainEffect(benchmark::State& state) {
@@ -231,7 +233,7 @@ void BM_RainEffect(benchmark::State& state) {
 }
 BENCHMARK(BM_RainEffect)->Unit(benchmark::kMillisecond);
 
-void BM_DynamicBufferOnly(benchmark::State& state) {
+void BM_PlainGL(benchmark::State& state) {
     Scene* s = GetScene();
     if (!s) return state.SkipWithError("no scene");
     for (int i = 0; i < 3; i++)
@@ -239,7 +241,7 @@ void BM_DynamicBufferOnly(benchmark::State& state) {
     for (auto _ : state)
         ReferenceFrame(*s);
 }
-BENCHMARK(BM_DynamicBufferOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainGL)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -256,7 +258,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; i++)
         RainFrame(*s), ReferenceFrame(*s);
     korvad_bench::PrintMedianRatio(
-        "full rain (RenderParticles) vs the same triangles through a dynamic vertex buffer", kRounds,
+        "full rain (RenderParticles) vs the same triangles by a plain OpenGL loop", kRounds,
         [&] {
             return korvad_bench::TimeProcess([&] {
                 for (int i = 0; i < kFramesPerRound; i++)

@@ -1,9 +1,11 @@
-// The per-frame advance of 300 models, each playing two looping animations that drive all of
+// The per-frame advance of 30, 300 and 3,000 models, each playing two looping animations that drive all of
 // its 20 nodes (a walk with root motion on layer 1 and an upper-layer animation blended over
 // it), seen near the camera so that samples are interpolated. The reference does the same
 // sample work over plain arrays: per model and node two packed samples of each animation
 // unpacked and slerped, the two rotations merged by weight into the node matrix, the frame
 // stepped and wrapped, the root step taken. Both sides on processor time, from the same state.
+// After the cases the program prints the advance's time over the plain loop's for each count
+// (median of interleaved rounds, with the range) and the advance's milliseconds per frame.
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
 
@@ -11,13 +13,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <ctime>
 #include <vector>
 
 namespace {
 
-constexpr int kModels = 300;
+constexpr int kCounts[] = {30, 300, 3000};
 constexpr int kNodes = 20;
 constexpr int kFrames = 40;
 constexpr float kFrameMs = 16.0f;
@@ -56,6 +62,7 @@ zCModelAni* MakeAni(zCModelPrototype* p, const char* name, int layer, const char
 }
 
 struct tWorkload {
+    int count = 0;
     zCModelPrototype* proto = nullptr;
     std::vector<zCModel*> models;
     // the reference's state
@@ -64,7 +71,7 @@ struct tWorkload {
     std::vector<zMAT4> trafos;
     std::vector<zVEC3> roots;
 
-    tWorkload() {
+    explicit tWorkload(int n) : count(n) {
         proto = new zCModelPrototype;
         proto->SetModelProtoName("BENCH_HUMAN");
         for (int n = 0; n < kNodes; ++n) {
@@ -77,7 +84,7 @@ struct tWorkload {
         anis[1] = MakeAni(proto, "S_AIM", 2, "", 0.5f);
         proto->ResolveReferences();
         SetFrame();
-        for (int i = 0; i < kModels; ++i) {
+        for (int i = 0; i < count; ++i) {
             proto->AddRef();
             auto* m = new zCModel(proto);
             m->StartAni("S_WALK");
@@ -92,10 +99,10 @@ struct tWorkload {
             models.push_back(m);
         }
         for (int a = 0; a < 2; ++a)
-            for (int i = 0; i < kModels; ++i)
+            for (int i = 0; i < count; ++i)
                 frames[a].push_back(float((i * (a ? 7 : 1)) % kFrames));
-        trafos.assign(std::size_t(kModels * kNodes), zMAT4::s_identity);
-        roots.assign(std::size_t(kModels), zVEC3());
+        trafos.assign(std::size_t(count * kNodes), zMAT4::s_identity);
+        roots.assign(std::size_t(count), zVEC3());
     }
     static void SetFrame() {
         ztimer.frameTimeFloat = kFrameMs;
@@ -103,9 +110,12 @@ struct tWorkload {
     }
 };
 
-tWorkload& Work() {
-    static tWorkload w;
-    return w;
+// The workload of n models, made on first use.
+tWorkload& Work(int n) {
+    static std::map<int, std::unique_ptr<tWorkload>> made;
+    std::unique_ptr<tWorkload>& w = made[n];
+    if (!w) w = std::make_unique<tWorkload>(n);
+    return *w;
 }
 
 void ModelFrame(tWorkload& w) {
@@ -120,7 +130,7 @@ void ModelFrame(tWorkload& w) {
 
 void PlainFrame(tWorkload& w) {
     const float weight = 0.5f;
-    for (int i = 0; i < kModels; ++i) {
+    for (int i = 0; i < w.count; ++i) {
         zCQuat q[2][kNodes];
         zVEC3 rootT;
         for (int a = 0; a < 2; ++a) {
@@ -156,33 +166,84 @@ void PlainFrame(tWorkload& w) {
     benchmark::ClobberMemory();
 }
 
-void BM_ModelAdvance300(benchmark::State& state) {
-    tWorkload& w = Work();
+void BM_ModelAdvance(benchmark::State& state) {
+    tWorkload& w = Work(int(state.range(0)));
     for (auto _ : state)
         ModelFrame(w);
-    state.SetItemsProcessed(state.iterations() * kModels);
+    state.SetItemsProcessed(state.iterations() * w.count);
 }
 
-void BM_PlainSampleLoop300(benchmark::State& state) {
-    tWorkload& w = Work();
+void BM_PlainSampleLoop(benchmark::State& state) {
+    tWorkload& w = Work(int(state.range(0)));
     for (auto _ : state)
         PlainFrame(w);
-    state.SetItemsProcessed(state.iterations() * kModels);
+    state.SetItemsProcessed(state.iterations() * w.count);
+}
+
+// Rounds of frames of each side in turn, so that the machine's load falls on both alike.
+void PrintRatios() {
+    constexpr int kRounds = 9;
+    for (int n : kCounts) {
+        tWorkload& w = Work(n);
+        const int frames = std::max(1, 3000 / n);
+        std::vector<double> ours, ratios;
+        for (int r = 0; r < kRounds; ++r) {
+            const double a = korvad_bench::TimeProcess([&] {
+                for (int f = 0; f < frames; ++f)
+                    ModelFrame(w);
+            });
+            const double b = korvad_bench::TimeProcess([&] {
+                for (int f = 0; f < frames; ++f)
+                    PlainFrame(w);
+            });
+            ours.push_back(a / frames * 1000.0);
+            if (b > 0) ratios.push_back(a / b);
+        }
+        if (ratios.empty()) continue;
+        std::printf(
+            "advance of %d models / plain sample loop: %.3f (range %.3f-%.3f), %.3f ms per frame, processor "
+            "time, median of %d interleaved rounds\n",
+            n, korvad_bench::Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end()), korvad_bench::Median(ours), kRounds);
+    }
+    std::fflush(stdout);
 }
 
 // Both frames in turn within each iteration, so that the machine's load falls on both alike;
 // "ratio" is the advance's processor time over the plain loop's, "ms_per_frame" the advance's
-// processor milliseconds for one frame of all 300 models.
+// processor milliseconds for one frame of all the models.
 void BM_ModelAdvanceOverPlainLoop(benchmark::State& state) {
-    tWorkload& w = Work();
+    tWorkload& w = Work(int(state.range(0)));
     korvad_bench::TimeRatioLoop(
         state, [&] { ModelFrame(w); }, [&] { PlainFrame(w); });
 }
 
 } // namespace
 
-BENCHMARK(BM_ModelAdvance300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSampleLoop300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ModelAdvanceOverPlainLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ModelAdvance)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(3000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSampleLoop)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(3000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelAdvanceOverPlainLoop)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(3000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    return 0;
+}

@@ -3,19 +3,25 @@
 // - Calls: per iteration one script function call with arithmetic, one member update on an
 //   instance laid over a native object, one string assignment and the loop's own counting;
 // - Members: per iteration member reads and writes on the instance, a string comparison and a
-//   numeric built-in, both through native calls, and the loop's counting.
+//   numeric built-in, both through native calls, and the loop's counting;
+// - Function: S = S + F(I, 3) with FUNC INT F(VAR INT A, VAR INT B) { RETURN A * B + A % 7; } over
+//   the function's local variables, in the code the compiler makes for it, beside Lua's for
+//   loop over the same call with locals.
 // After the Google Benchmark cases the program prints, for each workload, the median of five
-// interleaved rounds of ours / Lua (lua5.4 must be installed for the reference).
+// interleaved rounds of ours / Lua with the range (lua5.4 must be installed for the reference).
 #include "bench/support/side_by_side.h"
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -203,6 +209,64 @@ public:
             op(zPAR_TOK_RET);
         }
 
+        // FUNC INT F(VAR INT A, VAR INT B) { RETURN A * B + A % 7; };
+        int f = sym("F", zPAR_TYPE_FUNC, 2, zPAR_FLAG_CONST | zPAR_FLAG_RETURN);
+        int fa = sym("F.A", zPAR_TYPE_INT);
+        int fb = sym("F.B", zPAR_TYPE_INT);
+        p.GetSymbol(f)->SetOffset(zPAR_TYPE_INT);
+        int fPos = c.GetDynSize();
+        p.GetSymbol(f)->SetStackPos(fPos);
+        op1(zPAR_TOK_PUSHVAR, fb);
+        op(zPAR_OP_IS);
+        op1(zPAR_TOK_PUSHVAR, fa);
+        op(zPAR_OP_IS);
+        op1(zPAR_TOK_PUSHINT, 7);
+        op1(zPAR_TOK_PUSHVAR, fa);
+        op(zPAR_OP_MOD);
+        op1(zPAR_TOK_PUSHVAR, fb);
+        op1(zPAR_TOK_PUSHVAR, fa);
+        op(zPAR_OP_MUL);
+        op(zPAR_OP_PLUS);
+        op(zPAR_TOK_RET);
+
+        // FUNC VOID SUMF(VAR INT N) { VAR INT I; VAR INT S; I = 0; S = 0; while I < N { S = S + F(I, 3);
+        // I += 1; } } (the loop as the loop of the other workloads)
+        sumf = sym("SUMF", zPAR_TYPE_FUNC, 1, zPAR_FLAG_CONST);
+        {
+            int n = sym("SUMF.N", zPAR_TYPE_INT);
+            int li = sym("SUMF.I", zPAR_TYPE_INT);
+            int ls = sym("SUMF.S", zPAR_TYPE_INT);
+            sumfResult = ls;
+            p.GetSymbol(sumf)->SetStackPos(c.GetDynSize());
+            op1(zPAR_TOK_PUSHVAR, n);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_PUSHINT, 0);
+            op1(zPAR_TOK_PUSHVAR, li);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_PUSHINT, 0);
+            op1(zPAR_TOK_PUSHVAR, ls);
+            op(zPAR_OP_IS);
+            int loop = c.GetDynSize();
+            op1(zPAR_TOK_PUSHVAR, n);
+            op1(zPAR_TOK_PUSHVAR, li);
+            op(zPAR_OP_LOWER);
+            op1(zPAR_TOK_JUMPF, 0);
+            int exitPatch = c.GetDynSize() - 4;
+            op1(zPAR_TOK_PUSHVAR, li);
+            op1(zPAR_TOK_PUSHINT, 3);
+            op1(zPAR_TOK_CALL, fPos);
+            op1(zPAR_TOK_PUSHVAR, ls);
+            op(zPAR_OP_PLUS);
+            op1(zPAR_TOK_PUSHVAR, ls);
+            op(zPAR_OP_IS);
+            op1(zPAR_TOK_PUSHINT, 1);
+            op1(zPAR_TOK_PUSHVAR, li);
+            op(zPAR_OP_ISPLUS);
+            op1(zPAR_TOK_JUMP, loop);
+            c.Set(exitPatch, c.GetDynSize());
+            op(zPAR_TOK_RET);
+        }
+
         p.SetInstance("SELF", &npc);
         sumIndex = sum;
     }
@@ -214,6 +278,12 @@ public:
         npc.script.name = "hello";
         p.CallFunc(fn, n);
         if (p.Error()) return false;
+        if (fn == sumf) {
+            std::uint32_t want = 0; // the script's ints wrap
+            for (int i = 0; i < n; ++i)
+                want += std::uint32_t(i) * 3u + std::uint32_t(i % 7);
+            return p.GetInt(sumfResult, 0) == static_cast<int>(want);
+        }
         const long long got = p.GetInt(sumIndex, 0);
         if (fn == calls)
             return got == static_cast<int>(static_cast<long long>(n) * (n - 1) / 2) && npc.script.hp == n;
@@ -230,6 +300,8 @@ public:
     Npc npc;
     int calls = -1;
     int members = -1;
+    int sumf = -1;
+    int sumfResult = -1;
     int sumIndex = -1;
 };
 
@@ -238,9 +310,13 @@ Program& Prog() {
     return prog;
 }
 
-void Script(benchmark::State& state, bool callsWorkload) {
+int Function(const Program& prog, const std::string& workload) {
+    return workload == "calls" ? prog.calls : workload == "members" ? prog.members : prog.sumf;
+}
+
+void Script(benchmark::State& state, const char* workload) {
     Program& prog = Prog();
-    const int fn = callsWorkload ? prog.calls : prog.members;
+    const int fn = Function(prog, workload);
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state)
         if (!prog.Run(fn, n)) {
@@ -249,8 +325,9 @@ void Script(benchmark::State& state, bool callsWorkload) {
         }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK_CAPTURE(Script, calls, true)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Script, members, false)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Script, calls, "calls")->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Script, members, "members")->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Script, function, "function")->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The Lua twin's processor seconds for the loop alone (it times itself with os.clock); -1
 // when lua5.4 is missing or its result is wrong.
@@ -291,6 +368,11 @@ BENCHMARK_CAPTURE(LuaLocals, members, "members")
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LuaLocals, function, "function")
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -300,19 +382,28 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     constexpr int kIterations = 10000000;
+    constexpr int kRounds = 5;
     Program& prog = Prog();
-    for (bool callsWorkload : {true, false}) {
-        const int fn = callsWorkload ? prog.calls : prog.members;
-        const char* name = callsWorkload ? "calls" : "members";
-        const std::string label = std::string("script ") + name + " (10M iterations) vs Lua 5.4 locals";
-        korvad_bench::PrintMedianRatio(
-            label.c_str(), 5,
-            [&] {
-                bool ok = true;
-                const double s = korvad_bench::TimeProcess([&] { ok = prog.Run(fn, kIterations); });
-                return ok ? s : -1;
-            },
-            [&] { return LuaSeconds(name, kIterations); });
+    for (const char* name : {"calls", "members", "function"}) {
+        const int fn = Function(prog, name);
+        std::vector<double> ratios;
+        for (int r = 0; r < kRounds; ++r) {
+            bool ok = true;
+            const double ours = korvad_bench::TimeProcess([&] { ok = prog.Run(fn, kIterations); });
+            const double lua = LuaSeconds(name, kIterations);
+            if (!ok || lua <= 0) break;
+            ratios.push_back(ours / lua);
+        }
+        if (ratios.size() != kRounds) {
+            std::printf("script %s (10M iterations) vs Lua 5.4 locals: not measured\n", name);
+            continue;
+        }
+        std::printf(
+            "script %s (10M iterations) vs Lua 5.4 locals: ours/Lua = %.3f (range %.3f-%.3f), processor "
+            "time, median of %d interleaved rounds\n",
+            name, korvad_bench::Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end()), kRounds);
+        std::fflush(stdout);
     }
     return 0;
 }

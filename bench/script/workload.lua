@@ -1,5 +1,5 @@
 -- The script benchmark's workloads in Lua 5.4 with local variables (the idiomatic form).
--- lua5.4 workload.lua N calls|members  ->  prints "<iterations> <processor seconds of the loop>"
+-- lua5.4 workload.lua N calls|members|function  ->  prints "<iterations> <processor seconds of the loop>"
 local n = tonumber(arg[1]) or 1000000
 local workload = arg[2] or "calls"
 
@@ -18,6 +18,20 @@ if workload == "calls" then
   end
   t1 = os.clock()
   if sum ~= n * (n - 1) // 2 or npc.hp ~= n or s ~= "hello" then n = -1 end
+elseif workload == "function" then
+  -- s = s + F(i, 3) with F = a * b + a % 7, over locals, in Lua's own counting loop
+  local function F(a, b) return a * b + a % 7 end
+  local s = 0
+  t0 = os.clock()
+  for i = 0, n - 1 do
+    s = s + F(i, 3)
+  end
+  t1 = os.clock()
+  local want = 3 * (n * (n - 1) // 2)
+  for i = 0, 6 do
+    if i < n then want = want + i * ((n - 1 - i) // 7 + 1) end
+  end
+  if s ~= want then n = -1 end
 else
   -- per iteration: member reads and writes, a string comparison, a built-in call
   local npc = { hp = 0, attr = 1, name = "hello" }

@@ -1,11 +1,11 @@
-// Ray traces through the spatial tree of a fixture level of 100,352 triangles (a bumpy terrain
-// of 224 x 224 cells of 10 units): 1,000,000 segments of up to about 250 units, each the
-// nearest hit. The reference is the brute-force test of every polygon, run on a 1,012-triangle
-// patch of the same level with the first 20,000 of the same rays: its time per ray scaled up by
-// the "scale" counter (99.16) stands for the brute force on the whole level; one case runs
-// the two side by side on the same 20,000 rays and prints the median ratio. A third case traces families of
-// nearly equal rays through a ray cache, beside the same rays uncached. Processor time on every side; each
-// case builds its state the same way.
+// Ray traces through the spatial tree of fixture levels of 2,048, 20,000 and 100,352 triangles
+// (a bumpy terrain of 32 x 32, 100 x 100 and 224 x 224 cells of 10 units): segments of up to
+// about 250 units, each the nearest hit. The reference is a flat loop over the same triangles
+// (their corners in one array, each ray tested against every triangle, nearest hit), run on the
+// same rays; the program prints for each level the tree's processor time per ray over the flat
+// loop's (median of interleaved rounds with the range). A further case traces families of nearly
+// equal rays through a ray cache, beside the same rays uncached. Processor time on every side;
+// each case builds its state the same way.
 #include "engine/base/zRandom.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zVisual.h"
@@ -16,16 +16,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kCells = 224; // 224 * 224 * 2 = 100,352 triangles
+constexpr int kSizes[] = {32, 100, 224}; // cells per side; two triangles a cell
+constexpr int kCells = 224;              // the level of the cached families
 constexpr float kCell = 10.0f;
 constexpr int kRays = 1000000;
-constexpr int kPatchCells = 22; // 22 * 23 * 2 = 1,012 triangles ~ 1,000
-constexpr int kPatchRows = 23;
 
 float Height(int x, int z) {
     return static_cast<float>((x * 7 + z * 13) % 11) + static_cast<float>((x * z) % 5) * 0.5f;
@@ -36,21 +38,22 @@ float Rand01() {
 }
 
 struct Level {
-    Level() {
-        verts.reserve(static_cast<std::size_t>((kCells + 1) * (kCells + 1)));
-        for (int x = 0; x <= kCells; ++x)
-            for (int z = 0; z <= kCells; ++z)
+    explicit Level(int cells) : cells(cells) {
+        verts.reserve(static_cast<std::size_t>((cells + 1) * (cells + 1)));
+        for (int x = 0; x <= cells; ++x)
+            for (int z = 0; z <= cells; ++z)
                 verts.push_back(std::make_unique<zCVertex>(zVEC3(x * kCell, Height(x, z), z * kCell)));
-        auto at = [this](int x, int z) {
-            return verts[static_cast<std::size_t>(x * (kCells + 1) + z)].get();
+        auto at = [this, cells](int x, int z) {
+            return verts[static_cast<std::size_t>(x * (cells + 1) + z)].get();
         };
-        for (int x = 0; x < kCells; ++x)
-            for (int z = 0; z < kCells; ++z) {
-                Tri(at(x, z), at(x + 1, z + 1), at(x, z + 1), x, z);
-                Tri(at(x, z), at(x + 1, z), at(x + 1, z + 1), x, z);
+        for (int x = 0; x < cells; ++x)
+            for (int z = 0; z < cells; ++z) {
+                Tri(at(x, z), at(x + 1, z + 1), at(x, z + 1));
+                Tri(at(x, z), at(x + 1, z), at(x + 1, z + 1));
             }
+        tree.BuildFromPolys(all.data(), static_cast<int>(all.size()));
     }
-    void Tri(zCVertex* a, zCVertex* b, zCVertex* c, int x, int z) {
+    void Tri(zCVertex* a, zCVertex* b, zCVertex* c) {
         polys.push_back(std::make_unique<zCPolygon>());
         zCPolygon* p = polys.back().get();
         p->AllocVerts(3);
@@ -59,16 +62,30 @@ struct Level {
         p->SetVertex(2, c);
         p->CalcNormal();
         all.push_back(p);
-        if (x < kPatchCells && z < kPatchRows) patch.push_back(p);
+        flat.push_back({a->position, b->position - a->position, c->position - a->position});
     }
+    float Extent() const { return static_cast<float>(cells) * kCell; }
+    struct Flat {
+        zVEC3 a, ab, ac;
+    };
+    int cells;
     std::vector<std::unique_ptr<zCVertex>> verts;
     std::vector<std::unique_ptr<zCPolygon>> polys;
-    std::vector<zCPolygon*> all, patch;
+    std::vector<zCPolygon*> all;
+    std::vector<Flat> flat; // the reference's triangles
+    zCBspTree tree;
 };
 
-Level& TheLevel() {
-    static Level level;
-    return level;
+// Levels made so far; let go before the program's statics end.
+std::map<int, std::unique_ptr<Level>>& Levels() {
+    static std::map<int, std::unique_ptr<Level>> made;
+    return made;
+}
+
+Level& TheLevel(int cells) {
+    std::unique_ptr<Level>& l = Levels()[cells];
+    if (!l) l = std::make_unique<Level>(cells);
+    return *l;
 }
 
 struct Ray {
@@ -97,31 +114,44 @@ long TraceTree(zCBspTree& tree, const std::vector<Ray>& rays, std::size_t n) {
     return hits;
 }
 
-// Every polygon for each of rays[0 .. n), nearest hit, the same 1.001 lengthening.
-long TraceBruteForce(const std::vector<zCPolygon*>& polys, const std::vector<Ray>& rays, std::size_t n) {
+// The flat loop: every triangle for each of rays[0 .. n), nearest hit (Moeller-Trumbore), the
+// same 1.001 lengthening.
+long TraceFlat(const std::vector<Level::Flat>& tris, const std::vector<Ray>& rays, std::size_t n) {
     long hits = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Ray& r = rays[i];
-        const zVEC3 ray = (r.end - r.start) * 1.001f;
+        const zVEC3 dir = (r.end - r.start) * 1.001f;
         float best = 2;
-        for (zCPolygon* p : polys) {
-            zVEC3 at;
-            float t = 0;
-            if (p->CheckRayPolyIntersection(r.start, ray, at, t) && t < best) best = t;
+        for (const Level::Flat& t : tris) {
+            const zVEC3 p = dir ^ t.ac;
+            const float det = t.ab * p;
+            if (det > -1e-12f && det < 1e-12f) continue;
+            const float inv = 1.0f / det;
+            const zVEC3 s = r.start - t.a;
+            const float u = (s * p) * inv;
+            if (u < 0 || u > 1) continue;
+            const zVEC3 q = s ^ t.ab;
+            const float v = (dir * q) * inv;
+            if (v < 0 || u + v > 1) continue;
+            const float d = (t.ac * q) * inv;
+            if (d >= 0 && d <= 1 && d < best) best = d;
         }
         hits += best < 2;
     }
     return hits;
 }
 
+// Rays of a level: as many as keep the flat loop near 2e7 triangle tests (500 .. 20,000).
+std::size_t RaysFor(const Level& level) {
+    return std::clamp<std::size_t>(20000000 / level.flat.size(), 500, 20000);
+}
+
 void BM_TreeRays(benchmark::State& state) {
-    Level& level = TheLevel();
-    zCBspTree tree;
-    tree.BuildFromPolys(level.all.data(), static_cast<int>(level.all.size()));
-    const std::vector<Ray> rays = MakeRays(kRays, kCells * kCell);
+    Level& level = TheLevel(static_cast<int>(state.range(0)));
+    const std::vector<Ray> rays = MakeRays(kRays, level.Extent());
     long hits = 0;
     for (auto _ : state)
-        hits += TraceTree(tree, rays, rays.size());
+        hits += TraceTree(level.tree, rays, rays.size());
     benchmark::DoNotOptimize(hits);
     state.counters["polys"] = static_cast<double>(level.all.size());
     state.counters["hitShare"] =
@@ -129,43 +159,48 @@ void BM_TreeRays(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<long>(rays.size()) * state.iterations());
 }
 
-// Every polygon of the patch for each ray, nearest hit, the same 1.001 lengthening.
-void BM_BruteForcePatchRays(benchmark::State& state) {
-    Level& level = TheLevel();
-    const std::vector<Ray> rays = MakeRays(kRays, kCells * kCell);
-    const std::vector<zCPolygon*>& polys = level.patch;
-    const int n = static_cast<int>(state.range(0));
+void BM_FlatLoopRays(benchmark::State& state) {
+    Level& level = TheLevel(static_cast<int>(state.range(0)));
+    const std::vector<Ray> rays = MakeRays(kRays, level.Extent());
+    const std::size_t n = RaysFor(level);
     long hits = 0;
     for (auto _ : state)
-        hits += TraceBruteForce(polys, rays, static_cast<std::size_t>(n));
+        hits += TraceFlat(level.flat, rays, n);
     benchmark::DoNotOptimize(hits);
-    state.counters["polys"] = static_cast<double>(polys.size());
-    // The same rays against the whole level would cost this many times more.
-    state.counters["scale"] = static_cast<double>(level.all.size()) / static_cast<double>(polys.size());
+    state.counters["polys"] = static_cast<double>(level.flat.size());
     state.SetItemsProcessed(static_cast<long>(n) * state.iterations());
 }
 
-// Side by side: the tree against the brute force over the whole level (the patch's time scaled
-// up), the same 20,000 rays per round, five interleaved rounds.
-void BM_TreeOverBruteForce(benchmark::State& state) {
-    Level& level = TheLevel();
-    zCBspTree tree;
-    tree.BuildFromPolys(level.all.data(), static_cast<int>(level.all.size()));
-    const std::vector<Ray> rays = MakeRays(kRays, kCells * kCell);
-    const std::size_t n = 20000;
-    const double scale = static_cast<double>(level.all.size()) / static_cast<double>(level.patch.size());
-    long hits = 0;
-    double ratio = 0;
-    for (auto _ : state)
-        ratio = korvad_bench::PrintMedianRatio(
-            "tree rays / brute force on the whole level", 5,
-            [&] { return korvad_bench::TimeProcess([&] { hits += TraceTree(tree, rays, n); }); },
-            [&] {
-                return scale *
-                       korvad_bench::TimeProcess([&] { hits += TraceBruteForce(level.patch, rays, n); });
-            });
-    benchmark::DoNotOptimize(hits);
-    state.counters["ratio"] = ratio;
+// Side by side on each level: the tree and the flat loop on the same rays, interleaved rounds.
+void PrintRatios() {
+    constexpr int kRounds = 5;
+    for (int cells : kSizes) {
+        Level& level = TheLevel(cells);
+        const std::vector<Ray> rays = MakeRays(kRays, level.Extent());
+        const std::size_t n = RaysFor(level);
+        long hits = 0, treeHits = 0, flatHits = 0;
+        std::vector<double> ratios;
+        for (int r = 0; r < kRounds; ++r) {
+            // the tree's share of rays is short: it runs them several times over
+            constexpr int kTreeRepeats = 20;
+            const double tree = korvad_bench::TimeProcess([&] {
+                                    for (int k = 0; k < kTreeRepeats; ++k)
+                                        treeHits = TraceTree(level.tree, rays, n);
+                                }) /
+                                kTreeRepeats;
+            const double flat = korvad_bench::TimeProcess([&] { flatHits = TraceFlat(level.flat, rays, n); });
+            hits += treeHits + flatHits;
+            if (tree > 0 && flat > 0) ratios.push_back(tree / flat);
+        }
+        benchmark::DoNotOptimize(hits);
+        if (ratios.empty()) continue;
+        std::printf(
+            "tree rays / flat loop over the same %zu triangles: %.5f (range %.5f-%.5f), %zu rays, hits %ld "
+            "and %ld, processor time, median of %d interleaved rounds\n",
+            level.flat.size(), korvad_bench::Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end()), n, treeHits, flatHits, kRounds);
+    }
+    std::fflush(stdout);
 }
 
 // Families of 100 rays, each a small step from the one before (a character's probe).
@@ -188,9 +223,8 @@ std::vector<Ray> MakeFamilies(int n) {
 
 void BM_TreeRayFamilies(benchmark::State& state) {
     const bool cached = state.range(0) != 0;
-    Level& level = TheLevel();
-    zCBspTree tree;
-    tree.BuildFromPolys(level.all.data(), static_cast<int>(level.all.size()));
+    Level& level = TheLevel(kCells);
+    zCBspTree& tree = level.tree;
     const std::vector<Ray> rays = MakeFamilies(200000);
     zCRayCache cache;
     long hits = 0;
@@ -208,13 +242,20 @@ void BM_TreeRayFamilies(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_TreeRays)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_BruteForcePatchRays)
-    ->Arg(20000)
+BENCHMARK(BM_TreeRays)
+    ->Arg(32)
+    ->Arg(100)
+    ->Arg(224)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_TreeOverBruteForce)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FlatLoopRays)
+    ->Arg(32)
+    ->Arg(100)
+    ->Arg(224)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_TreeRayFamilies)
     ->Arg(0)
     ->Arg(1)
@@ -222,4 +263,11 @@ BENCHMARK(BM_TreeRayFamilies)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    Levels().clear();
+    return 0;
+}

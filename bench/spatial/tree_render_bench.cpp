@@ -1,35 +1,45 @@
-// Frames of a demo level view through the spatial tree's render pass: 50,000 textured
-// triangles in front of the camera, built into a tree of 64-polygon leafs; each frame the tree
-// culls its leafs, the polygon pipeline rejects back faces, lights, clips and projects each
-// polygon (clip:1; clip:0 is the renderer transform path where the device projects) and the
-// render manager batches them. The reference is the same visible triangles drawn by a minimal
-// OpenGL loop (client arrays, one draw call). Every frame is cleared, drawn, presented and
-// finished with glFinish. After the Google Benchmark cases the program prints the frame rate of
-// each tree case as a ratio to the plain loop (processor and wall time, median of five
-// interleaved rounds), and the share of the tree case's processor time spent outside OpenGL
-// (1 - reference time / case time, both drawing the same pixels).
+// Frames of the world's render pass (zCWorld::Render: the spatial tree walked front to back,
+// polygons lit, queued and batched by the render manager) over the demo level and three larger
+// levels made of its pieces (8,432, 33,728 and 75,888 triangles; bench/support/demo_level.h),
+// each material with a 64 x 64 texture, at 800 x 600. The camera stands at a corner of the level,
+// above it, looking across it with the far plane behind its far side, so that the whole level is
+// in view. Two cases per level: clip:0, the renderer transform path where the device projects
+// (the default), and clip:1 (ZTOGGLE TNL off), where the engine clips and projects every polygon
+// itself; the switch is put back after every case.
+//
+// The reference is the fastest plain OpenGL loop drawing the triangles the engine frame drew
+// (the polygons it queued, with their vertex colours and textures) in world space with the same
+// camera matrices, a depth buffer and the same clear: one list per texture, given in draws of a
+// fixed size each followed by glFlush, the size chosen as the fastest of a few before the rounds.
+// Every frame is cleared (colour and depth), drawn, presented and finished (glFinish).
+//
+// After the Google Benchmark cases the program prints for every case the speed of the engine
+// over the plain loop (the plain loop's processor time over the engine's for the same number of
+// frames: 1 = as fast) as the median of interleaved rounds with their range, and the engine's
+// frames per second in wall time (not when --benchmark_filter picks cases; only they with
+// --ratios; --frames=<size>,<clip>,<n> draws n frames of one case alone, clip 2 the plain loop). With
+// --dump=<directory> it writes one frame of every case as a PPM picture there instead (for comparing the
+// pixels of two builds).
 #include <benchmark/benchmark.h>
 
 #define KORVAD_SCENE_WIDTH 800
 #define KORVAD_SCENE_HEIGHT 600
+#include "bench/support/demo_level.h"
+#include "bench/support/plain_camera.h"
+#include "bench/support/screen_link.h"
 #include "bench/support/side_by_side.h"
-#include "bench/support/triangle_scene.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "engine/base/zDisk.h"
-#include "engine/base/zError.h"
-#include "engine/base/zoption.h"
-#include "engine/math/zPolygon.h"
-#include "engine/mesh/zMaterial.h"
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
@@ -39,155 +49,386 @@
 #include "platform/d3d7/d3d7_bench.h"
 
 namespace {
-struct World {
-    ScreenViewLink link;
-    int camObject = 0; // stands in for the camera vob and the view: only their addresses are used
-    std::unique_ptr<zCCamera> cam;
-    std::unique_ptr<zCVertex[]> verts;
-    std::unique_ptr<zCPolygon[]> polys;
-    std::vector<Leaf> leaves;
-    int frame = 0;
-    zCBspTree tree;
-    zCVob* camVob = nullptr;
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kTexSize = 64;
+constexpr int kSizes[] = {0, 2, 4, 6};
+constexpr int kWarmFrames = 3;
+
+// The renderer with its windowed mode set to any size (the offscreen display lists one mode).
+class Renderer : public zCRnd_D3D {
+public:
+    using zCRnd_D3D::XD3D_SetMode;
+};
+
+// Cameras follow their vobs, as the program's link has them do; the view is the whole screen.
+class CameraLink : public ScreenViewLink {
+public:
+    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->GetTrafoObjToWorld(); }
+};
+
+struct Device {
+    Renderer* rnd = nullptr;
+    CameraLink link;
     bool ok = false;
 };
 
-World* g_world = nullptr;
-
-// The camera over the lifted screen triangles.
-World* GetWorld(Scene& s) {
-    if (g_world) return g_world->ok ? g_world : nullptr;
-    g_world = new World;
-    World& w = *g_world;
-    w.link.w = s.rnd->screenWidth;
-    w.link.h = s.rnd->screenHeight;
-    zCCameraLink::S_SetActive(&w.link);
+Device& TheDevice() {
+    static Device d;
+    static bool tried = false;
+    if (tried) return d;
+    tried = true;
+    zoptions = new zCOption();
+    zerr.SetFilterLevel(-1);
+    d.rnd = new Renderer();
+    zrenderer = d.rnd;
+    d.rnd->Vid_SetScreenMode(zRND_SCRMODE_WINDOWED);
+    if (!d.rnd->zCRenderer::Vid_SetMode(kWidth, kHeight, 32, nullptr)) return d;
+    if (d.rnd->screenWidth != kWidth || d.rnd->screenHeight != kHeight)
+        d.rnd->XD3D_SetMode(kWidth, kHeight, 32);
+    d.link.w = d.rnd->screenWidth;
+    d.link.h = d.rnd->screenHeight;
+    zCCameraLink::S_SetActive(&d.link);
     zrenderMan.InitRenderManager();
-    w.cam = std::make_unique<zCCamera>();
-    zCCamera& cam = *w.cam;
-    w.camVob = new zCVob;
-    cam.connectedVob = w.camVob;
-    cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&w.camObject));
+    d.ok = true;
+    return d;
+}
+
+// A texel of material m's pattern, tinted by its colour.
+uint32_t Texel(int x, int y, int m, zCOLOR tint) {
+    const int checker = ((x >> 3) ^ (y >> 3) ^ m) & 1;
+    const int shade = 160 + checker * 60 + ((x * 7 + y * 3 + m * 11) & 31);
+    auto ch = [&](int c) { return uint32_t(std::min(255, c * shade / 255 + 40)); };
+    return 0xFF000000u | ch(tint.red) << 16 | ch(tint.green) << 8 | ch(tint.blue);
+}
+
+// One level with its textures, camera and the plain loop's copy of the visible triangles.
+struct Level {
+    explicit Level(int size) : level(size) {}
+    ~Level() {
+        if (camVob) {
+            level.world.RemoveVob(camVob);
+            camVob->Release();
+        }
+        for (zCTexture* t : textures)
+            t->Release();
+        for (unsigned t : glTextures)
+            d3d7::PlainGLDeleteTexture(t);
+    }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    korvad_bench::DemoLevel level;
+    std::vector<zCTexture*> textures;
+    std::vector<unsigned> glTextures;
+    std::vector<zCMaterial*> materials;
+    int camObject = 0; // stands in for the view: only its address is used
+    std::unique_ptr<zCCamera> cam;
+    zCVob* camVob = nullptr;
+    std::vector<std::vector<d3d7::PlainGLVertex>> visible; // per material
+    std::unique_ptr<korvad_bench::PlainCamera> matrices;
+    int chunk = 0;
+    int visibleTriangles = 0;
+    bool ok = false;
+};
+
+Level* g_level = nullptr;
+int g_levelSize = -1;
+
+bool MakeTextures(Device& d, Level& l) {
+    l.materials = l.level.Materials();
+    std::vector<uint32_t> texels(size_t(kTexSize * kTexSize));
+    for (size_t m = 0; m < l.materials.size(); ++m) {
+        zCMaterial* mat = l.materials[m];
+        const zCOLOR tint = mat->color;
+        for (int y = 0; y < kTexSize; y++)
+            for (int x = 0; x < kTexSize; x++)
+                texels[size_t(y * kTexSize + x)] = Texel(x, y, int(m), tint);
+        auto* tex = static_cast<zCTex_D3D*>(d.rnd->CreateTexture());
+        zCTextureInfo info;
+        info.texFormat = zRND_TEX_FORMAT_RGB_565;
+        info.sizeX = info.sizeY = kTexSize;
+        info.numMipMap = 1;
+        tex->Lock(zTEX_LOCK_WRITE);
+        tex->SetTextureInfo(info);
+        void* buf = nullptr;
+        int pitch = 0;
+        if (!tex->GetTextureBuffer(0, buf, pitch)) return false;
+        for (int y = 0; y < kTexSize; y++)
+            for (int x = 0; x < kTexSize; x++) {
+                const uint32_t t = texels[size_t(y * kTexSize + x)];
+                reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] =
+                    uint16_t(((t >> 19) & 31) << 11 | ((t >> 10) & 63) << 5 | ((t >> 3) & 31));
+            }
+        tex->Unlock();
+        mat->SetTexture(tex);
+        mat->color = zCOLOR(255, 255, 255, 255);
+        l.textures.push_back(tex);
+        l.glTextures.push_back(d3d7::PlainGLCreateTexture(texels.data(), kTexSize, kTexSize));
+    }
+    return true;
+}
+
+void EngineFrame(Device& d, Level& l) {
+    zCOLOR black(0, 0, 0, 255);
+    d.rnd->BeginFrame();
+    d.rnd->Vid_Clear(black, 0);
+    l.level.world.Render(*l.cam);
+    d.rnd->EndFrame();
+    d.rnd->Vid_Blit(1);
+    d3d7::PlainGLFinish();
+}
+
+// The polygons the last engine frame queued, as world triangles per material.
+void GatherVisible(Level& l) {
+    l.visible.assign(l.materials.size(), {});
+    l.visibleTriangles = 0;
+    zCMesh* mesh = l.level.world.GetBspTree().GetMesh();
+    const zVEC3 eye = l.camVob->GetPositionWorld();
+    for (int i = 0; mesh && i < mesh->numPoly; ++i) {
+        zCPolygon* p = mesh->SharePoly(i);
+        if (p->lastTimeDrawn != bspFrameCtr || p->flags.portalType != 0) continue;
+        if (p->polyPlane.normal * eye <= p->polyPlane.distance) continue;
+        const auto at = std::find(l.materials.begin(), l.materials.end(), p->GetMaterial());
+        if (at == l.materials.end()) continue;
+        std::vector<d3d7::PlainGLVertex>& out = l.visible[size_t(at - l.materials.begin())];
+        for (int t = 1; t + 1 < p->polyNumVert; ++t)
+            for (int c : {0, t, t + 1}) {
+                const zVEC3& q = p->vertex[c]->position;
+                const zCVertFeature* f = p->feature[c];
+                out.push_back({q.x, q.y, q.z, f->lightDyn.GetDWord() | 0xFF000000u, f->texu, f->texv});
+            }
+        l.visibleTriangles += p->polyNumVert - 2;
+    }
+}
+
+void PlainFrame(Level& l, bool present = true) {
+    std::vector<d3d7::PlainGLDraw> draws;
+    for (size_t m = 0; m < l.visible.size(); ++m) {
+        d3d7::PlainGLDraw draw;
+        draw.vertices = l.visible[m].data();
+        draw.count = int(l.visible[m].size());
+        draw.texture = l.glTextures[m];
+        draws.push_back(draw);
+    }
+    d3d7::PlainGLDrawFrame(l.matrices->View(0xFF000000u, l.chunk), draws.data(), int(draws.size()), present);
+    if (present) d3d7::PlainGLFinish();
+}
+
+template <class Frame> double ProcessSecondsOf(int frames, Frame&& frame) {
+    for (int i = 0; i < kWarmFrames; i++)
+        frame();
+    return korvad_bench::TimeProcess([&] {
+        for (int i = 0; i < frames; i++)
+            frame();
+    });
+}
+
+// n frames of a case after its warm frames (the function a profiler may count alone).
+[[gnu::noinline]] void ProfiledFrames(Level& l, int clip, int n) {
+    for (int f = 0; f < n; ++f)
+        clip == 2 ? PlainFrame(l) : EngineFrame(TheDevice(), l);
+}
+
+// The level of the given size, built on first use (one at a time).
+Level* GetLevel(int size) {
+    if (g_levelSize == size) return g_level && g_level->ok ? g_level : nullptr;
+    Device& d = TheDevice();
+    if (!d.ok) return nullptr;
+    delete g_level;
+    g_level = nullptr;
+    g_levelSize = size;
+    auto* l = new Level(size);
+    g_level = l;
+    if (!l->level.ok || !MakeTextures(d, *l)) return nullptr;
+    l->cam = std::make_unique<zCCamera>();
+    zCCamera& cam = *l->cam;
+    l->camVob = new zCVob;
+    const float half = l->level.extent * 0.5f;
+    const zVEC3 eye(-half - 300, 900 + l->level.extent * 0.08f, -half - 300);
+    l->camVob->SetPositionWorld(eye);
+    l->level.world.AddVob(l->camVob);
+    l->camVob->SetHeadingWorld(zVEC3(0, 0, 0));
+    cam.connectedVob = l->camVob;
+    cam.SetRenderTarget(reinterpret_cast<zCViewBase*>(&l->camObject));
     cam.SetFOV(90);
+    cam.SetFarClipZ(l->level.extent * 1.6f + 1000);
     if (cam.vpWidth <= 0 || cam.vpHeight <= 0) return nullptr;
 
-    if (!LiftTriangles(s, cam, true, w.verts, w.polys, w.leaves)) return nullptr;
-    std::vector<zCPolygon*> ptrs;
-    for (int t = 0; t < kTriangles; t++)
-        ptrs.push_back(&w.polys[size_t(t)]);
-    w.tree.BuildFromPolys(ptrs.data(), kTriangles, zBSP_MODE_INDOOR, kLeafPolys);
-    w.ok = true;
-    return g_world;
-}
-
-// The world's part of a frame as the spatial tree draws it: leaves outside the frustum are
-// dropped, each polygon is handled once, back faces are rejected; with clip the polygon is
-// clipped to the planes its leaf crosses and its corners get their camera-space and screen
-// values (a polygon wholly beyond the far plane is dropped); then it is queued on its material.
-// The render manager draws the queue at the end.
-void RenderWorld(World& w, bool clip) {
-    zCRenderManager::s_useRendererTNL = clip ? 0 : 1;
-    w.cam->Activate();
-    zCVertex::ResetVertexTransforms();
-    zCPolygon::PrepareRendering();
-    w.tree.Render();
-}
-
-// The other cases draw without a camera and with their own vertex transforms.
-void LeaveWorld(Scene& s) {
-    zCCamera::activeCam = nullptr;
-    zCFrustumSource::S_SetActive(nullptr);
-    zCRnd_D3D::projectionSet = 0;
-    SetScreenTransforms(s);
-}
-
-void TreeRender(benchmark::State& state) {
-    Scene* s = GetScene();
-    World* w = s ? GetWorld(*s) : nullptr;
-    if (!w) {
-        state.SkipWithError(s ? "no world" : "no device");
-        return;
-    }
-    const bool clip = state.range(0) != 0;
-    TimeEngineFrames(state, *s, [s, w, clip] {
-        BeginEngineFrame(*s);
-        RenderWorld(*w, clip);
-    });
-    LeaveWorld(*s);
-}
-
-BENCHMARK(PlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TreeRender)->ArgName("clip")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Each engine case beside the plain loop: per round kRatioFrames finished frames of the loop,
-// then of the case, each after its warm frames; the ratio is the loop's time over the case's
-// (1 = as fast as the plain loop), the median of five rounds.
-void PrintRatios() {
-    Scene* s = GetScene();
-    World* w = s ? GetWorld(*s) : nullptr;
-    if (!w) {
-        std::printf("tree render ratios: no device\n");
-        return;
-    }
-    constexpr int kRatioFrames = 20, kRounds = 5;
-    struct Times {
-        double cpu, wall;
-    };
-    auto time = [](const std::function<void()>& frame) {
-        for (int i = 0; i < kWarmFrames; i++)
-            frame();
-        const auto w0 = std::chrono::steady_clock::now();
-        const double c0 = korvad_bench::ProcessSeconds();
-        for (int i = 0; i < kRatioFrames; i++)
-            frame();
-        const double cpu = korvad_bench::ProcessSeconds() - c0;
-        return Times{cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count()};
-    };
-    auto engine = [s](std::function<void()> draw) { return [s, draw] { EngineFrame(*s, draw); }; };
-    struct Case {
-        const char* name;
-        std::function<void()> frame;
-        bool world;
-    };
-    const Case cases[] = {
-        {"TreeRender/clip:1", engine([s, w] {
-             BeginEngineFrame(*s);
-             RenderWorld(*w, true);
-         }),
-         true},
-        {"TreeRender/clip:0", engine([s, w] {
-             BeginEngineFrame(*s);
-             RenderWorld(*w, false);
-         }),
-         true},
-    };
-    const std::function<void()> plain = [s] { PlainGLFrame(*s); };
-    for (const Case& c : cases) {
-        std::vector<double> cpu, wall, fps;
-        for (int r = 0; r < kRounds; r++) {
-            const Times base = time(plain);
-            const Times t = time(c.frame);
-            if (c.world) LeaveWorld(*s);
-            cpu.push_back(base.cpu / t.cpu);
-            wall.push_back(base.wall / t.wall);
-            fps.push_back(kRatioFrames / t.wall);
+    // One engine frame on the default path gives the visible set and the camera's matrices.
+    const int tnl = zCRenderManager::s_useRendererTNL;
+    zCRenderManager::s_useRendererTNL = 1;
+    EngineFrame(d, *l);
+    zCRenderManager::s_useRendererTNL = tnl;
+    GatherVisible(*l);
+    l->matrices = std::make_unique<korvad_bench::PlainCamera>(cam);
+    // the fastest plain loop: the draw size that gives the frame in the least processor time
+    double best = 0;
+    int bestChunk = 0;
+    for (int chunk : {0, 1536, 3072, 6144, 12288, 24576}) {
+        l->chunk = chunk;
+        const double s = ProcessSecondsOf(10, [l] { PlainFrame(*l); });
+        if (best == 0 || s < best) {
+            best = s;
+            bestChunk = chunk;
         }
-        std::printf(
-            "%s / PlainGL speed: %.3f processor time, %.3f wall time (medians of %d interleaved rounds); "
-            "%.1f fps; engine share of processor time %.2f\n",
-            c.name, korvad_bench::Median(cpu), korvad_bench::Median(wall), kRounds, fps.back(),
-            1.0 - korvad_bench::Median(cpu));
     }
-    std::fflush(stdout);
+    l->chunk = bestChunk;
+    l->ok = true;
+    return l;
+}
+
+void RunCase(benchmark::State& state, int size, int clip, bool plain) {
+    Level* l = GetLevel(size);
+    if (!l) {
+        state.SkipWithError("no level or no device");
+        return;
+    }
+    Device& d = TheDevice();
+    const int tnl = zCRenderManager::s_useRendererTNL;
+    zCRenderManager::s_useRendererTNL = clip ? 0 : 1;
+    for (int i = 0; i < kWarmFrames; i++)
+        plain ? PlainFrame(*l) : EngineFrame(d, *l);
+    for (auto _ : state)
+        plain ? PlainFrame(*l) : EngineFrame(d, *l);
+    zCRenderManager::s_useRendererTNL = tnl;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles"] = l->visibleTriangles;
+}
+
+void RegisterCases() {
+    for (int size : kSizes) {
+        const std::string level = "level" + std::to_string(size);
+        benchmark::RegisterBenchmark(("PlainGL/" + level).c_str(),
+                                     [size](benchmark::State& s) { RunCase(s, size, 0, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        for (int clip : {0, 1})
+            benchmark::RegisterBenchmark(("TreeRender/" + level + "/clip:" + std::to_string(clip)).c_str(),
+                                         [size, clip](benchmark::State& s) { RunCase(s, size, clip, false); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
+}
+
+// Each case beside the plain loop: per round kRatioFrames finished frames of the loop, then of
+// the case, each after its warm frames.
+void PrintRatios() {
+    constexpr int kRatioFrames = 20, kRounds = 5;
+    Device& d = TheDevice();
+    for (int size : kSizes) {
+        Level* l = GetLevel(size);
+        if (!l) {
+            std::printf("level %d: no level or no device\n", size);
+            continue;
+        }
+        std::printf("level %d: %d triangles, %d drawn at %dx%d; plain loop in draws of %d vertices\n", size,
+                    l->level.numPolys, l->visibleTriangles, d.rnd->screenWidth, d.rnd->screenHeight,
+                    l->chunk);
+        for (int clip : {0, 1}) {
+            std::vector<double> ratio, fps;
+            const int tnl = zCRenderManager::s_useRendererTNL;
+            for (int r = 0; r < kRounds; r++) {
+                const double base = ProcessSecondsOf(kRatioFrames, [l] { PlainFrame(*l); });
+                zCRenderManager::s_useRendererTNL = clip ? 0 : 1;
+                const auto w0 = std::chrono::steady_clock::now();
+                const double ours = ProcessSecondsOf(kRatioFrames, [&d, l] { EngineFrame(d, *l); });
+                const double wall =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+                zCRenderManager::s_useRendererTNL = tnl;
+                ratio.push_back(base / ours);
+                fps.push_back((kRatioFrames + kWarmFrames) / wall);
+            }
+            std::printf(
+                "  TreeRender/level%d/clip:%d / PlainGL speed: %.3f (range %.3f-%.3f), processor time, "
+                "median of %d interleaved rounds; %.1f fps wall (range %.1f-%.1f)\n",
+                size, clip, korvad_bench::Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                *std::max_element(ratio.begin(), ratio.end()), kRounds, korvad_bench::Median(fps),
+                *std::min_element(fps.begin(), fps.end()), *std::max_element(fps.begin(), fps.end()));
+            std::fflush(stdout);
+        }
+    }
+}
+
+bool WritePicture(const std::string& name) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!d3d7::PlainGLReadFrame(px, w, h)) return false;
+    FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    for (uint32_t p : px) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    return std::fclose(f) == 0;
+}
+
+// One unpresented frame of every case as <dir>/level<size>_clip<c>.ppm, and the plain loop's as
+// <dir>/level<size>_plain.ppm.
+int Dump(const std::string& dir) {
+    Device& d = TheDevice();
+    int written = 0;
+    for (int size : kSizes) {
+        Level* l = GetLevel(size);
+        if (!l) continue;
+        const std::string stem = dir + "/level" + std::to_string(size);
+        for (int clip : {0, 1}) {
+            const int tnl = zCRenderManager::s_useRendererTNL;
+            zCRenderManager::s_useRendererTNL = clip ? 0 : 1;
+            for (int i = 0; i < kWarmFrames; i++)
+                EngineFrame(d, *l);
+            zCOLOR black(0, 0, 0, 255);
+            d.rnd->BeginFrame();
+            d.rnd->Vid_Clear(black, 0);
+            l->level.world.Render(*l->cam);
+            d.rnd->EndFrame();
+            zCRenderManager::s_useRendererTNL = tnl;
+            written += WritePicture(stem + "_clip" + std::to_string(clip) + ".ppm") ? 1 : 0;
+            d.rnd->Vid_Blit(1);
+        }
+        PlainFrame(*l, false);
+        written += WritePicture(stem + "_plain.ppm") ? 1 : 0;
+        d3d7::PlainGLFinish();
+    }
+    std::printf("%d frames written to %s\n", written, dir.c_str());
+    return written > 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--dump=", 7) == 0) return Dump(argv[i] + 7);
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i) {
+        int size = 0, clip = 0, frames = 0;
+        if (std::sscanf(argv[i], "--frames=%d,%d,%d", &size, &clip, &frames) == 3) {
+            // frames of one case and nothing else, for a profiler or an instruction count
+            Level* l = GetLevel(size);
+            if (!l) return 1;
+            zCRenderManager::s_useRendererTNL = clip ? 0 : 1;
+            for (int f = 0; f < kWarmFrames; ++f)
+                clip == 2 ? PlainFrame(*l) : EngineFrame(TheDevice(), *l);
+            const double seconds = korvad_bench::TimeProcess([&] { ProfiledFrames(*l, clip, frames); });
+            std::printf("level %d clip %d: %.2f ms processor time per frame\n", size, clip,
+                        seconds * 1000 / frames);
+            delete g_level;
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--ratios") == 0) {
+            PrintRatios();
+            delete g_level;
+            return 0;
+        }
+        filtered = filtered || std::strncmp(argv[i], "--benchmark_filter=", 19) == 0;
+    }
+    RegisterCases();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintRatios();
+    if (!filtered) PrintRatios(); // a chosen case runs alone
+    delete g_level;
     return 0;
 }

@@ -4,18 +4,22 @@
 //   (DrawItems: the blit of the view, its timers and every glyph through the font tables);
 // - Views_PrintAndBlit: each frame also prints the 2,000 lines again (Print reuses the line at
 //   each position), as a view whose texts change every frame does;
-// - Renderer: the reference, the same glyph quads (positions, texture corners, colour, states)
-//   computed once and drawn straight through the renderer's DrawPolySimple;
+// - PlainGL: the reference, the same glyph quads (positions, texture corners, colour) computed
+//   once and drawn by a plain OpenGL loop with the font's texels and alpha blending;
 // - Interleaved: one frame of each of the three in turn, so that the load of the machine falls
-//   alike on all; its counters are the ratios of their processor times (views / renderer).
+//   alike on all; its counters are the ratios of their processor times (views / plain loop).
 // Every frame begins with the same clear and ends with a read-back of one pixel, which waits for
 // the drawing to finish. Times are processor time of the whole process (the rasteriser's threads
-// included).
+// included). The demo's textures are copied to a temporary directory, where the font's compiled
+// texture is written.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "engine/ui/zFonts.h"
 #include "engine/ui/zview.h"
 #include "platform/d3d7/d3d7_bench.h"
+#include "platform/s3tc/s3tc.h"
 
 namespace {
 
@@ -42,7 +47,10 @@ struct Scene {
     zCFont* font = nullptr;
     std::vector<zSTRING> texts;
     std::vector<int> posX, posY;
-    std::vector<Quad> quads; // the reference's glyphs
+    std::vector<Quad> quads;                 // the glyphs the view draws
+    std::vector<d3d7::PlainGLVertex> glyphs; // the same, as the reference's triangles
+    unsigned glFont = 0;
+    std::string root;
     bool ok = false;
 };
 
@@ -91,15 +99,74 @@ void MakeQuads(Scene& s) {
     }
 }
 
+// The font texture's texels as 0xAARRGGBB (DXT1, DXT3 or uncompressed); 0 when unreadable.
+unsigned PlainFontTexture(zCTexture* t) {
+    if (!t || !t->Lock(zTEX_LOCK_READ)) return 0;
+    const zCTextureInfo info = t->GetTextureInfo();
+    const zTRnd_TexFormatInfo& f = texFormatInfoList[int(info.texFormat)];
+    void* buf = nullptr;
+    int pitch = 0;
+    const int bytes = int(f.bytesPerPixel);
+    unsigned name = 0;
+    const bool dxt1 = info.texFormat == zRND_TEX_FORMAT_DXT1, dxt3 = info.texFormat == zRND_TEX_FORMAT_DXT3;
+    if ((dxt1 || dxt3) && t->GetTextureBuffer(0, buf, pitch)) {
+        std::vector<uint32_t> texels(size_t(info.sizeX) * size_t(info.sizeY));
+        const s3tc::Format format = dxt1 ? s3tc::DXT1 : s3tc::DXT3;
+        for (int by = 0; by < info.sizeY; by += 4)
+            for (int bx = 0; bx < info.sizeX; bx += 4) {
+                unsigned char rgba[64];
+                s3tc::DecompressBlock(static_cast<const unsigned char*>(buf) +
+                                          size_t(by / 4) * size_t(pitch) +
+                                          size_t(bx / 4 * s3tc::BlockBytes(format)),
+                                      format, rgba);
+                for (int i = 0; i < 16; ++i) {
+                    const int x = bx + i % 4, y = by + i / 4;
+                    if (x >= info.sizeX || y >= info.sizeY) continue;
+                    const unsigned char* c = rgba + i * 4;
+                    texels[size_t(y) * size_t(info.sizeX) + size_t(x)] =
+                        uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+                }
+            }
+        name = d3d7::PlainGLCreateTexture(texels.data(), info.sizeX, info.sizeY);
+    } else if (float(bytes) == f.bytesPerPixel && bytes >= 2 && bytes <= 4 &&
+               t->GetTextureBuffer(0, buf, pitch)) {
+        std::vector<uint32_t> texels(size_t(info.sizeX) * size_t(info.sizeY));
+        auto channel = [](uint32_t v, int pos, int size, uint32_t missing) {
+            if (size == 0) return missing;
+            const uint32_t c = (v >> pos) & ((1u << size) - 1);
+            return c * 255 / ((1u << size) - 1);
+        };
+        for (int y = 0; y < info.sizeY; ++y)
+            for (int x = 0; x < info.sizeX; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v,
+                            static_cast<const uint8_t*>(buf) + size_t(y) * size_t(pitch) + size_t(x * bytes),
+                            size_t(bytes));
+                texels[size_t(y) * size_t(info.sizeX) + size_t(x)] =
+                    channel(v, f.aPos, f.aSize, 255) << 24 | channel(v, f.rPos, f.rSize, 0) << 16 |
+                    channel(v, f.gPos, f.gSize, 0) << 8 | channel(v, f.bPos, f.bSize, 0);
+            }
+        name = d3d7::PlainGLCreateTexture(texels.data(), info.sizeX, info.sizeY);
+    }
+    t->Unlock();
+    return name;
+}
+
 Scene* GetScene() {
     if (g_scene) return g_scene->ok ? g_scene : nullptr;
     g_scene = new Scene;
     Scene& s = *g_scene;
-    // The demo's textures are read from the source tree; the font data file goes to the build tree.
-    zFILE::SetRootDirectory(zSTRING(std::string(KORVAD_SOURCE_DIR)));
+    // The demo's textures are copied: the font's compiled texture is written beside them.
+    s.root = (std::filesystem::temp_directory_path() / "korvad_view_text_bench").string();
+    std::error_code ec;
+    std::filesystem::remove_all(s.root, ec);
+    std::filesystem::create_directories(s.root + "/COMPILED", ec);
+    std::filesystem::copy(std::string(KORVAD_SOURCE_DIR) + "/demo/data/textures", s.root + "/TEXTURES",
+                          std::filesystem::copy_options::recursive, ec);
+    zFILE::SetRootDirectory(zSTRING(s.root));
     zoptions = new zCOption();
-    zoptions->SetDirString(DIR_TEX, "\\demo\\data\\textures\\");
-    zoptions->SetDirString(DIR_COMPILED_TEXTURES, "\\build\\bench-ui\\");
+    zoptions->SetDirString(DIR_TEX, "\\TEXTURES\\");
+    zoptions->SetDirString(DIR_COMPILED_TEXTURES, "\\COMPILED\\");
     zerr.SetFilterLevel(-1);
     s.rnd = new zCRnd_D3D();
     zrenderer = s.rnd;
@@ -122,8 +189,14 @@ Scene* GetScene() {
     }
     PrintAll(s);
     MakeQuads(s);
-    s.ok = true;
-    return g_scene;
+    for (const Quad& q : s.quads)
+        for (int k : {0, 1, 2, 0, 2, 3}) {
+            const zTRndSimpleVertex& v = q.v[k];
+            s.glyphs.push_back({v.pos.x, v.pos.y, 0, v.color.GetDWord(), v.uv.x, v.uv.y});
+        }
+    s.glFont = PlainFontTexture(s.font->GetFontTexture());
+    s.ok = s.glFont != 0;
+    return s.ok ? g_scene : nullptr;
 }
 
 void BeginFrame(Scene& s) {
@@ -171,16 +244,17 @@ void DrawViewsPrinting(Scene& s) {
     screen->DrawItems();
 }
 
-void DrawRenderer(Scene& s) {
-    zCRenderer& r = *s.rnd;
-    // The states the view sets for its glyphs.
-    r.SetZBufferWriteEnabled(0);
-    r.SetZBufferCompare(zRND_ZBUFFER_CMP_ALWAYS);
-    r.SetAlphaBlendFunc(zRND_ALPHA_FUNC_BLEND);
-    r.SetBilerpFilterEnabled(1);
-    zCTexture* texture = s.font->GetFontTexture();
-    for (Quad& q : s.quads)
-        r.DrawPolySimple(texture, q.v, 4);
+// The plain loop's frame: the same clear, the glyphs blended over it.
+void DrawPlain(Scene& s) {
+    d3d7::PlainGLDraw draw;
+    draw.vertices = s.glyphs.data();
+    draw.count = int(s.glyphs.size());
+    draw.texture = s.glFont;
+    draw.blend = d3d7::kPlainGLAlphaBlend;
+    draw.depthWrite = false;
+    d3d7::PlainGLView view;
+    view.clearDepth = true;
+    d3d7::PlainGLDrawFrame(view, &draw, 1, false);
 }
 
 void Views_Blit(benchmark::State& state) {
@@ -191,8 +265,24 @@ void Views_PrintAndBlit(benchmark::State& state) {
     TimeFrames(state, DrawViewsPrinting);
 }
 
-void Renderer(benchmark::State& state) {
-    TimeFrames(state, DrawRenderer);
+void PlainGL(benchmark::State& state) {
+    Scene* s = GetScene();
+    if (!s) {
+        state.SkipWithError("no device or font");
+        return;
+    }
+    DrawPlain(*s);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!d3d7::PlainGLReadFrame(px, w, h) ||
+        std::count(px.begin(), px.end(), 0u) == std::ptrdiff_t(px.size())) {
+        state.SkipWithError("frame not drawn");
+        return;
+    }
+    for (auto _ : state) {
+        DrawPlain(*s);
+        benchmark::DoNotOptimize(d3d7::PlainGLReadPixel(2, 4));
+    }
 }
 
 void Interleaved(benchmark::State& state) {
@@ -201,22 +291,26 @@ void Interleaved(benchmark::State& state) {
         state.SkipWithError("no device or font");
         return;
     }
-    void (*const draws[3])(Scene&) = {DrawRenderer, DrawViews, DrawViewsPrinting};
+    void (*const draws[2])(Scene&) = {DrawViews, DrawViewsPrinting};
     double cpu[3] = {};
     for (auto _ : state) {
-        for (int i = 0; i < 3; ++i) {
-            const std::clock_t t0 = std::clock();
+        std::clock_t t0 = std::clock();
+        DrawPlain(*s);
+        benchmark::DoNotOptimize(d3d7::PlainGLReadPixel(2, 4));
+        cpu[0] += double(std::clock() - t0);
+        for (int i = 0; i < 2; ++i) {
+            t0 = std::clock();
             BeginFrame(*s);
             draws[i](*s);
             benchmark::DoNotOptimize(EndFrame(*s));
-            cpu[i] += double(std::clock() - t0);
+            cpu[i + 1] += double(std::clock() - t0);
         }
     }
-    state.counters["blit/renderer"] = cpu[1] / cpu[0];
-    state.counters["print+blit/renderer"] = cpu[2] / cpu[0];
+    state.counters["blit/plain"] = cpu[1] / cpu[0];
+    state.counters["print+blit/plain"] = cpu[2] / cpu[0];
 }
 
-BENCHMARK(Renderer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(PlainGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Views_Blit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Views_PrintAndBlit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Interleaved)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(10);

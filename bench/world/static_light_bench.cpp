@@ -1,24 +1,31 @@
 // The static lighting of the demo courtyard (vertex light and lightmaps of patch size 25 from
-// three static lights) and of the compiled demo level (the sun's vertex light, lightmaps of
-// patch size 25 from a lamp in each building) on every core the machine has. The reference is the same shadow
-// rays (one per vertex and light in reach, one per patch and light it faces) cast one by one straight through
-// the tree on one thread. Every round lights the same level again (the lighting starts by clearing what the
-// last one made); the reference rays are gathered once. Processor time on both sides (every thread counted);
-// the wall-clock gain of the threads over one thread is printed beside it.
+// three static lights) and of the demo level family (bench/support/demo_level.h at 2,108, 8,432
+// and 33,728 triangles: the sun's vertex light and lightmaps of patch size 25 from a lamp in each
+// building). The reference is the same shadow rays (one per vertex and light in reach, one per
+// patch and light it faces) cast one by one straight through the tree on one thread. Every round
+// lights the same level again (the lighting starts by clearing what the last one made); the
+// reference rays are gathered once. For every level the program prints the lighting on all
+// cores over the straight rays (processor time, every thread counted), the lighting's processor
+// time on one thread and on all, the wall-clock gain of all threads over one, and the growth of
+// the time per polygon over the smallest level; medians of interleaved rounds with their range.
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
 
+#include "bench/support/demo_level.h"
 #include "bench/support/side_by_side.h"
 #include "tests/engine/spatial/static_light_support.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,51 +102,6 @@ std::vector<Ray> GatherCourtyardRays() {
     return GatherRays(*level.world, Lights(level), false);
 }
 
-// The compiled demo level with a lamp in each building, read from a copy of the demo files.
-class tDemoLevel {
-public:
-    tDemoLevel() {
-        root = (std::filesystem::temp_directory_path() / "korvad_static_light_bench").string();
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root + "/WORLDS");
-        std::filesystem::create_directories(root + "/MESHES");
-        const std::string src = KORVAD_SOURCE_DIR;
-        std::filesystem::copy_file(src + "/demo/data/meshes/DEMO_LEVEL.3DS", root + "/MESHES/DEMO_LEVEL.3DS");
-        std::filesystem::copy_file(src + "/demo/data/worlds/DEMO_LEVEL.YRV", root + "/WORLDS/DEMO_LEVEL.YRV");
-        zFILE::SetRootDirectory(zSTRING(root));
-        savedOptions = zoptions;
-        options.Init("", false);
-        options.SetDirString(DIR_WORLD, "\\WORLDS\\");
-        options.SetDirString(DIR_MESHES, "\\MESHES\\");
-        zoptions = &options;
-        zCMesh::S_RegisterStandardImporters();
-        zCVisual::InitVisualSystem();
-        ok = world.LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE) &&
-             world.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr) == 1;
-        lamps = lighttest::AddDemoLevelLamps(world);
-    }
-    ~tDemoLevel() {
-        for (zCVobLight* l : lamps) {
-            world.RemoveVob(l);
-            l->Release();
-        }
-        world.DisposeWorld();
-        zCVisual::CleanupVisualSystem();
-        zCFile3DS::S_ReleaseKeptMaterials();
-        zoptions = savedOptions;
-        std::filesystem::remove_all(root);
-    }
-    tDemoLevel(const tDemoLevel&) = delete;
-    tDemoLevel& operator=(const tDemoLevel&) = delete;
-
-    std::string root;
-    zCOption options;
-    zCOption* savedOptions = nullptr;
-    zCWorld world;
-    std::vector<zCVobLight*> lamps;
-    bool ok = false;
-};
-
 long TraceAll(zCBspTree& tree, const std::vector<Ray>& rays) {
     long hits = 0;
     for (const Ray& r : rays) {
@@ -205,31 +167,97 @@ void BM_LightCourtyardOverStraightRays(benchmark::State& state) {
                 zStaticLightJobs::GetNumThreads(), korvad_bench::Median(gains));
 }
 
-void BM_LightDemoLevelOverStraightRays(benchmark::State& state) {
+// A warm static lamp in each building of every copy of the demo level (range 500).
+std::vector<zCVobLight*> AddFamilyLamps(korvad_bench::DemoLevel& level, int size) {
+    std::vector<zCVobLight*> lamps;
+    const int n = std::max(1, size);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const zVEC3 offset((float(i) - float(n - 1) * 0.5f) * korvad_bench::DemoLevel::kCell, 0,
+                               (float(k) - float(n - 1) * 0.5f) * korvad_bench::DemoLevel::kCell);
+            for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
+                auto* l = new zCVobLight;
+                l->SetPositionWorld(at + offset);
+                l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
+                l->SetColor(zCOLOR(255, 220, 170, 255));
+                l->SetIsStatic(1);
+                level.world.AddVob(l);
+                l->SetRange(500, 1);
+                lamps.push_back(l);
+            }
+        }
+    return lamps;
+}
+
+double Wall(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string Range(const std::vector<double>& v, const char* format) {
+    char buf[96];
+    const std::string f = std::string(format) + " (range " + format + "-" + format + ")";
+    std::snprintf(buf, sizeof buf, f.c_str(), korvad_bench::Median(v), *std::min_element(v.begin(), v.end()),
+                  *std::max_element(v.begin(), v.end()));
+    return buf;
+}
+
+constexpr int kFamily[] = {1, 2, 4};
+
+// Per level: rounds of the straight rays, the lighting on all threads and on one thread.
+void PrintFamily() {
     lighttest::tLightmapTextures textures;
     zerr.SetFilterLevel(-1);
-    zStaticLightJobs::SetNumThreads(0);
-    tDemoLevel level;
-    if (!level.ok) {
-        state.SkipWithError("the demo level did not load and compile");
-        return;
+    constexpr int kRounds = 5;
+    double firstPerPoly = 0;
+    for (int size : kFamily) {
+        korvad_bench::DemoLevel level(size);
+        if (!level.ok) {
+            std::printf("demo level family %d: the level did not compile\n", size);
+            continue;
+        }
+        std::vector<zCVobLight*> lamps = AddFamilyLamps(level, size);
+        zStaticLightJobs::SetNumThreads(0);
+        const std::vector<Ray> rays = GatherRays(level.world, lamps, true);
+        zCBspTree& tree = level.world.GetBspTree();
+        tree.GetRoot();
+        long hits = 0;
+        std::vector<double> ratio, one, all, gain, perPoly;
+        for (int r = 0; r < kRounds; ++r) {
+            const double straight = korvad_bench::TimeProcess([&] { hits += TraceAll(tree, rays); });
+            zStaticLightJobs::SetNumThreads(0);
+            double cpuAll = 0;
+            const double wallAll =
+                Wall([&] { cpuAll = korvad_bench::TimeProcess([&] { LightWorld(level.world); }); });
+            zStaticLightJobs::SetNumThreads(1);
+            double cpuOne = 0;
+            const double wallOne =
+                Wall([&] { cpuOne = korvad_bench::TimeProcess([&] { LightWorld(level.world); }); });
+            ratio.push_back(cpuAll / straight);
+            all.push_back(cpuAll);
+            one.push_back(cpuOne);
+            gain.push_back(wallOne / wallAll);
+            perPoly.push_back(cpuOne / level.numPolys);
+        }
+        zStaticLightJobs::SetNumThreads(0);
+        benchmark::DoNotOptimize(hits);
+        const double pp = korvad_bench::Median(perPoly);
+        if (firstPerPoly == 0) firstPerPoly = pp;
+        std::printf(
+            "demo level family %d (%d triangles, %zu rays, %d threads): all cores / straight rays %s; one "
+            "thread "
+            "%s s, all threads %s s processor time; wall gain of all threads over one %s; time per polygon "
+            "over the smallest level %.2f (medians of %d interleaved rounds)\n",
+            size, level.numPolys, rays.size(), zStaticLightJobs::GetNumThreads(),
+            Range(ratio, "%.2f").c_str(), Range(one, "%.3f").c_str(), Range(all, "%.3f").c_str(),
+            Range(gain, "%.2f").c_str(), pp / firstPerPoly, kRounds);
+        std::fflush(stdout);
+        for (zCVobLight* l : lamps) {
+            level.world.RemoveVob(l);
+            l->Release();
+        }
     }
-    const std::vector<Ray> rays = GatherRays(level.world, level.lamps, true);
-    zCBspTree& tree = level.world.GetBspTree();
-    tree.GetRoot();
-    long hits = 0;
-    double ratio = 0;
-    for (auto _ : state) {
-        ratio = korvad_bench::PrintMedianRatio(
-            "demo level static lighting (all cores) / the same rays straight through the tree (one thread)",
-            9, [&] { return korvad_bench::TimeProcess([&] { LightWorld(level.world); }); },
-            [&] { return korvad_bench::TimeProcess([&] { hits += TraceAll(tree, rays); }); });
-    }
-    state.counters["ratio"] = ratio;
-    state.counters["rays"] = static_cast<double>(rays.size());
-    state.counters["lightmaps"] = zLightmapGen::GetNumLightmaps();
-    state.counters["threads"] = zStaticLightJobs::GetNumThreads();
-    benchmark::DoNotOptimize(hits);
 }
 
 } // namespace
@@ -240,9 +268,10 @@ BENCHMARK(BM_LightCourtyardOverStraightRays)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
-BENCHMARK(BM_LightDemoLevelOverStraightRays)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintFamily();
+    return 0;
+}

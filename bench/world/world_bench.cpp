@@ -1,8 +1,13 @@
 // One world frame of 5,000 awake vobs that each move once per frame inside their frame bracket:
 // the collision step against the neighbours (100 trigger volumes and each other, found through
 // the spatial tree), the touch lists, the re-sort in the tree, and the ground and water tests
-// against a level floor of quads. Side by side: the same frame with collision switched off, and a plain
-// loop over the same transform and box updates (the reference).
+// against a level floor of quads. Side by side: the same frame with collision switched off, and
+// the reference, a plain loop doing the same collision work over flat arrays: each body moved,
+// its swept box looked up in a uniform grid of the bodies and triggers, the same box sweep test
+// against every one it overlaps, its touch list compared with the last frame's, its grid cell
+// kept, its ground quad tested again (and found by cell when it left it) and the quads above it
+// looked up for water. The program prints the frame's processor milliseconds and its time over
+// the reference's (median of interleaved rounds with the range).
 //
 // The collision shape tests of the engine are still few: the box sweep against pass-through
 // boxes; the vob-against-vob pairs here use the same box sweep.
@@ -14,8 +19,12 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
+#include "bench/support/side_by_side.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -124,36 +133,181 @@ BENCHMARK(BM_WorldFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
-// The reference: the same pose and box updates in a plain array, nothing else.
-void BM_PlainTransformLoop(benchmark::State& state) {
-    struct Body {
-        zMAT4 trafo = zMAT4::s_identity;
+// The reference's world: the same bodies and triggers on the same floor, in flat arrays with a
+// uniform grid of cells the size of a floor tile.
+class PlainWorld {
+public:
+    explicit PlainWorld(bool collisions) {
+        zSRand(4711);
+        const float e = kHalfWorld + 1000;
+        tile = 2 * e / kTiles;
+        origin = -e;
+        cells.resize(size_t(kTiles * kTiles));
         zTBBox3D box;
-        zVEC3 step;
-    };
-    zSRand(4711);
-    std::vector<Body> bodies(kVobs);
-    for (Body& b : bodies) {
-        b.trafo.SetTranslation(zVEC3(Rand(-kHalfWorld, kHalfWorld), 50, Rand(-kHalfWorld, kHalfWorld)));
-        b.box.mins = b.trafo.GetTranslation() + zVEC3(-20, -50, -20);
-        b.box.maxs = b.trafo.GetTranslation() + zVEC3(20, 50, 20);
-        b.step = zVEC3(Rand(-8, 8), 0, Rand(-8, 8));
-    }
-    for (auto _ : state) {
-        for (Body& b : bodies) {
-            const zVEC3 p = b.trafo.GetTranslation();
-            if (p.x + b.step.x > kHalfWorld || p.x + b.step.x < -kHalfWorld) b.step.x = -b.step.x;
-            if (p.z + b.step.z > kHalfWorld || p.z + b.step.z < -kHalfWorld) b.step.z = -b.step.z;
-            b.trafo.Translate(b.step);
-            b.box.mins += b.step;
-            b.box.maxs += b.step;
+        for (int i = 0; i < kTriggers; ++i) {
+            Body b;
+            b.pos = zVEC3(Rand(-kHalfWorld, kHalfWorld), 100, Rand(-kHalfWorld, kHalfWorld));
+            b.half = zVEC3(200, 100, 200);
+            b.moving = false;
+            Add(b);
         }
-        benchmark::DoNotOptimize(bodies.data());
+        for (int i = 0; i < kVobs; ++i) {
+            Body b;
+            b.pos = zVEC3(Rand(-kHalfWorld, kHalfWorld), 50, Rand(-kHalfWorld, kHalfWorld));
+            b.half = zVEC3(20, 50, 20);
+            b.step = zVEC3(Rand(-8, 8), 0, Rand(-8, 8));
+            b.collides = collisions;
+            Add(b);
+        }
+        for (Body& b : bodies)
+            b.ground = FloorAt(b.pos);
     }
+
+    // One frame: every moving body in turn, as the world's frame moves its awake vobs.
+    long Frame() {
+        long work = 0;
+        for (int i = 0; i < int(bodies.size()); ++i) {
+            Body& b = bodies[size_t(i)];
+            if (!b.moving) continue;
+            zVEC3 step = b.step;
+            if (b.pos.x + step.x > kHalfWorld || b.pos.x + step.x < -kHalfWorld) b.step.x = step.x = -step.x;
+            if (b.pos.z + step.z > kHalfWorld || b.pos.z + step.z < -kHalfWorld) b.step.z = step.z = -step.z;
+            if (b.collides) work += Collide(i, step);
+            b.pos += step;
+            Resort(i);
+            // the ground quad again, or the one below by cell; the quads above for water
+            if (!OnFloor(b.ground, b.pos)) b.ground = FloorAt(b.pos);
+            work += b.ground + WaterAbove(b.pos);
+        }
+        return work;
+    }
+
+private:
+    struct Body {
+        zVEC3 pos, half, step;
+        bool moving = true, collides = true;
+        int cell = -1, ground = -1;
+        std::vector<int> touching; // sorted
+    };
+    zTBBox3D Box(const Body& b) const {
+        zTBBox3D box;
+        box.mins = b.pos - b.half;
+        box.maxs = b.pos + b.half;
+        return box;
+    }
+    int CellOf(float x, float z) const {
+        const int cx = std::clamp(int((x - origin) / tile), 0, kTiles - 1);
+        const int cz = std::clamp(int((z - origin) / tile), 0, kTiles - 1);
+        return cz * kTiles + cx;
+    }
+    void Add(const Body& b) {
+        bodies.push_back(b);
+        Resort(int(bodies.size()) - 1);
+    }
+    void Resort(int i) {
+        Body& b = bodies[size_t(i)];
+        const int cell = CellOf(b.pos.x, b.pos.z);
+        if (cell == b.cell) return;
+        if (b.cell >= 0) {
+            std::vector<int>& old = cells[size_t(b.cell)];
+            old.erase(std::find(old.begin(), old.end(), i));
+        }
+        cells[size_t(cell)].push_back(i);
+        b.cell = cell;
+    }
+    // The sweep of body i by step against everything its swept box overlaps (the cells around
+    // it: no body is larger than a cell); the touch list kept. Returns the pairs tested.
+    long Collide(int i, const zVEC3& step) {
+        Body& b = bodies[size_t(i)];
+        const zTBBox3D box = Box(b);
+        zTBBox3D swept = box;
+        swept.mins += zVEC3(std::min(step.x, 0.0f), std::min(step.y, 0.0f), std::min(step.z, 0.0f));
+        swept.maxs += zVEC3(std::max(step.x, 0.0f), std::max(step.y, 0.0f), std::max(step.z, 0.0f));
+        touched.clear();
+        long tested = 0;
+        const int cx = b.cell % kTiles, cz = b.cell / kTiles;
+        for (int z = std::max(0, cz - 1); z <= std::min(kTiles - 1, cz + 1); ++z)
+            for (int x = std::max(0, cx - 1); x <= std::min(kTiles - 1, cx + 1); ++x)
+                for (int k : cells[size_t(z * kTiles + x)]) {
+                    if (k == i || !bodies[size_t(k)].collides) continue;
+                    const zTBBox3D other = Box(bodies[size_t(k)]);
+                    if (!swept.IsIntersecting(other)) continue;
+                    ++tested;
+                    float t = 0;
+                    if (box.IsIntersectingSweep(step, other, t)) touched.push_back(k);
+                }
+        std::sort(touched.begin(), touched.end());
+        if (touched != b.touching) b.touching = touched;
+        return tested;
+    }
+    // The floor quad below (x, z), by cell.
+    int FloorAt(const zVEC3& p) const { return CellOf(p.x, p.z); }
+    bool OnFloor(int quad, const zVEC3& p) const {
+        if (quad < 0) return false;
+        const float x0 = origin + float(quad % kTiles) * tile, z0 = origin + float(quad / kTiles) * tile;
+        return p.x >= x0 && p.x < x0 + tile && p.z >= z0 && p.z < z0 + tile && p.y >= 0;
+    }
+    // Quads of the cell above the point (the floor lies below every body: none).
+    int WaterAbove(const zVEC3& p) const { return OnFloor(CellOf(p.x, p.z), p) && p.y < 0 ? 1 : 0; }
+
+    std::vector<Body> bodies;
+    std::vector<std::vector<int>> cells;
+    std::vector<int> touched;
+    float tile = 0, origin = 0;
+};
+
+void BM_PlainCollisionLoop(benchmark::State& state) {
+    PlainWorld plain(state.range(0) != 0);
+    long work = 0;
+    for (auto _ : state)
+        work += plain.Frame();
+    benchmark::DoNotOptimize(work);
     state.SetItemsProcessed(state.iterations() * kVobs);
 }
-BENCHMARK(BM_PlainTransformLoop)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainCollisionLoop)
+    ->ArgName("collision")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+void PrintRatios() {
+    constexpr int kRounds = 7, kFrames = 50;
+    for (bool collisions : {true, false}) {
+        Scene scene(collisions);
+        PlainWorld plain(collisions);
+        long work = 0;
+        std::vector<double> ms, ratios;
+        for (int r = 0; r < kRounds; ++r) {
+            const double ours = korvad_bench::TimeProcess([&] {
+                for (int f = 0; f < kFrames; ++f)
+                    scene.world->DoFrameActivity();
+            });
+            const double ref = korvad_bench::TimeProcess([&] {
+                for (int f = 0; f < kFrames; ++f)
+                    work += plain.Frame();
+            });
+            ms.push_back(ours / kFrames * 1000);
+            if (ref > 0) ratios.push_back(ours / ref);
+        }
+        benchmark::DoNotOptimize(work);
+        std::printf("world frame of %d moving vobs, collision %s: %.3f ms (range %.3f-%.3f) per frame; over "
+                    "the plain "
+                    "loop %.1f (range %.1f-%.1f); processor time, median of %d interleaved rounds\n",
+                    kVobs, collisions ? "on" : "off", korvad_bench::Median(ms),
+                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
+                    korvad_bench::Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), kRounds);
+    }
+    std::fflush(stdout);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    return 0;
+}

@@ -1607,12 +1607,12 @@ public:
         return true;
     }
 
-    void ReadRawRec(std::uint8_t kind, std::string_view name, void* data, int bytes) {
+    int ReadRawRec(std::uint8_t kind, std::string_view name, void* data, int bytes) {
         const Rec* r = TakeValue(name);
-        if (!r || bytes < 0 || (bytes > 0 && !data)) return;
+        if (!r || bytes < 0 || (bytes > 0 && !data)) return 0;
         if (r->kind != kind) {
             Mismatch(*r, TextTypeName(kind));
-            return;
+            return 0;
         }
         std::string decoded;
         std::string_view src = r->value;
@@ -1621,14 +1621,14 @@ public:
                 std::string_view s = Trim(r->value);
                 if (s.size() % 2) {
                     BadValue(*r);
-                    return;
+                    return 0;
                 }
                 decoded.resize(s.size() / 2);
                 for (std::size_t i = 0; i < decoded.size(); ++i) {
                     int h = HexDigit(s[2 * i]), l = HexDigit(s[2 * i + 1]);
                     if (h < 0 || l < 0) {
                         BadValue(*r);
-                        return;
+                        return 0;
                     }
                     decoded[i] = static_cast<char>((h << 4) | l);
                 }
@@ -1639,22 +1639,24 @@ public:
                     float x;
                     if (!ParseFloat(f[i], x)) {
                         BadValue(*r);
-                        return;
+                        return 0;
                     }
                     std::memcpy(&decoded[4 * i], &x, 4);
                 }
             }
             src = decoded;
         }
-        CopyRaw(name, src, data, bytes);
+        return CopyRaw(name, src, data, bytes);
     }
 
-    void CopyRaw(std::string_view name, std::string_view src, void* data, int bytes) {
+    int CopyRaw(std::string_view name, std::string_view src, void* data, int bytes) {
         const std::size_t want = static_cast<std::size_t>(bytes);
         if (src.size() != want)
             Warn("raw entry " + ToZ(QuoteName(name)) + " holds " +
                  zSTRING(static_cast<long long>(src.size())) + " bytes, " + zSTRING(bytes) + " asked for");
-        if (want) std::memcpy(data, src.data(), std::min(want, src.size()));
+        const std::size_t n = std::min(want, src.size());
+        if (n) std::memcpy(data, src.data(), n);
+        return static_cast<int>(n);
     }
 
     zCClassDef* ResolveClass(const Rec& r) {
@@ -2339,14 +2341,14 @@ void ReadIntegerField(zCArchiverImpl& a, std::string_view name, long long lo, lo
 }
 
 // A raw block in any mode; kind tells the text modes' record type.
-void ReadRawField(zCArchiverImpl& a, std::uint8_t kind, std::string_view name, void* data, int bytes) {
-    if (bytes < 0 || (bytes > 0 && !data)) return;
+int ReadRawField(zCArchiverImpl& a, std::uint8_t kind, std::string_view name, void* data, int bytes) {
+    if (bytes < 0 || (bytes > 0 && !data)) return 0;
     if (a.mode == zARC_MODE_BINARY) {
         std::string_view s;
-        if (a.BBlock(name, static_cast<std::uint32_t>(kMaxArchive), s)) a.CopyRaw(name, s, data, bytes);
-        return;
+        return a.BBlock(name, static_cast<std::uint32_t>(kMaxArchive), s) ? a.CopyRaw(name, s, data, bytes)
+                                                                          : 0;
     }
-    a.ReadRawRec(kind, name, data, bytes);
+    return a.ReadRawRec(kind, name, data, bytes);
 }
 
 } // namespace
@@ -2400,11 +2402,11 @@ int zCArchiver::ReadColorBytes(zTArcName name, std::uint8_t bgra[4]) {
     }
     return m->ReadColorRec(name.View(), bgra) ? 1 : 0;
 }
-void zCArchiver::ReadRaw(zTArcName name, void* data, int bytes) {
-    ReadRawField(*m, kRaw, name.View(), data, bytes);
+int zCArchiver::ReadRaw(zTArcName name, void* data, int bytes) {
+    return ReadRawField(*m, kRaw, name.View(), data, bytes);
 }
-void zCArchiver::ReadRawFloat(zTArcName name, void* data, int bytes) {
-    ReadRawField(*m, kRawFloat, name.View(), data, bytes);
+int zCArchiver::ReadRawFloat(zTArcName name, void* data, int bytes) {
+    return ReadRawField(*m, kRawFloat, name.View(), data, bytes);
 }
 
 zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {

@@ -268,9 +268,10 @@ public:
         std::uint8_t b[4];
         if (ReadColorBytes(name, b)) std::memcpy(static_cast<void*>(&color), b, 4);
     }
-    // Fills at most bytes bytes; a stored block of another size is a fault.
-    virtual void ReadRaw(zTArcName name, void* data, int bytes);
-    virtual void ReadRawFloat(zTArcName name, void* data, int bytes);
+    // Fills at most bytes bytes and returns how many it filled (the rest stays as it was); a
+    // stored block of another size is a fault.
+    virtual int ReadRaw(zTArcName name, void* data, int bytes);
+    virtual int ReadRawFloat(zTArcName name, void* data, int bytes);
     int ReadEnum(zTArcName name) {
         int v = 0;
         ReadEnum(name, v);

@@ -819,6 +819,10 @@ void zCPolygon::TexApplyPlanarMapping(float uScale, float vScale, int correct) {
     if (correct) TexCorrectUV();
 }
 
+namespace {
+constexpr float kNearZero = 0.5625f;
+}
+
 void zCPolygon::TexCorrectUV() {
     if (!feature || polyNumVert == 0) return;
     float minU = feature[0]->texu, maxU = minU, minV = feature[0]->texv, maxV = minV;
@@ -828,8 +832,11 @@ void zCPolygon::TexCorrectUV() {
         minV = std::min(minV, feature[i]->texv);
         maxV = std::max(maxV, feature[i]->texv);
     }
-    const float du = std::round((minU + maxU) * 0.5f);
-    const float dv = std::round((minV + maxV) * 0.5f);
+    // A middle already near 0 stays: coordinates a save shared within the sharing tolerance
+    // (0.03) of corrected ones would otherwise flip by a whole texture at the next save.
+    auto shift = [](float middle) { return std::fabs(middle) <= kNearZero ? 0.0f : std::round(middle); };
+    const float du = shift((minU + maxU) * 0.5f);
+    const float dv = shift((minV + maxV) * 0.5f);
     if (!std::isfinite(du) || !std::isfinite(dv)) return;
     for (int i = 0; i < polyNumVert; ++i) {
         feature[i]->texu -= du;

@@ -754,10 +754,13 @@ zCSparseArray<const void*, int>& SortTable() {
     return table;
 }
 
+// Elements the list does not name come after those it names, in their order: an order that
+// leaves some pairs unordered would depend on where the elements stood, so sorting a sorted
+// mesh again could move them.
 int CompareByTable(const void* a, const void* b) {
     const int* ia = SortTable().Search(*static_cast<const void* const*>(a));
     const int* ib = SortTable().Search(*static_cast<const void* const*>(b));
-    if (!ia || !ib) return 0;
+    if (!ia || !ib) return ia ? -1 : (ib ? 1 : 0);
     return *ia < *ib ? -1 : (*ia > *ib ? 1 : 0);
 }
 

@@ -356,6 +356,8 @@ public:
                        zCModelMeshLib** out);
     static int LoadMDM_Try(const zSTRING& fileName, zCModelPrototype* proto, zCModelMeshHost* model,
                            zCModelMeshLib** out);
+    // Writes the .MDM from the mesh source; the prototype's meshes are as before. 0 when the
+    // source does not import.
     static int ConvertMDM(const zSTRING& fileName, zCModelPrototype* proto);
     // Library name + ".mdm" in DIR_COMPILED_ANIMS; 1 when put in place.
     int SaveMDM(zCModelPrototype* proto);

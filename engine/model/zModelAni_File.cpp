@@ -105,7 +105,7 @@ int zCModelAni::LoadMAN(const zSTRING& fileName, zCModelPrototype* proto, const 
     };
 
     // Read into locals; the animation changes only when the whole file fits.
-    bool haveHeader = false, haveData = false, haveEvents = false;
+    bool haveHeader = false, haveData = false, haveEvents = false, haveDefinition = false;
     zSTRING name, next;
     std::int32_t lay = 0, frames = 0, nodes = 0;
     float fps = 0, fpsSource = 0, rangeMin = 0, scaler = 0;
@@ -119,16 +119,18 @@ int zCModelAni::LoadMAN(const zSTRING& fileName, zCModelPrototype* proto, const 
         std::int32_t length = 0;
         if (!file.BinOpenChunk(id, length)) break;
         switch (id) {
-        case kChunkSource:
-            if (zCModelPrototype::s_autoConvertAnis) {
-                zDATE date;
-                zSTRING source, stored;
-                if (!file.BinReadSrcFileStats(date, source) || !file.BinReadString(stored))
-                    return damaged("cut source stamp");
-                if (!SourceIsNotNewer(date, source)) return 0;
-                if (!definition.IsEmpty() && definition != stored) return 0;
-            }
+        case kChunkSource: {
+            zDATE date;
+            zSTRING source, stored;
+            if (!file.BinReadSrcFileStats(date, source) || !file.BinReadString(stored))
+                return damaged("cut source stamp");
+            if (zCModelPrototype::s_autoConvertAnis && !SourceIsNotNewer(date, source)) return 0;
+            // made for another definition (another line of the same name): it never stands in
+            // for this one, whether sources are checked or not
+            if (!definition.IsEmpty() && definition != stored) return 0;
+            haveDefinition = true;
             break;
+        }
         case kChunkHeader: {
             std::uint16_t version = 0;
             if (!file.BinReadWord(version)) return damaged("cut header");
@@ -188,6 +190,7 @@ int zCModelAni::LoadMAN(const zSTRING& fileName, zCModelPrototype* proto, const 
         file.BinSkipChunk();
     }
     if (!haveHeader || !haveData) return damaged("header or data missing");
+    if (!definition.IsEmpty() && !haveDefinition) return 0;
     // every animated node must name a node of the prototype
     std::vector<zCModelNode*> nodesOf(static_cast<std::size_t>(nodes));
     for (int i = 0; i < nodes; ++i) {

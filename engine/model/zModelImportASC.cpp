@@ -1282,8 +1282,37 @@ int zCModelImportASC::Import(zCModelPrototype* proto, zCModelAni*& ani, const zS
     imp.frameCount = imp.lastFrame - imp.firstFrame + 1;
     if (imp.frameCount < 1 || imp.frameCount > 32767) imp.frameCount = 1;
     imp.maxFps = maxFps;
+    // Without the node tree the file only lends its poses to this import (the tracks and the
+    // meshes are made in its frames): the skeleton and the boxes stay the prototype's, as they
+    // are when its compiled animations and meshes are read instead.
+    struct NodePose {
+        zCModelNode* node;
+        zMAT4 trafo, trafoObjToWorld;
+        zVEC3 rotAxis, translation;
+        float rotAngle;
+    };
+    std::vector<NodePose> poses;
+    const bool keepSkeleton = !(flags & zASC_READ_TREE) && proto->nodeList.GetNum() > 0;
+    const zVEC3 rootTrans = proto->rootNodeTrans;
+    const zTBBox3D box = proto->bbox3D, collBox = proto->bbox3DCollDet;
+    if (keepSkeleton)
+        for (zCModelNode* n : proto->nodeList)
+            poses.push_back(
+                {n, n->trafo, n->trafoObjToWorld, n->nodeRotAxis, n->translation, n->nodeRotAngle});
     imp.Run(flags);
     const int ok = imp.Finish(ani, aniName, fileName);
+    if (keepSkeleton) {
+        for (const NodePose& p : poses) {
+            p.node->trafo = p.trafo;
+            p.node->trafoObjToWorld = p.trafoObjToWorld;
+            p.node->nodeRotAxis = p.rotAxis;
+            p.node->translation = p.translation;
+            p.node->nodeRotAngle = p.rotAngle;
+        }
+        proto->rootNodeTrans = rootTrans;
+        proto->bbox3D = box;
+        proto->bbox3DCollDet = collBox;
+    }
     if (!ok) ani = nullptr;
     return ok;
 }

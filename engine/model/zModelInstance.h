@@ -278,6 +278,9 @@ public:
     zVEC3 GetNodePositionWorld(zCModelNodeInst* node);
 
     // ---- drawing and attached vobs ----
+    // The lighting mode of this draw (0: the reduced one of a far character, whose lights then
+    // come from its light sample alone).
+    int PrepareLighting(const zTRenderContext& ctx, zCRenderLightContainer& lights) const;
     // Node transforms chained from camObj (the object-to-camera transform) into trafoObjToCam,
     // nodeMatrices[i] pointing at them; then each node visual inside the frustum drawn.
     void RenderNodeList(zTRenderContext& ctx, zCArray<zMAT4*>& nodeMatrices, zCRenderLightContainer& lights,

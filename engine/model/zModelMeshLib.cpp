@@ -182,6 +182,8 @@ int zCModelMeshLib::LoadMDM(const zSTRING& fileName, zCModelPrototype* proto, zC
     zerr.Report(zERR_TYPE_INFO, 0, "D: MDL: Loading Model-Mesh: " + fileName, 3);
     zCModelPrototype* source = proto ? proto : model->GetBaseModelProto();
     int ok = LoadMDM_Try(fileName, proto, model, out);
+    // the conversion leaves the prototype as it was: the file it wrote is applied once, as on
+    // every later load
     if (!ok && ConvertMDM(fileName, source)) ok = LoadMDM_Try(fileName, proto, model, out);
     zerr.Report(zERR_TYPE_INFO, 0, "", 3);
     return ok;
@@ -197,6 +199,10 @@ int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMes
         lib->SetObjectName(fileName);
         *out = lib;
     }
+    // Into a prototype the meshes go once the whole file has been read (through a library of
+    // no name): a refused file leaves nothing of itself in the prototype.
+    zCModelMeshLib* staged = nullptr;
+    if (proto && !out) lib = staged = new zCModelMeshLib;
     auto fail = [&](const zSTRING& what) {
         if (!what.IsEmpty()) zerr.Warning("D: MDL: mesh library " + fileName + " not loaded: " + what);
         if (lib) lib->Release();
@@ -299,6 +305,10 @@ int zCModelMeshLib::LoadMDM(zCFileBIN& file, zCModelPrototype* proto, zCModelMes
         }
         case kChunkEnd:
             if (!haveVersion) return fail("no version");
+            if (staged) {
+                staged->ApplyToModel(proto);
+                staged->Release();
+            }
             return 1;
         default:
             file.BinSkipChunk();
@@ -314,14 +324,30 @@ int zCModelMeshLib::ConvertMDM(const zSTRING& fileName, zCModelPrototype* proto)
     zerr.Report(zERR_TYPE_INFO, 0, "D: MDL: Converting Mesh-ASC into .MDM: \"" + base + "\"", 5);
     // without the importer there is nothing to convert from
     if (!zCModelPrototype::s_load3DSMAXAscMeshes) return 0;
-    proto->ReleaseMeshSoftSkinList();
-    for (zCModelNode* n : proto->nodeList)
+    // The import only feeds the file: the prototype's own meshes are set aside and given back,
+    // so converting for a model leaves its base prototype as a load of the written file does.
+    std::vector<zCVisual*> visuals;
+    for (zCModelNode* n : proto->nodeList) {
+        visuals.push_back(n->visual);
+        if (n->visual) n->visual->AddRef();
         n->SetNodeVisualS(nullptr);
-    if (!zCModelPrototype::s_load3DSMAXAscMeshes(proto, base + ".asc")) return 0;
-    auto* lib = new zCModelMeshLib;
-    lib->BuildFromModel(proto);
-    lib->SetObjectName(base);
-    lib->SaveMDM(proto);
-    lib->Release();
-    return 1;
+    }
+    zCArray<zCMeshSoftSkin*> skins = proto->meshSoftSkinList; // the list's references move along
+    proto->meshSoftSkinList.EmptyList();
+    const int ok = zCModelPrototype::s_load3DSMAXAscMeshes(proto, base + ".asc");
+    if (ok) {
+        auto* lib = new zCModelMeshLib;
+        lib->BuildFromModel(proto);
+        lib->SetObjectName(base);
+        lib->SaveMDM(proto);
+        lib->Release();
+    }
+    proto->ReleaseMeshes();
+    for (std::size_t i = 0; i < visuals.size(); ++i) {
+        if (i < static_cast<std::size_t>(proto->nodeList.GetNum()))
+            proto->nodeList[static_cast<int>(i)]->SetNodeVisualS(visuals[i]);
+        if (visuals[i]) visuals[i]->Release();
+    }
+    proto->meshSoftSkinList = skins;
+    return ok ? 1 : 0;
 }

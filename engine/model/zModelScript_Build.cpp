@@ -181,6 +181,14 @@ void SetBlend(zCModelAni* ani, float in, float out) {
     ani->blendInSpeed = in == 0 ? FLT_MAX : 1.0f / in;
     ani->blendOutSpeed = out == 0 ? -FLT_MAX : -1.0f / out;
 }
+// What a compiled animation is made from: the same for a line read from the text and from
+// the compiled script, so either finds the animation the other wrote, and a line of the same
+// name but other file or frames never takes it.
+zSTRING Definition(const AniLine& a) {
+    char rates[64];
+    std::snprintf(rates, sizeof rates, " FPS:%.9g SPD:%.9g", double(a.fps), double(a.speed));
+    return "ANI " + a.name + " " + a.asc + " " + zSTRING(a.first) + " " + zSTRING(a.last) + rates;
+}
 int Direction(const zSTRING& word) {
     return !word.IsEmpty() && word[0] == 'R' ? 1 : 0;
 }
@@ -191,7 +199,8 @@ zSTRING WithoutExtension(const zSTRING& name) {
 }
 } // namespace
 
-void Builder::Ani(const AniLine& a, const zSTRING& key) {
+void Builder::Ani(const AniLine& a) {
+    const zSTRING key = Definition(a);
     lastAni = nullptr;
     firstFrame = a.first;
     if (a.last < a.first && a.last != -1) {
@@ -209,6 +218,8 @@ void Builder::Ani(const AniLine& a, const zSTRING& key) {
     bool converted = false;
     if (found) {
         ani->aniName = a.name;
+        // the file it was made from, as the import names it
+        if (ani->ascName.IsEmpty()) ani->ascName = Upper(FilePart(a.asc));
         if (!proto->AddAni(ani)) {
             Fail("D: zModel(zCModelPrototype::AddAni): ani already defined: " + a.name);
             return;
@@ -231,7 +242,11 @@ void Builder::Ani(const AniLine& a, const zSTRING& key) {
     ani->SetFlags(a.flags);
     ani->aniDir = Direction(a.dir);
     ani->collisionVolumeScale = a.cvs;
-    fpsBeforeSpeed = ani->fpsRate;
+    // The rate the import gives before the speed correction, for the event frames: a compiled
+    // animation holds the corrected rate, so it is found from the source rate and the limit
+    // (as the import resamples) on both roads.
+    fpsBeforeSpeed =
+        ani->numFrames > 1 && a.fps > 0 && a.fps < ani->fpsRateSource ? a.fps : ani->fpsRateSource;
     if (converted && a.speed != 0 && ani->fpsRateSource != 0)
         ani->fpsRate = ani->fpsRate * (a.speed / ani->fpsRateSource);
     ani->CalcInPlaceFlag();

@@ -112,8 +112,8 @@ public:
     void EndAniEnum();
     void MaxFps(float fps) { maxFps = fps; }
     float GetMaxFps() const { return maxFps; }
-    // key: what the compiled animation must carry (empty: no check).
-    void Ani(const AniLine& a, const zSTRING& key);
+    // A compiled animation serves the line only when it was made for the same definition.
+    void Ani(const AniLine& a);
     void Derived(const DerivedLine& d);
     void Batch(const zSTRING& name, const std::vector<zSTRING>& anis);
     void ModelTag(const zSTRING& tag, const zSTRING* strings);

@@ -74,6 +74,8 @@ int zCModelScript::LoadModelScript(zCModelPrototype* proto, const zSTRING& fileN
     zCArray<zSTRING>& meshes = zmds::State().registeredMeshes;
     if (zCModelPrototype::s_autoConvertMeshes)
         for (const zSTRING& mesh : meshes) {
+            // the model takes a reference of its own; the caller keeps the load's
+            proto->AddRef();
             auto* model = new zCModel(proto);
             model->ApplyMeshLib(mesh);
             model->RemoveMeshLib(mesh);

@@ -132,7 +132,7 @@ private:
                 S(l.name), I(l.layer), S(l.next), F(l.blendIn), F(l.blendOut), S(l.flags), S(l.asc), S(l.dir);
                 I(l.first), I(l.last), F(l.fps), F(l.speed), F(l.cvs);
                 if (!Done()) return 0;
-                b.Ani(l, zSTRING());
+                b.Ani(l);
                 break;
             }
             case kChunkAniAlias:

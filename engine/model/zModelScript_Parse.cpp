@@ -243,7 +243,7 @@ private:
                 Start(kChunkAni), Str(l.name), Int(l.layer), Str(l.next), Float(l.blendIn), Float(l.blendOut);
                 Str(l.flags), Str(l.asc), Str(l.dir), Int(l.first), Int(l.last), Float(l.fps), Float(l.speed);
                 Float(l.cvs);
-                b.Ani(l, line);
+                b.Ani(l);
             } else if (line.Search("ANIALIAS") >= 0) {
                 DerivedLine d;
                 d.type = zMDL_ANI_TYPE_ALIAS;

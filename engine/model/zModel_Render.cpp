@@ -33,18 +33,11 @@ int zCModel::Render(zTRenderContext& ctx) {
     UpdateMeshLibTexAniState();
     zCCamera* cam = zCCamera::activeCam;
     if (!cam) return 0;
-    // far characters get the reduced lighting; big models switch later
-    const float threshold = protoBBox3D.GetVolume() * 0.00394285f;
-    int lightingMode = zPM_LIGHTING_FULL;
     zMAT4 camObj = cam->GetTransform(zCAM_TRAFO_WORLDVIEW);
     zCRenderLightContainer lights;
     // the soft skins' normals turn with it; the world's lights set it again from the vob
     lights.trafoObjToCam = camObj;
-    if (ctx.distVobToCam > threshold && ctx.vob && ctx.vob->GetCharacterClass() != 0) {
-        lightingMode = 0;
-        lights.doPrelight = 1;
-        lights.prelightDist = threshold;
-    }
+    const int lightingMode = PrepareLighting(ctx, lights);
     lights.CollectLights(ctx);
     lights.Activate(cam->GetTransform(zCAM_TRAFO_VIEW));
 
@@ -66,6 +59,17 @@ int zCModel::Render(zTRenderContext& ctx) {
         isVisible = 1;
     }
     return isVisible;
+}
+
+int zCModel::PrepareLighting(const zTRenderContext& ctx, zCRenderLightContainer& lights) const {
+    // far characters get the reduced lighting; big models switch later
+    const float threshold = protoBBox3D.GetVolume() * 0.00394285f;
+    if (ctx.distVobToCam > threshold && ctx.vob && ctx.vob->GetCharacterClass() != 0) {
+        lights.doPrelight = 1;
+        lights.prelightDist = threshold;
+        return 0;
+    }
+    return zPM_LIGHTING_FULL;
 }
 
 void zCModel::RenderNodeList(zTRenderContext& ctx, zCArray<zMAT4*>& nodeMatrices,

@@ -189,7 +189,13 @@ void zCModel::UnpackStateBinary(zCBuffer& buf) {
         numActiveAnis = i + 1;
     }
     const int configCount = buf.ReadByte();
-    if (configCount == 0 || buf.HasError()) return;
+    // cut after the animation blocks: animations without node lists would drive nothing
+    if (buf.HasError()) {
+        zerr.Fault("D: UnpackStateBinary: the packed state is cut off");
+        clear();
+        return;
+    }
+    if (configCount == 0) return;
     for (zCModelNodeInst* node : nodeList)
         node->RemoveAllNodeAnis();
     for (int c = 0; c < configCount; ++c) {

@@ -170,6 +170,7 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
     zCVertexBuffer* vb = nullptr;
     uint32_t start = 4096; // forces a lock before the first polygon
     uint32_t numVerts = 0;
+    bool wholeRecords = false;
 
     auto drawOpen = [&]() {
         dyn->Unlock(numVerts);
@@ -196,6 +197,11 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
             dyn = nullptr;
             return false;
         }
+        // the common record (position, light, texture corner, interleaved in that order) is
+        // written whole; anything else goes by the channels
+        wholeRecords = shader->textureReady && !(shader->hasEnvMap && vb->normalPtr) && !fadeWater &&
+                       vb->colorPtr && vb->texUV0Ptr && vb->colorPtr == vb->XYZPtr + 12 &&
+                       vb->texUV0Ptr == vb->XYZPtr + 16;
         return true;
     };
 
@@ -228,6 +234,24 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
         const uint32_t stride = vb->arrayStride;
         const uint32_t at0 = start + numVerts;
         uint32_t w = at0;
+        if (wholeRecords && !lm) {
+            uint8_t* out = vb->XYZPtr + size_t(w) * stride;
+            auto put = [&](int c) {
+                const zCVertFeature* f = q->feature[c];
+                std::memcpy(out, &q->vertex[c]->position, 12);
+                std::memcpy(out + 12, &f->lightDyn, 4);
+                std::memcpy(out + 16, &f->texu, 4);
+                std::memcpy(out + 20, &f->texv, 4);
+                out += stride;
+            };
+            for (int t = 1; t <= n - 2; t++) {
+                put(0);
+                put(t);
+                put(t + 1);
+            }
+            numVerts += k;
+            continue;
+        }
         for (int t = 1; t <= n - 2; t++) {
             const int corners[3] = {0, t, t + 1};
             for (int c : corners) {

@@ -505,9 +505,12 @@ int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
     for (int l = 0; l < want; ++l) {
         Encode(work, w, h, T, palette, dest + offset);
         offset += static_cast<std::size_t>(zTexLevelBytes(T, w, h));
-        if (l + 1 < want) Reduce(work, w, h, detailMode != 0);
-        w = w / 2 < 1 ? 1 : w / 2;
-        h = h / 2 < 1 ? 1 : h / 2;
+        const int nw = w / 2 < 1 ? 1 : w / 2, nh = h / 2 < 1 ? 1 : h / 2;
+        // a level of 4 pixels or fewer is not averaged: it takes the first pixels of the
+        // working image as it stands
+        if (l + 1 < want && nw * nh > 4) Reduce(work, w, h, detailMode != 0);
+        w = nw;
+        h = nh;
     }
     std::free(work);
 

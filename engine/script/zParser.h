@@ -304,6 +304,15 @@ private:
     // Binds, makes current and runs an instance's or prototype's code above the entries of
     // any enclosing script; the data stack is left as it was.
     void RunInitialiser(zCPar_Symbol* sym, void* adr);
+    // Whether code starts an instruction at pos: the engine starts code only there (a
+    // function's or an instance's position is a value scripts can overwrite).
+    bool IsInstructionStart(int pos);
+    // IsInstructionStart for the symbol's code position, the refusal reported.
+    bool StartsInstruction(zCPar_Symbol* sym);
+    std::vector<bool> m_starts; // by code position, for the code of m_startsVersion
+    unsigned m_startsVersion = ~0u;
+    const unsigned char* m_startsCode = nullptr;
+    int m_startsSize = -1;
     int PopDataValue();
     float PopFloatValue();
     void* PopVarAddress();

@@ -5,6 +5,7 @@
 #include "engine/base/zoption.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -21,8 +22,10 @@ struct Binding {
     void* adr;
 };
 
-// Operand bytes behind an opcode (unknown opcodes have none: the machine steps over them).
-std::size_t OperandSize(std::uint8_t op) {
+// Length of an instruction with its operand, 0 for a byte the file format defines no opcode
+// for (the machine's own fused forms among them: they come only from its rewriting of
+// checked code, never from a file).
+std::size_t InstructionSize(std::uint8_t op) {
     switch (op) {
     case zPAR_TOK_CALL:
     case zPAR_TOK_CALLEXTERN:
@@ -32,17 +35,26 @@ std::size_t OperandSize(std::uint8_t op) {
     case zPAR_TOK_JUMP:
     case zPAR_TOK_JUMPF:
     case zPAR_TOK_SETINSTANCE:
-        return 4;
-    case zPAR_TOK_PUSH_ARRAYVAR:
         return 5;
+    case zPAR_TOK_PUSH_ARRAYVAR:
+        return 6;
+    case zPAR_TOK_RET:
+    case zPAR_TOK_ASSIGNSTR:
+    case zPAR_TOK_ASSIGNSTRP:
+    case zPAR_TOK_ASSIGNFUNC:
+    case zPAR_TOK_ASSIGNFLOAT:
+    case zPAR_TOK_ASSIGNINST:
+        return 1;
     default:
-        return 0;
+        // the operators: 0..9, 11..22, 30..33
+        if (op <= zPAR_OP_ISDIV) return op == 10 ? 0 : 1;
+        return op >= zPAR_OP_UN_PLUS && op <= zPAR_OP_UN_NEG ? 1 : 0;
     }
 }
 
-// The compiler only jumps forward (if and else), so code whose jumps all move forward and
-// whose jumps, calls and entry points all land on instructions can never loop; anything else
-// is a damaged file. Logs the first breach.
+// The compiler only jumps forward (if and else), so code made of defined opcodes whose jumps
+// all move forward and whose jumps, calls and entry points all land on instructions can never
+// loop or run into an operand; anything else is a damaged file. Logs the first breach.
 bool CodeHolds(const std::vector<std::uint8_t>& code, const zCPar_SymbolTable& table) {
     const std::size_t size = code.size();
     std::vector<bool> start(size, false);
@@ -54,7 +66,12 @@ bool CodeHolds(const std::vector<std::uint8_t>& code, const zCPar_SymbolTable& t
     std::vector<Target> targets;
     for (std::size_t pos = 0; pos < size;) {
         const std::uint8_t op = code[pos];
-        const std::size_t len = 1 + OperandSize(op);
+        const std::size_t len = InstructionSize(op);
+        if (len == 0) {
+            zerr.Warning("U:PAR: compiled file: the byte " + zSTRING(static_cast<int>(op)) + " at " +
+                         zSTRING(static_cast<int>(pos)) + " is no opcode");
+            return false;
+        }
         if (len > size - pos) {
             zerr.Warning("U:PAR: compiled file: the code ends inside an instruction at " +
                          zSTRING(static_cast<int>(pos)));
@@ -79,12 +96,13 @@ bool CodeHolds(const std::vector<std::uint8_t>& code, const zCPar_SymbolTable& t
             return false;
         }
     }
-    // where the engine starts code: functions, instances and prototypes with a body
+    // where the engine may start code: every function, instance and prototype that is no
+    // built-in (an instance declared without a body, or a prototype, has no const flag)
     for (int i = 0; i < table.GetNumInList(); ++i) {
         const zCPar_Symbol* sym = table.symbols.array[i];
         const int type = sym->GetType();
         if ((type != zPAR_TYPE_FUNC && type != zPAR_TYPE_INSTANCE && type != zPAR_TYPE_PROTOTYPE) ||
-            !sym->HasFlag(zPAR_FLAG_CONST) || sym->HasFlag(zPAR_FLAG_EXTERNAL))
+            sym->HasFlag(zPAR_FLAG_EXTERNAL) || sym->HasFlag(zPAR_FLAG_CLASSVAR))
             continue;
         const std::int32_t at = sym->GetStackPos();
         // a position outside the code is refused when it is run
@@ -97,6 +115,25 @@ bool CodeHolds(const std::vector<std::uint8_t>& code, const zCPar_SymbolTable& t
 }
 
 } // namespace
+
+bool zCParser::IsInstructionStart(int pos) {
+    const unsigned char* code = stack.GetCode();
+    const int size = stack.GetDynSize();
+    if (pos < 0 || pos >= size) return false;
+    if (m_startsVersion != stack.GetVersion() || m_startsCode != code || m_startsSize != size) {
+        m_starts.assign(static_cast<std::size_t>(size), false);
+        // a byte of no opcode is stepped over, as the machine does
+        for (int p = 0; p < size;) {
+            m_starts[static_cast<std::size_t>(p)] = true;
+            const std::size_t len = InstructionSize(code[p]);
+            p += len ? static_cast<int>(len) : 1;
+        }
+        m_startsVersion = stack.GetVersion();
+        m_startsCode = code;
+        m_startsSize = size;
+    }
+    return m_starts[static_cast<std::size_t>(pos)];
+}
 
 void zCParser::SaveDatToMemory(zCParByteWriter& out) const {
     out.WriteByte(tree_version);
@@ -136,7 +173,9 @@ int zCParser::LoadDat(const zSTRING& name) {
     Message("Loading " + name);
     std::vector<std::uint8_t> bytes;
     if (!zCParFileIO::ReadAll(name, bytes)) {
-        Error(kIncompatible, 0);
+        // a missing file is named as such: it is no file of another version
+        std::unique_ptr<zFILE> file = zCParFileIO::Create(name);
+        Error(file && !file->Exists() ? "Dat-File " + name + " not found." : zSTRING(kIncompatible), 0);
         return -1;
     }
     return LoadDatFromMemory(bytes.data(), bytes.size());

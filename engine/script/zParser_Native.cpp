@@ -20,6 +20,14 @@ bool IsInstanceType(int type) {
 
 } // namespace
 
+bool zCParser::StartsInstruction(zCPar_Symbol* sym) {
+    const int pos = sym->GetStackPos();
+    // outside the code the machine reports itself
+    if (pos < 0 || pos >= stack.GetDynSize() || IsInstructionStart(pos)) return true;
+    Error("DoStack: code position inside an instruction : " + zSTRING(pos) + " (" + sym->name + ")", 0);
+    return false;
+}
+
 // ---- calls into scripts ---------------------------------------------------------------------
 
 void* zCParser::CallFuncArgs(int index, const zTParCallArg* args, int count) {
@@ -74,7 +82,7 @@ void* zCParser::CallFuncArgs(int index, const zTParCallArg* args, int count) {
     if (!pushed) m_halt = true;
 
     currentFunc = index;
-    bool ok = !m_halt && DoStack(fn->GetStackPos());
+    bool ok = !m_halt && StartsInstruction(fn) && DoStack(fn->GetStackPos());
     if (ok && fn->HasFlag(zPAR_FLAG_RETURN) &&
         (fn->GetOffset() == zPAR_TYPE_INT || fn->GetOffset() == zPAR_TYPE_FLOAT))
         s_callResult.i = PopDataValue();
@@ -119,7 +127,7 @@ void zCParser::RunInitialiser(zCPar_Symbol* sym, void* adr) {
     const int savedFloor = datastack.floor;
     if (!nested) m_halt = false;
     datastack.floor = datastack.depth;
-    DoStack(sym->GetStackPos());
+    if (StartsInstruction(sym)) DoStack(sym->GetStackPos());
     // what the initialiser leaves behind goes with it
     datastack.depth = savedDepth;
     datastack.floor = savedFloor;

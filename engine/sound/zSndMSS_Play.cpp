@@ -117,6 +117,18 @@ template <class H> void PlayOn(zCActiveSnd* snd, H sample, bool fresh, void (*st
         resume(sample);
 }
 
+// An update's radius, volume and loop mode; without a given obstruction it is measured again.
+void TakeUpdateParams(zCActiveSnd* snd, const zCSoundSystem::zTSound3DParams* params, float defaultRadius) {
+    if (params) {
+        snd->radius = params->radius == -1.0f ? defaultRadius : params->radius;
+        snd->paramVolume = CutVolume(params->volume);
+        snd->loopType = params->loopMode;
+        if (!(params->obstruction > 0)) snd->AutoCalcObstruction(0);
+    } else {
+        snd->AutoCalcObstruction(0);
+    }
+}
+
 } // namespace
 
 // ---- placement --------------------------------------------------------------------------------
@@ -360,14 +372,7 @@ int zCSndSys_MSS::UpdateSound3D(const zTSoundHandle& handle, zTSound3DParams* pa
         return 1;
     }
     zCSndFrame* frame = snd->sourceFrm;
-    if (params) {
-        snd->radius = params->radius == -1.0f ? GetSound3DDefaultRadius() : params->radius;
-        snd->paramVolume = CutVolume(params->volume);
-        snd->loopType = params->loopMode;
-        if (!(params->obstruction > 0)) snd->AutoCalcObstruction(0);
-    } else {
-        snd->AutoCalcObstruction(0);
-    }
+    TakeUpdateParams(snd, params, GetSound3DDefaultRadius());
     if (static_cast<int>(snd->GetVolume() * snd->GetVolumeFactor() * 127.0f) < 1) {
         if (snd->active) {
             snd->active = 0;
@@ -418,14 +423,7 @@ int zCSndSys_MSS::UpdateSound3D(const zTSoundHandle& handle, zTSound3DParams* pa
 
 void zCSndSys_MSS::UpdateSoundPropsAmbient(zCActiveSnd* snd, zTSound3DParams* params) {
     zCSndFrame* frame = snd->sourceFrm;
-    if (params) {
-        snd->radius = params->radius == -1.0f ? GetSound3DDefaultRadius() : params->radius;
-        snd->paramVolume = CutVolume(params->volume);
-        snd->loopType = params->loopMode;
-        if (!(params->obstruction > 0)) snd->AutoCalcObstruction(0);
-    } else {
-        snd->AutoCalcObstruction(0);
-    }
+    TakeUpdateParams(snd, params, GetSound3DDefaultRadius());
     if (snd->CalcListenerVolume() == 0) {
         if (snd->active) {
             snd->active = 0;

@@ -204,6 +204,11 @@ struct zTBspRenderState {
     float horizonMinY = 0;
     zCArray<zCVobLight*> nodeLightsStationary, nodeLightsMoving;
     int leafsRendered = 0, vobsRendered = 0;
+    // Whether the renderer transforms world polygons itself, and the camera light (on, and where
+    // the camera's vob stands), found once per frame.
+    int rendererTNL = 0;
+    int cameraLight = 0;
+    zVEC3 cameraLightPos;
     // Sizes the horizon for a viewport of that width (all columns 0).
     void SizeHorizon(int viewportWidth);
 };

@@ -54,6 +54,28 @@ void QueuePoly(zCPolygon* poly) {
     if (poly->lightmap) m->lightmapSortMark = 1;
 }
 
+// The leaf's lights on the polygon's corners that they reach and face.
+void AddNodeLights(zCPolygon* poly, const zCArray<zCVobLight*>& lights) {
+    const int n = poly->polyNumVert;
+    for (zCVobLight* l : lights) {
+        const zVEC3 lp = l->GetPositionWorld();
+        const float range = l->lightData.range;
+        const zCOLOR lc = l->lightData.color;
+        for (int i = n - 1; i >= 0; --i) {
+            const zVEC3 d = poly->vertex[i]->position - lp;
+            const float dist = d.LengthApprox();
+            if (dist > range || dist <= 0) continue;
+            zCVertFeature* f = poly->feature[i];
+            const float c = -(d * f->normal) / dist;
+            if (c < 0) continue;
+            const int k = int(std::lround((1 - dist * l->lightData.rangeInv) * c * 255));
+            f->lightDyn.red = ClampByte(f->lightDyn.red + ((k * lc.red) >> 8));
+            f->lightDyn.green = ClampByte(f->lightDyn.green + ((k * lc.green) >> 8));
+            f->lightDyn.blue = ClampByte(f->lightDyn.blue + ((k * lc.blue) >> 8));
+        }
+    }
+}
+
 bool RendererTNL() {
     return zrenderer && zrenderer->HasCapability(zRND_CAP_VERTEX_BUFFERS) &&
            zCRenderManager::s_useRendererTNL;
@@ -71,12 +93,13 @@ int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags) {
         poly->lastTimeDrawn = bspFrameCtr;
         return 0;
     }
-    ApplyMorphing(poly);
+    if (zCWorld::s_bWaveAnisEnabled && poly->material && poly->material->waveMode != 0) ApplyMorphing(poly);
     const int lightmapped = bspRender.activeTree ? bspRender.activeTree->lightmapped : 1;
     LightClippedPoly(poly, lightmapped ? 0 : 1);
     poly->lastTimeDrawn = bspFrameCtr;
 
-    const bool tnl = RendererTNL();
+    // within the tree's frame the renderer's path was found once
+    const bool tnl = bspRender.activeTree ? bspRender.rendererTNL != 0 : RendererTNL();
     if (tnl && !poly->flags.occluder) {
         QueuePoly(poly);
         return 1;
@@ -188,50 +211,42 @@ void zCPolyRender::LightClippedPoly(zCPolygon* poly, int vertexLightMode) {
             for (int i = 0; i < n; i++)
                 poly->feature[i]->lightDyn = table[poly->feature[i]->lightStat.blue];
         }
-    } else {
+    } else if (useLightmap) {
         for (int i = 0; i < n; i++)
-            poly->feature[i]->lightDyn = useLightmap ? zCOLOR(0, 0, 0, 255) : poly->feature[i]->lightStat;
+            poly->feature[i]->lightDyn = zCOLOR(0, 0, 0, 255);
+    } else {
+        for (int i = 0; i < n; i++) {
+            zCVertFeature* f = poly->feature[i];
+            f->lightDyn = f->lightStat;
+        }
     }
     if (poly->flags.portalType != 0) return;
 
-    auto addLights = [&](const zCArray<zCVobLight*>& lights) {
-        for (zCVobLight* l : lights) {
-            const zVEC3 lp = l->GetPositionWorld();
-            const float range = l->lightData.range;
-            const zCOLOR lc = l->lightData.color;
-            for (int i = n - 1; i >= 0; --i) {
-                const zVEC3 d = poly->vertex[i]->position - lp;
-                const float dist = d.LengthApprox();
-                if (dist > range || dist <= 0) continue;
-                zCVertFeature* f = poly->feature[i];
-                const float c = -(d * f->normal) / dist;
-                if (c < 0) continue;
-                const int k = int(std::lround((1 - dist * l->lightData.rangeInv) * c * 255));
-                f->lightDyn.red = ClampByte(f->lightDyn.red + ((k * lc.red) >> 8));
-                f->lightDyn.green = ClampByte(f->lightDyn.green + ((k * lc.green) >> 8));
-                f->lightDyn.blue = ClampByte(f->lightDyn.blue + ((k * lc.blue) >> 8));
-            }
-        }
-    };
-    addLights(bspRender.nodeLightsStationary);
-    addLights(bspRender.nodeLightsMoving);
+    if (bspRender.nodeLightsStationary.GetNum() > 0) AddNodeLights(poly, bspRender.nodeLightsStationary);
+    if (bspRender.nodeLightsMoving.GetNum() > 0) AddNodeLights(poly, bspRender.nodeLightsMoving);
 
-    if (playerLightInt > 50 && zCCamera::activeCam && zCCamera::activeCam->connectedVob) {
-        const float r2 = float(playerLightInt) * float(playerLightInt);
-        const zVEC3 p = zCCamera::activeCam->connectedVob->GetPositionWorld();
-        for (int i = 0; i < n; i++) {
-            const zVEC3 d = poly->vertex[i]->position - p;
-            const float d2 = d.Length2();
-            if (d2 > r2) continue;
-            const float dist = d.LengthApprox();
-            if (dist <= 0) continue;
-            zCVertFeature* f = poly->feature[i];
-            const float c = -(d * f->normal) / dist;
-            if (c < 0) continue;
-            const int k = int(std::lround((1 - d2 / r2) * c * 255));
-            f->lightDyn.red = ClampByte(f->lightDyn.red + k);
-            f->lightDyn.green = ClampByte(f->lightDyn.green + k);
-            f->lightDyn.blue = ClampByte(f->lightDyn.blue + k);
-        }
+    // the camera light: within the tree's frame its position was taken once
+    zVEC3 p;
+    if (bspRender.activeTree) {
+        if (!bspRender.cameraLight) return;
+        p = bspRender.cameraLightPos;
+    } else {
+        if (playerLightInt <= 50 || !zCCamera::activeCam || !zCCamera::activeCam->connectedVob) return;
+        p = zCCamera::activeCam->connectedVob->GetPositionWorld();
+    }
+    const float r2 = float(playerLightInt) * float(playerLightInt);
+    for (int i = 0; i < n; i++) {
+        const zVEC3 d = poly->vertex[i]->position - p;
+        const float d2 = d.Length2();
+        if (d2 > r2) continue;
+        const float dist = d.LengthApprox();
+        if (dist <= 0) continue;
+        zCVertFeature* f = poly->feature[i];
+        const float c = -(d * f->normal) / dist;
+        if (c < 0) continue;
+        const int k = int(std::lround((1 - d2 / r2) * c * 255));
+        f->lightDyn.red = ClampByte(f->lightDyn.red + k);
+        f->lightDyn.green = ClampByte(f->lightDyn.green + k);
+        f->lightDyn.blue = ClampByte(f->lightDyn.blue + k);
     }
 }

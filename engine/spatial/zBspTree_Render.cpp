@@ -14,6 +14,7 @@
 #include "engine/mesh/zVisual.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
+#include "engine/render/zRenderLightContainer.h"
 #include "engine/render/zRenderManager.h"
 #include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
@@ -586,6 +587,12 @@ void zCBspTree::Render() {
     if (!cam || !cam->connectedVob) return;
     RebuildIfDirty();
     bspRender.activeTree = this;
+    bspRender.rendererTNL =
+        zrenderer && zrenderer->HasCapability(zRND_CAP_VERTEX_BUFFERS) && zCRenderManager::s_useRendererTNL
+            ? 1
+            : 0;
+    bspRender.cameraLight = playerLightInt > 50 ? 1 : 0;
+    bspRender.cameraLightPos = cam->connectedVob->GetPositionWorld();
     bspRender.leafsRendered = 0;
     bspRender.vobsRendered = 0;
     bspFrameCtr = renderFrameNumber;

@@ -123,7 +123,9 @@ unsigned char zCFont::MapToAscii(unsigned char c) {
     }
 }
 
-int zCFont::LoadFontTexture(const zSTRING& fontName) {
+int zCFont::LoadFontTexture(const zSTRING& asked) {
+    // a copy: the name passed is often the font's own, which the data file may change
+    const zSTRING fontName = asked;
     zERR_MESSAGE(5, 0, "U: FNT: Loading Font: " + fontName);
     if (fontTex) fontTex->Release();
     fontTex = zCTexture::Load(fontName, 1);
@@ -399,14 +401,15 @@ int zCFont::LoadFontData() {
         return 0;
     }
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + pos;
-    name = storedName;
-    fontHeight = GetInt(p);
     const std::int32_t count = GetInt(p + 4);
-    // The whole tail must be there before anything is taken from it.
+    // The whole tail must be there before anything is taken from it; a refused file leaves
+    // the name and height alone, so the analysis and the file written anew are the font's own.
     if (count != 256 || bytes.size() - pos < kFontDataTail) {
         zerr.Warning(wrongFormat);
         return 0;
     }
+    name = storedName;
+    fontHeight = GetInt(p);
     p += 8;
     std::memcpy(width, p, 256);
     p += 256;

@@ -378,6 +378,8 @@ void zCMenu::HandleFrame(int render) {
         render = 1;
     }
     if (PumpMessages) PumpMessages();
+    // the system asks the program to end: every running menu leaves, as by its back key
+    if (sysQuitRequested() && exitState == 0) exitState = 1;
     // a key kept while actions ran comes first, in place of a new one
     int deferred = -1;
     if (!InAction(this) && g_deferred.GetNum() > 0) {

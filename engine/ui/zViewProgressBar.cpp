@@ -51,7 +51,8 @@ void zCViewProgressBar::SetPercent(int percent, const zSTRING& text) {
     percent = std::clamp(percent, 0, 100);
     float p = float(percent);
     if (const zTProgressRange* t = ListRanges.Get(0)) p = CalcPercentOf(float(percent), t->Min, t->Max);
-    if (Percent != 0 && Percent != 100 && p - float(Percent) < float(MinStep)) return;
+    // the end always shows: a last step smaller than MinStep would leave the bar short of full
+    if (Percent != 0 && Percent != 100 && p < 100 && p - float(Percent) < float(MinStep)) return;
     Percent = std::clamp(static_cast<int>(p), 0, 100);
     zSTRING msg("B: ---------- ");
     msg += zSTRING(Percent);

@@ -2,6 +2,8 @@
 // the look of the highlight, text lines, the item's own modal run and its line editing.
 #include "engine/ui/zmenu_item.h"
 
+#include "app/zWin32.h"
+
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zRenderer.h"
@@ -475,7 +477,7 @@ int zCMenuItem::Run() {
     SetEnableHandleEvent(1);
     Enter();
     leaveRun = 0;
-    while (!leaveRun) {
+    while (!leaveRun && !sysQuitRequested()) {
         zCMenu* m = zCMenu::GetActive();
         if (!m) break;
         m->HandleFrame(1);
@@ -570,7 +572,8 @@ int zCMenuItem::Input(int maxLength, zSTRING& text) {
     };
     while (accepted < 0) {
         zCMenu* m = zCMenu::GetActive();
-        if (!m || !zinput) {
+        // no menu, no keys or the program asked to end: the edit is given up
+        if (!m || !zinput || sysQuitRequested()) {
             accepted = 0;
             break;
         }

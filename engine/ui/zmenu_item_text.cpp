@@ -1,5 +1,6 @@
 // Text items: a plain line, one of several alternatives picked by number, or a wrapped block
 // scrolled page by page; and list items with their viewer.
+#include "app/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/ui/zinput.h"
@@ -241,7 +242,7 @@ int zCMenuItemList::Run() {
     SetEnableHandleEvent(1);
     Enter();
     leaveRun = 0;
-    while (!leaveRun) {
+    while (!leaveRun && !sysQuitRequested()) {
         zCMenu* m = zCMenu::GetActive();
         if (!m) break;
         m->HandleFrame(1);

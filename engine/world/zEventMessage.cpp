@@ -104,7 +104,13 @@ zCVob* zCEventMessage::UnpackVobRef(std::uint32_t ref, zCEventManager* em) {
     if (!ref || !em) return nullptr;
     zCVob* host = em->GetHostVob();
     if (!host || !host->GetHomeWorld()) return nullptr;
-    return host->GetHomeWorld()->SearchVobByID(ref);
+    // the vob of that reference number in the receiver's world (the world's identifier search
+    // knows no numbers of vobs)
+    zCVob* found = nullptr;
+    host->GetHomeWorld()->GetGlobalVobTree().ForEachNode([&](zCTree<zCVob>* n) {
+        if (!found && n->GetData() && n->GetData()->GetVobRefID() == ref) found = n->GetData();
+    });
+    return found;
 }
 
 namespace {

@@ -639,9 +639,14 @@ void zCMover::Unarchive(zCArchiver& arc) {
         speedType = std::clamp(speedType, 0, static_cast<int>(ST_SEG_SLOW_END));
         if (!props) {
             std::vector<std::uint8_t> raw(static_cast<std::size_t>(n) * kKeyframeBytes, 0);
-            arc.ReadRaw("keyframes", raw.data(), static_cast<int>(raw.size()));
+            // only the key frames the block holds: a missing one would be a zero rotation
+            const int have =
+                arc.ReadRaw("keyframes", raw.data(), static_cast<int>(raw.size())) / kKeyframeBytes;
+            if (have < n)
+                zERR_WARNING("D: MOVER: " + GetVobName() + ": the key-frame block holds " + zSTRING(have) +
+                             " of " + zSTRING(n) + " key frames");
             keyframeList.EmptyList();
-            for (int i = 0; i < n; ++i) {
+            for (int i = 0; i < have; ++i) {
                 const std::uint8_t* p = raw.data() + static_cast<std::size_t>(i) * kKeyframeBytes;
                 zTMov_Keyframe k;
                 k.pos = zVEC3(GetFloat(p), GetFloat(p + 4), GetFloat(p + 8));

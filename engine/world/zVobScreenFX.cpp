@@ -14,6 +14,12 @@ zCLASS_DEFINITION(zCVobScreenFX, zCEffect, 0, 1);
 
 namespace {
 
+// A morph's target in degrees as the camera can take it: 0 or less returns to the first field
+// of view, and so does a value no camera can take (not a number, 180 or more).
+float MorphTarget(float deg) {
+    return deg < 180.0f ? deg : 0.0f;
+}
+
 void PutU32(std::uint8_t* p, std::uint32_t u) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<std::uint8_t>(u >> (8 * i));
@@ -141,7 +147,7 @@ void zCVobScreenFX::OnMessage(zCEventMessage* msg, zCVob*) {
     set->color = fx->color;
     set->visible = 1;
     // The target is in place before the first step, so a morph without duration lands on it.
-    if (set == &fovMorph) fovMorph.fovDeg = fx->fovDeg;
+    if (set == &fovMorph) fovMorph.fovDeg = MorphTarget(fx->fovDeg);
     Wake();
 }
 
@@ -217,7 +223,7 @@ void zCVobScreenFX::ReadSetRaw(const std::uint8_t in[kSetRawBytes], zTScreenFXSe
     set.velo = GetF(in + 4);
     if (!std::isfinite(set.velo)) set.velo = 0;
     set.color = zCOLOR(in[10], in[9], in[8], in[11]);
-    set.fovDeg = GetF(in + 12);
+    set.fovDeg = MorphTarget(GetF(in + 12));
     set.visible = GetU32(in + 16) != 0;
     set.texName.Clear();
     set.texAniFPS = GetF(in + 40);
@@ -252,4 +258,14 @@ void zCVobScreenFX::Unarchive(zCArchiver& arc) {
     }
     arc.ReadRawFloat("fovSaved", fovSaved, sizeof(fovSaved));
     arc.ReadRawFloat("fovSaved1st", fovSaved1st, sizeof(fovSaved1st));
+    // Saved fields of view reach the camera: one it could not take is dropped. The first one
+    // is then taken again at the next morph; a morph under way starts again from the camera.
+    auto usable = [](const float fov[2]) {
+        return fov[0] > 0 && fov[0] < 180.0f && fov[1] > 0 && fov[1] < 180.0f;
+    };
+    if (!usable(fovSaved1st)) fovSaved1st[0] = fovSaved1st[1] = 0;
+    if (!usable(fovSaved)) {
+        fovSaved[0] = fovSaved[1] = 0;
+        fovMorph.weight = 0;
+    }
 }

@@ -334,11 +334,12 @@ zCVob* zCWorld::SearchVob(zCVob* vob, zCTree<zCVob>* start) const {
 }
 
 zCVob* zCWorld::SearchVobByID(std::uint32_t id, zCTree<zCVob>* start) const {
-    if (id == 0) return nullptr;
+    // vobs keep no identifier of their own: every one reports 1
+    if (id != 1) return nullptr;
     zCTree<zCVob>* root = start ? start : const_cast<zCTree<zCVob>*>(&globalVobTree);
     zCVob* found = nullptr;
     root->ForEachNode([&](zCTree<zCVob>* n) {
-        if (!found && n->GetData() && n->GetData()->GetVobRefID() == id) found = n->GetData();
+        if (!found && n->GetData()) found = n->GetData();
     });
     return found;
 }

@@ -181,7 +181,7 @@ public:
     virtual void SearchVobListByName(const zSTRING& name, zCArray<zCVob*>& out) const;
     // The vob when it lies below start (the whole tree with null), depth first.
     virtual zCVob* SearchVob(zCVob* vob, zCTree<zCVob>* start = nullptr) const;
-    // The vob whose reference number is id (zCVob::GetVobRefID) below start; null for 0.
+    // Vobs keep no identifier: 1 gives the first vob depth first from start, any other null.
     virtual zCVob* SearchVobByID(std::uint32_t id, zCTree<zCVob>* start = nullptr) const;
     // Exactly of that class / of it or derived, depth first, parent before children.
     virtual void SearchVobListByClass(const zCClassDef* cls, zCArray<zCVob*>& out,
@@ -386,6 +386,11 @@ protected:
     // 1 with the hit when a level polygon blocks start .. end (the last blocker tried first).
     int LightingTestRay(const zVEC3& start, const zVEC3& end, zVEC3& hit, zCPolygon*& hitPoly);
 
+    // The debug displays of the main world's frame (zWorld_Render.cpp): the zones near the
+    // active camera with the sky's hour, the renderer's texture statistics.
+    void ShowZonesDebugInfo();
+    void ShowTextureStats();
+
 private:
     // Feeds the level-component meshes below node into the builder.
     void TraverseBsp(zCCBspTree* builder, zCTree<zCVob>* node);
@@ -410,9 +415,6 @@ private:
     zCArray<zCWorldPerFrameCallback*> perFrameCallbacks;
 
     void AfterBspLoaded(int ok);
-    // The debug displays of the frame (zWorld_Render.cpp).
-    void ShowZonesDebugInfo();
-    void ShowTextureStats();
     // The progress bar's steps; nothing without a bar or a link.
     void ProgressPercent(int percent, const zSTRING& text = zSTRING());
     void ProgressRange(int min, int max);

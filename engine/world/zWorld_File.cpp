@@ -39,6 +39,7 @@ struct tFileState {
     zCVob* mergeResult = nullptr;
     zCTree<zCVob>* mergeParent = nullptr;
     bool compiledThisRun = false;
+    bool disposeOnRead = false; // LoadWorld: Unarchive empties the world before it reads
 };
 tFileState s_file;
 
@@ -99,19 +100,22 @@ int zCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
         return 0;
     }
     s_worldLoadMode = mode;
-    DisposeVobs(nullptr);
-    // The file brings its own network; reading adds to what the network holds.
-    wayNet->ClearWaynet();
-    zCVob::ResetIDCtr();
-    if (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_STAT ||
-        mode == zWLD_LOAD_TOOL_WITH_TREE || mode == zWLD_LOAD_TOOL_NO_TREE)
-        DisposeStaticWorld();
+    // The world is emptied once the file's object has been taken as a world (Unarchive): an
+    // object the archive refuses leaves the current world as it was.
+    s_file.disposeOnRead = true;
     // shared vertex buffers made while the level comes in get room to spare
     zvertexBufferMan.StartChangeWorld();
     zCObject* read = arc->ReadObject("", this);
+    const bool refused = s_file.disposeOnRead;
+    s_file.disposeOnRead = false;
     const int closed = arc->Close();
     arc->Release();
     zvertexBufferMan.EndChangeWorld();
+    if (refused) {
+        zERR_WARNING("D: WORLD: the world file holds no world; the world stays as it was: " + fileName);
+        zERR_MESSAGE(1, zERR_END, "");
+        return 0;
+    }
     s_bFadeOutFarVerts = zoptions ? zoptions->ReadBool(zOPT_SEC_ENGINE, "zFarClipAlphaFade", 0) : 0;
     if (compiled && bspTree.bspTreeMode == zBSP_MODE_INDOOR) s_bFadeOutFarVerts = 0;
     const int ok = read == this && closed ? 1 : 0;
@@ -316,6 +320,16 @@ void zCWorld::ArcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* node, int root) {
 void zCWorld::Unarchive(zCArchiver& arc) {
     s_file.compiledThisRun = false;
     const zTWorldLoadMode mode = s_worldLoadMode;
+    if (s_file.disposeOnRead) {
+        s_file.disposeOnRead = false;
+        DisposeVobs(nullptr);
+        // The file brings its own network; reading adds to what the network holds.
+        wayNet->ClearWaynet();
+        zCVob::ResetIDCtr();
+        if (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_STAT ||
+            mode == zWLD_LOAD_TOOL_WITH_TREE || mode == zWLD_LOAD_TOOL_NO_TREE)
+            DisposeStaticWorld();
+    }
     const bool keep = mode == zWLD_LOAD_GAME_SAVED_VOBTREE || mode == zWLD_LOAD_TOOL_NO_TREE ||
                       mode == zWLD_LOAD_SUBTREE_MERGE;
     const bool staticOnly = mode == zWLD_LOAD_GAME_SAVED_STAT;

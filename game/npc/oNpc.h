@@ -14,7 +14,7 @@
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/script/zParser_Symbol.h"
-#include "game/npc/oAIHuman.h"
+#include "game/control/oAIHuman.h"
 #include "game/npc/oNpcParts.h"
 #include "game/npc/oVob.h"
 
@@ -26,7 +26,12 @@ class zCParser;
 class zCRoute;
 class zCWaypoint;
 class zCWorld;
+class oCMOB;
+class oCMobInter;
+class oCMsgConversation;
+class oCMsgState;
 class oCNpc;
+class oCSpell;
 
 // ---- names and numbers ---------------------------------------------------------------------
 
@@ -312,6 +317,8 @@ public:
     // A model overlay applied for a limited time.
     class oCNpcTimedOverlay {
     public:
+        // Time left -= frame time; 1 when it is used up.
+        int Process();
         zSTRING mdsOverlayName;
         float timer = 0; // ms
     };
@@ -442,9 +449,7 @@ public:
     // Releases references and running activity; usable before the end of life.
     void CleanUp();
 
-    // ---- what the game world calls (oNpc_World.cpp) ----
-    // Empties the perception vob lists.
-    void ClearPerceptionLists();
+    // ---- what the game world calls (ClearPerceptionLists with perception) ----
     // Every slot lets its vob go, in list order (dropIt: into the world; oNpc_Slots.cpp).
     void RemoveFromAllSlots(int dropIt);
     // The first display name (the argument is not used).
@@ -727,14 +732,126 @@ public:
     // Copy of the blood decal's texture name.
     zSTRING GetBloodTexture();
 
-    // ---- perception lists (oNpc_Perception.cpp) ----
+    // ---- perception (oNpc_Perception.cpp) ----
+    // Types outside 0 to 32 are refused with a warning everywhere below.
+    // The first entry of the type or a free one takes the function; else one is appended.
+    void EnablePerception(int type, int function);
+    // Frees every entry of the type; the count drops once when the last entry was among them.
+    void DisablePerception(int type);
+    int HasPerception(int type) const;
+    // The function of the first entry of the type, -1 without one.
+    int GetPerceptionFunc(int type) const;
     // Every perception entry free, none enabled.
     void ClearPerception();
+    static void SetPerceptionRange(int type, float range);
+    static int IsInPerceptionRange(int type, float distance);
+    static int IsInPerceptionRange(int type, zCVob* a, zCVob* b);
+    // Milliseconds; the timer keeps at most one interval.
+    void SetPerceptionTime(float interval);
+    // The active check: once per interval (frame time, ms) the nearest sensed player, enemy,
+    // fighter, body and item, each reaction as a state.
+    void PerceptionCheck();
+    // The character's list refilled with the characters and items within its senses range.
+    void PerceiveAll();
+    // Sent by this character to every living non-player character in the type's range.
+    void CreatePassivePerception(int type, zCVob* other, zCVob* victim);
+    // Sent from a position to every living non-player character in the type's range.
+    static void CreateSoundPerception(int type, zCVob* source, const zVEC3& position, zCVob* victim,
+                                      int bindVictim);
+    // Each starts the reaction of its type as a state; 1 when there is a reaction (see the
+    // types for those that return 1 in every case).
+    int AssessPlayer_S(oCNpc* player);
+    int AssessEnemy_S(oCNpc* enemy);
+    int AssessFighter_S(oCNpc* fighter);
+    int AssessBody_S(oCNpc* body);
+    int AssessItem_S(oCItem* item);
+    int AssessMurder_S(oCNpc* killer);
+    int AssessThreat_S(oCNpc* threatener);
+    int AssessDefeat_S(oCNpc* attacker);
+    int AssessDamage_S(oCNpc* attacker, int damage);
+    int AssessOthersDamage_S(oCNpc* attacker, oCNpc* victim, int damage);
+    int AssessRemoveWeapon_S(oCNpc* other);
+    int ObserveIntruder_S();
+    static int AssessFightSound_S(zCVob* source, const zVEC3& position, zCVob* victim);
+    static int AssessQuietSound_S(zCVob* source, const zVEC3& position);
+    int AssessWarn_S(oCNpc* other);
+    int CatchThief_S(oCNpc* thief);
+    int AssessTheft_S(oCNpc* thief);
+    int AssessCall_S(oCNpc* caller);
+    int AssessTalk_S(oCNpc* talker);
+    int AssessGivenItem_S(oCNpc* giver, oCItem* item);
+    int AssessMagic_S(oCNpc* caster, int spell);
+    int AssessStopMagic_S(oCNpc* caster, int spell);
+    int AssessCaster_S(oCSpell* spell);
+    int AssessFakeGuild_S();
+    int MoveMob_S(oCMOB* mob);
+    int AssessUseMob_S(oCMobInter* mob);
+    int MoveNpc_S(oCNpc* npc);
+    int AssessEnterRoom_S();
     // Releases the vobs of the character's list.
     void ClearVobList();
     // Appends the vobs in the box of half-size range around the character (no references, the
     // character itself included); nothing when the character is in no world.
     void CreateVobList(zCArray<zCVob*>& list, float range);
+    // The character's own list from the box (one reference each, without the character).
+    void CreateVobList(float range);
+    void InsertInVobList(zCVob* vob);
+    void RemoveFromVobList(zCVob* vob);
+    // The focus vob and the vob list.
+    void ClearPerceptionLists();
+    void SetSoundSource(int type, zCVob* source, const zVEC3& position);
+    // 15/16 of the largest and 3/8 of the other two coordinate distances to the sound.
+    float GetDistToSound();
+    int PercFilterNpc(oCNpc*) { return 1; }
+    int PercFilterItem(oCItem* item);
+
+    // ---- state messages and timed overlays (oNpc_StateMsg.cpp) ----
+    // 1 = finished, 0 = call again next frame.
+    int EV_DoState(oCMsgState* msg);
+    int EV_Wait(oCMsgState* msg);
+    // Built, never dispatched.
+    int EV_Unconscious(oCMsgState* msg);
+    // 1 when applied (a model and a human AI needed).
+    int ApplyTimedOverlayMds(const zSTRING& overlay, float time);
+    // Once per frame: the timed overlays whose time ran out are removed.
+    void ProcessTimedOverlays();
+    // Hit points above 0, not unconscious or fading away, none of the three disabling spells.
+    int IsConditionValid();
+
+    // ---- conversation (oNpc_Conversation.cpp) ----
+    int EV_PlayAniSound(oCMsgConversation* msg);
+    int EV_PlayAni(oCMsgConversation* msg);
+    int EV_PlaySound(oCMsgConversation* msg);
+    int EV_LookAt(oCMsgConversation* msg);
+    int EV_Output(oCMsgConversation* msg);
+    int EV_OutputSVM(oCMsgConversation* msg);
+    int EV_Cutscene(oCMsgConversation* msg);
+    int EV_WaitTillEnd(oCMsgConversation* msg);
+    int EV_StopLookAt(oCMsgConversation* msg);
+    int EV_StopPointAt(oCMsgConversation* msg);
+    int EV_PointAt(oCMsgConversation* msg);
+    int EV_QuickLook(oCMsgConversation* msg);
+    int EV_PlayAniFace(oCMsgConversation* msg);
+    int EV_ProcessInfos(oCMsgConversation* msg);
+    int EV_StopProcessInfos(oCMsgConversation* msg);
+    int EV_OutputSVM_Overlay(oCMsgConversation* msg);
+    int EV_SndPlay(oCMsgConversation* msg);
+    int EV_PrintScreen(oCMsgConversation* msg);
+    int EV_StartFX(oCMsgConversation* msg);
+    int EV_StopFX(oCMsgConversation* msg);
+    // The started gesture's animation id, -1 when none may or can be played.
+    int StartDialogAni();
+    // Duration in ms; 1 when the dialogue camera was switched on.
+    int ActivateDialogCam(float duration);
+    // Once per frame after a dialogue: back to the normal camera after 1000 ms without one.
+    int DeactivateDialogCam();
+    // A dialogue camera was switched on and not yet back (the hero's frame deactivates it).
+    static int S_DialogCamPending();
+    // The named effect started at the character towards the target, unless it runs already.
+    void AddEffect(const zSTRING& name, zCVob* target);
+    void RemoveEffect(const zSTRING& name);
+    // Fills the handler tables of the state and conversation messages.
+    static void InstallAIMessageHandlers();
 
     // ---- caches (oNpc_Caches.cpp) ----
     const TActiveInfo* GetActiveInfo() const;
@@ -848,6 +965,10 @@ public:
     static float ai_messagesSkipTimer;
     static float ai_scriptStateSkip;
     static float ai_scriptStateSkipTimer;
+    // The subtitle switches the options apply: all, the player's own lines, other characters'
+    // conversations, lines said to nobody.
+    static int isEnabledTalkBox;
+    static int isEnabledTalkBoxPlayer;
     static int isEnabledTalkBoxAmbient;
     static int isEnabledTalkBoxNoise;
     static int s_bTargetLocked;
@@ -934,7 +1055,7 @@ public:
     oCNpc* tradeNpc = nullptr;
     zCArray<int> voiceHandles;
     int voiceCursor = 0;
-    zCArray<oCVisualFX*> effects; // one reference each
+    zCArray<oCVisualFX*> effectList; // one reference each
 
     // the flag word
     std::uint32_t showStateDebug : 1 = 0;
@@ -1000,9 +1121,9 @@ public:
     oCAIHuman* humanAI = nullptr;       // the same object as the human AI
     zCRoute* route = nullptr;           // owned
     float damageMultiplier = 1.0f;
-    zCVob* lookAtTarget = nullptr;
-    zCVob* pointAtTarget = nullptr;
-    zCArray<zCVob*> vobList; // one reference each
+    oCMsgConversation* lookAtMessage = nullptr;  // the running EV_LOOKAT (no reference)
+    oCMsgConversation* pointAtMessage = nullptr; // the running EV_POINTAT (no reference)
+    zCArray<zCVob*> vobList;                     // one reference each
     float detectionTimer = 0;
     float focusCollectTimer = 0;
     zCVob* focusVob = nullptr;             // one reference

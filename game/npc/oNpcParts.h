@@ -1,6 +1,6 @@
 #pragma once
 // The narrow forms of what a character holds or owns from subsystems that are not built yet:
-// items and item containers, the inventory, interactive objects, the AI state machine, the news
+// items and item containers, the inventory, interactive objects, the news
 // memory, the magic-barrier check, the spell book, spells and visual effects. Each carries only
 // what the character code reads or calls; its own subsystem replaces it. Main thread only.
 
@@ -8,6 +8,7 @@
 #include "engine/base/zObject.h"
 #include "engine/base/zstring.h"
 #include "engine/world/zAI.h"
+#include "game/npc/oNpc_States.h"
 #include "game/npc/oVob.h"
 
 class oCNpc;
@@ -158,6 +159,8 @@ public:
 };
 class oCMobInter : public oCMOB {
 public:
+    // The body state the interaction calls for.
+    virtual void SetMobBodyState(oCNpc*) {}
     // Kept until TriggerAllMobsToTmpState moves the object into it.
     virtual void SetTempState(int state) { tempState = state, hasTempState = 1; }
     // Every interactive object of the scheme in the world goes to the state: the number changed.
@@ -197,34 +200,6 @@ public:
     float launchSpeed = 0;
     int launched = 0;
     zCArray<zCVob*> ignoreVobList;
-};
-
-// The AI state machine and daily routine of a character.
-class oCNpc_States {
-public:
-    void SetOwner(oCNpc* npc) { owner = npc; }
-    // Starts the daily routine named by the character's dailyRoutine.
-    void InitRoutine() {}
-    // Forgets the current and the previous routine entry.
-    void ClearRoutine() {}
-    // Drops its references into the parser.
-    void ClearParserReferences() {}
-    // Whether the character's AI runs that state (program states are negative).
-    int IsInState(int) const { return 0; }
-    // The running state's script function (program states are negative); 0 for none.
-    int GetState() const { return curState; }
-    // Where the running state keeps the character.
-    zVEC3 GetAIStatePosition() const { return zVEC3(); }
-    // Starts a state by script function; it is the running state from then on.
-    int StartAIState(int function, int endOldState, int timeBehaviour, float timed, int isRtnState) {
-        (void)endOldState, (void)timeBehaviour, (void)timed, (void)isRtnState;
-        curState = function;
-        return 1;
-    }
-
-private:
-    oCNpc* owner = nullptr;
-    int curState = 0;
 };
 
 // The news a character knows.
@@ -300,6 +275,8 @@ public:
 class oCVisualFX : public zCObject {
 public:
     virtual void Stop(int) {}
+    virtual zSTRING GetName() { return zSTRING(); }
+    virtual int IsFinished() { return 0; }
     // The vob the effect starts from (not reference counted).
     zCVob* GetOrigin() const { return origin; }
     // Creates and starts the named effect: one reference for the caller, or null (nothing

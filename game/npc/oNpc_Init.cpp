@@ -415,11 +415,11 @@ oCNpc::~oCNpc() {
     // the registry still counts this character
     if (classDef.GetNumLivingObjects() <= 1) oNpcCaches::ReleaseKeptPrototypes();
 
-    for (oCVisualFX* fx : effects) {
+    for (oCVisualFX* fx : effectList) {
         fx->Stop(1);
         fx->Release();
     }
-    effects.EmptyList();
+    effectList.EmptyList();
 
     timedOverlays.DeleteListDatas();
     for (TNpcSlot* backup : interactItemBackup)

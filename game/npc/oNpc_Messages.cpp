@@ -76,17 +76,6 @@ void RunEntry(oCNpc* npc, M* msg, int (*const (&table)[N])(oCNpc*, M*), const Do
     msg->Delete();
 }
 
-// Hit points above 0, not unconscious or fading away, and none of the three disabling spells.
-bool CanAct(oCNpc* npc) {
-    if (npc->GetAttribute(NPC_ATR_HITPOINTS) <= 0) return false;
-    if (npc->state.IsInState(-4) || npc->state.IsInState(-5)) return false;
-    for (zCList<oCSpell>* c = npc->activeSpells.GetNextInList(); c; c = c->GetNextInList()) {
-        const int id = c->GetData() ? c->GetData()->GetSpellID() : -1;
-        if (id == 33 || id == 37 || id == 39) return false;
-    }
-    return true;
-}
-
 void StandUp(oCNpc* npc) {
     if (oNpcMessageHandlers.standUp) oNpcMessageHandlers.standUp(npc);
 }
@@ -101,7 +90,7 @@ void OnCutsceneMessage(oCNpc* npc, zCEvMsgCutscene* msg) {
     case zCEvMsgCutscene::EV_CS_STARTPLAY:
     case zCEvMsgCutscene::EV_CS_RESUME: {
         oCNpc* hero = oCNpc::player;
-        if (msg->isMainRole && msg->isGlobalCutscene && hero && CanAct(npc)) {
+        if (msg->isMainRole && msg->isGlobalCutscene && hero && npc->IsConditionValid()) {
             if (oNpcMessageHandlers.closeInventory) oNpcMessageHandlers.closeInventory(hero);
             if (hero->GetAnictrl()) hero->GetAnictrl()->StopTurnAnis();
             StandUp(hero);
@@ -134,7 +123,7 @@ void OnCutsceneMessage(oCNpc* npc, zCEvMsgCutscene* msg) {
     case zCEvMsgCutscene::EV_CS_INTERRUPT:
         if (msg->isOutputUnit) {
             if (oNpcMessageHandlers.stopRunningOU) oNpcMessageHandlers.stopRunningOU(npc);
-        } else if (CanAct(npc)) {
+        } else if (npc->IsConditionValid()) {
             StandUp(npc);
         }
         break;

@@ -114,10 +114,12 @@ float oCNpc::ai_messagesSkip = 0;
 float oCNpc::ai_messagesSkipTimer = 0;
 float oCNpc::ai_scriptStateSkip = 0;
 float oCNpc::ai_scriptStateSkipTimer = 0;
-int oCNpc::isEnabledTalkBoxAmbient = 1;
-int oCNpc::isEnabledTalkBoxNoise = 1;
+int oCNpc::isEnabledTalkBox = 1;
+int oCNpc::isEnabledTalkBoxPlayer = 1;
+int oCNpc::isEnabledTalkBoxAmbient = 0;
+int oCNpc::isEnabledTalkBoxNoise = 0;
 int oCNpc::s_bTargetLocked = 0;
-int oCNpc::s_bEnabledDialogCamStop = 1;
+int oCNpc::s_bEnabledDialogCamStop = 0;
 int oCNpc::modeBlood = 2;
 int oCNpc::isEnabledDamageDebug = 0;
 int oCNpc::bodyStateList[BS_MAX] = {};
@@ -139,6 +141,8 @@ void oCNpc::InitStatics() {
     }
     for (float& r : percRange)
         r = 500.0f;
+    // the state machine's script indices belong to the scripts just loaded
+    oCNpc_States::S_InitScriptIndices();
     const int initPerceptions = parser.GetIndex(zSTRING("INITPERCEPTIONS"));
     if (initPerceptions < 0)
         zERR_WARNING("U: AI: Script-func InitPerceptions not found.");

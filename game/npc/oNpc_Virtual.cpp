@@ -1,5 +1,5 @@
 // Characters: the virtual operations whose behaviour belongs to the character's later work
-// (persistence, damage, death, perception, enabling and disabling, sound materials, the
+// (persistence, damage, death, enabling and disabling, sound materials, the rest of the
 // per-frame step). Until each is built it keeps the base's
 // behaviour or does nothing; the species tests, the script-instance glue and becoming the hero
 // are here.
@@ -47,10 +47,6 @@ void oCNpc::Disable() {}
 
 void oCNpc::Enable(zVEC3&) {}
 
-int oCNpc::IsMoreImportant(zCVob*, zCVob*) {
-    return 0;
-}
-
 void oCNpc::GetSoundMaterial_MA(int&, int&, zSTRING&) {}
 
 void oCNpc::GetSoundMaterial_MH_HM(int&, int&) {}
@@ -92,4 +88,6 @@ int oCNpc::IsMonster() {
     return !IsHuman() && !IsOrc() && trueGuild != 40 && trueGuild != 41 && trueGuild != 47 ? 1 : 0;
 }
 
-void oCNpc::ProcessNpc() {}
+void oCNpc::ProcessNpc() {
+    ProcessTimedOverlays();
+}

@@ -15,7 +15,7 @@
 #include "engine/ui/zViewProgressBar.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWaynet.h"
-#include "game/npc/oAIHuman.h"
+#include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
@@ -257,7 +257,13 @@ void oCGame::EnterWorld(oCNpc* player, int setupPlayer, const zSTRING& startPoin
         oCNpc::player->SetAsPlayer();
         // the camera follows the hero (the character's own hand-over of the camera comes with
         // the player's character control)
-        if (auto* ai = dynamic_cast<zCAICamera*>(cameraAI)) ai->SetTarget(oCNpc::player);
+        // in its ordinary mode until that control picks modes, and starts behind it: otherwise
+        // it flies in from where the camera vob was made, as far as the first frames carry it
+        if (auto* ai = dynamic_cast<zCAICamera*>(cameraAI)) {
+            ai->SetTarget(oCNpc::player);
+            if (ai->GetMode().IsEmpty()) ai->SetMode(CamModNormal, zCArray<zCVob*>());
+            ai->ReceiveMsg(zCAMMSG_RESET);
+        }
     }
     if (player)
         if (oCAniCtrl_Human* anictrl = player->GetAnictrl()) {

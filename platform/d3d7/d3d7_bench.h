@@ -1,23 +1,51 @@
 #pragma once
-// The baseline of the drawing benchmarks: the same screen triangles drawn with plain fixed-function
-// OpenGL into the live utility context, past the Direct3D layer. Main thread; the layer's OpenGL
-// state is saved and restored around every call.
+// The baseline of the drawing benchmarks: the same triangles drawn with plain fixed-function OpenGL
+// into the live utility context, past the Direct3D layer. Main thread; the layer's OpenGL state is
+// saved and restored around every call.
 #include <cstdint>
+#include <vector>
 
 namespace d3d7 {
 
-// A pre-transformed vertex: screen pixels, depth 0..1, colour 0xAARRGGBB, texture coordinates.
+// A vertex: screen pixels and depth 0..1 (screen frames) or world units (camera frames), colour
+// 0xAARRGGBB, texture coordinates.
 struct PlainGLVertex {
     float x, y, z;
     uint32_t color;
     float u, v;
 };
 
+enum PlainGLBlend { kPlainGLOpaque, kPlainGLAlphaBlend, kPlainGLAdd };
+
+// One triangle list of a frame with its texture (0: white) modulated by the vertex colour.
+struct PlainGLDraw {
+    const PlainGLVertex* vertices = nullptr;
+    int count = 0;
+    unsigned texture = 0;
+    PlainGLBlend blend = kPlainGLOpaque;
+    bool depthWrite = true;
+};
+
+// How a frame is drawn: with view and projection (Direct3D's row-vector matrices, 16 floats each,
+// as the camera gives them to the device) the vertices are world points, else screen pixels.
+// chunk > 0 splits every list into draws of at most chunk vertices, each followed by glFlush so
+// that the rasteriser starts while the next one is given.
+struct PlainGLView {
+    const float* view = nullptr;
+    const float* projection = nullptr;
+    bool depthTest = false;
+    bool clearDepth = false;
+    uint32_t clearColor = 0xFF000000u; // 0xAARRGGBB
+    int chunk = 0;
+};
+
 // A w x h texture of 0xAARRGGBB texels; 0 without a live context.
 unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h);
 void PlainGLDeleteTexture(unsigned texture);
-// One frame: clears to black, draws the triangle list (count vertices) with the texture modulated by
-// the vertex colour, and presents it unless present is false. False without a live context.
+// One frame: clears to the view's colour (and the depth buffer when asked), draws the lists in order and
+// presents the frame unless present is false. False without a live context.
+bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int numDraws, bool present = true);
+// The screen-pixel frame of one list, opaque, without depth.
 bool PlainGLDrawFrame(const PlainGLVertex* vertices, int count, unsigned texture, bool present = true);
 // Waits until every drawing command given so far has reached the frame (glFinish); the timed
 // frames of the benchmarks end with it, so no case counts frames the rasteriser has not drawn.
@@ -25,5 +53,7 @@ void PlainGLFinish();
 // The back buffer's pixel at (x, y) (pixels from the top left) as 0x00RRGGBB; -1 without a live
 // context or outside the window. For checking an unpresented frame.
 long PlainGLReadPixel(int x, int y);
+// The whole unpresented back buffer as 0x00RRGGBB, rows from the top; false without a live context.
+bool PlainGLReadFrame(std::vector<uint32_t>& pixels, int& width, int& height);
 
 } // namespace d3d7

@@ -374,6 +374,9 @@ public:
                                    uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                    uint32_t flags) override;
 
+    // Draws the triangles held back for one draw call (below), if any. Main thread.
+    void FlushPending();
+
 private:
     HRESULT Draw(uint32_t type, uint32_t fvf, const uint8_t* vertices, uint32_t vertexCount,
                  const uint16_t* indices, uint32_t indexCount, uint32_t flags);
@@ -385,6 +388,17 @@ private:
     void LoadLights();
     void SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_t stride, bool tl);
     uint32_t ActiveStages() const;
+    // Whether a draw of the primitive joins the held-back triangles or may start them.
+    bool Batchable(uint32_t type, uint32_t vertexCount, const uint16_t* indices) const;
+    // Whether the bound textures draw as they are (nothing to upload, none being filled).
+    bool TexturesAsBound() const;
+    void Hold(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t count, uint32_t stride, uint32_t flags);
+    // Counts vertices given to OpenGL; every kFlushEvery of them it flushes.
+    void Submitted(uint32_t vertices);
+    // Before a state change: what is held back draws with the state it was given under.
+    void Changing() {
+        if (pending_.count) FlushPending();
+    }
 
     std::shared_ptr<Core> core_;
     bool inScene_ = false;
@@ -404,6 +418,22 @@ private:
     EnvState env_[D3DMAXTEXTURESTAGES];
     std::vector<float> pos_, fog_;
     std::vector<uint8_t> color_, specular_;
+
+    // Small triangle draws in a row with one state, vertex format and flags, held back as one
+    // triangle list (fans and strips unrolled in their own order) and drawn as one call: at the
+    // next state change, clear, read-back, present or other draw, or when it has grown large.
+    // The state was applied when the first of them came; nothing changes it while they wait.
+    struct Pending {
+        uint32_t fvf = 0, flags = 0, stride = 0, count = 0;
+        bool tl = false;
+        std::vector<uint8_t> bytes;
+    };
+    Pending pending_;
+    static constexpr uint32_t kBatchMaxDraw = 2048; // vertices of a draw that may join (the render
+                                                    // manager's batches of world polygons among them)
+    static constexpr uint32_t kBatchMax = 12288;    // vertices held back at most
+    static constexpr uint32_t kFlushEvery = 8192;
+    uint32_t unflushed_ = 0;
 };
 
 Device::Device(std::shared_ptr<Core> core) : core_(std::move(core)) {
@@ -453,6 +483,7 @@ Device::Device(std::shared_ptr<Core> core) : core_(std::move(core)) {
 }
 
 Device::~Device() {
+    pending_.count = 0; // a device let go mid-frame draws nothing more
     for (Surface*& t : textures_)
         if (t) {
             t->Release();
@@ -518,6 +549,7 @@ HRESULT Device::BeginScene() {
         [&]() -> HRESULT {
             if (HRESULT hr = core_->Usable()) return hr;
             if (inScene_) return D3DERR_SCENE_IN_SCENE;
+            Changing();
             inScene_ = true;
             core_->MakeCurrent();
             core_->DeletePendingTextures();
@@ -531,6 +563,7 @@ HRESULT Device::EndScene() {
         [&]() -> HRESULT {
             if (HRESULT hr = core_->Usable()) return hr;
             if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+            Changing();
             inScene_ = false;
             return D3D_OK;
         });
@@ -588,6 +621,8 @@ HRESULT Device::SetViewport(const D3DVIEWPORT7* v) {
                 uint64_t(v->dwY) + v->dwHeight > core_->height ||
                 !(v->dvMinZ >= 0 && v->dvMaxZ <= 1 && v->dvMinZ <= v->dvMaxZ))
                 return DDERR_INVALIDPARAMS;
+            if (std::memcmp(&vp_, v, sizeof vp_) == 0) return D3D_OK;
+            Changing();
             vp_ = *v;
             matricesDirty_ = stateDirty_ = true;
             return D3D_OK;
@@ -613,6 +648,11 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m) {
         [&]() -> HRESULT {
             if (!m) return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
+            if (type != D3DTRANSFORMSTATE_WORLD && type != D3DTRANSFORMSTATE_VIEW &&
+                type != D3DTRANSFORMSTATE_PROJECTION &&
+                (type < D3DTRANSFORMSTATE_TEXTURE0 || type > D3DTRANSFORMSTATE_TEXTURE7))
+                return DDERR_INVALIDPARAMS;
+            Changing();
             switch (type) {
             case D3DTRANSFORMSTATE_WORLD:
                 world_ = *m;
@@ -667,6 +707,7 @@ HRESULT Device::SetMaterial(const D3DMATERIAL7* mat) {
         [&]() -> HRESULT {
             if (!mat) return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
+            Changing();
             material_ = *mat;
             stateDirty_ = true;
             return D3D_OK;
@@ -696,6 +737,7 @@ HRESULT Device::SetLight(uint32_t index, const D3DLIGHT7* l) {
             if (!l || index >= kMaxLightIndex) return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
             if (l->dltType < D3DLIGHT_POINT || l->dltType > D3DLIGHT_DIRECTIONAL) return DDERR_INVALIDPARAMS;
+            Changing();
             if (lights_.size() <= index) lights_.resize(index + 1);
             lights_[index].light = *l;
             lights_[index].set = true;
@@ -716,6 +758,7 @@ HRESULT Device::LightEnable(uint32_t index, bool enable) {
         [&]() -> HRESULT {
             if (index >= kMaxLightIndex) return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
+            Changing();
             if (lights_.size() <= index) lights_.resize(index + 1);
             Light& l = lights_[index];
             if (!l.set) { // enabling an unset light makes a white directional light along +z
@@ -759,6 +802,8 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
         [&]() -> HRESULT {
             if (state >= D3DRENDERSTATE_COUNT) return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
+            if (rs_[state] == value) return D3D_OK; // nothing of the GL state changes
+            Changing();
             rs_[state] = value;
             stateDirty_ = true;
             if (state == D3DRENDERSTATE_LIGHTING || state == D3DRENDERSTATE_AMBIENT) lightsDirty_ = true;
@@ -788,6 +833,11 @@ HRESULT Device::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE st
             if (stage >= D3DMAXTEXTURESTAGES || state == 0 || state >= D3DTSS_COUNT)
                 return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
+            uint32_t* t = tss_[stage];
+            if (t[state] == value &&
+                (state != D3DTSS_ADDRESS || (t[D3DTSS_ADDRESSU] == value && t[D3DTSS_ADDRESSV] == value)))
+                return D3D_OK;
+            Changing();
             tss_[stage][state] = value;
             if (state == D3DTSS_ADDRESS) tss_[stage][D3DTSS_ADDRESSU] = tss_[stage][D3DTSS_ADDRESSV] = value;
             stateDirty_ = true;
@@ -811,6 +861,8 @@ HRESULT Device::SetTexture(uint32_t stage, IDirectDrawSurface7* texture) {
             if (HRESULT hr = core_->Usable()) return hr;
             if (texture && (!s || s->kind != SurfKind::Memory)) return DDERR_INVALIDOBJECT;
             if (s && !(s->caps.dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDCAPS;
+            if (textures_[stage] == s) return D3D_OK;
+            Changing();
             if (s) s->AddRef();
             if (textures_[stage]) textures_[stage]->Release();
             textures_[stage] = s;
@@ -833,6 +885,7 @@ HRESULT Device::PreLoad(IDirectDrawSurface7* texture) {
         [&]() -> HRESULT {
             if (!s || s->kind != SurfKind::Memory) return DDERR_INVALIDPARAMS;
             if (HRESULT hr = core_->Usable()) return hr;
+            Changing();
             core_->MakeCurrent();
             core_->fn.ActiveTexture(GL_TEXTURE0);
             s->Bind(*core_);
@@ -925,15 +978,116 @@ HRESULT Device::Draw(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t ver
     }
     uint32_t n = indices ? indexCount : vertexCount;
     if (PrimitiveCount(type, n) == 0) return D3D_OK;
-    core_->MakeCurrent();
     bool tl = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    const bool batchable = Batchable(type, vertexCount, indices);
+    if (pending_.count) {
+        if (batchable && fvf == pending_.fvf && flags == pending_.flags && !stateDirty_ && !matricesDirty_ &&
+            pending_.count + vertexCount * 3 <= kBatchMax && TexturesAsBound()) {
+            Hold(type, fvf, v, vertexCount, stride, flags);
+            return D3D_OK;
+        }
+        FlushPending();
+    }
+    core_->MakeCurrent();
     ApplyState(tl, (fvf & D3DFVF_NORMAL) != 0, (fvf & D3DFVF_DIFFUSE) != 0, (flags & D3DDP_DONOTLIGHT) != 0);
+    if (batchable) {
+        Hold(type, fvf, v, vertexCount, stride, flags);
+        return D3D_OK;
+    }
     SetupArrays(fvf, v, vertexCount, stride, tl);
     if (indices)
         glDrawElements(PrimitiveMode(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);
     else
         glDrawArrays(PrimitiveMode(type), 0, GLsizei(vertexCount));
+    Submitted(n);
     return D3D_OK;
+}
+
+bool Device::Batchable(uint32_t type, uint32_t vertexCount, const uint16_t* indices) const {
+    // Flat shading colours a triangle by a corner that unrolling could move; lines and points,
+    // outlines and indexed draws go as they come.
+    return !indices && vertexCount <= kBatchMaxDraw &&
+           (type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLEFAN || type == D3DPT_TRIANGLESTRIP) &&
+           rs_[D3DRENDERSTATE_SHADEMODE] != D3DSHADE_FLAT && rs_[D3DRENDERSTATE_FILLMODE] == D3DFILL_SOLID;
+}
+
+bool Device::TexturesAsBound() const {
+    const uint32_t active = ActiveStages();
+    for (int u = 0; u < core_->info.textureUnits && uint32_t(u) < active; ++u)
+        if (textures_[u] && !textures_[u]->BoundAsIs(*core_)) return false;
+    return true;
+}
+
+void Device::Hold(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t count, uint32_t stride,
+                  uint32_t flags) {
+    Pending& p = pending_;
+    if (!p.count) {
+        p.fvf = fvf;
+        p.flags = flags;
+        p.stride = stride;
+        p.tl = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        p.bytes.clear();
+    }
+    auto put = [&](uint32_t i) {
+        const uint8_t* src = v + size_t(i) * stride;
+        p.bytes.insert(p.bytes.end(), src, src + stride);
+    };
+    uint32_t added = 0;
+    if (type == D3DPT_TRIANGLELIST) {
+        added = count / 3 * 3;
+        p.bytes.insert(p.bytes.end(), v, v + size_t(added) * stride);
+    } else {
+        // the triangles OpenGL makes of a fan and of a strip (even: i, i + 1, i + 2; odd: i + 1,
+        // i, i + 2), corner by corner in the order the rasteriser gets them: a fan's triangle
+        // starts at its provoking corner (i + 1, i + 2, 0 with the first-corner convention the
+        // device sets, else 0, i + 1, i + 2)
+        const bool firstProvokes = core_->fn.ProvokingVertex != nullptr;
+        for (uint32_t i = 0; i + 2 < count; ++i) {
+            if (type == D3DPT_TRIANGLEFAN && firstProvokes) {
+                put(i + 1);
+                put(i + 2);
+                put(0);
+            } else if (type == D3DPT_TRIANGLEFAN) {
+                put(0);
+                put(i + 1);
+                put(i + 2);
+            } else if (i % 2 == 0) {
+                put(i);
+                put(i + 1);
+                put(i + 2);
+            } else {
+                put(i + 1);
+                put(i);
+                put(i + 2);
+            }
+            added += 3;
+        }
+    }
+    p.count += added;
+}
+
+void Device::FlushPending() {
+    Pending& p = pending_;
+    if (!p.count) return;
+    const uint32_t count = p.count;
+    p.count = 0;
+    core_->MakeCurrent();
+    SetupArrays(p.fvf, p.bytes.data(), count, p.stride, p.tl);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
+    Submitted(count);
+}
+
+void Device::Submitted(uint32_t vertices) {
+    unflushed_ += vertices;
+    if (unflushed_ < kFlushEvery) return;
+    // The rasteriser starts on what it has while the next draws are given, and works on
+    // frames of bounded size (a whole frame held at once costs it memory it allocates anew).
+    unflushed_ = 0;
+    glFlush();
+}
+
+void Core::FlushDraws() {
+    if (device) device->FlushPending();
 }
 
 void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_t stride, bool tl) {

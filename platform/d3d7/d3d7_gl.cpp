@@ -229,12 +229,14 @@ void Core::DeletePendingTextures() {
 
 void Core::Present() {
     MakeCurrent();
+    FlushDraws();
     DeletePendingTextures();
     SDL_GL_SwapWindow(win32::GetSdlWindow(window));
 }
 
 void Core::ReadBack(std::vector<uint8_t>& out, uint32_t pitch) {
     MakeCurrent();
+    FlushDraws();
     bool wide = BackFormat() == Pf::XRGB8888;
     uint32_t bpp = wide ? 4 : 2;
     std::vector<uint8_t> tmp(size_t(width) * height * bpp);
@@ -267,6 +269,7 @@ void PlainPixelState() {
 
 void Core::WriteBack(const std::vector<uint8_t>& in, uint32_t pitch) {
     MakeCurrent();
+    FlushDraws();
     bool wide = BackFormat() == Pf::XRGB8888;
     uint32_t bpp = wide ? 4 : 2;
     std::vector<uint8_t> tmp(size_t(width) * height * bpp);
@@ -293,6 +296,7 @@ void Core::WriteBack(const std::vector<uint8_t>& in, uint32_t pitch) {
 
 void Core::ClearRect(const RECT* rect, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) {
     MakeCurrent();
+    FlushDraws();
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
     if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
@@ -320,6 +324,7 @@ void Core::ClearRect(const RECT* rect, uint32_t flags, D3DCOLOR color, float z, 
 
 void Core::CopyRegion(const RECT& src, const RECT& dst) {
     MakeCurrent();
+    FlushDraws();
     int sw = src.right - src.left, sh = src.bottom - src.top;
     int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
@@ -344,6 +349,7 @@ void Core::Retire() {
     dead = true;
     if (!gl) return;
     MakeCurrent();
+    FlushDraws();
     DeletePendingTextures();
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
     whiteTexture = 0;

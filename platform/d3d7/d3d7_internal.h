@@ -157,6 +157,9 @@ public:
     int DrawableHeight() const;
     Pf BackFormat() const { return colorBits == 16 ? Pf::RGB565 : Pf::XRGB8888; }
     void MakeCurrent();
+    // Draws what the device holds back (every use of the frame buffer past the device comes
+    // after it). Main thread.
+    void FlushDraws();
     void Present();
     // Back buffer rows (top row first) in BackFormat, and back.
     void ReadBack(std::vector<uint8_t>& out, uint32_t pitch);
@@ -216,6 +219,8 @@ public:
     // Main thread: makes the GL texture of the chain current for the core (uploads when changed).
     // False when nothing can be sampled yet (the caller binds white).
     bool Bind(Core& core);
+    // Whether Bind would bind the uploaded texture as it is (nothing to upload, no level locked).
+    bool BoundAsIs(const Core& core) const;
     void DropGL(); // forget the GL texture (queued for deletion)
     std::string Label() const;
 

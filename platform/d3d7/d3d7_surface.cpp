@@ -446,6 +446,15 @@ void Surface::DropGL() {
     root->dirty = true;
 }
 
+bool Surface::BoundAsIs(const Core& core) const {
+    Surface* r = root;
+    std::lock_guard<std::mutex> lock(r->mutex);
+    const bool paletteChanged =
+        r->pf == Pf::PAL8 && r->palette && r->palette->version.load() != r->uploadedPalette;
+    return r->glTexture && r->glGeneration == core.generation && !r->dirty && !paletteChanged &&
+           !r->AnyLevelLocked();
+}
+
 bool Surface::Bind(Core& core) {
     Surface* r = root;
     std::lock_guard<std::mutex> lock(r->mutex);

@@ -2,6 +2,7 @@
 #include "platform/win32/dialog.h"
 
 #include "platform/win32/msgbox.h"
+#include "platform/win32/msgpump.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/timer.h"
 #include "platform/win32/window_sdl.h"
@@ -307,6 +308,8 @@ std::intptr_t RunModalDialog(const DialogTemplate& tpl, DialogHandler& handler) 
                     handler.OnActivate(d, d.IsActive());
                 }
             } else if (e.type == SDL_QUIT) {
+                // the program is asked to end: the dialog closes, the request stays for the program
+                RaiseQuitRequest();
                 handler.OnClose(d);
             }
         }

@@ -85,8 +85,7 @@ int PumpMessages() {
     while (SDL_PollEvent(&e)) {
         ++taken;
         if (e.type == SDL_QUIT) {
-            g_quit = true;
-            Queue(WindowEventType::Quit, nullptr);
+            RaiseQuitRequest();
         } else if (e.type == SDL_WINDOWEVENT) {
             HandleWindowEvent(e.window);
         } else if (IsInputEvent(e.type) && g_hook && !Eaten(e)) {
@@ -117,6 +116,10 @@ void ClearWindowEvents() {
 }
 bool QuitRequested() {
     return g_quit;
+}
+void RaiseQuitRequest() {
+    g_quit = true;
+    Queue(WindowEventType::Quit, nullptr);
 }
 void ClearQuitRequest() {
     g_quit = false;

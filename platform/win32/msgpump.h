@@ -44,5 +44,8 @@ void SetLowLevelKeyboardFilter(KeyboardFilter filter);
 // Set once a Quit event was pumped (kept even when the queue drops it); cleared only on request.
 bool QuitRequested();
 void ClearQuitRequest();
+// Raises a quit request as the system's own would be (a loop that took the system's quit event
+// from SDL hands it on this way).
+void RaiseQuitRequest();
 
 } // namespace win32

@@ -1,4 +1,5 @@
 #include "platform/win32/splash.h"
+#include "platform/win32/window_sdl.h"
 
 #include <SDL.h>
 
@@ -13,7 +14,7 @@ SDL_Window* g_splash = nullptr;
 bool ShowSplash(const Pixmap& p) {
     RemoveSplash();
     if (p.width <= 0 || p.height <= 0) return false;
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!EnsureSdlVideo()) return false;
     g_splash = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, p.width, p.height,
                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
     if (!g_splash) return false;

@@ -105,6 +105,9 @@ bool EnsureSdlVideo() {
     if (g_videoUp) return true;
     // Focus loss in full screen is the renderer's to handle (it drops to a window itself).
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A quit event comes from the system alone (SIGTERM, SIGINT): closing the last window is
+    // a close request of that window, not a quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("video start-up failed");
     g_videoUp = true;
     return true;

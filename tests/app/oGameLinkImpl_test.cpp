@@ -6,6 +6,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/npc/oNpc_AIHooks.h"
 #include "tests/game/npc/npc_fixture.h"
 
 namespace {
@@ -67,6 +68,40 @@ TEST_F(GameLink, AnswersForTheHeroAndQueuesHisCallScriptMessage) {
     hero->attribute[NPC_ATR_HITPOINTS] = 0;
     EXPECT_TRUE(link.IsHeroDead());
     world->RemoveVob(hero);
+    world->Release();
+}
+
+// The cancel key: the output units and voices of the hero and his partner stop.
+TEST_F(GameLink, StoppingTheHeroesDialogueStopsBothSpeakersAndCountsTheirOutputUnits) {
+    oCGameLink& link = oCGameLink::S_Get();
+    EXPECT_FALSE(link.IsHeroTalking());
+    EXPECT_EQ(link.StopHeroDialogue(), 0) << "no hero";
+    static std::vector<oCNpc*> stopped, silenced;
+    stopped.clear(), silenced.clear();
+    oNpcSceneHooks.stopAllOutputUnits = [](zCWorld*, zCVob* who) {
+        stopped.push_back(static_cast<oCNpc*>(who));
+        return 2;
+    };
+    oNpcAIHooks.stopAllVoices = [](oCNpc* npc) { silenced.push_back(npc); };
+    oCNpc* hero = New("PC_HERO");
+    hero->SetAsPlayer();
+    oCNpc* partner = New("FARMER_ALDO");
+    zCWorld* world = new zCWorld;
+    world->AddVob(hero);
+    world->AddVob(partner);
+    EXPECT_FALSE(link.IsHeroTalking());
+    EXPECT_EQ(link.StopHeroDialogue(), 2) << "the hero's own";
+    hero->talkOther = partner;
+    EXPECT_TRUE(link.IsHeroTalking());
+    stopped.clear(), silenced.clear();
+    EXPECT_EQ(link.StopHeroDialogue(), 4);
+    EXPECT_EQ(stopped, (std::vector<oCNpc*>{hero, partner}));
+    EXPECT_EQ(silenced, (std::vector<oCNpc*>{hero, partner}));
+    hero->talkOther = nullptr;
+    oNpcSceneHooks = oTNpcSceneHooks{};
+    oNpcAIHooks = oTNpcAIHooks{};
+    world->RemoveVob(hero);
+    world->RemoveVob(partner);
     world->Release();
 }
 

@@ -11,11 +11,13 @@
 #include "engine/base/zBuffer.h"
 #include "engine/base/zExceptionHandler.h"
 #include "platform/win32/childprocess.h"
+#include "platform/win32/msgpump.h"
 #include "tests/engine/ui/zMenu_fixture.h"
 #include "tests/support/logcapture.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -261,6 +263,34 @@ TEST_F(GameManagerTest, NoMenuStartsAGameThenEndsTheProgram) {
     session.cameraOnLoad = false;
     man->Menu(0);
     EXPECT_EQ(man->GetExitGame(), 1);
+}
+
+// The system's quit request (a quit signal) ends the run as "Leave game" does, from the menu and
+// from the main loop: options saved, the run marked as ended normally.
+TEST_F(GameManagerTest, AQuitRequestEndsTheRunAsLeaveGame) {
+    struct Undo {
+        ~Undo() { win32::ClearQuitRequest(); }
+    } undo;
+    const std::string ini = root + "/korvad.ini";
+    std::filesystem::remove(ini);
+    zoptions->WriteBool("INTERNAL", "gameAbnormalExit", 1);
+    win32::RaiseQuitRequest();
+    man->Menu(0); // no key is given: the menu leaves at once
+    EXPECT_EQ(man->GetExitGame(), 1);
+    EXPECT_EQ(Logged("B: GMAN: Menu-Selection \"exit\""), 1);
+    EXPECT_EQ(Option("INTERNAL", "gameAbnormalExit"), "0");
+    EXPECT_NE(testsupport::ReadFileBytes(ini).find("gameAbnormalExit=0"), std::string::npos);
+
+    // a game in progress: the main loop ends at its next frame
+    std::filesystem::remove(ini);
+    zoptions->WriteBool("INTERNAL", "gameAbnormalExit", 1);
+    session.camera = true;
+    g_calls.clear();
+    man->Run();
+    EXPECT_EQ(man->GetExitGame(), 1);
+    EXPECT_EQ(Logged("B: GMAN: the system asks the program to end"), 1);
+    EXPECT_FALSE(Called("load -2 newworld\\newworld.yrv"));
+    EXPECT_NE(testsupport::ReadFileBytes(ini).find("gameAbnormalExit=0"), std::string::npos);
 }
 
 TEST_F(GameManagerTest, MenuEnabledByTheHerosState) {

@@ -50,7 +50,14 @@ protected:
         savedCommandLine = sysCommandLine;
         zengineHooks = zTEngineHooks();
         zengineHooks.programPath = [] { return std::string("/nowhere/bin/korvad"); };
-        zSound_InstallHooks();
+        // the sound half of the program's hooks
+        zengineHooks.startSound = &zSound_StartUp;
+        zengineHooks.shutDownSound = &zSound_ShutDown;
+        zengineHooks.setSoundVolume = &zSound_SetVolume;
+        zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
+        zTModelEventLink link;
+        link.playSound = &zSound_PlayModelEvent;
+        zCModel::S_SetEventLink(link);
         zerr.SetTarget(0);
         zerr.SetFilterLevel(-1);
         zerr.SetMessageBoxHandler(nullptr);

@@ -51,17 +51,20 @@
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/npc/oNpcMessage.h"
+#include "platform/soundlib/soundlib_record.h"
 #include "game/session/oGame.h"
 #include "game/session/oSessionParts.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
 #include "engine/script/zParser.h"
 #include "tests/support/installation_copy.h"
-#include "platform/soundlib/soundlib_record.h"
 #include "tests/support/testsupport.h"
 
 #include <cmath>
@@ -204,7 +207,8 @@ const HookRow kHooks[] = {
          const zTModelEventLink& l = zCModel::S_GetEventLink();
          return l.getEmitter && l.createEffect && l.startEffect && l.stopEffect && l.startMorphAni;
      }},
-    {"zTModelEventLink.playSound", [] { return Set(zCModel::S_GetEventLink().playSound); }},
+    {"zTModelEventLink.playSound",
+     [] { return zCModel::S_GetEventLink().playSound == &zSound_PlayModelEvent; }},
     // effects
     {"zTEffectHooks",
      [] {
@@ -220,7 +224,7 @@ const HookRow kHooks[] = {
                 l.outdoorFogColor;
      }},
     {"zCSkyUnderwaterPFXLink", [] { return zCSkyUnderwaterPFXLink::S_GetInstalled() != nullptr; }},
-    {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() != nullptr; }},
+    {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() == zSound_GetSkyLink(); }},
     // the sound system and the sound manager
     {"zsound (the sound library's system)", [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
     {"zsndMan", [] { return zsndMan != nullptr; }, "sound manager"},
@@ -252,6 +256,22 @@ const HookRow kHooks[] = {
          const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
          return h.gameExists && h.getWorld && h.inScriptStartup && h.inLoadSaveGame && h.insertVobInWorld;
      }},
+    // the character AI
+    {"oNpcMessageHandlers (states, conversation)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.state[oCMsgState::EV_STARTSTATE]) && Set(h.state[oCMsgState::EV_WAIT]) &&
+                Set(h.conversation[oCMsgConversation::EV_PLAYANISOUND]) &&
+                Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
+     }},
+    {"oNpcAIHooks.stopAllVoices", [] { return Set(oNpcAIHooks.stopAllVoices); }},
+    {"oNpcAIHooks.canSense", [] { return Set(oNpcAIHooks.canSense); }, "character control"},
+    {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
+    {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
+    {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
+    {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
+    {"oTNpcRoutineHooks", [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "game session"},
+    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }, "hero"},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
     {"oTNpcActionHooks (inventory, equipment, weapon modes)",
@@ -307,9 +327,9 @@ protected:
         testsupport::CopyInstallation(testsupport::Source("demo"), root);
         zFILE::SetRootDirectory(zSTRING(root.c_str()));
         savedCommandLine = sysCommandLine;
-        // a small offscreen window; the ordered shut-down instead of the process end
+        // the offscreen display's one mode; the ordered shut-down instead of the process end
         // the menu's new game goes straight into the demo level
-        sysCommandLine = "-zres:320,240,32 -ZNOFASTEXIT -NOMENU -3D:DEMO_LEVEL.YRV -OUTDOOR";
+        sysCommandLine = "-zres:1024,768,32 -ZNOFASTEXIT -NOMENU -3D:DEMO_LEVEL.YRV -OUTDOOR";
         manager = zProgram_StartUp();
         ASSERT_NE(manager, nullptr);
     }
@@ -400,6 +420,240 @@ TEST_F(ProgramTest, TheStartUpBroughtUpTheRealSystems) {
     }
     // [ENGINE] zSkyRenderFirst (default 1): the sky is drawn first
     EXPECT_EQ(zCWorld::s_bAlternateRenderOrder, 0);
+}
+
+// ---- the demo level ----
+
+// A progress bar that notes every value it shows, without drawing.
+class RecBar : public zCViewProgressBar {
+public:
+    RecBar() : zCViewProgressBar(0, 0, 8191, 500) {}
+    std::vector<int> shown;
+
+protected:
+    void HandleChange() override { shown.push_back(GetPercent()); }
+};
+
+struct Rgb {
+    int r, g, b;
+    int Distance(const Rgb& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+};
+
+// The back buffer's pixel (black when it cannot be read).
+Rgb Pixel(int x, int y) {
+    zTRndSurfaceDesc d{};
+    if (!zrenderer || zrenderer->Vid_Lock(d) != 1 || !d.bufferPtr) return {0, 0, 0};
+    const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(d.bufferPtr) + std::size_t(y) * d.bytePitch + std::size_t(x) * 4);
+    zrenderer->Vid_Unlock();
+    auto channel = [p](std::uint32_t mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return int((p >> shift) & 0xFF);
+    };
+    return {channel(d.redMask), channel(d.greenMask), channel(d.blueMask)};
+}
+
+TEST_F(ProgramTest, TheDemoLevelIsDrawnThroughTheSessionPlaysAndKeepsItsTimeOfDay) {
+    ASSERT_NE(manager, nullptr);
+    // the level compiled once, as the level tools do
+    {
+        zCWorld tool;
+        ASSERT_EQ(tool.LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE), 1);
+        ASSERT_EQ(tool.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
+        ASSERT_EQ(tool.SaveWorld("DEMO_LEVEL_C.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0), 1);
+    }
+    // entered as a new game enters a level, with the loading screen's bar
+    auto* world = new zCWorld;
+    RecBar bar;
+    world->SetProgressBar(&bar);
+    ASSERT_EQ(world->LoadWorld("DEMO_LEVEL_C.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL), 1);
+    world->SetProgressBar(nullptr);
+    ASSERT_EQ(world->compiled, 1);
+    ASSERT_GE(bar.shown.size(), 3u);
+    EXPECT_EQ(bar.shown.front(), 0);
+    EXPECT_EQ(bar.shown.back(), 100);
+    for (std::size_t i = 1; i < bar.shown.size(); ++i)
+        EXPECT_GE(bar.shown[i], bar.shown[i - 1]) << "step " << i;
+    auto* sky = dynamic_cast<zCSkyControler_Outdoor*>(world->GetActiveSkyControler());
+    ASSERT_NE(sky, nullptr) << "an outdoor level has the outdoor sky";
+    EXPECT_NE(world->GetSkyControlerIndoor(), nullptr);
+
+    // one frame through the session: a camera 1.5 m above the field looking along it at noon
+    manager->InitScreen_Close();
+    zCCamera cam;
+    zCSession session;
+    session.SetWorld(world);
+    session.Init();
+    auto* camVob = new zCVob;
+    camVob->SetVobName("CAMERA");
+    camVob->SetPositionWorld(zVEC3(0, 150, -1900));
+    session.CamInit(camVob, &cam);
+    sky->SetTime(0);
+    zrenderer->BeginFrame();
+    session.Render();
+    zrenderer->EndFrame();
+    const int w = screen->pixelWidth, h = screen->pixelHeight;
+    const Rgb above = Pixel(w / 2, 2), below = Pixel(w / 2, h - 3);
+    const zCOLOR bg = sky->GetBackgroundColor();
+    const Rgb skyColor{bg.red, bg.green, bg.blue};
+    EXPECT_GT(skyColor.r + skyColor.g + skyColor.b, 150) << "the noon sky is bright";
+    // the sky's layers may cover its background above, so the top is bright sky, not level
+    EXPECT_GT(above.r + above.g + above.b, 300) << "sky " << above.r << " " << above.g << " " << above.b;
+    EXPECT_GT(above.Distance(below), 90) << "sky " << above.r << " " << above.g << " " << above.b;
+    EXPECT_GT(below.Distance(skyColor), 90) << "level " << below.r << " " << below.g << " " << below.b;
+
+    // a crate dropped above the grass comes to rest on it
+    auto* crate = new zCVob;
+    crate->SetVobName("CRATE");
+    crate->SetVisual("DEMO_CRATE.3DS");
+    ASSERT_NE(crate->GetVisual(), nullptr);
+    crate->SetPositionWorld(zVEC3(1500, 400, -1500));
+    crate->SetCollDetStat(1);
+    crate->SetCollDetDyn(1);
+    world->AddVob(crate);
+    crate->GetRigidBody(); // thrown, as the game throws what falls
+    crate->SetPhysicsEnabled(1);
+    crate->SetSleeping(0);
+    auto frames = [world](int n) {
+        for (int frame = 0; frame < n; ++frame) {
+            ztimer.SetFrameTime(20);
+            world->MoveVobs();
+        }
+    };
+    frames(150);
+    const float rest = crate->GetBBox3DWorld().mins.y;
+    EXPECT_GE(rest, 0.0f);
+    EXPECT_LT(rest, 5.0f);
+    frames(10);
+    EXPECT_NEAR(crate->GetBBox3DWorld().mins.y, rest, 0.01f) << "at rest";
+    crate->Release();
+
+    // the time of day goes into the save game and comes back with it
+    sky->SetTime(0.3f);
+    ASSERT_EQ(world->SaveWorld("DEMO_STATE.YRV", zCWorld::zWLD_SAVE_GAME_STATE, 1, 0), 1);
+    {
+        zCWorld back;
+        ASSERT_EQ(back.LoadWorld("DEMO_LEVEL_C.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_STAT), 1);
+        ASSERT_EQ(back.LoadWorld("DEMO_STATE.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE), 1);
+        ASSERT_NE(back.GetActiveSkyControler(), nullptr);
+        EXPECT_FLOAT_EQ(back.GetActiveSkyControler()->GetTime(), 0.3f);
+        zCVob* again = back.SearchVobByName("CRATE");
+        ASSERT_NE(again, nullptr);
+        EXPECT_NEAR(again->GetBBox3DWorld().mins.y, rest, 0.01f);
+    }
+    session.Done();
+    camVob->Release();
+}
+
+TEST_F(ProgramTest, AnimationEventsStartAndStopParticleEffectsOnTheirNodes) {
+    ASSERT_NE(manager, nullptr);
+    zCModelPrototype* proto = zCModelPrototype::Load("WALKER.MDS");
+    ASSERT_NE(proto, nullptr);
+    auto* model = new zCModel(proto); // takes the load's reference
+    zCModelAni* idle = model->GetAniFromAniName("S_IDLE");
+    ASSERT_NE(idle, nullptr);
+    // the idle's events: a fire on the head at frame 0 (handle 5, attached), stopped at frame 4
+    zCModelAniEvent* savedEvents = idle->aniEvents;
+    const int savedNum = idle->numAniEvents;
+    zCModelAniEvent events[2];
+    events[0].aniEventType = zMDL_EVENT_PFX;
+    events[0].resourceName = "DEMO_FIRE";
+    events[0].string[0] = "BIP01 HEAD";
+    events[0].value1 = 5;
+    events[0].value2 = 1;
+    events[1].aniEventType = zMDL_EVENT_PFX_STOP;
+    events[1].frameNr = 4;
+    events[1].value1 = 5;
+    idle->aniEvents = events;
+    idle->numAniEvents = 2;
+
+    auto* world = new zCWorld;
+    auto* walker = new zCVob;
+    walker->SetVisual(model);
+    world->AddVob(walker);
+    model->StartAni("S_IDLE");
+    ztimer.SetFrameTime(10);
+    model->AdvanceAnis();
+    ASSERT_EQ(model->startedVobFXList.GetNum(), 1);
+    ASSERT_EQ(model->attachedVobList.GetNum(), 1);
+    zCVob* fxVob = model->startedVobFXList[0].vob;
+    auto* fx = dynamic_cast<zCParticleFX*>(fxVob->GetVisual());
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetEmitter(), zCParticleFX::SearchParticleEmitter("DEMO_FIRE"));
+    EXPECT_EQ(model->attachedVobList[0].mnode, model->SearchNode("BIP01 HEAD"));
+    EXPECT_EQ(fxVob->GetHomeWorld(), world);
+    EXPECT_EQ(fxVob->vobTreeNode->GetParent(), walker->vobTreeNode) << "attached below its host";
+    EXPECT_EQ(fxVob->dontWriteIntoArchive, 1);
+    fxVob->AddRef();
+    for (int i = 0; i < 10 && model->startedVobFXList.GetNum() > 0; ++i) {
+        ztimer.SetFrameTime(100);
+        model->AdvanceAnis();
+    }
+    EXPECT_EQ(model->startedVobFXList.GetNum(), 0);
+    EXPECT_EQ(model->attachedVobList.GetNum(), 0);
+    EXPECT_EQ(fx->outputStopped, 1) << "the effect ends once its particles are gone";
+    fxVob->Release();
+
+    model->StopAni(idle);
+    idle->aniEvents = savedEvents;
+    idle->numAniEvents = savedNum;
+    world->RemoveVob(walker);
+    walker->Release();
+    delete world;
+    model->Release(); // and the prototype with it
+}
+
+TEST_F(ProgramTest, TheBatchConversionCompilesTheDemosMeshesAndModels) {
+    ASSERT_NE(manager, nullptr);
+    manager->Tool_ConvertData();
+    const CGameManager::zTConvertCounts& n = manager->GetConvertCounts();
+    // every model script and morph mesh the demo ships
+    int scripts = 0, morphs = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(root) / "data/anims")) {
+        const std::string ext = e.path().extension().string();
+        scripts += ext == ".MDS";
+        morphs += ext == ".MMS";
+    }
+    ASSERT_GT(scripts, 0);
+    EXPECT_EQ(n.models, scripts);
+    EXPECT_EQ(n.morphMeshes, morphs);
+    EXPECT_GE(n.meshes, 6) << "every 3D Studio mesh outside the levels";
+    for (const char* compiled :
+         {"data/meshes/_compiled/DEMO_CRATE.MRM", "data/meshes/_compiled/DEMO_LEVEL.MRM",
+          "data/anims/_compiled/WALKER.MSB", "data/anims/_compiled/HUMANS.MSB",
+          "data/anims/_compiled/HUM_BODY_NAKED0.mdm", "data/anims/_compiled/HUM_BODY_COAT0.mdm"})
+        EXPECT_TRUE(fs::exists(fs::path(root) / compiled)) << compiled;
+}
+
+TEST_F(ProgramTest, TheMenusSoundThroughTheSoundSystem) {
+    ASSERT_NE(manager, nullptr);
+    // the demo's sound script: its configuration and the menus' sounds
+    EXPECT_EQ(zCActiveSnd::maxChannels, 32);
+    ASSERT_NE(zCMenu::browseSnd, nullptr);
+    ASSERT_NE(zCMenu::selectSnd, nullptr);
+    ASSERT_NE(zCMenu::escSnd, nullptr);
+    // a selection moving in the main menu plays the browse wave
+    zCMenu* main = zCMenu::Create("MENU_MAIN");
+    ASSERT_NE(main, nullptr);
+    soundlib::ClearRecords();
+    soundlib::SetRecording(true);
+    main->HandleEvent(0xD0); // down
+    soundlib::SetRecording(false);
+    main->Release();
+    const std::vector<std::string> records = soundlib::Records();
+    soundlib::ClearRecords();
+    const std::string browse = std::to_string(fs::file_size(fs::path(root) / "data/sound/MENU_BROWSE.WAV"));
+    auto has = [&](const std::string& prefix, const std::string& part) {
+        for (const std::string& r : records)
+            if (r.rfind(prefix, 0) == 0 && r.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("AIL_set_sample_file", " " + browse + " ")) << "the browse wave";
+    EXPECT_TRUE(has("AIL_start_sample", ""));
 }
 
 TEST_F(ProgramTest, TheGamesFactoryMakesGameWorldsAndCharacters) {
@@ -495,33 +749,6 @@ TEST_F(ProgramTest, TheFirstPersonEyeStaysAtTheHeadWhileTheHeroStands) {
     oCNpc::player = nullptr;
     world->RemoveVob(hero);
     hero->Release();
-}
-
-TEST_F(ProgramTest, TheMenusSoundThroughTheSoundSystem) {
-    ASSERT_NE(manager, nullptr);
-    // the demo's sound script: its configuration and the menus' sounds
-    EXPECT_EQ(zCActiveSnd::maxChannels, 32);
-    ASSERT_NE(zCMenu::browseSnd, nullptr);
-    ASSERT_NE(zCMenu::selectSnd, nullptr);
-    ASSERT_NE(zCMenu::escSnd, nullptr);
-    // a selection moving in the main menu plays the browse wave
-    zCMenu* main = zCMenu::Create("MENU_MAIN");
-    ASSERT_NE(main, nullptr);
-    soundlib::ClearRecords();
-    soundlib::SetRecording(true);
-    main->HandleEvent(0xD0); // down
-    soundlib::SetRecording(false);
-    main->Release();
-    const std::vector<std::string> records = soundlib::Records();
-    soundlib::ClearRecords();
-    const std::string browse = std::to_string(fs::file_size(fs::path(root) / "data/sound/MENU_BROWSE.WAV"));
-    auto has = [&](const std::string& prefix, const std::string& part) {
-        for (const std::string& r : records)
-            if (r.rfind(prefix, 0) == 0 && r.find(part) != std::string::npos) return true;
-        return false;
-    };
-    EXPECT_TRUE(has("AIL_set_sample_file", " " + browse + " ")) << "the browse wave";
-    EXPECT_TRUE(has("AIL_start_sample", ""));
 }
 
 TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero) {
@@ -655,6 +882,121 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     hero->Release();
 }
 
+TEST_F(ProgramTest, TheHumanAIIsRegisteredAndTheSubtitleSwitchesReachTheCharacters) {
+    ASSERT_NE(manager, nullptr);
+    struct Row {
+        const char* name;
+        const char* base;
+    } rows[] = {
+        {"oCAIHuman", "oCAniCtrl_Human"}, {"oCAIHuman_Stand", "zCAIBase"}, {"oCAICamera", "zCAIBase"}};
+    for (const Row& r : rows) {
+        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(r.name));
+        ASSERT_NE(def, nullptr) << r.name;
+        EXPECT_EQ(def->GetBaseClassName(), r.base) << r.name;
+        zCObject* made = def->CreateNewInstance();
+        ASSERT_NE(made, nullptr) << r.name;
+        EXPECT_EQ(made->_GetClassDef(), def);
+        made->Release();
+    }
+    // a character's own AI is the human AI
+    auto* npc = new oCNpc;
+    npc->InitHumanAI();
+    EXPECT_NE(dynamic_cast<oCAIHuman*>(npc->GetAI()), nullptr);
+    npc->Release();
+
+    // the options' four switches, as CGameManager::ApplySomeSettings hands them on
+    oCGameLink& link = oCGameLink::S_Get();
+    const int saved[4] = {oCNpc::isEnabledTalkBox, oCNpc::isEnabledTalkBoxPlayer,
+                          oCNpc::isEnabledTalkBoxAmbient, oCNpc::isEnabledTalkBoxNoise};
+    link.SetTalkBoxes(0, 1, 0, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBox, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxPlayer, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxAmbient, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxNoise, 1);
+    link.SetTalkBoxes(1, 0, 1, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBox, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxPlayer, 0);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxAmbient, 1);
+    EXPECT_EQ(oCNpc::isEnabledTalkBoxNoise, 0);
+    link.SetTalkBoxes(saved[0], saved[1], saved[2], saved[3]);
+    const int blood = oCNpc::modeBlood;
+    link.SetBloodMode(3);
+    EXPECT_EQ(oCNpc::modeBlood, 3);
+    oCNpc::modeBlood = blood;
+}
+
+// A step of a load: a value the progress bar took (percent of the whole load) or the phase the
+// loading code announced before it.
+struct tProgressStep {
+    enum { VALUE, WORLD_FILE, WORLD_FILE_DONE, ENTER_WORLD } kind;
+    int percent = -1;
+};
+
+// Follows the progress bar through the log while it lives: the bar logs each value it takes.
+class tProgressLog {
+public:
+    explicit tProgressLog(std::vector<tProgressStep>& steps)
+        : level(zerr.GetFilterLevel()), authors(zerr.GetFilterAuthors()), targets(zerr.GetTarget()) {
+        zerr.SetFilterLevel(9);
+        zerr.SetFilterAuthors(authors + "BU");
+        zerr.SetTarget(0);
+        zerr.SetLineListener([&steps](const zSTRING& line) {
+            const std::string l = line.ToStdString();
+            if (const auto at = l.find("---------- ");
+                at != std::string::npos && l.find("% ---", at) != std::string::npos)
+                steps.push_back({tProgressStep::VALUE, std::atoi(l.c_str() + at + 11)});
+            else if (l.find("Loading startup-data: ") != std::string::npos)
+                steps.push_back({tProgressStep::WORLD_FILE});
+            else if (l.find("Loading startup-data \"") != std::string::npos)
+                steps.push_back({tProgressStep::WORLD_FILE_DONE});
+            else if (l.find("(oCGame::EnterWorld)") != std::string::npos)
+                steps.push_back({tProgressStep::ENTER_WORLD});
+        });
+    }
+    ~tProgressLog() {
+        zerr.SetLineListener(nullptr);
+        zerr.SetTarget(targets);
+        zerr.SetFilterAuthors(authors);
+        zerr.SetFilterLevel(level);
+    }
+
+private:
+    int level;
+    zSTRING authors;
+    unsigned int targets;
+};
+
+// A new game's load: the world file in 0-75 of the start-up data in 15-97 of the level in 0-92,
+// then the start-up scripts up to the level's end (92), then entering the world in 92-100.
+void ExpectProgressRisesThroughTheLoadingRanges(const std::vector<tProgressStep>& steps) {
+    struct tPhase {
+        const char* name;
+        int min, max;
+    };
+    const tPhase phases[] = {{"before the world file", 0, 11},
+                             {"the world file", 13, 70},
+                             {"the start-up scripts", 71, 92},
+                             {"entering the world", 92, 100}};
+    int phase = 0, last = -1, inWorldFile = 0, marks = 0;
+    for (const tProgressStep& s : steps) {
+        if (s.kind != tProgressStep::VALUE) {
+            ++marks;
+            EXPECT_EQ(int(s.kind), phase + 1) << "the loading steps in order";
+            phase = int(s.kind);
+            continue;
+        }
+        const tPhase& p = phases[phase];
+        EXPECT_GE(s.percent, last) << "the bar never falls back, in " << p.name;
+        EXPECT_GE(s.percent, p.min) << p.name;
+        EXPECT_LE(s.percent, p.max) << p.name;
+        if (phase == 1 && s.percent > p.min && s.percent < p.max) ++inWorldFile;
+        last = s.percent;
+    }
+    EXPECT_EQ(marks, 3);
+    EXPECT_GT(inWorldFile, 0) << "the world's load advances the bar";
+    EXPECT_EQ(last, 100) << "entering the world fills the bar";
+}
+
 // Runs last: the new game leaves the hero in the demo level.
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
     ASSERT_NE(manager, nullptr);
@@ -682,13 +1024,19 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
     link.SetUseOldControls(oldControls);
     link.SetSpeechReverb(reverb);
 
-    // the menu's new game: the demo level with the hero at its start point, the start time
-    manager->Menu(0);
-    // as the main loop does when the menu phase ends
-    struct tMenuPhase : CGameManager {
-        using CGameManager::InitScreen_Close;
-    };
-    (manager->*(&tMenuPhase::InitScreen_Close))();
+    // the menu's new game: the demo level with the hero at its start point, the start time;
+    // the load screen's bar is followed through the log, beside the marks of the loading steps
+    std::vector<tProgressStep> steps;
+    {
+        tProgressLog progress(steps);
+        manager->Menu(0);
+        // as the main loop does when the menu phase ends
+        struct tMenuPhase : CGameManager {
+            using CGameManager::InitScreen_Close;
+        };
+        (manager->*(&tMenuPhase::InitScreen_Close))();
+    }
+    ExpectProgressRisesThroughTheLoadingRanges(steps);
     ASSERT_TRUE(link.HasHero());
     oCNpc* hero = oCNpc::player;
     EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
@@ -718,6 +1066,13 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
     EXPECT_EQ(ogame->enterWorldSimulation, 0);
     for (int i = 0; i < 3; ++i)
         link.RenderSession();
+    // the camera took the hero at once: behind it, facing the way it faces, at its best range
+    const zVEC3 eye = ogame->GetCameraVob()->GetPositionWorld();
+    const zVEC3 ahead = hero->GetAtVectorWorld();
+    const zVEC3 toHero = hero->GetPositionWorld() - eye;
+    EXPECT_GT(toHero * ahead, 200) << "behind the hero";
+    EXPECT_GT(eye.y, hero->GetPositionWorld().y) << "above its feet";
+    EXPECT_NEAR(toHero.Length(), 300, 30) << "the ordinary mode's best range";
     int sx = 0, sy = 0, sw = 0, sh = 0;
     screen->GetViewport(sx, sy, sw, sh);
     zTRndSurfaceDesc d{};
@@ -744,6 +1099,20 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
         }
     EXPECT_GT(lit, samples * 3 / 4);
     EXPECT_GT(shades.size(), 2u);
+    // sky and hills at the top, the grass the hero stands on below the horizon
+    const auto grass = [&](std::uint32_t p) {
+        const int r = channel(p, d.redMask), g = channel(p, d.greenMask), b = channel(p, d.blueMask);
+        return g > r + 20 && g > b + 20;
+    };
+    int top = 0, topGrass = 0, low = 0, lowGrass = 0;
+    for (int x = 0; x < sw; x += 8) {
+        for (int y = 0; y < sh / 8; y += 4, ++top)
+            topGrass += grass(pixel(x, y));
+        for (int y = sh / 2; y < sh * 3 / 4; y += 4, ++low)
+            lowGrass += grass(pixel(x, y));
+    }
+    EXPECT_LT(topGrass, top / 10) << "no grass in the sky";
+    EXPECT_GT(lowGrass, low * 9 / 10) << "grass below the horizon";
     // the health bar at the bottom left is red
     int hpX = 0, hpY = 0, hpW = 0, hpH = 0;
     ogame->hpBar->GetViewport(hpX, hpY, hpW, hpH);

@@ -14,6 +14,7 @@
   HUM_HEAD_BALD.MMS     the head morph mesh: HUM_HEAD_BALD.ASC with head and teeth textures
                         (HUM_HEAD_V0_C0.TGA, HUM_TEETH_V0.TGA and their variants) and the four
                         standard face animations S_HOSTILE, S_ANGRY, S_NEUTRAL, S_FRIENDLY
+                        and the random blink R_EYESBLINK
   CRAWLBUG.MDS          the creature a character falls back to when its model cannot be had
                         (CRW_BODY.ASC with its mesh, CRW_IDLE.ASC)
 
@@ -292,6 +293,8 @@ def write_head():
               'morphMesh ("HUM_HEAD_BALD")', "{", T + 'morphRef ("HUM_HEAD_BALD.ASC")']
     for i, (name, _) in enumerate(EXPRESSIONS):
         script.append(T + 'morphAni ("%s" 1 0.2 -1 0.2 "" "HUM_HEAD_BALD.ASC" %d %d)' % (name, 1 + 3 * i, 3 + 3 * i))
+    # the random blink of the living: a quick nod of the angry frames on its own layer
+    script.append(T + 'morphAni ("R_EYESBLINK" 2 0.05 0 0.05 "" "HUM_HEAD_BALD.ASC" 4 6)')
     script.append("}")
     return out, script
 

@@ -1,5 +1,6 @@
 // The indoor sky and the middle class: time wrap, view range scale, the background clear,
 // the screen blend and the underwater switch.
+#include "engine/world/zWorld.h"
 #include "tests/engine/effects/sky_support.h"
 
 namespace skytest {
@@ -146,6 +147,57 @@ TEST(UnderwaterParticles, FadeWithDistanceAndReturnOntoTheSphere) {
     const float m = std::max(ax, std::max(ay, az));
     EXPECT_NEAR(0.9375f * m + 0.375f * (ax + ay + az - m), 100, 0.01) << "back on the sphere";
     EXPECT_EQ(last.z, 0);
+}
+
+} // namespace
+} // namespace skytest
+
+namespace skytest {
+namespace {
+
+using SkyWorld = SkyTest;
+
+TEST_F(SkyWorld, TheBaseLinkReadsTheWorldItself) {
+    zCSkyWorldLink& link = zCSkyWorldLink::S_Get();
+    zCWorld world;
+    EXPECT_EQ(link.GetLevelName(&world).ToStdString(), "");
+    world.levelName = "FOREST";
+    world.worldFlags = 2;
+    EXPECT_EQ(link.GetLevelName(&world).ToStdString(), "FOREST");
+    EXPECT_EQ(link.GetWorldFlags(&world), 2);
+    EXPECT_EQ(link.GetLevelName(nullptr).ToStdString(), "");
+    EXPECT_EQ(link.GetWorldFlags(nullptr), 0);
+    const int saved = zCWorld::s_bAlternateRenderOrder;
+    for (int order : {1, 0}) {
+        zCWorld::s_bAlternateRenderOrder = order;
+        EXPECT_EQ(link.GetAlternateRenderOrder(), order);
+    }
+    zCWorld::s_bAlternateRenderOrder = saved;
+}
+
+TEST_F(SkyWorld, AWorldOwnsItsSkiesAndTellsTheActiveOneWhenItsLevelGoes) {
+    auto* outdoor = new zCSkyControler_Outdoor(0);
+    auto* indoor = new zCSkyControler_Indoor;
+    outdoor->AddRef();
+    {
+        zCWorld world;
+        world.SetSkyControlerIndoor(indoor);
+        world.SetSkyControlerOutdoor(outdoor);
+        EXPECT_EQ(world.GetActiveSkyControler(), indoor) << "an empty tree is an indoor one";
+        outdoor->levelChanged = 0;
+        zCSkyControler::s_activeSkyControler = outdoor;
+        world.DisposeStaticWorld();
+        EXPECT_EQ(outdoor->levelChanged, 0) << "no level was there";
+        world.compiled = 1;
+        world.DisposeStaticWorld();
+        EXPECT_EQ(outdoor->levelChanged, 1);
+        EXPECT_EQ(world.compiled, 0);
+    }
+    // the world released both; the test's own reference keeps the outdoor one
+    EXPECT_EQ(outdoor->GetRefCtr(), 1);
+    EXPECT_EQ(zCSkyControler::s_activeSkyControler, outdoor);
+    outdoor->Release();
+    EXPECT_EQ(zCSkyControler::s_activeSkyControler, nullptr) << "a sky that goes is no longer the active one";
 }
 
 } // namespace

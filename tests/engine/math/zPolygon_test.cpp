@@ -664,6 +664,15 @@ TEST_F(PolyTest, PlanarMappingAndUvCorrection) {
     EXPECT_NEAR(p->feature[1]->texu, 0.8f, 1e-5f);
     EXPECT_NEAR(p->feature[0]->texv, -0.5f, 1e-5f);
     EXPECT_NEAR(p->feature[1]->texv, 0.1f, 1e-5f);
+    // a middle already near 0 stays, also a little past a half (where coordinates shared within
+    // the sharing tolerance of corrected ones lie), so correcting again changes nothing
+    p->feature[0]->texu = 0.03f, p->feature[1]->texu = 1.03f, p->feature[2]->texu = 0.5f;
+    p->feature[0]->texv = -1.04f, p->feature[1]->texv = -0.02f, p->feature[2]->texv = -0.5f;
+    for (int pass = 0; pass < 2; ++pass) {
+        p->TexCorrectUV();
+        EXPECT_FLOAT_EQ(p->feature[0]->texu, 0.03f) << pass;
+        EXPECT_FLOAT_EQ(p->feature[0]->texv, -1.04f) << pass;
+    }
 }
 
 // ---- morph lists and debug drawing -----------------------------------------------------

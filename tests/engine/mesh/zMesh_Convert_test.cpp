@@ -336,6 +336,18 @@ TEST_F(ConvertTest, SortingByListAndByMaterial) {
                "coherence."));
     EXPECT_TRUE(Logged("M: Done sorting mesh polygons."));
 
+    // polygons the list does not name go after the named ones, in their order, and sorting a
+    // sorted mesh again moves nothing (a compiled level is saved the same each time)
+    zCPolygon* p3 = m->AddPoly(v[0], v[3], v[4]);
+    m->ArraysToLists();
+    zCPolygon* some[] = {p1, p0};
+    for (int pass = 0; pass < 2; ++pass) {
+        m->SortPolysByList(some, 2);
+        const zCPolygon* sorted[] = {p1, p0, p2, p3};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(m->polyList[i], sorted[i]) << pass << ": " << i;
+    }
+
     tRef<zCMaterial> ma(new zCMaterial), mb(new zCMaterial);
     p0->SetMaterial(ma.get());
     p1->SetMaterial(mb.get());

@@ -211,9 +211,10 @@ TEST_F(MshTest, SharedFeaturesAreMovedNearZeroPolygonByPolygon) {
         const zCPolygon* poly = back->SharePoly(p);
         for (int c = 0; c < 4; ++c) {
             const zCPolygon* src = p == 0 ? a : b;
-            // each polygon keeps its mapping, shifted by one whole number, centred near 0
+            // each polygon keeps its mapping, shifted by its own whole number to centre near 0
+            // (A's middle 0.5 is near 0 already; B's 1.5 moves to -0.5)
             const float shift = poly->feature[c]->texu - src->vertex[c]->position.x / 100;
-            EXPECT_EQ(shift, p == 0 ? -1.0f : -2.0f) << p << "/" << c;
+            EXPECT_EQ(shift, p == 0 ? 0.0f : -2.0f) << p << "/" << c;
         }
     }
 }

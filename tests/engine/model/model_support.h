@@ -10,6 +10,7 @@
 #include "tests/engine/mesh/progmesh_support.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,6 +139,77 @@ struct ModelTest : MeshTest {
         Write("ANIMS/_COMPILED/" + name, bytes);
     }
 };
+
+// Everything a prototype holds, as text, with floats to their last bit: two prototypes built
+// alike (from the text, from the compiled files, on a later run) describe the same.
+inline std::string DescribeProto(zCModelPrototype* p) {
+    std::string s;
+    char buf[96];
+    auto f = [&](float v) {
+        std::snprintf(buf, sizeof buf, "%.9g ", double(v));
+        s += buf;
+    };
+    auto v3 = [&](const zVEC3& v) { f(v.x), f(v.y), f(v.z); };
+    auto box = [&](const zTBBox3D& b) { v3(b.mins), v3(b.maxs); };
+    auto str = [&](const zSTRING& z) { s += "'" + z.ToStdString() + "' "; };
+    s += "model ", str(p->modelProtoName), str(p->hierarchySourceASC);
+    s += std::to_string(p->nodeListChecksum) + " root ", v3(p->rootNodeTrans), s += "box ", box(p->bbox3D);
+    s += "coll ", box(p->bbox3DCollDet), s += "\n";
+    for (zCModelNode* n : p->nodeList) {
+        s += "node ", str(n->nodeName), str(n->parentNode ? n->parentNode->nodeName : zSTRING());
+        // (the rotation axis, angle and translation copy are the importer's working values)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                f(n->trafo[r][c]);
+        if (auto* pm = dynamic_cast<zCProgMeshProto*>(n->visual))
+            s += "mesh " + std::to_string(pm->posList.GetNum()) + " ", box(pm->bbox3D);
+        else
+            s += n->visual ? "visual " : "none ";
+        s += "\n";
+    }
+    for (zCMeshSoftSkin* k : p->meshSoftSkinList)
+        s += "skin " + std::to_string(k->posList.GetNum()) + " ", box(k->bbox3D), s += "\n";
+    for (zCModelAni* a : p->protoAnis) {
+        s += "ani ", str(a->aniName), str(a->ascName);
+        s += std::to_string(a->aniType) + " " + std::to_string(a->layer) + " ";
+        str(a->nextAniName), str(a->aliasName), f(a->blendInSpeed), f(a->blendOutSpeed);
+        s += std::to_string(a->flags) + " " + std::to_string(a->aniDir) + " ", f(a->collisionVolumeScale);
+        f(a->fpsRate), f(a->fpsRateSource);
+        s += std::to_string(a->numFrames) + "x" + std::to_string(a->numNodes) + " root " +
+             std::to_string(a->rootNodeIndex) + " ";
+        box(a->aniBBox3DObjSpace);
+        for (int i : a->nodeIndexList)
+            s += std::to_string(i) + ",";
+        // the samples by their bits
+        std::uint32_t sum = 0;
+        if (a->aniSampleMatrix)
+            for (int i = 0; i < a->numFrames * a->numNodes; ++i)
+                for (std::uint16_t w : a->aniSampleMatrix[i].rotation)
+                    sum = sum * 31 + w;
+        if (a->aniSampleMatrix)
+            for (int i = 0; i < a->numFrames * a->numNodes; ++i)
+                for (std::uint16_t w : a->aniSampleMatrix[i].position)
+                    sum = sum * 31 + w;
+        s += " samples " + std::to_string(sum) + " ", f(a->samplePosRangeMin), f(a->samplePosScaler);
+        s += "\n";
+        for (int e = 0; e < a->numAniEvents; ++e) {
+            const zCModelAniEvent& x = a->aniEvents[e];
+            s += "  event " + std::to_string(x.aniEventType) + " " + std::to_string(x.frameNr) + " ";
+            str(x.tagString);
+            for (const zSTRING& t : x.string)
+                str(t);
+            str(x.resourceName), f(x.value1), f(x.value2), f(x.value3), f(x.value4);
+            s += "\n";
+        }
+    }
+    for (zCModelAniEvent* e : p->modelEvents) {
+        s += "tag ", str(e->tagString);
+        for (const zSTRING& t : e->string)
+            str(t);
+        s += "\n";
+    }
+    return s;
+}
 
 // A model instance as a mesh library sees it: one node instance per prototype node.
 struct FakeModel : zCModelMeshHost {

@@ -4,6 +4,8 @@
 #include "tests/engine/model/model_instance_support.h"
 
 #include "engine/base/zRandom.h"
+#include "engine/render/zRenderLightContainer.h"
+#include "engine/world/zVobMover.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +403,66 @@ TEST_F(ModelInstance, BlendAndBatchAnimationsStartOthers) {
     EXPECT_EQ(Active("X_BATCH"), nullptr);
     EXPECT_NE(Active("S_HEAD"), nullptr);
     EXPECT_NE(Active("S_ARM"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A character standing in for the game's.
+struct CharacterVob : zCVob {
+    zTVobCharClass GetCharacterClass() override { return zVOB_CHAR_CLASS_NPC; }
+};
+
+TEST_F(ModelInstance, FarCharactersAreLitByTheirSampleAlone) {
+    Make();
+    model->protoBBox3D.mins = zVEC3(0, 0, 0);
+    model->protoBBox3D.maxs = zVEC3(100, 200, 50); // threshold 1000000 * 0.00394285 = 3942.85
+    auto* character = new CharacterVob;
+    auto* crate = new zCVob;
+    struct Case {
+        zCVob* vob;
+        float dist;
+        int mode;
+    } cases[] = {{character, 4000, 0}, {character, 3900, zPM_LIGHTING_FULL}, {crate, 9000, zPM_LIGHTING_FULL}};
+    for (const Case& c : cases) {
+        zTRenderContext ctx;
+        ctx.vob = c.vob;
+        ctx.distVobToCam = c.dist;
+        zCRenderLightContainer lights;
+        EXPECT_EQ(model->PrepareLighting(ctx, lights), c.mode) << c.dist;
+        EXPECT_EQ(lights.doPrelight, c.mode == 0 ? 1 : 0) << c.dist;
+        if (c.mode == 0) EXPECT_NEAR(lights.prelightDist, 3942.85f, 0.01f);
+    }
+    character->Release();
+    crate->Release();
+}
+
+TEST_F(ModelInstance, AMoverPlaysTheStateAnimationsOfItsModel) {
+    for (const char* name : {"S_LOCKED", "S_UNLOCKED", "S_CLOSED", "S_OPEN", "T_CLOSED_2_OPEN", "T_OPEN_2_CLOSED"})
+        AddAni(name, 10);
+    Make();
+    zCModel::S_InstallMoverHooks();
+    const zTMoverModelHooks& hooks = zCMover::S_GetModelHooks();
+    EXPECT_TRUE(hooks.isModel(model));
+    EXPECT_FALSE(hooks.isModel(nullptr));
+    EXPECT_EQ(hooks.numAnis(model), 6);
+
+    auto* mover = new zCMover;
+    mover->SetVisual(model);
+    EXPECT_TRUE(hooks.isAniActive(model, "S_UNLOCKED")) << "an unlocked mover shows its state";
+    mover->SetToKeyframe(0, 1);
+    EXPECT_TRUE(hooks.isAniActive(model, "T_CLOSED_2_OPEN"));
+    zCModelAniActive* opening = model->GetActiveAni(model->GetAniFromAniName("T_CLOSED_2_OPEN"));
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->advanceDir, 1);
+    hooks.reverseActiveAnis(model);
+    EXPECT_EQ(opening->advanceDir, -1) << "turning round plays it backwards";
+    hooks.reverseActiveAnis(model);
+    EXPECT_EQ(opening->advanceDir, 1);
+    mover->SetToKeyframe(1, 0);
+    EXPECT_TRUE(hooks.isAniActive(model, "S_OPEN"));
+    mover->Release();
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "tests/engine/model/model_instance_support.h"
 
 #include "engine/math/zBVolume.h"
+#include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
+#include "engine/spatial/zBspTree.h"
 #include "engine/render/zTexture.h"
 
 namespace {
@@ -97,6 +99,106 @@ TEST_F(NodeQueryTest, AttachedVobsFollowTheirNodeUntilTheirVisualIsGone) {
     EXPECT_TRUE(model->attachedVobList.IsEmpty());
     sword->Release();
     bare->Release();
+}
+
+// The level around the limb: polygons of the world's tree, owned here.
+struct LimbLevelTest : NodeQueryTest {
+    std::vector<std::unique_ptr<zCVertex>> verts;
+    std::vector<std::unique_ptr<zCPolygon>> polys;
+    zCMaterial* stone = nullptr;
+    zCVob* attacker = nullptr;
+
+    void SetUp() override {
+        NodeQueryTest::SetUp();
+        world = std::make_unique<zCWorld>();
+        stone = new zCMaterial(zSTRING("STONE"));
+        attacker = new zCVob;
+        attacker->SetVisual(model);
+        world->AddVob(attacker);
+    }
+    void TearDown() override {
+        world->RemoveVob(attacker);
+        attacker->Release();
+        world.reset();
+        polys.clear();
+        verts.clear();
+        stone->Release();
+        NodeQueryTest::TearDown();
+    }
+    // A wall across x = x0 from y 0 to 20 and z -5 to 5.
+    zCPolygon* Wall(float x0) {
+        polys.push_back(std::make_unique<zCPolygon>());
+        zCPolygon* poly = polys.back().get();
+        poly->AllocVerts(4);
+        const zVEC3 corners[4] = {{x0, 0, -5}, {x0, 20, -5}, {x0, 20, 5}, {x0, 0, 5}};
+        for (int i = 0; i < 4; ++i) {
+            verts.push_back(std::make_unique<zCVertex>(corners[i]));
+            poly->SetVertex(i, verts.back().get());
+        }
+        poly->CalcNormal();
+        poly->SetMaterial(stone);
+        world->GetBspTree().AddPoly(poly);
+        return poly;
+    }
+    std::vector<zCMaterial*> Materials(int calcApproxPos, const char* node = "N2") {
+        zCList<zTModelLimbColl> hits;
+        zCModel::CheckModelLimbCollisionLevel(attacker, model->SearchNode(node), calcApproxPos, hits);
+        std::vector<zCMaterial*> out;
+        for (zCList<zTModelLimbColl>* l = hits.next; l; l = l->next) {
+            EXPECT_EQ(l->data->collVob, nullptr);
+            out.push_back(l->data->collMaterial);
+        }
+        hits.DeleteListDatas();
+        return out;
+    }
+};
+
+TEST_F(LimbLevelTest, ALimbFindsTheFirstLevelPolygonItTouches) {
+    zCPolygon* far = Wall(6);
+    (void)far;
+    EXPECT_TRUE(Materials(0).empty()) << "the wall stands beyond the node's cube";
+    zCPolygon* near = Wall(1.5f);
+    EXPECT_EQ(Materials(0), std::vector<zCMaterial*>{stone});
+    zCList<zTModelLimbColl> hits;
+    zCModel::CheckModelLimbCollisionLevel(attacker, model->SearchNode("N2"), 1, hits);
+    ASSERT_EQ(hits.GetNumInList(), 1);
+    EXPECT_NEAR(hits.next->data->contactPos.x, 1.5f, 1e-3f) << "on the wall, inside the node box";
+    hits.DeleteListDatas();
+
+    // portals, polygons without collision and the vob's own ground are passed over
+    near->flags.portalType = 1;
+    EXPECT_TRUE(Materials(0).empty());
+    near->flags.portalType = 0;
+    attacker->groundPoly = near;
+    EXPECT_TRUE(Materials(0).empty());
+    attacker->groundPoly = nullptr;
+    stone->noCollDet = 1;
+    EXPECT_TRUE(Materials(0).empty());
+    stone->noCollDet = 0;
+
+    // a node without visual has a box of no extent: grown by 20, it reaches a wall 15 away
+    Wall(15);
+    EXPECT_EQ(Materials(0, "N1").size(), 1u);
+}
+
+TEST_F(LimbLevelTest, SmallStaticObjectsAreExaminedOnlyWithContactPoints) {
+    zCProgMeshProto* cube = Cube();
+    cube->obbox3D.SetByBBox3D(cube->bbox3D);
+    auto* crate = new zCVob;
+    crate->SetVisual(cube);
+    crate->SetCollDetDyn(1);
+    world->AddVob(crate);
+    crate->SetPositionWorld(zVEC3(2.5f, 10, 0));
+    cube->Release();
+    EXPECT_TRUE(Materials(0).empty()) << "without contact points only the level counts";
+    const std::vector<zCMaterial*> got = Materials(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], cube->subMeshList[0].material);
+    cube->subMeshList[0].material->noCollDet = 1;
+    EXPECT_TRUE(Materials(1).empty()) << "its only material lets limbs through";
+    cube->subMeshList[0].material->noCollDet = 0;
+    world->RemoveVob(crate);
+    crate->Release();
 }
 
 TEST_F(NodeQueryTest, ALimbFindsTheModelsAndVobsItTouches) {

@@ -15,6 +15,8 @@
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderManager.h"
 #include "engine/render/zVertexBuffer.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zWorld.h"
 #include "tests/engine/render/d3d/zScene_d3d_fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -97,6 +99,44 @@ TEST_F(ModelRenderTest, TheWalkersBodyShowsItsPose) {
         auto [cx, cy] = at(calf, zVEC3(0, 0, 0));
         EXPECT_TRUE(Lit(Pixel(cx, cy))) << calf << " at " << cx << "," << cy;
     }
+    model->Release();
+    zCProgMeshProto::CleanupProgMeshProto();
+    zvertexBufferMan.UnlockOpenVertexBuffers();
+}
+
+TEST_F(ModelRenderTest, TheVobsDrawTellsTheModelWhetherItWasSeen) {
+    OpenScene();
+    zCProgMeshProto::InitProgMeshProto();
+    zCModel::S_InstallVobHooks();
+    zCModelPrototype* proto = zCModelPrototype::Load("WALKER.MDS");
+    ASSERT_NE(proto, nullptr);
+    auto* model = new zCModel(proto);
+    auto* world = new zCWorld;
+    auto* vob = new zCVob;
+    vob->SetVisual(model);
+    world->AddVob(vob);
+    zCCamera cam;
+    PlaceCamera(cam);
+    cam.SetFOV(90);
+    // ahead of the camera, then behind it
+    for (auto [z, seen] : {std::pair{300.0f, 1}, std::pair{-300.0f, 0}}) {
+        vob->SetPositionWorld(zVEC3(0, 0, z));
+        BeginDepthFrame();
+        cam.Activate();
+        zTRenderContext ctx;
+        ctx.clipFlags = -1;
+        ctx.cam = &cam;
+        ctx.world = world;
+        model->isVisible = 1 - seen;
+        vob->Render(ctx);
+        EXPECT_EQ(model->isVisible, seen) << z;
+        zrenderMan.Flush();
+        rnd->FlushPolys();
+        rnd->EndFrame();
+    }
+    world->RemoveVob(vob);
+    vob->Release();
+    delete world;
     model->Release();
     zCProgMeshProto::CleanupProgMeshProto();
     zvertexBufferMan.UnlockOpenVertexBuffers();

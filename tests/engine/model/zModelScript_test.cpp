@@ -5,9 +5,13 @@
 
 #include "engine/model/zModelImportASC.h"
 #include "engine/model/zModelScript.h"
+#include "engine/mesh/zMorphMesh.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -358,6 +362,186 @@ TEST_F(ModelScriptTest, TheCompiledReaderRefusesMoreEventsThanItsHeaderStates) {
     EXPECT_EQ(p->SearchAni("S_WALK")->numAniEvents, 10);
 }
 
+// The script with the odd lines beside the tests.
+std::string OddScript() {
+    std::ifstream in(testsupport::Source("tests/engine/model/data/ODD.MDS"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Each model loads to the same prototype from its sources, from its compiled files, on the
+// third run, and from its text beside compiled animations and meshes, whether compiled files
+// are checked against their sources or not.
+TEST_F(ModelScriptTest, EveryLoadOfAModelGivesTheSamePrototype) {
+    std::filesystem::copy_file(testsupport::Source("demo/data/anims/WALKER.MDS"), root + "/ANIMS/WALKER.MDS");
+    Write("ANIMS/FIXTURE.MDS", Fixture());
+    Write("ANIMS/ODD.MDS", OddScript());
+    // the idle with the skeleton standing 4 units lower
+    std::string crouch = Read("ANIMS/WLK_IDLE.ASC");
+    for (std::size_t at = 0; (at = crouch.find("\t90.0000", at)) != std::string::npos; at += 8)
+        crouch.replace(at, 8, "\t86.0000");
+    Write("ANIMS/WLK_CROUCH.ASC", crouch);
+    for (int check : {1, 0}) {
+        zCModelPrototype::s_autoConvertAnis = check;
+        for (const char* name : {"WALKER.MDS", "FIXTURE.MDS", "ODD.MDS"}) {
+            SCOPED_TRACE(std::string(name) + (check ? " checked" : " unchecked"));
+            std::filesystem::remove_all(root + "/ANIMS/_COMPILED");
+            std::filesystem::create_directories(root + "/ANIMS/_COMPILED");
+            zFILE::FlushDirectoryCache();
+            std::vector<std::string> runs;
+            for (int run = 0; run < 3; ++run) {
+                zCModelPrototype* p = Load(name);
+                ASSERT_NE(p, nullptr) << run;
+                EXPECT_EQ(Logged("Loading Model-Script (binary)"), run > 0) << run;
+                runs.push_back(DescribeProto(p));
+                Drop(p);
+            }
+            EXPECT_EQ(runs[1], runs[0]) << "the compiled files give another prototype than the sources";
+            EXPECT_EQ(runs[2], runs[0]) << "the third run";
+            WriteCompiled(std::string(name).substr(0, std::strlen(name) - 4) + ".MSB", "");
+            zCModelPrototype* text = Load(name);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(DescribeProto(text), runs[0]) << "the text beside compiled animations";
+            Drop(text);
+        }
+    }
+    // the odd lines as the sources give them
+    zCModelPrototype* p = Load("ODD.MDS");
+    ASSERT_NE(p, nullptr);
+    zCModelAni* idle = p->SearchAni("S_IDLE");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->ascName, zSTRING("WLK_IDLE.ASC")) << "the second line's animation";
+    ASSERT_EQ(idle->numAniEvents, 1);
+    zCModelAni* fast = p->SearchAni("S_FAST");
+    EXPECT_FLOAT_EQ(fast->fpsRate, 50);
+    ASSERT_EQ(fast->numAniEvents, 2);
+    EXPECT_EQ(Event(fast, 0).frameNr, 10) << "events keep the frames of the rate before the speed";
+    EXPECT_EQ(Event(fast, 1).frameNr, 20);
+    EXPECT_FLOAT_EQ(p->rootNodeTrans.y, 90) << "an animation leaves the skeleton where the hierarchy puts it";
+    EXPECT_EQ(p->meshSoftSkinList.GetNum(), 1);
+}
+
+// Every model script of the demo loads to the same prototype from its sources, from its
+// compiled files and on the third run (meshes registered by a script converted as well).
+TEST_F(ModelScriptTest, EveryDemoModelGivesTheSamePrototypeOnEveryRun) {
+    std::vector<std::string> scripts;
+    for (const auto& e : std::filesystem::directory_iterator(testsupport::Source("demo/data/anims"))) {
+        const std::string name = e.path().filename().string();
+        if (name.ends_with(".py")) continue;
+        std::filesystem::copy_file(e.path(), root + "/ANIMS/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (name.ends_with(".MDS")) scripts.push_back(name);
+    }
+    std::sort(scripts.begin(), scripts.end());
+    ASSERT_GE(scripts.size(), 2u);
+    zCModelPrototype::s_autoConvertMeshes = 1;
+    for (const std::string& name : scripts) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> runs;
+        for (int run = 0; run < 3; ++run) {
+            zCModelPrototype* p = Load(name.c_str());
+            ASSERT_NE(p, nullptr) << run;
+            EXPECT_EQ(Logged("Loading Model-Script (binary)"), run > 0) << run;
+            EXPECT_FALSE(Logged("Fault")) << run;
+            runs.push_back(DescribeProto(p));
+            Drop(p);
+        }
+        EXPECT_EQ(runs[1], runs[0]) << "the compiled files give another prototype than the sources";
+        EXPECT_EQ(runs[2], runs[0]) << "the third run";
+    }
+    zCModelPrototype::s_autoConvertMeshes = 0;
+
+    // the morph meshes (the head) from their script, their compiled file and on the third run
+    auto describe = [](zCMorphMeshProto* m) {
+        std::string s = m->morphProtoName.ToStdString() + " " + std::to_string(m->numRefPos) + " " +
+                        std::to_string(m->alphaTestingEnabled) + "\n";
+        auto f = [&](float v) { s += std::to_string(std::bit_cast<std::uint32_t>(v)) + " "; };
+        for (int i = 0; i < m->numRefPos; ++i)
+            f(m->morphRefPosList[i].x), f(m->morphRefPosList[i].y), f(m->morphRefPosList[i].z);
+        for (zCMorphMeshAni* a : m->aniList) {
+            s += "\n" + a->aniName.ToStdString() + " " + std::to_string(a->layer) + " " +
+                 std::to_string(a->flags) + " " + std::to_string(a->numVert) + "x" +
+                 std::to_string(a->numFrames) + " ";
+            f(a->blendInSpeed), f(a->blendOutSpeed), f(a->holdTime), f(a->fpsRate);
+            for (int i = 0; i < a->numVert; ++i)
+                s += std::to_string(a->vertIndexList[i]) + ",";
+            for (int i = 0; i < a->numVert * a->numFrames; ++i)
+                f(a->vertPosList[i].x), f(a->vertPosList[i].y), f(a->vertPosList[i].z);
+        }
+        return s;
+    };
+    int morphs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(root + "/ANIMS")) {
+        const std::string name = e.path().filename().string();
+        if (!name.ends_with(".MMS")) continue;
+        SCOPED_TRACE(name);
+        ++morphs;
+        std::vector<std::string> runs;
+        for (int run = 0; run < 3; ++run) {
+            zCMorphMeshProto* m = zCMorphMeshProto::Load(zSTRING(name.c_str()));
+            ASSERT_NE(m, nullptr) << run;
+            runs.push_back(describe(m));
+            EXPECT_EQ(m->Release(), 0);
+        }
+        EXPECT_EQ(runs[1], runs[0]) << "the compiled file gives another morph mesh than the script";
+        EXPECT_EQ(runs[2], runs[0]) << "the third run";
+    }
+    EXPECT_GE(morphs, 1);
+
+    // the materials the imports made stay registered by name ("<export>-<material>")
+    for (const auto& e : std::filesystem::directory_iterator(root + "/ANIMS")) {
+        const std::string name = e.path().filename().string();
+        if (!name.ends_with(".ASC")) continue;
+        const std::string text = Read("ANIMS/" + name), key = "*MATERIAL_NAME \"";
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const std::size_t from = at + key.size();
+            const std::string material =
+                name.substr(0, name.size() - 4) + "-" + text.substr(from, text.find('"', from) - from);
+            if (zCMaterial* m = zCMaterial::SearchName(zSTRING(material.c_str()))) m->Release();
+        }
+    }
+}
+
+// A compiled mesh library that is refused is made anew from the source and applied once.
+TEST_F(ModelScriptTest, ARefusedMeshLibraryIsAppliedOnce) {
+    std::filesystem::copy_file(testsupport::Source("demo/data/anims/WALKER.MDS"), root + "/ANIMS/WALKER.MDS");
+    zCModelPrototype* first = Load("WALKER.MDS");
+    ASSERT_NE(first, nullptr);
+    const std::string expected = DescribeProto(first);
+    Drop(first);
+    const std::string good = Compiled("WLK_BODY.mdm");
+    ASSERT_GT(good.size(), 16u);
+    std::string version = good;
+    version[6] ^= 0x01;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"empty", ""}, {"cut", good.substr(0, good.size() / 2)}, {"another version", version}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteCompiled("WLK_BODY.mdm", c.bytes);
+        zCModelPrototype* p = Load("WALKER.MDS");
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(Logged("Converting Mesh-ASC into .MDM"));
+        EXPECT_EQ(p->meshSoftSkinList.GetNum(), 1);
+        EXPECT_EQ(DescribeProto(p), expected);
+        Drop(p);
+        EXPECT_EQ(Compiled("WLK_BODY.mdm"), good) << "written anew";
+    }
+}
+
+// The meshes a script registers are converted through a model of the prototype being loaded;
+// the model's end leaves the prototype to the loader.
+TEST_F(ModelScriptTest, ConvertingTheRegisteredMeshesKeepsThePrototype) {
+    Write("ANIMS/FIXTURE.MDS", Fixture());
+    zCModelPrototype::s_autoConvertMeshes = 1;
+    zCModelPrototype* p = Load("FIXTURE.MDS");
+    zCModelPrototype::s_autoConvertMeshes = 0;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(zCModelPrototype::NumInList(), 1);
+    EXPECT_EQ(p->GetRefCtr(), 1);
+    EXPECT_NE(p->SearchAni("S_WALK"), nullptr);
+}
+
 TEST_F(ModelScriptTest, TheDemoWalkerLoadsThroughItsScript) {
     std::filesystem::copy_file(testsupport::Source("demo/data/anims/WALKER.MDS"), root + "/ANIMS/WALKER.MDS");
     for (int pass = 0; pass < 2; ++pass) {
@@ -372,6 +556,21 @@ TEST_F(ModelScriptTest, TheDemoWalkerLoadsThroughItsScript) {
         EXPECT_FALSE(Logged("Fault")) << pass;
         Drop(p);
     }
+}
+
+TEST_F(ModelScriptTest, RegisteredMeshesAreConvertedWhileTheLoadKeepsItsPrototype) {
+    std::ofstream(root + "/ANIMS/TWOMESH.MDS") << "Model (\"TwoMesh\")\n{\n"
+                                                  "\tmeshAndTree (\"WLK_BODY.ASC\" DONT_USE_MESH)\n"
+                                                  "\tregisterMesh (\"WLK_BODY.ASC\")\n"
+                                                  "\tregisterMesh (\"WLK_BODY.ASC\")\n}\n";
+    zCModelPrototype::s_autoConvertMeshes = 1;
+    zCModelPrototype* p = Load("TWOMESH.MDS");
+    zCModelPrototype::s_autoConvertMeshes = 0;
+    ASSERT_NE(p, nullptr);
+    // each converting model held a reference of its own
+    EXPECT_EQ(p->refCtr, 1);
+    EXPECT_EQ(zCModelPrototype::NumInList(), 1);
+    EXPECT_FALSE(Compiled("WLK_BODY.mdm").empty());
 }
 
 } // namespace

@@ -139,6 +139,16 @@ TEST_F(StateTest, PackedDataThatDoNotFitLeaveNoAnimation) {
         for (zCModelNodeInst* n : other->nodeList)
             EXPECT_EQ(n->numNodeAnis, 0) << c.what;
     }
+    // cut anywhere, after the animation blocks too (where the node lists begin), in a buffer
+    // of just the bytes that are there
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        other->StartAni("S_WALK");
+        zCBuffer buf(static_cast<std::uint32_t>(cut));
+        buf.Write(bytes.data(), std::uint32_t(cut));
+        buf.SetPosBegin();
+        other->UnpackStateBinary(buf);
+        ASSERT_EQ(other->numActiveAnis, 0) << cut;
+    }
 }
 
 } // namespace

@@ -193,9 +193,25 @@ TEST_F(ConvTest, MipChainAveragesAndDetailModeCompounds) {
     EXPECT_EQ(At(c, 0, 0, 1)[0], 217);
     EXPECT_EQ(At(c, 0, 0, 2)[0], 190);
     EXPECT_EQ(At(c, 0, 0, 2)[3], 255);
-    // the smallest levels are averaged too
-    EXPECT_EQ(At(c, 0, 0, 3)[0], 171);
-    EXPECT_EQ(At(c, 0, 0, 4)[0], 158);
+    // levels of 4 pixels or fewer are not averaged (nor adjusted again): they take the first
+    // pixels of the last averaged level
+    EXPECT_EQ(At(c, 0, 0, 3)[0], 190);
+    EXPECT_EQ(At(c, 0, 0, 4)[0], 190);
+    delete c;
+
+    // 8 x 8, each pixel its own value: level 1 (4 x 4) averages, level 2 (2 x 2) and level 3
+    // (1 x 1) are level 1's first row read as the smaller image
+    c = MakeBGRA(8, 8, [](int x, int y) { return RGBA{8 * x + y, 0, 0, 255}; });
+    ASSERT_TRUE(c->ConvertTextureFormat(Info(zRND_TEX_FORMAT_BGRA_8888, 8, 8, 4)));
+    auto level1 = [](int x, int y) { return 16 * x + 2 * y + 4; }; // the mean of its 2 x 2 block
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(At(c, x, y, 1)[0], level1(x, y)) << x << "," << y;
+    EXPECT_EQ(At(c, 0, 0, 2)[0], level1(0, 0));
+    EXPECT_EQ(At(c, 1, 0, 2)[0], level1(1, 0));
+    EXPECT_EQ(At(c, 0, 1, 2)[0], level1(2, 0));
+    EXPECT_EQ(At(c, 1, 1, 2)[0], level1(3, 0));
+    EXPECT_EQ(At(c, 0, 0, 3)[0], level1(0, 0));
     delete c;
 }
 

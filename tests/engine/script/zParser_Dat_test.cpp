@@ -2,6 +2,7 @@
 #include "tests/engine/script/script_support.h"
 
 #include <filesystem>
+#include <set>
 
 using namespace scripttest;
 
@@ -174,9 +175,18 @@ TEST_F(DatTest, AnotherVersionIsRefusedAndTheTablesStay) {
     EXPECT_NE(p.GetSymbol("KEPT"), nullptr);
     EXPECT_EQ(p.GetSymbolTable().GetNumInList(), 2);
 
+    // a missing file is reported as missing; one that is there but cannot be read counts as
+    // another version
     p.SetStopOnError(0);
-    EXPECT_EQ(p.LoadDat("no-such-file.dat"), -1); // an unreadable file counts the same
+    std::string dir = testsupport::ScratchDir("unreadable");
+    std::filesystem::create_directories(dir + "/UNREADABLE.DAT");
+    zFILE::SetRootDirectory(zSTRING(dir.c_str()));
+    EXPECT_EQ(p.LoadDat("no-such-file.dat"), -1);
+    EXPECT_TRUE(Logged("U:PAR: Dat-File no-such-file.dat not found. ( line 0 )"));
+    EXPECT_EQ(Count("Dat-File is not compatible"), 1);
+    EXPECT_EQ(p.LoadDat("UNREADABLE.DAT"), -1);
     EXPECT_EQ(Count("Dat-File is not compatible"), 2);
+    EXPECT_NE(p.GetSymbol("KEPT"), nullptr);
 }
 
 TEST_F(DatTest, TruncatedOrExtendedFilesAreRefused) {
@@ -352,12 +362,42 @@ TEST_F(DatTest, CodeThatDoesNotMoveForwardIsRefused) {
         EXPECT_TRUE(Logged("Dat-File is not compatible")) << c.what;
     }
 
-    // an entry point inside an instruction
+    // a byte no opcode is defined for, the machine's fused forms (0x80 on) among them, is never
+    // loaded: the machine's table would take a fused form's operands unchecked
+    const std::set<int> defined = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14,
+                                   15, 16, 17, 18, 19, 20, 21, 22, 30, 31, 32, 33, 60, 61,
+                                   62, 64, 65, 67, 70, 71, 72, 73, 74, 75, 76, 80, 245};
+    for (int byte = 0; byte < 256; ++byte) {
+        if (defined.count(byte)) continue;
+        lines.clear();
+        EXPECT_EQ(Load(p, RawDat(good, idx, std::string(1, static_cast<char>(byte)) + Int32Bytes(0) + ret)),
+                  -1)
+            << byte;
+        EXPECT_TRUE(Logged("is no opcode")) << byte;
+    }
+
+    // an entry point inside an instruction, whatever the flags of the symbol the engine starts
+    const struct {
+        const char* name;
+        int type;
+        int flags;
+    } entries[] = {
+        {"F", zPAR_TYPE_FUNC, zPAR_FLAG_CONST},
+        {"I", zPAR_TYPE_INSTANCE, zPAR_FLAG_CONST},
+        {"I", zPAR_TYPE_INSTANCE, 0}, // declared without a body
+        {"P", zPAR_TYPE_PROTOTYPE, 0},
+    };
+    for (const auto& e : entries) {
+        auto s = good;
+        s.push_back(
+            {e.name, 0, TypeWord(e.type, 0, e.flags), Int32Bytes(1), e.type == zPAR_TYPE_FUNC ? -1 : 1});
+        lines.clear();
+        EXPECT_EQ(Load(p, RawDat(s, SortedIndex(s), hidden + ret)), -1) << e.name << " " << e.flags;
+        EXPECT_TRUE(Logged(std::string(e.name) + " starts inside an instruction"))
+            << e.name << " " << e.flags;
+    }
     auto s = good;
     s.push_back({"F", 0, TypeWord(zPAR_TYPE_FUNC, 0, zPAR_FLAG_CONST), Int32Bytes(1)});
-    lines.clear();
-    EXPECT_EQ(Load(p, RawDat(s, SortedIndex(s), hidden + ret)), -1);
-    EXPECT_TRUE(Logged("F starts inside an instruction"));
 
     // forward jumps and calls back to a function are what compiled code is made of
     s.back().content = Int32Bytes(0);
@@ -366,6 +406,21 @@ TEST_F(DatTest, CodeThatDoesNotMoveForwardIsRefused) {
     ASSERT_EQ(Load(p, RawDat(s, SortedIndex(s), code)), 0);
     p.CallFunc(p.GetIndex("G"));
     EXPECT_EQ(fatals, 0);
+}
+
+// A finding of the fuzz target that runs loaded files: its code writes a code position into
+// a function that is then called. Every function runs or is refused; nothing runs inside an
+// instruction.
+TEST_F(DatTest, ALoadedFileThatMovesAnEntryPointRunsSafely) {
+    p.SetStopOnError(0);
+    ASSERT_EQ(Load(p, testsupport::ReadFileBytes(
+                          testsupport::Source("tests/engine/script/data/entry_overwritten.dat"))),
+              0);
+    for (int i = 0; i < p.GetSymbolTable().GetNumInList(); ++i) {
+        zCPar_Symbol* sym = p.GetSymbolTable().GetSymbol(i);
+        if (sym->GetType() == zPAR_TYPE_FUNC && !sym->HasFlag(zPAR_FLAG_EXTERNAL)) p.CallFunc(i);
+    }
+    EXPECT_TRUE(Logged("code position inside an instruction"));
 }
 
 TEST_F(DatTest, ParentIndicesPointOnlyBackwards) {

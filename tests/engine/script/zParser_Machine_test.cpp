@@ -287,6 +287,37 @@ TEST_F(MachineTest, BrokenCodeIsStoppedNeverFollowed) {
     EXPECT_TRUE(Logged("code position outside the code : -3"));
 }
 
+// A code position is a value scripts can overwrite (a damaged compiled file may do it): the
+// engine never starts a function or an initialiser inside an instruction, where an operand byte
+// would be taken for an opcode.
+TEST_F(MachineTest, CodeIsNeverStartedInsideAnInstruction) {
+    p.SetStopOnError(0);
+    const int target = a.Func("TARGET", zPAR_TYPE_VOID);
+    a.Op(zPAR_TOK_PUSHINT, 0x80).Op(zPAR_TOK_RET); // the operand's first byte is a fused form's
+    const int cls = a.Sym("CL", zPAR_TYPE_CLASS, 0);
+    const int inst = a.Sym("INST", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, cls);
+    a.S(inst)->SetStackPos(a.Here());
+    a.Op(zPAR_TOK_RET);
+    const int breaker = a.Func("BREAKER", zPAR_TYPE_VOID);
+    for (int sym : {target, inst})
+        a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, sym).Op(zPAR_OP_IS);
+    a.Op(zPAR_TOK_RET);
+    p.CallFunc(breaker);
+    ASSERT_EQ(a.S(target)->GetStackPos(), 1);
+    ASSERT_EQ(a.S(inst)->GetStackPos(), 1);
+    lines.clear();
+    p.CallFunc(target);
+    EXPECT_TRUE(Logged("code position inside an instruction : 1 (TARGET)"));
+    int object = 0;
+    EXPECT_EQ(p.CreateInstance(inst, &object), 1);
+    EXPECT_TRUE(Logged("code position inside an instruction : 1 (INST)"));
+    // code that starts on an instruction runs as before
+    a.S(target)->SetStackPos(0);
+    lines.clear();
+    p.CallFunc(target);
+    EXPECT_FALSE(Logged("inside an instruction"));
+}
+
 TEST_F(MachineTest, RecursionWithoutEndIsStopped) {
     int f = a.Func("LOOP", zPAR_TYPE_VOID);
     a.Op(zPAR_TOK_CALL, a.S(f)->GetStackPos()).Op(zPAR_TOK_RET);

@@ -110,8 +110,11 @@ TEST_F(ViewTest, RejectedFontDataFilesAreAnalysedAgain) {
     const GridFont g = VariedFont();
     LoadGridFont(g);
     const std::string good = Read("TEXTURES/_COMPILED/FONT_DEFAULT.FNT");
+    const std::size_t head = std::strlen("1\nFONT_DEFAULT.TGA\n");
     std::string countWrong = good;
-    countWrong[std::strlen("1\nFONT_DEFAULT.TGA\n") + 4] = char(255);
+    countWrong[head + 4] = char(255);
+    // a refused file's name line names another texture: the font keeps the one asked for
+    const std::string otherName = "1\nOTHER.TGA\n" + countWrong.substr(head);
     const struct {
         const char* what;
         std::string bytes;
@@ -119,6 +122,7 @@ TEST_F(ViewTest, RejectedFontDataFilesAreAnalysedAgain) {
     } cases[] = {
         {"another version", "2" + good.substr(1), "B: FONT: Wrong version (2) of fontdata-file: version 1"},
         {"another count", countWrong, "B: FONT: Wrong format of fontdata-file."},
+        {"another count and texture", otherName, "B: FONT: Wrong format of fontdata-file."},
         {"cut short", good.substr(0, good.size() - 100), "B: FONT: Wrong format of fontdata-file."},
         {"no line feed", std::string(5000, 'x'), "B: FONT: Wrong format of fontdata-file."},
         {"empty", "", "B: FONT: Wrong format of fontdata-file."},
@@ -131,7 +135,9 @@ TEST_F(ViewTest, RejectedFontDataFilesAreAnalysedAgain) {
         zCFont* f = zfontman->GetFont(zfontman->Load("FONT_DEFAULT.TGA"));
         EXPECT_TRUE(Logged(c.warning)) << c.what;
         ExpectAnalysed(*f, g);
+        EXPECT_EQ(f->GetFontName(), zSTRING("FONT_DEFAULT.TGA")) << c.what;
         EXPECT_EQ(Read("TEXTURES/_COMPILED/FONT_DEFAULT.FNT"), good) << c.what << ": written anew";
+        EXPECT_FALSE(HostExists("TEXTURES/_COMPILED/OTHER.FNT")) << c.what;
     }
 }
 

@@ -77,6 +77,10 @@ TEST_F(BarTest, NestedRangesAndMinStep) {
     EXPECT_EQ(bar->GetNumRanges(), 0);
     bar->SetPercent(90);
     EXPECT_EQ(bar->GetPercent(), 90);
+    bar->SetPercent(92); // less than one step above 90
+    EXPECT_EQ(bar->GetPercent(), 90);
+    bar->SetPercent(100); // but the whole operation's end always shows
+    EXPECT_EQ(bar->GetPercent(), 100);
 }
 
 TEST_F(BarTest, PrintsPercentIntoItsWindow) {

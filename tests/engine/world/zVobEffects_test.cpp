@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,43 @@ TEST_F(ScreenFXTest, SaveGameDuringAFadeRestoresProgressSpeedAndColour) {
     back->SetSleepingMode(zVOB_AWAKE_DOAI_ONLY);
     Run(1500);
     EXPECT_EQ(cam->screenFadeColor.alpha, 240);
+}
+
+// Fields of view from a save game reach the camera only when a camera can take them.
+TEST_F(ScreenFXTest, SavedFieldsOfViewNoCameraCanTakeAreDropped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float target, saved, first;
+    } cases[] = {
+        {"target not a number", nan, 90, 90},
+        {"target infinite", inf, 90, 90},
+        {"target 180", 180, 90, 90},
+        {"saved not a number", 60, nan, 90},
+        {"saved 0", 60, 0, 90},
+        {"first infinite", 60, 90, -inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cam->SetFOV(90, 67.5f);
+        Send(zCEventScreenFX::zEVENT_FOV_MORPH, 2, zCOLOR(), 60);
+        Run(500);
+        fx->fovMorph.fovDeg = c.target;
+        fx->fovSaved[0] = c.saved;
+        fx->fovSaved1st[0] = c.first;
+        auto* back = dynamic_cast<zCVobScreenFX*>(Read(Write(fx, zARC_MODE_BINARY, 1)));
+        ASSERT_NE(back, nullptr);
+        world->RemoveVob(fx);
+        fx = Add(back, "FX");
+        back->SetSleepingMode(zVOB_AWAKE_DOAI_ONLY);
+        Run(2500);
+        float h = 0, v = 0;
+        cam->GetFOV(h, v);
+        EXPECT_TRUE(h > 0 && h < 180) << h;
+        EXPECT_TRUE(v > 0 && v < 180) << v;
+        // a dropped target returns to the first field of view
+        if (!(c.target < 180)) EXPECT_NEAR(h, 90, 1e-3f);
+    }
 }
 
 TEST_F(ScreenFXTest, RawSetLayoutAndReservedBytes) {

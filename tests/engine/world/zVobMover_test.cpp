@@ -383,6 +383,31 @@ TEST_F(MoverTest, ArchiveKeepsTheKeyFramesByteForByte) {
     EXPECT_NE(ascii.find("keyframes=raw:0000803f0000004000004040"), std::string::npos);
 }
 
+// A key-frame count beyond the stored block keeps the key frames that are there: a missing one
+// would be a zero rotation that shrinks the mover's axes as it travels.
+TEST_F(MoverTest, KeyFramesMissingFromTheBlockAreNotMadeUp) {
+    zCMover* door = MakeMover(zCMover::MB_2STATE_TOGGLE, {zVEC3(0, 0, 0), zVEC3(100, 0, 0)});
+    door->keyframeList[1].quat = RotY(90);
+    for (const char* count : {"3", "65535"}) {
+        SCOPED_TRACE(count);
+        std::string edited = Write(door, zARC_MODE_ASCII, 0);
+        SetEntry(edited, "numKeyframes", count);
+        auto* back = dynamic_cast<zCMover*>(Read(edited));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->keyframeList.GetNum(), 2);
+        world->RemoveVob(door);
+        Add(back, "DOOR");
+        back->OnTrigger(nullptr, nullptr);
+        for (int frame = 0; frame < 300; ++frame) {
+            Run(10);
+            for (const zVEC3& axis :
+                 {back->GetRightVectorWorld(), back->GetUpVectorWorld(), back->GetAtVectorWorld()})
+                ASSERT_NEAR(axis.Length(), 1, 1e-3f) << frame;
+        }
+        door = back;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,6 +1,9 @@
 // The vob's lifetime, sleeping modes, timers, the order of its frame step, and its visual.
 #include "tests/engine/world/world_support.h"
 
+#include "engine/mesh/zFileQBSP.h"
+#include "engine/world/zVobLight.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -250,6 +253,34 @@ TEST_F(VobTest, RepairIllegalFloats) {
     EXPECT_EQ(m.v[2][3], 5);
     EXPECT_EQ(m.v[3][0], 0);
     EXPECT_EQ(log.Count("C: Vob-Trafo has illegal floats and will be corrected"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VobSystem, AQuakeLevelsLightEntitiesBecomeStaticLightsOfItsWorld) {
+    EXPECT_EQ(zCFileQuakeBSP::S_GetAddLightFunc(), nullptr);
+    zCVob::InitVobSystem();
+    zCFileQuakeBSP::zTAddLightFunc add = zCFileQuakeBSP::S_GetAddLightFunc();
+    ASSERT_NE(add, nullptr);
+    {
+        zCWorld world;
+        zTQuakeLight entity;
+        entity.position = zVEC3(100, 200, 300);
+        entity.range = 750;
+        add(&world, entity);
+        add(nullptr, entity); // no world: nothing
+        zCArray<zCVob*> lights;
+        world.SearchVobListByClass(&zCVobLight::classDef, lights);
+        ASSERT_EQ(lights.GetNum(), 1);
+        auto* light = static_cast<zCVobLight*>(lights[0]);
+        EXPECT_EQ(light->GetPositionWorld(), entity.position);
+        EXPECT_FLOAT_EQ(light->lightData.range, 750);
+        EXPECT_EQ(light->lightData.lightStatic, 1);
+    }
+    zCVob::CleanupVobSystem();
+    EXPECT_EQ(zCFileQuakeBSP::S_GetAddLightFunc(), nullptr);
 }
 
 } // namespace

@@ -164,6 +164,17 @@ TEST_F(WorldCompileTest, TheDemoLevelCompilesSavesAndReloadsToTheSameTree) {
                                      zRAYFLAG_NO_VOBS | zRAYFLAG_NEAREST_POLY));
     ASSERT_NE(w.traceRayReport.hitPoly, nullptr);
     EXPECT_EQ(w.traceRayReport.hitPoly->GetMaterial()->GetName().ToStdString(), "S:HUT_DEMO_HUTFLOOR");
+    // a vob standing there is in the hut's sector; one on the grass is in none
+    for (auto [at, sector] : {std::pair{zVEC3(-1050, 60, 37), "HUT"}, std::pair{zVEC3(0, 60, -1500), ""}}) {
+        auto* vob = new zCVob;
+        vob->SetPositionWorld(at);
+        w.AddVob(vob);
+        vob->CalcGroundPoly();
+        const char* name = vob->GetSectorNameVobIsIn();
+        EXPECT_EQ(std::string(name ? name : ""), sector);
+        w.RemoveVob(vob);
+        vob->Release();
+    }
 
     const std::string built = DescribeTree(tree);
     ASSERT_TRUE(w.SaveWorld("DEMO_LEVEL_COMPILED.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
@@ -172,6 +183,16 @@ TEST_F(WorldCompileTest, TheDemoLevelCompilesSavesAndReloadsToTheSameTree) {
     EXPECT_EQ(back.compiled, 1);
     EXPECT_EQ(DescribeTree(back.GetBspTree()), built);
     EXPECT_EQ(back.GetBspTree().bspTreeMode, zBSP_MODE_OUTDOOR);
+    // saved again from what was read, and once more: the same bytes each time (the level mesh's
+    // features stay as they were shared, its polygons in the order they were stored)
+    const std::string first = Read("WORLDS/DEMO_LEVEL_COMPILED.YRV");
+    ASSERT_TRUE(back.SaveWorld("DEMO_LEVEL_AGAIN.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
+    zCWorld third;
+    ASSERT_TRUE(third.LoadWorld("DEMO_LEVEL_AGAIN.YRV", zCWorld::zWLD_LOAD_TOOL_WITH_TREE));
+    ASSERT_TRUE(third.SaveWorld("DEMO_LEVEL_THIRD.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
+    EXPECT_TRUE(Read("WORLDS/DEMO_LEVEL_AGAIN.YRV") == Read("WORLDS/DEMO_LEVEL_THIRD.YRV"));
+    EXPECT_TRUE(Read("WORLDS/DEMO_LEVEL_AGAIN.YRV") == first);
+    EXPECT_EQ(DescribeTree(third.GetBspTree()), built);
 
     EXPECT_EQ(w.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
     EXPECT_GE(Line("World already compiled !"), 0);

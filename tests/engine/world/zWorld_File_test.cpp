@@ -345,7 +345,17 @@ TEST_F(WorldFileTest, FailedLoadLeavesTheWorldAsItWas) {
     std::string text = File("GOOD.YRV");
     Write("WORLDS/CUT.YRV", text.substr(0, text.size() / 2));
     Write("WORLDS/JUNK.YRV", "not a world at all\n");
-    for (const char* name : {"MISSING.YRV", "CUT.YRV", "JUNK.YRV"}) {
+    // one flipped byte in the world object's class name, in the text and in a binary file
+    ASSERT_TRUE(w.SaveWorld("GOOD_BIN.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
+    for (const char* name : {"GOOD.YRV", "GOOD_BIN.YRV"}) {
+        std::string flipped = File(name);
+        const std::size_t at = flipped.find("zCWorld");
+        ASSERT_NE(at, std::string::npos) << name;
+        flipped[at + 6] = 'e';
+        Write(std::string("WORLDS/FLIPPED_") + name, flipped);
+    }
+    for (const char* name :
+         {"MISSING.YRV", "CUT.YRV", "JUNK.YRV", "FLIPPED_GOOD.YRV", "FLIPPED_GOOD_BIN.YRV"}) {
         EXPECT_FALSE(back.LoadWorld(name, zCWorld::zWLD_LOAD_GAME_NEWLEVEL)) << name;
         EXPECT_EQ(Describe(&back.GetGlobalVobTree()), tree) << name;
         EXPECT_EQ(back.GetBspTree().numNodes, nodes) << name;
@@ -423,6 +433,46 @@ TEST_F(WorldFileTest, HandWrittenDemoWorldSavesInBinaryAndReloadsTheSame) {
         EXPECT_EQ(Contents(back), contents) << name;
         EXPECT_EQ(Describe(&back.GetGlobalVobTree()), Describe(&w.GetGlobalVobTree())) << name;
     }
+}
+
+// The steps of the progress bar, as the view link hears them.
+std::vector<std::string> g_barSteps;
+
+TEST_F(WorldFileTest, TheSkyGoesIntoSaveGamesOnlyAndTheBarFollowsLoadsAndSaves) {
+    zCWorld w;
+    Populate(w);
+    ASSERT_TRUE(w.SaveWorld("STATE.SAV", zCWorld::zWLD_SAVE_GAME_STATE, 0, 0));
+    EXPECT_NE(File("STATE.SAV").find("[SkyCtrl % 0]"), std::string::npos);
+    ASSERT_TRUE(w.SaveWorld("LEVEL.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 0, 0));
+    EXPECT_EQ(File("LEVEL.YRV").find("SkyCtrl"), std::string::npos) << "a level file keeps no weather";
+
+    zTWorldViewLink link;
+    link.setPercent = [](zCViewProgressBar*, int percent, const zSTRING&) {
+        g_barSteps.push_back(std::to_string(percent));
+    };
+    link.setRange = [](zCViewProgressBar*, int min, int max) {
+        g_barSteps.push_back("range " + std::to_string(min) + " " + std::to_string(max));
+    };
+    link.resetRange = [](zCViewProgressBar*) { g_barSteps.push_back("reset"); };
+    zCWorld::S_SetViewLink(link);
+    int anyBar = 0; // the link is all that reaches the bar
+    auto* bar = reinterpret_cast<zCViewProgressBar*>(&anyBar);
+    g_barSteps.clear();
+    w.SetProgressBar(bar);
+    ASSERT_TRUE(w.SaveWorld("BAR.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 0, 0));
+    w.SetProgressBar(nullptr);
+    EXPECT_EQ(g_barSteps, (std::vector<std::string>{"0", "range 10 80", "0", "reset", "100"}));
+
+    g_barSteps.clear();
+    zCWorld back;
+    back.SetProgressBar(bar);
+    ASSERT_TRUE(back.LoadWorld("BAR.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE));
+    ASSERT_EQ(g_barSteps.size(), 5u);
+    EXPECT_EQ(g_barSteps[0], "0");
+    EXPECT_EQ(g_barSteps[1], "range 10 80");
+    EXPECT_EQ(g_barSteps[3], "reset");
+    EXPECT_EQ(g_barSteps[4], "100");
+    zCWorld::S_SetViewLink(zTWorldViewLink());
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 
 #include "tests/engine/world/world_support.h"
 
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMesh.h"
+#include "engine/mesh/zProgMesh.h"
+#include "engine/render/zRenderManager.h"
 #include "engine/world/zVobLight.h"
+#include "tests/engine/world/zone_support.h"
 
 #include <string>
 #include <vector>
@@ -165,8 +170,13 @@ TEST_F(WorldTreeTest, NameHashFindsEveryVobOfAName) {
     world->SearchVobListByName("TWIN", found);
     ASSERT_EQ(found.GetNum(), 1);
     EXPECT_EQ(found[0], a);
-    EXPECT_EQ(world->SearchVobByID(b->GetVobRefID()), b);
+    // vobs carry no identifier: 1 is the first vob depth first, any other number none
+    EXPECT_EQ(world->SearchVobByID(1), world->GetGlobalVobTree().GetFirstChild()->GetData());
+    EXPECT_EQ(world->SearchVobByID(1, b->vobTreeNode), b);
+    EXPECT_NE(b->GetVobRefID(), 1u);
+    EXPECT_EQ(world->SearchVobByID(b->GetVobRefID()), nullptr);
     EXPECT_EQ(world->SearchVobByID(0), nullptr);
+    EXPECT_EQ(world->SearchVobByID(2), nullptr);
 }
 
 TEST_F(WorldTreeTest, ClassSearchesAndTraversalWalkTheTree) {
@@ -247,6 +257,71 @@ TEST_F(WorldTreeTest, AVobRemovedDuringTheFrameMissesItsStep) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "R:tick"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "V:tick"), 0);
     EXPECT_EQ(victim->GetHomeWorld(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A sky with a daylight table and a wind of its own.
+struct WindySky : RecSky {
+    zCOLOR GetDaylightColorFromIntensity(int i) override { return zCOLOR(std::uint8_t(i), 0, 0, 255); }
+    int GetGlobalWindVec(zVEC3& out, zTAnimationMode) override {
+        out = zVEC3(1, 0, 2);
+        return 1;
+    }
+};
+
+TEST_F(WorldTreeTest, TheMeshesAndTheRenderManagerReadTheWorldAndItsSky) {
+    zCWorld::S_InstallRenderLinks(1);
+    ASSERT_NE(zCRenderWorldLink::S_GetInstalled(), nullptr);
+    zCRenderWorldLink& render = zCRenderWorldLink::S_Get();
+    const int env = zCWorld::s_bEnvMappingEnabled, fade = zCWorld::s_bFadeOutFarVerts;
+    for (int on : {0, 1}) {
+        zCWorld::s_bEnvMappingEnabled = on;
+        zCWorld::s_bFadeOutFarVerts = on;
+        EXPECT_EQ(render.GetEnvMappingEnabled(), on);
+        EXPECT_EQ(render.GetFadeOutFarVerts(), on);
+    }
+    zCWorld::s_bEnvMappingEnabled = env, zCWorld::s_bFadeOutFarVerts = fade;
+    EXPECT_EQ(render.GetSkyBackgroundColor().GetDWord(), zCOLOR(0, 0, 0, 255).GetDWord()) << "no sky: black";
+    auto* sky = new WindySky;
+    sky->bgDef = zCOLOR(10, 20, 30, 255);
+    zCSkyControler::s_activeSkyControler = sky;
+    EXPECT_EQ(render.GetSkyBackgroundColor().GetDWord(), sky->bgDef.GetDWord());
+
+    // daylight from the world's own sky, grey without one
+    const zCMesh::zTMeshWorldLink& mesh = zCMesh::S_GetWorldLink();
+    EXPECT_EQ(mesh.daylightColor(world.get(), 200).GetDWord(), zCOLOR(200, 200, 200, 255).GetDWord());
+    world->SetSkyControlerIndoor(sky);
+    EXPECT_EQ(mesh.daylightColor(world.get(), 200).GetDWord(), zCOLOR(200, 0, 0, 255).GetDWord());
+    zCPolygon* floor = AddLevelQuad(zVEC3(-100, 0, 100), zVEC3(100, 0, 100), zVEC3(100, 0, -100), zVEC3(-100, 0, -100));
+    RecVob* crate = AddBox("CRATE", zVEC3(0, 20, 0));
+    crate->groundPoly = floor;
+    EXPECT_EQ(mesh.vobOnIndoorGround(crate), 0);
+    floor->flags.sectorPoly = 1;
+    EXPECT_EQ(mesh.vobOnIndoorGround(crate), 1);
+    EXPECT_EQ(mesh.vobFullAlpha(crate), 0);
+    crate->isInWater = 1;
+    EXPECT_EQ(mesh.vobFullAlpha(crate), 1);
+    crate->isInWater = 0;
+    crate->groundPoly = nullptr;
+
+    // the wind of the active sky, the far clipping of the vob's world
+    const zTProgMeshWorldLink& pm = zCProgMeshProto::S_GetWorldLink();
+    zVEC3 wind;
+    EXPECT_EQ(pm.getGlobalWindVec(wind, 1), 1);
+    EXPECT_EQ(wind, zVEC3(1, 0, 2));
+    world->SetVobFarClipZScalability(2);
+    EXPECT_FLOAT_EQ(pm.getVobFarClipZ(world.get()), 10000.0f);
+    zCSkyControler::s_activeSkyControler = nullptr;
+    EXPECT_EQ(pm.getGlobalWindVec(wind, 1), 0);
+    world->SetSkyControlerIndoor(nullptr);
+
+    zCWorld::S_InstallRenderLinks(0);
+    EXPECT_EQ(zCRenderWorldLink::S_GetInstalled(), nullptr);
+    EXPECT_EQ(zCMesh::S_GetWorldLink().daylightColor, nullptr);
+    EXPECT_EQ(zCProgMeshProto::S_GetWorldLink().getVobFarClipZ, nullptr);
 }
 
 } // namespace

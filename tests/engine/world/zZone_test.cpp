@@ -4,6 +4,7 @@
 #include "tests/engine/world/zone_support.h"
 
 #include "engine/base/zArchiver.h"
+#include "tests/engine/render/zRenderer_stub.h"
 
 #include <cmath>
 
@@ -372,6 +373,89 @@ TEST(ZoneMusic, AutochangeAnswersWhetherMusicZonesMayRule) {
     EXPECT_EQ(out, 0);
     zCZoneMusic::SetAutochange(1);
     zCZoneMusic::s_canruleautochange = saved;
+}
+
+} // namespace
+
+namespace {
+
+// The world's debug displays, reachable.
+struct ShownWorld : zCWorld {
+    using zCWorld::ShowTextureStats;
+    using zCWorld::ShowZonesDebugInfo;
+};
+
+std::vector<std::string> g_printed;
+
+// The world's debug prints go to g_printed as "x,y text" lines.
+void CapturePrints() {
+    g_printed.clear();
+    zTWorldViewLink link;
+    link.print = [](int x, int y, const zSTRING& text) {
+        g_printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text.ToStdString());
+    };
+    zCWorld::S_SetViewLink(link);
+}
+
+TEST_F(ZoneTest, TheZoneDisplayListsTheZonesAroundTheCameraWithTheSkysHour) {
+    CapturePrints();
+    ShownWorld w;
+    auto* sky = new RecSky;
+    sky->time = 0.25f; // 18:00
+    w.SetSkyControlerIndoor(sky);
+    auto* zone = new RecFar;
+    zone->SetVobName("F1");
+    zTBBox3D box;
+    box.mins = zVEC3(-100, -100, -100);
+    box.maxs = zVEC3(100, 100, 100);
+    zone->SetBBox3DLocal(box);
+    w.AddVob(zone);
+    CamAt(zVEC3(0, 0, 0));
+    zCWorldZones::ProcessZones(&w);
+
+    g_printed.clear();
+    w.ShowZonesDebugInfo();
+    EXPECT_TRUE(g_printed.empty()) << "the display is off";
+    w.showZones = 1;
+    w.ShowZonesDebugInfo();
+    ASSERT_EQ(g_printed.size(), 2u);
+    EXPECT_EQ(g_printed[0], "0,1000 ** Active Zones **     (time: 18)");
+    EXPECT_EQ(g_printed[1].rfind(
+                  "0,1250 zCZoneVobFarPlane, \"F1\", " + zone->GetDebugDescString().ToStdString(), 0),
+              0u)
+        << g_printed[1];
+    zone->Release();
+    zCWorld::S_SetViewLink(zTWorldViewLink());
+}
+
+struct StatsRenderer : rndstub::StubRenderer {
+    int resets = 0;
+    int GetTotalTextureMem() override { return 64000000; }
+    void GetStatistics(zTRnd_Stats& s) override {
+        s = zTRnd_Stats{};
+        s.texMemUsed = 123456;
+        s.texMemFetched = 7890;
+        s.numTexturesFetched = 3;
+        s.numTexturesUsed = 42;
+    }
+    void ResetStatistics() override { ++resets; }
+};
+
+TEST_F(ZoneTest, TheTextureDisplayPrintsAndResetsTheRenderersStatistics) {
+    CapturePrints();
+    StatsRenderer rnd;
+    zrenderer = &rnd;
+    ShownWorld w;
+    g_printed.clear();
+    w.ShowTextureStats();
+    EXPECT_TRUE(g_printed.empty());
+    w.SetShowTextureStats(1);
+    w.ShowTextureStats();
+    EXPECT_EQ(g_printed, (std::vector<std::string>{"0,500 mem: 123k num: 42 (used), cardMem: 64000k",
+                                                   "0,700 mem: 7k num: 3 (fetched)"}));
+    EXPECT_EQ(rnd.resets, 1);
+    zrenderer = nullptr;
+    zCWorld::S_SetViewLink(zTWorldViewLink());
 }
 
 } // namespace

@@ -128,7 +128,8 @@ struct NpcDispatch : NpcTest {
                        "func void B_SetCutscenePerceptions() {\n"
                        "    csPercCalls += 1;\n"
                        "    csPercSelfHp = self.attribute[ATR_HITPOINTS];\n"
-                       "};\n");
+                       "};\n"
+                       "func void ZS_CsTest() {};\n");
         Spy::Calls().clear();
         Spy::Result() = 1;
         oTNpcMessageHandlers& h = oNpcMessageHandlers;
@@ -406,14 +407,14 @@ TEST_F(NpcDispatch, SetNpcsToStateStartsTheStateOnTheLivingAroundButNotOnTheSend
     for (oCNpc* n : {static_cast<oCNpc*>(sender), static_cast<oCNpc*>(near), static_cast<oCNpc*>(dead),
                      static_cast<oCNpc*>(far)})
         world->AddVob(n);
-    const int function = parser.GetIndex(zSTRING("B_SETCUTSCENEPERCEPTIONS"));
+    const int function = parser.GetIndex(zSTRING("ZS_CSTEST"));
     auto* msg = new oCMsgState(oCMsgState::EV_SETNPCSTOSTATE, function);
     msg->minute = 500;
     EXPECT_TRUE(Dispatch(sender, msg));
-    EXPECT_EQ(near->state.GetState(), function);
-    EXPECT_EQ(sender->state.GetState(), 0) << "never the sender";
-    EXPECT_EQ(dead->state.GetState(), 0) << "nor the dead";
-    EXPECT_EQ(far->state.GetState(), 0) << "nor those out of reach";
+    EXPECT_TRUE(near->state.IsInState(function));
+    EXPECT_FALSE(sender->state.IsInState(function)) << "never the sender";
+    EXPECT_FALSE(dead->state.IsInState(function)) << "nor the dead";
+    EXPECT_FALSE(far->state.IsInState(function)) << "nor those out of reach";
     EXPECT_TRUE(Spy::Calls().empty());
     for (oCNpc* n : {static_cast<oCNpc*>(sender), static_cast<oCNpc*>(near), static_cast<oCNpc*>(dead),
                      static_cast<oCNpc*>(far)})
@@ -440,10 +441,13 @@ zCEvMsgCutscene* Cutscene(zCEvMsgCutscene::TCutsceneSubType sub, int outputUnit,
 TEST_F(NpcDispatch, ACutsceneStartPutsTheActorInTheWorldAndGivesItTheCutscenePerceptions) {
     SpyNpc* actor = Actor("FARMER_ALDO");
     actor->attribute[NPC_ATR_HITPOINTS] = 33;
+    // a state that runs (its start empties the perceptions)
+    const int csTest = parser.GetIndex(zSTRING("ZS_CSTEST"));
+    actor->state.StartAIState(csTest, 0, 0, 0, 0);
+    actor->state.DoAIState();
     actor->percList[3] = {5, 77};
     actor->percActive = 1;
     actor->oldScriptState = 9;
-    actor->state.StartAIState(21, 0, 0, 0, 0);
     zCVob* focus = new zCVob;
     actor->focusVob = focus;
     focus->AddRef();
@@ -466,7 +470,7 @@ TEST_F(NpcDispatch, ACutsceneStartPutsTheActorInTheWorldAndGivesItTheCutscenePer
     // script sets the cutscene perceptions with SELF bound to the actor
     actor->attribute[NPC_ATR_HITPOINTS] = 33;
     EXPECT_TRUE(Dispatch(actor, Cutscene(zCEvMsgCutscene::EV_CS_STARTPLAY, 0, 0, 0)));
-    EXPECT_EQ(actor->oldScriptState, 21);
+    EXPECT_EQ(actor->oldScriptState, csTest);
     EXPECT_EQ(actor->percActive, 0);
     EXPECT_EQ(actor->percList[3].percType, 0);
     EXPECT_EQ(actor->focusVob, nullptr);

@@ -1,6 +1,7 @@
 // The game's bars: the loading bar's inner view width per percent and its presented frames, the
 // status bar's range and value views against their ranges, and the session's dialogue views and
 // bars laid out at two resolutions.
+#include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oViewKorvadProgressBar.h"
 #include "game/session/oViewStatusBar.h"
@@ -182,6 +183,45 @@ TEST_F(BarsTest, TheSessionsViewsAndBarsLandWhereTheScreenPlacesThem) {
         delete screen;
         screen = nullptr;
     }
+}
+
+// The frame's desktop switch: without it the frame draws no 2D and leaves the status display
+// alone; with it the hero's health shows in its bar.
+TEST_F(BarsTest, TheDesktopSwitchDecidesWhetherTheFrameDrawsTheStatusDisplay) {
+    oCGame game;
+    game.DesktopInit();
+    game.CreateStatusBars();
+    game.UpdateScreenResolution();
+    game.enterWorldSimulation = 0;
+    auto* hero = new oCNpc;
+    hero->attribute[NPC_ATR_HITPOINTS] = 12;
+    hero->attribute[NPC_ATR_HITPOINTSMAX] = 40;
+    oCNpc::player = hero;
+    auto onScreen = [&](zCView* v) {
+        for (zCView* child : Children(*screen))
+            if (child == v) return true;
+        return false;
+    };
+    struct Case {
+        int desktop;
+        bool drawn;
+    } cases[] = {{0, false}, {1, true}, {0, true}, {1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        game.showDesktop = c.desktop;
+        prec.tiles.clear();
+        game.Render();
+        // the display of the last frame with the desktop stays until the next one
+        EXPECT_EQ(onScreen(game.hpBar), c.drawn);
+        EXPECT_EQ(!prec.tiles.empty(), c.desktop == 1) << "the 2D is drawn only with the desktop";
+        if (c.desktop) {
+            EXPECT_FLOAT_EQ(game.hpBar->CurrentValue, 12);
+            EXPECT_FLOAT_EQ(game.hpBar->MaxHigh, 40);
+        }
+    }
+    oCNpc::player = nullptr;
+    hero->Release();
+    game.Done();
 }
 
 } // namespace

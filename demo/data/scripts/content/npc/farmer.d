@@ -1,5 +1,21 @@
 // A farmer of the demo village: a second human with another body, colour and head variant.
 
+// His own state when he has no routine: he works the field, one row a step, and rests after
+// the tenth.
+var int     aldoRows;
+var int     aldoRests;
+func void ZS_FarmerWork() {
+    aldoRows = 0;
+};
+func int ZS_FarmerWork_Loop() {
+    aldoRows += 1;
+    if (aldoRows >= 10) { return 1; };
+    return 0;
+};
+func void ZS_FarmerWork_End() {
+    aldoRests += 1;
+};
+
 instance FARMER_ALDO (C_NPC) {
     name[0]                         = "Aldo";
     guild                           = GIL_FARMER;
@@ -15,6 +31,7 @@ instance FARMER_ALDO (C_NPC) {
     fightMode                       = FMODE_FIST;
     senses                          = SENSE_SEE | SENSE_HEAR;
     sensesRange                     = 1500;
+    startAIState                    = ZS_FarmerWork;
 };
 
 const string FARMER_ALDO_VISUAL[3]  = { "HUMANS.MDS", "HUM_BODY_COAT0", "HUM_HEAD_BALD" };

@@ -1,0 +1,151 @@
+#pragma once
+// oCAIHuman: the AI object of every human character, at once its movement controller, its
+// animation controller (the base) and its per-frame driver: DoAI puts the character's frame
+// together in a fixed order (movement controller, special states, one AI state step, the hero's
+// control step or the simple AI and perception, look-at, roll, spells, slots, bleeding and the
+// character's own processing). oCAIHuman_Stand keeps a character standing on the floor;
+// oCAICamera flies a camera vob on raw keys. Reference counted; main thread only.
+//
+// The hero's control, the fight and magic steps, the interaction, the inventory, the focus and
+// the spawn manager are reached through oTAIHumanHooks until their work installs them.
+
+#include "engine/base/zContainer.h"
+#include "game/control/oAniCtrl_Human.h"
+
+class zCAICamera;
+class zCModelPrototype;
+class oCAIHuman;
+
+// What the human AI's frame calls of the player's control, combat, magic, interaction, focus,
+// inventory and spawn work. A null entry does nothing (a query answers 0).
+struct oTAIHumanHooks {
+    // ---- player control ----
+    // The hero's camera mode by situation.
+    void (*changeCamModeBySituation)(oCAIHuman* ai) = nullptr;
+    // Jumps, falls and the other special states; jumps of other characters.
+    void (*checkSpecialStates)(oCAIHuman* ai) = nullptr;
+    void (*checkJump)(oCAIHuman* ai) = nullptr;
+    // 1 while the hero is held in a special state (landing, hanging, lying, wounded).
+    int (*pcCheckSpecialStates)(oCAIHuman* ai) = nullptr;
+    // The hero's diving control and walk cycle; the weapon choice (combat).
+    void (*pcDiving)(oCAIHuman* ai) = nullptr;
+    void (*walkCycle)(oCAIHuman* ai) = nullptr;
+    void (*weaponChoose)(oCAIHuman* ai) = nullptr;
+    // ---- interaction ----
+    void (*checkItemInteraction)(oCAIHuman* ai) = nullptr;
+    // 1 when a mob interaction took the frame.
+    int (*checkMobInteraction)(oCAIHuman* ai) = nullptr;
+    // ---- the hero's situation, focus and enemy ----
+    void (*checkSpecialSituations)(oCNpc* npc) = nullptr;
+    void (*checkFocusVob)(oCNpc* npc, int force) = nullptr;
+    void (*turnToEnemy)(oCNpc* npc) = nullptr;
+    // ---- melee ----
+    void (*setComboHitTarget)(oCAIHuman* ai, zCVob* target) = nullptr;
+    int (*isInCombo)(oCAIHuman* ai) = nullptr;
+    int (*isInPostHit)(oCAIHuman* ai) = nullptr;
+    int (*isInPreHit)(oCAIHuman* ai) = nullptr;
+    // ---- the inventory ----
+    int (*inventoryOpen)(oCNpc* npc) = nullptr;
+    int (*inventoryActive)(oCNpc* npc) = nullptr;
+    int (*inventoryPassive)(oCNpc* npc) = nullptr;
+    void (*inventoryDeactivate)(oCNpc* npc) = nullptr;
+    // Raises the inventory to the front of the key receivers.
+    void (*inventoryToFront)(oCNpc* npc) = nullptr;
+    // ---- the focus highlight (oCNpcFocus) ----
+    int (*highlightMeleeFocus)() = nullptr;
+    void (*startHighlight)(oCNpc* focus) = nullptr;
+    void (*stopHighlight)() = nullptr;
+    // ---- spells and slots ----
+    void (*doSpellBook)(oCNpc* npc) = nullptr;
+    void (*updateSlots)(oCNpc* npc) = nullptr;
+    void (*checkActiveSpells)(oCAIHuman* ai) = nullptr;
+    // True when an ending spell asks to remove the character.
+    int (*doActiveSpells)(oCNpc* npc) = nullptr;
+};
+
+class oCAIHuman : public oCAniCtrl_Human {
+    zCLASS_DECLARATION(oCAIHuman)
+public:
+    // Every flag clear but spellReleased; automatic rolling on (speed 0.006, at most 15 degrees).
+    oCAIHuman();
+    // Removes the sprint and swim overlays; the last one lets the shared overlays go.
+    ~oCAIHuman() override;
+
+    // The character's frame (the world calls it while the vob is awake).
+    void DoAI(zCVob* host, int& vobDeleted) override;
+    // 0 for a vob of the ignore list.
+    int CanThisCollideWith(zCVob* vob) override;
+    // With a character: the controller's binding, then the roll reset; null does nothing.
+    void Init(oCNpc* npc) override;
+    // At the front of the list (a vob added twice needs two removals); no reference taken.
+    virtual void AddIgnoreCD(zCVob* vob);
+    virtual void SubIgnoreCD(zCVob* vob);
+    // The frame's repairs: arrows and burnt-out torches on the hero, frozen animations.
+    virtual void DoHackSpecials();
+
+    // A non-player character's frame: getting up from a fall, the body state while standing;
+    // 1 when a getting-up animation was started.
+    int DoSimpleAI();
+    void SetShowAI(int on) { showAI = on & 1; }
+    int GetShowAI() const { return showAI; }
+
+    // The camera modes the hero's control hands to the camera.
+    static zSTRING Cam_Normal, Cam_Run, Cam_Fight;
+    static void S_SetHooks(const oTAIHumanHooks& hooks) { s_hooks = hooks; }
+    static const oTAIHumanHooks& S_GetHooks() { return s_hooks; }
+    // Living human AIs.
+    static int S_GetNumInstances() { return s_numInstances; }
+
+    // ==== data ==================================================================================
+    zCList<zCVob> ignoreVobList; // no references
+    zCAICamera* aiCam = nullptr;
+    std::uint32_t lookActive : 1 = 0;
+    std::uint32_t sprintMode : 1 = 0;
+    std::uint32_t crawlMode : 1 = 0;
+    std::uint32_t showAI : 1 = 0;
+    std::uint32_t wasMoving : 1 = 0;
+    std::uint32_t castFailShown : 1 = 0;
+    std::uint32_t spellReleased : 1 = 1;
+    std::uint32_t spellCastDone : 1 = 0;
+    std::uint32_t eyeBlinkActive : 1 = 0;
+    std::uint32_t resumeFirstPerson : 1 = 0;
+
+    // The sprint and the swim overlay, shared by all human AIs (loaded by the player's control,
+    // released with the last human AI).
+    static zCModelPrototype* s_sprintOverlay;
+    static zCModelPrototype* s_swimOverlay;
+
+protected:
+    // The hero's control step, while his message queue is free.
+    void Moving();
+
+private:
+    // Registers or removes the face's blinking as the character wakes and sleeps.
+    void CheckEyeBlink();
+    // The hero's melee focus and combo target while his message queue is busy.
+    void KeepMeleeTarget();
+
+    static oTAIHumanHooks s_hooks;
+    static int s_numInstances;
+};
+
+// The AI of a character that is only to stand on the floor.
+class oCAIHuman_Stand : public zCAIBase {
+    zCLASS_DECLARATION(oCAIHuman_Stand)
+public:
+    oCAIHuman_Stand() = default;
+    // The vob is not kept: DoAI receives it every frame.
+    explicit oCAIHuman_Stand(zCVob*) {}
+    // Sets the vob down 4 above the floor within 1000 below it, physics off.
+    void DoAI(zCVob* vob, int& vobDeleted) override;
+};
+
+// A free-flight camera on raw keys: arrows move and turn, Alt strafes, A and Y rise and sink,
+// page up and down pitch, Shift speeds up.
+class oCAICamera : public zCAIBase {
+    zCLASS_DECLARATION(oCAICamera)
+public:
+    oCAICamera() = default;
+    void DoAI(zCVob* vob, int& vobDeleted) override;
+    int HasAIDetectedCollision() override { return 0; }
+};

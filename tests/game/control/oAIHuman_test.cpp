@@ -1,0 +1,182 @@
+// The human AI's frame: its steps in order for the hero, another character and a dead one on a
+// recording of the hooks; bleeding by blood detail; the ignore list; the standing AI.
+#include "game/control/oAIHuman.h"
+#include "game/npc/oNpc_AIHooks.h"
+#include "tests/game/control/control_fixture.h"
+
+namespace {
+
+using ctltest::ControlTest;
+
+std::vector<std::string>& Steps() {
+    static std::vector<std::string> s;
+    return s;
+}
+
+struct HumanAI : ControlTest {
+    oCAIHuman* human = nullptr;
+    int savedBlood = 0;
+
+    void SetUp() override {
+        ControlTest::SetUp();
+        Loops({"S_RUN", "S_FALLEN", "S_FALLENB", "S_HANG"});
+        Transition("T_FALLEN_2_STAND", "S_RUN");
+        Transition("T_FALLENB_2_STAND", "S_RUN");
+        Transition("T_HANG_2_STAND", "S_RUN");
+        MakeCharacter();
+        human = dynamic_cast<oCAIHuman*>(ai);
+        Steps().clear();
+        savedBlood = oCNpc::modeBlood;
+        oTAIHumanHooks h;
+        h.changeCamModeBySituation = [](oCAIHuman*) { Steps().push_back("camera"); };
+        h.checkSpecialStates = [](oCAIHuman*) { Steps().push_back("specialStates"); };
+        h.checkJump = [](oCAIHuman*) { Steps().push_back("jump"); };
+        h.pcCheckSpecialStates = [](oCAIHuman*) {
+            Steps().push_back("pcSpecialStates");
+            return 0;
+        };
+        h.walkCycle = [](oCAIHuman*) { Steps().push_back("walk"); };
+        h.checkItemInteraction = [](oCAIHuman*) { Steps().push_back("items"); };
+        h.checkMobInteraction = [](oCAIHuman*) {
+            Steps().push_back("mobs");
+            return 0;
+        };
+        h.checkSpecialSituations = [](oCNpc*) { Steps().push_back("situations"); };
+        h.checkFocusVob = [](oCNpc*, int) { Steps().push_back("focus"); };
+        h.stopHighlight = [] { Steps().push_back("noHighlight"); };
+        h.inventoryActive = [](oCNpc*) {
+            Steps().push_back("inventory?");
+            return 0;
+        };
+        h.doSpellBook = [](oCNpc*) { Steps().push_back("spellBook"); };
+        h.updateSlots = [](oCNpc*) { Steps().push_back("slots"); };
+        h.checkActiveSpells = [](oCAIHuman*) { Steps().push_back("activeSpells"); };
+        h.doActiveSpells = [](oCNpc*) {
+            Steps().push_back("doSpells");
+            return 1;
+        };
+        oCAIHuman::S_SetHooks(h);
+        oNpcSceneHooks = oTNpcSceneHooks{};
+        oNpcSceneHooks.checkRemoveNpc = [](oCNpc*) {
+            Steps().push_back("spawn");
+            return false;
+        };
+        oNpcAIHooks = oTNpcAIHooks{};
+        // the state machine's step and the perception show in the log of the sense check
+        oNpcAIHooks.canSense = [](oCNpc*, zCVob*) {
+            Steps().push_back("sense");
+            return 0;
+        };
+    }
+    void TearDown() override {
+        oCAIHuman::S_SetHooks(oTAIHumanHooks{});
+        oNpcSceneHooks = oTNpcSceneHooks{};
+        oNpcAIHooks = oTNpcAIHooks{};
+        oCNpc::modeBlood = savedBlood;
+        ControlTest::TearDown();
+    }
+    int Frame() {
+        int deleted = -1;
+        human->DoAI(npc, deleted);
+        return deleted;
+    }
+};
+
+TEST_F(HumanAI, TheFrameRunsItsStepsInOrder) {
+    ASSERT_NE(human, nullptr);
+    struct Case {
+        const char* who;
+        std::vector<std::string> steps;
+        int deleted;
+    } cases[] = {
+        {"another character", {"specialStates", "jump", "spellBook", "slots", "doSpells", "spawn"}, 1},
+        {"the hero",
+         {"camera", "specialStates", "noHighlight", "situations", "focus", "items", "mobs", "pcSpecialStates",
+          "walk", "spellBook", "slots", "activeSpells", "doSpells", "spawn"},
+         1},
+        {"a dead hero", {"camera", "inventory?", "spawn"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        if (std::string(c.who) == "the hero") npc->SetAsPlayer();
+        if (std::string(c.who) == "a dead hero") npc->attribute[NPC_ATR_HITPOINTS] = 0;
+        Steps().clear();
+        EXPECT_EQ(Frame(), c.deleted);
+        EXPECT_EQ(Steps(), c.steps);
+    }
+}
+
+TEST_F(HumanAI, AnotherCharactersFrameChecksItsPerceptionAtItsInterval) {
+    // a world with a second character to sense, and the player perception enabled
+    zCWorld* world = new zCWorld;
+    world->AddVob(npc);
+    auto* other = new oCNpc;
+    other->attribute[NPC_ATR_HITPOINTS] = 5;
+    other->SetPositionWorld(zVEC3(100, 0, 0));
+    world->AddVob(other);
+    oCNpc::player = other;
+    npc->sensesRange = 1000;
+    npc->EnablePerception(1, 1);
+    npc->SetPerceptionTime(500);
+    SetFrameTime(200);
+    int senses = 0;
+    for (int i = 0; i < 5; ++i) {
+        Steps().clear();
+        Frame();
+        senses += static_cast<int>(std::count(Steps().begin(), Steps().end(), "sense"));
+    }
+    EXPECT_EQ(senses, 2) << "1000 ms of frames with a 500 ms interval";
+    // switched off, the character AI senses nothing
+    oCNpc::SetNpcAIDisabled(1);
+    Steps().clear();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(std::count(Steps().begin(), Steps().end(), "sense"), 0);
+    oCNpc::SetNpcAIDisabled(0);
+    oCNpc::player = nullptr;
+    world->RemoveVob(other);
+    world->RemoveVob(npc);
+    other->Release();
+    world->Release();
+}
+
+TEST_F(HumanAI, BleedingFollowsTheBloodDetailAndTheHitPoints) {
+    struct Case {
+        int blood, hp, hpMax;
+        float flow;
+    } cases[] = {{2, 1, 10, 0},    {3, 10, 10, 0},   {3, 5, 10, 0},
+                 {3, 2, 10, 0.6f}, {3, 1, 10, 0.8f}, {3, 5, 0, 0}};
+    for (const Case& c : cases) {
+        oCNpc::modeBlood = c.blood;
+        npc->attribute[NPC_ATR_HITPOINTS] = c.hp;
+        npc->attribute[NPC_ATR_HITPOINTSMAX] = c.hpMax;
+        human->bloodFlow = -1;
+        Frame();
+        EXPECT_NEAR(human->bloodFlow, c.flow, 1e-4f) << c.blood << " " << c.hp << "/" << c.hpMax;
+    }
+    // the dead do not get that far
+    npc->attribute[NPC_ATR_HITPOINTS] = 0;
+    human->bloodFlow = -1;
+    Frame();
+    EXPECT_EQ(human->bloodFlow, -1);
+}
+
+TEST_F(HumanAI, TheIgnoreListNeedsOneRemovalPerAddition) {
+    auto* vob = new zCVob;
+    EXPECT_EQ(human->CanThisCollideWith(vob), 1);
+    human->AddIgnoreCD(vob);
+    human->AddIgnoreCD(vob);
+    EXPECT_EQ(human->CanThisCollideWith(vob), 0);
+    human->SubIgnoreCD(vob);
+    EXPECT_EQ(human->CanThisCollideWith(vob), 0);
+    human->SubIgnoreCD(vob);
+    EXPECT_EQ(human->CanThisCollideWith(vob), 1);
+    human->SubIgnoreCD(vob); // absent: nothing
+    vob->Release();
+    human->SetShowAI(3);
+    EXPECT_EQ(human->GetShowAI(), 1);
+    human->SetShowAI(2);
+    EXPECT_EQ(human->GetShowAI(), 0);
+}
+
+} // namespace
