@@ -9,7 +9,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
-#include "game/npc/oAIHuman.h"
+#include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcParts.h"
 #include "game/session/oGame.h"

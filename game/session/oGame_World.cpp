@@ -15,7 +15,7 @@
 #include "engine/ui/zViewProgressBar.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWaynet.h"
-#include "game/npc/oAIHuman.h"
+#include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"

@@ -617,6 +617,7 @@ TEST_F(ProgramTest, TheBatchConversionCompilesTheDemosMeshesAndModels) {
           "data/anims/_compiled/WALKER.MSB", "data/anims/_compiled/HUMANS.MSB",
           "data/anims/_compiled/HUM_BODY_NAKED0.mdm", "data/anims/_compiled/HUM_BODY_COAT0.mdm"})
         EXPECT_TRUE(fs::exists(fs::path(root) / compiled)) << compiled;
+}
 
 TEST_F(ProgramTest, TheMenusSoundThroughTheSoundSystem) {
     ASSERT_NE(manager, nullptr);
