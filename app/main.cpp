@@ -63,8 +63,10 @@ bool LoadGameScripts(const zSTRING& script) {
         std::printf("korvad: scripts %s: not loaded (no script file of that name)\n", script.ToChar());
         return false;
     }
-    // the characters' script block lies at class offset 288 of a character
+    // both script classes lie at byte 288 of their native objects, as the session registers
+    // them: a compiled file keeps the offsets it was linked with
     oCNpc::AddScriptClassOffset(parser);
+    parser.AddClassOffset(zSTRING("C_ITEM"), 288);
     parser.CreatePCode();
     if (parser.Error()) return false;
     oCNpc::InitStatics();

@@ -92,8 +92,13 @@ TEST(ProgramQuit, AQuitSignalInTheMainMenuEndsTheRunInOrder) {
 TEST(ProgramReport, TheMeshLineSaysWhatHappened) {
     const std::string dir = DemoCopy("report");
     for (int run = 0; run < 2; ++run) {
-        std::string out;
-        ASSERT_EQ(RunToEnd(dir, {"-NOMENU"}, out), 0) << out;
+        // -NOMENU goes straight into the game, which a quit signal ends once the report is out
+        win32::ChildProgram korvad;
+        ASSERT_TRUE(Start(korvad, dir, {"-NOMENU"}));
+        ASSERT_TRUE(korvad.WaitForOutput("korvad: mesh DEMO_CRATE.3DS:", 60000)) << korvad.Output();
+        korvad.Terminate();
+        EXPECT_EQ(korvad.Wait(30000), 0) << korvad.Output();
+        const std::string out = korvad.Output();
         const std::string line = ReportLine(out, "korvad: mesh DEMO_CRATE.3DS:");
         ASSERT_FALSE(line.empty()) << out;
         EXPECT_EQ(line.find("twin not written"), std::string::npos) << run << ": " << line;
