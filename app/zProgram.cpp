@@ -250,6 +250,8 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
+    // the character code's own inventory, equipment and weapon-mode operations
+    oCNpc::S_InstallActionHooks();
     // the characters' AI: starting states, waiting and the conversation messages; spoken lines
     // stop through the sound system and dialogues find the camera AI that runs
     oCNpc::InstallAIMessageHandlers();

@@ -1,5 +1,6 @@
 // Character messages from outside: the bytes as an archive of messages in any encoding (a
-// save game's queue, a cutscene's blocks), then as a packed message for a character in a world.
+// save game's queue, a cutscene's blocks), then as a packed message for a character in a world,
+// then as a character's packed network state.
 #include "fuzz/fuzz_support.h"
 
 #include "engine/world/zEventMan.h"
@@ -22,5 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buffer.Write(data, static_cast<std::uint32_t>(size));
     buffer.SetPosBegin();
     if (zCEventMessage* msg = zCEventMessage::CreateFromBuffer(buffer, host->GetEM())) msg->Release();
+    buffer.SetPosBegin();
+    host->Unpack(buffer);
     return 0;
 }

@@ -182,6 +182,10 @@ struct oTNpcSessionHooks {
     void (*insertVobInWorld)(zCVob* vob) = nullptr;
     // oCWorld::CreateVob of an item of the script instance: one reference for the caller, or null.
     oCItem* (*createItem)(int instance) = nullptr;
+    // oCWorld::DisableVob and EnableVob: out of the vob tree (kept in the lists) and back, as a
+    // child of parent (null: at the top). Null entries use the vob's plain world.
+    void (*disableVob)(zCVob* vob) = nullptr;
+    void (*enableVob)(zCVob* vob, zCVob* parent) = nullptr;
     // The spawn manager's insert range (cm); false without a spawn manager.
     bool (*spawnInsertRange)(float& range) = nullptr;
     // The routine manager forgets the character's way boxes and routine.
@@ -201,6 +205,35 @@ struct oTNpcActionHooks {
     void (*setInteractItem)(oCNpc* npc, oCItem* item) = nullptr;
     // A conversation message EV_OUTPUTSVM with the standard-voice name to the character.
     void (*outputSVM)(oCNpc* npc, const zSTRING& name) = nullptr;
+    // The AI's passive perception of that type by the character (other vob, victim or null).
+    void (*createPassivePerception)(oCNpc* npc, int type, zCVob* other, zCVob* victim) = nullptr;
+};
+
+// What the status screen shows of a character.
+struct oTNpcStatusInfo {
+    struct Attribute {
+        int index = 0, value = 0, maxValue = 0, type = 0;
+        zSTRING description;
+    };
+    struct Talent {
+        zSTRING name, description, skills;
+        int skill = 0, value = 0;
+    };
+    Attribute attributes[4];
+    int level = 0, xp = 0, xpNextLevel = 0, learnPoints = 0;
+    // blunt, point, fire, magic
+    int protections[4] = {};
+    Talent talents[NPC_TAL_MAX - 1]; // talents 1 to 21
+    zSTRING name, guild;
+};
+
+// The game session's screens; each shows its screen until the player closes it. A null entry
+// shows nothing.
+struct oTNpcScreenHooks {
+    void (*showStatus)(oCNpc* npc, const oTNpcStatusInfo& info) = nullptr;
+    // The quest log with the day ("1." on the first day) and the time ("8:05").
+    void (*showLog)(oCNpc* npc, const zSTRING& day, const zSTRING& time) = nullptr;
+    void (*showMap)(oCNpc* npc) = nullptr;
 };
 
 // The music system: a jingle of the music script by name.
@@ -416,9 +449,8 @@ public:
     // Releases references and running activity; usable before the end of life.
     void CleanUp();
 
-    // ---- what the game world calls (oNpc_World.cpp; ClearPerceptionLists with perception) ----
-    // Every slot lets its vob go, in list order (dropIt: into the world; with the inventory
-    // slots' work).
+    // ---- what the game world calls (ClearPerceptionLists with perception) ----
+    // Every slot lets its vob go, in list order (dropIt: into the world; oNpc_Slots.cpp).
     void RemoveFromAllSlots(int dropIt);
     // The first display name (the argument is not used).
     zSTRING GetName(int = 0) const { return name[0]; }
@@ -523,13 +555,153 @@ public:
     int StartStdFaceAni(int number);
     int StopFaceAni(const zSTRING& name);
 
-    // ---- inventory slots ----
+    // ---- inventory glue and slots (oNpc_Slots.cpp) ----
+    // The item the inventory keeps (a burning torch goes in as an unlit one); null for null.
+    oCItem* PutInInv(oCItem* item);
+    // Items of the instance: one stack, or one item after another; the (last) item put in.
+    oCItem* PutInInv(int instance, int amount);
+    oCItem* PutInInv(const zSTRING& instanceName, int amount);
+    // What the inventory gave out, with one reference for the caller; an equipped item is taken
+    // off first.
+    oCItem* RemoveFromInv(oCItem* item, int amount);
+    oCItem* RemoveFromInv(int instance, int amount);
+    oCItem* RemoveFromInv(const zSTRING& instanceName, int amount);
+    oCItem* IsInInv(oCItem* item, int amount);
+    oCItem* IsInInv(int instance, int amount);
+    oCItem* IsInInv(const zSTRING& instanceName, int amount);
+    // A piece of that amount: the stack itself (still in the inventory) when it has exactly
+    // that amount, else a copy in no inventory (one reference for the caller); null when none.
+    oCItem* GetFromInv(int instance, int amount);
+    // Whether the character may take the item; else plays "T_CANNOTTAKE".
+    int CanCarry(oCItem* item);
+    // Releases one reference of the mushroom; a new identified one (one reference), or null.
+    oCItem* IdentifyMushroom(oCItem* mushroom);
+    void IdentifyAllMushrooms();
+    int HasMissionItem();
+
     TNpcSlot* GetInvSlot(const zSTRING& slotName);
     TNpcSlot* GetInvSlot(zCVob* vob);
-    // The slot's vob when it is an item, else null.
-    oCItem* GetSlotItem(const zSTRING& slotName);
     // The slot of that name, created when missing.
     TNpcSlot* CreateInvSlot(const zSTRING& slotName);
+    void DeleteInvSlot(const zSTRING& slotName);
+    int IsInvSlotAvailable(const zSTRING& slotName);
+    int IsSlotFree(const zSTRING& slotName);
+    int IsSlotFree(TNpcSlot* slot);
+    // inInv set: the vob stays in the inventory and is drawn at the model node; else it hangs in
+    // the world at the node. An occupied slot is emptied first (a burning torch in the left
+    // hand moves to a free right hand instead).
+    void PutInSlot(const zSTRING& slotName, oCVob* vob, int inInv);
+    void PutInSlot(TNpcSlot* slot, oCVob* vob, int inInv);
+    // The vob taken out (the slot's reference is gone), or null.
+    oCVob* RemoveFromSlot(const zSTRING& slotName, int dropIt);
+    oCVob* RemoveFromSlot(TNpcSlot* slot, int dropIt);
+    // The vob dropped into the world, or null.
+    oCVob* DropFromSlot(const zSTRING& slotName);
+    oCVob* DropFromSlot(TNpcSlot* slot);
+    // Exchanges the vobs of two slots; each keeps the in-inventory value of the slot it left.
+    void SwapSlotContents(TNpcSlot* a, TNpcSlot* b);
+    // Once per frame: the vobs hung in the world follow their nodes.
+    void UpdateSlots();
+    void SetToSlotPosition(zCVob* vob, const zSTRING& nodeName);
+    void SetInteractMob(oCMobInter* mob);
+    void SetInteractItem(oCItem* item);
+
+    // ---- equipment and item effects (oNpc_Equip.cpp) ----
+    oCVob* GetSlotVob(const zSTRING& slotName);
+    // The slot's vob when it is an item, else null.
+    oCItem* GetSlotItem(const zSTRING& slotName);
+    oCNpc* GetSlotNpc(const zSTRING& slotName);
+    oCItem* GetItem(int category, int index);
+    void AddItemEffects(oCItem* item);
+    void RemoveItemEffects(oCItem* item);
+    void EquipItem(oCItem* item);
+    void UnequipItem(oCItem* item);
+    // The equip toggle of the inventory and the built-ins, by inventory category.
+    void Equip(oCItem* item);
+    void EquipWeapon(oCItem* item);
+    void EquipFarWeapon(oCItem* item);
+    void EquipArmor(oCItem* item);
+    oCItem* GetWeapon();
+    oCItem* GetEquippedMeleeWeapon();
+    oCItem* GetEquippedRangedWeapon();
+    oCItem* GetEquippedArmor();
+    int ShieldEquipped();
+    int GetWeaponDamage();
+    int GetWeaponDamage(oCItem* item);
+    int GetBluntDamage(oCItem* item);
+    oCItem* HasEquippedStolenItem(oCNpc* owner);
+
+    // ---- hands, weapon modes, torches (oNpc_Weapon.cpp) ----
+    oCVob* GetRightHand();
+    oCVob* GetLeftHand();
+    void SetRightHand(oCVob* vob);
+    void SetLeftHand(oCVob* vob);
+    int HasInHand(int instance);
+    int HasInHand(zCVob* vob);
+    // Everything in the hands back to the inventory, except the readied weapon.
+    void RemoveFromHand();
+    void DropAllInHand();
+    void DropVob(oCVob* vob, zVEC3& position);
+    void SetCarryVob(zCVob* vob);
+    // The weapon mode of a name: "FIST", "1H"/"1HS", "2H"/"2HS", "BOW", "CBOW", "MAG"; else 0.
+    static int GetWeaponModeByName(const zSTRING& name);
+    void SetWeaponMode2(const zSTRING& name);
+    int GetNextWeaponMode(int from, int step, int allowFist);
+    void SetToFightMode(oCItem* weapon, int startAni);
+    void SetToFistMode();
+    void Activate(int, int) {}
+    void ExchangeTorch() {}
+    // now 0: asks for the change, which waits until the character stands.
+    void SetTorchAni(int on, int now);
+    void CheckSetTorchAni();
+    void CheckPutbackTorch();
+
+    // ---- animation events and object handling (oNpc_AniEvents.cpp) ----
+    int HasMunitionInHand(oCItem* weapon);
+    int IsInFightMode_S(int mode);
+    int IsAiming_S(oCNpc* target);
+    // The network state: 48 bytes, little-endian.
+    void Pack(zCBuffer& buffer);
+    void Unpack(zCBuffer& buffer);
+
+    // ---- item use, munition, spells, texts, screens (oNpc_Items.cpp) ----
+    // 0 when the player may not use it.
+    int UseItem(oCItem* item);
+    // cm/s for a ballistic throw over distance (cm) at angle (degrees, taken into 1 to 89).
+    static float GetThrowSpeed(float distance, float angle);
+    int HasArrowInHand();
+    int HasBoltInHand();
+    int HasArrowInInv();
+    int HasBoltInInv();
+    int IsMunitionAvailable(oCItem* weapon);
+    void GetTalentInfo(int talent, zSTRING& name, zSTRING& description, zSTRING& skills);
+    void GetSpellInfo(int spell, zSTRING& name, zSTRING& description);
+    void GetAttribInfo(int attribute, zSTRING& name, zSTRING& description);
+    void CreateSpell(int) {
+        if (!spellBook) MakeSpellBook();
+    }
+    void LearnSpell(int spell);
+    int HasSpell(int spell);
+    void DestroySpell(int spell);
+    void InsertActiveSpell(oCSpell* spell);
+    void RemoveActiveSpell(oCSpell* spell);
+    void RemoveActiveSpell(int spellNr);
+    int DoActiveSpells();
+    void KillActiveSpells();
+    oCSpell* IsSpellActive(int spellNr);
+    int HasMagic();
+    int GetNumberOfSpells();
+    void SetActiveSpellInfo(int value);
+    int GetActiveSpellNr();
+    int GetActiveSpellCategory();
+    int GetActiveSpellLevel();
+    void CopyTransformSpellInvariantValuesTo(oCNpc* other);
+    void OpenScreen_Status();
+    void OpenScreen_Log();
+    void OpenScreen_Map();
+    void OpenScreen_Help() {}
+    // Fills the action hooks with the operations above (the program's start-up).
+    static void S_InstallActionHooks();
 
     // ---- body states, AI switches, cutscenes, spell book (oNpc_BodyState.cpp) ----
     // An index 0 to 30 with the script's interruptable and free-hands bits; the modifiers stay.
@@ -774,6 +946,8 @@ public:
     static const oTNpcSessionHooks& S_GetSessionHooks() { return s_sessionHooks; }
     static void S_SetActionHooks(const oTNpcActionHooks& hooks) { s_actionHooks = hooks; }
     static const oTNpcActionHooks& S_GetActionHooks() { return s_actionHooks; }
+    static void S_SetScreenHooks(const oTNpcScreenHooks& hooks) { s_screenHooks = hooks; }
+    static const oTNpcScreenHooks& S_GetScreenHooks() { return s_screenHooks; }
     static void S_SetMusicHooks(const oTNpcMusicHooks& hooks) { s_musicHooks = hooks; }
     static const oTNpcMusicHooks& S_GetMusicHooks() { return s_musicHooks; }
     // Makes InitHumanAI's AI (one reference for the caller); the narrow oCAIHuman by default.
@@ -781,6 +955,8 @@ public:
 
     static oCNpc* player;
     static oCNpc* dontArchiveThisNpc;
+    // Set while CheckPutbackTorch must not put a torch back (it runs, or a slot is emptied).
+    static bool s_putbackTorchGuard;
     static int godmode;
     static int game_mode;
     static int ai_disabled;
@@ -973,6 +1149,7 @@ private:
     static oTNpcSessionHooks s_sessionHooks;
     static oTNpcActionHooks s_actionHooks;
     static oTNpcMusicHooks s_musicHooks;
+    static oTNpcScreenHooks s_screenHooks;
 };
 
 // The script block is contiguous and laid out as the compiled scripts address it.

@@ -33,6 +33,8 @@ public:
     oCItem() { type = zVOB_TYPE_ITEM; }
 
     int GetInstance() override { return instanceIndex; }
+    // The script instance's name in the game parser; empty without one.
+    zSTRING GetInstanceName() override;
     // All given bits set.
     bool HasFlag(int bits) const { return (flags & bits) == bits; }
     void SetFlag(int bits) { flags |= bits; }
@@ -43,6 +45,32 @@ public:
     const zSTRING& GetVisualChange() const { return visualChange; }
     // Makes the item's visual (nothing until items are built).
     virtual void CreateVisual() {}
+    // The display name (the argument is not used).
+    zSTRING GetName(int = 0) const { return displayName; }
+    int GetProtectionByIndex(int i) const { return i >= 0 && i < 8 ? protection[i] : 0; }
+    int GetDamageByIndex(int i) const { return i >= 0 && i < 8 ? damage[i] : 0; }
+    int GetFullDamage() const {
+        int sum = 0;
+        for (int d : damage)
+            sum += d;
+        return sum;
+    }
+    // Copies this item's damage values into the other.
+    void CopyDamage(oCItem* other) const {
+        if (!other) return;
+        for (int i = 0; i < 8; ++i)
+            other->damage[i] = damage[i];
+        other->damageTotal = damageTotal;
+    }
+    int GetDisguiseGuild() const { return disguiseGuild; }
+    // The item belongs to the script instance (or, with a guild above 0, to that guild).
+    int IsOwned(int instance, int guild) const {
+        return (ownerInstance > 0 && ownerInstance == instance) || (guild > 0 && ownerGuild == guild);
+    }
+    oTSndMaterial GetSoundMaterial() override { return soundMaterial; }
+    void SetSoundMaterial(oTSndMaterial m) override { soundMaterial = m; }
+    // A new item of the same instance and values, in no world and no inventory (one reference).
+    oCItem* CopyItem() const;
     // Binds the item to the script instance (symbol index) with the amount; the script data
     // come with the items' own work.
     virtual void InitByScript(int instance, int count) { instanceIndex = instance, amount = count; }
@@ -53,9 +81,24 @@ public:
     int wear = 0;       // 1 torso, 2 head
     int visualSkin = 0; // the armour's texture variant
     zSTRING visualChange;
-    int magCircle = 0;     // required spell level
-    int condAtr[3] = {};   // use conditions: attribute index (0 or less: none) ...
-    int condValue[3] = {}; // ... and the value it needs
+    zSTRING displayName;
+    int magCircle = 0;       // required spell level
+    int condAtr[3] = {};     // use conditions: attribute index (0 or less: none) ...
+    int condValue[3] = {};   // ... and the value it needs
+    int changeAtr[3] = {};   // while equipped: attribute index (0 or less: none) ...
+    int changeValue[3] = {}; // ... and the amount added
+    int protection[8] = {};
+    int damage[8] = {};
+    int damageTotal = 0;
+    int disguiseGuild = 0;
+    int onEquip = 0;   // script function; 0 or below none
+    int onUnequip = 0; // script function; 0 or below none
+    int range = 0;     // a weapon's reach, cm
+    int munition = -1; // a ranged weapon's munition instance
+    int hitPoints = 0; // added to the user's hit points on use
+    int ownerInstance = 0;
+    int ownerGuild = 0;
+    oTSndMaterial soundMaterial = SND_MAT_WOOD;
 };
 
 // A list of items with its own view; the character owns its trade container.
@@ -64,7 +107,8 @@ public:
     virtual ~oCItemContainer() = default;
 };
 
-// The character's inventory: the items it carries, one reference each.
+// The character's inventory: the items it carries, one reference each. Items of one instance
+// that stack are kept as one entry whose amount grows.
 class oCNpcInventory : public oCItemContainer {
 public:
     ~oCNpcInventory() override { ClearInventory(); }
@@ -72,12 +116,25 @@ public:
     oCNpc* GetOwner() const { return owner; }
     // Equips the items the script marked as equipped (with the items' equipment rules).
     void CheckForEquippedItems(int) {}
-    // The item kept (holds a reference); null for null.
-    oCItem* Insert(oCItem* item) {
-        if (!item) return nullptr;
-        item->AddRef();
-        contents.InsertEnd(item);
-        return item;
+    // The item kept: a stack of the instance that the item merged into (the item itself is then
+    // not kept), else the item with a reference of its own; null for null.
+    oCItem* Insert(oCItem* item);
+    // Gives the item (or, from a larger stack, a new piece of that amount) out of the inventory
+    // with one reference for the caller; null when it is not in it.
+    oCItem* Remove(oCItem* item, int amount);
+    oCItem* Remove(int instance, int amount);
+    // The held item (of the instance) with at least that amount, or null.
+    oCItem* IsIn(oCItem* item, int amount) const;
+    oCItem* IsIn(int instance, int amount) const;
+    // Room for one more entry (stacks of a carried instance always fit).
+    int CanCarry(oCItem* item) const;
+    // 1 weapons, 2 armour, 3 magic, 4 jewels, 5 food, 6 potions, 7 documents, 8 the rest.
+    static int GetCategory(oCItem* item);
+    // Every item is in the one category this form knows.
+    void UnpackCategory() {}
+    int GetNumItemsInCategory() const { return contents.GetNum(); }
+    oCItem* GetItem(int index) const {
+        return index >= 0 && index < contents.GetNum() ? contents[index] : nullptr;
     }
     void ClearInventory() {
         for (oCItem* item : contents)
@@ -85,6 +142,9 @@ public:
         contents.EmptyList();
     }
     const zCArray<oCItem*>& GetContents() const { return contents; }
+
+    // Entries the inventory has room for; negative: no limit.
+    int maxEntries = -1;
 
 private:
     oCNpc* owner = nullptr;
@@ -129,8 +189,16 @@ public:
     void DoAI(zCVob*, int& vobDeleted) override { vobDeleted = 0; }
     // The vob's collisions pass the vob from now on (one reference; null is ignored).
     virtual void AddIgnoreCDVob(zCVob* vob);
+    // Starts the vob's flight or fall from the point: angle (degrees about the x axis) and speed
+    // (cm/s) along the transform's direction; without a transform the vob is only placed.
+    virtual void Init(zCVob* vob, oCNpc* who, const zVEC3& start, float angle, float speed,
+                      const zMAT4* trafo);
 
     oCNpc* owner = nullptr; // who threw it
+    zVEC3 startPos;
+    float launchAngle = 0;
+    float launchSpeed = 0;
+    int launched = 0;
     zCArray<zCVob*> ignoreVobList;
 };
 
@@ -158,8 +226,8 @@ public:
     void SetOwner(zCVob* vob) { owner = vob; }
     zCVob* GetOwner() const { return owner; }
     // Shows and hides the spell circle; turns it; selects a spell by key.
-    virtual void Open(int removeSymbol) { (void)removeSymbol; }
-    virtual void Close(int removeSymbol) { (void)removeSymbol; }
+    virtual void Open(int removeSymbol) { (void)removeSymbol, open = 1; }
+    virtual void Close(int removeSymbol) { (void)removeSymbol, open = 0; }
     virtual void Left() {}
     virtual void Right() {}
     virtual void SetFrontSpell(int key) { (void)key; }
@@ -168,6 +236,18 @@ public:
         (void)target, (void)level, (void)mana, (void)param;
     }
     virtual void StartCastEffect(zCVob* target, const zVEC3& pos) { (void)target, (void)pos; }
+    virtual void SetShowHandSymbol(int on) { (void)on; }
+    // The spell of the front position, or null.
+    virtual class oCSpell* GetSelectedSpell() { return nullptr; }
+    // The magic items the book holds (no references in this form).
+    virtual void Register(oCItem* item, int) {
+        if (item && items.Search(item) < 0) items.InsertEnd(item);
+    }
+    virtual void DeRegister(oCItem* item) { items.Remove(item); }
+    virtual int GetNoOfSpells() { return items.GetNum(); }
+
+    int open = 0;
+    zCArray<oCItem*> items;
 
 private:
     zCVob* owner = nullptr;
@@ -177,7 +257,18 @@ private:
 class oCSpell : public zCObject {
 public:
     int GetSpellID() const { return spellID; }
+    virtual int GetCategory() { return category; }
+    virtual int GetLevel() { return level; }
+    virtual void SetSpellInfo(int value) { spellInfo = value; }
+    // One frame of the spell's effect over time.
+    virtual void DoTimedEffect() {}
+    virtual int CanBeDeleted() { return 0; }
+    // Whether the spell's end takes its caster away (a summoned form).
+    virtual int DeleteCaster() { return 0; }
     int spellID = -1;
+    int category = 0;
+    int level = 0;
+    int spellInfo = 0;
 };
 
 // A visual effect the scripts attached to a character (reference counted).

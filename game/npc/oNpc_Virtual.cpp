@@ -1,6 +1,6 @@
 // Characters: the virtual operations whose behaviour belongs to the character's later work
-// (persistence, damage, weapon modes, death, animation events, enabling
-// and disabling, sound materials, the rest of the per-frame step). Until each is built it keeps the base's
+// (persistence, damage, death, enabling and disabling, sound materials, the rest of the
+// per-frame step). Until each is built it keeps the base's
 // behaviour or does nothing; the species tests, the script-instance glue and becoming the hero
 // are here.
 
@@ -35,33 +35,7 @@ void oCNpc::ThisVobRemovedFromWorld(zCWorld* world) {
 
 void oCNpc::GetSoundMaterial_AM(int&, int&, int) {}
 
-void oCNpc::SetWeaponMode(int mode) {
-    fightMode = mode;
-}
-
-void oCNpc::SetWeaponMode2(int mode) {
-    fightMode = mode;
-}
-
 void oCNpc::DoDie(oCNpc*) {}
-
-oCItem* oCNpc::DoInsertMunition(const zSTRING&) {
-    return nullptr;
-}
-
-int oCNpc::DoRemoveMunition() {
-    return 0;
-}
-
-int oCNpc::DoSetToFightMode(oCItem* item) {
-    if (!item) return 0;
-    if (s_actionHooks.setToFightMode) s_actionHooks.setToFightMode(this, item, 0);
-    return 1;
-}
-
-int oCNpc::DoShootArrow(int) {
-    return 0;
-}
 
 void oCNpc::OnDamage(oSDamageDescriptor&) {}
 
@@ -72,40 +46,6 @@ void oCNpc::EmergencyResetPos(zVEC3&) {}
 void oCNpc::Disable() {}
 
 void oCNpc::Enable(zVEC3&) {}
-
-int oCNpc::DoDoAniEvents() {
-    return 1;
-}
-
-int oCNpc::DoModelSwapMesh(const zSTRING&, const zSTRING&) {
-    return 0;
-}
-
-int oCNpc::DoTakeVob(zCVob*) {
-    return 0;
-}
-
-int oCNpc::DoDropVob(zCVob*) {
-    return 0;
-}
-
-int oCNpc::DoRemoveFromInventory(oCItem*) {
-    return 0;
-}
-
-int oCNpc::DoPutInInventory(oCItem* item) {
-    if (!item) return 0;
-    if (s_actionHooks.putInInv) s_actionHooks.putInInv(this, item);
-    return 1;
-}
-
-int oCNpc::DoThrowVob(zCVob*, float) {
-    return 0;
-}
-
-int oCNpc::DoExchangeTorch() {
-    return 0;
-}
 
 void oCNpc::GetSoundMaterial_MA(int&, int&, zSTRING&) {}
 

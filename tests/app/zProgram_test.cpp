@@ -274,6 +274,16 @@ const HookRow kHooks[] = {
     {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }, "hero"},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
+    {"oTNpcActionHooks (inventory, equipment, weapon modes)",
+     [] {
+         const oTNpcActionHooks& h = oCNpc::S_GetActionHooks();
+         return h.setToFistMode && h.setToFightMode && h.putInInv && h.equipArmor && h.unequipItem &&
+                h.setInteractItem && h.outputSVM;
+     }},
+    {"oTNpcActionHooks.createPassivePerception",
+     [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }, "character control"},
+    {"oTNpcScreenHooks (status, log and map screens)",
+     [] { return Set(oCNpc::S_GetScreenHooks().showStatus); }, "game session"},
     {"oTNpcMessageLinks.soundPlayingTimeMSEC",
      [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
     {"oTNpcMessageLinks.infoManagerHasFinished",
@@ -776,6 +786,100 @@ TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero
     oCNpc::player = nullptr;
     hero->Release();
     world->Release();
+}
+
+// The hero on the demo's human model draws its fake sword and puts it back: the draw and sheathe
+// animations' tags, as the model's advance collects them, move the sword between its holster and
+// the hand and play the metal draw sounds through the sound system; a torch is lit and dropped.
+TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHand) {
+    ASSERT_NE(manager, nullptr);
+    auto world = std::make_unique<zCWorld>();
+    auto* hero = new oCNpc;
+    hero->attribute[NPC_ATR_HITPOINTS] = 10;
+    hero->SetVisual(zSTRING("HUMANS.MDS"));
+    auto* model = dynamic_cast<zCModel*>(hero->GetVisual());
+    ASSERT_NE(model, nullptr);
+    world->AddVob(hero);
+    hero->SetAsPlayer();
+    ASSERT_NE(hero->GetAnictrl(), nullptr);
+    zsound->SetListener(hero);
+
+    // a fake one-handed sword of metal, equipped through the action hooks the program installed
+    auto* sword = new oCItem;
+    sword->flags = ITM_CAT_NF | 0x4000;
+    sword->SetSoundMaterial(SND_MAT_METAL);
+    oCItem* kept = oCNpc::S_GetActionHooks().putInInv(hero, sword);
+    sword->Release();
+    ASSERT_EQ(kept, sword);
+    hero->EquipWeapon(sword);
+    ASSERT_EQ(hero->GetSlotItem(zSTRING(NPC_NODE_SWORD)), sword);
+
+    soundlib::ClearRecords();
+    soundlib::SetRecording(true);
+    auto play = [&](const char* ani) {
+        ASSERT_NE(model->GetAniFromAniName(zSTRING(ani)), nullptr) << ani;
+        model->StartAni(zSTRING(ani), 0);
+        ztimer.frameTimeFloat = 40;
+        for (int i = 0; i < 20; ++i) {
+            model->AdvanceAnis();
+            hero->DoDoAniEvents();
+        }
+    };
+    play("T_MOVE_2_1HMOVE");
+    EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_1HS);
+    EXPECT_EQ(hero->GetRightHand(), sword) << "drawn";
+    EXPECT_EQ(hero->IsSlotFree(zSTRING(NPC_NODE_SWORD)), 1);
+    play("T_1HMOVE_2_MOVE");
+    EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_NONE);
+    EXPECT_EQ(hero->GetSlotItem(zSTRING(NPC_NODE_SWORD)), sword) << "sheathed";
+    EXPECT_EQ(hero->GetRightHand(), nullptr);
+    soundlib::SetRecording(false);
+    const std::vector<std::string> records = soundlib::Records();
+    soundlib::ClearRecords();
+    auto played = [&](const char* file) {
+        const std::string size =
+            " " + std::to_string(fs::file_size(fs::path(root) / "data/sound" / file)) + " ";
+        for (const std::string& r : records)
+            if ((r.rfind("AIL_set_3D_sample_file", 0) == 0 || r.rfind("AIL_set_sample_file", 0) == 0) &&
+                (r + " ").find(size) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(played("DRAWSOUND_ME.WAV"));
+    EXPECT_TRUE(played("UNDRAWSOUND_ME.WAV"));
+    EXPECT_FALSE(played("DRAWSOUND_WO.WAV")) << "the sword is of metal";
+
+    // a torch lit into the left hand and dropped into the world
+    auto* torch = new oCItem;
+    torch->flags = ITM_FLAG_TORCH;
+    hero->PutInInv(torch);
+    torch->Release();
+    oTNpcSessionHooks session = oCNpc::S_GetSessionHooks();
+    const oTNpcSessionHooks savedSession = session;
+    session.createItem = [](int) -> oCItem* {
+        auto* burning = new oCItem;
+        burning->flags = ITM_FLAG_TORCH;
+        burning->SetObjectName(NPC_BURNTORCH_INSTANCE);
+        return burning;
+    };
+    oCNpc::S_SetSessionHooks(session);
+    EXPECT_EQ(hero->UseItem(torch), 1);
+    oCVob* lit = hero->GetLeftHand();
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(lit->GetObjectName(), NPC_BURNTORCH_INSTANCE);
+    EXPECT_EQ(hero->IsInInv(torch, 1), nullptr) << "the unlit piece is used";
+    lit->AddRef();
+    hero->DropAllInHand();
+    EXPECT_EQ(hero->GetLeftHand(), nullptr);
+    EXPECT_EQ(lit->GetHomeWorld(), world.get()) << "lies in the world";
+    world->RemoveVob(lit);
+    lit->Release();
+    oCNpc::S_SetSessionHooks(savedSession);
+
+    zsound->SetListener(nullptr);
+    oCNpc::player = nullptr;
+    world->RemoveVob(hero);
+    hero->Release();
 }
 
 TEST_F(ProgramTest, TheHumanAIIsRegisteredAndTheSubtitleSwitchesReachTheCharacters) {

@@ -124,6 +124,21 @@ def drowned(name, pos, t):
     return drown(name, pos, 1.0)
 
 
+def draw(direction):
+    """The right hand goes to the hip and comes up with the weapon (1), or puts it back (-1)."""
+    def pose(name, pos, t):
+        k = t if direction > 0 else 1 - t
+        reach = math.sin(math.pi * t)
+        if name == "BIP01 R UPPERARM":
+            return pos, X, 0.5 * reach - 0.6 * k
+        if name == "BIP01 R FOREARM":
+            return pos, X, -0.8 * reach - 0.4 * k
+        if name == "BIP01 SPINE":
+            return pos, (0, 0, 1), -0.2 * reach
+        return pos, X, 0.0
+    return pose
+
+
 # the real clips: name, frames, pose, layer, next animation, flags
 CLIPS = [
     ("S_WALKL", 11, step(30), 1, "S_WALKL", "M."),
@@ -144,7 +159,15 @@ CLIPS = [
     ("S_DEAD", 6, lying(1), 1, "S_DEAD", "."),
     ("T_DIVE_2_DROWNED", 9, drown, 1, "S_DROWNED", "."),
     ("S_DROWNED", 6, drowned, 1, "S_DROWNED", "."),
+    ("T_MOVE_2_1HMOVE", 10, draw(1), 1, "S_1HRUN", "."),
+    ("T_1HMOVE_2_MOVE", 10, draw(-1), 1, "S_RUN", "."),
 ]
+# the tag events of the real clips: frame within the clip, tag, arguments. The weapon moves from
+# the holster to the hand (and back) when the hand reaches the hip.
+EVENTS = {
+    "T_MOVE_2_1HMOVE": [(3, "DEF_DRAWSOUND"), (5, "DEF_FIGHTMODE", "1H")],
+    "T_1HMOVE_2_MOVE": [(3, "DEF_UNDRAWSOUND"), (5, "DEF_FIGHTMODE", "")],
+}
 REAL = {c[0] for c in CLIPS} | {"S_RUN", "S_RUNL", "S_1HRUN", "S_1HATTACK"}
 
 
@@ -261,6 +284,11 @@ def lines(first_frame, asc):
     for name, frames, _, layer, nxt, flags in CLIPS:
         out.append(T + T + 'ani ("%s" %d "%s" 0.1 0.1 %s "%s" F %d %d)' % (name, layer, nxt, flags, asc, frame,
                                                                            frame + frames - 1))
+        if name in EVENTS:
+            out.append(T + T + "{")
+            for at, tag, *args in EVENTS[name]:
+                out.append(T + T + T + '*eventTag (%d "%s"%s)' % (frame + at, tag, "".join(' "%s"' % a for a in args)))
+            out.append(T + T + "}")
         frame += frames
     for w in WEAPONS:
         for walk in WALKS:
@@ -271,6 +299,8 @@ def lines(first_frame, asc):
                 if a != b:
                     out.append(blend("T_%s%s_2_%s%s" % (w, a, w, b), "S_%s%s" % (w, b)))
                     out.append(blend("T_%s%sL_2_%s%sL" % (w, a, w, b), "S_%s%sL" % (w, b)))
+    # drawing while standing plays the same clip
+    out.append(alias("T_1H_2_1HRUN", 1, "S_1HRUN", ".", "T_MOVE_2_1HMOVE"))
     return out + water() + look_lines()
 
 

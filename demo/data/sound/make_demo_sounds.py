@@ -9,7 +9,9 @@ snow_01.wav come from ../meshes/make_sky_content.py):
 - DOOR_OPEN.WAV, a creaking sweep;
 - GREET_V0.WAV, GREET_V0_A1.WAV, GREET_V1.WAV: two voices of a greeting, the first with an
   alternative (tone sequences standing in for speech);
-- THUNDER.WAV: the barrier's thunder, decaying low noise, stored as IMA ADPCM.
+- THUNDER.WAV: the barrier's thunder, decaying low noise, stored as IMA ADPCM;
+- DRAWSOUND_WO.WAV, DRAWSOUND_ME.WAV, UNDRAWSOUND_WO.WAV, UNDRAWSOUND_ME.WAV: drawing and
+  sheathing a weapon of wood (a dull scrape) and of metal (a rising or falling ring).
 
 Everything but GAMESTART.WAV is mono 16-bit (or 4-bit ADPCM) at 22050 Hz. The noise comes from
 a fixed linear congruential sequence, so every run writes the same bytes.
@@ -158,3 +160,9 @@ if __name__ == "__main__":
     write("GREET_V0_A1.WAV", mono(tones([(0.10, [320]), (0.18, [260])], 0.4)))
     write("GREET_V1.WAV", mono(tones([(0.12, [440]), (0.10, [520]), (0.16, [400])], 0.4)))
     write("THUNDER.WAV", ima_adpcm(noise(41, 1.6, 0.97, 1.8, 2.2)))
+    write("DRAWSOUND_WO.WAV", mono(noise(51, 0.3, 0.85, 0.9, 6.0)))
+    write("UNDRAWSOUND_WO.WAV", mono(noise(52, 0.25, 0.9, 0.9, 8.0)))
+    ring = sweep(0.35, 1800, 2600, 0.3)
+    write("DRAWSOUND_ME.WAV", mono([a + b for a, b in zip(ring, noise(53, 0.35, 0.3, 0.3, 9.0))]))
+    ring = sweep(0.28, 2400, 1600, 0.3)
+    write("UNDRAWSOUND_ME.WAV", mono([a + b for a, b in zip(ring, noise(54, 0.28, 0.3, 0.3, 10.0))]))

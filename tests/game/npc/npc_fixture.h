@@ -68,13 +68,11 @@ struct FakeSession {
         h.createItem = [](int instance) -> oCItem* {
             auto it = Get().itemTemplates.find(instance);
             if (it == Get().itemTemplates.end()) return nullptr;
-            auto* item = new oCItem;
-            const oCItem& t = it->second;
+            oCItem* item = it->second.CopyItem();
             item->instanceIndex = instance;
-            item->flags = t.flags, item->wear = t.wear, item->visualSkin = t.visualSkin;
-            item->visualChange = t.visualChange, item->magCircle = t.magCircle;
-            for (int i = 0; i < 3; ++i)
-                item->condAtr[i] = t.condAtr[i], item->condValue[i] = t.condValue[i];
+            item->flags = it->second.flags;
+            // an item's object name is its instance's name
+            if (zCPar_Symbol* sym = parser.GetSymbol(instance)) item->SetObjectName(sym->name);
             ++Get().itemsCreated;
             return item;
         };

@@ -99,6 +99,33 @@ const float WALK_SPEED          = 1.25;
 const string NAME_SWORD         = "Sword";
 const string NAME_BOW           = "Hunting bow";
 
+// What the status screen says of talents (by talent number), spells (by spell number) and
+// attributes (by attribute index).
+const int   NPC_TALENT_MAX      = 22;
+const string TXT_TALENTS[NPC_TALENT_MAX] = {
+    "", "One-handed", "Two-handed", "Bow", "Crossbow", "Picking locks", "Pickpocketing", "Magic circles",
+    "Sneaking", "Regeneration", "Fire mastery", "Acrobatics", "", "", "", "", "", "", "", "", "", "" };
+const string TXT_TALENTS_DESC[NPC_TALENT_MAX] = {
+    "", "Fighting with swords, axes and clubs held in one hand.", "Fighting with weapons held in both hands.",
+    "Shooting with a bow.", "Shooting with a crossbow.", "Opening locks without their key.",
+    "Taking from another's pockets unseen.", "The circles of magic a mage may cast.", "Moving without a sound.",
+    "Healing over time.", "Resisting fire.", "Jumping far and falling softly.", "", "", "", "", "", "", "", "", "", "" };
+const string TXT_TALENTS_SKILLS[NPC_TALENT_MAX] = {
+    "", "Untrained|Trained|Master", "Untrained|Trained|Master", "Untrained|Trained|Master",
+    "Untrained|Trained|Master", "Untrained|Trained", "Untrained|Trained", "0|1|2|3|4|5|6", "Untrained|Trained",
+    "Untrained|Trained", "Untrained|Trained", "Untrained|Trained", "", "", "", "", "", "", "", "", "", "" };
+const int   SPELL_MAX           = 8;
+const string TXT_SPELLS[SPELL_MAX] = { "Light", "Heal", "Fire bolt", "Sleep", "Frost", "Wind fist", "Shield", "Summon" };
+const string TXT_SPELLS_DESC[SPELL_MAX] = {
+    "A ball of light that follows the caster.", "Closes wounds.", "A bolt of fire.", "Puts a foe to sleep.",
+    "Freezes a foe in place.", "Throws a foe back.", "Turns blows aside.", "Calls a helper." };
+const int   ATR_MAX             = 8;
+const string TXT_ATTRIBUTE_DESC[ATR_MAX] = {
+    "Life: when it reaches nothing, you fall.", "The most life you can have.", "Power for spells.",
+    "The most mana you can have.", "How hard you hit and what you can carry.",
+    "How well you shoot and how nimbly you move.", "Seconds between two points of life healed.",
+    "Seconds between two points of mana regained." };
+
 var int     demoRuns;
 
 // What the use checks last told the scripts (see G_CanNotUse, G_CanNotCast).
