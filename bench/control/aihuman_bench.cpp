@@ -16,6 +16,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 
+#include "bench/support/demo_anims.h"
 #include "bench/support/side_by_side.h"
 
 #include <benchmark/benchmark.h>
@@ -38,24 +39,7 @@ struct tWorkload {
     bool ok = false;
 
     tWorkload() {
-        namespace fs = std::filesystem;
-        const fs::path root = fs::temp_directory_path() / "korvad_aihuman_bench";
-        fs::create_directories(root / "ANIMS" / "_COMPILED");
-        for (const auto& e : fs::directory_iterator(fs::path(KORVAD_SOURCE_DIR) / "demo/data/anims")) {
-            const std::string ext = e.path().extension().string();
-            if (ext == ".ASC" || ext == ".MDS")
-                fs::copy_file(e.path(), root / "ANIMS" / e.path().filename(),
-                              fs::copy_options::overwrite_existing);
-        }
-        zerr.SetFilterLevel(-1);
-        zFILE::SetRootDirectory(zSTRING(root.string().c_str()));
-        zoptions = new zCOption();
-        zoptions->SetDirString(DIR_ANIMS, "\\ANIMS\\");
-        zoptions->SetDirString(DIR_COMPILED_ANIMS, "\\ANIMS\\_COMPILED\\");
-        zCModelImportASC::S_InstallLoaders();
-        zCModelScript::S_InstallLoader();
-        zCProgMeshProto::InitProgMeshProto();
-        zCVisual::InitVisualSystem();
+        korvad_bench::InstallDemoAnims("korvad_aihuman_bench");
         // every vob in range is sensed: the check collects and sorts them all
         oNpcAIHooks.canSense = [](oCNpc*, zCVob*) { return 1; };
         SetFrame();
