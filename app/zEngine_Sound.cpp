@@ -9,6 +9,8 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/sound/zMusic.h"
 #include "engine/sound/zSndMSS.h"
+#include "engine/sound/zSoundMan.h"
+#include "engine/ui/zConsole.h"
 #include "engine/world/zVob.h"
 
 #include <map>
@@ -94,18 +96,41 @@ zTSoundHandle zSound_PlayModelEvent(const zCModelAniEvent& event, int index, zCV
     return zsound->PlaySound3D(sfx, vob, slot, &params);
 }
 
+int SoundManEvalFunc(const zSTRING& command, zSTRING& reply) {
+    zSTRING line = command;
+    line.Upper();
+    const zSTRING sep(" "), skip(zSTR_SKIP);
+    if (line.PickWord(1, sep, skip) != "ZSOUNDMAN" || line.PickWord(2, sep, skip) != "DEBUG") return 0;
+    reply = zSoundMan_ToggleDebug();
+    return 1;
+}
+
 void zSound_StartUp(int musicOn, int soundOn) {
     (void)musicOn;
     if (!zmusic && zoptions && zoptions->Parm("ZNOMUSIC")) zmusic = new zCMusicSys_Dummy;
-    if (zsound) return;
-    if (soundOn)
-        zsound = new zCSndSys_MSS;
-    else
-        zsound = new zCSoundSystemDummy;
+    if (!zsound) {
+        if (soundOn)
+            zsound = new zCSndSys_MSS;
+        else
+            zsound = new zCSoundSystemDummy;
+    }
+    // the sound manager reads its names from the sound system's script
+    if (!zsndMan) {
+        zsndMan = new zCSoundManager;
+        zsndMan->Init();
+        static bool registered = false;
+        if (!registered) {
+            zcon.Register("ZSOUNDMAN DEBUG", "toggles the sound manager's debug messages");
+            zcon.AddEvalFunc(&SoundManEvalFunc);
+            registered = true;
+        }
+    }
 }
 
 void zSound_ShutDown() {
     ReleaseEventSounds();
+    delete zsndMan;
+    zsndMan = nullptr;
     delete zsound;
     zsound = nullptr;
     delete zmusic;

@@ -33,8 +33,6 @@ void oCNpc::ThisVobRemovedFromWorld(zCWorld* world) {
     oCVob::ThisVobRemovedFromWorld(world);
 }
 
-void oCNpc::GetSoundMaterial_AM(int&, int&, int) {}
-
 void oCNpc::DoDie(oCNpc*) {}
 
 void oCNpc::OnDamage(oSDamageDescriptor&) {}
@@ -46,10 +44,6 @@ void oCNpc::EmergencyResetPos(zVEC3&) {}
 void oCNpc::Disable() {}
 
 void oCNpc::Enable(zVEC3&) {}
-
-void oCNpc::GetSoundMaterial_MA(int&, int&, zSTRING&) {}
-
-void oCNpc::GetSoundMaterial_MH_HM(int&, int&) {}
 
 void oCNpc::SetAsPlayer() {
     auto dropPerception = [](oCNpc* npc) {

@@ -85,8 +85,7 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound manager",
-                                "music",
+const char* const kUnbuilt[] = {"music",
                                 "video",
                                 "game session",
                                 "hero",
@@ -227,7 +226,7 @@ const HookRow kHooks[] = {
     {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() == zSound_GetSkyLink(); }},
     // the sound system and the sound manager
     {"zsound (the sound library's system)", [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
-    {"zsndMan", [] { return zsndMan != nullptr; }, "sound manager"},
+    {"zsndMan", [] { return zsndMan != nullptr; }},
     // the camera
     {"zTAICameraLinks",
      [] {
