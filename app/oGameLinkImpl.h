@@ -71,6 +71,13 @@ public:
     // oCNpcFocus::s_iHightlightMeleeFocus and s_bHighlightInteractFocus.
     void SetFocusHighlight(int melee, int interact) override;
 
+    // ---- music (zmusic, zCZoneMusic) ----
+    // A music system exists.
+    bool HasMusicSystem() override;
+    void DisableMusicSystem(int disable) override;
+    void StopMusic() override;
+    void SetMusicZoneAutochange(int on) override;
+
     // Installs the one program-wide instance.
     static void S_Install();
 };

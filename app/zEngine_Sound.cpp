@@ -8,6 +8,7 @@
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/sound/zMusic.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/sound/zSoundMan.h"
 #include "engine/ui/zConsole.h"
@@ -106,14 +107,15 @@ int SoundManEvalFunc(const zSTRING& command, zSTRING& reply) {
 }
 
 void zSound_StartUp(int musicOn, int soundOn) {
-    (void)musicOn;
-    if (!zmusic && zoptions && zoptions->Parm("ZNOMUSIC")) zmusic = new zCMusicSys_Dummy;
     if (!zsound) {
         if (soundOn)
             zsound = new zCSndSys_MSS;
         else
             zsound = new zCSoundSystemDummy;
     }
+    // after the sound system: the music plays on its device; [SOUND] musicEnabled 0 keeps it quiet
+    zMusic_StartUp();
+    zCMusicSystem::DisableMusicSystem(musicOn ? 0 : 1);
     // the sound manager reads its names from the sound system's script
     if (!zsndMan) {
         zsndMan = new zCSoundManager;
@@ -131,10 +133,11 @@ void zSound_ShutDown() {
     ReleaseEventSounds();
     delete zsndMan;
     zsndMan = nullptr;
-    delete zsound;
-    zsound = nullptr;
+    // the music's sources live on the sound system's device
     delete zmusic;
     zmusic = nullptr;
+    delete zsound;
+    zsound = nullptr;
 }
 
 void zSound_SetVolume(float volume) {

@@ -31,6 +31,7 @@
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
@@ -275,6 +276,14 @@ void InstallSoundHooks() {
     zengineHooks.startSound = &zSound_StartUp;
     zengineHooks.shutDownSound = &zSound_ShutDown;
     zengineHooks.setSoundVolume = &zSound_SetVolume;
+    // the music system's halves of the engine's hooks, and the characters' jingles
+    zengineHooks.clearMusic = &zMusic_Clear;
+    zengineHooks.setMusicVolume = &zMusic_SetVolume;
+    oTNpcMusicHooks music;
+    music.playJingle = [](const zSTRING& name) {
+        if (zmusic) zmusic->PlayJingleByScript(name);
+    };
+    oCNpc::S_SetMusicHooks(music);
     zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
     zTModelEventLink link = zCModel::S_GetEventLink();
     link.playSound = &zSound_PlayModelEvent;

@@ -38,6 +38,7 @@
 #include "engine/render/zRenderer.h"
 #include "engine/spatial/zAIPlayer.h"
 #include "engine/spatial/zBspTree.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
@@ -85,19 +86,10 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"music",
-                                "video",
-                                "game session",
-                                "hero",
-                                "cutscenes",
-                                "consoles",
-                                "dialogue",
-                                "character control",
-                                "fight AI",
-                                "world simulation",
-                                "interactive objects",
-                                "visual effects",
-                                "character processing"};
+const char* const kUnbuilt[] = {
+    "video",          "game session",        "hero",     "cutscenes",        "consoles",
+    "dialogue",       "character control",   "fight AI", "world simulation", "interactive objects",
+    "visual effects", "character processing"};
 
 struct HookRow {
     const char* name;
@@ -116,8 +108,8 @@ const HookRow kHooks[] = {
     {"zengineHooks.startSound", [] { return zengineHooks.startSound == &zSound_StartUp; }},
     {"zengineHooks.shutDownSound", [] { return zengineHooks.shutDownSound == &zSound_ShutDown; }},
     {"zengineHooks.setSoundVolume", [] { return zengineHooks.setSoundVolume == &zSound_SetVolume; }},
-    {"zengineHooks.clearMusic", [] { return Set(zengineHooks.clearMusic); }, "music"},
-    {"zengineHooks.setMusicVolume", [] { return Set(zengineHooks.setMusicVolume); }, "music"},
+    {"zengineHooks.clearMusic", [] { return zengineHooks.clearMusic == &zMusic_Clear; }},
+    {"zengineHooks.setMusicVolume", [] { return zengineHooks.setMusicVolume == &zMusic_SetVolume; }},
     {"zengineHooks.registerEngineCommands", [] { return Set(zengineHooks.registerEngineCommands); },
      "consoles"},
     {"zengineHooks.initVisualSystem", [] { return Set(zengineHooks.initVisualSystem); }},
@@ -227,6 +219,11 @@ const HookRow kHooks[] = {
     // the sound system and the sound manager
     {"zsound (the sound library's system)", [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
     {"zsndMan", [] { return zsndMan != nullptr; }},
+    // the music system made by startSound, the characters' jingles and the shell's music link
+    {"zmusic (the music library's system)",
+     [] { return dynamic_cast<zCMusicSys_DirectMusic*>(zmusic) != nullptr; }},
+    {"oTNpcMusicHooks.playJingle", [] { return Set(oCNpc::S_GetMusicHooks().playJingle); }},
+    {"oCGameLink (music)", [] { return oCGameLink::S_Get().HasMusicSystem(); }},
     // the camera
     {"zTAICameraLinks",
      [] {

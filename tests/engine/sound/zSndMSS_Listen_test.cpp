@@ -1,7 +1,9 @@
 // Listening to the mix: OpenAL's wave-file output records what the sound system plays, and the
 // test reads the file back. A mono tone to the listener's left is loud on the left channel and
 // falls with distance by the distance law; an ambient noise under full occlusion keeps little
-// of its energy above 5 kHz.
+// of its energy above 5 kHz. A theme's stream is heard, and its jingle over it once.
+#include "engine/sound/zMusic_DM.h"
+#include "platform/dmusic/dmusic.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 #include <chrono>
@@ -196,6 +198,61 @@ TEST_F(Listen, FullOcclusionTakesTheHighsOfAnAmbientSound) {
     const double muffled = EnergyAbove(mix.left, parts[1], mix.rate, 5000);
     EXPECT_GT(open, 0);
     EXPECT_LT(muffled, 0.05 * open) << "far less energy above 5 kHz";
+}
+
+// Power of one frequency in a window (Goertzel).
+double PowerAt(const std::vector<float>& s, std::size_t from, std::size_t n, int rate, double hz) {
+    const double w = 2.0 * std::cos(2.0 * 3.14159265358979 * hz / rate);
+    double a = 0, b = 0;
+    for (std::size_t i = from; i < from + n && i < s.size(); ++i) {
+        const double c = s[i] + w * a - b;
+        b = a;
+        a = c;
+    }
+    return (a * a + b * b - w * a * b) / double(n * n);
+}
+
+TEST_F(Listen, AThemesStreamIsHeardAndAJinglePlaysOverIt) {
+    Start();
+    // the music script and a theme whose style has one motif
+    Write("SCRIPTS/SYSTEM/MUSIC/MUSICCLASS.D", ReadDemo("scripts/system/music/musicclass.d"));
+    Write("SCRIPTS/SYSTEM/MUSIC/MUSICINST.D",
+          "instance musicSysConfig (C_MUSICSYS_CFG) { volume = 1.0; };\n"
+          "instance HUM_THEME (C_MUSICTHEME) { file = \"hum.sgt\"; transType = 2; transSubType = 1; };\n"
+          "instance BELL (C_MUSICJINGLE) { name = \"BELL\"; transSubType = 2; };\n");
+    Write("SCRIPTS/SYSTEM/MUSIC.SRC", "MUSIC\\MUSICCLASS.D\nMUSIC\\MUSICINST.D\n");
+    zoptions->SetDirString(DIR_MUSIC, "\\MUSIC\\");
+    Write("MUSIC/HUM.SGT", "tempo 120\nbeats 4\nmotif BELL bell\n");
+    Write("MUSIC/HUM.WAV", wavetest::Tone(22050, 22050, 440, 0.3f));
+    Write("MUSIC/BELL.WAV", wavetest::Tone(22050, 5512, 1320, 0.5f)); // a quarter second
+    auto* music = new zCMusicSys_DirectMusic;
+    zmusic = music;
+    music->PlayThemeByScript("HUM_THEME", 0, nullptr);
+    Wait(700);
+    music->PlayJingleByScript("BELL");
+    Wait(1100);
+    zmusic = nullptr;
+    delete music;
+    Stop();
+
+    Mix mix;
+    ASSERT_TRUE(ReadMix(MixFile(), mix));
+    const std::size_t w = std::size_t(mix.rate / 20); // 50 ms
+    int themeOnly = 0, both = 0, jingleWindows = 0;
+    double peak = 0;
+    for (std::size_t at = 0; at + w <= mix.left.size(); at += w)
+        peak = std::max(peak, PowerAt(mix.left, at, w, mix.rate, 440));
+    ASSERT_GT(peak, 1e-4) << "the theme is heard";
+    for (std::size_t at = 0; at + w <= mix.left.size(); at += w) {
+        const bool theme = PowerAt(mix.left, at, w, mix.rate, 440) > 0.3 * peak;
+        const bool jingle = PowerAt(mix.left, at, w, mix.rate, 1320) > 0.3 * peak;
+        themeOnly += theme && !jingle;
+        both += theme && jingle;
+        jingleWindows += jingle;
+    }
+    EXPECT_GT(themeOnly, 10) << "the theme plays alone before and after the jingle";
+    EXPECT_GE(both, 3) << "the jingle sounds over the running theme";
+    EXPECT_LE(jingleWindows, 7) << "and only once";
 }
 
 } // namespace
