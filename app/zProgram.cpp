@@ -31,6 +31,7 @@
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/oMusicZone.h"
 #include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
@@ -49,6 +50,7 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
+#include "game/session/oWorldTimer.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
 
@@ -317,6 +319,11 @@ void InstallGameSessionHooks() {
     oNpcGameHooks.setTime = [](int day, int hour, int minute) {
         if (ogame) ogame->SetTime(day, hour, minute);
     };
+    // the music zones ask the session's clock and the hero's status
+    oTMusicZoneHooks zones;
+    zones.isDay = [] { return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->IsDay() : 1; };
+    zones.heroStatus = [] { return ogame ? ogame->GetHeroStatus() : 0; };
+    oCZoneMusic::S_SetHooks(zones);
 }
 
 } // namespace

@@ -38,6 +38,7 @@
 #include "engine/render/zRenderer.h"
 #include "engine/spatial/zAIPlayer.h"
 #include "engine/spatial/zBspTree.h"
+#include "engine/sound/oMusicZone.h"
 #include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObjectChar.h"
@@ -224,6 +225,8 @@ const HookRow kHooks[] = {
      [] { return dynamic_cast<zCMusicSys_DirectMusic*>(zmusic) != nullptr; }},
     {"oTNpcMusicHooks.playJingle", [] { return Set(oCNpc::S_GetMusicHooks().playJingle); }},
     {"oCGameLink (music)", [] { return oCGameLink::S_Get().HasMusicSystem(); }},
+    {"oTMusicZoneHooks",
+     [] { return oCZoneMusic::S_GetHooks().isDay && oCZoneMusic::S_GetHooks().heroStatus; }},
     // the camera
     {"zTAICameraLinks",
      [] {
