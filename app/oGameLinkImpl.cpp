@@ -1,5 +1,6 @@
 #include "app/oGameLinkImpl.h"
 
+#include "app/oGameManager.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/render/zCamera.h"
 #include "engine/sound/zMusic.h"
@@ -241,6 +242,10 @@ void oCGameLinkImpl::StopMusic() {
 
 void oCGameLinkImpl::SetMusicZoneAutochange(int on) {
     zCZoneMusic::SetAutochange(on);
+}
+
+int oCGameLinkImpl::PlayVideo(const zSTRING& fileName) {
+    return gameMan ? gameMan->PlayVideo(fileName) : 0;
 }
 
 void oCGameLinkImpl::S_Install() {

@@ -77,6 +77,8 @@ public:
     void DisableMusicSystem(int disable) override;
     void StopMusic() override;
     void SetMusicZoneAutochange(int on) override;
+    // CGameManager::PlayVideo of gameMan; 0 without a game manager.
+    int PlayVideo(const zSTRING& fileName) override;
 
     // Installs the one program-wide instance.
     static void S_Install();

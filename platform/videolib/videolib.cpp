@@ -325,14 +325,14 @@ void BinkGetSummary(HBINK v, BINKSUMMARY& summary) {
 }
 
 bool DecodeAllFramesBGRA(const std::string& path, void (*sink)(void*, int, const std::uint8_t*, int, int),
-                         void* context) {
+                         void* context, int maxFrames) {
     Decoder d;
     if (!d.Open(path.c_str())) return false;
     const int w = d.dec->width, h = d.dec->height;
     std::vector<std::uint8_t> image(static_cast<std::size_t>(w) * h * 4);
     SwsContext* sws = nullptr;
     int n = 0;
-    while (d.Next()) {
+    while ((maxFrames <= 0 || n < maxFrames) && d.Next()) {
         sws = sws_getCachedContext(sws, d.frame->width, d.frame->height,
                                    static_cast<AVPixelFormat>(d.frame->format), w, h, AV_PIX_FMT_BGR0,
                                    SWS_POINT, nullptr, nullptr, nullptr);

@@ -57,10 +57,11 @@ void BinkSetVolume(HBINK video, unsigned track, int volume);
 void BinkGetSummary(HBINK video, BINKSUMMARY& summary);
 
 // For tests and benchmarks: decodes every frame of a file with FFmpeg alone into 32-bit
-// BGRA images (width x height x 4 bytes each), calling sink per frame; false when it cannot.
+// BGRA images (width x height x 4 bytes each), calling sink per frame, at most maxFrames of
+// them (0: all); false when it cannot.
 bool DecodeAllFramesBGRA(const std::string& path,
                          void (*sink)(void* context, int frame, const std::uint8_t* bgra, int width,
                                       int height),
-                         void* context);
+                         void* context, int maxFrames = 0);
 
 } // namespace videolib

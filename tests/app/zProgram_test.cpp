@@ -997,6 +997,25 @@ void ExpectProgressRisesThroughTheLoadingRanges(const std::vector<tProgressStep>
 }
 
 // Runs last: the new game leaves the hero in the demo level.
+TEST_F(ProgramTest, TheGameManagerPlaysTheDemoVideoToItsEnd) {
+    ASSERT_NE(manager, nullptr);
+    std::vector<std::string> lines;
+    const int level = zerr.GetFilterLevel();
+    const zSTRING authors = zerr.GetFilterAuthors();
+    zerr.SetFilterLevel(10);
+    zerr.SetFilterAuthors("B");
+    zerr.SetLineListener([&lines](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+    EXPECT_EQ(manager->PlayVideo("logo1.bik"), 1);
+    EXPECT_EQ(manager->PlayVideo("nosuchvideo.bik"), 0);
+    zerr.SetLineListener(nullptr);
+    zerr.SetFilterLevel(level);
+    zerr.SetFilterAuthors(authors);
+    EXPECT_EQ(testsupport::CountContaining(lines, "Frames played: 24"), 1);
+    EXPECT_EQ(testsupport::CountContaining(lines, "Pixelformat: "), 1);
+    // the music is given back after the video
+    EXPECT_EQ(zCMusicSystem::IsDisabled(), 0);
+}
+
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
