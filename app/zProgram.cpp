@@ -265,6 +265,8 @@ void InstallCharacterHooks() {
         npc->voiceHandles.EmptyList();
         npc->voiceCursor = 0;
     };
+    // the human AI's state display
+    oNpcAIHooks.showState = [](oCNpc* npc, int x, int y) { npc->ShowState(x, y); };
     oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();

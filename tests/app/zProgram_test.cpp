@@ -264,6 +264,7 @@ const HookRow kHooks[] = {
                 Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
      }},
     {"oNpcAIHooks.stopAllVoices", [] { return Set(oNpcAIHooks.stopAllVoices); }},
+    {"oNpcAIHooks.showState", [] { return Set(oNpcAIHooks.showState); }},
     {"oNpcAIHooks.canSense", [] { return Set(oNpcAIHooks.canSense); }, "character control"},
     {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
     {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},

@@ -1,9 +1,11 @@
 // Listening to the mix: OpenAL's wave-file output records what the sound system plays, and the
 // test reads the file back. A mono tone to the listener's left is loud on the left channel and
 // falls with distance by the distance law; an ambient noise under full occlusion keeps little
-// of its energy above 5 kHz. A theme's stream is heard, and its jingle over it once.
+// of its energy above 5 kHz. A theme's stream is heard, and its jingle over it once; a video's
+// sound plays with its frames.
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
+#include "platform/videolib/videolib.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 #include <chrono>
@@ -253,6 +255,39 @@ TEST_F(Listen, AThemesStreamIsHeardAndAJinglePlaysOverIt) {
     EXPECT_GT(themeOnly, 10) << "the theme plays alone before and after the jingle";
     EXPECT_GE(both, 3) << "the jingle sounds over the running theme";
     EXPECT_LE(jingleWindows, 7) << "and only once";
+}
+
+TEST_F(Listen, AVideosSoundIsHeardWhileItsFramesPlay) {
+    Start();
+    const std::string path = std::string(KORVAD_SOURCE_DIR) + "/demo/data/video/LOGO1.BIK";
+    videolib::HBINK video = videolib::BinkOpen(path.c_str(), 0);
+    ASSERT_NE(video, nullptr);
+    videolib::BINKINFO info;
+    videolib::BinkGetInfo(video, info);
+    EXPECT_EQ(info.NumTracks, 1u);
+    while (info.FrameNum < info.Frames) {
+        ASSERT_EQ(videolib::BinkDoFrame(video), 1);
+        videolib::BinkNextFrame(video);
+        while (videolib::BinkWait(video))
+            Wait(2);
+        videolib::BinkGetInfo(video, info);
+    }
+    Wait(100);
+    videolib::BinkClose(video);
+    Stop();
+
+    Mix mix;
+    ASSERT_TRUE(ReadMix(MixFile(), mix));
+    // the demo video's tone is 330 Hz: it sounds for most of the video's second
+    const std::size_t w = std::size_t(mix.rate / 20); // 50 ms
+    double peak = 0;
+    for (std::size_t at = 0; at + w <= mix.left.size(); at += w)
+        peak = std::max(peak, PowerAt(mix.left, at, w, mix.rate, 330));
+    ASSERT_GT(peak, 1e-5) << "the video's sound is in the mix";
+    int sounding = 0;
+    for (std::size_t at = 0; at + w <= mix.left.size(); at += w)
+        sounding += PowerAt(mix.left, at, w, mix.rate, 330) > 0.3 * peak;
+    EXPECT_GE(sounding, 12);
 }
 
 } // namespace
