@@ -80,7 +80,11 @@ zCMusicSys_DirectMusic::zCMusicSys_DirectMusic() {
     if (zoptions) zoptions->ChangeDir(DIR_SCRIPTS);
     if (!s_musicParser) s_musicParser = new zCParser(100);
     const zSTRING source("system\\music.src");
-    if (!s_musicParser->LoadSystemScript(source)) {
+    const bool present = zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + source).Exists();
+    if (!present) {
+        // an installation without music: no themes, the music stays silent
+        zerr.Fault("C: MUSIC: the music script " + source + " is missing");
+    } else if (!s_musicParser->LoadSystemScript(source)) {
         zerr.Fault("C: MUSIC: the music script " + source + " could not be loaded");
     } else {
         if (s_musicParser->CheckClassSize(zSTRING("C_MUSICSYS_CFG"), 24))
