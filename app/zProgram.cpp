@@ -299,7 +299,19 @@ void InstallGameSessionHooks() {
     session.insertVobInWorld = [](zCVob* vob) {
         if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->InsertVobInWorld(vob);
     };
+    // characters leave and enter the running world through the game world's lists
+    session.disableVob = [](zCVob* vob) {
+        if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->DisableVob(vob);
+    };
+    session.enableVob = [](zCVob* vob, zCVob* parent) {
+        if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->EnableVob(vob, parent);
+    };
     oCNpc::S_SetSessionHooks(session);
+    // the day change refreshes the characters; the frame's level change goes through "current"
+    oTGameHooks game = oCGame::S_GetHooks();
+    game.refreshNpc = [](oCNpc* npc) { npc->RefreshNpc(); };
+    game.changeLevel = &oCGame::S_ChangeLevel;
+    oCGame::S_SetHooks(game);
     oNpcGameHooks.getTime = [](int& day, int& hour, int& minute) {
         if (!ogame) return false;
         ogame->GetTime(day, hour, minute);

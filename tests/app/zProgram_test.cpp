@@ -97,8 +97,7 @@ const char* const kUnbuilt[] = {"sound manager",
                                 "fight AI",
                                 "world simulation",
                                 "interactive objects",
-                                "visual effects",
-                                "character processing"};
+                                "visual effects"};
 
 struct HookRow {
     const char* name;
@@ -308,7 +307,13 @@ const HookRow kHooks[] = {
      [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
      "interactive objects"},
     {"oCVisualFX::s_createAndPlay", [] { return Set(oCVisualFX::s_createAndPlay); }, "visual effects"},
-    {"oTGameHooks.refreshNpc", [] { return Set(oCGame::S_GetHooks().refreshNpc); }, "character processing"},
+    // save games, the level change and the characters' refresh
+    {"oTGameHooks.refreshNpc, changeLevel",
+     [] { return Set(oCGame::S_GetHooks().refreshNpc) && Set(oCGame::S_GetHooks().changeLevel); }},
+    {"oTNpcSessionHooks.disableVob, enableVob",
+     [] { return Set(oCNpc::S_GetSessionHooks().disableVob) && Set(oCNpc::S_GetSessionHooks().enableVob); }},
+    {"oCGameLink LoadSavegame, WriteSavegame",
+     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
 };
 
 // ---- the started program ----
