@@ -301,10 +301,18 @@ void InstallGameSessionHooks() {
     };
     // characters leave and enter the running world through the game world's lists
     session.disableVob = [](zCVob* vob) {
-        if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->DisableVob(vob);
+        zCWorld* world = vob->GetHomeWorld();
+        if (auto* game = dynamic_cast<oCWorld*>(world))
+            game->DisableVob(vob);
+        else if (world)
+            world->RemoveVobSubtree(vob);
     };
-    session.enableVob = [](zCVob* vob, zCVob* parent) {
-        if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->EnableVob(vob, parent);
+    session.enableVob = [](zCVob* vob, zCVob* parent, zCWorld* world) {
+        if (!world) world = ogame ? ogame->GetWorld() : nullptr;
+        if (auto* game = dynamic_cast<oCWorld*>(world))
+            game->EnableVob(vob, parent && parent->GetHomeWorld() == world ? parent : nullptr);
+        else if (world)
+            parent && parent->GetHomeWorld() == world ? world->AddVobAsChild(vob, parent) : world->AddVob(vob);
     };
     oCNpc::S_SetSessionHooks(session);
     // the day change refreshes the characters; the frame's level change goes through "current"

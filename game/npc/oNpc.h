@@ -182,10 +182,11 @@ struct oTNpcSessionHooks {
     void (*insertVobInWorld)(zCVob* vob) = nullptr;
     // oCWorld::CreateVob of an item of the script instance: one reference for the caller, or null.
     oCItem* (*createItem)(int instance) = nullptr;
-    // oCWorld::DisableVob and EnableVob: out of the vob tree (kept in the lists) and back, as a
-    // child of parent (null: at the top). Null entries use the vob's plain world.
+    // oCWorld::DisableVob and EnableVob: out of the vob tree (kept in the lists) and back into
+    // world (null: the session's), as a child of parent (null: at the top). Null entries use
+    // the vob's plain world.
     void (*disableVob)(zCVob* vob) = nullptr;
-    void (*enableVob)(zCVob* vob, zCVob* parent) = nullptr;
+    void (*enableVob)(zCVob* vob, zCVob* parent, zCWorld* world) = nullptr;
     // The spawn manager's insert range (cm); false without a spawn manager.
     bool (*spawnInsertRange)(float& range) = nullptr;
     // The routine manager forgets the character's way boxes and routine.

@@ -85,7 +85,7 @@ void oCNpc::Disable() {
 void oCNpc::Enable(zVEC3& pos) {
     if (!GetHomeWorld()) {
         if (s_sessionHooks.enableVob)
-            s_sessionHooks.enableVob(this, nullptr);
+            s_sessionHooks.enableVob(this, nullptr, nullptr);
         else if (zCWorld* world = s_sessionHooks.getWorld ? s_sessionHooks.getWorld() : nullptr)
             world->AddVob(this);
     }

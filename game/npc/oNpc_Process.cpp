@@ -224,7 +224,7 @@ void oCNpc::ThisVobAddedToWorld(zCWorld* world) {
         }
         if (!vob->GetHomeWorld()) {
             if (s_sessionHooks.enableVob)
-                s_sessionHooks.enableVob(vob, nullptr);
+                s_sessionHooks.enableVob(vob, nullptr, world);
             else
                 world->AddVob(vob);
         }

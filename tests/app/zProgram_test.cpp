@@ -9,6 +9,7 @@
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
 #include "app/oObjectFactory.h"
+#include "app/oSavegame.h"
 #include "app/zEngine.h"
 #include "app/zEngine_Sound.h"
 #include "app/zProgram.h"
@@ -1003,6 +1004,58 @@ void ExpectProgressRisesThroughTheLoadingRanges(const std::vector<tProgressStep>
 }
 
 // Runs last: the new game leaves the hero in the demo level.
+TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    ASSERT_NE(dynamic_cast<oCGameLinkImpl*>(&link), nullptr);
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    const zVEC3 saved = hero->GetPositionWorld();
+    ogame->SetTime(2, 14, 30);
+    hero->attribute[NPC_ATR_HITPOINTS] = 7;
+    const int npcs = ogame->GetGameWorld()->GetNpcList().GetNumInList();
+    manager->Write_Savegame(1);
+    const std::string slot = root + "/saves/savegame1/";
+    EXPECT_EQ(testsupport::ReadFileBytes(slot + "savehdr.sav"), "DEMO_LEVEL.YRV\n");
+    for (const char* file : {"DEMO_LEVEL.sav", "savedat.sav", "saveinfo.sav"})
+        EXPECT_TRUE(std::filesystem::exists(slot + file)) << file;
+    EXPECT_FALSE(std::filesystem::exists(root + "/saves/savegame1.tmp~")) << "the aside copy is gone";
+
+    // the game goes on and changes; loading brings the saved state back
+    hero->SetPositionWorld(saved + zVEC3(300, 0, 0));
+    hero->attribute[NPC_ATR_HITPOINTS] = 50;
+    ogame->SetTime(3, 20, 0);
+    manager->Read_Savegame(1);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    ASSERT_TRUE(link.HasHero());
+    hero = oCNpc::player;
+    EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
+    EXPECT_EQ(hero->attribute[NPC_ATR_HITPOINTS], 7);
+    EXPECT_NEAR(hero->GetPositionWorld().x, saved.x, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, saved.z, 1);
+    EXPECT_EQ(ogame->GetGameWorld()->GetNpcList().GetNumInList(), npcs) << "no second hero, nobody lost";
+    int day = -1, hour = -1, minute = -1;
+    link.GetSessionTime(day, hour, minute);
+    EXPECT_EQ(day, 2);
+    EXPECT_EQ(hour, 14);
+    EXPECT_EQ(minute, 30);
+    EXPECT_TRUE(manager->IsGameRunning());
+
+    // a slot without a save is refused, the game goes on
+    manager->lastSavegameProblem.Clear();
+    zSTRING problem;
+    EXPECT_EQ(link.CheckSavegame(2, problem), 0);
+    EXPECT_TRUE(link.HasHero());
+
+    // the session's last test starts from the start screen again
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+    EXPECT_EQ(link.GetSessionCamera(), nullptr);
+}
+
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
