@@ -2,6 +2,8 @@
 // frame's order between simulation-only and full frames, pause and hold time, and the hero set
 // at a start point on fixture worlds.
 #include "tests/game/session/session_fixture.h"
+#include "app/oSavegame.h"
+#include "engine/base/zArchiver.h"
 
 #include "app/oPlayerInfo.h"
 #include "engine/base/zTimer.h"
@@ -337,3 +339,82 @@ TEST_F(StartPointTest, RemovingTheHeroHandsOverAReference) {
 }
 
 } // namespace
+
+// ---- save games ----
+
+struct SaveGameTest : GameTest {
+    void SetUp() override {
+        GameTest::SetUp();
+        options.SetDirString(DIR_SAVEGAMES, "\\SAVES\\");
+    }
+    void Put(const std::string& rel, const std::string& bytes) {
+        const std::string path = root + "/SAVES/" + rel;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        testsupport::WriteFileBytes(path, bytes);
+        zFILE::FlushDirectoryCache();
+    }
+};
+
+TEST_F(SaveGameTest, TheHeaderIsTheWorldFileAndABadSlotIsRefusedWithTheGameUntouched) {
+    oCGame game;
+    game.WorldInit();
+    oCWorld* world = NewGameWorld();
+    ASSERT_NE(world, nullptr);
+    game.SetWorld(world);
+    world->worldFilename = "ARENA.YRV";
+    world->worldName = "ARENA";
+    auto* marker = new zCVob;
+    marker->SetVobName("MARKER");
+    world->AddVob(marker);
+    marker->Release();
+    // the level change's save into "current": the header line and the level state
+    ASSERT_EQ(game.WriteSavegame(SAVEGAME_SLOT_CURRENT, 0), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/current/savehdr.sav"), "ARENA.YRV\n");
+    EXPECT_TRUE(std::filesystem::exists(root + "/SAVES/current/ARENA.sav"));
+    EXPECT_EQ(game.CheckIfSavegameExists("ARENA.YRV"), 1);
+    EXPECT_EQ(game.CheckIfSavegameExists("OTHER.YRV"), 0);
+
+    const std::string level = testsupport::ReadFileBytes(root + "/SAVES/current/ARENA.sav");
+    ASSERT_GT(level.size(), 64u);
+    // a whole slot to damage case by case
+    auto slot = [&](const std::string& header, const std::string& state, bool global) {
+        std::filesystem::remove_all(root + "/SAVES/savegame3");
+        Put("savegame3/savehdr.sav", header);
+        Put("savegame3/ARENA.sav", state);
+        if (global) {
+            zCArchiver* arc = zarcFactory.CreateArchiverWrite(zSTRING("\\SAVES\\savegame3\\savedat.sav"),
+                                                              zARC_MODE_BINARY_SAFE, 1);
+            ASSERT_NE(arc, nullptr);
+            arc->WriteInt("day", 1);
+            arc->Close();
+            arc->Release();
+        }
+        zFILE::FlushDirectoryCache();
+    };
+    struct Case {
+        const char* what;
+        std::string header, state;
+        bool global;
+        const char* problem; // empty: the slot passes the check
+    } cases[] = {
+        {"whole", "ARENA.YRV\n", level, true, ""},
+        {"a header leading out", "../x\n", level, true, "names no world file"},
+        {"an absolute header", "\\WORLDS\\ARENA.YRV\n", level, true, "names no world file"},
+        {"a drive", "C:ARENA.YRV\n", level, true, "names no world file"},
+        {"a truncated level state", "ARENA.YRV\n", level.substr(0, level.size() / 2), true, "is damaged"},
+        {"no global data", "ARENA.YRV\n", level, false, "savedat.sav is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot(c.header, c.state, c.global);
+        zSTRING problem;
+        const int ok = game.CheckSavegame(3, problem);
+        EXPECT_EQ(ok, c.problem[0] ? 0 : 1) << problem.ToStdString();
+        if (c.problem[0]) {
+            EXPECT_NE(problem.ToStdString().find(c.problem), std::string::npos) << problem.ToStdString();
+            EXPECT_EQ(game.LoadSavegame(3, 1), 0);
+            EXPECT_EQ(game.lastSaveError, problem);
+            EXPECT_EQ(world->SearchVobByName("MARKER"), marker) << "the running game is untouched";
+        }
+    }
+}
