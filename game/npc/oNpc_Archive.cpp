@@ -207,7 +207,7 @@ void oCNpc::Unarchive(zCArchiver& arc) {
         if (name.IsEmpty() && arc.EndOfArchive()) break;
         name.Upper();
         // the torch logic sets the torch overlay again
-        if (name.Length() > 7 && name[7] == 'T' && name.Search("HUMANS_TORCH") >= 0) continue;
+        if (name.Length() > 7 && name.ToChar()[7] == 'T' && name.Search("HUMANS_TORCH") >= 0) continue;
         if (activeOverlays.Search(name) < 0) activeOverlays.InsertEnd(name);
     }
     if (GetAI()) GetModel();

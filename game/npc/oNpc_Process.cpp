@@ -46,8 +46,10 @@ void oCNpc::StopAllVoices() {
         for (int handle : voiceHandles)
             zsound->StopSound(handle);
     voiceCursor = 0;
-    while (!UpdateNextVoice()) {
-    }
+    // one check per handle is not a pass when a dropped handle leaves the cursor at 0: check
+    // until every stopped one is gone (bounded, in case a sound keeps playing)
+    for (int i = 0, n = 2 * voiceHandles.GetNum() + 1; i < n && voiceHandles.GetNum() > 0; ++i)
+        UpdateNextVoice();
 }
 
 int oCNpc::UpdateNextVoice() {

@@ -1056,6 +1056,88 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     EXPECT_EQ(link.GetSessionCamera(), nullptr);
 }
 
+TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOften) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    auto scriptInt = [](const char* name) {
+        int v = -1;
+        if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
+        return v;
+    };
+    // something of the first level's state that its file does not have
+    auto* marker = new zCVob;
+    marker->SetVobName("LEFT_BEHIND");
+    ogame->GetWorld()->AddVob(marker);
+    marker->Release();
+    const int order = scriptInt("STARTUPORDER");
+
+    // two requests before the frame: only the second one counts
+    ogame->TriggerChangeLevel("NOWHERE.YRV", "");
+    ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_WEST");
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    EXPECT_EQ(ogame->changeLevelPending, 0);
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL2");
+    ASSERT_EQ(oCNpc::player, hero) << "the same hero goes along";
+    EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
+    EXPECT_NEAR(hero->GetPositionWorld().x, -1200, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, 0, 1);
+    EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
+    EXPECT_EQ(scriptInt("LEVEL2INITS"), 2) << "a first visit runs the set-up twice";
+    EXPECT_EQ(scriptInt("LEVEL2READY"), 1);
+    EXPECT_EQ(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr);
+    const std::string current = root + "/saves/current/";
+    const std::string first = testsupport::ReadFileBytes(current + "DEMO_LEVEL.sav");
+    ASSERT_FALSE(first.empty()) << "the first level's state is kept in current";
+    EXPECT_EQ(first.find("PC_HERO"), std::string::npos) << "the hero is never in a level's state";
+    EXPECT_NE(first.find("LEFT_BEHIND"), std::string::npos);
+
+    // back: the first level comes from its state, its set-up runs once, its start-up not at all
+    ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "DEMO_LEVEL_START");
+    link.RenderSession();
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
+    EXPECT_NE(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr) << "the level as it was left";
+    EXPECT_EQ(scriptInt("STARTUPORDER"), order * 100 + 24) << "INIT_GLOBAL and INIT_DEMO_LEVEL once";
+    EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+    EXPECT_EQ(oCNpc::player, hero);
+    int heroes = 0;
+    ogame->GetGameWorld()->GetNpcList().ForEach([&](oCNpc* npc) { heroes += npc == hero ? 1 : 0; });
+    EXPECT_EQ(heroes, 1);
+    const std::string second = testsupport::ReadFileBytes(current + "DEMO_LEVEL2.sav");
+    EXPECT_FALSE(second.empty());
+    EXPECT_EQ(second.find("PC_HERO"), std::string::npos);
+
+    // a visited level's start-up never runs again
+    ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_EAST");
+    link.RenderSession();
+    EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
+    EXPECT_EQ(scriptInt("LEVEL2INITS"), 3);
+    EXPECT_NEAR(hero->GetPositionWorld().x, 1200, 1);
+
+    // a slot holds every visited level, and loading it brings the one played back
+    manager->Write_Savegame(3);
+    const std::string slot = root + "/saves/savegame3/";
+    EXPECT_EQ(testsupport::ReadFileBytes(slot + "savehdr.sav"), "DEMO_LEVEL2.YRV\n");
+    for (const char* file : {"DEMO_LEVEL.sav", "DEMO_LEVEL2.sav", "savedat.sav"})
+        EXPECT_TRUE(std::filesystem::exists(slot + file)) << file;
+    ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "");
+    link.RenderSession();
+    manager->Read_Savegame(3);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL2");
+    ASSERT_TRUE(link.HasHero());
+    EXPECT_NEAR(oCNpc::player->GetPositionWorld().x, 1200, 1);
+    EXPECT_TRUE(std::filesystem::exists(current + "DEMO_LEVEL.sav")) << "the other level came along";
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
