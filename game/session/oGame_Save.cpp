@@ -407,10 +407,9 @@ void oCGame::DeleteTorches() {
 
 void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob) {
     parser.ClearAllInstanceRefs();
-    if (zresMan) {
-        zresMan->PurgeCaches(nullptr);
-        zresMan->SetCacheInImmediately(100000000.0f);
-    }
+    // every resource asked for during the change loads at once (the caches are not purged: the
+    // materials the levels share keep their textures)
+    if (zresMan) zresMan->SetCacheInImmediately(100000000.0f);
     OpenLoadscreen(0, worldFile);
     ProgressPercent(0);
     oCNpc* hero = RemovePlayerFromWorld();

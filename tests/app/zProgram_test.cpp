@@ -1073,7 +1073,6 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     marker->SetVobName("LEFT_BEHIND");
     ogame->GetWorld()->AddVob(marker);
     marker->Release();
-    const int order = scriptInt("STARTUPORDER");
 
     // two requests before the frame: only the second one counts
     ogame->TriggerChangeLevel("NOWHERE.YRV", "");
@@ -1097,7 +1096,9 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_NE(first.find("LEFT_BEHIND"), std::string::npos);
 
     // back: the first level comes from its state, its set-up runs once, its start-up not at all
+    const int order = scriptInt("STARTUPORDER");
     ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "DEMO_LEVEL_START");
+    ogame->enterWorldSimulation = 0;
     link.RenderSession();
     EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
     EXPECT_NE(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr) << "the level as it was left";
@@ -1113,6 +1114,7 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
 
     // a visited level's start-up never runs again
     ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_EAST");
+    ogame->enterWorldSimulation = 0;
     link.RenderSession();
     EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
     EXPECT_EQ(scriptInt("LEVEL2INITS"), 3);
@@ -1125,7 +1127,9 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     for (const char* file : {"DEMO_LEVEL.sav", "DEMO_LEVEL2.sav", "savedat.sav"})
         EXPECT_TRUE(std::filesystem::exists(slot + file)) << file;
     ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "");
+    ogame->enterWorldSimulation = 0;
     link.RenderSession();
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
     manager->Read_Savegame(3);
     EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
     EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL2");
