@@ -159,10 +159,10 @@ public:
     // The aside directory "savegameN.tmp~\" (slots 0..20) holds a copy of the current-game
     // directory and the slot's header and thumbnail; its name below the save-game directory,
     // "" when the slot is outside the table or a file could not be copied (logged).
-    zSTRING BeginSlotWrite(int slot);
+    virtual zSTRING BeginSlotWrite(int slot);
     // The aside directory becomes the slot: the old slot is renamed to "savegameN.old~\", the
     // aside one into its place, the old one deleted. 1 on success; 0 leaves the old slot (logged).
-    int CommitSlotWrite(int slot);
+    virtual int CommitSlotWrite(int slot);
     // Deletes the aside directory; the slot stays as it was.
     void AbortSlotWrite(int slot);
     // What a run killed while saving left: a slot renamed aside comes back, aside copies go.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -417,4 +418,57 @@ TEST_F(SaveGameTest, TheHeaderIsTheWorldFileAndABadSlotIsRefusedWithTheGameUntou
             EXPECT_EQ(world->SearchVobByName("MARKER"), marker) << "the running game is untouched";
         }
     }
+}
+
+// The slots with a directory in the way of one file of the save written aside.
+struct BlockingSlots : oCSavegameManager {
+    std::string root, block;
+    zSTRING BeginSlotWrite(int slot) override {
+        const zSTRING dir = oCSavegameManager::BeginSlotWrite(slot);
+        if (!dir.IsEmpty() && !block.empty()) {
+            std::string d = dir.ToStdString();
+            d.pop_back(); // the separator
+            std::filesystem::create_directories(root + "/SAVES/" + d + "/" + block);
+            zFILE::FlushDirectoryCache();
+        }
+        return dir;
+    }
+};
+
+TEST_F(SaveGameTest, ASaveThatFailsAtAnyFileLeavesTheSlotsPreviousSaveWholeAndLoadable) {
+    oCGame game;
+    game.WorldInit();
+    BlockingSlots slots;
+    slots.root = root;
+    game.SetSavegameManager(&slots);
+    oCWorld* world = NewGameWorld();
+    ASSERT_NE(world, nullptr);
+    game.SetWorld(world);
+    world->worldFilename = "ARENA.YRV";
+    world->worldName = "ARENA";
+    game.SetTime(1, 9, 0);
+    ASSERT_EQ(game.WriteSavegame(5, 1), 1);
+    auto slotFiles = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(root + "/SAVES/savegame5"))
+            out[e.path().filename().string()] = testsupport::ReadFileBytes(e.path().string());
+        return out;
+    };
+    const auto before = slotFiles();
+    ASSERT_EQ(before.size(), 3u) << "header line, level state, global data";
+    // the next save is of another time: its files differ from the kept ones
+    game.SetTime(4, 18, 30);
+    for (const char* block : {"savehdr.sav.tmp~", "savehdr.sav", "ARENA.sav.tmp~", "ARENA.sav",
+                              "savedat.sav.tmp~", "savedat.sav"}) {
+        SCOPED_TRACE(block);
+        slots.block = block;
+        EXPECT_EQ(game.WriteSavegame(5, 1), 0);
+        EXPECT_EQ(slotFiles(), before);
+        EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame5.tmp~")) << "the aside copy went";
+        zSTRING problem;
+        EXPECT_EQ(game.CheckSavegame(5, problem), 1) << problem.ToStdString();
+    }
+    slots.block.clear();
+    EXPECT_EQ(game.WriteSavegame(5, 1), 1);
+    EXPECT_NE(slotFiles(), before) << "a save that succeeds replaces it";
 }
