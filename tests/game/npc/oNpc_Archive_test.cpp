@@ -4,6 +4,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
 #include "engine/base/zTimer.h"
+#include "engine/world/zWorld.h"
 
 #include <memory>
 
@@ -299,6 +300,73 @@ TEST_F(NpcArchive, PlayerClassInstancesAndSpeciesByTrueGuild) {
         EXPECT_EQ(npc->IsOrc(), c.orc);
         EXPECT_EQ(npc->IsMonster(), c.monster);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NpcArchive, TheCharactersEntriesInABinaryLevelStateMatchTheGoldenBytes) {
+    oCNpc* npc = New("NPC_PLAIN");
+    npc->modelScale = zVEC3(1.5f, 1, 1);
+    npc->modelFatness = 0.25f;
+    npc->activeOverlays.EmptyList();
+    npc->flags = 2;
+    npc->guild = 5;
+    npc->SetTrueGuild(5);
+    npc->level = 3;
+    npc->xp = 100;
+    npc->xpnl = 500;
+    npc->lp = 2;
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY, 1);
+    w->WriteObject("npc", npc);
+    w->Close();
+    const std::string bytes(reinterpret_cast<const char*>(w->GetBuffer()->GetBuffer()), w->GetBuffer()->GetSize());
+    w->Release();
+    // the vob part names the vob after the instance; "npcInstance" follows it
+    const std::string name = std::string("\x09\x00\x00\x00", 4) + "NPC_PLAIN";
+    const std::size_t vobName = bytes.find(name);
+    ASSERT_NE(vobName, std::string::npos);
+    const std::size_t instance = bytes.find(name, vobName + 1);
+    ASSERT_NE(instance, std::string::npos);
+    const unsigned char golden[] = {
+        0x00, 0x00, 0xc0, 0x3f, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x80, 0x3f, // modelScale
+        0x00, 0x00, 0x80, 0x3e,                                                 // modelFatness
+        0x00, 0x00, 0x00, 0x00,                                                 // numOverlays
+        0x02, 0x00, 0x00, 0x00,                                                 // flags
+        0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00,                         // guild, guildTrue
+        0x03, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00,                         // level, xp
+        0xf4, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,                         // xpnl, lp
+        0x16, 0x00, 0x00, 0x00,                                                 // numTalents
+    };
+    const std::string expected(reinterpret_cast<const char*>(golden), sizeof(golden));
+    EXPECT_EQ(bytes.substr(instance + name.size(), expected.size()), expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NpcArchive, DisablingTakesACharacterOutButTheHeroOnlyForgetsWhatHePerceived) {
+    zCWorld world;
+    oCNpc* hero = New("NPC_PLAIN");
+    oCNpc* other = New("NPC_IMMORTAL");
+    world.AddVob(hero);
+    world.AddVob(other);
+    oCNpc::player = hero;
+    other->AddRef();
+    hero->vobList.InsertEnd(other);
+    hero->AddRef();
+    other->vobList.InsertEnd(hero);
+    hero->Disable();
+    EXPECT_EQ(hero->vobList.GetNum(), 0);
+    EXPECT_EQ(hero->GetHomeWorld(), &world) << "the hero stays";
+    other->Disable();
+    EXPECT_EQ(other->vobList.GetNum(), 0);
+    EXPECT_EQ(other->GetHomeWorld(), nullptr);
+    EXPECT_EQ(other->GetSleepingMode(), zVOB_SLEEPING);
+    oCNpc::player = nullptr;
+    world.RemoveVob(hero);
 }
 
 } // namespace
