@@ -38,7 +38,7 @@ void Interrupt(oCNpc* npc) {
 
 int ValidWeaponMode(oCNpc* npc) {
     return npc->fightMode >= NPC_WEAPON_NONE && npc->fightMode < NPC_WEAPON_MAX ? npc->fightMode
-                                                                               : NPC_WEAPON_NONE;
+                                                                                : NPC_WEAPON_NONE;
 }
 
 } // namespace
