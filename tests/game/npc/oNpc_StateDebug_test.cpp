@@ -17,9 +17,9 @@ struct NpcStateDebug : NpcTest {
         NpcTest::SetUp();
         CompileScripts(kScripts);
         FakeSession::Get().game = true;
-        Tpl("ITMW_SWORD").soundMaterial = SND_MAT_METAL;
-        Tpl("ITRW_BOW").soundMaterial = SND_MAT_WOOD;
-        Tpl("ITAR_COAT").soundMaterial = SND_MAT_LEATHER;
+        Tpl("ITMW_SWORD").material = SND_MAT_METAL;
+        Tpl("ITRW_BOW").material = SND_MAT_WOOD;
+        Tpl("ITAR_COAT").material = SND_MAT_LEATHER;
     }
     static int Idx(const char* name) { return parser.GetIndex(zSTRING(name)); }
     static oCItem& Tpl(const char* name) { return FakeSession::Get().itemTemplates[Idx(name)]; }
