@@ -337,7 +337,7 @@ const HookRow kHooks[] = {
          return Set(h.isHero) && Set(h.endHeroTransformation) && Set(h.prepareHeroForLevelChange) &&
                 Set(h.triggerChangeLevel);
      }},
-    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }, "character processing"},
+    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }, "character control"},
 };
 
 // ---- the started program ----
