@@ -254,6 +254,39 @@ void zCBspBase::CollectPolysInBBox3DRec(const zTBBox3D& box) {
     }
 }
 
+namespace {
+
+// CollectPolysInBBox3DRec's walk and order, into the caller's list.
+void CollectPolysShared(const zCBspBase* n, const zTBBox3D& box, std::vector<zCPolygon*>& out) {
+    while (n) {
+        if (n->IsLeaf()) {
+            if (n->numPolys > 0 && n->bbox3D.IsIntersecting(box))
+                for (int i = 0; i < n->numPolys; ++i) {
+                    zCPolygon* p = n->polyList[i];
+                    if (p && p->flags.portalType == 0) out.push_back(p);
+                }
+            return;
+        }
+        const auto* node = static_cast<const zCBspNode*>(n);
+        const int a = node->planeSignbits;
+        const float d = node->plane.distance;
+        if (d >= box.maxs[a]) {
+            n = node->back;
+        } else if (d <= box.mins[a]) {
+            n = node->front;
+        } else {
+            if (node->front) CollectPolysShared(node->front, box, out);
+            n = node->back;
+        }
+    }
+}
+
+} // namespace
+
+void zCBspTree::CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const {
+    CollectPolysShared(root, box, out);
+}
+
 int zCBspBase::CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) {
     zCArray<zCPolygon*>& list = PolyResult();
     list.EmptyList();
