@@ -198,73 +198,13 @@ void zCBspBase::CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box) {
     CollectVobsInBBox3D_I(out, box);
 }
 
-void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
-    zCBspBase* n = this;
-    while (n) {
-        if (n->IsLeaf()) {
-            auto* leaf = static_cast<zCBspLeaf*>(n);
-            tr_numLeafVobs += leaf->vobList.GetNum();
-            for (zCVob* v : leaf->vobList)
-                if (v->lastCollectStamp != bspCollectCtr && v->GetBBox3DWorld().IsIntersecting(box)) {
-                    v->lastCollectStamp = bspCollectCtr;
-                    out.InsertEnd(v);
-                }
-            return;
-        }
-        auto* node = static_cast<zCBspNode*>(n);
-        const int a = node->planeSignbits;
-        const float d = node->plane.distance;
-        if (d >= box.maxs[a]) {
-            n = node->back;
-        } else if (d <= box.mins[a]) {
-            n = node->front;
-        } else {
-            if (node->front) node->front->CollectVobsInBBox3D_I(out, box);
-            n = node->back;
-        }
-    }
-}
-
-// ---- polygon collections ---------------------------------------------------------------
-
-void zCBspBase::CollectPolysInBBox3DRec(const zTBBox3D& box) {
-    zCBspBase* n = this;
-    while (n) {
-        if (n->IsLeaf()) {
-            if (n->numPolys > 0 && n->bbox3D.IsIntersecting(box)) {
-                zCArray<zCPolygon*>& out = PolyResult();
-                for (int i = 0; i < n->numPolys; ++i) {
-                    zCPolygon* p = n->polyList[i];
-                    if (p && p->flags.portalType == 0) out.InsertEnd(p);
-                }
-            }
-            return;
-        }
-        auto* node = static_cast<zCBspNode*>(n);
-        const int a = node->planeSignbits;
-        const float d = node->plane.distance;
-        if (d >= box.maxs[a]) {
-            n = node->back;
-        } else if (d <= box.mins[a]) {
-            n = node->front;
-        } else {
-            if (node->front) node->front->CollectPolysInBBox3DRec(box);
-            n = node->back;
-        }
-    }
-}
-
 namespace {
 
-// CollectPolysInBBox3DRec's walk and order, into the caller's list.
-void CollectPolysShared(const zCBspBase* n, const zTBBox3D& box, std::vector<zCPolygon*>& out) {
+// The leaves whose cells the box reaches, front before back; atLeaf gets each one.
+template <class AtLeaf> void DescendBox(const zCBspBase* n, const zTBBox3D& box, AtLeaf& atLeaf) {
     while (n) {
         if (n->IsLeaf()) {
-            if (n->numPolys > 0 && n->bbox3D.IsIntersecting(box))
-                for (int i = 0; i < n->numPolys; ++i) {
-                    zCPolygon* p = n->polyList[i];
-                    if (p && p->flags.portalType == 0) out.push_back(p);
-                }
+            atLeaf(n);
             return;
         }
         const auto* node = static_cast<const zCBspNode*>(n);
@@ -275,7 +215,7 @@ void CollectPolysShared(const zCBspBase* n, const zTBBox3D& box, std::vector<zCP
         } else if (d <= box.mins[a]) {
             n = node->front;
         } else {
-            if (node->front) CollectPolysShared(node->front, box, out);
+            if (node->front) DescendBox(node->front, box, atLeaf);
             n = node->back;
         }
     }
@@ -283,8 +223,47 @@ void CollectPolysShared(const zCBspBase* n, const zTBBox3D& box, std::vector<zCP
 
 } // namespace
 
+void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
+    auto atLeaf = [&](const zCBspBase* n) {
+        const auto* leaf = static_cast<const zCBspLeaf*>(n);
+        tr_numLeafVobs += leaf->vobList.GetNum();
+        for (zCVob* v : leaf->vobList)
+            if (v->lastCollectStamp != bspCollectCtr && v->GetBBox3DWorld().IsIntersecting(box)) {
+                v->lastCollectStamp = bspCollectCtr;
+                out.InsertEnd(v);
+            }
+    };
+    DescendBox(this, box, atLeaf);
+}
+
+// ---- polygon collections ---------------------------------------------------------------
+
+namespace {
+
+// The level polygons of a leaf the box touches, portals left out.
+template <class Out> void CollectLeafPolys(const zCBspBase* leaf, const zTBBox3D& box, Out&& out) {
+    if (leaf->numPolys <= 0 || !leaf->bbox3D.IsIntersecting(box)) return;
+    for (int i = 0; i < leaf->numPolys; ++i) {
+        zCPolygon* p = leaf->polyList[i];
+        if (p && p->flags.portalType == 0) out(p);
+    }
+}
+
+} // namespace
+
+void zCBspBase::CollectPolysInBBox3DRec(const zTBBox3D& box) {
+    zCArray<zCPolygon*>& out = PolyResult();
+    auto atLeaf = [&](const zCBspBase* leaf) {
+        CollectLeafPolys(leaf, box, [&](zCPolygon* p) { out.InsertEnd(p); });
+    };
+    DescendBox(this, box, atLeaf);
+}
+
 void zCBspTree::CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const {
-    CollectPolysShared(root, box, out);
+    auto atLeaf = [&](const zCBspBase* leaf) {
+        CollectLeafPolys(leaf, box, [&](zCPolygon* p) { out.push_back(p); });
+    };
+    DescendBox(root, box, atLeaf);
 }
 
 int zCBspBase::CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) {
