@@ -1,11 +1,14 @@
 #include "app/oGameLinkImpl.h"
 
+#include "app/oGameManager.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/render/zCamera.h"
+#include "engine/sound/zMusic.h"
 #include "engine/sound/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zZone.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/npc/oFocus.h"
@@ -241,6 +244,28 @@ void oCGameLinkImpl::PlaySound2D(const zSTRING& name) {
 void oCGameLinkImpl::SetFocusHighlight(int melee, int interact) {
     oCNpcFocus::s_iHightlightMeleeFocus = melee;
     oCNpcFocus::s_bHighlightInteractFocus = interact ? 1 : 0;
+}
+
+// ---- music ----
+
+bool oCGameLinkImpl::HasMusicSystem() {
+    return zmusic != nullptr;
+}
+
+void oCGameLinkImpl::DisableMusicSystem(int disable) {
+    zCMusicSystem::DisableMusicSystem(disable);
+}
+
+void oCGameLinkImpl::StopMusic() {
+    if (zmusic) zmusic->Stop();
+}
+
+void oCGameLinkImpl::SetMusicZoneAutochange(int on) {
+    zCZoneMusic::SetAutochange(on);
+}
+
+int oCGameLinkImpl::PlayVideo(const zSTRING& fileName) {
+    return gameMan ? gameMan->PlayVideo(fileName) : 0;
 }
 
 void oCGameLinkImpl::S_Install() {

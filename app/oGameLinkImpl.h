@@ -75,6 +75,15 @@ public:
     // oCNpcFocus::s_iHightlightMeleeFocus and s_bHighlightInteractFocus.
     void SetFocusHighlight(int melee, int interact) override;
 
+    // ---- music (zmusic, zCZoneMusic) ----
+    // A music system exists.
+    bool HasMusicSystem() override;
+    void DisableMusicSystem(int disable) override;
+    void StopMusic() override;
+    void SetMusicZoneAutochange(int on) override;
+    // CGameManager::PlayVideo of gameMan; 0 without a game manager.
+    int PlayVideo(const zSTRING& fileName) override;
+
     // Installs the one program-wide instance.
     static void S_Install();
 };

@@ -31,6 +31,8 @@
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/oMusicZone.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
@@ -51,6 +53,7 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
+#include "game/session/oWorldTimer.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
@@ -266,6 +269,8 @@ void InstallCharacterHooks() {
         npc->voiceHandles.EmptyList();
         npc->voiceCursor = 0;
     };
+    // the human AI's state display
+    oNpcAIHooks.showState = [](oCNpc* npc, int x, int y) { npc->ShowState(x, y); };
     oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
@@ -279,6 +284,14 @@ void InstallSoundHooks() {
     zengineHooks.startSound = &zSound_StartUp;
     zengineHooks.shutDownSound = &zSound_ShutDown;
     zengineHooks.setSoundVolume = &zSound_SetVolume;
+    // the music system's halves of the engine's hooks, and the characters' jingles
+    zengineHooks.clearMusic = &zMusic_Clear;
+    zengineHooks.setMusicVolume = &zMusic_SetVolume;
+    oTNpcMusicHooks music;
+    music.playJingle = [](const zSTRING& name) {
+        if (zmusic) zmusic->PlayJingleByScript(name);
+    };
+    oCNpc::S_SetMusicHooks(music);
     zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
     zTModelEventLink link = zCModel::S_GetEventLink();
     link.playSound = &zSound_PlayModelEvent;
@@ -333,6 +346,11 @@ void InstallGameSessionHooks() {
     oNpcGameHooks.setTime = [](int day, int hour, int minute) {
         if (ogame) ogame->SetTime(day, hour, minute);
     };
+    // the music zones ask the session's clock and the hero's status
+    oTMusicZoneHooks zones;
+    zones.isDay = [] { return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->IsDay() : 1; };
+    zones.heroStatus = [] { return ogame ? ogame->GetHeroStatus() : 0; };
+    oCZoneMusic::S_SetHooks(zones);
 }
 
 // ---- game objects and built-ins ----

@@ -962,6 +962,18 @@ public:
     // fightRangeBase and the reach of the hands (no weapon is held until weapons are in).
     int GetFightRange();
 
+    // ---- AI state queries, state display and sound materials (oNpc_StateDebug.cpp) ----
+    int GetAIState() const;
+    int GetAIStateTime() const;
+    int GetOldScriptState() const { return oldScriptState; }
+    // With showStateDebug: "U: NPC: <name>:Call <name>...success." (funcIndex -99 or a script
+    // symbol above 0) or "...failure : Script function not found."; extra has no effect.
+    void PrintStateCallDebug(const zSTRING& name, int funcIndex, int extra);
+    // The AI state block on the screen view at (x, y), in its virtual coordinates.
+    void ShowState(int x, int y);
+    // The state block's lines: two at (x, y) and five at x 5800.
+    void GetStateLines(zSTRING& walkLine, zSTRING& detectLine, zSTRING (&rightLines)[5]);
+
     // ---- statics (oNpc_Statics.cpp) ----
     // After the game scripts are loaded: the angry time, perception ranges, the body states'
     // script flags, and once per run the list of "C_NPC" script variables.

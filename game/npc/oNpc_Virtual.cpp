@@ -15,8 +15,6 @@ int oCNpc::GetCSStateFlags() {
     return 0;
 }
 
-void oCNpc::GetSoundMaterial_AM(int&, int&, int) {}
-
 void oCNpc::DoDie(oCNpc*) {}
 
 void oCNpc::OnDamage(oSDamageDescriptor&) {}
@@ -24,10 +22,6 @@ void oCNpc::OnDamage(oSDamageDescriptor&) {}
 void oCNpc::ResetPos(zVEC3&) {}
 
 void oCNpc::EmergencyResetPos(zVEC3&) {}
-
-void oCNpc::GetSoundMaterial_MA(int&, int&, zSTRING&) {}
-
-void oCNpc::GetSoundMaterial_MH_HM(int&, int&) {}
 
 int oCNpc::IsHuman() {
     return trueGuild <= 16 ? 1 : 0;

@@ -39,6 +39,8 @@
 #include "engine/render/zRenderer.h"
 #include "engine/spatial/zAIPlayer.h"
 #include "engine/spatial/zBspTree.h"
+#include "engine/sound/oMusicZone.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
@@ -90,9 +92,7 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound manager",
-                                "music",
-                                "video",
+const char* const kUnbuilt[] = {"video",
                                 "game session",
                                 "hero",
                                 "cutscenes",
@@ -121,8 +121,8 @@ const HookRow kHooks[] = {
     {"zengineHooks.startSound", [] { return zengineHooks.startSound == &zSound_StartUp; }},
     {"zengineHooks.shutDownSound", [] { return zengineHooks.shutDownSound == &zSound_ShutDown; }},
     {"zengineHooks.setSoundVolume", [] { return zengineHooks.setSoundVolume == &zSound_SetVolume; }},
-    {"zengineHooks.clearMusic", [] { return Set(zengineHooks.clearMusic); }, "music"},
-    {"zengineHooks.setMusicVolume", [] { return Set(zengineHooks.setMusicVolume); }, "music"},
+    {"zengineHooks.clearMusic", [] { return zengineHooks.clearMusic == &zMusic_Clear; }},
+    {"zengineHooks.setMusicVolume", [] { return zengineHooks.setMusicVolume == &zMusic_SetVolume; }},
     {"zengineHooks.registerEngineCommands", [] { return Set(zengineHooks.registerEngineCommands); },
      "consoles"},
     {"zengineHooks.initVisualSystem", [] { return Set(zengineHooks.initVisualSystem); }},
@@ -231,7 +231,14 @@ const HookRow kHooks[] = {
     {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() == zSound_GetSkyLink(); }},
     // the sound system and the sound manager
     {"zsound (the sound library's system)", [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
-    {"zsndMan", [] { return zsndMan != nullptr; }, "sound manager"},
+    {"zsndMan", [] { return zsndMan != nullptr; }},
+    // the music system made by startSound, the characters' jingles and the shell's music link
+    {"zmusic (the music library's system)",
+     [] { return dynamic_cast<zCMusicSys_DirectMusic*>(zmusic) != nullptr; }},
+    {"oTNpcMusicHooks.playJingle", [] { return Set(oCNpc::S_GetMusicHooks().playJingle); }},
+    {"oCGameLink (music)", [] { return oCGameLink::S_Get().HasMusicSystem(); }},
+    {"oTMusicZoneHooks",
+     [] { return oCZoneMusic::S_GetHooks().isDay && oCZoneMusic::S_GetHooks().heroStatus; }},
     // the camera
     {"zTAICameraLinks",
      [] {
@@ -269,6 +276,7 @@ const HookRow kHooks[] = {
                 Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
      }},
     {"oNpcAIHooks.stopAllVoices", [] { return Set(oNpcAIHooks.stopAllVoices); }},
+    {"oNpcAIHooks.showState", [] { return Set(oNpcAIHooks.showState); }},
     {"oNpcAIHooks.canSense", [] { return Set(oNpcAIHooks.canSense); }, "character control"},
     {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
     {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
@@ -1027,6 +1035,25 @@ void ExpectProgressRisesThroughTheLoadingRanges(const std::vector<tProgressStep>
 }
 
 // Runs last: the new game leaves the hero in the demo level.
+TEST_F(ProgramTest, TheGameManagerPlaysTheDemoVideoToItsEnd) {
+    ASSERT_NE(manager, nullptr);
+    std::vector<std::string> lines;
+    const int level = zerr.GetFilterLevel();
+    const zSTRING authors = zerr.GetFilterAuthors();
+    zerr.SetFilterLevel(10);
+    zerr.SetFilterAuthors("B");
+    zerr.SetLineListener([&lines](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+    EXPECT_EQ(manager->PlayVideo("logo1.bik"), 1);
+    EXPECT_EQ(manager->PlayVideo("nosuchvideo.bik"), 0);
+    zerr.SetLineListener(nullptr);
+    zerr.SetFilterLevel(level);
+    zerr.SetFilterAuthors(authors);
+    EXPECT_EQ(testsupport::CountContaining(lines, "Frames played: 24"), 1);
+    EXPECT_EQ(testsupport::CountContaining(lines, "Pixelformat: "), 1);
+    // the music is given back after the video
+    EXPECT_EQ(zCMusicSystem::IsDisabled(), 0);
+}
+
 TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
