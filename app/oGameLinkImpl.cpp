@@ -223,6 +223,11 @@ void oCGameLinkImpl::SetFocusHighlight(int melee, int interact) {
     oCNpcFocus::s_bHighlightInteractFocus = interact ? 1 : 0;
 }
 
+void oCGameLinkImpl::SetGameKeyOptions(int usePotionKeys, int useQuickSave) {
+    oCGame::s_bUsePotionKeys = usePotionKeys ? 1 : 0;
+    oCGame::s_bUseQuickSave = useQuickSave ? 1 : 0;
+}
+
 void oCGameLinkImpl::S_Install() {
     static oCGameLinkImpl link;
     oCGameLink::S_SetActive(&link);

@@ -48,6 +48,7 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
+#include "game/session/oMenu_Status.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
 
@@ -308,6 +309,8 @@ void InstallGameSessionHooks() {
     oNpcGameHooks.setTime = [](int day, int hour, int minute) {
         if (ogame) ogame->SetTime(day, hour, minute);
     };
+    // the characters open the session's status, log and map screens
+    oInstallGameScreens();
 }
 
 } // namespace
