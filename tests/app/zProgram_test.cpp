@@ -42,6 +42,7 @@
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
+#include "engine/ui/zmenu_item.h"
 #include "engine/ui/zViewProgressBar.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
@@ -1036,6 +1037,7 @@ struct tFedKeys : zCInput {
 // What the status and log screens' menus saw of the running program, frame by frame.
 std::vector<std::string> g_screenFrames;
 int g_mapScreens = 0;
+std::string g_shownName;
 void (*g_installedShowMap)(oCNpc*) = nullptr;
 
 TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreens) {
@@ -1056,10 +1058,13 @@ TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreen
         EXPECT_EQ(oGame_s_bUseQuickSave, oCGame::s_bUseQuickSave);
     }
 
-    // a hero of the test's own in the session's world; the keys as [KEYS] binds them
-    zCWorld* world = ogame->GetWorld();
+    // the demo's hero, made from its script instance into the session's world; the keys as
+    // [KEYS] binds them
+    oCWorld* world = ogame->GetGameWorld();
     ASSERT_NE(world, nullptr);
-    auto* hero = new oCNpc;
+    auto* hero = dynamic_cast<oCNpc*>(world->CreateVob(zVOB_TYPE_NSC, zSTRING("PC_HERO")));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_FALSE(hero->GetName().IsEmpty());
     world->AddVob(hero);
     hero->InitHumanAI();
     oCNpc* savedPlayer = oCNpc::player;
@@ -1095,6 +1100,12 @@ TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreen
             zCMenu* m = zCMenu::GetActive();
             g_screenFrames.push_back((m ? m->GetName().ToStdString() : "-") +
                                      (ogame->IsPaused() ? " paused" : ""));
+            // the status screen shows the hero's own sheet
+            if (m && m->GetName() == "MENU_STATUS")
+                if (zCMenuItem* name = zCMenuItem::GetByName("MENU_ITEM_PLAYERNAME")) {
+                    g_shownName = name->GetText(0).ToStdString();
+                    name->Release();
+                }
         };
         fed.keys = {1}; // escape closes the screen
         fed.next = 0;
@@ -1105,6 +1116,7 @@ TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreen
         EXPECT_FALSE(ogame->IsPaused()) << "the game goes on afterwards";
     }
     EXPECT_LT(fed.idle, 2000) << "each screen closed on its key";
+    EXPECT_EQ(g_shownName, hero->GetName().ToStdString());
     EXPECT_EQ(zCInputCallback::DoEvents(first(GAME_SCREEN_MAP)), 1);
     EXPECT_EQ(g_mapScreens, 1) << "the map key opened the map screen";
 
