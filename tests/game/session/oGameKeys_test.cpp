@@ -474,4 +474,15 @@ TEST_F(KeysTest, TheMapScreenUsesTheLevelsMapItem) {
     hero->inventory.ClearInventory();
 }
 
+TEST_F(KeysTest, TheMapKeyMakesTheHeroUseHisMapThroughTheInstalledScreens) {
+    oInstallGameScreens();
+    Bind(GAME_SCREEN_MAP, K_M);
+    Carry("ITWR_MAP_KEYSWORLD_CITY");
+    EXPECT_EQ(game->HandleEvent(K_M), 1);
+    EXPECT_EQ(Queued(hero), std::vector<std::string>{"USEITEM ITWR_MAP_KEYSWORLD_CITY"});
+    // the hero is busy now: the key is no map key until his queue is empty
+    EXPECT_EQ(game->HandleEvent(K_M), 0);
+    hero->inventory.ClearInventory();
+}
+
 } // namespace
