@@ -9,9 +9,9 @@
 #include "game/session/oGameKeys.h"
 #include "game/session/oViewDocument.h"
 
-namespace {
+using namespace dinput7;
 
-enum : int { KEY_RETURN = 0x1C };
+namespace {
 
 // No dialogue runs (the dialogue's information manager has finished, or there is none yet).
 bool DialogueFinished() {
@@ -134,7 +134,7 @@ int oCDocumentManager::HandleEvent(int key) {
     if (!GetEnableHandleEvent()) return 0;
     const auto value = static_cast<unsigned short>(key);
     const bool closing =
-        key == KEY_RETURN || key == MOUSE_BUTTONRIGHT ||
+        key == DIK_RETURN || key == MOUSE_BUTTONRIGHT ||
         (zinput && (zinput->IsBinded(GAME_END, value) || zinput->IsBindedToggled(GAME_SCREEN_MAP, value) ||
                     zinput->IsBinded(GAME_INVENTORY, value)));
     if (closing) Close();

@@ -23,21 +23,9 @@ oTGameKeyHooks oCGame::s_keyHooks;
 oCNpc* oCGame::s_switchCamNpc = nullptr;
 int oCGame::s_switchCamIndex = 0;
 
-namespace {
+using namespace dinput7;
 
-// DirectInput key codes the game keys read raw.
-enum : int {
-    KEY_1 = 2,
-    KEY_2 = 3,
-    KEY_3 = 4,
-    KEY_4 = 5,
-    KEY_0 = 11,
-    KEY_LCTRL = 29,
-    KEY_LALT = 56,
-    KEY_F1 = 59,
-    KEY_F4 = 62,
-    KEY_F8 = 66,
-};
+namespace {
 
 // Far-plane scale of F1 to F4 when the options have none.
 constexpr float kFarPlaneDefaults[4] = {0.8f, 1.2f, 2.0f, 3.0f};
@@ -146,10 +134,10 @@ int oCGame::HandleRawKey(oCNpc* hero, int key, int& passOn) {
     passOn = 0;
     const int mode = hero->GetWeaponMode();
     switch (key) {
-    case KEY_1: {
+    case DIK_1: {
         if (!CanDrawWeapon(hero)) return 1;
         if (oCMag_Book* book = hero->GetSpellBook()) book->Close(1);
-        if (!zinput || !zinput->KeyToggled(KEY_1)) return 1;
+        if (!zinput || !zinput->KeyToggled(DIK_1)) return 1;
         CloseInventory(hero);
         CloseContainer(hero);
         tWeaponAction a;
@@ -162,9 +150,9 @@ int oCGame::HandleRawKey(oCNpc* hero, int key, int& passOn) {
         Apply(hero, a);
         return 1;
     }
-    case KEY_2: {
+    case DIK_2: {
         if (!CanDrawWeapon(hero)) return 1;
-        if (!zinput || !zinput->KeyToggled(KEY_2)) return 1;
+        if (!zinput || !zinput->KeyToggled(DIK_2)) return 1;
         if (oCMag_Book* book = hero->GetSpellBook()) book->Close(1);
         CloseInventory(hero);
         CloseContainer(hero);
@@ -179,9 +167,9 @@ int oCGame::HandleRawKey(oCNpc* hero, int key, int& passOn) {
         Apply(hero, a);
         return 1;
     }
-    case KEY_3: {
+    case DIK_3: {
         if (!CanDrawWeapon(hero) || !hero->HasMagic()) return 1;
-        if (!zinput || !zinput->KeyToggled(KEY_3)) return 1;
+        if (!zinput || !zinput->KeyToggled(DIK_3)) return 1;
         CloseInventory(hero);
         CloseContainer(hero);
         tWeaponAction a;
@@ -194,22 +182,22 @@ int oCGame::HandleRawKey(oCNpc* hero, int key, int& passOn) {
         Apply(hero, a);
         return 1;
     }
-    case KEY_F8:
+    case DIK_F8:
         if (testMode) break;
-        if (!zinput || !zinput->KeyPressed(KEY_LALT) || !zinput->KeyPressed(KEY_LCTRL)) return 0;
+        if (!zinput || !zinput->KeyPressed(DIK_LMENU) || !zinput->KeyPressed(DIK_LCONTROL)) return 0;
         {
             zVEC3 pos = hero->GetPositionWorld();
             hero->EmergencyResetPos(pos);
         }
         return 1;
     default:
-        if (key >= KEY_4 && key <= KEY_0) {
+        if (key >= DIK_4 && key <= DIK_0) {
             if (CanDrawWeapon(hero)) SpellKey(hero, key);
             return 1;
         }
-        if (key >= KEY_F1 && key <= KEY_F4) {
+        if (key >= DIK_F1 && key <= DIK_F4) {
             if (testMode) break;
-            FarPlaneKey(key - KEY_F1 + 1);
+            FarPlaneKey(key - DIK_F1 + 1);
             return 1;
         }
         break;
@@ -289,7 +277,7 @@ void oCGame::SwitchCamToNextNpc() {
         cam->SetTarget(found);
         cam->ReceiveMsg(zCAMMSG_RESET);
     }
-    if (oCNpc::player && oCNpc::player->GetSleepingMode() != zVOB_SLEEPING) HandleEvent(KEY_F4);
+    if (oCNpc::player && oCNpc::player->GetSleepingMode() != zVOB_SLEEPING) HandleEvent(DIK_F4);
 }
 
 void ToggleShowStateDebug(oCNpc* npc) {

@@ -13,9 +13,9 @@
 
 const zCList<oCLogTopic>* (*oLogScreen_getTopics)() = nullptr;
 
-namespace {
+using namespace dinput7;
 
-enum : int { KEY_ESCAPE = 0x01, KEY_RETURN = 0x1C, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD };
+namespace {
 
 // What was typed on the status screen; shared by every status screen.
 zSTRING s_typedText;
@@ -31,6 +31,14 @@ template <class F> bool WithItem(const zSTRING& name, F f) {
 
 bool SetItemText(const zSTRING& name, const zSTRING& text) {
     return WithItem(name, [&](zCMenuItem* item) { item->SetText(text, 0, 0); });
+}
+
+// A screen's own menu: released (its key handling stops), then deleted.
+template <class M> void DeleteMenu(M*& menu) {
+    if (!menu) return;
+    menu->Release();
+    delete menu;
+    menu = nullptr;
 }
 
 int FirstLogicalKey(int key) {
@@ -118,8 +126,8 @@ void oCMenu_Status::InitForDisplay() {
 int oCMenu_Status::HandleEvent(int key) {
     const int logical = FirstLogicalKey(key);
     if (logical == GAME_SCREEN_STATUS) {
-        key = KEY_ESCAPE;
-    } else if (key != KEY_ESCAPE && logical != GAME_END) {
+        key = DIK_ESCAPE;
+    } else if (key != DIK_ESCAPE && logical != GAME_END) {
         const unsigned char c = GetCharFromDIK(key, 0, 0);
         if (c >= 32) s_typedText += zSTRING(static_cast<char>(c));
     }
@@ -135,11 +143,7 @@ oCStatusScreen::oCStatusScreen() {
 
 oCStatusScreen::~oCStatusScreen() {
     zERR_MESSAGE(6, zERR_BEGIN, "B: STAT: Deinit Status-Screen ...");
-    if (menu) {
-        menu->Release();
-        delete menu;
-        menu = nullptr;
-    }
+    DeleteMenu(menu);
     if (oStartupHooks.handleResultString) oStartupHooks.handleResultString(s_typedText);
     zERR_MESSAGE(6, zERR_END, "");
 }
@@ -283,9 +287,9 @@ void oCMenu_Log::SetDayTime(const zSTRING& day, const zSTRING& time) {
 
 int oCMenu_Log::HandleEvent(int key) {
     if (FirstLogicalKey(key) == GAME_SCREEN_LOG)
-        key = KEY_ESCAPE;
-    else if (key == KEY_LEFT || key == KEY_RIGHT)
-        key = KEY_RETURN;
+        key = DIK_ESCAPE;
+    else if (key == DIK_LEFT || key == DIK_RIGHT)
+        key = DIK_RETURN;
     return zCMenu::HandleEvent(key);
 }
 
@@ -321,11 +325,7 @@ oCLogScreen::oCLogScreen() {
 
 oCLogScreen::~oCLogScreen() {
     zERR_MESSAGE(6, zERR_BEGIN, "B: STAT: Deinit Log-Screen ...");
-    if (menu) {
-        menu->Release();
-        delete menu;
-        menu = nullptr;
-    }
+    DeleteMenu(menu);
     zERR_MESSAGE(6, zERR_END, "");
 }
 
