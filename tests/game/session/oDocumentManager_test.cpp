@@ -9,6 +9,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oViewDocument.h"
 #include "game/session/oWorld.h"
+#include "tests/engine/spatial/level_support.h"
 #include "tests/engine/ui/zViewObject_fixture.h"
 
 #include <array>
@@ -256,6 +257,13 @@ TEST_F(Documents, AMapShowsItsMarkerOnlyInItsLevel) {
     manager->UpdateMap(id);
     // the page lies at 192,112 with 256 x 256 pixels for 2000 x 2000 cm; the marker's 32 pixels
     // centre it
+    EXPECT_EQ(map->marker->PixelPosition, zCPosition(192 + 192 - 16, 112 + 256 - 64 - 16));
+    // without level coordinates the level's box stands for them: a floor of the same extent
+    manager->SetLevelCoords(id, 0, 0, 0, 0);
+    zCMesh* floor = leveltest::MakeFloorMesh(20);
+    leveltest::BuildLevel(world->GetBspTree(), floor);
+    floor->Release();
+    manager->UpdateMap(id);
     EXPECT_EQ(map->marker->PixelPosition, zCPosition(192 + 192 - 16, 112 + 256 - 64 - 16));
     hero->SetHeadingAtWorld(zVEC3(0, 0, -1));
     manager->UpdateMap(id);
