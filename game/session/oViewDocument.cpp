@@ -90,7 +90,8 @@ oCViewDocument* oCViewDocument::SetPage(int page, const zSTRING& texture, int sc
         p->AlignPageToParent();
         treated = p;
     });
-    if (page >= 0 && treated) treated->TextureCacheIn(-1);
+    // one page: the document's own texture is loaded at once as well
+    if (page >= 0) TextureCacheIn(-1);
     return treated;
 }
 

@@ -185,6 +185,24 @@ TEST_F(Documents, AShownDocumentTakesEveryKeyAndLocksTheHeroUntilAClosingKey) {
     hero->Release();
 }
 
+TEST_F(Documents, AStandAloneDocumentShowsCentredAtOnceAndLocksTheHero) {
+    auto* hero = new oCNpc;
+    oCNpc::player = hero;
+    auto* doc = new oCViewDocument(zSTRING("PAGE_A.TGA"));
+    EXPECT_EQ(doc->ViewParent, &zCViewDraw::GetScreen());
+    EXPECT_EQ(doc->PixelSize, zCPosition(128, 256));
+    EXPECT_EQ(doc->PixelPosition, zCPosition(256, 112));
+    EXPECT_EQ(doc->IsOpen, 1) << "shown at once";
+    EXPECT_EQ(doc->PixelMargins[0], zCPosition(10, 10));
+    EXPECT_EQ(doc->PixelMargins[1], zCPosition(20, 10));
+    EXPECT_TRUE(doc->GetEnableHandleEvent());
+    EXPECT_EQ(hero->IsMovLock(), 1);
+    zCViewDraw::GetScreen().RemoveChild(doc);
+    doc->Release();
+    oCNpc::player = nullptr;
+    hero->Release();
+}
+
 TEST_F(Documents, ShowingDuringADialogueShowsNothingUntilCalledAgain) {
     const int id = manager->CreateDocument();
     g_dialogueRuns = true;
