@@ -309,6 +309,13 @@ TEST_F(SparseScreens, MissingItemsAreSkippedAndOnlyTheirFaultsAreLogged) {
         EXPECT_EQ(Count(std::string("B: MEN: Menuitem \"") + missing + "\" missing for Log-Screen!"), 1)
             << missing;
     EXPECT_EQ(Count("MENU_ITEM_LIST_LOG\" missing"), 0) << "the notes list is skipped quietly";
+    // the screen's opening looks up all five and names each one missing
+    Keys({K_ESC});
+    log.Show();
+    EXPECT_EQ(Count("MEN: Menuitem \"MENU_ITEM_LIST_LOG\" missing for Log-Screen!"), 1);
+    EXPECT_EQ(Count("MEN: Menuitem \"MENU_ITEM_CONTENT_VIEWER\" missing for Log-Screen!"), 1);
+    EXPECT_EQ(Count("MENU_ITEM_LIST_MISSIONS_OLD\" missing"), 0);
+    EXPECT_EQ(Count("missing for Log-Screen!"), 6);
 }
 
 } // namespace
