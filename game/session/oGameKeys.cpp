@@ -114,10 +114,7 @@ int oCGame::HandleLogicalKey(oCNpc* hero, int logicalKey) {
         if (hero->IsUnconscious() || hero->GetInteractMob() || !EventManagerIdle(hero) || !ani ||
             !ani->IsStanding() || bs == BS_SWIM || bs == BS_DIVE)
             return 0;
-        if (s_keyHooks.clearEM)
-            s_keyHooks.clearEM(hero);
-        else if (zCEventManager* em = hero->GetEM(1))
-            em->Clear();
+        hero->ClearEM();
         CloseInventory(hero);
         hero->OpenScreen_Map();
         return 1;

@@ -19,8 +19,6 @@ struct oTGameKeyHooks {
     int (*isInventoryOpen)(oCNpc* npc) = nullptr;
     void (*openInventory)(oCNpc* npc, int mode) = nullptr;
     void (*closeInventory)(oCNpc* npc) = nullptr;
-    // oCNpc::ClearEM (null: the character's event manager is cleared).
-    void (*clearEM)(oCNpc* npc) = nullptr;
     // The used object, when it is a container, closed for the character and reset (null:
     // nothing, there are no containers yet).
     void (*closeContainer)(oCNpc* npc, oCMobInter* mob) = nullptr;
