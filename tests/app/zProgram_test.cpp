@@ -105,6 +105,7 @@ const char* const kUnbuilt[] = {"sound manager",
                                 "world simulation",
                                 "interactive objects",
                                 "visual effects",
+                                "character processing",
                                 "combat"};
 
 struct HookRow {
