@@ -268,6 +268,11 @@ int oCGameLinkImpl::PlayVideo(const zSTRING& fileName) {
     return gameMan ? gameMan->PlayVideo(fileName) : 0;
 }
 
+void oCGameLinkImpl::SetGameKeyOptions(int usePotionKeys, int useQuickSave) {
+    oCGame::s_bUsePotionKeys = usePotionKeys ? 1 : 0;
+    oCGame::s_bUseQuickSave = useQuickSave ? 1 : 0;
+}
+
 void oCGameLinkImpl::S_Install() {
     static oCGameLinkImpl link;
     oCGameLink::S_SetActive(&link);

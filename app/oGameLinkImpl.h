@@ -74,6 +74,8 @@ public:
     void PlaySound2D(const zSTRING& name) override;
     // oCNpcFocus::s_iHightlightMeleeFocus and s_bHighlightInteractFocus.
     void SetFocusHighlight(int melee, int interact) override;
+    // oCGame::s_bUsePotionKeys and s_bUseQuickSave.
+    void SetGameKeyOptions(int usePotionKeys, int useQuickSave) override;
 
     // ---- music (zmusic, zCZoneMusic) ----
     // A music system exists.

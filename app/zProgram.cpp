@@ -53,7 +53,7 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
-#include "game/session/oWorldTimer.h"
+#include "game/session/oMenu_Status.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
@@ -351,6 +351,8 @@ void InstallGameSessionHooks() {
     zones.isDay = [] { return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->IsDay() : 1; };
     zones.heroStatus = [] { return ogame ? ogame->GetHeroStatus() : 0; };
     oCZoneMusic::S_SetHooks(zones);
+    // the characters open the session's status, log and map screens
+    oInstallGameScreens();
 }
 
 // ---- game objects and built-ins ----

@@ -123,6 +123,11 @@ public:
     virtual void Left() {}
     virtual void Right() {}
     virtual void SetFrontSpell(int key) { (void)key; }
+    // The position plus one of the spell bound to the key number (1 to 7), 0 when none.
+    virtual int GetNoOfSpellByKey(int key) {
+        (void)key;
+        return 0;
+    }
     // The invest and cast effects (both only log).
     virtual void StartInvestEffect(zCVob* target, int level, int mana, int param) {
         (void)target, (void)level, (void)mana, (void)param;
@@ -131,6 +136,8 @@ public:
     virtual void SetShowHandSymbol(int on) { (void)on; }
     // The spell of the front position, or null.
     virtual class oCSpell* GetSelectedSpell() { return nullptr; }
+    // The position of the front spell, -1 when none.
+    virtual int GetSelectedSpellNr() { return -1; }
     // The magic items the book holds (no references in this form).
     virtual void Register(oCItem* item, int) {
         if (item && items.Search(item) < 0) items.InsertEnd(item);
@@ -152,6 +159,8 @@ public:
     virtual int GetCategory() { return category; }
     virtual int GetLevel() { return level; }
     virtual void SetSpellInfo(int value) { spellInfo = value; }
+    // The spell's display name (empty in this form).
+    virtual zSTRING GetName() { return zSTRING(); }
     // One frame of the spell's effect over time.
     virtual void DoTimedEffect() {}
     // Ends the effect over time now (a transformation gives the caster back his shape).

@@ -45,6 +45,7 @@
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
+#include "engine/ui/zmenu_item.h"
 #include "engine/ui/zViewProgressBar.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
@@ -66,6 +67,7 @@
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/session/oGame.h"
+#include "game/session/oMenu_Status.h"
 #include "game/story/oText.h"
 #include "game/session/oSessionParts.h"
 #include "game/session/oViewStatusBar.h"
@@ -102,7 +104,9 @@ const char* const kUnbuilt[] = {"video",
                                 "fight AI",
                                 "world simulation",
                                 "interactive objects",
-                                "visual effects"};
+                                "visual effects",
+                                "character processing",
+                                "combat"};
 
 struct HookRow {
     const char* name;
@@ -295,12 +299,30 @@ const HookRow kHooks[] = {
     {"oTNpcActionHooks.createPassivePerception",
      [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }, "character control"},
     {"oTNpcScreenHooks (status, log and map screens)",
-     [] { return Set(oCNpc::S_GetScreenHooks().showStatus); }, "game session"},
+     [] {
+         const oTNpcScreenHooks& h = oCNpc::S_GetScreenHooks();
+         return h.showStatus && h.showLog && h.showMap;
+     }},
     {"oTNpcMessageLinks.soundPlayingTimeMSEC",
      [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
     {"oTNpcMessageLinks.infoManagerHasFinished",
      [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
     {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
+    {"oStartupHooks.handleResultString", [] { return Set(oStartupHooks.handleResultString); }, "consoles"},
+    // what the game keys reach of later work
+    {"oTGameKeyHooks.isGlobalCutscenePlaying",
+     [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }, "cutscenes"},
+    {"oTGameKeyHooks.testKeys", [] { return Set(oCGame::S_GetKeyHooks().testKeys); }, "game session"},
+    {"oTGameKeyHooks.canDrawWeapon", [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }, "combat"},
+    {"oTGameKeyHooks (inventory open, open, close)",
+     [] {
+         const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
+         return Set(h.isInventoryOpen) || Set(h.openInventory) || Set(h.closeInventory);
+     },
+     "character control"},
+    {"oTGameKeyHooks.closeContainer", [] { return Set(oCGame::S_GetKeyHooks().closeContainer); },
+     "interactive objects"},
+    {"oLogScreen_getTopics (the quest log)", [] { return Set(oLogScreen_getTopics); }, "dialogue"},
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (world, character, item)",
      [] {
@@ -1032,6 +1054,115 @@ void ExpectProgressRisesThroughTheLoadingRanges(const std::vector<tProgressStep>
     EXPECT_EQ(marks, 3);
     EXPECT_GT(inWorldFile, 0) << "the world's load advances the bar";
     EXPECT_EQ(last, 100) << "entering the world fills the bar";
+}
+
+// A keyboard with the program's bindings that hands out queued keys (ESCAPE when they ran out
+// for long, so that a menu waiting for more ends the test).
+struct tFedKeys : zCInput {
+    std::vector<unsigned short> keys;
+    size_t next = 0;
+    int idle = 0;
+    unsigned short GetKey(int, int) override {
+        if (next < keys.size()) return keys[next++];
+        return ++idle > 2000 ? 1 : 0;
+    }
+    void ClearKeyBuffer() override {}
+    void ProcessInputEvents() override {}
+};
+
+// What the status and log screens' menus saw of the running program, frame by frame.
+std::vector<std::string> g_screenFrames;
+int g_mapScreens = 0;
+std::string g_shownName;
+void (*g_installedShowMap)(oCNpc*) = nullptr;
+
+TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreens) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(ogame, nullptr);
+    // the options' game keys, through the shell's start-up module and the installed link
+    EXPECT_EQ(oCGame::s_bUsePotionKeys, oGame_s_bUsePotionKeys);
+    EXPECT_EQ(oCGame::s_bUseQuickSave, oGame_s_bUseQuickSave);
+    const int potions = zoptions->ReadBool("GAME", "usePotionKeys", 1);
+    const int quick = zoptions->ReadBool("GAME", "useQuickSaveKeys", 0);
+    for (int flip : {1, 0}) {
+        zoptions->WriteBool("GAME", "usePotionKeys", flip ? !potions : potions);
+        zoptions->WriteBool("GAME", "useQuickSaveKeys", flip ? !quick : quick);
+        oVardel_StartUp();
+        EXPECT_EQ(oCGame::s_bUsePotionKeys, flip ? !potions : potions);
+        EXPECT_EQ(oCGame::s_bUseQuickSave, flip ? !quick : quick);
+        EXPECT_EQ(oGame_s_bUsePotionKeys, oCGame::s_bUsePotionKeys);
+        EXPECT_EQ(oGame_s_bUseQuickSave, oCGame::s_bUseQuickSave);
+    }
+
+    // the demo's hero, made from its script instance into the session's world; the keys as
+    // [KEYS] binds them
+    oCWorld* world = ogame->GetGameWorld();
+    ASSERT_NE(world, nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(world->CreateVob(zVOB_TYPE_NSC, zSTRING("PC_HERO")));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_FALSE(hero->GetName().IsEmpty());
+    world->AddVob(hero);
+    hero->InitHumanAI();
+    oCNpc* savedPlayer = oCNpc::player;
+    oCNpc::player = hero;
+    zCInput* savedInput = zinput;
+    tFedKeys fed;
+    fed.BindKeys(0);
+    zinput = &fed;
+    auto first = [&](unsigned short logical) {
+        zCArray<unsigned short> keys;
+        fed.GetBinding(logical, keys);
+        return keys.IsEmpty() ? 0 : keys[0];
+    };
+    void (*savedFrame)() = zCMenu::FrameCallback;
+    oTNpcScreenHooks screens = oCNpc::S_GetScreenHooks();
+    g_installedShowMap = screens.showMap;
+    screens.showMap = [](oCNpc* npc) {
+        ++g_mapScreens;
+        g_installedShowMap(npc);
+    };
+    oCNpc::S_SetScreenHooks(screens);
+    const struct {
+        unsigned short logical;
+        const char* menu;
+    } cases[] = {{GAME_SCREEN_STATUS, "MENU_STATUS paused"}, {GAME_SCREEN_LOG, "MENU_LOG paused"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        const unsigned short key = first(c.logical);
+        EXPECT_NE(key, 0);
+        g_screenFrames.clear();
+        // the shell's menu callbacks drop the frame callback when a menu is left
+        zCMenu::FrameCallback = [] {
+            zCMenu* m = zCMenu::GetActive();
+            g_screenFrames.push_back((m ? m->GetName().ToStdString() : "-") +
+                                     (ogame->IsPaused() ? " paused" : ""));
+            // the status screen shows the hero's own sheet
+            if (m && m->GetName() == "MENU_STATUS")
+                if (zCMenuItem* name = zCMenuItem::GetByName("MENU_ITEM_PLAYERNAME")) {
+                    g_shownName = name->GetText(0).ToStdString();
+                    name->Release();
+                }
+        };
+        fed.keys = {1}; // escape closes the screen
+        fed.next = 0;
+        EXPECT_EQ(zCInputCallback::DoEvents(key), 1) << "the session's receiver takes it";
+        EXPECT_FALSE(g_screenFrames.empty()) << "the screen's menu ran";
+        for (const std::string& f : g_screenFrames)
+            EXPECT_EQ(f, c.menu);
+        EXPECT_FALSE(ogame->IsPaused()) << "the game goes on afterwards";
+    }
+    EXPECT_LT(fed.idle, 2000) << "each screen closed on its key";
+    EXPECT_EQ(g_shownName, hero->GetName().ToStdString());
+    EXPECT_EQ(zCInputCallback::DoEvents(first(GAME_SCREEN_MAP)), 1);
+    EXPECT_EQ(g_mapScreens, 1) << "the map key opened the map screen";
+
+    screens.showMap = g_installedShowMap;
+    oCNpc::S_SetScreenHooks(screens);
+    zCMenu::FrameCallback = savedFrame;
+    zinput = savedInput;
+    oCNpc::player = savedPlayer;
+    world->RemoveVob(hero);
+    hero->Release();
 }
 
 // Runs last: the new game leaves the hero in the demo level.
