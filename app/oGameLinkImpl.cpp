@@ -158,6 +158,14 @@ bool oCGameLinkImpl::IsHeroDead() {
     return oCNpc::player && oCNpc::player->GetAttribute(NPC_ATR_HITPOINTS) <= 0;
 }
 
+bool oCGameLinkImpl::IsHeroInventoryOpen() {
+    return oCNpc::player && oCNpc::player->inventory.IsOpen();
+}
+
+int oCGameLinkImpl::GetNpcGameMode() {
+    return oCNpc::game_mode;
+}
+
 int oCGameLinkImpl::GetHeroBodyState() {
     oCNpc* hero = oCNpc::player;
     if (!hero) return 0;

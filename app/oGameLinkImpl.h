@@ -50,6 +50,10 @@ public:
     bool IsHeroDead() override;
     // The hero's body state with its modifier bits; 0 without a hero.
     int GetHeroBodyState() override;
+    // The hero's inventory screen is open; false without a hero.
+    bool IsHeroInventoryOpen() override;
+    // oCNpc::game_mode: 0 no special screen, 1 plunder, 2 steal.
+    int GetNpcGameMode() override;
     // The hero has an event manager (asking makes none).
     bool HeroHasEventManager() override;
     // Queues an EV_CALLSCRIPT manipulation message of the function on the hero.

@@ -255,6 +255,11 @@ void InstallCharacterHooks() {
     // the characters' AI: starting states, waiting and the conversation messages; spoken lines
     // stop through the sound system and dialogues find the camera AI that runs
     oCNpc::InstallAIMessageHandlers();
+    // the movement, item and manipulation messages; the hero's interaction, focus, theft watch
+    // and inventory screen
+    oCNpc::InstallMovementHandlers();
+    oCNpc::InstallItemHandlers();
+    oCAIHuman::S_InstallInteractionHooks();
     oNpcAIHooks.stopAllVoices = [](oCNpc* npc) {
         if (zsound)
             for (int handle : npc->voiceHandles)

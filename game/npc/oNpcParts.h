@@ -8,6 +8,8 @@
 #include "engine/base/zObject.h"
 #include "engine/base/zstring.h"
 #include "engine/world/zAI.h"
+#include "engine/world/zEventMessage.h"
+#include "engine/world/zWaynet.h"
 #include "game/npc/oNpc_States.h"
 #include "game/npc/oVob.h"
 
@@ -99,12 +101,41 @@ public:
     int ownerInstance = 0;
     int ownerGuild = 0;
     oTSndMaterial soundMaterial = SND_MAT_WOOD;
+    int GetStateEffectFunc(int i) const { return i >= 0 && i < 4 && onState[i] > 0 ? onState[i] : -1; } // TEMP-LANDING
+    const zSTRING& GetSchemeName() const { return scheme; } // TEMP-LANDING
+    zSTRING scheme; // TEMP-LANDING
+    int onState[4] = {}; // TEMP-LANDING
 };
 
 // A list of items with its own view; the character owns its trade container.
 class oCItemContainer {
 public:
     virtual ~oCItemContainer() = default;
+
+    // ---- the screen (interact): positions in virtual screen coordinates; the view comes with
+    // the containers' own work, this form keeps the state ----
+    virtual void Open(int x, int y, int mode) { (void)x, (void)y, open = 1, SetMode(mode); }
+    virtual void Close() { open = 0, active = 0; }
+    virtual int IsOpen() { return open; }
+    virtual void SetMode(int m) { mode = m; }
+    int GetMode() const { return mode; }
+    virtual void SetName(const zSTRING& n) { title = n; }
+    const zSTRING& GetName() const { return title; }
+    // The active screen takes the keys; an open, inactive one is passive.
+    virtual void Activate() { active = 1; }
+    virtual void Deactivate() { active = 0; }
+    virtual int IsActive() { return active; }
+    virtual int IsPassive() { return open && !active; }
+    virtual int IsEmpty() { return 1; }
+    virtual void DisableManipulateItems(int on) { manipulateDisabled = on; }
+    virtual void DisableTransferMoreThanOneItem(int on) { transferOneDisabled = on; }
+
+    int open = 0;
+    int active = 0;
+    int mode = 0;
+    int manipulateDisabled = 0;
+    int transferOneDisabled = 0;
+    zSTRING title;
 };
 
 // The character's inventory: the items it carries, one reference each. Items of one instance
@@ -151,11 +182,37 @@ private:
     zCArray<oCItem*> contents;
 };
 
+// The pockets of a character that a thief looks into (interact): the owner's items that are not
+// equipped. The containers' own work replaces the list and its view.
+class oCStealContainer : public oCItemContainer {
+public:
+    // Stores the owner and builds the list (CreateList).
+    virtual void SetOwner(oCNpc* npc) {
+        owner = npc;
+        CreateList();
+    }
+    oCNpc* GetOwner() const { return owner; }
+    virtual void CreateList();
+    int IsEmpty() override { return list.GetNum() == 0; }
+    const zCArray<oCItem*>& GetList() const { return list; }
+
+protected:
+    oCNpc* owner = nullptr;
+    zCArray<oCItem*> list; // the owner's inventory holds the references
+};
+// The inventory of a dead or unconscious character, for plundering.
+class oCNpcContainer : public oCStealContainer {
+public:
+    void CreateList() override;
+};
+
 // Interactive objects.
 class oCMOB : public oCVob {
 public:
     // The damage a thrown mob does ("damage", 12 bits).
     std::uint32_t damage : 12 = 0;
+    // A character may pick the object up ("takeable").
+    std::uint32_t takeable : 1 = 0;
 };
 class oCMobInter : public oCMOB {
 public:
@@ -175,8 +232,72 @@ public:
     static inline int (*s_setAllMobsToState)(zCWorld*, const zSTRING&, int) = nullptr;
     static inline void (*s_triggerAllMobsToTmpState)(zCWorld*) = nullptr;
 
+    // ---- what characters ask while using the object (interact); the objects' own work
+    // replaces the answers of this form: nobody uses it and no state is reached ----
+    virtual int IsInteractingWith(oCNpc*) { return 0; }
+    virtual int IsInState(oCNpc*, int) { return 0; }
+    virtual void StopInteraction(oCNpc*) {}
+    // The player's key states while the character uses the object.
+    virtual void Interact(oCNpc*, int action, int up, int down, int left, int right) {
+        (void)action, (void)up, (void)down, (void)left, (void)right;
+    }
+    // A free spot to use the object from; false when there is none.
+    virtual int GetFreePosition(oCNpc*, zVEC3& pos) {
+        pos = GetPositionWorld();
+        return 1;
+    }
+    // Reserved for the character for ms of the global timer.
+    virtual void MarkAsUsed(float ms, zCVob* user) { (void)ms, reservedBy = user; }
+    // One frame of walking the object toward the state; 1 when it is reached.
+    virtual int AI_UseMobToState(oCNpc*, int state) {
+        (void)state;
+        return 1;
+    }
+    zCVob* reservedBy = nullptr; // no reference
+
     int tempState = 0;
     int hasTempState = 0;
+};
+
+// An object that holds one item (interact).
+class oCMobItemSlot : public oCMobInter {
+public:
+    virtual oCItem* GetInsertedItem() { return inserted; }
+    // Takes the item (one reference); 1 when it was taken.
+    virtual int PlaceItem(oCItem* item) {
+        if (inserted || !item) return 0;
+        item->AddRef();
+        inserted = item;
+        return 1;
+    }
+    // The item with the slot's reference for the caller, or null.
+    virtual oCItem* RemoveItem() {
+        oCItem* item = inserted;
+        inserted = nullptr;
+        return item;
+    }
+    ~oCMobItemSlot() override {
+        if (inserted) inserted->Release();
+    }
+    oCItem* inserted = nullptr;
+};
+// A ladder (states -1 leave, 1 bottom, 100 top) and a door.
+class oCMobLadder : public oCMobInter {};
+class oCMobDoor : public oCMobInter {};
+
+// The message of interactive objects: sub-type 0 starts the character's interaction.
+class oCMobMsg : public zCEventMessage {
+public:
+    enum TMobMsgSubType : std::uint16_t { EV_STARTINTERACTION = 0 };
+    oCMobMsg(TMobMsgSubType sub, oCNpc* npc) : zCEventMessage(sub), npc(npc) {}
+    oCNpc* npc = nullptr;
+};
+
+// A way of the game's waynet that may carry a ladder (not owned).
+class oCWay : public zCWay {
+public:
+    oCMobLadder* GetLadder() const { return ladder; }
+    oCMobLadder* ladder = nullptr;
 };
 
 // The AI of a vob a character threw or dropped, until it comes to rest.

@@ -22,6 +22,7 @@ enum oTSndMaterial : int {
 class oCVob : public zCVob {
     zCLASS_DECLARATION(oCVob)
 public:
+    int SearchNpcPosition(zVEC3&) { return 0; } // TEMP-LANDING
     oCVob() = default;
 
     // ---- operations added to the vob, in slot order ----
