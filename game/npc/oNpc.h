@@ -26,6 +26,7 @@ class zCParser;
 class zCRoute;
 class zCWaypoint;
 class zCWorld;
+class zCVobSpot;
 class oCMOB;
 class oCMobInter;
 class oCMsgConversation;
@@ -990,6 +991,73 @@ public:
     void RemoveEffect(const zSTRING& name);
     // Fills the handler tables of the state and conversation messages.
     static void InstallAIMessageHandlers();
+
+    // ---- detection, sight and search (oNpc_Detect.cpp) ----
+    // Range (approximate distance against sensesRange), a ray from the top of the box and,
+    // unless ignoreAngles, a field of 90 degrees to each side and up and down.
+    int CanSee(zCVob* vob, int ignoreAngles);
+    // Nothing between the position (or 100 above it) and 95 % of the way to target; the
+    // character and ignore are passed.
+    int FreeLineOfSight(const zVEC3& target, zCVob* ignore);
+    int FreeLineOfSight_WP(const zVEC3& target, zCVob* ignore);
+    // To the centre of the vob's box, the vob passed.
+    int FreeLineOfSight(zCVob* vob);
+    // Smell (bit 4) by distance, else sight (bit 1); hearing is not a sense here.
+    int CanSense(zCVob* vob);
+    void SetSenses(int s) { senses = s; }
+    int HasSenseSee() const { return (senses & 1) ? 1 : 0; }
+    int HasSenseHear() const { return (senses & 2) ? 1 : 0; }
+    int HasSenseSmell() const { return (senses & 4) ? 1 : 0; }
+    // The distance between the positions is below 500.
+    int IsNear(oCNpc* other);
+    int KnowsPlayer(oCNpc*) const { return knowsPlayer > 0; }
+    int KnowsPlayer(int) const { return knowsPlayer > 0; }
+    // Searches of vobList; null (0) for the hero. mode is not used.
+    oCItem* DetectItem(int flags, int mode);
+    oCNpc* DetectPlayer();
+    int HasVobDetected(zCVob* vob);
+    // Appends with a reference (not for the hero, null or a vob already there).
+    void ForceVobDetection(zCVob* vob);
+    // Filters of -1 pass; nearest 0 gives the first match in list order.
+    oCNpc* FindNpc(int instance, int guild, int aiState, int nearest);
+    oCNpc* FindNpcEx(int instance, int guild, int aiState, int nearest, int ignorePlayer, int onlyFit);
+    oCNpc* FindNpcExAtt(int instance, int guild, int aiState, int nearest, int ignorePlayer, int onlyFit,
+                        int attitude);
+    // Searches of the world around the character (the spatial tree's box queries).
+    oCMobInter* FindMobInter(const zSTRING& scheme);
+    zCVobSpot* FindSpot(const zSTRING& name, int sortByDistance, float range);
+    int GetComrades();
+    int AreWeStronger(oCNpc* enemy);
+    oCNpc* IsEnemyBehindFriend(oCNpc* enemy);
+    int InMobInteraction(const zSTRING& scheme, int state);
+    // Sends ASSESSTHEFT for an item; always 0.
+    int CheckForOwner(zCVob* vob);
+    void DetectWitnesses(oCNpc* culprit, int mode);
+    void AI_ForceDetection() { detectionTimer = 100000; }
+
+    // ---- focus search (oNpc_FocusSearch.cpp) ----
+    // The focus holds one reference; the same vob again changes nothing.
+    void SetFocusVob(zCVob* vob);
+    void ClearFocusVob();
+    oCNpc* GetFocusNpc();
+    // Focus tests of a candidate against the best so far; outAzi receives its azimuth.
+    int FocusCheckBBox(zCVob* vob, int kind, int bestKind, float bestAzi, float& outAzi);
+    int FocusCheck(zCVob* vob, int kind, int bestKind, float bestAzi, float& outAzi);
+    // Chooses the focus by the current focus mode every 250 ms (100 ms in melee) of frame time,
+    // at once with force; the hero's target lock keeps a living focus within 20 m.
+    void CollectFocusVob(int force);
+    // The next candidate to the left (non-zero) or right of the focus; none keeps it.
+    void ToggleFocusVob(int left);
+    // The nearest vob within range that the focus mode accepts (Valid) / any nearest vob.
+    void GetNearestValidVob(float range);
+    void GetNearestVob(float range);
+    // Characters within twice the fight range to switch the fight target to; the focus stays.
+    oCNpc* GetNearestFightNpcLeft();
+    oCNpc* GetNearestFightNpcRight();
+    int IsInFightFocus(zCVob* vob);
+    int IsSameHeight(zCVob* vob);
+    // The unsigned angle (degrees) between the facing and the direction to the vob.
+    float GetAngle(zCVob* vob);
 
     // ---- caches (oNpc_Caches.cpp) ----
     const TActiveInfo* GetActiveInfo() const;

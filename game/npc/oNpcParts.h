@@ -14,6 +14,7 @@
 #include "game/npc/oVob.h"
 
 class oCNpc;
+class oCVisualFX;
 class zCWorld;
 
 // Item flag bits the character code tests.
@@ -209,13 +210,26 @@ public:
 // Interactive objects.
 class oCMOB : public oCVob {
 public:
+    oCMOB() { type = zVOB_TYPE_MOB; }
     // The damage a thrown mob does ("damage", 12 bits).
     std::uint32_t damage : 12 = 0;
+    // Broken: never focused. Focusable with ranged weapons and spells whatever the focus mode.
+    std::uint32_t isDestroyed : 1 = 0;
+    std::uint32_t focusOverride : 1 = 0;
     // A character may pick the object up ("takeable").
     std::uint32_t takeable : 1 = 0;
 };
 class oCMobInter : public oCMOB {
 public:
+    // The scheme name ("BENCH", "BARREL" ...) and the current state.
+    virtual zSTRING GetScemeName() { return sceme; }
+    int GetState() const { return state; }
+    // Whether the character may start using the object.
+    virtual int CanInteractWith(oCNpc*) { return 1; }
+    // The character leaves the object at once.
+    virtual void InterruptInteraction(oCNpc*) {}
+    zSTRING sceme;
+    int state = 0;
     // The body state the interaction calls for.
     virtual void SetMobBodyState(oCNpc*) {}
     // Kept until TriggerAllMobsToTmpState moves the object into it.
@@ -360,6 +374,8 @@ public:
     virtual void SetShowHandSymbol(int on) { (void)on; }
     // The spell of the front position, or null.
     virtual class oCSpell* GetSelectedSpell() { return nullptr; }
+    // Breaks off the selected spell's investing.
+    virtual void StopSelectedSpell() {}
     // The magic items the book holds (no references in this form).
     virtual void Register(oCItem* item, int) {
         if (item && items.Search(item) < 0) items.InsertEnd(item);
@@ -386,6 +402,10 @@ public:
     virtual int CanBeDeleted() { return 0; }
     // Whether the spell's end takes its caster away (a summoned form).
     virtual int DeleteCaster() { return 0; }
+    // Whether the spell may be aimed at the vob.
+    virtual int IsValidTarget(zCVob*) { return 1; }
+    // The spell's visual effect, in its state 3 while investing (null without one).
+    virtual oCVisualFX* GetVisualFX() { return nullptr; }
     int spellID = -1;
     int category = 0;
     int level = 0;
@@ -395,6 +415,7 @@ public:
 // A visual effect the scripts attached to a character (reference counted).
 class oCVisualFX : public zCObject {
 public:
+    virtual int GetState() { return 0; }
     virtual void Stop(int) {}
     virtual zSTRING GetName() { return zSTRING(); }
     virtual int IsFinished() { return 0; }
