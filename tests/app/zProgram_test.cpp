@@ -245,8 +245,24 @@ const HookRow kHooks[] = {
     {"oCGameLink (the hero, StopAllSounds, PlaySound2D)",
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the characters' messages
-    {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
-     [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
+    {"oNpcMessageHandlers (movement, items, manipulation)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.movement[oCMsgMovement::EV_GOTOPOS]) && Set(h.movement[oCMsgMovement::EV_GOROUTE]) &&
+                Set(h.manipulate[oCMsgManipulate::EV_TAKEVOB]) && Set(h.manipulate[oCMsgManipulate::EV_DROPMOB]) &&
+                Set(h.useItem[oCMsgUseItem::EV_DRINK]);
+     }},
+    {"oNpcMessageHandlers (weapons)", [] { return Set(oNpcMessageHandlers.weapon[oCMsgWeapon::EV_DRAWWEAPON]); },
+     "character control"},
+    {"oTAIHumanHooks (interaction, focus, theft watch, inventory)",
+     [] {
+         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+         return h.checkItemInteraction && h.checkMobInteraction && h.checkSpecialSituations && h.checkFocusVob &&
+                h.inventoryOpen && h.inventoryActive && h.inventoryPassive && h.inventoryDeactivate &&
+                h.inventoryToFront;
+     }},
+    {"oTNpcMoveHelperHooks (turning, standing up, jumps, chasms)",
+     [] { return Set(oCNpc::S_GetMoveHelperHooks().turn); }, "hero"},
     {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
      "character control"},
     {"oNpcGameHooks (the session's clock)",
@@ -786,6 +802,26 @@ TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero
     oCNpc::player = nullptr;
     hero->Release();
     world->Release();
+}
+
+// The installed link answers the menus' checks from the characters: the game mode of the steal
+// and plunder screens and the open inventory of a hero of the test's own.
+TEST_F(ProgramTest, TheLinkAnswersTheGameModeAndTheHerosOpenInventory) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    EXPECT_FALSE(link.IsHeroInventoryOpen());
+    hero->inventory.Open(4096, 0, 0);
+    EXPECT_TRUE(link.IsHeroInventoryOpen());
+    for (const int mode : {1, 2, 0}) {
+        oCNpc::game_mode = mode;
+        EXPECT_EQ(link.GetNpcGameMode(), mode);
+    }
+    hero->inventory.Close();
+    EXPECT_FALSE(link.IsHeroInventoryOpen());
+    oCNpc::player = nullptr;
+    hero->Release();
 }
 
 // The hero on the demo's human model draws its fake sword and puts it back: the draw and sheathe
