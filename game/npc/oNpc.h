@@ -838,8 +838,6 @@ public:
     int PercFilterNpc(oCNpc*) { return 1; }
     int PercFilterItem(oCItem* item);
 
-    int CanBeTalkedTo() { return 1; } // TEMP-LANDING
-    void Interrupt(int, int) {} // TEMP-LANDING
     // ---- robust tracer (game/control/oNpc_RobustTrace.cpp) ----
     // Reset, then a new target.
     void RbtInit(zVEC3& pos, zCVob* vob);
