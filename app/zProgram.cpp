@@ -263,6 +263,9 @@ void InstallCharacterHooks() {
         npc->voiceCursor = 0;
     };
     oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
+    // what characters sense, interrupting, talking partners and the unconscious check; the
+    // hero's focus collection and turn towards the enemy in the human AI's frame
+    oCNpc::S_InstallDetectionHooks();
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
 }

@@ -105,7 +105,32 @@ public:
 // A list of items with its own view; the character owns its trade container.
 class oCItemContainer {
 public:
-    virtual ~oCItemContainer() = default;
+    virtual ~oCItemContainer() {
+        for (oCItem* item : containerItems)
+            item->Release();
+    }
+    // Shown beside another container at the screen position in that mode; hidden again.
+    virtual void OpenPassive(int x, int y, int mode) { open = 1, openX = x, openY = y, openMode = mode; }
+    virtual void Close() { open = 0; }
+    virtual int IsOpen() { return open; }
+    virtual void SetName(const zSTRING& n) { containerName = n; }
+    // The container holds one reference of each item.
+    virtual void InsertItem(oCItem* item) {
+        if (!item || containerItems.IsInList(item)) return;
+        item->AddRef();
+        containerItems.InsertEnd(item);
+    }
+    virtual void RemoveItem(oCItem* item) {
+        const int i = containerItems.Search(item);
+        if (i < 0) return;
+        containerItems.RemoveOrderIndex(i);
+        item->Release();
+    }
+    oCItem* GetFirstItem() const { return containerItems.GetNum() ? containerItems[0] : nullptr; }
+
+    zCArray<oCItem*> containerItems;
+    zSTRING containerName;
+    int open = 0, openX = 0, openY = 0, openMode = 0;
 };
 
 // The character's inventory: the items it carries, one reference each. Items of one instance
