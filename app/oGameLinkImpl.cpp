@@ -2,6 +2,7 @@
 
 #include "engine/camera/zCSCamera.h"
 #include "engine/render/zCamera.h"
+#include "engine/script/zParser.h"
 #include "engine/sound/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
@@ -197,6 +198,16 @@ void oCGameLinkImpl::SetTalkBoxes(int all, int player, int ambient, int noise) {
 
 bool oCGameLinkImpl::IsHeroTalking() {
     return oCNpc::player && oCNpc::player->GetTalkingWith();
+}
+
+bool oCGameLinkImpl::IsPartnerInTalkState() {
+    oCNpc* partner = oCNpc::player ? oCNpc::player->GetTalkingWith() : nullptr;
+    const int talk = parser.GetIndex(zSTRING("ZS_TALK"));
+    return partner && talk >= 0 && partner->state.IsInState(talk);
+}
+
+void oCGameLinkImpl::SetHeroMovLock(int on) {
+    if (oCNpc::player) oCNpc::player->SetMovLock(on);
 }
 
 int oCGameLinkImpl::StopHeroDialogue() {

@@ -64,6 +64,8 @@ public:
     void SetTalkBoxes(int all, int player, int ambient, int noise) override;
     // The hero has a dialogue partner.
     bool IsHeroTalking() override;
+    bool IsPartnerInTalkState() override;
+    void SetHeroMovLock(int on) override;
     // The output units, voices and talking faces of the hero and his partner stopped; how many
     // output units.
     int StopHeroDialogue() override;

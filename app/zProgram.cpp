@@ -255,11 +255,6 @@ void InstallCharacterHooks() {
     // the characters' AI: starting states, waiting and the conversation messages; spoken lines
     // stop through the sound system and dialogues find the camera AI that runs
     oCNpc::InstallAIMessageHandlers();
-    // the movement, item and manipulation messages; the hero's interaction, focus, theft watch
-    // and inventory screen
-    oCNpc::InstallMovementHandlers();
-    oCNpc::InstallItemHandlers();
-    oCAIHuman::S_InstallInteractionHooks();
     oNpcAIHooks.stopAllVoices = [](oCNpc* npc) {
         if (zsound)
             for (int handle : npc->voiceHandles)
@@ -268,6 +263,14 @@ void InstallCharacterHooks() {
         npc->voiceCursor = 0;
     };
     oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
+    // what characters sense, interrupting, talking partners and the unconscious check; the
+    // hero's focus collection and turn towards the enemy in the human AI's frame
+    oCNpc::S_InstallDetectionHooks();
+    // the movement, item and manipulation messages; the hero's interaction, theft watch and
+    // inventory screen, and his focus kept by the action and turn keys around the collection
+    oCNpc::InstallMovementHandlers();
+    oCNpc::InstallItemHandlers();
+    oCAIHuman::S_InstallInteractionHooks();
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
 }

@@ -247,6 +247,37 @@ struct oTNpcMusicHooks {
     void (*playJingle)(const zSTRING& name) = nullptr;
 };
 
+// ---- hooks of death, respawning and trade (oNpc_Death.cpp, oNpc_Talk.cpp) ----
+
+// The item-react module of the trade manager: what a character gives back for an item.
+class oCItemReactModule {
+public:
+    virtual ~oCItemReactModule() = default;
+    // The instance and amount offered in return.
+    virtual void GetOfferedInstance(int& instance, int& amount) = 0;
+    // Starts the reaction to the item given in that amount; whether it started.
+    virtual int StartReaction(int amount) = 0;
+};
+
+// The spawn manager, the trade and mission managers and the game world's character list.
+// A null entry does what a program without them does: no respawn, no module, no mission.
+struct oTNpcLifeHooks {
+    // A fresh character of the script instance at the spawn point after delay game ms; the
+    // copy (no reference for the caller) or null.
+    oCNpc* (*spawnNpc)(int instance, const zSTRING& spawnPoint, float delayMs) = nullptr;
+    // The spawn manager lets the character go (out of every list).
+    void (*deleteNpc)(oCNpc* npc) = nullptr;
+    // The spawn manager's checks at once.
+    void (*spawnImmediately)() = nullptr;
+    // The trade manager's module of (npc, other, item), owned by the manager, or null.
+    oCItemReactModule* (*getTradeModule)(oCNpc* npc, oCNpc* other, oCItem* item) = nullptr;
+    // A mission between npc and giver whose success conditions hold; its success.
+    bool (*missionSucceeds)(oCNpc* npc, oCNpc* giver) = nullptr;
+    void (*missionSuccess)(oCNpc* npc, oCNpc* giver) = nullptr;
+    // The game world's character list holds the character (null: it is in a world).
+    bool (*inCharacterList)(oCNpc* npc) = nullptr;
+};
+
 // ---- movement helpers the tracer and the movement messages use (interact) ----
 
 // The character's movement helpers, jumps, chasm probes and the player's turn keys that player
@@ -1057,6 +1088,78 @@ public:
     // The unsigned angle (degrees) between the facing and the direction to the vob.
     float GetAngle(zCVob* vob);
 
+    // ---- enemies, burning and interruption (oNpc_Enemy.cpp) ----
+    // The nearest hostile character of vobList in a valid condition becomes the enemy (a valid
+    // enemy is kept); null clears it.
+    oCNpc* GetNextEnemy();
+    // One frame's turn (turn speed x frame time x 4 at most) towards the enemy.
+    void TurnToEnemy();
+    // Attaches the fire effect once and raises fireDamage; the time is not used.
+    void Burn(int damage, float time);
+    // Smoke in place of the fire; the burning modifier always goes.
+    void StopBurn();
+    // Breaks off actions, spells, mob and item use, talking, voices, trade and path tracing.
+    void Interrupt(int keepMobInModifierStates, int stopSpell);
+    // The scheme name of the interactive object in use, or empty.
+    zSTRING GetInterruptPrefix();
+    // Makes the vob's human AI the animation controller again.
+    void ResetToHumanAI();
+
+    // ---- unconsciousness, death and fading away (oNpc_Death.cpp) ----
+    // azimuth: of the hit (degrees); from behind (above 90) the fall is forwards.
+    void DropUnconscious(float azimuth, oCNpc* attacker);
+    // The fall again when no wounded animation plays.
+    void CheckUnconscious();
+    void CompleteHeal();
+    int IsFadingAway() const { return IsAIState(-5); }
+    void StartFadeAway();
+    // One frame of fading (frame time); 1 when the character has left the world.
+    int FadeAway();
+    // To the waypoint or vob of that name, facing horizontally along it; 0 when not found.
+    int BeamTo(const zSTRING& name);
+    void DropInventory() {}
+    // Distance (cm) to the camera's target, else to the hero; 0 without either.
+    int GetCutsceneDistance();
+    static void S_SetLifeHooks(const oTNpcLifeHooks& hooks) { s_lifeHooks = hooks; }
+    static const oTNpcLifeHooks& S_GetLifeHooks() { return s_lifeHooks; }
+    // Fills the character AI's hooks with the operations of detection, interruption, talking and
+    // unconsciousness, and the human AI's focus and enemy members (the program's start-up).
+    static void S_InstallDetectionHooks();
+
+    // ---- ask box, talking and trade glue (oNpc_Talk.cpp) ----
+    int CanTalk() const { return canTalkTimer <= 0 ? 1 : 0; }
+    void SetCanTalk(int seconds) { canTalkTimer = static_cast<float>(seconds) * 1000; }
+    void SetTalkingWith(oCNpc* other, int talking);
+    void StartTalkingWith(oCNpc* other);
+    void StopTalkingWith();
+    // A question (EV_ASK or EV_WAITFORQUESTION) is the active message.
+    int IsWaitingForAnswer();
+    oCMsgConversation* GetTalkingWithMessage(zCVob* other);
+    // May end the running spoken line and a cutscene that is not global.
+    int CanBeTalkedTo();
+    void StopRunningOU();
+    // The question handlers: EV_ASK's texts are text (yes) and name (no), paramA the yes and
+    // paramB the no function, timer the waiting time (ms). 1 when the message is finished.
+    int EV_Ask(oCMsgConversation* msg);
+    int EV_WaitForQuestion(oCMsgConversation* msg);
+    // The hero's answer to the talker's question: 1 yes, -1 no, 0 none; keyFlag the action
+    // key's state this frame. 1 while a question was handled.
+    int SetCurrentAnswer(int answer, int keyFlag, oCNpc* talker);
+    int AssessGivenItem(oCItem* item, oCNpc* giver);
+    // The first item of the trade container, or null.
+    oCItem* GetTradeItem();
+    // amount pieces of the item move from the inventory into the trade container.
+    void OpenTradeContainer(oCItem* item, oCNpc* other, int amount);
+    // Each container's item goes back into its owner's inventory.
+    void CloseTradeContainer();
+    void OpenTradeOffer(oCNpc* other);
+    int CheckItemReactModule(oCNpc* other, oCItem* item);
+    void ExchangeTradeModules(oCNpc* other);
+    static oCItem* s_tradeOffer;
+    // The last answer shown (-2 none) and the key flag of the previous SetCurrentAnswer.
+    static int s_lastAnswer;
+    static int s_lastAnswerKey;
+
     // ---- caches (oNpc_Caches.cpp) ----
     const TActiveInfo* GetActiveInfo() const;
     TActiveInfo* GetActiveInfoWritable() const;
@@ -1354,8 +1457,12 @@ private:
     static oTNpcActionHooks s_actionHooks;
     static oTNpcMusicHooks s_musicHooks;
     static oTNpcScreenHooks s_screenHooks;
+    static oTNpcLifeHooks s_lifeHooks;
     static oTNpcMoveHelperHooks s_moveHelperHooks;
 };
+
+// start + length x the at axis of the rotation about the axis by angle (degrees).
+zVEC3 RotateVec(const zVEC3& start, const zVEC3& axis, float angle, float length);
 
 // The script block is contiguous and laid out as the compiled scripts address it.
 // clang-format off

@@ -111,32 +111,50 @@ public:
 // A list of items with its own view; the character owns its trade container.
 class oCItemContainer {
 public:
-    virtual ~oCItemContainer() = default;
+    virtual ~oCItemContainer() {
+        for (oCItem* item : containerItems)
+            item->Release();
+    }
+    // Shown beside another container at the screen position in that mode; hidden again.
+    virtual void OpenPassive(int x, int y, int mode) { open = 1, openX = x, openY = y, openMode = mode; }
+    virtual void Close() { open = 0, active = 0; }
+    virtual int IsOpen() { return open; }
+    virtual void SetName(const zSTRING& n) { containerName = n; }
+    const zSTRING& GetName() const { return containerName; }
+    // The container holds one reference of each item.
+    virtual void InsertItem(oCItem* item) {
+        if (!item || containerItems.IsInList(item)) return;
+        item->AddRef();
+        containerItems.InsertEnd(item);
+    }
+    virtual void RemoveItem(oCItem* item) {
+        const int i = containerItems.Search(item);
+        if (i < 0) return;
+        containerItems.RemoveOrderIndex(i);
+        item->Release();
+    }
+    oCItem* GetFirstItem() const { return containerItems.GetNum() ? containerItems[0] : nullptr; }
 
     // ---- the screen (interact): positions in virtual screen coordinates; the view comes with
     // the containers' own work, this form keeps the state ----
-    virtual void Open(int x, int y, int mode) { (void)x, (void)y, open = 1, SetMode(mode); }
-    virtual void Close() { open = 0, active = 0; }
-    virtual int IsOpen() { return open; }
-    virtual void SetMode(int m) { mode = m; }
-    int GetMode() const { return mode; }
-    virtual void SetName(const zSTRING& n) { title = n; }
-    const zSTRING& GetName() const { return title; }
+    virtual void Open(int x, int y, int mode) { open = 1, openX = x, openY = y, SetMode(mode); }
+    virtual void SetMode(int m) { openMode = m; }
+    int GetMode() const { return openMode; }
     // The active screen takes the keys; an open, inactive one is passive.
     virtual void Activate() { active = 1; }
     virtual void Deactivate() { active = 0; }
     virtual int IsActive() { return active; }
     virtual int IsPassive() { return open && !active; }
-    virtual int IsEmpty() { return 1; }
+    virtual int IsEmpty() { return containerItems.GetNum() == 0; }
     virtual void DisableManipulateItems(int on) { manipulateDisabled = on; }
     virtual void DisableTransferMoreThanOneItem(int on) { transferOneDisabled = on; }
 
-    int open = 0;
+    zCArray<oCItem*> containerItems;
+    zSTRING containerName;
+    int open = 0, openX = 0, openY = 0, openMode = 0;
     int active = 0;
-    int mode = 0;
     int manipulateDisabled = 0;
     int transferOneDisabled = 0;
-    zSTRING title;
 };
 
 // The character's inventory: the items it carries, one reference each. Items of one instance

@@ -98,7 +98,7 @@ void oCNpc::OpenInventory(int mode) {
 
 void oCNpc::CloseInventory() {
     inventory.Close();
-    if (tradeContainer) tradeContainer->Close();
+    CloseTradeContainer();
 }
 
 // ---- the theft watch ---------------------------------------------------------------------------

@@ -21,10 +21,6 @@ void oCNpc::OnDamage(zCVob* other, zCVob* instigator, float dmg, int type, const
     oCVob::OnDamage(other, instigator, dmg, type, hitLocation);
 }
 
-int oCNpc::GetCSStateFlags() {
-    return 0;
-}
-
 void oCNpc::ThisVobAddedToWorld(zCWorld* world) {
     oCVob::ThisVobAddedToWorld(world);
 }
@@ -34,8 +30,6 @@ void oCNpc::ThisVobRemovedFromWorld(zCWorld* world) {
 }
 
 void oCNpc::GetSoundMaterial_AM(int&, int&, int) {}
-
-void oCNpc::DoDie(oCNpc*) {}
 
 void oCNpc::OnDamage(oSDamageDescriptor&) {}
 

@@ -281,7 +281,13 @@ const HookRow kHooks[] = {
                 Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
      }},
     {"oNpcAIHooks.stopAllVoices", [] { return Set(oNpcAIHooks.stopAllVoices); }},
-    {"oNpcAIHooks.canSense", [] { return Set(oNpcAIHooks.canSense); }, "character control"},
+    {"oNpcAIHooks (sensing, interrupting, talking partners, unconsciousness)",
+     [] {
+         return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) && Set(oNpcAIHooks.startTalkingWith) &&
+                Set(oNpcAIHooks.stopTalkingWith) && Set(oNpcAIHooks.checkUnconscious);
+     }},
+    {"oTAIHumanHooks (focus and enemy)",
+     [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
     {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
     {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
     {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
@@ -296,8 +302,7 @@ const HookRow kHooks[] = {
          return h.setToFistMode && h.setToFightMode && h.putInInv && h.equipArmor && h.unequipItem &&
                 h.setInteractItem && h.outputSVM;
      }},
-    {"oTNpcActionHooks.createPassivePerception",
-     [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }, "character control"},
+    {"oTNpcActionHooks.createPassivePerception", [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
     {"oTNpcScreenHooks (status, log and map screens)",
      [] { return Set(oCNpc::S_GetScreenHooks().showStatus); }, "game session"},
     {"oTNpcMessageLinks.soundPlayingTimeMSEC",
@@ -801,6 +806,51 @@ TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero
     world->RemoveVob(hero);
     oCNpc::player = nullptr;
     hero->Release();
+    world->Release();
+}
+
+// The program's link locks a fixture hero's movement and answers the talking queries from the
+// partners StartTalkingWith makes; the installed hooks sense, talk and collect the hero's focus.
+TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    auto* partner = new oCNpc;
+    zCWorld* world = new zCWorld;
+    world->AddVob(hero);
+    world->AddVob(partner);
+    partner->SetPositionWorld(zVEC3(0, 0, 200));
+
+    link.SetHeroMovLock(1);
+    EXPECT_EQ(hero->IsMovLock(), 1);
+    link.SetHeroMovLock(0);
+    EXPECT_EQ(hero->IsMovLock(), 0);
+
+    EXPECT_FALSE(link.IsHeroTalking());
+    hero->StartTalkingWith(partner);
+    EXPECT_TRUE(link.IsHeroTalking());
+    EXPECT_EQ(partner->GetTalkingWith(), hero);
+    EXPECT_FALSE(link.IsPartnerInTalkState()) << "the partner runs no state";
+    oNpcAIHooks.stopTalkingWith(partner);
+    EXPECT_FALSE(link.IsHeroTalking()) << "stopping on either side ends it for both";
+
+    // the hero's frame collects his focus through the installed hook: the partner in front
+    partner->attribute[NPC_ATR_HITPOINTS] = 10;
+    partner->sensesRange = 1000;
+    oCAIHuman::S_GetHooks().checkFocusVob(hero, 1);
+    EXPECT_EQ(hero->GetFocusNpc(), oCNpcFocus::focus ? partner : nullptr);
+    partner->senses = 4;
+    EXPECT_EQ(oNpcAIHooks.canSense(partner, hero), 1) << "by smell within the range";
+
+    hero->ClearFocusVob();
+    hero->SetEnemy(nullptr);
+    hero->ClearVobList();
+    world->RemoveVob(hero);
+    world->RemoveVob(partner);
+    oCNpc::player = nullptr;
+    hero->Release();
+    partner->Release();
     world->Release();
 }
 
