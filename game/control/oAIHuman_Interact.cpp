@@ -90,7 +90,8 @@ int oCAIHuman::StandActions() {
             other->AssessTalk_S(npc);
             return 1;
         }
-        if (other->HasPerception(18) && oCNpc::IsInPerceptionRange(18, other, npc)) return other->AssessCall_S(npc);
+        if (other->HasPerception(18) && oCNpc::IsInPerceptionRange(18, other, npc))
+            return other->AssessCall_S(npc);
         return 0;
     }
     if (auto* mob = dynamic_cast<oCMobInter*>(focus)) {
@@ -118,7 +119,8 @@ int oCAIHuman::StandActions() {
                 auto* slot = dynamic_cast<oCMobItemSlot*>(vob);
                 if (!slot || slot->GetInsertedItem() != item) continue;
                 // an item lying in a slot is used through the slot, never picked up
-                if (IsStanding() && !Held(GAME_WEAPON) && !slot->IsInteractingWith(npc) && slot->CanInteractWith(npc))
+                if (IsStanding() && !Held(GAME_WEAPON) && !slot->IsInteractingWith(npc) &&
+                    slot->CanInteractWith(npc))
                     StartInteraction(this, npc, slot);
                 return 1;
             }
@@ -185,7 +187,8 @@ int oCAIHuman::CheckItemInteraction() {
         } else if (Held(GAME_DOWN)) {
             if (item && has(s, s - 1)) return toState(s - 1);
         } else if (Held(GAME_LEFT) || Held(GAME_RIGHT)) {
-            const zSTRING loop = zSTRING("T_") + scheme + "_S" + zSTRING(s) + (Held(GAME_LEFT) ? "_LOOPL" : "_LOOPR");
+            const zSTRING loop =
+                zSTRING("T_") + scheme + "_S" + zSTRING(s) + (Held(GAME_LEFT) ? "_LOOPL" : "_LOOPR");
             zCModel* model = GetModel();
             zCModelPrototype* base = model ? model->GetBaseModelProto() : nullptr;
             if (base && base->SearchAni(loop)) {

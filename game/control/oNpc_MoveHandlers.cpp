@@ -209,7 +209,8 @@ int oCNpc::EV_GoRoute(oCMsgMovement* msg) {
                 return 0;
             }
             const zCWaypoint* from = way->GetGoalWaypoint(next);
-            const bool up = from && next->GetPositionWorld().y > const_cast<zCWaypoint*>(from)->GetPositionWorld().y;
+            const bool up =
+                from && next->GetPositionWorld().y > const_cast<zCWaypoint*>(from)->GetPositionWorld().y;
             const int target = up ? 100 : 1;
             const zTBBox3D& box = ladder->GetBBox3DWorld();
             const zVEC3 at = ladder->GetPositionWorld();
@@ -310,7 +311,8 @@ int oCNpc::EV_WhirlAround(oCMsgMovement* msg) {
         const bool behind = std::abs(static_cast<int>(a)) > 90;
         const int id = baseId(behind ? (a < -90 ? "T_SURPRISE_CCW" : "T_SURPRISE_CW") : "S_SURPRISE");
         if (id < 0) {
-            zERR_WARNING(zSTRING("U:NPC: ") + GetInstanceName() + ": WhirlAround Ani (T_SURPRISExxx) not found.");
+            zERR_WARNING(zSTRING("U:NPC: ") + GetInstanceName() +
+                         ": WhirlAround Ani (T_SURPRISExxx) not found.");
             return 1;
         }
         model->StartAni(id);
@@ -354,7 +356,8 @@ int oCNpc::EV_Strafe(oCMsgMovement* msg) {
     };
     auto forward = [&] {
         breakOff();
-        if (wm >= NPC_WEAPON_FIST && wm <= NPC_WEAPON_2HS) return attack(oCMsgAttack::EV_ATTACKFORWARD, ai->_s_attack);
+        if (wm >= NPC_WEAPON_FIST && wm <= NPC_WEAPON_2HS)
+            return attack(oCMsgAttack::EV_ATTACKFORWARD, ai->_s_attack);
         const oTNpcMoveHelperHooks& mh = S_GetMoveHelperHooks();
         if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW) {
             if (mh.fightAttackBow) mh.fightAttackBow(this);
@@ -517,7 +520,8 @@ int oCNpc::EV_SetWalkMode(oCMsgMovement* msg) {
         const Step t[3] = {{0, ai->t_walk_2_run[w], 0, false}, {1, -1, 1, true}, {2, -1, 2, false}};
         step = t[std::clamp(want, 0, 2)];
     } else if (ai->IsStateAniActive(ai->s_run[w])) {
-        const Step t[3] = {{0, -1, 0, true}, {1, ai->t_run_2_walk[w], 1, false}, {2, ai->t_run_2_sneak[w], 1, false}};
+        const Step t[3] = {
+            {0, -1, 0, true}, {1, ai->t_run_2_walk[w], 1, false}, {2, ai->t_run_2_sneak[w], 1, false}};
         step = t[std::clamp(want, 0, 2)];
     } else if (ai->IsStateAniActive(ai->s_sneak[w])) {
         const Step t[3] = {{0, ai->t_sneak_2_run[w], 2, false}, {1, -1, 2, false}, {2, -1, 2, true}};

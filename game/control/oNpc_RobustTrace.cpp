@@ -127,7 +127,8 @@ int oCNpc::RobustTrace() {
     }
 
     if (ai->IsWalking() || ai->IsStanding() || ai->IsWalkingBackward() ||
-        ai->GetActionMode() == oCAniCtrl_Human::ANI_ACTION_SWIM || ai->GetActionMode() == oCAniCtrl_Human::ANI_ACTION_DIVE) {
+        ai->GetActionMode() == oCAniCtrl_Human::ANI_ACTION_SWIM ||
+        ai->GetActionMode() == oCAniCtrl_Human::ANI_ACTION_DIVE) {
         RbtCheckIfTargetVisible();
         RbtAvoidObstacles();
         return 0;
@@ -172,10 +173,9 @@ int oCNpc::RbtCheckIfTargetVisible() {
     rbt.visibilityTimer += dt;
     if (rbt.visibilityTimer >= 500) {
         rbt.visibilityTimer -= 500;
-        rbt.targetVisible = (rbt.targetVob ? FreeLineOfSight(rbt.targetVob)
-                                           : FreeLineOfSight(rbt.targetPos, nullptr))
-                                ? 1
-                                : 0;
+        rbt.targetVisible =
+            (rbt.targetVob ? FreeLineOfSight(rbt.targetVob) : FreeLineOfSight(rbt.targetPos, nullptr)) ? 1
+                                                                                                       : 0;
         testedVisible = rbt.targetVisible != 0;
     }
     if (zCVob* target = rbt.targetVob) {

@@ -102,10 +102,12 @@ public:
     int ownerInstance = 0;
     int ownerGuild = 0;
     oTSndMaterial soundMaterial = SND_MAT_WOOD;
-    int GetStateEffectFunc(int i) const { return i >= 0 && i < 4 && onState[i] > 0 ? onState[i] : -1; } // TEMP-LANDING
-    const zSTRING& GetSchemeName() const { return scheme; } // TEMP-LANDING
-    zSTRING scheme; // TEMP-LANDING
-    int onState[4] = {}; // TEMP-LANDING
+    // The scheme of the item's use in the hands and the script functions of its states 0 to 3
+    // (-1: none); the items' own form replaces these.
+    int GetStateEffectFunc(int i) const { return i >= 0 && i < 4 && onState[i] > 0 ? onState[i] : -1; }
+    const zSTRING& GetSchemeName() const { return scheme; }
+    zSTRING scheme;
+    int onState[4] = {};
 };
 
 // A list of items with its own view; the character owns its trade container.

@@ -145,7 +145,8 @@ int oCNpc::EV_TakeVob(oCMsgManipulate* msg) {
         msg->targetState = back;
     }
     if (zCModelAni* ani = model->GetAniFromAniID(msg->targetState))
-        if (ani->GetAniType() == zMDL_ANI_TYPE_COMB) model->SetCombineAniXY(msg->targetState, 0.5f, msg->aniCombY);
+        if (ani->GetAniType() == zMDL_ANI_TYPE_COMB)
+            model->SetCombineAniXY(msg->targetState, 0.5f, msg->aniCombY);
     return 0;
 }
 
@@ -192,9 +193,9 @@ int oCNpc::EV_ThrowVob(oCMsgManipulate* msg) {
         if (oCVob* vob = GetSlotVob(zSTRING(NPC_NODE_RIGHTHAND))) {
             const bool mob = dynamic_cast<oCMOB*>(vob) != nullptr;
             oCNpcFocus::SetFocusMode(mob ? 4 : 3);
-            const float range = oCNpcFocus::focus
-                                    ? (mob ? oCNpcFocus::focus->GetMobThrowRange() : oCNpcFocus::focus->GetItemThrowRange())
-                                    : 0.0f;
+            const float range = oCNpcFocus::focus ? (mob ? oCNpcFocus::focus->GetMobThrowRange()
+                                                         : oCNpcFocus::focus->GetItemThrowRange())
+                                                  : 0.0f;
             const float sin2a = mob ? 0.64278761f : 0.93969262f; // sin 40, sin 70 degrees
             const float speed = 0.9f * std::sqrt(981.0f * std::sqrt(range) / sin2a);
             DoThrowVob(vob, speed);
@@ -252,13 +253,14 @@ int oCNpc::EV_UseMob(oCMsgManipulate* msg) {
             msg->schemeName.Upper();
             oCMobInter* mob = FindMobInter(msg->schemeName);
             if (!mob) {
-                zERR_WARNING(zSTRING("U: NPC: EV_USEMOB : No Mobsi with specified schemeName (") + msg->schemeName +
-                             ") found.");
+                zERR_WARNING(zSTRING("U: NPC: EV_USEMOB : No Mobsi with specified schemeName (") +
+                             msg->schemeName + ") found.");
                 return 1;
             }
             msg->targetVob = mob;
             zVEC3 at;
-            if (mob->GetFreePosition(this, at)) QueueFirst(this, new oCMsgMovement(oCMsgMovement::EV_GOTOPOS, at));
+            if (mob->GetFreePosition(this, at))
+                QueueFirst(this, new oCMsgMovement(oCMsgMovement::EV_GOTOPOS, at));
             mob->MarkAsUsed(20000, this);
             return 0;
         }
@@ -299,7 +301,8 @@ int oCNpc::InteractItemIsInState(const zSTRING& scheme, int state) {
     if (!anictrl) return 0;
     if (state == -1) return anictrl->IsStateAniActive(anictrl->_s_walk);
     zCModel* model = GetModel();
-    return model && model->IsAniActive(model->GetAniFromAniName(zSTRING("S_") + scheme + "_S" + zSTRING(state)))
+    return model && model->IsAniActive(
+                        model->GetAniFromAniName(zSTRING("S_") + scheme + "_S" + zSTRING(state)))
                ? 1
                : 0;
 }
@@ -317,7 +320,8 @@ int oCNpc::EV_UseItemToState(oCMsgManipulate* msg) {
         msg->targetVob = item;
         msg->schemeName = item->GetSchemeName();
         if (msg->schemeName.IsEmpty()) {
-            zERR_WARNING(zSTRING("U: NPC: EV_USEITEMTOSTATE : Item ") + item->GetName(0) + " has no schemename.");
+            zERR_WARNING(zSTRING("U: NPC: EV_USEITEMTOSTATE : Item ") + item->GetName(0) +
+                         " has no schemename.");
             return 1;
         }
         msg->SetInUse(1);
@@ -362,8 +366,8 @@ int oCNpc::EV_UseItemToState(oCMsgManipulate* msg) {
                 current = next;
                 msg->stateEffectCalled = 0;
             } else {
-                zERR_WARNING(zSTRING("U: ITEMI: No Transition found : ") + scheme + "/" + zSTRING(current) + "/" +
-                             zSTRING(target));
+                zERR_WARNING(zSTRING("U: ITEMI: No Transition found : ") + scheme + "/" + zSTRING(current) +
+                             "/" + zSTRING(target));
                 target = current;
                 msg->targetState = current;
             }
@@ -447,8 +451,9 @@ int oCNpc::EV_RemoveInteractItem(oCMsgManipulate*) {
 int oCNpc::EV_CreateInteractItem(oCMsgManipulate* msg) {
     const bool hadItem = interactItem != nullptr;
     if (!hadItem)
-        zERR_WARNING("C: oCNpc :: EV_CreateInteractItem: DEF_CREATE_ITEM w/o previously called DEF_INSERT_ITEM, "
-                     "did you forget to set a valid mobsi useOnItem string ?");
+        zERR_WARNING(
+            "C: oCNpc :: EV_CreateInteractItem: DEF_CREATE_ITEM w/o previously called DEF_INSERT_ITEM, "
+            "did you forget to set a valid mobsi useOnItem string ?");
     if (msg->slot.IsEmpty()) return 1;
     const oTNpcSessionHooks& sh = S_GetSessionHooks();
     const int instance = parser.GetIndex(msg->schemeName);
@@ -472,9 +477,10 @@ int oCNpc::EV_DestroyInteractItem(oCMsgManipulate*) {
     if (!item) return 1;
     const int instance = item->GetInstance();
     if (zCEventManager* em = GetEM(1); em && em->GetCutsceneMode())
-        zERR_FAULT(zSTRING("U: ITEMI: Item (") + item->GetInstanceName() +
-                   ") used in cutscene cannot be destroyed. This is evil, please correct the cutscene using the "
-                   "AI_USEITEM-command !");
+        zERR_FAULT(
+            zSTRING("U: ITEMI: Item (") + item->GetInstanceName() +
+            ") used in cutscene cannot be destroyed. This is evil, please correct the cutscene using the "
+            "AI_USEITEM-command !");
     SetInteractItem(nullptr);
     if (oCItem* held = inventory.IsIn(instance, 1)) Discard(TakeOneOut(this, held));
     return 1;
@@ -558,5 +564,7 @@ void oCNpc::InstallItemHandlers() {
     t[M::EV_USEITEMTOSTATE] = [](oCNpc* npc, M* m) { return npc->EV_UseItemToState(m); };
     t[M::EV_TAKEMOB] = [](oCNpc* npc, M* m) { return npc->EV_TakeMob(m); };
     t[M::EV_DROPMOB] = [](oCNpc* npc, M* m) { return npc->EV_DropMob(m); };
-    oNpcMessageHandlers.useItem[oCMsgUseItem::EV_DRINK] = [](oCNpc* npc, oCMsgUseItem* m) { return npc->EV_Drink(m); };
+    oNpcMessageHandlers.useItem[oCMsgUseItem::EV_DRINK] = [](oCNpc* npc, oCMsgUseItem* m) {
+        return npc->EV_Drink(m);
+    };
 }

@@ -26,7 +26,8 @@ void SetStealNpc(oCNpc* npc) {
 }
 
 void PlayDontKnow(oCNpc* thief) {
-    thief->GetEM()->OnMessage(new oCMsgConversation(oCMsgConversation::EV_PLAYANI, zSTRING("T_DONTKNOW")), thief);
+    thief->GetEM()->OnMessage(new oCMsgConversation(oCMsgConversation::EV_PLAYANI, zSTRING("T_DONTKNOW")),
+                              thief);
 }
 
 // The caught thief's movement is closed around the victim's reaction.
@@ -209,8 +210,8 @@ void oCNpc::OpenDeadNpc() {
         }
     }
     SetStealNpc(nullptr);
-    GetEM()->OnMessage(new oCMsgManipulate(oCMsgManipulate::EV_CALLSCRIPT, zSTRING(PLAYER_PLUNDER_IS_EMPTY), -1),
-                       this);
+    GetEM()->OnMessage(
+        new oCMsgManipulate(oCMsgManipulate::EV_CALLSCRIPT, zSTRING(PLAYER_PLUNDER_IS_EMPTY), -1), this);
 }
 
 void oCNpc::CloseDeadNpc() {

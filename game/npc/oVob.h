@@ -22,7 +22,9 @@ enum oTSndMaterial : int {
 class oCVob : public zCVob {
     zCLASS_DECLARATION(oCVob)
 public:
-    int SearchNpcPosition(zVEC3&) { return 0; } // TEMP-LANDING
+    // A free spot near pos where a character fits; this narrow form finds none (the game vob's
+    // placement replaces it).
+    int SearchNpcPosition(zVEC3&) { return 0; }
     oCVob() = default;
 
     // ---- operations added to the vob, in slot order ----

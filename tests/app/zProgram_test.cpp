@@ -249,17 +249,17 @@ const HookRow kHooks[] = {
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.movement[oCMsgMovement::EV_GOTOPOS]) && Set(h.movement[oCMsgMovement::EV_GOROUTE]) &&
-                Set(h.manipulate[oCMsgManipulate::EV_TAKEVOB]) && Set(h.manipulate[oCMsgManipulate::EV_DROPMOB]) &&
-                Set(h.useItem[oCMsgUseItem::EV_DRINK]);
+                Set(h.manipulate[oCMsgManipulate::EV_TAKEVOB]) &&
+                Set(h.manipulate[oCMsgManipulate::EV_DROPMOB]) && Set(h.useItem[oCMsgUseItem::EV_DRINK]);
      }},
-    {"oNpcMessageHandlers (weapons)", [] { return Set(oNpcMessageHandlers.weapon[oCMsgWeapon::EV_DRAWWEAPON]); },
-     "character control"},
+    {"oNpcMessageHandlers (weapons)",
+     [] { return Set(oNpcMessageHandlers.weapon[oCMsgWeapon::EV_DRAWWEAPON]); }, "character control"},
     {"oTAIHumanHooks (interaction, focus, theft watch, inventory)",
      [] {
          const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
-         return h.checkItemInteraction && h.checkMobInteraction && h.checkSpecialSituations && h.checkFocusVob &&
-                h.inventoryOpen && h.inventoryActive && h.inventoryPassive && h.inventoryDeactivate &&
-                h.inventoryToFront;
+         return h.checkItemInteraction && h.checkMobInteraction && h.checkSpecialSituations &&
+                h.checkFocusVob && h.inventoryOpen && h.inventoryActive && h.inventoryPassive &&
+                h.inventoryDeactivate && h.inventoryToFront;
      }},
     {"oTNpcMoveHelperHooks (turning, standing up, jumps, chasms)",
      [] { return Set(oCNpc::S_GetMoveHelperHooks().turn); }, "hero"},

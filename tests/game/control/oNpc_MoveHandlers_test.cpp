@@ -66,7 +66,8 @@ struct Moves : MoveTest {
         for (int i = 0; i < em->GetNumMessages(); ++i) {
             zCEventMessage* m = em->GetEventMessage(i);
             std::string name = m->MD_GetSubTypeString(m->GetSubType()).ToStdString();
-            if (auto* mani = dynamic_cast<oCMsgManipulate*>(m)) name += " " + std::to_string(mani->targetState);
+            if (auto* mani = dynamic_cast<oCMsgManipulate*>(m))
+                name += " " + std::to_string(mani->targetState);
             out.push_back(name);
         }
         return out;
@@ -117,7 +118,8 @@ TEST_F(Moves, ALadderDownIsClimbedToTheBottomFromItsHeadAndARefusedLadderEndsThe
     EXPECT_EQ(npc->EV_GoRoute(&msg), 0) << Count("No Route");
     using V = std::vector<std::string>;
     EXPECT_EQ(Queue(npc), (V{"EV_GOTOPOS", "EV_TURNTOVOB", "EV_USEMOB 1", "EV_USEMOB -1"}));
-    EXPECT_EQ(dynamic_cast<M*>(npc->GetEM()->GetEventMessage(0))->targetPos.y, ladder->GetBBox3DWorld().maxs.y);
+    EXPECT_EQ(dynamic_cast<M*>(npc->GetEM()->GetEventMessage(0))->targetPos.y,
+              ladder->GetBBox3DWorld().maxs.y);
     Empty(npc);
 
     M refused(M::EV_GOROUTE, zSTRING("A"));
@@ -150,10 +152,12 @@ TEST_F(Moves, EachHandlerEndsItsMessageWhereItShould) {
     const Case cases[] = {
         {"a turn smaller than a frame's step", [](oCNpc*) { return new M(M::EV_TURN, 10.0f); }, 1, nullptr},
         {"a turn of three steps", [](oCNpc*) { return new M(M::EV_TURN, -40.0f); }, 3, nullptr},
-        {"a turn to a position ahead", [](oCNpc*) { return new M(M::EV_TURNTOPOS, zVEC3(0, 0, 500)); }, 1, nullptr},
+        {"a turn to a position ahead", [](oCNpc*) { return new M(M::EV_TURNTOPOS, zVEC3(0, 0, 500)); }, 1,
+         nullptr},
         {"a turn to no vob", [](oCNpc*) { return new M(M::EV_TURNTOVOB, static_cast<zCVob*>(nullptr)); }, 1,
          "EV_TURNTOVOB : No targetVob found."},
-        {"a turn away from no vob", [](oCNpc*) { return new M(M::EV_TURNAWAY, static_cast<zCVob*>(nullptr)); }, 1,
+        {"a turn away from no vob",
+         [](oCNpc*) { return new M(M::EV_TURNAWAY, static_cast<zCVob*>(nullptr)); }, 1,
          "EV_TURNAWAY : No targetVob found."},
         {"a walk to no vob", [](oCNpc*) { return new M(M::EV_GOTOVOB, static_cast<zCVob*>(nullptr)); }, 1,
          "EV_GOTOVOB : targetVob not found."},
@@ -163,8 +167,8 @@ TEST_F(Moves, EachHandlerEndsItsMessageWhereItShould) {
          nullptr},
         {"the walk mode it has", [](oCNpc*) { return new M(M::EV_SETWALKMODE, 0); }, 1, nullptr},
         {"a state test with a negative state", [](oCNpc*) { return new M(M::EV_CANSEENPC, -1); }, 1, nullptr},
-        {"an alignment without a free point held", [](oCNpc*) { return new M(M::EV_ALIGNTOFP, zSTRING()); }, 1,
-         nullptr},
+        {"an alignment without a free point held", [](oCNpc*) { return new M(M::EV_ALIGNTOFP, zSTRING()); },
+         1, nullptr},
         {"a strafe without animation", [](oCNpc*) { return new M(M::EV_STRAFE, -1); }, 1, nullptr},
         {"a jump", [](oCNpc*) { return new M(M::EV_JUMP, zVEC3()); }, 2, nullptr},
         {"standing up as a creature of true guild 33",
@@ -188,7 +192,8 @@ TEST_F(Moves, EachHandlerEndsItsMessageWhereItShould) {
             ++calls;
         EXPECT_EQ(calls, c.callsUntilDone);
         if (c.warning) EXPECT_EQ(Count(c.warning), 1);
-        if (msg->GetSubType() == M::EV_SETWALKMODE) EXPECT_EQ(FakeHelpers::Get().standUps, 0) << "no stand-up";
+        if (msg->GetSubType() == M::EV_SETWALKMODE)
+            EXPECT_EQ(FakeHelpers::Get().standUps, 0) << "no stand-up";
         if (msg->GetSubType() == M::EV_JUMP) EXPECT_EQ(FakeHelpers::Get().jumps, 1);
         msg->Release();
     }

@@ -54,9 +54,10 @@ TEST_F(Rbt, TheWayAheadGetsItsVerdict) {
         int verdict;
     };
     // a high ledge is climbed by the hero and by characters out of their routine only
-    const Case cases[] = {{"nothing", 0},       {"wall", 2},          {"small object", 2},
-                          {"character", 0},     {"wall, ledge 1", 3}, {"wall, ledge 2", 3},
-                          {"hero, wall, ledge 3", 3}, {"wall, ledge 3", 2}, {"wall, ledge 0", 2}};
+    const Case cases[] = {
+        {"nothing", 0},       {"wall", 2},          {"small object", 2},        {"character", 0},
+        {"wall, ledge 1", 3}, {"wall, ledge 2", 3}, {"hero, wall, ledge 3", 3}, {"wall, ledge 3", 2},
+        {"wall, ledge 0", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();

@@ -15,17 +15,17 @@ using Mani = oCMsgManipulate;
 struct Items : ControlTest {
     void MakeUser() {
         Loops({"S_RUN", "S_POTION_S0", "S_POTION_S1", "S_POTION_S2", "S_IGET", "S_BROOM_S0"});
-        for (const auto& [t, next] : std::vector<std::pair<const char*, const char*>>{
-                 {"T_POTION_STAND_2_S0", "S_POTION_S0"},
-                 {"T_POTION_S0_2_S1", "S_POTION_S1"},
-                 {"T_POTION_S1_2_S2", "S_POTION_S2"},
-                 {"T_POTION_S2_2_S1", "S_POTION_S1"},
-                 {"T_POTION_S1_2_S0", "S_POTION_S0"},
-                 {"T_POTION_S0_2_STAND", "S_RUN"},
-                 {"T_BROOM_STAND_2_S0", "S_BROOM_S0"},
-                 {"T_STAND_2_IGET", "S_IGET"},
-                 {"T_IGET_2_STAND", "S_RUN"},
-                 {"T_DRINKPOTION", "S_RUN"}})
+        for (const auto& [t, next] :
+             std::vector<std::pair<const char*, const char*>>{{"T_POTION_STAND_2_S0", "S_POTION_S0"},
+                                                              {"T_POTION_S0_2_S1", "S_POTION_S1"},
+                                                              {"T_POTION_S1_2_S2", "S_POTION_S2"},
+                                                              {"T_POTION_S2_2_S1", "S_POTION_S1"},
+                                                              {"T_POTION_S1_2_S0", "S_POTION_S0"},
+                                                              {"T_POTION_S0_2_STAND", "S_RUN"},
+                                                              {"T_BROOM_STAND_2_S0", "S_BROOM_S0"},
+                                                              {"T_STAND_2_IGET", "S_IGET"},
+                                                              {"T_IGET_2_STAND", "S_RUN"},
+                                                              {"T_DRINKPOTION", "S_RUN"}})
             Transition(t, next, 5);
         MakeCharacter();
         Compile(R"(
@@ -154,14 +154,15 @@ TEST_F(Items, MessagesWithoutWhatTheyNeedEndAtOnceWithTheirWarnings) {
         const char* scheme;
         const char* warning;
     };
-    const Case cases[] = {{Mani::EV_USEMOB, "NOBENCH", "EV_USEMOB : No Mobsi with specified schemeName (NOBENCH) found."},
-                          {Mani::EV_DROPVOB, "", "EV_DROPVOB : No targetVob found."},
-                          {Mani::EV_USEITEMTOSTATE, "ITNONE", "EV_USEITEMTOSTATE : No targetVob ITNONE found."},
-                          {Mani::EV_USEITEM, "ITNONE", "EV_USEITEM : No targetVob ITNONEfound."},
-                          {Mani::EV_EQUIPITEM, "ITNONE", nullptr},
-                          {Mani::EV_REMOVEINTERACTITEM, "", nullptr},
-                          {Mani::EV_TAKEMOB, "NOBENCH", nullptr},
-                          {Mani::EV_DROPMOB, "", nullptr}};
+    const Case cases[] = {
+        {Mani::EV_USEMOB, "NOBENCH", "EV_USEMOB : No Mobsi with specified schemeName (NOBENCH) found."},
+        {Mani::EV_DROPVOB, "", "EV_DROPVOB : No targetVob found."},
+        {Mani::EV_USEITEMTOSTATE, "ITNONE", "EV_USEITEMTOSTATE : No targetVob ITNONE found."},
+        {Mani::EV_USEITEM, "ITNONE", "EV_USEITEM : No targetVob ITNONEfound."},
+        {Mani::EV_EQUIPITEM, "ITNONE", nullptr},
+        {Mani::EV_REMOVEINTERACTITEM, "", nullptr},
+        {Mani::EV_TAKEMOB, "NOBENCH", nullptr},
+        {Mani::EV_DROPMOB, "", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sub);
         Mani msg(c.sub, zSTRING(c.scheme), -1);
