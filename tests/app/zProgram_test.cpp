@@ -9,6 +9,7 @@
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
 #include "app/oObjectFactory.h"
+#include "app/oSavegame.h"
 #include "app/zEngine.h"
 #include "app/zEngine_Sound.h"
 #include "app/zProgram.h"
@@ -59,7 +60,11 @@
 #include "game/npc/oNpc_Messages.h"
 #include "game/npc/oNpcMessage.h"
 #include "platform/soundlib/soundlib_record.h"
+#include "game/externals/oExternals.h"
+#include "game/items/oItem.h"
+#include "game/items/oTrigger.h"
 #include "game/session/oGame.h"
+#include "game/story/oText.h"
 #include "game/session/oSessionParts.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
@@ -97,8 +102,7 @@ const char* const kUnbuilt[] = {"sound manager",
                                 "fight AI",
                                 "world simulation",
                                 "interactive objects",
-                                "visual effects",
-                                "character processing"};
+                                "visual effects"};
 
 struct HookRow {
     const char* name;
@@ -329,7 +333,32 @@ const HookRow kHooks[] = {
      [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
      "interactive objects"},
     {"oCVisualFX::s_createAndPlay", [] { return Set(oCVisualFX::s_createAndPlay); }, "visual effects"},
-    {"oTGameHooks.refreshNpc", [] { return Set(oCGame::S_GetHooks().refreshNpc); }, "character processing"},
+    // save games, the level change and the characters' refresh
+    {"oTGameHooks.refreshNpc, changeLevel",
+     [] { return Set(oCGame::S_GetHooks().refreshNpc) && Set(oCGame::S_GetHooks().changeLevel); }},
+    {"oTNpcSessionHooks.disableVob, enableVob",
+     [] { return Set(oCNpc::S_GetSessionHooks().disableVob) && Set(oCNpc::S_GetSessionHooks().enableVob); }},
+    {"oCGameLink LoadSavegame, WriteSavegame",
+     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    // the game objects and the built-ins
+    {"oTGameHooks.defineExternals",
+     [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
+    {"oTGameVobHooks heroFocus, isFocusHighlighted",
+     [] { return Set(oCVob::S_GetHooks().heroFocus) && Set(oCVob::S_GetHooks().isFocusHighlighted); }},
+    {"oTGameVobHooks.mobDebugLine", [] { return Set(oCVob::S_GetHooks().mobDebugLine); },
+     "interactive objects"},
+    {"oTItemHooks (item creation, world clock, game world)",
+     [] {
+         const oTItemHooks& h = oCItem::S_GetHooks();
+         return Set(h.createItem) && Set(h.getFullTime) && Set(h.getPassedTime) && Set(h.gameWorld);
+     }},
+    {"oTGameTriggerHooks (hero, transformation, level change)",
+     [] {
+         const oTGameTriggerHooks& h = oCTriggerChangeLevel::S_GetHooks();
+         return Set(h.isHero) && Set(h.endHeroTransformation) && Set(h.prepareHeroForLevelChange) &&
+                Set(h.triggerChangeLevel);
+     }},
+    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }, "character processing"},
 };
 
 // ---- the started program ----
@@ -1084,6 +1113,183 @@ void ExpectProgressRisesThroughTheLoadingRanges(const std::vector<tProgressStep>
 }
 
 // Runs last: the new game leaves the hero in the demo level.
+TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    ASSERT_NE(dynamic_cast<oCGameLinkImpl*>(&link), nullptr);
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    const zVEC3 saved = hero->GetPositionWorld();
+    ogame->SetTime(2, 14, 30);
+    hero->attribute[NPC_ATR_HITPOINTS] = 7;
+    const int npcs = ogame->GetGameWorld()->GetNpcList().GetNumInList();
+    manager->Write_Savegame(1);
+    const std::string slot = root + "/saves/savegame1/";
+    EXPECT_EQ(testsupport::ReadFileBytes(slot + "savehdr.sav"), "DEMO_LEVEL.YRV\n");
+    for (const char* file : {"DEMO_LEVEL.sav", "savedat.sav", "saveinfo.sav"})
+        EXPECT_TRUE(std::filesystem::exists(slot + file)) << file;
+    EXPECT_FALSE(std::filesystem::exists(root + "/saves/savegame1.tmp~")) << "the aside copy is gone";
+
+    // the game goes on and changes; loading brings the saved state back
+    hero->SetPositionWorld(saved + zVEC3(300, 0, 0));
+    hero->attribute[NPC_ATR_HITPOINTS] = 50;
+    ogame->SetTime(3, 20, 0);
+    manager->Read_Savegame(1);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    ASSERT_TRUE(link.HasHero());
+    hero = oCNpc::player;
+    EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
+    EXPECT_EQ(hero->attribute[NPC_ATR_HITPOINTS], 7);
+    EXPECT_NEAR(hero->GetPositionWorld().x, saved.x, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, saved.z, 1);
+    EXPECT_EQ(ogame->GetGameWorld()->GetNpcList().GetNumInList(), npcs) << "no second hero, nobody lost";
+    int day = -1, hour = -1, minute = -1;
+    link.GetSessionTime(day, hour, minute);
+    EXPECT_EQ(day, 2);
+    EXPECT_EQ(hour, 14);
+    EXPECT_EQ(minute, 30);
+    EXPECT_TRUE(manager->IsGameRunning());
+
+    // a slot without a save is refused, the game goes on
+    manager->lastSavegameProblem.Clear();
+    zSTRING problem;
+    EXPECT_EQ(link.CheckSavegame(2, problem), 0);
+    EXPECT_TRUE(link.HasHero());
+
+    // the session's last test starts from the start screen again
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+    EXPECT_EQ(link.GetSessionCamera(), nullptr);
+}
+
+TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOften) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    auto scriptInt = [](const char* name) {
+        int v = -1;
+        if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
+        return v;
+    };
+    // something of the first level's state that its file does not have
+    auto* marker = new zCVob;
+    marker->SetVobName("LEFT_BEHIND");
+    ogame->GetWorld()->AddVob(marker);
+    marker->Release();
+
+    // two requests before the frame: only the second one counts
+    ogame->TriggerChangeLevel("NOWHERE.YRV", "");
+    ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_WEST");
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    EXPECT_EQ(ogame->changeLevelPending, 0);
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL2");
+    ASSERT_EQ(oCNpc::player, hero) << "the same hero goes along";
+    EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
+    EXPECT_NEAR(hero->GetPositionWorld().x, -1200, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, 0, 1);
+    EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
+    EXPECT_EQ(scriptInt("LEVEL2INITS"), 2) << "a first visit runs the set-up twice";
+    EXPECT_EQ(scriptInt("LEVEL2READY"), 1);
+    EXPECT_EQ(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr);
+    const std::string current = root + "/saves/current/";
+    const std::string first = testsupport::ReadFileBytes(current + "DEMO_LEVEL.sav");
+    ASSERT_FALSE(first.empty()) << "the first level's state is kept in current";
+    EXPECT_EQ(first.find("PC_HERO"), std::string::npos) << "the hero is never in a level's state";
+    EXPECT_NE(first.find("LEFT_BEHIND"), std::string::npos);
+
+    // back: the first level comes from its state, its set-up runs once, its start-up not at all
+    const int order = scriptInt("STARTUPORDER");
+    ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "DEMO_LEVEL_START");
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
+    EXPECT_NE(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr) << "the level as it was left";
+    EXPECT_EQ(scriptInt("STARTUPORDER"), order * 100 + 24) << "INIT_GLOBAL and INIT_DEMO_LEVEL once";
+    EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+    EXPECT_EQ(oCNpc::player, hero);
+    int heroes = 0;
+    ogame->GetGameWorld()->GetNpcList().ForEach([&](oCNpc* npc) { heroes += npc == hero ? 1 : 0; });
+    EXPECT_EQ(heroes, 1);
+    const std::string second = testsupport::ReadFileBytes(current + "DEMO_LEVEL2.sav");
+    EXPECT_FALSE(second.empty());
+    EXPECT_EQ(second.find("PC_HERO"), std::string::npos);
+
+    // a visited level's start-up never runs again
+    ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_EAST");
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
+    EXPECT_EQ(scriptInt("LEVEL2INITS"), 3);
+    EXPECT_NEAR(hero->GetPositionWorld().x, 1200, 1);
+
+    // a slot holds every visited level, and loading it brings the one played back
+    manager->Write_Savegame(3);
+    const std::string slot = root + "/saves/savegame3/";
+    EXPECT_EQ(testsupport::ReadFileBytes(slot + "savehdr.sav"), "DEMO_LEVEL2.YRV\n");
+    for (const char* file : {"DEMO_LEVEL.sav", "DEMO_LEVEL2.sav", "savedat.sav"})
+        EXPECT_TRUE(std::filesystem::exists(slot + file)) << file;
+    ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "");
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
+    manager->Read_Savegame(3);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL2");
+    ASSERT_TRUE(link.HasHero());
+    EXPECT_NEAR(oCNpc::player->GetPositionWorld().x, 1200, 1);
+    EXPECT_TRUE(std::filesystem::exists(current + "DEMO_LEVEL.sav")) << "the other level came along";
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+TEST_F(ProgramTest, TheGameObjectsAreRegisteredAndTheDemoScriptsBindEveryBuiltIn) {
+    ASSERT_NE(manager, nullptr);
+    const struct {
+        const char* name;
+        const char* base;
+        const char* scriptClass;
+    } classes[] = {{"oCItem", "oCVob", "C_ITEM"},        {"oCTriggerChangeLevel", "zCTrigger", ""},
+                   {"oCTriggerScript", "zCTrigger", ""}, {"oCObjectGenerator", "zCVob", ""},
+                   {"oCDummyVobGenerator", "zCVob", ""}, {"oCTouchDamage", "zCTouchDamage", ""}};
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.name);
+        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(c.name));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->GetBaseClassName(), c.base);
+        EXPECT_EQ(def->GetScriptClassName(), c.scriptClass);
+        zCObject* made = def->CreateNewInstance();
+        ASSERT_NE(made, nullptr);
+        made->Release();
+    }
+    // the session loaded the demo's scripts with every registered built-in bound
+    for (int i = 0; i < oGetNumRegisteredExternals(); ++i) {
+        zSTRING name = oGetRegisteredExternal(i);
+        name.Upper();
+        zCPar_Symbol* sym = parser.GetSymbol(name);
+        ASSERT_NE(sym, nullptr) << name.ToStdString();
+        EXPECT_TRUE(sym->HasFlag(zPAR_FLAG_EXTERNAL) && sym->GetNativeFunc()) << name.ToStdString();
+    }
+    EXPECT_EQ(oCText::TXT_ATR_HP, parser.GetIndex(zSTRING("TXT_ATR_HP")));
+    EXPECT_GT(oCText::TXT_ATR_HP, 0);
+    // the demo's items bind to their instances
+    for (const char* instance : {"ITMI_GOLD", "ITMW_SWORD", "ITFO_APPLE", "ITKE_SHED", "ITKE_LOCKPICK",
+                                 "ITLSTORCH", "ITLSTORCHBURNING"}) {
+        auto* item = new oCItem(zSTRING(instance), 1);
+        EXPECT_EQ(item->GetInstanceName(), instance);
+        EXPECT_FALSE(item->GetName().IsEmpty()) << instance;
+        item->Release();
+    }
+}
+
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
