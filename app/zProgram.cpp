@@ -272,6 +272,14 @@ void InstallCharacterHooks() {
     // the human AI's state display
     oNpcAIHooks.showState = [](oCNpc* npc, int x, int y) { npc->ShowState(x, y); };
     oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
+    // what characters sense, interrupting, talking partners and the unconscious check; the
+    // hero's focus collection and turn towards the enemy in the human AI's frame
+    oCNpc::S_InstallDetectionHooks();
+    // the movement, item and manipulation messages; the hero's interaction, theft watch and
+    // inventory screen, and his focus kept by the action and turn keys around the collection
+    oCNpc::InstallMovementHandlers();
+    oCNpc::InstallItemHandlers();
+    oCAIHuman::S_InstallInteractionHooks();
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
 }

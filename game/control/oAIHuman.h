@@ -89,6 +89,19 @@ public:
     void SetShowAI(int on) { showAI = on & 1; }
     int GetShowAI() const { return showAI; }
 
+    // ---- interaction and stand actions (oAIHuman_Interact.cpp) ----
+    // Keeps or switches the hero's focus (collect: CollectFocusVob's argument).
+    void CheckFocusVob(int collect);
+    // The action key while standing empty-handed: plunder, talk, call, use, take; 1 when an
+    // action was started.
+    int StandActions();
+    // 0 when the character uses no interactive object; 1 while the interaction takes the frame.
+    int CheckMobInteraction();
+    // 0 without an item interaction, else 1.
+    int CheckItemInteraction();
+    // Fills the interaction, focus and inventory members of the hooks (the program's start-up).
+    static void S_InstallInteractionHooks();
+
     // The camera modes the hero's control hands to the camera.
     static zSTRING Cam_Normal, Cam_Run, Cam_Fight;
     static void S_SetHooks(const oTAIHumanHooks& hooks) { s_hooks = hooks; }

@@ -11,12 +11,6 @@ void oCNpc::OnDamage(zCVob* other, zCVob* instigator, float dmg, int type, const
     oCVob::OnDamage(other, instigator, dmg, type, hitLocation);
 }
 
-int oCNpc::GetCSStateFlags() {
-    return 0;
-}
-
-void oCNpc::DoDie(oCNpc*) {}
-
 void oCNpc::OnDamage(oSDamageDescriptor&) {}
 
 void oCNpc::ResetPos(zVEC3&) {}

@@ -260,8 +260,24 @@ const HookRow kHooks[] = {
     {"oCGameLink (the hero, StopAllSounds, PlaySound2D)",
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the characters' messages
-    {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
-     [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
+    {"oNpcMessageHandlers (movement, items, manipulation)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.movement[oCMsgMovement::EV_GOTOPOS]) && Set(h.movement[oCMsgMovement::EV_GOROUTE]) &&
+                Set(h.manipulate[oCMsgManipulate::EV_TAKEVOB]) &&
+                Set(h.manipulate[oCMsgManipulate::EV_DROPMOB]) && Set(h.useItem[oCMsgUseItem::EV_DRINK]);
+     }},
+    {"oNpcMessageHandlers (weapons)",
+     [] { return Set(oNpcMessageHandlers.weapon[oCMsgWeapon::EV_DRAWWEAPON]); }, "character control"},
+    {"oTAIHumanHooks (interaction, focus, theft watch, inventory)",
+     [] {
+         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+         return h.checkItemInteraction && h.checkMobInteraction && h.checkSpecialSituations &&
+                h.checkFocusVob && h.inventoryOpen && h.inventoryActive && h.inventoryPassive &&
+                h.inventoryDeactivate && h.inventoryToFront;
+     }},
+    {"oTNpcMoveHelperHooks (turning, standing up, jumps, chasms)",
+     [] { return Set(oCNpc::S_GetMoveHelperHooks().turn); }, "hero"},
     {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
      "character control"},
     {"oNpcGameHooks (the session's clock)",
@@ -281,7 +297,13 @@ const HookRow kHooks[] = {
      }},
     {"oNpcAIHooks.stopAllVoices", [] { return Set(oNpcAIHooks.stopAllVoices); }},
     {"oNpcAIHooks.showState", [] { return Set(oNpcAIHooks.showState); }},
-    {"oNpcAIHooks.canSense", [] { return Set(oNpcAIHooks.canSense); }, "character control"},
+    {"oNpcAIHooks (sensing, interrupting, talking partners, unconsciousness)",
+     [] {
+         return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) && Set(oNpcAIHooks.startTalkingWith) &&
+                Set(oNpcAIHooks.stopTalkingWith) && Set(oNpcAIHooks.checkUnconscious);
+     }},
+    {"oTAIHumanHooks (focus and enemy)",
+     [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
     {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
     {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
     {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
@@ -296,8 +318,7 @@ const HookRow kHooks[] = {
          return h.setToFistMode && h.setToFightMode && h.putInInv && h.equipArmor && h.unequipItem &&
                 h.setInteractItem && h.outputSVM;
      }},
-    {"oTNpcActionHooks.createPassivePerception",
-     [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }, "character control"},
+    {"oTNpcActionHooks.createPassivePerception", [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
     {"oTNpcScreenHooks (status, log and map screens)",
      [] {
          const oTNpcScreenHooks& h = oCNpc::S_GetScreenHooks();
@@ -845,6 +866,71 @@ TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero
     oCNpc::player = nullptr;
     hero->Release();
     world->Release();
+}
+
+// The program's link locks a fixture hero's movement and answers the talking queries from the
+// partners StartTalkingWith makes; the installed hooks sense, talk and collect the hero's focus.
+TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    auto* partner = new oCNpc;
+    zCWorld* world = new zCWorld;
+    world->AddVob(hero);
+    world->AddVob(partner);
+    partner->SetPositionWorld(zVEC3(0, 0, 200));
+
+    link.SetHeroMovLock(1);
+    EXPECT_EQ(hero->IsMovLock(), 1);
+    link.SetHeroMovLock(0);
+    EXPECT_EQ(hero->IsMovLock(), 0);
+
+    EXPECT_FALSE(link.IsHeroTalking());
+    hero->StartTalkingWith(partner);
+    EXPECT_TRUE(link.IsHeroTalking());
+    EXPECT_EQ(partner->GetTalkingWith(), hero);
+    EXPECT_FALSE(link.IsPartnerInTalkState()) << "the partner runs no state";
+    oNpcAIHooks.stopTalkingWith(partner);
+    EXPECT_FALSE(link.IsHeroTalking()) << "stopping on either side ends it for both";
+
+    // the hero's frame collects his focus through the installed hook: the partner in front
+    partner->attribute[NPC_ATR_HITPOINTS] = 10;
+    partner->sensesRange = 1000;
+    oCAIHuman::S_GetHooks().checkFocusVob(hero, 1);
+    EXPECT_EQ(hero->GetFocusNpc(), oCNpcFocus::focus ? partner : nullptr);
+    partner->senses = 4;
+    EXPECT_EQ(oNpcAIHooks.canSense(partner, hero), 1) << "by smell within the range";
+
+    hero->ClearFocusVob();
+    hero->SetEnemy(nullptr);
+    hero->ClearVobList();
+    world->RemoveVob(hero);
+    world->RemoveVob(partner);
+    oCNpc::player = nullptr;
+    hero->Release();
+    partner->Release();
+    world->Release();
+}
+
+// The installed link answers the menus' checks from the characters: the game mode of the steal
+// and plunder screens and the open inventory of a hero of the test's own.
+TEST_F(ProgramTest, TheLinkAnswersTheGameModeAndTheHerosOpenInventory) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    EXPECT_FALSE(link.IsHeroInventoryOpen());
+    hero->inventory.Open(4096, 0, 0);
+    EXPECT_TRUE(link.IsHeroInventoryOpen());
+    for (const int mode : {1, 2, 0}) {
+        oCNpc::game_mode = mode;
+        EXPECT_EQ(link.GetNpcGameMode(), mode);
+    }
+    hero->inventory.Close();
+    EXPECT_FALSE(link.IsHeroInventoryOpen());
+    oCNpc::player = nullptr;
+    hero->Release();
 }
 
 // The hero on the demo's human model draws its fake sword and puts it back: the draw and sheathe

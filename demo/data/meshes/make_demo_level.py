@@ -126,6 +126,51 @@ def vob(cls, index, bbox, pos, name, visual, static):
             f"\t\tchilds{index}=int:0\n")
 
 
+# ---- the route of the characters: waypoints across the field and two free points ----
+
+# name, position (50 above the floor); the ways join them in this order, around the hut to its door
+ROUTE = [("WP_ROUTE_YARD", (300, 50, 200)), ("WP_ROUTE_FIELD", (0, 50, -400)),
+         ("WP_ROUTE_SOUTHWEST", (-1450, 50, -450)), ("WP_ROUTE_HUTDOOR", (-1450, 50, 0))]
+# free points: name, position, facing +z
+FREEPOINTS = [("FP_ROUTE_BENCH", (-300, 50, -500)), ("FP_ROUTE_YARD", (400, 50, 300))]
+
+
+def route_vobs(first_index):
+    """The free points as top-level vobs of the world's tree."""
+    out = ""
+    for i, (name, (x, y, z)) in enumerate(FREEPOINTS):
+        bbox = f"{x - 30} {y - 50} {z - 30} {x + 30} {y + 50} {z + 30}"
+        out += vob("zCVobSpot", first_index + i, bbox, f"{x} {y} {z}", name, "", False)
+    return out
+
+
+def route_waynet(first_index):
+    """The waynet block: a chain of ways through the route's waypoints."""
+    def waypoint(key, index, name, pos):
+        x, y, z = pos
+        return (f"\t\t\t[{key} zCWaypoint 0 {index}]\n"
+                f"\t\t\t\twpName=string:{name}\n"
+                "\t\t\t\twaterDepth=int:0\n"
+                "\t\t\t\tunderWater=bool:0\n"
+                f"\t\t\t\tposition=vec3:{x} {y} {z}\n"
+                "\t\t\t\tdirection=vec3:0 0 1\n"
+                "\t\t\t[]\n")
+    out = (f"\t[WayNet % 0]\n\t\t[% zCWayNet 0 {first_index}]\n"
+           "\t\t\twaynetVersion=int:1\n\t\t\tnumWaypoints=int:0\n"
+           f"\t\t\tnumWays=int:{len(ROUTE) - 1}\n")
+    index = first_index + 1
+    written = {}
+    for w in range(len(ROUTE) - 1):
+        for side, (name, pos) in (("l", ROUTE[w]), ("r", ROUTE[w + 1])):
+            if name in written:
+                out += f"\t\t\t[way{side}{w} -> {written[name]}]\n"
+            else:
+                out += waypoint(f"way{side}{w}", index, name, pos)
+                written[name] = index
+                index += 1
+    return out + "\t\t[]\n\t[]\n"
+
+
 WORLD = ("""Yorvan Archive
 ver 1
 zCArchiverGeneric
@@ -133,15 +178,17 @@ ASCII
 saveGame 0
 END
 ; The demo's compilable level: the field with the hut and the tower as one level component, and
-; the start point of a new game on the field south of both buildings, looking north.
+; the start point of a new game on the field south of both buildings, looking north; the
+; characters' route across the field as a waynet and two free points.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:2
+\t\tchilds0=int:""" + str(2 + len(FREEPOINTS)) + """
 """ + vob("zCVobLevelCompo", 1, "-2000 0 -2000 2000 311 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
          + vob("zCVobStartpoint", 2, "-50 100 -1050 50 200 -950", "0 150 -1000", "DEMO_LEVEL_START", "", False)
+         + route_vobs(3)
          + """\t[]
-\t[EndMarker % 0]
+""" + route_waynet(3 + len(FREEPOINTS)) + """\t[EndMarker % 0]
 \t[]
 []
 """)
