@@ -42,6 +42,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
@@ -310,6 +311,27 @@ void InstallGameSessionHooks() {
     };
 }
 
+// ---- the hero's control ----
+
+void InstallPlayerControlHooks() {
+    // the hero's walk cycle, jumps, falls, diving and camera modes
+    oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
+    oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
+    links.getStartPos = [](zVEC3& pos) {
+        if (!ogame) return 0;
+        pos = ogame->GetStartPos();
+        return 1;
+    };
+    links.sessionBusy = [] {
+        return ogame && (ogame->IsPaused() || ogame->inScriptStartup || ogame->inLoadSaveGame) ? 1 : 0;
+    };
+    oCAIHuman::S_SetControlLinks(links);
+    // the dive bar asks for the hero's walk mode
+    oTGameHooks game = oCGame::S_GetHooks();
+    game.getWalkMode = [](oCAniCtrl_Human* anictrl) { return anictrl ? anictrl->walkMode : 0; };
+    oCGame::S_SetHooks(game);
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -338,6 +360,7 @@ void zProgram_InstallHooks() {
     InstallCharacterHooks();
     InstallGameSessionHooks();
     InstallSoundHooks();
+    InstallPlayerControlHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

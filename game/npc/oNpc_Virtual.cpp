@@ -39,10 +39,6 @@ void oCNpc::DoDie(oCNpc*) {}
 
 void oCNpc::OnDamage(oSDamageDescriptor&) {}
 
-void oCNpc::ResetPos(zVEC3&) {}
-
-void oCNpc::EmergencyResetPos(zVEC3&) {}
-
 void oCNpc::Disable() {}
 
 void oCNpc::Enable(zVEC3&) {}

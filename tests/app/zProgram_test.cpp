@@ -271,7 +271,19 @@ const HookRow kHooks[] = {
     {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
     {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
     {"oTNpcRoutineHooks", [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "game session"},
-    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }, "hero"},
+    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
+    {"oTAIHumanHooks (the hero's camera, special states and diving)",
+     [] {
+         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+         return Set(h.changeCamModeBySituation) && Set(h.checkSpecialStates) && Set(h.checkJump) &&
+                Set(h.pcCheckSpecialStates) && Set(h.pcDiving);
+     }},
+    {"oTPlayerControlLinks (start position, session state)",
+     [] {
+         const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
+         return Set(l.getStartPos) && Set(l.sessionBusy);
+     }},
+    {"oTGameHooks.getWalkMode", [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
     {"oTNpcActionHooks (inventory, equipment, weapon modes)",
