@@ -13,6 +13,8 @@ forward ones reversed), and every transition "T_a_2_b" is a blend straight into 
 
 import math
 
+# The importer turns the exporter's frame (z up) so that its -y becomes the character's forward
+# (+z) and its -x the character's right: forward moves go along -y, a move to the right along -x.
 T = "\t"
 WEAPONS = ["", "FIST", "1H"]
 WALKS = ["RUN", "WALK", "SNEAK"]
@@ -34,7 +36,7 @@ def step(speed, bend=0.0, lift=0.0):
         swing = math.sin(2 * math.pi * t)
         x, y, z = pos
         if name == "BIP01":
-            return (x, y + speed * t, z + 2 * abs(swing) - 20 * bend), X, 0.0
+            return (x, y - speed * t, z + 2 * abs(swing) - 20 * bend), X, 0.0
         if name.endswith("THIGH"):
             return pos, X, (0.45 if "L " in name else -0.45) * swing - 0.6 * bend
         if name.endswith("CALF"):
@@ -74,7 +76,7 @@ def strafe(side):
         x, y, z = pos
         lift = math.sin(math.pi * t)
         if name == "BIP01":
-            return (x + side * 40 * t, y, z + 2 * lift), X, 0.0
+            return (x - side * 40 * t, y, z + 2 * lift), X, 0.0
         if name.endswith("THIGH"):
             return pos, (0, 1, 0), side * 0.3 * lift
         return pos, X, 0.0
@@ -87,7 +89,7 @@ def swim(speed, head_down):
         stroke = math.sin(2 * math.pi * t)
         x, y, z = pos
         if name == "BIP01":
-            return (x, y + speed * t, z - 40), X, 1.3 + 0.2 * head_down
+            return (x, y - speed * t, z - 40), X, 1.3 + 0.2 * head_down
         if name.endswith("UPPERARM"):
             return pos, X, -1.2 + 0.8 * stroke * (1 if "L " in name else -1)
         if name.endswith("THIGH"):
@@ -101,7 +103,7 @@ def fall(direction):
     def pose(name, pos, k):
         x, y, z = pos
         if name == "BIP01":
-            return (x, y + direction * 30 * k, z - 75 * k), X, direction * 1.5 * k
+            return (x, y - direction * 30 * k, z - 75 * k), X, direction * 1.5 * k
         if name.endswith("THIGH") or name.endswith("CALF"):
             return pos, X, -0.2 * k
         return pos, X, 0.0
@@ -146,7 +148,7 @@ def crouch_rise(forward, rise):
         x, y, z = pos
         bend = math.sin(math.pi * t)
         if name == "BIP01":
-            return (x, y + forward * t, z + rise * t - 15 * bend), X, 0.0
+            return (x, y - forward * t, z + rise * t - 15 * bend), X, 0.0
         if name.endswith("THIGH"):
             return pos, X, -0.7 * bend
         if name.endswith("CALF"):

@@ -186,7 +186,8 @@ def walk(name, pos, t, bend=0.0):
         return pos, (1, 0, 0), 0.5 * bend
     p, axis, angle = walker_walk(name, pos, t)
     if name == "BIP01":
-        p = (p[0], p[1], p[2] - 6 * bend)
+        # the exporter's -y is the character's forward
+        p = (p[0], 2 * pos[1] - p[1], p[2] - 6 * bend)
     return p, axis, angle
 
 
