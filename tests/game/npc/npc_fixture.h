@@ -113,6 +113,30 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
                      "CONTENT\\NPC\\*.D\r\nFIXTURE.D\r\nEXTRA.D\r\n");
     zFILE::FlushDirectoryCache();
     parser.Reset();
+    // the demo characters set up their look with the model built-ins; here those only take
+    // their arguments, so the characters keep the look the tests give them
+    parser.DefineExternal(
+        "Mdl_SetVisual",
+        [] {
+            zSTRING s;
+            zCParser::GetParser()->GetParameter(s);
+            zCParser::GetParser()->GetInstance();
+            return 0;
+        },
+        zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, 0);
+    parser.DefineExternal(
+        "Mdl_SetVisualBody",
+        [] {
+            zCParser* p = zCParser::GetParser();
+            zSTRING s;
+            int v;
+            p->GetParameter(v), p->GetParameter(v), p->GetParameter(v), p->GetParameter(s);
+            p->GetParameter(v), p->GetParameter(v), p->GetParameter(s);
+            p->GetInstance();
+            return 0;
+        },
+        zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_STRING,
+        zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_INT, 0);
     zCParser::enableParsing = 1;
     parser.EnableTreeLoad(0);
     parser.EnableTreeSave(0);
