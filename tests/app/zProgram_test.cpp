@@ -1275,6 +1275,22 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
     const std::uint32_t health = pixel(hpX + hpW / 2, hpY + hpH / 2);
     zrenderer->Vid_Unlock();
     EXPECT_GT(channel(health, d.redMask), channel(health, d.greenMask) + 40);
+
+    // the session's frame hands a held forward key to the hero's walk cycle: he walks ahead
+    {
+        zCInput* savedInput = zinput;
+        tHeldKey forward;
+        forward.held = GAME_UP;
+        zinput = &forward;
+        const zVEC3 from = hero->GetPositionWorld();
+        const zVEC3 facing = hero->GetAtVectorWorld();
+        for (int i = 0; i < 40; ++i)
+            link.RenderSession();
+        zinput = savedInput;
+        EXPECT_GT((hero->GetPositionWorld() - from) * facing, 20) << "the hero walked the way he faces";
+        ASSERT_NE(hero->GetAnictrl(), nullptr);
+        EXPECT_EQ(hero->GetAnictrl()->IsWalking() || hero->GetAnictrl()->IsRunning(), true);
+    }
 }
 
 } // namespace

@@ -149,14 +149,20 @@ def write_3ds(m, name="LEVEL", colours=None):
     return mesh3ds(name, materials, m.verts, uvs, m.faces)
 
 
-def vob(cls, index, bbox, pos, name, visual, static):
-    """One top-level vob of the world's tree, without children, in the ASCII archive."""
+# Rotations of a vob (its 3 x 3 matrix row by row, little-endian floats): facing +z, facing +x.
+ROT_NORTH = "0000803f0000000000000000000000000000803f0000000000000000000000000000803f"
+ROT_EAST = "00000000000000000000803f000000000000803f00000000000080bf0000000000000000"
+
+
+def vob(cls, index, bbox, pos, name, visual, static, rot=ROT_NORTH, cd_dyn=False, extra=""):
+    """One top-level vob of the world's tree, without children, in the ASCII archive; extra: the
+    lines of its class after the vob's own."""
     return (f"\t\t[% {cls} 0 {index}]\n"
             "\t\t\t{Internals}\n"
             "\t\t\t\tpack=int:0\n"
             "\t\t\t\tpresetName=string:\n"
             f"\t\t\t\tbbox3DWS=rawFloat:{bbox}\n"
-            "\t\t\t\ttrafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f\n"
+            f"\t\t\t\ttrafoOSToWSRot=raw:{rot}\n"
             f"\t\t\t\ttrafoOSToWSPos=vec3:{pos}\n"
             "\t\t\t{}\n"
             "\t\t\t{Vob}\n"
@@ -168,7 +174,7 @@ def vob(cls, index, bbox, pos, name, visual, static):
             "\t\t\t\tvisualAniModeStrength=float:0\n"
             "\t\t\t\tvobFarClipZScale=float:1\n"
             "\t\t\t\tcdStatic=bool:0\n"
-            "\t\t\t\tcdDyn=bool:0\n"
+            f"\t\t\t\tcdDyn=bool:{1 if cd_dyn else 0}\n"
             f"\t\t\t\tstaticVob=bool:{1 if static else 0}\n"
             "\t\t\t\tdynShadow=enum:0\n"
             "\t\t\t\tzbias=int:1\n"
@@ -176,9 +182,37 @@ def vob(cls, index, bbox, pos, name, visual, static):
             "\t\t\t{}\n"
             "\t\t\t[visual null]\n"
             "\t\t\t[ai null]\n"
+            + extra +
             "\t\t[]\n"
             f"\t\tchilds{index}=int:0\n")
 
+
+def change_level(index, bbox, pos, name, level, start_vob):
+    """A level-change trigger: touched by the hero, it takes him to the start vob of the level."""
+    extra = ("\t\t\ttriggerTarget=string:\n"
+             "\t\t\t{Trigger}\n"
+             "\t\t\t\t{ActivationFilter}\n"
+             "\t\t\t\t\tflags=raw:07\n"
+             "\t\t\t\t\tfilterFlags=raw:12\n"
+             "\t\t\t\t\trespondToVobName=string:\n"
+             "\t\t\t\t\tnumCanBeActivated=int:-1\n"
+             "\t\t\t\t\tretriggerWaitSec=float:1\n"
+             "\t\t\t\t\tdamageThreshold=float:0\n"
+             "\t\t\t\t{}\n"
+             "\t\t\t\t{FireBehavior}\n"
+             "\t\t\t\t\tfireDelaySec=float:0\n"
+             "\t\t\t\t{}\n"
+             "\t\t\t{}\n"
+             f"\t\t\tlevelName=string:{level}\n"
+             f"\t\t\tstartVobName=string:{start_vob}\n")
+    return vob("oCTriggerChangeLevel", index, bbox, pos, name, "", False, cd_dyn=True, extra=extra)
+
+
+# Four metres ahead of the start point the way north leads into the second level; coming back the
+# hero stands beyond the trigger, facing on north.
+LEVEL_CHANGE = change_level(3, "-300 0 -700 300 300 -500", "0 150 -600", "DEMO_LEVEL_TO2", "DEMO_LEVEL2.YRV",
+                            "DEMO_LEVEL2_FROM1")
+RETURN_VOB = vob("zCVob", 4, "-50 100 -250 50 200 -150", "0 150 -200", "DEMO_LEVEL_FROM2", "", False)
 
 WORLD = ("""Yorvan Archive
 ver 1
@@ -187,13 +221,15 @@ ASCII
 saveGame 0
 END
 ; The demo's compilable level: the field with the hut and the tower as one level component, and
-; the start point of a new game on the field south of both buildings, looking north.
+; the start point of a new game on the field south of both buildings, looking north, the trigger
+; into the second level ahead of it and the start vob for the way back beyond the trigger.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:2
+\t\tchilds0=int:4
 """ + vob("zCVobLevelCompo", 1, "-2000 -400 -2000 2000 611 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
          + vob("zCVobStartpoint", 2, "-50 100 -1050 50 200 -950", "0 150 -1000", "DEMO_LEVEL_START", "", False)
+         + LEVEL_CHANGE + RETURN_VOB
          + """\t[]
 \t[EndMarker % 0]
 \t[]
