@@ -435,7 +435,8 @@ void oCSavegameManager::RecoverSlotWrites() {
             } else {
                 std::error_code ec;
                 std::filesystem::rename(old, target, ec);
-                zERR_WARNING("B: SG: Savegame " + zSTRING(slot) + " was being replaced; its last save is back");
+                zERR_WARNING("B: SG: Savegame " + zSTRING(slot) +
+                             " was being replaced; its last save is back");
             }
         }
         if (DirExists(aside)) RemoveDir(aside);

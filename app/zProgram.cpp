@@ -317,7 +317,8 @@ void InstallGameSessionHooks() {
         if (auto* game = dynamic_cast<oCWorld*>(world))
             game->EnableVob(vob, parent && parent->GetHomeWorld() == world ? parent : nullptr);
         else if (world)
-            parent && parent->GetHomeWorld() == world ? world->AddVobAsChild(vob, parent) : world->AddVob(vob);
+            parent && parent->GetHomeWorld() == world ? world->AddVobAsChild(vob, parent)
+                                                      : world->AddVob(vob);
     };
     oCNpc::S_SetSessionHooks(session);
     // the day change refreshes the characters; the frame's level change goes through "current"

@@ -78,7 +78,8 @@ void oCNpc::UnarchiveInventory(zCArchiver& arc) {
 
 void oCNpc::Archive(zCArchiver& arc) {
     if (dontArchiveThisNpc && this == dontArchiveThisNpc)
-        zERR_FAULT("U: NPC: Object tries to save reference of player during levelchange. This is not allowed.");
+        zERR_FAULT(
+            "U: NPC: Object tries to save reference of player during levelchange. This is not allowed.");
 
     // the vob part never stores the character's visual: the model comes back from mdsName and
     // the overlay list
@@ -193,8 +194,8 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     } else {
         SetAI(nullptr);
         instanceIndex = -1;
-        zERR_FAULT("U: NPC:Load:Instance not found : Vobname :" + GetVobName() + "/ Scriptinstance:" + instName +
-                   ". Correct instancename or remove Npc !");
+        zERR_FAULT("U: NPC:Load:Instance not found : Vobname :" + GetVobName() +
+                   "/ Scriptinstance:" + instName + ". Correct instancename or remove Npc !");
     }
     if (!saveGame) return;
 
@@ -277,7 +278,8 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     arc.ReadInt("tmpAttitude", tmpAttitude);
     arc.ReadInt("nameNr", nameNr);
     std::uint8_t spellBytes[4];
-    if (arc.ReadRaw("spells", spellBytes, sizeof(spellBytes)) == 4) spells = static_cast<std::int8_t>(spellBytes[0]);
+    if (arc.ReadRaw("spells", spellBytes, sizeof(spellBytes)) == 4)
+        spells = static_cast<std::int8_t>(spellBytes[0]);
 
     zCObject* carried = arc.ReadObject("carryVob");
     carryVob = dynamic_cast<zCVob*>(carried);

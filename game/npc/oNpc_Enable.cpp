@@ -38,7 +38,7 @@ void Interrupt(oCNpc* npc) {
 
 int ValidWeaponMode(oCNpc* npc) {
     return npc->fightMode >= NPC_WEAPON_NONE && npc->fightMode < NPC_WEAPON_MAX ? npc->fightMode
-                                                                               : NPC_WEAPON_NONE;
+                                                                                : NPC_WEAPON_NONE;
 }
 
 } // namespace
@@ -171,13 +171,14 @@ void oCNpc::SetAsPlayer() {
     if (zCAICamera* cam = oNpcSceneHooks.getCameraAI ? oNpcSceneHooks.getCameraAI() : nullptr) {
         zCVob* camVob = cam->camVob;
         if (camVob && camVob->GetHomeWorld()) {
+            // placed behind the hero first, so that the reset's own placement is the one kept
+            const zVEC3 at = GetAtVectorWorld();
+            camVob->SetPositionWorld(GetPositionWorld() - at * 200.0f);
+            camVob->SetHeadingAtWorld(at);
             cam->ClearTargetList();
             cam->SetTarget(this);
             cam->SetMode(CamModNormal, zCArray<zCVob*>());
             cam->ReceiveMsg(zCAMMSG_RESET);
-            const zVEC3 at = GetAtVectorWorld();
-            camVob->SetPositionWorld(GetPositionWorld() - at * 200.0f);
-            camVob->SetHeadingAtWorld(at);
         }
     }
     SetWalkStopChasm(0);

@@ -205,7 +205,7 @@ void oCNpc::ThisVobAddedToWorld(zCWorld* world) {
     SetSleeping(0);
     SetCollDetDyn(1);
     SetCollDetStat(1);
-    SetPhysicsEnabled(1);
+    // physics stay as the vob had them: the character controller moves characters
     const bool game = IsGameWorld(world);
     for (int i = 0; i < invSlots.GetNum(); ++i) {
         TNpcSlot* slot = invSlots[i];

@@ -108,7 +108,8 @@ int oCGame::CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile) {
         return 0;
     }
     if (!IsReadableArchive(dir + SAVEGAME_GLOBAL_FILE)) {
-        message = "U: GAME: Savegame " + zSTRING(slot) + ": " + SAVEGAME_GLOBAL_FILE + " is damaged or missing";
+        message =
+            "U: GAME: Savegame " + zSTRING(slot) + ": " + SAVEGAME_GLOBAL_FILE + " is damaged or missing";
         return 0;
     }
     if (worldFile) *worldFile = name;
@@ -116,8 +117,8 @@ int oCGame::CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile) {
 }
 
 int oCGame::CheckIfSavegameExists(const zSTRING& fileName) {
-    const zSTRING path = SaveRoot() + oCSavegameManager::GetSlotDirName(SAVEGAME_SLOT_CURRENT) +
-                         LevelStateName(fileName);
+    const zSTRING path =
+        SaveRoot() + oCSavegameManager::GetSlotDirName(SAVEGAME_SLOT_CURRENT) + LevelStateName(fileName);
     std::unique_ptr<zFILE> file(zfactory->CreateZFile(path));
     return file && file->Exists() ? 1 : 0;
 }
@@ -126,12 +127,14 @@ int oCGame::CheckIfSavegameExists(const zSTRING& fileName) {
 
 void oCGame::PreSaveGameProcessing(int saveGlobals) {
     (void)saveGlobals; // the visual effects' save preparation comes with magic
-    if (oCWorld* w = GetGameWorld()) w->GetNpcList().ForEach([](oCNpc* npc) { npc->PreSaveGameProcessing(); });
+    if (oCWorld* w = GetGameWorld())
+        w->GetNpcList().ForEach([](oCNpc* npc) { npc->PreSaveGameProcessing(); });
     // fire mobs keep their effect until interactive objects bring theirs
 }
 
 void oCGame::PostSaveGameProcessing() {
-    if (oCWorld* w = GetGameWorld()) w->GetNpcList().ForEach([](oCNpc* npc) { npc->PostSaveGameProcessing(); });
+    if (oCWorld* w = GetGameWorld())
+        w->GetNpcList().ForEach([](oCNpc* npc) { npc->PostSaveGameProcessing(); });
 }
 
 void oCGame::SaveWorld(const zSTRING& fileName, int saveMode, int binary, int saveMesh) {
@@ -233,7 +236,8 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
     if (ok && saveGlobals) {
         ProgressPercent(95);
         ok = 0;
-        if (zCArchiver* arc = zarcFactory.CreateArchiverWrite(dir + SAVEGAME_GLOBAL_FILE, zARC_MODE_BINARY_SAFE, 1)) {
+        if (zCArchiver* arc =
+                zarcFactory.CreateArchiverWrite(dir + SAVEGAME_GLOBAL_FILE, zARC_MODE_BINARY_SAFE, 1)) {
             int day = 0, hour = 0, min = 0;
             GetTime(day, hour, min);
             arc->WriteInt("day", day);
@@ -425,7 +429,8 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
 
     const int visited = CheckIfSavegameExists(worldFile);
     zERR_MESSAGE(9, 0,
-                 visited ? "B: (oCGame::ChangeLevel) Savegame exists" : "B: (oCGame::ChangeLevel) Savegame does not exist");
+                 visited ? "B: (oCGame::ChangeLevel) Savegame exists"
+                         : "B: (oCGame::ChangeLevel) Savegame does not exist");
     ProgressPercent(37);
     if (oCWorld* gameWorld = GetGameWorld()) gameWorld->DisposeWorld();
     if (zsound) zsound->StopAllSounds();

@@ -64,7 +64,8 @@ struct Bench {
             std::uint8_t vars[280] = {};
             std::uint8_t prot[32] = {};
             std::uint8_t spells[4] = {};
-            if (zCArchiver* w = zarcFactory.CreateArchiverWrite(zSTRING("\\WORLDS\\REF.sav"), zARC_MODE_BINARY, 1)) {
+            if (zCArchiver* w =
+                    zarcFactory.CreateArchiverWrite(zSTRING("\\WORLDS\\REF.sav"), zARC_MODE_BINARY, 1)) {
                 for (int i = 0; i < kCharacters; ++i) {
                     w->WriteInt("pack", 1);
                     w->WriteRaw("dataRaw", block, sizeof(block));
@@ -130,7 +131,8 @@ Bench& Get() {
 
 void BM_SaveAndLoad300Characters(benchmark::State& state) {
     Bench& b = Get();
-    korvad_bench::TimeRatioLoop(state, [&] { b.Ours(); }, [&] { b.Reference(); }, "ms_per_round");
+    korvad_bench::TimeRatioLoop(
+        state, [&] { b.Ours(); }, [&] { b.Reference(); }, "ms_per_round");
 }
 BENCHMARK(BM_SaveAndLoad300Characters)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 

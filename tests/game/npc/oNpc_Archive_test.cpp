@@ -168,9 +168,7 @@ TEST_F(NpcArchive, TheHerosEnemyIsNeverStoredAndDuringALevelChangeNobodyRefersTo
 // ---- the per-frame timers ----
 
 struct NpcTimers : NpcArchive {
-    void Frame(float ms) {
-        ztimer.frameTimeFloat = ms;
-    }
+    void Frame(float ms) { ztimer.frameTimeFloat = ms; }
     void TearDown() override {
         ztimer.frameTimeFloat = 1.0f;
         NpcArchive::TearDown();
@@ -290,7 +288,7 @@ TEST_F(NpcArchive, PlayerClassInstancesAndSpeciesByTrueGuild) {
     EXPECT_EQ(oCNpc::GetInstanceByID(1), "PC_HERO");
     struct Case {
         int guild, human, orc, monster;
-    } cases[] = {{0, 1, 0, 0}, {16, 1, 0, 0}, {17, 0, 0, 1}, {40, 0, 0, 0}, {41, 0, 0, 0},
+    } cases[] = {{0, 1, 0, 0},  {16, 1, 0, 0}, {17, 0, 0, 1}, {40, 0, 0, 0}, {41, 0, 0, 0},
                  {47, 0, 0, 0}, {48, 0, 0, 1}, {54, 0, 1, 0}, {-3, 1, 0, 0}};
     oCNpc* npc = New("NPC_PLAIN");
     for (const Case& c : cases) {
@@ -321,7 +319,8 @@ TEST_F(NpcArchive, TheCharactersEntriesInABinaryLevelStateMatchTheGoldenBytes) {
     zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY, 1);
     w->WriteObject("npc", npc);
     w->Close();
-    const std::string bytes(reinterpret_cast<const char*>(w->GetBuffer()->GetBuffer()), w->GetBuffer()->GetSize());
+    const std::string bytes(reinterpret_cast<const char*>(w->GetBuffer()->GetBuffer()),
+                            w->GetBuffer()->GetSize());
     w->Release();
     // the vob part names the vob after the instance; "npcInstance" follows it
     const std::string name = std::string("\x09\x00\x00\x00", 4) + "NPC_PLAIN";
