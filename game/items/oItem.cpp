@@ -93,6 +93,25 @@ int oCItem::GetScriptBlockPos() {
 
 void oCItem::AddScriptClassOffset(zCParser& par) {
     par.AddClassOffset(zSTRING("C_ITEM"), kScriptClassOffset, GetScriptBlockPos());
+    // the scripts are new: the variables that may point at items are listed again
+    if (&par == &parser) {
+        s_varListBuilt = false;
+        BuildVarReferenceList();
+    }
+}
+
+void oCItem::BuildVarReferenceList() {
+    // once per loaded script: the variables of the class that may point at an item
+    const int classIndex = parser.GetIndex(zSTRING("C_ITEM"));
+    const int symbols = parser.GetSymbolTable().GetNumInList();
+    if (classIndex < 0 || (s_varListBuilt && classIndex == s_varListClass && symbols == s_varListSymbols))
+        return;
+    s_varReferenceList.EmptyList();
+    s_varReferenceList.AllocAbs(600);
+    parser.CreateVarReferenceList(zSTRING("C_ITEM"), s_varReferenceList);
+    s_varListBuilt = true;
+    s_varListClass = classIndex;
+    s_varListSymbols = symbols;
 }
 
 // ---- construction -----------------------------------------------------------------------------
@@ -131,17 +150,7 @@ void oCItem::Init() {
     type = zVOB_TYPE_ITEM;
     SetCollisionClass(&zCCollObjectPoint::s_oCollObjClass);
     zbias = 1;
-    // once per loaded script: the variables of the class that may point at an item
-    const int classIndex = parser.GetIndex(zSTRING("C_ITEM"));
-    const int symbols = parser.GetSymbolTable().GetNumInList();
-    if (classIndex >= 0 && (!s_varListBuilt || classIndex != s_varListClass || symbols != s_varListSymbols)) {
-        s_varReferenceList.EmptyList();
-        s_varReferenceList.AllocAbs(600);
-        parser.CreateVarReferenceList(zSTRING("C_ITEM"), s_varReferenceList);
-        s_varListBuilt = true;
-        s_varListClass = classIndex;
-        s_varListSymbols = symbols;
-    }
+    BuildVarReferenceList();
 }
 
 void oCItem::InitByScript(int instance, int count) {

@@ -214,6 +214,7 @@ public:
 private:
     void InitCommon();
     void MergeYrvVisual();
+    static void BuildVarReferenceList();
 
     static oTItemHooks s_hooks;
     static bool s_unarchiving;

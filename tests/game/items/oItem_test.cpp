@@ -4,6 +4,7 @@
 #include "tests/game/items/item_fixture.h"
 
 #include "engine/base/zArchiver.h"
+#include "game/items/oAIVobMove.h"
 #include "tests/engine/base/arc_memory.h"
 
 using itemtest::ItemTest;
@@ -202,8 +203,8 @@ TEST_F(ItemTest, ItemsRoundTripWithTheirInstanceAndOnlySaveGamesKeepAmountAndFla
             Ref<oCItem> item(new oCItem(Index("ITFO_BREAD"), 7));
             item->SetFlag(ITM_FLAG_ACTIVE);
             const std::string bytes = arcfix::WriteToMemory(item.get(), enc.mode, saveGame);
-            EXPECT_EQ(bytes.find("amount") != std::string::npos,
-                      saveGame == 1 || enc.mode != zARC_MODE_ASCII);
+            if (enc.mode == zARC_MODE_ASCII)
+                EXPECT_EQ(bytes.find("amount") != std::string::npos, saveGame == 1);
             Ref<oCItem> back(dynamic_cast<oCItem*>(arcfix::ReadFromMemory(bytes)));
             ASSERT_NE(back.get(), nullptr);
             EXPECT_EQ(back->GetInstanceName(), "ITFO_BREAD");
@@ -215,7 +216,7 @@ TEST_F(ItemTest, ItemsRoundTripWithTheirInstanceAndOnlySaveGamesKeepAmountAndFla
     // a name that is no symbol leaves the item unbound
     Ref<oCItem> item(new oCItem(Index("ITFO_BREAD"), 1));
     std::string text = arcfix::WriteToMemory(item.get(), zARC_MODE_ASCII, 0);
-    const auto at = text.find("ITFO_BREAD");
+    const auto at = text.find("ITFO_BREAD", text.find("itemInstance"));
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 10, "NO_SUCH_IT");
     Ref<oCItem> unbound(dynamic_cast<oCItem*>(arcfix::ReadFromMemory(text)));

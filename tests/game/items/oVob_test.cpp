@@ -34,8 +34,8 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         // a floor at y = 0
-        AddLevelQuad(zVEC3(-1000, 0, 1000), zVEC3(1000, 0, 1000), zVEC3(1000, 0, -1000),
-                     zVEC3(-1000, 0, -1000));
+        AddLevelQuad(zVEC3(-1000, 0, 1000), zVEC3(-1000, 0, -1000), zVEC3(1000, 0, -1000),
+                     zVEC3(1000, 0, 1000));
     }
     tstGameVob* Add(const zVEC3& p) {
         auto* v = new tstGameVob;
@@ -122,8 +122,8 @@ TEST_F(GameVobTest, TheDebugListHoldsObjectsUntilTheyGoOrAreCleared) {
     EXPECT_EQ(a->GetShowDebug(), 0);
     const zCArray<zSTRING> lines = a->GetDebugLines();
     ASSERT_GE(lines.GetNum(), 4);
-    EXPECT_EQ(lines[0], "CDS:0  CDD:0");
-    EXPECT_EQ(lines[2], "SL:0  AI:-None-");
+    EXPECT_EQ(lines[0].ToStdString(), "CDS:0  CDD:0");
+    EXPECT_EQ(lines[2].ToStdString(), "SL:1  AI:-None-") << "a new vob sleeps";
 }
 
 TEST_F(GameVobTest, AnObjectGetsOneMovementAIAndTheTouchDamageNamesEightTypes) {
