@@ -99,6 +99,7 @@ const char* const kUnbuilt[] = {"sound manager",
                                 "consoles",
                                 "dialogue",
                                 "character control",
+                                "character detection",
                                 "fight AI",
                                 "world simulation",
                                 "interactive objects",
@@ -349,7 +350,7 @@ const HookRow kHooks[] = {
          return Set(h.isHero) && Set(h.endHeroTransformation) && Set(h.prepareHeroForLevelChange) &&
                 Set(h.triggerChangeLevel);
      }},
-    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }, "character processing"},
+    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }, "character detection"},
 };
 
 // ---- the started program ----
