@@ -1281,6 +1281,36 @@ public:
     // The state block's lines: two at (x, y) and five at x 5800.
     void GetStateLines(zSTRING& walkLine, zSTRING& detectLine, zSTRING (&rightLines)[5]);
 
+    // ---- movement helpers (oNpc_MoveHelpers.cpp) ----
+    // Ranges the way net's usability test reads.
+    float GetClimbRange() const { return 500; }
+    float GetJumpRange() const { return 300; }
+    // Swim (dive) time above 0 or exactly -1000000 (unlimited).
+    int CanSwim() const;
+    int CanDive() const;
+    // 0 while a hit throws the character, else the fall-down height.
+    float GetFallDownHeight() const;
+    zCVob* GetRbtObstacleVob() const { return rbt.obstacleVob; }
+    // Unsigned horizontal angle in degrees between heading and vob; 0 for null.
+    float GetAngle(zCVob* vob);
+    // Squared; the height is left out when asked or when pos lies within the box's height.
+    float GetDistanceToPos2(const zVEC3& pos, int ignoreHeight);
+    // One frame's turn toward pos; the absolute angle that remained before it.
+    float Turn(const zVEC3& pos);
+    // A plain variant of Turn; the signed remaining angle.
+    float Turning(const zVEC3& pos);
+    // Into the stand (keepWalking: a walking character goes on), with its transition.
+    void StandUp(int keepWalking, int withTransition);
+    // Room to strafe (jump back) and no chasm there; ani sizes the test (-1: 150).
+    int CanStrafe(int left, int ani);
+    int CanJumpBack(int ani);
+    // Queues the damage of a fall of that height on the own event manager.
+    void CreateFallDamage(float distance);
+    // Normal of the side of the vob's box nearest to pos.
+    zVEC3 GetVecNormalFromBBox(zCVob* vob, const zVEC3& pos);
+    // The follow program state's step does nothing.
+    void Follow() {}
+
     // ---- statics (oNpc_Statics.cpp) ----
     // After the game scripts are loaded: the angry time, perception ranges, the body states'
     // script flags, and once per run the list of "C_NPC" script variables.

@@ -13,10 +13,6 @@ void oCNpc::OnDamage(zCVob* other, zCVob* instigator, float dmg, int type, const
 
 void oCNpc::OnDamage(oSDamageDescriptor&) {}
 
-void oCNpc::ResetPos(zVEC3&) {}
-
-void oCNpc::EmergencyResetPos(zVEC3&) {}
-
 int oCNpc::IsHuman() {
     return trueGuild <= 16 ? 1 : 0;
 }

@@ -101,6 +101,7 @@ const char* const kUnbuilt[] = {"video",
                                 "consoles",
                                 "dialogue",
                                 "character control",
+                                "character detection",
                                 "fight AI",
                                 "world simulation",
                                 "interactive objects",
@@ -277,7 +278,10 @@ const HookRow kHooks[] = {
                 h.inventoryDeactivate && h.inventoryToFront;
      }},
     {"oTNpcMoveHelperHooks (turning, standing up, jumps, chasms)",
-     [] { return Set(oCNpc::S_GetMoveHelperHooks().turn); }, "hero"},
+     [] {
+         const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
+         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.detectChasm) && Set(h.pcTurnings);
+     }},
     {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
      "character control"},
     {"oNpcGameHooks (the session's clock)",
@@ -309,7 +313,19 @@ const HookRow kHooks[] = {
     {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
     {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
     {"oTNpcRoutineHooks", [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "game session"},
-    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }, "hero"},
+    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
+    {"oTAIHumanHooks (the hero's camera, special states and diving)",
+     [] {
+         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+         return Set(h.changeCamModeBySituation) && Set(h.checkSpecialStates) && Set(h.checkJump) &&
+                Set(h.pcCheckSpecialStates) && Set(h.pcDiving);
+     }},
+    {"oTPlayerControlLinks (start position, session state)",
+     [] {
+         const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
+         return Set(l.getStartPos) && Set(l.sessionBusy);
+     }},
+    {"oTGameHooks.getWalkMode", [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
     {"oTNpcActionHooks (inventory, equipment, weapon modes)",
@@ -1569,6 +1585,22 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
     const std::uint32_t health = pixel(hpX + hpW / 2, hpY + hpH / 2);
     zrenderer->Vid_Unlock();
     EXPECT_GT(channel(health, d.redMask), channel(health, d.greenMask) + 40);
+
+    // the session's frame hands a held forward key to the hero's walk cycle: he walks ahead
+    {
+        zCInput* savedInput = zinput;
+        tHeldKey forward;
+        forward.held = GAME_UP;
+        zinput = &forward;
+        const zVEC3 from = hero->GetPositionWorld();
+        const zVEC3 facing = hero->GetAtVectorWorld();
+        for (int i = 0; i < 40; ++i)
+            link.RenderSession();
+        zinput = savedInput;
+        EXPECT_GT((hero->GetPositionWorld() - from) * facing, 20) << "the hero walked the way he faces";
+        ASSERT_NE(hero->GetAnictrl(), nullptr);
+        EXPECT_EQ(hero->GetAnictrl()->IsWalking() || hero->GetAnictrl()->IsRunning(), true);
+    }
 }
 
 } // namespace
