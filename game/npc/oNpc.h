@@ -1086,8 +1086,6 @@ public:
     oCNpc* GetNearestFightNpcRight();
     int IsInFightFocus(zCVob* vob);
     int IsSameHeight(zCVob* vob);
-    // The unsigned angle (degrees) between the facing and the direction to the vob.
-    float GetAngle(zCVob* vob);
 
     // ---- enemies, burning and interruption (oNpc_Enemy.cpp) ----
     // The nearest hostile character of vobList in a valid condition becomes the enemy (a valid
