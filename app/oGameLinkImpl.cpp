@@ -4,6 +4,7 @@
 #include "engine/camera/zCSCamera.h"
 #include "engine/render/zCamera.h"
 #include "engine/sound/zMusic.h"
+#include "engine/script/zParser.h"
 #include "engine/sound/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
@@ -181,6 +182,14 @@ bool oCGameLinkImpl::IsHeroDead() {
     return oCNpc::player && oCNpc::player->GetAttribute(NPC_ATR_HITPOINTS) <= 0;
 }
 
+bool oCGameLinkImpl::IsHeroInventoryOpen() {
+    return oCNpc::player && oCNpc::player->inventory.IsOpen();
+}
+
+int oCGameLinkImpl::GetNpcGameMode() {
+    return oCNpc::game_mode;
+}
+
 int oCGameLinkImpl::GetHeroBodyState() {
     oCNpc* hero = oCNpc::player;
     if (!hero) return 0;
@@ -212,6 +221,16 @@ void oCGameLinkImpl::SetTalkBoxes(int all, int player, int ambient, int noise) {
 
 bool oCGameLinkImpl::IsHeroTalking() {
     return oCNpc::player && oCNpc::player->GetTalkingWith();
+}
+
+bool oCGameLinkImpl::IsPartnerInTalkState() {
+    oCNpc* partner = oCNpc::player ? oCNpc::player->GetTalkingWith() : nullptr;
+    const int talk = parser.GetIndex(zSTRING("ZS_TALK"));
+    return partner && talk >= 0 && partner->state.IsInState(talk);
+}
+
+void oCGameLinkImpl::SetHeroMovLock(int on) {
+    if (oCNpc::player) oCNpc::player->SetMovLock(on);
 }
 
 int oCGameLinkImpl::StopHeroDialogue() {
@@ -266,6 +285,11 @@ void oCGameLinkImpl::SetMusicZoneAutochange(int on) {
 
 int oCGameLinkImpl::PlayVideo(const zSTRING& fileName) {
     return gameMan ? gameMan->PlayVideo(fileName) : 0;
+}
+
+void oCGameLinkImpl::SetGameKeyOptions(int usePotionKeys, int useQuickSave) {
+    oCGame::s_bUsePotionKeys = usePotionKeys ? 1 : 0;
+    oCGame::s_bUseQuickSave = useQuickSave ? 1 : 0;
 }
 
 void oCGameLinkImpl::S_Install() {

@@ -54,6 +54,10 @@ public:
     bool IsHeroDead() override;
     // The hero's body state with its modifier bits; 0 without a hero.
     int GetHeroBodyState() override;
+    // The hero's inventory screen is open; false without a hero.
+    bool IsHeroInventoryOpen() override;
+    // oCNpc::game_mode: 0 no special screen, 1 plunder, 2 steal.
+    int GetNpcGameMode() override;
     // The hero has an event manager (asking makes none).
     bool HeroHasEventManager() override;
     // Queues an EV_CALLSCRIPT manipulation message of the function on the hero.
@@ -64,6 +68,8 @@ public:
     void SetTalkBoxes(int all, int player, int ambient, int noise) override;
     // The hero has a dialogue partner.
     bool IsHeroTalking() override;
+    bool IsPartnerInTalkState() override;
+    void SetHeroMovLock(int on) override;
     // The output units, voices and talking faces of the hero and his partner stopped; how many
     // output units.
     int StopHeroDialogue() override;
@@ -74,6 +80,8 @@ public:
     void PlaySound2D(const zSTRING& name) override;
     // oCNpcFocus::s_iHightlightMeleeFocus and s_bHighlightInteractFocus.
     void SetFocusHighlight(int melee, int interact) override;
+    // oCGame::s_bUsePotionKeys and s_bUseQuickSave.
+    void SetGameKeyOptions(int usePotionKeys, int useQuickSave) override;
 
     // ---- music (zmusic, zCZoneMusic) ----
     // A music system exists.

@@ -26,10 +26,16 @@ class zCParser;
 class zCRoute;
 class zCWaypoint;
 class zCWorld;
+class zCVobSpot;
 class oCMOB;
 class oCMobInter;
 class oCMsgConversation;
+class oCMsgManipulate;
+class oCMsgMovement;
 class oCMsgState;
+class oCMsgUseItem;
+class oCStealContainer;
+class zCModelAni;
 class oCNpc;
 class oCSpell;
 
@@ -240,6 +246,64 @@ struct oTNpcScreenHooks {
 // The music system: a jingle of the music script by name.
 struct oTNpcMusicHooks {
     void (*playJingle)(const zSTRING& name) = nullptr;
+};
+
+// ---- hooks of death, respawning and trade (oNpc_Death.cpp, oNpc_Talk.cpp) ----
+
+// The item-react module of the trade manager: what a character gives back for an item.
+class oCItemReactModule {
+public:
+    virtual ~oCItemReactModule() = default;
+    // The instance and amount offered in return.
+    virtual void GetOfferedInstance(int& instance, int& amount) = 0;
+    // Starts the reaction to the item given in that amount; whether it started.
+    virtual int StartReaction(int amount) = 0;
+};
+
+// The spawn manager, the trade and mission managers and the game world's character list.
+// A null entry does what a program without them does: no respawn, no module, no mission.
+struct oTNpcLifeHooks {
+    // A fresh character of the script instance at the spawn point after delay game ms; the
+    // copy (no reference for the caller) or null.
+    oCNpc* (*spawnNpc)(int instance, const zSTRING& spawnPoint, float delayMs) = nullptr;
+    // The spawn manager lets the character go (out of every list).
+    void (*deleteNpc)(oCNpc* npc) = nullptr;
+    // The spawn manager's checks at once.
+    void (*spawnImmediately)() = nullptr;
+    // The trade manager's module of (npc, other, item), owned by the manager, or null.
+    oCItemReactModule* (*getTradeModule)(oCNpc* npc, oCNpc* other, oCItem* item) = nullptr;
+    // A mission between npc and giver whose success conditions hold; its success.
+    bool (*missionSucceeds)(oCNpc* npc, oCNpc* giver) = nullptr;
+    void (*missionSuccess)(oCNpc* npc, oCNpc* giver) = nullptr;
+    // The game world's character list holds the character (null: it is in a world).
+    bool (*inCharacterList)(oCNpc* npc) = nullptr;
+};
+
+// ---- movement helpers the tracer and the movement messages use (interact) ----
+
+// The character's movement helpers, jumps, chasm probes and the player's turn keys that player
+// control builds; its start-up fills them. A null entry does nothing (a query answers 0).
+struct oTNpcMoveHelperHooks {
+    // One frame's turn toward pos; the absolute angle (degrees) that remained before it.
+    float (*turn)(oCNpc* npc, const zVEC3& pos) = nullptr;
+    // Into the stand (keepWalking: a walking character walks on).
+    void (*standUp)(oCNpc* npc, int keepWalking, int withTransition) = nullptr;
+    // The controller's jump from the stand (1 low, 2 mid, 3 high climb, 4 forward, 0 nothing).
+    int (*jumpForward)(oCAniCtrl_Human* ai) = nullptr;
+    // The ledge class ahead: 0 none, 1 low, 2 mid, 3 high.
+    int (*canJumpLedge)(oCAniCtrl_Human* ai) = nullptr;
+    int (*canJump)(oCAniCtrl_Human* ai, int flag) = nullptr;
+    int (*canWalkOnPoly)(oCAniCtrl_Human* ai, const zVEC3& normal) = nullptr;
+    // A chasm from start along dir; depth in: the depth probed, out: the depth found.
+    int (*detectChasm)(oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
+                       zVEC3& normal) = nullptr;
+    // The hero's use-mob perception timer: back to 3000 ms / one frame of it.
+    void (*resetAssessUseMobCounter)(oCAIHuman* ai) = nullptr;
+    void (*createAssessUseMob)(oCAIHuman* ai) = nullptr;
+    // The hero's turn keys (PC_Turnings) and the fight AI's bow and magic attacks.
+    void (*pcTurnings)(oCAIHuman* ai, int force) = nullptr;
+    void (*fightAttackBow)(oCNpc* npc) = nullptr;
+    void (*fightAttackMagic)(oCNpc* npc) = nullptr;
 };
 
 // ---- talents -------------------------------------------------------------------------------
@@ -806,6 +870,110 @@ public:
     int PercFilterNpc(oCNpc*) { return 1; }
     int PercFilterItem(oCItem* item);
 
+    // ---- robust tracer (game/control/oNpc_RobustTrace.cpp) ----
+    // Reset, then a new target.
+    void RbtInit(zVEC3& pos, zCVob* vob);
+    // A new target and a fresh time budget (10 ms per unit running, 20 otherwise).
+    void RbtUpdate(zVEC3& pos, zCVob* vob);
+    // One frame: 1 when the trace is over (finished set: arrived; clear: given up).
+    int RobustTrace();
+    // One frame of following the target vob along its trail; as RobustTrace.
+    int RbtGotoFollowPosition();
+    int RbtMoveToExactPosition();
+    int RbtCheckForSolution(zVEC3 pos, zVEC3 target);
+    int RbtCheckIfTargetVisible();
+    // One obstacle step; always 0.
+    int RbtAvoidObstacles();
+    // The way ahead: 0 free, 1 step on at a chasm, 2 blocked (dir: a normal to turn along),
+    // 3 jump up a ledge, 4 turn around, 9 jump a gap.
+    int CanGo(float dist, zVEC3& dir);
+    int CanGoFallingEdge(float dist, zVEC3& dir);
+    int RbtChooseChasmAction(const zVEC3& pos, const zVEC3& fwd);
+    float RbtCalcTurnDirection(const zVEC3& dir, float dist, int mode);
+    int RbtGetObstacle(const zVEC3& start, const zVEC3& fwd, zCVob*& vob, zVEC3& normal);
+    int RbtGetSmallObstacle(const zVEC3& fwd, zCVob*& vob, zVEC3& normal);
+    int RbtIsObjectObstacle(zCVob* vob, const zVEC3& start, const zVEC3& fwd, zVEC3& normal);
+    // The new entry (owned by the record), or null for a vertical dir or one within 3 degrees of
+    // the newest.
+    oSDirectionInfo* RbtInsertDirection(zVEC3 dir);
+    int RbtCheckLastDirection(float dist);
+    int RbtIsDirectionValid(const zVEC3& dir);
+    // Degrees at once, the movement phase closed around the turn.
+    void ForceRotation(float angle);
+    static void S_SetMoveHelperHooks(const oTNpcMoveHelperHooks& hooks) { s_moveHelperHooks = hooks; }
+    static const oTNpcMoveHelperHooks& S_GetMoveHelperHooks() { return s_moveHelperHooks; }
+
+    // ---- movement messages (game/control/oNpc_MoveHandlers.cpp) ----
+    // 1 = finished, 0 = call again next frame.
+    int EV_RobustTrace(oCMsgMovement* msg);
+    int EV_GotoPos(oCMsgMovement* msg);
+    int EV_GotoVob(oCMsgMovement* msg);
+    int EV_GotoFP(oCMsgMovement* msg);
+    int EV_GoRoute(oCMsgMovement* msg);
+    int EV_Turn(oCMsgMovement* msg);
+    int EV_TurnToPos(oCMsgMovement* msg);
+    int EV_TurnToVob(oCMsgMovement* msg);
+    int EV_TurnAway(oCMsgMovement* msg);
+    int EV_WhirlAround(oCMsgMovement* msg);
+    int EV_Strafe(oCMsgMovement* msg);
+    int EV_Dodge(oCMsgMovement* msg);
+    int EV_Jump(oCMsgMovement* msg);
+    int EV_StandUp(oCMsgMovement* msg);
+    int EV_SetWalkMode(oCMsgMovement* msg);
+    int EV_AlignToFP(oCMsgMovement* msg);
+    int EV_CanSeeNpc(oCMsgMovement* msg);
+    // Fills the movement entries of the handler table.
+    static void InstallMovementHandlers();
+
+    // ---- item and manipulation messages (oNpc_ItemHandlers.cpp) ----
+    int EV_Drink(oCMsgUseItem* msg);
+    int EV_TakeVob(oCMsgManipulate* msg);
+    int EV_DropVob(oCMsgManipulate* msg);
+    int EV_ThrowVob(oCMsgManipulate* msg);
+    int EV_Exchange(oCMsgManipulate* msg);
+    int EV_DropMob(oCMsgManipulate* msg);
+    int EV_TakeMob(oCMsgManipulate* msg);
+    int EV_UseMob(oCMsgManipulate* msg);
+    int EV_UseMobWithItem(oCMsgManipulate* msg);
+    int EV_InsertInteractItem(oCMsgManipulate* msg);
+    int EV_ExchangeInteractItem(oCMsgManipulate* msg);
+    int EV_RemoveInteractItem(oCMsgManipulate* msg);
+    int EV_CreateInteractItem(oCMsgManipulate* msg);
+    int EV_DestroyInteractItem(oCMsgManipulate* msg);
+    int EV_PlaceInteractItem(oCMsgManipulate* msg);
+    int EV_EquipItem(oCMsgManipulate* msg);
+    int EV_UseItem(oCMsgManipulate* msg);
+    int EV_UseItemToState(oCMsgManipulate* msg);
+    int EV_CallScript(oCMsgManipulate* msg);
+    // The transition of the item scheme from state from to to (-1 standing), or null.
+    zCModelAni* InteractItemGetAni(const zSTRING& scheme, int from, int to);
+    // The highest n whose loops S0 .. Sn all exist; -1 without S0.
+    int GetInteractItemMaxState(const zSTRING& scheme);
+    int InteractItemIsInState(const zSTRING& scheme, int state);
+    // Neither binds instances; unknown names and negative indices do nothing.
+    void CallScript(const zSTRING& function);
+    void CallScript(int function);
+    // Fills the manipulation and item entries of the handler table.
+    static void InstallItemHandlers();
+
+    // ---- inventory, steal and plunder screens (oNpc_Screens.cpp) ----
+    void OpenInventory(int mode);
+    void CloseInventory();
+    // 1 when the steal screen opened.
+    int OpenSteal();
+    void CloseSteal();
+    void OpenDeadNpc();
+    void CloseDeadNpc();
+    int IsVictimAwareOfTheft();
+    // Once per frame on the thief while a steal or plunder screen is open.
+    void CheckSpecialSituations();
+    void StopTheft(oCNpc* thief, int caught);
+    // The character being robbed or plundered (held until the screen closes or it leaves the
+    // world), null when none.
+    static oCNpc* S_GetStealNpc();
+    static oCStealContainer* stealcontainer; // owned
+    static float stealcheck_timer;           // ms
+
     // ---- state messages and timed overlays (oNpc_StateMsg.cpp) ----
     // 1 = finished, 0 = call again next frame.
     int EV_DoState(oCMsgState* msg);
@@ -853,6 +1021,143 @@ public:
     void RemoveEffect(const zSTRING& name);
     // Fills the handler tables of the state and conversation messages.
     static void InstallAIMessageHandlers();
+
+    // ---- detection, sight and search (oNpc_Detect.cpp) ----
+    // Range (approximate distance against sensesRange), a ray from the top of the box and,
+    // unless ignoreAngles, a field of 90 degrees to each side and up and down.
+    int CanSee(zCVob* vob, int ignoreAngles);
+    // Nothing between the position (or 100 above it) and 95 % of the way to target; the
+    // character and ignore are passed.
+    int FreeLineOfSight(const zVEC3& target, zCVob* ignore);
+    int FreeLineOfSight_WP(const zVEC3& target, zCVob* ignore);
+    // To the centre of the vob's box, the vob passed.
+    int FreeLineOfSight(zCVob* vob);
+    // Smell (bit 4) by distance, else sight (bit 1); hearing is not a sense here.
+    int CanSense(zCVob* vob);
+    void SetSenses(int s) { senses = s; }
+    int HasSenseSee() const { return (senses & 1) ? 1 : 0; }
+    int HasSenseHear() const { return (senses & 2) ? 1 : 0; }
+    int HasSenseSmell() const { return (senses & 4) ? 1 : 0; }
+    // The distance between the positions is below 500.
+    int IsNear(oCNpc* other);
+    int KnowsPlayer(oCNpc*) const { return knowsPlayer > 0; }
+    int KnowsPlayer(int) const { return knowsPlayer > 0; }
+    // Searches of vobList; null (0) for the hero. mode is not used.
+    oCItem* DetectItem(int flags, int mode);
+    oCNpc* DetectPlayer();
+    int HasVobDetected(zCVob* vob);
+    // Appends with a reference (not for the hero, null or a vob already there).
+    void ForceVobDetection(zCVob* vob);
+    // Filters of -1 pass; nearest 0 gives the first match in list order.
+    oCNpc* FindNpc(int instance, int guild, int aiState, int nearest);
+    oCNpc* FindNpcEx(int instance, int guild, int aiState, int nearest, int ignorePlayer, int onlyFit);
+    oCNpc* FindNpcExAtt(int instance, int guild, int aiState, int nearest, int ignorePlayer, int onlyFit,
+                        int attitude);
+    // Searches of the world around the character (the spatial tree's box queries).
+    oCMobInter* FindMobInter(const zSTRING& scheme);
+    zCVobSpot* FindSpot(const zSTRING& name, int sortByDistance, float range);
+    int GetComrades();
+    int AreWeStronger(oCNpc* enemy);
+    oCNpc* IsEnemyBehindFriend(oCNpc* enemy);
+    int InMobInteraction(const zSTRING& scheme, int state);
+    // Sends ASSESSTHEFT for an item; always 0.
+    int CheckForOwner(zCVob* vob);
+    void DetectWitnesses(oCNpc* culprit, int mode);
+    void AI_ForceDetection() { detectionTimer = 100000; }
+
+    // ---- focus search (oNpc_FocusSearch.cpp) ----
+    // The focus holds one reference; the same vob again changes nothing.
+    void SetFocusVob(zCVob* vob);
+    void ClearFocusVob();
+    oCNpc* GetFocusNpc();
+    // Focus tests of a candidate against the best so far; outAzi receives its azimuth.
+    int FocusCheckBBox(zCVob* vob, int kind, int bestKind, float bestAzi, float& outAzi);
+    int FocusCheck(zCVob* vob, int kind, int bestKind, float bestAzi, float& outAzi);
+    // Chooses the focus by the current focus mode every 250 ms (100 ms in melee) of frame time,
+    // at once with force; the hero's target lock keeps a living focus within 20 m.
+    void CollectFocusVob(int force);
+    // The next candidate to the left (non-zero) or right of the focus; none keeps it.
+    void ToggleFocusVob(int left);
+    // The nearest vob within range that the focus mode accepts (Valid) / any nearest vob.
+    void GetNearestValidVob(float range);
+    void GetNearestVob(float range);
+    // Characters within twice the fight range to switch the fight target to; the focus stays.
+    oCNpc* GetNearestFightNpcLeft();
+    oCNpc* GetNearestFightNpcRight();
+    int IsInFightFocus(zCVob* vob);
+    int IsSameHeight(zCVob* vob);
+
+    // ---- enemies, burning and interruption (oNpc_Enemy.cpp) ----
+    // The nearest hostile character of vobList in a valid condition becomes the enemy (a valid
+    // enemy is kept); null clears it.
+    oCNpc* GetNextEnemy();
+    // One frame's turn (turn speed x frame time x 4 at most) towards the enemy.
+    void TurnToEnemy();
+    // Attaches the fire effect once and raises fireDamage; the time is not used.
+    void Burn(int damage, float time);
+    // Smoke in place of the fire; the burning modifier always goes.
+    void StopBurn();
+    // Breaks off actions, spells, mob and item use, talking, voices, trade and path tracing.
+    void Interrupt(int keepMobInModifierStates, int stopSpell);
+    // The scheme name of the interactive object in use, or empty.
+    zSTRING GetInterruptPrefix();
+    // Makes the vob's human AI the animation controller again.
+    void ResetToHumanAI();
+
+    // ---- unconsciousness, death and fading away (oNpc_Death.cpp) ----
+    // azimuth: of the hit (degrees); from behind (above 90) the fall is forwards.
+    void DropUnconscious(float azimuth, oCNpc* attacker);
+    // The fall again when no wounded animation plays.
+    void CheckUnconscious();
+    void CompleteHeal();
+    int IsFadingAway() const { return IsAIState(-5); }
+    void StartFadeAway();
+    // One frame of fading (frame time); 1 when the character has left the world.
+    int FadeAway();
+    // To the waypoint or vob of that name, facing horizontally along it; 0 when not found.
+    int BeamTo(const zSTRING& name);
+    void DropInventory() {}
+    // Distance (cm) to the camera's target, else to the hero; 0 without either.
+    int GetCutsceneDistance();
+    static void S_SetLifeHooks(const oTNpcLifeHooks& hooks) { s_lifeHooks = hooks; }
+    static const oTNpcLifeHooks& S_GetLifeHooks() { return s_lifeHooks; }
+    // Fills the character AI's hooks with the operations of detection, interruption, talking and
+    // unconsciousness, and the human AI's focus and enemy members (the program's start-up).
+    static void S_InstallDetectionHooks();
+
+    // ---- ask box, talking and trade glue (oNpc_Talk.cpp) ----
+    int CanTalk() const { return canTalkTimer <= 0 ? 1 : 0; }
+    void SetCanTalk(int seconds) { canTalkTimer = static_cast<float>(seconds) * 1000; }
+    void SetTalkingWith(oCNpc* other, int talking);
+    void StartTalkingWith(oCNpc* other);
+    void StopTalkingWith();
+    // A question (EV_ASK or EV_WAITFORQUESTION) is the active message.
+    int IsWaitingForAnswer();
+    oCMsgConversation* GetTalkingWithMessage(zCVob* other);
+    // May end the running spoken line and a cutscene that is not global.
+    int CanBeTalkedTo();
+    void StopRunningOU();
+    // The question handlers: EV_ASK's texts are text (yes) and name (no), paramA the yes and
+    // paramB the no function, timer the waiting time (ms). 1 when the message is finished.
+    int EV_Ask(oCMsgConversation* msg);
+    int EV_WaitForQuestion(oCMsgConversation* msg);
+    // The hero's answer to the talker's question: 1 yes, -1 no, 0 none; keyFlag the action
+    // key's state this frame. 1 while a question was handled.
+    int SetCurrentAnswer(int answer, int keyFlag, oCNpc* talker);
+    int AssessGivenItem(oCItem* item, oCNpc* giver);
+    // The first item of the trade container, or null.
+    oCItem* GetTradeItem();
+    // amount pieces of the item move from the inventory into the trade container.
+    void OpenTradeContainer(oCItem* item, oCNpc* other, int amount);
+    // Each container's item goes back into its owner's inventory.
+    void CloseTradeContainer();
+    void OpenTradeOffer(oCNpc* other);
+    int CheckItemReactModule(oCNpc* other, oCItem* item);
+    void ExchangeTradeModules(oCNpc* other);
+    static oCItem* s_tradeOffer;
+    // The last answer shown (-2 none) and the key flag of the previous SetCurrentAnswer.
+    static int s_lastAnswer;
+    static int s_lastAnswerKey;
 
     // ---- persistence (oNpc_Archive.cpp) ----
     // Items hanging in a slot only for an interaction go out of the world (into the inventory
@@ -973,6 +1278,36 @@ public:
     void ShowState(int x, int y);
     // The state block's lines: two at (x, y) and five at x 5800.
     void GetStateLines(zSTRING& walkLine, zSTRING& detectLine, zSTRING (&rightLines)[5]);
+
+    // ---- movement helpers (oNpc_MoveHelpers.cpp) ----
+    // Ranges the way net's usability test reads.
+    float GetClimbRange() const { return 500; }
+    float GetJumpRange() const { return 300; }
+    // Swim (dive) time above 0 or exactly -1000000 (unlimited).
+    int CanSwim() const;
+    int CanDive() const;
+    // 0 while a hit throws the character, else the fall-down height.
+    float GetFallDownHeight() const;
+    zCVob* GetRbtObstacleVob() const { return rbt.obstacleVob; }
+    // Unsigned horizontal angle in degrees between heading and vob; 0 for null.
+    float GetAngle(zCVob* vob);
+    // Squared; the height is left out when asked or when pos lies within the box's height.
+    float GetDistanceToPos2(const zVEC3& pos, int ignoreHeight);
+    // One frame's turn toward pos; the absolute angle that remained before it.
+    float Turn(const zVEC3& pos);
+    // A plain variant of Turn; the signed remaining angle.
+    float Turning(const zVEC3& pos);
+    // Into the stand (keepWalking: a walking character goes on), with its transition.
+    void StandUp(int keepWalking, int withTransition);
+    // Room to strafe (jump back) and no chasm there; ani sizes the test (-1: 150).
+    int CanStrafe(int left, int ani);
+    int CanJumpBack(int ani);
+    // Queues the damage of a fall of that height on the own event manager.
+    void CreateFallDamage(float distance);
+    // Normal of the side of the vob's box nearest to pos.
+    zVEC3 GetVecNormalFromBBox(zCVob* vob, const zVEC3& pos);
+    // The follow program state's step does nothing.
+    void Follow() {}
 
     // ---- statics (oNpc_Statics.cpp) ----
     // After the game scripts are loaded: the angry time, perception ranges, the body states'
@@ -1204,7 +1539,12 @@ private:
     static oTNpcActionHooks s_actionHooks;
     static oTNpcMusicHooks s_musicHooks;
     static oTNpcScreenHooks s_screenHooks;
+    static oTNpcLifeHooks s_lifeHooks;
+    static oTNpcMoveHelperHooks s_moveHelperHooks;
 };
+
+// start + length x the at axis of the rotation about the axis by angle (degrees).
+zVEC3 RotateVec(const zVEC3& start, const zVEC3& axis, float angle, float length);
 
 // The script block is contiguous and laid out as the compiled scripts address it.
 // clang-format off

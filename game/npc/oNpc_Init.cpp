@@ -313,19 +313,6 @@ void oCNpc::DeleteHumanAI() {
 
 // ---- small members the clean-up uses -----------------------------------------------------------
 
-void oCNpc::SetEnemy(oCNpc* npc) {
-    if (npc == enemy && npc) return;
-    ReleaseRef(enemy);
-    if (npc == this) {
-        zERR_MESSAGE(5, 0, "U: NPC: NPC attacks himself !");
-        return;
-    }
-    if (npc && npc->attribute[NPC_ATR_HITPOINTS] > 0) {
-        enemy = npc;
-        enemy->AddRef();
-    }
-}
-
 void oCNpc::SetRoute(zCRoute* newRoute) {
     if (route != newRoute) delete route;
     route = newRoute;

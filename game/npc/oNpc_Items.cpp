@@ -363,5 +363,8 @@ void oCNpc::S_InstallActionHooks() {
     h.unequipItem = [](oCNpc* npc, oCItem* item) { npc->UnequipItem(item); };
     h.setInteractItem = [](oCNpc* npc, oCItem* item) { npc->SetInteractItem(item); };
     h.outputSVM = &SendOutputSVM;
+    h.createPassivePerception = [](oCNpc* npc, int type, zCVob* other, zCVob* victim) {
+        npc->CreatePassivePerception(type, other, victim);
+    };
     s_actionHooks = h;
 }

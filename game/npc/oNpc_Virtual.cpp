@@ -11,17 +11,7 @@ void oCNpc::OnDamage(zCVob* other, zCVob* instigator, float dmg, int type, const
     oCVob::OnDamage(other, instigator, dmg, type, hitLocation);
 }
 
-int oCNpc::GetCSStateFlags() {
-    return 0;
-}
-
-void oCNpc::DoDie(oCNpc*) {}
-
 void oCNpc::OnDamage(oSDamageDescriptor&) {}
-
-void oCNpc::ResetPos(zVEC3&) {}
-
-void oCNpc::EmergencyResetPos(zVEC3&) {}
 
 int oCNpc::IsHuman() {
     return trueGuild <= 16 ? 1 : 0;
