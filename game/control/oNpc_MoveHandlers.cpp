@@ -23,8 +23,6 @@
 
 namespace {
 
-using oNpcMoveLink::StandUp;
-using oNpcMoveLink::Turn;
 
 // Queued on the character's own event manager before everything that waits there.
 void QueueFirst(oCNpc* npc, oCNpcMessage* msg) {
@@ -84,7 +82,7 @@ int oCNpc::EV_RobustTrace(oCMsgMovement* msg) {
 }
 
 int oCNpc::EV_GotoPos(oCMsgMovement* msg) {
-    StandUp(this, 1, 1);
+    oNpcMoveLink::StandUp(this, 1, 1);
     if (!msg->IsInUse()) {
         RbtReset();
         RbtUpdate(msg->targetPos, nullptr);
@@ -113,7 +111,7 @@ int oCNpc::EV_GotoVob(oCMsgMovement* msg) {
 }
 
 int oCNpc::EV_GotoFP(oCMsgMovement* msg) {
-    StandUp(this, 1, 1);
+    oNpcMoveLink::StandUp(this, 1, 1);
     if (!msg->targetVob && !msg->targetName.IsEmpty())
         msg->targetVob = FindSpot(msg->targetName, msg->targetMode != 0, 700);
     zCVob* spot = msg->targetVob;
@@ -133,7 +131,7 @@ int oCNpc::EV_GotoFP(oCMsgMovement* msg) {
         if (auto* fp = dynamic_cast<zCVobSpot*>(spot)) fp->MarkAsUsed(30000, this);
     }
     if (!RobustTrace()) return 0;
-    const float angle = Turn(this, GetPositionWorld() + spot->GetAtVectorWorld() * 200);
+    const float angle = oNpcMoveLink::Turn(this, GetPositionWorld() + spot->GetAtVectorWorld() * 200);
     return static_cast<int>(angle) < 3 ? 1 : 0;
 }
 
@@ -161,7 +159,7 @@ int oCNpc::EV_AlignToFP(oCMsgMovement* msg) {
     }
     zCVob* spot = msg->targetVob;
     if (!spot) return 1;
-    return Turn(this, GetPositionWorld() + spot->GetAtVectorWorld() * 200) <= 1 ? 1 : 0;
+    return oNpcMoveLink::Turn(this, GetPositionWorld() + spot->GetAtVectorWorld() * 200) <= 1 ? 1 : 0;
 }
 
 // ---- route following ---------------------------------------------------------------------------
@@ -169,7 +167,7 @@ int oCNpc::EV_AlignToFP(oCMsgMovement* msg) {
 int oCNpc::EV_GoRoute(oCMsgMovement* msg) {
     oCAniCtrl_Human* ai = anictrl;
     if (!ai) return 1;
-    if (!ai->IsWalking() && !ai->IsStanding()) StandUp(this, 0, 1);
+    if (!ai->IsWalking() && !ai->IsStanding()) oNpcMoveLink::StandUp(this, 0, 1);
     if (!msg->IsInUse()) {
         RbtReset();
         msg->SetInUse(1);
@@ -271,7 +269,7 @@ int oCNpc::EV_TurnToVob(oCMsgMovement* msg) {
         return 1;
     }
     if (GetBodyState() != BS_STAND && GetBodyState() != BS_RUN) return 1;
-    if (anictrl && !anictrl->IsStanding()) StandUp(this, 0, 1);
+    if (anictrl && !anictrl->IsStanding()) oNpcMoveLink::StandUp(this, 0, 1);
     msg->targetPos = msg->targetVob->GetPositionWorld();
     return EV_TurnToPos(msg);
 }
@@ -282,7 +280,7 @@ int oCNpc::EV_TurnAway(oCMsgMovement* msg) {
         return 1;
     }
     if (GetBodyState() != BS_STAND) return 1;
-    if (anictrl && !anictrl->IsStanding()) StandUp(this, 0, 1);
+    if (anictrl && !anictrl->IsStanding()) oNpcMoveLink::StandUp(this, 0, 1);
     const zVEC3 own = GetPositionWorld();
     msg->targetPos = own + (own - msg->targetVob->GetPositionWorld());
     float azi = 0, elev = 0;
@@ -305,7 +303,7 @@ int oCNpc::EV_WhirlAround(oCMsgMovement* msg) {
         return ani ? ani->GetAniID() : -1;
     };
     if (!msg->IsInUse()) {
-        StandUp(this, 0, 1);
+        oNpcMoveLink::StandUp(this, 0, 1);
         ai->StopTurnAnis();
         msg->angle = a;
         const bool behind = std::abs(static_cast<int>(a)) > 90;
@@ -322,7 +320,7 @@ int oCNpc::EV_WhirlAround(oCMsgMovement* msg) {
     }
     const float x = std::clamp((a + 45) * 0.011111111f, 0.0f, 1.0f);
     const float y = std::clamp((e + 45) * 0.011111111f, 0.0f, 1.0f);
-    msg->angle = Turn(this, msg->targetPos);
+    msg->angle = oNpcMoveLink::Turn(this, msg->targetPos);
     if (IsCombined(model, msg->ani)) model->SetCombineAniXY(msg->ani, x, 1 - y);
     const int surprise = model->GetAniIDFromAniName(zSTRING("S_SURPRISE"));
     if (Active(model, surprise)) {
@@ -411,7 +409,7 @@ int oCNpc::EV_Strafe(oCMsgMovement* msg) {
         msg->timer = model->GetProgressPercent(msg->ani);
     }
     if (msg->targetVob) {
-        Turn(this, msg->targetVob->GetPositionWorld());
+        oNpcMoveLink::Turn(this, msg->targetVob->GetPositionWorld());
     } else if (hero && !Held(GAME_SMOVE)) {
         const oTNpcMoveHelperHooks& mh = S_GetMoveHelperHooks();
         if (mh.pcTurnings && humanAI) mh.pcTurnings(humanAI, 0);
@@ -444,7 +442,7 @@ int oCNpc::EV_Dodge(oCMsgMovement* msg) {
     zCModel* model = ModelOf(this);
     if (!ai || !model) return 1;
     if (!msg->IsInUse()) {
-        StandUp(this, 1, 1);
+        oNpcMoveLink::StandUp(this, 1, 1);
         msg->SetInUse(1);
         if (ai->CheckEnoughSpaceMoveBackward(0)) {
             zCModelPrototype* base = model->GetBaseModelProto();
@@ -486,7 +484,7 @@ int oCNpc::EV_StandUp(oCMsgMovement* msg) {
     oCAniCtrl_Human* ai = anictrl;
     if (!ai) return 1;
     if (!msg->IsInUse()) {
-        StandUp(this, 0, msg->targetMode != 0 ? 1 : 0);
+        oNpcMoveLink::StandUp(this, 0, msg->targetMode != 0 ? 1 : 0);
         msg->SetInUse(1);
     }
     const int mode = ai->GetActionMode();
@@ -503,7 +501,7 @@ int oCNpc::EV_SetWalkMode(oCMsgMovement* msg) {
     if (ai->GetWaterLevel() > 0) return 1;
     if (!msg->IsInUse()) {
         if (ai->walkMode == msg->targetMode) return 1;
-        StandUp(this, 0, 1);
+        oNpcMoveLink::StandUp(this, 0, 1);
         msg->SetInUse(1);
     }
     if (msg->ani != -1 && Active(model, msg->ani)) return 1;
