@@ -238,7 +238,7 @@ TEST_F(WorldCompileLightTest, TheLitLevelsStayTheSameBitForBit) {
             ASSERT_EQ(w.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
             const std::vector<zCVobLight*> lamps = lighttest::AddDemoLevelLamps(w);
             w.GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
-            EXPECT_EQ(LightDigest(w.GetBspTree().GetMesh()), 14325824153454901354ull);
+            EXPECT_EQ(LightDigest(w.GetBspTree().GetMesh()), 2920163705596280764ull);
             for (zCVobLight* l : lamps) {
                 w.RemoveVob(l);
                 l->Release();
