@@ -49,6 +49,7 @@
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/npc/oFocus.h"
+#include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_AIHooks.h"
@@ -276,6 +277,8 @@ void InstallCharacterHooks() {
     // what characters sense, interrupting, talking partners and the unconscious check; the
     // hero's focus collection and turn towards the enemy in the human AI's frame
     oCNpc::S_InstallDetectionHooks();
+    // "Npc_CanSeeSource": the character's own sight of the source
+    oExternalsHooks.canSee = [](oCNpc* npc, zCVob* vob) { return npc->CanSee(vob, 0); };
     // the movement, item and manipulation messages; the hero's interaction, theft watch and
     // inventory screen, and his focus kept by the action and turn keys around the collection
     oCNpc::InstallMovementHandlers();
@@ -385,14 +388,15 @@ void InstallPlayerControlHooks() {
     // hero's movement helpers
     oTNpcMoveHelperHooks move;
     move.turn = [](oCNpc* npc, const zVEC3& pos) { return npc->Turn(pos); };
-    move.standUp = [](oCNpc* npc, int keepWalking, int withTransition) { npc->StandUp(keepWalking, withTransition); };
+    move.standUp = [](oCNpc* npc, int keepWalking, int withTransition) {
+        npc->StandUp(keepWalking, withTransition);
+    };
     move.jumpForward = [](oCAniCtrl_Human* ai) { return ai->JumpForward(); };
     move.canJumpLedge = [](oCAniCtrl_Human* ai) { return ai->CanJumpLedge(); };
     move.canJump = [](oCAniCtrl_Human* ai, int flag) { return ai->CanJump(flag); };
     move.canWalkOnPoly = [](oCAniCtrl_Human* ai, const zVEC3& normal) { return ai->CanWalkOnPoly(normal); };
-    move.detectChasm = [](oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth, zVEC3& normal) {
-        return ai->DetectChasm(start, dir, depth, normal);
-    };
+    move.detectChasm = [](oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
+                          zVEC3& normal) { return ai->DetectChasm(start, dir, depth, normal); };
     move.resetAssessUseMobCounter = [](oCAIHuman*) { oCAIHuman::ResetAssessUseMobCounter(); };
     move.createAssessUseMob = [](oCAIHuman* ai) { ai->CreateAssessUseMob(); };
     move.pcTurnings = [](oCAIHuman* ai, int force) { ai->PC_Turnings(force); };

@@ -94,20 +94,9 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"video",
-                                "game session",
-                                "hero",
-                                "cutscenes",
-                                "consoles",
-                                "dialogue",
-                                "character control",
-                                "character detection",
-                                "fight AI",
-                                "world simulation",
-                                "interactive objects",
-                                "visual effects",
-                                "character processing",
-                                "combat"};
+const char* const kUnbuilt[] = {"game session",      "cutscenes", "consoles",         "dialogue",
+                                "character control", "fight AI",  "world simulation", "interactive objects",
+                                "visual effects",    "combat"};
 
 struct HookRow {
     const char* name;
@@ -280,7 +269,8 @@ const HookRow kHooks[] = {
     {"oTNpcMoveHelperHooks (turning, standing up, jumps, chasms)",
      [] {
          const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
-         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.detectChasm) && Set(h.pcTurnings);
+         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.detectChasm) &&
+                Set(h.pcTurnings);
      }},
     {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
      "character control"},
@@ -303,8 +293,9 @@ const HookRow kHooks[] = {
     {"oNpcAIHooks.showState", [] { return Set(oNpcAIHooks.showState); }},
     {"oNpcAIHooks (sensing, interrupting, talking partners, unconsciousness)",
      [] {
-         return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) && Set(oNpcAIHooks.startTalkingWith) &&
-                Set(oNpcAIHooks.stopTalkingWith) && Set(oNpcAIHooks.checkUnconscious);
+         return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) &&
+                Set(oNpcAIHooks.startTalkingWith) && Set(oNpcAIHooks.stopTalkingWith) &&
+                Set(oNpcAIHooks.checkUnconscious);
      }},
     {"oTAIHumanHooks (focus and enemy)",
      [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
@@ -334,7 +325,8 @@ const HookRow kHooks[] = {
          return h.setToFistMode && h.setToFightMode && h.putInInv && h.equipArmor && h.unequipItem &&
                 h.setInteractItem && h.outputSVM;
      }},
-    {"oTNpcActionHooks.createPassivePerception", [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
+    {"oTNpcActionHooks.createPassivePerception",
+     [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
     {"oTNpcScreenHooks (status, log and map screens)",
      [] {
          const oTNpcScreenHooks& h = oCNpc::S_GetScreenHooks();
@@ -404,7 +396,7 @@ const HookRow kHooks[] = {
          return Set(h.isHero) && Set(h.endHeroTransformation) && Set(h.prepareHeroForLevelChange) &&
                 Set(h.triggerChangeLevel);
      }},
-    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }, "character control"},
+    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }},
 };
 
 // ---- the started program ----
