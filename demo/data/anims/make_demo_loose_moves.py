@@ -10,10 +10,9 @@ lines of HUMANS.MDS.
 
 import math
 
+from make_demo_human_moves import X, alias, clip_lines
 from make_demo_walker import save, write_anims
 
-T = "\t"
-X = (1, 0, 0)
 ASC = "HUM_ITEM.ASC"
 
 
@@ -89,16 +88,16 @@ def lower_food(name, pos, t):
     return to_mouth(1 - t)(name, pos, t)
 
 
-# the real clips: name, frames, pose, next animation, flags
+# the real clips: name, frames, pose, layer, next animation, flags
 CLIPS = [
-    ("T_STAND_2_IGET", 8, bend, "S_IGET", "."),
-    ("S_IGET", 3, hold_down, "S_IGET", "."),
-    ("T_STAND_2_IDROP", 6, lambda n, p, t: hand_out(t)(n, p, t), "S_IDROP", "."),
-    ("S_IDROP", 3, lambda n, p, t: hand_out(1.0)(n, p, t), "S_IDROP", "."),
-    ("T_DRINKPOTION", 20, drink, "S_RUN", "."),
-    ("T_FOOD_STAND_2_S0", 6, raise_food, "S_FOOD_S0", "."),
-    ("S_FOOD_S0", 8, lambda n, p, t: to_mouth(1.0, 0.15)(n, p, t), "S_FOOD_S0", "."),
-    ("T_FOOD_S0_2_STAND", 6, lower_food, "S_RUN", "."),
+    ("T_STAND_2_IGET", 8, bend, 1, "S_IGET", "."),
+    ("S_IGET", 3, hold_down, 1, "S_IGET", "."),
+    ("T_STAND_2_IDROP", 6, lambda n, p, t: hand_out(t)(n, p, t), 1, "S_IDROP", "."),
+    ("S_IDROP", 3, lambda n, p, t: hand_out(1.0)(n, p, t), 1, "S_IDROP", "."),
+    ("T_DRINKPOTION", 20, drink, 1, "S_RUN", "."),
+    ("T_FOOD_STAND_2_S0", 6, raise_food, 1, "S_FOOD_S0", "."),
+    ("S_FOOD_S0", 8, lambda n, p, t: to_mouth(1.0, 0.15)(n, p, t), 1, "S_FOOD_S0", "."),
+    ("T_FOOD_S0_2_STAND", 6, lower_food, 1, "S_RUN", "."),
 ]
 # tag events: frame within the clip, tag, arguments. The food comes into the hand as the hand
 # moves, and is gone when it comes down.
@@ -117,22 +116,13 @@ ALIASES = [
 
 
 def lines(asc=ASC):
-    out, frame = [], 0
-    for name, frames, _, nxt, flags in CLIPS:
-        out.append(T + T + 'ani ("%s" 1 "%s" 0.1 0.1 %s "%s" F %d %d)' % (name, nxt, flags, asc, frame,
-                                                                        frame + frames - 1))
-        if name in EVENTS:
-            out.append(T + T + "{")
-            for at, tag, *args in EVENTS[name]:
-                out.append(T + T + T + '*eventTag (%d "%s"%s)' % (frame + at, tag, "".join(' "%s"' % a for a in args)))
-            out.append(T + T + "}")
-        frame += frames
+    out = clip_lines(CLIPS, EVENTS, 0, asc)
     for name, nxt, of, direction in ALIASES:
-        out.append(T + T + 'aniAlias ("%s" 1 "%s" 0.1 0.1 . "%s" %s)' % (name, nxt, of, direction))
+        out.append(alias(name, 1, nxt, ".", of, direction))
     return out
 
 
 def write(bones):
     """Writes the clips of the skeleton's bones into HUM_ITEM.ASC; returns the model script lines."""
-    save(ASC, write_anims(bones, [(frames, pose) for _, frames, pose, _, _ in CLIPS]))
+    save(ASC, write_anims(bones, [(frames, pose) for _, frames, pose, _, _, _ in CLIPS]))
     return lines()
