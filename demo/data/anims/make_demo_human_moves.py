@@ -1,13 +1,14 @@
 """The moves of the demo's humans that their animation controller composes by name, for the weapon
 modes none, fist and one-handed: stands, the run, walk and sneak steps forward and backward,
 turns, strafes, the transitions between them and between the walk modes, wading, swimming,
-diving, drowning and dying, and the head's look. make_demo_humans.py appends the clips to
-HUM_BASE.ASC, writes the look's poses of neck and head into HUM_LOOK.ASC and the lines into
-HUMANS.MDS.
+diving, drowning and dying, falling wounded and standing up again, and the head's look.
+make_demo_humans.py appends the clips to HUM_BASE.ASC, writes the look's poses of neck and head
+into HUM_LOOK.ASC and the lines into HUMANS.MDS.
 
 A few clips are real (one step cycle per walk mode, the stands that differ, one turn, two
-strafes, the water and death poses); the others are aliases of them (the backward steps play the
-forward ones reversed), and every transition "T_a_2_b" is a blend straight into its target state.
+strafes, the water and death poses, the wounded tries); the others are aliases of them (the
+backward steps play the forward ones reversed), and every transition "T_a_2_b" is a blend
+straight into its target state.
 """
 
 import math
@@ -111,6 +112,18 @@ def lying(direction):
     return lambda name, pos, t: fall(direction)(name, pos, 1.0)
 
 
+def try_rise(direction):
+    """Lying wounded, the upper body lifts once and sinks back."""
+    def pose(name, pos, t):
+        lift = 0.5 * math.sin(math.pi * t)
+        if name == "BIP01 SPINE":
+            return pos, X, -direction * lift
+        if name.endswith("UPPERARM"):
+            return pos, X, -lift
+        return fall(direction)(name, pos, 1.0)
+    return pose
+
+
 def drown(name, pos, t):
     x, y, z = pos
     if name == "BIP01":
@@ -161,6 +174,8 @@ CLIPS = [
     ("S_DROWNED", 6, drowned, 1, "S_DROWNED", "."),
     ("T_MOVE_2_1HMOVE", 10, draw(1), 1, "S_1HRUN", "."),
     ("T_1HMOVE_2_MOVE", 10, draw(-1), 1, "S_RUN", "."),
+    ("T_WOUNDED_TRY", 8, try_rise(1), 1, "S_WOUNDED", "."),
+    ("T_WOUNDEDB_TRY", 8, try_rise(-1), 1, "S_WOUNDEDB", "."),
 ]
 # the tag events of the real clips: frame within the clip, tag, arguments. The weapon moves from
 # the holster to the hand (and back) when the hand reaches the hip.
@@ -301,7 +316,19 @@ def lines(first_frame, asc):
                     out.append(blend("T_%s%sL_2_%s%sL" % (w, a, w, b), "S_%s%sL" % (w, b)))
     # drawing while standing plays the same clip
     out.append(alias("T_1H_2_1HRUN", 1, "S_1HRUN", ".", "T_MOVE_2_1HMOVE"))
-    return out + water() + look_lines()
+    return out + water() + wounded() + look_lines()
+
+
+def wounded():
+    """Falling wounded (forward after a hit from behind, else backward), lying, dying from there
+    and standing up again: the death falls and poses, the stand-ups the falls played back."""
+    out = []
+    for b, d in (("", ""), ("B", "B")):
+        out.append(alias("T_STAND_2_WOUNDED" + b, 1, "S_WOUNDED" + b, ".", "T_DEAD" + d))
+        out.append(alias("S_WOUNDED" + b, 1, "S_WOUNDED" + b, ".", "S_DEAD" + d))
+        out.append(alias("T_WOUNDED%s_2_DEAD%s" % (b, d), 1, "S_DEAD" + d, ".", "S_DEAD" + d))
+        out.append(alias("T_WOUNDED%s_2_STAND" % b, 1, "S_RUN", ".", "T_DEAD" + d, "R"))
+    return out
 
 
 def clips():
