@@ -24,10 +24,7 @@ template <class T> void ReleaseRef(T*& p) {
     p = nullptr;
 }
 
-oCNpc* AsNpc(zCVob* vob) {
-    return vob && zCObject::CheckInheritance(&oCNpc::classDef, vob->_GetClassDef()) ? static_cast<oCNpc*>(vob)
-                                                                                    : nullptr;
-}
+using oNpcCast::AsNpc;
 
 // A vob named "Particle_Test_Vob" showing the emitter, a child of the character in its world;
 // the world holds it, the caller gets one reference.
