@@ -65,7 +65,18 @@ public:
     // oCGame::LoadGame (slot SAVEGAME_SLOT_NEW with a world path), LoadSavegame, WriteSavegame;
     // WriteSavegame answers 1 when the game state was written.
     virtual void LoadGame(int slot, const zSTRING& worldPath) { (void)slot, (void)worldPath; }
-    virtual void LoadSavegame(int slot, int loadGlobals) { (void)slot, (void)loadGlobals; }
+    // LoadSavegame answers 1 when the game was loaded; 0 with a refused slot (the running game
+    // untouched) or a slot without a hero (no game runs then); SavegameError says why.
+    virtual int LoadSavegame(int slot, int loadGlobals) {
+        (void)slot, (void)loadGlobals;
+        return 0;
+    }
+    // Whether the slot can be loaded; message says why not.
+    virtual int CheckSavegame(int slot, zSTRING& message) {
+        (void)slot, (void)message;
+        return 0;
+    }
+    virtual zSTRING GetSavegameError() { return zSTRING(); }
     virtual int WriteSavegame(int slot, int saveGlobals) {
         (void)slot, (void)saveGlobals;
         return 0;

@@ -89,6 +89,26 @@ void oCGameLinkImpl::LoadGame(int slot, const zSTRING& worldPath) {
     if (ogame) ogame->LoadGame(slot, worldPath);
 }
 
+int oCGameLinkImpl::LoadSavegame(int slot, int loadGlobals) {
+    return ogame ? ogame->LoadSavegame(slot, loadGlobals) : 0;
+}
+
+int oCGameLinkImpl::CheckSavegame(int slot, zSTRING& message) {
+    if (!ogame) {
+        message = "no game session";
+        return 0;
+    }
+    return ogame->CheckSavegame(slot, message);
+}
+
+zSTRING oCGameLinkImpl::GetSavegameError() {
+    return ogame ? ogame->lastSaveError : zSTRING();
+}
+
+int oCGameLinkImpl::WriteSavegame(int slot, int saveGlobals) {
+    return ogame ? ogame->WriteSavegame(slot, saveGlobals) : 0;
+}
+
 void oCGameLinkImpl::GetSessionTime(int& day, int& hour, int& min) {
     day = hour = min = 0;
     if (ogame) ogame->GetTime(day, hour, min);

@@ -29,6 +29,10 @@ public:
     // A new game (slot SAVEGAME_SLOT_NEW) into the world path; saved slots come with the save
     // games.
     void LoadGame(int slot, const zSTRING& worldPath) override;
+    int LoadSavegame(int slot, int loadGlobals) override;
+    int CheckSavegame(int slot, zSTRING& message) override;
+    zSTRING GetSavegameError() override;
+    int WriteSavegame(int slot, int saveGlobals) override;
     void GetSessionTime(int& day, int& hour, int& min) override;
     zSTRING GetSessionWorldName() override;
     void UpdateScreenResolution() override;

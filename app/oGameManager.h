@@ -50,8 +50,12 @@ public:
     int MenuEnabled(int& fullMenu);
     int HandleCancelKey(int key);
     int HandleEvent(int key) override;
+    // A slot that cannot be loaded is refused (logged, shown on the screen view, kept in
+    // lastSavegameProblem) with the running game untouched.
     void Read_Savegame(int slot);
     void Write_Savegame(int slot);
+    void ShowSavegameProblem(const zSTRING& problem);
+    zSTRING lastSavegameProblem;
     int GetPlaytimeSeconds();
     void ShowRealPlayTime();
     oCMenuSavegame* GetMenuSave() const { return menuSave; }

@@ -318,12 +318,28 @@ void CGameManager::Read_Savegame(int slot) {
     oCSavegameInfo* info = savegameManager->GetSavegame(slot);
     if (!info || info->notCompatible || !info->DoesSavegameExist()) return;
     Log(4, "B: GMAN: Loading game from slot " + zSTRING(slot));
+    oCGameLink& link = oCGameLink::S_Get();
+    // a slot that cannot be loaded leaves the running game (and its visited levels) alone
+    zSTRING problem;
+    if (!link.CheckSavegame(info->GetSlot(), problem)) {
+        ShowSavegameProblem(problem);
+        return;
+    }
     exitSession = 0;
     GameSessionReset();
-    oCGameLink& link = oCGameLink::S_Get();
-    link.LoadSavegame(info->GetSlot(), 1);
+    if (!link.LoadSavegame(info->GetSlot(), 1)) {
+        // the session has no game left to show: the main loop returns to the menu
+        ShowSavegameProblem(link.GetSavegameError());
+        return;
+    }
     if (link.HasMusicSystem()) link.StopMusic();
     StartPlayTime(info->playTimeSeconds);
+}
+
+void CGameManager::ShowSavegameProblem(const zSTRING& problem) {
+    zERR_WARNING("B: GMAN: " + problem);
+    lastSavegameProblem = problem;
+    oCGameLink::S_Get().PrintSessionViewTimed(0, 0, 0, problem, 5000.0f);
 }
 
 void CGameManager::Write_Savegame(int slot) {

@@ -7,6 +7,8 @@
 #include "engine/render/zTexture.h"
 
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 
 const char* const SAVEGAME_DIR = "savegame";
@@ -200,6 +202,7 @@ oCSavegameManager::~oCSavegameManager() {
 void oCSavegameManager::Init() {
     if (initialized) return;
     zERR_MESSAGE(3, zERR_BEGIN, "B: SG: Initializing savegame-manager ...");
+    RecoverSlotWrites();
     for (oCSavegameInfo* info : infoList) {
         info->title = "---";
         const zSTRING path = SavegameRoot() + info->GetDir() + SAVEGAME_HEADER_FILE;
@@ -320,4 +323,123 @@ int oCSavegameManager::ClearCurrent() {
 void oCSavegameManager::CleanResources() {
     for (oCSavegameInfo* info : infoList)
         info->ReleaseThumbPic();
+}
+
+// ---- writing a slot aside ----
+
+namespace {
+
+std::filesystem::path HostDir(const zSTRING& nameBelowRoot) {
+    zSTRING dir = SavegameRoot() + nameBelowRoot;
+    return std::filesystem::path(zFILE::ToHostPath(dir).ToStdString());
+}
+
+bool DirExists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec);
+}
+
+void RemoveDir(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::remove_all(p, ec);
+}
+
+zSTRING SlotStem(int slot) {
+    zSTRING name = oCSavegameManager::GetSlotDirName(slot);
+    if (!name.IsEmpty()) name.Delete(name.Length() - 1, 1);
+    return name;
+}
+
+} // namespace
+
+zSTRING oCSavegameManager::GetSlotAsideDirName(int slot) {
+    return zSavegameSlotInTable(slot) ? SlotStem(slot) + ".tmp~\\" : zSTRING();
+}
+
+zSTRING oCSavegameManager::GetSlotOldDirName(int slot) {
+    return zSavegameSlotInTable(slot) ? SlotStem(slot) + ".old~\\" : zSTRING();
+}
+
+zSTRING oCSavegameManager::BeginSlotWrite(int slot) {
+    if (!zSavegameSlotInTable(slot)) {
+        zERR_WARNING("B: SG: Savegame slot out of range: " + zSTRING(slot));
+        return zSTRING();
+    }
+    const zSTRING aside = GetSlotAsideDirName(slot);
+    RemoveDir(HostDir(aside));
+    zFILE::FlushDirectoryCache();
+    const zSTRING asidePath = SavegameRoot() + aside;
+    const zSTRING current = GetSlotPath(SAVEGAME_SLOT_CURRENT);
+    zFILE_FILE probe(current);
+    if (probe.Exists() ? !Dir_Copy(current, asidePath) : !zFILE_FILE(asidePath).DirCreate()) {
+        zERR_WARNING("B: SG: Savegame could not be prepared in " + asidePath);
+        AbortSlotWrite(slot);
+        return zSTRING();
+    }
+    // the header and thumbnail stay until the game manager writes the new ones
+    for (const char* name : {SAVEGAME_HEADER_FILE, SAVEGAME_THUMB_FILE}) {
+        zFILE_FILE file(GetSlotPath(slot) + name);
+        if (file.Exists() && !file.FileCopy(asidePath + name, true)) {
+            zERR_WARNING("B: SG: Savegame file could not be copied aside: " + GetSlotPath(slot) + name);
+            AbortSlotWrite(slot);
+            return zSTRING();
+        }
+    }
+    return aside;
+}
+
+int oCSavegameManager::CommitSlotWrite(int slot) {
+    if (!zSavegameSlotInTable(slot)) return 0;
+    const std::filesystem::path aside = HostDir(GetSlotAsideDirName(slot));
+    const std::filesystem::path target = HostDir(GetSlotDirName(slot));
+    const std::filesystem::path old = HostDir(GetSlotOldDirName(slot));
+    if (!DirExists(aside)) return 0;
+    RemoveDir(old);
+    std::error_code ec;
+    const bool hadOld = DirExists(target);
+    if (hadOld) std::filesystem::rename(target, old, ec);
+    if (!ec) std::filesystem::rename(aside, target, ec);
+    zFILE::FlushDirectoryCache();
+    if (ec) {
+        zERR_WARNING("B: SG: Savegame could not be put in place: " + GetSlotPath(slot) + " (" +
+                     zSTRING(ec.message().c_str()) + ")");
+        // the old save goes back where it was
+        if (hadOld && !DirExists(target)) {
+            std::error_code back;
+            std::filesystem::rename(old, target, back);
+        }
+        AbortSlotWrite(slot);
+        return 0;
+    }
+    RemoveDir(old);
+    zFILE::FlushDirectoryCache();
+    return 1;
+}
+
+void oCSavegameManager::AbortSlotWrite(int slot) {
+    if (!zSavegameSlotInTable(slot)) return;
+    RemoveDir(HostDir(GetSlotAsideDirName(slot)));
+    zFILE::FlushDirectoryCache();
+}
+
+void oCSavegameManager::RecoverSlotWrites() {
+    if (!zoptions) return;
+    for (int slot = SAVEGAME_SLOT_QUICK; slot <= SAVEGAME_SLOT_MAX; ++slot) {
+        const std::filesystem::path aside = HostDir(GetSlotAsideDirName(slot));
+        const std::filesystem::path target = HostDir(GetSlotDirName(slot));
+        const std::filesystem::path old = HostDir(GetSlotOldDirName(slot));
+        if (DirExists(old)) {
+            if (DirExists(target)) {
+                // killed after the new save was in place: only the old one is left to delete
+                RemoveDir(old);
+            } else {
+                std::error_code ec;
+                std::filesystem::rename(old, target, ec);
+                zERR_WARNING("B: SG: Savegame " + zSTRING(slot) +
+                             " was being replaced; its last save is back");
+            }
+        }
+        if (DirExists(aside)) RemoveDir(aside);
+    }
+    zFILE::FlushDirectoryCache();
 }

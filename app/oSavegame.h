@@ -126,7 +126,7 @@ public:
     oCSavegameManager(const oCSavegameManager&) = delete;
     oCSavegameManager& operator=(const oCSavegameManager&) = delete;
 
-    // Reads every slot's header from disk, once.
+    // Reads every slot's header from disk, once, after undoing what a killed save left.
     void Init();
     // Reads them again.
     void Reinit();
@@ -154,6 +154,22 @@ public:
     int ClearCurrent();
     // Every header of the table drops its thumbnail.
     void CleanResources();
+
+    // ---- writing a slot aside (saving never empties a slot before the new save is whole) ----
+    // The aside directory "savegameN.tmp~\" (slots 0..20) holds a copy of the current-game
+    // directory and the slot's header and thumbnail; its name below the save-game directory,
+    // "" when the slot is outside the table or a file could not be copied (logged).
+    virtual zSTRING BeginSlotWrite(int slot);
+    // The aside directory becomes the slot: the old slot is renamed to "savegameN.old~\", the
+    // aside one into its place, the old one deleted. 1 on success; 0 leaves the old slot (logged).
+    virtual int CommitSlotWrite(int slot);
+    // Deletes the aside directory; the slot stays as it was.
+    void AbortSlotWrite(int slot);
+    // What a run killed while saving left: a slot renamed aside comes back, aside copies go.
+    void RecoverSlotWrites();
+    // Directory names below the save-game directory ("" outside 0..20).
+    static zSTRING GetSlotAsideDirName(int slot);
+    static zSTRING GetSlotOldDirName(int slot);
     bool IsInitialized() const { return initialized; }
 
 private:

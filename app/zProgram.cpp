@@ -302,7 +302,28 @@ void InstallGameSessionHooks() {
     session.insertVobInWorld = [](zCVob* vob) {
         if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->InsertVobInWorld(vob);
     };
+    // characters leave and enter the running world through the game world's lists
+    session.disableVob = [](zCVob* vob) {
+        zCWorld* world = vob->GetHomeWorld();
+        if (auto* game = dynamic_cast<oCWorld*>(world))
+            game->DisableVob(vob);
+        else if (world)
+            world->RemoveVobSubtree(vob);
+    };
+    session.enableVob = [](zCVob* vob, zCVob* parent, zCWorld* world) {
+        if (!world) world = ogame ? ogame->GetWorld() : nullptr;
+        if (auto* game = dynamic_cast<oCWorld*>(world))
+            game->EnableVob(vob, parent && parent->GetHomeWorld() == world ? parent : nullptr);
+        else if (world)
+            parent && parent->GetHomeWorld() == world ? world->AddVobAsChild(vob, parent)
+                                                      : world->AddVob(vob);
+    };
     oCNpc::S_SetSessionHooks(session);
+    // the day change refreshes the characters; the frame's level change goes through "current"
+    oTGameHooks game = oCGame::S_GetHooks();
+    game.refreshNpc = [](oCNpc* npc) { npc->RefreshNpc(); };
+    game.changeLevel = &oCGame::S_ChangeLevel;
+    oCGame::S_SetHooks(game);
     oNpcGameHooks.getTime = [](int& day, int& hour, int& minute) {
         if (!ogame) return false;
         ogame->GetTime(day, hour, minute);

@@ -183,10 +183,11 @@ struct oTNpcSessionHooks {
     void (*insertVobInWorld)(zCVob* vob) = nullptr;
     // oCWorld::CreateVob of an item of the script instance: one reference for the caller, or null.
     oCItem* (*createItem)(int instance) = nullptr;
-    // oCWorld::DisableVob and EnableVob: out of the vob tree (kept in the lists) and back, as a
-    // child of parent (null: at the top). Null entries use the vob's plain world.
+    // oCWorld::DisableVob and EnableVob: out of the vob tree (kept in the lists) and back into
+    // world (null: the session's), as a child of parent (null: at the top). Null entries use
+    // the vob's plain world.
     void (*disableVob)(zCVob* vob) = nullptr;
-    void (*enableVob)(zCVob* vob, zCVob* parent) = nullptr;
+    void (*enableVob)(zCVob* vob, zCVob* parent, zCWorld* world) = nullptr;
     // The spawn manager's insert range (cm); false without a spawn manager.
     bool (*spawnInsertRange)(float& range) = nullptr;
     // The routine manager forgets the character's way boxes and routine.
@@ -1024,6 +1025,45 @@ public:
     static int s_lastAnswer;
     static int s_lastAnswerKey;
 
+    // ---- persistence (oNpc_Archive.cpp) ----
+    // Items hanging in a slot only for an interaction go out of the world (into the inventory
+    // unless temporary) before a save game is written, kept in interactItemBackup ...
+    void PreSaveGameProcessing();
+    // ... and come back into their slots after it.
+    void PostSaveGameProcessing();
+    // The inventory's own entries inside the character's: "itemCount", then each item.
+    void ArchiveInventory(zCArchiver& arc);
+    void UnarchiveInventory(zCArchiver& arc);
+
+    // ---- per-frame processing (oNpc_Process.cpp) ----
+    int IsVoiceActive();
+    // Stops every voice through the sound system and drops the handles.
+    void StopAllVoices();
+    // Checks one voice: 1 when the list is empty or a pass has ended.
+    int UpdateNextVoice();
+    // Regeneration by the intervals of attributes 6 and 7 (seconds), the burning countdown.
+    void Regenerate();
+    // Re-equips armour and munition (or "B_REFRESHARMOR"), heals; nothing for the dead and
+    // for monsters.
+    void RefreshNpc();
+    // Milliseconds, as stored.
+    void GetSwimDiveTime(float& swim, float& dive, float& counter) const;
+    void DoSpellBook();
+    void OpenSpellBook(int mode);
+    void CloseSpellBook(int mode);
+    // The burning stops (fire effect gone); s_stopBurn replaces it when set.
+    void StopBurning();
+    static void (*s_stopBurn)(oCNpc* npc);
+    static int s_warnedDiveTime;
+
+    // ---- enabling, disabling and player switching (oNpc_Enable.cpp) ----
+    // Empties the message queue, lets the controller stand, stops looking and pointing.
+    void ClearEM();
+    // The player-class instances: 0 "", 1 "PC_HERO" ... 5 "PC_PSIONIC"; outside: 0.
+    static zSTRING GetInstanceByID(int id);
+    static int GetIDByInstance(const zSTRING& name);
+    static int s_inDisableUnshrink;
+
     // ---- caches (oNpc_Caches.cpp) ----
     const TActiveInfo* GetActiveInfo() const;
     TActiveInfo* GetActiveInfoWritable() const;
@@ -1313,6 +1353,8 @@ public:
     int flyDamage = 0; // set while a hit throws the character
 
 private:
+    // The dive timers of ProcessNpc (oNpc_Process.cpp).
+    void ProcessDiving();
     // Zeroes every member of the script block.
     void ClearScriptBlock();
     void ApplyTalentEffects(int talent, int oldSkill, int newSkill);

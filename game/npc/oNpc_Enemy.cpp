@@ -159,6 +159,9 @@ void oCNpc::Interrupt(int keepMobInModifierStates, int stopSpell) {
         for (int handle : voiceHandles)
             zsound->StopSound(handle);
     voiceCursor = 0;
+    // until a pass over the list has ended (every call checks or drops one handle)
+    for (int i = 0, n = 2 * voiceHandles.GetNum() + 1; i < n && !UpdateNextVoice(); ++i) {
+    }
 
     if (state.curState.name != "ZS_ASSESSGIVENITEM") CloseTradeContainer();
     RbtReset();

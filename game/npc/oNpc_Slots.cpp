@@ -30,7 +30,7 @@ void DisableVob(zCVob* vob) {
 
 void EnableVob(zCVob* vob, zCVob* parent, zCWorld* world) {
     if (oCNpc::S_GetSessionHooks().enableVob)
-        oCNpc::S_GetSessionHooks().enableVob(vob, parent);
+        oCNpc::S_GetSessionHooks().enableVob(vob, parent, world);
     else if (world)
         parent && parent->GetHomeWorld() == world ? world->AddVobAsChild(vob, parent) : world->AddVob(vob);
 }

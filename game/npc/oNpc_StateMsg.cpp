@@ -116,12 +116,12 @@ void oCNpc::ProcessTimedOverlays() {
             prev = cell;
             continue;
         }
-        if (zCModel* model = GetModel()) {
-            model->RemoveModelProtoOverlay(entry->mdsOverlayName);
-            if (oCAniCtrl_Human* ctrl = GetAnictrl()) ctrl->InitAnimations();
-        }
+        if (zCModel* model = GetModel()) model->RemoveModelProtoOverlay(entry->mdsOverlayName);
+        if (oCAniCtrl_Human* ctrl = GetAnictrl()) ctrl->InitAnimations();
         timedOverlays.Remove(entry);
         delete entry;
+        // one per frame: those behind keep their time until the next
+        return;
     }
 }
 

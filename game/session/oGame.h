@@ -178,6 +178,37 @@ public:
     // camera, object routines, sounds.
     void ClearGameState();
 
+    // ---- save games and the level change (oGame_Save.cpp) ----
+    // The level's header line and state into the slot (and with saveGlobals "savedat.sav");
+    // slots 0..20 are written aside and replace the slot only when whole. 1 when written.
+    virtual int WriteSavegame(int slot, int saveGlobals);
+    // Checks the slot first: a bad one is refused (0, lastSaveError) with the game untouched.
+    // 0 also when the slot's level holds no hero (the game is gone then); 1 when loaded.
+    virtual int LoadSavegame(int slot, int loadGlobals);
+    // Header, level state and global data readable; the header's world file name when asked.
+    int CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile = nullptr);
+    // The slot into "current"; slot becomes SAVEGAME_SLOT_CURRENT.
+    void InitWorldSavegame(int& slot, zSTRING& fileName);
+    // "current" holds a state of that world file.
+    int CheckIfSavegameExists(const zSTRING& fileName);
+    // The world saved with the hero out of it; he is put back where he stood.
+    void SaveWorld(const zSTRING& fileName, int saveMode, int binary, int saveMesh) override;
+    void PreSaveGameProcessing(int saveGlobals);
+    void PostSaveGameProcessing();
+    // Reports characters (and with checkItems items) left in the lists; always 1.
+    int CheckObjectConsistency(int checkItems);
+    void CacheVisualsIn();
+    void CacheVisualsOut();
+    // After loading: the dead lie, the others stand on the floor.
+    void SettleCharacters();
+    // The level change: the old level into "current", the new one from there or its file.
+    void PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
+    // oTGameHooks::changeLevel of the program: ogame's PerformChangeLevel.
+    static void S_ChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
+    // Loose burning torches leave the world.
+    void DeleteTorches();
+    zSTRING lastSaveError;
+
     // ---- load and save screens (oGame_Screens.cpp) ----
     void OpenLoadscreen(int gameStart, zSTRING worldName);
     void CloseLoadscreen();
@@ -213,9 +244,6 @@ public:
     // Every character of the game world that is not a player is refreshed, then the loose
     // burning torches are removed (the clock calls it at a day change).
     virtual void RefreshNpcs();
-    // Loose burning torches are thrown objects, which come with character control: nothing
-    // to remove until then.
-    void DeleteTorches() {}
     // Sorted by time of day; equal times keep the order of registration.
     void InsertObjectRoutine(int type, const zSTRING& name, int hour, int min, int state);
     // -1 when a is earlier than b (hour, then minute), else 1: never 0.

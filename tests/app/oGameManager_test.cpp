@@ -55,10 +55,12 @@ struct FakeSession : oCGameLink {
         g_calls.push_back("load " + std::to_string(slot) + " " + path.ToStdString());
         camera = cameraOnLoad;
     }
-    void LoadSavegame(int slot, int) override {
+    int LoadSavegame(int slot, int) override {
         g_calls.push_back("loadslot " + std::to_string(slot));
         camera = true;
+        return 1;
     }
+    int CheckSavegame(int, zSTRING&) override { return 1; }
     int WriteSavegame(int slot, int) override {
         g_calls.push_back("write " + std::to_string(slot));
         return writeResult;

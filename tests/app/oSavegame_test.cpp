@@ -390,3 +390,67 @@ TEST_F(SavegameTest, FailedCopiesLeaveBothDirectoriesAlone) {
 }
 
 } // namespace
+
+// ---- a slot written aside ----
+
+namespace {
+// A file with its directories.
+void Put(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    testsupport::WriteFileBytes(path, bytes);
+}
+} // namespace
+
+TEST_F(SavegameTest, ASlotWrittenAsideReplacesTheOldOneOnlyWhenCommitted) {
+    oCSavegameManager man;
+    Put(root + "/SAVES/current/LEVEL.sav", "new level");
+    Put(root + "/SAVES/savegame4/LEVEL.sav", "old level");
+    Put(root + "/SAVES/savegame4/OTHER.sav", "old other");
+    Put(root + "/SAVES/savegame4/saveinfo.sav", "header");
+    Put(root + "/SAVES/savegame4/thumb.sav", "picture");
+    zFILE::FlushDirectoryCache();
+
+    // aborted: the slot is as it was, the aside copy gone
+    ASSERT_EQ(man.BeginSlotWrite(4), "savegame4.tmp~\\");
+    EXPECT_EQ(Files("SAVES/savegame4.tmp~"),
+              (std::set<std::string>{"LEVEL.sav", "saveinfo.sav", "thumb.sav"}));
+    man.AbortSlotWrite(4);
+    EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame4.tmp~"));
+    EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/savegame4/LEVEL.sav"), "old level");
+
+    // committed: exactly the new files and the old header and picture
+    ASSERT_FALSE(man.BeginSlotWrite(4).IsEmpty());
+    EXPECT_EQ(man.CommitSlotWrite(4), 1);
+    EXPECT_EQ(Files("SAVES/savegame4"), (std::set<std::string>{"LEVEL.sav", "saveinfo.sav", "thumb.sav"}));
+    EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/savegame4/LEVEL.sav"), "new level");
+    EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/savegame4/saveinfo.sav"), "header");
+    EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame4.old~"));
+    EXPECT_EQ(man.CommitSlotWrite(4), 0) << "nothing aside to commit";
+    for (int slot : {-1, 21})
+        EXPECT_TRUE(man.BeginSlotWrite(slot).IsEmpty()) << slot;
+}
+
+TEST_F(SavegameTest, InitUndoesWhatASaveKilledBetweenItsRenamesLeft) {
+    struct Case {
+        const char* what;
+        bool slot, old, aside;
+        const char* expected; // the slot's level after Init
+    } cases[] = {
+        {"killed after the old slot went aside", false, true, true, "old level"},
+        {"killed before the old copy was deleted", true, true, false, "new level"},
+        {"killed while writing aside", true, false, true, "new level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root + "/SAVES");
+        if (c.slot) Put(root + "/SAVES/savegame2/LEVEL.sav", "new level");
+        if (c.old) Put(root + "/SAVES/savegame2.old~/LEVEL.sav", "old level");
+        if (c.aside) Put(root + "/SAVES/savegame2.tmp~/LEVEL.sav", "half");
+        zFILE::FlushDirectoryCache();
+        oCSavegameManager man;
+        man.Init();
+        EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/savegame2/LEVEL.sav"), c.expected);
+        EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame2.old~"));
+        EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame2.tmp~"));
+    }
+}

@@ -9,6 +9,7 @@
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
 #include "app/oObjectFactory.h"
+#include "app/oSavegame.h"
 #include "app/zEngine.h"
 #include "app/zEngine_Sound.h"
 #include "app/zProgram.h"
@@ -97,8 +98,7 @@ const char* const kUnbuilt[] = {"sound manager",
                                 "fight AI",
                                 "world simulation",
                                 "interactive objects",
-                                "visual effects",
-                                "character processing"};
+                                "visual effects"};
 
 struct HookRow {
     const char* name;
@@ -270,6 +270,7 @@ const HookRow kHooks[] = {
          return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) && Set(oNpcAIHooks.startTalkingWith) &&
                 Set(oNpcAIHooks.stopTalkingWith) && Set(oNpcAIHooks.checkUnconscious);
      }},
+    {"oCNpc::s_stopBurn (the burning countdown's end)", [] { return Set(oCNpc::s_stopBurn); }},
     {"oTAIHumanHooks (focus and enemy)",
      [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
     {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
@@ -313,7 +314,13 @@ const HookRow kHooks[] = {
      [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
      "interactive objects"},
     {"oCVisualFX::s_createAndPlay", [] { return Set(oCVisualFX::s_createAndPlay); }, "visual effects"},
-    {"oTGameHooks.refreshNpc", [] { return Set(oCGame::S_GetHooks().refreshNpc); }, "character processing"},
+    // save games, the level change and the characters' refresh
+    {"oTGameHooks.refreshNpc, changeLevel",
+     [] { return Set(oCGame::S_GetHooks().refreshNpc) && Set(oCGame::S_GetHooks().changeLevel); }},
+    {"oTNpcSessionHooks.disableVob, enableVob",
+     [] { return Set(oCNpc::S_GetSessionHooks().disableVob) && Set(oCNpc::S_GetSessionHooks().enableVob); }},
+    {"oCGameLink LoadSavegame, WriteSavegame",
+     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
 };
 
 // ---- the started program ----
@@ -1048,6 +1055,144 @@ void ExpectProgressRisesThroughTheLoadingRanges(const std::vector<tProgressStep>
 }
 
 // Runs last: the new game leaves the hero in the demo level.
+TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    ASSERT_NE(dynamic_cast<oCGameLinkImpl*>(&link), nullptr);
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    const zVEC3 saved = hero->GetPositionWorld();
+    ogame->SetTime(2, 14, 30);
+    hero->attribute[NPC_ATR_HITPOINTS] = 7;
+    const int npcs = ogame->GetGameWorld()->GetNpcList().GetNumInList();
+    manager->Write_Savegame(1);
+    const std::string slot = root + "/saves/savegame1/";
+    EXPECT_EQ(testsupport::ReadFileBytes(slot + "savehdr.sav"), "DEMO_LEVEL.YRV\n");
+    for (const char* file : {"DEMO_LEVEL.sav", "savedat.sav", "saveinfo.sav"})
+        EXPECT_TRUE(std::filesystem::exists(slot + file)) << file;
+    EXPECT_FALSE(std::filesystem::exists(root + "/saves/savegame1.tmp~")) << "the aside copy is gone";
+
+    // the game goes on and changes; loading brings the saved state back
+    hero->SetPositionWorld(saved + zVEC3(300, 0, 0));
+    hero->attribute[NPC_ATR_HITPOINTS] = 50;
+    ogame->SetTime(3, 20, 0);
+    manager->Read_Savegame(1);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    ASSERT_TRUE(link.HasHero());
+    hero = oCNpc::player;
+    EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
+    EXPECT_EQ(hero->attribute[NPC_ATR_HITPOINTS], 7);
+    EXPECT_NEAR(hero->GetPositionWorld().x, saved.x, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, saved.z, 1);
+    EXPECT_EQ(ogame->GetGameWorld()->GetNpcList().GetNumInList(), npcs) << "no second hero, nobody lost";
+    int day = -1, hour = -1, minute = -1;
+    link.GetSessionTime(day, hour, minute);
+    EXPECT_EQ(day, 2);
+    EXPECT_EQ(hour, 14);
+    EXPECT_EQ(minute, 30);
+    EXPECT_TRUE(manager->IsGameRunning());
+
+    // a slot without a save is refused, the game goes on
+    manager->lastSavegameProblem.Clear();
+    zSTRING problem;
+    EXPECT_EQ(link.CheckSavegame(2, problem), 0);
+    EXPECT_TRUE(link.HasHero());
+
+    // the session's last test starts from the start screen again
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+    EXPECT_EQ(link.GetSessionCamera(), nullptr);
+}
+
+TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOften) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    auto scriptInt = [](const char* name) {
+        int v = -1;
+        if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
+        return v;
+    };
+    // something of the first level's state that its file does not have
+    auto* marker = new zCVob;
+    marker->SetVobName("LEFT_BEHIND");
+    ogame->GetWorld()->AddVob(marker);
+    marker->Release();
+
+    // two requests before the frame: only the second one counts
+    ogame->TriggerChangeLevel("NOWHERE.YRV", "");
+    ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_WEST");
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    EXPECT_EQ(ogame->changeLevelPending, 0);
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL2");
+    ASSERT_EQ(oCNpc::player, hero) << "the same hero goes along";
+    EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
+    EXPECT_NEAR(hero->GetPositionWorld().x, -1200, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, 0, 1);
+    EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
+    EXPECT_EQ(scriptInt("LEVEL2INITS"), 2) << "a first visit runs the set-up twice";
+    EXPECT_EQ(scriptInt("LEVEL2READY"), 1);
+    EXPECT_EQ(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr);
+    const std::string current = root + "/saves/current/";
+    const std::string first = testsupport::ReadFileBytes(current + "DEMO_LEVEL.sav");
+    ASSERT_FALSE(first.empty()) << "the first level's state is kept in current";
+    EXPECT_EQ(first.find("PC_HERO"), std::string::npos) << "the hero is never in a level's state";
+    EXPECT_NE(first.find("LEFT_BEHIND"), std::string::npos);
+
+    // back: the first level comes from its state, its set-up runs once, its start-up not at all
+    const int order = scriptInt("STARTUPORDER");
+    ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "DEMO_LEVEL_START");
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
+    EXPECT_NE(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr) << "the level as it was left";
+    EXPECT_EQ(scriptInt("STARTUPORDER"), order * 100 + 24) << "INIT_GLOBAL and INIT_DEMO_LEVEL once";
+    EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+    EXPECT_EQ(oCNpc::player, hero);
+    int heroes = 0;
+    ogame->GetGameWorld()->GetNpcList().ForEach([&](oCNpc* npc) { heroes += npc == hero ? 1 : 0; });
+    EXPECT_EQ(heroes, 1);
+    const std::string second = testsupport::ReadFileBytes(current + "DEMO_LEVEL2.sav");
+    EXPECT_FALSE(second.empty());
+    EXPECT_EQ(second.find("PC_HERO"), std::string::npos);
+
+    // a visited level's start-up never runs again
+    ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_EAST");
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
+    EXPECT_EQ(scriptInt("LEVEL2INITS"), 3);
+    EXPECT_NEAR(hero->GetPositionWorld().x, 1200, 1);
+
+    // a slot holds every visited level, and loading it brings the one played back
+    manager->Write_Savegame(3);
+    const std::string slot = root + "/saves/savegame3/";
+    EXPECT_EQ(testsupport::ReadFileBytes(slot + "savehdr.sav"), "DEMO_LEVEL2.YRV\n");
+    for (const char* file : {"DEMO_LEVEL.sav", "DEMO_LEVEL2.sav", "savedat.sav"})
+        EXPECT_TRUE(std::filesystem::exists(slot + file)) << file;
+    ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "");
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
+    manager->Read_Savegame(3);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL2");
+    ASSERT_TRUE(link.HasHero());
+    EXPECT_NEAR(oCNpc::player->GetPositionWorld().x, 1200, 1);
+    EXPECT_TRUE(std::filesystem::exists(current + "DEMO_LEVEL.sav")) << "the other level came along";
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();

@@ -361,6 +361,26 @@ TEST_F(Moves, ASaveGameRestoresTheWeaponChangeAndActionModeAndALevelFileNothing)
     ai->actionMode = C::ANI_ACTION_CHOOSEWEAPON;
     // the fixture's model has no file to come back from
     npc->SetVisual(static_cast<zCVisual*>(nullptr));
+    // a character is read back bound to its script instance (an unknown one loses its AI)
+    {
+        std::string text;
+        for (const char* f : {"constants.d", "classes.d"})
+            text += testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/") + f);
+        text += "instance MOVER (C_NPC) {};\n";
+        testsupport::WriteFileBytes(root + "/SCRIPTS/CONTROL.D", text);
+        testsupport::WriteFileBytes(root + "/SCRIPTS/CONTROL.SRC", "CONTROL.D\r\n");
+        zFILE::FlushDirectoryCache();
+        parser.Reset();
+        zCParser::enableParsing = 1;
+        parser.EnableTreeLoad(0);
+        parser.EnableTreeSave(0);
+        ASSERT_EQ(parser.Parse("CONTROL.SRC"), 0);
+        oCNpc::AddScriptClassOffset(parser);
+        parser.CreatePCode();
+        ASSERT_EQ(parser.Error(), 0);
+        npc->instanceIndex = parser.GetIndex(zSTRING("MOVER"));
+        ASSERT_GT(npc->instanceIndex, 0);
+    }
     for (zTArchiveMode mode : {zARC_MODE_ASCII, zARC_MODE_BINARY}) {
         for (int saveGame : {1, 0}) {
             SCOPED_TRACE(std::to_string(mode) + (saveGame ? " save game" : " level"));

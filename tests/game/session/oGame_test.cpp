@@ -2,6 +2,8 @@
 // frame's order between simulation-only and full frames, pause and hold time, and the hero set
 // at a start point on fixture worlds.
 #include "tests/game/session/session_fixture.h"
+#include "app/oSavegame.h"
+#include "engine/base/zArchiver.h"
 
 #include "app/oPlayerInfo.h"
 #include "engine/base/zTimer.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -337,3 +340,135 @@ TEST_F(StartPointTest, RemovingTheHeroHandsOverAReference) {
 }
 
 } // namespace
+
+// ---- save games ----
+
+struct SaveGameTest : GameTest {
+    void SetUp() override {
+        GameTest::SetUp();
+        options.SetDirString(DIR_SAVEGAMES, "\\SAVES\\");
+    }
+    void Put(const std::string& rel, const std::string& bytes) {
+        const std::string path = root + "/SAVES/" + rel;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        testsupport::WriteFileBytes(path, bytes);
+        zFILE::FlushDirectoryCache();
+    }
+};
+
+TEST_F(SaveGameTest, TheHeaderIsTheWorldFileAndABadSlotIsRefusedWithTheGameUntouched) {
+    oCGame game;
+    game.WorldInit();
+    oCWorld* world = NewGameWorld();
+    ASSERT_NE(world, nullptr);
+    game.SetWorld(world);
+    world->worldFilename = "ARENA.YRV";
+    world->worldName = "ARENA";
+    auto* marker = new zCVob;
+    marker->SetVobName("MARKER");
+    world->AddVob(marker);
+    marker->Release();
+    // the level change's save into "current": the header line and the level state
+    ASSERT_EQ(game.WriteSavegame(SAVEGAME_SLOT_CURRENT, 0), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/current/savehdr.sav"), "ARENA.YRV\n");
+    EXPECT_TRUE(std::filesystem::exists(root + "/SAVES/current/ARENA.sav"));
+    EXPECT_EQ(game.CheckIfSavegameExists("ARENA.YRV"), 1);
+    EXPECT_EQ(game.CheckIfSavegameExists("OTHER.YRV"), 0);
+
+    const std::string level = testsupport::ReadFileBytes(root + "/SAVES/current/ARENA.sav");
+    ASSERT_GT(level.size(), 64u);
+    // a whole slot to damage case by case
+    auto slot = [&](const std::string& header, const std::string& state, bool global) {
+        std::filesystem::remove_all(root + "/SAVES/savegame3");
+        Put("savegame3/savehdr.sav", header);
+        Put("savegame3/ARENA.sav", state);
+        if (global) {
+            zCArchiver* arc = zarcFactory.CreateArchiverWrite(zSTRING("\\SAVES\\savegame3\\savedat.sav"),
+                                                              zARC_MODE_BINARY_SAFE, 1);
+            ASSERT_NE(arc, nullptr);
+            arc->WriteInt("day", 1);
+            arc->Close();
+            arc->Release();
+        }
+        zFILE::FlushDirectoryCache();
+    };
+    struct Case {
+        const char* what;
+        std::string header, state;
+        bool global;
+        const char* problem; // empty: the slot passes the check
+    } cases[] = {
+        {"whole", "ARENA.YRV\n", level, true, ""},
+        {"a header leading out", "../x\n", level, true, "names no world file"},
+        {"an absolute header", "\\WORLDS\\ARENA.YRV\n", level, true, "names no world file"},
+        {"a drive", "C:ARENA.YRV\n", level, true, "names no world file"},
+        {"a truncated level state", "ARENA.YRV\n", level.substr(0, level.size() / 2), true, "is damaged"},
+        {"no global data", "ARENA.YRV\n", level, false, "savedat.sav is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot(c.header, c.state, c.global);
+        zSTRING problem;
+        const int ok = game.CheckSavegame(3, problem);
+        EXPECT_EQ(ok, c.problem[0] ? 0 : 1) << problem.ToStdString();
+        if (c.problem[0]) {
+            EXPECT_NE(problem.ToStdString().find(c.problem), std::string::npos) << problem.ToStdString();
+            EXPECT_EQ(game.LoadSavegame(3, 1), 0);
+            EXPECT_EQ(game.lastSaveError, problem);
+            EXPECT_EQ(world->SearchVobByName("MARKER"), marker) << "the running game is untouched";
+        }
+    }
+}
+
+// The slots with a directory in the way of one file of the save written aside.
+struct BlockingSlots : oCSavegameManager {
+    std::string root, block;
+    zSTRING BeginSlotWrite(int slot) override {
+        const zSTRING dir = oCSavegameManager::BeginSlotWrite(slot);
+        if (!dir.IsEmpty() && !block.empty()) {
+            std::string d = dir.ToStdString();
+            d.pop_back(); // the separator
+            std::filesystem::create_directories(root + "/SAVES/" + d + "/" + block);
+            zFILE::FlushDirectoryCache();
+        }
+        return dir;
+    }
+};
+
+TEST_F(SaveGameTest, ASaveThatFailsAtAnyFileLeavesTheSlotsPreviousSaveWholeAndLoadable) {
+    oCGame game;
+    game.WorldInit();
+    BlockingSlots slots;
+    slots.root = root;
+    game.SetSavegameManager(&slots);
+    oCWorld* world = NewGameWorld();
+    ASSERT_NE(world, nullptr);
+    game.SetWorld(world);
+    world->worldFilename = "ARENA.YRV";
+    world->worldName = "ARENA";
+    game.SetTime(1, 9, 0);
+    ASSERT_EQ(game.WriteSavegame(5, 1), 1);
+    auto slotFiles = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(root + "/SAVES/savegame5"))
+            out[e.path().filename().string()] = testsupport::ReadFileBytes(e.path().string());
+        return out;
+    };
+    const auto before = slotFiles();
+    ASSERT_EQ(before.size(), 3u) << "header line, level state, global data";
+    // the next save is of another time: its files differ from the kept ones
+    game.SetTime(4, 18, 30);
+    for (const char* block : {"savehdr.sav.tmp~", "savehdr.sav", "ARENA.sav.tmp~", "ARENA.sav",
+                              "savedat.sav.tmp~", "savedat.sav"}) {
+        SCOPED_TRACE(block);
+        slots.block = block;
+        EXPECT_EQ(game.WriteSavegame(5, 1), 0);
+        EXPECT_EQ(slotFiles(), before);
+        EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame5.tmp~")) << "the aside copy went";
+        zSTRING problem;
+        EXPECT_EQ(game.CheckSavegame(5, problem), 1) << problem.ToStdString();
+    }
+    slots.block.clear();
+    EXPECT_EQ(game.WriteSavegame(5, 1), 1);
+    EXPECT_NE(slotFiles(), before) << "a save that succeeds replaces it";
+}

@@ -1,0 +1,16 @@
+// The second level's start-up and set-up. The set-up runs twice on a first visit (while the
+// level loads and once more when the level change ends) and once on every later visit: it only
+// sets what it sets, so a second run changes nothing. level2Startups and level2Inits count the
+// runs for the checks.
+var int     level2Startups;
+var int     level2Inits;
+var int     level2Ready;
+
+func void STARTUP_DEMO_LEVEL2() {
+    level2Startups = level2Startups + 1;
+};
+
+func void INIT_DEMO_LEVEL2() {
+    level2Inits = level2Inits + 1;
+    level2Ready = 1;
+};

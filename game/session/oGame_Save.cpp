@@ -1,0 +1,471 @@
+// Save games: the slot's header line "savehdr.sav", the playing level's state and the global
+// data "savedat.sav" (docs/formats/savegame-state.md); saving into a slot written aside and put
+// in place whole, loading after the slot was checked, and the level change through "current".
+#include "app/oPlayerInfo.h"
+#include "app/oSavegame.h"
+#include "engine/base/zArchiver.h"
+#include "engine/base/zDisk.h"
+#include "engine/base/zError.h"
+#include "engine/base/zResource.h"
+#include "engine/base/zoption.h"
+#include "engine/mesh/zVisual.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/script/zParser.h"
+#include "engine/sound/zSound.h"
+#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/oNpc.h"
+#include "game/session/oGame.h"
+#include "game/session/oWorld.h"
+#include "game/session/oWorldTimer.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kHeaderFile = "savehdr.sav";
+const char* const kNoHero = "U: GAME: No player found. Did you try to load an incompatible savgame ?";
+
+zSTRING SaveRoot() {
+    return zoptions ? zoptions->GetDirString(DIR_SAVEGAMES) : zSTRING();
+}
+
+zSTRING LevelStateName(const zSTRING& worldFile) {
+    return zFILE_FILE(worldFile).GetFilename() + "." + SAVEGAME_EXT;
+}
+
+// A world file name from a slot's header: relative, inside the world directory.
+bool IsSafeWorldName(const zSTRING& name) {
+    if (name.IsEmpty() || name.Search(":") >= 0) return false;
+    const char first = name[0];
+    if (first == '\\' || first == '/') return false;
+    // no part may lead out of the world directory
+    const std::string text = name.ToStdString();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\\/", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (part == ".." || part == ".") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The first line of the header, without its line feed; false when it cannot be read.
+bool ReadHeaderLine(const zSTRING& path, zSTRING& line) {
+    std::unique_ptr<zFILE> file(zfactory->CreateZFile(path));
+    if (!file || !file->Exists() || file->Open(false) != zFILE_OK) return false;
+    line.Clear();
+    file->Read(line);
+    file->Close();
+    line.TrimRight('\n');
+    line.TrimRight('\r');
+    return true;
+}
+
+// Whether the file holds a whole archive: every chunk of its top level passed over.
+bool IsReadableArchive(const zSTRING& path) {
+    zCArchiver* arc = zarcFactory.CreateArchiverRead(path, 0);
+    if (!arc) return false;
+    zSTRING name;
+    std::uint16_t version = 0;
+    int guard = 0;
+    while (!arc->EndOfArchive() && arc->ReadChunkStart(name, version) && ++guard < 1000000)
+        arc->SkipOpenChunk();
+    const int ok = arc->Close();
+    arc->Release();
+    return ok != 0;
+}
+
+bool IsDead(oCNpc* npc) {
+    return npc->attribute[NPC_ATR_HITPOINTS] <= 0;
+}
+
+} // namespace
+
+// ---- checks ----
+
+int oCGame::CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile) {
+    const zSTRING dir = SaveRoot() + oCSavegameManager::GetSlotDirName(slot);
+    if (oCSavegameManager::GetSlotDirName(slot).IsEmpty()) {
+        message = "U: GAME: Savegame slot " + zSTRING(slot) + " does not exist";
+        return 0;
+    }
+    zSTRING name;
+    if (!ReadHeaderLine(dir + kHeaderFile, name)) {
+        message = "U: GAME: Savegame " + zSTRING(slot) + " has no readable " + kHeaderFile;
+        return 0;
+    }
+    if (!IsSafeWorldName(name)) {
+        message = "U: GAME: Savegame " + zSTRING(slot) + " names no world file of the world directory: \"" +
+                  name + "\"";
+        return 0;
+    }
+    if (!IsReadableArchive(dir + LevelStateName(name))) {
+        message = "U: GAME: Savegame " + zSTRING(slot) + ": the level state " + LevelStateName(name) +
+                  " is damaged or missing";
+        return 0;
+    }
+    if (!IsReadableArchive(dir + SAVEGAME_GLOBAL_FILE)) {
+        message =
+            "U: GAME: Savegame " + zSTRING(slot) + ": " + SAVEGAME_GLOBAL_FILE + " is damaged or missing";
+        return 0;
+    }
+    if (worldFile) *worldFile = name;
+    return 1;
+}
+
+int oCGame::CheckIfSavegameExists(const zSTRING& fileName) {
+    const zSTRING path =
+        SaveRoot() + oCSavegameManager::GetSlotDirName(SAVEGAME_SLOT_CURRENT) + LevelStateName(fileName);
+    std::unique_ptr<zFILE> file(zfactory->CreateZFile(path));
+    return file && file->Exists() ? 1 : 0;
+}
+
+// ---- around the world's save ----
+
+void oCGame::PreSaveGameProcessing(int saveGlobals) {
+    (void)saveGlobals; // the visual effects' save preparation comes with magic
+    if (oCWorld* w = GetGameWorld())
+        w->GetNpcList().ForEach([](oCNpc* npc) { npc->PreSaveGameProcessing(); });
+    // fire mobs keep their effect until interactive objects bring theirs
+}
+
+void oCGame::PostSaveGameProcessing() {
+    if (oCWorld* w = GetGameWorld())
+        w->GetNpcList().ForEach([](oCNpc* npc) { npc->PostSaveGameProcessing(); });
+}
+
+void oCGame::SaveWorld(const zSTRING& fileName, int saveMode, int binary, int saveMesh) {
+    oCWorld* gameWorld = GetGameWorld();
+    if (!gameWorld) return;
+    oCNpc* hero = oCNpc::player;
+    zMAT4 pose = Alg_Identity3D();
+    if (hero) {
+        pose = hero->GetTrafoObjToWorld();
+        hero->AddRef();
+        hero->groundPoly = nullptr;
+        hero->ClearPerceptionLists();
+        gameWorld->RemoveVob(hero);
+        oCNpc::player = nullptr;
+    }
+    gameWorld->SaveWorld(fileName, static_cast<zCWorld::zTWorldSaveMode>(saveMode), binary, saveMesh);
+    if (hero) {
+        if (!hero->GetHomeWorld()) InsertPlayerIntoWorld(hero, pose);
+        hero->Release();
+    }
+}
+
+int oCGame::CheckObjectConsistency(int checkItems) {
+    oCWorld* w = GetGameWorld();
+    if (!w) return 1;
+    w->GetNpcList().ForEach([](oCNpc* npc) {
+        zERR_FAULT("U: GAME: There is an illegal NSC still in NpcList :" + npc->GetInstanceName());
+    });
+    if (checkItems)
+        w->GetItemList().ForEach([](oCItem* item) {
+            zERR_WARNING("U: GAME: There is an illegal Item still in ItemList :" + item->GetInstanceName());
+        });
+    return 1;
+}
+
+void oCGame::CacheVisualsIn() {
+    CacheVisualsOut();
+    if (!world) return;
+    struct tWalk {
+        static void Add(zCTree<zCVob>* node, zCArray<zCVisual*>& cache) {
+            for (; node; node = node->GetNextChild()) {
+                if (zCVob* vob = node->GetData())
+                    if (zCVisual* v = vob->GetVisual()) {
+                        v->AddRef();
+                        cache.InsertEnd(v);
+                    }
+                Add(node->GetFirstChild(), cache);
+            }
+        }
+    };
+    tWalk::Add(&world->GetGlobalVobTree(), visualCache);
+    zERR_MESSAGE(5, 0, "U: Cached " + zSTRING(visualCache.GetNum()) + " visuals.");
+}
+
+void oCGame::CacheVisualsOut() {
+    for (zCVisual* v : visualCache)
+        v->Release();
+    visualCache.EmptyList();
+}
+
+// ---- saving ----
+
+int oCGame::WriteSavegame(int slot, int saveGlobals) {
+    if (saveGlobals) OpenSavescreen(1);
+    ProgressPercent(0);
+    const bool inTable = zSavegameSlotInTable(slot);
+    // a slot of the table is written aside and put in place only when every file is whole
+    zSTRING dirName = oCSavegameManager::GetSlotDirName(slot);
+    oCWorld* gameWorld = GetGameWorld();
+    int ok = 1;
+    if (inTable) {
+        dirName = savegameManager ? savegameManager->BeginSlotWrite(slot) : zSTRING();
+        ok = !dirName.IsEmpty();
+    } else if (dirName.IsEmpty()) {
+        ok = 0;
+    }
+    const zSTRING dir = SaveRoot() + dirName;
+    if (ok && !zFILE_FILE(dir).DirCreate()) ok = 0;
+    if (ok && gameWorld) {
+        ProgressPercent(10);
+        const zSTRING header = gameWorld->GetWorldFilename() + "\n";
+        if (!zFILE::WriteReplacing(dir + kHeaderFile, header.ToChar(), header.Length())) {
+            zERR_WARNING("U: GAME: " + dir + kHeaderFile + " could not be written");
+            ok = 0;
+        }
+        ProgressPercent(12);
+        if (ok) {
+            ProgressRange(12, 92);
+            PreSaveGameProcessing(saveGlobals);
+            if (!gameWorld->SaveWorld(dir + LevelStateName(gameWorld->GetWorldFilename()),
+                                      zCWorld::zWLD_SAVE_GAME_STATE, 1, 0))
+                ok = 0;
+            PostSaveGameProcessing();
+            ProgressResetRange();
+            ProgressPercent(92);
+            SetCameraPosition();
+        }
+    }
+    if (ok && saveGlobals) {
+        ProgressPercent(95);
+        ok = 0;
+        if (zCArchiver* arc =
+                zarcFactory.CreateArchiverWrite(dir + SAVEGAME_GLOBAL_FILE, zARC_MODE_BINARY_SAFE, 1)) {
+            int day = 0, hour = 0, min = 0;
+            GetTime(day, hour, min);
+            arc->WriteInt("day", day);
+            arc->WriteInt("hour", hour);
+            arc->WriteInt("min", min);
+            // infos, missions, the quest log and the cutscene manager come with their subsystems
+            parser.SaveGlobalVars(*arc);
+            // the guild table comes with the world simulation
+            ok = arc->Close();
+            arc->Release();
+        }
+        if (!ok) zERR_WARNING("U: GAME: " + dir + SAVEGAME_GLOBAL_FILE + " could not be written");
+        ProgressPercent(98);
+    }
+    if (inTable) {
+        if (ok && savegameManager)
+            ok = savegameManager->CommitSlotWrite(slot);
+        else if (savegameManager)
+            savegameManager->AbortSlotWrite(slot);
+    }
+    SetCameraPosition();
+    ProgressPercent(100);
+    if (saveGlobals) CloseSavescreen();
+    return ok;
+}
+
+// ---- loading ----
+
+void oCGame::InitWorldSavegame(int& slot, zSTRING& fileName) {
+    (void)fileName;
+    OpenLoadscreen(1, zSTRING());
+    zERR_MESSAGE(5, 0, "B: GAM: InitWorldSavegame");
+    if (savegameManager && zSavegameSlotInTable(slot)) savegameManager->CopyToCurrent(slot);
+    slot = SAVEGAME_SLOT_CURRENT;
+}
+
+int oCGame::LoadSavegame(int slot, int loadGlobals) {
+    lastSaveError.Clear();
+    zSTRING checked;
+    // a slot that cannot be loaded is refused before anything of the running game changes
+    if (!CheckSavegame(slot, lastSaveError, &checked)) {
+        zERR_WARNING(lastSaveError);
+        return 0;
+    }
+    ClearGameState();
+    OpenLoadscreen(1, zSTRING());
+    ProgressPercent(0);
+    const zSTRING slotDir = SaveRoot() + oCSavegameManager::GetSlotDirName(slot);
+    zSTRING fileName;
+    ProgressRange(0, 5);
+    InitWorldSavegame(slot, fileName);
+    ProgressResetRange();
+    if (!ReadHeaderLine(SaveRoot() + oCSavegameManager::GetSlotDirName(SAVEGAME_SLOT_CURRENT) + kHeaderFile,
+                        fileName) ||
+        !IsSafeWorldName(fileName))
+        fileName = checked;
+    ProgressPercent(5);
+    if (playerInfo) playerInfo->SetPlayerVob(nullptr);
+    oCWorld* gameWorld = GetGameWorld();
+    if (!gameWorld) return 0;
+    zSTRING upper = fileName;
+    upper.Upper();
+    const bool sameLevel = gameWorld->GetWorldFilename() == upper;
+    if (sameLevel) {
+        CacheVisualsIn();
+        gameWorld->DisposeVobs();
+    } else {
+        gameWorld->DisposeWorld();
+    }
+    oCNpc::player = nullptr;
+    CheckObjectConsistency(1);
+    ProgressPercent(8);
+    int day = 0, hour = 0, min = 0;
+    GetTime(day, hour, min);
+    zCArchiver* global = nullptr;
+    if (loadGlobals) {
+        global = zarcFactory.CreateArchiverRead(slotDir + SAVEGAME_GLOBAL_FILE, 0);
+        if (global) {
+            day = global->ReadInt("day");
+            hour = global->ReadInt("hour");
+            min = global->ReadInt("min");
+            if (worldTimer) {
+                worldTimer->SetDay(day);
+                worldTimer->SetTime(hour, min);
+            }
+        }
+    }
+    ProgressRange(10, 92);
+    LoadWorld(SAVEGAME_SLOT_CURRENT, fileName);
+    ProgressResetRange();
+    CacheVisualsOut();
+    ProgressRange(92, 98);
+    if (!oCNpc::player) {
+        // the running game is gone already: the game manager goes back to its menu
+        lastSaveError = kNoHero;
+        zERR_FAULT(lastSaveError);
+        if (global) {
+            global->Close();
+            global->Release();
+        }
+        gameWorld->DisposeWorld();
+        // no camera: the game manager sees no game running
+        CamInit(nullptr, nullptr);
+        CloseLoadscreen();
+        return 0;
+    }
+    EnterWorld(oCNpc::player, 0, zSTRING());
+    ProgressResetRange();
+    if (global) {
+        // read in the order written: the other managers' entries come with their subsystems
+        parser.LoadGlobalVars(*global);
+        global->Close();
+        global->Release();
+    }
+    CallScriptInit();
+    if (cameraVob && world) SetCameraPosition();
+    SettleCharacters();
+    SetObjectRoutineTimeChange(0, 0, hour, min);
+    ProgressPercent(100);
+    CloseLoadscreen();
+    return 1;
+}
+
+void oCGame::SettleCharacters() {
+    oCWorld* gameWorld = GetGameWorld();
+    if (!gameWorld) return;
+    zCArray<oCNpc*> npcs;
+    gameWorld->GetNpcList().ForEach([&](oCNpc* npc) {
+        if (npc->GetHomeWorld()) npcs.InsertEnd(npc);
+    });
+    for (oCNpc* npc : npcs) {
+        oCAniCtrl_Human* ctrl = npc->GetAnictrl();
+        zCModel* model = ctrl ? npc->GetModel() : nullptr;
+        if (IsDead(npc)) {
+            if (!ctrl || !model) continue;
+            const int mode = ctrl->GetActionMode();
+            if (mode == 5 || mode == 6) {
+                model->StartAni(zSTRING("S_DROWNED"));
+                npc->SetPhysicsEnabled(0);
+            } else {
+                model->StartAni(zSTRING("S_DEADB"));
+                model->AdvanceAnis();
+            }
+            continue;
+        }
+        const int stat = npc->GetCollDetStat(), dyn = npc->GetCollDetDyn();
+        npc->SetCollDetStat(0);
+        npc->SetCollDetDyn(0);
+        npc->SetOnFloor(npc->GetPositionWorld() + zVEC3(0, 100, 0));
+        npc->SetCollDetStat(stat);
+        npc->SetCollDetDyn(dyn);
+    }
+}
+
+// ---- the level change ----
+
+void oCGame::DeleteTorches() {
+    oCWorld* gameWorld = GetGameWorld();
+    if (!gameWorld) return;
+    zCArray<oCItem*> loose;
+    gameWorld->GetItemList().ForEach([&](oCItem* item) {
+        if (item->GetHomeWorld() && item->GetInstanceName() == NPC_BURNTORCH_INSTANCE &&
+            dynamic_cast<oCAIVobMove*>(item->GetAI()))
+            loose.InsertEnd(item);
+    });
+    for (oCItem* item : loose) {
+        item->SetAI(nullptr);
+        item->GetHomeWorld()->RemoveVobSubtree(item);
+    }
+}
+
+void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob) {
+    parser.ClearAllInstanceRefs();
+    // every resource asked for during the change loads at once (the caches are not purged: the
+    // materials the levels share keep their textures)
+    if (zresMan) zresMan->SetCacheInImmediately(100000000.0f);
+    OpenLoadscreen(0, worldFile);
+    ProgressPercent(0);
+    oCNpc* hero = RemovePlayerFromWorld();
+    ProgressPercent(2);
+    oCNpc::dontArchiveThisNpc = hero;
+    DeleteTorches();
+    inLevelChange = 1;
+    ProgressRange(5, 35);
+    WriteSavegame(SAVEGAME_SLOT_CURRENT, 0);
+    ProgressResetRange();
+    inLevelChange = 0;
+    oCNpc::dontArchiveThisNpc = nullptr;
+
+    const int visited = CheckIfSavegameExists(worldFile);
+    zERR_MESSAGE(9, 0,
+                 visited ? "B: (oCGame::ChangeLevel) Savegame exists"
+                         : "B: (oCGame::ChangeLevel) Savegame does not exist");
+    ProgressPercent(37);
+    if (oCWorld* gameWorld = GetGameWorld()) gameWorld->DisposeWorld();
+    if (zsound) zsound->StopAllSounds();
+    CamInit();
+    ClearObjectRoutineList();
+    CheckObjectConsistency(0);
+    ProgressPercent(40);
+    ProgressRange(40, 92);
+    LoadWorld(visited ? SAVEGAME_SLOT_CURRENT : SAVEGAME_SLOT_NEW, worldFile);
+    ProgressResetRange();
+    ProgressRange(95, 98);
+    if (oCNpc::player && oCNpc::player != hero) {
+        zERR_FAULT("U: CHL: Two Players found...");
+        oCNpc::player = nullptr;
+    }
+    EnterWorld(hero, 1, startVob);
+    ProgressResetRange();
+    CallScriptInit();
+    if (hero) hero->Release();
+    if (oCWorld* gameWorld = GetGameWorld()) {
+        zCArray<oCNpc*> npcs;
+        gameWorld->GetNpcList().ForEach([&](oCNpc* npc) { npcs.InsertEnd(npc); });
+        for (oCNpc* npc : npcs)
+            if (!npc->IsAPlayer()) npc->RefreshNpc();
+    }
+    DeleteTorches();
+    changeLevelPending = 0;
+    int day = 0, hour = 0, min = 0;
+    GetTime(day, hour, min);
+    SetObjectRoutineTimeChange(0, 0, hour, min);
+    ProgressPercent(100);
+    CloseLoadscreen();
+    if (zresMan) zresMan->SetCacheInImmediately(1500.0f);
+}
+
+void oCGame::S_ChangeLevel(const zSTRING& worldFile, const zSTRING& startVob) {
+    if (ogame) ogame->PerformChangeLevel(worldFile, startVob);
+}
