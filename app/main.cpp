@@ -22,7 +22,11 @@
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
+#include "game/externals/oExternals.h"
+#include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
+#include "game/session/oGame.h"
+#include "game/story/oText.h"
 
 #include <cstdio>
 
@@ -56,6 +60,8 @@ bool LoadGameScripts(const zSTRING& script) {
     }
     const bool compiling = zCParser::enableParsing != 0;
     parser.Reset();
+    // the built-ins first: compiled code calls them, a loaded file binds them by name
+    oCGame::DefineExternals_Moxi(&parser);
     parser.EnableTreeLoad(0);
     parser.EnableTreeSave(0);
     // a name that is neither a source list nor a compiled file loads nothing
@@ -66,9 +72,10 @@ bool LoadGameScripts(const zSTRING& script) {
     // both script classes lie at byte 288 of their native objects, as the session registers
     // them: a compiled file keeps the offsets it was linked with
     oCNpc::AddScriptClassOffset(parser);
-    parser.AddClassOffset(zSTRING("C_ITEM"), 288);
+    oCItem::AddScriptClassOffset(parser);
     parser.CreatePCode();
     if (parser.Error()) return false;
+    oCText::InitText();
     oCNpc::InitStatics();
 
     int functions = 0;
@@ -77,6 +84,8 @@ bool LoadGameScripts(const zSTRING& script) {
         if (table.GetSymbol(i)->GetType() == zPAR_TYPE_FUNC) ++functions;
     std::printf("korvad: scripts %s: %d symbols, %d functions (%s)\n", script.ToChar(), table.GetNumInList(),
                 functions, compiling ? ("compiled from " + list).ToChar() : "loaded");
+    std::printf("korvad: scripts %s: %d of %d built-ins bound\n", script.ToChar(),
+                oCountBoundExternals(parser), oGetNumRegisteredExternals());
     return true;
 }
 

@@ -43,6 +43,9 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 #include "game/control/oAniCtrl_Human.h"
+#include "game/items/oItem.h"
+#include "game/items/oTrigger.h"
+#include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_AIHooks.h"
@@ -50,6 +53,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
+#include "game/session/oWorldTimer.h"
 
 #include <cstdio>
 
@@ -334,6 +338,71 @@ void InstallGameSessionHooks() {
     };
 }
 
+// ---- game objects and built-ins ----
+
+void InstallGameObjectHooks() {
+    // the focus highlight asks for the hero's focus and the options' highlight rules
+    oTGameVobHooks vobs;
+    vobs.heroFocus = []() -> zCVob* {
+        oCNpc* hero = oCNpc::player;
+        if (!hero || hero->IsDead() || hero->IsUnconscious()) return nullptr;
+        return hero->GetFocusVob();
+    };
+    vobs.isFocusHighlighted = [](zCVob* focus) -> int {
+        const bool melee = oCNpcFocus::s_iHightlightMeleeFocus >= 2 && oCNpcFocus::isHighLighted;
+        if (oCVob::IsNpc(focus)) return melee ? 1 : 0;
+        // an interactive object without a display name, or in use by the hero, stays dark
+        if (oCVob::IsMob(focus) && focus->GetObjectName().IsEmpty()) return 0;
+        return oCNpcFocus::s_bHighlightInteractFocus || melee ? 1 : 0;
+    };
+    oCVob::S_SetHooks(vobs);
+
+    // items are made by the game world and count their manipulations on the world clock
+    oTItemHooks items;
+    items.createItem = [](int instance) -> oCItem* {
+        oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
+        return world ? dynamic_cast<oCItem*>(world->CreateVob(zVOB_TYPE_ITEM, instance)) : nullptr;
+    };
+    items.getFullTime = [] {
+        return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->GetFullTime() : 0.0f;
+    };
+    items.getPassedTime = [](float since) {
+        return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->GetPassedTime(since) : 0;
+    };
+    items.gameWorld = []() -> zCWorld* { return ogame ? ogame->GetWorld() : nullptr; };
+    oCItem::S_SetHooks(items);
+
+    // the level-change trigger reaches the hero and the session
+    oTGameTriggerHooks triggers;
+    triggers.isHero = [](zCVob* vob) { return vob && vob == oCNpc::player ? 1 : 0; };
+    triggers.endHeroTransformation = []() -> int {
+        oCNpc* hero = oCNpc::player;
+        for (int id = 47; hero && id <= 58; ++id) {
+            if (oCSpell* spell = hero->IsSpellActive(id)) {
+                spell->EndTimedEffect();
+                hero->RemoveActiveSpell(spell);
+                return 1;
+            }
+        }
+        return 0;
+    };
+    triggers.prepareHeroForLevelChange = [] {
+        oCNpc* hero = oCNpc::player;
+        if (!hero) return;
+        if (hero->GetWeaponMode() == NPC_WEAPON_MAG) hero->SetWeaponMode(NPC_WEAPON_NONE);
+        hero->KillActiveSpells();
+    };
+    triggers.triggerChangeLevel = [](const zSTRING& level, const zSTRING& startVob) {
+        if (ogame) ogame->TriggerChangeLevel(level, startVob);
+    };
+    oCTriggerChangeLevel::S_SetHooks(triggers);
+
+    // the built-ins are registered before the session loads the game scripts
+    oTGameHooks game = oCGame::S_GetHooks();
+    game.defineExternals = &oCGame::DefineExternals_Moxi;
+    oCGame::S_SetHooks(game);
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -362,6 +431,7 @@ void zProgram_InstallHooks() {
     InstallCharacterHooks();
     InstallGameSessionHooks();
     InstallSoundHooks();
+    InstallGameObjectHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

@@ -186,20 +186,6 @@ void oCNpc::oSDamageDescriptor::Load(const std::uint8_t in[kStoredSize]) {
     particleEmitter = nullptr;
 }
 
-// ---- spreading a total -------------------------------------------------------------------------
-
-void ApplyDamages(std::uint32_t types, std::uint32_t damage[oEDamageIndex_MAX], int& total) {
-    if (types == 0) return;
-    const int n = std::popcount(types & 0xFFu);
-    if (n == 0) {
-        zERR_FAULT("U: Dam: Invalid damage-type.");
-        return;
-    }
-    const auto share = static_cast<std::uint32_t>(static_cast<int>(static_cast<float>(total) / n + 0.5f));
-    for (int i = 0; i < oEDamageIndex_MAX; ++i)
-        if ((types & (1u << i)) && damage[i] == 0) damage[i] = share;
-}
-
 zSTRING oCNpc::GetBloodTexture() {
     return bloodTexture;
 }

@@ -88,7 +88,5 @@ struct oCNpc::oSDamageDescriptor {
     oCVisualFX* visualFX = nullptr;          // one reference
 };
 
-// Gives each type of the mask whose damage is still 0 an equal share of total (rounded half up,
-// not corrected to add up); total is only read. A mask without any of the eight type bits is a
-// fault and changes nothing.
-void ApplyDamages(std::uint32_t types, std::uint32_t damage[oEDamageIndex_MAX], int& total);
+// ApplyDamages (the share of a total over the damage types) comes with the items.
+static_assert(oEDamageIndex_MAX == 8, "ApplyDamages spreads over eight damage types");

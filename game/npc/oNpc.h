@@ -16,7 +16,7 @@
 #include "engine/script/zParser_Symbol.h"
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpcParts.h"
-#include "game/npc/oVob.h"
+#include "game/items/oVob.h"
 
 #include <cfloat>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // The narrow forms of what a character holds or owns from subsystems that are not built yet:
-// items and item containers, the inventory, interactive objects, the news
+// item containers, the inventory, interactive objects, the news
 // memory, the magic-barrier check, the spell book, spells and visual effects. Each carries only
 // what the character code reads or calls; its own subsystem replaces it. Main thread only.
 
@@ -9,98 +9,13 @@
 #include "engine/base/zstring.h"
 #include "engine/world/zAI.h"
 #include "game/npc/oNpc_States.h"
-#include "game/npc/oVob.h"
+#include "game/items/oAIVobMove.h"
+#include "game/items/oItem.h"
+#include "game/items/oVob.h"
 
 class oCNpc;
 class oCVisualFX;
 class zCWorld;
-
-// Item flag bits the character code tests.
-enum : int {
-    ITM_CAT_NF = 1 << 1,      // melee weapon
-    ITM_CAT_FF = 1 << 2,      // ranged weapon
-    ITM_CAT_ARMOR = 1 << 4,   // armour
-    ITM_FLAG_MI = 1 << 12,    // mission item
-    ITM_FLAG_MULTI = 1 << 21, // stackable
-    ITM_FLAG_NFOCUS = 1 << 23,
-    ITM_FLAG_TORCH = 1 << 28,
-    ITM_FLAG_ACTIVE = 1 << 30 // equipped
-};
-
-// An item: what the character reads of it.
-class oCItem : public oCVob {
-    zCLASS_DECLARATION(oCItem)
-public:
-    oCItem() { type = zVOB_TYPE_ITEM; }
-
-    int GetInstance() override { return instanceIndex; }
-    // The script instance's name in the game parser; empty without one.
-    zSTRING GetInstanceName() override;
-    // All given bits set.
-    bool HasFlag(int bits) const { return (flags & bits) == bits; }
-    void SetFlag(int bits) { flags |= bits; }
-    void ClearFlag(int bits) { flags &= ~bits; }
-    // Stacks in one inventory entry (flag 0x8, 0x20 or 0x200000).
-    bool MultiSlot() const { return (flags & (0x8 | 0x20 | ITM_FLAG_MULTI)) != 0; }
-    // The armour's body mesh, empty for other items.
-    const zSTRING& GetVisualChange() const { return visualChange; }
-    // Makes the item's visual (nothing until items are built).
-    virtual void CreateVisual() {}
-    // The display name (the argument is not used).
-    zSTRING GetName(int = 0) const { return displayName; }
-    int GetProtectionByIndex(int i) const { return i >= 0 && i < 8 ? protection[i] : 0; }
-    int GetDamageByIndex(int i) const { return i >= 0 && i < 8 ? damage[i] : 0; }
-    int GetFullDamage() const {
-        int sum = 0;
-        for (int d : damage)
-            sum += d;
-        return sum;
-    }
-    // Copies this item's damage values into the other.
-    void CopyDamage(oCItem* other) const {
-        if (!other) return;
-        for (int i = 0; i < 8; ++i)
-            other->damage[i] = damage[i];
-        other->damageTotal = damageTotal;
-    }
-    int GetDisguiseGuild() const { return disguiseGuild; }
-    // The item belongs to the script instance (or, with a guild above 0, to that guild).
-    int IsOwned(int instance, int guild) const {
-        return (ownerInstance > 0 && ownerInstance == instance) || (guild > 0 && ownerGuild == guild);
-    }
-    oTSndMaterial GetSoundMaterial() override { return soundMaterial; }
-    void SetSoundMaterial(oTSndMaterial m) override { soundMaterial = m; }
-    // A new item of the same instance and values, in no world and no inventory (one reference).
-    oCItem* CopyItem() const;
-    // Binds the item to the script instance (symbol index) with the amount; the script data
-    // come with the items' own work.
-    virtual void InitByScript(int instance, int count) { instanceIndex = instance, amount = count; }
-
-    int instanceIndex = -1;
-    int flags = 0;
-    int amount = 1;
-    int wear = 0;       // 1 torso, 2 head
-    int visualSkin = 0; // the armour's texture variant
-    zSTRING visualChange;
-    zSTRING displayName;
-    int magCircle = 0;       // required spell level
-    int condAtr[3] = {};     // use conditions: attribute index (0 or less: none) ...
-    int condValue[3] = {};   // ... and the value it needs
-    int changeAtr[3] = {};   // while equipped: attribute index (0 or less: none) ...
-    int changeValue[3] = {}; // ... and the amount added
-    int protection[8] = {};
-    int damage[8] = {};
-    int damageTotal = 0;
-    int disguiseGuild = 0;
-    int onEquip = 0;   // script function; 0 or below none
-    int onUnequip = 0; // script function; 0 or below none
-    int range = 0;     // a weapon's reach, cm
-    int munition = -1; // a ranged weapon's munition instance
-    int hitPoints = 0; // added to the user's hit points on use
-    int ownerInstance = 0;
-    int ownerGuild = 0;
-    oTSndMaterial soundMaterial = SND_MAT_WOOD;
-};
 
 // A list of items with its own view; the character owns its trade container.
 class oCItemContainer {
@@ -218,29 +133,6 @@ public:
     int hasTempState = 0;
 };
 
-// The AI of a vob a character threw or dropped, until it comes to rest.
-class oCAIVobMove : public zCAIBase {
-    zCLASS_DECLARATION(oCAIVobMove)
-public:
-    oCAIVobMove() = default;
-    // Gives up the ignored vobs.
-    ~oCAIVobMove() override;
-    void DoAI(zCVob*, int& vobDeleted) override { vobDeleted = 0; }
-    // The vob's collisions pass the vob from now on (one reference; null is ignored).
-    virtual void AddIgnoreCDVob(zCVob* vob);
-    // Starts the vob's flight or fall from the point: angle (degrees about the x axis) and speed
-    // (cm/s) along the transform's direction; without a transform the vob is only placed.
-    virtual void Init(zCVob* vob, oCNpc* who, const zVEC3& start, float angle, float speed,
-                      const zMAT4* trafo);
-
-    oCNpc* owner = nullptr; // who threw it
-    zVEC3 startPos;
-    float launchAngle = 0;
-    float launchSpeed = 0;
-    int launched = 0;
-    zCArray<zCVob*> ignoreVobList;
-};
-
 // The news a character knows.
 class oCNewsMemory {
 public:
@@ -303,6 +195,8 @@ public:
     virtual void SetSpellInfo(int value) { spellInfo = value; }
     // One frame of the spell's effect over time.
     virtual void DoTimedEffect() {}
+    // Ends the effect over time now (a transformation gives the caster back his shape).
+    virtual void EndTimedEffect() {}
     virtual int CanBeDeleted() { return 0; }
     // Whether the spell's end takes its caster away (a summoned form).
     virtual int DeleteCaster() { return 0; }

@@ -55,7 +55,7 @@ int oCNpc::UseItem(oCItem* item) {
         return 0;
     }
     if (item->HasFlag(0x20)) {
-        ChangeAttribute(NPC_ATR_HITPOINTS, item->hitPoints);
+        ChangeAttribute(NPC_ATR_HITPOINTS, item->healAmount);
         AddItemEffects(item);
         if (item->amount > 1) {
             item->amount -= 1;

@@ -14,19 +14,6 @@
 oTNpcMessageHandlers oNpcMessageHandlers;
 oTNpcGameHooks oNpcGameHooks;
 
-zCLASS_DEFINITION(oCAIVobMove, zCAIBase, 0, 0);
-
-oCAIVobMove::~oCAIVobMove() {
-    for (zCVob* vob : ignoreVobList)
-        vob->Release();
-}
-
-void oCAIVobMove::AddIgnoreCDVob(zCVob* vob) {
-    if (!vob || ignoreVobList.Search(vob) >= 0) return;
-    vob->AddRef();
-    ignoreVobList.InsertEnd(vob);
-}
-
 namespace {
 
 // What the dispatcher does with a message after its entry ran.

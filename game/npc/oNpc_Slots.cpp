@@ -423,38 +423,6 @@ void oCNpc::SetInteractItem(oCItem* item) {
 
 // ---- the inventory's narrow form ----------------------------------------------------------
 
-zSTRING oCItem::GetInstanceName() {
-    zCPar_Symbol* sym = instanceIndex >= 0 ? parser.GetSymbol(instanceIndex) : nullptr;
-    return sym ? sym->name : zSTRING();
-}
-
-oCItem* oCItem::CopyItem() const {
-    auto* copy = new oCItem;
-    copy->SetObjectName(GetObjectName());
-    copy->SetVisual(GetVisual());
-    copy->instanceIndex = instanceIndex;
-    copy->flags = flags & ~(ITM_FLAG_ACTIVE | ITM_FLAG_NFOCUS);
-    copy->amount = amount;
-    copy->wear = wear;
-    copy->visualSkin = visualSkin;
-    copy->visualChange = visualChange;
-    copy->displayName = displayName;
-    copy->magCircle = magCircle;
-    for (int i = 0; i < 3; ++i) {
-        copy->condAtr[i] = condAtr[i], copy->condValue[i] = condValue[i];
-        copy->changeAtr[i] = changeAtr[i], copy->changeValue[i] = changeValue[i];
-    }
-    for (int i = 0; i < 8; ++i)
-        copy->protection[i] = protection[i], copy->damage[i] = damage[i];
-    copy->damageTotal = damageTotal;
-    copy->disguiseGuild = disguiseGuild;
-    copy->onEquip = onEquip, copy->onUnequip = onUnequip;
-    copy->range = range, copy->munition = munition, copy->hitPoints = hitPoints;
-    copy->ownerInstance = ownerInstance, copy->ownerGuild = ownerGuild;
-    copy->soundMaterial = soundMaterial;
-    return copy;
-}
-
 oCItem* oCNpcInventory::Insert(oCItem* item) {
     if (!item) return nullptr;
     if (contents.Search(item) >= 0) return item;
@@ -514,25 +482,4 @@ int oCNpcInventory::GetCategory(oCItem* item) {
     if (f & 0x80) return 6;
     if (f & 0x40) return 7;
     return 8;
-}
-
-// ---- the flight of a dropped or thrown vob ------------------------------------------------
-
-void oCAIVobMove::Init(zCVob* vob, oCNpc* who, const zVEC3& start, float angle, float speed,
-                       const zMAT4* trafo) {
-    owner = who;
-    if (vob && vob->GetAI() != this) vob->SetAI(this);
-    startPos = start;
-    launchAngle = angle;
-    launchSpeed = speed;
-    if (!vob) return;
-    if (!vob->GetHomeWorld() && who && who->GetHomeWorld()) who->GetHomeWorld()->AddVob(vob);
-    if (!vob->GetHomeWorld()) {
-        zERR_WARNING("U:VOBAI:No homeworld found.");
-        return;
-    }
-    vob->SetPositionWorld(start);
-    vob->SetSleeping(0);
-    launched = trafo ? 1 : 0;
-    vob->SetPhysicsEnabled(trafo ? 1 : 0);
 }

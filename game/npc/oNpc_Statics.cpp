@@ -7,10 +7,8 @@
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
 
-zCLASS_DEFINITION_ABSTRACT(oCVob, zCVob, 0, 0);
 zCLASS_DEFINITION_SCRIPT(oCNpc, oCVob, 0, 7, "C_NPC");
 zCLASS_DEFINITION(oCNpcTalent, zCObject, 0, 1);
-zCLASS_DEFINITION_SCRIPT(oCItem, oCVob, 0, 0, "C_ITEM");
 
 const char* const NPC_NODE_RIGHTHAND = "ZS_RIGHTHAND";
 const char* const NPC_NODE_LEFTHAND = "ZS_LEFTHAND";

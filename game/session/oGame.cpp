@@ -16,6 +16,7 @@
 #include "engine/world/zVobLight.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
+#include "game/story/oText.h"
 #include "game/session/oSessionParts.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
@@ -127,6 +128,7 @@ void oCGame::Init() {
             "U: GAM: The game scripts " + script + " could not be loaded: " +
             (s_firstParserError.IsEmpty() ? zSTRING("no script file of that name") : s_firstParserError));
     PumpMessages();
+    oCText::InitText();
     oCNpc::InitStatics();
 
     CreateStatusBars();
@@ -219,8 +221,7 @@ int oCGame::LoadParserFile(const zSTRING& fileName) {
     if (ok) {
         // both script classes lie at byte 288 of their native objects
         oCNpc::AddScriptClassOffset(parser);
-        // items bind no script instance yet; their script block comes with the items
-        parser.AddClassOffset(zSTRING("C_ITEM"), 288);
+        oCItem::AddScriptClassOffset(parser);
         parser.CreatePCode();
         ok = !parser.Error();
     }

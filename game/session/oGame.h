@@ -261,6 +261,10 @@ public:
     static void S_SetHooks(const oTGameHooks& hooks) { s_hooks = hooks; }
     static const oTGameHooks& S_GetHooks() { return s_hooks; }
 
+    // ---- the built-ins (game/externals/oExternals.cpp) ----
+    // Registers the game's script built-ins with the parser, in the registration table's order.
+    static void DefineExternals_Moxi(zCParser* parser);
+
     // ---- data, in the design's order ----
     float clipRange = 1600.0f;
     float fogRange = 400.0f;

@@ -60,7 +60,11 @@
 #include "game/npc/oNpc_Messages.h"
 #include "game/npc/oNpcMessage.h"
 #include "platform/soundlib/soundlib_record.h"
+#include "game/externals/oExternals.h"
+#include "game/items/oItem.h"
+#include "game/items/oTrigger.h"
 #include "game/session/oGame.h"
+#include "game/story/oText.h"
 #include "game/session/oSessionParts.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
@@ -321,6 +325,25 @@ const HookRow kHooks[] = {
      [] { return Set(oCNpc::S_GetSessionHooks().disableVob) && Set(oCNpc::S_GetSessionHooks().enableVob); }},
     {"oCGameLink LoadSavegame, WriteSavegame",
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    // the game objects and the built-ins
+    {"oTGameHooks.defineExternals",
+     [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
+    {"oTGameVobHooks heroFocus, isFocusHighlighted",
+     [] { return Set(oCVob::S_GetHooks().heroFocus) && Set(oCVob::S_GetHooks().isFocusHighlighted); }},
+    {"oTGameVobHooks.mobDebugLine", [] { return Set(oCVob::S_GetHooks().mobDebugLine); },
+     "interactive objects"},
+    {"oTItemHooks (item creation, world clock, game world)",
+     [] {
+         const oTItemHooks& h = oCItem::S_GetHooks();
+         return Set(h.createItem) && Set(h.getFullTime) && Set(h.getPassedTime) && Set(h.gameWorld);
+     }},
+    {"oTGameTriggerHooks (hero, transformation, level change)",
+     [] {
+         const oTGameTriggerHooks& h = oCTriggerChangeLevel::S_GetHooks();
+         return Set(h.isHero) && Set(h.endHeroTransformation) && Set(h.prepareHeroForLevelChange) &&
+                Set(h.triggerChangeLevel);
+     }},
+    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }, "character processing"},
 };
 
 // ---- the started program ----
@@ -1191,6 +1214,45 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);
+}
+
+TEST_F(ProgramTest, TheGameObjectsAreRegisteredAndTheDemoScriptsBindEveryBuiltIn) {
+    ASSERT_NE(manager, nullptr);
+    const struct {
+        const char* name;
+        const char* base;
+        const char* scriptClass;
+    } classes[] = {{"oCItem", "oCVob", "C_ITEM"},        {"oCTriggerChangeLevel", "zCTrigger", ""},
+                   {"oCTriggerScript", "zCTrigger", ""}, {"oCObjectGenerator", "zCVob", ""},
+                   {"oCDummyVobGenerator", "zCVob", ""}, {"oCTouchDamage", "zCTouchDamage", ""}};
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.name);
+        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(c.name));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->GetBaseClassName(), c.base);
+        EXPECT_EQ(def->GetScriptClassName(), c.scriptClass);
+        zCObject* made = def->CreateNewInstance();
+        ASSERT_NE(made, nullptr);
+        made->Release();
+    }
+    // the session loaded the demo's scripts with every registered built-in bound
+    for (int i = 0; i < oGetNumRegisteredExternals(); ++i) {
+        zSTRING name = oGetRegisteredExternal(i);
+        name.Upper();
+        zCPar_Symbol* sym = parser.GetSymbol(name);
+        ASSERT_NE(sym, nullptr) << name.ToStdString();
+        EXPECT_TRUE(sym->HasFlag(zPAR_FLAG_EXTERNAL) && sym->GetNativeFunc()) << name.ToStdString();
+    }
+    EXPECT_EQ(oCText::TXT_ATR_HP, parser.GetIndex(zSTRING("TXT_ATR_HP")));
+    EXPECT_GT(oCText::TXT_ATR_HP, 0);
+    // the demo's items bind to their instances
+    for (const char* instance : {"ITMI_GOLD", "ITMW_SWORD", "ITFO_APPLE", "ITKE_SHED", "ITKE_LOCKPICK",
+                                 "ITLSTORCH", "ITLSTORCHBURNING"}) {
+        auto* item = new oCItem(zSTRING(instance), 1);
+        EXPECT_EQ(item->GetInstanceName(), instance);
+        EXPECT_FALSE(item->GetName().IsEmpty()) << instance;
+        item->Release();
+    }
 }
 
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {

@@ -113,6 +113,30 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
                      "CONTENT\\NPC\\*.D\r\nFIXTURE.D\r\nEXTRA.D\r\n");
     zFILE::FlushDirectoryCache();
     parser.Reset();
+    // the demo characters set up their look with the model built-ins; here those only take
+    // their arguments, so the characters keep the look the tests give them
+    parser.DefineExternal(
+        "Mdl_SetVisual",
+        [] {
+            zSTRING s;
+            zCParser::GetParser()->GetParameter(s);
+            zCParser::GetParser()->GetInstance();
+            return 0;
+        },
+        zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, 0);
+    parser.DefineExternal(
+        "Mdl_SetVisualBody",
+        [] {
+            zCParser* p = zCParser::GetParser();
+            zSTRING s;
+            int v;
+            p->GetParameter(v), p->GetParameter(v), p->GetParameter(v), p->GetParameter(s);
+            p->GetParameter(v), p->GetParameter(v), p->GetParameter(s);
+            p->GetInstance();
+            return 0;
+        },
+        zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_STRING,
+        zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_INT, 0);
     zCParser::enableParsing = 1;
     parser.EnableTreeLoad(0);
     parser.EnableTreeSave(0);
@@ -159,14 +183,16 @@ inline void ReleaseDemoModels() {
 }
 
 // Gives the character the demo's human model and the look of a demo character (its script
-// constants NAME_VISUAL and NAME_VISUALVAR), as the model built-ins will give them.
+// constants NAME_MODEL, NAME_BODY, NAME_HEAD and NAME_VISUALVAR), as the model built-ins give them.
 inline void GiveDemoLook(oCNpc* npc, const char* lookOf) {
     const std::string base(lookOf);
-    zCPar_Symbol* names = parser.GetSymbol(zSTRING((base + "_VISUAL").c_str()));
+    zCPar_Symbol* model = parser.GetSymbol(zSTRING((base + "_MODEL").c_str()));
+    zCPar_Symbol* bodyName = parser.GetSymbol(zSTRING((base + "_BODY").c_str()));
+    zCPar_Symbol* headName = parser.GetSymbol(zSTRING((base + "_HEAD").c_str()));
     zCPar_Symbol* vars = parser.GetSymbol(zSTRING((base + "_VISUALVAR").c_str()));
-    ASSERT_TRUE(names && vars) << lookOf;
+    ASSERT_TRUE(model && bodyName && headName && vars) << lookOf;
     zSTRING mds, body, head;
-    names->GetValue(mds, 0), names->GetValue(body, 1), names->GetValue(head, 2);
+    model->GetValue(mds), bodyName->GetValue(body), headName->GetValue(head);
     int v[4] = {};
     for (int i = 0; i < 4; ++i)
         vars->GetValue(v[i], i);

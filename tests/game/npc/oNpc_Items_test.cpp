@@ -53,7 +53,7 @@ struct NpcItems : NpcTest {
         Tpl("ARROW").flags = ITM_FLAG_MULTI;
         Tpl("BOLT").flags = ITM_FLAG_MULTI;
         Tpl("ITMW_SWORD").flags = ITM_CAT_NF | 0x4000;
-        Tpl("ITMW_SWORD").soundMaterial = SND_MAT_METAL;
+        Tpl("ITMW_SWORD").material = SND_MAT_METAL;
         Tpl("ITMW_AXE2H").flags = ITM_CAT_NF | 0x20000;
         Tpl("ITSH_SHIELD").flags = ITM_CAT_NF | 0x40000;
         Tpl("ITRW_BOW").flags = ITM_CAT_FF | 0x80000;
@@ -63,7 +63,7 @@ struct NpcItems : NpcTest {
         Tpl("ITRI_RING").flags = static_cast<int>(0x80000000u) | 0x800;
         Tpl("ITAM_AMULET").flags = static_cast<int>(0x80000000u) | 0x400000;
         Tpl("ITPO_HEAL").flags = 0x20 | ITM_FLAG_MULTI;
-        Tpl("ITPO_HEAL").hitPoints = 10;
+        Tpl("ITPO_HEAL").healAmount = 10;
         Tpl("ITPO_HEAL").changeAtr[0] = NPC_ATR_STRENGTH;
         Tpl("ITPO_HEAL").changeValue[0] = 1;
         Tpl("ITMI_GOLD").flags = ITM_FLAG_MULTI;

@@ -34,16 +34,51 @@ class C_NPC {
     var int     noHealthBar;
 };
 
+// An item (504 bytes): laid over the item's script block.
 class C_ITEM {
-    var int     id;
+    var int     aux0;
     var string  name;
+    var string  auxText;
+    var int     hitPoints;
+    var int     hitPointsMax;
     var int     mainflag;
+    var int     flags;
+    var int     weight;
     var int     value;
-    var int     damage;
+    var int     damageType;
+    var int     damageTotal;
+    var int     damage[DAM_INDEX_MAX];
+    var int     wearSlot;
+    var int     protection[PROT_INDEX_MAX];
+    var int     healAmount;
+    var int     useAttribute[3];
+    var int     useMinimum[3];
+    var int     effectAttribute[3];
+    var int     effectValue[3];
+    var int     aux196;
+    var func    equipFunc;
+    var func    unequipFunc;
+    var func    stateEffectFunc[4];
+    var int     ownerNpc;
+    var int     ownerGuild;
+    var int     disguiseGuild;
+    var string  visual;
+    var string  visualChange;
+    var int     visualChangeTexture;
+    var string  schemeName;
+    var int     material;
+    var int     munition;
+    var int     spell;
     var int     range;
+    var int     castingSkill;
     var string  description;
-    var string  text[4];
-    var int     count[4];
+    var string  text[6];
+    var int     count[6];
+    var int     invZBias;
+    var int     invRotX;
+    var int     invRotY;
+    var int     invRotZ;
+    var int     invAnimate;
 };
 
 // A focus mode: what the hero can focus while talking, fighting, shooting, throwing or casting.

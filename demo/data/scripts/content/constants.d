@@ -24,6 +24,8 @@ const int   DAM_INDEX_MAX       = 8;
 const int   PROT_INDEX_MAX      = DAM_INDEX_MAX;
 const int   DAM_BLUNT           = 1 << DAM_INDEX_BLUNT;
 const int   DAM_EDGE            = 1 << DAM_INDEX_EDGE;
+const int   DAM_FIRE            = 1 << DAM_INDEX_FIRE;
+const int   DAM_POINT           = 1 << DAM_INDEX_POINT;
 
 // Character flags, senses and weapon modes.
 const int   NPC_FLAG_IMMORTAL   = 1 << 1;
@@ -87,9 +89,32 @@ const int   BS_CASTING          = 28 | BS_FLAG_INTERRUPTABLE;
 const int   BS_PETRIFIED        = 29;
 const int   BS_CONTROLLING      = 30 | BS_FLAG_INTERRUPTABLE;
 
+// Item categories (one bit, also set in the flags) and item flags.
+const int   ITEM_KAT_NONE       = 1 << 0;   // the rest
 const int   ITEM_KAT_NF         = 1 << 1;   // melee weapons
 const int   ITEM_KAT_FF         = 1 << 2;   // ranged weapons
+const int   ITEM_KAT_MUN        = 1 << 3;   // ammunition
 const int   ITEM_KAT_ARMOR      = 1 << 4;
+const int   ITEM_KAT_FOOD       = 1 << 5;
+const int   ITEM_KAT_DOCS       = 1 << 6;
+const int   ITEM_KAT_POTIONS    = 1 << 7;
+const int   ITEM_KAT_RUNE       = 1 << 9;
+const int   ITEM_SWD            = 1 << 14;  // one-handed sword
+const int   ITEM_BOW            = 1 << 19;
+const int   ITEM_MULTI          = 1 << 21;  // stackable
+const int   ITEM_TORCH          = 1 << 28;
+const int   ITEM_KEY            = 1 << 29;
+
+// The armour instance of a character that wears none.
+const int   NO_ARMOR            = -1;
+
+// Sound materials of items.
+const int   MAT_WOOD            = 0;
+const int   MAT_STONE           = 1;
+const int   MAT_METAL           = 2;
+const int   MAT_LEATHER         = 3;
+const int   MAT_CLAY            = 4;
+const int   MAT_GLAS            = 5;
 
 const int   LEVEL_MAX           = 50;
 const int   XP_PER_LEVEL[5]     = { 0, 500, 1500, 3000, 5000 };

@@ -2,6 +2,8 @@
 
 prototype ItMw_Default (C_ITEM) {
     mainflag    = ITEM_KAT_NF;
+    flags       = ITEM_SWD;
+    material    = MAT_METAL;
     range       = 100;
     text[0]     = "Damage:";
 };
@@ -9,15 +11,27 @@ prototype ItMw_Default (C_ITEM) {
 instance ItMw_Sword (ItMw_Default) {
     name        = NAME_SWORD;
     value       = 120;
-    damage      = 25;
-    count[0]    = damage;
+    weight      = 3;
+    hitPoints   = 100;
+    hitPointsMax = 100;
+    damageType  = DAM_EDGE;
+    damageTotal = 25;
+    count[0]    = damageTotal;
+    visual      = "ITMW_SWORD.3DS";
     description = "A plain sword.";
 };
 
 instance ItRw_Bow (C_ITEM) {
     name        = NAME_BOW;
     mainflag    = ITEM_KAT_FF;
+    flags       = ITEM_BOW;
+    material    = MAT_WOOD;
     value       = 200;
-    damage      = 18;
+    weight      = 2;
+    damageType  = DAM_POINT;
+    damageTotal = 18;
     range       = 1500;
+    text[0]     = "Damage:";
+    count[0]    = damageTotal;
+    description = "A hunting bow.";
 };

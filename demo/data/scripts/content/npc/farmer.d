@@ -16,6 +16,11 @@ func void ZS_FarmerWork_End() {
     aldoRests += 1;
 };
 
+const string FARMER_ALDO_MODEL = "HUMANS.MDS";
+const string FARMER_ALDO_BODY = "HUM_BODY_COAT0";
+const string FARMER_ALDO_HEAD = "HUM_HEAD_BALD";
+const int    FARMER_ALDO_VISUALVAR[4] = { 0, 1, 0, 1 };
+
 instance FARMER_ALDO (C_NPC) {
     name[0]                         = "Aldo";
     guild                           = GIL_FARMER;
@@ -32,7 +37,7 @@ instance FARMER_ALDO (C_NPC) {
     senses                          = SENSE_SEE | SENSE_HEAR;
     sensesRange                     = 1500;
     startAIState                    = ZS_FarmerWork;
+    Mdl_SetVisual(self, FARMER_ALDO_MODEL);
+    Mdl_SetVisualBody(self, FARMER_ALDO_BODY, FARMER_ALDO_VISUALVAR[0], FARMER_ALDO_VISUALVAR[1],
+                      FARMER_ALDO_HEAD, FARMER_ALDO_VISUALVAR[2], FARMER_ALDO_VISUALVAR[3], NO_ARMOR);
 };
-
-const string FARMER_ALDO_VISUAL[3]  = { "HUMANS.MDS", "HUM_BODY_COAT0", "HUM_HEAD_BALD" };
-const int    FARMER_ALDO_VISUALVAR[4] = { 0, 1, 0, 1 };

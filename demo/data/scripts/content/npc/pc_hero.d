@@ -1,5 +1,12 @@
 // The hero: the instance the program makes the player's character ([INTERNAL] playerInstanceName).
 
+// The hero's look, for the model built-ins (Mdl_SetVisual, Mdl_SetVisualBody): model, body mesh
+// and head mesh; body texture, body colour, head texture and teeth texture.
+const string PC_HERO_MODEL = "HUMANS.MDS";
+const string PC_HERO_BODY = "HUM_BODY_NAKED0";
+const string PC_HERO_HEAD = "HUM_HEAD_BALD";
+const int    PC_HERO_VISUALVAR[4]   = { 1, 0, 1, 0 };
+
 instance PC_HERO (C_NPC) {
     name[0]                         = "Hero";
     guild                           = GIL_NONE;
@@ -16,9 +23,7 @@ instance PC_HERO (C_NPC) {
     senses                          = SENSE_SEE | SENSE_HEAR | SENSE_SMELL;
     sensesRange                     = 2000;
     xpnl                            = XP_PER_LEVEL[1];
+    Mdl_SetVisual(self, PC_HERO_MODEL);
+    Mdl_SetVisualBody(self, PC_HERO_BODY, PC_HERO_VISUALVAR[0], PC_HERO_VISUALVAR[1],
+                      PC_HERO_HEAD, PC_HERO_VISUALVAR[2], PC_HERO_VISUALVAR[3], NO_ARMOR);
 };
-
-// The hero's look, for the model built-ins (Mdl_SetVisual, Mdl_SetVisualBody): model, body mesh
-// and head mesh; body texture, body colour, head texture and teeth texture.
-const string PC_HERO_VISUAL[3]      = { "HUMANS.MDS", "HUM_BODY_NAKED0", "HUM_HEAD_BALD" };
-const int    PC_HERO_VISUALVAR[4]   = { 1, 0, 1, 0 };

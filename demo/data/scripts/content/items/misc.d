@@ -1,0 +1,64 @@
+// Gold, food, keys and torches.
+
+instance ItMi_Gold (C_ITEM) {
+    name        = "Gold";
+    mainflag    = ITEM_KAT_NONE;
+    flags       = ITEM_MULTI;
+    material    = MAT_METAL;
+    value       = 1;
+    visual      = "ITMI_GOLD.3DS";
+    description = "Gold coins.";
+};
+
+instance ItFo_Apple (C_ITEM) {
+    name        = "Apple";
+    mainflag    = ITEM_KAT_FOOD;
+    flags       = ITEM_MULTI;
+    material    = MAT_LEATHER;
+    value       = 3;
+    weight      = 1;
+    healAmount  = 5;
+    visual      = "ITFO_APPLE.3DS";
+    description = "A red apple.";
+    text[1]     = "Restores hit points:";
+    count[1]    = healAmount;
+};
+
+instance ItKe_Shed (C_ITEM) {
+    name        = "Shed key";
+    mainflag    = ITEM_KAT_NONE;
+    flags       = ITEM_KEY;
+    material    = MAT_METAL;
+    value       = 0;
+    visual      = "ITKE_KEY.3DS";
+    description = "The key of the farmer's shed.";
+};
+
+instance ItKe_Lockpick (C_ITEM) {
+    name        = "Lock pick";
+    mainflag    = ITEM_KAT_NONE;
+    flags       = ITEM_MULTI;
+    material    = MAT_METAL;
+    value       = 10;
+    visual      = "ITKE_LOCKPICK.3DS";
+    description = "Opens a lock, now and then.";
+};
+
+instance ItLsTorch (C_ITEM) {
+    name        = "Torch";
+    mainflag    = ITEM_KAT_NONE;
+    flags       = ITEM_TORCH | ITEM_MULTI;
+    material    = MAT_WOOD;
+    value       = 2;
+    visual      = "ITLS_TORCH.3DS";
+    description = "A torch.";
+};
+
+instance ItLsTorchBurning (C_ITEM) {
+    name        = "Burning torch";
+    mainflag    = ITEM_KAT_NONE;
+    flags       = ITEM_TORCH;
+    material    = MAT_WOOD;
+    visual      = "ITLS_TORCHBURNING.3DS";
+    description = "A burning torch.";
+};

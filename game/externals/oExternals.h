@@ -1,0 +1,40 @@
+#pragma once
+// The frame of the game's script built-ins: the registration table, the argument routines every
+// family takes characters and items with, the argument warnings, the saving of SELF, OTHER and
+// VICTIM around script calls, and the string results. Built-ins run on the main thread inside
+// the game parser's interpreter.
+
+#include "engine/base/zstring.h"
+
+class zCParser;
+class oCNpc;
+class oCItem;
+class zCVob;
+
+// The next instance argument as a character; null (with the argument warning, see
+// ReportParamError) when it is not one.
+oCNpc* PopNpcParam(const zSTRING& builtinName, int reportCaller);
+// The same for an item.
+oCItem* PopItemParam(const zSTRING& builtinName, int reportCaller);
+// "C: SCRIPT: " and the message; with reportCaller, the running script function in a second line.
+void ReportParamError(const zSTRING& message, int reportCaller);
+// Keeps the characters bound to SELF, OTHER and VICTIM; saves nest, each restore binds what its
+// save kept.
+void SaveScriptInstances();
+void RestoreScriptInstances();
+// Gives the string as the built-in's result; it stays valid while the calling expression uses it
+// (a ring of result strings, so nested calls keep their own).
+void ReturnString(zCParser* par, const zSTRING& text);
+
+// The names the registration table holds, in its order (the rows whose family has landed).
+int oGetNumRegisteredExternals();
+const char* oGetRegisteredExternal(int index);
+// The number of external functions of the parser that have a native function.
+int oCountBoundExternals(zCParser& par);
+
+// What the built-ins reach of families not built yet; null: the answer is no.
+struct oTExternalsHooks {
+    // Whether the character sees the object (line of sight and senses).
+    int (*canSee)(oCNpc* npc, zCVob* vob) = nullptr;
+};
+extern oTExternalsHooks oExternalsHooks;

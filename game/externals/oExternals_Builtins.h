@@ -1,0 +1,45 @@
+#pragma once
+// The native functions of the registered built-ins, for the registration table; each takes its
+// arguments from zCParser::GetParser() and gives its result there.
+
+class zCVob;
+class zCPar_Symbol;
+
+// The next instance argument as any world object, with its index and symbol (null when the
+// index names none); no type warning.
+zCVob* oPopVobParam(int& index, zCPar_Symbol*& sym);
+
+namespace oExt {
+// videos
+int PlayVideo();
+int PlayVideoEx();
+// sound, model, time and exit
+int ExitGame();
+int ExitSession();
+int SetPercentDone();
+int IntroduceChapter();
+int AI_Snd_Play();
+int AI_Snd_Play3D();
+int Snd_Play();
+int Snd_Play3d();
+int Snd_GetDistToSource();
+int Snd_IsSourceNpc();
+int Snd_IsSourceItem();
+int Npc_CanSeeSource();
+int Mdl_SetVisual();
+int Mdl_SetVisualBody();
+int Mdl_ApplyOverlayMds();
+int Mdl_ApplyOverlayMdsTimed();
+int Mdl_RemoveOverlayMds();
+int Mdl_ApplyRandomAni();
+int Mdl_ApplyRandomAniFreq();
+int Mdl_SetModelScale();
+int Mdl_SetModelFatness();
+int Mdl_StartFaceAni();
+int Mdl_ApplyRandomFaceAni();
+int Wld_IsTime();
+int Wld_GetDay();
+int Wld_IsRaining();
+int Game_InitGerman();
+int Game_InitEnglish();
+} // namespace oExt

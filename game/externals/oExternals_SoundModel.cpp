@@ -1,0 +1,399 @@
+// The sound, model, time and exit built-ins.
+
+#include "app/oGameManager.h"
+#include "engine/base/zError.h"
+#include "engine/effects/zSky.h"
+#include "engine/effects/zSkyControler.h"
+#include "engine/mesh/zMorphMesh_Instance.h"
+#include "engine/model/zModel.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/script/zParser.h"
+#include "engine/sound/zSound.h"
+#include "engine/world/zEventMan.h"
+#include "game/control/oAniCtrl_Human.h"
+#include "game/externals/oExternals.h"
+#include "game/externals/oExternals_Builtins.h"
+#include "game/items/oItem.h"
+#include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
+#include "game/session/oGame.h"
+#include "game/session/oWorldTimer.h"
+
+#include <climits>
+
+namespace {
+
+zCParser* Par() {
+    return zCParser::GetParser();
+}
+
+zSTRING Pop(zCParser* par) {
+    zSTRING s;
+    par->GetParameter(s);
+    return s;
+}
+
+int PopInt(zCParser* par) {
+    int v = 0;
+    par->GetParameter(v);
+    return v;
+}
+
+float PopFloat(zCParser* par) {
+    float v = 0;
+    par->GetParameter(v);
+    return v;
+}
+
+zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise) {
+    return sym ? sym->name : zSTRING(otherwise);
+}
+
+void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg) {
+    if (zCEventManager* em = npc->GetEM()) em->OnMessage(msg, npc);
+}
+
+oCWorldTimer* Timer() {
+    return ogame ? ogame->GetWorldTimer() : nullptr;
+}
+
+} // namespace
+
+namespace oExt {
+
+// ---- game ------------------------------------------------------------------------------------
+
+int ExitGame() {
+    if (gameMan) gameMan->ExitGame();
+    return 0;
+}
+
+int ExitSession() {
+    if (gameMan) gameMan->ExitSession();
+    return 0;
+}
+
+int SetPercentDone() {
+    zCParser* par = Par();
+    const int percent = PopInt(par);
+    par->SetPercentDone(percent);
+    return 0;
+}
+
+int IntroduceChapter() {
+    zCParser* par = Par();
+    const int ms = PopInt(par);
+    const zSTRING sound = Pop(par);
+    const zSTRING texture = Pop(par);
+    const zSTRING subtitle = Pop(par);
+    const zSTRING title = Pop(par);
+    zERR_MESSAGE(1, 0, "B: Introducing chapter: " + title + " (" + zSTRING(ms) + "ms)");
+    if (gameMan) gameMan->IntroduceChapter(title, subtitle, texture, sound, ms);
+    zERR_MESSAGE(1, 0, zSTRING("B: Introducing chapter ended."));
+    return 0;
+}
+
+int Game_InitGerman() {
+    Par()->SetReturn(1);
+    return 0;
+}
+
+int Game_InitEnglish() {
+    Par()->SetReturn(1);
+    return 0;
+}
+
+// ---- sound -------------------------------------------------------------------------------------
+
+int Snd_Play() {
+    const zSTRING name = Pop(Par());
+    if (!zsound) return 0;
+    if (zCSoundFX* sfx = zsound->LoadSoundFXScript(name)) {
+        zsound->PlaySound(sfx, 0);
+        sfx->Release();
+    }
+    return 0;
+}
+
+int Snd_Play3d() {
+    zCParser* par = Par();
+    const zSTRING name = Pop(par);
+    int index;
+    zCPar_Symbol* sym;
+    zCVob* vob = oPopVobParam(index, sym);
+    if (!vob) {
+        ReportParamError("Snd_Play(): illegal params: vob-name: " + SymbolNameOr(sym, "[UNKNOWN]") +
+                             ", sndName: " + name,
+                         1);
+        return 0;
+    }
+    if (!zsound) return 0;
+    if (zCSoundFX* sfx = zsound->LoadSoundFXScript(name)) {
+        zsound->PlaySound3D(sfx, vob, 0, nullptr);
+        sfx->Release();
+    }
+    return 0;
+}
+
+int AI_Snd_Play() {
+    const zSTRING name = Pop(Par());
+    oCNpc* self = PopNpcParam("AI_Snd_Play", 0);
+    if (!self) {
+        ReportParamError("... sndName: " + name, 1);
+        return 0;
+    }
+    auto* msg = new oCMsgConversation(oCMsgConversation::EV_SNDPLAY, name);
+    msg->paramA = 0;
+    QueueOnNpc(self, msg);
+    return 0;
+}
+
+int AI_Snd_Play3D() {
+    const zSTRING name = Pop(Par());
+    int index;
+    zCPar_Symbol* sym;
+    zCVob* emitter = oPopVobParam(index, sym);
+    oCNpc* self = PopNpcParam("AI_Snd_Play3D", 0);
+    if (!self || !emitter) {
+        ReportParamError(" ...emitterName: " + SymbolNameOr(sym, "[UNKNOWN]"), 1);
+        return 0;
+    }
+    auto* msg = new oCMsgConversation(oCMsgConversation::EV_SNDPLAY, name);
+    msg->targetVob = emitter;
+    msg->paramA = 1;
+    QueueOnNpc(self, msg);
+    return 0;
+}
+
+int Snd_GetDistToSource() {
+    oCNpc* self = PopNpcParam("Snd_GetDistToSource", 1);
+    Par()->SetReturn(self ? static_cast<int>(self->GetDistToSound()) : INT_MAX);
+    return 0;
+}
+
+int Snd_IsSourceNpc() {
+    zCParser* par = Par();
+    oCNpc* self = PopNpcParam("Snd_IsSourceNpc", 1);
+    zCVob* source = self ? self->GetSoundSource() : nullptr;
+    oCNpc* npc = oCVob::IsNpc(source) ? static_cast<oCNpc*>(source) : nullptr;
+    par->SetInstance(zSTRING("OTHER"), npc);
+    par->SetReturn(npc ? 1 : 0);
+    return 0;
+}
+
+int Snd_IsSourceItem() {
+    zCParser* par = Par();
+    oCNpc* self = PopNpcParam("Snd_IsSourceItem", 1);
+    zCVob* source = self ? self->GetSoundSource() : nullptr;
+    oCItem* item = dynamic_cast<oCItem*>(source);
+    par->SetInstance(zSTRING("ITEM"), item);
+    par->SetReturn(item ? 1 : 0);
+    return 0;
+}
+
+int Npc_CanSeeSource() {
+    oCNpc* self = PopNpcParam("Npc_CanSeeSource", 1);
+    zCVob* source = self ? self->GetSoundSource() : nullptr;
+    const int sees = source && oExternalsHooks.canSee ? oExternalsHooks.canSee(self, source) : 0;
+    Par()->SetReturn(sees ? 1 : 0);
+    return 0;
+}
+
+// ---- model -------------------------------------------------------------------------------------
+
+int Mdl_SetVisual() {
+    const zSTRING visual = Pop(Par());
+    oCNpc* self = PopNpcParam("Mdl_SetVisual", 0);
+    if (!self) {
+        ReportParamError("... visual: " + visual, 1);
+        return 0;
+    }
+    // the model is made from the name when it is needed
+    self->mdsName = visual;
+    return 0;
+}
+
+int Mdl_SetVisualBody() {
+    zCParser* par = Par();
+    const int armor = PopInt(par);
+    const int teethTex = PopInt(par);
+    const int headTex = PopInt(par);
+    const zSTRING head = Pop(par);
+    const int bodyColor = PopInt(par);
+    const int bodyTex = PopInt(par);
+    const zSTRING body = Pop(par);
+    oCNpc* self = PopNpcParam("Mdl_SetVisualBody", 0);
+    if (!self) {
+        zCPar_Symbol* sym = par->GetSymbol(armor);
+        ReportParamError("... armor: " + SymbolNameOr(sym, "[UNKNOWN]"), 1);
+        return 0;
+    }
+    self->SetAdditionalVisuals(body, bodyTex, bodyColor, head, headTex, teethTex, armor);
+    return 0;
+}
+
+namespace {
+
+void ReinitAnimations(oCNpc* npc) {
+    if (oCAniCtrl_Human* ctrl = npc->GetAnictrl()) ctrl->InitAnimations();
+}
+
+} // namespace
+
+int Mdl_ApplyOverlayMds() {
+    const zSTRING overlay = Pop(Par());
+    oCNpc* self = PopNpcParam("Mdl_ApplyOverlayMds", 0);
+    if (!self) {
+        ReportParamError("... ani: " + overlay, 1);
+        return 0;
+    }
+    self->ApplyOverlay(overlay);
+    ReinitAnimations(self);
+    return 0;
+}
+
+int Mdl_RemoveOverlayMds() {
+    const zSTRING overlay = Pop(Par());
+    oCNpc* self = PopNpcParam("Mdl_RemoveOverlayMds", 0);
+    if (!self) {
+        ReportParamError("... overlay: " + overlay, 1);
+        return 0;
+    }
+    self->RemoveOverlay(overlay);
+    ReinitAnimations(self);
+    return 0;
+}
+
+int Mdl_ApplyOverlayMdsTimed() {
+    zCParser* par = Par();
+    const int ms = PopInt(par);
+    const zSTRING overlay = Pop(par);
+    oCNpc* self = PopNpcParam("Mdl_ApplyOverlayMdsTimed", 0);
+    if (!self) {
+        ReportParamError("... overlay: " + overlay, 1);
+        return 0;
+    }
+    self->ApplyTimedOverlayMds(overlay, static_cast<float>(ms));
+    return 0;
+}
+
+int Mdl_ApplyRandomAni() {
+    zCParser* par = Par();
+    zSTRING random = Pop(par);
+    zSTRING ani = Pop(par);
+    random.Upper();
+    ani.Upper();
+    oCNpc* self = PopNpcParam("Mdl_ApplyRandomAni", 0);
+    if (!self) {
+        ReportParamError("... ani: " + ani + ", ani2: " + random, 1);
+        return 0;
+    }
+    zCModel* model = self->GetModel();
+    if (!model) return 0;
+    const int aniID = model->modelProtoList.GetNum() > 0 ? model->modelProtoList[0]->SearchAniIndex(ani) : -1;
+    const int randID = model->GetAniIDFromAniName(random);
+    if (aniID >= 0 && randID >= 0)
+        model->InsertRandAni(aniID, randID, 1);
+    else
+        zERR_WARNING("C: Mdl_ApplyRandomAni(): could not apply random ani with name " + ani +
+                     ". name2: " + random);
+    return 0;
+}
+
+int Mdl_ApplyRandomAniFreq() {
+    zCParser* par = Par();
+    const float freq = PopFloat(par);
+    zSTRING ani = Pop(par);
+    ani.Upper();
+    oCNpc* self = PopNpcParam("Mdl_ApplyRandomAniFreq", 0);
+    if (!self) {
+        ReportParamError("... ani: " + ani, 1);
+        return 0;
+    }
+    zCModel* model = self->GetModel();
+    if (!model) return 0;
+    const int aniID = model->modelProtoList.GetNum() > 0 ? model->modelProtoList[0]->SearchAniIndex(ani) : -1;
+    if (aniID >= 0)
+        model->SetRandAniFreq(aniID, freq);
+    else
+        zERR_WARNING("C: Mdl_ApplyRandomAniFreq(): could not apply random ani with name " + ani);
+    return 0;
+}
+
+int Mdl_SetModelScale() {
+    zCParser* par = Par();
+    const float z = PopFloat(par);
+    const float y = PopFloat(par);
+    const float x = PopFloat(par);
+    oCNpc* self = PopNpcParam("Mdl_SetModelScale", 1);
+    if (!self) return 0;
+    self->SetModelScale(zVEC3(x, y, z));
+    if (oCAniCtrl_Human* ctrl = self->GetAnictrl()) ctrl->SetVob(self);
+    return 0;
+}
+
+int Mdl_SetModelFatness() {
+    const float fatness = PopFloat(Par());
+    if (oCNpc* self = PopNpcParam("Mdl_SetModelFatness", 1)) self->SetFatness(fatness);
+    return 0;
+}
+
+int Mdl_StartFaceAni() {
+    zCParser* par = Par();
+    const float hold = PopFloat(par);
+    const float intensity = PopFloat(par);
+    const zSTRING ani = Pop(par);
+    oCNpc* self = PopNpcParam("Mdl_StartFaceAni", 0);
+    if (!self) {
+        ReportParamError("... face Ani: " + ani, 1);
+        return 0;
+    }
+    self->StartFaceAni(ani, intensity, hold);
+    return 0;
+}
+
+int Mdl_ApplyRandomFaceAni() {
+    zCParser* par = Par();
+    float t[5];
+    for (int i = 4; i >= 0; --i)
+        t[i] = PopFloat(par);
+    const zSTRING ani = Pop(par);
+    oCNpc* self = PopNpcParam("Mdl_ApplyRandomFaceAni", 0);
+    if (!self) {
+        ReportParamError("... face Ani: " + ani, 1);
+        return 0;
+    }
+    zCModel* model = self->GetModel();
+    zCModelNodeInst* head = model ? model->SearchNode(zSTRING(zMDL_NODE_NAME_HEAD)) : nullptr;
+    auto* morph = head ? dynamic_cast<zCMorphMesh*>(head->nodeVisual) : nullptr;
+    zCMorphMeshAni* face = morph ? morph->SearchAni(ani) : nullptr;
+    if (face) morph->AddRandAni(face, t[0], t[1], t[2], t[3], t[4]);
+    return 0;
+}
+
+// ---- world ---------------------------------------------------------------------------------------
+
+int Wld_IsTime() {
+    zCParser* par = Par();
+    const int min2 = PopInt(par);
+    const int hour2 = PopInt(par);
+    const int min1 = PopInt(par);
+    const int hour1 = PopInt(par);
+    oCWorldTimer* timer = Timer();
+    par->SetReturn(timer ? timer->IsTimeBetween(hour1, min1, hour2, min2) : 0);
+    return 0;
+}
+
+int Wld_GetDay() {
+    oCWorldTimer* timer = Timer();
+    Par()->SetReturn(timer ? timer->GetDay() : 0);
+    return 0;
+}
+
+int Wld_IsRaining() {
+    auto* sky = dynamic_cast<zCSkyControler_Outdoor*>(zCSkyControler::s_activeSkyControler);
+    Par()->SetReturn(sky && sky->rainWeight > 0.3f ? 1 : 0);
+    return 0;
+}
+
+} // namespace oExt
