@@ -46,6 +46,7 @@
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/npc/oFocus.h"
+#include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_AIHooks.h"
@@ -270,6 +271,8 @@ void InstallCharacterHooks() {
     // what characters sense, interrupting, talking partners and the unconscious check; the
     // hero's focus collection and turn towards the enemy in the human AI's frame
     oCNpc::S_InstallDetectionHooks();
+    // "Npc_CanSeeSource": the character's sight of the source
+    oExternalsHooks.canSee = [](oCNpc* npc, zCVob* vob) { return npc->CanSee(vob, 0); };
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
 }

@@ -343,7 +343,7 @@ const HookRow kHooks[] = {
          return Set(h.isHero) && Set(h.endHeroTransformation) && Set(h.prepareHeroForLevelChange) &&
                 Set(h.triggerChangeLevel);
      }},
-    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }, "character processing"},
+    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }},
 };
 
 // ---- the started program ----
