@@ -1,12 +1,15 @@
 #include "app/oGameLinkImpl.h"
 
+#include "app/oGameManager.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/render/zCamera.h"
+#include "engine/sound/zMusic.h"
 #include "engine/script/zParser.h"
 #include "engine/sound/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zZone.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/npc/oFocus.h"
@@ -179,6 +182,14 @@ bool oCGameLinkImpl::IsHeroDead() {
     return oCNpc::player && oCNpc::player->GetAttribute(NPC_ATR_HITPOINTS) <= 0;
 }
 
+bool oCGameLinkImpl::IsHeroInventoryOpen() {
+    return oCNpc::player && oCNpc::player->inventory.IsOpen();
+}
+
+int oCGameLinkImpl::GetNpcGameMode() {
+    return oCNpc::game_mode;
+}
+
 int oCGameLinkImpl::GetHeroBodyState() {
     oCNpc* hero = oCNpc::player;
     if (!hero) return 0;
@@ -252,6 +263,33 @@ void oCGameLinkImpl::PlaySound2D(const zSTRING& name) {
 void oCGameLinkImpl::SetFocusHighlight(int melee, int interact) {
     oCNpcFocus::s_iHightlightMeleeFocus = melee;
     oCNpcFocus::s_bHighlightInteractFocus = interact ? 1 : 0;
+}
+
+// ---- music ----
+
+bool oCGameLinkImpl::HasMusicSystem() {
+    return zmusic != nullptr;
+}
+
+void oCGameLinkImpl::DisableMusicSystem(int disable) {
+    zCMusicSystem::DisableMusicSystem(disable);
+}
+
+void oCGameLinkImpl::StopMusic() {
+    if (zmusic) zmusic->Stop();
+}
+
+void oCGameLinkImpl::SetMusicZoneAutochange(int on) {
+    zCZoneMusic::SetAutochange(on);
+}
+
+int oCGameLinkImpl::PlayVideo(const zSTRING& fileName) {
+    return gameMan ? gameMan->PlayVideo(fileName) : 0;
+}
+
+void oCGameLinkImpl::SetGameKeyOptions(int usePotionKeys, int useQuickSave) {
+    oCGame::s_bUsePotionKeys = usePotionKeys ? 1 : 0;
+    oCGame::s_bUseQuickSave = useQuickSave ? 1 : 0;
 }
 
 void oCGameLinkImpl::S_Install() {

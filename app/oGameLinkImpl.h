@@ -54,6 +54,10 @@ public:
     bool IsHeroDead() override;
     // The hero's body state with its modifier bits; 0 without a hero.
     int GetHeroBodyState() override;
+    // The hero's inventory screen is open; false without a hero.
+    bool IsHeroInventoryOpen() override;
+    // oCNpc::game_mode: 0 no special screen, 1 plunder, 2 steal.
+    int GetNpcGameMode() override;
     // The hero has an event manager (asking makes none).
     bool HeroHasEventManager() override;
     // Queues an EV_CALLSCRIPT manipulation message of the function on the hero.
@@ -76,6 +80,17 @@ public:
     void PlaySound2D(const zSTRING& name) override;
     // oCNpcFocus::s_iHightlightMeleeFocus and s_bHighlightInteractFocus.
     void SetFocusHighlight(int melee, int interact) override;
+    // oCGame::s_bUsePotionKeys and s_bUseQuickSave.
+    void SetGameKeyOptions(int usePotionKeys, int useQuickSave) override;
+
+    // ---- music (zmusic, zCZoneMusic) ----
+    // A music system exists.
+    bool HasMusicSystem() override;
+    void DisableMusicSystem(int disable) override;
+    void StopMusic() override;
+    void SetMusicZoneAutochange(int on) override;
+    // CGameManager::PlayVideo of gameMan; 0 without a game manager.
+    int PlayVideo(const zSTRING& fileName) override;
 
     // Installs the one program-wide instance.
     static void S_Install();

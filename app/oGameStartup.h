@@ -4,6 +4,8 @@
 // report's information lines, game option statics; once per frame the free-look camera).
 // oVardel_StartUp bears being run twice. Main thread only, except ExceptionInfoCallback.
 
+#include "engine/base/zstring.h"
+
 struct EXCEPTION_DESCR;
 
 // The developer console's command groups; set by the console issue, skipped while null.
@@ -11,6 +13,8 @@ struct oTStartupHooks {
     void (*registerPelsoCommands)() = nullptr;
     void (*registerVardelCommands)() = nullptr;
     void (*registerEffectConsole)() = nullptr;
+    // The hidden modes of the text typed on the status screen (a copy of it), when it closes.
+    void (*handleResultString)(zSTRING text) = nullptr;
 };
 extern oTStartupHooks oStartupHooks;
 

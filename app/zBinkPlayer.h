@@ -1,63 +1,81 @@
 #pragma once
-// zCBinkPlayer: the base video player the game's player builds on. The decoder is not part of
-// the program yet: this base opens nothing (OpenFile answers 0), so a video is looked for and
-// then skipped. The decoding player replaces OpenFile and the frame steps. Main thread only.
-#include "engine/base/zstring.h"
+// zCBinkPlayer: the video player over the video library (platform/videolib). Opens a file of the
+// file layer (".BIK" added to a name without extension), decodes each frame into the renderer's
+// locked back buffer in the screen's copy format at the offsets that centre it, and blits the
+// source rectangle over the screen, scaled up by [GAME] scaleVideos. A full-screen background
+// view lies under a playing video. The video's sound plays on the sound system's device.
+// Main thread only.
+#include "app/zVideoPlayer.h"
+#include "platform/win32/window.h"
 
-class zCBinkPlayer {
+class zCView;
+struct zTRndSurfaceDesc;
+namespace videolib {
+struct tVideo;
+}
+
+class zCBinkPlayer : public zCVideoPlayer {
 public:
-    virtual ~zCBinkPlayer() = default;
+    // Logs "B: VP: Initialize zBinkPlayer".
+    zCBinkPlayer();
+    // Closes an open video.
+    ~zCBinkPlayer() override;
 
-    // Opens the file (a path of the file layer); nonzero when opened. The base runs OpenFile.
-    virtual int OpenVideo(zSTRING fileName);
-    virtual int CloseVideo();
-    virtual int PlayInit(int flags);
-    // One frame: PlayHandleEvents, then the frame step.
-    virtual int PlayFrame();
-    virtual int PlayDeinit();
-    virtual int Pause();
-    virtual int Unpause();
-    virtual int Stop();
-    virtual int IsPlaying();
-    // Returns whether the sound is now on.
-    virtual int ToggleSound();
-    // 0 .. 1.
-    virtual void SetSoundVolume(float volume);
-    virtual int PlayGotoNextFrame();
-    virtual int PlayWaitNextFrame();
-    // Once per frame; the play loop ignores the answer.
+    // 1 when the library opened the file.
+    int OpenVideo(zSTRING fileName) override;
+    // 0 without an open video; drops the video before the base closes, so it succeeds while
+    // a video plays.
+    int CloseVideo() override;
+    // Copy format, offsets, rectangles and the background; a refusal closes the video.
+    int PlayInit(int startFrame) override;
+    // One frame: the events, decode, wait, copy and blit. 0 when not playing.
+    int PlayFrame() override;
+    int PlayDeinit() override;
+    int Pause() override;
+    int Unpause() override;
+    // A video is open, the playing flag set and its frame below its frame count.
+    int IsPlaying() override;
+    int ToggleSound() override;
+    float SetSoundVolume(float volume) override;
+    // Input while a video plays: once per frame and on every check of the frame wait.
     virtual int PlayHandleEvents() { return 0; }
 
-    // PlayInit, PlayFrame while IsPlaying, PlayDeinit. 1 when a video was open.
-    int Play(int flags);
-    // Full screen over the background texture.
-    void SetFullscreen(int on, const zSTRING& background);
+    // The background flag and texture (PlayInit shows "default.tga" whatever is given here).
+    void SetFullscreen(int on, const zSTRING& texture);
 
-    int IsOpen() const { return opened; }
-    int IsPaused() const { return paused; }
-    float GetSoundVolume() const { return soundVolume; }
-    int GetSoundOn() const { return soundOn; }
-    int GetFrameCount() const { return frameCount; }
-    int GetFrameNr() const { return frameNr; }
-    // BinkGoto: the frame to show next (1-based).
-    void GotoFrame(int frame) { frameNr = frame; }
-    const zSTRING& GetBackground() const { return background; }
-    int GetFullscreen() const { return fullscreen; }
+    // The library's copy format for a back buffer: 9/10 at 16 bits, 1/2 at 24, 3/4 at 32
+    // (by which mask holds bit 0); -1 with "B: VP: Unknown rgb-count!" for other depths.
+    static long GetPixelFormat(const zTRndSurfaceDesc& desc);
+
+    int IsOpen() const { return video != nullptr; }
+    int GetFrameCount() const;
+    int GetFrameNr() const;
+    // Moves the open video to the frame (from 1).
+    void GotoFrame(int frame);
+    const zSTRING& GetBackground() const { return backTexture; }
+    int GetFullscreen() const { return background; }
+    int GetCopyFormat() const { return copyFormat; }
+    short GetXOffset() const { return xOffset; }
+    short GetYOffset() const { return yOffset; }
+    const RECT& GetSourceRect() const { return srcRect; }
+    const RECT& GetDestRect() const { return dstRect; }
+    zCView* GetBackgroundView() const { return backView; }
+    videolib::tVideo* GetVideo() const { return video; }
 
 protected:
-    // Opens the decoder on the file and sets frameCount; 0 when it cannot.
-    virtual int OpenFile(const zSTRING& path) {
-        (void)path;
-        return 0;
-    }
+    // Whether the file of that name (its extension given) exists; a seam for tests.
+    virtual int FileExists(const zSTRING& name);
+    // The library's video of a host path, or null; a seam for tests.
+    virtual videolib::tVideo* OpenFile(const zSTRING& hostPath);
+    int PlayGotoNextFrame() override;
+    int PlayWaitNextFrame() override;
 
-    int opened = 0;
-    int playing = 0;
-    int paused = 0;
-    int soundOn = 1;
-    float soundVolume = 1.0f;
-    int frameCount = 0;
-    int frameNr = 0;
-    int fullscreen = 0;
-    zSTRING background;
+    videolib::tVideo* video = nullptr;
+    long copyFormat = -1;
+    short xOffset = 0, yOffset = 0;
+    int background = 1;
+    zSTRING backTexture;
+    zCView* backView = nullptr;
+    RECT srcRect{0, 0, 0, 0};
+    RECT dstRect{0, 0, 0, 0};
 };

@@ -8,7 +8,10 @@
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/sound/zMusic.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
+#include "engine/sound/zSoundMan.h"
+#include "engine/ui/zConsole.h"
 #include "engine/world/zVob.h"
 
 #include <map>
@@ -94,22 +97,47 @@ zTSoundHandle zSound_PlayModelEvent(const zCModelAniEvent& event, int index, zCV
     return zsound->PlaySound3D(sfx, vob, slot, &params);
 }
 
+int SoundManEvalFunc(const zSTRING& command, zSTRING& reply) {
+    zSTRING line = command;
+    line.Upper();
+    const zSTRING sep(" "), skip(zSTR_SKIP);
+    if (line.PickWord(1, sep, skip) != "ZSOUNDMAN" || line.PickWord(2, sep, skip) != "DEBUG") return 0;
+    reply = zSoundMan_ToggleDebug();
+    return 1;
+}
+
 void zSound_StartUp(int musicOn, int soundOn) {
-    (void)musicOn;
-    if (!zmusic && zoptions && zoptions->Parm("ZNOMUSIC")) zmusic = new zCMusicSys_Dummy;
-    if (zsound) return;
-    if (soundOn)
-        zsound = new zCSndSys_MSS;
-    else
-        zsound = new zCSoundSystemDummy;
+    if (!zsound) {
+        if (soundOn)
+            zsound = new zCSndSys_MSS;
+        else
+            zsound = new zCSoundSystemDummy;
+    }
+    // after the sound system: the music plays on its device; [SOUND] musicEnabled 0 keeps it quiet
+    zMusic_StartUp();
+    zCMusicSystem::DisableMusicSystem(musicOn ? 0 : 1);
+    // the sound manager reads its names from the sound system's script
+    if (!zsndMan) {
+        zsndMan = new zCSoundManager;
+        zsndMan->Init();
+        static bool registered = false;
+        if (!registered) {
+            zcon.Register("ZSOUNDMAN DEBUG", "toggles the sound manager's debug messages");
+            zcon.AddEvalFunc(&SoundManEvalFunc);
+            registered = true;
+        }
+    }
 }
 
 void zSound_ShutDown() {
     ReleaseEventSounds();
-    delete zsound;
-    zsound = nullptr;
+    delete zsndMan;
+    zsndMan = nullptr;
+    // the music's sources live on the sound system's device
     delete zmusic;
     zmusic = nullptr;
+    delete zsound;
+    zsound = nullptr;
 }
 
 void zSound_SetVolume(float volume) {

@@ -9,9 +9,11 @@ class zCSkySoundLink;
 class zCVob;
 struct zCModelAniEvent;
 
-// zengineHooks.startSound: creates zsound (and zmusic with "ZNOMUSIC") when there is none.
+// zengineHooks.startSound: creates zsound, zmusic (the silent one with "ZNOMUSIC"; disabled
+// while musicOn is 0) and zsndMan when there are none.
 void zSound_StartUp(int musicOn, int soundOn);
-// zengineHooks.shutDownSound: releases the effects the links hold, deletes zsound and zmusic.
+// zengineHooks.shutDownSound: releases the effects the links hold, deletes zsndMan, zmusic and
+// zsound.
 void zSound_ShutDown();
 // zengineHooks.setSoundVolume: the master volume 0..1.
 void zSound_SetVolume(float volume);

@@ -31,6 +31,8 @@
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/oMusicZone.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
@@ -42,6 +44,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
@@ -52,6 +55,7 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
+#include "game/session/oMenu_Status.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
@@ -267,12 +271,19 @@ void InstallCharacterHooks() {
         npc->voiceHandles.EmptyList();
         npc->voiceCursor = 0;
     };
+    // the human AI's state display
+    oNpcAIHooks.showState = [](oCNpc* npc, int x, int y) { npc->ShowState(x, y); };
     oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
     // what characters sense, interrupting, talking partners and the unconscious check; the
     // hero's focus collection and turn towards the enemy in the human AI's frame
     oCNpc::S_InstallDetectionHooks();
-    // "Npc_CanSeeSource": the character's sight of the source
+    // "Npc_CanSeeSource": the character's own sight of the source
     oExternalsHooks.canSee = [](oCNpc* npc, zCVob* vob) { return npc->CanSee(vob, 0); };
+    // the movement, item and manipulation messages; the hero's interaction, theft watch and
+    // inventory screen, and his focus kept by the action and turn keys around the collection
+    oCNpc::InstallMovementHandlers();
+    oCNpc::InstallItemHandlers();
+    oCAIHuman::S_InstallInteractionHooks();
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
 }
@@ -285,6 +296,14 @@ void InstallSoundHooks() {
     zengineHooks.startSound = &zSound_StartUp;
     zengineHooks.shutDownSound = &zSound_ShutDown;
     zengineHooks.setSoundVolume = &zSound_SetVolume;
+    // the music system's halves of the engine's hooks, and the characters' jingles
+    zengineHooks.clearMusic = &zMusic_Clear;
+    zengineHooks.setMusicVolume = &zMusic_SetVolume;
+    oTNpcMusicHooks music;
+    music.playJingle = [](const zSTRING& name) {
+        if (zmusic) zmusic->PlayJingleByScript(name);
+    };
+    oCNpc::S_SetMusicHooks(music);
     zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
     zTModelEventLink link = zCModel::S_GetEventLink();
     link.playSound = &zSound_PlayModelEvent;
@@ -339,6 +358,53 @@ void InstallGameSessionHooks() {
     oNpcGameHooks.setTime = [](int day, int hour, int minute) {
         if (ogame) ogame->SetTime(day, hour, minute);
     };
+    // the music zones ask the session's clock and the hero's status
+    oTMusicZoneHooks zones;
+    zones.isDay = [] { return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->IsDay() : 1; };
+    zones.heroStatus = [] { return ogame ? ogame->GetHeroStatus() : 0; };
+    oCZoneMusic::S_SetHooks(zones);
+    // the characters open the session's status, log and map screens
+    oInstallGameScreens();
+}
+
+// ---- the hero's control ----
+
+void InstallPlayerControlHooks() {
+    // the hero's walk cycle, jumps, falls, diving and camera modes
+    oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
+    oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
+    links.getStartPos = [](zVEC3& pos) {
+        if (!ogame) return 0;
+        pos = ogame->GetStartPos();
+        return 1;
+    };
+    links.sessionBusy = [] {
+        return ogame && (ogame->IsPaused() || ogame->inScriptStartup || ogame->inLoadSaveGame) ? 1 : 0;
+    };
+    links.standActions = [](oCAIHuman* ai) { return ai->StandActions(); };
+    links.inventoryIsOpen = [](oCNpc* npc) { return npc && npc->inventory.IsOpen() ? 1 : 0; };
+    oCAIHuman::S_SetControlLinks(links);
+    // the robust tracer and the movement messages turn, stand up, jump and probe through the
+    // hero's movement helpers
+    oTNpcMoveHelperHooks move;
+    move.turn = [](oCNpc* npc, const zVEC3& pos) { return npc->Turn(pos); };
+    move.standUp = [](oCNpc* npc, int keepWalking, int withTransition) {
+        npc->StandUp(keepWalking, withTransition);
+    };
+    move.jumpForward = [](oCAniCtrl_Human* ai) { return ai->JumpForward(); };
+    move.canJumpLedge = [](oCAniCtrl_Human* ai) { return ai->CanJumpLedge(); };
+    move.canJump = [](oCAniCtrl_Human* ai, int flag) { return ai->CanJump(flag); };
+    move.canWalkOnPoly = [](oCAniCtrl_Human* ai, const zVEC3& normal) { return ai->CanWalkOnPoly(normal); };
+    move.detectChasm = [](oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
+                          zVEC3& normal) { return ai->DetectChasm(start, dir, depth, normal); };
+    move.resetAssessUseMobCounter = [](oCAIHuman*) { oCAIHuman::ResetAssessUseMobCounter(); };
+    move.createAssessUseMob = [](oCAIHuman* ai) { ai->CreateAssessUseMob(); };
+    move.pcTurnings = [](oCAIHuman* ai, int force) { ai->PC_Turnings(force); };
+    oCNpc::S_SetMoveHelperHooks(move);
+    // the dive bar asks for the hero's walk mode
+    oTGameHooks game = oCGame::S_GetHooks();
+    game.getWalkMode = [](oCAniCtrl_Human* anictrl) { return anictrl ? anictrl->walkMode : 0; };
+    oCGame::S_SetHooks(game);
 }
 
 // ---- game objects and built-ins ----
@@ -435,6 +501,7 @@ void zProgram_InstallHooks() {
     InstallGameSessionHooks();
     InstallSoundHooks();
     InstallGameObjectHooks();
+    InstallPlayerControlHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

@@ -315,6 +315,10 @@ void SeedOptions() {
     Seed("pathsd", "demo_paths.d", ReadBytes(g_src / "demo/paths.d"));
     for (const char* wave : {"DEFAULT.WAV", "THUNDER.WAV", "MENU_SELECT.WAV", "snow_01.wav"})
         Seed("wav", wave, ReadBytes(g_src / "demo/data/sound" / wave));
+    for (const char* segment : {"FARM_DAY.SGT", "DEFAULT.SGT", "JINGLE_TALENT.OGG"})
+        Seed("sgt", segment, ReadBytes(g_src / "demo/data/music" / segment));
+    Seed("video", "LOGO1.BIK", ReadBytes(g_src / "demo/data/video/LOGO1.BIK"));
+    Seed("video", "CLIP.BIK", ReadBytes(g_src / "tests/app/data/CLIP.BIK"));
     Seed("pathsd", "tree_paths.d", ReadBytes(g_src / "tests/engine/base/data/tree/Paths.D"));
 }
 

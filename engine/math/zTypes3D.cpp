@@ -207,12 +207,6 @@ int zTBBox3D::IsIntersecting(const zTBSphere3D& s) const {
     return d2 <= s.radius * s.radius;
 }
 
-int zTBBox3D::IsIntersecting(const zTBBox3D& o) const {
-    for (int i = 0; i < 3; ++i)
-        if (mins[i] > o.maxs[i] || o.mins[i] > maxs[i]) return 0;
-    return 1;
-}
-
 int zTBBox3D::IsTrivIn(const zVEC3& p) const {
     for (int i = 0; i < 3; ++i)
         if (p[i] < mins[i] || p[i] > maxs[i]) return 0;

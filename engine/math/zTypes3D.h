@@ -231,7 +231,12 @@ public:
     // 1 when the sum over the axes of the squared distance from the centre to the box's extent
     // (0 inside it) is at most the radius squared.
     int IsIntersecting(const zTBSphere3D& sphere) const;
-    int IsIntersecting(const zTBBox3D& other) const;
+    // Inline: the spatial queries test it for every vob and leaf they meet.
+    int IsIntersecting(const zTBBox3D& o) const {
+        for (int i = 0; i < 3; ++i)
+            if (mins[i] > o.maxs[i] || o.mins[i] > maxs[i]) return 0;
+        return 1;
+    }
     int IsTrivIn(const zVEC3& p) const;
     // Both end points inside the box.
     int IsTrivInLine(const zVEC3& start, const zVEC3& end) const;

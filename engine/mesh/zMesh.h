@@ -22,6 +22,8 @@
 #include "engine/mesh/zVisual.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class zCFileBIN;
 class zCMaterial;
@@ -39,6 +41,17 @@ public:
     // The polygons of all leaves the box touches (possibly of other meshes). The array stays
     // the query's and is valid until its next call.
     virtual void CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& polys, int& numPolys) = 0;
+    // True when CollectPolysInBBox3DShared may be called, from several threads at once.
+    virtual bool CanCollectShared() const { return false; }
+    // The polygons CollectPolysInBBox3D gives, in its order, appended to out.
+    virtual void CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const {
+        (void)box;
+        (void)out;
+    }
+    // Calls fn over slices covering 0 .. count, on worker threads where the query has them.
+    virtual void ForSlices(int count, const std::function<void(int begin, int end)>& fn) const {
+        fn(0, count);
+    }
 };
 
 class zCMesh : public zCVisual {

@@ -5,6 +5,7 @@
 #include "engine/mesh/zMesh_Internal.h"
 
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -172,32 +173,35 @@ void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree)
             }
         }
     }
-    for (int pi = 0; pi < numPoly; ++pi) {
+    struct zTSharing {
+        const zCPolygon* poly;
+        std::uint64_t corners; // bit c: holds P's corner c
+    };
+    // Each polygon writes only its own corners' normals (the features are unshared above), so
+    // the polygons may be worked on by several threads when the tree can be asked by them.
+    auto normalsOf = [&](int pi, zCPolygon** found, int numFound, std::vector<zTSharing>& sharing) {
         zCPolygon* P = polyList[pi];
         const zVEC3& pn = P->GetPlane().normal;
         const int n = P->GetNumPolyVert();
-        if (mode == zVERTNORMAL_FLAT) {
-            for (int c = 0; c < n; ++c)
-                P->feature[c]->normal = pn;
-            continue;
-        }
         const bool smoothP = mode == zVERTNORMAL_SMOOTH || (P->material && SmoothsAtAll(P));
-
-        zCPolygon** found = nullptr;
-        int numFound = 0;
-        if (tree && smoothP) {
-            zTBBox3D box = P->GetBBox3D();
-            box.Scale(1.5f);
-            for (int axis = 0; axis < 3; ++axis) {
-                if (mode == zVERTNORMAL_MATERIAL && axis == 1) continue;
-                if (box.mins[axis] == box.maxs[axis]) {
-                    box.mins[axis] -= 1;
-                    box.maxs[axis] += 1;
+        // One pass over the collected polygons notes which of P's corners each one holds (one
+        // collected from two leaves is noted twice, as it counts twice); each corner then walks
+        // only those, in the order collected.
+        const bool masks = n <= 64;
+        sharing.clear();
+        if (tree && smoothP && masks)
+            for (int qi = 0; qi < numFound; ++qi) {
+                const zCPolygon* Q = found[qi];
+                if (!Q || Q == P) continue;
+                std::uint64_t corners = 0;
+                const int qn = Q->GetNumPolyVert();
+                for (int k = 0; k < qn; ++k) {
+                    const zCVertex* W = Q->vertex[k];
+                    for (int c = 0; c < n; ++c)
+                        if (P->vertex[c] == W) corners |= std::uint64_t(1) << c;
                 }
+                if (corners) sharing.push_back({Q, corners});
             }
-            tree->CollectPolysInBBox3D(box, found, numFound);
-        }
-
         for (int c = 0; c < n; ++c) {
             const zCVertex* V = P->vertex[c];
             if (!smoothP) {
@@ -219,7 +223,10 @@ void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree)
                 const float limit = std::max(SmoothLimit(P), SmoothLimit(Q));
                 if (AngleDeg(pn, qn) < limit) sum += qn;
             };
-            if (tree) {
+            if (tree && masks) {
+                for (const zTSharing& q : sharing)
+                    if (q.corners & (std::uint64_t(1) << c)) consider(q.poly);
+            } else if (tree) {
                 for (int qi = 0; qi < numFound; ++qi) {
                     const zCPolygon* Q = found[qi];
                     if (Q && Q != P && Q->VertPartOfPoly(V)) consider(Q);
@@ -236,5 +243,47 @@ void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree)
                 P->feature[c]->normal = len == 0 ? pn : sum / len;
             }
         }
+    };
+    // The box a smoothing polygon asks the tree for.
+    auto boxOf = [mode](const zCPolygon* P) {
+        zTBBox3D box = P->GetBBox3D();
+        box.Scale(1.5f);
+        for (int axis = 0; axis < 3; ++axis) {
+            if (mode == zVERTNORMAL_MATERIAL && axis == 1) continue;
+            if (box.mins[axis] == box.maxs[axis]) {
+                box.mins[axis] -= 1;
+                box.maxs[axis] += 1;
+            }
+        }
+        return box;
+    };
+    auto asksTree = [&](const zCPolygon* P) {
+        return tree && mode != zVERTNORMAL_FLAT &&
+               (mode == zVERTNORMAL_SMOOTH || (P->material && SmoothsAtAll(P)));
+    };
+    if (tree && mode != zVERTNORMAL_FLAT && tree->CanCollectShared()) {
+        tree->ForSlices(numPoly, [&](int begin, int end) {
+            std::vector<zCPolygon*> found;
+            std::vector<zTSharing> sharing;
+            for (int pi = begin; pi < end; ++pi) {
+                found.clear();
+                if (asksTree(polyList[pi])) tree->CollectPolysInBBox3DShared(boxOf(polyList[pi]), found);
+                normalsOf(pi, found.data(), static_cast<int>(found.size()), sharing);
+            }
+        });
+        return;
+    }
+    std::vector<zTSharing> sharing;
+    for (int pi = 0; pi < numPoly; ++pi) {
+        zCPolygon* P = polyList[pi];
+        if (mode == zVERTNORMAL_FLAT) {
+            for (int c = 0; c < P->GetNumPolyVert(); ++c)
+                P->feature[c]->normal = P->GetPlane().normal;
+            continue;
+        }
+        zCPolygon** found = nullptr;
+        int numFound = 0;
+        if (asksTree(P)) tree->CollectPolysInBBox3D(boxOf(P), found, numFound);
+        normalsOf(pi, found, numFound, sharing);
     }
 }

@@ -85,6 +85,8 @@ inline std::int32_t Modulo(std::int32_t a, std::int32_t b) {
     X(PLUS, Wrap(static_cast<std::int64_t>(a) + b))                                                          \
     X(MINUS, Wrap(static_cast<std::int64_t>(a) - b))                                                         \
     X(MUL, Wrap(static_cast<std::int64_t>(a) * b))                                                           \
+    X(DIV, Divide(a, b))                                                                                     \
+    X(MOD, Modulo(a, b))                                                                                     \
     X(OR, a | b)                                                                                             \
     X(AND, a& b)                                                                                             \
     X(LOWER, a < b)                                                                                          \
@@ -95,6 +97,13 @@ inline std::int32_t Modulo(std::int32_t a, std::int32_t b) {
     X(EQUAL, a == b)                                                                                         \
     X(NOTEQUAL, a != b)                                                                                      \
     X(HIGHER_EQ, a >= b)
+
+// Binary operators that also fuse with the operand below on the stack: V x, op (the value left
+// by what ran before and x) and V x, op, V y, IS.
+#define PAR_FUSED_ONTOP(X)                                                                                   \
+    X(PLUS, Wrap(static_cast<std::int64_t>(a) + b))                                                          \
+    X(MINUS, Wrap(static_cast<std::int64_t>(a) - b))                                                         \
+    X(MUL, Wrap(static_cast<std::int64_t>(a) * b))
 
 // Fused opcodes of the run form (unused byte values). V: PUSHVAR, I: PUSHINT, each fusing the
 // instructions its name lists; it behaves exactly as they do one after the other.
@@ -107,11 +116,16 @@ enum tFused : unsigned char {
     kF_SubConst,            // I k, V x, ISMINUS
     kF_AssignStr,           // V a, V b, ASSIGNSTR
     kF_InstStore,           // SETINSTANCE s, V x, IS (or ASSIGNFUNC / ASSIGNFLOAT)
+    kF_PushVI,              // V a, I k
+    kF_Store2,              // V x, IS, V y, IS (each IS or ASSIGNFUNC / ASSIGNFLOAT)
+#define PAR_FUSED_ONTOP_IDS(name, expr) kF_V_##name, kF_VStore_##name,
+    PAR_FUSED_ONTOP(PAR_FUSED_ONTOP_IDS)
+#undef PAR_FUSED_ONTOP_IDS
 #define PAR_FUSED_IDS(name, expr)                                                                            \
     kF_VV_##name, kF_IV_##name, kF_VVStore_##name, kF_IVStore_##name, kF_VVJumpF_##name, kF_IVJumpF_##name,
-    PAR_FUSED_BINARY(PAR_FUSED_IDS)
+        PAR_FUSED_BINARY(PAR_FUSED_IDS)
 #undef PAR_FUSED_IDS
-        kFusedEnd
+            kFusedEnd
 };
 static_assert(static_cast<int>(kFusedEnd) < static_cast<int>(zPAR_TOK_PUSH_ARRAYVAR),
               "fused opcodes use free byte values");
@@ -124,6 +138,19 @@ unsigned char FusedBinary(unsigned char op) {
         return kF_VV_##name;
         PAR_FUSED_BINARY(PAR_FUSED_CASE)
 #undef PAR_FUSED_CASE
+    default:
+        return 0;
+    }
+}
+
+// The family of an operator that fuses on top of the stack: its first id (V), else 0.
+unsigned char FusedOnTop(unsigned char op) {
+    switch (op) {
+#define PAR_FUSED_ONTOP_CASE(name, expr)                                                                     \
+    case zPAR_OP_##name:                                                                                     \
+        return kF_V_##name;
+        PAR_FUSED_ONTOP(PAR_FUSED_ONTOP_CASE)
+#undef PAR_FUSED_ONTOP_CASE
     default:
         return 0;
     }
@@ -253,7 +280,13 @@ const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
                 fused = third == zPAR_TOK_ASSIGNSTR && p + 11 <= size ? kF_AssignStr : kF_Push2;
             }
         } else if (v0 && p + 6 <= size && IsStore(at(p + 5))) {
-            fused = kF_Store;
+            fused = var(p + 6) && p + 12 <= size && IsStore(at(p + 11)) ? kF_Store2 : kF_Store;
+        } else if (const unsigned char top = v0 && p + 6 <= size ? FusedOnTop(at(p + 5)) : 0) {
+            fused = var(p + 6) && p + 12 <= size && IsStore(at(p + 11)) ? static_cast<unsigned char>(top + 1)
+                                                                        : top;
+        } else if (v0 && integer(p + 5) && !var(p + 10)) {
+            // (an I k that starts a run of its own is left to it)
+            fused = kF_PushVI;
         }
         if (fused) m_runOps[static_cast<std::size_t>(p)] = fused;
     }
@@ -340,6 +373,13 @@ bool zCParser::DoStack(int startPos) {
         table[kF_SubConst] = &&f_subconst;
         table[kF_AssignStr] = &&f_assignstr;
         table[kF_InstStore] = &&f_inststore;
+        table[kF_PushVI] = &&f_pushvi;
+        table[kF_Store2] = &&f_store2;
+#define PAR_FUSED_ONTOP_TABLE(name, expr)                                                                    \
+    table[kF_V_##name] = &&f_v_##name;                                                                       \
+    table[kF_VStore_##name] = &&f_vstore_##name;
+        PAR_FUSED_ONTOP(PAR_FUSED_ONTOP_TABLE)
+#undef PAR_FUSED_ONTOP_TABLE
 #define PAR_FUSED_TABLE(name, expr)                                                                          \
     table[kF_VV_##name] = &&f_vv_##name;                                                                     \
     table[kF_IV_##name] = &&f_iv_##name;                                                                     \
@@ -793,6 +833,58 @@ f_inststore : {
     ip = at + 11;
     PAR_DISPATCH();
 }
+
+f_pushvi : {
+    PAR_AT();
+    PAR_ROOM(4);
+    PAR_VARSLOT(slots[sp], Load32(at + 1));
+    slots[sp + 1] = zTPar_Slot{zPAR_TAG_ADDRESS};
+    slots[sp + 2] = zTPar_Slot::FromInt(Load32(at + 6));
+    slots[sp + 3] = zTPar_Slot{zPAR_TAG_VALUE};
+    sp += 4;
+    ip = at + 10;
+    PAR_DISPATCH();
+}
+
+f_store2 : {
+    PAR_AT();
+    PAR_ROOM(2);
+    PAR_VARTARGET(target, Load32(at + 1), zPAR_SLOT_CELL);
+    a = PopValue(slots, sp, floor);
+    if (target) Store32(target, a);
+    PAR_VARTARGET(target, Load32(at + 7), zPAR_SLOT_CELL);
+    a = PopValue(slots, sp, floor);
+    if (target) Store32(target, a);
+    ip = at + 12;
+    PAR_DISPATCH();
+}
+
+// a: PUSHVAR x's value (at +0), b: the value below it on the stack
+#define PAR_FUSED_ONTOP_HANDLERS(name, expr)                                                                 \
+    f_v_##name : {                                                                                           \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(4);                                                                                         \
+        PAR_VARVALUE(a, Load32(at + 1));                                                                     \
+        b = PopValue(slots, sp, floor);                                                                      \
+        slots[sp] = zTPar_Slot::FromInt(expr);                                                               \
+        slots[sp + 1] = zTPar_Slot{zPAR_TAG_VALUE};                                                          \
+        sp += 2;                                                                                             \
+        ip = at + 6;                                                                                         \
+        PAR_DISPATCH();                                                                                      \
+    }                                                                                                        \
+    f_vstore_##name : {                                                                                      \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(4);                                                                                         \
+        PAR_VARVALUE(a, Load32(at + 1));                                                                     \
+        b = PopValue(slots, sp, floor);                                                                      \
+        operand = (expr);                                                                                    \
+        PAR_VARTARGET(target, Load32(at + 7), zPAR_SLOT_CELL);                                               \
+        if (target) Store32(target, operand);                                                                \
+        ip = at + 12;                                                                                        \
+        PAR_DISPATCH();                                                                                      \
+    }
+    PAR_FUSED_ONTOP(PAR_FUSED_ONTOP_HANDLERS)
+#undef PAR_FUSED_ONTOP_HANDLERS
 
 // a: the second operand pushed (PUSHVAR x at +5), b: the first (at +0)
 #define PAR_FUSED_HANDLERS(name, expr)                                                                       \

@@ -9,8 +9,10 @@ class zCMusicTheme {
 public:
     virtual ~zCMusicTheme() = default;
     virtual int IsActive() { return 0; }
+    // The script class "C_MUSICTHEME" lies over fileName .. transSubType (44 bytes).
     zSTRING fileName;
-    float vol = 1.0f, loop = 1.0f;
+    float vol = 1.0f;
+    int loop = 1;
     float reverbMix = 0;  // dB
     float reverbTime = 0; // ms
     int transType = 0, transSubType = 0;
@@ -22,8 +24,9 @@ class zCMusicJingle {
 public:
     virtual ~zCMusicJingle() = default;
     virtual void AddRef() { ++refCtr; }
-    // Deletes the jingle whatever the count; 0.
+    // Drops one reference and deletes the jingle at the last; the references left.
     virtual int Release() {
+        if (--refCtr > 0) return refCtr;
         delete this;
         return 0;
     }
@@ -31,8 +34,10 @@ public:
     virtual void StopPlaying() {}
     virtual void CacheIn() {}
     virtual void CacheOut() {}
+    // The script class "C_MUSICJINGLE" lies over motifName .. transSubType (32 bytes).
     zSTRING motifName;
-    float vol = 1.0f, loop = 0;
+    int loop = 0;
+    float vol = 1.0f;
     int transSubType = 0;
     int dummy = 0;
     int refCtr = 1;

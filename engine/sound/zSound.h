@@ -2,7 +2,7 @@
 // The sound system interface `zsound`: loading sound effects, playing them in 2D or at a vob in
 // 3D, following and changing playing sounds by handle, the listener, reverb presets, 3D
 // providers and speaker types; the silent system that answers every request without playing;
-// and the sound manager `zsndMan` (slide and hit sounds by media and materials).
+// and the sound manager `zsndMan` (engine/sound/zSoundMan.h).
 // Handles: every play returns a handle that rises by one per play from 1 and is never reused;
 // 0 means nothing was played, -1 that no sample could be had. Volumes are 0..1, pans -1..1
 // (-2 the default), -1 for a frequency or a volume the sound's own value, distances cm.
@@ -190,15 +190,9 @@ public:
     void SetGlobalOcclusion(float) override {}
 };
 
-class zCSoundManager {
-public:
-    virtual ~zCSoundManager() = default;
-    // Starts the looping slide sound of the vob on ground of that material group.
-    virtual zTSoundHandle StartSlideSound(zCVob* vob, int matGroup) = 0;
-    // Plays the hit sound for two media and two materials (99: by medium only).
-    virtual void StartHitSound(zCVob* vob, int medium1, int medium2, int material1, int material2,
-                               const zCCollisionReport& report) = 0;
-};
+class zCSoundManager;
 
 extern zCSoundSystem* zsound;
 extern zCSoundManager* zsndMan;
+
+#include "engine/sound/zSoundMan.h"

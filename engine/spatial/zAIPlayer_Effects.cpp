@@ -60,10 +60,7 @@ void zCAIPlayer::UpdateEffects() {
                 fx->Release();
             }
             ReleaseVisual(pfx);
-            if (zsndMan) {
-                static const zCCollisionReport noReport;
-                zsndMan->StartHitSound(vob, 0, 3, 0, 5, noReport);
-            }
+            if (zsndMan) zsndMan->StartHitSound(vob, 0, 3, 0, 5, nullptr);
             splashed = true;
         }
         if (dustOnLanding) {

@@ -294,6 +294,9 @@ public:
 
     void CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box);
     int CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count);
+    // The same polygons in the same order, appended to out, with nothing shared: several threads
+    // may collect at once while nothing changes the tree (GetRoot called once before).
+    void CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const;
     // The box collection keeping only polygons whose normal lies minAngle .. maxAngle degrees
     // from dir (the shared list, valid until the next collection).
     int CollectPolysInBBox3DAngle(const zTBBox3D& box, const zVEC3& dir, float minAngle, float maxAngle,

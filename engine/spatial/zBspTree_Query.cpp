@@ -198,20 +198,16 @@ void zCBspBase::CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box) {
     CollectVobsInBBox3D_I(out, box);
 }
 
-void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
-    zCBspBase* n = this;
+namespace {
+
+// The leaves whose cells the box reaches, front before back; atLeaf gets each one.
+template <class AtLeaf> void DescendBox(const zCBspBase* n, const zTBBox3D& box, AtLeaf& atLeaf) {
     while (n) {
         if (n->IsLeaf()) {
-            auto* leaf = static_cast<zCBspLeaf*>(n);
-            tr_numLeafVobs += leaf->vobList.GetNum();
-            for (zCVob* v : leaf->vobList)
-                if (v->lastCollectStamp != bspCollectCtr && v->GetBBox3DWorld().IsIntersecting(box)) {
-                    v->lastCollectStamp = bspCollectCtr;
-                    out.InsertEnd(v);
-                }
+            atLeaf(n);
             return;
         }
-        auto* node = static_cast<zCBspNode*>(n);
+        const auto* node = static_cast<const zCBspNode*>(n);
         const int a = node->planeSignbits;
         const float d = node->plane.distance;
         if (d >= box.maxs[a]) {
@@ -219,39 +215,55 @@ void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box)
         } else if (d <= box.mins[a]) {
             n = node->front;
         } else {
-            if (node->front) node->front->CollectVobsInBBox3D_I(out, box);
+            if (node->front) DescendBox(node->front, box, atLeaf);
             n = node->back;
         }
     }
 }
 
+} // namespace
+
+void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
+    auto atLeaf = [&](const zCBspBase* n) {
+        const auto* leaf = static_cast<const zCBspLeaf*>(n);
+        tr_numLeafVobs += leaf->vobList.GetNum();
+        for (zCVob* v : leaf->vobList)
+            if (v->lastCollectStamp != bspCollectCtr && v->GetBBox3DWorld().IsIntersecting(box)) {
+                v->lastCollectStamp = bspCollectCtr;
+                out.InsertEnd(v);
+            }
+    };
+    DescendBox(this, box, atLeaf);
+}
+
 // ---- polygon collections ---------------------------------------------------------------
 
-void zCBspBase::CollectPolysInBBox3DRec(const zTBBox3D& box) {
-    zCBspBase* n = this;
-    while (n) {
-        if (n->IsLeaf()) {
-            if (n->numPolys > 0 && n->bbox3D.IsIntersecting(box)) {
-                zCArray<zCPolygon*>& out = PolyResult();
-                for (int i = 0; i < n->numPolys; ++i) {
-                    zCPolygon* p = n->polyList[i];
-                    if (p && p->flags.portalType == 0) out.InsertEnd(p);
-                }
-            }
-            return;
-        }
-        auto* node = static_cast<zCBspNode*>(n);
-        const int a = node->planeSignbits;
-        const float d = node->plane.distance;
-        if (d >= box.maxs[a]) {
-            n = node->back;
-        } else if (d <= box.mins[a]) {
-            n = node->front;
-        } else {
-            if (node->front) node->front->CollectPolysInBBox3DRec(box);
-            n = node->back;
-        }
+namespace {
+
+// The level polygons of a leaf the box touches, portals left out.
+template <class Out> void CollectLeafPolys(const zCBspBase* leaf, const zTBBox3D& box, Out&& out) {
+    if (leaf->numPolys <= 0 || !leaf->bbox3D.IsIntersecting(box)) return;
+    for (int i = 0; i < leaf->numPolys; ++i) {
+        zCPolygon* p = leaf->polyList[i];
+        if (p && p->flags.portalType == 0) out(p);
     }
+}
+
+} // namespace
+
+void zCBspBase::CollectPolysInBBox3DRec(const zTBBox3D& box) {
+    zCArray<zCPolygon*>& out = PolyResult();
+    auto atLeaf = [&](const zCBspBase* leaf) {
+        CollectLeafPolys(leaf, box, [&](zCPolygon* p) { out.InsertEnd(p); });
+    };
+    DescendBox(this, box, atLeaf);
+}
+
+void zCBspTree::CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const {
+    auto atLeaf = [&](const zCBspBase* leaf) {
+        CollectLeafPolys(leaf, box, [&](zCPolygon* p) { out.push_back(p); });
+    };
+    DescendBox(root, box, atLeaf);
 }
 
 int zCBspBase::CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) {

@@ -413,6 +413,10 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
         zCPatch* patch;
     };
     std::vector<zTPatchRef> patches;
+    std::size_t total = 0;
+    for (int m = 0; m < count; ++m)
+        total += static_cast<std::size_t>(maps[m]->patchList.GetNum());
+    patches.reserve(total);
     for (int m = 0; m < count; ++m) {
         zCPatchMap* map = maps[m];
         for (int l = 0; l < numLights; ++l) {

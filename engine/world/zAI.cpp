@@ -44,10 +44,10 @@ void zCAIBaseSound::StartDefaultCollisionSound(zCVob* host, const zCCollisionRep
     if (other->GetCollObjClass() == &zCCollObjectLevelPolys::s_oCollObjClass) {
         const auto* level = static_cast<const zCCollObjectLevelPolys*>(other);
         const zCPolygon* first = level->m_aoPolyList.IsEmpty() ? nullptr : level->m_aoPolyList[0];
-        zsndMan->StartHitSound(host, 2, 3, 99, MatGroupOf(first), report);
+        zsndMan->StartHitSound(host, 2, 3, 99, MatGroupOf(first), &report);
         return;
     }
     zCVob* otherVob = other->GetClientVob();
     if (!otherVob) return;
-    if (host < otherVob || !otherVob->GetAI()) zsndMan->StartHitSound(host, 1, 1, 99, 99, report);
+    if (host < otherVob || !otherVob->GetAI()) zsndMan->StartHitSound(host, 1, 1, 99, 99, &report);
 }

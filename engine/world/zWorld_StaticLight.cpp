@@ -19,7 +19,8 @@
 
 namespace {
 
-// The spatial tree as the vertex normals find a polygon's neighbours through it.
+// The spatial tree as the vertex normals find a polygon's neighbours through it (GetRoot called
+// before, the tree unchanged while the normals are made).
 class zCBspPolyQuery : public zCMeshPolyQuery {
 public:
     explicit zCBspPolyQuery(zCBspTree& t) : tree(t) {}
@@ -27,6 +28,13 @@ public:
         polys = nullptr;
         numPolys = 0;
         if (!tree.CollectPolysInBBox3D(box, polys, numPolys)) numPolys = 0;
+    }
+    bool CanCollectShared() const override { return true; }
+    void CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const override {
+        tree.CollectPolysInBBox3DShared(box, out);
+    }
+    void ForSlices(int count, const std::function<void(int begin, int end)>& fn) const override {
+        zStaticLightJobs::ParallelFor(count, fn);
     }
 
 private:

@@ -15,6 +15,7 @@
 class zCAICamera;
 class zCModelPrototype;
 class oCAIHuman;
+class oCMobInter;
 
 // What the human AI's frame calls of the player's control, combat, magic, interaction, focus,
 // inventory and spawn work. A null entry does nothing (a query answers 0).
@@ -63,6 +64,36 @@ struct oTAIHumanHooks {
     int (*doActiveSpells)(oCNpc* npc) = nullptr;
 };
 
+// What the hero's control asks of the session and of the fight, magic, interaction and
+// dialogue work (installed by the program; a null entry answers 0 and does nothing).
+struct oTPlayerControlLinks {
+    // The session's start position (a character reset over a bottomless pit goes there).
+    int (*getStartPos)(zVEC3& pos) = nullptr;
+    // The session is paused, runs its script start-up or loads a world.
+    int (*sessionBusy)() = nullptr;
+    // The session holds portal rooms, or the outdoor sky hints at the camera's location.
+    int (*hintTargetInPortalRoom)() = nullptr;
+    // What the action key does with a weapon (fist and melee, bow and crossbow, magic) and in
+    // the stand; 1 when it took the frame.
+    int (*fightMelee)(oCAIHuman* ai) = nullptr;
+    int (*bowMode)(oCAIHuman* ai, int actionHeld) = nullptr;
+    int (*magicMode)(oCAIHuman* ai) = nullptr;
+    int (*standActions)(oCAIHuman* ai) = nullptr;
+    // The focus character's pending question of the ask box: -1 when there is none, else the
+    // answer's result (1 when it took the frame).
+    int (*answerQuestion)(oCNpc* hero, oCNpc* asker, int actionHeld) = nullptr;
+    // The character's inventory is open.
+    int (*inventoryIsOpen)(oCNpc* npc) = nullptr;
+    // The scheme name of the interactive object the character uses (empty: none).
+    zSTRING (*mobSchemeName)(oCNpc* npc) = nullptr;
+};
+
+// Caps Lock acts as the slow key: read from the keyboard's state, switched on the program's own
+// flag (the desktop's keyboard is never touched).
+int CapsLock();
+void SetCapsLock(int on);
+void ToggleCapsLock();
+
 class oCAIHuman : public oCAniCtrl_Human {
     zCLASS_DECLARATION(oCAIHuman)
 public:
@@ -88,6 +119,63 @@ public:
     int DoSimpleAI();
     void SetShowAI(int on) { showAI = on & 1; }
     int GetShowAI() const { return showAI; }
+
+    // ---- interaction and stand actions (oAIHuman_Interact.cpp) ----
+    // Keeps or switches the hero's focus (collect: CollectFocusVob's argument).
+    void CheckFocusVob(int collect);
+    // The action key while standing empty-handed: plunder, talk, call, use, take; 1 when an
+    // action was started.
+    int StandActions();
+    // 0 when the character uses no interactive object; 1 while the interaction takes the frame.
+    int CheckMobInteraction();
+    // 0 without an item interaction, else 1.
+    int CheckItemInteraction();
+    // Fills the interaction, focus and inventory members of the hooks (the program's start-up).
+    static void S_InstallInteractionHooks();
+
+    // ---- player movement control (oAIHuman_Player.cpp) ----
+    void _WalkCycle();
+    int PC_ActionMove(int actionHeld);
+    int PC_SpecialMove(int held);
+    int PC_WeaponMove(int held);
+    int PC_SlowMove(int held);
+    int PC_Sneak(int pressed);
+    int PC_Strafe(int);
+    // Turning by keys and mouse; force turns even while the action key is held.
+    void PC_Turnings(int force);
+    void PC_Turn(float amount, int animated) { Turn(amount, animated); }
+    void PC_Diving();
+    // 1 while the hero is held in a special state (hanging, lying).
+    int PC_CheckSpecialStates();
+    // The shared sprint and slow-swim overlays (human guilds only).
+    void SetSprintMode(int on);
+    void SetCrawlMode(int on);
+    int Pressed(int key);
+    int Toggled(int key);
+    // The hook table of this file's operations, as the program installs it.
+    static oTAIHumanHooks S_PlayerHooks();
+    static void S_SetControlLinks(const oTPlayerControlLinks& links) { s_links = links; }
+    static const oTPlayerControlLinks& S_GetControlLinks() { return s_links; }
+
+    // ---- camera modes and player-made perceptions (oAIHuman_Camera.cpp) ----
+    void ChangeCamModeBySituation();
+    // -1: the character's current weapon mode.
+    void InitCamModes(int weaponMode);
+    // Camera requests of the control code; they have no effect.
+    void SetCamMode(const zSTRING&, int) {}
+    void ChangeCamMode(const zSTRING& mode) { SetCamMode(mode, 1); }
+    void SetCamModeMob(oCMobInter*) {}
+    int MoveCamera() { return 0; }
+    void CamMessages() {}
+    void DoMonsterSpecial() {}
+    void CreateObserveSuspect(int);
+    static void ResetObserveSuspectCounter();
+    void CreateFootStepSound(int reset);
+    void CreateAssessUseMob();
+    static void ResetAssessUseMobCounter();
+    // Program-wide timers of the perceptions (ms) and the third-person lock (-1: not read).
+    static float s_observeSuspectTimer, s_assessUseMobTimer, s_footStepTimer;
+    static int s_dontSwitchToThirdPerson;
 
     // The camera modes the hero's control hands to the camera.
     static zSTRING Cam_Normal, Cam_Run, Cam_Fight;
@@ -126,6 +214,7 @@ private:
     void KeepMeleeTarget();
 
     static oTAIHumanHooks s_hooks;
+    static oTPlayerControlLinks s_links;
     static int s_numInstances;
 };
 

@@ -232,6 +232,50 @@ public:
     virtual int GetWaterLevel();
     int IsInWater();
 
+    // ---- stepping, strafing, jumping, climbing out of water (oAniCtrl_Jump.cpp) ----
+    // Nothing while swimming; else the strafe transition, body state walk.
+    void StrafeLeft();
+    void StrafeRight();
+    // One step with the free-space test: blocked or halted, the stand.
+    void PC_GoForward();
+    void PC_GoBackward();
+    // The jump the special-move key asked for: from the run when nothing is in the way, else
+    // from the stand (JumpForward).
+    void PC_JumpForward();
+    // 1 low, 2 mid, 3 high climb, 4 forward jump, 0 nothing.
+    int JumpForward();
+    // The start animation of jump kind 0 (forward) .. 3 (up) exists.
+    int CanJump(int kind);
+    // 0 none, 1 low, 2 mid, 3 high ledge in reach (runs the ledge scan).
+    int CanJumpLedge();
+    int Swim_CanClimbLedge();
+    void Swim_ClimbLedge();
+    // The floor of that normal can be walked on.
+    int CanWalkOnPoly(const zVEC3& normal) const;
+    void StartAniWithOffset(int, float) {}
+    void DoAniWithOffset() {}
+
+    // ---- fall, jump and special states; feet and hand (oAniCtrl_Fall.cpp) ----
+    // The start of the movement frame for the vob.
+    void StartUp(zCVob* host);
+    // Every frame: jump-up, hang, climb, forward jump, fall checks, root smoothing.
+    void CheckSpecialStates();
+    void CheckFallStates();
+    // While a forward jump plays: water, landing, physics in the air.
+    void CheckJump();
+    // "S_FALLDN", unless wading, unconscious, landing or dead.
+    void StartFallDownAni() override;
+    // Lifts a character stuck under the water surface into swimming (no callers).
+    void HackNPCToSwim();
+    // Moves the vob so that the feet reach target exactly when the climb animations end.
+    void LerpFeetToTarget(int curAniID, int finalAniID, const zVEC3& target);
+    // Pulls the vob so that its hands hang at the ledge.
+    void RelaxHandToTarget(const zVEC3& ledgePoint, const zVEC3& ledgeNormal, int applyForces,
+                           float stiffness);
+    // depth in: the wanted search depth below the feet; out: the depth found.
+    int DetectChasm(const zVEC3& start, const zVEC3& dir, float& depth, zVEC3& normal);
+    int IsInCriticalAni();
+
     // The camera's standing test (zTAICameraLinks::targetIsStanding): whether the vob is a
     // character whose animation controller stands; 0 for any other vob.
     static int S_IsTargetStanding(zCVob* target);

@@ -30,7 +30,12 @@ class zCVobSpot;
 class oCMOB;
 class oCMobInter;
 class oCMsgConversation;
+class oCMsgManipulate;
+class oCMsgMovement;
 class oCMsgState;
+class oCMsgUseItem;
+class oCStealContainer;
+class zCModelAni;
 class oCNpc;
 class oCSpell;
 
@@ -272,6 +277,33 @@ struct oTNpcLifeHooks {
     void (*missionSuccess)(oCNpc* npc, oCNpc* giver) = nullptr;
     // The game world's character list holds the character (null: it is in a world).
     bool (*inCharacterList)(oCNpc* npc) = nullptr;
+};
+
+// ---- movement helpers the tracer and the movement messages use (interact) ----
+
+// The character's movement helpers, jumps, chasm probes and the player's turn keys that player
+// control builds; its start-up fills them. A null entry does nothing (a query answers 0).
+struct oTNpcMoveHelperHooks {
+    // One frame's turn toward pos; the absolute angle (degrees) that remained before it.
+    float (*turn)(oCNpc* npc, const zVEC3& pos) = nullptr;
+    // Into the stand (keepWalking: a walking character walks on).
+    void (*standUp)(oCNpc* npc, int keepWalking, int withTransition) = nullptr;
+    // The controller's jump from the stand (1 low, 2 mid, 3 high climb, 4 forward, 0 nothing).
+    int (*jumpForward)(oCAniCtrl_Human* ai) = nullptr;
+    // The ledge class ahead: 0 none, 1 low, 2 mid, 3 high.
+    int (*canJumpLedge)(oCAniCtrl_Human* ai) = nullptr;
+    int (*canJump)(oCAniCtrl_Human* ai, int flag) = nullptr;
+    int (*canWalkOnPoly)(oCAniCtrl_Human* ai, const zVEC3& normal) = nullptr;
+    // A chasm from start along dir; depth in: the depth probed, out: the depth found.
+    int (*detectChasm)(oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
+                       zVEC3& normal) = nullptr;
+    // The hero's use-mob perception timer: back to 3000 ms / one frame of it.
+    void (*resetAssessUseMobCounter)(oCAIHuman* ai) = nullptr;
+    void (*createAssessUseMob)(oCAIHuman* ai) = nullptr;
+    // The hero's turn keys (PC_Turnings) and the fight AI's bow and magic attacks.
+    void (*pcTurnings)(oCAIHuman* ai, int force) = nullptr;
+    void (*fightAttackBow)(oCNpc* npc) = nullptr;
+    void (*fightAttackMagic)(oCNpc* npc) = nullptr;
 };
 
 // ---- talents -------------------------------------------------------------------------------
@@ -838,6 +870,110 @@ public:
     int PercFilterNpc(oCNpc*) { return 1; }
     int PercFilterItem(oCItem* item);
 
+    // ---- robust tracer (game/control/oNpc_RobustTrace.cpp) ----
+    // Reset, then a new target.
+    void RbtInit(zVEC3& pos, zCVob* vob);
+    // A new target and a fresh time budget (10 ms per unit running, 20 otherwise).
+    void RbtUpdate(zVEC3& pos, zCVob* vob);
+    // One frame: 1 when the trace is over (finished set: arrived; clear: given up).
+    int RobustTrace();
+    // One frame of following the target vob along its trail; as RobustTrace.
+    int RbtGotoFollowPosition();
+    int RbtMoveToExactPosition();
+    int RbtCheckForSolution(zVEC3 pos, zVEC3 target);
+    int RbtCheckIfTargetVisible();
+    // One obstacle step; always 0.
+    int RbtAvoidObstacles();
+    // The way ahead: 0 free, 1 step on at a chasm, 2 blocked (dir: a normal to turn along),
+    // 3 jump up a ledge, 4 turn around, 9 jump a gap.
+    int CanGo(float dist, zVEC3& dir);
+    int CanGoFallingEdge(float dist, zVEC3& dir);
+    int RbtChooseChasmAction(const zVEC3& pos, const zVEC3& fwd);
+    float RbtCalcTurnDirection(const zVEC3& dir, float dist, int mode);
+    int RbtGetObstacle(const zVEC3& start, const zVEC3& fwd, zCVob*& vob, zVEC3& normal);
+    int RbtGetSmallObstacle(const zVEC3& fwd, zCVob*& vob, zVEC3& normal);
+    int RbtIsObjectObstacle(zCVob* vob, const zVEC3& start, const zVEC3& fwd, zVEC3& normal);
+    // The new entry (owned by the record), or null for a vertical dir or one within 3 degrees of
+    // the newest.
+    oSDirectionInfo* RbtInsertDirection(zVEC3 dir);
+    int RbtCheckLastDirection(float dist);
+    int RbtIsDirectionValid(const zVEC3& dir);
+    // Degrees at once, the movement phase closed around the turn.
+    void ForceRotation(float angle);
+    static void S_SetMoveHelperHooks(const oTNpcMoveHelperHooks& hooks) { s_moveHelperHooks = hooks; }
+    static const oTNpcMoveHelperHooks& S_GetMoveHelperHooks() { return s_moveHelperHooks; }
+
+    // ---- movement messages (game/control/oNpc_MoveHandlers.cpp) ----
+    // 1 = finished, 0 = call again next frame.
+    int EV_RobustTrace(oCMsgMovement* msg);
+    int EV_GotoPos(oCMsgMovement* msg);
+    int EV_GotoVob(oCMsgMovement* msg);
+    int EV_GotoFP(oCMsgMovement* msg);
+    int EV_GoRoute(oCMsgMovement* msg);
+    int EV_Turn(oCMsgMovement* msg);
+    int EV_TurnToPos(oCMsgMovement* msg);
+    int EV_TurnToVob(oCMsgMovement* msg);
+    int EV_TurnAway(oCMsgMovement* msg);
+    int EV_WhirlAround(oCMsgMovement* msg);
+    int EV_Strafe(oCMsgMovement* msg);
+    int EV_Dodge(oCMsgMovement* msg);
+    int EV_Jump(oCMsgMovement* msg);
+    int EV_StandUp(oCMsgMovement* msg);
+    int EV_SetWalkMode(oCMsgMovement* msg);
+    int EV_AlignToFP(oCMsgMovement* msg);
+    int EV_CanSeeNpc(oCMsgMovement* msg);
+    // Fills the movement entries of the handler table.
+    static void InstallMovementHandlers();
+
+    // ---- item and manipulation messages (oNpc_ItemHandlers.cpp) ----
+    int EV_Drink(oCMsgUseItem* msg);
+    int EV_TakeVob(oCMsgManipulate* msg);
+    int EV_DropVob(oCMsgManipulate* msg);
+    int EV_ThrowVob(oCMsgManipulate* msg);
+    int EV_Exchange(oCMsgManipulate* msg);
+    int EV_DropMob(oCMsgManipulate* msg);
+    int EV_TakeMob(oCMsgManipulate* msg);
+    int EV_UseMob(oCMsgManipulate* msg);
+    int EV_UseMobWithItem(oCMsgManipulate* msg);
+    int EV_InsertInteractItem(oCMsgManipulate* msg);
+    int EV_ExchangeInteractItem(oCMsgManipulate* msg);
+    int EV_RemoveInteractItem(oCMsgManipulate* msg);
+    int EV_CreateInteractItem(oCMsgManipulate* msg);
+    int EV_DestroyInteractItem(oCMsgManipulate* msg);
+    int EV_PlaceInteractItem(oCMsgManipulate* msg);
+    int EV_EquipItem(oCMsgManipulate* msg);
+    int EV_UseItem(oCMsgManipulate* msg);
+    int EV_UseItemToState(oCMsgManipulate* msg);
+    int EV_CallScript(oCMsgManipulate* msg);
+    // The transition of the item scheme from state from to to (-1 standing), or null.
+    zCModelAni* InteractItemGetAni(const zSTRING& scheme, int from, int to);
+    // The highest n whose loops S0 .. Sn all exist; -1 without S0.
+    int GetInteractItemMaxState(const zSTRING& scheme);
+    int InteractItemIsInState(const zSTRING& scheme, int state);
+    // Neither binds instances; unknown names and negative indices do nothing.
+    void CallScript(const zSTRING& function);
+    void CallScript(int function);
+    // Fills the manipulation and item entries of the handler table.
+    static void InstallItemHandlers();
+
+    // ---- inventory, steal and plunder screens (oNpc_Screens.cpp) ----
+    void OpenInventory(int mode);
+    void CloseInventory();
+    // 1 when the steal screen opened.
+    int OpenSteal();
+    void CloseSteal();
+    void OpenDeadNpc();
+    void CloseDeadNpc();
+    int IsVictimAwareOfTheft();
+    // Once per frame on the thief while a steal or plunder screen is open.
+    void CheckSpecialSituations();
+    void StopTheft(oCNpc* thief, int caught);
+    // The character being robbed or plundered (held until the screen closes or it leaves the
+    // world), null when none.
+    static oCNpc* S_GetStealNpc();
+    static oCStealContainer* stealcontainer; // owned
+    static float stealcheck_timer;           // ms
+
     // ---- state messages and timed overlays (oNpc_StateMsg.cpp) ----
     // 1 = finished, 0 = call again next frame.
     int EV_DoState(oCMsgState* msg);
@@ -950,8 +1086,6 @@ public:
     oCNpc* GetNearestFightNpcRight();
     int IsInFightFocus(zCVob* vob);
     int IsSameHeight(zCVob* vob);
-    // The unsigned angle (degrees) between the facing and the direction to the vob.
-    float GetAngle(zCVob* vob);
 
     // ---- enemies, burning and interruption (oNpc_Enemy.cpp) ----
     // The nearest hostile character of vobList in a valid condition becomes the enemy (a valid
@@ -1132,6 +1266,48 @@ public:
     int GetWalkStopChasm();
     // fightRangeBase and the reach of the hands (no weapon is held until weapons are in).
     int GetFightRange();
+
+    // ---- AI state queries, state display and sound materials (oNpc_StateDebug.cpp) ----
+    int GetAIState() const;
+    int GetAIStateTime() const;
+    int GetOldScriptState() const { return oldScriptState; }
+    // With showStateDebug: "U: NPC: <name>:Call <name>...success." (funcIndex -99 or a script
+    // symbol above 0) or "...failure : Script function not found."; extra has no effect.
+    void PrintStateCallDebug(const zSTRING& name, int funcIndex, int extra);
+    // The AI state block on the screen view at (x, y), in its virtual coordinates.
+    void ShowState(int x, int y);
+    // The state block's lines: two at (x, y) and five at x 5800.
+    void GetStateLines(zSTRING& walkLine, zSTRING& detectLine, zSTRING (&rightLines)[5]);
+
+    // ---- movement helpers (oNpc_MoveHelpers.cpp) ----
+    // Ranges the way net's usability test reads.
+    float GetClimbRange() const { return 500; }
+    float GetJumpRange() const { return 300; }
+    // Swim (dive) time above 0 or exactly -1000000 (unlimited).
+    int CanSwim() const;
+    int CanDive() const;
+    // 0 while a hit throws the character, else the fall-down height.
+    float GetFallDownHeight() const;
+    zCVob* GetRbtObstacleVob() const { return rbt.obstacleVob; }
+    // Unsigned horizontal angle in degrees between heading and vob; 0 for null.
+    float GetAngle(zCVob* vob);
+    // Squared; the height is left out when asked or when pos lies within the box's height.
+    float GetDistanceToPos2(const zVEC3& pos, int ignoreHeight);
+    // One frame's turn toward pos; the absolute angle that remained before it.
+    float Turn(const zVEC3& pos);
+    // A plain variant of Turn; the signed remaining angle.
+    float Turning(const zVEC3& pos);
+    // Into the stand (keepWalking: a walking character goes on), with its transition.
+    void StandUp(int keepWalking, int withTransition);
+    // Room to strafe (jump back) and no chasm there; ani sizes the test (-1: 150).
+    int CanStrafe(int left, int ani);
+    int CanJumpBack(int ani);
+    // Queues the damage of a fall of that height on the own event manager.
+    void CreateFallDamage(float distance);
+    // Normal of the side of the vob's box nearest to pos.
+    zVEC3 GetVecNormalFromBBox(zCVob* vob, const zVEC3& pos);
+    // The follow program state's step does nothing.
+    void Follow() {}
 
     // ---- statics (oNpc_Statics.cpp) ----
     // After the game scripts are loaded: the angry time, perception ranges, the body states'
@@ -1364,6 +1540,7 @@ private:
     static oTNpcMusicHooks s_musicHooks;
     static oTNpcScreenHooks s_screenHooks;
     static oTNpcLifeHooks s_lifeHooks;
+    static oTNpcMoveHelperHooks s_moveHelperHooks;
 };
 
 // start + length x the at axis of the rotation about the axis by angle (degrees).

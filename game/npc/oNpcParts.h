@@ -8,6 +8,8 @@
 #include "engine/base/zObject.h"
 #include "engine/base/zstring.h"
 #include "engine/world/zAI.h"
+#include "engine/world/zEventMessage.h"
+#include "engine/world/zWaynet.h"
 #include "game/npc/oNpc_States.h"
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
@@ -26,9 +28,10 @@ public:
     }
     // Shown beside another container at the screen position in that mode; hidden again.
     virtual void OpenPassive(int x, int y, int mode) { open = 1, openX = x, openY = y, openMode = mode; }
-    virtual void Close() { open = 0; }
+    virtual void Close() { open = 0, active = 0; }
     virtual int IsOpen() { return open; }
     virtual void SetName(const zSTRING& n) { containerName = n; }
+    const zSTRING& GetName() const { return containerName; }
     // The container holds one reference of each item.
     virtual void InsertItem(oCItem* item) {
         if (!item || containerItems.IsInList(item)) return;
@@ -43,9 +46,26 @@ public:
     }
     oCItem* GetFirstItem() const { return containerItems.GetNum() ? containerItems[0] : nullptr; }
 
+    // ---- the screen (interact): positions in virtual screen coordinates; the view comes with
+    // the containers' own work, this form keeps the state ----
+    virtual void Open(int x, int y, int mode) { open = 1, openX = x, openY = y, SetMode(mode); }
+    virtual void SetMode(int m) { openMode = m; }
+    int GetMode() const { return openMode; }
+    // The active screen takes the keys; an open, inactive one is passive.
+    virtual void Activate() { active = 1; }
+    virtual void Deactivate() { active = 0; }
+    virtual int IsActive() { return active; }
+    virtual int IsPassive() { return open && !active; }
+    virtual int IsEmpty() { return containerItems.GetNum() == 0; }
+    virtual void DisableManipulateItems(int on) { manipulateDisabled = on; }
+    virtual void DisableTransferMoreThanOneItem(int on) { transferOneDisabled = on; }
+
     zCArray<oCItem*> containerItems;
     zSTRING containerName;
     int open = 0, openX = 0, openY = 0, openMode = 0;
+    int active = 0;
+    int manipulateDisabled = 0;
+    int transferOneDisabled = 0;
 };
 
 // The character's inventory: the items it carries, one reference each. Items of one instance
@@ -92,6 +112,30 @@ private:
     zCArray<oCItem*> contents;
 };
 
+// The pockets of a character that a thief looks into (interact): the owner's items that are not
+// equipped. The containers' own work replaces the list and its view.
+class oCStealContainer : public oCItemContainer {
+public:
+    // Stores the owner and builds the list (CreateList).
+    virtual void SetOwner(oCNpc* npc) {
+        owner = npc;
+        CreateList();
+    }
+    oCNpc* GetOwner() const { return owner; }
+    virtual void CreateList();
+    int IsEmpty() override { return list.GetNum() == 0; }
+    const zCArray<oCItem*>& GetList() const { return list; }
+
+protected:
+    oCNpc* owner = nullptr;
+    zCArray<oCItem*> list; // the owner's inventory holds the references
+};
+// The inventory of a dead or unconscious character, for plundering.
+class oCNpcContainer : public oCStealContainer {
+public:
+    void CreateList() override;
+};
+
 // Interactive objects.
 class oCMOB : public oCVob {
 public:
@@ -101,6 +145,8 @@ public:
     // Broken: never focused. Focusable with ranged weapons and spells whatever the focus mode.
     std::uint32_t isDestroyed : 1 = 0;
     std::uint32_t focusOverride : 1 = 0;
+    // A character may pick the object up ("takeable").
+    std::uint32_t takeable : 1 = 0;
 };
 class oCMobInter : public oCMOB {
 public:
@@ -129,8 +175,72 @@ public:
     static inline int (*s_setAllMobsToState)(zCWorld*, const zSTRING&, int) = nullptr;
     static inline void (*s_triggerAllMobsToTmpState)(zCWorld*) = nullptr;
 
+    // ---- what characters ask while using the object (interact); the objects' own work
+    // replaces the answers of this form: nobody uses it and no state is reached ----
+    virtual int IsInteractingWith(oCNpc*) { return 0; }
+    virtual int IsInState(oCNpc*, int) { return 0; }
+    virtual void StopInteraction(oCNpc*) {}
+    // The player's key states while the character uses the object.
+    virtual void Interact(oCNpc*, int action, int up, int down, int left, int right) {
+        (void)action, (void)up, (void)down, (void)left, (void)right;
+    }
+    // A free spot to use the object from; false when there is none.
+    virtual int GetFreePosition(oCNpc*, zVEC3& pos) {
+        pos = GetPositionWorld();
+        return 1;
+    }
+    // Reserved for the character for ms of the global timer.
+    virtual void MarkAsUsed(float ms, zCVob* user) { (void)ms, reservedBy = user; }
+    // One frame of walking the object toward the state; 1 when it is reached.
+    virtual int AI_UseMobToState(oCNpc*, int state) {
+        (void)state;
+        return 1;
+    }
+    zCVob* reservedBy = nullptr; // no reference
+
     int tempState = 0;
     int hasTempState = 0;
+};
+
+// An object that holds one item (interact).
+class oCMobItemSlot : public oCMobInter {
+public:
+    virtual oCItem* GetInsertedItem() { return inserted; }
+    // Takes the item (one reference); 1 when it was taken.
+    virtual int PlaceItem(oCItem* item) {
+        if (inserted || !item) return 0;
+        item->AddRef();
+        inserted = item;
+        return 1;
+    }
+    // The item with the slot's reference for the caller, or null.
+    virtual oCItem* RemoveItem() {
+        oCItem* item = inserted;
+        inserted = nullptr;
+        return item;
+    }
+    ~oCMobItemSlot() override {
+        if (inserted) inserted->Release();
+    }
+    oCItem* inserted = nullptr;
+};
+// A ladder (states -1 leave, 1 bottom, 100 top) and a door.
+class oCMobLadder : public oCMobInter {};
+class oCMobDoor : public oCMobInter {};
+
+// The message of interactive objects: sub-type 0 starts the character's interaction.
+class oCMobMsg : public zCEventMessage {
+public:
+    enum TMobMsgSubType : std::uint16_t { EV_STARTINTERACTION = 0 };
+    oCMobMsg(TMobMsgSubType sub, oCNpc* npc) : zCEventMessage(sub), npc(npc) {}
+    oCNpc* npc = nullptr;
+};
+
+// A way of the game's waynet that may carry a ladder (not owned).
+class oCWay : public zCWay {
+public:
+    oCMobLadder* GetLadder() const { return ladder; }
+    oCMobLadder* ladder = nullptr;
 };
 
 // The news a character knows.
@@ -162,6 +272,11 @@ public:
     virtual void Left() {}
     virtual void Right() {}
     virtual void SetFrontSpell(int key) { (void)key; }
+    // The position plus one of the spell bound to the key number (1 to 7), 0 when none.
+    virtual int GetNoOfSpellByKey(int key) {
+        (void)key;
+        return 0;
+    }
     // The invest and cast effects (both only log).
     virtual void StartInvestEffect(zCVob* target, int level, int mana, int param) {
         (void)target, (void)level, (void)mana, (void)param;
@@ -170,6 +285,8 @@ public:
     virtual void SetShowHandSymbol(int on) { (void)on; }
     // The spell of the front position, or null.
     virtual class oCSpell* GetSelectedSpell() { return nullptr; }
+    // The position of the front spell, -1 when none.
+    virtual int GetSelectedSpellNr() { return -1; }
     // Breaks off the selected spell's investing.
     virtual void StopSelectedSpell() {}
     // The magic items the book holds (no references in this form).
@@ -193,6 +310,8 @@ public:
     virtual int GetCategory() { return category; }
     virtual int GetLevel() { return level; }
     virtual void SetSpellInfo(int value) { spellInfo = value; }
+    // The spell's display name (empty in this form).
+    virtual zSTRING GetName() { return zSTRING(); }
     // One frame of the spell's effect over time.
     virtual void DoTimedEffect() {}
     // Ends the effect over time now (a transformation gives the caster back his shape).

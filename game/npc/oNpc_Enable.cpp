@@ -32,7 +32,7 @@ void ReleaseFocus(oCNpc* npc) {
     npc->focusVob = nullptr;
 }
 
-void Interrupt(oCNpc* npc) {
+void InterruptNpc(oCNpc* npc) {
     if (oNpcAIHooks.interrupt) oNpcAIHooks.interrupt(npc, 0, 1);
 }
 
@@ -67,7 +67,7 @@ void oCNpc::Disable() {
     for (oCVisualFX* fx : effectList)
         if (fx) fx->Release();
     effectList.EmptyList();
-    ::Interrupt(this);
+    InterruptNpc(this);
     if (GetHomeWorld()) {
         if (s_sessionHooks.disableVob)
             s_sessionHooks.disableVob(this);
@@ -90,7 +90,7 @@ void oCNpc::Enable(zVEC3& pos) {
             world->AddVob(this);
     }
     GetModel();
-    if (!ai_disabled) ::Interrupt(this);
+    if (!ai_disabled) InterruptNpc(this);
     SetCollDetStat(0);
     SetCollDetDyn(0);
     // the search for a free spot near the position comes with the game objects: the floor below
@@ -130,7 +130,7 @@ void oCNpc::Enable(zVEC3& pos) {
             model->StartAni(zSTRING("S_DEAD"));
         }
     }
-    ::Interrupt(this);
+    InterruptNpc(this);
     ClearEM();
     state.StartRtnState(1);
     if (zerr.GetFilterLevel() >= 2)

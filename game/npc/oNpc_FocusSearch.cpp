@@ -83,15 +83,6 @@ oCNpc* oCNpc::GetFocusNpc() {
     return AsNpc(focusVob);
 }
 
-float oCNpc::GetAngle(zCVob* vob) {
-    if (!vob) return 0;
-    zVEC3 d = vob->GetPositionWorld() - GetPositionWorld();
-    const float len = d.Length();
-    if (len <= 0) return 0;
-    const float c = (d * (1 / len)) * GetAtVectorWorld();
-    return std::acos(std::fmax(-1.0f, std::fmin(1.0f, c))) * 57.295776f;
-}
-
 // ---- the two focus tests -------------------------------------------------------------------------
 
 int oCNpc::FocusCheckBBox(zCVob* vob, int kind, int bestKind, float bestAzi, float& outAzi) {

@@ -383,12 +383,14 @@ int oCNpc_States::DoAIState() {
             switch (curState.phase) {
             case -1:
                 owner->SetPerceptionTime(5000.0f);
+                owner->PrintStateCallDebug(curState.name, curState.index, 0);
                 if (curState.index > 0) parser.CallFunc(curState.index);
                 if (serial == m_recordSerial) curState.phase = 0;
                 break;
             case 0: {
                 int result = 1;
                 if (curState.loop > 0) {
+                    owner->PrintStateCallDebug(curState.name + "_LOOP", curState.loop, 0);
                     const void* r = parser.CallFunc(curState.loop);
                     result = r ? *static_cast<const int*>(r) : 0;
                 }
@@ -406,7 +408,10 @@ int oCNpc_States::DoAIState() {
                 // an end function that starts a state with endOldState would end itself again
                 if (m_endingSerial == serial) break;
                 m_endingSerial = serial;
-                if (curState.end > 0) parser.CallFunc(curState.end);
+                if (curState.end > 0) {
+                    owner->PrintStateCallDebug(curState.name + "_END", curState.end, 0);
+                    parser.CallFunc(curState.end);
+                }
                 m_endingSerial = ~0u;
                 if (serial == m_recordSerial) {
                     curState.phase = 2;

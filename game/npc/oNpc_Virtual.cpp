@@ -11,17 +11,7 @@ void oCNpc::OnDamage(zCVob* other, zCVob* instigator, float dmg, int type, const
     oCVob::OnDamage(other, instigator, dmg, type, hitLocation);
 }
 
-void oCNpc::GetSoundMaterial_AM(int&, int&, int) {}
-
 void oCNpc::OnDamage(oSDamageDescriptor&) {}
-
-void oCNpc::ResetPos(zVEC3&) {}
-
-void oCNpc::EmergencyResetPos(zVEC3&) {}
-
-void oCNpc::GetSoundMaterial_MA(int&, int&, zSTRING&) {}
-
-void oCNpc::GetSoundMaterial_MH_HM(int&, int&) {}
 
 int oCNpc::IsHuman() {
     return trueGuild <= 16 ? 1 : 0;

@@ -13,6 +13,7 @@
 #include "engine/ui/zInputCallback.h"
 #include "engine/world/zSession.h"
 #include "engine/world/zVob.h"
+#include "game/session/oGameKeys.h"
 
 class oCAIHuman;
 class oCAniCtrl_Human;
@@ -75,9 +76,19 @@ public:
     // Done without the characters' statics and the save directory, then ogame is cleared when
     // it is this.
     ~oCGame() override;
-    // The game's key actions come with the game screens (inventory, status, log, map); until
-    // then no key is consumed.
-    int HandleEvent(int key) override { return zCSession::HandleEvent(key); }
+    // ---- game keys (oGameKeys.cpp) ----
+    // The key receiver: inventory, status, log and map screens, the target lock, weapons and
+    // magic drawn and put away through queued messages, spells by number, the far-plane keys,
+    // the emergency reset; other keys go to the test keys in test mode. 1 when consumed.
+    int HandleEvent(int key) override;
+    // The camera follows the next character of the game world that is in a world (at most one
+    // pass over the list).
+    void SwitchCamToNextNpc();
+    // Its choice (no reference) and the list index it goes on from.
+    static oCNpc* s_switchCamNpc;
+    static int s_switchCamIndex;
+    static void S_SetKeyHooks(const oTGameKeyHooks& hooks) { s_keyHooks = hooks; }
+    static const oTGameKeyHooks& S_GetKeyHooks() { return s_keyHooks; }
 
     // ---- life (oGame.cpp) ----
     // The game layer's start-up: desktop, world, clock, game scripts, character statics, status
@@ -343,7 +354,14 @@ private:
     // Projects a world point through the active camera: false when it lies behind it.
     static bool ProjectToScreen(const zVEC3& world, float& px, float& py);
 
+    // The game keys' steps (oGameKeys.cpp).
+    int HandleLogicalKey(oCNpc* hero, int logicalKey);
+    int HandleRawKey(oCNpc* hero, int key, int& passOn);
+    void SpellKey(oCNpc* hero, int key);
+    void FarPlaneKey(int number);
+
     static oTGameHooks s_hooks;
+    static oTGameKeyHooks s_keyHooks;
 };
 
 // The running session, or null.

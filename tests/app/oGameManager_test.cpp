@@ -2,6 +2,7 @@
 // menu and cancel checks, the play time, save failures, the video search and keys, the chapter
 // wait on a hand-driven clock, the crash lines, the player record and the process end.
 #include "app/oBinkPlayer.h"
+#include "platform/videolib/videolib.h"
 #include "app/oGameLink.h"
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
@@ -125,18 +126,17 @@ struct TestManager : CGameManager {
     }
 };
 
-// A video player whose decoder finds only the listed files.
+// A video player that finds only the listed files, each the fixture clip of 100 frames.
 struct FakeVideo : oCBinkPlayer {
     std::vector<std::string> present, tried;
-    int frames = 100;
-    int OpenFile(const zSTRING& path) override {
-        tried.push_back(path.ToStdString());
+    int FileExists(const zSTRING& name) override {
+        tried.push_back(name.ToStdString());
         for (const std::string& p : present)
-            if (path.ToStdString().find(p) != std::string::npos) {
-                frameCount = frames;
-                return 1;
-            }
+            if (name.ToStdString().find(p) != std::string::npos) return 1;
         return 0;
+    }
+    videolib::tVideo* OpenFile(const zSTRING&) override {
+        return videolib::BinkOpen((std::string(KORVAD_SOURCE_DIR) + "/tests/app/data/CLIP.BIK").c_str(), 0);
     }
     void Playing() { playing = 1; }
 };

@@ -22,6 +22,7 @@
 #include <new>
 #include <map>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 namespace shelltest {
@@ -54,6 +55,27 @@ struct FakeRenderer : rndstub::StubRenderer {
         return 1;
     }
     int Vid_GetActiveModeNr() override { return activeMode; }
+    // A back buffer in memory that the video players lock (32 bits, blue in the lowest byte,
+    // unless a test says otherwise); blits are counted.
+    std::uint32_t lockW = 640, lockH = 480, lockBits = 32;
+    std::uint32_t redMask = 0xFF0000, greenMask = 0xFF00, blueMask = 0xFF;
+    bool lockFails = false;
+    std::vector<std::uint8_t> backBuffer;
+    int blits = 0;
+    int Vid_Lock(zTRndSurfaceDesc& d) override {
+        if (lockFails) return 0;
+        const std::uint32_t pitch = lockW * ((lockBits + 7) / 8);
+        backBuffer.resize(static_cast<std::size_t>(pitch) * lockH);
+        d.bufferPtr = backBuffer.data();
+        d.bytePitch = pitch;
+        d.pixelWidth = lockW;
+        d.pixelHeight = lockH;
+        d.bitsPerPixel = lockBits;
+        d.redMask = redMask, d.greenMask = greenMask, d.blueMask = blueMask;
+        return 1;
+    }
+    void Vid_Blit(int, RECT*, RECT*) override { ++blits; }
+    int Vid_Unlock() override { return 1; }
     using zCRenderer::Vid_SetMode;
     int Vid_SetMode(int mode, HWND*) override {
         setModes.push_back(mode);

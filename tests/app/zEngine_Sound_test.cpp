@@ -13,6 +13,7 @@
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/sound/zMusic.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/world/zVob.h"
 #include "platform/soundlib/soundlib_record.h"
@@ -41,7 +42,7 @@ protected:
             std::filesystem::create_directories(tree.Host(d));
         const std::string demo = std::string(KORVAD_SOURCE_DIR) + "/demo/data/";
         tree.Write("scripts/system/sfx.src", testsupport::ReadFileBytes(demo + "scripts/system/sfx.src"));
-        for (const char* f : {"sfxclass.d", "sfx.d"})
+        for (const char* f : {"sfxclass.d", "sfx.d", "sfx_collide.d"})
             tree.Write(std::string("scripts/system/sfx/") + f,
                        testsupport::ReadFileBytes(demo + "scripts/system/sfx/" + f));
         for (const char* f : {"DEFAULT.WAV", "STEP_1.WAV", "STEP_2.WAV", "STEP_3.WAV", "rain_01.wav"})
@@ -76,7 +77,8 @@ TEST_F(EngineSound, TheSoundLibrarySystemStartsAndTheLinksPlayThroughIt) {
     ASSERT_EQ(zCEngine::Init(nullptr), 1);
     ASSERT_NE(zsound, nullptr);
     EXPECT_EQ(typeid(*zsound), typeid(zCSndSys_MSS));
-    EXPECT_EQ(zmusic, nullptr) << "no music system but the silent one yet";
+    EXPECT_NE(dynamic_cast<zCMusicSys_DirectMusic*>(zmusic), nullptr)
+        << "the music system, without themes here";
 
     // the volume option reaches the master volume
     zoptions->WriteReal(zOPT_SEC_SOUND, "soundVolume", 0.5f);

@@ -39,10 +39,13 @@
 #include "engine/render/zRenderer.h"
 #include "engine/spatial/zAIPlayer.h"
 #include "engine/spatial/zBspTree.h"
+#include "engine/sound/oMusicZone.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
+#include "engine/ui/zmenu_item.h"
 #include "engine/ui/zViewProgressBar.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
@@ -64,6 +67,7 @@
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/session/oGame.h"
+#include "game/session/oMenu_Status.h"
 #include "game/story/oText.h"
 #include "game/session/oSessionParts.h"
 #include "game/session/oViewStatusBar.h"
@@ -90,19 +94,9 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"sound manager",
-                                "music",
-                                "video",
-                                "game session",
-                                "hero",
-                                "cutscenes",
-                                "consoles",
-                                "dialogue",
-                                "character control",
-                                "fight AI",
-                                "world simulation",
-                                "interactive objects",
-                                "visual effects"};
+const char* const kUnbuilt[] = {"game session",      "cutscenes", "consoles",         "dialogue",
+                                "character control", "fight AI",  "world simulation", "interactive objects",
+                                "visual effects",    "combat"};
 
 struct HookRow {
     const char* name;
@@ -121,8 +115,8 @@ const HookRow kHooks[] = {
     {"zengineHooks.startSound", [] { return zengineHooks.startSound == &zSound_StartUp; }},
     {"zengineHooks.shutDownSound", [] { return zengineHooks.shutDownSound == &zSound_ShutDown; }},
     {"zengineHooks.setSoundVolume", [] { return zengineHooks.setSoundVolume == &zSound_SetVolume; }},
-    {"zengineHooks.clearMusic", [] { return Set(zengineHooks.clearMusic); }, "music"},
-    {"zengineHooks.setMusicVolume", [] { return Set(zengineHooks.setMusicVolume); }, "music"},
+    {"zengineHooks.clearMusic", [] { return zengineHooks.clearMusic == &zMusic_Clear; }},
+    {"zengineHooks.setMusicVolume", [] { return zengineHooks.setMusicVolume == &zMusic_SetVolume; }},
     {"zengineHooks.registerEngineCommands", [] { return Set(zengineHooks.registerEngineCommands); },
      "consoles"},
     {"zengineHooks.initVisualSystem", [] { return Set(zengineHooks.initVisualSystem); }},
@@ -231,7 +225,14 @@ const HookRow kHooks[] = {
     {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() == zSound_GetSkyLink(); }},
     // the sound system and the sound manager
     {"zsound (the sound library's system)", [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
-    {"zsndMan", [] { return zsndMan != nullptr; }, "sound manager"},
+    {"zsndMan", [] { return zsndMan != nullptr; }},
+    // the music system made by startSound, the characters' jingles and the shell's music link
+    {"zmusic (the music library's system)",
+     [] { return dynamic_cast<zCMusicSys_DirectMusic*>(zmusic) != nullptr; }},
+    {"oTNpcMusicHooks.playJingle", [] { return Set(oCNpc::S_GetMusicHooks().playJingle); }},
+    {"oCGameLink (music)", [] { return oCGameLink::S_Get().HasMusicSystem(); }},
+    {"oTMusicZoneHooks",
+     [] { return oCZoneMusic::S_GetHooks().isDay && oCZoneMusic::S_GetHooks().heroStatus; }},
     // the camera
     {"zTAICameraLinks",
      [] {
@@ -249,8 +250,28 @@ const HookRow kHooks[] = {
     {"oCGameLink (the hero, StopAllSounds, PlaySound2D)",
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the characters' messages
-    {"oNpcMessageHandlers (movement, weapons, items, states, conversation)",
-     [] { return Set(oNpcMessageHandlers.movement[oCMsgMovement::EV_GOTOPOS]); }, "character control"},
+    {"oNpcMessageHandlers (movement, items, manipulation)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.movement[oCMsgMovement::EV_GOTOPOS]) && Set(h.movement[oCMsgMovement::EV_GOROUTE]) &&
+                Set(h.manipulate[oCMsgManipulate::EV_TAKEVOB]) &&
+                Set(h.manipulate[oCMsgManipulate::EV_DROPMOB]) && Set(h.useItem[oCMsgUseItem::EV_DRINK]);
+     }},
+    {"oNpcMessageHandlers (weapons)",
+     [] { return Set(oNpcMessageHandlers.weapon[oCMsgWeapon::EV_DRAWWEAPON]); }, "character control"},
+    {"oTAIHumanHooks (interaction, focus, theft watch, inventory)",
+     [] {
+         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+         return h.checkItemInteraction && h.checkMobInteraction && h.checkSpecialSituations &&
+                h.checkFocusVob && h.inventoryOpen && h.inventoryActive && h.inventoryPassive &&
+                h.inventoryDeactivate && h.inventoryToFront;
+     }},
+    {"oTNpcMoveHelperHooks (turning, standing up, jumps, chasms)",
+     [] {
+         const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
+         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.detectChasm) &&
+                Set(h.pcTurnings);
+     }},
     {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
      "character control"},
     {"oNpcGameHooks (the session's clock)",
@@ -269,10 +290,12 @@ const HookRow kHooks[] = {
                 Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
      }},
     {"oNpcAIHooks.stopAllVoices", [] { return Set(oNpcAIHooks.stopAllVoices); }},
+    {"oNpcAIHooks.showState", [] { return Set(oNpcAIHooks.showState); }},
     {"oNpcAIHooks (sensing, interrupting, talking partners, unconsciousness)",
      [] {
-         return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) && Set(oNpcAIHooks.startTalkingWith) &&
-                Set(oNpcAIHooks.stopTalkingWith) && Set(oNpcAIHooks.checkUnconscious);
+         return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) &&
+                Set(oNpcAIHooks.startTalkingWith) && Set(oNpcAIHooks.stopTalkingWith) &&
+                Set(oNpcAIHooks.checkUnconscious);
      }},
     {"oCNpc::s_stopBurn (the burning countdown's end)", [] { return Set(oCNpc::s_stopBurn); }},
     {"oTAIHumanHooks (focus and enemy)",
@@ -282,7 +305,19 @@ const HookRow kHooks[] = {
     {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
     {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
     {"oTNpcRoutineHooks", [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "game session"},
-    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }, "hero"},
+    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
+    {"oTAIHumanHooks (the hero's camera, special states and diving)",
+     [] {
+         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+         return Set(h.changeCamModeBySituation) && Set(h.checkSpecialStates) && Set(h.checkJump) &&
+                Set(h.pcCheckSpecialStates) && Set(h.pcDiving);
+     }},
+    {"oTPlayerControlLinks (start position, session state)",
+     [] {
+         const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
+         return Set(l.getStartPos) && Set(l.sessionBusy);
+     }},
+    {"oTGameHooks.getWalkMode", [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
     {"oTNpcActionHooks (inventory, equipment, weapon modes)",
@@ -291,14 +326,33 @@ const HookRow kHooks[] = {
          return h.setToFistMode && h.setToFightMode && h.putInInv && h.equipArmor && h.unequipItem &&
                 h.setInteractItem && h.outputSVM;
      }},
-    {"oTNpcActionHooks.createPassivePerception", [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
+    {"oTNpcActionHooks.createPassivePerception",
+     [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
     {"oTNpcScreenHooks (status, log and map screens)",
-     [] { return Set(oCNpc::S_GetScreenHooks().showStatus); }, "game session"},
+     [] {
+         const oTNpcScreenHooks& h = oCNpc::S_GetScreenHooks();
+         return h.showStatus && h.showLog && h.showMap;
+     }},
     {"oTNpcMessageLinks.soundPlayingTimeMSEC",
      [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
     {"oTNpcMessageLinks.infoManagerHasFinished",
      [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
     {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
+    {"oStartupHooks.handleResultString", [] { return Set(oStartupHooks.handleResultString); }, "consoles"},
+    // what the game keys reach of later work
+    {"oTGameKeyHooks.isGlobalCutscenePlaying",
+     [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }, "cutscenes"},
+    {"oTGameKeyHooks.testKeys", [] { return Set(oCGame::S_GetKeyHooks().testKeys); }, "game session"},
+    {"oTGameKeyHooks.canDrawWeapon", [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }, "combat"},
+    {"oTGameKeyHooks (inventory open, open, close)",
+     [] {
+         const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
+         return Set(h.isInventoryOpen) || Set(h.openInventory) || Set(h.closeInventory);
+     },
+     "character control"},
+    {"oTGameKeyHooks.closeContainer", [] { return Set(oCGame::S_GetKeyHooks().closeContainer); },
+     "interactive objects"},
+    {"oLogScreen_getTopics (the quest log)", [] { return Set(oLogScreen_getTopics); }, "dialogue"},
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (world, character, item)",
      [] {
@@ -868,6 +922,26 @@ TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
     world->Release();
 }
 
+// The installed link answers the menus' checks from the characters: the game mode of the steal
+// and plunder screens and the open inventory of a hero of the test's own.
+TEST_F(ProgramTest, TheLinkAnswersTheGameModeAndTheHerosOpenInventory) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    auto* hero = new oCNpc;
+    hero->SetAsPlayer();
+    EXPECT_FALSE(link.IsHeroInventoryOpen());
+    hero->inventory.Open(4096, 0, 0);
+    EXPECT_TRUE(link.IsHeroInventoryOpen());
+    for (const int mode : {1, 2, 0}) {
+        oCNpc::game_mode = mode;
+        EXPECT_EQ(link.GetNpcGameMode(), mode);
+    }
+    hero->inventory.Close();
+    EXPECT_FALSE(link.IsHeroInventoryOpen());
+    oCNpc::player = nullptr;
+    hero->Release();
+}
+
 // The hero on the demo's human model draws its fake sword and puts it back: the draw and sheathe
 // animations' tags, as the model's advance collects them, move the sword between its holster and
 // the hand and play the metal draw sounds through the sound system; a torch is lit and dropped.
@@ -1077,7 +1151,135 @@ void ExpectProgressRisesThroughTheLoadingRanges(const std::vector<tProgressStep>
     EXPECT_EQ(last, 100) << "entering the world fills the bar";
 }
 
+// A keyboard with the program's bindings that hands out queued keys (ESCAPE when they ran out
+// for long, so that a menu waiting for more ends the test).
+struct tFedKeys : zCInput {
+    std::vector<unsigned short> keys;
+    size_t next = 0;
+    int idle = 0;
+    unsigned short GetKey(int, int) override {
+        if (next < keys.size()) return keys[next++];
+        return ++idle > 2000 ? 1 : 0;
+    }
+    void ClearKeyBuffer() override {}
+    void ProcessInputEvents() override {}
+};
+
+// What the status and log screens' menus saw of the running program, frame by frame.
+std::vector<std::string> g_screenFrames;
+int g_mapScreens = 0;
+std::string g_shownName;
+void (*g_installedShowMap)(oCNpc*) = nullptr;
+
+TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreens) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(ogame, nullptr);
+    // the options' game keys, through the shell's start-up module and the installed link
+    EXPECT_EQ(oCGame::s_bUsePotionKeys, oGame_s_bUsePotionKeys);
+    EXPECT_EQ(oCGame::s_bUseQuickSave, oGame_s_bUseQuickSave);
+    const int potions = zoptions->ReadBool("GAME", "usePotionKeys", 1);
+    const int quick = zoptions->ReadBool("GAME", "useQuickSaveKeys", 0);
+    for (int flip : {1, 0}) {
+        zoptions->WriteBool("GAME", "usePotionKeys", flip ? !potions : potions);
+        zoptions->WriteBool("GAME", "useQuickSaveKeys", flip ? !quick : quick);
+        oVardel_StartUp();
+        EXPECT_EQ(oCGame::s_bUsePotionKeys, flip ? !potions : potions);
+        EXPECT_EQ(oCGame::s_bUseQuickSave, flip ? !quick : quick);
+        EXPECT_EQ(oGame_s_bUsePotionKeys, oCGame::s_bUsePotionKeys);
+        EXPECT_EQ(oGame_s_bUseQuickSave, oCGame::s_bUseQuickSave);
+    }
+
+    // the demo's hero, made from its script instance into the session's world; the keys as
+    // [KEYS] binds them
+    oCWorld* world = ogame->GetGameWorld();
+    ASSERT_NE(world, nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(world->CreateVob(zVOB_TYPE_NSC, zSTRING("PC_HERO")));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_FALSE(hero->GetName().IsEmpty());
+    world->AddVob(hero);
+    hero->InitHumanAI();
+    oCNpc* savedPlayer = oCNpc::player;
+    oCNpc::player = hero;
+    zCInput* savedInput = zinput;
+    tFedKeys fed;
+    fed.BindKeys(0);
+    zinput = &fed;
+    auto first = [&](unsigned short logical) {
+        zCArray<unsigned short> keys;
+        fed.GetBinding(logical, keys);
+        return keys.IsEmpty() ? 0 : keys[0];
+    };
+    void (*savedFrame)() = zCMenu::FrameCallback;
+    oTNpcScreenHooks screens = oCNpc::S_GetScreenHooks();
+    g_installedShowMap = screens.showMap;
+    screens.showMap = [](oCNpc* npc) {
+        ++g_mapScreens;
+        g_installedShowMap(npc);
+    };
+    oCNpc::S_SetScreenHooks(screens);
+    const struct {
+        unsigned short logical;
+        const char* menu;
+    } cases[] = {{GAME_SCREEN_STATUS, "MENU_STATUS paused"}, {GAME_SCREEN_LOG, "MENU_LOG paused"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        const unsigned short key = first(c.logical);
+        EXPECT_NE(key, 0);
+        g_screenFrames.clear();
+        // the shell's menu callbacks drop the frame callback when a menu is left
+        zCMenu::FrameCallback = [] {
+            zCMenu* m = zCMenu::GetActive();
+            g_screenFrames.push_back((m ? m->GetName().ToStdString() : "-") +
+                                     (ogame->IsPaused() ? " paused" : ""));
+            // the status screen shows the hero's own sheet
+            if (m && m->GetName() == "MENU_STATUS")
+                if (zCMenuItem* name = zCMenuItem::GetByName("MENU_ITEM_PLAYERNAME")) {
+                    g_shownName = name->GetText(0).ToStdString();
+                    name->Release();
+                }
+        };
+        fed.keys = {1}; // escape closes the screen
+        fed.next = 0;
+        EXPECT_EQ(zCInputCallback::DoEvents(key), 1) << "the session's receiver takes it";
+        EXPECT_FALSE(g_screenFrames.empty()) << "the screen's menu ran";
+        for (const std::string& f : g_screenFrames)
+            EXPECT_EQ(f, c.menu);
+        EXPECT_FALSE(ogame->IsPaused()) << "the game goes on afterwards";
+    }
+    EXPECT_LT(fed.idle, 2000) << "each screen closed on its key";
+    EXPECT_EQ(g_shownName, hero->GetName().ToStdString());
+    EXPECT_EQ(zCInputCallback::DoEvents(first(GAME_SCREEN_MAP)), 1);
+    EXPECT_EQ(g_mapScreens, 1) << "the map key opened the map screen";
+
+    screens.showMap = g_installedShowMap;
+    oCNpc::S_SetScreenHooks(screens);
+    zCMenu::FrameCallback = savedFrame;
+    zinput = savedInput;
+    oCNpc::player = savedPlayer;
+    world->RemoveVob(hero);
+    hero->Release();
+}
+
 // Runs last: the new game leaves the hero in the demo level.
+TEST_F(ProgramTest, TheGameManagerPlaysTheDemoVideoToItsEnd) {
+    ASSERT_NE(manager, nullptr);
+    std::vector<std::string> lines;
+    const int level = zerr.GetFilterLevel();
+    const zSTRING authors = zerr.GetFilterAuthors();
+    zerr.SetFilterLevel(10);
+    zerr.SetFilterAuthors("B");
+    zerr.SetLineListener([&lines](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+    EXPECT_EQ(manager->PlayVideo("logo1.bik"), 1);
+    EXPECT_EQ(manager->PlayVideo("nosuchvideo.bik"), 0);
+    zerr.SetLineListener(nullptr);
+    zerr.SetFilterLevel(level);
+    zerr.SetFilterAuthors(authors);
+    EXPECT_EQ(testsupport::CountContaining(lines, "Frames played: 24"), 1);
+    EXPECT_EQ(testsupport::CountContaining(lines, "Pixelformat: "), 1);
+    // the music is given back after the video
+    EXPECT_EQ(zCMusicSystem::IsDisabled(), 0);
+}
+
 TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -1376,6 +1578,22 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
     const std::uint32_t health = pixel(hpX + hpW / 2, hpY + hpH / 2);
     zrenderer->Vid_Unlock();
     EXPECT_GT(channel(health, d.redMask), channel(health, d.greenMask) + 40);
+
+    // the session's frame hands a held forward key to the hero's walk cycle: he walks ahead
+    {
+        zCInput* savedInput = zinput;
+        tHeldKey forward;
+        forward.held = GAME_UP;
+        zinput = &forward;
+        const zVEC3 from = hero->GetPositionWorld();
+        const zVEC3 facing = hero->GetAtVectorWorld();
+        for (int i = 0; i < 40; ++i)
+            link.RenderSession();
+        zinput = savedInput;
+        EXPECT_GT((hero->GetPositionWorld() - from) * facing, 20) << "the hero walked the way he faces";
+        ASSERT_NE(hero->GetAnictrl(), nullptr);
+        EXPECT_EQ(hero->GetAnictrl()->IsWalking() || hero->GetAnictrl()->IsRunning(), true);
+    }
 }
 
 } // namespace

@@ -1,18 +1,20 @@
 """The moves of the demo's humans that their animation controller composes by name, for the weapon
 modes none, fist and one-handed: stands, the run, walk and sneak steps forward and backward,
 turns, strafes, the transitions between them and between the walk modes, wading, swimming,
-diving, drowning and dying, falling wounded and standing up again, and the head's look.
-make_demo_humans.py appends the clips to HUM_BASE.ASC, writes the look's poses of neck and head
-into HUM_LOOK.ASC and the lines into HUMANS.MDS.
+diving, drowning and dying, the jumps (forward, up onto ledges of three heights, hanging and
+climbing), drops, falls and landings, and the head's look. make_demo_humans.py appends the clips to
+HUM_BASE.ASC, writes the look's poses of neck and head into HUM_LOOK.ASC and the lines into
+HUMANS.MDS.
 
 A few clips are real (one step cycle per walk mode, the stands that differ, one turn, two
-strafes, the water and death poses, the wounded tries); the others are aliases of them (the
-backward steps play the forward ones reversed), and every transition "T_a_2_b" is a blend
-straight into its target state.
+strafes, the water and death poses); the others are aliases of them (the backward steps play the
+forward ones reversed), and every transition "T_a_2_b" is a blend straight into its target state.
 """
 
 import math
 
+# The importer turns the exporter's frame (z up) so that its -y becomes the character's forward
+# (+z) and its -x the character's right: forward moves go along -y, a move to the right along -x.
 T = "\t"
 WEAPONS = ["", "FIST", "1H"]
 WALKS = ["RUN", "WALK", "SNEAK"]
@@ -34,7 +36,7 @@ def step(speed, bend=0.0, lift=0.0):
         swing = math.sin(2 * math.pi * t)
         x, y, z = pos
         if name == "BIP01":
-            return (x, y + speed * t, z + 2 * abs(swing) - 20 * bend), X, 0.0
+            return (x, y - speed * t, z + 2 * abs(swing) - 20 * bend), X, 0.0
         if name.endswith("THIGH"):
             return pos, X, (0.45 if "L " in name else -0.45) * swing - 0.6 * bend
         if name.endswith("CALF"):
@@ -74,7 +76,7 @@ def strafe(side):
         x, y, z = pos
         lift = math.sin(math.pi * t)
         if name == "BIP01":
-            return (x + side * 40 * t, y, z + 2 * lift), X, 0.0
+            return (x - side * 40 * t, y, z + 2 * lift), X, 0.0
         if name.endswith("THIGH"):
             return pos, (0, 1, 0), side * 0.3 * lift
         return pos, X, 0.0
@@ -87,7 +89,7 @@ def swim(speed, head_down):
         stroke = math.sin(2 * math.pi * t)
         x, y, z = pos
         if name == "BIP01":
-            return (x, y + speed * t, z - 40), X, 1.3 + 0.2 * head_down
+            return (x, y - speed * t, z - 40), X, 1.3 + 0.2 * head_down
         if name.endswith("UPPERARM"):
             return pos, X, -1.2 + 0.8 * stroke * (1 if "L " in name else -1)
         if name.endswith("THIGH"):
@@ -101,7 +103,7 @@ def fall(direction):
     def pose(name, pos, k):
         x, y, z = pos
         if name == "BIP01":
-            return (x, y + direction * 30 * k, z - 75 * k), X, direction * 1.5 * k
+            return (x, y - direction * 30 * k, z - 75 * k), X, direction * 1.5 * k
         if name.endswith("THIGH") or name.endswith("CALF"):
             return pos, X, -0.2 * k
         return pos, X, 0.0
@@ -110,18 +112,6 @@ def fall(direction):
 
 def lying(direction):
     return lambda name, pos, t: fall(direction)(name, pos, 1.0)
-
-
-def try_rise(direction):
-    """Lying wounded, the upper body lifts once and sinks back."""
-    def pose(name, pos, t):
-        lift = 0.5 * math.sin(math.pi * t)
-        if name == "BIP01 SPINE":
-            return pos, X, -direction * lift
-        if name.endswith("UPPERARM"):
-            return pos, X, -lift
-        return fall(direction)(name, pos, 1.0)
-    return pose
 
 
 def drown(name, pos, t):
@@ -152,6 +142,58 @@ def draw(direction):
     return pose
 
 
+def crouch_rise(forward, rise):
+    """Bending the knees and coming up: the root moves forward and rises over the clip."""
+    def pose(name, pos, t):
+        x, y, z = pos
+        bend = math.sin(math.pi * t)
+        if name == "BIP01":
+            return (x, y - forward * t, z + rise * t - 15 * bend), X, 0.0
+        if name.endswith("THIGH"):
+            return pos, X, -0.7 * bend
+        if name.endswith("CALF"):
+            return pos, X, 1.0 * bend
+        if name.endswith("UPPERARM"):
+            return pos, X, -0.8 * bend
+        return pos, X, 0.0
+    return pose
+
+
+def airborne(arms_up):
+    """In the air: the legs tucked a little, the arms up (reaching) or out."""
+    def pose(name, pos, t):
+        swing = 0.1 * math.sin(2 * math.pi * t)
+        if name.endswith("THIGH"):
+            return pos, X, -0.4 + swing
+        if name.endswith("CALF"):
+            return pos, X, 0.6
+        if name.endswith("UPPERARM"):
+            return pos, X, (-2.8 if arms_up else -1.2) + swing
+        return pos, X, 0.0
+    return pose
+
+
+def hang(name, pos, t):
+    """Hanging at a ledge by the hands: arms straight up, the legs loose."""
+    if name.endswith("UPPERARM"):
+        return pos, X, -3.0
+    if name.endswith("THIGH"):
+        return pos, X, 0.05 * math.sin(2 * math.pi * t)
+    return pos, X, 0.0
+
+
+def flail(name, pos, t):
+    """Falling from a height: the body tilted, arms and legs flailing."""
+    swing = math.sin(2 * math.pi * t)
+    if name == "BIP01":
+        return pos, X, 0.3
+    if name.endswith("UPPERARM"):
+        return pos, X, -1.5 + 0.6 * swing * (1 if "L " in name else -1)
+    if name.endswith("THIGH"):
+        return pos, X, 0.4 * swing * (1 if "L " in name else -1)
+    return pos, X, 0.0
+
+
 # the real clips: name, frames, pose, layer, next animation, flags
 CLIPS = [
     ("S_WALKL", 11, step(30), 1, "S_WALKL", "M."),
@@ -174,8 +216,26 @@ CLIPS = [
     ("S_DROWNED", 6, drowned, 1, "S_DROWNED", "."),
     ("T_MOVE_2_1HMOVE", 10, draw(1), 1, "S_1HRUN", "."),
     ("T_1HMOVE_2_MOVE", 10, draw(-1), 1, "S_RUN", "."),
-    ("T_WOUNDED_TRY", 8, try_rise(1), 1, "S_WOUNDED", "."),
-    ("T_WOUNDEDB_TRY", 8, try_rise(-1), 1, "S_WOUNDEDB", "."),
+    # jumps, climbs and falls: the movement controller's physics carries the flying ones
+    ("T_STAND_2_JUMP", 6, crouch_rise(20, 10), 1, "S_JUMP", "M."),
+    ("S_JUMP", 6, airborne(False), 1, "S_JUMP", "MF."),
+    ("T_JUMP_2_STAND", 6, crouch_rise(10, 0), 1, "S_RUN", "M."),
+    ("T_STAND_2_JUMPUP", 5, crouch_rise(0, 0), 1, "S_JUMPUP", "."),
+    ("S_JUMPUP", 6, airborne(True), 1, "S_JUMPUP", "F."),
+    ("S_HANG", 6, hang, 1, "S_HANG", "."),
+    ("T_HANG_2_STAND", 10, crouch_rise(40, 0), 1, "S_RUN", "."),
+    ("T_STAND_2_JUMPUPLOW", 4, crouch_rise(0, 0), 1, "S_JUMPUPLOW", "."),
+    ("S_JUMPUPLOW", 5, crouch_rise(10, 0), 1, "T_JUMPUPLOW_2_STAND", "."),
+    ("T_JUMPUPLOW_2_STAND", 6, crouch_rise(20, 0), 1, "S_RUN", "."),
+    ("T_STAND_2_JUMPUPMID", 4, crouch_rise(0, 0), 1, "S_JUMPUPMID", "."),
+    ("S_JUMPUPMID", 6, crouch_rise(10, 0), 1, "T_JUMPUPMID_2_STAND", "."),
+    ("T_JUMPUPMID_2_STAND", 8, crouch_rise(25, 0), 1, "S_RUN", "."),
+    ("S_FALLDN", 6, airborne(False), 1, "S_FALLDN", "F."),
+    ("S_FALL", 6, flail, 1, "S_FALL", "F."),
+    ("T_FALL_2_FALLEN", 9, fall(1), 1, "S_FALLEN", "."),
+    ("S_FALLEN", 6, lying(1), 1, "S_FALLEN", "."),
+    ("T_FALLB_2_FALLENB", 9, fall(-1), 1, "S_FALLENB", "."),
+    ("S_FALLENB", 6, lying(-1), 1, "S_FALLENB", "."),
 ]
 # the tag events of the real clips: frame within the clip, tag, arguments. The weapon moves from
 # the holster to the hand (and back) when the hand reaches the hip.
@@ -287,6 +347,25 @@ def look_clips():
     return [(2, look_pose(k % 3, k // 3)) for k in range(9)]
 
 
+def jumps():
+    """The derived jump, hang, fall and landing animations over the real clips."""
+    out = [blend("T_JUMP_2_FALLDN", "S_FALLDN"), blend("T_JUMPUP_2_FALLDN", "S_FALLDN"),
+           blend("T_JUMPUP_2_HANG", "S_HANG"), blend("T_HANG_2_FALLDN", "S_FALLDN"),
+           blend("T_SWIM_2_HANG", "S_HANG"), blend("T_STAND_2_HANG", "S_HANG"),
+           blend("T_FALLDN_2_STAND", "S_RUN"), blend("T_FALLDN_2_FALL", "S_FALL"),
+           blend("T_FALLDN_2_FALLB", "S_FALLB"), alias("S_FALLB", 1, "S_FALLB", "F.", "S_FALL", "R"),
+           alias("T_FALLEN_2_STAND", 1, "S_RUN", ".", "T_FALL_2_FALLEN", "R"),
+           alias("T_FALLENB_2_STAND", 1, "S_RUN", ".", "T_FALLB_2_FALLENB", "R")]
+    for kind in ("FALLDN", "FALL", "FALLB"):
+        out.append(blend("T_%s_2_DIVE" % kind, "S_DIVE"))
+    for w in WEAPONS:
+        for d in "LR":
+            out.append(alias("T_%sRUN%s_2_JUMP" % (w, d), 1, "S_JUMP", "M.", "T_STAND_2_JUMP"))
+        out.append(alias("T_JUMP_2_%sRUNL" % w, 1, "S_%sRUNL" % w, "M.", "T_JUMP_2_STAND"))
+        out.append(alias("T_%sJUMPB" % w, 1, "S_%sRUN" % w, "M.", "T_JUMP_2_STAND", "R"))
+    return out
+
+
 def look_lines():
     out = [T + T + 'ani ("T_LOOK_%d" 9 "T_LOOK_%d" 0.0 0.0 . "%s" F %d %d)' % (k + 1, k + 1, LOOK_ASC, 2 * k, 2 * k + 1)
            for k in range(9)]
@@ -316,19 +395,7 @@ def lines(first_frame, asc):
                     out.append(blend("T_%s%sL_2_%s%sL" % (w, a, w, b), "S_%s%sL" % (w, b)))
     # drawing while standing plays the same clip
     out.append(alias("T_1H_2_1HRUN", 1, "S_1HRUN", ".", "T_MOVE_2_1HMOVE"))
-    return out + water() + wounded() + look_lines()
-
-
-def wounded():
-    """Falling wounded (forward after a hit from behind, else backward), lying, dying from there
-    and standing up again: the death falls and poses, the stand-ups the falls played back."""
-    out = []
-    for b, d in (("", ""), ("B", "B")):
-        out.append(alias("T_STAND_2_WOUNDED" + b, 1, "S_WOUNDED" + b, ".", "T_DEAD" + d))
-        out.append(alias("S_WOUNDED" + b, 1, "S_WOUNDED" + b, ".", "S_DEAD" + d))
-        out.append(alias("T_WOUNDED%s_2_DEAD%s" % (b, d), 1, "S_DEAD" + d, ".", "S_DEAD" + d))
-        out.append(alias("T_WOUNDED%s_2_STAND" % b, 1, "S_RUN", ".", "T_DEAD" + d, "R"))
-    return out
+    return out + water() + jumps() + look_lines()
 
 
 def clips():

@@ -8,7 +8,10 @@
                         HUM_BODY_NAKED_V0_C0.TGA with variants V0..V1 and colours C0..C1
   HUM_BODY_COAT0.ASC    the same skeleton in a long coat, texture HUM_BODY_COAT_V0_C0.TGA
   HUM_BASE.ASC          the base animations, one frame range each
+  HUM_DOWN.ASC          the wounded tries to rise of make_demo_chars4_moves.py
   HUMANS_WOUNDED.MDS    the "_wounded" overlay: a bent stand and walk (HUM_WOUNDED.ASC)
+  HUMANS_SPRINT.MDS     the sprint overlay: a longer run step (HUM_SPRINT.ASC)
+  HUMANS_SWIM.MDS       the slow swim overlay: calmer strokes (HUM_SWIM.ASC)
   HUMANS_1HST1.MDS      the one-handed fight overlays of talent skills 1 and 2 (HUM_1HST.ASC)
   HUMANS_1HST2.MDS
   HUM_HEAD_BALD.MMS     the head morph mesh: HUM_HEAD_BALD.ASC with head and teeth textures
@@ -25,6 +28,7 @@ import math
 import os
 import sys
 
+import make_demo_chars4_moves as down_moves
 import make_demo_human_moves as moves
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
 from make_demo_walker import walk as walker_walk
@@ -184,7 +188,8 @@ def walk(name, pos, t, bend=0.0):
         return pos, (1, 0, 0), 0.5 * bend
     p, axis, angle = walker_walk(name, pos, t)
     if name == "BIP01":
-        p = (p[0], p[1], p[2] - 6 * bend)
+        # the exporter's -y is the character's forward
+        p = (p[0], 2 * pos[1] - p[1], p[2] - 6 * bend)
     return p, axis, angle
 
 
@@ -222,6 +227,9 @@ BASE_CLIPS = [(6, stand), (11, walk), (6, guard(0.7)), (6, strike(0.8))]
 BASE_NAMES = ["S_RUN", "S_RUNL", "S_1HRUN", "S_1HATTACK"]
 WOUNDED_CLIPS = [(6, hunched), (11, lambda n, p, t: walk(n, p, t, bend=1.0))]
 WOUNDED_NAMES = ["S_RUN", "S_RUNL"]
+# the sprint overlay's longer run step, the slow swim overlay's slower strokes
+SPRINT_CLIPS = [(9, lambda n, p, t: moves.step(45)(n, p, t))]
+SWIM_CLIPS = [(13, moves.swim(25, 0))]
 # skill 1 first, then skill 2: each a stand and a strike
 FIGHT_CLIPS = [(6, guard(0.9)), (6, strike(1.0)), (6, guard(1.2)), (6, strike(1.4))]
 
@@ -351,6 +359,7 @@ if __name__ == "__main__":
     save("HUM_BODY_COAT0.ASC", write_body("HUM_BODY_COAT_V0_C0.TGA", COAT))
     save("HUM_BASE.ASC", write_anims(BONES, BASE_CLIPS + moves.clips()))
     save(moves.LOOK_ASC, write_anims([b for b in BONES if b[0] in moves.LOOK_BONES], moves.look_clips()))
+    save(down_moves.ASC, write_anims(BONES, down_moves.clips()))
     save("HUM_WOUNDED.ASC", write_anims(BONES, WOUNDED_CLIPS))
     save("HUM_1HST.ASC", write_anims(BONES, FIGHT_CLIPS))
     save("HUMANS.MDS", model_script(
@@ -359,12 +368,25 @@ if __name__ == "__main__":
                    "Made with make_demo_humans.py beside it."],
         "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"],
         ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS), {"S_1HATTACK": "S_1HRUN"}) +
-        moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC")))
+        moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
+        down_moves.lines()))
     save("HUMANS_WOUNDED.MDS", model_script(
         "HUMANS_WOUNDED", ["The wounded hero: a bent stand and walk over the human base model.",
                            "Made with make_demo_humans.py beside it."],
         "HUM_BODY_NAKED0.ASC", True, [],
         ani_lines(WOUNDED_NAMES, "HUM_WOUNDED.ASC", ranges(WOUNDED_CLIPS))))
+    save("HUM_SPRINT.ASC", write_anims(BONES, SPRINT_CLIPS))
+    save("HUMANS_SPRINT.MDS", model_script(
+        "HUMANS_SPRINT", ["Sprinting: a longer run step over the human base model.",
+                          "Made with make_demo_humans.py beside it."],
+        "HUM_BODY_NAKED0.ASC", True, [],
+        ani_lines(["S_RUNL"], "HUM_SPRINT.ASC", ranges(SPRINT_CLIPS))))
+    save("HUM_SWIM.ASC", write_anims(BONES, SWIM_CLIPS))
+    save("HUMANS_SWIM.MDS", model_script(
+        "HUMANS_SWIM", ["Slow swimming: calmer strokes over the human base model.",
+                        "Made with make_demo_humans.py beside it."],
+        "HUM_BODY_NAKED0.ASC", True, [],
+        ani_lines(["S_SWIMF"], "HUM_SWIM.ASC", ranges(SWIM_CLIPS))))
     fight = ranges(FIGHT_CLIPS)
     for skill in (1, 2):
         save("HUMANS_1HST%d.MDS" % skill, model_script(

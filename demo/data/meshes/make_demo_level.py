@@ -7,7 +7,8 @@ Engine axes, y up, centimetres. The field is 4000 x 4000 at y 0 in tiles of 500.
 is a room of 600 x 600 x 300 (floor at y 1) whose inner faces look into the room, inside an outer
 shell 10 further out; its doorway in the -x wall (100 wide, 200 high) is closed at the inner wall
 by a portal whose material names the building's sector: P:HUT_OUTSIDE and P:TOWER_OUTSIDE. The
-portals face into the rooms.
+portals face into the rooms. Around them: ledges of three heights, a stair up to a platform
+with a deep drop, two platforms with a jumpable gap, and a pool (see the constants below).
 
 Run from anywhere: python3 demo/data/meshes/make_demo_level.py
 """
@@ -24,6 +25,9 @@ MATERIALS = {  # name: diffuse colour
     "DEMO_HUTFLOOR": (120, 90, 60),
     "DEMO_HUTWALL": (150, 140, 120),
     "DEMO_HUTROOF": (110, 60, 40),
+    "DEMO_STONE": (130, 130, 125),
+    "DEMO_POOL": (90, 80, 60),
+    "DEMO_WATER": (40, 80, 160),
     "P:HUT_OUTSIDE": (200, 200, 255),
     "P:TOWER_OUTSIDE": (200, 200, 255),
 }
@@ -76,14 +80,64 @@ def building(m, x0, z0, portal):
     m.quad([(ox0, dy, dz0), (ox0, dy, dz1), (ox0, oy1, dz1), (ox0, oy1, dz0)], wall)
 
 
+def block(m, x0, x1, z0, z1, top, mat="DEMO_STONE", bottom=0):
+    """A solid block standing on the ground: its top and four sides, looking out."""
+    m.quad([(x0, top, z0), (x0, top, z1), (x1, top, z1), (x1, top, z0)], mat)
+    m.quad([(x0, bottom, z0), (x0, top, z0), (x1, top, z0), (x1, bottom, z0)], mat)
+    m.quad([(x0, bottom, z1), (x1, bottom, z1), (x1, top, z1), (x0, top, z1)], mat)
+    m.quad([(x1, bottom, z0), (x1, top, z0), (x1, top, z1), (x1, bottom, z1)], mat)
+    m.quad([(x0, bottom, z0), (x0, bottom, z1), (x0, top, z1), (x0, top, z0)], mat)
+
+
+# The climbing ground south of the start: ledges of the three heights a jump up tells apart (above
+# the step height 60: a low climb; above 100: a middle climb; above 200: a jump up and a hang),
+# each faced from the north.
+LEDGES = [(300, 500, 80), (600, 800, 150), (900, 1100, 260)]  # x0, x1, top
+LEDGE_Z = (-1800, -1500)
+# The stair in the south-west: 15 steps of 40 up to a platform at 600 whose north edge drops to
+# the grass, deeper than a character's fall-down height (a fall that hurts).
+STAIR_X = (-1900, -1600)
+STAIR_STEPS, STAIR_RISE, STAIR_RUN, STAIR_Z0 = 15, 40, 60, -1900
+DROP_Z = (-1000, -800)
+# In the north-east: two platforms 100 high with a gap of 150 between them, a jump across, and
+# two steps up to the first.
+GAP_X = (1400, 1900)
+GAP_FIRST_Z, GAP_SECOND_Z = (1150, 1450), (1600, 1950)
+# In the east: a pool 400 deep in place of two grass tiles, its surface 30 below the grass.
+POOL_X, POOL_Z, POOL_FLOOR, POOL_SURFACE = (1500, 2000), (-500, 500), -400, -30
+
+
 def level():
     m = Mesh()
     for i in range(8):
         for k in range(8):
             x, z = -2000 + 500 * i, -2000 + 500 * k
+            if POOL_X[0] <= x < POOL_X[1] and POOL_Z[0] <= z < POOL_Z[1]:
+                continue
             m.quad([(x, 0, z), (x, 0, z + 500), (x + 500, 0, z + 500), (x + 500, 0, z)], "DEMO_GRASS")
     building(m, -1300, -300, "P:HUT_OUTSIDE")
     building(m, 700, 600, "P:TOWER_OUTSIDE")
+    for x0, x1, top in LEDGES:
+        block(m, x0, x1, LEDGE_Z[0], LEDGE_Z[1], top)
+    for i in range(STAIR_STEPS):
+        z = STAIR_Z0 + STAIR_RUN * i
+        block(m, STAIR_X[0], STAIR_X[1], z, z + STAIR_RUN, STAIR_RISE * (i + 1))
+    top = STAIR_RISE * STAIR_STEPS
+    block(m, STAIR_X[0], STAIR_X[1], STAIR_Z0 + STAIR_RUN * STAIR_STEPS, DROP_Z[1], top)
+    block(m, GAP_X[0], GAP_X[1], GAP_FIRST_Z[0] - 100, GAP_FIRST_Z[0] - 50, 50)
+    block(m, GAP_X[0], GAP_X[1], GAP_FIRST_Z[0] - 50, GAP_FIRST_Z[0], 75)
+    block(m, GAP_X[0], GAP_X[1], GAP_FIRST_Z[0], GAP_FIRST_Z[1], 100)
+    block(m, GAP_X[0], GAP_X[1], GAP_SECOND_Z[0], GAP_SECOND_Z[1], 100)
+    # the pool: floor and walls looking in, the surface seen from above and from below
+    (x0, x1), (z0, z1), y0 = POOL_X, POOL_Z, POOL_FLOOR
+    m.quad([(x0, y0, z0), (x0, y0, z1), (x1, y0, z1), (x1, y0, z0)], "DEMO_POOL")
+    m.quad([(x0, y0, z0), (x1, y0, z0), (x1, 0, z0), (x0, 0, z0)], "DEMO_POOL")
+    m.quad([(x0, y0, z1), (x0, 0, z1), (x1, 0, z1), (x1, y0, z1)], "DEMO_POOL")
+    m.quad([(x0, y0, z0), (x0, 0, z0), (x0, 0, z1), (x0, y0, z1)], "DEMO_POOL")
+    m.quad([(x1, y0, z0), (x1, y0, z1), (x1, 0, z1), (x1, 0, z0)], "DEMO_POOL")
+    w = POOL_SURFACE
+    m.quad([(x0, w, z0), (x0, w, z1), (x1, w, z1), (x1, w, z0)], "DEMO_WATER")
+    m.quad([(x0, w, z0), (x1, w, z0), (x1, w, z1), (x0, w, z1)], "DEMO_WATER")
     return m
 
 
@@ -95,14 +149,20 @@ def write_3ds(m, name="LEVEL", colours=None):
     return mesh3ds(name, materials, m.verts, uvs, m.faces)
 
 
-def vob(cls, index, bbox, pos, name, visual, static):
-    """One top-level vob of the world's tree, without children, in the ASCII archive."""
+# Rotations of a vob (its 3 x 3 matrix row by row, little-endian floats): facing +z, facing +x.
+ROT_NORTH = "0000803f0000000000000000000000000000803f0000000000000000000000000000803f"
+ROT_EAST = "00000000000000000000803f000000000000803f00000000000080bf0000000000000000"
+
+
+def vob(cls, index, bbox, pos, name, visual, static, rot=ROT_NORTH, cd_dyn=False, extra=""):
+    """One top-level vob of the world's tree, without children, in the ASCII archive; extra: the
+    lines of its class after the vob's own."""
     return (f"\t\t[% {cls} 0 {index}]\n"
             "\t\t\t{Internals}\n"
             "\t\t\t\tpack=int:0\n"
             "\t\t\t\tpresetName=string:\n"
             f"\t\t\t\tbbox3DWS=rawFloat:{bbox}\n"
-            "\t\t\t\ttrafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f\n"
+            f"\t\t\t\ttrafoOSToWSRot=raw:{rot}\n"
             f"\t\t\t\ttrafoOSToWSPos=vec3:{pos}\n"
             "\t\t\t{}\n"
             "\t\t\t{Vob}\n"
@@ -114,7 +174,7 @@ def vob(cls, index, bbox, pos, name, visual, static):
             "\t\t\t\tvisualAniModeStrength=float:0\n"
             "\t\t\t\tvobFarClipZScale=float:1\n"
             "\t\t\t\tcdStatic=bool:0\n"
-            "\t\t\t\tcdDyn=bool:0\n"
+            f"\t\t\t\tcdDyn=bool:{1 if cd_dyn else 0}\n"
             f"\t\t\t\tstaticVob=bool:{1 if static else 0}\n"
             "\t\t\t\tdynShadow=enum:0\n"
             "\t\t\t\tzbias=int:1\n"
@@ -122,9 +182,81 @@ def vob(cls, index, bbox, pos, name, visual, static):
             "\t\t\t{}\n"
             "\t\t\t[visual null]\n"
             "\t\t\t[ai null]\n"
+            + extra +
             "\t\t[]\n"
             f"\t\tchilds{index}=int:0\n")
 
+
+# ---- the route of the characters: waypoints across the field and two free points ----
+
+# name, position (50 above the floor); the ways join them in this order, around the hut to its door
+ROUTE = [("WP_ROUTE_YARD", (300, 50, 200)), ("WP_ROUTE_FIELD", (0, 50, -400)),
+         ("WP_ROUTE_SOUTHWEST", (-1450, 50, -450)), ("WP_ROUTE_HUTDOOR", (-1450, 50, 0))]
+# free points: name, position, facing +z
+FREEPOINTS = [("FP_ROUTE_BENCH", (-300, 50, -500)), ("FP_ROUTE_YARD", (400, 50, 300))]
+
+
+def route_vobs(first_index):
+    """The free points as top-level vobs of the world's tree."""
+    out = ""
+    for i, (name, (x, y, z)) in enumerate(FREEPOINTS):
+        bbox = f"{x - 30} {y - 50} {z - 30} {x + 30} {y + 50} {z + 30}"
+        out += vob("zCVobSpot", first_index + i, bbox, f"{x} {y} {z}", name, "", False)
+    return out
+
+
+def route_waynet(first_index):
+    """The waynet block: a chain of ways through the route's waypoints."""
+    def waypoint(key, index, name, pos):
+        x, y, z = pos
+        return (f"\t\t\t[{key} zCWaypoint 0 {index}]\n"
+                f"\t\t\t\twpName=string:{name}\n"
+                "\t\t\t\twaterDepth=int:0\n"
+                "\t\t\t\tunderWater=bool:0\n"
+                f"\t\t\t\tposition=vec3:{x} {y} {z}\n"
+                "\t\t\t\tdirection=vec3:0 0 1\n"
+                "\t\t\t[]\n")
+    out = (f"\t[WayNet % 0]\n\t\t[% zCWayNet 0 {first_index}]\n"
+           "\t\t\twaynetVersion=int:1\n\t\t\tnumWaypoints=int:0\n"
+           f"\t\t\tnumWays=int:{len(ROUTE) - 1}\n")
+    index = first_index + 1
+    written = {}
+    for w in range(len(ROUTE) - 1):
+        for side, (name, pos) in (("l", ROUTE[w]), ("r", ROUTE[w + 1])):
+            if name in written:
+                out += f"\t\t\t[way{side}{w} -> {written[name]}]\n"
+            else:
+                out += waypoint(f"way{side}{w}", index, name, pos)
+                written[name] = index
+                index += 1
+    return out + "\t\t[]\n\t[]\n"
+
+def change_level(index, bbox, pos, name, level, start_vob):
+    """A level-change trigger: touched by the hero, it takes him to the start vob of the level."""
+    extra = ("\t\t\ttriggerTarget=string:\n"
+             "\t\t\t{Trigger}\n"
+             "\t\t\t\t{ActivationFilter}\n"
+             "\t\t\t\t\tflags=raw:07\n"
+             "\t\t\t\t\tfilterFlags=raw:12\n"
+             "\t\t\t\t\trespondToVobName=string:\n"
+             "\t\t\t\t\tnumCanBeActivated=int:-1\n"
+             "\t\t\t\t\tretriggerWaitSec=float:1\n"
+             "\t\t\t\t\tdamageThreshold=float:0\n"
+             "\t\t\t\t{}\n"
+             "\t\t\t\t{FireBehavior}\n"
+             "\t\t\t\t\tfireDelaySec=float:0\n"
+             "\t\t\t\t{}\n"
+             "\t\t\t{}\n"
+             f"\t\t\tlevelName=string:{level}\n"
+             f"\t\t\tstartVobName=string:{start_vob}\n")
+    return vob("oCTriggerChangeLevel", index, bbox, pos, name, "", False, cd_dyn=True, extra=extra)
+
+
+# Four metres ahead of the start point the way north leads into the second level; coming back the
+# hero stands beyond the trigger, facing on north.
+LEVEL_CHANGE = change_level(3, "-300 0 -700 300 300 -500", "0 150 -600", "DEMO_LEVEL_TO2", "DEMO_LEVEL2.YRV",
+                            "DEMO_LEVEL2_FROM1")
+RETURN_VOB = vob("zCVob", 4, "-50 100 -250 50 200 -150", "0 150 -200", "DEMO_LEVEL_FROM2", "", False)
 
 WORLD = ("""Yorvan Archive
 ver 1
@@ -133,15 +265,19 @@ ASCII
 saveGame 0
 END
 ; The demo's compilable level: the field with the hut and the tower as one level component, and
-; the start point of a new game on the field south of both buildings, looking north.
+; the start point of a new game on the field south of both buildings, looking north, the trigger
+; into the second level ahead of it and the start vob for the way back beyond the trigger; the
+; characters' route across the field as a waynet and two free points.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:2
-""" + vob("zCVobLevelCompo", 1, "-2000 0 -2000 2000 311 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
+\t\tchilds0=int:""" + str(4 + len(FREEPOINTS)) + """
+""" + vob("zCVobLevelCompo", 1, "-2000 -400 -2000 2000 611 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
          + vob("zCVobStartpoint", 2, "-50 100 -1050 50 200 -950", "0 150 -1000", "DEMO_LEVEL_START", "", False)
+         + LEVEL_CHANGE + RETURN_VOB
+         + route_vobs(5)
          + """\t[]
-\t[EndMarker % 0]
+""" + route_waynet(5 + len(FREEPOINTS)) + """\t[EndMarker % 0]
 \t[]
 []
 """)

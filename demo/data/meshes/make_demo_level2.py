@@ -13,7 +13,7 @@ Run from anywhere: python3 demo/data/meshes/make_demo_level2.py
 import os
 
 from make_demo_content import write
-from make_demo_level import Mesh, vob, write_3ds
+from make_demo_level import ROT_EAST, Mesh, change_level, vob, write_3ds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORLDS = os.path.join(HERE, "..", "worlds")
@@ -36,6 +36,12 @@ def track():
     return m
 
 
+# The way from the first level: the hero arrives at the west end facing east, and four metres on
+# a trigger takes him back to the first level.
+WAY_BACK = (vob("zCVob", 5, "-1250 100 -50 -1150 200 50", "-1200 150 0", "DEMO_LEVEL2_FROM1", "", False, rot=ROT_EAST)
+            + change_level(6, "-900 0 -500 -700 300 500", "-800 150 0", "DEMO_LEVEL2_TO1", "DEMO_LEVEL.YRV",
+                           "DEMO_LEVEL_FROM2"))
+
 WORLD = ("""Yorvan Archive
 ver 1
 zCArchiverGeneric
@@ -47,11 +53,12 @@ END
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:4
+\t\tchilds0=int:6
 """ + vob("zCVobLevelCompo", 1, "-1500 0 -500 1500 300 500", "0 0 0", "DEMO_LEVEL2", "DEMO_LEVEL2.3DS", True)
          + vob("zCVobStartpoint", 2, "-50 100 -50 50 200 50", "0 150 0", "DEMO_LEVEL2_START", "", False)
          + vob("zCVob", 3, "-1250 100 -50 -1150 200 50", "-1200 150 0", "DEMO_LEVEL2_WEST", "", False)
          + vob("zCVob", 4, "1150 100 -50 1250 200 50", "1200 150 0", "DEMO_LEVEL2_EAST", "", False)
+         + WAY_BACK
          + """\t[]
 \t[EndMarker % 0]
 \t[]

@@ -477,9 +477,9 @@ RunBoth RunPlainAndStepped(
 // instructions give one by one: every operator in every position, string and unbound member
 // operands (value 0, no store), and a jump into the middle of a run.
 TEST_F(MachineTest, FusedRunsBehaveAsTheirInstructionsOneByOne) {
-    const int ops[] = {zPAR_OP_PLUS,  zPAR_OP_MINUS,    zPAR_OP_MUL,      zPAR_OP_OR,      zPAR_OP_AND,
-                       zPAR_OP_LOWER, zPAR_OP_HIGHER,   zPAR_OP_LOG_OR,   zPAR_OP_LOG_AND, zPAR_OP_LOWER_EQ,
-                       zPAR_OP_EQUAL, zPAR_OP_NOTEQUAL, zPAR_OP_HIGHER_EQ};
+    const int ops[] = {zPAR_OP_PLUS,    zPAR_OP_MINUS,    zPAR_OP_MUL,   zPAR_OP_DIV,      zPAR_OP_MOD,
+                       zPAR_OP_OR,      zPAR_OP_AND,      zPAR_OP_LOWER, zPAR_OP_HIGHER,   zPAR_OP_LOG_OR,
+                       zPAR_OP_LOG_AND, zPAR_OP_LOWER_EQ, zPAR_OP_EQUAL, zPAR_OP_NOTEQUAL, zPAR_OP_HIGHER_EQ};
     for (int op : ops)
         for (int y : {-3, 0, 7}) {
             p.Reset();
@@ -488,9 +488,13 @@ TEST_F(MachineTest, FusedRunsBehaveAsTheirInstructionsOneByOne) {
             int x = a.Sym("X", zPAR_TYPE_INT), yv = a.Sym("Y", zPAR_TYPE_INT);
             int r = a.Sym("R", zPAR_TYPE_INT), r2 = a.Sym("R2", zPAR_TYPE_INT),
                 r3 = a.Sym("R3", zPAR_TYPE_INT);
+            int r4 = a.Sym("R4", zPAR_TYPE_INT), r5 = a.Sym("R5", zPAR_TYPE_INT),
+                r6 = a.Sym("R6", zPAR_TYPE_INT);
             int s = a.Sym("S", zPAR_TYPE_STRING), s2 = a.Sym("S2", zPAR_TYPE_STRING);
             a.S(s)->SetValue(zSTRING("text"));
             int f = a.Func("T", zPAR_TYPE_INT);
+            // an operand on top of an empty stack
+            a.Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, r6).Op(zPAR_OP_IS);
             a.Op(zPAR_TOK_PUSHINT, 7).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS);
             a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_OP_IS);
             a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_IS);
@@ -514,6 +518,19 @@ TEST_F(MachineTest, FusedRunsBehaveAsTheirInstructionsOneByOne) {
                 .Op(zPAR_TOK_PUSHVAR, member)
                 .Op(zPAR_OP_IS);
             a.Op(zPAR_TOK_PUSHVAR, s).Op(zPAR_TOK_PUSHVAR, s2).Op(zPAR_TOK_ASSIGNSTR);
+            // an operand on top of a value left before it, with and without a store after
+            a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, x).Op(op);
+            a.Op(zPAR_TOK_PUSHVAR, r4).Op(zPAR_OP_IS);
+            a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, yv).Op(op);
+            a.Op(zPAR_TOK_PUSHVAR, s).Op(op).Op(zPAR_TOK_PUSHVAR, member).Op(op).Op(zPAR_TOK_PUSHVAR, r5);
+            a.Op(zPAR_OP_IS);
+            // a variable and a number pushed together (as call arguments), taken by two stores;
+            // a number that starts a run of its own
+            a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_PUSHINT, y).Op(op).Op(zPAR_TOK_PUSHVAR, r6).Op(zPAR_OP_IS);
+            a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(op);
+            a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_PUSHINT, y);
+            a.Op(zPAR_TOK_PUSHVAR, r4).Op(zPAR_OP_IS).Op(zPAR_TOK_PUSHVAR, s2).Op(zPAR_OP_IS);
+            a.Op(zPAR_TOK_PUSHVAR, r5).Op(zPAR_OP_ISPLUS);
             // once more from the middle of a run, then the value of two variables
             a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_ISPLUS);
             a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_HIGHER_EQ).Op(zPAR_TOK_JUMPF, 0);
@@ -522,7 +539,7 @@ TEST_F(MachineTest, FusedRunsBehaveAsTheirInstructionsOneByOne) {
             a.Op(zPAR_TOK_PUSHINT, 5).Op(zPAR_TOK_JUMP, middle);
             a.Patch(done, a.Here());
             a.Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_TOK_PUSHVAR, r3).Op(op).Op(zPAR_TOK_RET);
-            const RunBoth both = RunPlainAndStepped(p, f, {x, yv, r, r2, r3});
+            const RunBoth both = RunPlainAndStepped(p, f, {x, yv, r, r2, r3, r4, r5, r6});
             EXPECT_EQ(both.result[0], both.result[1]) << "op " << op << " y " << y;
             EXPECT_EQ(both.vars[0], both.vars[1]) << "op " << op << " y " << y;
             EXPECT_EQ(both.depth[0], both.depth[1]) << "op " << op << " y " << y;

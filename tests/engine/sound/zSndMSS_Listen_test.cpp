@@ -1,7 +1,11 @@
 // Listening to the mix: OpenAL's wave-file output records what the sound system plays, and the
 // test reads the file back. A mono tone to the listener's left is loud on the left channel and
 // falls with distance by the distance law; an ambient noise under full occlusion keeps little
-// of its energy above 5 kHz.
+// of its energy above 5 kHz. A theme's stream is heard, and its jingle over it once; a video's
+// sound plays with its frames.
+#include "engine/sound/zMusic_DM.h"
+#include "platform/dmusic/dmusic.h"
+#include "platform/videolib/videolib.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 #include <chrono>
@@ -196,6 +200,94 @@ TEST_F(Listen, FullOcclusionTakesTheHighsOfAnAmbientSound) {
     const double muffled = EnergyAbove(mix.left, parts[1], mix.rate, 5000);
     EXPECT_GT(open, 0);
     EXPECT_LT(muffled, 0.05 * open) << "far less energy above 5 kHz";
+}
+
+// Power of one frequency in a window (Goertzel).
+double PowerAt(const std::vector<float>& s, std::size_t from, std::size_t n, int rate, double hz) {
+    const double w = 2.0 * std::cos(2.0 * 3.14159265358979 * hz / rate);
+    double a = 0, b = 0;
+    for (std::size_t i = from; i < from + n && i < s.size(); ++i) {
+        const double c = s[i] + w * a - b;
+        b = a;
+        a = c;
+    }
+    return (a * a + b * b - w * a * b) / double(n * n);
+}
+
+TEST_F(Listen, AThemesStreamIsHeardAndAJinglePlaysOverIt) {
+    Start();
+    // the music script and a theme whose style has one motif
+    Write("SCRIPTS/SYSTEM/MUSIC/MUSICCLASS.D", ReadDemo("scripts/system/music/musicclass.d"));
+    Write("SCRIPTS/SYSTEM/MUSIC/MUSICINST.D",
+          "instance musicSysConfig (C_MUSICSYS_CFG) { volume = 1.0; };\n"
+          "instance HUM_THEME (C_MUSICTHEME) { file = \"hum.sgt\"; transType = 2; transSubType = 1; };\n"
+          "instance BELL (C_MUSICJINGLE) { name = \"BELL\"; transSubType = 2; };\n");
+    Write("SCRIPTS/SYSTEM/MUSIC.SRC", "MUSIC\\MUSICCLASS.D\nMUSIC\\MUSICINST.D\n");
+    zoptions->SetDirString(DIR_MUSIC, "\\MUSIC\\");
+    Write("MUSIC/HUM.SGT", "tempo 120\nbeats 4\nmotif BELL bell\n");
+    Write("MUSIC/HUM.WAV", wavetest::Tone(22050, 22050, 440, 0.3f));
+    Write("MUSIC/BELL.WAV", wavetest::Tone(22050, 5512, 1320, 0.5f)); // a quarter second
+    auto* music = new zCMusicSys_DirectMusic;
+    zmusic = music;
+    music->PlayThemeByScript("HUM_THEME", 0, nullptr);
+    Wait(700);
+    music->PlayJingleByScript("BELL");
+    Wait(1100);
+    zmusic = nullptr;
+    delete music;
+    Stop();
+
+    Mix mix;
+    ASSERT_TRUE(ReadMix(MixFile(), mix));
+    const std::size_t w = std::size_t(mix.rate / 20); // 50 ms
+    int themeOnly = 0, both = 0, jingleWindows = 0;
+    double peak = 0;
+    for (std::size_t at = 0; at + w <= mix.left.size(); at += w)
+        peak = std::max(peak, PowerAt(mix.left, at, w, mix.rate, 440));
+    ASSERT_GT(peak, 1e-4) << "the theme is heard";
+    for (std::size_t at = 0; at + w <= mix.left.size(); at += w) {
+        const bool theme = PowerAt(mix.left, at, w, mix.rate, 440) > 0.3 * peak;
+        const bool jingle = PowerAt(mix.left, at, w, mix.rate, 1320) > 0.3 * peak;
+        themeOnly += theme && !jingle;
+        both += theme && jingle;
+        jingleWindows += jingle;
+    }
+    EXPECT_GT(themeOnly, 10) << "the theme plays alone before and after the jingle";
+    EXPECT_GE(both, 3) << "the jingle sounds over the running theme";
+    EXPECT_LE(jingleWindows, 7) << "and only once";
+}
+
+TEST_F(Listen, AVideosSoundIsHeardWhileItsFramesPlay) {
+    Start();
+    const std::string path = std::string(KORVAD_SOURCE_DIR) + "/demo/data/video/LOGO1.BIK";
+    videolib::HBINK video = videolib::BinkOpen(path.c_str(), 0);
+    ASSERT_NE(video, nullptr);
+    videolib::BINKINFO info;
+    videolib::BinkGetInfo(video, info);
+    EXPECT_EQ(info.NumTracks, 1u);
+    while (info.FrameNum < info.Frames) {
+        ASSERT_EQ(videolib::BinkDoFrame(video), 1);
+        videolib::BinkNextFrame(video);
+        while (videolib::BinkWait(video))
+            Wait(2);
+        videolib::BinkGetInfo(video, info);
+    }
+    Wait(100);
+    videolib::BinkClose(video);
+    Stop();
+
+    Mix mix;
+    ASSERT_TRUE(ReadMix(MixFile(), mix));
+    // the demo video's tone is 330 Hz: it sounds for most of the video's second
+    const std::size_t w = std::size_t(mix.rate / 20); // 50 ms
+    double peak = 0;
+    for (std::size_t at = 0; at + w <= mix.left.size(); at += w)
+        peak = std::max(peak, PowerAt(mix.left, at, w, mix.rate, 330));
+    ASSERT_GT(peak, 1e-5) << "the video's sound is in the mix";
+    int sounding = 0;
+    for (std::size_t at = 0; at + w <= mix.left.size(); at += w)
+        sounding += PowerAt(mix.left, at, w, mix.rate, 330) > 0.3 * peak;
+    EXPECT_GE(sounding, 12);
 }
 
 } // namespace

@@ -60,7 +60,7 @@ tstFxVisual* Make(const char* kind) {
 class tstSoundManager : public zCSoundManager {
 public:
     zTSoundHandle StartSlideSound(zCVob*, int) override { return 0; }
-    void StartHitSound(zCVob* vob, int m1, int m2, int a, int b, const zCCollisionReport&) override {
+    void StartHitSound(zCVob* vob, int m1, int m2, int a, int b, const zCCollisionReport*) override {
         hits.push_back({vob, m1, m2, a, b});
     }
     struct Hit {

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 namespace uitest {
@@ -81,6 +82,20 @@ public:
         return 1;
     }
     int Vid_GetActiveModeNr() override { return 0; }
+    // The back buffer of the mode in memory (32 bits, blue in the lowest byte), for the video
+    // players.
+    std::vector<std::uint32_t> backBuffer;
+    int Vid_Lock(zTRndSurfaceDesc& d) override {
+        backBuffer.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        d.bufferPtr = backBuffer.data();
+        d.bytePitch = static_cast<std::uint32_t>(width) * 4;
+        d.pixelWidth = static_cast<std::uint32_t>(width);
+        d.pixelHeight = static_cast<std::uint32_t>(height);
+        d.bitsPerPixel = 32;
+        d.redMask = 0xFF0000, d.greenMask = 0xFF00, d.blueMask = 0xFF;
+        return 1;
+    }
+    int Vid_Unlock() override { return 1; }
     using zCRenderer::Vid_SetMode;
     int Vid_SetMode(int mode, HWND*) override {
         modesSet.push_back(mode);

@@ -17,7 +17,7 @@ struct FakeSound : zCSoundSystemDummy, zCSoundManager {
         calls.push_back("slide:" + std::to_string(matGroup));
         return 42;
     }
-    void StartHitSound(zCVob* vob, int m1, int m2, int mat1, int mat2, const zCCollisionReport&) override {
+    void StartHitSound(zCVob* vob, int m1, int m2, int mat1, int mat2, const zCCollisionReport*) override {
         calls.push_back("hit:" + vob->GetVobName().ToStdString() + ":" + std::to_string(m1) + "," +
                         std::to_string(m2) + "," + std::to_string(mat1) + "," + std::to_string(mat2));
     }

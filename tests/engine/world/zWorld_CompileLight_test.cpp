@@ -8,6 +8,9 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/render/zCamera.h"
+#include "engine/render/zLightMap.h"
+#include "engine/render/zTexConvert.h"
+#include "engine/render/zTexture.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
@@ -19,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,6 +181,73 @@ TEST_F(WorldCompileLightTest, TheCompiledDemoLevelIsLitBySunAndLampsAndKeepsItsL
             w.RemoveVob(l);
             l->Release();
         }
+    }
+}
+
+std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+// Every polygon in mesh order: its corners' light colours and normals and its lightmap's
+// mapping and texels, bit for bit.
+std::uint64_t LightDigest(zCMesh* mesh) {
+    std::uint64_t h = 14695981039346656037ull;
+    std::set<zCTexture*> seen;
+    for (int i = 0; i < mesh->numPoly; ++i) {
+        const zCPolygon* p = mesh->SharePoly(i);
+        if (p->feature)
+            for (int k = 0; k < p->GetNumPolyVert(); ++k) {
+                const std::uint32_t c = p->feature[k]->lightStat.GetDWord();
+                h = Fnv(h, &c, sizeof c);
+                h = Fnv(h, &p->feature[k]->normal, sizeof(zVEC3));
+            }
+        zCLightMap* lm = p->GetLightmap();
+        h = Fnv(h, "L", lm ? 1 : 0);
+        if (!lm) continue;
+        for (const zVEC3& v : {lm->lightmapOrigin, lm->lightmapUVRight, lm->lightmapUVUp})
+            h = Fnv(h, &v, sizeof v);
+        if (!seen.insert(lm->Texture()).second) continue;
+        zCTexConGeneric conv;
+        if (!zCTextureExchange::CopyContents(lm->Texture(), &conv)) return 0;
+        zCTextureInfo info = conv.GetTextureInfo();
+        info.texFormat = zRND_TEX_FORMAT_RGB_888;
+        if (!conv.ConvertTextureFormat(info)) return 0;
+        conv.Lock(zTEX_LOCK_READ);
+        void* buf = nullptr;
+        int pitch = 0;
+        conv.GetTextureBuffer(0, buf, pitch);
+        for (int y = 0; y < info.sizeY; ++y)
+            h = Fnv(h, static_cast<char*>(buf) + y * pitch, static_cast<std::size_t>(info.sizeX) * 3);
+        conv.Unlock();
+    }
+    return h;
+}
+
+// The lit demo level (sun, the buildings' lamps and lightmaps of the finest patches) and the lit
+// courtyard stay exactly what they were, bit for bit, on one thread and on all.
+TEST_F(WorldCompileLightTest, TheLitLevelsStayTheSameBitForBit) {
+    for (const int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        zStaticLightJobs::SetNumThreads(threads);
+        {
+            zCWorld w;
+            ASSERT_TRUE(w.LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE));
+            ASSERT_EQ(w.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
+            const std::vector<zCVobLight*> lamps = lighttest::AddDemoLevelLamps(w);
+            w.GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
+            EXPECT_EQ(LightDigest(w.GetBspTree().GetMesh()), 2920163705596280764ull);
+            for (zCVobLight* l : lamps) {
+                w.RemoveVob(l);
+                l->Release();
+            }
+        }
+        lighttest::tLevel yard;
+        lighttest::BuildCourtyard(yard);
+        yard.world->GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
+        EXPECT_EQ(LightDigest(yard.mesh), 15595034720896465000ull);
     }
 }
 

@@ -192,7 +192,16 @@ TEST_F(WorldCompileTest, TheDemoLevelCompilesSavesAndReloadsToTheSameTree) {
     ASSERT_TRUE(third.SaveWorld("DEMO_LEVEL_THIRD.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
     // a read puts each child first, so the level's two vobs swap places at every read: the
     // bytes come back after two reads
-    EXPECT_TRUE(Read("WORLDS/DEMO_LEVEL_THIRD.YRV") == first);
+    // the headers carry the time of saving, which may tick between the saves
+    auto undated = [](std::string s) {
+        for (std::size_t at = s.find("\ndate "); at != std::string::npos; at = s.find("\ndate ", at + 1)) {
+            const std::size_t end = s.find('\n', at + 1);
+            if (end == std::string::npos) break;
+            s.erase(at + 1, end - at);
+        }
+        return s;
+    };
+    EXPECT_TRUE(undated(Read("WORLDS/DEMO_LEVEL_THIRD.YRV")) == undated(first));
     EXPECT_EQ(Read("WORLDS/DEMO_LEVEL_AGAIN.YRV").size(), first.size());
     EXPECT_EQ(DescribeTree(third.GetBspTree()), built);
 

@@ -10,6 +10,7 @@ instance MENU_MAIN (C_MENU) {
     height          = 6144;
     alpha           = 255;
     timerMs         = 1000;
+    music           = "SYS_MENU";
     items[0]        = "MENU_ITEM_MAIN_TITLE";
     items[1]        = "MENU_ITEM_NEW_GAME";
     items[2]        = "MENU_ITEM_LOAD_GAME";

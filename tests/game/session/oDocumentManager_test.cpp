@@ -1,0 +1,300 @@
+// Documents and maps through the manager's operations, as the "Doc_" built-ins call them: IDs,
+// creation refused during a dialogue, page layout on a 640 x 480 screen, margins, the keys taken
+// while a document shows and the hero's movement locked, and the map's marker by the hero's place
+// and heading.
+#include "engine/ui/zinput.h"
+#include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
+#include "game/session/oDocumentManager.h"
+#include "game/session/oGame.h"
+#include "game/session/oViewDocument.h"
+#include "game/session/oWorld.h"
+#include "tests/engine/spatial/level_support.h"
+#include "tests/engine/ui/zViewObject_fixture.h"
+
+#include <array>
+#include <set>
+#include <tuple>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : unsigned short { K_RETURN = 0x1C, K_Q = 0x10, K_E = 0x12, K_TAB = 0x0F, K_M = 0x32 };
+
+struct ToggleInput : zCInput {
+    std::set<unsigned short> toggled; // logical keys
+    int GetToggled(unsigned short k) override { return toggled.erase(k) ? 1 : 0; }
+    void ProcessInputEvents() override {}
+};
+
+bool g_dialogueRuns = false;
+
+struct Documents : votest::ViewObjectTest {
+    ToggleInput input;
+    zCInput* savedInput = nullptr;
+    oTNpcMessageLinks savedLinks;
+    oCDocumentManager* manager = nullptr;
+
+    void SetUp() override {
+        ViewObjectTest::SetUp();
+        savedInput = zinput;
+        zinput = &input;
+        savedLinks = oCNpcMessage::S_GetLinks();
+        oTNpcMessageLinks links = savedLinks;
+        links.infoManagerHasFinished = [] { return !g_dialogueRuns; };
+        oCNpcMessage::S_SetLinks(links);
+        g_dialogueRuns = false;
+        for (const auto& [name, w, h] :
+             std::vector<std::tuple<std::string, int, int>>{{"PAGE_A.TGA", 128, 256},
+                                                            {"PAGE_B.TGA", 128, 256},
+                                                            {"MAP.TGA", 256, 256},
+                                                            {"O.TGA", 32, 32},
+                                                            {"U.TGA", 32, 32},
+                                                            {"R.TGA", 32, 32}})
+            Write("TEXTURES/" + name, Tga24(w, h, [](int, int) {
+                      return std::array<int, 3>{128, 128, 128};
+                  }));
+        manager = new oCDocumentManager;
+    }
+    void TearDown() override {
+        delete manager;
+        oCNpcMessage::S_SetLinks(savedLinks);
+        zinput = savedInput;
+        ViewObjectTest::TearDown();
+    }
+    void Bind(unsigned short logical, unsigned short key) {
+        zCArray<unsigned short> keys;
+        keys.InsertEnd(key);
+        input.Bind(logical, keys);
+    }
+    static zCPosition Pos(zCViewObject* v) { return v->PixelPosition; }
+};
+
+TEST_F(Documents, CreationReplacesTheDocumentAndIsRefusedDuringADialogue) {
+    EXPECT_EQ(manager->CreateDocument(), 0);
+    oCViewDocument* first = manager->GetDocumentView(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(manager->CreateDocument(), 0) << "one document at a time";
+    EXPECT_NE(manager->GetDocumentView(0), nullptr);
+    EXPECT_EQ(manager->GetNextAvailableID(), 1);
+    EXPECT_EQ(manager->GetDocumentView(1), nullptr);
+    g_dialogueRuns = true;
+    EXPECT_EQ(manager->CreateMap(), -1);
+    EXPECT_EQ(manager->GetNextAvailableID(), 0) << "the earlier document is gone all the same";
+    // unknown IDs do nothing
+    manager->SetPages(3, 2);
+    manager->SetPage(-1, 0, "PAGE_A.TGA", 0);
+    manager->SetLevel(0, "X");
+    manager->Show(5);
+    EXPECT_FALSE(manager->IsShowing());
+}
+
+TEST_F(Documents, PagesLieSideBySideInTheMiddleOrFillTheDocument) {
+    const struct {
+        const char* what;
+        int pages;
+        int scale;
+        zCPosition page0, page1, size;
+    } cases[] = {
+        {"two small pages", 2, 0, {192, 112}, {320, 112}, {128, 256}},
+        {"one small page", 1, 0, {256, 112}, {0, 0}, {128, 256}},
+        {"a scaled page fills the document", 1, 1, {0, 0}, {0, 0}, {640, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = manager->CreateDocument();
+        manager->SetPages(id, c.pages);
+        oCViewDocument* doc = manager->GetDocumentView(id);
+        ASSERT_EQ(doc->GetPageCount(), c.pages);
+        manager->SetPage(id, 0, "PAGE_A.TGA", c.scale);
+        if (c.pages > 1) manager->SetPage(id, 1, "PAGE_B.TGA", c.scale);
+        oCViewDocument* p0 = doc->GetPage(0);
+        ASSERT_NE(p0, nullptr);
+        EXPECT_EQ(p0->PixelSize, c.size);
+        EXPECT_EQ(Pos(p0), c.page0);
+        if (c.pages > 1) EXPECT_EQ(Pos(doc->GetPage(1)), c.page1);
+    }
+    // a texture as large as the screen fills the parent instead
+    Write("TEXTURES/HUGE.TGA", Tga24(1024, 1024, [](int, int) { return std::array<int, 3>{0, 0, 0}; }));
+    const int id = manager->CreateDocument();
+    manager->SetPages(id, 1);
+    manager->SetPage(id, 0, "HUGE.TGA", 0);
+    EXPECT_EQ(manager->GetDocumentView(id)->GetPage(0)->PixelSize, zCPosition(640, 480));
+}
+
+TEST_F(Documents, MarginsFontsAndTextGoToOneOrEveryPage) {
+    LoadGridFont(uitest::GridFont(), "FONT_DOC.TGA");
+    const int id = manager->CreateDocument();
+    manager->SetPages(id, 2);
+    oCViewDocument* doc = manager->GetDocumentView(id);
+    manager->SetFont(id, -1, "FONT_DOC.TGA");
+    ASSERT_NE(doc->GetPage(1)->ViewFont.Font, nullptr);
+    manager->SetMargins(id, 0, zCPosition(50, 60), zCPosition(20, 20), 0);
+    EXPECT_EQ(doc->GetPage(0)->PixelMargins[0], zCPosition(0, 0)) << "the pixel flag 0 changes nothing";
+    manager->SetMargins(id, -1, zCPosition(50, 60), zCPosition(20, 20), 1);
+    for (int p : {0, 1}) {
+        EXPECT_EQ(doc->GetPage(p)->PixelMargins[0], zCPosition(50, 60)) << p;
+        EXPECT_GE(doc->GetPage(p)->PositionCursor.X, 50);
+        EXPECT_GE(doc->GetPage(p)->PositionCursor.Y, 60);
+    }
+    manager->PrintLine(id, 1, "only the second page");
+    manager->PrintLine(id, -1, "both");
+    EXPECT_EQ(doc->GetPage(0)->ListTextLines.GetNum(), 1);
+    EXPECT_EQ(doc->GetPage(1)->ListTextLines.GetNum(), 2);
+}
+
+TEST_F(Documents, AShownDocumentTakesEveryKeyAndLocksTheHeroUntilAClosingKey) {
+    Bind(GAME_END, K_E);
+    Bind(GAME_INVENTORY, K_TAB);
+    Bind(GAME_SCREEN_MAP, K_M);
+    auto* hero = new oCNpc;
+    oCNpc::player = hero;
+    struct Case {
+        const char* what;
+        unsigned short key;
+        bool toggled;
+        bool closes;
+    } cases[] = {
+        {"an unbound key", K_Q, false, false},
+        {"the map key held", K_M, false, false},
+        {"return", K_RETURN, false, true},
+        {"the right mouse button", MOUSE_BUTTONRIGHT, false, true},
+        {"the end key", K_E, false, true},
+        {"the inventory key", K_TAB, false, true},
+        {"the map key newly pressed", K_M, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = manager->CreateDocument();
+        manager->SetPages(id, 1);
+        manager->SetPage(id, 0, "PAGE_A.TGA", 0);
+        EXPECT_EQ(manager->HandleEvent(c.key), 0) << "not shown yet: no key taken";
+        manager->Show(id);
+        ASSERT_TRUE(manager->IsShowing());
+        EXPECT_EQ(hero->IsMovLock(), 1);
+        EXPECT_EQ(zCInputCallback::inputList.GetNextInList()->GetData(), manager) << "the first receiver";
+        if (c.toggled) input.toggled.insert(GAME_SCREEN_MAP);
+        EXPECT_EQ(manager->HandleEvent(c.key), 1);
+        EXPECT_EQ(manager->IsShowing(), !c.closes);
+        EXPECT_EQ(hero->IsMovLock(), c.closes ? 0 : 1);
+        EXPECT_EQ(manager->GetDialog()->ListChildren.GetNumInList(), c.closes ? 0 : 1);
+        if (!c.closes) manager->HandleEvent(K_RETURN);
+    }
+    oCNpc::player = nullptr;
+    hero->Release();
+}
+
+TEST_F(Documents, AStandAloneDocumentShowsCentredAtOnceAndLocksTheHero) {
+    auto* hero = new oCNpc;
+    oCNpc::player = hero;
+    auto* doc = new oCViewDocument(zSTRING("PAGE_A.TGA"));
+    EXPECT_EQ(doc->ViewParent, &zCViewDraw::GetScreen());
+    EXPECT_EQ(doc->PixelSize, zCPosition(128, 256));
+    EXPECT_EQ(doc->PixelPosition, zCPosition(256, 112));
+    EXPECT_EQ(doc->IsOpen, 1) << "shown at once";
+    EXPECT_EQ(doc->PixelMargins[0], zCPosition(10, 10));
+    EXPECT_EQ(doc->PixelMargins[1], zCPosition(20, 10));
+    EXPECT_TRUE(doc->GetEnableHandleEvent());
+    EXPECT_EQ(hero->IsMovLock(), 1);
+    zCViewDraw::GetScreen().RemoveChild(doc);
+    doc->Release();
+    oCNpc::player = nullptr;
+    hero->Release();
+}
+
+TEST_F(Documents, ShowingDuringADialogueShowsNothingUntilCalledAgain) {
+    const int id = manager->CreateDocument();
+    g_dialogueRuns = true;
+    manager->Show(id);
+    EXPECT_FALSE(manager->IsShowing());
+    g_dialogueRuns = false;
+    manager->Show(id);
+    EXPECT_TRUE(manager->IsShowing());
+    manager->HandleEvent(K_RETURN);
+}
+
+TEST_F(Documents, TheMarkerFollowsTheHeroesPlaceAndHeading) {
+    const struct {
+        float azimuth;
+        const char* texture;
+    } headings[] = {{0, "O"},        {22.5f, "O"},  {22.6f, "LO"}, {90, "L"},      {135, "LU"},
+                    {157.5f, "LU"},  {157.6f, "U"}, {180, "U"},    {-180, "U"},    {-157.5f, "U"},
+                    {-157.4f, "RU"}, {-90, "R"},    {-45, "RO"},   {-22.5f, "RO"}, {-22.4f, "O"}};
+    for (const auto& h : headings)
+        EXPECT_STREQ(oCViewDocumentMap::MarkerTexture(h.azimuth), h.texture) << h.azimuth;
+
+    const zCPosition page(120, 40), size(400, 400), marker(32, 32);
+    const struct {
+        const char* what;
+        float left, top, right, bottom, x, z;
+        zCPosition at;
+    } places[] = {
+        {"the middle", -1000, 1000, 1000, -1000, 0, 0, {304, 224}},
+        {"north-east", -1000, 1000, 1000, -1000, 500, 500, {404, 124}},
+        {"the south-west corner", -1000, 1000, 1000, -1000, -1000, -1000, {104, 424}},
+        {"a rectangle without width", 300, 1000, 300, -1000, 900, 0, {304, 224}},
+        {"a rectangle without height", -1000, 50, 1000, 50, -500, 900, {204, 224}},
+    };
+    for (const auto& p : places)
+        EXPECT_EQ(
+            oCViewDocumentMap::MarkerPosition(page, size, p.left, p.top, p.right, p.bottom, p.x, p.z, marker),
+            p.at)
+            << p.what;
+}
+
+TEST_F(Documents, AMapShowsItsMarkerOnlyInItsLevel) {
+    auto* game = new oCGame;
+    auto* world = new oCWorld;
+    world->worldFilename = "NEWWORLD\\NEWWORLD.YRV";
+    world->worldName = "NEWWORLD";
+    game->SetWorld(world);
+    auto* hero = new oCNpc;
+    world->AddVob(hero);
+    oCNpc::player = hero;
+    hero->SetPositionWorld(zVEC3(500, 0, -500));
+
+    const int id = manager->CreateMap();
+    auto* map = dynamic_cast<oCViewDocumentMap*>(manager->GetDocumentView(id));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->levelName.ToStdString(), "INVALID.YRV");
+    manager->SetPages(id, 1);
+    manager->SetPage(id, 0, "MAP.TGA", 0);
+    ASSERT_EQ(map->mapPage, map->GetPage(0));
+    EXPECT_EQ(map->marker->ViewParent, map->mapPage);
+    manager->SetLevelCoords(id, -1000, 1000, 1000, -1000);
+
+    manager->SetLevel(id, "elsewhere.yrv");
+    manager->UpdateMap(id);
+    EXPECT_GT(map->marker->TimeClose, 0) << "another level: the marker closes";
+
+    manager->SetLevel(id, "newworld\\newworld.yrv");
+    manager->Show(id);
+    EXPECT_GT(map->marker->TimeOpen, 0) << "its level: the marker opens";
+    EXPECT_EQ(map->marker->GetTexture()->GetObjectName().ToStdString(), "O.TGA") << "facing north";
+    manager->UpdateMap(id);
+    // the page lies at 192,112 with 256 x 256 pixels for 2000 x 2000 cm; the marker's 32 pixels
+    // centre it
+    EXPECT_EQ(map->marker->PixelPosition, zCPosition(192 + 192 - 16, 112 + 256 - 64 - 16));
+    // without level coordinates the level's box stands for them: a floor of the same extent
+    manager->SetLevelCoords(id, 0, 0, 0, 0);
+    zCMesh* floor = leveltest::MakeFloorMesh(20);
+    leveltest::BuildLevel(world->GetBspTree(), floor);
+    floor->Release();
+    manager->UpdateMap(id);
+    EXPECT_EQ(map->marker->PixelPosition, zCPosition(192 + 192 - 16, 112 + 256 - 64 - 16));
+    hero->SetHeadingAtWorld(zVEC3(0, 0, -1));
+    manager->UpdateMap(id);
+    EXPECT_EQ(map->marker->GetTexture()->GetObjectName().ToStdString(), "U.TGA") << "facing south";
+    hero->SetHeadingAtWorld(zVEC3(1, 0, 0));
+    manager->UpdateMap(id);
+    EXPECT_EQ(map->marker->GetTexture()->GetObjectName().ToStdString(), "R.TGA") << "facing east";
+
+    manager->HandleEvent(K_RETURN);
+    oCNpc::player = nullptr;
+    world->RemoveVob(hero);
+    hero->Release();
+    delete game;
+}
+
+} // namespace
