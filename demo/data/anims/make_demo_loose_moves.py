@@ -4,14 +4,12 @@ object's S_OGET), dropping one (T_STAND_2_IDROP, S_IDROP, T_IDROP_2_STAND), drin
 held in the left hand (T_DRINKPOTION) and using an item of the scheme FOOD (T_FOOD_STAND_2_S0,
 S_FOOD_S0, T_FOOD_S0_2_STAND: the item comes into the right hand, is eaten and is gone).
 
-make_demo_humans.py calls write(BONES): it writes the clips into HUM_ITEM.ASC and returns the
-lines of HUMANS.MDS.
+make_demo_humans.py writes the clips into HUM_ITEM.ASC and the lines into HUMANS.MDS.
 """
 
 import math
 
 from make_demo_human_moves import X, alias, clip_lines
-from make_demo_walker import save, write_anims
 
 ASC = "HUM_ITEM.ASC"
 
@@ -115,14 +113,14 @@ ALIASES = [
 ]
 
 
-def lines(asc=ASC):
-    out = clip_lines(CLIPS, EVENTS, 0, asc)
+def lines():
+    """The script lines: the clips in ASC, then the aliases."""
+    out = clip_lines(CLIPS, EVENTS, 0, ASC)
     for name, nxt, of, direction in ALIASES:
         out.append(alias(name, 1, nxt, ".", of, direction))
     return out
 
 
-def write(bones):
-    """Writes the clips of the skeleton's bones into HUM_ITEM.ASC; returns the model script lines."""
-    save(ASC, write_anims(bones, [(frames, pose) for _, frames, pose, _, _, _ in CLIPS]))
-    return lines()
+def clips():
+    """(frames, pose) of the real clips, in the order of lines()."""
+    return [(frames, pose) for _, frames, pose, _, _, _ in CLIPS]
