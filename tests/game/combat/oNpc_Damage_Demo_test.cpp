@@ -48,8 +48,8 @@ struct DemoDamageTest : npctest::NpcTest {
         zoptions->SetDirString(DIR_SOUND, "\\SOUND\\");
         testsupport::ScratchTree tree{root};
         tree.Write("SCRIPTS/SYSTEM/SFX/SFXCLASS.D", Demo("scripts/system/sfx/sfxclass.d"));
-        tree.Write("SCRIPTS/SYSTEM/SFX/SFX_SVM.D", Demo("scripts/system/sfx/sfx_svm.d"));
-        tree.Write("SCRIPTS/SYSTEM/SFX.SRC", "SFX\\SFXCLASS.D\nSFX\\SFX_SVM.D\n");
+        tree.Write("SCRIPTS/SYSTEM/SFX/SFX.D", Demo("scripts/system/sfx/sfx.d"));
+        tree.Write("SCRIPTS/SYSTEM/SFX.SRC", "SFX\\SFXCLASS.D\nSFX\\SFX.D\n");
         for (const char* w : {"DEFAULT.WAV", "SVM_3_AARGH.WAV", "SVM_3_AARGH_1.WAV", "SVM_3_AARGH_2.WAV",
                               "SVM_3_AARGH_3.WAV", "SVM_3_DEAD.WAV"})
             tree.Write(std::string("SOUND/") + w, Demo(std::string("sound/") + w));
@@ -195,7 +195,8 @@ TEST_F(DemoDamageTest, TheHerosBlowsBringTheStandingFarmerDownWithStumblesBloodA
         ++cries;
     }
     EXPECT_EQ(cries, 3);
-    EXPECT_EQ(farmer->voiceHandles.GetNum(), 3);
+    EXPECT_EQ(farmer->voiceHandles.GetNum(), 1)
+        << "dropping stops his earlier sounds; the third cry comes after";
 }
 
 } // namespace
