@@ -472,6 +472,13 @@ void InstallGameObjectHooks() {
     oCGame::S_SetHooks(game);
 }
 
+// ---- damage ----
+
+// The damage road behind every character's OnDamage, and the damage messages' handlers.
+void InstallDamageHooks() {
+    oCNpc::S_InstallDamageRoad();
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -502,6 +509,7 @@ void zProgram_InstallHooks() {
     InstallSoundHooks();
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
+    InstallDamageHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {
