@@ -490,6 +490,16 @@ bool zProgram_CheckInstallation() {
     return true;
 }
 
+// ---- weapons ----
+
+// The weapon messages' handlers, and the game keys' test whether the hero may draw now.
+void InstallWeaponHooks() {
+    oCNpc::InstallWeaponHandlers();
+    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
+    keys.canDrawWeapon = [](oCNpc* npc) { return npc->CanDrawWeapon(); };
+    oCGame::S_SetKeyHooks(keys);
+}
+
 void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
     InstallEngineHooks();
@@ -502,6 +512,7 @@ void zProgram_InstallHooks() {
     InstallSoundHooks();
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
+    InstallWeaponHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {
