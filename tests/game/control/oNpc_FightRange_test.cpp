@@ -81,7 +81,6 @@ TEST_F(FightRangeTest, DistancesRunHorizontallyToTheNearFaceOfTheBox) {
         EXPECT_EQ(self->IsInDoubleFightRange(other, twice), c.twice ? 1 : 0);
         if (c.guild == 0) EXPECT_NEAR(twice, c.dist, 0.01f);
         world->RemoveVob(other);
-        other->Release();
     }
     float dist = 7;
     EXPECT_EQ(self->IsInFightRange(nullptr, dist), 0);
@@ -108,13 +107,10 @@ TEST_F(FightRangeTest, OnlyACharacterRightInFrontBlocksTheLineToTheTarget) {
         blocker->SetCollDetDyn(1);
         EXPECT_EQ(self->IsNpcBetweenMeAndTarget(target), c.blocks ? 1 : 0);
         world->RemoveVob(blocker);
-        blocker->Release();
     }
     Wall(Polar(150, 0));
     EXPECT_EQ(self->IsNpcBetweenMeAndTarget(target), 0) << "a wall is no character";
     EXPECT_EQ(self->IsNpcBetweenMeAndTarget(nullptr), 0);
-    world->RemoveVob(target);
-    target->Release();
 }
 
 TEST_F(FightRangeTest, ARangedWeaponCountsOnlyWithMunition) {
