@@ -497,6 +497,16 @@ bool zProgram_CheckInstallation() {
     return true;
 }
 
+// ---- weapons ----
+
+// The weapon messages' handlers, and the game keys' test whether the hero may draw now.
+void InstallWeaponHooks() {
+    oCNpc::InstallWeaponHandlers();
+    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
+    keys.canDrawWeapon = [](oCNpc* npc) { return npc->CanDrawWeapon(); };
+    oCGame::S_SetKeyHooks(keys);
+}
+
 void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
     InstallEngineHooks();
@@ -510,6 +520,7 @@ void zProgram_InstallHooks() {
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
     InstallDamageHooks();
+    InstallWeaponHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

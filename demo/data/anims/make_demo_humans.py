@@ -34,6 +34,7 @@ import make_demo_chars4_moves as down_moves
 import make_demo_human_moves as moves
 import make_demo_dmg_moves as hurt
 import make_demo_loose_moves as item_moves
+import make_demo_weapons_moves  # noqa: F401  (adds the weapon moves to moves)
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
 from make_demo_walker import walk as walker_walk
 
@@ -227,8 +228,8 @@ def hunched(name, pos, t):
     return pos, (1, 0, 0), 0.0
 
 
-BASE_CLIPS = [(6, stand), (11, walk), (6, guard(0.7)), (6, strike(0.8))]
-BASE_NAMES = ["S_RUN", "S_RUNL", "S_1HRUN", "S_1HATTACK"]
+BASE_CLIPS = [(6, stand), (11, walk), (6, guard(0.7))]
+BASE_NAMES = ["S_RUN", "S_RUNL", "S_1HRUN"]
 WOUNDED_CLIPS = [(6, hunched), (11, lambda n, p, t: walk(n, p, t, bend=1.0))]
 WOUNDED_NAMES = ["S_RUN", "S_RUNL"]
 # the sprint overlay's longer run step, the slow swim overlay's slower strokes
@@ -372,7 +373,7 @@ if __name__ == "__main__":
                    "(mesh libraries), standing, walking and one-handed animations.",
                    "Made with make_demo_humans.py beside it."],
         "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"],
-        ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS), {"S_1HATTACK": "S_1HRUN"}) +
+        ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS)) +
         moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
         down_moves.lines() + item_moves.lines() + hurt.lines()))
     save(hurt.ASC, write_anims(BONES, hurt.clips()))
