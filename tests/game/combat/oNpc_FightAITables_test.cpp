@@ -1,6 +1,6 @@
 // The fight script's tables: loading, the per-situation blocks, drawing a move, bad scripts.
 
-#include "tests/game/combat/combat_fixture.h"
+#include "tests/game/combat/fightai_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 namespace {
 
-using cbttest::CombatTest;
-using cbttest::FightInstance;
-using cbttest::kFightClass;
+using faitest::FightAITest;
+using faitest::FightInstance;
+using faitest::kFightClass;
 
-struct FightTablesTest : CombatTest {};
+struct FightTablesTest : FightAITest {};
 
 TEST_F(FightTablesTest, LoadsEveryTacticAndSituationFromItsInstance) {
     FightScript(std::string("const int MAX_FIGHTAI = 3;\n") + kFightClass +

@@ -1,5 +1,5 @@
 #pragma once
-// Test support for combat: the control fixture with a scratch scripts directory for the fight
+// Test support for the fight AI: the control fixture with a scratch scripts directory for the fight
 // script ("content//fight.src") and its compiled twin, and the fight tables emptied around
 // each test.
 
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-namespace cbttest {
+namespace faitest {
 
 // The script class of the demo's fight instances and a block builder.
 inline const char* kFightClass = "class C_FightAI { var int move[6]; };\n";
@@ -18,7 +18,7 @@ inline std::string FightInstance(const std::string& name, const std::string& mov
     return "instance " + name + " (C_FightAI) { " + moves + " };\n";
 }
 
-struct CombatTest : ctltest::ControlTest {
+struct FightAITest : ctltest::ControlTest {
     int parsingBefore = 0;
 
     void SetUp() override {
@@ -47,4 +47,4 @@ struct CombatTest : ctltest::ControlTest {
     }
 };
 
-} // namespace cbttest
+} // namespace faitest
