@@ -473,6 +473,13 @@ void InstallGameObjectHooks() {
     oCGame::S_SetHooks(game);
 }
 
+// ---- damage ----
+
+// The damage road behind every character's OnDamage, and the damage messages' handlers.
+void InstallDamageHooks() {
+    oCNpc::S_InstallDamageRoad();
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -503,6 +510,7 @@ void zProgram_InstallHooks() {
     InstallSoundHooks();
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
+    InstallDamageHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();
 }

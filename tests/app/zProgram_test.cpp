@@ -397,6 +397,16 @@ const HookRow kHooks[] = {
                 Set(h.triggerChangeLevel);
      }},
     {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }},
+    // the damage road and the damage messages
+    {"oCNpc::s_damageRoad", [] { return Set(oCNpc::s_damageRoad); }},
+    {"oNpcMessageHandlers (damage)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) && Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
+     }},
+    {"oCNpc::s_createDamageEffect", [] { return Set(oCNpc::s_createDamageEffect); }, "visual effects"},
+    {"oCNpc::s_startFlyDamage", [] { return Set(oCNpc::s_startFlyDamage); }, "fight AI"},
+    {"oCNpc::s_spellStatus", [] { return Set(oCNpc::s_spellStatus); }, "visual effects"},
 };
 
 // ---- the started program ----
@@ -1076,6 +1086,45 @@ TEST_F(ProgramTest, TheHumanAIIsRegisteredAndTheSubtitleSwitchesReachTheCharacte
     link.SetBloodMode(3);
     EXPECT_EQ(oCNpc::modeBlood, 3);
     oCNpc::modeBlood = blood;
+}
+
+TEST_F(ProgramTest, TheOptionsBloodDetailReachesTheCharactersClampedWhenTheSettingsApply) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(oCGameLink::S_Get().HasSession()) << "the settings reach the characters in a session";
+    const int saved = oCNpc::modeBlood;
+    const zSTRING before = zoptions->ReadString("GAME", "bloodDetail", "");
+    const struct {
+        const char* option;
+        int mode;
+    } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"7", 3}, {"-2", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        zoptions->WriteString("GAME", "bloodDetail", c.option);
+        manager->ApplySomeSettings();
+        EXPECT_EQ(oCNpc::modeBlood, c.mode);
+    }
+    zoptions->WriteString("GAME", "bloodDetail", before);
+    manager->ApplySomeSettings();
+    oCNpc::modeBlood = saved;
+}
+
+TEST_F(ProgramTest, TheDamageRoadRunsBehindEveryCharactersOnDamage) {
+    ASSERT_NE(manager, nullptr);
+    // an old-style hit by a trigger reaches the road: its hit points go, its regeneration restarts
+    auto* victim = new oCNpc;
+    victim->attribute[NPC_ATR_HITPOINTS] = victim->attribute[NPC_ATR_HITPOINTSMAX] = 30;
+    victim->attribute[NPC_ATR_REGENERATEHP] = 2;
+    victim->OnDamage(nullptr, nullptr, 12.0f, oEDamageType_Blunt, zVEC3(0, 0, 0));
+    EXPECT_EQ(victim->GetAttribute(NPC_ATR_HITPOINTS), 18);
+    EXPECT_FLOAT_EQ(victim->hpHealTimer, 2000.0f);
+    // and a one-time damage message through the installed handler
+    oCNpc::oSDamageDescriptor desc;
+    desc.damageTypes = oEDamageType_Edge;
+    desc.totalDamage = 8;
+    oCMsgDamage msg(oCMsgDamage::EV_DAMAGE_ONCE, desc);
+    EXPECT_EQ(oNpcMessageHandlers.damage[oCMsgDamage::EV_DAMAGE_ONCE](victim, &msg), 1);
+    EXPECT_EQ(victim->GetAttribute(NPC_ATR_HITPOINTS), 10);
+    victim->Release();
 }
 
 // A step of a load: a value the progress bar took (percent of the whole load) or the phase the
