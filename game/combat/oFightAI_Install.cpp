@@ -21,6 +21,7 @@ void oInstallFightAI() {
     // the hero's fight keys, weapon choice and threat status; the movement messages read the
     // control scheme the options set
     oCAIHuman::S_InstallFightControl();
+    oCNpc::s_startFlyDamage = [](oCAIHuman* ai, float damage, zVEC3& dir) { ai->StartFlyDamage(damage, dir); };
     oNpcSceneHooks.useOldControls = [] { return oCGame::s_bUseOldControls; };
     oTGameHooks game = oCGame::S_GetHooks();
     game.getEnemyThreat = [](oCAIHuman* ai) { return ai->GetEnemyThreat(); };

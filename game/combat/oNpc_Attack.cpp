@@ -13,6 +13,7 @@
 #include "game/combat/oFightAI.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
+#include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
@@ -205,10 +206,15 @@ struct Attack {
     }
 };
 
-// The finishing blow's blood and death sound.
+// The finishing blow's blood under the victim and its death cry.
 void FinishingBlow(oCNpc* attacker, oCNpc* victim) {
-    (void)attacker;
-    (void)victim;
+    if (oCAniCtrl_Human* vai = victim->GetAnictrl()) {
+        zSTRING texture = attacker->bloodTexture;
+        vai->AddBlood(victim->GetPositionWorld(), zVEC3(0, -1000, 0), 100, 1, &texture);
+    }
+    oCNpc::oSDamageDescriptor desc;
+    desc.stateFlags = 0x4; // dead
+    victim->OnDamage_Sound(desc);
 }
 
 void TurnPlayer(oCNpc* npc) {

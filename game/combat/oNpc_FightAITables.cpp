@@ -129,6 +129,8 @@ int oCNpc::GetFightActionFromTable(int situation) {
 }
 
 void oCNpc::InitFightAI() {
+    // the statics are set up again with every script load: the new tables replace the old
+    ExitFightAI();
     zERR_MESSAGE(5, 0, "U:AI: Reading Script-fight-ai");
     if (zoptions) zoptions->ChangeDir(DIR_SCRIPTS);
     auto* fightParser = new zCParser(100);

@@ -1220,7 +1220,8 @@ public:
         // Move 0 outside 0 to 18.
         int GetOwnAction(int situation);
     };
-    // Loads "content//fight.src" with a parser of its own into the table (InitStatics).
+    // Loads "content//fight.src" with a parser of its own into the table, replacing what it held
+    // (InitStatics).
     static void InitFightAI();
     // Deletes the tables from the last to the first; the table is left empty.
     static void ExitFightAI();

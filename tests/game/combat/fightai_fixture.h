@@ -1,14 +1,22 @@
 #pragma once
-// Test support for the fight AI: the control fixture with a scratch scripts directory for the fight
-// script ("content//fight.src") and its compiled twin, and the fight tables emptied around
-// each test.
+// Test support for the fight AI: the control fixture's hand-built model with the fist mode's run
+// family, attacks and parades, two fighters on it in a small world (a character and its enemy),
+// scripted logical keys, the queue of a character as (class, sub-type) pairs, and a scratch
+// scripts directory for the fight script ("content//fight.src") and its compiled twin.
 
 #include "engine/base/zRandom.h"
+#include "engine/ui/zinput.h"
+#include "engine/world/zEventMan.h"
 #include "game/combat/oFightAI.h"
+#include "game/npc/oNpcMessage.h"
+#include "game/npc/oNpc_Messages.h"
+#include "game/session/oGame.h"
 #include "tests/game/control/control_fixture.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace faitest {
 
@@ -18,8 +26,30 @@ inline std::string FightInstance(const std::string& name, const std::string& mov
     return "instance " + name + " (C_FightAI) { " + moves + " };\n";
 }
 
+// Logical keys as a test holds them; "pressed once" keys count as held in the same frame.
+struct tKeys : zCInput {
+    std::set<int> held, once;
+    float GetState(unsigned short key) override { return held.count(key) || once.count(key) ? 1.0f : 0.0f; }
+    int GetToggled(unsigned short key) override { return once.count(key) ? 1 : 0; }
+    void GetMousePos(float& x, float& y, float& z) override { x = y = z = 0; }
+    void ProcessInputEvents() override {}
+};
+
+// One queued message: its class ("attack", "weapon", "movement", "magic") and sub-type.
+struct tQueued {
+    std::string kind;
+    int sub = -1;
+    bool operator==(const tQueued&) const = default;
+};
+
 struct FightAITest : ctltest::ControlTest {
     int parsingBefore = 0;
+    oCNpc* other = nullptr;
+    zCModel* otherModel = nullptr;
+    tKeys keys;
+    zCInput* savedInput = nullptr;
+    int savedControls = 1;
+    oTNpcMessageHandlers savedHandlers;
 
     void SetUp() override {
         ControlTest::SetUp();
@@ -29,12 +59,28 @@ struct FightAITest : ctltest::ControlTest {
         parsingBefore = zCParser::enableParsing;
         oCNpc::ExitFightAI();
         zSRand(7);
+        savedInput = zinput;
+        zinput = &keys;
+        savedControls = oCGame::s_bUseOldControls;
+        savedHandlers = oNpcMessageHandlers;
     }
     void TearDown() override {
+        oNpcMessageHandlers = savedHandlers;
+        oCGame::s_bUseOldControls = savedControls;
+        zinput = savedInput;
+        if (other) {
+            other->DeleteHumanAI();
+            other->SetVisual(static_cast<zCVisual*>(nullptr));
+            other->Release();
+        }
+        if (otherModel) otherModel->Release();
+        other = nullptr;
         oCNpc::ExitFightAI();
         zCParser::enableParsing = parsingBefore;
+        if (npc) npc->SetEnemy(nullptr);
         ControlTest::TearDown();
     }
+
     // The fight script's source list with one file of that text.
     void FightScript(const std::string& text) {
         Write("SCRIPTS/CONTENT/FIGHT.SRC", "FIGHT\\FIGHTAI.D\r\n");
@@ -42,9 +88,114 @@ struct FightAITest : ctltest::ControlTest {
         std::filesystem::remove(root + "/SCRIPTS/_COMPILED/FIGHT.DAT");
         zFILE::FlushDirectoryCache();
     }
+    // One tactic whose situation s draws the single move moves[s].
+    void OneMovePerSituation(const std::vector<int>& moves) {
+        static const char* const parts[] = {"ENEMY_PREHIT",    "ENEMY_STORMPREHIT", "ENEMY_TURNTOHIT_FOCUS",
+                                            "MY_W_COMBO",      "MY_W_RUNTO",        "MY_W_STRAFE",
+                                            "MY_W_FOCUS",      "MY_W_NOFOCUS",      "MY_G_COMBO",
+                                            "MY_G_RUNTO",      "MY_G_STRAFE",       "MY_G_FOCUS",
+                                            "MY_G_FK_NOFOCUS", "MY_FK_FOCUS",       "MY_G_FK_NOFOCUS",
+                                            "MY_FK_FOCUS_FAR", "MY_FK_NOFOCUS_FAR", "MY_FK_FOCUS_MAG",
+                                            "MY_FK_NOFOCUS_MAG"};
+        std::string text = std::string("const int MAX_FIGHTAI = 2;\n") + kFightClass;
+        std::set<std::string> done;
+        for (std::size_t s = 0; s < moves.size() && s < 19; ++s)
+            if (moves[s] && done.insert(parts[s]).second)
+                for (int tactic : {0, 1})
+                    text += FightInstance(std::string("FA_") + parts[s] + "_" + std::to_string(tactic),
+                                          "move[0] = " + std::to_string(moves[s]) + ";");
+        FightScript(text);
+        oCNpc::InitFightAI();
+    }
     static oCNpc::oSActionBlock& Block(int tactic, int situation) {
         return oCNpc::fightAITable[tactic]->blocks[situation];
     }
+
+    // The fist mode's animations of the fixture model.
+    void FistAnimations() {
+        Loops({"S_FISTRUN", "S_FISTRUNL", "S_FISTRUNBL", "S_FISTWALK"});
+        Transition("T_FISTRUNTURNL", "S_FISTRUN", 5, 20);
+        Transition("T_FISTRUNTURNR", "S_FISTRUN", 5, 20);
+        Transition("T_FISTRUNSTRAFEL", "S_FISTRUN", 10);
+        Transition("T_FISTRUNSTRAFER", "S_FISTRUN", 10);
+        Transition("S_FISTATTACK", "S_FISTRUN", 20);
+        Transition("T_FISTATTACKL", "S_FISTRUN", 20);
+        Transition("T_FISTATTACKR", "S_FISTRUN", 20);
+        Transition("T_FISTATTACKMOVE", "S_FISTRUNL", 20);
+        Transition("T_FISTPARADE_0", "S_FISTRUN", 10);
+        Transition("T_FISTPARADE_0_A3", "S_FISTRUN", 10);
+        Transition("T_FISTPARADEJUMPB", "S_FISTRUN", 10);
+        Transition("T_FISTSPECIALATTACK", "S_FISTRUN", 20);
+    }
+    // A fighter in fist mode standing at pos facing along dir.
+    static void Arm(oCNpc* n, const zVEC3& pos, const zVEC3& dir) {
+        n->fightMode = NPC_WEAPON_FIST;
+        oCAniCtrl_Human* c = n->GetAnictrl();
+        c->InitAnimations();
+        c->SetFightAnis(NPC_WEAPON_FIST);
+        c->SetWalkMode(oCAniCtrl_Human::ANI_WALKMODE_RUN);
+        c->StartAni(c->_s_walk);
+        n->SetPositionWorld(pos);
+        n->SetHeadingAtWorld(dir);
+        n->fightRangeBase = 70;
+        n->fightRangeFist = 50;
+        n->fightRangeG = 150;
+    }
+    // The character at the origin facing +z and its enemy at distance facing back (or away), both
+    // in a world of their own.
+    void Fighters(float distance, bool enemyFacesUs = true) {
+        FistAnimations();
+        MakeCharacter();
+        other = new oCNpc;
+        other->attribute[NPC_ATR_HITPOINTS] = other->attribute[NPC_ATR_HITPOINTSMAX] = 10;
+        otherModel = new zCModel(proto);
+        proto->AddRef();
+        otherModel->smoothRootNode = 0;
+        other->SetVisual(otherModel);
+        other->CreateCollisionObject();
+        other->InitHumanAI();
+        world = std::make_unique<zCWorld>();
+        world->AddVob(npc);
+        world->AddVob(other);
+        Arm(npc, zVEC3(0, 0, 0), zVEC3(0, 0, 1));
+        Arm(other, zVEC3(0, 0, distance), zVEC3(0, 0, enemyFacesUs ? -1.0f : 1.0f));
+        npc->SetEnemy(other);
+        other->SetEnemy(npc);
+    }
+    // Both fighters' models advance one frame.
+    void Step(float ms = 40) {
+        SetFrameTime(ms);
+        model->AdvanceAnis();
+        otherModel->AdvanceAnis();
+    }
+
+    static std::vector<tQueued> Queue(oCNpc* n) {
+        std::vector<tQueued> out;
+        zCEventManager* em = n->GetEM();
+        for (int i = 0; i < em->GetNumMessages(); ++i) {
+            zCEventMessage* m = em->GetEventMessage(i);
+            if (m->IsDeleted()) continue;
+            const char* kind = dynamic_cast<oCMsgAttack*>(m)     ? "attack"
+                               : dynamic_cast<oCMsgWeapon*>(m)   ? "weapon"
+                               : dynamic_cast<oCMsgMovement*>(m) ? "movement"
+                               : dynamic_cast<oCMsgMagic*>(m)    ? "magic"
+                                                                 : "other";
+            out.push_back({kind, m->GetSubType()});
+        }
+        return out;
+    }
+    template <class T> static T* Queued(oCNpc* n, int i) {
+        zCEventManager* em = n->GetEM();
+        return i < em->GetNumMessages() ? dynamic_cast<T*>(em->GetEventMessage(i)) : nullptr;
+    }
+    static void ClearQueue(oCNpc* n) {
+        zCEventManager* em = n->GetEM();
+        em->Clear();
+    }
 };
+
+inline tQueued Attack(int sub) {
+    return {"attack", sub};
+}
 
 } // namespace faitest
