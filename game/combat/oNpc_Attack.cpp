@@ -411,7 +411,7 @@ int oCNpc::EV_Parade(oCMsgAttack* msg) {
         msg->SetInUse(1);
         ai->StartHitCombo(id, nullptr);
         ai->StopTurnAnis();
-        AssessDamage_S(enemy, 0);
+        if (enemy) AssessDamage_S(enemy, 0);
     } else if (IsSelfPlayer()) {
         TurnPlayer(this);
         if (!NewControls() && Held(GAME_ACTION)) TurnToEnemy();
