@@ -29,9 +29,6 @@ namespace {
 bool Held(unsigned short key) {
     return zinput && zinput->GetState(key) != 0;
 }
-bool Toggled(unsigned short key) {
-    return zinput && zinput->GetToggled(key) != 0;
-}
 
 void Queue(oCNpc* npc, oCNpcMessage* msg) {
     npc->GetEM()->OnMessage(msg, npc);
