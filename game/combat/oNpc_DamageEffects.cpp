@@ -34,6 +34,7 @@ oCVisualFX* (*oCNpc::s_createDamageEffect)(const zSTRING&, oCNpc*, zCVob*, int, 
 
 oCMsgDamageHeld::oCMsgDamageHeld(TDamageSubType sub, const oCNpc::oSDamageDescriptor& desc)
     : oCMsgDamage(sub, desc), heldNpc(desc.attackerNpc), heldVob(desc.attackerVob) {
+    if (heldVob == heldNpc) heldVob = nullptr;
     if (heldNpc) heldNpc->AddRef();
     if (heldVob) heldVob->AddRef();
 }
@@ -74,6 +75,7 @@ void oCNpc::OnDamage_Effects_Start(oSDamageDescriptor& d) {
             pfx->SetAndStartEmitter(bloodEmitter, 0);
             pfx->Release();
             vob->Release();
+            DamageTrace(F, "Blood", "Trail Emitter", bloodEmitter);
         } else {
             DamageTrace(F, "Blood", "Blood particles disabled", zSTRING());
         }
@@ -97,6 +99,7 @@ void oCNpc::OnDamage_Effects_Start(oSDamageDescriptor& d) {
             const int spread = static_cast<int>(size * 0.1f);
             if (spread > 0) size += static_cast<float>(zRand() % spread);
             anictrl->AddBlood(pos, dir, size, bloodFlow, &bloodTexture);
+            DamageTrace(F, "Blood", "Decal Size", zSTRING(size));
         } else {
             DamageTrace(F, "Blood", "Blood decals disabled", zSTRING());
         }

@@ -7,7 +7,8 @@
 
 class oCMsgDamageHeld : public oCMsgDamage {
 public:
-    // Takes one reference of the descriptor's attacker character and attacker vob.
+    // Takes one reference of the descriptor's attacker character and of its attacker vob (once
+    // when they are one).
     oCMsgDamageHeld(TDamageSubType sub, const oCNpc::oSDamageDescriptor& desc);
     ~oCMsgDamageHeld() override;
 

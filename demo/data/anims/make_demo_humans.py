@@ -9,6 +9,7 @@
   HUM_BODY_COAT0.ASC    the same skeleton in a long coat, texture HUM_BODY_COAT_V0_C0.TGA
   HUM_BASE.ASC          the base animations, one frame range each
   HUM_DOWN.ASC          the wounded tries to rise of make_demo_chars4_moves.py
+  HUM_HURT.ASC          the stumbles and the flinch of make_demo_dmg_moves.py
   HUMANS_WOUNDED.MDS    the "_wounded" overlay: a bent stand and walk (HUM_WOUNDED.ASC)
   HUMANS_SPRINT.MDS     the sprint overlay: a longer run step (HUM_SPRINT.ASC)
   HUMANS_SWIM.MDS       the slow swim overlay: calmer strokes (HUM_SWIM.ASC)
@@ -30,6 +31,7 @@ import sys
 
 import make_demo_chars4_moves as down_moves
 import make_demo_human_moves as moves
+import make_demo_dmg_moves as hurt
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
 from make_demo_walker import walk as walker_walk
 
@@ -369,7 +371,9 @@ if __name__ == "__main__":
         "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"],
         ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS), {"S_1HATTACK": "S_1HRUN"}) +
         moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
-        down_moves.lines()))
+        down_moves.lines() +
+        hurt.lines()))
+    save(hurt.ASC, write_anims(BONES, hurt.clips()))
     save("HUMANS_WOUNDED.MDS", model_script(
         "HUMANS_WOUNDED", ["The wounded hero: a bent stand and walk over the human base model.",
                            "Made with make_demo_humans.py beside it."],
