@@ -6,6 +6,10 @@
 // knocked-out character can be finished.
 const int   NPC_ATTACK_FINISH_DISTANCE  = 180;
 const int   HAI_TIME_UNCONSCIOUS        = 20;
+// How far a heavy hit throws a character back: per point of damage, at least and at most.
+const int   DAMAGE_FLY_CM_PER_POINT     = 5;
+const int   DAMAGE_FLY_CM_MIN           = 50;
+const int   DAMAGE_FLY_CM_MAX           = 300;
 
 var int     zsAttackRuns;
 
