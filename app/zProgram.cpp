@@ -498,6 +498,16 @@ bool zProgram_CheckInstallation() {
     return true;
 }
 
+// ---- weapons ----
+
+// The weapon messages' handlers, and the game keys' test whether the hero may draw now.
+void InstallWeaponHooks() {
+    oCNpc::InstallWeaponHandlers();
+    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
+    keys.canDrawWeapon = [](oCNpc* npc) { return npc->CanDrawWeapon(); };
+    oCGame::S_SetKeyHooks(keys);
+}
+
 void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
     InstallEngineHooks();
@@ -511,6 +521,7 @@ void zProgram_InstallHooks() {
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
     InstallDamageHooks();
+    InstallWeaponHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();
 }

@@ -54,8 +54,7 @@ bool TraceFightAI() {
 // ---- small helpers ----------------------------------------------------------------------------
 
 int oCNpc::GetQuarterFightReach() {
-    oCItem* weapon = GetWeapon();
-    return (fightRangeBase + (weapon ? weapon->range : fightRangeFist)) / 4;
+    return (fightRangeBase + GetFightRangeDynamic()) / 4;
 }
 
 int oCNpc::FightBackOff() {
@@ -244,8 +243,7 @@ int oCNpc::FindNextFightAction() {
     const bool eF = enemy->IsInFightFocus(this) != 0;
     const int eM = enemy->GetCurrentFightMove();
     const bool mR = IsInFightRange(enemy, d) != 0;
-    oCItem* weapon = GetWeapon();
-    const float gZone = static_cast<float>(fightRangeBase + (weapon ? weapon->range : fightRangeFist) + fightRangeG);
+    const float gZone = static_cast<float>(fightRangeBase + GetFightRangeDynamic() + fightRangeG);
     const bool mG = d < gZone;
     const bool mFar = d < 3000;
     const bool mF = IsInFightFocus(enemy) != 0;
@@ -355,8 +353,7 @@ void oCNpc::GotoFightPosition() {
         rbt.maxTargetDist2 = 1000000;
         RobustTrace();
     } else {
-        oCItem* weapon = GetWeapon();
-        const float reach = static_cast<float>(fightRangeBase + (weapon ? weapon->range : fightRangeFist));
+        const float reach = static_cast<float>(fightRangeBase + GetFightRangeDynamic());
         rbt.maxTargetDist2 = reach * reach;
         RbtGotoFollowPosition();
     }

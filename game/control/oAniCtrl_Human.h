@@ -16,9 +16,12 @@
 
 class zCArchiver;
 class zCModelAni;
+class zCModelAniActive;
 class zCModelNodeInst;
 class zCVob;
 class oCNpc;
+class oCItem;
+template <class T> class zCList;
 
 // The per-guild values, one entry per guild 0 to 61, in the order of the script class of
 // "GIL_VALUES", which lies over the record at class offset 0.
@@ -276,6 +279,58 @@ public:
     int DetectChasm(const zVEC3& start, const zVEC3& dir, float& depth, zVEC3& normal);
     int IsInCriticalAni();
 
+    // ---- melee hits, combos and parades (oAniCtrl_Fight.cpp) ----
+    // Starts the attack animation as step 0 of a combo at the target (may be null), advances
+    // the model once so that its tags are read, and reads them (GetFightLimbs).
+    void StartHitCombo(int aniID, zCVob* target);
+    // An attack without combo; vob is watched until it crosses the character's front.
+    void StartHitGraphical(int aniID, zCVob* vob);
+    void SetComboHitTarget(zCVob* vob) { hitTarget = vob; }
+    // The striking limbs, hit frames, end frames, combo windows, parade window, directions and
+    // the damage multiplier from the tags of the animations that started this frame.
+    void GetFightLimbs();
+    // One frame of the combo (input: a combo key this frame); true while a further step follows.
+    int HitCombo(int input);
+    int HitGraphical();
+    // The vob a striking limb touches (the target, or any vob in range for a graphical hit).
+    zCVob* CheckHitTarget();
+    // The blow on target (null: nothing): the damage road for a character, old-style damage
+    // for other vobs, the attack sound, the fight sound perception.
+    void CreateHit(zCVob* target);
+    // Ends the attack at once.
+    void HitInterrupt();
+    // The phase of the running step against its combo window.
+    int IsInPreHit() const;
+    int IsInCombo() const;
+    int IsInPostHit() const;
+    // Sparks and sound when a striking limb meets the level before the hit (weapon may be null);
+    // true when it did.
+    int CheckMeleeWeaponHitsLevel(oCItem* weapon);
+    // The first playing animation whose name holds "PARADE" after its first letter, or null.
+    zCModelAniActive* IsParadeRunning() const;
+    // Whether this (defending) character parades the attacker's blow now.
+    int CanParade(oCNpc* attacker);
+    // Sparks and sound of a parried blow against the other character.
+    void StartParadeEffects(oCNpc* other);
+    // A one-shot particle effect of that emitter at a world position in the character's world.
+    void DoSparks(const zVEC3& position, const zSTRING& emitter);
+    // One segment of the weapon trail (melee weapons only).
+    void ShowWeaponTrail();
+    // A node of the list has exactly that name.
+    static int CheckLimbHit(const zSTRING& nodeName, zCList<zCModelNodeInst>& nodes);
+    void FirstPersonDrawWeapon() {}
+    // The direction of the running step for the parade's animation name: always "0".
+    zSTRING GetHitDirection() const;
+
+    // ---- drawing, choosing and removing weapons (oAniCtrl_Weapon.cpp) ----
+    // Each is called once per frame by its message handler and reports whether its phase has
+    // reached its goal pose (or cannot be played).
+    int DrawWeapon1(int targetMode, int useFist, int showMagicCircle);
+    int ChooseNextWeapon2(int direction);
+    int DrawWeapon2();
+    int RemoveWeapon1();
+    int RemoveWeapon2();
+
     // The camera's standing test (zTAICameraLinks::targetIsStanding): whether the vob is a
     // character whose animation controller stands; 0 for any other vob.
     static int S_IsTargetStanding(zCVob* target);
@@ -437,6 +492,8 @@ private:
     // The look blend toward a point: straight ahead beyond 90 degrees to the side.
     void LookAtPoint(const zVEC3& point);
 
+    // Starts an attack or parade animation, advances the model once and reads the tags.
+    void StartAttackAni(int aniID);
     // The cached index of "GIL_VALUES"; negative until it was found.
     static int s_gilValuesIndex;
 };

@@ -1,5 +1,5 @@
 // The movement values of a character that its animation controller reads: the turn speed, the
-// angles of a point relative to the heading, the stop-at-chasm flag and the fight range.
+// angles of a point relative to the heading and the stop-at-chasm flag.
 
 #include "engine/model/zModelInstance.h"
 #include "game/control/oAniCtrl_Human.h"
@@ -55,8 +55,4 @@ void oCNpc::SetWalkStopChasm(int on) {
 
 int oCNpc::GetWalkStopChasm() {
     return anictrl ? anictrl->detectChasm : 0;
-}
-
-int oCNpc::GetFightRange() {
-    return fightRangeBase + fightRangeFist;
 }

@@ -36,6 +36,7 @@ class oCMsgMovement;
 class oCMsgState;
 class oCMsgUseItem;
 class oCMsgAttack;
+class oCMsgWeapon;
 class oCStealContainer;
 class zCModelAni;
 class oCNpc;
@@ -957,6 +958,44 @@ public:
     void CallScript(int function);
     // Fills the manipulation and item entries of the handler table.
     static void InstallItemHandlers();
+
+    // ---- fight ranges and combat queries (game/control/oNpc_FightRange.cpp) ----
+    // The weapon's range, or the fist range without a weapon.
+    int GetFightRangeDynamic();
+    // Horizontal distance (dist) to the near face of the vob's box against the fight range, at
+    // the same height; false for null (dist unchanged).
+    int IsInFightRange(zCVob* vob, float& dist);
+    // The same against the base plus twice the weapon or fist range, whatever the height.
+    int IsInDoubleFightRange(zCVob* vob, float& dist);
+    // Another character blocks the straight line to the vob right in front of this one.
+    int IsNpcBetweenMeAndTarget(zCVob* vob);
+    // A usable ranged weapon with munition is in the current category of the inventory or drawn.
+    int HasRangedWeaponAndAmmo();
+    // The present motion allows drawing a weapon.
+    int CanDrawWeapon();
+
+    // ---- weapon messages (game/combat/oNpc_WeaponHandlers.cpp) ----
+    // 1 = finished, 0 = call again next frame.
+    int EV_DrawWeapon(oCMsgWeapon* msg);
+    int EV_DrawWeapon1(oCMsgWeapon* msg);
+    int EV_DrawWeapon2(oCMsgWeapon* msg);
+    int EV_RemoveWeapon(oCMsgWeapon* msg);
+    int EV_RemoveWeapon1(oCMsgWeapon* msg);
+    int EV_RemoveWeapon2(oCMsgWeapon* msg);
+    int EV_ChooseWeapon(oCMsgWeapon* msg);
+    int EV_ForceRemoveWeapon(oCMsgWeapon* msg);
+    int EV_EquipBestWeapon(oCMsgWeapon* msg);
+    int EV_EquipBestArmor(oCMsgWeapon* msg);
+    int EV_UnequipWeapons(oCMsgWeapon* msg);
+    int EV_UnequipArmor(oCMsgWeapon* msg);
+    int EV_EquipArmor(oCMsgWeapon* msg);
+    // The first usable melee (kind 2) or ranged weapon with munition (kind 4) of the current
+    // inventory category is equipped; other kinds do nothing.
+    void EquipBestWeapon(int kind);
+    // The first usable armour of the current category.
+    void EquipBestArmor();
+    // Fills the weapon entries of the handler table.
+    static void InstallWeaponHandlers();
 
     // ---- inventory, steal and plunder screens (oNpc_Screens.cpp) ----
     void OpenInventory(int mode);

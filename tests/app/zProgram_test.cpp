@@ -259,7 +259,13 @@ const HookRow kHooks[] = {
                 Set(h.manipulate[oCMsgManipulate::EV_DROPMOB]) && Set(h.useItem[oCMsgUseItem::EV_DRINK]);
      }},
     {"oNpcMessageHandlers (weapons)",
-     [] { return Set(oNpcMessageHandlers.weapon[oCMsgWeapon::EV_DRAWWEAPON]); }, "character control"},
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         bool all = true;
+         for (int sub = oCMsgWeapon::EV_DRAWWEAPON; sub <= oCMsgWeapon::EV_EQUIPARMOR; ++sub)
+             all = all && (sub == oCMsgWeapon::EV_ATTACK || Set(h.weapon[sub]));
+         return all;
+     }},
     {"oTAIHumanHooks (interaction, focus, theft watch, inventory)",
      [] {
          const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
@@ -366,7 +372,7 @@ const HookRow kHooks[] = {
     {"oTGameKeyHooks.isGlobalCutscenePlaying",
      [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }, "cutscenes"},
     {"oTGameKeyHooks.testKeys", [] { return Set(oCGame::S_GetKeyHooks().testKeys); }, "game session"},
-    {"oTGameKeyHooks.canDrawWeapon", [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }, "combat"},
+    {"oTGameKeyHooks.canDrawWeapon", [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
     {"oTGameKeyHooks (inventory open, open, close)",
      [] {
          const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();

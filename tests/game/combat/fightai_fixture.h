@@ -5,6 +5,8 @@
 // scripts directory for the fight script ("content//fight.src") and its compiled twin.
 
 #include "engine/base/zRandom.h"
+#include "engine/math/zPolygon.h"
+#include "engine/spatial/zBspTree.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "game/combat/oFightAI.h"
@@ -40,6 +42,7 @@ struct tQueued {
     std::string kind;
     int sub = -1;
     bool operator==(const tQueued&) const = default;
+    friend void PrintTo(const tQueued& q, std::ostream* os) { *os << q.kind << ":" << q.sub; }
 };
 
 struct FightAITest : ctltest::ControlTest {
@@ -75,10 +78,13 @@ struct FightAITest : ctltest::ControlTest {
         }
         if (otherModel) otherModel->Release();
         other = nullptr;
+        otherModel = nullptr;
         oCNpc::ExitFightAI();
         zCParser::enableParsing = parsingBefore;
         if (npc) npc->SetEnemy(nullptr);
         ControlTest::TearDown();
+        floor.reset();
+        verts.clear();
     }
 
     // The fight script's source list with one file of that text.
@@ -111,21 +117,35 @@ struct FightAITest : ctltest::ControlTest {
         return oCNpc::fightAITable[tactic]->blocks[situation];
     }
 
-    // The fist mode's animations of the fixture model.
+    // An attack or parade transition into the stand with its combo tags at frame 0.
+    void Tagged(const char* name, int frames, std::vector<std::pair<const char*, const char*>> tags) {
+        zCModelAni* a = AddAni(name, frames, 1, "", "S_FISTRUN");
+        a->numAniEvents = int(tags.size());
+        a->aniEvents = new zCModelAniEvent[tags.size()];
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            a->aniEvents[i].aniEventType = zMDL_EVENT_TAG;
+            a->aniEvents[i].frameNr = 0;
+            a->aniEvents[i].tagString = tags[i].first;
+            a->aniEvents[i].string[0] = tags[i].second;
+        }
+    }
+    // The fist mode's animations of the fixture model: the forward attack has four steps of ten
+    // frames, each window open from the step's start, the side attacks one.
     void FistAnimations() {
         Loops({"S_FISTRUN", "S_FISTRUNL", "S_FISTRUNBL", "S_FISTWALK"});
+        Transition("T_FISTRUN_2_FISTRUNBL", "S_FISTRUNBL");
         Transition("T_FISTRUNTURNL", "S_FISTRUN", 5, 20);
         Transition("T_FISTRUNTURNR", "S_FISTRUN", 5, 20);
         Transition("T_FISTRUNSTRAFEL", "S_FISTRUN", 10);
         Transition("T_FISTRUNSTRAFER", "S_FISTRUN", 10);
-        Transition("S_FISTATTACK", "S_FISTRUN", 20);
-        Transition("T_FISTATTACKL", "S_FISTRUN", 20);
-        Transition("T_FISTATTACKR", "S_FISTRUN", 20);
+        Tagged("S_FISTATTACK", 40,
+               {{"DEF_OPT_FRAME", "3 13 23 33"}, {"DEF_HIT_END", "9 19 29 39"},
+                {"DEF_WINDOW", "1 8 9 18 19 28 29 38"}});
+        for (const char* side : {"T_FISTATTACKL", "T_FISTATTACKR", "T_FISTSPECIALATTACK"})
+            Tagged(side, 20, {{"DEF_OPT_FRAME", "3"}, {"DEF_HIT_END", "15"}, {"DEF_WINDOW", "1 12"}});
         Transition("T_FISTATTACKMOVE", "S_FISTRUNL", 20);
-        Transition("T_FISTPARADE_0", "S_FISTRUN", 10);
-        Transition("T_FISTPARADE_0_A3", "S_FISTRUN", 10);
-        Transition("T_FISTPARADEJUMPB", "S_FISTRUN", 10);
-        Transition("T_FISTSPECIALATTACK", "S_FISTRUN", 20);
+        for (const char* parade : {"T_FISTPARADE_0", "T_FISTPARADE_0_A3", "T_FISTPARADEJUMPB"})
+            Tagged(parade, 10, {{"DEF_OPT_FRAME", "8"}, {"DEF_HIT_END", "9"}, {"DEF_WINDOW", "1 8"}});
     }
     // A fighter in fist mode standing at pos facing along dir.
     static void Arm(oCNpc* n, const zVEC3& pos, const zVEC3& dir) {
@@ -155,12 +175,27 @@ struct FightAITest : ctltest::ControlTest {
         other->CreateCollisionObject();
         other->InitHumanAI();
         world = std::make_unique<zCWorld>();
+        Floor();
         world->AddVob(npc);
         world->AddVob(other);
         Arm(npc, zVEC3(0, 0, 0), zVEC3(0, 0, 1));
         Arm(other, zVEC3(0, 0, distance), zVEC3(0, 0, enemyFacesUs ? -1.0f : 1.0f));
         npc->SetEnemy(other);
         other->SetEnemy(npc);
+    }
+    // A floor just under the fighters' feet across the whole fixture world.
+    std::vector<std::unique_ptr<zCVertex>> verts;
+    std::unique_ptr<zCPolygon> floor;
+    void Floor() {
+        floor = std::make_unique<zCPolygon>();
+        floor->AllocVerts(4);
+        const zVEC3 corners[4] = {{-3000, -5, -3000}, {-3000, -5, 3000}, {3000, -5, 3000}, {3000, -5, -3000}};
+        for (int i = 0; i < 4; ++i) {
+            verts.push_back(std::make_unique<zCVertex>(corners[i]));
+            floor->SetVertex(i, verts.back().get());
+        }
+        floor->CalcNormal();
+        world->GetBspTree().AddPoly(floor.get());
     }
     // Both fighters' models advance one frame.
     void Step(float ms = 40) {
