@@ -319,21 +319,19 @@ TEST_F(FightDecisions, TheBowAttackAimsTurnsAndShoots) {
     EXPECT_EQ(Queued<oCMsgAttack>(npc, 0)->target, other);
     EXPECT_EQ(Queued<oCMsgAttack>(npc, 1)->target, other);
 
-    // an aim at someone else is replaced; off to the side and unable to turn, the archer waits
-    // out its aim time and shoots without a target
+    // an aim at someone else is replaced; off to the side, the archer turns while its aim time
+    // lasts and shoots without a target when it runs out
     ClearQueue(npc);
     auto* stray = new oCMsgAttack(M::EV_AIMAT, npc, 0.0f);
     npc->GetEM()->OnMessage(stray, npc);
     other->SetPositionWorld(zVEC3(100, 0, 500));
-    const int turnBefore = ANI_ENABLE_TURN;
-    ANI_ENABLE_TURN = 0;
     SetFrameTime(40);
-    oCMsgAttack slow(M::EV_ATTACKBOW, other, 100.0f);
+    oCMsgAttack slow(M::EV_ATTACKBOW, other, 50.0f);
     EXPECT_EQ(npc->EV_AttackBow(&slow), 0);
     EXPECT_TRUE(stray->IsDeleted());
-    EXPECT_EQ(npc->EV_AttackBow(&slow), 0);
+    EXPECT_FLOAT_EQ(slow.aimTime, 10);
+    other->SetPositionWorld(zVEC3(300, 0, 500)); // it stays off to the side
     EXPECT_EQ(npc->EV_AttackBow(&slow), 1);
-    ANI_ENABLE_TURN = turnBefore;
     const std::vector<tQueued> q = Queue(npc);
     oCMsgAttack* shot = nullptr;
     for (int i = 0; i < npc->GetEM()->GetNumMessages(); ++i)
