@@ -116,7 +116,8 @@ TEST_F(DemoFightTest, TheHeroAndTheFighterFightUntilOneFalls) {
     ASSERT_EQ(fighter->fightTactic, 0);
     auto* heroAI = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
     ASSERT_NE(heroAI, nullptr);
-    if (heroAI->_s_attack < 0 || fighter->GetAnictrl()->_t_attackl < 0)
+    if (hero->GetModel()->GetAniIDFromAniName(zSTRING("S_FISTATTACK")) < 0 ||
+        hero->GetModel()->GetAniIDFromAniName(zSTRING("T_FISTATTACKL")) < 0)
         GTEST_SKIP() << "the demo's humans have no fist attacks yet";
     const int heroStart = hero->attribute[NPC_ATR_HITPOINTS];
     const int fighterStart = fighter->attribute[NPC_ATR_HITPOINTS];
