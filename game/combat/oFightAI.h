@@ -4,6 +4,9 @@
 
 #include "engine/base/zstring.h"
 
+class oCNpc;
+class zCModel;
+
 // Fight moves (the script's orders 1 to 11, 17 to 19, 23, 24; the states 12 to 16, 20, 21 the
 // AI reads from animations; 22 no move found).
 enum : int {
@@ -67,3 +70,6 @@ enum oHEROSTATUS : int { oHERO_STATUS_STD = 0, oHERO_STATUS_THR = 1, oHERO_STATU
 // Fills the hooks of the fight AI tables, the attack messages' handlers and the hero's fight
 // control (the program's start-up, after player control's own).
 void oInstallFightAI();
+
+// The character's model, loaded first when the character was shrunk; null without one.
+zCModel* oFightModelOf(oCNpc* npc);

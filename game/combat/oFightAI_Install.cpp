@@ -1,12 +1,23 @@
-// What the program installs of the fight AI and the hero's fight control.
+// What the program installs of the fight AI and the hero's fight control, and the fight code's
+// model getter.
 
 #include "game/combat/oFightAI.h"
 
+#include "engine/model/zModelInstance.h"
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
+
+zCModel* oFightModelOf(oCNpc* npc) {
+    auto* model = dynamic_cast<zCModel*>(npc->GetVisual());
+    if (!model) {
+        npc->AvoidShrink(1000);
+        model = dynamic_cast<zCModel*>(npc->GetVisual());
+    }
+    return model;
+}
 
 void oInstallFightAI() {
     // the fight tables load with the character statics and go with them

@@ -25,12 +25,7 @@
 namespace {
 
 zCModel* ModelOf(oCNpc* npc) {
-    auto* model = dynamic_cast<zCModel*>(npc->GetVisual());
-    if (!model) {
-        npc->AvoidShrink(1000);
-        model = dynamic_cast<zCModel*>(npc->GetVisual());
-    }
-    return model;
+    return oFightModelOf(npc);
 }
 
 bool Held(unsigned short key) {

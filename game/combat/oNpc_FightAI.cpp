@@ -22,12 +22,7 @@ int oCNpc::s_debugFightAI = -1;
 namespace {
 
 zCModel* ModelOf(oCNpc* npc) {
-    auto* model = dynamic_cast<zCModel*>(npc->GetVisual());
-    if (!model) {
-        npc->AvoidShrink(1000);
-        model = dynamic_cast<zCModel*>(npc->GetVisual());
-    }
-    return model;
+    return oFightModelOf(npc);
 }
 
 bool Active(oCAniCtrl_Human* ai, int id) {

@@ -13,6 +13,7 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
+#include "tests/game/combat/fight_keys.h"
 #include "tests/game/control/control_fixture.h"
 
 #include <filesystem>
@@ -27,15 +28,6 @@ inline const char* kFightClass = "class C_FightAI { var int move[6]; };\n";
 inline std::string FightInstance(const std::string& name, const std::string& moves) {
     return "instance " + name + " (C_FightAI) { " + moves + " };\n";
 }
-
-// Logical keys as a test holds them; "pressed once" keys count as held in the same frame.
-struct tKeys : zCInput {
-    std::set<int> held, once;
-    float GetState(unsigned short key) override { return held.count(key) || once.count(key) ? 1.0f : 0.0f; }
-    int GetToggled(unsigned short key) override { return once.count(key) ? 1 : 0; }
-    void GetMousePos(float& x, float& y, float& z) override { x = y = z = 0; }
-    void ProcessInputEvents() override {}
-};
 
 // One queued message: its class ("attack", "weapon", "movement", "magic") and sub-type.
 struct tQueued {

@@ -12,6 +12,7 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
+#include "tests/game/combat/fight_keys.h"
 #include "tests/game/npc/npc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +26,11 @@ std::string Demo(const std::string& rel) {
     return testsupport::ReadFileBytes(testsupport::Source("demo/data/" + rel));
 }
 
-struct tKeys : zCInput {
-    std::set<int> held, once;
-    float GetState(unsigned short key) override { return held.count(key) || once.count(key) ? 1.0f : 0.0f; }
-    int GetToggled(unsigned short key) override { return once.count(key) ? 1 : 0; }
-    void GetMousePos(float& x, float& y, float& z) override { x = y = z = 0; }
-    void ProcessInputEvents() override {}
-};
-
 struct DemoFightTest : npctest::NpcTest {
     zCWorld* world = nullptr;
     oCNpc* hero = nullptr;
     oCNpc* fighter = nullptr;
-    tKeys keys;
+    faitest::tKeys keys;
     zCInput* savedInput = nullptr;
     int savedControls = 1;
     float savedFrame = 0;
