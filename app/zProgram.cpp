@@ -44,6 +44,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "game/combat/oFightAI.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
@@ -521,6 +522,8 @@ void zProgram_InstallHooks() {
     InstallPlayerControlHooks();
     InstallDamageHooks();
     InstallWeaponHooks();
+    // after player control's: the fight AI tables, the attack messages, the hero's fight keys
+    oInstallFightAI();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

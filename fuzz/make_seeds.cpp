@@ -129,6 +129,7 @@ std::string SmallDat(const std::string& code, int entry, int type, int flags) {
 void SeedScripts() {
     SeedFiles("script_source", "tests/engine/script/data/compiler", {".D"});
     SeedFiles("script_source", "demo/data/scripts", {".D"});
+    SeedFiles("fightai", "demo/data/scripts/content/fight", {".D"});
     SeedFiles("script_srclist", "tests/engine/script/data/compiler", {".SRC"});
     SeedFiles("dat", "tests/engine/script/data", {".DAT"});
     // the fixture set compiled by the compiler itself

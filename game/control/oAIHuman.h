@@ -157,6 +157,22 @@ public:
     static void S_SetControlLinks(const oTPlayerControlLinks& links) { s_links = links; }
     static const oTPlayerControlLinks& S_GetControlLinks() { return s_links; }
 
+    // ---- player fight control (game/combat/oAIHuman_Fight.cpp) ----
+    // The keys of the melee modes 1 to 4 / of the bow and crossbow; 1 when they took the frame.
+    int FightMelee();
+    int BowMode(int actionHeld);
+    // Weapon and spell choice while the action mode is 7.
+    void WeaponChoose();
+    // The hero's threat status (oHEROSTATUS): 0 calm, 1 threatened, 2 fighting.
+    int GetEnemyThreat();
+    // Throws the character back after a heavy hit; dir is scaled in place.
+    void StartFlyDamage(float damage, zVEC3& dir);
+    // The armed characters near the hero found by the last GetEnemyThreat (no references).
+    static zCArray<oCNpc*> s_threatList;
+    static int s_threatStatus;
+    // Fills the player control links and human AI hooks of the fight (the program's start-up).
+    static void S_InstallFightControl();
+
     // ---- camera modes and player-made perceptions (oAIHuman_Camera.cpp) ----
     void ChangeCamModeBySituation();
     // -1: the character's current weapon mode.

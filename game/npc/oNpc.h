@@ -35,6 +35,7 @@ class oCMsgManipulate;
 class oCMsgMovement;
 class oCMsgState;
 class oCMsgUseItem;
+class oCMsgAttack;
 class oCMsgWeapon;
 class oCStealContainer;
 class zCModelAni;
@@ -1237,6 +1238,72 @@ public:
     static zSTRING GetInstanceByID(int id);
     static int GetIDByInstance(const zSTRING& name);
     static int s_inDisableUnshrink;
+
+    // ---- fight AI (game/combat/oNpc_FightAITables.cpp, oNpc_FightAI.cpp) ----
+    // One situation's list of moves; the script's six ints lie over moves, count is native.
+    struct oSActionBlock {
+        int moves[6] = {};
+        int count = 0;
+        // Fills the block from the instance "FA_<situation>_<tactic>" of the fight parser; a
+        // missing instance, or one of a class that is not six ints, leaves it empty.
+        void InitBlock(zCParser& fightParser, int situation, int tactic);
+        // One of the first count moves at random (the argument is not used); moves[0] when
+        // the block is empty.
+        int GetOwnAction(int unused);
+    };
+    // The 19 situations' blocks of one fight tactic.
+    struct oSFightAI {
+        static constexpr int kSituations = 19;
+        oSActionBlock blocks[kSituations];
+        void Init(zCParser& fightParser, int tactic);
+        // Move 0 outside 0 to 18.
+        int GetOwnAction(int situation);
+    };
+    // Loads "content//fight.src" with a parser of its own into the table, replacing what it held
+    // (InitStatics).
+    static void InitFightAI();
+    // Deletes the tables from the last to the first; the table is left empty.
+    static void ExitFightAI();
+    // The draw from the character's own tactic; 22 (no move) with a warning for a tactic that
+    // has no table.
+    int GetFightActionFromTable(int situation);
+    // Fight tactic index -> its tables, filled once per run; owned.
+    static zCArray<oSFightAI*> fightAITable;
+    // The "DEBUGFIGHTAI" switch, read once per run (-1 not yet).
+    static int s_debugFightAI;
+
+    // Once per frame while the scripts hold the character in a fight: weapon drawn, then one
+    // decision and its execution. Returns 0.
+    int Fighting();
+    int ThinkNextFightAction();
+    int FindNextFightAction();
+    int GetCurrentFightMove();
+    void CheckRunningFightAnis();
+    void GotoFightPosition();
+    // true when attack messages were queued.
+    int FightAttackMelee(int move);
+    int FightAttackBow();
+    int FightAttackMagic();
+    // Handlers of the bow and magic attack sub-types: 1 = finished.
+    int EV_AttackBow(oCMsgAttack* msg);
+    int EV_AttackMagic(oCMsgAttack* msg);
+    // The back-off step of the fight AI: walks back when there is no chasm behind; 1 walked.
+    int FightBackOff();
+    // A quarter of the fight reach (base + weapon or fist), rounded toward zero.
+    int GetQuarterFightReach();
+
+    // ---- melee attack and parade messages (game/combat/oNpc_Attack.cpp) ----
+    // 1 = finished, 0 = call again next frame.
+    int EV_AttackForward(oCMsgAttack* msg);
+    int EV_AttackLeft(oCMsgAttack* msg);
+    int EV_AttackRight(oCMsgAttack* msg);
+    int EV_AttackRun(oCMsgAttack* msg);
+    int EV_AttackFinish(oCMsgAttack* msg);
+    int EV_Parade(oCMsgAttack* msg);
+    int EV_Defend(oCMsgAttack* msg);
+    // Fills the melee, bow and magic attack entries of the handler table and the weapon
+    // message that runs the fight AI (the program's start-up).
+    static void InstallAttackHandlers();
 
     // ---- caches (oNpc_Caches.cpp) ----
     const TActiveInfo* GetActiveInfo() const;

@@ -272,6 +272,8 @@ public:
     virtual void Left() {}
     virtual void Right() {}
     virtual void SetFrontSpell(int key) { (void)key; }
+    // The spell circle is turning.
+    virtual int IsInMovement() { return 0; }
     // The position plus one of the spell bound to the key number (1 to 7), 0 when none.
     virtual int GetNoOfSpellByKey(int key) {
         (void)key;

@@ -58,6 +58,7 @@
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
+#include "game/combat/oFightAI.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
@@ -98,7 +99,7 @@ namespace fs = std::filesystem;
 
 // The subsystems a hook may still wait for.
 const char* const kUnbuilt[] = {"game session",      "cutscenes", "consoles",         "dialogue",
-                                "character control", "fight AI",  "world simulation", "interactive objects",
+                                "character control", "world simulation", "interactive objects",
                                 "visual effects",    "combat"};
 
 struct HookRow {
@@ -328,7 +329,29 @@ const HookRow kHooks[] = {
      }},
     {"oTGameHooks.getWalkMode", [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
-    {"oNpcGameHooks (fight AI)", [] { return Set(oNpcGameHooks.initFightAI); }, "fight AI"},
+    {"oNpcGameHooks (fight AI)",
+     [] { return oNpcGameHooks.initFightAI == &oCNpc::InitFightAI && oNpcGameHooks.exitFightAI == &oCNpc::ExitFightAI; }},
+    {"oNpcMessageHandlers (attack, parade, defend, bow and magic attacks; the fight AI's weapon message)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         for (int sub : {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
+                         oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
+                         oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC})
+             if (!Set(h.attack[sub])) return false;
+         return Set(h.weapon[oCMsgWeapon::EV_ATTACK]);
+     }},
+    {"oTPlayerControlLinks (melee and bow keys), oTAIHumanHooks.weaponChoose",
+     [] {
+         const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
+         return Set(l.fightMelee) && Set(l.bowMode) && Set(oCAIHuman::S_GetHooks().weaponChoose);
+     }},
+    {"oTNpcMoveHelperHooks (the fight AI's bow and magic attacks)",
+     [] {
+         const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
+         return Set(h.fightAttackBow) && Set(h.fightAttackMagic);
+     }},
+    {"oTGameHooks.getEnemyThreat", [] { return Set(oCGame::S_GetHooks().getEnemyThreat); }},
+    {"oNpcSceneHooks.useOldControls", [] { return Set(oNpcSceneHooks.useOldControls); }},
     {"oTNpcActionHooks (inventory, equipment, weapon modes)",
      [] {
          const oTNpcActionHooks& h = oCNpc::S_GetActionHooks();
@@ -415,7 +438,7 @@ const HookRow kHooks[] = {
          return Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) && Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
     {"oCNpc::s_createDamageEffect", [] { return Set(oCNpc::s_createDamageEffect); }, "visual effects"},
-    {"oCNpc::s_startFlyDamage", [] { return Set(oCNpc::s_startFlyDamage); }, "fight AI"},
+    {"oCNpc::s_startFlyDamage", [] { return Set(oCNpc::s_startFlyDamage); }},
     {"oCNpc::s_spellStatus", [] { return Set(oCNpc::s_spellStatus); }, "visual effects"},
 };
 
@@ -1628,6 +1651,41 @@ TEST_F(ProgramTest, TheDemoRouteLeadsUpTheStairAndOverTheGap) {
     EXPECT_NEAR(top->GetPositionWorld().y - foot->GetPositionWorld().y, 600, 1);
     EXPECT_NEAR(near->GetPositionWorld().y, far->GetPositionWorld().y, 1);
 
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    // the options' scheme reaches the session's static through the settings
+    const int saved = zoptions->ReadBool("GAME", "useKorvad1Controls", 1);
+    for (int scheme : {saved ? 0 : 1, saved}) {
+        zoptions->WriteBool("GAME", "useKorvad1Controls", scheme);
+        manager->ApplySomeSettings();
+        EXPECT_EQ(oCGame::s_bUseOldControls, scheme);
+    }
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    EXPECT_EQ(oCGame::s_bUseOldControls, saved);
+    // the statics loaded the demo's fight script once: one tactic, its blocks by situation
+    ASSERT_EQ(oCNpc::fightAITable.GetNum(), 1);
+    const oCNpc::oSFightAI& human = *oCNpc::fightAITable[0];
+    EXPECT_EQ(human.blocks[oFA_MY_W_FOCUS].count, 6);
+    EXPECT_EQ(human.blocks[oFA_MY_W_FOCUS].moves[0], oFA_MOVE_ATTACK);
+    EXPECT_EQ(human.blocks[oFA_ENEMY_PREHIT].moves[0], oFA_MOVE_PARADE);
+    EXPECT_EQ(human.blocks[oFA_MY_G_FK_NOFOCUS2].moves[0], oFA_MOVE_TURN) << "shares situation 12's instance";
+    EXPECT_EQ(human.blocks[oFA_MY_FK_NOFOCUS_MAG].count, 1);
+    // the demo's fighter fights by it
+    zCPar_Symbol* fighter = parser.GetSymbol(zSTRING("WATCH_BRANDT"));
+    ASSERT_NE(fighter, nullptr);
+    auto* npc = new oCNpc;
+    npc->InitByScript(parser.GetIndex(zSTRING("WATCH_BRANDT")), 0);
+    EXPECT_EQ(npc->fightTactic, 0);
+    EXPECT_EQ(npc->GetWeaponMode(), NPC_WEAPON_FIST);
+    npc->Release();
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);

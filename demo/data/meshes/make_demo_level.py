@@ -299,6 +299,12 @@ LEVEL_CHANGE = change_level(3, "-300 0 -700 300 300 -500", "0 150 -600", "DEMO_L
                             "DEMO_LEVEL2_FROM1")
 RETURN_VOB = vob("zCVob", 4, "-50 100 -250 50 200 -150", "0 150 -200", "DEMO_LEVEL_FROM2", "", False)
 
+# The watch's fighter stands on the field south-east of the start point, behind the camera of a
+# new game and off the way north.
+FIGHTER_INDEX = 5 + len(FREEPOINTS) + len(MUSIC_ZONES)
+FIGHTER = vob("oCNpc", FIGHTER_INDEX, "-50 0 -50 50 180 50", "800 90 -1800", "WATCH_BRANDT", "", False,
+              extra="\t\t\tnpcInstance=string:WATCH_BRANDT\n")
+
 WORLD = ("""Yorvan Archive
 ver 1
 zCArchiverGeneric
@@ -309,18 +315,19 @@ END
 ; the start point of a new game on the field south of both buildings, looking north, the trigger
 ; into the second level ahead of it and the start vob for the way back beyond the trigger; the
 ; characters' route across the field, up the stair and over the gap as a waynet, two free points,
-; the farm's music zone and the level's default music zone.
+; the farm's music zone and the level's default music zone; the watch's fighter.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:""" + str(4 + len(FREEPOINTS) + len(MUSIC_ZONES)) + """
+\t\tchilds0=int:""" + str(5 + len(FREEPOINTS) + len(MUSIC_ZONES)) + """
 """ + vob("zCVobLevelCompo", 1, "-2000 -400 -2000 2000 611 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
          + vob("zCVobStartpoint", 2, "-50 100 -1050 50 200 -950", "0 150 -1000", "DEMO_LEVEL_START", "", False)
          + LEVEL_CHANGE + RETURN_VOB
          + route_vobs(5)
          + music_zone_vobs(5 + len(FREEPOINTS))
+         + FIGHTER
          + """\t[]
-""" + route_waynet(5 + len(FREEPOINTS) + len(MUSIC_ZONES)) + """\t[EndMarker % 0]
+""" + route_waynet(FIGHTER_INDEX + 1) + """\t[EndMarker % 0]
 \t[]
 []
 """)

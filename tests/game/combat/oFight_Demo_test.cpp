@@ -1,0 +1,146 @@
+// Headless on the demo: the hero on scripted keys against the watch's fighter, whose fight AI
+// steps every frame its queue is empty (as the fight state's built-in will run it), by the demo's
+// fight script, until one of them falls; the hero's threat status reads fighting meanwhile.
+
+#include "engine/base/zRandom.h"
+#include "engine/base/zTimer.h"
+#include "engine/ui/zinput.h"
+#include "engine/world/zEventMan.h"
+#include "engine/world/zWorld.h"
+#include "game/combat/oFightAI.h"
+#include "game/control/oAIHuman.h"
+#include "game/npc/oNpcMessage.h"
+#include "game/npc/oNpc_Messages.h"
+#include "game/session/oGame.h"
+#include "tests/game/combat/fight_keys.h"
+#include "tests/game/npc/npc_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+std::string Demo(const std::string& rel) {
+    return testsupport::ReadFileBytes(testsupport::Source("demo/data/" + rel));
+}
+
+struct DemoFightTest : npctest::NpcTest {
+    zCWorld* world = nullptr;
+    oCNpc* hero = nullptr;
+    oCNpc* fighter = nullptr;
+    faitest::tKeys keys;
+    zCInput* savedInput = nullptr;
+    int savedControls = 1;
+    float savedFrame = 0;
+
+    void SetUp() override {
+        NpcTest::SetUp();
+        CompileScripts(Demo("scripts/content/ai/damage.d") + Demo("scripts/content/ai/gil_values.d") +
+                       Demo("scripts/content/ai/zs_program.d") + Demo("scripts/content/ai/zs_attack.d"));
+        CopyModels();
+        // the demo's fight script
+        testsupport::ScratchTree tree{root};
+        tree.Write("SCRIPTS/CONTENT/FIGHT.SRC", Demo("scripts/content/fight.src"));
+        for (const char* f : {"fightai.d", "fai_human.d"})
+            tree.Write(std::string("SCRIPTS/CONTENT/FIGHT/") + f, Demo(std::string("scripts/content/fight/") + f));
+        zFILE::FlushDirectoryCache();
+        zCParser::enableParsing = 1;
+        oCNpc::InitFightAI();
+
+        oNpcMessageHandlers = oTNpcMessageHandlers{};
+        oCNpc::InstallAIMessageHandlers();
+        oCNpc::InstallMovementHandlers();
+        oCNpc::S_InstallDamageRoad();
+        oCNpc::S_ResetDamageConstants();
+        oInstallFightAI();
+        savedFrame = ztimer.frameTimeFloat;
+        savedInput = zinput;
+        zinput = &keys;
+        savedControls = oCGame::s_bUseOldControls;
+        oCGame::s_bUseOldControls = 0;
+        zSRand(5);
+
+        world = new zCWorld;
+        hero = NewHuman("PC_HERO");
+        fighter = NewHuman("WATCH_BRANDT", "WATCH_BRANDT");
+        for (oCNpc* n : {hero, fighter}) {
+            world->AddVob(n);
+            n->InitHumanAI();
+            n->SetSleeping(0);
+            n->SetWeaponMode(NPC_WEAPON_FIST);
+        }
+        // face to face, within the fists' reach
+        hero->SetPositionWorld(zVEC3(0, 0, 0));
+        fighter->SetPositionWorld(zVEC3(0, 0, 110));
+        fighter->ForceRotation(180);
+        oCNpc::player = hero;
+        hero->SetEnemy(fighter);
+        hero->SetFocusVob(fighter);
+        fighter->SetEnemy(hero);
+        ASSERT_GT(fighter->state.StartAIState(zSTRING("ZS_ATTACK"), 0, 0, 0, 0), -1);
+    }
+    void TearDown() override {
+        oCNpc::player = nullptr;
+        for (oCNpc* n : {hero, fighter}) {
+            n->SetEnemy(nullptr);
+            n->ClearFocusVob();
+            if (n->GetHomeWorld()) world->RemoveVob(n);
+            n->DeleteHumanAI();
+        }
+        world->Release();
+        oNpcMessageHandlers = oTNpcMessageHandlers{};
+        oNpcGameHooks = oTNpcGameHooks{};
+        oCNpc::s_damageRoad = nullptr;
+        oCNpc::ExitFightAI();
+        oCAIHuman::S_SetHooks(oTAIHumanHooks{});
+        oCAIHuman::S_SetControlLinks(oTPlayerControlLinks{});
+        oCGame::s_bUseOldControls = savedControls;
+        zinput = savedInput;
+        ztimer.frameTimeFloat = savedFrame;
+        NpcTest::TearDown();
+    }
+    static bool Fallen(oCNpc* n) { return n->IsDead() || n->IsUnconscious(); }
+};
+
+TEST_F(DemoFightTest, TheHeroAndTheFighterFightUntilOneFalls) {
+    ASSERT_EQ(oCNpc::fightAITable.GetNum(), 1);
+    ASSERT_EQ(fighter->fightTactic, 0);
+    auto* heroAI = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
+    ASSERT_NE(heroAI, nullptr);
+    if (hero->GetModel()->GetAniIDFromAniName(zSTRING("S_FISTATTACK")) < 0 ||
+        hero->GetModel()->GetAniIDFromAniName(zSTRING("T_FISTATTACKL")) < 0)
+        GTEST_SKIP() << "the demo's humans have no fist attacks yet";
+    const int heroStart = hero->attribute[NPC_ATR_HITPOINTS];
+    const int fighterStart = fighter->attribute[NPC_ATR_HITPOINTS];
+    std::set<int> fighterMoves;
+    int frames = 0, fighting = 0, heroAttacks = 0;
+    for (; frames < 3000 && !Fallen(hero) && !Fallen(fighter); ++frames) {
+        ztimer.frameTimeFloat = 40;
+        ztimer.frameTime = 40;
+        // the hero's keys: the action key now and then while his queue is free
+        keys.once.clear();
+        if (frames % 15 == 0) keys.once.insert(GAME_ACTION);
+        if (hero->GetEM()->GetNumMessages() == 0) heroAttacks += heroAI->FightMelee();
+        // the fighter's fight state
+        if (fighter->GetEM()->GetNumMessages() == 0) {
+            fighter->Fighting();
+            fighterMoves.insert(fighter->lastFightAction);
+        }
+        for (oCNpc* n : {hero, fighter}) {
+            if (zCEventManager* em = n->GetEM(1)) em->ProcessMessageList();
+            n->GetModel()->AdvanceAnis();
+            if (auto* ai = dynamic_cast<oCAIHuman*>(n->GetAI()); ai && n != hero) ai->DoSimpleAI();
+        }
+        if (!Fallen(hero) && heroAI->GetEnemyThreat() == oHERO_STATUS_FGT) ++fighting;
+    }
+    EXPECT_TRUE(Fallen(hero) || Fallen(fighter)) << "after " << frames << " frames";
+    EXPECT_GT(heroAttacks, 0);
+    EXPECT_TRUE(hero->attribute[NPC_ATR_HITPOINTS] < heroStart || fighter->attribute[NPC_ATR_HITPOINTS] < fighterStart);
+    // every frame but the one of the fall
+    EXPECT_GE(fighting, frames - 1) << "the hero's status read fighting all along";
+    EXPECT_GT(fighterMoves.size(), 1u) << "the fighter chose among its moves";
+}
+
+} // namespace
