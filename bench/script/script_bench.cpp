@@ -271,12 +271,14 @@ public:
         sumIndex = sum;
     }
 
-    // Runs the workload of n iterations from the same state; false on a wrong result.
-    bool Run(int fn, int n) {
+    // Runs the workload of n iterations from the same state; false on a wrong result. seconds:
+    // the processor time of the run alone (the check after it is not counted, as on Lua's side).
+    bool Run(int fn, int n, double* seconds = nullptr) {
         npc.script.hp = 0;
         npc.script.attr = 1;
         npc.script.name = "hello";
-        p.CallFunc(fn, n);
+        const double t = korvad_bench::TimeProcess([&] { p.CallFunc(fn, n); });
+        if (seconds) *seconds = t;
         if (p.Error()) return false;
         if (fn == sumf) {
             std::uint32_t want = 0; // the script's ints wrap
@@ -318,16 +320,20 @@ void Script(benchmark::State& state, const char* workload) {
     Program& prog = Prog();
     const int fn = Function(prog, workload);
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state)
-        if (!prog.Run(fn, n)) {
+    for (auto _ : state) {
+        double seconds = 0;
+        if (!prog.Run(fn, n, &seconds)) {
             state.SkipWithError("wrong result");
             break;
         }
+        state.SetIterationTime(seconds);
+    }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK_CAPTURE(Script, calls, "calls")->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Script, members, "members")->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Script, function, "function")->Arg(1000000)->Unit(benchmark::kMillisecond);
+// manual time: the run's processor time without the check of its result
+BENCHMARK_CAPTURE(Script, calls, "calls")->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Script, members, "members")->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Script, function, "function")->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The Lua twin's processor seconds for the loop alone (it times itself with os.clock); -1
 // when lua5.4 is missing or its result is wrong.
@@ -388,8 +394,8 @@ int main(int argc, char** argv) {
         const int fn = Function(prog, name);
         std::vector<double> ratios;
         for (int r = 0; r < kRounds; ++r) {
-            bool ok = true;
-            const double ours = korvad_bench::TimeProcess([&] { ok = prog.Run(fn, kIterations); });
+            double ours = 0;
+            const bool ok = prog.Run(fn, kIterations, &ours);
             const double lua = LuaSeconds(name, kIterations);
             if (!ok || lua <= 0) break;
             ratios.push_back(ours / lua);

@@ -448,6 +448,8 @@ private:
     unsigned m_generation = 0; // counts replacements of symbols and code
     // Element-0 entries of the symbols whose address never changes (0: look it up), by index.
     std::vector<zTPar_Slot> m_fixedAdr;
+    // Beside it: the same address when it is of a 4-byte cell, else null (the machine's reads).
+    std::vector<std::int32_t*> m_fixedCell;
     // Beside it, by index: the class and offset of each member symbol the current instance
     // addresses inline (kind 0: not such a member, look it up).
     struct MemberAdr {

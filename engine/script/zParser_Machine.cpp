@@ -28,6 +28,15 @@ inline zTPar_Slot MakeSlot(const void* p, int kind) {
     return zTPar_Slot::FromAdr(p, kind);
 }
 
+// An argument of a fused call: the cell of a variable or a number.
+struct CallArg {
+    bool isVar;
+    union {
+        const std::int32_t* cell;
+        std::int32_t value;
+    };
+};
+
 inline std::int32_t Wrap(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
@@ -118,6 +127,11 @@ enum tFused : unsigned char {
     kF_InstStore,           // SETINSTANCE s, V x, IS (or ASSIGNFUNC / ASSIGNFLOAT)
     kF_PushVI,              // V a, I k
     kF_Store2,              // V x, IS, V y, IS (each IS or ASSIGNFUNC / ASSIGNFLOAT)
+    // a call whose function starts by storing its arguments: X a, CALL f (f: V p, IS) and
+    // X a, X b, CALL f (f: V p, IS, V q, IS), X each V or I; the arguments go straight into
+    // the parameters
+    kF_Call1,
+    kF_Call2,
 #define PAR_FUSED_ONTOP_IDS(name, expr) kF_V_##name, kF_VStore_##name,
     PAR_FUSED_ONTOP(PAR_FUSED_ONTOP_IDS)
 #undef PAR_FUSED_ONTOP_IDS
@@ -210,6 +224,7 @@ void zCParser::RefreshFixedAdr() {
     // symbols are only ever destroyed by clearing a table, which bumps the epoch
     if (m_fixedGen != m_generation || m_fixedEpoch != zCPar_SymbolTable::s_epoch) {
         m_fixedAdr.clear();
+        m_fixedCell.clear();
         m_memberAdr.clear();
         m_fixedGen = m_generation;
         m_fixedEpoch = zCPar_SymbolTable::s_epoch;
@@ -219,6 +234,7 @@ void zCParser::RefreshFixedAdr() {
         void* adr = sym->GetFixedAdr0();
         int kind = sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL;
         m_fixedAdr.push_back(adr ? zTPar_Slot::FromAdr(adr, kind) : zTPar_Slot{0});
+        m_fixedCell.push_back(adr && kind == zPAR_SLOT_CELL ? static_cast<std::int32_t*>(adr) : nullptr);
         // the members GetDataAdr0 addresses through the current instance, when it is of their class
         const int type = sym->GetType();
         const bool member = sym->HasFlag(zPAR_FLAG_CLASSVAR) && sym->GetEle() != 0 && sym->GetParent() &&
@@ -250,6 +266,15 @@ const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
                static_cast<std::uint32_t>(Load32(code + p + 1)) < static_cast<std::uint32_t>(size);
     };
     auto at = [&](int p) { return p < size ? code[p] : zCPar_Stack::kEndMark; };
+    // a CALL at p into a function that starts with n stores of the values on the stack
+    auto callStores = [&](int p, int n) {
+        if (p + 5 > size || code[p] != zPAR_TOK_CALL) return false;
+        const int t = Load32(code + p + 1);
+        if (t < 0 || t > size - 6 * n) return false;
+        for (int k = 0; k < n; ++k)
+            if (!var(t + 6 * k) || !IsStore(code[t + 6 * k + 5])) return false;
+        return true;
+    };
     for (int p = 0; p < size; p += InstructionLength(code[p])) {
         if (code[p] == zPAR_TOK_SETINSTANCE) {
             if (p + 11 <= size &&
@@ -261,7 +286,12 @@ const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
         const bool v0 = var(p), i0 = !v0 && integer(p);
         if (!v0 && !i0) continue;
         unsigned char fused = 0;
-        if (var(p + 5)) {
+        const bool v1 = var(p + 5), i1 = !v1 && integer(p + 5);
+        if ((v1 || i1) && callStores(p + 10, 2)) {
+            fused = kF_Call2;
+        } else if (callStores(p + 5, 1)) {
+            fused = kF_Call1;
+        } else if (v1) {
             const unsigned char third = at(p + 10);
             // offsets within a family: VV, IV, VVStore, IVStore, VVJumpF, IVJumpF
             if (const unsigned char bin = p + 11 <= size ? FusedBinary(third) : 0) {
@@ -375,6 +405,8 @@ bool zCParser::DoStack(int startPos) {
         table[kF_InstStore] = &&f_inststore;
         table[kF_PushVI] = &&f_pushvi;
         table[kF_Store2] = &&f_store2;
+        table[kF_Call1] = &&f_call1;
+        table[kF_Call2] = &&f_call2;
 #define PAR_FUSED_ONTOP_TABLE(name, expr)                                                                    \
     table[kF_V_##name] = &&f_v_##name;                                                                       \
     table[kF_VStore_##name] = &&f_vstore_##name;
@@ -399,6 +431,7 @@ bool zCParser::DoStack(int startPos) {
     int nsyms = symtab.symbols.numInArray;
     RefreshFixedAdr();
     const zTPar_Slot* fixed = m_fixedAdr.data();
+    std::int32_t* const* cells = m_fixedCell.data();
     const MemberAdr* members = m_memberAdr.data();
     // the machine walks the run form: the code's bytes with the first opcode of each fused run
     // replaced, so operands read the same and positions are the same
@@ -596,8 +629,8 @@ op_callextern : {
                              symtab.symbols.array == syms && symtab.symbols.numInArray == nsyms &&
                              epoch == zCPar_SymbolTable::s_epoch && m_fixedEpoch == epoch &&
                              m_runOpsEpoch == epoch && m_fixedGen == gen && m_runOpsGen == gen &&
-                             m_fixedAdr.data() == fixed && m_memberAdr.data() == members &&
-                             m_runOpsCode == code && m_runOpsSize == size,
+                             m_fixedAdr.data() == fixed && m_fixedCell.data() == cells &&
+                             m_memberAdr.data() == members && m_runOpsCode == code && m_runOpsSize == size,
                          1)) {
         ip = base + savedPos;
         sp = datastack.depth < floor ? floor : datastack.depth;
@@ -618,6 +651,7 @@ op_callextern : {
         m_fixedAdr.size() != static_cast<std::size_t>(nsyms))
         RefreshFixedAdr();
     fixed = m_fixedAdr.data();
+    cells = m_fixedCell.data();
     members = m_memberAdr.data();
     base = PrepareRunOps(nsyms);
     end = base + size;
@@ -737,18 +771,34 @@ op_setinstance:
         }                                                                                                    \
     } while (0)
 // the value PopValue takes from a PUSHVAR of symbol index i
+// a 4-byte cell's address from the table when the symbol's is fixed, else as PUSHVAR finds it
+#define PAR_VARCELL(c, i)                                                                                    \
+    do {                                                                                                     \
+        const int ic_ = (i);                                                                                 \
+        c = cells[ic_];                                                                                      \
+        if (__builtin_expect(!c, 0)) {                                                                       \
+            zTPar_Slot cs_;                                                                                  \
+            PAR_VARSLOT(cs_, ic_);                                                                           \
+            c = static_cast<std::int32_t*>(cs_.Adr(zPAR_SLOT_CELL));                                         \
+        }                                                                                                    \
+    } while (0)
 #define PAR_VARVALUE(v, i)                                                                                   \
     do {                                                                                                     \
-        zTPar_Slot vs_;                                                                                      \
-        PAR_VARSLOT(vs_, i);                                                                                 \
-        const void* vp_ = vs_.Adr(zPAR_SLOT_CELL);                                                           \
+        const std::int32_t* vp_;                                                                             \
+        PAR_VARCELL(vp_, i);                                                                                 \
         v = vp_ ? Load32(vp_) : 0;                                                                           \
     } while (0)
 #define PAR_VARTARGET(t, i, kind)                                                                            \
     do {                                                                                                     \
-        zTPar_Slot ts_;                                                                                      \
-        PAR_VARSLOT(ts_, i);                                                                                 \
-        t = ts_.Adr(kind);                                                                                   \
+        if ((kind) == zPAR_SLOT_CELL) {                                                                      \
+            std::int32_t* tc_;                                                                               \
+            PAR_VARCELL(tc_, i);                                                                             \
+            t = tc_;                                                                                         \
+        } else {                                                                                             \
+            zTPar_Slot ts_;                                                                                  \
+            PAR_VARSLOT(ts_, i);                                                                             \
+            t = ts_.Adr(kind);                                                                               \
+        }                                                                                                    \
     } while (0)
 
 f_store : {
@@ -858,6 +908,66 @@ f_store2 : {
     ip = at + 12;
     PAR_DISPATCH();
 }
+
+// what an argument X at +off pushes, as the store that pops it reads it: V (the code's own
+// opcode there) the address of its cell (null: the value 0), I its number
+#define PAR_ARG(arg, off)                                                                                    \
+    do {                                                                                                     \
+        arg.isVar = code[at - base + (off)] == zPAR_TOK_PUSHVAR;                                             \
+        if (arg.isVar)                                                                                       \
+            PAR_VARCELL(arg.cell, Load32(at + (off) + 1));                                                   \
+        else                                                                                                 \
+            arg.value = Load32(at + (off) + 1);                                                              \
+    } while (0)
+// CALL at +off as op_call makes it; a call op_call would refuse is left to the run's first
+// instruction, which reaches it and refuses it
+#define PAR_FUSED_CALL(off)                                                                                  \
+    do {                                                                                                     \
+        operand = Load32(at + (off) + 1);                                                                    \
+        if (__builtin_expect(frameTop >= kMaxCallDepth || m_runCalls >= kMaxCallsPerRun, 0))                 \
+            goto* table[code[at - base]];                                                                    \
+        ++m_runCalls;                                                                                        \
+        frames[frameTop++] = Frame{static_cast<int>(at + (off) + 5 - base), step, stepInto};                 \
+        PAR_STEP(step&& stepInto);                                                                           \
+        stepping = step;                                                                                     \
+        stepInto = false;                                                                                    \
+    } while (0)
+// the function's store V p, IS at t takes the argument's value
+#define PAR_PARAMSTORE(t, arg)                                                                               \
+    do {                                                                                                     \
+        PAR_VARTARGET(target, Load32((t) + 1), zPAR_SLOT_CELL);                                              \
+        a = arg.isVar ? (arg.cell ? Load32(arg.cell) : 0) : arg.value;                                       \
+        if (target) Store32(target, a);                                                                      \
+    } while (0)
+
+f_call1 : {
+    PAR_AT();
+    PAR_ROOM(2);
+    PAR_FUSED_CALL(5);
+    CallArg arg1;
+    PAR_ARG(arg1, 0);
+    ip = base + operand;
+    PAR_PARAMSTORE(ip, arg1);
+    ip += 6;
+    PAR_DISPATCH();
+}
+
+f_call2 : {
+    PAR_AT();
+    PAR_ROOM(4);
+    PAR_FUSED_CALL(10);
+    CallArg arg1, arg2;
+    PAR_ARG(arg1, 0);
+    PAR_ARG(arg2, 5);
+    ip = base + operand;
+    PAR_PARAMSTORE(ip, arg2);
+    PAR_PARAMSTORE(ip + 6, arg1);
+    ip += 12;
+    PAR_DISPATCH();
+}
+#undef PAR_PARAMSTORE
+#undef PAR_FUSED_CALL
+#undef PAR_ARG
 
 // a: PUSHVAR x's value (at +0), b: the value below it on the stack
 #define PAR_FUSED_ONTOP_HANDLERS(name, expr)                                                                 \

@@ -548,6 +548,114 @@ TEST_F(MachineTest, FusedRunsBehaveAsTheirInstructionsOneByOne) {
     EXPECT_EQ(fatals, 0);
 }
 
+// A call whose function begins by storing its arguments takes them straight into the
+// parameters, exactly as pushing, calling and storing one by one: variables, numbers, a string
+// and an unbound member as arguments, a parameter passed to its own function (its value is
+// read when the store takes it), a float parameter, a jump into the middle of such a call, a
+// run that ends in a recursion too deep.
+TEST_F(MachineTest, CallsThatStoreTheirArgumentsBehaveAsTheirInstructions) {
+    for (int depth : {3, 5000}) {
+        p.Reset();
+        int cls = a.Sym("C", zPAR_TYPE_CLASS, 1);
+        int member = a.Sym("C.M", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, cls);
+        int x = a.Sym("X", zPAR_TYPE_INT), y = a.Sym("Y", zPAR_TYPE_INT), s = a.Sym("S", zPAR_TYPE_STRING);
+        int r1 = a.Sym("R1", zPAR_TYPE_INT), r2 = a.Sym("R2", zPAR_TYPE_INT), r3 = a.Sym("R3", zPAR_TYPE_INT);
+        a.S(s)->SetValue(zSTRING("text"));
+        // G2(A, B) = A * 10 - B; G1(A) = A + 100; GF(FLOAT F) = the bits of F; R(N) = R(N - 1) + N
+        // down to 0
+        const int g2 = a.Func("G2", zPAR_TYPE_INT, {zPAR_TYPE_INT, zPAR_TYPE_INT});
+        a.Prologue(g2);
+        a.Op(zPAR_TOK_PUSHVAR, g2 + 2).Op(zPAR_TOK_PUSHINT, 10).Op(zPAR_TOK_PUSHVAR, g2 + 1);
+        a.Op(zPAR_OP_MUL).Op(zPAR_OP_MINUS).Op(zPAR_TOK_RET);
+        const int g1 = a.Func("G1", zPAR_TYPE_INT, {zPAR_TYPE_INT});
+        a.Prologue(g1)
+            .Op(zPAR_TOK_PUSHINT, 100)
+            .Op(zPAR_TOK_PUSHVAR, g1 + 1)
+            .Op(zPAR_OP_PLUS)
+            .Op(zPAR_TOK_RET);
+        const int gf = a.Func("GF", zPAR_TYPE_INT, {zPAR_TYPE_FLOAT});
+        a.Prologue(gf).Op(zPAR_TOK_PUSHVAR, gf + 1).Op(zPAR_TOK_RET);
+        const int rec = a.Func("R", zPAR_TYPE_INT, {zPAR_TYPE_INT});
+        a.Prologue(rec).Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, rec + 1).Op(zPAR_OP_HIGHER);
+        a.Op(zPAR_TOK_JUMPF, 0);
+        const int base = a.Here() - 4;
+        a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, rec + 1).Op(zPAR_OP_MINUS);
+        a.Op(zPAR_TOK_CALL, a.S(rec)->GetStackPos()).Op(zPAR_TOK_PUSHVAR, rec + 1).Op(zPAR_OP_PLUS);
+        a.Op(zPAR_TOK_RET);
+        a.Patch(base, a.Here());
+        a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_RET);
+        auto call = [&](int fn) { a.Op(zPAR_TOK_CALL, a.S(fn)->GetStackPos()); };
+        auto keep = [&](int r) { a.Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_ISPLUS); };
+
+        const int f = a.Func("T", zPAR_TYPE_INT);
+        a.Op(zPAR_TOK_PUSHINT, 7).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS);
+        a.Op(zPAR_TOK_PUSHINT, -4).Op(zPAR_TOK_PUSHVAR, y).Op(zPAR_OP_IS);
+        a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_PUSHINT, 3);
+        call(g2);
+        keep(r1);
+        a.Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_PUSHVAR, x);
+        call(g2);
+        keep(r1);
+        a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_PUSHVAR, y);
+        call(g2);
+        keep(r2);
+        a.Op(zPAR_TOK_PUSHINT, 4).Op(zPAR_TOK_PUSHINT, 5);
+        call(g2);
+        keep(r2);
+        a.Op(zPAR_TOK_PUSHVAR, s).Op(zPAR_TOK_PUSHVAR, member);
+        call(g2);
+        keep(r3);
+        // G2's own parameters as its arguments: B takes A first, then A takes the new B
+        a.Op(zPAR_TOK_PUSHINT, 9).Op(zPAR_TOK_PUSHVAR, g2 + 1).Op(zPAR_OP_IS);
+        a.Op(zPAR_TOK_PUSHINT, 2).Op(zPAR_TOK_PUSHVAR, g2 + 2).Op(zPAR_OP_IS);
+        a.Op(zPAR_TOK_PUSHVAR, g2 + 2).Op(zPAR_TOK_PUSHVAR, g2 + 1);
+        call(g2);
+        keep(r3);
+        a.Op(zPAR_TOK_PUSHVAR, y);
+        call(g1);
+        keep(r1);
+        a.Op(zPAR_TOK_PUSHINT, 8);
+        call(g1);
+        keep(r2);
+        a.Op(zPAR_TOK_PUSHVAR, s);
+        call(g1);
+        keep(r3);
+        a.Float(1.5f);
+        call(gf);
+        keep(r1);
+        // into the second argument of a call, with the first pushed before the jump
+        a.Op(zPAR_TOK_PUSHINT, 6).Op(zPAR_TOK_JUMP, 0);
+        const int into = a.Here() - 4;
+        a.Op(zPAR_TOK_PUSHVAR, x);
+        a.Patch(into, a.Here());
+        a.Op(zPAR_TOK_PUSHVAR, y);
+        call(g2);
+        keep(r2);
+        a.Op(zPAR_TOK_PUSHINT, depth);
+        call(rec);
+        keep(r3);
+        a.Op(zPAR_TOK_PUSHVAR, r1).Op(zPAR_TOK_RET);
+        const int fatalsBefore = fatals;
+        const RunBoth both =
+            RunPlainAndStepped(p, f, {x, y, r1, r2, r3, g2 + 1, g2 + 2, g1 + 1, gf + 1, rec + 1}, [&] {
+                for (int v : {r1, r2, r3})
+                    a.S(v)->SetValue(0);
+            });
+        EXPECT_EQ(both.result[0], both.result[1]) << depth;
+        EXPECT_EQ(both.vars[0], both.vars[1]) << depth;
+        EXPECT_EQ(both.depth[0], both.depth[1]) << depth;
+        EXPECT_EQ((fatals - fatalsBefore) % 2, 0) << "both runs stop or neither: " << depth;
+        if (depth == 3) {
+            EXPECT_EQ(fatals, fatalsBefore);
+            EXPECT_EQ(both.vars[0][2], 67 + 30 - 7 - 4 + 100 + 0x3FC00000) << "R1";
+            // G2 of its own parameters is 9 * 10 - 9; R(3) is 0 as every level shares one N
+            EXPECT_EQ(both.vars[0][4], 0 + 81 + 100 + 0) << "R3";
+        } else {
+            EXPECT_TRUE(Logged("calls nested too deep"));
+        }
+    }
+}
+
 // A run that would not fit the data stack stops where its first instruction would: the same
 // overflow, at the same depth.
 TEST_F(MachineTest, AFusedRunAtTheTopOfTheDataStackOverflowsAsItsInstructions) {
