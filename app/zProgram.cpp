@@ -5,6 +5,7 @@
 #include "app/zProgram.h"
 
 #include "app/oGameLinkImpl.h"
+#include "app/oGameStartup.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
 #include "app/zEngine_Sound.h"
@@ -55,6 +56,8 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
+#include "game/session/oGameConsole.h"
+#include "game/session/oGameKeys.h"
 #include "game/session/oMenu_Status.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
@@ -472,6 +475,17 @@ void InstallGameObjectHooks() {
     oCGame::S_SetHooks(game);
 }
 
+// ---- the game console and the test keys ----
+
+void InstallConsoleHooks() {
+    // test mode's keys reach the session's test keys
+    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
+    keys.testKeys = &oCGame::S_TestKeys;
+    oCGame::S_SetKeyHooks(keys);
+    oTestKeyHooks.idle = [](int ms) { sysIdle(ms); };
+    oTestKeyHooks.setFreeLook = [](int on) { freeLook = on; };
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -502,6 +516,7 @@ void zProgram_InstallHooks() {
     InstallSoundHooks();
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
+    InstallConsoleHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

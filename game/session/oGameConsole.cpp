@@ -4,6 +4,7 @@
 #include "game/session/oGameConsole.h"
 
 #include "app/oSavegame.h"
+#include "app/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/camera/zAICamera.h"
@@ -35,7 +36,6 @@
 int game_con = 0;
 int game_showerror = 1;
 zVEC3 game_pos{0, 0, 0};
-const char* const APP_VERSION = "1.30 (fix)";
 
 namespace {
 
@@ -503,7 +503,8 @@ int Guild(const tWords& w, zSTRING& reply) {
     oCNpc* target = hero ? hero->GetFocusNpc() : nullptr;
     if (!target) target = hero;
     if (!target) return 1;
-    zCParser* p = zCParser::GetParser();
+    // the parser running script code, else the game's
+    zCParser* p = zCParser::GetParser() ? zCParser::GetParser() : &parser;
     zCPar_Symbol* sym = p ? p->GetSymbol(w.w3) : nullptr;
     if (!sym || sym->GetType() != zPAR_TYPE_INT) {
         reply = "Not a valid guild name.";

@@ -16,8 +16,6 @@ extern int game_con;
 extern int game_showerror;
 // The position "save position" keeps for "load position" (not saved with the game).
 extern zVEC3 game_pos;
-// The program version "version" answers.
-extern const char* const APP_VERSION;
 
 // Registers ConsoleEvalFunc and the commands on zcon, in their order; sets game_con.
 void Game_InitConsole();

@@ -82,7 +82,7 @@ void CollisionOff(zCVob* vob) {
 // A new waypoint at the hero with the editor's name; the name moves on by one letter.
 zCWaypoint* NewWaypoint(zCWorld* world, oCNpc* hero) {
     zCWayNet* net = world->GetWayNet();
-    if (!net || !zfactory) return nullptr;
+    if (!net) return nullptr;
     zSTRING& name = WaypointName();
     auto* vob = new zCVobWaypoint();
     vob->SetVobName(name);
@@ -90,7 +90,8 @@ zCWaypoint* NewWaypoint(zCWorld* world, oCNpc* hero) {
     CollisionOff(vob);
     vob->SetPositionWorld(hero->GetPositionWorld());
     vob->SetHeadingAtWorld(hero->GetAtVectorWorld());
-    zCWaypoint* wp = zfactory->CreateWaypoint();
+    zCWaypoint* wp = zfactory ? zfactory->CreateWaypoint() : nullptr;
+    if (!wp) wp = new zCWaypoint;
     wp->Init(vob);
     wp->SetName(name);
     vob->Release();
@@ -101,12 +102,11 @@ zCWaypoint* NewWaypoint(zCWorld* world, oCNpc* hero) {
 
 // A one-line input view over the screen; the typed text.
 zSTRING AskLine(const zSTRING& start, int maxLength) {
-    if (!screen) return start;
     auto* view = new zCView(0, 3500, 8191, 4100);
-    screen->InsertItem(view);
+    if (screen) screen->InsertItem(view);
     zSTRING text = start;
     zSTRING typed = view->Input(maxLength, text);
-    screen->RemoveItem(view);
+    if (screen) screen->RemoveItem(view);
     delete view;
     return typed;
 }
