@@ -19,7 +19,10 @@ namespace {
 
 void TexturePixelSize(zCTexture* tex, int& w, int& h) {
     w = h = 0;
-    if (tex) tex->GetPixelSize(w, h);
+    if (!tex) return;
+    // the size is known once the texture is loaded
+    tex->CacheIn(-1);
+    tex->GetPixelSize(w, h);
 }
 
 bool InventoryOpen(oCNpc* hero) {
