@@ -1,4 +1,4 @@
-// The older document view and the key-help panel on an 800 x 600 screen: the document's size and
+// The older document view and the key-help panel on a 320 x 240 screen: the document's size and
 // scale, the keys it takes, the hero's lock, the map marker by level and reference points, and
 // the panel's place, sounds and toggling.
 #include "tests/game/session/console_fixture.h"
@@ -27,9 +27,12 @@ struct TwoDSounds : zCSoundSystemDummy {
 struct Docs : consoletest::ScreenTest {
     void SetUp() override {
         consoletest::ScreenTest::SetUp();
+        // a small screen keeps the textures larger than it small
+        rnd.width = 320, rnd.height = 240;
+        zCView::SetMode(320, 240, 32);
         world->worldName = "MAPWORLD";
         for (const auto& [name, w, h] : std::vector<std::tuple<std::string, int, int>>{
-                 {"DOC_SMALL.TGA", 256, 128}, {"DOC_BIG.TGA", 1024, 640}, {"MAPPOS.TGA", 16, 16}})
+                 {"DOC_SMALL.TGA", 256, 128}, {"DOC_BIG.TGA", 512, 512}, {"MAPPOS.TGA", 16, 16}})
             testsupport::WriteFileBytes(root + "/TEXTURES/" + name, TexTest::Tga32(w, h, [](int, int) {
                                             return std::array<int, 4>{200, 180, 140, 255};
                                         }));
@@ -48,7 +51,7 @@ TEST_F(Docs, ADocumentIsCentredScaledToTheScreenAndClosedByAToggledKey) {
         const char* texture;
         float scale;
         int pixelW, pixelH;
-    } rows[] = {{"DOC_SMALL.TGA", 1.0f, 256, 128}, {"DOC_BIG.TGA", 0.5f, 800, 600}};
+    } rows[] = {{"DOC_SMALL.TGA", 1.0f, 256, 128}, {"DOC_BIG.TGA", 0.5f, 320, 240}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.texture);
         auto* doc = new oCDoc(r.texture);
@@ -122,8 +125,8 @@ TEST_F(Docs, TheHelpPanelSitsInTheCornerAndSoundsAsItToggles) {
         help.panel->GetPixelSize(w, h);
         EXPECT_NEAR(w, 158, 1);
         EXPECT_NEAR(h, 58, 1);
-        EXPECT_NEAR(px + w, 799, 1) << "one pixel inside the right edge";
-        EXPECT_NEAR(py + h, 599, 1);
+        EXPECT_NEAR(px + w, screen->pixelWidth - 1, 1) << "one pixel inside the right edge";
+        EXPECT_NEAR(py + h, screen->pixelHeight - 1, 1);
         EXPECT_EQ(help.anchorX[0], help.panel->anx(67));
         EXPECT_EQ(help.anchorY[3], help.panel->any(22));
         help.Toggle();
