@@ -1500,6 +1500,11 @@ TEST_F(ProgramTest, InTestModeF2OpensTheGameConsoleWhichAnswersThroughTheSession
     // "version" through the console's evaluation functions reaches the game's
     zcon.Evaluate("version");
     EXPECT_EQ(zcon.GetLastResult(), zSTRING("Version number is: ") + APP_VERSION);
+    // the damage road's trace switch
+    zcon.Evaluate("DEBUG DAMAGE 1");
+    EXPECT_EQ(oCNpc::isEnabledDamageDebug, 1);
+    zcon.Evaluate("DEBUG DAMAGE 0");
+    EXPECT_EQ(oCNpc::isEnabledDamageDebug, 0);
 
     if (!wasShown) zcon.Hide();
     Game_ToggleTestMode(savedTestMode);
