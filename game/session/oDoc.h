@@ -19,8 +19,8 @@ public:
     // The level the map shows: upper case, cut at its first ".".
     void SetLevelName(const zSTRING& name);
     // Two reference points in world and map pixels give the map's scale.
-    void MapInitCoordinates(float worldX1, float worldY1, float mapX1, float mapY1, float worldX2, float worldY2,
-                            float mapX2, float mapY2);
+    void MapInitCoordinates(float worldX1, float worldY1, float mapX1, float mapY1, float worldX2,
+                            float worldY2, float mapX2, float mapY2);
     // The marker centred on the world point (x, z) while this map of the current level is shown.
     // Without a scale on an axis (equal map coordinates) no marker is placed.
     void MapDrawCoordinates(float x, float y);

@@ -30,8 +30,10 @@
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int game_con = 0;
 int game_showerror = 1;
@@ -41,7 +43,8 @@ namespace {
 
 int s_musicControl = 1;
 int s_versionCalls = 0;
-int s_versionHidden = 122877;
+// 64 bits and a ceiling: the doubling never overflows however often "version" is typed
+std::int64_t s_versionHidden = 122877;
 
 struct tCommand {
     const char* name;
@@ -279,7 +282,8 @@ int DebugState(const zSTRING& verb, const tWords& w, zSTRING& reply) {
 int ToggleCommand(const tWords& w, zSTRING& reply) {
     oCGame* g = ogame;
     const zSTRING& s = w.w2;
-    if (s == "DEBUGFOCUS" || s == "DEBUGCHANNEL" || s == "ALLDEBUGCHANNELS") return DebugState("TOGGLE", w, reply);
+    if (s == "DEBUGFOCUS" || s == "DEBUGCHANNEL" || s == "ALLDEBUGCHANNELS")
+        return DebugState("TOGGLE", w, reply);
     if (s == "DEBUG") {
         zCView::SetShowDebug(zCView::GetShowDebug() ? 0 : 1);
         reply = zCView::GetShowDebug() ? "Debug Infos an." : "Debug Infos aus.";
@@ -308,14 +312,22 @@ int ToggleCommand(const tWords& w, zSTRING& reply) {
         return 1;
     }
     int* flag = nullptr;
-    if (s == "DESKTOP") flag = g ? &g->showDesktop : nullptr;
-    else if (s == "WAYNET") flag = g ? &g->drawWaynet : nullptr;
-    else if (s == "FRAME") flag = g ? &g->showFrameInfo : nullptr;
-    else if (s == "ANIINFO") flag = g ? &g->showAniInfo : nullptr;
-    else if (s == "TIME") flag = g ? &g->showTime : nullptr;
-    else if (s == "WAYBOXES") flag = g ? &g->showWayBoxes : nullptr;
-    else if (s == "FREEPOINTS") flag = g ? &g->showFreePoints : nullptr;
-    else if (s == "RANGES") flag = g ? &g->showRanges : nullptr;
+    if (s == "DESKTOP")
+        flag = g ? &g->showDesktop : nullptr;
+    else if (s == "WAYNET")
+        flag = g ? &g->drawWaynet : nullptr;
+    else if (s == "FRAME")
+        flag = g ? &g->showFrameInfo : nullptr;
+    else if (s == "ANIINFO")
+        flag = g ? &g->showAniInfo : nullptr;
+    else if (s == "TIME")
+        flag = g ? &g->showTime : nullptr;
+    else if (s == "WAYBOXES")
+        flag = g ? &g->showWayBoxes : nullptr;
+    else if (s == "FREEPOINTS")
+        flag = g ? &g->showFreePoints : nullptr;
+    else if (s == "RANGES")
+        flag = g ? &g->showRanges : nullptr;
     else if (s == "TEXT") {
         if (g && g->textView && screen) {
             if (g->textView->onDesk)
@@ -339,15 +351,16 @@ int Version(zSTRING& reply) {
     if (s_versionCalls % 13) {
         reply = zSTRING("Version number is: ") + APP_VERSION;
     } else {
-        reply = zSTRING(s_versionHidden / s_versionCalls);
-        s_versionHidden *= 2;
+        reply = zSTRING(std::to_string(s_versionHidden / s_versionCalls).c_str());
+        if (s_versionHidden <= INT64_MAX / 2) s_versionHidden *= 2;
     }
     return 1;
 }
 
 int Parserd(const tWords& w, zSTRING& reply) {
     if (w.w2 == "ON") {
-        Game_ParserDebug(w.w2);
+        // the symbol is the line's third word (the second is "ON" itself)
+        Game_ParserDebug(w.w3);
         reply = "Parser Debug Windows on";
     } else if (w.w2 == "OFF") {
         Game_ParserDebugOff();
@@ -480,10 +493,14 @@ int Attitude(const tWords& w, zSTRING& reply) {
         return 1;
     }
     int att = -1;
-    if (w.w3 == "FRIENDLY") att = NPC_ATT_FRIENDLY;
-    else if (w.w3 == "NEUTRAL") att = NPC_ATT_NEUTRAL;
-    else if (w.w3 == "ANGRY") att = NPC_ATT_ANGRY;
-    else if (w.w3 == "HOSTILE") att = NPC_ATT_HOSTILE;
+    if (w.w3 == "FRIENDLY")
+        att = NPC_ATT_FRIENDLY;
+    else if (w.w3 == "NEUTRAL")
+        att = NPC_ATT_NEUTRAL;
+    else if (w.w3 == "ANGRY")
+        att = NPC_ATT_ANGRY;
+    else if (w.w3 == "HOSTILE")
+        att = NPC_ATT_HOSTILE;
     if (att < 0) {
         reply = "Unknown attitude.";
         return 1;
@@ -693,8 +710,9 @@ void Game_ParserDebugOff() {
 
 void Game_ToggleScreenMode() {
     if (!zrenderer) return;
-    zrenderer->Vid_SetScreenMode(zrenderer->Vid_GetScreenMode() == zRND_SCRMODE_WINDOWED ? zRND_SCRMODE_FULLSCREEN
-                                                                                           : zRND_SCRMODE_WINDOWED);
+    zrenderer->Vid_SetScreenMode(zrenderer->Vid_GetScreenMode() == zRND_SCRMODE_WINDOWED
+                                     ? zRND_SCRMODE_FULLSCREEN
+                                     : zRND_SCRMODE_WINDOWED);
 }
 
 // ---- world and character operations ----
@@ -751,7 +769,8 @@ void Game_CreateInstance(const zSTRING& instanceName, zSTRING& reply) {
 void Game_GotoWP(const zSTRING& name, zSTRING& reply) {
     oCNpc* hero = Hero();
     if (!hero) return;
-    reply = hero->BeamTo(name) ? "Player beamed to Waypoint " + name + "." : zSTRING("Way- or Freepoint not found.");
+    reply = hero->BeamTo(name) ? "Player beamed to Waypoint " + name + "."
+                               : zSTRING("Way- or Freepoint not found.");
 }
 
 void Game_SaveSCPos() {

@@ -205,7 +205,6 @@ void Game_SpeciesChanged(const zSTRING& name) {
         ani->autoRollEnabled = s.disableAutoroll ? 0 : 1;
     } else if (name == "SURFACE_ALIGN") {
         ani->surfaceAlign = s.surfaceAlign & 3;
-        ani->surfaceAlignMode = s.surfaceAlign & 3;
     } else if (name == "HEADING") {
         ani->climbHeadingAngle = ani->angleClimbHeadingDeg * kDegToRad;
     } else if (name == "HORIZ") {

@@ -200,7 +200,8 @@ int oCGame::TestKeys(int key) {
         return 1;
     case DIK_Y:
         hero->GetEM()->OnMessage(
-            new oCMsgMovement(oCMsgMovement::EV_ROBUSTTRACE, hero->GetPositionWorld() + hero->GetAtVectorWorld() * 1000.0f),
+            new oCMsgMovement(oCMsgMovement::EV_ROBUSTTRACE,
+                              hero->GetPositionWorld() + hero->GetAtVectorWorld() * 1000.0f),
             nullptr);
         return 1;
     case DIK_U:
@@ -219,7 +220,8 @@ int oCGame::TestKeys(int key) {
     case DIK_O:
         if (alt) {
             zCView::SetShowDebug(zCView::GetShowDebug() ? 0 : 1);
-            if (textView) textView->Printwin(zCView::GetShowDebug() ? "Debug Infos an.\n" : "Debug Infos aus.\n");
+            if (textView)
+                textView->Printwin(zCView::GetShowDebug() ? "Debug Infos an.\n" : "Debug Infos aus.\n");
         } else if (focusNpc) {
             focusNpc->SetAsPlayer();
         }
@@ -411,7 +413,8 @@ int oCGame::TestKeys(int key) {
         return 1;
     case DIK_F12:
         if (alt && focusNpc)
-            hero->GetEM()->OnMessage(new oCMsgConversation(oCMsgConversation::EV_PROCESSINFOS, focusNpc), hero);
+            hero->GetEM()->OnMessage(new oCMsgConversation(oCMsgConversation::EV_PROCESSINFOS, focusNpc),
+                                     hero);
         return 1;
     case DIK_HOME:
         SwitchCamToNextNpc();
@@ -447,7 +450,8 @@ int oCGame::IA_TestWay(int key) {
     case DIK_2: {
         zCWaypoint*& chosen = key == DIK_1 ? s_wp1 : s_wp2;
         chosen = net->GetNearestWaypoint(hero->GetPositionWorld());
-        if (chosen) Print(zSTRING(key == DIK_1 ? "< Select WP1 " : "< Select WP2 ") + chosen->GetName() + ">\n");
+        if (chosen)
+            Print(zSTRING(key == DIK_1 ? "< Select WP1 " : "< Select WP2 ") + chosen->GetName() + ">\n");
         return 1;
     }
     case DIK_W:

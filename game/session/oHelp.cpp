@@ -12,8 +12,8 @@
 #include <algorithm>
 
 const char* const oCHelp::kPictures[kNumPictures] = {
-    "k-alt.pcx",  "k-alth.pcx",  "k-altp.pcx",   "k-ctrl.pcx",    "k-ctrlh.pcx",   "k-ctrlp.pcx",
-    "k-cup.pcx",  "k-cdown.pcx", "k-cleft.pcx",  "k-cright.pcx",  "k-cnone.pcx",   "k-both.pcx"};
+    "k-alt.pcx", "k-alth.pcx",  "k-altp.pcx",  "k-ctrl.pcx",   "k-ctrlh.pcx", "k-ctrlp.pcx",
+    "k-cup.pcx", "k-cdown.pcx", "k-cleft.pcx", "k-cright.pcx", "k-cnone.pcx", "k-both.pcx"};
 
 namespace {
 

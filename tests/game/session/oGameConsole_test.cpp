@@ -77,12 +77,13 @@ TEST_F(Console, RegistersItsCommandsInOrderOnce) {
     for (zCConDat* e = zcon.GetEntries().GetFirst(); e; e = e->next)
         if (e->name == "INSERT" || !mine.empty()) mine.push_back(e);
     ASSERT_EQ(mine.size(), 75u);
-    if (!registeredBefore) EXPECT_EQ(before + 75, [] {
-        int n = 0;
-        for (zCConDat* e = zcon.GetEntries().GetFirst(); e; e = e->next)
-            ++n;
-        return n;
-    }());
+    if (!registeredBefore)
+        EXPECT_EQ(before + 75, [] {
+            int n = 0;
+            for (zCConDat* e = zcon.GetEntries().GetFirst(); e; e = e->next)
+                ++n;
+            return n;
+        }());
     const struct {
         size_t at;
         const char* name;
@@ -286,7 +287,9 @@ TEST_F(Console, WorldCommandsActOnTheHeroTheFocusAndTheWorld) {
         if (item->GetInstanceName() == "CON_ITEM") {
             made.push_back(item);
             item->AddRef();
-            inFront = (item->GetPositionWorld() - (zVEC3(100, 0, 0) + hero->GetAtVectorWorld() * 200)).Length() < 0.01f;
+            inFront =
+                (item->GetPositionWorld() - (zVEC3(100, 0, 0) + hero->GetAtVectorWorld() * 200)).Length() <
+                0.01f;
         }
     });
     EXPECT_TRUE(inFront) << "the item stands 200 in front of the hero";
@@ -492,7 +495,8 @@ TEST_F(Console, TheSpeciesConsoleCarriesItsValuesOverToTheHero) {
         {"BL_FLOW = 9", [&] { return hero->bloodFlow == 1; }},
         {"SLIDE1 = 45", [&] { return std::abs(ani->slideAngle - 0.785398f) < 1e-5f; }},
         {"GROUND = 90", [&] { return std::abs(ani->climbGroundAngle - 1.5707963f) < 1e-5f; }},
-        {"SWIM_TIME = 3", [&] {
+        {"SWIM_TIME = 3",
+         [&] {
              float s = 0, d = 0, c = 0;
              hero->GetSwimDiveTime(s, d, c);
              return s == 3000;
