@@ -36,3 +36,7 @@ instance RAIN_01 (C_SFX_DEF)        { file = "rain_01.wav"; loop = 1; vol = 100;
 instance SNOW_01 (C_SFX_DEF)        { file = "snow_01.wav"; loop = 1; vol = 80; };
 // the barrier's thunder (an ADPCM wave)
 instance MFX_BARRIERE_SHOOT (C_SFX_DEF) { file = "thunder.wav"; vol = 127; reverbLevel = 1.0; };
+
+// ---- the key-help panel (its waves are made by data/sound/make_console_sounds.py) ----
+instance HELP_ON (C_SFX_DEF)        { file = "help_on.wav";  vol = 100; reverbLevel = 0.0; };
+instance HELP_OFF (C_SFX_DEF)       { file = "help_off.wav"; vol = 100; reverbLevel = 0.0; };
