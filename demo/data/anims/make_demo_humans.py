@@ -4,6 +4,7 @@
   HUMANS.MDS            the human base model: skeleton with the inventory slot nodes, the two
                         body mesh libraries it may wear, standing, walking and one-handed anis,
                         and the moves of make_demo_human_moves.py
+  HUM_ITEM.ASC          taking, dropping, drinking and eating (make_demo_loose_moves.py)
   HUM_BODY_NAKED0.ASC   skeleton and the plain body (soft-skinned boxes), texture
                         HUM_BODY_NAKED_V0_C0.TGA with variants V0..V1 and colours C0..C1
   HUM_BODY_COAT0.ASC    the same skeleton in a long coat, texture HUM_BODY_COAT_V0_C0.TGA
@@ -30,6 +31,7 @@ import sys
 
 import make_demo_chars4_moves as down_moves
 import make_demo_human_moves as moves
+import make_demo_loose_moves as item_moves
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
 from make_demo_walker import walk as walker_walk
 
@@ -360,6 +362,7 @@ if __name__ == "__main__":
     save("HUM_BASE.ASC", write_anims(BONES, BASE_CLIPS + moves.clips()))
     save(moves.LOOK_ASC, write_anims([b for b in BONES if b[0] in moves.LOOK_BONES], moves.look_clips()))
     save(down_moves.ASC, write_anims(BONES, down_moves.clips()))
+    save(item_moves.ASC, write_anims(BONES, item_moves.clips()))
     save("HUM_WOUNDED.ASC", write_anims(BONES, WOUNDED_CLIPS))
     save("HUM_1HST.ASC", write_anims(BONES, FIGHT_CLIPS))
     save("HUMANS.MDS", model_script(
@@ -369,7 +372,7 @@ if __name__ == "__main__":
         "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"],
         ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS), {"S_1HATTACK": "S_1HRUN"}) +
         moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
-        down_moves.lines()))
+        down_moves.lines() + item_moves.lines()))
     save("HUMANS_WOUNDED.MDS", model_script(
         "HUMANS_WOUNDED", ["The wounded hero: a bent stand and walk over the human base model.",
                            "Made with make_demo_humans.py beside it."],
