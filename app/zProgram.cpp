@@ -5,6 +5,7 @@
 #include "app/zProgram.h"
 
 #include "app/oGameLinkImpl.h"
+#include "app/oGameStartup.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
 #include "app/zEngine_Sound.h"
@@ -56,6 +57,8 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
+#include "game/session/oGameConsole.h"
+#include "game/session/oGameKeys.h"
 #include "game/session/oMenu_Status.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
@@ -480,6 +483,17 @@ void InstallDamageHooks() {
     oCNpc::S_InstallDamageRoad();
 }
 
+// ---- the game console and the test keys ----
+
+void InstallConsoleHooks() {
+    // test mode's keys reach the session's test keys
+    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
+    keys.testKeys = &oCGame::S_TestKeys;
+    oCGame::S_SetKeyHooks(keys);
+    oTestKeyHooks.idle = [](int ms) { sysIdle(ms); };
+    oTestKeyHooks.setFreeLook = [](int on) { freeLook = on; };
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -524,6 +538,7 @@ void zProgram_InstallHooks() {
     InstallWeaponHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();
+    InstallConsoleHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

@@ -1527,6 +1527,10 @@ public:
     static oCNpc* threatThrottleNpc;
     // Symbol indices of the "C_NPC" script variables (room for 1200), filled once per run.
     static zCArray<int> s_varReferenceList;
+    // ---- the fight system's aiming angles, degrees (the game's fight console edits them) ----
+    static int angle_far_up;
+    static int angle_far_side;
+    static int angle_near;
 
     // ==== data, in the design's order ==========================================================
 

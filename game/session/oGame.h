@@ -90,6 +90,18 @@ public:
     static void S_SetKeyHooks(const oTGameKeyHooks& hooks) { s_keyHooks = hooks; }
     static const oTGameKeyHooks& S_GetKeyHooks() { return s_keyHooks; }
 
+    // ---- the game console and the test keys (oGameConsole.cpp, oGameTestKeys.cpp) ----
+    // The game's console commands: 1 when the line was handled; reply gets the answer.
+    static int ConsoleEvalFunc(const zSTRING& line, zSTRING& reply);
+    // The developer keys of test mode (no hero: 1, nothing done); 1 when consumed.
+    int TestKeys(int key);
+    // The waynet editor's keys while editWaynet is set; 1 when consumed.
+    int IA_TestWay(int key);
+    // oTGameKeyHooks::testKeys of the program: ogame's TestKeys (0 without a session).
+    static int S_TestKeys(int key);
+    // The waynet editor starts afresh: next name "A", no waypoints chosen.
+    static void S_ResetWaynetEditor();
+
     // ---- life (oGame.cpp) ----
     // The game layer's start-up: desktop, world, clock, game scripts, character statics, status
     // bars, input devices. A script file that does not load is fatal.

@@ -30,3 +30,16 @@ void ToggleShowStateDebug(oCNpc* npc);
 // The character becomes the only one of the game world whose AI debug display may be on, and
 // its display flips; null switches every display off.
 void ToggleShowAI(oCNpc* npc);
+
+// What the test keys call of the program and of subsystems not built yet; each may be null (its
+// step is skipped).
+struct oTTestKeyHooks {
+    // sysIdle of the shell: the process waits ms milliseconds.
+    void (*idle)(int ms) = nullptr;
+    // The shell's free-look camera switch.
+    void (*setFreeLook)(int on) = nullptr;
+    // The dialogue information manager: its status display flipped / its dialogue ended.
+    void (*toggleInfoManagerStatus)() = nullptr;
+    void (*exitInfoManager)() = nullptr;
+};
+extern oTTestKeyHooks oTestKeyHooks;

@@ -27,4 +27,12 @@ public:
     // narrow manager keeps no list and writes nothing.
     virtual void Archive(zCArchiver&) {}
     virtual void Unarchive(zCArchiver&) {}
+    // Spawn delay (ms) and the distances (cm) within which characters are inserted and beyond
+    // which they are removed; the narrow manager spawns nothing and keeps none of them.
+    virtual float GetSpawnTime() { return 0; }
+    virtual void SetSpawnTime(float) {}
+    virtual float GetInsertRange() { return 0; }
+    virtual void SetInsertRange(float) {}
+    virtual float GetRemoveRange() { return 0; }
+    virtual void SetRemoveRange(float) {}
 };

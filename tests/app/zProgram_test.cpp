@@ -71,6 +71,8 @@
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/session/oGame.h"
+#include "game/session/oGameConsole.h"
+#include "game/session/oGameKeys.h"
 #include "game/session/oMenu_Status.h"
 #include "game/story/oText.h"
 #include "game/session/oSessionParts.h"
@@ -374,7 +376,13 @@ const HookRow kHooks[] = {
     // what the game keys reach of later work
     {"oTGameKeyHooks.isGlobalCutscenePlaying",
      [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }, "cutscenes"},
-    {"oTGameKeyHooks.testKeys", [] { return Set(oCGame::S_GetKeyHooks().testKeys); }, "game session"},
+    {"oTGameKeyHooks.testKeys", [] { return Set(oCGame::S_GetKeyHooks().testKeys); }},
+    {"oTestKeyHooks (idle, free look)",
+     [] { return Set(oTestKeyHooks.idle) && Set(oTestKeyHooks.setFreeLook); }},
+    {"oTestKeyHooks (information manager)",
+     [] { return Set(oTestKeyHooks.toggleInfoManagerStatus) || Set(oTestKeyHooks.exitInfoManager); },
+     "dialogue"},
+    {"oCParticleControl::s_maker", [] { return Set(oCParticleControl::s_maker); }, "visual effects"},
     {"oTGameKeyHooks.canDrawWeapon", [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
     {"oTGameKeyHooks (inventory open, open, close)",
      [] {
@@ -1536,6 +1544,57 @@ TEST_F(ProgramTest, TheGameObjectsAreRegisteredAndTheDemoScriptsBindEveryBuiltIn
         EXPECT_FALSE(item->GetName().IsEmpty()) << instance;
         item->Release();
     }
+}
+
+TEST_F(ProgramTest, InTestModeF2OpensTheGameConsoleWhichAnswersThroughTheSession) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(ogame, nullptr);
+    oCWorld* world = ogame->GetGameWorld();
+    ASSERT_NE(world, nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(world->CreateVob(zVOB_TYPE_NSC, zSTRING("PC_HERO")));
+    ASSERT_NE(hero, nullptr);
+    world->AddVob(hero);
+    oCNpc* savedPlayer = oCNpc::player;
+    oCNpc::player = hero;
+    const int savedTestMode = ogame->testMode;
+    Game_ToggleTestMode(1);
+    const bool wasShown = zcon.IsVisible();
+    int before = 0;
+    for (zCConDat* e = zcon.GetEntries().GetFirst(); e; e = e->next)
+        ++before;
+
+    // F2 through the session's key receiver, as the keyboard sends it
+    EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_F2), 1);
+    EXPECT_EQ(game_con, 1);
+    EXPECT_EQ(zcon.IsVisible(), wasShown ? 0 : 1);
+    std::vector<std::string> names;
+    bool inGame = false;
+    for (zCConDat* e = zcon.GetEntries().GetFirst(); e; e = e->next) {
+        inGame = inGame || e->name == "INSERT";
+        if (inGame) names.push_back(e->name.ToStdString());
+    }
+    int after = 0;
+    for (zCConDat* e = zcon.GetEntries().GetFirst(); e; e = e->next)
+        ++after;
+    EXPECT_EQ(after, before + 75) << "the game's commands, registered once";
+    ASSERT_EQ(names.size(), 75u);
+    EXPECT_EQ(names.front(), "INSERT");
+    EXPECT_EQ(names[1], "GOTO WAYPOINT");
+    EXPECT_EQ(names.back(), "VERSION");
+    // "version" through the console's evaluation functions reaches the game's
+    zcon.Evaluate("version");
+    EXPECT_EQ(zcon.GetLastResult(), zSTRING("Version number is: ") + APP_VERSION);
+    // the damage road's trace switch
+    zcon.Evaluate("DEBUG DAMAGE 1");
+    EXPECT_EQ(oCNpc::isEnabledDamageDebug, 1);
+    zcon.Evaluate("DEBUG DAMAGE 0");
+    EXPECT_EQ(oCNpc::isEnabledDamageDebug, 0);
+
+    if (!wasShown) zcon.Hide();
+    Game_ToggleTestMode(savedTestMode);
+    oCNpc::player = savedPlayer;
+    world->RemoveVob(hero);
+    hero->Release();
 }
 
 // The demo level's music zones choose the themes of "system\music.src": the farm greets the hero,

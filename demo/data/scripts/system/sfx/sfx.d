@@ -47,3 +47,7 @@ instance SVM_3_AARGH_1 (C_SFX_DEF)  { file = "svm_3_aargh_1.wav"; vol = 110; };
 instance SVM_3_AARGH_2 (C_SFX_DEF)  { file = "svm_3_aargh_2.wav"; vol = 110; };
 instance SVM_3_AARGH_3 (C_SFX_DEF)  { file = "svm_3_aargh_3.wav"; vol = 110; };
 instance SVM_3_DEAD (C_SFX_DEF)     { file = "svm_3_dead.wav";    vol = 120; };
+
+// ---- the key-help panel (its waves are made by data/sound/make_console_sounds.py) ----
+instance HELP_ON (C_SFX_DEF)        { file = "help_on.wav";  vol = 100; reverbLevel = 0.0; };
+instance HELP_OFF (C_SFX_DEF)       { file = "help_off.wav"; vol = 100; reverbLevel = 0.0; };
