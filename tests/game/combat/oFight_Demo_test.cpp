@@ -69,7 +69,7 @@ struct DemoFightTest : npctest::NpcTest {
             world->AddVob(n);
             n->InitHumanAI();
             n->SetSleeping(0);
-            n->SetWeaponMode(NPC_WEAPON_FIST);
+            n->SetWeaponMode2(NPC_WEAPON_FIST);
         }
         // face to face, within the fists' reach
         hero->SetPositionWorld(zVEC3(0, 0, 0));
@@ -109,9 +109,8 @@ TEST_F(DemoFightTest, TheHeroAndTheFighterFightUntilOneFalls) {
     ASSERT_EQ(fighter->fightTactic, 0);
     auto* heroAI = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
     ASSERT_NE(heroAI, nullptr);
-    if (hero->GetModel()->GetAniIDFromAniName(zSTRING("S_FISTATTACK")) < 0 ||
-        hero->GetModel()->GetAniIDFromAniName(zSTRING("T_FISTATTACKL")) < 0)
-        GTEST_SKIP() << "the demo's humans have no fist attacks yet";
+    ASSERT_GE(hero->GetModel()->GetAniIDFromAniName(zSTRING("S_FISTATTACK")), 0);
+    ASSERT_GE(hero->GetModel()->GetAniIDFromAniName(zSTRING("T_FISTATTACKL")), 0);
     const int heroStart = hero->attribute[NPC_ATR_HITPOINTS];
     const int fighterStart = fighter->attribute[NPC_ATR_HITPOINTS];
     std::set<int> fighterMoves;
