@@ -44,6 +44,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "game/combat/oRangedCombat.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
@@ -472,6 +473,17 @@ void InstallGameObjectHooks() {
     oCGame::S_SetHooks(game);
 }
 
+// ---- ranged fighting and magic ----
+
+// After the player's control links, whose magic member this fills.
+void InstallRangedCombatHooks() {
+    // aiming, shooting and the spell messages; the character side of the thrown, dropped and
+    // shot objects' AIs
+    oInstallRangedCombat();
+    // the hero's spell cycle on the action key and Enter ending a transformation
+    oCAIHuman::S_InstallMagicHooks();
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -502,6 +514,7 @@ void zProgram_InstallHooks() {
     InstallSoundHooks();
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
+    InstallRangedCombatHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {
