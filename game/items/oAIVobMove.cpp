@@ -184,8 +184,8 @@ void oCAISound::StartCollisionSound(zCVob* v, const zCCollisionReport& report) {
     if (IsLevel(report.object1)) {
         const auto* level = static_cast<const zCCollObjectLevelPolys*>(report.object1);
         const zCPolygon* first = level->m_aoPolyList.IsEmpty() ? nullptr : level->m_aoPolyList[0];
-        zsndMan->StartHitSound(v, d1, zCSoundManager::zSND_MAN_MEDIUM_LEVEL, m1, SoundMaterialOfGroup(GroupOf(first)),
-                               &report);
+        // the sound manager reads the level's side by material group, as its level list names them
+        zsndMan->StartHitSound(v, d1, zCSoundManager::zSND_MAN_MEDIUM_LEVEL, m1, GroupOf(first), &report);
         return;
     }
     int d2 = 0;

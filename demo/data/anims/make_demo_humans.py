@@ -3,7 +3,8 @@
 
   HUMANS.MDS            the human base model: skeleton with the inventory slot nodes, the two
                         body mesh libraries it may wear, standing, walking and one-handed anis,
-                        and the moves of make_demo_human_moves.py
+                        and the moves of make_demo_human_moves.py and
+                        make_demo_ranged_moves.py (HUM_RANGED.ASC)
   HUM_BODY_NAKED0.ASC   skeleton and the plain body (soft-skinned boxes), texture
                         HUM_BODY_NAKED_V0_C0.TGA with variants V0..V1 and colours C0..C1
   HUM_BODY_COAT0.ASC    the same skeleton in a long coat, texture HUM_BODY_COAT_V0_C0.TGA
@@ -28,6 +29,7 @@ import os
 import sys
 
 import make_demo_human_moves as moves
+import make_demo_ranged_moves as ranged
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
 from make_demo_walker import walk as walker_walk
 
@@ -365,7 +367,8 @@ if __name__ == "__main__":
                    "Made with make_demo_humans.py beside it."],
         "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"],
         ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS), {"S_1HATTACK": "S_1HRUN"}) +
-        moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC")))
+        moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
+        ranged.lines(save, write_anims, BONES)))
     save("HUMANS_WOUNDED.MDS", model_script(
         "HUMANS_WOUNDED", ["The wounded hero: a bent stand and walk over the human base model.",
                            "Made with make_demo_humans.py beside it."],

@@ -167,14 +167,15 @@ TEST_F(VobAITest, SoundMaterialsFollowItemsArmourAndLevel) {
         EXPECT_EQ(medium, c.medium) << c.what;
     }
 
-    // the level's first polygon decides the other side, as level medium 3
+    // the level's first polygon decides the other side by its material group, as level medium 3
     auto* ai = new oCAIVobMove;
     oCItem* crate = Item(SND_MAT_LEATHER);
     const struct {
         zTMat_Group group;
         int expected;
-    } groups[] = {{zMAT_GROUP_WOOD, SND_MAT_WOOD}, {zMAT_GROUP_METAL, SND_MAT_METAL}, {zMAT_GROUP_UNDEF, SND_MAT_STONE},
-                  {zMAT_GROUP_SNOW, 3},           {zMAT_GROUP_WATER, 5}};
+    } groups[] = {{zMAT_GROUP_WOOD, zMAT_GROUP_WOOD},   {zMAT_GROUP_METAL, zMAT_GROUP_METAL},
+                  {zMAT_GROUP_UNDEF, zMAT_GROUP_UNDEF}, {zMAT_GROUP_SNOW, zMAT_GROUP_SNOW},
+                  {zMAT_GROUP_STONE, zMAT_GROUP_STONE}};
     for (const auto& g : groups) {
         sounds.hits.clear();
         zCPolygon* poly = AddLevelQuad(zVEC3(0, 0, 0), zVEC3(0, 0, 1), zVEC3(1, 0, 1), zVEC3(1, 0, 0), Material(g.group));
@@ -481,7 +482,7 @@ TEST_F(VobAITest, ArrowFliesThroughTheWorldAndSticksInAWoodenWall) {
     EXPECT_FALSE(missile->GetPhysicsEnabled()) << "stuck in the wood";
     ASSERT_FALSE(sounds.hits.empty());
     EXPECT_EQ(sounds.hits[0].medium2, 3);
-    EXPECT_EQ(sounds.hits[0].material2, SND_MAT_WOOD);
+    EXPECT_EQ(sounds.hits[0].material2, zMAT_GROUP_WOOD);
     ai->Release();
 }
 

@@ -1,0 +1,181 @@
+// Aiming a bow at a target, the shot with its stance and reload, and the end of aiming.
+#include "tests/game/combat/combat_fixture.h"
+
+#include <functional>
+
+namespace {
+
+using namespace combattest;
+using Msg = oCMsgAttack;
+
+struct Aim : CombatTest {
+    // Frames of 40 ms until the call reports its goal (at most 60); whether it did.
+    bool Until(const std::function<int()>& call) {
+        SetFrameTime(40);
+        for (int i = 0; i < 60; ++i) {
+            if (call()) return true;
+            Frame(40);
+        }
+        return false;
+    }
+};
+
+TEST_F(Aim, TheAimBlendsWithinFortyFiveDegreesAndTurnsBeyond) {
+    MakeArcher();
+    const struct {
+        float azimuth;
+        int onTarget;
+    } cases[] = {{0, 1}, {44, 1}, {-44, 1}, {46, 0}, {-46, 0}, {120, 0}};
+    for (const auto& c : cases) {
+        oCNpc* target = Target(c.azimuth);
+        npc->aimOnTarget = 1 - c.onTarget;
+        EXPECT_EQ(npc->InterpolateAim(target), c.onTarget) << c.azimuth;
+        EXPECT_EQ(npc->aimOnTarget, c.onTarget) << c.azimuth;
+        arena->RemoveVob(target);
+    }
+    // straight ahead and level the aim settles in the middle of its blend
+    ai->StartAni(ai->_s_aim);
+    oCNpc* ahead = Target(0);
+    SetFrameTime(40);
+    for (int i = 0; i < 40; ++i) {
+        npc->InterpolateAim(ahead);
+        Frame(40);
+    }
+    float x = -1, y = -1;
+    model->GetCombineAniXY(ai->_s_aim, x, y);
+    EXPECT_NEAR(x, 0.5f, 0.02f);
+    EXPECT_NEAR(y, 0.5f, 0.02f);
+}
+
+TEST_F(Aim, AimingRunsIntoTheAimStanceOnlyWithABowAndArrows) {
+    // no target: aiming ends at once
+    MakeArcher();
+    GiveBow(true);
+    Msg* noTarget = Queue(Msg::EV_AIMAT, nullptr);
+    EXPECT_EQ(npc->EV_AimAt(noTarget), 1);
+
+    // a sword in hand: the message waits without effect
+    oCNpc* target = Target(10);
+    npc->fightMode = NPC_WEAPON_1HS;
+    Msg* waiting = Queue(Msg::EV_AIMAT, target);
+    EXPECT_EQ(npc->EV_AimAt(waiting), 0);
+    EXPECT_TRUE(Plays("S_BOWRUN")) << "nothing started";
+
+    // a bow and nothing to shoot: aiming ends, the weapon goes away first
+    npc->fightMode = NPC_WEAPON_BOW;
+    GiveBow(false);
+    Msg* empty = Queue(Msg::EV_AIMAT, target);
+    EXPECT_EQ(npc->EV_AimAt(empty), 1);
+    EXPECT_EQ(Queued(&oCMsgWeapon::classDef, oCMsgWeapon::EV_REMOVEWEAPON), 1);
+    EXPECT_EQ(Queued(&Msg::classDef, Msg::EV_AIMAT), 0) << "every aim message is gone";
+
+    // with arrows: into the aim stance, then the blend follows the target
+    GiveBow(true);
+    Msg* aim = Queue(Msg::EV_AIMAT, target);
+    EXPECT_EQ(npc->EV_AimAt(aim), 0);
+    EXPECT_TRUE(Plays("T_BOWRUN_2_BOWAIM"));
+    npc->aimOnTarget = 0;
+    EXPECT_FALSE(Until([&] { return npc->EV_AimAt(aim); })) << "an aim message never finishes by itself";
+    EXPECT_TRUE(Plays("S_BOWAIM"));
+    EXPECT_EQ(npc->aimOnTarget, 1);
+}
+
+TEST_F(Aim, ANewerAimMessageRemovesTheOlderAndAnItemTargetMeansTheEnemy) {
+    MakeArcher();
+    GiveBow(true);
+    oCNpc* enemy = Target(20);
+    npc->SetEnemy(enemy);
+    auto* item = new oCItem;
+    item->SetPositionWorld(npc->GetPositionWorld() + zVEC3(0, 0, -500));
+    arena->AddVob(item);
+    Msg* older = Queue(Msg::EV_AIMAT, item);
+    Msg* newer = Queue(Msg::EV_AIMAT, item);
+    oCNpc* aimedAt = nullptr;
+    npc->InitAim(newer, &aimedAt, nullptr, nullptr, 1);
+    EXPECT_EQ(aimedAt, enemy) << "the item is no character: the enemy";
+    EXPECT_TRUE(older->IsDeleted());
+    EXPECT_FALSE(newer->IsDeleted());
+    // a dead enemy is no target
+    enemy->attribute[NPC_ATR_HITPOINTS] = 0;
+    npc->InitAim(newer, &aimedAt, nullptr, nullptr, 0);
+    EXPECT_EQ(aimedAt, nullptr);
+    arena->RemoveVob(item);
+    item->Release();
+}
+
+TEST_F(Aim, AShotFiresOnTargetThenPlaysTheShootStanceAndTheReloadAndAimsAgain) {
+    MakeArcher();
+    GiveBow(true);
+    for (bool aimQueued : {true, false}) {
+        SCOPED_TRACE(aimQueued ? "aiming before" : "no aiming before");
+        npc->GetEM()->Clear();
+        archer->shots = archer->aniEventRuns = 0;
+        oCNpc* target = Target(5);
+        ai->StartAni(ai->_s_aim);
+        npc->aimOnTarget = 1;
+        if (aimQueued) Queue(Msg::EV_AIMAT, target);
+        Msg* shot = Queue(Msg::EV_SHOOTAT, target);
+        EXPECT_EQ(npc->EV_ShootAt(shot), 0);
+        EXPECT_EQ(archer->shots, 1) << "the arrow leaves in the first frame on target";
+        EXPECT_EQ(archer->lastAutoAim, 1);
+        EXPECT_EQ(npc->shotFired, 1);
+        EXPECT_TRUE(Plays("T_BOWAIM_2_BOWSHOOT"));
+        EXPECT_EQ(Queued(&Msg::classDef, Msg::EV_AIMAT), 0) << "the aim overlay gives way to the shot";
+        EXPECT_TRUE(Until([&] { return npc->EV_ShootAt(shot); }));
+        EXPECT_EQ(archer->shots, 1) << "one arrow per shot";
+        EXPECT_GT(archer->aniEventRuns, 0);
+        EXPECT_EQ(Plays("S_BOWAIM"), aimQueued) << "reloaded, and aiming on or standing up";
+        EXPECT_FALSE(Plays("S_BOWSHOOT"));
+        EXPECT_EQ(npc->shotFired, 0);
+        EXPECT_EQ(npc->shootStanceReached, 0);
+        EXPECT_EQ(Queued(&Msg::classDef, Msg::EV_AIMAT), aimQueued ? 1 : 0) << "aiming resumes as it was";
+    }
+}
+
+TEST_F(Aim, AShotOffTargetAimsFirst) {
+    MakeArcher();
+    GiveBow(true);
+    oCNpc* target = Target(90);
+    ai->StartAni(ai->_s_aim);
+    npc->aimOnTarget = 0;
+    Msg* shot = Queue(Msg::EV_SHOOTAT, target);
+    EXPECT_EQ(npc->EV_ShootAt(shot), 0);
+    EXPECT_EQ(archer->shots, 0);
+    EXPECT_EQ(npc->aimOnTarget, 0) << "the archer turns toward the target first";
+}
+
+TEST_F(Aim, AShotWithNothingAliveToShootAtEnds) {
+    MakeArcher();
+    GiveBow(true);
+    oCNpc* dead = Target(0, 1000, 0);
+    ai->StartAni(ai->_s_aim);
+    Msg* shot = Queue(Msg::EV_SHOOTAT, dead);
+    EXPECT_EQ(npc->EV_ShootAt(shot), 1);
+    EXPECT_EQ(archer->shots, 0);
+    // with a living enemy it keeps trying
+    oCNpc* enemy = Target(80);
+    npc->SetEnemy(enemy);
+    npc->aimOnTarget = 0;
+    Msg* again = Queue(Msg::EV_SHOOTAT, dead);
+    EXPECT_EQ(npc->EV_ShootAt(again), 0);
+}
+
+TEST_F(Aim, StopAimDeletesTheAimMessagesAndStandsUp) {
+    MakeArcher();
+    oCNpc* target = Target(0);
+    EXPECT_EQ(npc->FinalizeAim(0, 0), 0) << "none queued";
+    Queue(Msg::EV_AIMAT, target);
+    Queue(Msg::EV_AIMAT, target);
+    Msg* stop = Queue(Msg::EV_STOPAIM, nullptr);
+    EXPECT_EQ(npc->EV_StopAim(stop), 1);
+    EXPECT_EQ(Queued(&Msg::classDef, Msg::EV_AIMAT), 0);
+    EXPECT_EQ(Queued(&oCMsgWeapon::classDef, oCMsgWeapon::EV_REMOVEWEAPON), 0) << "the weapon stays";
+    // the dispatcher reaches the handlers of the three sub-types
+    EXPECT_NE(oNpcMessageHandlers.attack[Msg::EV_AIMAT], nullptr);
+    EXPECT_NE(oNpcMessageHandlers.attack[Msg::EV_SHOOTAT], nullptr);
+    Msg* viaDispatch = Queue(Msg::EV_STOPAIM, nullptr);
+    npc->OnMessage(viaDispatch, npc);
+    EXPECT_TRUE(viaDispatch->IsDeleted());
+}
+
+} // namespace
