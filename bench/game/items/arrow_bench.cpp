@@ -1,6 +1,8 @@
 // 500 arrows a frame: the missiles' AIs (trail, hit handling, dust, fading) on top of the rigid
 // body and the collision step, against the same missiles flying with an AI that does nothing.
-// Each round starts both sides from the same launch; the ratio is (AI + physics) / physics.
+// Each round starts both sides from the same launch; the ratio is (AI + physics) / physics. In
+// flight the wall lies beyond the frames' reach, so both sides do the same physical work; at
+// the impact the arrows reach it half-way, and stuck arrows leave the physics to the fading.
 
 #include <benchmark/benchmark.h>
 
@@ -37,12 +39,12 @@ struct tVolley {
     zCPolygon wall;
     zCMaterial* wood = new zCMaterial;
 
-    explicit tVolley(bool withAI) {
-        // a wooden wall 300 ahead, facing the archers
+    tVolley(bool withAI, float wallZ) {
+        // a wooden wall ahead, facing the archers
         wood->matGroup = zMAT_GROUP_WOOD;
         wall.AllocVerts(4);
-        const zVEC3 corners[4] = {zVEC3(3000, -200, 300), zVEC3(3000, 400, 300), zVEC3(-3000, 400, 300),
-                                  zVEC3(-3000, -200, 300)};
+        const zVEC3 corners[4] = {zVEC3(3000, -200, wallZ), zVEC3(3000, 400, wallZ), zVEC3(-3000, 400, wallZ),
+                                  zVEC3(-3000, -200, wallZ)};
         for (int i = 0; i < 4; ++i) {
             verts.push_back(std::make_unique<zCVertex>(corners[i]));
             wall.SetVertex(i, verts.back().get());
@@ -110,7 +112,7 @@ struct tDetector {
     ~tDetector() { zCVob::s_poCollisionDetector = saved; }
 };
 
-void BM_Arrows500(benchmark::State& state) {
+void Volleys(benchmark::State& state, float wallZ) {
     tDetector detector;
     ztimer.frameTimeFloat = 10;
     ztimer.frameTimeFloatSecs = 0.01f;
@@ -120,11 +122,11 @@ void BM_Arrows500(benchmark::State& state) {
     for (auto _ : state) {
         double a = 0, b = 0;
         {
-            tVolley withAI(true);
+            tVolley withAI(true, wallZ);
             a = korvad_bench::TimeProcess([&] { withAI.Fly(); });
         }
         {
-            tVolley alone(false);
+            tVolley alone(false, wallZ);
             b = korvad_bench::TimeProcess([&] { alone.Fly(); });
         }
         sum += a;
@@ -134,7 +136,12 @@ void BM_Arrows500(benchmark::State& state) {
     state.counters["ratio"] = korvad_bench::Median(ratios);
     state.counters["ms_per_frame"] = n > 0 ? sum / double(n) / kFrames * 1000.0 : 0;
 }
-BENCHMARK(BM_Arrows500)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// 40 frames of 10 ms carry an arrow 800 units.
+void BM_Arrows500Flight(benchmark::State& state) { Volleys(state, 5000); }
+void BM_Arrows500Impact(benchmark::State& state) { Volleys(state, 400); }
+BENCHMARK(BM_Arrows500Flight)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_Arrows500Impact)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
