@@ -7,6 +7,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
+#include "engine/effects/zDynTriangleWriter.h"
 #include "engine/effects/zParticle.h"
 #include "engine/effects/zPolyStrip.h"
 #include "engine/effects/zQuadMark.h"
@@ -78,64 +79,6 @@ bool zPFX_SkipUnderPressure(int poolIndex) {
 }
 
 namespace {
-
-class QuadWriter {
-public:
-    // expected: the vertices the caller will probably write (reserved at once)
-    QuadWriter(zCShader* shader, uint32_t expected) : shader(shader), expected(expected) {}
-    ~QuadWriter() { Draw(); }
-    bool Need(uint32_t n) {
-        if (failed) return false;
-        if (open && start + count + n <= dyn->numVertex) return true;
-        Draw();
-        dyn = zrenderMan.GetFreeDynVertexBuffer(shader);
-        vb = dyn ? dyn->GetVertexBuffer() : nullptr;
-        if (!dyn || !vb) return Fail();
-        dyn->ReserveVerts(std::min<uint32_t>(dyn->numVertex, std::max(expected, n)));
-        vb->SetPrimitiveType(zVBUFFER_PT_TRIANGLELIST);
-        void* data = dyn->Lock(start);
-        if (!data || !dyn->locked || !vb->XYZPtr) {
-            if (dyn->locked) dyn->Unlock(0);
-            return Fail();
-        }
-        count = 0;
-        open = true;
-        if (start + n > dyn->numVertex) return Fail();
-        return true;
-    }
-    void Put(const zVEC3& p, float u, float v, zCOLOR col) {
-        const uint32_t at = start + count, stride = vb->arrayStride;
-        std::memcpy(vb->XYZPtr + size_t(at) * stride, &p, sizeof(float) * 3);
-        if (vb->colorPtr) std::memcpy(vb->colorPtr + size_t(at) * stride, &col, sizeof col);
-        if (vb->texUV0Ptr) {
-            const float uv[2] = {u, v};
-            std::memcpy(vb->texUV0Ptr + size_t(at) * stride, uv, sizeof uv);
-        }
-        count++;
-    }
-    void Draw() {
-        if (!open) return;
-        dyn->Unlock(count);
-        if (count > 0) zrenderMan.DrawVertexBuffer(vb, int(start), int(count), nullptr, 0, shader);
-        open = false;
-        count = 0;
-    }
-    bool failed = false;
-
-private:
-    bool Fail() {
-        failed = true;
-        open = false;
-        zerr.Report(zERR_TYPE_WARN, 0, "C: zCParticleFX::Render(): could not lock vertex buffer");
-        return false;
-    }
-    zCShader* shader;
-    uint32_t expected;
-    zCVertexBufferDyn2* dyn = nullptr;
-    zCVertexBuffer* vb = nullptr;
-    uint32_t start = 0, count = 0;
-    bool open = false;
-};
 
 bool Resident(zCTexture* t) {
     if (!t) return false;
@@ -235,7 +178,8 @@ int zCParticleFX::Render(zTRenderContext& ctx) {
         int alive = 0;
         for (zSParticle* p = firstParticle; p; p = p->next)
             ++alive;
-        QuadWriter out(&shader, static_cast<uint32_t>(alive) * (vobPlane ? 12u : 6u));
+        zCDynTriangleWriter out(&shader, static_cast<uint32_t>(alive) * (vobPlane ? 12u : 6u),
+                                "C: zCParticleFX::Render(): could not lock vertex buffer");
         for (zSParticle* p = firstParticle; p; p = p->next) {
             while (p->next && p->next->deathTime < localTime) {
                 zSParticle* dead = p->next;

@@ -8,6 +8,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
+#include "engine/effects/zDynTriangleWriter.h"
 #include "engine/effects/zSky.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
@@ -224,63 +225,7 @@ void zCOutdoorRainFX::CreateParticles(zTRenderContext& ctx) {
 
 namespace {
 
-// Writes triangles into the render manager's dynamic buffer, drawing whenever it is full.
-class TriangleWriter {
-public:
-    explicit TriangleWriter(zCShader* shader) : shader(shader) {}
-    ~TriangleWriter() { Draw(); }
-    // Room for one more primitive of n vertices; false after a failed lock.
-    bool Need(uint32_t n) {
-        if (failed) return false;
-        if (dyn && start + count + n <= dyn->numVertex) return true;
-        Draw();
-        dyn = zrenderMan.GetFreeDynVertexBuffer(shader);
-        vb = dyn ? dyn->GetVertexBuffer() : nullptr;
-        if (!dyn || !vb) return Fail();
-        dyn->ReserveVerts(std::min<uint32_t>(dyn->numVertex, 1536));
-        vb->SetPrimitiveType(zVBUFFER_PT_TRIANGLELIST);
-        void* data = dyn->Lock(start);
-        if (!data || !dyn->locked || !vb->XYZPtr) {
-            if (dyn->locked) dyn->Unlock(0);
-            return Fail();
-        }
-        count = 0;
-        open = true;
-        if (start + n > dyn->numVertex) return Fail();
-        return true;
-    }
-    void Put(const zVEC3& p, float u, float v, zCOLOR col) {
-        const uint32_t at = start + count, stride = vb->arrayStride;
-        std::memcpy(vb->XYZPtr + size_t(at) * stride, &p, sizeof(float) * 3);
-        if (vb->colorPtr) std::memcpy(vb->colorPtr + size_t(at) * stride, &col, sizeof col);
-        if (vb->texUV0Ptr) {
-            const float uv[2] = {u, v};
-            std::memcpy(vb->texUV0Ptr + size_t(at) * stride, uv, sizeof uv);
-        }
-        count++;
-    }
-    void Draw() {
-        if (!open) return;
-        dyn->Unlock(count);
-        if (count > 0) zrenderMan.DrawVertexBuffer(vb, int(start), int(count), nullptr, 0, shader);
-        open = false;
-        count = 0;
-    }
-    bool failed = false;
-
-private:
-    bool Fail() {
-        failed = true;
-        open = false;
-        zerr.Report(zERR_TYPE_WARN, 0, "C: zCOutdoorRainFX::RenderParticles(): could not lock vertex buffer");
-        return false;
-    }
-    zCShader* shader;
-    zCVertexBufferDyn2* dyn = nullptr;
-    zCVertexBuffer* vb = nullptr;
-    uint32_t start = 0, count = 0;
-    bool open = false;
-};
+constexpr const char* kRainLockFailed = "C: zCOutdoorRainFX::RenderParticles(): could not lock vertex buffer";
 
 bool Loaded(zCTexture* t) {
     if (!t) return false;
@@ -316,7 +261,7 @@ void zCOutdoorRainFX::RenderParticles(zTRenderContext& ctx, zCOLOR color) {
     if (numDrops > 0 && Loaded(dropTex)) {
         shaderStage.texture = dropTex;
         shader.textureReady = 1;
-        TriangleWriter out(&shader);
+        zCDynTriangleWriter out(&shader, 1536, kRainLockFailed);
         for (int i = 0; i < numDrops; i++) {
             const zSParticle& d = drops[i];
             if (d.state > 1) continue;
@@ -338,7 +283,7 @@ void zCOutdoorRainFX::RenderParticles(zTRenderContext& ctx, zCOLOR color) {
     if (numSplashes > 0 && Loaded(splashTexture)) {
         shaderStage.texture = splashTexture;
         shader.textureReady = 1;
-        TriangleWriter out(&shader);
+        zCDynTriangleWriter out(&shader, 1536, kRainLockFailed);
         for (int i = 0; i < numSplashes; i++) {
             const zSParticle& sp = splashes[i];
             const zVEC3 q = sp.pos + sp.normal;

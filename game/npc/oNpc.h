@@ -1572,6 +1572,19 @@ private:
 // start + length x the at axis of the rotation about the axis by angle (degrees).
 zVEC3 RotateVec(const zVEC3& start, const zVEC3& axis, float angle, float length);
 
+// The vob as a character / an item by the class registry; null for null or another class.
+namespace oNpcCast {
+inline oCNpc* AsNpc(zCVob* vob) {
+    return vob && zCObject::CheckInheritance(&oCNpc::classDef, vob->_GetClassDef()) ? static_cast<oCNpc*>(vob)
+                                                                                    : nullptr;
+}
+inline oCItem* AsItem(zCVob* vob) {
+    return vob && zCObject::CheckInheritance(&oCItem::classDef, vob->_GetClassDef())
+               ? static_cast<oCItem*>(vob)
+               : nullptr;
+}
+} // namespace oNpcCast
+
 // The script block is contiguous and laid out as the compiled scripts address it.
 // clang-format off
 #define oNPC_SCRIPT_OFFSET(member, expected)                                                                 \

@@ -32,10 +32,7 @@ constexpr float kMaxLineTime = 8000.0f;
 bool s_dialogCamOn = false;
 float s_dialogCamStopTime = 0; // ms without a dialogue
 
-oCNpc* AsNpc(zCVob* vob) {
-    return vob && zCObject::CheckInheritance(&oCNpc::classDef, vob->_GetClassDef()) ? static_cast<oCNpc*>(vob)
-                                                                                    : nullptr;
-}
+using oNpcCast::AsNpc;
 
 bool InTalk(oCNpc* npc) {
     const int talk = parser.GetIndex(zSTRING("ZS_TALK"));

@@ -21,16 +21,8 @@ constexpr int kSightTraceFlags = 0x120;
 constexpr int kLineTraceFlags = 0x900;
 constexpr int kLineTraceFlagsWP = 0x901;
 
-oCNpc* AsNpc(zCVob* vob) {
-    return vob && zCObject::CheckInheritance(&oCNpc::classDef, vob->_GetClassDef()) ? static_cast<oCNpc*>(vob)
-                                                                                    : nullptr;
-}
-
-oCItem* AsItem(zCVob* vob) {
-    return vob && zCObject::CheckInheritance(&oCItem::classDef, vob->_GetClassDef())
-               ? static_cast<oCItem*>(vob)
-               : nullptr;
-}
+using oNpcCast::AsItem;
+using oNpcCast::AsNpc;
 
 zTBBox3D BoxAround(const zVEC3& at, float half) {
     zTBBox3D box;

@@ -24,10 +24,7 @@ template <class T> void ReleaseRef(T*& p) {
     p = nullptr;
 }
 
-oCNpc* AsNpc(zCVob* vob) {
-    return vob && zCObject::CheckInheritance(&oCNpc::classDef, vob->_GetClassDef()) ? static_cast<oCNpc*>(vob)
-                                                                                    : nullptr;
-}
+using oNpcCast::AsNpc;
 
 // A vob named "Particle_Test_Vob" showing the emitter, a child of the character in its world;
 // the world holds it, the caller gets one reference.
@@ -162,6 +159,9 @@ void oCNpc::Interrupt(int keepMobInModifierStates, int stopSpell) {
         for (int handle : voiceHandles)
             zsound->StopSound(handle);
     voiceCursor = 0;
+    // until a pass over the list has ended (every call checks or drops one handle)
+    for (int i = 0, n = 2 * voiceHandles.GetNum() + 1; i < n && !UpdateNextVoice(); ++i) {
+    }
 
     if (state.curState.name != "ZS_ASSESSGIVENITEM") CloseTradeContainer();
     RbtReset();

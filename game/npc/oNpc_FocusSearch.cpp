@@ -16,16 +16,8 @@ namespace {
 constexpr int kTraceFlags = 0x900;
 constexpr float kTargetLockRange2 = 4000000; // 20 m
 
-oCNpc* AsNpc(zCVob* vob) {
-    return vob && zCObject::CheckInheritance(&oCNpc::classDef, vob->_GetClassDef()) ? static_cast<oCNpc*>(vob)
-                                                                                    : nullptr;
-}
-
-oCItem* AsItem(zCVob* vob) {
-    return vob && zCObject::CheckInheritance(&oCItem::classDef, vob->_GetClassDef())
-               ? static_cast<oCItem*>(vob)
-               : nullptr;
-}
+using oNpcCast::AsItem;
+using oNpcCast::AsNpc;
 
 oCVob* AsOVob(zCVob* vob) {
     return vob && zCObject::CheckInheritance(&oCVob::classDef, vob->_GetClassDef()) ? static_cast<oCVob*>(vob)

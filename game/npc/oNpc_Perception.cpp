@@ -24,16 +24,8 @@ bool ValidType(int type) {
     return false;
 }
 
-oCNpc* AsNpc(zCVob* vob) {
-    return vob && zCObject::CheckInheritance(&oCNpc::classDef, vob->_GetClassDef()) ? static_cast<oCNpc*>(vob)
-                                                                                    : nullptr;
-}
-
-oCItem* AsItem(zCVob* vob) {
-    return vob && zCObject::CheckInheritance(&oCItem::classDef, vob->_GetClassDef())
-               ? static_cast<oCItem*>(vob)
-               : nullptr;
-}
+using oNpcCast::AsItem;
+using oNpcCast::AsNpc;
 
 void Bind(const char* global, void* object) {
     parser.SetInstance(zSTRING(global), object);

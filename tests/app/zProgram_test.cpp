@@ -301,6 +301,7 @@ const HookRow kHooks[] = {
                 Set(oNpcAIHooks.startTalkingWith) && Set(oNpcAIHooks.stopTalkingWith) &&
                 Set(oNpcAIHooks.checkUnconscious);
      }},
+    {"oCNpc::s_stopBurn (the burning countdown's end)", [] { return Set(oCNpc::s_stopBurn); }},
     {"oTAIHumanHooks (focus and enemy)",
      [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
     {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},

@@ -9,6 +9,7 @@
                         HUM_BODY_NAKED_V0_C0.TGA with variants V0..V1 and colours C0..C1
   HUM_BODY_COAT0.ASC    the same skeleton in a long coat, texture HUM_BODY_COAT_V0_C0.TGA
   HUM_BASE.ASC          the base animations, one frame range each
+  HUM_DOWN.ASC          the wounded tries to rise of make_demo_chars4_moves.py
   HUMANS_WOUNDED.MDS    the "_wounded" overlay: a bent stand and walk (HUM_WOUNDED.ASC)
   HUMANS_SPRINT.MDS     the sprint overlay: a longer run step (HUM_SPRINT.ASC)
   HUMANS_SWIM.MDS       the slow swim overlay: calmer strokes (HUM_SWIM.ASC)
@@ -28,6 +29,7 @@ import math
 import os
 import sys
 
+import make_demo_chars4_moves as down_moves
 import make_demo_human_moves as moves
 import make_demo_ranged_moves as ranged
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
@@ -359,6 +361,7 @@ if __name__ == "__main__":
     save("HUM_BODY_COAT0.ASC", write_body("HUM_BODY_COAT_V0_C0.TGA", COAT))
     save("HUM_BASE.ASC", write_anims(BONES, BASE_CLIPS + moves.clips()))
     save(moves.LOOK_ASC, write_anims([b for b in BONES if b[0] in moves.LOOK_BONES], moves.look_clips()))
+    save(down_moves.ASC, write_anims(BONES, down_moves.clips()))
     save("HUM_WOUNDED.ASC", write_anims(BONES, WOUNDED_CLIPS))
     save("HUM_1HST.ASC", write_anims(BONES, FIGHT_CLIPS))
     save("HUMANS.MDS", model_script(
@@ -368,7 +371,8 @@ if __name__ == "__main__":
         "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"],
         ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS), {"S_1HATTACK": "S_1HRUN"}) +
         moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
-        ranged.lines(save, write_anims, BONES)))
+        ranged.lines(save, write_anims, BONES) +
+        down_moves.lines()))
     save("HUMANS_WOUNDED.MDS", model_script(
         "HUMANS_WOUNDED", ["The wounded hero: a bent stand and walk over the human base model.",
                            "Made with make_demo_humans.py beside it."],

@@ -51,6 +51,13 @@ inline void FillMode(oCNpcFocus& f, const ModeSpec& m) {
     f.maxRange = std::fmax(m.npcRange, std::fmax(m.itemRange, m.mobRange));
 }
 
+// The character runs the program state ZS_UNCONSCIOUS, as its start leaves it.
+inline void MakeUnconscious(oCNpc* npc) {
+    npc->state.curState.valid = 1;
+    npc->state.curState.index = -1;
+    npc->state.curState.prgIndex = -4;
+}
+
 struct DetectTest : aitest::AITest {
     oCNpcFocus mode;
     oCNpcFocus* savedFocus = nullptr;

@@ -87,6 +87,38 @@ TEST_F(Death, TheFallFollowsTheSideOfTheHit) {
     }
 }
 
+TEST_F(Death, OnTheDemoModelTheFallComesAgainOnlyWithoutAWoundedAnimation) {
+    CopyModels();
+    npctest::FakeSession::Get().game = true;
+    oCNpc* human = NewHuman("NPC_PLAIN");
+    world->AddVob(human);
+    zCModel* model = human->GetModel();
+    ASSERT_NE(model, nullptr);
+    for (const char* name :
+         {"T_STAND_2_WOUNDED", "T_STAND_2_WOUNDEDB", "S_WOUNDED", "S_WOUNDEDB", "T_WOUNDED_2_DEAD",
+          "T_WOUNDEDB_2_DEADB", "T_WOUNDED_TRY", "T_WOUNDEDB_TRY", "T_WOUNDED_2_STAND", "T_WOUNDEDB_2_STAND"})
+        EXPECT_NE(model->GetAniFromAniName(zSTRING(name)), nullptr)
+            << name << " is among the demo's animations";
+    human->CheckUnconscious();
+    human->GetEM()->ProcessMessageList();
+    ASSERT_EQ(g_played.size(), 1u);
+    EXPECT_EQ(g_played[0].name, "T_STAND_2_WOUNDEDB");
+    model->StartAni(zSTRING("S_WOUNDED"));
+    human->CheckUnconscious();
+    human->GetEM()->ProcessMessageList();
+    EXPECT_EQ(g_played.size(), 1u) << "lying wounded already";
+
+    // a shrunk character dies with its model and controller brought back first
+    human->Shrink();
+    ASSERT_EQ(human->GetAnictrl(), nullptr);
+    human->DoDie(nullptr);
+    ASSERT_NE(human->GetAnictrl(), nullptr);
+    EXPECT_EQ(human->GetAnictrl()->surfaceAlignMode, 1);
+    EXPECT_TRUE(human->IsAIState(-3));
+    EXPECT_EQ(human->GetAttribute(NPC_ATR_HITPOINTS), 0);
+    world->RemoveVob(human);
+}
+
 TEST_F(Death, DeathSchedulesTheRespawnedCopy) {
     oCNpc* copy = New("NPC_PLAIN");
     copy->spawnReinsert = 1;

@@ -36,12 +36,6 @@ struct LoggingContainer : oCItemContainer {
     }
 };
 
-void MakeUnconscious(oCNpc* npc) {
-    npc->state.curState.valid = 1;
-    npc->state.curState.index = -1;
-    npc->state.curState.prgIndex = -4;
-}
-
 struct Enemy : DetectTest {
     oCNpc* self = nullptr;
     void SetUp() override {

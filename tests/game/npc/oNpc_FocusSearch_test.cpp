@@ -12,12 +12,6 @@ const ModeSpec kNormal{1000, 45, 1, 300, 45, 0, 300, 45, 0};
 const ModeSpec kMelee{500, 60, 1, 0, 0, -1, 1000, 30, -1};
 const ModeSpec kRanged{3000, 30, 1, 0, 0, -1, 1000, 30, -1};
 
-void MakeUnconscious(oCNpc* npc) {
-    npc->state.curState.valid = 1;
-    npc->state.curState.index = -1;
-    npc->state.curState.prgIndex = -4;
-}
-
 struct Focus : DetectTest {
     oCNpc* hero = nullptr;
     void SetUp() override {

@@ -2,6 +2,7 @@
 // waiting for a question, and trade offers that go back or change hands.
 #include "tests/game/npc/detect_fixture.h"
 
+#include "engine/cutscene/zCSCutscene.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpcMessage.h"
@@ -164,6 +165,39 @@ TEST_F(Talk, WaitingForAQuestionEndsWithTheYesAnswerOrTheGoodbye) {
     EXPECT_EQ(ScriptInt("BYECALLS"), 1);
 }
 
+TEST_F(Talk, ACutsceneThatIsNotGlobalStopsForTheTalk) {
+    static zCCutscene* stopped;
+    static bool global;
+    stopped = nullptr;
+    oNpcGameHooks.isCutsceneContext = [](zCCutscene*) { return true; };
+    oNpcGameHooks.isOutputUnit = [](zCCutscene*) { return false; };
+    oNpcGameHooks.isGlobalCutscene = [](zCCutscene*) { return global; };
+    oNpcGameHooks.stopCutscene = [](zCCutscene* cs) { stopped = cs; };
+    auto* cs = new zCCutscene;
+    for (bool g : {true, false}) {
+        SCOPED_TRACE(g ? "global" : "not global");
+        global = g;
+        stopped = nullptr;
+        asker->GetEM()->SetCutscene(cs);
+        // a spoken line of the cutscene is running
+        auto* line = new oCMsgConversation(oCMsgConversation::EV_PLAYANISOUND, zSTRING("LINE"));
+        line->SetCutsceneMode(1);
+        asker->GetEM()->OnMessage(line, asker);
+        EXPECT_EQ(asker->CanBeTalkedTo(), 1);
+        EXPECT_EQ(stopped, g ? nullptr : cs);
+        EXPECT_TRUE(line->IsDeleted()) << "the running line is stopped in either case";
+        asker->GetEM()->KillMessages();
+        asker->GetEM()->SetCutscene(nullptr);
+    }
+    cs->Release();
+
+    // in "ZS_TALK" only an empty queue lets the hero talk
+    asker->state.StartAIState(zSTRING("ZS_TALK"), 0, 0, 0, 0);
+    EXPECT_EQ(asker->CanBeTalkedTo(), 1);
+    asker->GetEM()->OnMessage(new oCMsgConversation(oCMsgConversation::EV_OUTPUT, hero), asker);
+    EXPECT_EQ(asker->CanBeTalkedTo(), 0);
+}
+
 struct Trade : Talk {
     oCItem* Stack(oCNpc* owner, int instance, int amount, bool stackable) {
         auto* item = new oCItem;
@@ -211,6 +245,33 @@ TEST_F(Trade, ACancelledTradeReturnsTheItems) {
     EXPECT_EQ(asker->CheckItemReactModule(hero, hero->GetTradeItem()), 0);
     EXPECT_EQ(Amount(hero, 903), 1);
     EXPECT_EQ(Amount(asker, 902), 1);
+}
+
+// The trade manager's module: bread for a gold piece (instance 901).
+struct BreadForGold : oCItemReactModule {
+    int reactions = 0;
+    void GetOfferedInstance(int& instance, int& amount) override { instance = 901, amount = 3; }
+    int StartReaction(int) override { return ++reactions; }
+};
+
+TEST_F(Trade, AnOfferFromTheModuleAndAReactionThatExchanges) {
+    static BreadForGold module;
+    module = BreadForGold{};
+    oTNpcLifeHooks life;
+    life.getTradeModule = [](oCNpc*, oCNpc*, oCItem*) -> oCItemReactModule* { return &module; };
+    oCNpc::S_SetLifeHooks(life);
+    Stack(asker, 901, 10, true);
+    hero->OpenTradeContainer(Stack(hero, 902, 1, false), asker, 1);
+    asker->OpenTradeOffer(hero);
+    ASSERT_NE(asker->GetTradeItem(), nullptr);
+    EXPECT_EQ(asker->GetTradeItem()->GetInstance(), 901);
+    EXPECT_EQ(asker->GetTradeItem()->amount, 1) << "one piece for a player";
+    EXPECT_EQ(asker->CheckItemReactModule(hero, hero->GetTradeItem()), 1);
+    EXPECT_EQ(module.reactions, 1);
+    EXPECT_EQ(Amount(asker, 902), 1) << "the bread changed hands";
+    EXPECT_EQ(Amount(hero, 901), 1);
+    EXPECT_EQ(Amount(asker, 901), 9);
+    oCNpc::S_SetLifeHooks(oTNpcLifeHooks{});
 }
 
 TEST_F(Trade, AnExchangeGivesEachTheOthersOffer) {

@@ -1,0 +1,24 @@
+// A shepherd of the demo village who comes back two game hours after he dies, at the level's
+// start point. The respawn flag is given by the world's insert built-in that respawns
+// ("Wld_InsertNpcAndRespawn"); respawnTime and spawnPoint are his own.
+
+instance SHEPHERD_BRAN (C_NPC) {
+    name[0]                         = "Bran";
+    guild                           = GIL_FARMER;
+    level                           = 1;
+    voice                           = 2;
+    attribute[ATR_HITPOINTS]        = 40;
+    attribute[ATR_HITPOINTS_MAX]    = 40;
+    attribute[ATR_STRENGTH]         = 15;
+    attribute[ATR_DEXTERITY]        = 20;
+    damage[DAM_INDEX_BLUNT]         = 4;
+    damageType                      = DAM_BLUNT;
+    fightMode                       = FMODE_FIST;
+    senses                          = SENSE_SEE | SENSE_HEAR | SENSE_SMELL;
+    sensesRange                     = 1200;
+    spawnPoint                      = "DEMO_LEVEL_START";
+    respawnTime                     = 2;
+};
+
+const string SHEPHERD_BRAN_VISUAL[3]  = { "HUMANS.MDS", "HUM_BODY_NAKED0", "HUM_HEAD_BALD" };
+const int    SHEPHERD_BRAN_VISUALVAR[4] = { 1, 1, 0, 1 };
