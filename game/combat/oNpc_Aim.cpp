@@ -11,7 +11,9 @@ namespace {
 // The float nearest 1/90: -45..45 degrees become 0..1 of the aim blend.
 constexpr float kAimScale = 0.011111111f;
 
-bool Alive(const oCNpc* npc) { return npc && npc->attribute[NPC_ATR_HITPOINTS] >= 1; }
+bool Alive(const oCNpc* npc) {
+    return npc && npc->attribute[NPC_ATR_HITPOINTS] >= 1;
+}
 
 } // namespace
 
@@ -27,7 +29,8 @@ int oCNpc::InitAim(oCMsgAttack* msg, oCNpc** target, int* ranged, int* munition,
         oCItem* weapon = nullptr;
         if (mode >= 2 && mode <= 4) weapon = GetSlotItem(zSTRING(NPC_NODE_RIGHTHAND));
         if (mode == NPC_WEAPON_CBOW) weapon = GetSlotItem(zSTRING(NPC_NODE_RIGHTHAND));
-        if (mode == NPC_WEAPON_BOW || mode == NPC_WEAPON_MAG) weapon = GetSlotItem(zSTRING(NPC_NODE_LEFTHAND));
+        if (mode == NPC_WEAPON_BOW || mode == NPC_WEAPON_MAG)
+            weapon = GetSlotItem(zSTRING(NPC_NODE_LEFTHAND));
         *munition = IsMunitionAvailable(weapon) ? 1 : 0;
     }
     if (deleteDuplicates && msg) {

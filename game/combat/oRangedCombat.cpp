@@ -12,7 +12,9 @@
 
 namespace {
 
-oCNpc* Npc(zCVob* vob) { return dynamic_cast<oCNpc*>(vob); }
+oCNpc* Npc(zCVob* vob) {
+    return dynamic_cast<oCNpc*>(vob);
+}
 
 // A one-time damage message of an arrow: point damage of a ranged weapon, its full damage.
 void SendArrowDamage(zCVob* victim, zCVob* shooter, oCItem* arrow, const zVEC3& hit) {

@@ -18,7 +18,9 @@ namespace {
 constexpr int kFirstTransformation = 47;
 constexpr int kLastTransformation = 58;
 
-bool Held(int key) { return zinput && zinput->GetState(static_cast<unsigned short>(key)) != 0; }
+bool Held(int key) {
+    return zinput && zinput->GetState(static_cast<unsigned short>(key)) != 0;
+}
 
 void Log10(const char* text) {
     if (zerr.GetFilterLevel() >= 10) zERR_MESSAGE(10, 0, text);
@@ -29,7 +31,9 @@ oCSpell* Selected(oCNpc* npc) {
     return book ? book->GetSelectedSpell() : nullptr;
 }
 
-int UseOldControls() { return oNpcSceneHooks.useOldControls ? oNpcSceneHooks.useOldControls() : 0; }
+int UseOldControls() {
+    return oNpcSceneHooks.useOldControls ? oNpcSceneHooks.useOldControls() : 0;
+}
 
 // The word of the spell's animations: its entry in the script's "spellFXAniLetters".
 zSTRING SpellAniWord(int spellID) {

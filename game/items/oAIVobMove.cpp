@@ -63,15 +63,21 @@ int GroupOf(const zCPolygon* poly) {
     return poly && poly->GetMaterial() ? poly->GetMaterial()->GetMatGroup() : zMAT_GROUP_UNDEF;
 }
 
-bool IsCharacter(const zCVob* vob) { return vob && vob->GetVobType() == zVOB_TYPE_NSC; }
-bool IsItem(const zCVob* vob) { return vob && vob->GetVobType() == zVOB_TYPE_ITEM; }
+bool IsCharacter(const zCVob* vob) {
+    return vob && vob->GetVobType() == zVOB_TYPE_NSC;
+}
+bool IsItem(const zCVob* vob) {
+    return vob && vob->GetVobType() == zVOB_TYPE_ITEM;
+}
 
 void Coll(zCVob* v, int on) {
     v->SetCollDetStat(on);
     v->SetCollDetDyn(on);
 }
 
-void Gravity(zCVob* v, int on) { v->GetRigidBody()->SetGravityEnabled(on); }
+void Gravity(zCVob* v, int on) {
+    v->GetRigidBody()->SetGravityEnabled(on);
+}
 
 // Holds value in field: one reference taken, the old one given back.
 template <class T> void Hold(T*& field, T* value) {
@@ -115,7 +121,8 @@ bool IsLevel(const zCCollisionObject* obj) {
 
 // An object field of a save game: the character left out of the save is written as null.
 void WriteHeld(zCArchiver& arc, const char* key, zCObject* obj) {
-    zCVob* excluded = oCAISound::S_GetHooks().excludedFromSave ? oCAISound::S_GetHooks().excludedFromSave() : nullptr;
+    zCVob* excluded =
+        oCAISound::S_GetHooks().excludedFromSave ? oCAISound::S_GetHooks().excludedFromSave() : nullptr;
     arc.WriteObject(key, excluded && obj == excluded ? nullptr : obj);
 }
 
@@ -140,7 +147,9 @@ float ReadDistance(const char* name, float fallback) {
 
 // ---- sounds ----------------------------------------------------------------------------------
 
-oCAISound::~oCAISound() { RemoveSlideSound(); }
+oCAISound::~oCAISound() {
+    RemoveSlideSound();
+}
 
 void oCAISound::RemoveSlideSound() {
     if (!slideSoundOn) return;
@@ -201,9 +210,15 @@ oCAIVobMove::~oCAIVobMove() {
     Hold(owner, static_cast<zCVob*>(nullptr));
 }
 
-void oCAIVobMove::SetHeld(zCVob*& field, zCVob* value) { Hold(field, value); }
-void oCAIVobMove::AddIgnoreCDVob(zCVob* v) { AddIgnore(ignoreVobList, v); }
-void oCAIVobMove::ClearIgnoreCDVob() { ClearIgnore(ignoreVobList); }
+void oCAIVobMove::SetHeld(zCVob*& field, zCVob* value) {
+    Hold(field, value);
+}
+void oCAIVobMove::AddIgnoreCDVob(zCVob* v) {
+    AddIgnore(ignoreVobList, v);
+}
+void oCAIVobMove::ClearIgnoreCDVob() {
+    ClearIgnore(ignoreVobList);
+}
 
 void oCAIVobMove::Archive(zCArchiver& arc) {
     if (!arc.InSaveGame()) return;
@@ -261,13 +276,16 @@ void oCAIVobMove::DoAI(zCVob* v, int& vobDeleted) {
         zCVob* entry = ignoreVobList[i];
         if (entry == owner || v->GetTouchList().Search(entry) >= 0) continue;
         ignoreVobList.RemoveOrderIndex(i);
-        if (zerr.GetFilterLevel() >= 5) zERR_MESSAGE(5, 0, "U:VOBMOVE:No longer touching Vob:" + entry->GetObjectName());
+        if (zerr.GetFilterLevel() >= 5)
+            zERR_MESSAGE(5, 0, "U:VOBMOVE:No longer touching Vob:" + entry->GetObjectName());
         entry->Release();
     }
     if (!v->GetPhysicsEnabled()) v->SetSleeping(1);
 }
 
-int oCAIVobMove::CanThisCollideWith(zCVob* v) { return ignoreVobList.Search(v) >= 0 ? 0 : 1; }
+int oCAIVobMove::CanThisCollideWith(zCVob* v) {
+    return ignoreVobList.Search(v) >= 0 ? 0 : 1;
+}
 
 void oCAIVobMove::ReportCollisionToAI(const zCCollisionReport& report) {
     StartCollisionSound(vob, report);
@@ -276,7 +294,8 @@ void oCAIVobMove::ReportCollisionToAI(const zCCollisionReport& report) {
 
 // ---- torches ---------------------------------------------------------------------------------
 
-void oCAIVobMoveTorch::Init(zCVob* v, zCVob* who, const zVEC3& start, float angle, float f, const zMAT4* trafo) {
+void oCAIVobMoveTorch::Init(zCVob* v, zCVob* who, const zVEC3& start, float angle, float f,
+                            const zMAT4* trafo) {
     oCAIVobMove::Init(v, who, start, angle, f, trafo);
 }
 
@@ -292,7 +311,8 @@ int oCAIVobMoveTorch::CheckWater() {
     const zVEC3 at = vob->GetPositionWorld();
     const zVEC3 start(at.x, vob->GetBBox3DWorld().maxs.y, at.z);
     // the nearest polygon above, water included (traces pass water unless asked for it)
-    if (!world->TraceRayNearestHit(start, zVEC3(0, 1000, 0), vob, zRAYFLAG_NEAREST_POLY | zRAYFLAG_TEST_WATER))
+    if (!world->TraceRayNearestHit(start, zVEC3(0, 1000, 0), vob,
+                                   zRAYFLAG_NEAREST_POLY | zRAYFLAG_TEST_WATER))
         return 0;
     if (GroupOf(world->traceRayReport.hitPoly) != zMAT_GROUP_WATER) return 0;
     BurnedOut();
@@ -329,9 +349,15 @@ oCAIArrowBase::~oCAIArrowBase() {
     SetHeldVob(nullptr);
 }
 
-void oCAIArrowBase::SetHeldVob(zCVob* value) { Hold(vob, value); }
-void oCAIArrowBase::AddIgnoreCDVob(zCVob* v) { AddIgnore(ignoreList, v); }
-void oCAIArrowBase::ClearIgnoreCDVob() { ClearIgnore(ignoreList); }
+void oCAIArrowBase::SetHeldVob(zCVob* value) {
+    Hold(vob, value);
+}
+void oCAIArrowBase::AddIgnoreCDVob(zCVob* v) {
+    AddIgnore(ignoreList, v);
+}
+void oCAIArrowBase::ClearIgnoreCDVob() {
+    ClearIgnore(ignoreList);
+}
 
 void oCAIArrowBase::RemoveTrail() {
     if (trailVob && trailVob->GetHomeWorld()) trailVob->GetHomeWorld()->RemoveVob(trailVob);
@@ -467,7 +493,9 @@ void oCAIArrowBase::ReportCollisionToAI(const zCCollisionReport& report) {
 
 // ---- arrows ----------------------------------------------------------------------------------
 
-oCAIArrow::~oCAIArrow() { ClearUsedVobs(); }
+oCAIArrow::~oCAIArrow() {
+    ClearUsedVobs();
+}
 
 void oCAIArrow::Archive(zCArchiver& arc) {
     oCAIArrowBase::Archive(arc);
@@ -485,7 +513,9 @@ void oCAIArrow::Unarchive(zCArchiver& arc) {
     ReadHeld(arc, "ownerNpc", ownerNpc);
 }
 
-void oCAIArrow::SetTarget(zCVob* v) { Hold(target, v); }
+void oCAIArrow::SetTarget(zCVob* v) {
+    Hold(target, v);
+}
 
 void oCAIArrow::ClearUsedVobs() {
     ClearIgnoreCDVob();
@@ -502,7 +532,8 @@ void oCAIArrow::SetupAIVob(zCVob* missile, zCVob* shooter, zCVob* aimAt) {
     Hold(ownerNpc, IsCharacter(shooter) ? shooter : nullptr);
     Hold(arrow, dynamic_cast<oCItem*>(missile));
     if (!missile) return;
-    const zMAT4 start = shooter ? shooter->GetTrafoModelNodeToWorld(zSTRING("ZS_RIGHTHAND")) : missile->GetTrafoObjToWorld();
+    const zMAT4 start =
+        shooter ? shooter->GetTrafoModelNodeToWorld(zSTRING("ZS_RIGHTHAND")) : missile->GetTrafoObjToWorld();
     AddIgnoreCDVob(shooter);
     missile->SetSleeping(0);
     missile->SetPhysicsEnabled(1);
@@ -554,7 +585,9 @@ float oCAIArrow::S_MaxDist() {
     return s_maxDist;
 }
 
-void oCAIArrow::S_ResetDistances() { s_minDist = s_maxDist = -1; }
+void oCAIArrow::S_ResetDistances() {
+    s_minDist = s_maxDist = -1;
+}
 
 int oCAIArrow::S_HitChanceByDistance(int c, float d) {
     const float minDist = S_MinDist(), maxDist = S_MaxDist();
@@ -565,7 +598,8 @@ int oCAIArrow::S_HitChanceByDistance(int c, float d) {
 
 void oCAIArrow::ReportCollisionToAI(const zCCollisionReport& report) {
     collision = 0;
-    if (!report.object0 || !report.object0->GetCollObjClass()->IsA(&zCCollObjectProjectile::s_oCollObjClass)) return;
+    if (!report.object0 || !report.object0->GetCollObjClass()->IsA(&zCCollObjectProjectile::s_oCollObjClass))
+        return;
     StartCollisionSound(arrow, report);
     zCVob* hitVob = nullptr;
     if (report.object1 && report.object1->GetCollObjClass()->IsA(&zCCollObjectCharacter::s_oCollObjClass)) {
@@ -578,17 +612,19 @@ void oCAIArrow::ReportCollisionToAI(const zCCollisionReport& report) {
         if (IsCharacter(hitVob)) {
             if (!ownerNpc) {
                 // no shooter to roll for: the arrow hits, and its damage has no attacker
-                if (s_hooks.sendArrowDamage) s_hooks.sendArrowDamage(hitVob, nullptr, arrow, report.contactPoint);
+                if (s_hooks.sendArrowDamage)
+                    s_hooks.sendArrowDamage(hitVob, nullptr, arrow, report.contactPoint);
             } else {
                 const float d = ownerNpc->GetDistanceToVob(*hitVob);
                 const int base = s_hooks.rangedHitChance ? s_hooks.rangedHitChance(ownerNpc) : 0;
                 const int c = S_HitChanceByDistance(base, d);
                 if (zerr.GetFilterLevel() >= 9)
                     zERR_MESSAGE(9, 0,
-                                 "C: Arrow could hit " + hitVob->GetObjectName() + " calculated a final damagechance of " +
-                                     zSTRING(c) + " percent");
+                                 "C: Arrow could hit " + hitVob->GetObjectName() +
+                                     " calculated a final damagechance of " + zSTRING(c) + " percent");
                 if (zRand() % 100 < c) {
-                    if (s_hooks.sendArrowDamage) s_hooks.sendArrowDamage(hitVob, ownerNpc, arrow, report.contactPoint);
+                    if (s_hooks.sendArrowDamage)
+                        s_hooks.sendArrowDamage(hitVob, ownerNpc, arrow, report.contactPoint);
                 } else {
                     hitGranted = 0;
                 }
@@ -596,8 +632,8 @@ void oCAIArrow::ReportCollisionToAI(const zCCollisionReport& report) {
                     s_hooks.assessFightSound(ownerNpc, vob->GetPositionWorld(), hitVob);
             }
         } else {
-            hitVob->GetEM()->OnDamage(arrow, ownerNpc, static_cast<float>(arrow->GetFullDamage()), arrow->GetDamageTypes(),
-                                      arrow->GetPositionWorld());
+            hitVob->GetEM()->OnDamage(arrow, ownerNpc, static_cast<float>(arrow->GetFullDamage()),
+                                      arrow->GetDamageTypes(), arrow->GetPositionWorld());
         }
     }
     AddIgnoreCDVob(arrow);
@@ -612,8 +648,12 @@ oCAIDrop::~oCAIDrop() {
     Hold(owner, static_cast<zCVob*>(nullptr));
 }
 
-void oCAIDrop::AddIgnoreCDVob(zCVob* v) { AddIgnore(ignoreList, v); }
-void oCAIDrop::ClearIgnoreCDVob() { ClearIgnore(ignoreList); }
+void oCAIDrop::AddIgnoreCDVob(zCVob* v) {
+    AddIgnore(ignoreList, v);
+}
+void oCAIDrop::ClearIgnoreCDVob() {
+    ClearIgnore(ignoreList);
+}
 
 void oCAIDrop::SetupAIVob(zCVob* v, zCVob* who) {
     ClearIgnoreCDVob();
@@ -668,7 +708,9 @@ void oCAIDrop::DoAI(zCVob* v, int&) {
     v->SetPhysicsEnabled(1);
 }
 
-int oCAIDrop::CanThisCollideWith(zCVob* v) { return ignoreList.Search(v) >= 0 ? 0 : 1; }
+int oCAIDrop::CanThisCollideWith(zCVob* v) {
+    return ignoreList.Search(v) >= 0 ? 0 : 1;
+}
 
 void oCAIDrop::ReportCollisionToAI(const zCCollisionReport& report) {
     StartCollisionSound(vob, report);

@@ -137,10 +137,10 @@ public:
 
     zCArray<zCVob*> ignoreList; // one reference each
     int collision = 0;
-    float timeLeft = -1; // 1.0 is 20 s; -1 until the first hit
+    float timeLeft = -1;  // 1.0 is 20 s; -1 until the first hit
     zCVob* vob = nullptr; // one reference
     int startDustFX = 0;
-    zCVob* trailVob = nullptr;        // one reference
+    zCVob* trailVob = nullptr;         // one reference
     zCPolyStrip* trailStrip = nullptr; // one reference
     float trailTimer = 0;
     int hitGranted = 1;
@@ -181,9 +181,9 @@ public:
     // Forgets the read distances (a new script).
     static void S_ResetDistances();
 
-    oCItem* arrow = nullptr;    // one reference
-    zCVob* ownerNpc = nullptr;  // one reference; a character
-    zCVob* target = nullptr;    // one reference
+    oCItem* arrow = nullptr;   // one reference
+    zCVob* ownerNpc = nullptr; // one reference; a character
+    zCVob* target = nullptr;   // one reference
 };
 
 // An item falling from a character's right hand.

@@ -306,7 +306,9 @@ public:
         return nullptr;
     }
     // The selected spell's set-up on a target, one step of investing, the cast.
-    virtual void Spell_Setup(zCVob* caster, zCVob* target, int flag) { (void)caster, (void)target, (void)flag; }
+    virtual void Spell_Setup(zCVob* caster, zCVob* target, int flag) {
+        (void)caster, (void)target, (void)flag;
+    }
     virtual void Spell_Invest() {}
     virtual void Spell_Cast() {}
 
@@ -338,7 +340,12 @@ public:
     // The spell's visual effect, in its state 3 while investing (null without one).
     virtual oCVisualFX* GetVisualFX() { return nullptr; }
     // ---- the invest and cast cycle (the caster's magic control drives it) ----
-    enum : int { SPL_STATUS_DONTINVEST = 0, SPL_STATUS_CANINVEST = 1, SPL_STATUS_CAST = 2, SPL_STATUS_STOP = 3 };
+    enum : int {
+        SPL_STATUS_DONTINVEST = 0,
+        SPL_STATUS_CANINVEST = 1,
+        SPL_STATUS_CAST = 2,
+        SPL_STATUS_STOP = 3
+    };
     int GetSpellStatus() const { return spellStatus; }
     void SetInvestedMana(int mana) { manaInvested = mana; }
     virtual int IsInvestSpell() { return 0; }

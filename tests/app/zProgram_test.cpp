@@ -1468,9 +1468,12 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
         const char* name;
         const char* base;
         bool abstract;
-    } classes[] = {{"oCAISound", "zCAIBase", true},            {"oCAIVobMove", "oCAISound", false},
-                   {"oCAIVobMoveTorch", "oCAIVobMove", false}, {"oCAIArrowBase", "oCAISound", false},
-                   {"oCAIArrow", "oCAIArrowBase", false},      {"oCAIDrop", "oCAISound", false}};
+    } classes[] = {{"oCAISound", "zCAIBase", true},
+                   {"oCAIVobMove", "oCAISound", false},
+                   {"oCAIVobMoveTorch", "oCAIVobMove", false},
+                   {"oCAIArrowBase", "oCAISound", false},
+                   {"oCAIArrow", "oCAIArrowBase", false},
+                   {"oCAIDrop", "oCAISound", false}};
     for (const auto& c : classes) {
         SCOPED_TRACE(c.name);
         zCClassDef* def = zCClassDef::GetClassDef(zSTRING(c.name));
@@ -1540,10 +1543,12 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
     const std::vector<std::string> records = soundlib::Records();
     soundlib::ClearRecords();
     // a metal item on stone: the pair's own sound
-    const std::string size = " " + std::to_string(fs::file_size(fs::path(root) / "data/sound/DRAWSOUND_ME.WAV")) + " ";
+    const std::string size =
+        " " + std::to_string(fs::file_size(fs::path(root) / "data/sound/DRAWSOUND_ME.WAV")) + " ";
     bool played = false;
     for (const std::string& r : records)
-        played = played || (r.rfind("AIL_set_3D_sample_file", 0) == 0 && (r + " ").find(size) != std::string::npos);
+        played = played ||
+                 (r.rfind("AIL_set_3D_sample_file", 0) == 0 && (r + " ").find(size) != std::string::npos);
     EXPECT_TRUE(played) << "the item-on-level hit sound";
     EXPECT_FLOAT_EQ(ai->timeLeft, 1.0f) << "the arrow counts its hit";
     zsound->SetListener(nullptr);

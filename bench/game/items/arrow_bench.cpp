@@ -138,8 +138,12 @@ void Volleys(benchmark::State& state, float wallZ) {
 }
 
 // 40 frames of 10 ms carry an arrow 800 units.
-void BM_Arrows500Flight(benchmark::State& state) { Volleys(state, 5000); }
-void BM_Arrows500Impact(benchmark::State& state) { Volleys(state, 400); }
+void BM_Arrows500Flight(benchmark::State& state) {
+    Volleys(state, 5000);
+}
+void BM_Arrows500Impact(benchmark::State& state) {
+    Volleys(state, 400);
+}
 BENCHMARK(BM_Arrows500Flight)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_Arrows500Impact)->Unit(benchmark::kMillisecond)->Iterations(30);
 

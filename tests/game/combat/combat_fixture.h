@@ -58,7 +58,8 @@ struct CombatTest : ctltest::ControlTest {
     // The bow's stances (the aim stance a loop), transitions leading into them, the spell
     // animations of the word "FIB", and the cast fail.
     void BowModel() {
-        Loops({"S_BOWRUN", "S_BOWAIM", "S_BOWSHOOT", "S_MAGRUN", "S_FIBCAST", "S_FIBSHOOT", "S_RUN", "S_WALKL"});
+        Loops({"S_BOWRUN", "S_BOWAIM", "S_BOWSHOOT", "S_MAGRUN", "S_FIBCAST", "S_FIBSHOOT", "S_RUN",
+               "S_WALKL"});
         Transition("T_BOWRUN_2_BOWAIM", "S_BOWAIM");
         Transition("T_BOWAIM_2_BOWSHOOT", "S_BOWSHOOT");
         Transition("T_BOWRELOAD", "S_BOWAIM");

@@ -173,12 +173,15 @@ TEST_F(VobAITest, SoundMaterialsFollowItemsArmourAndLevel) {
     const struct {
         zTMat_Group group;
         int expected;
-    } groups[] = {{zMAT_GROUP_WOOD, zMAT_GROUP_WOOD},   {zMAT_GROUP_METAL, zMAT_GROUP_METAL},
-                  {zMAT_GROUP_UNDEF, zMAT_GROUP_UNDEF}, {zMAT_GROUP_SNOW, zMAT_GROUP_SNOW},
+    } groups[] = {{zMAT_GROUP_WOOD, zMAT_GROUP_WOOD},
+                  {zMAT_GROUP_METAL, zMAT_GROUP_METAL},
+                  {zMAT_GROUP_UNDEF, zMAT_GROUP_UNDEF},
+                  {zMAT_GROUP_SNOW, zMAT_GROUP_SNOW},
                   {zMAT_GROUP_STONE, zMAT_GROUP_STONE}};
     for (const auto& g : groups) {
         sounds.hits.clear();
-        zCPolygon* poly = AddLevelQuad(zVEC3(0, 0, 0), zVEC3(0, 0, 1), zVEC3(1, 0, 1), zVEC3(1, 0, 0), Material(g.group));
+        zCPolygon* poly =
+            AddLevelQuad(zVEC3(0, 0, 0), zVEC3(0, 0, 1), zVEC3(1, 0, 1), zVEC3(1, 0, 0), Material(g.group));
         level.m_aoPolyList.EmptyList();
         level.m_aoPolyList.InsertEnd(poly);
         ai->StartCollisionSound(crate, Report(&level));
@@ -230,8 +233,8 @@ TEST_F(VobAITest, HitChanceFallsWithDistance) {
         float distance;
         int expected;
     } cases[] = {
-        {60, 0, 100},     {60, 500, 80}, {60, 1000, 60}, {60, 1001, 53}, {60, 5000, 30},
-        {60, 10000, 0},   {60, 12000, -12}, {100, 700, 100}, {0, 0, 100},
+        {60, 0, 100},   {60, 500, 80},    {60, 1000, 60},  {60, 1001, 53}, {60, 5000, 30},
+        {60, 10000, 0}, {60, 12000, -12}, {100, 700, 100}, {0, 0, 100},
     };
     for (const auto& c : cases)
         EXPECT_EQ(oCAIArrow::S_HitChanceByDistance(c.chance, c.distance), c.expected)
@@ -400,8 +403,8 @@ TEST_F(VobAITest, HitMissileRaisesDustThenFadesAndLeaves) {
     oCItem* missile = Item();
     oCAIArrow* ai = Shoot(missile, shooter);
     ai->AddRef();
-    level.m_aoPolyList.InsertEnd(
-        AddLevelQuad(zVEC3(0, 0, 0), zVEC3(0, 0, 1), zVEC3(1, 0, 1), zVEC3(1, 0, 0), Material(zMAT_GROUP_STONE)));
+    level.m_aoPolyList.InsertEnd(AddLevelQuad(zVEC3(0, 0, 0), zVEC3(0, 0, 1), zVEC3(1, 0, 1), zVEC3(1, 0, 0),
+                                              Material(zMAT_GROUP_STONE)));
     ai->ReportCollisionToAI(Report(&level));
     const int before = world->GetNumVobs();
     ztimer.frameTimeFloat = 10;
@@ -552,8 +555,8 @@ TEST_F(VobAITest, TorchUnderWaterBurnsOut) {
     EXPECT_EQ(deleted, 0) << "dry";
     const int before = world->GetNumVobs();
     // the water surface faces down, so the upward ray meets its front
-    AddLevelQuad(zVEC3(-1000, 300, -1000), zVEC3(-1000, 300, 1000), zVEC3(1000, 300, 1000), zVEC3(1000, 300, -1000),
-                 Material(zMAT_GROUP_WATER));
+    AddLevelQuad(zVEC3(-1000, 300, -1000), zVEC3(-1000, 300, 1000), zVEC3(1000, 300, 1000),
+                 zVEC3(1000, 300, -1000), Material(zMAT_GROUP_WATER));
     ai->AddRef();
     torch->DoFrameActivity();
     EXPECT_EQ(torch->GetHomeWorld(), nullptr) << "the torch is gone";
@@ -597,7 +600,8 @@ TEST_F(VobAITest, DroppedItemFallsAndLosesItsAIOnceAtRest) {
 // ---- save games ----
 
 std::string WriteArc(zCObject* obj, int saveGame) {
-    zCArchiver* arc = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
+    zCArchiver* arc =
+        zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
     arc->WriteObject(obj);
     arc->Close();
     zSTRING out;
@@ -675,25 +679,6 @@ TEST_F(VobAITest, SaveGamesKeepTheMissileAndThrowState) {
     ai->Release();
     missile->Release();
     shooter->Release();
-}
-
-TEST_F(VobAITest, TheSixClassesAreRegistered) {
-    const struct {
-        const char* name;
-        const char* base;
-        bool abstract;
-    } classes[] = {{"oCAISound", "zCAIBase", true},        {"oCAIVobMove", "oCAISound", false},
-                   {"oCAIVobMoveTorch", "oCAIVobMove", false}, {"oCAIArrowBase", "oCAISound", false},
-                   {"oCAIArrow", "oCAIArrowBase", false},    {"oCAIDrop", "oCAISound", false}};
-    for (const auto& c : classes) {
-        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(c.name));
-        ASSERT_NE(def, nullptr) << c.name;
-        ASSERT_NE(def->GetBaseClassDef(), nullptr) << c.name;
-        EXPECT_EQ(def->GetBaseClassDef()->GetClassName(), zSTRING(c.base)) << c.name;
-        zCObject* made = def->CreateNewInstance();
-        EXPECT_EQ(made == nullptr, c.abstract) << c.name;
-        if (made) made->Release();
-    }
 }
 
 } // namespace
