@@ -1,6 +1,11 @@
 // Aiming a bow at a target, the shot with its stance and reload, and the end of aiming.
 #include "tests/game/combat/combat_fixture.h"
 
+#include "engine/spatial/zCollisionObject.h"
+#include "engine/spatial/zRigidBody.h"
+#include "game/items/oAIVobMove.h"
+#include "game/npc/oDamageDescriptor.h"
+
 #include <functional>
 
 namespace {
@@ -176,6 +181,60 @@ TEST_F(Aim, StopAimDeletesTheAimMessagesAndStandsUp) {
     Msg* viaDispatch = Queue(Msg::EV_STOPAIM, nullptr);
     npc->OnMessage(viaDispatch, npc);
     EXPECT_TRUE(viaDispatch->IsDeleted());
+}
+
+TEST_F(Aim, TheShotArrowFliesAtTheEnemyAndItsHitQueuesTheDamage) {
+    MakeArcher();
+    oCNpc* foe = Target(0, 600);
+    npc->SetEnemy(foe);
+    npc->hitChance[3] = 100;
+    auto* bow = new oCItem;
+    bow->flags = 0x4;
+    bow->munition = 77;
+    npc->CreateInvSlot(zSTRING(NPC_NODE_LEFTHAND));
+    npc->PutInSlot(zSTRING(NPC_NODE_LEFTHAND), bow, 0);
+    bow->Release();
+    auto* arrow = new oCItem;
+    arrow->instanceIndex = 77;
+    arrow->damageTotal = 15;
+    npc->CreateInvSlot(zSTRING(NPC_NODE_RIGHTHAND));
+    npc->PutInSlot(zSTRING(NPC_NODE_RIGHTHAND), arrow, 0);
+
+    ASSERT_EQ(archer->oCNpc::DoShootArrow(1), 1);
+    EXPECT_EQ(npc->GetSlotItem(zSTRING(NPC_NODE_RIGHTHAND)), nullptr) << "the arrow left the hand";
+    auto* flight = dynamic_cast<oCAIArrow*>(arrow->GetAI());
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(flight->target, foe) << "aimed at the enemy";
+    EXPECT_EQ(flight->ownerNpc, npc);
+    EXPECT_GT(arrow->GetRigidBody()->GetVelocity().z, 1900) << "toward the enemy";
+
+    // the hit on the enemy's body sends the arrow's damage as a one-time message
+    zCCollObjectProjectile flying;
+    flying.SetClientVob(arrow);
+    zCCollObjectCharacter body;
+    body.SetClientVob(foe);
+    zCCollisionReport report;
+    report.object0 = &flying;
+    report.object1 = &body;
+    report.contactPoint = foe->GetPositionWorld();
+    flight->ReportCollisionToAI(report);
+    zCEventManager* em = foe->GetEM();
+    oCMsgDamage* damage = nullptr;
+    for (int i = 0; i < em->GetNumMessages(); ++i)
+        if (auto* m = dynamic_cast<oCMsgDamage*>(em->GetEventMessage(i))) damage = m;
+    ASSERT_NE(damage, nullptr);
+    EXPECT_EQ(damage->GetSubType(), oCMsgDamage::EV_DAMAGE_ONCE);
+    const oCNpc::oSDamageDescriptor& d = damage->damage_descriptor;
+    EXPECT_EQ(d.attackerNpc, npc);
+    EXPECT_EQ(d.weapon, arrow);
+    EXPECT_EQ(d.damageTypes, static_cast<std::uint32_t>(oEDamageType_Point));
+    EXPECT_EQ(d.weaponModes, static_cast<std::uint32_t>(oCNpc::oSDamageDescriptor::kModeRanged));
+    EXPECT_FLOAT_EQ(d.totalDamage, static_cast<float>(arrow->GetFullDamage()));
+    EXPECT_EQ(d.spellId, -1);
+    EXPECT_EQ(d.hitLocation, foe->GetPositionWorld());
+    arrow->SetAI(nullptr);
+    if (arrow->GetHomeWorld()) arrow->GetHomeWorld()->RemoveVob(arrow);
+    arrow->Release();
 }
 
 } // namespace
