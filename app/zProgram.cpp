@@ -484,6 +484,13 @@ void InstallRangedCombatHooks() {
     oCAIHuman::S_InstallMagicHooks();
 }
 
+// ---- damage ----
+
+// The damage road behind every character's OnDamage, and the damage messages' handlers.
+void InstallDamageHooks() {
+    oCNpc::S_InstallDamageRoad();
+}
+
 } // namespace
 
 bool zProgram_CheckInstallation() {
@@ -515,6 +522,7 @@ void zProgram_InstallHooks() {
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
     InstallRangedCombatHooks();
+    InstallDamageHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

@@ -67,6 +67,11 @@ void SetWeather(const zSTRING& theme) {
 
 } // namespace
 
+oCZoneMusic::~oCZoneMusic() {
+    if (s_musiczone == this) s_musiczone = nullptr;
+    if (s_oldmusiczone == this) s_oldmusiczone = nullptr;
+}
+
 void oCZoneMusic::ResetStatics() {
     s_musiczone = s_oldmusiczone = nullptr;
     s_daytime = 1;

@@ -19,6 +19,9 @@ class oCZoneMusic : public zCZoneMusic {
     zCLASS_DECLARATION(oCZoneMusic)
 public:
     oCZoneMusic() = default;
+    // Clears the current and the previous zone when they are this one (a level's zones go with
+    // its world; the next level's may be made at the same address).
+    ~oCZoneMusic() override;
 
     void ProcessZoneList(const zCZoneList& zoneList, const zCZoneList& zoneDeactivateList,
                          zCWorld* world) override;

@@ -31,6 +31,7 @@ class oCMOB;
 class oCMobInter;
 class oCMsgAttack;
 class oCMsgConversation;
+class oCMsgDamage;
 class oCMsgMagic;
 class oCMsgManipulate;
 class oCMsgMovement;
@@ -1221,6 +1222,51 @@ public:
     int ReadySpell(int spell, int mana);
     int UnreadySpell();
     int EV_CastSpell(oCMsgMagic* msg);
+    // ---- damage road (game/combat/oNpc_Damage.cpp) ----
+    // The stages of OnDamage; each reads the descriptor and writes its results into it.
+    void OnDamage_Hit(oSDamageDescriptor& desc);
+    void OnDamage_Condition(oSDamageDescriptor& desc);
+    void OnDamage_Script(oSDamageDescriptor& desc);
+    void OnDamage_State(oSDamageDescriptor& desc);
+    void OnDamage_Events(oSDamageDescriptor& desc);
+    // The whole road as OnDamage runs it (the hook below; the program installs it).
+    void DoDamageRoad(oSDamageDescriptor& desc);
+    // Switches the "R: DAM: " trace (0 or 1).
+    static void EnableDamageDebugOutput(int on);
+    // The road behind OnDamage and the damage messages' handlers (the program's start-up).
+    static void S_InstallDamageRoad();
+    // What OnDamage(descriptor) runs; null: nothing (a program without combat).
+    static void (*s_damageRoad)(oCNpc* victim, oSDamageDescriptor& desc);
+    // The minimum-damage constants as the first hit of a run read them; read again on next use.
+    static void S_ResetDamageConstants();
+
+    // ---- damage effects and cries (game/combat/oNpc_DamageEffects.cpp) ----
+    // Blood, burning and the descriptor's effect with its damage-over-time message.
+    void OnDamage_Effects_Start(oSDamageDescriptor& desc);
+    // Ends the descriptor's effect, emitter and visual; a fire hit's burning modifier goes.
+    void OnDamage_Effects_End(oSDamageDescriptor& desc);
+    // End when finished, then start when once.
+    void OnDamage_Effects(oSDamageDescriptor& desc);
+    // The pain or death cry by voice and variation.
+    void OnDamage_Sound(oSDamageDescriptor& desc);
+    // Makes, places, inserts and initialises the named effect at the victim (not cast yet):
+    // one reference for the caller, or null (none until the visual effects install it).
+    static oCVisualFX* (*s_createDamageEffect)(const zSTRING& name, oCNpc* victim, zCVob* inflictor,
+                                                int level, float damage, int damageTypes, int spellType);
+
+    // ---- hurt animations (game/combat/oNpc_HurtAni.cpp) ----
+    // Stumble, flinch or throw, the pained face and the death animation; writes the attacker's
+    // angles into the descriptor.
+    void OnDamage_Anim(oSDamageDescriptor& desc);
+    // The player fight control's throw back (strength, direction changed in place); null: none.
+    static void (*s_startFlyDamage)(oCAIHuman* ai, float strength, zVEC3& direction);
+    // The status of a spell (2: cast); null: 0 (until magic installs it).
+    static int (*s_spellStatus)(oCSpell* spell);
+
+    // ---- damage messages (game/combat/oNpc_DamageMessages.cpp) ----
+    // 1 = finished, 0 = call again next frame.
+    int EV_DamageOnce(oCMsgDamage* msg);
+    int EV_DamagePerFrame(oCMsgDamage* msg);
 
     // ---- plain accessors ----
     oCAniCtrl_Human* GetAnictrl() const { return anictrl; }
@@ -1555,6 +1601,15 @@ public:
     int flyDamage = 0; // set while a hit throws the character
 
 private:
+    // ---- damage road, private (game/combat/oNpc_Damage.cpp) ----
+    // Every bit of bits is set in flags.
+    static int HasFlag(std::uint32_t flags, std::uint32_t bits) { return (flags & bits) == bits ? 1 : 0; }
+    // One trace line, "R: DAM: " + line, at log level 6.
+    static void NotifyDamageToSpy(zSTRING& line);
+    // While the trace is on: the four padded columns through NotifyDamageToSpy.
+    static void DamageTrace(const char* function, const char* stage, const char* detail,
+                            const zSTRING& value);
+
     // The dive timers of ProcessNpc (oNpc_Process.cpp).
     void ProcessDiving();
     // Zeroes every member of the script block.

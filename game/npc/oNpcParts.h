@@ -389,5 +389,11 @@ public:
     static inline oCVisualFX* (*s_createAndPlay)(const zSTRING&, zCVob*, zCVob*, int, float, int,
                                                  int) = nullptr;
 
+    // What the damage road asks of an effect that struck or that it started on a victim.
+    virtual int GetSpellType() { return -1; }
+    virtual int GetLevel() { return -1; }
+    virtual void Cast(int) {}
+    virtual void SetSendsAssessMagic(int) {}
+
     zCVob* origin = nullptr;
 };

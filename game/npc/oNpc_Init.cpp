@@ -203,6 +203,13 @@ void oCNpc::InitDamage() {
     for (int& v : damage)
         v = 0;
     damageType = 1 << oEDamageIndex_Blunt;
+    turnSpeed = 150 * 0.001f;
+    // the fight state: defending, aiming and shooting, fleeing
+    defendPending = defendRequested = 0;
+    aimTransitionDone = aimStarted = aimOnTarget = 0;
+    shootTarget = nullptr;
+    fleeActive = fleeHasTarget = 0;
+    fleeWaypoint = nullptr;
 }
 
 // ---- binding to the script instance ------------------------------------------------------------

@@ -73,10 +73,12 @@ int oCNpc::EV_Drink(oCMsgUseItem* msg) {
     oCAniCtrl_Human* ai = anictrl;
     if (!model || !ai) return 1;
     auto* item = dynamic_cast<oCItem*>(msg->item);
-    // the hand lets the potion go: out of the slot, out of the world, released
+    // the hand lets the potion go: out of the slot, out of the world, released; the message
+    // forgets it (it is gone when the hand held the last reference)
     auto dropFromHand = [&] {
         oCVob* held = GetSlotVob(zSTRING(NPC_NODE_LEFTHAND));
         if (!held) return;
+        if (held == msg->item) msg->item = nullptr;
         held->AddRef();
         RemoveFromSlot(zSTRING(NPC_NODE_LEFTHAND), 0);
         if (zCWorld* world = held->GetHomeWorld()) world->RemoveVob(held);
@@ -106,6 +108,8 @@ int oCNpc::EV_Drink(oCMsgUseItem* msg) {
             msg->state = 1;
         } else if (msg->state == 1 && p >= 0.65f) {
             UseItem(item);
+            // a potion used up has left the hand and may be gone: the message forgets it
+            if (GetSlotVob(zSTRING(NPC_NODE_LEFTHAND)) != item) msg->item = nullptr;
             msg->state = 2;
         } else if (msg->state == 2 && p >= 0.85f) {
             dropFromHand();

@@ -42,7 +42,10 @@
 #include "engine/spatial/zAIPlayer.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/sound/oMusicZone.h"
+#include "engine/world/zWaynet.h"
+#include "engine/world/zZoneWorld.h"
 #include "engine/sound/zMusic_DM.h"
+#include "platform/dmusic/dmusic.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
@@ -402,6 +405,16 @@ const HookRow kHooks[] = {
                 Set(h.triggerChangeLevel);
      }},
     {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }},
+    // the damage road and the damage messages
+    {"oCNpc::s_damageRoad", [] { return Set(oCNpc::s_damageRoad); }},
+    {"oNpcMessageHandlers (damage)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) && Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
+     }},
+    {"oCNpc::s_createDamageEffect", [] { return Set(oCNpc::s_createDamageEffect); }, "visual effects"},
+    {"oCNpc::s_startFlyDamage", [] { return Set(oCNpc::s_startFlyDamage); }, "fight AI"},
+    {"oCNpc::s_spellStatus", [] { return Set(oCNpc::s_spellStatus); }, "visual effects"},
 };
 
 // ---- the started program ----
@@ -1083,6 +1096,45 @@ TEST_F(ProgramTest, TheHumanAIIsRegisteredAndTheSubtitleSwitchesReachTheCharacte
     oCNpc::modeBlood = blood;
 }
 
+TEST_F(ProgramTest, TheOptionsBloodDetailReachesTheCharactersClampedWhenTheSettingsApply) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(oCGameLink::S_Get().HasSession()) << "the settings reach the characters in a session";
+    const int saved = oCNpc::modeBlood;
+    const zSTRING before = zoptions->ReadString("GAME", "bloodDetail", "");
+    const struct {
+        const char* option;
+        int mode;
+    } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"7", 3}, {"-2", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        zoptions->WriteString("GAME", "bloodDetail", c.option);
+        manager->ApplySomeSettings();
+        EXPECT_EQ(oCNpc::modeBlood, c.mode);
+    }
+    zoptions->WriteString("GAME", "bloodDetail", before);
+    manager->ApplySomeSettings();
+    oCNpc::modeBlood = saved;
+}
+
+TEST_F(ProgramTest, TheDamageRoadRunsBehindEveryCharactersOnDamage) {
+    ASSERT_NE(manager, nullptr);
+    // an old-style hit by a trigger reaches the road: its hit points go, its regeneration restarts
+    auto* victim = new oCNpc;
+    victim->attribute[NPC_ATR_HITPOINTS] = victim->attribute[NPC_ATR_HITPOINTSMAX] = 30;
+    victim->attribute[NPC_ATR_REGENERATEHP] = 2;
+    victim->OnDamage(nullptr, nullptr, 12.0f, oEDamageType_Blunt, zVEC3(0, 0, 0));
+    EXPECT_EQ(victim->GetAttribute(NPC_ATR_HITPOINTS), 18);
+    EXPECT_FLOAT_EQ(victim->hpHealTimer, 2000.0f);
+    // and a one-time damage message through the installed handler
+    oCNpc::oSDamageDescriptor desc;
+    desc.damageTypes = oEDamageType_Edge;
+    desc.totalDamage = 8;
+    oCMsgDamage msg(oCMsgDamage::EV_DAMAGE_ONCE, desc);
+    EXPECT_EQ(oNpcMessageHandlers.damage[oCMsgDamage::EV_DAMAGE_ONCE](victim, &msg), 1);
+    EXPECT_EQ(victim->GetAttribute(NPC_ATR_HITPOINTS), 10);
+    victim->Release();
+}
+
 // A step of a load: a value the progress bar took (percent of the whole load) or the phase the
 // loading code announced before it.
 struct tProgressStep {
@@ -1557,6 +1609,122 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
     arrow->Release();
     stone->Release();
     world->Release();
+// The demo level's music zones choose the themes of "system\music.src": the farm greets the hero,
+// follows the time of day and the hero's status, and the default zone plays beyond the farm.
+TEST_F(ProgramTest, TheDemoLevelsMusicZonesAskTheMusicSystemForTheirThemes) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(dynamic_cast<zCMusicSys_DirectMusic*>(zmusic), nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    const oTGameHooks savedHooks = oCGame::S_GetHooks();
+    static int threat = 0;
+    threat = 0;
+    oTGameHooks hooks = savedHooks;
+    hooks.getEnemyThreat = [](oCAIHuman*) { return threat; };
+    oCGame::S_SetHooks(hooks);
+    zmusic->Stop();
+    dmusic::ClearRecords();
+    dmusic::SetRecording(true);
+
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    ogame->enterWorldSimulationTime = 2500; // past the settling frames
+    auto theme = [] { return zmusic->GetActiveTheme() ? zmusic->GetActiveTheme()->name.ToStdString() : "-"; };
+    // frames until the music plays the theme (at most 20)
+    auto frames = [&](const std::string& wanted) {
+        for (int i = 0; i < 20 && theme() != wanted; ++i)
+            link.RenderSession();
+        return theme();
+    };
+    EXPECT_EQ(frames("FARM_DAY_ENT"), "FARM_DAY_ENT") << "the farm greets the hero the first time by day";
+    ASSERT_NE(oCZoneMusic::s_musiczone, nullptr);
+    EXPECT_EQ(oCZoneMusic::s_musiczone->GetObjectName(), "MZ_DEMO_FARM");
+    ASSERT_NE(zCWorldZones::SearchZoneDefaultByClass(ogame->GetWorld(), &oCZoneMusicDefault::classDef),
+              nullptr);
+
+    struct Step {
+        const char* what;
+        int hour, status;
+        bool toStairTop; // the hero (and the camera behind him) beyond the farm's zone
+        const char *theme, *segment;
+    };
+    const Step steps[] = {
+        {"threatened by day", 12, 1, false, "FARM_DAY_THR", "FARM_THREAT"},
+        {"calm again", 12, 0, false, "FARM_DAY_STD", "FARM_DAY"},
+        {"at night", 23, 0, false, "FARM_NGT_STD", "FARM_NIGHT"},
+        {"on the stair's platform", 23, 0, true, "DEFAULT_NGT_STD", "DEFAULT"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        dmusic::ClearRecords();
+        ogame->SetTime(0, step.hour, 0);
+        threat = step.status;
+        if (step.toStairTop) hero->SetPositionWorld(zVEC3(-1750, 700, -950));
+        EXPECT_EQ(frames(step.theme), step.theme);
+        bool asked = false;
+        for (const std::string& r : dmusic::Records())
+            asked = asked || (r.find(step.segment) != std::string::npos &&
+                              (r.find("AutoTransition") != std::string::npos ||
+                               r.find("PlaySegment") != std::string::npos));
+        EXPECT_TRUE(asked) << "the music library was asked for " << step.segment;
+    }
+    ASSERT_NE(oCZoneMusic::s_musiczone, nullptr);
+    EXPECT_EQ(oCZoneMusic::s_musiczone->GetObjectName(), "MZ_DEMO_DEFAULT");
+
+    dmusic::SetRecording(false);
+    dmusic::ClearRecords();
+    oCGame::S_SetHooks(savedHooks);
+    zmusic->Stop();
+    // the session's last test starts from the start screen again
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// The demo level's waynet, as the game loads it, leads the hero up the stair onto its platform
+// and across the gap between the two platforms.
+TEST_F(ProgramTest, TheDemoRouteLeadsUpTheStairAndOverTheGap) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    zCWayNet* net = ogame->GetWorld()->GetWayNet();
+    ASSERT_NE(net, nullptr);
+    const struct {
+        const char *from, *to, *route;
+    } cases[] = {
+        {"WP_ROUTE_HUTDOOR", "WP_ROUTE_STAIRTOP",
+         "WP_ROUTE_HUTDOOR - WP_ROUTE_SOUTHWEST - WP_ROUTE_STAIRSOUTH - WP_ROUTE_STAIRFOOT - "
+         "WP_ROUTE_STAIRTOP"},
+        {"WP_ROUTE_FIELD", "WP_ROUTE_GAPFAR",
+         "WP_ROUTE_FIELD - WP_ROUTE_YARD - WP_ROUTE_EAST - WP_ROUTE_GAPSTEPS - WP_ROUTE_GAPNEAR - "
+         "WP_ROUTE_GAPFAR"},
+        {"WP_ROUTE_STAIRTOP", "WP_ROUTE_GAPFAR",
+         "WP_ROUTE_STAIRTOP - WP_ROUTE_STAIRFOOT - WP_ROUTE_STAIRSOUTH - WP_ROUTE_SOUTHWEST - WP_ROUTE_FIELD "
+         "- "
+         "WP_ROUTE_YARD - WP_ROUTE_EAST - WP_ROUTE_GAPSTEPS - WP_ROUTE_GAPNEAR - WP_ROUTE_GAPFAR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::unique_ptr<zCRoute> route(net->FindRoute(zSTRING(c.from), zSTRING(c.to), oCNpc::player));
+        ASSERT_NE(route, nullptr) << "the hero may use every way of it";
+        EXPECT_EQ(route->GetDesc(), c.route);
+    }
+    // the stair's way climbs the platform's height, the gap's stays on the platforms' tops
+    zCWaypoint* top = net->GetWaypoint(zSTRING("WP_ROUTE_STAIRTOP"));
+    zCWaypoint* foot = net->GetWaypoint(zSTRING("WP_ROUTE_STAIRFOOT"));
+    zCWaypoint* near = net->GetWaypoint(zSTRING("WP_ROUTE_GAPNEAR"));
+    zCWaypoint* far = net->GetWaypoint(zSTRING("WP_ROUTE_GAPFAR"));
+    ASSERT_TRUE(top && foot && near && far);
+    EXPECT_NE(top->HasWay(foot), nullptr);
+    EXPECT_NE(near->HasWay(far), nullptr);
+    EXPECT_NEAR(top->GetPositionWorld().y - foot->GetPositionWorld().y, 600, 1);
+    EXPECT_NEAR(near->GetPositionWorld().y, far->GetPositionWorld().y, 1);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
 }
 
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {

@@ -372,18 +372,25 @@ def look_lines():
     return out + [T + T + 'aniComb ("T_LOOK" 9 "T_LOOK" 0.3 0.3 . "T_LOOK_" 9)']
 
 
-def lines(first_frame, asc):
-    """The script lines: the real clips from first_frame on in asc, then the derived animations."""
+def clip_lines(clips, events, first_frame, asc):
+    """The script lines of real clips (name, frames, pose, layer, next, flags) one after another
+    from first_frame on in asc, each with its tag events (name: [(frame in the clip, tag, args)])."""
     out, frame = [], first_frame
-    for name, frames, _, layer, nxt, flags in CLIPS:
+    for name, frames, _, layer, nxt, flags in clips:
         out.append(T + T + 'ani ("%s" %d "%s" 0.1 0.1 %s "%s" F %d %d)' % (name, layer, nxt, flags, asc, frame,
                                                                            frame + frames - 1))
-        if name in EVENTS:
+        if name in events:
             out.append(T + T + "{")
-            for at, tag, *args in EVENTS[name]:
+            for at, tag, *args in events[name]:
                 out.append(T + T + T + '*eventTag (%d "%s"%s)' % (frame + at, tag, "".join(' "%s"' % a for a in args)))
             out.append(T + T + "}")
         frame += frames
+    return out
+
+
+def lines(first_frame, asc):
+    """The script lines: the real clips from first_frame on in asc, then the derived animations."""
+    out = clip_lines(CLIPS, EVENTS, first_frame, asc)
     for w in WEAPONS:
         for walk in WALKS:
             out += family(w, walk)

@@ -192,6 +192,19 @@ def vob(cls, index, bbox, pos, name, visual, static, rot=ROT_NORTH, cd_dyn=False
 # name, position (50 above the floor); the ways join them in this order, around the hut to its door
 ROUTE = [("WP_ROUTE_YARD", (300, 50, 200)), ("WP_ROUTE_FIELD", (0, 50, -400)),
          ("WP_ROUTE_SOUTHWEST", (-1450, 50, -450)), ("WP_ROUTE_HUTDOOR", (-1450, 50, 0))]
+# branches off the route: (from, to) of each way, new waypoints with their positions. South past
+# the stair's side to its foot and up its steps onto the platform; east of the tower to the steps
+# of the two platforms, onto the first and across the gap onto the second.
+BRANCH_WAYPOINTS = {
+    "WP_ROUTE_STAIRSOUTH": (-1450, 50, -1960), "WP_ROUTE_STAIRFOOT": (-1750, 50, -1960),
+    "WP_ROUTE_STAIRTOP": (-1750, 650, -900),
+    "WP_ROUTE_EAST": (1400, 50, 550), "WP_ROUTE_GAPSTEPS": (1650, 50, 1000),
+    "WP_ROUTE_GAPNEAR": (1650, 150, 1350), "WP_ROUTE_GAPFAR": (1650, 150, 1750),
+}
+BRANCHES = [("WP_ROUTE_SOUTHWEST", "WP_ROUTE_STAIRSOUTH"), ("WP_ROUTE_STAIRSOUTH", "WP_ROUTE_STAIRFOOT"),
+            ("WP_ROUTE_STAIRFOOT", "WP_ROUTE_STAIRTOP"),
+            ("WP_ROUTE_YARD", "WP_ROUTE_EAST"), ("WP_ROUTE_EAST", "WP_ROUTE_GAPSTEPS"),
+            ("WP_ROUTE_GAPSTEPS", "WP_ROUTE_GAPNEAR"), ("WP_ROUTE_GAPNEAR", "WP_ROUTE_GAPFAR")]
 # free points: name, position, facing +z
 FREEPOINTS = [("FP_ROUTE_BENCH", (-300, 50, -500)), ("FP_ROUTE_YARD", (400, 50, 300))]
 
@@ -206,7 +219,7 @@ def route_vobs(first_index):
 
 
 def route_waynet(first_index):
-    """The waynet block: a chain of ways through the route's waypoints."""
+    """The waynet block: the route's chain of ways and its branches."""
     def waypoint(key, index, name, pos):
         x, y, z = pos
         return (f"\t\t\t[{key} zCWaypoint 0 {index}]\n"
@@ -216,13 +229,16 @@ def route_waynet(first_index):
                 f"\t\t\t\tposition=vec3:{x} {y} {z}\n"
                 "\t\t\t\tdirection=vec3:0 0 1\n"
                 "\t\t\t[]\n")
+    positions = dict(ROUTE) | BRANCH_WAYPOINTS
+    ways = [(ROUTE[w][0], ROUTE[w + 1][0]) for w in range(len(ROUTE) - 1)] + BRANCHES
     out = (f"\t[WayNet % 0]\n\t\t[% zCWayNet 0 {first_index}]\n"
            "\t\t\twaynetVersion=int:1\n\t\t\tnumWaypoints=int:0\n"
-           f"\t\t\tnumWays=int:{len(ROUTE) - 1}\n")
+           f"\t\t\tnumWays=int:{len(ways)}\n")
     index = first_index + 1
     written = {}
-    for w in range(len(ROUTE) - 1):
-        for side, (name, pos) in (("l", ROUTE[w]), ("r", ROUTE[w + 1])):
+    for w, ends in enumerate(ways):
+        for side, name in zip("lr", ends):
+            pos = positions[name]
             if name in written:
                 out += f"\t\t\t[way{side}{w} -> {written[name]}]\n"
             else:
@@ -230,6 +246,31 @@ def route_waynet(first_index):
                 written[name] = index
                 index += 1
     return out + "\t\t[]\n\t[]\n"
+
+# ---- the music: the farm's zone over the middle of the field, the default zone elsewhere ----
+
+# name, class, box (x0 y0 z0 x1 y1 z1), priority. A zone's themes are named after the last part of
+# its name (system\music.src): FARM_DAY_STD, FARM_NGT_THR, ..., DEFAULT_DAY_STD.
+MUSIC_ZONES = [("MZ_DEMO_FARM", "oCZoneMusic", (-1500, -500, -1500, 1500, 1500, 1500), 1),
+               ("MZ_DEMO_DEFAULT", "oCZoneMusicDefault", (-2000, -500, -2000, 2000, 1500, 2000), 0)]
+
+
+def music_zone_vobs(first_index):
+    out = ""
+    for i, (name, cls, box, priority) in enumerate(MUSIC_ZONES):
+        x0, y0, z0, x1, y1, z1 = box
+        extra = ("\t\t\t{DynaMusic}\n"
+                 "\t\t\t\tenabled=bool:1\n"
+                 f"\t\t\t\tpriority=int:{priority}\n"
+                 "\t\t\t\tellipsoid=bool:0\n"
+                 "\t\t\t\treverbLevel=float:-3.219\n"
+                 "\t\t\t\tvolumeLevel=float:1\n"
+                 "\t\t\t\tloop=bool:1\n"
+                 "\t\t\t{}\n")
+        out += vob(cls, first_index + i, f"{x0} {y0} {z0} {x1} {y1} {z1}",
+                   f"{(x0 + x1) // 2} {(y0 + y1) // 2} {(z0 + z1) // 2}", name, "", False, extra=extra)
+    return out
+
 
 def change_level(index, bbox, pos, name, level, start_vob):
     """A level-change trigger: touched by the hero, it takes him to the start vob of the level."""
@@ -267,17 +308,19 @@ END
 ; The demo's compilable level: the field with the hut and the tower as one level component, and
 ; the start point of a new game on the field south of both buildings, looking north, the trigger
 ; into the second level ahead of it and the start vob for the way back beyond the trigger; the
-; characters' route across the field as a waynet and two free points.
+; characters' route across the field, up the stair and over the gap as a waynet, two free points,
+; the farm's music zone and the level's default music zone.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:""" + str(4 + len(FREEPOINTS)) + """
+\t\tchilds0=int:""" + str(4 + len(FREEPOINTS) + len(MUSIC_ZONES)) + """
 """ + vob("zCVobLevelCompo", 1, "-2000 -400 -2000 2000 611 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
          + vob("zCVobStartpoint", 2, "-50 100 -1050 50 200 -950", "0 150 -1000", "DEMO_LEVEL_START", "", False)
          + LEVEL_CHANGE + RETURN_VOB
          + route_vobs(5)
+         + music_zone_vobs(5 + len(FREEPOINTS))
          + """\t[]
-""" + route_waynet(5 + len(FREEPOINTS)) + """\t[EndMarker % 0]
+""" + route_waynet(5 + len(FREEPOINTS) + len(MUSIC_ZONES)) + """\t[EndMarker % 0]
 \t[]
 []
 """)

@@ -136,6 +136,31 @@ TEST_F(MusicZones, TheHigherPriorityWinsThenTheRelativelyNearerZone) {
     EXPECT_EQ(out.GetNum(), 3) << "a disabled zone is no candidate";
 }
 
+// A level's zones go with its world: the next level's zone, even at the same address, is a zone
+// change and plays its theme.
+TEST_F(MusicZones, AZoneThatIsGoneIsNeitherTheCurrentNorThePreviousOne) {
+    Know({"CAMP_DAY_STD", "FARM_DAY_STD"});
+    auto* farm = Zone("MZ_A_FARM", zVEC3(0, 0, 0), zVEC3(500, 500, 500));
+    CamAt(zVEC3(0, 0, 0));
+    Frame();
+    auto* camp = Zone("MZ_A_CAMP", zVEC3(0, 0, 0), zVEC3(300, 300, 300), 2);
+    Frame();
+    ASSERT_EQ(oCZoneMusic::s_musiczone, camp);
+    ASSERT_EQ(oCZoneMusic::s_oldmusiczone, farm);
+    EXPECT_EQ(music.Take(), (std::vector<std::string>{"FARM_DAY_STD:1", "CAMP_DAY_STD:1"}));
+    for (oCZoneMusic* z : {farm, camp}) {
+        world->RemoveVob(z);
+        std::erase(vobs, static_cast<zCVob*>(z));
+        z->Release();
+    }
+    EXPECT_EQ(oCZoneMusic::s_musiczone, nullptr);
+    EXPECT_EQ(oCZoneMusic::s_oldmusiczone, nullptr);
+    Zone("MZ_A_CAMP", zVEC3(0, 0, 0), zVEC3(300, 300, 300));
+    music.active.clear();
+    Frame();
+    EXPECT_EQ(music.Take(), std::vector<std::string>{"CAMP_DAY_STD:1"});
+}
+
 TEST_F(MusicZones, InnerZonesHandOverToTheirOuterTwinsAndBack) {
     auto* inner = Zone("MZ_HUT_I_ROOM", zVEC3(0, 0, 0), zVEC3(500, 500, 500));
     auto* outer = Zone("MZ_HUT_O_ROOM", zVEC3(0, 0, 0), zVEC3(800, 800, 800));

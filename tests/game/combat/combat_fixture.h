@@ -1,134 +1,163 @@
 #pragma once
-// Test support for ranged fighting and magic: an archer on the fixture model with the bow's
-// stances and transitions and the spell animations, in a world so that its messages queue; the
-// shot and the animation events counted instead of run; a target character.
+// Test support for the damage road: a victim wearing the fixture model (stand, stumbles, flinch,
+// deaths) with its human AI, an attacker beside it, the road installed, the damage constants and
+// "C_DropUnconscious" compiled, the damage trace captured, a seeded generator and a sound system
+// that records the cries.
 
+#include "engine/base/zRandom.h"
+#include "engine/sound/zSound.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oRangedCombat.h"
-#include "game/items/oItem.h"
+#include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "tests/game/control/control_fixture.h"
 
-#include <cmath>
-#include <memory>
+#include <string>
+#include <vector>
 
-namespace combattest {
+namespace cbttest {
 
-// A character whose shot and animation events are counted.
-class tstArcher : public oCNpc {
+using Desc = oCNpc::oSDamageDescriptor;
+
+// Records which effect each 3D play started, in its slot with its pitch.
+class CrySound : public zCSoundSystemDummy {
 public:
-    int DoShootArrow(int autoAim) override {
-        ++shots;
-        lastAutoAim = autoAim;
-        return 1;
+    struct Play {
+        std::string name;
+        int slot;
+        float pitch;
+    };
+    class Fx : public zCSoundFX {
+    public:
+        explicit Fx(std::string n) : name(std::move(n)) {}
+        std::string name;
+    };
+    zCSoundFX* LoadSoundFX(const zSTRING& name) override { return new Fx(name.ToStdString()); }
+    zTSoundHandle PlaySound3D(zCSoundFX* sfx, zCVob*, int slot, zTSound3DParams* p) override {
+        plays.push_back({static_cast<Fx*>(sfx)->name, slot, p ? p->pitchOffset : 0});
+        return static_cast<int>(plays.size());
     }
-    int DoDoAniEvents() override {
-        ++aniEventRuns;
-        return 1;
-    }
-    int shots = 0, lastAutoAim = -1, aniEventRuns = 0;
+    std::vector<Play> plays;
 };
 
-struct CombatTest : ctltest::ControlTest {
-    tstArcher* archer = nullptr;
-    std::vector<oCNpc*> others;
-    std::unique_ptr<zCWorld> arena;
-    oTNpcMessageHandlers savedHandlers;
+inline const char* const kScript = R"(
+const int NPC_MINIMAL_DAMAGE = 5;
+const int NPC_MINIMAL_PERCENT = 10;
+const int BLOOD_DAMAGE_MAX = 30;
+const int BLOOD_SIZE_DIVISOR = 100;
+const int NPC_VOICE_VARIATION_MAX = 4;
+var int dropAnswer;
+var int dropAsked;
+func int C_DropUnconscious() {
+    dropAsked += 1;
+    return dropAnswer;
+};
+)";
+
+struct DamageTest : ctltest::ControlTest {
+    oCNpc* attacker = nullptr;
+    CrySound* sound = nullptr;
+    zCSoundSystem* savedSound = nullptr;
+    int savedBlood = 0;
 
     void SetUp() override {
         ControlTest::SetUp();
-        savedHandlers = oNpcMessageHandlers;
-        oInstallRangedCombat();
+        savedSound = zsound;
+        savedBlood = oCNpc::modeBlood;
+        oCNpc::S_InstallDamageRoad();
+        oCNpc::S_ResetDamageConstants();
+        oCNpc::isEnabledDamageDebug = 0;
+        zSRand(7);
     }
     void TearDown() override {
-        for (oCNpc* o : others) {
-            if (o->GetHomeWorld()) o->GetHomeWorld()->RemoveVob(o);
-            o->Release();
-        }
-        others.clear();
-        if (archer && archer->GetHomeWorld()) archer->GetHomeWorld()->RemoveVob(archer);
-        arena.reset();
-        oNpcMessageHandlers = savedHandlers;
-        oCAISound::S_SetHooks(oTVobAIHooks{});
+        if (attacker) attacker->Release();
+        attacker = nullptr;
+        zsound = savedSound;
+        delete sound;
+        sound = nullptr;
+        oCNpc::modeBlood = savedBlood;
+        oCNpc::isEnabledDamageDebug = 0;
+        oCNpc::s_damageRoad = nullptr;
+        oCNpc::s_startFlyDamage = nullptr;
+        oNpcMessageHandlers.damage[0] = oNpcMessageHandlers.damage[1] = nullptr;
+        oCNpc::S_ResetDamageConstants();
         ControlTest::TearDown();
     }
 
-    // The bow's stances (the aim stance a loop), transitions leading into them, the spell
-    // animations of the word "FIB", and the cast fail.
-    void BowModel() {
-        Loops({"S_BOWRUN", "S_BOWAIM", "S_BOWSHOOT", "S_MAGRUN", "S_FIBCAST", "S_FIBSHOOT", "S_RUN",
-               "S_WALKL"});
-        Transition("T_BOWRUN_2_BOWAIM", "S_BOWAIM");
-        Transition("T_BOWAIM_2_BOWSHOOT", "S_BOWSHOOT");
-        Transition("T_BOWRELOAD", "S_BOWAIM");
-        Transition("T_MAGRUN_2_FIBCAST", "S_FIBCAST");
-        Transition("T_FIBCAST_2_FIBSHOOT", "S_FIBSHOOT");
-        Transition("T_FIBSHOOT_2_STAND", "S_MAGRUN");
-        Transition("T_CASTFAIL", "S_MAGRUN");
+    // The victim on the fixture model with the hurt animations, 100 hit points, facing +z at
+    // the origin, its body state interruptable; the human attacker 100 in front of it.
+    void MakeVictim(const std::string& script = kScript) {
+        Loops({"S_RUN", "S_FIRE_VICTIM"});
+        for (const char* t : {"T_STUMBLE", "T_STUMBLEB", "T_GOTHIT", "T_DEAD", "T_DEADB", "T_DIVE_2_DROWNED"})
+            Transition(t, "S_RUN");
+        MakeCharacter();
+        // messages reach only a character in a world
+        world = std::make_unique<zCWorld>();
+        world->AddVob(npc);
+        Compile(script);
+        npc->attribute[NPC_ATR_HITPOINTS] = npc->attribute[NPC_ATR_HITPOINTSMAX] = 100;
+        npc->bodyState |= BS_FLAG_INTERRUPTABLE;
+        attacker = new oCNpc;
+        attacker->attribute[NPC_ATR_HITPOINTS] = 100;
+        attacker->SetPositionWorld(zVEC3(0, 0, 100));
     }
-    // The archer wearing the fixture model in a world, holding a bow.
-    void MakeArcher(int weaponMode = NPC_WEAPON_BOW) {
-        BowModel();
-        Make();
-        archer = new tstArcher;
-        npc = archer;
-        npc->attribute[NPC_ATR_HITPOINTS] = npc->attribute[NPC_ATR_HITPOINTSMAX] = 10;
-        npc->SetVisual(model);
-        npc->CreateCollisionObject();
-        npc->InitHumanAI();
-        ai = npc->GetAnictrl();
-        arena = std::make_unique<zCWorld>();
-        arena->AddVob(npc);
-        npc->fightMode = weaponMode;
-        ai->_s_walk = Id(weaponMode == NPC_WEAPON_MAG ? "S_MAGRUN" : "S_BOWRUN");
-        ai->_t_walk_2_aim = Id("T_BOWRUN_2_BOWAIM");
-        ai->_s_aim = Id("S_BOWAIM");
-        ai->_s_attack = Id("T_BOWAIM_2_BOWSHOOT");
-        ai->_s_shoot = Id("S_BOWSHOOT");
-        ai->_t_reload = Id("T_BOWRELOAD");
-        ai->StartAni(ai->_s_walk);
+    // A recording sound system while the test runs.
+    void Sound() {
+        sound = new CrySound;
+        zsound = sound;
     }
-    // A bow in the left hand: one that needs no arrows, or one whose arrows are missing.
-    oCItem* GiveBow(bool needsNoMunition) {
-        auto* bow = new oCItem;
-        bow->flags = 0x4 | (needsNoMunition ? 0x2000000 : 0);
-        bow->munition = 12345;
-        npc->CreateInvSlot(zSTRING(NPC_NODE_LEFTHAND));
-        npc->PutInSlot(zSTRING(NPC_NODE_LEFTHAND), bow, 0);
-        bow->Release();
-        return bow;
+    void SetScriptInt(const char* name, int v) { parser.GetSymbol(zSTRING(name))->SetValue(v); }
+    int ScriptInt(const char* name) {
+        int v = 0;
+        parser.GetSymbol(zSTRING(name))->GetValue(v);
+        return v;
     }
-    // A living character in the world at azimuth degrees to the archer's right, level, at the
-    // distance.
-    oCNpc* Target(float azimuth, float distance = 1000, int hp = 10) {
-        auto* t = new oCNpc;
-        t->attribute[NPC_ATR_HITPOINTS] = hp;
-        t->attribute[NPC_ATR_HITPOINTSMAX] = 10;
-        const float rad = azimuth * 3.14159265f / 180;
-        const zVEC3 at = npc->GetPositionWorld() + zVEC3(std::sin(rad), 0, std::cos(rad)) * distance;
-        t->SetPositionWorld(at);
-        arena->AddVob(t);
-        others.push_back(t);
-        return t;
+
+    // A melee hit of the attacker (character, weapon mode, talent chance) of the types.
+    Desc Hit(std::uint32_t types, std::initializer_list<std::pair<int, int>> damages, oCNpc* by = nullptr) {
+        Desc d;
+        d.attackerNpc = by;
+        d.attackerVob = by;
+        d.damageTypes = types;
+        d.weaponModes = Desc::kModeMelee;
+        for (auto [i, v] : damages)
+            d.damage[i] = static_cast<std::uint32_t>(v);
+        return d;
     }
-    // Queues an attack message on the archer; the queue owns it.
-    oCMsgAttack* Queue(oCMsgAttack::TAttackSubType sub, zCVob* target) {
-        auto* m = new oCMsgAttack(sub, target, 0);
-        npc->GetEM()->OnMessage(m, npc);
-        return m;
-    }
-    // Queued messages of a class and sub-type that are not deleted.
-    int Queued(const zCClassDef* cls, int sub) const {
-        zCEventManager* em = npc->GetEM();
-        int n = 0;
-        for (int i = 0; i < em->GetNumMessages(); ++i) {
+
+    // The victim's queued messages as "class:sub-type:name", in order.
+    std::vector<std::string> Queue() const {
+        std::vector<std::string> out;
+        zCEventManager* em = npc->GetEM(1);
+        for (int i = 0; em && i < em->GetNumMessages(); ++i) {
             zCEventMessage* m = em->GetEventMessage(i);
-            n += m->_GetClassDef() == cls && m->GetSubType() == sub && !m->IsDeleted() ? 1 : 0;
+            if (auto* c = dynamic_cast<oCMsgConversation*>(m))
+                out.push_back("conv:" + std::to_string(c->GetSubType()) + ":" + c->name.ToStdString() +
+                              (c->highPriority ? ":high" : ""));
+            else if (auto* dm = dynamic_cast<oCMsgDamage*>(m))
+                out.push_back("damage:" + std::to_string(dm->GetSubType()));
+            else
+                out.push_back(m->_GetClassDef()->GetClassName().ToStdString());
         }
-        return n;
+        return out;
+    }
+    // The trace lines written so far, without their prefix.
+    std::vector<std::string> Trace() const {
+        std::vector<std::string> out;
+        for (const std::string& l : log)
+            if (const auto at = l.find("R: DAM: "); at != std::string::npos) out.push_back(l.substr(at + 8));
+        return out;
+    }
+    // The function labels of the trace in order, each once per run of lines.
+    std::vector<std::string> TraceFunctions() const {
+        std::vector<std::string> out;
+        for (const std::string& l : Trace()) {
+            std::string fn = l.substr(0, l.find(' '));
+            if (out.empty() || out.back() != fn) out.push_back(fn);
+        }
+        return out;
     }
 };
 
-} // namespace combattest
+} // namespace cbttest

@@ -1,5 +1,5 @@
 // Aiming a bow at a target, the shot with its stance and reload, and the end of aiming.
-#include "tests/game/combat/combat_fixture.h"
+#include "tests/game/combat/ranged_fixture.h"
 
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zRigidBody.h"
@@ -10,10 +10,10 @@
 
 namespace {
 
-using namespace combattest;
+using namespace rangedtest;
 using Msg = oCMsgAttack;
 
-struct Aim : CombatTest {
+struct Aim : RangedTest {
     // Frames of 40 ms until the call reports its goal (at most 60); whether it did.
     bool Until(const std::function<int()>& call) {
         SetFrameTime(40);

@@ -5,11 +5,11 @@
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "tests/support/logcapture.h"
-#include "tests/game/combat/combat_fixture.h"
+#include "tests/game/combat/ranged_fixture.h"
 
 namespace {
 
-using namespace combattest;
+using namespace rangedtest;
 
 // A spell that counts what is asked of it.
 class tstSpell : public oCSpell {
@@ -79,7 +79,7 @@ struct tKeys : zCInput {
     void ProcessInputEvents() override {}
 };
 
-struct Magic : CombatTest {
+struct Magic : RangedTest {
     tstBook* book = nullptr;
     tstSpell* spell = nullptr;
     oCItem* rune = nullptr;
@@ -88,14 +88,14 @@ struct Magic : CombatTest {
     zCInput* savedInput = nullptr;
 
     void SetUp() override {
-        CombatTest::SetUp();
+        RangedTest::SetUp();
         savedInput = zinput;
     }
     void TearDown() override {
         zinput = savedInput;
         delete keys;
         if (spell) spell->Release();
-        CombatTest::TearDown();
+        RangedTest::TearDown();
     }
     // A caster in magic mode with a rune of spell 5 (stackable when asked) and the book.
     void MakeCaster(bool stackable = false) {

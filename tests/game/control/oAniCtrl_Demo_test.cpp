@@ -1,13 +1,19 @@
 // The demo's human model and guild values under the animation controller: every move it
 // composes for no weapon, fist and one-handed exists, the guild values reach the characters, and
-// a demo character walks, stops, changes its walk mode, wades, swims and dies on the model.
+// a demo character walks, stops, changes its walk mode, wades, swims and dies on the model, and
+// the item messages take, drop, drink and eat through the model's item moves.
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/control/oAniCtrl_Tables.h"
+#include "game/items/oItem.h"
+#include "game/npc/oNpcMessage.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/game/npc/npc_fixture.h"
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -25,7 +31,8 @@ struct DemoHuman : npctest::NpcTest {
         savedFrame = ztimer.frameTimeFloat;
         oCAniCtrl_Human::S_ResetScriptValues();
         CompileScripts(
-            testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/ai/gil_values.d")));
+            testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/ai/gil_values.d")) +
+            testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/items/misc.d")));
         CopyModels();
         hero = NewHuman("PC_HERO");
         hero->InitHumanAI();
@@ -194,6 +201,82 @@ TEST_F(DemoHuman, ADemoCharacterWalksStopsWadesSwimsAndDies) {
     Settle("S_DEADB");
     EXPECT_EQ(ai->IsDead(), 1);
     EXPECT_EQ(hero->GetBodyState(), 23);
+}
+
+// Each item message runs on the demo hero from its stand to its end: the state animations it
+// passes through (in order, each once) are the model's, not fall-throughs of missing ones.
+TEST_F(DemoHuman, TheItemMessagesPlayTheModelsTakeDropDrinkAndEatMoves) {
+    using Mani = oCMsgManipulate;
+    auto apple = [&] {
+        auto* made = new oCItem(zSTRING("ITFO_APPLE"), 1);
+        oCItem* kept = hero->PutInInv(made);
+        made->Release();
+        return kept;
+    };
+    struct Case {
+        const char* what;
+        std::function<int(oCItem*)> run; // one frame of the handler; 1 when it ended
+        Names states;
+    };
+    std::unique_ptr<Mani> mani;
+    std::unique_ptr<oCMsgUseItem> drink;
+    const std::vector<Case> cases = {
+        {"take an item",
+         [&](oCItem* item) {
+             if (!mani) mani = std::make_unique<Mani>(Mani::EV_TAKEVOB, static_cast<zCVob*>(item));
+             return hero->EV_TakeVob(mani.get());
+         },
+         {"T_STAND_2_IGET", "S_IGET", "T_IGET_2_STAND", "S_RUN"}},
+        {"take an object",
+         [&](oCItem*) {
+             if (!mani) mani = std::make_unique<Mani>(Mani::EV_TAKEVOB, static_cast<zCVob*>(nullptr));
+             return hero->EV_TakeVob(mani.get());
+         },
+         {"T_STAND_2_OGET", "S_OGET", "T_IGET_2_STAND", "S_RUN"}},
+        {"drop",
+         [&](oCItem* item) {
+             if (!mani) mani = std::make_unique<Mani>(Mani::EV_DROPVOB, static_cast<zCVob*>(item));
+             return hero->EV_DropVob(mani.get());
+         },
+         {"T_STAND_2_IDROP", "S_IDROP", "T_IDROP_2_STAND", "S_RUN"}},
+        {"drink",
+         [&](oCItem* item) {
+             if (!drink) drink = std::make_unique<oCMsgUseItem>(oCMsgUseItem::EV_DRINK, item);
+             return hero->EV_Drink(drink.get());
+         },
+         {"T_DRINKPOTION", "S_RUN"}},
+        {"eat (the apple's scheme)",
+         [&](oCItem*) {
+             if (!mani) mani = std::make_unique<Mani>(Mani::EV_USEITEM, zSTRING("ITFO_APPLE"), -1);
+             return hero->EV_UseItem(mani.get());
+         },
+         {"T_FOOD_STAND_2_S0", "S_FOOD_S0", "T_FOOD_S0_2_STAND", "S_RUN"}},
+    };
+    ztimer.frameTimeFloat = 40;
+    ztimer.frameTime = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mani.reset();
+        drink.reset();
+        oCItem* item = apple();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetSchemeName(), "FOOD");
+        Names seen;
+        int frames = 0;
+        for (; frames < 200 && !c.run(item); ++frames) {
+            model->AdvanceAnis();
+            const Names layer = Layer1();
+            if (!layer.empty() && (seen.empty() || seen.back() != layer.back())) seen.push_back(layer.back());
+        }
+        EXPECT_LT(frames, 200) << "the message ends";
+        Settle("S_RUN");
+        if (seen.empty() || seen.back() != "S_RUN") seen.push_back(Layer1().back());
+        EXPECT_EQ(seen, c.states);
+        if (drink) {
+            EXPECT_EQ(drink->state, 3) << "the potion was taken out, drunk and let go on the clip's progress";
+        }
+        hero->SetInteractItem(nullptr);
+    }
 }
 
 } // namespace

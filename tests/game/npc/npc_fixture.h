@@ -13,6 +13,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/script/zParser.h"
+#include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Caches.h"
 #include "tests/engine/script/script_support.h"
@@ -142,6 +143,8 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
     parser.EnableTreeSave(0);
     ASSERT_EQ(parser.Parse("NPC.SRC"), 0);
     oCNpc::AddScriptClassOffset(parser);
+    // items of the demo's instances are made in the native layout, as the program binds them
+    oCItem::AddScriptClassOffset(parser);
     parser.CreatePCode();
     ASSERT_EQ(parser.Error(), 0);
     oCNpc::InitStatics();

@@ -19,6 +19,7 @@ instance ItFo_Apple (C_ITEM) {
     weight      = 1;
     healAmount  = 5;
     visual      = "ITFO_APPLE.3DS";
+    schemeName  = "FOOD";       // eaten with the humans' T_FOOD_STAND_2_S0 .. T_FOOD_S0_2_STAND
     description = "A red apple.";
     text[1]     = "Restores hit points:";
     count[1]    = healAmount;

@@ -182,6 +182,28 @@ instance ZSKYNIGHT1 (C_PARTICLEFX) {
     visAlphaEnd = 0;
 };
 
+// ---- blood: the trail a hit spills (the characters' blood emitter) ----
+instance PFX_BLOOD (C_PARTICLEFX) {
+    ppsValue = 30;
+    shpType_S = "POINT";
+    dirMode_S = "DIR";
+    dirAngleElev = 30;
+    dirAngleHeadVar = 180;
+    dirAngleElevVar = 30;
+    velAvg = 0.15;
+    velVar = 0.06;
+    lspPartAvg = 700;
+    lspPartVar = 200;
+    flyGravity_S = "0 -0.0009 0";
+    visName_S = "DEMO_PFX_BLOOD.TGA";
+    visOrientation_S = "NONE";
+    visIsQuadPoly = 1;
+    visTexColorStart_S = "160 10 10";
+    visTexColorEnd_S = "90 0 0";
+    visSizeStart_S = "3 3";
+    visSizeEndScale = 0.6;
+    visAlphaFunc_S = "BLEND";
+    visAlphaStart = 255;
 // The puff of dust where an arrow strikes (the flight code halves its start size): emitted once
 // when created, the rate key ending within a millisecond.
 instance PFX_DUST (C_PARTICLEFX) {
