@@ -371,8 +371,7 @@ public:
     virtual void Stop(int) {}
     virtual zSTRING GetName() { return zSTRING(); }
     virtual int IsFinished() { return 0; }
-    // What the caster's magic control reads of a spell's effect (phase: GetState).
-    virtual int GetLevel() { return 0; }
+    // What the caster's magic control reads of a spell's effect (phase: GetState; GetLevel below).
     virtual void InvestNext() {}
     virtual zCVob* GetTarget() { return nullptr; }
     virtual int GetIsProjectile() { return 0; }

@@ -1609,6 +1609,8 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
     arrow->Release();
     stone->Release();
     world->Release();
+}
+
 // The demo level's music zones choose the themes of "system\music.src": the farm greets the hero,
 // follows the time of day and the hero's status, and the default zone plays beyond the farm.
 TEST_F(ProgramTest, TheDemoLevelsMusicZonesAskTheMusicSystemForTheirThemes) {
