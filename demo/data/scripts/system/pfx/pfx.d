@@ -204,6 +204,9 @@ instance PFX_BLOOD (C_PARTICLEFX) {
     visSizeEndScale = 0.6;
     visAlphaFunc_S = "BLEND";
     visAlphaStart = 255;
+    visAlphaEnd = 0;
+};
+
 // The puff of dust where an arrow strikes (the flight code halves its start size): emitted once
 // when created, the rate key ending within a millisecond.
 instance PFX_DUST (C_PARTICLEFX) {
