@@ -126,6 +126,13 @@ void WriteHeld(zCArchiver& arc, const char* key, zCObject* obj) {
     arc.WriteObject(key, excluded && obj == excluded ? nullptr : obj);
 }
 
+// Reads the host vob's field: the host holds the AI, so the AI keeps no count of it.
+void ReadHost(zCArchiver& arc, const char* key, zCVob*& field) {
+    zCObject* obj = arc.ReadObject(key);
+    field = dynamic_cast<zCVob*>(obj);
+    if (obj) obj->Release();
+}
+
 // Reads an object field into a held pointer of class T (anything else is dropped).
 template <class T> void ReadHeld(zCArchiver& arc, const char* key, T*& field) {
     zCObject* obj = arc.ReadObject(key);
@@ -206,7 +213,6 @@ void oCAISound::StartCollisionSound(zCVob* v, const zCCollisionReport& report) {
 
 oCAIVobMove::~oCAIVobMove() {
     ClearIgnoreCDVob();
-    Hold(vob, static_cast<zCVob*>(nullptr));
     Hold(owner, static_cast<zCVob*>(nullptr));
 }
 
@@ -229,7 +235,7 @@ void oCAIVobMove::Archive(zCArchiver& arc) {
 void oCAIVobMove::Unarchive(zCArchiver& arc) {
     if (!arc.InSaveGame()) return;
     ClearIgnoreCDVob();
-    ReadHeld(arc, "vob", vob);
+    ReadHost(arc, "vob", vob);
     ReadHeld(arc, "owner", owner);
     AddIgnoreCDVob(owner);
 }
@@ -237,7 +243,7 @@ void oCAIVobMove::Unarchive(zCArchiver& arc) {
 void oCAIVobMove::Init(zCVob* v, zCVob* who, const zVEC3& start, float angle, float, const zMAT4* trafo) {
     ClearIgnoreCDVob();
     Hold(owner, who);
-    Hold(vob, v);
+    vob = v;
     if (!v) return;
     // a vob hanging under a character (in a hand) leaves it for the world's root
     if (zCWorld* world = v->GetHomeWorld(); world && v->vobTreeNode && v->vobTreeNode->GetParent())
@@ -272,6 +278,8 @@ void oCAIVobMove::Init(zCVob* v, zCVob* who, const zVEC3& start, float angle, fl
 void oCAIVobMove::DoAI(zCVob* v, int& vobDeleted) {
     vobDeleted = 0;
     if (!v) return;
+    // a loaded AI learns its host here (the save holds it only as a reference to itself)
+    if (!vob) vob = v;
     for (int i = ignoreVobList.GetNum() - 1; i >= 0; --i) {
         zCVob* entry = ignoreVobList[i];
         if (entry == owner || v->GetTouchList().Search(entry) >= 0) continue;
@@ -346,11 +354,10 @@ void oCAIVobMoveTorch::BurnedOut() {
 oCAIArrowBase::~oCAIArrowBase() {
     RemoveTrail();
     ClearIgnoreCDVob();
-    SetHeldVob(nullptr);
 }
 
 void oCAIArrowBase::SetHeldVob(zCVob* value) {
-    Hold(vob, value);
+    vob = value;
 }
 void oCAIArrowBase::AddIgnoreCDVob(zCVob* v) {
     AddIgnore(ignoreList, v);
@@ -375,7 +382,7 @@ void oCAIArrowBase::Archive(zCArchiver& arc) {
 
 void oCAIArrowBase::Unarchive(zCArchiver& arc) {
     if (!arc.InSaveGame() || arc.InProperties()) return;
-    ReadHeld(arc, "vob", vob);
+    ReadHost(arc, "vob", vob);
     arc.ReadBool("collision", collision);
     arc.ReadFloat("timeLeft", timeLeft);
     arc.ReadBool("startDustFX", startDustFX);
@@ -420,6 +427,7 @@ void oCAIArrowBase::StickIn(zCVob* missile) {
 
 void oCAIArrowBase::DoAI(zCVob* v, int& vobDeleted) {
     vobDeleted = 0;
+    if (!vob) vob = v;
     const float frame = ztimer.GetFrameTimeF();
     if (trailStrip) {
         trailTimer -= frame;
@@ -644,7 +652,6 @@ void oCAIArrow::ReportCollisionToAI(const zCCollisionReport& report) {
 
 oCAIDrop::~oCAIDrop() {
     ClearIgnoreCDVob();
-    Hold(vob, static_cast<zCVob*>(nullptr));
     Hold(owner, static_cast<zCVob*>(nullptr));
 }
 
@@ -657,7 +664,7 @@ void oCAIDrop::ClearIgnoreCDVob() {
 
 void oCAIDrop::SetupAIVob(zCVob* v, zCVob* who) {
     ClearIgnoreCDVob();
-    Hold(vob, v);
+    vob = v;
     Hold(owner, who);
     frameCount = 0;
     if (!v || !who) return;
@@ -697,6 +704,7 @@ void oCAIDrop::SetVelocity(float speed, float angle) {
 
 void oCAIDrop::DoAI(zCVob* v, int&) {
     frameCount += 1;
+    if (!vob) vob = v;
     if (!v || v->GetPhysicsEnabled()) return;
     if (frameCount > 10) {
         Coll(v, 1);

@@ -87,7 +87,7 @@ public:
     void AddIgnoreCDVob(zCVob* vob);
     void ClearIgnoreCDVob();
 
-    zCVob* vob = nullptr;   // one reference
+    zCVob* vob = nullptr;   // the host (no reference: the host holds the AI)
     zCVob* owner = nullptr; // one reference
     zCArray<zCVob*> ignoreVobList;
 
@@ -138,7 +138,7 @@ public:
     zCArray<zCVob*> ignoreList; // one reference each
     int collision = 0;
     float timeLeft = -1;  // 1.0 is 20 s; -1 until the first hit
-    zCVob* vob = nullptr; // one reference
+    zCVob* vob = nullptr; // the host (no reference: the host holds the AI)
     int startDustFX = 0;
     zCVob* trailVob = nullptr;         // one reference
     zCPolyStrip* trailStrip = nullptr; // one reference
@@ -210,7 +210,7 @@ public:
     void SetVelocity(float speed, float angle);
 
     zCArray<zCVob*> ignoreList; // one reference each
-    zCVob* vob = nullptr;       // one reference
+    zCVob* vob = nullptr;       // the host (no reference: the host holds the AI)
     zCVob* owner = nullptr;     // one reference
     float frameCount = 0;
 };

@@ -626,6 +626,8 @@ TEST_F(VobAITest, SaveGamesKeepTheMissileAndThrowState) {
     auto* shooter = new zCVob;
     shooter->SetVobName("SHOOTER");
     auto* ai = new oCAIArrow;
+    missile->SetAI(ai);
+    ai->Release();
     ai->SetupAIVob(missile, shooter, nullptr);
     ai->timeLeft = 0.25f;
     ai->collision = 1;
@@ -633,50 +635,68 @@ TEST_F(VobAITest, SaveGamesKeepTheMissileAndThrowState) {
     ai->ownerNpc = shooter;
     shooter->AddRef();
 
-    auto* back = dynamic_cast<oCAIArrow*>(ReadArc(WriteArc(ai, 1)));
+    // the missile carries its AI; the AI's vob is the missile read back
+    auto readBack = [&](int saveGame) {
+        auto* vob = dynamic_cast<zCVob*>(ReadArc(WriteArc(missile, saveGame)));
+        EXPECT_NE(vob, nullptr);
+        return vob;
+    };
+    zCVob* back = readBack(1);
     ASSERT_NE(back, nullptr);
-    ASSERT_NE(back->vob, nullptr);
-    EXPECT_EQ(back->vob->GetVobName(), zSTRING("MISSILE"));
-    ASSERT_NE(back->ownerNpc, nullptr);
-    EXPECT_EQ(back->ownerNpc->GetVobName(), zSTRING("SHOOTER"));
-    EXPECT_FLOAT_EQ(back->timeLeft, 0.25f);
-    EXPECT_EQ(back->collision, 1);
-    EXPECT_EQ(back->startDustFX, 1);
-    EXPECT_EQ(back->target, nullptr);
-    EXPECT_EQ(back->trailVob, nullptr) << "a loaded missile has no trail";
+    auto* read = dynamic_cast<oCAIArrow*>(back->GetAI());
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->ownerNpc, nullptr);
+    EXPECT_EQ(read->ownerNpc->GetVobName(), zSTRING("SHOOTER"));
+    EXPECT_FLOAT_EQ(read->timeLeft, 0.25f);
+    EXPECT_EQ(read->collision, 1);
+    EXPECT_EQ(read->startDustFX, 1);
+    EXPECT_EQ(read->target, nullptr);
+    EXPECT_EQ(read->trailVob, nullptr) << "a loaded missile has no trail";
+    int deleted = 0;
+    read->DoAI(back, deleted);
+    EXPECT_EQ(read->vob, back) << "its host from its first frame on";
     back->Release();
 
     // the character left out of the save is written as null
     chars.excluded = shooter;
-    back = dynamic_cast<oCAIArrow*>(ReadArc(WriteArc(ai, 1)));
+    back = readBack(1);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->ownerNpc, nullptr);
+    read = dynamic_cast<oCAIArrow*>(back->GetAI());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->ownerNpc, nullptr);
     back->Release();
     chars.excluded = nullptr;
 
     // outside save games nothing of its own is written
-    back = dynamic_cast<oCAIArrow*>(ReadArc(WriteArc(ai, 0)));
+    back = readBack(0);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->vob, nullptr);
-    EXPECT_EQ(back->timeLeft, -1);
+    if (auto* plain = dynamic_cast<oCAIArrow*>(back->GetAI())) {
+        EXPECT_EQ(plain->vob, nullptr);
+        EXPECT_EQ(plain->timeLeft, -1);
+    }
     back->Release();
 
     // a thrown object keeps vob and owner, and the owner joins the ignore list again
+    auto* stone = new zCVob;
     auto* move = new oCAIVobMove;
-    move->vob = missile;
-    missile->AddRef();
+    stone->SetAI(move);
+    move->Release();
+    move->vob = stone;
     move->owner = shooter;
     shooter->AddRef();
-    auto* moved = dynamic_cast<oCAIVobMove*>(ReadArc(WriteArc(move, 1)));
+    auto* stoneBack = dynamic_cast<zCVob*>(ReadArc(WriteArc(stone, 1)));
+    ASSERT_NE(stoneBack, nullptr);
+    auto* moved = dynamic_cast<oCAIVobMove*>(stoneBack->GetAI());
     ASSERT_NE(moved, nullptr);
+    moved->DoAI(stoneBack, deleted);
+    EXPECT_EQ(moved->vob, stoneBack);
     ASSERT_NE(moved->owner, nullptr);
     EXPECT_EQ(moved->owner->GetVobName(), zSTRING("SHOOTER"));
     EXPECT_EQ(moved->CanThisCollideWith(moved->owner), 0);
-    moved->Release();
-    move->Release();
+    stoneBack->Release();
+    stone->Release();
 
-    ai->RemoveSlideSound();
-    ai->Release();
+    missile->SetAI(nullptr);
     missile->Release();
     shooter->Release();
 }
