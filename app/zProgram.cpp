@@ -46,6 +46,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
+#include "game/combat/oRangedCombat.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
@@ -476,6 +477,17 @@ void InstallGameObjectHooks() {
     oCGame::S_SetHooks(game);
 }
 
+// ---- ranged fighting and magic ----
+
+// After the player's control links, whose magic member this fills.
+void InstallRangedCombatHooks() {
+    // aiming, shooting and the spell messages; the character side of the thrown, dropped and
+    // shot objects' AIs
+    oInstallRangedCombat();
+    // the hero's spell cycle on the action key and Enter ending a transformation
+    oCAIHuman::S_InstallMagicHooks();
+}
+
 // ---- damage ----
 
 // The damage road behind every character's OnDamage, and the damage messages' handlers.
@@ -534,6 +546,7 @@ void zProgram_InstallHooks() {
     InstallSoundHooks();
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
+    InstallRangedCombatHooks();
     InstallDamageHooks();
     InstallWeaponHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys

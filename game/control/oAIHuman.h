@@ -173,6 +173,18 @@ public:
     // Fills the player control links and human AI hooks of the fight (the program's start-up).
     static void S_InstallFightControl();
 
+    // ---- player magic control (oAIHuman_Magic.cpp) ----
+    // The action key's spell cycle while the hero holds magic; 1 when MagicInvestSpell ran.
+    int MagicMode();
+    // One invest step on the current focus; 1 when the caster could invest.
+    int MagicInvestSpell();
+    // Casts, stops or releases the selected spell by its status; 0 without one.
+    int MagicCheckSpellStates(int investCalled);
+    // Enter ends the running transformation with the lowest spell id; 1 when it did.
+    int CheckActiveSpells();
+    // Fills the magic members of the control links and hooks (the program's start-up).
+    static void S_InstallMagicHooks();
+
     // ---- camera modes and player-made perceptions (oAIHuman_Camera.cpp) ----
     void ChangeCamModeBySituation();
     // -1: the character's current weapon mode.

@@ -29,8 +29,10 @@ class zCWorld;
 class zCVobSpot;
 class oCMOB;
 class oCMobInter;
+class oCMsgAttack;
 class oCMsgConversation;
 class oCMsgDamage;
+class oCMsgMagic;
 class oCMsgManipulate;
 class oCMsgMovement;
 class oCMsgState;
@@ -1309,6 +1311,23 @@ public:
     const TActiveInfo* GetActiveInfo() const;
     TActiveInfo* GetActiveInfoWritable() const;
 
+    // ---- aiming and shooting, spell readiness (game/combat/oNpc_Aim.cpp, oNpc_Magic.cpp) ----
+    // Any out pointer may be null. Always 1.
+    int InitAim(oCMsgAttack* msg, oCNpc** target, int* ranged, int* munition, int deleteDuplicates);
+    // 1 when the to animation plays, else starts at most one transition toward it.
+    int TransitionAim(int fromAni, int toAni);
+    // 1 when the target lies within the aim range (the aim blends), else the character turns.
+    int InterpolateAim(oCNpc* target);
+    // 1 when an aim message was found and deleted.
+    int FinalizeAim(int removeWeapon, int standUp);
+    int EV_AimAt(oCMsgAttack* msg);
+    int EV_ShootAt(oCMsgAttack* msg);
+    int EV_StopAim(oCMsgAttack* msg);
+    // The first magic item of the spell, with one reference for the caller; null when none.
+    oCItem* GetSpellItem(int spell);
+    int ReadySpell(int spell, int mana);
+    int UnreadySpell();
+    int EV_CastSpell(oCMsgMagic* msg);
     // ---- damage road (game/combat/oNpc_Damage.cpp) ----
     // The stages of OnDamage; each reads the descriptor and writes its results into it.
     void OnDamage_Hit(oSDamageDescriptor& desc);
@@ -1600,6 +1619,12 @@ public:
     zCArray<int> voiceHandles;
     int voiceCursor = 0;
     zCArray<oCVisualFX*> effectList; // one reference each
+
+    // ---- ranged shot and spell readiness (game/combat/oNpc_Aim.cpp, oNpc_Magic.cpp) ----
+    int shotFired = 0;
+    int shootStanceReached = 0;
+    int reaimAfterShot = 0;
+    int readySpellMana = 0;
 
     // the flag word
     std::uint32_t showStateDebug : 1 = 0;

@@ -297,6 +297,22 @@ public:
     }
     virtual void DeRegister(oCItem* item) { items.Remove(item); }
     virtual int GetNoOfSpells() { return items.GetNum(); }
+    // The spell registered for the item and its key; null (key untouched) when none.
+    virtual class oCSpell* GetSpell(oCItem* item, int& key) {
+        (void)item, (void)key;
+        return nullptr;
+    }
+    // The rune or scroll of a spell, or null.
+    virtual oCItem* GetSpellItem(class oCSpell* spell) {
+        (void)spell;
+        return nullptr;
+    }
+    // The selected spell's set-up on a target, one step of investing, the cast.
+    virtual void Spell_Setup(zCVob* caster, zCVob* target, int flag) {
+        (void)caster, (void)target, (void)flag;
+    }
+    virtual void Spell_Invest() {}
+    virtual void Spell_Cast() {}
 
     int open = 0;
     zCArray<oCItem*> items;
@@ -325,6 +341,25 @@ public:
     virtual int IsValidTarget(zCVob*) { return 1; }
     // The spell's visual effect, in its state 3 while investing (null without one).
     virtual oCVisualFX* GetVisualFX() { return nullptr; }
+    // ---- the invest and cast cycle (the caster's magic control drives it) ----
+    enum : int {
+        SPL_STATUS_DONTINVEST = 0,
+        SPL_STATUS_CANINVEST = 1,
+        SPL_STATUS_CAST = 2,
+        SPL_STATUS_STOP = 3
+    };
+    int GetSpellStatus() const { return spellStatus; }
+    void SetInvestedMana(int mana) { manaInvested = mana; }
+    virtual int IsInvestSpell() { return 0; }
+    virtual void Setup(zCVob* caster, zCVob* target, int flag) { (void)caster, (void)target, (void)flag; }
+    // Shows the spell's open effect.
+    virtual void Open() {}
+    // The caster let go of the cast key.
+    virtual void SetReleaseStatus() {}
+    int spellStatus = SPL_STATUS_DONTINVEST; // the human AI also writes it
+    int manaInvested = 0;
+    int canTurnDuringInvest = 0;         // the script block's fifth value
+    int canChangeTargetDuringInvest = 0; // its sixth
     int spellID = -1;
     int category = 0;
     int level = 0;
@@ -338,6 +373,10 @@ public:
     virtual void Stop(int) {}
     virtual zSTRING GetName() { return zSTRING(); }
     virtual int IsFinished() { return 0; }
+    // What the caster's magic control reads of a spell's effect (phase: GetState; GetLevel below).
+    virtual void InvestNext() {}
+    virtual zCVob* GetTarget() { return nullptr; }
+    virtual int GetIsProjectile() { return 0; }
     // The vob the effect starts from (not reference counted).
     zCVob* GetOrigin() const { return origin; }
     // Creates and starts the named effect: one reference for the caller, or null (nothing

@@ -221,14 +221,11 @@ int oCNpc::DoShootArrow(int autoAim) {
     projectile->SetSleeping(1);
     if (!projectile->GetHomeWorld() && GetHomeWorld()) GetHomeWorld()->AddVob(projectile);
     projectile->SetObjectName(zSTRING("Pfeil von NSC") + GetName(0));
-    zCVob* target = autoAim ? (enemy ? enemy : focusVob) : nullptr;
-    // the arrow's flight comes with the fight AI; until then it flies straight on
-    auto* move = new oCAIVobMove;
-    const zMAT4 trafo = GetTrafoObjToWorld();
-    move->Init(projectile, this, projectile->GetPositionWorld(), 0, 1000, &trafo);
-    (void)target;
-    projectile->SetSleeping(0);
-    move->Release();
+    zCVob* target = autoAim ? (enemy ? static_cast<zCVob*>(enemy) : focusVob) : nullptr;
+    auto* arrowAI = new oCAIArrow;
+    projectile->SetAI(arrowAI);
+    arrowAI->SetupAIVob(projectile, this, target);
+    arrowAI->Release();
     projectile->Release();
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "app/zEngine_Sound.h"
 #include "app/zProgram.h"
 #include "app/zWin32.h"
+#include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
@@ -26,6 +27,7 @@
 #include "engine/effects/zParticle.h"
 #include "engine/effects/zSky.h"
 #include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zFileQBSP.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
@@ -45,6 +47,7 @@
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
 #include "engine/sound/zSndMSS.h"
+#include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
@@ -68,6 +71,7 @@
 #include "game/npc/oNpcMessage.h"
 #include "platform/soundlib/soundlib_record.h"
 #include "game/externals/oExternals.h"
+#include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/session/oGame.h"
@@ -1595,6 +1599,104 @@ TEST_F(ProgramTest, InTestModeF2OpensTheGameConsoleWhichAnswersThroughTheSession
     oCNpc::player = savedPlayer;
     world->RemoveVob(hero);
     hero->Release();
+}
+
+TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSystem) {
+    ASSERT_NE(manager, nullptr);
+    // the six AIs of thrown, dropped and shot objects, and a save game naming one loads
+    const struct {
+        const char* name;
+        const char* base;
+        bool abstract;
+    } classes[] = {{"oCAISound", "zCAIBase", true},
+                   {"oCAIVobMove", "oCAISound", false},
+                   {"oCAIVobMoveTorch", "oCAIVobMove", false},
+                   {"oCAIArrowBase", "oCAISound", false},
+                   {"oCAIArrow", "oCAIArrowBase", false},
+                   {"oCAIDrop", "oCAISound", false}};
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.name);
+        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(c.name));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->GetBaseClassName(), c.base);
+        zCObject* made = def->CreateNewInstance();
+        EXPECT_EQ(made == nullptr, c.abstract);
+        if (!made) continue;
+        zCArchiver* out = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 1, zARC_FLAG_WRITE_BRIEF_HEADER);
+        out->WriteObject(made);
+        out->Close();
+        zSTRING text;
+        out->GetBufferString(text);
+        out->Release();
+        made->Release();
+        const std::string data = text.ToStdString();
+        zCArchiveStreamMemory stream(data.data(), data.size());
+        zCArchiver* in = zarcFactory.CreateArchiverRead(&stream);
+        ASSERT_NE(in, nullptr);
+        zCObject* back = in->ReadObject();
+        in->Close();
+        in->Release();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->_GetClassDef(), def);
+        back->Release();
+    }
+    // the aim, shoot and spell messages, the vob AIs' character side and the hero's magic keys
+    using A = oCMsgAttack;
+    using M = oCMsgMagic;
+    for (int sub : {A::EV_AIMAT, A::EV_SHOOTAT, A::EV_STOPAIM})
+        EXPECT_NE(oNpcMessageHandlers.attack[sub], nullptr) << sub;
+    for (int sub : {M::EV_CASTSPELL, M::EV_READY, M::EV_UNREADY})
+        EXPECT_NE(oNpcMessageHandlers.magic[sub], nullptr) << sub;
+    EXPECT_NE(oCAISound::S_GetHooks().sendArrowDamage, nullptr);
+    EXPECT_NE(oCAISound::S_GetHooks().rangedHitChance, nullptr);
+    EXPECT_NE(oCAISound::S_GetHooks().equippedArmor, nullptr);
+    EXPECT_NE(oCAIHuman::S_GetControlLinks().magicMode, nullptr);
+    EXPECT_NE(oCAIHuman::S_GetHooks().checkActiveSpells, nullptr);
+
+    // an arrow striking the level plays its hit sound through the installed sound manager
+    ASSERT_NE(zsndMan, nullptr);
+    zCWorld* world = zfactory->CreateWorld();
+    auto* arrow = new oCItem;
+    arrow->SetSoundMaterial(SND_MAT_METAL);
+    arrow->SetPositionWorld(zVEC3(0, 100, 0));
+    world->AddVob(arrow);
+    zsound->SetListener(arrow);
+    auto* ai = new oCAIArrow;
+    arrow->SetAI(ai);
+    ai->Release();
+    ai->SetupAIVob(arrow, nullptr, nullptr);
+    zCCollObjectProjectile flying;
+    flying.SetClientVob(arrow);
+    auto* stone = new zCMaterial;
+    stone->matGroup = zMAT_GROUP_STONE;
+    zCPolygon floor;
+    floor.SetMaterial(stone);
+    zCCollObjectLevelPolys level;
+    level.m_aoPolyList.InsertEnd(&floor);
+    zCCollisionReport report;
+    report.object0 = &flying;
+    report.object1 = &level;
+    soundlib::ClearRecords();
+    soundlib::SetRecording(true);
+    arrow->GetAI()->ReportCollisionToAI(report);
+    soundlib::SetRecording(false);
+    const std::vector<std::string> records = soundlib::Records();
+    soundlib::ClearRecords();
+    // a metal item on stone: the pair's own sound
+    const std::string size =
+        " " + std::to_string(fs::file_size(fs::path(root) / "data/sound/DRAWSOUND_ME.WAV")) + " ";
+    bool played = false;
+    for (const std::string& r : records)
+        played = played ||
+                 (r.rfind("AIL_set_3D_sample_file", 0) == 0 && (r + " ").find(size) != std::string::npos);
+    EXPECT_TRUE(played) << "the item-on-level hit sound";
+    EXPECT_FLOAT_EQ(ai->timeLeft, 1.0f) << "the arrow counts its hit";
+    zsound->SetListener(nullptr);
+    arrow->SetAI(nullptr);
+    world->RemoveVob(arrow);
+    arrow->Release();
+    stone->Release();
+    world->Release();
 }
 
 // The demo level's music zones choose the themes of "system\music.src": the farm greets the hero,

@@ -3,7 +3,8 @@
 
   HUMANS.MDS            the human base model: skeleton with the inventory slot nodes, the two
                         body mesh libraries it may wear, standing, walking and one-handed anis,
-                        and the moves of make_demo_human_moves.py
+                        and the moves of make_demo_human_moves.py and
+                        make_demo_ranged_moves.py (HUM_RANGED.ASC)
   HUM_ITEM.ASC          taking, dropping, drinking and eating (make_demo_loose_moves.py)
   HUM_BODY_NAKED0.ASC   skeleton and the plain body (soft-skinned boxes), texture
                         HUM_BODY_NAKED_V0_C0.TGA with variants V0..V1 and colours C0..C1
@@ -34,6 +35,7 @@ import make_demo_chars4_moves as down_moves
 import make_demo_human_moves as moves
 import make_demo_dmg_moves as hurt
 import make_demo_loose_moves as item_moves
+import make_demo_ranged_moves as ranged
 import make_demo_weapons_moves  # noqa: F401  (adds the weapon moves to moves)
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
 from make_demo_walker import walk as walker_walk
@@ -375,6 +377,7 @@ if __name__ == "__main__":
         "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"],
         ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS)) +
         moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
+        ranged.lines(save, write_anims, BONES) +
         down_moves.lines() + item_moves.lines() + hurt.lines()))
     save(hurt.ASC, write_anims(BONES, hurt.clips()))
     save("HUMANS_WOUNDED.MDS", model_script(

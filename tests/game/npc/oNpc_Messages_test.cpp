@@ -545,6 +545,7 @@ TEST_F(NpcDispatch, OnlyAThrownMobInFlightHurtsTheCharacter) {
     mob->damage = 25;
     auto* ai = new oCAIVobMove;
     ai->owner = thrower;
+    thrower->AddRef(); // the AI holds its owner
     mob->SetAI(ai);
 
     mob->GetRigidBody()->SetVelocity(zVEC3(100, 0, 0)); // squared speed 10000: at rest

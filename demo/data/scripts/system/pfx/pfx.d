@@ -206,3 +206,31 @@ instance PFX_BLOOD (C_PARTICLEFX) {
     visAlphaStart = 255;
     visAlphaEnd = 0;
 };
+
+// The puff of dust where an arrow strikes (the flight code halves its start size): emitted once
+// when created, the rate key ending within a millisecond.
+instance PFX_DUST (C_PARTICLEFX) {
+    ppsValue = 1200;
+    ppsScaleKeys_S = "1";
+    ppsIsLooping = 0;
+    ppsFPS = 1000;
+    shpType_S = "SPHERE";
+    shpDim_S = "6";
+    shpIsVolume = 1;
+    dirMode_S = "RAND";
+    velAvg = 0.03;
+    velVar = 0.02;
+    lspPartAvg = 700;
+    lspPartVar = 200;
+    flyGravity_S = "0 -0.00002 0";
+    visName_S = "DEMO_PFX_SMOKE.TGA";
+    visOrientation_S = "NONE";
+    visIsQuadPoly = 1;
+    visTexColorStart_S = "170 150 120";
+    visTexColorEnd_S = "120 105 90";
+    visSizeStart_S = "16 16";
+    visSizeEndScale = 2.5;
+    visAlphaFunc_S = "BLEND";
+    visAlphaStart = 180;
+    visAlphaEnd = 0;
+};
