@@ -15,6 +15,7 @@
 #include "game/items/oItem.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Torch.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 
@@ -277,19 +278,7 @@ int oCNpc::EV_ForceRemoveWeapon(oCMsgWeapon*) {
     oCItem* leftItem = GetSlotItem(left);
     if (inHand && inHand->HasFlag(ITM_FLAG_TORCH) && leftItem && leftItem->HasFlag(ITM_FLAG_TORCH)) {
         SetTorchAni(0, 1);
-        oCItem* unlit = nullptr;
-        if (S_GetSessionHooks().createItem)
-            unlit = S_GetSessionHooks().createItem(parser.GetIndex("ITLSTORCH"));
-        // the burning torch leaves the world with the hand
-        oCVob* burning = GetSlotVob(left);
-        burning->AddRef();
-        RemoveFromSlot(left, 0);
-        if (zCWorld* world = burning->GetHomeWorld()) world->RemoveVob(burning);
-        burning->Release();
-        if (unlit) {
-            PutInInv(unlit);
-            unlit->Release();
-        }
+        oPutBurningTorchAway(this);
     }
     C* c = GetAnictrl();
     const int walk = c ? c->walkMode : 0;

@@ -3,6 +3,7 @@
 // shooting, munition in the hands, swapping slot contents and the torch exchange.
 
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpc_Torch.h"
 
 #include "engine/base/zBuffer.h"
 #include "engine/base/zError.h"
@@ -80,6 +81,24 @@ oCItem* MunitionIn(oCNpc* npc, const zSTRING& hand, const oCItem* weapon) {
 
 } // namespace
 
+void oPutBurningTorchAway(oCNpc* npc) {
+    oCItem* unlit = nullptr;
+    if (oCNpc::S_GetSessionHooks().createItem)
+        unlit = oCNpc::S_GetSessionHooks().createItem(parser.GetIndex(zSTRING("ITLSTORCH")));
+    oCVob* burning = npc->GetSlotVob(kLeft);
+    if (burning) {
+        burning->AddRef();
+        npc->RemoveFromSlot(kLeft, 0);
+        // the burning torch leaves the world with the hand
+        if (zCWorld* world = burning->GetHomeWorld()) world->RemoveVob(burning);
+        burning->Release();
+    }
+    if (unlit) {
+        npc->PutInInv(unlit);
+        unlit->Release();
+    }
+}
+
 int oCNpc::DoDoAniEvents() {
     zCModel* model = GetModel();
     if (!model) return 1;
@@ -117,19 +136,7 @@ int oCNpc::DoDoAniEvents() {
             }
         } else if (tag == "DEF_INV_TORCH") {
             if (LeftTorch(this)) {
-                oCItem* unlit = nullptr;
-                if (S_GetSessionHooks().createItem)
-                    unlit = S_GetSessionHooks().createItem(parser.GetIndex(zSTRING("ITLSTORCH")));
-                oCVob* burning = GetSlotVob(kLeft);
-                burning->AddRef();
-                RemoveFromSlot(kLeft, 0);
-                // the burning torch leaves the world with the hand
-                if (zCWorld* world = burning->GetHomeWorld()) world->RemoveVob(burning);
-                burning->Release();
-                if (unlit) {
-                    PutInInv(unlit);
-                    unlit->Release();
-                }
+                oPutBurningTorchAway(this);
                 SetTorchAni(0, 0);
                 GetActiveInfoWritable()->flags |= TActiveInfo::PUTBACK_TORCH;
             }

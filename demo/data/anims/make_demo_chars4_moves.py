@@ -8,7 +8,7 @@ aliases of the death falls and poses, and the stand-ups play the falls backward.
 
 import math
 
-from make_demo_human_moves import T, X, alias, fall
+from make_demo_human_moves import X, alias, clip_lines, fall
 
 ASC = "HUM_DOWN.ASC"
 
@@ -39,11 +39,7 @@ def clips():
 
 def lines():
     """The script lines: the tries in ASC, then the aliases of the death falls and poses."""
-    out, frame = [], 0
-    for name, frames, _, layer, nxt, flags in CLIPS:
-        out.append(T + T + 'ani ("%s" %d "%s" 0.1 0.1 %s "%s" F %d %d)' % (name, layer, nxt, flags, ASC, frame,
-                                                                           frame + frames - 1))
-        frame += frames
+    out = clip_lines(CLIPS, {}, 0, ASC)
     for b in ("", "B"):
         out.append(alias("T_STAND_2_WOUNDED" + b, 1, "S_WOUNDED" + b, ".", "T_DEAD" + b))
         out.append(alias("S_WOUNDED" + b, 1, "S_WOUNDED" + b, ".", "S_DEAD" + b))

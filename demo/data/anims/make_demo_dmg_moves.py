@@ -8,8 +8,8 @@ HUMANS.MDS.
 
 import math
 
-T = "\t"
-X = (1, 0, 0)
+from make_demo_human_moves import X, clip_lines
+
 ASC = "HUM_HURT.ASC"
 # the flinch plays over the state layer and ends by itself
 FLINCH_LAYER = 4
@@ -61,9 +61,5 @@ def clips():
 
 def lines():
     """The model script lines of the clips."""
-    out, frame = [], 0
-    for name, frames, _, layer, nxt, flags in CLIPS:
-        out.append(T + T + 'ani ("%s" %d "%s" 0.1 0.1 %s "%s" F %d %d)' % (name, layer, nxt, flags, ASC, frame,
-                                                                           frame + frames - 1))
-        frame += frames
+    out = clip_lines(CLIPS, {}, 0, ASC)
     return out
