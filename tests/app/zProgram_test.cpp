@@ -1750,7 +1750,13 @@ TEST_F(ProgramTest, TheDemoLevelsMusicZonesAskTheMusicSystemForTheirThemes) {
         dmusic::ClearRecords();
         ogame->SetTime(0, step.hour, 0);
         threat = step.status;
-        if (step.toStairTop) hero->SetPositionWorld(zVEC3(-1750, 700, -950));
+        if (step.toStairTop) {
+            hero->SetPositionWorld(zVEC3(-1750, 700, -950));
+            // the camera follows at its own pace, which differs with the machine's speed: put it
+            // behind him at once
+            if (zCCamera::activeCam && zCCamera::activeCam->connectedVob)
+                zCCamera::activeCam->connectedVob->SetPositionWorld(zVEC3(-1750, 850, -1200));
+        }
         EXPECT_EQ(frames(step.theme), step.theme);
         bool asked = false;
         for (const std::string& r : dmusic::Records())
