@@ -1,7 +1,8 @@
 // Headless on the demo: the hero, with a bow and arrows made here in place of the items, draws
-// the bow on its game key and shoots the demo's archer by the fight keys; the arrow flies in a
-// small level under the collision detector, and its damage reaches the archer through the
-// damage road. On a spell book made here, the magic keys invest, cast and fail.
+// the bow on its game key, finds the demo's archer in focus and shoots him on the action key; the
+// arrow flies in a small level under the collision detector, and its damage reaches the archer
+// through the damage road. On a spell book made here, the magic keys invest, cast and fail, and
+// Enter ends a transformation.
 
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
@@ -21,6 +22,8 @@
 #include "game/control/oAIHuman.h"
 #include "game/control/oCollObjectCharacter.h"
 #include "game/items/oAIVobMove.h"
+#include "game/npc/oFocus.h"
+#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
@@ -82,11 +85,16 @@ struct RangedDemoTest : npctest::NpcTest {
     std::vector<std::unique_ptr<zCVertex>> verts;
     std::vector<std::unique_ptr<zCPolygon>> polys;
     std::vector<zCMaterial*> materials;
+    oTNpcAIHooks savedAIHooks;
+    oTGameKeyHooks savedKeyHooks;
 
     void SetUp() override {
         NpcTest::SetUp();
+        savedAIHooks = oNpcAIHooks;
+        savedKeyHooks = oCGame::S_GetKeyHooks();
         CompileScripts(Demo("scripts/content/ai/damage.d") + Demo("scripts/content/ai/gil_values.d") +
-                       Demo("scripts/content/ai/ranged.d"));
+                       Demo("scripts/content/ai/ranged.d") + Demo("scripts/content/focus.d"));
+        oCNpcFocus::InitFocusModes();
         CopyModels();
         savedModelHooks = zCVob::S_GetModelHooks();
         zCModel::S_InstallVobHooks();
@@ -101,6 +109,9 @@ struct RangedDemoTest : npctest::NpcTest {
         oCNpc::InstallAIMessageHandlers();
         oCNpc::InstallMovementHandlers();
         oCNpc::InstallWeaponHandlers();
+        // the hero's focus collection, his interaction, then his control
+        oCNpc::S_InstallDetectionHooks();
+        oCAIHuman::S_InstallInteractionHooks();
         oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
         oInstallRangedCombat();
         oCAIHuman::S_InstallMagicHooks();
@@ -145,6 +156,7 @@ struct RangedDemoTest : npctest::NpcTest {
         for (zCMaterial* m : materials)
             m->Release();
         game.reset();
+        oCNpcFocus::ExitFocusModes();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         oNpcGameHooks = oTNpcGameHooks{};
         oCNpc::s_damageRoad = nullptr;
@@ -152,7 +164,8 @@ struct RangedDemoTest : npctest::NpcTest {
         oCAISound::S_SetHooks(oTVobAIHooks{});
         oCAIHuman::S_SetHooks(oTAIHumanHooks{});
         oCAIHuman::S_SetControlLinks(oTPlayerControlLinks{});
-        oCGame::S_SetKeyHooks(oTGameKeyHooks{});
+        oCGame::S_SetKeyHooks(savedKeyHooks);
+        oNpcAIHooks = savedAIHooks;
         oCGame::s_bUseOldControls = savedControls;
         zinput = savedInput;
         ztimer.frameTimeFloat = savedFrame, ztimer.frameTimeFloatSecs = savedSecs;
@@ -242,8 +255,8 @@ struct RangedDemoTest : npctest::NpcTest {
         npc->Equip(armour);
         armour->Release();
     }
-    // The archer at the distance ahead of the hero, facing him; the hero with bow and arrows,
-    // the archer in focus and as his enemy, and his talent with the bow.
+    // The archer at the distance ahead of the hero, facing him; the hero with bow and arrows
+    // and his talent with the bow (the focus search finds the archer once the bow is out).
     void Duel(float distance, int bowTalent) {
         Level(2500);
         Hero();
@@ -251,8 +264,6 @@ struct RangedDemoTest : npctest::NpcTest {
         archer->ForceRotation(180);
         GiveBowAndArrows(5, 15);
         hero->hitChance[3] = bowTalent;
-        hero->SetFocusVob(archer);
-        hero->SetEnemy(archer);
         for (int i = 0; i < 3; ++i)
             Frame();
     }
@@ -366,7 +377,7 @@ TEST_F(RangedDemoTest, AHopelessShotBouncesOffMetalArmour) {
 }
 
 // The hero with a spell book made here holding one rune (spell 5, whose animations the demo's
-// "spellFXAniLetters" name "FIB"), the archer in focus as the spell's target.
+// "spellFXAniLetters" name "FIB"), magic drawn on its game key and the archer in focus.
 struct MagicDemoTest : RangedDemoTest {
     spelltest::tstBook* book = nullptr;
     spelltest::tstSpell* spell = nullptr;
@@ -394,7 +405,7 @@ struct MagicDemoTest : RangedDemoTest {
         book->rune = rune;
         book->Register(rune, 1);
         hero->spellBook = book;
-        hero->SetFocusVob(archer);
+
         for (int i = 0; i < 3; ++i)
             Frame();
         // the magic key draws the magic
@@ -404,6 +415,7 @@ struct MagicDemoTest : RangedDemoTest {
         })) << "weapon mode "
             << hero->GetWeaponMode();
         ASSERT_TRUE(Until([&] { return Plays(hero, "S_MAGRUN"); }));
+        ASSERT_TRUE(Until([&] { return hero->GetFocusVob() == archer; })) << "the archer comes into focus";
         journal.clear();
     }
     using tFrames = std::vector<std::set<std::string>>;
