@@ -28,6 +28,7 @@
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 #include "platform/dinput7/dinput7_keys.h"
+#include "tests/engine/spatial/collision_support.h"
 #include "tests/game/combat/fight_keys.h"
 #include "tests/game/combat/spell_fakes.h"
 #include "tests/game/npc/npc_fixture.h"
@@ -182,30 +183,14 @@ struct RangedDemoTest : npctest::NpcTest {
         materials.push_back(m);
         return m;
     }
-    void Quad(const zVEC3 (&c)[4], const zVEC3& facing, zCMaterial* material) {
-        polys.push_back(std::make_unique<zCPolygon>());
-        zCPolygon* poly = polys.back().get();
-        poly->AllocVerts(4);
-        for (int i = 0; i < 4; ++i) {
-            verts.push_back(std::make_unique<zCVertex>(c[i]));
-            poly->SetVertex(i, verts.back().get());
-        }
-        poly->CalcNormal();
-        if (poly->GetPlane().normal * facing < 0) {
-            for (int i = 0; i < 4; ++i)
-                poly->SetVertex(i, verts[verts.size() - 1 - i].get());
-            poly->CalcNormal();
-        }
-        poly->SetMaterial(material);
-        world->GetBspTree().AddPoly(poly);
-    }
     // A stone floor at height 0, and a wooden wall across the way at z facing the hero.
     void Level(float wallZ) {
-        Quad({zVEC3(-3000, 0, -3000), zVEC3(-3000, 0, 3000), zVEC3(3000, 0, 3000), zVEC3(3000, 0, -3000)},
-             zVEC3(0, 1, 0), Material("STONE"));
-        Quad({zVEC3(3000, 0, wallZ), zVEC3(3000, 600, wallZ), zVEC3(-3000, 600, wallZ),
-              zVEC3(-3000, 0, wallZ)},
-             zVEC3(0, 0, -1), Material("WOOD"));
+        colltest::AddLevelQuad(*world, verts, polys, zVEC3(-3000, 0, -3000), zVEC3(-3000, 0, 3000),
+                               zVEC3(3000, 0, 3000), zVEC3(3000, 0, -3000), zVEC3(0, 1, 0),
+                               Material("STONE"));
+        colltest::AddLevelQuad(*world, verts, polys, zVEC3(3000, 0, wallZ), zVEC3(3000, 600, wallZ),
+                               zVEC3(-3000, 600, wallZ), zVEC3(-3000, 0, wallZ), zVEC3(0, 0, -1),
+                               Material("WOOD"));
     }
 
     // ---- the characters ----
