@@ -1,17 +1,17 @@
 // Frames of the world's render pass (zCWorld::Render: the spatial tree walked front to back,
 // polygons lit, queued and batched by the render manager) over the demo level and three larger
 // levels made of its pieces (8,432, 33,728 and 75,888 triangles; bench/support/demo_level.h),
-// each material with a 64 x 64 texture in RGB 565, at 800 x 600. The camera stands at a corner of the level,
-// above it, looking across it with the far plane behind its far side, so that the whole level is
-// in view. Two cases per level: clip:0, the renderer transform path where the device projects
-// (the default), and clip:1 (ZTOGGLE TNL off), where the engine clips and projects every polygon
-// itself; the switch is put back after every case.
+// each material with a 64 x 64 texture in RGB 565, at 800 x 600. The camera stands at a corner
+// of the level, above it, looking across it with the far plane behind its far side, so that the
+// whole level is in view. Two cases per level: clip:0, the renderer transform path where the
+// device projects (the default), and clip:1 (ZTOGGLE TNL off), where the engine clips and
+// projects every polygon itself; the switch is put back after every case.
 //
 // The reference is the fastest plain OpenGL loop drawing the triangles the engine frame drew
-// (the polygons it queued, with their vertex colours and the same 565 texels, stored as the device
-// stores them) in world space with the same
-// camera matrices, a depth buffer and the same clear: one list per texture, given in draws of a
-// fixed size each followed by glFlush, the size chosen as the fastest of a few before the rounds.
+// (the polygons it queued, with their vertex colours and the same 565 texels, stored as the
+// device stores them) in world space with the same camera matrices, a depth buffer and the same
+// clear: one list per texture, given in draws of a fixed size each followed by glFlush, the size
+// chosen as the fastest of a few before the rounds.
 // Every frame is cleared (colour and depth), drawn, presented and finished (glFinish).
 //
 // After the Google Benchmark cases the program prints for every case the speed of the engine
