@@ -43,12 +43,13 @@ bool TransformClipped(zCPolygon* poly, const zCCamera& cam, bool clamp) {
     return far < poly->numClipVert;
 }
 
-// Whether every corner's feature is the polygon's own (no other polygon writes its light).
+// Whether every corner's feature is in the polygon's own block, in any order (no other polygon
+// writes their light).
 bool OwnsFeatures(const zCPolygon* poly) {
     const zCVertFeature* own = poly->GetOwnFeatureBlock();
     if (!own) return false;
     for (int i = 0; i < poly->polyNumVert; i++)
-        if (poly->feature[i] != own + i) return false;
+        if (poly->feature[i] < own || poly->feature[i] >= own + poly->polyNumVert) return false;
     return true;
 }
 
