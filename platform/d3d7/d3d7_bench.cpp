@@ -106,6 +106,25 @@ unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h) {
     return name;
 }
 
+unsigned PlainGLCreateTexture565(const uint16_t* rgb565, int w, int h) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core || !rgb565 || w <= 0 || h <= 0) return 0;
+    glPushAttrib(GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb565);
+    glPopClientAttrib();
+    glPopAttrib();
+    return name;
+}
+
 void PlainGLDeleteTexture(unsigned texture) {
     if (!LiveCore() || !texture) return;
     GLuint name = texture;

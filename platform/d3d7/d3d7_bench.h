@@ -41,6 +41,9 @@ struct PlainGLView {
 
 // A w x h texture of 0xAARRGGBB texels; 0 without a live context.
 unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h);
+// The same from RGB 565 texels, stored as the device stores such a texture (so that both sample
+// the same texels the same way); 0 without a live context.
+unsigned PlainGLCreateTexture565(const uint16_t* rgb565, int w, int h);
 void PlainGLDeleteTexture(unsigned texture);
 // One frame: clears to the view's colour (and the depth buffer when asked), draws the lists in order and
 // presents the frame unless present is false. False without a live context.
