@@ -1,8 +1,10 @@
 // Saving and restoring a slot of 200 files (50 MB in all): the save-game manager's
 // CopyFromCurrent then CopyToCurrent against the same two copies made in this process by
 // std::filesystem (each first emptying its target, as the manager does). Processor time of this
-// process on both sides; both sides start from the same tree.
+// process on both sides; both sides start from the same tree, in a temporary directory of the
+// run.
 #include "app/oSavegame.h"
+#include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -11,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,11 +25,9 @@ constexpr int kFiles = 200;
 constexpr std::size_t kBytesPerFile = (50u << 20) / kFiles;
 
 struct Tree {
-    std::string root;
+    korvad_bench::ScratchDir dir{"korvad_savegame_bench"};
+    std::string root = dir.Path();
     Tree() {
-        const char* tmp = std::getenv("TMPDIR");
-        root = (fs::path(tmp ? tmp : "/tmp") / "korvad_savegame_bench").string();
-        fs::remove_all(root);
         fs::create_directories(root + "/SAVES/current");
         fs::create_directories(root + "/SAVES/savegame7");
         std::string block(kBytesPerFile, '\0');
@@ -47,7 +46,6 @@ struct Tree {
     ~Tree() {
         delete zoptions;
         zoptions = nullptr;
-        fs::remove_all(root);
     }
     bool Complete(const char* dir) const {
         int n = 0;

@@ -1,7 +1,10 @@
 // 3D Studio export and import of generated floors of 5,000 to 180,000 triangles (the larger
 // ones are written as several 3D Studio objects). BM_Read3DSBytes reads the same file's bytes
 // through the file layer, beside the load. After the cases the program prints the time per
-// polygon of each size relative to the smallest (1 = linear), median of five interleaved rounds.
+// polygon of each size relative to the smallest (1 = linear): in every round each size is loaded
+// and saved in turn, each timing repeated over about as many polygons as the largest size has,
+// and the ratio to the smallest size of the same round counts; the median of the rounds' ratios
+// is printed with their range. Processor time; files only in a temporary directory of the run.
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/mesh/zFile3ds.h"
@@ -10,10 +13,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -39,12 +43,11 @@ zCMesh* Floor(int cells) {
     return m;
 }
 
-zSTRING Scratch() {
-    const auto dir = std::filesystem::temp_directory_path() / "korvad_import_bench";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    zFILE::SetRootDirectory(zSTRING(dir.string()));
-    return "\\BENCH.3DS";
+// The run's directory as the file system's root, made on first use.
+void Scratch() {
+    static korvad_bench::ScratchDir dir("korvad_import_bench");
+    static const bool rooted = zFILE::SetRootDirectory(zSTRING(dir.Path()));
+    (void)rooted;
 }
 
 // cells x cells floors: 5k, 20k, 45k, 80k and 180k triangles
@@ -120,33 +123,51 @@ BENCHMARK(BM_Read3DSBytes) KORVAD_3DS_SIZES->Unit(benchmark::kMillisecond);
 
 // Seconds per polygon of every size over that of the smallest, for load and save.
 void PrintGrowth() {
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 7;
     const int n = static_cast<int>(sizeof kSizes / sizeof kSizes[0]);
+    const double largest = 2.0 * kSizes[n - 1] * kSizes[n - 1];
     std::vector<zCMesh*> meshes;
     for (int cells : kSizes) {
         Written(cells);
         meshes.push_back(Floor(cells));
     }
-    std::vector<std::vector<double>> load(static_cast<std::size_t>(n)), save(static_cast<std::size_t>(n));
+    // per size: seconds per polygon of every round, and the rounds' ratios to the smallest size
+    struct tSeries {
+        std::vector<double> perPoly, ratio;
+    };
+    std::vector<tSeries> load(static_cast<std::size_t>(n)), save(static_cast<std::size_t>(n));
     for (int r = 0; r < kRounds; r++)
         for (int i = 0; i < n; i++) {
+            const std::size_t k = static_cast<std::size_t>(i);
             const double polys = 2.0 * kSizes[i] * kSizes[i];
+            const int reps = std::max(1, static_cast<int>(largest / polys + 0.5));
             const zSTRING& name = Written(kSizes[i]);
-            load[static_cast<std::size_t>(i)].push_back(korvad_bench::TimeProcess([&] { LoadOnce(name); }) /
-                                                        polys);
-            save[static_cast<std::size_t>(i)].push_back(korvad_bench::TimeProcess([&] {
-                                                            SaveOnce(name + "OUT",
-                                                                     meshes[static_cast<std::size_t>(i)]);
-                                                        }) /
-                                                        polys);
+            load[k].perPoly.push_back(korvad_bench::TimeProcess([&] {
+                                          for (int t = 0; t < reps; ++t)
+                                              LoadOnce(name);
+                                      }) /
+                                      (polys * reps));
+            save[k].perPoly.push_back(korvad_bench::TimeProcess([&] {
+                                          for (int t = 0; t < reps; ++t)
+                                              SaveOnce(name + "OUT", meshes[k]);
+                                      }) /
+                                      (polys * reps));
+            load[k].ratio.push_back(load[k].perPoly.back() / load[0].perPoly.back());
+            save[k].ratio.push_back(save[k].perPoly.back() / save[0].perPoly.back());
         }
-    const double load0 = korvad_bench::Median(load[0]), save0 = korvad_bench::Median(save[0]);
-    for (int i = 0; i < n; i++)
-        std::printf("3DS %d polygons: time per polygon over the 5k case: load %.2f, save %.2f (medians of %d "
-                    "interleaved rounds)\n",
-                    2 * kSizes[i] * kSizes[i],
-                    korvad_bench::Median(load[static_cast<std::size_t>(i)]) / load0,
-                    korvad_bench::Median(save[static_cast<std::size_t>(i)]) / save0, kRounds);
+    auto lo = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    auto hi = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    for (int i = 0; i < n; i++) {
+        const tSeries& l = load[static_cast<std::size_t>(i)];
+        const tSeries& s = save[static_cast<std::size_t>(i)];
+        std::printf(
+            "3DS %d polygons: time per polygon over the 5k case: load %.2f (range %.2f-%.2f), save %.2f "
+            "(range %.2f-%.2f); %.3f / %.3f us per polygon; processor time, medians of %d interleaved "
+            "rounds\n",
+            2 * kSizes[i] * kSizes[i], korvad_bench::Median(l.ratio), lo(l.ratio), hi(l.ratio),
+            korvad_bench::Median(s.ratio), lo(s.ratio), hi(s.ratio), korvad_bench::Median(l.perPoly) * 1e6,
+            korvad_bench::Median(s.perPoly) * 1e6, kRounds);
+    }
     std::fflush(stdout);
     for (zCMesh* m : meshes)
         m->Release();

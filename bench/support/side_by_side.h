@@ -28,7 +28,8 @@ inline double Median(std::vector<double> v) {
 }
 
 // rounds times: ours() then reference(), each returning its seconds (<= 0: not measured).
-// Prints "<label>: ours/reference = <median ratio> (ours <s>, reference <s>, medians)" and
+// Prints "<label>: ours/reference = <median ratio> (range of the rounds' ratios; ours <s>,
+// reference <s>, medians)" and
 // returns the ratio (0 when a side could not be measured).
 template <class Ours, class Ref>
 double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& reference) {
@@ -45,9 +46,10 @@ double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& refere
         ratios.push_back(x / y);
     }
     const double ratio = Median(ratios);
-    std::printf(
-        "%s: ours/reference = %.3f (ours %.4f s, reference %.4f s, medians of %d interleaved rounds)\n",
-        label, ratio, Median(a), Median(b), rounds);
+    std::printf("%s: ours/reference = %.3f (range %.3f-%.3f; ours %.4f s, reference %.4f s, medians of %d "
+                "interleaved rounds)\n",
+                label, ratio, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), Median(a), Median(b), rounds);
     std::fflush(stdout);
     return ratio;
 }

@@ -5,7 +5,8 @@
 // long as the load took and averaged, so that a short read is timed well). Each round
 // starts from an empty world made outside the timing. The program prints, for every size and
 // encoding, the load's processor time over the raw read's (median of interleaved rounds with the
-// range) and the load's time per vob.
+// range) and the load's time per vob. The files live in a temporary directory of the run.
+#include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 
 #include "engine/base/zDisk.h"
@@ -53,8 +54,6 @@ std::string FileName(int vobs, const Encoding& e) {
 
 struct Files {
     Files() {
-        root = (std::filesystem::temp_directory_path() / "korvad-world-bench").string();
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root + "/WORLDS");
         zFILE::SetRootDirectory(zSTRING(root));
         options.Init("", false);
@@ -90,12 +89,9 @@ struct Files {
                 world.SaveWorld(FileName(vobs, e).c_str(), e.save, e.binary, 0);
         }
     }
-    ~Files() {
-        zoptions = nullptr;
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string root;
+    ~Files() { zoptions = nullptr; }
+    korvad_bench::ScratchDir dir{"korvad_world_bench"};
+    std::string root = dir.Path();
     zCOption options;
 };
 

@@ -126,6 +126,15 @@ void zCOBBox3D::DeleteChilds() {
 }
 
 void zCOBBox3D::BuildOBB(const zVEC3* pts, int n) {
+    double sum[3] = {0, 0, 0};
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            sum[k] += pts[i][k];
+    FitToPoints(pts, n, sum);
+}
+
+// BuildOBB with the points' sums (added in point order) already taken.
+void zCOBBox3D::FitToPoints(const zVEC3* pts, int n, const double sum[3]) {
     DeleteChilds();
     axis[0] = zVEC3(1, 0, 0);
     axis[1] = zVEC3(0, 1, 0);
@@ -133,19 +142,20 @@ void zCOBBox3D::BuildOBB(const zVEC3* pts, int n) {
     center = zVEC3();
     extent = zVEC3();
     if (n <= 0) return;
-    double mean[3] = {0, 0, 0};
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < 3; ++k)
-            mean[k] += pts[i][k];
+    double mean[3] = {sum[0], sum[1], sum[2]};
     for (double& m : mean)
         m /= n;
     double cov[3][3] = {};
     for (int i = 0; i < n; ++i) {
         const double d[3] = {pts[i].x - mean[0], pts[i].y - mean[1], pts[i].z - mean[2]};
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
+            for (int c = r; c < 3; ++c)
                 cov[r][c] += d[r] * d[c];
     }
+    // symmetric: d[r] * d[c] is d[c] * d[r] to the bit, summed in the same order
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < r; ++c)
+            cov[r][c] = cov[c][r];
     double vec[3][3], val[3];
     JacobiEigen(cov, vec, val);
     int order[3] = {0, 1, 2};
@@ -176,9 +186,9 @@ void zCOBBox3D::BuildOBB(const zVEC3* pts, int n) {
 // The polygons' corners and centres gathered once into flat arrays: every level of the build
 // reads them in list order instead of following each polygon to its vertices again.
 struct zCOBBox3D::BuildSource {
-    std::vector<zVEC3> points;       // the corners of every polygon, polygon after polygon
-    std::vector<std::size_t> first;  // per polygon its first corner; one more entry at the end
-    std::vector<zVEC3> centers;      // per polygon its GetCenter
+    std::vector<zVEC3> points;      // the corners of every polygon, polygon after polygon
+    std::vector<std::size_t> first; // per polygon its first corner; one more entry at the end
+    std::vector<zVEC3> centers;     // per polygon its GetCenter
 };
 
 void zCOBBox3D::BuildOBBTree(zCPolygon* const* polys, int numPolys, int depth) {
@@ -212,12 +222,29 @@ void zCOBBox3D::BuildRec(const BuildSource& src, const std::uint32_t* ids, int n
     std::size_t numPts = 0;
     for (int i = 0; i < numPolys; ++i)
         numPts += src.first[ids[i] + 1] - src.first[ids[i]];
+    // the points summed as they are gathered; the whole list (only the root holds every
+    // polygon, in list order) is the source itself
+    double sum[3] = {0, 0, 0};
     std::vector<zVEC3> pts;
-    pts.reserve(numPts);
-    for (int i = 0; i < numPolys; ++i)
-        pts.insert(pts.end(), src.points.begin() + static_cast<std::ptrdiff_t>(src.first[ids[i]]),
-                   src.points.begin() + static_cast<std::ptrdiff_t>(src.first[ids[i] + 1]));
-    BuildOBB(pts.data(), static_cast<int>(pts.size()));
+    const zVEC3* p = src.points.data();
+    if (static_cast<std::size_t>(numPolys) == src.centers.size()) {
+        for (const zVEC3& v : src.points)
+            for (int k = 0; k < 3; ++k)
+                sum[k] += v[k];
+    } else {
+        pts.resize(numPts);
+        std::size_t at = 0;
+        for (int i = 0; i < numPolys; ++i)
+            for (std::size_t c = src.first[ids[i]]; c < src.first[ids[i] + 1]; ++c) {
+                const zVEC3& v = src.points[c];
+                pts[at++] = v;
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += v[k];
+            }
+        p = pts.data();
+    }
+    FitToPoints(p, static_cast<int>(numPts), sum);
+    std::vector<zVEC3>().swap(pts);
     if (depth <= 0 || numPolys <= 1) return;
     // Try the axes from the longest down until the centres fall on both sides.
     int order[3] = {0, 1, 2};

@@ -62,4 +62,5 @@ private:
     struct BuildSource;
     // ids: the polygons of this box, as indices into the source, in their order in the list.
     void BuildRec(const BuildSource& src, const std::uint32_t* ids, int numPolys, int depth);
+    void FitToPoints(const zVEC3* points, int numPoints, const double sum[3]);
 };

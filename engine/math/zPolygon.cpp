@@ -703,15 +703,22 @@ void zCPolygon::LightDynCamSpace(const zVEC3& camPos, int range) {
 
 void zCPolygon::LightPolyList(const zCArray<zTPolyLight>& lights, zCPolygon* const* polys, int numPolys,
                               const zMAT4* trafo) {
-    for (const zTPolyLight& light : lights) {
-        const zVEC3 lpos = trafo ? *trafo * light.position : light.position;
-        for (int p = 0; p < numPolys; ++p) {
-            zCPolygon* poly = polys[p];
-            if (!poly || !poly->feature) continue;
-            const zTMaterialLightInfo info = MaterialLightInfo(poly->material);
+    // One walk over the polygons with every light in turn at each corner: the light adds
+    // saturate and never subtract, so the order of the adds leaves the colours as they are,
+    // and a large list is read once instead of once per light.
+    std::vector<zVEC3> lpos;
+    lpos.reserve(static_cast<std::size_t>(lights.GetNum()));
+    for (const zTPolyLight& light : lights)
+        lpos.push_back(trafo ? *trafo * light.position : light.position);
+    for (int p = 0; p < numPolys; ++p) {
+        zCPolygon* poly = polys[p];
+        if (!poly || !poly->feature) continue;
+        const zTMaterialLightInfo info = MaterialLightInfo(poly->material);
+        for (int l = 0; l < lights.GetNum(); ++l) {
+            const zTPolyLight& light = lights[l];
             for (int i = 0; i < poly->polyNumVert; ++i) {
                 zCVertFeature* f = poly->feature[i];
-                const zVEC3 d = poly->vertex[i]->position - lpos;
+                const zVEC3 d = poly->vertex[i]->position - lpos[static_cast<std::size_t>(l)];
                 const float dist = d.Length();
                 float s = 0;
                 if (dist <= light.range && dist > 0 && light.range > 0) {

@@ -16,7 +16,7 @@ zCLASS_DEFINITION(zCMesh, zCVisual, 0, 1);
 
 zCMesh* zCMesh::s_meshRoot = nullptr;
 int zCMesh::s_numMeshes = 0;
-zCArraySort<zCVertex*> zCMesh::s_vertexCache;
+zCSortedBlockArray<zCVertex*> zCMesh::s_vertexCache;
 int zCMesh::s_usesVertexCache = 0;
 int zCMesh::s_autoConvertMeshes = 0;
 

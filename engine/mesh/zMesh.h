@@ -19,6 +19,7 @@
 #include "engine/math/zBVolume.h"
 #include "engine/math/zPolygon.h"
 #include "engine/math/zTypes3D.h"
+#include "engine/mesh/zMesh_MergeCache.h"
 #include "engine/mesh/zVisual.h"
 
 #include <cstdint>
@@ -339,7 +340,7 @@ public:
 
     static zCMesh* s_meshRoot;
     static int s_numMeshes;
-    static zCArraySort<zCVertex*> s_vertexCache;
+    static zCSortedBlockArray<zCVertex*> s_vertexCache;
     static int s_usesVertexCache;
     // Compiled files are checked against their sources ("ZAUTOCONVERTDATA").
     static int s_autoConvertMeshes;

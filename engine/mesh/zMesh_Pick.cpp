@@ -67,10 +67,12 @@ void zCMesh::PrelightMesh(zMAT4* trafo) {
     }
 
     ArraysToLists();
-    for (int i = 0; i < numPoly; ++i)
+    // both resets in one walk: every corner's static light is black before its copy is taken,
+    // also where polygons share features
+    for (int i = 0; i < numPoly; ++i) {
         polyList[i]->ResetStaticLight();
-    for (int i = 0; i < numPoly; ++i)
         polyList[i]->ResetLightDynToLightStat();
+    }
     if (trafo) {
         const zMAT4 inverse = trafo->InverseLinTrafo();
         zCPolygon::LightPolyList(lights, polyList, numPoly, &inverse);

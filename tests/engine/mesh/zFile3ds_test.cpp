@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -608,4 +609,114 @@ TEST_F(File3dsTest, ImportMergesVerticesAsTheMeshsOwnSearchDoes) {
             EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z)
                 << "polygon " << p << " corner " << c;
         }
+}
+
+// ---- a fixed import, bit for bit ------------------------------------------------------------------
+
+// FNV-1a over the bytes of the values added.
+struct tMeshHash {
+    std::uint64_t h = 14695981039346656037ull;
+    void Bytes(const void* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= static_cast<const unsigned char*>(p)[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void F(float f) { Bytes(&f, sizeof f); }
+    void I(int i) { Bytes(&i, sizeof i); }
+    void V(const zVEC3& v) {
+        F(v.x);
+        F(v.y);
+        F(v.z);
+    }
+    void C(const zCOLOR& c) {
+        const unsigned char b[4] = {c.red, c.green, c.blue, c.alpha};
+        Bytes(b, 4);
+    }
+    void Box(const zCOBBox3D& b) {
+        V(b.center);
+        for (const zVEC3& a : b.axis)
+            V(a);
+        V(b.extent);
+        I(b.childs.GetNum());
+        for (const zCOBBox3D* c : b.childs)
+            Box(*c);
+    }
+    // Everything the import fills in: vertices in order, each polygon's corners (as vertex
+    // numbers), features, plane and material, and both boxes.
+    void Mesh(zCMesh* m) {
+        I(m->numVert);
+        I(m->numPoly);
+        std::map<const zCVertex*, int> number;
+        for (int i = 0; i < m->numVert; ++i) {
+            number[m->vertList[i]] = i;
+            V(m->vertList[i]->position);
+        }
+        for (int i = 0; i < m->numPoly; ++i) {
+            const zCPolygon* p = m->SharePoly(i);
+            I(p->polyNumVert);
+            for (int c = 0; c < p->polyNumVert; ++c) {
+                I(number.at(p->vertex[c]));
+                V(p->feature[c]->normal);
+                C(p->feature[c]->lightStat);
+                C(p->feature[c]->lightDyn);
+                F(p->feature[c]->texu);
+                F(p->feature[c]->texv);
+            }
+            V(p->polyPlane.normal);
+            F(p->polyPlane.distance);
+            const std::string name = p->GetMaterial() ? p->GetMaterial()->GetName().ToStdString() : "";
+            Bytes(name.data(), name.size());
+        }
+        V(m->bbox3D.mins);
+        V(m->bbox3D.maxs);
+        Box(m->obbox3D);
+    }
+};
+
+// Three objects of shuffled, jittered points on a lattice as fine as the merge tolerance, so
+// that vertices merge within and across objects, through the grid and through the merge cache,
+// and some near ones are missed as the cache's ordering misses them.
+std::string JitteredObjectsBytes() {
+    t3ds f;
+    f.Begin(0x4D4D).Begin(0x3D3D);
+    f.Material("T3DS_PAINT", 10, 200, 30);
+    f.Material("T3DS_WOOD", 120, 80, 40, "T3DS_WOOD.TGA");
+    zSRand(4242);
+    auto jitter = [] { return 0.0001f * static_cast<float>(static_cast<int>(zRand() % 121) - 60); };
+    for (int o = 0; o < 3; ++o) {
+        constexpr int kVerts = 1800;
+        std::vector<int> order(kVerts);
+        for (int i = 0; i < kVerts; ++i)
+            order[static_cast<std::size_t>(i)] = i;
+        for (int i = kVerts - 1; i > 0; --i)
+            std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(zRand() % (i + 1))]);
+        std::vector<zVEC3> verts;
+        std::vector<zVEC2> uvs;
+        for (int i : order) {
+            verts.push_back(zVEC3(0.02f * static_cast<float>(i % 12) + jitter(),
+                                  0.02f * static_cast<float>(i / 12 % 12) + jitter(),
+                                  0.02f * static_cast<float>(i / 144) + jitter()));
+            uvs.push_back(
+                zVEC2(static_cast<float>(zRand() % 100) / 100, static_cast<float>(zRand() % 100) / 100));
+        }
+        std::vector<std::array<int, 3>> faces;
+        for (int i = 0; i + 2 < kVerts; i += 3)
+            faces.push_back({i, i + 1, i + 2});
+        for (int i = 0; i < 300; ++i)
+            faces.push_back({zRand() % kVerts, zRand() % kVerts, zRand() % kVerts});
+        f.Object("J" + std::to_string(o), verts, uvs, faces, o == 1 ? "T3DS_WOOD" : "T3DS_PAINT");
+    }
+    f.End().End();
+    return f.b;
+}
+
+TEST_F(File3dsTest, AFixedImportGivesTheSameMeshBitForBit) {
+    Write("MESHES/JITTER.3DS", JitteredObjectsBytes());
+    tRef<zCMesh> mesh(Import("MESHES/JITTER.3DS"));
+    tMeshHash h;
+    h.Mesh(mesh.get());
+    // the grid alone would merge to 2021 vertices: the cache's misses are part of the result
+    EXPECT_EQ(mesh->numVert, 3645);
+    EXPECT_EQ(h.h, 14267277043007023013ull);
 }
