@@ -383,6 +383,14 @@ BENCHMARK_CAPTURE(LuaLocals, function, "function")
 } // namespace
 
 int main(int argc, char** argv) {
+    // script_bench --once <calls|members|function> <n>: one run of the workload and nothing else,
+    // for counting its instructions (valgrind --tool=callgrind) against lua5.4 workload.lua <n>
+    if (argc == 4 && std::string(argv[1]) == "--once") {
+        Program& prog = Prog();
+        const bool ok = prog.Run(Function(prog, argv[2]), std::atoi(argv[3]));
+        std::printf("%s\n", ok ? "ok" : "wrong result");
+        return ok ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
