@@ -491,6 +491,9 @@ private:
     // Runs fused runs and the common instructions between them, never in single-step mode, until
     // an instruction it leaves to DoStack (which runs it as the code's own; nothing is reported here).
     void RunFused(FusedRun& r);
+    // The entry PUSHVAR pushes for symbol index i (valid), through the run's tables.
+    static zTPar_Slot VarSlot(const zTPar_Slot* fixed, const MemberAdr* members, zCPar_Symbol* const* syms,
+                              int i);
     int m_frameTop = 0;
 
     static zCParser* cur_parser;

@@ -353,7 +353,19 @@ const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
     return m_runOps.data();
 }
 
-[[gnu::optimize("no-gcse")]] bool zCParser::DoStack(int startPos) {
+zTPar_Slot zCParser::VarSlot(const zTPar_Slot* fixed, const MemberAdr* members, zCPar_Symbol* const* syms,
+                             int i) {
+    if (fixed[i].bits) return fixed[i];
+    const MemberAdr& m = members[i];
+    char* const inst = zCPar_Symbol::instance_adr;
+    if (m.kind && inst && m.cls == zCPar_Symbol::instance_cls)
+        return zTPar_Slot::FromAdr(inst + m.offset, m.kind);
+    zCPar_Symbol* sym = syms[i];
+    return zTPar_Slot::FromAdr(sym->GetDataAdr0(),
+                               sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+}
+
+bool zCParser::DoStack(int startPos) {
     if (m_halt) return false;
     if (m_runDepth >= kMaxNativeNesting) {
         Error("DoStack: calls nested too deep.", 0);
@@ -424,6 +436,7 @@ const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
         table[zPAR_TOK_PUSH_ARRAYVAR] = &&op_pusharrayvar;
         for (int op = kFusedFirst; op < kFusedEnd; ++op)
             table[op] = &&enter_fused;
+        table[kF_AssignStr] = &&f_assignstr;
         // the code's own opcodes: a fused form's byte there is no instruction
         for (int op = 0; op < 256; ++op)
             plain[op] = op >= kFusedFirst && op < kFusedEnd ? &&op_undef : table[op];
@@ -701,15 +714,25 @@ op_pushvar:
         sp += 2;
         PAR_DISPATCH();
     }
-    if (members[operand].kind && zCPar_Symbol::instance_adr &&
-        members[operand].cls == zCPar_Symbol::instance_cls) {
-        PAR_PUSH(static_cast<const void*>(zCPar_Symbol::instance_adr + members[operand].offset),
-                 members[operand].kind);
-    } else {
-        PAR_PUSH(sym->GetDataAdr0(), sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+    {
+        if (__builtin_expect(sp >= zCPar_DataStack::kSize, 0)) goto overflow;
+        slots[sp] = VarSlot(fixed, members, syms, operand);
+        ++sp;
     }
     PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
     PAR_DISPATCH();
+
+f_assignstr : {
+    // V a, V b, ASSIGNSTR (the string copy stays out of the fused loop); one that would not fit
+    // the data stack is left to its first instruction
+    const unsigned char* const at = ip - 1;
+    if (__builtin_expect(sp > zCPar_DataStack::kSize - 4, 0)) goto* plain[code[at - base]];
+    void* src = VarSlot(fixed, members, syms, Load32(at + 1)).Adr(zPAR_SLOT_STRING);
+    target = VarSlot(fixed, members, syms, Load32(at + 6)).Adr(zPAR_SLOT_STRING);
+    if (target && src) *static_cast<zSTRING*>(target) = *static_cast<zSTRING*>(src);
+    ip = at + 11;
+    PAR_DISPATCH();
+}
 
 op_pusharrayvar:
     PAR_SYMBOL();
@@ -781,6 +804,8 @@ enter_fused:
     frameTop = fused.frameTop;
     stepInto = fused.stepInto;
     madeCurrent = fused.madeCurrent;
+    // the one fused form the loop does not take is this loop's; anything else runs as the code's own
+    if (*ip == kF_AssignStr) goto* table[*ip++];
     goto* plain[code[ip++ - base]];
 
 op_endmark:
@@ -1056,10 +1081,12 @@ op_setinstance:
     do {                                                                                                     \
         const int ic_ = (i);                                                                                 \
         c = cells[ic_];                                                                                      \
-        if (__builtin_expect(!c, 0)) {                                                                       \
-            zTPar_Slot cs_;                                                                                  \
-            PAR_VARSLOT(cs_, ic_);                                                                           \
-            c = static_cast<std::int32_t*>(cs_.Adr(zPAR_SLOT_CELL));                                         \
+        if (__builtin_expect(!c, 0) && !fixed[ic_].bits) {                                                   \
+            const MemberAdr& mc_ = members[ic_];                                                             \
+            char* const instc_ = zCPar_Symbol::instance_adr;                                                 \
+            if (__builtin_expect(!mc_.kind || !instc_ || mc_.cls != zCPar_Symbol::instance_cls, 0))          \
+                PAR_LEAVE(at);                                                                               \
+            if (mc_.kind == zPAR_SLOT_CELL) c = reinterpret_cast<std::int32_t*>(instc_ + mc_.offset);        \
         }                                                                                                    \
     } while (0)
 #define PAR_VARVALUE(v, i)                                                                                   \
