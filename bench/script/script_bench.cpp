@@ -7,7 +7,7 @@
 // - Function: S = S + F(I, 3) with FUNC INT F(VAR INT A, VAR INT B) { RETURN A * B + A % 7; } over
 //   the function's local variables, in the code the compiler makes for it, beside Lua's for
 //   loop over the same call with locals.
-// After the Google Benchmark cases the program prints, for each workload, the median of five
+// After the Google Benchmark cases the program prints, for each workload, the median of seven
 // interleaved rounds of ours / Lua with the range (lua5.4 must be installed for the reference).
 #include "bench/support/side_by_side.h"
 #include "engine/base/zError.h"
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     constexpr int kIterations = 10000000;
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 7;
     Program& prog = Prog();
     for (const char* name : {"calls", "members", "function"}) {
         const int fn = Function(prog, name);
