@@ -511,7 +511,7 @@ bool zCParser::DoStack(int startPos) {
         PAR_PUSH(v, zPAR_SLOT_INT);                                                                          \
         PAR_PUSH(zPAR_TAG_VALUE, zPAR_SLOT_INT);                                                             \
     } while (0)
-// the end marks behind the code make every operand readable
+// the end marks behind the code make every operand readable (both loops)
 #define PAR_OPERAND()                                                                                        \
     do {                                                                                                     \
         operand = Load32(ip);                                                                                \
@@ -821,7 +821,6 @@ op_undef:
 #undef PAR_STEP
 #undef PAR_PUSH
 #undef PAR_PUSH_VALUE
-#undef PAR_OPERAND
 #undef PAR_SYMBOL
 #undef PAR_BINARY
 #undef PAR_UNARY
@@ -954,11 +953,6 @@ void zCParser::RunFused(FusedRun& r) {
     do {                                                                                                     \
         ip = (p);                                                                                            \
         goto leave;                                                                                          \
-    } while (0)
-#define PAR_OPERAND()                                                                                        \
-    do {                                                                                                     \
-        operand = Load32(ip);                                                                                \
-        ip += 4;                                                                                             \
     } while (0)
 
     PAR_DISPATCH();
