@@ -7,7 +7,7 @@
 // - Function: S = S + F(I, 3) with FUNC INT F(VAR INT A, VAR INT B) { RETURN A * B + A % 7; } over
 //   the function's local variables, in the code the compiler makes for it, beside Lua's for
 //   loop over the same call with locals.
-// After the Google Benchmark cases the program prints, for each workload, the median of five
+// After the Google Benchmark cases the program prints, for each workload, the median of seven
 // interleaved rounds of ours / Lua with the range (lua5.4 must be installed for the reference).
 #include "bench/support/side_by_side.h"
 #include "engine/base/zError.h"
@@ -383,12 +383,20 @@ BENCHMARK_CAPTURE(LuaLocals, function, "function")
 } // namespace
 
 int main(int argc, char** argv) {
+    // script_bench --once <calls|members|function> <n>: one run of the workload and nothing else,
+    // for counting its instructions (valgrind --tool=callgrind) against lua5.4 workload.lua <n>
+    if (argc == 4 && std::string(argv[1]) == "--once") {
+        Program& prog = Prog();
+        const bool ok = prog.Run(Function(prog, argv[2]), std::atoi(argv[3]));
+        std::printf("%s\n", ok ? "ok" : "wrong result");
+        return ok ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     constexpr int kIterations = 10000000;
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 7;
     Program& prog = Prog();
     for (const char* name : {"calls", "members", "function"}) {
         const int fn = Function(prog, name);

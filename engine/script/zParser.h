@@ -469,6 +469,31 @@ private:
     int m_runOpsSize = -1;
     const unsigned char* PrepareRunOps(int numSymbols);
     std::unique_ptr<Frame[]> m_frames; // kMaxCallDepth return positions, made on first use
+    // What DoStack hands the fused loop: its run's tables, and the registers it takes and gives back.
+    struct FusedRun {
+        const unsigned char* base; // the run form
+        int size;
+        zTPar_Slot* slots;
+        int floor;
+        const zTPar_Slot* fixed;
+        std::int32_t* const* cells;
+        const MemberAdr* members;
+        zCPar_Symbol** syms;
+        int nsyms;
+        Frame* frames;
+        int frameBase;
+        const unsigned char* ip; // in: at a fused opcode; out: at the instruction DoStack runs
+        int sp;
+        int frameTop;
+        bool stepInto;
+        const zCPar_Symbol* madeCurrent;
+    };
+    // Runs fused runs and the common instructions between them, never in single-step mode, until
+    // an instruction it leaves to DoStack (which runs it as the code's own; nothing is reported here).
+    void RunFused(FusedRun& r);
+    // The entry PUSHVAR pushes for symbol index i (valid), through the run's tables.
+    static zTPar_Slot VarSlot(const zTPar_Slot* fixed, const MemberAdr* members, zCPar_Symbol* const* syms,
+                              int i);
     int m_frameTop = 0;
 
     static zCParser* cur_parser;

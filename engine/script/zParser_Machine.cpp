@@ -28,21 +28,17 @@ inline zTPar_Slot MakeSlot(const void* p, int kind) {
     return zTPar_Slot::FromAdr(p, kind);
 }
 
-// An argument of a fused call: the cell of a variable or a number.
-struct CallArg {
-    bool isVar;
-    union {
-        const std::int32_t* cell;
-        std::int32_t value;
-    };
-};
-
 inline std::int32_t Wrap(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 
 // Tagged value: 64 the value below, 65 the int at the address below, anything else 0.
 [[gnu::always_inline]] inline std::int32_t PopValue(const zTPar_Slot* slots, int& sp, int floor) {
+    // the common entry first: a value with its tag, both above the floor
+    if (__builtin_expect(sp - 2 >= floor && slots[sp - 1].bits == zPAR_TAG_VALUE, 1)) {
+        sp -= 2;
+        return slots[sp].IntValue();
+    }
     if (sp <= floor) return 0;
     std::uint64_t tag = slots[--sp].bits;
     if (tag == zPAR_TAG_VALUE) return sp > floor ? slots[--sp].IntValue() : 0;
@@ -89,6 +85,31 @@ inline std::int32_t Modulo(std::int32_t a, std::int32_t b) {
     return a % b;
 }
 
+// The plain binary operators: label, opcode, result of a (the top) and b (the entry below).
+#define PAR_PLAIN_BINARY(X)                                                                                  \
+    X(op_plus, zPAR_OP_PLUS, Wrap(static_cast<std::int64_t>(a) + b))                                         \
+    X(op_minus, zPAR_OP_MINUS, Wrap(static_cast<std::int64_t>(a) - b))                                       \
+    X(op_mul, zPAR_OP_MUL, Wrap(static_cast<std::int64_t>(a) * b))                                           \
+    X(op_div, zPAR_OP_DIV, Divide(a, b))                                                                     \
+    X(op_mod, zPAR_OP_MOD, Modulo(a, b))                                                                     \
+    X(op_or, zPAR_OP_OR, a | b)                                                                              \
+    X(op_and, zPAR_OP_AND, a& b)                                                                             \
+    X(op_lower, zPAR_OP_LOWER, a < b)                                                                        \
+    X(op_higher, zPAR_OP_HIGHER, a > b)                                                                      \
+    X(op_log_or, zPAR_OP_LOG_OR, a != 0 || b != 0)                                                           \
+    X(op_log_and, zPAR_OP_LOG_AND, a != 0 && b != 0)                                                         \
+    X(op_shiftl, zPAR_OP_SHIFTL, static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << (b & 31)))       \
+    X(op_shiftr, zPAR_OP_SHIFTR, a >> (b & 31))                                                              \
+    X(op_lower_eq, zPAR_OP_LOWER_EQ, a <= b)                                                                 \
+    X(op_equal, zPAR_OP_EQUAL, a == b)                                                                       \
+    X(op_notequal, zPAR_OP_NOTEQUAL, a != b)                                                                 \
+    X(op_higher_eq, zPAR_OP_HIGHER_EQ, a >= b)
+
+// Whether the operator divides (by zero it warns, which the fused loop leaves to DoStack).
+constexpr bool IsDivision(int op) {
+    return op == zPAR_OP_DIV || op == zPAR_OP_MOD;
+}
+
 // Binary operators the fused opcodes carry, with the expression of PAR_BINARY.
 #define PAR_FUSED_BINARY(X)                                                                                  \
     X(PLUS, Wrap(static_cast<std::int64_t>(a) + b))                                                          \
@@ -129,9 +150,13 @@ enum tFused : unsigned char {
     kF_Store2,              // V x, IS, V y, IS (each IS or ASSIGNFUNC / ASSIGNFLOAT)
     // a call whose function starts by storing its arguments: X a, CALL f (f: V p, IS) and
     // X a, X b, CALL f (f: V p, IS, V q, IS), X each V or I; the arguments go straight into
-    // the parameters
-    kF_Call1,
-    kF_Call2,
+    // the parameters; the arguments' forms in the opcode
+    kF_Call1V,
+    kF_Call1I,
+    kF_Call2VV,
+    kF_Call2VI,
+    kF_Call2IV,
+    kF_Call2II,
 #define PAR_FUSED_ONTOP_IDS(name, expr) kF_V_##name, kF_VStore_##name,
     PAR_FUSED_ONTOP(PAR_FUSED_ONTOP_IDS)
 #undef PAR_FUSED_ONTOP_IDS
@@ -288,9 +313,9 @@ const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
         unsigned char fused = 0;
         const bool v1 = var(p + 5), i1 = !v1 && integer(p + 5);
         if ((v1 || i1) && callStores(p + 10, 2)) {
-            fused = kF_Call2;
+            fused = static_cast<unsigned char>(kF_Call2VV + (i0 ? 2 : 0) + (i1 ? 1 : 0));
         } else if (callStores(p + 5, 1)) {
-            fused = kF_Call1;
+            fused = i0 ? kF_Call1I : kF_Call1V;
         } else if (v1) {
             const unsigned char third = at(p + 10);
             // offsets within a family: VV, IV, VVStore, IVStore, VVJumpF, IVJumpF
@@ -328,6 +353,18 @@ const unsigned char* zCParser::PrepareRunOps(int numSymbols) {
     return m_runOps.data();
 }
 
+zTPar_Slot zCParser::VarSlot(const zTPar_Slot* fixed, const MemberAdr* members, zCPar_Symbol* const* syms,
+                             int i) {
+    if (fixed[i].bits) return fixed[i];
+    const MemberAdr& m = members[i];
+    char* const inst = zCPar_Symbol::instance_adr;
+    if (m.kind && inst && m.cls == zCPar_Symbol::instance_cls)
+        return zTPar_Slot::FromAdr(inst + m.offset, m.kind);
+    zCPar_Symbol* sym = syms[i];
+    return zTPar_Slot::FromAdr(sym->GetDataAdr0(),
+                               sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+}
+
 bool zCParser::DoStack(int startPos) {
     if (m_halt) return false;
     if (m_runDepth >= kMaxNativeNesting) {
@@ -348,6 +385,7 @@ bool zCParser::DoStack(int startPos) {
     // one label per opcode, the undefined ones on op_undef
     static void* table[256];
     static void* stepTable[256]; // single-step mode: every opcode stops first
+    static void* plain[256];     // the code's own opcodes (the run form's fused ones are undefined)
     static bool tableReady = false;
     if (!tableReady) {
         for (void*& t : table)
@@ -396,31 +434,12 @@ bool zCParser::DoStack(int startPos) {
         table[zPAR_TOK_JUMPF] = &&op_jumpf;
         table[zPAR_TOK_SETINSTANCE] = &&op_setinstance;
         table[zPAR_TOK_PUSH_ARRAYVAR] = &&op_pusharrayvar;
-        table[kF_Store] = &&f_store;
-        table[kF_Push2] = &&f_push2;
-        table[kF_SetConst] = &&f_setconst;
-        table[kF_AddConst] = &&f_addconst;
-        table[kF_SubConst] = &&f_subconst;
+        for (int op = kFusedFirst; op < kFusedEnd; ++op)
+            table[op] = &&enter_fused;
         table[kF_AssignStr] = &&f_assignstr;
-        table[kF_InstStore] = &&f_inststore;
-        table[kF_PushVI] = &&f_pushvi;
-        table[kF_Store2] = &&f_store2;
-        table[kF_Call1] = &&f_call1;
-        table[kF_Call2] = &&f_call2;
-#define PAR_FUSED_ONTOP_TABLE(name, expr)                                                                    \
-    table[kF_V_##name] = &&f_v_##name;                                                                       \
-    table[kF_VStore_##name] = &&f_vstore_##name;
-        PAR_FUSED_ONTOP(PAR_FUSED_ONTOP_TABLE)
-#undef PAR_FUSED_ONTOP_TABLE
-#define PAR_FUSED_TABLE(name, expr)                                                                          \
-    table[kF_VV_##name] = &&f_vv_##name;                                                                     \
-    table[kF_IV_##name] = &&f_iv_##name;                                                                     \
-    table[kF_VVStore_##name] = &&f_vvstore_##name;                                                           \
-    table[kF_IVStore_##name] = &&f_ivstore_##name;                                                           \
-    table[kF_VVJumpF_##name] = &&f_vvjumpf_##name;                                                           \
-    table[kF_IVJumpF_##name] = &&f_ivjumpf_##name;
-        PAR_FUSED_BINARY(PAR_FUSED_TABLE)
-#undef PAR_FUSED_TABLE
+        // the code's own opcodes: a fused form's byte there is no instruction
+        for (int op = 0; op < 256; ++op)
+            plain[op] = op >= kFusedFirst && op < kFusedEnd ? &&op_undef : table[op];
         tableReady = true;
     }
 
@@ -453,6 +472,23 @@ bool zCParser::DoStack(int startPos) {
     // stepper, an error report or an ASSIGNINST runs, nothing else changes what setting it
     // again gives, so a repeat may skip the work.
     const zCPar_Symbol* madeCurrent = nullptr;
+    FusedRun fused;
+    // the fused loop's view of the tables, again whenever a built-in changed them
+#define PAR_FUSED_TABLES()                                                                                   \
+    do {                                                                                                     \
+        fused.base = base;                                                                                   \
+        fused.size = size;                                                                                   \
+        fused.slots = slots;                                                                                 \
+        fused.floor = floor;                                                                                 \
+        fused.fixed = fixed;                                                                                 \
+        fused.cells = cells;                                                                                 \
+        fused.members = members;                                                                             \
+        fused.syms = syms;                                                                                   \
+        fused.nsyms = nsyms;                                                                                 \
+        fused.frames = frames;                                                                               \
+        fused.frameBase = frameBase;                                                                         \
+    } while (0)
+    PAR_FUSED_TABLES();
 
 // the run form's opcode at the position (the code's own in single-step mode)
 #define PAR_DISPATCH()                                                                                       \
@@ -475,7 +511,7 @@ bool zCParser::DoStack(int startPos) {
         PAR_PUSH(v, zPAR_SLOT_INT);                                                                          \
         PAR_PUSH(zPAR_TAG_VALUE, zPAR_SLOT_INT);                                                             \
     } while (0)
-// the end marks behind the code make every operand readable
+// the end marks behind the code make every operand readable (both loops)
 #define PAR_OPERAND()                                                                                        \
     do {                                                                                                     \
         operand = Load32(ip);                                                                                \
@@ -488,8 +524,18 @@ bool zCParser::DoStack(int startPos) {
             goto badsym;                                                                                     \
         sym = syms[operand];                                                                                 \
     } while (0)
+// two values with their tags on top (the common case) leave their result in place of the lower
 #define PAR_BINARY(label, expr)                                                                              \
     label:                                                                                                   \
+    if (__builtin_expect(sp - 4 >= floor && slots[sp - 1].bits == zPAR_TAG_VALUE &&                          \
+                             slots[sp - 3].bits == zPAR_TAG_VALUE,                                           \
+                         1)) {                                                                               \
+        a = slots[sp - 2].IntValue();                                                                        \
+        b = slots[sp - 4].IntValue();                                                                        \
+        sp -= 2;                                                                                             \
+        slots[sp - 2] = zTPar_Slot::FromInt(expr);                                                           \
+        PAR_DISPATCH();                                                                                      \
+    }                                                                                                        \
     a = PopValue(slots, sp, floor);                                                                          \
     b = PopValue(slots, sp, floor);                                                                          \
     PAR_PUSH_VALUE(expr);                                                                                    \
@@ -526,26 +572,12 @@ slow : {
     } else {
         stepInto = choice == 1;
     }
-    goto* table[code[ip++ - base]];
+    goto* plain[code[ip++ - base]];
 }
 
-    PAR_BINARY(op_plus, Wrap(static_cast<std::int64_t>(a) + b))
-    PAR_BINARY(op_minus, Wrap(static_cast<std::int64_t>(a) - b))
-    PAR_BINARY(op_mul, Wrap(static_cast<std::int64_t>(a) * b))
-    PAR_BINARY(op_div, Divide(a, b))
-    PAR_BINARY(op_mod, Modulo(a, b))
-    PAR_BINARY(op_or, a | b)
-    PAR_BINARY(op_and, a & b)
-    PAR_BINARY(op_lower, a < b)
-    PAR_BINARY(op_higher, a > b)
-    PAR_BINARY(op_log_or, a != 0 || b != 0)
-    PAR_BINARY(op_log_and, a != 0 && b != 0)
-    PAR_BINARY(op_shiftl, static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << (b & 31)))
-    PAR_BINARY(op_shiftr, a >> (b & 31))
-    PAR_BINARY(op_lower_eq, a <= b)
-    PAR_BINARY(op_equal, a == b)
-    PAR_BINARY(op_notequal, a != b)
-    PAR_BINARY(op_higher_eq, a >= b)
+#define PAR_BINARY_X(label, op, expr) PAR_BINARY(label, expr)
+    PAR_PLAIN_BINARY(PAR_BINARY_X)
+#undef PAR_BINARY_X
 
     PAR_COMPOUND(op_isplus, Wrap(static_cast<std::int64_t>(a) + b))
     PAR_COMPOUND(op_isminus, Wrap(static_cast<std::int64_t>(a) - b))
@@ -655,6 +687,7 @@ op_callextern : {
     members = m_memberAdr.data();
     base = PrepareRunOps(nsyms);
     end = base + size;
+    PAR_FUSED_TABLES();
     ip = base + savedPos;
     sp = datastack.depth < floor ? floor : datastack.depth;
     if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
@@ -681,15 +714,25 @@ op_pushvar:
         sp += 2;
         PAR_DISPATCH();
     }
-    if (members[operand].kind && zCPar_Symbol::instance_adr &&
-        members[operand].cls == zCPar_Symbol::instance_cls) {
-        PAR_PUSH(static_cast<const void*>(zCPar_Symbol::instance_adr + members[operand].offset),
-                 members[operand].kind);
-    } else {
-        PAR_PUSH(sym->GetDataAdr0(), sym->GetType() == zPAR_TYPE_STRING ? zPAR_SLOT_STRING : zPAR_SLOT_CELL);
+    {
+        if (__builtin_expect(sp >= zCPar_DataStack::kSize, 0)) goto overflow;
+        slots[sp] = VarSlot(fixed, members, syms, operand);
+        ++sp;
     }
     PAR_PUSH(zPAR_TAG_ADDRESS, zPAR_SLOT_INT);
     PAR_DISPATCH();
+
+f_assignstr : {
+    // V a, V b, ASSIGNSTR (the string copy stays out of the fused loop); one that would not fit
+    // the data stack is left to its first instruction
+    const unsigned char* const at = ip - 1;
+    if (__builtin_expect(sp > zCPar_DataStack::kSize - 4, 0)) goto* plain[code[at - base]];
+    void* src = VarSlot(fixed, members, syms, Load32(at + 1)).Adr(zPAR_SLOT_STRING);
+    target = VarSlot(fixed, members, syms, Load32(at + 6)).Adr(zPAR_SLOT_STRING);
+    if (target && src) *static_cast<zSTRING*>(target) = *static_cast<zSTRING*>(src);
+    ip = at + 11;
+    PAR_DISPATCH();
+}
 
 op_pusharrayvar:
     PAR_SYMBOL();
@@ -747,12 +790,273 @@ op_setinstance:
     }
     PAR_DISPATCH();
 
-    // ---- fused runs (see PrepareRunOps): at = the run's first opcode; a run that would not
-    // fit the data stack is left to its first instruction, which reports the overflow
+enter_fused:
+    // a fused run starts here: the fused loop runs on until an instruction it leaves to this one
+    --ip;
+    fused.ip = ip;
+    fused.sp = sp;
+    fused.frameTop = frameTop;
+    fused.stepInto = stepInto;
+    fused.madeCurrent = madeCurrent;
+    RunFused(fused);
+    ip = fused.ip;
+    sp = fused.sp;
+    frameTop = fused.frameTop;
+    stepInto = fused.stepInto;
+    madeCurrent = fused.madeCurrent;
+    // the one fused form the loop does not take is this loop's; anything else runs as the code's own
+    if (*ip == kF_AssignStr) goto* table[*ip++];
+    goto* plain[code[ip++ - base]];
+
+op_endmark:
+    if (ip > end) goto runaway; // the mark behind the code: it ends without a return
+op_undef:
+    madeCurrent = nullptr;
+    datastack.depth = sp;
+    Error("Error DoStack.", 0);
+    if (m_halt) goto fail;
+    PAR_DISPATCH();
+
+#undef PAR_DISPATCH
+#undef PAR_STEP
+#undef PAR_PUSH
+#undef PAR_PUSH_VALUE
+#undef PAR_SYMBOL
+#undef PAR_BINARY
+#undef PAR_UNARY
+#undef PAR_FUSED_TABLES
+
+overflow_at:
+    // as the first push that does not fit would: the entry below it is still stored
+    if (sp < zCPar_DataStack::kSize) slots[sp++] = fixed[operand];
+overflow:
+    datastack.depth = sp;
+    zCPar_DataStack::ReportOverflow();
+    m_halt = true;
+    goto fail;
+runaway:
+    text = "DoStack: code ends without return.";
+    goto report;
+badpos:
+    if (ip > end) goto runaway;
+    text = "DoStack: code position outside the code : " + zSTRING(operand);
+    goto report;
+badsym:
+    if (ip > end) goto runaway;
+    text = "DoStack: invalid symbol index : " + zSTRING(operand);
+    goto report;
+toodeep:
+    text = "DoStack: calls nested too deep.";
+    goto report;
+toomany:
+    text = "DoStack: too many calls in one run.";
+    goto report;
+replaced:
+    // the scripts were reset or loaded anew by a built-in: nothing of this run is valid
+    zerr.Warning("U:PAR: DoStack: scripts replaced while running; the script stops.");
+    m_halt = true;
+    m_frameTop = frameBase;
+    --m_runDepth;
+    return false;
+report:
+    datastack.depth = sp;
+    Error(text, 0);
+fail:
+    ok = false;
+done:
+    datastack.depth = sp;
+    stack.SetPopPos(static_cast<int>(ip - base));
+    m_frameTop = frameBase;
+    --m_runDepth;
+    return ok;
+}
+
+// The loop DoStack enters at a fused opcode. It holds few registers (the machine's own loop is
+// large), takes each plain instruction only on its common path, and leaves everything else to
+// DoStack at the instruction's start, before any of its effects.
+void zCParser::RunFused(FusedRun& r) {
+    static void* table[256];
+    static bool tableReady = false;
+    if (!tableReady) {
+        for (void*& t : table)
+            t = &&other;
+#define PAR_PLAIN_TABLE(label, op, expr) table[op] = &&label;
+        PAR_PLAIN_BINARY(PAR_PLAIN_TABLE)
+#undef PAR_PLAIN_TABLE
+        table[zPAR_OP_IS] = &&op_is;
+        table[zPAR_TOK_ASSIGNFUNC] = &&op_is;
+        table[zPAR_TOK_ASSIGNFLOAT] = &&op_is;
+        table[zPAR_OP_ISPLUS] = &&op_isplus;
+        table[zPAR_OP_ISMINUS] = &&op_isminus;
+        table[zPAR_OP_ISMUL] = &&op_ismul;
+        table[zPAR_TOK_RET] = &&op_ret;
+        table[zPAR_TOK_CALL] = &&op_call;
+        table[zPAR_TOK_PUSHINT] = &&op_pushint;
+        table[zPAR_TOK_PUSHVAR] = &&op_pushvar;
+        table[zPAR_TOK_JUMP] = &&op_jump;
+        table[zPAR_TOK_JUMPF] = &&op_jumpf;
+        table[zPAR_TOK_SETINSTANCE] = &&op_setinstance;
+        table[kF_Store] = &&f_store;
+        table[kF_Push2] = &&f_push2;
+        table[kF_SetConst] = &&f_setconst;
+        table[kF_AddConst] = &&f_addconst;
+        table[kF_SubConst] = &&f_subconst;
+        table[kF_InstStore] = &&f_inststore;
+        table[kF_PushVI] = &&f_pushvi;
+        table[kF_Store2] = &&f_store2;
+        table[kF_Call1V] = &&f_call1_V;
+        table[kF_Call1I] = &&f_call1_I;
+        table[kF_Call2VV] = &&f_call2_VV;
+        table[kF_Call2VI] = &&f_call2_VI;
+        table[kF_Call2IV] = &&f_call2_IV;
+        table[kF_Call2II] = &&f_call2_II;
+#define PAR_FUSED_ONTOP_TABLE(name, expr)                                                                    \
+    table[kF_V_##name] = &&f_v_##name;                                                                       \
+    table[kF_VStore_##name] = &&f_vstore_##name;
+        PAR_FUSED_ONTOP(PAR_FUSED_ONTOP_TABLE)
+#undef PAR_FUSED_ONTOP_TABLE
+#define PAR_FUSED_TABLE(name, expr)                                                                          \
+    table[kF_VV_##name] = &&f_vv_##name;                                                                     \
+    table[kF_IV_##name] = &&f_iv_##name;                                                                     \
+    table[kF_VVStore_##name] = &&f_vvstore_##name;                                                           \
+    table[kF_IVStore_##name] = &&f_ivstore_##name;                                                           \
+    table[kF_VVJumpF_##name] = &&f_vvjumpf_##name;                                                           \
+    table[kF_IVJumpF_##name] = &&f_ivjumpf_##name;
+        PAR_FUSED_BINARY(PAR_FUSED_TABLE)
+#undef PAR_FUSED_TABLE
+        tableReady = true;
+    }
+
+    const unsigned char* const base = r.base;
+    const int size = r.size;
+    zTPar_Slot* const slots = r.slots;
+    const int floor = r.floor;
+    const zTPar_Slot* const fixed = r.fixed;
+    std::int32_t* const* const cells = r.cells;
+    const MemberAdr* const members = r.members;
+    zCPar_Symbol** const syms = r.syms;
+    const int nsyms = r.nsyms;
+    Frame* const frames = r.frames;
+    const int frameBase = r.frameBase;
+    const unsigned char* ip = r.ip;
+    int sp = r.sp;
+    int frameTop = r.frameTop;
+    bool stepInto = r.stepInto;
+    const zCPar_Symbol* madeCurrent = r.madeCurrent;
+    std::int32_t a, b, operand;
+    zCPar_Symbol* sym;
+    void* target;
+
+#define PAR_DISPATCH() goto* table[*ip++]
+// back to DoStack at the instruction that starts at p
+#define PAR_LEAVE(p)                                                                                         \
+    do {                                                                                                     \
+        ip = (p);                                                                                            \
+        goto leave;                                                                                          \
+    } while (0)
+
+    PAR_DISPATCH();
+
+other:
+    PAR_LEAVE(ip - 1);
+
+// two values with their tags on top leave their result in place of the lower
+#define PAR_PLAIN_FAST(label, op, expr)                                                                      \
+    label:                                                                                                   \
+    if (__builtin_expect(sp - 4 < floor || slots[sp - 1].bits != zPAR_TAG_VALUE ||                           \
+                             slots[sp - 3].bits != zPAR_TAG_VALUE,                                           \
+                         0))                                                                                 \
+        PAR_LEAVE(ip - 1);                                                                                   \
+    a = slots[sp - 2].IntValue();                                                                            \
+    b = slots[sp - 4].IntValue();                                                                            \
+    if (IsDivision(op) && b == 0) PAR_LEAVE(ip - 1);                                                         \
+    sp -= 2;                                                                                                 \
+    slots[sp - 2] = zTPar_Slot::FromInt(expr);                                                               \
+    PAR_DISPATCH();
+    PAR_PLAIN_BINARY(PAR_PLAIN_FAST)
+#undef PAR_PLAIN_FAST
+
+    PAR_COMPOUND(op_isplus, Wrap(static_cast<std::int64_t>(a) + b))
+    PAR_COMPOUND(op_isminus, Wrap(static_cast<std::int64_t>(a) - b))
+    PAR_COMPOUND(op_ismul, Wrap(static_cast<std::int64_t>(a) * b))
+
+op_is:
+    target = PopTarget(slots, sp, floor, zPAR_SLOT_CELL);
+    a = PopValue(slots, sp, floor);
+    if (target) Store32(target, a);
+    PAR_DISPATCH();
+
+op_ret : {
+    // the outermost return, or one into a frame that single-steps, is DoStack's
+    if (frameTop == frameBase || frames[frameTop - 1].stepping) PAR_LEAVE(ip - 1);
+    const Frame& f = frames[--frameTop];
+    ip = base + f.retPos;
+    stepInto = f.stepInto;
+    PAR_DISPATCH();
+}
+
+op_call:
+    PAR_OPERAND();
+    if (__builtin_expect(
+            operand < 0 || operand >= size || frameTop >= kMaxCallDepth || m_runCalls >= kMaxCallsPerRun, 0))
+        PAR_LEAVE(ip - 5);
+    ++m_runCalls;
+    frames[frameTop++] = Frame{static_cast<int>(ip - base), false, stepInto};
+    stepping = 0;
+    stepInto = false;
+    ip = base + operand;
+    PAR_DISPATCH();
+
+op_pushint:
+    if (__builtin_expect(sp > zCPar_DataStack::kSize - 2, 0)) PAR_LEAVE(ip - 1);
+    PAR_OPERAND();
+    slots[sp] = zTPar_Slot::FromInt(operand);
+    slots[sp + 1] = zTPar_Slot{zPAR_TAG_VALUE};
+    sp += 2;
+    PAR_DISPATCH();
+
+op_pushvar:
+    operand = Load32(ip);
+    if (__builtin_expect(sp > zCPar_DataStack::kSize - 2 ||
+                             static_cast<std::uint32_t>(operand) >= static_cast<std::uint32_t>(nsyms) ||
+                             !fixed[operand].bits,
+                         0))
+        PAR_LEAVE(ip - 1);
+    ip += 4;
+    slots[sp] = fixed[operand];
+    slots[sp + 1] = zTPar_Slot{zPAR_TAG_ADDRESS};
+    sp += 2;
+    PAR_DISPATCH();
+
+op_jump:
+    PAR_OPERAND();
+    if (__builtin_expect(operand < 0 || operand >= size, 0)) PAR_LEAVE(ip - 5);
+    ip = base + operand;
+    PAR_DISPATCH();
+
+op_jumpf:
+    PAR_OPERAND();
+    if (__builtin_expect(operand < 0 || operand >= size, 0)) PAR_LEAVE(ip - 5);
+    if (PopValue(slots, sp, floor) == 0) ip = base + operand;
+    PAR_DISPATCH();
+
+op_setinstance:
+    PAR_OPERAND();
+    if (__builtin_expect(static_cast<std::uint32_t>(operand) >= static_cast<std::uint32_t>(nsyms), 0))
+        PAR_LEAVE(ip - 5);
+    sym = syms[operand];
+    if (sym != madeCurrent) PAR_LEAVE(ip - 5);
+    PAR_DISPATCH();
+
+// ---- fused runs (see PrepareRunOps): at = the run's first opcode; a run that would not fit the
+// data stack is left to its first instruction, which reports the overflow
 #define PAR_AT() const unsigned char* const at = ip - 1
 #define PAR_ROOM(n)                                                                                          \
-    if (__builtin_expect(sp > zCPar_DataStack::kSize - (n), 0)) goto* table[code[at - base]]
+    if (__builtin_expect(sp > zCPar_DataStack::kSize - (n), 0)) PAR_LEAVE(at)
 // the entry PUSHVAR pushes for symbol index i
+// the entry PUSHVAR pushes for symbol index i: fixed, or a member the current instance
+// addresses inline; any other is left to DoStack (every handler finds its addresses before it
+// changes anything, and no store moves an address)
 #define PAR_VARSLOT(slot, i)                                                                                 \
     do {                                                                                                     \
         const int i_ = (i);                                                                                  \
@@ -760,14 +1064,9 @@ op_setinstance:
         if (!slot.bits) {                                                                                    \
             const MemberAdr& m_ = members[i_];                                                               \
             char* const inst_ = zCPar_Symbol::instance_adr;                                                  \
-            if (m_.kind && inst_ && m_.cls == zCPar_Symbol::instance_cls) {                                  \
-                slot = zTPar_Slot::FromAdr(inst_ + m_.offset, m_.kind);                                      \
-            } else {                                                                                         \
-                zCPar_Symbol* s_ = syms[i_];                                                                 \
-                slot = zTPar_Slot::FromAdr(s_->GetDataAdr0(), s_->GetType() == zPAR_TYPE_STRING              \
-                                                                  ? zPAR_SLOT_STRING                         \
-                                                                  : zPAR_SLOT_CELL);                         \
-            }                                                                                                \
+            if (__builtin_expect(!m_.kind || !inst_ || m_.cls != zCPar_Symbol::instance_cls, 0))             \
+                PAR_LEAVE(at);                                                                               \
+            slot = zTPar_Slot::FromAdr(inst_ + m_.offset, m_.kind);                                          \
         }                                                                                                    \
     } while (0)
 // the value PopValue takes from a PUSHVAR of symbol index i
@@ -776,10 +1075,12 @@ op_setinstance:
     do {                                                                                                     \
         const int ic_ = (i);                                                                                 \
         c = cells[ic_];                                                                                      \
-        if (__builtin_expect(!c, 0)) {                                                                       \
-            zTPar_Slot cs_;                                                                                  \
-            PAR_VARSLOT(cs_, ic_);                                                                           \
-            c = static_cast<std::int32_t*>(cs_.Adr(zPAR_SLOT_CELL));                                         \
+        if (__builtin_expect(!c, 0) && !fixed[ic_].bits) {                                                   \
+            const MemberAdr& mc_ = members[ic_];                                                             \
+            char* const instc_ = zCPar_Symbol::instance_adr;                                                 \
+            if (__builtin_expect(!mc_.kind || !instc_ || mc_.cls != zCPar_Symbol::instance_cls, 0))          \
+                PAR_LEAVE(at);                                                                               \
+            if (mc_.kind == zPAR_SLOT_CELL) c = reinterpret_cast<std::int32_t*>(instc_ + mc_.offset);        \
         }                                                                                                    \
     } while (0)
 #define PAR_VARVALUE(v, i)                                                                                   \
@@ -858,25 +1159,10 @@ f_subconst : {
     PAR_DISPATCH();
 }
 
-f_assignstr : {
-    PAR_AT();
-    PAR_ROOM(4);
-    void* src;
-    PAR_VARTARGET(src, Load32(at + 1), zPAR_SLOT_STRING);
-    PAR_VARTARGET(target, Load32(at + 6), zPAR_SLOT_STRING);
-    if (target && src) *static_cast<zSTRING*>(target) = *static_cast<zSTRING*>(src);
-    ip = at + 11;
-    PAR_DISPATCH();
-}
-
 f_inststore : {
     PAR_AT();
     PAR_ROOM(2);
-    sym = syms[Load32(at + 1)];
-    if (sym != madeCurrent) {
-        zCPar_Symbol::SetUseInstance(sym);
-        madeCurrent = zCPar_Symbol::GetUseInstance() == sym ? sym : nullptr;
-    }
+    if (syms[Load32(at + 1)] != madeCurrent) PAR_LEAVE(at); // making it current is DoStack's
     PAR_VARTARGET(target, Load32(at + 6), zPAR_SLOT_CELL);
     a = PopValue(slots, sp, floor);
     if (target) Store32(target, a);
@@ -899,75 +1185,81 @@ f_pushvi : {
 f_store2 : {
     PAR_AT();
     PAR_ROOM(2);
+    void* second;
     PAR_VARTARGET(target, Load32(at + 1), zPAR_SLOT_CELL);
+    PAR_VARTARGET(second, Load32(at + 7), zPAR_SLOT_CELL);
     a = PopValue(slots, sp, floor);
     if (target) Store32(target, a);
-    PAR_VARTARGET(target, Load32(at + 7), zPAR_SLOT_CELL);
     a = PopValue(slots, sp, floor);
-    if (target) Store32(target, a);
+    if (second) Store32(second, a);
     ip = at + 12;
     PAR_DISPATCH();
 }
 
-// what an argument X at +off pushes, as the store that pops it reads it: V (the code's own
-// opcode there) the address of its cell (null: the value 0), I its number
-#define PAR_ARG(arg, off)                                                                                    \
-    do {                                                                                                     \
-        arg.isVar = code[at - base + (off)] == zPAR_TOK_PUSHVAR;                                             \
-        if (arg.isVar)                                                                                       \
-            PAR_VARCELL(arg.cell, Load32(at + (off) + 1));                                                   \
-        else                                                                                                 \
-            arg.value = Load32(at + (off) + 1);                                                              \
-    } while (0)
-// CALL at +off as op_call makes it; a call op_call would refuse is left to the run's first
-// instruction, which reaches it and refuses it
+// A call whose function starts by storing its arguments, the arguments' forms (V or I) in its
+// opcode. Every address is found first; then the frame as op_call makes it (a call op_call would
+// refuse is left to DoStack, which reaches it and refuses it); each store then reads its
+// argument's value (V: the variable's cell, as the store that pops its address reads it).
+#define PAR_ARG_V(n, off)                                                                                    \
+    const std::int32_t* n;                                                                                   \
+    PAR_VARCELL(n, Load32(at + (off) + 1))
+#define PAR_VAL_V(n) (n ? Load32(n) : 0)
+#define PAR_ARG_I(n, off) const std::int32_t n = Load32(at + (off) + 1)
+#define PAR_VAL_I(n) n
 #define PAR_FUSED_CALL(off)                                                                                  \
-    do {                                                                                                     \
-        operand = Load32(at + (off) + 1);                                                                    \
-        if (__builtin_expect(frameTop >= kMaxCallDepth || m_runCalls >= kMaxCallsPerRun, 0))                 \
-            goto* table[code[at - base]];                                                                    \
-        ++m_runCalls;                                                                                        \
-        frames[frameTop++] = Frame{static_cast<int>(at + (off) + 5 - base), step, stepInto};                 \
-        PAR_STEP(step&& stepInto);                                                                           \
-        stepping = step;                                                                                     \
-        stepInto = false;                                                                                    \
-    } while (0)
-// the function's store V p, IS at t takes the argument's value
-#define PAR_PARAMSTORE(t, arg)                                                                               \
-    do {                                                                                                     \
-        PAR_VARTARGET(target, Load32((t) + 1), zPAR_SLOT_CELL);                                              \
-        a = arg.isVar ? (arg.cell ? Load32(arg.cell) : 0) : arg.value;                                       \
-        if (target) Store32(target, a);                                                                      \
-    } while (0)
-
-f_call1 : {
-    PAR_AT();
-    PAR_ROOM(2);
-    PAR_FUSED_CALL(5);
-    CallArg arg1;
-    PAR_ARG(arg1, 0);
-    ip = base + operand;
-    PAR_PARAMSTORE(ip, arg1);
-    ip += 6;
-    PAR_DISPATCH();
-}
-
-f_call2 : {
-    PAR_AT();
-    PAR_ROOM(4);
-    PAR_FUSED_CALL(10);
-    CallArg arg1, arg2;
-    PAR_ARG(arg1, 0);
-    PAR_ARG(arg2, 5);
-    ip = base + operand;
-    PAR_PARAMSTORE(ip, arg2);
-    PAR_PARAMSTORE(ip + 6, arg1);
-    ip += 12;
-    PAR_DISPATCH();
-}
-#undef PAR_PARAMSTORE
+    operand = Load32(at + (off) + 1);                                                                        \
+    if (__builtin_expect(frameTop >= kMaxCallDepth || m_runCalls >= kMaxCallsPerRun, 0)) PAR_LEAVE(at);      \
+    const unsigned char* const fn_ = base + operand;                                                         \
+    std::int32_t* p1_;                                                                                       \
+    PAR_VARCELL(p1_, Load32(fn_ + 1))
+#define PAR_FUSED_FRAME(off)                                                                                 \
+    ++m_runCalls;                                                                                            \
+    frames[frameTop++] = Frame{static_cast<int>(at + (off) + 5 - base), false, stepInto};                    \
+    stepping = 0;                                                                                            \
+    stepInto = false
+#define PAR_CALL1(x)                                                                                         \
+    f_call1_##x : {                                                                                          \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(2);                                                                                         \
+        PAR_FUSED_CALL(5);                                                                                   \
+        PAR_ARG_##x(x1, 0);                                                                                  \
+        PAR_FUSED_FRAME(5);                                                                                  \
+        a = PAR_VAL_##x(x1);                                                                                 \
+        if (p1_) Store32(p1_, a);                                                                            \
+        ip = fn_ + 6;                                                                                        \
+        PAR_DISPATCH();                                                                                      \
+    }
+#define PAR_CALL2(x, y)                                                                                      \
+    f_call2_##x##y : {                                                                                       \
+        PAR_AT();                                                                                            \
+        PAR_ROOM(4);                                                                                         \
+        PAR_FUSED_CALL(10);                                                                                  \
+        std::int32_t* p2_;                                                                                   \
+        PAR_VARCELL(p2_, Load32(fn_ + 7));                                                                   \
+        PAR_ARG_##x(x1, 0);                                                                                  \
+        PAR_ARG_##y(x2, 5);                                                                                  \
+        PAR_FUSED_FRAME(10);                                                                                 \
+        a = PAR_VAL_##y(x2);                                                                                 \
+        if (p1_) Store32(p1_, a);                                                                            \
+        a = PAR_VAL_##x(x1);                                                                                 \
+        if (p2_) Store32(p2_, a);                                                                            \
+        ip = fn_ + 12;                                                                                       \
+        PAR_DISPATCH();                                                                                      \
+    }
+    PAR_CALL1(V)
+    PAR_CALL1(I)
+    PAR_CALL2(V, V)
+    PAR_CALL2(V, I)
+    PAR_CALL2(I, V)
+    PAR_CALL2(I, I)
+#undef PAR_CALL1
+#undef PAR_CALL2
+#undef PAR_FUSED_FRAME
 #undef PAR_FUSED_CALL
-#undef PAR_ARG
+#undef PAR_ARG_V
+#undef PAR_VAL_V
+#undef PAR_ARG_I
+#undef PAR_VAL_I
 
 // a: PUSHVAR x's value (at +0), b: the value below it on the stack
 #define PAR_FUSED_ONTOP_HANDLERS(name, expr)                                                                 \
@@ -986,9 +1278,9 @@ f_call2 : {
         PAR_AT();                                                                                            \
         PAR_ROOM(4);                                                                                         \
         PAR_VARVALUE(a, Load32(at + 1));                                                                     \
+        PAR_VARTARGET(target, Load32(at + 7), zPAR_SLOT_CELL);                                               \
         b = PopValue(slots, sp, floor);                                                                      \
         operand = (expr);                                                                                    \
-        PAR_VARTARGET(target, Load32(at + 7), zPAR_SLOT_CELL);                                               \
         if (target) Store32(target, operand);                                                                \
         ip = at + 12;                                                                                        \
         PAR_DISPATCH();                                                                                      \
@@ -1003,6 +1295,7 @@ f_call2 : {
         PAR_ROOM(4);                                                                                         \
         PAR_VARVALUE(a, Load32(at + 6));                                                                     \
         PAR_VARVALUE(b, Load32(at + 1));                                                                     \
+        if (IsDivision(zPAR_OP_##name) && b == 0) PAR_LEAVE(at);                                             \
         slots[sp] = zTPar_Slot::FromInt(expr);                                                               \
         slots[sp + 1] = zTPar_Slot{zPAR_TAG_VALUE};                                                          \
         sp += 2;                                                                                             \
@@ -1014,6 +1307,7 @@ f_call2 : {
         PAR_ROOM(4);                                                                                         \
         PAR_VARVALUE(a, Load32(at + 6));                                                                     \
         b = Load32(at + 1);                                                                                  \
+        if (IsDivision(zPAR_OP_##name) && b == 0) PAR_LEAVE(at);                                             \
         slots[sp] = zTPar_Slot::FromInt(expr);                                                               \
         slots[sp + 1] = zTPar_Slot{zPAR_TAG_VALUE};                                                          \
         sp += 2;                                                                                             \
@@ -1025,6 +1319,7 @@ f_call2 : {
         PAR_ROOM(4);                                                                                         \
         PAR_VARVALUE(a, Load32(at + 6));                                                                     \
         PAR_VARVALUE(b, Load32(at + 1));                                                                     \
+        if (IsDivision(zPAR_OP_##name) && b == 0) PAR_LEAVE(at);                                             \
         operand = (expr);                                                                                    \
         PAR_VARTARGET(target, Load32(at + 12), zPAR_SLOT_CELL);                                              \
         if (target) Store32(target, operand);                                                                \
@@ -1036,6 +1331,7 @@ f_call2 : {
         PAR_ROOM(4);                                                                                         \
         PAR_VARVALUE(a, Load32(at + 6));                                                                     \
         b = Load32(at + 1);                                                                                  \
+        if (IsDivision(zPAR_OP_##name) && b == 0) PAR_LEAVE(at);                                             \
         operand = (expr);                                                                                    \
         PAR_VARTARGET(target, Load32(at + 12), zPAR_SLOT_CELL);                                              \
         if (target) Store32(target, operand);                                                                \
@@ -1047,6 +1343,7 @@ f_call2 : {
         PAR_ROOM(4);                                                                                         \
         PAR_VARVALUE(a, Load32(at + 6));                                                                     \
         PAR_VARVALUE(b, Load32(at + 1));                                                                     \
+        if (IsDivision(zPAR_OP_##name) && b == 0) PAR_LEAVE(at);                                             \
         ip = (expr) == 0 ? base + Load32(at + 12) : at + 16;                                                 \
         PAR_DISPATCH();                                                                                      \
     }                                                                                                        \
@@ -1055,6 +1352,7 @@ f_call2 : {
         PAR_ROOM(4);                                                                                         \
         PAR_VARVALUE(a, Load32(at + 6));                                                                     \
         b = Load32(at + 1);                                                                                  \
+        if (IsDivision(zPAR_OP_##name) && b == 0) PAR_LEAVE(at);                                             \
         ip = (expr) == 0 ? base + Load32(at + 12) : at + 16;                                                 \
         PAR_DISPATCH();                                                                                      \
     }
@@ -1065,68 +1363,14 @@ f_call2 : {
 #undef PAR_VARSLOT
 #undef PAR_VARVALUE
 #undef PAR_VARTARGET
-
-op_endmark:
-    if (ip > end) goto runaway; // the mark behind the code: it ends without a return
-op_undef:
-    madeCurrent = nullptr;
-    datastack.depth = sp;
-    Error("Error DoStack.", 0);
-    if (m_halt) goto fail;
-    PAR_DISPATCH();
-
 #undef PAR_DISPATCH
-#undef PAR_STEP
-#undef PAR_PUSH
-#undef PAR_PUSH_VALUE
+#undef PAR_LEAVE
 #undef PAR_OPERAND
-#undef PAR_SYMBOL
-#undef PAR_BINARY
-#undef PAR_COMPOUND
-#undef PAR_UNARY
-#undef PAR_FUSED_BINARY
 
-overflow_at:
-    // as the first push that does not fit would: the entry below it is still stored
-    if (sp < zCPar_DataStack::kSize) slots[sp++] = fixed[operand];
-overflow:
-    datastack.depth = sp;
-    zCPar_DataStack::ReportOverflow();
-    m_halt = true;
-    goto fail;
-runaway:
-    text = "DoStack: code ends without return.";
-    goto report;
-badpos:
-    if (ip > end) goto runaway;
-    text = "DoStack: code position outside the code : " + zSTRING(operand);
-    goto report;
-badsym:
-    if (ip > end) goto runaway;
-    text = "DoStack: invalid symbol index : " + zSTRING(operand);
-    goto report;
-toodeep:
-    text = "DoStack: calls nested too deep.";
-    goto report;
-toomany:
-    text = "DoStack: too many calls in one run.";
-    goto report;
-replaced:
-    // the scripts were reset or loaded anew by a built-in: nothing of this run is valid
-    zerr.Warning("U:PAR: DoStack: scripts replaced while running; the script stops.");
-    m_halt = true;
-    m_frameTop = frameBase;
-    --m_runDepth;
-    return false;
-report:
-    datastack.depth = sp;
-    Error(text, 0);
-fail:
-    ok = false;
-done:
-    datastack.depth = sp;
-    stack.SetPopPos(static_cast<int>(ip - base));
-    m_frameTop = frameBase;
-    --m_runDepth;
-    return ok;
+leave:
+    r.ip = ip;
+    r.sp = sp;
+    r.frameTop = frameTop;
+    r.stepInto = stepInto;
+    r.madeCurrent = madeCurrent;
 }

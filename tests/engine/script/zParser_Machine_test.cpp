@@ -450,13 +450,16 @@ struct RunBoth {
     int result[2] = {0, 0};
     std::vector<int> vars[2];
     int depth[2] = {0, 0};
+    std::size_t logLines[2] = {0, 0}; // lines each run logged (when a log is given)
 };
 
 RunBoth RunPlainAndStepped(
-    zCParser& p, int f, const std::vector<int>& watch, const std::function<void()>& reset = [] {}) {
+    zCParser& p, int f, const std::vector<int>& watch, const std::function<void()>& reset = [] {},
+    const std::vector<std::string>* log = nullptr) {
     RunBoth r;
     for (int stepped = 0; stepped < 2; ++stepped) {
         reset();
+        const std::size_t logged = log ? log->size() : 0;
         zCParser::SetStepFunc(stepped ? &StepOver : nullptr);
         p.SetStepping(stepped);
         void* res = p.CallFunc(f);
@@ -464,6 +467,7 @@ RunBoth RunPlainAndStepped(
         for (int v : watch)
             r.vars[stepped].push_back(p.GetInt(v, 0));
         r.depth[stepped] = p.GetDataStack().GetDepth();
+        r.logLines[stepped] = log ? log->size() - logged : 0;
         p.SetStepping(0);
         zCParser::SetStepFunc(nullptr);
         p.GetDataStack().Clear();
@@ -474,77 +478,120 @@ RunBoth RunPlainAndStepped(
 } // namespace
 
 // Runs of common instructions that the machine executes as one step give exactly what the
-// instructions give one by one: every operator in every position, string and unbound member
-// operands (value 0, no store), and a jump into the middle of a run.
+// instructions give one by one: every operator in every position, string operands, member
+// operands unbound (value 0, no store) and through the current instance, and a jump into the
+// middle of a run; a division by zero warns as often.
 TEST_F(MachineTest, FusedRunsBehaveAsTheirInstructionsOneByOne) {
     const int ops[] = {zPAR_OP_PLUS,    zPAR_OP_MINUS,    zPAR_OP_MUL,   zPAR_OP_DIV,      zPAR_OP_MOD,
                        zPAR_OP_OR,      zPAR_OP_AND,      zPAR_OP_LOWER, zPAR_OP_HIGHER,   zPAR_OP_LOG_OR,
                        zPAR_OP_LOG_AND, zPAR_OP_LOWER_EQ, zPAR_OP_EQUAL, zPAR_OP_NOTEQUAL, zPAR_OP_HIGHER_EQ};
-    for (int op : ops)
-        for (int y : {-3, 0, 7}) {
-            p.Reset();
-            int cls = a.Sym("C", zPAR_TYPE_CLASS, 1);
-            int member = a.Sym("C.M", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, cls);
-            int x = a.Sym("X", zPAR_TYPE_INT), yv = a.Sym("Y", zPAR_TYPE_INT);
-            int r = a.Sym("R", zPAR_TYPE_INT), r2 = a.Sym("R2", zPAR_TYPE_INT),
-                r3 = a.Sym("R3", zPAR_TYPE_INT);
-            int r4 = a.Sym("R4", zPAR_TYPE_INT), r5 = a.Sym("R5", zPAR_TYPE_INT),
-                r6 = a.Sym("R6", zPAR_TYPE_INT);
-            int s = a.Sym("S", zPAR_TYPE_STRING), s2 = a.Sym("S2", zPAR_TYPE_STRING);
-            a.S(s)->SetValue(zSTRING("text"));
-            int f = a.Func("T", zPAR_TYPE_INT);
-            // an operand on top of an empty stack
-            a.Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, r6).Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHINT, 7).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_IS);
-            const int middle = a.Here() + 5; // PUSHVAR X of the next run
-            a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, r3).Op(zPAR_OP_IS);
-            // compare and branch, both operand forms
-            a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_JUMPF, 0);
-            const int skip1 = a.Here() - 4;
-            a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_ISPLUS);
-            a.Patch(skip1, a.Here());
-            a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_JUMPF, 0);
-            const int skip2 = a.Here() - 4;
-            a.Op(zPAR_TOK_PUSHINT, 10).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_ISMINUS);
-            a.Patch(skip2, a.Here());
-            // string and unbound member operands, stores into them
-            a.Op(zPAR_TOK_PUSHVAR, s).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, s2).Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHVAR, member)
-                .Op(zPAR_TOK_PUSHVAR, x)
-                .Op(op)
-                .Op(zPAR_TOK_PUSHVAR, member)
-                .Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHVAR, s).Op(zPAR_TOK_PUSHVAR, s2).Op(zPAR_TOK_ASSIGNSTR);
-            // an operand on top of a value left before it, with and without a store after
-            a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, x).Op(op);
-            a.Op(zPAR_TOK_PUSHVAR, r4).Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, yv).Op(op);
-            a.Op(zPAR_TOK_PUSHVAR, s).Op(op).Op(zPAR_TOK_PUSHVAR, member).Op(op).Op(zPAR_TOK_PUSHVAR, r5);
-            a.Op(zPAR_OP_IS);
-            // a variable and a number pushed together (as call arguments), taken by two stores;
-            // a number that starts a run of its own
-            a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_PUSHINT, y).Op(op).Op(zPAR_TOK_PUSHVAR, r6).Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(op);
-            a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_PUSHINT, y);
-            a.Op(zPAR_TOK_PUSHVAR, r4).Op(zPAR_OP_IS).Op(zPAR_TOK_PUSHVAR, s2).Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHVAR, r5).Op(zPAR_OP_ISPLUS);
-            // once more from the middle of a run, then the value of two variables
-            a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_ISPLUS);
-            a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_HIGHER_EQ).Op(zPAR_TOK_JUMPF, 0);
-            const int done = a.Here() - 4;
-            a.Op(zPAR_TOK_PUSHINT, -100).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_IS);
-            a.Op(zPAR_TOK_PUSHINT, 5).Op(zPAR_TOK_JUMP, middle);
-            a.Patch(done, a.Here());
-            a.Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_TOK_PUSHVAR, r3).Op(op).Op(zPAR_TOK_RET);
-            const RunBoth both = RunPlainAndStepped(p, f, {x, yv, r, r2, r3, r4, r5, r6});
-            EXPECT_EQ(both.result[0], both.result[1]) << "op " << op << " y " << y;
-            EXPECT_EQ(both.vars[0], both.vars[1]) << "op " << op << " y " << y;
-            EXPECT_EQ(both.depth[0], both.depth[1]) << "op " << op << " y " << y;
-            EXPECT_EQ(p.GetText(s2, 0), "text");
-        }
+    int object[1] = {0}; // the instance's one member
+    for (bool bound : {false, true})
+        for (int op : ops)
+            for (int y : {-3, 0, 7}) {
+                p.Reset();
+                int cls = a.Sym("C", zPAR_TYPE_CLASS, 1);
+                int member = a.Sym("C.M", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, cls);
+                int inst = a.Sym("I", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, cls);
+                a.S(inst)->SetInstanceAdr(object);
+                int x = a.Sym("X", zPAR_TYPE_INT), yv = a.Sym("Y", zPAR_TYPE_INT);
+                int r = a.Sym("R", zPAR_TYPE_INT), r2 = a.Sym("R2", zPAR_TYPE_INT),
+                    r3 = a.Sym("R3", zPAR_TYPE_INT);
+                int r4 = a.Sym("R4", zPAR_TYPE_INT), r5 = a.Sym("R5", zPAR_TYPE_INT),
+                    r6 = a.Sym("R6", zPAR_TYPE_INT);
+                int s = a.Sym("S", zPAR_TYPE_STRING), s2 = a.Sym("S2", zPAR_TYPE_STRING);
+                a.S(s)->SetValue(zSTRING("text"));
+                int f = a.Func("T", zPAR_TYPE_INT);
+                if (bound) a.Op(zPAR_TOK_SETINSTANCE, inst);
+                // an operand on top of an empty stack
+                a.Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, r6).Op(zPAR_OP_IS);
+                a.Op(zPAR_TOK_PUSHINT, 7).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_IS);
+                a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_OP_IS);
+                a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_IS);
+                a.Op(zPAR_TOK_PUSHVAR, yv)
+                    .Op(zPAR_TOK_PUSHVAR, x)
+                    .Op(op)
+                    .Op(zPAR_TOK_PUSHVAR, r2)
+                    .Op(zPAR_OP_IS);
+                const int middle = a.Here() + 5; // PUSHVAR X of the next run
+                a.Op(zPAR_TOK_PUSHINT, y)
+                    .Op(zPAR_TOK_PUSHVAR, x)
+                    .Op(op)
+                    .Op(zPAR_TOK_PUSHVAR, r3)
+                    .Op(zPAR_OP_IS);
+                // compare and branch, both operand forms
+                a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_JUMPF, 0);
+                const int skip1 = a.Here() - 4;
+                a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_ISPLUS);
+                a.Patch(skip1, a.Here());
+                a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_JUMPF, 0);
+                const int skip2 = a.Here() - 4;
+                a.Op(zPAR_TOK_PUSHINT, 10).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_ISMINUS);
+                a.Patch(skip2, a.Here());
+                // string and member operands, stores into them (the instance made current again)
+                a.Op(zPAR_TOK_PUSHVAR, s)
+                    .Op(zPAR_TOK_PUSHVAR, x)
+                    .Op(op)
+                    .Op(zPAR_TOK_PUSHVAR, s2)
+                    .Op(zPAR_OP_IS);
+                if (bound) a.Op(zPAR_TOK_SETINSTANCE, inst);
+                a.Op(zPAR_TOK_PUSHVAR, member)
+                    .Op(zPAR_TOK_PUSHVAR, x)
+                    .Op(op)
+                    .Op(zPAR_TOK_PUSHVAR, member)
+                    .Op(zPAR_OP_IS);
+                a.Op(zPAR_TOK_PUSHVAR, s).Op(zPAR_TOK_PUSHVAR, s2).Op(zPAR_TOK_ASSIGNSTR);
+                // an operand on top of a value left before it, with and without a store after
+                a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, x).Op(op);
+                a.Op(zPAR_TOK_PUSHVAR, r4).Op(zPAR_OP_IS);
+                a.Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(zPAR_TOK_PUSHVAR, yv).Op(op);
+                a.Op(zPAR_TOK_PUSHVAR, s).Op(op).Op(zPAR_TOK_PUSHVAR, member).Op(op).Op(zPAR_TOK_PUSHVAR, r5);
+                a.Op(zPAR_OP_IS);
+                // a variable and a number pushed together (as call arguments), taken by two stores;
+                // a number that starts a run of its own
+                a.Op(zPAR_TOK_PUSHVAR, x)
+                    .Op(zPAR_TOK_PUSHINT, y)
+                    .Op(op)
+                    .Op(zPAR_TOK_PUSHVAR, r6)
+                    .Op(zPAR_OP_IS);
+                a.Op(zPAR_TOK_PUSHVAR, yv).Op(zPAR_TOK_PUSHINT, y).Op(zPAR_TOK_PUSHVAR, x).Op(op).Op(op);
+                a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_PUSHINT, y);
+                a.Op(zPAR_TOK_PUSHVAR, r4).Op(zPAR_OP_IS).Op(zPAR_TOK_PUSHVAR, s2).Op(zPAR_OP_IS);
+                a.Op(zPAR_TOK_PUSHVAR, r5).Op(zPAR_OP_ISPLUS);
+                // once more from the middle of a run, then the value of two variables
+                a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_ISPLUS);
+                a.Op(zPAR_TOK_PUSHINT, 0)
+                    .Op(zPAR_TOK_PUSHVAR, r2)
+                    .Op(zPAR_OP_HIGHER_EQ)
+                    .Op(zPAR_TOK_JUMPF, 0);
+                const int done = a.Here() - 4;
+                a.Op(zPAR_TOK_PUSHINT, -100).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_IS);
+                a.Op(zPAR_TOK_PUSHINT, 5).Op(zPAR_TOK_JUMP, middle);
+                a.Patch(done, a.Here());
+                a.Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_TOK_PUSHVAR, r3).Op(op).Op(zPAR_TOK_RET);
+                int memberAfter[2];
+                int run = 0;
+                const RunBoth both = RunPlainAndStepped(
+                    p, f, {x, yv, r, r2, r3, r4, r5, r6},
+                    [&] {
+                        if (run == 1) memberAfter[0] = object[0];
+                        ++run;
+                        object[0] = 11;
+                        zCPar_Symbol::SetUseInstance(nullptr);
+                    },
+                    &lines);
+                memberAfter[1] = object[0];
+                const auto where = [&] {
+                    return "op " + std::to_string(op) + " y " + std::to_string(y) + (bound ? " bound" : "");
+                };
+                EXPECT_EQ(both.result[0], both.result[1]) << where();
+                EXPECT_EQ(both.vars[0], both.vars[1]) << where();
+                EXPECT_EQ(both.depth[0], both.depth[1]) << where();
+                EXPECT_EQ(both.logLines[0], both.logLines[1]) << where();
+                EXPECT_EQ(memberAfter[0], memberAfter[1]) << where();
+                if (!bound) EXPECT_EQ(memberAfter[1], 11) << where();
+                EXPECT_EQ(p.GetText(s2, 0), "text");
+            }
     EXPECT_EQ(fatals, 0);
 }
 
