@@ -40,8 +40,10 @@ public:
     int CombineWith(zCLightMap* lightmap);
 
 private:
-    // Places a block of w2 x h2 cells (the lightmap and its border) at x, y if they are free.
-    int CombineWith(zCLightMap* lightmap, int w2, int h2, int x, int y);
+    // 1 when a block of w2 x h2 cells (a lightmap and its border) at x, y meets a used cell;
+    // ui then is the rightmost column and uj the lowest row holding one within the block.
+    int UsedIn(int w2, int h2, int x, int y, int& ui, int& uj) const;
+    void Place(zCLightMap* lightmap, int w2, int h2, int x, int y);
     void BuildPage();
 
     std::uint8_t usedMap[kGrid][kGrid]; // [x][y]
@@ -56,11 +58,29 @@ void PixelSize(zCLightMap* lm, int& w, int& h) {
     if (lm->Texture()) lm->Texture()->GetPixelSize(w, h);
 }
 
-int zCCombine::CombineWith(zCLightMap* lm, int w2, int h2, int x, int y) {
-    if (x < 0 || y < 0 || x + w2 > kGrid || y + h2 > kGrid) return 0;
-    for (int i = x; i < x + w2; ++i)
+int zCCombine::UsedIn(int w2, int h2, int x, int y, int& ui, int& uj) const {
+    // The used cell of the rightmost column, and of the lowest row, of those the block covers:
+    // every block shifted right (down) up to it covers that cell too.
+    int found = 0;
+    for (int i = x + w2 - 1; i >= x && !found; --i)
         for (int j = y; j < y + h2; ++j)
-            if (usedMap[i][j]) return 0;
+            if (usedMap[i][j]) {
+                ui = i;
+                found = 1;
+                break;
+            }
+    if (!found) return 0;
+    uj = -1;
+    for (int j = y + h2 - 1; j >= y && uj < 0; --j)
+        for (int i = x; i < x + w2; ++i)
+            if (usedMap[i][j]) {
+                uj = j;
+                break;
+            }
+    return 1;
+}
+
+void zCCombine::Place(zCLightMap* lm, int w2, int h2, int x, int y) {
     for (int i = x; i < x + w2; ++i)
         std::memset(&usedMap[i][y], 1, static_cast<std::size_t>(h2));
     usedCells += w2 * h2;
@@ -69,7 +89,6 @@ int zCCombine::CombineWith(zCLightMap* lm, int w2, int h2, int x, int y) {
     item->posX = x + 1;
     item->posY = y + 1;
     itemList.push_back(item);
-    return 1;
 }
 
 int zCCombine::CombineWith(zCLightMap* lm) {
@@ -79,11 +98,21 @@ int zCCombine::CombineWith(zCLightMap* lm) {
     if (w2 * h2 > kGrid * kGrid - usedCells) return 0;
     for (const auto& [nw, nh] : noRoom)
         if (w2 >= nw && h2 >= nh) return 0;
+    int ui = 0, uj = 0;
     for (int s = w2 < h2 ? w2 : h2; s <= kGrid; ++s) {
-        for (int x = 0; x + w2 <= s; ++x)
-            if (CombineWith(lm, w2, h2, x, s - h2)) return 1;
-        for (int y = 0; y + h2 < s; ++y)
-            if (CombineWith(lm, w2, h2, s - w2, y)) return 1;
+        // along the square's bottom edge, then up its right edge
+        if (const int y = s - h2; y >= 0)
+            for (int x = 0; x + w2 <= s; x = ui + 1)
+                if (!UsedIn(w2, h2, x, y, ui, uj)) {
+                    Place(lm, w2, h2, x, y);
+                    return 1;
+                }
+        if (const int x = s - w2; x >= 0)
+            for (int y = 0; y + h2 < s; y = uj + 1)
+                if (!UsedIn(w2, h2, x, y, ui, uj)) {
+                    Place(lm, w2, h2, x, y);
+                    return 1;
+                }
     }
     noRoom.emplace_back(w2, h2);
     return 0;

@@ -18,6 +18,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +135,11 @@ int zCPatchMap::CheckRaySurfaceIntersection(const zVEC3& start, const zVEC3& ray
     poly = nullptr;
     return 0;
 }
+
+namespace {
+bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb);
+void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb);
+} // namespace
 
 // ---- surfaces ----------------------------------------------------------------------------
 
@@ -383,13 +389,22 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
             maps[i] = GeneratePatchMapFromSurface(surfaces[i]);
     });
     LightPatchMaps(maps.data(), numSurfaces);
-    for (zCPatchMap* map : maps) {
-        if (direct) {
-            GenerateLightmapFromPatchMap(map);
-            delete map;
-        } else {
-            State().radiosityList.InsertEnd(map);
+    if (direct) {
+        // the texels on every thread, the textures on this one
+        std::vector<std::vector<unsigned char>> texels(maps.size());
+        std::vector<char> made(maps.size(), 0);
+        zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                made[i] = PatchMapTexels(maps[i], texels[i]) ? 1 : 0;
+        });
+        for (std::size_t i = 0; i < maps.size(); ++i) {
+            if (made[i]) MakeLightmap(maps[i], texels[i]);
+            std::vector<unsigned char>().swap(texels[i]);
+            delete maps[i];
         }
+    } else {
+        for (zCPatchMap* map : maps)
+            State().radiosityList.InsertEnd(map);
     }
     if (direct) mesh->CombineLightmaps();
     zerr.Message(zSTRING("D: WORLD: LM: numPolys: ") + zSTRING(mesh->numPoly) +
@@ -502,7 +517,11 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
     const int numLights = lights.GetNum();
     if (count <= 0 || numLights == 0) return;
     const zTMapLights reach = FindMapLights(maps, count, lights);
-    // One slot per patch and light that reaches its map; a patch's slots follow its map's lights.
+    // Static vobs cast their shadows through the world's trace, which is not shared: with such a
+    // vob the rays only note intensity and level shadow per patch and light (one slot each, a
+    // patch's slots following its map's lights) and the sums follow on this thread. Without one
+    // each patch sums its own lights on the worker threads, in the same order.
+    const bool vobShadows = zLightmapGen::AnyTraceableVob(&globalVobTree, 1) != 0;
     struct zTPatchRef {
         zCPatchMap* map;
         int mapIndex;
@@ -521,16 +540,16 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
             numSlots += n;
         }
     }
-    // Per slot: the intensity (negative: not reached) and whether the level blocks it.
     const std::size_t numPatches = patches.size();
-    std::vector<float> intensity(numSlots, -1.0f);
-    std::vector<char> levelBlocked(numSlots, 0);
+    std::vector<float> intensity(vobShadows ? numSlots : 0, -1.0f); // negative: not reached
+    std::vector<char> levelBlocked(vobShadows ? numSlots : 0, 0);
+    std::vector<char> patchLit(vobShadows ? 0 : numPatches, 0);
     bspTree.GetRoot();
     const zCBspTree& tree = bspTree;
     zStaticLightJobs::ParallelFor(static_cast<int>(numPatches), [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const zTPatchRef& ref = patches[i];
-            const zCPatch* patch = ref.patch;
+            zCPatch* patch = ref.patch;
             const zVEC3 n0 = ref.map->surface[0]->GetPlane().normal;
             const int first = reach.begin[ref.mapIndex], last = reach.begin[ref.mapIndex + 1];
             for (int j = first; j < last; ++j) {
@@ -551,20 +570,33 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
                 }
                 const float q = dist * light->lightData.rangeInv;
                 const float a = std::clamp(1.0f - q * q, 0.0f, 1.0f);
-                const std::size_t at = ref.slot + static_cast<std::size_t>(j - first);
-                intensity[at] = a * c;
+                const float lit = a * c;
                 zVEC3 hit;
                 zCPolygon* poly = nullptr;
-                levelBlocked[at] =
+                const bool blocked =
                     tree.TraceRayLevelShared(p, patch->position + n0 * 11.0f,
-                                             zRAYFLAG_IGNORE_TRANSP | zRAYFLAG_NEAREST_POLY, hit, poly)
-                        ? 1
-                        : 0;
+                                             zRAYFLAG_IGNORE_TRANSP | zRAYFLAG_NEAREST_POLY, hit, poly) != 0;
+                if (vobShadows) {
+                    const std::size_t at = ref.slot + static_cast<std::size_t>(j - first);
+                    intensity[at] = lit;
+                    levelBlocked[at] = blocked ? 1 : 0;
+                    continue;
+                }
+                if (blocked) continue;
+                const zCOLOR col = light->GetColor();
+                const zVEC3 add = zVEC3(col.red, col.green, col.blue) * lit;
+                patch->radiosity += add;
+                patch->unshot += add;
+                patchLit[i] = 1;
             }
         }
     });
-    // The sums in the order of maps, lights and patches; static vobs cast their shadows here.
-    const bool vobShadows = zLightmapGen::AnyTraceableVob(&globalVobTree, 1) != 0;
+    if (!vobShadows) {
+        for (std::size_t i = 0; i < numPatches; ++i)
+            if (patchLit[i]) patches[i].map->lit = 1;
+        return;
+    }
+    // The sums in the order of maps, lights and patches, with the vobs' shadows.
     std::size_t firstPatch = 0;
     for (int m = 0; m < count; ++m) {
         zCPatchMap* map = maps[m];
@@ -580,7 +612,7 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
                 if (intensity[at] < 0) continue;
                 zCPatch* patch = map->patchList[k];
                 bool shadow = false;
-                if (vobShadows && TraceRayNearestHit(p, patch->samplePoint - p, light, zRAYFLAG_NO_LEVEL) &&
+                if (TraceRayNearestHit(p, patch->samplePoint - p, light, zRAYFLAG_NO_LEVEL) &&
                     traceRayReport.hitVob && traceRayReport.hitVob->GetStaticVob())
                     shadow = true;
                 if (!shadow && levelBlocked[at]) shadow = true;
@@ -597,10 +629,15 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
 
 // ---- the texture -------------------------------------------------------------------------
 
-void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
-    if (!map || !map->lit) return;
+namespace {
+
+// The texels of a lit patch map, red, green and blue bytes row by row (its brightest patches
+// scaled down to 255 first); false for a map that makes no lightmap. Touches only the map:
+// maps may be worked on by several threads.
+bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb) {
+    if (!map || !map->lit) return false;
     const int W = map->xdim, H = map->ydim;
-    if (W <= 0 || H <= 0) return;
+    if (W <= 0 || H <= 0) return false;
     const zVEC3 kEmpty(-1, 0, 0);
     std::vector<zVEC3> grid(static_cast<std::size_t>(W) * H, kEmpty), smooth(grid.size(), kEmpty);
     for (zCPatch* patch : map->patchList) {
@@ -655,7 +692,19 @@ void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
                 }
             out = num > 0 ? sum / static_cast<float>(num) : zVEC3(0, 0, 0);
         }
+    auto byte = [](float v) { return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L)); };
+    rgb.resize(grid.size() * 3);
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        rgb[3 * i + 0] = byte(grid[i].x);
+        rgb[3 * i + 1] = byte(grid[i].y);
+        rgb[3 * i + 2] = byte(grid[i].z);
+    }
+    return true;
+}
 
+// The lightmap texture of a patch map from its texels, set on the map's polygons.
+void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb) {
+    const int W = map->xdim, H = map->ydim;
     zCTextureRendererLink* renderer = zCTextureRendererLink::S_GetActive();
     zCTexture* tex = renderer ? renderer->CreateTexture() : nullptr;
     zCTextureConvert* conv = renderer ? renderer->CreateTextureConvert() : nullptr;
@@ -682,16 +731,9 @@ void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
         tex->Release();
         return;
     }
-    auto byte = [](float v) { return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L)); };
-    for (int y = 0; y < H; ++y) {
-        auto* row = static_cast<unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * pitch;
-        for (int x = 0; x < W; ++x) {
-            const zVEC3& c = grid[static_cast<std::size_t>(x) + static_cast<std::size_t>(W) * y];
-            row[3 * x + 0] = byte(c.x);
-            row[3 * x + 1] = byte(c.y);
-            row[3 * x + 2] = byte(c.z);
-        }
-    }
+    for (int y = 0; y < H; ++y)
+        std::memcpy(static_cast<unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * pitch,
+                    rgb.data() + static_cast<std::size_t>(y) * W * 3, static_cast<std::size_t>(W) * 3);
     conv->Unlock();
     zCTextureInfo wanted = conv->GetTextureInfo();
     wanted.numMipMap = 1;
@@ -708,6 +750,13 @@ void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
     State().numTexel += tex->GetMemSizeBytes();
     lm->Release();
     tex->Release();
+}
+
+} // namespace
+
+void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
+    std::vector<unsigned char> rgb;
+    if (PatchMapTexels(map, rgb)) MakeLightmap(map, rgb);
 }
 
 // ---- the driver --------------------------------------------------------------------------
