@@ -390,7 +390,7 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     });
     LightPatchMaps(maps.data(), numSurfaces);
     if (direct) {
-        // the texels on every thread, the textures on this one
+        // the texels and the clearing away on every thread, the textures on this one
         std::vector<std::vector<unsigned char>> texels(maps.size());
         std::vector<char> made(maps.size(), 0);
         zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
@@ -400,8 +400,11 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
         for (std::size_t i = 0; i < maps.size(); ++i) {
             if (made[i]) MakeLightmap(maps[i], texels[i]);
             std::vector<unsigned char>().swap(texels[i]);
-            delete maps[i];
         }
+        zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                delete maps[i];
+        });
     } else {
         for (zCPatchMap* map : maps)
             State().radiosityList.InsertEnd(map);
