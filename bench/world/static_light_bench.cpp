@@ -1,13 +1,15 @@
 // The static lighting of the demo courtyard (vertex light and lightmaps of patch size 25 from
-// three static lights) and of the demo level family (bench/support/demo_level.h at 2,108, 8,432
-// and 33,728 triangles: the sun's vertex light and lightmaps of patch size 25 from a lamp in each
-// building). The reference is the same shadow rays (one per vertex and light in reach, one per
-// patch and light it faces) cast one by one straight through the tree on one thread. Every round
-// lights the same level again (the lighting starts by clearing what the last one made); the
-// reference rays are gathered once. For every level the program prints the lighting on all
-// cores over the straight rays (processor time, every thread counted), the lighting's processor
-// time on one thread and on all, the wall-clock gain of all threads over one, and the growth of
-// the time per polygon over the smallest level; medians of interleaved rounds with their range.
+// three static lights) and of the demo level family (bench/support/demo_level.h at 1, 2 x 2, 4 x 4
+// and 6 x 6 copies, 2,292 to 82,512 triangles: the sun's vertex light and lightmaps of patch size
+// 25 from a lamp in each building). The reference is the same shadow rays (one per vertex and
+// light in reach, one per patch and light it faces) cast one by one straight through the tree on
+// one thread. The family's rounds go over the levels in turn, each level made anew (with its
+// reference rays) and lit once before it is timed. For every level the program prints the
+// lighting on all cores over the straight rays (processor time, every thread counted), the
+// lighting's processor time on one thread and on all, the wall-clock gain of four threads and of
+// all over one, and the growth of the time per polygon over the smallest level with its exponent
+// (time ~ polygons ^ exponent) taken within each round; medians of interleaved rounds with their
+// range.
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zFile3ds.h"
@@ -205,7 +207,7 @@ std::string Range(const std::vector<double>& v, const char* format) {
     return buf;
 }
 
-constexpr int kFamily[] = {1, 2, 4};
+constexpr int kFamily[] = {1, 2, 4, 6};
 constexpr int kFewThreads = 4;
 
 // One level of the family with its lamps and its straight rays.
