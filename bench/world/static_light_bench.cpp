@@ -1,13 +1,15 @@
 // The static lighting of the demo courtyard (vertex light and lightmaps of patch size 25 from
-// three static lights) and of the demo level family (bench/support/demo_level.h at 2,108, 8,432
-// and 33,728 triangles: the sun's vertex light and lightmaps of patch size 25 from a lamp in each
-// building). The reference is the same shadow rays (one per vertex and light in reach, one per
-// patch and light it faces) cast one by one straight through the tree on one thread. Every round
-// lights the same level again (the lighting starts by clearing what the last one made); the
-// reference rays are gathered once. For every level the program prints the lighting on all
-// cores over the straight rays (processor time, every thread counted), the lighting's processor
-// time on one thread and on all, the wall-clock gain of all threads over one, and the growth of
-// the time per polygon over the smallest level; medians of interleaved rounds with their range.
+// three static lights) and of the demo level family (bench/support/demo_level.h at 1, 2 x 2, 4 x 4
+// and 6 x 6 copies, 2,292 to 82,512 triangles: the sun's vertex light and lightmaps of patch size
+// 25 from a lamp in each building). The reference is the same shadow rays (one per vertex and
+// light in reach, one per patch and light it faces) cast one by one straight through the tree on
+// one thread. The family's rounds go over the levels in turn, each level made anew (with its
+// reference rays) and lit once before it is timed. For every level the program prints the
+// lighting on all cores over the straight rays (processor time, every thread counted), the
+// lighting's processor time on one thread and on all, the wall-clock gain of four threads and of
+// all over one, and the growth of the time per polygon over the smallest level with its exponent
+// (time ~ polygons ^ exponent) taken within each round; medians of interleaved rounds with their
+// range.
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zFile3ds.h"
@@ -22,9 +24,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,61 +207,98 @@ std::string Range(const std::vector<double>& v, const char* format) {
     return buf;
 }
 
-constexpr int kFamily[] = {1, 2, 4};
+constexpr int kFamily[] = {1, 2, 4, 6};
+constexpr int kFewThreads = 4;
 
-// Per level: rounds of the straight rays, the lighting on all threads and on one thread.
-void PrintFamily() {
-    lighttest::tLightmapTextures textures;
-    zerr.SetFilterLevel(-1);
-    constexpr int kRounds = 5;
-    double firstPerPoly = 0;
-    for (int size : kFamily) {
-        korvad_bench::DemoLevel level(size);
-        if (!level.ok) {
-            std::printf("demo level family %d: the level did not compile\n", size);
-            continue;
-        }
-        std::vector<zCVobLight*> lamps = AddFamilyLamps(level, size);
+// One level of the family with its lamps and its straight rays.
+struct FamilyLevel {
+    explicit FamilyLevel(int size) : level(size) {
+        if (!level.ok) return;
+        lamps = AddFamilyLamps(level, size);
         zStaticLightJobs::SetNumThreads(0);
-        const std::vector<Ray> rays = GatherRays(level.world, lamps, true);
-        zCBspTree& tree = level.world.GetBspTree();
-        tree.GetRoot();
-        long hits = 0;
-        std::vector<double> ratio, one, all, gain, perPoly;
-        for (int r = 0; r < kRounds; ++r) {
-            const double straight = korvad_bench::TimeProcess([&] { hits += TraceAll(tree, rays); });
-            zStaticLightJobs::SetNumThreads(0);
-            double cpuAll = 0;
-            const double wallAll =
-                Wall([&] { cpuAll = korvad_bench::TimeProcess([&] { LightWorld(level.world); }); });
-            zStaticLightJobs::SetNumThreads(1);
-            double cpuOne = 0;
-            const double wallOne =
-                Wall([&] { cpuOne = korvad_bench::TimeProcess([&] { LightWorld(level.world); }); });
-            ratio.push_back(cpuAll / straight);
-            all.push_back(cpuAll);
-            one.push_back(cpuOne);
-            gain.push_back(wallOne / wallAll);
-            perPoly.push_back(cpuOne / level.numPolys);
-        }
-        zStaticLightJobs::SetNumThreads(0);
-        benchmark::DoNotOptimize(hits);
-        const double pp = korvad_bench::Median(perPoly);
-        if (firstPerPoly == 0) firstPerPoly = pp;
-        std::printf(
-            "demo level family %d (%d triangles, %zu rays, %d threads): all cores / straight rays %s; one "
-            "thread "
-            "%s s, all threads %s s processor time; wall gain of all threads over one %s; time per polygon "
-            "over the smallest level %.2f (medians of %d interleaved rounds)\n",
-            size, level.numPolys, rays.size(), zStaticLightJobs::GetNumThreads(),
-            Range(ratio, "%.2f").c_str(), Range(one, "%.3f").c_str(), Range(all, "%.3f").c_str(),
-            Range(gain, "%.2f").c_str(), pp / firstPerPoly, kRounds);
-        std::fflush(stdout);
+        rays = GatherRays(level.world, lamps, true);
+        level.world.GetBspTree().GetRoot();
+    }
+    ~FamilyLevel() {
         for (zCVobLight* l : lamps) {
             level.world.RemoveVob(l);
             l->Release();
         }
     }
+    korvad_bench::DemoLevel level;
+    std::vector<zCVobLight*> lamps;
+    std::vector<Ray> rays;
+};
+
+// Rounds over the levels in turn, each level made anew in each round (one at a time: the copies
+// of the demo level share their materials) and lit once before it is timed: the straight rays,
+// the lighting on all threads, on kFewThreads and on one. The growth of a level's time per
+// polygon over the smallest level's (and its exponent: time ~ polygons ^ exponent) is taken
+// within each round.
+void PrintFamily() {
+    lighttest::tLightmapTextures textures;
+    zerr.SetFilterLevel(-1);
+    constexpr int kRounds = 7;
+    constexpr int kSizes = static_cast<int>(std::size(kFamily));
+    struct Figures {
+        int polys = 0;
+        std::size_t rays = 0;
+        std::vector<double> ratio, one, all, gain, fewGain, perPoly, growth, exponent;
+    } figures[kSizes];
+    long hits = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        for (int k = 0; k < kSizes; ++k) {
+            FamilyLevel f(kFamily[k]);
+            if (!f.level.ok) continue;
+            Figures& out = figures[k];
+            out.polys = f.level.numPolys;
+            out.rays = f.rays.size();
+            zCBspTree& tree = f.level.world.GetBspTree();
+            auto light = [&](int threads, double& cpu) {
+                zStaticLightJobs::SetNumThreads(threads);
+                return Wall([&] { cpu = korvad_bench::TimeProcess([&] { LightWorld(f.level.world); }); });
+            };
+            double cpuAll = 0, cpuFew = 0, cpuOne = 0;
+            light(0, cpuAll);
+            const double straight = korvad_bench::TimeProcess([&] { hits += TraceAll(tree, f.rays); });
+            const double wallAll = light(0, cpuAll);
+            const double wallFew = light(kFewThreads, cpuFew);
+            const double wallOne = light(1, cpuOne);
+            out.ratio.push_back(cpuAll / straight);
+            out.all.push_back(cpuAll);
+            out.one.push_back(cpuOne);
+            out.gain.push_back(wallOne / wallAll);
+            out.fewGain.push_back(wallOne / wallFew);
+            out.perPoly.push_back(cpuOne / f.level.numPolys);
+        }
+        for (Figures& f : figures) {
+            if (f.perPoly.size() != static_cast<std::size_t>(r + 1) || figures[0].perPoly.empty()) continue;
+            const double g = f.perPoly.back() / figures[0].perPoly.back();
+            const double n = double(f.polys) / double(figures[0].polys);
+            f.growth.push_back(g);
+            if (n > 1) f.exponent.push_back(1 + std::log(g) / std::log(n));
+        }
+    }
+    zStaticLightJobs::SetNumThreads(0);
+    benchmark::DoNotOptimize(hits);
+    for (int k = 0; k < kSizes; ++k) {
+        const Figures& f = figures[k];
+        if (f.perPoly.empty()) {
+            std::printf("demo level family %d: the level did not compile\n", kFamily[k]);
+            continue;
+        }
+        std::printf(
+            "demo level family %d (%d triangles, %zu rays): all cores (%d threads) / straight rays %s; "
+            "processor time one thread %s s, all threads %s s; wall gain over one thread of %d threads %s, "
+            "of "
+            "all %s; time per polygon over the smallest level's %s, growth exponent %s (medians of %d "
+            "interleaved rounds)\n",
+            kFamily[k], f.polys, f.rays, zStaticLightJobs::GetNumThreads(), Range(f.ratio, "%.2f").c_str(),
+            Range(f.one, "%.3f").c_str(), Range(f.all, "%.3f").c_str(), kFewThreads,
+            Range(f.fewGain, "%.2f").c_str(), Range(f.gain, "%.2f").c_str(), Range(f.growth, "%.2f").c_str(),
+            f.exponent.empty() ? "-" : Range(f.exponent, "%.2f").c_str(), kRounds);
+    }
+    std::fflush(stdout);
 }
 
 } // namespace

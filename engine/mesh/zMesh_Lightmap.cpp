@@ -5,8 +5,14 @@
 #include "engine/render/zLightMap.h"
 #include "engine/render/zTexture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,10 +40,16 @@ public:
     int CombineWith(zCLightMap* lightmap);
 
 private:
-    int CombineWith(zCLightMap* lightmap, int x, int y);
+    // 1 when a block of w2 x h2 cells (a lightmap and its border) at x, y meets a used cell;
+    // ui then is the rightmost column and uj the lowest row holding one within the block.
+    int UsedIn(int w2, int h2, int x, int y, int& ui, int& uj) const;
+    void Place(zCLightMap* lightmap, int w2, int h2, int x, int y);
     void BuildPage();
 
     std::uint8_t usedMap[kGrid][kGrid]; // [x][y]
+    int usedCells = 0;
+    // Blocks found no room for: the page only fills up, so no block as wide and as high fits later.
+    std::vector<std::pair<int, int>> noRoom;
     std::vector<zCCItem*> itemList;
 };
 
@@ -46,36 +58,94 @@ void PixelSize(zCLightMap* lm, int& w, int& h) {
     if (lm->Texture()) lm->Texture()->GetPixelSize(w, h);
 }
 
-int zCCombine::CombineWith(zCLightMap* lm, int x, int y) {
-    int w, h;
-    PixelSize(lm, w, h);
-    const int w2 = w + 2, h2 = h + 2;
-    if (x < 0 || y < 0 || x + w2 > kGrid || y + h2 > kGrid) return 0;
-    for (int i = x; i < x + w2; ++i)
+int zCCombine::UsedIn(int w2, int h2, int x, int y, int& ui, int& uj) const {
+    // The used cell of the rightmost column, and of the lowest row, of those the block covers:
+    // every block shifted right (down) up to it covers that cell too.
+    int found = 0;
+    for (int i = x + w2 - 1; i >= x && !found; --i)
         for (int j = y; j < y + h2; ++j)
-            if (usedMap[i][j]) return 0;
+            if (usedMap[i][j]) {
+                ui = i;
+                found = 1;
+                break;
+            }
+    if (!found) return 0;
+    uj = -1;
+    for (int j = y + h2 - 1; j >= y && uj < 0; --j)
+        for (int i = x; i < x + w2; ++i)
+            if (usedMap[i][j]) {
+                uj = j;
+                break;
+            }
+    return 1;
+}
+
+void zCCombine::Place(zCLightMap* lm, int w2, int h2, int x, int y) {
     for (int i = x; i < x + w2; ++i)
         std::memset(&usedMap[i][y], 1, static_cast<std::size_t>(h2));
+    usedCells += w2 * h2;
     auto* item = new zCCItem;
     item->lightmap = lm;
     item->posX = x + 1;
     item->posY = y + 1;
     itemList.push_back(item);
-    return 1;
 }
 
 int zCCombine::CombineWith(zCLightMap* lm) {
     int w, h;
     PixelSize(lm, w, h);
     const int w2 = w + 2, h2 = h + 2;
+    if (w2 * h2 > kGrid * kGrid - usedCells) return 0;
+    for (const auto& [nw, nh] : noRoom)
+        if (w2 >= nw && h2 >= nh) return 0;
+    int ui = 0, uj = 0;
     for (int s = w2 < h2 ? w2 : h2; s <= kGrid; ++s) {
-        for (int x = 0; x + w2 <= s; ++x)
-            if (CombineWith(lm, x, s - h2)) return 1;
-        for (int y = 0; y + h2 < s; ++y)
-            if (CombineWith(lm, s - w2, y)) return 1;
+        // along the square's bottom edge, then up its right edge
+        if (const int y = s - h2; y >= 0)
+            for (int x = 0; x + w2 <= s; x = ui + 1)
+                if (!UsedIn(w2, h2, x, y, ui, uj)) {
+                    Place(lm, w2, h2, x, y);
+                    return 1;
+                }
+        if (const int x = s - w2; x >= 0)
+            for (int y = 0; y + h2 < s; y = uj + 1)
+                if (!UsedIn(w2, h2, x, y, ui, uj)) {
+                    Place(lm, w2, h2, x, y);
+                    return 1;
+                }
     }
+    noRoom.emplace_back(w2, h2);
     return 0;
 }
+
+// The pages by the cell of their reference point over x and z: the cells are wider than the
+// farthest a lightmap looks for a page (5000), so every page it may join is in the 3 x 3 cells
+// around its own.
+class zCPageCells {
+public:
+    void Add(const zVEC3& p, int page) { cells[Key(Cell(p.x), Cell(p.z))].push_back(page); }
+    // The pages of the cells around p, latest first.
+    void Near(const zVEC3& p, std::vector<int>& out) const {
+        out.clear();
+        const std::int64_t x = Cell(p.x), z = Cell(p.z);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                const auto it = cells.find(Key(x + dx, z + dz));
+                if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+            }
+        std::sort(out.begin(), out.end(), std::greater<int>());
+    }
+
+private:
+    static constexpr float kSide = 5100;
+    static std::int64_t Cell(float v) {
+        const float c = std::floor(v / kSide);
+        if (!(c > -1e9f)) return -1000000000; // also what is not a number
+        return c < 1e9f ? static_cast<std::int64_t>(c) : 1000000000;
+    }
+    static std::int64_t Key(std::int64_t x, std::int64_t z) { return (x << 32) ^ (z & 0xffffffffll); }
+    std::unordered_map<std::int64_t, std::vector<int>> cells;
+};
 
 int PowerOfTwoAtLeast(int n) {
     int p = 1;
@@ -211,19 +281,14 @@ void zCMesh::CombineLightmaps() {
     // the distinct lightmaps in polygon order, and their distinct textures
     std::vector<zCLightMap*> lightmaps;
     std::vector<zCTexture*> textures;
+    std::unordered_set<const zCLightMap*> knownLightmaps;
+    std::unordered_set<const zCTexture*> knownTextures;
     for (int i = 0; i < numPoly; ++i) {
         zCLightMap* lm = polyList[i]->GetLightmap();
-        if (!lm) continue;
-        bool known = false;
-        for (zCLightMap* k : lightmaps)
-            known = known || k == lm;
-        if (known) continue;
+        if (!lm || !knownLightmaps.insert(lm).second) continue;
         lightmaps.push_back(lm);
         zCTexture* t = lm->Texture();
-        bool knownTex = !t;
-        for (zCTexture* k : textures)
-            knownTex = knownTex || k == t;
-        if (!knownTex) textures.push_back(t);
+        if (t && knownTextures.insert(t).second) textures.push_back(t);
     }
     // only while every lightmap has a texture of its own
     if (lightmaps.empty() || textures.size() < lightmaps.size()) {
@@ -242,6 +307,8 @@ void zCMesh::CombineLightmaps() {
 
     std::vector<zCCombine*> pages;
     std::vector<zVEC3> refPoints;
+    zCPageCells cells;
+    std::vector<int> near;
     double sum = 0;
     struct tCandidate {
         int page;
@@ -259,7 +326,8 @@ void zCMesh::CombineLightmaps() {
         const zVEC3& p = lm->lightmapOrigin;
         candidates.clear();
         float maxDist = -1;
-        for (int k = static_cast<int>(pages.size()) - 1; k >= 0; --k) {
+        cells.Near(p, near);
+        for (const int k : near) {
             const zVEC3 d = refPoints[static_cast<std::size_t>(k)] - p;
             const float d2 = d * d;
             if (!(d2 < 4000000.0f)) continue;
@@ -282,7 +350,8 @@ void zCMesh::CombineLightmaps() {
                 break;
             }
         if (taken < 0)
-            for (int k = static_cast<int>(pages.size()) - 1; k >= 0 && taken < 0; --k) {
+            for (std::size_t i = 0; i < near.size() && taken < 0; ++i) {
+                const int k = near[i];
                 const zVEC3 d = refPoints[static_cast<std::size_t>(k)] - p;
                 const float d2 = d * d;
                 if (maxDist <= d2 && d2 < 25000000.0f &&
@@ -295,6 +364,7 @@ void zCMesh::CombineLightmaps() {
             sum += takenD2;
             continue;
         }
+        cells.Add(p, static_cast<int>(pages.size()));
         pages.push_back(new zCCombine);
         refPoints.push_back(p);
         const int count = static_cast<int>(pages.size());

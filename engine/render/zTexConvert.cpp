@@ -9,6 +9,7 @@
 #include "platform/s3tc/s3tc.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -296,16 +297,46 @@ int zCTexConGeneric::Unlock() {
         texInfo.sizeX > 0 && texInfo.sizeY > 0) {
         const int pitch = zTexRowBytes(texInfo.texFormat, texInfo.sizeX);
         const float bpp = texFormatInfoList[texInfo.texFormat].bytesPerPixel;
+        // The channels are whole numbers: their sums are exact in any order, so the plain
+        // formats of lightmaps add up in integers.
         double sum[4] = {};
-        for (int y = 0; y < texInfo.sizeY; ++y)
-            for (int x = 0; x < texInfo.sizeX; ++x) {
-                const zVEC4 c = GetRGBAAtPtr(buffer + std::size_t(y) * pitch + std::size_t(float(x) * bpp),
-                                             palette, texInfo.texFormat);
-                sum[0] += c.x;
-                sum[1] += c.y;
-                sum[2] += c.z;
-                sum[3] += c.w;
+        std::uint64_t whole[3] = {};
+        if (texInfo.texFormat == zRND_TEX_FORMAT_RGB_888) {
+            for (int y = 0; y < texInfo.sizeY; ++y) {
+                const unsigned char* row = buffer + std::size_t(y) * pitch;
+                for (int x = 0; x < texInfo.sizeX; ++x, row += 3) {
+                    whole[0] += row[0];
+                    whole[1] += row[1];
+                    whole[2] += row[2];
+                }
             }
+        } else if (texInfo.texFormat == zRND_TEX_FORMAT_RGB_565) {
+            for (int y = 0; y < texInfo.sizeY; ++y) {
+                const unsigned char* row = buffer + std::size_t(y) * pitch;
+                for (int x = 0; x < texInfo.sizeX; ++x, row += 2) {
+                    const unsigned w = row[0] | (row[1] << 8);
+                    whole[0] += ((w >> 11) & 31) << 3;
+                    whole[1] += ((w >> 5) & 63) << 2;
+                    whole[2] += (w & 31) << 3;
+                }
+            }
+        }
+        if (texInfo.texFormat == zRND_TEX_FORMAT_RGB_888 || texInfo.texFormat == zRND_TEX_FORMAT_RGB_565) {
+            for (int i = 0; i < 3; ++i)
+                sum[i] = double(whole[i]);
+            sum[3] = 255.0 * texInfo.sizeX * texInfo.sizeY;
+        } else {
+            for (int y = 0; y < texInfo.sizeY; ++y)
+                for (int x = 0; x < texInfo.sizeX; ++x) {
+                    const zVEC4 c =
+                        GetRGBAAtPtr(buffer + std::size_t(y) * pitch + std::size_t(float(x) * bpp), palette,
+                                     texInfo.texFormat);
+                    sum[0] += c.x;
+                    sum[1] += c.y;
+                    sum[2] += c.z;
+                    sum[3] += c.w;
+                }
+        }
         const double n = double(texInfo.sizeX) * texInfo.sizeY;
         auto avg = [n](double s) { return static_cast<std::uint8_t>(std::lround(s / n)); };
         texInfo.averageColor = zCOLOR(avg(sum[0]), avg(sum[1]), avg(sum[2]), avg(sum[3]));

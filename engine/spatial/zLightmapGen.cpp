@@ -15,8 +15,10 @@
 #include "engine/world/zWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +135,11 @@ int zCPatchMap::CheckRaySurfaceIntersection(const zVEC3& start, const zVEC3& ray
     poly = nullptr;
     return 0;
 }
+
+namespace {
+bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb);
+void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb);
+} // namespace
 
 // ---- surfaces ----------------------------------------------------------------------------
 
@@ -382,13 +389,25 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
             maps[i] = GeneratePatchMapFromSurface(surfaces[i]);
     });
     LightPatchMaps(maps.data(), numSurfaces);
-    for (zCPatchMap* map : maps) {
-        if (direct) {
-            GenerateLightmapFromPatchMap(map);
-            delete map;
-        } else {
-            State().radiosityList.InsertEnd(map);
+    if (direct) {
+        // the texels and the clearing away on every thread, the textures on this one
+        std::vector<std::vector<unsigned char>> texels(maps.size());
+        std::vector<char> made(maps.size(), 0);
+        zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                made[i] = PatchMapTexels(maps[i], texels[i]) ? 1 : 0;
+        });
+        for (std::size_t i = 0; i < maps.size(); ++i) {
+            if (made[i]) MakeLightmap(maps[i], texels[i]);
+            std::vector<unsigned char>().swap(texels[i]);
         }
+        zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                delete maps[i];
+        });
+    } else {
+        for (zCPatchMap* map : maps)
+            State().radiosityList.InsertEnd(map);
     }
     if (direct) mesh->CombineLightmaps();
     zerr.Message(zSTRING("D: WORLD: LM: numPolys: ") + zSTRING(mesh->numPoly) +
@@ -401,52 +420,143 @@ void zCWorld::LightPatchMap(zCPatchMap* map) {
     LightPatchMaps(&map, 1);
 }
 
+namespace {
+
+// The lights whose reach meets each map's box, in the order of the light list: the maps ask a
+// grid over the ground plane (cells at least as wide as the widest reach) for their candidates
+// and test each one, so the work grows with the maps and not with maps times lights.
+struct zTMapLights {
+    std::vector<int> begin; // map m's lights: index[begin[m] .. begin[m + 1])
+    std::vector<int> index;
+};
+
+float BoxPointDist2(const zTBBox3D& box, const zVEC3& p) {
+    float d2 = 0;
+    for (int a = 0; a < 3; ++a) {
+        const float lo = box.mins[a] - p[a], hi = p[a] - box.maxs[a];
+        const float d = std::max(0.0f, std::max(lo, hi));
+        d2 += d * d;
+    }
+    return d2;
+}
+
+zTMapLights FindMapLights(zCPatchMap* const* maps, int count, const zCArray<zCVobLight*>& lights) {
+    const int numLights = lights.GetNum();
+    std::vector<zVEC3> pos(static_cast<std::size_t>(numLights));
+    std::vector<float> range(static_cast<std::size_t>(numLights));
+    float widest = 0;
+    for (int l = 0; l < numLights; ++l) {
+        pos[l] = lights[l]->GetPositionWorld();
+        range[l] = lights[l]->GetRange();
+        widest = std::max(widest, std::fabs(range[l]));
+    }
+    zTBBox3D all = maps[0]->surfaceBBox;
+    for (int m = 1; m < count; ++m) {
+        const zTBBox3D& b = maps[m]->surfaceBBox;
+        for (int a = 0; a < 3; ++a) {
+            all.mins[a] = std::min(all.mins[a], b.mins[a]);
+            all.maxs[a] = std::max(all.maxs[a], b.maxs[a]);
+        }
+    }
+    // Cells over x and z; a reach that is not a plain number makes one cell of everything.
+    constexpr int kMaxCells = 256;
+    const float sideX = all.maxs.x - all.mins.x, sideZ = all.maxs.z - all.mins.z;
+    const float cell = std::max({2 * widest, sideX / kMaxCells, sideZ / kMaxCells});
+    const bool grid = std::isfinite(cell) && std::isfinite(sideX) && std::isfinite(sideZ) && cell > 0;
+    const int nx = grid ? std::min(kMaxCells, static_cast<int>(sideX / cell) + 1) : 1;
+    const int nz = grid ? std::min(kMaxCells, static_cast<int>(sideZ / cell) + 1) : 1;
+    auto cellOf = [&](float v, float origin, int n) {
+        if (!grid) return 0;
+        const float c = std::floor((v - origin) / cell);
+        if (!(c > 0)) return 0; // also what is not a number
+        return c >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(c);
+    };
+    // Each light in the cells its reach box (a little wider, for rounding) meets.
+    std::vector<int> cellBegin(static_cast<std::size_t>(nx) * nz + 1, 0), cellLights;
+    std::vector<std::array<int, 4>> span(static_cast<std::size_t>(numLights));
+    for (int l = 0; l < numLights; ++l) {
+        const float r = std::fabs(range[l]) * 1.001f + 1.0f;
+        span[l] = {cellOf(pos[l].x - r, all.mins.x, nx), cellOf(pos[l].x + r, all.mins.x, nx),
+                   cellOf(pos[l].z - r, all.mins.z, nz), cellOf(pos[l].z + r, all.mins.z, nz)};
+        for (int x = span[l][0]; x <= span[l][1]; ++x)
+            for (int z = span[l][2]; z <= span[l][3]; ++z)
+                ++cellBegin[static_cast<std::size_t>(x) * nz + z + 1];
+    }
+    for (std::size_t c = 1; c < cellBegin.size(); ++c)
+        cellBegin[c] += cellBegin[c - 1];
+    cellLights.resize(static_cast<std::size_t>(cellBegin.back()));
+    std::vector<int> fill(cellBegin.begin(), cellBegin.end() - 1);
+    for (int l = 0; l < numLights; ++l)
+        for (int x = span[l][0]; x <= span[l][1]; ++x)
+            for (int z = span[l][2]; z <= span[l][3]; ++z)
+                cellLights[static_cast<std::size_t>(fill[static_cast<std::size_t>(x) * nz + z]++)] = l;
+
+    zTMapLights out;
+    out.begin.reserve(static_cast<std::size_t>(count) + 1);
+    std::vector<int> candidates;
+    for (int m = 0; m < count; ++m) {
+        out.begin.push_back(static_cast<int>(out.index.size()));
+        const zTBBox3D& box = maps[m]->surfaceBBox;
+        candidates.clear();
+        for (int x = cellOf(box.mins.x, all.mins.x, nx); x <= cellOf(box.maxs.x, all.mins.x, nx); ++x)
+            for (int z = cellOf(box.mins.z, all.mins.z, nz); z <= cellOf(box.maxs.z, all.mins.z, nz); ++z) {
+                const std::size_t c = static_cast<std::size_t>(x) * nz + z;
+                candidates.insert(candidates.end(), cellLights.begin() + cellBegin[c],
+                                  cellLights.begin() + cellBegin[c + 1]);
+            }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (int l : candidates)
+            if (BoxPointDist2(box, pos[l]) <= range[l] * range[l]) out.index.push_back(l);
+    }
+    out.begin.push_back(static_cast<int>(out.index.size()));
+    return out;
+}
+
+} // namespace
+
 void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
     const zCArray<zCVobLight*>& lights = State().lights;
     const int numLights = lights.GetNum();
     if (count <= 0 || numLights == 0) return;
-    // The light's reach against each map's box.
-    std::vector<char> reaches(static_cast<std::size_t>(count) * numLights, 0);
+    const zTMapLights reach = FindMapLights(maps, count, lights);
+    // Static vobs cast their shadows through the world's trace, which is not shared: with such a
+    // vob the rays only note intensity and level shadow per patch and light (one slot each, a
+    // patch's slots following its map's lights) and the sums follow on this thread. Without one
+    // each patch sums its own lights on the worker threads, in the same order.
+    const bool vobShadows = zLightmapGen::AnyTraceableVob(&globalVobTree, 1) != 0;
     struct zTPatchRef {
         zCPatchMap* map;
         int mapIndex;
         zCPatch* patch;
+        std::size_t slot;
     };
     std::vector<zTPatchRef> patches;
-    std::size_t total = 0;
+    std::size_t total = 0, numSlots = 0;
     for (int m = 0; m < count; ++m)
         total += static_cast<std::size_t>(maps[m]->patchList.GetNum());
     patches.reserve(total);
     for (int m = 0; m < count; ++m) {
-        zCPatchMap* map = maps[m];
-        for (int l = 0; l < numLights; ++l) {
-            const zVEC3 p = lights[l]->GetPositionWorld();
-            float d2 = 0;
-            for (int a = 0; a < 3; ++a) {
-                const float lo = map->surfaceBBox.mins[a] - p[a], hi = p[a] - map->surfaceBBox.maxs[a];
-                const float d = std::max(0.0f, std::max(lo, hi));
-                d2 += d * d;
-            }
-            const float r = lights[l]->GetRange();
-            reaches[static_cast<std::size_t>(m) * numLights + l] = d2 <= r * r ? 1 : 0;
+        const std::size_t n = static_cast<std::size_t>(reach.begin[m + 1] - reach.begin[m]);
+        for (zCPatch* patch : maps[m]->patchList) {
+            patches.push_back({maps[m], m, patch, numSlots});
+            numSlots += n;
         }
-        for (zCPatch* patch : map->patchList)
-            patches.push_back({map, m, patch});
     }
-    // Per patch and light: the intensity (negative: not reached) and whether the level blocks it.
     const std::size_t numPatches = patches.size();
-    std::vector<float> intensity(numPatches * numLights, -1.0f);
-    std::vector<char> levelBlocked(numPatches * numLights, 0);
+    std::vector<float> intensity(vobShadows ? numSlots : 0, -1.0f); // negative: not reached
+    std::vector<char> levelBlocked(vobShadows ? numSlots : 0, 0);
+    std::vector<char> patchLit(vobShadows ? 0 : numPatches, 0);
     bspTree.GetRoot();
     const zCBspTree& tree = bspTree;
     zStaticLightJobs::ParallelFor(static_cast<int>(numPatches), [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const zTPatchRef& ref = patches[i];
-            const zCPatch* patch = ref.patch;
+            zCPatch* patch = ref.patch;
             const zVEC3 n0 = ref.map->surface[0]->GetPlane().normal;
-            for (int l = 0; l < numLights; ++l) {
-                if (!reaches[static_cast<std::size_t>(ref.mapIndex) * numLights + l]) continue;
-                const zCVobLight* light = lights[l];
+            const int first = reach.begin[ref.mapIndex], last = reach.begin[ref.mapIndex + 1];
+            for (int j = first; j < last; ++j) {
+                const zCVobLight* light = lights[reach.index[j]];
                 const zVEC3 p = light->GetPositionWorld();
                 const float range = light->GetRange();
                 zVEC3 d = patch->samplePoint - p;
@@ -463,34 +573,49 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
                 }
                 const float q = dist * light->lightData.rangeInv;
                 const float a = std::clamp(1.0f - q * q, 0.0f, 1.0f);
-                const std::size_t at = static_cast<std::size_t>(i) * numLights + l;
-                intensity[at] = a * c;
+                const float lit = a * c;
                 zVEC3 hit;
                 zCPolygon* poly = nullptr;
-                levelBlocked[at] =
+                const bool blocked =
                     tree.TraceRayLevelShared(p, patch->position + n0 * 11.0f,
-                                             zRAYFLAG_IGNORE_TRANSP | zRAYFLAG_NEAREST_POLY, hit, poly)
-                        ? 1
-                        : 0;
+                                             zRAYFLAG_IGNORE_TRANSP | zRAYFLAG_NEAREST_POLY, hit, poly) != 0;
+                if (vobShadows) {
+                    const std::size_t at = ref.slot + static_cast<std::size_t>(j - first);
+                    intensity[at] = lit;
+                    levelBlocked[at] = blocked ? 1 : 0;
+                    continue;
+                }
+                if (blocked) continue;
+                const zCOLOR col = light->GetColor();
+                const zVEC3 add = zVEC3(col.red, col.green, col.blue) * lit;
+                patch->radiosity += add;
+                patch->unshot += add;
+                patchLit[i] = 1;
             }
         }
     });
-    // The sums in the order of maps, lights and patches; static vobs cast their shadows here.
-    const bool vobShadows = zLightmapGen::AnyTraceableVob(&globalVobTree, 1) != 0;
-    std::size_t first = 0;
+    if (!vobShadows) {
+        for (std::size_t i = 0; i < numPatches; ++i)
+            if (patchLit[i]) patches[i].map->lit = 1;
+        return;
+    }
+    // The sums in the order of maps, lights and patches, with the vobs' shadows.
+    std::size_t firstPatch = 0;
     for (int m = 0; m < count; ++m) {
         zCPatchMap* map = maps[m];
         const int n = map->patchList.GetNum();
-        for (int l = 0; l < numLights; ++l) {
-            zCVobLight* light = lights[l];
+        const int first = reach.begin[m], last = reach.begin[m + 1];
+        for (int j = first; j < last; ++j) {
+            zCVobLight* light = lights[reach.index[j]];
             const zVEC3 p = light->GetPositionWorld();
             const zVEC3 colour(light->GetColor().red, light->GetColor().green, light->GetColor().blue);
             for (int k = 0; k < n; ++k) {
-                const std::size_t at = (first + static_cast<std::size_t>(k)) * numLights + l;
+                const std::size_t at = patches[firstPatch + static_cast<std::size_t>(k)].slot +
+                                       static_cast<std::size_t>(j - first);
                 if (intensity[at] < 0) continue;
                 zCPatch* patch = map->patchList[k];
                 bool shadow = false;
-                if (vobShadows && TraceRayNearestHit(p, patch->samplePoint - p, light, zRAYFLAG_NO_LEVEL) &&
+                if (TraceRayNearestHit(p, patch->samplePoint - p, light, zRAYFLAG_NO_LEVEL) &&
                     traceRayReport.hitVob && traceRayReport.hitVob->GetStaticVob())
                     shadow = true;
                 if (!shadow && levelBlocked[at]) shadow = true;
@@ -501,16 +626,21 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
                 map->lit = 1;
             }
         }
-        first += static_cast<std::size_t>(n);
+        firstPatch += static_cast<std::size_t>(n);
     }
 }
 
 // ---- the texture -------------------------------------------------------------------------
 
-void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
-    if (!map || !map->lit) return;
+namespace {
+
+// The texels of a lit patch map, red, green and blue bytes row by row (its brightest patches
+// scaled down to 255 first); false for a map that makes no lightmap. Touches only the map:
+// maps may be worked on by several threads.
+bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb) {
+    if (!map || !map->lit) return false;
     const int W = map->xdim, H = map->ydim;
-    if (W <= 0 || H <= 0) return;
+    if (W <= 0 || H <= 0) return false;
     const zVEC3 kEmpty(-1, 0, 0);
     std::vector<zVEC3> grid(static_cast<std::size_t>(W) * H, kEmpty), smooth(grid.size(), kEmpty);
     for (zCPatch* patch : map->patchList) {
@@ -565,7 +695,19 @@ void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
                 }
             out = num > 0 ? sum / static_cast<float>(num) : zVEC3(0, 0, 0);
         }
+    auto byte = [](float v) { return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L)); };
+    rgb.resize(grid.size() * 3);
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        rgb[3 * i + 0] = byte(grid[i].x);
+        rgb[3 * i + 1] = byte(grid[i].y);
+        rgb[3 * i + 2] = byte(grid[i].z);
+    }
+    return true;
+}
 
+// The lightmap texture of a patch map from its texels, set on the map's polygons.
+void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb) {
+    const int W = map->xdim, H = map->ydim;
     zCTextureRendererLink* renderer = zCTextureRendererLink::S_GetActive();
     zCTexture* tex = renderer ? renderer->CreateTexture() : nullptr;
     zCTextureConvert* conv = renderer ? renderer->CreateTextureConvert() : nullptr;
@@ -592,16 +734,9 @@ void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
         tex->Release();
         return;
     }
-    auto byte = [](float v) { return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L)); };
-    for (int y = 0; y < H; ++y) {
-        auto* row = static_cast<unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * pitch;
-        for (int x = 0; x < W; ++x) {
-            const zVEC3& c = grid[static_cast<std::size_t>(x) + static_cast<std::size_t>(W) * y];
-            row[3 * x + 0] = byte(c.x);
-            row[3 * x + 1] = byte(c.y);
-            row[3 * x + 2] = byte(c.z);
-        }
-    }
+    for (int y = 0; y < H; ++y)
+        std::memcpy(static_cast<unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * pitch,
+                    rgb.data() + static_cast<std::size_t>(y) * W * 3, static_cast<std::size_t>(W) * 3);
     conv->Unlock();
     zCTextureInfo wanted = conv->GetTextureInfo();
     wanted.numMipMap = 1;
@@ -618,6 +753,13 @@ void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
     State().numTexel += tex->GetMemSizeBytes();
     lm->Release();
     tex->Release();
+}
+
+} // namespace
+
+void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
+    std::vector<unsigned char> rgb;
+    if (PatchMapTexels(map, rgb)) MakeLightmap(map, rgb);
 }
 
 // ---- the driver --------------------------------------------------------------------------

@@ -270,10 +270,14 @@ public:
     // The form factors between the patches of the radiosity list.
     void MakeTransfers();
     // One light's share of a polygon's lightStat (lightPosition in the polygon's space; world
-    // null: no shadows).
+    // null: no shadows). Polygons with features of their own may be lit on several threads at
+    // once while the tree stands still, as long as every vertex the light reaches has its shadow
+    // cached (else it traces through the world: one thread).
     static void LightPolyStatic(zCPolygon* poly, zCVobLight* light, const zVEC3& lightPosition,
                                 const zMAT4& objectToWorld, zCWorld* world);
-    // A sector polygon's border vertices take the colour of the outdoor polygon they touch.
+    // A sector polygon's border vertices take the colour of the outdoor polygon they touch (reads
+    // only polygons outside sectors: sector polygons with features of their own may be done on
+    // several threads at once while the tree stands still).
     static void SmoothSectorBorder(zCPolygon* poly, zCWorld* world);
     // The shadow cache (bit 1 set, bit 0 shadowed) of every vertex of the polygons in the light's
     // reach (lightPosition in their space); level rays on every thread, vob rays on this one.

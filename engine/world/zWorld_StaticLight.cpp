@@ -41,6 +41,28 @@ private:
     zCBspTree& tree;
 };
 
+// Whether a point light reaches p, and its falloff there (1 - distance / range).
+bool InReach(const zVEC3& p, const zVEC3& lightPosition, float range, float rangeInv, float& falloff) {
+    const float dist = (p - lightPosition).Length();
+    if (dist > range) return false;
+    falloff = 1.0f - dist * rangeInv;
+    return !(falloff <= 0);
+}
+
+// Whether every vertex of the polygon that the light reaches has its shadow in the cache.
+bool ShadowsKnown(const zCPolygon* poly, const zCVobLight* light, const zVEC3& lightPosition,
+                  bool directional) {
+    if (!poly || !poly->feature) return true;
+    const float range = light->GetRange(), rangeInv = light->lightData.rangeInv;
+    for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
+        const zCVertex* vert = poly->vertex[v];
+        if (vert->shadowCache & 2) continue;
+        float falloff = 0;
+        if (directional || InReach(vert->position, lightPosition, range, rangeInv, falloff)) return false;
+    }
+    return true;
+}
+
 void MarkVobsDirty(zCTree<zCVob>* node) {
     if (!node) return;
     if (zCVob* v = node->GetData()) {
@@ -156,12 +178,29 @@ void zCWorld::LightWorldStaticCompiled() {
                 mesh->ShareVert(i)->shadowCache = 0;
             const zVEC3 pos = light->GetPositionWorld();
             PrecomputeVertexShadows(light, pos, zMAT4::s_identity, mesh->polyList, mesh->numPoly);
+            // Each polygon lights only its own corners (the features are unshared above): the
+            // polygons go to every thread, but one with a vertex in reach whose shadow is not
+            // known yet traces through the world, on this thread.
+            const bool directional = light->lightData.lightType == 2;
+            std::vector<char> later(static_cast<std::size_t>(mesh->numPoly), 0);
+            zStaticLightJobs::ParallelFor(mesh->numPoly, [&](int begin, int end) {
+                for (int i = begin; i < end; ++i) {
+                    zCPolygon* poly = mesh->SharePoly(i);
+                    if (ShadowsKnown(poly, light, pos, directional))
+                        LightPolyStatic(poly, light, pos, zMAT4::s_identity, this);
+                    else
+                        later[i] = 1;
+                }
+            });
             for (int i = 0; i < mesh->numPoly; ++i)
-                LightPolyStatic(mesh->SharePoly(i), light, pos, zMAT4::s_identity, this);
+                if (later[i]) LightPolyStatic(mesh->SharePoly(i), light, pos, zMAT4::s_identity, this);
         }
         if (zerr.GetFilterLevel() >= 5) zERR_MESSAGE(5, 0, "C: now smoothing sector border colors...");
-        for (int i = 0; i < mesh->numPoly; ++i)
-            SmoothSectorBorder(mesh->SharePoly(i), this);
+        // sector polygons take colours only from the others
+        zStaticLightJobs::ParallelFor(mesh->numPoly, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                SmoothSectorBorder(mesh->SharePoly(i), this);
+        });
         if (zerr.GetFilterLevel() >= 5) zERR_MESSAGE(5, 0, "C: ...done");
     }
     RemoveVob(sun);
@@ -200,10 +239,8 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
         for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
             zCVertex* vert = poly->vertex[v];
             if (vert->shadowCache & (2 | kQueued)) continue;
-            if (!directional) {
-                const float dist = (vert->position - lightPosition).Length();
-                if (dist > range || 1.0f - dist * rangeInv <= 0) continue;
-            }
+            float falloff = 0;
+            if (!directional && !InReach(vert->position, lightPosition, range, rangeInv, falloff)) continue;
             vert->shadowCache = kQueued;
             verts.push_back(vert);
         }
@@ -263,15 +300,7 @@ void zCWorld::LightPolyStatic(zCPolygon* poly, zCVobLight* light, const zVEC3& l
         float s = 0;
         float a = 1;
         bool inRange = true;
-        if (!directional) {
-            const float dist = (p - lightPosition).Length();
-            if (dist > range) {
-                inRange = false;
-            } else {
-                a = 1.0f - dist * rangeInv;
-                if (a <= 0) inRange = false;
-            }
-        }
+        if (!directional) inRange = InReach(p, lightPosition, range, rangeInv, a);
         // A light that does not reach a sector vertex gives it nothing (not the sector floor).
         if (!inRange && poly->flags.sectorPoly) continue;
         if (inRange) {
@@ -316,17 +345,15 @@ void zCWorld::LightPolyStatic(zCPolygon* poly, zCVobLight* light, const zVEC3& l
             const zCBspSector* sector = mat ? mat->bspSectorFront : nullptr;
             if (sector && sector->HasManyBigPortals()) {
                 bool outdoorPartner = false;
-                if (world) {
+                if (world && world->GetBspTree().GetRoot()) {
                     zTBBox3D box;
                     box.mins = p - zVEC3(1, 1, 1);
                     box.maxs = p + zVEC3(1, 1, 1);
-                    zCPolygon** found = nullptr;
-                    int num = 0;
-                    if (world->GetBspTree().GetRoot() &&
-                        world->GetBspTree().CollectPolysInBBox3D(box, found, num))
-                        for (int k = 0; k < num && !outdoorPartner; ++k)
-                            if (!found[k]->flags.sectorPoly && found[k]->VertPartOfPoly(vert))
-                                outdoorPartner = true;
+                    std::vector<zCPolygon*> found;
+                    world->GetBspTree().CollectPolysInBBox3DShared(box, found);
+                    for (std::size_t k = 0; k < found.size() && !outdoorPartner; ++k)
+                        if (!found[k]->flags.sectorPoly && found[k]->VertPartOfPoly(vert))
+                            outdoorPartner = true;
                 }
                 if (!outdoorPartner) s *= 0.6f;
             } else {
@@ -350,15 +377,15 @@ void zCWorld::SmoothSectorBorder(zCPolygon* poly, zCWorld* world) {
     if (!mat || !mat->bspSectorFront) return;
     zCBspTree& tree = world->GetBspTree();
     if (!tree.GetRoot()) return;
+    std::vector<zCPolygon*> found;
     for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
         const zVEC3 p = poly->vertex[v]->position;
         zTBBox3D box;
         box.mins = p - zVEC3(10, 10, 10);
         box.maxs = p + zVEC3(10, 10, 10);
-        zCPolygon** found = nullptr;
-        int num = 0;
-        if (!tree.CollectPolysInBBox3D(box, found, num)) continue;
-        for (int k = 0; k < num; ++k) {
+        found.clear();
+        tree.CollectPolysInBBox3DShared(box, found);
+        for (std::size_t k = 0; k < found.size(); ++k) {
             const zCPolygon* o = found[k];
             if (o->flags.occluder || o->flags.sectorPoly || o->GetNumPolyVert() == 0 || !o->feature) continue;
             int q = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -291,6 +292,44 @@ TEST_F(ConvTest, SamplingWithoutLockOrBuffer) {
     EXPECT_TRUE(Logged("C: zCTextureExchange::GetRGBAAtTexel(): Texture could not be locked"));
     zCTexConGeneric empty;
     EXPECT_EQ(empty.GetRGBAAtTexel(0, 0), (zVEC4{255, 0, 0, 255}));
+}
+
+// Writing a buffer sets the average colour to the rounded mean of its texels, for the plain
+// formats of lightmaps and pages and for the others alike.
+TEST_F(ConvTest, AWrittenBufferAveragesItsTexels) {
+    const struct {
+        zTRnd_TextureFormat format;
+        int w, h;
+        std::vector<unsigned char> bytes; // the texels, row by row
+        zCOLOR average;
+    } cases[] = {
+        {zRND_TEX_FORMAT_RGB_888,
+         3,
+         2,
+         {0, 0, 0, 30, 60, 90, 60, 120, 180, 90, 180, 255, 120, 0, 3, 0, 0, 0},
+         zCOLOR(50, 60, 88, 255)},
+        // 248,0,0  0,252,0  0,0,248  248,252,248
+        {zRND_TEX_FORMAT_RGB_565,
+         2,
+         2,
+         {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF},
+         zCOLOR(124, 126, 124, 255)},
+        {zRND_TEX_FORMAT_BGRA_8888, 2, 1, {10, 20, 30, 40, 21, 41, 61, 81}, zCOLOR(46, 31, 16, 61)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        zCTexConGeneric conv;
+        ASSERT_TRUE(conv.Lock(zTEX_LOCK_WRITE));
+        ASSERT_TRUE(conv.SetTextureInfo(Info(c.format, c.w, c.h, 1)));
+        void* buf = nullptr;
+        int pitch = 0;
+        ASSERT_TRUE(conv.GetTextureBuffer(0, buf, pitch));
+        const std::size_t row = c.bytes.size() / static_cast<std::size_t>(c.h);
+        for (int y = 0; y < c.h; ++y)
+            std::memcpy(static_cast<unsigned char*>(buf) + y * pitch, c.bytes.data() + y * row, row);
+        conv.Unlock();
+        EXPECT_EQ(conv.GetTextureInfo().averageColor.GetDWord(), c.average.GetDWord());
+    }
 }
 
 TEST_F(ConvTest, UnsupportedDXTVariantsAreRefused) {

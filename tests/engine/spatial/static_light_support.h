@@ -7,6 +7,9 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/render/zLightMap.h"
+#include "engine/render/zTexConvert.h"
+#include "engine/render/zTexture.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
@@ -14,8 +17,10 @@
 #include "tests/engine/render/zTexture_mem.h"
 #include "tests/support/testsupport.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +166,48 @@ inline std::vector<zCVobLight*> AddDemoLevelLamps(zCWorld& w) {
         lamps.push_back(l);
     }
     return lamps;
+}
+
+inline std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+// Every polygon in mesh order: its corners' light colours and normals and its lightmap's
+// mapping and texels, bit for bit.
+inline std::uint64_t LightDigest(zCMesh* mesh) {
+    std::uint64_t h = 14695981039346656037ull;
+    std::set<zCTexture*> seen;
+    for (int i = 0; i < mesh->numPoly; ++i) {
+        const zCPolygon* p = mesh->SharePoly(i);
+        if (p->feature)
+            for (int k = 0; k < p->GetNumPolyVert(); ++k) {
+                const std::uint32_t c = p->feature[k]->lightStat.GetDWord();
+                h = Fnv(h, &c, sizeof c);
+                h = Fnv(h, &p->feature[k]->normal, sizeof(zVEC3));
+            }
+        zCLightMap* lm = p->GetLightmap();
+        h = Fnv(h, "L", lm ? 1 : 0);
+        if (!lm) continue;
+        for (const zVEC3& v : {lm->lightmapOrigin, lm->lightmapUVRight, lm->lightmapUVUp})
+            h = Fnv(h, &v, sizeof v);
+        if (!seen.insert(lm->Texture()).second) continue;
+        zCTexConGeneric conv;
+        if (!zCTextureExchange::CopyContents(lm->Texture(), &conv)) return 0;
+        zCTextureInfo info = conv.GetTextureInfo();
+        info.texFormat = zRND_TEX_FORMAT_RGB_888;
+        if (!conv.ConvertTextureFormat(info)) return 0;
+        conv.Lock(zTEX_LOCK_READ);
+        void* buf = nullptr;
+        int pitch = 0;
+        conv.GetTextureBuffer(0, buf, pitch);
+        for (int y = 0; y < info.sizeY; ++y)
+            h = Fnv(h, static_cast<char*>(buf) + y * pitch, static_cast<std::size_t>(info.sizeX) * 3);
+        conv.Unlock();
+    }
+    return h;
 }
 
 } // namespace lighttest

@@ -4,13 +4,16 @@
 // single-thread run.
 
 #include "engine/spatial/zLightmapGen.h"
+#include "engine/world/zVob.h"
 
 #include "tests/engine/mesh/mesh_support.h"
 #include "tests/engine/spatial/static_light_support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -473,6 +476,100 @@ TEST_F(LightmapGen, ThreadedLightmapsAndTransfersEqualTheSingleThreadRun) {
     EXPECT_EQ(runs[0].texels, runs[1].texels);
     EXPECT_EQ(runs[0].mapping, runs[1].mapping);
     EXPECT_EQ(runs[0].factors, runs[1].factors);
+}
+
+// A wide level: floor tiles of 250 at four heights (each a surface of its own) and a grid of
+// blocks, lit by lamps of every reach spread over it and beyond its edges; with farReach one
+// more lamp reaches the whole level.
+void BuildWideLevel(tLevel& level, bool farReach) {
+    for (int i = 0; i < 16; ++i)
+        for (int k = 0; k < 16; ++k)
+            level.Floor(-2000 + 250.0f * i, -2000 + 250.0f * k, 1, 250,
+                        3.0f * static_cast<float>(i % 2 + 2 * (k % 2)));
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 6; ++k) {
+            const zVEC3 lo(-1800 + 650.0f * i, 0, -1800 + 650.0f * k);
+            level.Block(lo, lo + zVEC3(120, 80 + 30.0f * static_cast<float>((i + k) % 4), 90));
+        }
+    level.Compile(zBSP_MODE_INDOOR, 8);
+    unsigned seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    for (int n = 0; n < 48; ++n) {
+        const zVEC3 at(static_cast<float>(next(5200) - 2600), static_cast<float>(20 + next(280)),
+                       static_cast<float>(next(5200) - 2600));
+        const auto c = [&] { return static_cast<std::uint8_t>(80 + next(176)); };
+        level.Light(at, static_cast<float>(60 + next(1400)), zCOLOR(c(), c(), c(), 255));
+    }
+    if (farReach) level.Light(zVEC3(0, 4000, 0), 1000000, zCOLOR(40, 40, 60, 255));
+}
+
+// Lamps scattered over a wide level light it exactly as they always have, bit for bit, on one
+// thread and on all (each lamp reaches only the surfaces near it; one may reach them all).
+TEST_F(LightmapGen, LampsSpreadOverAWideLevelLightItTheSameBitForBit) {
+    const struct {
+        bool farReach;
+        std::uint64_t digest;
+    } cases[] = {{false, 7210114159611620765ull}, {true, 12165632855986450811ull}};
+    for (const auto& c : cases)
+        for (const int threads : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "far reach " << c.farReach << ", threads " << threads);
+            zStaticLightJobs::SetNumThreads(threads);
+            tLevel level;
+            BuildWideLevel(level, c.farReach);
+            level.world->GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_LOW_QUAL,
+                                                     nullptr);
+            EXPECT_GT(zLightmapGen::GetNumLightmaps(), 100);
+            EXPECT_EQ(lighttest::LightDigest(level.mesh), c.digest);
+        }
+}
+
+// A static vob between a lamp and the floor keeps the lamp's light from the patches in its
+// shadow; a vob that may move casts none.
+TEST_F(LightmapGen, AStaticVobShadesThePatchesBehindItAndAMovableOneDoesNot) {
+    for (const bool isStatic : {true, false}) {
+        SCOPED_TRACE(isStatic);
+        tLevel level;
+        zCPolygon* floor = level.Quad(zVEC3(0, 0, 0), zVEC3(100, 0, 0), zVEC3(100, 0, 100), zVEC3(0, 0, 100));
+        level.Compile();
+        // a closed box of 40 x 10 x 40 at height 100 above the floor's far corner
+        auto* box = new zCMesh;
+        const zVEC3 lo(58, 100, 58), hi(98, 110, 98);
+        auto v = [&](float x, float y, float z) { return box->AddVertex(zVEC3(x, y, z)); };
+        zCVertex* c[8] = {v(lo.x, lo.y, lo.z), v(hi.x, lo.y, lo.z), v(hi.x, lo.y, hi.z), v(lo.x, lo.y, hi.z),
+                          v(lo.x, hi.y, lo.z), v(hi.x, hi.y, lo.z), v(hi.x, hi.y, hi.z), v(lo.x, hi.y, hi.z)};
+        for (const auto& f : {std::array<int, 4>{0, 1, 2, 3},
+                              {7, 6, 5, 4},
+                              {0, 4, 5, 1},
+                              {1, 5, 6, 2},
+                              {2, 6, 7, 3},
+                              {3, 7, 4, 0}}) {
+            box->AddPoly(c[f[0]], c[f[1]], c[f[2]], c[f[3]]);
+            box->AddPoly(c[f[3]], c[f[2]], c[f[1]], c[f[0]]); // both sides
+        }
+        box->CalcNormals();
+        box->CalcBBox3D(1);
+        auto* vob = new zCVob;
+        vob->SetVisual(box);
+        vob->SetStaticVob(isStatic ? 1 : 0);
+        level.world->AddVob(vob);
+        level.vobs.push_back(vob);
+        box->Release();
+        zCVobLight* lamp = level.Light(zVEC3(50, 300, 50), 500);
+        zLightmapGen::StaticLights().InsertEnd(lamp);
+        zCArray<zCPolygon*> surface = Surface({floor});
+        zCPatchMap* map = level.world->GeneratePatchMapFromSurface(surface);
+        level.world->LightPatchMap(map);
+        const float shaded = PatchAt(map, zVEC3(87.5f, 0, 87.5f))->radiosity.x;
+        EXPECT_GT(PatchAt(map, zVEC3(12.5f, 0, 12.5f))->radiosity.x, 0);
+        if (isStatic)
+            EXPECT_EQ(shaded, 0);
+        else
+            EXPECT_GT(shaded, 0);
+        delete map;
+    }
 }
 
 } // namespace

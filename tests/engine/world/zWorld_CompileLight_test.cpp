@@ -184,48 +184,6 @@ TEST_F(WorldCompileLightTest, TheCompiledDemoLevelIsLitBySunAndLampsAndKeepsItsL
     }
 }
 
-std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t n) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i)
-        h = (h ^ b[i]) * 1099511628211ull;
-    return h;
-}
-
-// Every polygon in mesh order: its corners' light colours and normals and its lightmap's
-// mapping and texels, bit for bit.
-std::uint64_t LightDigest(zCMesh* mesh) {
-    std::uint64_t h = 14695981039346656037ull;
-    std::set<zCTexture*> seen;
-    for (int i = 0; i < mesh->numPoly; ++i) {
-        const zCPolygon* p = mesh->SharePoly(i);
-        if (p->feature)
-            for (int k = 0; k < p->GetNumPolyVert(); ++k) {
-                const std::uint32_t c = p->feature[k]->lightStat.GetDWord();
-                h = Fnv(h, &c, sizeof c);
-                h = Fnv(h, &p->feature[k]->normal, sizeof(zVEC3));
-            }
-        zCLightMap* lm = p->GetLightmap();
-        h = Fnv(h, "L", lm ? 1 : 0);
-        if (!lm) continue;
-        for (const zVEC3& v : {lm->lightmapOrigin, lm->lightmapUVRight, lm->lightmapUVUp})
-            h = Fnv(h, &v, sizeof v);
-        if (!seen.insert(lm->Texture()).second) continue;
-        zCTexConGeneric conv;
-        if (!zCTextureExchange::CopyContents(lm->Texture(), &conv)) return 0;
-        zCTextureInfo info = conv.GetTextureInfo();
-        info.texFormat = zRND_TEX_FORMAT_RGB_888;
-        if (!conv.ConvertTextureFormat(info)) return 0;
-        conv.Lock(zTEX_LOCK_READ);
-        void* buf = nullptr;
-        int pitch = 0;
-        conv.GetTextureBuffer(0, buf, pitch);
-        for (int y = 0; y < info.sizeY; ++y)
-            h = Fnv(h, static_cast<char*>(buf) + y * pitch, static_cast<std::size_t>(info.sizeX) * 3);
-        conv.Unlock();
-    }
-    return h;
-}
-
 // The lit demo level (sun, the buildings' lamps and lightmaps of the finest patches) and the lit
 // courtyard stay exactly what they were, bit for bit, on one thread and on all.
 TEST_F(WorldCompileLightTest, TheLitLevelsStayTheSameBitForBit) {
@@ -238,7 +196,7 @@ TEST_F(WorldCompileLightTest, TheLitLevelsStayTheSameBitForBit) {
             ASSERT_EQ(w.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
             const std::vector<zCVobLight*> lamps = lighttest::AddDemoLevelLamps(w);
             w.GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
-            EXPECT_EQ(LightDigest(w.GetBspTree().GetMesh()), 2920163705596280764ull);
+            EXPECT_EQ(lighttest::LightDigest(w.GetBspTree().GetMesh()), 2920163705596280764ull);
             for (zCVobLight* l : lamps) {
                 w.RemoveVob(l);
                 l->Release();
@@ -247,7 +205,7 @@ TEST_F(WorldCompileLightTest, TheLitLevelsStayTheSameBitForBit) {
         lighttest::tLevel yard;
         lighttest::BuildCourtyard(yard);
         yard.world->GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
-        EXPECT_EQ(LightDigest(yard.mesh), 15595034720896465000ull);
+        EXPECT_EQ(lighttest::LightDigest(yard.mesh), 15595034720896465000ull);
     }
 }
 
