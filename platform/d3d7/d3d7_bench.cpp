@@ -93,6 +93,10 @@ void SetBlend(PlainGLBlend blend) {
 } // namespace
 
 unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h) {
+    return PlainGLCreateTextureStored(argb, w, h, kPlainGL8888);
+}
+
+unsigned PlainGLCreateTextureStored(const uint32_t* argb, int w, int h, PlainGLStorage storage) {
     std::shared_ptr<d3d7impl::Core> core = LiveCore();
     if (!core || !argb || w <= 0 || h <= 0) return 0;
     glPushAttrib(GL_TEXTURE_BIT);
@@ -101,7 +105,24 @@ unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h) {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    const GLint internal = storage == kPlainGL565 ? GL_RGB5 : storage == kPlainGL4444 ? GL_RGBA4 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    glPopAttrib();
+    return name;
+}
+
+unsigned PlainGLCreateCompressedTexture(const void* blocks, int bytes, int w, int h, bool dxt3) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core || !core->info.s3tc || !blocks || bytes <= 0 || w <= 0 || h <= 0) return 0;
+    glPushAttrib(GL_TEXTURE_BIT);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    core->fn.CompressedTexImage2D(GL_TEXTURE_2D, 0,
+                                  dxt3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT : GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+                                  w, h, 0, bytes, blocks);
     glPopAttrib();
     return name;
 }
