@@ -90,6 +90,17 @@ void SetBlend(PlainGLBlend blend) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, blend == kPlainGLAdd ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
+
+// A new texture bound to unit 0's 2D target, sampled linearly (the caller has pushed the texture
+// state).
+GLuint BindNewTexture() {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return name;
+}
 } // namespace
 
 unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h) {
@@ -100,11 +111,7 @@ unsigned PlainGLCreateTextureStored(const uint32_t* argb, int w, int h, PlainGLS
     std::shared_ptr<d3d7impl::Core> core = LiveCore();
     if (!core || !argb || w <= 0 || h <= 0) return 0;
     glPushAttrib(GL_TEXTURE_BIT);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLuint name = BindNewTexture();
     const GLint internal = storage == kPlainGL565 ? GL_RGB5 : storage == kPlainGL4444 ? GL_RGBA4 : GL_RGBA8;
     glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb);
     glPopAttrib();
@@ -115,11 +122,7 @@ unsigned PlainGLCreateCompressedTexture(const void* blocks, int bytes, int w, in
     std::shared_ptr<d3d7impl::Core> core = LiveCore();
     if (!core || !core->info.s3tc || !blocks || bytes <= 0 || w <= 0 || h <= 0) return 0;
     glPushAttrib(GL_TEXTURE_BIT);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLuint name = BindNewTexture();
     core->fn.CompressedTexImage2D(GL_TEXTURE_2D, 0,
                                   dxt3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT : GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
                                   w, h, 0, bytes, blocks);
