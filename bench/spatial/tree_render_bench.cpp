@@ -1,16 +1,17 @@
 // Frames of the world's render pass (zCWorld::Render: the spatial tree walked front to back,
 // polygons lit, queued and batched by the render manager) over the demo level and three larger
 // levels made of its pieces (8,432, 33,728 and 75,888 triangles; bench/support/demo_level.h),
-// each material with a 64 x 64 texture, at 800 x 600. The camera stands at a corner of the level,
-// above it, looking across it with the far plane behind its far side, so that the whole level is
-// in view. Two cases per level: clip:0, the renderer transform path where the device projects
-// (the default), and clip:1 (ZTOGGLE TNL off), where the engine clips and projects every polygon
-// itself; the switch is put back after every case.
+// each material with a 64 x 64 texture in RGB 565, at 800 x 600. The camera stands at a corner
+// of the level, above it, looking across it with the far plane behind its far side, so that the
+// whole level is in view. Two cases per level: clip:0, the renderer transform path where the
+// device projects (the default), and clip:1 (ZTOGGLE TNL off), where the engine clips and
+// projects every polygon itself; the switch is put back after every case.
 //
 // The reference is the fastest plain OpenGL loop drawing the triangles the engine frame drew
-// (the polygons it queued, with their vertex colours and textures) in world space with the same
-// camera matrices, a depth buffer and the same clear: one list per texture, given in draws of a
-// fixed size each followed by glFlush, the size chosen as the fastest of a few before the rounds.
+// (the polygons it queued, with their vertex colours and the same 565 texels, stored as the
+// device stores them) in world space with the same camera matrices, a depth buffer and the same
+// clear: one list per texture, given in draws of a fixed size each followed by glFlush, the size
+// chosen as the fastest of a few before the rounds.
 // Every frame is cleared (colour and depth), drawn, presented and finished (glFinish).
 //
 // After the Google Benchmark cases the program prints for every case the speed of the engine
@@ -137,6 +138,7 @@ int g_levelSize = -1;
 bool MakeTextures(Device& d, Level& l) {
     l.materials = l.level.Materials();
     std::vector<uint32_t> texels(size_t(kTexSize * kTexSize));
+    std::vector<uint16_t> packed(texels.size());
     for (size_t m = 0; m < l.materials.size(); ++m) {
         zCMaterial* mat = l.materials[m];
         const zCOLOR tint = mat->color;
@@ -156,14 +158,15 @@ bool MakeTextures(Device& d, Level& l) {
         for (int y = 0; y < kTexSize; y++)
             for (int x = 0; x < kTexSize; x++) {
                 const uint32_t t = texels[size_t(y * kTexSize + x)];
-                reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] =
-                    uint16_t(((t >> 19) & 31) << 11 | ((t >> 10) & 63) << 5 | ((t >> 3) & 31));
+                const uint16_t p = uint16_t(((t >> 19) & 31) << 11 | ((t >> 10) & 63) << 5 | ((t >> 3) & 31));
+                reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] = p;
+                packed[size_t(y * kTexSize + x)] = p;
             }
         tex->Unlock();
         mat->SetTexture(tex);
         mat->color = zCOLOR(255, 255, 255, 255);
         l.textures.push_back(tex);
-        l.glTextures.push_back(d3d7::PlainGLCreateTexture(texels.data(), kTexSize, kTexSize));
+        l.glTextures.push_back(d3d7::PlainGLCreateTexture565(packed.data(), kTexSize, kTexSize));
     }
     return true;
 }

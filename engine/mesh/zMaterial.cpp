@@ -136,6 +136,9 @@ void zCMaterial::InitValues() {
     polyList.EmptyList();
     polyListTimeStamp = -1;
     lightmapSortMark = 0;
+    polyCornersComplete = 0;
+    polyCorners.clear();
+    polyCornerCounts.clear();
     texture = nullptr;
     color = zCOLOR(150, 150, 150, 255);
     smoothAngle = 60.0f;

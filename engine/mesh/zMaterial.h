@@ -12,6 +12,7 @@
 #include "engine/math/zTypes3D.h"
 
 #include <cstdint>
+#include <vector>
 
 class zCPolygon;
 class zCTexture;
@@ -32,6 +33,15 @@ enum zTMat_Group : std::int32_t {
     zMAT_GROUP_SNOW = 6,
     zMAT_NUM_MAT_GROUP = 7
 };
+
+// A triangle corner of a queued world polygon as the render manager's batches hold it: world
+// position, light colour, texture corner (24 bytes, the batch's own record layout).
+struct zTQueuedCorner {
+    zVEC3 position;
+    zCOLOR light;
+    float u, v;
+};
+static_assert(sizeof(zTQueuedCorner) == 24);
 
 // Steps the frame of an animated texture at most once per rendered frame.
 class zCTexAniCtrl {
@@ -120,6 +130,12 @@ public:
     std::int32_t polyListTimeStamp = -1;
     // Set when a queued polygon has a lightmap: the render manager sorts polyList by lightmap.
     std::uint8_t lightmapSortMark : 1 = 0;
+    // Set while polyCorners holds the triangle corners of every polygon of polyList in its order
+    // and polyCornerCounts each one's corner count, packed as each was queued (its light just
+    // made and its corners still in the cache).
+    std::uint8_t polyCornersComplete : 1 = 0;
+    std::vector<zTQueuedCorner> polyCorners;
+    std::vector<std::uint8_t> polyCornerCounts;
     zCTexture* texture = nullptr;
     zCOLOR color{150, 150, 150, 255};
     float smoothAngle = 60.0f; // degrees

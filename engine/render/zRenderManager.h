@@ -217,7 +217,7 @@ public:
     // Packs the polygons into the dynamic buffers by lightmap run and draws them (with the given
     // shader, or one built per lightmap run when null).
     void DrawVertexBufferSingleMaterial(const zCArray<zCPolygon*>& polys, zCShader* shader) {
-        PackVB(polys, shader);
+        PackVB(polys, shader, nullptr);
     }
     void AddPolyAlphaSimple(zCPolygon* poly) { simpleAlphaPolyList.InsertEnd(poly); }
     // Draws the simple list with plain alpha blending and empties it.
@@ -252,7 +252,9 @@ public:
                      int indoor, zCShader*& shader);
 
 private:
-    void PackVB(const zCArray<zCPolygon*>& polys, zCShader* shader);
+    // queued, when given, is the material whose polyList polys is, with the corners and corner
+    // counts packed as its polygons were queued: the common record layout copies them instead.
+    void PackVB(const zCArray<zCPolygon*>& polys, zCShader* shader, const zCMaterial* queued);
     void SortMaterialPolys(zCMaterial* material);
 
     void SetTextureStage0(zCShader* shader, int i, zCVertexBuffer* vb);

@@ -90,15 +90,21 @@ void zCRenderManager::Flush() {
         m->polyList.EmptyList();
         m->polyListTimeStamp = -1;
         m->lightmapSortMark = 0;
+        m->polyCornersComplete = 0;
     };
     if (zrenderer->HasCapability(zRND_CAP_VERTEX_BUFFERS) && s_useRendererTNL) {
         zVEC3 at, pos;
         ActiveCamAxis(at, pos);
         const float c = pos * at;
+        const bool morphed = zCPolygon::morphedVerticesList_Height.GetNum() > 0 ||
+                             zCPolygon::morphedVerticesList_Wall.GetNum() > 0 ||
+                             zCPolygon::morphedFeatureList.GetNum() > 0;
         for (zCMaterial* m : materialList) {
             if (m->alphaFunc == zRND_ALPHA_FUNC_NONE) {
+                // the corners packed at queueing hold while nothing has moved or been re-sorted
+                const bool corners = m->polyCornersComplete && !m->lightmapSortMark && !morphed;
                 SortMaterialPolys(m);
-                PackVB(m->polyList, nullptr);
+                PackVB(m->polyList, nullptr, corners ? m : nullptr);
             } else if (m->polyList.GetNum() > 0) {
                 zCShader* shader = nullptr;
                 BuildShader(m, nullptr, 0, 0, m->polyList[0]->flags.sectorPoly, shader);
@@ -147,7 +153,8 @@ void zCRenderManager::FlushSimpleAlphaPolys() {
 
 // ---- packing ----
 
-void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenShader) {
+void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenShader,
+                             const zCMaterial* queued) {
     if (!zrenderer) return;
     zrenderer->SetRenderState(zRND_RENDERSTATE_VB_MODE, s_useRendererTNL ? 1 : 0);
     if (polys.GetNum() == 0) return;
@@ -205,8 +212,13 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
         return true;
     };
 
-    for (zCPolygon* q : polys) {
-        zCLightMap* lm = givenShader ? nullptr : q->lightmap;
+    // With the corners packed at queueing none of the polygons has a lightmap and each one's
+    // corner count is at hand: a polygon is read only where its corners go by the channels.
+    const zTQueuedCorner* corners = queued ? queued->polyCorners.data() : nullptr;
+    const std::uint8_t* cornerCounts = queued ? queued->polyCornerCounts.data() : nullptr;
+    for (int i = 0; i < polys.GetNum(); i++) {
+        zCPolygon* q = polys[i];
+        zCLightMap* lm = givenShader || queued ? nullptr : q->lightmap;
         zCTexture* lmTex = lm ? lm->Texture() : nullptr;
         if (lmTex != curLightmapTex) {
             if (dyn) {
@@ -223,9 +235,11 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
                 BuildShader(mat, lmTex, 0, 1, q->flags.sectorPoly && !q->flags.portalType, shader);
             }
         }
-        const int n = q->polyNumVert;
+        const int n = cornerCounts ? cornerCounts[i] : q->polyNumVert;
         if (n < 3) continue;
         const uint32_t k = uint32_t(n - 2) * 3;
+        const zTQueuedCorner* packed = corners;
+        if (corners) corners += k;
         if (int(zDYN_VB_BATCH_MAX) - int(start) - int(numVerts) < int(k)) {
             if (dyn) drawOpen();
             if (!open(k)) return;
@@ -234,6 +248,11 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
         const uint32_t stride = vb->arrayStride;
         const uint32_t at0 = start + numVerts;
         uint32_t w = at0;
+        if (wholeRecords && !lm && packed && stride == sizeof(zTQueuedCorner)) {
+            std::memcpy(vb->XYZPtr + size_t(w) * stride, packed, size_t(k) * sizeof(zTQueuedCorner));
+            numVerts += k;
+            continue;
+        }
         if (wholeRecords && !lm) {
             uint8_t* out = vb->XYZPtr + size_t(w) * stride;
             auto put = [&](int c) {

@@ -43,15 +43,60 @@ bool TransformClipped(zCPolygon* poly, const zCCamera& cam, bool clamp) {
     return far < poly->numClipVert;
 }
 
-void QueuePoly(zCPolygon* poly) {
+// Whether every corner's feature is in the polygon's own block, in any order (no other polygon
+// writes their light).
+bool OwnsFeatures(const zCPolygon* poly) {
+    const zCVertFeature* own = poly->GetOwnFeatureBlock();
+    if (!own) return false;
+    for (int i = 0; i < poly->polyNumVert; i++)
+        if (poly->feature[i] < own || poly->feature[i] >= own + poly->polyNumVert) return false;
+    return true;
+}
+
+// Appends the polygon's triangle corners (0, t, t + 1) to its material's queued corners while
+// they are in the cache: the flush then copies them instead of walking the polygons again. Only
+// a polygon owning its features qualifies, so that its corners stay as they are until the flush
+// (the flush also drops them in a frame of moved vertices).
+void PackQueuedCorners(zCPolygon* poly, zCMaterial* m) {
+    const int n = poly->polyNumVert;
+    m->polyCornerCounts.push_back(poly->polyNumVert);
+    if (n < 3) return; // the flush skips it as well
+    if (!OwnsFeatures(poly)) {
+        m->polyCornersComplete = 0;
+        return;
+    }
+    const std::size_t at = m->polyCorners.size();
+    m->polyCorners.resize(at + std::size_t(n - 2) * 3);
+    zTQueuedCorner* out = m->polyCorners.data() + at;
+    auto put = [&](int c) {
+        const zCVertFeature* f = poly->feature[c];
+        out->position = poly->vertex[c]->position;
+        out->light = f->lightDyn;
+        out->u = f->texu;
+        out->v = f->texv;
+        out++;
+    };
+    for (int t = 1; t <= n - 2; t++) {
+        put(0);
+        put(t);
+        put(t + 1);
+    }
+}
+
+void QueuePoly(zCPolygon* poly, bool packCorners) {
     zCMaterial* m = poly->material;
     if (!m) return;
     if (m->polyListTimeStamp != zrenderMan.frameCtr) {
         m->polyListTimeStamp = zrenderMan.frameCtr;
         zrenderMan.materialList.InsertEnd(m);
+        m->polyCorners.clear();
+        m->polyCornerCounts.clear();
+        m->polyCornersComplete = 1;
     }
     m->polyList.InsertEnd(poly);
     if (poly->lightmap) m->lightmapSortMark = 1;
+    if (!packCorners) m->polyCornersComplete = 0;
+    if (m->polyCornersComplete) PackQueuedCorners(poly, m);
 }
 
 // The leaf's lights on the polygon's corners that they reach and face.
@@ -101,7 +146,7 @@ int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags) {
     // within the tree's frame the renderer's path was found once
     const bool tnl = bspRender.activeTree ? bspRender.rendererTNL != 0 : RendererTNL();
     if (tnl && !poly->flags.occluder) {
-        QueuePoly(poly);
+        QueuePoly(poly, true);
         return 1;
     }
     if (clipFlags > 0) {
@@ -113,7 +158,7 @@ int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags) {
     if (!tnl && poly->material) poly->material->ApplyTexAniMapping(poly);
     if (!TransformClipped(poly, *cam, false)) return 0;
     if (poly->flags.portalType != 0) return 1;
-    if (!tnl) QueuePoly(poly);
+    if (!tnl) QueuePoly(poly, false);
     if (bspRender.horizonActive) UpdateHorizonByPoly(poly);
     return 1;
 }
@@ -126,6 +171,9 @@ int zCPolyRender::TransformProject(zCPolygon* poly) {
 
 int zCPolyRender::TransformProjectLight(zCPolygon* poly) {
     if (!TransformProject(poly)) return 0;
+    // the light changes after the polygon may have been queued: its corners are taken at the flush
+    if (zCMaterial* m = poly->material; m && m->polyListTimeStamp == zrenderMan.frameCtr)
+        m->polyCornersComplete = 0;
     poly->LightDynCamSpace(zCCamera::activeCamPos, playerLightInt);
     return 1;
 }

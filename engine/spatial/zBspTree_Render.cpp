@@ -405,13 +405,47 @@ int zCBspTree::PortalFade(const zCPolygon* portal, std::uint8_t& alpha) {
 
 namespace {
 
+// The leaf's polygons lie anywhere in memory, and each one's corners further away again: the
+// polygon a few places ahead is fetched, then its corner arrays, then its corners, so that they
+// are in the cache when the pipeline reaches them (only loads, nothing changes).
+constexpr int kPolyAhead = 6, kArraysAhead = 3, kCornersAhead = 1;
+
+void PrefetchPoly(const zCPolygon* p) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+}
+
+void PrefetchCornerArrays(const zCPolygon* p) {
+    __builtin_prefetch(p->vertex);
+    __builtin_prefetch(p->feature);
+    if (const zCVertFeature* own = p->GetOwnFeatureBlock()) {
+        __builtin_prefetch(own);
+        if (p->polyNumVert > 2) __builtin_prefetch(reinterpret_cast<const char*>(own) + 64);
+    }
+}
+
+void PrefetchCorners(const zCPolygon* p) {
+    if (!p->vertex) return;
+    for (int c = 0; c < p->polyNumVert && c < 4; c++)
+        __builtin_prefetch(p->vertex[c]);
+}
+
 void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
     bspRender.leafsRendered++;
     zCBspTree::CollectNodeLights(leaf);
     const int mask = clipFlags & 0xF;
     const zVEC3 cp = zCCamera::activeCamPos;
-    for (int i = 0; i < leaf->numPolys; i++) {
-        zCPolygon* p = leaf->polyList[i];
+    const int num = leaf->numPolys;
+    zCPolygon* const* list = leaf->polyList;
+    for (int i = 0; i < num && i < kPolyAhead; i++)
+        PrefetchPoly(list[i]);
+    for (int i = 0; i < num && i < kArraysAhead; i++)
+        PrefetchCornerArrays(list[i]);
+    for (int i = 0; i < num; i++) {
+        if (i + kPolyAhead < num) PrefetchPoly(list[i + kPolyAhead]);
+        if (i + kArraysAhead < num) PrefetchCornerArrays(list[i + kArraysAhead]);
+        if (i + kCornersAhead < num) PrefetchCorners(list[i + kCornersAhead]);
+        zCPolygon* p = list[i];
         if (p->lastTimeDrawn == bspFrameCtr) continue;
         if (p->flags.sectorPoly && p->flags.portalType == 0) break;
         if (p->flags.portalType == 0) {

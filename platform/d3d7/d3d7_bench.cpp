@@ -130,6 +130,21 @@ unsigned PlainGLCreateCompressedTexture(const void* blocks, int bytes, int w, in
     return name;
 }
 
+unsigned PlainGLCreateTexture565(const uint16_t* rgb565, int w, int h) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core || !rgb565 || w <= 0 || h <= 0) return 0;
+    glPushAttrib(GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const GLuint name = BindNewTexture();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb565);
+    glPopClientAttrib();
+    glPopAttrib();
+    return name;
+}
+
 void PlainGLDeleteTexture(unsigned texture) {
     if (!LiveCore() || !texture) return;
     GLuint name = texture;

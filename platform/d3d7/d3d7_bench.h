@@ -41,6 +41,9 @@ struct PlainGLView {
 
 // A w x h texture of 0xAARRGGBB texels; 0 without a live context.
 unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h);
+// The same from RGB 565 texels, stored as the device stores such a texture (so that both sample
+// the same texels the same way); 0 without a live context.
+unsigned PlainGLCreateTexture565(const uint16_t* rgb565, int w, int h);
 // How a plain texture is stored: as 32 bits, or in the 16-bit layout the device gives an engine
 // texture of that format (the texels should be exact in it), so both sides sample alike.
 enum PlainGLStorage { kPlainGL8888, kPlainGL565, kPlainGL4444 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderLightContainer.h"
+#include "engine/render/zRenderManager.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
@@ -107,6 +109,51 @@ TEST_F(TreeRender, OutdoorFrameDrawsFrontToBackAndSkipsWhatTheFrustumCuts) {
     ASSERT_EQ(Frame(), 2);
     EXPECT_EQ(renderer.polysDrawn[0], a) << "the camera's side first";
     EXPECT_EQ(renderer.polysDrawn[1], b);
+}
+
+TEST_F(TreeRender, BatchedCornersAreTheirPositionsAtTheFlushWhenALaterWaveMovesThem) {
+    // a wall queued first shares a corner with a waving wall drawn after it: the batch of the
+    // first must carry the corner where the wave left it, as every corner is taken at the flush
+    renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 1;
+    zCRenderManager::s_useRendererTNL = 1;
+    camtest::TestTexture tex;
+    mat->SetTexture(&tex);
+    auto* wavy = new zCMaterial;
+    wavy->SetTexture(&tex);
+    wavy->waveMode = 3; // walls sway in x and z
+    wavy->waveMaxAmplitude = 40;
+    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+    tree.vobFarClipZ = 5000;
+    zCPolygon* first = Wall(-100, 0, 50);
+    zCPolygon* waving = Wall(100, 400, 50);
+    waving->SetMaterial(wavy);
+    zCVertex* shared = first->vertex[2];
+    waving->vertex[0] = shared;
+    const zVEC3 before = shared->position;
+    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {waving}, {first});
+    zrenderMan.InitRenderManager();
+    renderer.draws.clear();
+    Frame();
+    const zVEC3 moved = shared->position;
+    ASSERT_GT((moved - before).Length(), 1.0f) << "the wave moved the corner";
+    bool found = false;
+    for (const auto& d : renderer.draws) {
+        if (d.tex[0] != &tex || d.material.diffuseRGBA.x < 0) continue;
+        const auto* vb = static_cast<const camtest::MemVB*>(d.vb);
+        const size_t stride = zVBuffer_VertexSize(vb->format);
+        for (int v = d.first; v < d.first + d.count; v++) {
+            zVEC3 p;
+            std::memcpy(&p, vb->memory.data() + size_t(v) * stride, sizeof p);
+            if ((p - before).Length() < 0.01f) ADD_FAILURE() << "a corner where it stood before the wave";
+            if ((p - moved).Length() < 0.01f) found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    zCPolygon::S_ResetMorphedVerts();
+    zrenderMan.CleanupRenderManager();
+    waving->SetMaterial(mat);
+    wavy->Release();
+    mat->SetTexture(static_cast<zCTexture*>(nullptr));
 }
 
 TEST_F(TreeRender, HorizonHoldsTheWidestViewportAndPortalBoxesReachTheLastColumn) {
@@ -245,8 +292,8 @@ TEST_F(TreeRender, GatheredLightsDrawTheirLensFlaresAndPlainStaticLightsOnlyForT
         ASSERT_EQ(flaresDrawn.size(), 1u);
         EXPECT_EQ(flaresDrawn[0].first, &flare);
         EXPECT_EQ(flaresDrawn[0].second, flared);
-        const bool listed = std::find(tree.renderVobs.begin(), tree.renderVobs.end(), flared) !=
-                            tree.renderVobs.end();
+        const bool listed =
+            std::find(tree.renderVobs.begin(), tree.renderVobs.end(), flared) != tree.renderVobs.end();
         EXPECT_EQ(listed, c.lightsListedAsVobs);
     }
     zCVobLight::renderLightVisuals = 0;
