@@ -1,10 +1,10 @@
 // A full particle pool per frame: 50 looping effects whose particles fill the pool of 4096,
 // each emitting, simulating and drawing its camera-facing quads through zCParticleFX::Render,
 // against the reference: the same number of quads, computed once beforehand and drawn by a
-// plain OpenGL loop with the same texture, additive blending and depth test, through the same
-// camera. Headless, 640 x 480 windowed; each frame is cleared, drawn, presented and finished
-// (glFinish). Every side first draws untimed frames. Processor time of the whole process; the
-// figure is the median of the per-round ratios of interleaved rounds.
+// plain OpenGL loop with the same texture (its texels stored as the device stores the engine's),
+// additive blending and depth test, through the same camera. Headless, 640 x 480 windowed; each frame is
+// cleared, drawn, presented and finished (glFinish). Every side first draws untimed frames. Processor time of
+// the whole process; the figure is the median of the per-round ratios of interleaved rounds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -36,7 +36,7 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kEffects = 50;
 constexpr int kFramesPerRound = 40;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 struct Scene {
     zCRnd_D3D* rnd = nullptr;
@@ -81,7 +81,7 @@ unsigned MakePlainTexture() {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
             texels[size_t(y * 32 + x)] = korvad_bench::WidenArgb4444(Texel(x, y));
-    return d3d7::PlainGLCreateTexture(texels.data(), 32, 32);
+    return d3d7::PlainGLCreateTextureStored(texels.data(), 32, 32, d3d7::kPlainGL4444);
 }
 
 void BeginFrame(Scene& s) {

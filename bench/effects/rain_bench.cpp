@@ -2,7 +2,8 @@
 // front of the camera, drawn by zCOutdoorRainFX::RenderParticles (culling, streak and splash
 // geometry, writing into the render manager's dynamic vertex buffers, drawing), against the
 // reference: the same triangles, computed once beforehand and drawn by a plain OpenGL loop with
-// the same textures, alpha blending and depth test, through the same camera. Headless, 640 x 480 windowed;
+// the same textures (their texels stored as the device stores the engine's), alpha blending and
+// depth test, through the same camera. Headless, 640 x 480 windowed;
 // each frame is cleared, drawn, presented and finished (glFinish). Every side first draws untimed frames.
 // Processor time of the whole process; the figure is the median of the per-round ratios of interleaved
 // rounds.
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kFramesPerRound = 40;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 struct Vertex {
     zVEC3 p;
@@ -86,7 +87,7 @@ unsigned MakePlainTexture(int kind) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++)
             texels[size_t(y * 32 + x)] = korvad_bench::WidenArgb4444(Texel(x, y, kind));
-    return d3d7::PlainGLCreateTexture(texels.data(), 32, 32);
+    return d3d7::PlainGLCreateTextureStored(texels.data(), 32, 32, d3d7::kPlainGL4444);
 }
 
 // The triangles RenderParticles draws for the effect's state, computed the same way.

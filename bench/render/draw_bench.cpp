@@ -10,15 +10,17 @@
 //   crosses and its corners get this frame's camera-space and screen values (the work of the
 //   path where the engine projects itself); clip:0 is the renderer transform path, where the
 //   device does that;
-// - PlainGL: the same triangles drawn by a minimal OpenGL loop (client arrays, one draw call),
-//   the baseline.
+// - PlainGL: the same triangles drawn by a minimal OpenGL loop (client arrays, with the engine
+//   texture's texels stored as the device stores them), the baseline, at its fastest: one draw
+//   or flushed draws of the size that gives its frames in the least processor time, chosen after
+//   every case has run.
 // Each frame is cleared, drawn, presented and finished (glFinish: the rasteriser has drawn it);
 // every case first draws a few untimed frames, so none starts with a warmer allocator or driver
 // than another, and the plain loop switches off whatever the engine's device left enabled.
 // Before the timing each case draws one frame without presenting it and checks that it is not
 // the clear colour. After the Google Benchmark cases the program prints each engine case as a
 // ratio to the plain loop (frame rate of the case / frame rate of the loop, processor time of
-// the whole process and wall time, median of five interleaved rounds).
+// the whole process, with the range, and wall time; medians of seven interleaved rounds).
 #include <benchmark/benchmark.h>
 
 #include "bench/support/side_by_side.h"
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/zDisk.h"
@@ -191,8 +194,8 @@ BENCHMARK(Engine_DrawPoly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Engine_Batching)->ArgName("clip")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each engine case beside the plain loop: per round kRatioFrames finished frames of the loop,
-// then of the case, each after its warm frames; the ratio is the loop's time over the case's
-// (1 = as fast as the plain loop), the median of five rounds.
+// then of the case, each after its warm frames; the figure is the loop's processor time over the
+// case's (1 = as fast as the plain loop), the median of kRounds rounds with their range.
 void PrintRatios() {
     Scene* s = GetScene();
     World* w = s ? GetWorld(*s) : nullptr;
@@ -200,7 +203,7 @@ void PrintRatios() {
         std::printf("draw ratios: no device\n");
         return;
     }
-    constexpr int kRatioFrames = 20, kRounds = 5;
+    constexpr int kRatioFrames = 20, kRounds = 7;
     struct Times {
         double cpu, wall;
     };
@@ -234,19 +237,33 @@ void PrintRatios() {
          }),
          true},
     };
+    // every case has run before the plain loop's draw size is chosen, so none starts colder
+    for (const Case& c : cases) {
+        time(c.frame);
+        if (c.world) LeaveWorld(*s);
+    }
+    PickPlainChunk(*s);
+    std::printf("PlainGL: %d triangles, %s\n", kTriangles,
+                s->plainChunk ? ("flushed draws of " + std::to_string(s->plainChunk) + " vertices").c_str()
+                              : "one draw");
     const std::function<void()> plain = [s] { PlainGLFrame(*s); };
     for (const Case& c : cases) {
         std::vector<double> cpu, wall;
+        double caseCpu = 0;
         for (int r = 0; r < kRounds; r++) {
             const Times base = time(plain);
             const Times t = time(c.frame);
             if (c.world) LeaveWorld(*s);
             cpu.push_back(base.cpu / t.cpu);
             wall.push_back(base.wall / t.wall);
+            caseCpu += t.cpu;
         }
+        const korvad_bench::RoundRatios r = korvad_bench::Summarise(cpu);
         std::printf(
-            "%s / PlainGL speed: %.3f processor time, %.3f wall time (medians of %d interleaved rounds)\n",
-            c.name, korvad_bench::Median(cpu), korvad_bench::Median(wall), kRounds);
+            "%s / PlainGL speed: %.3f (%.3f-%.3f) processor time, %.3f wall time, %.1f ms processor time "
+            "per frame (medians of %d interleaved rounds)\n",
+            c.name, r.median, r.low, r.high, korvad_bench::Median(wall),
+            caseCpu / (kRounds * kRatioFrames) * 1000, kRounds);
     }
     std::fflush(stdout);
 }

@@ -27,9 +27,36 @@ inline double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The median of per-round ratios with their lowest and highest.
+struct RoundRatios {
+    double median = 0, low = 0, high = 0;
+};
+
+inline RoundRatios Summarise(const std::vector<double>& ratios) {
+    RoundRatios r;
+    if (ratios.empty()) return r;
+    r.median = Median(ratios);
+    r.low = *std::min_element(ratios.begin(), ratios.end());
+    r.high = *std::max_element(ratios.begin(), ratios.end());
+    return r;
+}
+
+// Of the candidates, the one whose run() (given the candidate, returning its seconds) is fastest by
+// the median of rounds interleaved over the candidates.
+template <class Run> int FastestCandidate(const std::vector<int>& candidates, int rounds, Run&& run) {
+    std::vector<std::vector<double>> times(candidates.size());
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            times[c].push_back(run(candidates[c]));
+    std::size_t best = 0;
+    for (std::size_t c = 1; c < candidates.size(); ++c)
+        if (Median(times[c]) < Median(times[best])) best = c;
+    return candidates.empty() ? 0 : candidates[best];
+}
+
 // rounds times: ours() then reference(), each returning its seconds (<= 0: not measured).
-// Prints "<label>: ours/reference = <median ratio> (range of the rounds' ratios; ours <s>,
-// reference <s>, medians)" and
+// Prints "<label>: ours/reference = <median ratio> (range <lowest>-<highest>; ours <s>, reference
+// <s>, medians)" and
 // returns the ratio (0 when a side could not be measured).
 template <class Ours, class Ref>
 double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& reference) {
@@ -45,11 +72,11 @@ double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& refere
         b.push_back(y);
         ratios.push_back(x / y);
     }
-    const double ratio = Median(ratios);
+    const RoundRatios r = Summarise(ratios);
+    const double ratio = r.median;
     std::printf("%s: ours/reference = %.3f (range %.3f-%.3f; ours %.4f s, reference %.4f s, medians of %d "
                 "interleaved rounds)\n",
-                label, ratio, *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), Median(a), Median(b), rounds);
+                label, ratio, r.low, r.high, Median(a), Median(b), rounds);
     std::fflush(stdout);
     return ratio;
 }

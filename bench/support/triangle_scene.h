@@ -16,6 +16,7 @@
 #include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 #include "engine/base/zDisk.h"
@@ -53,6 +54,7 @@ struct Scene {
     zCMaterial* material = nullptr;
     std::unique_ptr<zCVertex[]> polyVerts;
     std::unique_ptr<zCPolygon[]> polys;
+    int plainChunk = 0; // vertices per flushed draw of the plain loop (0: one draw)
     bool ok = false;
 };
 
@@ -61,6 +63,15 @@ Scene* g_scene = nullptr;
 uint32_t Texel(int x, int y) {
     const int r = (x * 4) & 255, g = (y * 4) & 255, b = ((x ^ y) * 8) & 255;
     return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+uint16_t To565(uint32_t t) {
+    return uint16_t(((t >> 19) & 31) << 11 | ((t >> 10) & 63) << 5 | ((t >> 3) & 31));
+}
+
+uint32_t Widen565(uint16_t t) {
+    const uint32_t r = t >> 11, g = (t >> 5) & 63, b = t & 31;
+    return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
 }
 
 // Triangles of 12 x 12 pixels tiled over the screen, cycling until there are 50,000.
@@ -97,11 +108,13 @@ void SetScreenTransforms(Scene& s) {
     }
 }
 
+void PickPlainChunk(Scene& s);
+
 Scene* GetScene() {
     if (g_scene) return g_scene->ok ? g_scene : nullptr;
     g_scene = new Scene;
     Scene& s = *g_scene;
-    zFILE::SetRootDirectory(zSTRING(std::string(KORVAD_SOURCE_DIR) + "/build"));
+    zFILE::SetRootDirectory(zSTRING(std::filesystem::temp_directory_path().string()));
     zoptions = new zCOption();
     zerr.SetFilterLevel(-1);
     s.rnd = new zCRnd_D3D();
@@ -109,11 +122,12 @@ Scene* GetScene() {
     s.rnd->Vid_SetScreenMode(zRND_SCRMODE_WINDOWED);
     if (!s.rnd->zCRenderer::Vid_SetMode(kWidth, kHeight, 32, nullptr)) return nullptr;
 
-    // The texture, in the engine as RGB565 and for plain OpenGL as 32 bits.
+    // The texture as RGB565, for plain OpenGL widened to 32 bits and stored as the device stores
+    // the engine's.
     std::vector<uint32_t> texels(size_t(kTexSize * kTexSize));
     for (int y = 0; y < kTexSize; y++)
         for (int x = 0; x < kTexSize; x++)
-            texels[size_t(y * kTexSize + x)] = Texel(x, y);
+            texels[size_t(y * kTexSize + x)] = Widen565(To565(Texel(x, y)));
     s.texture = static_cast<zCTex_D3D*>(s.rnd->CreateTexture());
     zCTextureInfo info;
     info.texFormat = zRND_TEX_FORMAT_RGB_565;
@@ -126,15 +140,13 @@ Scene* GetScene() {
     if (!s.texture->GetTextureBuffer(0, buf, pitch)) return nullptr;
     for (int y = 0; y < kTexSize; y++)
         for (int x = 0; x < kTexSize; x++) {
-            const uint32_t t = Texel(x, y);
-            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] =
-                uint16_t(((t >> 19) & 31) << 11 | ((t >> 10) & 63) << 5 | ((t >> 3) & 31));
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buf) + y * pitch)[x] = To565(Texel(x, y));
         }
     s.texture->Unlock();
     s.material = new zCMaterial();
     s.material->color = zCOLOR(255, 255, 255, 255);
     s.material->SetTexture(s.texture);
-    s.glTexture = d3d7::PlainGLCreateTexture(texels.data(), kTexSize, kTexSize);
+    s.glTexture = d3d7::PlainGLCreateTextureStored(texels.data(), kTexSize, kTexSize, d3d7::kPlainGL565);
 
     MakeTriangles(s.verts);
 
@@ -177,6 +189,7 @@ Scene* GetScene() {
     }
     SetScreenTransforms(s);
     s.ok = true;
+    PickPlainChunk(s);
     return g_scene;
 }
 
@@ -232,8 +245,28 @@ template <class Draw> void TimeEngineFrames(benchmark::State& state, Scene& s, D
 }
 
 void PlainGLFrame(Scene& s) {
-    d3d7::PlainGLDrawFrame(s.verts.data(), int(s.verts.size()), s.glTexture);
+    d3d7::PlainGLDraw draw;
+    draw.vertices = s.verts.data();
+    draw.count = int(s.verts.size());
+    draw.texture = s.glTexture;
+    d3d7::PlainGLView view;
+    view.chunk = s.plainChunk;
+    d3d7::PlainGLDrawFrame(view, &draw, 1);
     d3d7::PlainGLFinish();
+}
+
+// The plain loop at its fastest: the draw size that gives its frames in the least processor time.
+void PickPlainChunk(Scene& s) {
+    for (int i = 0; i < kWarmFrames; i++)
+        PlainGLFrame(s);
+    s.plainChunk = korvad_bench::FastestCandidate({0, 1536, 3072, 6144, 12288, 24576}, 3, [&s](int chunk) {
+        s.plainChunk = chunk;
+        PlainGLFrame(s);
+        return korvad_bench::TimeProcess([&s] {
+            for (int i = 0; i < 8; i++)
+                PlainGLFrame(s);
+        });
+    });
 }
 
 void PlainGL(benchmark::State& state) {

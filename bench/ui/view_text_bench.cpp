@@ -5,24 +5,26 @@
 // - Views_PrintAndBlit: each frame also prints the 2,000 lines again (Print reuses the line at
 //   each position), as a view whose texts change every frame does;
 // - PlainGL: the reference, the same glyph quads (positions, texture corners, colour) computed
-//   once and drawn by a plain OpenGL loop with the font's texels and alpha blending;
-// - Interleaved: one frame of each of the three in turn, so that the load of the machine falls
-//   alike on all; its counters are the ratios of their processor times (views / plain loop).
+//   once and drawn by a plain OpenGL loop with the font's texels and alpha blending.
 // Every frame begins with the same clear and ends with a read-back of one pixel, which waits for
 // the drawing to finish. Times are processor time of the whole process (the rasteriser's threads
-// included). The demo's textures are copied to a temporary directory, where the font's compiled
-// texture is written.
+// included). The plain loop samples the font's texels stored as the device stores them (its
+// compressed blocks when OpenGL takes them). After the cases the program prints each views case
+// as a ratio to the plain loop, the median of interleaved rounds with their range. The demo's
+// textures are copied to a temporary directory of this run, where the font's compiled texture is
+// written; it is removed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
@@ -109,14 +111,21 @@ unsigned PlainFontTexture(zCTexture* t) {
     const int bytes = int(f.bytesPerPixel);
     unsigned name = 0;
     const bool dxt1 = info.texFormat == zRND_TEX_FORMAT_DXT1, dxt3 = info.texFormat == zRND_TEX_FORMAT_DXT3;
-    if ((dxt1 || dxt3) && t->GetTextureBuffer(0, buf, pitch)) {
+    // a compressed level is its rows of 4 x 4 blocks one after the other (pitch: bytes per pixel row)
+    const int blockRow = (info.sizeX + 3) / 4 * (dxt1 ? 8 : 16), blocksY = (info.sizeY + 3) / 4;
+    const bool blocks = (dxt1 || dxt3) && t->GetTextureBuffer(0, buf, pitch) && pitch * 4 == blockRow;
+    if (blocks)
+        name = d3d7::PlainGLCreateCompressedTexture(buf, blocksY * blockRow, info.sizeX, info.sizeY, dxt3);
+    if (name) {
+        // the blocks as they are, as the device samples them
+    } else if (blocks) {
         std::vector<uint32_t> texels(size_t(info.sizeX) * size_t(info.sizeY));
         const s3tc::Format format = dxt1 ? s3tc::DXT1 : s3tc::DXT3;
         for (int by = 0; by < info.sizeY; by += 4)
             for (int bx = 0; bx < info.sizeX; bx += 4) {
                 unsigned char rgba[64];
                 s3tc::DecompressBlock(static_cast<const unsigned char*>(buf) +
-                                          size_t(by / 4) * size_t(pitch) +
+                                          size_t(by / 4) * size_t(blockRow) +
                                           size_t(bx / 4 * s3tc::BlockBytes(format)),
                                       format, rgba);
                 for (int i = 0; i < 16; ++i) {
@@ -157,9 +166,14 @@ Scene* GetScene() {
     g_scene = new Scene;
     Scene& s = *g_scene;
     // The demo's textures are copied: the font's compiled texture is written beside them.
-    s.root = (std::filesystem::temp_directory_path() / "korvad_view_text_bench").string();
     std::error_code ec;
-    std::filesystem::remove_all(s.root, ec);
+    for (std::random_device random; s.root.empty();) {
+        const std::string dir =
+            (std::filesystem::temp_directory_path() / ("korvad_view_text_bench_" + std::to_string(random())))
+                .string();
+        if (std::filesystem::create_directory(dir, ec)) s.root = dir;
+        if (ec) return nullptr;
+    }
     std::filesystem::create_directories(s.root + "/COMPILED", ec);
     std::filesystem::copy(std::string(KORVAD_SOURCE_DIR) + "/demo/data/textures", s.root + "/TEXTURES",
                           std::filesystem::copy_options::recursive, ec);
@@ -285,35 +299,58 @@ void PlainGL(benchmark::State& state) {
     }
 }
 
-void Interleaved(benchmark::State& state) {
-    Scene* s = GetScene();
-    if (!s) {
-        state.SkipWithError("no device or font");
-        return;
-    }
-    void (*const draws[2])(Scene&) = {DrawViews, DrawViewsPrinting};
-    double cpu[3] = {};
-    for (auto _ : state) {
-        std::clock_t t0 = std::clock();
-        DrawPlain(*s);
-        benchmark::DoNotOptimize(d3d7::PlainGLReadPixel(2, 4));
-        cpu[0] += double(std::clock() - t0);
-        for (int i = 0; i < 2; ++i) {
-            t0 = std::clock();
-            BeginFrame(*s);
-            draws[i](*s);
-            benchmark::DoNotOptimize(EndFrame(*s));
-            cpu[i + 1] += double(std::clock() - t0);
-        }
-    }
-    state.counters["blit/plain"] = cpu[1] / cpu[0];
-    state.counters["print+blit/plain"] = cpu[2] / cpu[0];
-}
-
 BENCHMARK(PlainGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Views_Blit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Views_PrintAndBlit)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(Interleaved)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(10);
+
+// Each views case beside the plain loop: per round kRatioFrames frames of the loop, then of the
+// case; the figure is the case's processor time over the loop's, the median of the rounds.
+void PrintRatios() {
+    Scene* s = GetScene();
+    if (!s) {
+        std::printf("text ratios: no device or font\n");
+        return;
+    }
+    constexpr int kRatioFrames = 20, kRounds = 7;
+    auto frames = [](auto&& frame) {
+        return [frame] {
+            return korvad_bench::TimeProcess([&] {
+                for (int i = 0; i < kRatioFrames; ++i)
+                    frame();
+            });
+        };
+    };
+    const auto plain = frames([s] {
+        DrawPlain(*s);
+        benchmark::DoNotOptimize(d3d7::PlainGLReadPixel(2, 4));
+    });
+    const struct {
+        const char* label;
+        void (*draw)(Scene&);
+    } cases[] = {{"2,000 text lines, views blitted", DrawViews},
+                 {"2,000 text lines, printed and views blitted", DrawViewsPrinting}};
+    for (const auto& c : cases) {
+        const auto views = frames([s, draw = c.draw] {
+            BeginFrame(*s);
+            draw(*s);
+            benchmark::DoNotOptimize(EndFrame(*s));
+        });
+        views();
+        plain();
+        std::vector<double> ratios;
+        for (int r = 0; r < kRounds; ++r) {
+            const double p = plain();
+            const double v = views();
+            if (p > 0 && v > 0) ratios.push_back(v / p);
+        }
+        const korvad_bench::RoundRatios r = korvad_bench::Summarise(ratios);
+        std::printf(
+            "%s vs the same glyphs by a plain OpenGL loop: ours/reference = %.3f (%.3f-%.3f) processor "
+            "time (medians of %d interleaved rounds)\n",
+            c.label, r.median, r.low, r.high, kRounds);
+    }
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -322,5 +359,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
+    if (g_scene && !g_scene->root.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_scene->root, ec);
+    }
     return 0;
 }

@@ -90,18 +90,42 @@ void SetBlend(PlainGLBlend blend) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, blend == kPlainGLAdd ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
-} // namespace
 
-unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h) {
-    std::shared_ptr<d3d7impl::Core> core = LiveCore();
-    if (!core || !argb || w <= 0 || h <= 0) return 0;
-    glPushAttrib(GL_TEXTURE_BIT);
+// A new texture bound to unit 0's 2D target, sampled linearly (the caller has pushed the texture
+// state).
+GLuint BindNewTexture() {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    return name;
+}
+} // namespace
+
+unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h) {
+    return PlainGLCreateTextureStored(argb, w, h, kPlainGL8888);
+}
+
+unsigned PlainGLCreateTextureStored(const uint32_t* argb, int w, int h, PlainGLStorage storage) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core || !argb || w <= 0 || h <= 0) return 0;
+    glPushAttrib(GL_TEXTURE_BIT);
+    const GLuint name = BindNewTexture();
+    const GLint internal = storage == kPlainGL565 ? GL_RGB5 : storage == kPlainGL4444 ? GL_RGBA4 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb);
+    glPopAttrib();
+    return name;
+}
+
+unsigned PlainGLCreateCompressedTexture(const void* blocks, int bytes, int w, int h, bool dxt3) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core || !core->info.s3tc || !blocks || bytes <= 0 || w <= 0 || h <= 0) return 0;
+    glPushAttrib(GL_TEXTURE_BIT);
+    const GLuint name = BindNewTexture();
+    core->fn.CompressedTexImage2D(GL_TEXTURE_2D, 0,
+                                  dxt3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT : GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+                                  w, h, 0, bytes, blocks);
     glPopAttrib();
     return name;
 }
@@ -113,11 +137,7 @@ unsigned PlainGLCreateTexture565(const uint16_t* rgb565, int w, int h) {
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLuint name = BindNewTexture();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb565);
     glPopClientAttrib();

@@ -44,6 +44,14 @@ unsigned PlainGLCreateTexture(const uint32_t* argb, int w, int h);
 // The same from RGB 565 texels, stored as the device stores such a texture (so that both sample
 // the same texels the same way); 0 without a live context.
 unsigned PlainGLCreateTexture565(const uint16_t* rgb565, int w, int h);
+// How a plain texture is stored: as 32 bits, or in the 16-bit layout the device gives an engine
+// texture of that format (the texels should be exact in it), so both sides sample alike.
+enum PlainGLStorage { kPlainGL8888, kPlainGL565, kPlainGL4444 };
+// As PlainGLCreateTexture, stored as asked.
+unsigned PlainGLCreateTextureStored(const uint32_t* argb, int w, int h, PlainGLStorage storage);
+// A w x h texture of DXT1 (or DXT3) blocks given to OpenGL compressed, as the device gives them;
+// 0 without a live context or when OpenGL takes no such blocks.
+unsigned PlainGLCreateCompressedTexture(const void* blocks, int bytes, int w, int h, bool dxt3);
 void PlainGLDeleteTexture(unsigned texture);
 // One frame: clears to the view's colour (and the depth buffer when asked), draws the lists in order and
 // presents the frame unless present is false. False without a live context.
