@@ -70,7 +70,8 @@ TEST_F(OptionPages, EveryMenuTheMainMenuOpensHidesIt) {
             opened.insert(name.ToStdString());
         }
     mainMenu->Release();
-    EXPECT_EQ(opened, (std::set<std::string>{"MENU_HELP", "MENU_OPTIONS", "MENU_SAVEGAME_LOAD", "MENU_SAVEGAME_SAVE"}));
+    EXPECT_EQ(opened, (std::set<std::string>{"MENU_HELP", "MENU_OPTIONS", "MENU_SAVEGAME_LOAD",
+                                             "MENU_SAVEGAME_SAVE"}));
 }
 
 TEST_F(OptionPages, ChoiceBoxBuiltInThroughTheParser) {

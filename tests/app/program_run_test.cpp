@@ -124,7 +124,8 @@ TEST(ProgramReport, TheNewGameLineNamesItsWorldOrThatItIsMissing) {
         korvad.Terminate();
         EXPECT_EQ(korvad.Wait(30000), 0) << korvad.Output();
         const std::string line = ReportLine(korvad.Output(), "korvad: new game:");
-        EXPECT_NE(line.find("world DEMO_LEVEL.YRV (an uncompiled level is compiled outdoors)"), std::string::npos)
+        EXPECT_NE(line.find("world DEMO_LEVEL.YRV (an uncompiled level is compiled outdoors)"),
+                  std::string::npos)
             << line;
     }
 }
