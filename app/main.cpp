@@ -89,6 +89,25 @@ bool LoadGameScripts(const zSTRING& script) {
     return true;
 }
 
+// What the main menu's new game will enter: [INTERNAL] gamePath (the start-up module put "3D"
+// there for this run) and how an uncompiled level is compiled. A world file that is not there is
+// said at once, since a new game then has nothing to enter.
+void ReportNewGameWorld() {
+    zSTRING path = zoptions->ReadString(zOPT_SEC_INTERNAL, "gamePath", "");
+    if (path.IsEmpty()) path = "newworld\\newworld.yrv";
+    zSTRING upper = path;
+    upper.Upper();
+    // a bare 3D Studio level is a mesh, found where meshes and their compiled twins are
+    const bool mesh = upper.Search(".3DS") > 0;
+    if (!mesh && !zFILE_VDFS(zoptions->GetDirString(DIR_WORLD) + path).Exists()) {
+        std::printf("korvad: new game: world %s not found in %s (name one with -3D:<world file>)\n",
+                    path.ToChar(), zoptions->GetDirString(DIR_WORLD).ToChar());
+        return;
+    }
+    std::printf("korvad: new game: world %s (an uncompiled level is compiled %s)\n", path.ToChar(),
+                zoptions->Parm("OUTDOOR") ? "outdoors" : "indoors; -OUTDOOR compiles it outdoors");
+}
+
 // The services the game manager's start-up brought up, reported; the game scripts and the demo
 // mesh loaded. False when something the demo needs did not load.
 bool ReportServices(const CGameManager& manager) {
@@ -161,12 +180,7 @@ bool ReportServices(const CGameManager& manager) {
         std::printf("korvad: model WALKER.MDS: not loaded\n");
         ok = false;
     }
-    std::printf(
-        "korvad: built so far: base runtime, math, script compiler and run time, textures, meshes and "
-        "importers, the renderer, views and fonts, input, the developer console, the menus, the engine "
-        "start-up, the sound system, the game manager with its out-game menu, the character class, its "
-        "messages and its AI; no game "
-        "session yet\n");
+    ReportNewGameWorld();
     std::fflush(stdout);
     return ok;
 }

@@ -160,7 +160,8 @@ public:
 
     // ---- new game, loading and entering worlds (oGame_World.cpp) ----
     // A new game: cleared state, load screen, the world file, the hero entered at a start point,
-    // the attitudes, the clock at the start time.
+    // the attitudes, the clock at the start time. A world file that does not load is not entered:
+    // the session is left without a camera.
     void LoadGame(int slot, const zSTRING& worldPath);
     // A level for a new game (slot SAVEGAME_SLOT_NEW) or from the saved state in "current".
     void LoadWorld(int slot, const zSTRING& fileName);
@@ -343,6 +344,8 @@ public:
     zCArray<zCVisual*> visualCache;            // one reference each
     // The player info the session made for the hero (owned; also the active one).
     oCPlayerInfo* playerInfo = nullptr;
+    // Whether the last new game's world file loaded; a new game does not enter one that failed.
+    int newGameWorldLoaded = 0;
 
     static int s_bUseOldControls;
     static float s_fUseSpeechReverb;

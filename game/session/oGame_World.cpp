@@ -60,6 +60,14 @@ void oCGame::LoadGame(int slot, const zSTRING& worldPath) {
     ProgressRange(0, 92);
     LoadWorld(slot, worldPath);
     ProgressResetRange();
+    if (slot == SAVEGAME_SLOT_NEW && !newGameWorldLoaded) {
+        // nothing to enter: without a camera the game manager shows its menu again, rather
+        // than a hero in an empty, black world
+        CamInit(nullptr, nullptr);
+        ProgressPercent(100);
+        CloseLoadscreen();
+        return;
+    }
     ProgressRange(92, 100);
     EnterWorld(nullptr, 1, zSTRING());
     ProgressResetRange();
@@ -84,7 +92,7 @@ void oCGame::LoadWorld(int slot, const zSTRING& fileName) {
         ProgressRange(15, 97);
         LoadWorldStartup(fileName);
         ProgressResetRange();
-        if (!gameWorld->compiled) CompileWorld();
+        if (newGameWorldLoaded && !gameWorld->compiled) CompileWorld();
     } else {
         int end = 15;
         if (gameWorld->GetWorldFilename() != fileName) {
@@ -122,10 +130,12 @@ void oCGame::LoadWorldStartup(const zSTRING& fileName) {
     if (!world) return;
     zERR_MESSAGE(3, zERR_BEGIN, "U: GAM: Loading startup-data: \"" + fileName + "\"...");
     ProgressRange(0, 75);
-    if (!world->LoadWorld(fileName, zCWorld::zWLD_LOAD_GAME_NEWLEVEL))
-        zERR_FAULT("U: GAM: World file \"" + fileName + "\" could not be loaded");
+    newGameWorldLoaded = world->LoadWorld(fileName, zCWorld::zWLD_LOAD_GAME_NEWLEVEL) ? 1 : 0;
+    if (!newGameWorldLoaded) zERR_FAULT("U: GAM: World file \"" + fileName + "\" could not be loaded");
     ProgressResetRange();
     zERR_MESSAGE(3, zERR_END, "U: GAM: Loading startup-data \"" + fileName + "\" finished.");
+    // no level, so none of its start-up scripts
+    if (!newGameWorldLoaded) return;
     ProgressPercent(76);
     zERR_MESSAGE(3, 0, "U: GAM: Cleaning world...");
     RemoveHelperVobs(&world->GetGlobalVobTree());

@@ -56,6 +56,24 @@ TEST_F(OptionPages, PicturePageFillsItsBoxesAndApplies) {
     EXPECT_EQ(Saved("VIDEO", "zVidResFullscreenBPP"), "32");
 }
 
+// Every page the main menu opens takes its place: none is drawn over the main menu.
+TEST_F(OptionPages, EveryMenuTheMainMenuOpensHidesIt) {
+    zCMenu* mainMenu = zCMenu::Create("MENU_MAIN");
+    std::set<std::string> opened;
+    for (int i = 0; i < mainMenu->GetNumItems(); ++i)
+        for (int k = 0; k < 5; ++k) {
+            if (mainMenu->GetItem(i)->GetSelActionType(k) != SEL_ACTION_STARTMENU) continue;
+            const zSTRING name = mainMenu->GetItem(i)->GetSelActionString(k);
+            zCMenu* page = zCMenu::Create(name);
+            EXPECT_NE(page->script.menuFlags & zMENUFLAG_HIDE_CALLER, 0) << name.ToStdString();
+            page->Release();
+            opened.insert(name.ToStdString());
+        }
+    mainMenu->Release();
+    EXPECT_EQ(opened, (std::set<std::string>{"MENU_HELP", "MENU_OPTIONS", "MENU_SAVEGAME_LOAD",
+                                             "MENU_SAVEGAME_SAVE"}));
+}
+
 TEST_F(OptionPages, ChoiceBoxBuiltInThroughTheParser) {
     testsupport::LogCapture log;
     zerr.SetFilterLevel(10);

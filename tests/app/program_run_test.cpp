@@ -106,6 +106,30 @@ TEST(ProgramReport, TheMeshLineSaysWhatHappened) {
     }
 }
 
+// The report says which world a new game enters. Without one in the installation a run that
+// skips the menu ends by itself: it does not show a hero alone in an empty, black world.
+TEST(ProgramReport, TheNewGameLineNamesItsWorldOrThatItIsMissing) {
+    const std::string dir = DemoCopy("newgame");
+    {
+        std::string out;
+        EXPECT_EQ(RunToEnd(dir, {"-NOMENU"}, out), 0) << out;
+        const std::string line = ReportLine(out, "korvad: new game:");
+        EXPECT_NE(line.find("newworld\\newworld.yrv not found"), std::string::npos) << out;
+        EXPECT_NE(line.find("-3D:"), std::string::npos) << line;
+    }
+    {
+        win32::ChildProgram korvad;
+        ASSERT_TRUE(Start(korvad, dir, {"-3D:DEMO_LEVEL.YRV", "-OUTDOOR"}));
+        ASSERT_TRUE(korvad.WaitForOutput("korvad: new game:", 60000)) << korvad.Output();
+        korvad.Terminate();
+        EXPECT_EQ(korvad.Wait(30000), 0) << korvad.Output();
+        const std::string line = ReportLine(korvad.Output(), "korvad: new game:");
+        EXPECT_NE(line.find("world DEMO_LEVEL.YRV (an uncompiled level is compiled outdoors)"),
+                  std::string::npos)
+            << line;
+    }
+}
+
 // A compiled script named on the command line that is not there is reported as missing.
 TEST(ProgramReport, AMissingScriptFileIsNamed) {
     const std::string dir = DemoCopy("parse");

@@ -1858,6 +1858,18 @@ TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
     ogame->CamInit(nullptr, nullptr);
 }
 
+// A new game whose world file is not there enters nothing: no hero alone in an empty world and
+// no camera, so the game manager's loop shows its menu again.
+TEST_F(ProgramTest, ANewGameWhoseWorldFileIsMissingLeavesNoGameToPlay) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "NOSUCH\\NOSUCH.YRV");
+    EXPECT_FALSE(manager->IsGameRunning());
+    EXPECT_EQ(link.GetSessionCamera(), nullptr);
+    EXPECT_FALSE(link.HasHero());
+    EXPECT_EQ(ogame->loadScreen, nullptr) << "the load screen closed";
+}
+
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();

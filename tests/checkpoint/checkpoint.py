@@ -101,6 +101,21 @@ def screenshot(path):
     return xwd.read(path)
 
 
+def check_level_shown(run, width, height, rows):
+    """The level and its sky fill the frame the renderer draws (its size from the log): most of it
+    lit and grass below the horizon, not a hero and the bars alone on black."""
+    ports = re.findall(r"XD3D_InitPort: (\d+) x (\d+)", run.text())
+    w, h = (int(v) for v in ports[-1]) if ports else (width, height)
+    w, h = min(w, width), min(h, height)
+    upper = [px for row in rows[: h * 3 // 4: 8] for px in row[:w:8]]
+    lit = sum(1 for r, g, b in upper if r + g + b > 60)
+    band = [px for row in rows[h * 5 // 8: h * 3 // 4: 4] for px in row[:w:8]]
+    grass = sum(1 for r, g, b in band if g > r + 20 and g > b + 20)
+    if len(set(upper)) < 2 or lit < len(upper) * 3 // 4 or grass < len(band) // 2:
+        fail("the screenshot while walking does not show the level: %d of %d samples lit, %d of %d grass"
+             % (lit, len(upper), grass, len(band)))
+
+
 def walk_until(run, pattern, count, seconds):
     """Holds the forward key until the log shows pattern count times."""
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
@@ -224,9 +239,7 @@ def main():
     time.sleep(1.0)
     w, h, rows = screenshot(os.path.join(work, "walking.xwd"))
     subprocess.run(["xdotool", "keyup", "Up"], check=True)
-    colours = {px for row in rows[: h * 3 // 4: 8] for px in row[::8]}
-    if len(colours) < 2:
-        fail("the screenshot while walking is a single colour")
+    check_level_shown(run, w, h, rows)
     walk_until(run, r"Level changed suucessfully", 1, 60)
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")

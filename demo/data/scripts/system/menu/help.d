@@ -14,7 +14,7 @@ instance MENU_HELP (C_MENU) {
     items[2]        = "MENU_ITEM_HELP_JOURNAL";
     items[3]        = "MENU_ITEM_HELP_JOURNAL_VIEW";
     items[4]        = "MENU_ITEM_HELP_BACK";
-    flags           = MENU_INFO_LINE;
+    flags           = MENU_HIDE_CALLER | MENU_INFO_LINE;
     defaultOutGame  = 1;
     defaultInGame   = 1;
 };

@@ -74,7 +74,7 @@ instance MENU_SAVEGAME_LOAD (C_MENU) {
     items[28]       = "MENUITEM_LOADSAVE_DATETIME_VALUE";
     items[29]       = "MENUITEM_LOADSAVE_PLAYTIME";
     items[30]       = "MENUITEM_LOADSAVE_PLAYTIME_VALUE";
-    flags           = MENU_INFO_LINE;
+    flags           = MENU_HIDE_CALLER | MENU_INFO_LINE;
     defaultOutGame  = 2;
     defaultInGame   = 2;
 };
@@ -127,7 +127,7 @@ instance MENU_SAVEGAME_SAVE (C_MENU) {
     items[28]       = "MENUITEM_LOADSAVE_DATETIME_VALUE";
     items[29]       = "MENUITEM_LOADSAVE_PLAYTIME";
     items[30]       = "MENUITEM_LOADSAVE_PLAYTIME_VALUE";
-    flags           = MENU_INFO_LINE;
+    flags           = MENU_HIDE_CALLER | MENU_INFO_LINE;
     defaultOutGame  = 2;
     defaultInGame   = 2;
 };
