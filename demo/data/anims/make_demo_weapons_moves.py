@@ -125,32 +125,33 @@ def combo_tags(steps, length, limb="ZS_RIGHTHAND", directions="OLR"):
             (0, "DEF_DIR", directions[:steps])]
 
 
-# name, frames, pose, layer, next animation, flags
+# name, frames, pose, layer, next animation, flags; every move stands on the hips and carries them
+# (M), so that the root keeps the height the stand gives it instead of lifting the body by it
 CLIPS = [
-    ("T_RUN_2_FIST", 6, reach("FIST", 1), 1, "S_FIST", "."),
-    ("S_FIST", 4, hold("FIST"), 1, "S_FIST", "."),
-    ("T_FIST_2_FISTRUN", 5, raise_weapon("FIST", 1), 1, "S_FISTRUN", "."),
-    ("T_FISTRUN_2_FIST", 5, raise_weapon("FIST", -1), 1, "S_FIST", "."),
-    ("T_FIST_2_RUN", 6, reach("FIST", -1), 1, "S_RUN", "."),
-    ("T_RUN_2_1H", 8, reach("1H", 1), 1, "S_1H", "."),
-    ("S_1H", 4, hold("1H"), 1, "S_1H", "."),
-    ("T_1H_2_1HRUN", 6, raise_weapon("1H", 1), 1, "S_1HRUN", "."),
-    ("T_1HRUN_2_1H", 6, raise_weapon("1H", -1), 1, "S_1H", "."),
-    ("T_1H_2_RUN", 8, reach("1H", -1), 1, "S_RUN", "."),
-    ("T_FIST_2_1H", 8, swap, 1, "S_1H", "."),
-    ("T_1H_2_FIST", 8, swap, 1, "S_FIST", "."),
-    ("S_1HATTACK", 30, swings(3), 1, "S_1HRUN", "."),
-    ("T_1HATTACKL", 12, swings(1, side=0.5), 1, "S_1HRUN", "."),
-    ("T_1HATTACKR", 12, swings(1, side=-0.5), 1, "S_1HRUN", "."),
+    ("T_RUN_2_FIST", 6, reach("FIST", 1), 1, "S_FIST", "M."),
+    ("S_FIST", 4, hold("FIST"), 1, "S_FIST", "M."),
+    ("T_FIST_2_FISTRUN", 5, raise_weapon("FIST", 1), 1, "S_FISTRUN", "M."),
+    ("T_FISTRUN_2_FIST", 5, raise_weapon("FIST", -1), 1, "S_FIST", "M."),
+    ("T_FIST_2_RUN", 6, reach("FIST", -1), 1, "S_RUN", "M."),
+    ("T_RUN_2_1H", 8, reach("1H", 1), 1, "S_1H", "M."),
+    ("S_1H", 4, hold("1H"), 1, "S_1H", "M."),
+    ("T_1H_2_1HRUN", 6, raise_weapon("1H", 1), 1, "S_1HRUN", "M."),
+    ("T_1HRUN_2_1H", 6, raise_weapon("1H", -1), 1, "S_1H", "M."),
+    ("T_1H_2_RUN", 8, reach("1H", -1), 1, "S_RUN", "M."),
+    ("T_FIST_2_1H", 8, swap, 1, "S_1H", "M."),
+    ("T_1H_2_FIST", 8, swap, 1, "S_FIST", "M."),
+    ("S_1HATTACK", 30, swings(3), 1, "S_1HRUN", "M."),
+    ("T_1HATTACKL", 12, swings(1, side=0.5), 1, "S_1HRUN", "M."),
+    ("T_1HATTACKR", 12, swings(1, side=-0.5), 1, "S_1HRUN", "M."),
     ("T_1HATTACKMOVE", 14, swings(1, forward=60), 1, "S_1HRUNL", "M."),
-    ("T_1HSFINISH", 16, stab, 1, "S_1HRUN", "."),
-    ("S_FISTATTACK", 20, swings(2), 1, "S_FISTRUN", "."),
-    ("T_FISTATTACKL", 10, swings(1, side=0.4), 1, "S_FISTRUN", "."),
-    ("T_FISTATTACKR", 10, swings(1, side=-0.4), 1, "S_FISTRUN", "."),
+    ("T_1HSFINISH", 16, stab, 1, "S_1HRUN", "M."),
+    ("S_FISTATTACK", 20, swings(2), 1, "S_FISTRUN", "M."),
+    ("T_FISTATTACKL", 10, swings(1, side=0.4), 1, "S_FISTRUN", "M."),
+    ("T_FISTATTACKR", 10, swings(1, side=-0.4), 1, "S_FISTRUN", "M."),
     ("T_FISTATTACKMOVE", 12, swings(1, forward=50), 1, "S_FISTRUNL", "M."),
-    ("T_1HPARADE_0", 10, parade("1H"), 1, "S_1HRUN", "."),
+    ("T_1HPARADE_0", 10, parade("1H"), 1, "S_1HRUN", "M."),
     ("T_1HPARADEJUMPB", 10, parade("1H", back=60), 1, "S_1HRUN", "M."),
-    ("T_FISTPARADE_0", 10, parade("FIST"), 1, "S_FISTRUN", "."),
+    ("T_FISTPARADE_0", 10, parade("FIST"), 1, "S_FISTRUN", "M."),
     ("T_FISTPARADEJUMPB", 10, parade("FIST", back=50), 1, "S_FISTRUN", "M."),
 ]
 
@@ -180,10 +181,10 @@ def derived():
     out = []
     for w in ("FIST", "1H"):
         for n in (2, 3):
-            out.append(moves.alias("T_%sPARADE_0_A%d" % (w, n), 1, "S_%sRUN" % w, ".", "T_%sPARADE_0" % w))
-    out.append(moves.alias("T_MOVE_2_FISTMOVE", 1, "S_FISTRUN", ".", "T_RUN_2_FIST"))
-    out.append(moves.alias("T_FISTMOVE_2_MOVE", 1, "S_RUN", ".", "T_FIST_2_RUN"))
-    out.append(moves.alias("T_FISTFINISH", 1, "S_FISTRUN", ".", "T_1HSFINISH"))
+            out.append(moves.alias("T_%sPARADE_0_A%d" % (w, n), 1, "S_%sRUN" % w, "M.", "T_%sPARADE_0" % w))
+    out.append(moves.alias("T_MOVE_2_FISTMOVE", 1, "S_FISTRUN", "M.", "T_RUN_2_FIST"))
+    out.append(moves.alias("T_FISTMOVE_2_MOVE", 1, "S_RUN", "M.", "T_FIST_2_RUN"))
+    out.append(moves.alias("T_FISTFINISH", 1, "S_FISTRUN", "M.", "T_1HSFINISH"))
     return out
 
 

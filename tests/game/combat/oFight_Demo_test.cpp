@@ -44,7 +44,8 @@ struct DemoFightTest : npctest::NpcTest {
         testsupport::ScratchTree tree{root};
         tree.Write("SCRIPTS/CONTENT/FIGHT.SRC", Demo("scripts/content/fight.src"));
         for (const char* f : {"fightai.d", "fai_human.d"})
-            tree.Write(std::string("SCRIPTS/CONTENT/FIGHT/") + f, Demo(std::string("scripts/content/fight/") + f));
+            tree.Write(std::string("SCRIPTS/CONTENT/FIGHT/") + f,
+                       Demo(std::string("scripts/content/fight/") + f));
         zFILE::FlushDirectoryCache();
         zCParser::enableParsing = 1;
         oCNpc::InitFightAI();
@@ -136,10 +137,53 @@ TEST_F(DemoFightTest, TheHeroAndTheFighterFightUntilOneFalls) {
     }
     EXPECT_TRUE(Fallen(hero) || Fallen(fighter)) << "after " << frames << " frames";
     EXPECT_GT(heroAttacks, 0);
-    EXPECT_TRUE(hero->attribute[NPC_ATR_HITPOINTS] < heroStart || fighter->attribute[NPC_ATR_HITPOINTS] < fighterStart);
+    EXPECT_TRUE(hero->attribute[NPC_ATR_HITPOINTS] < heroStart ||
+                fighter->attribute[NPC_ATR_HITPOINTS] < fighterStart);
     // every frame but the one of the fall
     EXPECT_GE(fighting, frames - 1) << "the hero's status read fighting all along";
     EXPECT_GT(fighterMoves.size(), 1u) << "the fighter chose among its moves";
+}
+
+// The hero's fist attacks keep his hips where the fist stand has them: an attack that holds the
+// hips at the rest height must not lift the drawn body off the floor for its length.
+TEST_F(DemoFightTest, TheHeroStaysOnTheFloorWhileHeAttacks) {
+    auto* heroAI = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
+    ASSERT_NE(heroAI, nullptr);
+    zCModel* model = hero->GetModel();
+    zCModelNodeInst* hips = model->SearchNode(zSTRING("BIP01"));
+    ASSERT_NE(hips, nullptr);
+    auto step = [&] {
+        ztimer.frameTimeFloat = 40;
+        ztimer.frameTime = 40;
+        if (zCEventManager* em = hero->GetEM(1)) em->ProcessMessageList();
+        model->AdvanceAnis();
+    };
+    // the drawn hips: the vob's height and the root node's place in the model
+    auto hipsY = [&] {
+        return hero->GetPositionWorld().y + model->GetTrafoNodeToModel(hips).GetTranslation().y;
+    };
+    for (int i = 0; i < 10; ++i)
+        step();
+    const float vobY = hero->GetPositionWorld().y;
+    const float standHips = hipsY();
+    const struct {
+        const char* what;
+        int key;
+    } attacks[] = {{"forward", GAME_ACTION}, {"left", GAME_ACTIONLEFT}, {"right", GAME_ACTIONRIGHT}};
+    for (const auto& a : attacks) {
+        keys.once = {a.key};
+        ASSERT_GT(heroAI->FightMelee(), -1);
+        keys.once.clear();
+        bool attacked = false;
+        for (int f = 0; f < 40; ++f) {
+            step();
+            for (const char* ani : {"S_FISTATTACK", "T_FISTATTACKL", "T_FISTATTACKR"})
+                attacked = attacked || model->IsAniActive(model->GetAniFromAniName(zSTRING(ani)));
+            EXPECT_NEAR(hero->GetPositionWorld().y, vobY, 3.0f) << a.what << " frame " << f;
+            EXPECT_NEAR(hipsY(), standHips, 5.0f) << a.what << " frame " << f;
+        }
+        EXPECT_TRUE(attacked) << a.what;
+    }
 }
 
 } // namespace
