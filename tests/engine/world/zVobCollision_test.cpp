@@ -271,6 +271,52 @@ protected:
     std::uint32_t seed = 4711;
 };
 
+// A vob's box that changes where the vob stands, without a re-sort in the tree, reaches the
+// collections at once: inside a bracket the caller holds, through a visual, through the
+// visual's own box growing.
+TEST_F(CrowdTest, BoxesChangedInPlaceAreCollectedByTheirNewExtent) {
+    auto* visual = new tstBoxVisual;
+    struct Case {
+        const char* what;
+        void (*change)(zCVob*, tstBoxVisual*);
+    } cases[] = {
+        {"box set inside an open bracket",
+         [](zCVob* v, tstBoxVisual*) {
+             v->BeginMovement();
+             zTBBox3D big = v->GetBBox3DWorld();
+             big.maxs.x += 100;
+             v->SetBBox3DWorld(big);
+         }},
+        {"a visual of a larger box", [](zCVob* v, tstBoxVisual* vis) { v->SetVisual(vis); }},
+        {"the visual's box grown",
+         [](zCVob* v, tstBoxVisual* vis) {
+             v->SetVisual(vis);
+             vis->box.maxs.x = 140;
+             v->UpdateVisualDependencies();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        visual->box.mins = zVEC3(-10, -10, -10);
+        visual->box.maxs = zVEC3(110, 10, 10);
+        RecVob* a = AddBox("A", zVEC3(0, 300, 0), 10);
+        zTBBox3D probe;
+        probe.mins = zVEC3(60, 290, -5);
+        probe.maxs = zVEC3(70, 310, 5);
+        zCArray<zCVob*> found;
+        world->GetBspTree().CollectVobsInBBox3D(found, probe);
+        ASSERT_FALSE(found.IsInList(a));
+        c.change(a, visual);
+        found.EmptyList();
+        world->GetBspTree().CollectVobsInBBox3D(found, probe);
+        EXPECT_TRUE(found.IsInList(a));
+        ExpectCollectionsStraight();
+        if (a->IsInMovement()) a->EndMovement();
+        world->RemoveVob(a);
+    }
+    visual->Release();
+}
+
 // The touches of the whole run in their order and where every vob ends up, pinned: any change
 // to how the frame collects, orders or resolves contacts shows here.
 TEST_F(CrowdTest, FramesKeepTheirContactsInOrder) {
