@@ -1,8 +1,9 @@
-"""The demo humans' bow and spell moves: the bow stand, raising the bow into the aim, the aim as a
+"""The demo humans' bow and spell moves: drawing the bow from the back and putting it away (the
+arrow comes into the right hand as the bow comes forward), the bow stand, raising the bow into the aim, the aim as a
 two-axis blend of nine poses (left to right, high to low), the release into the shoot stance and
 the reload back into the aim; the magic stand, the invest and cast of the spells named by the
 scripts' "spellFXAniLetters" (one real invest and one real cast pose shared by every word), and
-the failed cast. lines() writes the real clips into HUM_RANGED.ASC and gives make_demo_humans.py
+the failed cast; raising and lowering the hands for magic. lines() writes the real clips into HUM_RANGED.ASC and gives make_demo_humans.py
 the lines of HUMANS.MDS.
 """
 
@@ -90,8 +91,39 @@ def cast_fail(name, pos, t):
     return pos, X, 0.0
 
 
+def reach_back(name, pos, t):
+    # the right hand over the shoulder, to the bow on the back
+    if name == "BIP01 R UPPERARM":
+        return pos, X, -2.2 * math.sin(math.pi * t)
+    return pos, X, 0.0
+
+
+def hands_up(name, pos, t):
+    if name.endswith("UPPERARM"):
+        return pos, X, -0.7 * t
+    return pos, X, 0.0
+
+
+def hands_held(name, pos, t):
+    return hands_up(name, pos, 1.0)
+
+
+def hands_down(name, pos, t):
+    return hands_up(name, pos, 1.0 - t)
+
+
 # name, frames, pose, layer, next, flags
 CLIPS = [
+    ("T_RUN_2_BOW", 8, reach_back, 1, "S_BOW", "."),
+    ("S_BOW", 4, bow_stand, 1, "S_BOW", "."),
+    ("T_BOW_2_BOWRUN", 6, bow_stand, 1, "S_BOWRUN", "."),
+    ("T_BOWRUN_2_BOW", 6, bow_stand, 1, "S_BOW", "."),
+    ("T_BOW_2_RUN", 8, reach_back, 1, "S_RUN", "."),
+    ("T_RUN_2_MAG", 8, hands_up, 1, "S_MAG", "."),
+    ("S_MAG", 4, hands_held, 1, "S_MAG", "."),
+    ("T_MAG_2_MAGRUN", 6, hands_held, 1, "S_MAGRUN", "."),
+    ("T_MAGRUN_2_MAG", 6, hands_held, 1, "S_MAG", "."),
+    ("T_MAG_2_RUN", 8, hands_down, 1, "S_RUN", "."),
     ("S_BOWRUN", 6, bow_stand, 1, "S_BOWRUN", "M."),
     ("T_BOWWALK_2_BOWAIM", 8, raise_bow, 1, "S_BOWAIM", "."),
     ("T_BOWAIM_2_BOWSHOOT", 4, release, 1, "S_BOWSHOOT", "."),
@@ -101,6 +133,18 @@ CLIPS = [
     ("S_FIBSHOOT", 6, cast, 1, "S_FIBSHOOT", "."),
     ("T_CASTFAIL", 12, cast_fail, 1, "S_MAGRUN", "."),
 ]
+# the tag events of the clips: frame within the clip, tag, arguments. The bow moves between the
+# back and the left hand half-way through the reach; an arrow comes into the right hand as the
+# bow is brought forward and again with each reload, and goes back with the bow.
+EVENTS = {
+    "T_RUN_2_BOW": [(4, "DEF_FIGHTMODE", "BOW"), (5, "DEF_DRAWSOUND")],
+    "T_BOW_2_BOWRUN": [(2, "DEF_PLACE_MUNITION", "ZS_RIGHTHAND")],
+    "T_BOWRELOAD": [(6, "DEF_PLACE_MUNITION", "ZS_RIGHTHAND")],
+    "T_BOWRUN_2_BOW": [(2, "DEF_REMOVE_MUNITION")],
+    "T_BOW_2_RUN": [(3, "DEF_UNDRAWSOUND"), (4, "DEF_FIGHTMODE", "")],
+    "T_RUN_2_MAG": [(4, "DEF_FIGHTMODE", "MAG")],
+    "T_MAG_2_RUN": [(4, "DEF_FIGHTMODE", "")],
+}
 AIM_PARTS = [(2, aim_pose(k % 3, k // 3)) for k in range(9)]
 
 
@@ -128,6 +172,11 @@ def lines(save, write_anims, bones):
     out, frame = [], 0
     for name, frames, _, layer, nxt, flags in CLIPS:
         out.append(_ani(name, layer, nxt, flags, frame, frames))
+        if name in EVENTS:
+            out.append(T + T + "{")
+            for at, tag, *args in EVENTS[name]:
+                out.append(T + T + T + '*eventTag (%d "%s"%s)' % (frame + at, tag, "".join(' "%s"' % a for a in args)))
+            out.append(T + T + "}")
         frame += frames
     for k in range(9):
         out.append(_ani("S_BOWAIM_%d" % (k + 1), 1, "S_BOWAIM_%d" % (k + 1), ".", frame, 2))

@@ -41,8 +41,9 @@ void CollisionWorld::TearDown() {
     ztimer.frameTimeFloat = savedFrame;
 }
 
-zCPolygon* CollisionWorld::AddQuad(const zVEC3& a, const zVEC3& b, const zVEC3& c, const zVEC3& d,
-                                   const zVEC3& facing, zCMaterial* material) {
+zCPolygon* AddLevelQuad(zCWorld& world, std::vector<std::unique_ptr<zCVertex>>& verts,
+                        std::vector<std::unique_ptr<zCPolygon>>& polys, const zVEC3& a, const zVEC3& b,
+                        const zVEC3& c, const zVEC3& d, const zVEC3& facing, zCMaterial* material) {
     polys.push_back(std::make_unique<zCPolygon>());
     zCPolygon* poly = polys.back().get();
     poly->AllocVerts(4);
@@ -60,8 +61,13 @@ zCPolygon* CollisionWorld::AddQuad(const zVEC3& a, const zVEC3& b, const zVEC3& 
         poly->CalcNormal();
     }
     if (material) poly->SetMaterial(material);
-    world->GetBspTree().AddPoly(poly);
+    world.GetBspTree().AddPoly(poly);
     return poly;
+}
+
+zCPolygon* CollisionWorld::AddQuad(const zVEC3& a, const zVEC3& b, const zVEC3& c, const zVEC3& d,
+                                   const zVEC3& facing, zCMaterial* material) {
+    return AddLevelQuad(*world, verts, polys, a, b, c, d, facing, material);
 }
 
 zCPolygon* CollisionWorld::AddFloor(float x0, float z0, float x1, float z1, float y, zCMaterial* material) {

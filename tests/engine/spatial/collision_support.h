@@ -52,6 +52,12 @@ public:
     }
 };
 
+// A quad through the four corners whose front faces along facing, added to the world's level
+// tree; its polygon and corners are kept in the two lists.
+zCPolygon* AddLevelQuad(zCWorld& world, std::vector<std::unique_ptr<zCVertex>>& verts,
+                        std::vector<std::unique_ptr<zCPolygon>>& polys, const zVEC3& a, const zVEC3& b,
+                        const zVEC3& c, const zVEC3& d, const zVEC3& facing, zCMaterial* material);
+
 // A world with the engine's collision tests, a 10 ms frame and model visuals recognised.
 class CollisionWorld : public ::testing::Test {
 protected:

@@ -6,61 +6,13 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "tests/support/logcapture.h"
 #include "tests/game/combat/ranged_fixture.h"
+#include "tests/game/combat/spell_fakes.h"
 
 namespace {
 
 using namespace rangedtest;
-
-// A spell that counts what is asked of it.
-class tstSpell : public oCSpell {
-public:
-    int IsInvestSpell() override { return investSpell; }
-    void Setup(zCVob*, zCVob*, int) override { ++setups; }
-    void Open() override { ++opens; }
-    // a released spell with mana in it goes off
-    void SetReleaseStatus() override {
-        ++releases;
-        if (manaInvested > 0) spellStatus = SPL_STATUS_CAST;
-    }
-    void EndTimedEffect() override { ++ended; }
-    int investSpell = 1, setups = 0, opens = 0, releases = 0, ended = 0;
-};
-
-// A book with one spell: each invest step adds a point of mana, and the spell is ready to cast
-// at castAt points (never at 0).
-class tstBook : public oCMag_Book {
-public:
-    oCSpell* GetSelectedSpell() override { return spell; }
-    oCSpell* GetSpell(oCItem* item, int& key) override {
-        if (!spell || item != rune) return nullptr;
-        key = 4;
-        return spell;
-    }
-    oCItem* GetSpellItem(oCSpell*) override { return rune; }
-    void SetFrontSpell(int key) override { front = key; }
-    void Register(oCItem* item, int f) override {
-        ++registers;
-        oCMag_Book::Register(item, f);
-    }
-    void Spell_Setup(zCVob*, zCVob* target, int) override {
-        ++setups;
-        setupTarget = target;
-    }
-    void Spell_Invest() override {
-        ++spell->manaInvested;
-        if (castAt > 0 && spell->manaInvested >= castAt) spell->spellStatus = oCSpell::SPL_STATUS_CAST;
-    }
-    void Spell_Cast() override {
-        ++casts;
-        castMana = spell->manaInvested;
-        spell->manaInvested = 0;
-        spell->spellStatus = oCSpell::SPL_STATUS_CANINVEST;
-    }
-    tstSpell* spell = nullptr;
-    oCItem* rune = nullptr;
-    zCVob* setupTarget = nullptr;
-    int front = -1, registers = 0, setups = 0, casts = 0, castMana = -1, castAt = 0;
-};
+using spelltest::tstBook;
+using spelltest::tstSpell;
 
 // A keyboard holding some logical keys and toggling raw keys once.
 struct tKeys : zCInput {
