@@ -4,10 +4,11 @@
 // against a level floor of quads. Side by side: the same frame with collision switched off, and
 // the reference, a plain loop doing the same collision work over flat arrays: each body moved,
 // its swept box looked up in a uniform grid of the bodies and triggers, the same box sweep test
-// against every one it overlaps, its touch list compared with the last frame's, its grid cell
-// kept, its ground quad tested again (and found by cell when it left it) and the quads above it
-// looked up for water. The program prints the frame's processor milliseconds and its time over
-// the reference's (median of interleaved rounds with the range).
+// against every one it overlaps, the floor quads under it taken as the step's level polygons
+// (passed over when the move runs along them), its touch list compared with the last frame's,
+// its grid cell kept, its ground quad tested again (and found by cell when it left it) and the
+// quads above it looked up for water. The program prints the frame's processor milliseconds and
+// its time over the reference's (median of interleaved rounds with the range).
 //
 // The collision shape tests of the engine are still few: the box sweep against pass-through
 // boxes; the vob-against-vob pairs here use the same box sweep.
@@ -195,6 +196,7 @@ private:
         box.maxs = b.pos + b.half;
         return box;
     }
+    int Col(float v) const { return std::clamp(int((v - origin) / tile), 0, kTiles - 1); }
     int CellOf(float x, float z) const {
         const int cx = std::clamp(int((x - origin) / tile), 0, kTiles - 1);
         const int cz = std::clamp(int((z - origin) / tile), 0, kTiles - 1);
@@ -236,6 +238,14 @@ private:
                     float t = 0;
                     if (box.IsIntersectingSweep(step, other, t)) touched.push_back(k);
                 }
+        // The floor quads under the swept box stand for the step's level polygons: one the move
+        // runs along or away from is passed over, as the engine does, the rest meet the box test.
+        const float down = -step.y; // the move against the up-facing normal
+        for (int z = Col(swept.mins.z); z <= Col(swept.maxs.z); ++z)
+            for (int x = Col(swept.mins.x); x <= Col(swept.maxs.x); ++x) {
+                if (down <= 0) continue;
+                tested += 1 + (swept.mins.y <= 0 && swept.maxs.y >= 0 ? 1 : 0);
+            }
         std::sort(touched.begin(), touched.end());
         if (touched != b.touching) b.touching = touched;
         return tested;

@@ -149,6 +149,7 @@ void zCBspBase::AddVobToLeafs(zCVob* vob) {
         if (n->IsLeaf()) {
             auto* leaf = static_cast<zCBspLeaf*>(n);
             leaf->vobList.InsertEnd(vob);
+            leaf->vobBoxes.InsertEnd(box);
             vob->leafList.InsertEnd(leaf);
             return;
         }
@@ -220,11 +221,24 @@ void zCBspBase::RemoveVobFromLeafs(zCVob* vob) {
             for (int i = list.GetNum() - 1; i >= 0; --i)
                 if (list[i] == vob) {
                     list.RemoveIndex(i);
+                    leaf->vobBoxes.RemoveIndex(i);
                     break;
                 }
         }
     }
     vob->leafList.EmptyList();
+}
+
+void zCBspBase::UpdateVobBoxInLeafs(zCVob* vob) {
+    if (vob->GetVobType() == zVOB_TYPE_LIGHT) return; // lights stand in the light lists
+    for (zCBspLeaf* leaf : vob->leafList) {
+        const zCArray<zCVob*>& list = leaf->vobList;
+        for (int i = list.GetNum() - 1; i >= 0; --i)
+            if (list[i] == vob) {
+                leaf->vobBoxes[i] = vob->GetBBox3DWorld();
+                break;
+            }
+    }
 }
 
 int zCBspBase::CountNodes() const {

@@ -71,6 +71,8 @@ public:
     void AddVobLightToLeafs(zCVobLight* light);
     // Takes the vob out of every leaf it lists and empties its leaf list.
     static void RemoveVobFromLeafs(zCVob* vob);
+    // The leafs the vob stands in copy its world box again (after the box changed in place).
+    static void UpdateVobBoxInLeafs(zCVob* vob);
     // Number of inner nodes of the subtree.
     int CountNodes() const;
     void DescribeTree(int depth = 0) const;
@@ -119,6 +121,8 @@ public:
 
     int lastTimeLighted = -1;
     zCArray<zCVob*> vobList;
+    // vobBoxes[i] is vobList[i]'s world box: the box walk scans them without touching the vobs.
+    zCArray<zTBBox3D> vobBoxes;
     zCArray<zCVobLight*> lightList; // every static light before every dynamic one
     int activationFrame = -1;
     std::uint16_t activationSector = 0;

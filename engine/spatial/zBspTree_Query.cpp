@@ -226,12 +226,21 @@ template <class AtLeaf> void DescendBox(const zCBspBase* n, const zTBBox3D& box,
 void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
     auto atLeaf = [&](const zCBspBase* n) {
         const auto* leaf = static_cast<const zCBspLeaf*>(n);
-        tr_numLeafVobs += leaf->vobList.GetNum();
-        for (zCVob* v : leaf->vobList)
-            if (v->lastCollectStamp != bspCollectCtr && v->GetBBox3DWorld().IsIntersecting(box)) {
-                v->lastCollectStamp = bspCollectCtr;
-                out.InsertEnd(v);
+        const int count = leaf->vobList.GetNum();
+        tr_numLeafVobs += count;
+        // The leaf's copies of the boxes first: only the vobs they keep are read. The overlap
+        // test of zTBBox3D without its early outs, which mispredict on a leaf's many misses.
+        const zTBBox3D* boxes = leaf->vobBoxes.GetArray();
+        zCVob* const* vobs = leaf->vobList.GetArray();
+        for (int i = 0; i < count; ++i) {
+            const zTBBox3D& b = boxes[i];
+            const bool apart = (b.mins.x > box.maxs.x) | (box.mins.x > b.maxs.x) | (b.mins.y > box.maxs.y) |
+                               (box.mins.y > b.maxs.y) | (b.mins.z > box.maxs.z) | (box.mins.z > b.maxs.z);
+            if (!apart && vobs[i]->lastCollectStamp != bspCollectCtr) {
+                vobs[i]->lastCollectStamp = bspCollectCtr;
+                out.InsertEnd(vobs[i]);
             }
+        }
     };
     DescendBox(this, box, atLeaf);
 }

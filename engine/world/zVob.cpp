@@ -6,6 +6,7 @@
 #include "engine/mesh/zFileQBSP.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/spatial/zBspTree.h"
 #include "engine/spatial/zCollisionDetector.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zRigidBody.h"
@@ -280,6 +281,7 @@ void zCVob::SetVisual(zCVisual* newVisual) {
         bbox3D = visual->GetBBox3D();
         TouchMovement();
     }
+    zCBspBase::UpdateVobBoxInLeafs(this);
     EndOwnMovement(opened);
     SetCollDetDyn(dyn);
     SetCollDetStat(stat);
@@ -315,6 +317,7 @@ void zCVob::UpdateVisualDependencies() {
         bbox3D = visual->GetBBox3D();
         TouchMovement();
     }
+    zCBspBase::UpdateVobBoxInLeafs(this);
     EndOwnMovement(opened);
 }
 

@@ -1,6 +1,7 @@
 // The movement bracket, the transform operations, the local transform relative to the parent
 // vob and the management of the vob's collision object.
 #include "engine/base/zError.h"
+#include "engine/spatial/zBspTree.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
@@ -88,6 +89,7 @@ void zCVob::EndMovement() {
         collisionObject && (collisionObject->HasTranslated() || collisionObject->HasRotated());
     if (!homeWorld) {
         bbox3D = CalcDestinationBBox3DWorld();
+        zCBspBase::UpdateVobBoxInLeafs(this);
         AdoptCollObjResults();
         DestroyCollisionObject(0);
         SetInMovementMode(zVOB_MOVE_MODE_NOTINBLOCK);
@@ -103,7 +105,12 @@ void zCVob::EndMovement() {
         AdoptCollObjResults();
         DestroyCollisionObject(0);
         SetInMovementMode(zVOB_MOVE_MODE_NOTINBLOCK);
-        if (homeWorld && homeWorld->ShouldAddThisVobToBsp(this)) homeWorld->GetBspTree().AdjustVob(this);
+        // The re-entry copies the new box into the leafs; a vob the tree keeps out of its
+        // re-sort has its copies updated where it stands.
+        if (homeWorld && homeWorld->ShouldAddThisVobToBsp(this))
+            homeWorld->GetBspTree().AdjustVob(this);
+        else
+            zCBspBase::UpdateVobBoxInLeafs(this);
         MoveChildren();
         if (homeWorld) {
             CalcGroundPoly();
@@ -183,6 +190,7 @@ void zCVob::SetBBox3DWorld(const zTBBox3D& box) {
     if (visual) return;
     const bool opened = BeginOwnMovement();
     bbox3D = box;
+    zCBspBase::UpdateVobBoxInLeafs(this);
     MarkMoved(1, 0);
     EndOwnMovement(opened);
 }
@@ -193,6 +201,7 @@ void zCVob::SetBBox3DLocal(const zTBBox3D& box) {
     const zVEC3 p = trafoObjToWorld.GetTranslation();
     bbox3D.mins = box.mins + p;
     bbox3D.maxs = box.maxs + p;
+    zCBspBase::UpdateVobBoxInLeafs(this);
     MarkMoved(1, 0);
     EndOwnMovement(opened);
 }

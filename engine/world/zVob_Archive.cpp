@@ -7,6 +7,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
 #include "engine/mesh/zMaterial.h"
+#include "engine/spatial/zBspTree.h"
 #include "engine/spatial/zRigidBody.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
@@ -185,7 +186,10 @@ void zCVob::UnarchiveVisualName(const zSTRING& name) {
     } else {
         SetVisual(name);
     }
-    if (IsParticleEffect(visual)) bbox3D.mins = bbox3D.maxs = trafoObjToWorld.GetTranslation();
+    if (IsParticleEffect(visual)) {
+        bbox3D.mins = bbox3D.maxs = trafoObjToWorld.GetTranslation();
+        zCBspBase::UpdateVobBoxInLeafs(this);
+    }
 }
 
 void zCVob::UnarchiveVisualAndAI(zCArchiver& arc, bool readVisualObject, bool readAI) {
@@ -246,6 +250,7 @@ void zCVob::UnarchivePacked(zCArchiver& arc, int saveGame, int) {
     arc.ReadRaw("dataRaw", raw, kPackedSize);
 
     GetBox(raw, bbox3D);
+    zCBspBase::UpdateVobBoxInLeafs(this);
     trafoObjToWorld.SetTranslation(zVEC3(GetFloat(raw + 24), GetFloat(raw + 28), GetFloat(raw + 32)));
     GetRotation(raw + 36, trafoObjToWorld);
     if (!homeWorld && trafoLocal) *trafoLocal = trafoObjToWorld;
@@ -280,6 +285,7 @@ void zCVob::UnarchiveVerbose(zCArchiver& arc, int saveGame) {
     PutBox(box, bbox3D);
     arc.ReadRawFloat("bbox3DWS", box, sizeof(box));
     GetBox(box, bbox3D);
+    zCBspBase::UpdateVobBoxInLeafs(this);
     std::uint8_t rot[36];
     PutRotation(rot, trafoObjToWorld);
     arc.ReadRaw("trafoOSToWSRot", rot, sizeof(rot));
