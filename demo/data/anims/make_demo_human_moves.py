@@ -214,8 +214,8 @@ CLIPS = [
     ("S_DEAD", 6, lying(1), 1, "S_DEAD", "."),
     ("T_DIVE_2_DROWNED", 9, drown, 1, "S_DROWNED", "."),
     ("S_DROWNED", 6, drowned, 1, "S_DROWNED", "."),
-    ("T_MOVE_2_1HMOVE", 10, draw(1), 1, "S_1HRUN", "."),
-    ("T_1HMOVE_2_MOVE", 10, draw(-1), 1, "S_RUN", "."),
+    ("T_MOVE_2_1HMOVE", 10, draw(1), 1, "S_1HRUN", "M."),
+    ("T_1HMOVE_2_MOVE", 10, draw(-1), 1, "S_RUN", "M."),
     # jumps, climbs and falls: the movement controller's physics carries the flying ones
     ("T_STAND_2_JUMP", 6, crouch_rise(20, 10), 1, "S_JUMP", "M."),
     ("S_JUMP", 6, airborne(False), 1, "S_JUMP", "MF."),

@@ -186,4 +186,34 @@ TEST_F(DemoFightTest, TheHeroStaysOnTheFloorWhileHeAttacks) {
     }
 }
 
+// The other weapon moves that stand on the spot keep the hips at the stand's height as well.
+TEST_F(DemoFightTest, TheWeaponMovesKeepTheHipsAtTheStandsHeight) {
+    zCModel* model = hero->GetModel();
+    zCModelNodeInst* hips = model->SearchNode(zSTRING("BIP01"));
+    ASSERT_NE(hips, nullptr);
+    auto advance = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ztimer.frameTimeFloat = 40;
+            ztimer.frameTime = 40;
+            model->AdvanceAnis();
+        }
+    };
+    for (const char* name : {"T_RUN_2_FIST", "T_FIST_2_RUN", "T_MOVE_2_FISTMOVE", "T_RUN_2_1H",
+                             "T_MOVE_2_1HMOVE", "T_1HMOVE_2_MOVE", "T_FIST_2_1H", "S_1HATTACK", "T_1HATTACKL",
+                             "T_1HSFINISH", "T_FISTPARADE_0", "T_1HPARADE_0_A2"}) {
+        zCModelAni* ani = model->GetAniFromAniName(zSTRING(name));
+        ASSERT_NE(ani, nullptr) << name;
+        model->StopAnisLayerRange(0, 1000);
+        model->StartAni(zSTRING("S_RUN"), 0);
+        advance(5);
+        const float stand = model->GetTrafoNodeToModel(hips).GetTranslation().y;
+        model->StartAni(ani, 0);
+        for (int f = 0; f < 8; ++f) {
+            advance(1);
+            EXPECT_NEAR(model->GetTrafoNodeToModel(hips).GetTranslation().y, stand, 5.0f)
+                << name << " frame " << f;
+        }
+    }
+}
+
 } // namespace
