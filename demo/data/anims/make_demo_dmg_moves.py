@@ -50,7 +50,7 @@ def flinch(name, pos, t):
 CLIPS = [
     ("T_STUMBLEB", 12, stumble(-1), 1, "S_RUN", "M."),
     ("T_STUMBLE", 12, stumble(1), 1, "S_RUN", "M."),
-    ("T_GOTHIT", 7, flinch, FLINCH_LAYER, "", "."),
+    ("T_GOTHIT", 7, flinch, FLINCH_LAYER, "", "M."),
 ]
 
 

@@ -200,7 +200,7 @@ CLIPS = [
     ("S_SNEAKL", 11, step(20, bend=1.0), 1, "S_SNEAKL", "M."),
     ("S_SNEAK", 6, crouch, 1, "S_SNEAK", "M."),
     ("S_FISTRUN", 6, fists, 1, "S_FISTRUN", "M."),
-    ("T_RUNTURNL", 6, turn, 20, "T_RUNTURNL", "."),
+    ("T_RUNTURNL", 6, turn, 20, "T_RUNTURNL", "M."),
     ("T_RUNSTRAFEL", 9, strafe(-1), 1, "S_RUN", "M."),
     ("T_RUNSTRAFER", 9, strafe(1), 1, "S_RUN", "M."),
     ("S_WALKWL", 11, step(25, lift=0.7), 1, "S_WALKWL", "M."),
@@ -275,7 +275,7 @@ def family(w, walk):
     out.append(blend("T_%sR_2_%s" % (a, a), stand))
     for d in "LR":
         if "T_%sTURN%s" % (a, d) not in REAL:
-            out.append(alias("T_%sTURN%s" % (a, d), 20, "T_%sTURN%s" % (a, d), ".", "T_RUNTURNL", "F" if d == "L" else "R"))
+            out.append(alias("T_%sTURN%s" % (a, d), 20, "T_%sTURN%s" % (a, d), "M.", "T_RUNTURNL", "F" if d == "L" else "R"))
     for d in "LR":
         if "T_%sSTRAFE%s" % (a, d) not in REAL:
             out.append(alias("T_%sSTRAFE%s" % (a, d), 1, stand, "M.", "T_RUNSTRAFE" + d))
@@ -314,7 +314,7 @@ def water():
             blend("T_DIVE_2_DIVEF", "S_DIVEF"), blend("T_DIVEF_2_DIVE", "S_DIVE")]
     for kind in ("WALKW", "SWIM", "DIVE"):
         for d in "LR":
-            out.append(alias("T_%sTURN%s" % (kind, d), 20, "T_%sTURN%s" % (kind, d), ".", "T_RUNTURNL",
+            out.append(alias("T_%sTURN%s" % (kind, d), 20, "T_%sTURN%s" % (kind, d), "M.", "T_RUNTURNL",
                              "F" if d == "L" else "R"))
     for d in "LR":
         out.append(alias("T_WALKWSTRAFE" + d, 1, "S_WALK", "M.", "T_RUNSTRAFE" + d))
@@ -401,7 +401,7 @@ def lines(first_frame, asc):
                     out.append(blend("T_%s%s_2_%s%s" % (w, a, w, b), "S_%s%s" % (w, b)))
                     out.append(blend("T_%s%sL_2_%s%sL" % (w, a, w, b), "S_%s%sL" % (w, b)))
     # drawing while standing plays the same clip
-    out.append(alias("T_1H_2_1HRUN", 1, "S_1HRUN", ".", "T_MOVE_2_1HMOVE"))
+    out.append(alias("T_1H_2_1HRUN", 1, "S_1HRUN", "M.", "T_MOVE_2_1HMOVE"))
     return out + water() + jumps() + look_lines()
 
 

@@ -88,14 +88,14 @@ def lower_food(name, pos, t):
 
 # the real clips: name, frames, pose, layer, next animation, flags
 CLIPS = [
-    ("T_STAND_2_IGET", 8, bend, 1, "S_IGET", "."),
-    ("S_IGET", 3, hold_down, 1, "S_IGET", "."),
-    ("T_STAND_2_IDROP", 6, lambda n, p, t: hand_out(t)(n, p, t), 1, "S_IDROP", "."),
-    ("S_IDROP", 3, lambda n, p, t: hand_out(1.0)(n, p, t), 1, "S_IDROP", "."),
-    ("T_DRINKPOTION", 20, drink, 1, "S_RUN", "."),
-    ("T_FOOD_STAND_2_S0", 6, raise_food, 1, "S_FOOD_S0", "."),
-    ("S_FOOD_S0", 8, lambda n, p, t: to_mouth(1.0, 0.15)(n, p, t), 1, "S_FOOD_S0", "."),
-    ("T_FOOD_S0_2_STAND", 6, lower_food, 1, "S_RUN", "."),
+    ("T_STAND_2_IGET", 8, bend, 1, "S_IGET", "M."),
+    ("S_IGET", 3, hold_down, 1, "S_IGET", "M."),
+    ("T_STAND_2_IDROP", 6, lambda n, p, t: hand_out(t)(n, p, t), 1, "S_IDROP", "M."),
+    ("S_IDROP", 3, lambda n, p, t: hand_out(1.0)(n, p, t), 1, "S_IDROP", "M."),
+    ("T_DRINKPOTION", 20, drink, 1, "S_RUN", "M."),
+    ("T_FOOD_STAND_2_S0", 6, raise_food, 1, "S_FOOD_S0", "M."),
+    ("S_FOOD_S0", 8, lambda n, p, t: to_mouth(1.0, 0.15)(n, p, t), 1, "S_FOOD_S0", "M."),
+    ("T_FOOD_S0_2_STAND", 6, lower_food, 1, "S_RUN", "M."),
 ]
 # tag events: frame within the clip, tag, arguments. The food comes into the hand as the hand
 # moves, and is gone when it comes down.
@@ -117,7 +117,7 @@ def lines():
     """The script lines: the clips in ASC, then the aliases."""
     out = clip_lines(CLIPS, EVENTS, 0, ASC)
     for name, nxt, of, direction in ALIASES:
-        out.append(alias(name, 1, nxt, ".", of, direction))
+        out.append(alias(name, 1, nxt, "M.", of, direction))
     return out
 
 

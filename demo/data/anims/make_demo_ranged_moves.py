@@ -114,24 +114,24 @@ def hands_down(name, pos, t):
 
 # name, frames, pose, layer, next, flags
 CLIPS = [
-    ("T_RUN_2_BOW", 8, reach_back, 1, "S_BOW", "."),
-    ("S_BOW", 4, bow_stand, 1, "S_BOW", "."),
-    ("T_BOW_2_BOWRUN", 6, bow_stand, 1, "S_BOWRUN", "."),
-    ("T_BOWRUN_2_BOW", 6, bow_stand, 1, "S_BOW", "."),
-    ("T_BOW_2_RUN", 8, reach_back, 1, "S_RUN", "."),
-    ("T_RUN_2_MAG", 8, hands_up, 1, "S_MAG", "."),
-    ("S_MAG", 4, hands_held, 1, "S_MAG", "."),
-    ("T_MAG_2_MAGRUN", 6, hands_held, 1, "S_MAGRUN", "."),
-    ("T_MAGRUN_2_MAG", 6, hands_held, 1, "S_MAG", "."),
-    ("T_MAG_2_RUN", 8, hands_down, 1, "S_RUN", "."),
+    ("T_RUN_2_BOW", 8, reach_back, 1, "S_BOW", "M."),
+    ("S_BOW", 4, bow_stand, 1, "S_BOW", "M."),
+    ("T_BOW_2_BOWRUN", 6, bow_stand, 1, "S_BOWRUN", "M."),
+    ("T_BOWRUN_2_BOW", 6, bow_stand, 1, "S_BOW", "M."),
+    ("T_BOW_2_RUN", 8, reach_back, 1, "S_RUN", "M."),
+    ("T_RUN_2_MAG", 8, hands_up, 1, "S_MAG", "M."),
+    ("S_MAG", 4, hands_held, 1, "S_MAG", "M."),
+    ("T_MAG_2_MAGRUN", 6, hands_held, 1, "S_MAGRUN", "M."),
+    ("T_MAGRUN_2_MAG", 6, hands_held, 1, "S_MAG", "M."),
+    ("T_MAG_2_RUN", 8, hands_down, 1, "S_RUN", "M."),
     ("S_BOWRUN", 6, bow_stand, 1, "S_BOWRUN", "M."),
-    ("T_BOWWALK_2_BOWAIM", 8, raise_bow, 1, "S_BOWAIM", "."),
-    ("T_BOWAIM_2_BOWSHOOT", 4, release, 1, "S_BOWSHOOT", "."),
-    ("S_BOWSHOOT", 4, shoot, 1, "S_BOWSHOOT", "."),
-    ("T_BOWRELOAD", 12, reload, 1, "S_BOWAIM", "."),
-    ("S_FIBCAST", 10, invest, 1, "S_FIBCAST", "."),
-    ("S_FIBSHOOT", 6, cast, 1, "S_FIBSHOOT", "."),
-    ("T_CASTFAIL", 12, cast_fail, 1, "S_MAGRUN", "."),
+    ("T_BOWWALK_2_BOWAIM", 8, raise_bow, 1, "S_BOWAIM", "M."),
+    ("T_BOWAIM_2_BOWSHOOT", 4, release, 1, "S_BOWSHOOT", "M."),
+    ("S_BOWSHOOT", 4, shoot, 1, "S_BOWSHOOT", "M."),
+    ("T_BOWRELOAD", 12, reload, 1, "S_BOWAIM", "M."),
+    ("S_FIBCAST", 10, invest, 1, "S_FIBCAST", "M."),
+    ("S_FIBSHOOT", 6, cast, 1, "S_FIBSHOOT", "M."),
+    ("T_CASTFAIL", 12, cast_fail, 1, "S_MAGRUN", "M."),
 ]
 # the tag events of the clips: frame within the clip, tag, arguments. The bow moves between the
 # back and the left hand half-way through the reach; an arrow comes into the right hand as the
@@ -154,7 +154,7 @@ def _ani(name, layer, nxt, flags, frame, frames):
 
 
 def _alias(name, nxt, of, direction="F"):
-    return T + T + 'aniAlias ("%s" 1 "%s" 0.1 0.1 . "%s" %s)' % (name, nxt, of, direction)
+    return T + T + 'aniAlias ("%s" 1 "%s" 0.1 0.1 M. "%s" %s)' % (name, nxt, of, direction)
 
 
 def _blend(name, nxt):
@@ -179,9 +179,9 @@ def lines(save, write_anims, bones):
             out.append(T + T + "}")
         frame += frames
     for k in range(9):
-        out.append(_ani("S_BOWAIM_%d" % (k + 1), 1, "S_BOWAIM_%d" % (k + 1), ".", frame, 2))
+        out.append(_ani("S_BOWAIM_%d" % (k + 1), 1, "S_BOWAIM_%d" % (k + 1), "M.", frame, 2))
         frame += 2
-    out.append(T + T + 'aniComb ("S_BOWAIM" 1 "S_BOWAIM" 0.1 0.1 . "S_BOWAIM_" 9)')
+    out.append(T + T + 'aniComb ("S_BOWAIM" 1 "S_BOWAIM" 0.1 0.1 M. "S_BOWAIM_" 9)')
     # the bow's walk words share the run's stand; aiming ends back in the stand
     out.append(_alias("S_BOWWALK", "S_BOWWALK", "S_BOWRUN"))
     out.append(_blend("T_BOWRUN_2_BOWAIM", "S_BOWAIM"))
