@@ -46,7 +46,7 @@ def flinch(name, pos, t):
     return pos, X, 0.0
 
 
-# name, frames, pose, layer, next animation, flags
+# name, frames, pose, layer, next animation, flags; the flinch carries the hips (M) like the stand under it
 CLIPS = [
     ("T_STUMBLEB", 12, stumble(-1), 1, "S_RUN", "M."),
     ("T_STUMBLE", 12, stumble(1), 1, "S_RUN", "M."),

@@ -86,7 +86,8 @@ def lower_food(name, pos, t):
     return to_mouth(1 - t)(name, pos, t)
 
 
-# the real clips: name, frames, pose, layer, next animation, flags
+# the real clips: name, frames, pose, layer, next animation, flags; all carry the hips (M) so the
+# root keeps the stand's height instead of lifting the body by it
 CLIPS = [
     ("T_STAND_2_IGET", 8, bend, 1, "S_IGET", "M."),
     ("S_IGET", 3, hold_down, 1, "S_IGET", "M."),

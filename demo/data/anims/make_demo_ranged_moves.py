@@ -112,7 +112,7 @@ def hands_down(name, pos, t):
     return hands_up(name, pos, 1.0 - t)
 
 
-# name, frames, pose, layer, next, flags
+# name, frames, pose, layer, next, flags; all carry the hips (M) so the root keeps the stand's height
 CLIPS = [
     ("T_RUN_2_BOW", 8, reach_back, 1, "S_BOW", "M."),
     ("S_BOW", 4, bow_stand, 1, "S_BOW", "M."),

@@ -199,13 +199,13 @@ TEST_F(DemoFightTest, TheMovesOnTheSpotKeepTheHipsAtTheStandsHeight) {
             model->AdvanceAnis();
         }
     };
-    for (const char* name : {"T_RUN_2_FIST", "T_FIST_2_RUN", "T_MOVE_2_FISTMOVE", "T_RUN_2_1H",
-                             "T_MOVE_2_1HMOVE", "T_1HMOVE_2_MOVE", "T_FIST_2_1H", "S_1HATTACK", "T_1HATTACKL",
-                             "T_1HSFINISH", "T_FISTPARADE_0", "T_1HPARADE_0_A2", "T_1H_2_1HRUN", "T_RUNTURNL",
-                             "T_1HWALKTURNR", "T_SWIMTURNL", "T_RUN_2_BOW", "T_BOWWALK_2_BOWAIM", "S_BOWAIM",
-                             "S_BOWSHOOT", "T_BOWRELOAD", "T_RUN_2_MAG", "S_FIBCAST", "S_FIBSHOOT", "T_CASTFAIL",
-                             "T_STAND_2_IGET", "T_STAND_2_IDROP", "T_DRINKPOTION", "T_FOOD_STAND_2_S0",
-                             "T_GOTHIT"}) {
+    for (const char* name :
+         {"T_RUN_2_FIST",    "T_FIST_2_RUN",    "T_MOVE_2_FISTMOVE",  "T_RUN_2_1H",        "T_MOVE_2_1HMOVE",
+          "T_1HMOVE_2_MOVE", "T_FIST_2_1H",     "S_1HATTACK",         "T_1HATTACKL",       "T_1HSFINISH",
+          "T_FISTPARADE_0",  "T_1HPARADE_0_A2", "T_1H_2_1HRUN",       "T_RUNTURNL",        "T_1HWALKTURNR",
+          "T_SWIMTURNL",     "T_RUN_2_BOW",     "T_BOWWALK_2_BOWAIM", "S_BOWAIM",          "S_BOWSHOOT",
+          "T_BOWRELOAD",     "T_RUN_2_MAG",     "S_FIBCAST",          "S_FIBSHOOT",        "T_CASTFAIL",
+          "T_STAND_2_IGET",  "T_STAND_2_IDROP", "T_DRINKPOTION",      "T_FOOD_STAND_2_S0", "T_GOTHIT"}) {
         zCModelAni* ani = model->GetAniFromAniName(zSTRING(name));
         ASSERT_NE(ani, nullptr) << name;
         model->StopAnisLayerRange(0, 1000);
