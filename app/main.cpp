@@ -93,8 +93,7 @@ bool LoadGameScripts(const zSTRING& script) {
 // there for this run) and how an uncompiled level is compiled. A world file that is not there is
 // said at once, since a new game then has nothing to enter.
 void ReportNewGameWorld() {
-    zSTRING path = zoptions->ReadString(zOPT_SEC_INTERNAL, "gamePath", "");
-    if (path.IsEmpty()) path = "newworld\\newworld.yrv";
+    const zSTRING path = CGameManager::NewGameWorldPath();
     zSTRING upper = path;
     upper.Upper();
     // a bare 3D Studio level is a mesh, found where meshes and their compiled twins are

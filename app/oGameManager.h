@@ -38,6 +38,8 @@ public:
     int ExitSession();
     // 1 while a session exists and it has a camera.
     int IsGameRunning();
+    // The world file a new game enters: [INTERNAL] gamePath, or the default world.
+    static zSTRING NewGameWorldPath();
     int HasSession() const { return gameSession; }
     int GetExitGame() const { return exitGame; }
     int GetExitSession() const { return exitSession; }

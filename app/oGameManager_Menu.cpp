@@ -55,6 +55,11 @@ void ResetInput(bool process) {
 
 } // namespace
 
+zSTRING CGameManager::NewGameWorldPath() {
+    const zSTRING path = zoptions->ReadString(zOPT_SEC_INTERNAL, "gamePath", "");
+    return path.IsEmpty() ? zSTRING("newworld\\newworld.yrv") : path;
+}
+
 void CGameManager::AccountPlayTime() {
     const std::int64_t now = s_nowSeconds();
     std::int64_t diff = now - playTimeLast;
@@ -131,8 +136,7 @@ void CGameManager::Menu(int fullInGameMenu) {
         exitGame = 1;
         zoptions->WriteBool(zOPT_SEC_INTERNAL, "gameAbnormalExit", 0);
     } else if (action == "NEW_GAME") {
-        zSTRING path = zoptions->ReadString(zOPT_SEC_INTERNAL, "gamePath", "");
-        if (path.IsEmpty()) path = "newworld\\newworld.yrv";
+        const zSTRING path = NewGameWorldPath();
         Log(4, "B: GMAN: Menu-Selection \"New Game\" " + path);
         GameSessionReset();
         exitSession = 0;

@@ -20,10 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -166,14 +166,10 @@ Scene* GetScene() {
     g_scene = new Scene;
     Scene& s = *g_scene;
     // The demo's textures are copied: the font's compiled texture is written beside them.
+    static korvad_bench::ScratchDir dir("korvad_view_text_bench");
+    if (dir.Path().empty()) return nullptr;
+    s.root = dir.Path();
     std::error_code ec;
-    for (std::random_device random; s.root.empty();) {
-        const std::string dir =
-            (std::filesystem::temp_directory_path() / ("korvad_view_text_bench_" + std::to_string(random())))
-                .string();
-        if (std::filesystem::create_directory(dir, ec)) s.root = dir;
-        if (ec) return nullptr;
-    }
     std::filesystem::create_directories(s.root + "/COMPILED", ec);
     std::filesystem::copy(std::string(KORVAD_SOURCE_DIR) + "/demo/data/textures", s.root + "/TEXTURES",
                           std::filesystem::copy_options::recursive, ec);
@@ -360,9 +356,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintRatios();
-    if (g_scene && !g_scene->root.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(g_scene->root, ec);
-    }
     return 0;
 }

@@ -127,6 +127,7 @@ int oCGame::LoadWorld(const zSTRING& fileName, int loadMode) {
 }
 
 void oCGame::LoadWorldStartup(const zSTRING& fileName) {
+    newGameWorldLoaded = 0;
     if (!world) return;
     zERR_MESSAGE(3, zERR_BEGIN, "U: GAM: Loading startup-data: \"" + fileName + "\"...");
     ProgressRange(0, 75);
