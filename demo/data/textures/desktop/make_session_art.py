@@ -3,8 +3,8 @@
 
     python3 make_session_art.py
 
-LOADING.TGA (a new game's load screen), LOADING_DEMO_LEVEL.TGA (the load screen of a level
-change into the demo level), SAVING.TGA (the save screen), the status bars' pictures
+LOADING.TGA (a new game's load screen), LOADING_DEMO_LEVEL.TGA and LOADING_DEMO_LEVEL2.TGA (the
+load screens of a level change into the demo level and into its second level), SAVING.TGA (the save screen), the status bars' pictures
 BAR_BACK.TGA, BAR_TEMPMAX.TGA, BAR_HEALTH.TGA, BAR_MISC.TGA (dive time) and BAR_MANA.TGA, and
 the dialogue views' backgrounds DLG_CONVERSATION.TGA, DLG_AMBIENT.TGA, DLG_CHOICE.TGA and
 DLG_NOISE.TGA. All are 32-bit Targa files as make_fonts.write_tga writes them.
@@ -46,6 +46,7 @@ def write(name, w, h, pixels):
 if __name__ == '__main__':
     write('LOADING.TGA', 128, 128, [c + (255,) for c in scene(128, 128, 'LOADING', 2)])
     write('LOADING_DEMO_LEVEL.TGA', 128, 128, [c + (255,) for c in scene(128, 128, 'DEMO', 2, 'loading')])
+    write('LOADING_DEMO_LEVEL2.TGA', 128, 128, [c + (255,) for c in scene(128, 128, 'TRACK', 2, 'loading')])
     write('SAVING.TGA', 64, 40, [c + (255,) for c in scene(64, 40, 'SAVING', 1)])
     write('BAR_BACK.TGA', 64, 8, solid(64, 8, (20, 16, 12, 200), (120, 100, 60, 255)))
     write('BAR_TEMPMAX.TGA', 32, 8, gradient(32, 8, (90, 90, 90), (50, 50, 50)))
