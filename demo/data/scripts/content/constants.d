@@ -125,7 +125,7 @@ const string NAME_SWORD         = "Sword";
 const string NAME_BOW           = "Hunting bow";
 
 // What the status screen says of talents (by talent number), spells (by spell number) and
-// attributes (by attribute index).
+// attributes (by attribute index). A talent whose skill names are "|" is not listed while unlearnt.
 const int   NPC_TALENT_MAX      = 22;
 const string TXT_TALENTS[NPC_TALENT_MAX] = {
     "", "One-handed", "Two-handed", "Bow", "Crossbow", "Picking locks", "Pickpocketing", "Magic circles",
@@ -138,7 +138,7 @@ const string TXT_TALENTS_DESC[NPC_TALENT_MAX] = {
 const string TXT_TALENTS_SKILLS[NPC_TALENT_MAX] = {
     "", "Untrained|Trained|Master", "Untrained|Trained|Master", "Untrained|Trained|Master",
     "Untrained|Trained|Master", "Untrained|Trained", "Untrained|Trained", "0|1|2|3|4|5|6", "Untrained|Trained",
-    "Untrained|Trained", "Untrained|Trained", "Untrained|Trained", "", "", "", "", "", "", "", "", "", "" };
+    "Untrained|Trained", "Untrained|Trained", "Untrained|Trained", "|", "|", "|", "|", "|", "|", "|", "|", "|", "|" };
 const int   SPELL_MAX           = 8;
 const string TXT_SPELLS[SPELL_MAX] = { "Light", "Heal", "Fire bolt", "Sleep", "Frost", "Wind fist", "Shield", "Summon" };
 const string TXT_SPELLS_DESC[SPELL_MAX] = {

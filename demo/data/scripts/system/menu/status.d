@@ -125,14 +125,14 @@ instance MENU_ITEM_PLAYERNAME (C_MENU_LABEL) {
 instance MENU_ITEM_STATUS_PLAYERGUILD_CAPTION (C_MENU_LABEL) {
     text[0]          = "Guild";
     x               = 300;
-    y               = 1050;
+    y               = 1000;
     width           = 1900;
 };
 
 instance MENU_ITEM_PLAYERGUILD (C_MENU_LABEL) {
     text[0]          = "";
     x               = 2300;
-    y               = 1050;
+    y               = 1000;
     width           = 1900;
     text[1]          = "Without guild";
 };
@@ -140,14 +140,14 @@ instance MENU_ITEM_PLAYERGUILD (C_MENU_LABEL) {
 instance MENU_ITEM_STATUS_PLAYER_MAGICALGUILD_CAPTION (C_MENU_LABEL) {
     text[0]          = "Magic";
     x               = 300;
-    y               = 1500;
+    y               = 1400;
     width           = 1900;
 };
 
 instance MENU_ITEM_PLAYER_MAGICALGUILD (C_MENU_LABEL) {
     text[0]          = "None";
     x               = 2300;
-    y               = 1500;
+    y               = 1400;
     width           = 1900;
     text[1]          = "None";
 };
@@ -155,182 +155,182 @@ instance MENU_ITEM_PLAYER_MAGICALGUILD (C_MENU_LABEL) {
 instance MENU_ITEM_STATUS_LEVEL_CAPTION (C_MENU_LABEL) {
     text[0]          = "Level";
     x               = 300;
-    y               = 1950;
+    y               = 1800;
     width           = 1900;
 };
 
 instance MENU_ITEM_LEVEL (C_MENU_LABEL) {
     text[0]          = "0";
     x               = 2300;
-    y               = 1950;
+    y               = 1800;
     width           = 1900;
 };
 
 instance MENU_ITEM_STATUS_EXP_CAPTION (C_MENU_LABEL) {
     text[0]          = "Experience";
     x               = 300;
-    y               = 2400;
+    y               = 2200;
     width           = 1900;
 };
 
 instance MENU_ITEM_EXP (C_MENU_LABEL) {
     text[0]          = "0";
     x               = 2300;
-    y               = 2400;
+    y               = 2200;
     width           = 1900;
 };
 
 instance MENU_ITEM_STATUS_LEVEL_NEXT_CAPTION (C_MENU_LABEL) {
     text[0]          = "Next level";
     x               = 300;
-    y               = 2850;
+    y               = 2600;
     width           = 1900;
 };
 
 instance MENU_ITEM_LEVEL_NEXT (C_MENU_LABEL) {
     text[0]          = "0";
     x               = 2300;
-    y               = 2850;
+    y               = 2600;
     width           = 1900;
 };
 
 instance MENU_ITEM_STATUS_LEARN_CAPTION (C_MENU_LABEL) {
     text[0]          = "Learn points";
     x               = 300;
-    y               = 3300;
+    y               = 3000;
     width           = 1900;
 };
 
 instance MENU_ITEM_LEARN (C_MENU_LABEL) {
     text[0]          = "0";
     x               = 2300;
-    y               = 3300;
+    y               = 3000;
     width           = 1900;
 };
 
 instance MENU_ITEM_STATUS_ATTRIBUTES (C_MENU_LABEL) {
     text[0]          = "Attributes";
     x               = 300;
-    y               = 4050;
+    y               = 3600;
     width           = 3900;
 };
 
 instance MENU_ITEM_ATTRIBUTE_1_TITLE (C_MENU_LABEL) {
     text[0]          = "Strength";
     x               = 300;
-    y               = 4500;
+    y               = 4000;
     width           = 1900;
 };
 
 instance MENU_ITEM_ATTRIBUTE_1 (C_MENU_LABEL) {
     text[0]          = "0/0";
     x               = 2300;
-    y               = 4500;
+    y               = 4000;
     width           = 1900;
 };
 
 instance MENU_ITEM_ATTRIBUTE_2_TITLE (C_MENU_LABEL) {
     text[0]          = "Dexterity";
     x               = 300;
-    y               = 4950;
+    y               = 4400;
     width           = 1900;
 };
 
 instance MENU_ITEM_ATTRIBUTE_2 (C_MENU_LABEL) {
     text[0]          = "0/0";
     x               = 2300;
-    y               = 4950;
+    y               = 4400;
     width           = 1900;
 };
 
 instance MENU_ITEM_ATTRIBUTE_3_TITLE (C_MENU_LABEL) {
     text[0]          = "Mana";
     x               = 300;
-    y               = 5400;
+    y               = 4800;
     width           = 1900;
 };
 
 instance MENU_ITEM_ATTRIBUTE_3 (C_MENU_LABEL) {
     text[0]          = "0/0";
     x               = 2300;
-    y               = 5400;
+    y               = 4800;
     width           = 1900;
 };
 
 instance MENU_ITEM_ATTRIBUTE_4_TITLE (C_MENU_LABEL) {
     text[0]          = "Hit points";
     x               = 300;
-    y               = 5850;
+    y               = 5200;
     width           = 1900;
 };
 
 instance MENU_ITEM_ATTRIBUTE_4 (C_MENU_LABEL) {
     text[0]          = "0/0";
     x               = 2300;
-    y               = 5850;
+    y               = 5200;
     width           = 1900;
 };
 
 instance MENU_ITEM_STATUS_PROTECTIONS (C_MENU_LABEL) {
     text[0]          = "Protection";
     x               = 300;
-    y               = 6600;
+    y               = 5800;
     width           = 3900;
 };
 
 instance MENU_ITEM_STATUS_ARMOR_1_CAPTION (C_MENU_LABEL) {
     text[0]          = "Blunt";
     x               = 300;
-    y               = 7050;
+    y               = 6200;
     width           = 1900;
 };
 
 instance MENU_ITEM_ARMOR_1 (C_MENU_LABEL) {
     text[0]          = "0";
     x               = 2300;
-    y               = 7050;
+    y               = 6200;
     width           = 1900;
 };
 
 instance MENU_ITEM_STATUS_ARMOR_2_CAPTION (C_MENU_LABEL) {
     text[0]          = "Point";
     x               = 300;
-    y               = 7500;
+    y               = 6600;
     width           = 1900;
 };
 
 instance MENU_ITEM_ARMOR_2 (C_MENU_LABEL) {
     text[0]          = "0";
     x               = 2300;
-    y               = 7500;
+    y               = 6600;
     width           = 1900;
 };
 
 instance MENU_ITEM_STATUS_ARMOR_3_CAPTION (C_MENU_LABEL) {
     text[0]          = "Fire";
     x               = 300;
-    y               = 7950;
+    y               = 7000;
     width           = 1900;
 };
 
 instance MENU_ITEM_ARMOR_3 (C_MENU_LABEL) {
     text[0]          = "0";
     x               = 2300;
-    y               = 7950;
+    y               = 7000;
     width           = 1900;
 };
 
 instance MENU_ITEM_STATUS_ARMOR_4_CAPTION (C_MENU_LABEL) {
     text[0]          = "Magic";
     x               = 300;
-    y               = 8400;
+    y               = 7400;
     width           = 1900;
 };
 
 instance MENU_ITEM_ARMOR_4 (C_MENU_LABEL) {
     text[0]          = "0";
     x               = 2300;
-    y               = 8400;
+    y               = 7400;
     width           = 1900;
 };
 
