@@ -158,7 +158,8 @@ int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags) {
     if (!tnl && poly->material) poly->material->ApplyTexAniMapping(poly);
     if (!TransformClipped(poly, *cam, false)) return 0;
     if (poly->flags.portalType != 0) return 1;
-    if (!tnl) QueuePoly(poly, false);
+    // an occluder is drawn as every other polygon is on its path: whole where the device clips
+    QueuePoly(poly, tnl);
     if (bspRender.horizonActive) UpdateHorizonByPoly(poly);
     return 1;
 }

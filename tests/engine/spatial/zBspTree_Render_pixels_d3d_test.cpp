@@ -102,10 +102,11 @@ TEST_F(TreePixelsD3D, FramesOfTheLitTexturedLevelAreThePicturesTheyWere) {
         uint64_t hash;
     };
     // Taken on the pass as it stood before its speed work; a change in the pass or the device that
-    // moves a pixel shows here.
+    // moves a pixel shows here. The overview on the transform path was taken again once occluders
+    // (the stair's side) were drawn there as on the clip path.
     const View views[] = {
         {"overview, transform path", zVEC3(-2600, 1400, -2600), zVEC3(0, 0, 0), 1, true,
-         0xe42da09322ea95faull},
+         0x38c07b0bb5e63f6full},
         {"overview, clip path", zVEC3(-2600, 1400, -2600), zVEC3(0, 0, 0), 0, true, 0x8a7f139680fa3ce8ull},
         {"field, transform path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 1, true, 0xc511bb7250d2e5dcull},
         {"field, clip path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 0, true, 0x2e90398562fca89bull},

@@ -156,6 +156,33 @@ TEST_F(TreeRender, BatchedCornersAreTheirPositionsAtTheFlushWhenALaterWaveMovesT
     mat->SetTexture(static_cast<zCTexture*>(nullptr));
 }
 
+TEST_F(TreeRender, AnOccluderIsDrawnOnTheTransformPathAsOnTheClipPath) {
+    camtest::TestTexture tex;
+    mat->SetTexture(&tex);
+    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+    tree.vobFarClipZ = 5000;
+    zCPolygon* wall = Wall(0, 400, 300);
+    wall->flags.occluder = 1;
+    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {wall}, {});
+    zrenderMan.InitRenderManager();
+    for (const int tnl : {0, 1}) {
+        SCOPED_TRACE(tnl);
+        renderer.caps[zRND_CAP_VERTEX_BUFFERS] = tnl;
+        zCRenderManager::s_useRendererTNL = tnl;
+        renderer.draws.clear();
+        Frame();
+        int corners = 0;
+        for (const auto& d : renderer.draws)
+            if (d.tex[0] == &tex) corners += d.count;
+        if (tnl)
+            EXPECT_EQ(corners, 6) << "both triangles of the wall";
+        else
+            EXPECT_EQ(renderer.polysDrawn, std::vector<zCPolygon*>{wall});
+    }
+    zrenderMan.CleanupRenderManager();
+    mat->SetTexture(static_cast<zCTexture*>(nullptr));
+}
+
 TEST_F(TreeRender, HorizonHoldsTheWidestViewportAndPortalBoxesReachTheLastColumn) {
     view.w = 4096;
     cam.UpdateViewport();
