@@ -10,9 +10,9 @@
 #include "engine/base/zoption.h"
 #include "engine/sound/zSound.h"
 #include "engine/ui/zMenu.h"
+#include "tests/support/installation_copy.h"
 #include "tests/support/testsupport.h"
 
-#include <filesystem>
 #include <string>
 #include <typeinfo>
 
@@ -23,22 +23,9 @@ extern "C" int __lsan_is_turned_off() {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(ProgramNoSound, TheSwitchGivesTheSilentSystem) {
     const std::string root = testsupport::ScratchDir("program-nosound");
-    const fs::path demo = testsupport::Source("demo");
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(demo)) {
-        const fs::path rel = fs::relative(e.path(), demo);
-        bool skip = rel.begin()->string() == "system" || rel.begin()->string() == "saves";
-        for (const fs::path& part : rel)
-            skip = skip || part == "_compiled" || part == "_COMPILED" || part == "_work";
-        if (skip) continue;
-        if (e.is_directory())
-            fs::create_directories(fs::path(root) / rel);
-        else
-            fs::copy_file(e.path(), fs::path(root) / rel, fs::copy_options::overwrite_existing);
-    }
+    testsupport::CopyInstallation(testsupport::Source("demo"), root);
     zFILE::SetRootDirectory(zSTRING(root.c_str()));
     const zSTRING saved = sysCommandLine;
     sysCommandLine = "-zres:320,240,32 -ZNOFASTEXIT -ZNOSOUND";

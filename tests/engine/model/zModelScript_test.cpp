@@ -426,7 +426,8 @@ TEST_F(ModelScriptTest, EveryDemoModelGivesTheSamePrototypeOnEveryRun) {
     std::vector<std::string> scripts;
     for (const auto& e : std::filesystem::directory_iterator(testsupport::Source("demo/data/anims"))) {
         const std::string name = e.path().filename().string();
-        if (name.ends_with(".py")) continue;
+        // a run of the program leaves its compiled twins in a folder there
+        if (!e.is_regular_file() || name.ends_with(".py")) continue;
         std::filesystem::copy_file(e.path(), root + "/ANIMS/" + name,
                                    std::filesystem::copy_options::overwrite_existing);
         if (name.ends_with(".MDS")) scripts.push_back(name);
