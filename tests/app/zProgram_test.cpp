@@ -1823,6 +1823,25 @@ TEST_F(ProgramTest, TheDemoRouteLeadsUpTheStairAndOverTheGap) {
     ogame->CamInit(nullptr, nullptr);
 }
 
+TEST_F(ProgramTest, TheDemoFieldIsWalledAllRound) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    zCWorld* world = ogame->GetWorld();
+    for (const zVEC3& dir : {zVEC3(0, 0, -1000), zVEC3(0, 0, 1000), zVEC3(-1000, 0, 0), zVEC3(1000, 0, 0)}) {
+        SCOPED_TRACE(dir.GetString().ToStdString());
+        const zVEC3 from = zVEC3(0, 100, 0) + dir * 1.5f;
+        ASSERT_TRUE(world->TraceRayNearestHit(from, dir, nullptr, zRAYFLAG_NO_VOBS));
+        ASSERT_NE(world->traceRayReport.hitPoly, nullptr);
+        EXPECT_EQ(world->traceRayReport.hitPoly->GetMaterial()->GetName().ToStdString(), "DEMO_FIELDWALL");
+        EXPECT_NEAR((world->traceRayReport.hitPoint - from).Length(), 500, 0.01f);
+    }
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the demo's compilable outdoor level: DEMO_LEVEL.3DS, a 3D Studio mesh of a grass field
-with two buildings, and ../worlds/DEMO_LEVEL.YRV, an uncompiled world holding the mesh as its
-level component (the engine compiles it with zCWorld::CompileWorld, outdoor mode).
+with two buildings, DEMO_LEVEL_WALL.3DS, the wall around the field, and ../worlds/DEMO_LEVEL.YRV,
+an uncompiled world holding the two meshes as its level components (the engine compiles them
+with zCWorld::CompileWorld, outdoor mode).
 
 Engine axes, y up, centimetres. The field is 4000 x 4000 at y 0 in tiles of 500. Each building
 is a room of 600 x 600 x 300 (floor at y 1) whose inner faces look into the room, inside an outer
@@ -138,6 +139,22 @@ def level():
     w = POOL_SURFACE
     m.quad([(x0, w, z0), (x0, w, z1), (x1, w, z1), (x1, w, z0)], "DEMO_WATER")
     m.quad([(x0, w, z0), (x1, w, z0), (x1, w, z1), (x0, w, z1)], "DEMO_WATER")
+    return m
+
+
+# The field's wall: 50 thick just outside its edges and 700 high, higher than the stair's
+# platform (600) with a jump on top, so that no one walks or jumps off the field.
+FIELD_WALL_THICK, FIELD_WALL_HIGH = 50, 700
+FIELD_WALL_MATERIALS = {"DEMO_FIELDWALL": (140, 130, 115)}
+
+
+def field_wall():
+    m = Mesh()
+    e, t, h = 2000, FIELD_WALL_THICK, FIELD_WALL_HIGH
+    block(m, -e - t, e + t, -e - t, -e, h, "DEMO_FIELDWALL")
+    block(m, -e - t, e + t, e, e + t, h, "DEMO_FIELDWALL")
+    block(m, -e - t, -e, -e, e, h, "DEMO_FIELDWALL")
+    block(m, e, e + t, -e, e, h, "DEMO_FIELDWALL")
     return m
 
 
@@ -305,6 +322,10 @@ FIGHTER_INDEX = 5 + len(FREEPOINTS) + len(MUSIC_ZONES)
 FIGHTER = vob("oCNpc", FIGHTER_INDEX, "-50 0 -50 50 180 50", "800 90 -1800", "WATCH_BRANDT", "", False,
               extra="\t\t\tnpcInstance=string:WATCH_BRANDT\n")
 
+# The field's wall as a second level component.
+FIELD_WALL = vob("zCVobLevelCompo", FIGHTER_INDEX + 1, f"-2050 0 -2050 2050 {FIELD_WALL_HIGH} 2050", "0 0 0",
+                 "DEMO_LEVEL_WALL", "DEMO_LEVEL_WALL.3DS", True)
+
 WORLD = ("""Yorvan Archive
 ver 1
 zCArchiverGeneric
@@ -315,19 +336,21 @@ END
 ; the start point of a new game on the field south of both buildings, looking north, the trigger
 ; into the second level ahead of it and the start vob for the way back beyond the trigger; the
 ; characters' route across the field, up the stair and over the gap as a waynet, two free points,
-; the farm's music zone and the level's default music zone; the watch's fighter.
+; the farm's music zone and the level's default music zone; the watch's fighter; the wall around
+; the field as a second level component.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:""" + str(5 + len(FREEPOINTS) + len(MUSIC_ZONES)) + """
+\t\tchilds0=int:""" + str(6 + len(FREEPOINTS) + len(MUSIC_ZONES)) + """
 """ + vob("zCVobLevelCompo", 1, "-2000 -400 -2000 2000 611 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
          + vob("zCVobStartpoint", 2, "-50 100 -1050 50 200 -950", "0 150 -1000", "DEMO_LEVEL_START", "", False)
          + LEVEL_CHANGE + RETURN_VOB
          + route_vobs(5)
          + music_zone_vobs(5 + len(FREEPOINTS))
          + FIGHTER
+         + FIELD_WALL
          + """\t[]
-""" + route_waynet(FIGHTER_INDEX + 1) + """\t[EndMarker % 0]
+""" + route_waynet(FIGHTER_INDEX + 2) + """\t[EndMarker % 0]
 \t[]
 []
 """)
@@ -336,6 +359,8 @@ END
 def main():
     with open(os.path.join(HERE, "DEMO_LEVEL.3DS"), "wb") as f:
         f.write(write_3ds(level()))
+    with open(os.path.join(HERE, "DEMO_LEVEL_WALL.3DS"), "wb") as f:
+        f.write(write_3ds(field_wall(), "FIELDWALL", FIELD_WALL_MATERIALS))
     with open(os.path.join(WORLDS, "DEMO_LEVEL.YRV"), "w", newline="\n") as f:
         f.write(WORLD)
 

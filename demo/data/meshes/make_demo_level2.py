@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Writes the demo's second level: DEMO_LEVEL2.3DS, a 3D Studio mesh of a sandy track 3000 long
-and 1000 wide between two walls, and ../worlds/DEMO_LEVEL2.YRV, an uncompiled world holding the
+and 1000 wide between four walls, and ../worlds/DEMO_LEVEL2.YRV, an uncompiled world holding the
 mesh as its level component, the level's start point in the middle and a start vob at each end
 of the track ("DEMO_LEVEL2_WEST", "DEMO_LEVEL2_EAST") where a level change from the first level
 puts the hero.
 
 Engine axes, y up, centimetres. The track runs along x from -1500 to 1500 at y 0, in tiles of 500;
-the walls at both ends are 300 high and look inwards.
+the walls at both ends and along both sides are 300 high and look inwards.
 
 Run from anywhere: python3 demo/data/meshes/make_demo_level2.py
 """
@@ -33,6 +33,9 @@ def track():
     lo, hi, h = -500, 500, 300
     m.quad([(1500, 0, lo), (1500, 0, hi), (1500, h, hi), (1500, h, lo)], "DEMO_TRACKWALL")
     m.quad([(-1500, 0, lo), (-1500, h, lo), (-1500, h, hi), (-1500, 0, hi)], "DEMO_TRACKWALL")
+    # its sides, so that no one walks off the track
+    m.quad([(-1500, 0, hi), (-1500, h, hi), (1500, h, hi), (1500, 0, hi)], "DEMO_TRACKWALL")
+    m.quad([(-1500, 0, lo), (1500, 0, lo), (1500, h, lo), (-1500, h, lo)], "DEMO_TRACKWALL")
     return m
 
 

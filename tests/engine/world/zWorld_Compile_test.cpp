@@ -66,8 +66,9 @@ struct WorldCompileTest : ::testing::Test, testsupport::ScratchTree {
         zoptions = &options;
     }
     void CopyDemo() {
-        std::filesystem::copy_file(testsupport::Source("demo/data/meshes/DEMO_LEVEL.3DS"),
-                                   root + "/MESHES/DEMO_LEVEL.3DS");
+        for (const char* mesh : {"DEMO_LEVEL.3DS", "DEMO_LEVEL_WALL.3DS"})
+            std::filesystem::copy_file(testsupport::Source(std::string("demo/data/meshes/") + mesh),
+                                       root + "/MESHES/" + mesh);
         std::filesystem::copy_file(testsupport::Source("demo/data/worlds/DEMO_LEVEL.YRV"),
                                    root + "/WORLDS/DEMO_LEVEL.YRV");
     }
@@ -159,6 +160,14 @@ TEST_F(WorldCompileTest, TheDemoLevelCompilesSavesAndReloadsToTheSameTree) {
     EXPECT_NEAR(w.traceRayReport.hitPoint.y, 0, 0.01f);
     ASSERT_NE(w.traceRayReport.hitPoly, nullptr);
     EXPECT_EQ(w.traceRayReport.hitPoly->GetMaterial()->GetName().ToStdString(), "DEMO_GRASS");
+    // The wall around the field stops a walk off any edge.
+    for (const zVEC3& dir : {zVEC3(0, 0, -1000), zVEC3(0, 0, 1000), zVEC3(-1000, 0, 0), zVEC3(1000, 0, 0)}) {
+        const zVEC3 from = zVEC3(0, 100, 0) + dir * 1.5f;
+        ASSERT_TRUE(w.TraceRayNearestHit(from, dir, nullptr, zRAYFLAG_NO_VOBS)) << dir.GetString().ToStdString();
+        EXPECT_NEAR((w.traceRayReport.hitPoint - from).Length(), 500, 0.01f);
+        ASSERT_NE(w.traceRayReport.hitPoly, nullptr);
+        EXPECT_EQ(w.traceRayReport.hitPoly->GetMaterial()->GetName().ToStdString(), "DEMO_FIELDWALL");
+    }
     // Inside the hut the floor is a sector polygon.
     ASSERT_TRUE(w.TraceRayNearestHit(zVEC3(-1050, 200, 37), zVEC3(0, -500, 0), nullptr,
                                      zRAYFLAG_NO_VOBS | zRAYFLAG_NEAREST_POLY));
