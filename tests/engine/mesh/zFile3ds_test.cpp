@@ -720,3 +720,107 @@ TEST_F(File3dsTest, AFixedImportGivesTheSameMeshBitForBit) {
     EXPECT_EQ(mesh->numVert, 3645);
     EXPECT_EQ(h.h, 14267277043007023013ull);
 }
+
+// ---- a fixed export, byte for byte ----------------------------------------------------------------
+
+// cells x cells squares 0.5 wide as quads, triangle pairs and pentagons, two materials (one
+// textured). A third of the corners are copies of their lattice vertex moved by up to 0.06 on
+// each axis, and some polygons' mapping is shifted by 0.0005 or 0.002, so that the welding joins
+// some copies and keeps others apart, across grid cells and leaves; a big one is cut into objects.
+zCMesh* MixedMesh(int cells, zCMaterial* wood, zCMaterial* paint) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto* m = new zCMesh;
+    const int n = cells + 1;
+    std::vector<zCVertex*> lattice;
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x)
+            lattice.push_back(m->AddVertex(zVEC3(0.5f * static_cast<float>(x),
+                                                 0.03f * static_cast<float>((7 * x + 3 * z) % 5),
+                                                 0.5f * static_cast<float>(z))));
+    auto corner = [&](int x, int z) {
+        zCVertex* v = lattice[static_cast<std::size_t>(z * n + x)];
+        if (next() % 3) return v;
+        auto jitter = [&] { return 0.001f * static_cast<float>(static_cast<int>(next() % 121) - 60); };
+        return m->AddVertex(v->position + zVEC3(jitter(), jitter(), jitter()));
+    };
+    auto map = [&](zCPolygon* p, float shift) {
+        for (int c = 0; c < p->polyNumVert; ++c)
+            p->SetMapping(c, zVEC2(0.1f * p->vertex[c]->position.x + shift, 0.1f * p->vertex[c]->position.z));
+    };
+    const float shifts[] = {0, 0, 0.0005f, 0.002f};
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            zCMaterial* mat = (x + z) % 3 ? wood : paint;
+            const float shift = shifts[next() % 4];
+            zCVertex* a = corner(x, z);
+            zCVertex* b = corner(x + 1, z);
+            zCVertex* c = corner(x + 1, z + 1);
+            zCVertex* d = corner(x, z + 1);
+            std::vector<zCPolygon*> made;
+            switch (next() % 4) {
+            case 0:
+                made.push_back(m->AddPoly(a, d, c, b));
+                break;
+            case 1:
+                made.push_back(m->AddPoly(a, c, b));
+                made.push_back(m->AddPoly(a, d, c));
+                break;
+            case 2: {
+                zCVertex* mid = m->AddVertex((b->position + c->position) * 0.5f);
+                zCPolygon* p = m->AddPoly();
+                p->AllocVerts(5);
+                zCVertex* ring[5] = {a, d, c, mid, b};
+                for (int k = 0; k < 5; ++k)
+                    p->SetVertex(k, ring[k]);
+                p->CalcNormal();
+                made.push_back(p);
+                break;
+            }
+            default:
+                made.push_back(m->AddPoly(a, d, b));
+                made.push_back(m->AddPoly(b, d, c));
+            }
+            for (zCPolygon* p : made) {
+                p->SetMaterial(mat);
+                map(p, shift);
+            }
+        }
+    m->CalcBBox3D(1);
+    return m;
+}
+
+TEST_F(File3dsTest, AFixedExportGivesTheSameBytes) {
+    tRef<zCMaterial> wood(new zCMaterial("T3DS_WOOD"));
+    wood->AddRef();
+    wood->SetTexture("T3DS_WOOD.TGA");
+    tRef<zCMaterial> paint(new zCMaterial("T3DS_PAINT"));
+    paint->AddRef();
+    struct tCase {
+        int cells, objects;
+        std::size_t size;
+        std::uint64_t hash;
+    };
+    const tCase cases[] = {
+        {30, 1, 83794, 5750882603066924467ull},
+        {200, 4, 3724699, 13938961447067786167ull},
+    };
+    for (const tCase& c : cases) {
+        tRef<zCMesh> mesh(MixedMesh(c.cells, wood.get(), paint.get()));
+        zCFile3DS file;
+        ASSERT_EQ(file.Save3DS("\\MIXED.3DS", mesh.get()), 1);
+        const std::string b = Read("MIXED.3DS");
+        std::vector<tChunk> chunks;
+        ListChunks(b, 0, b.size(), chunks, kContainers);
+        EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(), [](const tChunk& k) { return k.id == 0x4110; }),
+                  c.objects)
+            << c.cells;
+        tMeshHash h;
+        h.Bytes(b.data(), b.size());
+        EXPECT_EQ(b.size(), c.size) << c.cells;
+        EXPECT_EQ(h.h, c.hash) << c.cells;
+    }
+}
