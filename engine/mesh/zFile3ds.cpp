@@ -644,6 +644,28 @@ public:
     // every vertex of vertList, for GetVert3DSIndex's search of its leaf, and the leaf of each
     PointGrid grid{kWeldCell, kWeldTolerance};
     std::vector<std::int32_t> vertLeaf;
+
+private:
+    // The descent's split values in leaf order, for finding a leaf without the descent; empty
+    // when the box gives no finite, ordered splits (the descent is used then).
+    void MakeSplits();
+    void FillSplits(int node, float lower, float upper);
+    std::vector<float> splits;
+    float splitScale = 0;
+
+    // Answers of GetVert3DSIndex by corner vertex: the same position and mapping again give the
+    // same answer, since welding finds the first earlier match and vertices never change.
+    struct tWeldMemo {
+        const zCVertex* vertex = nullptr;
+        zVEC3 position;
+        zVEC2 uv;
+        int index = -1;
+    };
+    static constexpr std::size_t kMemoSize = 4096;
+    std::vector<tWeldMemo> memo;
+
+public:
+    int WeldCorner(const zCVertex* vertex, const zVEC2& uv);
 };
 
 void zCBinTree3DS::CreateNodeList(int numVertsOfMesh, int) {
@@ -657,7 +679,42 @@ void zCBinTree3DS::CreateNodeList(int numVertsOfMesh, int) {
     nodeList.assign(static_cast<std::size_t>(2 * leaves), zTBinTreeNode());
 }
 
+// In-order split values of the subtree at node (the mids the descent compares with).
+void zCBinTree3DS::FillSplits(int node, float lower, float upper) {
+    if (node >= numLeaves) return;
+    const float mid = (lower + upper) * 0.5f;
+    FillSplits(2 * node, lower, mid);
+    splits.push_back(mid);
+    FillSplits(2 * node + 1, mid, upper);
+}
+
+// Descending goes left exactly when position.x < mid; with the mids in leaf order ascending, the
+// leaf reached is the one after the last mid <= x, which a guess from the box finds in a step or
+// two.
+void zCBinTree3DS::MakeSplits() {
+    splits.clear();
+    splits.reserve(static_cast<std::size_t>(numLeaves));
+    FillSplits(1, bbox.mins.x, bbox.maxs.x);
+    const float width = bbox.maxs.x - bbox.mins.x;
+    bool ordered = Finite(width) && width > 0;
+    for (std::size_t i = 0; ordered && i < splits.size(); ++i)
+        ordered = Finite(splits[i]) && (i == 0 || splits[i - 1] <= splits[i]);
+    splitScale = ordered ? static_cast<float>(numLeaves) / width : 0.0f;
+    if (!ordered || !Finite(splitScale)) splits.clear();
+}
+
 int zCBinTree3DS::GetLeafIndex(const zVEC3& position) const {
+    if (!splits.empty() && !std::isnan(position.x)) {
+        const float x = position.x;
+        const float guess = (x - bbox.mins.x) * splitScale;
+        const int last = numLeaves - 1;
+        int g = guess >= 0 ? (guess < static_cast<float>(last) ? static_cast<int>(guess) : last) : 0;
+        while (g > 0 && x < splits[static_cast<std::size_t>(g - 1)])
+            --g;
+        while (g < last && !(x < splits[static_cast<std::size_t>(g)]))
+            ++g;
+        return numLeaves + g;
+    }
     float lower = bbox.mins.x, upper = bbox.maxs.x;
     int k = 1;
     const int numNodes = static_cast<int>(nodeList.size());
@@ -696,6 +753,23 @@ int zCBinTree3DS::GetVert3DSIndex(const zVEC3& position, const zVEC2& uv) {
     return index;
 }
 
+int zCBinTree3DS::WeldCorner(const zCVertex* vertex, const zVEC2& uv) {
+    const zVEC3& position = vertex->position;
+    // a point that is no finite number matches nothing, not even itself: never remembered
+    if (!Finite(position.x) || !Finite(position.y) || !Finite(position.z) || !Finite(uv.x) || !Finite(uv.y))
+        return GetVert3DSIndex(position, uv);
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(vertex);
+    tWeldMemo& m = memo[(key ^ (key >> 12)) / alignof(zCVertex) % kMemoSize];
+    if (m.vertex == vertex && std::memcmp(&m.position, &position, sizeof position) == 0 &&
+        std::memcmp(&m.uv, &uv, sizeof uv) == 0)
+        return m.index;
+    m.vertex = vertex;
+    m.position = position;
+    m.uv = uv;
+    m.index = GetVert3DSIndex(position, uv);
+    return m.index;
+}
+
 void zCBinTree3DS::DropMesh(zCMesh* mesh) {
     numVerts = numFaces = 0;
     hasTextures = 0;
@@ -714,6 +788,8 @@ void zCBinTree3DS::DropMesh(zCMesh* mesh) {
     faceList.assign(static_cast<std::size_t>(sumFaces), TPoly3ds());
     bbox = mesh->bbox3D;
     CreateNodeList(mesh->numVert, 0);
+    MakeSplits();
+    memo.assign(kMemoSize, tWeldMemo());
 
     zERR_MESSAGE(3, zERR_BEGIN,
                  "D: 3DS-EXP: Drop mesh \"" + mesh->meshName + "\" (" + zSTRING(mesh->numPoly) +
@@ -735,8 +811,8 @@ void zCBinTree3DS::DropMesh(zCMesh* mesh) {
         if (textured) hasTextures = 1;
         index.resize(static_cast<std::size_t>(n));
         for (int c = 0; c < n; ++c)
-            index[static_cast<std::size_t>(c)] = GetVert3DSIndex(
-                poly->vertex[c]->position, zVEC2(poly->feature[c]->texu, poly->feature[c]->texv));
+            index[static_cast<std::size_t>(c)] =
+                WeldCorner(poly->vertex[c], zVEC2(poly->feature[c]->texu, poly->feature[c]->texv));
         const int leaf = GetLeafIndex(poly->GetCenter());
         for (int c = 2; c < n; ++c) {
             TPoly3ds& f = faceList[static_cast<std::size_t>(numFaces)];
