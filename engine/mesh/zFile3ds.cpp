@@ -505,16 +505,27 @@ void tImporter3ds::Build(zCMesh* mesh) {
     // through the cache, when a caller has switched it on, else through a grid that finds what
     // the linear search finds
     std::unique_ptr<PointGrid> grid;
+    // merged through the grid into an empty mesh, the vertices are finite and none is near another
+    bool distinct = false;
     if (!zCMesh::s_usesVertexCache && !objects.empty()) {
         grid = std::make_unique<PointGrid>(kMergeCell, kMergeTolerance);
         mesh->ArraysToLists();
+        distinct = mesh->numVert == 0;
+        // room for what goes through the grid: the last object goes through the cache
+        std::size_t total = static_cast<std::size_t>(mesh->numVert);
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            if (oldMethod || i + 1 < objects.size()) total += objects[i].verts.size();
+        grid->Reserve(total);
         for (int i = 0; i < mesh->numVert; ++i)
             grid->Insert(mesh->vertList[i]->position, i);
     }
     for (std::size_t i = 0; i + 1 < objects.size(); ++i)
         FlushObject(mesh, objects[i], grid.get());
     if (!oldMethod) {
-        zCMesh::S_InitVertexMergeCache(mesh);
+        if (distinct)
+            zCMesh::S_InitVertexMergeCacheOfDistinct(mesh);
+        else
+            zCMesh::S_InitVertexMergeCache(mesh);
         grid.reset();
     }
     if (!objects.empty()) FlushObject(mesh, objects.back(), zCMesh::s_usesVertexCache ? nullptr : grid.get());

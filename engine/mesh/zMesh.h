@@ -199,6 +199,10 @@ public:
     // ---- vertex merge cache ------------------------------------------------------------------
     // Fills the cache from the mesh's vertices and switches it on.
     static void S_InitVertexMergeCache(zCMesh* mesh);
+    // The same for a mesh whose vertices are finite and pairwise farther apart than the merge
+    // tolerance (as merging into an empty mesh leaves them): the merge compare is a strict order
+    // on them then, so one sort gives what inserting them one by one gives.
+    static void S_InitVertexMergeCacheOfDistinct(zCMesh* mesh);
     static void S_DeleteVertexMergeCache();
 
     // ---- feature sharing and vertex normals --------------------------------------------------

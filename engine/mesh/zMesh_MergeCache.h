@@ -65,6 +65,21 @@ public:
         return -1;
     }
 
+    // The sequence becomes the entries, which must be in the order that inserting them one by
+    // one would give.
+    void AssignSorted(const std::vector<T>& sorted) {
+        EmptyList();
+        for (std::size_t at = 0; at < sorted.size(); at += kBlock) {
+            const std::size_t n = std::min(kBlock, sorted.size() - at);
+            std::vector<T>& block = m_blocks.emplace_back();
+            block.reserve(2 * kBlock);
+            block.assign(sorted.begin() + static_cast<std::ptrdiff_t>(at),
+                         sorted.begin() + static_cast<std::ptrdiff_t>(at + n));
+            m_num += static_cast<int>(n);
+            m_ends.push_back(m_num);
+        }
+    }
+
     // Count 0.
     void EmptyList() {
         m_blocks.clear();

@@ -32,10 +32,13 @@ public:
         if ((used + 1) * 2 > slots.size()) Rehash(slots.size() + 1);
         const int node = static_cast<int>(nodes.size());
         nodes.push_back(Node{id, -1});
-        Slot& s = slots[Find(k)];
+        const std::uint64_t h = Hash(k);
+        const std::size_t at = Find(k, h);
+        Slot& s = slots[at];
         if (s.head < 0) {
             s.key = k;
             s.head = s.tail = node;
+            tags[at] = Tag(h);
             ++used;
         } else {
             nodes[static_cast<std::size_t>(s.tail)].next = node;
@@ -55,7 +58,8 @@ public:
         for (int dx = lo[0]; dx <= hi[0]; ++dx)
             for (int dy = lo[1]; dy <= hi[1]; ++dy)
                 for (int dz = lo[2]; dz <= hi[2]; ++dz) {
-                    const Slot& s = slots[Find(Key{c.x + dx, c.y + dy, c.z + dz})];
+                    const Key k{c.x + dx, c.y + dy, c.z + dz};
+                    const Slot& s = slots[Find(k, Hash(k))];
                     // a chain is in increasing id order: its first match is its smallest
                     for (int n = s.head; n >= 0; n = nodes[static_cast<std::size_t>(n)].next) {
                         const int id = nodes[static_cast<std::size_t>(n)].id;
@@ -88,13 +92,20 @@ private:
         h = (h ^ (h >> 29)) + static_cast<std::uint64_t>(k.z) * 0x165667B19E3779F9ull;
         return h ^ (h >> 32);
     }
-    // The slot of the key, or the free slot where it belongs (the table is never full).
-    std::size_t Find(const Key& k) const {
+    // A slot's byte beside the table: 0 free, else high bits of its key's hash. Probing reads
+    // the bytes, which stay in cache on big grids, and a slot only where its byte matches.
+    static std::uint8_t Tag(std::uint64_t h) { return static_cast<std::uint8_t>(0x80 | (h >> 57)); }
+    // The slot of the key (of hash h), or the free slot where it belongs (the table is never
+    // full).
+    std::size_t Find(const Key& k, std::uint64_t h) const {
         const std::size_t mask = slots.size() - 1;
-        std::size_t i = static_cast<std::size_t>(Hash(k)) & mask;
-        while (slots[i].head >= 0 && !(slots[i].key == k))
+        const std::uint8_t tag = Tag(h);
+        std::size_t i = static_cast<std::size_t>(h) & mask;
+        for (;;) {
+            const std::uint8_t t = tags[i];
+            if (t == 0 || (t == tag && slots[i].key == k)) return i;
             i = (i + 1) & mask;
-        return i;
+        }
     }
     // At least twice as many slots as keys (a power of two).
     void Rehash(std::size_t keys) {
@@ -105,8 +116,14 @@ private:
         std::vector<Slot> old;
         old.swap(slots);
         slots.assign(n, Slot());
+        tags.assign(n, 0);
         for (const Slot& s : old)
-            if (s.head >= 0) slots[Find(s.key)] = s;
+            if (s.head >= 0) {
+                const std::uint64_t h = Hash(s.key);
+                const std::size_t at = Find(s.key, h);
+                slots[at] = s;
+                tags[at] = Tag(h);
+            }
     }
 
     // Clamping keeps neighbours neighbours, so far-out coordinates only share cells.
@@ -132,6 +149,7 @@ private:
     double inv;
     double reach;
     std::vector<Slot> slots;
+    std::vector<std::uint8_t> tags;
     std::size_t used = 0;
     std::vector<Node> nodes;
 };

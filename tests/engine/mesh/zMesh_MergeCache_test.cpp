@@ -54,6 +54,40 @@ TEST(SortedBlockArray, GivesTheSortedArraysPositionsAndSearches) {
     }
 }
 
+// Filled at once with the sorted sequence, then inserted into across block splits: the same
+// as the sorted array that got every entry by insertion.
+TEST(SortedBlockArray, AssignedSortedEntriesActAsInsertedOnes) {
+    std::mt19937 pick(11);
+    zCArraySort<int> array;
+    array.SetCompare(NearCompare);
+    std::vector<int> start;
+    for (int i = 0; i < 1700; ++i)
+        start.push_back(7 * i); // never near each other
+    for (int v : start)
+        array.InsertSort(v);
+    zCSortedBlockArray<int> blocks;
+    blocks.SetCompare(NearCompare);
+    blocks.InsertSort(5);
+    blocks.AssignSorted(start);
+    ASSERT_EQ(blocks.GetNum(), 1700) << "what was there before goes";
+    for (int i = 0; i < 4000; ++i) {
+        const int v = static_cast<int>(pick() % 12000u);
+        const int found = array.Search(v);
+        ASSERT_EQ(blocks.Search(v), found) << "search " << i;
+        if (found < 0) {
+            array.InsertSort(v);
+            blocks.InsertSort(v);
+        }
+    }
+    ASSERT_EQ(blocks.GetNum(), array.GetNum());
+    for (int i = 0; i < array.GetNum(); ++i)
+        ASSERT_EQ(blocks[i], array[i]) << "position " << i;
+    blocks.AssignSorted({});
+    EXPECT_EQ(blocks.GetNum(), 0);
+    blocks.InsertSort(3);
+    EXPECT_EQ(blocks[0], 3);
+}
+
 TEST(SortedBlockArray, WithoutCompareAppendsAndSearchesByValue) {
     zCSortedBlockArray<int> blocks;
     for (int v : {5, 1, 9, 1})

@@ -102,6 +102,62 @@ TEST_F(MeshCoreTest, VerticesMergeWithinOneHundredthOnEveryAxis) {
     EXPECT_EQ(zCMesh::s_vertexCache.GetNumAlloc(), 0);
 }
 
+// Vertices that are pairwise apart (many close on one or two axes, equal x values, signed
+// zeros) give the cache filled by one sort the sequence of the one filled vertex by vertex,
+// and the same merges after it, with near and far positions.
+TEST_F(MeshCoreTest, TheCacheOfDistinctVerticesIsTheOneFilledOneByOne) {
+    std::uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto coord = [&] {
+        // a coarse lattice with offsets below the tolerance, so that neighbours are near on
+        // some axes only
+        return 0.02f * static_cast<float>(static_cast<int>(next() % 9) - 4) +
+               0.003f * static_cast<float>(next() % 3);
+    };
+    tRef<zCMesh> m(new zCMesh);
+    m->AddVertex(zVEC3(0.0f, 5, 5));
+    m->AddVertex(zVEC3(-0.0f, 6, 5));
+    for (int i = 0; i < 3000; ++i)
+        m->AddVertexSmart(zVEC3(coord(), coord(), coord()));
+    std::vector<zVEC3> queries;
+    for (int i = 0; i < 2000; ++i)
+        queries.push_back(zVEC3(coord() + 0.004f, coord(), coord() - 0.004f));
+    ASSERT_GT(m->numVert, 500);
+
+    auto fill = [&](bool sorted, std::vector<zCVertex*>& order, std::vector<zVEC3>& merged) {
+        tRef<zCMesh> copy(new zCMesh);
+        for (int i = 0; i < m->numVert; ++i)
+            copy->AddVertex(m->vertList[i]->position);
+        if (sorted)
+            zCMesh::S_InitVertexMergeCacheOfDistinct(copy.get());
+        else
+            zCMesh::S_InitVertexMergeCache(copy.get());
+        for (int i = 0; i < zCMesh::s_vertexCache.GetNum(); ++i) {
+            const zCVertex* v = zCMesh::s_vertexCache[i];
+            for (int k = 0; k < copy->numVert; ++k)
+                if (copy->vertList[k] == v) order.push_back(m->vertList[k]);
+        }
+        for (const zVEC3& q : queries)
+            merged.push_back(copy->AddVertexSmart(q)->position);
+        zCMesh::S_DeleteVertexMergeCache();
+    };
+    std::vector<zCVertex*> oneByOne, sorted;
+    std::vector<zVEC3> mergedOneByOne, mergedSorted;
+    fill(false, oneByOne, mergedOneByOne);
+    fill(true, sorted, mergedSorted);
+    ASSERT_EQ(sorted.size(), static_cast<std::size_t>(m->numVert));
+    EXPECT_EQ(sorted, oneByOne);
+    ASSERT_EQ(mergedSorted.size(), mergedOneByOne.size());
+    for (std::size_t i = 0; i < mergedSorted.size(); ++i) {
+        const zVEC3& a = mergedSorted[i];
+        const zVEC3& b = mergedOneByOne[i];
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "query " << i;
+    }
+}
+
 TEST_F(MeshCoreTest, ListsGrowByHalfTheirCount) {
     tRef<zCMesh> m(new zCMesh);
     std::vector<int> allocs;
