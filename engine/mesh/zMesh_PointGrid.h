@@ -35,9 +35,9 @@ public:
         const std::uint64_t h = Hash(k);
         const std::size_t at = Find(k, h);
         Slot& s = slots[at];
-        if (s.head < 0) {
-            s.key = k;
-            s.head = s.tail = node;
+        if (tags[at] == 0) {
+            // written without reading the slot first
+            s = Slot{k, node, node};
             tags[at] = Tag(h);
             ++used;
         } else {
@@ -59,7 +59,9 @@ public:
             for (int dy = lo[1]; dy <= hi[1]; ++dy)
                 for (int dz = lo[2]; dz <= hi[2]; ++dz) {
                     const Key k{c.x + dx, c.y + dy, c.z + dz};
-                    const Slot& s = slots[Find(k, Hash(k))];
+                    const std::size_t at = Find(k, Hash(k));
+                    if (tags[at] == 0) continue; // no such cell
+                    const Slot& s = slots[at];
                     // a chain is in increasing id order: its first match is its smallest
                     for (int n = s.head; n >= 0; n = nodes[static_cast<std::size_t>(n)].next) {
                         const int id = nodes[static_cast<std::size_t>(n)].id;
