@@ -471,6 +471,9 @@ zCVertex* AddVertexThroughGrid(zCMesh* mesh, PointGrid& grid, const zVEC3& posit
     return v;
 }
 
+// How many vertices ahead the grid is asked for their cells.
+constexpr int kPrefetchAhead = 8;
+
 void tImporter3ds::FlushObject(zCMesh* mesh, tObject3ds& obj, PointGrid* grid) {
     const int numVert = static_cast<int>(obj.verts.size());
     zERR_MESSAGE(3, 0, "D: FlushMeshBuffer (" + zSTRING(numVert) + " verts)");
@@ -479,6 +482,8 @@ void tImporter3ds::FlushObject(zCMesh* mesh, tObject3ds& obj, PointGrid* grid) {
     for (int i = 0; i < numVert; ++i) {
         if (i > 0 && i % 4096 == 0) zERR_MESSAGE(3, 0, "D: ... still working (" + zSTRING(i) + " verts)");
         const zVEC3& position = obj.verts[static_cast<std::size_t>(i)].position;
+        if (grid && i + kPrefetchAhead < numVert)
+            grid->Prefetch(obj.verts[static_cast<std::size_t>(i + kPrefetchAhead)].position);
         verts[static_cast<std::size_t>(i)] =
             grid ? AddVertexThroughGrid(mesh, *grid, position) : mesh->AddVertexSmart(position);
     }

@@ -46,6 +46,16 @@ public:
         }
     }
 
+    // Asks the memory for p's own cell, ahead of a FindFirst or Insert for p (no effect on
+    // results; a big grid's cells are all cache misses otherwise).
+    void Prefetch(const zVEC3& p) const {
+        Key k;
+        if (slots.empty() || !Cell(p.x, k.x) || !Cell(p.y, k.y) || !Cell(p.z, k.z)) return;
+        const std::size_t i = static_cast<std::size_t>(Hash(k)) & (slots.size() - 1);
+        __builtin_prefetch(&tags[i]);
+        __builtin_prefetch(&slots[i], 1);
+    }
+
     // The smallest id in the cells around p for which match(id) holds, else -1.
     template <class Match> int FindFirst(const zVEC3& p, Match match) const {
         if (slots.empty()) return -1;
