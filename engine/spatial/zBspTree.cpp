@@ -394,8 +394,73 @@ void zCBspTree::AdjustVob(zCVob* vob) {
         }
         return;
     }
+    if (ReenterVobInPlace(vob)) return;
     zCBspBase::RemoveVobFromLeafs(vob);
     root->AddVobToLeafs(vob);
+}
+
+namespace {
+// The leafs the entry of box reaches, in the order AddVobToLeafs visits them; false when there
+// are more than max.
+bool EntryLeafs(zCBspBase* n, const zTBBox3D& box, zCBspLeaf** out, int max, int& num) {
+    while (n) {
+        if (n->IsLeaf()) {
+            if (num == max) return false;
+            out[num++] = static_cast<zCBspLeaf*>(n);
+            return true;
+        }
+        auto* node = static_cast<zCBspNode*>(n);
+        const int a = node->planeSignbits;
+        const float d = node->plane.distance;
+        if (d >= box.maxs[a]) {
+            n = node->back;
+        } else if (d <= box.mins[a]) {
+            n = node->front;
+        } else {
+            if (node->front && !EntryLeafs(node->front, box, out, max, num)) return false;
+            n = node->back;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// A vob whose new box reaches the same leafs as before ends up as the removal and entry would
+// leave it: in each leaf it trades places with the last entry and takes its new box there.
+bool zCBspTree::ReenterVobInPlace(zCVob* vob) {
+    constexpr int kMax = 8;
+    const int num = vob->leafList.GetNum();
+    if (num == 0 || num > kMax) return false;
+    zCBspLeaf* reached[kMax];
+    int count = 0;
+    if (num == 1 && BoxReachesOnly(vob->leafList[0], vob->GetBBox3DWorld()))
+        reached[count++] = vob->leafList[0];
+    else if (!EntryLeafs(root, vob->GetBBox3DWorld(), reached, kMax, count) || count != num)
+        return false;
+    int at[kMax];
+    for (int k = 0; k < num; ++k) {
+        zCBspLeaf* leaf = vob->leafList[k];
+        if (leaf != reached[k]) return false;
+        const zCArray<zCVob*>& list = leaf->vobList;
+        at[k] = -1;
+        for (int i = list.GetNum() - 1; i >= 0; --i)
+            if (list[i] == vob) {
+                at[k] = i;
+                break;
+            }
+        if (at[k] < 0) return false;
+    }
+    for (int k = 0; k < num; ++k) {
+        zCBspLeaf* leaf = vob->leafList[k];
+        const int last = leaf->vobList.GetNum() - 1;
+        if (at[k] != last) {
+            leaf->vobList[at[k]] = leaf->vobList[last];
+            leaf->vobBoxes[at[k]] = leaf->vobBoxes[last];
+            leaf->vobList[last] = vob;
+        }
+        leaf->vobBoxes[last] = vob->GetBBox3DWorld();
+    }
+    return true;
 }
 
 void zCBspTree::RemoveVob(zCVob* vob) {

@@ -131,6 +131,13 @@ public:
     // within a polygon from the last vertex down.
     zCPluecker* polyPluecker = nullptr;
     zVEC3 staticLightPos{-99, -99, -99}; // (-99, -99, -99): no static light reaches the leaf
+    // What the split planes above the leaf ask of a box or segment that reaches it alone, worked
+    // out on first use (the tree's nodes do not change once built): on each axis at least
+    // cellLo, from front sides, and at most cellHi, from back sides. cellTop: the top the
+    // planes were taken up to, null when not worked out or when the chain is broken.
+    mutable zVEC3 cellLo, cellHi;
+    mutable const zCBspBase* cellTop = nullptr;
+    mutable bool cellDone = false;
 };
 
 // A room of an outdoor level with its portals (filled by the builder and the loader).
@@ -298,6 +305,10 @@ public:
 
     void CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box);
     int CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count);
+    // The same for a box around the vob near: when the vob stands in one leaf and the walk from
+    // the root would reach that leaf only, the walk starts there.
+    void CollectVobsInBBox3DNear(zCArray<zCVob*>& out, const zTBBox3D& box, const zCVob* near);
+    int CollectPolysInBBox3DNear(const zTBBox3D& box, zCPolygon**& out, int& count, const zCVob* near);
     // The same polygons in the same order, appended to out, with nothing shared: several threads
     // may collect at once while nothing changes the tree (GetRoot called once before).
     void CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const;
@@ -316,6 +327,9 @@ public:
                             zCPolygon*& hitPoly) const;
     // The cache the next TraceRay uses (that trace only).
     static void SetRayCache(zCRayCache* cache);
+    // The next TraceRay starts at the one leaf the vob stands in when the segment stays there
+    // (the same result); cleared by that trace.
+    static void SetTraceStartVob(const zCVob* near);
 
     // ---- the compiled block (zBspTree_File.cpp, docs/formats/compiled-bsp.md) ----
     // Writes the version word, the length, the level mesh and the tree chunks at the file's
@@ -410,6 +424,11 @@ public:
     zCMesh* mesh = nullptr; // the level mesh; one reference, released by DisposeTree
 
 private:
+    // The re-entry of a vob that stays in the same leafs, done where it stands; false (nothing
+    // changed) when the leafs differ.
+    bool ReenterVobInPlace(zCVob* vob);
+    // The box walk from the root reaches this leaf and no other.
+    bool BoxReachesOnly(const zCBspLeaf* leaf, const zTBBox3D& box) const;
     zCBspBase* BuildRecursive(zCCBspNode* node, zCBspNode* parent);
     // Candidate neighbours of the polygon in this tree (the shared box-collection list).
     void GetPolyNeighbours(zCPolygon* poly, zCPolygon**& out, int& count);

@@ -10,7 +10,11 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 
+#include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace {
@@ -37,6 +41,7 @@ struct zTRayState {
 };
 zTRayState s_ray;
 zCRayCache* s_rayCache = nullptr;
+const zCVob* s_traceStartVob = nullptr;
 
 // The filters every leaf test applies after the intersection.
 bool PassesFilters(const zTRayState& r, const zCPolygon* p) {
@@ -224,6 +229,14 @@ template <class AtLeaf> void DescendBox(const zCBspBase* n, const zTBBox3D& box,
 } // namespace
 
 void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
+    static_assert(sizeof(zTBBox3D) == 6 * sizeof(float), "the leaf scan reads a box as six floats");
+    const std::uint32_t stamp = bspCollectCtr;
+#if defined(__SSE2__)
+    // A box as two overlapping runs of four: (mins, maxs.x) and (mins.z, maxs); the query's
+    // bounds sit in the lanes they are compared with, the fourth lane of each is masked off.
+    const __m128 qMax = _mm_setr_ps(box.maxs.x, box.maxs.y, box.maxs.z, 0);
+    const __m128 qMin = _mm_setr_ps(0, box.mins.x, box.mins.y, box.mins.z);
+#endif
     auto atLeaf = [&](const zCBspBase* n) {
         const auto* leaf = static_cast<const zCBspLeaf*>(n);
         const int count = leaf->vobList.GetNum();
@@ -233,11 +246,17 @@ void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box)
         const zTBBox3D* boxes = leaf->vobBoxes.GetArray();
         zCVob* const* vobs = leaf->vobList.GetArray();
         for (int i = 0; i < count; ++i) {
+#if defined(__SSE2__)
+            const float* f = &boxes[i].mins.x;
+            const int apart = (_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(f), qMax)) & 7) |
+                              (_mm_movemask_ps(_mm_cmpgt_ps(qMin, _mm_loadu_ps(f + 2))) & 14);
+#else
             const zTBBox3D& b = boxes[i];
             const bool apart = (b.mins.x > box.maxs.x) | (box.mins.x > b.maxs.x) | (b.mins.y > box.maxs.y) |
                                (box.mins.y > b.maxs.y) | (b.mins.z > box.maxs.z) | (box.mins.z > b.maxs.z);
-            if (!apart && vobs[i]->lastCollectStamp != bspCollectCtr) {
-                vobs[i]->lastCollectStamp = bspCollectCtr;
+#endif
+            if (!apart && vobs[i]->lastCollectStamp != stamp) {
+                vobs[i]->lastCollectStamp = stamp;
                 out.InsertEnd(vobs[i]);
             }
         }
@@ -291,6 +310,67 @@ void zCBspTree::CollectVobsInBBox3D(zCArray<zCVob*>& out, const zTBBox3D& box) {
 
 int zCBspTree::CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& out, int& count) {
     return GetRoot()->CollectPolysInBBox3D(box, out, count);
+}
+
+namespace {
+// The one leaf the vob stands in, or null.
+const zCBspLeaf* SoleLeaf(const zCVob* vob) {
+    return vob && vob->leafList.GetNum() == 1 ? vob->leafList[0] : nullptr;
+}
+
+// The leaf's cell bounds from its planes up to the top of its chain; false when the chain
+// does not end at top (or a plane is not a number).
+bool LeafCell(const zCBspLeaf* leaf, const zCBspBase* top) {
+    if (!leaf->cellDone) {
+        leaf->cellDone = true;
+        leaf->cellTop = nullptr;
+        zVEC3 lo(-INFINITY, -INFINITY, -INFINITY), hi(INFINITY, INFINITY, INFINITY);
+        const zCBspBase* child = leaf;
+        bool ok = true;
+        while (const zCBspNode* node = child->parent) {
+            const int a = node->planeSignbits;
+            const float d = node->plane.distance;
+            if (a > 2 || std::isnan(d)) ok = false;
+            else if (node->front == child) lo[a] = std::max(lo[a], d);
+            else if (node->back == child) hi[a] = std::min(hi[a], d);
+            else ok = false;
+            if (!ok) break;
+            child = node;
+        }
+        if (ok) {
+            leaf->cellLo = lo;
+            leaf->cellHi = hi;
+            leaf->cellTop = child;
+        }
+    }
+    return leaf->cellTop == top;
+}
+} // namespace
+
+// The box walk (DescendBox, AddVobToLeafs) from the root reaches this leaf and no other: on a
+// front side the box lies on the plane or before it and reaches past it, on a back side it
+// ends on the plane or behind it.
+bool zCBspTree::BoxReachesOnly(const zCBspLeaf* leaf, const zTBBox3D& box) const {
+    if (!leaf || !LeafCell(leaf, root)) return false;
+    const zVEC3& lo = leaf->cellLo;
+    const zVEC3& hi = leaf->cellHi;
+    return box.mins.x >= lo.x && box.mins.y >= lo.y && box.mins.z >= lo.z && box.maxs.x > lo.x &&
+           box.maxs.y > lo.y && box.maxs.z > lo.z && box.maxs.x <= hi.x && box.maxs.y <= hi.y &&
+           box.maxs.z <= hi.z;
+}
+
+void zCBspTree::CollectVobsInBBox3DNear(zCArray<zCVob*>& out, const zTBBox3D& box, const zCVob* near) {
+    zCBspBase* top = GetRoot();
+    const zCBspLeaf* leaf = SoleLeaf(near);
+    if (BoxReachesOnly(leaf, box)) top = const_cast<zCBspLeaf*>(leaf);
+    top->CollectVobsInBBox3D(out, box);
+}
+
+int zCBspTree::CollectPolysInBBox3DNear(const zTBBox3D& box, zCPolygon**& out, int& count, const zCVob* near) {
+    zCBspBase* top = GetRoot();
+    const zCBspLeaf* leaf = SoleLeaf(near);
+    if (BoxReachesOnly(leaf, box)) top = const_cast<zCBspLeaf*>(leaf);
+    return top->CollectPolysInBBox3D(box, out, count);
 }
 
 int zCBspTree::CollectPolysInBBox3DAngle(const zTBBox3D& box, const zVEC3& direction, float minAngle,
@@ -432,9 +512,27 @@ void zCBspTree::SetRayCache(zCRayCache* cache) {
     s_rayCache = cache;
 }
 
+void zCBspTree::SetTraceStartVob(const zCVob* near) {
+    s_traceStartVob = near;
+}
+
 int zCBspTree::TraceRay(const zVEC3& start, const zVEC3& end, int flags, zVEC3& hitPoint, zCPolygon*& hitPoly,
                         zCArray<zCVob*>* vobList) {
     zCBspBase* top = GetRoot();
+    const zCBspLeaf* startLeaf = SoleLeaf(s_traceStartVob);
+    s_traceStartVob = nullptr;
+    // The segment walk (DescendRay) from the root would come to this leaf without a split: both
+    // ends on or before each front plane and behind each back plane (finite ends, for which
+    // the walk's differences to the plane have the comparisons' signs).
+    if (startLeaf && LeafCell(startLeaf, root) && std::isfinite(start.x) && std::isfinite(start.y) &&
+        std::isfinite(start.z) && std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z)) {
+        const zVEC3& lo = startLeaf->cellLo;
+        const zVEC3& hi = startLeaf->cellHi;
+        bool inside = true;
+        for (int a = 0; a < 3; ++a)
+            inside = inside && start[a] >= lo[a] && end[a] >= lo[a] && start[a] < hi[a] && end[a] < hi[a];
+        if (inside) top = const_cast<zCBspLeaf*>(startLeaf);
+    }
     if (vobList) vobList->EmptyList();
     s_ray.vobList = vobList;
     s_ray.flags = flags;

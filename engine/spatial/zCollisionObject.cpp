@@ -40,6 +40,60 @@ zCCollisionObject* zCCollisionObject::_CreateNewInstance() {
     return new zCCollisionObject;
 }
 
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolBlocks = false; // the sanitizer sees each object's own block
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolBlocks = false;
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+
+// Free blocks by size in steps of 16 bytes, linked through their first word; a few per size
+// are kept, the rest go back to the heap. Plain data, so nothing is torn down at exit.
+constexpr std::size_t kPoolStep = 16, kPoolSizes = 64, kPoolKeep = 64;
+struct zTFreeBlock {
+    zTFreeBlock* next;
+};
+struct zTBlockPool {
+    zTFreeBlock* head[kPoolSizes];
+    unsigned count[kPoolSizes];
+};
+thread_local zTBlockPool s_blockPool{};
+
+std::size_t PoolSlot(std::size_t size) {
+    return (size + kPoolStep - 1) / kPoolStep;
+}
+} // namespace
+
+void* zCCollisionObject::operator new(std::size_t size) {
+    const std::size_t slot = PoolSlot(size);
+    if (kPoolBlocks && slot < kPoolSizes)
+        if (zTFreeBlock* b = s_blockPool.head[slot]) {
+            s_blockPool.head[slot] = b->next;
+            --s_blockPool.count[slot];
+            return b;
+        }
+    return ::operator new(slot < kPoolSizes ? slot * kPoolStep : size);
+}
+
+void zCCollisionObject::operator delete(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    const std::size_t slot = PoolSlot(size);
+    if (kPoolBlocks && slot < kPoolSizes && s_blockPool.count[slot] < kPoolKeep) {
+        auto* b = static_cast<zTFreeBlock*>(block);
+        b->next = s_blockPool.head[slot];
+        s_blockPool.head[slot] = b;
+        ++s_blockPool.count[slot];
+        return;
+    }
+    ::operator delete(block);
+}
+
 zCCollisionObject::zCCollisionObject() = default;
 zCCollisionObject::~zCCollisionObject() = default;
 

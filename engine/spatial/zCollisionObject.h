@@ -8,6 +8,8 @@
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
 
+#include <cstddef>
+
 class zCCollisionObject;
 class zCCollisionDetector;
 class zCPolygon;
@@ -69,6 +71,10 @@ public:
     zCCollisionObject();
     virtual zCCollisionObjectDef* GetCollObjClass() const { return &s_oCollObjClass; }
     virtual ~zCCollisionObject();
+    // A discardable object lives for one movement bracket: the blocks go back to a free list
+    // of their size instead of the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
     // Tests the class runs by itself before the registered tests.
     virtual void DetectCollisionsSelf(const zCArray<zCCollisionObject*>& others,
                                       zCArray<zCCollisionReport*>& reports);

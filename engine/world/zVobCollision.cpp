@@ -83,7 +83,7 @@ void zCVob::CollectCollisionContext_Vobs(const zTBBox3D& box, zTCollisionContext
     if (!collDetDyn || !homeWorld || !s_poCollisionDetector) return;
     zTScratchLease<zTVobListScratch> scratch;
     zCArray<zCVob*>& found = scratch->list;
-    homeWorld->GetBspTree().CollectVobsInBBox3D(found, box);
+    homeWorld->GetBspTree().CollectVobsInBBox3DNear(found, box, this);
     for (zCVob* v : found) {
         if (!v->collDetDyn || v == this) continue;
         if (!s_poCollisionDetector->CanCollide(collisionObjectClass, v->collisionObjectClass)) continue;
@@ -107,7 +107,7 @@ void zCVob::CollectCollisionContext_Static(const zTBBox3D& box, zTCollisionConte
     level->m_aoPolyList.EmptyList();
     zCPolygon** polys = nullptr;
     int count = 0;
-    if (!homeWorld->GetBspTree().CollectPolysInBBox3D(box, polys, count)) return;
+    if (!homeWorld->GetBspTree().CollectPolysInBBox3DNear(box, polys, count, this)) return;
     const bool rotated = collisionObject->HasRotated() != 0;
     const zVEC3 d = collisionObject->trafoOld.GetTranslation() - collisionObject->trafoNew.GetTranslation();
     for (int i = 0; i < count; ++i) {

@@ -80,12 +80,15 @@ void zCVob::CalcGroundPoly() {
         if (groundPoly->CheckRayPolyIntersection(c, down, hit, t)) return;
     }
     zCPolygon* poly = nullptr;
+    zCBspTree::SetTraceStartVob(this);
     if (homeWorld->TraceRayNearestHit(c, down, nullptr, 0x422)) poly = homeWorld->traceRayReport.hitPoly;
     if (!poly || poly->GetPlane().normal.y <= 0) {
         poly = nullptr;
+        zCBspTree::SetTraceStartVob(this);
         if (homeWorld->TraceRayNearestHit(zVEC3(c.x, bbox3D.maxs.y, c.z), down, nullptr, 0x22))
             poly = homeWorld->traceRayReport.hitPoly;
     }
+    zCBspTree::SetTraceStartVob(nullptr);
     groundPoly = poly;
 }
 
@@ -93,8 +96,10 @@ void zCVob::CalcWaterVob() {
     if (GetCharacterClass() != zVOB_CHAR_CLASS_NONE || dontWriteIntoArchive || !homeWorld) return;
     const zVEC3 c = bbox3D.GetCenter();
     zCPolygon* poly = nullptr;
+    zCBspTree::SetTraceStartVob(this);
     if (homeWorld->TraceRayNearestHit(zVEC3(c.x, bbox3D.maxs.y, c.z), zVEC3(0, 20000.0f, 0), nullptr, 0x222))
         poly = homeWorld->traceRayReport.hitPoly;
+    zCBspTree::SetTraceStartVob(nullptr);
     isInWater = IsWater(poly) ? 1 : 0;
 }
 

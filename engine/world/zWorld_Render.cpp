@@ -32,6 +32,28 @@ void zCWorld::UnregisterPerFrameCallback(zCWorldPerFrameCallback* cb) {
     if (i >= 0) perFrameCallbacks.RemoveOrderIndex(i);
 }
 
+namespace {
+// A vob's step ends with the test of its ground polygon, whose corners are three pointers
+// away and rarely still cached: the vobs ahead have their chain fetched one link per step
+// (the vob, its polygon, its corner list, the corners), each link read only once it arrived.
+void PrefetchGroundPolys(const zCArray<zCVob*>& vobs, int i) {
+    const int n = vobs.GetNum();
+    if (i + 4 < n)
+        if (const zCVob* v = vobs[i + 4]) __builtin_prefetch(&v->groundPoly);
+    if (i + 3 < n)
+        if (const zCVob* v = vobs[i + 3])
+            if (const zCPolygon* p = v->GetGroundPoly()) __builtin_prefetch(p);
+    if (i + 2 < n)
+        if (const zCVob* v = vobs[i + 2])
+            if (const zCPolygon* p = v->GetGroundPoly()) __builtin_prefetch(p->vertex);
+    if (i + 1 < n)
+        if (const zCVob* v = vobs[i + 1])
+            if (const zCPolygon* p = v->GetGroundPoly())
+                for (int k = 0; k < p->GetNumPolyVert(); ++k)
+                    __builtin_prefetch(p->vertex[k]);
+}
+} // namespace
+
 void zCWorld::MoveVobs() {
     // A vob removed during the pass has its entry cleared; one woken runs from the next pass.
     // The pass holds a reference on each, so that no vob goes while its own step runs.
@@ -39,8 +61,10 @@ void zCWorld::MoveVobs() {
     const zCArray<zCVob*> held(activeVobsFrame);
     for (zCVob* v : held)
         v->AddRef();
-    for (int i = 0; i < activeVobsFrame.GetNum(); ++i)
+    for (int i = 0; i < activeVobsFrame.GetNum(); ++i) {
+        PrefetchGroundPolys(activeVobsFrame, i);
         if (zCVob* v = activeVobsFrame[i]) v->DoFrameActivity();
+    }
     activeVobsFrame.EmptyList();
     for (zCVob* v : held)
         v->Release();

@@ -284,3 +284,154 @@ TEST_F(BspTraceTest, BuiltLevelAgreesWithBruteForce) {
 }
 
 } // namespace
+
+// ---- re-entry after a move ----
+
+// Twin trees over one floor of 4 x 4 tiles, split down to a tile a leaf: the vobs of one are re-entered
+// after each move, those of the other removed and entered afresh. Both must list the same vobs
+// in the same order with the same boxes, and the walks that start at a vob's own leaf must find
+// what the walks from the root find.
+class BspReentryTest : public ::testing::Test {
+protected:
+    static constexpr int kVobs = 4;
+    void SetUp() override {
+        for (int z = 0; z < 4; ++z)
+            for (int x = 0; x < 4; ++x)
+                floor.push_back(store.Floor(-75.0f + 50 * x, -75.0f + 50 * z, 0, 25));
+        for (zCBspTree* t : {&moved, &fresh})
+            t->BuildFromPolys(floor.data(), static_cast<int>(floor.size()), zBSP_MODE_OUTDOOR, 1);
+        ASSERT_GT(moved.numLeafs, 8);
+        for (int i = 0; i < kVobs; ++i) {
+            const zVEC3 c(-70.0f + 40 * i, 5, -60.0f + 30 * i);
+            const zTBBox3D b = Box(c - zVEC3(3, 5, 3), c + zVEC3(3, 5, 3));
+            a[i] = BoxVob(b);
+            f[i] = BoxVob(b);
+            moved.AddVob(a[i]);
+            fresh.AddVob(f[i]);
+        }
+    }
+    void TearDown() override {
+        for (int i = 0; i < kVobs; ++i) {
+            moved.RemoveVob(a[i]);
+            fresh.RemoveVob(f[i]);
+            a[i]->Release();
+            f[i]->Release();
+        }
+    }
+    void Move(int i, const zTBBox3D& box) {
+        a[i]->bbox3D = box;
+        moved.AdjustVob(a[i]);
+        f[i]->bbox3D = box;
+        fresh.RemoveVob(f[i]);
+        fresh.AddVob(f[i]);
+    }
+    int IndexOf(const zCVob* v) const {
+        for (int i = 0; i < kVobs; ++i)
+            if (a[i] == v || f[i] == v) return i;
+        return -1;
+    }
+    void ExpectSameLeafs() {
+        for (int k = 0; k < moved.numLeafs; ++k) {
+            const zCBspLeaf& m = moved.leafs[k];
+            const zCBspLeaf& r = fresh.leafs[k];
+            ASSERT_EQ(m.vobList.GetNum(), r.vobList.GetNum()) << "leaf " << k;
+            ASSERT_EQ(m.vobBoxes.GetNum(), m.vobList.GetNum());
+            for (int j = 0; j < m.vobList.GetNum(); ++j) {
+                EXPECT_EQ(IndexOf(m.vobList[j]), IndexOf(r.vobList[j])) << "leaf " << k << " entry " << j;
+                EXPECT_EQ(m.vobBoxes[j].mins, r.vobBoxes[j].mins);
+                EXPECT_EQ(m.vobBoxes[j].maxs, r.vobBoxes[j].maxs);
+                EXPECT_EQ(m.vobBoxes[j].mins, m.vobList[j]->bbox3D.mins);
+            }
+        }
+        for (int i = 0; i < kVobs; ++i) {
+            ASSERT_EQ(a[i]->leafList.GetNum(), f[i]->leafList.GetNum()) << "vob " << i;
+            for (int j = 0; j < a[i]->leafList.GetNum(); ++j)
+                EXPECT_EQ(a[i]->leafList[j] - moved.leafs, f[i]->leafList[j] - fresh.leafs);
+        }
+    }
+    void ExpectNearWalksAgree(const zTBBox3D& box, const zCVob* near) {
+        zCArray<zCVob*> fromRoot, fromLeaf;
+        moved.CollectVobsInBBox3D(fromRoot, box);
+        moved.CollectVobsInBBox3DNear(fromLeaf, box, near);
+        ASSERT_EQ(fromRoot.GetNum(), fromLeaf.GetNum());
+        for (int j = 0; j < fromRoot.GetNum(); ++j)
+            EXPECT_EQ(fromRoot[j], fromLeaf[j]);
+        zCPolygon** polys = nullptr;
+        int count = 0;
+        moved.CollectPolysInBBox3D(box, polys, count);
+        const std::vector<zCPolygon*> rootPolys(polys, polys + count);
+        moved.CollectPolysInBBox3DNear(box, polys, count, near);
+        EXPECT_EQ(rootPolys, std::vector<zCPolygon*>(polys, polys + count));
+        // Down through the floor and up away from it, with the vobs the segment passes.
+        const zVEC3 c = box.GetCenter();
+        for (const zVEC3& end : {zVEC3(c.x, -100, c.z), zVEC3(c.x, 100, c.z), zVEC3(c.x + 60, -1, c.z)}) {
+            zVEC3 hitRoot, hitLeaf;
+            zCPolygon *polyRoot = nullptr, *polyLeaf = nullptr;
+            zCArray<zCVob*> vobsRoot, vobsLeaf;
+            const int hRoot = moved.TraceRay(c, end, 0, hitRoot, polyRoot, &vobsRoot);
+            zCBspTree::SetTraceStartVob(near);
+            const int hLeaf = moved.TraceRay(c, end, 0, hitLeaf, polyLeaf, &vobsLeaf);
+            EXPECT_EQ(hRoot, hLeaf);
+            EXPECT_EQ(polyRoot, polyLeaf);
+            EXPECT_EQ(hitRoot, hitLeaf);
+            ASSERT_EQ(vobsRoot.GetNum(), vobsLeaf.GetNum());
+            for (int j = 0; j < vobsRoot.GetNum(); ++j)
+                EXPECT_EQ(vobsRoot[j], vobsLeaf[j]);
+        }
+    }
+    void ExpectAllAgree() {
+        ExpectSameLeafs();
+        for (int i = 0; i < kVobs; ++i) {
+            const zTBBox3D& b = a[i]->bbox3D;
+            ExpectNearWalksAgree(b, a[i]);
+            const zVEC3 c = b.GetCenter();
+            ExpectNearWalksAgree(Box(c, c), a[i]);
+            ExpectNearWalksAgree(Box(b.mins - zVEC3(30, 0, 30), b.maxs + zVEC3(30, 0, 30)), a[i]);
+        }
+    }
+    PolyStore store;
+    std::vector<zCPolygon*> floor;
+    zCBspTree moved, fresh;
+    zCVob* a[kVobs] = {};
+    zCVob* f[kVobs] = {};
+};
+
+TEST_F(BspReentryTest, WalksWithinLeafsAcrossThemAndOverTheirPlanes) {
+    ExpectAllAgree();
+    // Small steps in turn, as a frame moves its vobs: most stay in their leaf, some cross.
+    for (int step = 0; step < 60; ++step)
+        for (int i = 0; i < kVobs; ++i) {
+            const zVEC3 d(static_cast<float>((step * 7 + i * 3) % 9 - 4), 0, static_cast<float>((step * 5 + i) % 7 - 3));
+            zTBBox3D b = a[i]->bbox3D;
+            b.mins += d * 1.5f;
+            b.maxs += d * 1.5f;
+            Move(i, b);
+            ASSERT_NO_FATAL_FAILURE(ExpectAllAgree()) << "step " << step << " vob " << i;
+        }
+}
+
+TEST_F(BspReentryTest, BoxesOnSplitPlanes) {
+    // The root's plane and one below it: boxes ending on a plane, starting on it, flat on it,
+    // straddling it, and growing and shrinking over several leafs.
+    const auto* root = static_cast<const zCBspNode*>(moved.GetRoot());
+    ASSERT_FALSE(root->IsLeaf());
+    const auto* child = static_cast<const zCBspNode*>(root->front);
+    ASSERT_FALSE(child->IsLeaf());
+    for (const zCBspNode* node : {root, child}) {
+        const int ax = node->planeSignbits;
+        const float d = node->plane.distance;
+        auto at = [&](float lo, float hi) {
+            zTBBox3D b = Box(zVEC3(10, 0, 10), zVEC3(14, 10, 14));
+            b.mins[ax] = lo;
+            b.maxs[ax] = hi;
+            return b;
+        };
+        const zTBBox3D cases[] = {at(d - 4, d), at(d, d + 4), at(d, d), at(d - 2, d + 2), at(d - 2, d + 2),
+                                  at(d - 30, d + 30), at(d - 4, d - 1), at(d + 1, d + 4), at(d, d + 4)};
+        for (const zTBBox3D& b : cases)
+            for (int i = 0; i < kVobs; ++i) {
+                Move(i, b);
+                ASSERT_NO_FATAL_FAILURE(ExpectAllAgree());
+            }
+    }
+}
