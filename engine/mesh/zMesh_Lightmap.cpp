@@ -6,6 +6,7 @@
 #include "engine/render/zTexture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kGrid = 258; // 256 texels and a border cell on each side
 constexpr int kMaxPage = 256;
+constexpr int kWords = (kGrid + 63) / 64;
 
 // One page: a grid of used cells and the lightmaps placed on it. Its destructor builds the
 // page texture and hands it to the lightmaps.
@@ -30,7 +32,7 @@ public:
         int posY = -1;
     };
 
-    zCCombine() { std::memset(usedMap, 0, sizeof(usedMap)); }
+    zCCombine() { std::memset(usedCols, 0, sizeof(usedCols)); }
     ~zCCombine();
     zCCombine(const zCCombine&) = delete;
     zCCombine& operator=(const zCCombine&) = delete;
@@ -46,7 +48,8 @@ private:
     void Place(zCLightMap* lightmap, int w2, int h2, int x, int y);
     void BuildPage();
 
-    std::uint8_t usedMap[kGrid][kGrid]; // [x][y]
+    // used cells by column, a bit for each row (bit j % 64 of word j / 64)
+    std::uint64_t usedCols[kGrid][kWords];
     int usedCells = 0;
     // Blocks found no room for: the page only fills up, so no block as wide and as high fits later.
     std::vector<std::pair<int, int>> noRoom;
@@ -58,31 +61,44 @@ void PixelSize(zCLightMap* lm, int& w, int& h) {
     if (lm->Texture()) lm->Texture()->GetPixelSize(w, h);
 }
 
+// The mask of the bits of rows [y, y + h) that fall in word w of a column.
+inline std::uint64_t RowMask(int w, int y, int h) {
+    const int lo = std::max(y - w * 64, 0), hi = std::min(y + h - w * 64, 64); // bits [lo, hi)
+    if (lo >= hi) return 0;
+    const std::uint64_t upTo = hi == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << hi) - 1;
+    return upTo & ~((std::uint64_t(1) << lo) - 1);
+}
+
 int zCCombine::UsedIn(int w2, int h2, int x, int y, int& ui, int& uj) const {
     // The used cell of the rightmost column, and of the lowest row, of those the block covers:
     // every block shifted right (down) up to it covers that cell too.
-    int found = 0;
-    for (int i = x + w2 - 1; i >= x && !found; --i)
-        for (int j = y; j < y + h2; ++j)
-            if (usedMap[i][j]) {
-                ui = i;
-                found = 1;
-                break;
-            }
-    if (!found) return 0;
+    const int w0 = y / 64, w1 = (y + h2 - 1) / 64;
+    std::uint64_t mask[kWords] = {};
+    for (int w = w0; w <= w1; ++w)
+        mask[w] = RowMask(w, y, h2);
+    int i = x + w2 - 1;
+    for (; i >= x; --i) {
+        std::uint64_t any = 0;
+        for (int w = w0; w <= w1; ++w)
+            any |= usedCols[i][w] & mask[w];
+        if (any) break;
+    }
+    if (i < x) return 0;
+    ui = i;
+    std::uint64_t rows[kWords] = {};
+    for (int c = x; c <= i; ++c)
+        for (int w = w0; w <= w1; ++w)
+            rows[w] |= usedCols[c][w];
     uj = -1;
-    for (int j = y + h2 - 1; j >= y && uj < 0; --j)
-        for (int i = x; i < x + w2; ++i)
-            if (usedMap[i][j]) {
-                uj = j;
-                break;
-            }
+    for (int w = w1; w >= w0 && uj < 0; --w)
+        if (const std::uint64_t bits = rows[w] & mask[w]) uj = w * 64 + 63 - std::countl_zero(bits);
     return 1;
 }
 
 void zCCombine::Place(zCLightMap* lm, int w2, int h2, int x, int y) {
     for (int i = x; i < x + w2; ++i)
-        std::memset(&usedMap[i][y], 1, static_cast<std::size_t>(h2));
+        for (int w = y / 64; w <= (y + h2 - 1) / 64; ++w)
+            usedCols[i][w] |= RowMask(w, y, h2);
     usedCells += w2 * h2;
     auto* item = new zCCItem;
     item->lightmap = lm;
@@ -283,9 +299,12 @@ void zCMesh::CombineLightmaps() {
     std::vector<zCTexture*> textures;
     std::unordered_set<const zCLightMap*> knownLightmaps;
     std::unordered_set<const zCTexture*> knownTextures;
+    const zCLightMap* previous = nullptr; // a surface's polygons mostly follow each other
     for (int i = 0; i < numPoly; ++i) {
         zCLightMap* lm = polyList[i]->GetLightmap();
-        if (!lm || !knownLightmaps.insert(lm).second) continue;
+        if (!lm || lm == previous) continue;
+        previous = lm;
+        if (!knownLightmaps.insert(lm).second) continue;
         lightmaps.push_back(lm);
         zCTexture* t = lm->Texture();
         if (t && knownTextures.insert(t).second) textures.push_back(t);
