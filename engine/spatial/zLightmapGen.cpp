@@ -19,7 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -286,13 +286,39 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     if (!mesh || !bspTree.GetRoot()) return;
     mesh->CreateListsFromArrays();
     const float ps = State().patchSize;
-    // The work mark lives beside the polygons: their own flags stay as they are.
-    std::unordered_map<zCPolygon*, bool> marked;
+    // The work mark lives beside the polygons (their own flags stay as they are), in a slot of
+    // each distinct polygon that an open-addressed table finds.
+    const std::size_t numSlots = static_cast<std::size_t>(std::max(mesh->numPoly, 0));
+    std::size_t capacity = 16;
+    while (capacity < 2 * numSlots)
+        capacity *= 2;
+    std::vector<zCPolygon*> keys(capacity, nullptr);
+    std::vector<int> slotOf(capacity, -1);
+    auto home = [&](const zCPolygon* p) {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+    };
+    auto find = [&](const zCPolygon* p) {
+        for (std::size_t h = home(p);; h = (h + 1) & (capacity - 1))
+            if (keys[h] == p || !keys[h]) return h;
+    };
+    std::vector<char> marked;     // by slot
+    std::vector<int> candidateAt; // by slot: place in candidates, or -1
+    marked.reserve(numSlots);
+    candidateAt.reserve(numSlots);
+    auto slot = [&](const zCPolygon* p) { return slotOf[find(p)]; }; // -1: not of the mesh
     std::vector<zCPolygon*> candidates;
-    std::unordered_map<zCPolygon*, int> candidateAt;
     for (int i = 0; i < mesh->numPoly; ++i) {
         zCPolygon* p = mesh->SharePoly(i);
-        marked[p] = true;
+        const std::size_t h = find(p);
+        if (!keys[h]) {
+            keys[h] = p;
+            slotOf[h] = static_cast<int>(marked.size());
+            marked.push_back(1);
+            candidateAt.push_back(-1);
+        }
+        const int at = slotOf[h];
+        marked[at] = 1;
         const zCMaterial* mat = p->GetMaterial();
         if (mat && mat->noLightmap) continue;
         if (mat && mat->GetTexture()) {
@@ -303,34 +329,30 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
         if (bspTree.bspTreeMode == zBSP_MODE_OUTDOOR && !(p->flags.sectorPoly && p->flags.portalType == 0))
             continue;
         if (region && !p->GetBBox3D().IsIntersecting(*region)) continue;
-        marked[p] = false;
-        candidateAt[p] = static_cast<int>(candidates.size());
+        marked[at] = 0;
+        candidateAt[at] = static_cast<int>(candidates.size());
         candidates.push_back(p);
     }
-    auto removeCandidate = [&](zCPolygon* p) {
-        auto it = candidateAt.find(p);
-        if (it == candidateAt.end()) return;
-        const int at = it->second;
-        candidateAt.erase(it);
+    auto removeCandidate = [&](int at, const zCPolygon* p) {
+        const int place = candidateAt[at];
+        if (place < 0) return;
+        candidateAt[at] = -1;
         zCPolygon* last = candidates.back();
         candidates.pop_back();
         if (last != p) {
-            candidates[at] = last;
-            candidateAt[last] = at;
+            candidates[place] = last;
+            candidateAt[slot(last)] = place;
         }
-    };
-    auto isMarked = [&](zCPolygon* p) {
-        auto it = marked.find(p);
-        return it == marked.end() || it->second;
     };
 
     const int numStart = static_cast<int>(candidates.size());
     std::vector<zCArray<zCPolygon*>> surfaces;
+    std::vector<zCPolygon*> collected;
     while (!candidates.empty()) {
         surfaces.emplace_back();
         zCArray<zCPolygon*>& surf = surfaces.back();
         zCPolygon* first = candidates.front();
-        removeCandidate(first);
+        removeCandidate(slot(first), first);
         surf.InsertEnd(first);
         const zVEC3 n0 = first->GetPlane().normal;
         for (int k = 0; k < surf.GetNum(); ++k) {
@@ -340,10 +362,11 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
             zCPolygon** found = nullptr;
             int num = 0;
             bspTree.CollectPolysInBBox3D(box, found, num);
-            std::vector<zCPolygon*> collected(found, found + num);
+            collected.assign(found, found + num);
             for (zCPolygon* W : collected) {
-                if (isMarked(W) || W == P || W->GetPlane().normal * n0 < 0.7f) continue;
-                if (!candidateAt.count(W)) continue;
+                const int at = slot(W);
+                if (at < 0 || marked[at] || W == P || W->GetPlane().normal * n0 < 0.7f) continue;
+                if (candidateAt[at] < 0) continue;
                 bool shares = false;
                 for (int v = 0; v < P->GetNumPolyVert() && !shares; ++v)
                     shares = W->VertPartOfPoly(P->vertex[v]) != 0;
@@ -356,8 +379,8 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
                 zTBBox2D box2;
                 int dims[2];
                 if (GetSurfaceLightmapBBox2D(surf, box2, dims)) {
-                    marked[W] = true;
-                    removeCandidate(W);
+                    marked[at] = 1;
+                    removeCandidate(at, W);
                 } else {
                     surf.RemoveOrderIndex(surf.GetNum() - 1);
                 }
