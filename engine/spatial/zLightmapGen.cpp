@@ -137,8 +137,26 @@ int zCPatchMap::CheckRaySurfaceIntersection(const zVEC3& start, const zVEC3& ray
 }
 
 namespace {
+// A lightmap's texels in the renderer's converter, ahead of its texture.
+struct zTLightmapTexels {
+    zCTextureConvert* conv = nullptr; // owned until MakeLightmap
+    bool filled = false;              // the texels written
+    zCTextureInfo wanted;             // the converter's texture then, one level
+    bool ahead = false;               // turned into the wanted format already
+    bool converted = false;           // and with success
+};
+// The formats the lightmaps are turned into ahead, on the worker threads: the wanted one where
+// the renderer takes it as it is (the next best format is then that one itself), else none.
+struct zTAheadFormats {
+    bool small = false, big = false; // up to 1024 texels: 565; more: 8-bit palette
+};
+zTAheadFormats AheadFormats();
+bool MakesLightmap(const zCPatchMap* map);
 bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb);
-void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb);
+zTLightmapTexels NewTexels();
+void FillTexels(zCPatchMap* map, const std::vector<unsigned char>& rgb, const zTAheadFormats& ahead,
+                zTLightmapTexels& t);
+void MakeLightmap(zCPatchMap* map, zTLightmapTexels& t);
 } // namespace
 
 // ---- surfaces ----------------------------------------------------------------------------
@@ -413,16 +431,23 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     });
     LightPatchMaps(maps.data(), numSurfaces);
     if (direct) {
-        // the texels and the clearing away on every thread, the textures on this one
-        std::vector<std::vector<unsigned char>> texels(maps.size());
+        // the texels, their conversion and the clearing away on every thread, the textures on
+        // this one (the converters are made here too, one per map)
+        std::vector<zTLightmapTexels> texels(maps.size());
+        for (std::size_t i = 0; i < maps.size(); ++i)
+            if (MakesLightmap(maps[i])) texels[i] = NewTexels();
+        const zTAheadFormats ahead = AheadFormats();
         std::vector<char> made(maps.size(), 0);
         zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i)
-                made[i] = PatchMapTexels(maps[i], texels[i]) ? 1 : 0;
+            std::vector<unsigned char> rgb;
+            for (int i = begin; i < end; ++i) {
+                made[i] = PatchMapTexels(maps[i], rgb) ? 1 : 0;
+                if (made[i]) FillTexels(maps[i], rgb, ahead, texels[i]);
+            }
         });
         for (std::size_t i = 0; i < maps.size(); ++i) {
             if (made[i]) MakeLightmap(maps[i], texels[i]);
-            std::vector<unsigned char>().swap(texels[i]);
+            delete texels[i].conv; // left only by a map that made none
         }
         zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
             for (int i = begin; i < end; ++i)
@@ -660,10 +685,13 @@ namespace {
 // The texels of a lit patch map, red, green and blue bytes row by row (its brightest patches
 // scaled down to 255 first); false for a map that makes no lightmap. Touches only the map:
 // maps may be worked on by several threads.
+bool MakesLightmap(const zCPatchMap* map) {
+    return map && map->lit && map->xdim > 0 && map->ydim > 0;
+}
+
 bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb) {
-    if (!map || !map->lit) return false;
+    if (!MakesLightmap(map)) return false;
     const int W = map->xdim, H = map->ydim;
-    if (W <= 0 || H <= 0) return false;
     const zVEC3 kEmpty(-1, 0, 0);
     std::vector<zVEC3> grid(static_cast<std::size_t>(W) * H, kEmpty), smooth(grid.size(), kEmpty);
     for (zCPatch* patch : map->patchList) {
@@ -728,12 +756,56 @@ bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb) {
     return true;
 }
 
-// The lightmap texture of a patch map from its texels, set on the map's polygons.
-void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb) {
+zTAheadFormats AheadFormats() {
+    zTAheadFormats out;
+    if (zCTextureRendererLink* link = zCTextureRendererLink::S_GetActive()) {
+        out.small = link->SupportsTextureFormat(zRND_TEX_FORMAT_RGB_565) != 0;
+        out.big = link->SupportsTextureFormat(zRND_TEX_FORMAT_PAL_8) != 0;
+    }
+    return out;
+}
+
+// Writes the texels into conv (the renderer's converter, made on the main thread) and turns
+// them into the texture format ahead where it is known; touches only conv and t, so maps may be
+// worked on by several threads.
+void FillTexels(zCPatchMap* map, const std::vector<unsigned char>& rgb, const zTAheadFormats& ahead,
+                zTLightmapTexels& t) {
+    if (!t.conv) return;
+    const int W = map->xdim, H = map->ydim;
+    zCTextureInfo info;
+    info.texFormat = zRND_TEX_FORMAT_RGB_888;
+    info.sizeX = info.refSizeX = W;
+    info.sizeY = info.refSizeY = H;
+    info.numMipMap = 1;
+    void* data = nullptr;
+    int pitch = 0;
+    if (!t.conv->Lock(zTEX_LOCK_WRITE) || !t.conv->SetTextureInfo(info) ||
+        !t.conv->GetTextureBuffer(0, data, pitch) || !data)
+        return;
+    for (int y = 0; y < H; ++y)
+        std::memcpy(static_cast<unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * pitch,
+                    rgb.data() + static_cast<std::size_t>(y) * W * 3, static_cast<std::size_t>(W) * 3);
+    t.conv->Unlock();
+    t.filled = true;
+    t.wanted = t.conv->GetTextureInfo();
+    t.wanted.numMipMap = 1;
+    const bool big = W * H > 1024;
+    if (big ? ahead.big : ahead.small) {
+        zCTextureInfo wanted = t.wanted;
+        wanted.texFormat = big ? zRND_TEX_FORMAT_PAL_8 : zRND_TEX_FORMAT_RGB_565;
+        t.converted = t.conv->ConvertTextureFormat(wanted) != 0;
+        t.ahead = true;
+    }
+}
+
+// The lightmap texture of a patch map from its filled converter (which it deletes), set on the
+// map's polygons.
+void MakeLightmap(zCPatchMap* map, zTLightmapTexels& t) {
     const int W = map->xdim, H = map->ydim;
     zCTextureRendererLink* renderer = zCTextureRendererLink::S_GetActive();
     zCTexture* tex = renderer ? renderer->CreateTexture() : nullptr;
-    zCTextureConvert* conv = renderer ? renderer->CreateTextureConvert() : nullptr;
+    zCTextureConvert* conv = t.conv;
+    t.conv = nullptr;
     if (!tex || !conv) {
         zERR_FAULT("C: zCWorld::GenerateLightmapFromPatchMap(): no renderer to make the lightmap texture");
         delete conv;
@@ -742,30 +814,18 @@ void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb) {
     }
     auto* lm = new zCLightMap;
     lm->SetTexture(tex);
-    zCTextureInfo info;
-    info.texFormat = zRND_TEX_FORMAT_RGB_888;
-    info.sizeX = info.refSizeX = W;
-    info.sizeY = info.refSizeY = H;
-    info.numMipMap = 1;
-    void* data = nullptr;
-    int pitch = 0;
-    if (!conv->Lock(zTEX_LOCK_WRITE) || !conv->SetTextureInfo(info) ||
-        !conv->GetTextureBuffer(0, data, pitch) || !data) {
+    if (!t.filled) {
         zERR_FATAL("C: zCWorld::GenerateLightmapFromPatchMap() could not lock texConvert for write");
         delete conv;
         lm->Release();
         tex->Release();
         return;
     }
-    for (int y = 0; y < H; ++y)
-        std::memcpy(static_cast<unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * pitch,
-                    rgb.data() + static_cast<std::size_t>(y) * W * 3, static_cast<std::size_t>(W) * 3);
-    conv->Unlock();
-    zCTextureInfo wanted = conv->GetTextureInfo();
-    wanted.numMipMap = 1;
+    zCTextureInfo wanted = t.wanted;
     wanted.texFormat =
         zCTexture::CalcNextBestTexFormat(W * H > 1024 ? zRND_TEX_FORMAT_PAL_8 : zRND_TEX_FORMAT_RGB_565);
-    if (!conv->ConvertTextureFormat(wanted) || !zCTextureExchange::CopyContents(conv, tex))
+    const bool converted = t.ahead ? t.converted : conv->ConvertTextureFormat(wanted) != 0;
+    if (!converted || !zCTextureExchange::CopyContents(conv, tex))
         zERR_FAULT("C: zCWorld::GenerateLightmapFromPatchMap(): the lightmap texture could not be filled");
     delete conv;
     tex->SetCacheOutLock(1);
@@ -778,11 +838,21 @@ void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb) {
     tex->Release();
 }
 
+zTLightmapTexels NewTexels() {
+    zTLightmapTexels t;
+    if (zCTextureRendererLink* renderer = zCTextureRendererLink::S_GetActive())
+        t.conv = renderer->CreateTextureConvert();
+    return t;
+}
+
 } // namespace
 
 void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
     std::vector<unsigned char> rgb;
-    if (PatchMapTexels(map, rgb)) MakeLightmap(map, rgb);
+    if (!PatchMapTexels(map, rgb)) return;
+    zTLightmapTexels t = NewTexels();
+    FillTexels(map, rgb, AheadFormats(), t);
+    MakeLightmap(map, t);
 }
 
 // ---- the driver --------------------------------------------------------------------------
