@@ -579,18 +579,26 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
         zCPatch* patch;
         std::size_t slot;
     };
-    std::vector<zTPatchRef> patches;
-    std::size_t total = 0, numSlots = 0;
-    for (int m = 0; m < count; ++m)
-        total += static_cast<std::size_t>(maps[m]->patchList.GetNum());
-    patches.reserve(total);
+    // each map's first patch and first slot, then the patches listed on every thread
+    std::vector<std::size_t> firstRef(static_cast<std::size_t>(count) + 1, 0), firstSlot(firstRef);
     for (int m = 0; m < count; ++m) {
+        const std::size_t num = static_cast<std::size_t>(maps[m]->patchList.GetNum());
         const std::size_t n = static_cast<std::size_t>(reach.begin[m + 1] - reach.begin[m]);
-        for (zCPatch* patch : maps[m]->patchList) {
-            patches.push_back({maps[m], m, patch, numSlots});
-            numSlots += n;
-        }
+        firstRef[m + 1] = firstRef[m] + num;
+        firstSlot[m + 1] = firstSlot[m] + num * n;
     }
+    const std::size_t numSlots = firstSlot[count];
+    std::vector<zTPatchRef> patches(firstRef[count]);
+    zStaticLightJobs::ParallelFor(count, [&](int begin, int end) {
+        for (int m = begin; m < end; ++m) {
+            const std::size_t n = static_cast<std::size_t>(reach.begin[m + 1] - reach.begin[m]);
+            std::size_t at = firstRef[m], slot = firstSlot[m];
+            for (zCPatch* patch : maps[m]->patchList) {
+                patches[at++] = {maps[m], m, patch, slot};
+                slot += n;
+            }
+        }
+    });
     const std::size_t numPatches = patches.size();
     std::vector<float> intensity(vobShadows ? numSlots : 0, -1.0f); // negative: not reached
     std::vector<char> levelBlocked(vobShadows ? numSlots : 0, 0);
