@@ -19,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -588,7 +589,8 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
         firstSlot[m + 1] = firstSlot[m] + num * n;
     }
     const std::size_t numSlots = firstSlot[count];
-    std::vector<zTPatchRef> patches(firstRef[count]);
+    // left unset here: the list is written (and its pages first touched) on the worker threads
+    std::unique_ptr<zTPatchRef[]> patches(new zTPatchRef[firstRef[count]]);
     zStaticLightJobs::ParallelFor(count, [&](int begin, int end) {
         for (int m = begin; m < end; ++m) {
             const std::size_t n = static_cast<std::size_t>(reach.begin[m + 1] - reach.begin[m]);
@@ -599,7 +601,7 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
             }
         }
     });
-    const std::size_t numPatches = patches.size();
+    const std::size_t numPatches = firstRef[count];
     std::vector<float> intensity(vobShadows ? numSlots : 0, -1.0f); // negative: not reached
     std::vector<char> levelBlocked(vobShadows ? numSlots : 0, 0);
     std::vector<char> patchLit(vobShadows ? 0 : numPatches, 0);
