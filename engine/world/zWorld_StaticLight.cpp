@@ -266,6 +266,9 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
     std::vector<char> blocked(n, 0);
     bspTree.GetRoot();
     const zCBspTree& tree = bspTree;
+    // What the level leaves open, the vobs may still block (their traces are not shared): without
+    // such a vob the shadows are stored with the rays.
+    const bool vobs = zLightmapGen::AnyTraceableVob(&globalVobTree, 0) != 0;
     zStaticLightJobs::ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const zVEC3 P = objectToWorld * verts[i]->position;
@@ -281,13 +284,12 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
             blocked[i] =
                 tree.TraceRayLevelShared(starts[i], starts[i] + rays[i], zRAYFLAG_FIRST_HIT, hit, poly) ? 1
                                                                                                         : 0;
+            if (!vobs) verts[i]->shadowCache = 2 | blocked[i];
         }
     });
-    // What the level leaves open, the vobs may still block (their traces are not shared).
-    if (zLightmapGen::AnyTraceableVob(&globalVobTree, 0))
-        for (int i = 0; i < n; ++i)
-            if (!blocked[i])
-                blocked[i] = TraceRayFirstHit(starts[i], rays[i], nullptr, zRAYFLAG_NO_LEVEL) ? 1 : 0;
+    if (!vobs) return;
+    for (int i = 0; i < n; ++i)
+        if (!blocked[i]) blocked[i] = TraceRayFirstHit(starts[i], rays[i], nullptr, zRAYFLAG_NO_LEVEL) ? 1 : 0;
     zStaticLightJobs::ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
             verts[i]->shadowCache = 2 | blocked[i];
