@@ -18,9 +18,9 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <cstdint>
 #include <vector>
 
 namespace {
