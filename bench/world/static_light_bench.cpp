@@ -1,6 +1,6 @@
 // The static lighting of the demo courtyard (vertex light and lightmaps of patch size 25 from
-// three static lights) and of the demo level family (bench/support/demo_level.h at 1, 2 x 2, 4 x 4
-// and 6 x 6 copies, 2,292 to 82,512 triangles: the sun's vertex light and lightmaps of patch size
+// three static lights) and of the demo level family (bench/support/demo_level.h at 1, 2 x 2, 3 x 3,
+// 4 x 4 and 6 x 6 copies, 2,292 to 82,512 triangles: the sun's vertex light and lightmaps of patch size
 // 25 from a lamp in each building). The reference is the same shadow rays (one per vertex and
 // light in reach, one per patch and light it faces) cast one by one straight through the tree on
 // one thread. The family's rounds go over the levels in turn, each level made anew (with its
@@ -207,7 +207,7 @@ std::string Range(const std::vector<double>& v, const char* format) {
     return buf;
 }
 
-constexpr int kFamily[] = {1, 2, 4, 6};
+constexpr int kFamily[] = {1, 2, 3, 4, 6};
 constexpr int kFewThreads = 4;
 
 // One level of the family with its lamps and its straight rays.

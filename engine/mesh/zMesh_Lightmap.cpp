@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kGrid = 258; // 256 texels and a border cell on each side
 constexpr int kMaxPage = 256;
+constexpr int kWords = (kGrid + 63) / 64;
 
 // One page: a grid of used cells and the lightmaps placed on it. Its destructor builds the
 // page texture and hands it to the lightmaps.
@@ -30,7 +31,10 @@ public:
         int posY = -1;
     };
 
-    zCCombine() { std::memset(usedMap, 0, sizeof(usedMap)); }
+    zCCombine() {
+        std::memset(usedCols, 0, sizeof(usedCols));
+        std::memset(usedRows, 0, sizeof(usedRows));
+    }
     ~zCCombine();
     zCCombine(const zCCombine&) = delete;
     zCCombine& operator=(const zCCombine&) = delete;
@@ -41,12 +45,15 @@ public:
 
 private:
     // 1 when a block of w2 x h2 cells (a lightmap and its border) at x, y meets a used cell;
-    // ui then is the rightmost column and uj the lowest row holding one within the block.
-    int UsedIn(int w2, int h2, int x, int y, int& ui, int& uj) const;
+    // ui then is the rightmost column, uj the lowest row holding one within the block.
+    int UsedInColumns(int w2, int h2, int x, int y, int& ui) const;
+    int UsedInRows(int w2, int h2, int x, int y, int& uj) const;
     void Place(zCLightMap* lightmap, int w2, int h2, int x, int y);
     void BuildPage();
 
-    std::uint8_t usedMap[kGrid][kGrid]; // [x][y]
+    // used cells by column, a bit for each row (bit j % 64 of word j / 64), and by row
+    std::uint64_t usedCols[kGrid][kWords];
+    std::uint64_t usedRows[kGrid][kWords];
     int usedCells = 0;
     // Blocks found no room for: the page only fills up, so no block as wide and as high fits later.
     std::vector<std::pair<int, int>> noRoom;
@@ -58,31 +65,58 @@ void PixelSize(zCLightMap* lm, int& w, int& h) {
     if (lm->Texture()) lm->Texture()->GetPixelSize(w, h);
 }
 
-int zCCombine::UsedIn(int w2, int h2, int x, int y, int& ui, int& uj) const {
-    // The used cell of the rightmost column, and of the lowest row, of those the block covers:
-    // every block shifted right (down) up to it covers that cell too.
-    int found = 0;
-    for (int i = x + w2 - 1; i >= x && !found; --i)
-        for (int j = y; j < y + h2; ++j)
-            if (usedMap[i][j]) {
-                ui = i;
-                found = 1;
-                break;
-            }
-    if (!found) return 0;
-    uj = -1;
-    for (int j = y + h2 - 1; j >= y && uj < 0; --j)
-        for (int i = x; i < x + w2; ++i)
-            if (usedMap[i][j]) {
-                uj = j;
-                break;
-            }
-    return 1;
+// The mask of the bits of cells [from, from + n) that fall in word w of a column or row.
+inline std::uint64_t BitMask(int w, int from, int n) {
+    const int lo = std::max(from - w * 64, 0), hi = std::min(from + n - w * 64, 64); // bits [lo, hi)
+    if (lo >= hi) return 0;
+    const std::uint64_t upTo = hi == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << hi) - 1;
+    return upTo & ~((std::uint64_t(1) << lo) - 1);
+}
+
+// Whether a block of w2 x h2 cells at x, y meets a used cell; the rightmost column holding one
+// within the block then is ui: every block shifted right up to it covers that cell too.
+int zCCombine::UsedInColumns(int w2, int h2, int x, int y, int& ui) const {
+    const int w0 = y / 64, w1 = (y + h2 - 1) / 64;
+    std::uint64_t mask[kWords] = {};
+    for (int w = w0; w <= w1; ++w)
+        mask[w] = BitMask(w, y, h2);
+    for (int i = x + w2 - 1; i >= x; --i) {
+        std::uint64_t any = 0;
+        for (int w = w0; w <= w1; ++w)
+            any |= usedCols[i][w] & mask[w];
+        if (any) {
+            ui = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The same, with the lowest row holding a used cell within the block as uj.
+int zCCombine::UsedInRows(int w2, int h2, int x, int y, int& uj) const {
+    const int w0 = x / 64, w1 = (x + w2 - 1) / 64;
+    std::uint64_t mask[kWords] = {};
+    for (int w = w0; w <= w1; ++w)
+        mask[w] = BitMask(w, x, w2);
+    for (int j = y + h2 - 1; j >= y; --j) {
+        std::uint64_t any = 0;
+        for (int w = w0; w <= w1; ++w)
+            any |= usedRows[j][w] & mask[w];
+        if (any) {
+            uj = j;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void zCCombine::Place(zCLightMap* lm, int w2, int h2, int x, int y) {
     for (int i = x; i < x + w2; ++i)
-        std::memset(&usedMap[i][y], 1, static_cast<std::size_t>(h2));
+        for (int w = y / 64; w <= (y + h2 - 1) / 64; ++w)
+            usedCols[i][w] |= BitMask(w, y, h2);
+    for (int j = y; j < y + h2; ++j)
+        for (int w = x / 64; w <= (x + w2 - 1) / 64; ++w)
+            usedRows[j][w] |= BitMask(w, x, w2);
     usedCells += w2 * h2;
     auto* item = new zCCItem;
     item->lightmap = lm;
@@ -103,13 +137,13 @@ int zCCombine::CombineWith(zCLightMap* lm) {
         // along the square's bottom edge, then up its right edge
         if (const int y = s - h2; y >= 0)
             for (int x = 0; x + w2 <= s; x = ui + 1)
-                if (!UsedIn(w2, h2, x, y, ui, uj)) {
+                if (!UsedInColumns(w2, h2, x, y, ui)) {
                     Place(lm, w2, h2, x, y);
                     return 1;
                 }
         if (const int x = s - w2; x >= 0)
             for (int y = 0; y + h2 < s; y = uj + 1)
-                if (!UsedIn(w2, h2, x, y, ui, uj)) {
+                if (!UsedInRows(w2, h2, x, y, uj)) {
                     Place(lm, w2, h2, x, y);
                     return 1;
                 }
@@ -283,9 +317,12 @@ void zCMesh::CombineLightmaps() {
     std::vector<zCTexture*> textures;
     std::unordered_set<const zCLightMap*> knownLightmaps;
     std::unordered_set<const zCTexture*> knownTextures;
+    const zCLightMap* previous = nullptr; // a surface's polygons mostly follow each other
     for (int i = 0; i < numPoly; ++i) {
         zCLightMap* lm = polyList[i]->GetLightmap();
-        if (!lm || !knownLightmaps.insert(lm).second) continue;
+        if (!lm || lm == previous) continue;
+        previous = lm;
+        if (!knownLightmaps.insert(lm).second) continue;
         lightmaps.push_back(lm);
         zCTexture* t = lm->Texture();
         if (t && knownTextures.insert(t).second) textures.push_back(t);

@@ -18,8 +18,9 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -137,8 +138,26 @@ int zCPatchMap::CheckRaySurfaceIntersection(const zVEC3& start, const zVEC3& ray
 }
 
 namespace {
+// A lightmap's texels in the renderer's converter, ahead of its texture.
+struct zTLightmapTexels {
+    zCTextureConvert* conv = nullptr; // owned until MakeLightmap
+    bool filled = false;              // the texels written
+    zCTextureInfo wanted;             // the converter's texture then, one level
+    bool ahead = false;               // turned into the wanted format already
+    bool converted = false;           // and with success
+};
+// The formats the lightmaps are turned into ahead, on the worker threads: the wanted one where
+// the renderer takes it as it is (the next best format is then that one itself), else none.
+struct zTAheadFormats {
+    bool small = false, big = false; // up to 1024 texels: 565; more: 8-bit palette
+};
+zTAheadFormats AheadFormats();
+bool MakesLightmap(const zCPatchMap* map);
 bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb);
-void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb);
+zTLightmapTexels NewTexels();
+void FillTexels(zCPatchMap* map, const std::vector<unsigned char>& rgb, const zTAheadFormats& ahead,
+                zTLightmapTexels& t);
+void MakeLightmap(zCPatchMap* map, zTLightmapTexels& t);
 } // namespace
 
 // ---- surfaces ----------------------------------------------------------------------------
@@ -286,13 +305,39 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     if (!mesh || !bspTree.GetRoot()) return;
     mesh->CreateListsFromArrays();
     const float ps = State().patchSize;
-    // The work mark lives beside the polygons: their own flags stay as they are.
-    std::unordered_map<zCPolygon*, bool> marked;
+    // The work mark lives beside the polygons (their own flags stay as they are), in a slot of
+    // each distinct polygon that an open-addressed table finds.
+    const std::size_t numSlots = static_cast<std::size_t>(std::max(mesh->numPoly, 0));
+    std::size_t capacity = 16;
+    while (capacity < 2 * numSlots)
+        capacity *= 2;
+    std::vector<zCPolygon*> keys(capacity, nullptr);
+    std::vector<int> slotOf(capacity, -1);
+    auto home = [&](const zCPolygon* p) {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+    };
+    auto find = [&](const zCPolygon* p) {
+        for (std::size_t h = home(p);; h = (h + 1) & (capacity - 1))
+            if (keys[h] == p || !keys[h]) return h;
+    };
+    std::vector<char> marked;     // by slot
+    std::vector<int> candidateAt; // by slot: place in candidates, or -1
+    marked.reserve(numSlots);
+    candidateAt.reserve(numSlots);
+    auto slot = [&](const zCPolygon* p) { return slotOf[find(p)]; }; // -1: not of the mesh
     std::vector<zCPolygon*> candidates;
-    std::unordered_map<zCPolygon*, int> candidateAt;
     for (int i = 0; i < mesh->numPoly; ++i) {
         zCPolygon* p = mesh->SharePoly(i);
-        marked[p] = true;
+        const std::size_t h = find(p);
+        if (!keys[h]) {
+            keys[h] = p;
+            slotOf[h] = static_cast<int>(marked.size());
+            marked.push_back(1);
+            candidateAt.push_back(-1);
+        }
+        const int at = slotOf[h];
+        marked[at] = 1;
         const zCMaterial* mat = p->GetMaterial();
         if (mat && mat->noLightmap) continue;
         if (mat && mat->GetTexture()) {
@@ -303,34 +348,30 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
         if (bspTree.bspTreeMode == zBSP_MODE_OUTDOOR && !(p->flags.sectorPoly && p->flags.portalType == 0))
             continue;
         if (region && !p->GetBBox3D().IsIntersecting(*region)) continue;
-        marked[p] = false;
-        candidateAt[p] = static_cast<int>(candidates.size());
+        marked[at] = 0;
+        candidateAt[at] = static_cast<int>(candidates.size());
         candidates.push_back(p);
     }
-    auto removeCandidate = [&](zCPolygon* p) {
-        auto it = candidateAt.find(p);
-        if (it == candidateAt.end()) return;
-        const int at = it->second;
-        candidateAt.erase(it);
+    auto removeCandidate = [&](int at, const zCPolygon* p) {
+        const int place = candidateAt[at];
+        if (place < 0) return;
+        candidateAt[at] = -1;
         zCPolygon* last = candidates.back();
         candidates.pop_back();
         if (last != p) {
-            candidates[at] = last;
-            candidateAt[last] = at;
+            candidates[place] = last;
+            candidateAt[slot(last)] = place;
         }
-    };
-    auto isMarked = [&](zCPolygon* p) {
-        auto it = marked.find(p);
-        return it == marked.end() || it->second;
     };
 
     const int numStart = static_cast<int>(candidates.size());
     std::vector<zCArray<zCPolygon*>> surfaces;
+    std::vector<zCPolygon*> collected;
     while (!candidates.empty()) {
         surfaces.emplace_back();
         zCArray<zCPolygon*>& surf = surfaces.back();
         zCPolygon* first = candidates.front();
-        removeCandidate(first);
+        removeCandidate(slot(first), first);
         surf.InsertEnd(first);
         const zVEC3 n0 = first->GetPlane().normal;
         for (int k = 0; k < surf.GetNum(); ++k) {
@@ -340,10 +381,11 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
             zCPolygon** found = nullptr;
             int num = 0;
             bspTree.CollectPolysInBBox3D(box, found, num);
-            std::vector<zCPolygon*> collected(found, found + num);
+            collected.assign(found, found + num);
             for (zCPolygon* W : collected) {
-                if (isMarked(W) || W == P || W->GetPlane().normal * n0 < 0.7f) continue;
-                if (!candidateAt.count(W)) continue;
+                const int at = slot(W);
+                if (at < 0 || marked[at] || W == P || W->GetPlane().normal * n0 < 0.7f) continue;
+                if (candidateAt[at] < 0) continue;
                 bool shares = false;
                 for (int v = 0; v < P->GetNumPolyVert() && !shares; ++v)
                     shares = W->VertPartOfPoly(P->vertex[v]) != 0;
@@ -356,8 +398,8 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
                 zTBBox2D box2;
                 int dims[2];
                 if (GetSurfaceLightmapBBox2D(surf, box2, dims)) {
-                    marked[W] = true;
-                    removeCandidate(W);
+                    marked[at] = 1;
+                    removeCandidate(at, W);
                 } else {
                     surf.RemoveOrderIndex(surf.GetNum() - 1);
                 }
@@ -390,16 +432,23 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     });
     LightPatchMaps(maps.data(), numSurfaces);
     if (direct) {
-        // the texels and the clearing away on every thread, the textures on this one
-        std::vector<std::vector<unsigned char>> texels(maps.size());
+        // the texels, their conversion and the clearing away on every thread, the textures on
+        // this one (the converters are made here too, one per map)
+        std::vector<zTLightmapTexels> texels(maps.size());
+        for (std::size_t i = 0; i < maps.size(); ++i)
+            if (MakesLightmap(maps[i])) texels[i] = NewTexels();
+        const zTAheadFormats ahead = AheadFormats();
         std::vector<char> made(maps.size(), 0);
         zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i)
-                made[i] = PatchMapTexels(maps[i], texels[i]) ? 1 : 0;
+            std::vector<unsigned char> rgb;
+            for (int i = begin; i < end; ++i) {
+                made[i] = PatchMapTexels(maps[i], rgb) ? 1 : 0;
+                if (made[i]) FillTexels(maps[i], rgb, ahead, texels[i]);
+            }
         });
         for (std::size_t i = 0; i < maps.size(); ++i) {
             if (made[i]) MakeLightmap(maps[i], texels[i]);
-            std::vector<unsigned char>().swap(texels[i]);
+            delete texels[i].conv; // left only by a map that made none
         }
         zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
             for (int i = begin; i < end; ++i)
@@ -531,19 +580,28 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
         zCPatch* patch;
         std::size_t slot;
     };
-    std::vector<zTPatchRef> patches;
-    std::size_t total = 0, numSlots = 0;
-    for (int m = 0; m < count; ++m)
-        total += static_cast<std::size_t>(maps[m]->patchList.GetNum());
-    patches.reserve(total);
+    // each map's first patch and first slot, then the patches listed on every thread
+    std::vector<std::size_t> firstRef(static_cast<std::size_t>(count) + 1, 0), firstSlot(firstRef);
     for (int m = 0; m < count; ++m) {
+        const std::size_t num = static_cast<std::size_t>(maps[m]->patchList.GetNum());
         const std::size_t n = static_cast<std::size_t>(reach.begin[m + 1] - reach.begin[m]);
-        for (zCPatch* patch : maps[m]->patchList) {
-            patches.push_back({maps[m], m, patch, numSlots});
-            numSlots += n;
-        }
+        firstRef[m + 1] = firstRef[m] + num;
+        firstSlot[m + 1] = firstSlot[m] + num * n;
     }
-    const std::size_t numPatches = patches.size();
+    const std::size_t numSlots = firstSlot[count];
+    // left unset here: the list is written (and its pages first touched) on the worker threads
+    std::unique_ptr<zTPatchRef[]> patches(new zTPatchRef[firstRef[count]]);
+    zStaticLightJobs::ParallelFor(count, [&](int begin, int end) {
+        for (int m = begin; m < end; ++m) {
+            const std::size_t n = static_cast<std::size_t>(reach.begin[m + 1] - reach.begin[m]);
+            std::size_t at = firstRef[m], slot = firstSlot[m];
+            for (zCPatch* patch : maps[m]->patchList) {
+                patches[at++] = {maps[m], m, patch, slot};
+                slot += n;
+            }
+        }
+    });
+    const std::size_t numPatches = firstRef[count];
     std::vector<float> intensity(vobShadows ? numSlots : 0, -1.0f); // negative: not reached
     std::vector<char> levelBlocked(vobShadows ? numSlots : 0, 0);
     std::vector<char> patchLit(vobShadows ? 0 : numPatches, 0);
@@ -637,10 +695,13 @@ namespace {
 // The texels of a lit patch map, red, green and blue bytes row by row (its brightest patches
 // scaled down to 255 first); false for a map that makes no lightmap. Touches only the map:
 // maps may be worked on by several threads.
+bool MakesLightmap(const zCPatchMap* map) {
+    return map && map->lit && map->xdim > 0 && map->ydim > 0;
+}
+
 bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb) {
-    if (!map || !map->lit) return false;
+    if (!MakesLightmap(map)) return false;
     const int W = map->xdim, H = map->ydim;
-    if (W <= 0 || H <= 0) return false;
     const zVEC3 kEmpty(-1, 0, 0);
     std::vector<zVEC3> grid(static_cast<std::size_t>(W) * H, kEmpty), smooth(grid.size(), kEmpty);
     for (zCPatch* patch : map->patchList) {
@@ -705,12 +766,56 @@ bool PatchMapTexels(zCPatchMap* map, std::vector<unsigned char>& rgb) {
     return true;
 }
 
-// The lightmap texture of a patch map from its texels, set on the map's polygons.
-void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb) {
+zTAheadFormats AheadFormats() {
+    zTAheadFormats out;
+    if (zCTextureRendererLink* link = zCTextureRendererLink::S_GetActive()) {
+        out.small = link->SupportsTextureFormat(zRND_TEX_FORMAT_RGB_565) != 0;
+        out.big = link->SupportsTextureFormat(zRND_TEX_FORMAT_PAL_8) != 0;
+    }
+    return out;
+}
+
+// Writes the texels into conv (the renderer's converter, made on the main thread) and turns
+// them into the texture format ahead where it is known; touches only conv and t, so maps may be
+// worked on by several threads.
+void FillTexels(zCPatchMap* map, const std::vector<unsigned char>& rgb, const zTAheadFormats& ahead,
+                zTLightmapTexels& t) {
+    if (!t.conv) return;
+    const int W = map->xdim, H = map->ydim;
+    zCTextureInfo info;
+    info.texFormat = zRND_TEX_FORMAT_RGB_888;
+    info.sizeX = info.refSizeX = W;
+    info.sizeY = info.refSizeY = H;
+    info.numMipMap = 1;
+    void* data = nullptr;
+    int pitch = 0;
+    if (!t.conv->Lock(zTEX_LOCK_WRITE) || !t.conv->SetTextureInfo(info) ||
+        !t.conv->GetTextureBuffer(0, data, pitch) || !data)
+        return;
+    for (int y = 0; y < H; ++y)
+        std::memcpy(static_cast<unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * pitch,
+                    rgb.data() + static_cast<std::size_t>(y) * W * 3, static_cast<std::size_t>(W) * 3);
+    t.conv->Unlock();
+    t.filled = true;
+    t.wanted = t.conv->GetTextureInfo();
+    t.wanted.numMipMap = 1;
+    const bool big = W * H > 1024;
+    if (big ? ahead.big : ahead.small) {
+        zCTextureInfo wanted = t.wanted;
+        wanted.texFormat = big ? zRND_TEX_FORMAT_PAL_8 : zRND_TEX_FORMAT_RGB_565;
+        t.converted = t.conv->ConvertTextureFormat(wanted) != 0;
+        t.ahead = true;
+    }
+}
+
+// The lightmap texture of a patch map from its filled converter (which it deletes), set on the
+// map's polygons.
+void MakeLightmap(zCPatchMap* map, zTLightmapTexels& t) {
     const int W = map->xdim, H = map->ydim;
     zCTextureRendererLink* renderer = zCTextureRendererLink::S_GetActive();
     zCTexture* tex = renderer ? renderer->CreateTexture() : nullptr;
-    zCTextureConvert* conv = renderer ? renderer->CreateTextureConvert() : nullptr;
+    zCTextureConvert* conv = t.conv;
+    t.conv = nullptr;
     if (!tex || !conv) {
         zERR_FAULT("C: zCWorld::GenerateLightmapFromPatchMap(): no renderer to make the lightmap texture");
         delete conv;
@@ -719,30 +824,18 @@ void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb) {
     }
     auto* lm = new zCLightMap;
     lm->SetTexture(tex);
-    zCTextureInfo info;
-    info.texFormat = zRND_TEX_FORMAT_RGB_888;
-    info.sizeX = info.refSizeX = W;
-    info.sizeY = info.refSizeY = H;
-    info.numMipMap = 1;
-    void* data = nullptr;
-    int pitch = 0;
-    if (!conv->Lock(zTEX_LOCK_WRITE) || !conv->SetTextureInfo(info) ||
-        !conv->GetTextureBuffer(0, data, pitch) || !data) {
+    if (!t.filled) {
         zERR_FATAL("C: zCWorld::GenerateLightmapFromPatchMap() could not lock texConvert for write");
         delete conv;
         lm->Release();
         tex->Release();
         return;
     }
-    for (int y = 0; y < H; ++y)
-        std::memcpy(static_cast<unsigned char*>(data) + static_cast<std::ptrdiff_t>(y) * pitch,
-                    rgb.data() + static_cast<std::size_t>(y) * W * 3, static_cast<std::size_t>(W) * 3);
-    conv->Unlock();
-    zCTextureInfo wanted = conv->GetTextureInfo();
-    wanted.numMipMap = 1;
+    zCTextureInfo wanted = t.wanted;
     wanted.texFormat =
         zCTexture::CalcNextBestTexFormat(W * H > 1024 ? zRND_TEX_FORMAT_PAL_8 : zRND_TEX_FORMAT_RGB_565);
-    if (!conv->ConvertTextureFormat(wanted) || !zCTextureExchange::CopyContents(conv, tex))
+    const bool converted = t.ahead ? t.converted : conv->ConvertTextureFormat(wanted) != 0;
+    if (!converted || !zCTextureExchange::CopyContents(conv, tex))
         zERR_FAULT("C: zCWorld::GenerateLightmapFromPatchMap(): the lightmap texture could not be filled");
     delete conv;
     tex->SetCacheOutLock(1);
@@ -755,11 +848,21 @@ void MakeLightmap(zCPatchMap* map, const std::vector<unsigned char>& rgb) {
     tex->Release();
 }
 
+zTLightmapTexels NewTexels() {
+    zTLightmapTexels t;
+    if (zCTextureRendererLink* renderer = zCTextureRendererLink::S_GetActive())
+        t.conv = renderer->CreateTextureConvert();
+    return t;
+}
+
 } // namespace
 
 void zCWorld::GenerateLightmapFromPatchMap(zCPatchMap* map) {
     std::vector<unsigned char> rgb;
-    if (PatchMapTexels(map, rgb)) MakeLightmap(map, rgb);
+    if (!PatchMapTexels(map, rgb)) return;
+    zTLightmapTexels t = NewTexels();
+    FillTexels(map, rgb, AheadFormats(), t);
+    MakeLightmap(map, t);
 }
 
 // ---- the driver --------------------------------------------------------------------------

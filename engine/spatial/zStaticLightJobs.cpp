@@ -112,10 +112,13 @@ int zStaticLightJobs::GetNumThreads() {
 
 void zStaticLightJobs::ParallelFor(int count, const std::function<void(int begin, int end)>& fn) {
     if (count <= 0) return;
-    // Small slices taken in turn keep the threads busy when the rays differ in cost.
-    const int slice = std::max(8, std::min(256, count / 64));
+    // Small slices taken in turn keep the threads busy when the items differ in cost (a few
+    // large surfaces among many small ones): some sixteen a thread, so that the last ones to
+    // finish leave the others idle only briefly. A loop of a few items runs here on its own.
+    const int numThreads = GetNumThreads();
+    const int slice = count <= 8 ? count : std::clamp(count / (numThreads * 16), 1, 128);
     const int numSlices = (count + slice - 1) / slice;
-    const int threads = std::min(GetNumThreads(), numSlices);
+    const int threads = std::min(numThreads, numSlices);
     if (threads <= 1) {
         fn(0, count);
         return;

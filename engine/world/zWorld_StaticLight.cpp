@@ -232,50 +232,68 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
     const zVEC3 dir = light->GetAtVectorWorld();
     const zVEC3 lightWorld = light->GetPositionWorld();
     const float range = light->GetRange(), rangeInv = light->lightData.rangeInv;
+    // The vertices in reach with no shadow known, found in chunks of polygons on every thread
+    // and taken in order on this one (a vertex shared by polygons is queued once).
+    constexpr int kChunk = 512;
+    const int numChunks = count > 0 ? (count + kChunk - 1) / kChunk : 0;
+    std::vector<std::vector<zCVertex*>> found(static_cast<std::size_t>(numChunks));
+    zStaticLightJobs::ParallelFor(numChunks, [&](int begin, int end) {
+        for (int c = begin; c < end; ++c)
+            for (int i = c * kChunk; i < std::min(count, (c + 1) * kChunk); ++i) {
+                const zCPolygon* poly = polys[i];
+                if (!poly || !poly->feature) continue;
+                for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
+                    zCVertex* vert = poly->vertex[v];
+                    if (vert->shadowCache & (2 | kQueued)) continue;
+                    float falloff = 0;
+                    if (!directional && !InReach(vert->position, lightPosition, range, rangeInv, falloff))
+                        continue;
+                    found[c].push_back(vert);
+                }
+            }
+    });
     std::vector<zCVertex*> verts;
-    for (int i = 0; i < count; ++i) {
-        zCPolygon* poly = polys[i];
-        if (!poly || !poly->feature) continue;
-        for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
-            zCVertex* vert = poly->vertex[v];
-            if (vert->shadowCache & (2 | kQueued)) continue;
-            float falloff = 0;
-            if (!directional && !InReach(vert->position, lightPosition, range, rangeInv, falloff)) continue;
+    for (std::vector<zCVertex*>& chunk : found) {
+        for (zCVertex* vert : chunk) {
+            if (vert->shadowCache & kQueued) continue;
             vert->shadowCache = kQueued;
             verts.push_back(vert);
         }
+        std::vector<zCVertex*>().swap(chunk);
     }
     const int n = static_cast<int>(verts.size());
     std::vector<zVEC3> starts(n), rays(n);
-    for (int i = 0; i < n; ++i) {
-        const zVEC3 P = objectToWorld * verts[i]->position;
-        if (directional) {
-            starts[i] = P - dir * 10000.0f;
-            rays[i] = dir * 9900.0f;
-        } else {
-            starts[i] = lightWorld;
-            rays[i] = (P - lightWorld) * 0.96f;
-        }
-    }
     std::vector<char> blocked(n, 0);
     bspTree.GetRoot();
     const zCBspTree& tree = bspTree;
+    // What the level leaves open, the vobs may still block (their traces are not shared): without
+    // such a vob the shadows are stored with the rays.
+    const bool vobs = zLightmapGen::AnyTraceableVob(&globalVobTree, 0) != 0;
     zStaticLightJobs::ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
+            const zVEC3 P = objectToWorld * verts[i]->position;
+            if (directional) {
+                starts[i] = P - dir * 10000.0f;
+                rays[i] = dir * 9900.0f;
+            } else {
+                starts[i] = lightWorld;
+                rays[i] = (P - lightWorld) * 0.96f;
+            }
             zVEC3 hit;
             zCPolygon* poly = nullptr;
             blocked[i] =
                 tree.TraceRayLevelShared(starts[i], starts[i] + rays[i], zRAYFLAG_FIRST_HIT, hit, poly) ? 1
                                                                                                         : 0;
+            if (!vobs) verts[i]->shadowCache = 2 | blocked[i];
         }
     });
-    // What the level leaves open, the vobs may still block (their traces are not shared).
-    if (zLightmapGen::AnyTraceableVob(&globalVobTree, 0))
-        for (int i = 0; i < n; ++i)
-            if (!blocked[i])
-                blocked[i] = TraceRayFirstHit(starts[i], rays[i], nullptr, zRAYFLAG_NO_LEVEL) ? 1 : 0;
+    if (!vobs) return;
     for (int i = 0; i < n; ++i)
-        verts[i]->shadowCache = 2 | blocked[i];
+        if (!blocked[i]) blocked[i] = TraceRayFirstHit(starts[i], rays[i], nullptr, zRAYFLAG_NO_LEVEL) ? 1 : 0;
+    zStaticLightJobs::ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            verts[i]->shadowCache = 2 | blocked[i];
+    });
 }
 
 void zCWorld::LightPolyStatic(zCPolygon* poly, zCVobLight* light, const zVEC3& lightPosition,

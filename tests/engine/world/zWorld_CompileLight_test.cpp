@@ -16,6 +16,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
+#include "bench/support/demo_level.h"
 #include "tests/engine/spatial/static_light_support.h"
 #include "tests/support/testsupport.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -207,6 +209,46 @@ TEST_F(WorldCompileLightTest, TheLitLevelsStayTheSameBitForBit) {
         yard.world->GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
         EXPECT_EQ(lighttest::LightDigest(yard.mesh), 15595034720896465000ull);
     }
+}
+
+// Three by three copies of the demo level (some 20,000 polygons, a lamp in each building):
+// enough surfaces that the lightmaps fill several pages. Lit the same bit for bit on one thread
+// and on all.
+TEST_F(WorldCompileLightTest, ATiledLevelStaysTheSameBitForBit) {
+    // the level is made in a directory of this test's own
+    const char* savedTmp = std::getenv("TMPDIR");
+    const std::string keptTmp = savedTmp ? savedTmp : "";
+    setenv("TMPDIR", root.c_str(), 1);
+    for (const int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        zStaticLightJobs::SetNumThreads(threads);
+        korvad_bench::DemoLevel level(3);
+        ASSERT_TRUE(level.ok);
+        std::vector<zCVobLight*> lamps;
+        for (const float dx : {-4000.0f, 0.0f, 4000.0f})
+            for (const float dz : {-4000.0f, 0.0f, 4000.0f})
+                for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
+                    auto* l = new zCVobLight;
+                    l->SetPositionWorld(at + zVEC3(dx, 0, dz));
+                    l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
+                    l->SetColor(zCOLOR(255, 220, 170, 255));
+                    l->SetIsStatic(1);
+                    level.world.AddVob(l);
+                    l->SetRange(500, 1);
+                    lamps.push_back(l);
+                }
+        level.world.GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
+        EXPECT_GT(zLightmapGen::GetNumLightmaps(), 100);
+        EXPECT_EQ(lighttest::LightDigest(level.world.GetBspTree().GetMesh()), 10850476153473624153ull);
+        for (zCVobLight* l : lamps) {
+            level.world.RemoveVob(l);
+            l->Release();
+        }
+    }
+    if (savedTmp)
+        setenv("TMPDIR", keptTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 } // namespace
