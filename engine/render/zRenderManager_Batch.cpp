@@ -249,8 +249,20 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
         const uint32_t at0 = start + numVerts;
         uint32_t w = at0;
         if (wholeRecords && !lm && packed && stride == sizeof(zTQueuedCorner)) {
-            std::memcpy(vb->XYZPtr + size_t(w) * stride, packed, size_t(k) * sizeof(zTQueuedCorner));
-            numVerts += k;
+            // the queued corners lie one polygon after the other: those of the following polygons
+            // that still fit in this batch go in the same copy
+            int run = int(k);
+            const int room = int(zDYN_VB_BATCH_MAX) - int(start) - int(numVerts);
+            while (i + 1 < polys.GetNum()) {
+                const int m = cornerCounts[i + 1];
+                const int km = m >= 3 ? (m - 2) * 3 : 0;
+                if (run + km > room) break;
+                run += km;
+                corners += km;
+                i++;
+            }
+            std::memcpy(vb->XYZPtr + size_t(w) * stride, packed, size_t(run) * sizeof(zTQueuedCorner));
+            numVerts += uint32_t(run);
             continue;
         }
         if (wholeRecords && !lm) {

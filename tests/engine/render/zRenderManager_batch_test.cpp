@@ -138,6 +138,56 @@ TEST_F(BatchTest, BatchesStayWithinTheLimitAndTheRing) {
     EXPECT_EQ(TotalDrawn(), 340 * 6);
 }
 
+// Corners packed at queueing are copied as they were queued (runs of polygons at once), with the
+// same batches as polygons read one by one: a polygon without a triangle in between, the limit
+// and the ring.
+TEST_F(BatchTest, QueuedCornersKeepTheirOrderAcrossBatches) {
+    for (int i = 0; i < 341; i++) {
+        if (i == 170)
+            Add({{0, 0, 0}, {1, 0, 0}});
+        else
+            Add(Quad(float(i % 20) * 10, 0, 100 + float(i / 20) * 10));
+    }
+    mat.polyListTimeStamp = zrenderMan.frameCtr;
+    zrenderMan.materialList.InsertEnd(&mat);
+    mat.polyCorners.clear();
+    mat.polyCornerCounts.clear();
+    mat.polyCornersComplete = 1;
+    float index = 0; // each packed corner's u is its place in the queue
+    for (const auto& tp : polys) {
+        zCPolygon* p = tp->poly;
+        mat.polyList.InsertEnd(p);
+        mat.polyCornerCounts.push_back(uint8_t(p->polyNumVert));
+        for (int t = 1; t + 1 < p->polyNumVert; t++)
+            for (int c : {0, t, t + 1})
+                mat.polyCorners.push_back({p->vertex[c]->position, p->feature[c]->lightDyn, index++, 0.5f});
+    }
+    ASSERT_EQ(index, 340 * 6);
+    const std::vector<zTQueuedCorner> queued = mat.polyCorners;
+    zrenderMan.Flush();
+
+    ASSERT_EQ(renderer.draws.size(), 3u);
+    EXPECT_EQ(renderer.draws[0].first, 0);
+    EXPECT_EQ(renderer.draws[0].count, 1980);
+    EXPECT_EQ(renderer.draws[1].first, 1980);
+    EXPECT_EQ(renderer.draws[1].count, 6);
+    EXPECT_EQ(renderer.draws[2].first, 0);
+    EXPECT_EQ(renderer.draws[2].count, 54);
+    // the ring holds the last batch at its start and the first two behind it
+    const camtest::MemVB* vb = Buffer(zCRenderManager::s_vertBufferDynTex1);
+    for (uint32_t slot = 0; slot < 1986; slot++) {
+        const uint32_t at = slot < 54 ? 1986 + slot : slot;
+        const auto v = vb->Read(slot);
+        ASSERT_EQ(v.u0, float(at)) << slot;
+        EXPECT_EQ(v.pos, queued[at].position) << slot;
+        EXPECT_EQ(v.color, queued[at].light) << slot;
+    }
+    const zCPolygon* last = polys.back()->poly;
+    EXPECT_EQ(vb->Read(53).pos, last->vertex[3]->position); // its second triangle: 0 2 3
+    EXPECT_EQ(vb->Read(48).pos, last->vertex[0]->position);
+    EXPECT_EQ(mat.polyList.GetNum(), 0);
+}
+
 TEST_F(BatchTest, LargePolygonsGetTheRoomTheyNeed) {
     // Fill the ring up to 1950 vertices, then draw a polygon of 100 corners (294 vertices).
     for (int i = 0; i < 325; i++)
