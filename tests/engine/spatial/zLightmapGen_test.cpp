@@ -569,6 +569,7 @@ TEST_F(LightmapGen, AStaticVobShadesThePatchesBehindItAndAMovableOneDoesNot) {
         else
             EXPECT_GT(shaded, 0);
         delete map;
+        zLightmapGen::StaticLights().EmptyList(); // the lamp goes with this round's level
     }
 }
 
