@@ -393,6 +393,10 @@ private:
     // Whether the bound textures draw as they are (nothing to upload, none being filled).
     bool TexturesAsBound() const;
     void Hold(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t count, uint32_t stride, uint32_t flags);
+    // The corners Hold adds for a draw of the primitive.
+    static uint32_t HeldCount(uint32_t type, uint32_t count) {
+        return type == D3DPT_TRIANGLELIST ? count / 3 * 3 : (count < 3 ? 0 : (count - 2) * 3);
+    }
     // Counts vertices given to OpenGL; every kFlushEvery of them it flushes.
     void Submitted(uint32_t vertices);
     // Before a state change: what is held back draws with the state it was given under.
@@ -432,7 +436,7 @@ private:
     static constexpr uint32_t kBatchMaxDraw = 2048; // vertices of a draw that may join (the render
                                                     // manager's batches of world polygons among them)
     static constexpr uint32_t kBatchMax = 12288;    // vertices held back at most
-    static constexpr uint32_t kFlushEvery = 8192;
+    static constexpr uint32_t kFlushEvery = 32768;
     uint32_t unflushed_ = 0;
 };
 
@@ -982,7 +986,7 @@ HRESULT Device::Draw(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t ver
     const bool batchable = Batchable(type, vertexCount, indices);
     if (pending_.count) {
         if (batchable && fvf == pending_.fvf && flags == pending_.flags && !stateDirty_ && !matricesDirty_ &&
-            pending_.count + vertexCount * 3 <= kBatchMax && TexturesAsBound()) {
+            pending_.count + HeldCount(type, vertexCount) <= kBatchMax && TexturesAsBound()) {
             Hold(type, fvf, v, vertexCount, stride, flags);
             return D3D_OK;
         }
