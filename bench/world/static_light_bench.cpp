@@ -171,28 +171,6 @@ void BM_LightCourtyardOverStraightRays(benchmark::State& state) {
                 zStaticLightJobs::GetNumThreads(), korvad_bench::Median(gains));
 }
 
-// A warm static lamp in each building of every copy of the demo level (range 500).
-std::vector<zCVobLight*> AddFamilyLamps(korvad_bench::DemoLevel& level, int size) {
-    std::vector<zCVobLight*> lamps;
-    const int n = std::max(1, size);
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) {
-            const zVEC3 offset((float(i) - float(n - 1) * 0.5f) * korvad_bench::DemoLevel::kCell, 0,
-                               (float(k) - float(n - 1) * 0.5f) * korvad_bench::DemoLevel::kCell);
-            for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
-                auto* l = new zCVobLight;
-                l->SetPositionWorld(at + offset);
-                l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
-                l->SetColor(zCOLOR(255, 220, 170, 255));
-                l->SetIsStatic(1);
-                level.world.AddVob(l);
-                l->SetRange(500, 1);
-                lamps.push_back(l);
-            }
-        }
-    return lamps;
-}
-
 double Wall(const std::function<void()>& f) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
@@ -214,7 +192,7 @@ constexpr int kFewThreads = 4;
 struct FamilyLevel {
     explicit FamilyLevel(int size) : level(size) {
         if (!level.ok) return;
-        lamps = AddFamilyLamps(level, size);
+        lamps = level.AddLamps(size);
         zStaticLightJobs::SetNumThreads(0);
         rays = GatherRays(level.world, lamps, true);
         level.world.GetBspTree().GetRoot();

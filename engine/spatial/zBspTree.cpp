@@ -7,6 +7,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/spatial/zBspTree_BoxWalk.h"
 #include "engine/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
@@ -143,28 +144,14 @@ void zCBspLeaf::PolyPlueckerRelease() {
 // ---- vob entry ---------------------------------------------------------------------------
 
 void zCBspBase::AddVobToLeafs(zCVob* vob) {
-    zCBspBase* n = this;
     const zTBBox3D& box = vob->GetBBox3DWorld();
-    while (n) {
-        if (n->IsLeaf()) {
-            auto* leaf = static_cast<zCBspLeaf*>(n);
-            leaf->vobList.InsertEnd(vob);
-            leaf->vobBoxes.InsertEnd(box);
-            vob->leafList.InsertEnd(leaf);
-            return;
-        }
-        auto* node = static_cast<zCBspNode*>(n);
-        const int a = node->planeSignbits;
-        const float d = node->plane.distance;
-        if (d >= box.maxs[a]) {
-            n = node->back;
-        } else if (d <= box.mins[a]) {
-            n = node->front;
-        } else {
-            if (node->front) node->front->AddVobToLeafs(vob);
-            n = node->back;
-        }
-    }
+    zWalkBoxLeafs(this, box, [&](zCBspBase* n) {
+        auto* leaf = static_cast<zCBspLeaf*>(n);
+        leaf->vobList.InsertEnd(vob);
+        leaf->vobBoxes.InsertEnd(box);
+        vob->leafList.InsertEnd(leaf);
+        return true;
+    });
 }
 
 void zCBspBase::AddVobLightToLeafs(zCVobLight* light) {
@@ -403,25 +390,11 @@ namespace {
 // The leafs the entry of box reaches, in the order AddVobToLeafs visits them; false when there
 // are more than max.
 bool EntryLeafs(zCBspBase* n, const zTBBox3D& box, zCBspLeaf** out, int max, int& num) {
-    while (n) {
-        if (n->IsLeaf()) {
-            if (num == max) return false;
-            out[num++] = static_cast<zCBspLeaf*>(n);
-            return true;
-        }
-        auto* node = static_cast<zCBspNode*>(n);
-        const int a = node->planeSignbits;
-        const float d = node->plane.distance;
-        if (d >= box.maxs[a]) {
-            n = node->back;
-        } else if (d <= box.mins[a]) {
-            n = node->front;
-        } else {
-            if (node->front && !EntryLeafs(node->front, box, out, max, num)) return false;
-            n = node->back;
-        }
-    }
-    return true;
+    return zWalkBoxLeafs(n, box, [&](zCBspBase* l) {
+        if (num == max) return false;
+        out[num++] = static_cast<zCBspLeaf*>(l);
+        return true;
+    });
 }
 } // namespace
 

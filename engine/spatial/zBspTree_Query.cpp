@@ -6,6 +6,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zTexture.h"
 #include "engine/spatial/zBspTree.h"
+#include "engine/spatial/zBspTree_BoxWalk.h"
 #include "engine/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
@@ -207,23 +208,10 @@ namespace {
 
 // The leaves whose cells the box reaches, front before back; atLeaf gets each one.
 template <class AtLeaf> void DescendBox(const zCBspBase* n, const zTBBox3D& box, AtLeaf& atLeaf) {
-    while (n) {
-        if (n->IsLeaf()) {
-            atLeaf(n);
-            return;
-        }
-        const auto* node = static_cast<const zCBspNode*>(n);
-        const int a = node->planeSignbits;
-        const float d = node->plane.distance;
-        if (d >= box.maxs[a]) {
-            n = node->back;
-        } else if (d <= box.mins[a]) {
-            n = node->front;
-        } else {
-            if (node->front) DescendBox(node->front, box, atLeaf);
-            n = node->back;
-        }
-    }
+    zWalkBoxLeafs(n, box, [&](const zCBspBase* leaf) {
+        atLeaf(leaf);
+        return true;
+    });
 }
 
 } // namespace

@@ -224,19 +224,7 @@ TEST_F(WorldCompileLightTest, ATiledLevelStaysTheSameBitForBit) {
         zStaticLightJobs::SetNumThreads(threads);
         korvad_bench::DemoLevel level(3);
         ASSERT_TRUE(level.ok);
-        std::vector<zCVobLight*> lamps;
-        for (const float dx : {-4000.0f, 0.0f, 4000.0f})
-            for (const float dz : {-4000.0f, 0.0f, 4000.0f})
-                for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
-                    auto* l = new zCVobLight;
-                    l->SetPositionWorld(at + zVEC3(dx, 0, dz));
-                    l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
-                    l->SetColor(zCOLOR(255, 220, 170, 255));
-                    l->SetIsStatic(1);
-                    level.world.AddVob(l);
-                    l->SetRange(500, 1);
-                    lamps.push_back(l);
-                }
+        const std::vector<zCVobLight*> lamps = level.AddLamps(3);
         level.world.GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
         EXPECT_GT(zLightmapGen::GetNumLightmaps(), 100);
         EXPECT_EQ(lighttest::LightDigest(level.world.GetBspTree().GetMesh()), 10850476153473624153ull);
