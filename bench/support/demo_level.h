@@ -16,7 +16,6 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zVisual.h"
 #include "engine/world/zVobLevelCompo.h"
-#include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 
 #include <algorithm>
@@ -104,29 +103,6 @@ public:
             if (mat && std::find(out.begin(), out.end(), mat) == out.end()) out.push_back(mat);
         }
         return out;
-    }
-
-    // A warm static lamp (range 500) in each building of every copy of a level of the size; the
-    // caller removes and releases them.
-    std::vector<zCVobLight*> AddLamps(int size) {
-        std::vector<zCVobLight*> lamps;
-        const int n = std::max(1, size);
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < n; ++k) {
-                const zVEC3 offset((float(i) - float(n - 1) * 0.5f) * kCell, 0,
-                                   (float(k) - float(n - 1) * 0.5f) * kCell);
-                for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
-                    auto* l = new zCVobLight;
-                    l->SetPositionWorld(at + offset);
-                    l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
-                    l->SetColor(zCOLOR(255, 220, 170, 255));
-                    l->SetIsStatic(1);
-                    world.AddVob(l);
-                    l->SetRange(500, 1);
-                    lamps.push_back(l);
-                }
-            }
-        return lamps;
     }
 
     static constexpr float kCell = 4000; // the demo level's side

@@ -192,7 +192,7 @@ constexpr int kFewThreads = 4;
 struct FamilyLevel {
     explicit FamilyLevel(int size) : level(size) {
         if (!level.ok) return;
-        lamps = level.AddLamps(size);
+        lamps = lighttest::AddDemoLevelLamps(level.world, size, korvad_bench::DemoLevel::kCell);
         zStaticLightJobs::SetNumThreads(0);
         rays = GatherRays(level.world, lamps, true);
         level.world.GetBspTree().GetRoot();

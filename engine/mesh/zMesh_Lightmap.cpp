@@ -73,41 +73,36 @@ inline std::uint64_t BitMask(int w, int from, int n) {
     return upTo & ~((std::uint64_t(1) << lo) - 1);
 }
 
-// Whether a block of w2 x h2 cells at x, y meets a used cell; the rightmost column holding one
-// within the block then is ui: every block shifted right up to it covers that cell too.
-int zCCombine::UsedInColumns(int w2, int h2, int x, int y, int& ui) const {
-    const int w0 = y / 64, w1 = (y + h2 - 1) / 64;
+namespace {
+// Of the lines (columns or rows: each a bit set over the other axis) first .. first + count - 1,
+// the last whose bits [from, from + n) hold a used cell, as at.
+int LastUsedLine(const std::uint64_t (*lines)[kWords], int first, int count, int from, int n, int& at) {
+    const int w0 = from / 64, w1 = (from + n - 1) / 64;
     std::uint64_t mask[kWords] = {};
     for (int w = w0; w <= w1; ++w)
-        mask[w] = BitMask(w, y, h2);
-    for (int i = x + w2 - 1; i >= x; --i) {
+        mask[w] = BitMask(w, from, n);
+    for (int i = first + count - 1; i >= first; --i) {
         std::uint64_t any = 0;
         for (int w = w0; w <= w1; ++w)
-            any |= usedCols[i][w] & mask[w];
+            any |= lines[i][w] & mask[w];
         if (any) {
-            ui = i;
+            at = i;
             return 1;
         }
     }
     return 0;
 }
+} // namespace
+
+// Whether a block of w2 x h2 cells at x, y meets a used cell; the rightmost column holding one
+// within the block then is ui: every block shifted right up to it covers that cell too.
+int zCCombine::UsedInColumns(int w2, int h2, int x, int y, int& ui) const {
+    return LastUsedLine(usedCols, x, w2, y, h2, ui);
+}
 
 // The same, with the lowest row holding a used cell within the block as uj.
 int zCCombine::UsedInRows(int w2, int h2, int x, int y, int& uj) const {
-    const int w0 = x / 64, w1 = (x + w2 - 1) / 64;
-    std::uint64_t mask[kWords] = {};
-    for (int w = w0; w <= w1; ++w)
-        mask[w] = BitMask(w, x, w2);
-    for (int j = y + h2 - 1; j >= y; --j) {
-        std::uint64_t any = 0;
-        for (int w = w0; w <= w1; ++w)
-            any |= usedRows[j][w] & mask[w];
-        if (any) {
-            uj = j;
-            return 1;
-        }
-    }
-    return 0;
+    return LastUsedLine(usedRows, y, h2, x, w2, uj);
 }
 
 void zCCombine::Place(zCLightMap* lm, int w2, int h2, int x, int y) {

@@ -17,6 +17,7 @@
 #include "tests/engine/render/zTexture_mem.h"
 #include "tests/support/testsupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -152,19 +153,25 @@ inline void CopyDemoLevel(const std::string& root) {
 }
 
 // A warm static lamp standing in each of the demo level's buildings (range 500), added to the
-// world; the caller removes and releases them.
-inline std::vector<zCVobLight*> AddDemoLevelLamps(zCWorld& w) {
+// world; in a level of copies x copies of it side by side, cell units apart, one in each copy's.
+// The caller removes and releases them.
+inline std::vector<zCVobLight*> AddDemoLevelLamps(zCWorld& w, int copies = 1, float cell = 4000) {
     std::vector<zCVobLight*> lamps;
-    for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
-        auto* l = new zCVobLight;
-        l->SetPositionWorld(at);
-        l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
-        l->SetColor(zCOLOR(255, 220, 170, 255));
-        l->SetIsStatic(1);
-        w.AddVob(l);
-        l->SetRange(500, 1);
-        lamps.push_back(l);
-    }
+    const int n = std::max(1, copies);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const zVEC3 offset((float(i) - float(n - 1) * 0.5f) * cell, 0, (float(k) - float(n - 1) * 0.5f) * cell);
+            for (const zVEC3& at : {zVEC3(-1000, 200, 0), zVEC3(1000, 200, 900)}) {
+                auto* l = new zCVobLight;
+                l->SetPositionWorld(at + offset);
+                l->lightData.lightType = zVOBLIGHT_TYPE_POINT;
+                l->SetColor(zCOLOR(255, 220, 170, 255));
+                l->SetIsStatic(1);
+                w.AddVob(l);
+                l->SetRange(500, 1);
+                lamps.push_back(l);
+            }
+        }
     return lamps;
 }
 

@@ -224,7 +224,8 @@ TEST_F(WorldCompileLightTest, ATiledLevelStaysTheSameBitForBit) {
         zStaticLightJobs::SetNumThreads(threads);
         korvad_bench::DemoLevel level(3);
         ASSERT_TRUE(level.ok);
-        const std::vector<zCVobLight*> lamps = level.AddLamps(3);
+        const std::vector<zCVobLight*> lamps =
+            lighttest::AddDemoLevelLamps(level.world, 3, korvad_bench::DemoLevel::kCell);
         level.world.GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
         EXPECT_GT(zLightmapGen::GetNumLightmaps(), 100);
         EXPECT_EQ(lighttest::LightDigest(level.world.GetBspTree().GetMesh()), 10850476153473624153ull);
