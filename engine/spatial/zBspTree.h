@@ -429,6 +429,9 @@ private:
     bool ReenterVobInPlace(zCVob* vob);
     // The box walk from the root reaches this leaf and no other.
     bool BoxReachesOnly(const zCBspLeaf* leaf, const zTBBox3D& box) const;
+    // Where a box walk around the vob near starts: its one leaf when the walk from the root
+    // would reach that leaf only, else the root.
+    zCBspBase* BoxWalkTop(const zTBBox3D& box, const zCVob* near);
     zCBspBase* BuildRecursive(zCCBspNode* node, zCBspNode* parent);
     // Candidate neighbours of the polygon in this tree (the shared box-collection list).
     void GetPolyNeighbours(zCPolygon* poly, zCPolygon**& out, int& count);

@@ -347,18 +347,18 @@ bool zCBspTree::BoxReachesOnly(const zCBspLeaf* leaf, const zTBBox3D& box) const
            box.maxs.z <= hi.z;
 }
 
-void zCBspTree::CollectVobsInBBox3DNear(zCArray<zCVob*>& out, const zTBBox3D& box, const zCVob* near) {
+zCBspBase* zCBspTree::BoxWalkTop(const zTBBox3D& box, const zCVob* near) {
     zCBspBase* top = GetRoot();
     const zCBspLeaf* leaf = SoleLeaf(near);
-    if (BoxReachesOnly(leaf, box)) top = const_cast<zCBspLeaf*>(leaf);
-    top->CollectVobsInBBox3D(out, box);
+    return BoxReachesOnly(leaf, box) ? const_cast<zCBspLeaf*>(leaf) : top;
+}
+
+void zCBspTree::CollectVobsInBBox3DNear(zCArray<zCVob*>& out, const zTBBox3D& box, const zCVob* near) {
+    BoxWalkTop(box, near)->CollectVobsInBBox3D(out, box);
 }
 
 int zCBspTree::CollectPolysInBBox3DNear(const zTBBox3D& box, zCPolygon**& out, int& count, const zCVob* near) {
-    zCBspBase* top = GetRoot();
-    const zCBspLeaf* leaf = SoleLeaf(near);
-    if (BoxReachesOnly(leaf, box)) top = const_cast<zCBspLeaf*>(leaf);
-    return top->CollectPolysInBBox3D(box, out, count);
+    return BoxWalkTop(box, near)->CollectPolysInBBox3D(box, out, count);
 }
 
 int zCBspTree::CollectPolysInBBox3DAngle(const zTBBox3D& box, const zVEC3& direction, float minAngle,

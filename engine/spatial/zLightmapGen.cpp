@@ -3,6 +3,7 @@
 // colours turned into a lightmap texture for the surface's polygons.
 
 #include "engine/base/zError.h"
+#include "engine/base/zFlatMap.h"
 #include "engine/base/zFPU.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
@@ -306,37 +307,27 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     mesh->CreateListsFromArrays();
     const float ps = State().patchSize;
     // The work mark lives beside the polygons (their own flags stay as they are), in a slot of
-    // each distinct polygon that an open-addressed table finds.
+    // each distinct polygon.
     const std::size_t numSlots = static_cast<std::size_t>(std::max(mesh->numPoly, 0));
-    std::size_t capacity = 16;
-    while (capacity < 2 * numSlots)
-        capacity *= 2;
-    std::vector<zCPolygon*> keys(capacity, nullptr);
-    std::vector<int> slotOf(capacity, -1);
-    auto home = [&](const zCPolygon* p) {
-        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
-    };
-    auto find = [&](const zCPolygon* p) {
-        for (std::size_t h = home(p);; h = (h + 1) & (capacity - 1))
-            if (keys[h] == p || !keys[h]) return h;
-    };
+    zCFlatMap<const zCPolygon*, int, zTPointerHash> slotOf(numSlots);
     std::vector<char> marked;     // by slot
     std::vector<int> candidateAt; // by slot: place in candidates, or -1
     marked.reserve(numSlots);
     candidateAt.reserve(numSlots);
-    auto slot = [&](const zCPolygon* p) { return slotOf[find(p)]; }; // -1: not of the mesh
+    auto slot = [&](const zCPolygon* p) { // -1: not of the mesh
+        const int* at = slotOf.Find(p);
+        return at ? *at : -1;
+    };
     std::vector<zCPolygon*> candidates;
     for (int i = 0; i < mesh->numPoly; ++i) {
         zCPolygon* p = mesh->SharePoly(i);
-        const std::size_t h = find(p);
-        if (!keys[h]) {
-            keys[h] = p;
-            slotOf[h] = static_cast<int>(marked.size());
+        int at = slot(p);
+        if (at < 0) {
+            at = static_cast<int>(marked.size());
+            slotOf[p] = at;
             marked.push_back(1);
             candidateAt.push_back(-1);
         }
-        const int at = slotOf[h];
         marked[at] = 1;
         const zCMaterial* mat = p->GetMaterial();
         if (mat && mat->noLightmap) continue;

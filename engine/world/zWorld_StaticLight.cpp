@@ -288,12 +288,10 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
         }
     });
     if (!vobs) return;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         if (!blocked[i]) blocked[i] = TraceRayFirstHit(starts[i], rays[i], nullptr, zRAYFLAG_NO_LEVEL) ? 1 : 0;
-    zStaticLightJobs::ParallelFor(n, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            verts[i]->shadowCache = 2 | blocked[i];
-    });
+        verts[i]->shadowCache = 2 | blocked[i];
+    }
 }
 
 void zCWorld::LightPolyStatic(zCPolygon* poly, zCVobLight* light, const zVEC3& lightPosition,
