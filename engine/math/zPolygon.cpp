@@ -82,18 +82,21 @@ ClipScratch& Scratch() {
 }
 
 // Sign of ((b - a) x (p - a)) . n for every edge: the point lies in the convex polygon (or on
-// its border) when no two edges disagree.
+// its border) when no two edges disagree. An edge counts when |c| passes 1e-6 of |e| |w|,
+// compared squared to spare the root.
 bool PointInPolygon(zCVertex* const* v, int n, const zVEC3& normal, const zVEC3& p) {
+    if (n <= 0) return true;
     bool pos = false, neg = false;
+    const zVEC3* a = &v[n - 1]->position;
     for (int i = 0; i < n; ++i) {
-        const zVEC3& a = v[i]->position;
-        const zVEC3& b = v[(i + 1) % n]->position;
-        const zVEC3 e = b - a, w = p - a;
+        const zVEC3* b = &v[i]->position;
+        const zVEC3 e = *b - *a, w = p - *a;
+        a = b;
         const float c = (e ^ w) * normal;
-        const float tol = 1e-6f * std::sqrt(e.Length2() * w.Length2());
-        if (c > tol)
+        if (!(c * c > 1e-12f * (e.Length2() * w.Length2()))) continue;
+        if (c > 0)
             pos = true;
-        else if (c < -tol)
+        else
             neg = true;
         if (pos && neg) return false;
     }

@@ -49,6 +49,22 @@ public:
         (void)box;
         (void)out;
     }
+    // A polygon found holding corners of the asking polygon: bit c for its corner c.
+    struct zTSharer {
+        const zCPolygon* poly;
+        std::uint64_t corners;
+    };
+    // True when CollectSharersInBBox3DShared may be called, from several threads at once (and
+    // then CollectPolysInBBox3DShared too).
+    virtual bool CanCollectSharers() const { return false; }
+    // Of the polygons CollectPolysInBBox3DShared gives, in its order, those other than poly that
+    // hold any of its corners (at most 64); one given twice is there twice.
+    virtual void CollectSharersInBBox3DShared(const zTBBox3D& box, const zCPolygon* poly,
+                                              std::vector<zTSharer>& out) const {
+        (void)box;
+        (void)poly;
+        (void)out;
+    }
     // Calls fn over slices covering 0 .. count, on worker threads where the query has them.
     virtual void ForSlices(int count, const std::function<void(int begin, int end)>& fn) const {
         fn(0, count);

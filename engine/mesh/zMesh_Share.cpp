@@ -173,13 +173,12 @@ void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree)
             }
         }
     }
-    struct zTSharing {
-        const zCPolygon* poly;
-        std::uint64_t corners; // bit c: holds P's corner c
-    };
+    using zTSharing = zCMeshPolyQuery::zTSharer; // bit c: holds P's corner c
     // Each polygon writes only its own corners' normals (the features are unshared above), so
     // the polygons may be worked on by several threads when the tree can be asked by them.
-    auto normalsOf = [&](int pi, zCPolygon** found, int numFound, std::vector<zTSharing>& sharing) {
+    // sharingKnown: the sharing list came from the tree
+    auto normalsOf = [&](int pi, zCPolygon** found, int numFound, std::vector<zTSharing>& sharing,
+                         bool sharingKnown = false) {
         zCPolygon* P = polyList[pi];
         const zVEC3& pn = P->GetPlane().normal;
         const int n = P->GetNumPolyVert();
@@ -188,8 +187,8 @@ void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree)
         // collected from two leaves is noted twice, as it counts twice); each corner then walks
         // only those, in the order collected.
         const bool masks = n <= 64;
-        sharing.clear();
-        if (tree && smoothP && masks)
+        if (!sharingKnown) sharing.clear();
+        if (tree && smoothP && masks && !sharingKnown)
             for (int qi = 0; qi < numFound; ++qi) {
                 const zCPolygon* Q = found[qi];
                 if (!Q || Q == P) continue;
@@ -261,6 +260,27 @@ void zCMesh::CalcVertexNormals(zTCalcVertNormalMode mode, zCMeshPolyQuery* tree)
         return tree && mode != zVERTNORMAL_FLAT &&
                (mode == zVERTNORMAL_SMOOTH || (P->material && SmoothsAtAll(P)));
     };
+    if (tree && mode != zVERTNORMAL_FLAT && tree->CanCollectSharers()) {
+        tree->ForSlices(numPoly, [&](int begin, int end) {
+            std::vector<zCPolygon*> found;
+            std::vector<zTSharing> sharing;
+            for (int pi = begin; pi < end; ++pi) {
+                const zCPolygon* P = polyList[pi];
+                sharing.clear();
+                if (!asksTree(P)) {
+                    normalsOf(pi, nullptr, 0, sharing, true);
+                } else if (P->GetNumPolyVert() <= 64) {
+                    tree->CollectSharersInBBox3DShared(boxOf(P), P, sharing);
+                    normalsOf(pi, nullptr, 0, sharing, true);
+                } else {
+                    found.clear();
+                    tree->CollectPolysInBBox3DShared(boxOf(P), found);
+                    normalsOf(pi, found.data(), static_cast<int>(found.size()), sharing);
+                }
+            }
+        });
+        return;
+    }
     if (tree && mode != zVERTNORMAL_FLAT && tree->CanCollectShared()) {
         tree->ForSlices(numPoly, [&](int begin, int end) {
             std::vector<zCPolygon*> found;

@@ -225,9 +225,20 @@ void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box)
     const __m128 qMax = _mm_setr_ps(box.maxs.x, box.maxs.y, box.maxs.z, 0);
     const __m128 qMin = _mm_setr_ps(0, box.mins.x, box.mins.y, box.mins.z);
 #endif
+    // A vob sits in a leaf's list once, so the first leaf needs no stamps; they are set on what
+    // it found when a second leaf is reached. Most queries reach one leaf and then read only the
+    // vobs that overlap.
+    const int start = out.GetNum();
+    bool stamping = false;
+    bool firstLeaf = true;
     auto atLeaf = [&](const zCBspBase* n) {
         const auto* leaf = static_cast<const zCBspLeaf*>(n);
         const int count = leaf->vobList.GetNum();
+        if (!firstLeaf && !stamping) {
+            stamping = true;
+            for (int i = start; i < out.GetNum(); ++i)
+                out[i]->lastCollectStamp = stamp;
+        }
         tr_numLeafVobs += count;
         // The leaf's copies of the boxes first: only the vobs they keep are read. The overlap
         // test of zTBBox3D without its early outs, which mispredict on a leaf's many misses.
@@ -243,11 +254,15 @@ void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box)
             const bool apart = (b.mins.x > box.maxs.x) | (box.mins.x > b.maxs.x) | (b.mins.y > box.maxs.y) |
                                (box.mins.y > b.maxs.y) | (b.mins.z > box.maxs.z) | (box.mins.z > b.maxs.z);
 #endif
-            if (!apart && vobs[i]->lastCollectStamp != stamp) {
+            if (apart) continue;
+            if (!stamping) {
+                out.InsertEnd(vobs[i]);
+            } else if (vobs[i]->lastCollectStamp != stamp) {
                 vobs[i]->lastCollectStamp = stamp;
                 out.InsertEnd(vobs[i]);
             }
         }
+        if (count > 0) firstLeaf = false;
     };
     DescendBox(this, box, atLeaf);
 }

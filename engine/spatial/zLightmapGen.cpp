@@ -115,11 +115,18 @@ int zLightmapGen::AnyTraceableVob(zCTree<zCVob>* node, int staticOnly) {
 // ---- patch maps --------------------------------------------------------------------------
 
 zCPatchMap::~zCPatchMap() {
-    for (zCPatch* p : patchList)
-        delete p;
-    patchList.DeleteList();
+    patchList.DeleteList(); // the blocks go with the map
     surface.DeleteList();
     lastHitPoly = nullptr;
+}
+
+zCPatch* zCPatchMap::NewPatch() {
+    if (patchBlocks.empty() || blockUsed == blockSize) {
+        blockSize = blockSize == 0 ? 16 : std::min(blockSize * 2, 1024);
+        patchBlocks.push_back(std::make_unique<zCPatch[]>(static_cast<std::size_t>(blockSize)));
+        blockUsed = 0;
+    }
+    return &patchBlocks.back()[static_cast<std::size_t>(blockUsed++)];
 }
 
 int zCPatchMap::CheckRaySurfaceIntersection(const zVEC3& start, const zVEC3& ray, zVEC3& hit,
@@ -287,7 +294,7 @@ zCPatchMap* zCWorld::GeneratePatchMapFromSurface(zCArray<zCPolygon*>& surface) {
                     found = map->CheckRaySurfaceIntersection(corner + lift, ray, hit, poly);
                 }
             if (!found) continue;
-            auto* patch = new zCPatch;
+            zCPatch* patch = map->NewPatch();
             patch->position = patch->samplePoint = hit;
             patch->area = ps * ps;
             patch->x = static_cast<std::int16_t>(i);

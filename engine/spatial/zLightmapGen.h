@@ -11,6 +11,8 @@
 #include "engine/math/zTypes3D.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <functional>
 
 class zCPatch;
@@ -58,13 +60,16 @@ public:
     zCPatchMap(const zCPatchMap&) = delete;
     zCPatchMap& operator=(const zCPatchMap&) = delete;
 
+    // A new patch, kept by the map (not yet in patchList).
+    zCPatch* NewPatch();
+
     // The first of lastHitPoly and the surface polygons in order that the segment enters from
     // its front; 1 with hit and poly (also kept in lastHitPoly), else 0 and poly null.
     int CheckRaySurfaceIntersection(const zVEC3& start, const zVEC3& ray, zVEC3& hit, zCPolygon*& poly);
 
     std::uint8_t lit = 0;
     std::int16_t xdim = 0, ydim = 0; // texture size, powers of two up to 256
-    zCArray<zCPatch*> patchList;     // owned
+    zCArray<zCPatch*> patchList;     // made by NewPatch
     zCArray<zCPolygon*> surface;     // not owned
     zTPlane backPlane;
     zTPlane frontPlane;
@@ -73,6 +78,12 @@ public:
     zVEC3 lightmapUp;     // up axis x patch size x ydim
     zVEC3 lightmapRight;  // right axis x patch size x xdim
     zCPolygon* lastHitPoly = nullptr;
+
+private:
+    // The patches in blocks that grow as the map does: a map has thousands, each of its own
+    // would cost an allocation to make and one to free.
+    std::vector<std::unique_ptr<zCPatch[]>> patchBlocks;
+    int blockSize = 0, blockUsed = 0;
 };
 
 // The generator's file-level state, shared by the lightmap and radiosity passes.

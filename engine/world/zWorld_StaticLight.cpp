@@ -6,6 +6,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/spatial/zBspPolyQuery.h"
 #include "engine/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
@@ -18,28 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The spatial tree as the vertex normals find a polygon's neighbours through it (GetRoot called
-// before, the tree unchanged while the normals are made).
-class zCBspPolyQuery : public zCMeshPolyQuery {
-public:
-    explicit zCBspPolyQuery(zCBspTree& t) : tree(t) {}
-    void CollectPolysInBBox3D(const zTBBox3D& box, zCPolygon**& polys, int& numPolys) override {
-        polys = nullptr;
-        numPolys = 0;
-        if (!tree.CollectPolysInBBox3D(box, polys, numPolys)) numPolys = 0;
-    }
-    bool CanCollectShared() const override { return true; }
-    void CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const override {
-        tree.CollectPolysInBBox3DShared(box, out);
-    }
-    void ForSlices(int count, const std::function<void(int begin, int end)>& fn) const override {
-        zStaticLightJobs::ParallelFor(count, fn);
-    }
-
-private:
-    zCBspTree& tree;
-};
 
 // Whether a point light reaches p, and its falloff there (1 - distance / range).
 bool InReach(const zVEC3& p, const zVEC3& lightPosition, float range, float rangeInv, float& falloff) {

@@ -226,7 +226,7 @@ TEST_F(LightmapGen, TextureScalesBrightPatchesAndFillsEmptyTexelsFromNeighbours)
     tLevel level;
     zCPolygon* floor = nullptr;
     zCPatchMap* map = FloorMap(level, floor);
-    auto* patch = new zCPatch;
+    zCPatch* patch = map->NewPatch();
     patch->x = patch->y = 1;
     patch->radiosity = zVEC3(300, 150, 0);
     map->patchList.InsertEnd(patch);
@@ -259,7 +259,7 @@ TEST_F(LightmapGen, SmoothingBlursOnlyAcrossLightEdges) {
     // left half 200, right half 40 (a luminance edge of 160); within each half no edge
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
-            auto* p = new zCPatch;
+            zCPatch* p = map->NewPatch();
             p->x = static_cast<std::int16_t>(x);
             p->y = static_cast<std::int16_t>(y);
             const float v = x < 2 ? 200.0f : 40.0f;
