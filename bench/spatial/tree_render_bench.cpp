@@ -11,7 +11,7 @@
 // (the polygons it queued, with their vertex colours and the same 565 texels, stored as the
 // device stores them) in world space with the same camera matrices, a depth buffer and the same
 // clear: one list per texture, given in draws of a fixed size each followed by glFlush, the size
-// chosen as the fastest of a few (each timed in three interleaved rounds) before the rounds.
+// chosen as the fastest of a few (each by its median of five interleaved rounds) before the rounds.
 // Every frame is cleared (colour and depth), drawn, presented and finished (glFinish).
 //
 // After the Google Benchmark cases the program prints for every case the speed of the engine
@@ -37,7 +37,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,17 +265,12 @@ Level* GetLevel(int size) {
     GatherVisible(*l);
     l->matrices = std::make_unique<korvad_bench::PlainCamera>(cam);
     // the fastest plain loop: the draw size that gives the frame in the least processor time,
-    // each size's best of interleaved rounds (one timing each can pick a slow size on a busy
+    // each size's median of interleaved rounds (one timing each can pick a slow size on a busy
     // machine)
-    constexpr int kChunks[] = {0, 1536, 3072, 6144, 12288, 24576};
-    double best[std::size(kChunks)] = {};
-    for (int round = 0; round < 3; ++round)
-        for (std::size_t c = 0; c < std::size(kChunks); ++c) {
-            l->chunk = kChunks[c];
-            const double s = ProcessSecondsOf(10, [l] { PlainFrame(*l); });
-            if (round == 0 || s < best[c]) best[c] = s;
-        }
-    l->chunk = kChunks[std::min_element(std::begin(best), std::end(best)) - std::begin(best)];
+    l->chunk = korvad_bench::FastestCandidate({0, 1536, 3072, 6144, 12288, 24576}, 5, [l](int chunk) {
+        l->chunk = chunk;
+        return ProcessSecondsOf(10, [l] { PlainFrame(*l); });
+    });
     l->ok = true;
     return l;
 }
