@@ -11,7 +11,7 @@
 // (the polygons it queued, with their vertex colours and the same 565 texels, stored as the
 // device stores them) in world space with the same camera matrices, a depth buffer and the same
 // clear: one list per texture, given in draws of a fixed size each followed by glFlush, the size
-// chosen as the fastest of a few (each by its median of five interleaved rounds) before the rounds.
+// chosen before the rounds as the reliably fastest of a few over five interleaved rounds.
 // Every frame is cleared (colour and depth), drawn, presented and finished (glFinish).
 //
 // After the Google Benchmark cases the program prints for every case the speed of the engine
@@ -264,9 +264,9 @@ Level* GetLevel(int size) {
     zCRenderManager::s_useRendererTNL = tnl;
     GatherVisible(*l);
     l->matrices = std::make_unique<korvad_bench::PlainCamera>(cam);
-    // the fastest plain loop: the draw size that gives the frame in the least processor time,
-    // each size's median of interleaved rounds (one timing each can pick a slow size on a busy
-    // machine)
+    // the fastest plain loop: the draw size that gives the frame in the least processor time
+    // reliably over interleaved rounds (a whole list in one draw runs fast or slow by turns on a
+    // busy machine, as the rasteriser's threads get their share)
     l->chunk = korvad_bench::FastestCandidate({0, 1536, 3072, 6144, 12288, 24576}, 5, [l](int chunk) {
         l->chunk = chunk;
         return ProcessSecondsOf(10, [l] { PlainFrame(*l); });
