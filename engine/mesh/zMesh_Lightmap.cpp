@@ -57,6 +57,13 @@ private:
     int usedCells = 0;
     // Blocks found no room for: the page only fills up, so no block as wide and as high fits later.
     std::vector<std::pair<int, int>> noRoom;
+    // Per block size searched, the square size below which it met no free place. Where a block
+    // fits on a square's edges a narrower and lower one fits too, and the page only fills up:
+    // a block as wide and as high fits on none of those squares later either.
+    struct zTSearched {
+        int w2, h2, firstOpen;
+    };
+    std::vector<zTSearched> searched;
     std::vector<zCCItem*> itemList;
 };
 
@@ -127,19 +134,32 @@ int zCCombine::CombineWith(zCLightMap* lm) {
     if (w2 * h2 > kGrid * kGrid - usedCells) return 0;
     for (const auto& [nw, nh] : noRoom)
         if (w2 >= nw && h2 >= nh) return 0;
+    int start = w2 < h2 ? w2 : h2;
+    for (const zTSearched& e : searched)
+        if (w2 >= e.w2 && h2 >= e.h2) start = std::max(start, e.firstOpen);
+    auto remember = [&](int firstOpen) {
+        for (zTSearched& e : searched)
+            if (e.w2 == w2 && e.h2 == h2) {
+                e.firstOpen = std::max(e.firstOpen, firstOpen);
+                return;
+            }
+        searched.push_back({w2, h2, firstOpen});
+    };
     int ui = 0, uj = 0;
-    for (int s = w2 < h2 ? w2 : h2; s <= kGrid; ++s) {
+    for (int s = start; s <= kGrid; ++s) {
         // along the square's bottom edge, then up its right edge
         if (const int y = s - h2; y >= 0)
             for (int x = 0; x + w2 <= s; x = ui + 1)
                 if (!UsedInColumns(w2, h2, x, y, ui)) {
                     Place(lm, w2, h2, x, y);
+                    remember(s);
                     return 1;
                 }
         if (const int x = s - w2; x >= 0)
             for (int y = 0; y + h2 < s; y = uj + 1)
                 if (!UsedInRows(w2, h2, x, y, uj)) {
                     Place(lm, w2, h2, x, y);
+                    remember(s);
                     return 1;
                 }
     }
