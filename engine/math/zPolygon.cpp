@@ -93,11 +93,16 @@ bool PointInPolygon(zCVertex* const* v, int n, const zVEC3& normal, const zVEC3&
         const zVEC3 e = *b - *a, w = p - *a;
         a = b;
         const float c = (e ^ w) * normal;
-        if (!(c * c > 1e-12f * (e.Length2() * w.Length2()))) continue;
-        if (c > 0)
+        // an edge on a side already counted changes nothing: its tolerance is not needed
+        if (c > 0) {
+            if (pos || !(c * c > 1e-12f * (e.Length2() * w.Length2()))) continue;
             pos = true;
-        else
+        } else if (c < 0) {
+            if (neg || !(c * c > 1e-12f * (e.Length2() * w.Length2()))) continue;
             neg = true;
+        } else {
+            continue;
+        }
         if (pos && neg) return false;
     }
     return true;
