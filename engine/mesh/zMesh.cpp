@@ -401,33 +401,29 @@ void zCMesh::S_InitVertexMergeCache(zCMesh* mesh) {
 }
 
 void zCMesh::S_InitVertexMergeCacheOfDistinct(zCMesh* mesh) {
-    zERR_MESSAGE(6, 0, "C: Meshmagic: Initializing cache for vertex merging");
-    s_vertexCache.EmptyList();
-    s_vertexCache.SetCompare(CompareVertsMerge);
-    if (mesh) {
-        mesh->CreateListsFromArrays();
-        // the positions beside the pointers, so that sorting reads no vertex
-        struct tEntry {
-            zVEC3 p;
-            zCVertex* v;
-        };
-        std::vector<tEntry> entries(static_cast<std::size_t>(mesh->numVert));
-        for (int i = 0; i < mesh->numVert; ++i)
-            entries[static_cast<std::size_t>(i)] = tEntry{mesh->vertList[i]->position, mesh->vertList[i]};
-        // CompareVertsMerge's order of entries that are never near each other
-        std::sort(entries.begin(), entries.end(), [](const tEntry& a, const tEntry& b) {
-            const float dx = a.p.x - b.p.x;
-            if (dx != 0) return dx < 0;
-            const float dy = a.p.y - b.p.y;
-            if (dy != 0) return dy < 0;
-            return a.p.z - b.p.z < 0;
-        });
-        std::vector<zCVertex*> sorted(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            sorted[i] = entries[i].v;
-        s_vertexCache.AssignSorted(sorted);
-    }
-    s_usesVertexCache = 1;
+    S_InitVertexMergeCache(nullptr); // empty and switched on
+    if (!mesh) return;
+    mesh->CreateListsFromArrays();
+    // the positions beside the pointers, so that sorting reads no vertex
+    struct tEntry {
+        zVEC3 p;
+        zCVertex* v;
+    };
+    std::vector<tEntry> entries(static_cast<std::size_t>(mesh->numVert));
+    for (int i = 0; i < mesh->numVert; ++i)
+        entries[static_cast<std::size_t>(i)] = tEntry{mesh->vertList[i]->position, mesh->vertList[i]};
+    // CompareVertsMerge's order of entries that are never near each other
+    std::sort(entries.begin(), entries.end(), [](const tEntry& a, const tEntry& b) {
+        const float dx = a.p.x - b.p.x;
+        if (dx != 0) return dx < 0;
+        const float dy = a.p.y - b.p.y;
+        if (dy != 0) return dy < 0;
+        return a.p.z - b.p.z < 0;
+    });
+    std::vector<zCVertex*> sorted(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        sorted[i] = entries[i].v;
+    s_vertexCache.AssignSorted(sorted);
 }
 
 void zCMesh::S_DeleteVertexMergeCache() {

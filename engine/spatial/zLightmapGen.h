@@ -11,9 +11,9 @@
 #include "engine/math/zTypes3D.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
-#include <functional>
 
 class zCPatch;
 class zCPolygon;
