@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -84,6 +89,80 @@ ClipScratch& Scratch() {
 // Sign of ((b - a) x (p - a)) . n for every edge: the point lies in the convex polygon (or on
 // its border) when no two edges disagree. An edge counts when |c| passes 1e-6 of |e| |w|,
 // compared squared to spare the root.
+#if defined(__SSE2__)
+// Four edges side by side (from a[k] to b[k], coordinates by lane), each with the same
+// operations in the same order as one at a time, so the answer is the same to the bit: the
+// lanes whose edge counts with a positive and with a negative sign.
+struct zTEdgeSides {
+    int pos, neg;
+};
+inline zTEdgeSides EdgeSides(__m128 bx, __m128 by, __m128 bz, __m128 ax, __m128 ay, __m128 az,
+                             const zVEC3& normal, const zVEC3& p) {
+    const __m128 ex = _mm_sub_ps(bx, ax), ey = _mm_sub_ps(by, ay), ez = _mm_sub_ps(bz, az);
+    const __m128 wx = _mm_sub_ps(_mm_set1_ps(p.x), ax), wy = _mm_sub_ps(_mm_set1_ps(p.y), ay),
+                 wz = _mm_sub_ps(_mm_set1_ps(p.z), az);
+    const __m128 cx = _mm_sub_ps(_mm_mul_ps(ey, wz), _mm_mul_ps(ez, wy));
+    const __m128 cy = _mm_sub_ps(_mm_mul_ps(ez, wx), _mm_mul_ps(ex, wz));
+    const __m128 cz = _mm_sub_ps(_mm_mul_ps(ex, wy), _mm_mul_ps(ey, wx));
+    const __m128 c =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(cx, _mm_set1_ps(normal.x)), _mm_mul_ps(cy, _mm_set1_ps(normal.y))),
+                   _mm_mul_ps(cz, _mm_set1_ps(normal.z)));
+    const __m128 e2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+    const __m128 w2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wx, wx), _mm_mul_ps(wy, wy)), _mm_mul_ps(wz, wz));
+    const __m128 counts = _mm_cmpgt_ps(_mm_mul_ps(c, c), _mm_mul_ps(_mm_set1_ps(1e-12f), _mm_mul_ps(e2, w2)));
+    const __m128 zero = _mm_setzero_ps();
+    return {_mm_movemask_ps(_mm_and_ps(counts, _mm_cmpgt_ps(c, zero))),
+            _mm_movemask_ps(_mm_and_ps(counts, _mm_cmplt_ps(c, zero)))};
+}
+
+bool PointInPolygon(zCVertex* const* v, int n, const zVEC3& normal, const zVEC3& p) {
+    if (n <= 0) return true;
+    if (n == 3 || n == 4) {
+        // The corners by lane: a position and the word after it (the vertex's transform index,
+        // in the fourth row, which nothing reads) make four floats.
+        static_assert(offsetof(zCVertex, transformIndex) == offsetof(zCVertex, position) + sizeof(zVEC3));
+        __m128 x = _mm_loadu_ps(&v[0]->position.x), y = _mm_loadu_ps(&v[1]->position.x);
+        __m128 z = _mm_loadu_ps(&v[2]->position.x), w = n == 4 ? _mm_loadu_ps(&v[3]->position.x) : z;
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        // each edge starts at the corner before: lanes (3, 0, 1, 2) of a quad, (2, 0, 1) of a triangle
+        zTEdgeSides s;
+        if (n == 4) {
+            s = EdgeSides(x, y, z, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 1, 0, 3)),
+                          _mm_shuffle_ps(y, y, _MM_SHUFFLE(2, 1, 0, 3)),
+                          _mm_shuffle_ps(z, z, _MM_SHUFFLE(2, 1, 0, 3)), normal, p);
+        } else {
+            s = EdgeSides(x, y, z, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 1, 0, 2)),
+                          _mm_shuffle_ps(y, y, _MM_SHUFFLE(2, 1, 0, 2)),
+                          _mm_shuffle_ps(z, z, _MM_SHUFFLE(2, 1, 0, 2)), normal, p);
+            s.pos &= 7;
+            s.neg &= 7;
+        }
+        return !(s.pos && s.neg);
+    }
+    int pos = 0, neg = 0;
+    for (int base = 0; base < n; base += 4) {
+        const int lanes = std::min(4, n - base);
+        // lanes past the end repeat the run's first edge and are masked off
+        const zVEC3* b[4];
+        const zVEC3* a[4];
+        for (int k = 0; k < 4; ++k) {
+            const int i = base + (k < lanes ? k : 0);
+            b[k] = &v[i]->position;
+            a[k] = &v[i == 0 ? n - 1 : i - 1]->position;
+        }
+        const zTEdgeSides s = EdgeSides(
+            _mm_setr_ps(b[0]->x, b[1]->x, b[2]->x, b[3]->x), _mm_setr_ps(b[0]->y, b[1]->y, b[2]->y, b[3]->y),
+            _mm_setr_ps(b[0]->z, b[1]->z, b[2]->z, b[3]->z), _mm_setr_ps(a[0]->x, a[1]->x, a[2]->x, a[3]->x),
+            _mm_setr_ps(a[0]->y, a[1]->y, a[2]->y, a[3]->y), _mm_setr_ps(a[0]->z, a[1]->z, a[2]->z, a[3]->z),
+            normal, p);
+        const int valid = (1 << lanes) - 1;
+        pos |= s.pos & valid;
+        neg |= s.neg & valid;
+        if (pos && neg) return false;
+    }
+    return true;
+}
+#else
 bool PointInPolygon(zCVertex* const* v, int n, const zVEC3& normal, const zVEC3& p) {
     if (n <= 0) return true;
     bool pos = false, neg = false;
@@ -107,6 +186,7 @@ bool PointInPolygon(zCVertex* const* v, int n, const zVEC3& normal, const zVEC3&
     }
     return true;
 }
+#endif
 
 float SegmentDistance2(const zVEC3& p, const zVEC3& a, const zVEC3& b) {
     const zVEC3 ab = b - a;

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 // ---- zCOLOR ----------------------------------------------------------------------------
 
 zSTRING zCOLOR::GetDescription() const {
@@ -235,6 +239,27 @@ void zTBBox3D::Transform(const zMAT4& m, zTBBox3D& out) const {
     // Per output axis, the smaller and larger product of each matrix element with the two
     // extents of its input axis (Arvo).
     zTBBox3D r;
+#if defined(__SSE2__)
+    // The three output axes side by side: the same products and sums in the same order, so the
+    // box is the one the plain loop gives to the bit. std::min (a, b) picks a on a tie (the sign
+    // of a zero) as _mm_min_ps (b, a) does, and std::max likewise.
+    __m128 c0 = _mm_loadu_ps(&m.v[0].x), c1 = _mm_loadu_ps(&m.v[1].x), c2 = _mm_loadu_ps(&m.v[2].x);
+    __m128 c3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3); // columns: c3 holds the translation
+    __m128 lo = c3, hi = c3;
+    const __m128 col[3] = {c0, c1, c2};
+    for (int j = 0; j < 3; ++j) {
+        const __m128 a = _mm_mul_ps(col[j], _mm_set1_ps(mins[j]));
+        const __m128 b = _mm_mul_ps(col[j], _mm_set1_ps(maxs[j]));
+        lo = _mm_add_ps(lo, _mm_min_ps(b, a));
+        hi = _mm_add_ps(hi, _mm_max_ps(b, a));
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, lo);
+    _mm_store_ps(h, hi);
+    r.mins = zVEC3(l[0], l[1], l[2]);
+    r.maxs = zVEC3(h[0], h[1], h[2]);
+#else
     for (int i = 0; i < 3; ++i) {
         float lo = m.v[i][3], hi = m.v[i][3];
         for (int j = 0; j < 3; ++j) {
@@ -245,6 +270,7 @@ void zTBBox3D::Transform(const zMAT4& m, zTBBox3D& out) const {
         r.mins[i] = lo;
         r.maxs[i] = hi;
     }
+#endif
     out = r;
 }
 

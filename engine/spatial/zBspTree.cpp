@@ -143,6 +143,25 @@ void zCBspLeaf::PolyPlueckerRelease() {
 
 // ---- vob entry ---------------------------------------------------------------------------
 
+namespace {
+// The vob's place in the leaf's list, where it is listed once (-1 when it is not): its hint when
+// that is right, else found from the back, where a vob re-entered right after its entry (every
+// add to a world) sits, so that filling one big leaf stays linear.
+int VobSlot(const zCBspLeaf* leaf, const zCVob* vob) {
+    const zCArray<zCVob*>& list = leaf->vobList;
+    const int hint = vob->leafSlotHint;
+    if (hint >= 0 && hint < list.GetNum() && list[hint] == vob) return hint;
+    for (int i = list.GetNum() - 1; i >= 0; --i)
+        if (list[i] == vob) return i;
+    return -1;
+}
+
+// The vob has come to stand at slot in the leaf's list.
+void NoteVobSlot(const zCBspLeaf* leaf, zCVob* vob, int slot) {
+    if (!vob->leafList.IsEmpty() && vob->leafList[0] == leaf) vob->leafSlotHint = slot;
+}
+} // namespace
+
 void zCBspBase::AddVobToLeafs(zCVob* vob) {
     const zTBBox3D& box = vob->GetBBox3DWorld();
     zWalkBoxLeafs(this, box, [&](zCBspBase* n) {
@@ -150,6 +169,7 @@ void zCBspBase::AddVobToLeafs(zCVob* vob) {
         leaf->vobList.InsertEnd(vob);
         leaf->vobBoxes.InsertEnd(box);
         vob->leafList.InsertEnd(leaf);
+        NoteVobSlot(leaf, vob, leaf->vobList.GetNum() - 1);
         return true;
     });
 }
@@ -202,29 +222,23 @@ void zCBspBase::RemoveVobFromLeafs(zCVob* vob) {
         if (isLight) {
             leaf->lightList.RemoveOrder(static_cast<zCVobLight*>(vob));
         } else {
-            // From the back: a vob re-entered right after its entry (every add to a world) sits
-            // at the end, so filling one big leaf stays linear. A vob is listed once per leaf.
             zCArray<zCVob*>& list = leaf->vobList;
-            for (int i = list.GetNum() - 1; i >= 0; --i)
-                if (list[i] == vob) {
-                    list.RemoveIndex(i);
-                    leaf->vobBoxes.RemoveIndex(i);
-                    break;
-                }
+            const int i = VobSlot(leaf, vob);
+            if (i < 0) continue;
+            list.RemoveIndex(i);
+            leaf->vobBoxes.RemoveIndex(i);
+            if (i < list.GetNum()) NoteVobSlot(leaf, list[i], i); // the last entry took its place
         }
     }
     vob->leafList.EmptyList();
+    vob->leafSlotHint = -1;
 }
 
 void zCBspBase::UpdateVobBoxInLeafs(zCVob* vob) {
     if (vob->GetVobType() == zVOB_TYPE_LIGHT) return; // lights stand in the light lists
     for (zCBspLeaf* leaf : vob->leafList) {
-        const zCArray<zCVob*>& list = leaf->vobList;
-        for (int i = list.GetNum() - 1; i >= 0; --i)
-            if (list[i] == vob) {
-                leaf->vobBoxes[i] = vob->GetBBox3DWorld();
-                break;
-            }
+        const int i = VobSlot(leaf, vob);
+        if (i >= 0) leaf->vobBoxes.Set(i, vob->GetBBox3DWorld());
     }
 }
 
@@ -414,13 +428,7 @@ bool zCBspTree::ReenterVobInPlace(zCVob* vob) {
     for (int k = 0; k < num; ++k) {
         zCBspLeaf* leaf = vob->leafList[k];
         if (leaf != reached[k]) return false;
-        const zCArray<zCVob*>& list = leaf->vobList;
-        at[k] = -1;
-        for (int i = list.GetNum() - 1; i >= 0; --i)
-            if (list[i] == vob) {
-                at[k] = i;
-                break;
-            }
+        at[k] = VobSlot(leaf, vob);
         if (at[k] < 0) return false;
     }
     for (int k = 0; k < num; ++k) {
@@ -428,10 +436,12 @@ bool zCBspTree::ReenterVobInPlace(zCVob* vob) {
         const int last = leaf->vobList.GetNum() - 1;
         if (at[k] != last) {
             leaf->vobList[at[k]] = leaf->vobList[last];
-            leaf->vobBoxes[at[k]] = leaf->vobBoxes[last];
+            leaf->vobBoxes.Set(at[k], leaf->vobBoxes[last]);
             leaf->vobList[last] = vob;
+            NoteVobSlot(leaf, leaf->vobList[at[k]], at[k]);
         }
-        leaf->vobBoxes[last] = vob->GetBBox3DWorld();
+        leaf->vobBoxes.Set(last, vob->GetBBox3DWorld());
+        NoteVobSlot(leaf, vob, last);
     }
     return true;
 }

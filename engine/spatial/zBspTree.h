@@ -12,6 +12,7 @@
 #include "engine/math/zTypes3D.h"
 
 #include "engine/render/zRenderer.h"
+#include "engine/spatial/zVobBoxList.h"
 
 #include <cstdint>
 #include <vector>
@@ -122,7 +123,7 @@ public:
     int lastTimeLighted = -1;
     zCArray<zCVob*> vobList;
     // vobBoxes[i] is vobList[i]'s world box: the box walk scans them without touching the vobs.
-    zCArray<zTBBox3D> vobBoxes;
+    zCVobBoxList vobBoxes;
     zCArray<zCVobLight*> lightList; // every static light before every dynamic one
     int activationFrame = -1;
     std::uint16_t activationSector = 0;
@@ -138,6 +139,14 @@ public:
     mutable zVEC3 cellLo, cellHi;
     mutable const zCBspBase* cellTop = nullptr;
     mutable bool cellDone = false;
+    // True when the cell bounds are worked out and the chain of planes ends at top.
+    bool CellUnder(const zCBspBase* top) const {
+        if (!cellDone) WorkOutCell();
+        return cellTop == top;
+    }
+
+private:
+    void WorkOutCell() const;
 };
 
 // A room of an outdoor level with its portals (filled by the builder and the loader).
@@ -427,8 +436,18 @@ private:
     // The re-entry of a vob that stays in the same leafs, done where it stands; false (nothing
     // changed) when the leafs differ.
     bool ReenterVobInPlace(zCVob* vob);
-    // The box walk from the root reaches this leaf and no other.
-    bool BoxReachesOnly(const zCBspLeaf* leaf, const zTBBox3D& box) const;
+    // The box walk from the root (zWalkBoxLeafs) reaches this leaf and no other: on a front side
+    // the box lies on the plane or before it and reaches past it, on a back side it ends on the
+    // plane or behind it.
+    bool BoxReachesOnly(const zCBspLeaf* leaf, const zTBBox3D& box) const {
+        if (!leaf || !leaf->CellUnder(root)) return false;
+        const zVEC3& lo = leaf->cellLo;
+        const zVEC3& hi = leaf->cellHi;
+        // every comparison made: the answer is all of them, and a branch each mispredicts
+        return (box.mins.x >= lo.x) & (box.mins.y >= lo.y) & (box.mins.z >= lo.z) & (box.maxs.x > lo.x) &
+               (box.maxs.y > lo.y) & (box.maxs.z > lo.z) & (box.maxs.x <= hi.x) & (box.maxs.y <= hi.y) &
+               (box.maxs.z <= hi.z);
+    }
     // Where a box walk around the vob near starts: its one leaf when the walk from the root
     // would reach that leaf only, else the root.
     zCBspBase* BoxWalkTop(const zTBBox3D& box, const zCVob* near);

@@ -13,9 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <vector>
 
 namespace {
@@ -217,14 +214,7 @@ template <class AtLeaf> void DescendBox(const zCBspBase* n, const zTBBox3D& box,
 } // namespace
 
 void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
-    static_assert(sizeof(zTBBox3D) == 6 * sizeof(float), "the leaf scan reads a box as six floats");
     const std::uint32_t stamp = bspCollectCtr;
-#if defined(__SSE2__)
-    // A box as two overlapping runs of four: (mins, maxs.x) and (mins.z, maxs); the query's
-    // bounds sit in the lanes they are compared with, the fourth lane of each is masked off.
-    const __m128 qMax = _mm_setr_ps(box.maxs.x, box.maxs.y, box.maxs.z, 0);
-    const __m128 qMin = _mm_setr_ps(0, box.mins.x, box.mins.y, box.mins.z);
-#endif
     // A vob sits in a leaf's list once, so the first leaf needs no stamps; they are set on what
     // it found when a second leaf is reached. Most queries reach one leaf and then read only the
     // vobs that overlap.
@@ -240,28 +230,16 @@ void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box)
                 out[i]->lastCollectStamp = stamp;
         }
         tr_numLeafVobs += count;
-        // The leaf's copies of the boxes first: only the vobs they keep are read. The overlap
-        // test of zTBBox3D without its early outs, which mispredict on a leaf's many misses.
-        const zTBBox3D* boxes = leaf->vobBoxes.GetArray();
+        // The leaf's copies of the boxes first: only the vobs they keep are read.
         zCVob* const* vobs = leaf->vobList.GetArray();
-        for (int i = 0; i < count; ++i) {
-#if defined(__SSE2__)
-            const float* f = &boxes[i].mins.x;
-            const int apart = (_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(f), qMax)) & 7) |
-                              (_mm_movemask_ps(_mm_cmpgt_ps(qMin, _mm_loadu_ps(f + 2))) & 14);
-#else
-            const zTBBox3D& b = boxes[i];
-            const bool apart = (b.mins.x > box.maxs.x) | (box.mins.x > b.maxs.x) | (b.mins.y > box.maxs.y) |
-                               (box.mins.y > b.maxs.y) | (b.mins.z > box.maxs.z) | (box.mins.z > b.maxs.z);
-#endif
-            if (apart) continue;
+        leaf->vobBoxes.ForEachOverlap(box, [&](int i) {
             if (!stamping) {
                 out.InsertEnd(vobs[i]);
             } else if (vobs[i]->lastCollectStamp != stamp) {
                 vobs[i]->lastCollectStamp = stamp;
                 out.InsertEnd(vobs[i]);
             }
-        }
+        });
         if (count > 0) firstLeaf = false;
     };
     DescendBox(this, box, atLeaf);
@@ -321,45 +299,30 @@ const zCBspLeaf* SoleLeaf(const zCVob* vob) {
     return vob && vob->leafList.GetNum() == 1 ? vob->leafList[0] : nullptr;
 }
 
-// The leaf's cell bounds from its planes up to the top of its chain; false when the chain
-// does not end at top (or a plane is not a number).
-bool LeafCell(const zCBspLeaf* leaf, const zCBspBase* top) {
-    if (!leaf->cellDone) {
-        leaf->cellDone = true;
-        leaf->cellTop = nullptr;
-        zVEC3 lo(-INFINITY, -INFINITY, -INFINITY), hi(INFINITY, INFINITY, INFINITY);
-        const zCBspBase* child = leaf;
-        bool ok = true;
-        while (const zCBspNode* node = child->parent) {
-            const int a = node->planeSignbits;
-            const float d = node->plane.distance;
-            if (a > 2 || std::isnan(d)) ok = false;
-            else if (node->front == child) lo[a] = std::max(lo[a], d);
-            else if (node->back == child) hi[a] = std::min(hi[a], d);
-            else ok = false;
-            if (!ok) break;
-            child = node;
-        }
-        if (ok) {
-            leaf->cellLo = lo;
-            leaf->cellHi = hi;
-            leaf->cellTop = child;
-        }
-    }
-    return leaf->cellTop == top;
-}
 } // namespace
 
-// The box walk (DescendBox, AddVobToLeafs) from the root reaches this leaf and no other: on a
-// front side the box lies on the plane or before it and reaches past it, on a back side it
-// ends on the plane or behind it.
-bool zCBspTree::BoxReachesOnly(const zCBspLeaf* leaf, const zTBBox3D& box) const {
-    if (!leaf || !LeafCell(leaf, root)) return false;
-    const zVEC3& lo = leaf->cellLo;
-    const zVEC3& hi = leaf->cellHi;
-    return box.mins.x >= lo.x && box.mins.y >= lo.y && box.mins.z >= lo.z && box.maxs.x > lo.x &&
-           box.maxs.y > lo.y && box.maxs.z > lo.z && box.maxs.x <= hi.x && box.maxs.y <= hi.y &&
-           box.maxs.z <= hi.z;
+// The cell bounds from the leaf's planes up to the top of its chain; no top when the chain is
+// broken (or a plane is not a number).
+void zCBspLeaf::WorkOutCell() const {
+    cellDone = true;
+    cellTop = nullptr;
+    zVEC3 lo(-INFINITY, -INFINITY, -INFINITY), hi(INFINITY, INFINITY, INFINITY);
+    const zCBspBase* child = this;
+    while (const zCBspNode* node = child->parent) {
+        const int a = node->planeSignbits;
+        const float d = node->plane.distance;
+        if (a > 2 || std::isnan(d)) return;
+        if (node->front == child)
+            lo[a] = std::max(lo[a], d);
+        else if (node->back == child)
+            hi[a] = std::min(hi[a], d);
+        else
+            return;
+        child = node;
+    }
+    cellLo = lo;
+    cellHi = hi;
+    cellTop = child;
 }
 
 zCBspBase* zCBspTree::BoxWalkTop(const zTBBox3D& box, const zCVob* near) {
@@ -372,7 +335,8 @@ void zCBspTree::CollectVobsInBBox3DNear(zCArray<zCVob*>& out, const zTBBox3D& bo
     BoxWalkTop(box, near)->CollectVobsInBBox3D(out, box);
 }
 
-int zCBspTree::CollectPolysInBBox3DNear(const zTBBox3D& box, zCPolygon**& out, int& count, const zCVob* near) {
+int zCBspTree::CollectPolysInBBox3DNear(const zTBBox3D& box, zCPolygon**& out, int& count,
+                                        const zCVob* near) {
     return BoxWalkTop(box, near)->CollectPolysInBBox3D(box, out, count);
 }
 
@@ -527,14 +491,25 @@ int zCBspTree::TraceRay(const zVEC3& start, const zVEC3& end, int flags, zVEC3& 
     // The segment walk (DescendRay) from the root would come to this leaf without a split: both
     // ends on or before each front plane and behind each back plane (finite ends, for which
     // the walk's differences to the plane have the comparisons' signs).
-    if (startLeaf && LeafCell(startLeaf, root) && std::isfinite(start.x) && std::isfinite(start.y) &&
+    if (startLeaf && startLeaf->CellUnder(root) && std::isfinite(start.x) && std::isfinite(start.y) &&
         std::isfinite(start.z) && std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z)) {
         const zVEC3& lo = startLeaf->cellLo;
         const zVEC3& hi = startLeaf->cellHi;
         bool inside = true;
         for (int a = 0; a < 3; ++a)
             inside = inside && start[a] >= lo[a] && end[a] >= lo[a] && start[a] < hi[a] && end[a] < hi[a];
-        if (inside) top = const_cast<zCBspLeaf*>(startLeaf);
+        if (inside) {
+            top = const_cast<zCBspLeaf*>(startLeaf);
+            // Above the leaf's polygons, with no vobs to gather and no cache to keep, the leaf's
+            // test ends at once: its outcome needs none of the trace's set-up (a vob's water test).
+            const float topY = startLeaf->bbox3D.maxs.y;
+            if (!vobList && !s_rayCache && start.y > topY && end.y > topY) {
+                ++tr_numLeafs;
+                hitPoint = end;
+                hitPoly = nullptr;
+                return 0;
+            }
+        }
     }
     if (vobList) vobList->EmptyList();
     s_ray.vobList = vobList;

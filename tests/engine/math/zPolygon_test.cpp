@@ -492,6 +492,61 @@ TEST_F(PolyTest, RayHitsTheFrontSideWithinTheSegment) {
     }
 }
 
+// The edge test one edge at a time: the sign of ((b - a) x (p - a)) . n counts when its square
+// passes 1e-12 of |e|^2 |w|^2; inside when no two counted edges disagree.
+static bool PlainPointInPolygon(const zCPolygon& poly, const zVEC3& p) {
+    bool pos = false, neg = false;
+    for (int i = 0; i < poly.polyNumVert; ++i) {
+        const zVEC3 a = poly.vertex[(i + poly.polyNumVert - 1) % poly.polyNumVert]->position;
+        const zVEC3 e = poly.vertex[i]->position - a, w = p - a;
+        const float c = (e ^ w) * poly.polyPlane.normal;
+        const bool counts = c * c > 1e-12f * (e.Length2() * w.Length2());
+        pos = pos || (c > 0 && counts);
+        neg = neg || (c < 0 && counts);
+    }
+    return !(pos && neg);
+}
+
+TEST_F(PolyTest, RaysThroughPolygonsOfThreeToNineCornersMeetThemWithinTheirEdges) {
+    // Slanted, irregular polygons of 3 to 9 corners (the quads and triangles take one path, the
+    // others another), hit by rays on a grid that passes through corners and along edges.
+    for (int n = 3; n <= 9; ++n) {
+        std::vector<zVEC3> corners;
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831853f * float(i) / float(n) + 0.3f;
+            const float r = 8.0f + float(i % 3);
+            const float x = std::round(r * std::cos(a)), z = std::round(r * std::sin(a));
+            corners.push_back({x, 0.25f * x + 0.1f * z, z});
+        }
+        polys.push_back(std::make_unique<zCPolygon>());
+        zCPolygon* p = polys.back().get();
+        p->AllocVerts(n);
+        for (int i = 0; i < n; ++i)
+            p->SetVertex(i, V(corners[i].x, corners[i].y, corners[i].z));
+        p->CalcNormal();
+        if (p->polyPlane.normal.y < 0) { // face the rays
+            for (int i = 0; i < n; ++i)
+                p->SetVertex(i, V(corners[n - 1 - i].x, corners[n - 1 - i].y, corners[n - 1 - i].z));
+            p->CalcNormal();
+        }
+        int hits = 0;
+        for (float x = -12; x <= 12; x += 0.5f)
+            for (float z = -12; z <= 12; z += 0.5f) {
+                const zVEC3 start(x, 50, z), ray(0, -100, 0);
+                zVEC3 hit;
+                float t = 0;
+                const int got = p->CheckRayPolyIntersection(start, ray, hit, t);
+                const float tt =
+                    (p->polyPlane.distance - p->polyPlane.normal * start) / (p->polyPlane.normal * ray);
+                const int want = PlainPointInPolygon(*p, start + ray * tt) ? 1 : 0;
+                ASSERT_EQ(got, want) << n << " corners, ray at " << x << " " << z;
+                hits += got;
+            }
+        EXPECT_GT(hits, 100) << n; // the grid reaches well inside
+        EXPECT_LT(hits, 49 * 49) << n;
+    }
+}
+
 TEST_F(PolyTest, BoxAndSphereAgainstAPolygon) {
     zCPolygon* p = Poly({{10, 0, 0}, {0, 0, 0}, {0, 10, 0}});
     auto box = [](zVEC3 c, float h) {
