@@ -299,13 +299,27 @@ int zTBBox3D::TraceRay(const zVEC3& start, const zVEC3& ray, zVEC3& hit) const {
 
 int zTBBox3D::IsIntersectingSweep(const zVEC3& trans, const zTBBox3D& o, float& t) const {
     float enter = 0, exit = 1;
+#if defined(__SSE2__)
+    // Every axis's two quotients in two divisions, each lane as the one at a time would give it
+    // (an axis that does not move divides by 0 unread).
+    alignas(16) float first[4], second[4];
+    const __m128 v = _mm_setr_ps(trans.x, trans.y, trans.z, 1);
+    _mm_store_ps(first,
+                 _mm_div_ps(_mm_setr_ps(o.mins.x - maxs.x, o.mins.y - maxs.y, o.mins.z - maxs.z, 0), v));
+    _mm_store_ps(second,
+                 _mm_div_ps(_mm_setr_ps(o.maxs.x - mins.x, o.maxs.y - mins.y, o.maxs.z - mins.z, 0), v));
+#endif
     for (int i = 0; i < 3; ++i) {
         const float v = trans[i];
         if (v == 0) {
             if (mins[i] > o.maxs[i] || o.mins[i] > maxs[i]) return 0;
             continue;
         }
+#if defined(__SSE2__)
+        float t0 = first[i], t1 = second[i];
+#else
         float t0 = (o.mins[i] - maxs[i]) / v, t1 = (o.maxs[i] - mins[i]) / v;
+#endif
         if (t0 > t1) std::swap(t0, t1);
         enter = std::max(enter, t0);
         exit = std::min(exit, t1);

@@ -224,6 +224,8 @@ void zCVob::ProcessOnTimer() {
 void zCVob::DoFrameActivity() {
     if (sleepingMode == zVOB_SLEEPING) return;
     AddRef();
+    const std::uint8_t wasHeld = heldByFrameStep;
+    heldByFrameStep = 1;
     int vobDeleted = 0;
     BeginMovement();
     if (sleepingMode == zVOB_AWAKE) {
@@ -250,6 +252,7 @@ void zCVob::DoFrameActivity() {
         ProcessOnTimer();
     }
     EndMovement();
+    heldByFrameStep = wasHeld;
     if (vobDeleted && homeWorld) homeWorld->RemoveVob(this);
     Release();
 }

@@ -383,6 +383,9 @@ public:
     std::uint8_t sleepingMode : 2 = 0;
     std::uint8_t trafoFromParent : 1 = 0;
     std::uint8_t inEndMovement : 1 = 0;
+    // Set while the vob's frame step holds a reference on it, which its EndMovement then needs
+    // not take again.
+    std::uint8_t heldByFrameStep : 1 = 0;
     // group 5
     std::uint8_t visualCamAlign : 2 = 0;
     // group 6

@@ -99,7 +99,8 @@ void zCVob::EndMovement() {
         DestroyCollisionObject(0);
         SetInMovementMode(zVOB_MOVE_MODE_NOTINBLOCK);
     } else {
-        AddRef(); // touch handlers may remove the vob from its world
+        const bool hold = !heldByFrameStep; // touch handlers may remove the vob from its world
+        if (hold) AddRef();
         CheckAndResolveCollisions();
         bbox3D = CalcDestinationBBox3DWorld();
         AdoptCollObjResults();
@@ -120,7 +121,7 @@ void zCVob::EndMovement() {
             CalcWaterVob();
         }
         inEndMovement = 0;
-        Release();
+        if (hold) Release();
         return;
     }
     inEndMovement = 0;
