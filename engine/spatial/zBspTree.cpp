@@ -156,9 +156,10 @@ int VobSlot(const zCBspLeaf* leaf, const zCVob* vob) {
     return -1;
 }
 
-// The vob has come to stand at slot in the leaf's list.
-void NoteVobSlot(const zCBspLeaf* leaf, zCVob* vob, int slot) {
-    if (!vob->leafList.IsEmpty() && vob->leafList[0] == leaf) vob->leafSlotHint = slot;
+// Another vob has come to stand at slot: only written, since reading that vob's leafs would
+// cost more than the hint saves; a vob in two leafs may find it pointing into the other.
+void NoteMovedVobSlot(zCVob* vob, int slot) {
+    vob->leafSlotHint = slot;
 }
 } // namespace
 
@@ -169,7 +170,7 @@ void zCBspBase::AddVobToLeafs(zCVob* vob) {
         leaf->vobList.InsertEnd(vob);
         leaf->vobBoxes.InsertEnd(box);
         vob->leafList.InsertEnd(leaf);
-        NoteVobSlot(leaf, vob, leaf->vobList.GetNum() - 1);
+        if (vob->leafList.GetNum() == 1) vob->leafSlotHint = leaf->vobList.GetNum() - 1;
         return true;
     });
 }
@@ -227,7 +228,7 @@ void zCBspBase::RemoveVobFromLeafs(zCVob* vob) {
             if (i < 0) continue;
             list.RemoveIndex(i);
             leaf->vobBoxes.RemoveIndex(i);
-            if (i < list.GetNum()) NoteVobSlot(leaf, list[i], i); // the last entry took its place
+            if (i < list.GetNum()) NoteMovedVobSlot(list[i], i); // the last entry took its place
         }
     }
     vob->leafList.EmptyList();
@@ -438,10 +439,10 @@ bool zCBspTree::ReenterVobInPlace(zCVob* vob) {
             leaf->vobList[at[k]] = leaf->vobList[last];
             leaf->vobBoxes.Set(at[k], leaf->vobBoxes[last]);
             leaf->vobList[last] = vob;
-            NoteVobSlot(leaf, leaf->vobList[at[k]], at[k]);
+            NoteMovedVobSlot(leaf->vobList[at[k]], at[k]);
         }
         leaf->vobBoxes.Set(last, vob->GetBBox3DWorld());
-        NoteVobSlot(leaf, vob, last);
+        if (k == 0) vob->leafSlotHint = last;
     }
     return true;
 }

@@ -483,34 +483,25 @@ void zCBspTree::SetTraceStartVob(const zCVob* near) {
     s_traceStartVob = near;
 }
 
-int zCBspTree::TraceRay(const zVEC3& start, const zVEC3& end, int flags, zVEC3& hitPoint, zCPolygon*& hitPoly,
-                        zCArray<zCVob*>* vobList) {
-    zCBspBase* top = GetRoot();
-    const zCBspLeaf* startLeaf = SoleLeaf(s_traceStartVob);
-    s_traceStartVob = nullptr;
-    // The segment walk (DescendRay) from the root would come to this leaf without a split: both
-    // ends on or before each front plane and behind each back plane (finite ends, for which
-    // the walk's differences to the plane have the comparisons' signs).
-    if (startLeaf && startLeaf->CellUnder(root) && std::isfinite(start.x) && std::isfinite(start.y) &&
-        std::isfinite(start.z) && std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z)) {
-        const zVEC3& lo = startLeaf->cellLo;
-        const zVEC3& hi = startLeaf->cellHi;
-        bool inside = true;
-        for (int a = 0; a < 3; ++a)
-            inside = inside && start[a] >= lo[a] && end[a] >= lo[a] && start[a] < hi[a] && end[a] < hi[a];
-        if (inside) {
-            top = const_cast<zCBspLeaf*>(startLeaf);
-            // Above the leaf's polygons, with no vobs to gather and no cache to keep, the leaf's
-            // test ends at once: its outcome needs none of the trace's set-up (a vob's water test).
-            const float topY = startLeaf->bbox3D.maxs.y;
-            if (!vobList && !s_rayCache && start.y > topY && end.y > topY) {
-                ++tr_numLeafs;
-                hitPoint = end;
-                hitPoly = nullptr;
-                return 0;
-            }
-        }
-    }
+namespace {
+// The segment walk (DescendRay) from the root would come to this leaf without a split: both
+// ends on or before each front plane and behind each back plane (finite ends, for which the
+// walk's differences to the plane have the comparisons' signs).
+bool SegmentStaysIn(const zCBspLeaf* leaf, const zCBspBase* root, const zVEC3& start, const zVEC3& end) {
+    if (!leaf->CellUnder(root)) return false;
+    const zVEC3& lo = leaf->cellLo;
+    const zVEC3& hi = leaf->cellHi;
+    bool inside = std::isfinite(start.x) & std::isfinite(start.y) & std::isfinite(start.z) &
+                  std::isfinite(end.x) & std::isfinite(end.y) & std::isfinite(end.z);
+    for (int a = 0; a < 3; ++a)
+        inside &= (start[a] >= lo[a]) & (end[a] >= lo[a]) & (start[a] < hi[a]) & (end[a] < hi[a]);
+    return inside;
+}
+
+// The running trace from top down, kept apart so that the trace that ends in its start leaf
+// stays small.
+[[gnu::noinline]] int TraceFrom(zCBspBase* top, const zVEC3& start, const zVEC3& end, int flags,
+                                zVEC3& hitPoint, zCPolygon*& hitPoly, zCArray<zCVob*>* vobList) {
     if (vobList) vobList->EmptyList();
     s_ray.vobList = vobList;
     s_ray.flags = flags;
@@ -533,4 +524,25 @@ int zCBspTree::TraceRay(const zVEC3& start, const zVEC3& end, int flags, zVEC3& 
     hitPoly = s_ray.foundPoly;
     s_ray.vobList = nullptr;
     return hit;
+}
+} // namespace
+
+int zCBspTree::TraceRay(const zVEC3& start, const zVEC3& end, int flags, zVEC3& hitPoint, zCPolygon*& hitPoly,
+                        zCArray<zCVob*>* vobList) {
+    zCBspBase* top = GetRoot();
+    const zCBspLeaf* startLeaf = SoleLeaf(s_traceStartVob);
+    s_traceStartVob = nullptr;
+    if (startLeaf && SegmentStaysIn(startLeaf, root, start, end)) {
+        // Above the leaf's polygons, with no vobs to gather and no cache to keep, the leaf's test
+        // ends at once: its outcome needs none of the trace's set-up (a vob's water test).
+        const float topY = startLeaf->bbox3D.maxs.y;
+        if (!vobList && !s_rayCache && start.y > topY && end.y > topY) {
+            ++tr_numLeafs;
+            hitPoint = end;
+            hitPoly = nullptr;
+            return 0;
+        }
+        top = const_cast<zCBspLeaf*>(startLeaf);
+    }
+    return TraceFrom(top, start, end, flags, hitPoint, hitPoly, vobList);
 }

@@ -14,6 +14,9 @@
 class zCVobBoxList {
 public:
     int GetNum() const { return num; }
+    // The storage, for fetching ahead: bytes from Data ().
+    const void* Data() const { return blocks.data(); }
+    int GetNumBytes() const { return static_cast<int>(blocks.size() * sizeof(Block)); }
     zTBBox3D operator[](int i) const {
         const Block& b = blocks[static_cast<std::size_t>(i >> 2)];
         const int k = i & 3;

@@ -337,8 +337,8 @@ public:
     int lastRenderFrame = -1;
     std::uint32_t lastCollectStamp = 0;
     zCArray<zCBspLeaf*> leafList;
-    // The vob's place in the list of its first leaf when the tree last put it there: a guess,
-    // checked before use, that spares a re-sort the search of a full leaf.
+    // The vob's place in a leaf's list (most often its first leaf's) when the tree last put it
+    // there: a guess, checked before use, that spares a re-sort the search of a full leaf.
     int leafSlotHint = -1;
     zMAT4 trafoObjToWorld = zMAT4::s_identity;
     zTBBox3D bbox3D{};

@@ -11,11 +11,14 @@
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/sound/zSound.h"
+#include "engine/spatial/zBspTree.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "engine/world/zZoneWorld.h"
+
+#include <algorithm>
 
 int zCWorld::s_bAlternateRenderOrder = 0;
 
@@ -51,6 +54,17 @@ void PrefetchGroundPolys(const zCArray<zCVob*>& vobs, int i) {
             if (const zCPolygon* p = v->GetGroundPoly())
                 for (int k = 0; k < p->GetNumPolyVert(); ++k)
                     __builtin_prefetch(p->vertex[k]);
+    // The collision step reads every box and vob of the vob's leaf.
+    if (i + 2 < n)
+        if (const zCVob* v = vobs[i + 2])
+            if (v->leafList.GetNum() > 0) {
+                const zCBspLeaf* leaf = v->leafList[0];
+                __builtin_prefetch(leaf->vobList.GetArray());
+                const char* boxes = static_cast<const char*>(leaf->vobBoxes.Data());
+                const int bytes = std::min(leaf->vobBoxes.GetNumBytes(), 1024);
+                for (int k = 0; k < bytes; k += 64)
+                    __builtin_prefetch(boxes + k);
+            }
 }
 } // namespace
 

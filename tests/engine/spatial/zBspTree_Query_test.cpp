@@ -401,7 +401,8 @@ TEST_F(BspReentryTest, WalksWithinLeafsAcrossThemAndOverTheirPlanes) {
     // Small steps in turn, as a frame moves its vobs: most stay in their leaf, some cross.
     for (int step = 0; step < 60; ++step)
         for (int i = 0; i < kVobs; ++i) {
-            const zVEC3 d(static_cast<float>((step * 7 + i * 3) % 9 - 4), 0, static_cast<float>((step * 5 + i) % 7 - 3));
+            const zVEC3 d(static_cast<float>((step * 7 + i * 3) % 9 - 4), 0,
+                          static_cast<float>((step * 5 + i) % 7 - 3));
             zTBBox3D b = a[i]->bbox3D;
             b.mins += d * 1.5f;
             b.maxs += d * 1.5f;
@@ -426,12 +427,76 @@ TEST_F(BspReentryTest, BoxesOnSplitPlanes) {
             b.maxs[ax] = hi;
             return b;
         };
-        const zTBBox3D cases[] = {at(d - 4, d), at(d, d + 4), at(d, d), at(d - 2, d + 2), at(d - 2, d + 2),
-                                  at(d - 30, d + 30), at(d - 4, d - 1), at(d + 1, d + 4), at(d, d + 4)};
+        const zTBBox3D cases[] = {at(d - 4, d),     at(d, d + 4),     at(d, d),
+                                  at(d - 2, d + 2), at(d - 2, d + 2), at(d - 30, d + 30),
+                                  at(d - 4, d - 1), at(d + 1, d + 4), at(d, d + 4)};
         for (const zTBBox3D& b : cases)
             for (int i = 0; i < kVobs; ++i) {
                 Move(i, b);
                 ASSERT_NO_FATAL_FAILURE(ExpectAllAgree());
             }
+    }
+}
+
+TEST(BspCrowdedReentryTest, ManyVobsToALeafKeepTheOrderOfRemovalAndEntry) {
+    // Twin trees of 2 x 2 leafs, twenty vobs crowded into them: in one each move re-enters the
+    // vob where it stands, in the other it is removed and entered afresh; every few moves a vob
+    // leaves both trees and comes back. Each leaf lists the same vobs in the same order with the
+    // same boxes, however the vobs' places in the lists were shuffled.
+    zCBspTree moved, fresh;
+    for (zCBspTree* t : {&moved, &fresh})
+        MakeGridTree(*t, Box(zVEC3(-100, -10, -100), zVEC3(100, 20, 100)));
+    ASSERT_EQ(moved.numLeafs, 4);
+    constexpr int kVobs = 20;
+    zCVob* a[kVobs];
+    zCVob* f[kVobs];
+    for (int i = 0; i < kVobs; ++i) {
+        const zVEC3 c(-80.0f + 8 * i, 5, 70.0f - 7 * i);
+        const zTBBox3D b = Box(c - zVEC3(3, 5, 3), c + zVEC3(3, 5, 3));
+        a[i] = BoxVob(b);
+        f[i] = BoxVob(b);
+        moved.AddVob(a[i]);
+        fresh.AddVob(f[i]);
+    }
+    auto index = [&](const zCVob* v) {
+        for (int i = 0; i < kVobs; ++i)
+            if (a[i] == v || f[i] == v) return i;
+        return -1;
+    };
+    for (int step = 0; step < 40; ++step)
+        for (int i = 0; i < kVobs; ++i) {
+            // steps of up to 12 cross the middle planes now and then; boxes near them straddle
+            const zVEC3 d(static_cast<float>((step * 7 + i * 5) % 25 - 12), 0,
+                          static_cast<float>((step * 3 + i * 11) % 25 - 12));
+            zTBBox3D b = a[i]->bbox3D;
+            b.mins += d;
+            b.maxs += d;
+            if (b.mins.x < -95 || b.maxs.x > 95 || b.mins.z < -95 || b.maxs.z > 95) continue;
+            a[i]->bbox3D = f[i]->bbox3D = b;
+            if ((step + i) % 9 == 0) {
+                moved.RemoveVob(a[i]);
+                moved.AddVob(a[i]);
+            } else {
+                moved.AdjustVob(a[i]);
+            }
+            fresh.RemoveVob(f[i]);
+            fresh.AddVob(f[i]);
+            for (int k = 0; k < moved.numLeafs; ++k) {
+                const zCBspLeaf& m = moved.leafs[k];
+                const zCBspLeaf& r = fresh.leafs[k];
+                ASSERT_EQ(m.vobList.GetNum(), r.vobList.GetNum()) << "step " << step << " leaf " << k;
+                ASSERT_EQ(m.vobBoxes.GetNum(), m.vobList.GetNum());
+                for (int j = 0; j < m.vobList.GetNum(); ++j) {
+                    ASSERT_EQ(index(m.vobList[j]), index(r.vobList[j])) << "step " << step << " leaf " << k;
+                    ASSERT_EQ(m.vobBoxes[j].mins, m.vobList[j]->bbox3D.mins);
+                    ASSERT_EQ(m.vobBoxes[j].maxs, r.vobBoxes[j].maxs);
+                }
+            }
+        }
+    for (int i = 0; i < kVobs; ++i) {
+        moved.RemoveVob(a[i]);
+        fresh.RemoveVob(f[i]);
+        a[i]->Release();
+        f[i]->Release();
     }
 }
