@@ -43,7 +43,10 @@ public:
             wanted = helpers;
             ++generation;
         }
-        wake.notify_all();
+        // only as many as the loop wants: a pool grown for more threads would wake every helper
+        // each time, to have most of them go back to sleep
+        for (int i = 0; i < helpers; ++i)
+            wake.notify_one();
         Work(job);
         std::unique_lock<std::mutex> l(mutex);
         finished.wait(l, [&] { return job.done.load() == job.numSlices && busy == 0; });
