@@ -120,6 +120,12 @@ zCPatchMap::~zCPatchMap() {
     lastHitPoly = nullptr;
 }
 
+void zCPatchMap::DeletePatches() {
+    patchList.DeleteList();
+    patchBlocks.clear();
+    blockSize = blockUsed = 0;
+}
+
 zCPatch* zCPatchMap::NewPatch() {
     if (patchBlocks.empty() || blockUsed == blockSize) {
         blockSize = blockSize == 0 ? 16 : std::min(blockSize * 2, 1024);
@@ -430,8 +436,8 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     });
     LightPatchMaps(maps.data(), numSurfaces);
     if (direct) {
-        // the texels, their conversion and the clearing away on every thread, the textures on
-        // this one (the converters are made here too, one per map)
+        // the texels, their conversion and the patches' clearing away on every thread, the
+        // textures on this one (the converters are made here too, one per map)
         std::vector<zTLightmapTexels> texels(maps.size());
         for (std::size_t i = 0; i < maps.size(); ++i)
             if (MakesLightmap(maps[i])) texels[i] = NewTexels();
@@ -442,16 +448,15 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
             for (int i = begin; i < end; ++i) {
                 made[i] = PatchMapTexels(maps[i], rgb) ? 1 : 0;
                 if (made[i]) FillTexels(maps[i], rgb, ahead, texels[i]);
+                maps[i]->DeletePatches(); // while their lines are still at hand
             }
         });
+        // without their patches the maps are small: no loop on the threads of their own
         for (std::size_t i = 0; i < maps.size(); ++i) {
             if (made[i]) MakeLightmap(maps[i], texels[i]);
             delete texels[i].conv; // left only by a map that made none
+            delete maps[i];
         }
-        zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i)
-                delete maps[i];
-        });
     } else {
         for (zCPatchMap* map : maps)
             State().radiosityList.InsertEnd(map);

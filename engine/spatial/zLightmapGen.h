@@ -62,6 +62,8 @@ public:
 
     // A new patch, kept by the map (not yet in patchList).
     zCPatch* NewPatch();
+    // Deletes the patches; the map keeps its place, size and surface.
+    void DeletePatches();
 
     // The first of lastHitPoly and the surface polygons in order that the segment enters from
     // its front; 1 with hit and poly (also kept in lastHitPoly), else 0 and poly null.
