@@ -123,5 +123,6 @@ void SetNumThreads(int n);
 int GetNumThreads();
 // fn(begin, end) over slices of 0 .. count - 1, on the calling thread and helper threads;
 // returns when all are done. fn must touch only its slice's results and shared read-only data.
-void ParallelFor(int count, const std::function<void(int begin, int end)>& fn);
+// maxSlice: the most items in a slice (1 for a few hundred items of very different cost).
+void ParallelFor(int count, const std::function<void(int begin, int end)>& fn, int maxSlice = 128);
 } // namespace zStaticLightJobs
