@@ -334,29 +334,10 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     if (!mesh || !bspTree.GetRoot()) return;
     mesh->CreateListsFromArrays();
     const float ps = State().patchSize;
-    // The work mark lives beside the polygons (their own flags stay as they are), in a slot of
-    // each distinct polygon.
-    const std::size_t numSlots = static_cast<std::size_t>(std::max(mesh->numPoly, 0));
-    zCFlatMap<const zCPolygon*, int, zTPointerHash> slotOf(numSlots);
-    std::vector<char> marked;     // by slot
-    std::vector<int> candidateAt; // by slot: place in candidates, or -1
-    marked.reserve(numSlots);
-    candidateAt.reserve(numSlots);
-    auto slot = [&](const zCPolygon* p) { // -1: not of the mesh
-        const int* at = slotOf.Find(p);
-        return at ? *at : -1;
-    };
+    // The polygons that may join a surface, in mesh order.
     std::vector<zCPolygon*> candidates;
     for (int i = 0; i < mesh->numPoly; ++i) {
         zCPolygon* p = mesh->SharePoly(i);
-        int at = slot(p);
-        if (at < 0) {
-            at = static_cast<int>(marked.size());
-            slotOf[p] = at;
-            marked.push_back(1);
-            candidateAt.push_back(-1);
-        }
-        marked[at] = 1;
         const zCMaterial* mat = p->GetMaterial();
         if (mat && mat->noLightmap) continue;
         if (mat && mat->GetTexture()) {
@@ -367,9 +348,31 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
         if (bspTree.bspTreeMode == zBSP_MODE_OUTDOOR && !(p->flags.sectorPoly && p->flags.portalType == 0))
             continue;
         if (region && !p->GetBBox3D().IsIntersecting(*region)) continue;
-        marked[at] = 0;
-        candidateAt[at] = static_cast<int>(candidates.size());
         candidates.push_back(p);
+    }
+    // The work mark lives beside the polygons (their own flags stay as they are), in a slot of
+    // each distinct candidate; a polygon without one (not of the mesh, or one that may not join:
+    // most of an outdoor level's) is passed over as a marked one.
+    const std::size_t numSlots = candidates.size();
+    zCFlatMap<const zCPolygon*, int, zTPointerHash> slotOf(numSlots);
+    std::vector<char> marked;     // by slot
+    std::vector<int> candidateAt; // by slot: place in candidates, or -1
+    marked.reserve(numSlots);
+    candidateAt.reserve(numSlots);
+    auto slot = [&](const zCPolygon* p) { // -1: no slot
+        const int* at = slotOf.Find(p);
+        return at ? *at : -1;
+    };
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const zCPolygon* p = candidates[k];
+        int at = slot(p);
+        if (at < 0) {
+            at = static_cast<int>(marked.size());
+            slotOf[p] = at;
+            marked.push_back(0);
+            candidateAt.push_back(-1);
+        }
+        candidateAt[at] = static_cast<int>(k); // a polygon listed twice: its later place
     }
     auto removeCandidate = [&](int at, const zCPolygon* p) {
         const int place = candidateAt[at];
