@@ -30,13 +30,13 @@ zCBspPolyQuery::zCBspPolyQuery(zCBspTree& t) : tree(t) {
         firstKey[l] += firstKey[l - 1];
         firstPoly[l] += firstPoly[l - 1];
     }
-    polys.resize(firstPoly.back());
-    keys.resize(firstKey.back());
+    polys.reset(new const zCPolygon*[firstPoly.back()]);
+    keys.reset(new zTKey[firstKey.back()]);
     zStaticLightJobs::ParallelFor(numLeafs, [&](int begin, int end) {
         for (int l = begin; l < end; ++l) {
             const zCBspLeaf& leaf = tree.leafs[l];
             std::uint32_t at = firstPoly[static_cast<std::size_t>(l)];
-            zTKey* key = keys.data() + firstKey[static_cast<std::size_t>(l)];
+            zTKey* key = keys.get() + firstKey[static_cast<std::size_t>(l)];
             zTKey* const first = key;
             for (int i = 0; i < leaf.numPolys; ++i)
                 if (const zCPolygon* p = leaf.polyList[i]; p && p->flags.portalType == 0) {
@@ -70,8 +70,8 @@ void zCBspPolyQuery::CollectSharersInBBox3DShared(const zTBBox3D& box, const zCP
     zWalkBoxLeafs(tree.root, box, [&](const zCBspBase* leaf) {
         if (leaf->numPolys <= 0 || !leaf->bbox3D.IsIntersecting(box)) return true;
         const std::size_t l = static_cast<std::size_t>(static_cast<const zCBspLeaf*>(leaf) - tree.leafs);
-        const zTKey* first = keys.data() + firstKey[l];
-        const zTKey* last = keys.data() + firstKey[l + 1];
+        const zTKey* first = keys.get() + firstKey[l];
+        const zTKey* last = keys.get() + firstKey[l + 1];
         hits.clear();
         for (int c = 0; c < n; ++c) {
             const zCVertex* v = poly->vertex[c];

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Made after GetRoot, used while the tree stays as it is. Every leaf's level polygons are
@@ -35,7 +36,8 @@ private:
 
     zCBspTree& tree;
     bool laidOut = false;
-    std::vector<std::size_t> firstKey;   // by leaf: its first key; one more at the end
-    std::vector<const zCPolygon*> polys; // the leaves' level polygons, leaf after leaf
-    std::vector<zTKey> keys;             // by leaf: its polygons' corners, sorted
+    std::vector<std::size_t> firstKey; // by leaf: its first key; one more at the end
+    // Left unset when made: they are written (and their pages first touched) on the worker threads.
+    std::unique_ptr<const zCPolygon*[]> polys; // the leaves' level polygons, leaf after leaf
+    std::unique_ptr<zTKey[]> keys;             // by leaf: its polygons' corners, sorted
 };

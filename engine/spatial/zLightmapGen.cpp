@@ -120,6 +120,12 @@ zCPatchMap::~zCPatchMap() {
     lastHitPoly = nullptr;
 }
 
+void zCPatchMap::DeletePatches() {
+    patchList.DeleteList();
+    patchBlocks.clear();
+    blockSize = blockUsed = 0;
+}
+
 zCPatch* zCPatchMap::NewPatch() {
     if (patchBlocks.empty() || blockUsed == blockSize) {
         blockSize = blockSize == 0 ? 16 : std::min(blockSize * 2, 1024);
@@ -166,6 +172,21 @@ zTLightmapTexels NewTexels();
 void FillTexels(zCPatchMap* map, const std::vector<unsigned char>& rgb, const zTAheadFormats& ahead,
                 zTLightmapTexels& t);
 void MakeLightmap(zCPatchMap* map, zTLightmapTexels& t);
+
+// The items 0 .. count - 1 by falling cost, ties in order. A level has a few hundred surfaces,
+// a few of them many times larger than most: a loop over them takes those up first, so that no
+// thread is still on one when the others are done (every item writes its own slot).
+template <class Cost> std::vector<int> LargeFirst(int count, Cost cost) {
+    std::vector<std::pair<std::int64_t, int>> keyed(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        keyed[i] = {cost(i), i};
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> order(keyed.size());
+    for (std::size_t k = 0; k < keyed.size(); ++k)
+        order[k] = keyed[k].second;
+    return order;
+}
 } // namespace
 
 // ---- surfaces ----------------------------------------------------------------------------
@@ -313,29 +334,10 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     if (!mesh || !bspTree.GetRoot()) return;
     mesh->CreateListsFromArrays();
     const float ps = State().patchSize;
-    // The work mark lives beside the polygons (their own flags stay as they are), in a slot of
-    // each distinct polygon.
-    const std::size_t numSlots = static_cast<std::size_t>(std::max(mesh->numPoly, 0));
-    zCFlatMap<const zCPolygon*, int, zTPointerHash> slotOf(numSlots);
-    std::vector<char> marked;     // by slot
-    std::vector<int> candidateAt; // by slot: place in candidates, or -1
-    marked.reserve(numSlots);
-    candidateAt.reserve(numSlots);
-    auto slot = [&](const zCPolygon* p) { // -1: not of the mesh
-        const int* at = slotOf.Find(p);
-        return at ? *at : -1;
-    };
+    // The polygons that may join a surface, in mesh order.
     std::vector<zCPolygon*> candidates;
     for (int i = 0; i < mesh->numPoly; ++i) {
         zCPolygon* p = mesh->SharePoly(i);
-        int at = slot(p);
-        if (at < 0) {
-            at = static_cast<int>(marked.size());
-            slotOf[p] = at;
-            marked.push_back(1);
-            candidateAt.push_back(-1);
-        }
-        marked[at] = 1;
         const zCMaterial* mat = p->GetMaterial();
         if (mat && mat->noLightmap) continue;
         if (mat && mat->GetTexture()) {
@@ -346,9 +348,31 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
         if (bspTree.bspTreeMode == zBSP_MODE_OUTDOOR && !(p->flags.sectorPoly && p->flags.portalType == 0))
             continue;
         if (region && !p->GetBBox3D().IsIntersecting(*region)) continue;
-        marked[at] = 0;
-        candidateAt[at] = static_cast<int>(candidates.size());
         candidates.push_back(p);
+    }
+    // The work mark lives beside the polygons (their own flags stay as they are), in a slot of
+    // each distinct candidate; a polygon without one (not of the mesh, or one that may not join:
+    // most of an outdoor level's) is passed over as a marked one.
+    const std::size_t numSlots = candidates.size();
+    zCFlatMap<const zCPolygon*, int, zTPointerHash> slotOf(numSlots);
+    std::vector<char> marked;     // by slot
+    std::vector<int> candidateAt; // by slot: place in candidates, or -1
+    marked.reserve(numSlots);
+    candidateAt.reserve(numSlots);
+    auto slot = [&](const zCPolygon* p) { // -1: no slot
+        const int* at = slotOf.Find(p);
+        return at ? *at : -1;
+    };
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const zCPolygon* p = candidates[k];
+        int at = slot(p);
+        if (at < 0) {
+            at = static_cast<int>(marked.size());
+            slotOf[p] = at;
+            marked.push_back(0);
+            candidateAt.push_back(-1);
+        }
+        candidateAt[at] = static_cast<int>(k); // a polygon listed twice: its later place
     }
     auto removeCandidate = [&](int at, const zCPolygon* p) {
         const int place = candidateAt[at];
@@ -424,34 +448,50 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     // The patches of every surface, then their light: the rays run on every thread.
     const int numSurfaces = static_cast<int>(surfaces.size());
     std::vector<zCPatchMap*> maps(static_cast<std::size_t>(numSurfaces), nullptr);
-    zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            maps[i] = GeneratePatchMapFromSurface(surfaces[i]);
+    const std::vector<int> bySize = LargeFirst(numSurfaces, [&](int i) {
+        zTBBox2D box;
+        int dims[2];
+        GetSurfaceLightmapBBox2D(surfaces[i], box, dims);
+        return std::int64_t(dims[0]) * dims[1] + surfaces[i].GetNum();
     });
+    zStaticLightJobs::ParallelFor(
+        numSurfaces,
+        [&](int begin, int end) {
+            for (int k = begin; k < end; ++k)
+                maps[bySize[k]] = GeneratePatchMapFromSurface(surfaces[bySize[k]]);
+        },
+        1);
     LightPatchMaps(maps.data(), numSurfaces);
     if (direct) {
-        // the texels, their conversion and the clearing away on every thread, the textures on
-        // this one (the converters are made here too, one per map)
+        // the texels, their conversion and the patches' clearing away on every thread, the
+        // textures on this one (the converters are made here too, one per map)
         std::vector<zTLightmapTexels> texels(maps.size());
         for (std::size_t i = 0; i < maps.size(); ++i)
             if (MakesLightmap(maps[i])) texels[i] = NewTexels();
         const zTAheadFormats ahead = AheadFormats();
         std::vector<char> made(maps.size(), 0);
-        zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
-            std::vector<unsigned char> rgb;
-            for (int i = begin; i < end; ++i) {
-                made[i] = PatchMapTexels(maps[i], rgb) ? 1 : 0;
-                if (made[i]) FillTexels(maps[i], rgb, ahead, texels[i]);
-            }
+        const std::vector<int> byTexels = LargeFirst(numSurfaces, [&](int i) {
+            return (MakesLightmap(maps[i]) ? std::int64_t(maps[i]->xdim) * maps[i]->ydim : 0) +
+                   maps[i]->patchList.GetNum();
         });
+        zStaticLightJobs::ParallelFor(
+            numSurfaces,
+            [&](int begin, int end) {
+                std::vector<unsigned char> rgb;
+                for (int k = begin; k < end; ++k) {
+                    const int i = byTexels[k];
+                    made[i] = PatchMapTexels(maps[i], rgb) ? 1 : 0;
+                    if (made[i]) FillTexels(maps[i], rgb, ahead, texels[i]);
+                    maps[i]->DeletePatches(); // while their lines are still at hand
+                }
+            },
+            1);
+        // without their patches the maps are small: no loop on the threads of their own
         for (std::size_t i = 0; i < maps.size(); ++i) {
             if (made[i]) MakeLightmap(maps[i], texels[i]);
             delete texels[i].conv; // left only by a map that made none
+            delete maps[i];
         }
-        zStaticLightJobs::ParallelFor(numSurfaces, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i)
-                delete maps[i];
-        });
     } else {
         for (zCPatchMap* map : maps)
             State().radiosityList.InsertEnd(map);
@@ -589,16 +629,22 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
     const std::size_t numSlots = firstSlot[count];
     // left unset here: the list is written (and its pages first touched) on the worker threads
     std::unique_ptr<zTPatchRef[]> patches(new zTPatchRef[firstRef[count]]);
-    zStaticLightJobs::ParallelFor(count, [&](int begin, int end) {
-        for (int m = begin; m < end; ++m) {
-            const std::size_t n = static_cast<std::size_t>(reach.begin[m + 1] - reach.begin[m]);
-            std::size_t at = firstRef[m], slot = firstSlot[m];
-            for (zCPatch* patch : maps[m]->patchList) {
-                patches[at++] = {maps[m], m, patch, slot};
-                slot += n;
+    const std::vector<int> byPatches =
+        LargeFirst(count, [&](int m) { return static_cast<std::int64_t>(firstRef[m + 1] - firstRef[m]); });
+    zStaticLightJobs::ParallelFor(
+        count,
+        [&](int begin, int end) {
+            for (int k = begin; k < end; ++k) {
+                const int m = byPatches[k];
+                const std::size_t n = static_cast<std::size_t>(reach.begin[m + 1] - reach.begin[m]);
+                std::size_t at = firstRef[m], slot = firstSlot[m];
+                for (zCPatch* patch : maps[m]->patchList) {
+                    patches[at++] = {maps[m], m, patch, slot};
+                    slot += n;
+                }
             }
-        }
-    });
+        },
+        1);
     const std::size_t numPatches = firstRef[count];
     std::vector<float> intensity(vobShadows ? numSlots : 0, -1.0f); // negative: not reached
     std::vector<char> levelBlocked(vobShadows ? numSlots : 0, 0);

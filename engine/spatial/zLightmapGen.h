@@ -62,6 +62,8 @@ public:
 
     // A new patch, kept by the map (not yet in patchList).
     zCPatch* NewPatch();
+    // Deletes the patches; the map keeps its place, size and surface.
+    void DeletePatches();
 
     // The first of lastHitPoly and the surface polygons in order that the segment enters from
     // its front; 1 with hit and poly (also kept in lastHitPoly), else 0 and poly null.
@@ -121,5 +123,6 @@ void SetNumThreads(int n);
 int GetNumThreads();
 // fn(begin, end) over slices of 0 .. count - 1, on the calling thread and helper threads;
 // returns when all are done. fn must touch only its slice's results and shared read-only data.
-void ParallelFor(int count, const std::function<void(int begin, int end)>& fn);
+// maxSlice: the most items in a slice (1 for a few hundred items of very different cost).
+void ParallelFor(int count, const std::function<void(int begin, int end)>& fn, int maxSlice = 128);
 } // namespace zStaticLightJobs

@@ -43,7 +43,10 @@ public:
             wanted = helpers;
             ++generation;
         }
-        wake.notify_all();
+        // only as many as the loop wants: a pool grown for more threads would wake every helper
+        // each time, to have most of them go back to sleep
+        for (int i = 0; i < helpers; ++i)
+            wake.notify_one();
         Work(job);
         std::unique_lock<std::mutex> l(mutex);
         finished.wait(l, [&] { return job.done.load() == job.numSlices && busy == 0; });
@@ -110,13 +113,14 @@ int zStaticLightJobs::GetNumThreads() {
     return hw > 0 ? static_cast<int>(hw) : 1;
 }
 
-void zStaticLightJobs::ParallelFor(int count, const std::function<void(int begin, int end)>& fn) {
+void zStaticLightJobs::ParallelFor(int count, const std::function<void(int begin, int end)>& fn,
+                                   int maxSlice) {
     if (count <= 0) return;
     // Small slices taken in turn keep the threads busy when the items differ in cost (a few
     // large surfaces among many small ones): some sixteen a thread, so that the last ones to
     // finish leave the others idle only briefly. A loop of a few items runs here on its own.
     const int numThreads = GetNumThreads();
-    const int slice = count <= 8 ? count : std::clamp(count / (numThreads * 16), 1, 128);
+    const int slice = count <= 8 ? count : std::clamp(count / (numThreads * 16), 1, std::max(maxSlice, 1));
     const int numSlices = (count + slice - 1) / slice;
     const int threads = std::min(numThreads, numSlices);
     if (threads <= 1) {
