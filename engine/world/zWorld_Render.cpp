@@ -39,7 +39,7 @@ namespace {
 // A vob's step ends with the test of its ground polygon, whose corners are three pointers
 // away and rarely still cached: the vobs ahead have their chain fetched one link per step
 // (the vob, its polygon, its corner list, the corners), each link read only once it arrived.
-void PrefetchGroundPolys(const zCArray<zCVob*>& vobs, int i) {
+void PrefetchAhead(const zCArray<zCVob*>& vobs, int i) {
     const int n = vobs.GetNum();
     if (i + 4 < n)
         if (const zCVob* v = vobs[i + 4]) __builtin_prefetch(&v->groundPoly);
@@ -59,7 +59,10 @@ void PrefetchGroundPolys(const zCArray<zCVob*>& vobs, int i) {
         if (const zCVob* v = vobs[i + 2])
             if (v->leafList.GetNum() > 0) {
                 const zCBspLeaf* leaf = v->leafList[0];
-                __builtin_prefetch(leaf->vobList.GetArray());
+                const char* list = reinterpret_cast<const char*>(leaf->vobList.GetArray());
+                const int listBytes = std::min(leaf->vobList.GetNum() * int(sizeof(zCVob*)), 512);
+                for (int k = 0; k < listBytes; k += 64)
+                    __builtin_prefetch(list + k);
                 const char* boxes = static_cast<const char*>(leaf->vobBoxes.Data());
                 const int bytes = std::min(leaf->vobBoxes.GetNumBytes(), 1024);
                 for (int k = 0; k < bytes; k += 64)
@@ -69,19 +72,14 @@ void PrefetchGroundPolys(const zCArray<zCVob*>& vobs, int i) {
 } // namespace
 
 void zCWorld::MoveVobs() {
-    // A vob removed during the pass has its entry cleared; one woken runs from the next pass.
-    // The pass holds a reference on each, so that no vob goes while its own step runs.
+    // A vob removed during the pass has its entry cleared, so every entry left is a vob the world
+    // holds; its own step holds it while it runs. One woken runs from the next pass.
     activeVobsFrame = activeVobList;
-    const zCArray<zCVob*> held(activeVobsFrame);
-    for (zCVob* v : held)
-        v->AddRef();
     for (int i = 0; i < activeVobsFrame.GetNum(); ++i) {
-        PrefetchGroundPolys(activeVobsFrame, i);
+        PrefetchAhead(activeVobsFrame, i);
         if (zCVob* v = activeVobsFrame[i]) v->DoFrameActivity();
     }
     activeVobsFrame.EmptyList();
-    for (zCVob* v : held)
-        v->Release();
 }
 
 void zCWorld::AdvanceClock(float seconds) {
