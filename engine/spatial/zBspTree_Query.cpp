@@ -431,12 +431,17 @@ int DescendRay(zCBspBase* top, const zVEC3& start, const zVEC3& end, zVEC3& hit,
     return 0;
 }
 
+// The segment passes above every level polygon of the leaf, so the leaf's polygons need no test.
+bool PassesAbove(const zCBspLeaf* leaf, const zVEC3& s, const zVEC3& e) {
+    return s.y > leaf->bbox3D.maxs.y && e.y > leaf->bbox3D.maxs.y;
+}
+
 // The leaf test of the running trace: its vob list, statistics and ray cache.
 struct zTRunningLeafTest {
     int operator()(zCBspLeaf* leaf, const zVEC3& s, const zVEC3& e, zVEC3& hit) const {
         ++tr_numLeafs;
         if (s_ray.vobList) leaf->TraceRayCollectVobs(*s_ray.vobList, s_ray.box, s_ray.flags);
-        if (s.y > leaf->bbox3D.maxs.y && e.y > leaf->bbox3D.maxs.y) return 0;
+        if (PassesAbove(leaf, s, e)) return 0;
         if (s_ray.noLevel) return 0;
         tr_numLeafPolys += leaf->numPolys;
         if (s_rayCache) return TestLeafPolysCache(leaf, s, e, hit);
@@ -466,7 +471,7 @@ int zCBspTree::TraceRayLevelShared(const zVEC3& start, const zVEC3& end, int fla
     r.testWater = (flags & 0x0200) != 0;
     r.twoSided = (flags & 0x0400) != 0;
     auto test = [&r](zCBspLeaf* leaf, const zVEC3& s, const zVEC3& e, zVEC3& hit) {
-        if (s.y > leaf->bbox3D.maxs.y && e.y > leaf->bbox3D.maxs.y) return 0;
+        if (PassesAbove(leaf, s, e)) return 0;
         return TestPolys(
             r, leaf->numPolys, [leaf](int k) { return leaf->polyList[k]; }, r.twoSided, s, e, hit);
     };
@@ -535,8 +540,7 @@ int zCBspTree::TraceRay(const zVEC3& start, const zVEC3& end, int flags, zVEC3& 
     if (startLeaf && SegmentStaysIn(startLeaf, root, start, end)) {
         // Above the leaf's polygons, with no vobs to gather and no cache to keep, the leaf's test
         // ends at once: its outcome needs none of the trace's set-up (a vob's water test).
-        const float topY = startLeaf->bbox3D.maxs.y;
-        if (!vobList && !s_rayCache && start.y > topY && end.y > topY) {
+        if (!vobList && !s_rayCache && PassesAbove(startLeaf, start, end)) {
             ++tr_numLeafs;
             hitPoint = end;
             hitPoly = nullptr;
