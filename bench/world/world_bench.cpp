@@ -4,11 +4,18 @@
 // against a level floor of quads. Side by side: the same frame with collision switched off, and
 // the reference, a plain loop doing the same collision work over flat arrays: each body moved,
 // its swept box looked up in a uniform grid of the bodies and triggers, the same box sweep test
-// against every one it overlaps, the floor quads under it taken as the step's level polygons
-// (passed over when the move runs along them), its touch list compared with the last frame's,
-// its grid cell kept, its ground quad tested again (and found by cell when it left it) and the
-// quads above it looked up for water. The program prints the frame's processor milliseconds and
-// its time over the reference's (median of interleaved rounds with the range).
+// against every one it overlaps, the move cut where it first meets another body (as the
+// engine's point objects answer a hit), the floor quads under it taken as the step's level
+// polygons (passed over when the move runs along them), its touch list compared with the last
+// frame's, its grid cell kept, its ground quad tested again (and found by cell when it left it)
+// and the quads above it looked up for water.
+//
+// The program prints the frame's processor milliseconds and its time over the reference's
+// (median of interleaved rounds with the range) twice. From the start: every round begins from
+// the same state, both worlds built anew from the same seed (untimed), and times their first
+// frames. Settled: both worlds run a few hundred frames first, by which time the walkers that met
+// head on stand pressed together in clusters (most moves end in a hit), and the rounds follow on
+// from there.
 //
 // The collision shape tests of the engine are still few: the box sweep against pass-through
 // boxes; the vob-against-vob pairs here use the same box sweep.
@@ -173,8 +180,9 @@ public:
             zVEC3 step = b.step;
             if (b.pos.x + step.x > kHalfWorld || b.pos.x + step.x < -kHalfWorld) b.step.x = step.x = -step.x;
             if (b.pos.z + step.z > kHalfWorld || b.pos.z + step.z < -kHalfWorld) b.step.z = step.z = -step.z;
-            if (b.collides) work += Collide(i, step);
-            b.pos += step;
+            float free = 1; // share of the step before the first hit of another body
+            if (b.collides) work += Collide(i, step, free);
+            b.pos += step * free;
             Resort(i);
             // the ground quad again, or the one below by cell; the quads above for water
             if (!OnFloor(b.ground, b.pos)) b.ground = FloorAt(b.pos);
@@ -218,8 +226,10 @@ private:
         b.cell = cell;
     }
     // The sweep of body i by step against everything its swept box overlaps (the cells around
-    // it: no body is larger than a cell); the touch list kept. Returns the pairs tested.
-    long Collide(int i, const zVEC3& step) {
+    // it: no body is larger than a cell); the touch list kept, and free set to the share of the
+    // step left before the first moving body it meets (triggers are passed through). Returns the
+    // pairs tested.
+    long Collide(int i, const zVEC3& step, float& free) {
         Body& b = bodies[size_t(i)];
         const zTBBox3D box = Box(b);
         zTBBox3D swept = box;
@@ -236,7 +246,9 @@ private:
                     if (!swept.IsIntersecting(other)) continue;
                     ++tested;
                     float t = 0;
-                    if (box.IsIntersectingSweep(step, other, t)) touched.push_back(k);
+                    if (!box.IsIntersectingSweep(step, other, t)) continue;
+                    touched.push_back(k);
+                    if (bodies[size_t(k)].moving) free = std::min(free, t * 0.95f);
                 }
         // The floor quads under the swept box stand for the step's level polygons: one the move
         // runs along or away from is passed over, as the engine does, the rest meet the box test.
@@ -281,33 +293,59 @@ BENCHMARK(BM_PlainCollisionLoop)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
-void PrintRatios() {
+// kFrames frames of each side in turn per round; the worlds made by make() before every round, or
+// once and run for their settling frames before the first.
+struct Figures {
+    std::vector<double> ms, ratios;
+};
+
+template <class Worlds> Figures Rounds(bool freshEachRound, int settleFrames, Worlds&& make) {
     constexpr int kRounds = 7, kFrames = 50;
-    for (bool collisions : {true, false}) {
-        Scene scene(collisions);
-        PlainWorld plain(collisions);
-        long work = 0;
-        std::vector<double> ms, ratios;
-        for (int r = 0; r < kRounds; ++r) {
-            const double ours = korvad_bench::TimeProcess([&] {
-                for (int f = 0; f < kFrames; ++f)
-                    scene.world->DoFrameActivity();
-            });
-            const double ref = korvad_bench::TimeProcess([&] {
-                for (int f = 0; f < kFrames; ++f)
-                    work += plain.Frame();
-            });
-            ms.push_back(ours / kFrames * 1000);
-            if (ref > 0) ratios.push_back(ours / ref);
+    Figures f;
+    long work = 0;
+    auto worlds = make();
+    for (int r = 0; r < kRounds; ++r) {
+        if (freshEachRound && r > 0) {
+            worlds.first.reset(); // the world leaves the collision detector it set up
+            worlds.second.reset();
+            worlds = make();
         }
-        benchmark::DoNotOptimize(work);
-        std::printf("world frame of %d moving vobs, collision %s: %.3f ms (range %.3f-%.3f) per frame; over "
-                    "the plain "
-                    "loop %.1f (range %.1f-%.1f); processor time, median of %d interleaved rounds\n",
-                    kVobs, collisions ? "on" : "off", korvad_bench::Median(ms),
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
-                    korvad_bench::Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                    *std::max_element(ratios.begin(), ratios.end()), kRounds);
+        if (r == 0)
+            for (int i = 0; i < settleFrames; ++i) {
+                worlds.first->world->DoFrameActivity();
+                work += worlds.second->Frame();
+            }
+        const double ours = korvad_bench::TimeProcess([&] {
+            for (int i = 0; i < kFrames; ++i)
+                worlds.first->world->DoFrameActivity();
+        });
+        const double ref = korvad_bench::TimeProcess([&] {
+            for (int i = 0; i < kFrames; ++i)
+                work += worlds.second->Frame();
+        });
+        f.ms.push_back(ours / kFrames * 1000);
+        if (ref > 0) f.ratios.push_back(ours / ref);
+    }
+    benchmark::DoNotOptimize(work);
+    return f;
+}
+
+void Print(const char* state, bool collisions, const Figures& f) {
+    const korvad_bench::RoundRatios ms = korvad_bench::Summarise(f.ms), ratio = korvad_bench::Summarise(f.ratios);
+    std::printf("world frame of %d moving vobs, collision %s, %s: %.3f ms (range %.3f-%.3f) per frame; over "
+                "the plain loop %.2f (range %.2f-%.2f); processor time, median of %d interleaved rounds\n",
+                kVobs, collisions ? "on" : "off", state, ms.median, ms.low, ms.high, ratio.median, ratio.low,
+                ratio.high, int(f.ms.size()));
+}
+
+void PrintRatios() {
+    constexpr int kSettleFrames = 400;
+    for (bool collisions : {true, false}) {
+        auto make = [collisions] {
+            return std::make_pair(std::make_unique<Scene>(collisions), std::make_unique<PlainWorld>(collisions));
+        };
+        Print("from the start", collisions, Rounds(true, 0, make));
+        Print("settled", collisions, Rounds(false, kSettleFrames, make));
     }
     std::fflush(stdout);
 }
