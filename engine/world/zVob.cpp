@@ -174,12 +174,10 @@ void zCVob::SetAI(zCAIBase* newAI) {
     if (ai) ai->AddRef();
 }
 
-zCEventManager* zCVob::GetEM(int dontCreate) {
-    if (!eventManager && !dontCreate) {
-        if (!zCObjectFactory::s_createEventManager)
-            zCObjectFactory::s_createEventManager = &zCEventManager::CreateDefault;
-        eventManager = zfactory ? zfactory->CreateEventManager(this) : zCEventManager::CreateDefault(this);
-    }
+zCEventManager* zCVob::MakeEM() {
+    if (!zCObjectFactory::s_createEventManager)
+        zCObjectFactory::s_createEventManager = &zCEventManager::CreateDefault;
+    eventManager = zfactory ? zfactory->CreateEventManager(this) : zCEventManager::CreateDefault(this);
     return eventManager;
 }
 

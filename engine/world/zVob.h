@@ -164,7 +164,7 @@ public:
     // Null releases the AI; the same AI again changes nothing.
     void SetAI(zCAIBase* ai);
     // The event manager, made on first use unless dontCreate is set.
-    zCEventManager* GetEM(int dontCreate = 0);
+    zCEventManager* GetEM(int dontCreate = 0) { return eventManager || dontCreate ? eventManager : MakeEM(); }
     // Made on first use; owned by the vob.
     zCRigidBody* GetRigidBody();
 
@@ -408,6 +408,8 @@ private:
     void UnarchiveVisualAndAI(zCArchiver& arc, bool readVisualObject, bool readAI);
     void UnarchiveEventManager(zCArchiver& arc, bool packed);
     void UnarchiveVisualName(const zSTRING& name);
+
+    zCEventManager* MakeEM();
 
     // movement
     void CorrectTrafo();

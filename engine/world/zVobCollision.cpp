@@ -71,11 +71,12 @@ struct zTVobListScratch {
 // Reports live in the detector's pool until the next detection, which an event handler may
 // start: the step works on copies.
 void KeepReports(zCArray<zCCollisionReport*>& reports, std::vector<zCCollisionReport>& store) {
-    store.resize(static_cast<std::size_t>(reports.GetNum()));
-    for (int i = 0; i < reports.GetNum(); ++i) {
-        store[i] = *reports[i];
-        reports[i] = &store[i];
-    }
+    store.clear();
+    for (zCCollisionReport* r : reports)
+        store.push_back(*r);
+    // the store holds them all now: its places no longer move
+    for (int i = 0; i < reports.GetNum(); ++i)
+        reports[i] = &store[static_cast<std::size_t>(i)];
 }
 } // namespace
 
