@@ -336,34 +336,9 @@ public:
     zCTree<zCVob>* vobTreeNode = nullptr;
     int lastRenderFrame = -1;
     std::uint32_t lastCollectStamp = 0;
-    zCArray<zCBspLeaf*> leafList;
-    // The vob's place in a leaf's list (most often its first leaf's) when the tree last put it
-    // there: a guess, checked before use, that spares a re-sort the search of a full leaf.
-    int leafSlotHint = -1;
-    zMAT4 trafoObjToWorld = zMAT4::s_identity;
-    zTBBox3D bbox3D{};
-    zTBSphere3D cachedBSphere{};
-    zCArray<zCVob*> touchList;
-    zTVobType type = zVOB_TYPE_NORMAL;
-    std::uint32_t groundShadowSizePacked = 0;
-    zCWorld* homeWorld = nullptr;
-    zCPolygon* groundPoly = nullptr;
-    zCAIBase* ai = nullptr;
-    mutable zMAT4* trafoLocal = nullptr;
-    zCVisual* visual = nullptr;
-    float visualAlpha = 1.0f;
-    float vobFarClipZScale = 1.0f;
-    zTAnimationMode visualAniMode = zVISUAL_ANIMODE_NONE;
-    float visualAniModeStrength = 0;
-    int zbias = 1;
-    zCRigidBody* rigidBody = nullptr;
-    zCOLOR lightColorStat;
-    zCOLOR lightColorDyn;
-    zVEC3 statLightDir;
-    zSTRING* vobPresetName = nullptr;
-    zCEventManager* eventManager = nullptr;
-    float nextOnTimer = FLT_MAX;
-
+    // What the collision step reads of each neighbour it finds (the collect stamp above, the
+    // flags, the collision class and object, the AI, the transform and the box, then the event
+    // manager of a touch) lies together, so that a neighbour costs few cache lines.
     // group 1
     std::uint8_t showVisual : 1 = 1;
     std::uint8_t drawBBox3D : 1 = 0;
@@ -396,6 +371,33 @@ public:
 
     zCCollisionObjectDef* collisionObjectClass;
     zCCollisionObject* collisionObject = nullptr;
+    zCAIBase* ai = nullptr;
+    zMAT4 trafoObjToWorld = zMAT4::s_identity;
+    zTBBox3D bbox3D{};
+    zCEventManager* eventManager = nullptr;
+    zCWorld* homeWorld = nullptr;
+    zCArray<zCBspLeaf*> leafList;
+    // The vob's place in a leaf's list (most often its first leaf's) when the tree last put it
+    // there: a guess, checked before use, that spares a re-sort the search of a full leaf.
+    int leafSlotHint = -1;
+    zTBSphere3D cachedBSphere{};
+    zCArray<zCVob*> touchList;
+    zTVobType type = zVOB_TYPE_NORMAL;
+    std::uint32_t groundShadowSizePacked = 0;
+    zCPolygon* groundPoly = nullptr;
+    mutable zMAT4* trafoLocal = nullptr;
+    zCVisual* visual = nullptr;
+    float visualAlpha = 1.0f;
+    float vobFarClipZScale = 1.0f;
+    zTAnimationMode visualAniMode = zVISUAL_ANIMODE_NONE;
+    float visualAniModeStrength = 0;
+    int zbias = 1;
+    zCRigidBody* rigidBody = nullptr;
+    zCOLOR lightColorStat;
+    zCOLOR lightColorDyn;
+    zVEC3 statLightDir;
+    zSTRING* vobPresetName = nullptr;
+    float nextOnTimer = FLT_MAX;
 
 private:
     friend class zCWorld;
