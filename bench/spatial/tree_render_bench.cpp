@@ -319,9 +319,10 @@ void PrintRatios() {
             std::printf("level %d: no level or no device\n", size);
             continue;
         }
-        std::printf("level %d: %d triangles, %d drawn at %dx%d; plain loop in draws of %d vertices\n", size,
-                    l->level.numPolys, l->visibleTriangles, d.rnd->screenWidth, d.rnd->screenHeight,
-                    l->chunk);
+        const std::string draws =
+            l->chunk > 0 ? "draws of " + std::to_string(l->chunk) + " vertices" : "one draw per texture";
+        std::printf("level %d: %d triangles, %d drawn at %dx%d; plain loop in %s\n", size, l->level.numPolys,
+                    l->visibleTriangles, d.rnd->screenWidth, d.rnd->screenHeight, draws.c_str());
         for (int clip : {0, 1}) {
             std::vector<double> ratio, fps;
             const int tnl = zCRenderManager::s_useRendererTNL;
