@@ -20,7 +20,8 @@
 // Before the timing each case draws one frame without presenting it and checks that it is not
 // the clear colour. After the Google Benchmark cases the program prints each engine case as a
 // ratio to the plain loop (frame rate of the case / frame rate of the loop, processor time of
-// the whole process, with the range, and wall time; medians of seven interleaved rounds).
+// the whole process, with the range, and wall time), its processor time per frame and its frame
+// rate in wall time; medians of seven interleaved rounds.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/side_by_side.h"
@@ -248,7 +249,7 @@ void PrintRatios() {
                               : "one draw");
     const std::function<void()> plain = [s] { PlainGLFrame(*s); };
     for (const Case& c : cases) {
-        std::vector<double> cpu, wall;
+        std::vector<double> cpu, wall, fps;
         double caseCpu = 0;
         for (int r = 0; r < kRounds; r++) {
             const Times base = time(plain);
@@ -256,14 +257,15 @@ void PrintRatios() {
             if (c.world) LeaveWorld(*s);
             cpu.push_back(base.cpu / t.cpu);
             wall.push_back(base.wall / t.wall);
+            if (t.wall > 0) fps.push_back(kRatioFrames / t.wall);
             caseCpu += t.cpu;
         }
         const korvad_bench::RoundRatios r = korvad_bench::Summarise(cpu);
         std::printf(
             "%s / PlainGL speed: %.3f (%.3f-%.3f) processor time, %.3f wall time, %.1f ms processor time "
-            "per frame (medians of %d interleaved rounds)\n",
+            "per frame, %.1f fps wall (medians of %d interleaved rounds)\n",
             c.name, r.median, r.low, r.high, korvad_bench::Median(wall),
-            caseCpu / (kRounds * kRatioFrames) * 1000, kRounds);
+            caseCpu / (kRounds * kRatioFrames) * 1000, fps.empty() ? 0.0 : korvad_bench::Median(fps), kRounds);
     }
     std::fflush(stdout);
 }
