@@ -4,7 +4,8 @@
 // plain OpenGL loop with the same texture (its texels stored as the device stores the engine's),
 // additive blending and depth test, through the same camera. Headless, 640 x 480 windowed; each frame is
 // cleared, drawn, presented and finished (glFinish). Every side first draws untimed frames. Processor time of
-// the whole process; the figure is the median of the per-round ratios of interleaved rounds.
+// the whole process; the figure is the median of the per-round ratios of interleaved rounds, followed by
+// the frame rate in wall time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -262,6 +263,8 @@ int main(int argc, char** argv) {
                     ReferenceFrame(*s);
             });
         });
+    std::printf("particle frames: %.1f fps wall (median of %d rounds)\n",
+                korvad_bench::MedianWallFps(kRounds, kFramesPerRound, [&] { ParticleFrame(*s); }), kRounds);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,7 +6,7 @@
 // depth test, through the same camera. Headless, 640 x 480 windowed;
 // each frame is cleared, drawn, presented and finished (glFinish). Every side first draws untimed frames.
 // Processor time of the whole process; the figure is the median of the per-round ratios of interleaved
-// rounds.
+// rounds, followed by the frame rate in wall time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -272,6 +272,8 @@ int main(int argc, char** argv) {
                     ReferenceFrame(*s);
             });
         });
+    std::printf("rain frames: %.1f fps wall (median of %d rounds)\n",
+                korvad_bench::MedianWallFps(kRounds, kFramesPerRound, [&] { RainFrame(*s); }), kRounds);
     benchmark::Shutdown();
     return 0;
 }

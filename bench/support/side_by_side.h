@@ -2,6 +2,7 @@
 // Side-by-side figures for the benchmarks: a case and its reference are run in turn, each run
 // timed on the processor clock, and the median of the per-round ratios is printed. Main thread.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -25,6 +26,20 @@ inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Frames per second in wall time of frame() (which finishes its frame): the median of rounds
+// runs of frames calls.
+template <class Frame> double MedianWallFps(int rounds, int frames, Frame&& frame) {
+    std::vector<double> fps;
+    for (int r = 0; r < rounds; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i)
+            frame();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (s > 0) fps.push_back(frames / s);
+    }
+    return Median(fps);
 }
 
 // The median of per-round ratios with their lowest and highest.

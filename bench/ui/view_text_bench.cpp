@@ -10,7 +10,8 @@
 // the drawing to finish. Times are processor time of the whole process (the rasteriser's threads
 // included). The plain loop samples the font's texels stored as the device stores them (its
 // compressed blocks when OpenGL takes them). After the cases the program prints each views case
-// as a ratio to the plain loop, the median of interleaved rounds with their range. The demo's
+// as a ratio to the plain loop, the median of interleaved rounds with their range, and its frame
+// rate in wall time. The demo's
 // textures are copied to a temporary directory of this run, where the font's compiled texture is
 // written; it is removed at the end.
 #include <benchmark/benchmark.h>
@@ -340,10 +341,15 @@ void PrintRatios() {
             if (p > 0 && v > 0) ratios.push_back(v / p);
         }
         const korvad_bench::RoundRatios r = korvad_bench::Summarise(ratios);
+        const double fps = korvad_bench::MedianWallFps(kRounds, kRatioFrames, [s, draw = c.draw] {
+            BeginFrame(*s);
+            draw(*s);
+            benchmark::DoNotOptimize(EndFrame(*s));
+        });
         std::printf(
             "%s vs the same glyphs by a plain OpenGL loop: ours/reference = %.3f (%.3f-%.3f) processor "
-            "time (medians of %d interleaved rounds)\n",
-            c.label, r.median, r.low, r.high, kRounds);
+            "time, %.1f fps wall (medians of %d interleaved rounds)\n",
+            c.label, r.median, r.low, r.high, fps, kRounds);
     }
     std::fflush(stdout);
 }
