@@ -11,9 +11,8 @@
 // included). The plain loop samples the font's texels stored as the device stores them (its
 // compressed blocks when OpenGL takes them). After the cases the program prints each views case
 // as a ratio to the plain loop, the median of interleaved rounds with their range, and its frame
-// rate in wall time. The demo's
-// textures are copied to a temporary directory of this run, where the font's compiled texture is
-// written; it is removed at the end.
+// rate in wall time. The demo's textures are copied to a temporary directory of this run, where
+// the font's compiled texture is written; it is removed at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
