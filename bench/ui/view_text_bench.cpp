@@ -326,11 +326,12 @@ void PrintRatios() {
     } cases[] = {{"2,000 text lines, views blitted", DrawViews},
                  {"2,000 text lines, printed and views blitted", DrawViewsPrinting}};
     for (const auto& c : cases) {
-        const auto views = frames([s, draw = c.draw] {
+        const auto frame = [s, draw = c.draw] {
             BeginFrame(*s);
             draw(*s);
             benchmark::DoNotOptimize(EndFrame(*s));
-        });
+        };
+        const auto views = frames(frame);
         views();
         plain();
         std::vector<double> ratios;
@@ -340,11 +341,7 @@ void PrintRatios() {
             if (p > 0 && v > 0) ratios.push_back(v / p);
         }
         const korvad_bench::RoundRatios r = korvad_bench::Summarise(ratios);
-        const double fps = korvad_bench::MedianWallFps(kRounds, kRatioFrames, [s, draw = c.draw] {
-            BeginFrame(*s);
-            draw(*s);
-            benchmark::DoNotOptimize(EndFrame(*s));
-        });
+        const double fps = korvad_bench::MedianWallFps(kRounds, kRatioFrames, frame);
         std::printf(
             "%s vs the same glyphs by a plain OpenGL loop: ours/reference = %.3f (%.3f-%.3f) processor "
             "time, %.1f fps wall (medians of %d interleaved rounds)\n",
