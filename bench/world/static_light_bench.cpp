@@ -7,7 +7,8 @@
 // reference rays) and lit once before it is timed. For every level the program prints the
 // lighting on all cores over the straight rays (processor time, every thread counted), the
 // lighting's processor time on one thread and on all, the wall-clock gain of four threads and of
-// all over one, and the growth of the time per polygon over the smallest level with its exponent
+// all over one, beside it the gain of the straight rays on four plain threads over one (the most
+// the machine's cores give to work with nothing serial in it), and the growth of the time per polygon over the smallest level with its exponent
 // (time ~ polygons ^ exponent) taken within each round; medians of interleaved rounds with their
 // range.
 #include "engine/base/zDisk.h"
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -104,6 +106,36 @@ std::vector<Ray> GatherCourtyardRays() {
     lighttest::tLevel level;
     lighttest::BuildCourtyard(level);
     return GatherRays(*level.world, Lights(level), false);
+}
+
+// The same rays on threads plain threads that take runs of them in turn, through the tree's
+// shared trace: work with nothing serial in it, so its gain is what the machine's cores give at
+// best.
+long TraceOnThreads(const zCBspTree& tree, const std::vector<Ray>& rays, int threads) {
+    constexpr int kRun = 256;
+    std::atomic<std::size_t> next{0};
+    std::atomic<long> hits{0};
+    auto work = [&] {
+        long h = 0;
+        for (;;) {
+            const std::size_t begin = next.fetch_add(kRun, std::memory_order_relaxed);
+            if (begin >= rays.size()) break;
+            const std::size_t end = std::min(rays.size(), begin + kRun);
+            for (std::size_t i = begin; i < end; ++i) {
+                zVEC3 at;
+                zCPolygon* poly = nullptr;
+                h += tree.TraceRayLevelShared(rays[i].start, rays[i].end, rays[i].flags, at, poly);
+            }
+        }
+        hits += h;
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    return hits;
 }
 
 long TraceAll(zCBspTree& tree, const std::vector<Ray>& rays) {
@@ -221,7 +253,7 @@ void PrintFamily() {
     struct Figures {
         int polys = 0;
         std::size_t rays = 0;
-        std::vector<double> ratio, one, all, gain, fewGain, perPoly, growth, exponent;
+        std::vector<double> ratio, one, all, gain, fewGain, rayGain, perPoly, growth, exponent;
     } figures[kSizes];
     long hits = 0;
     for (int r = 0; r < kRounds; ++r) {
@@ -242,11 +274,14 @@ void PrintFamily() {
             const double wallAll = light(0, cpuAll);
             const double wallFew = light(kFewThreads, cpuFew);
             const double wallOne = light(1, cpuOne);
+            const double raysOne = Wall([&] { hits += TraceOnThreads(tree, f.rays, 1); });
+            const double raysFew = Wall([&] { hits += TraceOnThreads(tree, f.rays, kFewThreads); });
             out.ratio.push_back(cpuAll / straight);
             out.all.push_back(cpuAll);
             out.one.push_back(cpuOne);
             out.gain.push_back(wallOne / wallAll);
             out.fewGain.push_back(wallOne / wallFew);
+            out.rayGain.push_back(raysOne / raysFew);
             out.perPoly.push_back(cpuOne / f.level.numPolys);
         }
         for (Figures& f : figures) {
@@ -269,11 +304,12 @@ void PrintFamily() {
             "demo level family %d (%d triangles, %zu rays): all cores (%d threads) / straight rays %s; "
             "processor time one thread %s s, all threads %s s; wall gain over one thread of %d threads %s, "
             "of "
-            "all %s; time per polygon over the smallest level's %s, growth exponent %s (medians of %d "
+            "all %s (the straight rays on %d plain threads: %s); time per polygon over the smallest level's %s, growth exponent %s (medians of %d "
             "interleaved rounds)\n",
             kFamily[k], f.polys, f.rays, zStaticLightJobs::GetNumThreads(), Range(f.ratio, "%.2f").c_str(),
             Range(f.one, "%.3f").c_str(), Range(f.all, "%.3f").c_str(), kFewThreads,
-            Range(f.fewGain, "%.2f").c_str(), Range(f.gain, "%.2f").c_str(), Range(f.growth, "%.2f").c_str(),
+            Range(f.fewGain, "%.2f").c_str(), Range(f.gain, "%.2f").c_str(), kFewThreads,
+            Range(f.rayGain, "%.2f").c_str(), Range(f.growth, "%.2f").c_str(),
             f.exponent.empty() ? "-" : Range(f.exponent, "%.2f").c_str(), kRounds);
     }
     std::fflush(stdout);
