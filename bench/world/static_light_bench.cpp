@@ -8,9 +8,9 @@
 // lighting on all cores over the straight rays (processor time, every thread counted), the
 // lighting's processor time on one thread and on all, the wall-clock gain of four threads and of
 // all over one, beside it the gain of the straight rays on four plain threads over one (the most
-// the machine's cores give to work with nothing serial in it), and the growth of the time per polygon over the smallest level with its exponent
-// (time ~ polygons ^ exponent) taken within each round; medians of interleaved rounds with their
-// range.
+// the machine's cores give to work with nothing serial in it), and the growth of the time per
+// polygon over the smallest level with its exponent (time ~ polygons ^ exponent) taken within
+// each round; medians of interleaved rounds with their range.
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zFile3ds.h"
@@ -108,7 +108,7 @@ std::vector<Ray> GatherCourtyardRays() {
     return GatherRays(*level.world, Lights(level), false);
 }
 
-// The same rays on threads plain threads that take runs of them in turn, through the tree's
+// The same rays on plain threads that take runs of them in turn, through the tree's
 // shared trace: work with nothing serial in it, so its gain is what the machine's cores give at
 // best.
 long TraceOnThreads(const zCBspTree& tree, const std::vector<Ray>& rays, int threads) {
@@ -304,8 +304,8 @@ void PrintFamily() {
             "demo level family %d (%d triangles, %zu rays): all cores (%d threads) / straight rays %s; "
             "processor time one thread %s s, all threads %s s; wall gain over one thread of %d threads %s, "
             "of "
-            "all %s (the straight rays on %d plain threads: %s); time per polygon over the smallest level's %s, growth exponent %s (medians of %d "
-            "interleaved rounds)\n",
+            "all %s (the straight rays on %d plain threads: %s); time per polygon over the smallest "
+            "level's %s, growth exponent %s (medians of %d interleaved rounds)\n",
             kFamily[k], f.polys, f.rays, zStaticLightJobs::GetNumThreads(), Range(f.ratio, "%.2f").c_str(),
             Range(f.one, "%.3f").c_str(), Range(f.all, "%.3f").c_str(), kFewThreads,
             Range(f.fewGain, "%.2f").c_str(), Range(f.gain, "%.2f").c_str(), kFewThreads,
