@@ -12,6 +12,7 @@
 #include "engine/render/zRenderer.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
+#include "engine/ui/zNameRegistry.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zmenu_item.h"
 #include "engine/ui/zview.h"
@@ -71,27 +72,8 @@ zCTimerClock* Clock() {
     return zCMenu::clock ? zCMenu::clock : zCTimerClock::System();
 }
 
-int CompareUpper(const zSTRING& a, const zSTRING& b) {
-    const auto* x = reinterpret_cast<const unsigned char*>(a.ToChar());
-    const auto* y = reinterpret_cast<const unsigned char*>(b.ToChar());
-    for (;; ++x, ++y) {
-        if (*x != *y) return *x < *y ? -1 : 1;
-        if (!*x) return 0;
-    }
-}
-
 int FindMenu(const zSTRING& upperName) {
-    int lo = 0, hi = zCMenu::menuList.GetNum() - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int c = CompareUpper(upperName, zCMenu::menuList[mid]->GetName());
-        if (c == 0) return mid;
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return -1;
+    return zFindSortedByName(zCMenu::menuList, upperName);
 }
 
 // A script class is usable when its data is exactly the native block.
@@ -242,7 +224,7 @@ zSTRING zCMenu::GetBackDatFile() const {
 
 int zCMenu::CompareNames(zCMenu* const* a, zCMenu* const* b) {
     static const zSTRING none;
-    return CompareUpper(*a ? (*a)->name : none, *b ? (*b)->name : none);
+    return zCompareNameBytes(*a ? (*a)->name : none, *b ? (*b)->name : none);
 }
 
 void zCMenu::Register() {

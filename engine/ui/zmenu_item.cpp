@@ -9,6 +9,7 @@
 #include "engine/render/zRenderer.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zFonts.h"
+#include "engine/ui/zNameRegistry.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zmenu_item_kinds.h"
 
@@ -29,27 +30,8 @@ enum : int {
     MOUSE_RIGHT = 0x20D,
 };
 
-int CompareBytes(const zSTRING& a, const zSTRING& b) {
-    const auto* x = reinterpret_cast<const unsigned char*>(a.ToChar());
-    const auto* y = reinterpret_cast<const unsigned char*>(b.ToChar());
-    for (;; ++x, ++y) {
-        if (*x != *y) return *x < *y ? -1 : 1;
-        if (!*x) return 0;
-    }
-}
-
 int FindItem(const zSTRING& upperName) {
-    int lo = 0, hi = zCMenuItem::itemList.GetNum() - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int c = CompareBytes(upperName, zCMenuItem::itemList[mid]->GetName());
-        if (c == 0) return mid;
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return -1;
+    return zFindSortedByName(zCMenuItem::itemList, upperName);
 }
 
 // The index of an instance of the item class, else -1: nothing else is laid over an item.
@@ -91,7 +73,7 @@ void zCMenuItem::Shutdown() {
 
 int zCMenuItem::CompareNames(zCMenuItem* const* a, zCMenuItem* const* b) {
     static const zSTRING none;
-    return CompareBytes(*a ? (*a)->name : none, *b ? (*b)->name : none);
+    return zCompareNameBytes(*a ? (*a)->name : none, *b ? (*b)->name : none);
 }
 
 zCMenuItem* zCMenuItem::GetByName(const zSTRING& n) {
