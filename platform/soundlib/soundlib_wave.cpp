@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace soundlib {
 
@@ -115,6 +116,17 @@ bool DecodeWave(const void* image, std::size_t bytes, tPcm& out) {
     if (!image || bytes == 0 || bytes > 0x7FFFFFFF || !FindChunks(image, bytes, c)) {
         SetError("not a readable wave file");
         return false;
+    }
+    // SDL's loader allocates what the data chunk claims: a chunk cut off at the end of the file
+    // goes to it with the length that is there.
+    std::vector<std::uint8_t> clipped;
+    const auto* p = static_cast<const std::uint8_t*>(image);
+    const std::size_t lengthAt = static_cast<std::size_t>(c.data - p) - 4;
+    if (U32(p + lengthAt) != c.dataLen) {
+        clipped.assign(p, p + bytes);
+        for (int i = 0; i < 4; ++i)
+            clipped[lengthAt + i] = static_cast<std::uint8_t>(c.dataLen >> (8 * i));
+        image = clipped.data();
     }
     SDL_RWops* rw = SDL_RWFromConstMem(image, static_cast<int>(bytes));
     if (!rw) {

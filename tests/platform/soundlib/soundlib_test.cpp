@@ -1,13 +1,17 @@
 // The sound-library stand-in: wave images read and decoded, the driver on a fake device, the
 // mixer's sample limit, sample status and timing, and the records of the calls.
 #include "platform/soundlib/soundlib.h"
+#include "platform/soundlib/soundlib_internal.h"
 #include "platform/soundlib/soundlib_record.h"
 #include "tests/platform/soundlib/wave_images.h"
 #include "tests/support/testsupport.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -61,6 +65,46 @@ TEST(SoundLibWave, InfoRecordFromTheChunks) {
     const std::string ima = wavetest::ImaConstant(1);
     EXPECT_EQ(AIL_file_type(ima.data(), ima.size()), AILFILETYPE_ADPCM_WAV);
     EXPECT_EQ(AIL_file_type(garbage.data(), garbage.size()), AILFILETYPE_UNKNOWN);
+}
+
+// SDL's allocations through libc, noting the largest request.
+std::size_t g_largestSdlRequest = 0;
+void* NotedMalloc(std::size_t n) {
+    g_largestSdlRequest = std::max(g_largestSdlRequest, n);
+    return std::malloc(n);
+}
+void* NotedCalloc(std::size_t count, std::size_t n) {
+    g_largestSdlRequest = std::max(g_largestSdlRequest, count * n);
+    return std::calloc(count, n);
+}
+void* NotedRealloc(void* p, std::size_t n) {
+    g_largestSdlRequest = std::max(g_largestSdlRequest, n);
+    return std::realloc(p, n);
+}
+
+// A data chunk that claims more than the file holds decodes to the frames that are there; its
+// claim sizes nothing.
+TEST(SoundLibWave, DecodingACutDataChunkTakesWhatIsThere) {
+    SDL_malloc_func oldMalloc;
+    SDL_calloc_func oldCalloc;
+    SDL_realloc_func oldRealloc;
+    SDL_free_func oldFree;
+    SDL_GetMemoryFunctions(&oldMalloc, &oldCalloc, &oldRealloc, &oldFree);
+    ASSERT_EQ(SDL_SetMemoryFunctions(NotedMalloc, NotedCalloc, NotedRealloc, std::free), 0);
+    std::string image = wavetest::Tone(22050, 100, 440);
+    const std::size_t lengthAt = image.find("data") + 4;
+    for (const std::uint32_t claim : {0xFFFFFFFFu, 1000u}) {
+        SCOPED_TRACE(claim);
+        for (int i = 0; i < 4; ++i)
+            image[lengthAt + i] = static_cast<char>(claim >> (8 * i));
+        g_largestSdlRequest = 0;
+        detail::tPcm pcm;
+        EXPECT_TRUE(detail::DecodeWave(image.data(), image.size(), pcm));
+        EXPECT_LT(g_largestSdlRequest, 4096u);
+        EXPECT_EQ(pcm.frames, 100);
+        EXPECT_EQ(pcm.data.size(), 200u);
+    }
+    SDL_SetMemoryFunctions(oldMalloc, oldCalloc, oldRealloc, oldFree);
 }
 
 TEST(SoundLibWave, AdpcmDecompressesToPcm) {
