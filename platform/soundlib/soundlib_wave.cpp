@@ -161,7 +161,7 @@ bool DecodeWave(const void* image, std::size_t bytes, tPcm& out) {
             return false;
         }
         std::vector<std::uint8_t> work(std::size_t(len) * std::size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
-        std::memcpy(work.data(), buf, len);
+        if (len) std::memcpy(work.data(), buf, len);
         SDL_FreeWAV(buf);
         cvt.buf = work.data();
         cvt.len = static_cast<int>(len);
@@ -226,7 +226,7 @@ int AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** image, std::uint32_t* 
     w16(out + 34, 16);
     std::memcpy(out + 36, "data", 4);
     w32(out + 40, dataLen);
-    std::memcpy(out + 44, pcm.data.data(), dataLen);
+    if (dataLen) std::memcpy(out + 44, pcm.data.data(), dataLen); // a wave of no frames has no data
     *image = out;
     *bytes = total;
     return 1;

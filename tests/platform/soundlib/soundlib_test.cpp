@@ -134,6 +134,18 @@ TEST(SoundLibWave, AdpcmDecompressesToPcm) {
     EXPECT_GE(out.samples, 22050u);
     AIL_mem_free_lock(pcm);
 
+    // a data chunk holding no whole block: a wave of no frames
+    std::string headerOnly = ima;
+    const std::size_t dataAt = headerOnly.find("data");
+    headerOnly.resize(dataAt + 8 + 4); // the block header alone
+    headerOnly[dataAt + 4] = 4;
+    headerOnly[4] = static_cast<char>(headerOnly.size() - 8);
+    ASSERT_EQ(AIL_WAV_info(headerOnly.data(), headerOnly.size(), &info), 1);
+    ASSERT_EQ(AIL_decompress_ADPCM(&info, &pcm, &bytes), 1);
+    ASSERT_EQ(AIL_WAV_info(pcm, bytes, &out), 1);
+    EXPECT_EQ(out.samples, 0u);
+    AIL_mem_free_lock(pcm);
+
     // blocks that do not fit their format are refused, nothing allocated
     std::string bad = ima;
     bad[32] = 3; // block align 3: no room for a block header
