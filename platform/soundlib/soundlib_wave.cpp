@@ -91,7 +91,8 @@ int AIL_WAV_info(const void* image, std::size_t bytes, AILSOUNDINFO* info) {
         info->samples = c.dataLen / blockAlign * perBlock;
     } else {
         info->format = DIG_F_UNKNOWN;
-        const std::uint32_t frame = static_cast<std::uint32_t>(channels * bits / 8);
+        // any channel count and sample size the header gives (their product fits 32 bits)
+        const std::uint32_t frame = std::uint32_t(channels) * std::uint32_t(bits) / 8u;
         info->samples = frame ? c.dataLen / frame : 0;
     }
     return 1;
