@@ -5,6 +5,7 @@
 
 #include "engine/script/zParser.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -18,7 +19,8 @@ zCPar_Symbol* ClassOf(zCPar_Symbol* sym) {
     return p && p->GetType() == zPAR_TYPE_CLASS ? p : nullptr;
 }
 
-// An object of the class's size whose string members are strings, as native objects are.
+// An object that holds the class's members where they lie (their offsets count from the object,
+// the class offset included) and whose string members are strings, as native objects are.
 class tObject {
 public:
     tObject(zCParser& parser, int classIndex, int size) : bytes(static_cast<std::size_t>(size) + 8, 0) {
@@ -67,10 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             parser.CallFunc(i);
         } else if (type == zPAR_TYPE_INSTANCE || type == zPAR_TYPE_PROTOTYPE) {
             zCPar_Symbol* cls = ClassOf(sym);
-            const int classSize = cls ? cls->GetOffset() : 0;
-            if (classSize < 0 || objectBytes + static_cast<std::size_t>(classSize) > (16u << 20)) continue;
-            objectBytes += static_cast<std::size_t>(classSize);
-            objects.push_back(std::make_unique<tObject>(parser, cls ? table.GetIndex(cls) : -1, classSize));
+            // the members end at the class offset plus the class size (both checked by the loader)
+            const std::int64_t extent =
+                cls ? std::int64_t(cls->GetClassOffset()) + std::int64_t(cls->GetOffset()) : 0;
+            if (extent < 0 || objectBytes + static_cast<std::uint64_t>(extent) > (16u << 20)) continue;
+            objectBytes += static_cast<std::size_t>(extent);
+            objects.push_back(
+                std::make_unique<tObject>(parser, cls ? table.GetIndex(cls) : -1, static_cast<int>(extent)));
             if (type == zPAR_TYPE_INSTANCE)
                 parser.CreateInstance(i, objects.back()->Adr());
             else

@@ -762,10 +762,18 @@ op_assigninst : {
         zCPar_Symbol* dst = syms[d];
         zCPar_Symbol* src = syms[s];
         int dt = dst->GetType(), st = src->GetType();
-        // only an instance takes an instance's binding: other symbols hold no address there
+        // only an instance takes an instance's binding: other symbols hold no address there; and
+        // an object laid out for one class is not addressed as another's (a binding of no class
+        // is a native's result, which its caller's class takes)
         if ((dt == zPAR_TYPE_INSTANCE || dt == zPAR_TYPE_PROTOTYPE) &&
-            (st == zPAR_TYPE_INSTANCE || st == zPAR_TYPE_PROTOTYPE))
-            dst->SetInstanceAdr(src->GetInstanceAdr());
+            (st == zPAR_TYPE_INSTANCE || st == zPAR_TYPE_PROTOTYPE)) {
+            const zCPar_Symbol* sc = src->GetClass();
+            if (!sc || sc == dst->GetClass())
+                dst->SetInstanceAdr(src->GetInstanceAdr());
+            else
+                zerr.Warning("U:PAR: DoStack: instance " + dst->name + " takes no object of the class of " +
+                             src->name + ".");
+        }
     }
     PAR_DISPATCH();
 }

@@ -167,6 +167,10 @@ TEST_F(MachineTest, InstancesAndMembers) {
     int ms = a.Sym("CL.S", zPAR_TYPE_STRING, 3, zPAR_FLAG_CLASSVAR, cl);
     int i1 = a.Sym("I1", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, cl);
     int dst = a.Sym("DST", zPAR_TYPE_INSTANCE, 0, 0, cl);
+    // a class of one int: its instance would address the larger object out of its own layout
+    int small = a.Sym("SMALL", zPAR_TYPE_CLASS, 1);
+    a.Sym("SMALL.N", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, small);
+    int other = a.Sym("OTHER", zPAR_TYPE_INSTANCE, 0, 0, small);
     int lit = a.Sym("\xFF"
                     "10000",
                     zPAR_TYPE_STRING, 1, zPAR_FLAG_CONST);
@@ -187,12 +191,16 @@ TEST_F(MachineTest, InstancesAndMembers) {
     a.Op(zPAR_TOK_PUSHINST, i1).Op(zPAR_TOK_PUSHINST, dst).Op(zPAR_TOK_ASSIGNINST); // DST = I1
     // instance assignment between a class symbol and an instance changes nothing
     a.Op(zPAR_TOK_PUSHINST, cl).Op(zPAR_TOK_PUSHINST, dst).Op(zPAR_TOK_ASSIGNINST);
+    // nor between instances of two classes, either way
+    a.Op(zPAR_TOK_PUSHINST, i1).Op(zPAR_TOK_PUSHINST, other).Op(zPAR_TOK_ASSIGNINST);
+    a.Op(zPAR_TOK_PUSHINST, other).Op(zPAR_TOK_PUSHINST, dst).Op(zPAR_TOK_ASSIGNINST);
     a.Op(zPAR_TOK_RET);
     zCPar_Symbol::SetUseInstance(nullptr);
     p.CallFunc(f);
     EXPECT_EQ(x.a[2], 8);
     EXPECT_EQ(x.s[2], "str");
     EXPECT_EQ(a.S(dst)->GetInstanceAdr(), &x);
+    EXPECT_EQ(a.S(other)->GetInstanceAdr(), nullptr);
     EXPECT_EQ(a.S(cl)->GetOffset(), 72);
     EXPECT_EQ(zCPar_Symbol::GetUseInstance(), a.S(i1)); // 74 leaves the current instance
     // element 2 of an int member lies at its offset + 8, of a string member at + 40
