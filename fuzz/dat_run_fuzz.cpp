@@ -69,17 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             parser.CallFunc(i);
         } else if (type == zPAR_TYPE_INSTANCE || type == zPAR_TYPE_PROTOTYPE) {
             zCPar_Symbol* cls = ClassOf(sym);
-            // the members end at the class offset plus the class size (both checked by the loader)
-            const std::int64_t extent =
-                cls ? std::int64_t(cls->GetClassOffset()) + std::int64_t(cls->GetOffset()) : 0;
-            if (extent < 0 || objectBytes + static_cast<std::uint64_t>(extent) > (16u << 20)) continue;
-            objectBytes += static_cast<std::size_t>(extent);
-            objects.push_back(
-                std::make_unique<tObject>(parser, cls ? table.GetIndex(cls) : -1, static_cast<int>(extent)));
+            // no object for an instance of no class: the engine binds objects to instances of their
+            // class only (natives' results aside, which are of the class their caller expects)
+            void* adr = nullptr;
+            if (cls) {
+                // the members end at the class offset plus the class size (both checked by the loader)
+                const std::int64_t extent = std::int64_t(cls->GetClassOffset()) + std::int64_t(cls->GetOffset());
+                if (extent < 0 || objectBytes + static_cast<std::uint64_t>(extent) > (16u << 20)) continue;
+                objectBytes += static_cast<std::size_t>(extent);
+                objects.push_back(std::make_unique<tObject>(parser, table.GetIndex(cls), static_cast<int>(extent)));
+                adr = objects.back()->Adr();
+            }
             if (type == zPAR_TYPE_INSTANCE)
-                parser.CreateInstance(i, objects.back()->Adr());
+                parser.CreateInstance(i, adr);
             else
-                parser.CreatePrototype(i, objects.back()->Adr());
+                parser.CreatePrototype(i, adr);
         }
     }
     return 0;
