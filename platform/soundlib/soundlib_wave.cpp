@@ -22,6 +22,14 @@ std::uint32_t U32(const std::uint8_t* p) {
 std::uint16_t U16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
+void Put32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void Put16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
 
 struct tChunks {
     const std::uint8_t* fmt = nullptr;
@@ -125,8 +133,7 @@ bool DecodeWave(const void* image, std::size_t bytes, tPcm& out) {
     const std::size_t lengthAt = static_cast<std::size_t>(c.data - p) - 4;
     if (U32(p + lengthAt) != c.dataLen) {
         clipped.assign(p, p + bytes);
-        for (int i = 0; i < 4; ++i)
-            clipped[lengthAt + i] = static_cast<std::uint8_t>(c.dataLen >> (8 * i));
+        Put32(clipped.data() + lengthAt, c.dataLen);
         image = clipped.data();
     }
     SDL_RWops* rw = SDL_RWFromConstMem(image, static_cast<int>(bytes));
@@ -206,27 +213,19 @@ int AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** image, std::uint32_t* 
         detail::SetError("out of memory");
         return 0;
     }
-    auto w32 = [](std::uint8_t* p, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    auto w16 = [](std::uint8_t* p, std::uint32_t v) {
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-    };
     const std::uint32_t blockAlign = static_cast<std::uint32_t>(pcm.channels * 2);
     std::memcpy(out, "RIFF", 4);
-    w32(out + 4, total - 8);
+    Put32(out + 4, total - 8);
     std::memcpy(out + 8, "WAVEfmt ", 8);
-    w32(out + 16, 16);
-    w16(out + 20, kTagPcm);
-    w16(out + 22, static_cast<std::uint32_t>(pcm.channels));
-    w32(out + 24, static_cast<std::uint32_t>(pcm.rate));
-    w32(out + 28, static_cast<std::uint32_t>(pcm.rate) * blockAlign);
-    w16(out + 32, blockAlign);
-    w16(out + 34, 16);
+    Put32(out + 16, 16);
+    Put16(out + 20, kTagPcm);
+    Put16(out + 22, static_cast<std::uint32_t>(pcm.channels));
+    Put32(out + 24, static_cast<std::uint32_t>(pcm.rate));
+    Put32(out + 28, static_cast<std::uint32_t>(pcm.rate) * blockAlign);
+    Put16(out + 32, blockAlign);
+    Put16(out + 34, 16);
     std::memcpy(out + 36, "data", 4);
-    w32(out + 40, dataLen);
+    Put32(out + 40, dataLen);
     if (dataLen) std::memcpy(out + 44, pcm.data.data(), dataLen); // a wave of no frames has no data
     *image = out;
     *bytes = total;

@@ -167,7 +167,7 @@ TEST_F(MachineTest, InstancesAndMembers) {
     int ms = a.Sym("CL.S", zPAR_TYPE_STRING, 3, zPAR_FLAG_CLASSVAR, cl);
     int i1 = a.Sym("I1", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, cl);
     int dst = a.Sym("DST", zPAR_TYPE_INSTANCE, 0, 0, cl);
-    // a class of one int: its instance would address the larger object out of its own layout
+    // a second class, of one int: an instance of either class must not address the other's object
     int small = a.Sym("SMALL", zPAR_TYPE_CLASS, 1);
     a.Sym("SMALL.N", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, small);
     int other = a.Sym("OTHER", zPAR_TYPE_INSTANCE, 0, 0, small);
