@@ -408,6 +408,11 @@ private:
     // "_L" + level of the id when the parser has that instance, else the id.
     static zSTRING LevelVariant(const zSTRING& upperId, int level);
     static oCVisualFX* CreateFromId(const zSTRING& id, const char* caller, zSTRING& upperId);
+    // Both CreateAndPlay forms: from the origin, or from a place vob at pos when pos is set.
+    static oCVisualFX* Start(const zSTRING& id, const zVEC3* pos, zCVob* origin, zCVob* target, int level, float damage,
+                             int damageType, int isProjectile);
+    // The effect of the id with this effect's spell data and level, loaded; null for an unknown id.
+    oCVisualFX* NewCastEffect(const zSTRING& id);
 };
 
 // The aim point r from P along A turned by a (degrees, about the up axis through R) and raised

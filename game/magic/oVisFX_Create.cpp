@@ -56,62 +56,63 @@ oCVisualFX* oCVisualFX::CreateFromId(const zSTRING& id, const char* caller, zSTR
     return new oCVisualFX;
 }
 
-oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam,
-                                      int damType, int projectile) {
+oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam, int damType,
+                                      int projectile) {
     if (s_createAndPlay) return s_createAndPlay(id, org, trg, level, dam, damType, projectile);
+    return Start(id, nullptr, org, trg, level, dam, damType, projectile);
+}
+
+oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, const zVEC3& pos, zCVob* trg, int level, float dam,
+                                      int damType, int projectile) {
+    return Start(id, &pos, nullptr, trg, level, dam, damType, projectile);
+}
+
+oCVisualFX* oCVisualFX::Start(const zSTRING& id, const zVEC3* pos, zCVob* org, zCVob* trg, int level, float dam,
+                              int damType, int projectile) {
     const CreationScope scope;
-    zSTRING upper;
     if (!scope.Allowed(Upper(id))) return nullptr;
+    zSTRING upper;
     oCVisualFX* fx = CreateFromId(id, "CreateAndPlay", upper);
     if (!fx) return nullptr;
     fx->SetIsProjectile(projectile);
     fx->root = fx->parent = fx;
+    zCVob* place = nullptr;
+    if (pos) {
+        zMAT4 pose = zMAT4::s_identity;
+        pose.SetTranslation(*pos);
+        place = MakePlaceVob(pose);
+        zCCamera* cam = zCCamera::activeCam;
+        if (cam && cam->connectedVob && cam->connectedVob->GetHomeWorld())
+            cam->connectedVob->GetHomeWorld()->AddVob(place);
+        org = place;
+    }
     fx->SetByScript(LevelVariant(upper, level));
     fx->SetDamage(dam);
     fx->SetDamageType(damType);
     fx->SetLevel(level);
     fx->Init(org, trg, nullptr);
     fx->Cast(1);
+    if (place) place->Release();
     return fx;
 }
 
-oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, const zVEC3& pos, zCVob* trg, int level, float dam,
-                                      int damType, int projectile) {
-    const CreationScope scope;
+oCVisualFX* oCVisualFX::NewCastEffect(const zSTRING& id) {
     zSTRING upper;
-    if (!scope.Allowed(Upper(id))) return nullptr;
-    oCVisualFX* fx = CreateFromId(id, "CreateAndPlay", upper);
+    oCVisualFX* fx = CreateFromId(id, "CreateAndCastFX", upper);
     if (!fx) return nullptr;
-    fx->SetIsProjectile(projectile);
-    fx->root = fx->parent = fx;
-    zMAT4 pose = zMAT4::s_identity;
-    pose.SetTranslation(pos);
-    zCVob* place = MakePlaceVob(pose);
-    zCCamera* cam = zCCamera::activeCam;
-    if (cam && cam->connectedVob && cam->connectedVob->GetHomeWorld())
-        cam->connectedVob->GetHomeWorld()->AddVob(place);
-    fx->SetByScript(LevelVariant(upper, level));
-    fx->SetDamage(dam);
-    fx->SetDamageType(damType);
-    fx->SetLevel(level);
-    fx->Init(place, trg, nullptr);
-    fx->Cast(1);
-    place->Release();
+    fx->SetSpellType(spellType);
+    fx->SetDamage(damage);
+    fx->SetDamageType(damageType);
+    fx->SetLevel(GetLevel());
+    fx->SetByScript(LevelVariant(upper, GetLevel()));
     return fx;
 }
 
 oCVisualFX* oCVisualFX::CreateAndCastFX(const zSTRING& id, zCVob* org, zCVob* second) {
     const CreationScope scope;
-    zSTRING upper;
     if (!scope.Allowed(Upper(id))) return nullptr;
-    oCVisualFX* fx = CreateFromId(id, "CreateAndCastFX", upper);
+    oCVisualFX* fx = NewCastEffect(id);
     if (!fx) return nullptr;
-    const zSTRING name = LevelVariant(upper, GetLevel());
-    fx->SetSpellType(spellType);
-    fx->SetDamage(damage);
-    fx->SetDamageType(damageType);
-    fx->SetLevel(GetLevel());
-    fx->SetByScript(name);
     fx->Init(org, target, second);
     fx->Cast(1);
     return fx;
@@ -119,16 +120,9 @@ oCVisualFX* oCVisualFX::CreateAndCastFX(const zSTRING& id, zCVob* org, zCVob* se
 
 oCVisualFX* oCVisualFX::CreateAndCastFX(const zSTRING& id, const zMAT4& pose) {
     const CreationScope scope;
-    zSTRING upper;
     if (!scope.Allowed(Upper(id))) return nullptr;
-    oCVisualFX* fx = CreateFromId(id, "CreateAndCastFX", upper);
+    oCVisualFX* fx = NewCastEffect(id);
     if (!fx) return nullptr;
-    const zSTRING name = LevelVariant(upper, GetLevel());
-    fx->SetSpellType(spellType);
-    fx->SetDamage(damage);
-    fx->SetDamageType(damageType);
-    fx->SetLevel(GetLevel());
-    fx->SetByScript(name);
     zCVob* place = MakePlaceVob(pose);
     if (zCWorld* world = GetHomeWorld()) world->AddVob(place);
     fx->Init(place, nullptr, inflictor);

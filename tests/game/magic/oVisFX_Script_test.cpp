@@ -488,3 +488,23 @@ TEST_F(BrokenClassTest, ItsInstancesAreRefusedWithAFault) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScriptTest, TheEffectsAIKnowsItsHostOnceTheEffectIsInAWorldAndPassesOnTheDeleteFlag) {
+    auto* fx = new oCVisualFX;
+    ASSERT_NE(fx->fxAI, nullptr);
+    EXPECT_EQ(fx->fxAI->GetHost(), nullptr);
+    world->AddVob(fx);
+    EXPECT_EQ(fx->fxAI->GetHost(), fx);
+    int deleted = 5;
+    fx->fxAI->DoAI(fx, deleted);
+    EXPECT_EQ(deleted, 0);
+    fx->fxAI->deleteHost = 1;
+    fx->fxAI->DoAI(fx, deleted);
+    EXPECT_EQ(deleted, 1);
+    fx->RemoveVobFromWorld();
+    fx->Release();
+}
+
+} // namespace
