@@ -15,10 +15,10 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 zCLASS_DEFINITION(oCVisualFX, zCEffect, zCLASS_FLAG_SHARED, 1);
 zCLASS_DEFINITION(oCVisualFXAI, zCAIBase, 0, 0);
@@ -79,9 +79,10 @@ const Member kKeyMembers[] = {{S, 1}, {F, 1}, {F, 1}, {F, 1}, {I, 1}, {I, 1}, {F
 static_assert(sizeof(kEffectMembers) / sizeof(Member) == 46);
 static_assert(sizeof(kKeyMembers) / sizeof(Member) == 32);
 
-// Whether instances of the class may be laid over the native block: set by InitParser.
-bool g_effectClassFits = false;
-bool g_keyClassFits = false;
+// The classes whose instances may be laid over the native blocks (set by InitParser; null when
+// the script's class does not fit).
+zCPar_Symbol* g_effectClass = nullptr;
+zCPar_Symbol* g_keyClass = nullptr;
 
 // The class's data must be the native block member by member (type and count), or an
 // initialiser would write one kind of value into another kind of member.
@@ -108,29 +109,38 @@ void ReleaseSound(zCSoundFX*& sfx) {
     sfx = nullptr;
 }
 
-// A decimal number at the start of the word ("12abc" reads 12, "abc" 0).
-float LeadingNumber(const std::string& word) {
-    std::size_t n = 0;
-    if (n < word.size() && (word[n] == '+' || word[n] == '-')) ++n;
-    const std::size_t digits = n;
-    while (n < word.size() && std::isdigit(static_cast<unsigned char>(word[n])))
-        ++n;
-    if (n < word.size() && word[n] == '.') {
-        ++n;
-        while (n < word.size() && std::isdigit(static_cast<unsigned char>(word[n])))
-            ++n;
+// A decimal number at the start of the word [p, end) ("12abc" reads 12, "abc" 0).
+float LeadingNumber(const char* p, const char* end) {
+    auto digit = [end](const char* q) { return q < end && *q >= '0' && *q <= '9'; };
+    const char* q = p;
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    const char* digits = q;
+    while (digit(q))
+        ++q;
+    const bool whole = q > digits;
+    bool fraction = false;
+    if (q < end && *q == '.') {
+        ++q;
+        fraction = digit(q);
+        while (digit(q))
+            ++q;
     }
-    if (n == digits || (n == digits + 1 && word[digits] == '.')) return 0;
-    if (n < word.size() && (word[n] == 'e' || word[n] == 'E')) {
-        std::size_t e = n + 1;
-        if (e < word.size() && (word[e] == '+' || word[e] == '-')) ++e;
-        if (e < word.size() && std::isdigit(static_cast<unsigned char>(word[e]))) {
-            while (e < word.size() && std::isdigit(static_cast<unsigned char>(word[e])))
+    if (!whole && !fraction) return 0;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* e = q + 1;
+        if (e < end && (*e == '+' || *e == '-')) ++e;
+        if (digit(e)) {
+            while (digit(e))
                 ++e;
-            n = e;
+            q = e;
         }
     }
-    const float v = std::strtof(word.substr(0, n).c_str(), nullptr);
+    // the number's text alone, so that the library reads no further (a longer one is cut)
+    char text[64];
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(q - p), sizeof text - 1);
+    std::memcpy(text, p, n);
+    text[n] = 0;
+    const float v = std::strtof(text, nullptr);
     return std::isfinite(v) ? v : 0.0f;
 }
 
@@ -161,11 +171,12 @@ bool oVisFXInternal::HasSymbol(const zSTRING& upperName) {
 
 int oVisFXInternal::InstanceOf(const zSTRING& upperName, const char* className) {
     if (!oCVisualFX::fxParser) return -1;
+    zCPar_Symbol* cls = std::strcmp(className, kEffectClass) == 0 ? g_effectClass
+                        : std::strcmp(className, kKeyClass) == 0  ? g_keyClass
+                                                                  : nullptr;
     const int index = oCVisualFX::fxParser->GetIndex(upperName);
     zCPar_Symbol* sym = oCVisualFX::fxParser->GetSymbol(index);
-    if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE ||
-        !oCVisualFX::fxParser->MatchClass(index, zSTRING(className)))
-        return -1;
+    if (!cls || !sym || sym->GetType() != zPAR_TYPE_INSTANCE || sym->GetClass() != cls) return -1;
     return index;
 }
 
@@ -195,7 +206,7 @@ zVEC3 oVisFX_ParseVector(const zSTRING& text) {
         const char* start = p;
         while (*p && *p != ' ' && *p != '\t')
             ++p;
-        v[k] = LeadingNumber(std::string(start, static_cast<std::size_t>(p - start)));
+        v[k] = LeadingNumber(start, p);
     }
     return {v[0], v[1], v[2]};
 }
@@ -278,6 +289,7 @@ void oCVisualFX::InitParser() {
     } else {
         fxParser->Reset();
     }
+    g_effectClass = g_keyClass = nullptr;
     // a broken effect script costs the effects, not the game
     fxParser->SetStopOnError(0);
     fxParser->EnableTreeLoad(0);
@@ -300,11 +312,13 @@ void oCVisualFX::InitParser() {
     auto* fx = new oCVisualFX;
     fxParser->CheckClassSize(zSTRING(kKeyClass), kEmitterKeyClassSize);
     fxParser->CheckClassSize(zSTRING(kEffectClass), kScriptClassSize);
-    g_keyClassFits = LayoutFits(*fxParser, kKeyClass, kKeyMembers);
-    g_effectClassFits = LayoutFits(*fxParser, kEffectClass, kEffectMembers);
-    if (g_keyClassFits)
-        fxParser->AddClassOffset(zSTRING(kKeyClass), 0, zPAR_BLOCK_POS(oCEmitterKey, KEYVISUAL));
-    if (g_effectClassFits)
+    g_keyClass =
+        LayoutFits(*fxParser, kKeyClass, kKeyMembers) ? fxParser->GetSymbol(zSTRING(kKeyClass)) : nullptr;
+    g_effectClass = LayoutFits(*fxParser, kEffectClass, kEffectMembers)
+                        ? fxParser->GetSymbol(zSTRING(kEffectClass))
+                        : nullptr;
+    if (g_keyClass) fxParser->AddClassOffset(zSTRING(kKeyClass), 0, zPAR_BLOCK_POS(oCEmitterKey, KEYVISUAL));
+    if (g_effectClass)
         fxParser->AddClassOffset(
             zSTRING(kEffectClass), 0,
             static_cast<int>(reinterpret_cast<char*>(static_cast<oTVisualFXScript*>(fx)) -
@@ -316,14 +330,14 @@ void oCVisualFX::InitParser() {
 void oCVisualFX::ExitParser() {
     delete fxParser;
     fxParser = nullptr;
-    g_effectClassFits = g_keyClassFits = false;
+    g_effectClass = g_keyClass = nullptr;
 }
 
 // ---- loading an instance ------------------------------------------------------------------------
 
 void oCVisualFX::SetByScript(const zSTRING& id) {
     const zSTRING name = Upper(id);
-    const int index = g_effectClassFits ? InstanceOf(name, kEffectClass) : -1;
+    const int index = InstanceOf(name, kEffectClass);
     if (index < 0) {
         zERR_FAULT("C:oSpellVis(oCVisualFX::SetByScript):Unknown ID: " + name);
         return;
@@ -333,7 +347,7 @@ void oCVisualFX::SetByScript(const zSTRING& id) {
     fxParser->CreateInstance(index, this);
     ParseStrings();
     fxName = name;
-    zERR_MESSAGE(10, 0, "C: VIS: Loading Visual FX Instance: " + name);
+    if (zerr.GetFilterLevel() >= 10) zERR_MESSAGE(10, 0, "C: VIS: Loading Visual FX Instance: " + name);
 
     for (oCEmitterKey* key : emitterKeys)
         delete key;
@@ -515,7 +529,7 @@ oCEmitterKey::~oCEmitterKey() {
 
 void oCEmitterKey::SetByScript(const zSTRING& id) {
     const zSTRING name = Upper(id);
-    const int index = g_keyClassFits ? InstanceOf(name, kKeyClass) : -1;
+    const int index = InstanceOf(name, kKeyClass);
     if (index >= 0) {
         oCVisualFX::fxParser->CreateInstance(index, this);
     } else {

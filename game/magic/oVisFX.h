@@ -409,8 +409,8 @@ private:
     static zSTRING LevelVariant(const zSTRING& upperId, int level);
     static oCVisualFX* CreateFromId(const zSTRING& id, const char* caller, zSTRING& upperId);
     // Both CreateAndPlay forms: from the origin, or from a place vob at pos when pos is set.
-    static oCVisualFX* Start(const zSTRING& id, const zVEC3* pos, zCVob* origin, zCVob* target, int level, float damage,
-                             int damageType, int isProjectile);
+    static oCVisualFX* Start(const zSTRING& id, const zVEC3* pos, zCVob* origin, zCVob* target, int level,
+                             float damage, int damageType, int isProjectile);
     // The effect of the id with this effect's spell data and level, loaded; null for an unknown id.
     oCVisualFX* NewCastEffect(const zSTRING& id);
 };

@@ -56,8 +56,8 @@ oCVisualFX* oCVisualFX::CreateFromId(const zSTRING& id, const char* caller, zSTR
     return new oCVisualFX;
 }
 
-oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam, int damType,
-                                      int projectile) {
+oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam,
+                                      int damType, int projectile) {
     if (s_createAndPlay) return s_createAndPlay(id, org, trg, level, dam, damType, projectile);
     return Start(id, nullptr, org, trg, level, dam, damType, projectile);
 }
@@ -67,8 +67,8 @@ oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, const zVEC3& pos, zCVob
     return Start(id, &pos, nullptr, trg, level, dam, damType, projectile);
 }
 
-oCVisualFX* oCVisualFX::Start(const zSTRING& id, const zVEC3* pos, zCVob* org, zCVob* trg, int level, float dam,
-                              int damType, int projectile) {
+oCVisualFX* oCVisualFX::Start(const zSTRING& id, const zVEC3* pos, zCVob* org, zCVob* trg, int level,
+                              float dam, int damType, int projectile) {
     const CreationScope scope;
     if (!scope.Allowed(Upper(id))) return nullptr;
     zSTRING upper;
@@ -193,7 +193,8 @@ void oCVisualFX::DisposeHierachy() {
 // ---- destruction --------------------------------------------------------------------------------
 
 oCVisualFX::~oCVisualFX() {
-    zERR_MESSAGE(10, 0, "C: VIS: Spell delete: " + VISNAME + " ,ptr: " + Address(this));
+    if (zerr.GetFilterLevel() >= 10)
+        zERR_MESSAGE(10, 0, "C: VIS: Spell delete: " + VISNAME + " ,ptr: " + Address(this));
     for (oCEmitterKey* key : emitterKeys)
         delete key;
     emitterKeys.DeleteList();
