@@ -210,6 +210,8 @@ public:
     int CanThisCollideWith(zCVob* vob) override;
 
     // ---- the effect's own operations, in slot order ----
+    // The phases (Open to Reset) keep their guards and their states and set the participants;
+    // what a phase starts besides (keys, sound, light, placing in the world) is the life cycle's.
     virtual void Open();
     virtual void SetOrigin(zCVob* vob);
     virtual void SetTarget(const zVEC3& pos);
@@ -276,7 +278,7 @@ public:
     // Stands in for the first CreateAndPlay while set (tests start their own effects).
     static inline oCVisualFX* (*s_createAndPlay)(const zSTRING&, zCVob*, zCVob*, int, float, int,
                                                  int) = nullptr;
-    // Removes every living vob of the class that is in a world from it and releases it.
+    // Takes every living vob of the class that is in a world out of it (the world lets go of it).
     static void RemoveInstancesOfClass(zCClassDef* classDef, int unused);
     static void PreSaveGameProcessing(int) {}
     static void PostSaveGameProcessing() {}
