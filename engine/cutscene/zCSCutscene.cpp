@@ -76,17 +76,6 @@ void zCCutscene::Unarchive(zCArchiver& arc) {
         if (!role) return refuse("role " + zSTRING(i) + " is missing or no role", obj);
         roleList.InsertEnd(role);
     }
-    // every step plays for roles of this cutscene
-    for (int s = 0; s < children.GetNum(); ++s) {
-        auto* step = dynamic_cast<zCCSSyncBlock*>(children[s].block);
-        if (!step) continue;
-        for (int role : step->roleAss)
-            if (role >= roleList.GetNum())
-                return refuse("step " + zSTRING(s) + " plays for role " + zSTRING(role) + " of " +
-                                  zSTRING(roleList.GetNum()),
-                              nullptr);
-    }
-
     const int numVobs = arc.ReadInt("numOfRoleVobs");
     if (!zCS_CheckCount(arc, numVobs, kMinRoleVobBytes, "B: CS: cutscene: numOfRoleVobs")) return;
     for (int i = 0; i < numVobs; ++i) {
@@ -96,6 +85,17 @@ void zCCutscene::Unarchive(zCArchiver& arc) {
             return refuse("role object " + zSTRING(i) + " is a " + obj->_GetClassDef()->GetClassName(), obj);
         roleVobList.InsertEnd(vob);
         roleEMList.InsertEnd(nullptr);
+    }
+
+    // every step plays for a role of this cutscene: one of its roles or its role objects (an
+    // output unit has its speaker only)
+    for (int s = 0; s < children.GetNum(); ++s) {
+        auto* step = dynamic_cast<zCCSSyncBlock*>(children[s].block);
+        if (!step) continue;
+        for (int role : step->roleAss)
+            if (role >= roleList.GetNum() && role >= roleVobList.GetNum())
+                return refuse("step " + zSTRING(s) + " plays for role " + zSTRING(role) + ", which it lacks",
+                              nullptr);
     }
 
     if (mainRoleVob) mainRoleVob->Release();

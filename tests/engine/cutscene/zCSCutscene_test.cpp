@@ -501,7 +501,7 @@ TEST(Cutscene, ACutsceneArchiveWithCountsClassesOrRolesThatDoNotAddUpIsRefused) 
         {"a role that is no role", "[% zCCSRole 3 4]\nroleName=string:b\n[integratedVob null]\n[]\n",
          "[% zCCSProps 3 4]\n[]\n", "role 1 is missing or no role"},
         {"a step for a role the cutscene lacks", "roleAss0=int:1", "roleAss0=int:2",
-         "step 0 plays for role 2 of 2"},
+         "step 0 plays for role 2, which it lacks"},
         {"a negative count of role objects", "numOfRoleVobs=int:2", "numOfRoleVobs=int:-1",
          "numOfRoleVobs -1 is negative"},
         {"more role objects than the archive holds", "numOfRoleVobs=int:2", "numOfRoleVobs=int:1000000",
