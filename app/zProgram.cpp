@@ -16,6 +16,12 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/camera/zPathSearch.h"
+#include "engine/cutscene/zCCSPool.h"
+#include "engine/cutscene/zCCSProps.h"
+#include "engine/cutscene/zCSBlock.h"
+#include "engine/cutscene/zCSCutscene.h"
+#include "engine/cutscene/zCSEvMsgCutscene.h"
+#include "engine/cutscene/zCSRole.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zLensflare.h"
 #include "engine/effects/zParticle.h"
@@ -64,6 +70,7 @@
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
+#include "game/story/oCSProps.h"
 
 #include <cstdio>
 
@@ -292,6 +299,29 @@ void InstallCharacterHooks() {
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
 }
+
+// ---- the cutscenes ----
+
+void InstallCutsceneHooks() {
+    // camera paths stop on a cutscene's stop or interrupt and hand the camera back to where it
+    // was after a global cutscene
+    zTCSCameraHooks path = zCCSCamera::S_GetHooks();
+    path.isGlobalCutscene = &zCCutscene::IsGlobalCutscene;
+    path.isCutsceneStopMessage = &zCEvMsgCutscene::IsCutsceneStopMessage;
+    zCCSCamera::S_SetHooks(path);
+}
+
+} // namespace
+
+// Cutscene files and save games name these classes, so the program carries every one of them,
+// also those that nothing in it makes yet (the history pool's entries, the game's properties).
+extern const zCClassDef* const zProgram_cutsceneClasses[];
+const zCClassDef* const zProgram_cutsceneClasses[] = {
+    &zCCSAtomicBlock::classDef, &zCCSBlock::classDef,    &zCCSSyncBlock::classDef, &zCCSRole::classDef,
+    &zCCutscene::classDef,      &zCCSProps::classDef,    &oCCSProps::classDef,     &zCCSPoolItem::classDef,
+    &zCEvMsgCutscene::classDef};
+
+namespace {
 
 // ---- the sound ----
 
@@ -542,6 +572,8 @@ void zProgram_InstallHooks() {
     InstallModelEventLink();
     // after the session's: the camera AI's links are in place
     InstallCharacterHooks();
+    // after the characters': they set the hero on the same camera path table
+    InstallCutsceneHooks();
     InstallGameSessionHooks();
     InstallSoundHooks();
     InstallGameObjectHooks();

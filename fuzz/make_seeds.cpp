@@ -31,6 +31,8 @@
 #include "game/npc/oNpc.h"
 #include "game/session/oWorld.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/story/oCSProps.h"
+#include "engine/camera/zCSCamera.h"
 #include "tests/engine/spatial/level_support.h"
 #include "tests/engine/base/zipfixture.h"
 #include "tests/engine/mesh/progmesh_support.h"
@@ -695,6 +697,45 @@ void SeedNpcMessages() {
     target->Release();
 }
 
+// Cutscene files: the example of the format document as it stands, and the cutscene it holds
+// written again in the binary encodings and as a save game.
+void SeedCutscenes() {
+    const std::string doc = ReadBytes(g_src / "docs/formats/cutscene.md");
+    const std::size_t start = doc.find("```\nYorvan Archive\n");
+    const std::size_t end = start == std::string::npos ? start : doc.find("\n```", start + 4);
+    if (end == std::string::npos) {
+        std::fprintf(stderr, "fuzz_seeds: docs/formats/cutscene.md holds no example\n");
+        return;
+    }
+    // the classes the example names, kept in this program by use
+    for (const zCClassDef* cls : {&oCCSProps::classDef, &zCCSCamera_EventMsg::classDef})
+        if (cls->GetClassName().IsEmpty()) return;
+    const std::string example = doc.substr(start + 4, end - start - 3);
+    Seed("cutscene", "example_ascii.cs", example);
+    zCArchiveStreamMemory in(example.data(), example.size());
+    zCArchiver* reader = zarcFactory.CreateArchiverRead(&in);
+    zCObject* cutscene = reader ? reader->ReadObject(nullptr) : nullptr;
+    if (reader) {
+        reader->Close();
+        reader->Release();
+    }
+    if (!cutscene) return;
+    const zTArchiveMode modes[] = {zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE, zARC_MODE_ASCII};
+    const char* names[] = {"example_binary", "example_binsafe", "example_ascii"};
+    for (int k = 0; k < 3; ++k)
+        for (int saveGame = 0; saveGame < 2; ++saveGame) {
+            if (k == 2 && !saveGame) continue; // the document's own text
+            zCArchiveStreamMemory stream;
+            zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, modes[k], saveGame);
+            if (!arc) continue;
+            arc->WriteObject(cutscene);
+            arc->Close();
+            arc->Release();
+            Seed("cutscene", std::string(names[k]) + (saveGame ? "_save.cs" : ".cs"), stream.GetData());
+        }
+    cutscene->Release();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -719,6 +760,7 @@ int main(int argc, char** argv) {
     SeedGameWorlds();
     SeedLensFlares();
     SeedNpcMessages();
+    SeedCutscenes();
     std::error_code ec;
     fs::remove_all(fuzzsupport::Root(), ec);
     return 0;

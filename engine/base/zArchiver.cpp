@@ -2474,6 +2474,13 @@ std::int64_t zCArchiver::GetStreamSize() {
     return m->stream->Size();
 }
 
+void zCArchiver::RefuseRead(const zSTRING& why) {
+    if (m->writing || m->closed) return;
+    if (!m->failed) zerr.Fault(why);
+    m->failed = true;
+    m->BSync();
+}
+
 void zCArchiver::SetNoReadSearchCycles(int on) {
     m->noSearchCycles = on;
 }

@@ -309,6 +309,11 @@ public:
     std::int64_t GetStreamSize();
     // An entry that is not next is not searched for (text modes and BIN_SAFE).
     void SetNoReadSearchCycles(int on);
+    // For an object whose Unarchive finds its entries inconsistent (a count the archive cannot
+    // hold, an object of the wrong class): the reason goes to the log as a fault, and the reader
+    // fails as on a structural fault (every later read gives its default, the objects being
+    // read come back null, Close returns 0). Nothing on a writer or a closed archive.
+    void RefuseRead(const zSTRING& why);
 
     // ---- context -------------------------------------------------------------------------
     virtual int InSaveGame() const;

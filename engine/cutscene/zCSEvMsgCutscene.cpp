@@ -13,3 +13,8 @@ void zCEvMsgCutscene::SetCutsceneName(zSTRING name) {
     name.Upper();
     csName = name;
 }
+
+int zCEvMsgCutscene::IsCutsceneStopMessage(zCEventMessage* msg) {
+    auto* cs = dynamic_cast<zCEvMsgCutscene*>(msg);
+    return cs && (cs->GetSubType() == EV_CS_STOP || cs->GetSubType() == EV_CS_INTERRUPT) ? 1 : 0;
+}

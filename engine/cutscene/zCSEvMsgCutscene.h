@@ -30,6 +30,8 @@ public:
     // Stored upper case.
     void SetCutsceneName(zSTRING name);
     zSTRING GetCutsceneName() const { return csName; }
+    // Whether the message tells a camera path to stop: a cutscene's stop or interrupt.
+    static int IsCutsceneStopMessage(zCEventMessage* msg);
 
     zSTRING csName;
     int isOutputUnit = 0;     // the sender plays one spoken line, not a real cutscene

@@ -341,6 +341,9 @@ void zCEventManager::Unarchive(zCArchiver& arc) {
     SetActive(arc.ReadBool("active"));
     zCObject* obj = arc.ReadObject("emCutscene", nullptr);
     if (cutscene) cutscene->Release();
-    cutscene = dynamic_cast<zCCutscene*>(obj);
+    // The cutscene library links this one, not the reverse: its class is known by name only.
+    static const zCClassDef* const cutsceneClass = zCClassDef::GetClassDef("zCCutscene");
+    const bool isCutscene = obj && zCObject::CheckInheritance(cutsceneClass, obj->_GetClassDef());
+    cutscene = isCutscene ? static_cast<zCCutscene*>(obj) : nullptr;
     if (obj && !cutscene) obj->Release();
 }

@@ -22,6 +22,9 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/camera/zPathSearch.h"
+#include "engine/cutscene/zCSCutscene.h"
+#include "engine/cutscene/zCSEvMsgCutscene.h"
+#include "engine/cutscene/zCCSProps.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
@@ -253,8 +256,11 @@ const HookRow kHooks[] = {
     {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
     {"zTCSCameraHooks (camera AI)", [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
     {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
-    {"zTCSCameraHooks (cutscenes)", [] { return Set(zCCSCamera::S_GetHooks().isGlobalCutscene); },
-     "cutscenes"},
+    {"zTCSCameraHooks (cutscenes)",
+     [] {
+         const zTCSCameraHooks& h = zCCSCamera::S_GetHooks();
+         return Set(h.isGlobalCutscene) && Set(h.isCutsceneStopMessage);
+     }},
     {"zCPathSearch::s_drawClipLine", [] { return Set(zCPathSearch::s_drawClipLine); }},
     // the game shell
     {"oCGameLink (the session)", [] { return oCGameLink::S_Get().HasSession(); }},
@@ -935,6 +941,91 @@ TEST_F(ProgramTest, TheCharacterMessagesAreRegisteredAndTheLinkAnswersForTheHero
 
 // The program's link locks a fixture hero's movement and answers the talking queries from the
 // partners StartTalkingWith makes; the installed hooks sense, talk and collect the hero's focus.
+TEST_F(ProgramTest, TheCutsceneClassesAreRegisteredAndACutscenesStopEndsTheDemosCameraPath) {
+    ASSERT_NE(manager, nullptr);
+    struct Row {
+        const char* name;
+        const char* base;
+        int version;
+    } rows[] = {{"zCCSBlockBase", "zCObject", 0}, {"zCCSAtomicBlock", "zCCSBlockBase", 0},
+                {"zCCSBlock", "zCCSBlockBase", 0}, {"zCCSSyncBlock", "zCCSBlock", 0},
+                {"zCCSRole", "zCObject", 3},       {"zCCutscene", "zCCSBlock", 3},
+                {"zCCSProps", "zCObject", 3},      {"oCCSProps", "zCCSProps", 1},
+                {"zCCSPoolItem", "zCObject", 0},   {"zCEvMsgCutscene", "zCEventMessage", 0}};
+    for (const Row& r : rows) {
+        zCClassDef* def = zCClassDef::GetClassDef(r.name);
+        ASSERT_NE(def, nullptr) << r.name;
+        EXPECT_EQ(def->GetBaseClassName(), r.base) << r.name;
+        EXPECT_EQ(def->GetArchiveVersion(), r.version) << r.name;
+        EXPECT_EQ(def->IsAbstract(), std::string(r.name) == "zCCSBlockBase") << r.name;
+    }
+
+    // the demo level's camera path, playing before the active camera
+    const std::string file = testsupport::ReadFileBytes(root + "/data/worlds/DEMO_CAMPATH.ZEN");
+    zCArchiveStreamMemory stream(file.data(), file.size());
+    zCArchiver* arc = zarcFactory.CreateArchiverRead(&stream);
+    ASSERT_NE(arc, nullptr);
+    std::vector<zCObject*> objects;
+    while (zCObject* o = arc->ReadObject(nullptr))
+        objects.push_back(o);
+    arc->Close();
+    arc->Release();
+    ASSERT_EQ(objects.size(), 2u);
+    auto* path = dynamic_cast<zCCSCamera*>(objects[1]);
+    ASSERT_NE(path, nullptr);
+    auto* world = new zCWorld;
+    world->AddVob(path);
+    zCCamera* savedCam = zCCamera::activeCam;
+    zCCamera cam;
+    auto* camVob = new zCVob;
+    camVob->SetPositionWorld(zVEC3(0, 150, -1900));
+    cam.connectedVob = camVob;
+    zCCamera::activeCam = &cam;
+    const zVEC3 before = camVob->GetPositionWorld();
+    auto play = [&] {
+        path->GetEM()->OnMessage(new zCCSCamera_EventMsg(EV_CAM_PLAY), nullptr);
+        zCEventManager::DoFrameActivity();
+        for (int frame = 0; frame < 20; ++frame) {
+            ztimer.frameTimeFloat = 100;
+            path->OnTick();
+        }
+        ASSERT_TRUE(path->started);
+        ASSERT_GT((camVob->GetPositionWorld() - before).Length(), 100.0f) << "the path moves the camera";
+    };
+    auto send = [&](zCEvMsgCutscene::TCutsceneSubType sub) {
+        path->GetEM()->OnMessage(new zCEvMsgCutscene(sub), nullptr);
+        zCEventManager::DoFrameActivity();
+    };
+
+    play();
+    send(zCEvMsgCutscene::EV_CS_RESUME);
+    EXPECT_TRUE(path->started) << "only a stop or an interrupt ends it";
+    send(zCEvMsgCutscene::EV_CS_STOP);
+    EXPECT_FALSE(path->started) << "the cutscene's stop ends the path";
+    EXPECT_GT((camVob->GetPositionWorld() - before).Length(), 100.0f) << "an ambient path leaves the camera";
+
+    // filmed for a global cutscene, the path gives the camera back where it was
+    auto* cutscene = new zCCutscene;
+    cutscene->properties->globalCutscene = 1;
+    camVob->SetPositionWorld(before);
+    play();
+    path->GetEM()->SetCutscene(cutscene);
+    send(zCEvMsgCutscene::EV_CS_INTERRUPT);
+    EXPECT_FALSE(path->started) << "an interrupt ends it as well";
+    EXPECT_LT((camVob->GetPositionWorld() - before).Length(), 0.01f);
+    path->GetEM()->SetCutscene(nullptr);
+    EXPECT_EQ(cutscene->GetRefCtr(), 1);
+    cutscene->Release();
+
+    zCCamera::activeCam = savedCam;
+    zCCSCamera::S_ResetCamState();
+    camVob->Release();
+    world->RemoveVob(path);
+    for (zCObject* o : objects)
+        o->Release();
+    world->Release();
+}
+
 TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
