@@ -10,6 +10,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zZone.h"
+#include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/npc/oFocus.h"
@@ -290,6 +291,14 @@ int oCGameLinkImpl::PlayVideo(const zSTRING& fileName) {
 void oCGameLinkImpl::SetGameKeyOptions(int usePotionKeys, int useQuickSave) {
     oCGame::s_bUsePotionKeys = usePotionKeys ? 1 : 0;
     oCGame::s_bUseQuickSave = useQuickSave ? 1 : 0;
+}
+
+void oCGameLinkImpl::InitEffectParser() {
+    oCVisualFX::InitParser();
+}
+
+void oCGameLinkImpl::ExitEffectParser() {
+    oCVisualFX::ExitParser();
 }
 
 void oCGameLinkImpl::S_Install() {

@@ -82,6 +82,9 @@ public:
     void SetFocusHighlight(int melee, int interact) override;
     // oCGame::s_bUsePotionKeys and s_bUseQuickSave.
     void SetGameKeyOptions(int usePotionKeys, int useQuickSave) override;
+    // oCVisualFX::InitParser (made once, loaded again on every call) and ExitParser.
+    void InitEffectParser() override;
+    void ExitEffectParser() override;
 
     // ---- music (zmusic, zCZoneMusic) ----
     // A music system exists.

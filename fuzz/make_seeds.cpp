@@ -148,6 +148,23 @@ void SeedScripts() {
     parser.SaveDatToMemory(out);
     const std::string set(out.Bytes().begin(), out.Bytes().end());
     Seed("dat", "compiled_fixture_set.dat", set);
+    // the demo's visual-effect script (classes and instances in one file) and its compiled form
+    const std::string effects = ReadBytes(g_src / "demo/data/scripts/system/visualfx/vfxclass.d") +
+                                ReadBytes(g_src / "demo/data/scripts/system/visualfx/visualfxinst.d");
+    Seed("script_source", "visualfx_demo.d", effects);
+    Seed("visualfx", "visualfx_demo.d", effects);
+    fuzzsupport::WriteHost("SCRIPTS/VISUALFX_DEMO.D", effects);
+    zCParser effectParser;
+    effectParser.SetStopOnError(0);
+    effectParser.EnableDatSave(0);
+    zoptions->ChangeDir(DIR_SCRIPTS);
+    effectParser.Parse("VISUALFX_DEMO.D");
+    effectParser.CreatePCode();
+    zCParByteWriter effectDat;
+    effectParser.SaveDatToMemory(effectDat);
+    const std::string effectBytes(effectDat.Bytes().begin(), effectDat.Bytes().end());
+    Seed("dat", "visualfx_demo.dat", effectBytes);
+    Seed("dat_run", "visualfx_demo.dat", effectBytes);
     zCParser::enableParsing = 0;
     // the same files run on the machine, and the damaged forms the loader refuses: a fused
     // opcode of the machine's own in the code, an entry point inside an instruction

@@ -366,35 +366,5 @@ public:
     int spellInfo = 0;
 };
 
-// A visual effect the scripts attached to a character (reference counted).
-class oCVisualFX : public zCObject {
-public:
-    virtual int GetState() { return 0; }
-    virtual void Stop(int) {}
-    virtual zSTRING GetName() { return zSTRING(); }
-    virtual int IsFinished() { return 0; }
-    // What the caster's magic control reads of a spell's effect (phase: GetState; GetLevel below).
-    virtual void InvestNext() {}
-    virtual zCVob* GetTarget() { return nullptr; }
-    virtual int GetIsProjectile() { return 0; }
-    // The vob the effect starts from (not reference counted).
-    zCVob* GetOrigin() const { return origin; }
-    // Creates and starts the named effect: one reference for the caller, or null (nothing
-    // until the visual effects install their maker).
-    static oCVisualFX* CreateAndPlay(const zSTRING& name, zCVob* origin, zCVob* target, int level,
-                                     float damage, int damageType, int isProjectile) {
-        return s_createAndPlay
-                   ? s_createAndPlay(name, origin, target, level, damage, damageType, isProjectile)
-                   : nullptr;
-    }
-    static inline oCVisualFX* (*s_createAndPlay)(const zSTRING&, zCVob*, zCVob*, int, float, int,
-                                                 int) = nullptr;
-
-    // What the damage road asks of an effect that struck or that it started on a victim.
-    virtual int GetSpellType() { return -1; }
-    virtual int GetLevel() { return -1; }
-    virtual void Cast(int) {}
-    virtual void SetSendsAssessMagic(int) {}
-
-    zCVob* origin = nullptr;
-};
+// The visual effects the scripts attach to characters are magic's own.
+#include "game/magic/oVisFX.h"

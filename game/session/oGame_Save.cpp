@@ -13,6 +13,7 @@
 #include "engine/script/zParser.h"
 #include "engine/sound/zSound.h"
 #include "game/control/oAniCtrl_Human.h"
+#include "game/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
@@ -126,15 +127,16 @@ int oCGame::CheckIfSavegameExists(const zSTRING& fileName) {
 // ---- around the world's save ----
 
 void oCGame::PreSaveGameProcessing(int saveGlobals) {
-    (void)saveGlobals; // the visual effects' save preparation comes with magic
     if (oCWorld* w = GetGameWorld())
         w->GetNpcList().ForEach([](oCNpc* npc) { npc->PreSaveGameProcessing(); });
     // fire mobs keep their effect until interactive objects bring theirs
+    oCVisualFX::PreSaveGameProcessing(saveGlobals ? 0 : 1);
 }
 
 void oCGame::PostSaveGameProcessing() {
     if (oCWorld* w = GetGameWorld())
         w->GetNpcList().ForEach([](oCNpc* npc) { npc->PostSaveGameProcessing(); });
+    oCVisualFX::PostSaveGameProcessing();
 }
 
 void oCGame::SaveWorld(const zSTRING& fileName, int saveMode, int binary, int saveMesh) {

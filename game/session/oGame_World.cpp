@@ -16,6 +16,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWaynet.h"
 #include "game/control/oAIHuman.h"
+#include "game/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
@@ -49,6 +50,9 @@ void oCGame::ClearGameState() {
     parser.ResetGlobalVars();
     for (const char* name : {"SELF", "OTHER", "VICTIM", "ITEM"})
         parser.SetInstance(zSTRING(name), nullptr);
+    // every effect ends
+    oCVisualFX::PreSaveGameProcessing(1);
+    oCVisualFX::PostSaveGameProcessing();
     CamInit();
     ClearObjectRoutineList();
 }

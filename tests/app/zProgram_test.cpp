@@ -77,6 +77,7 @@
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
+#include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
 #include "game/session/oGameKeys.h"
@@ -421,12 +422,13 @@ const HookRow kHooks[] = {
     {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState",
      [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
      "interactive objects"},
-    {"oCVisualFX::s_createAndPlay", [] { return Set(oCVisualFX::s_createAndPlay); }, "visual effects"},
     // save games, the level change and the characters' refresh
     {"oTGameHooks.refreshNpc, changeLevel",
      [] { return Set(oCGame::S_GetHooks().refreshNpc) && Set(oCGame::S_GetHooks().changeLevel); }},
     {"oTNpcSessionHooks.disableVob, enableVob",
      [] { return Set(oCNpc::S_GetSessionHooks().disableVob) && Set(oCNpc::S_GetSessionHooks().enableVob); }},
+    {"oCGameLink InitEffectParser, ExitEffectParser (the visual-effect script)",
+     [] { return oCVisualFX::fxParser != nullptr; }},
     {"oCGameLink LoadSavegame, WriteSavegame",
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the game objects and the built-ins
@@ -1978,6 +1980,42 @@ TEST_F(ProgramTest, ANewGameWhoseWorldFileIsMissingLeavesNoGameToPlay) {
     EXPECT_EQ(link.GetSessionCamera(), nullptr);
     EXPECT_FALSE(link.HasHero());
     EXPECT_EQ(ogame->loadScreen, nullptr) << "the load screen closed";
+}
+
+// The visual-effect script: the start-up module made its parser through the game link (both
+// start-ups, the engine's and the session's, ran it) holding the demo's effects and keys; a
+// further start loads it again into the same parser, and the shut-down releases it.
+TEST_F(ProgramTest, TheEffectScriptIsTheDemosLoadedOnceAndReleasedAtShutDown) {
+    ASSERT_NE(manager, nullptr);
+    zCParser* parser = oCVisualFX::fxParser;
+    ASSERT_NE(parser, nullptr);
+    for (const char* name : {"CFX_BASE", "C_PARTICLEFXEMITKEY", "FOCUS_HIGHLIGHT", "BLACK_SCREEN", "VOB_BURN",
+                             "SPELLFX_FIREBOLT", "SPELLFX_FIREBOLT_KEY_CAST", "SPELLFX_FIREBOLT_COLLIDE"})
+        EXPECT_GE(parser->GetIndex(name), 0) << name;
+    const int symbols = parser->GetSymbolTable().GetNumInList();
+    oVardel_StartUp();
+    EXPECT_EQ(oCVisualFX::fxParser, parser) << "made again, not twice over";
+    EXPECT_EQ(parser->GetSymbolTable().GetNumInList(), symbols);
+
+    auto* bolt = new oCVisualFX;
+    bolt->SetByScript("SPELLFX_FIREBOLT");
+    EXPECT_EQ(bolt->fxName, "SPELLFX_FIREBOLT");
+    std::vector<std::string> keys;
+    for (oCEmitterKey* key : bolt->emitterKeys)
+        keys.push_back(key->keyName.ToStdString());
+    EXPECT_EQ(keys, (std::vector<std::string>{"SPELLFX_FIREBOLT_KEY_OPEN", "SPELLFX_FIREBOLT_KEY_INIT",
+                                              "SPELLFX_FIREBOLT_KEY_CAST", "SPELLFX_FIREBOLT_KEY_COLLIDE"}));
+    EXPECT_NE(bolt->light, nullptr) << "the demo's light preset";
+    ASSERT_EQ(bolt->sharedTrjChildren.GetNum(), 1);
+    EXPECT_EQ(bolt->sharedTrjChildren[0]->fxName, "SPELLFX_FIREBOLT_SPARKS");
+    EXPECT_EQ(bolt->EMCOLLDYNTARGETFX, "VOB_BURN");
+    bolt->Release();
+
+    oVardel_ShutDown();
+    EXPECT_EQ(oCVisualFX::fxParser, nullptr);
+    // back for the rest of the run
+    oVardel_StartUp();
+    EXPECT_NE(oCVisualFX::fxParser, nullptr);
 }
 
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {

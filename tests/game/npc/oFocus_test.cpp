@@ -45,7 +45,7 @@ struct FocusTest : npctest::NpcTest {
             EXPECT_EQ(origin, target);
             EXPECT_EQ(level, 1);
             auto* fx = new tstFX;
-            fx->origin = origin;
+            fx->SetOrigin(origin);
             s_started.push_back(fx);
             return fx;
         };

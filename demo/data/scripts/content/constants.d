@@ -144,6 +144,10 @@ const string TXT_SPELLS[SPELL_MAX] = { "Light", "Heal", "Fire bolt", "Sleep", "F
 const string TXT_SPELLS_DESC[SPELL_MAX] = {
     "A ball of light that follows the caster.", "Closes wounds.", "A bolt of fire.", "Puts a foe to sleep.",
     "Freezes a foe in place.", "Throws a foe back.", "Turns blows aside.", "Calls a helper." };
+// By spell number: the spell's instance name ("SPELL_" + name in the game script, its visual
+// effect "SPELLFX_" + name in the visual-effect script).
+const string spellFXInstanceNames[SPELL_MAX] = {
+    "LIGHT", "HEAL", "FIREBOLT", "SLEEP", "FROST", "WINDFIST", "SHIELD", "SUMMON" };
 const int   ATR_MAX             = 8;
 const string TXT_ATTRIBUTE_DESC[ATR_MAX] = {
     "Life: when it reaches nothing, you fall.", "The most life you can have.", "Power for spells.",

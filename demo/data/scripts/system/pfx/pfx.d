@@ -234,3 +234,31 @@ instance PFX_DUST (C_PARTICLEFX) {
     visAlphaStart = 180;
     visAlphaEnd = 0;
 };
+
+// The focus highlight: faint sparks drifting up around the character in focus.
+instance DEMO_FOCUS_GLOW (C_PARTICLEFX) {
+    ppsValue = 15;
+    ppsIsLooping = 1;
+    shpType_S = "BOX";
+    shpFOR_S = "object";
+    shpDim_S = "40 90 40";
+    shpIsVolume = 1;
+    dirMode_S = "DIR";
+    dirFOR_S = "object";
+    dirAngleElev = 90;
+    dirAngleHeadVar = 180;
+    dirAngleElevVar = 10;
+    velAvg = 0.02;
+    velVar = 0.01;
+    lspPartAvg = 1200;
+    lspPartVar = 300;
+    visName_S = "DEMO_PFX_SPARK.TGA";
+    visOrientation_S = "NONE";
+    visTexColorStart_S = "255 240 200";
+    visTexColorEnd_S = "255 200 120";
+    visSizeStart_S = "3 3";
+    visSizeEndScale = 0.5;
+    visAlphaFunc_S = "ADD";
+    visAlphaStart = 160;
+    visAlphaEnd = 0;
+};
