@@ -57,6 +57,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
+#include "game/magic/oVisFX.h"
 #include "game/npc/oFocus.h"
 #include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
@@ -525,6 +526,19 @@ void InstallDamageHooks() {
     oCNpc::S_InstallDamageRoad();
 }
 
+// ---- visual effects ----
+
+// The effects the characters start by name and the effect a damage starts on its victim.
+void InstallVisualEffectHooks() {
+    oNpcSceneHooks.createAndPlayFX = [](const zSTRING& name, zCVob* origin, zCVob* target) {
+        return oCVisualFX::CreateAndPlay(name, origin, target, 1, 0, 0, 0);
+    };
+    oCNpc::s_createDamageEffect = [](const zSTRING& name, oCNpc* victim, zCVob* inflictor, int level,
+                                     float damage, int damageTypes, int spellType) {
+        return oCVisualFX::CreateOnVictim(name, victim, inflictor, level, damage, damageTypes, spellType);
+    };
+}
+
 // ---- the game console and the test keys ----
 
 void InstallConsoleHooks() {
@@ -580,6 +594,7 @@ void zProgram_InstallHooks() {
     InstallPlayerControlHooks();
     InstallRangedCombatHooks();
     InstallDamageHooks();
+    InstallVisualEffectHooks();
     InstallWeaponHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();

@@ -98,6 +98,8 @@ instance TEST_AIMED (C_PARTICLEFX) { ppsValue = 10; dirMode_S = "TARGET"; velAvg
         livingEffects = oCVisualFX::classDef.GetNumLivingObjects();
     }
     void TearDown() override {
+        // effects still playing leave the world with it; any other reference is a leak
+        oCVisualFX::RemoveInstancesOfClass(&oCVisualFX::classDef, 0);
         EXPECT_EQ(oCVisualFX::classDef.GetNumLivingObjects(), livingEffects) << "effects left alive";
         caster->Release();
         victim->Release();
