@@ -528,8 +528,10 @@ void InstallDamageHooks() {
 
 // ---- visual effects ----
 
-// The effects the characters start by name and the effect a damage starts on its victim.
+// The creation of effects by name (the focus highlight's), the effects the characters start by name
+// and the effect a damage starts on its victim.
 void InstallVisualEffectHooks() {
+    oCVisualFX::s_createAndPlay = &oCVisualFX::PlayOnVob;
     oNpcSceneHooks.createAndPlayFX = [](const zSTRING& name, zCVob* origin, zCVob* target) {
         return oCVisualFX::CreateAndPlay(name, origin, target, 1, 0, 0, 0);
     };

@@ -279,7 +279,11 @@ public:
     // The same from a position (a sleeping vob "_VFX" there is the origin).
     static oCVisualFX* CreateAndPlay(const zSTRING& id, const zVEC3& pos, zCVob* target, int level,
                                      float damage, int damageType, int isProjectile);
-    // Stands in for the first CreateAndPlay while set (tests start their own effects).
+    // The first CreateAndPlay's creation itself, which the program installs as its hook.
+    static oCVisualFX* PlayOnVob(const zSTRING& id, zCVob* origin, zCVob* target, int level, float damage,
+                                 int damageType, int isProjectile);
+    // The first CreateAndPlay's creation while set (the program's PlayOnVob; tests start their
+    // own effects); unset, CreateAndPlay creates the effect itself.
     static inline oCVisualFX* (*s_createAndPlay)(const zSTRING&, zCVob*, zCVob*, int, float, int,
                                                  int) = nullptr;
     // Takes every living vob of the class that is in a world out of it (the world lets go of it).

@@ -88,7 +88,8 @@ int oCVisualFX::CanThisCollideWith(zCVob* vob) {
     }
     for (zCArray<oCVisualFX*>* list : {&sharedTrjChildren, &ownTrjChildren})
         for (oCVisualFX* child : *list)
-            if (child && child != this && child->EMCHECKCOLLISION && !child->CanThisCollideWith(vob)) return 0;
+            if (child && child != this && child->EMCHECKCOLLISION && !child->CanThisCollideWith(vob))
+                return 0;
     return 1;
 }
 
@@ -131,7 +132,8 @@ void oCVisualFX::ReportCollision(const zCCollisionReport& report) {
             auto* mark = new zCQuadMark;
             auto* material = new zCMaterial;
             material->SetTexture(USERTEXT[0]);
-            material->alphaFunc = static_cast<std::uint8_t>(zCRenderer::AlphaBlendFuncStringToType(USERTEXT[2]));
+            material->alphaFunc =
+                static_cast<std::uint8_t>(zCRenderer::AlphaBlendFuncStringToType(USERTEXT[2]));
             mark->alphaFadeSpeed = 0.015f;
             auto* markVob = new zCVob;
             markVob->SetVobName("_VFX_Quad");
@@ -153,8 +155,8 @@ void oCVisualFX::ReportCollision(const zCCollisionReport& report) {
             const zMAT4 pose = GetPoseOfHeading(GetPositionWorld(), align ? normal : GetAtVectorWorld());
             if (oCVisualFX* fx = CreateAndCastFX(EMCOLLSTATFX, pose)) {
                 if (fx->IsLooping()) {
-                    zERR_WARNING("C: oCVisualFX::ReportCollision(), created (stat) collision fx " + EMCOLLSTATFX +
-                                 " has infinite duration");
+                    zERR_WARNING("C: oCVisualFX::ReportCollision(), created (stat) collision fx " +
+                                 EMCOLLSTATFX + " has infinite duration");
                     fx->SetDuration(1000);
                 }
                 fx->Release();
@@ -256,8 +258,9 @@ int oCVisualFX::ProcessCollision(zSVisualFXColl& coll) {
         if (castOnVob) {
             if (oCVisualFX* fx = CreateAndCastFX(EMCOLLDYNTARGETFX, v, origin)) {
                 if (fx->IsLooping())
-                    fx->SetDuration(damage * static_cast<float>(ScriptConstant("NPC_BURN_TICKS_PER_DAMAGE_POINT", 1000)) *
-                                    0.001f);
+                    fx->SetDuration(
+                        damage * static_cast<float>(ScriptConstant("NPC_BURN_TICKS_PER_DAMAGE_POINT", 1000)) *
+                        0.001f);
                 fx->Release();
             }
         }

@@ -62,6 +62,11 @@ oCVisualFX* oCVisualFX::CreateFromId(const zSTRING& id, const char* caller, zSTR
 oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam,
                                       int damType, int projectile) {
     if (s_createAndPlay) return s_createAndPlay(id, org, trg, level, dam, damType, projectile);
+    return PlayOnVob(id, org, trg, level, dam, damType, projectile);
+}
+
+oCVisualFX* oCVisualFX::PlayOnVob(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam,
+                                  int damType, int projectile) {
     return Start(id, nullptr, org, trg, level, dam, damType, projectile);
 }
 
@@ -212,8 +217,7 @@ void oCVisualFX::DisposeHierachy() {
 // ---- destruction --------------------------------------------------------------------------------
 
 oCVisualFX::~oCVisualFX() {
-    if (LogsPhases())
-        zERR_MESSAGE(10, 0, "C: VIS: Spell delete: " + VISNAME + " ,ptr: " + Address(this));
+    if (LogsPhases()) zERR_MESSAGE(10, 0, "C: VIS: Spell delete: " + VISNAME + " ,ptr: " + Address(this));
     for (oCEmitterKey* key : emitterKeys)
         delete key;
     emitterKeys.DeleteList();

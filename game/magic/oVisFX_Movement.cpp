@@ -90,7 +90,8 @@ void oCVisualFX::DoMovements() {
         Move(0, g, 0);
     } else if (trjMode & zTRJ_FIXED) {
         if (origin) {
-            zMAT4 pose = originNode ? origin->GetTrafoModelNodeToWorld(originNode) : origin->GetNewTrafoObjToWorld();
+            zMAT4 pose =
+                originNode ? origin->GetTrafoModelNodeToWorld(originNode) : origin->GetNewTrafoObjToWorld();
             place(pose);
         }
     } else if (trjMode & zTRJ_MISSILE) {
@@ -158,9 +159,10 @@ void oCVisualFX::DoMovements() {
     }
 
     if ((trjMode & zTRJ_FOLLOW) && followSampleIndex >= 0 && followSampleIndex < 10) {
-        zVEC3 sample = followSampleHit ? followSamples[followSampleIndex] : GetNewTrafoObjToWorld().GetTranslation();
+        zVEC3 sample =
+            followSampleHit ? followSamples[followSampleIndex] : GetNewTrafoObjToWorld().GetTranslation();
         zCWorld* world = GetHomeWorld();
-        if (world && world->masterFrameCtr % 3 != 0 && trajectory.GetNumKeys() > 0) {
+        if (world && world->renderFrameCtr % 3 != 0 && trajectory.GetNumKeys() > 0) {
             const zVEC3 start = trajectory.GetKey(0).GetTranslation();
             if (world->TraceRayNearestHit(start, sample - start, origin, kFollowRayFlags)) {
                 sample = start + (world->traceRayReport.hitPoint - start) * 0.6f;
@@ -244,7 +246,8 @@ void oCVisualFX::UpdateActKey() {
     // a key without a size of its own leaves the size alone
     if (key->KEYVISSIZESCALE != 0)
         if (auto* decal = dynamic_cast<zCDecal*>(GetVisual())) {
-            const float t = key->KEYSCALEDURATION > 0 ? std::min(keyTime / key->KEYSCALEDURATION, 1.0f) : 1.0f;
+            const float t =
+                key->KEYSCALEDURATION > 0 ? std::min(keyTime / key->KEYSCALEDURATION, 1.0f) : 1.0f;
             const zVEC3 goal = fxState >= 4 ? visScaleCastTo : visScale * key->KEYVISSIZESCALE;
             visScaleTo = visScaleFrom + (goal - visScaleFrom) * t;
             decal->SetDecalDim(visScaleTo.x, visScaleTo.y);

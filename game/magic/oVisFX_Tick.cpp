@@ -113,8 +113,9 @@ int oCVisualFX::CheckDeletion() {
         if (fxState >= 4)
             fxFlags |= kFlagEnded;
         else
-            zERR_WARNING("C: VIS: (oCVisualFX :: CheckDeletion()): Visual died before spell was casted. Name:" +
-                         VISNAME);
+            zERR_WARNING(
+                "C: VIS: (oCVisualFX :: CheckDeletion()): Visual died before spell was casted. Name:" +
+                VISNAME);
     }
     if (EMFXLIFETIME != -1.0f) {
         lifeAge += frameTime;
@@ -185,7 +186,8 @@ int oCVisualFX::CheckDeletion() {
 // ---- the special visuals ------------------------------------------------------------------------
 
 void oCVisualFX::UpdateEffects() {
-    if (sound && soundHandle && zsound && zsound->IsSoundActive(soundHandle)) zsound->UpdateSound3D(soundHandle);
+    if (sound && soundHandle && zsound && zsound->IsSoundActive(soundHandle))
+        zsound->UpdateSound3D(soundHandle);
     if (fxFlags & kFlagEnded) return;
     if (!(fxFlags & kFlagSharedTrj) && reaimTimer > EMTRJREAIMDELAY) {
         reaimTimer = 0;
@@ -222,7 +224,8 @@ void oCVisualFX::UpdateEffects() {
         const float A = USERTEXT[1].ToFloat() * (48.0f * a + 5.0f) * b;
         const float s = USERTEXT[0].ToFloat() * (a + 1.05f);
         const float h = savedFOVX + (X - savedFOVX) * b + A * std::sin((0.001f * t + kPi) * s);
-        const float v = savedFOVY + (Y - savedFOVY) * b + 0.75f * A * std::sin((0.0006f * t + 1.5f * kPi) * s);
+        const float v =
+            savedFOVY + (Y - savedFOVY) * b + 0.75f * A * std::sin((0.0006f * t + 1.5f * kPi) * s);
         zCCamera::activeCam->SetFOV(h, v);
         zCCamera::activeCam->Activate();
     }
