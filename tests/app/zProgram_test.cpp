@@ -2008,7 +2008,7 @@ TEST_F(ProgramTest, TheEffectScriptIsTheDemosLoadedOnceAndReleasedAtShutDown) {
     EXPECT_NE(bolt->light, nullptr) << "the demo's light preset";
     ASSERT_EQ(bolt->sharedTrjChildren.GetNum(), 1);
     EXPECT_EQ(bolt->sharedTrjChildren[0]->fxName, "SPELLFX_FIREBOLT_SPARKS");
-    EXPECT_EQ(bolt->EMCOLLDYNTARGETFX, "VOB_BURN");
+    EXPECT_EQ(bolt->EMCOLLDYNFX, "SPELLFX_FIREBOLT_COLLIDE");
     bolt->Release();
 
     oVardel_ShutDown();
