@@ -457,9 +457,15 @@ const HookRow kHooks[] = {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) && Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
-    {"oCNpc::s_createDamageEffect", [] { return Set(oCNpc::s_createDamageEffect); }, "visual effects"},
+    {"oCNpc::s_createDamageEffect", [] { return Set(oCNpc::s_createDamageEffect); }},
     {"oCNpc::s_startFlyDamage", [] { return Set(oCNpc::s_startFlyDamage); }},
     {"oCNpc::s_spellStatus", [] { return Set(oCNpc::s_spellStatus); }, "visual effects"},
+    // the visual effects made by name: the focus highlight's, the characters', the black screen
+    {"oCVisualFX::s_createAndPlay (the focus highlight)",
+     [] { return oCVisualFX::s_createAndPlay == &oCVisualFX::PlayOnVob; }},
+    {"oNpcSceneHooks.createAndPlayFX (oCNpc::AddEffect)", [] { return Set(oNpcSceneHooks.createAndPlayFX); }},
+    {"oCGameLink PlayBlackScreenOnHero",
+     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
 };
 
 // ---- the started program ----
@@ -2016,6 +2022,47 @@ TEST_F(ProgramTest, TheEffectScriptIsTheDemosLoadedOnceAndReleasedAtShutDown) {
     // back for the rest of the run
     oVardel_StartUp();
     EXPECT_NE(oCVisualFX::fxParser, nullptr);
+}
+
+// After a video the link plays the black screen on the hero: a real effect in the game world at
+// him, ticked by the world and deleted by its own AI once its life and fade are over.
+TEST_F(ProgramTest, TheBlackScreenAfterAVideoPlaysOnTheHeroAndIsDeletedAfterItsLife) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    zCWorld* world = ogame->GetGameWorld();
+    link.PlayBlackScreenOnHero();
+    zCArray<zCVob*> found;
+    world->SearchVobListByName(zSTRING("BLACK_SCREEN VOB"), found);
+    ASSERT_EQ(found.GetNum(), 1);
+    auto* fx = dynamic_cast<oCVisualFX*>(found[0]);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetOrigin(), oCNpc::player);
+    EXPECT_EQ(fx->GetState(), 4) << "cast";
+    EXPECT_NE(fx->screenFXVob, nullptr) << "a screen blend";
+    fx->AddRef();
+    // frames of 100 ms: three seconds of life, two of fade, then the effect's AI lets it go
+    int frames = 0;
+    float aged = -1;
+    for (; frames < 100 && fx->GetHomeWorld(); ++frames) {
+        ztimer.frameTimeFloat = 100;
+        ztimer.frameTime = 100;
+        ztimer.frameTimeFloatSecs = 0.1f;
+        ztimer.totalTimeFloat += 100;
+        world->DoFrameActivity();
+        if (frames == 0) aged = fx->lifeAge;
+    }
+    EXPECT_GT(aged, 0) << "the world ticks it";
+    EXPECT_EQ(fx->GetHomeWorld(), nullptr) << "deleted by its AI";
+    EXPECT_GE(frames, 50);
+    EXPECT_LE(frames, 53);
+    // this test's reference and, until its next refresh, the hero's list of the vobs near him
+    EXPECT_EQ(fx->GetRefCtr(), 1 + (oCNpc::player->vobList.IsInList(fx) ? 1 : 0));
+    fx->Release();
+    world->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
 }
 
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
