@@ -539,6 +539,12 @@ void InstallVisualEffectHooks() {
                                      float damage, int damageTypes, int spellType) {
         return oCVisualFX::CreateOnVictim(name, victim, inflictor, level, damage, damageTypes, spellType);
     };
+    // the hero's focus highlight: the option's answer, the effect on the character in focus
+    oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
+    ai.highlightMeleeFocus = [] { return oCNpcFocus::s_iHightlightMeleeFocus; };
+    ai.startHighlight = [](oCNpc* npc) { oCNpcFocus::StartHighlightningFX(npc); };
+    ai.stopHighlight = [] { oCNpcFocus::StopHighlightningFX(); };
+    oCAIHuman::S_SetHooks(ai);
 }
 
 // ---- the game console and the test keys ----

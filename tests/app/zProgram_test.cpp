@@ -463,6 +463,11 @@ const HookRow kHooks[] = {
     // the visual effects made by name: the focus highlight's, the characters', the black screen
     {"oCVisualFX::s_createAndPlay (the focus highlight)",
      [] { return oCVisualFX::s_createAndPlay == &oCVisualFX::PlayOnVob; }},
+    {"oTAIHumanHooks (the focus highlight)",
+     [] {
+         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+         return Set(h.highlightMeleeFocus) && Set(h.startHighlight) && Set(h.stopHighlight);
+     }},
     {"oNpcSceneHooks.createAndPlayFX (oCNpc::AddEffect)", [] { return Set(oNpcSceneHooks.createAndPlayFX); }},
     {"oCGameLink PlayBlackScreenOnHero",
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
@@ -2060,6 +2065,44 @@ TEST_F(ProgramTest, TheBlackScreenAfterAVideoPlaysOnTheHeroAndIsDeletedAfterItsL
     // this test's reference and, until its next refresh, the hero's list of the vobs near him
     EXPECT_EQ(fx->GetRefCtr(), 1 + (oCNpc::player->vobList.IsInList(fx) ? 1 : 0));
     fx->Release();
+    world->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// The human AI's highlight reaches the focus: the option's value, and the demo's glow played on
+// the character in focus until the hero's weapon or focus goes.
+TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    zCWorld* world = ogame->GetGameWorld();
+    zCArray<zCVob*> found;
+    world->SearchVobListByName(zSTRING("WATCH_BRANDT"), found);
+    ASSERT_EQ(found.GetNum(), 1);
+    auto* brandt = dynamic_cast<oCNpc*>(found[0]);
+    ASSERT_NE(brandt, nullptr);
+    const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+    const int option = oCNpcFocus::s_iHightlightMeleeFocus;
+    for (int value : {0, 1, 3})
+        EXPECT_EQ((oCNpcFocus::s_iHightlightMeleeFocus = value, h.highlightMeleeFocus()), value);
+
+    oCNpcFocus::s_iHightlightMeleeFocus = 1;
+    h.startHighlight(brandt);
+    oCVisualFX* glow = oCNpcFocus::highLightFX;
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->fxName, "FOCUS_HIGHLIGHT");
+    EXPECT_EQ(glow->GetOrigin(), brandt);
+    EXPECT_EQ(glow->GetHomeWorld(), world);
+    EXPECT_NE(dynamic_cast<zCParticleFX*>(glow->GetVisual()), nullptr) << "the demo's glow";
+    EXPECT_EQ(oCNpcFocus::isHighLighted, 1);
+    h.startHighlight(brandt);
+    EXPECT_EQ(oCNpcFocus::highLightFX, glow) << "the same character keeps his effect";
+    h.stopHighlight();
+    EXPECT_EQ(oCNpcFocus::highLightFX, nullptr);
+    EXPECT_EQ(oCNpcFocus::isHighLighted, 0);
+
+    oCNpcFocus::s_iHightlightMeleeFocus = option;
     world->DisposeWorld();
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);
