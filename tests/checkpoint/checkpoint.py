@@ -225,11 +225,14 @@ def main():
     os.makedirs(os.path.join(work, "demo", "system"))
     with open(os.path.join(work, "demo", "system", "korvad.ini"), "w") as f:
         f.write("[INTERNAL]\nzFastSaveGames=0\n")
+        f.write("[GAME]\nhighlightMeleeFocus=1\n")
     program = os.path.abspath(a.program)
 
     # ---- first run ----
     run = Run(work, program, "run1", ["-ZREPARSE"])
     run.wait_for("main menu", r"menu MENU_MAIN", 120, source=run.stdout)
+    if "*** Visual FX Implementation v0.5" not in run.text():
+        fail("the start-up did not load the effect script")
     time.sleep(1)
     focus()
     key("Return")  # the start menu's cursor stands on the new game
