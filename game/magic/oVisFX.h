@@ -418,6 +418,9 @@ protected:
     oCVisualFX* CreateAndCastFX(const zSTRING& id, const zMAT4& pose);
 
     void InitValues();
+    // Takes vobs as trjVobs with a reference each, dropping the old ones; 0 when they are the
+    // same list (nothing changes).
+    int TakeTrjVobs(const zCArray<zCVob*>& vobs);
 
 private:
     // ---- the life cycle ----

@@ -36,15 +36,7 @@ oCVisFX_MultiTarget::~oCVisFX_MultiTarget() {
 }
 
 void oCVisFX_MultiTarget::Init(const zCArray<zCVob*>& vobs) {
-    bool same = vobs.GetNum() == trjVobs.GetNum();
-    for (int i = 0; same && i < vobs.GetNum(); ++i)
-        same = vobs[i] == trjVobs[i];
-    if (same) return;
-    for (zCVob* vob : vobs)
-        if (vob) vob->AddRef();
-    for (zCVob* vob : trjVobs)
-        if (vob) vob->Release();
-    trjVobs = vobs;
+    if (!TakeTrjVobs(vobs)) return;
     StopAndRelease(subFX, 0);
 
     if (vobs.GetNum() == 0) {

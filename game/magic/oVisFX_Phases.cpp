@@ -349,17 +349,22 @@ void oCVisualFX::Init(zCVob* org, const zVEC3& pos) {
     Init(org, nullptr, org);
 }
 
-void oCVisualFX::Init(const zCArray<zCVob*>& vobs) {
-    if (fxFlags & kFlagPlaced) return;
+int oCVisualFX::TakeTrjVobs(const zCArray<zCVob*>& vobs) {
     bool same = vobs.GetNum() == trjVobs.GetNum();
     for (int i = 0; same && i < vobs.GetNum(); ++i)
         same = vobs[i] == trjVobs[i];
-    if (same) return;
+    if (same) return 0;
     for (zCVob* vob : vobs)
         if (vob) vob->AddRef();
     for (zCVob* vob : trjVobs)
         if (vob) vob->Release();
     trjVobs = vobs;
+    return 1;
+}
+
+void oCVisualFX::Init(const zCArray<zCVob*>& vobs) {
+    if (fxFlags & kFlagPlaced) return;
+    if (!TakeTrjVobs(vobs)) return;
     zCVob* first = vobs.GetNum() > 0 ? vobs[0] : nullptr;
     SetOrigin(first);
     Init(first, vobs.GetNum() > 1 ? vobs[1] : nullptr, nullptr);

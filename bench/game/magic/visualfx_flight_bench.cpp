@@ -6,22 +6,17 @@
 // interleaved rounds.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/game/magic/effect_script.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
-#include "engine/base/zDisk.h"
-#include "engine/base/zError.h"
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
-#include "engine/base/zoption.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/script/zParser.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/spatial/zCollisionDetector.h"
 #include "engine/spatial/zCollisionObject.h"
@@ -106,28 +101,7 @@ struct Scene {
     bool ok = false;
 
     Scene() {
-        namespace fs = std::filesystem;
-        if (dir.Path().empty()) return;
-        zerr.SetFilterLevel(-1);
-        zFILE::SetRootDirectory(zSTRING(dir.Path().c_str()));
-        zoptions = new zCOption();
-        zoptions->SetDirString(DIR_SCRIPTS, "\\SCRIPTS\\");
-        zoptions->SetDirString(DIR_COMPILED_SCRIPTS, "\\SCRIPTS\\_COMPILED\\");
-        fs::create_directories(dir.Path() + "/SCRIPTS/_COMPILED");
-        fs::create_directories(dir.Path() + "/SCRIPTS/SYSTEM/VISUALFX");
-        std::ifstream classes(std::string(KORVAD_SOURCE_DIR) +
-                                  "/demo/data/scripts/system/visualfx/vfxclass.d",
-                              std::ios::binary);
-        std::ofstream(dir.Path() + "/SCRIPTS/SYSTEM/VISUALFX/VFXCLASS.D", std::ios::binary)
-            << classes.rdbuf();
-        std::ofstream(dir.Path() + "/SCRIPTS/SYSTEM/VISUALFX/VISUALFXINST.D", std::ios::binary) << kInstances;
-        std::ofstream(dir.Path() + "/SCRIPTS/SYSTEM/VISUALFX.SRC", std::ios::binary)
-            << "VISUALFX\\VFXCLASS.D\nVISUALFX\\VISUALFXINST.D\n";
-        zFILE::FlushDirectoryCache();
-        zCParser::enableParsing = 1;
-        oCVisualFX::InitParser();
-        zCParser::enableParsing = 0;
-        if (!oCVisualFX::fxParser || oCVisualFX::fxParser->GetIndex("FX_FLY") < 0) return;
+        if (dir.Path().empty() || !korvad_bench::LoadEffectScript(dir.Path(), kInstances, "FX_FLY")) return;
 
         savedDetector = zCVob::s_poCollisionDetector;
         zCCollObjectBase::S_RegisterCollisionTestFuncs(&detector);
@@ -208,9 +182,7 @@ struct Scene {
         if (plainWorld) plainWorld->Release();
         if (mesh) mesh->Release();
         if (effectWorld) zCVob::s_poCollisionDetector = savedDetector;
-        oCVisualFX::ExitParser();
-        delete zoptions;
-        zoptions = nullptr;
+        korvad_bench::UnloadEffectScript();
     }
     static void Frame(zCWorld* world) {
         ztimer.frameTimeFloat = 40;

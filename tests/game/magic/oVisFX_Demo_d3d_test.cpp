@@ -196,12 +196,7 @@ protected:
         return m;
     }
     void Level(float wallZ) {
-        colltest::AddLevelQuad(*world, verts, polys, zVEC3(-3000, 0, -3000), zVEC3(-3000, 0, 3000),
-                               zVEC3(3000, 0, 3000), zVEC3(3000, 0, -3000), zVEC3(0, 1, 0),
-                               Material("STONE"));
-        colltest::AddLevelQuad(*world, verts, polys, zVEC3(3000, 0, wallZ), zVEC3(3000, 600, wallZ),
-                               zVEC3(-3000, 600, wallZ), zVEC3(-3000, 0, wallZ), zVEC3(0, 0, -1),
-                               Material("WOOD"));
+        colltest::AddFloorAndWall(*world, verts, polys, wallZ, Material("STONE"), Material("WOOD"));
     }
     // A demo character standing on the floor at (x, z), facing +z, in the world.
     oCNpc* Stand(const char* instance, float x, float z) {

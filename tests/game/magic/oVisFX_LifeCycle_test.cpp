@@ -59,16 +59,8 @@ std::string Invest10Keys() {
     return s;
 }
 
-struct LifeCycleTest : VfxTest {
+struct LifeCycleTest : vfxtest::VisualVfxTest {
     std::string Effects() const override { return PhasedEffect() + kEffects + Invest10Keys(); }
-    void SetUp() override {
-        VfxTest::SetUp();
-        zCVisual::InitVisualSystem();
-    }
-    void TearDown() override {
-        zCVisual::CleanupVisualSystem();
-        VfxTest::TearDown();
-    }
     std::string Presets() const override {
         return VfxTest::Presets() + R"(
 instance TEST_ONCE (C_PARTICLEFX) { ppsValue = 20; ppsIsLooping = 0; visSizeStart_S = "4 4"; lspPartAvg = 200; };

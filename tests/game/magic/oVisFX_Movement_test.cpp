@@ -43,16 +43,8 @@ void ExpectNear(const zVEC3& a, const zVEC3& b, float eps = 0.5f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-struct MovementTest : VfxTest {
+struct MovementTest : vfxtest::VisualVfxTest {
     std::string Effects() const override { return kEffects; }
-    void SetUp() override {
-        VfxTest::SetUp();
-        zCVisual::InitVisualSystem();
-    }
-    void TearDown() override {
-        zCVisual::CleanupVisualSystem();
-        VfxTest::TearDown();
-    }
     std::string Presets() const override {
         return VfxTest::Presets() + R"(
 instance TEST_BOX (C_PARTICLEFX) { ppsValue = 10; ppsIsLooping = 1; shpType_S = "BOX"; shpDim_S = "50 50 50"; visSizeStart_S = "4 6"; lspPartAvg = 500; };

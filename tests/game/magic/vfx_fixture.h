@@ -10,6 +10,7 @@
 
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
+#include "engine/mesh/zVisual.h"
 #include "engine/sound/zSound.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
@@ -152,6 +153,18 @@ instance TEST_AIMED (C_PARTICLEFX) { ppsValue = 10; dirMode_S = "TARGET"; velAvg
         if (instance) fx->SetByScript(instance);
         world->AddVob(fx);
         return fx;
+    }
+};
+
+// The same with visuals made by name (the classes by their extensions).
+struct VisualVfxTest : VfxTest {
+    void SetUp() override {
+        VfxTest::SetUp();
+        zCVisual::InitVisualSystem();
+    }
+    void TearDown() override {
+        zCVisual::CleanupVisualSystem();
+        VfxTest::TearDown();
     }
 };
 
