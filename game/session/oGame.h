@@ -225,6 +225,9 @@ public:
     void CacheVisualsOut();
     // After loading: the dead lie, the others stand on the floor.
     void SettleCharacters();
+    // A hero whose saved place has no floor below him or lies inside the level's geometry is
+    // put at the level's start point, with a warning: never into a void or a wall.
+    void PlaceHeroWhereHeCanStand();
     // The level change: the old level into "current", the new one from there or its file.
     void PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
     // oTGameHooks::changeLevel of the program: ogame's PerformChangeLevel.

@@ -49,6 +49,7 @@
 #include "engine/world/zZoneWorld.h"
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
+#include "platform/win32/childprocess.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
@@ -91,6 +92,8 @@
 #include "tests/support/testsupport.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <filesystem>
 #include <string>
@@ -464,6 +467,10 @@ const HookRow kHooks[] = {
 
 // ---- the started program ----
 
+// Set in the environment of a run of this test program that plays the earlier process of a test
+// (its one test, named by the filter): that run writes what the later process reads.
+constexpr const char* kEarlierProcess = "KORVAD_EARLIER_PROCESS";
+
 // The program is started once per process, by the first test that runs (its name keeps the
 // installation's copy apart from other processes').
 class ProgramTest : public ::testing::Test {
@@ -474,7 +481,8 @@ protected:
 
     void SetUp() override {
         if (manager) return;
-        root = testsupport::ScratchDir("program");
+        // a run of this test program as the earlier process of a test keeps a copy of its own
+        root = testsupport::ScratchDir(std::getenv(kEarlierProcess) ? "program-earlier" : "program");
         testsupport::CopyInstallation(testsupport::Source("demo"), root);
         zFILE::SetRootDirectory(zSTRING(root.c_str()));
         savedCommandLine = sysCommandLine;
@@ -613,7 +621,7 @@ TEST_F(ProgramTest, TheDemoLevelIsDrawnThroughTheSessionPlaysAndKeepsItsTimeOfDa
     // the level compiled once, as the level tools do
     {
         zCWorld tool;
-        ASSERT_EQ(tool.LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE), 1);
+        ASSERT_EQ(tool.LoadWorld("SOURCE\\DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE), 1);
         ASSERT_EQ(tool.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
         ASSERT_EQ(tool.SaveWorld("DEMO_LEVEL_C.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0), 1);
     }
@@ -1518,6 +1526,116 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     EXPECT_EQ(link.GetSessionCamera(), nullptr);
 }
 
+// The hero stands on the level's floor: the level is compiled and drawn from its tree, a polygon
+// lies below his feet, close.
+::testing::AssertionResult OnTheFloor(oCNpc* hero) {
+    zCWorld* world = hero ? hero->GetHomeWorld() : nullptr;
+    if (!world) return ::testing::AssertionFailure() << "no hero in a world";
+    const zCMesh* level = world->GetBspTree().GetMesh();
+    if (!world->compiled || !level || level->numPoly <= 0)
+        return ::testing::AssertionFailure() << "the level has no compiled geometry";
+    const zTBBox3D& box = hero->GetBBox3DWorld();
+    const zVEC3 centre = (box.mins + box.maxs) * 0.5f;
+    if (!world->TraceRayNearestHit(centre, zVEC3(0, -500, 0), hero, zRAYFLAG_NO_VOBS) ||
+        !world->traceRayReport.hitPoly)
+        return ::testing::AssertionFailure() << "nothing below him at " << centre.y;
+    const float gap = box.mins.y - world->traceRayReport.hitPoint.y;
+    if (gap < -5 || gap > 30) return ::testing::AssertionFailure() << "his feet are " << gap << " above the floor";
+    return ::testing::AssertionSuccess();
+}
+
+// The heading of a pose in degrees, about the vertical axis.
+float Heading(const zVEC3& at) {
+    return std::atan2(at.x, at.z) * 180.0f / 3.14159265f;
+}
+
+TEST_F(ProgramTest, ASlotOfAnEarlierProcessPutsTheHeroOnTheFloorWhereHeWasSaved) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    const std::string earlier = (std::filesystem::path(root).parent_path() / "program-earlier").string();
+    if (std::getenv(kEarlierProcess)) {
+        // the earlier process: a new game, the hero a few steps off his start and turned, in slot 1
+        link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+        oCNpc* hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        hero->SetCollDetStat(0);
+        hero->SetCollDetDyn(0);
+        hero->RotateWorldY(35);
+        hero->SetOnFloor(hero->GetPositionWorld() + zVEC3(-400, 50, 300));
+        hero->SetCollDetStat(1);
+        hero->SetCollDetDyn(1);
+        ASSERT_TRUE(OnTheFloor(hero));
+        manager->Write_Savegame(1);
+        const zVEC3 p = hero->GetPositionWorld(), at = hero->GetAtVectorWorld();
+        testsupport::WriteFileBytes(root + "/pose.txt", std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                                                            std::to_string(p.z) + " " + std::to_string(Heading(at)));
+        return;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    {
+        win32::ChildProgram run;
+        ASSERT_TRUE(run.Start(self, {"--gtest_filter=ProgramTest." + test}, root,
+                              {std::string(kEarlierProcess) + "=1"}));
+        ASSERT_EQ(run.Wait(240000), 0) << run.Output();
+    }
+    float x = 0, y = 0, z = 0, heading = 0;
+    ASSERT_EQ(std::sscanf(testsupport::ReadFileBytes(earlier + "/pose.txt").c_str(), "%f %f %f %f", &x, &y, &z,
+                          &heading),
+              4);
+    std::filesystem::copy(earlier + "/saves/savegame1", root + "/saves/savegame1",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    zFILE::FlushDirectoryCache();
+    manager->GetSavegameManager()->Reinit();
+
+    // this process has loaded no level yet: the static part comes from the level's file
+    std::vector<std::string> lines;
+    const int level = zerr.GetFilterLevel();
+    zerr.SetFilterLevel(1);
+    zerr.SetLineListener([&lines](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+    manager->Read_Savegame(1);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    oCNpc* hero = oCNpc::player;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(OnTheFloor(hero));
+    EXPECT_NEAR(hero->GetPositionWorld().x, x, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().y, y, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, z, 1);
+    EXPECT_NEAR(Heading(hero->GetAtVectorWorld()), heading, 0.5f);
+    EXPECT_NE(ogame->GetWorld()->SearchVobByName("DEMO_LEVEL_TO2"), nullptr) << "the level's vobs are there";
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("Warn:"), std::string::npos) << line;
+
+    // a hero saved where he cannot stand comes back at the level's start point
+    const struct {
+        const char* what;
+        zVEC3 at;
+    } places[] = {{"below the world", zVEC3(0, -3000, 0)}, {"inside the tall ledge", zVEC3(1000, 90, -1650)}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        hero->SetCollDetStat(0);
+        hero->SetCollDetDyn(0);
+        hero->SetPositionWorld(place.at);
+        manager->Write_Savegame(2);
+        lines.clear();
+        manager->Read_Savegame(2);
+        hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        EXPECT_TRUE(OnTheFloor(hero));
+        EXPECT_NEAR(hero->GetPositionWorld().x, 0, 1) << "at the start point";
+        EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+        EXPECT_EQ(testsupport::CountContaining(lines, "he starts at the level's start point"), 1);
+    }
+    zerr.SetLineListener(nullptr);
+    zerr.SetFilterLevel(level);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOften) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -1547,6 +1665,7 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
     EXPECT_NEAR(hero->GetPositionWorld().x, -1200, 1);
     EXPECT_NEAR(hero->GetPositionWorld().z, 0, 1);
+    EXPECT_TRUE(OnTheFloor(hero));
     EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
     EXPECT_EQ(scriptInt("LEVEL2INITS"), 2) << "a first visit runs the set-up twice";
     EXPECT_EQ(scriptInt("LEVEL2READY"), 1);
@@ -1566,6 +1685,7 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_NE(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr) << "the level as it was left";
     EXPECT_EQ(scriptInt("STARTUPORDER"), order * 100 + 24) << "INIT_GLOBAL and INIT_DEMO_LEVEL once";
     EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+    EXPECT_TRUE(OnTheFloor(hero)) << "the level's static part came back with its state";
     EXPECT_EQ(oCNpc::player, hero);
     int heroes = 0;
     ogame->GetGameWorld()->GetNpcList().ForEach([&](oCNpc* npc) { heroes += npc == hero ? 1 : 0; });

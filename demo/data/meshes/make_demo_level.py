@@ -18,7 +18,7 @@ import os
 from make_demo_content import mesh3ds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORLDS = os.path.join(HERE, "..", "worlds")
+WORLDS = os.path.join(HERE, "..", "worlds", "source")
 
 
 MATERIALS = {  # name: diffuse colour

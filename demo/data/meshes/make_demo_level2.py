@@ -16,7 +16,7 @@ from make_demo_content import write
 from make_demo_level import ROT_EAST, Mesh, change_level, vob, write_3ds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORLDS = os.path.join(HERE, "..", "worlds")
+WORLDS = os.path.join(HERE, "..", "worlds", "source")
 
 MATERIALS = {  # name: diffuse colour
     "DEMO_SAND": (190, 170, 120),

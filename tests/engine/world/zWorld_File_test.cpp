@@ -260,6 +260,38 @@ TEST_F(WorldFileTest, LevelComponentsAreDroppedByGamesAndHiddenByTools) {
     EXPECT_EQ(tool.SearchVobByName("CHAIR")->GetShowVisual(), 1);
 }
 
+TEST_F(WorldFileTest, ASavedGamesStaticPartOfAnUncompiledLevelIsItsLevelComponents) {
+    // the level's own components, one of them below a plain vob, with plain vobs below them
+    zCWorld w;
+    auto* level = new zCVobLevelCompo;
+    Vob(w, "LEVEL", nullptr, level);
+    Vob(w, "CHAIR", level);
+    zCVob* props = Vob(w, "PROPS");
+    Vob(w, "HUT", props, new zCVobLevelCompo);
+    Vob(w, "LAMP");
+    ASSERT_TRUE(w.SaveWorld("RAW.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 1, 0));
+    zCMesh* mesh = leveltest::MakeFloorMesh(2);
+    leveltest::BuildLevel(w.GetBspTree(), mesh);
+    mesh->Release();
+    w.compiled = 1;
+    ASSERT_TRUE(w.SaveWorld("COMPILED.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
+
+    zCWorld saved;
+    ASSERT_TRUE(saved.LoadWorld("COMPILED.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_STAT));
+    EXPECT_EQ(saved.compiled, 1);
+    EXPECT_EQ(saved.GetNumVobs(), 0) << "a compiled level's tree is the saved state's to bring";
+    // uncompiled: the components alone, for the game to compile as for a new game
+    ASSERT_TRUE(saved.LoadWorld("RAW.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_STAT));
+    EXPECT_EQ(saved.compiled, 0);
+    EXPECT_EQ(Describe(&saved.GetGlobalVobTree()), "(HUT,LEVEL)");
+    EXPECT_EQ(saved.SearchVobByName("LEVEL")->GetShowVisual(), 1);
+    EXPECT_TRUE(Logged("the level is not compiled"));
+    // the saved state over it disposes of them
+    ASSERT_TRUE(w.SaveWorld("STATE.SAV", zCWorld::zWLD_SAVE_GAME_STATE, 1, 0));
+    ASSERT_TRUE(saved.LoadWorld("STATE.SAV", zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE));
+    EXPECT_EQ(Describe(&saved.GetGlobalVobTree()), "(CHAIR,LAMP,PROPS)");
+}
+
 TEST_F(WorldFileTest, LevelMeshesAreExportedInsideTheMeshDirectory) {
     zCWorld w;
     for (const char* meshName : {"COURT.3DS", "..\\..\\ESCAPE.3DS"}) {
