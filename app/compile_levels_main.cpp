@@ -59,8 +59,8 @@ bool CompileLevel(const tLevel& level) {
         return false;
     }
     ogame->CompileWorld();
-    const int saved =
-        world->compiled && world->SaveWorld(zSTRING(level.compiled.c_str()), zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0);
+    const int saved = world->compiled && world->SaveWorld(zSTRING(level.compiled.c_str()),
+                                                          zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0);
     world->DisposeWorld();
     if (!saved) std::fprintf(stderr, "korvad_compile_levels: %s was not written\n", level.compiled.c_str());
     return saved != 0;
@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
         if (compiled[i].empty()) continue;
         const zSTRING name = zSTRING("\\data\\worlds\\") + zSTRING(levels[i].compiled.c_str());
         if (!zFILE::WriteReplacing(name, compiled[i].data(), compiled[i].size())) {
-            std::fprintf(stderr, "korvad_compile_levels: %s could not be written\n", levels[i].compiled.c_str());
+            std::fprintf(stderr, "korvad_compile_levels: %s could not be written\n",
+                         levels[i].compiled.c_str());
             ok = false;
             continue;
         }

@@ -131,8 +131,8 @@ int oCGame::CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile) {
     zSTRING headerWorld = zFILE_FILE(name).GetFilename();
     headerWorld.Upper();
     if (!infoWorld.IsEmpty() && infoWorld != headerWorld) {
-        message = "U: GAME: Savegame " + zSTRING(slot) + ": " + kHeaderFile + " names the level " + headerWorld +
-                  ", " + SAVEGAME_HEADER_FILE + " the level " + infoWorld;
+        message = "U: GAME: Savegame " + zSTRING(slot) + ": " + kHeaderFile + " names the level " +
+                  headerWorld + ", " + SAVEGAME_HEADER_FILE + " the level " + infoWorld;
         return 0;
     }
     if (!IsReadableArchive(dir + SAVEGAME_GLOBAL_FILE)) {
@@ -437,7 +437,9 @@ void oCGame::PlaceHeroWhereHeCanStand() {
                               zVEC3(0, 5000, 0)};
         int behind = 0, hits = 0;
         for (const zVEC3& ray : rays) {
-            if (!world->TraceRayNearestHit(centre, ray, hero, zRAYFLAG_NO_VOBS | zRAYFLAG_TWO_SIDED)) continue;
+            if (!world->TraceRayNearestHit(centre, ray, hero,
+                                           zRAYFLAG_NO_VOBS | zRAYFLAG_TWO_SIDED | zRAYFLAG_NEAREST_POLY))
+                continue;
             const zCPolygon* poly = world->traceRayReport.hitPoly;
             if (!poly) continue;
             ++hits;
@@ -446,8 +448,9 @@ void oCGame::PlaceHeroWhereHeCanStand() {
         stands = !(behind >= 2 && 2 * behind > hits);
     }
     if (stands) return;
-    zERR_WARNING("U: GAME: the hero's saved place has no floor below it or lies inside the level: he starts at "
-                 "the level's start point");
+    zERR_WARNING(
+        "U: GAME: the hero's saved place has no floor below it or lies inside the level: he starts at "
+        "the level's start point");
     SetupPlayers(hero, zSTRING());
 }
 
