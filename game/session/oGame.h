@@ -170,8 +170,11 @@ public:
     virtual void LoadWorldStartup(const zSTRING& fileName);
     virtual void LoadWorldStat(zSTRING fileName);
     virtual void LoadWorldDyn(const zSTRING& fileName);
-    // Compiles an uncompiled world ("OUTDOOR": outdoor tree) and lights its vertices.
+    // Compiles an uncompiled world (outdoors when CompilesOutdoors) and lights its vertices.
     virtual void CompileWorld();
+    // An uncompiled level is compiled outdoors: the switch "OUTDOOR" or the options' [INTERNAL]
+    // gameCompileOutdoor.
+    static bool CompilesOutdoors();
     void CallScriptStartup();
     void CallScriptInit();
     // The hero (created when null) at the start point, the camera, environment and characters;

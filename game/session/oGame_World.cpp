@@ -182,9 +182,14 @@ void oCGame::LoadWorldDyn(const zSTRING& fileName) {
     if (!inLoadSaveGame) CallScriptInit();
 }
 
+bool oCGame::CompilesOutdoors() {
+    return zoptions &&
+           (zoptions->Parm("OUTDOOR") || zoptions->ReadBool(zOPT_SEC_INTERNAL, "gameCompileOutdoor", 0));
+}
+
 void oCGame::CompileWorld() {
     if (!world || world->compiled) return;
-    const zTBspTreeMode mode = zoptions && zoptions->Parm("OUTDOOR") ? zBSP_MODE_OUTDOOR : zBSP_MODE_INDOOR;
+    const zTBspTreeMode mode = CompilesOutdoors() ? zBSP_MODE_OUTDOOR : zBSP_MODE_INDOOR;
     const float optimize =
         zoptions ? zoptions->ReadString(zOPT_SEC_INTERNAL, "gameCompile", "1.0").ToFloat() : 1.0f;
     world->CompileWorld(mode, optimize, 0, 0, nullptr);
