@@ -136,6 +136,7 @@ void CGameManager::Init(HWND& window) {
     if (zoptions->Parm("ZCONVERTALL")) Tool_ConvertData();
 
     zoptions->InsertChangeHandler(zOPT_SEC_SOUND, "musicEnabled", &ChangeMusicEnabled);
+    oMenuOfferKeyboardLayout();
     const float soundVolume = zoptions->ReadReal(zOPT_SEC_SOUND, "soundVolume", 1.0f);
     if (zsound && zengineHooks.setSoundVolume) zengineHooks.setSoundVolume(soundVolume);
     const float musicVolume = zoptions->ReadReal(zOPT_SEC_SOUND, "musicVolume", 1.0f);
