@@ -294,6 +294,7 @@ void CGameManager::Run() {
     exitSession = 0;
     menuControls = new oCMenu_ChgKeys("MENU_OPT_CONTROLS");
     menuControlsExt = new oCMenu_ChgKeys("MENU_OPT_CONTROLS_EXTKEYS");
+    menuHelp = new oCMenu_ChgKeys("MENU_HELP");
     menuSave = new oCMenuSavegame("MENU_SAVEGAME_SAVE", oTMenuSavegameMode(0));
     menuLoad = new oCMenuSavegame("MENU_SAVEGAME_LOAD", oTMenuSavegameMode(1));
     menuSave->SetSavegameManager(savegameManager);
@@ -349,9 +350,10 @@ void CGameManager::Run() {
     }
     delete menuControls;
     delete menuControlsExt;
+    delete menuHelp;
     delete menuSave;
     delete menuLoad;
-    menuControls = menuControlsExt = nullptr;
+    menuControls = menuControlsExt = menuHelp = nullptr;
     menuSave = menuLoad = nullptr;
 }
 

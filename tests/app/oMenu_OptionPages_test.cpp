@@ -41,6 +41,7 @@ public:
         // as the game manager does when its main loop starts; the registry owns them
         new oCMenu_ChgKeys("MENU_OPT_CONTROLS");
         new oCMenu_ChgKeys("MENU_OPT_CONTROLS_EXTKEYS");
+        new oCMenu_ChgKeys("MENU_HELP");
     }
     std::string Saved(const char* sec, const char* key) {
         zCOptionEntry* e = zoptions->GetEntry(sec, key);
@@ -143,6 +144,28 @@ TEST_F(OptionPages, ControlsPageBindsAKey) {
     delete[] static_cast<unsigned char*>(raw);
     EXPECT_EQ(Item("MENU_ITEM_KEY_UP")->GetText(0).ToStdString(),
               zCInput::GetNameByControlValue(K_C).ToStdString());
+}
+
+// The help page names the keys the controls pages bind, from the same entries.
+TEST_F(OptionPages, HelpAndControlsNameTheSameKeys) {
+    zoptions->WriteRaw("KEYS", "keyAction", "\x1D\x00", 2);  // the left control key
+    zoptions->WriteRaw("KEYS", "keyShowLog", "\x31\x00", 2); // N
+    for (const char* menu : {"MENU_HELP", "MENU_OPT_CONTROLS", "MENU_OPT_CONTROLS_EXTKEYS"}) {
+        Keys({K_ESC});
+        RunMenu(menu);
+    }
+    const struct {
+        const char* help;
+        const char* controls;
+        unsigned short value;
+    } keys[] = {{"MENU_ITEM_HELP_ACTION", "MENU_ITEM_KEY_ACTION", 0x1D},
+                {"MENU_ITEM_HELP_SHOWLOG", "MENU_ITEM_KEY_SHOWLOG", 0x31}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.help);
+        const std::string shown = Item(k.help)->GetText(0).ToStdString();
+        EXPECT_EQ(shown, zCInput::GetNameByControlValue(k.value).ToStdString());
+        EXPECT_EQ(shown, Item(k.controls)->GetText(0).ToStdString());
+    }
 }
 
 // The controls page's keyboard choice: the English layout, written to [GAME] keyboardLayout, and
