@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the demo fonts as font textures: a grid of 16 x 14 cells, one pixel of grid colour
-around every cell, the characters 32 to 255 row by row, light glyphs with a dark edge one pixel
-wide on black (the edge keeps a glyph readable over the sky as over a dark menu).
+around every cell (dark, see-through), the characters 32 to 255 row by row, light glyphs with a
+dark edge one pixel wide on black (the edge keeps a glyph readable over the sky as over a dark
+menu).
 
     python3 make_fonts.py            writes FONT_DEFAULT.TGA (twice the size: 20 pixels high
                                      with its edge) and FONT_SMALL.TGA (one and a half times:
@@ -14,7 +15,9 @@ capitals on rows 0-6, small letters on rows 2-6 with descenders on rows 7-8.
 import os
 import struct
 
-GRID = (255, 0, 255)
+# The grid is dark and see-through, so that the filtering of the glyphs' outer texels does not
+# bleed its colour into them (the engine tells the grid by its colour alone).
+GRID = (8, 0, 8)
 WHITE = (255, 255, 255, 255)
 EDGE = (24, 20, 16, 255)
 
@@ -167,7 +170,8 @@ def _span(n, scale):
 
 def make_font(path, scale, tex_w, tex_h, ink=WHITE, edge=EDGE):
     """The font at a scale of the design (1, 1.5, 2 ...) in ink, each glyph ringed by edge."""
-    cell_w = int(WIDEST * scale) + int(scale) + 2  # a design column of air on the right, the edge
+    # a column of air on the left, the edge on both sides and a design column of air on the right
+    cell_w = int(WIDEST * scale) + int(scale) + 3
     cell_h = int(ROWS * scale) + 2
     cols, rows = 16, 14
     grid_w, grid_h = cols * (cell_w + 1) + 1, rows * (cell_h + 1) + 1
@@ -176,12 +180,12 @@ def make_font(path, scale, tex_w, tex_h, ink=WHITE, edge=EDGE):
     for y in range(grid_h):
         for x in range(grid_w):
             if x % (cell_w + 1) == 0 or y % (cell_h + 1) == 0:
-                img[y][x] = GRID + (255,)
+                img[y][x] = GRID + (0,)
     for k in range(cols * rows):
         art = G.get(chr(32 + k))
         if not art:
             continue
-        left = 1 + (k % cols) * (cell_w + 1) + 1
+        left = 1 + (k % cols) * (cell_w + 1) + 2
         top = 1 + (k // cols) * (cell_h + 1) + 1
         dots = set()
         for ry, line in enumerate(art):
@@ -199,5 +203,5 @@ def make_font(path, scale, tex_w, tex_h, ink=WHITE, edge=EDGE):
 
 if __name__ == '__main__':
     here = os.path.dirname(os.path.abspath(__file__))
-    make_font(os.path.join(here, 'FONT_DEFAULT.TGA'), 2, 256, 512)
+    make_font(os.path.join(here, 'FONT_DEFAULT.TGA'), 2, 512, 512)
     make_font(os.path.join(here, 'FONT_SMALL.TGA'), 1.5, 256, 256)

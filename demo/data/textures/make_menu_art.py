@@ -89,8 +89,8 @@ def button(on):
 
 
 if __name__ == '__main__':
-    font('FONT_MENU.TGA', 2, 256, 512, WHITE)
-    font('FONT_MENU_HI.TGA', 2, 256, 512, GOLD)
+    font('FONT_MENU.TGA', 2, 512, 512, WHITE)
+    font('FONT_MENU_HI.TGA', 2, 512, 512, GOLD)
     font('FONT_SMALL_HI.TGA', 1.5, 256, 256, GOLD)
     picture('MENU_BACK.TGA', 256, 256, background(235))
     picture('MENU_BACK_INGAME.TGA', 256, 256, background(150))

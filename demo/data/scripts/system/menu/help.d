@@ -148,7 +148,7 @@ instance MENU_ITEM_HELP_END (C_HELP_KEY) {
 instance MENU_ITEM_HELP_PAGE (C_MENU_ITEM) {
     font            = MENU_FONT_SMALL;
     kind            = ITEM_TEXT;
-    text[0]         = "The keys above are those of the controls page (Options, Controls), where you bind them anew and find the others.\nWalk up to people and things and use the action key to talk to them, take them or use them; every answer you give may change what people think of you.\nThe inventory holds what you carry: there you use, equip and drop it. The journal keeps the tasks you have taken on and what you learned about them; open it from this menu as well.\nSave your game in the main menu of the running game whenever you like, and load it again from there or from the start.";
+    text[0]         = "The keys above are those of the controls page (Options, Controls), where you bind them anew. Use the action key on people and things to talk to them, take them or use them. The inventory holds what you carry, the journal your tasks. Save and load your game in the main menu.";
     text[1]         = "RETURN, then the arrow keys, PAGE UP and PAGE DOWN scroll; ESCAPE leaves.";
     x               = 500;
     y               = 4050;

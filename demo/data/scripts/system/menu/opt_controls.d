@@ -248,16 +248,16 @@ instance MENU_ITEM_CTRL_SETDEFAULT (C_KEY_COMMAND) {
     actionArgs[0]   = "SETDEFAULT";
     x               = 200;
     y               = 6700;
-    width           = 1900;
+    width           = 1600;
 };
 
 instance MENU_ITEM_CTRL_SETALTERNATIVE (C_KEY_COMMAND) {
     text[0]         = "Alternative keys";
     text[1]         = "Every key to the alternative set.";
     actionArgs[0]   = "SETALTERNATIVE";
-    x               = 2150;
+    x               = 1850;
     y               = 6700;
-    width           = 1900;
+    width           = 2100;
 };
 
 instance MENU_ITEM_CTRL_MORE (C_MENU_ITEM) {
@@ -265,9 +265,9 @@ instance MENU_ITEM_CTRL_MORE (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "More keys";
     text[1]         = "The keys of the screens and the fight.";
-    x               = 4100;
+    x               = 4000;
     y               = 6700;
-    width           = 1500;
+    width           = 1300;
     height          = 450;
     flags           = IT_SELECTABLE;
     actions[0]      = SEL_START_MENU;
@@ -279,9 +279,9 @@ instance MENU_ITEM_CTRL_APPLY (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "Apply";
     text[1]         = "Takes the keys over.";
-    x               = 5650;
+    x               = 5400;
     y               = 6700;
-    width           = 1100;
+    width           = 900;
     height          = 450;
     flags           = IT_SELECTABLE;
     events[MENU_EV_EXECUTE] = MENU_CONTROLS_APPLY;
@@ -292,9 +292,9 @@ instance MENU_ITEM_CTRL_BACK (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "Back";
     text[1]         = "Back; the keys are kept.";
-    x               = 6800;
+    x               = 6400;
     y               = 6700;
-    width           = 1200;
+    width           = 900;
     height          = 450;
     flags           = IT_SELECTABLE;
     actions[0]      = SEL_BACK;
@@ -487,16 +487,16 @@ instance MENU_ITEM_CTRLX_SETDEFAULT (C_KEY_COMMAND) {
     actionArgs[0]   = "SETDEFAULT";
     x               = 200;
     y               = 6700;
-    width           = 1900;
+    width           = 1600;
 };
 
 instance MENU_ITEM_CTRLX_SETALTERNATIVE (C_KEY_COMMAND) {
     text[0]         = "Alternative keys";
     text[1]         = "Every key to the alternative set.";
     actionArgs[0]   = "SETALTERNATIVE";
-    x               = 2150;
+    x               = 1850;
     y               = 6700;
-    width           = 1900;
+    width           = 2100;
 };
 
 instance MENU_ITEM_CTRLX_APPLY (C_MENU_ITEM) {
@@ -504,9 +504,9 @@ instance MENU_ITEM_CTRLX_APPLY (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "Apply";
     text[1]         = "Takes the keys over.";
-    x               = 5650;
+    x               = 5400;
     y               = 6700;
-    width           = 1100;
+    width           = 900;
     height          = 450;
     flags           = IT_SELECTABLE;
     events[MENU_EV_EXECUTE] = MENU_CONTROLS_APPLY;
@@ -517,9 +517,9 @@ instance MENU_ITEM_CTRLX_BACK (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "Back";
     text[1]         = "Back; the keys are kept.";
-    x               = 6800;
+    x               = 6400;
     y               = 6700;
-    width           = 1200;
+    width           = 900;
     height          = 450;
     flags           = IT_SELECTABLE;
     actions[0]      = SEL_BACK;
