@@ -106,7 +106,8 @@ TEST(ProgramReport, TheMeshLineSaysWhatHappened) {
     }
 }
 
-// The report says which world a new game enters. Without one in the installation a run that
+// The report says which world a new game enters: the one the installation's options name (the
+// demo ships them), else the one named by the switch. Without one in the installation a run that
 // skips the menu ends by itself: it does not show a hero alone in an empty, black world.
 TEST(ProgramReport, TheNewGameLineNamesItsWorldOrThatItIsMissing) {
     const std::string dir = DemoCopy("newgame");
@@ -120,6 +121,21 @@ TEST(ProgramReport, TheNewGameLineNamesItsWorldOrThatItIsMissing) {
     {
         win32::ChildProgram korvad;
         ASSERT_TRUE(Start(korvad, dir, {"-3D:DEMO_LEVEL.YRV", "-OUTDOOR"}));
+        ASSERT_TRUE(korvad.WaitForOutput("korvad: new game:", 60000)) << korvad.Output();
+        korvad.Terminate();
+        EXPECT_EQ(korvad.Wait(30000), 0) << korvad.Output();
+        const std::string line = ReportLine(korvad.Output(), "korvad: new game:");
+        EXPECT_NE(line.find("world DEMO_LEVEL.YRV (an uncompiled level is compiled outdoors)"),
+                  std::string::npos)
+            << line;
+    }
+    {
+        // the options the demo ships with, no switch: its own level, compiled outdoors
+        fs::create_directories(dir + "/system");
+        fs::copy_file(testsupport::Source("demo/system/korvad.ini.default"), dir + "/system/korvad.ini",
+                      fs::copy_options::overwrite_existing);
+        win32::ChildProgram korvad;
+        ASSERT_TRUE(Start(korvad, dir, {}));
         ASSERT_TRUE(korvad.WaitForOutput("korvad: new game:", 60000)) << korvad.Output();
         korvad.Terminate();
         EXPECT_EQ(korvad.Wait(30000), 0) << korvad.Output();

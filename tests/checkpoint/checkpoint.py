@@ -10,7 +10,8 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               a screenshot shows the level around him and no air bar; the save menu writes slot
               1 under the name "mysave", typed; the menu's leave item ends the run with 0
   second run: the load menu lists "mysave" and loads slot 1: the same screenshot check; the save
-              menu at once writes slot 2; leave
+              menu at once writes slot 2; the window's close button ends the run with 0, the
+              options written
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
               equal) and their clocks; no run logged a Fault or Fatal line
@@ -78,7 +79,7 @@ class Run:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             self.proc.send_signal(signal.SIGKILL)
-            fail("%s: the program did not end after the leave item" % self.name)
+            fail("%s: the program did not end when asked to" % self.name)
 
 
 def fail(message):
@@ -239,6 +240,52 @@ def leave(run):
         fail("%s ended with %d" % (run.name, rc))
 
 
+def close_window(run, work):
+    """The window's close button, as a window manager presses it (WM_DELETE_WINDOW): the run
+    ends with 0 as by the leave item, its options written."""
+    import ctypes
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    windows = subprocess.run(["xdotool", "search", "--pid", str(run.proc.pid)], capture_output=True,
+                             text=True).stdout.split()
+    if not windows:
+        fail("%s: no window to close" % run.name)
+    display = x.XOpenDisplay(None)
+    if not display:
+        fail("no X display to send the close request on")
+    for w in windows:
+        e = Event()
+        e.xclient.type = 33  # ClientMessage
+        e.xclient.window = int(w)
+        e.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        e.xclient.format = 32
+        e.xclient.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        x.XSendEvent(display, int(w), 0, 0, ctypes.byref(e))
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+    rc = run.finish()
+    if rc != 0:
+        fail("%s ended with %d after its close button" % (run.name, rc))
+    with open(os.path.join(work, "demo", "system", "korvad.ini"), errors="replace") as f:
+        if "gameAbnormalExit=0" not in f.read():
+            fail("%s: the close button did not end the run as the leave item does (options not written)"
+                 % run.name)
+
+
 def hero_of(d):
     """The hero's entries in the first level's state of a slot: position, heading, attributes."""
     path = slot_file(d, "DEMO_LEVEL.sav")
@@ -355,7 +402,7 @@ def main():
     time.sleep(4)
     check_around_hero(run2, os.path.join(work, "loaded.xwd"), "slot 1 loaded in a new run")
     save(run2, 1)
-    leave(run2)
+    close_window(run2, work)
     d2 = check_slot(work, 2)
     position, heading, mode, apart, turned = compare_slots(d1, d2)
 
