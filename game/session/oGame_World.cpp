@@ -99,7 +99,9 @@ void oCGame::LoadWorld(int slot, const zSTRING& fileName) {
         if (newGameWorldLoaded && !gameWorld->compiled) CompileWorld();
     } else {
         int end = 15;
-        if (gameWorld->GetWorldFilename() != fileName) {
+        // the level's static part from its file, unless the world holds it already (a world that
+        // kept the name but lost its static part reads it again rather than compile nothing)
+        if (gameWorld->GetWorldFilename() != fileName || !gameWorld->compiled) {
             ProgressRange(15, 40);
             LoadWorldStat(fileName);
             ProgressResetRange();

@@ -1640,6 +1640,24 @@ TEST_F(ProgramTest, ASlotOfAnEarlierProcessPutsTheHeroOnTheFloorWhereHeWasSaved)
         EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
         EXPECT_EQ(testsupport::CountContaining(lines, "he starts at the level's start point"), 1);
     }
+
+    // a slot of a level whose file is not compiled (the level's source in place of the shipped
+    // compiled one): its level components are compiled as a new game compiles them
+    const std::string worldFile = root + "/data/worlds/DEMO_LEVEL.YRV";
+    const std::string shipped = testsupport::ReadFileBytes(worldFile);
+    std::filesystem::copy_file(root + "/data/worlds/source/DEMO_LEVEL.YRV", worldFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    zFILE::FlushDirectoryCache();
+    ogame->GetGameWorld()->DisposeWorld();
+    manager->Read_Savegame(1);
+    hero = oCNpc::player;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(OnTheFloor(hero)) << "the level compiled from its components";
+    EXPECT_NEAR(hero->GetPositionWorld().x, x, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, z, 1);
+    testsupport::WriteFileBytes(worldFile, shipped);
+    zFILE::FlushDirectoryCache();
+
     zerr.SetLineListener(nullptr);
     zerr.SetFilterLevel(level);
 

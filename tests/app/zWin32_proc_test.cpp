@@ -2,6 +2,7 @@
 // sizing modes with the zoom table, the close request, the blocked keys.
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
+#include "platform/win32/msgpump.h"
 #include "tests/app/winlayer_fixture.h"
 
 #include <gtest/gtest.h>
