@@ -2269,20 +2269,24 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
         }
     EXPECT_GT(lit, samples * 3 / 4);
     EXPECT_GT(shades.size(), 2u);
-    // sky and hills at the top, the grass the hero stands on below the horizon
+    // sky and hills at the top, the grass and the path the hero stands on below the horizon
     const auto grass = [&](std::uint32_t p) {
         const int r = channel(p, d.redMask), g = channel(p, d.greenMask), b = channel(p, d.blueMask);
         return g > r + 20 && g > b + 20;
+    };
+    const auto ground = [&](std::uint32_t p) {
+        const int r = channel(p, d.redMask), g = channel(p, d.greenMask), b = channel(p, d.blueMask);
+        return grass(p) || (r >= g && r > b + 25 && g > b + 10);
     };
     int top = 0, topGrass = 0, low = 0, lowGrass = 0;
     for (int x = 0; x < sw; x += 8) {
         for (int y = 0; y < sh / 8; y += 4, ++top)
             topGrass += grass(pixel(x, y));
         for (int y = sh / 2; y < sh * 3 / 4; y += 4, ++low)
-            lowGrass += grass(pixel(x, y));
+            lowGrass += ground(pixel(x, y));
     }
     EXPECT_LT(topGrass, top / 10) << "no grass in the sky";
-    EXPECT_GT(lowGrass, low * 9 / 10) << "grass below the horizon";
+    EXPECT_GT(lowGrass, low * 9 / 10) << "grass and path below the horizon";
     // the health bar at the bottom left is red
     int hpX = 0, hpY = 0, hpW = 0, hpH = 0;
     ogame->hpBar->GetViewport(hpX, hpY, hpW, hpH);

@@ -227,17 +227,22 @@ TEST_F(WorldFileTest, SaveModesWriteTheirChunks) {
     EXPECT_EQ(back.GetNumVobs(), 0);
 }
 
+// The world as "RAW.YRV", uncompiled, then compiled (a floor of two tiles) as "COMPILED.YRV".
+void SaveRawAndCompiled(zCWorld& w, int binary) {
+    ASSERT_TRUE(w.SaveWorld("RAW.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, binary, 0));
+    zCMesh* mesh = leveltest::MakeFloorMesh(2);
+    leveltest::BuildLevel(w.GetBspTree(), mesh);
+    mesh->Release();
+    w.compiled = 1;
+    ASSERT_TRUE(w.SaveWorld("COMPILED.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, binary, 0));
+}
+
 TEST_F(WorldFileTest, LevelComponentsAreDroppedByGamesAndHiddenByTools) {
     zCWorld w;
     auto* compo = new zCVobLevelCompo;
     Vob(w, "LEVEL", nullptr, compo);
     Vob(w, "CHAIR", compo);
-    ASSERT_TRUE(w.SaveWorld("RAW.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 0, 0));
-    zCMesh* mesh = leveltest::MakeFloorMesh(2);
-    leveltest::BuildLevel(w.GetBspTree(), mesh);
-    mesh->Release();
-    w.compiled = 1;
-    ASSERT_TRUE(w.SaveWorld("COMPILED.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 0, 0));
+    SaveRawAndCompiled(w, 0);
 
     zCWorld game;
     ASSERT_TRUE(game.LoadWorld("COMPILED.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL));
@@ -269,12 +274,7 @@ TEST_F(WorldFileTest, ASavedGamesStaticPartOfAnUncompiledLevelIsItsLevelComponen
     zCVob* props = Vob(w, "PROPS");
     Vob(w, "HUT", props, new zCVobLevelCompo);
     Vob(w, "LAMP");
-    ASSERT_TRUE(w.SaveWorld("RAW.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 1, 0));
-    zCMesh* mesh = leveltest::MakeFloorMesh(2);
-    leveltest::BuildLevel(w.GetBspTree(), mesh);
-    mesh->Release();
-    w.compiled = 1;
-    ASSERT_TRUE(w.SaveWorld("COMPILED.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
+    SaveRawAndCompiled(w, 1);
 
     zCWorld saved;
     ASSERT_TRUE(saved.LoadWorld("COMPILED.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_STAT));
