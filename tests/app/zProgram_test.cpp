@@ -49,6 +49,7 @@
 #include "engine/world/zZoneWorld.h"
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
+#include "platform/win32/childprocess.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
@@ -91,6 +92,8 @@
 #include "tests/support/testsupport.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <filesystem>
 #include <string>
@@ -108,9 +111,9 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"game session",      "cutscenes", "consoles",         "dialogue",
-                                "character control", "world simulation", "interactive objects",
-                                "visual effects",    "combat"};
+const char* const kUnbuilt[] = {
+    "game session",     "cutscenes",           "consoles",       "dialogue", "character control",
+    "world simulation", "interactive objects", "visual effects", "combat"};
 
 struct HookRow {
     const char* name;
@@ -343,13 +346,17 @@ const HookRow kHooks[] = {
     {"oTGameHooks.getWalkMode", [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
     {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
     {"oNpcGameHooks (fight AI)",
-     [] { return oNpcGameHooks.initFightAI == &oCNpc::InitFightAI && oNpcGameHooks.exitFightAI == &oCNpc::ExitFightAI; }},
+     [] {
+         return oNpcGameHooks.initFightAI == &oCNpc::InitFightAI &&
+                oNpcGameHooks.exitFightAI == &oCNpc::ExitFightAI;
+     }},
     {"oNpcMessageHandlers (attack, parade, defend, bow and magic attacks; the fight AI's weapon message)",
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
-         for (int sub : {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
-                         oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
-                         oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC})
+         for (int sub :
+              {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
+               oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
+               oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC})
              if (!Set(h.attack[sub])) return false;
          return Set(h.weapon[oCMsgWeapon::EV_ATTACK]);
      }},
@@ -464,6 +471,10 @@ const HookRow kHooks[] = {
 
 // ---- the started program ----
 
+// Set in the environment of a run of this test program that plays the earlier process of a test
+// (its one test, named by the filter): that run writes what the later process reads.
+constexpr const char* kEarlierProcess = "KORVAD_EARLIER_PROCESS";
+
 // The program is started once per process, by the first test that runs (its name keeps the
 // installation's copy apart from other processes').
 class ProgramTest : public ::testing::Test {
@@ -474,7 +485,8 @@ protected:
 
     void SetUp() override {
         if (manager) return;
-        root = testsupport::ScratchDir("program");
+        // a run of this test program as the earlier process of a test keeps a copy of its own
+        root = testsupport::ScratchDir(std::getenv(kEarlierProcess) ? "program-earlier" : "program");
         testsupport::CopyInstallation(testsupport::Source("demo"), root);
         zFILE::SetRootDirectory(zSTRING(root.c_str()));
         savedCommandLine = sysCommandLine;
@@ -613,7 +625,7 @@ TEST_F(ProgramTest, TheDemoLevelIsDrawnThroughTheSessionPlaysAndKeepsItsTimeOfDa
     // the level compiled once, as the level tools do
     {
         zCWorld tool;
-        ASSERT_EQ(tool.LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE), 1);
+        ASSERT_EQ(tool.LoadWorld("SOURCE\\DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE), 1);
         ASSERT_EQ(tool.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
         ASSERT_EQ(tool.SaveWorld("DEMO_LEVEL_C.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0), 1);
     }
@@ -947,7 +959,7 @@ TEST_F(ProgramTest, TheCutsceneClassesAreRegisteredAndACutscenesStopEndsTheDemos
         const char* name;
         const char* base;
         int version;
-    } rows[] = {{"zCCSBlockBase", "zCObject", 0}, {"zCCSAtomicBlock", "zCCSBlockBase", 0},
+    } rows[] = {{"zCCSBlockBase", "zCObject", 0},  {"zCCSAtomicBlock", "zCCSBlockBase", 0},
                 {"zCCSBlock", "zCCSBlockBase", 0}, {"zCCSSyncBlock", "zCCSBlock", 0},
                 {"zCCSRole", "zCObject", 3},       {"zCCutscene", "zCCSBlock", 3},
                 {"zCCSProps", "zCObject", 3},      {"oCCSProps", "zCCSProps", 1},
@@ -1518,6 +1530,142 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     EXPECT_EQ(link.GetSessionCamera(), nullptr);
 }
 
+// The hero stands on the level's floor: the level is compiled and drawn from its tree, a polygon
+// lies below his feet, close.
+::testing::AssertionResult OnTheFloor(oCNpc* hero) {
+    zCWorld* world = hero ? hero->GetHomeWorld() : nullptr;
+    if (!world) return ::testing::AssertionFailure() << "no hero in a world";
+    const zCMesh* level = world->GetBspTree().GetMesh();
+    if (!world->compiled || !level || level->numPoly <= 0)
+        return ::testing::AssertionFailure() << "the level has no compiled geometry";
+    const zTBBox3D& box = hero->GetBBox3DWorld();
+    const zVEC3 centre = (box.mins + box.maxs) * 0.5f;
+    if (!world->TraceRayNearestHit(centre, zVEC3(0, -500, 0), hero, zRAYFLAG_NO_VOBS) ||
+        !world->traceRayReport.hitPoly)
+        return ::testing::AssertionFailure() << "nothing below him at " << centre.y;
+    const float gap = box.mins.y - world->traceRayReport.hitPoint.y;
+    if (gap < -5 || gap > 30)
+        return ::testing::AssertionFailure() << "his feet are " << gap << " above the floor";
+    return ::testing::AssertionSuccess();
+}
+
+// The heading of a pose in degrees, about the vertical axis.
+float Heading(const zVEC3& at) {
+    return std::atan2(at.x, at.z) * 180.0f / 3.14159265f;
+}
+
+TEST_F(ProgramTest, ASlotOfAnEarlierProcessPutsTheHeroOnTheFloorWhereHeWasSaved) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    const std::string earlier = (std::filesystem::path(root).parent_path() / "program-earlier").string();
+    if (std::getenv(kEarlierProcess)) {
+        // the earlier process: a new game, the hero a few steps off his start and turned, in slot 1
+        link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+        oCNpc* hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        hero->SetCollDetStat(0);
+        hero->SetCollDetDyn(0);
+        hero->RotateWorldY(35);
+        hero->SetOnFloor(hero->GetPositionWorld() + zVEC3(-400, 50, 300));
+        hero->SetCollDetStat(1);
+        hero->SetCollDetDyn(1);
+        ASSERT_TRUE(OnTheFloor(hero));
+        manager->Write_Savegame(1);
+        const zVEC3 p = hero->GetPositionWorld(), at = hero->GetAtVectorWorld();
+        testsupport::WriteFileBytes(root + "/pose.txt", std::to_string(p.x) + " " + std::to_string(p.y) +
+                                                            " " + std::to_string(p.z) + " " +
+                                                            std::to_string(Heading(at)));
+        return;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    {
+        win32::ChildProgram run;
+        ASSERT_TRUE(run.Start(self, {"--gtest_filter=ProgramTest." + test}, root,
+                              {std::string(kEarlierProcess) + "=1"}));
+        ASSERT_EQ(run.Wait(240000), 0) << run.Output();
+    }
+    float x = 0, y = 0, z = 0, heading = 0;
+    ASSERT_EQ(std::sscanf(testsupport::ReadFileBytes(earlier + "/pose.txt").c_str(), "%f %f %f %f", &x, &y,
+                          &z, &heading),
+              4);
+    std::filesystem::copy(earlier + "/saves/savegame1", root + "/saves/savegame1",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    zFILE::FlushDirectoryCache();
+    manager->GetSavegameManager()->Reinit();
+
+    // this process has loaded no level yet: the static part comes from the level's file
+    std::vector<std::string> lines;
+    const int level = zerr.GetFilterLevel();
+    zerr.SetFilterLevel(1);
+    zerr.SetLineListener([&lines](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+    manager->Read_Savegame(1);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    oCNpc* hero = oCNpc::player;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(OnTheFloor(hero));
+    EXPECT_NEAR(hero->GetPositionWorld().x, x, 1);
+    // set on the floor again: the standing model's box may differ a little from the saved one's
+    EXPECT_NEAR(hero->GetPositionWorld().y, y, 5);
+    EXPECT_NEAR(hero->GetPositionWorld().z, z, 1);
+    EXPECT_NEAR(Heading(hero->GetAtVectorWorld()), heading, 0.5f);
+    EXPECT_NE(ogame->GetWorld()->SearchVobByName("DEMO_LEVEL_TO2"), nullptr) << "the level's vobs are there";
+    // no complaint about the slot, the level or the hero's place (the models' own notes aside)
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("Fault:"), std::string::npos) << line;
+        if (line.find("Warn:") != std::string::npos && line.find("zModel") == std::string::npos)
+            ADD_FAILURE() << line;
+    }
+
+    // a hero saved where he cannot stand comes back at the level's start point
+    const struct {
+        const char* what;
+        zVEC3 at;
+    } places[] = {{"below the world", zVEC3(0, -3000, 0)}, {"inside the tall ledge", zVEC3(1000, 90, -1650)}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        hero->SetCollDetStat(0);
+        hero->SetCollDetDyn(0);
+        hero->SetPositionWorld(place.at);
+        manager->Write_Savegame(2);
+        lines.clear();
+        manager->Read_Savegame(2);
+        hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        EXPECT_TRUE(OnTheFloor(hero));
+        EXPECT_NEAR(hero->GetPositionWorld().x, 0, 1) << "at the start point";
+        EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+        EXPECT_EQ(testsupport::CountContaining(lines, "he starts at the level's start point"), 1);
+    }
+
+    // a slot of a level whose file is not compiled (the level's source in place of the shipped
+    // compiled one): its level components are compiled as a new game compiles them
+    const std::string worldFile = root + "/data/worlds/DEMO_LEVEL.YRV";
+    const std::string shipped = testsupport::ReadFileBytes(worldFile);
+    std::filesystem::copy_file(root + "/data/worlds/source/DEMO_LEVEL.YRV", worldFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    zFILE::FlushDirectoryCache();
+    ogame->GetGameWorld()->DisposeWorld();
+    manager->Read_Savegame(1);
+    hero = oCNpc::player;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(OnTheFloor(hero)) << "the level compiled from its components";
+    EXPECT_NEAR(hero->GetPositionWorld().x, x, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, z, 1);
+    testsupport::WriteFileBytes(worldFile, shipped);
+    zFILE::FlushDirectoryCache();
+
+    zerr.SetLineListener(nullptr);
+    zerr.SetFilterLevel(level);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOften) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -1547,6 +1695,7 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
     EXPECT_NEAR(hero->GetPositionWorld().x, -1200, 1);
     EXPECT_NEAR(hero->GetPositionWorld().z, 0, 1);
+    EXPECT_TRUE(OnTheFloor(hero));
     EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
     EXPECT_EQ(scriptInt("LEVEL2INITS"), 2) << "a first visit runs the set-up twice";
     EXPECT_EQ(scriptInt("LEVEL2READY"), 1);
@@ -1566,6 +1715,7 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_NE(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr) << "the level as it was left";
     EXPECT_EQ(scriptInt("STARTUPORDER"), order * 100 + 24) << "INIT_GLOBAL and INIT_DEMO_LEVEL once";
     EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+    EXPECT_TRUE(OnTheFloor(hero)) << "the level's static part came back with its state";
     EXPECT_EQ(oCNpc::player, hero);
     int heroes = 0;
     ogame->GetGameWorld()->GetNpcList().ForEach([&](oCNpc* npc) { heroes += npc == hero ? 1 : 0; });
@@ -2119,20 +2269,24 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
         }
     EXPECT_GT(lit, samples * 3 / 4);
     EXPECT_GT(shades.size(), 2u);
-    // sky and hills at the top, the grass the hero stands on below the horizon
+    // sky and hills at the top, the grass and the path the hero stands on below the horizon
     const auto grass = [&](std::uint32_t p) {
         const int r = channel(p, d.redMask), g = channel(p, d.greenMask), b = channel(p, d.blueMask);
         return g > r + 20 && g > b + 20;
+    };
+    const auto ground = [&](std::uint32_t p) {
+        const int r = channel(p, d.redMask), g = channel(p, d.greenMask), b = channel(p, d.blueMask);
+        return grass(p) || (r >= g && r > b + 25 && g > b + 10);
     };
     int top = 0, topGrass = 0, low = 0, lowGrass = 0;
     for (int x = 0; x < sw; x += 8) {
         for (int y = 0; y < sh / 8; y += 4, ++top)
             topGrass += grass(pixel(x, y));
         for (int y = sh / 2; y < sh * 3 / 4; y += 4, ++low)
-            lowGrass += grass(pixel(x, y));
+            lowGrass += ground(pixel(x, y));
     }
     EXPECT_LT(topGrass, top / 10) << "no grass in the sky";
-    EXPECT_GT(lowGrass, low * 9 / 10) << "grass below the horizon";
+    EXPECT_GT(lowGrass, low * 9 / 10) << "grass and path below the horizon";
     // the health bar at the bottom left is red
     int hpX = 0, hpY = 0, hpW = 0, hpH = 0;
     ogame->hpBar->GetViewport(hpX, hpY, hpW, hpH);
