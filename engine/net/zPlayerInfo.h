@@ -1,8 +1,8 @@
 #pragma once
-// The network session's records in their narrow single-player form: zCPlayerInfo (one player:
-// name, vob, readiness, packed for messages) and zCGameInfo (the session's name and its
-// players). The network layer fills them out; until then nothing sends them. Main thread only.
-#include "engine/base/zContainer.h"
+// zCPlayerInfo: one player of a game, in its narrow single-player form: name, vob, readiness,
+// packed for messages. One record is the active player, the player of this process, whose vob
+// is the hero. The network layer fills the rest of the record out; until then nothing sends
+// it. Main thread only.
 #include "engine/base/zstring.h"
 
 class zCBuffer;
@@ -43,25 +43,4 @@ protected:
 
 private:
     static inline zCPlayerInfo* s_activePlayer = nullptr;
-};
-
-class zCGameInfo {
-public:
-    zCGameInfo() = default;
-    virtual ~zCGameInfo() = default;
-    virtual void Init();
-    virtual void Reset();
-    virtual void SetName(const zSTRING& name) { gameName = name; }
-    virtual zSTRING GetName() const { return gameName; }
-    // The list holds the records, not owned.
-    virtual void AddPlayer(zCPlayerInfo* player);
-    virtual void RemPlayer(zCPlayerInfo* player);
-    virtual int GetNumPlayers() const { return players.GetNum(); }
-    // The name (characters and a zero byte); flags are for the network layer.
-    virtual void Pack(zCBuffer& buffer, unsigned char flags);
-    virtual int Unpack(zCBuffer& buffer);
-
-protected:
-    zSTRING gameName;
-    zCArray<zCPlayerInfo*> players;
 };
