@@ -1,6 +1,25 @@
 #include "engine/net/zPlayerInfo.h"
 
 #include "engine/base/zBuffer.h"
+#include "engine/base/zError.h"
+#include "engine/world/zVob.h"
+
+zCPlayerInfo::~zCPlayerInfo() {
+    if (s_activePlayer == this) s_activePlayer = nullptr;
+    SetPlayerVob(nullptr);
+}
+
+void zCPlayerInfo::SetActive() {
+    if (s_activePlayer == this) return;
+    zERR_MESSAGE(7, 0, "B: PINFO: Setting player " + playerName + "(" + zSTRING(int(id)) + ") as active player");
+    s_activePlayer = this;
+}
+
+void zCPlayerInfo::SetPlayerVob(zCVob* vob) {
+    if (vob) vob->AddRef(); // first: the same vob again keeps its one reference
+    if (playerVob) playerVob->Release();
+    playerVob = vob;
+}
 
 void zCPlayerInfo::Init(const zSTRING& name, void*) {
     Reset();
@@ -14,7 +33,7 @@ void zCPlayerInfo::Init(const zSTRING& name, const zSTRING&) {
 
 void zCPlayerInfo::Reset() {
     playerName = zSTRING();
-    playerVob = nullptr;
+    SetPlayerVob(nullptr);
     isReady = 0;
     deactivated = 0;
 }
