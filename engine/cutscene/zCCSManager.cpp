@@ -9,6 +9,7 @@
 #include "engine/cutscene/zCSBlock.h"
 
 #include <memory>
+#include <string>
 
 zCCSManager::zCCSManager() : library(new zCCSLib) {}
 
@@ -41,12 +42,17 @@ bool zCCSManager::LibRead(const zSTRING& name, const char* what) {
     zERR_MESSAGE(5, 0, zSTRING(what) + file->GetFile() + "...");
     bool read = false;
     if (file->Open(false) == zFILE_OK) {
-        if (zCArchiver* arc = zarcFactory.CreateArchiverRead(file.get(), 0)) {
+        // the whole file at once: the archive is read from memory
+        const long size = file->Size();
+        std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+        const bool whole = size > 0 && file->Read(bytes.data(), size) == size;
+        file->Close();
+        zCArchiveStreamMemory stream(bytes.data(), bytes.size());
+        if (zCArchiver* arc = whole ? zarcFactory.CreateArchiverRead(&stream, 0) : nullptr) {
             const bool filled = arc->ReadObject(library) == library;
             read = arc->Close() == 1 && filled && library->IsLoaded();
             arc->Release();
         }
-        file->Close();
     }
     if (!read) {
         zERR_FAULT("B: CSLib: the output-library " + file->GetFullPath() + " is damaged and was not read");
