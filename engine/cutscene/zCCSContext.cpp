@@ -289,15 +289,7 @@ int zCCSCutsceneContext::Play(const zVEC3& position) {
             if (timePoint < elapsed && PlaySub(timePoint, elapsed) == 0) timePoint = elapsed;
         }
     }
-    if (!ok && timeStamp >= 0) {
-        if (reason == 2) {
-            Interrupt();
-            lastPlayResult = CS_PLAY_INTERRUPT;
-        } else {
-            Stop();
-            lastPlayResult = CS_PLAY_STOP;
-        }
-    }
+    if (!ok && timeStamp >= 0) EndAfterFailedCheck(reason);
     if (zerr.GetFilterLevel() >= 9)
         zERR_MESSAGE(zerr.GetFilterLevel(), 0, Named(": " + PlayLogText(lastPlayResult, ok)));
     return ok;
@@ -387,16 +379,18 @@ void zCCSCutsceneContext::HandleTrigger() {
 int zCCSCutsceneContext::CheckRoleReactions() {
     int reason = 0;
     const int result = CSCheck(reason);
-    if (!result && timeStamp >= 0) {
-        if (reason == 2) {
-            Interrupt();
-            lastPlayResult = CS_PLAY_INTERRUPT;
-        } else {
-            Stop();
-            lastPlayResult = CS_PLAY_STOP;
-        }
-    }
+    if (!result && timeStamp >= 0) EndAfterFailedCheck(reason);
     return result;
+}
+
+void zCCSCutsceneContext::EndAfterFailedCheck(int reason) {
+    if (reason == 2) {
+        Interrupt();
+        lastPlayResult = CS_PLAY_INTERRUPT;
+    } else {
+        Stop();
+        lastPlayResult = CS_PLAY_STOP;
+    }
 }
 
 // ---- debugging -----------------------------------------------------------------------------

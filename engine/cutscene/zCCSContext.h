@@ -121,6 +121,8 @@ public:
 private:
     // The frame timer's total time in seconds.
     static float Now();
+    // A playing context whose role check failed: interrupted for reason 2, else stopped.
+    void EndAfterFailedCheck(int reason);
     // "B: CS ", the properties' name in double quotes and the text.
     zSTRING Named(const zSTRING& text) const;
     // The steps are the library's or a cutscene object's, not this context's.

@@ -187,6 +187,9 @@ private:
     void PlayActualBlock();
     // The main role object's manager plays this cutscene.
     bool OwnsMainRole();
+    // Refreshes every manager entry and, when owned, sends the cutscene message of the sub-type
+    // to each role object whose manager plays this cutscene in cutscene mode.
+    void TellBoundRoles(bool owned, int subType);
     // A role object and a manager entry for each of the first count roles, before the stage's.
     void ReserveRoleSlots(int count);
     // The object (counted) with its manager, made when missing, as role object i.

@@ -60,6 +60,16 @@ void zCCutscene::PlayActualBlock() {
         actualBlock->Play(roleEMList);
 }
 
+void zCCutscene::TellBoundRoles(bool owned, int subType) {
+    for (int i = 0; i < roleEMList.GetNum(); ++i) {
+        RefreshEM(i);
+        zCEventManager* em = roleEMList[i];
+        if (owned && em && em->GetCutsceneMode() && em->GetCutscene() == this && i < roleVobList.GetNum() &&
+            roleVobList[i])
+            SendCutsceneMessage(i, subType);
+    }
+}
+
 bool zCCutscene::OwnsMainRole() {
     return mainRoleVob && mainRoleVob->GetEM()->GetCutscene() == this;
 }
@@ -160,14 +170,7 @@ void zCCutscene::Stop() {
     }
     // unbinding the last manager that holds this cutscene must not end it half-way
     zTKeepAlive keep(this);
-    const bool owned = OwnsMainRole();
-    for (int i = 0; i < roleEMList.GetNum(); ++i) {
-        RefreshEM(i);
-        zCEventManager* em = roleEMList[i];
-        if (owned && em && em->GetCutsceneMode() && em->GetCutscene() == this && i < roleVobList.GetNum() &&
-            roleVobList[i])
-            SendCutsceneMessage(i, zCEvMsgCutscene::EV_CS_STOP);
-    }
+    TellBoundRoles(OwnsMainRole(), zCEvMsgCutscene::EV_CS_STOP);
     for (int i = 0; i < roleEMList.GetNum(); ++i) {
         RefreshEM(i);
         zCEventManager* em = roleEMList[i];
@@ -210,14 +213,7 @@ void zCCutscene::StopRole(zCVob* vob) {
 
 void zCCutscene::Interrupt() {
     zTKeepAlive keep(this);
-    const bool owned = OwnsMainRole();
-    for (int i = 0; i < roleEMList.GetNum(); ++i) {
-        RefreshEM(i);
-        zCEventManager* em = roleEMList[i];
-        if (owned && em && em->GetCutsceneMode() && em->GetCutscene() == this && i < roleVobList.GetNum() &&
-            roleVobList[i])
-            SendCutsceneMessage(i, zCEvMsgCutscene::EV_CS_INTERRUPT);
-    }
+    TellBoundRoles(OwnsMainRole(), zCEvMsgCutscene::EV_CS_INTERRUPT);
     for (int i = 0; i < roleEMList.GetNum(); ++i) {
         RefreshEM(i);
         zCEventManager* em = roleEMList[i];
@@ -247,13 +243,7 @@ int zCCutscene::ResumeActBlock() {
         zCCutscene* other = roleEMList[i]->GetCutscene();
         if (other && other != this) return 0;
     }
-    for (int i = 0; i < roleEMList.GetNum(); ++i) {
-        RefreshEM(i);
-        zCEventManager* em = roleEMList[i];
-        if (owned && em && em->GetCutsceneMode() && em->GetCutscene() == this && i < roleVobList.GetNum() &&
-            roleVobList[i])
-            SendCutsceneMessage(i, zCEvMsgCutscene::EV_CS_RESUME);
-    }
+    TellBoundRoles(owned, zCEvMsgCutscene::EV_CS_RESUME);
     for (int i = 0; i < roleEMList.GetNum(); ++i) {
         RefreshEM(i);
         if (roleEMList[i]) roleEMList[i]->SetCutscene(this);

@@ -117,8 +117,9 @@ TEST(OutputUnitLibrary, TheBinarySearchFindsEveryTokenOfASortedLibraryAndNothing
             EXPECT_EQ(lib->GetOU(i)->blockName.ToStdString(), t);
         }
         for (const char* missing : {"", "DIA_", "DIA_E", "DIA_AAAAAAA", "ZZZ", "dia_A"})
-            if (std::find(tokens.begin(), tokens.end(), missing) == tokens.end())
+            if (std::find(tokens.begin(), tokens.end(), missing) == tokens.end()) {
                 EXPECT_EQ(lib->ValidateToken(zSTRING(missing)), -1) << missing;
+            }
         lib->Release();
     }
 }
