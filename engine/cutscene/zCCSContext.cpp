@@ -24,8 +24,6 @@ int zCCSCutsceneContext::playDisabled = 0;
 
 namespace {
 
-const char kQ = '"';
-
 const char* const kPlayResultTexts[] = {"startplay", "stop", "interpt",  "resumed", "cont.",    "xxx",
                                         "startfail", "res.fail", "TooFar", "Max",     "NoTrigger", "CheckFail"};
 

@@ -77,6 +77,7 @@ public:
     virtual void SetStage(zCVob* vob);
     // One processing step at the camera's position; 1 while the cutscene may play.
     virtual int Play(const zVEC3& position);
+    using zCCutscene::Play; // the blocks' play calls
     // Interrupted until ForcedResume.
     virtual void ForcedInterrupt();
     // The role check while playing: a failure interrupts (reason 2) or stops the run.
