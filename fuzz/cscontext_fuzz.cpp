@@ -35,11 +35,7 @@ void Exercise(zCCSCutsceneContext* ctx) {
     ctx->PrintDebugInfo(zSTRING("PROPS"));
     ctx->IsPlaying();
     ctx->Stop();
-    if (zCArchiver* out = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY_SAFE, 1, 0)) {
-        out->WriteObject(ctx);
-        out->Close();
-        out->Release();
-    }
+    fuzzsupport::WriteAgain(ctx, zARC_MODE_BINARY_SAFE, 1);
 }
 
 } // namespace

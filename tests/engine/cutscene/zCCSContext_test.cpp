@@ -52,12 +52,6 @@ public:
     using zCCutscene::RegisterAdditionalVob;
 };
 
-// A vob in the world whose event manager records what it is sent.
-struct tActor {
-    zCVob* vob = nullptr;
-    SpyEM* em = nullptr;
-};
-
 zCCSSyncBlock* Step(const char* ref, float minTime) {
     auto* step = new zCCSSyncBlock;
     step->InsertBlock(Atomic(ref, minTime), 0);
@@ -90,13 +84,9 @@ struct ContextTest : ::testing::Test {
         elsewhere->Release();
         ztimer.totalTimeFloat = savedTime;
     }
+    // A role object in the world (which holds it).
     tActor Place(const char* name, const zVEC3& pos) {
-        tActor a;
-        a.vob = new zCVob;
-        a.vob->SetVobName(name);
-        a.em = new SpyEM(name);
-        a.em->SetHostVob(a.vob);
-        a.vob->eventManager = a.em;
+        tActor a = MakeActor(name);
         a.vob->SetPositionWorld(pos);
         world.AddVob(a.vob);
         a.vob->Release();

@@ -16,22 +16,6 @@ struct tLog : LogCapture {
     tLog() { zerr.SetFilterLevel(8); }
 };
 
-// A role object whose event manager records what it is sent.
-struct tActor {
-    zCVob* vob = nullptr;
-    SpyEM* em = nullptr;
-};
-
-tActor MakeActor(const char* name) {
-    tActor a;
-    a.vob = new zCVob;
-    a.vob->SetVobName(name);
-    a.em = new SpyEM(name);
-    a.em->SetHostVob(a.vob);
-    a.vob->eventManager = a.em;
-    return a;
-}
-
 // The cutscene messages an actor got, as "SUBTYPE NAME flags" (m main role, g global, o output
 // unit).
 std::vector<std::string> CutsceneMessages(const tActor& a) {
