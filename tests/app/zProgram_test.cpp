@@ -22,6 +22,10 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/camera/zPathSearch.h"
+#include "engine/cutscene/zCCSContext.h"
+#include "engine/cutscene/zCCSLib.h"
+#include "engine/cutscene/zCCSManager.h"
+#include "engine/cutscene/zCCSPlayer.h"
 #include "engine/cutscene/zCSCutscene.h"
 #include "engine/cutscene/zCSEvMsgCutscene.h"
 #include "engine/cutscene/zCCSProps.h"
@@ -37,6 +41,7 @@
 #include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModelInstance.h"
+#include "engine/net/zPlayerInfo.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderLightContainer.h"
@@ -96,6 +101,8 @@
 #include <cstdlib>
 #include <set>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -298,8 +305,11 @@ const HookRow kHooks[] = {
          return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.detectChasm) &&
                 Set(h.pcTurnings);
      }},
-    {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
-     "character control"},
+    {"oNpcMessageHandlers (a cutscene's actors)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.closeInventory) && Set(h.standUp) && Set(h.stopRunningOU);
+     }},
     {"oNpcGameHooks (the session's clock)",
      [] { return Set(oNpcGameHooks.getTime) && Set(oNpcGameHooks.setTime); }},
     {"oTNpcSessionHooks (session, world, script start-up)",
@@ -329,6 +339,8 @@ const HookRow kHooks[] = {
     {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
     {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
     {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
+    {"oNpcSceneHooks (a routine's cutscene)",
+     [] { return Set(oNpcSceneHooks.isCutsceneNamed) && Set(oNpcSceneHooks.replayCutscene); }},
     {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
     {"oTNpcRoutineHooks", [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "game session"},
     {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
@@ -344,7 +356,11 @@ const HookRow kHooks[] = {
          return Set(l.getStartPos) && Set(l.sessionBusy);
      }},
     {"oTGameHooks.getWalkMode", [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
-    {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
+    {"oNpcGameHooks (cutscenes)",
+     [] {
+         const oTNpcGameHooks& h = oNpcGameHooks;
+         return Set(h.isCutsceneContext) && Set(h.isOutputUnit) && Set(h.isGlobalCutscene) && Set(h.stopCutscene);
+     }},
     {"oNpcGameHooks (fight AI)",
      [] {
          return oNpcGameHooks.initFightAI == &oCNpc::InitFightAI &&
@@ -963,7 +979,8 @@ TEST_F(ProgramTest, TheCutsceneClassesAreRegisteredAndACutscenesStopEndsTheDemos
                 {"zCCSBlock", "zCCSBlockBase", 0}, {"zCCSSyncBlock", "zCCSBlock", 0},
                 {"zCCSRole", "zCObject", 3},       {"zCCutscene", "zCCSBlock", 3},
                 {"zCCSProps", "zCObject", 3},      {"oCCSProps", "zCCSProps", 1},
-                {"zCCSPoolItem", "zCObject", 0},   {"zCEvMsgCutscene", "zCEventMessage", 0}};
+                {"zCCSPoolItem", "zCObject", 0},   {"zCEvMsgCutscene", "zCEventMessage", 0},
+                {"zCCSCutsceneContext", "zCCutscene", 1}, {"zCCSLib", "zCObject", 0}};
     for (const Row& r : rows) {
         zCClassDef* def = zCClassDef::GetClassDef(r.name);
         ASSERT_NE(def, nullptr) << r.name;
@@ -1036,6 +1053,149 @@ TEST_F(ProgramTest, TheCutsceneClassesAreRegisteredAndACutscenesStopEndsTheDemos
     for (zCObject* o : objects)
         o->Release();
     world->Release();
+}
+
+// After a new game the hero is the active player's vob; a cutscene context read from a cutscene
+// file of the copy's cutscene directory binds the demo's Aldo as its main role, plays his step
+// to its end on his own event manager and lets him go; the copy's output-unit library holds every
+// line the demo scripts name, each with its sound, and its binary form, written beside it, reads
+// back as the same library.
+TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheDemosFiles) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->IsActive(), 1);
+    EXPECT_EQ(active->GetPlayerVob(), hero);
+    const int heroRefs = hero->GetRefCtr();
+    active->SetPlayerVob(nullptr);
+    EXPECT_EQ(hero->GetRefCtr(), heroRefs - 1) << "the record holds the hero";
+    active->SetPlayerVob(hero);
+
+    // Aldo beside the hero, and a cutscene of one step for him: wait 0.3 s
+    auto* aldo = new oCNpc;
+    aldo->InitByScript(parser.GetIndex(zSTRING("FARMER_ALDO")), 0);
+    zVEC3 at = hero->GetPositionWorld() + zVEC3(200, 0, 0);
+    aldo->Enable(at);
+    ASSERT_EQ(aldo->GetHomeWorld(), ogame->GetWorld());
+    {
+        auto* cs = new zCCutscene;
+        cs->NewRole("FARMER_ALDO");
+        auto* step = new zCCSSyncBlock;
+        auto* wait = new zCCSAtomicBlock;
+        wait->SetCommand(new oCMsgState(oCMsgState::EV_WAIT, 300.0f));
+        step->InsertBlock(wait, 0);
+        cs->InsertBlock(step, 0);
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+        arc->WriteObject(cs);
+        arc->Close();
+        zSTRING bytes;
+        arc->GetBufferString(bytes);
+        arc->Release();
+        cs->Release();
+        testsupport::WriteFileBytes(root + "/data/scripts/content/cutscene/ALDO_WAITS.CS", bytes.ToStdString());
+        zFILE::FlushDirectoryCache();
+    }
+    auto* ctx = new zCCSCutsceneContext(zSTRING("ALDO_WAITS.CS"));
+    ASSERT_EQ(ctx->IsLoaded(), 1);
+    auto* player = new zCCSPlayer;
+    ctx->SetOwnerPlayer(player);
+    ctx->SetStage(aldo);
+    ASSERT_EQ(ctx->AddMainRole(aldo), 1);
+    zCEventManager* em = aldo->GetEM();
+    const float savedTotal = ztimer.totalTimeFloat, savedFrame = ztimer.frameTimeFloat;
+    ASSERT_EQ(ctx->Play(aldo->GetPositionWorld()), 1);
+    zSTRING result;
+    EXPECT_EQ(ctx->GetLastPlayResult(result), zCCSCutsceneContext::CS_PLAY_STARTPLAY);
+    EXPECT_EQ(em->GetCutscene(), ctx);
+    EXPECT_TRUE(em->GetCutsceneMode()) << "his event manager is in cutscene mode";
+    int frames = 0;
+    for (; frames < 50 && !ctx->IsFinished(); ++frames) {
+        ztimer.frameTimeFloat = 100;
+        ztimer.totalTimeFloat += 100;
+        zCEventManager::DoFrameActivity();
+        ctx->Play(aldo->GetPositionWorld());
+    }
+    EXPECT_TRUE(ctx->IsFinished()) << "the step ran out after " << frames << " frames";
+    EXPECT_GE(frames, 3) << "not before its 0.3 s";
+    EXPECT_EQ(ctx->GetLastPlayResult(result), zCCSCutsceneContext::CS_PLAY_STOP);
+    EXPECT_EQ(em->GetCutscene(), nullptr) << "he is let go";
+    EXPECT_FALSE(em->GetCutsceneMode());
+    EXPECT_EQ(ctx->mainRoleVob, nullptr);
+    ztimer.totalTimeFloat = savedTotal;
+    ztimer.frameTimeFloat = savedFrame;
+    ctx->Release();
+    player->Release();
+
+    // the demo's output-unit library: the lines the scripts name, Aldo's and voice 3's
+    const std::string dir = root + "/data/scripts/content/cutscene/";
+    auto binFile = [&]() -> std::string {
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::string n = e.path().filename().string();
+            for (char& c : n)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (n == "OU.BIN") return e.path().string();
+        }
+        return std::string();
+    };
+    if (!binFile().empty()) fs::remove(binFile());
+    zFILE::FlushDirectoryCache();
+    std::set<std::string> tokens = {"DIA_ALDO_HELLO_15_00", "DIA_ALDO_HELLO_03_01", "SVM_3_GREETINGS",
+                                    "SVM_3_SMALLTALK01", "SVM_3_HELP", "SVM_3_GOODBYE"};
+    const std::regex named("\"((DIA|SVM)_[A-Za-z0-9_]+)\"");
+    for (const auto& e : fs::recursive_directory_iterator(root + "/data/scripts")) {
+        if (!e.is_regular_file() || e.path().extension() != ".d") continue;
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m)
+            tokens.insert((*m)[1].str());
+    }
+    auto* lib = new zCCSManager;
+    lib->LibForceToLoad();
+    ASSERT_EQ(lib->LibIsLoaded(), 1);
+    ASSERT_GT(lib->GetLibrary()->GetNum(), 0) << "ou.csl was read";
+    for (const std::string& token : tokens) {
+        SCOPED_TRACE(token);
+        const int unit = lib->LibValidateOU(zSTRING(token.c_str()));
+        ASSERT_GE(unit, 0);
+        zCCSBlock* block = lib->LibGet(unit);
+        ASSERT_NE(block, nullptr);
+        auto* atomic = dynamic_cast<zCCSAtomicBlock*>(block->GetChild(0));
+        ASSERT_NE(atomic, nullptr);
+        auto* line = dynamic_cast<oCMsgConversation*>(atomic->GetCommand());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetSubType(), oCMsgConversation::EV_PLAYANISOUND);
+        EXPECT_FALSE(line->text.IsEmpty()) << "a subtitle";
+        EXPECT_EQ(line->name.ToStdString(), token + ".WAV");
+        EXPECT_TRUE(fs::exists(root + "/data/sound/" + token + ".WAV")) << "its sound";
+    }
+    const std::string bin = binFile();
+    ASSERT_FALSE(bin.empty()) << "ou.bin is written beside ou.csl";
+    EXPECT_NE(testsupport::ReadFileBytes(bin).find("BIN_SAFE"), std::string::npos);
+    auto* again = new zCCSManager;
+    again->LibLoad(zCCSManager::zLIB_BINARY);
+    ASSERT_EQ(again->GetLibrary()->GetNum(), lib->GetLibrary()->GetNum());
+    auto unitText = [](zCCSBlock* b) {
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+        arc->WriteObject(b);
+        arc->Close();
+        zSTRING text;
+        arc->GetBufferString(text);
+        arc->Release();
+        return text.ToStdString();
+    };
+    for (int i = 0; i < lib->GetLibrary()->GetNum(); ++i)
+        EXPECT_EQ(unitText(again->LibGet(i)), unitText(lib->LibGet(i))) << i;
+    again->Release();
+    lib->Release();
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+    aldo->Release();
 }
 
 TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
