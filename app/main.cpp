@@ -104,7 +104,7 @@ void ReportNewGameWorld() {
         return;
     }
     std::printf("korvad: new game: world %s (an uncompiled level is compiled %s)\n", path.ToChar(),
-                zoptions->Parm("OUTDOOR") ? "outdoors" : "indoors; -OUTDOOR compiles it outdoors");
+                oCGame::CompilesOutdoors() ? "outdoors" : "indoors; -OUTDOOR compiles it outdoors");
 }
 
 // The services the game manager's start-up brought up, reported; the game scripts and the demo

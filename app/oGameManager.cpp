@@ -136,6 +136,7 @@ void CGameManager::Init(HWND& window) {
     if (zoptions->Parm("ZCONVERTALL")) Tool_ConvertData();
 
     zoptions->InsertChangeHandler(zOPT_SEC_SOUND, "musicEnabled", &ChangeMusicEnabled);
+    oMenuOfferKeyboardLayout();
     const float soundVolume = zoptions->ReadReal(zOPT_SEC_SOUND, "soundVolume", 1.0f);
     if (zsound && zengineHooks.setSoundVolume) zengineHooks.setSoundVolume(soundVolume);
     const float musicVolume = zoptions->ReadReal(zOPT_SEC_SOUND, "musicVolume", 1.0f);
@@ -293,6 +294,7 @@ void CGameManager::Run() {
     exitSession = 0;
     menuControls = new oCMenu_ChgKeys("MENU_OPT_CONTROLS");
     menuControlsExt = new oCMenu_ChgKeys("MENU_OPT_CONTROLS_EXTKEYS");
+    menuHelp = new oCMenu_ChgKeys("MENU_HELP");
     menuSave = new oCMenuSavegame("MENU_SAVEGAME_SAVE", oTMenuSavegameMode(0));
     menuLoad = new oCMenuSavegame("MENU_SAVEGAME_LOAD", oTMenuSavegameMode(1));
     menuSave->SetSavegameManager(savegameManager);
@@ -348,9 +350,10 @@ void CGameManager::Run() {
     }
     delete menuControls;
     delete menuControlsExt;
+    delete menuHelp;
     delete menuSave;
     delete menuLoad;
-    menuControls = menuControlsExt = nullptr;
+    menuControls = menuControlsExt = menuHelp = nullptr;
     menuSave = menuLoad = nullptr;
 }
 

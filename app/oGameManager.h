@@ -125,6 +125,7 @@ protected:
     oCBinkPlayer* videoPlayer = nullptr;
     oCMenu_ChgKeys* menuControls = nullptr;
     oCMenu_ChgKeys* menuControlsExt = nullptr;
+    oCMenu_ChgKeys* menuHelp = nullptr; // the help page shows the bound keys as the controls do
     oCMenuSavegame* menuSave = nullptr;
     oCMenuSavegame* menuLoad = nullptr;
     int playTimeSeconds = 0;

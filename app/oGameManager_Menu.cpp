@@ -150,6 +150,9 @@ void CGameManager::Menu(int fullInGameMenu) {
             zERR_WARNING("B: GMAN: the world \"" + path + "\" gave no game to play; leaving");
             exitGame = 1;
             zoptions->WriteBool(zOPT_SEC_INTERNAL, "gameAbnormalExit", 0);
+        } else if (!IsGameRunning()) {
+            // back in the menu: the player is told why, not only the report
+            ShowSavegameProblem("New game: the world " + path + " gave no game to play (missing or empty)");
         }
     } else if (action == "SAVEGAME_LOAD") {
         if (menuLoad) Read_Savegame(menuLoad->GetSelectedSlot());

@@ -61,7 +61,11 @@ void oPelso_StartUp() {
                                    {"PLAYER", "playerInstanceName", "PC_HERO"},
                                    {"PARSE", "gameScript", "korvad.dat"}};
     for (const Start& s : starts) {
-        const zSTRING value = zoptions->Parm(s.parm) ? zoptions->ParmValue(s.parm) : zSTRING(s.def);
+        zSTRING value = zoptions->Parm(s.parm) ? zoptions->ParmValue(s.parm) : zSTRING();
+        // without the switch the installation's options may name its own world
+        if (value.IsEmpty() && std::strcmp(s.key, "gamePath") == 0)
+            value = zoptions->ReadString(zOPT_SEC_INTERNAL, s.key, "");
+        if (value.IsEmpty()) value = s.def;
         zoptions->WriteString(zOPT_SEC_INTERNAL, s.key, value, 1);
     }
     gLogStatistics = zoptions->ReadBool(zOPT_SEC_INTERNAL, "logStatistics", 0);

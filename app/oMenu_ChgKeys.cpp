@@ -34,7 +34,11 @@ zSTRING oCMenu_ChgKeys::BindingText(const zSTRING& first, const zSTRING& second)
 }
 
 bool oCMenu_ChgKeys::IsBindingItem(const zCMenuItem* item) {
-    return item && !item->script.optionKey.IsEmpty();
+    // an item of another section (a choice on the page, such as the keyboard's) binds no key
+    if (!item || item->script.optionKey.IsEmpty()) return false;
+    zSTRING section = item->script.optionSection;
+    section.Upper();
+    return section.IsEmpty() || section == zOPT_SEC_KEYS;
 }
 
 zCMenuItem* oCMenu_ChgKeys::FindBindingItem(const zSTRING& itemName) const {

@@ -1,7 +1,7 @@
 #pragma once
 // oCMenu_ChgKeys: the native side of the key-binding menus "MENU_OPT_CONTROLS" and
-// "MENU_OPT_CONTROLS_EXTKEYS". Binding items (items with an options key, taken as a key of
-// [KEYS]) show the one or two controls bound to their logical key, kept in user strings 0 and
+// "MENU_OPT_CONTROLS_EXTKEYS". Binding items (items with an options key and the section [KEYS]
+// or none, taken as a key of [KEYS]) show the one or two controls bound to their logical key, kept in user strings 0 and
 // 1; command items run "RUN <binding item>" (wait for a key and bind it), "SETDEFAULT" and
 // "SETALTERNATIVE" (reset to default set 0 or 1); Delete on a command item clears its binding.
 // Every change is written to [KEYS] at once and rebinds the input. Main thread only.

@@ -2,6 +2,7 @@
 
 #include "app/oGameLink.h"
 #include "app/oGameManager.h"
+#include "app/oMenu_ChgKeys.h"
 #include "app/oSysInfo.h"
 #include "app/zEngine.h"
 #include "engine/base/zError.h"
@@ -11,6 +12,7 @@
 #include "engine/sound/zSound.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zViewDraw.h"
+#include "engine/ui/zinput.h"
 #include "engine/ui/zmenu_item.h"
 #include "engine/ui/zview.h"
 
@@ -220,5 +222,27 @@ int ChangeMusicEnabled(zCOptionEntry&) {
     if (zsound && zengineHooks.setSoundVolume) zengineHooks.setSoundVolume(sound);
     const float music = Clamp01(zoptions->ReadReal(zOPT_SEC_SOUND, ZOPT_SND_MUSIC_VOL, 1.0f));
     if (game.HasMusicSystem() && zengineHooks.setMusicVolume) zengineHooks.setMusicVolume(music);
+    return 1;
+}
+
+void oMenuOfferKeyboardLayout() {
+    if (!zoptions) return;
+    const int english = zInputKeyboardLayout() == zKEYBOARD_LAYOUT_ENGLISH ? 1 : 0;
+    zoptions->WriteInt(zOPT_SEC_INTERNAL, "keyboardLayoutIndex", english, 1);
+    zoptions->InsertChangeHandler(zOPT_SEC_INTERNAL, "keyboardLayoutIndex", &ChangeKeyboardLayout);
+}
+
+int ChangeKeyboardLayout(zCOptionEntry&) {
+    if (!zoptions) return 1;
+    static const unsigned char kGerman[4] = {0x00, 0x00, 0x04, 0x07};
+    static const unsigned char kEnglish[4] = {0x00, 0x02, 0x04, 0x09};
+    const bool english = zoptions->ReadInt(zOPT_SEC_INTERNAL, "keyboardLayoutIndex", 0) == 1;
+    zoptions->WriteRaw("GAME", "keyboardLayout", english ? kEnglish : kGerman, 4);
+    if (zinput)
+        zinput->ReloadKeyboardLayout();
+    else
+        zInputForgetKeyboardLayout();
+    Log(english ? "B: INPUT: the English keyboard" : "B: INPUT: the German keyboard");
+    if (auto* keys = dynamic_cast<oCMenu_ChgKeys*>(zCMenu::GetActive())) keys->InitText();
     return 1;
 }

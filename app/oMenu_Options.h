@@ -35,3 +35,10 @@ void oMenuPlayApplySound();
 // The change handler of [SOUND] musicEnabled: music on or off, the volumes clamped to 0 .. 1.
 // Returns 1.
 int ChangeMusicEnabled(zCOptionEntry& entry);
+
+// The controls page's choice of the keyboard: [INTERNAL] keyboardLayoutIndex (temporary), 0
+// German, 1 English. oMenuOfferKeyboardLayout puts the layout of [GAME] keyboardLayout there and
+// installs the change handler, which writes the chosen layout to [GAME] keyboardLayout, reloads
+// the key names and the typed characters and shows the new names on an open key-binding page.
+void oMenuOfferKeyboardLayout();
+int ChangeKeyboardLayout(zCOptionEntry& entry);

@@ -1,7 +1,8 @@
 #pragma once
 // The game's records of the (dormant) network session: oCPlayerInfo adds the player's character
 // class to the player record, oCGameInfo starts with an empty name. Main thread only.
-#include "app/zPlayerInfo.h"
+#include "engine/net/zGameInfo.h"
+#include "engine/net/zPlayerInfo.h"
 
 #include <cstdint>
 

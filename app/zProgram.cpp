@@ -16,6 +16,8 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/camera/zPathSearch.h"
+#include "engine/cutscene/zCCSContext.h"
+#include "engine/cutscene/zCCSLib.h"
 #include "engine/cutscene/zCCSPool.h"
 #include "engine/cutscene/zCCSProps.h"
 #include "engine/cutscene/zCSBlock.h"
@@ -310,17 +312,41 @@ void InstallCutsceneHooks() {
     path.isGlobalCutscene = &zCCutscene::IsGlobalCutscene;
     path.isCutsceneStopMessage = &zCEvMsgCutscene::IsCutsceneStopMessage;
     zCCSCamera::S_SetHooks(path);
+
+    // what a character asks of the cutscene its event manager plays
+    oNpcGameHooks.isCutsceneContext = [](zCCutscene* cs) { return dynamic_cast<zCCSCutsceneContext*>(cs) != nullptr; };
+    oNpcGameHooks.isOutputUnit = [](zCCutscene* cs) {
+        auto* ctx = dynamic_cast<zCCSCutsceneContext*>(cs);
+        return ctx && ctx->IsOutputUnit();
+    };
+    oNpcGameHooks.isGlobalCutscene = [](zCCutscene* cs) { return zCCutscene::IsGlobalCutscene(cs) != 0; };
+    oNpcGameHooks.stopCutscene = [](zCCutscene* cs) {
+        if (cs) cs->Stop();
+    };
+    oNpcSceneHooks.isCutsceneNamed = [](zCCutscene* cs, const zSTRING& name) {
+        auto* ctx = dynamic_cast<zCCSCutsceneContext*>(cs);
+        return ctx && ctx->AreU(name);
+    };
+    oNpcSceneHooks.replayCutscene = [](zCCutscene* cs) {
+        auto* ctx = dynamic_cast<zCCSCutsceneContext*>(cs);
+        return ctx ? ctx->ReplayCutscene() : 0;
+    };
+    // what a cutscene's start and stop ask of the hero and the actors
+    oNpcMessageHandlers.closeInventory = [](oCNpc* npc) { npc->CloseInventory(); };
+    oNpcMessageHandlers.standUp = [](oCNpc* npc) { npc->StandUp(0, 1); };
+    oNpcMessageHandlers.stopRunningOU = [](oCNpc* npc) { npc->StopRunningOU(); };
 }
 
 } // namespace
 
-// Cutscene files and save games name these classes, so the program carries every one of them,
-// also those that nothing in it makes yet (the history pool's entries, the game's properties).
+// Cutscene files, the output-unit library and save games name these classes, so the program
+// carries every one of them, also those that nothing in it makes yet (the history pool's
+// entries, the game's properties, the contexts).
 extern const zCClassDef* const zProgram_cutsceneClasses[];
 const zCClassDef* const zProgram_cutsceneClasses[] = {
     &zCCSAtomicBlock::classDef, &zCCSBlock::classDef,    &zCCSSyncBlock::classDef, &zCCSRole::classDef,
     &zCCutscene::classDef,      &zCCSProps::classDef,    &oCCSProps::classDef,     &zCCSPoolItem::classDef,
-    &zCEvMsgCutscene::classDef};
+    &zCEvMsgCutscene::classDef, &zCCSCutsceneContext::classDef, &zCCSLib::classDef};
 
 namespace {
 

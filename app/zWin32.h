@@ -43,7 +43,7 @@ extern zSTRING sysCommandLine;            // the command line without the window
 extern int winHorFrame, winVerFrame;      // frame sizes: outer minus client (winCalcSizes)
 extern int winCursorShowState;            // the window layer's copy of the cursor counter
 extern int winShowMouse;                  // cursor mode, always 2
-extern int usrWantQuit;                   // set by a close request; nothing reads it
+extern int usrWantQuit;                   // set by a close request (which also raises a quit request)
 
 // ---- entry and process lifetime -------------------------------------------------------------
 // The entry: log from the raw command line, crash handler unless "ZNOEXHND" stands anywhere in

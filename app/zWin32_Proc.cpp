@@ -160,7 +160,9 @@ LRESULT winMainWindowProc(HWND window, unsigned int message, WPARAM wParam, LPAR
     case WM_ERASEBKGND:
         return 1;
     case WM_CLOSE:
+        // the window's close button: the run ends as by "Leave game", as a quit signal ends it
         usrWantQuit = 1;
+        win32::RaiseQuitRequest();
         return 0;
     case WM_SETCURSOR:
         UpdateCursor(LOWORD(static_cast<std::uintptr_t>(lParam)) == 1);

@@ -44,11 +44,7 @@ void Exercise(zCCSBlockBase* block) {
     block->Play(static_cast<zCEventManager*>(nullptr), 0.0f, 1e6f);
     block->IsFinished(static_cast<zCEventManager*>(nullptr));
     block->BlockCorrection();
-    if (zCArchiver* out = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY, 1, 0)) {
-        out->WriteObject(block);
-        out->Close();
-        out->Release();
-    }
+    fuzzsupport::WriteAgain(block, zARC_MODE_BINARY, 1);
 }
 
 } // namespace

@@ -81,6 +81,16 @@ inline void Init() {
     zFILE::FlushDirectoryCache();
 }
 
+// The object written again into a memory archive of that mode (the writer's paths of a loaded
+// object).
+inline void WriteAgain(zCObject* obj, zTArchiveMode mode, int saveGame) {
+    if (zCArchiver* out = zarcFactory.CreateArchiverWrite(mode, saveGame, 0)) {
+        out->WriteObject(obj);
+        out->Close();
+        out->Release();
+    }
+}
+
 // Every top-level object of the bytes read as an archive (at most 64), each with the reference
 // the caller releases; none when the archive is refused.
 inline std::vector<zCObject*> ReadArchiveObjects(const std::uint8_t* data, std::size_t size) {

@@ -33,6 +33,9 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/story/oCSProps.h"
 #include "engine/camera/zCSCamera.h"
+#include "engine/cutscene/zCCSContext.h"
+#include "engine/cutscene/zCCSLib.h"
+#include "engine/cutscene/zCSBlock.h"
 #include "tests/engine/spatial/level_support.h"
 #include "tests/engine/base/zipfixture.h"
 #include "tests/engine/mesh/progmesh_support.h"
@@ -736,6 +739,64 @@ void SeedCutscenes() {
     cutscene->Release();
 }
 
+// The object written in the mode, with or without the save-game flag.
+std::string ArchiveBytes(zCObject* obj, zTArchiveMode mode, int saveGame) {
+    zCArchiveStreamMemory stream;
+    zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, mode, saveGame);
+    if (!arc) return std::string();
+    arc->WriteObject(obj);
+    arc->Close();
+    arc->Release();
+    return stream.GetData();
+}
+
+// The demo's output-unit library as it is written by hand and as the engine writes it again;
+// running cutscenes as save games hold them: the format document's cutscene as a context and
+// one of the library's lines, in every encoding.
+void SeedOutputUnitsAndContexts() {
+    const std::string csl = ReadBytes(g_src / "demo/data/scripts/content/cutscene/ou.csl");
+    Seed("oulib", "demo_ou.csl", csl);
+    auto* lib = new zCCSLib;
+    zCArchiveStreamMemory in(csl.data(), csl.size());
+    zCArchiver* reader = zarcFactory.CreateArchiverRead(&in);
+    const bool read = reader && reader->ReadObject(lib) == lib;
+    if (reader) {
+        reader->Close();
+        reader->Release();
+    }
+    if (!read || lib->GetNum() == 0) {
+        std::fprintf(stderr, "fuzz_seeds: the demo's ou.csl was not read\n");
+        lib->Release();
+        return;
+    }
+    Seed("oulib", "demo_ou_binsafe.bin", ArchiveBytes(lib, zARC_MODE_BINARY_SAFE, 0));
+    Seed("oulib", "demo_ou_binary.bin", ArchiveBytes(lib, zARC_MODE_BINARY, 0));
+
+    const std::string doc = ReadBytes(g_src / "docs/formats/cutscene.md");
+    const std::size_t start = doc.find("```\nYorvan Archive\n");
+    const std::size_t end = start == std::string::npos ? start : doc.find("\n```", start + 4);
+    const std::string example = end == std::string::npos ? std::string() : doc.substr(start + 4, end - start - 3);
+    Seed("cscontext", "example_ascii.cs", example);
+    auto* ctx = new zCCSCutsceneContext;
+    zCArchiveStreamMemory exampleIn(example.data(), example.size());
+    reader = zarcFactory.CreateArchiverRead(&exampleIn);
+    const bool readExample = reader && reader->ReadObject(ctx) == ctx;
+    if (reader) {
+        reader->Close();
+        reader->Release();
+    }
+    auto* line = new zCCSCutsceneContext(lib->GetOU(0), 0, 1);
+    const zTArchiveMode modes[] = {zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE, zARC_MODE_ASCII};
+    const char* names[] = {"binary", "binsafe", "ascii"};
+    for (int k = 0; k < 3; ++k) {
+        if (readExample) Seed("cscontext", std::string("example_") + names[k] + "_save.cs", ArchiveBytes(ctx, modes[k], 1));
+        Seed("cscontext", std::string("line_") + names[k] + "_save.cs", ArchiveBytes(line, modes[k], 1));
+    }
+    line->Release();
+    ctx->Release();
+    lib->Release();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -761,6 +822,7 @@ int main(int argc, char** argv) {
     SeedLensFlares();
     SeedNpcMessages();
     SeedCutscenes();
+    SeedOutputUnitsAndContexts();
     std::error_code ec;
     fs::remove_all(fuzzsupport::Root(), ec);
     return 0;

@@ -2,8 +2,15 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
+#include "engine/cutscene/zCCSContext.h"
 
 zCLASS_DEFINITION(zCCSPoolItem, zCObject, 0, 0);
+
+zCCSPoolItem::zCCSPoolItem(zCCSCutsceneContext* context) {
+    if (!context) return;
+    zSTRING name = context->GetCSName();
+    static_cast<zSTRING&>(*this) = name.Upper();
+}
 
 void zCCSPoolItem::Init() {
     deactivated = 0;

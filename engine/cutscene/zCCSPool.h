@@ -9,6 +9,8 @@
 #include "engine/base/zstring.h"
 #include "engine/cutscene/zCCSProps.h"
 
+class zCCSCutsceneContext;
+
 class zCCSPoolItem : public zSTRING, public zCObject {
     zCLASS_DECLARATION(zCCSPoolItem)
 public:
@@ -17,6 +19,9 @@ public:
 
     // Run behaviour and value are left for Unarchive or SetRunBehaviour.
     zCCSPoolItem() = default;
+    // The entry of the context's cutscene (its name upper case; an empty name for none); the
+    // run behaviour is the manager's to set.
+    explicit zCCSPoolItem(zCCSCutsceneContext* context);
 
     // Every entry in save games and elsewhere alike; the name is read upper case.
     void Archive(zCArchiver& arc) override;

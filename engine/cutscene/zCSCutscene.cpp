@@ -318,36 +318,3 @@ void zCCutscene::PrintDebugInfo(const zSTRING&) {}
 int zCCutscene::IsGlobalCutscene(zCCutscene* cutscene) {
     return cutscene && cutscene->properties && cutscene->properties->globalCutscene ? 1 : 0;
 }
-
-// Binding, run control and the role check come with their own work; until then a cutscene
-// binds no object, starts nothing and reports 0.
-int zCCutscene::AddMainRole(zCVob*) {
-    return 0;
-}
-void zCCutscene::AddRoleOU(zCVob*) {}
-void zCCutscene::RemoveRole(zCVob*) {}
-void zCCutscene::Reset() {}
-int zCCutscene::StartPlaying() {
-    return 0;
-}
-void zCCutscene::Stop() {}
-void zCCutscene::StopRole(zCVob*) {}
-void zCCutscene::Interrupt() {}
-int zCCutscene::ResumeActBlock() {
-    return 0;
-}
-int zCCutscene::PlaySub(float, float) {
-    return 0;
-}
-int zCCutscene::CheckRoles(int& reason) {
-    reason = 0;
-    return 0;
-}
-int zCCutscene::CSCheck(int& reason) {
-    reason = 0;
-    return 0;
-}
-zCVob* zCCutscene::CatchPlayer(zCVob*) {
-    return nullptr;
-}
-void zCCutscene::PrepareBlock() {}

@@ -164,6 +164,9 @@ public:
     // ---- names (of the table filled at construction) ----
     static unsigned short GetControlValueByName(const zSTRING& name);
     static zSTRING GetNameByControlValue(unsigned short value);
+    // Reads [GAME] keyboardLayout again and fills the name table for it; the character
+    // translation follows the new layout as well (a layout chosen in the menus).
+    void ReloadKeyboardLayout();
 
     static zCArray<zSCtrlValue> values;
 

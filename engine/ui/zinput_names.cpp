@@ -199,6 +199,11 @@ void zInputForgetKeyboardLayout() {
     s_charsLayout = kLayoutNotRead;
 }
 
+void zCInput::ReloadKeyboardLayout() {
+    zInputForgetKeyboardLayout();
+    InitializeControlValues();
+}
+
 void zCInput::InitializeControlValues() {
     const bool english = zInputKeyboardLayout() == zKEYBOARD_LAYOUT_ENGLISH;
     values.EmptyList(); // a second device in one run starts from a fresh table

@@ -229,8 +229,10 @@ void zCEventManager::SetActive(int on) {
 
 void zCEventManager::SetCutscene(zCCutscene* cs) {
     if (cs) cs->AddRef();
-    if (cutscene) cutscene->Release();
+    // the field is cleared first: the last release may stop the cutscene, which unbinds it here
+    zCCutscene* before = cutscene;
     cutscene = cs;
+    if (before) before->Release();
     if (!cs)
         for (zTQueued& q : messageList)
             if (q.msg->GetCutsceneMode()) q.msg->SetCutsceneMode(0);

@@ -39,7 +39,8 @@ struct tFileState {
     zCVob* mergeResult = nullptr;
     zCTree<zCVob>* mergeParent = nullptr;
     bool compiledThisRun = false;
-    bool disposeOnRead = false; // LoadWorld: Unarchive empties the world before it reads
+    bool disposeOnRead = false;   // LoadWorld: Unarchive empties the world before it reads
+    bool levelComposOnly = false; // the vob tree is read for its level components alone
 };
 tFileState s_file;
 
@@ -380,6 +381,18 @@ void zCWorld::Unarchive(zCArchiver& arc) {
                 list.swap(s_file.postLoad);
                 for (zCVob* v : list)
                     v->PostLoad();
+            } else if (!compiledRead) {
+                // An uncompiled level has its static part in its level components: they are
+                // read (nothing else of the tree), so that the game compiles them as it
+                // compiles a new game's level. Reading the saved state disposes of them.
+                zERR_MESSAGE(5, 0, "D: WORLD: the level is not compiled: reading its level components ..");
+                const int saved = s_file.childsCtr;
+                s_file.childsCtr = 0;
+                s_file.levelComposOnly = true;
+                UnarcTraverseVobs(arc, nullptr, 0);
+                s_file.levelComposOnly = false;
+                s_file.childsCtr = saved;
+                arc.SkipOpenChunk();
             } else {
                 arc.SkipOpenChunk();
             }
@@ -396,8 +409,9 @@ void zCWorld::Unarchive(zCArchiver& arc) {
         }
         // Chunks of other names are passed over by the next ReadChunkStart.
     }
-    // Files of the older layout carry the waypoint network behind the end marker.
-    if (ended && arc.GetCurrentChunkVersion() < 1) {
+    // Files of the older layout carry the waypoint network behind the end marker. The version is
+    // the engine world's: a game world's chunk has its own version (0) and the newer layout.
+    if (ended && _GetClassDef() == &zCWorld::classDef && arc.GetCurrentChunkVersion() < 1) {
         if (staticOnly) {
             if (arc.ReadChunkStart(name, version)) arc.SkipOpenChunk();
         } else {
@@ -445,7 +459,9 @@ bool zCWorld::UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int dept
                     !s_file.mergeResult)
                     s_file.mergeResult = vob;
                 const bool levelCompo = vob->GetVobType() == zVOB_TYPE_LEVEL_COMPONENT;
-                if (levelCompo && (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_VOBTREE)) {
+                if ((levelCompo &&
+                     (mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_VOBTREE)) ||
+                    (!levelCompo && s_file.levelComposOnly)) {
                     vob->Release();
                     vob = nullptr;
                 } else {

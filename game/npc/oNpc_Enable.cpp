@@ -9,6 +9,7 @@
 #include "engine/base/zError.h"
 #include "engine/camera/zAICamera.h"
 #include "engine/model/zModelInstance.h"
+#include "engine/net/zPlayerInfo.h"
 #include "engine/script/zParser.h"
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/world/zEventMan.h"
@@ -161,8 +162,9 @@ void oCNpc::SetAsPlayer() {
     }
     ReleaseVobList(this);
     ReleaseFocus(this);
-    // the session binds its player info to the hero (it owns it)
     player = this;
+    // the active player steers the new player character (the session made the record)
+    if (zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer()) active->SetPlayerVob(this);
     parser.SetInstance(zSTRING("HERO"), this);
     const int mode = ValidWeaponMode(this);
     oCNpcFocus::SetFocusMode(mode == 0 ? 0 : mode <= 4 ? 1 : 2);

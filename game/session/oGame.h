@@ -170,8 +170,11 @@ public:
     virtual void LoadWorldStartup(const zSTRING& fileName);
     virtual void LoadWorldStat(zSTRING fileName);
     virtual void LoadWorldDyn(const zSTRING& fileName);
-    // Compiles an uncompiled world ("OUTDOOR": outdoor tree) and lights its vertices.
+    // Compiles an uncompiled world (outdoors when CompilesOutdoors) and lights its vertices.
     virtual void CompileWorld();
+    // An uncompiled level is compiled outdoors: the switch "OUTDOOR" or the options' [INTERNAL]
+    // gameCompileOutdoor.
+    static bool CompilesOutdoors();
     void CallScriptStartup();
     void CallScriptInit();
     // The hero (created when null) at the start point, the camera, environment and characters;
@@ -225,6 +228,9 @@ public:
     void CacheVisualsOut();
     // After loading: the dead lie, the others stand on the floor.
     void SettleCharacters();
+    // A hero whose saved place has no floor below him or lies inside the level's geometry is
+    // put at the level's start point, with a warning: never into a void or a wall.
+    void PlaceHeroWhereHeCanStand();
     // The level change: the old level into "current", the new one from there or its file.
     void PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
     // oTGameHooks::changeLevel of the program: ogame's PerformChangeLevel.

@@ -8,6 +8,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
+#include "engine/math/zPolygon.h"
 #include "engine/mesh/zVisual.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
@@ -79,6 +80,23 @@ bool IsReadableArchive(const zSTRING& path) {
     return ok != 0;
 }
 
+// The level the slot's information archive names (its "WorldName"); empty when the slot has no
+// readable information, which is the slot menu's to report.
+zSTRING InfoWorldName(const zSTRING& path) {
+    std::unique_ptr<zFILE> file(zfactory->CreateZFile(path));
+    if (!file || !file->Exists()) return zSTRING();
+    zSTRING name;
+    auto* info = new oCSavegameInfo;
+    if (zCArchiver* arc = zarcFactory.CreateArchiverRead(path, 0)) {
+        if (arc->ReadObject(info) == info) name = info->GetWorldName();
+        arc->Close();
+        arc->Release();
+    }
+    info->Release();
+    name.Upper();
+    return name;
+}
+
 bool IsDead(oCNpc* npc) {
     return npc->attribute[NPC_ATR_HITPOINTS] <= 0;
 }
@@ -106,6 +124,15 @@ int oCGame::CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile) {
     if (!IsReadableArchive(dir + LevelStateName(name))) {
         message = "U: GAME: Savegame " + zSTRING(slot) + ": the level state " + LevelStateName(name) +
                   " is damaged or missing";
+        return 0;
+    }
+    // the slot's files must speak of one level
+    const zSTRING infoWorld = InfoWorldName(dir + SAVEGAME_HEADER_FILE);
+    zSTRING headerWorld = zFILE_FILE(name).GetFilename();
+    headerWorld.Upper();
+    if (!infoWorld.IsEmpty() && infoWorld != headerWorld) {
+        message = "U: GAME: Savegame " + zSTRING(slot) + ": " + kHeaderFile + " names the level " +
+                  headerWorld + ", " + SAVEGAME_HEADER_FILE + " the level " + infoWorld;
         return 0;
     }
     if (!IsReadableArchive(dir + SAVEGAME_GLOBAL_FILE)) {
@@ -357,6 +384,7 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
     CallScriptInit();
     if (cameraVob && world) SetCameraPosition();
     SettleCharacters();
+    PlaceHeroWhereHeCanStand();
     SetObjectRoutineTimeChange(0, 0, hour, min);
     ProgressPercent(100);
     CloseLoadscreen();
@@ -392,6 +420,38 @@ void oCGame::SettleCharacters() {
         npc->SetCollDetStat(stat);
         npc->SetCollDetDyn(dyn);
     }
+}
+
+void oCGame::PlaceHeroWhereHeCanStand() {
+    oCNpc* hero = oCNpc::player;
+    zCWorld* world = hero ? hero->GetHomeWorld() : nullptr;
+    if (!world) return;
+    zVEC3 floor = hero->GetPositionWorld() + zVEC3(0, 100, 0);
+    bool stands = hero->GetFloorPosition(floor) != 0;
+    if (stands) {
+        // inside a solid the level's polygons are seen from behind: looking out along the four
+        // sides and up, most polygons met turn their backs on him
+        const zTBBox3D& box = hero->GetBBox3DWorld();
+        const zVEC3 centre = (box.mins + box.maxs) * 0.5f;
+        const zVEC3 rays[] = {zVEC3(5000, 0, 0), zVEC3(-5000, 0, 0), zVEC3(0, 0, 5000), zVEC3(0, 0, -5000),
+                              zVEC3(0, 5000, 0)};
+        int behind = 0, hits = 0;
+        for (const zVEC3& ray : rays) {
+            if (!world->TraceRayNearestHit(centre, ray, hero,
+                                           zRAYFLAG_NO_VOBS | zRAYFLAG_TWO_SIDED | zRAYFLAG_NEAREST_POLY))
+                continue;
+            const zCPolygon* poly = world->traceRayReport.hitPoly;
+            if (!poly) continue;
+            ++hits;
+            if (poly->GetPlane().normal * ray > 0) ++behind;
+        }
+        stands = !(behind >= 2 && 2 * behind > hits);
+    }
+    if (stands) return;
+    zERR_WARNING(
+        "U: GAME: the hero's saved place has no floor below it or lies inside the level: he starts at "
+        "the level's start point");
+    SetupPlayers(hero, zSTRING());
 }
 
 // ---- the level change ----

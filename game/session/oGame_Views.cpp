@@ -10,6 +10,7 @@
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
+#include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcParts.h"
 #include "game/session/oGame.h"
@@ -268,8 +269,9 @@ void oCGame::UpdatePlayerStatus() {
                 focusBar->SetRange(0, attr(npc, NPC_ATR_HITPOINTSMAX));
                 focusBar->SetValue(attr(npc, NPC_ATR_HITPOINTS));
             }
+        } else if (auto* item = dynamic_cast<oCItem*>(focus)) {
+            name = item->GetName();
         }
-        // items are named by their script data, which comes with them
     }
     if (!focus || !focus->GetVisual()) return;
 

@@ -99,7 +99,9 @@ void oCGame::LoadWorld(int slot, const zSTRING& fileName) {
         if (newGameWorldLoaded && !gameWorld->compiled) CompileWorld();
     } else {
         int end = 15;
-        if (gameWorld->GetWorldFilename() != fileName) {
+        // the level's static part from its file, unless the world holds it already (a world that
+        // kept the name but lost its static part reads it again rather than compile nothing)
+        if (gameWorld->GetWorldFilename() != fileName || !gameWorld->compiled) {
             ProgressRange(15, 40);
             LoadWorldStat(fileName);
             ProgressResetRange();
@@ -182,9 +184,14 @@ void oCGame::LoadWorldDyn(const zSTRING& fileName) {
     if (!inLoadSaveGame) CallScriptInit();
 }
 
+bool oCGame::CompilesOutdoors() {
+    return zoptions &&
+           (zoptions->Parm("OUTDOOR") || zoptions->ReadBool(zOPT_SEC_INTERNAL, "gameCompileOutdoor", 0));
+}
+
 void oCGame::CompileWorld() {
     if (!world || world->compiled) return;
-    const zTBspTreeMode mode = zoptions && zoptions->Parm("OUTDOOR") ? zBSP_MODE_OUTDOOR : zBSP_MODE_INDOOR;
+    const zTBspTreeMode mode = CompilesOutdoors() ? zBSP_MODE_OUTDOOR : zBSP_MODE_INDOOR;
     const float optimize =
         zoptions ? zoptions->ReadString(zOPT_SEC_INTERNAL, "gameCompile", "1.0").ToFloat() : 1.0f;
     world->CompileWorld(mode, optimize, 0, 0, nullptr);

@@ -113,6 +113,21 @@ std::vector<DisplayMode> DisplayModes(uint32_t display) {
             rates.push_back(m.refresh_rate);
         }
     }
+    // A window takes any size: the classic sizes that fit the desktop are listed as well, so that
+    // a program asking for one in a window gets a window of that size, whatever modes the display
+    // has (Xvfb and many desktops list their own size alone).
+    SDL_DisplayMode desktop{};
+    if (!sizes.empty() && SDL_GetDesktopDisplayMode(int(display), &desktop) == 0 && desktop.w > 0 &&
+        desktop.h > 0) {
+        static const std::pair<int, int> kClassic[] = {{640, 480},  {800, 600},   {1024, 768},
+                                                       {1280, 960}, {1280, 1024}, {1600, 1200}};
+        for (const auto& size : kClassic)
+            if (size.first <= desktop.w && size.second <= desktop.h &&
+                std::find(sizes.begin(), sizes.end(), size) == sizes.end()) {
+                sizes.push_back(size);
+                rates.push_back(desktop.refresh_rate);
+            }
+    }
     for (size_t i = 0; i < sizes.size(); ++i)
         for (uint32_t bpp : {32u, 16u})
             modes.push_back(

@@ -2,6 +2,7 @@
 // apply items, and the two key-binding pages with an item pair for every logical key.
 #include "app/oMenu_ChgKeys.h"
 #include "app/oMenu_Options.h"
+#include "engine/ui/zinput.h"
 #include "tests/engine/ui/zMenu_fixture.h"
 #include "tests/support/logcapture.h"
 
@@ -40,6 +41,7 @@ public:
         // as the game manager does when its main loop starts; the registry owns them
         new oCMenu_ChgKeys("MENU_OPT_CONTROLS");
         new oCMenu_ChgKeys("MENU_OPT_CONTROLS_EXTKEYS");
+        new oCMenu_ChgKeys("MENU_HELP");
     }
     std::string Saved(const char* sec, const char* key) {
         zCOptionEntry* e = zoptions->GetEntry(sec, key);
@@ -108,7 +110,7 @@ TEST_F(OptionPages, EveryLogicalKeyHasABindingAndACommandItem) {
         std::set<std::string> bindingItems;
         for (int i = 0; i < m->GetNumItems(); ++i) {
             zCMenuItem* item = m->GetItem(i);
-            if (!item->script.optionKey.IsEmpty()) {
+            if (!item->script.optionKey.IsEmpty() && item->script.optionSection == "KEYS") {
                 bound.insert(item->script.optionKey.ToStdString());
                 bindingItems.insert(item->GetName().ToStdString());
             }
@@ -142,6 +144,63 @@ TEST_F(OptionPages, ControlsPageBindsAKey) {
     delete[] static_cast<unsigned char*>(raw);
     EXPECT_EQ(Item("MENU_ITEM_KEY_UP")->GetText(0).ToStdString(),
               zCInput::GetNameByControlValue(K_C).ToStdString());
+}
+
+// The help page names the keys the controls pages bind, from the same entries.
+TEST_F(OptionPages, HelpAndControlsNameTheSameKeys) {
+    zoptions->WriteRaw("KEYS", "keyAction", "\x1D\x00", 2);  // the left control key
+    zoptions->WriteRaw("KEYS", "keyShowLog", "\x31\x00", 2); // N
+    for (const char* menu : {"MENU_HELP", "MENU_OPT_CONTROLS", "MENU_OPT_CONTROLS_EXTKEYS"}) {
+        Keys({K_ESC});
+        RunMenu(menu);
+    }
+    const struct {
+        const char* help;
+        const char* controls;
+        unsigned short value;
+    } keys[] = {{"MENU_ITEM_HELP_ACTION", "MENU_ITEM_KEY_ACTION", 0x1D},
+                {"MENU_ITEM_HELP_SHOWLOG", "MENU_ITEM_KEY_SHOWLOG", 0x31}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.help);
+        const std::string shown = Item(k.help)->GetText(0).ToStdString();
+        EXPECT_EQ(shown, zCInput::GetNameByControlValue(k.value).ToStdString());
+        EXPECT_EQ(shown, Item(k.controls)->GetText(0).ToStdString());
+    }
+}
+
+// The controls page's keyboard choice: the English layout, written to [GAME] keyboardLayout, and
+// the key names on the page in English at once; back to German.
+TEST_F(OptionPages, ControlsPageSwitchesTheKeyboardLayout) {
+    static const unsigned char kGerman[4] = {0x00, 0x00, 0x04, 0x07};
+    zoptions->WriteRaw("GAME", "keyboardLayout", kGerman, 4);
+    zoptions->WriteRaw("KEYS", "keyUp", "\xC8\x00", 2); // the arrow up
+    zInputForgetKeyboardLayout();
+    oMenuOfferKeyboardLayout();
+    EXPECT_EQ(zoptions->ReadInt("INTERNAL", "keyboardLayoutIndex", -1), 0);
+    const std::string german = zCInput::GetNameByControlValue(0xC8).ToStdString();
+    std::string english;
+    auto layout = [&] {
+        void* raw = nullptr;
+        const int n = zoptions->ReadRaw("GAME", "keyboardLayout", raw);
+        std::string bytes(static_cast<char*>(raw), n > 0 ? n : 0);
+        delete[] static_cast<unsigned char*>(raw);
+        return bytes;
+    };
+    for (const int to : {1, 0}) {
+        SCOPED_TRACE(to);
+        // past the twelve keys of the page to the keyboard, one choice on, then leave
+        for (int i = 0; i < 12; ++i)
+            Keys({K_DOWN});
+        Keys({static_cast<unsigned short>(to ? K_RIGHT : K_LEFT), K_ESC});
+        RunMenu("MENU_OPT_CONTROLS");
+        EXPECT_EQ(layout(), to ? std::string("\x00\x02\x04\x09", 4) : std::string("\x00\x00\x04\x07", 4));
+        EXPECT_EQ(zInputKeyboardLayout(), to ? zKEYBOARD_LAYOUT_ENGLISH : zKEYBOARD_LAYOUT_GERMAN);
+        const std::string shown = Item("MENU_ITEM_KEY_UP")->GetText(0).ToStdString();
+        EXPECT_EQ(shown, zCInput::GetNameByControlValue(0xC8).ToStdString());
+        if (to) english = shown;
+    }
+    EXPECT_NE(english, german) << "the arrow's name follows the layout";
+    zInputForgetKeyboardLayout();
 }
 
 } // namespace

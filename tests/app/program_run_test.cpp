@@ -106,7 +106,8 @@ TEST(ProgramReport, TheMeshLineSaysWhatHappened) {
     }
 }
 
-// The report says which world a new game enters. Without one in the installation a run that
+// The report says which world a new game enters: the one the installation's options name (the
+// demo ships them), else the one named by the switch. Without one in the installation a run that
 // skips the menu ends by itself: it does not show a hero alone in an empty, black world.
 TEST(ProgramReport, TheNewGameLineNamesItsWorldOrThatItIsMissing) {
     const std::string dir = DemoCopy("newgame");
@@ -117,9 +118,17 @@ TEST(ProgramReport, TheNewGameLineNamesItsWorldOrThatItIsMissing) {
         EXPECT_NE(line.find("newworld\\newworld.yrv not found"), std::string::npos) << out;
         EXPECT_NE(line.find("-3D:"), std::string::npos) << line;
     }
-    {
+    // the switches name the demo level; then the options the demo ships with, no switch
+    const std::vector<std::string> switched = {"-3D:DEMO_LEVEL.YRV", "-OUTDOOR"};
+    for (const std::vector<std::string>& args : {switched, std::vector<std::string>{}}) {
+        SCOPED_TRACE(args.size());
+        if (args.empty()) {
+            fs::create_directories(dir + "/system");
+            fs::copy_file(testsupport::Source("demo/system/korvad.ini.default"), dir + "/system/korvad.ini",
+                          fs::copy_options::overwrite_existing);
+        }
         win32::ChildProgram korvad;
-        ASSERT_TRUE(Start(korvad, dir, {"-3D:DEMO_LEVEL.YRV", "-OUTDOOR"}));
+        ASSERT_TRUE(Start(korvad, dir, args));
         ASSERT_TRUE(korvad.WaitForOutput("korvad: new game:", 60000)) << korvad.Output();
         korvad.Terminate();
         EXPECT_EQ(korvad.Wait(30000), 0) << korvad.Output();

@@ -22,6 +22,10 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/camera/zPathSearch.h"
+#include "engine/cutscene/zCCSContext.h"
+#include "engine/cutscene/zCCSLib.h"
+#include "engine/cutscene/zCCSManager.h"
+#include "engine/cutscene/zCCSPlayer.h"
 #include "engine/cutscene/zCSCutscene.h"
 #include "engine/cutscene/zCSEvMsgCutscene.h"
 #include "engine/cutscene/zCCSProps.h"
@@ -37,6 +41,7 @@
 #include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModelInstance.h"
+#include "engine/net/zPlayerInfo.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderLightContainer.h"
@@ -49,6 +54,7 @@
 #include "engine/world/zZoneWorld.h"
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
+#include "platform/win32/childprocess.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
@@ -91,8 +97,12 @@
 #include "tests/support/testsupport.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,9 +118,9 @@ namespace fs = std::filesystem;
 // ---- the table of hooks ----
 
 // The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {"game session",      "cutscenes", "consoles",         "dialogue",
-                                "character control", "world simulation", "interactive objects",
-                                "visual effects",    "combat"};
+const char* const kUnbuilt[] = {
+    "game session",     "cutscenes",           "consoles",       "dialogue", "character control",
+    "world simulation", "interactive objects", "visual effects", "combat"};
 
 struct HookRow {
     const char* name;
@@ -295,8 +305,11 @@ const HookRow kHooks[] = {
          return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.detectChasm) &&
                 Set(h.pcTurnings);
      }},
-    {"oNpcMessageHandlers (a cutscene's actors)", [] { return Set(oNpcMessageHandlers.standUp); },
-     "character control"},
+    {"oNpcMessageHandlers (a cutscene's actors)",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.closeInventory) && Set(h.standUp) && Set(h.stopRunningOU);
+     }},
     {"oNpcGameHooks (the session's clock)",
      [] { return Set(oNpcGameHooks.getTime) && Set(oNpcGameHooks.setTime); }},
     {"oTNpcSessionHooks (session, world, script start-up)",
@@ -326,6 +339,8 @@ const HookRow kHooks[] = {
     {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
     {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
     {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
+    {"oNpcSceneHooks (a routine's cutscene)",
+     [] { return Set(oNpcSceneHooks.isCutsceneNamed) && Set(oNpcSceneHooks.replayCutscene); }},
     {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
     {"oTNpcRoutineHooks", [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "game session"},
     {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
@@ -341,15 +356,23 @@ const HookRow kHooks[] = {
          return Set(l.getStartPos) && Set(l.sessionBusy);
      }},
     {"oTGameHooks.getWalkMode", [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
-    {"oNpcGameHooks (cutscenes)", [] { return Set(oNpcGameHooks.isCutsceneContext); }, "cutscenes"},
+    {"oNpcGameHooks (cutscenes)",
+     [] {
+         const oTNpcGameHooks& h = oNpcGameHooks;
+         return Set(h.isCutsceneContext) && Set(h.isOutputUnit) && Set(h.isGlobalCutscene) && Set(h.stopCutscene);
+     }},
     {"oNpcGameHooks (fight AI)",
-     [] { return oNpcGameHooks.initFightAI == &oCNpc::InitFightAI && oNpcGameHooks.exitFightAI == &oCNpc::ExitFightAI; }},
+     [] {
+         return oNpcGameHooks.initFightAI == &oCNpc::InitFightAI &&
+                oNpcGameHooks.exitFightAI == &oCNpc::ExitFightAI;
+     }},
     {"oNpcMessageHandlers (attack, parade, defend, bow and magic attacks; the fight AI's weapon message)",
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
-         for (int sub : {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
-                         oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
-                         oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC})
+         for (int sub :
+              {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
+               oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
+               oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC})
              if (!Set(h.attack[sub])) return false;
          return Set(h.weapon[oCMsgWeapon::EV_ATTACK]);
      }},
@@ -475,6 +498,10 @@ const HookRow kHooks[] = {
 
 // ---- the started program ----
 
+// Set in the environment of a run of this test program that plays the earlier process of a test
+// (its one test, named by the filter): that run writes what the later process reads.
+constexpr const char* kEarlierProcess = "KORVAD_EARLIER_PROCESS";
+
 // The program is started once per process, by the first test that runs (its name keeps the
 // installation's copy apart from other processes').
 class ProgramTest : public ::testing::Test {
@@ -485,7 +512,8 @@ protected:
 
     void SetUp() override {
         if (manager) return;
-        root = testsupport::ScratchDir("program");
+        // a run of this test program as the earlier process of a test keeps a copy of its own
+        root = testsupport::ScratchDir(std::getenv(kEarlierProcess) ? "program-earlier" : "program");
         testsupport::CopyInstallation(testsupport::Source("demo"), root);
         zFILE::SetRootDirectory(zSTRING(root.c_str()));
         savedCommandLine = sysCommandLine;
@@ -624,7 +652,7 @@ TEST_F(ProgramTest, TheDemoLevelIsDrawnThroughTheSessionPlaysAndKeepsItsTimeOfDa
     // the level compiled once, as the level tools do
     {
         zCWorld tool;
-        ASSERT_EQ(tool.LoadWorld("DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE), 1);
+        ASSERT_EQ(tool.LoadWorld("SOURCE\\DEMO_LEVEL.YRV", zCWorld::zWLD_LOAD_TOOL_NO_TREE), 1);
         ASSERT_EQ(tool.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
         ASSERT_EQ(tool.SaveWorld("DEMO_LEVEL_C.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0), 1);
     }
@@ -958,11 +986,12 @@ TEST_F(ProgramTest, TheCutsceneClassesAreRegisteredAndACutscenesStopEndsTheDemos
         const char* name;
         const char* base;
         int version;
-    } rows[] = {{"zCCSBlockBase", "zCObject", 0}, {"zCCSAtomicBlock", "zCCSBlockBase", 0},
+    } rows[] = {{"zCCSBlockBase", "zCObject", 0},  {"zCCSAtomicBlock", "zCCSBlockBase", 0},
                 {"zCCSBlock", "zCCSBlockBase", 0}, {"zCCSSyncBlock", "zCCSBlock", 0},
                 {"zCCSRole", "zCObject", 3},       {"zCCutscene", "zCCSBlock", 3},
                 {"zCCSProps", "zCObject", 3},      {"oCCSProps", "zCCSProps", 1},
-                {"zCCSPoolItem", "zCObject", 0},   {"zCEvMsgCutscene", "zCEventMessage", 0}};
+                {"zCCSPoolItem", "zCObject", 0},   {"zCEvMsgCutscene", "zCEventMessage", 0},
+                {"zCCSCutsceneContext", "zCCutscene", 1}, {"zCCSLib", "zCObject", 0}};
     for (const Row& r : rows) {
         zCClassDef* def = zCClassDef::GetClassDef(r.name);
         ASSERT_NE(def, nullptr) << r.name;
@@ -1035,6 +1064,149 @@ TEST_F(ProgramTest, TheCutsceneClassesAreRegisteredAndACutscenesStopEndsTheDemos
     for (zCObject* o : objects)
         o->Release();
     world->Release();
+}
+
+// After a new game the hero is the active player's vob; a cutscene context read from a cutscene
+// file of the copy's cutscene directory binds the demo's Aldo as its main role, plays his step
+// to its end on his own event manager and lets him go; the copy's output-unit library holds every
+// line the demo scripts name, each with its sound, and its binary form, written beside it, reads
+// back as the same library.
+TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheDemosFiles) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->IsActive(), 1);
+    EXPECT_EQ(active->GetPlayerVob(), hero);
+    const int heroRefs = hero->GetRefCtr();
+    active->SetPlayerVob(nullptr);
+    EXPECT_EQ(hero->GetRefCtr(), heroRefs - 1) << "the record holds the hero";
+    active->SetPlayerVob(hero);
+
+    // Aldo beside the hero, and a cutscene of one step for him: wait 0.3 s
+    auto* aldo = new oCNpc;
+    aldo->InitByScript(parser.GetIndex(zSTRING("FARMER_ALDO")), 0);
+    zVEC3 at = hero->GetPositionWorld() + zVEC3(200, 0, 0);
+    aldo->Enable(at);
+    ASSERT_EQ(aldo->GetHomeWorld(), ogame->GetWorld());
+    {
+        auto* cs = new zCCutscene;
+        cs->NewRole("FARMER_ALDO");
+        auto* step = new zCCSSyncBlock;
+        auto* wait = new zCCSAtomicBlock;
+        wait->SetCommand(new oCMsgState(oCMsgState::EV_WAIT, 300.0f));
+        step->InsertBlock(wait, 0);
+        cs->InsertBlock(step, 0);
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+        arc->WriteObject(cs);
+        arc->Close();
+        zSTRING bytes;
+        arc->GetBufferString(bytes);
+        arc->Release();
+        cs->Release();
+        testsupport::WriteFileBytes(root + "/data/scripts/content/cutscene/ALDO_WAITS.CS", bytes.ToStdString());
+        zFILE::FlushDirectoryCache();
+    }
+    auto* ctx = new zCCSCutsceneContext(zSTRING("ALDO_WAITS.CS"));
+    ASSERT_EQ(ctx->IsLoaded(), 1);
+    auto* player = new zCCSPlayer;
+    ctx->SetOwnerPlayer(player);
+    ctx->SetStage(aldo);
+    ASSERT_EQ(ctx->AddMainRole(aldo), 1);
+    zCEventManager* em = aldo->GetEM();
+    const float savedTotal = ztimer.totalTimeFloat, savedFrame = ztimer.frameTimeFloat;
+    ASSERT_EQ(ctx->Play(aldo->GetPositionWorld()), 1);
+    zSTRING result;
+    EXPECT_EQ(ctx->GetLastPlayResult(result), zCCSCutsceneContext::CS_PLAY_STARTPLAY);
+    EXPECT_EQ(em->GetCutscene(), ctx);
+    EXPECT_TRUE(em->GetCutsceneMode()) << "his event manager is in cutscene mode";
+    int frames = 0;
+    for (; frames < 50 && !ctx->IsFinished(); ++frames) {
+        ztimer.frameTimeFloat = 100;
+        ztimer.totalTimeFloat += 100;
+        zCEventManager::DoFrameActivity();
+        ctx->Play(aldo->GetPositionWorld());
+    }
+    EXPECT_TRUE(ctx->IsFinished()) << "the step ran out after " << frames << " frames";
+    EXPECT_GE(frames, 3) << "not before its 0.3 s";
+    EXPECT_EQ(ctx->GetLastPlayResult(result), zCCSCutsceneContext::CS_PLAY_STOP);
+    EXPECT_EQ(em->GetCutscene(), nullptr) << "he is let go";
+    EXPECT_FALSE(em->GetCutsceneMode());
+    EXPECT_EQ(ctx->mainRoleVob, nullptr);
+    ztimer.totalTimeFloat = savedTotal;
+    ztimer.frameTimeFloat = savedFrame;
+    ctx->Release();
+    player->Release();
+
+    // the demo's output-unit library: the lines the scripts name, Aldo's and voice 3's
+    const std::string dir = root + "/data/scripts/content/cutscene/";
+    auto binFile = [&]() -> std::string {
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::string n = e.path().filename().string();
+            for (char& c : n)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (n == "OU.BIN") return e.path().string();
+        }
+        return std::string();
+    };
+    if (!binFile().empty()) fs::remove(binFile());
+    zFILE::FlushDirectoryCache();
+    std::set<std::string> tokens = {"DIA_ALDO_HELLO_15_00", "DIA_ALDO_HELLO_03_01", "SVM_3_GREETINGS",
+                                    "SVM_3_SMALLTALK01", "SVM_3_HELP", "SVM_3_GOODBYE"};
+    const std::regex named("\"((DIA|SVM)_[A-Za-z0-9_]+)\"");
+    for (const auto& e : fs::recursive_directory_iterator(root + "/data/scripts")) {
+        if (!e.is_regular_file() || e.path().extension() != ".d") continue;
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m)
+            tokens.insert((*m)[1].str());
+    }
+    auto* lib = new zCCSManager;
+    lib->LibForceToLoad();
+    ASSERT_EQ(lib->LibIsLoaded(), 1);
+    ASSERT_GT(lib->GetLibrary()->GetNum(), 0) << "ou.csl was read";
+    for (const std::string& token : tokens) {
+        SCOPED_TRACE(token);
+        const int unit = lib->LibValidateOU(zSTRING(token.c_str()));
+        ASSERT_GE(unit, 0);
+        zCCSBlock* block = lib->LibGet(unit);
+        ASSERT_NE(block, nullptr);
+        auto* atomic = dynamic_cast<zCCSAtomicBlock*>(block->GetChild(0));
+        ASSERT_NE(atomic, nullptr);
+        auto* line = dynamic_cast<oCMsgConversation*>(atomic->GetCommand());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetSubType(), oCMsgConversation::EV_PLAYANISOUND);
+        EXPECT_FALSE(line->text.IsEmpty()) << "a subtitle";
+        EXPECT_EQ(line->name.ToStdString(), token + ".WAV");
+        EXPECT_TRUE(fs::exists(root + "/data/sound/" + token + ".WAV")) << "its sound";
+    }
+    const std::string bin = binFile();
+    ASSERT_FALSE(bin.empty()) << "ou.bin is written beside ou.csl";
+    EXPECT_NE(testsupport::ReadFileBytes(bin).find("BIN_SAFE"), std::string::npos);
+    auto* again = new zCCSManager;
+    again->LibLoad(zCCSManager::zLIB_BINARY);
+    ASSERT_EQ(again->GetLibrary()->GetNum(), lib->GetLibrary()->GetNum());
+    auto unitText = [](zCCSBlock* b) {
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+        arc->WriteObject(b);
+        arc->Close();
+        zSTRING text;
+        arc->GetBufferString(text);
+        arc->Release();
+        return text.ToStdString();
+    };
+    for (int i = 0; i < lib->GetLibrary()->GetNum(); ++i)
+        EXPECT_EQ(unitText(again->LibGet(i)), unitText(lib->LibGet(i))) << i;
+    again->Release();
+    lib->Release();
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+    aldo->Release();
 }
 
 TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
@@ -1529,6 +1701,142 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     EXPECT_EQ(link.GetSessionCamera(), nullptr);
 }
 
+// The hero stands on the level's floor: the level is compiled and drawn from its tree, a polygon
+// lies below his feet, close.
+::testing::AssertionResult OnTheFloor(oCNpc* hero) {
+    zCWorld* world = hero ? hero->GetHomeWorld() : nullptr;
+    if (!world) return ::testing::AssertionFailure() << "no hero in a world";
+    const zCMesh* level = world->GetBspTree().GetMesh();
+    if (!world->compiled || !level || level->numPoly <= 0)
+        return ::testing::AssertionFailure() << "the level has no compiled geometry";
+    const zTBBox3D& box = hero->GetBBox3DWorld();
+    const zVEC3 centre = (box.mins + box.maxs) * 0.5f;
+    if (!world->TraceRayNearestHit(centre, zVEC3(0, -500, 0), hero, zRAYFLAG_NO_VOBS) ||
+        !world->traceRayReport.hitPoly)
+        return ::testing::AssertionFailure() << "nothing below him at " << centre.y;
+    const float gap = box.mins.y - world->traceRayReport.hitPoint.y;
+    if (gap < -5 || gap > 30)
+        return ::testing::AssertionFailure() << "his feet are " << gap << " above the floor";
+    return ::testing::AssertionSuccess();
+}
+
+// The heading of a pose in degrees, about the vertical axis.
+float Heading(const zVEC3& at) {
+    return std::atan2(at.x, at.z) * 180.0f / 3.14159265f;
+}
+
+TEST_F(ProgramTest, ASlotOfAnEarlierProcessPutsTheHeroOnTheFloorWhereHeWasSaved) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    const std::string earlier = (std::filesystem::path(root).parent_path() / "program-earlier").string();
+    if (std::getenv(kEarlierProcess)) {
+        // the earlier process: a new game, the hero a few steps off his start and turned, in slot 1
+        link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+        oCNpc* hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        hero->SetCollDetStat(0);
+        hero->SetCollDetDyn(0);
+        hero->RotateWorldY(35);
+        hero->SetOnFloor(hero->GetPositionWorld() + zVEC3(-400, 50, 300));
+        hero->SetCollDetStat(1);
+        hero->SetCollDetDyn(1);
+        ASSERT_TRUE(OnTheFloor(hero));
+        manager->Write_Savegame(1);
+        const zVEC3 p = hero->GetPositionWorld(), at = hero->GetAtVectorWorld();
+        testsupport::WriteFileBytes(root + "/pose.txt", std::to_string(p.x) + " " + std::to_string(p.y) +
+                                                            " " + std::to_string(p.z) + " " +
+                                                            std::to_string(Heading(at)));
+        return;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    {
+        win32::ChildProgram run;
+        ASSERT_TRUE(run.Start(self, {"--gtest_filter=ProgramTest." + test}, root,
+                              {std::string(kEarlierProcess) + "=1"}));
+        ASSERT_EQ(run.Wait(240000), 0) << run.Output();
+    }
+    float x = 0, y = 0, z = 0, heading = 0;
+    ASSERT_EQ(std::sscanf(testsupport::ReadFileBytes(earlier + "/pose.txt").c_str(), "%f %f %f %f", &x, &y,
+                          &z, &heading),
+              4);
+    std::filesystem::copy(earlier + "/saves/savegame1", root + "/saves/savegame1",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    zFILE::FlushDirectoryCache();
+    manager->GetSavegameManager()->Reinit();
+
+    // this process has loaded no level yet: the static part comes from the level's file
+    std::vector<std::string> lines;
+    const int level = zerr.GetFilterLevel();
+    zerr.SetFilterLevel(1);
+    zerr.SetLineListener([&lines](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+    manager->Read_Savegame(1);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    oCNpc* hero = oCNpc::player;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(OnTheFloor(hero));
+    EXPECT_NEAR(hero->GetPositionWorld().x, x, 1);
+    // set on the floor again: the standing model's box may differ a little from the saved one's
+    EXPECT_NEAR(hero->GetPositionWorld().y, y, 5);
+    EXPECT_NEAR(hero->GetPositionWorld().z, z, 1);
+    EXPECT_NEAR(Heading(hero->GetAtVectorWorld()), heading, 0.5f);
+    EXPECT_NE(ogame->GetWorld()->SearchVobByName("DEMO_LEVEL_TO2"), nullptr) << "the level's vobs are there";
+    // no complaint about the slot, the level or the hero's place (the models' own notes aside)
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("Fault:"), std::string::npos) << line;
+        if (line.find("Warn:") != std::string::npos && line.find("zModel") == std::string::npos)
+            ADD_FAILURE() << line;
+    }
+
+    // a hero saved where he cannot stand comes back at the level's start point
+    const struct {
+        const char* what;
+        zVEC3 at;
+    } places[] = {{"below the world", zVEC3(0, -3000, 0)}, {"inside the tall ledge", zVEC3(1000, 90, -1650)}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        hero->SetCollDetStat(0);
+        hero->SetCollDetDyn(0);
+        hero->SetPositionWorld(place.at);
+        manager->Write_Savegame(2);
+        lines.clear();
+        manager->Read_Savegame(2);
+        hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        EXPECT_TRUE(OnTheFloor(hero));
+        EXPECT_NEAR(hero->GetPositionWorld().x, 0, 1) << "at the start point";
+        EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+        EXPECT_EQ(testsupport::CountContaining(lines, "he starts at the level's start point"), 1);
+    }
+
+    // a slot of a level whose file is not compiled (the level's source in place of the shipped
+    // compiled one): its level components are compiled as a new game compiles them
+    const std::string worldFile = root + "/data/worlds/DEMO_LEVEL.YRV";
+    const std::string shipped = testsupport::ReadFileBytes(worldFile);
+    std::filesystem::copy_file(root + "/data/worlds/source/DEMO_LEVEL.YRV", worldFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    zFILE::FlushDirectoryCache();
+    ogame->GetGameWorld()->DisposeWorld();
+    manager->Read_Savegame(1);
+    hero = oCNpc::player;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(OnTheFloor(hero)) << "the level compiled from its components";
+    EXPECT_NEAR(hero->GetPositionWorld().x, x, 1);
+    EXPECT_NEAR(hero->GetPositionWorld().z, z, 1);
+    testsupport::WriteFileBytes(worldFile, shipped);
+    zFILE::FlushDirectoryCache();
+
+    zerr.SetLineListener(nullptr);
+    zerr.SetFilterLevel(level);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOften) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -1558,6 +1866,7 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_EQ(hero->GetHomeWorld(), ogame->GetWorld());
     EXPECT_NEAR(hero->GetPositionWorld().x, -1200, 1);
     EXPECT_NEAR(hero->GetPositionWorld().z, 0, 1);
+    EXPECT_TRUE(OnTheFloor(hero));
     EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
     EXPECT_EQ(scriptInt("LEVEL2INITS"), 2) << "a first visit runs the set-up twice";
     EXPECT_EQ(scriptInt("LEVEL2READY"), 1);
@@ -1577,6 +1886,7 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_NE(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr) << "the level as it was left";
     EXPECT_EQ(scriptInt("STARTUPORDER"), order * 100 + 24) << "INIT_GLOBAL and INIT_DEMO_LEVEL once";
     EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+    EXPECT_TRUE(OnTheFloor(hero)) << "the level's static part came back with its state";
     EXPECT_EQ(oCNpc::player, hero);
     int heroes = 0;
     ogame->GetGameWorld()->GetNpcList().ForEach([&](oCNpc* npc) { heroes += npc == hero ? 1 : 0; });
@@ -2209,20 +2519,24 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
         }
     EXPECT_GT(lit, samples * 3 / 4);
     EXPECT_GT(shades.size(), 2u);
-    // sky and hills at the top, the grass the hero stands on below the horizon
+    // sky and hills at the top, the grass and the path the hero stands on below the horizon
     const auto grass = [&](std::uint32_t p) {
         const int r = channel(p, d.redMask), g = channel(p, d.greenMask), b = channel(p, d.blueMask);
         return g > r + 20 && g > b + 20;
+    };
+    const auto ground = [&](std::uint32_t p) {
+        const int r = channel(p, d.redMask), g = channel(p, d.greenMask), b = channel(p, d.blueMask);
+        return grass(p) || (r >= g && r > b + 25 && g > b + 10);
     };
     int top = 0, topGrass = 0, low = 0, lowGrass = 0;
     for (int x = 0; x < sw; x += 8) {
         for (int y = 0; y < sh / 8; y += 4, ++top)
             topGrass += grass(pixel(x, y));
         for (int y = sh / 2; y < sh * 3 / 4; y += 4, ++low)
-            lowGrass += grass(pixel(x, y));
+            lowGrass += ground(pixel(x, y));
     }
     EXPECT_LT(topGrass, top / 10) << "no grass in the sky";
-    EXPECT_GT(lowGrass, low * 9 / 10) << "grass below the horizon";
+    EXPECT_GT(lowGrass, low * 9 / 10) << "grass and path below the horizon";
     // the health bar at the bottom left is red
     int hpX = 0, hpY = 0, hpW = 0, hpH = 0;
     ogame->hpBar->GetViewport(hpX, hpY, hpW, hpH);

@@ -2,6 +2,7 @@
 // sizing modes with the zoom table, the close request, the blocked keys.
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
+#include "platform/win32/msgpump.h"
 #include "tests/app/winlayer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -95,11 +96,14 @@ TEST_F(WinFocus, TheRenderersOwnWindowedModeIgnoresFocus) {
     EXPECT_FALSE(winGetFocusLossMark());
 }
 
-TEST_F(WinFocus, CloseRequestsDoNotCloseTheWindow) {
+TEST_F(WinFocus, CloseRequestsDoNotCloseTheWindowButAskTheRunToEnd) {
     usrWantQuit = 0;
+    win32::ClearQuitRequest();
     EXPECT_EQ(win32::SendMessage(hWndApp, win32::WM_CLOSE, 0, 0), 0);
     EXPECT_EQ(win32::SendMessage(hWndApp, win32::WM_SYSCOMMAND, win32::SC_CLOSE, 0), 1);
     EXPECT_EQ(usrWantQuit, 1);
+    EXPECT_TRUE(sysQuitRequested()) << "the loops end the run as by \"Leave game\"";
+    win32::ClearQuitRequest();
     EXPECT_TRUE(win32::IsAppWindow(hWndApp));
     // the screen saver is refused, the key menu ignored
     EXPECT_EQ(win32::SendMessage(hWndApp, win32::WM_SYSCOMMAND, win32::SC_SCREENSAVE, 0), 0);

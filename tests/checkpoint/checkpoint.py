@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""The checkpoint: plays the built program twice on a copy of demo/ under an X server (run it with
-xvfb-run -a), only through keys sent with xdotool, and checks the files and logs it leaves.
+"""The checkpoint: plays the built program twice on a copy of demo/ with the options the demo
+ships (system/korvad.ini.default: the English keyboard, the demo level for a new game) under an X
+server (run it with xvfb-run -a), only through keys sent with xdotool, and checks what the player
+sees (screenshots) and the files it leaves (read by archive_reader).
 
   first run:  the main menu's new game; a screenshot while the hero walks; holding the forward key
-              walks him into the level-change trigger and on into the second level, holding it
-              again brings him back; the save menu writes slot 1; the menu's leave item ends the
-              run with 0
-  second run: the load menu loads slot 1, the save menu at once writes slot 2; leave
+              walks him along the path into the gate and on into the second level, holding it
+              again back through the gate there into the first level, restored from "current":
+              a screenshot shows the level around him and no air bar; the save menu writes slot
+              1 under the name "mysave", typed; the menu's leave item ends the run with 0
+  second run: the load menu lists "mysave" and loads slot 1: the same screenshot check; the save
+              menu at once writes slot 2; the window's close button ends the run with 0, the
+              options written
   then:       both slots name the first level and hold both level states and the global data;
-              their heroes and clocks agree; the level functions ran as often as they should;
-              no run logged a Fault or Fatal line
+              their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
+              equal) and their clocks; no run logged a Fault or Fatal line
+
+It prints a line "demo quest step N: passed (...)" for each step of the demo quest it plays.
 
 checkpoint.py --program build/release/app/korvad --demo demo --work <scratch dir>
 """
@@ -25,9 +32,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import archive_reader  # noqa: E402
 import xwd  # noqa: E402
 
-ARGS = ["-3D:DEMO_LEVEL.YRV", "-OUTDOOR", "-zlog:5,s"]
+ARGS = ["-zlog:5,s"]
 
 
 class Run:
@@ -71,7 +79,7 @@ class Run:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             self.proc.send_signal(signal.SIGKILL)
-            fail("%s: the program did not end after the leave item" % self.name)
+            fail("%s: the program did not end when asked to" % self.name)
 
 
 def fail(message):
@@ -101,12 +109,17 @@ def screenshot(path):
     return xwd.read(path)
 
 
+def frame(run, width, height):
+    """The size of the picture the renderer draws (from the log), within the screen."""
+    ports = re.findall(r"XD3D_InitPort: (\d+) x (\d+)", run.text())
+    w, h = (int(v) for v in ports[-1]) if ports else (width, height)
+    return min(w, width), min(h, height)
+
+
 def check_level_shown(run, width, height, rows):
     """The level and its sky fill the frame the renderer draws (its size from the log): most of it
     lit and grass below the horizon, not a hero and the bars alone on black."""
-    ports = re.findall(r"XD3D_InitPort: (\d+) x (\d+)", run.text())
-    w, h = (int(v) for v in ports[-1]) if ports else (width, height)
-    w, h = min(w, width), min(h, height)
+    w, h = frame(run, width, height)
     upper = [px for row in rows[: h * 3 // 4: 8] for px in row[:w:8]]
     lit = sum(1 for r, g, b in upper if r + g + b > 60)
     band = [px for row in rows[h * 5 // 8: h * 3 // 4: 4] for px in row[:w:8]]
@@ -114,6 +127,52 @@ def check_level_shown(run, width, height, rows):
     if len(set(upper)) < 2 or lit < len(upper) * 3 // 4 or grass < len(band) // 2:
         fail("the screenshot while walking does not show the level: %d of %d samples lit, %d of %d grass"
              % (lit, len(upper), grass, len(band)))
+
+
+def bar_box(rows, w, h):
+    """The health bar in the lower left corner: the box of its red filling, or None."""
+    xs, ys = [], []
+    for y in range(h * 7 // 8, h):
+        for x in range(0, w // 3):
+            r, g, b = rows[y][x]
+            if r > 150 and g < 80 and b < 80:
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def check_around_hero(run, path, what):
+    """What the player sees of the hero's place: the picture around him (the middle of the frame,
+    where the camera holds him, down to the floor) shows the level, neither one colour nor water;
+    and no air bar beside the health bar (it shows only under water)."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    region = [rows[y][x] for y in range(h // 3, h * 7 // 8, 4) for x in range(w // 4, w * 3 // 4, 4)]
+    counts = {}
+    for r, g, b in region:
+        key = (r // 32, g // 32, b // 32)
+        counts[key] = counts.get(key, 0) + 1
+    top = max(counts.values())
+    water = sum(1 for r, g, b in region if b > r + 50 and b > g + 30)
+    if top > len(region) * 85 // 100 or len([c for c in counts.values() if c > len(region) // 50]) < 3:
+        fail("%s: the picture around the hero is nearly one colour (%d of %d samples alike; %s)"
+             % (what, top, len(region), path))
+    if water > len(region) // 4:
+        fail("%s: the picture around the hero is water (%d of %d samples; %s)" % (what, water, len(region), path))
+    # the air bar: the health bar's frame again, in the middle of the bottom
+    box = bar_box(rows, w, h)
+    if box is None:
+        fail("%s: no health bar in the lower left corner (%s)" % (what, path))
+    x0, y0, x1, y1 = box
+    bw = x1 - x0 + 1
+    ax0 = (w - bw) // 2
+    health = [rows[y][x] for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)]
+    air = [rows[y][x] for y in range(y0, y1 + 1) for x in range(ax0, ax0 + bw)]
+    filled = sum(1 for r, g, b in air if b > 120 and b > r + 40)
+    same = sum(1 for p, q in zip(health, air) if sum(abs(a - c) for a, c in zip(p, q)) < 24)
+    if filled > len(air) // 3 or same > len(air) // 2:
+        fail("%s: the air bar is shown (%d of %d samples blue, %d like the health bar; %s)"
+             % (what, filled, len(air), same, path))
 
 
 def walk_until(run, pattern, count, seconds):
@@ -127,18 +186,6 @@ def walk_until(run, pattern, count, seconds):
 
 # ---- the save files ----
 
-def read_ascii_archive(path):
-    """key -> list of values of an ASCII archive (name=type:value lines), in order."""
-    values = {}
-    with open(path, "rb") as f:
-        data = f.read()
-    for line in data.decode("latin-1").splitlines():
-        m = re.match(r"\s*([A-Za-z0-9_]+)=([a-zA-Z0-9]+):(.*)$", line)
-        if m:
-            values.setdefault(m.group(1), []).append(m.group(3))
-    return values
-
-
 def slot_dir(work, n):
     return os.path.join(work, "demo", "saves", "savegame%d" % n)
 
@@ -148,13 +195,9 @@ def check_slot(work, n):
     if not os.path.isdir(d):
         fail("slot %d was not written (%s)" % (n, d))
     names = {f.lower(): f for f in os.listdir(d)}
-    for need in ("savehdr.sav", "savedat.sav", "saveinfo.sav", "thumb.sav"):
+    for need in ("savehdr.sav", "savedat.sav", "saveinfo.sav", "thumb.sav", "demo_level.sav", "demo_level2.sav"):
         if need not in names:
             fail("slot %d lacks %s (has %s)" % (n, need, sorted(names)))
-    states = [f for f in names if f.endswith(".sav") and f not in ("savehdr.sav", "savedat.sav", "saveinfo.sav",
-                                                                  "thumb.sav")]
-    if len(states) < 2:
-        fail("slot %d holds %d level states, not both (%s)" % (n, len(states), sorted(names)))
     with open(os.path.join(d, names["savehdr.sav"]), "rb") as f:
         header = f.read().decode("latin-1")
     if "DEMO_LEVEL.YRV" not in header.upper() or "DEMO_LEVEL2" in header.upper():
@@ -162,8 +205,16 @@ def check_slot(work, n):
     return d
 
 
-def save(run, slot_offset):
-    """The running game's menu (its cursor on "Resume game"), "Save game", the slot, confirmed."""
+def slot_file(d, name):
+    for f in os.listdir(d):
+        if f.lower() == name.lower():
+            return os.path.join(d, f)
+    fail("%s lacks %s" % (d, name))
+
+
+def save(run, slot_offset, name=None):
+    """The running game's menu (its cursor on "Resume game"), "Save game", the slot; with a name
+    the slot's text is cleared and the name typed; RETURN saves."""
     before = len(re.findall(r"OpenSavescreen finished", run.text()))
     key("Escape")
     time.sleep(1)
@@ -171,6 +222,9 @@ def save(run, slot_offset):
     time.sleep(1.5)
     key(*(["Down"] * slot_offset + ["Return"]))
     time.sleep(1.5)
+    if name:
+        key(*(["BackSpace"] * 12))
+        key(*list(name))
     key("Return")
     run.wait_for("the save", r"OpenSavescreen finished", 60, count=before + 1)
     time.sleep(2)
@@ -186,26 +240,94 @@ def leave(run):
         fail("%s ended with %d" % (run.name, rc))
 
 
+def close_window(run, work):
+    """The window's close button, as a window manager presses it (WM_DELETE_WINDOW): the run
+    ends with 0 as by the leave item, its options written."""
+    import ctypes
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    windows = subprocess.run(["xdotool", "search", "--pid", str(run.proc.pid)], capture_output=True,
+                             text=True).stdout.split()
+    if not windows:
+        fail("%s: no window to close" % run.name)
+    display = x.XOpenDisplay(None)
+    if not display:
+        fail("no X display to send the close request on")
+    for w in windows:
+        e = Event()
+        e.xclient.type = 33  # ClientMessage
+        e.xclient.window = int(w)
+        e.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        e.xclient.format = 32
+        e.xclient.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        x.XSendEvent(display, int(w), 0, 0, ctypes.byref(e))
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+    rc = run.finish()
+    if rc != 0:
+        fail("%s ended with %d after its close button" % (run.name, rc))
+    with open(os.path.join(work, "demo", "system", "korvad.ini"), errors="replace") as f:
+        if "gameAbnormalExit=0" not in f.read():
+            fail("%s: the close button did not end the run as the leave item does (options not written)"
+                 % run.name)
+
+
+def hero_of(d):
+    """The hero's entries in the first level's state of a slot: position, heading, attributes."""
+    path = slot_file(d, "DEMO_LEVEL.sav")
+    try:
+        arc = archive_reader.read(path)
+    except ValueError as e:
+        fail("%s cannot be read: %s" % (path, e))
+    hero = arc.select("VobTree/oCNpc[player=1]") or arc.select("oCNpc[npcInstance=PC_HERO]")
+    if hero is None or hero.vob is None:
+        fail("%s holds no hero (%s mode)" % (path, arc.mode))
+    attributes = [hero.value("atr%d" % i) for i in range(8)]
+    if None in attributes:
+        fail("%s: the hero's attributes are missing: %s" % (path, attributes))
+    return hero.vob.position, hero.vob.heading(), attributes, arc.mode
+
+
+def clock_of(d):
+    arc = archive_reader.read(slot_file(d, "savedat.sav"))
+    return tuple(arc.root.value(k) for k in ("day", "hour", "min"))
+
+
 def compare_slots(d1, d2):
-    """Both slots: the same level in their headers, the clocks one minute apart at most."""
-    info = []
+    """Both slots: the first level in their information, the hero where he was saved (position
+    within 1 cm, heading within 0.5 degree, the same attributes), the clocks a minute apart at
+    most, the second level's states alike."""
     for d in (d1, d2):
-        values = read_ascii_archive(os.path.join(d, "saveinfo.sav"))
-        info.append({k: int(values[k][0]) for k in ("TimeDay", "TimeHour", "TimeMin") if k in values})
-        if values.get("WorldName", [""])[0].upper() != "DEMO_LEVEL":
-            fail("%s names the world %s" % (d, values.get("WorldName")))
-    a, b = info
-    if len(a) != 3 or len(b) != 3:
-        fail("a slot's information lacks its clock: %s %s" % (a, b))
-    if a["TimeDay"] != b["TimeDay"] or a["TimeHour"] != b["TimeHour"] or abs(a["TimeMin"] - b["TimeMin"]) > 1:
-        fail("the slots' clocks differ: %s %s" % (a, b))
-    for d in (d1, d2):
-        for level in ("DEMO_LEVEL.sav", "DEMO_LEVEL2.sav"):
-            if not os.path.isfile(os.path.join(d, level)):
-                fail("%s lacks %s" % (d, level))
-    with open(os.path.join(d1, "DEMO_LEVEL2.sav"), "rb") as f1, open(os.path.join(d2, "DEMO_LEVEL2.sav"), "rb") as f2:
+        info = archive_reader.read(slot_file(d, "saveinfo.sav"))
+        if str(info.value("oCSavegameInfo/WorldName", "")).upper() != "DEMO_LEVEL":
+            fail("%s names the world %s" % (d, info.value("oCSavegameInfo/WorldName")))
+    (p1, h1, a1, mode), (p2, h2, a2, _) = hero_of(d1), hero_of(d2)
+    apart = max(abs(a - b) for a, b in zip(p1, p2))
+    turned = abs((h1 - h2 + 180) % 360 - 180)
+    if apart > 1.0 or turned > 0.5 or a1 != a2:
+        fail("the heroes of the slots differ: at %s heading %.2f attributes %s, then at %s heading %.2f "
+             "attributes %s" % (p1, h1, a1, p2, h2, a2))
+    c1, c2 = clock_of(d1), clock_of(d2)
+    if None in c1 or c1[:2] != c2[:2] or abs(c1[2] - c2[2]) > 1:
+        fail("the slots' clocks differ: %s %s" % (c1, c2))
+    with open(slot_file(d1, "DEMO_LEVEL2.sav"), "rb") as f1, open(slot_file(d2, "DEMO_LEVEL2.sav"), "rb") as f2:
         if f1.read() != f2.read():
             fail("the second level's states differ between the slots")
+    return p1, h1, mode, apart, turned
 
 
 def main():
@@ -218,64 +340,91 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     top = os.path.abspath(a.demo)
-    # a fresh installation: no compiled files, saves or options of earlier runs
+    # a fresh installation: no compiled files, saves or options of earlier runs; the options the
+    # demo ships with
     shutil.copytree(top, os.path.join(work, "demo"),
                     ignore=lambda d, names: [n for n in names if n == "_compiled" or
                                              (os.path.abspath(d) == top and n in ("saves", "system"))])
     os.makedirs(os.path.join(work, "demo", "system"))
+    with open(os.path.join(top, "system", "korvad.ini.default")) as f:
+        options = f.read()
+    # the focus highlight on
+    if "[GAME]\n" not in options:
+        options += "[GAME]\n"
+    options = options.replace("[GAME]\n", "[GAME]\nhighlightMeleeFocus=1\n", 1)
     with open(os.path.join(work, "demo", "system", "korvad.ini"), "w") as f:
-        f.write("[INTERNAL]\nzFastSaveGames=0\n")
-        f.write("[GAME]\nhighlightMeleeFocus=1\n")
+        f.write(options)
     program = os.path.abspath(a.program)
+    started = time.time()
 
-    # ---- first run ----
+    # ---- first run: the walk through the gate and back, the save ----
     run = Run(work, program, "run1", ["-ZREPARSE"])
-    run.wait_for("main menu", r"menu MENU_MAIN", 120, source=run.stdout)
+    run.wait_for("main menu", r"menu MENU_MAIN", 180, source=run.stdout)
     if "*** Visual FX Implementation v0.5" not in run.text():
         fail("the start-up did not load the effect script")
     time.sleep(1)
     focus()
     key("Return")  # the start menu's cursor stands on the new game
-    run.wait_for("the demo level", r"Loading startup-data.*finished", 120)
+    run.wait_for("the demo level", r"Loading startup-data.*finished", 180)
+    if not re.search(r"new game: world DEMO_LEVEL\.YRV", run.stdout()):
+        fail("the shipped options did not name the demo level for the new game")
     time.sleep(6)
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
     time.sleep(1.0)
     w, h, rows = screenshot(os.path.join(work, "walking.xwd"))
     subprocess.run(["xdotool", "keyup", "Up"], check=True)
     check_level_shown(run, w, h, rows)
-    walk_until(run, r"Level changed suucessfully", 1, 60)
+    # the gate stands at the end of the path: a walk of several seconds, not a step
+    walked = time.time()
+    walk_until(run, r"Level changed suucessfully", 1, 90)
+    if time.time() - walked < 4:
+        fail("the level change came %.1f s after the hero set off: no walk to a gate" % (time.time() - walked))
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")
     time.sleep(2)
     walk_until(run, r"Level changed suucessfully", 2, 60)
     if not re.search(r"Loading dynamic data.*current.DEMO_LEVEL\.sav", run.text(), re.I):
         fail("the way back did not restore the first level from current")
-    time.sleep(2)
-    save(run, 0)
+    time.sleep(3)
+    check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
+    print("demo quest step 4: passed (in part: the walk along the path through the gate into the second level, "
+          "and back through its gate into the first level restored from \"current\", the level drawn around "
+          "the hero)", flush=True)
+    save(run, 0, "mysave")
     leave(run)
     d1 = check_slot(work, 1)
+    title = archive_reader.read(slot_file(d1, "saveinfo.sav")).value("oCSavegameInfo/Title")
+    if title != "mysave":
+        fail("the name typed on the English keyboard was stored as %r, not 'mysave'" % (title,))
 
-    # ---- second run ----
+    # ---- second run: the load in a new process, the save at once ----
     run2 = Run(work, program, "run2", [])
-    run2.wait_for("main menu", r"menu MENU_MAIN", 120, source=run2.stdout)
+    run2.wait_for("main menu", r"menu MENU_MAIN", 180, source=run2.stdout)
     time.sleep(1)
     focus()
     key("Down", "Return")  # the load menu
     time.sleep(1.5)
+    if not re.search(r"Savegame 1 found: mysave\b", run2.text()):
+        fail("the load menu does not list slot 1 as 'mysave'")
     key("Return")  # slot 1
-    run2.wait_for("the loaded game", r"Loading dynamic data.*finished", 120)
+    run2.wait_for("the loaded game", r"Loading dynamic data.*finished", 180)
     time.sleep(4)
+    check_around_hero(run2, os.path.join(work, "loaded.xwd"), "slot 1 loaded in a new run")
     save(run2, 1)
-    leave(run2)
+    close_window(run2, work)
     d2 = check_slot(work, 2)
-    compare_slots(d1, d2)
+    position, heading, mode, apart, turned = compare_slots(d1, d2)
 
     # ---- the logs ----
     for r in (run, run2):
         for line in r.text().splitlines():
             if re.search(r"\bFault\b|\bFatal\b", line) and "log none" not in line:
                 fail("%s logged: %s" % (r.name, line))
-    print("checkpoint: passed", flush=True)
+    print("demo quest step 9: passed (in part: a save named \"mysave\" by typing, listed so and loaded in a new "
+          "run, the level drawn around the hero; saved again at once, the slots' heroes (%s state) agree: at "
+          "(%.0f, %.0f, %.0f) heading %.1f, %.2f cm and %.2f degree apart, the same attributes)"
+          % (mode, position[0], position[1], position[2], heading, apart, turned), flush=True)
+    print("checkpoint: passed (%.0f s)" % (time.time() - started), flush=True)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the demo's compilable outdoor level: DEMO_LEVEL.3DS, a 3D Studio mesh of a grass field
-with two buildings, DEMO_LEVEL_WALL.3DS, the wall around the field, and ../worlds/DEMO_LEVEL.YRV,
-an uncompiled world holding the two meshes as its level components (the engine compiles them
-with zCWorld::CompileWorld, outdoor mode).
+with two buildings, a path and a gate, DEMO_LEVEL_WALL.3DS, the wall around the field, and
+../worlds/source/DEMO_LEVEL.YRV, an uncompiled world holding the two meshes as its level
+components (the build compiles it into ../worlds/ by the program's own compile, outdoor mode).
 
 Engine axes, y up, centimetres. The field is 4000 x 4000 at y 0 in tiles of 500. Each building
 is a room of 600 x 600 x 300 (floor at y 1) whose inner faces look into the room, inside an outer
@@ -18,7 +18,7 @@ import os
 from make_demo_content import mesh3ds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORLDS = os.path.join(HERE, "..", "worlds")
+WORLDS = os.path.join(HERE, "..", "worlds", "source")
 
 
 MATERIALS = {  # name: diffuse colour
@@ -29,6 +29,8 @@ MATERIALS = {  # name: diffuse colour
     "DEMO_STONE": (130, 130, 125),
     "DEMO_POOL": (90, 80, 60),
     "DEMO_WATER": (40, 80, 160),
+    "DEMO_GATE": (150, 105, 55),
+    "DEMO_PATH": (125, 100, 70),
     "P:HUT_OUTSIDE": (200, 200, 255),
     "P:TOWER_OUTSIDE": (200, 200, 255),
 }
@@ -90,6 +92,36 @@ def block(m, x0, x1, z0, z1, top, mat="DEMO_STONE", bottom=0):
     m.quad([(x0, bottom, z0), (x0, bottom, z1), (x0, top, z1), (x0, top, z0)], mat)
 
 
+def gate(m, x, z, across_x, half=200, post=50, high=320, mat="DEMO_GATE"):
+    """A gate standing on the ground at (x, z): two posts and a beam over the way between them,
+    seen from every side. across_x: the gate spans x (the way through it runs along z); else it
+    spans z. The way between the posts is 2 * (half - post) wide and high - 60 high."""
+    beam = high - 60
+
+    def box(a0, a1, b0, b1, top, bottom=0):
+        # a runs across the way, b along it
+        if across_x:
+            block(m, x + a0, x + a1, z + b0, z + b1, top, mat, bottom)
+        else:
+            block(m, x + b0, x + b1, z + a0, z + a1, top, mat, bottom)
+    box(-half, -half + post, -post // 2, post // 2, high)
+    box(half - post, half, -post // 2, post // 2, high)
+    box(-half + post, half - post, -post // 2, post // 2, high, beam)
+    # the beam's underside, looking down onto the way
+    a0, a1, b0, b1 = -half + post, half - post, -post // 2, post // 2
+    if across_x:
+        m.quad([(x + a0, beam, z + b0), (x + a1, beam, z + b0), (x + a1, beam, z + b1), (x + a0, beam, z + b1)], mat)
+    else:
+        m.quad([(x + b0, beam, z + a0), (x + b0, beam, z + a1), (x + b1, beam, z + a1), (x + b1, beam, z + a0)], mat)
+
+
+# The gate into the second level at the end of the way north from the start point, a long walk
+# ahead of it on the field, with the level-change trigger between its posts.
+GATE_Z = 1750
+# The way to it: a path of packed earth from the start point north to the gate.
+PATH_X, PATH_Z = (-100, 100), (-1100, GATE_Z)
+
+
 # The climbing ground south of the start: ledges of the three heights a jump up tells apart (above
 # the step height 60: a low climb; above 100: a middle climb; above 200: a jump up and a hang),
 # each faced from the north.
@@ -116,6 +148,10 @@ def level():
             if POOL_X[0] <= x < POOL_X[1] and POOL_Z[0] <= z < POOL_Z[1]:
                 continue
             m.quad([(x, 0, z), (x, 0, z + 500), (x + 500, 0, z + 500), (x + 500, 0, z)], "DEMO_GRASS")
+    # the path lies 1 above the grass, so that both are seen
+    (x0, x1), (z0, z1) = PATH_X, PATH_Z
+    m.quad([(x0, 1, z0), (x0, 1, z1), (x1, 1, z1), (x1, 1, z0)], "DEMO_PATH")
+    gate(m, 0, GATE_Z, True)
     building(m, -1300, -300, "P:HUT_OUTSIDE")
     building(m, 700, 600, "P:TOWER_OUTSIDE")
     for x0, x1, top in LEDGES:
@@ -166,9 +202,11 @@ def write_3ds(m, name="LEVEL", colours=None):
     return mesh3ds(name, materials, m.verts, uvs, m.faces)
 
 
-# Rotations of a vob (its 3 x 3 matrix row by row, little-endian floats): facing +z, facing +x.
+# Rotations of a vob (its 3 x 3 matrix row by row, little-endian floats): facing +z, facing +x,
+# facing -z.
 ROT_NORTH = "0000803f0000000000000000000000000000803f0000000000000000000000000000803f"
 ROT_EAST = "00000000000000000000803f000000000000803f00000000000080bf0000000000000000"
+ROT_SOUTH = "000080bf0000000000000000000000000000803f000000000000000000000000000080bf"
 
 
 def vob(cls, index, bbox, pos, name, visual, static, rot=ROT_NORTH, cd_dyn=False, extra=""):
@@ -310,11 +348,12 @@ def change_level(index, bbox, pos, name, level, start_vob):
     return vob("oCTriggerChangeLevel", index, bbox, pos, name, "", False, cd_dyn=True, extra=extra)
 
 
-# Four metres ahead of the start point the way north leads into the second level; coming back the
-# hero stands beyond the trigger, facing on north.
-LEVEL_CHANGE = change_level(3, "-300 0 -700 300 300 -500", "0 150 -600", "DEMO_LEVEL_TO2", "DEMO_LEVEL2.YRV",
-                            "DEMO_LEVEL2_FROM1")
-RETURN_VOB = vob("zCVob", 4, "-50 100 -250 50 200 -150", "0 150 -200", "DEMO_LEVEL_FROM2", "", False)
+# The way north from the start point ends in the gate, whose trigger leads into the second level;
+# coming back the hero stands a few steps south of the gate, facing back along the path.
+LEVEL_CHANGE = change_level(3, f"-150 0 {GATE_Z - 20} 150 250 {GATE_Z + 20}", f"0 125 {GATE_Z}", "DEMO_LEVEL_TO2",
+                            "DEMO_LEVEL2.YRV", "DEMO_LEVEL2_FROM1")
+RETURN_VOB = vob("zCVob", 4, f"-50 100 {GATE_Z - 350} 50 200 {GATE_Z - 250}", f"0 150 {GATE_Z - 300}",
+                 "DEMO_LEVEL_FROM2", "", False, rot=ROT_SOUTH)
 
 # The watch's fighter stands on the field south-east of the start point, behind the camera of a
 # new game and off the way north.
@@ -333,11 +372,11 @@ ASCII
 saveGame 0
 END
 ; The demo's compilable level: the field with the hut and the tower as one level component, and
-; the start point of a new game on the field south of both buildings, looking north, the trigger
-; into the second level ahead of it and the start vob for the way back beyond the trigger; the
-; characters' route across the field, up the stair and over the gap as a waynet, two free points,
-; the farm's music zone and the level's default music zone; the watch's fighter; the wall around
-; the field as a second level component.
+; the start point of a new game on the field south of both buildings, looking north along the
+; path to the gate, the trigger into the second level in the gate and the start vob for the way
+; back south of it; the characters' route across the field, up the stair and over the gap as a
+; waynet, two free points, the farm's music zone and the level's default music zone; the watch's
+; fighter; the wall around the field as a second level component.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]

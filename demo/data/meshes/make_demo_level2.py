@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the demo's second level: DEMO_LEVEL2.3DS, a 3D Studio mesh of a sandy track 3000 long
-and 1000 wide between four walls, and ../worlds/DEMO_LEVEL2.YRV, an uncompiled world holding the
-mesh as its level component, the level's start point in the middle and a start vob at each end
-of the track ("DEMO_LEVEL2_WEST", "DEMO_LEVEL2_EAST") where a level change from the first level
+and 1000 wide between four walls with a gate across it, and ../worlds/source/DEMO_LEVEL2.YRV
+(compiled into ../worlds/ by the build), an uncompiled world holding the mesh as its level
+component, the level's start point in the middle and a start vob at each end of the track ("DEMO_LEVEL2_WEST", "DEMO_LEVEL2_EAST") where a level change from the first level
 puts the hero.
 
 Engine axes, y up, centimetres. The track runs along x from -1500 to 1500 at y 0, in tiles of 500;
@@ -13,14 +13,15 @@ Run from anywhere: python3 demo/data/meshes/make_demo_level2.py
 import os
 
 from make_demo_content import write
-from make_demo_level import ROT_EAST, Mesh, change_level, vob, write_3ds
+from make_demo_level import ROT_EAST, Mesh, change_level, gate, vob, write_3ds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORLDS = os.path.join(HERE, "..", "worlds")
+WORLDS = os.path.join(HERE, "..", "worlds", "source")
 
 MATERIALS = {  # name: diffuse colour
     "DEMO_SAND": (190, 170, 120),
     "DEMO_TRACKWALL": (120, 100, 80),
+    "DEMO_GATE": (150, 105, 55),
 }
 
 
@@ -36,14 +37,17 @@ def track():
     # its sides, so that no one walks off the track
     m.quad([(-1500, 0, hi), (-1500, h, hi), (1500, h, hi), (1500, 0, hi)], "DEMO_TRACKWALL")
     m.quad([(-1500, 0, lo), (1500, 0, lo), (1500, h, lo), (-1500, h, lo)], "DEMO_TRACKWALL")
+    # the gate across the track around the trigger back to the first level
+    gate(m, GATE_X, 0, False, half=500, high=290)
     return m
 
 
 # The way from the first level: the hero arrives at the west end facing east, and four metres on
-# a trigger takes him back to the first level.
+# a trigger in a gate across the track takes him back to the first level.
+GATE_X = -800
 WAY_BACK = (vob("zCVob", 5, "-1250 100 -50 -1150 200 50", "-1200 150 0", "DEMO_LEVEL2_FROM1", "", False, rot=ROT_EAST)
-            + change_level(6, "-900 0 -500 -700 300 500", "-800 150 0", "DEMO_LEVEL2_TO1", "DEMO_LEVEL.YRV",
-                           "DEMO_LEVEL_FROM2"))
+            + change_level(6, f"{GATE_X - 100} 0 -500 {GATE_X + 100} 300 500", f"{GATE_X} 150 0", "DEMO_LEVEL2_TO1",
+                           "DEMO_LEVEL.YRV", "DEMO_LEVEL_FROM2"))
 
 WORLD = ("""Yorvan Archive
 ver 1

@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
 """Draws the demo fonts as font textures: a grid of 16 x 14 cells, one pixel of grid colour
-around every cell, the characters 32 to 255 row by row, white glyphs on black.
+around every cell (dark, see-through), the characters 32 to 255 row by row, light glyphs with a
+dark edge one pixel wide on black (the edge keeps a glyph readable over the sky as over a dark
+menu).
 
-    python3 make_fonts.py            writes FONT_DEFAULT.TGA (twice the size) and FONT_SMALL.TGA
+    python3 make_fonts.py            writes FONT_DEFAULT.TGA (twice the size: 20 pixels high
+                                     with its edge) and FONT_SMALL.TGA (one and a half times:
+                                     15 pixels high)
 
-The engine measures the glyphs and writes the font data files itself on first use.
-Every glyph is drawn on 9 rows: capitals on rows 0-6, small letters on rows 2-6 with descenders
-on rows 7-8.
+The engine measures the glyphs and writes the font data files itself on first use (the edge is
+dark grey, not black, so that it counts as part of the glyph). Every glyph is designed on 9 rows:
+capitals on rows 0-6, small letters on rows 2-6 with descenders on rows 7-8.
 """
 import os
 import struct
 
-GRID = (255, 0, 255)
+# The grid is dark and see-through, so that the filtering of the glyphs' outer texels does not
+# bleed its colour into them (the engine tells the grid by its colour alone).
+GRID = (8, 0, 8)
+WHITE = (255, 255, 255, 255)
+EDGE = (24, 20, 16, 255)
 
 G = {}
 
@@ -155,9 +163,16 @@ def write_tga(path, width, height, pixels):
     os.replace(tmp, path)
 
 
-def make_font(path, scale, tex_w, tex_h):
-    cell_w = WIDEST * scale + scale  # one design column of air on the right
-    cell_h = ROWS * scale
+def _span(n, scale):
+    """The pixels design pixel n covers at the scale (1.5 doubles every second one)."""
+    return range(int(n * scale), int((n + 1) * scale))
+
+
+def make_font(path, scale, tex_w, tex_h, ink=WHITE, edge=EDGE):
+    """The font at a scale of the design (1, 1.5, 2 ...) in ink, each glyph ringed by edge."""
+    # a column of air on the left, the edge on both sides and a design column of air on the right
+    cell_w = int(WIDEST * scale) + int(scale) + 3
+    cell_h = int(ROWS * scale) + 2
     cols, rows = 16, 14
     grid_w, grid_h = cols * (cell_w + 1) + 1, rows * (cell_h + 1) + 1
     assert grid_w <= tex_w and grid_h <= tex_h and grid_h > 50 and grid_w > 50
@@ -165,25 +180,28 @@ def make_font(path, scale, tex_w, tex_h):
     for y in range(grid_h):
         for x in range(grid_w):
             if x % (cell_w + 1) == 0 or y % (cell_h + 1) == 0:
-                img[y][x] = GRID + (255,)
+                img[y][x] = GRID + (0,)
     for k in range(cols * rows):
-        ch = chr(32 + k)
-        art = G.get(ch)
+        art = G.get(chr(32 + k))
         if not art:
             continue
-        left = 1 + (k % cols) * (cell_w + 1)
-        top = 1 + (k // cols) * (cell_h + 1)
+        left = 1 + (k % cols) * (cell_w + 1) + 2
+        top = 1 + (k // cols) * (cell_h + 1) + 1
+        dots = set()
         for ry, line in enumerate(art):
             for rx, dot in enumerate(line):
-                if dot != '#':
-                    continue
-                for sy in range(scale):
-                    for sx in range(scale):
-                        img[top + ry * scale + sy][left + rx * scale + sx] = (255, 255, 255, 255)
+                if dot == '#':
+                    dots.update((left + x, top + y) for y in _span(ry, scale) for x in _span(rx, scale))
+        for x, y in dots:
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    if (x + dx, y + dy) not in dots:
+                        img[y + dy][x + dx] = edge
+        for x, y in dots:
+            img[y][x] = ink
     write_tga(path, tex_w, tex_h, [p for row in img for p in row])
-
 
 if __name__ == '__main__':
     here = os.path.dirname(os.path.abspath(__file__))
-    make_font(os.path.join(here, 'FONT_DEFAULT.TGA'), 2, 256, 512)
-    make_font(os.path.join(here, 'FONT_SMALL.TGA'), 1, 128, 256)
+    make_font(os.path.join(here, 'FONT_DEFAULT.TGA'), 2, 512, 512)
+    make_font(os.path.join(here, 'FONT_SMALL.TGA'), 1.5, 256, 256)

@@ -22,29 +22,7 @@ GOLD = (255, 204, 72, 255)
 
 
 def font(name, scale, tex_w, tex_h, ink):
-    cell_w = make_fonts.WIDEST * scale + scale
-    cell_h = make_fonts.ROWS * scale
-    cols, rows = 16, 14
-    grid_w, grid_h = cols * (cell_w + 1) + 1, rows * (cell_h + 1) + 1
-    assert grid_w <= tex_w and grid_h <= tex_h
-    img = [[(0, 0, 0, 0)] * tex_w for _ in range(tex_h)]
-    for y in range(grid_h):
-        for x in range(grid_w):
-            if x % (cell_w + 1) == 0 or y % (cell_h + 1) == 0:
-                img[y][x] = make_fonts.GRID + (255,)
-    for k in range(cols * rows):
-        art = make_fonts.G.get(chr(32 + k))
-        if not art:
-            continue
-        left = 1 + (k % cols) * (cell_w + 1)
-        top = 1 + (k // cols) * (cell_h + 1)
-        for ry, line in enumerate(art):
-            for rx, dot in enumerate(line):
-                if dot == '#':
-                    for sy in range(scale):
-                        for sx in range(scale):
-                            img[top + ry * scale + sy][left + rx * scale + sx] = ink
-    make_fonts.write_tga(os.path.join(HERE, name), tex_w, tex_h, [p for row in img for p in row])
+    make_fonts.make_font(os.path.join(HERE, name), scale, tex_w, tex_h, ink)
 
 
 def picture(name, w, h, pixel):
@@ -111,9 +89,9 @@ def button(on):
 
 
 if __name__ == '__main__':
-    font('FONT_MENU.TGA', 2, 256, 512, WHITE)
-    font('FONT_MENU_HI.TGA', 2, 256, 512, GOLD)
-    font('FONT_SMALL_HI.TGA', 1, 128, 256, GOLD)
+    font('FONT_MENU.TGA', 2, 512, 512, WHITE)
+    font('FONT_MENU_HI.TGA', 2, 512, 512, GOLD)
+    font('FONT_SMALL_HI.TGA', 1.5, 256, 256, GOLD)
     picture('MENU_BACK.TGA', 256, 256, background(235))
     picture('MENU_BACK_INGAME.TGA', 256, 256, background(150))
     picture('O.TGA', 16, 16, arrow(True))

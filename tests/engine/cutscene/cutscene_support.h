@@ -78,6 +78,22 @@ public:
     std::vector<zCEventMessage*> done;
 };
 
+// A role object whose event manager records what it is sent.
+struct tActor {
+    zCVob* vob = nullptr;
+    SpyEM* em = nullptr;
+};
+
+inline tActor MakeActor(const char* name) {
+    tActor a;
+    a.vob = new zCVob;
+    a.vob->SetVobName(name);
+    a.em = new SpyEM(name);
+    a.em->SetHostVob(a.vob);
+    a.vob->eventManager = a.em;
+    return a;
+}
+
 // A block that records its play calls ("name:start" with a manager, "name:cont from-to").
 class tstRecBlock : public zCCSBlockBase {
 public:

@@ -472,12 +472,13 @@ TEST_F(BlockTest, BlocksRoundTripInEveryEncodingWithTheirEntryNames) {
         EXPECT_EQ(in->GetRoleName(), "Inner") << "block names keep their case";
         EXPECT_FLOAT_EQ(in->GetMinTime(), 0.5f);
         back->Release();
-        if (mode == zARC_MODE_ASCII)
+        if (mode == zARC_MODE_ASCII) {
             for (const char* entry :
                  {"blockName=string:STEP", "numOfBlocks=int:3", "subBlock0=float:0", "subBlock1=float:0.75",
                   "subBlock2=float:0", "[% null", "numOfAss=int:3", "roleAss0=int:1", "roleAss2=int:2",
                   "[% zCCSAtomicBlock 0 ", "[% zCCSSyncBlock 0 ", "[% zCCSBlock 0 "})
                 EXPECT_NE(text.find(entry), std::string::npos) << entry;
+        }
     }
 }
 

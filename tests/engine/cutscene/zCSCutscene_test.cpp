@@ -464,11 +464,12 @@ TEST(Cutscene, ACutsceneRoundTripsWithItsRolesRoleObjectsAndMainRole) {
             ASSERT_EQ(back->GetNumOfChilds(), 1);
             EXPECT_EQ(back->GetChild(0)->GetRoleNumOfChild(0), 1);
             back->Release();
-            if (mode == zARC_MODE_ASCII && !saveGame)
+            if (mode == zARC_MODE_ASCII && !saveGame) {
                 for (const char* entry :
                      {"blockName=string:OPENING", "[% zCCSProps 3 ", "numOfRoles=int:2", "[% zCCSRole 3 ",
                       "numOfRoleVobs=int:2", "[% zCVob ", "[% null]", "[mainRoleVob -> "})
                     EXPECT_NE(text.find(entry), std::string::npos) << entry;
+            }
         }
     cs->Release();
     EXPECT_EQ(guard->GetRefCtr(), 1) << "the cutscene let its objects go";

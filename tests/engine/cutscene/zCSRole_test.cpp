@@ -76,10 +76,11 @@ TEST(CutsceneRole, RolesRoundTripAndPropertyArchivesLeaveTheObjectOut) {
         EXPECT_EQ(back->GetRoleVob()->GetVobName(), "TORCH");
         EXPECT_EQ(back->GetRoleVob()->GetPositionWorld(), zVEC3(1, 2, 3));
         back->Release();
-        if (mode == zARC_MODE_ASCII)
+        if (mode == zARC_MODE_ASCII) {
             for (const char* entry :
                  {"mustBeAlive=bool:1", "roleName=string:aldo", "roleType=enum:2", "[integratedVob zCVob "})
                 EXPECT_NE(text.find(entry), std::string::npos) << entry;
+        }
     }
 
     // a property archive shows the type's choices and has no object; reading one keeps the object

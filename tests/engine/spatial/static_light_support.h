@@ -147,7 +147,7 @@ inline void CopyDemoLevel(const std::string& root) {
     std::filesystem::copy_file(testsupport::Source("demo/data/meshes/DEMO_LEVEL.3DS"),
                                root + "/MESHES/DEMO_LEVEL.3DS",
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(testsupport::Source("demo/data/worlds/DEMO_LEVEL.YRV"),
+    std::filesystem::copy_file(testsupport::Source("demo/data/worlds/source/DEMO_LEVEL.YRV"),
                                root + "/WORLDS/DEMO_LEVEL.YRV",
                                std::filesystem::copy_options::overwrite_existing);
 }

@@ -103,19 +103,20 @@ TEST_F(TreePixelsD3D, FramesOfTheLitTexturedLevelAreThePicturesTheyWere) {
     };
     // Taken on the pass as it stood before its speed work; a change in the pass or the device that
     // moves a pixel shows here. The overview on the transform path was taken again once occluders
-    // (the stair's side) were drawn there as on the clip path.
+    // (the stair's side) were drawn there as on the clip path, and all again on the level with its
+    // path and gate.
     const View views[] = {
         {"overview, transform path", zVEC3(-2600, 1400, -2600), zVEC3(0, 0, 0), 1, true,
-         0x38c07b0bb5e63f6full},
-        {"overview, clip path", zVEC3(-2600, 1400, -2600), zVEC3(0, 0, 0), 0, true, 0x8a7f139680fa3ce8ull},
-        {"field, transform path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 1, true, 0xc511bb7250d2e5dcull},
-        {"field, clip path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 0, true, 0x2e90398562fca89bull},
-        {"hut, transform path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 1, true, 0xabdfc74d47204c4bull},
-        {"hut, clip path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 0, true, 0x9f12ca64ac26295bull},
+         0x377f0934c00f18a0ull},
+        {"overview, clip path", zVEC3(-2600, 1400, -2600), zVEC3(0, 0, 0), 0, true, 0xf30c8d029d78bca2ull},
+        {"field, transform path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 1, true, 0xa424c85f10018275ull},
+        {"field, clip path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 0, true, 0x8b7ba54aea5a9847ull},
+        {"hut, transform path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 1, true, 0xbcf33f6739f45bd7ull},
+        {"hut, clip path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 0, true, 0x729a0277b3ec2021ull},
         {"hut unmapped, transform path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 1, false,
-         0xc62b2b2073b0b6f2ull},
+         0x6d76189e15ba629cull},
         {"hut unmapped, clip path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 0, false,
-         0x76472303eb132d10ull},
+         0x707a94a9c191966dull},
     };
     zCMesh* mesh = tree.GetMesh();
     bool mapped = true;

@@ -77,7 +77,7 @@ TEST_F(DemoLevelRenderD3D, TheFieldShowsTheSunsVertexLightAndTheRoomsTheLampsLig
     // outside: the field is drawn in its material colour scaled by the sun's vertex light
     LookFrom(zVEC3(0, 300, -600), zVEC3(0, 0, 400));
     Frame(tree);
-    const zVEC3 grass(0, 0, 0);
+    const zVEC3 grass(300, 0, 0); // beside the path
     zCPolygon* field = FloorAt(grass);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->GetLightmap(), nullptr);

@@ -200,25 +200,28 @@ TEST_F(ViewTest, FontManagerLoadsEachNameOnce) {
 
 namespace {
 
-// The demo's fonts, drawn by demo/data/textures/make_fonts.py, analyse to their designs.
+// The demo's fonts, drawn by demo/data/textures/make_fonts.py, analyse to their designs: the
+// design's pixels at the font's scale, and a pixel of edge on every side.
 TEST_F(ViewTest, DemoFontsAnalyseToTheirDesigns) {
     const struct {
         const char* name;
         const char* data;
-        int scale;
-    } fonts[] = {{"FONT_DEFAULT.TGA", "FONT_DEFAULT.FNT", 2}, {"FONT_SMALL.TGA", "FONT_SMALL.FNT", 1}};
+        float scale;
+    } fonts[] = {{"FONT_DEFAULT.TGA", "FONT_DEFAULT.FNT", 2.0f}, {"FONT_SMALL.TGA", "FONT_SMALL.FNT", 1.5f}};
+    const auto scaled = [](int design, float scale) { return design ? static_cast<int>(design * scale) + 2 : 0; };
     for (const auto& f : fonts) {
         Write(std::string("TEXTURES/") + f.name,
               testsupport::ReadFileBytes(testsupport::Source(std::string("demo/data/textures/") + f.name)));
         zCFont* font = zfontman->GetFont(zfontman->Load(f.name));
         EXPECT_FALSE(Logged("Cannot convert")) << f.name;
-        EXPECT_EQ(font->GetFontY(), 9 * f.scale) << f.name;
+        EXPECT_EQ(font->GetFontY(), scaled(9, f.scale)) << f.name;
+        EXPECT_GE(font->GetFontY(), 12) << f.name << ": readable at 800 x 600";
         const struct {
             char c;
             int width;
         } widths[] = {{'i', 1}, {'m', 5}, {'W', 5}, {'1', 3}, {'a', 4}, {' ', 4}, {'\xe4', 4}, {'\x7f', 0}};
         for (const auto& w : widths)
-            EXPECT_EQ(font->GetWidth(w.c), w.width * f.scale) << f.name << " '" << w.c << "'";
+            EXPECT_EQ(font->GetWidth(w.c), scaled(w.width, f.scale)) << f.name << " '" << w.c << "'";
         EXPECT_TRUE(HostExists(std::string("TEXTURES/_COMPILED/") + f.data)) << f.name;
     }
 }

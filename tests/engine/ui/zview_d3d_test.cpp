@@ -28,7 +28,7 @@ protected:
 TEST_F(ViewD3DTest, NestedViewsDrawTheirBackgroundsInsideTheirViewports) {
     zCView::SetMode(rnd->screenWidth, rnd->screenHeight, 32);
     ASSERT_NE(screen, nullptr);
-    // The offscreen display's one mode.
+    // The fixture's window: the offscreen display's size.
     ASSERT_EQ(screen->pixelWidth, 1024);
     ASSERT_EQ(screen->pixelHeight, 768);
     zCTexture* red = Solid(255, 0, 0);

@@ -69,7 +69,7 @@ struct WorldCompileTest : ::testing::Test, testsupport::ScratchTree {
         for (const char* mesh : {"DEMO_LEVEL.3DS", "DEMO_LEVEL_WALL.3DS"})
             std::filesystem::copy_file(testsupport::Source(std::string("demo/data/meshes/") + mesh),
                                        root + "/MESHES/" + mesh);
-        std::filesystem::copy_file(testsupport::Source("demo/data/worlds/DEMO_LEVEL.YRV"),
+        std::filesystem::copy_file(testsupport::Source("demo/data/worlds/source/DEMO_LEVEL.YRV"),
                                    root + "/WORLDS/DEMO_LEVEL.YRV");
     }
     // Index of the first log line containing part at or after from; -1 when none.

@@ -227,17 +227,22 @@ TEST_F(WorldFileTest, SaveModesWriteTheirChunks) {
     EXPECT_EQ(back.GetNumVobs(), 0);
 }
 
+// The world as "RAW.YRV", uncompiled, then compiled (a floor of two tiles) as "COMPILED.YRV".
+void SaveRawAndCompiled(zCWorld& w, int binary) {
+    ASSERT_TRUE(w.SaveWorld("RAW.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, binary, 0));
+    zCMesh* mesh = leveltest::MakeFloorMesh(2);
+    leveltest::BuildLevel(w.GetBspTree(), mesh);
+    mesh->Release();
+    w.compiled = 1;
+    ASSERT_TRUE(w.SaveWorld("COMPILED.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, binary, 0));
+}
+
 TEST_F(WorldFileTest, LevelComponentsAreDroppedByGamesAndHiddenByTools) {
     zCWorld w;
     auto* compo = new zCVobLevelCompo;
     Vob(w, "LEVEL", nullptr, compo);
     Vob(w, "CHAIR", compo);
-    ASSERT_TRUE(w.SaveWorld("RAW.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 0, 0));
-    zCMesh* mesh = leveltest::MakeFloorMesh(2);
-    leveltest::BuildLevel(w.GetBspTree(), mesh);
-    mesh->Release();
-    w.compiled = 1;
-    ASSERT_TRUE(w.SaveWorld("COMPILED.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 0, 0));
+    SaveRawAndCompiled(w, 0);
 
     zCWorld game;
     ASSERT_TRUE(game.LoadWorld("COMPILED.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL));
@@ -258,6 +263,33 @@ TEST_F(WorldFileTest, LevelComponentsAreDroppedByGamesAndHiddenByTools) {
     EXPECT_EQ(Describe(&tool.GetGlobalVobTree()), "(LEVEL(CHAIR))");
     EXPECT_EQ(tool.SearchVobByName("LEVEL")->GetShowVisual(), 0);
     EXPECT_EQ(tool.SearchVobByName("CHAIR")->GetShowVisual(), 1);
+}
+
+TEST_F(WorldFileTest, ASavedGamesStaticPartOfAnUncompiledLevelIsItsLevelComponents) {
+    // the level's own components, one of them below a plain vob, with plain vobs below them
+    zCWorld w;
+    auto* level = new zCVobLevelCompo;
+    Vob(w, "LEVEL", nullptr, level);
+    Vob(w, "CHAIR", level);
+    zCVob* props = Vob(w, "PROPS");
+    Vob(w, "HUT", props, new zCVobLevelCompo);
+    Vob(w, "LAMP");
+    SaveRawAndCompiled(w, 1);
+
+    zCWorld saved;
+    ASSERT_TRUE(saved.LoadWorld("COMPILED.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_STAT));
+    EXPECT_EQ(saved.compiled, 1);
+    EXPECT_EQ(saved.GetNumVobs(), 0) << "a compiled level's tree is the saved state's to bring";
+    // uncompiled: the components alone, for the game to compile as for a new game
+    ASSERT_TRUE(saved.LoadWorld("RAW.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_STAT));
+    EXPECT_EQ(saved.compiled, 0);
+    EXPECT_EQ(Describe(&saved.GetGlobalVobTree()), "(HUT,LEVEL)");
+    EXPECT_EQ(saved.SearchVobByName("LEVEL")->GetShowVisual(), 1);
+    EXPECT_TRUE(Logged("the level is not compiled"));
+    // the saved state over it disposes of them
+    ASSERT_TRUE(w.SaveWorld("STATE.SAV", zCWorld::zWLD_SAVE_GAME_STATE, 1, 0));
+    ASSERT_TRUE(saved.LoadWorld("STATE.SAV", zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE));
+    EXPECT_EQ(Describe(&saved.GetGlobalVobTree()), "(CHAIR,LAMP,PROPS)");
 }
 
 TEST_F(WorldFileTest, LevelMeshesAreExportedInsideTheMeshDirectory) {

@@ -4,6 +4,7 @@
 
 #include "game/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc_Stats.h"
+#include "engine/net/zPlayerInfo.h"
 
 #include <cstddef>
 #include <functional>
@@ -366,6 +367,26 @@ TEST_F(NpcInit, DeletingTheHeroLeavesNoReferenceAndNoScriptVariablePointingAtIt)
         EXPECT_EQ(parser.GetSymbol(zSTRING(var))->GetInstanceAdr(), nullptr) << var;
     EXPECT_TRUE(Logged("U: NPC: Deleting NPC PC_HERO"));
     EXPECT_EQ(fatals, 0);
+}
+
+TEST_F(NpcInit, TheNewPlayerCharacterBecomesTheActivePlayersVob) {
+    oCNpc* hero = New("PC_HERO");
+    hero->SetAsPlayer();
+    EXPECT_EQ(hero->GetRefCtr(), 1) << "no active player: nothing holds the hero";
+    {
+        zCPlayerInfo player;
+        player.SetActive();
+        hero->SetAsPlayer();
+        EXPECT_EQ(player.GetPlayerVob(), hero);
+        EXPECT_EQ(hero->GetRefCtr(), 2);
+        oCNpc* other = New("NPC_PLAIN");
+        other->SetAsPlayer();
+        EXPECT_EQ(player.GetPlayerVob(), other);
+        EXPECT_EQ(hero->GetRefCtr(), 1);
+        hero->SetAsPlayer();
+        EXPECT_EQ(other->GetRefCtr(), 1);
+    }
+    EXPECT_EQ(hero->GetRefCtr(), 1);
 }
 
 TEST_F(NpcInit, CleanUpLetsGoOfWhatTheCharacterHoldsAndKeepsItUsable) {

@@ -378,10 +378,21 @@ TEST_F(SaveGameTest, TheHeaderIsTheWorldFileAndABadSlotIsRefusedWithTheGameUntou
     const std::string level = testsupport::ReadFileBytes(root + "/SAVES/current/ARENA.sav");
     ASSERT_GT(level.size(), 64u);
     // a whole slot to damage case by case
-    auto slot = [&](const std::string& header, const std::string& state, bool global) {
+    auto slot = [&](const std::string& header, const std::string& state, bool global, const char* infoWorld) {
         std::filesystem::remove_all(root + "/SAVES/savegame3");
         Put("savegame3/savehdr.sav", header);
         Put("savegame3/ARENA.sav", state);
+        if (infoWorld) {
+            auto* info = new oCSavegameInfo(3);
+            info->worldName = infoWorld;
+            zCArchiver* arc = zarcFactory.CreateArchiverWrite(zSTRING("\\SAVES\\savegame3\\saveinfo.sav"),
+                                                              zARC_MODE_ASCII, 0);
+            ASSERT_NE(arc, nullptr);
+            arc->WriteObject(info);
+            arc->Close();
+            arc->Release();
+            info->Release();
+        }
         if (global) {
             zCArchiver* arc = zarcFactory.CreateArchiverWrite(zSTRING("\\SAVES\\savegame3\\savedat.sav"),
                                                               zARC_MODE_BINARY_SAFE, 1);
@@ -396,7 +407,8 @@ TEST_F(SaveGameTest, TheHeaderIsTheWorldFileAndABadSlotIsRefusedWithTheGameUntou
         const char* what;
         std::string header, state;
         bool global;
-        const char* problem; // empty: the slot passes the check
+        const char* problem;             // empty: the slot passes the check
+        const char* infoWorld = nullptr; // the level saveinfo.sav names; null: no saveinfo.sav
     } cases[] = {
         {"whole", "ARENA.YRV\n", level, true, ""},
         {"a header leading out", "../x\n", level, true, "names no world file"},
@@ -404,10 +416,13 @@ TEST_F(SaveGameTest, TheHeaderIsTheWorldFileAndABadSlotIsRefusedWithTheGameUntou
         {"a drive", "C:ARENA.YRV\n", level, true, "names no world file"},
         {"a truncated level state", "ARENA.YRV\n", level.substr(0, level.size() / 2), true, "is damaged"},
         {"no global data", "ARENA.YRV\n", level, false, "savedat.sav is damaged"},
+        {"the information of the same level", "ARENA.YRV\n", level, true, "", "Arena"},
+        {"the information of another level", "ARENA.YRV\n", level, true,
+         "savehdr.sav names the level ARENA, saveinfo.sav the level OTHER", "OTHER"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        slot(c.header, c.state, c.global);
+        slot(c.header, c.state, c.global, c.infoWorld);
         zSTRING problem;
         const int ok = game.CheckSavegame(3, problem);
         EXPECT_EQ(ok, c.problem[0] ? 0 : 1) << problem.ToStdString();

@@ -6,11 +6,16 @@
 #include "game/session/oViewKorvadProgressBar.h"
 #include "game/session/oViewStatusBar.h"
 #include "app/zVideo_Win32.h"
+#include "engine/effects/zDecal.h"
+#include "engine/render/zCamera.h"
+#include "game/items/oItem.h"
 #include "engine/ui/zGfx.h"
 #include "tests/engine/ui/zview_fixture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -222,6 +227,56 @@ TEST_F(BarsTest, TheDesktopSwitchDecidesWhetherTheFrameDrawsTheStatusDisplay) {
     oCNpc::player = nullptr;
     hero->Release();
     game.Done();
+}
+
+// The focused object's name is printed above it: a character's and an item's alike.
+TEST_F(BarsTest, TheFocusNameAboveACharacterOrAnItem) {
+    zCDecal::CreateDecalMeshes();
+    zCCamera* savedCam = zCCamera::activeCam;
+    zCCamera cam;
+    auto* camVob = new zCVob; // at the origin, looking along +z
+    cam.connectedVob = camVob;
+    cam.vpWidth = 800, cam.vpHeight = 600;
+    cam.vpXCenter = 400, cam.vpYCenter = 300;
+    cam.viewDistXInv = 1.0f / 400, cam.viewDistYInv = 1.0f / 400;
+    zCCamera::activeCam = &cam;
+    oCGame game;
+    game.DesktopInit();
+    game.CreateStatusBars();
+    game.UpdateScreenResolution();
+    auto* hero = new oCNpc;
+    hero->attribute[NPC_ATR_HITPOINTS] = hero->attribute[NPC_ATR_HITPOINTSMAX] = 40;
+    oCNpc::player = hero;
+    auto* item = new oCItem;
+    item->name = "Torch";
+    auto* npc = new oCNpc;
+    npc->name[0] = "Aldo";
+    npc->attribute[NPC_ATR_HITPOINTS] = npc->attribute[NPC_ATR_HITPOINTSMAX] = 40;
+    for (zCVob* focus : {static_cast<zCVob*>(item), static_cast<zCVob*>(npc)}) {
+        auto* decal = new zCDecal;
+        focus->SetVisual(decal);
+        decal->Release();
+        focus->SetPositionWorld(zVEC3(0, 0, 300));
+    }
+    const struct {
+        zCVob* focus;
+        const char* name;
+    } cases[] = {{item, "Torch"}, {npc, "Aldo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hero->SetFocusVob(c.focus);
+        prec.tiles.clear();
+        game.UpdatePlayerStatus();
+        // the screen prints at once: a glyph tile per letter
+        EXPECT_EQ(prec.tiles.size(), std::strlen(c.name));
+    }
+    hero->SetFocusVob(nullptr);
+    oCNpc::player = nullptr;
+    for (zCVob* v : {static_cast<zCVob*>(hero), static_cast<zCVob*>(item), static_cast<zCVob*>(npc), camVob})
+        v->Release();
+    zCCamera::activeCam = savedCam;
+    game.Done();
+    zCDecal::CleanupDecals();
 }
 
 } // namespace

@@ -240,23 +240,30 @@ TEST_F(GameWorldTest, SwitchedOffCharactersAreInSaveGamesOnly) {
     EXPECT_EQ(state.find("npc2"), std::string::npos);
     EXPECT_EQ(level.find("npcCount"), std::string::npos);
 
+    // and the binary state of a save game (its chunks carry no names) as well
+    ASSERT_EQ(world->SaveWorld("STATE.SAV", zCWorld::zWLD_SAVE_GAME_STATE, 1, 0), 1);
+    ASSERT_NE(ReadFile(root + "/WORLDS/STATE.SAV").find("BINARY"), std::string::npos);
+
     oCNpc::player = nullptr;
-    oCWorld* loaded = sessiontest::NewGameWorld();
-    ASSERT_EQ(loaded->LoadWorld("STATE.YRV", zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE), 1);
-    int off = 0, inTree = 0;
-    loaded->GetNpcList().ForEach([&](oCNpc* n) {
-        if (n->GetHomeWorld())
-            ++inTree;
-        else {
-            ++off;
-            EXPECT_TRUE(loaded->GetVobList().IsInList(n));
-            EXPECT_EQ(n->GetRefCtr(), 2) << "the two lists hold the only references";
-            EXPECT_TRUE(n->GetObjectName() == "OFF_A" || n->GetObjectName() == "OFF_B");
-        }
-    });
-    EXPECT_EQ(off, 2);
-    EXPECT_EQ(inTree, 1);
-    loaded->Release();
+    for (const char* file : {"STATE.YRV", "STATE.SAV"}) {
+        SCOPED_TRACE(file);
+        oCWorld* loaded = sessiontest::NewGameWorld();
+        ASSERT_EQ(loaded->LoadWorld(file, zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE), 1);
+        int off = 0, inTree = 0;
+        loaded->GetNpcList().ForEach([&](oCNpc* n) {
+            if (n->GetHomeWorld())
+                ++inTree;
+            else {
+                ++off;
+                EXPECT_TRUE(loaded->GetVobList().IsInList(n));
+                EXPECT_EQ(n->GetRefCtr(), 2) << "the two lists hold the only references";
+                EXPECT_TRUE(n->GetObjectName() == "OFF_A" || n->GetObjectName() == "OFF_B");
+            }
+        });
+        EXPECT_EQ(off, 2);
+        EXPECT_EQ(inTree, 1);
+        loaded->Release();
+    }
     for (oCNpc* n : npcs)
         n->Release();
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 // Mesa keeps memory of its own past exit, in libraries it has unloaded by then, so no suppression can
@@ -39,7 +40,7 @@ TEST(Enumeration, DriversModesAndDevices) {
     ASSERT_EQ(dd->GetDeviceIdentifier(&id, 0), DD_OK);
     EXPECT_STRNE(id.szDescription, "");
 
-    // Every size the display lists comes at 32 and 16 bits, each (size, depth) once; the desktop is one.
+    // Every size listed comes at 32 and 16 bits, each (size, depth) once; the desktop is one.
     std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> modes;
     auto onMode = [](DDSURFACEDESC2* d, void* ctx) -> HRESULT {
         static_cast<decltype(modes)*>(ctx)->emplace_back(d->dwWidth, d->dwHeight,
@@ -58,6 +59,10 @@ TEST(Enumeration, DriversModesAndDevices) {
     desktop.dwSize = sizeof desktop;
     ASSERT_EQ(dd->GetDisplayMode(&desktop), DD_OK);
     EXPECT_TRUE(unique.count({desktop.dwWidth, desktop.dwHeight, 32u}));
+    // the classic sizes that fit the desktop, which a window can always take
+    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{640, 480}, {800, 600}, {1024, 768}})
+        if (w <= desktop.dwWidth && h <= desktop.dwHeight)
+            EXPECT_TRUE(unique.count({w, h, 32u})) << w << "x" << h;
 
     // A filter keeps the 16-bit modes only; a cancel stops after the first.
     DDSURFACEDESC2 filter{};

@@ -57,11 +57,11 @@ protected:
         zerr.SetExitHandler([] { std::exit(1); });
     }
 
-    // A windowed mode near 320 x 240 at 32 bits.
+    // A windowed mode of 1024 x 768 at 32 bits, the offscreen display's own size.
     void OpenWindowed() {
         rnd->Vid_SetScreenMode(zRND_SCRMODE_WINDOWED);
         ASSERT_GT(rnd->Vid_GetNumModes(), 0);
-        ASSERT_EQ(rnd->zCRenderer::Vid_SetMode(320, 240, 32, nullptr), 1);
+        ASSERT_EQ(rnd->zCRenderer::Vid_SetMode(1024, 768, 32, nullptr), 1);
         ASSERT_EQ(rnd->modeSet, 1);
         ASSERT_EQ(fatals, 0);
     }

@@ -34,15 +34,18 @@ prototype CCAMSYS_DEF (CCAMSYS) {
     minRange = 1.4;
     maxRange = 10.0;
     bestElevation = 20.0;
-    minElevation = -89.0;
-    maxElevation = 89.0;
+    // never from straight above or below: beside a wall or a block the camera comes closer
+    // instead of climbing over the hero
+    minElevation = -30.0;
+    maxElevation = 60.0;
     bestAzimuth = 0.0;
     minAzimuth = -90.0;
     maxAzimuth = 90.0;
     bestRotZ = 0.0;
     minRotZ = 0.0;
     maxRotZ = 0.0;
-    rotOffsetX = 20.0;
+    // a little above the hero's middle: the whole hero in view, and the way ahead
+    rotOffsetX = 5.0;
     rotOffsetY = 0.0;
     rotOffsetZ = 0.0;
     targetOffsetX = 0.0;

@@ -1,5 +1,5 @@
-// Help: a text page that scrolls page by page, and the journal, a list whose entries the game
-// fills and whose entries show in the viewer below it.
+// Help: the most used keys as they are bound, a text page that scrolls page by page, and the
+// journal, a list whose entries the game fills and whose entries show in the viewer beside it.
 
 instance MENU_HELP (C_MENU) {
     background      = "menu_back.tga|menu_back_ingame.tga";
@@ -10,10 +10,26 @@ instance MENU_HELP (C_MENU) {
     alpha           = 255;
     timerMs         = 1000;
     items[0]        = "MENU_ITEM_HELP_TITLE";
-    items[1]        = "MENU_ITEM_HELP_PAGE";
-    items[2]        = "MENU_ITEM_HELP_JOURNAL";
-    items[3]        = "MENU_ITEM_HELP_JOURNAL_VIEW";
-    items[4]        = "MENU_ITEM_HELP_BACK";
+    items[1]        = "MENU_ITEM_HELP_UP_LABEL";
+    items[2]        = "MENU_ITEM_HELP_UP";
+    items[3]        = "MENU_ITEM_HELP_ACTION_LABEL";
+    items[4]        = "MENU_ITEM_HELP_ACTION";
+    items[5]        = "MENU_ITEM_HELP_WEAPON_LABEL";
+    items[6]        = "MENU_ITEM_HELP_WEAPON";
+    items[7]        = "MENU_ITEM_HELP_SMOVE_LABEL";
+    items[8]        = "MENU_ITEM_HELP_SMOVE";
+    items[9]        = "MENU_ITEM_HELP_INVENTORY_LABEL";
+    items[10]       = "MENU_ITEM_HELP_INVENTORY";
+    items[11]       = "MENU_ITEM_HELP_SHOWLOG_LABEL";
+    items[12]       = "MENU_ITEM_HELP_SHOWLOG";
+    items[13]       = "MENU_ITEM_HELP_SHOWSTATUS_LABEL";
+    items[14]       = "MENU_ITEM_HELP_SHOWSTATUS";
+    items[15]       = "MENU_ITEM_HELP_END_LABEL";
+    items[16]       = "MENU_ITEM_HELP_END";
+    items[17]       = "MENU_ITEM_HELP_PAGE";
+    items[18]       = "MENU_ITEM_HELP_JOURNAL";
+    items[19]       = "MENU_ITEM_HELP_JOURNAL_VIEW";
+    items[20]       = "MENU_ITEM_HELP_BACK";
     flags           = MENU_HIDE_CALLER | MENU_INFO_LINE;
     defaultOutGame  = 1;
     defaultInGame   = 1;
@@ -28,17 +44,118 @@ instance MENU_ITEM_HELP_TITLE (C_MENU_LABEL) {
     flags           = IT_CENTRED;
 };
 
+// The most used keys as the controls page binds them: the engine shows the bound controls of
+// each key of [KEYS] here as it does there, so that both pages always name the same keys.
+prototype C_HELP_KEY_LABEL (C_MENU_ITEM) {
+    font            = MENU_FONT_SMALL;
+    kind            = ITEM_TEXT;
+    x               = 500;
+    width           = 2800;
+    height          = 380;
+    flags           = 0;
+};
+
+prototype C_HELP_KEY (C_MENU_ITEM) {
+    font            = MENU_FONT_SMALL;
+    kind            = ITEM_TEXT;
+    optionSection   = "KEYS";
+    x               = 3400;
+    width           = 4400;
+    height          = 380;
+    flags           = 0;
+};
+
+instance MENU_ITEM_HELP_UP_LABEL (C_HELP_KEY_LABEL) {
+    text[0]         = "Forward";
+    y               = 950;
+};
+
+instance MENU_ITEM_HELP_UP (C_HELP_KEY) {
+    optionKey       = "keyUp";
+    y               = 950;
+};
+
+instance MENU_ITEM_HELP_ACTION_LABEL (C_HELP_KEY_LABEL) {
+    text[0]         = "Action, talk, take";
+    y               = 1330;
+};
+
+instance MENU_ITEM_HELP_ACTION (C_HELP_KEY) {
+    optionKey       = "keyAction";
+    y               = 1330;
+};
+
+instance MENU_ITEM_HELP_WEAPON_LABEL (C_HELP_KEY_LABEL) {
+    text[0]         = "Draw weapon";
+    y               = 1710;
+};
+
+instance MENU_ITEM_HELP_WEAPON (C_HELP_KEY) {
+    optionKey       = "keyWeapon";
+    y               = 1710;
+};
+
+instance MENU_ITEM_HELP_SMOVE_LABEL (C_HELP_KEY_LABEL) {
+    text[0]         = "Jump";
+    y               = 2090;
+};
+
+instance MENU_ITEM_HELP_SMOVE (C_HELP_KEY) {
+    optionKey       = "keySMove";
+    y               = 2090;
+};
+
+instance MENU_ITEM_HELP_INVENTORY_LABEL (C_HELP_KEY_LABEL) {
+    text[0]         = "Inventory";
+    y               = 2470;
+};
+
+instance MENU_ITEM_HELP_INVENTORY (C_HELP_KEY) {
+    optionKey       = "keyInventory";
+    y               = 2470;
+};
+
+instance MENU_ITEM_HELP_SHOWLOG_LABEL (C_HELP_KEY_LABEL) {
+    text[0]         = "Journal";
+    y               = 2850;
+};
+
+instance MENU_ITEM_HELP_SHOWLOG (C_HELP_KEY) {
+    optionKey       = "keyShowLog";
+    y               = 2850;
+};
+
+instance MENU_ITEM_HELP_SHOWSTATUS_LABEL (C_HELP_KEY_LABEL) {
+    text[0]         = "Status";
+    y               = 3230;
+};
+
+instance MENU_ITEM_HELP_SHOWSTATUS (C_HELP_KEY) {
+    optionKey       = "keyShowStatus";
+    y               = 3230;
+};
+
+instance MENU_ITEM_HELP_END_LABEL (C_HELP_KEY_LABEL) {
+    text[0]         = "Menu";
+    y               = 3610;
+};
+
+instance MENU_ITEM_HELP_END (C_HELP_KEY) {
+    optionKey       = "keyEnd";
+    y               = 3610;
+};
+
 instance MENU_ITEM_HELP_PAGE (C_MENU_ITEM) {
     font            = MENU_FONT_SMALL;
     kind            = ITEM_TEXT;
-    text[0]         = "Walk with the arrow keys and look around with the mouse. The left mouse button attacks with the weapon in your hand, the right one raises your shield.\nOpen the inventory with TAB: there you use, equip and drop what you carry. Talk to people with RETURN when you stand close to them; every answer you give may change what they think of you.\nThe journal keeps the tasks you have taken on and what you learned about them. Open it from this menu or with the key J in the game.\nYour game is saved when you leave a town and whenever you choose Save in the main menu of the running game. Press ESCAPE to leave any menu and this page.";
+    text[0]         = "The keys above are those of the controls page (Options, Controls), where you bind them anew. Use the action key on people and things to talk to them, take them or use them. The inventory holds what you carry, the journal your tasks. Save and load your game in the main menu.";
     text[1]         = "RETURN, then the arrow keys, PAGE UP and PAGE DOWN scroll; ESCAPE leaves.";
     x               = 500;
-    y               = 1100;
+    y               = 4050;
     width           = 7200;
-    height          = 2600;
+    height          = 1250;
     flags           = IT_SELECTABLE | IT_MULTILINE;
-    marginY         = 300;
+    marginY         = 200;
     actions[0]      = SEL_START_ITEM;
     actionArgs[0]   = "MENU_ITEM_HELP_PAGE";
 };
@@ -48,9 +165,9 @@ instance MENU_ITEM_HELP_JOURNAL (C_MENU_ITEM) {
     kind            = ITEM_LIST;
     text[1]         = "RETURN, then choose an entry and press RETURN to read it.";
     x               = 500;
-    y               = 4000;
+    y               = 5400;
     width           = 3000;
-    height          = 2400;
+    height          = 1100;
     flags           = IT_SELECTABLE;
     actions[0]      = SEL_START_ITEM;
     actionArgs[0]   = "MENU_ITEM_HELP_JOURNAL";
@@ -60,9 +177,9 @@ instance MENU_ITEM_HELP_JOURNAL_VIEW (C_MENU_ITEM) {
     font            = MENU_FONT_SMALL;
     kind            = ITEM_TEXT;
     x               = 3700;
-    y               = 4000;
+    y               = 5400;
     width           = 4000;
-    height          = 2400;
+    height          = 1100;
     flags           = IT_MULTILINE;
 };
 

@@ -61,11 +61,13 @@ instance MENU_OPT_CONTROLS (C_MENU) {
     items[22]       = "MENU_ITEM_KEY_SNEAK";
     items[23]       = "MENU_ITEM_KEY_LOOK_CMD";
     items[24]       = "MENU_ITEM_KEY_LOOK";
-    items[25]       = "MENU_ITEM_CTRL_SETDEFAULT";
-    items[26]       = "MENU_ITEM_CTRL_SETALTERNATIVE";
-    items[27]       = "MENU_ITEM_CTRL_MORE";
-    items[28]      = "MENU_ITEM_CTRL_APPLY";
-    items[29]      = "MENU_ITEM_CTRL_BACK";
+    items[25]       = "MENU_ITEM_CTRL_LAYOUT_LABEL";
+    items[26]       = "MENU_ITEM_CTRL_LAYOUT";
+    items[27]       = "MENU_ITEM_CTRL_SETDEFAULT";
+    items[28]       = "MENU_ITEM_CTRL_SETALTERNATIVE";
+    items[29]       = "MENU_ITEM_CTRL_MORE";
+    items[30]       = "MENU_ITEM_CTRL_APPLY";
+    items[31]       = "MENU_ITEM_CTRL_BACK";
     flags           = MENU_HIDE_CALLER | MENU_640X480 | MENU_CENTRED | MENU_INFO_LINE;
     defaultOutGame  = 1;
     defaultInGame   = 1;
@@ -83,133 +85,161 @@ instance MENU_ITEM_CTRL_TITLE (C_MENU_LABEL) {
 instance MENU_ITEM_KEY_UP_CMD (C_KEY_COMMAND) {
     text[0]         = "Forward";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_UP";
-    y               = 1100;
+    y               = 1000;
 };
 
 instance MENU_ITEM_KEY_UP (C_KEY_BINDING) {
     optionKey       = "keyUp";
-    y               = 1100;
+    y               = 1000;
 };
 
 instance MENU_ITEM_KEY_DOWN_CMD (C_KEY_COMMAND) {
     text[0]         = "Back";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_DOWN";
-    y               = 1550;
+    y               = 1420;
 };
 
 instance MENU_ITEM_KEY_DOWN (C_KEY_BINDING) {
     optionKey       = "keyDown";
-    y               = 1550;
+    y               = 1420;
 };
 
 instance MENU_ITEM_KEY_LEFT_CMD (C_KEY_COMMAND) {
     text[0]         = "Turn left";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_LEFT";
-    y               = 2000;
+    y               = 1840;
 };
 
 instance MENU_ITEM_KEY_LEFT (C_KEY_BINDING) {
     optionKey       = "keyLeft";
-    y               = 2000;
+    y               = 1840;
 };
 
 instance MENU_ITEM_KEY_RIGHT_CMD (C_KEY_COMMAND) {
     text[0]         = "Turn right";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_RIGHT";
-    y               = 2450;
+    y               = 2260;
 };
 
 instance MENU_ITEM_KEY_RIGHT (C_KEY_BINDING) {
     optionKey       = "keyRight";
-    y               = 2450;
+    y               = 2260;
 };
 
 instance MENU_ITEM_KEY_STRAFELEFT_CMD (C_KEY_COMMAND) {
     text[0]         = "Step left";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_STRAFELEFT";
-    y               = 2900;
+    y               = 2680;
 };
 
 instance MENU_ITEM_KEY_STRAFELEFT (C_KEY_BINDING) {
     optionKey       = "keyStrafeLeft";
-    y               = 2900;
+    y               = 2680;
 };
 
 instance MENU_ITEM_KEY_STRAFERIGHT_CMD (C_KEY_COMMAND) {
     text[0]         = "Step right";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_STRAFERIGHT";
-    y               = 3350;
+    y               = 3100;
 };
 
 instance MENU_ITEM_KEY_STRAFERIGHT (C_KEY_BINDING) {
     optionKey       = "keyStrafeRight";
-    y               = 3350;
+    y               = 3100;
 };
 
 instance MENU_ITEM_KEY_ACTION_CMD (C_KEY_COMMAND) {
     text[0]         = "Action";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_ACTION";
-    y               = 3800;
+    y               = 3520;
 };
 
 instance MENU_ITEM_KEY_ACTION (C_KEY_BINDING) {
     optionKey       = "keyAction";
-    y               = 3800;
+    y               = 3520;
 };
 
 instance MENU_ITEM_KEY_SLOW_CMD (C_KEY_COMMAND) {
     text[0]         = "Walk";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_SLOW";
-    y               = 4250;
+    y               = 3940;
 };
 
 instance MENU_ITEM_KEY_SLOW (C_KEY_BINDING) {
     optionKey       = "keySlow";
-    y               = 4250;
+    y               = 3940;
 };
 
 instance MENU_ITEM_KEY_SMOVE_CMD (C_KEY_COMMAND) {
     text[0]         = "Jump";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_SMOVE";
-    y               = 4700;
+    y               = 4360;
 };
 
 instance MENU_ITEM_KEY_SMOVE (C_KEY_BINDING) {
     optionKey       = "keySMove";
-    y               = 4700;
+    y               = 4360;
 };
 
 instance MENU_ITEM_KEY_WEAPON_CMD (C_KEY_COMMAND) {
     text[0]         = "Draw weapon";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_WEAPON";
-    y               = 5150;
+    y               = 4780;
 };
 
 instance MENU_ITEM_KEY_WEAPON (C_KEY_BINDING) {
     optionKey       = "keyWeapon";
-    y               = 5150;
+    y               = 4780;
 };
 
 instance MENU_ITEM_KEY_SNEAK_CMD (C_KEY_COMMAND) {
     text[0]         = "Sneak";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_SNEAK";
-    y               = 5600;
+    y               = 5200;
 };
 
 instance MENU_ITEM_KEY_SNEAK (C_KEY_BINDING) {
     optionKey       = "keySneak";
-    y               = 5600;
+    y               = 5200;
 };
 
 instance MENU_ITEM_KEY_LOOK_CMD (C_KEY_COMMAND) {
     text[0]         = "Look around";
     actionArgs[0]   = "RUN MENU_ITEM_KEY_LOOK";
-    y               = 6050;
+    y               = 5620;
 };
 
 instance MENU_ITEM_KEY_LOOK (C_KEY_BINDING) {
     optionKey       = "keyLook";
-    y               = 6050;
+    y               = 5620;
+};
+
+// The keyboard's layout ([GAME] keyboardLayout, German or English): the names of the keys here
+// and the letters typed. The engine keeps the choice in a temporary entry and writes the layout.
+instance MENU_ITEM_CTRL_LAYOUT_LABEL (C_MENU_ITEM) {
+    font            = MENU_FONT_SMALL;
+    kind            = ITEM_TEXT;
+    text[0]         = "Keyboard";
+    text[1]         = "LEFT and RIGHT choose the keyboard: the key names and the letters typed.";
+    x               = 300;
+    y               = 6100;
+    width           = 3400;
+    height          = 450;
+    flags           = IT_SELECTABLE | IT_ARROWS_TO_NEXT;
+};
+
+instance MENU_ITEM_CTRL_LAYOUT (C_MENU_ITEM) {
+    font            = MENU_FONT_SMALL;
+    kind            = ITEM_CHOICE;
+    text[0]         = "German|English";
+    userString[0]   = "menu_choice_back.tga";
+    optionSection   = "INTERNAL";
+    optionKey       = "keyboardLayoutIndex";
+    x               = 3900;
+    y               = 6100;
+    width           = 2400;
+    height          = 450;
+    flags           = IT_TEMP_OPTION;
 };
 
 instance MENU_ITEM_CTRL_SETDEFAULT (C_KEY_COMMAND) {
@@ -218,16 +248,16 @@ instance MENU_ITEM_CTRL_SETDEFAULT (C_KEY_COMMAND) {
     actionArgs[0]   = "SETDEFAULT";
     x               = 200;
     y               = 6700;
-    width           = 1900;
+    width           = 1600;
 };
 
 instance MENU_ITEM_CTRL_SETALTERNATIVE (C_KEY_COMMAND) {
     text[0]         = "Alternative keys";
     text[1]         = "Every key to the alternative set.";
     actionArgs[0]   = "SETALTERNATIVE";
-    x               = 2150;
+    x               = 1850;
     y               = 6700;
-    width           = 1900;
+    width           = 2100;
 };
 
 instance MENU_ITEM_CTRL_MORE (C_MENU_ITEM) {
@@ -235,9 +265,9 @@ instance MENU_ITEM_CTRL_MORE (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "More keys";
     text[1]         = "The keys of the screens and the fight.";
-    x               = 4100;
+    x               = 4000;
     y               = 6700;
-    width           = 1500;
+    width           = 1300;
     height          = 450;
     flags           = IT_SELECTABLE;
     actions[0]      = SEL_START_MENU;
@@ -249,9 +279,9 @@ instance MENU_ITEM_CTRL_APPLY (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "Apply";
     text[1]         = "Takes the keys over.";
-    x               = 5650;
+    x               = 5400;
     y               = 6700;
-    width           = 1100;
+    width           = 900;
     height          = 450;
     flags           = IT_SELECTABLE;
     events[MENU_EV_EXECUTE] = MENU_CONTROLS_APPLY;
@@ -262,9 +292,9 @@ instance MENU_ITEM_CTRL_BACK (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "Back";
     text[1]         = "Back; the keys are kept.";
-    x               = 6800;
+    x               = 6400;
     y               = 6700;
-    width           = 1200;
+    width           = 900;
     height          = 450;
     flags           = IT_SELECTABLE;
     actions[0]      = SEL_BACK;
@@ -457,16 +487,16 @@ instance MENU_ITEM_CTRLX_SETDEFAULT (C_KEY_COMMAND) {
     actionArgs[0]   = "SETDEFAULT";
     x               = 200;
     y               = 6700;
-    width           = 1900;
+    width           = 1600;
 };
 
 instance MENU_ITEM_CTRLX_SETALTERNATIVE (C_KEY_COMMAND) {
     text[0]         = "Alternative keys";
     text[1]         = "Every key to the alternative set.";
     actionArgs[0]   = "SETALTERNATIVE";
-    x               = 2150;
+    x               = 1850;
     y               = 6700;
-    width           = 1900;
+    width           = 2100;
 };
 
 instance MENU_ITEM_CTRLX_APPLY (C_MENU_ITEM) {
@@ -474,9 +504,9 @@ instance MENU_ITEM_CTRLX_APPLY (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "Apply";
     text[1]         = "Takes the keys over.";
-    x               = 5650;
+    x               = 5400;
     y               = 6700;
-    width           = 1100;
+    width           = 900;
     height          = 450;
     flags           = IT_SELECTABLE;
     events[MENU_EV_EXECUTE] = MENU_CONTROLS_APPLY;
@@ -487,9 +517,9 @@ instance MENU_ITEM_CTRLX_BACK (C_MENU_ITEM) {
     kind            = ITEM_TEXT;
     text[0]         = "Back";
     text[1]         = "Back; the keys are kept.";
-    x               = 6800;
+    x               = 6400;
     y               = 6700;
-    width           = 1200;
+    width           = 900;
     height          = 450;
     flags           = IT_SELECTABLE;
     actions[0]      = SEL_BACK;
