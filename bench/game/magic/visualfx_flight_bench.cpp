@@ -200,31 +200,18 @@ void BM_FlyingEffectsWithCollision(benchmark::State& state) {
         return;
     }
     auto ours = [&] {
-        return korvad_bench::TimeProcess([&] {
-            for (int i = 0; i < kFrames; ++i)
-                Scene::Frame(scene.effectWorld);
-        });
+        for (int i = 0; i < kFrames; ++i)
+            Scene::Frame(scene.effectWorld);
     };
     auto reference = [&] {
-        return korvad_bench::TimeProcess([&] {
-            for (int i = 0; i < kFrames; ++i)
-                Scene::Frame(scene.plainWorld);
-        });
+        for (int i = 0; i < kFrames; ++i)
+            Scene::Frame(scene.plainWorld);
     };
-    std::vector<double> ratios;
-    double sum = 0;
-    long long n = 0;
-    for (auto _ : state) {
-        const double a = ours();
-        const double b = reference();
-        sum += a;
-        ++n;
-        if (b > 0) ratios.push_back(a / b);
-    }
-    state.counters["ratio"] = korvad_bench::Median(ratios);
-    state.counters["ms_per_frame"] = n > 0 ? sum / double(n) / kFrames * 1000.0 : 0;
-    korvad_bench::PrintMedianRatio("500 flying effects / 500 vobs moved on the same splines, per frame",
-                                   kRounds, ours, reference);
+    korvad_bench::TimeRatioLoop(state, ours, reference, "ms_per_40_frames");
+    korvad_bench::PrintMedianRatio(
+        "500 flying effects / 500 vobs moved on the same splines, per frame", kRounds,
+        [&] { return korvad_bench::TimeProcess(ours); },
+        [&] { return korvad_bench::TimeProcess(reference); });
     // still flying, none stopped by the level
     int flying = 0;
     for (oCVisualFX* fx : scene.effects)
