@@ -2418,6 +2418,62 @@ TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
     ogame->CamInit(nullptr, nullptr);
 }
 
+// The hero's own frame starts the glow: a sword drawn, the fighter in focus in front of him, the
+// option on and the new controls (with the old ones the action key must be held); with the fists,
+// the option off or the weapon put away there is none.
+TEST_F(ProgramTest, TheHerosFrameHighlightsTheCharacterInFocusWhileHisWeaponIsDrawn) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    zCWorld* world = ogame->GetGameWorld();
+    oCNpc* hero = oCNpc::player;
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->humanAI, nullptr);
+    zCArray<zCVob*> found;
+    world->SearchVobListByName(zSTRING("WATCH_BRANDT"), found);
+    ASSERT_EQ(found.GetNum(), 1);
+    auto* brandt = dynamic_cast<oCNpc*>(found[0]);
+    ASSERT_NE(brandt, nullptr);
+    brandt->SetPositionWorld(hero->GetPositionWorld() + hero->GetAtVectorWorld() * 200.0f);
+    const int option = oCNpcFocus::s_iHightlightMeleeFocus;
+    const int oldControls = oCGame::s_bUseOldControls;
+
+    struct Case {
+        int weaponMode, option, oldControls;
+        bool glow;
+    };
+    const Case cases[] = {{NPC_WEAPON_1HS, 1, 0, true},  {NPC_WEAPON_FIST, 1, 0, false},
+                          {NPC_WEAPON_1HS, 0, 0, false}, {NPC_WEAPON_1HS, 1, 1, false},
+                          {NPC_WEAPON_2HS, 1, 0, true},  {NPC_WEAPON_NONE, 1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "weapon mode " << c.weaponMode << ", option " << c.option
+                                        << ", old controls " << c.oldControls);
+        oCNpcFocus::s_iHightlightMeleeFocus = c.option;
+        oCGame::s_bUseOldControls = c.oldControls;
+        // a mode changes only through none
+        hero->SetWeaponMode2(NPC_WEAPON_NONE);
+        hero->SetWeaponMode2(c.weaponMode);
+        hero->SetFocusVob(brandt);
+        int deleted = 0;
+        hero->humanAI->DoAI(hero, deleted);
+        ASSERT_EQ(hero->GetWeaponMode(), c.weaponMode);
+        if (!c.glow) {
+            EXPECT_EQ(oCNpcFocus::highLightFX, nullptr);
+            continue;
+        }
+        ASSERT_NE(oCNpcFocus::highLightFX, nullptr);
+        EXPECT_EQ(oCNpcFocus::highLightFX->fxName, "FOCUS_HIGHLIGHT");
+        EXPECT_EQ(oCNpcFocus::highLightFX->GetOrigin(), brandt);
+        EXPECT_EQ(oCNpcFocus::highLightFX->GetHomeWorld(), world);
+    }
+
+    oCNpcFocus::s_iHightlightMeleeFocus = option;
+    oCGame::s_bUseOldControls = oldControls;
+    world->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
