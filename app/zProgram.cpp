@@ -60,6 +60,7 @@
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/magic/oVisFX.h"
+#include "game/magic/oVisFX_MultiTarget.h"
 #include "game/npc/oFocus.h"
 #include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
@@ -347,6 +348,12 @@ const zCClassDef* const zProgram_cutsceneClasses[] = {
     &zCCSAtomicBlock::classDef, &zCCSBlock::classDef,    &zCCSSyncBlock::classDef, &zCCSRole::classDef,
     &zCCutscene::classDef,      &zCCSProps::classDef,    &oCCSProps::classDef,     &zCCSPoolItem::classDef,
     &zCEvMsgCutscene::classDef, &zCCSCutsceneContext::classDef, &zCCSLib::classDef};
+
+// The spells make their effects by class name, the multi-target effect among them, before any
+// code of the program names it.
+extern const zCClassDef* const zProgram_visualEffectClasses[];
+const zCClassDef* const zProgram_visualEffectClasses[] = {&oCVisualFX::classDef, &oCVisualFXAI::classDef,
+                                                         &oCVisFX_MultiTarget::classDef};
 
 namespace {
 

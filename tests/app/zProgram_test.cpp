@@ -2306,6 +2306,28 @@ TEST_F(ProgramTest, ANewGameWhoseWorldFileIsMissingLeavesNoGameToPlay) {
 // The visual-effect script: the start-up module made its parser through the game link (both
 // start-ups, the engine's and the session's, ran it) holding the demo's effects and keys; a
 // further start loads it again into the same parser, and the shut-down releases it.
+// The program's registry knows the effect classes: the spells and the object factory make them
+// by name.
+TEST_F(ProgramTest, TheVisualEffectClassesAreRegistered) {
+    ASSERT_NE(manager, nullptr);
+    struct Row {
+        const char* name;
+        const char* base;
+        int version;
+        bool shared;
+    } rows[] = {{"oCVisualFX", "zCEffect", 1, true},
+                {"oCVisualFXAI", "zCAIBase", 0, false},
+                {"oCVisFX_MultiTarget", "oCVisualFX", 0, false}};
+    for (const Row& r : rows) {
+        zCClassDef* def = zCClassDef::GetClassDef(r.name);
+        ASSERT_NE(def, nullptr) << r.name;
+        EXPECT_EQ(def->GetBaseClassName(), r.base) << r.name;
+        EXPECT_EQ(def->GetArchiveVersion(), r.version) << r.name;
+        EXPECT_EQ(def->IsShared(), r.shared) << r.name;
+        EXPECT_FALSE(def->IsAbstract()) << r.name;
+    }
+}
+
 TEST_F(ProgramTest, TheEffectScriptIsTheDemosLoadedOnceAndReleasedAtShutDown) {
     ASSERT_NE(manager, nullptr);
     zCParser* parser = oCVisualFX::fxParser;
