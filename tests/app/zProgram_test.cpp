@@ -2403,7 +2403,7 @@ TEST_F(ProgramTest, TheBlackScreenAfterAVideoPlaysOnTheHeroAndIsDeletedAfterItsL
 }
 
 // The human AI's highlight reaches the focus: the option's value, and the demo's glow played on
-// the character in focus until the hero's weapon or focus goes.
+// the character in focus until the hero's weapon or focus goes, started by the hero's own frame.
 TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -2434,32 +2434,14 @@ TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
     EXPECT_EQ(oCNpcFocus::highLightFX, nullptr);
     EXPECT_EQ(oCNpcFocus::isHighLighted, 0);
 
-    oCNpcFocus::s_iHightlightMeleeFocus = option;
-    world->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
-}
-
-// The hero's own frame starts the glow: a sword drawn, the fighter in focus in front of him, the
-// option on and the new controls (with the old ones the action key must be held); with the fists,
-// the option off or the weapon put away there is none.
-TEST_F(ProgramTest, TheHerosFrameHighlightsTheCharacterInFocusWhileHisWeaponIsDrawn) {
-    ASSERT_NE(manager, nullptr);
-    oCGameLink& link = oCGameLink::S_Get();
-    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
-    zCWorld* world = ogame->GetGameWorld();
+    // the hero's own frame starts it: a sword drawn, the fighter in focus in front of him, the
+    // option on and the new controls (with the old ones the action key must be held); with the
+    // fists, the option off or the weapon put away there is none
     oCNpc* hero = oCNpc::player;
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(hero->humanAI, nullptr);
-    zCArray<zCVob*> found;
-    world->SearchVobListByName(zSTRING("WATCH_BRANDT"), found);
-    ASSERT_EQ(found.GetNum(), 1);
-    auto* brandt = dynamic_cast<oCNpc*>(found[0]);
-    ASSERT_NE(brandt, nullptr);
     brandt->SetPositionWorld(hero->GetPositionWorld() + hero->GetAtVectorWorld() * 200.0f);
-    const int option = oCNpcFocus::s_iHightlightMeleeFocus;
     const int oldControls = oCGame::s_bUseOldControls;
-
     struct Case {
         int weaponMode, option, oldControls;
         bool glow;
@@ -2488,9 +2470,9 @@ TEST_F(ProgramTest, TheHerosFrameHighlightsTheCharacterInFocusWhileHisWeaponIsDr
         EXPECT_EQ(oCNpcFocus::highLightFX->GetOrigin(), brandt);
         EXPECT_EQ(oCNpcFocus::highLightFX->GetHomeWorld(), world);
     }
+    oCGame::s_bUseOldControls = oldControls;
 
     oCNpcFocus::s_iHightlightMeleeFocus = option;
-    oCGame::s_bUseOldControls = oldControls;
     world->DisposeWorld();
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);
