@@ -301,6 +301,11 @@ void oCGameLinkImpl::ExitEffectParser() {
     oCVisualFX::ExitParser();
 }
 
+void oCGameLinkImpl::PlayBlackScreenOnHero() {
+    if (!oCNpc::player) return;
+    if (oCVisualFX* fx = oCVisualFX::CreateAndPlay("BLACK_SCREEN", oCNpc::player, nullptr, 1, 0, 0, 0)) fx->Release();
+}
+
 void oCGameLinkImpl::S_Install() {
     static oCGameLinkImpl link;
     oCGameLink::S_SetActive(&link);

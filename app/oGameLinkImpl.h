@@ -85,6 +85,8 @@ public:
     // oCVisualFX::InitParser (made once, loaded again on every call) and ExitParser.
     void InitEffectParser() override;
     void ExitEffectParser() override;
+    // oCVisualFX::CreateAndPlay of "BLACK_SCREEN" on oCNpc::player (level 1, no target).
+    void PlayBlackScreenOnHero() override;
 
     // ---- music (zmusic, zCZoneMusic) ----
     // A music system exists.

@@ -59,6 +59,8 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
+#include "game/magic/oVisFX.h"
+#include "game/magic/oVisFX_MultiTarget.h"
 #include "game/npc/oFocus.h"
 #include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
@@ -347,6 +349,12 @@ const zCClassDef* const zProgram_cutsceneClasses[] = {
     &zCCutscene::classDef,      &zCCSProps::classDef,    &oCCSProps::classDef,     &zCCSPoolItem::classDef,
     &zCEvMsgCutscene::classDef, &zCCSCutsceneContext::classDef, &zCCSLib::classDef};
 
+// The spells make their effects by class name, the multi-target effect among them, before any
+// code of the program names it.
+extern const zCClassDef* const zProgram_visualEffectClasses[];
+const zCClassDef* const zProgram_visualEffectClasses[] = {&oCVisualFX::classDef, &oCVisualFXAI::classDef,
+                                                         &oCVisFX_MultiTarget::classDef};
+
 namespace {
 
 // ---- the sound ----
@@ -551,6 +559,27 @@ void InstallDamageHooks() {
     oCNpc::S_InstallDamageRoad();
 }
 
+// ---- visual effects ----
+
+// The creation of effects by name (the focus highlight's), the effects the characters start by name
+// and the effect a damage starts on its victim.
+void InstallVisualEffectHooks() {
+    oCVisualFX::s_createAndPlay = &oCVisualFX::PlayOnVob;
+    oNpcSceneHooks.createAndPlayFX = [](const zSTRING& name, zCVob* origin, zCVob* target) {
+        return oCVisualFX::CreateAndPlay(name, origin, target, 1, 0, 0, 0);
+    };
+    oCNpc::s_createDamageEffect = [](const zSTRING& name, oCNpc* victim, zCVob* inflictor, int level,
+                                     float damage, int damageTypes, int spellType) {
+        return oCVisualFX::CreateOnVictim(name, victim, inflictor, level, damage, damageTypes, spellType);
+    };
+    // the hero's focus highlight: the option's answer, the effect on the character in focus
+    oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
+    ai.highlightMeleeFocus = [] { return oCNpcFocus::s_iHightlightMeleeFocus; };
+    ai.startHighlight = [](oCNpc* npc) { oCNpcFocus::StartHighlightningFX(npc); };
+    ai.stopHighlight = [] { oCNpcFocus::StopHighlightningFX(); };
+    oCAIHuman::S_SetHooks(ai);
+}
+
 // ---- the game console and the test keys ----
 
 void InstallConsoleHooks() {
@@ -606,6 +635,7 @@ void zProgram_InstallHooks() {
     InstallPlayerControlHooks();
     InstallRangedCombatHooks();
     InstallDamageHooks();
+    InstallVisualEffectHooks();
     InstallWeaponHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();

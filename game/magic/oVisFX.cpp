@@ -555,17 +555,3 @@ void oCEmitterKey::ParseStrings() {
     dirFlag = first == 'o' || first == 'O' ? 1 : 0;
     keyTrjMode = oVisFX_ParseTrajectoryWords(Upper(KEYTRJMODE_S));
 }
-
-// ---- the effect's AI ----------------------------------------------------------------------------
-
-void oCVisualFXAI::DoAI(zCVob*, int& vobDeleted) {
-    vobDeleted = deleteHost;
-}
-
-void oCVisualFXAI::ReportCollisionToAI(const zCCollisionReport& report) {
-    if (host) host->ReportCollision(report);
-}
-
-void oCVisualFXAI::HostVobAddedToWorld(zCVob* vob, zCWorld*) {
-    host = dynamic_cast<oCVisualFX*>(vob);
-}

@@ -210,8 +210,10 @@ public:
     int CanThisCollideWith(zCVob* vob) override;
 
     // ---- the effect's own operations, in slot order ----
-    // The phases (Open to Reset) keep their guards and their states and set the participants;
-    // what a phase starts besides (keys, sound, light, placing in the world) is the life cycle's.
+    // The phases, Open to Reset: each tests its guard on fxState, applies its phase's key, starts
+    // or ends sound, light, invest effects and special visuals, and goes on to the children. An
+    // effect is placed into a world by the first of Open, Init and Cast; one that finds no world
+    // is refused with a warning and finished at once.
     virtual void Open();
     virtual void SetOrigin(zCVob* vob);
     virtual void SetTarget(const zVEC3& pos);
@@ -260,6 +262,8 @@ public:
 
     // The script instance name, upper case.
     const zSTRING& GetName() const { return fxName; }
+    // Shows (1) or hides (0) the visual of the effect and of all its children.
+    void SetShowVisual(int show);
 
     // ---- the visual-effect script ----
     // Makes the parser ("C: *** Visual FX Implementation v0.5") or resets it, and loads
@@ -275,7 +279,11 @@ public:
     // The same from a position (a sleeping vob "_VFX" there is the origin).
     static oCVisualFX* CreateAndPlay(const zSTRING& id, const zVEC3& pos, zCVob* target, int level,
                                      float damage, int damageType, int isProjectile);
-    // Stands in for the first CreateAndPlay while set (tests start their own effects).
+    // The first CreateAndPlay's creation itself, which the program installs as its hook.
+    static oCVisualFX* PlayOnVob(const zSTRING& id, zCVob* origin, zCVob* target, int level, float damage,
+                                 int damageType, int isProjectile);
+    // The first CreateAndPlay's creation while set (the program's PlayOnVob; tests start their
+    // own effects); unset, CreateAndPlay creates the effect itself.
     static inline oCVisualFX* (*s_createAndPlay)(const zSTRING&, zCVob*, zCVob*, int, float, int,
                                                  int) = nullptr;
     // Takes every living vob of the class that is in a world out of it (the world lets go of it).
@@ -288,6 +296,12 @@ public:
     void ParseStrings();
     // The effects shown while mana is invested, each made once.
     void CreateInvestFX();
+
+    // A new effect of the name placed at the victim, in its world, and initialised there with
+    // the inflictor, not cast: one reference for the caller; null for an unknown name. The
+    // damage road's effect on its victim ("VOB_BURN" among them).
+    static oCVisualFX* CreateOnVictim(const zSTRING& name, zCVob* victim, zCVob* inflictor, int level,
+                                      float damage, int damageType, int spellType);
 
     // ---- emitter keys ----
     // Applies the key (nothing for null or the key applied already).
@@ -381,6 +395,11 @@ public:
     int followSampleHit = 0;
     int collisionCounter = 0;
 
+    // More than this many bounces in a row stop a cast effect.
+    static constexpr int zVFX_MAX_CONTINOUS_COLL = 20;
+    // The effect being moved: its position when its movement began.
+    static zVEC3 lastTrjPos;
+
     // The visual-effect parser (null until the first InitParser) and the effect being edited.
     static zCParser* fxParser;
     static oCVisualFX* actFX;
@@ -399,8 +418,39 @@ protected:
     oCVisualFX* CreateAndCastFX(const zSTRING& id, const zMAT4& pose);
 
     void InitValues();
+    // Takes vobs as trjVobs with a reference each, dropping the old ones; 0 when they are the
+    // same list (nothing changes).
+    int TakeTrjVobs(const zCArray<zCVob*>& vobs);
 
 private:
+    // ---- the life cycle ----
+    // Applies the first key whose name holds "_KEY_" + word (none: nothing changes).
+    void SelectKey(const zSTRING& word);
+    void InitInvestFX();
+    void StopInvestFX();
+    // Puts the effect into a world, names it, makes its visual and carries out a pending
+    // request; true when it is placed.
+    bool InitEffect();
+    void EndEffect(int removeOrFade);
+    int CheckDeletion();
+    int CheckDelayedTrigger();
+    void UpdateEffects();
+    // The pulse and fade of a screen blend: fades it in (0) or out (1) with the user texts.
+    void StartScreenBlend(int fadeOut);
+    // The sound of the effect in 3D at the vob, slot 7.
+    void StartSound();
+    // Slow time ends: the motion factor and the origin model's time scale back to 1.
+    void EndSlowTime();
+
+    // ---- movement ----
+    void DoMovements();
+    void AdjustShapeToOrigin();
+    void UpdateActKey();
+
+    // ---- collision ----
+    int ProcessCollision(zSVisualFXColl& coll);
+    int ProcessQueuedCollisions();
+
     void CreateHierachy();
     void DisposeHierachy();
     // The end pose of the trajectory: the target's (or its node's), the target position, or none.

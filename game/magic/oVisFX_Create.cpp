@@ -14,10 +14,7 @@
 
 using namespace oVisFXInternal;
 
-namespace {
-
-// The plain vob that stands for an origin that is only a place.
-zCVob* MakePlaceVob(const zMAT4& pose) {
+zCVob* oVisFXInternal::MakePlaceVob(const zMAT4& pose) {
     auto* vob = new zCVob;
     vob->SetVobName("_VFX");
     vob->SetTrafoObjToWorld(pose);
@@ -26,9 +23,15 @@ zCVob* MakePlaceVob(const zMAT4& pose) {
     return vob;
 }
 
-zSTRING Address(const void* p) {
+zSTRING oVisFXInternal::Address(const void* p) {
     return zSTRING(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
 }
+
+bool oVisFXInternal::LogsPhases() {
+    return zerr.GetFilterLevel() >= 10;
+}
+
+namespace {
 
 void ReleaseAll(zCArray<zCVob*>& vobs) {
     for (zCVob* vob : vobs)
@@ -59,6 +62,11 @@ oCVisualFX* oCVisualFX::CreateFromId(const zSTRING& id, const char* caller, zSTR
 oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam,
                                       int damType, int projectile) {
     if (s_createAndPlay) return s_createAndPlay(id, org, trg, level, dam, damType, projectile);
+    return PlayOnVob(id, org, trg, level, dam, damType, projectile);
+}
+
+oCVisualFX* oCVisualFX::PlayOnVob(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam,
+                                  int damType, int projectile) {
     return Start(id, nullptr, org, trg, level, dam, damType, projectile);
 }
 
@@ -93,6 +101,22 @@ oCVisualFX* oCVisualFX::Start(const zSTRING& id, const zVEC3* pos, zCVob* org, z
     fx->Init(org, trg, nullptr);
     fx->Cast(1);
     if (place) place->Release();
+    return fx;
+}
+
+oCVisualFX* oCVisualFX::CreateOnVictim(const zSTRING& name, zCVob* victim, zCVob* inflictorVob, int level,
+                                       float dam, int damType, int spell) {
+    auto* fx = new oCVisualFX;
+    if (victim) {
+        fx->SetPositionWorld(victim->GetPositionWorld());
+        if (zCWorld* world = victim->GetHomeWorld()) world->AddVob(fx);
+    }
+    fx->SetLevel(level);
+    fx->SetDamage(dam);
+    fx->SetDamageType(damType);
+    fx->SetSpellType(spell);
+    fx->SetByScript(name);
+    fx->Init(victim, nullptr, inflictorVob);
     return fx;
 }
 
@@ -193,8 +217,7 @@ void oCVisualFX::DisposeHierachy() {
 // ---- destruction --------------------------------------------------------------------------------
 
 oCVisualFX::~oCVisualFX() {
-    if (zerr.GetFilterLevel() >= 10)
-        zERR_MESSAGE(10, 0, "C: VIS: Spell delete: " + VISNAME + " ,ptr: " + Address(this));
+    if (LogsPhases()) zERR_MESSAGE(10, 0, "C: VIS: Spell delete: " + VISNAME + " ,ptr: " + Address(this));
     for (oCEmitterKey* key : emitterKeys)
         delete key;
     emitterKeys.DeleteList();

@@ -1,8 +1,12 @@
 #pragma once
-// What the effect's source files share: the script look-ups and the guard against effects that
-// create themselves without end. Main thread only.
+// What the effect's source files share: the script look-ups, the guard against effects that
+// create themselves without end, the place vob, the log's address form and the camera-facing pose
+// of decals. Main thread only.
 
 #include "engine/base/zstring.h"
+#include "engine/math/zAlgebra.h"
+
+class zCVob;
 
 namespace oVisFXInternal {
 
@@ -18,6 +22,16 @@ inline zSTRING Upper(zSTRING s) {
     s.Upper();
     return s;
 }
+
+// A sleeping plain vob "_VFX" at the pose, never archived, in no world (one reference).
+zCVob* MakePlaceVob(const zMAT4& pose);
+// The object's address in decimal, as the phases log it.
+zSTRING Address(const void* p);
+// The pose 50 along the facing axis and 10 up from the given one, facing the active camera's
+// position with its right axis level; the pose itself without an active camera.
+zMAT4 PoseFacingCamera(const zMAT4& pose);
+// Whether the effect's log lines of level 10 are written (they are built only then).
+bool LogsPhases();
 
 // Effects create effects (children, invest effects, key and collision casts): a script that
 // names an effect inside itself would never end. The nesting is counted and cut off.

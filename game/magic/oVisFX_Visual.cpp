@@ -154,5 +154,5 @@ void oCVisualFX::SetVisualByString(const zSTRING& name) {
         fxFlags |= kFlagSlowTime;
     }
     lastVisual = GetVisual();
-    SetShowVisual(VISOPACITY > 0);
+    zCVob::SetShowVisual(VISOPACITY > 0);
 }

@@ -339,6 +339,10 @@ public:
     virtual int DeleteCaster() { return 0; }
     // Whether the spell may be aimed at the vob.
     virtual int IsValidTarget(zCVob*) { return 1; }
+    // Whether the vob is of a kind the target-type mask accepts: 1 alone anything (null too);
+    // else 2 items, 4 living characters, 8, 16, 32 living characters by their true guild
+    // (above 54; below 16; 20, 21, 31, 32, 34 or 37), 64 nothing (magic's own, game/magic/).
+    static int IsTargetTypeValid(zCVob* vob, int mask);
     // The spell's visual effect, in its state 3 while investing (null without one).
     virtual oCVisualFX* GetVisualFX() { return nullptr; }
     // ---- the invest and cast cycle (the caster's magic control drives it) ----

@@ -480,9 +480,20 @@ const HookRow kHooks[] = {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) && Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
-    {"oCNpc::s_createDamageEffect", [] { return Set(oCNpc::s_createDamageEffect); }, "visual effects"},
+    {"oCNpc::s_createDamageEffect", [] { return Set(oCNpc::s_createDamageEffect); }},
     {"oCNpc::s_startFlyDamage", [] { return Set(oCNpc::s_startFlyDamage); }},
     {"oCNpc::s_spellStatus", [] { return Set(oCNpc::s_spellStatus); }, "visual effects"},
+    // the visual effects made by name: the focus highlight's, the characters', the black screen
+    {"oCVisualFX::s_createAndPlay (the focus highlight)",
+     [] { return oCVisualFX::s_createAndPlay == &oCVisualFX::PlayOnVob; }},
+    {"oTAIHumanHooks (the focus highlight)",
+     [] {
+         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+         return Set(h.highlightMeleeFocus) && Set(h.startHighlight) && Set(h.stopHighlight);
+     }},
+    {"oNpcSceneHooks.createAndPlayFX (oCNpc::AddEffect)", [] { return Set(oNpcSceneHooks.createAndPlayFX); }},
+    {"oCGameLink PlayBlackScreenOnHero",
+     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
 };
 
 // ---- the started program ----
@@ -2295,6 +2306,28 @@ TEST_F(ProgramTest, ANewGameWhoseWorldFileIsMissingLeavesNoGameToPlay) {
 // The visual-effect script: the start-up module made its parser through the game link (both
 // start-ups, the engine's and the session's, ran it) holding the demo's effects and keys; a
 // further start loads it again into the same parser, and the shut-down releases it.
+// The program's registry knows the effect classes: the spells and the object factory make them
+// by name.
+TEST_F(ProgramTest, TheVisualEffectClassesAreRegistered) {
+    ASSERT_NE(manager, nullptr);
+    struct Row {
+        const char* name;
+        const char* base;
+        int version;
+        bool shared;
+    } rows[] = {{"oCVisualFX", "zCEffect", 1, true},
+                {"oCVisualFXAI", "zCAIBase", 0, false},
+                {"oCVisFX_MultiTarget", "oCVisualFX", 0, false}};
+    for (const Row& r : rows) {
+        zCClassDef* def = zCClassDef::GetClassDef(r.name);
+        ASSERT_NE(def, nullptr) << r.name;
+        EXPECT_EQ(def->GetBaseClassName(), r.base) << r.name;
+        EXPECT_EQ(def->GetArchiveVersion(), r.version) << r.name;
+        EXPECT_EQ(def->IsShared(), r.shared) << r.name;
+        EXPECT_FALSE(def->IsAbstract()) << r.name;
+    }
+}
+
 TEST_F(ProgramTest, TheEffectScriptIsTheDemosLoadedOnceAndReleasedAtShutDown) {
     ASSERT_NE(manager, nullptr);
     zCParser* parser = oCVisualFX::fxParser;
@@ -2318,7 +2351,7 @@ TEST_F(ProgramTest, TheEffectScriptIsTheDemosLoadedOnceAndReleasedAtShutDown) {
     EXPECT_NE(bolt->light, nullptr) << "the demo's light preset";
     ASSERT_EQ(bolt->sharedTrjChildren.GetNum(), 1);
     EXPECT_EQ(bolt->sharedTrjChildren[0]->fxName, "SPELLFX_FIREBOLT_SPARKS");
-    EXPECT_EQ(bolt->EMCOLLDYNTARGETFX, "VOB_BURN");
+    EXPECT_EQ(bolt->EMCOLLDYNFX, "SPELLFX_FIREBOLT_COLLIDE");
     bolt->Release();
 
     oVardel_ShutDown();
@@ -2326,6 +2359,123 @@ TEST_F(ProgramTest, TheEffectScriptIsTheDemosLoadedOnceAndReleasedAtShutDown) {
     // back for the rest of the run
     oVardel_StartUp();
     EXPECT_NE(oCVisualFX::fxParser, nullptr);
+}
+
+// After a video the link plays the black screen on the hero: a real effect in the game world at
+// him, ticked by the world and deleted by its own AI once its life and fade are over.
+TEST_F(ProgramTest, TheBlackScreenAfterAVideoPlaysOnTheHeroAndIsDeletedAfterItsLife) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    zCWorld* world = ogame->GetGameWorld();
+    link.PlayBlackScreenOnHero();
+    zCArray<zCVob*> found;
+    world->SearchVobListByName(zSTRING("BLACK_SCREEN VOB"), found);
+    ASSERT_EQ(found.GetNum(), 1);
+    auto* fx = dynamic_cast<oCVisualFX*>(found[0]);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetOrigin(), oCNpc::player);
+    EXPECT_EQ(fx->GetState(), 4) << "cast";
+    EXPECT_NE(fx->screenFXVob, nullptr) << "a screen blend";
+    fx->AddRef();
+    // frames of 100 ms: three seconds of life, two of fade, then the effect's AI lets it go
+    int frames = 0;
+    float aged = -1;
+    for (; frames < 100 && fx->GetHomeWorld(); ++frames) {
+        ztimer.frameTimeFloat = 100;
+        ztimer.frameTime = 100;
+        ztimer.frameTimeFloatSecs = 0.1f;
+        ztimer.totalTimeFloat += 100;
+        world->DoFrameActivity();
+        if (frames == 0) aged = fx->lifeAge;
+    }
+    EXPECT_GT(aged, 0) << "the world ticks it";
+    EXPECT_EQ(fx->GetHomeWorld(), nullptr) << "deleted by its AI";
+    EXPECT_GE(frames, 50);
+    EXPECT_LE(frames, 53);
+    // this test's reference and, until its next refresh, the hero's list of the vobs near him
+    EXPECT_EQ(fx->GetRefCtr(), 1 + (oCNpc::player->vobList.IsInList(fx) ? 1 : 0));
+    fx->Release();
+    world->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// The human AI's highlight reaches the focus: the option's value, and the demo's glow played on
+// the character in focus until the hero's weapon or focus goes, started by the hero's own frame.
+TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    zCWorld* world = ogame->GetGameWorld();
+    zCArray<zCVob*> found;
+    world->SearchVobListByName(zSTRING("WATCH_BRANDT"), found);
+    ASSERT_EQ(found.GetNum(), 1);
+    auto* brandt = dynamic_cast<oCNpc*>(found[0]);
+    ASSERT_NE(brandt, nullptr);
+    const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+    const int option = oCNpcFocus::s_iHightlightMeleeFocus;
+    for (int value : {0, 1, 3})
+        EXPECT_EQ((oCNpcFocus::s_iHightlightMeleeFocus = value, h.highlightMeleeFocus()), value);
+
+    oCNpcFocus::s_iHightlightMeleeFocus = 1;
+    h.startHighlight(brandt);
+    oCVisualFX* glow = oCNpcFocus::highLightFX;
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->fxName, "FOCUS_HIGHLIGHT");
+    EXPECT_EQ(glow->GetOrigin(), brandt);
+    EXPECT_EQ(glow->GetHomeWorld(), world);
+    EXPECT_NE(dynamic_cast<zCParticleFX*>(glow->GetVisual()), nullptr) << "the demo's glow";
+    EXPECT_EQ(oCNpcFocus::isHighLighted, 1);
+    h.startHighlight(brandt);
+    EXPECT_EQ(oCNpcFocus::highLightFX, glow) << "the same character keeps his effect";
+    h.stopHighlight();
+    EXPECT_EQ(oCNpcFocus::highLightFX, nullptr);
+    EXPECT_EQ(oCNpcFocus::isHighLighted, 0);
+
+    // the hero's own frame starts it: a sword drawn, the fighter in focus in front of him, the
+    // option on and the new controls (with the old ones the action key must be held); with the
+    // fists, the option off or the weapon put away there is none
+    oCNpc* hero = oCNpc::player;
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->humanAI, nullptr);
+    brandt->SetPositionWorld(hero->GetPositionWorld() + hero->GetAtVectorWorld() * 200.0f);
+    const int oldControls = oCGame::s_bUseOldControls;
+    struct Case {
+        int weaponMode, option, oldControls;
+        bool glow;
+    };
+    const Case cases[] = {{NPC_WEAPON_1HS, 1, 0, true},  {NPC_WEAPON_FIST, 1, 0, false},
+                          {NPC_WEAPON_1HS, 0, 0, false}, {NPC_WEAPON_1HS, 1, 1, false},
+                          {NPC_WEAPON_2HS, 1, 0, true},  {NPC_WEAPON_NONE, 1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "weapon mode " << c.weaponMode << ", option " << c.option
+                                        << ", old controls " << c.oldControls);
+        oCNpcFocus::s_iHightlightMeleeFocus = c.option;
+        oCGame::s_bUseOldControls = c.oldControls;
+        // a mode changes only through none
+        hero->SetWeaponMode2(NPC_WEAPON_NONE);
+        hero->SetWeaponMode2(c.weaponMode);
+        hero->SetFocusVob(brandt);
+        int deleted = 0;
+        hero->humanAI->DoAI(hero, deleted);
+        ASSERT_EQ(hero->GetWeaponMode(), c.weaponMode);
+        if (!c.glow) {
+            EXPECT_EQ(oCNpcFocus::highLightFX, nullptr);
+            continue;
+        }
+        ASSERT_NE(oCNpcFocus::highLightFX, nullptr);
+        EXPECT_EQ(oCNpcFocus::highLightFX->fxName, "FOCUS_HIGHLIGHT");
+        EXPECT_EQ(oCNpcFocus::highLightFX->GetOrigin(), brandt);
+        EXPECT_EQ(oCNpcFocus::highLightFX->GetHomeWorld(), world);
+    }
+    oCGame::s_bUseOldControls = oldControls;
+
+    oCNpcFocus::s_iHightlightMeleeFocus = option;
+    world->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
 }
 
 TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel) {

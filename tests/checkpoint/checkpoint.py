@@ -346,13 +346,22 @@ def main():
                     ignore=lambda d, names: [n for n in names if n == "_compiled" or
                                              (os.path.abspath(d) == top and n in ("saves", "system"))])
     os.makedirs(os.path.join(work, "demo", "system"))
-    shutil.copy(os.path.join(top, "system", "korvad.ini.default"), os.path.join(work, "demo", "system", "korvad.ini"))
+    with open(os.path.join(top, "system", "korvad.ini.default")) as f:
+        options = f.read()
+    # the focus highlight on
+    if "[GAME]\n" not in options:
+        options += "[GAME]\n"
+    options = options.replace("[GAME]\n", "[GAME]\nhighlightMeleeFocus=1\n", 1)
+    with open(os.path.join(work, "demo", "system", "korvad.ini"), "w") as f:
+        f.write(options)
     program = os.path.abspath(a.program)
     started = time.time()
 
     # ---- first run: the walk through the gate and back, the save ----
     run = Run(work, program, "run1", ["-ZREPARSE"])
     run.wait_for("main menu", r"menu MENU_MAIN", 180, source=run.stdout)
+    if "*** Visual FX Implementation v0.5" not in run.text():
+        fail("the start-up did not load the effect script")
     time.sleep(1)
     focus()
     key("Return")  # the start menu's cursor stands on the new game

@@ -6,17 +6,12 @@
 // ratios of interleaved rounds.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/game/magic/effect_script.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
-#include "engine/base/zDisk.h"
-#include "engine/base/zError.h"
-#include "engine/base/zoption.h"
-#include "engine/script/zParser.h"
 #include "engine/world/zVobLight.h"
 #include "game/magic/oVisFX.h"
 
@@ -63,39 +58,21 @@ struct Installation {
     bool ok = false;
 
     Installation() {
-        namespace fs = std::filesystem;
         if (dir.Path().empty()) return;
-        zerr.SetFilterLevel(-1);
-        zFILE::SetRootDirectory(zSTRING(dir.Path().c_str()));
-        zoptions = new zCOption();
-        zoptions->SetDirString(DIR_SCRIPTS, "\\SCRIPTS\\");
-        zoptions->SetDirString(DIR_COMPILED_SCRIPTS, "\\SCRIPTS\\_COMPILED\\");
-        fs::create_directories(dir.Path() + "/SCRIPTS/_COMPILED");
-        fs::create_directories(dir.Path() + "/SCRIPTS/SYSTEM/VISUALFX");
         std::string keys;
-        for (const char* phase : {"OPEN", "INIT", "CAST", "STOP", "INVEST_1", "INVEST_2", "INVEST_3", "COLLIDE"})
+        for (const char* phase :
+             {"OPEN", "INIT", "CAST", "STOP", "INVEST_1", "INVEST_2", "INVEST_3", "COLLIDE"})
             keys += Key(std::string("FX_FULL_KEY_") + phase);
-        std::ifstream classes(std::string(KORVAD_SOURCE_DIR) + "/demo/data/scripts/system/visualfx/vfxclass.d",
-                              std::ios::binary);
-        std::ofstream(dir.Path() + "/SCRIPTS/SYSTEM/VISUALFX/VFXCLASS.D", std::ios::binary) << classes.rdbuf();
-        std::ofstream(dir.Path() + "/SCRIPTS/SYSTEM/VISUALFX/VISUALFXINST.D", std::ios::binary) << kInstances << keys;
-        std::ofstream(dir.Path() + "/SCRIPTS/SYSTEM/VISUALFX.SRC", std::ios::binary)
-            << "VISUALFX\\VFXCLASS.D\nVISUALFX\\VISUALFXINST.D\n";
-        zFILE::FlushDirectoryCache();
         zCVobLight preset;
         preset.SetRange(250, 1);
         preset.AddThisToPresetList("BENCH_LIGHT");
-        zCParser::enableParsing = 1;
-        oCVisualFX::InitParser();
-        zCParser::enableParsing = 0;
-        index = oCVisualFX::fxParser ? oCVisualFX::fxParser->GetIndex("FX_FULL") : -1;
-        ok = index >= 0;
+        if (!korvad_bench::LoadEffectScript(dir.Path(), kInstances + keys, "FX_FULL")) return;
+        index = oCVisualFX::fxParser->GetIndex("FX_FULL");
+        ok = true;
     }
     ~Installation() {
-        oCVisualFX::ExitParser();
+        korvad_bench::UnloadEffectScript();
         zCVobLight::CleanupVobLight();
-        delete zoptions;
-        zoptions = nullptr;
     }
 };
 
@@ -122,7 +99,8 @@ void BM_SetByScriptWithKeys(benchmark::State& state) {
         // the instance loads as a whole
         std::vector<oCVisualFX*> probe = FreshEffects();
         probe[0]->SetByScript("FX_FULL");
-        const bool whole = probe[0]->emitterKeys.GetNum() == 8 && probe[0]->light && probe[0]->sharedTrjChildren.GetNum() == 1;
+        const bool whole = probe[0]->emitterKeys.GetNum() == 8 && probe[0]->light &&
+                           probe[0]->sharedTrjChildren.GetNum() == 1;
         Release(probe);
         if (!whole) {
             state.SkipWithError("the instance did not load with its keys, light and child");

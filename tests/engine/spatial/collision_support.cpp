@@ -65,6 +65,15 @@ zCPolygon* AddLevelQuad(zCWorld& world, std::vector<std::unique_ptr<zCVertex>>& 
     return poly;
 }
 
+void AddFloorAndWall(zCWorld& world, std::vector<std::unique_ptr<zCVertex>>& verts,
+                     std::vector<std::unique_ptr<zCPolygon>>& polys, float wallZ, zCMaterial* floor,
+                     zCMaterial* wall) {
+    AddLevelQuad(world, verts, polys, zVEC3(-3000, 0, -3000), zVEC3(-3000, 0, 3000), zVEC3(3000, 0, 3000),
+                 zVEC3(3000, 0, -3000), zVEC3(0, 1, 0), floor);
+    AddLevelQuad(world, verts, polys, zVEC3(3000, 0, wallZ), zVEC3(3000, 600, wallZ),
+                 zVEC3(-3000, 600, wallZ), zVEC3(-3000, 0, wallZ), zVEC3(0, 0, -1), wall);
+}
+
 zCPolygon* CollisionWorld::AddQuad(const zVEC3& a, const zVEC3& b, const zVEC3& c, const zVEC3& d,
                                    const zVEC3& facing, zCMaterial* material) {
     return AddLevelQuad(*world, verts, polys, a, b, c, d, facing, material);

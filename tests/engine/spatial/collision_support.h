@@ -58,6 +58,11 @@ zCPolygon* AddLevelQuad(zCWorld& world, std::vector<std::unique_ptr<zCVertex>>& 
                         std::vector<std::unique_ptr<zCPolygon>>& polys, const zVEC3& a, const zVEC3& b,
                         const zVEC3& c, const zVEC3& d, const zVEC3& facing, zCMaterial* material);
 
+// A floor 6000 on a side at height 0 and a wall 600 high across the way at wallZ, facing -z.
+void AddFloorAndWall(zCWorld& world, std::vector<std::unique_ptr<zCVertex>>& verts,
+                     std::vector<std::unique_ptr<zCPolygon>>& polys, float wallZ, zCMaterial* floor,
+                     zCMaterial* wall);
+
 // A world with the engine's collision tests, a 10 ms frame and model visuals recognised.
 class CollisionWorld : public ::testing::Test {
 protected:

@@ -185,12 +185,7 @@ struct RangedDemoTest : npctest::NpcTest {
     }
     // A stone floor at height 0, and a wooden wall across the way at z facing the hero.
     void Level(float wallZ) {
-        colltest::AddLevelQuad(*world, verts, polys, zVEC3(-3000, 0, -3000), zVEC3(-3000, 0, 3000),
-                               zVEC3(3000, 0, 3000), zVEC3(3000, 0, -3000), zVEC3(0, 1, 0),
-                               Material("STONE"));
-        colltest::AddLevelQuad(*world, verts, polys, zVEC3(3000, 0, wallZ), zVEC3(3000, 600, wallZ),
-                               zVEC3(-3000, 600, wallZ), zVEC3(-3000, 0, wallZ), zVEC3(0, 0, -1),
-                               Material("WOOD"));
+        colltest::AddFloorAndWall(*world, verts, polys, wallZ, Material("STONE"), Material("WOOD"));
     }
 
     // ---- the characters ----

@@ -44,8 +44,9 @@ TEST_F(CreateTest, CreateAndPlayStartsTheInstanceOrItsLevelsVariant) {
         EXPECT_EQ(fx->GetTarget(), victim);
         EXPECT_EQ(fx->GetInflictor(), caster) << "no inflictor: the origin";
         EXPECT_EQ(fx->GetState(), 4) << "cast";
-        EXPECT_EQ(fx->GetRefCtr(), 1) << "the caller's reference only";
-        fx->Release();
+        EXPECT_EQ(fx->GetHomeWorld(), world) << "placed in the origin's world";
+        EXPECT_EQ(fx->GetRefCtr(), 2) << "the caller's reference and the world's";
+        fx->Kill();
     }
 }
 
@@ -76,6 +77,8 @@ TEST_F(CreateTest, APositionGetsAPlaceVobInTheCamerasWorldWhenThereIsOne) {
     EXPECT_EQ(place->GetPositionWorld(), zVEC3(5, 6, 7));
     EXPECT_TRUE(place->GetSleeping());
     EXPECT_TRUE(place->dontWriteIntoArchive);
+    EXPECT_EQ(alone->GetHomeWorld(), nullptr) << "no world to play in";
+    EXPECT_TRUE(alone->IsFinished());
     alone->Release();
 
     world->AddVob(camVob);
@@ -84,7 +87,7 @@ TEST_F(CreateTest, APositionGetsAPlaceVobInTheCamerasWorldWhenThereIsOne) {
     EXPECT_EQ(place->GetHomeWorld(), world);
     EXPECT_EQ(fx->GetTarget(), victim);
     place->AddRef();
-    fx->Release();
+    fx->Kill();
     EXPECT_EQ(place->GetHomeWorld(), nullptr) << "the effect takes its place vob out of the world";
     EXPECT_EQ(place->GetRefCtr(), 1);
     place->Release();
@@ -109,7 +112,7 @@ TEST_F(CreateTest, CastEffectsInheritTheSpellData) {
     EXPECT_EQ(cast->GetOrigin(), caster);
     EXPECT_EQ(cast->GetTarget(), victim);
     EXPECT_EQ(cast->GetState(), 4);
-    cast->Release();
+    cast->Kill();
 
     const zMAT4 pose = GetPoseOfHeading({0, 10, 20}, {1, 0, 0});
     oCVisualFX* atPose = fx->CreateAndCastFX("FX_X", pose);
@@ -121,7 +124,7 @@ TEST_F(CreateTest, CastEffectsInheritTheSpellData) {
     EXPECT_TRUE(place->dontWriteIntoArchive) << "never written into a save game";
     EXPECT_EQ(atPose->GetTarget(), nullptr);
     EXPECT_EQ(atPose->GetInflictor(), victim);
-    atPose->Release();
+    atPose->Kill();
     fx->RemoveVobFromWorld();
     fx->Release();
 }

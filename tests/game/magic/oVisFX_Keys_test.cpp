@@ -215,8 +215,20 @@ TEST_F(KeyTest, AKeysCastEffectStartsFromTheOriginWithTheInflictor) {
     fx->SetInflictor(victim);
     fx->UpdateFXByEmitterKey(Key("FX_PFX_KEY_CASTS"));
     EXPECT_TRUE(Logged("C: VIS: Loading Visual FX Instance: FX_CAST"));
-    // the effect let go of the one it cast: nothing else held it
-    EXPECT_EQ(oCVisualFX::classDef.GetNumLivingObjects(), livingEffects + 1);
+    // the effect let go of the one it cast: it plays on in the origin's world
+    EXPECT_EQ(oCVisualFX::classDef.GetNumLivingObjects(), livingEffects + 2);
+    zCArray<zCVob*> inWorld;
+    world->SearchVobListByClass(&oCVisualFX::classDef, inWorld, nullptr);
+    bool cast = false;
+    for (zCVob* vob : inWorld)
+        if (auto* other = dynamic_cast<oCVisualFX*>(vob); other && other != fx) {
+            cast = true;
+            EXPECT_EQ(other->GetName(), "FX_CAST");
+            EXPECT_EQ(other->GetOrigin(), caster);
+            EXPECT_EQ(other->GetInflictor(), victim);
+            EXPECT_EQ(other->GetRefCtr(), 1) << "the world's reference only";
+        }
+    EXPECT_TRUE(cast);
 }
 
 TEST_F(KeyTest, FindKeyAnswersTheFirstKeyWhoseNameHoldsThePhase) {

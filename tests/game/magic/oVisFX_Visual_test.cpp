@@ -14,13 +14,11 @@ namespace {
 
 using vfxtest::VfxTest;
 
-struct VisualTest : VfxTest {
+struct VisualTest : vfxtest::VisualVfxTest {
     std::string Effects() const override { return "instance FX_PLAIN (CFX_BASE) {};\n"; }
     vfxtest::TestFX* fx = nullptr;
     void SetUp() override {
-        VfxTest::SetUp();
-        // visuals by name: the classes by their extensions
-        zCVisual::InitVisualSystem();
+        VisualVfxTest::SetUp();
         fx = InWorld("FX_PLAIN");
         fx->SetOrigin(caster);
     }
@@ -28,8 +26,7 @@ struct VisualTest : VfxTest {
         fx->RemoveVobFromWorld();
         fx->Release();
         ztimer.SetMotionFactor(1.0f);
-        zCVisual::CleanupVisualSystem();
-        VfxTest::TearDown();
+        VisualVfxTest::TearDown();
     }
     // The world's vobs of that class.
     template <class T> std::vector<T*> WorldVobs() {

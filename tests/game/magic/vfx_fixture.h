@@ -4,10 +4,13 @@
 // "system\visualfx.src", a recording sound system, light presets, and a world with an origin
 // and a target vob.
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/base/zRandom.h"
+#include "engine/base/zTimer.h"
+#include "engine/mesh/zVisual.h"
 #include "engine/sound/zSound.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
@@ -51,6 +54,8 @@ public:
 // An effect whose inner operations a test may call.
 struct TestFX : oCVisualFX {
     using oCVisualFX::CalcTrajectory;
+    using oCVisualFX::Collide;
+    using oCVisualFX::CollisionResponse;
     using oCVisualFX::CreateAndCastFX;
     using oCVisualFX::SetVisualByString;
 };
@@ -84,6 +89,8 @@ instance TEST_AIMED (C_PARTICLEFX) { ppsValue = 10; dirMode_S = "TARGET"; velAvg
         savedSound = zsound;
         zsound = &soundSys;
         WriteEffects(Effects());
+        // a decal's texture
+        Write("TEXTURES/SPOT.TGA", Tga24(4, 4, [](int, int) { return std::array<int, 3>{255, 255, 255}; }));
         zCVobLight presetSource;
         presetSource.SetRange(333, 1);
         presetSource.AddThisToPresetList("TEST_LIGHT");
@@ -98,6 +105,8 @@ instance TEST_AIMED (C_PARTICLEFX) { ppsValue = 10; dirMode_S = "TARGET"; velAvg
         livingEffects = oCVisualFX::classDef.GetNumLivingObjects();
     }
     void TearDown() override {
+        // effects still playing leave the world with it; any other reference is a leak
+        oCVisualFX::RemoveInstancesOfClass(&oCVisualFX::classDef, 0);
         EXPECT_EQ(oCVisualFX::classDef.GetNumLivingObjects(), livingEffects) << "effects left alive";
         caster->Release();
         victim->Release();
@@ -122,12 +131,40 @@ instance TEST_AIMED (C_PARTICLEFX) { ppsValue = 10; dirMode_S = "TARGET"; velAvg
         world->AddVob(vob);
         return vob;
     }
+    // One frame of the world of that length: the effects tick, their AI deletes the finished
+    // ones, the particle effects nobody draws go on living.
+    void Frame(float ms = 100) {
+        ztimer.frameTimeFloat = ms;
+        ztimer.frameTime = static_cast<std::uint32_t>(ms);
+        ztimer.frameTimeFloatSecs = ms * 0.001f;
+        ztimer.totalTimeFloat += ms;
+        world->DoFrameActivity();
+        zCParticleFX::s_pfxList.ProcessList();
+    }
+    // A new effect loaded from the instance, in no world yet (one reference).
+    TestFX* New(const char* instance) {
+        auto* fx = new TestFX;
+        if (instance) fx->SetByScript(instance);
+        return fx;
+    }
     // A new effect loaded from the instance, in the world at the caster (one reference).
     TestFX* InWorld(const char* instance) {
         auto* fx = new TestFX;
         if (instance) fx->SetByScript(instance);
         world->AddVob(fx);
         return fx;
+    }
+};
+
+// The same with visuals made by name (the classes by their extensions).
+struct VisualVfxTest : VfxTest {
+    void SetUp() override {
+        VfxTest::SetUp();
+        zCVisual::InitVisualSystem();
+    }
+    void TearDown() override {
+        zCVisual::CleanupVisualSystem();
+        VfxTest::TearDown();
     }
 };
 

@@ -237,7 +237,7 @@ instance PFX_DUST (C_PARTICLEFX) {
 
 // The focus highlight: faint sparks drifting up around the character in focus.
 instance DEMO_FOCUS_GLOW (C_PARTICLEFX) {
-    ppsValue = 15;
+    ppsValue = 40;
     ppsIsLooping = 1;
     shpType_S = "BOX";
     shpFOR_S = "object";
@@ -256,7 +256,7 @@ instance DEMO_FOCUS_GLOW (C_PARTICLEFX) {
     visOrientation_S = "NONE";
     visTexColorStart_S = "255 240 200";
     visTexColorEnd_S = "255 200 120";
-    visSizeStart_S = "3 3";
+    visSizeStart_S = "8 8";
     visSizeEndScale = 0.5;
     visAlphaFunc_S = "ADD";
     visAlphaStart = 160;
