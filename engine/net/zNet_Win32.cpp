@@ -272,6 +272,25 @@ bool WaitForAnswer(std::uint16_t code, std::uint32_t timeout) {
     return true;
 }
 
+// The wait for a look-up's answer: a request that did not start, a time-out (the request
+// cancelled) and an answer with an error run the failure routine and give false.
+bool AwaitLookUp(HANDLE request, std::uint16_t code, std::uint32_t timeout) {
+    if (!request) {
+        Failure(nullptr);
+        return false;
+    }
+    if (!WaitForAnswer(code, timeout)) {
+        WSACancelAsyncRequest(request);
+        FailWith(WSAETIMEDOUT);
+        return false;
+    }
+    if (g_answerError) {
+        FailWith(g_answerError);
+        return false;
+    }
+    return true;
+}
+
 // Sends what a blocked send left; false when the connection failed.
 bool FlushPending(zTNetSocket* r) {
     int sent = 0;
@@ -797,19 +816,7 @@ zTNetAddress* netGetHostAddr(const char* name) {
     }
     ClearAnswer();
     const HANDLE request = WSAAsyncGetHostByName(g_window, zNET_WINMSG_HOSTADDR, name, g_answer, sizeof g_answer);
-    if (!request) {
-        Failure(nullptr);
-        return nullptr;
-    }
-    if (!WaitForAnswer(zNET_WINMSG_HOSTADDR, g_timeout[zNET_ADDR_IP].addrLookup)) {
-        WSACancelAsyncRequest(request);
-        FailWith(WSAETIMEDOUT);
-        return nullptr;
-    }
-    if (g_answerError) {
-        FailWith(g_answerError);
-        return nullptr;
-    }
+    if (!AwaitLookUp(request, zNET_WINMSG_HOSTADDR, g_timeout[zNET_ADDR_IP].addrLookup)) return nullptr;
     const auto* h = reinterpret_cast<const hostent*>(g_answer);
     if (!h->h_addr_list || !h->h_addr_list[0] || h->h_length != 4) {
         FailWith(WSANO_DATA);
@@ -835,19 +842,7 @@ const char* netGetHostName(const zTNetAddress* address) {
     ClearAnswer();
     const HANDLE request = WSAAsyncGetHostByAddr(g_window, zNET_WINMSG_HOSTNAME, part, kHostPartLength[t], kFamily[t],
                                                  g_answer, sizeof g_answer);
-    if (!request) {
-        Failure(nullptr);
-        return nullptr;
-    }
-    if (!WaitForAnswer(zNET_WINMSG_HOSTNAME, g_timeout[t].nameLookup)) {
-        WSACancelAsyncRequest(request);
-        FailWith(WSAETIMEDOUT);
-        return nullptr;
-    }
-    if (g_answerError) {
-        FailWith(g_answerError);
-        return nullptr;
-    }
+    if (!AwaitLookUp(request, zNET_WINMSG_HOSTNAME, g_timeout[t].nameLookup)) return nullptr;
     const auto* h = reinterpret_cast<const hostent*>(g_answer);
     g_hostName = h->h_name ? h->h_name : "";
     return g_hostName.c_str();
@@ -865,19 +860,7 @@ std::uint32_t netGetServicePort(const char* name, int protocolIndex) {
     ClearAnswer();
     const HANDLE request = WSAAsyncGetServByName(g_window, zNET_WINMSG_SERVICE, name, kServiceProtocol[protocolIndex],
                                                  g_answer, sizeof g_answer);
-    if (!request) {
-        Failure(nullptr);
-        return 0;
-    }
-    if (!WaitForAnswer(zNET_WINMSG_SERVICE, g_timeout[zNET_ADDR_IP].serviceLookup)) {
-        WSACancelAsyncRequest(request);
-        FailWith(WSAETIMEDOUT);
-        return 0;
-    }
-    if (g_answerError) {
-        FailWith(g_answerError);
-        return 0;
-    }
+    if (!AwaitLookUp(request, zNET_WINMSG_SERVICE, g_timeout[zNET_ADDR_IP].serviceLookup)) return 0;
     const auto* s = reinterpret_cast<const servent*>(g_answer);
     return ntohs(static_cast<std::uint16_t>(s->s_port));
 }

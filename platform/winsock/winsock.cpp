@@ -689,24 +689,27 @@ int closesocket(SOCKET s) {
     return 0;
 }
 
-int getpeername(SOCKET s, sockaddr* address, int* length) {
+namespace {
+
+// getpeername and getsockname: one of the socket's two addresses.
+template <class Query> int SocketAddress(SOCKET s, sockaddr* address, int* length, Query query) {
     if (!Find(s)) return Fail(WSAENOTSOCK);
     if (!address || !length || *length < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
     ::sockaddr_in in{};
     socklen_t len = sizeof in;
-    if (::getpeername(Fd(s), reinterpret_cast<::sockaddr*>(&in), &len) < 0) return FailErrno();
+    if (query(Fd(s), reinterpret_cast<::sockaddr*>(&in), &len) < 0) return FailErrno();
     FromPosix(in, address, length);
     return 0;
 }
 
+} // namespace
+
+int getpeername(SOCKET s, sockaddr* address, int* length) {
+    return SocketAddress(s, address, length, [](int fd, ::sockaddr* a, socklen_t* l) { return ::getpeername(fd, a, l); });
+}
+
 int getsockname(SOCKET s, sockaddr* address, int* length) {
-    if (!Find(s)) return Fail(WSAENOTSOCK);
-    if (!address || !length || *length < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
-    ::sockaddr_in in{};
-    socklen_t len = sizeof in;
-    if (::getsockname(Fd(s), reinterpret_cast<::sockaddr*>(&in), &len) < 0) return FailErrno();
-    FromPosix(in, address, length);
-    return 0;
+    return SocketAddress(s, address, length, [](int fd, ::sockaddr* a, socklen_t* l) { return ::getsockname(fd, a, l); });
 }
 
 std::uint32_t inet_addr(const char* text) {
