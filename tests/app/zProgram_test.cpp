@@ -138,6 +138,9 @@ const Unbuilt kUnbuilt[] = {
     {"inventories", "game/npc/, game/items/", "Inventories"},
     {"magic", "game/magic/", "Magic"},
     {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
+    // no issue is filed for these yet
+    {"character AI", "game/npc/", "not filed yet"},
+    {"melee combos", "game/combat/", "not filed yet"},
 };
 
 struct HookRow {
@@ -697,8 +700,8 @@ const HookRow kHooks[] = {
     // built in: the engine's own answer while the hook is empty
     {"zengineHooks.programPath", "none: the platform's module file name (tests set it)",
      [] { return zengineHooks.programPath == nullptr; }},
-    {"zCRnd_D3D::s_activeCamFarClip", "none: the active camera's far clip (tests replace it)",
-     [] { return Set(zCRnd_D3D::s_activeCamFarClip); }},
+    {"zCRnd_D3D::s_activeCamFarClip", "none: the active camera's far clip (tests set it)",
+     [] { return zCRnd_D3D::s_activeCamFarClip == nullptr; }},
     {"oCNpc::s_createHumanAI", "the human AI `oCAIHuman` of game/control/ (tests replace it)",
      [] { return Set(oCNpc::s_createHumanAI); }},
     // what the characters still wait for
@@ -746,10 +749,10 @@ const HookRow kHooks[] = {
          return Set(h.svmGetOU) || Set(h.infoSetNpc) || Set(h.infoExit);
      },
      "dialogue"},
-    {"oNpcSceneHooks.speechReverb", "the program: the session's speech reverb",
-     [] { return Set(oNpcSceneHooks.speechReverb); }},
-    {"oNpcAIHooks.clearEM, follow", "the program: the character's own operations",
-     [] { return Set(oNpcAIHooks.clearEM) && Set(oNpcAIHooks.follow); }},
+    {"oNpcSceneHooks.speechReverb", "the voice lines' speech reverb",
+     [] { return Set(oNpcSceneHooks.speechReverb); }, "dialogue"},
+    {"oNpcAIHooks.clearEM, follow", "clearing a character's queue, following (unset: neither happens)",
+     [] { return Set(oNpcAIHooks.clearEM) || Set(oNpcAIHooks.follow); }, "character AI"},
     {"oNpcMessageHandlers (the question to the hero)",
      "the program (`oCNpc::S_InstallDetectionHooks`): `EV_Ask`, `EV_WaitForQuestion`",
      [] {
@@ -765,22 +768,25 @@ const HookRow kHooks[] = {
          return Set(oCAIHuman::S_GetControlLinks().magicMode) &&
                 Set(oCAIHuman::S_GetHooks().checkActiveSpells);
      }},
-    {"oTAIHumanHooks (melee combos)", "the program: the fight AI's combo phases",
+    {"oTAIHumanHooks (melee combos)",
+     "the combo phases of melee attacks (unset: the human AI's frame skips them)",
      [] {
          const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
-         return Set(h.setComboHitTarget) && Set(h.isInCombo) && Set(h.isInPostHit) && Set(h.isInPreHit);
-     }},
+         return Set(h.setComboHitTarget) || Set(h.isInCombo) || Set(h.isInPostHit) || Set(h.isInPreHit);
+     },
+     "melee combos"},
     {"oTAIHumanHooks.doSpellBook, doActiveSpells", "the spell book and the active spells",
      [] { return Set(oCAIHuman::S_GetHooks().doSpellBook) || Set(oCAIHuman::S_GetHooks().doActiveSpells); },
      "magic"},
-    {"oTAIHumanHooks.updateSlots", "the program: the character's slots",
-     [] { return Set(oCAIHuman::S_GetHooks().updateSlots); }},
+    {"oTAIHumanHooks.updateSlots", "the slots' per-frame update (unset: skipped)",
+     [] { return Set(oCAIHuman::S_GetHooks().updateSlots); }, "character AI"},
     {"oTPlayerControlLinks.standActions", "the program: the action key in the stand",
      [] { return Set(oCAIHuman::S_GetControlLinks().standActions); }},
-    {"oTPlayerControlLinks.answerQuestion", "the program: the ask box's answer",
-     [] { return Set(oCAIHuman::S_GetControlLinks().answerQuestion); }},
-    {"oTPlayerControlLinks.inventoryIsOpen", "the inventory screens (the camera's inventory mode)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().inventoryIsOpen); }, "inventories"},
+    {"oTPlayerControlLinks.answerQuestion", "the ask box's answer (unset: the camera skips the question)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().answerQuestion); }, "dialogue"},
+    {"oTPlayerControlLinks.inventoryIsOpen",
+     "the program: the hero's inventory's open state (the camera's inventory mode)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().inventoryIsOpen); }},
     {"oTPlayerControlLinks.mobSchemeName", "the interactive objects (the camera's mob mode)",
      [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }, "interactive objects"},
     {"oTPlayerControlLinks.hintTargetInPortalRoom", "the portal rooms (the camera's room choice)",
