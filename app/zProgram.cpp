@@ -50,6 +50,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zSession.h"
+#include "engine/net/zNet_Win32.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
@@ -192,6 +193,13 @@ void InstallSessionHooks() {
     // the session's camera AI (the cutscene manager waits for the cutscenes)
     zCAICamera::InstallHooks(s);
     zCSession::S_SetHooks(s);
+}
+
+// The window layer's pump, exit and "DDWinSock" window reach the socket layer.
+void InstallNetHooks() {
+    winNetHooks.acceptPendingConnections = &netAcceptPendingConnections;
+    winNetHooks.exit = &netExit;
+    winNetHooks.windowProc = &netWindowProc;
 }
 
 void InstallWorldHooks() {
@@ -623,6 +631,7 @@ void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
     InstallEngineHooks();
     InstallSessionHooks();
+    InstallNetHooks();
     InstallWorldHooks();
     InstallModelEventLink();
     // after the session's: the camera AI's links are in place

@@ -7,6 +7,8 @@
 #include "fuzz/fuzz_support.h"
 
 #include "app/oPlayerInfo.h"
+#include "engine/net/zNetHost.h"
+#include "engine/net/zNetSession.h"
 #include "app/oPlayerStats.h"
 #include "engine/base/zBuffer.h"
 #include "engine/effects/zLensflare.h"
@@ -644,6 +646,20 @@ void SeedPlayerInfo() {
     player.Pack(buf);
     Seed("playerinfo", "game_and_player.bin",
          std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetSize()));
+    // a player reached through a host, then a host record on its own
+    zCNetSession session(zNET_ADDR_IP);
+    znetSession = &session;
+    zCBuffer hosted;
+    game.Pack(hosted, 0);
+    oCPlayerInfo remote;
+    remote.Init("Remote", zSTRING("10.0.0.5"));
+    remote.Pack(hosted);
+    Seed("playerinfo", "game_and_hosted_player.bin",
+         std::string(reinterpret_cast<const char*>(hosted.GetBuffer()), hosted.GetSize()));
+    zCBuffer host;
+    zCNetHost(zSTRING("10.0.0.5")).PackToBuffer(host);
+    Seed("playerinfo", "host.bin", std::string(reinterpret_cast<const char*>(host.GetBuffer()), host.GetSize()));
+    znetSession = nullptr;
 }
 
 // The demo's lens flare definitions as they ship (ASCII) and written again by the loader's own

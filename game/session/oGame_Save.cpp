@@ -324,7 +324,7 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
         !IsSafeWorldName(fileName))
         fileName = checked;
     ProgressPercent(5);
-    if (playerInfo) playerInfo->SetPlayerVob(nullptr);
+    if (zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer()) active->SetPlayerVob(nullptr);
     oCWorld* gameWorld = GetGameWorld();
     if (!gameWorld) return 0;
     zSTRING upper = fileName;

@@ -57,6 +57,8 @@
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
 #include "platform/win32/childprocess.h"
+#include "engine/net/zNet_Win32.h"
+#include "engine/net/zPlayerGroup.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
@@ -622,6 +624,15 @@ const HookRow kHooks[] = {
 
      [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
      "interactive objects"},
+    // the window layer's pump, exit and network window reach the socket layer
+    {"winNetHooks.acceptPendingConnections",
+     "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump (the layer is "
+     "never started: it returns at once)",
+     [] { return winNetHooks.acceptPendingConnections == &netAcceptPendingConnections; }},
+    {"winNetHooks.exit", "the program: the socket layer's `netExit` in `libExit` (returns at once)",
+     [] { return winNetHooks.exit == &netExit; }},
+    {"winNetHooks.windowProc", "the program: `netWindowProc`, the procedure of the \"DDWinSock\" window",
+     [] { return winNetHooks.windowProc == &netWindowProc; }},
     // save games, the level change and the characters' refresh
     {"oTGameHooks.refreshNpc, changeLevel",
      "the program: `oCNpc::RefreshNpc` at the day change, `oCGame::S_ChangeLevel`",
@@ -2926,6 +2937,40 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
         ASSERT_NE(hero->GetAnictrl(), nullptr);
         EXPECT_EQ(hero->GetAnictrl()->IsWalking() || hero->GetAnictrl()->IsRunning(), true);
     }
+}
+
+// Last: it ends the session.
+TEST_F(ProgramTest, TheNetworkLayerStaysDormantAndAllOwnsTheActivePlayerUntilTheSessionEnds) {
+    ASSERT_NE(manager, nullptr);
+    // the pump and the exit pass through the layer that was never started
+    sysEvent();
+    ASSERT_NE(winNetHooks.acceptPendingConnections, nullptr);
+    winNetHooks.acceptPendingConnections();
+    winNetHooks.exit();
+    EXPECT_EQ(netGetProtocolSupported(zNET_ADDR_IP), 0);
+    EXPECT_EQ(netGetPacketHandle(zNET_ADDR_IP), nullptr);
+    EXPECT_EQ(winNetHooks.windowProc(nullptr, zNET_WINMSG_HOSTADDR, 0, 0), 0);
+
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetPlayerVob(), oCNpc::player);
+    zCPlayerGroup& all = zCPlayerGroup::allPlayerGroup;
+    EXPECT_EQ(all.IsMember(active), 1);
+    EXPECT_EQ(all.GetNumPlayers(), 1);
+    ASSERT_NE(ogame->GetGameInfo(), nullptr);
+    EXPECT_EQ(ogame->GetGameInfo()->GetNumPlayers(), 1);
+    // a second new game keeps the one active player
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), active);
+    EXPECT_EQ(all.GetNumPlayers(), 1);
+    // the session's end takes the game world and with it every player
+    oCGameLink::S_Get().DestroySession();
+    EXPECT_EQ(all.GetNumPlayers(), 0);
+    EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), nullptr);
+    oCGameLink::S_Get().CreateSession();
 }
 
 } // namespace
