@@ -26,9 +26,13 @@
 #include "engine/cutscene/zCCSLib.h"
 #include "engine/cutscene/zCCSManager.h"
 #include "engine/cutscene/zCCSPlayer.h"
+#include "engine/cutscene/zCCSPool.h"
 #include "engine/cutscene/zCSCutscene.h"
 #include "engine/cutscene/zCSEvMsgCutscene.h"
 #include "engine/cutscene/zCCSProps.h"
+#include "game/story/oCSManager.h"
+#include "game/story/oCSPlayer.h"
+#include "game/story/oCSTrigger.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
@@ -181,11 +185,14 @@ const HookRow kHooks[] = {
     {"zTSessionHooks.drawScreen", [] { return Set(zCSession::S_GetHooks().drawScreen); }},
     {"zTSessionHooks.createCameraAI", [] { return Set(zCSession::S_GetHooks().createCameraAI); }},
     {"zTSessionHooks.cameraAISetVob", [] { return Set(zCSession::S_GetHooks().cameraAISetVob); }},
-    {"zTSessionHooks.createCSManager", [] { return Set(zCSession::S_GetHooks().createCSManager); },
-     "cutscenes"},
-    {"zTSessionHooks.csLibForceToLoad", [] { return Set(zCSession::S_GetHooks().csLibForceToLoad); },
-     "cutscenes"},
-    // the world, its skies and views
+    {"zTSessionHooks.createCSManager", [] { return Set(zCSession::S_GetHooks().createCSManager); }},
+    {"zTSessionHooks.csLibForceToLoad", [] { return Set(zCSession::S_GetHooks().csLibForceToLoad); }},
+    // the world, its skies and views, its cutscene player
+    {"zTWorldCutsceneLink (the world's cutscene player)",
+     [] {
+         const zTWorldCutsceneLink& l = zCWorld::S_GetCutsceneLink();
+         return Set(l.createPlayer) && Set(l.resetPlayer) && Set(l.process);
+     }},
     {"zCWorld::s_createSkyControlers", [] { return Set(zCWorld::s_createSkyControlers); }},
     {"zTWorldViewLink (progress bar)", [] { return Set(zCWorld::S_GetViewLink().setPercent); }},
     {"zTWorldViewLink (debug print)", [] { return Set(zCWorld::S_GetViewLink().print); }},
@@ -338,7 +345,18 @@ const HookRow kHooks[] = {
      [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
     {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
     {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
-    {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
+    {"oNpcSceneHooks (the world's cutscene player)",
+     [] {
+         const oTNpcSceneHooks& h = oNpcSceneHooks;
+         return Set(h.playingGlobalCutscene) && Set(h.startOutputUnit) && Set(h.startCutscene) &&
+                Set(h.getStartedCutscene) && Set(h.outputUnitLine) && Set(h.stopAllOutputUnits);
+     }},
+    {"oNpcSceneHooks (the session's cutscene manager)",
+     [] {
+         const oTNpcSceneHooks& h = oNpcSceneHooks;
+         return Set(h.libValidateOU) && Set(h.libValidateOUNumber) && Set(h.libIsSvmModuleRunning) &&
+                Set(h.libSvmModuleStart) && Set(h.libSvmModuleStop) && Set(h.poolHasFlags);
+     }},
     {"oNpcSceneHooks (a routine's cutscene)",
      [] { return Set(oNpcSceneHooks.isCutsceneNamed) && Set(oNpcSceneHooks.replayCutscene); }},
     {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
@@ -409,7 +427,7 @@ const HookRow kHooks[] = {
     {"oStartupHooks.handleResultString", [] { return Set(oStartupHooks.handleResultString); }, "consoles"},
     // what the game keys reach of later work
     {"oTGameKeyHooks.isGlobalCutscenePlaying",
-     [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }, "cutscenes"},
+     [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }},
     {"oTGameKeyHooks.testKeys", [] { return Set(oCGame::S_GetKeyHooks().testKeys); }},
     {"oTestKeyHooks (idle, free look)",
      [] { return Set(oTestKeyHooks.idle) && Set(oTestKeyHooks.setFreeLook); }},
@@ -434,7 +452,7 @@ const HookRow kHooks[] = {
          return m.createWorld && m.createNpc && m.createItem;
      }},
     {"oTObjectFactoryMakers.createCSManager",
-     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }, "cutscenes"},
+     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }},
     {"oTObjectFactoryMakers (waypoint, way)",
      [] {
          return Set(oCObjectFactory::S_GetMakers().createWaypoint) ||
@@ -991,7 +1009,10 @@ TEST_F(ProgramTest, TheCutsceneClassesAreRegisteredAndACutscenesStopEndsTheDemos
                 {"zCCSRole", "zCObject", 3},       {"zCCutscene", "zCCSBlock", 3},
                 {"zCCSProps", "zCObject", 3},      {"oCCSProps", "zCCSProps", 1},
                 {"zCCSPoolItem", "zCObject", 0},   {"zCEvMsgCutscene", "zCEventMessage", 0},
-                {"zCCSCutsceneContext", "zCCutscene", 1}, {"zCCSLib", "zCObject", 0}};
+                {"zCCSCutsceneContext", "zCCutscene", 1}, {"zCCSLib", "zCObject", 0},
+                {"zCCSManager", "zCObject", 1},    {"oCCSManager", "zCCSManager", 0},
+                {"zCCSPlayer", "zCObject", 1},     {"oCCSPlayer", "zCCSPlayer", 0},
+                {"oCCSTrigger", "zCTrigger", 0}};
     for (const Row& r : rows) {
         zCClassDef* def = zCClassDef::GetClassDef(r.name);
         ASSERT_NE(def, nullptr) << r.name;
@@ -1207,6 +1228,75 @@ TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheD
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);
     aldo->Release();
+}
+
+// A new game's session holds the game's cutscene manager with the demo's library loaded at once
+// ("ou.bin" written beside "ou.csl"), the level's player is the game's, and the level's start-up
+// has Aldo start the opening scene: it binds him as its main role and waits for the trigger
+// north of the start point; triggered, it binds the hero as the player and its camera path and
+// plays as a global cutscene that the game link reports and cancels; its history entry refuses
+// it from then on.
+TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
+    ASSERT_NE(manager, nullptr);
+    const std::string dir = root + "/data/scripts/content/cutscene/";
+    zFILE::FlushDirectoryCache();
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    auto* man = dynamic_cast<oCCSManager*>(ogame->GetCutsceneManager());
+    ASSERT_NE(man, nullptr) << "the game's manager";
+    EXPECT_EQ(man->LibIsLoaded(), 1);
+    bool bin = false;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        for (char& c : n)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        bin = bin || n == "OU.BIN";
+    }
+    EXPECT_TRUE(bin) << "the library was loaded with the session; its binary lies beside it";
+    EXPECT_EQ(man->GetNumOfShortCom(), 24);
+    auto* player = dynamic_cast<oCCSPlayer*>(ogame->GetWorld()->GetCutscenePlayer());
+    ASSERT_NE(player, nullptr) << "the world's player is the game's";
+    EXPECT_EQ(player->GetOwnerManager(), man);
+    EXPECT_TRUE(link.HasCutscenePlayer());
+
+    // Aldo's queue runs the start-up's message: the scene starts with him as main role
+    zCVob* aldo = ogame->GetWorld()->SearchVobByName("FARMER_ALDO");
+    ASSERT_NE(aldo, nullptr) << "Aldo stands in the level";
+    for (int i = 0; i < 5 && !player->GetStartedCutscene(aldo); ++i)
+        zCEventManager::DoFrameActivity();
+    zCCSCutsceneContext* scene = player->GetStartedCutscene(zSTRING("DEMO_INTRO.CS"));
+    ASSERT_NE(scene, nullptr) << "the opening scene runs";
+    EXPECT_EQ(scene->mainRoleVob, aldo);
+    EXPECT_TRUE(scene->properties->globalCutscene);
+    EXPECT_FALSE(link.IsGlobalCutscenePlaying()) << "it waits for its trigger";
+    zSTRING name("DEMO_INTRO.CS");
+    EXPECT_EQ(man->PoolAllowedToStart(name), 1);
+    auto pass = [&] {
+        player->timeSinceProcess = zCCSPlayer::kProcessInterval;
+        player->Process();
+    };
+    pass();
+    EXPECT_FALSE(link.IsGlobalCutscenePlaying());
+    auto* trigger = dynamic_cast<oCCSTrigger*>(ogame->GetWorld()->SearchVobByName("DEMO_INTRO_TRIGGER"));
+    ASSERT_NE(trigger, nullptr) << "the cutscene trigger north of the start point";
+    trigger->TriggerTarget(oCNpc::player);
+    pass();
+    EXPECT_TRUE(link.IsGlobalCutscenePlaying());
+    EXPECT_NE(scene->roleVobList.Search(oCNpc::player), -1) << "the hero is bound as the player";
+    EXPECT_EQ(man->PoolHasFlags(name, zCCSPoolItem::zCS_POOL_STARTED), 1);
+    EXPECT_EQ(man->PoolNumPlayed(name), 1);
+    EXPECT_NE(ogame->GetWorld()->SearchVobByName("DEMO_CAMPATH"), nullptr) << "its camera path joined the level";
+    EXPECT_TRUE(link.TryToCancelGlobalCutscene());
+    EXPECT_FALSE(link.IsGlobalCutscenePlaying());
+    EXPECT_EQ(player->GetStartedCutscene(zSTRING("DEMO_INTRO.CS")), nullptr);
+    EXPECT_EQ(man->PoolAllowedToStart(name), 0) << "it plays once in a game";
+    zSTRING again("DEMO_INTRO");
+    EXPECT_EQ(player->StartCutscene(again, aldo), nullptr);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
 }
 
 TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
