@@ -340,10 +340,13 @@ void zCCSPlayer::ProcessList(const zVEC3& position, int day, int hour, int) {
 void zCCSPlayer::ProcessCutscene(zCCSCutsceneContext* ctx, const zVEC3& position) {
     ctx->Play(position);
     if (!ownerManager) return;
+    // the name only for a start or a stop: a pass over contexts that keep playing makes no string
+    const int result = ctx->lastPlayResult;
+    if (result != zCCSCutsceneContext::CS_PLAY_STARTPLAY && result != zCCSCutsceneContext::CS_PLAY_STOP) return;
     zSTRING name = ctx->GetCSName();
-    if (ctx->lastPlayResult == zCCSCutsceneContext::CS_PLAY_STARTPLAY)
+    if (result == zCCSCutsceneContext::CS_PLAY_STARTPLAY)
         ownerManager->PoolCountStart(name);
-    else if (ctx->lastPlayResult == zCCSCutsceneContext::CS_PLAY_STOP)
+    else
         ownerManager->PoolCountStop(name);
 }
 
