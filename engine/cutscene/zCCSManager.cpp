@@ -79,6 +79,16 @@ void zCCSManager::RemovePlayerFromList(zCCSPlayer* player) {
 
 // ---- running contexts -----------------------------------------------------------------------
 
+zCCSPoolItem* zCCSManager::NewPoolItem(zCCSCutsceneContext* ctx) {
+    auto* item = new zCCSPoolItem(ctx);
+    const int value = ctx->properties ? ctx->properties->runBehaviourValue : 0;
+    item->SetRunBehaviour(static_cast<zCCSProps::zTCSRunBehaviour>(
+                              ctx->properties ? ctx->properties->runBehaviour : zCCSProps::RUN_ALWAYS),
+                          value);
+    PoolInsertItem(item);
+    return item;
+}
+
 zCCSCutsceneContext* zCCSManager::CreateNewCutscene(zSTRING& name) {
     zCCSPoolItem* item = PoolFindItem(name);
     if (item && (!item->IsAllowedToPlay() || item->deactivated)) return nullptr;
@@ -86,12 +96,7 @@ zCCSCutsceneContext* zCCSManager::CreateNewCutscene(zSTRING& name) {
     if (item) {
         ctx->allowedToPlay = item->IsAllowedToPlay();
     } else {
-        item = new zCCSPoolItem(ctx);
-        const int value = ctx->properties ? ctx->properties->runBehaviourValue : 0;
-        item->SetRunBehaviour(static_cast<zCCSProps::zTCSRunBehaviour>(
-                                  ctx->properties ? ctx->properties->runBehaviour : zCCSProps::RUN_ALWAYS),
-                              value);
-        PoolInsertItem(item);
+        item = NewPoolItem(ctx);
     }
     ctx->SetPoolItem(item);
     return ctx;
@@ -110,12 +115,7 @@ zCCSCutsceneContext* zCCSManager::InitiateCSwithContext(zCCSCutsceneContext* ctx
         if (!item->IsAllowedToPlay() || item->deactivated) return ctx;
         ctx->allowedToPlay = item->IsAllowedToPlay();
     } else {
-        item = new zCCSPoolItem(ctx);
-        const int value = ctx->properties ? ctx->properties->runBehaviourValue : 0;
-        item->SetRunBehaviour(static_cast<zCCSProps::zTCSRunBehaviour>(
-                                  ctx->properties ? ctx->properties->runBehaviour : zCCSProps::RUN_ALWAYS),
-                              value);
-        PoolInsertItem(item);
+        item = NewPoolItem(ctx);
     }
     ctx->SetPoolItem(item);
     return ctx;

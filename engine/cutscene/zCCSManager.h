@@ -141,6 +141,8 @@ protected:
     zCArray<zCCSPlayer*> playerList; // one reference each
 
 private:
+    // A new pool entry for the context's cutscene with its properties' run behaviour, in the pool.
+    zCCSPoolItem* NewPoolItem(zCCSCutsceneContext* ctx);
     // The library file's path in the output-unit directory.
     static zSTRING LibFileName(const char* file);
     // Reads one library file into the library; false when it is missing or damaged.

@@ -17,24 +17,57 @@
 
 namespace {
 
-TEST(GameCutsceneManager, ItsCommandListNamesTheMessagesItMakes) {
+TEST(GameCutsceneManager, ItsCommandListAndMessageTableMatchEntryByEntry) {
+    // index, entry, the class made (null: none) and its sub-type
+    const struct {
+        int index;
+        const char* entry;
+        const char* made;
+        int subType;
+    } table[] = {
+        {0, "TRIGGER", "zCEventCore", 0},
+        {1, "SEPARATOR", nullptr, 0},
+        {2, "EV_GOTOVOB", "oCMsgMovement", 2},
+        {3, "EV_GOROUTE", "oCMsgMovement", 3},
+        {4, "EV_GOTOFP", "oCMsgMovement", 14},
+        {5, "EV_TURNTOVOB", "oCMsgMovement", 6},
+        {6, "EV_SETWALKMODE", "oCMsgMovement", 9},
+        {7, "SEPARATOR", nullptr, 0},
+        {8, "EV_PLAYANISOUND", "oCMsgConversation", 0},
+        {9, "EV_PLAYANI", "oCMsgConversation", 1},
+        {10, "EV_PLAYSOUND", "oCMsgConversation", 2},
+        {11, "EV_LOOKAT", "oCMsgConversation", 3},
+        {12, "SEPARATOR", nullptr, 0},
+        {13, "EV_USEMOB", "oCMsgManipulate", 4},
+        {14, "EV_USEITEM", "oCMsgManipulate", 5},
+        {15, "SEPARATOR", nullptr, 0},
+        {16, "BLEND_FADE_IN", "zCEventScreenFX", 0},
+        {17, "BLEND_FADE_OUT", "zCEventScreenFX", 1},
+        {18, "SEPARATOR", nullptr, 0},
+        {19, "EV_CAM_SETPOSREFERENCE", "zCCSCamera_EventMsgActivate", 1},
+        {20, "EV_CAM_SETTARGETREFERENCE", "zCCSCamera_EventMsgActivate", 2},
+        {21, "SEPARATOR", nullptr, 0},
+        {22, "EV_CAM_PLAY", "zCCSCamera_EventMsg", 1},
+        {23, "EV_CAM_STOP", "zCCSCamera_EventMsg", 4},
+    };
     auto* man = new oCCSManager;
     ASSERT_EQ(man->GetNumOfShortCom(), 24);
-    int separators = 0;
-    for (int i = 0; i < man->GetNumOfShortCom(); ++i) {
-        const zSTRING name = man->GetShortCom(i);
-        SCOPED_TRACE(std::to_string(i) + " " + name.ToStdString());
-        zCEventMessage* msg = man->CreateMessage(i);
-        if (name == zMENU_SEPARATOR) {
-            ++separators;
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::to_string(row.index) + " " + row.entry);
+        EXPECT_EQ(man->GetShortCom(row.index).ToStdString(), row.entry);
+        zCEventMessage* msg = man->CreateMessage(row.index);
+        if (!row.made) {
             EXPECT_EQ(msg, nullptr) << "a separator makes no message";
             continue;
         }
         ASSERT_NE(msg, nullptr);
-        EXPECT_EQ(msg->MD_GetSubTypeString(msg->GetSubType()), name) << "the entry names what it makes";
+        EXPECT_EQ(msg->_GetClassDef()->GetClassName().ToStdString(), row.made);
+        EXPECT_EQ(msg->GetSubType(), row.subType);
+        EXPECT_EQ(msg->MD_GetSubTypeString(msg->GetSubType()).ToStdString(), row.entry)
+            << "the entry is the name its message reports";
         msg->Release();
     }
-    EXPECT_EQ(separators, 6);
+    EXPECT_EQ(std::string(zMENU_SEPARATOR), "SEPARATOR");
     EXPECT_EQ(man->CreateMessage(-1), nullptr);
     EXPECT_EQ(man->CreateMessage(24), nullptr);
 
