@@ -37,6 +37,8 @@
 #include "engine/camera/zCSCamera.h"
 #include "engine/cutscene/zCCSContext.h"
 #include "engine/cutscene/zCCSLib.h"
+#include "engine/cutscene/zCCSManager.h"
+#include "engine/cutscene/zCCSPlayer.h"
 #include "engine/cutscene/zCSBlock.h"
 #include "tests/engine/spatial/level_support.h"
 #include "tests/engine/base/zipfixture.h"
@@ -808,6 +810,21 @@ void SeedOutputUnitsAndContexts() {
         if (readExample) Seed("cscontext", std::string("example_") + names[k] + "_save.cs", ArchiveBytes(ctx, modes[k], 1));
         Seed("cscontext", std::string("line_") + names[k] + "_save.cs", ArchiveBytes(line, modes[k], 1));
     }
+    // a history pool of one entry and a player with the line running, as a save game holds them
+    auto* man = new zCCSManager;
+    man->LibAddOU(lib->GetOU(0));
+    zSTRING once("ONCE");
+    auto* onceCtx = man->CreateNewCutscene(once);
+    zCCSPlayer* player = man->CreateCutscenePlayer(nullptr);
+    zCCSCutsceneContext* running = player->StartOutputUnit(0, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        Seed("csstate", std::string("pool_") + names[k] + ".sav", ArchiveBytes(man, modes[k], 1));
+        if (running) Seed("csstate", std::string("player_") + names[k] + ".sav", ArchiveBytes(player, modes[k], 1));
+    }
+    player->ResetCutscenePlayer();
+    player->Release();
+    if (onceCtx) onceCtx->Release();
+    man->Release();
     line->Release();
     ctx->Release();
     lib->Release();
