@@ -213,6 +213,10 @@ void oCGameLinkImpl::SetBloodMode(int mode) {
     oCNpc::modeBlood = mode;
 }
 
+void oCGameLinkImpl::SetItemZBiasScale(float scale) {
+    oCItem::s_fGlobalItemZBiasScale = scale;
+}
+
 void oCGameLinkImpl::SetTalkBoxes(int all, int player, int ambient, int noise) {
     oCNpc::isEnabledTalkBox = all;
     oCNpc::isEnabledTalkBoxPlayer = player;

@@ -317,6 +317,8 @@ const HookRow kHooks[] = {
          const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
          return h.gameExists && h.getWorld && h.inScriptStartup && h.inLoadSaveGame && h.insertVobInWorld;
      }},
+    {"oTNpcSessionHooks.createItem (the inventories' items, the torch exchange)",
+     [] { return Set(oCNpc::S_GetSessionHooks().createItem); }},
     // the character AI
     {"oNpcMessageHandlers (states, conversation)",
      [] {
@@ -359,7 +361,8 @@ const HookRow kHooks[] = {
     {"oNpcGameHooks (cutscenes)",
      [] {
          const oTNpcGameHooks& h = oNpcGameHooks;
-         return Set(h.isCutsceneContext) && Set(h.isOutputUnit) && Set(h.isGlobalCutscene) && Set(h.stopCutscene);
+         return Set(h.isCutsceneContext) && Set(h.isOutputUnit) && Set(h.isGlobalCutscene) &&
+                Set(h.stopCutscene);
      }},
     {"oNpcGameHooks (fight AI)",
      [] {
@@ -421,9 +424,8 @@ const HookRow kHooks[] = {
     {"oTGameKeyHooks (inventory open, open, close)",
      [] {
          const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-         return Set(h.isInventoryOpen) || Set(h.openInventory) || Set(h.closeInventory);
-     },
-     "character control"},
+         return Set(h.isInventoryOpen) && Set(h.openInventory) && Set(h.closeInventory);
+     }},
     {"oTGameKeyHooks.closeContainer", [] { return Set(oCGame::S_GetKeyHooks().closeContainer); },
      "interactive objects"},
     {"oLogScreen_getTopics (the quest log)", [] { return Set(oLogScreen_getTopics); }, "dialogue"},
@@ -1290,6 +1292,8 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
 
     // a fake one-handed sword of metal, equipped through the action hooks the program installed
     auto* sword = new oCItem;
+    sword->instanceIndex = 1; // an inventory takes only items of an instance
+    sword->mainflag = ITM_CAT_NF;
     sword->flags = ITM_CAT_NF | 0x4000;
     sword->SetSoundMaterial(SND_MAT_METAL);
     oCItem* kept = oCNpc::S_GetActionHooks().putInInv(hero, sword);
@@ -1335,6 +1339,7 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
 
     // a torch lit into the left hand and dropped into the world
     auto* torch = new oCItem;
+    torch->instanceIndex = 2;
     torch->flags = ITM_FLAG_TORCH;
     hero->PutInInv(torch);
     torch->Release();
