@@ -8,9 +8,11 @@
 #include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
+#include "app/oGameStartup_Console.h"
 #include "app/oObjectFactory.h"
 #include "app/oSavegame.h"
 #include "app/zEngine.h"
+#include "app/zEngine_Console.h"
 #include "app/zEngine_Sound.h"
 #include "app/zProgram.h"
 #include "app/zWin32.h"
@@ -119,7 +121,7 @@ namespace fs = std::filesystem;
 
 // The subsystems a hook may still wait for.
 const char* const kUnbuilt[] = {
-    "game session",     "cutscenes",           "consoles",       "dialogue", "character control",
+    "game session",     "cutscenes",           "dialogue", "character control",
     "world simulation", "interactive objects", "visual effects", "combat"};
 
 struct HookRow {
@@ -141,8 +143,8 @@ const HookRow kHooks[] = {
     {"zengineHooks.setSoundVolume", [] { return zengineHooks.setSoundVolume == &zSound_SetVolume; }},
     {"zengineHooks.clearMusic", [] { return zengineHooks.clearMusic == &zMusic_Clear; }},
     {"zengineHooks.setMusicVolume", [] { return zengineHooks.setMusicVolume == &zMusic_SetVolume; }},
-    {"zengineHooks.registerEngineCommands", [] { return Set(zengineHooks.registerEngineCommands); },
-     "consoles"},
+    {"zengineHooks.registerEngineCommands",
+     [] { return zengineHooks.registerEngineCommands == &zEngine_RegisterConsoleCommands; }},
     {"zengineHooks.initVisualSystem", [] { return Set(zengineHooks.initVisualSystem); }},
     {"zengineHooks.initVobSystem", [] { return Set(zengineHooks.initVobSystem); }},
     {"zengineHooks.loadLensFlareScript", [] { return Set(zengineHooks.loadLensFlareScript); }},
@@ -264,6 +266,8 @@ const HookRow kHooks[] = {
          return l.aiNormal && l.lineOfSight && l.updateWayPoint;
      }},
     {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
+    {"zTAICameraLinks.consoleEval, showDebug",
+     [] { return Set(zCAICamera::S_GetLinks().consoleEval) && Set(zCAICamera::S_GetLinks().showDebug); }},
     {"zTCSCameraHooks (camera AI)", [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
     {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
     {"zTCSCameraHooks (cutscenes)",
@@ -405,8 +409,19 @@ const HookRow kHooks[] = {
      [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
     {"oTNpcMessageLinks.infoManagerHasFinished",
      [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
-    {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
-    {"oStartupHooks.handleResultString", [] { return Set(oStartupHooks.handleResultString); }, "consoles"},
+    {"oStartupHooks",
+     [] {
+         return oStartupHooks.registerPelsoCommands == &oPelso_RegisterCommands &&
+                oStartupHooks.registerVardelCommands == &oVardel_RegisterCommands;
+     }},
+    {"oStartupHooks.handleResultString", [] { return oStartupHooks.handleResultString == &HandleResultString; }},
+    {"oConsoleCutsceneLinks (the cutscene player's list, debug display and stop, the pool's count)",
+     [] {
+         const oTConsoleCutsceneLinks& l = oConsoleCutsceneLinks;
+         return Set(l.printListOfCutscenes) || Set(l.toggleDebugInfo) || Set(l.stopAllCutscenes) ||
+                Set(l.poolNumPlayed) || Set(l.startedCutsceneState);
+     },
+     "cutscenes"},
     // what the game keys reach of later work
     {"oTGameKeyHooks.isGlobalCutscenePlaying",
      [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }, "cutscenes"},
