@@ -13,7 +13,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               walks him along the path into the gate and on into the second level, holding it
               again back through the gate there into the first level, restored from "current":
               a screenshot shows the level around him and no air bar; the save menu writes slot
-              1 under the name "mysave", typed; the menu's leave item ends the run with 0
+              1 under the name "mysave", typed; the status screen's typed phrase switches test mode
+              on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
+              as grass again; the menu's leave item ends the run with 0
   second run: the load menu lists "mysave" and loads slot 1: the same screenshot check; the save
               menu at once writes slot 2; the window's close button ends the run with 0, the
               options written
@@ -217,6 +219,45 @@ def packed_of(d):
         m = re.search(rb"[A-Z][A-Z0-9_]*:\d+E?(?:,[A-Z][A-Z0-9_]*:\d+E?)*", hero.content)
         packed = m.group(0).decode("latin-1") if m else ""
     return packed
+
+
+def field_band(run, path):
+    """The field below the horizon in a screenshot: its samples and how many of them are grass."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    band = [px for row in rows[h * 5 // 8: h * 3 // 4: 4] for px in row[:w:8]]
+    return band, sum(1 for r, g, b in band if g > r + 20 and g > b + 20)
+
+
+def console_step(run, work):
+    """The status screen opened by its key, the test-mode phrase typed on it and the screen
+    closed; in test mode F2 opens the console, where "ZRMODE WIRE" turns the field into lines over
+    the background and "ZRMODE MAT" brings the grass back; F2 closes the console."""
+    band, before = field_band(run, os.path.join(work, "console-before.xwd"))
+    if before < len(band) // 4:
+        fail("the field shows no grass before the console (%d of %d samples)" % (before, len(band)))
+    key("b")
+    time.sleep(1.5)
+    key(*list("tinkertime"))
+    key("b")
+    time.sleep(1.5)
+    key("F2")
+    time.sleep(1.0)
+    # the console completes a word once its start is unique: "zrm" becomes "zrmode ", "wi" "wire "
+    key("z", "r", "m", "w", "i", "Return")
+    time.sleep(1.5)
+    band, wire = field_band(run, os.path.join(work, "console-wire.xwd"))
+    if wire > before // 3 or len(set(band)) < 2:
+        fail("\"ZRMODE WIRE\" did not draw the field as lines: %d of %d samples grass (%d before), %d colours"
+             % (wire, len(band), before, len(set(band))))
+    key("z", "r", "m", "m", "Return")
+    time.sleep(1.5)
+    band, back = field_band(run, os.path.join(work, "console-mat.xwd"))
+    if back < before * 2 // 3:
+        fail("\"ZRMODE MAT\" did not bring the grass back: %d of %d samples (%d before)" % (back, len(band), before))
+    key("F2")
+    time.sleep(1.0)
+    return before, wire, back
 
 
 def walk_until(run, pattern, count, seconds):
@@ -475,6 +516,10 @@ def main():
           "and back through its gate into the first level restored from \"current\", the level drawn around "
           "the hero)", flush=True)
     save(run, 0, "mysave")
+    grass, wire, back = console_step(run, work)
+    print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
+          "console; \"ZRMODE WIRE\" left %d of the field's grass samples (%d before), \"ZRMODE MAT\" brought "
+          "%d back)" % (wire, grass, back), flush=True)
     leave(run)
     d1 = check_slot(work, 1)
     title = archive_reader.read(slot_file(d1, "saveinfo.sav")).value("oCSavegameInfo/Title")
