@@ -129,6 +129,34 @@ TEST_F(MusicTest, MissingSegmentsFallBackAndUnknownNamesLeaveTheMusicPlaying) {
     EXPECT_EQ(Logged("Unknown Jingle ID: NO_SUCH_JINGLE"), 1);
 }
 
+TEST_F(MusicTest, NamesOfAnotherClassAreUnknownAndWriteOverNothing) {
+    music->PlayThemeByScript("CAMP_DAY_STD", 0, nullptr);
+    Calls("");
+    const float volume = music->GetVolume();
+    const auto* theme = music->GetActiveTheme();
+    int done = -1;
+    // the music system's own configuration, and a jingle, asked for as a theme
+    for (const char* name : {"MUSICSYSCONFIG", "JINGLE_A"}) {
+        music->PlayThemeByScript(name, 0, &done);
+        EXPECT_EQ(done, 0) << name;
+        EXPECT_EQ(Logged(std::string("Unknown Theme ID: ") + name), 1) << name;
+        EXPECT_EQ(music->LoadThemeByScript(name), nullptr) << name;
+    }
+    // the configuration and a theme, asked for as a jingle
+    for (const char* name : {"MUSICSYSCONFIG", "CAMP_DAY_STD"}) {
+        EXPECT_EQ(music->LoadJingleByScript(name), nullptr) << name;
+        EXPECT_EQ(music->PlayJingleByScript(name), 0) << name;
+        EXPECT_EQ(Logged(std::string("Unknown Jingle ID: ") + name), 2) << name;
+    }
+    EXPECT_EQ(music->GetActiveTheme(), theme);
+    EXPECT_EQ(Active(), "CAMP_DAY_STD");
+    EXPECT_EQ(theme->fileName, "camp.sgt");
+    EXPECT_EQ(music->GetVolume(), volume);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_TRUE(Filter(calls, "PlaySegment").empty());
+    EXPECT_TRUE(Filter(calls, "AutoTransition").empty());
+}
+
 struct MusicWithoutDefault : MusicTest {
     void SetUp() override {
         withDefault = false;
@@ -230,6 +258,9 @@ TEST_F(MusicTest, TheConsolePlaysKnownNamesAndRepliesForTheOthers) {
         {"PLAY THEME NOTHEME", "theme identifier not found: NOTHEME"},
         {"play jingle jingle_a", "now playing jingle JINGLE_A"},
         {"play jingle nojingle", "jingle identifier not found: NOJINGLE"},
+        {"play theme jingle_a", "theme identifier not found: JINGLE_A"},
+        {"play jingle camp_day_std", "jingle identifier not found: CAMP_DAY_STD"},
+        {"play theme musicsysconfig", "theme identifier not found: MUSICSYSCONFIG"},
         {"stop jingle jingle_a", "stop playing jingle(s) JINGLE_A"},
         {"toggle music", "ok"}};
     for (auto [line, answer] : cases) {

@@ -84,6 +84,20 @@ TEST_F(FX, AlternativesPlayAtRandomAndVoicesLoadByChannel) {
     amb->Release();
 }
 
+TEST_F(FX, AnInstanceOfAnotherClassIsAnUnknownSound) {
+    const int effects = zCSoundFX::classDef.objectList.GetNum();
+    const zCDrvProperties_MSS prefs = zCSndSys_MSS::prefs;
+    // the sound system's own configuration, and the effects' prototype
+    for (const char* name : {"sndSysConfig", "C_SFX_DEF"}) {
+        EXPECT_EQ(sys->LoadSoundFX(name), nullptr) << name;
+        zSTRING upper(name);
+        EXPECT_EQ(Logged("Sound Identifier \"" + upper.Upper().ToStdString() + "\" unknown"), 1) << name;
+    }
+    EXPECT_EQ(zCSoundFX::classDef.objectList.GetNum(), effects);
+    EXPECT_EQ(zCSndSys_MSS::prefs.script.volume, prefs.script.volume);
+    EXPECT_EQ(zCSndSys_MSS::prefs.script.numChannels, prefs.script.numChannels);
+}
+
 TEST_F(FX, AVoiceTheScriptLacksIsAFaultNotTheEnd) {
     zCSndFX_MSS* sword = Script("SWORD_V0");
     ASSERT_NE(sword, nullptr);
