@@ -2,7 +2,11 @@
 // the default segment and the refusals, jingles over the theme, mute, volume, the disabled
 // system, the channel blocks and the console.
 #include "engine/ui/zConsole.h"
+#include "platform/dmusic/dmusic_decode.h"
 #include "tests/engine/sound/music_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <tuple>
 
@@ -155,6 +159,28 @@ TEST_F(MusicTest, NamesOfAnotherClassAreUnknownAndWriteOverNothing) {
     const std::vector<std::string> calls = Calls();
     EXPECT_TRUE(Filter(calls, "PlaySegment").empty());
     EXPECT_TRUE(Filter(calls, "AutoTransition").empty());
+}
+
+TEST_F(MusicTest, AMonoStreamPlaysAtItsOwnLevelOnBothSpeakers) {
+    // the same tone as one channel and as two
+    Write("MUSIC/MONO.WAV", wavetest::Tone(22050, 4410, 440, 0.5f, 1));
+    Write("MUSIC/STEREO.WAV", wavetest::Tone(22050, 4410, 440, 0.5f, 2));
+    const auto peaks = [&](const char* name) {
+        std::vector<std::int16_t> pcm;
+        std::string problem;
+        EXPECT_TRUE(dmusic::DecodeAudioFile(root + "/MUSIC/" + name, 22050, pcm, problem)) << problem;
+        int left = 0, right = 0;
+        for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+            left = std::max(left, std::abs(int(pcm[i])));
+            right = std::max(right, std::abs(int(pcm[i + 1])));
+        }
+        return std::pair(left, right);
+    };
+    const auto [monoLeft, monoRight] = peaks("MONO.WAV");
+    const auto [stereoLeft, stereoRight] = peaks("STEREO.WAV");
+    EXPECT_GT(stereoLeft, 16000);
+    EXPECT_NEAR(monoLeft, stereoLeft, 1);
+    EXPECT_NEAR(monoRight, stereoRight, 1);
 }
 
 struct MusicWithoutDefault : MusicTest {
