@@ -301,6 +301,9 @@ public:
     int inScriptStartup = 0;
     int inLoadSaveGame = 0;
     int inLevelChange = 0;
+    // set while a file is read into a game world of its own (a slot's check, a world file's
+    // trial): its characters stay out of the running world
+    int readingOnTrial = 0;
     zCView* dialogViews[GAME_VIEW_MAX] = {};
     int dialogViewOpen[GAME_VIEW_MAX] = {};
     int dialogViewEnabled[GAME_VIEW_MAX] = {1, 1, 1, 1, 1, 1};
