@@ -18,6 +18,7 @@
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
+#include "engine/base/zObject.h"
 #include "engine/base/zoption.h"
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zCSCamera.h"
@@ -26,9 +27,13 @@
 #include "engine/cutscene/zCCSLib.h"
 #include "engine/cutscene/zCCSManager.h"
 #include "engine/cutscene/zCCSPlayer.h"
+#include "engine/cutscene/zCCSPool.h"
 #include "engine/cutscene/zCSCutscene.h"
 #include "engine/cutscene/zCSEvMsgCutscene.h"
 #include "engine/cutscene/zCCSProps.h"
+#include "game/story/oCSManager.h"
+#include "game/story/oCSPlayer.h"
+#include "game/story/oCSTrigger.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
@@ -42,6 +47,7 @@
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/net/zPlayerInfo.h"
+#include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderLightContainer.h"
@@ -55,6 +61,8 @@
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
 #include "platform/win32/childprocess.h"
+#include "engine/net/zNet_Win32.h"
+#include "engine/net/zPlayerGroup.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
@@ -116,14 +124,34 @@ namespace {
 namespace fs = std::filesystem;
 
 // ---- the table of hooks ----
+// The one list of the program's hooks and links: scripts/hooks-table makes the table of
+// docs/architecture.md from kHooks and kUnbuilt, and the docs test fails when the two differ.
 
-// The subsystems a hook may still wait for.
-const char* const kUnbuilt[] = {
-    "game session",     "cutscenes",           "consoles",       "dialogue", "character control",
-    "world simulation", "interactive objects", "visual effects", "combat"};
+// The subsystems a hook may still wait for: the folders that will hold them and the issue that
+// builds them. A subsystem leaves this list when it lands.
+struct Unbuilt {
+    const char* name;
+    const char* folders;
+    const char* issue;
+};
+const Unbuilt kUnbuilt[] = {
+    {"consoles", "app/, engine/camera/", "Developer consoles"},
+    {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
+    {"quest log", "game/story/, game/externals/", "Quests and rooms"},
+    {"world life", "game/story/, game/externals/", "World life"},
+    {"interactive objects", "game/npc/", "Interactive objects"},
+    {"inventories", "game/npc/, game/items/", "Inventories"},
+    {"magic", "game/magic/", "Magic"},
+    {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
+    // no issue is filed for these yet
+    {"character AI", "game/npc/", "not filed yet"},
+    {"melee combos", "game/combat/", "not filed yet"},
+};
 
 struct HookRow {
     const char* name;
+    // Who fills it (for a waiting row: what will, and what the program does meanwhile).
+    const char* filledBy;
     bool (*installed)();
     // Null: the program installs it. Else the unbuilt subsystem that will: the hook must still
     // be empty, so that the row is changed when it fills.
@@ -136,108 +164,177 @@ template <class F> bool Set(F* f) {
 
 const HookRow kHooks[] = {
     // the engine's start-up and shut-down
-    {"zengineHooks.startSound", [] { return zengineHooks.startSound == &zSound_StartUp; }},
-    {"zengineHooks.shutDownSound", [] { return zengineHooks.shutDownSound == &zSound_ShutDown; }},
-    {"zengineHooks.setSoundVolume", [] { return zengineHooks.setSoundVolume == &zSound_SetVolume; }},
-    {"zengineHooks.clearMusic", [] { return zengineHooks.clearMusic == &zMusic_Clear; }},
-    {"zengineHooks.setMusicVolume", [] { return zengineHooks.setMusicVolume == &zMusic_SetVolume; }},
-    {"zengineHooks.registerEngineCommands", [] { return Set(zengineHooks.registerEngineCommands); },
-     "consoles"},
-    {"zengineHooks.initVisualSystem", [] { return Set(zengineHooks.initVisualSystem); }},
-    {"zengineHooks.initVobSystem", [] { return Set(zengineHooks.initVobSystem); }},
-    {"zengineHooks.loadLensFlareScript", [] { return Set(zengineHooks.loadLensFlareScript); }},
-    {"zengineHooks.loadLightPresets", [] { return Set(zengineHooks.loadLightPresets); }},
-    {"zengineHooks.createDecalMeshes", [] { return Set(zengineHooks.createDecalMeshes); }},
-    {"zengineHooks.initParticleFX", [] { return Set(zengineHooks.initParticleFX); }},
-    {"zengineHooks.initProgMeshProto", [] { return Set(zengineHooks.initProgMeshProto); }},
-    {"zengineHooks.cleanupProgMeshProto", [] { return Set(zengineHooks.cleanupProgMeshProto); }},
-    {"zengineHooks.cleanupParticleFX", [] { return Set(zengineHooks.cleanupParticleFX); }},
-    {"zengineHooks.cleanupDecals", [] { return Set(zengineHooks.cleanupDecals); }},
-    {"zengineHooks.cleanupVobLight", [] { return Set(zengineHooks.cleanupVobLight); }},
-    {"zengineHooks.releaseLensFlareScript", [] { return Set(zengineHooks.releaseLensFlareScript); }},
-    {"zengineHooks.cleanupVobSystem", [] { return Set(zengineHooks.cleanupVobSystem); }},
-    {"zengineHooks.cleanupVisualSystem", [] { return Set(zengineHooks.cleanupVisualSystem); }},
-    {"zengineHooks.menuShutdown", [] { return Set(zengineHooks.menuShutdown); }},
-    {"zengineHooks.cameraAIGlobalCleanUp", [] { return Set(zengineHooks.cameraAIGlobalCleanUp); }},
-    {"zengineHooks.timeDemo", [] { return Set(zengineHooks.timeDemo); }},
+    {"zengineHooks.startSound",
+     "the program: the sound module (`app/zEngine_Sound`): the sound library's system, or the silent one "
+     "with \"ZNOSOUND\"",
+     [] { return zengineHooks.startSound == &zSound_StartUp; }},
+    {"zengineHooks.shutDownSound", "the program: the sound module",
+     [] { return zengineHooks.shutDownSound == &zSound_ShutDown; }},
+    {"zengineHooks.setSoundVolume", "the program: the sound module",
+     [] { return zengineHooks.setSoundVolume == &zSound_SetVolume; }},
+    {"zengineHooks.clearMusic", "the program: the music system (`zMusic_Clear`)",
+     [] { return zengineHooks.clearMusic == &zMusic_Clear; }},
+    {"zengineHooks.setMusicVolume", "the program: the music system (`zMusic_SetVolume`)",
+     [] { return zengineHooks.setMusicVolume == &zMusic_SetVolume; }},
+    {"zengineHooks.registerEngineCommands", "the engine's console commands",
+     [] { return Set(zengineHooks.registerEngineCommands); }, "consoles"},
+    {"zengineHooks.initVisualSystem",
+     "the program: mesh importers, model loaders, `zCVisual::InitVisualSystem`",
+     [] { return Set(zengineHooks.initVisualSystem); }},
+    {"zengineHooks.initVobSystem",
+     "the program: `zCVob::InitVobSystem` (which installs the world's render links), the models' vob and "
+     "mover hooks",
+     [] { return Set(zengineHooks.initVobSystem); }},
+    {"zengineHooks.loadLensFlareScript", "the program: the lens flares",
+     [] { return Set(zengineHooks.loadLensFlareScript); }},
+    {"zengineHooks.loadLightPresets", "the program: the light presets",
+     [] { return Set(zengineHooks.loadLightPresets); }},
+    {"zengineHooks.createDecalMeshes", "the program: the decals",
+     [] { return Set(zengineHooks.createDecalMeshes); }},
+    {"zengineHooks.initParticleFX", "the program: the particle effects",
+     [] { return Set(zengineHooks.initParticleFX); }},
+    {"zengineHooks.initProgMeshProto", "the program: the progressive meshes",
+     [] { return Set(zengineHooks.initProgMeshProto); }},
+    {"zengineHooks.cleanupProgMeshProto", "the program: the progressive meshes",
+     [] { return Set(zengineHooks.cleanupProgMeshProto); }},
+    {"zengineHooks.cleanupParticleFX", "the program: the particle effects",
+     [] { return Set(zengineHooks.cleanupParticleFX); }},
+    {"zengineHooks.cleanupDecals", "the program: the decals", [] { return Set(zengineHooks.cleanupDecals); }},
+    {"zengineHooks.cleanupVobLight", "the program: the light presets",
+     [] { return Set(zengineHooks.cleanupVobLight); }},
+    {"zengineHooks.releaseLensFlareScript", "the program: the lens flares",
+     [] { return Set(zengineHooks.releaseLensFlareScript); }},
+    {"zengineHooks.cleanupVobSystem", "the program: the vob system",
+     [] { return Set(zengineHooks.cleanupVobSystem); }},
+    {"zengineHooks.cleanupVisualSystem", "the program: the visual classes",
+     [] { return Set(zengineHooks.cleanupVisualSystem); }},
+    {"zengineHooks.menuShutdown", "the program: the menus", [] { return Set(zengineHooks.menuShutdown); }},
+    {"zengineHooks.cameraAIGlobalCleanUp", "the program: the camera AI",
+     [] { return Set(zengineHooks.cameraAIGlobalCleanUp); }},
+    {"zengineHooks.timeDemo", "the program: the cutscene cameras' time demo",
+     [] { return Set(zengineHooks.timeDemo); }},
     // the console's switches are the classes' own
-    {"zengineHooks.ambientPFXEnabled",
+    {"zengineHooks.ambientPFXEnabled", "the program: `zCParticleFX`'s switch",
+
      [] { return zengineHooks.ambientPFXEnabled == &zCParticleFX::s_bAmbientPFXEnabled; }},
-    {"zengineHooks.ambientVobsEnabled",
+    {"zengineHooks.ambientVobsEnabled", "the program: `zCWorld`'s switch",
+
      [] { return zengineHooks.ambientVobsEnabled == &zCWorld::s_bAmbientVobsEnabled; }},
-    {"zengineHooks.envMappingEnabled",
+    {"zengineHooks.envMappingEnabled", "the program: `zCWorld`'s switch",
+
      [] { return zengineHooks.envMappingEnabled == &zCWorld::s_bEnvMappingEnabled; }},
-    {"zengineHooks.alternateRenderOrder",
+    {"zengineHooks.alternateRenderOrder", "the program: `zCWorld`'s switch",
+
      [] { return zengineHooks.alternateRenderOrder == &zCWorld::s_bAlternateRenderOrder; }},
-    {"zengineHooks.renderAllPortals",
+    {"zengineHooks.renderAllPortals", "the program: `zCBspTree`'s switch",
+
      [] { return zengineHooks.renderAllPortals == &zCBspTree::s_renderAllPortals; }},
-    {"zengineHooks.cameraSplinesDrawn", [] { return zengineHooks.cameraSplinesDrawn == &zCCSCamera::draw; }},
-    {"zCView::s_inputHooks", [] { return zCView::s_inputHooks.getKey && zCView::s_inputHooks.pump; }},
+    {"zengineHooks.cameraSplinesDrawn", "the program: `zCCSCamera`'s switch",
+     [] { return zengineHooks.cameraSplinesDrawn == &zCCSCamera::draw; }},
+    {"zCView::s_inputHooks", "the input start-up (`zVardel_StartUp`)",
+     [] { return zCView::s_inputHooks.getKey && zCView::s_inputHooks.pump; }},
     // the session
-    {"zTSessionHooks.createViewport", [] { return Set(zCSession::S_GetHooks().createViewport); }},
-    {"zTSessionHooks.deleteViewport", [] { return Set(zCSession::S_GetHooks().deleteViewport); }},
-    {"zTSessionHooks.consoleSetWorld", [] { return Set(zCSession::S_GetHooks().consoleSetWorld); }},
-    {"zTSessionHooks.pumpMessages", [] { return Set(zCSession::S_GetHooks().pumpMessages); }},
-    {"zTSessionHooks.drawScreen", [] { return Set(zCSession::S_GetHooks().drawScreen); }},
-    {"zTSessionHooks.createCameraAI", [] { return Set(zCSession::S_GetHooks().createCameraAI); }},
-    {"zTSessionHooks.cameraAISetVob", [] { return Set(zCSession::S_GetHooks().cameraAISetVob); }},
-    {"zTSessionHooks.createCSManager", [] { return Set(zCSession::S_GetHooks().createCSManager); },
-     "cutscenes"},
-    {"zTSessionHooks.csLibForceToLoad", [] { return Set(zCSession::S_GetHooks().csLibForceToLoad); },
-     "cutscenes"},
-    // the world, its skies and views
-    {"zCWorld::s_createSkyControlers", [] { return Set(zCWorld::s_createSkyControlers); }},
-    {"zTWorldViewLink (progress bar)", [] { return Set(zCWorld::S_GetViewLink().setPercent); }},
-    {"zTWorldViewLink (debug print)", [] { return Set(zCWorld::S_GetViewLink().print); }},
-    {"zCWorld::s_numParticlePresets", [] { return Set(zCWorld::s_numParticlePresets); }},
-    {"zTEventManagerScreenLink", [] { return Set(zCEventManager::s_screenLink.print); }},
-    {"zCCameraLink", [] { return zCCameraLink::S_GetInstalled() != nullptr; }},
-    {"zCLineCacheLink", [] { return zCLineCacheLink::S_GetInstalled() != nullptr; }},
-    {"zCRenderLightVobLink", [] { return zCRenderLightVobLink::S_GetActive() != nullptr; }},
-    {"zCRenderWorldLink", [] { return zCRenderWorldLink::S_GetInstalled() != nullptr; }},
-    {"zCTextureRendererLink", [] { return zCTextureRendererLink::S_GetActive() != nullptr; }},
-    {"zCPolyMaterialLink", [] { return zCPolygon::S_GetMaterialLink() != nullptr; }},
+    {"zTSessionHooks.createViewport", "the program: the views",
+     [] { return Set(zCSession::S_GetHooks().createViewport); }},
+    {"zTSessionHooks.deleteViewport", "the program: the views",
+     [] { return Set(zCSession::S_GetHooks().deleteViewport); }},
+    {"zTSessionHooks.consoleSetWorld", "the program: the console",
+     [] { return Set(zCSession::S_GetHooks().consoleSetWorld); }},
+    {"zTSessionHooks.pumpMessages", "the program: the window layer",
+     [] { return Set(zCSession::S_GetHooks().pumpMessages); }},
+    {"zTSessionHooks.drawScreen", "the program: the views",
+     [] { return Set(zCSession::S_GetHooks().drawScreen); }},
+    {"zTSessionHooks.createCameraAI", "the camera AI (`zCAICamera::InstallHooks`, called by the program)",
+     [] { return Set(zCSession::S_GetHooks().createCameraAI); }},
+    {"zTSessionHooks.cameraAISetVob", "the camera AI",
+     [] { return Set(zCSession::S_GetHooks().cameraAISetVob); }},
+    {"zTSessionHooks.createCSManager",
+     "the program (`InstallCutsceneSystem`): the object factory's `CreateCSManager`",
+     [] { return Set(zCSession::S_GetHooks().createCSManager); }},
+    {"zTSessionHooks.csLibForceToLoad", "the program (`InstallCutsceneSystem`): the manager's `LibForceToLoad`",
+     [] { return Set(zCSession::S_GetHooks().csLibForceToLoad); }},
+    // the world, its skies and views, its cutscene player
+    {"zTWorldCutsceneLink (the world's cutscene player: made by the session's manager, reset, run each frame)",
+     "the program (`InstallCutsceneSystem`): `zCCSManager::CreateCutscenePlayer`, "
+     "`zCCSPlayer::ResetCutscenePlayer`, `Process`",
+     [] {
+         const zTWorldCutsceneLink& l = zCWorld::S_GetCutsceneLink();
+         return Set(l.createPlayer) && Set(l.resetPlayer) && Set(l.process);
+     }},
+    {"zCWorld::s_createSkyControlers", "the program: an indoor and an outdoor sky per world",
+     [] { return Set(zCWorld::s_createSkyControlers); }},
+    {"zTWorldViewLink (progress bar)", "the program: the views",
+     [] { return Set(zCWorld::S_GetViewLink().setPercent); }},
+    {"zTWorldViewLink (debug print)", "the program: the views",
+     [] { return Set(zCWorld::S_GetViewLink().print); }},
+    {"zCWorld::s_numParticlePresets", "the particle effects (`zCParticleFX::InitParticleFX`)",
+     [] { return Set(zCWorld::s_numParticlePresets); }},
+    {"zTEventManagerScreenLink", "the program: the views (the event managers' queue display)",
+     [] { return Set(zCEventManager::s_screenLink.print); }},
+    {"zCCameraLink", "the program: cameras follow their vobs and views",
+     [] { return zCCameraLink::S_GetInstalled() != nullptr; }},
+    {"zCLineCacheLink", "the views, when the screen view is made",
+     [] { return zCLineCacheLink::S_GetInstalled() != nullptr; }},
+    {"zCRenderLightVobLink", "the vob system (`zCVob::InitVobSystem`)",
+     [] { return zCRenderLightVobLink::S_GetActive() != nullptr; }},
+    {"zCRenderWorldLink", "the world (`zCWorld::S_InstallRenderLinks`, from the vob system)",
+     [] { return zCRenderWorldLink::S_GetInstalled() != nullptr; }},
+    {"zCTextureRendererLink", "the active renderer (tests install their own)",
+     [] { return zCTextureRendererLink::S_GetActive() != nullptr; }},
+    {"zCPolyMaterialLink", "the materials, at load",
+     [] { return zCPolygon::S_GetMaterialLink() != nullptr; }},
     // meshes
-    {"zCMesh::zTMeshWorldLink",
+    {"zCMesh::zTMeshWorldLink", "the world (`zCWorld::S_InstallRenderLinks`)",
+
      [] {
          const zCMesh::zTMeshWorldLink& l = zCMesh::S_GetWorldLink();
          return l.daylightColor && l.vobOnIndoorGround && l.vobFullAlpha;
      }},
-    {"zTProgMeshWorldLink",
+    {"zTProgMeshWorldLink", "the world (`zCWorld::S_InstallRenderLinks`)",
+
      [] {
          const zTProgMeshWorldLink& l = zCProgMeshProto::S_GetWorldLink();
          return l.getGlobalWindVec && l.getVobFarClipZ;
      }},
-    {"zCProgMeshProto::S_SetBuilder", [] { return Set(zCProgMeshProto::S_GetBuilder()); }},
-    {"zCMorphMeshLink", [] { return zCMorphMeshLink::S_GetActive() != nullptr; }},
-    {"zCFileQuakeBSP::S_SetAddLightFunc", [] { return Set(zCFileQuakeBSP::S_GetAddLightFunc()); }},
+    {"zCProgMeshProto::S_SetBuilder", "the progressive meshes (`InitProgMeshProto`)",
+     [] { return Set(zCProgMeshProto::S_GetBuilder()); }},
+    {"zCMorphMeshLink", "the ASCII model import", [] { return zCMorphMeshLink::S_GetActive() != nullptr; }},
+    {"zCFileQuakeBSP::S_SetAddLightFunc", "the vob system: static light vobs",
+     [] { return Set(zCFileQuakeBSP::S_GetAddLightFunc()); }},
     // models
-    {"zTVobModelHooks",
+    {"zTVobModelHooks", "the models (`zCModel::S_InstallVobHooks`)",
+
      [] {
          const zTVobModelHooks& h = zCVob::S_GetModelHooks();
          return h.isModel && h.advanceAnis && h.searchNode && h.setVisible;
      }},
-    {"zCCollObjectCharacter::zTModelLink",
+    {"zCCollObjectCharacter::zTModelLink", "the models (`zCModel::S_InstallVobHooks`)",
+
      [] { return Set(zCCollObjectCharacter::S_GetModelLink().getBBox3DFixed); }},
-    {"zTMoverModelHooks",
+    {"zTMoverModelHooks", "the models (`zCModel::S_InstallMoverHooks`)",
+
      [] {
          const zTMoverModelHooks& h = zCMover::S_GetModelHooks();
          return h.isModel && h.startAni && h.startAniID && h.numAnis && h.isAniActive && h.reverseActiveAnis;
      }},
-    {"zTModelEventLink (particle effects, morph animations)",
+    {"zTModelEventLink (particle effects, morph animations)", "the program: particle effects, morph meshes",
+
      [] {
          const zTModelEventLink& l = zCModel::S_GetEventLink();
          return l.getEmitter && l.createEffect && l.startEffect && l.stopEffect && l.startMorphAni;
      }},
-    {"zTModelEventLink.playSound",
+    {"zTModelEventLink.playSound", "the program: the sound module",
+
      [] { return zCModel::S_GetEventLink().playSound == &zSound_PlayModelEvent; }},
     // effects
-    {"zTEffectHooks",
+    {"zTEffectHooks", "the particle effects and lens flares",
+
      [] {
          const zTEffectHooks& h = zCEffect::S_GetHooks();
          return h.pfxSetKeepAlive && h.pfxCreateParticles && h.pfxStopEmitterOutput && h.renderLensFlares;
      }},
-    {"zTAIPlayerEffectLink",
+    {"zTAIPlayerEffectLink", "the particle effects: emitters, quad marks, poly strips",
+
      [] {
          const zTAIPlayerEffectLink& l = zCAIPlayer::S_GetEffectLink();
          return l.hasEmitterPresets && l.createParticleFX && l.setEmitter && l.setEmitterShape &&
@@ -245,46 +342,72 @@ const HookRow kHooks[] = {
                 l.createPolyStrip && l.polyStripSetup && l.polyStripSetAlpha && l.polyStripAddSegment &&
                 l.outdoorFogColor;
      }},
-    {"zCSkyUnderwaterPFXLink", [] { return zCSkyUnderwaterPFXLink::S_GetInstalled() != nullptr; }},
-    {"zCSkySoundLink", [] { return zCSkySoundLink::S_GetInstalled() == zSound_GetSkyLink(); }},
+    {"zCSkyUnderwaterPFXLink", "the particle effects",
+     [] { return zCSkyUnderwaterPFXLink::S_GetInstalled() != nullptr; }},
+    {"zCSkySoundLink",
+     "the program: the sound module (the weather, the barrier's thunder, the global occlusion)",
+     [] { return zCSkySoundLink::S_GetInstalled() == zSound_GetSkyLink(); }},
     // the sound system and the sound manager
-    {"zsound (the sound library's system)", [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
-    {"zsndMan", [] { return zsndMan != nullptr; }},
+    {"zsound (the sound library's system)", "the sound module's `startSound`",
+     [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
+    {"zsndMan", "the sound manager (`zSound_StartUp`)", [] { return zsndMan != nullptr; }},
     // the music system made by startSound, the characters' jingles and the shell's music link
-    {"zmusic (the music library's system)",
+    {"zmusic (the music library's system)", "the sound module's `startSound`",
+
      [] { return dynamic_cast<zCMusicSys_DirectMusic*>(zmusic) != nullptr; }},
-    {"oTNpcMusicHooks.playJingle", [] { return Set(oCNpc::S_GetMusicHooks().playJingle); }},
-    {"oCGameLink (music)", [] { return oCGameLink::S_Get().HasMusicSystem(); }},
-    {"oTMusicZoneHooks",
+    {"oTNpcMusicHooks.playJingle", "the music system (`zmusic->PlayJingleByScript`)",
+     [] { return Set(oCNpc::S_GetMusicHooks().playJingle); }},
+    {"oCGameLink (music)", "the program's `oCGameLinkImpl`: `zmusic`, the music zones' autochange",
+     [] { return oCGameLink::S_Get().HasMusicSystem(); }},
+    {"oTMusicZoneHooks", "the game session: the world timer's day or night, the hero's status",
+
      [] { return oCZoneMusic::S_GetHooks().isDay && oCZoneMusic::S_GetHooks().heroStatus; }},
     // the camera
-    {"zTAICameraLinks",
+    {"zTAICameraLinks", "the camera AI (`zCAICamera::InstallHooks`): behaviours, search, interpolation",
+
      [] {
          const zTAICameraLinks& l = zCAICamera::S_GetLinks();
          return l.aiNormal && l.lineOfSight && l.updateWayPoint;
      }},
-    {"zTAICameraLinks.targetIsStanding", [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
-    {"zTCSCameraHooks (camera AI)", [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
-    {"zTCSCameraHooks.getPlayer", [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
+    {"zTAICameraLinks.targetIsStanding", "the program: the target's human animation controller",
+     [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
+    {"zTCSCameraHooks (camera AI)", "the camera AI",
+     [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
+    {"zTCSCameraHooks.getPlayer", "the program: the hero, `oCNpc::player`",
+     [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
     {"zTCSCameraHooks (cutscenes)",
+     "the program (`InstallCutsceneHooks`): `zCCutscene::IsGlobalCutscene`, "
+     "`zCEvMsgCutscene::IsCutsceneStopMessage`",
+
      [] {
          const zTCSCameraHooks& h = zCCSCamera::S_GetHooks();
          return Set(h.isGlobalCutscene) && Set(h.isCutsceneStopMessage);
      }},
-    {"zCPathSearch::s_drawClipLine", [] { return Set(zCPathSearch::s_drawClipLine); }},
+    {"zCPathSearch::s_drawClipLine", "the program: the line cache",
+     [] { return Set(zCPathSearch::s_drawClipLine); }},
     // the game shell
-    {"oCGameLink (the session)", [] { return oCGameLink::S_Get().HasSession(); }},
+    {"oCGameLink (the session)",
+     "the program's `oCGameLinkImpl`, forwarding to `ogame` (`CreateSession` makes it and runs its `Init`)",
+     [] { return oCGameLink::S_Get().HasSession(); }},
     {"oCGameLink (the hero, StopAllSounds, PlaySound2D)",
+     "the program's `oCGameLinkImpl` (`app/oGameLinkImpl`): the hero, the sound system, blood, talk boxes, "
+     "the movement lock, the hero's body state, the world's cutscene player (`HasCutscenePlayer`, "
+     "`IsGlobalCutscenePlaying`, `TryToCancelGlobalCutscene`)",
+
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the characters' messages
     {"oNpcMessageHandlers (movement, items, manipulation)",
+     "the program: `oCNpc::InstallMovementHandlers`, `InstallItemHandlers` (every movement sub-type but "
+     "`EV_BEAMTO`)",
+
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.movement[oCMsgMovement::EV_GOTOPOS]) && Set(h.movement[oCMsgMovement::EV_GOROUTE]) &&
                 Set(h.manipulate[oCMsgManipulate::EV_TAKEVOB]) &&
                 Set(h.manipulate[oCMsgManipulate::EV_DROPMOB]) && Set(h.useItem[oCMsgUseItem::EV_DRINK]);
      }},
-    {"oNpcMessageHandlers (weapons)",
+    {"oNpcMessageHandlers (weapons)", "the program: `oCNpc::InstallWeaponHandlers` (`game/combat/`)",
+
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          bool all = true;
@@ -293,6 +416,8 @@ const HookRow kHooks[] = {
          return all;
      }},
     {"oTAIHumanHooks (interaction, focus, theft watch, inventory)",
+     "the program: `oCAIHuman::S_InstallInteractionHooks`",
+
      [] {
          const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
          return h.checkItemInteraction && h.checkMobInteraction && h.checkSpecialSituations &&
@@ -300,73 +425,113 @@ const HookRow kHooks[] = {
                 h.inventoryDeactivate && h.inventoryToFront;
      }},
     {"oTNpcMoveHelperHooks (turning, standing up, jumps, chasms)",
+     "the program: player control's helpers (`app/zProgram.cpp`)",
+
      [] {
          const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
          return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.detectChasm) &&
                 Set(h.pcTurnings);
      }},
     {"oNpcMessageHandlers (a cutscene's actors)",
+     "the program (`InstallCutsceneHooks`): the character's own `CloseInventory`, `StandUp`, `StopRunningOU`",
+
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.closeInventory) && Set(h.standUp) && Set(h.stopRunningOU);
      }},
-    {"oNpcGameHooks (the session's clock)",
+    {"oNpcGameHooks (the session's clock)", "the program (`InstallGameSessionHooks`): `ogame`",
+
      [] { return Set(oNpcGameHooks.getTime) && Set(oNpcGameHooks.setTime); }},
     {"oTNpcSessionHooks (session, world, script start-up)",
+     "the program (`InstallGameSessionHooks`): `ogame` and its game world",
+
      [] {
          const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
          return h.gameExists && h.getWorld && h.inScriptStartup && h.inLoadSaveGame && h.insertVobInWorld;
      }},
     // the character AI
-    {"oNpcMessageHandlers (states, conversation)",
+    {"oNpcMessageHandlers (states, conversation)", "the program: `oCNpc::InstallAIMessageHandlers`",
+
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.state[oCMsgState::EV_STARTSTATE]) && Set(h.state[oCMsgState::EV_WAIT]) &&
                 Set(h.conversation[oCMsgConversation::EV_PLAYANISOUND]) &&
                 Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
      }},
-    {"oNpcAIHooks.stopAllVoices", [] { return Set(oNpcAIHooks.stopAllVoices); }},
-    {"oNpcAIHooks.showState", [] { return Set(oNpcAIHooks.showState); }},
+    {"oNpcAIHooks.stopAllVoices", "the program: the sound system",
+     [] { return Set(oNpcAIHooks.stopAllVoices); }},
+    {"oNpcAIHooks.showState", "the program: `oCNpc::ShowState`", [] { return Set(oNpcAIHooks.showState); }},
     {"oNpcAIHooks (sensing, interrupting, talking partners, unconsciousness)",
+     "the program: `oCNpc::S_InstallDetectionHooks`",
+
      [] {
          return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) &&
                 Set(oNpcAIHooks.startTalkingWith) && Set(oNpcAIHooks.stopTalkingWith) &&
                 Set(oNpcAIHooks.checkUnconscious);
      }},
-    {"oCNpc::s_stopBurn (the burning countdown's end)", [] { return Set(oCNpc::s_stopBurn); }},
+    {"oCNpc::s_stopBurn (the burning countdown's end)",
+     "the program (`oCNpc::S_InstallDetectionHooks`): `StopBurn`", [] { return Set(oCNpc::s_stopBurn); }},
     {"oTAIHumanHooks (focus and enemy)",
+     "the program (`oCNpc::S_InstallDetectionHooks`): `TurnToEnemy`, the interaction's `CheckFocusVob`",
+
      [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
-    {"oNpcSceneHooks.getCameraAI", [] { return Set(oNpcSceneHooks.getCameraAI); }},
-    {"oNpcSceneHooks.getTextView", [] { return Set(oNpcSceneHooks.getTextView); }, "game session"},
-    {"oNpcSceneHooks (output units)", [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscenes"},
+    {"oNpcSceneHooks.getCameraAI", "the program: the current camera AI",
+     [] { return Set(oNpcSceneHooks.getCameraAI); }},
+    {"oNpcSceneHooks.getTextView",
+     "the session's dialogue views (unset: subtitles show only on the screen channel)",
+     [] { return Set(oNpcSceneHooks.getTextView); }, "dialogue"},
+    {"oNpcSceneHooks (output units and cutscenes)",
+     "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`, "
+     "`StartOutputUnit`, `StartCutscene`, `GetStartedCutscene`, `StopAllOutputUnits` and the unit's line",
+     [] {
+         const oTNpcSceneHooks& h = oNpcSceneHooks;
+         return Set(h.playingGlobalCutscene) && Set(h.startOutputUnit) && Set(h.startCutscene) &&
+                Set(h.getStartedCutscene) && Set(h.outputUnitLine) && Set(h.stopAllOutputUnits);
+     }},
     {"oNpcSceneHooks (a routine's cutscene)",
+     "the program (`InstallCutsceneHooks`): the context's `AreU`, `ReplayCutscene`",
+
      [] { return Set(oNpcSceneHooks.isCutsceneNamed) && Set(oNpcSceneHooks.replayCutscene); }},
-    {"oNpcSceneHooks (the information manager)", [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
-    {"oTNpcRoutineHooks", [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "game session"},
-    {"oTAIHumanHooks (the hero's control)", [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
+    {"oNpcSceneHooks (the information manager)", "the information manager",
+     [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
+    {"oTNpcRoutineHooks", "the routine manager (unset: `InsertRoutine` keeps nothing)",
+     [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "world life"},
+    {"oTAIHumanHooks (the hero's control)", "player control (`oCAIHuman::S_PlayerHooks`, `app/zProgram.cpp`)",
+     [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
     {"oTAIHumanHooks (the hero's camera, special states and diving)",
+     "player control (`oCAIHuman::S_PlayerHooks`)",
+
      [] {
          const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
          return Set(h.changeCamModeBySituation) && Set(h.checkSpecialStates) && Set(h.checkJump) &&
                 Set(h.pcCheckSpecialStates) && Set(h.pcDiving);
      }},
-    {"oTPlayerControlLinks (start position, session state)",
+    {"oTPlayerControlLinks (start position, session state)", "the program (`app/zProgram.cpp`, from `ogame`)",
+
      [] {
          const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
          return Set(l.getStartPos) && Set(l.sessionBusy);
      }},
-    {"oTGameHooks.getWalkMode", [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
+    {"oTGameHooks.getWalkMode", "the program: the hero's walk mode (the dive bar)",
+     [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
     {"oNpcGameHooks (cutscenes)",
+     "the program (`InstallCutsceneHooks`): `zCCSCutsceneContext`, `zCCutscene::IsGlobalCutscene`, its "
+     "`Stop`",
+
      [] {
          const oTNpcGameHooks& h = oNpcGameHooks;
-         return Set(h.isCutsceneContext) && Set(h.isOutputUnit) && Set(h.isGlobalCutscene) && Set(h.stopCutscene);
+         return Set(h.isCutsceneContext) && Set(h.isOutputUnit) && Set(h.isGlobalCutscene) &&
+                Set(h.stopCutscene);
      }},
-    {"oNpcGameHooks (fight AI)",
+    {"oNpcGameHooks (fight AI)", "the program: `oCNpc::InitFightAI`, `ExitFightAI` (`oInstallFightAI`)",
+
      [] {
          return oNpcGameHooks.initFightAI == &oCNpc::InitFightAI &&
                 oNpcGameHooks.exitFightAI == &oCNpc::ExitFightAI;
      }},
     {"oNpcMessageHandlers (attack, parade, defend, bow and magic attacks; the fight AI's weapon message)",
+     "the program: `oCNpc::InstallAttackHandlers` (`oInstallFightAI`)",
+
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          for (int sub :
@@ -377,123 +542,284 @@ const HookRow kHooks[] = {
          return Set(h.weapon[oCMsgWeapon::EV_ATTACK]);
      }},
     {"oTPlayerControlLinks (melee and bow keys), oTAIHumanHooks.weaponChoose",
+     "the program: `oCAIHuman::S_InstallFightControl` (`oInstallFightAI`)",
+
      [] {
          const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
          return Set(l.fightMelee) && Set(l.bowMode) && Set(oCAIHuman::S_GetHooks().weaponChoose);
      }},
-    {"oTNpcMoveHelperHooks (the fight AI's bow and magic attacks)",
+    {"oTNpcMoveHelperHooks (the fight AI's bow and magic attacks)", "the program: `oInstallFightAI`",
+
      [] {
          const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
          return Set(h.fightAttackBow) && Set(h.fightAttackMagic);
      }},
-    {"oTGameHooks.getEnemyThreat", [] { return Set(oCGame::S_GetHooks().getEnemyThreat); }},
-    {"oNpcSceneHooks.useOldControls", [] { return Set(oNpcSceneHooks.useOldControls); }},
+    {"oTGameHooks.getEnemyThreat", "the program: `oCAIHuman::GetEnemyThreat` (`oInstallFightAI`)",
+     [] { return Set(oCGame::S_GetHooks().getEnemyThreat); }},
+    {"oNpcSceneHooks.useOldControls", "the program: `oCGame::s_bUseOldControls`",
+     [] { return Set(oNpcSceneHooks.useOldControls); }},
     {"oTNpcActionHooks (inventory, equipment, weapon modes)",
+     "the program: `oCNpc::S_InstallActionHooks`, the character's own operations",
+
      [] {
          const oTNpcActionHooks& h = oCNpc::S_GetActionHooks();
          return h.setToFistMode && h.setToFightMode && h.putInInv && h.equipArmor && h.unequipItem &&
                 h.setInteractItem && h.outputSVM;
      }},
-    {"oTNpcActionHooks.createPassivePerception",
+    {"oTNpcActionHooks.createPassivePerception", "the program: the character's `CreatePassivePerception`",
+
      [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
     {"oTNpcScreenHooks (status, log and map screens)",
+     "the program: `oInstallGameScreens` (the session's screens)",
+
      [] {
          const oTNpcScreenHooks& h = oCNpc::S_GetScreenHooks();
          return h.showStatus && h.showLog && h.showMap;
      }},
-    {"oTNpcMessageLinks.soundPlayingTimeMSEC",
+    {"oTNpcMessageLinks.soundPlayingTimeMSEC", "the program: the sound system",
+
      [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
-    {"oTNpcMessageLinks.infoManagerHasFinished",
+    {"oTNpcMessageLinks.infoManagerHasFinished", "the information manager",
+
      [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
-    {"oStartupHooks", [] { return Set(oStartupHooks.registerPelsoCommands); }, "consoles"},
-    {"oStartupHooks.handleResultString", [] { return Set(oStartupHooks.handleResultString); }, "consoles"},
+    {"oStartupHooks", "the game's console commands", [] { return Set(oStartupHooks.registerPelsoCommands); },
+     "consoles"},
+    {"oStartupHooks.handleResultString",
+     "the hidden modes of the text typed on the status screen (unset: the text is dropped)",
+     [] { return Set(oStartupHooks.handleResultString); }, "consoles"},
     // what the game keys reach of later work
     {"oTGameKeyHooks.isGlobalCutscenePlaying",
-     [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }, "cutscenes"},
-    {"oTGameKeyHooks.testKeys", [] { return Set(oCGame::S_GetKeyHooks().testKeys); }},
-    {"oTestKeyHooks (idle, free look)",
+     "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`",
+     [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }},
+    {"oTGameKeyHooks.testKeys", "the program: `oCGame::S_TestKeys`, the test keys of test mode",
+     [] { return Set(oCGame::S_GetKeyHooks().testKeys); }},
+    {"oTestKeyHooks (idle, free look)", "the program: `sysIdle` and the shell's free look",
+
      [] { return Set(oTestKeyHooks.idle) && Set(oTestKeyHooks.setFreeLook); }},
-    {"oTestKeyHooks (information manager)",
+    {"oTestKeyHooks (information manager)", "the information manager (unset: Shift+F4 and F8 skip it)",
+
      [] { return Set(oTestKeyHooks.toggleInfoManagerStatus) || Set(oTestKeyHooks.exitInfoManager); },
      "dialogue"},
-    {"oCParticleControl::s_maker", [] { return Set(oCParticleControl::s_maker); }, "visual effects"},
-    {"oTGameKeyHooks.canDrawWeapon", [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
+    {"oCParticleControl::s_maker",
+     "the effect editor's particle control (unset: the console's particle commands change nothing)",
+     [] { return Set(oCParticleControl::s_maker); }, "effect editor"},
+    {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
+     [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
     {"oTGameKeyHooks (inventory open, open, close)",
+     "the inventory screens (unset: the inventory key opens nothing)",
+
      [] {
          const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
          return Set(h.isInventoryOpen) || Set(h.openInventory) || Set(h.closeInventory);
      },
-     "character control"},
-    {"oTGameKeyHooks.closeContainer", [] { return Set(oCGame::S_GetKeyHooks().closeContainer); },
-     "interactive objects"},
-    {"oLogScreen_getTopics (the quest log)", [] { return Set(oLogScreen_getTopics); }, "dialogue"},
+     "inventories"},
+    {"oTGameKeyHooks.closeContainer", "the interactive objects' containers",
+     [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }, "interactive objects"},
+    {"oLogScreen_getTopics (the quest log)", "the quest log (unset: the log screen's lists stay empty)",
+     [] { return Set(oLogScreen_getTopics); }, "quest log"},
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (world, character, item)",
+     "the game session (`oInstallObjectFactoryMakers`, called by the program)",
+
      [] {
          const oTObjectFactoryMakers& m = oCObjectFactory::S_GetMakers();
          return m.createWorld && m.createNpc && m.createItem;
      }},
-    {"oTObjectFactoryMakers.createCSManager",
-     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }, "cutscenes"},
-    {"oTObjectFactoryMakers (waypoint, way)",
+    {"oTObjectFactoryMakers.createCSManager", "the program (`InstallCutsceneSystem`): a new `oCCSManager`",
+     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }},
+    {"oTObjectFactoryMakers (waypoint, way)", "the game's waypoints and ways (unset: the engine's)",
+
      [] {
          return Set(oCObjectFactory::S_GetMakers().createWaypoint) ||
                 Set(oCObjectFactory::S_GetMakers().createWay);
      },
-     "world simulation"},
-    {"oCRtnManager::s_checkRoutines", [] { return Set(oCRtnManager::s_checkRoutines); }, "world simulation"},
-    {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState",
+     "world life"},
+    {"oCRtnManager::s_checkRoutines", "the routine manager's daily routines",
+     [] { return Set(oCRtnManager::s_checkRoutines); }, "world life"},
+    {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState", "the interactive objects",
+
      [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
      "interactive objects"},
+    // the window layer's pump, exit and network window reach the socket layer
+    {"winNetHooks.acceptPendingConnections",
+     "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump (the layer is "
+     "never started: it returns at once)",
+     [] { return winNetHooks.acceptPendingConnections == &netAcceptPendingConnections; }},
+    {"winNetHooks.exit", "the program: the socket layer's `netExit` in `libExit` (returns at once)",
+     [] { return winNetHooks.exit == &netExit; }},
+    {"winNetHooks.windowProc", "the program: `netWindowProc`, the procedure of the \"DDWinSock\" window",
+     [] { return winNetHooks.windowProc == &netWindowProc; }},
     // save games, the level change and the characters' refresh
     {"oTGameHooks.refreshNpc, changeLevel",
+     "the program: `oCNpc::RefreshNpc` at the day change, `oCGame::S_ChangeLevel`",
+
      [] { return Set(oCGame::S_GetHooks().refreshNpc) && Set(oCGame::S_GetHooks().changeLevel); }},
-    {"oTNpcSessionHooks.disableVob, enableVob",
+    {"oTNpcSessionHooks.disableVob, enableVob", "the program: the game world's `DisableVob`, `EnableVob`",
+
      [] { return Set(oCNpc::S_GetSessionHooks().disableVob) && Set(oCNpc::S_GetSessionHooks().enableVob); }},
     {"oCGameLink InitEffectParser, ExitEffectParser (the visual-effect script)",
+     "the program's `oCGameLinkImpl`: `oCVisualFX`'s effect parser",
+
      [] { return oCVisualFX::fxParser != nullptr; }},
     {"oCGameLink LoadSavegame, WriteSavegame",
+     "the program's `oCGameLinkImpl`: the session's save games (`game/session/oGame_Save.cpp`)",
+
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the game objects and the built-ins
-    {"oTGameHooks.defineExternals",
+    {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
+
      [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
     {"oTGameVobHooks heroFocus, isFocusHighlighted",
+     "the program: the hero's focus, `oCNpcFocus`'s highlight settings",
+
      [] { return Set(oCVob::S_GetHooks().heroFocus) && Set(oCVob::S_GetHooks().isFocusHighlighted); }},
-    {"oTGameVobHooks.mobDebugLine", [] { return Set(oCVob::S_GetHooks().mobDebugLine); },
-     "interactive objects"},
-    {"oTItemHooks (item creation, world clock, game world)",
+    {"oTGameVobHooks.mobDebugLine", "the interactive objects (unset: their debug display has no state line)",
+     [] { return Set(oCVob::S_GetHooks().mobDebugLine); }, "interactive objects"},
+    {"oTItemHooks (item creation, world clock, game world)", "the program: `ogame`'s game world and clock",
+
      [] {
          const oTItemHooks& h = oCItem::S_GetHooks();
          return Set(h.createItem) && Set(h.getFullTime) && Set(h.getPassedTime) && Set(h.gameWorld);
      }},
     {"oTGameTriggerHooks (hero, transformation, level change)",
+     "the program: `oCNpc::player`, `oCGame::TriggerChangeLevel`",
+
      [] {
          const oTGameTriggerHooks& h = oCTriggerChangeLevel::S_GetHooks();
          return Set(h.isHero) && Set(h.endHeroTransformation) && Set(h.prepareHeroForLevelChange) &&
                 Set(h.triggerChangeLevel);
      }},
-    {"oExternalsHooks.canSee", [] { return Set(oExternalsHooks.canSee); }},
+    {"oExternalsHooks.canSee", "the program: `oCNpc::CanSee` (\"Npc_CanSeeSource\")",
+     [] { return Set(oExternalsHooks.canSee); }},
     // the damage road and the damage messages
-    {"oCNpc::s_damageRoad", [] { return Set(oCNpc::s_damageRoad); }},
-    {"oNpcMessageHandlers (damage)",
+    {"oCNpc::s_damageRoad", "the program: `oCNpc::S_InstallDamageRoad` (`game/combat/`)",
+     [] { return Set(oCNpc::s_damageRoad); }},
+    {"oNpcMessageHandlers (damage)", "the program: `oCNpc::S_InstallDamageRoad` (`game/combat/`)",
+
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) && Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
-    {"oCNpc::s_createDamageEffect", [] { return Set(oCNpc::s_createDamageEffect); }},
-    {"oCNpc::s_startFlyDamage", [] { return Set(oCNpc::s_startFlyDamage); }},
-    {"oCNpc::s_spellStatus", [] { return Set(oCNpc::s_spellStatus); }, "visual effects"},
+    {"oCNpc::s_createDamageEffect", "the program (`InstallVisualEffectHooks`): `oCVisualFX::CreateOnVictim`",
+     [] { return Set(oCNpc::s_createDamageEffect); }},
+    {"oCNpc::s_startFlyDamage", "the program: `oCAIHuman::StartFlyDamage` (`oInstallFightAI`)",
+     [] { return Set(oCNpc::s_startFlyDamage); }},
+    {"oCNpc::s_spellStatus", "the spell's status (unset: casters stumble as anyone else)",
+     [] { return Set(oCNpc::s_spellStatus); }, "magic"},
     // the visual effects made by name: the focus highlight's, the characters', the black screen
     {"oCVisualFX::s_createAndPlay (the focus highlight)",
+     "the program (`InstallVisualEffectHooks`): `oCVisualFX::PlayOnVob`",
+
      [] { return oCVisualFX::s_createAndPlay == &oCVisualFX::PlayOnVob; }},
     {"oTAIHumanHooks (the focus highlight)",
+     "the program (`InstallVisualEffectHooks`): `oCNpcFocus`'s highlight",
+
      [] {
          const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
          return Set(h.highlightMeleeFocus) && Set(h.startHighlight) && Set(h.stopHighlight);
      }},
-    {"oNpcSceneHooks.createAndPlayFX (oCNpc::AddEffect)", [] { return Set(oNpcSceneHooks.createAndPlayFX); }},
-    {"oCGameLink PlayBlackScreenOnHero",
+    {"oNpcSceneHooks.createAndPlayFX (oCNpc::AddEffect)",
+     "the program (`InstallVisualEffectHooks`): `oCVisualFX::CreateAndPlay`",
+     [] { return Set(oNpcSceneHooks.createAndPlayFX); }},
+    {"oCGameLink PlayBlackScreenOnHero", "the program's `oCGameLinkImpl`: \"BLACK_SCREEN\" on the hero",
+
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    // built in: the engine's own answer while the hook is empty
+    {"zengineHooks.programPath", "none: the platform's module file name (tests set it)",
+     [] { return zengineHooks.programPath == nullptr; }},
+    {"zCRnd_D3D::s_activeCamFarClip", "none: the active camera's far clip (tests set it)",
+     [] { return zCRnd_D3D::s_activeCamFarClip == nullptr; }},
+    {"oCNpc::s_createHumanAI", "the human AI `oCAIHuman` of game/control/ (tests replace it)",
+     [] { return Set(oCNpc::s_createHumanAI); }},
+    // what the characters still wait for
+    {"oTNpcSessionHooks.guildAttitude, spawnInsertRange, removeRoutine",
+     "the guilds' attitudes, the spawn manager, the routine manager",
+     [] {
+         const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
+         return Set(h.guildAttitude) || Set(h.spawnInsertRange) || Set(h.removeRoutine);
+     },
+     "world life"},
+    {"oTNpcSessionHooks.createItem",
+     "the inventory's items by instance (unset: `PutInInv` by instance makes nothing)",
+     [] { return Set(oCNpc::S_GetSessionHooks().createItem); }, "inventories"},
+    {"oTNpcLifeHooks (respawn, deletion, spawn check, character list)", "the spawn manager",
+     [] {
+         const oTNpcLifeHooks& h = oCNpc::S_GetLifeHooks();
+         return Set(h.spawnNpc) || Set(h.deleteNpc) || Set(h.spawnImmediately) || Set(h.inCharacterList);
+     },
+     "world life"},
+    {"oTNpcLifeHooks.getTradeModule", "the trade manager's item-react modules",
+     [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }, "dialogue"},
+    {"oTNpcLifeHooks.missionSucceeds, missionSuccess", "the mission manager",
+     [] {
+         return Set(oCNpc::S_GetLifeHooks().missionSucceeds) || Set(oCNpc::S_GetLifeHooks().missionSuccess);
+     },
+     "quest log"},
+    {"oNpcGameHooks.routinePos", "the routine manager's daily-routine position",
+     [] { return Set(oNpcGameHooks.routinePos); }, "world life"},
+    {"oNpcSceneHooks.checkRemoveNpc", "the spawn manager's removal",
+     [] { return Set(oNpcSceneHooks.checkRemoveNpc); }, "world life"},
+    {"oNpcSceneHooks (the manager's library and history pool)",
+     "the program (`InstallCutsceneSystem`): the session's cutscene manager's `LibValidateOU`, "
+     "`LibValidateOU` by number, `LibIsSvmModuleRunning`, `LibSvmModuleStart`, `LibSvmModuleStop`, "
+     "`PoolHasFlags`",
+     [] {
+         const oTNpcSceneHooks& h = oNpcSceneHooks;
+         return Set(h.libValidateOU) && Set(h.libValidateOUNumber) && Set(h.libIsSvmModuleRunning) &&
+                Set(h.libSvmModuleStart) && Set(h.libSvmModuleStop) && Set(h.poolHasFlags);
+     }},
+    {"oNpcSceneHooks (voice lines, the information manager's character and end)",
+     "the voice-line and information managers",
+     [] {
+         const oTNpcSceneHooks& h = oNpcSceneHooks;
+         return Set(h.svmGetOU) || Set(h.infoSetNpc) || Set(h.infoExit);
+     },
+     "dialogue"},
+    {"oNpcSceneHooks.speechReverb", "the voice lines' speech reverb",
+     [] { return Set(oNpcSceneHooks.speechReverb); }, "dialogue"},
+    {"oNpcAIHooks.clearEM, follow", "clearing a character's queue, following (unset: neither happens)",
+     [] { return Set(oNpcAIHooks.clearEM) || Set(oNpcAIHooks.follow); }, "character AI"},
+    {"oNpcMessageHandlers (the question to the hero)",
+     "the program (`oCNpc::S_InstallDetectionHooks`): `EV_Ask`, `EV_WaitForQuestion`",
+     [] {
+         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+         return Set(h.conversation[oCMsgConversation::EV_ASK]) &&
+                Set(h.conversation[oCMsgConversation::EV_WAITFORQUESTION]);
+     }},
+    // what the hero's control still waits for
+    {"oTPlayerControlLinks.magicMode, oTAIHumanHooks.checkActiveSpells",
+     "the program: `oCAIHuman::S_InstallMagicHooks` (the action key in magic mode, Enter ending a "
+     "transformation)",
+     [] {
+         return Set(oCAIHuman::S_GetControlLinks().magicMode) &&
+                Set(oCAIHuman::S_GetHooks().checkActiveSpells);
+     }},
+    {"oTAIHumanHooks (melee combos)",
+     "the combo phases of melee attacks (unset: the human AI's frame skips them)",
+     [] {
+         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
+         return Set(h.setComboHitTarget) || Set(h.isInCombo) || Set(h.isInPostHit) || Set(h.isInPreHit);
+     },
+     "melee combos"},
+    {"oTAIHumanHooks.doSpellBook, doActiveSpells", "the spell book and the active spells",
+     [] { return Set(oCAIHuman::S_GetHooks().doSpellBook) || Set(oCAIHuman::S_GetHooks().doActiveSpells); },
+     "magic"},
+    {"oTAIHumanHooks.updateSlots", "the slots' per-frame update (unset: skipped)",
+     [] { return Set(oCAIHuman::S_GetHooks().updateSlots); }, "character AI"},
+    {"oTPlayerControlLinks.standActions", "the program: the action key in the stand",
+     [] { return Set(oCAIHuman::S_GetControlLinks().standActions); }},
+    {"oTPlayerControlLinks.answerQuestion", "the ask box's answer (unset: the camera skips the question)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().answerQuestion); }, "dialogue"},
+    {"oTPlayerControlLinks.inventoryIsOpen",
+     "the program: the hero's inventory's open state (the camera's inventory mode)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().inventoryIsOpen); }},
+    {"oTPlayerControlLinks.mobSchemeName", "the interactive objects (the camera's mob mode)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }, "interactive objects"},
+    {"oTPlayerControlLinks.hintTargetInPortalRoom", "the portal rooms (the camera's room choice)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom); }, "quest log"},
+    {"zCObjectFactory::s_createWay, s_createWaypoint", "the game's waypoints and ways (unset: the engine's)",
+     [] { return Set(zCObjectFactory::s_createWay) || Set(zCObjectFactory::s_createWaypoint); },
+     "world life"},
 };
 
 // ---- the started program ----
@@ -541,9 +867,16 @@ TEST_F(ProgramTest, EveryHookIsInstalledOrWaitsForAnUnbuiltSubsystem) {
         }
         EXPECT_FALSE(row.installed()) << "it is filled now: the row should say so";
         bool known = false;
-        for (const char* s : kUnbuilt)
-            known = known || std::string(s) == row.waitsFor;
+        for (const Unbuilt& u : kUnbuilt)
+            known = known || std::string(u.name) == row.waitsFor;
         EXPECT_TRUE(known) << row.waitsFor << " is not a subsystem that is still to be built";
+    }
+    // a subsystem no row waits for has landed
+    for (const Unbuilt& u : kUnbuilt) {
+        bool waited = false;
+        for (const HookRow& row : kHooks)
+            waited = waited || (row.waitsFor && std::string(row.waitsFor) == u.name);
+        EXPECT_TRUE(waited) << u.name << ": no hook waits for it any more; take it out of kUnbuilt";
     }
 }
 
@@ -991,7 +1324,10 @@ TEST_F(ProgramTest, TheCutsceneClassesAreRegisteredAndACutscenesStopEndsTheDemos
                 {"zCCSRole", "zCObject", 3},       {"zCCutscene", "zCCSBlock", 3},
                 {"zCCSProps", "zCObject", 3},      {"oCCSProps", "zCCSProps", 1},
                 {"zCCSPoolItem", "zCObject", 0},   {"zCEvMsgCutscene", "zCEventMessage", 0},
-                {"zCCSCutsceneContext", "zCCutscene", 1}, {"zCCSLib", "zCObject", 0}};
+                {"zCCSCutsceneContext", "zCCutscene", 1}, {"zCCSLib", "zCObject", 0},
+                {"zCCSManager", "zCObject", 1},    {"oCCSManager", "zCCSManager", 0},
+                {"zCCSPlayer", "zCObject", 1},     {"oCCSPlayer", "zCCSPlayer", 0},
+                {"oCCSTrigger", "zCTrigger", 0}};
     for (const Row& r : rows) {
         zCClassDef* def = zCClassDef::GetClassDef(r.name);
         ASSERT_NE(def, nullptr) << r.name;
@@ -1207,6 +1543,75 @@ TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheD
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);
     aldo->Release();
+}
+
+// A new game's session holds the game's cutscene manager with the demo's library loaded at once
+// ("ou.bin" written beside "ou.csl"), the level's player is the game's, and the level's start-up
+// has Aldo start the opening scene: it binds him as its main role and waits for the trigger
+// north of the start point; triggered, it binds the hero as the player and its camera path and
+// plays as a global cutscene that the game link reports and cancels; its history entry refuses
+// it from then on.
+TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
+    ASSERT_NE(manager, nullptr);
+    const std::string dir = root + "/data/scripts/content/cutscene/";
+    zFILE::FlushDirectoryCache();
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    auto* man = dynamic_cast<oCCSManager*>(ogame->GetCutsceneManager());
+    ASSERT_NE(man, nullptr) << "the game's manager";
+    EXPECT_EQ(man->LibIsLoaded(), 1);
+    bool bin = false;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        for (char& c : n)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        bin = bin || n == "OU.BIN";
+    }
+    EXPECT_TRUE(bin) << "the library was loaded with the session; its binary lies beside it";
+    EXPECT_EQ(man->GetNumOfShortCom(), 24);
+    auto* player = dynamic_cast<oCCSPlayer*>(ogame->GetWorld()->GetCutscenePlayer());
+    ASSERT_NE(player, nullptr) << "the world's player is the game's";
+    EXPECT_EQ(player->GetOwnerManager(), man);
+    EXPECT_TRUE(link.HasCutscenePlayer());
+
+    // Aldo's queue runs the start-up's message: the scene starts with him as main role
+    zCVob* aldo = ogame->GetWorld()->SearchVobByName("FARMER_ALDO");
+    ASSERT_NE(aldo, nullptr) << "Aldo stands in the level";
+    for (int i = 0; i < 5 && !player->GetStartedCutscene(aldo); ++i)
+        zCEventManager::DoFrameActivity();
+    zCCSCutsceneContext* scene = player->GetStartedCutscene(zSTRING("DEMO_INTRO.CS"));
+    ASSERT_NE(scene, nullptr) << "the opening scene runs";
+    EXPECT_EQ(scene->mainRoleVob, aldo);
+    EXPECT_TRUE(scene->properties->globalCutscene);
+    EXPECT_FALSE(link.IsGlobalCutscenePlaying()) << "it waits for its trigger";
+    zSTRING name("DEMO_INTRO.CS");
+    EXPECT_EQ(man->PoolAllowedToStart(name), 1);
+    auto pass = [&] {
+        player->timeSinceProcess = zCCSPlayer::kProcessInterval;
+        player->Process();
+    };
+    pass();
+    EXPECT_FALSE(link.IsGlobalCutscenePlaying());
+    auto* trigger = dynamic_cast<oCCSTrigger*>(ogame->GetWorld()->SearchVobByName("DEMO_INTRO_TRIGGER"));
+    ASSERT_NE(trigger, nullptr) << "the cutscene trigger north of the start point";
+    trigger->TriggerTarget(oCNpc::player);
+    pass();
+    EXPECT_TRUE(link.IsGlobalCutscenePlaying());
+    EXPECT_NE(scene->roleVobList.Search(oCNpc::player), -1) << "the hero is bound as the player";
+    EXPECT_EQ(man->PoolHasFlags(name, zCCSPoolItem::zCS_POOL_STARTED), 1);
+    EXPECT_EQ(man->PoolNumPlayed(name), 1);
+    EXPECT_NE(ogame->GetWorld()->SearchVobByName("DEMO_CAMPATH"), nullptr) << "its camera path joined the level";
+    EXPECT_TRUE(link.TryToCancelGlobalCutscene());
+    EXPECT_FALSE(link.IsGlobalCutscenePlaying());
+    EXPECT_EQ(player->GetStartedCutscene(zSTRING("DEMO_INTRO.CS")), nullptr);
+    EXPECT_EQ(man->PoolAllowedToStart(name), 0) << "it plays once in a game";
+    zSTRING again("DEMO_INTRO");
+    EXPECT_EQ(player->StartCutscene(again, aldo), nullptr);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
 }
 
 TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
@@ -2619,6 +3024,40 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
         ASSERT_NE(hero->GetAnictrl(), nullptr);
         EXPECT_EQ(hero->GetAnictrl()->IsWalking() || hero->GetAnictrl()->IsRunning(), true);
     }
+}
+
+// Last: it ends the session.
+TEST_F(ProgramTest, TheNetworkLayerStaysDormantAndAllOwnsTheActivePlayerUntilTheSessionEnds) {
+    ASSERT_NE(manager, nullptr);
+    // the pump and the exit pass through the layer that was never started
+    sysEvent();
+    ASSERT_NE(winNetHooks.acceptPendingConnections, nullptr);
+    winNetHooks.acceptPendingConnections();
+    winNetHooks.exit();
+    EXPECT_EQ(netGetProtocolSupported(zNET_ADDR_IP), 0);
+    EXPECT_EQ(netGetPacketHandle(zNET_ADDR_IP), nullptr);
+    EXPECT_EQ(winNetHooks.windowProc(nullptr, zNET_WINMSG_HOSTADDR, 0, 0), 0);
+
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetPlayerVob(), oCNpc::player);
+    zCPlayerGroup& all = zCPlayerGroup::allPlayerGroup;
+    EXPECT_EQ(all.IsMember(active), 1);
+    EXPECT_EQ(all.GetNumPlayers(), 1);
+    ASSERT_NE(ogame->GetGameInfo(), nullptr);
+    EXPECT_EQ(ogame->GetGameInfo()->GetNumPlayers(), 1);
+    // a second new game keeps the one active player
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), active);
+    EXPECT_EQ(all.GetNumPlayers(), 1);
+    // the session's end takes the game world and with it every player
+    oCGameLink::S_Get().DestroySession();
+    EXPECT_EQ(all.GetNumPlayers(), 0);
+    EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), nullptr);
+    oCGameLink::S_Get().CreateSession();
 }
 
 } // namespace
