@@ -18,14 +18,8 @@ struct NpcArchive : NpcTest {
         NpcTest::SetUp();
         CompileScripts();
     }
-    // The character written into an archive of that mode and read back as a new object.
-    oCNpc* RoundTrip(oCNpc* npc, zTArchiveMode mode, int saveGame) {
-        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, saveGame);
-        w->WriteObject("npc", npc);
-        w->Close();
-        zCBuffer buffer;
-        buffer.Write(w->GetBuffer()->GetBuffer(), w->GetBuffer()->GetSize());
-        w->Release();
+    // The character in the buffer as a new object.
+    oCNpc* ReadBack(zCBuffer& buffer) {
         buffer.SetPos(0);
         zCArchiver* r = zarcFactory.CreateArchiverRead(&buffer);
         EXPECT_NE(r, nullptr);
@@ -35,6 +29,16 @@ struct NpcArchive : NpcTest {
         r->Release();
         if (back) npcs.push_back(back);
         return back;
+    }
+    // The character written into an archive of that mode and read back as a new object.
+    oCNpc* RoundTrip(oCNpc* npc, zTArchiveMode mode, int saveGame) {
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, saveGame);
+        w->WriteObject("npc", npc);
+        w->Close();
+        zCBuffer buffer;
+        buffer.Write(w->GetBuffer()->GetBuffer(), w->GetBuffer()->GetSize());
+        w->Release();
+        return ReadBack(buffer);
     }
     // The character as a text save game, edited, and read back as a new object.
     oCNpc* ThroughText(oCNpc* npc, const std::function<void(std::string&)>& edit, std::string* written = nullptr) {
@@ -49,15 +53,7 @@ struct NpcArchive : NpcTest {
         edit(bytes);
         zCBuffer buffer;
         buffer.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        buffer.SetPos(0);
-        zCArchiver* r = zarcFactory.CreateArchiverRead(&buffer);
-        EXPECT_NE(r, nullptr);
-        if (!r) return nullptr;
-        auto* back = dynamic_cast<oCNpc*>(r->ReadObject("npc"));
-        r->Close();
-        r->Release();
-        if (back) npcs.push_back(back);
-        return back;
+        return ReadBack(buffer);
     }
 };
 

@@ -348,6 +348,23 @@ struct SaveGameTest : GameTest {
         GameTest::SetUp();
         options.SetDirString(DIR_SAVEGAMES, "\\SAVES\\");
     }
+    // The game's world, of the level ARENA.
+    static oCWorld* ArenaWorld(oCGame& game) {
+        oCWorld* world = NewGameWorld();
+        if (!world) return nullptr;
+        game.SetWorld(world);
+        world->worldFilename = "ARENA.YRV";
+        world->worldName = "ARENA";
+        return world;
+    }
+    // A vob by which the running game is told from a loaded one.
+    static zCVob* AddMarker(zCWorld* world) {
+        auto* marker = new zCVob;
+        marker->SetVobName("MARKER");
+        world->AddVob(marker);
+        marker->Release();
+        return marker;
+    }
     // The hero in the world, as a game that saves has him.
     static oCNpc* AddHero(oCWorld* world) {
         auto* hero = new oCNpc;
@@ -368,15 +385,9 @@ struct SaveGameTest : GameTest {
 TEST_F(SaveGameTest, TheHeaderIsTheWorldFileAndABadSlotIsRefusedWithTheGameUntouched) {
     oCGame game;
     game.WorldInit();
-    oCWorld* world = NewGameWorld();
+    oCWorld* world = ArenaWorld(game);
     ASSERT_NE(world, nullptr);
-    game.SetWorld(world);
-    world->worldFilename = "ARENA.YRV";
-    world->worldName = "ARENA";
-    auto* marker = new zCVob;
-    marker->SetVobName("MARKER");
-    world->AddVob(marker);
-    marker->Release();
+    zCVob* marker = AddMarker(world);
     AddHero(world);
     // the level change's save into "current": the header line and the level state
     ASSERT_EQ(game.WriteSavegame(SAVEGAME_SLOT_CURRENT, 0), 1);
@@ -466,11 +477,8 @@ TEST_F(SaveGameTest, ASaveThatFailsAtAnyFileLeavesTheSlotsPreviousSaveWholeAndLo
     BlockingSlots slots;
     slots.root = root;
     game.SetSavegameManager(&slots);
-    oCWorld* world = NewGameWorld();
+    oCWorld* world = ArenaWorld(game);
     ASSERT_NE(world, nullptr);
-    game.SetWorld(world);
-    world->worldFilename = "ARENA.YRV";
-    world->worldName = "ARENA";
     AddHero(world);
     game.SetTime(1, 9, 0);
     ASSERT_EQ(game.WriteSavegame(5, 1), 1);
@@ -504,15 +512,9 @@ TEST_F(SaveGameTest, ALevelStateWhoseVobsDoNotReadWholeIsRefusedWithTheGameAndTh
     game.WorldInit();
     oCSavegameManager slots;
     game.SetSavegameManager(&slots);
-    oCWorld* world = NewGameWorld();
+    oCWorld* world = ArenaWorld(game);
     ASSERT_NE(world, nullptr);
-    game.SetWorld(world);
-    world->worldFilename = "ARENA.YRV";
-    world->worldName = "ARENA";
-    auto* marker = new zCVob;
-    marker->SetVobName("MARKER");
-    world->AddVob(marker);
-    marker->Release();
+    zCVob* marker = AddMarker(world);
     oCNpc* hero = AddHero(world);
     for (const char* slot : {"ZS_RIGHTHAND", "ZS_LEFTHAND", "ZS_SWORD"})
         hero->CreateInvSlot(zSTRING(slot));
