@@ -180,7 +180,12 @@ int zCBinkPlayer::PlayFrame() {
     if (!IsPlaying()) return 0;
     PlayHandleEvents();
     if (!IsPlaying()) return 1;
-    videolib::BinkDoFrame(video);
+    if (!videolib::BinkDoFrame(video)) {
+        // a damaged video ends at the frame that does not decode, rather than show nothing
+        zERR_WARNING("B: VP: \"" + GetVideoFilename() + "\": " + videolib::BinkGetError() + ", the video ends");
+        Stop();
+        return 1;
+    }
     PlayGotoNextFrame();
     PlayWaitNextFrame();
     zTRndSurfaceDesc desc{};

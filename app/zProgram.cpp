@@ -521,6 +521,8 @@ void InstallGameSessionHooks() {
     session.inLoadSaveGame = [] { return ogame && ogame->inLoadSaveGame; };
     session.getWorld = []() -> zCWorld* { return ogame ? ogame->GetWorld() : nullptr; };
     session.insertVobInWorld = [](zCVob* vob) {
+        // characters read on trial stay out of the running world
+        if (ogame && ogame->readingOnTrial) return;
         if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->InsertVobInWorld(vob);
     };
     // the inventories, the torch exchange and the items put in by instance are made by the game world

@@ -43,6 +43,7 @@
 #include "tests/engine/spatial/level_support.h"
 #include "tests/engine/base/zipfixture.h"
 #include "tests/engine/mesh/progmesh_support.h"
+#include "tests/platform/soundlib/wave_images.h"
 
 #include <cstdio>
 #include <cstring>
@@ -346,6 +347,14 @@ void SeedOptions() {
         Seed("sgt", segment, ReadBytes(g_src / "demo/data/music" / segment));
     Seed("video", "LOGO1.BIK", ReadBytes(g_src / "demo/data/video/LOGO1.BIK"));
     Seed("video", "CLIP.BIK", ReadBytes(g_src / "tests/app/data/CLIP.BIK"));
+    // a video cut short: its last counted frame does not decode
+    const std::string clip = ReadBytes(g_src / "tests/app/data/CLIP.BIK");
+    Seed("video", "clip_cut.bik", clip.substr(0, clip.size() / 2));
+    // waves the sound library does not play, and one it decodes from MS ADPCM
+    Seed("wav", "gsm610.wav", wavetest::Gsm610());
+    Seed("wav", "mpeg_in_wave.wav", wavetest::MpegInWave());
+    Seed("wav", "six_channels.wav", wavetest::SixChannels());
+    Seed("wav", "msadpcm_mono.wav", wavetest::MsAdpcmSilence(8000, 373, 16));
     Seed("pathsd", "tree_paths.d", ReadBytes(g_src / "tests/engine/base/data/tree/Paths.D"));
 }
 
@@ -441,8 +450,21 @@ void SeedModels() {
                       mds));
         if (zCModelPrototype* script = zCModelPrototype::Load(mds.c_str())) {
             script->Release();
-            Seed("msb", std::string(f) + ".msb",
-                 ReadBytes(fs::path(fuzzsupport::Root()) / "ANIMS/_COMPILED" / (std::string(f) + ".MSB")));
+            const std::string msb =
+                ReadBytes(fs::path(fuzzsupport::Root()) / "ANIMS/_COMPILED" / (std::string(f) + ".MSB"));
+            Seed("msb", std::string(f) + ".msb", msb);
+            // the first animation's frame rate made 1e25: no animation can have it
+            const std::size_t at = msb.find(std::string("\x20\xF5", 2));
+            if (at != std::string::npos && at + 6 <= msb.size()) {
+                std::uint32_t len = 0;
+                std::memcpy(&len, msb.data() + at + 2, 4);
+                if (len >= 12 && at + 6 + len <= msb.size()) {
+                    std::string huge = msb;
+                    const float rate = 1e25f;
+                    std::memcpy(huge.data() + at + 6 + len - 12, &rate, 4);
+                    Seed("msb", std::string(f) + "_huge_rate.msb", huge);
+                }
+            }
         }
     }
     lib->Release();
@@ -548,6 +570,38 @@ void SeedGameWorlds() {
     for (const auto& sv : saves)
         if (world->SaveWorld(sv.name, sv.mode, sv.binary, 0))
             Seed("gameworld", sv.name, Host(std::string("WORLDS/") + sv.name));
+    world->Release();
+}
+
+// Level states of a slot for the game's load road: a hero with an item in his inventory and in
+// a slot, and a second character, in the binary and the binary-safe encoding.
+void SeedGameLoads() {
+    zoptions->SetDirString(DIR_WORLD, "\\WORLDS\\");
+    fs::create_directories(fs::path(fuzzsupport::Root()) / "WORLDS");
+    auto* world = new oCWorld;
+    auto* hero = new oCNpc;
+    hero->SetVobName("SEED_HERO");
+    world->AddVob(hero);
+    auto* item = new oCItem;
+    item->SetVobName("SEED_ITEM");
+    hero->PutInInv(item);
+    item->Release();
+    hero->CreateInvSlot(zSTRING("ZS_RIGHTHAND"));
+    auto* other = new oCNpc;
+    other->SetVobName("SEED_OTHER");
+    world->AddVob(other);
+    other->Release();
+    oCNpc::player = hero;
+    for (const int fast : {1, 0}) {
+        zoptions->WriteBool(zOPT_SEC_INTERNAL, "zFastSaveGames", fast);
+        const std::string name = fast ? "state_binary.sav" : "state_binsafe.sav";
+        if (world->SaveWorld(name.c_str(), zCWorld::zWLD_SAVE_GAME_STATE, 1, 0))
+            Seed("gameload", name, Host("WORLDS/" + name));
+    }
+    zoptions->WriteBool(zOPT_SEC_INTERNAL, "zFastSaveGames", 1);
+    oCNpc::player = nullptr;
+    world->RemoveVob(hero);
+    hero->Release();
     world->Release();
 }
 
@@ -872,6 +926,7 @@ int main(int argc, char** argv) {
     SeedPlayerInfo();
     SeedWorlds();
     SeedGameWorlds();
+    SeedGameLoads();
     SeedLensFlares();
     SeedNpcMessages();
     SeedPackStrings();

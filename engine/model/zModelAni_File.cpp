@@ -3,6 +3,7 @@
 #include "engine/model/zModel.h"
 #include "engine/model/zModel_Internal.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,9 @@ int zCModelAni::LoadMAN(const zSTRING& fileName, zCModelPrototype* proto, const 
                 return damaged("cut header");
             if (frames < 0 || frames > 0x7FFF || nodes < 0 || nodes > 0x7FFF)
                 return damaged("frame or node count out of range");
+            if (!std::isfinite(fps) || !std::isfinite(fpsSource) || std::fabs(fps) > 1000.0f ||
+                std::fabs(fpsSource) > 1000.0f)
+                return damaged("frame rate out of range");
             haveHeader = true;
             break;
         }

@@ -7,12 +7,23 @@
 
 #include "engine/mesh/zFile3d.h"
 
+#include <cmath>
 #include <vector>
 
 using namespace zmodel_detail;
 
 namespace zmds {
 namespace {
+
+// Frame rates and frame numbers beyond what any animation has: a damaged file, never a model.
+constexpr float kMaxRate = 1000.0f;
+constexpr std::int32_t kMaxFrame = 0x7FFF;
+bool PlausibleRate(float r) {
+    return std::isfinite(r) && std::fabs(r) <= kMaxRate;
+}
+bool PlausibleFrame(std::int32_t f) {
+    return f >= -1 && f <= kMaxFrame;
+}
 
 int EventTypeOfChunk(std::uint16_t id) {
     for (int t = 0; t <= zMDL_EVENT_CAM_TREMOR; ++t)
@@ -123,7 +134,7 @@ private:
             case kChunkAniMaxFps: {
                 float fps = 0;
                 F(fps);
-                if (!Done()) return 0;
+                if (!Done() || !PlausibleRate(fps)) return 0;
                 b.MaxFps(fps);
                 break;
             }
@@ -131,7 +142,9 @@ private:
                 AniLine l;
                 S(l.name), I(l.layer), S(l.next), F(l.blendIn), F(l.blendOut), S(l.flags), S(l.asc), S(l.dir);
                 I(l.first), I(l.last), F(l.fps), F(l.speed), F(l.cvs);
-                if (!Done()) return 0;
+                if (!Done() || !PlausibleRate(l.fps) || !PlausibleRate(l.speed) || !PlausibleFrame(l.first) ||
+                    !PlausibleFrame(l.last))
+                    return 0;
                 b.Ani(l);
                 break;
             }

@@ -30,7 +30,18 @@ zVEC3 MulComp(const zVEC3& a, const zVEC3& b) {
 }
 
 int ClampFrame(const zCModelAni* ani, float f) {
-    return std::clamp(static_cast<int>(std::floor(f)), 0, std::max(0, ani->numFrames - 1));
+    // clamped as a float first: a position far out (or not a number) never reaches the cast
+    const float last = float(std::max(0, ani->numFrames - 1));
+    return static_cast<int>(std::floor(std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, last)));
+}
+
+// A looping position brought back into [0, n): computed, since one step may pass the end many
+// times over (a repeated subtraction would not change a position far beyond n at all).
+float WrapFrame(float f, float n) {
+    if (!std::isfinite(f)) return 0.0f;
+    float w = std::fmod(f, n);
+    if (w < 0) w += n;
+    return w < n ? w : 0.0f;
 }
 
 } // namespace
@@ -291,9 +302,7 @@ void zCModel::AdvanceAni(zCModelAniActive* rec, int& outOfRange) {
                 rec->advanceDir = 0;
                 rec->actFrame = n - 0.0001f;
             } else {
-                if (n > 0)
-                    while (rec->actFrame >= n)
-                        rec->actFrame -= n;
+                if (n > 0) rec->actFrame = WrapFrame(rec->actFrame, n);
                 rec->actAniEvent = 0;
             }
         } else if (follower) {
@@ -311,9 +320,7 @@ void zCModel::AdvanceAni(zCModelAniActive* rec, int& outOfRange) {
                 rec->advanceDir = 0;
                 rec->actFrame = 0;
             } else {
-                if (n > 0)
-                    while (rec->actFrame < 0)
-                        rec->actFrame += n;
+                if (n > 0) rec->actFrame = WrapFrame(rec->actFrame, n);
                 rec->actAniEvent = ani->numAniEvents - 1;
             }
         } else if (follower) {

@@ -32,6 +32,14 @@ zSTRING Upper(const zSTRING& s) {
     return u.Upper();
 }
 
+// Whether the music script's symbol is an instance of that class: a theme or a jingle read from
+// another class's instance (the music system's own configuration) would write past the object.
+bool IsInstanceOf(const zSTRING& name, const char* className) {
+    zCPar_Symbol* sym = s_musicParser ? s_musicParser->GetSymbol(name) : nullptr;
+    zCPar_Symbol* cls = sym && sym->GetType() == zPAR_TYPE_INSTANCE ? sym->GetClass() : nullptr;
+    return cls && cls->name == className;
+}
+
 } // namespace
 
 zCMusicTheme_DM::~zCMusicTheme_DM() {
@@ -171,7 +179,7 @@ zCMusicTheme* zCMusicSys_DirectMusic::LoadThemeByScript(const zSTRING& id) {
     zERR_MESSAGE(5, 0, "X: [LoadThemeByScript]: loading theme:" + id);
     const zSTRING name = Upper(id);
     if (activeTheme && activeTheme->name == name) return activeTheme;
-    if (!s_musicParser || !s_musicParser->GetSymbol(name)) {
+    if (!IsInstanceOf(name, "C_MUSICTHEME")) {
         // one misnamed theme must not end the game: the music goes on
         zERR_WARNING("C: zMusic_DM.cpp(zCMusicSys_DirectMusic :: LoadThemeByScript):Unknown Theme ID: " +
                      name);
@@ -279,7 +287,7 @@ void zCMusicSys_DirectMusic::SetReverb(float mix, float timeMs) {
 zCMusicJingle* zCMusicSys_DirectMusic::LoadJingleByScript(const zSTRING& id) {
     if (s_musicSystemDisabled) return nullptr;
     const zSTRING name = Upper(id);
-    if (!s_musicParser || !s_musicParser->GetSymbol(name)) {
+    if (!IsInstanceOf(name, "C_MUSICJINGLE")) {
         zERR_WARNING("C: zMusic_DM.cpp(zCMusicSys_DirectMusic :: LoadJingleByScript):Unknown Jingle ID: " +
                      name);
         return nullptr;
@@ -367,9 +375,9 @@ int zCMusicSys_DirectMusic::EvalFunc(const zSTRING& command, zSTRING& reply) {
     const zSTRING name = line.PickWord(3, sep, skip);
     auto* music = dynamic_cast<zCMusicSys_DirectMusic*>(zmusic);
     if (!music) return 0;
-    const bool known = s_musicParser && !name.IsEmpty() && s_musicParser->GetSymbol(name);
+    const bool known = !name.IsEmpty() && IsInstanceOf(name, "C_MUSICJINGLE");
     if (w1 == "PLAY" && w2 == "THEME") {
-        if (known) {
+        if (!name.IsEmpty() && IsInstanceOf(name, "C_MUSICTHEME")) {
             music->PlayThemeByScript(name, 0, nullptr);
             reply = "now playing theme " + name;
         } else {

@@ -474,6 +474,11 @@ int zCSndSys_MSS::EvalFunc(const zSTRING& command, zSTRING& answer) {
     }
     if (w1 == "EDIT" && w2 == "SOUND") {
         if (w3.IsEmpty() || !sys || !s_sfxParser || !s_editFrame) return 1;
+        // another class's instance laid over the frame would write past it
+        if (!IsSoundInstance(w3)) {
+            answer = "Sound Identifier \"" + w3 + "\" unknown !";
+            return 1;
+        }
         zcon.Hide();
         delete sys->frmConsole;
         sys->frmConsole = new zCConsole(0, 0, "Sound");

@@ -414,6 +414,8 @@ public:
 
     // ---- what the implementation shares (one instance each) ----
     static zCDrvProperties_MSS prefs;
+    // Whether the effect script's symbol is an instance of the effect class "C_SFX".
+    static bool IsSoundInstance(const zSTRING& name);
     static int GetRoomType() { return s_roomType; }
     static float GetReverbWeight() { return s_reverbWeight; }
     static float GetGlobalOcclusion() { return s_globalOcclusion; }
@@ -446,9 +448,8 @@ private:
     void UpdateSoundPropsAmbient(zCActiveSnd* snd, zTSound3DParams* params);
     void DisposeAllSampleHandles();
     // A new frame filled from the script instance (its file name upper case, "NOWAVE" when
-    // empty); null when it is no instance.
+    // empty); null when it is no instance of the effect class.
     static zCSndFrame* CreateFrame(const zSTRING& instance);
-    static bool HasSymbol(const zSTRING& name);
     // The listener-space placement of a 3D sound.
     static void SetSamplePlacement(zCActiveSnd* snd);
     static float NearDistance(zCActiveSnd* snd);

@@ -275,11 +275,11 @@ int zCSndFX_MSS::LoadChannel(int voice) {
     zCSndChannel* ch = channels[voice];
     if (!ch->loaded) {
         zCParser* p = zsound ? zsound->GetSFXParser() : nullptr;
-        if (!p || !p->GetSymbol(voiceName)) {
+        if (!p || !zCSndSys_MSS::IsSoundInstance(voiceName)) {
             zerr.Fault("C: zSndMSS.cpp(zCSndFX_MSS::LoadChannel) channel not known. INSTANCE " + voiceName);
             return 0;
         }
-        for (int k = 1; p->GetSymbol(voiceName + "_A" + zSTRING(k)); ++k)
+        for (int k = 1; zCSndSys_MSS::IsSoundInstance(voiceName + "_A" + zSTRING(k)); ++k)
             if (zerr.filter_level >= 5)
                 zERR_MESSAGE(5, 0,
                              "C: Loading Sound Instance " + GetObjectName() + "   (voice: " + zSTRING(voice) +
@@ -292,13 +292,18 @@ int zCSndFX_MSS::LoadChannel(int voice) {
 
 // ---- loading --------------------------------------------------------------------------------
 
-bool zCSndSys_MSS::HasSymbol(const zSTRING& name) {
-    return s_sfxParser && s_sfxParser->GetSymbol(name) != nullptr;
+// Only an instance of the effect class is a sound: another class's instance (the sound
+// system's own configuration) read into a frame would write over it.
+bool zCSndSys_MSS::IsSoundInstance(const zSTRING& name) {
+    zCPar_Symbol* sym = s_sfxParser ? s_sfxParser->GetSymbol(name) : nullptr;
+    zCPar_Symbol* cls = sym && sym->GetType() == zPAR_TYPE_INSTANCE ? sym->GetClass() : nullptr;
+    return cls && cls->name == "C_SFX";
 }
 
 zCSndFrame* zCSndSys_MSS::CreateFrame(const zSTRING& instance) {
+    if (!IsSoundInstance(instance)) return nullptr;
     auto* frame = new zCSndFrame;
-    if (!s_sfxParser || !s_sfxParser->CreateInstance(instance, frame)) {
+    if (!s_sfxParser->CreateInstance(instance, frame)) {
         delete frame;
         return nullptr;
     }
@@ -339,7 +344,7 @@ zCSoundFX* zCSndSys_MSS::LoadSoundFX(const zSTRING& fileName) {
 zCSoundFX* zCSndSys_MSS::LoadSoundFXScript(const zSTRING& identifier) {
     zSTRING name(identifier);
     name.Upper();
-    if (name.IsEmpty() || !HasSymbol(name)) {
+    if (name.IsEmpty() || !IsSoundInstance(name)) {
         zerr.Warning("C: zSndMSS(zCSndSys_MSS::LoadSoundFXByIdentifier): Sound Identifier \"" + name +
                      "\" unknown !");
         return nullptr;
@@ -376,7 +381,7 @@ zCSoundFX* zCSndSys_MSS::LoadSingle(const zSTRING& name) {
     auto* fx = new zCSndFX_MSS;
     auto* ch = new zCSndChannel;
     zSTRING instance = name;
-    for (int k = 0; HasSymbol(instance); instance = name + "_A" + zSTRING(++k)) {
+    for (int k = 0; IsSoundInstance(instance); instance = name + "_A" + zSTRING(++k)) {
         zCSndFrame* frame = CreateFrame(instance);
         if (!frame) break;
         if (zerr.filter_level >= 5)
@@ -400,11 +405,11 @@ zCSoundFX* zCSndSys_MSS::LoadMulti(const zSTRING& base, int voice) {
     auto* fx = new zCSndFX_MSS;
     for (int i = 0;; ++i) {
         const zSTRING voiceName = base + "_V" + zSTRING(i);
-        if (!HasSymbol(voiceName)) break;
+        if (!IsSoundInstance(voiceName)) break;
         auto* ch = new zCSndChannel;
         if (i == voice) ch->loaded = 1;
         zSTRING instance = voiceName;
-        for (int k = 0; HasSymbol(instance); instance = voiceName + "_A" + zSTRING(++k)) {
+        for (int k = 0; IsSoundInstance(instance); instance = voiceName + "_A" + zSTRING(++k)) {
             zCSndFrame* frame = CreateFrame(instance);
             if (!frame) break;
             if (i == voice && zerr.filter_level >= 5)

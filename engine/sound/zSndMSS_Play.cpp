@@ -38,6 +38,25 @@ template <class F> int WithWave(zCSndFrame* frame, F&& f) {
     return f(static_cast<const void*>(w->data), static_cast<std::size_t>(w->size));
 }
 
+// The frame's wave set on a 2D or 3D sample; false, with the library's reason in the log, when
+// the sample cannot take it (a wave of a format the library does not decode plays nothing).
+void WaveDoesNotPlay(zCSndFrame* frame) {
+    zerr.Warning("C: SND: the wave " + (frame && frame->wave ? frame->wave->GetName() : zSTRING()) +
+                 " does not play: " + AIL_last_error());
+}
+bool SetWave2D(HSAMPLE s, zCSndFrame* frame) {
+    if (WithWave(frame, [s](const void* data, std::size_t bytes) { return AIL_set_sample_file(s, data, bytes, 0); }))
+        return true;
+    WaveDoesNotPlay(frame);
+    return false;
+}
+bool SetWave3D(H3DPOBJECT s, zCSndFrame* frame) {
+    if (WithWave(frame, [s](const void* data, std::size_t bytes) { return AIL_set_3D_sample_file(s, data, bytes); }))
+        return true;
+    WaveDoesNotPlay(frame);
+    return false;
+}
+
 int WaveRateOf(zCSndFrame* frame) {
     zCCriticalSectionLock guard(zCWavePool::GetPool().GetLock());
     return frame && frame->wave && frame->wave->info ? static_cast<int>(frame->wave->info->rate) : 0;
@@ -97,8 +116,12 @@ bool Update2DSample(zCActiveSnd* snd, HPROVIDER filter, bool withFilter, const c
     }
     HSAMPLE s = snd->sample;
     AIL_init_sample(s);
-    WithWave(snd->sourceFrm,
-             [s](const void* data, std::size_t bytes) { return AIL_set_sample_file(s, data, bytes, 0); });
+    if (!SetWave2D(s, snd->sourceFrm)) {
+        AIL_release_sample_handle(s);
+        snd->sample = nullptr;
+        snd->active = 0;
+        return false;
+    }
     if (withFilter) AIL_set_sample_processor(s, 1, filter);
     snd->silentTime = 0;
     fresh = true;
@@ -205,8 +228,7 @@ zTSoundHandle zCSndSys_MSS::Play2D(zCSoundFX* sfx, int slot, bool own, int freq,
         AIL_set_filter_sample_preference(s, "Reverb EAX Environment", float(s_roomType));
         AIL_set_filter_sample_preference(s, "Reverb Mix", snd->reverbLevel);
     }
-    WithWave(frame,
-             [s](const void* data, std::size_t bytes) { return AIL_set_sample_file(s, data, bytes, 0); });
+    if (!SetWave2D(s, frame)) return GiveBack(snd, 0);
     AIL_set_sample_playback_rate(s, static_cast<int>(snd->frequency));
     AIL_set_sample_volume_pan(s, float(snd->volume) / 127.0f, float(snd->pan) / 127.0f);
     AIL_set_sample_loop_block(s, frame->script.loopStartOffset, frame->script.loopEndOffset);
@@ -273,8 +295,7 @@ zTSoundHandle zCSndSys_MSS::PlaySound3D(zCSoundFX* sfx, zCVob* vob, int slot, zT
             return GiveBack(snd, -1);
         }
         H3DPOBJECT s = snd->sample3D;
-        WithWave(frame,
-                 [s](const void* data, std::size_t bytes) { return AIL_set_3D_sample_file(s, data, bytes); });
+        if (!SetWave3D(s, frame)) return GiveBack(snd, 0);
         AIL_set_3D_sample_playback_rate(s, static_cast<int>(snd->frequency));
         AIL_set_3D_sample_volume(s, float(snd->volume) / 127.0f);
         AIL_set_3D_sample_distances(s, RANGE_SCALE * snd->radius, RANGE_SCALE * NearDistance(snd));
@@ -334,8 +355,7 @@ zTSoundHandle zCSndSys_MSS::PlaySound3DAmbient(zCSoundFX* sfx, zCVob* vob, int s
         }
         HSAMPLE s = snd->sample;
         AIL_init_sample(s);
-        WithWave(frame,
-                 [s](const void* data, std::size_t bytes) { return AIL_set_sample_file(s, data, bytes, 0); });
+        if (!SetWave2D(s, frame)) return GiveBack(snd, 0);
         AIL_set_sample_playback_rate(s, static_cast<int>(snd->frequency));
         AIL_set_sample_volume_pan(s, (1.0f - snd->obstruction) * float(snd->volume) / 127.0f,
                                   float(snd->pan) / 127.0f);
@@ -388,8 +408,12 @@ int zCSndSys_MSS::UpdateSound3D(const zTSoundHandle& handle, zTSound3DParams* pa
             return 0;
         }
         H3DPOBJECT s = snd->sample3D;
-        WithWave(frame,
-                 [s](const void* data, std::size_t bytes) { return AIL_set_3D_sample_file(s, data, bytes); });
+        if (!SetWave3D(s, frame)) {
+            AIL_release_3D_sample_handle(s);
+            snd->sample3D = nullptr;
+            snd->active = 0;
+            return 0;
+        }
         snd->silentTime = 0;
         fresh = true;
     }

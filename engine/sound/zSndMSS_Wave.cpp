@@ -130,9 +130,10 @@ void zCWaveData::CacheIn() {
         LoadData();
         s_usedSoundMem += data ? size : 0;
     }
-    // the playing time, once: the frames of the data at their own rate
-    if (duration == 0 && data && info && info->rate > 0)
-        duration = static_cast<float>(static_cast<long long>(info->samples) * 1000 / info->rate);
+    // the playing time, once: the length a sample holding the data reports (0 for data no
+    // sample plays, tried again on the next cache-in)
+    if (duration == 0 && data && info)
+        duration = static_cast<float>(AIL_WAV_play_ms(data, static_cast<std::size_t>(size)));
     ++cacheInCount;
 }
 

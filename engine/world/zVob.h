@@ -157,6 +157,8 @@ public:
 
     static void ResetIDCtr() { s_nextFreeID = 0; }
     static std::uint32_t GetNextFreeVobID() { return s_nextFreeID; }
+    // Back to a number taken before a read that was only a check.
+    static void SetNextFreeVobID(std::uint32_t id) { s_nextFreeID = id; }
     void SetVobID(const unsigned long&) {}
     // The number that stands for this vob in packed messages (never 0, unique in the run).
     std::uint32_t GetVobRefID() const { return vobRefID; }

@@ -42,7 +42,7 @@ const bool s_worldMakerInstalled = [] {
 zCWorld::zCWorld() {
     activeVobList.AllocAbs(128);
     wayNet = new zCWayNet(this);
-    if (s_createSkyControlers) s_createSkyControlers(skyControlerIndoor, skyControlerOutdoor);
+    if (s_createSkyControlers && !s_withoutSky) s_createSkyControlers(skyControlerIndoor, skyControlerOutdoor);
     if (s_vobFarClipZScale <= 0 && zoptions) {
         float scale = zoptions->ReadReal(zOPT_SEC_ENGINE, "zVobFarClipZScale", 1.0f);
         if (!(scale >= 0.0001f)) scale = 0.0001f; // also NaN

@@ -106,6 +106,14 @@ public:
     // or BIN_SAFE body is damaged) gives 0 and leaves the world untouched; levelName is set on
     // success only.
     virtual int LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode);
+    // 1 when the file reads whole in that mode into a world of this class of its own (made
+    // without sky); this world and the vob ID counter are not touched. A game world also keeps
+    // what reading characters binds in the running game.
+    virtual int ReadsWhole(const zSTRING& fileName, zTWorldLoadMode mode);
+    // This world's read of a file only to learn whether it reads whole: the sky is passed over.
+    int ReadOnTrial(const zSTRING& fileName, zTWorldLoadMode mode);
+    // Worlds made while set have no sky (the worlds a file is read into on trial).
+    static inline bool s_withoutSky = false;
     // binary: BIN_SAFE (BINARY for a game state with [INTERNAL] zFastSaveGames). The file is
     // replaced only by a complete new one; 1 when it was. The camera vob is never saved.
     virtual int SaveWorld(const zSTRING& fileName, zTWorldSaveMode mode, int binary, int exportLevelMeshes);
@@ -402,6 +410,12 @@ protected:
     // false when an entry it was told to expect is missing.
     void ArcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* node, int root);
     bool UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int depth);
+    // Whether the world holds vobs, or a static part the mode disposes.
+    bool HoldsWhatALoadReplaces(zTWorldLoadMode mode);
+    bool readsOnTrial = false; // in ReadOnTrial
+    // LoadWorld's read of the file into this world; a read that stops short leaves the world
+    // emptied of what it read (so an empty world stays empty) with its network and sky back.
+    int ReadWorldFile(const zSTRING& fileName, zTWorldLoadMode mode);
 
     // The static lighting's two paths and its cached shadow ray (engine/world/zWorld_StaticLight*.cpp).
     void LightWorldStaticCompiled();

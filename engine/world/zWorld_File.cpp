@@ -5,6 +5,7 @@
 #include "engine/world/zWorld.h"
 
 #include "engine/base/zArchiver.h"
+#include "engine/base/zBuffer.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/effects/zSkyControler.h"
@@ -21,6 +22,7 @@
 #include "engine/world/zZoneWorld.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 zCLASS_DEFINITION(zCWorld, zCObject, 0, 1);
@@ -41,6 +43,7 @@ struct tFileState {
     bool compiledThisRun = false;
     bool disposeOnRead = false;   // LoadWorld: Unarchive empties the world before it reads
     bool levelComposOnly = false; // the vob tree is read for its level components alone
+    bool treeShort = false;       // the vob tree's counts named vobs that were not there
 };
 tFileState s_file;
 
@@ -89,18 +92,107 @@ zSTRING ChildsKey(int n) {
 
 // ---- load and save ------------------------------------------------------------------------
 
+namespace {
+
+// An object's state in memory (a binary archive), put back into it by Restore.
+struct tSnapshot {
+    zCObject* object = nullptr;
+    std::unique_ptr<zCBuffer> bytes;
+
+    void Take(zCObject* o) {
+        object = o;
+        bytes.reset();
+        if (!o) return;
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY, 1);
+        if (!w) return;
+        w->WriteObject("", o);
+        if (w->Close() && w->GetBuffer()) {
+            bytes = std::make_unique<zCBuffer>();
+            bytes->Write(w->GetBuffer()->GetBuffer(), w->GetBuffer()->GetSize());
+        }
+        w->Release();
+    }
+    void Restore() {
+        if (!object || !bytes) return;
+        bytes->SetPos(0);
+        if (zCArchiver* r = zarcFactory.CreateArchiverRead(bytes.get())) {
+            r->ReadObject("", object);
+            r->Close();
+            r->Release();
+        }
+    }
+};
+
+} // namespace
+
+bool zCWorld::HoldsWhatALoadReplaces(zTWorldLoadMode mode) {
+    const bool keepsStatic = mode == zWLD_LOAD_GAME_SAVED_VOBTREE || mode == zWLD_LOAD_TOOL_NO_TREE ||
+                             mode == zWLD_LOAD_SUBTREE_MERGE;
+    if (globalVobTree.GetFirstChild()) return true;
+    return !keepsStatic && (compiled || bspTree.GetMesh());
+}
+
+int zCWorld::ReadsWhole(const zSTRING& fileName, zTWorldLoadMode mode) {
+    s_withoutSky = true;
+    zCObject* made = _GetClassDef()->CreateNewInstance();
+    s_withoutSky = false;
+    auto* scratch = made && zCObject::CheckInheritance(&zCWorld::classDef, made->_GetClassDef())
+                        ? static_cast<zCWorld*>(made)
+                        : nullptr;
+    if (!scratch) {
+        if (made) made->Release();
+        return 0;
+    }
+    const std::uint32_t nextVobID = zCVob::GetNextFreeVobID();
+    const zTWorldLoadMode loadMode = s_worldLoadMode;
+    const int ok = scratch->ReadOnTrial(fileName, mode);
+    scratch->Release();
+    zCVob::SetNextFreeVobID(nextVobID);
+    s_worldLoadMode = loadMode;
+    return ok;
+}
+
+int zCWorld::ReadOnTrial(const zSTRING& fileName, zTWorldLoadMode mode) {
+    readsOnTrial = true;
+    const int ok = ReadWorldFile(fileName, mode);
+    readsOnTrial = false;
+    return ok;
+}
+
 int zCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
     zERR_MESSAGE(1, zERR_BEGIN, "D: WORLD: Loading WorldFile.. " + fileName);
+    // The world as it was stays until the file has been read whole, in every encoding: a world
+    // holding vobs or a static part the load would dispose reads the file into a world of its
+    // own first; an empty one is emptied again when the read stops short.
+    if (HoldsWhatALoadReplaces(mode) && !ReadsWhole(fileName, mode)) {
+        zERR_WARNING("D: WORLD: the world file could not be read whole; the world stays as it was: " +
+                     fileName);
+        zERR_MESSAGE(1, zERR_END, "");
+        return 0;
+    }
+    const int ok = ReadWorldFile(fileName, mode);
+    zERR_MESSAGE(1, zERR_END, "");
+    if (ok) levelName = BareName(fileName);
+    return ok;
+}
+
+int zCWorld::ReadWorldFile(const zSTRING& fileName, zTWorldLoadMode mode) {
     // The file is opened (and a text or BIN_SAFE body checked whole) before anything is
     // disposed, so a file that cannot be read leaves the current world as it was.
     ChangeToWorldDir();
     zCArchiver* arc = zarcFactory.CreateArchiverRead(fileName, 0);
     if (!arc) {
         zERR_WARNING("D: WORLD: the world file could not be opened: " + fileName);
-        zERR_MESSAGE(1, zERR_END, "");
         return 0;
     }
+    const bool hadStatic = compiled || bspTree.GetMesh();
+    const int wasCompiled = compiled;
+    // what an emptied world still holds, put back when the read stops short
+    tSnapshot net, sky;
+    if (wayNet && (wayNet->GetNumWaypoints() > 0)) net.Take(wayNet);
+    sky.Take(GetActiveSkyControler());
     s_worldLoadMode = mode;
+    s_file.treeShort = false;
     // The world is emptied once the file's object has been taken as a world (Unarchive): an
     // object the archive refuses leaves the current world as it was.
     s_file.disposeOnRead = true;
@@ -114,16 +206,21 @@ int zCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
     zvertexBufferMan.EndChangeWorld();
     if (refused) {
         zERR_WARNING("D: WORLD: the world file holds no world; the world stays as it was: " + fileName);
-        zERR_MESSAGE(1, zERR_END, "");
         return 0;
     }
     s_bFadeOutFarVerts = zoptions ? zoptions->ReadBool(zOPT_SEC_ENGINE, "zFarClipAlphaFade", 0) : 0;
     if (compiled && bspTree.bspTreeMode == zBSP_MODE_INDOOR) s_bFadeOutFarVerts = 0;
-    const int ok = read == this && closed ? 1 : 0;
-    if (!ok) zERR_WARNING("D: WORLD: the world file is damaged; what could be read was loaded: " + fileName);
-    zERR_MESSAGE(1, zERR_END, "");
-    if (ok) levelName = BareName(fileName);
-    return ok;
+    if (read == this && closed && !s_file.treeShort) return 1;
+    // what was read goes again: the world held no vobs, and its static part only when kept
+    zERR_WARNING("D: WORLD: the world file is damaged; the world stays as it was: " + fileName);
+    DisposeVobs(nullptr);
+    if (!hadStatic) DisposeStaticWorld();
+    compiled = hadStatic ? wasCompiled : 0;
+    wayNet->ClearWaynet();
+    net.Restore();
+    sky.Restore();
+    s_worldLoadMode = mode;
+    return 0;
 }
 
 int zCWorld::SaveWorld(const zSTRING& fileName, zTWorldSaveMode mode, int binary, int exportLevelMeshes) {
@@ -408,7 +505,7 @@ void zCWorld::Unarchive(zCArchiver& arc) {
             arc.SkipOpenChunk();
         } else if (name == "SkyCtrl") {
             // into the sky of the level's tree mode; a world without sky passes it over
-            if (zCSkyControler* sky = GetActiveSkyControler()) arc.ReadObject("", sky);
+            if (zCSkyControler* sky = GetActiveSkyControler(); sky && !readsOnTrial) arc.ReadObject("", sky);
             arc.SkipOpenChunk();
         } else if (name == "WayNet") {
             if (!staticOnly) arc.ReadObject("", wayNet);
@@ -501,11 +598,13 @@ bool zCWorld::UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int dept
     // Deeper than any authored tree; a damaged count cannot recurse without end.
     if (depth > 10000 || count < 0) {
         zERR_WARNING("D: WORLD: the vob tree is damaged (childs " + zSTRING(count) + ")");
+        s_file.treeShort = true;
         return true;
     }
-    for (int i = 0; i < count && !arc.EndOfArchive(); ++i)
-        if (!UnarcTraverseVobs(arc, node, depth + 1)) {
+    for (int i = 0; i < count; ++i)
+        if (arc.EndOfArchive() || !UnarcTraverseVobs(arc, node, depth + 1)) {
             zERR_WARNING("D: WORLD: the vob tree holds fewer vobs than its counts say");
+            s_file.treeShort = true;
             break;
         }
     return true;

@@ -1706,6 +1706,9 @@ public:
     zCVob* soundVob = nullptr;
     zVEC3 soundPosition;
     int flyDamage = 0; // set while a hit throws the character
+    // The script instance named by the archive when the scripts have no character of that name:
+    // written back as read, so that the character never comes back as another instance.
+    zSTRING unboundInstance;
 
 private:
     // ---- damage road, private (game/combat/oNpc_Damage.cpp) ----

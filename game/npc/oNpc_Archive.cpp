@@ -62,8 +62,8 @@ void oCNpc::Archive(zCArchiver& arc) {
     visual = held;
 
     zCPar_Symbol* sym = instanceIndex >= 0 ? parser.GetSymbol(instanceIndex) : nullptr;
-    if (!sym) zERR_WARNING("U: NPC:Save:Instance not found : " + GetInstanceName());
-    arc.WriteString("npcInstance", sym ? sym->name : GetVobName());
+    if (!sym) zERR_WARNING("U: NPC:Save:Instance not found : " + unboundInstance);
+    arc.WriteString("npcInstance", sym ? sym->name : unboundInstance);
     if (!arc.InSaveGame()) return;
 
     arc.WriteVec3("modelScale", modelScale);
@@ -162,9 +162,12 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     const zSTRING instName = arc.ReadString("npcInstance");
     const int saveGame = arc.InSaveGame();
     const int index = instName.IsEmpty() ? -1 : parser.GetIndex(instName);
+    unboundInstance.Clear();
     if (index >= 0) {
         InitByScript(index, saveGame);
+        if (instanceIndex < 0) unboundInstance = instName;
     } else {
+        unboundInstance = instName;
         SetAI(nullptr);
         instanceIndex = -1;
         zERR_FAULT("U: NPC:Load:Instance not found : Vobname :" + GetVobName() +

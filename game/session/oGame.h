@@ -212,8 +212,12 @@ public:
     // Checks the slot first: a bad one is refused (0, lastSaveError) with the game untouched.
     // 0 also when the slot's level holds no hero (the game is gone then); 1 when loaded.
     virtual int LoadSavegame(int slot, int loadGlobals);
-    // Header, level state and global data readable; the header's world file name when asked.
+    // Header, level state and global data readable, the level state's vob tree read whole with
+    // the hero in it; the header's world file name when asked.
     int CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile = nullptr);
+    // Reads a level state into a world of its own as a load does: 1 when its vob tree is read
+    // whole and holds the hero, else 0 with the reason. The running game stays as it was.
+    int LevelStateReadsWhole(const zSTRING& path, zSTRING& why);
     // The slot into "current"; slot becomes SAVEGAME_SLOT_CURRENT.
     void InitWorldSavegame(int& slot, zSTRING& fileName);
     // "current" holds a state of that world file.
@@ -301,6 +305,9 @@ public:
     int inScriptStartup = 0;
     int inLoadSaveGame = 0;
     int inLevelChange = 0;
+    // set while a file is read into a game world of its own (a slot's check, a world file's
+    // trial): its characters stay out of the running world
+    int readingOnTrial = 0;
     zCView* dialogViews[GAME_VIEW_MAX] = {};
     int dialogViewOpen[GAME_VIEW_MAX] = {};
     int dialogViewEnabled[GAME_VIEW_MAX] = {1, 1, 1, 1, 1, 1};

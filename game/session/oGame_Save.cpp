@@ -12,7 +12,9 @@
 #include "engine/mesh/zVisual.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
+#include "engine/script/zParser_Symbol.h"
 #include "engine/sound/zSound.h"
+#include "engine/world/zVob.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
@@ -22,11 +24,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const char* const kHeaderFile = "savehdr.sav";
 const char* const kNoHero = "U: GAME: No player found. Did you try to load an incompatible savgame ?";
+const char* const kNoHeroToSave = "U: GAME: The hero is not in the world: the game is not saved";
 
 zSTRING SaveRoot() {
     return zoptions ? zoptions->GetDirString(DIR_SAVEGAMES) : zSTRING();
@@ -126,6 +131,11 @@ int oCGame::CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile) {
                   " is damaged or missing";
         return 0;
     }
+    zSTRING why;
+    if (!LevelStateReadsWhole(dir + LevelStateName(name), why)) {
+        message = "U: GAME: Savegame " + zSTRING(slot) + ": the level state " + LevelStateName(name) + " " + why;
+        return 0;
+    }
     // the slot's files must speak of one level
     const zSTRING infoWorld = InfoWorldName(dir + SAVEGAME_HEADER_FILE);
     zSTRING headerWorld = zFILE_FILE(name).GetFilename();
@@ -141,6 +151,22 @@ int oCGame::CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile) {
         return 0;
     }
     if (worldFile) *worldFile = name;
+    return 1;
+}
+
+int oCGame::LevelStateReadsWhole(const zSTRING& path, zSTRING& why) {
+    bool withHero = false;
+    const int whole = oCWorld::ReadsWholeApart(path, zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE, [&](oCWorld& w) {
+        withHero = oCNpc::player && oCNpc::player->GetHomeWorld() == &w;
+    });
+    if (!whole) {
+        why = "is damaged: its vobs cannot be read whole";
+        return 0;
+    }
+    if (!withHero) {
+        why = "holds no hero";
+        return 0;
+    }
     return 1;
 }
 
@@ -227,6 +253,14 @@ void oCGame::CacheVisualsOut() {
 // ---- saving ----
 
 int oCGame::WriteSavegame(int slot, int saveGlobals) {
+    // a game whose hero is not in its world saves nothing: the slot would load as no game at
+    // all (the level change takes him out on purpose and brings him along)
+    oCWorld* heroWorld = GetGameWorld();
+    if (!inLevelChange && heroWorld && (!oCNpc::player || oCNpc::player->GetHomeWorld() != heroWorld)) {
+        lastSaveError = kNoHeroToSave;
+        zERR_WARNING(lastSaveError);
+        return 0;
+    }
     if (saveGlobals) OpenSavescreen(1);
     ProgressPercent(0);
     const bool inTable = zSavegameSlotInTable(slot);

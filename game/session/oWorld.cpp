@@ -8,12 +8,17 @@
 #include "engine/base/zoption.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/script/zParser.h"
+#include "engine/script/zParser_Symbol.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWaynet.h"
 #include "game/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oSessionParts.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 zCLASS_DEFINITION(oCWorld, zCWorld, 0, 0);
 
@@ -38,7 +43,7 @@ oCWorld::oCWorld() {
     objectList.SetCompare(&CompareByAddress<zCVob>);
     npcList.SetCompare(&CompareByAddress<oCNpc>);
     itemList.SetCompare(&CompareByAddress<oCItem>);
-    SetSkyControlerOutdoor(new oCSkyControler_Barrier);
+    if (!s_withoutSky) SetSkyControlerOutdoor(new oCSkyControler_Barrier);
 }
 
 oCWorld::~oCWorld() {
@@ -267,6 +272,33 @@ int oCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
     return zCWorld::LoadWorld(name, mode);
 }
 
+int oCWorld::ReadsWholeApart(const zSTRING& fileName, zTWorldLoadMode mode,
+                             const std::function<void(oCWorld&)>& inspect) {
+    std::vector<std::pair<zCPar_Symbol*, void*>> bound;
+    for (int i = 0; i < parser.GetSymbolTable().GetNumInList(); ++i)
+        if (zCPar_Symbol* sym = parser.GetSymbolTable().GetSymbol(i); sym && sym->GetType() == zPAR_TYPE_INSTANCE)
+            bound.emplace_back(sym, sym->GetInstanceAdr());
+    oCNpc* hero = oCNpc::player;
+    const std::uint32_t nextVobID = zCVob::GetNextFreeVobID();
+    const zTWorldLoadMode loadMode = s_worldLoadMode;
+    const int wasOnTrial = ogame ? ogame->readingOnTrial : 0;
+    oCNpc::player = nullptr;
+    if (ogame) ogame->readingOnTrial = 1;
+    s_withoutSky = true;
+    auto* scratch = new oCWorld;
+    s_withoutSky = false;
+    const int whole = scratch->ReadOnTrial(fileName, mode);
+    if (inspect) inspect(*scratch);
+    scratch->Release();
+    if (ogame) ogame->readingOnTrial = wasOnTrial;
+    oCNpc::player = hero;
+    zCVob::SetNextFreeVobID(nextVobID);
+    s_worldLoadMode = loadMode;
+    for (auto [sym, adr] : bound)
+        sym->SetInstanceAdr(adr);
+    return whole;
+}
+
 int oCWorld::SaveWorld(const zSTRING& fileName, zTWorldSaveMode mode, int binary, int saveMesh) {
     zERR_MESSAGE(9, 0, "U: (oCWorld::SaveWorld) " + fileName);
     if (zCWayNet* net = GetWayNet()) net->ClearVobDependencies();
@@ -302,5 +334,7 @@ void oCWorld::Unarchive(zCArchiver& arc) {
         InsertInLists(static_cast<oCNpc*>(obj));
         obj->Release();
     }
-    if (ogame && ogame->GetSpawnManager()) ogame->GetSpawnManager()->Unarchive(arc);
+    // the spawn list belongs to the game's own world, not to one read for a check
+    if (ogame && ogame->GetSpawnManager() && ogame->GetGameWorld() == this)
+        ogame->GetSpawnManager()->Unarchive(arc);
 }

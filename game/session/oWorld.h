@@ -10,6 +10,8 @@
 #include "engine/world/zWorld.h"
 #include "engine/world/zVob.h"
 
+#include <functional>
+
 class oCItem;
 class oCNpc;
 class oCVob;
@@ -30,6 +32,12 @@ public:
     // Names the level after the file (except for the saved dynamic state, mode 1); a ".3DS"
     // name loads the mesh as the one object "Level-Vob" (0 when the mesh does not load).
     int LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) override;
+    // The engine's trial read, with what reading characters binds or moves in the running game
+    // (the hero, script instances, the game world's lists) kept as it was.
+    int ReadsWhole(const zSTRING& fileName, zTWorldLoadMode mode) override { return ReadsWholeApart(fileName, mode); }
+    // The same into a game world of its own, which inspect sees before it goes.
+    static int ReadsWholeApart(const zSTRING& fileName, zTWorldLoadMode mode,
+                               const std::function<void(oCWorld&)>& inspect = {});
     int SaveWorld(const zSTRING& fileName, zTWorldSaveMode mode, int binary, int saveMesh) override;
     void DisposeWorld() override;
     // The engine's disposal of a subtree (the lists keep what they hold).

@@ -51,8 +51,12 @@ bool DecodeAudioFile(const std::string& path, int rate, std::vector<std::int16_t
     }
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* swrRaw = nullptr;
+    // A mono stream plays at its own level on both speakers (the resampler's own mix would
+    // spread it at half the power, 3 dB down).
+    static const double kMonoToBoth[2] = {1.0, 1.0};
     if (swr_alloc_set_opts2(&swrRaw, &stereo, AV_SAMPLE_FMT_S16, rate, &dec->ch_layout, dec->sample_fmt,
                             dec->sample_rate, 0, nullptr) < 0 ||
+        (dec->ch_layout.nb_channels == 1 && swr_set_matrix(swrRaw, kMonoToBoth, 1) < 0) ||
         swr_init(swrRaw) < 0) {
         swr_free(&swrRaw);
         problem = "cannot convert the audio of " + path;

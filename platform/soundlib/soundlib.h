@@ -187,5 +187,9 @@ int AIL_file_type(const void* image, std::size_t bytes);
 // AIL_mem_free_lock: 1, or 0 (nothing allocated) when it cannot be decoded.
 int AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** image, std::uint32_t* bytes);
 void AIL_mem_free_lock(void* p);
+// The total AIL_sample_ms_position reports once the image is set on a sample, from the data
+// decoded as a sample decodes it: 0 for an image that cannot play, its reason in
+// AIL_last_error. Needs no driver and no sample handle.
+int AIL_WAV_play_ms(const void* image, std::size_t bytes);
 
 } // namespace soundlib

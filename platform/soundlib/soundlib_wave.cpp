@@ -13,6 +13,7 @@ namespace soundlib {
 namespace {
 
 constexpr std::uint16_t kTagPcm = 1;
+constexpr std::uint16_t kTagMsAdpcm = 2;
 constexpr std::uint16_t kTagImaAdpcm = 0x11;
 
 std::uint32_t U32(const std::uint8_t* p) {
@@ -97,6 +98,14 @@ int AIL_WAV_info(const void* image, std::size_t bytes, AILSOUNDINFO* info) {
         // each block: a header of 4 bytes per channel holding one sample, then 2 samples a byte
         const std::uint32_t perBlock = (blockAlign - 4u * channels) * 2u / channels + 1u;
         info->samples = c.dataLen / blockAlign * perBlock;
+    } else if (tag == kTagMsAdpcm && channels >= 1 && blockAlign >= 7u * channels) {
+        info->format = DIG_F_UNKNOWN;
+        // each block: a header of 7 bytes per channel holding two samples, then 2 samples a
+        // byte; a cut last block holds what its bytes give
+        const auto perBytes = [&](std::uint32_t b) {
+            return b >= 7u * channels ? (b - 7u * channels) * 2u / channels + 2u : 0u;
+        };
+        info->samples = c.dataLen / blockAlign * perBytes(blockAlign) + perBytes(c.dataLen % blockAlign);
     } else {
         info->format = DIG_F_UNKNOWN;
         // any channel count and sample size the header gives (their product fits 32 bits)
@@ -230,6 +239,14 @@ int AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** image, std::uint32_t* 
     *image = out;
     *bytes = total;
     return 1;
+}
+
+int AIL_WAV_play_ms(const void* image, std::size_t bytes) {
+    detail::Rec("AIL_WAV_play_ms", bytes);
+    detail::tPcm pcm;
+    if (!detail::DecodeWave(image, bytes, pcm)) return 0;
+    if (pcm.rate <= 0) return 0;
+    return static_cast<int>(static_cast<long long>(pcm.frames) * 1000 / pcm.rate);
 }
 
 void AIL_mem_free_lock(void* p) {

@@ -102,6 +102,11 @@ struct Decoder {
     bool Next() {
         for (;;) {
             const int r = avcodec_receive_frame(dec, frame);
+            // a frame without a picture (a damaged stream) is passed over
+            if (r == 0 && (frame->format < 0 || frame->width <= 0 || frame->height <= 0 || !frame->data[0])) {
+                av_frame_unref(frame);
+                continue;
+            }
             if (r == 0) return true;
             if (r == AVERROR_EOF) return false;
             if (r != AVERROR(EAGAIN)) return false;
@@ -237,7 +242,12 @@ int BinkDoFrame(HBINK v) {
         v->decoded = 0;
     }
     while (v->decoded < want) {
-        if (!v->d.Next()) return 0;
+        if (!v->d.Next()) {
+            // the frame buffer was given up by the failed decode: nothing is held to copy
+            v->decoded = 0;
+            g_error = "frame " + std::to_string(want) + " does not decode";
+            return 0;
+        }
         ++v->decoded;
     }
     ++v->stats.FramesPlayed;
@@ -273,6 +283,8 @@ int BinkCopyToBuffer(HBINK v, void* dest, int pitch, unsigned height, unsigned x
         return 0;
     const double t0 = Now();
     AVFrame* f = v->d.frame;
+    // a frame without a picture never reaches the scaler
+    if (f->format < 0 || f->width <= 0 || f->height <= 0 || !f->data[0]) return 0;
     v->sws = sws_getCachedContext(v->sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
                                   static_cast<int>(w), static_cast<int>(h), dst, SWS_POINT, nullptr, nullptr,
                                   nullptr);
@@ -333,6 +345,7 @@ bool DecodeAllFramesBGRA(const std::string& path, void (*sink)(void*, int, const
     SwsContext* sws = nullptr;
     int n = 0;
     while ((maxFrames <= 0 || n < maxFrames) && d.Next()) {
+        if (d.frame->format < 0 || d.frame->width <= 0 || d.frame->height <= 0 || !d.frame->data[0]) break;
         sws = sws_getCachedContext(sws, d.frame->width, d.frame->height,
                                    static_cast<AVPixelFormat>(d.frame->format), w, h, AV_PIX_FMT_BGR0,
                                    SWS_POINT, nullptr, nullptr, nullptr);

@@ -150,6 +150,37 @@ TEST_F(VideoTest, PlayInitRefusesSmallScreensAndALockedRenderer) {
     p.CloseVideo();
 }
 
+TEST_F(VideoTest, ADamagedVideoEndsAtTheFrameThatDoesNotDecode) {
+    // the clip's first six frames, damaged: its first key frame (nothing decodes), or two of
+    // the frames after it (the player asks for a fifth that is not there)
+    const std::string clip = testsupport::ReadFileBytes(kClip).substr(0, 2500);
+    struct Case {
+        std::vector<std::size_t> flipped;
+        int endsAt;
+    };
+    for (const Case& c : {Case{{418}, 1}, Case{{2150, 2205}, 5}}) {
+        SCOPED_TRACE(c.endsAt);
+        std::string bytes = clip;
+        for (std::size_t at : c.flipped)
+            bytes[at] = static_cast<char>(~bytes[at]);
+        tree.Write("VIDEO/DAMAGED.BIK", bytes);
+        zFILE::FlushDirectoryCache();
+        log.lines.clear();
+        const auto play = [&] {
+            WatchingPlayer p;
+            p.rnd = &rnd;
+            if (p.OpenVideo("\\VIDEO\\DAMAGED") != 1 || p.GetFrameCount() != 6) return -1;
+            const int played = p.Play(0);
+            p.CloseVideo();
+            return played;
+        };
+        // the player's process ends normally, never inside the scaler
+        EXPECT_EXIT(std::exit(play() == 1 ? 0 : 3), ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(play(), 1);
+        EXPECT_EQ(Logged("frame " + std::to_string(c.endsAt) + " does not decode, the video ends"), 1);
+    }
+}
+
 TEST_F(VideoTest, TheDemoVideoPlaysIntoTheBackBufferFrameForFrame) {
     options.WriteBool("GAME", "scaleVideos", 0); // centred: at 160, 120
     WatchingPlayer p;

@@ -38,6 +38,25 @@ TEST_F(ModelAdvance, LoopWrapsAndFiresTheEventsPastTheEnd) {
     EXPECT_EQ(Tags(), "E0 E5 E9");
 }
 
+TEST_F(ModelAdvance, ALoopAtAnyRateComesBackInsideTheAnimation) {
+    zCModelAni* a = AddAni("S_LOOP", 10, 1, "", "S_LOOP");
+    Make();
+    // rates a damaged file could give: one step passes the end more often than a float counts
+    for (const float rate : {1e25f, -1e25f, 3e38f, 1e7f}) {
+        SCOPED_TRACE(rate);
+        a->fpsRate = rate;
+        model->StartAni("S_LOOP");
+        for (int i = 0; i < 3; ++i) {
+            Frame(40);
+            zCModelAniActive* rec = Active("S_LOOP");
+            ASSERT_NE(rec, nullptr);
+            EXPECT_GE(rec->actFrame, 0.0f);
+            EXPECT_LT(rec->actFrame, 10.0f);
+        }
+        model->StopAni(a);
+    }
+}
+
 TEST_F(ModelAdvance, EventsFireOncePerCycle) {
     zCModelAni* a = AddAni("S_LOOP", 10, 1, "", "S_LOOP");
     AddTags(a, {0, 5, 9});

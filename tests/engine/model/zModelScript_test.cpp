@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -249,6 +250,20 @@ TEST_F(ModelScriptTest, ADamagedOrStaleCompiledScriptMakesTheTextParsed) {
     ASSERT_NE(fps, std::string::npos);
     longer[fps + 2] = 8;
     longer.insert(fps + 10, std::string("\x7F\x7F\x7F\x7F", 4));
+    // S_WALK's line with a field put out of reach of any animation; the line ends with first,
+    // last, fps, speed and the volume scale
+    const auto walkLine = [&](int fromEnd, const void* value) {
+        std::string bytes = good;
+        const std::size_t at = bytes.find(std::string("\x20\xF5", 2));
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos) return bytes;
+        std::uint32_t len = 0;
+        std::memcpy(&len, bytes.data() + at + 2, 4);
+        std::memcpy(bytes.data() + at + 6 + len - fromEnd, value, 4);
+        return bytes;
+    };
+    const float huge = 1e25f, inf = INFINITY;
+    const std::int32_t farFrame = 100000;
     struct Case {
         const char* what;
         std::string bytes;
@@ -262,6 +277,9 @@ TEST_F(ModelScriptTest, ADamagedOrStaleCompiledScriptMakesTheTextParsed) {
         {"cut in the middle", good.substr(0, good.size() / 2), true},
         {"a chunk longer than the file",
          good.substr(0, 6) + std::string("\xFF\xFF\xFF\x7F", 4) + good.substr(10), true},
+        {"a frame rate of 1e25", walkLine(12, &huge), true},
+        {"an endless speed", walkLine(8, &inf), true},
+        {"a last frame beyond any animation", walkLine(16, &farFrame), true},
     };
     for (const Case& c : cases) {
         WriteCompiled("FIXTURE.MSB", c.bytes);

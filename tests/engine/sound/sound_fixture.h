@@ -54,6 +54,10 @@ instance HUM (C_SFX_DEF)       { file = "tone.wav"; loop = 1; };
 instance PITCHED (C_SFX_DEF)   { file = "tone.wav"; pitchOff = 12.0; };
 instance VARIED (C_SFX_DEF)    { file = "tone.wav"; pitchVar = 2.0; };
 instance ROOMY (C_SFX_DEF)     { file = "tone.wav"; reverbLevel = 0.8; };
+instance GSM (C_SFX_DEF)       { file = "gsm.wav"; };
+instance MPEG (C_SFX_DEF)      { file = "mpeg.wav"; };
+instance SIX (C_SFX_DEF)       { file = "six.wav"; };
+instance MSADPCM (C_SFX_DEF)   { file = "msadpcm.wav"; };
 )";
 
 struct SoundTest : ::testing::Test {
@@ -101,6 +105,11 @@ struct SoundTest : ::testing::Test {
         WriteWave("THUNDER.WAV", ReadDemo("sound/THUNDER.WAV"));
         WriteWave("DEFAULT.WAV", wavetest::Tone(22050, 1102, 330));
         WriteWave("BROKEN.WAV", std::string("RIFF\x10\0\0\0WAVEjunkjunk", 20));
+        WriteWave("GSM.WAV", wavetest::Gsm610());
+        WriteWave("MPEG.WAV", wavetest::MpegInWave());
+        WriteWave("SIX.WAV", wavetest::SixChannels());
+        // 16 blocks of 734 samples at 8000 Hz: 1468 ms
+        WriteWave("MSADPCM.WAV", wavetest::MsAdpcmSilence(8000, 373, 16));
         std::string badpcm = wavetest::ImaConstant(1000);
         badpcm[38] = static_cast<char>(0xE8), badpcm[39] = 3; // 1000 samples a block: no such block
         WriteWave("BADPCM.WAV", badpcm);

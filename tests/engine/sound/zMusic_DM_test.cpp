@@ -2,7 +2,11 @@
 // the default segment and the refusals, jingles over the theme, mute, volume, the disabled
 // system, the channel blocks and the console.
 #include "engine/ui/zConsole.h"
+#include "platform/dmusic/dmusic_decode.h"
 #include "tests/engine/sound/music_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <tuple>
 
@@ -129,6 +133,56 @@ TEST_F(MusicTest, MissingSegmentsFallBackAndUnknownNamesLeaveTheMusicPlaying) {
     EXPECT_EQ(Logged("Unknown Jingle ID: NO_SUCH_JINGLE"), 1);
 }
 
+TEST_F(MusicTest, NamesOfAnotherClassAreUnknownAndWriteOverNothing) {
+    music->PlayThemeByScript("CAMP_DAY_STD", 0, nullptr);
+    Calls("");
+    const float volume = music->GetVolume();
+    const auto* theme = music->GetActiveTheme();
+    int done = -1;
+    // the music system's own configuration, and a jingle, asked for as a theme
+    for (const char* name : {"MUSICSYSCONFIG", "JINGLE_A"}) {
+        music->PlayThemeByScript(name, 0, &done);
+        EXPECT_EQ(done, 0) << name;
+        EXPECT_EQ(Logged(std::string("Unknown Theme ID: ") + name), 1) << name;
+        EXPECT_EQ(music->LoadThemeByScript(name), nullptr) << name;
+    }
+    // the configuration and a theme, asked for as a jingle
+    for (const char* name : {"MUSICSYSCONFIG", "CAMP_DAY_STD"}) {
+        EXPECT_EQ(music->LoadJingleByScript(name), nullptr) << name;
+        EXPECT_EQ(music->PlayJingleByScript(name), 0) << name;
+        EXPECT_EQ(Logged(std::string("Unknown Jingle ID: ") + name), 2) << name;
+    }
+    EXPECT_EQ(music->GetActiveTheme(), theme);
+    EXPECT_EQ(Active(), "CAMP_DAY_STD");
+    EXPECT_EQ(theme->fileName, "camp.sgt");
+    EXPECT_EQ(music->GetVolume(), volume);
+    const std::vector<std::string> calls = Calls();
+    EXPECT_TRUE(Filter(calls, "PlaySegment").empty());
+    EXPECT_TRUE(Filter(calls, "AutoTransition").empty());
+}
+
+TEST_F(MusicTest, AMonoStreamPlaysAtItsOwnLevelOnBothSpeakers) {
+    // the same tone as one channel and as two
+    Write("MUSIC/MONO.WAV", wavetest::Tone(22050, 4410, 440, 0.5f, 1));
+    Write("MUSIC/STEREO.WAV", wavetest::Tone(22050, 4410, 440, 0.5f, 2));
+    const auto peaks = [&](const char* name) {
+        std::vector<std::int16_t> pcm;
+        std::string problem;
+        EXPECT_TRUE(dmusic::DecodeAudioFile(root + "/MUSIC/" + name, 22050, pcm, problem)) << problem;
+        int left = 0, right = 0;
+        for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+            left = std::max(left, std::abs(int(pcm[i])));
+            right = std::max(right, std::abs(int(pcm[i + 1])));
+        }
+        return std::pair(left, right);
+    };
+    const auto [monoLeft, monoRight] = peaks("MONO.WAV");
+    const auto [stereoLeft, stereoRight] = peaks("STEREO.WAV");
+    EXPECT_GT(stereoLeft, 16000);
+    EXPECT_NEAR(monoLeft, stereoLeft, 1);
+    EXPECT_NEAR(monoRight, stereoRight, 1);
+}
+
 struct MusicWithoutDefault : MusicTest {
     void SetUp() override {
         withDefault = false;
@@ -230,6 +284,9 @@ TEST_F(MusicTest, TheConsolePlaysKnownNamesAndRepliesForTheOthers) {
         {"PLAY THEME NOTHEME", "theme identifier not found: NOTHEME"},
         {"play jingle jingle_a", "now playing jingle JINGLE_A"},
         {"play jingle nojingle", "jingle identifier not found: NOJINGLE"},
+        {"play theme jingle_a", "theme identifier not found: JINGLE_A"},
+        {"play jingle camp_day_std", "jingle identifier not found: CAMP_DAY_STD"},
+        {"play theme musicsysconfig", "theme identifier not found: MUSICSYSCONFIG"},
         {"stop jingle jingle_a", "stop playing jingle(s) JINGLE_A"},
         {"toggle music", "ok"}};
     for (auto [line, answer] : cases) {

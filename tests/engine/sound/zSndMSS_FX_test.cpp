@@ -84,6 +84,20 @@ TEST_F(FX, AlternativesPlayAtRandomAndVoicesLoadByChannel) {
     amb->Release();
 }
 
+TEST_F(FX, AnInstanceOfAnotherClassIsAnUnknownSound) {
+    const int effects = zCSoundFX::classDef.objectList.GetNum();
+    const zCDrvProperties_MSS prefs = zCSndSys_MSS::prefs;
+    // the sound system's own configuration, and the effects' prototype
+    for (const char* name : {"sndSysConfig", "C_SFX_DEF"}) {
+        EXPECT_EQ(sys->LoadSoundFX(name), nullptr) << name;
+        zSTRING upper(name);
+        EXPECT_EQ(Logged("Sound Identifier \"" + upper.Upper().ToStdString() + "\" unknown"), 1) << name;
+    }
+    EXPECT_EQ(zCSoundFX::classDef.objectList.GetNum(), effects);
+    EXPECT_EQ(zCSndSys_MSS::prefs.script.volume, prefs.script.volume);
+    EXPECT_EQ(zCSndSys_MSS::prefs.script.numChannels, prefs.script.numChannels);
+}
+
 TEST_F(FX, AVoiceTheScriptLacksIsAFaultNotTheEnd) {
     zCSndFX_MSS* sword = Script("SWORD_V0");
     ASSERT_NE(sword, nullptr);
@@ -244,6 +258,39 @@ TEST_F(FX, ThePlayingTimeIsMeasuredOnce) {
     EXPECT_EQ(wave->size, static_cast<int>(wavetest::Tone(22050, 5512, 440).size()));
     EXPECT_EQ(tone->GetPlayingTimeMSEC(), 1000.0f);
     tone->Release();
+}
+
+TEST_F(FX, WavesTheLibraryDoesNotDecodeLogItsReasonAndPlayNothing) {
+    zCVob* vob = AddVob(zVEC3(100, 0, 0));
+    zCSoundSystem::zTSound3DParams ambient;
+    ambient.ambient = 1;
+    const std::pair<const char*, const char*> cases[] = {
+        {"GSM", "Unknown WAVE format tag: 0x0031"},
+        {"MPEG", "MPEG formats not supported"},
+        {"SIX", "only mono and stereo waves play"},
+    };
+    for (auto [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        zCSndFX_MSS* fx = Script(name);
+        Record();
+        EXPECT_EQ(sys->PlaySound(fx, 0), 0);
+        EXPECT_EQ(sys->PlaySound3D(fx, vob, 0, &ambient), 0);
+        EXPECT_EQ(Logged(std::string("SND: the wave ") + name + ".WAV does not play: wave: " + reason), 2);
+        EXPECT_TRUE(Calls("AIL_start_sample").empty());
+        EXPECT_EQ(fx->GetPlayingTimeMSEC(), 0.0f) << "no playing time for what does not play";
+        EXPECT_EQ(zCActiveSnd::GetNumActive(), 0);
+        fx->Release();
+    }
+}
+
+TEST_F(FX, AnMsAdpcmWavePlaysForItsDecodedLength) {
+    zCSndFX_MSS* fx = Script("MSADPCM");
+    EXPECT_NEAR(fx->GetPlayingTimeMSEC(), 1468.0f, 1468.0f * 0.05f);
+    Record();
+    const zTSoundHandle h = sys->PlaySound(fx, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(Calls("AIL_start_sample").size(), 1u);
+    fx->Release();
 }
 
 TEST_F(FX, FreeSamplesAreKeptForTheNextSound) {

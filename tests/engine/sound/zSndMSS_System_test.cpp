@@ -249,6 +249,7 @@ TEST_F(Startup, ConsoleCommandsAndTheirAnswers) {
         {"ztoggle showsounds", 1, "sound cache messages disabled"},
         {"soundstat", 1, "sound Mem Used: 0"},
         {"edit sound", 1, ""},
+        {"edit sound sndsysconfig", 1, "Sound Identifier \"SNDSYSCONFIG\" unknown !"},
         {"toggle something", 0, ""},
     };
     for (const Case& c : cases) {

@@ -396,6 +396,74 @@ TEST_F(WorldFileTest, FailedLoadLeavesTheWorldAsItWas) {
     }
 }
 
+// What a running world holds, for comparing it before and after a load.
+std::string Held(zCWorld& w) {
+    std::string s = Describe(&w.GetGlobalVobTree());
+    s += " compiled " + std::to_string(w.compiled) + " nodes " + std::to_string(w.GetBspTree().numNodes);
+    s += " level " + w.GetLevelName().ToStdString();
+    for (zCWaypoint* wp : w.GetWayNet()->GetWPList())
+        s += " " + wp->GetName().ToStdString();
+    s += " ways " + std::to_string(w.GetWayNet()->GetNumWays());
+    return s;
+}
+
+TEST_F(WorldFileTest, EveryCutAndFlipLoadsWholeOrLeavesTheWorldAsItWas) {
+    // a small level: two vobs and a network of two waypoints, no compiled part
+    zCWorld source;
+    Vob(source, "B", Vob(source, "A"));
+    zCWayNet* net = source.GetWayNet();
+    zCWaypoint* p = net->InsertWaypoint(0, 50, 0);
+    p->SetName("WP_P");
+    zCWaypoint* q = net->InsertWaypoint(100, 50, 0);
+    q->SetName("WP_Q");
+    net->CreateWay(p, q);
+    ASSERT_TRUE(source.SaveWorld("TEXT.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 0, 0));
+    ASSERT_TRUE(source.SaveWorld("SAFE.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 1, 0));
+    ASSERT_TRUE(source.SaveWorld("STATE.SAV", zCWorld::zWLD_SAVE_GAME_STATE, 1, 0));
+    // the running worlds: one with a compiled level, vobs and a network, and an empty one
+    const auto running = [](zCWorld& w, bool empty) {
+        if (empty) return;
+        zCMesh* mesh = leveltest::MakeFloorMesh(1);
+        leveltest::BuildLevel(w.GetBspTree(), mesh);
+        mesh->Release();
+        w.compiled = 1;
+        Vob(w, "KEPT_CHILD", Vob(w, "KEPT"));
+        w.GetWayNet()->InsertWaypoint(0, 50, 0)->SetName("WP_KEPT");
+    };
+    struct Case {
+        const char* file;
+        zCWorld::zTWorldLoadMode mode;
+    };
+    const Case cases[] = {{"TEXT.YRV", zCWorld::zWLD_LOAD_TOOL_WITH_TREE},
+                          {"SAFE.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL},
+                          {"STATE.SAV", zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE}};
+    int refused = 0, whole = 0;
+    for (const bool empty : {false, true})
+        for (const Case& c : cases) {
+            const std::string good = File(c.file);
+            auto w = std::make_unique<zCWorld>();
+            running(*w, empty);
+            const std::string before = Held(*w);
+            for (std::size_t at = 0; at < good.size(); ++at)
+                for (const bool cut : {true, false}) {
+                    std::string bytes = cut ? good.substr(0, at) : good;
+                    if (!cut) bytes[at] = static_cast<char>(~bytes[at]);
+                    Write("WORLDS/DAMAGED.YRV", bytes);
+                    if (w->LoadWorld("DAMAGED.YRV", c.mode)) {
+                        ++whole;
+                        w = std::make_unique<zCWorld>();
+                        running(*w, empty);
+                        continue;
+                    }
+                    ++refused;
+                    ASSERT_EQ(Held(*w), before) << c.file << (cut ? " cut at " : " flipped at ") << at
+                                                << (empty ? " into an empty world" : "");
+                }
+        }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(whole, 0);
+}
+
 TEST_F(WorldFileTest, DamagedCompiledLevelLoadsTheVobsUncompiled) {
     zCWorld w;
     Populate(w);

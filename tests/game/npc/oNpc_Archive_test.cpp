@@ -6,6 +6,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/world/zWorld.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -17,14 +18,8 @@ struct NpcArchive : NpcTest {
         NpcTest::SetUp();
         CompileScripts();
     }
-    // The character written into an archive of that mode and read back as a new object.
-    oCNpc* RoundTrip(oCNpc* npc, zTArchiveMode mode, int saveGame) {
-        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, saveGame);
-        w->WriteObject("npc", npc);
-        w->Close();
-        zCBuffer buffer;
-        buffer.Write(w->GetBuffer()->GetBuffer(), w->GetBuffer()->GetSize());
-        w->Release();
+    // The character in the buffer as a new object.
+    oCNpc* ReadBack(zCBuffer& buffer) {
         buffer.SetPos(0);
         zCArchiver* r = zarcFactory.CreateArchiverRead(&buffer);
         EXPECT_NE(r, nullptr);
@@ -34,6 +29,31 @@ struct NpcArchive : NpcTest {
         r->Release();
         if (back) npcs.push_back(back);
         return back;
+    }
+    // The character written into an archive of that mode and read back as a new object.
+    oCNpc* RoundTrip(oCNpc* npc, zTArchiveMode mode, int saveGame) {
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, saveGame);
+        w->WriteObject("npc", npc);
+        w->Close();
+        zCBuffer buffer;
+        buffer.Write(w->GetBuffer()->GetBuffer(), w->GetBuffer()->GetSize());
+        w->Release();
+        return ReadBack(buffer);
+    }
+    // The character as a text save game, edited, and read back as a new object.
+    oCNpc* ThroughText(oCNpc* npc, const std::function<void(std::string&)>& edit, std::string* written = nullptr) {
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 1);
+        w->WriteObject("npc", npc);
+        w->Close();
+        zSTRING text;
+        w->GetBufferString(text);
+        w->Release();
+        std::string bytes = text.ToStdString();
+        if (written) *written = bytes;
+        edit(bytes);
+        zCBuffer buffer;
+        buffer.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return ReadBack(buffer);
     }
 };
 
@@ -141,6 +161,31 @@ TEST_F(NpcArchive, AnIllegalTalentSkillAndAnUnknownInstanceAreReportedAndReading
     EXPECT_EQ(unbound->instanceIndex, -1);
     EXPECT_EQ(Count("U: NPC:Load:Instance not found : Vobname :NOBODY"), 1);
     EXPECT_EQ(unbound->level, 6) << "the save game's entries are still read";
+}
+
+TEST_F(NpcArchive, AnUnknownInstanceIsWrittenBackAsReadAndNeverBecomesAnother) {
+    oCNpc* npc = New("NPC_PLAIN");
+    npc->level = 4;
+    // a save game whose character names an instance these scripts lack; its vob name is that
+    // of an instance they have
+    oCNpc* unbound = ThroughText(npc, [](std::string& t) {
+        const std::string entry = "npcInstance=string:NPC_PLAIN";
+        const std::size_t at = t.find(entry);
+        ASSERT_NE(at, std::string::npos);
+        t.replace(at, entry.size(), "npcInstance=string:NPC_GONE");
+    });
+    ASSERT_NE(unbound, nullptr);
+    EXPECT_EQ(unbound->instanceIndex, -1);
+    EXPECT_EQ(unbound->GetVobName(), "NPC_PLAIN");
+    EXPECT_EQ(Count("Scriptinstance:NPC_GONE"), 1);
+    std::string written;
+    oCNpc* again = ThroughText(unbound, [](std::string&) {}, &written);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(written.find("npcInstance=string:NPC_GONE"), std::string::npos);
+    EXPECT_EQ(written.find("npcInstance=string:NPC_PLAIN"), std::string::npos);
+    EXPECT_EQ(Count("U: NPC:Save:Instance not found : NPC_GONE"), 1);
+    EXPECT_EQ(again->instanceIndex, -1) << "not bound to the instance its vob name finds";
+    EXPECT_EQ(again->level, 4);
 }
 
 TEST_F(NpcArchive, TheHerosEnemyIsNeverStoredAndDuringALevelChangeNobodyRefersToTheHero) {

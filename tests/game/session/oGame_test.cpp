@@ -348,6 +348,32 @@ struct SaveGameTest : GameTest {
         GameTest::SetUp();
         options.SetDirString(DIR_SAVEGAMES, "\\SAVES\\");
     }
+    // The game's world, of the level ARENA.
+    static oCWorld* ArenaWorld(oCGame& game) {
+        oCWorld* world = NewGameWorld();
+        if (!world) return nullptr;
+        game.SetWorld(world);
+        world->worldFilename = "ARENA.YRV";
+        world->worldName = "ARENA";
+        return world;
+    }
+    // A vob by which the running game is told from a loaded one.
+    static zCVob* AddMarker(zCWorld* world) {
+        auto* marker = new zCVob;
+        marker->SetVobName("MARKER");
+        world->AddVob(marker);
+        marker->Release();
+        return marker;
+    }
+    // The hero in the world, as a game that saves has him.
+    static oCNpc* AddHero(oCWorld* world) {
+        auto* hero = new oCNpc;
+        hero->SetVobName("HERO");
+        world->AddVob(hero);
+        hero->Release();
+        oCNpc::player = hero;
+        return hero;
+    }
     void Put(const std::string& rel, const std::string& bytes) {
         const std::string path = root + "/SAVES/" + rel;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -359,15 +385,10 @@ struct SaveGameTest : GameTest {
 TEST_F(SaveGameTest, TheHeaderIsTheWorldFileAndABadSlotIsRefusedWithTheGameUntouched) {
     oCGame game;
     game.WorldInit();
-    oCWorld* world = NewGameWorld();
+    oCWorld* world = ArenaWorld(game);
     ASSERT_NE(world, nullptr);
-    game.SetWorld(world);
-    world->worldFilename = "ARENA.YRV";
-    world->worldName = "ARENA";
-    auto* marker = new zCVob;
-    marker->SetVobName("MARKER");
-    world->AddVob(marker);
-    marker->Release();
+    zCVob* marker = AddMarker(world);
+    AddHero(world);
     // the level change's save into "current": the header line and the level state
     ASSERT_EQ(game.WriteSavegame(SAVEGAME_SLOT_CURRENT, 0), 1);
     EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/current/savehdr.sav"), "ARENA.YRV\n");
@@ -456,11 +477,9 @@ TEST_F(SaveGameTest, ASaveThatFailsAtAnyFileLeavesTheSlotsPreviousSaveWholeAndLo
     BlockingSlots slots;
     slots.root = root;
     game.SetSavegameManager(&slots);
-    oCWorld* world = NewGameWorld();
+    oCWorld* world = ArenaWorld(game);
     ASSERT_NE(world, nullptr);
-    game.SetWorld(world);
-    world->worldFilename = "ARENA.YRV";
-    world->worldName = "ARENA";
+    AddHero(world);
     game.SetTime(1, 9, 0);
     ASSERT_EQ(game.WriteSavegame(5, 1), 1);
     auto slotFiles = [&] {
@@ -486,4 +505,96 @@ TEST_F(SaveGameTest, ASaveThatFailsAtAnyFileLeavesTheSlotsPreviousSaveWholeAndLo
     slots.block.clear();
     EXPECT_EQ(game.WriteSavegame(5, 1), 1);
     EXPECT_NE(slotFiles(), before) << "a save that succeeds replaces it";
+}
+
+TEST_F(SaveGameTest, ALevelStateWhoseVobsDoNotReadWholeIsRefusedWithTheGameAndTheSlotUntouched) {
+    oCGame game;
+    game.WorldInit();
+    oCSavegameManager slots;
+    game.SetSavegameManager(&slots);
+    oCWorld* world = ArenaWorld(game);
+    ASSERT_NE(world, nullptr);
+    zCVob* marker = AddMarker(world);
+    oCNpc* hero = AddHero(world);
+    for (const char* slot : {"ZS_RIGHTHAND", "ZS_LEFTHAND", "ZS_SWORD"})
+        hero->CreateInvSlot(zSTRING(slot));
+    const auto slotFiles = [&](int n) {
+        std::map<std::string, std::string> out;
+        const std::string dir = root + "/SAVES/savegame" + std::to_string(n);
+        if (std::filesystem::exists(dir))
+            for (const auto& e : std::filesystem::directory_iterator(dir))
+                out[e.path().filename().string()] = testsupport::ReadFileBytes(e.path().string());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int fastSaves;           // the level state BINARY (1) or BIN_SAFE (0)
+        const char* find;        // what the damage is placed by
+        int offset;              // from where it is found
+        char value;              // the byte written there
+    } cases[] = {
+        // the hero's second inventory slot marked as holding a vob it does not have
+        {"a slot of the binary state", 1, "ZS_LEFTHAND", -8, 1},
+        // the root's count of vobs raised beyond the vobs that follow
+        {"the tree's count in the binary-safe state", 0, "childs0", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        options.WriteBool(zOPT_SEC_INTERNAL, "zFastSaveGames", c.fastSaves);
+        ASSERT_EQ(game.WriteSavegame(6, 1), 1);
+        zSTRING problem;
+        ASSERT_EQ(game.CheckSavegame(6, problem), 1) << problem.ToStdString();
+        std::string state = testsupport::ReadFileBytes(root + "/SAVES/savegame6/ARENA.sav");
+        if (c.fastSaves) {
+            const std::size_t at = state.find(c.find);
+            ASSERT_NE(at, std::string::npos);
+            state[at + c.offset] = c.value;
+        } else {
+            // BIN_SAFE: the int entry "childs0" (type 2, its name's index in the name table,
+            // the value) raised by 5; the table lies where the word after the object count says
+            const auto get = [&](std::size_t at, int bytes) {
+                std::size_t v = 0;
+                for (int i = bytes - 1; i >= 0; --i) v = v * 256 + static_cast<unsigned char>(state[at + i]);
+                return v;
+            };
+            const std::size_t body = state.find("END\r\n") + 5 + 8;
+            ASSERT_LT(body, state.size());
+            std::size_t at = body + get(body - 4, 4);
+            ASSERT_LT(at + 4, state.size());
+            const std::size_t names = get(at, 4);
+            at += 4;
+            std::size_t index = 0;
+            for (; index < names && state.compare(at + 2, get(at, 2), c.find) != 0; ++index)
+                at += 2 + get(at, 2);
+            ASSERT_LT(index, names);
+            const std::string entry{'\x02', static_cast<char>(index & 255), static_cast<char>(index >> 8)};
+            const std::size_t rec = state.find(entry, body);
+            ASSERT_LT(rec, body + get(body - 4, 4));
+            state[rec + 3] = static_cast<char>(state[rec + 3] + 5);
+        }
+        Put("savegame6/ARENA.sav", state);
+        const auto before = slotFiles(6);
+        EXPECT_EQ(game.CheckSavegame(6, problem), 0);
+        EXPECT_NE(problem.ToStdString().find("cannot be read whole"), std::string::npos) << problem.ToStdString();
+        EXPECT_EQ(game.LoadSavegame(6, 1), 0);
+        EXPECT_EQ(game.lastSaveError, problem);
+        EXPECT_EQ(world->SearchVobByName("MARKER"), marker) << "the running game is untouched";
+        EXPECT_EQ(oCNpc::player, hero);
+        EXPECT_EQ(hero->GetHomeWorld(), world);
+        EXPECT_EQ(slotFiles(6), before) << "the slot stays";
+    }
+
+    // a game whose hero is not in its world saves nothing, and the slot stays
+    options.WriteBool(zOPT_SEC_INTERNAL, "zFastSaveGames", 1);
+    ASSERT_EQ(game.WriteSavegame(5, 1), 1);
+    const auto kept = slotFiles(5);
+    hero->AddRef();
+    world->RemoveVob(hero);
+    EXPECT_EQ(game.WriteSavegame(5, 1), 0);
+    EXPECT_EQ(Count("The hero is not in the world: the game is not saved"), 1);
+    EXPECT_EQ(slotFiles(5), kept);
+    oCNpc::player = nullptr;
+    EXPECT_EQ(game.WriteSavegame(7, 1), 0);
+    EXPECT_TRUE(slotFiles(7).empty());
+    hero->Release();
 }

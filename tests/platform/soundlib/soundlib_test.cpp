@@ -42,6 +42,8 @@ TEST(SoundLibWave, InfoRecordFromTheChunks) {
          wavetest::Riff({{"fmt ", wavetest::Fmt(3, 1, 22050, 4, 32)}, {"data", std::string(40, '\0')}}), 1,
          DIG_F_UNKNOWN, 1, 22050, 32, 10},
         {"cut data", cutData, 1, DIG_F_MONO_16, 1, 22050, 16, 75},
+        // 4 bits a sample: the frames come from the blocks, not from a frame size of 0 bytes
+        {"MS ADPCM", wavetest::MsAdpcmSilence(8000, 373, 16), 1, DIG_F_UNKNOWN, 1, 8000, 4, 16 * 734},
         {"many channels of wide samples",
          wavetest::Riff({{"fmt ", wavetest::Fmt(1, 41056, 22050, 0, 63780)}, {"data", std::string(40, '\0')}}),
          1, DIG_F_UNKNOWN, 41056, 22050, 63780, 0},
@@ -68,6 +70,30 @@ TEST(SoundLibWave, InfoRecordFromTheChunks) {
     const std::string ima = wavetest::ImaConstant(1);
     EXPECT_EQ(AIL_file_type(ima.data(), ima.size()), AILFILETYPE_ADPCM_WAV);
     EXPECT_EQ(AIL_file_type(garbage.data(), garbage.size()), AILFILETYPE_UNKNOWN);
+}
+
+// The playing time a sample would report, from the data decoded as a sample decodes it; 0 with
+// the library's reason for what it does not decode.
+TEST(SoundLibWave, PlayingTimeOfWhatASampleDecodes) {
+    struct Case {
+        const char* name;
+        std::string image;
+        int ms;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"mono 16", wavetest::Tone(22050, 11025, 440), 500, ""},
+        {"stereo 8", wavetest::Tone(11025, 11025, 440, 0.5f, 2, 8), 1000, ""},
+        {"MS ADPCM", wavetest::MsAdpcmSilence(8000, 373, 16), 1468, ""},
+        {"GSM 6.10", wavetest::Gsm610(), 0, "Unknown WAVE format tag: 0x0031"},
+        {"MPEG", wavetest::MpegInWave(), 0, "MPEG formats not supported"},
+        {"six channels", wavetest::SixChannels(), 0, "only mono and stereo waves play"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AIL_WAV_play_ms(c.image.data(), c.image.size()), c.ms);
+        if (c.reason[0]) EXPECT_NE(std::string(AIL_last_error()).find(c.reason), std::string::npos) << AIL_last_error();
+    }
 }
 
 // SDL's allocations through libc, noting the largest request.

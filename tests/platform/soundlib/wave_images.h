@@ -92,4 +92,51 @@ inline std::string ImaConstant(int first, int rate = 22050) {
     return Riff({{"fmt ", Fmt(0x11, 1, rate, 36, 4, extra)}, {"fact", fact}, {"data", data}});
 }
 
+// A mono MS ADPCM wave of blocks blocks of blockAlign bytes: the standard coefficients, every
+// block starting from silence with codes that add nothing.
+inline std::string MsAdpcmSilence(int rate, int blockAlign, int blocks) {
+    const int perBlock = (blockAlign - 7) * 2 + 2;
+    std::string extra;
+    Put16(extra, 32);
+    Put16(extra, perBlock);
+    Put16(extra, 7);
+    for (const auto [a, b] : {std::pair{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}}) {
+        Put16(extra, a);
+        Put16(extra, b);
+    }
+    std::string data;
+    for (int i = 0; i < blocks; ++i) {
+        data += '\0';        // predictor
+        Put16(data, 16); // delta
+        Put16(data, 0);  // the two first samples
+        Put16(data, 0);
+        data += std::string(std::size_t(blockAlign - 7), '\0');
+    }
+    std::string fact;
+    Put32(fact, static_cast<std::uint32_t>(perBlock * blocks));
+    return Riff({{"fmt ", Fmt(2, 1, rate, blockAlign, 4, extra)}, {"fact", fact}, {"data", data}});
+}
+
+// Waves of formats the sound library does not play: GSM 6.10, MPEG layer 3 inside a WAV, and
+// six channels of PCM.
+inline std::string Gsm610(int rate = 8000, int blocks = 10) {
+    std::string extra;
+    Put16(extra, 2);
+    Put16(extra, 320);
+    return Riff({{"fmt ", Fmt(0x31, 1, rate, 65, 0, extra)}, {"data", std::string(std::size_t(65 * blocks), '\x5A')}});
+}
+inline std::string MpegInWave(int rate = 22050) {
+    std::string extra;
+    Put16(extra, 12);
+    Put16(extra, 1);    // id
+    Put32(extra, 2);    // flags
+    Put16(extra, 417);  // block size
+    Put16(extra, 1);    // frames per block
+    Put16(extra, 1393); // codec delay
+    return Riff({{"fmt ", Fmt(0x55, 1, rate, 1, 0, extra)}, {"data", std::string(2000, '\xFF')}});
+}
+inline std::string SixChannels(int rate = 22050, int frames = 2205) {
+    return Pcm(6, 16, rate, std::vector<float>(std::size_t(frames) * 6, 0.25f));
+}
+
 } // namespace wavetest
