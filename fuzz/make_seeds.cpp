@@ -8,6 +8,7 @@
 
 #include "app/oPlayerInfo.h"
 #include "engine/net/zNetHost.h"
+#include "engine/net/zNetMessage.h"
 #include "engine/net/zNetSession.h"
 #include "app/oPlayerStats.h"
 #include "engine/base/zBuffer.h"
@@ -718,6 +719,19 @@ void SeedPlayerInfo() {
     znetSession = nullptr;
 }
 
+// A datagram as a peer sends it: header, a number and a string.
+void SeedNetMessage() {
+    const std::uint32_t id = 0x50003;
+    zCNetMessage m(id, 64);
+    const std::uint32_t value = 42;
+    m.Add(&value, 4);
+    m.Add(zSTRING("hello"));
+    std::uint8_t* size = m.GetPtr() + 5;
+    const std::uint32_t dataSize = m.GetDataSize();
+    for (int i = 0; i < 4; ++i) size[i] = static_cast<std::uint8_t>(dataSize >> (8 * i));
+    Seed("netmessage", "number_and_string.bin", std::string(reinterpret_cast<const char*>(m.GetPtr()), m.GetSize()));
+}
+
 // The demo's lens flare definitions as they ship (ASCII) and written again by the loader's own
 // writer in BINARY.
 void SeedLensFlares() {
@@ -924,6 +938,7 @@ int main(int argc, char** argv) {
     SeedUiAndVobs();
     SeedSavegames();
     SeedPlayerInfo();
+    SeedNetMessage();
     SeedWorlds();
     SeedGameWorlds();
     SeedGameLoads();

@@ -7,6 +7,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/net/zNetHost.h"
 #include "engine/net/zPlayerGroup.h"
+#include "engine/net/zWorldInfo.h"
 #include "engine/world/zVob.h"
 
 #include <cstring>
@@ -14,6 +15,7 @@
 zCPlayerInfo::~zCPlayerInfo() {
     if (s_activePlayer == this) s_activePlayer = nullptr;
     zCPlayerGroup::LeaveAllGroups(this);
+    zCWorldInfo::ForgetPlayer(this);
     worldInfo = nullptr;
     ReleaseID();
     SetPlayerVob(nullptr);
