@@ -85,6 +85,8 @@
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
+#include "game/magic/oMagFrontier.h"
+#include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
@@ -136,7 +138,6 @@ const Unbuilt kUnbuilt[] = {
     {"world life", "game/story/, game/externals/", "World life"},
     {"interactive objects", "game/npc/", "Interactive objects"},
     {"inventories", "game/npc/, game/items/", "Inventories"},
-    {"magic", "game/magic/", "Magic"},
     {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
@@ -677,8 +678,20 @@ const HookRow kHooks[] = {
      [] { return Set(oCNpc::s_createDamageEffect); }},
     {"oCNpc::s_startFlyDamage", "the program: `oCAIHuman::StartFlyDamage` (`oInstallFightAI`)",
      [] { return Set(oCNpc::s_startFlyDamage); }},
-    {"oCNpc::s_spellStatus", "the spell's status (unset: casters stumble as anyone else)",
-     [] { return Set(oCNpc::s_spellStatus); }, "magic"},
+    {"oCNpc::s_spellStatus", "the program (`InstallMagicHooks`): `oCSpell::GetSpellStatus`",
+     [] { return Set(oCNpc::s_spellStatus); }},
+    {"oTSpellHooks.createNpc", "the program (`InstallMagicHooks`): the game world's `CreateVob` of a character",
+     [] { return Set(oCSpell::S_GetHooks().createNpc); }},
+    {"oTMagFrontierHooks (game world, world name, test mode, print, video)",
+     "the program (`InstallMagicHooks`): `ogame`'s game world, text view and test mode, `gameMan`'s "
+     "`PlayVideoEx`",
+     [] {
+         const oTMagFrontierHooks& h = oCMagFrontier::S_GetHooks();
+         return Set(h.gameWorld) && Set(h.worldName) && Set(h.testMode) && Set(h.print) && Set(h.playVideoEx);
+     }},
+    {"oTMagFrontierHooks.globalCutscenePlaying",
+     "the world's cutscene player (unset: the border is checked during cutscenes too)",
+     [] { return Set(oCMagFrontier::S_GetHooks().globalCutscenePlaying); }, "cutscene manager"},
     // the visual effects made by name: the focus highlight's, the characters', the black screen
     {"oCVisualFX::s_createAndPlay (the focus highlight)",
      "the program (`InstallVisualEffectHooks`): `oCVisualFX::PlayOnVob`",
@@ -775,9 +788,10 @@ const HookRow kHooks[] = {
          return Set(h.setComboHitTarget) || Set(h.isInCombo) || Set(h.isInPostHit) || Set(h.isInPreHit);
      },
      "melee combos"},
-    {"oTAIHumanHooks.doSpellBook, doActiveSpells", "the spell book and the active spells",
-     [] { return Set(oCAIHuman::S_GetHooks().doSpellBook) || Set(oCAIHuman::S_GetHooks().doActiveSpells); },
-     "magic"},
+    {"oTAIHumanHooks.doSpellBook", "the program (`InstallMagicHooks`): `oCNpc::DoSpellBook`",
+     [] { return Set(oCAIHuman::S_GetHooks().doSpellBook); }},
+    {"oTAIHumanHooks.doActiveSpells", "the program (`InstallMagicHooks`): `oCNpc::DoActiveSpells`",
+     [] { return Set(oCAIHuman::S_GetHooks().doActiveSpells); }},
     {"oTAIHumanHooks.updateSlots", "the slots' per-frame update (unset: skipped)",
      [] { return Set(oCAIHuman::S_GetHooks().updateSlots); }, "character AI"},
     {"oTPlayerControlLinks.standActions", "the program: the action key in the stand",
