@@ -261,13 +261,11 @@ void oCMag_Book::Spell_Cast() {
     if (item->amount != 0) return;
     auto* npc = dynamic_cast<oCNpc*>(owner);
     if (npc) {
-        item->AddRef();
-        if (oCItem* out = npc->RemoveFromInv(item, 1)) {
-            if (out != item) out->Release();
-        }
+        item->AddRef(); // kept while it leaves inventory, book and world
+        if (oCItem* out = npc->RemoveFromInv(item, 1)) out->Release();
         if (zCWorld* w = item->GetHomeWorld()) w->RemoveVob(item);
-        item->Release();
         if (spellitems.Search(item) >= 0) DeRegister(item);
+        item->Release();
     }
     if (spells.GetNum() == 0) {
         if (owner) owner->GetEM()->OnMessage(new oCMsgWeapon(oCMsgWeapon::EV_REMOVEWEAPON, 0, 0), owner);

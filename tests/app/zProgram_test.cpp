@@ -2612,6 +2612,75 @@ TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
     ogame->CamInit(nullptr, nullptr);
 }
 
+// The border guard asks for the game world once a frame: the test counts the asks.
+int g_frontierChecks = 0;
+zCWorld* (*g_installedGameWorld)() = nullptr;
+
+// The magic key, newly pressed once.
+struct tToggledKey : zCInput {
+    int toggled = 0;
+    int KeyToggled(int key) override {
+        if (key != toggled) return 0;
+        toggled = 0;
+        return 1;
+    }
+    void ProcessInputEvents() override {}
+};
+
+// A new game's hero given a rune: equipping it puts its spell into his book on key 1, the magic
+// key through the session's receiver draws the magic and the book shows the rune's symbol at his
+// hand; the session's frame runs the border check.
+TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorder) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    ogame->enterWorldSimulationTime = 2500; // past the settling frames
+    oTMagFrontierHooks frontier = oCMagFrontier::S_GetHooks();
+    g_installedGameWorld = frontier.gameWorld;
+    g_frontierChecks = 0;
+    frontier.gameWorld = [] {
+        ++g_frontierChecks;
+        return g_installedGameWorld();
+    };
+    oCMagFrontier::S_SetHooks(frontier);
+
+    auto* rune = new oCItem;
+    rune->flags = ITM_CAT_RUNE;
+    rune->spell = 2;
+    hero->PutInInv(rune);
+    hero->Equip(rune);
+    oCMag_Book* book = hero->GetSpellBook();
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->GetNoOfSpells(), 1);
+    EXPECT_EQ(book->GetKeyByItem(rune), 1);
+    EXPECT_EQ(book->GetSpell(0)->GetObjectName(), zSTRING("FIREBOLT"));
+
+    zCInput* savedInput = zinput;
+    tToggledKey key;
+    key.toggled = dinput7::DIK_3;
+    zinput = &key;
+    EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_3), 1) << "the session's receiver takes the magic key";
+    for (int i = 0; i < 200 && !(hero->GetWeaponMode() == NPC_WEAPON_MAG && book->showHandSymbol); ++i)
+        link.RenderSession();
+    zinput = savedInput;
+    EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG);
+    EXPECT_EQ(book->showHandSymbol, 1) << "the rune's symbol at the hand";
+    oCSpell* spell = book->GetSelectedSpell();
+    ASSERT_NE(spell, nullptr);
+    ASSERT_NE(spell->GetVob(), nullptr);
+    EXPECT_EQ(spell->GetVob()->GetHomeWorld(), hero->GetHomeWorld());
+    EXPECT_GT(g_frontierChecks, 0) << "the frame checked the border";
+
+    frontier.gameWorld = g_installedGameWorld;
+    oCMagFrontier::S_SetHooks(frontier);
+    rune->Release();
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 // A new game whose world file is not there enters nothing: no hero alone in an empty world and
 // no camera, so the game manager's loop shows its menu again.
 TEST_F(ProgramTest, ANewGameWhoseWorldFileIsMissingLeavesNoGameToPlay) {

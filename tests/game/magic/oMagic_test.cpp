@@ -11,7 +11,9 @@
 #include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpcParts.h"
+#include "engine/world/zEventMan.h"
 #include "tests/game/npc/npc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +134,39 @@ TEST_F(Book, ACastReplacesTheSpellAndWithoutManaKeepsIt) {
     EXPECT_EQ(fresh->keyNumber, key);
     EXPECT_EQ(fresh->manaInvested, 0);
     EXPECT_EQ(book.GetSpellItem(0), rune);
+}
+
+TEST_F(Book, CastingTheLastScrollWithManaUsesItUpAndPutsMagicAway) {
+    oCNpc* hero = New(nullptr);
+    zCWorld* world = new zCWorld; // a character in no world gets no messages
+    world->AddVob(hero);
+    hero->MakeSpellBook();
+    oCMag_Book* own = hero->GetSpellBook();
+    ASSERT_NE(own, nullptr);
+    own->SetOwner(hero);
+    auto* scroll = new oCItem;
+    scroll->flags = ITM_CAT_RUNE | ITM_FLAG_MULTI;
+    scroll->spell = 2;
+    scroll->amount = 1;
+    hero->PutInInv(scroll);
+    hero->Equip(scroll);
+    ASSERT_EQ(own->GetNoOfSpells(), 1);
+    oCSpell* spell = own->GetSelectedSpell();
+    spell->manaInvested = 2;
+    spell->spellStatus = oCSpell::SPL_STATUS_CAST;
+    own->Spell_Cast();
+    EXPECT_EQ(own->GetNoOfSpells(), 0) << "the scroll left the book";
+    EXPECT_EQ(hero->IsInInv(scroll, 1), nullptr) << "and the inventory";
+    int removes = 0;
+    zCEventManager* em = hero->GetEM(1);
+    for (int i = 0; em && i < em->GetNumMessages(); ++i)
+        if (auto* m = dynamic_cast<oCMsgWeapon*>(em->GetEventMessage(i)))
+            removes += m->GetSubType() == oCMsgWeapon::EV_REMOVEWEAPON ? 1 : 0;
+    EXPECT_EQ(removes, 1) << "an emptied book puts the magic away";
+    scroll->Release();
+    if (em) em->KillMessages();
+    world->RemoveVob(hero);
+    world->Release();
 }
 
 TEST_F(Book, TheCircleSpacesItsSymbolsAndDropsThoseBehind) {
