@@ -2648,7 +2648,7 @@ TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorde
 
     auto* rune = new oCItem;
     rune->flags = ITM_CAT_RUNE;
-    rune->spell = 2;
+    rune->spell = 5;
     hero->PutInInv(rune);
     hero->Equip(rune);
     oCMag_Book* book = hero->GetSpellBook();

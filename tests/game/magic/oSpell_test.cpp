@@ -20,7 +20,7 @@
 
 namespace {
 
-// The fire bolt (id 2 of the demo's arrays) with a 500 ms interval, and answers the tests set.
+// The fire bolt (id 5 of the demo's arrays) with a 500 ms interval, and answers the tests set.
 const char* const kSpellScript = R"(
 class C_SPELL {
     var float time_per_mana; var int damage_per_level; var int damageType; var int spellType;
@@ -77,7 +77,7 @@ struct Spell : npctest::NpcTest {
 };
 
 TEST_F(Spell, TheScriptBlockTakesTheInstanceOverItsDefaults) {
-    auto* bolt = new oCSpell(2);
+    auto* bolt = new oCSpell(5);
     EXPECT_EQ(bolt->GetObjectName(), zSTRING("FIREBOLT"));
     EXPECT_EQ(bolt->script.manaIntervalMs, 500.0f);
     EXPECT_EQ(bolt->script.effectDamage, 12);
@@ -107,7 +107,7 @@ TEST_F(Spell, TheScriptBlockTakesTheInstanceOverItsDefaults) {
 }
 
 TEST_F(Spell, InvestingFollowsTheTimerAndTheScriptsAnswers) {
-    auto* s = new oCSpell(2);
+    auto* s = new oCSpell(5);
     s->Setup(caster, foe, 0);
     ASSERT_EQ(s->GetSpellStatus(), oCSpell::SPL_STATUS_CANINVEST);
     Set("MANAANSWER", 1);
@@ -187,7 +187,7 @@ TEST_F(Spell, AimingKeepsToRangeAndAngles) {
         {"above the elevation", zVEC3(0, 400, 400), 0},
         {"behind", zVEC3(0, 0, -300), 0},
     };
-    auto* s = new oCSpell(2);
+    auto* s = new oCSpell(5);
     s->Setup(caster, foe, 0);
     for (const Case& c : cases) {
         foe->SetPositionWorld(c.at);
