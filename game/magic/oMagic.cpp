@@ -276,7 +276,7 @@ void oCMag_Book::Spell_Cast() {
     }
 }
 
-void oCMag_Book::ReplaceSpell(int index, int id, int key) {
+void oCMag_Book::ReplaceSpell(int index, int id, int key, bool hadVob, const zVEC3& pos) {
     Log("C: MAG: CreateNewSpell");
     oCSpell* fresh = new oCSpell(id);
     fresh->keyNumber = key;
@@ -286,6 +286,15 @@ void oCMag_Book::ReplaceSpell(int index, int id, int key) {
     if (item && vob) {
         if (!item->GetVisual()) item->CreateVisual();
         vob->SetVisual(item->GetVisual());
+    }
+    // a shown symbol stays where the old one stood, and the front spell waits to open again
+    if ((showHandSymbol || isOpen) && world) {
+        if (vob) {
+            if (hadVob) vob->SetPositionWorld(pos);
+            if (!vob->GetHomeWorld()) world->AddVob(vob);
+        }
+        frontSpellOpened = 0;
+        openDelay = 2000.0f;
     }
 }
 
@@ -299,15 +308,7 @@ void oCMag_Book::Spell_Stop(int index) {
     const zVEC3 pos = hadVob ? oldVob->GetPositionWorld() : zVEC3();
     const int key = spell->Stop();
     spell->Release();
-    ReplaceSpell(index, id, key);
-    if (showHandSymbol || isOpen) {
-        if (zCVob* vob = spells[index]->GetVob()) {
-            if (hadVob) vob->SetPositionWorld(pos);
-            if (!vob->GetHomeWorld()) world->AddVob(vob);
-        }
-        frontSpellOpened = 0;
-        openDelay = 2000.0f;
-    }
+    ReplaceSpell(index, id, key, hadVob, pos);
 }
 
 void oCMag_Book::StopSelectedSpell() {
@@ -326,15 +327,7 @@ void oCMag_Book::KillSelectedSpell() {
     const zVEC3 pos = hadVob ? oldVob->GetPositionWorld() : zVEC3();
     spells[index] = nullptr;
     const int key = spell->Kill();
-    ReplaceSpell(index, id, key);
-    if ((showHandSymbol || isOpen) && world) {
-        if (zCVob* vob = spells[index]->GetVob()) {
-            if (hadVob) vob->SetPositionWorld(pos);
-            if (!vob->GetHomeWorld()) world->AddVob(vob);
-        }
-        frontSpellOpened = 0;
-        openDelay = 2000.0f;
-    }
+    ReplaceSpell(index, id, key, hadVob, pos);
 }
 
 void oCMag_Book::StartInvestEffect(zCVob*, int, int, int) {

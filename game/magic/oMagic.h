@@ -117,7 +117,7 @@ private:
     float RingAngle(int i) const { return static_cast<float>(i - selected) * stepAngle; }
     void Advance();
     void RemoveEntry(int index);
-    void ReplaceSpell(int index, int id, int key);
+    void ReplaceSpell(int index, int id, int key, bool hadVob, const zVEC3& pos);
     void SetupSelected(int force);
     void PlaceAtHand(zCVob* vob);
     void Labels();
