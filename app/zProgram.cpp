@@ -699,6 +699,13 @@ void InstallMagicHooks() {
         auto* w = dynamic_cast<oCWorld*>(world);
         return w ? w->GetWorldName() : zSTRING();
     };
+    frontier.globalCutscenePlaying = [] {
+        zCVob* camVob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
+        zCWorld* world = camVob && camVob->GetHomeWorld() ? camVob->GetHomeWorld()
+                                                          : (ogame ? ogame->GetGameWorld() : nullptr);
+        zCCSPlayer* player = PlayerOf(world);
+        return player && player->GetPlayingGlobalCutscene() ? 1 : 0;
+    };
     frontier.testMode = [] { return ogame && ogame->GetTextView() && ogame->testMode ? 1 : 0; };
     frontier.print = [](const zSTRING& text) {
         if (ogame && ogame->GetTextView()) ogame->GetTextView()->Printwin(text);

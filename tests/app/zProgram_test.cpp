@@ -709,16 +709,14 @@ const HookRow kHooks[] = {
      [] { return Set(oCNpc::s_spellStatus); }},
     {"oTSpellHooks.createNpc", "the program (`InstallMagicHooks`): the game world's `CreateVob` of a character",
      [] { return Set(oCSpell::S_GetHooks().createNpc); }},
-    {"oTMagFrontierHooks (game world, world name, test mode, print, video)",
-     "the program (`InstallMagicHooks`): `ogame`'s game world, text view and test mode, `gameMan`'s "
-     "`PlayVideoEx`",
+    {"oTMagFrontierHooks (game world, world name, cutscene, test mode, print, video)",
+     "the program (`InstallMagicHooks`): `ogame`'s game world, text view and test mode, the camera "
+     "world's cutscene player, `gameMan`'s `PlayVideoEx`",
      [] {
          const oTMagFrontierHooks& h = oCMagFrontier::S_GetHooks();
-         return Set(h.gameWorld) && Set(h.worldName) && Set(h.testMode) && Set(h.print) && Set(h.playVideoEx);
+         return Set(h.gameWorld) && Set(h.worldName) && Set(h.globalCutscenePlaying) && Set(h.testMode) &&
+                Set(h.print) && Set(h.playVideoEx);
      }},
-    {"oTMagFrontierHooks.globalCutscenePlaying",
-     "the world's cutscene player (unset: the border is checked during cutscenes too)",
-     [] { return Set(oCMagFrontier::S_GetHooks().globalCutscenePlaying); }, "cutscene manager"},
     // the visual effects made by name: the focus highlight's, the characters', the black screen
     {"oCVisualFX::s_createAndPlay (the focus highlight)",
      "the program (`InstallVisualEffectHooks`): `oCVisualFX::PlayOnVob`",
