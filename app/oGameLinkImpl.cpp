@@ -241,6 +241,10 @@ void oCGameLinkImpl::SetBloodMode(int mode) {
     oCNpc::modeBlood = mode;
 }
 
+void oCGameLinkImpl::SetItemZBiasScale(float scale) {
+    oCItem::s_fGlobalItemZBiasScale = scale;
+}
+
 void oCGameLinkImpl::SetTalkBoxes(int all, int player, int ambient, int noise) {
     oCNpc::isEnabledTalkBox = all;
     oCNpc::isEnabledTalkBoxPlayer = player;

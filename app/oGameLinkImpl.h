@@ -69,6 +69,8 @@ public:
     void SendHeroCallScript(int funcIndex) override;
     // oCNpc::modeBlood.
     void SetBloodMode(int mode) override;
+    // oCItem::s_fGlobalItemZBiasScale: the inventory's camera distance factor.
+    void SetItemZBiasScale(float scale) override;
     // The four subtitle switches into oCNpc's talk-box statics.
     void SetTalkBoxes(int all, int player, int ambient, int noise) override;
     // The hero has a dialogue partner.

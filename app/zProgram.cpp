@@ -522,6 +522,11 @@ void InstallGameSessionHooks() {
     session.insertVobInWorld = [](zCVob* vob) {
         if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->InsertVobInWorld(vob);
     };
+    // the inventories, the torch exchange and the items put in by instance are made by the game world
+    session.createItem = [](int instance) -> oCItem* {
+        oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
+        return world ? dynamic_cast<oCItem*>(world->CreateVob(zVOB_TYPE_ITEM, instance)) : nullptr;
+    };
     // characters leave and enter the running world through the game world's lists
     session.disableVob = [](zCVob* vob) {
         zCWorld* world = vob->GetHomeWorld();
@@ -783,6 +788,21 @@ void InstallWeaponHooks() {
     oCGame::S_SetKeyHooks(keys);
 }
 
+// ---- inventories ----
+
+// The inventory key opens and closes the character's own inventory screen.
+void InstallInventoryHooks() {
+    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
+    keys.isInventoryOpen = [](oCNpc* npc) { return npc && npc->inventory.IsOpen() ? 1 : 0; };
+    keys.openInventory = [](oCNpc* npc, int mode) {
+        if (npc) npc->OpenInventory(mode);
+    };
+    keys.closeInventory = [](oCNpc* npc) {
+        if (npc) npc->CloseInventory();
+    };
+    oCGame::S_SetKeyHooks(keys);
+}
+
 void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
     InstallEngineHooks();
@@ -804,6 +824,7 @@ void zProgram_InstallHooks() {
     InstallDamageHooks();
     InstallVisualEffectHooks();
     InstallWeaponHooks();
+    InstallInventoryHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();
     InstallConsoleHooks();

@@ -718,6 +718,26 @@ void SeedNpcMessages() {
     target->Release();
 }
 
+// Pack strings as the inventory writes them, and an inventory's entries of a save game.
+void SeedPackStrings() {
+    Seed("packstring", "plain.txt", "ITMI_GOLD:150,ITLSTORCH:1E");
+    Seed("packstring", "damaged.txt", ",P:1,,Q:12E,R:,S");
+    for (zTArchiveMode mode : {zARC_MODE_ASCII, zARC_MODE_BINARY_SAFE}) {
+        zCArchiveStreamMemory stream;
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, mode, 1);
+        if (!arc) continue;
+        arc->WriteString("packed", "ITMI_GOLD:5");
+        arc->WriteGroupBegin("contents");
+        arc->WriteInt("itemCount", 1);
+        arc->WriteObject("item0", nullptr);
+        arc->WriteGroupEnd("contents");
+        arc->Close();
+        arc->Release();
+        Seed("packstring", mode == zARC_MODE_ASCII ? "inventory_ascii.zen" : "inventory_binsafe.zen",
+             stream.GetData());
+    }
+}
+
 // Cutscene files: the example of the format document as it stands, and the cutscene it holds
 // written again in the binary encodings and as a save game.
 void SeedCutscenes() {
@@ -854,6 +874,7 @@ int main(int argc, char** argv) {
     SeedGameWorlds();
     SeedLensFlares();
     SeedNpcMessages();
+    SeedPackStrings();
     SeedCutscenes();
     SeedOutputUnitsAndContexts();
     std::error_code ec;

@@ -8,6 +8,7 @@
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
+#include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpcMessage.h"
@@ -179,7 +180,8 @@ int oCAIHuman::MagicMode() {
         if (spell->manaInvested > 0 && spell->IsInvestSpell() && item && item->MultiSlot()) {
             spell->SetInvestedMana(0);
             spell->Setup(npc, nullptr, 0);
-            if (oCItem* used = npc->RemoveFromInv(item, 1)) used->Release();
+            // the spent piece leaves the game world too
+            oCItemContainer::TakeFromGameWorld(npc->RemoveFromInv(item, 1));
             npc->GetEM()->OnMessage(new oCMsgWeapon(oCMsgWeapon::EV_REMOVEWEAPON, 0, 0), npc);
         }
         if (!old) ChangeCamMode(Cam_Normal);

@@ -72,8 +72,6 @@ zCArray<int> oCItem::s_varReferenceList;
 bool oCItem::s_varListBuilt = false;
 int oCItem::s_varListClass = -1;
 int oCItem::s_varListSymbols = 0;
-int oCItem::lightingSwell = 1;
-float oCItem::s_fGlobalItemZBiasScale = 0;
 
 void ApplyDamages(std::uint32_t types, std::uint32_t damage[8], int& total) {
     if (types == 0) return;

@@ -11,6 +11,9 @@
 
 class zCParser;
 class zCWorld;
+class zCCamera;
+class zCViewBase;
+struct zTRenderContext;
 class oCItem;
 
 // Item flag bits and main categories the native code tests.
@@ -194,6 +197,23 @@ public:
     void Identify() {}
     // A new item of the same instance and values, in no world and no inventory (one reference).
     oCItem* CopyItem() const;
+
+    // ---- the picture in an inventory (oItem_Render.cpp) ----
+    // Resets the rotation and turns the item into its pose (angles times factor).
+    void RotateForInventory(int factor);
+    // Turns the selected, animated item a little further.
+    void RotateInInventory();
+    // Draws the item alone into the view through the render world; turning 0: in its pose.
+    void RenderItem(zCWorld* renderWorld, zCViewBase* view, float turning);
+    // Puts the camera's vob in front of the item at a distance that fits its size.
+    void RenderItemPlaceCamera(zCCamera* camera, float turning);
+    // The light pulse flag and the temporary shine of metal and glass.
+    int Render(zTRenderContext& ctx) override;
+    // The axis the selected item turns about.
+    zVEC3 GetInventoryTurnAxis() const;
+    static void SetLightingSwell(int on) { lightingSwell = on; }
+    static int GetLightingSwell() { return lightingSwell; }
+    static constexpr float kInventoryTurnDegreesPerMs = 0.02f;
 
     // Between parsing and linking the game scripts (or after loading their compiled file): lays
     // "C_ITEM" over the item's script block at class offset 288.

@@ -631,8 +631,8 @@ public:
     // Items of the instance: one stack, or one item after another; the (last) item put in.
     oCItem* PutInInv(int instance, int amount);
     oCItem* PutInInv(const zSTRING& instanceName, int amount);
-    // What the inventory gave out, with one reference for the caller; an equipped item is taken
-    // off first.
+    // What the inventory gave out (the game world holds it, the caller gets no reference of its
+    // own); an equipped item is taken off.
     oCItem* RemoveFromInv(oCItem* item, int amount);
     oCItem* RemoveFromInv(int instance, int amount);
     oCItem* RemoveFromInv(const zSTRING& instanceName, int amount);
@@ -1208,9 +1208,6 @@ public:
     void PreSaveGameProcessing();
     // ... and come back into their slots after it.
     void PostSaveGameProcessing();
-    // The inventory's own entries inside the character's: "itemCount", then each item.
-    void ArchiveInventory(zCArchiver& arc);
-    void UnarchiveInventory(zCArchiver& arc);
 
     // ---- per-frame processing (oNpc_Process.cpp) ----
     int IsVoiceActive();

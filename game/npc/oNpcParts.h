@@ -1,8 +1,8 @@
 #pragma once
 // The narrow forms of what a character holds or owns from subsystems that are not built yet:
-// item containers, the inventory, interactive objects and the news memory. Each carries only what
-// the character code reads or calls; its own subsystem replaces it. The border guard, the spell
-// book, spells and visual effects come from magic (game/magic/). Main thread only.
+// interactive objects and the news memory. Each carries only what the character code reads or
+// calls; its own subsystem replaces it. The border guard, the spell book, spells and visual
+// effects come from magic (game/magic/). Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"
@@ -19,122 +19,10 @@ class oCNpc;
 class oCVisualFX;
 class zCWorld;
 
-// A list of items with its own view; the character owns its trade container.
-class oCItemContainer {
-public:
-    virtual ~oCItemContainer() {
-        for (oCItem* item : containerItems)
-            item->Release();
-    }
-    // Shown beside another container at the screen position in that mode; hidden again.
-    virtual void OpenPassive(int x, int y, int mode) { open = 1, openX = x, openY = y, openMode = mode; }
-    virtual void Close() { open = 0, active = 0; }
-    virtual int IsOpen() { return open; }
-    virtual void SetName(const zSTRING& n) { containerName = n; }
-    const zSTRING& GetName() const { return containerName; }
-    // The container holds one reference of each item.
-    virtual void InsertItem(oCItem* item) {
-        if (!item || containerItems.IsInList(item)) return;
-        item->AddRef();
-        containerItems.InsertEnd(item);
-    }
-    virtual void RemoveItem(oCItem* item) {
-        const int i = containerItems.Search(item);
-        if (i < 0) return;
-        containerItems.RemoveOrderIndex(i);
-        item->Release();
-    }
-    oCItem* GetFirstItem() const { return containerItems.GetNum() ? containerItems[0] : nullptr; }
-
-    // ---- the screen (interact): positions in virtual screen coordinates; the view comes with
-    // the containers' own work, this form keeps the state ----
-    virtual void Open(int x, int y, int mode) { open = 1, openX = x, openY = y, SetMode(mode); }
-    virtual void SetMode(int m) { openMode = m; }
-    int GetMode() const { return openMode; }
-    // The active screen takes the keys; an open, inactive one is passive.
-    virtual void Activate() { active = 1; }
-    virtual void Deactivate() { active = 0; }
-    virtual int IsActive() { return active; }
-    virtual int IsPassive() { return open && !active; }
-    virtual int IsEmpty() { return containerItems.GetNum() == 0; }
-    virtual void DisableManipulateItems(int on) { manipulateDisabled = on; }
-    virtual void DisableTransferMoreThanOneItem(int on) { transferOneDisabled = on; }
-
-    zCArray<oCItem*> containerItems;
-    zSTRING containerName;
-    int open = 0, openX = 0, openY = 0, openMode = 0;
-    int active = 0;
-    int manipulateDisabled = 0;
-    int transferOneDisabled = 0;
-};
-
-// The character's inventory: the items it carries, one reference each. Items of one instance
-// that stack are kept as one entry whose amount grows.
-class oCNpcInventory : public oCItemContainer {
-public:
-    ~oCNpcInventory() override { ClearInventory(); }
-    void SetOwner(oCNpc* npc) { owner = npc; }
-    oCNpc* GetOwner() const { return owner; }
-    // Equips the items the script marked as equipped (with the items' equipment rules).
-    void CheckForEquippedItems(int) {}
-    // The item kept: a stack of the instance that the item merged into (the item itself is then
-    // not kept), else the item with a reference of its own; null for null.
-    oCItem* Insert(oCItem* item);
-    // Gives the item (or, from a larger stack, a new piece of that amount) out of the inventory
-    // with one reference for the caller; null when it is not in it.
-    oCItem* Remove(oCItem* item, int amount);
-    oCItem* Remove(int instance, int amount);
-    // The held item (of the instance) with at least that amount, or null.
-    oCItem* IsIn(oCItem* item, int amount) const;
-    oCItem* IsIn(int instance, int amount) const;
-    // Room for one more entry (stacks of a carried instance always fit).
-    int CanCarry(oCItem* item) const;
-    // 1 weapons, 2 armour, 3 magic, 4 jewels, 5 food, 6 potions, 7 documents, 8 the rest.
-    static int GetCategory(oCItem* item);
-    // Every item is in the one category this form knows.
-    void UnpackCategory() {}
-    int GetNumItemsInCategory() const { return contents.GetNum(); }
-    oCItem* GetItem(int index) const {
-        return index >= 0 && index < contents.GetNum() ? contents[index] : nullptr;
-    }
-    void ClearInventory() {
-        for (oCItem* item : contents)
-            item->Release();
-        contents.EmptyList();
-    }
-    const zCArray<oCItem*>& GetContents() const { return contents; }
-
-    // Entries the inventory has room for; negative: no limit.
-    int maxEntries = -1;
-
-private:
-    oCNpc* owner = nullptr;
-    zCArray<oCItem*> contents;
-};
-
-// The pockets of a character that a thief looks into (interact): the owner's items that are not
-// equipped. The containers' own work replaces the list and its view.
-class oCStealContainer : public oCItemContainer {
-public:
-    // Stores the owner and builds the list (CreateList).
-    virtual void SetOwner(oCNpc* npc) {
-        owner = npc;
-        CreateList();
-    }
-    oCNpc* GetOwner() const { return owner; }
-    virtual void CreateList();
-    int IsEmpty() override { return list.GetNum() == 0; }
-    const zCArray<oCItem*>& GetList() const { return list; }
-
-protected:
-    oCNpc* owner = nullptr;
-    zCArray<oCItem*> list; // the owner's inventory holds the references
-};
-// The inventory of a dead or unconscious character, for plundering.
-class oCNpcContainer : public oCStealContainer {
-public:
-    void CreateList() override;
-};
+// The item containers, the character inventory and the steal and plunder lists.
+#include "game/npc/oItemContainer.h"
+#include "game/npc/oNpcInventory.h"
+#include "game/npc/oStealContainer.h"
 
 // Interactive objects.
 class oCMOB : public oCVob {
@@ -152,6 +40,9 @@ class oCMobInter : public oCMOB {
 public:
     // The scheme name ("BENCH", "BARREL" ...) and the current state.
     virtual zSTRING GetScemeName() { return sceme; }
+    // The script instance of the item the object is used with, -1 for none.
+    virtual int GetUseWithItem() { return useWithItem; }
+    int useWithItem = -1;
     int GetState() const { return state; }
     // Whether the character may start using the object.
     virtual int CanInteractWith(oCNpc*) { return 1; }
@@ -228,12 +119,17 @@ public:
 class oCMobLadder : public oCMobInter {};
 class oCMobDoor : public oCMobInter {};
 
-// The message of interactive objects: sub-type 0 starts the character's interaction.
+// The message of interactive objects: sub-type 0 starts the character's interaction, 1 asks
+// for a state change from one state to another (-1: the character leaves the object).
 class oCMobMsg : public zCEventMessage {
 public:
-    enum TMobMsgSubType : std::uint16_t { EV_STARTINTERACTION = 0 };
+    enum TMobMsgSubType : std::uint16_t { EV_STARTINTERACTION = 0, EV_STARTSTATECHANGE = 1 };
     oCMobMsg(TMobMsgSubType sub, oCNpc* npc) : zCEventMessage(sub), npc(npc) {}
+    oCMobMsg(TMobMsgSubType sub, oCNpc* npc, int from, int to)
+        : zCEventMessage(sub), npc(npc), from(from), to(to) {}
     oCNpc* npc = nullptr;
+    int from = 0;
+    int to = 0;
 };
 
 // A way of the game's waynet that may carry a ladder (not owned).

@@ -181,6 +181,8 @@ oCItem* oCNpc::DoInsertMunition(const zSTRING& slotName) {
     if (weapon->HasFlag(0x2000000)) {
         if (S_GetSessionHooks().createItem) munition = S_GetSessionHooks().createItem(weapon->munition);
     } else if ((munition = inventory.Remove(weapon->munition, 1))) {
+        // the world holds what the inventory gave out; this step keeps one of its own
+        munition->AddRef();
         if (munition->HasFlag(ITM_FLAG_ACTIVE)) Equip(munition);
     }
     if (munition) {
@@ -300,10 +302,8 @@ int oCNpc::DoDropVob(zCVob* vob) {
     const zVEC3 start = StartPoint(this, vob);
     vob->AddRef();
     if (auto* item = dynamic_cast<oCItem*>(vob)) {
-        if (oCItem* removed = inventory.Remove(item, item->amount)) {
+        if (oCItem* removed = inventory.Remove(item, item->amount))
             if (removed->HasFlag(ITM_FLAG_ACTIVE)) Equip(removed);
-            removed->Release();
-        }
         if (GetLeftHand() == item) RemoveFromSlot(kLeft, 0);
         if (GetRightHand() == item) RemoveFromSlot(kRight, 0);
         if (item->HasFlag(ITM_FLAG_ACTIVE)) {
@@ -338,7 +338,6 @@ int oCNpc::DoThrowVob(zCVob* vob, float speed) {
             RemoveFromSlot(kRight, 0);
         } else if (oCItem* removed = inventory.Remove(item, item->amount)) {
             if (removed->HasFlag(ITM_FLAG_ACTIVE)) Equip(removed);
-            removed->Release();
         }
     }
     if (vob == carryVob) SetCarryVob(nullptr);
@@ -354,10 +353,8 @@ int oCNpc::DoThrowVob(zCVob* vob, float speed) {
 
 int oCNpc::DoRemoveFromInventory(oCItem* item) {
     if (!item) return 0;
-    if (oCItem* removed = inventory.Remove(item, 1)) {
+    if (oCItem* removed = inventory.Remove(item, 1))
         if (removed->HasFlag(ITM_FLAG_ACTIVE)) Equip(removed);
-        removed->Release();
-    }
     return 1;
 }
 

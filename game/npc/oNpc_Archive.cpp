@@ -47,33 +47,6 @@ bool IsBurningTorch(zCVob* vob) {
 
 } // namespace
 
-// ---- the inventory's own entries ----
-
-void oCNpc::ArchiveInventory(zCArchiver& arc) {
-    const zCArray<oCItem*>& items = inventory.GetContents();
-    arc.WriteInt("itemCount", items.GetNum());
-    for (oCItem* item : items)
-        arc.WriteObject("item", item);
-}
-
-void oCNpc::UnarchiveInventory(zCArchiver& arc) {
-    inventory.ClearInventory();
-    const int count = arc.ReadInt("itemCount");
-    // the count sizes nothing: reading stops at the first entry that is no item
-    for (int i = 0; i < count; ++i) {
-        zCObject* obj = arc.ReadObject("item");
-        if (!obj) break;
-        auto* item = dynamic_cast<oCItem*>(obj);
-        if (!item) {
-            zERR_FAULT("U: NPC: inventory entry " + zSTRING(i) + " of " + GetVobName() + " is no item");
-            obj->Release();
-            break;
-        }
-        inventory.Insert(item);
-        item->Release();
-    }
-}
-
 // ---- writing ----
 
 void oCNpc::Archive(zCArchiver& arc) {
@@ -152,7 +125,7 @@ void oCNpc::Archive(zCArchiver& arc) {
         arc.WriteObject("enemy", enemy);
     }
     arc.WriteBool("moveLock", moveLock);
-    ArchiveInventory(arc);
+    inventory.Archive(arc);
 
     arc.WriteInt("numInvSlots", invSlots.GetNum());
     for (TNpcSlot* slot : invSlots) {
@@ -289,7 +262,8 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     bit = moveLock;
     arc.ReadBool("moveLock", bit);
     moveLock = bit ? 1 : 0;
-    UnarchiveInventory(arc);
+    inventory.ClearInventory();
+    inventory.Unarchive(arc);
 
     for (TNpcSlot* slot : invSlots)
         delete slot;
@@ -379,10 +353,8 @@ void oCNpc::PreSaveGameProcessing() {
 void oCNpc::PostSaveGameProcessing() {
     for (TNpcSlot* backup : interactItemBackup) {
         auto* item = static_cast<oCItem*>(backup->vob);
-        if (oCItem* out = RemoveFromInv(item->GetInstance(), 1)) {
-            if (out != item && out->GetHomeWorld()) out->GetHomeWorld()->RemoveVob(out);
-            out->Release();
-        }
+        if (oCItem* out = RemoveFromInv(item->GetInstance(), 1); out && out != item)
+            oCItemContainer::TakeFromGameWorld(out);
         oCVob* was = nullptr;
         if (TNpcSlot* slot = GetInvSlot(backup->name)) was = RemoveFromSlot(slot, 0);
         if (was != item) zERR_WARNING("U:NPC: SaveGameProcess : Interact-Item changed !");

@@ -364,7 +364,8 @@ void oCNpc::CheckAllCanUse() {
         bool took = false;
         for (int i = invSlots.GetNum() - 1; i >= 0; --i)
             if (i < invSlots.GetNum() && takeOff(dynamic_cast<oCItem*>(invSlots[i]->vob))) took = true;
-        zCArray<oCItem*> items = inventory.GetContents();
+        zCArray<oCItem*> items;
+        inventory.GetList().ForEach([&items](oCItem* item) { items.InsertEnd(item); });
         for (oCItem* item : items)
             item->AddRef();
         for (oCItem* item : items)

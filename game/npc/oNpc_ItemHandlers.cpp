@@ -46,17 +46,20 @@ oCItem* InventoryItemByName(oCNpc* npc, const zSTRING& name) {
     return index >= 0 ? npc->inventory.IsIn(index, 1) : nullptr;
 }
 
-// One of the item taken out of the inventory (unequipped), one reference for the caller.
+// One of the item taken out of the inventory (unequipped), one reference for the caller (the
+// game world holds another).
 oCItem* TakeOneOut(oCNpc* npc, oCItem* item) {
     if (!item || !npc->inventory.IsIn(item, 1)) return nullptr;
     Unequip(npc, item);
-    return npc->inventory.Remove(item, 1);
+    oCItem* one = npc->inventory.Remove(item, 1);
+    if (one) one->AddRef();
+    return one;
 }
 
 // Out of the world and released.
 void Discard(oCItem* item) {
     if (!item) return;
-    if (zCWorld* world = item->GetHomeWorld()) world->RemoveVob(item);
+    oCItemContainer::TakeFromGameWorld(item);
     item->Release();
 }
 
@@ -440,7 +443,6 @@ int oCNpc::EV_ExchangeInteractItem(oCMsgManipulate* msg) {
         if (oCItem* one = RemoveFromInv(kept, 1)) {
             SetInteractItem(one);
             EV_InsertInteractItem(msg);
-            one->Release();
         }
     }
     created->Release();

@@ -68,12 +68,10 @@ int oCNpc::UseItem(oCItem* item) {
                 out = RemoveFromSlot(kLeft, 1);
             if (out || inventory.IsIn(item, 1)) {
                 if (!out) {
-                    if (oCItem* removed = inventory.Remove(item, 1)) {
+                    if (oCItem* removed = inventory.Remove(item, 1))
                         if (removed->HasFlag(ITM_FLAG_ACTIVE)) Equip(removed);
-                        removed->Release();
-                    }
                 }
-                if (zCWorld* world = item->GetHomeWorld()) world->RemoveVob(item);
+                oCItemContainer::TakeFromGameWorld(item);
             }
             item->Release();
         }
@@ -108,7 +106,8 @@ int oCNpc::UseItem(oCItem* item) {
         // light one
         if (oCItem* removed = inventory.Remove(item, 1)) {
             if (removed->HasFlag(ITM_FLAG_ACTIVE)) Equip(removed);
-            removed->Release();
+            // the unlit torch is used up
+            oCItemContainer::TakeFromGameWorld(removed);
         }
         oCItem* burning = nullptr;
         if (S_GetSessionHooks().createItem)

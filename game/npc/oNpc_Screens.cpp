@@ -65,22 +65,6 @@ oCNpc* oCNpc::S_GetStealNpc() {
     return stealnpc;
 }
 
-// ---- the lists of the narrow containers ---------------------------------------------------------
-
-void oCStealContainer::CreateList() {
-    list.EmptyList();
-    if (!owner) return;
-    for (oCItem* item : owner->inventory.GetContents())
-        if (!item->HasFlag(ITM_FLAG_ACTIVE)) list.InsertEnd(item);
-}
-
-void oCNpcContainer::CreateList() {
-    list.EmptyList();
-    if (!owner) return;
-    for (oCItem* item : owner->inventory.GetContents())
-        list.InsertEnd(item);
-}
-
 // ---- the own inventory -------------------------------------------------------------------------
 
 void oCNpc::OpenInventory(int mode) {

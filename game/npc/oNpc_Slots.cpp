@@ -150,6 +150,9 @@ void oCNpc::IdentifyAllMushrooms() {
     if (index < 0) return;
     while (oCItem* piece = inventory.Remove(index, 1)) {
         if (piece->HasFlag(ITM_FLAG_ACTIVE)) Equip(piece);
+        // the world holds the piece; identifying lets one reference go
+        piece->AddRef();
+        oCItemContainer::TakeFromGameWorld(piece);
         if (oCItem* known = IdentifyMushroom(piece)) {
             PutInInv(known);
             known->Release();
@@ -307,10 +310,8 @@ oCVob* oCNpc::DropFromSlot(TNpcSlot* slot) {
     if (slot->inInv) {
         if (zCModel* model = GetVisual() ? GetModel() : nullptr)
             if (zCModelNodeInst* node = model->SearchNode(slot->name)) model->SetNodeVisual(node, nullptr, 0);
-        if (oCItem* removed = item ? inventory.Remove(item, item->amount) : nullptr) {
+        if (oCItem* removed = item ? inventory.Remove(item, item->amount) : nullptr)
             if (removed->HasFlag(ITM_FLAG_ACTIVE)) Equip(removed);
-            removed->Release();
-        }
     }
     const zMAT4 node = GetVisual() ? GetTrafoModelNodeToWorld(slot->name) : GetTrafoObjToWorld();
     oCAIVobMove* move = dynamic_cast<oCAIVobMove*>(vob->GetAI());
@@ -419,67 +420,4 @@ void oCNpc::SetInteractItem(oCItem* item) {
         interactItem = item;
         if (item) item->AddRef();
     }
-}
-
-// ---- the inventory's narrow form ----------------------------------------------------------
-
-oCItem* oCNpcInventory::Insert(oCItem* item) {
-    if (!item) return nullptr;
-    if (contents.Search(item) >= 0) return item;
-    if (item->MultiSlot())
-        for (oCItem* held : contents)
-            if (held->GetInstance() == item->GetInstance() && held->GetInstance() >= 0) {
-                held->amount += item->amount;
-                return held;
-            }
-    item->AddRef();
-    contents.InsertEnd(item);
-    return item;
-}
-
-oCItem* oCNpcInventory::Remove(oCItem* item, int amount) {
-    const int at = item ? contents.Search(item) : -1;
-    if (at < 0) return nullptr;
-    if (amount > 0 && amount < item->amount) {
-        oCItem* piece = item->CopyItem();
-        piece->amount = amount;
-        item->amount -= amount;
-        return piece;
-    }
-    // the inventory's reference passes to the caller
-    contents.RemoveOrderIndex(at);
-    return item;
-}
-
-oCItem* oCNpcInventory::Remove(int instance, int amount) {
-    return Remove(IsIn(instance, 1), amount);
-}
-
-oCItem* oCNpcInventory::IsIn(oCItem* item, int amount) const {
-    if (!item || contents.Search(item) < 0) return nullptr;
-    return item->amount >= amount ? item : nullptr;
-}
-
-oCItem* oCNpcInventory::IsIn(int instance, int amount) const {
-    if (instance < 0) return nullptr;
-    for (oCItem* held : contents)
-        if (held->GetInstance() == instance && held->amount >= amount) return held;
-    return nullptr;
-}
-
-int oCNpcInventory::CanCarry(oCItem* item) const {
-    return maxEntries < 0 || contents.GetNum() < maxEntries || (item && contents.Search(item) >= 0) ? 1 : 0;
-}
-
-int oCNpcInventory::GetCategory(oCItem* item) {
-    if (!item) return 8;
-    const int f = item->flags;
-    if (f & (ITM_CAT_NF | ITM_CAT_FF | 0x8)) return 1;
-    if (f & ITM_CAT_ARMOR) return 2;
-    if (f & 0x200) return 3;
-    if (f & static_cast<int>(0x80000000u)) return 4;
-    if (f & 0x20) return 5;
-    if (f & 0x80) return 6;
-    if (f & 0x40) return 7;
-    return 8;
 }

@@ -240,7 +240,8 @@ int oCNpc::AssessGivenItem(oCItem* item, oCNpc* giver) {
 // ---- trade containers ---------------------------------------------------------------------------------
 
 oCItem* oCNpc::GetTradeItem() {
-    return tradeContainer ? tradeContainer->GetFirstItem() : nullptr;
+    oTItemList* list = tradeContainer ? tradeContainer->GetContents() : nullptr;
+    return list && list->GetFirstNode() ? list->GetFirstNode()->data : nullptr;
 }
 
 void oCNpc::OpenTradeContainer(oCItem* item, oCNpc* other, int amount) {
@@ -262,19 +263,17 @@ void oCNpc::OpenTradeContainer(oCItem* item, oCNpc* other, int amount) {
             held->amount += 1;
             piece->amount -= 1;
             if (piece->amount <= 0) {
-                if (zCWorld* world = piece->GetHomeWorld()) world->RemoveVob(piece);
-                piece->Release();
+                oCItemContainer::TakeFromGameWorld(piece);
                 return;
             }
         } else {
             held->AddRef();
-            tradeContainer->RemoveItem(held);
+            tradeContainer->Remove(held);
             PutInInv(held);
             held->Release();
         }
     }
-    tradeContainer->InsertItem(piece);
-    piece->Release();
+    tradeContainer->Insert(piece);
 }
 
 namespace {
@@ -283,9 +282,9 @@ namespace {
 void EmptyTradeContainer(oCNpc* npc, bool close = true) {
     oCItemContainer* c = npc->tradeContainer;
     if (!c) return;
-    while (oCItem* item = c->GetFirstItem()) {
+    while (oCItem* item = npc->GetTradeItem()) {
         item->AddRef();
-        c->RemoveItem(item);
+        c->Remove(item);
         npc->PutInInv(item);
         item->Release();
     }

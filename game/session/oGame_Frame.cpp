@@ -82,6 +82,8 @@ void oCGame::Render() {
         ShowDebugInfos();
         UpdatePlayerStatus();
         if (screen) screen->DrawItems();
+        oCItemContainer::Container_PrepareDraw();
+        oCItemContainer::Container_Draw();
         if (showFreePoints) ShowFreePoints();
         zCViewDraw::GetScreen().Render();
     }

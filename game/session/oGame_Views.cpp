@@ -222,8 +222,17 @@ void oCGame::UpdatePlayerStatus() {
     if (!hpBar || !swimBar || !manaBar || !focusBar) return;
     // a global cutscene hides the display: the cutscene player comes with the cutscenes
 
-    // the previews of a selected food or potion come with the inventory
-    const float healthPreview = 0, manaPreview = 0;
+    // the previews of the item selected in the open inventory: what eating or drinking it gives
+    float healthPreview = 0, manaPreview = 0;
+    const bool inventoryOpen = hero->inventory.IsOpen() != 0;
+    if (oCItem* item = inventoryOpen ? hero->inventory.GetSelectedItem() : nullptr) {
+        healthPreview = static_cast<float>(item->healAmount);
+        for (int i = 0; i < 3; ++i) {
+            if (!item->healAmount && item->changeAtr[i] == NPC_ATR_HITPOINTS)
+                healthPreview += item->changeValue[i];
+            if (item->changeAtr[i] == NPC_ATR_MANA) manaPreview += static_cast<float>(item->changeValue[i]);
+        }
+    }
     const auto attr = [](oCNpc* npc, int index) { return static_cast<float>(npc->GetAttribute(index)); };
 
     screen->InsertItem(hpBar);
@@ -245,7 +254,6 @@ void oCGame::UpdatePlayerStatus() {
 
     const int weaponMode =
         hero->fightMode >= NPC_WEAPON_NONE && hero->fightMode < NPC_WEAPON_MAX ? hero->fightMode : 0;
-    const bool inventoryOpen = false; // the inventory's screen comes with the items
     if ((inventoryOpen || weaponMode == NPC_WEAPON_MAG) && hero->GetAttribute(NPC_ATR_MANAMAX) > 0) {
         screen->InsertItem(manaBar);
         manaBar->SetMaxRange(0, attr(hero, NPC_ATR_MANAMAX));

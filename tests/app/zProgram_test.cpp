@@ -82,6 +82,7 @@
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
+#include "game/npc/oItemContainer.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
@@ -109,6 +110,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -142,7 +144,6 @@ const Unbuilt kUnbuilt[] = {
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
     {"world life", "game/story/, game/externals/", "World life"},
     {"interactive objects", "game/npc/", "Interactive objects"},
-    {"inventories", "game/npc/, game/items/", "Inventories"},
     {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
@@ -607,13 +608,13 @@ const HookRow kHooks[] = {
     {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
      [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
     {"oTGameKeyHooks (inventory open, open, close)",
-     "the inventory screens (unset: the inventory key opens nothing)",
+     "the program (`InstallInventoryHooks`): the character's own `inventory.IsOpen`, `OpenInventory`, "
+     "`CloseInventory`",
 
      [] {
          const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-         return Set(h.isInventoryOpen) || Set(h.openInventory) || Set(h.closeInventory);
-     },
-     "inventories"},
+         return Set(h.isInventoryOpen) && Set(h.openInventory) && Set(h.closeInventory);
+     }},
     {"oTGameKeyHooks.closeContainer", "the interactive objects' containers",
      [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }, "interactive objects"},
     {"oLogScreen_getTopics (the quest log)", "the quest log (unset: the log screen's lists stay empty)",
@@ -735,6 +736,9 @@ const HookRow kHooks[] = {
     {"oCGameLink PlayBlackScreenOnHero", "the program's `oCGameLinkImpl`: \"BLACK_SCREEN\" on the hero",
 
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    {"oCGameLink SetItemZBiasScale (the inventory camera's distance)",
+     "the program's `oCGameLinkImpl`: `oCItem::s_fGlobalItemZBiasScale`",
+     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // built in: the engine's own answer while the hook is empty
     {"zengineHooks.programPath", "none: the platform's module file name (tests set it)",
      [] { return zengineHooks.programPath == nullptr; }},
@@ -751,8 +755,9 @@ const HookRow kHooks[] = {
      },
      "world life"},
     {"oTNpcSessionHooks.createItem",
-     "the inventory's items by instance (unset: `PutInInv` by instance makes nothing)",
-     [] { return Set(oCNpc::S_GetSessionHooks().createItem); }, "inventories"},
+     "the program: the game world's `CreateVob` of an item instance (the inventories' items, the torch "
+     "exchange)",
+     [] { return Set(oCNpc::S_GetSessionHooks().createItem); }},
     {"oTNpcLifeHooks (respawn, deletion, spawn check, character list)", "the spawn manager",
      [] {
          const oTNpcLifeHooks& h = oCNpc::S_GetLifeHooks();
@@ -1707,6 +1712,8 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
 
     // a fake one-handed sword of metal, equipped through the action hooks the program installed
     auto* sword = new oCItem;
+    sword->instanceIndex = 1; // an inventory takes only items of an instance
+    sword->mainflag = ITM_CAT_NF;
     sword->flags = ITM_CAT_NF | 0x4000;
     sword->SetSoundMaterial(SND_MAT_METAL);
     oCItem* kept = oCNpc::S_GetActionHooks().putInInv(hero, sword);
@@ -1752,6 +1759,7 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
 
     // a torch lit into the left hand and dropped into the world
     auto* torch = new oCItem;
+    torch->instanceIndex = 2;
     torch->flags = ITM_FLAG_TORCH;
     hero->PutInInv(torch);
     torch->Release();
@@ -2044,6 +2052,112 @@ TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreen
     oCNpc::player = savedPlayer;
     world->RemoveVob(hero);
     hero->Release();
+}
+
+// The inventory key through the session's receiver opens the demo hero's inventory with the
+// items the game world made by instance; the session frame's container pass draws it over the
+// right half at two resolutions, and the key closes it again.
+TEST_F(ProgramTest, TheInventoryKeyOpensTheHerosInventoryAndTheFrameDrawsItOverTheRightHalf) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(ogame, nullptr);
+    // the options' camera distance for the items, through the start-up module and the link
+    const float savedScale = oCItem::s_fGlobalItemZBiasScale;
+    zoptions->WriteReal("ENGINE", "zInventoryItemsDistanceScale", 1.7f);
+    oVardel_StartUp();
+    EXPECT_FLOAT_EQ(oCItem::s_fGlobalItemZBiasScale, 1.7f);
+    zoptions->WriteReal("ENGINE", "zInventoryItemsDistanceScale", savedScale);
+    oVardel_StartUp();
+
+    oCWorld* world = ogame->GetGameWorld();
+    ASSERT_NE(world, nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(world->CreateVob(zVOB_TYPE_NSC, zSTRING("PC_HERO")));
+    ASSERT_NE(hero, nullptr);
+    world->AddVob(hero);
+    hero->InitHumanAI();
+    hero->SetBodyState(BS_STAND); // standing, as the human AI's first frame leaves him
+    oCNpc* savedPlayer = oCNpc::player;
+    oCNpc::player = hero;
+    zCInput* savedInput = zinput;
+    struct Restore {
+        std::function<void()> f;
+        ~Restore() { f(); }
+    } restore{[&] {
+        hero->CloseInventory();
+        zinput = savedInput;
+        oCNpc::player = savedPlayer;
+        world->RemoveVob(hero);
+        hero->Release();
+    }};
+    // the game world makes the items by instance: a stack of gold and a torch
+    const oTNpcSessionHooks& session = oCNpc::S_GetSessionHooks();
+    ASSERT_NE(session.createItem, nullptr);
+    oCItem* gold = session.createItem(parser.GetIndex(zSTRING("ITMI_GOLD")));
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->GetInstanceName(), "ITMI_GOLD");
+    gold->amount = 25;
+    hero->PutInInv(gold);
+    gold->Release();
+    oCItem* torch = session.createItem(parser.GetIndex(zSTRING("ITLSTORCH")));
+    ASSERT_NE(torch, nullptr);
+    hero->PutInInv(torch);
+    torch->Release();
+    EXPECT_EQ(hero->inventory.GetAmount(parser.GetIndex(zSTRING("ITMI_GOLD"))), 25);
+
+    tFedKeys fed;
+    fed.BindKeys(0);
+    zinput = &fed;
+    zCArray<unsigned short> bound;
+    fed.GetBinding(GAME_INVENTORY, bound);
+    ASSERT_FALSE(bound.IsEmpty());
+    const unsigned short key = bound[0];
+    ztimer.SetFrameTime(40);
+    EXPECT_EQ(zCInputCallback::DoEvents(key), 1) << "the session's receiver takes it";
+    ASSERT_EQ(hero->inventory.IsOpen(), 1) << "the installed key hooks opened the hero's inventory";
+    EXPECT_EQ(hero->inventory.IsActive(), 1);
+    EXPECT_EQ(oCGame::S_GetKeyHooks().isInventoryOpen(hero), 1);
+
+    // drawn as the session frame draws the screen's views and then the containers
+    manager->InitScreen_Close();
+    const int savedW = screen->pixelWidth, savedH = screen->pixelHeight;
+    for (const auto& mode : {std::pair<int, int>{800, 600}, std::pair<int, int>{1024, 768}}) {
+        SCOPED_TRACE(mode.first);
+        zCView::SetMode(mode.first, mode.second, 32, nullptr);
+        auto draw = [&](bool containers) {
+            zrenderer->BeginFrame();
+            zCOLOR black(0, 0, 0, 255);
+            zrenderer->Vid_Clear(black, 3);
+            screen->DrawItems();
+            if (containers) {
+                oCItemContainer::Container_PrepareDraw();
+                oCItemContainer::Container_Draw();
+            }
+            zrenderer->EndFrame();
+        };
+        draw(true);
+        const int w = screen->pixelWidth, h = screen->pixelHeight;
+        EXPECT_EQ(w, mode.first);
+        int lit = 0, litLeft = 0;
+        // above the status bars of the lower corners
+        for (int y = h / 8; y < h * 3 / 4; y += h / 24)
+            for (int x = 8; x < w; x += w / 32) {
+                const Rgb p = Pixel(x, y);
+                const bool on = p.r + p.g + p.b > 30;
+                if (on && x > w / 2) ++lit;
+                // the selected item's info panel lies across the middle at the bottom
+                if (on && x < w / 2 - 8 && y < h / 2) ++litLeft;
+            }
+        EXPECT_GT(lit, 20) << "the inventory's grid lies over the right half";
+        EXPECT_EQ(litLeft, 0) << "the left half stays free above the info panel";
+        EXPECT_EQ(hero->inventory.GetName(), "Gold: 25") << "the hero's title is his money";
+        draw(false);
+        EXPECT_EQ(Pixel(w * 3 / 4, h / 2).Distance(Rgb{0, 0, 0}), 0) << "nothing without the containers' pass";
+    }
+    zCView::SetMode(savedW, savedH, 32, nullptr);
+
+    // the key again closes it, as the container's own keys take it first
+    EXPECT_EQ(zCInputCallback::DoEvents(key), 1);
+    EXPECT_EQ(hero->inventory.IsOpen(), 0);
+    EXPECT_EQ(oCGame::S_GetKeyHooks().isInventoryOpen(hero), 0);
 }
 
 // Runs last: the new game leaves the hero in the demo level.

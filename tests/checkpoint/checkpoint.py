@@ -4,9 +4,12 @@ ships (system/korvad.ini.default: the English keyboard, the demo level for a new
 server (run it with xvfb-run -a), only through keys sent with xdotool, and checks what the player
 sees (screenshots) and the files it leaves (read by archive_reader).
 
-  first run:  the main menu's new game: the opening scene starts on Aldo and plays when the hero
-              walks into its trigger, its camera path's first view is drawn (a screenshot),
-              Escape cancels it; a screenshot while the hero walks; holding the forward key
+  first run:  the main menu's new game: the opening scene starts on Aldo; the action key four
+              times takes the torch and the gold ahead of the start, TAB opens the inventory: a
+              screenshot shows its grid with the rendered items over the right half under its
+              title, ESCAPE closes it; the scene plays when the hero walks into its trigger, its
+              camera path's first view is drawn (a screenshot), Escape cancels it; a screenshot
+              while the hero walks; holding the forward key
               walks him along the path into the gate and on into the second level, holding it
               again back through the gate there into the first level, restored from "current":
               a screenshot shows the level around him and no air bar; the save menu writes slot
@@ -16,8 +19,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               options written
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
-              equal) and their clocks; both hold the opening scene in the cutscene history, which
-              the second run did not start again; no run logged a Fault or Fatal line
+              equal) and their clocks, and their packed inventories hold the gold and the torch;
+              both hold the opening scene in the cutscene history, which the second run did not
+              start again; no run logged a Fault or Fatal line
 
 It prints a line "demo quest step N: passed (...)" for each step of the demo quest it plays.
 
@@ -176,6 +180,43 @@ def check_around_hero(run, path, what):
     if filled > len(air) // 3 or same > len(air) // 2:
         fail("%s: the air bar is shown (%d of %d samples blue, %d like the health bar; %s)"
              % (what, filled, len(air), same, path))
+
+
+def check_inventory_shown(run, width, height, rows, path):
+    """The hero's open inventory over the right half of the frame: its grid with the rendered
+    items (several colours, much of it lit) and above it the title in the inventory font (white
+    glyph pixels on the title bar); the left half keeps the level."""
+    w, h = frame(run, width, height)
+    grid = [rows[y][x] for y in range(h // 6, h * 3 // 4, 4) for x in range(w // 2 + 8, w - 8, 4)]
+    lit = sum(1 for r, g, b in grid if r + g + b > 60)
+    counts = {}
+    for r, g, b in grid:
+        k = (r // 32, g // 32, b // 32)
+        counts[k] = counts.get(k, 0) + 1
+    kinds = len([c for c in counts.values() if c > len(grid) // 200])
+    if lit < len(grid) // 3 or kinds < 4:
+        fail("the inventory is not drawn over the right half: %d of %d samples lit, %d colours (%s)"
+             % (lit, len(grid), kinds, path))
+    title = [rows[y][x] for y in range(0, h // 6) for x in range(w // 2, w)]
+    glyphs = sum(1 for r, g, b in title if r > 200 and g > 200 and b > 200)
+    if glyphs < 20:
+        fail("the inventory's title shows no text (%d white pixels above the grid; %s)" % (glyphs, path))
+    return lit, len(grid), kinds, glyphs
+
+
+def packed_of(d):
+    """The pack string of the hero's inventory in the first level's state of a slot."""
+    path = slot_file(d, "DEMO_LEVEL.sav")
+    arc = archive_reader.read(path)
+    hero = arc.select("VobTree/oCNpc[player=1]") or arc.select("oCNpc[npcInstance=PC_HERO]")
+    if hero is None:
+        fail("%s holds no hero" % path)
+    packed = hero.value("packed")
+    if packed is None:
+        # BINARY: the entry's bare string among the character's later entries
+        m = re.search(rb"[A-Z][A-Z0-9_]*:\d+E?(?:,[A-Z][A-Z0-9_]*:\d+E?)*", hero.content)
+        packed = m.group(0).decode("latin-1") if m else ""
+    return packed
 
 
 def walk_until(run, pattern, count, seconds):
@@ -386,6 +427,18 @@ def main():
     # north of the start point, cancelled by Escape
     run.wait_for("the opening scene", r'B: CS "DEMO_INTRO\.CS": Start new cutscene', 60)
     time.sleep(2)
+    # ---- the torch and the gold ahead of the start, taken while the scene waits for its trigger,
+    # and shown in the inventory ----
+    for _ in range(4):
+        key("Control_L")
+        time.sleep(2.5)
+    key("Tab")
+    time.sleep(1.5)
+    shot = os.path.join(work, "inventory.xwd")
+    width, height, rows = screenshot(shot)
+    lit, samples, kinds, glyphs = check_inventory_shown(run, width, height, rows, shot)
+    key("Escape")
+    time.sleep(1.5)
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
     try:
         run.wait_for("the opening scene playing", r'B: CS "DEMO_INTRO\.CS": Start playing', 20)
@@ -452,6 +505,15 @@ def main():
                  % (d, played, behaviour, allowed))
     if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', run2.text()):
         fail("the loaded game started the opening scene again")
+    packs = [packed_of(d) for d in (d1, d2)]
+    for n, packed in enumerate(packs, 1):
+        names = [e.split(":")[0] for e in packed.split(",") if e]
+        if "ITMI_GOLD" not in names or "ITLSTORCH" not in names:
+            fail("slot %d: the hero's packed inventory %r lacks the gold or the torch" % (n, packed))
+    print("demo quest step 3: passed (in part: the torch and the gold ahead of the start taken with the action "
+          "key, TAB opens the hero's inventory over the right half with the rendered items (%d of %d samples lit, "
+          "%d colours) under its title (%d glyph pixels), ESCAPE closes it; both slots keep them packed: %r)"
+          % (lit, samples, kinds, glyphs, packs[1]), flush=True)
 
     # ---- the logs ----
     for r in (run, run2):

@@ -11,7 +11,8 @@ snow_01.wav come from ../meshes/make_sky_content.py):
   alternative (tone sequences standing in for speech);
 - THUNDER.WAV: the barrier's thunder, decaying low noise, stored as IMA ADPCM;
 - DRAWSOUND_WO.WAV, DRAWSOUND_ME.WAV, UNDRAWSOUND_WO.WAV, UNDRAWSOUND_ME.WAV: drawing and
-  sheathing a weapon of wood (a dull scrape) and of metal (a rising or falling ring).
+  sheathing a weapon of wood (a dull scrape) and of metal (a rising or falling ring);
+- INV_OPEN.WAV, INV_CLOSE.WAV: a leather bag opening (a rustle and a rising blip) and closing.
 
 Everything but GAMESTART.WAV is mono 16-bit (or 4-bit ADPCM) at 22050 Hz. The noise comes from
 a fixed linear congruential sequence, so every run writes the same bytes.
@@ -166,3 +167,5 @@ if __name__ == "__main__":
     write("DRAWSOUND_ME.WAV", mono([a + b for a, b in zip(ring, noise(53, 0.35, 0.3, 0.3, 9.0))]))
     ring = sweep(0.28, 2400, 1600, 0.3)
     write("UNDRAWSOUND_ME.WAV", mono([a + b for a, b in zip(ring, noise(54, 0.28, 0.3, 0.3, 10.0))]))
+    write("INV_OPEN.WAV", mono([a + b for a, b in zip(noise(61, 0.18, 0.6, 0.5, 12.0), tones([(0.18, [520])], 0.2))]))
+    write("INV_CLOSE.WAV", mono([a + b for a, b in zip(noise(62, 0.16, 0.6, 0.5, 14.0), tones([(0.16, [390])], 0.2))]))

@@ -57,6 +57,8 @@ struct Magic : RangedTest {
         ASSERT_NE(human, nullptr);
         npc->humanAI = human;
         rune = new oCItem;
+        rune->instanceIndex = 1;       // an inventory takes only items of an instance
+        rune->mainflag = ITM_CAT_RUNE; // and files it by its main category
         rune->flags = 0x200 | (stackable ? ITM_FLAG_MULTI : 0);
         rune->spell = 5;
         rune->amount = stackable ? 3 : 1;

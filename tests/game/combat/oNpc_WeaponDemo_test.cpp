@@ -65,6 +65,7 @@ struct DemoWeapons : npctest::NpcTest {
 TEST_F(DemoWeapons, TheHeroDrawsAndPutsAwaySwordAndFists) {
     // a one-handed sword as the demo's items make it
     auto* sword = new oCItem;
+    sword->instanceIndex = 1; // an inventory takes only items of an instance
     sword->flags = ITM_CAT_NF | 0x4000;
     sword->range = 100;
     hero->PutInInv(sword);

@@ -57,6 +57,7 @@ struct HandlerTest : ControlTest {
     }
     oCItem* Item(int flags) {
         auto* item = new oCItem;
+        item->instanceIndex = 1; // an inventory takes only items of an instance
         item->flags = flags;
         item->amount = 1;
         if (flags & ITM_CAT_ARMOR) item->wear = 1;

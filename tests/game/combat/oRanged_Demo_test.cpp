@@ -212,11 +212,14 @@ struct RangedDemoTest : npctest::NpcTest {
     void GiveBowAndArrows(int arrows, int damage) {
         auto* quiver = new oCItem;
         quiver->instanceIndex = kArrow;
+        quiver->mainflag = ITM_CAT_MUN;
         quiver->flags = 0x8; // munition
         quiver->amount = arrows;
         hero->PutInInv(quiver);
         quiver->Release();
         auto* bow = new oCItem;
+        bow->instanceIndex = kArrow + 1; // an inventory takes only items of an instance
+        bow->mainflag = ITM_CAT_FF;
         bow->flags = ITM_CAT_FF | 0x80000;
         bow->munition = kArrow;
         bow->damageType = oEDamageType_Point;
@@ -228,6 +231,8 @@ struct RangedDemoTest : npctest::NpcTest {
     // Armour of metal worn by the character.
     void GiveMetalArmour(oCNpc* npc) {
         auto* armour = new oCItem;
+        armour->instanceIndex = kArrow + 2;
+        armour->mainflag = ITM_CAT_ARMOR;
         armour->flags = ITM_CAT_ARMOR;
         armour->wear = 1;
         armour->material = 2;
@@ -373,6 +378,8 @@ struct MagicDemoTest : RangedDemoTest {
         archer = Stand("ARCHER_ODO", 0, 600);
         archer->ForceRotation(180);
         auto* rune = new oCItem;
+        rune->instanceIndex = kArrow + 3;
+        rune->mainflag = ITM_CAT_RUNE; // the inventory files it by its main category
         rune->flags = 0x200;
         rune->spell = 5;
         hero->PutInInv(rune);

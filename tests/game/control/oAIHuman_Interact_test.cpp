@@ -143,9 +143,14 @@ TEST_F(Stand, TheProgramsHooksReachTheInteractionAndTheInventory) {
     EXPECT_EQ(h.inventoryOpen(hero), 0);
     hero->OpenInventory(0);
     EXPECT_EQ(h.inventoryOpen(hero), 1);
-    EXPECT_EQ(h.inventoryPassive(hero), 1);
+    EXPECT_EQ(h.inventoryPassive(hero), 0) << "opened with the keys";
+    EXPECT_EQ(h.inventoryActive(hero), 1);
+    h.inventoryDeactivate(hero);
+    EXPECT_EQ(h.inventoryActive(hero), 0);
     h.inventoryToFront(hero);
     EXPECT_EQ(h.inventoryActive(hero), 1);
+    hero->CloseInventory();
+    EXPECT_EQ(h.inventoryOpen(hero), 0);
     EXPECT_EQ(h.checkMobInteraction(ai), 0);
     oCAIHuman::S_SetHooks(saved);
 }

@@ -29,6 +29,7 @@ struct FightRangeTest : DetectTest {
     }
     oCItem* Item(int flags, int range = 0) {
         auto* item = new oCItem;
+        item->instanceIndex = 1; // an inventory takes only items of an instance
         item->flags = flags;
         item->range = range;
         items.push_back(item);

@@ -103,6 +103,7 @@ struct InteractTest : detecttest::DetectTest {
         oCNpc* npc = Body(at);
         for (int i = 0; i < items; ++i) {
             auto* item = new oCItem;
+            item->instanceIndex = 1000 + i;
             npc->inventory.Insert(item);
             item->Release();
         }

@@ -39,6 +39,8 @@ struct FakeSession {
     std::map<std::pair<int, int>, int> attitudes; // missing pairs: neutral
     float insertRange = -1;                       // below 0: no spawn manager
     std::vector<zCVob*> inserted;
+    // the items among them, with the lists' reference
+    std::vector<zCVob*> held;
     std::vector<oCNpc*> routinesRemoved;
     // items CreateItem makes, by instance
     std::map<int, oCItem> itemTemplates;
@@ -48,7 +50,14 @@ struct FakeSession {
         static FakeSession s;
         return s;
     }
+    // The game world's lists let go of what they hold.
+    static void ReleaseInserted() {
+        for (zCVob* v : Get().held)
+            v->Release();
+        Get().held.clear();
+    }
     static void Install() {
+        ReleaseInserted();
         Get() = FakeSession{};
         oTNpcSessionHooks h;
         h.gameExists = [] { return Get().game; };
@@ -60,7 +69,12 @@ struct FakeSession {
             att = it == Get().attitudes.end() ? NPC_ATT_NEUTRAL : it->second;
             return true;
         };
-        h.insertVobInWorld = [](zCVob* v) { Get().inserted.push_back(v); };
+        h.insertVobInWorld = [](zCVob* v) {
+            // the lists keep alive the items an inventory hands out with its last reference, as
+            // the game world's do; a piece that something else holds (a slot) is left alone
+            if (dynamic_cast<oCItem*>(v) && v->GetRefCtr() == 1) v->AddRef(), Get().held.push_back(v);
+            Get().inserted.push_back(v);
+        };
         h.spawnInsertRange = [](float& r) {
             r = Get().insertRange;
             return Get().insertRange >= 0;
@@ -72,6 +86,15 @@ struct FakeSession {
             oCItem* item = it->second.CopyItem();
             item->instanceIndex = instance;
             item->flags = it->second.flags;
+            // a template given only its flags takes its main category from them
+            if (item->mainflag <= 0)
+                for (int bit : {int(ITM_CAT_NF), int(ITM_CAT_FF), int(ITM_CAT_MUN), int(ITM_CAT_ARMOR),
+                                int(ITM_CAT_FOOD), int(ITM_CAT_DOCS), int(ITM_CAT_POTION), int(ITM_CAT_RUNE),
+                                ITM_CAT_MAGIC})
+                    if (item->flags & bit) {
+                        item->mainflag = bit;
+                        break;
+                    }
             // an item's object name is its instance's name
             if (zCPar_Symbol* sym = parser.GetSymbol(instance)) item->SetObjectName(sym->name);
             ++Get().itemsCreated;
@@ -232,6 +255,7 @@ struct NpcTest : scripttest::LogFixture {
         for (oCNpc* n : npcs)
             n->Release();
         npcs.clear();
+        FakeSession::ReleaseInserted();
         oCNpc::player = nullptr;
         oNpcCaches::ShrinkCache().ClearCache();
         oNpcCaches::ReleaseKeptPrototypes();

@@ -290,15 +290,15 @@ TEST_F(NpcAttributes, CreateItemsStacksOrPutsInOneByOne) {
     s.itemTemplates[101].flags = 0;
     oCNpc* npc = New("NPC_PLAIN");
     npc->CreateItems(100, 12);
-    ASSERT_EQ(npc->inventory.GetContents().GetNum(), 1);
-    EXPECT_EQ(npc->inventory.GetContents()[0]->amount, 12);
+    ASSERT_EQ(npc->inventory.GetNumListed(), 1);
+    EXPECT_EQ(npc->inventory.GetList().Get(0)->amount, 12);
     npc->CreateItems(101, 3);
-    EXPECT_EQ(npc->inventory.GetContents().GetNum(), 4);
+    EXPECT_EQ(npc->inventory.GetNumListed(), 4);
     EXPECT_EQ(s.itemsCreated, 4);
-    for (oCItem* i : npc->inventory.GetContents())
-        EXPECT_EQ(i->GetRefCtr(), 1) << "the inventory's reference only";
+    npc->inventory.GetList().ForEach(
+        [](oCItem* i) { EXPECT_EQ(i->GetRefCtr(), 1) << "the inventory's reference only"; });
     npc->CreateItems(999, 2);
-    EXPECT_EQ(npc->inventory.GetContents().GetNum(), 4) << "no such instance";
+    EXPECT_EQ(npc->inventory.GetNumListed(), 4) << "no such instance";
 }
 
 } // namespace

@@ -40,6 +40,7 @@ func void Potion_S2() { calls[2] += 1; };
     }
     oCItem* Potion(const char* scheme = "POTION") {
         auto* item = new oCItem;
+        item->instanceIndex = 1; // an inventory takes only items of an instance
         item->scheme = scheme;
         item->onState[0] = parser.GetIndex(zSTRING("POTION_S0"));
         item->onState[1] = parser.GetIndex(zSTRING("POTION_S1"));

@@ -8,6 +8,7 @@
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -99,12 +100,12 @@ TEST_F(NpcItems, StacksMergeAndSplitAndSinglePiecesStayApart) {
     EXPECT_EQ(gold->amount, 1000);
     EXPECT_EQ(npc->PutInInv(Idx("ITMI_GOLD"), 5), gold) << "a second stack merges";
     EXPECT_EQ(gold->amount, 1005);
-    EXPECT_EQ(npc->inventory.GetContents().GetNum(), 1);
+    EXPECT_EQ(npc->inventory.GetNumListed(), 1);
 
     oCItem* third = npc->PutInInv(zSTRING("ITMW_SWORD"), 3);
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(npc->inventory.GetContents().GetNum(), 4) << "three swords of one piece each";
-    EXPECT_EQ(npc->inventory.GetContents()[3], third) << "the third is returned";
+    EXPECT_EQ(npc->inventory.GetNumListed(), 4) << "three swords of one piece each";
+    EXPECT_TRUE(npc->inventory.GetList().IsInList(third)) << "the third is returned";
     EXPECT_EQ(npc->PutInInv(zSTRING("NO_SUCH_ITEM"), 1), nullptr);
 
     // a split piece is a new item in no inventory; the exact amount is the stack itself
@@ -121,7 +122,9 @@ TEST_F(NpcItems, StacksMergeAndSplitAndSinglePiecesStayApart) {
     oCItem* out = npc->RemoveFromInv(zSTRING("ITMI_GOLD"), 2);
     EXPECT_EQ(out, gold);
     EXPECT_EQ(npc->IsInInv(zSTRING("ITMI_GOLD"), 1), nullptr);
-    out->Release();
+    EXPECT_NE(std::find(FakeSession::Get().inserted.begin(), FakeSession::Get().inserted.end(), out),
+              FakeSession::Get().inserted.end())
+        << "the game world takes what leaves the inventory";
 }
 
 TEST_F(NpcItems, ABurningTorchGoesInUnlitAndTheRoomCheckRefusesWithAnAnimation) {
@@ -134,7 +137,11 @@ TEST_F(NpcItems, ABurningTorchGoesInUnlitAndTheRoomCheckRefusesWithAnAnimation) 
     EXPECT_EQ(npc->IsInInv(burning, 1), nullptr);
     burning->Release();
 
-    npc->inventory.maxEntries = 1;
+    // the limit counts listed objects and packed entries alike
+    zSTRING packed;
+    for (int i = 0; i < oCNpcInventory::kMaxItems - 1; ++i)
+        packed += i ? ",ITMW_SWORD:1" : "ITMW_SWORD:1";
+    npc->inventory.SetPackString(packed);
     oCItem* sword = Make("ITMW_SWORD");
     oCItem* torch = Make("ITLSTORCH");
     EXPECT_EQ(npc->CanCarry(sword), 0) << "full";
@@ -152,15 +159,15 @@ TEST_F(NpcItems, MushroomsTurnIntoHoneyOrStinkOnesPieceByPiece) {
     }
     npc->IdentifyAllMushrooms();
     int known = 0;
-    for (oCItem* item : npc->inventory.GetContents()) {
+    npc->inventory.GetList().ForEach([&](oCItem* item) {
         EXPECT_NE(item->GetInstance(), Idx("ITFOMUSHROOM"));
         if (item->GetInstance() == Idx("ITFOHONEYMUSHROOM") ||
             item->GetInstance() == Idx("ITFOSTINKMUSHROOM"))
             known += item->amount;
-    }
+    });
     EXPECT_EQ(known, 4);
     EXPECT_EQ(npc->HasMissionItem(), 0);
-    npc->inventory.GetContents()[0]->SetFlag(ITM_FLAG_MI);
+    npc->inventory.GetList().Get(0)->SetFlag(ITM_FLAG_MI);
     EXPECT_EQ(npc->HasMissionItem(), 1);
 }
 
@@ -289,7 +296,6 @@ TEST_F(NpcItems, EquippingTogglesAndPutsOffWhatTheKindRulesSay) {
     EXPECT_EQ(out, sword);
     EXPECT_FALSE(on(sword));
     EXPECT_EQ(npc->IsSlotFree(zSTRING(NPC_NODE_SWORD)), 1);
-    out->Release();
 
     // without a shield slot the question answers yes, as it always has
     oCNpc* bare = New("NPC_PLAIN");

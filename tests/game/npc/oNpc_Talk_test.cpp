@@ -221,14 +221,14 @@ TEST_F(Trade, ACancelledTradeReturnsTheItems) {
     ASSERT_NE(hero->GetTradeItem(), nullptr);
     EXPECT_EQ(hero->GetTradeItem()->amount, 2);
     EXPECT_EQ(Amount(hero, 901), 3);
-    EXPECT_EQ(hero->tradeContainer->openX, 4096) << "the hero's offer stands on the right";
+    EXPECT_EQ(hero->tradeContainer->posX, 4096) << "the hero's offer stands on the right";
     hero->OpenTradeContainer(gold, asker, 1);
     EXPECT_EQ(hero->GetTradeItem()->amount, 3) << "one more of the offered stack";
-    EXPECT_EQ(hero->tradeContainer->containerItems.GetNum(), 1);
+    EXPECT_EQ(hero->tradeContainer->GetContents()->GetNumInList(), 1);
     EXPECT_EQ(Amount(hero, 901), 2);
     asker->OpenTradeContainer(bread, hero, 1);
     EXPECT_EQ(Amount(asker, 902), 0);
-    EXPECT_EQ(asker->tradeContainer->openMode, 5);
+    EXPECT_EQ(asker->tradeContainer->GetMode(), 5);
 
     hero->CloseTradeContainer();
     EXPECT_EQ(Amount(hero, 901), 5);

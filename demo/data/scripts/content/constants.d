@@ -156,6 +156,13 @@ const string TXT_ATTRIBUTE_DESC[ATR_MAX] = {
     "How well you shoot and how nimbly you move.", "Seconds between two points of life healed.",
     "Seconds between two points of mana regained." };
 
+// Trade and the inventory screens: the money's item, what a sold item fetches of its value, the
+// title before the hero's money and the font of the amounts in the grid.
+const string TRADE_CURRENCY_INSTANCE = "ITMI_GOLD";
+const float  TRADE_VALUE_MULTIPLIER  = 0.3;
+const string NAME_Currency           = "Gold: ";
+const string TEXT_FONT_INVENTORY     = "FONT_DEFAULT.TGA";
+
 var int     demoRuns;
 
 // What the use checks last told the scripts (see G_CanNotUse, G_CanNotCast).

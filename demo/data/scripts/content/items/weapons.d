@@ -33,5 +33,6 @@ instance ItRw_Bow (C_ITEM) {
     range       = 1500;
     text[0]     = "Damage:";
     count[0]    = damageTotal;
+    visual      = "ITRW_BOW.3DS";
     description = "A hunting bow.";
 };

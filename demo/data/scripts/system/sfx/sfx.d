@@ -26,6 +26,9 @@ instance STEP (C_SFX_DEF)           { file = "step_1.wav"; vol = 100; pitchVar =
 instance STEP_A1 (C_SFX_DEF)        { file = "step_2.wav"; vol = 100; pitchVar = 1.5; };
 instance STEP_A2 (C_SFX_DEF)        { file = "step_3.wav"; vol = 100; pitchVar = 1.5; };
 instance DOOR_OPEN (C_SFX_DEF)      { file = "door_open.wav"; vol = 110; };
+// the inventory screens open and close
+instance INV_OPEN (C_SFX_DEF)       { file = "inv_open.wav"; vol = 90; };
+instance INV_CLOSE (C_SFX_DEF)      { file = "inv_close.wav"; vol = 90; };
 // a greeting in two voices, the first with an alternative
 instance GREET_V0 (C_SFX_DEF)       { file = "greet_v0.wav"; };
 instance GREET_V0_A1 (C_SFX_DEF)    { file = "greet_v0_a1.wav"; };
