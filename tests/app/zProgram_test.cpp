@@ -2857,6 +2857,7 @@ TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorde
     oCMagFrontier::S_SetHooks(frontier);
 
     auto* rune = new oCItem;
+    rune->mainflag = ITM_CAT_RUNE;
     rune->flags = ITM_CAT_RUNE;
     rune->spell = 5;
     hero->PutInInv(rune);

@@ -145,6 +145,7 @@ TEST_F(Book, CastingTheLastScrollWithManaUsesItUpAndPutsMagicAway) {
     ASSERT_NE(own, nullptr);
     own->SetOwner(hero);
     auto* scroll = new oCItem;
+    scroll->mainflag = ITM_CAT_RUNE;
     scroll->flags = ITM_CAT_RUNE | ITM_FLAG_MULTI;
     scroll->spell = 2;
     scroll->amount = 1;
