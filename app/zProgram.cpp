@@ -65,6 +65,8 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
+#include "game/magic/oMagFrontier.h"
+#include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
 #include "game/magic/oVisFX_MultiTarget.h"
 #include "game/npc/oFocus.h"
@@ -685,6 +687,45 @@ void InstallRangedCombatHooks() {
     oCAIHuman::S_InstallMagicHooks();
 }
 
+// ---- magic ----
+
+// The spell book's frame and the active spells in the human AI's frame, the spell's status for
+// the hurt animations, the session for transformations and the border guard of the sea worlds.
+void InstallMagicHooks() {
+    oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
+    ai.doSpellBook = [](oCNpc* npc) { npc->DoSpellBook(); };
+    ai.doActiveSpells = [](oCNpc* npc) { return npc->DoActiveSpells(); };
+    oCAIHuman::S_SetHooks(ai);
+    oCNpc::s_spellStatus = [](oCSpell* spell) { return spell->GetSpellStatus(); };
+    oTSpellHooks spells;
+    spells.createNpc = [](int instance) -> oCNpc* {
+        oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
+        return world ? dynamic_cast<oCNpc*>(world->CreateVob(zVOB_TYPE_NSC, instance)) : nullptr;
+    };
+    oCSpell::S_SetHooks(spells);
+    oTMagFrontierHooks frontier;
+    frontier.gameWorld = []() -> zCWorld* { return gameMan && ogame ? ogame->GetGameWorld() : nullptr; };
+    frontier.worldName = [](zCWorld* world) {
+        auto* w = dynamic_cast<oCWorld*>(world);
+        return w ? w->GetWorldName() : zSTRING();
+    };
+    frontier.globalCutscenePlaying = [] {
+        zCVob* camVob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
+        zCWorld* world = camVob && camVob->GetHomeWorld() ? camVob->GetHomeWorld()
+                                                          : (ogame ? ogame->GetGameWorld() : nullptr);
+        zCCSPlayer* player = PlayerOf(world);
+        return player && player->GetPlayingGlobalCutscene() ? 1 : 0;
+    };
+    frontier.testMode = [] { return ogame && ogame->GetTextView() && ogame->testMode ? 1 : 0; };
+    frontier.print = [](const zSTRING& text) {
+        if (ogame && ogame->GetTextView()) ogame->GetTextView()->Printwin(text);
+    };
+    frontier.playVideoEx = [](const zSTRING& name, short blend, int exitSession) {
+        if (gameMan) gameMan->PlayVideoEx(name, blend, exitSession);
+    };
+    oCMagFrontier::S_SetHooks(frontier);
+}
+
 // ---- damage ----
 
 // The damage road behind every character's OnDamage, and the damage messages' handlers.
@@ -787,6 +828,8 @@ void zProgram_InstallHooks() {
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
     InstallRangedCombatHooks();
+    // after player control's: the human AI's hooks are in place
+    InstallMagicHooks();
     InstallDamageHooks();
     InstallVisualEffectHooks();
     InstallWeaponHooks();

@@ -126,7 +126,8 @@ void oCNpc::ProcessNpc() {
     if (canTalkTimer > 0) canTalkTimer -= FrameMs();
     // a change of portal room comes with the portal-room manager
     if (diveTime < kUnlimitedDive - 0.0001f || diveTime > kUnlimitedDive + 0.0001f) ProcessDiving();
-    // the magic frontier and the news display come with their subsystems
+    magFrontier.DoCheck();
+    // the news display comes with its subsystem
     CheckSetTorchAni();
     ProcessTimedOverlays();
 }
@@ -257,7 +258,7 @@ void oCNpc::ThisVobRemovedFromWorld(zCWorld* world) {
 // ---- the spell book ----
 
 void oCNpc::DoSpellBook() {
-    // the book's per-frame step comes with magic
+    if (spellBook) spellBook->DoPerFrame();
 }
 
 void oCNpc::OpenSpellBook(int mode) {

@@ -176,7 +176,7 @@ void oCNpc::SetWeaponMode2(int mode) {
             if (moving) {
                 spellBook->Open(0);
                 spellBook->SetShowHandSymbol(1);
-            } else if (spellBook->open) {
+            } else if (spellBook->isOpen) {
                 auto* msg = new oCMsgMagic(oCMsgMagic::EV_CLOSE, mode, 0);
                 GetEM()->OnMessage(msg, this);
             }
@@ -184,7 +184,7 @@ void oCNpc::SetWeaponMode2(int mode) {
     } else {
         SlotsOfMode(old, holster, hand);
         if (old == NPC_WEAPON_MAG && spellBook) {
-            if (moving || !spellBook->open) {
+            if (moving || !spellBook->isOpen) {
                 spellBook->Close(1);
             } else {
                 auto* msg = new oCMsgMagic(oCMsgMagic::EV_OPEN, old, 1);

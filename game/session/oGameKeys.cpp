@@ -229,7 +229,7 @@ void oCGame::SpellKey(oCNpc* hero, int key) {
         zCView::stdoutput->PrintCXY(spell->GetName());
         zCView::stdoutput->PrintTimedCXY(spell->GetName(), 1000, nullptr);
     }
-    if (book->open) return;
+    if (book->isOpen) return;
     if (mode == NPC_WEAPON_NONE)
         Queue(hero, oCMsgWeapon::EV_DRAWWEAPON, NPC_WEAPON_MAG);
     else if (mode != NPC_WEAPON_MAG)

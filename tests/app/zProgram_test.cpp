@@ -94,6 +94,8 @@
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
+#include "game/magic/oMagFrontier.h"
+#include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
@@ -143,7 +145,6 @@ const Unbuilt kUnbuilt[] = {
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
     {"world life", "game/story/, game/externals/", "World life"},
     {"interactive objects", "game/npc/", "Interactive objects"},
-    {"magic", "game/magic/", "Magic"},
     {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
@@ -723,8 +724,18 @@ const HookRow kHooks[] = {
      [] { return Set(oCNpc::s_createDamageEffect); }},
     {"oCNpc::s_startFlyDamage", "the program: `oCAIHuman::StartFlyDamage` (`oInstallFightAI`)",
      [] { return Set(oCNpc::s_startFlyDamage); }},
-    {"oCNpc::s_spellStatus", "the spell's status (unset: casters stumble as anyone else)",
-     [] { return Set(oCNpc::s_spellStatus); }, "magic"},
+    {"oCNpc::s_spellStatus", "the program (`InstallMagicHooks`): `oCSpell::GetSpellStatus`",
+     [] { return Set(oCNpc::s_spellStatus); }},
+    {"oTSpellHooks.createNpc", "the program (`InstallMagicHooks`): the game world's `CreateVob` of a character",
+     [] { return Set(oCSpell::S_GetHooks().createNpc); }},
+    {"oTMagFrontierHooks (game world, world name, cutscene, test mode, print, video)",
+     "the program (`InstallMagicHooks`): `ogame`'s game world, text view and test mode, the camera "
+     "world's cutscene player, `gameMan`'s `PlayVideoEx`",
+     [] {
+         const oTMagFrontierHooks& h = oCMagFrontier::S_GetHooks();
+         return Set(h.gameWorld) && Set(h.worldName) && Set(h.globalCutscenePlaying) && Set(h.testMode) &&
+                Set(h.print) && Set(h.playVideoEx);
+     }},
     // the visual effects made by name: the focus highlight's, the characters', the black screen
     {"oCVisualFX::s_createAndPlay (the focus highlight)",
      "the program (`InstallVisualEffectHooks`): `oCVisualFX::PlayOnVob`",
@@ -824,9 +835,10 @@ const HookRow kHooks[] = {
          return Set(h.setComboHitTarget) || Set(h.isInCombo) || Set(h.isInPostHit) || Set(h.isInPreHit);
      },
      "melee combos"},
-    {"oTAIHumanHooks.doSpellBook, doActiveSpells", "the spell book and the active spells",
-     [] { return Set(oCAIHuman::S_GetHooks().doSpellBook) || Set(oCAIHuman::S_GetHooks().doActiveSpells); },
-     "magic"},
+    {"oTAIHumanHooks.doSpellBook", "the program (`InstallMagicHooks`): `oCNpc::DoSpellBook`",
+     [] { return Set(oCAIHuman::S_GetHooks().doSpellBook); }},
+    {"oTAIHumanHooks.doActiveSpells", "the program (`InstallMagicHooks`): `oCNpc::DoActiveSpells`",
+     [] { return Set(oCAIHuman::S_GetHooks().doActiveSpells); }},
     {"oTAIHumanHooks.updateSlots", "the slots' per-frame update (unset: skipped)",
      [] { return Set(oCAIHuman::S_GetHooks().updateSlots); }, "character AI"},
     {"oTPlayerControlLinks.standActions", "the program: the action key in the stand",
@@ -2823,6 +2835,76 @@ TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
     EXPECT_EQ(npc->fightTactic, 0);
     EXPECT_EQ(npc->GetWeaponMode(), NPC_WEAPON_FIST);
     npc->Release();
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// The border guard asks for the game world once a frame: the test counts the asks.
+int g_frontierChecks = 0;
+zCWorld* (*g_installedGameWorld)() = nullptr;
+
+// The magic key, newly pressed once.
+struct tToggledKey : zCInput {
+    int toggled = 0;
+    int KeyToggled(int key) override {
+        if (key != toggled) return 0;
+        toggled = 0;
+        return 1;
+    }
+    void ProcessInputEvents() override {}
+};
+
+// A new game's hero given a rune: equipping it puts its spell into his book on key 1, the magic
+// key through the session's receiver draws the magic and the book shows the rune's symbol at his
+// hand; the session's frame runs the border check.
+TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorder) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    ogame->enterWorldSimulationTime = 2500; // past the settling frames
+    oTMagFrontierHooks frontier = oCMagFrontier::S_GetHooks();
+    g_installedGameWorld = frontier.gameWorld;
+    g_frontierChecks = 0;
+    frontier.gameWorld = [] {
+        ++g_frontierChecks;
+        return g_installedGameWorld();
+    };
+    oCMagFrontier::S_SetHooks(frontier);
+
+    auto* rune = new oCItem;
+    rune->mainflag = ITM_CAT_RUNE;
+    rune->flags = ITM_CAT_RUNE;
+    rune->spell = 5;
+    hero->PutInInv(rune);
+    hero->Equip(rune);
+    oCMag_Book* book = hero->GetSpellBook();
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->GetNoOfSpells(), 1);
+    EXPECT_EQ(book->GetKeyByItem(rune), 1);
+    EXPECT_EQ(book->GetSpell(0)->GetObjectName(), zSTRING("FIREBOLT"));
+
+    zCInput* savedInput = zinput;
+    tToggledKey key;
+    key.toggled = dinput7::DIK_3;
+    zinput = &key;
+    EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_3), 1) << "the session's receiver takes the magic key";
+    for (int i = 0; i < 200 && !(hero->GetWeaponMode() == NPC_WEAPON_MAG && book->showHandSymbol); ++i)
+        link.RenderSession();
+    zinput = savedInput;
+    EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG);
+    EXPECT_EQ(book->showHandSymbol, 1) << "the rune's symbol at the hand";
+    oCSpell* spell = book->GetSelectedSpell();
+    ASSERT_NE(spell, nullptr);
+    ASSERT_NE(spell->GetVob(), nullptr);
+    EXPECT_EQ(spell->GetVob()->GetHomeWorld(), hero->GetHomeWorld());
+    EXPECT_GT(g_frontierChecks, 0) << "the frame checked the border";
+
+    frontier.gameWorld = g_installedGameWorld;
+    oCMagFrontier::S_SetHooks(frontier);
+    rune->Release();
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);

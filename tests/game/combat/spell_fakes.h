@@ -15,6 +15,8 @@ class tstSpell : public oCSpell {
 public:
     int IsInvestSpell() override { return investSpell; }
     void Setup(zCVob*, zCVob*, int) override { ++setups; }
+    // never set up for real, so any vob will do
+    int IsValidTarget(zCVob*) override { return 1; }
     void Open() override { ++opens; }
     // a released spell with mana in it goes off
     void SetReleaseStatus() override {
@@ -45,19 +47,24 @@ public:
     }
     oCItem* GetSpellItem(oCSpell*) override { return rune; }
     void SetFrontSpell(int key) override { front = key; }
-    void Register(oCItem* item, int f) override {
+    // no circle and no hand symbol: the spell's effect stays out of the world
+    void Open(int) override {}
+    void Close(int) override {}
+    void SetShowHandSymbol(int) override {}
+    int Register(oCItem* item, int f) override {
         ++registers;
-        oCMag_Book::Register(item, f);
+        return oCMag_Book::Register(item, f);
     }
-    void Spell_Setup(zCVob*, zCVob* target, int) override {
+    void Spell_Setup(oCNpc*, zCVob* target, int) override {
         ++setups;
         setupTarget = target;
         spell->Note("setup");
     }
-    void Spell_Invest() override {
+    int Spell_Invest() override {
         ++spell->manaInvested;
         spell->Note("invest");
         if (castAt > 0 && spell->manaInvested >= castAt) spell->spellStatus = oCSpell::SPL_STATUS_CAST;
+        return 1;
     }
     void Spell_Cast() override {
         ++casts;

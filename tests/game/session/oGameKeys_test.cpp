@@ -47,7 +47,7 @@ struct FakeBook : oCMag_Book {
     FakeBook(std::initializer_list<int> k) : keys(k) {
         for (size_t i = 0; i < keys.size(); ++i) {
             spells.push_back(new oCSpell);
-            items.InsertEnd(nullptr);
+            spellitems.InsertEnd(nullptr);
         }
     }
     ~FakeBook() override {
@@ -244,7 +244,7 @@ TEST_F(GameKeys, EachKeyActsOrQueuesItsWeaponMessages) {
          {}},
         {"spell key without that spell", [](GameKeys& t) { t.GiveBook({1}); }, K_9, 1, {}, {}},
         {"spell key with the book open",
-         [](GameKeys& t) { t.GiveBook({1}), t.Book()->open = 1; },
+         [](GameKeys& t) { t.GiveBook({1}), t.Book()->isOpen = 1; },
          K_4,
          1,
          {},

@@ -140,14 +140,15 @@ const string TXT_TALENTS_SKILLS[NPC_TALENT_MAX] = {
     "Untrained|Trained|Master", "Untrained|Trained", "Untrained|Trained", "0|1|2|3|4|5|6", "Untrained|Trained",
     "Untrained|Trained", "Untrained|Trained", "Untrained|Trained", "|", "|", "|", "|", "|", "|", "|", "|", "|", "|" };
 const int   SPELL_MAX           = 8;
-const string TXT_SPELLS[SPELL_MAX] = { "Light", "Heal", "Fire bolt", "Sleep", "Frost", "Wind fist", "Shield", "Summon" };
+const string TXT_SPELLS[SPELL_MAX] = { "Light", "Heal", "Wind fist", "Sleep", "Frost", "Fire bolt", "Shield", "Summon" };
 const string TXT_SPELLS_DESC[SPELL_MAX] = {
-    "A ball of light that follows the caster.", "Closes wounds.", "A bolt of fire.", "Puts a foe to sleep.",
-    "Freezes a foe in place.", "Throws a foe back.", "Turns blows aside.", "Calls a helper." };
-// By spell number: the spell's instance name ("SPELL_" + name in the game script, its visual
+    "A ball of light that follows the caster.", "Closes wounds.", "Throws a foe back.", "Puts a foe to sleep.",
+    "Freezes a foe in place.", "A bolt of fire.", "Turns blows aside.", "Calls a helper." };
+// By spell number, as TXT_SPELLS and spellFXAniLetters (the fire bolt is 5): the spell's
+// instance name ("SPELL_" + name in the game script, its visual
 // effect "SPELLFX_" + name in the visual-effect script).
 const string spellFXInstanceNames[SPELL_MAX] = {
-    "LIGHT", "HEAL", "FIREBOLT", "SLEEP", "FROST", "WINDFIST", "SHIELD", "SUMMON" };
+    "LIGHT", "HEAL", "WINDFIST", "SLEEP", "FROST", "FIREBOLT", "SHIELD", "SUMMON" };
 const int   ATR_MAX             = 8;
 const string TXT_ATTRIBUTE_DESC[ATR_MAX] = {
     "Life: when it reaches nothing, you fall.", "The most life you can have.", "Power for spells.",
