@@ -3231,8 +3231,11 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
         zinput = &forward;
         const zVEC3 from = hero->GetPositionWorld();
         const zVEC3 facing = hero->GetAtVectorWorld();
-        for (int i = 0; i < 40; ++i)
+        // frames of a fixed length: the distance must not hang on how fast this machine draws them
+        for (int i = 0; i < 40; ++i) {
+            ztimer.SetFrameTime(25);
             link.RenderSession();
+        }
         zinput = savedInput;
         EXPECT_GT((hero->GetPositionWorld() - from) * facing, 20) << "the hero walked the way he faces";
         ASSERT_NE(hero->GetAnictrl(), nullptr);
