@@ -667,36 +667,31 @@ oTItemList::Cell* oCItemContainer::JumpOffset(int& atTop) {
 
 // ---- neighbours and transfers ----
 
-oCItemContainer* oCItemContainer::GetNextContainerLeft(oCItemContainer* self) {
+namespace {
+// The open, active container farthest to one side of self (side -1 left, +1 right).
+oCItemContainer* FarthestOpenContainer(oCItemContainer* self, zCList<oCItemContainer>& open, int side) {
     oCItemContainer* best = nullptr;
     int sx = 0, sy = 0;
     self->GetPosition(sx, sy);
-    for (zCList<oCItemContainer>* l = s_openContainers.GetNextInList(); l; l = l->GetNextInList()) {
+    for (zCList<oCItemContainer>* l = open.GetNextInList(); l; l = l->GetNextInList()) {
         oCItemContainer* c = l->GetData();
         if (c == self || !c->IsOpen() || c->IsPassive()) continue;
         int x = 0, y = 0;
         c->GetPosition(x, y);
         int bx = 0, by = 0;
         if (best) best->GetPosition(bx, by);
-        if (x < sx && (!best || x < bx)) best = c;
+        if ((x - sx) * side > 0 && (!best || (x - bx) * side > 0)) best = c;
     }
     return best;
 }
+} // namespace
+
+oCItemContainer* oCItemContainer::GetNextContainerLeft(oCItemContainer* self) {
+    return FarthestOpenContainer(self, s_openContainers, -1);
+}
 
 oCItemContainer* oCItemContainer::GetNextContainerRight(oCItemContainer* self) {
-    oCItemContainer* best = nullptr;
-    int sx = 0, sy = 0;
-    self->GetPosition(sx, sy);
-    for (zCList<oCItemContainer>* l = s_openContainers.GetNextInList(); l; l = l->GetNextInList()) {
-        oCItemContainer* c = l->GetData();
-        if (c == self || !c->IsOpen() || c->IsPassive()) continue;
-        int x = 0, y = 0;
-        c->GetPosition(x, y);
-        int bx = 0, by = 0;
-        if (best) best->GetPosition(bx, by);
-        if (x > sx && (!best || x > bx)) best = c;
-    }
-    return best;
+    return FarthestOpenContainer(self, s_openContainers, +1);
 }
 
 int oCItemContainer::ActivateNextContainer(int direction) {
