@@ -23,6 +23,9 @@ function(korvad_test name)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  # line tables are enough for a test's backtrace; full debug information of the test sources
+  # costs more compile and link time than the tests take to run
+  target_compile_options(${name} PRIVATE -g1)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvad_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KORVAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
