@@ -2,6 +2,8 @@
 
 #include "app/oGameManager.h"
 #include "engine/camera/zCSCamera.h"
+#include "engine/cutscene/zCCSContext.h"
+#include "engine/cutscene/zCCSPlayer.h"
 #include "engine/render/zCamera.h"
 #include "engine/sound/zMusic.h"
 #include "engine/script/zParser.h"
@@ -151,6 +153,32 @@ bool oCGameLinkImpl::PrintSessionViewTimed(int view, int x, int y, const zSTRING
 }
 
 // ---- cameras ----
+
+// ---- the world's cutscene player ----
+
+namespace {
+
+zCCSPlayer* SessionPlayer() {
+    zCWorld* world = ogame ? ogame->GetWorld() : nullptr;
+    return world ? dynamic_cast<zCCSPlayer*>(world->GetCutscenePlayer()) : nullptr;
+}
+
+} // namespace
+
+bool oCGameLinkImpl::HasCutscenePlayer() {
+    return SessionPlayer() != nullptr;
+}
+
+bool oCGameLinkImpl::IsGlobalCutscenePlaying() {
+    zCCSPlayer* player = SessionPlayer();
+    return player && player->GetPlayingGlobalCutscene();
+}
+
+bool oCGameLinkImpl::TryToCancelGlobalCutscene() {
+    zCCSPlayer* player = SessionPlayer();
+    zCCSCutsceneContext* playing = player ? player->GetPlayingGlobalCutscene() : nullptr;
+    return playing && playing->TryToCancel();
+}
 
 bool oCGameLinkImpl::IsCameraPathPlaying() {
     return zCCSCamera::playing != 0;

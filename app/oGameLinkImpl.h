@@ -42,6 +42,11 @@ public:
     void CloseSessionView(int view) override;
     bool PrintSessionViewTimed(int view, int x, int y, const zSTRING& text, float ms) override;
 
+    // ---- the world's cutscene player ----
+    bool HasCutscenePlayer() override;
+    bool IsGlobalCutscenePlaying() override;
+    bool TryToCancelGlobalCutscene() override;
+
     // ---- cameras ----
     // zCCSCamera::playing.
     bool IsCameraPathPlaying() override;

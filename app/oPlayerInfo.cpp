@@ -2,6 +2,7 @@
 
 #include "engine/base/zBuffer.h"
 #include "engine/base/zError.h"
+#include "engine/net/zNetHost.h"
 
 const char* const PLAYER_INSTANCE[PLAYER_INSTANCE_COUNT] = {"-",        "PC_HERO", "PC_FIGHTER",
                                                             "PC_THIEF", "PC_MAGE", "PC_PSIONIC"};
@@ -27,20 +28,17 @@ void oCPlayerInfo::Pack(zCBuffer& buffer) {
 }
 
 int oCPlayerInfo::Unpack(zCBuffer& buffer) {
-    const zSTRING oldName = playerName;
-    const int oldReady = isReady;
-    if (!zCPlayerInfo::Unpack(buffer)) return 0;
+    tRecord record;
     std::uint8_t bytes[4] = {};
-    const bool read = buffer.GetPos() + 4 <= buffer.GetSize() && buffer.Read(bytes, 4) == 4;
+    const bool read = ReadRecord(buffer, record) && buffer.Read(bytes, 4) == 4 && WithinWritten(buffer);
     const std::int32_t v =
         static_cast<std::int32_t>(std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) |
                                   (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24));
     if (!read || v < 0 || v >= PLAYER_INSTANCE_COUNT) {
         zERR_WARNING("B: (oCPlayerInfo::Unpack) player record cut short or with an unknown instance");
-        playerName = oldName;
-        isReady = oldReady;
         return 0;
     }
+    TakeRecord(record);
     instance = static_cast<TPlayerInstance>(v);
     return 1;
 }

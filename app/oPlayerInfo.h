@@ -23,6 +23,7 @@ class oCPlayerInfo : public zCPlayerInfo {
 public:
     oCPlayerInfo() = default;
     ~oCPlayerInfo() override = default;
+    using zCPlayerInfo::Init;
     void Init(const zSTRING& name, const zSTRING& address) override;
     void Reset() override;
     // The base fields, then the instance as 4 bytes little-endian.

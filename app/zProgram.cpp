@@ -6,6 +6,7 @@
 
 #include "app/oGameLinkImpl.h"
 #include "app/oGameStartup.h"
+#include "app/oObjectFactory.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
 #include "app/zEngine_Sound.h"
@@ -18,6 +19,8 @@
 #include "engine/camera/zPathSearch.h"
 #include "engine/cutscene/zCCSContext.h"
 #include "engine/cutscene/zCCSLib.h"
+#include "engine/cutscene/zCCSManager.h"
+#include "engine/cutscene/zCCSPlayer.h"
 #include "engine/cutscene/zCCSPool.h"
 #include "engine/cutscene/zCCSProps.h"
 #include "engine/cutscene/zCSBlock.h"
@@ -50,6 +53,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zSession.h"
+#include "engine/net/zNet_Win32.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
@@ -75,7 +79,10 @@
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
+#include "game/story/oCSManager.h"
+#include "game/story/oCSPlayer.h"
 #include "game/story/oCSProps.h"
+#include "game/story/oCSTrigger.h"
 
 #include <cstdio>
 
@@ -195,6 +202,13 @@ void InstallSessionHooks() {
     zCSession::S_SetHooks(s);
 }
 
+// The window layer's pump, exit and "DDWinSock" window reach the socket layer.
+void InstallNetHooks() {
+    winNetHooks.acceptPendingConnections = &netAcceptPendingConnections;
+    winNetHooks.exit = &netExit;
+    winNetHooks.windowProc = &netWindowProc;
+}
+
 void InstallWorldHooks() {
     // every world gets an indoor and an outdoor sky
     zCWorld::s_createSkyControlers = [](zCSkyControler*& indoor, zCSkyControler*& outdoor) {
@@ -307,7 +321,114 @@ void InstallCharacterHooks() {
 
 // ---- the cutscenes ----
 
+// The world's cutscene player, or null.
+zCCSPlayer* PlayerOf(zCWorld* world) {
+    return world ? dynamic_cast<zCCSPlayer*>(world->GetCutscenePlayer()) : nullptr;
+}
+
+// The running game's cutscene manager, or null.
+zCCSManager* SessionCSManager() {
+    return ogame ? dynamic_cast<zCCSManager*>(ogame->GetCutsceneManager()) : nullptr;
+}
+
+// The session makes the game's cutscene manager through the object factory and loads its
+// library at once; every world takes its player from it.
+void InstallCutsceneSystem() {
+    oTObjectFactoryMakers makers = oCObjectFactory::S_GetMakers();
+    makers.createCSManager = []() -> zCCSManager* { return new oCCSManager; };
+    oCObjectFactory::S_SetMakers(makers);
+    zTSessionHooks session = zCSession::S_GetHooks();
+    session.createCSManager = []() -> zCObject* { return zfactory ? zfactory->CreateCSManager() : nullptr; };
+    session.csLibForceToLoad = [](zCObject* manager) {
+        if (auto* man = dynamic_cast<zCCSManager*>(manager)) man->LibForceToLoad();
+    };
+    zCSession::S_SetHooks(session);
+    zTWorldCutsceneLink link;
+    link.createPlayer = [](zCObject* manager, zCWorld* world) -> zCObject* {
+        auto* man = dynamic_cast<zCCSManager*>(manager);
+        return man ? man->CreateCutscenePlayer(world) : nullptr;
+    };
+    link.resetPlayer = [](zCObject* player) {
+        if (auto* p = dynamic_cast<zCCSPlayer*>(player)) p->ResetCutscenePlayer();
+    };
+    link.process = [](zCObject* player) {
+        if (auto* p = dynamic_cast<zCCSPlayer*>(player)) p->Process();
+    };
+    zCWorld::S_SetCutsceneLink(link);
+
+    // the game keys wait while a global cutscene plays
+    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
+    keys.isGlobalCutscenePlaying = [](zCWorld* world) {
+        zCCSPlayer* player = PlayerOf(world);
+        return player && player->GetPlayingGlobalCutscene() ? 1 : 0;
+    };
+    oCGame::S_SetKeyHooks(keys);
+
+    // what the characters start, find and stop on their world's player
+    oNpcSceneHooks.playingGlobalCutscene = [](zCWorld* world) {
+        zCCSPlayer* player = PlayerOf(world);
+        return player && player->GetPlayingGlobalCutscene();
+    };
+    oNpcSceneHooks.startOutputUnit = [](zCWorld* world, int unit, zCVob* who) -> zCCutscene* {
+        zCCSPlayer* player = PlayerOf(world);
+        return player ? player->StartOutputUnit(unit, who) : nullptr;
+    };
+    oNpcSceneHooks.startCutscene = [](zCWorld* world, const zSTRING& name, zCVob* who) -> zCCutscene* {
+        zCCSPlayer* player = PlayerOf(world);
+        zSTRING csName = name;
+        return player ? player->StartCutscene(csName, who) : nullptr;
+    };
+    oNpcSceneHooks.getStartedCutscene = [](zCWorld* world, zCVob* who) -> zCCutscene* {
+        zCCSPlayer* player = PlayerOf(world);
+        return player ? player->GetStartedCutscene(who) : nullptr;
+    };
+    oNpcSceneHooks.outputUnitLine = [](zCWorld* world, int unit, zCVob* who, zSTRING& name, zSTRING& text) {
+        zCCSPlayer* player = PlayerOf(world);
+        zCCSCutsceneContext* ctx = player ? player->CreateNewOutputUnit(unit, who) : nullptr;
+        if (!ctx) return false;
+        // the last spoken line of the unit wins
+        zTCSBlockPosition pos = ctx->GetFirstBlockPosition();
+        while (zCEventMessage* msg = ctx->GetNextMessage(pos)) {
+            auto* line = dynamic_cast<oCMsgConversation*>(msg);
+            if (!line || line->GetSubType() != oCMsgConversation::EV_PLAYANISOUND) continue;
+            name = line->name;
+            text = line->text;
+        }
+        ctx->Release();
+        return true;
+    };
+    oNpcSceneHooks.stopAllOutputUnits = [](zCWorld* world, zCVob* who) {
+        zCCSPlayer* player = PlayerOf(world);
+        return player ? player->StopAllOutputUnits(who) : 0;
+    };
+    // what they ask of the session's manager
+    oNpcSceneHooks.libValidateOU = [](const zSTRING& name) {
+        zCCSManager* man = SessionCSManager();
+        return man ? man->LibValidateOU(name) : -1;
+    };
+    oNpcSceneHooks.libValidateOUNumber = [](int unit) {
+        zCCSManager* man = SessionCSManager();
+        return man && man->LibValidateOU(unit) != 0;
+    };
+    oNpcSceneHooks.libIsSvmModuleRunning = [](int unit) {
+        zCCSManager* man = SessionCSManager();
+        return man && man->LibIsSvmModuleRunning(unit) != 0;
+    };
+    oNpcSceneHooks.libSvmModuleStart = [](int unit) {
+        if (zCCSManager* man = SessionCSManager()) man->LibSvmModuleStart(unit);
+    };
+    oNpcSceneHooks.libSvmModuleStop = [](int unit) {
+        if (zCCSManager* man = SessionCSManager()) man->LibSvmModuleStop(unit);
+    };
+    oNpcSceneHooks.poolHasFlags = [](const zSTRING& cutscene, int flag) {
+        zCCSManager* man = SessionCSManager();
+        zSTRING name = cutscene;
+        return man && man->PoolHasFlags(name, flag) != 0;
+    };
+}
+
 void InstallCutsceneHooks() {
+    InstallCutsceneSystem();
     // camera paths stop on a cutscene's stop or interrupt and hand the camera back to where it
     // was after a global cutscene
     zTCSCameraHooks path = zCCSCamera::S_GetHooks();
@@ -348,7 +469,9 @@ extern const zCClassDef* const zProgram_cutsceneClasses[];
 const zCClassDef* const zProgram_cutsceneClasses[] = {
     &zCCSAtomicBlock::classDef, &zCCSBlock::classDef,    &zCCSSyncBlock::classDef, &zCCSRole::classDef,
     &zCCutscene::classDef,      &zCCSProps::classDef,    &oCCSProps::classDef,     &zCCSPoolItem::classDef,
-    &zCEvMsgCutscene::classDef, &zCCSCutsceneContext::classDef, &zCCSLib::classDef};
+    &zCEvMsgCutscene::classDef, &zCCSCutsceneContext::classDef, &zCCSLib::classDef,
+    &zCCSManager::classDef,     &oCCSManager::classDef,  &zCCSPlayer::classDef,    &oCCSPlayer::classDef,
+    &oCCSTrigger::classDef};
 
 // The spells make their effects by class name, the multi-target effect among them, before any
 // code of the program names it.
@@ -644,6 +767,7 @@ void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
     InstallEngineHooks();
     InstallSessionHooks();
+    InstallNetHooks();
     InstallWorldHooks();
     InstallModelEventLink();
     // after the session's: the camera AI's links are in place

@@ -126,6 +126,8 @@ void winSuspendThreads() {
         win32::SuspendThread(winMainThread);
 }
 
+zTWinNetHooks winNetHooks;
+
 void netInit() {}
 void winCreateMenu() {}
 
@@ -147,7 +149,7 @@ void libExit() {
     if (!g_libExitDone.compare_exchange_strong(expected, true)) return;
     winSuspendThreads();
     sysStopProcessingMessages = true;
-    // netExit: no network layer is started in this build
+    if (winNetHooks.exit) winNetHooks.exit();
     vidCloseDisplay(0);
     if (hWndApp) {
         HWND w = hWndApp;

@@ -82,8 +82,19 @@ int sysHandleExceptions();
 // reports): true for exactly one caller of all threads. Any thread.
 bool sysClaimExiting();
 bool sysIsExiting();
+// The network layer's start: nothing, the game never starts it.
 void netInit();
 void winCreateMenu();
+
+// The socket layer's calls of the window layer, which lies below it (the program installs them;
+// null: none): the announcement of accepted connections on every pass of the pump, the exit in
+// libExit, and the procedure of the "DDWinSock" window.
+struct zTWinNetHooks {
+    void (*acceptPendingConnections)() = nullptr;
+    void (*exit)() = nullptr;
+    long (*windowProc)(HWND window, std::uint16_t message, WPARAM wParam, LPARAM lParam) = nullptr;
+};
+extern zTWinNetHooks winNetHooks;
 
 // ---- main window procedure and message pump -------------------------------------------------
 LRESULT winMainWindowProc(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam);

@@ -17,8 +17,10 @@ void winStartWindowState(HWND window, int width, int height);
 
 namespace {
 
-LRESULT SocketWindowProc(HWND, unsigned int, WPARAM, LPARAM) {
-    return 0;
+LRESULT SocketWindowProc(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
+    if (message <= 0xFFFF && winNetHooks.windowProc)
+        return winNetHooks.windowProc(window, static_cast<std::uint16_t>(message), wParam, lParam);
+    return win32::DefWindowProc(window, message, wParam, lParam);
 }
 
 } // namespace

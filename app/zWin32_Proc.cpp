@@ -9,6 +9,7 @@
 #include "engine/render/zRenderer.h"
 #include "platform/win32/msgpump.h"
 #include "platform/win32/thread.h"
+#include "platform/winsock/winsock.h"
 
 #include <atomic>
 
@@ -293,11 +294,13 @@ void winZoomTableClear() {
 void sysEvent() {
     if (g_inPump) return;
     g_inPump = true;
-    // netAcceptPendingConnections: no network layer is started in this build
+    // socket events and look-up answers join the queue as the network window's messages
+    winsock::WSAPumpSocketEvents();
     win32::MSG msg;
     while (win32::PeekMessage(&msg, nullptr, true))
         win32::DispatchMessage(msg);
     g_inPump = false;
+    if (winNetHooks.acceptPendingConnections) winNetHooks.acceptPendingConnections();
     winRefreshCrashState(); // the crash helper appends to the log file of the moment
 
     if (win32::GetForegroundWindow() != hWndApp || !hWndApp) {

@@ -7,6 +7,8 @@
 #include "fuzz/fuzz_support.h"
 
 #include "app/oPlayerInfo.h"
+#include "engine/net/zNetHost.h"
+#include "engine/net/zNetSession.h"
 #include "app/oPlayerStats.h"
 #include "engine/base/zBuffer.h"
 #include "engine/effects/zLensflare.h"
@@ -35,6 +37,8 @@
 #include "engine/camera/zCSCamera.h"
 #include "engine/cutscene/zCCSContext.h"
 #include "engine/cutscene/zCCSLib.h"
+#include "engine/cutscene/zCCSManager.h"
+#include "engine/cutscene/zCCSPlayer.h"
 #include "engine/cutscene/zCSBlock.h"
 #include "tests/engine/spatial/level_support.h"
 #include "tests/engine/base/zipfixture.h"
@@ -644,6 +648,20 @@ void SeedPlayerInfo() {
     player.Pack(buf);
     Seed("playerinfo", "game_and_player.bin",
          std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetSize()));
+    // a player reached through a host, then a host record on its own
+    zCNetSession session(zNET_ADDR_IP);
+    znetSession = &session;
+    zCBuffer hosted;
+    game.Pack(hosted, 0);
+    oCPlayerInfo remote;
+    remote.Init("Remote", zSTRING("10.0.0.5"));
+    remote.Pack(hosted);
+    Seed("playerinfo", "game_and_hosted_player.bin",
+         std::string(reinterpret_cast<const char*>(hosted.GetBuffer()), hosted.GetSize()));
+    zCBuffer host;
+    zCNetHost(zSTRING("10.0.0.5")).PackToBuffer(host);
+    Seed("playerinfo", "host.bin", std::string(reinterpret_cast<const char*>(host.GetBuffer()), host.GetSize()));
+    znetSession = nullptr;
 }
 
 // The demo's lens flare definitions as they ship (ASCII) and written again by the loader's own
@@ -812,6 +830,21 @@ void SeedOutputUnitsAndContexts() {
         if (readExample) Seed("cscontext", std::string("example_") + names[k] + "_save.cs", ArchiveBytes(ctx, modes[k], 1));
         Seed("cscontext", std::string("line_") + names[k] + "_save.cs", ArchiveBytes(line, modes[k], 1));
     }
+    // a history pool of one entry and a player with the line running, as a save game holds them
+    auto* man = new zCCSManager;
+    man->LibAddOU(lib->GetOU(0));
+    zSTRING once("ONCE");
+    auto* onceCtx = man->CreateNewCutscene(once);
+    zCCSPlayer* player = man->CreateCutscenePlayer(nullptr);
+    zCCSCutsceneContext* running = player->StartOutputUnit(0, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        Seed("csstate", std::string("pool_") + names[k] + ".sav", ArchiveBytes(man, modes[k], 1));
+        if (running) Seed("csstate", std::string("player_") + names[k] + ".sav", ArchiveBytes(player, modes[k], 1));
+    }
+    player->ResetCutscenePlayer();
+    player->Release();
+    if (onceCtx) onceCtx->Release();
+    man->Release();
     line->Release();
     ctx->Release();
     lib->Release();

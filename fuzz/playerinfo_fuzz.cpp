@@ -1,11 +1,19 @@
-// The player and game records of the network session, as a peer's message carries them.
+// The network records a peer's message carries: the game record, player records with their
+// host records, and a host record on its own. A record read back must pack and read again.
 #include "fuzz/fuzz_support.h"
 
+#include "app/oObjectFactory.h"
 #include "app/oPlayerInfo.h"
 #include "engine/base/zBuffer.h"
+#include "engine/net/zNetHost.h"
+#include "engine/net/zNetSession.h"
+
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::Init();
+    static zCNetSession session(zNET_ADDR_IP);
+    znetSession = &session;
     zCBuffer in;
     if (size > 0) in.Write(data, static_cast<std::uint32_t>(size));
     in.SetPosBegin();
@@ -13,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game.Init();
     if (game.Unpack(in)) {
         oCPlayerInfo player;
-        // a record read back must pack and read again
         if (player.Unpack(in)) {
             zCBuffer out;
             player.Pack(out);
@@ -21,6 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             oCPlayerInfo again;
             if (!again.Unpack(out)) __builtin_trap();
         }
+        // the engine's record through the factory
+        static oCObjectFactory factory;
+        zCObjectFactory* saved = zfactory;
+        zfactory = &factory;
+        std::unique_ptr<zCPlayerInfo> made(zCPlayerInfo::CreateFromBuffer(in));
+        zfactory = saved;
+    }
+    in.SetPosBegin();
+    if (std::unique_ptr<zCNetHost> host{zCNetHost::CreateFromBuffer(in)}) {
+        zCBuffer out;
+        host->PackToBuffer(out);
+        out.SetPosBegin();
+        std::unique_ptr<zCNetHost> again{zCNetHost::CreateFromBuffer(out)};
+        if (!again || again->GetHostname() != host->GetHostname() || again->GetPlayerID() != host->GetPlayerID())
+            __builtin_trap();
     }
     return 0;
 }

@@ -66,6 +66,8 @@ public:
     void SetPosRel(int bytes);
     void SetPosBegin() { m_bitPos = 0; }
     std::uint32_t GetPos() const { return static_cast<std::uint32_t>(m_bitPos >> 3); }
+    // The cursor in bits (records read bit by bit check it against the used size).
+    std::uint64_t GetBitPos() const { return m_bitPos; }
     // The used size: up to the furthest byte written.
     std::uint32_t GetSize() const { return m_used; }
     // Storage size minus the cursor's byte position (0 past the end).

@@ -4,16 +4,33 @@
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
+#include "engine/cutscene/zCCSContext.h"
 #include "engine/cutscene/zCCSLib.h"
+#include "engine/cutscene/zCCSPlayer.h"
+#include "engine/cutscene/zCCSPool.h"
 #include "engine/cutscene/zCCSProps.h"
 #include "engine/cutscene/zCSBlock.h"
 
 #include <memory>
 #include <string>
 
-zCCSManager::zCCSManager() : library(new zCCSLib) {}
+zCLASS_DEFINITION(zCCSManager, zCObject, 0, 1);
+
+zCCSManager::zCCSManager() : library(new zCCSLib) {
+    zCCSCutsceneContext::playDisabled = zoptions ? zoptions->ReadBool(zOPT_SEC_INTERNAL, "cutscenesDisabled", 0) : 0;
+}
 
 zCCSManager::~zCCSManager() {
+    for (zCCSPoolItem* item : csPool)
+        if (item) item->Release();
+    csPool.EmptyList();
+    while (playerList.GetNum() > 0) {
+        zCCSPlayer* player = playerList[playerList.GetNum() - 1];
+        playerList.RemoveIndex(playerList.GetNum() - 1);
+        if (!player) continue;
+        player->SetOwnerManager(nullptr);
+        player->Release();
+    }
     if (library) library->Release();
     library = nullptr;
 }
@@ -28,6 +45,197 @@ zCEventMessage* zCCSManager::CreateOuMessage() {
 
 zCCSProps* zCCSManager::CreateProperties() {
     return new zCCSProps;
+}
+
+// ---- players --------------------------------------------------------------------------------
+
+zCCSPlayer* zCCSManager::CreateCutscenePlayer(zCWorld* world) {
+    auto* player = new zCCSPlayer;
+    player->SetOwnerWorld(world);
+    InsertPlayerInList(player);
+    return player;
+}
+
+void zCCSManager::InsertPlayerInList(zCCSPlayer* player) {
+    if (!player) return;
+    player->SetOwnerManager(this);
+    playerList.InsertEnd(player);
+    player->AddRef();
+}
+
+void zCCSManager::RemoveCutscenePlayer(zCCSPlayer* player) {
+    RemovePlayerFromList(player);
+}
+
+void zCCSManager::RemovePlayerFromList(zCCSPlayer* player) {
+    if (!player) return;
+    player->SetOwnerManager(nullptr);
+    const int at = playerList.Search(player);
+    // only the list's own entry holds a reference
+    if (at < 0) return;
+    playerList.RemoveIndex(at);
+    player->Release();
+}
+
+// ---- running contexts -----------------------------------------------------------------------
+
+zCCSPoolItem* zCCSManager::NewPoolItem(zCCSCutsceneContext* ctx) {
+    auto* item = new zCCSPoolItem(ctx);
+    const int value = ctx->properties ? ctx->properties->runBehaviourValue : 0;
+    item->SetRunBehaviour(static_cast<zCCSProps::zTCSRunBehaviour>(
+                              ctx->properties ? ctx->properties->runBehaviour : zCCSProps::RUN_ALWAYS),
+                          value);
+    PoolInsertItem(item);
+    return item;
+}
+
+zCCSCutsceneContext* zCCSManager::CreateNewCutscene(zSTRING& name) {
+    zCCSPoolItem* item = PoolFindItem(name);
+    if (item && (!item->IsAllowedToPlay() || item->deactivated)) return nullptr;
+    auto* ctx = new zCCSCutsceneContext(name);
+    if (item) {
+        ctx->allowedToPlay = item->IsAllowedToPlay();
+    } else {
+        item = NewPoolItem(ctx);
+    }
+    ctx->SetPoolItem(item);
+    return ctx;
+}
+
+zCCSCutsceneContext* zCCSManager::CreateNewOutputUnit(int index) {
+    if (!LibValidateOU(index)) return nullptr;
+    return new zCCSCutsceneContext(LibGet(index), index, 1);
+}
+
+zCCSCutsceneContext* zCCSManager::InitiateCSwithContext(zCCSCutsceneContext* ctx) {
+    if (!ctx) return ctx;
+    zSTRING name = ctx->GetCSName();
+    zCCSPoolItem* item = PoolFindItem(name);
+    if (item) {
+        if (!item->IsAllowedToPlay() || item->deactivated) return ctx;
+        ctx->allowedToPlay = item->IsAllowedToPlay();
+    } else {
+        item = NewPoolItem(ctx);
+    }
+    ctx->SetPoolItem(item);
+    return ctx;
+}
+
+zCCSCutsceneContext* zCCSManager::InitiateOUwithContext(zCCSCutsceneContext* ctx) {
+    if (ctx && ctx->GetReference() >= 0) ctx->UseThisSubBlock(LibGet(ctx->GetReference()));
+    return ctx;
+}
+
+// ---- the history pool -----------------------------------------------------------------------
+
+zCCSPoolItem* zCCSManager::PoolFindItem(zSTRING& name) {
+    const int dot = name.Search(0, ".", 1);
+    if (dot <= 0) name += ".CS";
+    name.Upper();
+    for (zCCSPoolItem* item : csPool)
+        if (item && static_cast<const zSTRING&>(*item) == name) return item;
+    return nullptr;
+}
+
+void zCCSManager::PoolInsertItem(zCCSPoolItem* item) {
+    if (item) csPool.InsertEnd(item);
+}
+
+void zCCSManager::PoolCountStart(zSTRING& name) {
+    if (zCCSPoolItem* item = PoolFindItem(name)) {
+        ++item->numPlayed;
+        ++item->totalPlayed;
+    }
+}
+
+void zCCSManager::PoolCountStop(zSTRING& name) {
+    if (zCCSPoolItem* item = PoolFindItem(name)) item->TestedDeactivation();
+}
+
+int zCCSManager::PoolHasFlags(zSTRING& name, int mask) {
+    zCCSPoolItem* item = PoolFindItem(name);
+    return item ? item->HasFlags(mask) : 0;
+}
+
+void zCCSManager::PoolClrFlags(zSTRING& name, int mask) {
+    if (zCCSPoolItem* item = PoolFindItem(name)) item->ClrFlags(mask);
+}
+
+void zCCSManager::PoolSetFlags(zSTRING& name, int mask) {
+    if (zCCSPoolItem* item = PoolFindItem(name)) item->SetFlags(mask);
+}
+
+int zCCSManager::PoolNumPlayed(zSTRING& name) {
+    zCCSPoolItem* item = PoolFindItem(name);
+    return item ? item->totalPlayed : 0;
+}
+
+int zCCSManager::PoolAllowedToStart(zSTRING& name) {
+    zCCSPoolItem* item = PoolFindItem(name);
+    if (!item) return -1;
+    return item->IsAllowedToPlay() ? 1 : 0;
+}
+
+int zCCSManager::IsDeactivated(zSTRING& name) {
+    zCCSPoolItem* item = PoolFindItem(name);
+    return item ? item->deactivated : 0;
+}
+
+void zCCSManager::PoolResetAll() {
+    for (zCCSPoolItem* item : csPool)
+        if (item) item->numPlayed = 0;
+}
+
+void zCCSManager::PoolResetByHour() {
+    for (zCCSPoolItem* item : csPool)
+        if (item && item->runBehaviour == zCCSProps::RUN_PERHOUR) item->numPlayed = 0;
+}
+
+void zCCSManager::PoolResetByDay() {
+    for (zCCSPoolItem* item : csPool)
+        if (item && item->runBehaviour == zCCSProps::RUN_PERDAY) item->numPlayed = 0;
+}
+
+zSTRING zCCSManager::GetShortCom(int index) const {
+    if (index < 0 || index >= shortComs.GetNum()) {
+        zERR_WARNING("A: (zCCSManager::GetShortCom)");
+        return "NO";
+    }
+    return shortComs[index];
+}
+
+// ---- save games -----------------------------------------------------------------------------
+
+void zCCSManager::Archive(zCArchiver& arc) {
+    zCObject::Archive(arc);
+    if (!arc.InSaveGame()) return;
+    arc.WriteInt("poolCount", csPool.GetNum());
+    for (int i = 0; i < csPool.GetNum(); ++i)
+        arc.WriteObject(zSTRING("poolItem") + zSTRING(i), csPool[i]);
+}
+
+void zCCSManager::Unarchive(zCArchiver& arc) {
+    zCObject::Unarchive(arc);
+    if (!arc.InSaveGame()) return;
+    for (zCCSPoolItem* item : csPool)
+        if (item) item->Release();
+    csPool.EmptyList();
+    int count = 0;
+    arc.ReadInt("poolCount", count);
+    // an object entry takes at least 3 bytes
+    if (!zCS_CheckCount(arc, count, 3, "B: CS: cutscene manager: poolCount")) return;
+    for (int i = 0; i < count; ++i) {
+        zCObject* obj = arc.ReadObject(zSTRING("poolItem") + zSTRING(i), nullptr);
+        auto* item = dynamic_cast<zCCSPoolItem*>(obj);
+        if (!item) {
+            zERR_WARNING("B: CS: the saved history pool's poolItem" + zSTRING(i) +
+                         (obj ? " is a " + obj->_GetClassDef()->GetClassName() : zSTRING(" is empty")) +
+                         " and is passed over");
+            if (obj) obj->Release();
+            continue;
+        }
+        csPool.InsertEnd(item);
+    }
 }
 
 // ---- loading and storing -------------------------------------------------------------------

@@ -1,27 +1,36 @@
 #pragma once
 // zCCSManager: the cutscene service of a game session. It owns the output-unit library (every
 // spoken line, read from "ou.bin" or "ou.csl" in the output-unit directory) with its cursor and
-// the list of running standard-voice modules, and makes the properties of a new cutscene and
-// the editing tools' event messages (none in the engine; the game's manager makes its own).
-// The players, the running contexts and the history pool come with the manager's own work.
-// Reference counted; main thread only.
+// the list of running standard-voice modules; it makes a cutscene player for every world and
+// keeps the list of its players; it makes the running contexts of cutscenes and output units;
+// and it keeps the history pool, one entry per cutscene ever started, found by the cutscene's
+// upper-case file name, which decides how often a cutscene may run in all, per game hour or per
+// game day. Save games hold the pool ("savedat.sav"). It also makes the properties of a new
+// cutscene and the editing tools' event messages (none in the engine; the game's manager makes
+// its own) and keeps their list of short commands. Reference counted; main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"
 #include "engine/base/zstring.h"
 
 class zCCSBlock;
+class zCCSCutsceneContext;
 class zCCSLib;
+class zCCSPlayer;
+class zCCSPoolItem;
 class zCCSProps;
 class zCEventMessage;
+class zCWorld;
 
 class zCCSManager : public zCObject {
+    zCLASS_DECLARATION(zCCSManager)
 public:
     // The library's files, selected by the flags of LibLoad and LibStore.
     enum : int { zLIB_ASCII = 1, zLIB_BINARY = 2, zLIB_BOTH = 3 };
 
-    // An empty library, not loaded.
+    // An empty library, not loaded; [INTERNAL] cutscenesDisabled switches playing off.
     zCCSManager();
+    // Releases the pool, the players still listed and the library.
     ~zCCSManager() override;
 
     // The message of the command list's entry index (one reference), or null.
@@ -30,6 +39,10 @@ public:
     virtual zCEventMessage* CreateOuMessage();
     // New properties (one reference): a zCCSProps here.
     virtual zCCSProps* CreateProperties();
+    // The world's new player (the caller keeps the one reference; the list holds another).
+    virtual zCCSPlayer* CreateCutscenePlayer(zCWorld* world);
+    // The player leaves the list (its reference released).
+    virtual void RemoveCutscenePlayer(zCCSPlayer* player);
 
     // ---- the output-unit library (each access but LibGetNext loads it first) ----
     virtual int LibIsLoaded();
@@ -69,14 +82,67 @@ public:
     void LibForceToLoad();
     zCCSLib* GetLibrary() const { return library; }
 
+    // ---- running contexts (one reference for the caller) ----
+    // The context of the cutscene file (name normalised in place), with its history entry;
+    // null when the entry refuses it.
+    zCCSCutsceneContext* CreateNewCutscene(zSTRING& name);
+    // The context of the library's unit, or null; output units have no history entry.
+    zCCSCutsceneContext* CreateNewOutputUnit(int index);
+    // A cutscene context gets its history entry (unless the entry refuses it) / an output unit
+    // its library unit again by its index (restored from a save game). Both return the context.
+    zCCSCutsceneContext* InitiateCSwithContext(zCCSCutsceneContext* context);
+    zCCSCutsceneContext* InitiateOUwithContext(zCCSCutsceneContext* context);
+
+    // ---- the history pool, by cutscene name (normalised in place: ".CS" added without an
+    // extension, upper case); a name without an entry changes nothing and answers 0 ----
+    void PoolCountStart(zSTRING& name);
+    void PoolCountStop(zSTRING& name);
+    int PoolHasFlags(zSTRING& name, int mask);
+    void PoolClrFlags(zSTRING& name, int mask);
+    void PoolSetFlags(zSTRING& name, int mask);
+    // Every start since the entry was made or loaded.
+    int PoolNumPlayed(zSTRING& name);
+    // 1 allowed, 0 refused, -1 without an entry.
+    int PoolAllowedToStart(zSTRING& name);
+    int IsDeactivated(zSTRING& name);
+    void PoolResetAll();
+    void PoolResetByHour();
+    void PoolResetByDay();
+    int GetNumOfPoolItems() const { return csPool.GetNum(); }
+    zCCSPoolItem* GetPoolItem(int i) const { return i >= 0 && i < csPool.GetNum() ? csPool[i] : nullptr; }
+
+    // ---- the short commands ----
+    int GetNumOfShortCom() const { return shortComs.GetNum(); }
+    // "NO" (with a warning) for an index out of range.
+    zSTRING GetShortCom(int index) const;
+
+    int GetNumOfPlayers() const { return playerList.GetNum(); }
+
+    // The pool, in save games only ("poolCount", "poolItem"i).
+    void Archive(zCArchiver& arc) override;
+    void Unarchive(zCArchiver& arc) override;
+
     zCArray<zSTRING> runningSvmModules;
     zCCSLib* library = nullptr; // owned
     int libIterator = 0;
 
 protected:
+    virtual void InsertPlayerInList(zCCSPlayer* player);
+    virtual void RemovePlayerFromList(zCCSPlayer* player);
     virtual void LibCheckLoaded(int flags);
+    // The entry of the name (normalised in place), or null.
+    virtual zCCSPoolItem* PoolFindItem(zSTRING& name);
+    // The pool takes over the caller's reference.
+    virtual void PoolInsertItem(zCCSPoolItem* item);
+    void AddCommand(const zSTRING& command) { shortComs.InsertEnd(command); }
+
+    zCArray<zCCSPoolItem*> csPool; // in order of creation, one reference each
+    zCArray<zSTRING> shortComs;
+    zCArray<zCCSPlayer*> playerList; // one reference each
 
 private:
+    // A new pool entry for the context's cutscene with its properties' run behaviour, in the pool.
+    zCCSPoolItem* NewPoolItem(zCCSCutsceneContext* ctx);
     // The library file's path in the output-unit directory.
     static zSTRING LibFileName(const char* file);
     // Reads one library file into the library; false when it is missing or damaged.

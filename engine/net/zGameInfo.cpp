@@ -1,6 +1,7 @@
 #include "engine/net/zGameInfo.h"
 
 #include "engine/base/zBuffer.h"
+#include "engine/net/zPlayerGroup.h"
 
 void zCGameInfo::Init() {
     Reset();
@@ -8,15 +9,18 @@ void zCGameInfo::Init() {
 
 void zCGameInfo::Reset() {
     gameName = zSTRING();
-    players.DeleteList();
 }
 
 void zCGameInfo::AddPlayer(zCPlayerInfo* player) {
-    if (player && !players.IsInList(player)) players.Insert(player);
+    zCPlayerGroup::allPlayerGroup.AddPlayer(player);
 }
 
 void zCGameInfo::RemPlayer(zCPlayerInfo* player) {
-    players.Remove(player);
+    zCPlayerGroup::allPlayerGroup.RemPlayer(player);
+}
+
+int zCGameInfo::GetNumPlayers() const {
+    return zCPlayerGroup::allPlayerGroup.GetNumPlayers();
 }
 
 void zCGameInfo::Pack(zCBuffer& buffer, unsigned char) {
@@ -25,7 +29,7 @@ void zCGameInfo::Pack(zCBuffer& buffer, unsigned char) {
 
 int zCGameInfo::Unpack(zCBuffer& buffer) {
     const zSTRING name = buffer.ReadString();
-    if (buffer.HasError() || buffer.GetPos() > buffer.GetSize()) return 0;
+    if (buffer.HasError() || buffer.GetBitPos() > std::uint64_t{buffer.GetSize()} * 8) return 0;
     gameName = name;
     return 1;
 }

@@ -10,6 +10,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
+#include "engine/world/zSession.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWaynet.h"
 
@@ -19,6 +20,7 @@ int zCWorld::s_bAmbientVobsEnabled = 1;
 int zCWorld::s_bEnvMappingEnabled = 1;
 void (*zCWorld::s_createSkyControlers)(zCSkyControler*& indoor, zCSkyControler*& outdoor) = nullptr;
 zTWorldViewLink zCWorld::s_viewLink;
+zTWorldCutsceneLink zCWorld::s_cutsceneLink;
 int zCWorld::s_bFadeOutFarVerts = 0;
 int zCWorld::s_bWaveAnisEnabled = 1;
 
@@ -69,6 +71,28 @@ zCWorld::~zCWorld() {
     SetSkyControlerOutdoor(nullptr);
     zCPolygon::S_DeleteMorphedVerts();
     ownerSession = nullptr;
+    DropCutscenePlayer();
+}
+
+// ---- the cutscene player ---------------------------------------------------------------------
+
+void zCWorld::DropCutscenePlayer() {
+    zCObject* player = csPlayer;
+    csPlayer = nullptr;
+    if (!player) return;
+    if (s_cutsceneLink.resetPlayer) s_cutsceneLink.resetPlayer(player);
+    player->Release();
+}
+
+void zCWorld::SetOwnerSession(zCSession* session) {
+    ownerSession = session;
+    DropCutscenePlayer();
+    zCObject* manager = session ? session->GetCutsceneManager() : nullptr;
+    if (manager && s_cutsceneLink.createPlayer) csPlayer = s_cutsceneLink.createPlayer(manager, this);
+}
+
+void zCWorld::ResetCutscenePlayer() {
+    SetOwnerSession(ownerSession);
 }
 
 void zCWorld::SetSkyControlerIndoor(zCSkyControler* sky) {
@@ -248,6 +272,8 @@ int zCWorld::DisposeVobs(zCTree<zCVob>* node) {
     if (!node) {
         node = &globalVobTree;
         freshWorld = 1;
+        // what the cutscenes held of the vobs goes with them
+        ResetCutscenePlayer();
     }
     zCTree<zCVob>* child = node->GetFirstChild();
     while (child) {

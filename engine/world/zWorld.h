@@ -49,6 +49,18 @@ public:
     virtual void HandleVob(zCVob* vob, void* userData) = 0;
 };
 
+// What the world asks of its cutscene player. The cutscene library is above the world, so the
+// program installs it with zCWorld::S_SetCutsceneLink; a null entry leaves the world without
+// player (or its step undone).
+struct zTWorldCutsceneLink {
+    // A new player for the world from the session's cutscene manager (one reference), or null.
+    zCObject* (*createPlayer)(zCObject* manager, zCWorld* world) = nullptr;
+    // Stops everything the player runs and takes it out of its manager's list of players.
+    void (*resetPlayer)(zCObject* player) = nullptr;
+    // The player's per-frame step.
+    void (*process)(zCObject* player) = nullptr;
+};
+
 class zCSkyControler;
 
 // Called once per frame of the main world, after its vobs and event managers.
@@ -326,9 +338,16 @@ public:
     void SetShowTextureStats(int on) { showTextureStats = on; }
 
     // ---- owner, progress bar, view link ----
-    // The session showing this world (not owned; null: none).
-    void SetOwnerSession(zCSession* session) { ownerSession = session; }
+    // The session showing this world (not owned; null: none). With a session the world gets a
+    // cutscene player from the session's cutscene manager; without, it lets its player go.
+    void SetOwnerSession(zCSession* session);
     zCSession* GetOwnerSession() const { return ownerSession; }
+    // The cutscene player (a zCCSPlayer; one reference), null before the world has a session.
+    zCObject* GetCutscenePlayer() const { return csPlayer; }
+    // Stops and lets go of the player and, with a session, takes a new one.
+    void ResetCutscenePlayer();
+    static void S_SetCutsceneLink(const zTWorldCutsceneLink& link) { s_cutsceneLink = link; }
+    static const zTWorldCutsceneLink& S_GetCutsceneLink() { return s_cutsceneLink; }
     // Driven while loading and saving (not owned; null: none).
     zCViewProgressBar* GetProgressBar() const { return progressBar; }
     void SetProgressBar(zCViewProgressBar* bar) { progressBar = bar; }
@@ -424,9 +443,14 @@ private:
     void ProgressRange(int min, int max);
     void ProgressResetRange();
 
+    // Stops the player and lets it go (its contexts hold it, so it is stopped first).
+    void DropCutscenePlayer();
+
     zCSession* ownerSession = nullptr;
+    zCObject* csPlayer = nullptr; // one reference
     zCViewProgressBar* progressBar = nullptr;
     int progressBytes = 0;      // load: bytes the percentages count (the file, then the vob tree)
     int progressBytesStart = 0; // load: where the vob tree began in the file
     static zTWorldViewLink s_viewLink;
+    static zTWorldCutsceneLink s_cutsceneLink;
 };

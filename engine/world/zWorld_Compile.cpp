@@ -139,6 +139,8 @@ int zCWorld::CompileWorld(const zTBspTreeMode& mode, float optimize, int removeL
         return 1;
     }
     NoteCompiledThisRun();
+    // the cutscenes' stage objects may melt into the level
+    ResetCutscenePlayer();
     zfpuControler.SaveCurrentControlWord();
     zfpuControler.SetPrecision_53();
     zERR_MESSAGE(2, zERR_BEGIN, "D: WORLD: *** STARTING BSP-TREE COMPILING ***");

@@ -282,7 +282,13 @@ void zCWorld::Archive(zCArchiver& arc) {
         arc.WriteChunkEnd();
         ProgressResetRange();
     }
-    // The weather and the time of day belong to the game's state, not to the level.
+    // The running cutscenes and the weather and the time of day belong to the game's state,
+    // not to the level.
+    if (arc.InSaveGame() && csPlayer) {
+        arc.WriteChunkStart("CutscenePlayer", 0);
+        arc.WriteObject("", csPlayer);
+        arc.WriteChunkEnd();
+    }
     if (arc.InSaveGame()) {
         arc.WriteChunkStart("SkyCtrl", 0);
         arc.WriteObject("", GetActiveSkyControler());
@@ -396,6 +402,10 @@ void zCWorld::Unarchive(zCArchiver& arc) {
             } else {
                 arc.SkipOpenChunk();
             }
+        } else if (name == "CutscenePlayer") {
+            // into the player the world has; one of another class is refused by the read
+            if (csPlayer && !staticOnly) arc.ReadObject("", csPlayer);
+            arc.SkipOpenChunk();
         } else if (name == "SkyCtrl") {
             // into the sky of the level's tree mode; a world without sky passes it over
             if (zCSkyControler* sky = GetActiveSkyControler()) arc.ReadObject("", sky);

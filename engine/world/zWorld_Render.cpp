@@ -121,6 +121,7 @@ void zCWorld::Render(zCCamera& camera) {
         ShowTextureStats();
     }
     camera.Activate();
+    if (csPlayer && s_cutsceneLink.process) s_cutsceneLink.process(csPlayer);
     MoveVobs();
     if (mainWorld) {
         zCEventManager::DoFrameActivity();

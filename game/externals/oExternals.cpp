@@ -39,6 +39,7 @@ const TRow kTable[] = {
     {"PlayVideoEx",              &oExt::PlayVideoEx,              I, {S, I, I, 0}},
     {"SetPercentDone",           &oExt::SetPercentDone,           V, {I, 0}},
     {"IntroduceChapter",         &oExt::IntroduceChapter,         V, {S, S, S, S, I, 0}},
+    {"AI_PlayCutscene",          &oExt::AI_PlayCutscene,          V, {N, S, 0}},
     {"AI_Snd_Play",              &oExt::AI_Snd_Play,              V, {N, S, 0}},
     {"AI_Snd_Play3D",            &oExt::AI_Snd_Play3D,            V, {N, N, S, 0}},
     {"Snd_Play",                 &oExt::Snd_Play,                 V, {S, 0}},

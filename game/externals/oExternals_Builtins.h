@@ -18,6 +18,7 @@ int ExitGame();
 int ExitSession();
 int SetPercentDone();
 int IntroduceChapter();
+int AI_PlayCutscene();
 int AI_Snd_Play();
 int AI_Snd_Play3D();
 int Snd_Play();

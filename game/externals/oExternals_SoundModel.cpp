@@ -1,4 +1,4 @@
-// The sound, model, time and exit built-ins.
+// The sound, model, time and exit built-ins, and the one that plays a cutscene with a character.
 
 #include "app/oGameManager.h"
 #include "engine/base/zError.h"
@@ -145,6 +145,15 @@ int AI_Snd_Play() {
     auto* msg = new oCMsgConversation(oCMsgConversation::EV_SNDPLAY, name);
     msg->paramA = 0;
     QueueOnNpc(self, msg);
+    return 0;
+}
+
+int AI_PlayCutscene() {
+    const zSTRING name = Pop(Par());
+    oCNpc* self = PopNpcParam("AI_PlayCutscene", 1);
+    if (!self) return 0;
+    // the character's message handler adds ".CS" and starts it on the world's player
+    QueueOnNpc(self, new oCMsgConversation(oCMsgConversation::EV_CUTSCENE, name, self->GetObjectName()));
     return 0;
 }
 

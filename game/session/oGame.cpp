@@ -3,6 +3,7 @@
 #include "app/oGameStartup.h"
 #include "app/oObjectFactory.h"
 #include "app/oPlayerInfo.h"
+#include "engine/net/zPlayerGroup.h"
 #include "app/oSavegame.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -150,10 +151,7 @@ void oCGame::DoneParts() {
     ClearObjectRoutineList();
     delete worldTimer;
     worldTimer = nullptr;
-    // the game info lists the player info: the record goes first
-    if (playerInfo && gameInfo) gameInfo->RemPlayer(playerInfo);
-    delete playerInfo;
-    playerInfo = nullptr;
+    // the players belong to the group of all players, which the game world's end empties
     delete gameInfo;
     gameInfo = nullptr;
     delete spawnManager;
@@ -247,28 +245,33 @@ void oCGame::WorldInit() {
 }
 
 void oCGame::SetGameInfo(oCGameInfo* info) {
-    if (info != gameInfo && gameInfo) {
-        if (playerInfo) gameInfo->RemPlayer(playerInfo);
-        delete gameInfo;
-    }
+    if (info != gameInfo) delete gameInfo;
     gameInfo = info;
     if (!gameInfo && zfactory) {
         gameInfo = dynamic_cast<oCGameInfo*>(zfactory->CreateGameInfo());
         if (gameInfo) gameInfo->Init();
     }
-    if (gameInfo && playerInfo) gameInfo->AddPlayer(playerInfo);
+    if (gameInfo)
+        if (auto* active = dynamic_cast<oCPlayerInfo*>(zCPlayerInfo::GetActivePlayer())) gameInfo->AddPlayer(active);
 }
 
 void oCGame::EnsurePlayerInfo(oCNpc* hero) {
     zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer();
     if (active && dynamic_cast<oCPlayerInfo*>(active)) return;
     if (!zfactory) return;
-    delete playerInfo;
-    playerInfo = dynamic_cast<oCPlayerInfo*>(zfactory->CreatePlayerInfo());
-    if (!playerInfo) return;
-    if (gameInfo) gameInfo->AddPlayer(playerInfo);
-    playerInfo->SetPlayerVob(hero);
-    playerInfo->SetActive();
+    zCPlayerInfo* made = zfactory->CreatePlayerInfo();
+    auto* player = dynamic_cast<oCPlayerInfo*>(made);
+    if (!player) {
+        delete made;
+        return;
+    }
+    // the group of all players owns it (the game info keeps its players there)
+    if (gameInfo)
+        gameInfo->AddPlayer(player);
+    else
+        zCPlayerGroup::allPlayerGroup.AddPlayer(player);
+    player->SetPlayerVob(hero);
+    player->SetActive();
 }
 
 // ---- accessors ----

@@ -348,8 +348,6 @@ public:
     TRoutineNode* objectRoutineNext = nullptr; // not owned
     zCViewProgressBar* progressBar = nullptr;  // of the open load or save screen
     zCArray<zCVisual*> visualCache;            // one reference each
-    // The player info the session made for the hero (owned; also the active one).
-    oCPlayerInfo* playerInfo = nullptr;
     // Whether the last new game's world file loaded; a new game does not enter one that failed.
     int newGameWorldLoaded = 0;
 

@@ -272,7 +272,9 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
             arc->WriteInt("day", day);
             arc->WriteInt("hour", hour);
             arc->WriteInt("min", min);
-            // infos, missions, the quest log and the cutscene manager come with their subsystems
+            // infos, missions and the quest log come with their subsystems; the cutscene
+            // manager's history pool stands before the script variables
+            arc->WriteObject("", cutsceneManager);
             parser.SaveGlobalVars(*arc);
             // the guild table comes with the world simulation
             ok = arc->Close();
@@ -324,7 +326,7 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
         !IsSafeWorldName(fileName))
         fileName = checked;
     ProgressPercent(5);
-    if (playerInfo) playerInfo->SetPlayerVob(nullptr);
+    if (zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer()) active->SetPlayerVob(nullptr);
     oCWorld* gameWorld = GetGameWorld();
     if (!gameWorld) return 0;
     zSTRING upper = fileName;
@@ -377,6 +379,11 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
     ProgressResetRange();
     if (global) {
         // read in the order written: the other managers' entries come with their subsystems
+        if (cutsceneManager) {
+            global->ReadObject("", cutsceneManager);
+        } else if (zCObject* unused = global->ReadObject("", nullptr)) {
+            unused->Release();
+        }
         parser.LoadGlobalVars(*global);
         global->Close();
         global->Release();

@@ -4,6 +4,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
+#include "engine/net/zPlayerGroup.h"
 #include "engine/base/zoption.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/script/zParser.h"
@@ -41,6 +42,8 @@ oCWorld::oCWorld() {
 }
 
 oCWorld::~oCWorld() {
+    // the players go with the game world, while their vobs are still in it
+    zCPlayerGroup::allPlayerGroup.ResetPlayerList();
     DisposeVobs();
     zCWorld::DisposeWorld();
     zERR_MESSAGE(9, 0, "U: (oCWorld) Destruction");

@@ -681,8 +681,9 @@ TEST(PlayerInfo, PackedFormKeepsTheInstance) {
     a.SetInstance(PLAYER_INSTANCE_MAGE);
     zCBuffer buf;
     a.Pack(buf);
-    ASSERT_EQ(buf.GetSize(), 5u + 1u + 4u);
-    EXPECT_EQ(buf.GetBuffer()[6], 4); // the instance, little-endian after the base fields
+    // bits: no host (1), "Hero" and its zero (40), the id (8), ready (1), the instance (32)
+    ASSERT_EQ(buf.GetSize(), 11u);
+    EXPECT_EQ(buf.GetBuffer()[6], 0x12); // ready at bit 49, the instance's 4 from bit 50
     buf.SetPosBegin();
     oCPlayerInfo b;
     ASSERT_EQ(b.Unpack(buf), 1);

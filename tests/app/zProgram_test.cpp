@@ -27,9 +27,13 @@
 #include "engine/cutscene/zCCSLib.h"
 #include "engine/cutscene/zCCSManager.h"
 #include "engine/cutscene/zCCSPlayer.h"
+#include "engine/cutscene/zCCSPool.h"
 #include "engine/cutscene/zCSCutscene.h"
 #include "engine/cutscene/zCSEvMsgCutscene.h"
 #include "engine/cutscene/zCCSProps.h"
+#include "game/story/oCSManager.h"
+#include "game/story/oCSPlayer.h"
+#include "game/story/oCSTrigger.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
@@ -57,6 +61,8 @@
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
 #include "platform/win32/childprocess.h"
+#include "engine/net/zNet_Win32.h"
+#include "engine/net/zPlayerGroup.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
@@ -131,7 +137,6 @@ struct Unbuilt {
     const char* issue;
 };
 const Unbuilt kUnbuilt[] = {
-    {"cutscene manager", "engine/cutscene/, game/story/", "Cutscenes III"},
     {"consoles", "app/, engine/camera/", "Developer consoles"},
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
@@ -244,11 +249,19 @@ const HookRow kHooks[] = {
      [] { return Set(zCSession::S_GetHooks().createCameraAI); }},
     {"zTSessionHooks.cameraAISetVob", "the camera AI",
      [] { return Set(zCSession::S_GetHooks().cameraAISetVob); }},
-    {"zTSessionHooks.createCSManager", "the cutscene manager, through the object factory",
-     [] { return Set(zCSession::S_GetHooks().createCSManager); }, "cutscene manager"},
-    {"zTSessionHooks.csLibForceToLoad", "the cutscene manager's library",
-     [] { return Set(zCSession::S_GetHooks().csLibForceToLoad); }, "cutscene manager"},
-    // the world, its skies and views
+    {"zTSessionHooks.createCSManager",
+     "the program (`InstallCutsceneSystem`): the object factory's `CreateCSManager`",
+     [] { return Set(zCSession::S_GetHooks().createCSManager); }},
+    {"zTSessionHooks.csLibForceToLoad", "the program (`InstallCutsceneSystem`): the manager's `LibForceToLoad`",
+     [] { return Set(zCSession::S_GetHooks().csLibForceToLoad); }},
+    // the world, its skies and views, its cutscene player
+    {"zTWorldCutsceneLink (the world's cutscene player: made by the session's manager, reset, run each frame)",
+     "the program (`InstallCutsceneSystem`): `zCCSManager::CreateCutscenePlayer`, "
+     "`zCCSPlayer::ResetCutscenePlayer`, `Process`",
+     [] {
+         const zTWorldCutsceneLink& l = zCWorld::S_GetCutsceneLink();
+         return Set(l.createPlayer) && Set(l.resetPlayer) && Set(l.process);
+     }},
     {"zCWorld::s_createSkyControlers", "the program: an indoor and an outdoor sky per world",
      [] { return Set(zCWorld::s_createSkyControlers); }},
     {"zTWorldViewLink (progress bar)", "the program: the views",
@@ -379,7 +392,8 @@ const HookRow kHooks[] = {
      [] { return oCGameLink::S_Get().HasSession(); }},
     {"oCGameLink (the hero, StopAllSounds, PlaySound2D)",
      "the program's `oCGameLinkImpl` (`app/oGameLinkImpl`): the hero, the sound system, blood, talk boxes, "
-     "the movement lock, the hero's body state",
+     "the movement lock, the hero's body state, the world's cutscene player (`HasCutscenePlayer`, "
+     "`IsGlobalCutscenePlaying`, `TryToCancelGlobalCutscene`)",
 
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the characters' messages
@@ -467,8 +481,14 @@ const HookRow kHooks[] = {
     {"oNpcSceneHooks.getTextView",
      "the session's dialogue views (unset: subtitles show only on the screen channel)",
      [] { return Set(oNpcSceneHooks.getTextView); }, "dialogue"},
-    {"oNpcSceneHooks (output units)", "the world's cutscene player",
-     [] { return Set(oNpcSceneHooks.startOutputUnit); }, "cutscene manager"},
+    {"oNpcSceneHooks (output units and cutscenes)",
+     "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`, "
+     "`StartOutputUnit`, `StartCutscene`, `GetStartedCutscene`, `StopAllOutputUnits` and the unit's line",
+     [] {
+         const oTNpcSceneHooks& h = oNpcSceneHooks;
+         return Set(h.playingGlobalCutscene) && Set(h.startOutputUnit) && Set(h.startCutscene) &&
+                Set(h.getStartedCutscene) && Set(h.outputUnitLine) && Set(h.stopAllOutputUnits);
+     }},
     {"oNpcSceneHooks (a routine's cutscene)",
      "the program (`InstallCutsceneHooks`): the context's `AreU`, `ReplayCutscene`",
 
@@ -570,9 +590,8 @@ const HookRow kHooks[] = {
      [] { return Set(oStartupHooks.handleResultString); }, "consoles"},
     // what the game keys reach of later work
     {"oTGameKeyHooks.isGlobalCutscenePlaying",
-     "the cutscene player (unset: no global cutscene holds the keys back)",
-
-     [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }, "cutscene manager"},
+     "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`",
+     [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }},
     {"oTGameKeyHooks.testKeys", "the program: `oCGame::S_TestKeys`, the test keys of test mode",
      [] { return Set(oCGame::S_GetKeyHooks().testKeys); }},
     {"oTestKeyHooks (idle, free look)", "the program: `sysIdle` and the shell's free look",
@@ -607,9 +626,8 @@ const HookRow kHooks[] = {
          const oTObjectFactoryMakers& m = oCObjectFactory::S_GetMakers();
          return m.createWorld && m.createNpc && m.createItem;
      }},
-    {"oTObjectFactoryMakers.createCSManager", "the game's cutscene manager `oCCSManager`",
-
-     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }, "cutscene manager"},
+    {"oTObjectFactoryMakers.createCSManager", "the program (`InstallCutsceneSystem`): a new `oCCSManager`",
+     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }},
     {"oTObjectFactoryMakers (waypoint, way)", "the game's waypoints and ways (unset: the engine's)",
 
      [] {
@@ -623,6 +641,15 @@ const HookRow kHooks[] = {
 
      [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
      "interactive objects"},
+    // the window layer's pump, exit and network window reach the socket layer
+    {"winNetHooks.acceptPendingConnections",
+     "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump (the layer is "
+     "never started: it returns at once)",
+     [] { return winNetHooks.acceptPendingConnections == &netAcceptPendingConnections; }},
+    {"winNetHooks.exit", "the program: the socket layer's `netExit` in `libExit` (returns at once)",
+     [] { return winNetHooks.exit == &netExit; }},
+    {"winNetHooks.windowProc", "the program: `netWindowProc`, the procedure of the \"DDWinSock\" window",
+     [] { return winNetHooks.windowProc == &netWindowProc; }},
     // save games, the level change and the characters' refresh
     {"oTGameHooks.refreshNpc, changeLevel",
      "the program: `oCNpc::RefreshNpc` at the day change, `oCGame::S_ChangeLevel`",
@@ -737,16 +764,15 @@ const HookRow kHooks[] = {
      [] { return Set(oNpcGameHooks.routinePos); }, "world life"},
     {"oNpcSceneHooks.checkRemoveNpc", "the spawn manager's removal",
      [] { return Set(oNpcSceneHooks.checkRemoveNpc); }, "world life"},
-    {"oNpcSceneHooks (the world's cutscene player and the manager's library)",
-     "the world's cutscene player and the session's cutscene manager",
+    {"oNpcSceneHooks (the manager's library and history pool)",
+     "the program (`InstallCutsceneSystem`): the session's cutscene manager's `LibValidateOU`, "
+     "`LibValidateOU` by number, `LibIsSvmModuleRunning`, `LibSvmModuleStart`, `LibSvmModuleStop`, "
+     "`PoolHasFlags`",
      [] {
          const oTNpcSceneHooks& h = oNpcSceneHooks;
-         return Set(h.playingGlobalCutscene) || Set(h.startCutscene) || Set(h.getStartedCutscene) ||
-                Set(h.outputUnitLine) || Set(h.stopAllOutputUnits) || Set(h.libValidateOU) ||
-                Set(h.libValidateOUNumber) || Set(h.libIsSvmModuleRunning) || Set(h.libSvmModuleStart) ||
-                Set(h.libSvmModuleStop) || Set(h.poolHasFlags);
-     },
-     "cutscene manager"},
+         return Set(h.libValidateOU) && Set(h.libValidateOUNumber) && Set(h.libIsSvmModuleRunning) &&
+                Set(h.libSvmModuleStart) && Set(h.libSvmModuleStop) && Set(h.poolHasFlags);
+     }},
     {"oNpcSceneHooks (voice lines, the information manager's character and end)",
      "the voice-line and information managers",
      [] {
@@ -1303,7 +1329,10 @@ TEST_F(ProgramTest, TheCutsceneClassesAreRegisteredAndACutscenesStopEndsTheDemos
                 {"zCCSRole", "zCObject", 3},       {"zCCutscene", "zCCSBlock", 3},
                 {"zCCSProps", "zCObject", 3},      {"oCCSProps", "zCCSProps", 1},
                 {"zCCSPoolItem", "zCObject", 0},   {"zCEvMsgCutscene", "zCEventMessage", 0},
-                {"zCCSCutsceneContext", "zCCutscene", 1}, {"zCCSLib", "zCObject", 0}};
+                {"zCCSCutsceneContext", "zCCutscene", 1}, {"zCCSLib", "zCObject", 0},
+                {"zCCSManager", "zCObject", 1},    {"oCCSManager", "zCCSManager", 0},
+                {"zCCSPlayer", "zCObject", 1},     {"oCCSPlayer", "zCCSPlayer", 0},
+                {"oCCSTrigger", "zCTrigger", 0}};
     for (const Row& r : rows) {
         zCClassDef* def = zCClassDef::GetClassDef(r.name);
         ASSERT_NE(def, nullptr) << r.name;
@@ -1519,6 +1548,75 @@ TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheD
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);
     aldo->Release();
+}
+
+// A new game's session holds the game's cutscene manager with the demo's library loaded at once
+// ("ou.bin" written beside "ou.csl"), the level's player is the game's, and the level's start-up
+// has Aldo start the opening scene: it binds him as its main role and waits for the trigger
+// north of the start point; triggered, it binds the hero as the player and its camera path and
+// plays as a global cutscene that the game link reports and cancels; its history entry refuses
+// it from then on.
+TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
+    ASSERT_NE(manager, nullptr);
+    const std::string dir = root + "/data/scripts/content/cutscene/";
+    zFILE::FlushDirectoryCache();
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    auto* man = dynamic_cast<oCCSManager*>(ogame->GetCutsceneManager());
+    ASSERT_NE(man, nullptr) << "the game's manager";
+    EXPECT_EQ(man->LibIsLoaded(), 1);
+    bool bin = false;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        for (char& c : n)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        bin = bin || n == "OU.BIN";
+    }
+    EXPECT_TRUE(bin) << "the library was loaded with the session; its binary lies beside it";
+    EXPECT_EQ(man->GetNumOfShortCom(), 24);
+    auto* player = dynamic_cast<oCCSPlayer*>(ogame->GetWorld()->GetCutscenePlayer());
+    ASSERT_NE(player, nullptr) << "the world's player is the game's";
+    EXPECT_EQ(player->GetOwnerManager(), man);
+    EXPECT_TRUE(link.HasCutscenePlayer());
+
+    // Aldo's queue runs the start-up's message: the scene starts with him as main role
+    zCVob* aldo = ogame->GetWorld()->SearchVobByName("FARMER_ALDO");
+    ASSERT_NE(aldo, nullptr) << "Aldo stands in the level";
+    for (int i = 0; i < 5 && !player->GetStartedCutscene(aldo); ++i)
+        zCEventManager::DoFrameActivity();
+    zCCSCutsceneContext* scene = player->GetStartedCutscene(zSTRING("DEMO_INTRO.CS"));
+    ASSERT_NE(scene, nullptr) << "the opening scene runs";
+    EXPECT_EQ(scene->mainRoleVob, aldo);
+    EXPECT_TRUE(scene->properties->globalCutscene);
+    EXPECT_FALSE(link.IsGlobalCutscenePlaying()) << "it waits for its trigger";
+    zSTRING name("DEMO_INTRO.CS");
+    EXPECT_EQ(man->PoolAllowedToStart(name), 1);
+    auto pass = [&] {
+        player->timeSinceProcess = zCCSPlayer::kProcessInterval;
+        player->Process();
+    };
+    pass();
+    EXPECT_FALSE(link.IsGlobalCutscenePlaying());
+    auto* trigger = dynamic_cast<oCCSTrigger*>(ogame->GetWorld()->SearchVobByName("DEMO_INTRO_TRIGGER"));
+    ASSERT_NE(trigger, nullptr) << "the cutscene trigger north of the start point";
+    trigger->TriggerTarget(oCNpc::player);
+    pass();
+    EXPECT_TRUE(link.IsGlobalCutscenePlaying());
+    EXPECT_NE(scene->roleVobList.Search(oCNpc::player), -1) << "the hero is bound as the player";
+    EXPECT_EQ(man->PoolHasFlags(name, zCCSPoolItem::zCS_POOL_STARTED), 1);
+    EXPECT_EQ(man->PoolNumPlayed(name), 1);
+    EXPECT_NE(ogame->GetWorld()->SearchVobByName("DEMO_CAMPATH"), nullptr) << "its camera path joined the level";
+    EXPECT_TRUE(link.TryToCancelGlobalCutscene());
+    EXPECT_FALSE(link.IsGlobalCutscenePlaying());
+    EXPECT_EQ(player->GetStartedCutscene(zSTRING("DEMO_INTRO.CS")), nullptr);
+    EXPECT_EQ(man->PoolAllowedToStart(name), 0) << "it plays once in a game";
+    zSTRING again("DEMO_INTRO");
+    EXPECT_EQ(player->StartCutscene(again, aldo), nullptr);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
 }
 
 TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
@@ -3040,6 +3138,40 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
         ASSERT_NE(hero->GetAnictrl(), nullptr);
         EXPECT_EQ(hero->GetAnictrl()->IsWalking() || hero->GetAnictrl()->IsRunning(), true);
     }
+}
+
+// Last: it ends the session.
+TEST_F(ProgramTest, TheNetworkLayerStaysDormantAndAllOwnsTheActivePlayerUntilTheSessionEnds) {
+    ASSERT_NE(manager, nullptr);
+    // the pump and the exit pass through the layer that was never started
+    sysEvent();
+    ASSERT_NE(winNetHooks.acceptPendingConnections, nullptr);
+    winNetHooks.acceptPendingConnections();
+    winNetHooks.exit();
+    EXPECT_EQ(netGetProtocolSupported(zNET_ADDR_IP), 0);
+    EXPECT_EQ(netGetPacketHandle(zNET_ADDR_IP), nullptr);
+    EXPECT_EQ(winNetHooks.windowProc(nullptr, zNET_WINMSG_HOSTADDR, 0, 0), 0);
+
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetPlayerVob(), oCNpc::player);
+    zCPlayerGroup& all = zCPlayerGroup::allPlayerGroup;
+    EXPECT_EQ(all.IsMember(active), 1);
+    EXPECT_EQ(all.GetNumPlayers(), 1);
+    ASSERT_NE(ogame->GetGameInfo(), nullptr);
+    EXPECT_EQ(ogame->GetGameInfo()->GetNumPlayers(), 1);
+    // a second new game keeps the one active player
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), active);
+    EXPECT_EQ(all.GetNumPlayers(), 1);
+    // the session's end takes the game world and with it every player
+    oCGameLink::S_Get().DestroySession();
+    EXPECT_EQ(all.GetNumPlayers(), 0);
+    EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), nullptr);
+    oCGameLink::S_Get().CreateSession();
 }
 
 } // namespace

@@ -4,10 +4,12 @@ ships (system/korvad.ini.default: the English keyboard, the demo level for a new
 server (run it with xvfb-run -a), only through keys sent with xdotool, and checks what the player
 sees (screenshots) and the files it leaves (read by archive_reader).
 
-  first run:  the main menu's new game; the action key four times takes the torch and the gold
-              ahead of the start, TAB opens the inventory: a screenshot shows its grid with the
-              rendered items over the right half under its title, ESCAPE closes it; a screenshot
-              while the hero walks; holding the forward key
+  first run:  the main menu's new game: the opening scene starts on Aldo; the action key four
+              times takes the torch and the gold ahead of the start, TAB opens the inventory:
+              a screenshot shows its grid with the rendered items over the right half under its
+              title, ESCAPE closes it; the scene plays when the hero walks into its trigger,
+              its camera path's first view is drawn (a screenshot), Escape cancels it; a
+              screenshot while the hero walks; holding the forward key
               walks him along the path into the gate and on into the second level, holding it
               again back through the gate there into the first level, restored from "current":
               a screenshot shows the level around him and no air bar; the save menu writes slot
@@ -18,7 +20,8 @@ sees (screenshots) and the files it leaves (read by archive_reader).
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
               equal) and their clocks, and their packed inventories hold the gold and the torch;
-              no run logged a Fault or Fatal line
+              both hold the opening scene in the cutscene history, which the second run did
+              not start again; no run logged a Fault or Fatal line
 
 It prints a line "demo quest step N: passed (...)" for each step of the demo quest it plays.
 
@@ -120,7 +123,7 @@ def frame(run, width, height):
     return min(w, width), min(h, height)
 
 
-def check_level_shown(run, width, height, rows):
+def check_level_shown(run, width, height, rows, what="the screenshot while walking"):
     """The level and its sky fill the frame the renderer draws (its size from the log): most of it
     lit and grass below the horizon, not a hero and the bars alone on black."""
     w, h = frame(run, width, height)
@@ -129,8 +132,8 @@ def check_level_shown(run, width, height, rows):
     band = [px for row in rows[h * 5 // 8: h * 3 // 4: 4] for px in row[:w:8]]
     grass = sum(1 for r, g, b in band if g > r + 20 and g > b + 20)
     if len(set(upper)) < 2 or lit < len(upper) * 3 // 4 or grass < len(band) // 2:
-        fail("the screenshot while walking does not show the level: %d of %d samples lit, %d of %d grass"
-             % (lit, len(upper), grass, len(band)))
+        fail("%s does not show the level: %d of %d samples lit, %d of %d grass"
+             % (what, lit, len(upper), grass, len(band)))
 
 
 def bar_box(rows, w, h):
@@ -343,6 +346,17 @@ def hero_of(d):
     return hero.vob.position, hero.vob.heading(), attributes, arc.mode
 
 
+def opening_scene_of(d):
+    """The opening scene's entry in the cutscene history of a slot's global data: its runs in the
+    current period and whether it may run again."""
+    path = slot_file(d, "savedat.sav")
+    arc = archive_reader.read(path)
+    item = arc.select("zCCSPoolItem[itemName=DEMO_INTRO.CS]")
+    if item is None:
+        fail("%s holds no history entry of the opening scene (pool of %s)" % (path, arc.value("poolCount")))
+    return item.value("numPlayed"), item.value("runBehaviour"), item.value("runBehaviourValue")
+
+
 def clock_of(d):
     arc = archive_reader.read(slot_file(d, "savedat.sav"))
     return tuple(arc.root.value(k) for k in ("day", "hour", "min"))
@@ -409,6 +423,8 @@ def main():
     run.wait_for("the demo level", r"Loading startup-data.*finished", 180)
     if not re.search(r"new game: world DEMO_LEVEL\.YRV", run.stdout()):
         fail("the shipped options did not name the demo level for the new game")
+    # the opening scene starts on Aldo at the new game and waits for its trigger beyond the items
+    run.wait_for("the opening scene", r'B: CS "DEMO_INTRO\.CS": Start new cutscene', 60)
     time.sleep(6)
     # ---- the torch and the gold ahead of the start, taken and shown in the inventory ----
     for _ in range(4):
@@ -421,6 +437,22 @@ def main():
     lit, samples, kinds, glyphs = check_inventory_shown(run, width, height, rows, shot)
     key("Escape")
     time.sleep(1.5)
+    # the opening scene: started on Aldo, played when the hero walks into its trigger a few steps
+    # north of the start point, cancelled by Escape
+    subprocess.run(["xdotool", "keydown", "Up"], check=True)
+    try:
+        run.wait_for("the opening scene playing", r'B: CS "DEMO_INTRO\.CS": Start playing', 20)
+    finally:
+        subprocess.run(["xdotool", "keyup", "Up"], check=True)
+    time.sleep(1.0)
+    w, h, rows = screenshot(os.path.join(work, "opening.xwd"))
+    check_level_shown(run, w, h, rows, "the opening scene's first view")
+    key("Escape")
+    run.wait_for("the cancelled scene", r"B: CS: User canceled global cutscene", 20)
+    print("demo quest step 1: passed (in part: the opening scene started on Aldo at the new game, played "
+          "at its trigger, its camera path over the field drawn, cancelled by Escape; its history entry "
+          "in the saves below)", flush=True)
+    time.sleep(6)
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
     time.sleep(1.0)
     w, h, rows = screenshot(os.path.join(work, "walking.xwd"))
@@ -475,6 +507,13 @@ def main():
           "key, TAB opens the hero's inventory over the right half with the rendered items (%d of %d samples lit, "
           "%d colours) under its title (%d glyph pixels), ESCAPE closes it; both slots keep them packed: %r)"
           % (lit, samples, kinds, glyphs, packs[1]), flush=True)
+    for d in (d1, d2):
+        played, behaviour, allowed = opening_scene_of(d)
+        if played != 1 or behaviour != 1 or allowed != 1:
+            fail("%s: the opening scene's history is %s runs of behaviour %s (%s allowed), not once of one"
+                 % (d, played, behaviour, allowed))
+    if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', run2.text()):
+        fail("the loaded game started the opening scene again")
 
     # ---- the logs ----
     for r in (run, run2):

@@ -31,7 +31,7 @@ struct tLog : LogCapture {
 class tPlayer : public zCCSPlayer {
 public:
     zCCSCutsceneContext* GetPlayingGlobalCutscene() override { return playing; }
-    void ForgetCutscene(zCCSCutsceneContext* ctx) override { forgotten.push_back(ctx); }
+    void ForgetCutscene(zCCutscene* cs) override { forgotten.push_back(dynamic_cast<zCCSCutsceneContext*>(cs)); }
     zCCSCutsceneContext* playing = nullptr;
     std::vector<zCCSCutsceneContext*> forgotten;
 };

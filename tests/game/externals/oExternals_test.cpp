@@ -8,7 +8,9 @@
 #include "game/externals/oExternals.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
+#include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"
+#include "engine/world/zEventMan.h"
 
 #include <climits>
 
@@ -32,10 +34,12 @@ func int T_Stack() {
     Mdl_SetModelScale(self, 1.0, 2.0, 3.0);
     Mdl_ApplyRandomFaceAni(self, "A", 1.0, 2.0, 3.0, 4.0, 5.0);
     AI_Snd_Play3D(self, self, "S");
+    AI_PlayCutscene(self, "S");
     x = x + Game_InitGerman() + Game_InitEnglish() + Wld_IsTime(1, 2, 3, 4) + Wld_IsRaining();
     return x + Npc_CanSeeSource(self) + Snd_IsSourceNpc(self);
 };
 func int T_Item() { return T_TakeItem(item); };
+func void T_Cutscene() { AI_PlayCutscene(self, "intro"); };
 var string joined;
 func void T_Join() { joined = T_Cat(T_Str(1), T_Str(2)); };
 )";
@@ -223,6 +227,35 @@ TEST_F(ExternalsTest, TheModelAndSoundBuiltInsActOnTheCharacter) {
     Bind("ITEM", nullptr);
     item->Release();
     other->Release();
+    npc->Release();
+}
+
+// Keeps what the character is sent.
+class tSpyEM : public zCEventManager {
+public:
+    ~tSpyEM() override {
+        for (zCEventMessage* m : got)
+            m->Release();
+    }
+    void OnMessage(zCEventMessage* msg, zCVob*) override { got.push_back(msg); }
+    std::vector<zCEventMessage*> got;
+};
+
+TEST_F(ExternalsTest, PlayCutsceneQueuesTheCutsceneWithTheCharactersName) {
+    auto* npc = new oCNpc;
+    npc->SetObjectName("ALDO");
+    auto* em = new tSpyEM;
+    em->SetHostVob(npc);
+    npc->eventManager = em;
+    Bind("SELF", npc);
+    parser.CallFunc(zSTRING("T_CUTSCENE"));
+    ASSERT_EQ(em->got.size(), 1u);
+    auto* msg = dynamic_cast<oCMsgConversation*>(em->got[0]);
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->GetSubType(), oCMsgConversation::EV_CUTSCENE);
+    EXPECT_EQ(msg->name, "intro") << "the handler adds the extension";
+    EXPECT_EQ(msg->text, "ALDO");
+    Bind("SELF", nullptr);
     npc->Release();
 }
 

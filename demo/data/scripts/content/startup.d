@@ -13,6 +13,8 @@ func void INIT_GLOBAL() {
 
 func void STARTUP_DEMO_LEVEL() {
     startupOrder = startupOrder * 10 + 3;
+    // the opening scene: Aldo walks up to the hero and greets him
+    AI_PlayCutscene(FARMER_ALDO, "DEMO_INTRO");
 };
 
 func void INIT_DEMO_LEVEL() {

@@ -1,0 +1,34 @@
+#pragma once
+// zCNetSession: the address type of a networked game and the local addresses of its datagram
+// socket and stream listener, from which hosts take their ports. Main thread only; the game
+// creates none.
+#include "engine/net/zNet_Win32.h"
+
+#include <cstdint>
+
+// The fixed ports of an IP session.
+constexpr std::uint16_t zNET_SESSION_PACKET_PORT = 7207;
+constexpr std::uint16_t zNET_SESSION_STREAM_PORT = 7208;
+
+class zCNetSession {
+public:
+    explicit zCNetSession(std::uint16_t protocolType);
+    virtual ~zCNetSession() = default;
+    // protocolSupported follows the socket layer again.
+    void Reset();
+
+    std::uint16_t GetProtocolType() const { return protocolType; }
+    const zTNetAddress& GetDgramAddr() const { return dgramAddr; }
+    const zTNetAddress& GetStreamAddr() const { return streamAddr; }
+    int IsProtocolSupported() const { return protocolSupported; }
+
+protected:
+    std::uint16_t protocolType;
+    zTNetAddress dgramAddr;
+    zTNetAddress streamAddr;
+    int protocolSupported = 0;
+};
+
+// The session of the network core (null while no core runs, as in the game); hosts take their
+// ports from it.
+extern zCNetSession* znetSession;
