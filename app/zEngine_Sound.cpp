@@ -11,7 +11,6 @@
 #include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/sound/zSoundMan.h"
-#include "engine/ui/zConsole.h"
 #include "engine/world/zVob.h"
 
 #include <map>
@@ -97,15 +96,6 @@ zTSoundHandle zSound_PlayModelEvent(const zCModelAniEvent& event, int index, zCV
     return zsound->PlaySound3D(sfx, vob, slot, &params);
 }
 
-int SoundManEvalFunc(const zSTRING& command, zSTRING& reply) {
-    zSTRING line = command;
-    line.Upper();
-    const zSTRING sep(" "), skip(zSTR_SKIP);
-    if (line.PickWord(1, sep, skip) != "ZSOUNDMAN" || line.PickWord(2, sep, skip) != "DEBUG") return 0;
-    reply = zSoundMan_ToggleDebug();
-    return 1;
-}
-
 void zSound_StartUp(int musicOn, int soundOn) {
     if (!zsound) {
         if (soundOn)
@@ -120,12 +110,6 @@ void zSound_StartUp(int musicOn, int soundOn) {
     if (!zsndMan) {
         zsndMan = new zCSoundManager;
         zsndMan->Init();
-        static bool registered = false;
-        if (!registered) {
-            zcon.Register("ZSOUNDMAN DEBUG", "toggles the sound manager's debug messages");
-            zcon.AddEvalFunc(&SoundManEvalFunc);
-            registered = true;
-        }
     }
 }
 

@@ -6,9 +6,11 @@
 
 #include "app/oGameLinkImpl.h"
 #include "app/oGameStartup.h"
+#include "app/oGameStartup_Console.h"
 #include "app/oObjectFactory.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
+#include "app/zEngine_Console.h"
 #include "app/zEngine_Sound.h"
 #include "app/zWin32.h"
 #include "engine/base/zDisk.h"
@@ -162,6 +164,7 @@ void InstallEngineHooks() {
     h.menuShutdown = &zCMenu::Shutdown;
     h.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
     h.timeDemo = &TimeDemo;
+    h.registerEngineCommands = &zEngine_RegisterConsoleCommands;
     h.ambientPFXEnabled = &zCParticleFX::s_bAmbientPFXEnabled;
     h.ambientVobsEnabled = &zCWorld::s_bAmbientVobsEnabled;
     h.envMappingEnabled = &zCWorld::s_bEnvMappingEnabled;
@@ -718,6 +721,10 @@ void InstallConsoleHooks() {
     oCGame::S_SetKeyHooks(keys);
     oTestKeyHooks.idle = [](int ms) { sysIdle(ms); };
     oTestKeyHooks.setFreeLook = [](int on) { freeLook = on; };
+    // the game start-up modules' command groups, the status screen's typed phrases
+    oStartupHooks.registerPelsoCommands = &oPelso_RegisterCommands;
+    oStartupHooks.registerVardelCommands = &oVardel_RegisterCommands;
+    oStartupHooks.handleResultString = &HandleResultString;
 }
 
 } // namespace

@@ -80,6 +80,7 @@ zCAICamera::zCAICamera() {
 }
 
 zCAICamera::~zCAICamera() {
+    DeleteEditConsole();
     ReleaseLastDialogCam();
     if (targetHelperVob) targetHelperVob->Release();
     targetHelperVob = nullptr;
@@ -143,6 +144,7 @@ void zCAICamera::InstallHooks(zTSessionHooks& session) {
         // Behaviour and interpolation links not set otherwise.
         zTAICameraLinks links = s_links;
         S_FillBehaviourLinks(links);
+        S_FillConsoleLinks(links);
         zCMovementTracker::S_FillInterpolationLinks(links);
         s_links = links;
     }

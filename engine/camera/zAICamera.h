@@ -15,6 +15,7 @@
 #include "engine/world/zAI.h"
 
 #include <cstdint>
+#include <vector>
 
 class zCAICamera;
 class zCMovementTracker;
@@ -90,6 +91,12 @@ struct zTAICameraLinks {
     // ---- character control ----
     // Not 0 while the target's human animation controller stands; default: no such controller.
     int (*targetIsStanding)(zCVob* target) = nullptr;
+};
+
+// One line of the camera's debug display: virtual y on the screen, text.
+struct zTCamDebugLine {
+    int y;
+    zSTRING text;
 };
 
 // The camera script class CCAMSYS: 23 fields of 4 bytes in script order. Ranges in metres,
@@ -273,6 +280,8 @@ public:
     static zTAICameraLinks S_StandardLinks();
     // Fills the behaviour links that are still null (zAICamera_Behaviour.cpp).
     static void S_FillBehaviourLinks(zTAICameraLinks& links);
+    // Fills the console and debug-display links that are still null (zAICamera_Console.cpp).
+    static void S_FillConsoleLinks(zTAICameraLinks& links);
     static const zTAICameraLinks& S_GetLinks() { return s_links; }
     // Moves centre out of the level towards ref through the adjustCenterSphere link, or the
     // path search's own when the link is null (zAICamera_Behaviour.cpp).
@@ -330,6 +339,17 @@ public:
 
     void DoAI(zCVob* vob, int& vobDeleted) override;
 
+    // ---- console and debug display (zAICamera_Console.cpp) ----
+    // "EDIT CAMERA", "TOGGLE NOCLIP", "TOGGLE CAMDEBUG", "TOGGLE INERTIATARGET" (any case); 1
+    // when the line was one of them.
+    int Console_EvalFunc(const zSTRING& line, zSTRING& reply);
+    // The debug display's lines of this frame, printed at x = 0 of the screen view.
+    std::vector<zTCamDebugLine> GetDebugLines();
+    // While set, the frame shows the debug lines and the markers, and the search draws its rays.
+    static int showDebug;
+    // The console "EDIT CAMERA" opened, deleted (it edits this camera's record).
+    static void DeleteEditConsole();
+
     // ---- dialogue camera (zAICamera_Dialog.cpp) ----
     void SetDialogCamDuration(float ms) { dialogCamDuration = ms; }
     void StartDialogCam(int firstTime);
@@ -377,6 +397,11 @@ public:
     static int mouseSteering;
 
 protected:
+    // The marker of the player pose and 80 new dots in the camera vob's world; taken out again.
+    void InitHelperVobs();
+    void DeleteHelperVobs();
+    // One frame of the debug display: markers placed, the state lines printed on the screen.
+    void ShowDebug();
     int SetByScript(zSTRING& mode);
     zSTRING SetByScriptLine(const zSTRING& line);
     void CreateInstance(const zSTRING& mode);

@@ -281,6 +281,8 @@ public:
     // The lighting mode of this draw (0: the reduced one of a far character, whose lights then
     // come from its light sample alone).
     int PrepareLighting(const zTRenderContext& ctx, zCRenderLightContainer& lights) const;
+    // The lines from every node to its parent, in world space, through the debug line sink.
+    void DrawSkeleton(const zMAT4& objToWorld) const;
     // Node transforms chained from camObj (the object-to-camera transform) into trafoObjToCam,
     // nodeMatrices[i] pointing at them; then each node visual inside the frustum drawn.
     void RenderNodeList(zTRenderContext& ctx, zCArray<zMAT4*>& nodeMatrices, zCRenderLightContainer& lights,
@@ -420,6 +422,8 @@ public:
     static void S_InstallMoverHooks();
 
     static int s_bSmoothRootNode;
+    // Every drawn model also draws its node hierarchy as lines (the console's switch).
+    static int s_drawSkeleton;
 
     // ---- state (field order of the design) ----
     int numActiveAnis = 0;

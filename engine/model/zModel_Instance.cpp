@@ -17,6 +17,7 @@ using namespace zmodel_detail;
 zCLASS_DEFINITION(zCModel, zCVisualAnimate, 0, 0);
 
 int zCModel::s_bSmoothRootNode = 1;
+int zCModel::s_drawSkeleton = 0;
 zTModelEventLink zCModel::s_eventLink;
 
 namespace {

@@ -48,6 +48,7 @@ int zCModel::Render(zTRenderContext& ctx) {
         nodeMatrices.InsertEnd(nullptr);
     RenderNodeList(ctx, nodeMatrices, lights, lightingMode, camObj);
     UpdateAttachedVobs();
+    if (s_drawSkeleton && ctx.vob) DrawSkeleton(ctx.vob->GetTrafoObjToWorld());
 
     if (!drawHandVisualsOnly && meshSoftSkinList.GetNum() > 0) {
         // the node matrices already lead into camera space
@@ -59,6 +60,18 @@ int zCModel::Render(zTRenderContext& ctx) {
         isVisible = 1;
     }
     return isVisible;
+}
+
+void zCModel::DrawSkeleton(const zMAT4& objToWorld) const {
+    zCDebugLineSink* sink = zCDebugLineSink::S_GetActive();
+    if (!sink) return;
+    const zCOLOR bone(255, 255, 0, 255);
+    for (zCModelNodeInst* node : nodeList) {
+        if (!node->parentNode) continue;
+        const zVEC3 from = objToWorld * GetTrafoNodeToModel(node->parentNode).GetTranslation();
+        const zVEC3 to = objToWorld * GetTrafoNodeToModel(node).GetTranslation();
+        sink->Line3D(from, to, bone, 0);
+    }
 }
 
 int zCModel::PrepareLighting(const zTRenderContext& ctx, zCRenderLightContainer& lights) const {

@@ -727,6 +727,7 @@ void zCBspTree::RenderVobList() {
                 zrenderer->SetAlphaBlendSource(zTRnd_AlphaBlendSource(0));
             }
             if (drawn) bspRender.vobsRendered++;
+            if (s_drawVobBBox3D) v->bbox3D.Draw();
         } else {
             drawn = 1; // not drawn at all: a died visual still goes
         }

@@ -666,19 +666,8 @@ void Torch() {
 
 // ---- registration and the switch functions ----
 
-int Game_DamageDebugEvalFunc(const zSTRING& line, zSTRING& reply) {
-    if (Upper(Word(line, 1)) != "DEBUG" || Upper(Word(line, 2)) != "DAMAGE") return 0;
-    const zSTRING value = Word(line, 3);
-    if (value != "0" && value != "1") return 0;
-    oCNpc::isEnabledDamageDebug = value == "1" ? 1 : 0;
-    // the game's evaluation answered "unknown" before: the line is taken, nothing to say
-    reply.Clear();
-    return 1;
-}
-
 void Game_InitConsole() {
     zcon.AddEvalFunc(oCGame::ConsoleEvalFunc);
-    zcon.AddEvalFunc(Game_DamageDebugEvalFunc);
     for (const tCommand& c : kCommands)
         zcon.Register(c.name, c.help, zSTRING(c.name) == "insert" ? 2 : 0);
     game_con = 1;

@@ -17,11 +17,7 @@ extern int game_showerror;
 // The position "save position" keeps for "load position" (not saved with the game).
 extern zVEC3 game_pos;
 
-// "DEBUG DAMAGE 0" or "1": the damage road's trace off or on (oCNpc::isEnabledDamageDebug);
-// other lines are left (0).
-int Game_DamageDebugEvalFunc(const zSTRING& line, zSTRING& reply);
-// Registers ConsoleEvalFunc (and the damage trace switch) and the commands on zcon, in their
-// order; sets game_con.
+// Registers ConsoleEvalFunc and the commands on zcon, in their order; sets game_con.
 void Game_InitConsole();
 // Registers the commands on the first call, then shows zcon when hidden, else hides it.
 void Game_OpenConsole();

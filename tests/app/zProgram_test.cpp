@@ -8,9 +8,11 @@
 #include "app/oGameLinkImpl.h"
 #include "app/oGameManager.h"
 #include "app/oGameStartup.h"
+#include "app/oGameStartup_Console.h"
 #include "app/oObjectFactory.h"
 #include "app/oSavegame.h"
 #include "app/zEngine.h"
+#include "app/zEngine_Console.h"
 #include "app/zEngine_Sound.h"
 #include "app/zProgram.h"
 #include "app/zWin32.h"
@@ -137,7 +139,6 @@ struct Unbuilt {
     const char* issue;
 };
 const Unbuilt kUnbuilt[] = {
-    {"consoles", "app/, engine/camera/", "Developer consoles"},
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
     {"world life", "game/story/, game/externals/", "World life"},
@@ -177,8 +178,9 @@ const HookRow kHooks[] = {
      [] { return zengineHooks.clearMusic == &zMusic_Clear; }},
     {"zengineHooks.setMusicVolume", "the program: the music system (`zMusic_SetVolume`)",
      [] { return zengineHooks.setMusicVolume == &zMusic_SetVolume; }},
-    {"zengineHooks.registerEngineCommands", "the engine's console commands",
-     [] { return Set(zengineHooks.registerEngineCommands); }, "consoles"},
+    {"zengineHooks.registerEngineCommands",
+     "the program: the engine's console commands (`zEngine_RegisterConsoleCommands`)",
+     [] { return zengineHooks.registerEngineCommands == &zEngine_RegisterConsoleCommands; }},
     {"zengineHooks.initVisualSystem",
      "the program: mesh importers, model loaders, `zCVisual::InitVisualSystem`",
      [] { return Set(zengineHooks.initVisualSystem); }},
@@ -372,6 +374,9 @@ const HookRow kHooks[] = {
      }},
     {"zTAICameraLinks.targetIsStanding", "the program: the target's human animation controller",
      [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
+    {"zTAICameraLinks.consoleEval, showDebug",
+     "the camera AI (`zCAICamera::InstallHooks`): the console commands and the debug display",
+     [] { return Set(zCAICamera::S_GetLinks().consoleEval) && Set(zCAICamera::S_GetLinks().showDebug); }},
     {"zTCSCameraHooks (camera AI)", "the camera AI",
      [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
     {"zTCSCameraHooks.getPlayer", "the program: the hero, `oCNpc::player`",
@@ -583,11 +588,24 @@ const HookRow kHooks[] = {
     {"oTNpcMessageLinks.infoManagerHasFinished", "the information manager",
 
      [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
-    {"oStartupHooks", "the game's console commands", [] { return Set(oStartupHooks.registerPelsoCommands); },
-     "consoles"},
+    {"oStartupHooks",
+     "the program: the game's console groups (`oPelso_RegisterCommands`, `oVardel_RegisterCommands`)",
+     [] {
+         return oStartupHooks.registerPelsoCommands == &oPelso_RegisterCommands &&
+                oStartupHooks.registerVardelCommands == &oVardel_RegisterCommands;
+     }},
     {"oStartupHooks.handleResultString",
-     "the hidden modes of the text typed on the status screen (unset: the text is dropped)",
-     [] { return Set(oStartupHooks.handleResultString); }, "consoles"},
+     "the program: `HandleResultString`, the hidden modes of the text typed on the status screen",
+     [] { return oStartupHooks.handleResultString == &HandleResultString; }},
+    {"oConsoleCutsceneLinks",
+     "the cutscene tools: the player's listings and debug display, with its stop and the pool's count "
+     "(unset: the console's cutscene listings, debug display, stop and pool count answer and reach nothing)",
+     [] {
+         const oTConsoleCutsceneLinks& l = oConsoleCutsceneLinks;
+         return Set(l.printListOfCutscenes) || Set(l.toggleDebugInfo) || Set(l.stopAllCutscenes) ||
+                Set(l.poolNumPlayed) || Set(l.startedCutsceneState);
+     },
+     "effect editor"},
     // what the game keys reach of later work
     {"oTGameKeyHooks.isGlobalCutscenePlaying",
      "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`",

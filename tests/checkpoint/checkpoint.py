@@ -5,23 +5,25 @@ server (run it with xvfb-run -a), only through keys sent with xdotool, and check
 sees (screenshots) and the files it leaves (read by archive_reader).
 
   first run:  the main menu's new game: the opening scene starts on Aldo; the action key four
-              times takes the torch and the gold ahead of the start, TAB opens the inventory:
-              a screenshot shows its grid with the rendered items over the right half under its
-              title, ESCAPE closes it; the scene plays when the hero walks into its trigger,
-              its camera path's first view is drawn (a screenshot), Escape cancels it; a
-              screenshot while the hero walks; holding the forward key
+              times takes the torch and the gold ahead of the start, TAB opens the inventory: a
+              screenshot shows its grid with the rendered items over the right half under its
+              title, ESCAPE closes it; the scene plays when the hero walks into its trigger, its
+              camera path's first view is drawn (a screenshot), Escape cancels it; a screenshot
+              while the hero walks; holding the forward key
               walks him along the path into the gate and on into the second level, holding it
               again back through the gate there into the first level, restored from "current":
               a screenshot shows the level around him and no air bar; the save menu writes slot
-              1 under the name "mysave", typed; the menu's leave item ends the run with 0
+              1 under the name "mysave", typed; the status screen's typed phrase switches test mode
+              on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
+              as grass again; the menu's leave item ends the run with 0
   second run: the load menu lists "mysave" and loads slot 1: the same screenshot check; the save
               menu at once writes slot 2; the window's close button ends the run with 0, the
               options written
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
               equal) and their clocks, and their packed inventories hold the gold and the torch;
-              both hold the opening scene in the cutscene history, which the second run did
-              not start again; no run logged a Fault or Fatal line
+              both hold the opening scene in the cutscene history, which the second run did not
+              start again; no run logged a Fault or Fatal line
 
 It prints a line "demo quest step N: passed (...)" for each step of the demo quest it plays.
 
@@ -217,6 +219,45 @@ def packed_of(d):
         m = re.search(rb"[A-Z][A-Z0-9_]*:\d+E?(?:,[A-Z][A-Z0-9_]*:\d+E?)*", hero.content)
         packed = m.group(0).decode("latin-1") if m else ""
     return packed
+
+
+def field_band(run, path):
+    """The field below the horizon in a screenshot: its samples and how many of them are grass."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    band = [px for row in rows[h * 5 // 8: h * 3 // 4: 4] for px in row[:w:8]]
+    return band, sum(1 for r, g, b in band if g > r + 20 and g > b + 20)
+
+
+def console_step(run, work):
+    """The status screen opened by its key, the test-mode phrase typed on it and the screen
+    closed; in test mode F2 opens the console, where "ZRMODE WIRE" turns the field into lines over
+    the background and "ZRMODE MAT" brings the grass back; F2 closes the console."""
+    band, before = field_band(run, os.path.join(work, "console-before.xwd"))
+    if before < len(band) // 4:
+        fail("the field shows no grass before the console (%d of %d samples)" % (before, len(band)))
+    key("b")
+    time.sleep(1.5)
+    key(*list("tinkertime"))
+    key("b")
+    time.sleep(1.5)
+    key("F2")
+    time.sleep(1.0)
+    # the console completes a word once its start is unique: "zrm" becomes "zrmode ", "wi" "wire "
+    key("z", "r", "m", "w", "i", "Return")
+    time.sleep(1.5)
+    band, wire = field_band(run, os.path.join(work, "console-wire.xwd"))
+    if wire > before // 3 or len(set(band)) < 2:
+        fail("\"ZRMODE WIRE\" did not draw the field as lines: %d of %d samples grass (%d before), %d colours"
+             % (wire, len(band), before, len(set(band))))
+    key("z", "r", "m", "m", "Return")
+    time.sleep(1.5)
+    band, back = field_band(run, os.path.join(work, "console-mat.xwd"))
+    if back < before * 2 // 3:
+        fail("\"ZRMODE MAT\" did not bring the grass back: %d of %d samples (%d before)" % (back, len(band), before))
+    key("F2")
+    time.sleep(1.0)
+    return before, wire, back
 
 
 def walk_until(run, pattern, count, seconds):
@@ -423,10 +464,12 @@ def main():
     run.wait_for("the demo level", r"Loading startup-data.*finished", 180)
     if not re.search(r"new game: world DEMO_LEVEL\.YRV", run.stdout()):
         fail("the shipped options did not name the demo level for the new game")
-    # the opening scene starts on Aldo at the new game and waits for its trigger beyond the items
+    # the opening scene: started on Aldo, played when the hero walks into its trigger a few steps
+    # north of the start point, cancelled by Escape
     run.wait_for("the opening scene", r'B: CS "DEMO_INTRO\.CS": Start new cutscene', 60)
-    time.sleep(6)
-    # ---- the torch and the gold ahead of the start, taken and shown in the inventory ----
+    time.sleep(2)
+    # ---- the torch and the gold ahead of the start, taken while the scene waits for its trigger,
+    # and shown in the inventory ----
     for _ in range(4):
         key("Control_L")
         time.sleep(2.5)
@@ -437,8 +480,6 @@ def main():
     lit, samples, kinds, glyphs = check_inventory_shown(run, width, height, rows, shot)
     key("Escape")
     time.sleep(1.5)
-    # the opening scene: started on Aldo, played when the hero walks into its trigger a few steps
-    # north of the start point, cancelled by Escape
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
     try:
         run.wait_for("the opening scene playing", r'B: CS "DEMO_INTRO\.CS": Start playing', 20)
@@ -475,6 +516,10 @@ def main():
           "and back through its gate into the first level restored from \"current\", the level drawn around "
           "the hero)", flush=True)
     save(run, 0, "mysave")
+    grass, wire, back = console_step(run, work)
+    print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
+          "console; \"ZRMODE WIRE\" left %d of the field's grass samples (%d before), \"ZRMODE MAT\" brought "
+          "%d back)" % (wire, grass, back), flush=True)
     leave(run)
     d1 = check_slot(work, 1)
     title = archive_reader.read(slot_file(d1, "saveinfo.sav")).value("oCSavegameInfo/Title")
@@ -498,6 +543,13 @@ def main():
     close_window(run2, work)
     d2 = check_slot(work, 2)
     position, heading, mode, apart, turned = compare_slots(d1, d2)
+    for d in (d1, d2):
+        played, behaviour, allowed = opening_scene_of(d)
+        if played != 1 or behaviour != 1 or allowed != 1:
+            fail("%s: the opening scene's history is %s runs of behaviour %s (%s allowed), not once of one"
+                 % (d, played, behaviour, allowed))
+    if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', run2.text()):
+        fail("the loaded game started the opening scene again")
     packs = [packed_of(d) for d in (d1, d2)]
     for n, packed in enumerate(packs, 1):
         names = [e.split(":")[0] for e in packed.split(",") if e]
@@ -507,13 +559,6 @@ def main():
           "key, TAB opens the hero's inventory over the right half with the rendered items (%d of %d samples lit, "
           "%d colours) under its title (%d glyph pixels), ESCAPE closes it; both slots keep them packed: %r)"
           % (lit, samples, kinds, glyphs, packs[1]), flush=True)
-    for d in (d1, d2):
-        played, behaviour, allowed = opening_scene_of(d)
-        if played != 1 or behaviour != 1 or allowed != 1:
-            fail("%s: the opening scene's history is %s runs of behaviour %s (%s allowed), not once of one"
-                 % (d, played, behaviour, allowed))
-    if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', run2.text()):
-        fail("the loaded game started the opening scene again")
 
     # ---- the logs ----
     for r in (run, run2):

@@ -376,6 +376,30 @@ def item_vobs(first_index):
     return out
 
 
+# Aldo on the field east of the start point, where the opening scene finds him, and the cutscene
+# trigger a few steps north of the start point that the scene waits for (the hero stands in no
+# trigger when he enters the world).
+ALDO_INDEX = ITEMS_INDEX + len(LEVEL_ITEMS)
+ALDO = vob("oCNpc", ALDO_INDEX, "450 0 -650 550 180 -550", "500 90 -600", "FARMER_ALDO", "", False,
+           extra="\t\t\tnpcInstance=string:FARMER_ALDO\n")
+INTRO_TRIGGER = vob("oCCSTrigger", ALDO_INDEX + 1, "-250 0 -780 250 300 -700", "0 150 -740",
+                    "DEMO_INTRO_TRIGGER", "", False, cd_dyn=True,
+                    extra=("\t\t\ttriggerTarget=string:DEMO_INTRO.CS\n"
+                           "\t\t\t{Trigger}\n"
+                           "\t\t\t\t{ActivationFilter}\n"
+                           "\t\t\t\t\tflags=raw:07\n"
+                           "\t\t\t\t\tfilterFlags=raw:3f\n"
+                           "\t\t\t\t\trespondToVobName=string:\n"
+                           "\t\t\t\t\tnumCanBeActivated=int:-1\n"
+                           "\t\t\t\t\tretriggerWaitSec=float:0\n"
+                           "\t\t\t\t\tdamageThreshold=float:0\n"
+                           "\t\t\t\t{}\n"
+                           "\t\t\t\t{FireBehavior}\n"
+                           "\t\t\t\t\tfireDelaySec=float:0\n"
+                           "\t\t\t\t{}\n"
+                           "\t\t\t{}\n"))
+
+
 # The field's wall as a second level component.
 FIELD_WALL = vob("zCVobLevelCompo", FIGHTER_INDEX + 1, f"-2050 0 -2050 2050 {FIELD_WALL_HIGH} 2050", "0 0 0",
                  "DEMO_LEVEL_WALL", "DEMO_LEVEL_WALL.3DS", True)
@@ -392,11 +416,13 @@ END
 ; back south of it; the characters' route across the field, up the stair and over the gap as a
 ; waynet, two free points, the farm's music zone and the level's default music zone; the watch's
 ; fighter; the wall around the field as a second level component; a torch and gold pieces just
-; north of the start point.
+; north of the start point; Aldo on the field east of the start point, where the opening scene
+; finds him, and the cutscene trigger a few steps north of the start point that the scene waits
+; for (the hero stands in no trigger when he enters).
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:""" + str(6 + len(FREEPOINTS) + len(MUSIC_ZONES) + len(LEVEL_ITEMS)) + """
+\t\tchilds0=int:""" + str(8 + len(FREEPOINTS) + len(MUSIC_ZONES) + len(LEVEL_ITEMS)) + """
 """ + vob("zCVobLevelCompo", 1, "-2000 -400 -2000 2000 611 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
          + vob("zCVobStartpoint", 2, "-50 100 -1050 50 200 -950", "0 150 -1000", "DEMO_LEVEL_START", "", False)
          + LEVEL_CHANGE + RETURN_VOB
@@ -405,8 +431,9 @@ END
          + FIGHTER
          + FIELD_WALL
          + item_vobs(ITEMS_INDEX)
+         + ALDO + INTRO_TRIGGER
          + """\t[]
-""" + route_waynet(ITEMS_INDEX + len(LEVEL_ITEMS)) + """\t[EndMarker % 0]
+""" + route_waynet(ALDO_INDEX + 2) + """\t[EndMarker % 0]
 \t[]
 []
 """)

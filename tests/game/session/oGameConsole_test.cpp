@@ -174,26 +174,6 @@ TEST_F(Console, DispatchAnswersHandledUnknownAndMalformedLines) {
     EXPECT_EQ(game->showRanges, 1);
 }
 
-TEST_F(Console, TheDamageTraceSwitchTakesZeroOrOne) {
-    if (!game_con) Game_InitConsole();
-    const int saved = oCNpc::isEnabledDamageDebug;
-    const struct {
-        const char* line;
-        int on;
-        const char* shown;
-    } rows[] = {{"DEBUG DAMAGE 1", 1, ""},
-                {"DEBUG DAMAGE 2", 1, "Unknown command : DEBUG"},
-                {"DEBUG DAMAGE", 1, "Unknown command : DEBUG"},
-                {"DEBUG DAMAGE 0", 0, ""}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.line);
-        zcon.Evaluate(r.line);
-        EXPECT_EQ(oCNpc::isEnabledDamageDebug, r.on);
-        EXPECT_EQ(zcon.GetLastResult(), r.shown);
-    }
-    oCNpc::isEnabledDamageDebug = saved;
-}
-
 TEST_F(Console, DebugChannelsAndInstances) {
     const struct {
         const char* line;
