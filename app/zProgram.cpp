@@ -70,6 +70,7 @@
 #include "game/magic/oVisFX.h"
 #include "game/magic/oVisFX_MultiTarget.h"
 #include "game/npc/oFocus.h"
+#include "game/npc/oMob.h"
 #include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
@@ -625,7 +626,7 @@ void InstallGameObjectHooks() {
         const bool melee = oCNpcFocus::s_iHightlightMeleeFocus >= 2 && oCNpcFocus::isHighLighted;
         if (oCVob::IsNpc(focus)) return melee ? 1 : 0;
         // an interactive object without a display name, or in use by the hero, stays dark
-        if (oCVob::IsMob(focus) && focus->GetObjectName().IsEmpty()) return 0;
+        if (auto* mob = dynamic_cast<oCMOB*>(focus); mob && mob->GetName().IsEmpty()) return 0;
         return oCNpcFocus::s_bHighlightInteractFocus || melee ? 1 : 0;
     };
     oCVob::S_SetHooks(vobs);

@@ -1,8 +1,8 @@
 #pragma once
 // The narrow forms of what a character holds or owns from subsystems that are not built yet:
-// interactive objects and the news memory. Each carries only what the character code reads or
-// calls; its own subsystem replaces it. The border guard, the spell book, spells and visual
-// effects come from magic (game/magic/). Main thread only.
+// the interactive objects above the mob base and the news memory. Each carries only what the
+// character code reads or calls; its own subsystem replaces it. The border guard, the spell book,
+// spells and visual effects come from magic (game/magic/). Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"
@@ -24,18 +24,9 @@ class zCWorld;
 #include "game/npc/oNpcInventory.h"
 #include "game/npc/oStealContainer.h"
 
-// Interactive objects.
-class oCMOB : public oCVob {
-public:
-    oCMOB() { type = zVOB_TYPE_MOB; }
-    // The damage a thrown mob does ("damage", 12 bits).
-    std::uint32_t damage : 12 = 0;
-    // Broken: never focused. Focusable with ranged weapons and spells whatever the focus mode.
-    std::uint32_t isDestroyed : 1 = 0;
-    std::uint32_t focusOverride : 1 = 0;
-    // A character may pick the object up ("takeable").
-    std::uint32_t takeable : 1 = 0;
-};
+// Interactive objects: the mob base and its message.
+#include "game/npc/oMob.h"
+
 class oCMobInter : public oCMOB {
 public:
     // The scheme name ("BENCH", "BARREL" ...) and the current state.
@@ -118,19 +109,6 @@ public:
 // A ladder (states -1 leave, 1 bottom, 100 top) and a door.
 class oCMobLadder : public oCMobInter {};
 class oCMobDoor : public oCMobInter {};
-
-// The message of interactive objects: sub-type 0 starts the character's interaction, 1 asks
-// for a state change from one state to another (-1: the character leaves the object).
-class oCMobMsg : public zCEventMessage {
-public:
-    enum TMobMsgSubType : std::uint16_t { EV_STARTINTERACTION = 0, EV_STARTSTATECHANGE = 1 };
-    oCMobMsg(TMobMsgSubType sub, oCNpc* npc) : zCEventMessage(sub), npc(npc) {}
-    oCMobMsg(TMobMsgSubType sub, oCNpc* npc, int from, int to)
-        : zCEventMessage(sub), npc(npc), from(from), to(to) {}
-    oCNpc* npc = nullptr;
-    int from = 0;
-    int to = 0;
-};
 
 // A way of the game's waynet that may carry a ladder (not owned).
 class oCWay : public zCWay {

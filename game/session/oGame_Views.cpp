@@ -266,8 +266,8 @@ void oCGame::UpdatePlayerStatus() {
     zSTRING name;
     zCVob* focus = hero->GetFocusVob();
     if (focus) {
-        if (dynamic_cast<oCMOB*>(focus)) {
-            // interactive objects are named by their script data, which comes with them
+        if (auto* mob = dynamic_cast<oCMOB*>(focus)) {
+            name = mob->GetName();
         } else if (auto* npc = dynamic_cast<oCNpc*>(focus)) {
             name = npc->GetName(0);
             if (npc->noHealthBar) return;

@@ -98,7 +98,7 @@ TEST_F(Stand, TheKeysWhileUsingAnObjectGoToItTakeItOrStopAtOnce) {
     EXPECT_EQ(mob->keys, "10010");
 
     // a takeable object in its state 0: action and down take it
-    mob->takeable = 1;
+    mob->takeable = -1;
     keys.held = {GAME_ACTION, GAME_DOWN};
     keys.pressed = {GAME_DOWN};
     EXPECT_EQ(ai->CheckMobInteraction(), 1);
