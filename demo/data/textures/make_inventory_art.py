@@ -15,20 +15,10 @@
 All are 32-bit uncompressed Targa files with alpha, top row first.
 """
 import os
-import struct
+
+from make_particles import write_tga
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def write_tga(name, width, height, pixel):
-    header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    body = bytearray()
-    for y in range(height):
-        for x in range(width):
-            r, g, b, a = pixel(x, y)
-            body += bytes((b, g, r, a))
-    with open(os.path.join(HERE, name), 'wb') as f:
-        f.write(header + body)
 
 
 def background(tint):
@@ -70,10 +60,10 @@ BACKS = {
 
 if __name__ == "__main__":
     for name, tint in BACKS.items():
-        write_tga(name, 64, 64, background(tint))
-    write_tga("INV_DESC.tga", 64, 64, background((40, 40, 40)))
-    write_tga("INV_TITLE.TGA", 128, 32, title)
-    write_tga("INV_SLOT.TGA", 32, 32, cell((110, 96, 70), (30, 26, 22)))
-    write_tga("INV_SLOT_EQUIPPED.TGA", 32, 32, cell((150, 110, 50), (90, 60, 20)))
-    write_tga("INV_SLOT_HIGHLIGHTED.TGA", 32, 32, cell((250, 235, 180), (70, 62, 48)))
-    write_tga("INV_SLOT_EQUIPPED_HIGHLIGHTED.TGA", 32, 32, cell((255, 220, 120), (120, 84, 30)))
+        write_tga(os.path.join(HERE, name), 64, 64, background(tint))
+    write_tga(os.path.join(HERE, "INV_DESC.tga"), 64, 64, background((40, 40, 40)))
+    write_tga(os.path.join(HERE, "INV_TITLE.TGA"), 128, 32, title)
+    write_tga(os.path.join(HERE, "INV_SLOT.TGA"), 32, 32, cell((110, 96, 70), (30, 26, 22)))
+    write_tga(os.path.join(HERE, "INV_SLOT_EQUIPPED.TGA"), 32, 32, cell((150, 110, 50), (90, 60, 20)))
+    write_tga(os.path.join(HERE, "INV_SLOT_HIGHLIGHTED.TGA"), 32, 32, cell((250, 235, 180), (70, 62, 48)))
+    write_tga(os.path.join(HERE, "INV_SLOT_EQUIPPED_HIGHLIGHTED.TGA"), 32, 32, cell((255, 220, 120), (120, 84, 30)))
