@@ -174,6 +174,8 @@ int zCNet::DGramWriteToPlayer(zCNetMessage* message, zCPlayerInfo* player) {
         ++sendFailures;
         return 0;
     }
+    // The local player is never sent its own datagrams.
+    if (player->IsActive()) return static_cast<int>(message->GetSize());
     ApplyTimestamp(message, player->GetID());
     const int size = static_cast<int>(message->GetSize());
     if (netSend(&host->GetDgramAddr(), message->GetPtr(), size, nullptr)) {
@@ -192,7 +194,7 @@ int zCNet::DGramWriteToGroup(zCNetMessage* message, zCPlayerGroup* group) {
     if (!message || !group) return 0;
     int pos = 0;
     for (zCPlayerInfo* p = group->GetFirstPlayer(pos); p; p = group->GetNextPlayer(pos))
-        if (!p->IsActive()) DGramWriteToPlayer(message, p);
+        DGramWriteToPlayer(message, p);
     return group->GetNumPlayers() > 0 ? static_cast<int>(message->GetSize()) : 0;
 }
 

@@ -125,7 +125,7 @@ protected:
     // file. 0, or 6006 when something could not be sent (a file that cannot travel: nothing is).
     int Send(zCNetMessage* message);
     int DGramWriteMessage(zCNetMessage* message);
-    // The message's size (a failure is counted in sendFailures).
+    // The message's size (a failure is counted in sendFailures); the active player gets nothing.
     int DGramWriteToPlayer(zCNetMessage* message, zCPlayerInfo* player);
     int DGramWriteToGroup(zCNetMessage* message, zCPlayerGroup* group);
     // Deletes what message holds, then the next datagram or null. 0, or 6005 on a malformed one.

@@ -262,7 +262,7 @@ TEST_F(NetCore, DatagramsArriveInOrderWithStampsAndCounts) {
     EXPECT_EQ(s.bytesRecv, sentBytes);
 }
 
-TEST_F(NetCore, GroupDatagramsSkipTheActivePlayer) {
+TEST_F(NetCore, DatagramsSkipTheActivePlayer) {
     const zTNetAddress any = Loopback();
     zNET_HANDLE trap = netListenPacket(&any);
     ASSERT_NE(trap, nullptr);
@@ -283,9 +283,12 @@ TEST_F(NetCore, GroupDatagramsSkipTheActivePlayer) {
         EXPECT_EQ(m->IsMultiMessage(), 1);
         EXPECT_EQ(m->GetSenderID(), self->GetID());
         m->Send();
+        zCNetMessage* toSelf = Text("self");
+        toSelf->SetTarget(self);
+        EXPECT_EQ(core->MsgPut(toSelf), zNET_RESULT_OK);
         ASSERT_TRUE(Collect(2));
         PumpUntil([] { return false; }, 150);
-        EXPECT_EQ(netRecv(trap), nullptr) << "the active player gets none of its group's messages";
+        EXPECT_EQ(netRecv(trap), nullptr) << "the active player gets no datagram of its own";
         zCPlayerGroup empty("empty");
         zCNetMessage lone(kID, 8);
         EXPECT_EQ(core->DGramWriteToGroup(&lone, &empty), 0);
