@@ -63,6 +63,7 @@
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
 #include "platform/win32/childprocess.h"
+#include "engine/net/zNet.h"
 #include "engine/net/zNet_Win32.h"
 #include "engine/net/zPlayerGroup.h"
 #include "engine/sound/zSndMSS.h"
@@ -3266,6 +3267,7 @@ TEST_F(ProgramTest, TheNetworkLayerStaysDormantAndAllOwnsTheActivePlayerUntilThe
     EXPECT_EQ(all.GetNumPlayers(), 1);
     ASSERT_NE(ogame->GetGameInfo(), nullptr);
     EXPECT_EQ(ogame->GetGameInfo()->GetNumPlayers(), 1);
+    EXPECT_EQ(znet, nullptr) << "the single-player game makes no network core";
     // a second new game keeps the one active player
     link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
     EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), active);
