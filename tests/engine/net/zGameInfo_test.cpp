@@ -98,6 +98,7 @@ TEST_F(GameInfoTest, TheRecordFollowsItsFlags) {
         zCGameInfo game;
         game.SetName("Vale");
         for (int i = 0; i < c.players; ++i) Player(i ? "far" : "near", i ? "10.0.0.5" : "");
+        const std::vector<std::string> packedOrder = Names();
         zCBuffer buffer;
         game.PackToBuffer(buffer, c.flags);
         if (c.size) EXPECT_EQ(buffer.GetSize(), c.size);
@@ -111,11 +112,11 @@ TEST_F(GameInfoTest, TheRecordFollowsItsFlags) {
         EXPECT_EQ(read->GetName(), c.name);
         const bool withPlayers = c.flags & zGAMEINFO_PLAYERS;
         EXPECT_EQ(read->GetNumPlayers(), withPlayers ? c.players : 0) << "reading empties all first";
-        if (withPlayers && c.players == 2) {
-            EXPECT_EQ(Names(), (std::vector<std::string>{"near", "far"}));
-            ASSERT_NE(read->GetPlayerByID(2), nullptr);
-            ASSERT_NE(read->GetPlayerByID(2)->GetNetHost(), nullptr) << "the host comes with its player";
-        }
+        if (withPlayers) EXPECT_EQ(Names(), packedOrder);
+        int pos = 0;
+        for (zCPlayerInfo* p = zCPlayerGroup::allPlayerGroup.GetFirstPlayer(pos); p;
+             p = zCPlayerGroup::allPlayerGroup.GetNextPlayer(pos))
+            EXPECT_EQ(p->GetNetHost() != nullptr, p->GetName() == "far") << "the host comes with its player";
     }
 }
 

@@ -47,13 +47,13 @@ TEST_F(VobControlTest, ControlMovesToAPlayerNearerByTheMargin) {
         const char* what;
         float ctrl;
         std::vector<float> others;
-        int winner; // -1 the controller, else the index of the other
+        int winner; // -1 the controller, else the index of the other; -2 the lower id of the others
     } cases[] = {
         {"at exactly 200 units the controller keeps it", 40000, {0}, -1},
         {"60000 is not below 90000 - 40000", 90000, {60000}, -1},
         {"40000 is", 90000, {40000}, 0},
         {"the nearest of several", 250000, {150000, 100000, 120000}, 1},
-        {"a tie goes to the lower id", 250000, {100000, 100000}, 0},
+        {"a tie goes to the lower id", 250000, {100000, 100000}, -2},
         {"nobody else", 250000, {}, -1},
     };
     for (const Case& c : cases) {
@@ -64,8 +64,11 @@ TEST_F(VobControlTest, ControlMovesToAPlayerNearerByTheMargin) {
         zCNetVobControl control;
         control.Init(chest);
         control.SetCtrlPlayer(ctrl);
-        EXPECT_EQ(control.Process(), c.winner >= 0 ? 1 : 0);
-        EXPECT_EQ(control.GetCtrlPlayer(), c.winner >= 0 ? others[std::size_t(c.winner)] : ctrl);
+        zCPlayerInfo* winner = ctrl;
+        if (c.winner >= 0) winner = others[std::size_t(c.winner)];
+        if (c.winner == -2) winner = others[0]->GetID() < others[1]->GetID() ? others[0] : others[1];
+        EXPECT_EQ(control.Process(), winner != ctrl ? 1 : 0);
+        EXPECT_EQ(control.GetCtrlPlayer(), winner);
         zCPlayerGroup::allPlayerGroup.ResetPlayerList();
     }
 }
@@ -101,6 +104,7 @@ TEST_F(VobControlTest, LocalControlAndTheLogLines) {
     zCNetVobControl control;
     EXPECT_EQ(control.IsPlayerVob(), 0);
     LogCapture log;
+    zerr.SetFilterLevel(9);
     zCArchiver* arc = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY, 0, 0);
     ASSERT_NE(arc, nullptr);
     control.Archive(*arc);
@@ -124,15 +128,24 @@ TEST_F(VobControlTest, LocalControlAndTheLogLines) {
     EXPECT_EQ(zNetVobDescription(nullptr), "NULL");
 
     // copying the state of another vob's control, made on demand
+    auto* plain = new zCVob;
+    world->AddVob(plain);
+    control.CopyCtrlState(plain);
+    EXPECT_EQ(control.GetCtrlPlayer(), a) << "a plain event manager has no control to copy";
+    ASSERT_NE(plain->GetEM(1), nullptr) << "made on the way";
+    plain->Release();
     auto* door = new zCVob;
     world->AddVob(door);
-    control.CopyCtrlState(door);
-    EXPECT_EQ(control.GetCtrlPlayer(), a) << "a plain event manager has no control to copy";
     zCNetEventManager* em = GiveNetEM(door);
     ASSERT_NE(em, nullptr);
     control.CopyCtrlState(door);
     EXPECT_EQ(control.GetCtrlPlayer(), nullptr) << "the door's new control has no controller";
+    ASSERT_NE(em->GetNetVobControl(1), nullptr);
+    em->GetNetVobControl(1)->SetCtrlPlayer(b);
+    control.CopyCtrlState(door);
+    EXPECT_EQ(control.GetCtrlPlayer(), b);
     control.CopyCtrlState(nullptr);
+    EXPECT_EQ(control.GetCtrlPlayer(), b);
     door->Release();
 
     // a player that ends is no controller any more
@@ -175,6 +188,7 @@ TEST_F(VobControlTest, ReceivedHandOversSetTheControllerOrAreDropped) {
     };
     const std::uint32_t chestID = chest->GetVobRefID();
     LogCapture log;
+    zerr.SetFilterLevel(9);
     EXPECT_EQ(received(chestID, taker->GetID(), sender), 0);
     ASSERT_NE(em->GetNetVobControl(1), nullptr) << "made on arrival";
     EXPECT_EQ(em->GetNetVobControl(1)->GetCtrlPlayer(), taker);
