@@ -351,29 +351,12 @@ int zCNet::MsgPut(zCNetMessage* message) {
     return lastResult;
 }
 
-int zCNet::SendStep(bool throughSend) {
+int zCNet::SendStep() {
     if (sendCount == 0) return zNET_RESULT_NOTHING;
     lastResult = 0;
     msgPtr = sendQueue[0].Pop();
     if (!msgPtr) return zNET_RESULT_NOTHING;
-    int result;
-    if (throughSend) {
-        result = Send(msgPtr);
-    } else {
-        const int failuresBefore = sendFailures;
-        bool fits = !msgPtr->IsFileMessage() || FileFitsBlock(msgPtr);
-        if (fits) {
-            if (msgPtr->IsStream())
-                StreamWriteMessage(msgPtr);
-            else
-                DGramWriteMessage(msgPtr);
-            if (msgPtr->IsFileMessage()) {
-                zERR_MESSAGE(5, 0, "B: zNET: Sending file ...");
-                StreamWriteFile(msgPtr);
-            }
-        }
-        result = fits && sendFailures == failuresBefore ? zNET_RESULT_OK : zNET_RESULT_SEND_FAILED;
-    }
+    const int result = Send(msgPtr);
     --sendCount;
     delete msgPtr;
     msgPtr = nullptr;
@@ -381,11 +364,11 @@ int zCNet::SendStep(bool throughSend) {
     return result;
 }
 
-int zCNet::MsgSendFromQueue() { return SendStep(true); }
+int zCNet::MsgSendFromQueue() { return SendStep(); }
 
 int zCNet::HandleSending() {
     int result;
-    while ((result = SendStep(false)) == zNET_RESULT_OK) {}
+    while ((result = SendStep()) == zNET_RESULT_OK) {}
     if (result != zNET_RESULT_NOTHING) zERR_FAULT("B: (zCNetHandle) sending messages causes an error");
     return result;
 }

@@ -153,7 +153,7 @@ protected:
     // The receive and send steps behind MsgRecvToQueue / HandleReceiving / Handle and
     // MsgSendFromQueue / HandleSending.
     int ReceiveStep();
-    int SendStep(bool throughSend);
+    int SendStep();
     // Waits (up to the stream time-out) while lockQueues is set; false when it stayed set.
     bool WaitForUnlock();
     void CloseSockets();
