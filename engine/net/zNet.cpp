@@ -75,6 +75,11 @@ zCNet::~zCNet() {
     NetReset();
     // NetReset reopens the datagram socket; with the core gone nothing may hold it.
     CloseSockets();
+    // what was received or queued for a network that is gone goes with it
+    for (int q = 0; q < zNET_QUEUES; ++q) {
+        while (zCNetMessage* m = recvQueue[q].Pop()) delete m;
+        while (zCNetMessage* m = sendQueue[q].Pop()) delete m;
+    }
     if (znetSession == session) znetSession = nullptr;
     if (znet == this) znet = nullptr;
     delete session;

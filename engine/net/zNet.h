@@ -60,6 +60,7 @@ public:
     explicit zCNet(std::uint16_t addressType);
     // The same on a given session (taken over), e.g. one bound to chosen local addresses.
     explicit zCNet(zCNetSession* ownedSession);
+    // Closes its sockets and deletes the messages still queued.
     virtual ~zCNet();
     zCNet(const zCNet&) = delete;
     zCNet& operator=(const zCNet&) = delete;

@@ -87,6 +87,16 @@ TEST_F(NetLayerOnly, ACoreStartsOffOnItsSessionAndLeavesNothingOpen) {
     EXPECT_EQ(zCNet::GetDgramHandle(), nullptr);
 }
 
+TEST_F(NetLayerOnly, AQueuedMessageGoesWithTheCore) {
+    {
+        OpenCore core(LoopbackSession());
+        core.QueueForSending(new zCNetMessage(kID, 8));
+        zCNet::GetRecvQueue(2).Push(new zCNetMessage(kID, 8));
+    }
+    EXPECT_EQ(zCNet::GetSendQueue(0).GetNum(), 0);
+    EXPECT_EQ(zCNet::GetRecvQueue(2).GetNum(), 0);
+}
+
 TEST_F(NetLayerOnly, UnsupportedTypesAndAMissingSessionAreFaults) {
     for (std::uint16_t type : {std::uint16_t(zNET_ADDR_IPX), std::uint16_t(7)}) {
         LogCapture here;
