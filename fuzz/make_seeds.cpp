@@ -8,6 +8,7 @@
 
 #include "app/oPlayerInfo.h"
 #include "engine/net/zNetHost.h"
+#include "engine/base/zChecksum.h"
 #include "engine/net/zNetMessage.h"
 #include "engine/net/zNetSession.h"
 #include "app/oPlayerStats.h"
@@ -744,6 +745,33 @@ void SeedNetMessage() {
     Seed("netmessage", "number_and_string.bin", std::string(reinterpret_cast<const char*>(m.GetPtr()), m.GetSize()));
 }
 
+// A stream as a peer writes it: a message with payload, then a file message with its block,
+// bytes and checksum; the file alone for the file target.
+void SeedNetStream() {
+    auto le = [](std::uint32_t v) {
+        std::string b(4, '\0');
+        for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    auto header = [&](std::uint32_t dataSize, std::uint8_t flags) {
+        zTNetMessageHeader h;
+        h.id = 0x50003;
+        h.dataSize = dataSize;
+        h.flags = flags;
+        std::uint8_t b[zNET_MSG_HEADER_SIZE];
+        h.ToBytes(b);
+        return std::string(reinterpret_cast<const char*>(b), sizeof b);
+    };
+    const std::string data = "file bytes";
+    std::string file = le(static_cast<std::uint32_t>(data.size()));
+    std::string name = "\\OUT\\SENT.BIN";
+    name.resize(260, '\0');
+    file += name + data + le(zCChecksum::GetBufferCRC32(data.data(), data.size()));
+    Seed("netstream", "message_then_file.bin",
+         header(5, zNET_MSGFLAG_LOG) + "hello" + header(0, zNET_MSGFLAG_LOG | zNET_MSGFLAG_FILE) + file);
+    Seed("netfile", "file.bin", file);
+}
+
 // The demo's lens flare definitions as they ship (ASCII) and written again by the loader's own
 // writer in BINARY.
 void SeedLensFlares() {
@@ -951,6 +979,7 @@ int main(int argc, char** argv) {
     SeedSavegames();
     SeedPlayerInfo();
     SeedNetMessage();
+    SeedNetStream();
     SeedWorlds();
     SeedGameWorlds();
     SeedGameLoads();

@@ -80,7 +80,8 @@ public:
     int StreamConnect(zCNetHost& host);
     int StreamDisconnect(zCNetHost& host);
 
-    // Sends at once and deletes the message; returns 0. A disabled core leaves it alone.
+    // Sends at once and deletes the message; 0, or 6006 when it could not go (to every target).
+    // A disabled core leaves it alone and returns 0.
     int MsgPut(zCNetMessage* message);
     // Send queue 0: one message / all of them.
     int MsgSendFromQueue();
@@ -121,24 +122,28 @@ public:
 
 protected:
     // A stream message through StreamWriteMessage, a datagram through DGramWriteMessage, then the
-    // file. 0, or 6006 when something could not be sent.
+    // file. 0, or 6006 when something could not be sent (a file that cannot travel: nothing is).
     int Send(zCNetMessage* message);
     int DGramWriteMessage(zCNetMessage* message);
-    // The message's size; 0 when the datagram could not go.
+    // The message's size (a failure is counted in sendFailures); the active player gets nothing.
     int DGramWriteToPlayer(zCNetMessage* message, zCPlayerInfo* player);
     int DGramWriteToGroup(zCNetMessage* message, zCPlayerGroup* group);
     // Deletes what message holds, then the next datagram or null. 0, or 6005 on a malformed one.
     int DGramRead(zCNetMessage*& message);
     int StreamWriteMessage(zCNetMessage* message);
-    // The length written, or -1 when a connection failed.
+    // The length (a failure is counted in sendFailures).
     int StreamWriteToPlayer(const void* data, int length, zCPlayerInfo* player);
     int StreamWriteToGroup(const void* data, int length, zCPlayerGroup* group);
     // The message's size, 0 when nothing came or the header was refused.
     int StreamRead(zCNetMessage*& message, zCPlayerInfo* player);
     // The bytes read (full mode: up to the length, less on a closed peer, an error or time-out).
     int StreamReadFromPlayer(void* buffer, int length, zCPlayerInfo* player, zTNetStreamReadMode mode);
-    // The file bytes written, or -1 when the file cannot be sent.
+    // The file bytes written, or -1 when the file cannot be opened.
     int StreamWriteFile(zCNetMessage* message);
+    // The bytes to the target player and each member of the target group but the active player.
+    void StreamWriteToTargets(const zCNetMessage* message, const void* data, int length);
+    // The message's file opens, its path fits the file block and its size the limit (warned).
+    static bool FileFitsBlock(zCNetMessage* message);
     // 0 when the file arrived whole with its CRC-32 matching, else -1.
     int StreamReadFile(zCNetMessage* message, zCPlayerInfo* player);
     int ApplyTimestamp(zCNetMessage* message, int playerID);
@@ -149,8 +154,8 @@ protected:
     // MsgSendFromQueue / HandleSending.
     int ReceiveStep();
     int SendStep(bool throughSend);
-    // Waits (bounded) while lockQueues is set; false when it stayed set.
-    static bool WaitForUnlock();
+    // Waits (up to the stream time-out) while lockQueues is set; false when it stayed set.
+    bool WaitForUnlock();
     void CloseSockets();
 
     zCNetSession* session = nullptr;
@@ -160,6 +165,7 @@ protected:
     int sendCount = 0;
     int recvCount = 0;
     std::uint32_t streamTimeout = zNET_STREAM_TIMEOUT;
+    int sendFailures = 0; // targets a message could not reach, counted up
 
     static zCNetMessageQueue sendQueue[zNET_QUEUES];
     static zCNetMessageQueue recvQueue[zNET_QUEUES];

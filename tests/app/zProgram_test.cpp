@@ -63,9 +63,9 @@
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
 #include "platform/win32/childprocess.h"
+#include "engine/net/zNet.h"
 #include "engine/net/zNet_Win32.h"
 #include "engine/net/zPlayerGroup.h"
-#include "engine/net/zNet.h"
 #include "engine/net/zNetEventMan.h"
 #include "engine/net/zNetManager.h"
 #include "engine/net/zNetVobControl.h"
@@ -3276,7 +3276,7 @@ TEST_F(ProgramTest, TheNetworkLayerStaysDormantAndAllOwnsTheActivePlayerUntilThe
     ASSERT_NE(ogame->GetGameInfo(), nullptr);
     EXPECT_EQ(ogame->GetGameInfo()->GetNumPlayers(), 1);
     // no network core or manager, and only plain event managers
-    EXPECT_EQ(znet, nullptr);
+    EXPECT_EQ(znet, nullptr) << "the single-player game makes no network core";
     EXPECT_EQ(znetman, nullptr);
     ASSERT_NE(ogame->GetWorld(), nullptr);
     int managers = 0;
