@@ -450,8 +450,10 @@ void InstallCutsceneToolLinks() {
     };
     oConsoleCutsceneLinks.poolNumPlayed = [](const zSTRING& name) {
         zCCSManager* man = SessionCSManager();
-        zSTRING csName = name;
-        return man ? man->PoolNumPlayed(csName) : -1;
+        zSTRING csName = name, probe = name;
+        // a cutscene without a pool entry was never played
+        if (!man || man->PoolAllowedToStart(probe) < 0) return -1;
+        return man->PoolNumPlayed(csName);
     };
     oConsoleCutsceneLinks.startedCutsceneState = [](const zSTRING& name) {
         zCCSPlayer* player = GameWorldPlayer();
