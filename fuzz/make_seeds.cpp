@@ -691,32 +691,44 @@ void SeedSavegames() {
     Seed("logsav", "two_rows.sav", LogStatisticsHeader().ToStdString() + row + "\r\n" + row);
 }
 
-// A game record followed by a player record, as the engine packs them.
+// Player records as the engine packs them, one with a host, and a host record on its own.
 void SeedPlayerInfo() {
     zCBuffer buf;
-    oCGameInfo game;
-    game.Init();
-    game.Pack(buf, 0);
     oCPlayerInfo player;
     player.SetName("Hero");
     player.SetReady(1);
     player.SetInstance(PLAYER_INSTANCE_MAGE);
     player.Pack(buf);
-    Seed("playerinfo", "game_and_player.bin",
-         std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetSize()));
-    // a player reached through a host, then a host record on its own
+    Seed("playerinfo", "player.bin", std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetSize()));
     zCNetSession session(zNET_ADDR_IP);
     znetSession = &session;
     zCBuffer hosted;
-    game.Pack(hosted, 0);
     oCPlayerInfo remote;
     remote.Init("Remote", zSTRING("10.0.0.5"));
     remote.Pack(hosted);
-    Seed("playerinfo", "game_and_hosted_player.bin",
+    Seed("playerinfo", "hosted_player.bin",
          std::string(reinterpret_cast<const char*>(hosted.GetBuffer()), hosted.GetSize()));
     zCBuffer host;
     zCNetHost(zSTRING("10.0.0.5")).PackToBuffer(host);
     Seed("playerinfo", "host.bin", std::string(reinterpret_cast<const char*>(host.GetBuffer()), host.GetSize()));
+
+    // a game record with its name and two players, one reached through a host
+    oCGameInfo game;
+    game.Init();
+    game.SetName("Valley");
+    auto* local = new oCPlayerInfo;
+    local->SetName("Hero");
+    local->CreateDistinctPlayer();
+    auto* far = new oCPlayerInfo;
+    far->Init("Remote", zSTRING("10.0.0.5"));
+    far->CreateDistinctPlayer();
+    game.AddPlayer(local);
+    game.AddPlayer(far);
+    zCBuffer record;
+    game.PackToBuffer(record, zGAMEINFO_NAME | zGAMEINFO_PLAYERS);
+    Seed("gameinfo", "name_and_players.bin",
+         std::string(reinterpret_cast<const char*>(record.GetBuffer()), record.GetSize()));
+    game.Init();
     znetSession = nullptr;
 }
 
