@@ -333,6 +333,10 @@ int zCNet::Send(zCNetMessage* message) {
     const int failuresBefore = sendFailures;
     // A file that cannot travel must not leave a header on the stream that promises it.
     if (message->IsFileMessage() && !FileFitsBlock(message)) return zNET_RESULT_SEND_FAILED;
+    if (message->IsStream() && message->GetDataSize() > zNET_MAX_STREAM_DATA) {
+        zERR_WARNING("B: (zCNet::Send) The message is too big for a receiver to take: not sent");
+        return zNET_RESULT_SEND_FAILED;
+    }
     if (message->IsStream())
         StreamWriteMessage(message);
     else

@@ -579,7 +579,7 @@ TEST_F(NetCore, AFileFailingItsChecksumIsRejectedAndNamesStayInTheDataDirectory)
     EXPECT_FALSE(std::filesystem::exists(tree.Host("DATA/EVIL.TXT")));
 }
 
-TEST_F(NetCore, AFileTheBlockCannotNameIsNotSent) {
+TEST_F(NetCore, WhatTheReceiverWouldRefuseIsNotSent) {
     HostedPlayer* writer = nullptr;
     HostedPlayer* reader = nullptr;
     ConnectStream(writer, reader);
@@ -601,6 +601,13 @@ TEST_F(NetCore, AFileTheBlockCannotNameIsNotSent) {
         EXPECT_EQ(core->MsgPut(m), zNET_RESULT_SEND_FAILED) << c.path;
         EXPECT_EQ(log.Count(c.warning), 1) << c.path;
     }
+    auto* huge = new zCNetMessage(kID, zNET_MAX_STREAM_DATA + 1);
+    const std::string bytes(zNET_MAX_STREAM_DATA + 1, 'h');
+    huge->Add(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    huge->SetStream(1);
+    huge->SetTarget(writer);
+    EXPECT_EQ(core->MsgPut(huge), zNET_RESULT_SEND_FAILED);
+    EXPECT_EQ(log.Count("B: (zCNet::Send) The message is too big for a receiver to take: not sent"), 1);
     PumpUntil([] { return false; }, 100);
     zCNetMessage* got = nullptr;
     EXPECT_EQ(core->MsgGetFromStream(reader, got), 0);
