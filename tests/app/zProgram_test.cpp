@@ -3322,7 +3322,7 @@ TEST_F(ProgramTest, TheNetworkLayerStaysDormantAndAllOwnsTheActivePlayerUntilThe
     ASSERT_NE(ogame->GetGameInfo(), nullptr);
     EXPECT_EQ(ogame->GetGameInfo()->GetNumPlayers(), 1);
     // no network core or manager, and only plain event managers
-    EXPECT_EQ(znet, nullptr);
+    EXPECT_EQ(znet, nullptr) << "the single-player game makes no network core";
     EXPECT_EQ(znetman, nullptr);
     ASSERT_NE(ogame->GetWorld(), nullptr);
     int managers = 0;
