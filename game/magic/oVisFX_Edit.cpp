@@ -5,7 +5,9 @@
 #include "game/magic/oVisFX.h"
 #include "game/magic/oVisFX_Internal.h"
 
+#include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
+#include "engine/base/zoption.h"
 #include "engine/effects/zParticle.h"
 #include "engine/render/zCamera.h"
 #include "engine/script/zParser.h"
@@ -92,10 +94,12 @@ zCConsole* NewConsole(int x, const tCommand* commands, std::size_t count, zTCons
     return con;
 }
 
-// The editor's reparse reads the source, so that appended instances are known.
+// The editor's reparse compiles the source where there is one, so that appended instances are
+// known; an installation of compiled scripts only keeps reading those.
 void Reparse() {
     const int parsing = zCParser::enableParsing;
-    zCParser::enableParsing = 1;
+    if (zoptions && zFILE_VDFS(zoptions->GetDirString(DIR_SCRIPTS) + "SYSTEM\\VISUALFX.SRC").Exists())
+        zCParser::enableParsing = 1;
     oCVisualFX::InitParser();
     zCParser::enableParsing = parsing;
     if (s_fxConsole) s_fxConsole->SetParser(oCVisualFX::fxParser);

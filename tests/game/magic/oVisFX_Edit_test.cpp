@@ -207,6 +207,11 @@ TEST_F(EditTest, KeyCommandsOpenTheKeyOfTheirPhaseAndMakeTheMissingOnes) {
     EXPECT_EQ(fx->emitterKeys[3]->KEYGRAVITY, 2.0f);
     EXPECT_EQ(fx->emitterKeys[3]->KEYEASESPEED, 4.0f);
     EXPECT_EQ(Em("KEY 9"), std::make_pair(0, std::string()));
+    // the key console's sound: loaded anew for the key shown
+    fx->lastSetKey->SFXID = "MFX_KEYSOUND";
+    oCVisualFX::EmConsole_ParameterChanged("sfxid");
+    ASSERT_NE(fx->lastSetKey->keySound, nullptr);
+    EXPECT_EQ(soundSys.loads.back(), "MFX_KEYSOUND");
 
     EXPECT_EQ(Em("PLAY").first, 1);
     EXPECT_EQ(Em("STOP"), std::make_pair(1, std::string("stopped")));
