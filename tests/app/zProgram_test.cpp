@@ -1629,6 +1629,11 @@ TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
     ASSERT_NE(scene, nullptr) << "the opening scene runs";
     EXPECT_EQ(scene->mainRoleVob, aldo);
     EXPECT_TRUE(scene->properties->globalCutscene);
+    // the villagers stand out of the hero's sight: his focus at the start point is what lies
+    // ahead of him to take
+    oCNpc::player->CollectFocusVob(1);
+    EXPECT_NE(dynamic_cast<oCItem*>(oCNpc::player->GetFocusVob()), nullptr)
+        << (oCNpc::player->GetFocusVob() ? oCNpc::player->GetFocusVob()->GetVobName().ToChar() : "nothing");
     EXPECT_FALSE(link.IsGlobalCutscenePlaying()) << "it waits for its trigger";
     zSTRING name("DEMO_INTRO.CS");
     EXPECT_EQ(man->PoolAllowedToStart(name), 1);
