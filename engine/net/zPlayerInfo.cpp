@@ -6,6 +6,7 @@
 #include "engine/base/zObject.h"
 #include "engine/base/zTimer.h"
 #include "engine/net/zNetHost.h"
+#include "engine/net/zNetVobControl.h"
 #include "engine/net/zPlayerGroup.h"
 #include "engine/net/zWorldInfo.h"
 #include "engine/world/zVob.h"
@@ -16,6 +17,7 @@ zCPlayerInfo::~zCPlayerInfo() {
     if (s_activePlayer == this) s_activePlayer = nullptr;
     zCPlayerGroup::LeaveAllGroups(this);
     zCWorldInfo::ForgetPlayer(this);
+    zCNetVobControl::ForgetPlayer(this);
     worldInfo = nullptr;
     ReleaseID();
     SetPlayerVob(nullptr);
@@ -196,16 +198,19 @@ void zCPlayerInfo::SetPlayerVobScript(zCBuffer* script) {
 
 // ---- pings -----------------------------------------------------------------------------------
 
+// A flag, not a start of 0, marks the ping outstanding: the clock reads 0 in its first ms.
 std::uint32_t zCPlayerInfo::SetPingStart() {
-    if (pingStart != 0) ++lostPings;
+    if (pingPending) ++lostPings;
     pingStart = sysGetTime();
+    pingPending = true;
     return 0;
 }
 
 std::uint32_t zCPlayerInfo::SetPingEnd() {
     pingTime = 0;
-    if (pingStart != 0) pingTime = sysGetTime() - pingStart;
+    if (pingPending) pingTime = sysGetTime() - pingStart;
     pingStart = 0;
+    pingPending = false;
     lostPings = 0;
     return pingTime;
 }
