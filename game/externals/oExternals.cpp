@@ -158,6 +158,24 @@ void oCGame::DefineExternals_Moxi(zCParser* par) {
 
 // ---- arguments ------------------------------------------------------------------------------
 
+int PopIntParam(zCParser* par) {
+    int v = 0;
+    par->GetParameter(v);
+    return v;
+}
+
+float PopFloatParam(zCParser* par) {
+    float v = 0;
+    par->GetParameter(v);
+    return v;
+}
+
+zSTRING PopStringParam(zCParser* par) {
+    zSTRING s;
+    par->GetParameter(s);
+    return s;
+}
+
 void ReportParamError(const zSTRING& message, int reportCaller) {
     zerr.Warning("C: SCRIPT: " + message);
     if (!reportCaller) return;

@@ -11,6 +11,11 @@ class oCNpc;
 class oCItem;
 class zCVob;
 
+// The next int, float and string arguments of the running built-in (its last argument first).
+int PopIntParam(zCParser* par);
+float PopFloatParam(zCParser* par);
+zSTRING PopStringParam(zCParser* par);
+
 // The next instance argument as a character; null (with the argument warning, see
 // ReportParamError) when it is not one.
 oCNpc* PopNpcParam(const zSTRING& builtinName, int reportCaller);

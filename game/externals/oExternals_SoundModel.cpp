@@ -27,24 +27,6 @@ zCParser* Par() {
     return zCParser::GetParser();
 }
 
-zSTRING Pop(zCParser* par) {
-    zSTRING s;
-    par->GetParameter(s);
-    return s;
-}
-
-int PopInt(zCParser* par) {
-    int v = 0;
-    par->GetParameter(v);
-    return v;
-}
-
-float PopFloat(zCParser* par) {
-    float v = 0;
-    par->GetParameter(v);
-    return v;
-}
-
 zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise) {
     return sym ? sym->name : zSTRING(otherwise);
 }
@@ -75,18 +57,18 @@ int ExitSession() {
 
 int SetPercentDone() {
     zCParser* par = Par();
-    const int percent = PopInt(par);
+    const int percent = PopIntParam(par);
     par->SetPercentDone(percent);
     return 0;
 }
 
 int IntroduceChapter() {
     zCParser* par = Par();
-    const int ms = PopInt(par);
-    const zSTRING sound = Pop(par);
-    const zSTRING texture = Pop(par);
-    const zSTRING subtitle = Pop(par);
-    const zSTRING title = Pop(par);
+    const int ms = PopIntParam(par);
+    const zSTRING sound = PopStringParam(par);
+    const zSTRING texture = PopStringParam(par);
+    const zSTRING subtitle = PopStringParam(par);
+    const zSTRING title = PopStringParam(par);
     zERR_MESSAGE(1, 0, "B: Introducing chapter: " + title + " (" + zSTRING(ms) + "ms)");
     if (gameMan) gameMan->IntroduceChapter(title, subtitle, texture, sound, ms);
     zERR_MESSAGE(1, 0, zSTRING("B: Introducing chapter ended."));
@@ -106,7 +88,7 @@ int Game_InitEnglish() {
 // ---- sound -------------------------------------------------------------------------------------
 
 int Snd_Play() {
-    const zSTRING name = Pop(Par());
+    const zSTRING name = PopStringParam(Par());
     if (!zsound) return 0;
     if (zCSoundFX* sfx = zsound->LoadSoundFXScript(name)) {
         zsound->PlaySound(sfx, 0);
@@ -117,7 +99,7 @@ int Snd_Play() {
 
 int Snd_Play3d() {
     zCParser* par = Par();
-    const zSTRING name = Pop(par);
+    const zSTRING name = PopStringParam(par);
     int index;
     zCPar_Symbol* sym;
     zCVob* vob = oPopVobParam(index, sym);
@@ -136,7 +118,7 @@ int Snd_Play3d() {
 }
 
 int AI_Snd_Play() {
-    const zSTRING name = Pop(Par());
+    const zSTRING name = PopStringParam(Par());
     oCNpc* self = PopNpcParam("AI_Snd_Play", 0);
     if (!self) {
         ReportParamError("... sndName: " + name, 1);
@@ -149,7 +131,7 @@ int AI_Snd_Play() {
 }
 
 int AI_PlayCutscene() {
-    const zSTRING name = Pop(Par());
+    const zSTRING name = PopStringParam(Par());
     oCNpc* self = PopNpcParam("AI_PlayCutscene", 1);
     if (!self) return 0;
     // the character's message handler adds ".CS" and starts it on the world's player
@@ -158,7 +140,7 @@ int AI_PlayCutscene() {
 }
 
 int AI_Snd_Play3D() {
-    const zSTRING name = Pop(Par());
+    const zSTRING name = PopStringParam(Par());
     int index;
     zCPar_Symbol* sym;
     zCVob* emitter = oPopVobParam(index, sym);
@@ -211,7 +193,7 @@ int Npc_CanSeeSource() {
 // ---- model -------------------------------------------------------------------------------------
 
 int Mdl_SetVisual() {
-    const zSTRING visual = Pop(Par());
+    const zSTRING visual = PopStringParam(Par());
     oCNpc* self = PopNpcParam("Mdl_SetVisual", 0);
     if (!self) {
         ReportParamError("... visual: " + visual, 1);
@@ -224,13 +206,13 @@ int Mdl_SetVisual() {
 
 int Mdl_SetVisualBody() {
     zCParser* par = Par();
-    const int armor = PopInt(par);
-    const int teethTex = PopInt(par);
-    const int headTex = PopInt(par);
-    const zSTRING head = Pop(par);
-    const int bodyColor = PopInt(par);
-    const int bodyTex = PopInt(par);
-    const zSTRING body = Pop(par);
+    const int armor = PopIntParam(par);
+    const int teethTex = PopIntParam(par);
+    const int headTex = PopIntParam(par);
+    const zSTRING head = PopStringParam(par);
+    const int bodyColor = PopIntParam(par);
+    const int bodyTex = PopIntParam(par);
+    const zSTRING body = PopStringParam(par);
     oCNpc* self = PopNpcParam("Mdl_SetVisualBody", 0);
     if (!self) {
         zCPar_Symbol* sym = par->GetSymbol(armor);
@@ -250,7 +232,7 @@ void ReinitAnimations(oCNpc* npc) {
 } // namespace
 
 int Mdl_ApplyOverlayMds() {
-    const zSTRING overlay = Pop(Par());
+    const zSTRING overlay = PopStringParam(Par());
     oCNpc* self = PopNpcParam("Mdl_ApplyOverlayMds", 0);
     if (!self) {
         ReportParamError("... ani: " + overlay, 1);
@@ -262,7 +244,7 @@ int Mdl_ApplyOverlayMds() {
 }
 
 int Mdl_RemoveOverlayMds() {
-    const zSTRING overlay = Pop(Par());
+    const zSTRING overlay = PopStringParam(Par());
     oCNpc* self = PopNpcParam("Mdl_RemoveOverlayMds", 0);
     if (!self) {
         ReportParamError("... overlay: " + overlay, 1);
@@ -275,8 +257,8 @@ int Mdl_RemoveOverlayMds() {
 
 int Mdl_ApplyOverlayMdsTimed() {
     zCParser* par = Par();
-    const int ms = PopInt(par);
-    const zSTRING overlay = Pop(par);
+    const int ms = PopIntParam(par);
+    const zSTRING overlay = PopStringParam(par);
     oCNpc* self = PopNpcParam("Mdl_ApplyOverlayMdsTimed", 0);
     if (!self) {
         ReportParamError("... overlay: " + overlay, 1);
@@ -288,8 +270,8 @@ int Mdl_ApplyOverlayMdsTimed() {
 
 int Mdl_ApplyRandomAni() {
     zCParser* par = Par();
-    zSTRING random = Pop(par);
-    zSTRING ani = Pop(par);
+    zSTRING random = PopStringParam(par);
+    zSTRING ani = PopStringParam(par);
     random.Upper();
     ani.Upper();
     oCNpc* self = PopNpcParam("Mdl_ApplyRandomAni", 0);
@@ -311,8 +293,8 @@ int Mdl_ApplyRandomAni() {
 
 int Mdl_ApplyRandomAniFreq() {
     zCParser* par = Par();
-    const float freq = PopFloat(par);
-    zSTRING ani = Pop(par);
+    const float freq = PopFloatParam(par);
+    zSTRING ani = PopStringParam(par);
     ani.Upper();
     oCNpc* self = PopNpcParam("Mdl_ApplyRandomAniFreq", 0);
     if (!self) {
@@ -331,9 +313,9 @@ int Mdl_ApplyRandomAniFreq() {
 
 int Mdl_SetModelScale() {
     zCParser* par = Par();
-    const float z = PopFloat(par);
-    const float y = PopFloat(par);
-    const float x = PopFloat(par);
+    const float z = PopFloatParam(par);
+    const float y = PopFloatParam(par);
+    const float x = PopFloatParam(par);
     oCNpc* self = PopNpcParam("Mdl_SetModelScale", 1);
     if (!self) return 0;
     self->SetModelScale(zVEC3(x, y, z));
@@ -342,16 +324,16 @@ int Mdl_SetModelScale() {
 }
 
 int Mdl_SetModelFatness() {
-    const float fatness = PopFloat(Par());
+    const float fatness = PopFloatParam(Par());
     if (oCNpc* self = PopNpcParam("Mdl_SetModelFatness", 1)) self->SetFatness(fatness);
     return 0;
 }
 
 int Mdl_StartFaceAni() {
     zCParser* par = Par();
-    const float hold = PopFloat(par);
-    const float intensity = PopFloat(par);
-    const zSTRING ani = Pop(par);
+    const float hold = PopFloatParam(par);
+    const float intensity = PopFloatParam(par);
+    const zSTRING ani = PopStringParam(par);
     oCNpc* self = PopNpcParam("Mdl_StartFaceAni", 0);
     if (!self) {
         ReportParamError("... face Ani: " + ani, 1);
@@ -365,8 +347,8 @@ int Mdl_ApplyRandomFaceAni() {
     zCParser* par = Par();
     float t[5];
     for (int i = 4; i >= 0; --i)
-        t[i] = PopFloat(par);
-    const zSTRING ani = Pop(par);
+        t[i] = PopFloatParam(par);
+    const zSTRING ani = PopStringParam(par);
     oCNpc* self = PopNpcParam("Mdl_ApplyRandomFaceAni", 0);
     if (!self) {
         ReportParamError("... face Ani: " + ani, 1);
@@ -384,10 +366,10 @@ int Mdl_ApplyRandomFaceAni() {
 
 int Wld_IsTime() {
     zCParser* par = Par();
-    const int min2 = PopInt(par);
-    const int hour2 = PopInt(par);
-    const int min1 = PopInt(par);
-    const int hour1 = PopInt(par);
+    const int min2 = PopIntParam(par);
+    const int hour2 = PopIntParam(par);
+    const int min1 = PopIntParam(par);
+    const int hour1 = PopIntParam(par);
     oCWorldTimer* timer = Timer();
     par->SetReturn(timer ? timer->IsTimeBetween(hour1, min1, hour2, min2) : 0);
     return 0;

@@ -26,24 +26,6 @@ zCParser* Par() {
     return zCParser::GetParser();
 }
 
-int PopInt(zCParser* par) {
-    int v = 0;
-    par->GetParameter(v);
-    return v;
-}
-
-float PopFloat(zCParser* par) {
-    float v = 0;
-    par->GetParameter(v);
-    return v;
-}
-
-zSTRING PopString(zCParser* par) {
-    zSTRING s;
-    par->GetParameter(s);
-    return s;
-}
-
 oCWorld* GameWorld() {
     return ogame ? ogame->GetGameWorld() : nullptr;
 }
@@ -79,7 +61,7 @@ void PutIntoRoutine(oCNpc* npc) {
 }
 
 int Trigger(bool on) {
-    const zSTRING name = PopString(Par());
+    const zSTRING name = PopStringParam(Par());
     zCWorld* world = ogame ? ogame->GetWorld() : nullptr;
     zCVob* vob = world ? world->SearchVobByName(name) : nullptr;
     if (!vob) {
@@ -99,10 +81,10 @@ int Trigger(bool on) {
 
 int ObjectRoutine(int type, const char* builtin) {
     zCParser* par = Par();
-    const int state = PopInt(par);
-    const zSTRING object = PopString(par);
-    const int minute = PopInt(par);
-    const int hour = PopInt(par);
+    const int state = PopIntParam(par);
+    const zSTRING object = PopStringParam(par);
+    const int minute = PopIntParam(par);
+    const int hour = PopIntParam(par);
     oCWorld* world = GameWorld();
     if (!world || !world->SearchVobByName(object))
         ReportParamError(zSTRING(builtin) + "(): could not find a vob with name: " + object, 1);
@@ -116,9 +98,9 @@ namespace oExt {
 
 int Wld_SetGuildAttitude() {
     zCParser* par = Par();
-    const int guild2 = PopInt(par);
-    const int attitude = PopInt(par);
-    const int guild1 = PopInt(par);
+    const int guild2 = PopIntParam(par);
+    const int attitude = PopIntParam(par);
+    const int guild1 = PopIntParam(par);
     if (ogame && ogame->GetGuilds())
         ogame->GetGuilds()->SetAttitude(guild1, guild2, static_cast<unsigned char>(attitude));
     return 0;
@@ -126,16 +108,16 @@ int Wld_SetGuildAttitude() {
 
 int Wld_GetGuildAttitude() {
     zCParser* par = Par();
-    const int guild2 = PopInt(par);
-    const int guild1 = PopInt(par);
+    const int guild2 = PopIntParam(par);
+    const int guild1 = PopIntParam(par);
     par->SetReturn(ogame && ogame->GetGuilds() ? ogame->GetGuilds()->GetAttitude(guild1, guild2) : 0);
     return 0;
 }
 
 int Wld_SetTime() {
     zCParser* par = Par();
-    const int minute = PopInt(par);
-    const int hour = PopInt(par);
+    const int minute = PopIntParam(par);
+    const int hour = PopIntParam(par);
     if (!ogame) return 0;
     int day = 0, h = 0, m = 0;
     ogame->GetTime(day, h, m);
@@ -145,8 +127,8 @@ int Wld_SetTime() {
 
 int Wld_InsertNpc() {
     zCParser* par = Par();
-    const zSTRING spawnPoint = PopString(par);
-    const int instance = PopInt(par);
+    const zSTRING spawnPoint = PopStringParam(par);
+    const int instance = PopIntParam(par);
     oCNpc* npc = InsertNpc(instance, spawnPoint);
     if (!npc) {
         ReportParamError("Wld_InsertNpc(): called with illegal index. instance: " + SymbolName(instance) +
@@ -161,9 +143,9 @@ int Wld_InsertNpc() {
 
 int Wld_InsertNpcAndRespawn() {
     zCParser* par = Par();
-    const int respawnTime = PopInt(par);
-    const zSTRING spawnPoint = PopString(par);
-    const int instance = PopInt(par);
+    const int respawnTime = PopIntParam(par);
+    const zSTRING spawnPoint = PopStringParam(par);
+    const int instance = PopIntParam(par);
     oCNpc* npc = InsertNpc(instance, spawnPoint);
     if (!npc) {
         ReportParamError("Wld_InsertNpcAndRespawn(): npc could not be spawned (illegal nsc ? not enough place ?): "
@@ -180,9 +162,9 @@ int Wld_InsertNpcAndRespawn() {
 
 int Wld_SpawnNpcRange() {
     zCParser* par = Par();
-    const float range = PopFloat(par);
-    const int count = PopInt(par);
-    const int instance = PopInt(par);
+    const float range = PopFloatParam(par);
+    const int count = PopIntParam(par);
+    const int instance = PopIntParam(par);
     oCNpc* npc = PopNpcParam("Wld_SpawnNpcRange", 1);
     oCSpawnManager* spawn = ogame ? ogame->GetSpawnManager() : nullptr;
     if (!npc || count <= 0 || !spawn) return 0;
@@ -217,15 +199,15 @@ int Wld_SpawnNpcRange() {
 
 int Wld_PlayEffect() {
     zCParser* par = Par();
-    const int isProjectile = PopInt(par);
-    const int damageType = PopInt(par);
-    const int damage = PopInt(par);
-    const int level = PopInt(par);
+    const int isProjectile = PopIntParam(par);
+    const int damageType = PopIntParam(par);
+    const int damage = PopIntParam(par);
+    const int level = PopIntParam(par);
     int index = 0;
     zCPar_Symbol* sym = nullptr;
     zCVob* target = oPopVobParam(index, sym);
     zCVob* origin = oPopVobParam(index, sym);
-    const zSTRING effect = PopString(par);
+    const zSTRING effect = PopStringParam(par);
     if (!origin) {
         zERR_WARNING("C: Wld_PlayEffect: Origin Script Instance is NULL!");
         return 0;
@@ -238,7 +220,7 @@ int Wld_PlayEffect() {
 
 int AI_PlayFX() {
     zCParser* par = Par();
-    const zSTRING effect = PopString(par);
+    const zSTRING effect = PopStringParam(par);
     int index = 0;
     zCPar_Symbol* sym = nullptr;
     zCVob* target = oPopVobParam(index, sym);
@@ -257,7 +239,7 @@ int AI_PlayFX() {
 
 int AI_StopFX() {
     zCParser* par = Par();
-    const zSTRING effect = PopString(par);
+    const zSTRING effect = PopStringParam(par);
     int index = 0;
     zCPar_Symbol* sym = nullptr;
     auto* npc = dynamic_cast<oCNpc*>(oPopVobParam(index, sym));
@@ -271,7 +253,7 @@ int AI_StopFX() {
 }
 
 int Wld_RemoveNpc() {
-    const int instance = PopInt(Par());
+    const int instance = PopIntParam(Par());
     zCPar_Symbol* sym = parser.GetSymbol(instance);
     if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE) {
         ReportParamError("Wld_RemoveNpc(): npc could not be removed (illegal nsc ?)", 1);
@@ -292,8 +274,8 @@ int Wld_RemoveNpc() {
 
 int Wld_InsertItem() {
     zCParser* par = Par();
-    const zSTRING spawnPoint = PopString(par);
-    const int instance = PopInt(par);
+    const zSTRING spawnPoint = PopStringParam(par);
+    const int instance = PopIntParam(par);
     oCWorld* world = GameWorld();
     auto* item = world ? dynamic_cast<oCItem*>(world->CreateVob(zVOB_TYPE_ITEM, instance)) : nullptr;
     if (!item) {
@@ -315,8 +297,8 @@ int Wld_InsertItem() {
 
 int Wld_InsertObject() {
     zCParser* par = Par();
-    const zSTRING spawnPoint = PopString(par);
-    const zSTRING visual = PopString(par);
+    const zSTRING spawnPoint = PopStringParam(par);
+    const zSTRING visual = PopStringParam(par);
     zVEC3 pos;
     if (!PlaceByName(GameWorld(), spawnPoint, pos)) {
         ReportParamError("Wld_InsertObject(): Spawnpoint " + spawnPoint + " not found. Object " + visual +
@@ -359,7 +341,7 @@ int Wld_RemoveItem() {
 }
 
 int Wld_ExchangeGuildAttitudes() {
-    const zSTRING table = PopString(Par());
+    const zSTRING table = PopStringParam(Par());
     if (!ogame || !ogame->GetGuilds()) return 0;
     ogame->GetGuilds()->InitGuildTable(table);
     ogame->InitNpcAttitudes();

@@ -39,17 +39,16 @@ void WindowOf(const oCRtnEntry* e, float& start, float& end) {
 } // namespace
 
 oCRtnManager::oCRtnManager() {
+    // the lists' cell pool is made first, so that it outlives the global manager at the
+    // program's exit, when entries may still be listed
+    zcontainer_detail::ListSortPool();
     rtnList.SetCompare(&Sort_Routine);
     wayBoxListX.SetCompare(&Sort_WayBoxX);
-    wayBoxListY.SetCompare(&Sort_WayBoxY);
-    wayBoxListZ.SetCompare(&Sort_WayBoxZ);
 }
 
 oCRtnManager::~oCRtnManager() {
     for (auto* c = wayBoxListX.GetFirstNode(); c; c = c->next) delete c->data;
     wayBoxListX.DeleteList();
-    wayBoxListY.DeleteList();
-    wayBoxListZ.DeleteList();
     rtnList.DeleteList();
 }
 

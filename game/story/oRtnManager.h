@@ -22,8 +22,6 @@ public:
     struct TRtn_WayBox {
         zTBBox3D bbox;
         oCNpc* npc = nullptr; // no reference
-        int hits = 0;         // scratch of one query
-        unsigned mark = 0;    // the query that took it as a candidate
     };
     using TNode = zCListSort<oCRtnEntry>::Cell;
 
@@ -86,8 +84,6 @@ public:
     void DrawWayBoxes();
     int GetNumOfWayBoxes() const { return wayBoxListX.GetNumInList(); }
     static int Sort_WayBoxX(TRtn_WayBox* a, TRtn_WayBox* b);
-    static int Sort_WayBoxY(TRtn_WayBox* a, TRtn_WayBox* b);
-    static int Sort_WayBoxZ(TRtn_WayBox* a, TRtn_WayBox* b);
 
     // ---- what tests and the debug display read ----
     const zCListSort<oCRtnEntry>& GetList() const { return rtnList; }
@@ -108,10 +104,7 @@ private:
     TNode* rtnCursor = nullptr;
     zCListSort<oCRtnEntry> rtnList;
     zCListSort<TRtn_WayBox> wayBoxListX;
-    zCListSort<TRtn_WayBox> wayBoxListY;
-    zCListSort<TRtn_WayBox> wayBoxListZ;
     float lastCheckTime = -1; // time of day at the last CheckRoutines, -1 before the first
-    unsigned queryMark = 0;
 };
 
 extern oCRtnManager rtnMan;

@@ -1,6 +1,6 @@
 // The routine characters' way boxes: one box per character around the waypoints of its routine,
-// in three lists sorted by the box's minimum on one axis, and the sweep that finds the boxes
-// overlapping a query box.
+// in a list sorted by the box's low x, and the sweep along it that finds the boxes overlapping a
+// query box.
 
 #include "game/story/oRtnManager.h"
 
@@ -12,12 +12,6 @@
 
 int oCRtnManager::Sort_WayBoxX(TRtn_WayBox* a, TRtn_WayBox* b) {
     return a->bbox.mins.x <= b->bbox.mins.x ? -1 : 1;
-}
-int oCRtnManager::Sort_WayBoxY(TRtn_WayBox* a, TRtn_WayBox* b) {
-    return a->bbox.mins.y <= b->bbox.mins.y ? -1 : 1;
-}
-int oCRtnManager::Sort_WayBoxZ(TRtn_WayBox* a, TRtn_WayBox* b) {
-    return a->bbox.mins.z <= b->bbox.mins.z ? -1 : 1;
 }
 
 void oCRtnManager::CreateWayBoxes(oCNpc* npc) {
@@ -40,8 +34,6 @@ void oCRtnManager::CreateWayBoxes(oCNpc* npc) {
         }
     }
     wayBoxListX.InsertSort(box);
-    wayBoxListY.InsertSort(box);
-    wayBoxListZ.InsertSort(box);
 }
 
 void oCRtnManager::RemoveWayBoxes(oCNpc* npc) {
@@ -49,8 +41,6 @@ void oCRtnManager::RemoveWayBoxes(oCNpc* npc) {
         TRtn_WayBox* box = c->data;
         if (box->npc != npc) continue;
         wayBoxListX.Remove(box);
-        wayBoxListY.Remove(box);
-        wayBoxListZ.Remove(box);
         delete box;
         return;
     }
@@ -65,25 +55,16 @@ void oCRtnManager::InitWayBoxes() {
 }
 
 int oCRtnManager::CollidesWithWayBox(const zTBBox3D& query, zCList<oCNpc>& found) {
-    // the candidates of the X pass carry this query's mark, so that the other passes test
-    // membership at no cost
-    const unsigned mark = ++queryMark;
+    // the X list is sorted by the boxes' low x: its walk ends at the first box that starts past
+    // the query, and each box it meets is tested on the other two axes at once (walking the Y
+    // and Z lists as well would visit most boxes twice more)
     for (auto* c = wayBoxListX.GetFirstNode(); c; c = c->next) {
         TRtn_WayBox* b = c->data;
-        b->hits = 0;
         if (b->bbox.mins.x > query.maxs.x) break;
-        if (b->bbox.maxs.x >= query.mins.x) b->mark = mark;
-    }
-    for (auto* c = wayBoxListY.GetFirstNode(); c; c = c->next) {
-        TRtn_WayBox* b = c->data;
-        if (b->bbox.mins.y > query.maxs.y) break;
-        if (b->bbox.maxs.y >= query.mins.y && b->mark == mark) ++b->hits;
-    }
-    for (auto* c = wayBoxListZ.GetFirstNode(); c; c = c->next) {
-        TRtn_WayBox* b = c->data;
-        if (b->bbox.mins.z > query.maxs.z) break;
-        if (b->bbox.maxs.z < query.mins.z || b->mark != mark) continue;
-        if (b->hits++ == 1 && !found.IsInList(b->npc)) found.Insert(b->npc);
+        if (b->bbox.maxs.x < query.mins.x) continue;
+        if (b->bbox.maxs.y < query.mins.y || b->bbox.mins.y > query.maxs.y) continue;
+        if (b->bbox.maxs.z < query.mins.z || b->bbox.mins.z > query.maxs.z) continue;
+        if (!found.IsInList(b->npc)) found.Insert(b->npc);
     }
     return found.GetNextInList() ? 1 : 0;
 }

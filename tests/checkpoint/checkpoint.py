@@ -23,7 +23,10 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
               equal) and their clocks, and their packed inventories hold the gold and the torch;
               both hold the opening scene in the cutscene history, which the second run did not
-              start again; no run logged a Fault or Fatal line
+              start again; their first levels hold the villagers the level's start-up inserted
+              once each (the loaded game did not insert them again) and their global data ends
+              with the whole guild table holding the start-up's changed attitude; no run logged a
+              Fault or Fatal line
 
 It prints a line "demo quest step N: passed (...)" for each step of the demo quest it plays.
 
@@ -449,6 +452,27 @@ def compare_slots(d1, d2):
     return p1, h1, mode, apart, turned
 
 
+# The level start-up's villagers and its change of the guild table (demo/data/scripts/content/
+# startup.d, constants.d): the farmers angry with those of no guild; the table holds the attitude
+# of guild a towards guild b at b * 62 + a.
+VILLAGERS = ("FARMER_ALDO", "SHEPHERD_BRAN")
+GIL_NONE, GIL_FARMER, ATT_ANGRY, GUILD_TABLE_BYTES = 0, 2, 1, 62 * 62
+
+
+def world_life_of(d):
+    """A slot's villagers in the first level (instance: how many) and its guild table, which must
+    be the global data's last entry."""
+    level = archive_reader.read(slot_file(d, "DEMO_LEVEL.sav"))
+    npcs = [c.value("npcInstance") for c in level.all() if c.class_name == "oCNpc"]
+    entries = archive_reader.read(slot_file(d, "savedat.sav")).root.entries()
+    if not entries or entries[-1].name != "guildTable":
+        fail("%s does not end with the guild table (last entry %s)" % (d, entries[-1].name if entries else None))
+    table = entries[-1].value
+    if len(table) != GUILD_TABLE_BYTES:
+        fail("%s: the guild table has %d bytes, not %d" % (d, len(table), GUILD_TABLE_BYTES))
+    return {v: npcs.count(v) for v in VILLAGERS}, table
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
@@ -581,6 +605,16 @@ def main():
           "key, TAB opens the hero's inventory over the right half with the rendered items (%d of %d samples lit, "
           "%d colours) under its title (%d glyph pixels), ESCAPE closes it; both slots keep them packed: %r)"
           % (lit, samples, kinds, glyphs, packs[1]), flush=True)
+    for d in (d1, d2):
+        villagers, table = world_life_of(d)
+        if any(n != 1 for n in villagers.values()):
+            fail("%s: the villagers of the first level are %s, not one each" % (d, villagers))
+        if table[GIL_NONE * 62 + GIL_FARMER] != ATT_ANGRY:
+            fail("%s: the farmers' attitude towards those of no guild is %d, not the start-up's %d"
+                 % (d, table[GIL_NONE * 62 + GIL_FARMER], ATT_ANGRY))
+    print("world life step: passed (the level's start-up inserted %s once each, in both slots; both slots' "
+          "global data end with the guild table, the farmers angry with those of no guild)" % ", ".join(VILLAGERS),
+          flush=True)
 
     # ---- the logs ----
     for r in (run, run2):

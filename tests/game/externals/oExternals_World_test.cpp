@@ -1,0 +1,171 @@
+// The world built-ins through the interpreter on a game session with its world, clock, spawn
+// manager and guild table: guild attitudes set, read and exchanged; the clock set within its
+// day; an item inserted at a waypoint or, after a warning, at the origin, and removed once; and
+// calls that fail leaving the data stack balanced with the warnings that name them.
+
+#include "tests/game/items/item_fixture.h"
+
+#include "app/oObjectFactory.h"
+#include "engine/world/zWaynet.h"
+#include "game/items/oItem.h"
+#include "game/npc/oNpc.h"
+#include "game/session/oGame.h"
+#include "game/session/oObjFactory.h"
+#include "game/session/oWorld.h"
+#include "game/story/oGuilds.h"
+#include "game/story/oSpawnManager.h"
+
+using itemtest::ItemTest;
+
+namespace {
+
+const char* const kScripts = R"(
+var C_NPC noNpc;
+var C_ITEM noItem;
+const int ALL_ANGRY = 1;
+var int attitude;
+func void W_SetAttitude() { Wld_SetGuildAttitude(3, 0, 5); attitude = Wld_GetGuildAttitude(3, 5); };
+func void W_Exchange() { Wld_ExchangeGuildAttitudes("ALL_ANGRY"); };
+func void W_Time() { Wld_SetTime(13, 45); };
+func void W_InsertAtMarket() { Wld_InsertItem(ItFo_Bread, "WP_MARKET"); };
+func void W_InsertNowhere() { Wld_InsertItem(ItFo_Bread, "NOWHERE"); };
+var int removed;
+func void W_Remove() { removed = Wld_RemoveItem(item); };
+func int W_Failing() {
+    var int x;
+    x = 40;
+    Wld_PlayEffect("SPELLFX", noNpc, noNpc, 1, 2, 3, 0);
+    Wld_SpawnNpcRange(noNpc, ItFo_Bread, 0, 100.0);
+    Wld_RemoveNpc(ItFo_Bread);
+    Wld_SendTrigger("NO_TRIGGER");
+    Wld_SendUntrigger("NO_TRIGGER");
+    Wld_SetMobRoutine(22, 0, "NO_BENCH", 1);
+    Wld_InsertObject("BENCH.3DS", "NOWHERE");
+    AI_PlayFX(noNpc, noNpc, "FX");
+    AI_StopFX(noNpc, "FX");
+    return x + Wld_RemoveItem(noItem);
+};
+)";
+
+struct WorldBuiltins : ItemTest {
+    zCObjectFactory* savedFactory = nullptr;
+    oCGame* game = nullptr;
+    oCWorld* world = nullptr;
+
+    void SetUp() override {
+        ItemTest::SetUp();
+        Compile(kScripts, [](zCParser* par) { oCGame::DefineExternals_Moxi(par); });
+        oInstallObjectFactoryMakers();
+        savedFactory = zfactory;
+        zfactory = new oCObjectFactory;
+        game = new oCGame;
+        world = dynamic_cast<oCWorld*>(zfactory->CreateWorld());
+        ASSERT_NE(world, nullptr);
+        game->SetWorld(world);
+        game->WorldInit();
+        game->SetSpawnManager(new oCSpawnManager);
+        game->guilds = new oCGuilds;
+    }
+    void TearDown() override {
+        oCNpc::player = nullptr;
+        delete game;
+        zfactory->Release();
+        zfactory = savedFactory;
+        ItemTest::TearDown();
+    }
+    // Symbols are looked up exactly, in upper case.
+    void* Call(const char* fn) {
+        zSTRING name(fn);
+        name.Upper();
+        return parser.CallFunc(name);
+    }
+    int Var(const char* name) {
+        int v = 0;
+        parser.GetSymbol(zSTRING(name))->GetValue(v, 0);
+        return v;
+    }
+    // The one item of the world's list other than but.
+    oCItem* ItemOtherThan(const oCItem* but) const {
+        oCItem* found = nullptr;
+        for (int i = 0; i < world->GetItemList().GetNumInList(); ++i)
+            if (oCItem* it = world->GetItemList().Get(i); it != but) found = it;
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(WorldBuiltins, GuildAttitudesAreSetReadAndExchangedForAScriptTable) {
+    Call("W_SetAttitude");
+    EXPECT_EQ(Var("ATTITUDE"), 0);
+    EXPECT_EQ(game->GetGuilds()->GetAttitude(3, 5), 0);
+    EXPECT_NE(game->GetGuilds()->GetAttitude(5, 3), 0) << "one direction only";
+    // a table of one element fills every entry of the script's 16 x 16
+    Call("W_Exchange");
+    for (int a : {0, 7, 15})
+        for (int b : {0, 9, 15}) EXPECT_EQ(game->GetGuilds()->GetAttitude(a, b), 1) << a << "/" << b;
+    game->GetGuilds()->SetAttitude(3, 5, 2);
+    delete game->guilds;
+    game->guilds = nullptr;
+    Call("W_SetAttitude");
+    EXPECT_EQ(Var("ATTITUDE"), 0) << "without a table the answer is 0";
+}
+
+TEST_F(WorldBuiltins, SetTimeKeepsTheDay) {
+    game->SetTime(3, 8, 0);
+    Call("W_Time");
+    int day = 0, hour = 0, minute = 0;
+    game->GetTime(day, hour, minute);
+    EXPECT_EQ(day, 3);
+    EXPECT_EQ(hour, 13);
+    EXPECT_EQ(minute, 45);
+}
+
+TEST_F(WorldBuiltins, AnItemGoesToItsWaypointOrTheOriginAndIsRemovedOnce) {
+    auto* wp = new zCWaypoint;
+    wp->Init(zVEC3(100, 0, 200));
+    wp->SetName(zSTRING("WP_MARKET"));
+    world->GetWayNet()->InsertWaypoint(wp);
+    Call("W_InsertAtMarket");
+    ASSERT_EQ(world->GetItemList().GetNumInList(), 1);
+    oCItem* bread = ItemOtherThan(nullptr);
+    ASSERT_NE(bread, nullptr);
+    EXPECT_EQ(bread->GetInstanceName(), "ITFO_BREAD");
+    EXPECT_EQ(bread->GetPositionWorld(), zVEC3(100, 0, 200));
+
+    Call("W_InsertNowhere");
+    ASSERT_EQ(world->GetItemList().GetNumInList(), 2);
+    oCItem* lost = ItemOtherThan(bread);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->GetPositionWorld(), zVEC3(0, 0, 0));
+    EXPECT_EQ(Count("U:WLD: Position-Vob NOWHERE not found."), 1);
+
+    parser.SetInstance(zSTRING("ITEM"), bread);
+    bread->AddRef();
+    Call("W_Remove");
+    EXPECT_EQ(Var("REMOVED"), 1);
+    EXPECT_FALSE(world->GetItemList().IsInList(bread));
+    Call("W_Remove");
+    EXPECT_EQ(Var("REMOVED"), 0) << "no longer in the world's list";
+    parser.SetInstance(zSTRING("ITEM"), nullptr);
+    bread->Release();
+}
+
+TEST_F(WorldBuiltins, FailingCallsWarnByNameAndKeepTheDataStackBalanced) {
+    const int routines = game->GetNumObjectRoutines();
+    EXPECT_EQ(*static_cast<int*>(Call("W_Failing")), 40);
+    const struct {
+        const char* text;
+    } warnings[] = {
+        {"C: Wld_PlayEffect: Origin Script Instance is NULL!"},
+        {"Wld_RemoveNpc(): npc could not be removed, no spawnmanager or instance is not an npc (name:ITFO_BREAD)"},
+        {"Script tries to send trigger to NO_TRIGGER. Failure : vob not found."},
+        {"Script tries to send untrigger to NO_TRIGGER. Failure : vob not found."},
+        {"Wld_SetMobRoutine(): could not find a vob with name: NO_BENCH"},
+        {"Wld_InsertObject(): Spawnpoint NOWHERE not found. Object BENCH.3DS cannot be spawned."},
+        {"C: Wld_PlayEffect: Origin Script NPC Instance is unknown!"},
+    };
+    for (const auto& w : warnings) EXPECT_EQ(Count(w.text), 1) << w.text;
+    EXPECT_EQ(game->GetNumObjectRoutines(), routines + 1) << "the routine is kept for a vob that comes later";
+    EXPECT_EQ(game->GetSpawnManager()->GetNumNodes(), 0) << "no creature for a count of 0";
+}
