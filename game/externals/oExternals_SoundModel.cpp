@@ -21,37 +21,9 @@
 
 #include <climits>
 
+using namespace oExtArg;
+
 namespace {
-
-zCParser* Par() {
-    return zCParser::GetParser();
-}
-
-zSTRING Pop(zCParser* par) {
-    zSTRING s;
-    par->GetParameter(s);
-    return s;
-}
-
-int PopInt(zCParser* par) {
-    int v = 0;
-    par->GetParameter(v);
-    return v;
-}
-
-float PopFloat(zCParser* par) {
-    float v = 0;
-    par->GetParameter(v);
-    return v;
-}
-
-zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise) {
-    return sym ? sym->name : zSTRING(otherwise);
-}
-
-void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg) {
-    if (zCEventManager* em = npc->GetEM()) em->OnMessage(msg, npc);
-}
 
 oCWorldTimer* Timer() {
     return ogame ? ogame->GetWorldTimer() : nullptr;

@@ -18,6 +18,8 @@
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/story/oText.h"
+#include "game/session/oInfo.h"
+#include "game/session/oSVM.h"
 #include "game/session/oSessionParts.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
@@ -131,6 +133,11 @@ void oCGame::Init() {
     PumpMessages();
     oCText::InitText();
     oCNpc::InitStatics();
+    // the dialogue's infos and voices come from the scripts just loaded
+    delete infoManager;
+    infoManager = new oCInfoManager(&parser);
+    delete svmManager;
+    svmManager = new oCSVMManager;
 
     CreateStatusBars();
     PumpMessages();
@@ -156,6 +163,10 @@ void oCGame::DoneParts() {
     gameInfo = nullptr;
     delete spawnManager;
     spawnManager = nullptr;
+    delete infoManager;
+    infoManager = nullptr;
+    delete svmManager;
+    svmManager = nullptr;
 
     auto dropView = [](auto*& view) {
         if (!view) return;

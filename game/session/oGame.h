@@ -3,9 +3,9 @@
 // (world, clock, game scripts, views, status bars), runs one game frame in a fixed order, starts
 // a new game (load screen, world file, the level's start-up scripts, the hero at a start point),
 // keeps the load and save screens with their progress bar, the game's 2D desktop (text view,
-// six dialogue views, four status bars) and the timed object routines. The managers of the
-// world simulation, items, dialogue and cutscenes are not held yet: what the session does with
-// them is left out until they exist. One session at a time (ogame). Main thread only.
+// six dialogue views, four status bars), the timed object routines and the dialogue's info and
+// voice-line managers. The managers of the world simulation and items are not held yet: what the
+// session does with them is left out until they exist. One session at a time (ogame). Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -18,6 +18,8 @@
 class oCAIHuman;
 class oCAniCtrl_Human;
 class oCGameInfo;
+class oCInfoManager;
+class oCSVMManager;
 class oCNpc;
 class oCPlayerInfo;
 class oCSavegameManager;
@@ -124,6 +126,9 @@ public:
     oCNpc* GetSelfPlayerVob();
     oCWorldTimer* GetWorldTimer() { return worldTimer; }
     oCSpawnManager* GetSpawnManager() { return spawnManager; }
+    // The dialogue infos and the voice lines (null before Init).
+    oCInfoManager* GetInfoManager() { return infoManager; }
+    oCSVMManager* GetSVMManager() { return svmManager; }
     // Takes over the manager (owned; null: none).
     void SetSpawnManager(oCSpawnManager* manager);
     zCView* GetTextView() { return textView; }
@@ -343,6 +348,8 @@ public:
     float timeStep = -1.0f; // seconds forced on the world's clock per frame; negative: real time
     int paused = 0;
     oCSpawnManager* spawnManager = nullptr; // owned; none until world simulation brings one
+    oCInfoManager* infoManager = nullptr;   // owned
+    oCSVMManager* svmManager = nullptr;     // owned
     int enterWorldSimulation = 0;
     float enterWorldSimulationTime = 0;
     int startHour = 8;
