@@ -161,8 +161,9 @@ void oCInformationManager::SetNpc(oCNpc* npc) {
     Npc = npc;
     Player = hero;
     if (Player) {
-        Player->SetMovLock(1);
+        // closing the inventory frees the hero's movement: it comes first
         Player->CloseInventory();
+        Player->SetMovLock(1);
     }
     Info = nullptr;
     IsDone = IsWaitingForEnd = IsWaitingForScript = IsWaitingForOpen = IsWaitingForClose = false;
@@ -450,7 +451,7 @@ void oCInformationManager::OnTermination() {
         if (auto* mob = dynamic_cast<oCMobInter*>(Player->GetInteractMob())) {
             const int state = mob->GetState();
             auto* msg = new oCMobMsg(oCMobMsg::EV_STARTSTATECHANGE, Player, state, state - 1);
-            mob->GetEM(1)->OnMessage(msg, Player);
+            mob->GetEM()->OnMessage(msg, Player);
         }
     }
     if (DlgTrade) {

@@ -165,7 +165,7 @@ void oCViewDialogTrade::NotEnoughGold() {
     if (index != -1) {
         if (oCNpc* hero = oCNpc::player) {
             auto* msg = new oCMsgManipulate(oCMsgManipulate::EV_CALLSCRIPT, index);
-            hero->GetEM(1)->OnMessage(msg, hero);
+            hero->GetEM()->OnMessage(msg, hero);
         }
         return;
     }
