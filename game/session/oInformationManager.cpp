@@ -174,6 +174,7 @@ void oCInformationManager::SetNpc(oCNpc* npc) {
     DlgChoice->Activate(0);
     CameraStart();
     if (ogame) ogame->SetShowPlayerStatus(0);
+    zERR_MESSAGE(5, 0, "U: INF: Dialogue with " + (Npc ? Npc->GetName(0) : zSTRING("nobody")) + " started");
     OnImportantBegin();
 }
 
@@ -458,6 +459,7 @@ void oCInformationManager::OnTermination() {
         DlgTrade->SetNpcLeft(nullptr);
         DlgTrade->SetNpcRight(nullptr);
     }
+    zERR_MESSAGE(5, 0, "U: INF: Dialogue with " + (Npc ? Npc->GetName(0) : zSTRING("nobody")) + " ended");
     if (Npc) Npc->Release();
     if (Player) Player->Release();
     Player = Npc = nullptr;
