@@ -398,6 +398,33 @@ def opening_scene_of(d):
     return item.value("numPlayed"), item.value("runBehaviour"), item.value("runBehaviourValue")
 
 
+def told_infos(d):
+    """The names of the infos a slot's global data keeps as told."""
+    root = archive_reader.read(slot_file(d, "savedat.sav")).root
+    return {str(n).upper() for n, t in zip(root.values("InstName"), root.values("Told")) if t}
+
+
+def dialogue_step(run, work):
+    """Aldo's dialogue at its trigger on the path: the greeting plays unasked, the list of choices
+    takes the keys, the trade screen opens over the hero's inventory and closes on Escape, and the
+    farewell ends the dialogue."""
+    walk_until(run, r"U: INF: Dialogue with Aldo started", 1, 40)
+    time.sleep(9)  # the greeting's two lines, then the list
+    key("Down", "Return")  # the second choice: the trade
+    time.sleep(9)  # the trade's two lines, then its screen
+    shot = os.path.join(work, "trade.xwd")
+    w, h, rows = screenshot(shot)
+    check_inventory_shown(run, w, h, rows, shot)
+    key("Escape")
+    time.sleep(2)
+    ended = len(re.findall(r"U: INF: Dialogue with Aldo ended", run.text()))
+    if ended:
+        fail("the dialogue ended with the trade screen")
+    key("Up", "Return")  # the last choice: the farewell
+    run.wait_for("the farewell", r"U: INF: Dialogue with Aldo ended", 30)
+    time.sleep(1)
+
+
 def clock_of(d):
     arc = archive_reader.read(slot_file(d, "savedat.sav"))
     return tuple(arc.root.value(k) for k in ("day", "hour", "min"))
@@ -499,6 +526,10 @@ def main():
     w, h, rows = screenshot(os.path.join(work, "walking.xwd"))
     subprocess.run(["xdotool", "keyup", "Up"], check=True)
     check_level_shown(run, w, h, rows)
+    dialogue_step(run, work)
+    print("demo quest step 2: passed (in part: Aldo's dialogue at its trigger on the path, the greeting, "
+          "the list of choices, the trade screen with the hero's inventory, the farewell; the told infos "
+          "in the saves below)", flush=True)
     # the gate stands at the end of the path: a walk of several seconds, not a step
     walked = time.time()
     walk_until(run, r"Level changed suucessfully", 1, 90)
@@ -522,6 +553,9 @@ def main():
           "%d back)" % (wire, grass, back), flush=True)
     leave(run)
     d1 = check_slot(work, 1)
+    told = told_infos(d1)
+    if not {"DIA_ALDO_HELLO", "DIA_ALDO_TRADE", "DIA_ALDO_BYE"} <= told:
+        fail("slot 1 keeps as told only %s" % sorted(told))
     title = archive_reader.read(slot_file(d1, "saveinfo.sav")).value("oCSavegameInfo/Title")
     if title != "mysave":
         fail("the name typed on the English keyboard was stored as %r, not 'mysave'" % (title,))

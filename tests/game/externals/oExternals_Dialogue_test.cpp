@@ -47,28 +47,20 @@ func void Start() { AI_ProcessInfos(a); };
 )";
 
 struct Builtins : DialogueTest {
-    oCNpc* a = nullptr;
-    oCNpc* b = nullptr;
-    oCNpc* hero = nullptr;
-    oCInfoManager* infos = nullptr;
+    oCNpc* a = nullptr; // the talker, A in the script
+    oCNpc* b = nullptr; // the silent one, B in the script
     void SetUp() override {
         DialogueTest::SetUp();
-        Compile(kScript);
-        a = Placed("FIX_TALKER");
-        b = Placed("FIX_SILENT");
-        hero = Placed("FIX_HERO");
+        Cast(kScript, true);
+        a = talker;
+        b = silent;
         parser.SetInstance(zSTRING("A"), a);
         parser.SetInstance(zSTRING("B"), b);
         parser.SetInstance(zSTRING("VICTIM"), nullptr);
-        infos = new oCInfoManager(&parser);
-        oCInformationManager::S_SetInfoManager(infos);
     }
     void TearDown() override {
         parser.SetInstance(zSTRING("A"), nullptr);
         parser.SetInstance(zSTRING("B"), nullptr);
-        oCInformationManager::S_Destroy();
-        oCInformationManager::S_SetInfoManager(nullptr);
-        delete infos;
         DialogueTest::TearDown();
     }
     void Call(const char* fn) { parser.CallFunc(zSTRING(fn)); }

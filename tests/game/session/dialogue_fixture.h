@@ -39,6 +39,10 @@ struct DialogueTest : votest::ViewObjectTest {
     std::vector<oCNpc*> npcs;
     zCWorld* world = nullptr;
     oCNpc* savedPlayer = nullptr;
+    oCNpc* talker = nullptr;
+    oCNpc* silent = nullptr;
+    oCNpc* hero = nullptr;
+    oCInfoManager* infos = nullptr; // made by Cast with an info manager
 
     void SetUp() override {
         ViewObjectTest::SetUp();
@@ -55,6 +59,8 @@ struct DialogueTest : votest::ViewObjectTest {
     void TearDown() override {
         oCInformationManager::S_Destroy();
         oCInformationManager::S_SetInfoManager(nullptr);
+        delete infos;
+        infos = nullptr;
         // the trade screen's steal container stays until the next trade
         delete oCNpc::stealcontainer;
         oCNpc::stealcontainer = nullptr;
@@ -94,6 +100,17 @@ struct DialogueTest : votest::ViewObjectTest {
         oCItem::AddScriptClassOffset(parser);
         parser.CreatePCode();
         ASSERT_EQ(parser.Error(), 0);
+    }
+    // The script compiled, its three characters placed and, if asked, an info manager of its infos
+    // for the information manager.
+    void Cast(const std::string& script, bool withInfos) {
+        Compile(script);
+        talker = Placed("FIX_TALKER");
+        silent = Placed("FIX_SILENT");
+        hero = Placed("FIX_HERO");
+        if (!withInfos) return;
+        infos = new oCInfoManager(&parser);
+        oCInformationManager::S_SetInfoManager(infos);
     }
     // A character of the instance in the world; the hero becomes oCNpc::player.
     oCNpc* Placed(const char* instance) {

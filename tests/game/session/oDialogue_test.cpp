@@ -44,15 +44,9 @@ std::vector<std::string> Names(const std::vector<oCInfo*>& infos) {
 }
 
 struct Infos : DialogueTest {
-    oCNpc* talker = nullptr;
-    oCNpc* silent = nullptr;
-    oCNpc* hero = nullptr;
     void SetUp() override {
         DialogueTest::SetUp();
-        Compile(kQueryInfos);
-        talker = Placed("FIX_TALKER");
-        silent = Placed("FIX_SILENT");
-        hero = Placed("FIX_HERO");
+        Cast(kQueryInfos, false);
     }
     std::vector<oCInfo*> All(oCInfoManager& man, oCInfo* (oCInfoManager::*at)(oCNpc*, oCNpc*, int)) {
         std::vector<oCInfo*> out;
@@ -300,24 +294,9 @@ func void T_Bye_Info() { AI_Output(self, other, "BYE_1"); AI_StopProcessInfos(se
 )";
 
 struct Talk : DialogueTest {
-    oCNpc* talker = nullptr;
-    oCNpc* silent = nullptr;
-    oCNpc* hero = nullptr;
-    oCInfoManager* infos = nullptr;
     void SetUp() override {
         DialogueTest::SetUp();
-        Compile(kTalk);
-        talker = Placed("FIX_TALKER");
-        silent = Placed("FIX_SILENT");
-        hero = Placed("FIX_HERO");
-        infos = new oCInfoManager(&parser);
-        oCInformationManager::S_SetInfoManager(infos);
-    }
-    void TearDown() override {
-        oCInformationManager::S_Destroy();
-        oCInformationManager::S_SetInfoManager(nullptr);
-        delete infos;
-        DialogueTest::TearDown();
+        Cast(kTalk, true);
     }
     oCInformationManager& M() { return oCInformationManager::GetInformationManager(); }
     oCInfo* Info(const char* name) { return infos->GetInformation(Index(name)); }
