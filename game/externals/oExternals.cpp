@@ -72,6 +72,8 @@ const TRow kTable[] = {
     {"Npc_KnowsInfo",            &oExt::Npc_KnowsInfo,            I, {N, I, 0}},
     {"Npc_CheckInfo",            &oExt::Npc_CheckInfo,            I, {N, I, 0}},
     {"Npc_GiveInfo",             &oExt::Npc_GiveInfo,             I, {N, I, 0}},
+    {"CreateInvItem",            &oExt::CreateInvItem,            V, {N, I, 0}},
+    {"CreateInvItems",           &oExt::CreateInvItems,           V, {N, I, I, 0}},
     {"AI_Snd_Play",              &oExt::AI_Snd_Play,              V, {N, S, 0}},
     {"AI_Snd_Play3D",            &oExt::AI_Snd_Play3D,            V, {N, N, S, 0}},
     {"Snd_Play",                 &oExt::Snd_Play,                 V, {S, 0}},

@@ -68,6 +68,9 @@ int Info_ClearChoices();
 int Npc_KnowsInfo();
 int Npc_CheckInfo();
 int Npc_GiveInfo();
+// a trader's goods
+int CreateInvItem();
+int CreateInvItems();
 // spoken lines, animations, waits, walking, free points, weapons
 int AI_Output();
 int AI_OutputSVM();

@@ -1,5 +1,5 @@
 // The dialogue built-ins: starting and stopping a dialogue, the info queries, running an info
-// and editing its choices.
+// and editing its choices; and the items made in a character's inventory, a trader's goods.
 
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
@@ -121,6 +121,24 @@ int Npc_GiveInfo() {
     oCInfo* info = npc && infos ? infos->GetInformation(Hero(), npc, important) : nullptr;
     if (info) info->Info();
     par->SetReturn(info ? 1 : 0);
+    return 0;
+}
+
+// ---- goods ----------------------------------------------------------------------------------------
+
+int CreateInvItem() {
+    zCParser* par = Par();
+    const int instance = PopInt(par);
+    if (oCNpc* npc = PopNpcParam("CreateInvItem", 1)) npc->CreateItems(instance, 1);
+    return 0;
+}
+
+int CreateInvItems() {
+    zCParser* par = Par();
+    const int amount = PopInt(par);
+    const int instance = PopInt(par);
+    oCNpc* npc = PopNpcParam("CreateInvItems", 1);
+    if (npc && amount > 0) npc->CreateItems(instance, amount);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The dialogue and spoken-line built-ins through the interpreter on two characters in a world:
 // the turns that AI_Output queues on both queues, the standard lines, the waits, the walks and
-// weapon moves, the info queries, running an info and its choices, and their warnings.
+// weapon moves, the info queries, running an info and its choices, a trader's goods, and their
+// warnings.
 
 #include "tests/game/session/dialogue_fixture.h"
 
@@ -35,6 +36,9 @@ instance Q_Info (C_INFO) { npc = FIX_TALKER; nr = 1; condition = Yes; informatio
 instance Q_Imp (C_INFO) { npc = FIX_TALKER; nr = 2; important = 1; condition = Yes; information = TellQ; };
 instance Q_Perm (C_INFO) { npc = FIX_TALKER; nr = 3; permanent = 1; condition = Yes; information = TellQ; description = "p"; };
 func void Nop() {};
+instance IT_COIN (C_ITEM) { flags = ITEM_MULTI; value = 1; };
+func void Goods() { CreateInvItems(a, IT_COIN, 5); CreateInvItem(a, IT_COIN); CreateInvItems(a, IT_COIN, 0);
+                    CreateInvItems(victim, IT_COIN, 2); };
 func int Check(var int imp) { return Npc_CheckInfo(a, imp); };
 func int Give(var int imp) { return Npc_GiveInfo(a, imp); };
 func int Knows() { return Npc_KnowsInfo(a, Q_Info) * 10 + Npc_KnowsInfo(a, Q_Perm); };
@@ -190,6 +194,23 @@ TEST_F(Builtins, ProcessInfosQueuesTheDialogueOnlyWhileNoneRuns) {
     Call("START");
     EXPECT_EQ(a->GetEM(1)->GetNumMessages(), 1) << "a running dialogue: nothing more";
     oCInformationManager::GetInformationManager().Abort();
+}
+
+TEST_F(Builtins, GoodsAreMadeInTheCharactersInventoryAndNoneForNobody) {
+    const oTNpcSessionHooks saved = oCNpc::S_GetSessionHooks();
+    oTNpcSessionHooks hooks = saved;
+    hooks.createItem = [](int instance) -> oCItem* {
+        auto* item = new oCItem;
+        item->instanceIndex = instance;
+        item->flags = ITM_FLAG_MULTI;
+        return item;
+    };
+    oCNpc::S_SetSessionHooks(hooks);
+    Call("GOODS");
+    oCNpc::S_SetSessionHooks(saved);
+    EXPECT_EQ(a->inventory.GetAmount(Index("IT_COIN")), 6) << "five and one, in one stack; none for an amount of 0";
+    EXPECT_EQ(hero->inventory.GetAmount(Index("IT_COIN")), 0);
+    EXPECT_EQ(Count("CreateInvItems"), 1) << "the missing character is reported";
 }
 
 } // namespace
