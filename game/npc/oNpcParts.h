@@ -1,6 +1,6 @@
 #pragma once
 // The narrow forms of what a character holds or owns from subsystems that are not built yet:
-// the interactive objects above the mob base and the news memory. Each carries only what the
+// the interactive objects above the mob base. Each carries only what the
 // character code reads or calls; its own subsystem replaces it. The border guard, the spell book,
 // spells and visual effects come from magic (game/magic/). Main thread only.
 
@@ -110,18 +110,9 @@ public:
 class oCMobLadder : public oCMobInter {};
 class oCMobDoor : public oCMobInter {};
 
-// A way of the game's waynet that may carry a ladder (not owned).
-class oCWay : public zCWay {
-public:
-    oCMobLadder* GetLadder() const { return ladder; }
-    oCMobLadder* ladder = nullptr;
-};
-
-// The news a character knows.
-class oCNewsMemory {
-public:
-    void ClearNews() {}
-};
+// The game's waypoints and ways (ladders and doors on the way), and the news a character knows.
+#include "game/npc/oNews.h"
+#include "game/npc/oWay.h"
 
 // The border guard, the spell book and the spells are magic's own.
 #include "game/magic/oMagFrontier.h"

@@ -20,13 +20,15 @@
 #include "game/story/oText.h"
 #include "game/session/oInfo.h"
 #include "game/session/oSVM.h"
-#include "game/session/oSessionParts.h"
+#include "game/story/oGuilds.h"
+#include "game/story/oNewsManager.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 
 oCGame* ogame = nullptr;
-oCRtnManager rtnMan;
 oTGameHooks oCGame::s_hooks;
 int game_testmode = 0;
 int game_holdtime = 0;
@@ -100,6 +102,7 @@ oCGame::oCGame() {
 }
 
 oCGame::~oCGame() {
+    if (rtnMan.GetWorld() == world) rtnMan.SetWorld(nullptr);
     DoneParts();
     zCSession::Done();
     if (ogame == this) ogame = nullptr;
@@ -138,6 +141,12 @@ void oCGame::Init() {
     infoManager = new oCInfoManager(&parser);
     delete svmManager;
     svmManager = new oCSVMManager;
+    delete guilds;
+    guilds = new oCGuilds;
+    delete newsManager;
+    newsManager = new oCNewsManager;
+    delete spawnManager;
+    spawnManager = new oCSpawnManager;
 
     CreateStatusBars();
     PumpMessages();
@@ -156,6 +165,10 @@ void oCGame::Init() {
 
 void oCGame::DoneParts() {
     ClearObjectRoutineList();
+    delete guilds;
+    guilds = nullptr;
+    delete newsManager;
+    newsManager = nullptr;
     delete worldTimer;
     worldTimer = nullptr;
     // the players belong to the group of all players, which the game world's end empties
@@ -198,6 +211,7 @@ void oCGame::DoneParts() {
 }
 
 void oCGame::Done() {
+    if (rtnMan.GetWorld() == world) rtnMan.SetWorld(nullptr);
     oCNpc::ReleaseStatics();
     DoneParts();
     ClearCurrentSaves(savegameManager);
@@ -241,6 +255,7 @@ int oCGame::LoadParserFile(const zSTRING& fileName) {
 void oCGame::WorldInit() {
     delete worldTimer;
     worldTimer = new oCWorldTimer;
+    rtnMan.SetWorld(world);
     startHour = 8;
     startMinute = 0;
     if (zoptions && zoptions->Parm("TIME")) {

@@ -3,9 +3,9 @@
 // (world, clock, game scripts, views, status bars), runs one game frame in a fixed order, starts
 // a new game (load screen, world file, the level's start-up scripts, the hero at a start point),
 // keeps the load and save screens with their progress bar, the game's 2D desktop (text view,
-// six dialogue views, four status bars), the timed object routines and the dialogue's info and
-// voice-line managers. The managers of the world simulation and items are not held yet: what the
-// session does with them is left out until they exist. One session at a time (ogame). Main thread only.
+// six dialogue views, four status bars), the timed object routines, the world simulation's
+// managers (spawning, news, guild attitudes; the daily routines' rtnMan is global) and the
+// dialogue's info and voice-line managers. One session at a time (ogame). Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -23,6 +23,8 @@ class oCSVMManager;
 class oCNpc;
 class oCPlayerInfo;
 class oCSavegameManager;
+class oCGuilds;
+class oCNewsManager;
 class oCSpawnManager;
 class oCViewStatusBar;
 class oCWorld;
@@ -131,6 +133,8 @@ public:
     oCSVMManager* GetSVMManager() { return svmManager; }
     // Takes over the manager (owned; null: none).
     void SetSpawnManager(oCSpawnManager* manager);
+    oCNewsManager* GetNewsManager() { return newsManager; }
+    oCGuilds* GetGuilds() { return guilds; }
     zCView* GetTextView() { return textView; }
     int GetShowPlayerStatus() const { return showPlayerStatus; }
     int IsDebuggingChannel(int channel) const;
@@ -199,6 +203,8 @@ public:
     virtual void SetRangesByCommandLine();
     // Day day + hour / 24 at hour:minute; the object routines of the skipped time are applied.
     void SetTime(int day, int hour, int min) override;
+    // Every character but the hero takes the guild table's attitude towards the hero's guild.
+    void InitNpcAttitudes();
     void GetTime(int& day, int& hour, int& min) override;
     // Hides the editor helpers (lights, start points, waypoint markers ...) of the tree.
     void RemoveHelperVobs(zCTree<zCVob>* tree);
@@ -347,7 +353,9 @@ public:
     oCWorldTimer* worldTimer = nullptr;
     float timeStep = -1.0f; // seconds forced on the world's clock per frame; negative: real time
     int paused = 0;
-    oCSpawnManager* spawnManager = nullptr; // owned; none until world simulation brings one
+    oCSpawnManager* spawnManager = nullptr; // owned
+    oCNewsManager* newsManager = nullptr;   // owned
+    oCGuilds* guilds = nullptr;             // owned
     oCInfoManager* infoManager = nullptr;   // owned
     oCSVMManager* svmManager = nullptr;     // owned
     int enterWorldSimulation = 0;

@@ -22,6 +22,8 @@
 #include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ void oCGame::Render() {
         if (camera) camera->Activate();
         if (world) world->MoveVobs();
         if (zresMan) zresMan->DoFrameActivity();
+        if (spawnManager) spawnManager->CheckInsertNpcs();
         enterWorldSimulationTime += ztimer.GetFrameTimeF();
         if (enterWorldSimulationTime >= kEnterWorldSimulationMs) {
             enterWorldSimulation = 0;
@@ -70,6 +73,7 @@ void oCGame::Render() {
         if (zCSkyControler* sky = world->GetActiveSkyControler()) sky->SetTime(worldTimer->GetSkyTime());
     if (world && camera) world->Render(*camera);
     ztimer.FrameUpdate();
+    if (spawnManager) spawnManager->CheckInsertNpcs();
     oCNpc::ProcessAITimer();
 
     if (changeLevelPending) {
@@ -88,6 +92,7 @@ void oCGame::Render() {
         if (screen) screen->DrawItems();
         oCItemContainer::Container_PrepareDraw();
         oCItemContainer::Container_Draw();
+        if (showWayBoxes) rtnMan.DrawWayBoxes();
         if (showFreePoints) ShowFreePoints();
         zCViewDraw::GetScreen().Render();
     }
@@ -186,6 +191,7 @@ void oCGame::ShowDebugInfos() {
             model->PrintStatus(0, 6000);
             model->ShowAniList(6200);
         }
+    if (debugNpc) rtnMan.ShowRoutine(0, 1500, debugNpc);
 }
 
 int oCGame::GetHeroStatus() {

@@ -22,6 +22,9 @@
 #include "game/session/oInfo.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
+#include "game/story/oGuilds.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 
 #include <memory>
 #include <string>
@@ -312,7 +315,7 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
             if (infoManager) infoManager->Archive(*arc);
             arc->WriteObject("", cutsceneManager);
             parser.SaveGlobalVars(*arc);
-            // the guild table comes with the world simulation
+            if (guilds) guilds->SaveGuildTable(*arc);
             ok = arc->Close();
             arc->Release();
         }
@@ -422,8 +425,10 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
             unused->Release();
         }
         parser.LoadGlobalVars(*global);
+        if (guilds) guilds->LoadGuildTable(*global);
         global->Close();
         global->Release();
+        rtnMan.UpdateGlobalRoutineEntry();
     }
     CallScriptInit();
     if (cameraVob && world) SetCameraPosition();
@@ -538,6 +543,7 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
                  visited ? "B: (oCGame::ChangeLevel) Savegame exists"
                          : "B: (oCGame::ChangeLevel) Savegame does not exist");
     ProgressPercent(37);
+    if (spawnManager) spawnManager->ClearList();
     if (oCWorld* gameWorld = GetGameWorld()) gameWorld->DisposeWorld();
     if (zsound) zsound->StopAllSounds();
     CamInit();
@@ -564,9 +570,12 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
     }
     DeleteTorches();
     changeLevelPending = 0;
+    rtnMan.SetDailyRoutinePos(visited ? 1 : 0);
     int day = 0, hour = 0, min = 0;
     GetTime(day, hour, min);
     SetObjectRoutineTimeChange(0, 0, hour, min);
+    if (spawnManager) spawnManager->SpawnImmediately(1);
+    if (!visited) InitNpcAttitudes();
     ProgressPercent(100);
     CloseLoadscreen();
     if (zresMan) zresMan->SetCacheInImmediately(1500.0f);

@@ -107,7 +107,8 @@
 #include "game/session/oGameKeys.h"
 #include "game/session/oMenu_Status.h"
 #include "game/story/oText.h"
-#include "game/session/oSessionParts.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
 #include "engine/script/zParser.h"
@@ -149,7 +150,6 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
-    {"world life", "game/story/, game/externals/", "World life"},
     {"interactive objects", "game/npc/", "Interactive objects"},
     {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
     // no issue is filed for these yet
@@ -507,8 +507,14 @@ const HookRow kHooks[] = {
     {"oNpcSceneHooks (the information manager)",
      "the program (`InstallDialogueHooks`): the information manager's `Update`",
      [] { return Set(oNpcSceneHooks.infoUpdate); }},
-    {"oTNpcRoutineHooks", "the routine manager (unset: `InsertRoutine` keeps nothing)",
-     [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "world life"},
+    {"oTNpcRoutineHooks", "the program (`InstallWorldLifeHooks`): the routine manager `rtnMan`, the session's "
+     "cutscene manager's `PoolClrFlags` for a routine's cutscene",
+     [] {
+         const oTNpcRoutineHooks& h = oCNpc_States::S_GetRoutineHooks();
+         return Set(h.insert) && Set(h.removeRoutine) && Set(h.removeOverlay) && Set(h.removeEntry) &&
+                Set(h.updateSingleRoutine) && Set(h.createWayBoxes) && Set(h.checkConsistency) &&
+                Set(h.findRoutine) && Set(h.writeRoutine) && Set(h.readRoutine) && Set(h.resetPlayState);
+     }},
     {"oTAIHumanHooks (the hero's control)", "player control (`oCAIHuman::S_PlayerHooks`, `app/zProgram.cpp`)",
      [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
     {"oTAIHumanHooks (the hero's camera, special states and diving)",
@@ -652,15 +658,13 @@ const HookRow kHooks[] = {
      }},
     {"oTObjectFactoryMakers.createCSManager", "the program (`InstallCutsceneSystem`): a new `oCCSManager`",
      [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }},
-    {"oTObjectFactoryMakers (waypoint, way)", "the game's waypoints and ways (unset: the engine's)",
-
+    {"oTObjectFactoryMakers (waypoint, way)", "the program (`InstallWorldLifeHooks`): `oCWaypoint`, `oCWay`",
      [] {
-         return Set(oCObjectFactory::S_GetMakers().createWaypoint) ||
+         return Set(oCObjectFactory::S_GetMakers().createWaypoint) &&
                 Set(oCObjectFactory::S_GetMakers().createWay);
-     },
-     "world life"},
-    {"oCRtnManager::s_checkRoutines", "the routine manager's daily routines",
-     [] { return Set(oCRtnManager::s_checkRoutines); }, "world life"},
+     }},
+    {"oCNewsMemory::s_spreadNews", "the program (`InstallWorldLifeHooks`): the session's news manager's `SpreadNews`",
+     [] { return Set(oCNewsMemory::s_spreadNews); }},
     {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState", "the interactive objects",
 
      [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
@@ -777,22 +781,22 @@ const HookRow kHooks[] = {
      [] { return Set(oCNpc::s_createHumanAI); }},
     // what the characters still wait for
     {"oTNpcSessionHooks.guildAttitude, spawnInsertRange, removeRoutine",
-     "the guilds' attitudes, the spawn manager, the routine manager",
+     "the program (`InstallWorldLifeHooks`): the session's guild table, the spawn manager's insert range, "
+     "`rtnMan`'s way boxes and routine",
      [] {
          const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-         return Set(h.guildAttitude) || Set(h.spawnInsertRange) || Set(h.removeRoutine);
-     },
-     "world life"},
+         return Set(h.guildAttitude) && Set(h.spawnInsertRange) && Set(h.removeRoutine);
+     }},
     {"oTNpcSessionHooks.createItem",
      "the program: the game world's `CreateVob` of an item instance (the inventories' items, the torch "
      "exchange)",
      [] { return Set(oCNpc::S_GetSessionHooks().createItem); }},
-    {"oTNpcLifeHooks (respawn, deletion, spawn check, character list)", "the spawn manager",
+    {"oTNpcLifeHooks (respawn, deletion, spawn check, character list)",
+     "the program (`InstallWorldLifeHooks`): the session's spawn manager, the game world's character list",
      [] {
          const oTNpcLifeHooks& h = oCNpc::S_GetLifeHooks();
-         return Set(h.spawnNpc) || Set(h.deleteNpc) || Set(h.spawnImmediately) || Set(h.inCharacterList);
-     },
-     "world life"},
+         return Set(h.spawnNpc) && Set(h.deleteNpc) && Set(h.spawnImmediately) && Set(h.inCharacterList);
+     }},
     {"oTNpcLifeHooks.getTradeModule", "the trade manager's item-react modules",
      [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }, "dialogue"},
     {"oTNpcLifeHooks.missionSucceeds, missionSuccess", "the mission manager",
@@ -800,10 +804,10 @@ const HookRow kHooks[] = {
          return Set(oCNpc::S_GetLifeHooks().missionSucceeds) || Set(oCNpc::S_GetLifeHooks().missionSuccess);
      },
      "quest log"},
-    {"oNpcGameHooks.routinePos", "the routine manager's daily-routine position",
-     [] { return Set(oNpcGameHooks.routinePos); }, "world life"},
-    {"oNpcSceneHooks.checkRemoveNpc", "the spawn manager's removal",
-     [] { return Set(oNpcSceneHooks.checkRemoveNpc); }, "world life"},
+    {"oNpcGameHooks.routinePos", "the program (`InstallWorldLifeHooks`): `rtnMan`'s `GetRoutinePos`",
+     [] { return Set(oNpcGameHooks.routinePos); }},
+    {"oNpcSceneHooks.checkRemoveNpc", "the program (`InstallWorldLifeHooks`): the spawn manager's `CheckRemoveNpc`",
+     [] { return Set(oNpcSceneHooks.checkRemoveNpc); }},
     {"oNpcSceneHooks (the manager's library and history pool)",
      "the program (`InstallCutsceneSystem`): the session's cutscene manager's `LibValidateOU`, "
      "`LibValidateOU` by number, `LibIsSvmModuleRunning`, `LibSvmModuleStart`, `LibSvmModuleStop`, "
@@ -863,9 +867,8 @@ const HookRow kHooks[] = {
      [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }, "interactive objects"},
     {"oTPlayerControlLinks.hintTargetInPortalRoom", "the portal rooms (the camera's room choice)",
      [] { return Set(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom); }, "quest log"},
-    {"zCObjectFactory::s_createWay, s_createWaypoint", "the game's waypoints and ways (unset: the engine's)",
-     [] { return Set(zCObjectFactory::s_createWay) || Set(zCObjectFactory::s_createWaypoint); },
-     "world life"},
+    {"zCObjectFactory::s_createWay, s_createWaypoint", "the program (`InstallWorldLifeHooks`): `oCWay`, `oCWaypoint`",
+     [] { return Set(zCObjectFactory::s_createWay) && Set(zCObjectFactory::s_createWaypoint); }},
 };
 
 // ---- the started program ----
@@ -1621,15 +1624,27 @@ TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
     EXPECT_EQ(player->GetOwnerManager(), man);
     EXPECT_TRUE(link.HasCutscenePlayer());
 
-    // Aldo's queue runs the start-up's message: the scene starts with him as main role
-    zCVob* aldo = ogame->GetWorld()->SearchVobByName("FARMER_ALDO");
+    // the level's start-up inserted Aldo at his field; his work's first step queues the scene,
+    // which starts with him as main role
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
     ASSERT_NE(aldo, nullptr) << "Aldo stands in the level";
-    for (int i = 0; i < 5 && !player->GetStartedCutscene(aldo); ++i)
+    EXPECT_EQ(aldo->GetHomeWorld(), ogame->GetWorld());
+    zCWaypoint* field = ogame->GetWorld()->GetWayNet()->GetWaypoint(zSTRING("WP_ALDO_FIELD"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_LT((aldo->GetPositionWorld() - field->GetPositionWorld()).Length(), 200.0f) << "at his field";
+    for (int i = 0; i < 5 && !player->GetStartedCutscene(aldo); ++i) {
+        aldo->state.DoAIState();
         zCEventManager::DoFrameActivity();
+    }
     zCCSCutsceneContext* scene = player->GetStartedCutscene(zSTRING("DEMO_INTRO.CS"));
     ASSERT_NE(scene, nullptr) << "the opening scene runs";
     EXPECT_EQ(scene->mainRoleVob, aldo);
     EXPECT_TRUE(scene->properties->globalCutscene);
+    // the villagers stand out of the hero's sight: his focus at the start point is what lies
+    // ahead of him to take
+    oCNpc::player->CollectFocusVob(1);
+    EXPECT_NE(dynamic_cast<oCItem*>(oCNpc::player->GetFocusVob()), nullptr)
+        << (oCNpc::player->GetFocusVob() ? oCNpc::player->GetFocusVob()->GetVobName().ToChar() : "nothing");
     EXPECT_FALSE(link.IsGlobalCutscenePlaying()) << "it waits for its trigger";
     zSTRING name("DEMO_INTRO.CS");
     EXPECT_EQ(man->PoolAllowedToStart(name), 1);
