@@ -280,8 +280,8 @@ int Game_ParticleCommand(const zSTRING& word1, const zSTRING& word3, const zSTRI
         }
         reply = word3 + " started.";
     } else if (word1 == "CREATE") {
-        if (control) control->CreateNewPFX(word3);
-        reply = word3 + " created.";
+        const zSTRING refused = control ? control->CreateNewPFX(word3) : zSTRING();
+        reply = refused.IsEmpty() ? word3 + " created." : refused;
     }
     return 1;
 }

@@ -101,6 +101,7 @@
 #include "game/items/oTrigger.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
+#include "game/magic/oParticleControl.h"
 #include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
@@ -151,7 +152,6 @@ const Unbuilt kUnbuilt[] = {
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
     {"interactive objects", "game/npc/", "Interactive objects"},
-    {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
     {"melee combos", "game/combat/", "not filed yet"},
@@ -607,18 +607,20 @@ const HookRow kHooks[] = {
          return oStartupHooks.registerPelsoCommands == &oPelso_RegisterCommands &&
                 oStartupHooks.registerVardelCommands == &oVardel_RegisterCommands;
      }},
+    {"oStartupHooks.registerEffectConsole",
+     "the program: `oCVisualFX::RegisterEditCommand`, \"EDIT FX\" on zcon with `FxConsole_EvalFunc`",
+     [] { return oStartupHooks.registerEffectConsole == &oCVisualFX::RegisterEditCommand; }},
     {"oStartupHooks.handleResultString",
      "the program: `HandleResultString`, the hidden modes of the text typed on the status screen",
      [] { return oStartupHooks.handleResultString == &HandleResultString; }},
     {"oConsoleCutsceneLinks",
-     "the cutscene tools: the player's listings and debug display, with its stop and the pool's count "
-     "(unset: the console's cutscene listings, debug display, stop and pool count answer and reach nothing)",
+     "the program (`InstallCutsceneToolLinks`): the game world's cutscene player's `PrintListOfCutscenes`, "
+     "`ToggleDebugInfo`, `StopAllCutscenes`, `GetStartedCutscene`, the manager's `PoolNumPlayed`",
      [] {
          const oTConsoleCutsceneLinks& l = oConsoleCutsceneLinks;
-         return Set(l.printListOfCutscenes) || Set(l.toggleDebugInfo) || Set(l.stopAllCutscenes) ||
-                Set(l.poolNumPlayed) || Set(l.startedCutsceneState);
-     },
-     "effect editor"},
+         return Set(l.printListOfCutscenes) && Set(l.toggleDebugInfo) && Set(l.stopAllCutscenes) &&
+                Set(l.poolNumPlayed) && Set(l.startedCutsceneState);
+     }},
     // what the game keys reach of later work
     {"oTGameKeyHooks.isGlobalCutscenePlaying",
      "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`",
@@ -631,9 +633,8 @@ const HookRow kHooks[] = {
     {"oTestKeyHooks (information manager)",
      "the program (`InstallDialogueHooks`): the information manager's `ToggleStatus`, `Exit`",
      [] { return Set(oTestKeyHooks.toggleInfoManagerStatus) && Set(oTestKeyHooks.exitInfoManager); }},
-    {"oCParticleControl::s_maker",
-     "the effect editor's particle control (unset: the console's particle commands change nothing)",
-     [] { return Set(oCParticleControl::s_maker); }, "effect editor"},
+    {"oCParticleControl::s_maker", "the program (`InstallVisualEffectHooks`): the real `oCParticleControl` over the world",
+     [] { return Set(oCParticleControl::s_maker); }},
     {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
      [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
     {"oTGameKeyHooks (inventory open, open, close)",
@@ -2590,6 +2591,51 @@ TEST_F(ProgramTest, InTestModeF2OpensTheGameConsoleWhichAnswersThroughTheSession
     hero->Release();
 }
 
+TEST_F(ProgramTest, TheConsoleReachesTheRealParticleControlAndTheEffectEditor) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(ogame, nullptr);
+    oCWorld* world = ogame->GetGameWorld();
+    ASSERT_NE(world, nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(world->CreateVob(zVOB_TYPE_NSC, zSTRING("PC_HERO")));
+    ASSERT_NE(hero, nullptr);
+    world->AddVob(hero);
+    oCNpc* savedPlayer = oCNpc::player;
+    oCNpc::player = hero;
+    const int savedTestMode = ogame->testMode;
+    Game_ToggleTestMode(1);
+    if (!zcon.IsVisible()) EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_F2), 1);
+    EXPECT_TRUE(zcon.IsVisible());
+
+    zcon.Evaluate("EDIT PARTICLEFX DEMO_FOCUS_GLOW");
+    ASSERT_NE(pfxc, nullptr);
+    EXPECT_EQ(typeid(*pfxc), typeid(oCParticleControl)) << "the real control";
+    ASSERT_NE(pfxc->GetEditConsole(), nullptr);
+    EXPECT_NE(pfxc->GetEditConsole()->id.ToStdString().find("DEMO_FOCUS_GLOW"), std::string::npos);
+    zcon.Evaluate("START PARTICLEFX DEMO_FOCUS_GLOW");
+    zCArray<zCVob*> found;
+    world->SearchVobListByName(zSTRING("PARTICLE_TEST_VOB"), found);
+    ASSERT_EQ(found.GetNum(), 1);
+    zCVob* testVob = found[0];
+    testVob->AddRef();
+    Game_CloseParticleConsole();
+
+    zcon.Evaluate("EDIT FX SPELLFX_FIREBOLT");
+    ASSERT_NE(oCVisualFX::actFX, nullptr);
+    EXPECT_EQ(oCVisualFX::actFX->GetName(), "SPELLFX_FIREBOLT");
+    EXPECT_EQ(oCVisualFX::actFX->GetOrigin(), hero) << "started from the hero";
+    ASSERT_NE(oCVisualFX::GetFxConsole(), nullptr);
+    EXPECT_NE(oCVisualFX::GetFxConsole()->id.ToStdString().find("SPELLFX_FIREBOLT"), std::string::npos);
+    EXPECT_FALSE(zcon.IsVisible());
+
+    oCVisualFX::ResetEditor();
+    testVob->RemoveVobFromWorld();
+    testVob->Release();
+    Game_ToggleTestMode(savedTestMode);
+    oCNpc::player = savedPlayer;
+    world->RemoveVob(hero);
+    hero->Release();
+}
+
 TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSystem) {
     ASSERT_NE(manager, nullptr);
     // the six AIs of thrown, dropped and shot objects, and a save game naming one loads
@@ -3293,7 +3339,7 @@ TEST_F(ProgramTest, TheNetworkLayerStaysDormantAndAllOwnsTheActivePlayerUntilThe
     ASSERT_NE(ogame->GetGameInfo(), nullptr);
     EXPECT_EQ(ogame->GetGameInfo()->GetNumPlayers(), 1);
     // no network core or manager, and only plain event managers
-    EXPECT_EQ(znet, nullptr);
+    EXPECT_EQ(znet, nullptr) << "the single-player game makes no network core";
     EXPECT_EQ(znetman, nullptr);
     ASSERT_NE(ogame->GetWorld(), nullptr);
     int managers = 0;

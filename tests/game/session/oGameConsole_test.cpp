@@ -390,7 +390,10 @@ struct FakeParticles : oCParticleControl {
     void UpdateInternals() override { Calls().push_back("update"); }
     void SetStartPos(const zVEC3&) override { Calls().push_back("pos"); }
     void StartActivePFX() override { Calls().push_back("start"); }
-    void CreateNewPFX(const zSTRING& n) override { Calls().push_back("create " + n.ToStdString()); }
+    zSTRING CreateNewPFX(const zSTRING& n) override {
+        Calls().push_back("create " + n.ToStdString());
+        return zSTRING();
+    }
     void DeleteLastPFX() override { Calls().push_back("delete"); }
 };
 
