@@ -14,6 +14,7 @@
 #include "engine/world/zZone.h"
 #include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
+#include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
@@ -217,6 +218,15 @@ bool oCGameLinkImpl::IsHeroInventoryOpen() {
 
 int oCGameLinkImpl::GetNpcGameMode() {
     return oCNpc::game_mode;
+}
+
+void oCGameLinkImpl::UpdateInfoManagerViews() {
+    oCInformationManager::GetInformationManager().UpdateViewSettings();
+}
+
+bool oCGameLinkImpl::HasInfoManagerFinished() {
+    oCInformationManager* dialogue = oCInformationManager::S_GetIfMade();
+    return !dialogue || dialogue->HasFinished();
 }
 
 int oCGameLinkImpl::GetHeroBodyState() {

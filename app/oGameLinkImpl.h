@@ -63,6 +63,9 @@ public:
     bool IsHeroInventoryOpen() override;
     // oCNpc::game_mode: 0 no special screen, 1 plunder, 2 steal.
     int GetNpcGameMode() override;
+    // The dialogue's views take the window options again; no dialogue runs.
+    void UpdateInfoManagerViews() override;
+    bool HasInfoManagerFinished() override;
     // The hero has an event manager (asking makes none).
     bool HeroHasEventManager() override;
     // Queues an EV_CALLSCRIPT manipulation message of the function on the hero.

@@ -3,6 +3,8 @@
 // that lands later adds its hooks to zProgram_InstallHooks and its rows to the table of hooks
 // (docs/architecture.md, tests/app/zProgram_test.cpp).
 #include "app/zProgram.h"
+#include "game/session/oInformationManager.h"
+#include "game/session/oSVM.h"
 
 #include "app/oGameLinkImpl.h"
 #include "app/oGameStartup.h"
@@ -860,6 +862,29 @@ void InstallInventoryHooks() {
     oCGame::S_SetKeyHooks(keys);
 }
 
+// ---- dialogue ----
+
+// The characters' conversation handlers reach the information manager and the voice lines; the
+// subtitles go to the session's dialogue views; the test keys show and end the dialogue.
+void InstallDialogueHooks() {
+    oNpcSceneHooks.infoSetNpc = [](oCNpc* npc) { oCInformationManager::GetInformationManager().SetNpc(npc); };
+    oNpcSceneHooks.infoUpdate = [] { oCInformationManager::GetInformationManager().Update(); };
+    oNpcSceneHooks.infoExit = [] { oCInformationManager::GetInformationManager().Exit(); };
+    oNpcSceneHooks.svmGetOU = [](const zSTRING& name, int voice) {
+        oCSVMManager* svm = ogame ? ogame->GetSVMManager() : nullptr;
+        return svm ? svm->GetOU(name, voice) : -1;
+    };
+    oNpcSceneHooks.getTextView = [](int index) -> zCView* { return ogame ? ogame->GetDialogView(index) : nullptr; };
+    oTNpcMessageLinks links = oCNpcMessage::S_GetLinks();
+    links.infoManagerHasFinished = [] {
+        oCInformationManager* dialogue = oCInformationManager::S_GetIfMade();
+        return !dialogue || dialogue->HasFinished() != 0;
+    };
+    oCNpcMessage::S_SetLinks(links);
+    oTestKeyHooks.toggleInfoManagerStatus = [] { oCInformationManager::GetInformationManager().ToggleStatus(); };
+    oTestKeyHooks.exitInfoManager = [] { oCInformationManager::GetInformationManager().Exit(); };
+}
+
 // ---- the life of the world ----
 
 // The characters' daily routines go to rtnMan, their guild attitudes, spawning and news to the
@@ -957,6 +982,7 @@ void zProgram_InstallHooks() {
     InstallInventoryHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();
+    InstallDialogueHooks();
     InstallConsoleHooks();
     InstallWorldLifeHooks();
 }

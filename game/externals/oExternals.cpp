@@ -10,6 +10,8 @@
 #include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
+#include "engine/world/zEventMan.h"
+#include "game/npc/oNpcMessage.h"
 
 #include <vector>
 
@@ -22,6 +24,7 @@ constexpr int F = zPAR_TYPE_FLOAT;
 constexpr int I = zPAR_TYPE_INT;
 constexpr int S = zPAR_TYPE_STRING;
 constexpr int N = zPAR_TYPE_INSTANCE;
+constexpr int C = zPAR_TYPE_FUNC;
 
 struct TRow {
     const char* name;
@@ -41,7 +44,38 @@ const TRow kTable[] = {
     {"IntroduceChapter",         &oExt::IntroduceChapter,         V, {S, S, S, S, I, 0}},
     {"Wld_SetGuildAttitude",     &oExt::Wld_SetGuildAttitude,     V, {I, I, I, 0}},
     {"Wld_GetGuildAttitude",     &oExt::Wld_GetGuildAttitude,     I, {I, I, 0}},
+    {"Wld_IsFPAvailable",        &oExt::Wld_IsFPAvailable,        I, {N, S, 0}},
+    {"Wld_IsNextFPAvailable",    &oExt::Wld_IsNextFPAvailable,    I, {N, S, 0}},
+    {"AI_Output",                &oExt::AI_Output,                V, {N, N, S, 0}},
+    {"AI_OutputSVM",             &oExt::AI_OutputSVM,             V, {N, N, S, 0}},
+    {"AI_OutputSVM_Overlay",     &oExt::AI_OutputSVM_Overlay,     V, {N, N, S, 0}},
     {"AI_PlayCutscene",          &oExt::AI_PlayCutscene,          V, {N, S, 0}},
+    {"AI_Wait",                  &oExt::AI_Wait,                  V, {N, F, 0}},
+    {"AI_Waitms",                &oExt::AI_Waitms,                V, {N, I, 0}},
+    {"AI_WaitTillEnd",           &oExt::AI_WaitTillEnd,           V, {N, N, 0}},
+    {"AI_SetWalkMode",           &oExt::AI_SetWalkMode,           V, {N, I, 0}},
+    {"AI_PlayAni",               &oExt::AI_PlayAni,               V, {N, S, 0}},
+    {"AI_PlayAniBS",             &oExt::AI_PlayAniBS,             V, {N, S, I, 0}},
+    {"AI_GotoWP",                &oExt::AI_GotoWP,                V, {N, S, 0}},
+    {"AI_GotoItem",              &oExt::AI_GotoItem,              V, {N, N, 0}},
+    {"AI_GotoNpc",               &oExt::AI_GotoNpc,               V, {N, N, 0}},
+    {"AI_AlignToFP",             &oExt::AI_AlignToFP,             V, {N, 0}},
+    {"AI_GotoFP",                &oExt::AI_GotoFP,                V, {N, S, 0}},
+    {"Npc_IsOnFP",               &oExt::Npc_IsOnFP,               I, {N, S, 0}},
+    {"AI_GotoNextFP",            &oExt::AI_GotoNextFP,            V, {N, S, 0}},
+    {"AI_GotoSound",             &oExt::AI_GotoSound,             V, {N, 0}},
+    {"AI_DrawWeapon",            &oExt::AI_DrawWeapon,            V, {N, 0}},
+    {"AI_RemoveWeapon",          &oExt::AI_RemoveWeapon,          V, {N, 0}},
+    {"InfoManager_HasFinished",  &oExt::InfoManager_HasFinished,  I, {0}},
+    {"AI_StopProcessInfos",      &oExt::AI_StopProcessInfos,      V, {N, 0}},
+    {"AI_ProcessInfos",          &oExt::AI_ProcessInfos,          V, {N, 0}},
+    {"Info_AddChoice",           &oExt::Info_AddChoice,           V, {I, S, C, 0}},
+    {"Info_ClearChoices",        &oExt::Info_ClearChoices,        V, {I, 0}},
+    {"Npc_KnowsInfo",            &oExt::Npc_KnowsInfo,            I, {N, I, 0}},
+    {"Npc_CheckInfo",            &oExt::Npc_CheckInfo,            I, {N, I, 0}},
+    {"Npc_GiveInfo",             &oExt::Npc_GiveInfo,             I, {N, I, 0}},
+    {"CreateInvItem",            &oExt::CreateInvItem,            V, {N, I, 0}},
+    {"CreateInvItems",           &oExt::CreateInvItems,           V, {N, I, I, 0}},
     {"AI_Snd_Play",              &oExt::AI_Snd_Play,              V, {N, S, 0}},
     {"AI_Snd_Play3D",            &oExt::AI_Snd_Play3D,            V, {N, N, S, 0}},
     {"Snd_Play",                 &oExt::Snd_Play,                 V, {S, 0}},
@@ -263,6 +297,36 @@ void ReturnString(zCParser* par, const zSTRING& text) {
     slot = text;
     if (par) par->SetReturn(slot);
 }
+
+// ---- shared argument steps ----------------------------------------------------------------------
+
+namespace oExtArg {
+
+zCParser* Par() {
+    return zCParser::GetParser();
+}
+
+zSTRING Pop(zCParser* par) {
+    return PopStringParam(par);
+}
+
+int PopInt(zCParser* par) {
+    return PopIntParam(par);
+}
+
+float PopFloat(zCParser* par) {
+    return PopFloatParam(par);
+}
+
+zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise) {
+    return sym ? sym->name : zSTRING(otherwise);
+}
+
+void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg) {
+    if (zCEventManager* em = npc->GetEM()) em->OnMessage(msg, npc);
+}
+
+} // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------
 

@@ -2,8 +2,24 @@
 // The native functions of the registered built-ins, for the registration table; each takes its
 // arguments from zCParser::GetParser() and gives its result there.
 
+#include "engine/base/zstring.h"
+
+class zCParser;
 class zCVob;
 class zCPar_Symbol;
+class oCNpc;
+class oCNpcMessage;
+
+// The argument and queueing steps the families share.
+namespace oExtArg {
+zCParser* Par();
+zSTRING Pop(zCParser* par);
+int PopInt(zCParser* par);
+float PopFloat(zCParser* par);
+zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
+// Hands the message to the character's event manager with the character as the source.
+void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
+} // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the
 // index names none); no type warning.
@@ -62,4 +78,38 @@ int Wld_SendTrigger();
 int Wld_SendUntrigger();
 int Game_InitGerman();
 int Game_InitEnglish();
+// infos and choices
+int InfoManager_HasFinished();
+int AI_StopProcessInfos();
+int AI_ProcessInfos();
+int Info_AddChoice();
+int Info_ClearChoices();
+int Npc_KnowsInfo();
+int Npc_CheckInfo();
+int Npc_GiveInfo();
+// a trader's goods
+int CreateInvItem();
+int CreateInvItems();
+// spoken lines, animations, waits, walking, free points, weapons
+int AI_Output();
+int AI_OutputSVM();
+int AI_OutputSVM_Overlay();
+int AI_Wait();
+int AI_Waitms();
+int AI_WaitTillEnd();
+int AI_SetWalkMode();
+int AI_PlayAni();
+int AI_PlayAniBS();
+int AI_GotoWP();
+int AI_GotoItem();
+int AI_GotoNpc();
+int AI_AlignToFP();
+int AI_GotoFP();
+int Npc_IsOnFP();
+int AI_GotoNextFP();
+int AI_GotoSound();
+int AI_DrawWeapon();
+int AI_RemoveWeapon();
+int Wld_IsFPAvailable();
+int Wld_IsNextFPAvailable();
 } // namespace oExt

@@ -21,19 +21,9 @@
 
 #include <climits>
 
+using namespace oExtArg;
+
 namespace {
-
-zCParser* Par() {
-    return zCParser::GetParser();
-}
-
-zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise) {
-    return sym ? sym->name : zSTRING(otherwise);
-}
-
-void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg) {
-    if (zCEventManager* em = npc->GetEM()) em->OnMessage(msg, npc);
-}
 
 oCWorldTimer* Timer() {
     return ogame ? ogame->GetWorldTimer() : nullptr;

@@ -1176,7 +1176,7 @@ public:
     void StopTalkingWith();
     // A question (EV_ASK or EV_WAITFORQUESTION) is the active message.
     int IsWaitingForAnswer();
-    oCMsgConversation* GetTalkingWithMessage(zCVob* other);
+    zCEventMessage* GetTalkingWithMessage(zCVob* other);
     // May end the running spoken line and a cutscene that is not global.
     int CanBeTalkedTo();
     void StopRunningOU();

@@ -156,6 +156,16 @@ zSTRING oCMsgDamage::MD_GetSubTypeString(int index) {
 
 // ---- conversation traits -------------------------------------------------------------------
 
+oCMsgConversation::~oCMsgConversation() {
+    if (subType == EV_WAITTILLEND && refObject) refObject->Release();
+}
+
+void oCMsgConversation::SetWatchedMessage(zCEventMessage* msg) {
+    if (msg) msg->AddRef();
+    if (subType == EV_WAITTILLEND && refObject) refObject->Release();
+    refObject = msg;
+}
+
 int oCMsgConversation::IsOverlay() {
     switch (subType) {
     case EV_OUTPUT:

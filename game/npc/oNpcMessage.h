@@ -387,6 +387,12 @@ public:
     oCMsgConversation(TConversationSubType sub, int paramA, int paramB, float timer)
         : oCNpcMessage(sub), timer(timer), paramB(paramB), paramA(paramA) {}
 
+    // A wait lets go of its watched message.
+    ~oCMsgConversation() override;
+    // The message a wait (EV_WAITTILLEND) watches, held by one reference, so that a freed and
+    // reused message can neither prolong nor end the wait.
+    void SetWatchedMessage(zCEventMessage* msg);
+
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
     int IsOverlay() override;

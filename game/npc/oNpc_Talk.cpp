@@ -89,19 +89,22 @@ int oCNpc::IsWaitingForAnswer() {
                : 0;
 }
 
-oCMsgConversation* oCNpc::GetTalkingWithMessage(zCVob* other) {
+zCEventMessage* oCNpc::GetTalkingWithMessage(zCVob* other) {
     zCEventManager* em = GetEM(1);
     if (!em) return nullptr;
-    oCMsgConversation* remembered = nullptr;
+    bool talking = false;
+    for (int i = 0; i < em->GetNumMessages() && !talking; ++i) {
+        oCMsgConversation* conv = AsConversation(em->GetEventMessage(i));
+        talking = conv &&
+                  (conv->GetSubType() == oCMsgConversation::EV_OUTPUT ||
+                   conv->GetSubType() == oCMsgConversation::EV_OUTPUTSVM) &&
+                  conv->targetVob == other;
+    }
+    if (!talking) return nullptr;
+    // whatever was queued last, not only the line: the speaker waits for all of it
     for (int i = em->GetNumMessages() - 1; i >= 0; --i) {
         zCEventMessage* msg = em->GetEventMessage(i);
-        oCMsgConversation* conv = AsConversation(msg);
-        if (!remembered && msg && !msg->IsOverlay()) remembered = conv;
-        if (conv &&
-            (conv->GetSubType() == oCMsgConversation::EV_OUTPUT ||
-             conv->GetSubType() == oCMsgConversation::EV_OUTPUTSVM) &&
-            conv->targetVob == other)
-            return remembered;
+        if (msg && !msg->IsOverlay()) return msg;
     }
     return nullptr;
 }

@@ -18,6 +18,8 @@
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/story/oText.h"
+#include "game/session/oInfo.h"
+#include "game/session/oSVM.h"
 #include "game/story/oGuilds.h"
 #include "game/story/oNewsManager.h"
 #include "game/story/oRtnManager.h"
@@ -134,6 +136,11 @@ void oCGame::Init() {
     PumpMessages();
     oCText::InitText();
     oCNpc::InitStatics();
+    // the dialogue's infos and voices come from the scripts just loaded
+    delete infoManager;
+    infoManager = new oCInfoManager(&parser);
+    delete svmManager;
+    svmManager = new oCSVMManager;
     delete guilds;
     guilds = new oCGuilds;
     delete newsManager;
@@ -169,6 +176,10 @@ void oCGame::DoneParts() {
     gameInfo = nullptr;
     delete spawnManager;
     spawnManager = nullptr;
+    delete infoManager;
+    infoManager = nullptr;
+    delete svmManager;
+    svmManager = nullptr;
 
     auto dropView = [](auto*& view) {
         if (!view) return;

@@ -3,9 +3,9 @@
 // (world, clock, game scripts, views, status bars), runs one game frame in a fixed order, starts
 // a new game (load screen, world file, the level's start-up scripts, the hero at a start point),
 // keeps the load and save screens with their progress bar, the game's 2D desktop (text view,
-// six dialogue views, four status bars), the timed object routines and the world simulation's
-// managers (spawning, news, guild attitudes; the daily routines' rtnMan is global). The managers
-// of dialogue are not held yet. One session at a time (ogame). Main thread only.
+// six dialogue views, four status bars), the timed object routines, the world simulation's
+// managers (spawning, news, guild attitudes; the daily routines' rtnMan is global) and the
+// dialogue's info and voice-line managers. One session at a time (ogame). Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -18,6 +18,8 @@
 class oCAIHuman;
 class oCAniCtrl_Human;
 class oCGameInfo;
+class oCInfoManager;
+class oCSVMManager;
 class oCNpc;
 class oCPlayerInfo;
 class oCSavegameManager;
@@ -126,6 +128,9 @@ public:
     oCNpc* GetSelfPlayerVob();
     oCWorldTimer* GetWorldTimer() { return worldTimer; }
     oCSpawnManager* GetSpawnManager() { return spawnManager; }
+    // The dialogue infos and the voice lines (null before Init).
+    oCInfoManager* GetInfoManager() { return infoManager; }
+    oCSVMManager* GetSVMManager() { return svmManager; }
     // Takes over the manager (owned; null: none).
     void SetSpawnManager(oCSpawnManager* manager);
     oCNewsManager* GetNewsManager() { return newsManager; }
@@ -351,6 +356,8 @@ public:
     oCSpawnManager* spawnManager = nullptr; // owned
     oCNewsManager* newsManager = nullptr;   // owned
     oCGuilds* guilds = nullptr;             // owned
+    oCInfoManager* infoManager = nullptr;   // owned
+    oCSVMManager* svmManager = nullptr;     // owned
     int enterWorldSimulation = 0;
     float enterWorldSimulationTime = 0;
     int startHour = 8;

@@ -19,6 +19,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Stats.h"
 #include "game/session/oGame.h"
+#include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 #include "game/story/oRtnManager.h"
@@ -82,6 +83,9 @@ void oCGame::Render() {
     }
 
     if (showDesktop) {
+        // a dialogue whose message is no longer dispatched still ends
+        oCInformationManager* dialogue = oCInformationManager::S_GetIfMade();
+        if (dialogue && dialogue->WaitingForEnd()) dialogue->Update();
         RenderWaynet();
         ShowDebugInfos();
         UpdatePlayerStatus();

@@ -19,6 +19,7 @@
 #include "game/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
+#include "game/session/oInfo.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 #include "game/story/oGuilds.h"
@@ -309,8 +310,9 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
             arc->WriteInt("day", day);
             arc->WriteInt("hour", hour);
             arc->WriteInt("min", min);
-            // infos, missions and the quest log come with their subsystems; the cutscene
-            // manager's history pool stands before the script variables
+            // the told infos; missions and the quest log come with their subsystems; the
+            // cutscene manager's history pool stands before the script variables
+            if (infoManager) infoManager->Archive(*arc);
             arc->WriteObject("", cutsceneManager);
             parser.SaveGlobalVars(*arc);
             if (guilds) guilds->SaveGuildTable(*arc);
@@ -387,6 +389,7 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
             day = global->ReadInt("day");
             hour = global->ReadInt("hour");
             min = global->ReadInt("min");
+            if (infoManager) infoManager->Unarchive(*global);
             if (worldTimer) {
                 worldTimer->SetDay(day);
                 worldTimer->SetTime(hour, min);

@@ -19,6 +19,8 @@
 #include "game/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
+#include "game/session/oInfo.h"
+#include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 #include "game/story/oGuilds.h"
@@ -62,6 +64,12 @@ void oCGame::ClearGameState() {
     oCVisualFX::PostSaveGameProcessing();
     CamInit();
     ClearObjectRoutineList();
+    // the told infos of the old game go with it, and a dialogue that still runs ends
+    if (oCInformationManager* dialogue = oCInformationManager::S_GetIfMade()) dialogue->Abort();
+    if (infoManager) {
+        delete infoManager;
+        infoManager = new oCInfoManager(&parser);
+    }
 }
 
 void oCGame::LoadGame(int slot, const zSTRING& worldPath) {

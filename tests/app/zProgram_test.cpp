@@ -490,9 +490,8 @@ const HookRow kHooks[] = {
      [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
     {"oNpcSceneHooks.getCameraAI", "the program: the current camera AI",
      [] { return Set(oNpcSceneHooks.getCameraAI); }},
-    {"oNpcSceneHooks.getTextView",
-     "the session's dialogue views (unset: subtitles show only on the screen channel)",
-     [] { return Set(oNpcSceneHooks.getTextView); }, "dialogue"},
+    {"oNpcSceneHooks.getTextView", "the program (`InstallDialogueHooks`): the session's dialogue views",
+     [] { return Set(oNpcSceneHooks.getTextView); }},
     {"oNpcSceneHooks (output units and cutscenes)",
      "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`, "
      "`StartOutputUnit`, `StartCutscene`, `GetStartedCutscene`, `StopAllOutputUnits` and the unit's line",
@@ -505,8 +504,9 @@ const HookRow kHooks[] = {
      "the program (`InstallCutsceneHooks`): the context's `AreU`, `ReplayCutscene`",
 
      [] { return Set(oNpcSceneHooks.isCutsceneNamed) && Set(oNpcSceneHooks.replayCutscene); }},
-    {"oNpcSceneHooks (the information manager)", "the information manager",
-     [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
+    {"oNpcSceneHooks (the information manager)",
+     "the program (`InstallDialogueHooks`): the information manager's `Update`",
+     [] { return Set(oNpcSceneHooks.infoUpdate); }},
     {"oTNpcRoutineHooks", "the program (`InstallWorldLifeHooks`): the routine manager `rtnMan`, the session's "
      "cutscene manager's `PoolClrFlags` for a routine's cutscene",
      [] {
@@ -598,9 +598,9 @@ const HookRow kHooks[] = {
     {"oTNpcMessageLinks.soundPlayingTimeMSEC", "the program: the sound system",
 
      [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
-    {"oTNpcMessageLinks.infoManagerHasFinished", "the information manager",
-
-     [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }, "dialogue"},
+    {"oTNpcMessageLinks.infoManagerHasFinished",
+     "the program (`InstallDialogueHooks`): the information manager's `HasFinished`",
+     [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }},
     {"oStartupHooks",
      "the program: the game's console groups (`oPelso_RegisterCommands`, `oVardel_RegisterCommands`)",
      [] {
@@ -630,10 +630,9 @@ const HookRow kHooks[] = {
     {"oTestKeyHooks (idle, free look)", "the program: `sysIdle` and the shell's free look",
 
      [] { return Set(oTestKeyHooks.idle) && Set(oTestKeyHooks.setFreeLook); }},
-    {"oTestKeyHooks (information manager)", "the information manager (unset: Shift+F4 and F8 skip it)",
-
-     [] { return Set(oTestKeyHooks.toggleInfoManagerStatus) || Set(oTestKeyHooks.exitInfoManager); },
-     "dialogue"},
+    {"oTestKeyHooks (information manager)",
+     "the program (`InstallDialogueHooks`): the information manager's `ToggleStatus`, `Exit`",
+     [] { return Set(oTestKeyHooks.toggleInfoManagerStatus) && Set(oTestKeyHooks.exitInfoManager); }},
     {"oCParticleControl::s_maker", "the program (`InstallVisualEffectHooks`): the real `oCParticleControl` over the world",
      [] { return Set(oCParticleControl::s_maker); }},
     {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
@@ -771,6 +770,9 @@ const HookRow kHooks[] = {
     {"oCGameLink SetItemZBiasScale (the inventory camera's distance)",
      "the program's `oCGameLinkImpl`: `oCItem::s_fGlobalItemZBiasScale`",
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    {"oCGameLink UpdateInfoManagerViews, HasInfoManagerFinished",
+     "the program's `oCGameLinkImpl`: the information manager's `UpdateViewSettings`, `HasFinished`",
+     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // built in: the engine's own answer while the hook is empty
     {"zengineHooks.programPath", "none: the platform's module file name (tests set it)",
      [] { return zengineHooks.programPath == nullptr; }},
@@ -817,12 +819,12 @@ const HookRow kHooks[] = {
                 Set(h.libSvmModuleStart) && Set(h.libSvmModuleStop) && Set(h.poolHasFlags);
      }},
     {"oNpcSceneHooks (voice lines, the information manager's character and end)",
-     "the voice-line and information managers",
+     "the program (`InstallDialogueHooks`): the session's voice-line manager's `GetOU`, the information "
+     "manager's `SetNpc`, `Exit`",
      [] {
          const oTNpcSceneHooks& h = oNpcSceneHooks;
-         return Set(h.svmGetOU) || Set(h.infoSetNpc) || Set(h.infoExit);
-     },
-     "dialogue"},
+         return Set(h.svmGetOU) && Set(h.infoSetNpc) && Set(h.infoExit);
+     }},
     {"oNpcSceneHooks.speechReverb", "the voice lines' speech reverb",
      [] { return Set(oNpcSceneHooks.speechReverb); }, "dialogue"},
     {"oNpcAIHooks.clearEM, follow", "clearing a character's queue, following (unset: neither happens)",

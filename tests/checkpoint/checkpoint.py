@@ -424,6 +424,62 @@ def opening_scene_of(d):
     return item.value("numPlayed"), item.value("runBehaviour"), item.value("runBehaviourValue")
 
 
+def told_infos(d):
+    """The names of the infos a slot's global data keeps as told."""
+    root = archive_reader.read(slot_file(d, "savedat.sav")).root
+    return {str(n).upper() for n, t in zip(root.values("InstName"), root.values("Told")) if t}
+
+
+def first_rows(run, width, height, rows):
+    """The pixels of the first row of cells of the trade screen's left and right containers."""
+    w, h = frame(run, width, height)
+    y0, y1 = h * 19 // 100, h * 29 // 100
+    left = [rows[y][x] for y in range(y0, y1) for x in range(w * 6 // 100, w * 47 // 100)]
+    right = [rows[y][x] for y in range(y0, y1) for x in range(w * 53 // 100, w * 94 // 100)]
+    return left, right
+
+
+def changed(before, after):
+    """How many of the pixels differ clearly between two pictures of a region."""
+    return sum(1 for p, q in zip(before, after) if sum(abs(a - b) for a, b in zip(p, q)) > 60)
+
+
+def dialogue_step(run, work):
+    """Aldo's dialogue at its trigger on the path: the greeting plays unasked, the list of choices
+    takes the keys, his errand's choice pays the hero ahead, the trade screen sells his torch and
+    lockpick into the hero's inventory and closes on Escape, and the farewell ends the dialogue."""
+    walk_until(run, r"U: INF: Dialogue with Aldo started", 1, 40)
+    time.sleep(9)  # the greeting's two lines, then the list: field, trade, tools, farewell
+    key("Down", "Down", "Return")  # the tools
+    time.sleep(9)  # the question and his answer, then the errand's two choices
+    key("Return")  # the first: "I will fetch them."
+    time.sleep(14)  # the promise and his long answer with the coin, then the list without the tools
+    key("Down", "Return")  # the trade
+    time.sleep(9)  # the trade's two lines, then its screen with his goods on the left
+    shot = os.path.join(work, "trade.xwd")
+    w, h, rows = screenshot(shot)
+    check_inventory_shown(run, w, h, rows, shot)
+    left, right = first_rows(run, w, h, rows)
+    key("Control_L")  # the torch, for 2 of the hero's 13 gold pieces
+    time.sleep(1)
+    key("Control_L")  # the lockpick, now first, for 10
+    time.sleep(1.5)
+    shot = os.path.join(work, "bought.xwd")
+    w, h, rows = screenshot(shot)
+    left2, right2 = first_rows(run, w, h, rows)
+    gone, came = changed(left, left2), changed(right, right2)
+    if gone < len(left) // 200 or came < len(right) // 50:  # his goods are thin: a pick and a stick
+        fail("the purchases changed %d of %d pixels of Aldo's first row and %d of the hero's (%s)"
+             % (gone, len(left), came, shot))
+    key("Escape")
+    time.sleep(2)
+    if re.search(r"U: INF: Dialogue with Aldo ended", run.text()):
+        fail("the dialogue ended with the trade screen")
+    key("Up", "Return")  # the last choice: the farewell
+    run.wait_for("the farewell", r"U: INF: Dialogue with Aldo ended", 30)
+    time.sleep(1)
+
+
 def clock_of(d):
     arc = archive_reader.read(slot_file(d, "savedat.sav"))
     return tuple(arc.root.value(k) for k in ("day", "hour", "min"))
@@ -545,6 +601,12 @@ def main():
     w, h, rows = screenshot(os.path.join(work, "walking.xwd"))
     subprocess.run(["xdotool", "keyup", "Up"], check=True)
     check_level_shown(run, w, h, rows)
+    dialogue_step(run, work)
+    print("demo quest step 2: passed (in part: Aldo's dialogue at its trigger on the path, the greeting, "
+          "the list of choices, his errand with its two choices, the farewell, the told infos in the saves "
+          "below; no quest log yet)", flush=True)
+    print("demo quest step 3: passed (the trade screen with Aldo's goods and the hero's inventory: his "
+          "torch and lockpick bought with the gold he paid ahead)", flush=True)
     # the gate stands at the end of the path: a walk of several seconds, not a step
     walked = time.time()
     walk_until(run, r"Level changed suucessfully", 1, 90)
@@ -568,6 +630,9 @@ def main():
           "%d back)" % (wire, grass, back), flush=True)
     leave(run)
     d1 = check_slot(work, 1)
+    told = told_infos(d1)
+    if not {"DIA_ALDO_HELLO", "DIA_ALDO_TOOLS", "DIA_ALDO_TRADE", "DIA_ALDO_BYE"} <= told:
+        fail("slot 1 keeps as told only %s" % sorted(told))
     title = archive_reader.read(slot_file(d1, "saveinfo.sav")).value("oCSavegameInfo/Title")
     if title != "mysave":
         fail("the name typed on the English keyboard was stored as %r, not 'mysave'" % (title,))

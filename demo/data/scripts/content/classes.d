@@ -105,6 +105,31 @@ class C_FOCUS {
     var int     mob_prio;
 };
 
+// A dialogue info: who tells it (npc), its place in the list (nr), whether it is told unasked
+// (important), when it may be told (condition returns 1), what telling it does (information),
+// its line in the choice list, whether the trade screen follows, and whether it stays.
+class C_INFO {
+    var int     npc;
+    var int     nr;
+    var int     important;
+    var func    condition;
+    var func    information;
+    var string  description;
+    var int     trade;
+    var int     permanent;
+};
+
+// One voice's standard lines: each member names the output unit that voice recorded for it.
+class C_SVM {
+    var string  GREETINGS;
+    var string  SMALLTALK01;
+    var string  SMALLTALK02;
+    var string  WHATDOYOUWANT;
+    var string  HELP;
+    var string  THANKS;
+    var string  GOODBYE;
+};
+
 // The characters and the item that engine calls into the scripts are about.
 var C_NPC   self;
 var C_NPC   other;

@@ -187,6 +187,8 @@ const string TRADE_CURRENCY_INSTANCE = "ITMI_GOLD";
 const float  TRADE_VALUE_MULTIPLIER  = 0.3;
 const string NAME_Currency           = "Gold: ";
 const string TEXT_FONT_INVENTORY     = "FONT_DEFAULT.TGA";
+// the dialogue's choice list
+const string TEXT_FONT_DEFAULT       = "FONT_DEFAULT.TGA";
 
 var int     demoRuns;
 
