@@ -144,7 +144,6 @@ const Unbuilt kUnbuilt[] = {
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
     {"world life", "game/story/, game/externals/", "World life"},
-    {"interactive objects", "game/npc/", "Interactive objects"},
     {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
@@ -633,8 +632,8 @@ const HookRow kHooks[] = {
          const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
          return Set(h.isInventoryOpen) && Set(h.openInventory) && Set(h.closeInventory);
      }},
-    {"oTGameKeyHooks.closeContainer", "the interactive objects' containers",
-     [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }, "interactive objects"},
+    {"oTGameKeyHooks.closeContainer", "the program (`InstallMobHooks`): the used chest closes and resets",
+     [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }},
     {"oLogScreen_getTopics (the quest log)", "the quest log (unset: the log screen's lists stay empty)",
      [] { return Set(oLogScreen_getTopics); }, "quest log"},
     // the game's object factory and what the game world, clock and focus reach
@@ -656,10 +655,6 @@ const HookRow kHooks[] = {
      "world life"},
     {"oCRtnManager::s_checkRoutines", "the routine manager's daily routines",
      [] { return Set(oCRtnManager::s_checkRoutines); }, "world life"},
-    {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState", "the interactive objects",
-
-     [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
-     "interactive objects"},
     // the window layer's pump, exit and network window reach the socket layer
     {"winNetHooks.acceptPendingConnections",
      "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump (the layer is "
@@ -693,8 +688,8 @@ const HookRow kHooks[] = {
      "the program: the hero's focus, `oCNpcFocus`'s highlight settings",
 
      [] { return Set(oCVob::S_GetHooks().heroFocus) && Set(oCVob::S_GetHooks().isFocusHighlighted); }},
-    {"oTGameVobHooks.mobDebugLine", "the interactive objects (unset: their debug display has no state line)",
-     [] { return Set(oCVob::S_GetHooks().mobDebugLine); }, "interactive objects"},
+    {"oTGameVobHooks.mobDebugLine", "the program (`InstallMobHooks`): `oCMobInter::GetDebugLine`",
+     [] { return Set(oCVob::S_GetHooks().mobDebugLine); }},
     {"oTItemHooks (item creation, world clock, game world)", "the program: `ogame`'s game world and clock",
 
      [] {
@@ -848,8 +843,9 @@ const HookRow kHooks[] = {
     {"oTPlayerControlLinks.inventoryIsOpen",
      "the program: the hero's inventory's open state (the camera's inventory mode)",
      [] { return Set(oCAIHuman::S_GetControlLinks().inventoryIsOpen); }},
-    {"oTPlayerControlLinks.mobSchemeName", "the interactive objects (the camera's mob mode)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }, "interactive objects"},
+    {"oTPlayerControlLinks.mobSchemeName",
+     "the program (`InstallMobHooks`): the used object's `GetScemeName` (the camera's mob mode)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }},
     {"oTPlayerControlLinks.hintTargetInPortalRoom", "the portal rooms (the camera's room choice)",
      [] { return Set(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom); }, "quest log"},
     {"zCObjectFactory::s_createWay, s_createWaypoint", "the game's waypoints and ways (unset: the engine's)",
