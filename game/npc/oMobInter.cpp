@@ -249,7 +249,9 @@ void oCMobInter::Interact(oCNpc* npc, int action, int up, int down, int, int) {
     if (up) {
         if (s == n) {
             if (!leave()) change(s - 1, MOBINTER_DIRECTION_DOWN);
-        } else if (zinput && zinput->GetState(GAME_UP) != 0 && zinput->GetToggled(GAME_UP)) {
+        } else if (!IsPlayer(npc) || (zinput && zinput->GetState(GAME_UP) != 0 && zinput->GetToggled(GAME_UP))) {
+            // only the player's step up waits for a fresh press of the key; a character driven
+            // by its AI has no keys
             change(s + 1, MOBINTER_DIRECTION_UP);
         }
         return;
