@@ -85,6 +85,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oItemContainer.h"
+#include "game/npc/oMobLockable.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
@@ -1803,6 +1804,52 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     oCNpc::player = nullptr;
     world->RemoveVob(hero);
     hero->Release();
+}
+
+TEST_F(ProgramTest, EveryKindOfInteractiveObjectIsRegisteredAndReadBackAsItself) {
+    ASSERT_NE(manager, nullptr);
+    struct Row {
+        const char* name;
+        const char* base;
+        int version;
+        bool abstract;
+    } const rows[] = {
+        {"oCMOB", "oCVob", 2, false},           {"oCMobMsg", "zCEventMessage", 0, false},
+        {"oCMobInter", "oCMOB", 3, false},      {"oCMobLockable", "oCMobInter", 0, true},
+        {"oCMobContainer", "oCMobLockable", 1, false}, {"oCMobDoor", "oCMobLockable", 1, false},
+        {"oCMobBed", "oCMobInter", 0, false},   {"oCMobSwitch", "oCMobInter", 0, false},
+        {"oCMobWheel", "oCMobInter", 0, false}, {"oCMobLadder", "oCMobInter", 0, false},
+        {"oCMobFire", "oCMobInter", 2, false},  {"oCMobItemSlot", "oCMobInter", 0, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(r.name));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->GetBaseClassName(), r.base);
+        EXPECT_EQ(def->GetArchiveVersion(), r.version);
+        EXPECT_EQ(def->IsAbstract(), r.abstract);
+        // oCMobMsg is a message, not a vob of a level file
+        if (r.abstract || !zCObject::CheckInheritance(&zCVob::classDef, def)) continue;
+        // a level file's object comes back as its own class
+        zCObject* made = def->CreateNewInstance();
+        ASSERT_NE(made, nullptr);
+        zCArchiver* out = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+        out->WriteObject(made);
+        out->Close();
+        zSTRING text;
+        out->GetBufferString(text);
+        out->Release();
+        made->Release();
+        const std::string data = text.ToStdString();
+        zCArchiveStreamMemory stream(data.data(), data.size());
+        zCArchiver* in = zarcFactory.CreateArchiverRead(&stream);
+        ASSERT_NE(in, nullptr);
+        zCObject* back = in->ReadObject();
+        in->Close();
+        in->Release();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->_GetClassDef(), def);
+        back->Release();
+    }
 }
 
 TEST_F(ProgramTest, TheHumanAIIsRegisteredAndTheSubtitleSwitchesReachTheCharacters) {
