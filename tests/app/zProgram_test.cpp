@@ -85,6 +85,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oItemContainer.h"
+#include "game/npc/oMobLockable.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
@@ -144,7 +145,6 @@ const Unbuilt kUnbuilt[] = {
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
     {"world life", "game/story/, game/externals/", "World life"},
-    {"interactive objects", "game/npc/", "Interactive objects"},
     {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
@@ -633,8 +633,8 @@ const HookRow kHooks[] = {
          const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
          return Set(h.isInventoryOpen) && Set(h.openInventory) && Set(h.closeInventory);
      }},
-    {"oTGameKeyHooks.closeContainer", "the interactive objects' containers",
-     [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }, "interactive objects"},
+    {"oTGameKeyHooks.closeContainer", "the program (`InstallMobHooks`): the used chest closes and resets",
+     [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }},
     {"oLogScreen_getTopics (the quest log)", "the quest log (unset: the log screen's lists stay empty)",
      [] { return Set(oLogScreen_getTopics); }, "quest log"},
     // the game's object factory and what the game world, clock and focus reach
@@ -656,10 +656,6 @@ const HookRow kHooks[] = {
      "world life"},
     {"oCRtnManager::s_checkRoutines", "the routine manager's daily routines",
      [] { return Set(oCRtnManager::s_checkRoutines); }, "world life"},
-    {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState", "the interactive objects",
-
-     [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
-     "interactive objects"},
     // the window layer's pump, exit and network window reach the socket layer
     {"winNetHooks.acceptPendingConnections",
      "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump (the layer is "
@@ -693,8 +689,8 @@ const HookRow kHooks[] = {
      "the program: the hero's focus, `oCNpcFocus`'s highlight settings",
 
      [] { return Set(oCVob::S_GetHooks().heroFocus) && Set(oCVob::S_GetHooks().isFocusHighlighted); }},
-    {"oTGameVobHooks.mobDebugLine", "the interactive objects (unset: their debug display has no state line)",
-     [] { return Set(oCVob::S_GetHooks().mobDebugLine); }, "interactive objects"},
+    {"oTGameVobHooks.mobDebugLine", "the program (`InstallMobHooks`): `oCMobInter::GetDebugLine`",
+     [] { return Set(oCVob::S_GetHooks().mobDebugLine); }},
     {"oTItemHooks (item creation, world clock, game world)", "the program: `ogame`'s game world and clock",
 
      [] {
@@ -848,8 +844,9 @@ const HookRow kHooks[] = {
     {"oTPlayerControlLinks.inventoryIsOpen",
      "the program: the hero's inventory's open state (the camera's inventory mode)",
      [] { return Set(oCAIHuman::S_GetControlLinks().inventoryIsOpen); }},
-    {"oTPlayerControlLinks.mobSchemeName", "the interactive objects (the camera's mob mode)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }, "interactive objects"},
+    {"oTPlayerControlLinks.mobSchemeName",
+     "the program (`InstallMobHooks`): the used object's `GetScemeName` (the camera's mob mode)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }},
     {"oTPlayerControlLinks.hintTargetInPortalRoom", "the portal rooms (the camera's room choice)",
      [] { return Set(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom); }, "quest log"},
     {"zCObjectFactory::s_createWay, s_createWaypoint", "the game's waypoints and ways (unset: the engine's)",
@@ -1807,6 +1804,52 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     oCNpc::player = nullptr;
     world->RemoveVob(hero);
     hero->Release();
+}
+
+TEST_F(ProgramTest, EveryKindOfInteractiveObjectIsRegisteredAndReadBackAsItself) {
+    ASSERT_NE(manager, nullptr);
+    struct Row {
+        const char* name;
+        const char* base;
+        int version;
+        bool abstract;
+    } const rows[] = {
+        {"oCMOB", "oCVob", 2, false},           {"oCMobMsg", "zCEventMessage", 0, false},
+        {"oCMobInter", "oCMOB", 3, false},      {"oCMobLockable", "oCMobInter", 0, true},
+        {"oCMobContainer", "oCMobLockable", 1, false}, {"oCMobDoor", "oCMobLockable", 1, false},
+        {"oCMobBed", "oCMobInter", 0, false},   {"oCMobSwitch", "oCMobInter", 0, false},
+        {"oCMobWheel", "oCMobInter", 0, false}, {"oCMobLadder", "oCMobInter", 0, false},
+        {"oCMobFire", "oCMobInter", 2, false},  {"oCMobItemSlot", "oCMobInter", 0, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(r.name));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->GetBaseClassName(), r.base);
+        EXPECT_EQ(def->GetArchiveVersion(), r.version);
+        EXPECT_EQ(def->IsAbstract(), r.abstract);
+        // oCMobMsg is a message, not a vob of a level file
+        if (r.abstract || !zCObject::CheckInheritance(&zCVob::classDef, def)) continue;
+        // a level file's object comes back as its own class
+        zCObject* made = def->CreateNewInstance();
+        ASSERT_NE(made, nullptr);
+        zCArchiver* out = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+        out->WriteObject(made);
+        out->Close();
+        zSTRING text;
+        out->GetBufferString(text);
+        out->Release();
+        made->Release();
+        const std::string data = text.ToStdString();
+        zCArchiveStreamMemory stream(data.data(), data.size());
+        zCArchiver* in = zarcFactory.CreateArchiverRead(&stream);
+        ASSERT_NE(in, nullptr);
+        zCObject* back = in->ReadObject();
+        in->Close();
+        in->Release();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->_GetClassDef(), def);
+        back->Release();
+    }
 }
 
 TEST_F(ProgramTest, TheHumanAIIsRegisteredAndTheSubtitleSwitchesReachTheCharacters) {
