@@ -66,11 +66,3 @@ void oCGameInfo::Init() {
     zCGameInfo::Init();
     SetName(zSTRING());
 }
-
-void oCGameInfo::Pack(zCBuffer& buffer, unsigned char flags) {
-    zCGameInfo::Pack(buffer, flags);
-}
-
-int oCGameInfo::Unpack(zCBuffer& buffer) {
-    return zCGameInfo::Unpack(buffer);
-}

@@ -47,6 +47,4 @@ public:
     ~oCGameInfo() override = default;
     // The base Init, then an empty name.
     void Init() override;
-    void Pack(zCBuffer& buffer, unsigned char flags) override;
-    int Unpack(zCBuffer& buffer) override;
 };

@@ -56,6 +56,9 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zSession.h"
 #include "engine/net/zNet_Win32.h"
+#include "engine/net/zNetEventMan.h"
+#include "engine/net/zNetManager.h"
+#include "engine/net/zNetVobControl.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
@@ -215,6 +218,7 @@ void InstallNetHooks() {
     winNetHooks.acceptPendingConnections = &netAcceptPendingConnections;
     winNetHooks.exit = &netExit;
     winNetHooks.windowProc = &netWindowProc;
+    zCObjectFactory::s_createNetVobControl = &zCNetVobControl::CreateForVob;
 }
 
 void InstallWorldHooks() {
@@ -480,6 +484,11 @@ const zCClassDef* const zProgram_cutsceneClasses[] = {
     &zCEvMsgCutscene::classDef, &zCCSCutsceneContext::classDef, &zCCSLib::classDef,
     &zCCSManager::classDef,     &oCCSManager::classDef,  &zCCSPlayer::classDef,    &oCCSPlayer::classDef,
     &oCCSTrigger::classDef};
+
+// Save games and archives name the network's vob classes, which nothing in the game makes.
+extern const zCClassDef* const zProgram_networkClasses[];
+const zCClassDef* const zProgram_networkClasses[] = {&zCNetManager::classDef, &zCNetVobControl::classDef,
+                                                     &zCNetEventManager::classDef};
 
 // The spells make their effects by class name, the multi-target effect among them, before any
 // code of the program names it.

@@ -8,6 +8,7 @@
 
 #include "app/oPlayerInfo.h"
 #include "engine/net/zNetHost.h"
+#include "engine/base/zChecksum.h"
 #include "engine/net/zNetMessage.h"
 #include "engine/net/zNetSession.h"
 #include "app/oPlayerStats.h"
@@ -718,32 +719,44 @@ void SeedSavegames() {
     Seed("logsav", "two_rows.sav", LogStatisticsHeader().ToStdString() + row + "\r\n" + row);
 }
 
-// A game record followed by a player record, as the engine packs them.
+// Player records as the engine packs them, one with a host, and a host record on its own.
 void SeedPlayerInfo() {
     zCBuffer buf;
-    oCGameInfo game;
-    game.Init();
-    game.Pack(buf, 0);
     oCPlayerInfo player;
     player.SetName("Hero");
     player.SetReady(1);
     player.SetInstance(PLAYER_INSTANCE_MAGE);
     player.Pack(buf);
-    Seed("playerinfo", "game_and_player.bin",
-         std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetSize()));
-    // a player reached through a host, then a host record on its own
+    Seed("playerinfo", "player.bin", std::string(reinterpret_cast<const char*>(buf.GetBuffer()), buf.GetSize()));
     zCNetSession session(zNET_ADDR_IP);
     znetSession = &session;
     zCBuffer hosted;
-    game.Pack(hosted, 0);
     oCPlayerInfo remote;
     remote.Init("Remote", zSTRING("10.0.0.5"));
     remote.Pack(hosted);
-    Seed("playerinfo", "game_and_hosted_player.bin",
+    Seed("playerinfo", "hosted_player.bin",
          std::string(reinterpret_cast<const char*>(hosted.GetBuffer()), hosted.GetSize()));
     zCBuffer host;
     zCNetHost(zSTRING("10.0.0.5")).PackToBuffer(host);
     Seed("playerinfo", "host.bin", std::string(reinterpret_cast<const char*>(host.GetBuffer()), host.GetSize()));
+
+    // a game record with its name and two players, one reached through a host
+    oCGameInfo game;
+    game.Init();
+    game.SetName("Valley");
+    auto* local = new oCPlayerInfo;
+    local->SetName("Hero");
+    local->CreateDistinctPlayer();
+    auto* far = new oCPlayerInfo;
+    far->Init("Remote", zSTRING("10.0.0.5"));
+    far->CreateDistinctPlayer();
+    game.AddPlayer(local);
+    game.AddPlayer(far);
+    zCBuffer record;
+    game.PackToBuffer(record, zGAMEINFO_NAME | zGAMEINFO_PLAYERS);
+    Seed("gameinfo", "name_and_players.bin",
+         std::string(reinterpret_cast<const char*>(record.GetBuffer()), record.GetSize()));
+    game.Init();
     znetSession = nullptr;
 }
 
@@ -758,6 +771,33 @@ void SeedNetMessage() {
     const std::uint32_t dataSize = m.GetDataSize();
     for (int i = 0; i < 4; ++i) size[i] = static_cast<std::uint8_t>(dataSize >> (8 * i));
     Seed("netmessage", "number_and_string.bin", std::string(reinterpret_cast<const char*>(m.GetPtr()), m.GetSize()));
+}
+
+// A stream as a peer writes it: a message with payload, then a file message with its block,
+// bytes and checksum; the file alone for the file target.
+void SeedNetStream() {
+    auto le = [](std::uint32_t v) {
+        std::string b(4, '\0');
+        for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    auto header = [&](std::uint32_t dataSize, std::uint8_t flags) {
+        zTNetMessageHeader h;
+        h.id = 0x50003;
+        h.dataSize = dataSize;
+        h.flags = flags;
+        std::uint8_t b[zNET_MSG_HEADER_SIZE];
+        h.ToBytes(b);
+        return std::string(reinterpret_cast<const char*>(b), sizeof b);
+    };
+    const std::string data = "file bytes";
+    std::string file = le(static_cast<std::uint32_t>(data.size()));
+    std::string name = "\\OUT\\SENT.BIN";
+    name.resize(260, '\0');
+    file += name + data + le(zCChecksum::GetBufferCRC32(data.data(), data.size()));
+    Seed("netstream", "message_then_file.bin",
+         header(5, zNET_MSGFLAG_LOG) + "hello" + header(0, zNET_MSGFLAG_LOG | zNET_MSGFLAG_FILE) + file);
+    Seed("netfile", "file.bin", file);
 }
 
 // The demo's lens flare definitions as they ship (ASCII) and written again by the loader's own
@@ -967,6 +1007,7 @@ int main(int argc, char** argv) {
     SeedSavegames();
     SeedPlayerInfo();
     SeedNetMessage();
+    SeedNetStream();
     SeedWorlds();
     SeedGameWorlds();
     SeedGameLoads();

@@ -1,5 +1,5 @@
-// The network records a peer's message carries: the game record, player records with their
-// host records, and a host record on its own. A record read back must pack and read again.
+// The network records a peer's message carries: player records with their host records, and a
+// host record on its own. A record read back must pack and read again.
 #include "fuzz/fuzz_support.h"
 
 #include "app/oObjectFactory.h"
@@ -17,24 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zCBuffer in;
     if (size > 0) in.Write(data, static_cast<std::uint32_t>(size));
     in.SetPosBegin();
-    oCGameInfo game;
-    game.Init();
-    if (game.Unpack(in)) {
-        oCPlayerInfo player;
-        if (player.Unpack(in)) {
-            zCBuffer out;
-            player.Pack(out);
-            out.SetPosBegin();
-            oCPlayerInfo again;
-            if (!again.Unpack(out)) __builtin_trap();
-        }
-        // the engine's record through the factory
-        static oCObjectFactory factory;
-        zCObjectFactory* saved = zfactory;
-        zfactory = &factory;
-        std::unique_ptr<zCPlayerInfo> made(zCPlayerInfo::CreateFromBuffer(in));
-        zfactory = saved;
+    oCPlayerInfo player;
+    if (player.Unpack(in)) {
+        zCBuffer out;
+        player.Pack(out);
+        out.SetPosBegin();
+        oCPlayerInfo again;
+        if (!again.Unpack(out)) __builtin_trap();
     }
+    // the engine's record through the factory
+    static oCObjectFactory factory;
+    zCObjectFactory* saved = zfactory;
+    zfactory = &factory;
+    in.SetPosBegin();
+    std::unique_ptr<zCPlayerInfo> made(zCPlayerInfo::CreateFromBuffer(in));
+    zfactory = saved;
     in.SetPosBegin();
     if (std::unique_ptr<zCNetHost> host{zCNetHost::CreateFromBuffer(in)}) {
         zCBuffer out;

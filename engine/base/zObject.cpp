@@ -550,6 +550,7 @@ zFILE* zCObjectFactory::CreateZFile(const zSTRING& path) {
 
 zCEventManager* (*zCObjectFactory::s_createEventManager)(zCVob*) = nullptr;
 zCWorld* (*zCObjectFactory::s_createWorld)() = nullptr;
+zCNetVobControl* (*zCObjectFactory::s_createNetVobControl)(zCVob*) = nullptr;
 zCWaypoint* (*zCObjectFactory::s_createWaypoint)() = nullptr;
 zCWay* (*zCObjectFactory::s_createWay)() = nullptr;
 

@@ -289,11 +289,14 @@ public:
     // reading plain files first, then the volumes. The caller owns and deletes it. Any thread.
     virtual zFILE* CreateZFile(const zSTRING& path);
     // The engine makes no session of its own, no cutscene manager until the cutscene system
-    // is built, no network vob control (the network stays dormant), and no session records
-    // (the shell has them): null.
+    // is built, and no session records (the shell has them): null.
     virtual zCSession* CreateSession() { return nullptr; }
     virtual zCCSManager* CreateCSManager() { return nullptr; }
-    virtual zCNetVobControl* CreateNetVobControl(zCVob*) { return nullptr; }
+    // A new network vob control initialised with the vob (one reference for the caller); null
+    // while the network library has installed no maker (s_createNetVobControl).
+    virtual zCNetVobControl* CreateNetVobControl(zCVob* vob) {
+        return s_createNetVobControl ? s_createNetVobControl(vob) : nullptr;
+    }
     virtual zCGameInfo* CreateGameInfo() { return nullptr; }
     virtual zCPlayerInfo* CreatePlayerInfo() { return nullptr; }
     // A new world with one reference; null while the world library has installed no maker.
@@ -308,6 +311,8 @@ public:
     static zCWorld* (*s_createWorld)();
     static zCWaypoint* (*s_createWaypoint)();
     static zCWay* (*s_createWay)();
+    // Set by the network library.
+    static zCNetVobControl* (*s_createNetVobControl)(zCVob* vob);
 };
 
 // The installed factory; the game replaces it (release the old one first).

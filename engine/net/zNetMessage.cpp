@@ -2,6 +2,7 @@
 
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
+#include "engine/net/zNet.h"
 #include "engine/net/zNetSession.h"
 #include "engine/net/zNet_Win32.h"
 #include "engine/net/zPlayerInfo.h"
@@ -217,8 +218,11 @@ void zCNetMessage::Send() {
     if (file) stream = 1;
     std::uint8_t* bytes = buffer->GetBuffer();
     PutU32(bytes + 5, GetDataSize());
-    // No network core runs yet to take it over; the caller may not touch it again, so it ends here.
-    delete this;
+    // The caller may not touch it again: a disabled core leaves it alone, so it ends here.
+    if (znet && znet->IsNetworkEnabled())
+        znet->MsgPut(this);
+    else
+        delete this;
 }
 
 void zCNetMessage::LogMessage(zFILE& out, const zSTRING& prefix) const {

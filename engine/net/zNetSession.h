@@ -13,6 +13,9 @@ constexpr std::uint16_t zNET_SESSION_STREAM_PORT = 7208;
 class zCNetSession {
 public:
     explicit zCNetSession(std::uint16_t protocolType);
+    // On chosen local addresses (both of the address type), e.g. 127.0.0.1 with port 0 for a
+    // free port.
+    zCNetSession(std::uint16_t protocolType, const zTNetAddress& dgram, const zTNetAddress& stream);
     virtual ~zCNetSession() = default;
     // protocolSupported follows the socket layer again.
     void Reset();
@@ -21,6 +24,8 @@ public:
     const zTNetAddress& GetDgramAddr() const { return dgramAddr; }
     const zTNetAddress& GetStreamAddr() const { return streamAddr; }
     int IsProtocolSupported() const { return protocolSupported; }
+    // The ports the sockets were bound to, once the system chose them (port 0 asked for).
+    void SetBoundAddrs(const zTNetAddress* dgram, const zTNetAddress* stream);
 
 protected:
     std::uint16_t protocolType;

@@ -6,6 +6,7 @@
 #include "engine/base/zObject.h"
 #include "engine/base/zTimer.h"
 #include "engine/net/zNetHost.h"
+#include "engine/net/zNetVobControl.h"
 #include "engine/net/zPlayerGroup.h"
 #include "engine/net/zWorldInfo.h"
 #include "engine/world/zVob.h"
@@ -16,6 +17,7 @@ zCPlayerInfo::~zCPlayerInfo() {
     if (s_activePlayer == this) s_activePlayer = nullptr;
     zCPlayerGroup::LeaveAllGroups(this);
     zCWorldInfo::ForgetPlayer(this);
+    zCNetVobControl::ForgetPlayer(this);
     worldInfo = nullptr;
     ReleaseID();
     SetPlayerVob(nullptr);

@@ -62,6 +62,7 @@ struct zTWorldCutsceneLink {
 };
 
 class zCSkyControler;
+class zCPlayerGroup;
 
 // Called once per frame of the main world, after its vobs and event managers.
 class zCWorldPerFrameCallback {
@@ -203,6 +204,9 @@ public:
     virtual zCVob* SearchVob(zCVob* vob, zCTree<zCVob>* start = nullptr) const;
     // Vobs keep no identifier: 1 gives the first vob depth first from start, any other null.
     virtual zCVob* SearchVobByID(std::uint32_t id, zCTree<zCVob>* start = nullptr) const;
+    // The players in this world for the network layer; the engine's world has none (a networked
+    // world provides its group).
+    virtual zCPlayerGroup* GetPlayerGroup() { return nullptr; }
     // Exactly of that class / of it or derived, depth first, parent before children.
     virtual void SearchVobListByClass(const zCClassDef* cls, zCArray<zCVob*>& out,
                                       zCTree<zCVob>* start = nullptr) const;

@@ -247,12 +247,20 @@ void oCGame::WorldInit() {
 void oCGame::SetGameInfo(oCGameInfo* info) {
     if (info != gameInfo) delete gameInfo;
     gameInfo = info;
+    // The new game's Init empties "all"; the active player is this process's own player (the
+    // hero steers through it) and is not the game's to delete: it sits out the Init.
+    zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer();
     if (!gameInfo && zfactory) {
-        gameInfo = dynamic_cast<oCGameInfo*>(zfactory->CreateGameInfo());
-        if (gameInfo) gameInfo->Init();
+        if (zCGameInfo* made = zfactory->CreateGameInfo()) {
+            gameInfo = dynamic_cast<oCGameInfo*>(made);
+            if (!gameInfo) delete made;
+        }
+        if (gameInfo) {
+            zCPlayerGroup::allPlayerGroup.RemPlayer(active);
+            gameInfo->Init();
+        }
     }
-    if (gameInfo)
-        if (auto* active = dynamic_cast<oCPlayerInfo*>(zCPlayerInfo::GetActivePlayer())) gameInfo->AddPlayer(active);
+    if (gameInfo && active) gameInfo->AddPlayer(active);
 }
 
 void oCGame::EnsurePlayerInfo(oCNpc* hero) {

@@ -63,8 +63,13 @@
 #include "engine/sound/zMusic_DM.h"
 #include "platform/dmusic/dmusic.h"
 #include "platform/win32/childprocess.h"
+#include "engine/net/zNet.h"
 #include "engine/net/zNet_Win32.h"
 #include "engine/net/zPlayerGroup.h"
+#include "engine/net/zNetEventMan.h"
+#include "engine/net/zNetManager.h"
+#include "engine/net/zNetVobControl.h"
+#include "engine/base/zBuffer.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
@@ -113,6 +118,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <filesystem>
@@ -665,6 +671,9 @@ const HookRow kHooks[] = {
      [] { return winNetHooks.exit == &netExit; }},
     {"winNetHooks.windowProc", "the program: `netWindowProc`, the procedure of the \"DDWinSock\" window",
      [] { return winNetHooks.windowProc == &netWindowProc; }},
+    {"zCObjectFactory::s_createNetVobControl",
+     "the program: the network library's `zCNetVobControl::CreateForVob` (only network event managers ask)",
+     [] { return zCObjectFactory::s_createNetVobControl == &zCNetVobControl::CreateForVob; }},
     // save games, the level change and the characters' refresh
     {"oTGameHooks.refreshNpc, changeLevel",
      "the program: `oCNpc::RefreshNpc` at the day change, `oCGame::S_ChangeLevel`",
@@ -3309,6 +3318,36 @@ TEST_F(ProgramTest, TheNetworkLayerStaysDormantAndAllOwnsTheActivePlayerUntilThe
     EXPECT_EQ(all.GetNumPlayers(), 1);
     ASSERT_NE(ogame->GetGameInfo(), nullptr);
     EXPECT_EQ(ogame->GetGameInfo()->GetNumPlayers(), 1);
+    // no network core or manager, and only plain event managers
+    EXPECT_EQ(znet, nullptr);
+    EXPECT_EQ(znetman, nullptr);
+    ASSERT_NE(ogame->GetWorld(), nullptr);
+    int managers = 0;
+    ogame->GetWorld()->GetGlobalVobTree().ForEachNode([&](zCTree<zCVob>* n) {
+        zCEventManager* em = n->GetData() ? n->GetData()->GetEM(1) : nullptr;
+        if (!em) return;
+        ++managers;
+        EXPECT_EQ(em->_GetClassDef(), &zCEventManager::classDef) << n->GetData()->GetObjectName().ToStdString();
+        EXPECT_EQ(em->GetNetVobControl(1), nullptr);
+    });
+    EXPECT_GT(managers, 0);
+    // the session's game record holds the players of "all" and packs through the engine's record
+    oCGameInfo* info = ogame->GetGameInfo();
+    EXPECT_EQ(info->GetPlayerByID(active->GetID()), active);
+    info->SetName("demo");
+    zCBuffer packed;
+    info->PackToBuffer(packed, zGAMEINFO_NAME | zGAMEINFO_PLAYERS);
+    const std::uint8_t head[] = {0x03, 'd', 'e', 'm', 'o', 0x00, 0x01, 0x00};
+    ASSERT_GT(packed.GetSize(), sizeof head);
+    EXPECT_EQ(std::memcmp(packed.GetBuffer(), head, sizeof head), 0) << "flags, name, one player";
+    // the program's factory makes vob controls for the network event managers
+    ASSERT_NE(zfactory, nullptr);
+    zCNetVobControl* control = zfactory->CreateNetVobControl(oCNpc::player);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetHostVob(), oCNpc::player);
+    control->Release();
+    for (const char* name : {"zCNetManager", "zCNetVobControl", "zCNetEventManager"})
+        EXPECT_NE(zCClassDef::GetClassDef(name), nullptr) << name;
     // a second new game keeps the one active player
     link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
     EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), active);

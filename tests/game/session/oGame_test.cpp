@@ -6,6 +6,7 @@
 #include "engine/base/zArchiver.h"
 
 #include "app/oPlayerInfo.h"
+#include "engine/net/zPlayerGroup.h"
 #include "engine/base/zTimer.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zWaynet.h"
@@ -92,6 +93,21 @@ TEST_F(GameTest, SetGameInfoKeepsTheHeldOneAndMakesOneForNull) {
     ASSERT_NE(made, nullptr) << "through the object factory";
     game.SetGameInfo(made);
     EXPECT_EQ(game.GetGameInfo(), made) << "the held one is not deleted";
+
+    // a new game record's Init empties "all" but for this process's own player
+    auto* own = new oCPlayerInfo;
+    own->SetActive();
+    auto* other = new oCPlayerInfo;
+    other->CreateDistinctPlayer();
+    zCPlayerGroup::allPlayerGroup.AddPlayer(own);
+    zCPlayerGroup::allPlayerGroup.AddPlayer(other);
+    game.SetGameInfo(nullptr);
+    ASSERT_NE(game.GetGameInfo(), nullptr);
+    EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), own);
+    EXPECT_EQ(game.GetGameInfo()->GetNumPlayers(), 1);
+    EXPECT_EQ(zCPlayerGroup::allPlayerGroup.IsMember(own), 1);
+    zCPlayerGroup::allPlayerGroup.ResetPlayerList();
+    EXPECT_EQ(zCPlayerInfo::GetActivePlayer(), nullptr);
 }
 
 // Game scripts that do not load leave nothing to play: Init ends with a fatal error naming the

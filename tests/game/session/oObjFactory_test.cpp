@@ -2,6 +2,7 @@
 // and characters and items come bound to their script instance, or to none for -1.
 
 #include "app/oObjectFactory.h"
+#include "engine/net/zNetVobControl.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
 #include "game/session/oObjFactory.h"
@@ -54,7 +55,15 @@ TEST_F(FactoryTest, EngineRequestsGetTheGamesClasses) {
     // the cutscene system and the game's waypoints are not built: the engine's answers stand
     EXPECT_EQ(zfactory->CreateCSManager(), nullptr);
     EXPECT_EQ(zfactory->CreateSession(), nullptr);
-    EXPECT_EQ(zfactory->CreateNetVobControl(nullptr), nullptr);
+    // a network vob control comes initialised with its vob
+    auto* controlled = new zCVob;
+    zCNetVobControl* control = zfactory->CreateNetVobControl(controlled);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->_GetClassDef(), &zCNetVobControl::classDef);
+    EXPECT_EQ(control->GetHostVob(), controlled);
+    EXPECT_EQ(control->GetCtrlPlayer(), nullptr);
+    control->Release();
+    controlled->Release();
 
     // the engine's own factory makes engine worlds
     auto* plain = new zCObjectFactory;
