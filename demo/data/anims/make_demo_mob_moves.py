@@ -124,6 +124,8 @@ def build():
     top = LADDER_STATES - 1
     clips.append(("T_LADDER_S%d_2_STAND" % top, 10, blend(LADDER, STAND, fwd=60, rise=30), 1, "S_RUN", "M."))
     aliases.append(("T_LADDER_S0_2_STAND", "S_RUN", "T_LADDER_STAND_2_S0", "R"))
+    # on at the top: back from the loft over the last rung
+    aliases.append(("T_LADDER_STAND_2_S%d" % top, "S_LADDER_S%d" % top, "T_LADDER_S%d_2_STAND" % top, "R"))
     clips.append(("T_DONTKNOW", 12, shrug, 1, "S_RUN", "M."))
     return clips, aliases
 
