@@ -635,7 +635,7 @@ def main():
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")
     time.sleep(2)
-    lit, samples, glyphs = barn_leg(run, work)
+    chest_lit, chest_samples, chest_glyphs = barn_leg(run, work)
     walk_until(run, r"Level changed suucessfully", 2, 60)
     if not re.search(r"Loading dynamic data.*current.DEMO_LEVEL\.sav", run.text(), re.I):
         fail("the way back did not restore the first level from current")
@@ -648,7 +648,7 @@ def main():
           "door opened with it, the chest by the door opened: its grid with the rendered gold (%d of %d samples "
           "lit) under its title (%d glyph pixels) beside the hero's inventory; the gold taken, Escape shut it; "
           "through the barn into the trigger back; the door and chest in the saves below)"
-          % (lit, samples, glyphs), flush=True)
+          % (chest_lit, chest_samples, chest_glyphs), flush=True)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
     print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
