@@ -6,6 +6,7 @@
 
 #include "app/oObjectFactory.h"
 #include "app/oSavegame.h"
+#include "engine/render/zCamera.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWaynet.h"
@@ -43,8 +44,10 @@ std::string Held(oCGame& game) {
     std::vector<std::string> npcs;
     world->GetNpcList().ForEach([&](oCNpc* npc) {
         std::vector<std::string> items;
-        for (oCItem* item : npc->inventory.GetContents())
-            items.push_back(item->GetInstanceName().ToStdString() + "x" + std::to_string(item->amount));
+        if (oTItemList* list = npc->inventory.GetContents())
+            for (auto* c = list->GetFirstNode(); c; c = c->next)
+                if (oCItem* item = c->data)
+                    items.push_back(item->GetInstanceName().ToStdString() + "x" + std::to_string(item->amount));
         std::sort(items.begin(), items.end());
         std::string s = npc->GetVobName().ToStdString() + (npc == oCNpc::player ? " (hero)" : "") + ":";
         for (const std::string& i : items)
@@ -114,7 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!game->LoadSavegame(3, 1)) __builtin_trap();
     const std::string loaded = Held(*game);
-    if (!game->WriteSavegame(4, 1)) __builtin_trap();
+    // a save leaves out the camera vob of the camera that draws, as after a frame of play
+    zCCamera::activeCam = game->GetCamera();
+    const bool saved = game->WriteSavegame(4, 1);
+    zCCamera::activeCam = nullptr;
+    if (!saved) __builtin_trap();
     if (!game->CheckSavegame(4, problem) || !game->LoadSavegame(4, 1)) __builtin_trap();
     if (Held(*game) != loaded) __builtin_trap();
     return 0;

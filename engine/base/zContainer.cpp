@@ -5,18 +5,20 @@
 
 namespace zcontainer_detail {
 
-// Function-local statics: lists are used during static initialisation too.
+// Made on first use, since lists are used during static initialisation too, and never
+// destroyed: a list of static storage made before a pool's first use would otherwise give its
+// cells back to a pool already gone at exit.
 zCSharedCellPool& ListPool() {
-    static zCSharedCellPool pool(2 * sizeof(void*));
-    return pool;
+    static zCSharedCellPool* pool = new zCSharedCellPool(2 * sizeof(void*));
+    return *pool;
 }
 zCSharedCellPool& ListSortPool() {
-    static zCSharedCellPool pool(2 * sizeof(void*));
-    return pool;
+    static zCSharedCellPool* pool = new zCSharedCellPool(2 * sizeof(void*));
+    return *pool;
 }
 zCSharedCellPool& TreePool() {
-    static zCSharedCellPool pool(5 * sizeof(void*));
-    return pool;
+    static zCSharedCellPool* pool = new zCSharedCellPool(5 * sizeof(void*));
+    return *pool;
 }
 
 } // namespace zcontainer_detail

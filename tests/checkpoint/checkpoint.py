@@ -91,9 +91,32 @@ class Run:
             fail("%s: the program did not end when asked to" % self.name)
 
 
+class Unsettled(Exception):
+    pass
+
+
+_retrying = False
+
+
 def fail(message):
+    if _retrying:
+        raise Unsettled(message)
     print("checkpoint: FAILED: " + message, flush=True)
     sys.exit(1)
+
+
+def settled(path, check, tries=6, pause=1.0):
+    """Screenshots until the check passes: a loaded machine may draw the asked frame late."""
+    global _retrying
+    for i in range(tries):
+        width, height, rows = screenshot(path)
+        _retrying = i < tries - 1
+        try:
+            return check(width, height, rows)
+        except Unsettled:
+            time.sleep(pause)
+        finally:
+            _retrying = False
 
 
 def key(*keys, hold=None):
@@ -476,8 +499,7 @@ def main():
     key("Tab")
     time.sleep(1.5)
     shot = os.path.join(work, "inventory.xwd")
-    width, height, rows = screenshot(shot)
-    lit, samples, kinds, glyphs = check_inventory_shown(run, width, height, rows, shot)
+    lit, samples, kinds, glyphs = settled(shot, lambda w, h, rows: check_inventory_shown(run, w, h, rows, shot))
     key("Escape")
     time.sleep(1.5)
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
