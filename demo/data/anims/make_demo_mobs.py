@@ -4,7 +4,7 @@ object's mesh and node tree (NAME_BODY.ASC), its animations (NAME_MOVES.ASC) and
 (NAME.MDS, the visual the level names), with the textures into ../textures:
 
   DOOR_BARN.MDS       the barn door: a leaf on the hinge node BIP01 DOOR, the places ZS_POS0_FRONT
-                      (outside) and ZS_POS1_BACK (inside); it swings inwards by 90 degrees, so
+                      (outside) and ZS_POS1_BACK (inside); 200 wide, it swings inwards by 90 degrees, so
                       that the open door leaves the doorway free
   CHEST_BARN.MDS      a chest whose lid (BIP01 LID) opens; its place ZS_POS0 in front
   FIREPLACE_BARN.MDS  a ring of stones with the node BIP01 FIRE where the fire burns; ZS_POS0
@@ -174,12 +174,12 @@ class Model:
 def door():
     m = Model("DOOR_BARN", ["MOB_WOOD.TGA", "MOB_IRON.TGA"])
     m.doc = "The barn door: its leaf swings inwards on the hinge node, leaving the doorway free."
-    # the leaf fills the doorway (160 wide, 230 high) from the hinge at the object's right
-    m.bone("BIP01 DOOR", (-80, 0, 0), track=lambda k: 0.5 * math.pi * k)
-    m.mesh("ZM_LEAF", "BIP01 DOOR", [(-80, 80, -3, 3, 0, 230, 0), (48, 62, -6, -3, 100, 112, 1),
-                                     (-78, 78, -5, -3, 40, 50, 1), (-78, 78, -5, -3, 180, 190, 1)])
-    m.place("ZS_POS0_FRONT", (30, -75, 0), True)
-    m.place("ZS_POS1_BACK", (30, 75, 0), False)
+    # the leaf fills the doorway (200 wide, 240 high) from the hinge at the object's right
+    m.bone("BIP01 DOOR", (-100, 0, 0), track=lambda k: 0.5 * math.pi * k)
+    m.mesh("ZM_LEAF", "BIP01 DOOR", [(-99, 99, -3, 3, 0, 238, 0), (75, 88, -6, -3, 100, 112, 1),
+                                     (-97, 97, -5, -3, 40, 50, 1), (-97, 97, -5, -3, 185, 195, 1)])
+    m.place("ZS_POS0_FRONT", (0, -75, 0), True)
+    m.place("ZS_POS1_BACK", (0, 75, 0), False)
     m.write()
 
 

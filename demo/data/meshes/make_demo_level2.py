@@ -216,14 +216,15 @@ def barn(first):
     x, y, z = SHUTTER
     out += vob("zCMover", first + len(objects), box_around(x, y, z, 70, 140, 5), f"{x} {y} {z}", "BARN_SHUTTER",
                "BARN_SHUTTER.3DS", False, cd_dyn=True, extra=shutter_lines())
-    # Aldo's shed key on the track, a few steps before the door
+    # Aldo's shed key on the track before the door
     kx = KEY_X
     out += vob("oCItem", first + len(objects) + 1, f"{kx - 10} 0 -10 {kx + 10} 5 10", f"{kx} 2 0", "ITKE_SHED", "",
                False, extra="\t\t\titemInstance=string:ITKE_SHED\n")
     return out, len(objects) + 2
 
 
-KEY_X = 250
+# a few steps ahead of the hero's arrival from the first level
+KEY_X = -1000
 
 # The way from the first level: the hero arrives at the west end facing east; the trigger back
 # lies beyond the barn's back opening, across the track's end.
