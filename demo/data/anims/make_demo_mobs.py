@@ -98,8 +98,9 @@ class Model:
         self.meshes.append((name, bone, parts))
 
     def place(self, name, pos, facing_front):
-        # a character on a place looks at the object: from the front it turns round
-        self.places.append((name, pos, math.pi if facing_front else 0.0))
+        # a character on a place looks at the object; a node's own forward is the model's back (+y
+        # here), so a place in front keeps it and one behind turns round
+        self.places.append((name, pos, 0.0 if facing_front else math.pi))
 
     def write_body(self):
         out = []

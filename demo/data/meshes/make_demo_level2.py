@@ -137,7 +137,8 @@ def box_around(x, y, z, hx, hy, hz):
 
 
 # The shutter on the inside of the barn's south wall, which the lever opens (up by 130) and
-# shuts: its two key frames, position and rotation (x, y, z, w) each.
+# shuts: its two key frames, position and rotation (x, y, z, w) each. It answers the lever's
+# trigger and untrigger, whose instigator is the character using the lever (the player or another).
 SHUTTER = (1150, 80, -485)
 
 
@@ -148,7 +149,7 @@ def shutter_lines():
             "\t\t\t{Trigger}\n"
             "\t\t\t\t{ActivationFilter}\n"
             "\t\t\t\t\tflags=raw:07\n"
-            "\t\t\t\t\tfilterFlags=raw:01\n"
+            "\t\t\t\t\tfilterFlags=raw:31\n"
             "\t\t\t\t\trespondToVobName=string:\n"
             "\t\t\t\t\tnumCanBeActivated=int:-1\n"
             "\t\t\t\t\tretriggerWaitSec=float:0\n"
