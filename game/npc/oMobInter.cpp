@@ -725,6 +725,8 @@ void oCMobInter::Archive(zCArchiver& arc) {
     arc.WriteString("conditionFunc", conditionFunc);
     arc.WriteString("onStateFunc", onStateFunc);
     arc.WriteBool("rewind", rewind ? 1 : 0);
+    // a save game keeps the state, so that a lever, a door or a fire comes back as it was left
+    if (arc.InSaveGame()) arc.WriteInt("state", state);
 }
 
 void oCMobInter::Unarchive(zCArchiver& arc) {
@@ -746,7 +748,17 @@ void oCMobInter::Unarchive(zCArchiver& arc) {
     int r = rewind;
     arc.ReadBool("rewind", r);
     rewind = r & 1;
+    int saved = -1;
+    if (arc.InSaveGame()) arc.ReadInt("state", saved);
     Reset();
+    if (saved > 0 && saved <= stateNum) {
+        state = stateTarget = saved;
+        direction = MOBINTER_DIRECTION_DOWN;
+        if (zCModel* model = GetModel()) {
+            const int id = AniID(model, "S_S" + Num(saved));
+            if (id >= 0) model->StartAni(id);
+        }
+    }
 }
 
 zSTRING oCMobInter::GetDebugLine() {

@@ -463,6 +463,15 @@ void oCMobContainer::Archive(zCArchiver& arc) {
 
 void oCMobContainer::Unarchive(zCArchiver& arc) {
     UnarchiveLockable(arc);
+    // a chest is read shut: its screen is not open in a loaded game
+    if (state != 0) {
+        state = stateTarget = 0;
+        direction = MOBINTER_DIRECTION_NONE;
+        if (zCModel* model = GetModel()) {
+            const int id = AniID(model, "S_S0");
+            if (id >= 0) model->StartAni(id);
+        }
+    }
     arc.ReadString("contains", contains);
     if (!arc.InSaveGame()) {
         ReleaseContents();

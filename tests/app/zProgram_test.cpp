@@ -90,6 +90,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oItemContainer.h"
+#include "game/npc/oMobKinds.h"
 #include "game/npc/oMobLockable.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
@@ -2520,6 +2521,201 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     ASSERT_TRUE(link.HasHero());
     EXPECT_NEAR(oCNpc::player->GetPositionWorld().x, 1200, 1);
     EXPECT_TRUE(std::filesystem::exists(current + "DEMO_LEVEL.sav")) << "the other level came along";
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// Keys held and bound for the program's input: the frame reads them as the player's.
+struct tMobKeys : tFedKeys {
+    std::set<unsigned short> held;
+    float GetState(unsigned short key) override { return held.count(key) ? 1.0f : 0.0f; }
+    int GetToggled(unsigned short key) override { return held.count(key) ? 1 : 0; }
+};
+
+// A new game in the second level: the barn's objects are their classes; the hero opens the door
+// with Aldo's key, opens the chest and takes its gold, pulls the lever (the shutter moves), climbs
+// the ladder and lights the fire, all through his stand actions and the session's frames; a save
+// and a load keep every object's state.
+TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheirStates) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ogame->enterWorldSimulation = 0;
+    oCNpc* hero = oCNpc::player;
+    oCWorld* world = ogame->GetGameWorld();
+    struct Row {
+        const char* name;
+        zCClassDef* cls;
+    } const rows[] = {{"BARN_DOOR", &oCMobDoor::classDef},     {"BARN_CHEST", &oCMobContainer::classDef},
+                      {"BARN_FIRE", &oCMobFire::classDef},     {"BARN_LADDER", &oCMobLadder::classDef},
+                      {"LOFT_CHEST", &oCMobContainer::classDef}, {"BARN_BED", &oCMobBed::classDef},
+                      {"BARN_LEVER", &oCMobSwitch::classDef}};
+    for (const Row& r : rows) {
+        zCVob* vob = world->SearchVobByName(r.name);
+        ASSERT_NE(vob, nullptr) << r.name;
+        EXPECT_EQ(vob->_GetClassDef(), r.cls) << r.name;
+    }
+    auto find = [&](const char* name) { return dynamic_cast<oCMobInter*>(ogame->GetGameWorld()->SearchVobByName(name)); };
+    auto* human = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
+    ASSERT_NE(human, nullptr);
+    zCInput* savedInput = zinput;
+    tMobKeys keys;
+    keys.BindKeys(0);
+    zinput = &keys;
+    struct Restore {
+        std::function<void()> f;
+        ~Restore() { f(); }
+    } restore{[&] { zinput = savedInput; }};
+    auto frames = [&](int n, const std::function<bool()>& done) {
+        for (int i = 0; i < n && !done(); ++i) {
+            ztimer.SetFrameTime(40);
+            link.RenderSession();
+        }
+        return done();
+    };
+    // the hero at the object's place nearest to where he comes from, facing it, starts its use
+    // as the action key would
+    auto use = [&](oCMobInter* mob, const zVEC3& from) {
+        mob->ScanIdealPositions();
+        if (!mob->optimalPosList) return false;
+        const TMobOptPos* best = nullptr;
+        for (auto* c = mob->optimalPosList->next; c; c = c->next)
+            if (!best || (c->data->trafo.GetTranslation() - from).Length() <
+                             (best->trafo.GetTranslation() - from).Length())
+                best = c->data;
+        if (!best) return false;
+        hero->SetPositionWorld(best->trafo.GetTranslation() + zVEC3(0, 100, 0));
+        hero->SetOnFloor(hero->GetPositionWorld());
+        hero->SetHeadingYWorld(static_cast<zCVob*>(mob));
+        frames(10, [] { return false; });
+        hero->SetFocusVob(mob);
+        const int r = human->StandActions();
+        return r == 1 && hero->GetInteractMob() == mob;
+    };
+    auto left = [&] { return hero->GetInteractMob() == nullptr; };
+
+    // the door: locked; Aldo's key opens it at the first frame of use
+    auto* door = dynamic_cast<oCMobDoor*>(find("BARN_DOOR"));
+    ASSERT_NE(door, nullptr);
+    EXPECT_TRUE(door->IsLocked());
+    const oTNpcSessionHooks& session = oCNpc::S_GetSessionHooks();
+    oCItem* key = session.createItem(parser.GetIndex(zSTRING("ITKE_SHED")));
+    ASSERT_NE(key, nullptr);
+    hero->PutInInv(key);
+    key->Release();
+    // he walks up to it (it stops him), steps back and presses the action key
+    hero->SetPositionWorld(zVEC3(200, 100, 0));
+    hero->SetOnFloor(hero->GetPositionWorld());
+    hero->SetHeadingYWorld(static_cast<zCVob*>(door));
+    keys.held = {GAME_UP};
+    frames(100, [] { return false; });
+    keys.held.clear();
+    frames(5, [] { return false; });
+    EXPECT_LT(hero->GetPositionWorld().x, 500) << "the shut door stops him";
+    keys.held = {GAME_DOWN};
+    frames(12, [] { return false; });
+    keys.held.clear();
+    frames(10, [] { return false; });
+    EXPECT_EQ(hero->GetFocusVob(), door);
+    keys.held = {GAME_ACTION};
+    EXPECT_TRUE(frames(5, [&] { return hero->GetInteractMob() == door; }));
+    keys.held.clear();
+    EXPECT_EQ(door->GetScemeName(), zSTRING("DOOR_FRONT")) << "he stands outside";
+    EXPECT_TRUE(frames(200, [&] { return door->GetState() == 1 && left(); }));
+    EXPECT_FALSE(door->IsLocked());
+    // open, it lets him walk on through the doorway into the barn
+    keys.held = {GAME_UP};
+    EXPECT_TRUE(frames(150, [&] { return hero->GetPositionWorld().x > 650; })) << "through the open door";
+    keys.held.clear();
+
+    // the chest by the door: its screen beside the hero's inventory; the action key takes the
+    // gold, Escape shuts it
+    auto* chest = dynamic_cast<oCMobContainer*>(find("BARN_CHEST"));
+    ASSERT_NE(chest, nullptr);
+    const int goldIndex = parser.GetIndex(zSTRING("ITMI_GOLD"));
+    const int inChest = chest->IsIn(goldIndex);
+    EXPECT_GT(inChest, 0);
+    const int carried = hero->inventory.GetAmount(goldIndex);
+    ASSERT_TRUE(use(chest, zVEC3(600, 0, -90)));
+    ASSERT_TRUE(frames(200, [&] { return chest->items != nullptr; })) << "the chest opened";
+    EXPECT_EQ(chest->items->GetName(), zSTRING("Chest"));
+    EXPECT_TRUE(hero->inventory.IsOpen());
+    zCArray<unsigned short> bound;
+    keys.GetBinding(GAME_ACTION, bound);
+    ASSERT_FALSE(bound.IsEmpty());
+    EXPECT_EQ(zCInputCallback::DoEvents(bound[0]), 1);
+    EXPECT_GT(hero->inventory.GetAmount(goldIndex), carried) << "gold taken";
+    EXPECT_LT(chest->IsIn(goldIndex), inChest);
+    bound.EmptyList();
+    keys.GetBinding(GAME_END, bound);
+    ASSERT_FALSE(bound.IsEmpty());
+    keys.held = {GAME_END};
+    EXPECT_EQ(zCInputCallback::DoEvents(bound[0]), 1);
+    keys.held.clear();
+    EXPECT_TRUE(frames(200, [&] { return chest->GetState() == 0 && left(); })) << "shut and left";
+    EXPECT_EQ(chest->items, nullptr);
+    EXPECT_FALSE(hero->inventory.IsOpen());
+    const int leftInChest = chest->IsIn(goldIndex);
+
+    // the lever moves the shutter
+    oCMobInter* lever = find("BARN_LEVER");
+    zCVob* shutter = world->SearchVobByName("BARN_SHUTTER");
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(shutter, nullptr);
+    const zVEC3 shut = shutter->GetPositionWorld();
+    ASSERT_TRUE(use(lever, zVEC3(1000, 0, -300)));
+    EXPECT_TRUE(frames(200, [&] { return lever->GetState() == 1 && left(); }));
+    frames(100, [&] { return (shutter->GetPositionWorld() - shut).Length() > 100; });
+    EXPECT_GT((shutter->GetPositionWorld() - shut).Length(), 100) << "the shutter went up";
+
+    // the ladder, climbed with the forward key from its foot to the loft
+    oCMobInter* ladder = find("BARN_LADDER");
+    ASSERT_NE(ladder, nullptr);
+    ASSERT_TRUE(use(ladder, zVEC3(1100, 0, 0)));
+    EXPECT_EQ(ladder->GetState(), 0) << "entered at its foot";
+    EXPECT_EQ(ladder->GetStateNum(), 4);
+    keys.held = {GAME_UP};
+    EXPECT_TRUE(frames(400, [&] { return ladder->GetState() == 4 || left(); }));
+    EXPECT_EQ(ladder->GetState(), 4) << "at the top";
+    frames(200, left);
+    keys.held.clear();
+    EXPECT_TRUE(left());
+    EXPECT_GT(hero->GetPositionWorld().y, 150) << "up on the loft";
+
+    // the fire place, lit by its use
+    auto* fire = dynamic_cast<oCMobFire*>(find("BARN_FIRE"));
+    ASSERT_NE(fire, nullptr);
+    ASSERT_TRUE(use(fire, zVEC3(600, 0, -300)));
+    EXPECT_TRUE(frames(200, [&] { return fire->GetState() == 1 && left(); }));
+    ASSERT_NE(fire->fireVobtree, nullptr) << "the fire's vob tree burns";
+    EXPECT_EQ(fire->fireVobtree->GetHomeWorld(), world);
+
+    // saved and loaded: the door open and unlocked, the chest with its gold taken, the lever up,
+    // the fire burning again
+    manager->Write_Savegame(1);
+    const std::string saved = testsupport::ReadFileBytes(root + "/saves/savegame1/DEMO_LEVEL2.sav");
+    EXPECT_EQ(saved.find("FIRE_FLAMES"), std::string::npos) << "the burning tree is not in the save";
+    EXPECT_NE(fire->fireVobtree, nullptr) << "and burns on after the save";
+    manager->Read_Savegame(1);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    ASSERT_TRUE(link.HasHero());
+    world = ogame->GetGameWorld();
+    door = dynamic_cast<oCMobDoor*>(find("BARN_DOOR"));
+    chest = dynamic_cast<oCMobContainer*>(find("BARN_CHEST"));
+    lever = find("BARN_LEVER");
+    fire = dynamic_cast<oCMobFire*>(find("BARN_FIRE"));
+    ASSERT_TRUE(door && chest && lever && fire);
+    EXPECT_FALSE(door->IsLocked());
+    EXPECT_EQ(door->GetState(), 1);
+    EXPECT_EQ(chest->IsIn(goldIndex), leftInChest);
+    EXPECT_EQ(lever->GetState(), 1);
+    EXPECT_EQ(fire->GetState(), 1);
+    ASSERT_NE(fire->fireVobtree, nullptr);
+    EXPECT_EQ(fire->fireVobtree->GetHomeWorld(), world);
 
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;

@@ -140,15 +140,14 @@ struct tWorkload {
         }
     }
     void Use() {
-        int reached = 0;
         for (std::size_t i = 0; i < npcs.size(); ++i) {
             if (levers[i]->AI_UseMobToState(npcs[i], targets[i])) {
                 targets[i] = 1 - targets[i];
                 ++reached;
             }
         }
-        benchmark::DoNotOptimize(reached);
     }
+    long long reached = 0;
     void Rays() {
         int free = 0;
         for (std::size_t i = 0; i < npcs.size(); ++i) {
@@ -168,6 +167,7 @@ tWorkload& Work() {
 // "ratio": one frame of the 100 uses over the 100 rays; "ms_per_frame": the uses' milliseconds.
 void BM_MobUseOverItsSightRays(benchmark::State& state) {
     tWorkload& w = Work();
+    w.reached = 0;
     std::vector<double> ratios;
     double sum = 0;
     long long n = 0;
@@ -181,6 +181,8 @@ void BM_MobUseOverItsSightRays(benchmark::State& state) {
     }
     state.counters["ratio"] = korvad_bench::Median(ratios);
     state.counters["ms_per_frame"] = n > 0 ? sum / double(n) * 1000.0 : 0;
+    // states reached per frame: that the levers really go up and down
+    state.counters["reached_per_frame"] = n > 0 ? double(w.reached) / double(n) : 0;
     state.SetItemsProcessed(state.iterations() * kUsers);
 }
 

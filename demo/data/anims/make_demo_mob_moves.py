@@ -113,16 +113,18 @@ def build():
     for scheme, (p0, p1) in POSES.items():
         for s in SIDES.get(scheme, [scheme]):
             two_states(s, p0, p1, scheme in ("CHEST", "DOOR"))
-    clips.append(("T_LADDER_STAND_2_S0", 8, blend(STAND, LADDER), 1, "S_LADDER_S0", "M."))
+    # on the ladder the hero hangs off the rungs, and gets off at the top over the loft's edge: those
+    # moves fly (no floor check pulls him down)
+    clips.append(("T_LADDER_STAND_2_S0", 8, blend(STAND, LADDER), 1, "S_LADDER_S0", "MF"))
     for n in range(LADDER_STATES):
-        clips.append(("S_LADDER_S%d" % n, 3, hold(LADDER), 1, "S_LADDER_S%d" % n, "M."))
+        clips.append(("S_LADDER_S%d" % n, 3, hold(LADDER), 1, "S_LADDER_S%d" % n, "MF"))
     for n in range(LADDER_STATES - 1):
-        clips.append(("T_LADDER_S%d_2_S%d" % (n, n + 1), 8, step_up, 1, "S_LADDER_S%d" % (n + 1), "M."))
+        clips.append(("T_LADDER_S%d_2_S%d" % (n, n + 1), 8, step_up, 1, "S_LADDER_S%d" % (n + 1), "MF"))
         aliases.append(("T_LADDER_S%d_2_S%d" % (n + 1, n), "S_LADDER_S%d" % n, "T_LADDER_S%d_2_S%d" % (n, n + 1),
                         "R"))
     # off at the top: up over the last rung and forward onto the loft
     top = LADDER_STATES - 1
-    clips.append(("T_LADDER_S%d_2_STAND" % top, 10, blend(LADDER, STAND, fwd=60, rise=30), 1, "S_RUN", "M."))
+    clips.append(("T_LADDER_S%d_2_STAND" % top, 10, blend(LADDER, STAND, fwd=60, rise=30), 1, "S_RUN", "MF"))
     aliases.append(("T_LADDER_S0_2_STAND", "S_RUN", "T_LADDER_STAND_2_S0", "R"))
     # on at the top: back from the loft over the last rung
     aliases.append(("T_LADDER_STAND_2_S%d" % top, "S_LADDER_S%d" % top, "T_LADDER_S%d_2_STAND" % top, "R"))
@@ -146,7 +148,8 @@ def lines():
     """The script lines: the clips in ASC, then the aliases."""
     out = clip_lines(CLIPS, {}, 0, ASC)
     for name, nxt, of, direction in ALIASES:
-        out.append(alias(name, 1, nxt, "M.", of, direction))
+        out.append(alias(name, 1, nxt, "MF" if name.startswith("T_LADDER_S") and "STAND" not in name else "M.",
+                         of, direction))
     return out
 
 

@@ -15,8 +15,7 @@ object's mesh and node tree (NAME_BODY.ASC), its animations (NAME_MOVES.ASC) and
 
 Objects with moving parts have the state animations S_S0 and S_S1 and the changes T_S0_2_S1
 and T_S1_2_S0 (the first reversed); the others hold their one look in every state (the ladder
-S_S0 to S_S4). Exporter axes (z up), centimetres. A character on a place takes the object's turn, looking along
-the object's +y: so an object's front, where its user stands, is at +y.
+S_S0 to S_S4). Exporter axes (z up, -y the object's front, as the importer turns it), centimetres.
 
 Run from this folder: python3 make_demo_mobs.py
 """
@@ -40,10 +39,6 @@ TEXTURES = {
     "MOB_STRAW.TGA": (200, 180, 110),
     "MOB_CLOTH.TGA": (160, 60, 50),
 }
-
-
-# the height of a character's middle above its feet
-PLACE_HIGH = 90
 
 
 def node(out, kind, name, parent, pos, angle=0.0):
@@ -96,25 +91,16 @@ class Model:
         self.meshes = []   # (node name, bone, boxes)
         self.places = []   # (node name, position, angle about up)
 
-    # The objects below are drawn with their front at -y; turn() turns them round about the up
-    # axis, so that the front comes to +y where the character on a place looks at the object.
-    @staticmethod
-    def turn(p):
-        x, y, z = p
-        return (-x, -y, z)
-
     def bone(self, name, pivot, axis=(0, 0, 1), track=None):
-        ax, ay, az = axis
-        self.bones.append((name, "BIP01", self.turn(pivot), track, (-ax, -ay, az)))
+        self.bones.append((name, "BIP01", pivot, track, axis))
 
     def mesh(self, name, bone, parts):
-        self.meshes.append((name, bone, [(-x1, -x0, -y1, -y0, z0, z1, m) for x0, x1, y0, y1, z0, z1, m in parts]))
+        self.meshes.append((name, bone, parts))
 
-    def place(self, name, pos):
-        """A place on the floor at pos; its node stands at a character's middle (the reach to a
-        place is measured from there)."""
-        x, y, z = self.turn(pos)
-        self.places.append((name, (x, y, z + PLACE_HIGH), 0.0))
+    def place(self, name, pos, facing_front):
+        # a character on a place looks at the object; a node's own forward is the model's back (+y
+        # here), so a place in front keeps it and one behind turns round
+        self.places.append((name, pos, 0.0 if facing_front else math.pi))
 
     def write_body(self):
         out = []
@@ -190,11 +176,11 @@ def door():
     m = Model("DOOR_BARN", ["MOB_WOOD.TGA", "MOB_IRON.TGA"])
     m.doc = "The barn door: its leaf swings inwards on the hinge node, leaving the doorway free."
     # the leaf fills the doorway (200 wide, 240 high) from the hinge at the object's right
-    m.bone("BIP01 DOOR", (-100, 0, 0), track=lambda k: -0.5 * math.pi * k)
+    m.bone("BIP01 DOOR", (-100, 0, 0), track=lambda k: 0.5 * math.pi * k)
     m.mesh("ZM_LEAF", "BIP01 DOOR", [(-99, 99, -3, 3, 0, 238, 0), (75, 88, -6, -3, 100, 112, 1),
                                      (-97, 97, -5, -3, 40, 50, 1), (-97, 97, -5, -3, 185, 195, 1)])
-    m.place("ZS_POS0_FRONT", (0, -75, 0))
-    m.place("ZS_POS1_BACK", (0, 75, 0))
+    m.place("ZS_POS0_FRONT", (0, -75, 0), True)
+    m.place("ZS_POS1_BACK", (0, 75, 0), False)
     m.write()
 
 
@@ -204,7 +190,7 @@ def chest():
     m.bone("BIP01 LID", (0, 30, 50), axis=(1, 0, 0), track=lambda k: -1.9 * k)
     m.mesh("ZM_CHEST", "BIP01", [(-50, 50, -30, 30, 0, 50, 0), (-52, 52, -32, 32, 0, 6, 1)])
     m.mesh("ZM_LID", "BIP01 LID", [(-50, 50, -30, 30, 50, 62, 0), (-5, 5, -33, -30, 44, 58, 1)])
-    m.place("ZS_POS0", (0, -80, 0))
+    m.place("ZS_POS0", (0, -80, 0), True)
     m.write()
 
 
@@ -219,7 +205,7 @@ def fireplace():
         stones.append((x - 9, x + 9, y - 9, y + 9, 0, 14, 0))
     stones += [(-25, 25, -3, 3, 0, 6, 1), (-3, 3, -25, 25, 2, 8, 1)]
     m.mesh("ZM_STONES", "BIP01", stones)
-    m.place("ZS_POS0", (0, -80, 0))
+    m.place("ZS_POS0", (0, -80, 0), True)
     m.write(states=1, moving=False)
 
 
@@ -231,8 +217,8 @@ def ladder():
         z = 25 + 50 * i
         parts.append((-22, 22, -2, 2, z - 2, z + 2, 0))
     m.mesh("ZM_LADDER", "BIP01", parts)
-    m.place("ZS_POS0", (0, -35, 0))
-    m.place("ZS_POS1", (0, 60, 250))
+    m.place("ZS_POS0", (0, -35, 0), True)
+    m.place("ZS_POS1", (0, 60, 250), False)
     m.write(states=4, moving=False)
 
 
@@ -241,8 +227,8 @@ def bed():
     m.doc = "A bed of straw in a wooden frame, to be lain on from either long side."
     m.mesh("ZM_BED", "BIP01", [(-100, 100, -45, 45, 0, 35, 0), (-95, 95, -40, 40, 35, 45, 1),
                                (60, 92, -30, 30, 45, 55, 2), (-100, -92, -45, 45, 0, 70, 0)])
-    m.place("ZS_POS0_FRONT", (0, -80, 0))
-    m.place("ZS_POS1_BACK", (0, 80, 0))
+    m.place("ZS_POS0_FRONT", (0, -80, 0), True)
+    m.place("ZS_POS1_BACK", (0, 80, 0), False)
     m.write(states=1, moving=False)
 
 
@@ -252,7 +238,7 @@ def lever():
     m.bone("BIP01 LEVER", (0, 0, 100), axis=(1, 0, 0), track=lambda k: 1.2 - 2.4 * k)
     m.mesh("ZM_POST", "BIP01", [(-10, 10, -8, 8, 0, 100, 0)])
     m.mesh("ZM_HANDLE", "BIP01 LEVER", [(-2, 2, -2, 2, 100, 160, 1), (-5, 5, -5, 5, 155, 165, 0)])
-    m.place("ZS_POS0", (0, -70, 0))
+    m.place("ZS_POS0", (0, -70, 0), True)
     m.write()
 
 

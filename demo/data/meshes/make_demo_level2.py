@@ -34,6 +34,8 @@ MATERIALS = {  # name: diffuse colour
     "DEMO_BARNROOF": (100, 60, 40),
     "DEMO_LOFT": (170, 130, 80),
 }
+# facing -x
+ROT_WEST = "0000000000000000000080bf000000000000803f000000000000803f0000000000000000"
 
 # The barn: its walls 20 thick and 450 high; the door's way in the west wall (200 wide, 240 high)
 # and the back opening in the east wall (300 wide, 260 high) on the line z 0; the loft in its
@@ -135,7 +137,8 @@ def box_around(x, y, z, hx, hy, hz):
 
 
 # The shutter on the inside of the barn's south wall, which the lever opens (up by 130) and
-# shuts: its two key frames, position and rotation (x, y, z, w) each.
+# shuts: its two key frames, position and rotation (x, y, z, w) each. It answers the lever's
+# trigger and untrigger, whose instigator is the character using the lever (the player or another).
 SHUTTER = (1150, 80, -485)
 
 
@@ -146,7 +149,7 @@ def shutter_lines():
             "\t\t\t{Trigger}\n"
             "\t\t\t\t{ActivationFilter}\n"
             "\t\t\t\t\tflags=raw:07\n"
-            "\t\t\t\t\tfilterFlags=raw:01\n"
+            "\t\t\t\t\tfilterFlags=raw:31\n"
             "\t\t\t\t\trespondToVobName=string:\n"
             "\t\t\t\t\tnumCanBeActivated=int:-1\n"
             "\t\t\t\t\tretriggerWaitSec=float:0\n"
@@ -185,27 +188,26 @@ def shutter_lines():
 
 def barn(first):
     """The barn's objects as top-level vobs from the index first on: (vob text, count)."""
-    # class, name, visual, position, rotation (the object's back faces that way: its user stands
-    # before its front and looks the same way), box half sizes (x, height, z), entries
+    # class, name, visual, position, rotation, box half sizes (x, height, z), entries
     objects = [
         # the door fills the way in the west wall; locked, Aldo's key or the combination opens it
-        ("oCMobDoor", "BARN_DOOR", "DOOR_BARN.MDS", (BARN_X[0], 0, 0), ROT_EAST, (10, 240, 100),
+        ("oCMobDoor", "BARN_DOOR", "DOOR_BARN.MDS", (BARN_X[0], 0, 0), ROT_WEST, (10, 240, 100),
          mob_lines("DOOR", extra=lockable(True, "ITKE_SHED", "LRRL"))),
         # inside by the door, looking at the way in: the chest with a few gold pieces, and
         # the fire place beside it
-        ("oCMobContainer", "BARN_CHEST", "CHEST_BARN.MDS", (800, 0, -90), ROT_EAST, (30, 62, 50),
+        ("oCMobContainer", "BARN_CHEST", "CHEST_BARN.MDS", (800, 0, -90), ROT_WEST, (30, 62, 50),
          mob_lines("CHEST", extra=container(False, "", "", "ITMI_GOLD:5"))),
-        ("oCMobFire", "BARN_FIRE", "FIREPLACE_BARN.MDS", (800, 0, -300), ROT_EAST, (45, 15, 45),
+        ("oCMobFire", "BARN_FIRE", "FIREPLACE_BARN.MDS", (800, 0, -300), ROT_WEST, (45, 15, 45),
          mob_lines("FIREPLACE", extra=FIRE)),
         # the ladder against the loft's edge, climbed from the south; the chest with Aldo's tools
         # on the loft
-        ("oCMobLadder", "BARN_LADDER", "LADDER_5.MDS", (1100, 0, 115), ROT_NORTH, (30, 262, 5),
+        ("oCMobLadder", "BARN_LADDER", "LADDER_5.MDS", (1100, 0, 115), ROT_SOUTH, (30, 262, 5),
          mob_lines("LADDER", state_num=0)),
-        ("oCMobContainer", "LOFT_CHEST", "CHEST_BARN.MDS", (1150, LOFT_Y, 380), ROT_NORTH, (50, 62, 30),
+        ("oCMobContainer", "LOFT_CHEST", "CHEST_BARN.MDS", (1150, LOFT_Y, 380), ROT_SOUTH, (50, 62, 30),
          mob_lines("TOOLCHEST", extra=container(False, "", "", "ITMI_ALDOSTOOLS"))),
         # the bed along the north wall, the lever by the south wall with the shutter beside it
-        ("oCMobBed", "BARN_BED", "BED_BARN.MDS", (700, 0, 430), ROT_NORTH, (100, 70, 45), mob_lines("BED")),
-        ("oCMobSwitch", "BARN_LEVER", "LEVER_BARN.MDS", (1000, 0, -460), ROT_SOUTH, (10, 165, 10),
+        ("oCMobBed", "BARN_BED", "BED_BARN.MDS", (700, 0, 430), ROT_SOUTH, (100, 70, 45), mob_lines("BED")),
+        ("oCMobSwitch", "BARN_LEVER", "LEVER_BARN.MDS", (1000, 0, -460), ROT_NORTH, (10, 165, 10),
          mob_lines("LEVER", trigger_target="BARN_SHUTTER")),
     ]
     out = ""

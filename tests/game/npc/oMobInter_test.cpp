@@ -33,8 +33,8 @@ struct Lever : MobTest {
     }
 };
 
-std::string Archived(zCObject* obj, zTArchiveMode mode) {
-    zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 1);
+std::string Archived(zCObject* obj, zTArchiveMode mode, int saveGame = 0) {
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, saveGame);
     w->WriteObject("mob", obj);
     w->Close();
     std::string text(reinterpret_cast<const char*>(w->GetBuffer()->GetBuffer()), w->GetBuffer()->GetSize());
@@ -283,6 +283,23 @@ TEST_F(Lever, ItsArchiveKeepsTheKeysAndLeavesTheStateCountOutOfProperties) {
     const std::string props = Archived(lever, zARC_MODE_ASCII_PROPS);
     EXPECT_EQ(props.find("stateNum"), std::string::npos);
     EXPECT_EQ(props.find("isDestroyed"), std::string::npos);
+
+    // a save game keeps the state a level file leaves out
+    lever->state = lever->stateTarget = 2;
+    EXPECT_EQ(text.find("state=int:"), std::string::npos);
+    for (zTArchiveMode mode : {zARC_MODE_ASCII, zARC_MODE_BINARY_SAFE, zARC_MODE_BINARY}) {
+        auto* saved = dynamic_cast<oCMobSwitch*>(ReadBack(Archived(lever, mode, 1)));
+        ASSERT_NE(saved, nullptr) << mode;
+        EXPECT_EQ(saved->GetState(), 2) << mode;
+        EXPECT_EQ(saved->stateTarget, 2) << mode;
+        saved->Release();
+    }
+    auto* chest = Object<oCMobContainer>();
+    chest->state = chest->stateTarget = 1;
+    auto* shut = dynamic_cast<oCMobContainer*>(ReadBack(Archived(chest, zARC_MODE_ASCII, 1)));
+    ASSERT_NE(shut, nullptr);
+    EXPECT_EQ(shut->GetState(), 0) << "a chest is read shut";
+    shut->Release();
 
     // a state count no object can step through is refused for that object
     std::string bad = text;
