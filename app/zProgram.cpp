@@ -71,6 +71,7 @@
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
+#include "game/magic/oParticleControl.h"
 #include "game/magic/oVisFX_MultiTarget.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oMob.h"
@@ -93,6 +94,10 @@
 #include "game/story/oCSPlayer.h"
 #include "game/story/oCSProps.h"
 #include "game/story/oCSTrigger.h"
+#include "game/story/oGuilds.h"
+#include "game/story/oNewsManager.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 
 #include <cstdio>
 
@@ -439,6 +444,35 @@ void InstallCutsceneSystem() {
     };
 }
 
+zCCSPlayer* GameWorldPlayer() {
+    return PlayerOf(ogame ? ogame->GetGameWorld() : nullptr);
+}
+
+// The console's cutscene commands reach the game world's player and the session's pool.
+void InstallCutsceneToolLinks() {
+    oConsoleCutsceneLinks.printListOfCutscenes = [](const zSTRING& mode) {
+        if (zCCSPlayer* player = GameWorldPlayer()) player->PrintListOfCutscenes(mode);
+    };
+    oConsoleCutsceneLinks.toggleDebugInfo = [] {
+        if (zCCSPlayer* player = GameWorldPlayer()) player->ToggleDebugInfo();
+    };
+    oConsoleCutsceneLinks.stopAllCutscenes = [] {
+        if (zCCSPlayer* player = GameWorldPlayer()) player->StopAllCutscenes(nullptr);
+    };
+    oConsoleCutsceneLinks.poolNumPlayed = [](const zSTRING& name) {
+        zCCSManager* man = SessionCSManager();
+        zSTRING csName = name, probe = name;
+        // a cutscene without a pool entry was never played
+        if (!man || man->PoolAllowedToStart(probe) < 0) return -1;
+        return man->PoolNumPlayed(csName);
+    };
+    oConsoleCutsceneLinks.startedCutsceneState = [](const zSTRING& name) {
+        zCCSPlayer* player = GameWorldPlayer();
+        zCCSCutsceneContext* ctx = player ? player->GetStartedCutscene(name) : nullptr;
+        return ctx ? (ctx->IsPlaying() ? 1 : 0) : -1;
+    };
+}
+
 void InstallCutsceneHooks() {
     InstallCutsceneSystem();
     // camera paths stop on a cutscene's stop or interrupt and hand the camera back to where it
@@ -470,6 +504,7 @@ void InstallCutsceneHooks() {
     oNpcMessageHandlers.closeInventory = [](oCNpc* npc) { npc->CloseInventory(); };
     oNpcMessageHandlers.standUp = [](oCNpc* npc) { npc->StandUp(0, 1); };
     oNpcMessageHandlers.stopRunningOU = [](oCNpc* npc) { npc->StopRunningOU(); };
+    InstallCutsceneToolLinks();
 }
 
 } // namespace
@@ -800,6 +835,9 @@ void InstallVisualEffectHooks() {
     ai.startHighlight = [](oCNpc* npc) { oCNpcFocus::StartHighlightningFX(npc); };
     ai.stopHighlight = [] { oCNpcFocus::StopHighlightningFX(); };
     oCAIHuman::S_SetHooks(ai);
+    // the effect tools: "EDIT FX" on zcon, the game console's particle control
+    oStartupHooks.registerEffectConsole = &oCVisualFX::RegisterEditCommand;
+    oCParticleControl::s_maker = [](zCWorld* world) { return new oCParticleControl(world); };
 }
 
 // ---- the game console and the test keys ----
@@ -860,6 +898,79 @@ void InstallInventoryHooks() {
     oCGame::S_SetKeyHooks(keys);
 }
 
+// ---- the life of the world ----
+
+// The characters' daily routines go to rtnMan, their guild attitudes, spawning and news to the
+// session's managers; the object factory makes the game's waypoints and ways.
+void InstallWorldLifeHooks() {
+    oTNpcRoutineHooks rtn;
+    rtn.insert = [](oCNpc* npc, oCRtnEntry* e) { rtnMan.Insert(npc, e); };
+    rtn.removeRoutine = [](oCNpc* npc) { rtnMan.RemoveRoutine(npc); };
+    rtn.removeOverlay = [](oCNpc* npc) { rtnMan.RemoveOverlay(npc); };
+    rtn.removeEntry = [](oCRtnEntry* e) { rtnMan.RemoveEntry(e); };
+    rtn.updateSingleRoutine = [](oCNpc* npc) { rtnMan.UpdateSingleRoutine(npc); };
+    rtn.createWayBoxes = [](oCNpc* npc) { rtnMan.CreateWayBoxes(npc); };
+    rtn.checkConsistency = [](oCNpc* npc) { rtnMan.CheckConsistency(npc); };
+    rtn.findRoutine = [](oCNpc* npc, oCRtnEntry*& now, oCRtnEntry*& before) { rtnMan.FindRoutine(npc, now, before); };
+    rtn.writeRoutine = [](zCArchiver& arc, oCNpc* npc, int overlays) { rtnMan.WriteRoutine(arc, npc, overlays); };
+    rtn.readRoutine = [](zCArchiver& arc, oCNpc* npc) { rtnMan.ReadRoutine(arc, npc); };
+    rtn.resetPlayState = [](oCRtnCutscene* cs) {
+        if (zCCSManager* man = SessionCSManager()) man->PoolClrFlags(cs->csName, 2);
+    };
+    oCNpc_States::S_SetRoutineHooks(rtn);
+    oNpcGameHooks.routinePos = [](oCNpc* npc, zVEC3& pos) {
+        if (!npc->state.hasRoutine) return false;
+        pos = rtnMan.GetRoutinePos(npc);
+        return true;
+    };
+
+    oTNpcSessionHooks session = oCNpc::S_GetSessionHooks();
+    session.guildAttitude = [](int guild, int other, int& attitude) {
+        if (!ogame || !ogame->GetGuilds()) return false;
+        attitude = ogame->GetGuilds()->GetAttitude(guild, other);
+        return true;
+    };
+    session.spawnInsertRange = [](float& range) {
+        if (!ogame || !ogame->GetSpawnManager()) return false;
+        range = oCSpawnManager::GetInsertRange();
+        return true;
+    };
+    session.removeRoutine = [](oCNpc* npc) {
+        rtnMan.RemoveWayBoxes(npc);
+        rtnMan.RemoveRoutine(npc);
+    };
+    oCNpc::S_SetSessionHooks(session);
+    oNpcSceneHooks.checkRemoveNpc = [](oCNpc* npc) {
+        return ogame && ogame->GetSpawnManager() && ogame->GetSpawnManager()->CheckRemoveNpc(npc);
+    };
+    oTNpcLifeHooks life = oCNpc::S_GetLifeHooks();
+    life.spawnNpc = [](int instance, const zSTRING& spawnPoint, float delayMs) -> oCNpc* {
+        oCSpawnManager* spawn = ogame ? ogame->GetSpawnManager() : nullptr;
+        return spawn ? spawn->SpawnNpc(instance, spawnPoint, delayMs) : nullptr;
+    };
+    life.deleteNpc = [](oCNpc* npc) {
+        if (ogame && ogame->GetSpawnManager()) ogame->GetSpawnManager()->DeleteNpc(npc);
+    };
+    life.spawnImmediately = [] {
+        if (ogame && ogame->GetSpawnManager()) ogame->GetSpawnManager()->SpawnImmediately(0);
+    };
+    life.inCharacterList = [](oCNpc* npc) {
+        oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
+        return world ? world->GetNpcList().IsInList(npc) : npc->GetHomeWorld() != nullptr;
+    };
+    oCNpc::S_SetLifeHooks(life);
+    oCNewsMemory::s_spreadNews = [](oCNews* news) {
+        if (ogame && ogame->GetNewsManager()) ogame->GetNewsManager()->SpreadNews(news);
+    };
+
+    oTObjectFactoryMakers makers = oCObjectFactory::S_GetMakers();
+    makers.createWaypoint = []() -> zCWaypoint* { return new oCWaypoint; };
+    makers.createWay = []() -> zCWay* { return new oCWay; };
+    oCObjectFactory::S_SetMakers(makers);
+    zCObjectFactory::s_createWaypoint = []() -> zCWaypoint* { return new oCWaypoint; };
+    zCObjectFactory::s_createWay = []() -> zCWay* { return new oCWay; };
+}
+
 void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
     InstallEngineHooks();
@@ -886,6 +997,7 @@ void zProgram_InstallHooks() {
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();
     InstallConsoleHooks();
+    InstallWorldLifeHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

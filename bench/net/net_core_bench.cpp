@@ -13,6 +13,7 @@
 #include "engine/net/zPlayerInfo.h"
 #include "engine/net/zNet_Win32.h"
 
+#include "bench/net/net_datagrams.h"
 #include "bench/support/side_by_side.h"
 
 #include <cstdio>
@@ -27,12 +28,7 @@ constexpr int kWire = kPayload + zNET_MSG_HEADER_SIZE;
 constexpr int kBatch = 64;
 constexpr std::uint32_t kID = 0x00050002;
 
-zTNetAddress Loopback() {
-    zTNetAddress a;
-    a.type = zNET_ADDR_IP;
-    a.SetIP(0x7F000001);
-    return a;
-}
+using netbench::Loopback;
 
 class Host : public zCNetHost {
 public:
@@ -83,29 +79,7 @@ long long Ours() {
     return received;
 }
 
-long long Reference() {
-    const zTNetAddress any = Loopback();
-    zNET_HANDLE to = netListenPacket(&any);
-    if (!to) return -1;
-    const zTNetAddress dest = *netGetLocalAddr(to);
-    std::vector<char> out(kWire, 'm');
-    long long received = 0;
-    for (int sent = 0; sent < kMessages;) {
-        const int n = sent + kBatch > kMessages ? kMessages - sent : kBatch;
-        for (int i = 0; i < n; ++i) netSend(&dest, out.data(), kWire, nullptr);
-        sent += n;
-        for (int got = 0; got < n;) {
-            if (zTNetPacket* p = netRecv(to)) {
-                received += p->length;
-                ++got;
-            } else {
-                sysEvent();
-            }
-        }
-    }
-    netClose(to);
-    return received;
-}
+long long Reference() { return netbench::LayerDatagrams(nullptr, kMessages, kWire, kBatch); }
 
 template <class F> double Seconds(F&& run) {
     long long got = 0;

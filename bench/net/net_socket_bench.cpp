@@ -8,6 +8,7 @@
 #include "engine/net/zNet_Win32.h"
 #include "platform/winsock/winsock_bench.h"
 
+#include "bench/net/net_datagrams.h"
 #include "bench/support/side_by_side.h"
 
 #include <cstdio>
@@ -22,35 +23,14 @@ constexpr int kBatch = 64;
 constexpr long long kStreamBytes = 100LL << 20;
 constexpr int kPiece = 64 << 10;
 
-zTNetAddress Loopback() {
-    zTNetAddress a;
-    a.type = zNET_ADDR_IP;
-    a.SetIP(0x7F000001);
-    return a;
-}
+using netbench::Loopback;
 
 long long OursDatagrams() {
     const zTNetAddress any = Loopback();
-    zNET_HANDLE from = netListenPacket(&any), to = netListenPacket(&any);
-    if (!from || !to) return -1;
-    const zTNetAddress dest = *netGetLocalAddr(to);
-    std::vector<char> out(kDatagramSize, 'd');
-    long long received = 0;
-    for (int sent = 0; sent < kDatagrams;) {
-        const int n = sent + kBatch > kDatagrams ? kDatagrams - sent : kBatch;
-        for (int i = 0; i < n; ++i) netSend(&dest, out.data(), kDatagramSize, from);
-        sent += n;
-        for (int got = 0; got < n;) {
-            if (zTNetPacket* p = netRecv(to)) {
-                received += p->length;
-                ++got;
-            } else {
-                sysEvent();
-            }
-        }
-    }
+    zNET_HANDLE from = netListenPacket(&any);
+    if (!from) return -1;
+    const long long received = netbench::LayerDatagrams(from, kDatagrams, kDatagramSize, kBatch);
     netClose(from);
-    netClose(to);
     return received;
 }
 

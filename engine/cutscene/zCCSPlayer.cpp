@@ -7,6 +7,8 @@
 #include "engine/cutscene/zCCSManager.h"
 #include "engine/cutscene/zCCSProps.h"
 #include "engine/cutscene/zCSBlock.h"
+#include "engine/ui/zview.h"
+#include "engine/world/zEventMessage.h"
 #include "engine/world/zSession.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
@@ -33,7 +35,14 @@ zSTRING RefText(zCCSCutsceneContext* ctx) {
 
 } // namespace
 
+zCCSDebugger::~zCCSDebugger() {
+    forwardDebugger = nullptr;
+    atomBlocks.DeleteList();
+}
+
 zCCSPlayer::~zCCSPlayer() {
+    delete debugView; // leaves the screen view by itself
+    debugView = nullptr;
     // contexts hold their player, so none is left here unless the player was deleted by force:
     // they are let go without being told
     for (zCList<zCCSCutsceneContext>* c = playList.GetNextInList(); c; c = c->GetNextInList())
@@ -333,6 +342,11 @@ void zCCSPlayer::ProcessList(const zVEC3& position, int day, int hour, int) {
         if (!ctx) continue;
         ctx->AddRef();
         if (ctx->allowedToPlay && !ctx->IsFinished()) ProcessCutscene(ctx, position);
+        if (debugInfoOn) {
+            DebugResetInfoscreen();
+            for (zCList<zCCSCutsceneContext>* c = playList.GetNextInList(); c; c = c->GetNextInList())
+                DebugAddCutscene(c, position, c->GetData() == ctx);
+        }
         ctx->Release();
     }
 }
@@ -348,6 +362,92 @@ void zCCSPlayer::ProcessCutscene(zCCSCutsceneContext* ctx, const zVEC3& position
         ownerManager->PoolCountStart(name);
     else
         ownerManager->PoolCountStop(name);
+}
+
+// ---- the cutscene tools -------------------------------------------------------------------
+
+namespace {
+
+// The sub-type name of the block's command, or "- " without a block (or without a command).
+zSTRING SubTypeName(zCCSBlockBase* block) {
+    zCEventMessage* msg = block ? block->GetCommand() : nullptr;
+    return msg ? msg->MD_GetSubTypeString(msg->GetSubType()) : zSTRING("- ");
+}
+
+} // namespace
+
+void zCCSPlayer::CSDB_BeginSyncBlock(zCCSSyncBlock* block) {
+    atomBlocks.EmptyList();
+    syncBlock = block;
+    if (forwardDebugger)
+        forwardDebugger->CSDB_BeginSyncBlock(block);
+    else
+        zERR_WARNING("A: CSBD: new syncblock");
+}
+
+void zCCSPlayer::CSDB_BeginAtomBlock(zCCSBlockBase* block) {
+    atomBlocks.InsertEnd(block);
+    if (forwardDebugger)
+        forwardDebugger->CSDB_BeginAtomBlock(block);
+    else if (zerr.GetFilterLevel() >= 6)
+        zERR_MESSAGE(6, 0, "A: CSBD: " + SubTypeName(block) + " " + zSTRING(atomBlocks.GetNum() - 1));
+}
+
+void zCCSPlayer::CSDB_EndAtomBlock(zCCSBlockBase* block) {
+    int pos = -1;
+    for (int i = 0; i < atomBlocks.GetNum() && pos < 0; ++i)
+        if (atomBlocks[i] == block) pos = i;
+    if (pos < 0) return;
+    atomBlocks[pos] = nullptr;
+    if (forwardDebugger)
+        forwardDebugger->CSDB_EndAtomBlock(block);
+    else if (zerr.GetFilterLevel() >= 6)
+        zERR_MESSAGE(6, 0, "A: CSBD: Finished " + zSTRING(pos));
+}
+
+void zCCSPlayer::CSDB_Error(zCCSBlockBase* block, zSTRING& text) {
+    if (forwardDebugger)
+        forwardDebugger->CSDB_Error(block, text);
+    else if (zerr.GetFilterLevel() >= 6)
+        zERR_MESSAGE(6, 0, "A: CSBD: ERROR  : " + SubTypeName(block) + ": " + text);
+}
+
+void zCCSPlayer::CSDB_Warning(zCCSBlockBase* block, zSTRING& text) {
+    if (forwardDebugger)
+        forwardDebugger->CSDB_Warning(block, text);
+    else if (zerr.GetFilterLevel() >= 6)
+        zERR_MESSAGE(6, 0, "A: CSBD: WARNING: " + SubTypeName(block) + ": " + text);
+}
+
+void zCCSPlayer::CSDB_StartPlaying(zCCutscene* cutscene) {
+    if (forwardDebugger) forwardDebugger->CSDB_StartPlaying(cutscene);
+}
+
+void zCCSPlayer::CSDB_Stop(zCCutscene* cutscene) {
+    if (forwardDebugger) forwardDebugger->CSDB_Stop(cutscene);
+}
+
+void zCCSPlayer::ToggleDebugInfo() {
+    debugInfoOn = !debugInfoOn;
+    if (!debugView) debugView = new zCView(0, 500, 8192, 8000, static_cast<zTviewID>(2));
+    if (debugInfoOn) {
+        if (screen) screen->InsertItem(debugView, 0);
+        DebugResetInfoscreen();
+    } else if (screen) {
+        screen->RemoveItem(debugView);
+    }
+}
+
+void zCCSPlayer::PrintListOfCutscenes(const zSTRING& options) {
+    zerr.Separator();
+    zERR_MESSAGE(1, zERR_BEGIN, "B: CS: LIST OF CUTSCENES (" + options + ")");
+    zerr.Separator();
+    zERR_MESSAGE(1, zERR_BEGIN, "B: CS: Number of running cutscenes: " + zSTRING(playList.GetNumInList()));
+    for (zCList<zCCSCutsceneContext>* c = playList.GetNextInList(); c; c = c->GetNextInList())
+        if (c->GetData()) c->GetData()->PrintDebugInfo(options);
+    zERR_MESSAGE(1, zERR_END, "");
+    zERR_MESSAGE(1, zERR_END, "");
+    zerr.Separator();
 }
 
 // ---- save games -----------------------------------------------------------------------------

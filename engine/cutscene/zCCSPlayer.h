@@ -16,20 +16,30 @@ class zCCSCutsceneContext;
 class zCCSManager;
 class zCCSSyncBlock;
 class zCCutscene;
+class zCView;
 class zCVob;
 class zCWorld;
 
-// What the cutscene tools learn of the blocks a player runs. Nothing in the game reports to it.
+// What the cutscene tools learn of the blocks a player runs: the atomic blocks begun since the
+// last synchronised block (not referenced; an ended block's entry becomes null) and that block.
+// A forward debugger gets every report instead of the log. Nothing in the game reports to it.
 class zCCSDebugger {
 public:
-    virtual ~zCCSDebugger() = default;
-    virtual void CSDB_BeginSyncBlock(zCCSSyncBlock*) {}
-    virtual void CSDB_BeginAtomBlock(zCCSBlockBase*) {}
-    virtual void CSDB_EndAtomBlock(zCCSBlockBase*) {}
-    virtual void CSDB_Error(zCCSBlockBase*, zSTRING&) {}
-    virtual void CSDB_Warning(zCCSBlockBase*, zSTRING&) {}
-    virtual void CSDB_StartPlaying(zCCutscene*) {}
-    virtual void CSDB_Stop(zCCutscene*) {}
+    zCCSDebugger() = default;
+    virtual ~zCCSDebugger();
+    zCCSDebugger(const zCCSDebugger&) = delete;
+    zCCSDebugger& operator=(const zCCSDebugger&) = delete;
+    virtual void CSDB_BeginSyncBlock(zCCSSyncBlock* block) = 0;
+    virtual void CSDB_BeginAtomBlock(zCCSBlockBase* block) = 0;
+    virtual void CSDB_EndAtomBlock(zCCSBlockBase* block) = 0;
+    virtual void CSDB_Error(zCCSBlockBase* block, zSTRING& text) = 0;
+    virtual void CSDB_Warning(zCCSBlockBase* block, zSTRING& text) = 0;
+    virtual void CSDB_StartPlaying(zCCutscene* cutscene) = 0;
+    virtual void CSDB_Stop(zCCutscene* cutscene) = 0;
+
+    zCArray<zCCSBlockBase*> atomBlocks;
+    zCCSSyncBlock* syncBlock = nullptr;
+    zCCSDebugger* forwardDebugger = nullptr;
 };
 
 class zCCSPlayer : public zCObject, public zCCSDebugger {
@@ -72,6 +82,21 @@ public:
     // The per-frame step.
     virtual void Process();
 
+    // ---- the cutscene tools ----
+    // The block reports: the bookkeeping, then the forward debugger or the log ("A: CSBD: ").
+    void CSDB_BeginSyncBlock(zCCSSyncBlock* block) override;
+    void CSDB_BeginAtomBlock(zCCSBlockBase* block) override;
+    void CSDB_EndAtomBlock(zCCSBlockBase* block) override;
+    void CSDB_Error(zCCSBlockBase* block, zSTRING& text) override;
+    void CSDB_Warning(zCCSBlockBase* block, zSTRING& text) override;
+    void CSDB_StartPlaying(zCCutscene* cutscene) override;
+    void CSDB_Stop(zCCutscene* cutscene) override;
+    // Shows or hides the debug display on the screen view (made on the first call, kept).
+    void ToggleDebugInfo();
+    // The play list in the log between separators; options pass to each context's listing.
+    void PrintListOfCutscenes(const zSTRING& options);
+    zCView* GetDebugView() const { return debugView; }
+
     void Interrupt();
     void Resume();
     // The first context whose main role object is the vob / whose name is the given one upper-cased.
@@ -98,6 +123,7 @@ public:
     zCList<zCCSCutsceneContext>* processIterator = nullptr;
     int processCount = 0;
     int debugInfoOn = 0;
+    zCView* debugView = nullptr; // owned
     float timeSinceProcess = 0.0f;
 
 protected:
@@ -110,6 +136,10 @@ protected:
 
     // "B: CS ", the name in double quotes and the text.
     static zSTRING Named(const zSTRING& name, const zSTRING& text);
+    // The debug display's content; it stays empty.
+    void DebugResetInfoscreen() {}
+    void DebugAddCutscene(zCList<zCCSCutsceneContext>*, const zVEC3&, int) {}
+
     // The first context of exactly that name.
     zCCSCutsceneContext* FindByName(const zSTRING& name) const;
     // Stops the contexts (from the end of the list) that the filter takes; how many.

@@ -75,6 +75,11 @@ zCNet::~zCNet() {
     NetReset();
     // NetReset reopens the datagram socket; with the core gone nothing may hold it.
     CloseSockets();
+    // what was received or queued for a network that is gone goes with it
+    for (int q = 0; q < zNET_QUEUES; ++q) {
+        while (zCNetMessage* m = recvQueue[q].Pop()) delete m;
+        while (zCNetMessage* m = sendQueue[q].Pop()) delete m;
+    }
     if (znetSession == session) znetSession = nullptr;
     if (znet == this) znet = nullptr;
     delete session;
@@ -328,6 +333,10 @@ int zCNet::Send(zCNetMessage* message) {
     const int failuresBefore = sendFailures;
     // A file that cannot travel must not leave a header on the stream that promises it.
     if (message->IsFileMessage() && !FileFitsBlock(message)) return zNET_RESULT_SEND_FAILED;
+    if (message->IsStream() && message->GetDataSize() > zNET_MAX_STREAM_DATA) {
+        zERR_WARNING("B: (zCNet::Send) The message is too big for a receiver to take: not sent");
+        return zNET_RESULT_SEND_FAILED;
+    }
     if (message->IsStream())
         StreamWriteMessage(message);
     else
@@ -351,29 +360,12 @@ int zCNet::MsgPut(zCNetMessage* message) {
     return lastResult;
 }
 
-int zCNet::SendStep(bool throughSend) {
+int zCNet::SendStep() {
     if (sendCount == 0) return zNET_RESULT_NOTHING;
     lastResult = 0;
     msgPtr = sendQueue[0].Pop();
     if (!msgPtr) return zNET_RESULT_NOTHING;
-    int result;
-    if (throughSend) {
-        result = Send(msgPtr);
-    } else {
-        const int failuresBefore = sendFailures;
-        bool fits = !msgPtr->IsFileMessage() || FileFitsBlock(msgPtr);
-        if (fits) {
-            if (msgPtr->IsStream())
-                StreamWriteMessage(msgPtr);
-            else
-                DGramWriteMessage(msgPtr);
-            if (msgPtr->IsFileMessage()) {
-                zERR_MESSAGE(5, 0, "B: zNET: Sending file ...");
-                StreamWriteFile(msgPtr);
-            }
-        }
-        result = fits && sendFailures == failuresBefore ? zNET_RESULT_OK : zNET_RESULT_SEND_FAILED;
-    }
+    const int result = Send(msgPtr);
     --sendCount;
     delete msgPtr;
     msgPtr = nullptr;
@@ -381,11 +373,11 @@ int zCNet::SendStep(bool throughSend) {
     return result;
 }
 
-int zCNet::MsgSendFromQueue() { return SendStep(true); }
+int zCNet::MsgSendFromQueue() { return SendStep(); }
 
 int zCNet::HandleSending() {
     int result;
-    while ((result = SendStep(false)) == zNET_RESULT_OK) {}
+    while ((result = SendStep()) == zNET_RESULT_OK) {}
     if (result != zNET_RESULT_NOTHING) zERR_FAULT("B: (zCNetHandle) sending messages causes an error");
     return result;
 }

@@ -60,6 +60,7 @@ public:
     explicit zCNet(std::uint16_t addressType);
     // The same on a given session (taken over), e.g. one bound to chosen local addresses.
     explicit zCNet(zCNetSession* ownedSession);
+    // Closes its sockets and deletes the messages still queued.
     virtual ~zCNet();
     zCNet(const zCNet&) = delete;
     zCNet& operator=(const zCNet&) = delete;
@@ -153,7 +154,7 @@ protected:
     // The receive and send steps behind MsgRecvToQueue / HandleReceiving / Handle and
     // MsgSendFromQueue / HandleSending.
     int ReceiveStep();
-    int SendStep(bool throughSend);
+    int SendStep();
     // Waits (up to the stream time-out) while lockQueues is set; false when it stayed set.
     bool WaitForUnlock();
     void CloseSockets();

@@ -198,16 +198,19 @@ void zCPlayerInfo::SetPlayerVobScript(zCBuffer* script) {
 
 // ---- pings -----------------------------------------------------------------------------------
 
+// A flag, not a start of 0, marks the ping outstanding: the clock reads 0 in its first ms.
 std::uint32_t zCPlayerInfo::SetPingStart() {
-    if (pingStart != 0) ++lostPings;
+    if (pingPending) ++lostPings;
     pingStart = sysGetTime();
+    pingPending = true;
     return 0;
 }
 
 std::uint32_t zCPlayerInfo::SetPingEnd() {
     pingTime = 0;
-    if (pingStart != 0) pingTime = sysGetTime() - pingStart;
+    if (pingPending) pingTime = sysGetTime() - pingStart;
     pingStart = 0;
+    pingPending = false;
     lostPings = 0;
     return pingTime;
 }

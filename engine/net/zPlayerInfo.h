@@ -112,6 +112,7 @@ protected:
     zSTRING playerName;
     std::uint32_t pingTime = 0;
     std::uint32_t pingStart = 0;
+    bool pingPending = false;
     int lostPings = 0;
     std::uint8_t id = 0;
     std::uint8_t flags = 0;

@@ -41,6 +41,25 @@ int Mdl_ApplyRandomFaceAni();
 int Wld_IsTime();
 int Wld_GetDay();
 int Wld_IsRaining();
+// the world
+int Wld_SetGuildAttitude();
+int Wld_GetGuildAttitude();
+int Wld_SetTime();
+int Wld_InsertNpc();
+int Wld_SpawnNpcRange();
+int Wld_PlayEffect();
+int AI_PlayFX();
+int AI_StopFX();
+int Wld_RemoveNpc();
+int Wld_InsertNpcAndRespawn();
+int Wld_InsertItem();
+int Wld_InsertObject();
+int Wld_RemoveItem();
+int Wld_ExchangeGuildAttitudes();
+int Wld_SetObjectRoutine();
+int Wld_SetMobRoutine();
+int Wld_SendTrigger();
+int Wld_SendUntrigger();
 int Game_InitGerman();
 int Game_InitEnglish();
 } // namespace oExt

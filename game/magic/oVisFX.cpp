@@ -27,6 +27,8 @@ zCParser* oCVisualFX::fxParser = nullptr;
 oCVisualFX* oCVisualFX::actFX = nullptr;
 int oCVisualFX::showTarget = 0;
 int oCVisualFX::drawBBox = 0;
+int oCVisualFX::drawTrj = 0;
+float oCVisualFX::playTime = 5.0f;
 
 // The script blocks keep the offsets the scripts compile for them.
 zPAR_BLOCK_OFFSET(oTVisualFXScript, VISOPACITY, 40) zPAR_BLOCK_OFFSET(oTVisualFXScript, EMTRJMODE_S, 72)

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class zCCollisionReport;
+class zCConsole;
 class zCEarthquake;
 class zCMaterial;
 class zCParser;
@@ -166,6 +167,16 @@ public:
     zSTRING keyName;
     zCSoundFX* keySound = nullptr; // one reference
     int keySoundHandle = 0;
+
+    // ---- the effect editor (oVisFX_Edit) ----
+    // The key console opened on this key's script instance, with the focus.
+    void Edit();
+    // Fills the key from the effect's current values (and its particle emitter's), then parses
+    // its strings.
+    void SetDefaultByFX(oCVisualFX* fx);
+    // Appends an empty key instance of the name to "system\visualfx\visualfxinst.d" and
+    // reparses; the refusal or failure for the console, empty when it was appended.
+    static zSTRING CreateNewScriptKey(const zSTRING& name);
 };
 
 // The effect's AI: reports collisions to its host and lets the world delete it.
@@ -406,6 +417,32 @@ public:
     // The effect tools' drawing switches.
     static int showTarget;
     static int drawBBox;
+    static int drawTrj;
+    // What the key console's "PLAY" passes on.
+    static float playTime;
+
+    // ---- the effect editor (oVisFX_Edit) ----
+    // Hides zcon and opens the effect console on this effect's script instance (and the key
+    // console on its first key, which becomes lastSetKey); the effect console takes the focus.
+    void Edit();
+    // The editor's consoles' evaluators: 1 when they handled the command, the reply filled.
+    static int FxConsole_EvalFunc(const zSTRING& command, zSTRING& reply);
+    static int EmConsole_EvalFunc(const zSTRING& command, zSTRING& reply);
+    // Told the member a console changed in the edited effect's or key's instance.
+    static void FxConsole_ParameterChanged(const zSTRING& member);
+    static void EmConsole_ParameterChanged(const zSTRING& member);
+    // Appends an empty effect instance of the name to "config\visualfxinst.d" and reparses; the
+    // refusal or failure for the console, empty when it was appended.
+    static zSTRING CreateNewScriptFX(const zSTRING& name);
+    // Fills every key of the effect and of its trajectory children from their effects.
+    void SetupEmitterKeysByVisual();
+    // "EDIT FX" on zcon with its help text and FxConsole_EvalFunc (once).
+    static void RegisterEditCommand();
+    // The editor's consoles, edit vob (the hero, else "help fx edit vob") and edited effect go.
+    static void ResetEditor();
+    static zCConsole* GetFxConsole();
+    static zCConsole* GetEmConsole();
+    static zCVob* GetEditVob();
 
 protected:
     virtual void SetVisualByString(const zSTRING& name);

@@ -59,6 +59,8 @@ void oCVisualFX::OnTick() {
     UpdateActKey();
     UpdateEffects();
     DoMovements();
+    // the effect editor's trajectory switch
+    if (drawTrj) trajectory.Draw();
 }
 
 // ---- the screen blend ---------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #pragma once
-// The narrow forms of what a character holds or owns from subsystems that are not built yet:
-// the news memory. Each carries only what the
-// character code reads or calls; its own subsystem replaces it. The border guard, the spell book,
+// The narrow forms of what a character holds or owns from subsystems that are not built yet (none is
+// left here). Each carries only what the character code reads or calls; its own subsystem replaces it. The border guard, the spell book,
 // spells and visual effects come from magic (game/magic/). Main thread only.
 
 #include "engine/base/zContainer.h"
@@ -30,18 +29,9 @@ class zCWorld;
 #include "game/npc/oMobKinds.h"
 #include "game/npc/oMobLockable.h"
 
-// A way of the game's waynet that may carry a ladder (not owned).
-class oCWay : public zCWay {
-public:
-    oCMobLadder* GetLadder() const { return ladder; }
-    oCMobLadder* ladder = nullptr;
-};
-
-// The news a character knows.
-class oCNewsMemory {
-public:
-    void ClearNews() {}
-};
+// The game's waypoints and ways (ladders and doors on the way), and the news a character knows.
+#include "game/npc/oNews.h"
+#include "game/npc/oWay.h"
 
 // The border guard, the spell book and the spells are magic's own.
 #include "game/magic/oMagFrontier.h"

@@ -114,7 +114,7 @@ void oCNpc::Archive(zCArchiver& arc) {
     std::uint8_t spellBytes[4];
     PackInts<1>(&spellsWide, spellBytes);
     arc.WriteRaw("spells", spellBytes, sizeof(spellBytes));
-    // the news memory keeps no entries of its own yet
+    knownNews.Archive(arc);
     arc.WriteObject("carryVob", carryVob);
     // the hero's enemy is never stored; during a level change nothing refers to the hero
     if (this == player && enemy) SetEnemy(nullptr);
@@ -256,6 +256,7 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     std::uint8_t spellBytes[4];
     if (arc.ReadRaw("spells", spellBytes, sizeof(spellBytes)) == 4)
         spells = static_cast<std::int8_t>(spellBytes[0]);
+    knownNews.Unarchive(arc);
 
     zCObject* carried = arc.ReadObject("carryVob");
     carryVob = dynamic_cast<zCVob*>(carried);

@@ -94,7 +94,9 @@ void oCNpc::Enable(zVEC3& pos) {
     if (!ai_disabled) InterruptNpc(this);
     SetCollDetStat(0);
     SetCollDetDyn(0);
-    // the search for a free spot near the position comes with the game objects: the floor below
+    // there, on the floor below when there is one (the search for a free spot near the position
+    // comes with the game objects)
+    SetPositionWorld(pos);
     SetOnFloor(pos);
     SetCollDetStat(1);
     SetCollDetDyn(1);

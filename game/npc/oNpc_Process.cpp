@@ -122,12 +122,12 @@ void oCNpc::ProcessNpc() {
     if (voiceHandles.GetNum() > 0)
         if (zCWorld* world = GetHomeWorld(); world && world->renderFrameCtr % 4 != 0) UpdateNextVoice();
     Regenerate();
-    // news spreading comes with the news memory
+    knownNews.CheckSpreadNews();
     if (canTalkTimer > 0) canTalkTimer -= FrameMs();
     // a change of portal room comes with the portal-room manager
     if (diveTime < kUnlimitedDive - 0.0001f || diveTime > kUnlimitedDive + 0.0001f) ProcessDiving();
     magFrontier.DoCheck();
-    // the news display comes with its subsystem
+    if (showNews) knownNews.ShowDebugInfos();
     CheckSetTorchAni();
     ProcessTimedOverlays();
 }

@@ -19,6 +19,15 @@
 
 zSTRING oCNpc_States::s_lastError;
 oTNpcRoutineHooks oCNpc_States::s_routineHooks;
+
+oCRtnCutscene::~oCRtnCutscene() {
+    ResetPlayState();
+}
+
+void oCRtnCutscene::ResetPlayState() {
+    const oTNpcRoutineHooks& h = oCNpc_States::S_GetRoutineHooks();
+    if (h.resetPlayState) h.resetPlayState(this);
+}
 int oCNpc_States::s_bCheckRoutines = 0;
 
 namespace {
@@ -522,8 +531,7 @@ int oCNpc_States::ActivateRtnState(int force) {
 void oCNpc_States::SetRoutine(oCRtnEntry* now, oCRtnEntry* before) {
     if (now == rtnNow && before && before == rtnBefore) return;
     rtnBefore = before ? before : rtnNow;
-    if (rtnNow && rtnNow->cutscene && s_routineHooks.resetPlayState)
-        s_routineHooks.resetPlayState(rtnNow->cutscene);
+    if (rtnNow && rtnNow->cutscene) rtnNow->cutscene->ResetPlayState();
     rtnNow = now;
     delete rtnRoute;
     rtnRoute = nullptr;

@@ -9,7 +9,7 @@
 // machine on the same object.
 //
 // The routine manager (the world simulation's rtnMan) is reached through oTNpcRoutineHooks;
-// oCRtnEntry and oCRtnCutscene are the narrow forms of its records.
+// oCRtnEntry and oCRtnCutscene are its records.
 
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
@@ -20,9 +20,17 @@ class zCRoute;
 class oCItem;
 class oCNpc;
 
-// The cutscene a routine entry plays (narrow form).
+// The cutscene a routine entry plays, with the role the character takes in it.
 class oCRtnCutscene {
 public:
+    oCRtnCutscene() = default;
+    // Clears the cutscene's "played" mark as ResetPlayState does.
+    virtual ~oCRtnCutscene();
+    oCRtnCutscene(const oCRtnCutscene&) = delete;
+    oCRtnCutscene& operator=(const oCRtnCutscene&) = delete;
+    // Clears flag 2 of the cutscene's entry in the session's cutscene history.
+    void ResetPlayState();
+
     oCNpc* npc = nullptr;
     zSTRING csName;   // upper case, with its extension
     zSTRING roleName; // upper case
@@ -30,27 +38,30 @@ public:
     int flag = 0;
 };
 
-// One entry of a character's daily routine (narrow form): a state from one time of day to
-// another at a waypoint. Owns its cutscene.
+// One time window of a character's daily routine: a state from one time of day to another at a
+// waypoint. Owns its cutscene.
 class oCRtnEntry {
 public:
+    oCRtnEntry() = default;
     oCRtnEntry(int hour1, int min1, int hour2, int min2, int stateFunc, const zSTRING& waypoint, int instance)
-        : hour1(hour1), min1(min1), hour2(hour2), min2(min2), state(stateFunc), wpname(waypoint),
+        : hour1(hour1), min1(min1), hour2(hour2), min2(min2), stateFunc(stateFunc), waypoint(waypoint),
           instance(instance) {}
     ~oCRtnEntry() { delete cutscene; }
     oCRtnEntry(const oCRtnEntry&) = delete;
     oCRtnEntry& operator=(const oCRtnEntry&) = delete;
 
-    int GetState() const { return state; }
-    const zSTRING& GetWaypoint() const { return wpname; }
+    void GetTime(int& h1, int& m1, int& h2, int& m2) const { h1 = hour1, m1 = min1, h2 = hour2, m2 = min2; }
+    void SetTime(int h1, int m1, int h2, int m2) { hour1 = h1, min1 = m1, hour2 = h2, min2 = m2; }
+    int GetState() const { return stateFunc; }
+    const zSTRING& GetWaypoint() const { return waypoint; }
 
-    int hour1, min1, hour2, min2;
-    int state;
-    zSTRING wpname;
-    int instance;
-    int overlay = 0;
-    oCNpc* npc = nullptr;
+    int hour1 = 0, min1 = 0, hour2 = 0, min2 = 0;
+    int stateFunc = -1; // -1: the end marker of an overlay block
+    zSTRING waypoint;
+    int instance = -1; // saved, not otherwise read
+    oCNpc* npc = nullptr; // no reference
     oCRtnCutscene* cutscene = nullptr; // owned
+    int overlay = 0;
 };
 
 // What the state machine asks of the routine manager. A null entry does nothing (finds no

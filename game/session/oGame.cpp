@@ -18,13 +18,15 @@
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/story/oText.h"
-#include "game/session/oSessionParts.h"
+#include "game/story/oGuilds.h"
+#include "game/story/oNewsManager.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 
 oCGame* ogame = nullptr;
-oCRtnManager rtnMan;
 oTGameHooks oCGame::s_hooks;
 int game_testmode = 0;
 int game_holdtime = 0;
@@ -98,6 +100,7 @@ oCGame::oCGame() {
 }
 
 oCGame::~oCGame() {
+    if (rtnMan.GetWorld() == world) rtnMan.SetWorld(nullptr);
     DoneParts();
     zCSession::Done();
     if (ogame == this) ogame = nullptr;
@@ -131,6 +134,12 @@ void oCGame::Init() {
     PumpMessages();
     oCText::InitText();
     oCNpc::InitStatics();
+    delete guilds;
+    guilds = new oCGuilds;
+    delete newsManager;
+    newsManager = new oCNewsManager;
+    delete spawnManager;
+    spawnManager = new oCSpawnManager;
 
     CreateStatusBars();
     PumpMessages();
@@ -149,6 +158,10 @@ void oCGame::Init() {
 
 void oCGame::DoneParts() {
     ClearObjectRoutineList();
+    delete guilds;
+    guilds = nullptr;
+    delete newsManager;
+    newsManager = nullptr;
     delete worldTimer;
     worldTimer = nullptr;
     // the players belong to the group of all players, which the game world's end empties
@@ -187,6 +200,7 @@ void oCGame::DoneParts() {
 }
 
 void oCGame::Done() {
+    if (rtnMan.GetWorld() == world) rtnMan.SetWorld(nullptr);
     oCNpc::ReleaseStatics();
     DoneParts();
     ClearCurrentSaves(savegameManager);
@@ -230,6 +244,7 @@ int oCGame::LoadParserFile(const zSTRING& fileName) {
 void oCGame::WorldInit() {
     delete worldTimer;
     worldTimer = new oCWorldTimer;
+    rtnMan.SetWorld(world);
     startHour = 8;
     startMinute = 0;
     if (zoptions && zoptions->Parm("TIME")) {

@@ -3,9 +3,9 @@
 // (world, clock, game scripts, views, status bars), runs one game frame in a fixed order, starts
 // a new game (load screen, world file, the level's start-up scripts, the hero at a start point),
 // keeps the load and save screens with their progress bar, the game's 2D desktop (text view,
-// six dialogue views, four status bars) and the timed object routines. The managers of the
-// world simulation, items, dialogue and cutscenes are not held yet: what the session does with
-// them is left out until they exist. One session at a time (ogame). Main thread only.
+// six dialogue views, four status bars), the timed object routines and the world simulation's
+// managers (spawning, news, guild attitudes; the daily routines' rtnMan is global). The managers
+// of dialogue are not held yet. One session at a time (ogame). Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -21,6 +21,8 @@ class oCGameInfo;
 class oCNpc;
 class oCPlayerInfo;
 class oCSavegameManager;
+class oCGuilds;
+class oCNewsManager;
 class oCSpawnManager;
 class oCViewStatusBar;
 class oCWorld;
@@ -126,6 +128,8 @@ public:
     oCSpawnManager* GetSpawnManager() { return spawnManager; }
     // Takes over the manager (owned; null: none).
     void SetSpawnManager(oCSpawnManager* manager);
+    oCNewsManager* GetNewsManager() { return newsManager; }
+    oCGuilds* GetGuilds() { return guilds; }
     zCView* GetTextView() { return textView; }
     int GetShowPlayerStatus() const { return showPlayerStatus; }
     int IsDebuggingChannel(int channel) const;
@@ -194,6 +198,8 @@ public:
     virtual void SetRangesByCommandLine();
     // Day day + hour / 24 at hour:minute; the object routines of the skipped time are applied.
     void SetTime(int day, int hour, int min) override;
+    // Every character but the hero takes the guild table's attitude towards the hero's guild.
+    void InitNpcAttitudes();
     void GetTime(int& day, int& hour, int& min) override;
     // Hides the editor helpers (lights, start points, waypoint markers ...) of the tree.
     void RemoveHelperVobs(zCTree<zCVob>* tree);
@@ -344,7 +350,9 @@ public:
     oCWorldTimer* worldTimer = nullptr;
     float timeStep = -1.0f; // seconds forced on the world's clock per frame; negative: real time
     int paused = 0;
-    oCSpawnManager* spawnManager = nullptr; // owned; none until world simulation brings one
+    oCSpawnManager* spawnManager = nullptr; // owned
+    oCNewsManager* newsManager = nullptr;   // owned
+    oCGuilds* guilds = nullptr;             // owned
     int enterWorldSimulation = 0;
     float enterWorldSimulationTime = 0;
     int startHour = 8;

@@ -5,6 +5,7 @@
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/ui/zConsole.h"
+#include "game/magic/oParticleControl.h"
 
 class zCVob;
 class zCWorld;
@@ -58,23 +59,6 @@ void Game_OpenFightConsole();
 int Game_EditInstance(int mode, zSTRING& reply);
 
 // ---- particle effects through the effect editor's particle control ----
-// What the particle commands ask of the effect editor's control; the effect editor fills the
-// maker. Every call on the main thread.
-class oCParticleControl {
-public:
-    virtual ~oCParticleControl() = default;
-    virtual void SetPFXName(const zSTRING& name) = 0;
-    // Editing the selected effect; changed is told each changed value.
-    virtual void BeginEditActive(zTConsoleChangedFunc changed) = 0;
-    virtual void EndEditActive() = 0;
-    virtual void UpdateInternals() = 0;
-    virtual void SetStartPos(const zVEC3& pos) = 0;
-    virtual void StartActivePFX() = 0;
-    virtual void CreateNewPFX(const zSTRING& name) = 0;
-    virtual void DeleteLastPFX() = 0;
-    // A control over the world (owned by the caller), or null while no effect editor is built.
-    static inline oCParticleControl* (*s_maker)(zCWorld* world) = nullptr;
-};
 extern oCParticleControl* pfxc;
 void Game_Particle_Changed(const zSTRING& name);
 void Game_OpenParticleConsole(const zSTRING& name);

@@ -7,7 +7,8 @@
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
-#include "game/session/oSessionParts.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 #include "game/session/oWorld.h"
 
 zCConsole* edit_con = nullptr;
@@ -83,10 +84,10 @@ int Game_EditInstance(int mode, zSTRING& reply) {
 
 void Game_ToggleAIConsole() {
     Replace(game_aiConsole, nullptr);
-    oCSpawnManager* spawn = ogame ? ogame->GetSpawnManager() : nullptr;
-    s_aiValues[0] = spawn ? static_cast<int>(spawn->GetSpawnTime()) : 0;
-    s_aiValues[1] = spawn ? static_cast<int>(spawn->GetInsertRange()) : 0;
-    s_aiValues[2] = spawn ? static_cast<int>(spawn->GetRemoveRange()) : 0;
+    // the spawn settings are shared by every session
+    s_aiValues[0] = static_cast<int>(oCSpawnManager::GetSpawnTime());
+    s_aiValues[1] = static_cast<int>(oCSpawnManager::GetInsertRange());
+    s_aiValues[2] = static_cast<int>(oCSpawnManager::GetRemoveRange());
     s_aiValues[3] = static_cast<int>(oCNpc::ai_scriptStateSkip);
     s_aiValues[4] = static_cast<int>(oCNpc::ai_messagesSkip);
     s_aiValues[5] = oCNpc::ai_baseEnabled;
@@ -104,13 +105,12 @@ void Game_ToggleAIConsole() {
 }
 
 void Game_ChangeAIConsole(const zSTRING& name) {
-    oCSpawnManager* spawn = ogame ? ogame->GetSpawnManager() : nullptr;
     if (name == "SPAWN") {
-        if (spawn) spawn->SetSpawnTime(static_cast<float>(s_aiValues[0]));
+        oCSpawnManager::SetSpawnTime(static_cast<float>(s_aiValues[0]));
     } else if (name == "INSERT") {
-        if (spawn) spawn->SetInsertRange(static_cast<float>(s_aiValues[1]));
+        oCSpawnManager::SetInsertRange(static_cast<float>(s_aiValues[1]));
     } else if (name == "REMOVE") {
-        if (spawn) spawn->SetRemoveRange(static_cast<float>(s_aiValues[2]));
+        oCSpawnManager::SetRemoveRange(static_cast<float>(s_aiValues[2]));
     } else if (name == "SCRIPT") {
         oCNpc::ai_scriptStateSkip = static_cast<float>(s_aiValues[3]);
         oCNpc::ai_scriptStateSkipTimer = 0;
@@ -280,8 +280,8 @@ int Game_ParticleCommand(const zSTRING& word1, const zSTRING& word3, const zSTRI
         }
         reply = word3 + " started.";
     } else if (word1 == "CREATE") {
-        if (control) control->CreateNewPFX(word3);
-        reply = word3 + " created.";
+        const zSTRING refused = control ? control->CreateNewPFX(word3) : zSTRING();
+        reply = refused.IsEmpty() ? word3 + " created." : refused;
     }
     return 1;
 }

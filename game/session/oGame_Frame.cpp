@@ -21,6 +21,8 @@
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ void oCGame::Render() {
         if (camera) camera->Activate();
         if (world) world->MoveVobs();
         if (zresMan) zresMan->DoFrameActivity();
+        if (spawnManager) spawnManager->CheckInsertNpcs();
         enterWorldSimulationTime += ztimer.GetFrameTimeF();
         if (enterWorldSimulationTime >= kEnterWorldSimulationMs) {
             enterWorldSimulation = 0;
@@ -69,6 +72,7 @@ void oCGame::Render() {
         if (zCSkyControler* sky = world->GetActiveSkyControler()) sky->SetTime(worldTimer->GetSkyTime());
     if (world && camera) world->Render(*camera);
     ztimer.FrameUpdate();
+    if (spawnManager) spawnManager->CheckInsertNpcs();
     oCNpc::ProcessAITimer();
 
     if (changeLevelPending) {
@@ -84,6 +88,7 @@ void oCGame::Render() {
         if (screen) screen->DrawItems();
         oCItemContainer::Container_PrepareDraw();
         oCItemContainer::Container_Draw();
+        if (showWayBoxes) rtnMan.DrawWayBoxes();
         if (showFreePoints) ShowFreePoints();
         zCViewDraw::GetScreen().Render();
     }
@@ -182,6 +187,7 @@ void oCGame::ShowDebugInfos() {
             model->PrintStatus(0, 6000);
             model->ShowAniList(6200);
         }
+    if (debugNpc) rtnMan.ShowRoutine(0, 1500, debugNpc);
 }
 
 int oCGame::GetHeroStatus() {

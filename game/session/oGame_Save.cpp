@@ -21,6 +21,9 @@
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
+#include "game/story/oGuilds.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 
 #include <memory>
 #include <string>
@@ -313,7 +316,7 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
             // manager's history pool stands before the script variables
             arc->WriteObject("", cutsceneManager);
             parser.SaveGlobalVars(*arc);
-            // the guild table comes with the world simulation
+            if (guilds) guilds->SaveGuildTable(*arc);
             ok = arc->Close();
             arc->Release();
         }
@@ -422,8 +425,10 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
             unused->Release();
         }
         parser.LoadGlobalVars(*global);
+        if (guilds) guilds->LoadGuildTable(*global);
         global->Close();
         global->Release();
+        rtnMan.UpdateGlobalRoutineEntry();
     }
     CallScriptInit();
     if (cameraVob && world) SetCameraPosition();
@@ -552,6 +557,7 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
                  visited ? "B: (oCGame::ChangeLevel) Savegame exists"
                          : "B: (oCGame::ChangeLevel) Savegame does not exist");
     ProgressPercent(37);
+    if (spawnManager) spawnManager->ClearList();
     if (oCWorld* gameWorld = GetGameWorld()) gameWorld->DisposeWorld();
     if (zsound) zsound->StopAllSounds();
     CamInit();
@@ -578,9 +584,12 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
     }
     DeleteTorches();
     changeLevelPending = 0;
+    rtnMan.SetDailyRoutinePos(visited ? 1 : 0);
     int day = 0, hour = 0, min = 0;
     GetTime(day, hour, min);
     SetObjectRoutineTimeChange(0, 0, hour, min);
+    if (spawnManager) spawnManager->SpawnImmediately(1);
+    if (!visited) InitNpcAttitudes();
     ProgressPercent(100);
     CloseLoadscreen();
     if (zresMan) zresMan->SetCacheInImmediately(1500.0f);

@@ -21,6 +21,10 @@
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
+#include "game/story/oGuilds.h"
+#include "game/story/oNewsManager.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 
 namespace {
 
@@ -50,6 +54,9 @@ void oCGame::ClearGameState() {
     parser.ResetGlobalVars();
     for (const char* name : {"SELF", "OTHER", "VICTIM", "ITEM"})
         parser.SetInstance(zSTRING(name), nullptr);
+    if (spawnManager) spawnManager->ClearList();
+    delete newsManager;
+    newsManager = new oCNewsManager;
     // every effect ends
     oCVisualFX::PreSaveGameProcessing(1);
     oCVisualFX::PostSaveGameProcessing();
@@ -75,8 +82,7 @@ void oCGame::LoadGame(int slot, const zSTRING& worldPath) {
     ProgressRange(92, 100);
     EnterWorld(nullptr, 1, zSTRING());
     ProgressResetRange();
-    // the characters' attitudes to the hero come from the guild table, which comes with the
-    // world simulation
+    if (slot == SAVEGAME_SLOT_NEW) InitNpcAttitudes();
     SetTime(0, startHour, startMinute);
     ProgressPercent(100);
     CloseLoadscreen();
@@ -92,6 +98,7 @@ void oCGame::LoadWorld(int slot, const zSTRING& fileName) {
     if (!gameWorld) return;
     ProgressPercent(12);
     if (slot == SAVEGAME_SLOT_NEW) {
+        if (spawnManager) spawnManager->ClearList();
         gameWorld->DisposeWorld();
         ProgressRange(15, 97);
         LoadWorldStartup(fileName);
@@ -446,6 +453,7 @@ void oCGame::SetAsPlayer(const zSTRING& instanceName) {
 
 void oCGame::NpcInit() {
     if (world) NpcInit(&world->GetGlobalVobTree());
+    rtnMan.InitWayBoxes();
 }
 
 void oCGame::NpcInit(zCTree<zCVob>* tree) {
@@ -532,7 +540,21 @@ void oCGame::SetTime(int day, int hour, int min) {
     worldTimer->GetTime(oldHour, oldMin);
     worldTimer->SetDay(day + hour / 24);
     worldTimer->SetTime(hour, min);
+    rtnMan.SetDailyRoutinePos(1);
     SetObjectRoutineTimeChange(oldHour, oldMin, hour, min);
+    if (spawnManager) spawnManager->SpawnImmediately(1);
+}
+
+void oCGame::InitNpcAttitudes() {
+    oCNpc* hero = oCNpc::player;
+    oCWorld* gameWorld = GetGameWorld();
+    if (!hero || !guilds || !gameWorld) return;
+    gameWorld->GetNpcList().ForEach([&](oCNpc* npc) {
+        if (npc == hero) return;
+        const int attitude = guilds->GetAttitude(npc->GetTrueGuild(), hero->GetTrueGuild());
+        npc->SetTmpAttitude(attitude);
+        npc->SetAttitude(attitude);
+    });
 }
 
 void oCGame::GetTime(int& day, int& hour, int& min) {

@@ -14,7 +14,8 @@
 #include "game/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
-#include "game/session/oSessionParts.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 
 #include <cstdint>
 #include <utility>

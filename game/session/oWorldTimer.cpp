@@ -2,7 +2,8 @@
 
 #include "engine/base/zTimer.h"
 #include "game/session/oGame.h"
-#include "game/session/oSessionParts.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 
 void oCWorldTimer::Timer() {
     timeOfDay += ztimer.GetFrameTimeF();

@@ -103,13 +103,15 @@
 #include "game/items/oTrigger.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
+#include "game/magic/oParticleControl.h"
 #include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
 #include "game/session/oGameKeys.h"
 #include "game/session/oMenu_Status.h"
 #include "game/story/oText.h"
-#include "game/session/oSessionParts.h"
+#include "game/story/oRtnManager.h"
+#include "game/story/oSpawnManager.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
 #include "engine/script/zParser.h"
@@ -151,8 +153,6 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
-    {"world life", "game/story/, game/externals/", "World life"},
-    {"effect editor", "game/magic/", "Developer tools of magic and cutscenes"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
     {"melee combos", "game/combat/", "not filed yet"},
@@ -508,8 +508,14 @@ const HookRow kHooks[] = {
      [] { return Set(oNpcSceneHooks.isCutsceneNamed) && Set(oNpcSceneHooks.replayCutscene); }},
     {"oNpcSceneHooks (the information manager)", "the information manager",
      [] { return Set(oNpcSceneHooks.infoUpdate); }, "dialogue"},
-    {"oTNpcRoutineHooks", "the routine manager (unset: `InsertRoutine` keeps nothing)",
-     [] { return Set(oCNpc_States::S_GetRoutineHooks().insert); }, "world life"},
+    {"oTNpcRoutineHooks", "the program (`InstallWorldLifeHooks`): the routine manager `rtnMan`, the session's "
+     "cutscene manager's `PoolClrFlags` for a routine's cutscene",
+     [] {
+         const oTNpcRoutineHooks& h = oCNpc_States::S_GetRoutineHooks();
+         return Set(h.insert) && Set(h.removeRoutine) && Set(h.removeOverlay) && Set(h.removeEntry) &&
+                Set(h.updateSingleRoutine) && Set(h.createWayBoxes) && Set(h.checkConsistency) &&
+                Set(h.findRoutine) && Set(h.writeRoutine) && Set(h.readRoutine) && Set(h.resetPlayState);
+     }},
     {"oTAIHumanHooks (the hero's control)", "player control (`oCAIHuman::S_PlayerHooks`, `app/zProgram.cpp`)",
      [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
     {"oTAIHumanHooks (the hero's camera, special states and diving)",
@@ -602,18 +608,20 @@ const HookRow kHooks[] = {
          return oStartupHooks.registerPelsoCommands == &oPelso_RegisterCommands &&
                 oStartupHooks.registerVardelCommands == &oVardel_RegisterCommands;
      }},
+    {"oStartupHooks.registerEffectConsole",
+     "the program: `oCVisualFX::RegisterEditCommand`, \"EDIT FX\" on zcon with `FxConsole_EvalFunc`",
+     [] { return oStartupHooks.registerEffectConsole == &oCVisualFX::RegisterEditCommand; }},
     {"oStartupHooks.handleResultString",
      "the program: `HandleResultString`, the hidden modes of the text typed on the status screen",
      [] { return oStartupHooks.handleResultString == &HandleResultString; }},
     {"oConsoleCutsceneLinks",
-     "the cutscene tools: the player's listings and debug display, with its stop and the pool's count "
-     "(unset: the console's cutscene listings, debug display, stop and pool count answer and reach nothing)",
+     "the program (`InstallCutsceneToolLinks`): the game world's cutscene player's `PrintListOfCutscenes`, "
+     "`ToggleDebugInfo`, `StopAllCutscenes`, `GetStartedCutscene`, the manager's `PoolNumPlayed`",
      [] {
          const oTConsoleCutsceneLinks& l = oConsoleCutsceneLinks;
-         return Set(l.printListOfCutscenes) || Set(l.toggleDebugInfo) || Set(l.stopAllCutscenes) ||
-                Set(l.poolNumPlayed) || Set(l.startedCutsceneState);
-     },
-     "effect editor"},
+         return Set(l.printListOfCutscenes) && Set(l.toggleDebugInfo) && Set(l.stopAllCutscenes) &&
+                Set(l.poolNumPlayed) && Set(l.startedCutsceneState);
+     }},
     // what the game keys reach of later work
     {"oTGameKeyHooks.isGlobalCutscenePlaying",
      "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`",
@@ -627,9 +635,8 @@ const HookRow kHooks[] = {
 
      [] { return Set(oTestKeyHooks.toggleInfoManagerStatus) || Set(oTestKeyHooks.exitInfoManager); },
      "dialogue"},
-    {"oCParticleControl::s_maker",
-     "the effect editor's particle control (unset: the console's particle commands change nothing)",
-     [] { return Set(oCParticleControl::s_maker); }, "effect editor"},
+    {"oCParticleControl::s_maker", "the program (`InstallVisualEffectHooks`): the real `oCParticleControl` over the world",
+     [] { return Set(oCParticleControl::s_maker); }},
     {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
      [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
     {"oTGameKeyHooks (inventory open, open, close)",
@@ -654,15 +661,13 @@ const HookRow kHooks[] = {
      }},
     {"oTObjectFactoryMakers.createCSManager", "the program (`InstallCutsceneSystem`): a new `oCCSManager`",
      [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }},
-    {"oTObjectFactoryMakers (waypoint, way)", "the game's waypoints and ways (unset: the engine's)",
-
+    {"oTObjectFactoryMakers (waypoint, way)", "the program (`InstallWorldLifeHooks`): `oCWaypoint`, `oCWay`",
      [] {
-         return Set(oCObjectFactory::S_GetMakers().createWaypoint) ||
+         return Set(oCObjectFactory::S_GetMakers().createWaypoint) &&
                 Set(oCObjectFactory::S_GetMakers().createWay);
-     },
-     "world life"},
-    {"oCRtnManager::s_checkRoutines", "the routine manager's daily routines",
-     [] { return Set(oCRtnManager::s_checkRoutines); }, "world life"},
+     }},
+    {"oCNewsMemory::s_spreadNews", "the program (`InstallWorldLifeHooks`): the session's news manager's `SpreadNews`",
+     [] { return Set(oCNewsMemory::s_spreadNews); }},
     // the window layer's pump, exit and network window reach the socket layer
     {"winNetHooks.acceptPendingConnections",
      "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump (the layer is "
@@ -772,22 +777,22 @@ const HookRow kHooks[] = {
      [] { return Set(oCNpc::s_createHumanAI); }},
     // what the characters still wait for
     {"oTNpcSessionHooks.guildAttitude, spawnInsertRange, removeRoutine",
-     "the guilds' attitudes, the spawn manager, the routine manager",
+     "the program (`InstallWorldLifeHooks`): the session's guild table, the spawn manager's insert range, "
+     "`rtnMan`'s way boxes and routine",
      [] {
          const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-         return Set(h.guildAttitude) || Set(h.spawnInsertRange) || Set(h.removeRoutine);
-     },
-     "world life"},
+         return Set(h.guildAttitude) && Set(h.spawnInsertRange) && Set(h.removeRoutine);
+     }},
     {"oTNpcSessionHooks.createItem",
      "the program: the game world's `CreateVob` of an item instance (the inventories' items, the torch "
      "exchange)",
      [] { return Set(oCNpc::S_GetSessionHooks().createItem); }},
-    {"oTNpcLifeHooks (respawn, deletion, spawn check, character list)", "the spawn manager",
+    {"oTNpcLifeHooks (respawn, deletion, spawn check, character list)",
+     "the program (`InstallWorldLifeHooks`): the session's spawn manager, the game world's character list",
      [] {
          const oTNpcLifeHooks& h = oCNpc::S_GetLifeHooks();
-         return Set(h.spawnNpc) || Set(h.deleteNpc) || Set(h.spawnImmediately) || Set(h.inCharacterList);
-     },
-     "world life"},
+         return Set(h.spawnNpc) && Set(h.deleteNpc) && Set(h.spawnImmediately) && Set(h.inCharacterList);
+     }},
     {"oTNpcLifeHooks.getTradeModule", "the trade manager's item-react modules",
      [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }, "dialogue"},
     {"oTNpcLifeHooks.missionSucceeds, missionSuccess", "the mission manager",
@@ -795,10 +800,10 @@ const HookRow kHooks[] = {
          return Set(oCNpc::S_GetLifeHooks().missionSucceeds) || Set(oCNpc::S_GetLifeHooks().missionSuccess);
      },
      "quest log"},
-    {"oNpcGameHooks.routinePos", "the routine manager's daily-routine position",
-     [] { return Set(oNpcGameHooks.routinePos); }, "world life"},
-    {"oNpcSceneHooks.checkRemoveNpc", "the spawn manager's removal",
-     [] { return Set(oNpcSceneHooks.checkRemoveNpc); }, "world life"},
+    {"oNpcGameHooks.routinePos", "the program (`InstallWorldLifeHooks`): `rtnMan`'s `GetRoutinePos`",
+     [] { return Set(oNpcGameHooks.routinePos); }},
+    {"oNpcSceneHooks.checkRemoveNpc", "the program (`InstallWorldLifeHooks`): the spawn manager's `CheckRemoveNpc`",
+     [] { return Set(oNpcSceneHooks.checkRemoveNpc); }},
     {"oNpcSceneHooks (the manager's library and history pool)",
      "the program (`InstallCutsceneSystem`): the session's cutscene manager's `LibValidateOU`, "
      "`LibValidateOU` by number, `LibIsSvmModuleRunning`, `LibSvmModuleStart`, `LibSvmModuleStop`, "
@@ -859,9 +864,8 @@ const HookRow kHooks[] = {
      [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }},
     {"oTPlayerControlLinks.hintTargetInPortalRoom", "the portal rooms (the camera's room choice)",
      [] { return Set(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom); }, "quest log"},
-    {"zCObjectFactory::s_createWay, s_createWaypoint", "the game's waypoints and ways (unset: the engine's)",
-     [] { return Set(zCObjectFactory::s_createWay) || Set(zCObjectFactory::s_createWaypoint); },
-     "world life"},
+    {"zCObjectFactory::s_createWay, s_createWaypoint", "the program (`InstallWorldLifeHooks`): `oCWay`, `oCWaypoint`",
+     [] { return Set(zCObjectFactory::s_createWay) && Set(zCObjectFactory::s_createWaypoint); }},
 };
 
 // ---- the started program ----
@@ -1617,15 +1621,27 @@ TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
     EXPECT_EQ(player->GetOwnerManager(), man);
     EXPECT_TRUE(link.HasCutscenePlayer());
 
-    // Aldo's queue runs the start-up's message: the scene starts with him as main role
-    zCVob* aldo = ogame->GetWorld()->SearchVobByName("FARMER_ALDO");
+    // the level's start-up inserted Aldo at his field; his work's first step queues the scene,
+    // which starts with him as main role
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
     ASSERT_NE(aldo, nullptr) << "Aldo stands in the level";
-    for (int i = 0; i < 5 && !player->GetStartedCutscene(aldo); ++i)
+    EXPECT_EQ(aldo->GetHomeWorld(), ogame->GetWorld());
+    zCWaypoint* field = ogame->GetWorld()->GetWayNet()->GetWaypoint(zSTRING("WP_ALDO_FIELD"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_LT((aldo->GetPositionWorld() - field->GetPositionWorld()).Length(), 200.0f) << "at his field";
+    for (int i = 0; i < 5 && !player->GetStartedCutscene(aldo); ++i) {
+        aldo->state.DoAIState();
         zCEventManager::DoFrameActivity();
+    }
     zCCSCutsceneContext* scene = player->GetStartedCutscene(zSTRING("DEMO_INTRO.CS"));
     ASSERT_NE(scene, nullptr) << "the opening scene runs";
     EXPECT_EQ(scene->mainRoleVob, aldo);
     EXPECT_TRUE(scene->properties->globalCutscene);
+    // the villagers stand out of the hero's sight: his focus at the start point is what lies
+    // ahead of him to take
+    oCNpc::player->CollectFocusVob(1);
+    EXPECT_NE(dynamic_cast<oCItem*>(oCNpc::player->GetFocusVob()), nullptr)
+        << (oCNpc::player->GetFocusVob() ? oCNpc::player->GetFocusVob()->GetVobName().ToChar() : "nothing");
     EXPECT_FALSE(link.IsGlobalCutscenePlaying()) << "it waits for its trigger";
     zSTRING name("DEMO_INTRO.CS");
     EXPECT_EQ(man->PoolAllowedToStart(name), 1);
@@ -2812,6 +2828,51 @@ TEST_F(ProgramTest, InTestModeF2OpensTheGameConsoleWhichAnswersThroughTheSession
     hero->Release();
 }
 
+TEST_F(ProgramTest, TheConsoleReachesTheRealParticleControlAndTheEffectEditor) {
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(ogame, nullptr);
+    oCWorld* world = ogame->GetGameWorld();
+    ASSERT_NE(world, nullptr);
+    auto* hero = dynamic_cast<oCNpc*>(world->CreateVob(zVOB_TYPE_NSC, zSTRING("PC_HERO")));
+    ASSERT_NE(hero, nullptr);
+    world->AddVob(hero);
+    oCNpc* savedPlayer = oCNpc::player;
+    oCNpc::player = hero;
+    const int savedTestMode = ogame->testMode;
+    Game_ToggleTestMode(1);
+    if (!zcon.IsVisible()) EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_F2), 1);
+    EXPECT_TRUE(zcon.IsVisible());
+
+    zcon.Evaluate("EDIT PARTICLEFX DEMO_FOCUS_GLOW");
+    ASSERT_NE(pfxc, nullptr);
+    EXPECT_EQ(typeid(*pfxc), typeid(oCParticleControl)) << "the real control";
+    ASSERT_NE(pfxc->GetEditConsole(), nullptr);
+    EXPECT_NE(pfxc->GetEditConsole()->id.ToStdString().find("DEMO_FOCUS_GLOW"), std::string::npos);
+    zcon.Evaluate("START PARTICLEFX DEMO_FOCUS_GLOW");
+    zCArray<zCVob*> found;
+    world->SearchVobListByName(zSTRING("PARTICLE_TEST_VOB"), found);
+    ASSERT_EQ(found.GetNum(), 1);
+    zCVob* testVob = found[0];
+    testVob->AddRef();
+    Game_CloseParticleConsole();
+
+    zcon.Evaluate("EDIT FX SPELLFX_FIREBOLT");
+    ASSERT_NE(oCVisualFX::actFX, nullptr);
+    EXPECT_EQ(oCVisualFX::actFX->GetName(), "SPELLFX_FIREBOLT");
+    EXPECT_EQ(oCVisualFX::actFX->GetOrigin(), hero) << "started from the hero";
+    ASSERT_NE(oCVisualFX::GetFxConsole(), nullptr);
+    EXPECT_NE(oCVisualFX::GetFxConsole()->id.ToStdString().find("SPELLFX_FIREBOLT"), std::string::npos);
+    EXPECT_FALSE(zcon.IsVisible());
+
+    oCVisualFX::ResetEditor();
+    testVob->RemoveVobFromWorld();
+    testVob->Release();
+    Game_ToggleTestMode(savedTestMode);
+    oCNpc::player = savedPlayer;
+    world->RemoveVob(hero);
+    hero->Release();
+}
+
 TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSystem) {
     ASSERT_NE(manager, nullptr);
     // the six AIs of thrown, dropped and shot objects, and a save game naming one loads
@@ -3515,7 +3576,7 @@ TEST_F(ProgramTest, TheNetworkLayerStaysDormantAndAllOwnsTheActivePlayerUntilThe
     ASSERT_NE(ogame->GetGameInfo(), nullptr);
     EXPECT_EQ(ogame->GetGameInfo()->GetNumPlayers(), 1);
     // no network core or manager, and only plain event managers
-    EXPECT_EQ(znet, nullptr);
+    EXPECT_EQ(znet, nullptr) << "the single-player game makes no network core";
     EXPECT_EQ(znetman, nullptr);
     ASSERT_NE(ogame->GetWorld(), nullptr);
     int managers = 0;

@@ -43,7 +43,7 @@ SCHEMAS = {
 MOB = ["focusName:string", "hitpoints:int", "damage:int", "moveable:bool", "takeable:bool", "focusOverride:bool",
        "soundMaterial:enum", "visualDestroyed:string", "owner:string", "ownerGuild:string", "isDestroyed:bool",
        "stateNum:int", "triggerTarget:string", "useWithItem:string", "conditionFunc:string", "onStateFunc:string",
-       "rewind:bool"]
+       "rewind:bool", "state:int"]  # state: in a save game
 LOCKABLE = MOB + ["locked:bool", "keyInstance:string", "pickLockStr:string"]
 SCHEMAS["oCMobDoor"] = LOCKABLE
 SCHEMAS["oCMobContainer"] = LOCKABLE + ["contains:string", "NumOfEntries:int"]

@@ -483,10 +483,9 @@ def barn_leg(run, work):
     """The second level from the arrival: the action key takes Aldo's shed key lying ahead; the
     hero walks east up to the barn door, which stops him, steps back and opens it with the key; a
     few steps on into the barn the action key opens the chest by the door: its grid on the left
-    with its title beside the hero's inventory; the action key takes its gold, Escape shuts it; on
-    east through the barn and its back opening into the trigger back to the first level. A use
-    leaves the hero facing the other way (h94code's placing at a mob), so he turns round after the
-    door and after the chest."""
+    with its title beside the hero's inventory; the action key takes its gold, Escape shuts it; a
+    step aside and on east through the barn and its back opening into the trigger back to the
+    first level."""
     opened = mob_log(run, r"U:MI:Offen\.")
     time.sleep(3)
     for _ in range(2):  # the second press finds nothing when the first took the key
@@ -496,7 +495,7 @@ def barn_leg(run, work):
     # does not start)
     key("Up", hold=12)
     for _ in range(4):
-        key("Down", hold=1.2)
+        key("Down", hold=0.5)
         time.sleep(1)
         key("Control_L")
         time.sleep(3)
@@ -507,10 +506,7 @@ def barn_leg(run, work):
         screenshot(os.path.join(work, "door.xwd"))
     run.wait_for("the barn door opening", r"U:MI:Offen\.", 20, count=opened + 1)
     time.sleep(3)
-    # the use leaves him facing away from the barn: he turns round, then walks in past the open
-    # door and on step by step until the chest is in reach
-    key("Right", hold=1.8)
-    time.sleep(1)
+    # past the open door; then step by step until the chest is in reach
     key("Up", hold=1.2)
     for _ in range(10):
         time.sleep(0.8)
@@ -532,13 +528,13 @@ def barn_leg(run, work):
     key("Escape")
     run.wait_for("the chest shutting", r"U:MI:Geschlossen\.", 20, count=shut + 1)
     time.sleep(3)
-    key("Right", hold=1.8)  # turned round again
+    key("Delete", hold=0.9)  # a step aside from the chest
     time.sleep(0.5)
     return lit, samples, glyphs
 
 
 def barn_of(d):
-    """The barn door's lock and the entries of the chest by it in a slot's second level."""
+    """The barn door's lock and state and the entries of the chest by it in a slot's second level."""
     path = slot_file(d, "DEMO_LEVEL2.sav")
     arc = archive_reader.read(path)
 
@@ -552,7 +548,7 @@ def barn_of(d):
         return c
 
     door, chest = named("oCMobDoor", "BARN_DOOR"), named("oCMobContainer", "BARN_CHEST")
-    return door.value("locked"), chest.value("NumOfEntries")
+    return door.value("locked"), door.value("state"), chest.value("NumOfEntries")
 
 
 def main():
@@ -690,10 +686,11 @@ def main():
         if "ITMI_GOLD" not in names or "ITLSTORCH" not in names:
             fail("slot %d: the hero's packed inventory %r lacks the gold or the torch" % (n, packed))
     for n, d in enumerate((d1, d2), 1):
-        locked, entries = barn_of(d)
-        if locked not in (0, False) or entries != 0:
-            fail("slot %d: the barn door is %s and the chest by it holds %s entries, not unlocked and one "
-                 "entry fewer than the level's one" % (n, "locked" if locked else "unlocked", entries))
+        locked, state, entries = barn_of(d)
+        if locked not in (0, False) or state != 1 or entries != 0:
+            fail("slot %d: the barn door is %s in state %s and the chest by it holds %s entries, not unlocked and "
+                 "open (1) with one entry fewer than the level's one" % (n, "locked" if locked else "unlocked",
+                                                                          state, entries))
     print("demo quest step 3: passed (in part: the torch and the gold ahead of the start taken with the action "
           "key, TAB opens the hero's inventory over the right half with the rendered items (%d of %d samples lit, "
           "%d colours) under its title (%d glyph pixels), ESCAPE closes it; both slots keep them packed: %r)"

@@ -3,7 +3,8 @@
 a small bottle (ITFO_BOOZE_01.3DS, an eight-sided body with a neck, 30 high), and its dots, small
 apples (ITFO_APPLE_01.3DS, a twelve-sided ball of radius 5), both untextured; and the background
 of a character's statistics window (../textures/MENU_INGAME.TGA: dark parchment with a lighter
-frame).
+frame); and the effect editor's edit vob (INVISIBLE_ZCVOB.3DS, a dark octahedron of radius 5 that
+marks where edited effects start when there is no hero).
 
 Run from anywhere: python3 demo/data/meshes/make_debug_content.py
 """
@@ -49,6 +50,13 @@ def apple():
     return lathe("APPLE", material, profile, 12)
 
 
+def edit_vob_marker():
+    verts = [(5, 0, 0), (-5, 0, 0), (0, 5, 0), (0, -5, 0), (0, 0, 5), (0, 0, -5)]
+    tris = [(0, 2, 4), (4, 2, 1), (1, 2, 5), (5, 2, 0), (4, 3, 0), (1, 3, 4), (5, 3, 1), (0, 3, 5)]
+    material = ("INVISIBLE_ZCVOB", (10, 10, 10), (30, 30, 30), (0, 0, 0), None)
+    return mesh3ds("INVISIBLE_ZCVOB", [material], verts, None, [(a, b, c, material[0]) for a, b, c in tris])
+
+
 def parchment(x, y):
     edge = min(x, y, 63 - x, 63 - y)
     if edge < 3:
@@ -60,4 +68,5 @@ def parchment(x, y):
 if __name__ == "__main__":
     write(os.path.join(HERE, "ITFO_BOOZE_01.3DS"), bottle())
     write(os.path.join(HERE, "ITFO_APPLE_01.3DS"), apple())
+    write(os.path.join(HERE, "INVISIBLE_ZCVOB.3DS"), edit_vob_marker())
     write(os.path.join(TEXTURES, "MENU_INGAME.TGA"), targa(64, 64, parchment))

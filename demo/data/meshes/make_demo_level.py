@@ -255,11 +255,14 @@ BRANCH_WAYPOINTS = {
     "WP_ROUTE_STAIRTOP": (-1750, 650, -900),
     "WP_ROUTE_EAST": (1400, 50, 550), "WP_ROUTE_GAPSTEPS": (1650, 50, 1000),
     "WP_ROUTE_GAPNEAR": (1650, 150, 1350), "WP_ROUTE_GAPFAR": (1650, 150, 1750),
+    # Aldo's day: his field east of the start point, his bed inside the hut
+    "WP_ALDO_FIELD": (500, 50, -600), "WP_ALDO_BED": (-1000, 50, 0),
 }
 BRANCHES = [("WP_ROUTE_SOUTHWEST", "WP_ROUTE_STAIRSOUTH"), ("WP_ROUTE_STAIRSOUTH", "WP_ROUTE_STAIRFOOT"),
             ("WP_ROUTE_STAIRFOOT", "WP_ROUTE_STAIRTOP"),
             ("WP_ROUTE_YARD", "WP_ROUTE_EAST"), ("WP_ROUTE_EAST", "WP_ROUTE_GAPSTEPS"),
-            ("WP_ROUTE_GAPSTEPS", "WP_ROUTE_GAPNEAR"), ("WP_ROUTE_GAPNEAR", "WP_ROUTE_GAPFAR")]
+            ("WP_ROUTE_GAPSTEPS", "WP_ROUTE_GAPNEAR"), ("WP_ROUTE_GAPNEAR", "WP_ROUTE_GAPFAR"),
+            ("WP_ROUTE_FIELD", "WP_ALDO_FIELD"), ("WP_ROUTE_HUTDOOR", "WP_ALDO_BED")]
 # free points: name, position, facing +z
 FREEPOINTS = [("FP_ROUTE_BENCH", (-300, 50, -500)), ("FP_ROUTE_YARD", (400, 50, 300))]
 
@@ -376,13 +379,11 @@ def item_vobs(first_index):
     return out
 
 
-# Aldo on the field east of the start point, where the opening scene finds him, and the cutscene
-# trigger a few steps north of the start point that the scene waits for (the hero stands in no
-# trigger when he enters the world).
-ALDO_INDEX = ITEMS_INDEX + len(LEVEL_ITEMS)
-ALDO = vob("oCNpc", ALDO_INDEX, "450 0 -650 550 180 -550", "500 90 -600", "FARMER_ALDO", "", False,
-           extra="\t\t\tnpcInstance=string:FARMER_ALDO\n")
-INTRO_TRIGGER = vob("oCCSTrigger", ALDO_INDEX + 1, "-250 0 -780 250 300 -700", "0 150 -740",
+# The cutscene trigger a few steps north of the start point that the opening scene waits for (the
+# hero stands in no trigger when he enters the world). Aldo comes with the level's start-up, which
+# inserts him at his field's waypoint, where the opening scene finds him.
+TRIGGER_INDEX = ITEMS_INDEX + len(LEVEL_ITEMS)
+INTRO_TRIGGER = vob("oCCSTrigger", TRIGGER_INDEX, "-250 0 -780 250 300 -700", "0 150 -740",
                     "DEMO_INTRO_TRIGGER", "", False, cd_dyn=True,
                     extra=("\t\t\ttriggerTarget=string:DEMO_INTRO.CS\n"
                            "\t\t\t{Trigger}\n"
@@ -398,6 +399,9 @@ INTRO_TRIGGER = vob("oCCSTrigger", ALDO_INDEX + 1, "-250 0 -780 250 300 -700", "
                            "\t\t\t\t\tfireDelaySec=float:0\n"
                            "\t\t\t\t{}\n"
                            "\t\t\t{}\n"))
+
+# The bench by the field's free point, which the level's set-up gives its evening state.
+BENCH = vob("zCVob", TRIGGER_INDEX + 1, "-350 0 -530 -250 50 -470", "-300 25 -500", "BENCH", "", False)
 
 
 # The field's wall as a second level component.
@@ -416,9 +420,9 @@ END
 ; back south of it; the characters' route across the field, up the stair and over the gap as a
 ; waynet, two free points, the farm's music zone and the level's default music zone; the watch's
 ; fighter; the wall around the field as a second level component; a torch and gold pieces just
-; north of the start point; Aldo on the field east of the start point, where the opening scene
-; finds him, and the cutscene trigger a few steps north of the start point that the scene waits
-; for (the hero stands in no trigger when he enters).
+; north of the start point; the cutscene trigger a few steps north of the start point that the
+; opening scene waits for (the hero stands in no trigger when he enters). Aldo's field and bed
+; are waypoints: the level's start-up inserts him there.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
@@ -431,9 +435,9 @@ END
          + FIGHTER
          + FIELD_WALL
          + item_vobs(ITEMS_INDEX)
-         + ALDO + INTRO_TRIGGER
+         + INTRO_TRIGGER + BENCH
          + """\t[]
-""" + route_waynet(ALDO_INDEX + 2) + """\t[EndMarker % 0]
+""" + route_waynet(TRIGGER_INDEX + 2) + """\t[EndMarker % 0]
 \t[]
 []
 """)

@@ -14,6 +14,8 @@
 #include "engine/cutscene/zCCSPlayer.h"
 #include "engine/cutscene/zCCSPool.h"
 #include "engine/cutscene/zCCSProps.h"
+#include "engine/cutscene/zCSBlock.h"
+#include "engine/ui/zview.h"
 #include "engine/world/zSession.h"
 #include "engine/world/zWorld.h"
 #include "tests/support/testsupport.h"
@@ -701,6 +703,139 @@ TEST_F(PlayerTest, ADamagedSaveGamePassesOverWhatIsNoContextOrNoPoolEntry) {
     props->Release();
     unit->Release();
     item->Release();
+}
+
+// ---- the cutscene tools ----------------------------------------------------------------------
+
+// A debugger that records what reaches it.
+struct tForward : zCCSDebugger {
+    std::vector<std::string> calls;
+    void CSDB_BeginSyncBlock(zCCSSyncBlock*) override { calls.push_back("sync"); }
+    void CSDB_BeginAtomBlock(zCCSBlockBase*) override { calls.push_back("begin"); }
+    void CSDB_EndAtomBlock(zCCSBlockBase*) override { calls.push_back("end"); }
+    void CSDB_Error(zCCSBlockBase*, zSTRING& t) override { calls.push_back("error " + t.ToStdString()); }
+    void CSDB_Warning(zCCSBlockBase*, zSTRING& t) override { calls.push_back("warning " + t.ToStdString()); }
+    void CSDB_StartPlaying(zCCutscene*) override { calls.push_back("start"); }
+    void CSDB_Stop(zCCutscene*) override { calls.push_back("stop"); }
+};
+
+// A log line without its kind, level, block indent and source note: "Info:  1 B:   CS: x ....
+// <f>" is "B: CS: x"; a separator is "---".
+std::string Plain(const std::string& line) {
+    if (line.find(std::string(70, '-')) != std::string::npos) return "---";
+    // after the kind ("Info:", "Warn:") and the level
+    const std::size_t at = line.find_first_not_of(" 0123456789", line.find(':') + 1);
+    std::string out = line.substr(at, line.find(" ....") - at);
+    const std::size_t indent = out.find_first_not_of(' ', 2);
+    return out.substr(0, 2) + " " + out.substr(indent);
+}
+
+// The lines holding "CSBD" that a step wrote.
+std::vector<std::string> CsbdLines(const testsupport::LogCapture& log) {
+    std::vector<std::string> out;
+    for (const std::string& l : log.lines)
+        if (l.find("CSBD") != std::string::npos) out.push_back(Plain(l));
+    return out;
+}
+
+TEST_F(PlayerTest, TheBlockReportsKeepTheirBookAndLogOrForward) {
+    auto* a = Atomic("ALDO", 1.0f);
+    auto* b = Atomic("BOB", 1.0f);
+    auto* never = Atomic("BOB", 1.0f);
+    dynamic_cast<tstCmd*>(b->GetCommand())->SetSubType(1);
+    auto* sync = new zCCSSyncBlock;
+    zSTRING text("role missing");
+    {
+        tLog log;
+        player->CSDB_BeginAtomBlock(a);
+        player->CSDB_BeginSyncBlock(sync);
+        player->CSDB_BeginAtomBlock(b);
+        player->CSDB_BeginAtomBlock(a);
+        player->CSDB_EndAtomBlock(never);
+        player->CSDB_EndAtomBlock(a);
+        player->CSDB_EndAtomBlock(a); // its entry is null now
+        player->CSDB_Error(nullptr, text);
+        player->CSDB_Warning(b, text);
+        player->CSDB_StartPlaying(nullptr);
+        player->CSDB_Stop(nullptr);
+        EXPECT_EQ(CsbdLines(log), (std::vector<std::string>{
+                                      "A: CSBD: EV_TST_A 0", "A: CSBD: new syncblock", "A: CSBD: EV_TST_B 0",
+                                      "A: CSBD: EV_TST_A 1", "A: CSBD: Finished 1",
+                                      "A: CSBD: ERROR  : - : role missing", "A: CSBD: WARNING: EV_TST_B: role missing"}));
+    }
+    EXPECT_EQ(player->syncBlock, sync);
+    ASSERT_EQ(player->atomBlocks.GetNum(), 2);
+    EXPECT_EQ(player->atomBlocks[0], b);
+    EXPECT_EQ(player->atomBlocks[1], nullptr);
+
+    tForward forward;
+    player->forwardDebugger = &forward;
+    {
+        tLog log;
+        player->CSDB_BeginSyncBlock(sync);
+        player->CSDB_BeginAtomBlock(a);
+        player->CSDB_EndAtomBlock(never);
+        player->CSDB_EndAtomBlock(a);
+        player->CSDB_Error(a, text);
+        player->CSDB_Warning(nullptr, text);
+        player->CSDB_StartPlaying(nullptr);
+        player->CSDB_Stop(nullptr);
+        EXPECT_TRUE(CsbdLines(log).empty());
+    }
+    EXPECT_EQ(forward.calls, (std::vector<std::string>{"sync", "begin", "end", "error role missing",
+                                                       "warning role missing", "start", "stop"}));
+    EXPECT_EQ(player->atomBlocks.GetNum(), 1) << "the bookkeeping happens before the forward";
+    player->forwardDebugger = nullptr;
+    for (zCObject* o : {static_cast<zCObject*>(a), static_cast<zCObject*>(b), static_cast<zCObject*>(never),
+                        static_cast<zCObject*>(sync)})
+        o->Release();
+}
+
+TEST_F(PlayerTest, TheDebugDisplayTogglesOneViewInAndOutOfTheScreen) {
+    zCView screenView(0, 0, 8192, 8192, VIEW_SCREEN);
+    zCView* savedScreen = screen;
+    screen = &screenView;
+    EXPECT_EQ(player->GetDebugView(), nullptr);
+    player->ToggleDebugInfo();
+    zCView* view = player->GetDebugView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(player->debugInfoOn, 1);
+    EXPECT_EQ(view->viewID, VIEW_ITEM);
+    EXPECT_EQ(view->parent, &screenView);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    view->GetExtends(x0, y0, x1, y1);
+    EXPECT_EQ((std::vector<int>{x0, y0, x1, y1}), (std::vector<int>{0, 500, 8192, 8000}));
+    player->ToggleDebugInfo();
+    EXPECT_EQ(player->debugInfoOn, 0);
+    EXPECT_EQ(player->GetDebugView(), view) << "made once";
+    EXPECT_EQ(view->parent, nullptr);
+    // a pass with the display on adds nothing to it
+    player->ToggleDebugInfo();
+    InsertUnit(0, aldo.vob);
+    player->timeSinceProcess = 250;
+    player->Process();
+    EXPECT_EQ(view->parent, &screenView);
+    player->ToggleDebugInfo();
+    screen = savedScreen;
+}
+
+TEST_F(PlayerTest, TheListingShowsTheRunningCutscenesBetweenItsSeparators) {
+    auto listing = [&](const zSTRING& options) {
+        tLog log;
+        player->PrintListOfCutscenes(options);
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines)
+            out.push_back(Plain(l));
+        return out;
+    };
+    EXPECT_EQ(listing(""), (std::vector<std::string>{"---", "B: CS: LIST OF CUTSCENES ()", "---",
+                                                    "B: CS: Number of running cutscenes: 0", "---"}));
+    InsertUnit(0, aldo.vob);
+    InsertUnit(4, bob.vob);
+    EXPECT_EQ(listing("STATES"),
+              (std::vector<std::string>{"---", "B: CS: LIST OF CUTSCENES (STATES)", "---",
+                                        "B: CS: Number of running cutscenes: 2", "B: CS: Cutscene \"4\"",
+                                        "B: CS: not playing", "B: CS: Cutscene \"0\"", "B: CS: not playing", "---"}));
 }
 
 } // namespace

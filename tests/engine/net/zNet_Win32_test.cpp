@@ -5,6 +5,7 @@
 #include "app/zWin32.h"
 #include "engine/net/zNet_Win32.h"
 #include "platform/win32/childprocess.h"
+#include "tests/engine/net/netcore_fixture.h"
 #include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +21,9 @@
 namespace {
 
 using testsupport::LogCapture;
-
-constexpr std::uint32_t kLoopback = 0x7F000001;
-
-zTNetAddress Loopback(std::uint16_t port = 0) {
-    zTNetAddress a;
-    a.type = zNET_ADDR_IP;
-    a.SetIP(kLoopback);
-    a.SetPort(port);
-    return a;
-}
-
-template <class Done> bool PumpUntil(Done done, std::uint32_t ms = 5000) {
-    const std::uint32_t deadline = sysGetTime() + ms;
-    while (!done()) {
-        sysEvent();
-        if (static_cast<std::int32_t>(sysGetTime() - deadline) >= 0) return done();
-    }
-    return true;
-}
+using nettest::kLoopback;
+using nettest::Loopback;
+using nettest::PumpUntil;
 
 zTNetSocket* Rec(zNET_HANDLE h) {
     return static_cast<zTNetSocket*>(h);

@@ -1,7 +1,8 @@
-// The network core on loopback: construction and resets, datagram stamps, datagrams to players
-// and groups with their counts and failures, malformed datagrams, the queues and their lock, the
-// send steps, stream messages in pieces, files with their checksum and name, and the stream's
-// bad input. Every address is 127.0.0.1, every port free, every wait bounded.
+// The network core on loopback: construction and resets, two cores of one process sharing their
+// sockets, datagram stamps, datagrams to players and groups with their counts and failures,
+// malformed datagrams, the queues and their lock, the send steps, stream messages in pieces,
+// files with their checksum and name, and the stream's bad input. Every address is 127.0.0.1,
+// every port free, every wait bounded.
 #include "engine/net/zNet.h"
 
 #include "engine/base/zChecksum.h"
@@ -85,6 +86,42 @@ TEST_F(NetLayerOnly, ACoreStartsOffOnItsSessionAndLeavesNothingOpen) {
     delete core;
     EXPECT_EQ(znetSession, nullptr);
     EXPECT_EQ(zCNet::GetDgramHandle(), nullptr);
+}
+
+TEST_F(NetLayerOnly, TwoCoresInOneProcessShareTheirSocketsAndQueues) {
+    OpenCore sender(LoopbackSession());
+    sender.EnableNetwork(true);
+    OpenCore receiver(LoopbackSession());
+    receiver.EnableNetwork(true);
+    // the second core's reset took the shared datagram socket over
+    EXPECT_EQ(receiver.DgramAddr().GetPort(), receiver.GetSession()->GetDgramAddr().GetPort());
+    HostedPlayer peer("peer", new AddressedHost(receiver.DgramAddr(), receiver.DgramAddr()));
+    peer.CreateDistinctPlayer();
+    auto* m = new zCNetMessage(kID, 8);
+    m->Add(zSTRING("hi"));
+    m->SetTarget(&peer);
+    EXPECT_EQ(sender.MsgPut(m), zNET_RESULT_OK);
+    ASSERT_TRUE(PumpUntil([&] {
+        receiver.Handle();
+        return receiver.GetRecvCount() == 1;
+    }));
+    zCNetMessage* got = nullptr;
+    receiver.MsgGet(got, 0);
+    ASSERT_NE(got, nullptr);
+    std::unique_ptr<zCNetMessage> own(got);
+    zSTRING text;
+    got->Get(text);
+    EXPECT_EQ(text.ToStdString(), "hi");
+}
+
+TEST_F(NetLayerOnly, AQueuedMessageGoesWithTheCore) {
+    {
+        OpenCore core(LoopbackSession());
+        core.QueueForSending(new zCNetMessage(kID, 8));
+        zCNet::GetRecvQueue(2).Push(new zCNetMessage(kID, 8));
+    }
+    EXPECT_EQ(zCNet::GetSendQueue(0).GetNum(), 0);
+    EXPECT_EQ(zCNet::GetRecvQueue(2).GetNum(), 0);
 }
 
 TEST_F(NetLayerOnly, UnsupportedTypesAndAMissingSessionAreFaults) {
@@ -542,7 +579,7 @@ TEST_F(NetCore, AFileFailingItsChecksumIsRejectedAndNamesStayInTheDataDirectory)
     EXPECT_FALSE(std::filesystem::exists(tree.Host("DATA/EVIL.TXT")));
 }
 
-TEST_F(NetCore, AFileTheBlockCannotNameIsNotSent) {
+TEST_F(NetCore, WhatTheReceiverWouldRefuseIsNotSent) {
     HostedPlayer* writer = nullptr;
     HostedPlayer* reader = nullptr;
     ConnectStream(writer, reader);
@@ -564,6 +601,13 @@ TEST_F(NetCore, AFileTheBlockCannotNameIsNotSent) {
         EXPECT_EQ(core->MsgPut(m), zNET_RESULT_SEND_FAILED) << c.path;
         EXPECT_EQ(log.Count(c.warning), 1) << c.path;
     }
+    auto* huge = new zCNetMessage(kID, zNET_MAX_STREAM_DATA + 1);
+    const std::string bytes(zNET_MAX_STREAM_DATA + 1, 'h');
+    huge->Add(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    huge->SetStream(1);
+    huge->SetTarget(writer);
+    EXPECT_EQ(core->MsgPut(huge), zNET_RESULT_SEND_FAILED);
+    EXPECT_EQ(log.Count("B: (zCNet::Send) The message is too big for a receiver to take: not sent"), 1);
     PumpUntil([] { return false; }, 100);
     zCNetMessage* got = nullptr;
     EXPECT_EQ(core->MsgGetFromStream(reader, got), 0);

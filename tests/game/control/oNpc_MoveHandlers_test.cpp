@@ -55,6 +55,7 @@ struct Moves : MoveTest {
         net->CreateWay(c, d);
         ladder = Prop(new FakeLadder, zVEC3(0, 0, 250), zVEC3(30, 150, 10));
         ASSERT_NE(WayOf(a, b), nullptr);
+        ladder->AddRef(); // the way holds its ladder
         WayOf(a, b)->ladder = ladder;
         WayOf(b, c)->chasm = -400;
         WayOf(b, c)->jump = 1;

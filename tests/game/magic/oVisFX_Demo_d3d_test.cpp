@@ -91,6 +91,9 @@ protected:
         // the demo's particle and effect scripts and the particles' textures
         fs::copy(testsupport::Source("demo/data/scripts/system"), root + "/SCRIPTS/SYSTEM",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        // the effect editor's instance file, which the effect source list names
+        fs::copy(testsupport::Source("demo/data/scripts/config"), root + "/SCRIPTS/CONFIG",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         for (const auto& e : fs::directory_iterator(testsupport::Source("demo/data/textures")))
             if (e.path().filename().string().rfind("DEMO_PFX_", 0) == 0)
                 fs::copy_file(e.path(), root + "/TEXTURES/" + e.path().filename().string(),

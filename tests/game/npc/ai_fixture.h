@@ -92,7 +92,7 @@ struct FakeRoutines {
         h.findRoutine = [](oCNpc* npc, oCRtnEntry*& now, oCRtnEntry*& before) {
             now = before = nullptr;
             for (auto& e : Get().entries) {
-                if (e->npc != npc || e->state < 0) continue;
+                if (e->npc != npc || e->stateFunc < 0) continue;
                 if (Covers(*e, Get().hour, Get().minute))
                     now = e.get();
                 else

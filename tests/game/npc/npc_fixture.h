@@ -148,6 +148,16 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             return 0;
         },
         zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, 0);
+    // Aldo's work starts the demo's opening scene: here the call only takes its arguments
+    parser.DefineExternal(
+        "AI_PlayCutscene",
+        [] {
+            zSTRING s;
+            zCParser::GetParser()->GetParameter(s);
+            zCParser::GetParser()->GetInstance();
+            return 0;
+        },
+        zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, 0);
     parser.DefineExternal(
         "Mdl_SetVisualBody",
         [] {

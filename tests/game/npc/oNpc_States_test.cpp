@@ -199,7 +199,7 @@ TEST_F(States, AnOverlayRoutineCountsFromNowAndEndsWithAClosingEntry) {
     EXPECT_EQ(std::vector<int>({e.hour1, e.min1, e.hour2, e.min2}), (std::vector<int>{0, 10, 1, 20}))
         << "22:50 and 1:20 / 2:30 make 0:10 to 1:20";
     const oCRtnEntry& closing = *entries[1];
-    EXPECT_EQ(closing.state, -1);
+    EXPECT_EQ(closing.stateFunc, -1);
     EXPECT_EQ(closing.hour1, 1);
     EXPECT_EQ(closing.min1, 20);
     EXPECT_EQ(npc->state.rtnOverlayCount, 1);

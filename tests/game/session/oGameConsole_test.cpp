@@ -13,7 +13,7 @@
 #include "game/items/oTrigger.h"
 #include "game/npc/oFocus.h"
 #include "game/session/oGameConsole.h"
-#include "game/session/oSessionParts.h"
+#include "game/story/oSpawnManager.h"
 #include "game/session/oWorldTimer.h"
 
 #include <functional>
@@ -390,7 +390,10 @@ struct FakeParticles : oCParticleControl {
     void UpdateInternals() override { Calls().push_back("update"); }
     void SetStartPos(const zVEC3&) override { Calls().push_back("pos"); }
     void StartActivePFX() override { Calls().push_back("start"); }
-    void CreateNewPFX(const zSTRING& n) override { Calls().push_back("create " + n.ToStdString()); }
+    zSTRING CreateNewPFX(const zSTRING& n) override {
+        Calls().push_back("create " + n.ToStdString());
+        return zSTRING();
+    }
     void DeleteLastPFX() override { Calls().push_back("delete"); }
 };
 
@@ -442,6 +445,8 @@ TEST_F(Console, TheAIConsoleShowsTheValuesOfItsLastOpening) {
             }
         }
     EXPECT_EQ(names, (std::vector<std::string>{"SPAWN", "INSERT", "REMOVE", "SCRIPT", "MESSAGES", "BASE"}));
+    for (zCConDat* e = game_aiConsole->GetEntries().GetFirst(); e; e = e->next)
+        if (e->isVar && e->name == "INSERT") EXPECT_EQ(*static_cast<int*>(e->adr), 4500) << "the spawn insert range";
     EXPECT_TRUE(game_aiConsole->IsVisible());
     oCNpc::ai_scriptStateSkipTimer = 99;
     game_aiConsole->Evaluate("SCRIPT = 70");

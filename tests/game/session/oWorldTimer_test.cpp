@@ -4,9 +4,9 @@
 #include "engine/base/zTimer.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
-#include "game/session/oSessionParts.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
+#include "game/story/oRtnManager.h"
 
 #include <gtest/gtest.h>
 
@@ -140,19 +140,10 @@ struct CountingGame : oCGame {
     void RefreshNpcs() override { ++refreshes; }
 };
 
-int s_routineChecks = 0;
-
 struct ClockFrame : ::testing::Test {
     float savedFrame = 0;
-    void SetUp() override {
-        savedFrame = ztimer.frameTimeFloat;
-        s_routineChecks = 0;
-        oCRtnManager::s_checkRoutines = [] { ++s_routineChecks; };
-    }
-    void TearDown() override {
-        oCRtnManager::s_checkRoutines = nullptr;
-        ztimer.frameTimeFloat = savedFrame;
-    }
+    void SetUp() override { savedFrame = ztimer.frameTimeFloat; }
+    void TearDown() override { ztimer.frameTimeFloat = savedFrame; }
 };
 
 } // namespace
@@ -178,7 +169,24 @@ TEST_F(ClockFrame, TheDayChangesOnlyPastItsEndAndChecksRoutinesEveryFrame) {
     EXPECT_EQ(game.refreshes, 1);
     t.Timer();
     EXPECT_EQ(game.refreshes, 1);
-    EXPECT_EQ(s_routineChecks, 4);
+}
+
+TEST_F(ClockFrame, EveryTickChecksTheDailyRoutines) {
+    oCGame game;
+    game.WorldInit();
+    auto* npc = new oCNpc;
+    // a window over the whole day: every check makes it the character's current entry
+    auto* entry = new oCRtnEntry(0, 0, 0, 0, 1, "WP", -1);
+    entry->SetTime(0, 0, 23, 59);
+    rtnMan.Insert(npc, entry);
+    ztimer.frameTimeFloat = 5;
+    for (int i = 0; i < 3; ++i) {
+        npc->state.rtnNow = nullptr;
+        game.GetWorldTimer()->Timer();
+        EXPECT_EQ(npc->state.rtnNow, entry) << "tick " << i;
+    }
+    rtnMan.RemoveRoutine(npc);
+    npc->Release();
 }
 
 TEST_F(ClockFrame, RefreshReachesEveryCharacterButThePlayer) {

@@ -13,12 +13,19 @@ func void INIT_GLOBAL() {
 
 func void STARTUP_DEMO_LEVEL() {
     startupOrder = startupOrder * 10 + 3;
-    // the opening scene: Aldo walks up to the hero and greets him
-    AI_PlayCutscene(FARMER_ALDO, "DEMO_INTRO");
+    // the villagers: Aldo on his field, where his work starts the opening scene, and the
+    // shepherd at the hut's door, out of the hero's sight at the start point, who comes back two
+    // game hours after he dies; an apple by the bench
+    Wld_InsertNpc(FARMER_ALDO, "WP_ALDO_FIELD");
+    Wld_InsertNpcAndRespawn(SHEPHERD_BRAN, "WP_ROUTE_HUTDOOR", 2);
+    Wld_InsertItem(ITFO_APPLE, "FP_ROUTE_BENCH");
 };
 
 func void INIT_DEMO_LEVEL() {
     startupOrder = startupOrder * 10 + 4;
+    // the farmers do not trust wanderers; the bench by the field is sat on from ten at night
+    Wld_SetGuildAttitude(GIL_FARMER, ATT_ANGRY, GIL_NONE);
+    Wld_SetMobRoutine(22, 0, "BENCH", 1);
 };
 
 // How long a timed text stays on screen: milliseconds per character.

@@ -1,11 +1,17 @@
 // A farmer of the demo village: a second human with another body, colour and head variant.
 
 // His own state when he has no routine: he works the field, one row a step, and rests after
-// the tenth.
+// the tenth. The first time he starts work in a game, in the world near the hero, he starts the
+// opening scene: he walks up to the hero and greets him.
 var int     aldoRows;
 var int     aldoRests;
+var int     aldoIntroStarted;
 func void ZS_FarmerWork() {
     aldoRows = 0;
+    if (aldoIntroStarted == 0) {
+        aldoIntroStarted = 1;
+        AI_PlayCutscene(self, "DEMO_INTRO");
+    };
 };
 func int ZS_FarmerWork_Loop() {
     aldoRows += 1;
@@ -14,6 +20,17 @@ func int ZS_FarmerWork_Loop() {
 };
 func void ZS_FarmerWork_End() {
     aldoRests += 1;
+};
+
+// His night: he sleeps in his bed until he is woken.
+var int     aldoSleeps;
+func void ZS_FarmerSleep() {
+    aldoSleeps += 1;
+};
+func int ZS_FarmerSleep_Loop() {
+    return 0;
+};
+func void ZS_FarmerSleep_End() {
 };
 
 const string FARMER_ALDO_MODEL = "HUMANS.MDS";

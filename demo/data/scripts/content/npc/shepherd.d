@@ -2,6 +2,9 @@
 // start point. The respawn flag is given by the world's insert built-in that respawns
 // ("Wld_InsertNpcAndRespawn"); respawnTime and spawnPoint are his own.
 
+const string SHEPHERD_BRAN_VISUAL[3]  = { "HUMANS.MDS", "HUM_BODY_NAKED0", "HUM_HEAD_BALD" };
+const int    SHEPHERD_BRAN_VISUALVAR[4] = { 1, 1, 0, 1 };
+
 instance SHEPHERD_BRAN (C_NPC) {
     name[0]                         = "Bran";
     guild                           = GIL_FARMER;
@@ -18,7 +21,7 @@ instance SHEPHERD_BRAN (C_NPC) {
     sensesRange                     = 1200;
     spawnPoint                      = "DEMO_LEVEL_START";
     respawnTime                     = 2;
+    Mdl_SetVisual(self, "HUMANS.MDS");
+    Mdl_SetVisualBody(self, "HUM_BODY_NAKED0", SHEPHERD_BRAN_VISUALVAR[0], SHEPHERD_BRAN_VISUALVAR[1],
+                      "HUM_HEAD_BALD", SHEPHERD_BRAN_VISUALVAR[2], SHEPHERD_BRAN_VISUALVAR[3], NO_ARMOR);
 };
-
-const string SHEPHERD_BRAN_VISUAL[3]  = { "HUMANS.MDS", "HUM_BODY_NAKED0", "HUM_HEAD_BALD" };
-const int    SHEPHERD_BRAN_VISUALVAR[4] = { 1, 1, 0, 1 };
