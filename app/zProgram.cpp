@@ -77,6 +77,9 @@
 #include "game/magic/oVisFX_MultiTarget.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oMob.h"
+#include "game/npc/oMobInter.h"
+#include "game/npc/oMobKinds.h"
+#include "game/npc/oMobLockable.h"
 #include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
@@ -723,6 +726,41 @@ void InstallGameObjectHooks() {
     oCGame::S_SetHooks(game);
 }
 
+// ---- interactive objects ----
+
+// Level files and save games name every kind of interactive object.
+extern const zCClassDef* const zProgram_mobClasses[];
+const zCClassDef* const zProgram_mobClasses[] = {
+    &oCMOB::classDef,         &oCMobMsg::classDef,   &oCMobInter::classDef, &oCMobLockable::classDef,
+    &oCMobContainer::classDef, &oCMobDoor::classDef, &oCMobBed::classDef,   &oCMobSwitch::classDef,
+    &oCMobWheel::classDef,    &oCMobLadder::classDef, &oCMobFire::classDef, &oCMobItemSlot::classDef};
+
+// After the game objects' and player control's: it adds to their tables.
+void InstallMobHooks() {
+    // Escape and the screen keys shut the chest the hero uses
+    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
+    keys.closeContainer = [](oCNpc* npc, oCMobInter* mob) {
+        if (auto* chest = dynamic_cast<oCMobContainer*>(mob)) {
+            chest->Close(npc);
+            chest->Reset();
+        }
+    };
+    oCGame::S_SetKeyHooks(keys);
+    oTGameVobHooks vobs = oCVob::S_GetHooks();
+    vobs.mobDebugLine = [](zCVob* vob) {
+        auto* mob = dynamic_cast<oCMobInter*>(vob);
+        return mob ? mob->GetDebugLine() : zSTRING();
+    };
+    oCVob::S_SetHooks(vobs);
+    // the camera's mode while the hero uses an object: "CAMMODMOB" + its scheme
+    oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
+    links.mobSchemeName = [](oCNpc* npc) {
+        oCMobInter* mob = npc ? npc->GetInteractMob() : nullptr;
+        return mob ? mob->GetScemeName() : zSTRING();
+    };
+    oCAIHuman::S_SetControlLinks(links);
+}
+
 // ---- ranged fighting and magic ----
 
 // After the player's control links, whose magic member this fills.
@@ -973,6 +1011,7 @@ void zProgram_InstallHooks() {
     InstallSoundHooks();
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
+    InstallMobHooks();
     InstallRangedCombatHooks();
     // after player control's: the human AI's hooks are in place
     InstallMagicHooks();

@@ -32,6 +32,9 @@
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "engine/world/zZone.h"
+#include "game/npc/oMobInter.h"
+#include "game/npc/oMobKinds.h"
+#include "game/npc/oMobLockable.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oWorld.h"
 #include "game/npc/oNpcMessage.h"
@@ -561,6 +564,31 @@ void SeedGameWorlds() {
         world->AddVob(npc);
         if (name[5] == 'O') world->DisableVob(npc);
         npc->Release();
+    }
+    // one object of every interactive kind, a locked chest holding an item among them
+    {
+        oCMobInter* mobs[] = {new oCMobInter, new oCMobContainer, new oCMobDoor, new oCMobBed,
+                              new oCMobSwitch, new oCMobWheel,    new oCMobLadder, new oCMobFire,
+                              new oCMobItemSlot};
+        for (oCMobInter* mob : mobs) {
+            mob->focusName = "SEED";
+            mob->triggerTarget = "SEED_ACTIVE";
+            mob->stateNum = 2;
+            if (auto* lock = dynamic_cast<oCMobLockable*>(mob)) {
+                lock->SetLocked(1);
+                lock->SetKeyInstance("ITKE_SEED");
+                lock->SetPickLockStr("LRL");
+            }
+            if (auto* chest = dynamic_cast<oCMobContainer*>(mob)) {
+                chest->contains = "ITMI_SEED:3,ITFO_SEED";
+                auto* item = new oCItem;
+                item->SetVobName("SEED_CHEST_ITEM");
+                chest->Insert(item);
+                item->Release();
+            }
+            world->AddVob(mob);
+            mob->Release();
+        }
     }
     const struct {
         const char* name;

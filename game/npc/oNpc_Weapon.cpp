@@ -115,6 +115,8 @@ void oCNpc::DropVob(oCVob* vob, zVEC3& position) {
 
 void oCNpc::SetCarryVob(zCVob* vob) {
     if (carryVob) {
+        if (auto* mob = dynamic_cast<oCMOB*>(carryVob))
+            RemoveOverlay(zSTRING("HUMANS_CARRY") + mob->GetScemeName() + ".MDS");
         RemoveFromSlot(kRight, 0);
     }
     if (auto* item = dynamic_cast<oCVob*>(vob)) {
@@ -122,6 +124,8 @@ void oCNpc::SetCarryVob(zCVob* vob) {
         auto* move = new oCAIVobMove;
         move->Init(item, this, item->GetPositionWorld(), 0, 0, nullptr);
         PutInSlot(kRight, item, 0);
+        if (auto* mob = dynamic_cast<oCMOB*>(item))
+            ApplyOverlay(zSTRING("HUMANS_CARRY") + mob->GetScemeName() + ".MDS");
         move->Release();
     }
     carryVob = vob;

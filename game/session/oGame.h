@@ -243,6 +243,8 @@ public:
     void CacheVisualsOut();
     // After loading: the dead lie, the others stand on the floor.
     void SettleCharacters();
+    // A hero standing on an interactive object goes to its free place.
+    void PlaceHeroOffMob();
     // A hero whose saved place has no floor below him or lies inside the level's geometry is
     // put at the level's start point, with a warning: never into a void or a wall.
     void PlaceHeroWhereHeCanStand();

@@ -186,13 +186,16 @@ int oCGame::CheckIfSavegameExists(const zSTRING& fileName) {
 void oCGame::PreSaveGameProcessing(int saveGlobals) {
     if (oCWorld* w = GetGameWorld())
         w->GetNpcList().ForEach([](oCNpc* npc) { npc->PreSaveGameProcessing(); });
-    // fire mobs keep their effect until interactive objects bring theirs
+    // the fire places' burning trees stay out of the save game
+    oCMobFire::ForEachFire(GetWorld(), [](oCMobFire* fire) { fire->PreSave(); });
     oCVisualFX::PreSaveGameProcessing(saveGlobals ? 0 : 1);
 }
 
 void oCGame::PostSaveGameProcessing() {
     if (oCWorld* w = GetGameWorld())
         w->GetNpcList().ForEach([](oCNpc* npc) { npc->PostSaveGameProcessing(); });
+    // and are lit again after it
+    oCMobFire::ForEachFire(GetWorld(), [](oCMobFire* fire) { fire->PostSave(); });
     oCVisualFX::PostSaveGameProcessing();
 }
 
@@ -433,6 +436,7 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
     CallScriptInit();
     if (cameraVob && world) SetCameraPosition();
     SettleCharacters();
+    PlaceHeroOffMob();
     PlaceHeroWhereHeCanStand();
     SetObjectRoutineTimeChange(0, 0, hour, min);
     ProgressPercent(100);
@@ -468,6 +472,19 @@ void oCGame::SettleCharacters() {
         npc->SetOnFloor(npc->GetPositionWorld() + zVEC3(0, 100, 0));
         npc->SetCollDetStat(stat);
         npc->SetCollDetDyn(dyn);
+    }
+}
+
+void oCGame::PlaceHeroOffMob() {
+    oCNpc* hero = oCNpc::player;
+    if (!hero || !hero->GetHomeWorld()) return;
+    zVEC3 floor = hero->GetPositionWorld();
+    zCVob* below = nullptr;
+    if (!hero->GetFloorPositionWithVob(floor, below)) return;
+    // a hero saved standing on an object steps down to the place its users stand at
+    if (auto* mob = dynamic_cast<oCMobInter*>(below)) {
+        zVEC3 at;
+        if (mob->GetFreePosition(hero, at)) hero->SetPositionWorld(at);
     }
 }
 

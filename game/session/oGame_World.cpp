@@ -190,6 +190,8 @@ void oCGame::LoadWorldDyn(const zSTRING& fileName) {
     zERR_MESSAGE(3, zERR_BEGIN, "U: GAM: Loading dynamic data: \"" + path + "\" ...");
     world->LoadWorld(path, zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE);
     zERR_MESSAGE(3, zERR_END, "U: GAM: Loading dynamic data \"" + path + "\" finished.");
+    // the saved fire places burn again
+    oCMobFire::ForEachFire(world, [](oCMobFire* fire) { fire->PostSave(); });
     ProgressResetRange();
     ProgressRange(95, 100);
     zERR_MESSAGE(3, 0, "U: GAM: Cleaning world...");

@@ -90,6 +90,8 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oItemContainer.h"
+#include "game/npc/oMobKinds.h"
+#include "game/npc/oMobLockable.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
@@ -151,7 +153,6 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
     {"quest log", "game/story/, game/externals/", "Quests and rooms"},
-    {"interactive objects", "game/npc/", "Interactive objects"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
     {"melee combos", "game/combat/", "not filed yet"},
@@ -645,8 +646,8 @@ const HookRow kHooks[] = {
          const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
          return Set(h.isInventoryOpen) && Set(h.openInventory) && Set(h.closeInventory);
      }},
-    {"oTGameKeyHooks.closeContainer", "the interactive objects' containers",
-     [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }, "interactive objects"},
+    {"oTGameKeyHooks.closeContainer", "the program (`InstallMobHooks`): the used chest closes and resets",
+     [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }},
     {"oLogScreen_getTopics (the quest log)", "the quest log (unset: the log screen's lists stay empty)",
      [] { return Set(oLogScreen_getTopics); }, "quest log"},
     // the game's object factory and what the game world, clock and focus reach
@@ -666,10 +667,6 @@ const HookRow kHooks[] = {
      }},
     {"oCNewsMemory::s_spreadNews", "the program (`InstallWorldLifeHooks`): the session's news manager's `SpreadNews`",
      [] { return Set(oCNewsMemory::s_spreadNews); }},
-    {"oCMobInter::s_setAllMobsToState, s_triggerAllMobsToTmpState", "the interactive objects",
-
-     [] { return Set(oCMobInter::s_setAllMobsToState) || Set(oCMobInter::s_triggerAllMobsToTmpState); },
-     "interactive objects"},
     // the window layer's pump, exit and network window reach the socket layer
     {"winNetHooks.acceptPendingConnections",
      "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump (the layer is "
@@ -706,8 +703,8 @@ const HookRow kHooks[] = {
      "the program: the hero's focus, `oCNpcFocus`'s highlight settings",
 
      [] { return Set(oCVob::S_GetHooks().heroFocus) && Set(oCVob::S_GetHooks().isFocusHighlighted); }},
-    {"oTGameVobHooks.mobDebugLine", "the interactive objects (unset: their debug display has no state line)",
-     [] { return Set(oCVob::S_GetHooks().mobDebugLine); }, "interactive objects"},
+    {"oTGameVobHooks.mobDebugLine", "the program (`InstallMobHooks`): `oCMobInter::GetDebugLine`",
+     [] { return Set(oCVob::S_GetHooks().mobDebugLine); }},
     {"oTItemHooks (item creation, world clock, game world)", "the program: `ogame`'s game world and clock",
 
      [] {
@@ -864,8 +861,9 @@ const HookRow kHooks[] = {
     {"oTPlayerControlLinks.inventoryIsOpen",
      "the program: the hero's inventory's open state (the camera's inventory mode)",
      [] { return Set(oCAIHuman::S_GetControlLinks().inventoryIsOpen); }},
-    {"oTPlayerControlLinks.mobSchemeName", "the interactive objects (the camera's mob mode)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }, "interactive objects"},
+    {"oTPlayerControlLinks.mobSchemeName",
+     "the program (`InstallMobHooks`): the used object's `GetScemeName` (the camera's mob mode)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }},
     {"oTPlayerControlLinks.hintTargetInPortalRoom", "the portal rooms (the camera's room choice)",
      [] { return Set(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom); }, "quest log"},
     {"zCObjectFactory::s_createWay, s_createWaypoint", "the program (`InstallWorldLifeHooks`): `oCWay`, `oCWaypoint`",
@@ -1836,6 +1834,52 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     hero->Release();
 }
 
+TEST_F(ProgramTest, EveryKindOfInteractiveObjectIsRegisteredAndReadBackAsItself) {
+    ASSERT_NE(manager, nullptr);
+    struct Row {
+        const char* name;
+        const char* base;
+        int version;
+        bool abstract;
+    } const rows[] = {
+        {"oCMOB", "oCVob", 2, false},           {"oCMobMsg", "zCEventMessage", 0, false},
+        {"oCMobInter", "oCMOB", 3, false},      {"oCMobLockable", "oCMobInter", 0, true},
+        {"oCMobContainer", "oCMobLockable", 1, false}, {"oCMobDoor", "oCMobLockable", 1, false},
+        {"oCMobBed", "oCMobInter", 0, false},   {"oCMobSwitch", "oCMobInter", 0, false},
+        {"oCMobWheel", "oCMobInter", 0, false}, {"oCMobLadder", "oCMobInter", 0, false},
+        {"oCMobFire", "oCMobInter", 2, false},  {"oCMobItemSlot", "oCMobInter", 0, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        zCClassDef* def = zCClassDef::GetClassDef(zSTRING(r.name));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->GetBaseClassName(), r.base);
+        EXPECT_EQ(def->GetArchiveVersion(), r.version);
+        EXPECT_EQ(def->IsAbstract(), r.abstract);
+        // oCMobMsg is a message, not a vob of a level file
+        if (r.abstract || !zCObject::CheckInheritance(&zCVob::classDef, def)) continue;
+        // a level file's object comes back as its own class
+        zCObject* made = def->CreateNewInstance();
+        ASSERT_NE(made, nullptr);
+        zCArchiver* out = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+        out->WriteObject(made);
+        out->Close();
+        zSTRING text;
+        out->GetBufferString(text);
+        out->Release();
+        made->Release();
+        const std::string data = text.ToStdString();
+        zCArchiveStreamMemory stream(data.data(), data.size());
+        zCArchiver* in = zarcFactory.CreateArchiverRead(&stream);
+        ASSERT_NE(in, nullptr);
+        zCObject* back = in->ReadObject();
+        in->Close();
+        in->Release();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->_GetClassDef(), def);
+        back->Release();
+    }
+}
+
 TEST_F(ProgramTest, TheHumanAIIsRegisteredAndTheSubtitleSwitchesReachTheCharacters) {
     ASSERT_NE(manager, nullptr);
     struct Row {
@@ -2495,6 +2539,201 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     ASSERT_TRUE(link.HasHero());
     EXPECT_NEAR(oCNpc::player->GetPositionWorld().x, 1200, 1);
     EXPECT_TRUE(std::filesystem::exists(current + "DEMO_LEVEL.sav")) << "the other level came along";
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// Keys held and bound for the program's input: the frame reads them as the player's.
+struct tMobKeys : tFedKeys {
+    std::set<unsigned short> held;
+    float GetState(unsigned short key) override { return held.count(key) ? 1.0f : 0.0f; }
+    int GetToggled(unsigned short key) override { return held.count(key) ? 1 : 0; }
+};
+
+// A new game in the second level: the barn's objects are their classes; the hero opens the door
+// with Aldo's key, opens the chest and takes its gold, pulls the lever (the shutter moves), climbs
+// the ladder and lights the fire, all through his stand actions and the session's frames; a save
+// and a load keep every object's state.
+TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheirStates) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ogame->enterWorldSimulation = 0;
+    oCNpc* hero = oCNpc::player;
+    oCWorld* world = ogame->GetGameWorld();
+    struct Row {
+        const char* name;
+        zCClassDef* cls;
+    } const rows[] = {{"BARN_DOOR", &oCMobDoor::classDef},     {"BARN_CHEST", &oCMobContainer::classDef},
+                      {"BARN_FIRE", &oCMobFire::classDef},     {"BARN_LADDER", &oCMobLadder::classDef},
+                      {"LOFT_CHEST", &oCMobContainer::classDef}, {"BARN_BED", &oCMobBed::classDef},
+                      {"BARN_LEVER", &oCMobSwitch::classDef}};
+    for (const Row& r : rows) {
+        zCVob* vob = world->SearchVobByName(r.name);
+        ASSERT_NE(vob, nullptr) << r.name;
+        EXPECT_EQ(vob->_GetClassDef(), r.cls) << r.name;
+    }
+    auto find = [&](const char* name) { return dynamic_cast<oCMobInter*>(ogame->GetGameWorld()->SearchVobByName(name)); };
+    auto* human = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
+    ASSERT_NE(human, nullptr);
+    zCInput* savedInput = zinput;
+    tMobKeys keys;
+    keys.BindKeys(0);
+    zinput = &keys;
+    struct Restore {
+        std::function<void()> f;
+        ~Restore() { f(); }
+    } restore{[&] { zinput = savedInput; }};
+    auto frames = [&](int n, const std::function<bool()>& done) {
+        for (int i = 0; i < n && !done(); ++i) {
+            ztimer.SetFrameTime(40);
+            link.RenderSession();
+        }
+        return done();
+    };
+    // the hero at the object's place nearest to where he comes from, facing it, starts its use
+    // as the action key would
+    auto use = [&](oCMobInter* mob, const zVEC3& from) {
+        mob->ScanIdealPositions();
+        if (!mob->optimalPosList) return false;
+        const TMobOptPos* best = nullptr;
+        for (auto* c = mob->optimalPosList->next; c; c = c->next)
+            if (!best || (c->data->trafo.GetTranslation() - from).Length() <
+                             (best->trafo.GetTranslation() - from).Length())
+                best = c->data;
+        if (!best) return false;
+        hero->SetPositionWorld(best->trafo.GetTranslation() + zVEC3(0, 100, 0));
+        hero->SetOnFloor(hero->GetPositionWorld());
+        hero->SetHeadingYWorld(static_cast<zCVob*>(mob));
+        frames(10, [] { return false; });
+        hero->SetFocusVob(mob);
+        const int r = human->StandActions();
+        return r == 1 && hero->GetInteractMob() == mob;
+    };
+    auto left = [&] { return hero->GetInteractMob() == nullptr; };
+
+    // the door: locked; Aldo's key opens it at the first frame of use
+    auto* door = dynamic_cast<oCMobDoor*>(find("BARN_DOOR"));
+    ASSERT_NE(door, nullptr);
+    EXPECT_TRUE(door->IsLocked());
+    const oTNpcSessionHooks& session = oCNpc::S_GetSessionHooks();
+    oCItem* key = session.createItem(parser.GetIndex(zSTRING("ITKE_SHED")));
+    ASSERT_NE(key, nullptr);
+    hero->PutInInv(key);
+    key->Release();
+    // he walks up to it (it stops him), steps back and presses the action key
+    hero->SetPositionWorld(zVEC3(200, 100, 0));
+    hero->SetOnFloor(hero->GetPositionWorld());
+    hero->SetHeadingYWorld(static_cast<zCVob*>(door));
+    keys.held = {GAME_UP};
+    frames(100, [] { return false; });
+    keys.held.clear();
+    frames(5, [] { return false; });
+    EXPECT_LT(hero->GetPositionWorld().x, 500) << "the shut door stops him";
+    keys.held = {GAME_DOWN};
+    frames(12, [] { return false; });
+    keys.held.clear();
+    frames(10, [] { return false; });
+    EXPECT_EQ(hero->GetFocusVob(), door);
+    keys.held = {GAME_ACTION};
+    EXPECT_TRUE(frames(5, [&] { return hero->GetInteractMob() == door; }));
+    keys.held.clear();
+    EXPECT_EQ(door->GetScemeName(), zSTRING("DOOR_FRONT")) << "he stands outside";
+    EXPECT_TRUE(frames(200, [&] { return door->GetState() == 1 && left(); }));
+    EXPECT_FALSE(door->IsLocked());
+    // open, it lets him walk on through the doorway into the barn
+    keys.held = {GAME_UP};
+    EXPECT_TRUE(frames(150, [&] { return hero->GetPositionWorld().x > 650; })) << "through the open door";
+    keys.held.clear();
+
+    // the chest by the door: its screen beside the hero's inventory; the action key takes the
+    // gold, Escape shuts it
+    auto* chest = dynamic_cast<oCMobContainer*>(find("BARN_CHEST"));
+    ASSERT_NE(chest, nullptr);
+    const int goldIndex = parser.GetIndex(zSTRING("ITMI_GOLD"));
+    const int inChest = chest->IsIn(goldIndex);
+    EXPECT_GT(inChest, 0);
+    const int carried = hero->inventory.GetAmount(goldIndex);
+    ASSERT_TRUE(use(chest, zVEC3(600, 0, -90)));
+    ASSERT_TRUE(frames(200, [&] { return chest->items != nullptr; })) << "the chest opened";
+    EXPECT_EQ(chest->items->GetName(), zSTRING("Chest"));
+    EXPECT_TRUE(hero->inventory.IsOpen());
+    zCArray<unsigned short> bound;
+    keys.GetBinding(GAME_ACTION, bound);
+    ASSERT_FALSE(bound.IsEmpty());
+    EXPECT_EQ(zCInputCallback::DoEvents(bound[0]), 1);
+    EXPECT_GT(hero->inventory.GetAmount(goldIndex), carried) << "gold taken";
+    EXPECT_LT(chest->IsIn(goldIndex), inChest);
+    bound.EmptyList();
+    keys.GetBinding(GAME_END, bound);
+    ASSERT_FALSE(bound.IsEmpty());
+    keys.held = {GAME_END};
+    EXPECT_EQ(zCInputCallback::DoEvents(bound[0]), 1);
+    keys.held.clear();
+    EXPECT_TRUE(frames(200, [&] { return chest->GetState() == 0 && left(); })) << "shut and left";
+    EXPECT_EQ(chest->items, nullptr);
+    EXPECT_FALSE(hero->inventory.IsOpen());
+    const int leftInChest = chest->IsIn(goldIndex);
+
+    // the lever moves the shutter
+    oCMobInter* lever = find("BARN_LEVER");
+    zCVob* shutter = world->SearchVobByName("BARN_SHUTTER");
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(shutter, nullptr);
+    const zVEC3 shut = shutter->GetPositionWorld();
+    ASSERT_TRUE(use(lever, zVEC3(1000, 0, -300)));
+    EXPECT_TRUE(frames(200, [&] { return lever->GetState() == 1 && left(); }));
+    frames(100, [&] { return (shutter->GetPositionWorld() - shut).Length() > 100; });
+    EXPECT_GT((shutter->GetPositionWorld() - shut).Length(), 100) << "the shutter went up";
+
+    // the ladder, climbed with the forward key from its foot to the loft
+    oCMobInter* ladder = find("BARN_LADDER");
+    ASSERT_NE(ladder, nullptr);
+    ASSERT_TRUE(use(ladder, zVEC3(1100, 0, 0)));
+    EXPECT_EQ(ladder->GetState(), 0) << "entered at its foot";
+    EXPECT_EQ(ladder->GetStateNum(), 4);
+    keys.held = {GAME_UP};
+    EXPECT_TRUE(frames(400, [&] { return ladder->GetState() == 4 || left(); }));
+    EXPECT_EQ(ladder->GetState(), 4) << "at the top";
+    frames(200, left);
+    keys.held.clear();
+    EXPECT_TRUE(left());
+    EXPECT_GT(hero->GetPositionWorld().y, 150) << "up on the loft";
+
+    // the fire place, lit by its use
+    auto* fire = dynamic_cast<oCMobFire*>(find("BARN_FIRE"));
+    ASSERT_NE(fire, nullptr);
+    ASSERT_TRUE(use(fire, zVEC3(600, 0, -300)));
+    EXPECT_TRUE(frames(200, [&] { return fire->GetState() == 1 && left(); }));
+    ASSERT_NE(fire->fireVobtree, nullptr) << "the fire's vob tree burns";
+    EXPECT_EQ(fire->fireVobtree->GetHomeWorld(), world);
+
+    // saved and loaded: the door open and unlocked, the chest with its gold taken, the lever up,
+    // the fire burning again
+    manager->Write_Savegame(1);
+    const std::string saved = testsupport::ReadFileBytes(root + "/saves/savegame1/DEMO_LEVEL2.sav");
+    EXPECT_EQ(saved.find("FIRE_FLAMES"), std::string::npos) << "the burning tree is not in the save";
+    EXPECT_NE(fire->fireVobtree, nullptr) << "and burns on after the save";
+    manager->Read_Savegame(1);
+    EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    ASSERT_TRUE(link.HasHero());
+    world = ogame->GetGameWorld();
+    door = dynamic_cast<oCMobDoor*>(find("BARN_DOOR"));
+    chest = dynamic_cast<oCMobContainer*>(find("BARN_CHEST"));
+    lever = find("BARN_LEVER");
+    fire = dynamic_cast<oCMobFire*>(find("BARN_FIRE"));
+    ASSERT_TRUE(door && chest && lever && fire);
+    EXPECT_FALSE(door->IsLocked());
+    EXPECT_EQ(door->GetState(), 1);
+    EXPECT_EQ(chest->IsIn(goldIndex), leftInChest);
+    EXPECT_EQ(lever->GetState(), 1);
+    EXPECT_EQ(fire->GetState(), 1);
+    ASSERT_NE(fire->fireVobtree, nullptr);
+    EXPECT_EQ(fire->fireVobtree->GetHomeWorld(), world);
 
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;

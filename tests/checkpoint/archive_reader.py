@@ -39,6 +39,14 @@ SCHEMAS = {
               "fightMode:int", "wounded:bool", "mad:bool", "madTime:int", "player:bool"]
              + ["atr%d:int" % i for i in range(8)],
 }
+# the usable objects: the mob's entries, the usable object's, a lockable's, a chest's
+MOB = ["focusName:string", "hitpoints:int", "damage:int", "moveable:bool", "takeable:bool", "focusOverride:bool",
+       "soundMaterial:enum", "visualDestroyed:string", "owner:string", "ownerGuild:string", "isDestroyed:bool",
+       "stateNum:int", "triggerTarget:string", "useWithItem:string", "conditionFunc:string", "onStateFunc:string",
+       "rewind:bool", "state:int"]  # state: in a save game
+LOCKABLE = MOB + ["locked:bool", "keyInstance:string", "pickLockStr:string"]
+SCHEMAS["oCMobDoor"] = LOCKABLE
+SCHEMAS["oCMobContainer"] = LOCKABLE + ["contains:string", "NumOfEntries:int"]
 PACKED_SIZE = 83  # bytes of a vob's packed record
 
 

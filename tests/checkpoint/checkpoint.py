@@ -10,8 +10,11 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               title, ESCAPE closes it; the scene plays when the hero walks into its trigger, its
               camera path's first view is drawn (a screenshot), Escape cancels it; a screenshot
               while the hero walks; holding the forward key
-              walks him along the path into the gate and on into the second level, holding it
-              again back through the gate there into the first level, restored from "current":
+              walks him along the path into the gate and on into the second level; there the
+              action key takes Aldo's key, the walk east ends at the barn door, which the key
+              opens, the chest by it opens (its grid on the left under its title beside the
+              hero's inventory), its gold is taken and Escape shuts it, and the walk goes on
+              through the barn into the first level, restored from "current":
               a screenshot shows the level around him and no air bar; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
               on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
@@ -22,6 +25,7 @@ sees (screenshots) and the files it leaves (read by archive_reader).
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
               equal) and their clocks, and their packed inventories hold the gold and the torch;
+              their second levels hold the barn door unlocked and the chest by it emptied;
               both hold the opening scene in the cutscene history, which the second run did not
               start again; their first levels hold the villagers the level's start-up inserted
               once each (the loaded game did not insert them again) and their global data ends
@@ -230,6 +234,28 @@ def check_inventory_shown(run, width, height, rows, path):
     if glyphs < 20:
         fail("the inventory's title shows no text (%d white pixels above the grid; %s)" % (glyphs, path))
     return lit, len(grid), kinds, glyphs
+
+
+def check_chest_shown(run, width, height, rows, path):
+    """An open chest: its grid with the rendered items over the left half of the frame under its
+    title (white glyph pixels on the title bar), and the hero's inventory beside it on the right."""
+    w, h = frame(run, width, height)
+    grid = [rows[y][x] for y in range(h // 6, h * 3 // 4, 4) for x in range(8, w // 2 - 8, 4)]
+    lit = sum(1 for r, g, b in grid if r + g + b > 60)
+    counts = {}
+    for r, g, b in grid:
+        k = (r // 32, g // 32, b // 32)
+        counts[k] = counts.get(k, 0) + 1
+    kinds = len([c for c in counts.values() if c > len(grid) // 200])
+    if lit < len(grid) // 3 or kinds < 3:
+        fail("the chest's grid is not drawn over the left half: %d of %d samples lit, %d colours (%s)"
+             % (lit, len(grid), kinds, path))
+    title = [rows[y][x] for y in range(0, h // 6) for x in range(0, w // 2)]
+    glyphs = sum(1 for r, g, b in title if r > 200 and g > 200 and b > 200)
+    if glyphs < 20:
+        fail("the chest's title shows no text (%d white pixels above its grid; %s)" % (glyphs, path))
+    check_inventory_shown(run, width, height, rows, path)
+    return lit, len(grid), glyphs
 
 
 def packed_of(d):
@@ -529,6 +555,82 @@ def world_life_of(d):
     return {v: npcs.count(v) for v in VILLAGERS}, table
 
 
+def mob_log(run, pattern):
+    return len(re.findall(pattern, run.text()))
+
+
+def barn_leg(run, work):
+    """The second level from the arrival: the action key takes Aldo's shed key lying ahead; the
+    hero walks east up to the barn door, which stops him, steps back and opens it with the key; a
+    few steps on into the barn the action key opens the chest by the door: its grid on the left
+    with its title beside the hero's inventory; the action key takes its gold, Escape shuts it; a
+    step aside and on east through the barn and its back opening into the trigger back to the
+    first level."""
+    opened = mob_log(run, r"U:MI:Offen\.")
+    time.sleep(3)
+    for _ in range(2):  # the second press finds nothing when the first took the key
+        key("Control_L")
+        time.sleep(3)
+    # the closed door stops him; a step back brings it into his focus (once more when the use
+    # does not start)
+    key("Up", hold=12)
+    for _ in range(4):
+        key("Down", hold=0.5)
+        time.sleep(1)
+        key("Control_L")
+        time.sleep(3)
+        if mob_log(run, r"U:MI:Offen\.") > opened:
+            break
+        key("Up", hold=2)
+    else:
+        screenshot(os.path.join(work, "door.xwd"))
+    run.wait_for("the barn door opening", r"U:MI:Offen\.", 20, count=opened + 1)
+    time.sleep(3)
+    # past the open door; then step by step until the chest is in reach
+    key("Up", hold=1.2)
+    for _ in range(10):
+        time.sleep(0.8)
+        key("Control_L")
+        time.sleep(2.5)
+        if mob_log(run, r"U:MI:Offen\.") >= opened + 2:
+            break
+        key("Up", hold=0.25)
+    else:
+        fail("the chest by the door did not open")
+    time.sleep(1.5)
+    shot = os.path.join(work, "chest.xwd")
+    width, height, rows = screenshot(shot)
+    lit, samples, glyphs = check_chest_shown(run, width, height, rows, shot)
+    for _ in range(6):
+        key("Control_L")
+        time.sleep(0.4)
+    shut = mob_log(run, r"U:MI:Geschlossen\.")
+    key("Escape")
+    run.wait_for("the chest shutting", r"U:MI:Geschlossen\.", 20, count=shut + 1)
+    time.sleep(3)
+    key("Delete", hold=0.9)  # a step aside from the chest
+    time.sleep(0.5)
+    return lit, samples, glyphs
+
+
+def barn_of(d):
+    """The barn door's lock and state and the entries of the chest by it in a slot's second level."""
+    path = slot_file(d, "DEMO_LEVEL2.sav")
+    arc = archive_reader.read(path)
+
+    def named(cls, name):
+        c = arc.find(lambda c: c.kind == "object" and c.class_name.split(":")[0] == cls and c.vob is not None
+                     and c.vob.name == name)
+        if c is None:
+            c = arc.select("%s[vobName=%s]" % (cls, name))
+        if c is None:
+            fail("%s holds no %s %s" % (path, cls, name))
+        return c
+
+    door, chest = named("oCMobDoor", "BARN_DOOR"), named("oCMobContainer", "BARN_CHEST")
+    return door.value("locked"), door.value("state"), chest.value("NumOfEntries")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
@@ -615,14 +717,20 @@ def main():
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")
     time.sleep(2)
+    chest_lit, chest_samples, chest_glyphs = barn_leg(run, work)
     walk_until(run, r"Level changed suucessfully", 2, 60)
     if not re.search(r"Loading dynamic data.*current.DEMO_LEVEL\.sav", run.text(), re.I):
         fail("the way back did not restore the first level from current")
     time.sleep(3)
     check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
     print("demo quest step 4: passed (in part: the walk along the path through the gate into the second level, "
-          "and back through its gate into the first level restored from \"current\", the level drawn around "
+          "and back through its barn into the first level restored from \"current\", the level drawn around "
           "the hero)", flush=True)
+    print("demo quest step 5: passed (in part: in the second level Aldo's key taken with the action key, the barn "
+          "door opened with it, the chest by the door opened: its grid with the rendered gold (%d of %d samples "
+          "lit) under its title (%d glyph pixels) beside the hero's inventory; the gold taken, Escape shut it; "
+          "through the barn into the trigger back; the door and chest in the saves below)"
+          % (chest_lit, chest_samples, chest_glyphs), flush=True)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
     print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
@@ -666,6 +774,12 @@ def main():
         names = [e.split(":")[0] for e in packed.split(",") if e]
         if "ITMI_GOLD" not in names or "ITLSTORCH" not in names:
             fail("slot %d: the hero's packed inventory %r lacks the gold or the torch" % (n, packed))
+    for n, d in enumerate((d1, d2), 1):
+        locked, state, entries = barn_of(d)
+        if locked not in (0, False) or state != 1 or entries != 0:
+            fail("slot %d: the barn door is %s in state %s and the chest by it holds %s entries, not unlocked and "
+                 "open (1) with one entry fewer than the level's one" % (n, "locked" if locked else "unlocked",
+                                                                          state, entries))
     print("demo quest step 3: passed (in part: the torch and the gold ahead of the start taken with the action "
           "key, TAB opens the hero's inventory over the right half with the rendered items (%d of %d samples lit, "
           "%d colours) under its title (%d glyph pixels), ESCAPE closes it; both slots keep them packed: %r)"

@@ -6,6 +6,7 @@
                         and the moves of make_demo_human_moves.py and
                         make_demo_ranged_moves.py (HUM_RANGED.ASC)
   HUM_ITEM.ASC          taking, dropping, drinking and eating (make_demo_loose_moves.py)
+  HUM_MOB.ASC           using the barn's objects and the shrug T_DONTKNOW (make_demo_mob_moves.py)
   HUM_BODY_NAKED0.ASC   skeleton and the plain body (soft-skinned boxes), texture
                         HUM_BODY_NAKED_V0_C0.TGA with variants V0..V1 and colours C0..C1
   HUM_BODY_COAT0.ASC    the same skeleton in a long coat, texture HUM_BODY_COAT_V0_C0.TGA
@@ -35,6 +36,7 @@ import make_demo_chars4_moves as down_moves
 import make_demo_human_moves as moves
 import make_demo_dmg_moves as hurt
 import make_demo_loose_moves as item_moves
+import make_demo_mob_moves as mob_moves
 import make_demo_ranged_moves as ranged
 import make_demo_weapons_moves  # noqa: F401  (adds the weapon moves to moves)
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
@@ -368,6 +370,7 @@ if __name__ == "__main__":
     save(moves.LOOK_ASC, write_anims([b for b in BONES if b[0] in moves.LOOK_BONES], moves.look_clips()))
     save(down_moves.ASC, write_anims(BONES, down_moves.clips()))
     save(item_moves.ASC, write_anims(BONES, item_moves.clips()))
+    save(mob_moves.ASC, write_anims(BONES, mob_moves.clips()))
     save("HUM_WOUNDED.ASC", write_anims(BONES, WOUNDED_CLIPS))
     save("HUM_1HST.ASC", write_anims(BONES, FIGHT_CLIPS))
     save("HUMANS.MDS", model_script(
@@ -378,7 +381,7 @@ if __name__ == "__main__":
         ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS)) +
         moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
         ranged.lines(save, write_anims, BONES) +
-        down_moves.lines() + item_moves.lines() + hurt.lines()))
+        down_moves.lines() + item_moves.lines() + hurt.lines() + mob_moves.lines()))
     save(hurt.ASC, write_anims(BONES, hurt.clips()))
     save("HUMANS_WOUNDED.MDS", model_script(
         "HUMANS_WOUNDED", ["The wounded hero: a bent stand and walk over the human base model.",

@@ -2,7 +2,7 @@
 """Writes a small 3D Studio mesh for every item of the demo (their script instances name these
 files as VISUAL), built from boxes in engine axes (y up), each with a Targa texture of its own
 colours in ../textures/: the sword, the bow, gold coins, an apple, the shed key, the lock pick, an
-unlit and a burning torch. Sizes are in centimetres, as the items stand in the world; the
+unlit and a burning torch, and Aldo's tools. Sizes are in centimetres, as the items stand in the world; the
 inventory frames each one by its bounding box.
 
 Run from anywhere: python3 demo/data/meshes/make_demo_items.py
@@ -78,6 +78,10 @@ ITEMS = {
     "ITLS_TORCHBURNING": ([FLAME, WOOD, (255, 230, 120), LEATHER],
                           [(0, 22, 0, 3, 44, 3, 1), (0, 47, 0, 5, 8, 5, 0), (0, 53, 0, 3.5, 6, 3.5, 2),
                            (0, 40, 0, 4, 2, 4, 3)]),
+    # Aldo's tools: a leather roll with a hammer and a chisel sticking out of it
+    "ITMI_ALDOSTOOLS": ([LEATHER, WOOD, STEEL, DARK],
+                        [(0, 4, 0, 30, 8, 10, 0), (-6, 4, 9, 3, 3, 14, 1), (-6, 4, 17, 9, 4, 4, 2),
+                         (8, 4, 9, 2, 2, 12, 2), (0, 4, 0, 31, 2, 11, 3)]),
 }
 
 if __name__ == "__main__":

@@ -57,9 +57,17 @@ public:
     std::string keys;
 };
 
-// An item slot that counts the interactions started on it.
+// An item slot that takes any item where it stands, admits every user and counts the
+// interactions started on it.
 class FakeMobSlot : public oCMobItemSlot {
 public:
+    int PlaceItem(oCItem* item) override {
+        if (!item || insertedItem) return 0;
+        item->AddRef();
+        insertedItem = item;
+        return 1;
+    }
+    int CanInteractWith(oCNpc*) override { return 1; }
     void OnMessage(zCEventMessage* msg, zCVob*) override {
         if (dynamic_cast<oCMobMsg*>(msg)) ++starts;
     }

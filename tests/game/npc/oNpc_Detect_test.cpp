@@ -190,10 +190,15 @@ TEST_F(Detect, AreWeStrongerWeighsTheLevelsOfBothSides) {
     EXPECT_EQ(watcher->IsNear(Body(zVEC3(0, 0, 500))), 0);
 }
 
+// An object without a model has no places; this one admits every user.
+struct OpenMob : oCMobInter {
+    int CanInteractWith(oCNpc*) override { return 1; }
+};
+
 TEST_F(Detect, FindMobInterAndFindSpotWantAFreeLineAndTheName) {
-    auto* bench = Prop(new oCMobInter, zVEC3(0, 0, 400));
+    auto* bench = Prop(new OpenMob, zVEC3(0, 0, 400));
     bench->sceme = "BENCH";
-    auto* nearBench = Prop(new oCMobInter, zVEC3(200, 0, 100));
+    auto* nearBench = Prop(new OpenMob, zVEC3(200, 0, 100));
     nearBench->sceme = "BENCH";
     EXPECT_EQ(watcher->FindMobInter(zSTRING("BENCH")), nearBench);
     EXPECT_EQ(watcher->FindMobInter(zSTRING("BED")), nullptr);

@@ -25,13 +25,20 @@ public:
     void OnUntrigger(zCVob*, zCVob*) override { s_log.push_back(GetVobName().ToStdString() + ":off"); }
 };
 
-// An interactive object that notes its temporary state.
+// An interactive object of its name's scheme that notes its temporary state and its triggers.
 class tstMob : public oCMobInter {
 public:
-    explicit tstMob(const char* name) { SetVobName(name); }
+    explicit tstMob(const char* name) {
+        SetVobName(name);
+        sceme = name;
+    }
     void SetTempState(int state) override {
         oCMobInter::SetTempState(state);
         s_log.push_back(GetVobName().ToStdString() + ":tmp" + std::to_string(state));
+    }
+    void OnTrigger(zCVob* other, zCVob* instigator) override {
+        s_log.push_back(GetVobName().ToStdString() + ":trig");
+        oCMobInter::OnTrigger(other, instigator);
     }
 };
 
@@ -41,11 +48,6 @@ struct RoutineTest : ::testing::Test {
 
     void SetUp() override {
         s_log.clear();
-        oCMobInter::s_setAllMobsToState = [](zCWorld*, const zSTRING& scheme, int state) {
-            s_log.push_back("mobs " + scheme.ToStdString() + ":" + std::to_string(state));
-            return 2;
-        };
-        oCMobInter::s_triggerAllMobsToTmpState = [](zCWorld*) { s_log.push_back("tmp states"); };
         game = new oCGame;
         // the session's clock
         game->WorldInit();
@@ -62,8 +64,6 @@ struct RoutineTest : ::testing::Test {
     }
     void TearDown() override {
         delete game;
-        oCMobInter::s_setAllMobsToState = nullptr;
-        oCMobInter::s_triggerAllMobsToTmpState = nullptr;
     }
     void SetClock(int day, int hour, int min, float extra = 0) {
         game->GetWorldTimer()->SetDay(day);
@@ -104,7 +104,7 @@ TEST_F(RoutineTest, TheFrameAppliesEachRoutineOnceInTimeOrder) {
     EXPECT_EQ(Take(), Log{});
     SetClock(0, 6, 1);
     game->CheckObjectRoutines();
-    EXPECT_EQ(Take(), Log{"mobs WELL:3"});
+    EXPECT_EQ(Take(), Log{"WELL:tmp3"});
     SetClock(0, 12, 0);
     game->CheckObjectRoutines();
     game->CheckObjectRoutines();
@@ -119,7 +119,7 @@ TEST_F(RoutineTest, TheFrameAppliesEachRoutineOnceInTimeOrder) {
     EXPECT_EQ(Take(), Log{});
     SetClock(1, 7, 0);
     game->CheckObjectRoutines();
-    EXPECT_EQ(Take(), Log{"mobs WELL:3"});
+    EXPECT_EQ(Take(), Log{"WELL:tmp3"});
 }
 
 TEST_F(RoutineTest, AResetRestartsTheWalkOfTheDay) {
@@ -148,7 +148,8 @@ TEST_F(RoutineTest, AJumpOverMidnightAppliesBothDaysOfTheInterval) {
     game->CheckObjectRoutines(); // up to 21:00 ran; next is 22:30
     EXPECT_EQ(Take(), (Log{"GATE:on", "BELL:on", "GATE:off"}));
     game->SetObjectRoutineTimeChange(22, 0, 2, 0);
-    EXPECT_EQ(Take(), (Log{"BELL:off", "mobs WELL:1", "GATE:on", "tmp states"}));
+    // the scheme call applies the state at once
+    EXPECT_EQ(Take(), (Log{"BELL:off", "WELL:tmp1", "WELL:trig", "GATE:on"}));
 }
 
 TEST_F(RoutineTest, AJumpWithTodaysRoutinesDoneStillAppliesTheNextDaysPart) {
@@ -159,7 +160,7 @@ TEST_F(RoutineTest, AJumpWithTodaysRoutinesDoneStillAppliesTheNextDaysPart) {
     EXPECT_EQ(Take(), (Log{"GATE:on", "BELL:off"}));
     ASSERT_EQ(game->objectRoutineNext, nullptr);
     game->SetObjectRoutineTimeChange(22, 0, 2, 0);
-    EXPECT_EQ(Take(), (Log{"GATE:on", "tmp states"}));
+    EXPECT_EQ(Take(), (Log{"GATE:on"}));
 }
 
 TEST_F(RoutineTest, LoadingATimeAppliesEveryRoutineUpToItOnce) {
@@ -175,11 +176,12 @@ TEST_F(RoutineTest, LoadingATimeAppliesEveryRoutineUpToItOnce) {
     game->SetObjectRoutineTimeChange(0, 0, 15, 30);
     zerr.SetLineListener(nullptr);
     zerr.SetFilterLevel(-1);
-    EXPECT_EQ(Take(), (Log{"GATE:on", "WELL:tmp1", "mobs WELL:2", "WELL:tmp0", "BELL:on", "tmp states"}));
-    // objects changed: the two the mob call reports, and one per state-1 trigger
+    // the pending 0 meets state 0 when the temporary states are applied: no untrigger
+    EXPECT_EQ(Take(), (Log{"GATE:on", "WELL:tmp1", "WELL:tmp2", "WELL:tmp0", "BELL:on"}));
+    // objects changed: the one the scheme call changed, and one per state-1 trigger
     bool counted = false;
     for (const std::string& l : lines)
-        counted = counted || l.find("U:MOB: Mobsis triggered :5") != std::string::npos;
+        counted = counted || l.find("U:MOB: Mobsis triggered :4") != std::string::npos;
     EXPECT_TRUE(counted);
     // the frame then goes on from the next routine
     SetClock(0, 15, 32);
@@ -188,6 +190,11 @@ TEST_F(RoutineTest, LoadingATimeAppliesEveryRoutineUpToItOnce) {
 }
 
 TEST_F(RoutineTest, AnEmptyListOnlyMovesTheTemporaryStates) {
+    auto* well = dynamic_cast<oCMobInter*>(world->SearchVobByName("WELL"));
+    ASSERT_NE(well, nullptr);
+    well->SetTempState(1);
+    Take();
     game->SetObjectRoutineTimeChange(0, 0, 12, 0);
-    EXPECT_EQ(Take(), Log{"tmp states"});
+    EXPECT_EQ(Take(), Log{"WELL:trig"});
+    EXPECT_FALSE(well->IsTempStateChanged());
 }

@@ -63,3 +63,14 @@ instance ItLsTorchBurning (C_ITEM) {
     visual      = "ITLS_TORCHBURNING.3DS";
     description = "A burning torch.";
 };
+
+instance ItMi_AldosTools (C_ITEM) {
+    name        = "Aldo's tools";
+    mainflag    = ITEM_KAT_NONE;
+    flags       = 0;
+    material    = MAT_METAL;
+    value       = 0;
+    weight      = 3;
+    visual      = "ITMI_ALDOSTOOLS.3DS";
+    description = "Aldo's hammer and chisel, rolled up in leather.";
+};

@@ -235,6 +235,34 @@ instance PFX_DUST (C_PARTICLEFX) {
     visAlphaEnd = 0;
 };
 
+// The dust of a destroyed object: a burst over the shape of a large chest (the program sets that
+// shape whatever the object was), settling slowly.
+instance PFX_MOBDESTROY (C_PARTICLEFX) {
+    ppsValue = 800;
+    ppsScaleKeys_S = "1";
+    ppsIsLooping = 0;
+    ppsFPS = 1000;
+    shpType_S = "MESH";
+    shpMesh_S = "OC_MOB_CHEST_LARGE.3DS";
+    shpIsVolume = 1;
+    dirMode_S = "RAND";
+    velAvg = 0.04;
+    velVar = 0.02;
+    lspPartAvg = 1500;
+    lspPartVar = 400;
+    flyGravity_S = "0 -0.00002 0";
+    visName_S = "DEMO_PFX_SMOKE.TGA";
+    visOrientation_S = "NONE";
+    visIsQuadPoly = 1;
+    visTexColorStart_S = "150 120 90";
+    visTexColorEnd_S = "110 95 80";
+    visSizeStart_S = "20 20";
+    visSizeEndScale = 3;
+    visAlphaFunc_S = "BLEND";
+    visAlphaStart = 200;
+    visAlphaEnd = 0;
+};
+
 // The focus highlight: faint sparks drifting up around the character in focus.
 instance DEMO_FOCUS_GLOW (C_PARTICLEFX) {
     ppsValue = 40;

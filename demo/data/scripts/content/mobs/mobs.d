@@ -1,0 +1,69 @@
+// The barn's interactive objects: the names shown for them in focus, the schemes that give their
+// user a body state, and the functions the program calls when a use is refused or a lock is picked.
+
+// The names in focus: "MOBNAME_" and the object's focus name.
+const string MOBNAME_DOOR           = "Barn door";
+const string MOBNAME_CHEST          = "Chest";
+const string MOBNAME_TOOLCHEST      = "Aldo's chest";
+const string MOBNAME_FIREPLACE      = "Fire place";
+const string MOBNAME_LADDER         = "Ladder";
+const string MOBNAME_BED            = "Bed";
+const string MOBNAME_LEVER          = "Lever";
+
+// The schemes (words of an object's scheme, its door or bed side included) whose users are
+// not to be torn off, sit, lie or climb; the users of all others can be interrupted.
+const string MOB_NOTINTERRUPTABLE   = "DOOR,LEVER";
+const string MOB_SIT                = "BENCH,CHAIR";
+const string MOB_LIE                = "BED";
+const string MOB_CLIMB              = "LADDER";
+
+// Why the hero could not use an object: one of the MOB_REFUSED_ values, and how often. The hero's
+// spoken answer waits for the output built-ins.
+const int   MOB_REFUSED_ANOTHER_IS_USING        = 1;
+const int   MOB_REFUSED_MISSING_ITEM            = 2;
+const int   MOB_REFUSED_TOO_FAR_AWAY            = 3;
+const int   MOB_REFUSED_WRONG_SIDE              = 4;
+const int   MOB_REFUSED_MISSING_KEY             = 5;
+const int   MOB_REFUSED_MISSING_LOCKPICK        = 6;
+const int   MOB_REFUSED_MISSING_KEY_OR_LOCKPICK = 7;
+const int   MOB_REFUSED_NEVER_OPEN              = 8;
+const int   MOB_REFUSED_PLUNDER_IS_EMPTY        = 9;
+const int   MOB_REFUSED_RANGED_NO_AMMO          = 10;
+var int     lastMobRefusal;
+var int     mobRefusals;
+
+func void B_MobRefused(var int why) {
+    lastMobRefusal = why;
+    mobRefusals += 1;
+};
+
+func void PLAYER_MOB_ANOTHER_IS_USING()         { B_MobRefused(MOB_REFUSED_ANOTHER_IS_USING); };
+func void PLAYER_MOB_MISSING_ITEM()             { B_MobRefused(MOB_REFUSED_MISSING_ITEM); };
+func void PLAYER_MOB_TOO_FAR_AWAY()             { B_MobRefused(MOB_REFUSED_TOO_FAR_AWAY); };
+func void PLAYER_MOB_WRONG_SIDE()               { B_MobRefused(MOB_REFUSED_WRONG_SIDE); };
+func void PLAYER_MOB_MISSING_KEY()              { B_MobRefused(MOB_REFUSED_MISSING_KEY); };
+func void PLAYER_MOB_MISSING_LOCKPICK()         { B_MobRefused(MOB_REFUSED_MISSING_LOCKPICK); };
+func void PLAYER_MOB_MISSING_KEY_OR_LOCKPICK()  { B_MobRefused(MOB_REFUSED_MISSING_KEY_OR_LOCKPICK); };
+func void PLAYER_MOB_NEVER_OPEN()               { B_MobRefused(MOB_REFUSED_NEVER_OPEN); };
+func void PLAYER_PLUNDER_IS_EMPTY()             { B_MobRefused(MOB_REFUSED_PLUNDER_IS_EMPTY); };
+func void PLAYER_RANGED_NO_AMMO()               { B_MobRefused(MOB_REFUSED_RANGED_NO_AMMO); };
+
+// A step of a lock's combination: right is 1 when the move was right; broken is 1 when a wrong
+// move broke the lock pick. SELF is the lock. picksRight counts the right moves, picksBroken the
+// broken picks; noKeyTries the tries at a lock without key or pick.
+var int     picksRight;
+var int     picksWrong;
+var int     picksBroken;
+var int     noKeyTries;
+
+func void G_PICKLOCK(var int right, var int broken) {
+    if (right) { picksRight += 1; }
+    else {
+        picksWrong += 1;
+        if (broken) { picksBroken += 1; };
+    };
+};
+
+func void G_NOKEY() {
+    noKeyTries += 1;
+};
