@@ -256,14 +256,7 @@ void oCMobFire::OnDamage(zCVob* other, zCVob* inflictor, float damage, int damag
 }
 
 void oCMobFire::OnEndStateChange(oCNpc* npc, int from, int to) {
-    if (to == 1)
-        OnTrigger(this, npc);
-    else if (to == 0)
-        OnUntrigger(this, npc);
-    if (from < to)
-        SendCallOnStateFunc(npc, to);
-    else if (from == 1 && to == 0)
-        SendCallOnStateFunc(npc, 0);
+    oCMobInter::OnEndStateChange(npc, from, to);
     if (to == 1)
         OnTrigger(npc, npc);
     else if (to == 0)
