@@ -1,4 +1,4 @@
-// The built-in frame: the registration table, the argument routines and warnings, the saved
+// The built-in frame: the registration order, the argument routines and warnings, the saved
 // script instances, string results and the video built-ins.
 
 #include "game/externals/oExternals.h"
@@ -13,111 +13,110 @@
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpcMessage.h"
 
+#include <cstring>
 #include <vector>
 
 oTExternalsHooks oExternalsHooks;
 
 namespace {
 
-constexpr int V = zPAR_TYPE_VOID;
-constexpr int F = zPAR_TYPE_FLOAT;
-constexpr int I = zPAR_TYPE_INT;
-constexpr int S = zPAR_TYPE_STRING;
-constexpr int N = zPAR_TYPE_INSTANCE;
-constexpr int C = zPAR_TYPE_FUNC;
-
-struct TRow {
-    const char* name;
-    zTParFunc func;
-    int result;
-    int params[10]; // ended by 0
-};
-
-// The registration table in its order; each family's rows stand at their places.
+// The registration order; a name whose family has not landed has no row and is skipped.
 // clang-format off
-const TRow kTable[] = {
-    {"ExitGame",                 &oExt::ExitGame,                 V, {0}},
-    {"ExitSession",              &oExt::ExitSession,              V, {0}},
-    {"PlayVideo",                &oExt::PlayVideo,                I, {S, 0}},
-    {"PlayVideoEx",              &oExt::PlayVideoEx,              I, {S, I, I, 0}},
-    {"SetPercentDone",           &oExt::SetPercentDone,           V, {I, 0}},
-    {"IntroduceChapter",         &oExt::IntroduceChapter,         V, {S, S, S, S, I, 0}},
-    {"Wld_SetGuildAttitude",     &oExt::Wld_SetGuildAttitude,     V, {I, I, I, 0}},
-    {"Wld_GetGuildAttitude",     &oExt::Wld_GetGuildAttitude,     I, {I, I, 0}},
-    {"Wld_IsFPAvailable",        &oExt::Wld_IsFPAvailable,        I, {N, S, 0}},
-    {"Wld_IsNextFPAvailable",    &oExt::Wld_IsNextFPAvailable,    I, {N, S, 0}},
-    {"AI_Output",                &oExt::AI_Output,                V, {N, N, S, 0}},
-    {"AI_OutputSVM",             &oExt::AI_OutputSVM,             V, {N, N, S, 0}},
-    {"AI_OutputSVM_Overlay",     &oExt::AI_OutputSVM_Overlay,     V, {N, N, S, 0}},
-    {"AI_PlayCutscene",          &oExt::AI_PlayCutscene,          V, {N, S, 0}},
-    {"AI_Wait",                  &oExt::AI_Wait,                  V, {N, F, 0}},
-    {"AI_Waitms",                &oExt::AI_Waitms,                V, {N, I, 0}},
-    {"AI_WaitTillEnd",           &oExt::AI_WaitTillEnd,           V, {N, N, 0}},
-    {"AI_SetWalkMode",           &oExt::AI_SetWalkMode,           V, {N, I, 0}},
-    {"AI_PlayAni",               &oExt::AI_PlayAni,               V, {N, S, 0}},
-    {"AI_PlayAniBS",             &oExt::AI_PlayAniBS,             V, {N, S, I, 0}},
-    {"AI_GotoWP",                &oExt::AI_GotoWP,                V, {N, S, 0}},
-    {"AI_GotoItem",              &oExt::AI_GotoItem,              V, {N, N, 0}},
-    {"AI_GotoNpc",               &oExt::AI_GotoNpc,               V, {N, N, 0}},
-    {"AI_AlignToFP",             &oExt::AI_AlignToFP,             V, {N, 0}},
-    {"AI_GotoFP",                &oExt::AI_GotoFP,                V, {N, S, 0}},
-    {"Npc_IsOnFP",               &oExt::Npc_IsOnFP,               I, {N, S, 0}},
-    {"AI_GotoNextFP",            &oExt::AI_GotoNextFP,            V, {N, S, 0}},
-    {"AI_GotoSound",             &oExt::AI_GotoSound,             V, {N, 0}},
-    {"AI_DrawWeapon",            &oExt::AI_DrawWeapon,            V, {N, 0}},
-    {"AI_RemoveWeapon",          &oExt::AI_RemoveWeapon,          V, {N, 0}},
-    {"InfoManager_HasFinished",  &oExt::InfoManager_HasFinished,  I, {0}},
-    {"AI_StopProcessInfos",      &oExt::AI_StopProcessInfos,      V, {N, 0}},
-    {"AI_ProcessInfos",          &oExt::AI_ProcessInfos,          V, {N, 0}},
-    {"Info_AddChoice",           &oExt::Info_AddChoice,           V, {I, S, C, 0}},
-    {"Info_ClearChoices",        &oExt::Info_ClearChoices,        V, {I, 0}},
-    {"Npc_KnowsInfo",            &oExt::Npc_KnowsInfo,            I, {N, I, 0}},
-    {"Npc_CheckInfo",            &oExt::Npc_CheckInfo,            I, {N, I, 0}},
-    {"Npc_GiveInfo",             &oExt::Npc_GiveInfo,             I, {N, I, 0}},
-    {"CreateInvItem",            &oExt::CreateInvItem,            V, {N, I, 0}},
-    {"CreateInvItems",           &oExt::CreateInvItems,           V, {N, I, I, 0}},
-    {"AI_Snd_Play",              &oExt::AI_Snd_Play,              V, {N, S, 0}},
-    {"AI_Snd_Play3D",            &oExt::AI_Snd_Play3D,            V, {N, N, S, 0}},
-    {"Snd_Play",                 &oExt::Snd_Play,                 V, {S, 0}},
-    {"Snd_Play3d",               &oExt::Snd_Play3d,               V, {N, S, 0}},
-    {"Snd_GetDistToSource",      &oExt::Snd_GetDistToSource,      I, {N, 0}},
-    {"Snd_IsSourceNpc",          &oExt::Snd_IsSourceNpc,          I, {N, 0}},
-    {"Snd_IsSourceItem",         &oExt::Snd_IsSourceItem,         I, {N, 0}},
-    {"Npc_CanSeeSource",         &oExt::Npc_CanSeeSource,         I, {N, 0}},
-    {"Mdl_SetVisual",            &oExt::Mdl_SetVisual,            V, {N, S, 0}},
-    {"Mdl_SetVisualBody",        &oExt::Mdl_SetVisualBody,        V, {N, S, I, I, S, I, I, I, 0}},
-    {"Mdl_ApplyOverlayMds",      &oExt::Mdl_ApplyOverlayMds,      V, {N, S, 0}},
-    {"Mdl_ApplyOverlayMdsTimed", &oExt::Mdl_ApplyOverlayMdsTimed, V, {N, S, I, 0}},
-    {"Mdl_RemoveOverlayMds",     &oExt::Mdl_RemoveOverlayMds,     V, {N, S, 0}},
-    {"Mdl_ApplyRandomAni",       &oExt::Mdl_ApplyRandomAni,       V, {N, S, S, 0}},
-    {"Mdl_ApplyRandomAniFreq",   &oExt::Mdl_ApplyRandomAniFreq,   V, {N, S, F, 0}},
-    {"Mdl_SetModelScale",        &oExt::Mdl_SetModelScale,        V, {N, F, F, F, 0}},
-    {"Mdl_SetModelFatness",      &oExt::Mdl_SetModelFatness,      V, {N, F, 0}},
-    {"Mdl_StartFaceAni",         &oExt::Mdl_StartFaceAni,         V, {N, S, F, F, 0}},
-    {"Mdl_ApplyRandomFaceAni",   &oExt::Mdl_ApplyRandomFaceAni,   V, {N, S, F, F, F, F, F, 0}},
-    {"Wld_IsTime",               &oExt::Wld_IsTime,               I, {I, I, I, I, 0}},
-    {"Wld_GetDay",               &oExt::Wld_GetDay,               I, {0}},
-    {"Wld_IsRaining",            &oExt::Wld_IsRaining,            I, {0}},
-    {"Wld_SetTime",              &oExt::Wld_SetTime,              V, {I, I, 0}},
-    {"Wld_InsertNpc",            &oExt::Wld_InsertNpc,            V, {I, S, 0}},
-    {"Wld_SpawnNpcRange",        &oExt::Wld_SpawnNpcRange,        V, {N, I, I, F, 0}},
-    {"Wld_PlayEffect",           &oExt::Wld_PlayEffect,           V, {S, N, N, I, I, I, I, 0}},
-    {"AI_PlayFX",                &oExt::AI_PlayFX,                V, {N, N, S, 0}},
-    {"AI_StopFX",                &oExt::AI_StopFX,                V, {N, S, 0}},
-    {"Wld_RemoveNpc",            &oExt::Wld_RemoveNpc,            V, {I, 0}},
-    {"Wld_InsertNpcAndRespawn",  &oExt::Wld_InsertNpcAndRespawn,  V, {I, S, I, 0}},
-    {"Wld_InsertItem",           &oExt::Wld_InsertItem,           V, {I, S, 0}},
-    {"Wld_InsertObject",         &oExt::Wld_InsertObject,         V, {S, S, 0}},
-    {"Wld_RemoveItem",           &oExt::Wld_RemoveItem,           I, {N, 0}},
-    {"Wld_ExchangeGuildAttitudes", &oExt::Wld_ExchangeGuildAttitudes, V, {S, 0}},
-    {"Wld_SetObjectRoutine",     &oExt::Wld_SetObjectRoutine,     V, {I, I, S, I, 0}},
-    {"Wld_SetMobRoutine",        &oExt::Wld_SetMobRoutine,        V, {I, I, S, I, 0}},
-    {"Wld_SendTrigger",          &oExt::Wld_SendTrigger,          V, {S, 0}},
-    {"Wld_SendUntrigger",        &oExt::Wld_SendUntrigger,        V, {S, 0}},
-    {"Game_InitGerman",          &oExt::Game_InitGerman,          I, {0}},
-    {"Game_InitEnglish",         &oExt::Game_InitEnglish,         I, {0}},
+const char* const kOrder[] = {
+    "IntToString", "FloatToString", "FloatToInt", "IntToFloat", "ConcatStrings", "Print",
+    "PrintDebug", "PrintScreen", "AI_PrintScreen", "PrintDialog", "PrintDebugInst",
+    "PrintDebugInstCh", "PrintDebugCh", "PrintMulti", "ExitGame", "ExitSession", "PlayVideo",
+    "PlayVideoEx", "SetPercentDone", "IntroduceChapter", "Npc_MemoryEntry", "Npc_MemoryEntryGuild",
+    "Npc_HasNews", "Npc_GetNewsWitness", "Npc_GetNewsOffender", "Npc_GetNewsVictim",
+    "Npc_IsNewsGossip", "Npc_DeleteNews", "Npc_GetGuildAttitude", "Npc_GetActiveSpell",
+    "Npc_GetActiveSpellCat", "Npc_GetActiveSpellLevel", "Npc_SetActiveSpellInfo", "Wld_DetectItem",
+    "Wld_DetectPlayer", "Wld_DetectNpc", "Wld_DetectNpcEx", "Wld_DetectNpcExAtt",
+    "Wld_SetGuildAttitude", "Wld_GetGuildAttitude", "Wld_IsMobAvailable", "Wld_IsFPAvailable",
+    "Wld_IsNextFPAvailable", "Npc_CreateSpell", "Npc_LearnSpell", "Npc_HasItems", "Npc_GiveItem",
+    "CreateInvItem", "CreateInvItems", "Npc_GetInvItem", "Npc_GetInvItemBySlot",
+    "Npc_RemoveInvItem", "Npc_RemoveInvItems", "Npc_ClearInventory", "Npc_IsInState",
+    "Npc_WasInState", "Npc_IsInRoutine", "AI_SetNpcsToState", "Npc_HasDetectedNpc",
+    "Npc_SetAttitude", "Npc_SetTempAttitude", "Npc_GetAttitude", "Npc_GetPermAttitude",
+    "Npc_ChangeAttribute", "Npc_GetComrades", "Npc_IsNear", "Npc_GetDistToNpc",
+    "Npc_GetHeightToNpc", "Npc_GetDistToPlayer", "Npc_GetDistToItem", "Npc_GetDistToWP",
+    "Npc_CanSeeNpc", "Npc_CanSeeNpcFreeLOS", "Npc_CanSeeItem", "Npc_IsPlayer", "Npc_KnowsPlayer",
+    "Npc_SetKnowsPlayer", "Npc_IsInFightMode", "Npc_IsAiming", "Npc_StartItemReactModules",
+    "Npc_HasOffered", "EquipItem", "Npc_SetToFistMode", "Npc_SetToFightMode", "Npc_IsDead",
+    "AI_StartState", "AI_ContinueRoutine", "Npc_GetStateTime", "Npc_SetStateTime", "AI_Output",
+    "AI_OutputSVM", "AI_OutputSVM_Overlay", "AI_PlayCutscene", "AI_CanSeeNpc", "AI_Wait",
+    "AI_Waitms", "AI_WaitTillEnd", "AI_AlignToWP", "AI_SetWalkMode", "AI_PlayAni", "AI_PlayAniBS",
+    "AI_GotoWP", "AI_Teleport", "AI_GotoItem", "AI_GotoNpc", "AI_AlignToFP", "AI_GotoFP",
+    "Npc_IsOnFP", "AI_GotoNextFP", "AI_GotoSound", "AI_TakeItem", "AI_DropItem", "AI_DrawWeapon",
+    "AI_RemoveWeapon", "Npc_HasRangedWeaponWithAmmo", "Npc_HasEquippedWeapon",
+    "Npc_HasEquippedMeleeWeapon", "Npc_HasEquippedRangedWeapon", "Npc_HasEquippedArmor",
+    "Npc_HasReadiedWeapon", "Npc_HasReadiedMeleeWeapon", "Npc_HasReadiedRangedWeapon",
+    "Npc_GetTrueGuild", "Npc_SetTrueGuild", "Npc_AreWeStronger", "Npc_GetTarget",
+    "Npc_GetNextTarget", "Npc_GetLookAtTarget", "Npc_IsNextTargetAvailable", "Npc_SetTarget",
+    "Npc_GetBodyState", "Npc_HasBodyFlag", "Npc_IsInCutscene", "Npc_IsVoiceActive", "Npc_StopAni",
+    "Npc_GetDetectedMob", "Npc_PlayAni", "Npc_IsDetectedMobOwnedByNpc",
+    "Npc_IsDetectedMobOwnedByGuild", "Wld_GetMobState", "Npc_ClearAIQueue",
+    "InfoManager_HasFinished", "AI_StopProcessInfos", "AI_ProcessInfos", "Info_AddChoice",
+    "Info_ClearChoices", "Npc_KnowsInfo", "Npc_CheckInfo", "Npc_GiveInfo", "Npc_GetTalentSkill",
+    "Npc_GetTalentValue", "Npc_SetTalentSkill", "Npc_SetTalentValue", "Tal_Configure",
+    "Npc_GetNearestWP", "Npc_GetNextWP", "Npc_IsWayBlocked", "Npc_GetReadiedWeapon",
+    "Npc_GetEquippedMeleeWeapon", "Npc_GetEquippedRangedWeapon", "Npc_GetEquippedArmor",
+    "AI_EquipBestMeleeWeapon", "AI_EquipBestRangedWeapon", "AI_EquipBestArmor",
+    "AI_UnequipWeapons", "AI_UnequipArmor", "AI_EquipArmor", "AI_ReadyMeleeWeapon",
+    "AI_ReadyRangedWeapon", "AI_TurnAway", "AI_TurnToNPC", "AI_WhirlAround",
+    "AI_WhirlAroundToSource", "AI_TurnToSound", "AI_QuickLook", "AI_LookAt", "AI_LookAtNpc",
+    "AI_StopLookAt", "AI_PointAt", "AI_PointAtNpc", "AI_StopPointAt", "AI_Standup",
+    "AI_StandupQuick", "AI_Flee", "AI_AimAt", "AI_StopAim", "AI_ShootAt", "AI_Defend",
+    "AI_CombatReactToDamage", "AI_ReadySpell", "AI_UnreadySpell", "Npc_HasSpell", "AI_Attack",
+    "AI_FinishingMove", "AI_Dodge", "AI_UseItem", "AI_UseItemToState", "Npc_RefuseTalk",
+    "Npc_SetRefuseTalk", "AI_Ask", "AI_AskText", "AI_WaitForQuestion", "Hlp_IsItem",
+    "Hlp_GetInstanceID", "Hlp_Random", "Hlp_StrCmp", "Hlp_GetNpc", "Hlp_IsValidNpc",
+    "Hlp_IsValidItem", "AI_Snd_Play", "AI_Snd_Play3D", "Snd_Play", "Snd_Play3d",
+    "Snd_GetDistToSource", "Snd_IsSourceNpc", "Snd_IsSourceItem", "Npc_CanSeeSource",
+    "Mis_GetStatus", "Mis_SetStatus", "Mis_OnTime", "Log_CreateTopic", "Log_AddEntry",
+    "Log_SetTopicStatus", "Mis_AddMissionEntry", "Mis_RemoveMission", "Npc_CheckAvailableMission",
+    "Npc_CheckRunningMission", "Npc_CheckOfferMission", "Mdl_SetVisual", "Mdl_SetVisualBody",
+    "Mdl_ApplyOverlayMds", "Mdl_ApplyOverlayMdsTimed", "Mdl_RemoveOverlayMds",
+    "Mdl_ApplyRandomAni", "Mdl_ApplyRandomAniFreq", "Mdl_SetModelScale", "Mdl_SetModelFatness",
+    "Mdl_StartFaceAni", "Mdl_ApplyRandomFaceAni", "Wld_IsTime", "Wld_GetDay", "Wld_IsRaining",
+    "Wld_SetTime", "Wld_InsertNpc", "Wld_SpawnNpcRange", "Wld_PlayEffect", "Wld_StopEffect",
+    "AI_PlayFX", "AI_StopFX", "Wld_RemoveNpc", "Wld_InsertNpcAndRespawn", "Wld_InsertItem",
+    "Wld_InsertObject", "Wld_RemoveItem", "Wld_ExchangeGuildAttitudes", "Wld_SetObjectRoutine",
+    "Wld_SetMobRoutine", "Wld_SendTrigger", "Wld_SendUntrigger", "Npc_OwnedByNpc",
+    "Npc_OwnedByGuild", "AI_TakeMob", "AI_DropMob", "AI_UseMob", "Mob_CreateItems", "Mob_HasItems",
+    "Doc_Create", "Doc_CreateMap", "Doc_SetPages", "Doc_SetPage", "Doc_SetFont", "Doc_SetLevel",
+    "Doc_SetLevelCoords", "Doc_SetMargins", "Doc_PrintLine", "Doc_PrintLines", "Doc_Show",
+    "Doc_Open", "Doc_Font", "Doc_Print", "Doc_MapCoordinates", "TA", "TA_Min", "TA_CS",
+    "TA_BeginOverlay", "TA_EndOverlay", "TA_RemoveOverlay", "Npc_ExchangeRoutine", "Rtn_Exchange",
+    "Perc_SetRange", "Npc_SetPercTime", "Npc_PercEnable", "Npc_PercDisable", "Npc_SendPassivePerc",
+    "Npc_SendSinglePerc", "Npc_PerceiveAll", "Wld_AssignRoomToGuild", "Wld_AssignRoomToNpc",
+    "Wld_GetPlayerPortalOwner", "Wld_GetPlayerPortalGuild", "Wld_GetFormerPlayerPortalOwner",
+    "Wld_GetFormerPlayerPortalGuild", "Npc_IsPlayerInMyRoom", "Npc_IsInPlayersRoom",
+    "Npc_WasPlayerInMyRoom", "Npc_GetPortalOwner", "Npc_GetPortalGuild", "Hlp_CutscenePlayed",
+    "Game_InitGerman", "Game_InitEnglish",
 };
 // clang-format on
+constexpr int kNumOrder = static_cast<int>(sizeof(kOrder) / sizeof(kOrder[0]));
+
+// Every family's rows.
+std::span<const oTBuiltinRow> (*const kFamilies[])() = {
+    &oExtRows_Video,     &oExtRows_Documents, &oExtRows_Info,       &oExtRows_Routine,
+    &oExtRows_World,     &oExtRows_Perception, &oExtRows_Print,     &oExtRows_Log,
+    &oExtRows_Rooms,     &oExtRows_NpcQuery,  &oExtRows_NpcTarget,  &oExtRows_Sense,
+    &oExtRows_AI,        &oExtRows_Equip,     &oExtRows_Combat,     &oExtRows_SoundModel,
+};
+
+// The rows in registration order, found once.
+const std::vector<const oTBuiltinRow*>& Registered() {
+    static const std::vector<const oTBuiltinRow*> rows = [] {
+        std::vector<const oTBuiltinRow*> list;
+        for (const char* name : kOrder)
+            for (auto family : kFamilies)
+                for (const oTBuiltinRow& row : family())
+                    if (std::strcmp(row.name, name) == 0) list.push_back(&row);
+        return list;
+    }();
+    return rows;
+}
 
 // The saved SELF, OTHER and VICTIM, one set per open save.
 struct TSaved {
@@ -166,11 +165,25 @@ zCPar_Symbol* PopInstanceSymbol() {
 } // namespace
 
 int oGetNumRegisteredExternals() {
-    return static_cast<int>(sizeof(kTable) / sizeof(kTable[0]));
+    return static_cast<int>(Registered().size());
 }
 
 const char* oGetRegisteredExternal(int index) {
-    return index >= 0 && index < oGetNumRegisteredExternals() ? kTable[index].name : nullptr;
+    return index >= 0 && index < oGetNumRegisteredExternals() ? Registered()[index]->name : nullptr;
+}
+
+int oGetNumExternalsInOrder() {
+    return kNumOrder;
+}
+
+const char* oGetExternalInOrder(int index) {
+    return index >= 0 && index < kNumOrder ? kOrder[index] : nullptr;
+}
+
+int oGetNumExternalRows() {
+    int rows = 0;
+    for (auto family : kFamilies) rows += static_cast<int>(family().size());
+    return rows;
 }
 
 int oCountBoundExternals(zCParser& par) {
@@ -186,8 +199,8 @@ int oCountBoundExternals(zCParser& par) {
 
 void oCGame::DefineExternals_Moxi(zCParser* par) {
     if (!par) return;
-    for (const TRow& row : kTable)
-        par->DefineExternalList(zSTRING(row.name), row.func, row.result, row.params);
+    for (const oTBuiltinRow* row : Registered())
+        par->DefineExternalList(zSTRING(row->name), row->func, row->result, row->params);
 }
 
 // ---- arguments ------------------------------------------------------------------------------
@@ -352,3 +365,19 @@ int PlayVideoEx() {
 }
 
 } // namespace oExt
+
+// ---- registration ------------------------------------------------------------------------------
+
+namespace {
+using namespace oExtType;
+// clang-format off
+const oTBuiltinRow kRows[] = {
+    {"PlayVideo",   &oExt::PlayVideo,   I, {S, 0}},
+    {"PlayVideoEx", &oExt::PlayVideoEx, I, {S, I, I, 0}},
+};
+// clang-format on
+} // namespace
+
+std::span<const oTBuiltinRow> oExtRows_Video() {
+    return kRows;
+}

@@ -31,9 +31,15 @@ void RestoreScriptInstances();
 // (a ring of result strings, so nested calls keep their own).
 void ReturnString(zCParser* par, const zSTRING& text);
 
-// The names the registration table holds, in its order (the rows whose family has landed).
+// The names registered, in the registration order (the rows whose family has landed).
 int oGetNumRegisteredExternals();
 const char* oGetRegisteredExternal(int index);
+// The whole registration order, landed or not.
+int oGetNumExternalsInOrder();
+const char* oGetExternalInOrder(int index);
+// The rows all families hold; more than the registered names when a row names no place in the
+// order.
+int oGetNumExternalRows();
 // The number of external functions of the parser that have a native function.
 int oCountBoundExternals(zCParser& par);
 

@@ -262,3 +262,38 @@ int AI_RemoveWeapon() {
 }
 
 } // namespace oExt
+
+// ---- registration ------------------------------------------------------------------------------
+
+namespace {
+using namespace oExtType;
+// clang-format off
+const oTBuiltinRow kRows[] = {
+    {"Wld_IsFPAvailable",     &oExt::Wld_IsFPAvailable,     I, {N, S, 0}},
+    {"Wld_IsNextFPAvailable", &oExt::Wld_IsNextFPAvailable, I, {N, S, 0}},
+    {"AI_Output",             &oExt::AI_Output,             V, {N, N, S, 0}},
+    {"AI_OutputSVM",          &oExt::AI_OutputSVM,          V, {N, N, S, 0}},
+    {"AI_OutputSVM_Overlay",  &oExt::AI_OutputSVM_Overlay,  V, {N, N, S, 0}},
+    {"AI_Wait",               &oExt::AI_Wait,               V, {N, F, 0}},
+    {"AI_Waitms",             &oExt::AI_Waitms,             V, {N, I, 0}},
+    {"AI_WaitTillEnd",        &oExt::AI_WaitTillEnd,        V, {N, N, 0}},
+    {"AI_SetWalkMode",        &oExt::AI_SetWalkMode,        V, {N, I, 0}},
+    {"AI_PlayAni",            &oExt::AI_PlayAni,            V, {N, S, 0}},
+    {"AI_PlayAniBS",          &oExt::AI_PlayAniBS,          V, {N, S, I, 0}},
+    {"AI_GotoWP",             &oExt::AI_GotoWP,             V, {N, S, 0}},
+    {"AI_GotoItem",           &oExt::AI_GotoItem,           V, {N, N, 0}},
+    {"AI_GotoNpc",            &oExt::AI_GotoNpc,            V, {N, N, 0}},
+    {"AI_AlignToFP",          &oExt::AI_AlignToFP,          V, {N, 0}},
+    {"AI_GotoFP",             &oExt::AI_GotoFP,             V, {N, S, 0}},
+    {"Npc_IsOnFP",            &oExt::Npc_IsOnFP,            I, {N, S, 0}},
+    {"AI_GotoNextFP",         &oExt::AI_GotoNextFP,         V, {N, S, 0}},
+    {"AI_GotoSound",          &oExt::AI_GotoSound,          V, {N, 0}},
+    {"AI_DrawWeapon",         &oExt::AI_DrawWeapon,         V, {N, 0}},
+    {"AI_RemoveWeapon",       &oExt::AI_RemoveWeapon,       V, {N, 0}},
+};
+// clang-format on
+} // namespace
+
+std::span<const oTBuiltinRow> oExtRows_AI() {
+    return kRows;
+}

@@ -1,14 +1,56 @@
 #pragma once
-// The native functions of the registered built-ins, for the registration table; each takes its
-// arguments from zCParser::GetParser() and gives its result there.
+// The registration rows of the built-in families and the native functions behind them; each
+// native function takes its arguments from zCParser::GetParser() and gives its result there.
 
 #include "engine/base/zstring.h"
+#include "engine/script/zParser_Const.h"
+#include "engine/script/zParser_Symbol.h"
+
+#include <span>
 
 class zCParser;
 class zCVob;
 class zCPar_Symbol;
 class oCNpc;
 class oCNpcMessage;
+
+// One registration: the name, the native function, the result type and the parameter types in
+// declared order, ended by 0.
+struct oTBuiltinRow {
+    const char* name;
+    zTParFunc func;
+    int result;
+    int params[10];
+};
+
+// The script type codes the rows are written with.
+namespace oExtType {
+constexpr int V = zPAR_TYPE_VOID;
+constexpr int F = zPAR_TYPE_FLOAT;
+constexpr int I = zPAR_TYPE_INT;
+constexpr int S = zPAR_TYPE_STRING;
+constexpr int N = zPAR_TYPE_INSTANCE;
+constexpr int C = zPAR_TYPE_FUNC;
+} // namespace oExtType
+
+// Each family's rows, in any order (the registration puts them in its own), from the file that
+// holds the family's native functions.
+std::span<const oTBuiltinRow> oExtRows_Video();      // oExternals.cpp
+std::span<const oTBuiltinRow> oExtRows_Documents();  // oExternals_Documents.cpp
+std::span<const oTBuiltinRow> oExtRows_Info();       // oExternals_Info.cpp
+std::span<const oTBuiltinRow> oExtRows_Routine();    // oExternals_Routine.cpp
+std::span<const oTBuiltinRow> oExtRows_World();      // oExternals_World.cpp
+std::span<const oTBuiltinRow> oExtRows_Perception(); // oExternals_Perception.cpp
+std::span<const oTBuiltinRow> oExtRows_Print();      // oExternals_Print.cpp
+std::span<const oTBuiltinRow> oExtRows_Log();        // oExternals_Log.cpp
+std::span<const oTBuiltinRow> oExtRows_Rooms();      // oExternals_Rooms.cpp
+std::span<const oTBuiltinRow> oExtRows_NpcQuery();   // oExternals_NpcQuery.cpp
+std::span<const oTBuiltinRow> oExtRows_NpcTarget();  // oExternals_NpcTarget.cpp
+std::span<const oTBuiltinRow> oExtRows_Sense();      // oExternals_Sense.cpp
+std::span<const oTBuiltinRow> oExtRows_AI();         // oExternals_AI.cpp
+std::span<const oTBuiltinRow> oExtRows_Equip();      // oExternals_Equip.cpp
+std::span<const oTBuiltinRow> oExtRows_Combat();     // oExternals_Combat.cpp
+std::span<const oTBuiltinRow> oExtRows_SoundModel(); // oExternals_SoundModel.cpp
 
 // The argument and queueing steps the families share.
 namespace oExtArg {

@@ -143,3 +143,27 @@ int CreateInvItems() {
 }
 
 } // namespace oExt
+
+// ---- registration ------------------------------------------------------------------------------
+
+namespace {
+using namespace oExtType;
+// clang-format off
+const oTBuiltinRow kRows[] = {
+    {"CreateInvItem",           &oExt::CreateInvItem,           V, {N, I, 0}},
+    {"CreateInvItems",          &oExt::CreateInvItems,          V, {N, I, I, 0}},
+    {"InfoManager_HasFinished", &oExt::InfoManager_HasFinished, I, {0}},
+    {"AI_StopProcessInfos",     &oExt::AI_StopProcessInfos,     V, {N, 0}},
+    {"AI_ProcessInfos",         &oExt::AI_ProcessInfos,         V, {N, 0}},
+    {"Info_AddChoice",          &oExt::Info_AddChoice,          V, {I, S, C, 0}},
+    {"Info_ClearChoices",       &oExt::Info_ClearChoices,       V, {I, 0}},
+    {"Npc_KnowsInfo",           &oExt::Npc_KnowsInfo,           I, {N, I, 0}},
+    {"Npc_CheckInfo",           &oExt::Npc_CheckInfo,           I, {N, I, 0}},
+    {"Npc_GiveInfo",            &oExt::Npc_GiveInfo,            I, {N, I, 0}},
+};
+// clang-format on
+} // namespace
+
+std::span<const oTBuiltinRow> oExtRows_Info() {
+    return kRows;
+}

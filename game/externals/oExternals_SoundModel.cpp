@@ -378,3 +378,46 @@ int Wld_IsRaining() {
 }
 
 } // namespace oExt
+
+// ---- registration ------------------------------------------------------------------------------
+
+namespace {
+using namespace oExtType;
+// clang-format off
+const oTBuiltinRow kRows[] = {
+    {"ExitGame",                 &oExt::ExitGame,                 V, {0}},
+    {"ExitSession",              &oExt::ExitSession,              V, {0}},
+    {"SetPercentDone",           &oExt::SetPercentDone,           V, {I, 0}},
+    {"IntroduceChapter",         &oExt::IntroduceChapter,         V, {S, S, S, S, I, 0}},
+    {"AI_PlayCutscene",          &oExt::AI_PlayCutscene,          V, {N, S, 0}},
+    {"AI_Snd_Play",              &oExt::AI_Snd_Play,              V, {N, S, 0}},
+    {"AI_Snd_Play3D",            &oExt::AI_Snd_Play3D,            V, {N, N, S, 0}},
+    {"Snd_Play",                 &oExt::Snd_Play,                 V, {S, 0}},
+    {"Snd_Play3d",               &oExt::Snd_Play3d,               V, {N, S, 0}},
+    {"Snd_GetDistToSource",      &oExt::Snd_GetDistToSource,      I, {N, 0}},
+    {"Snd_IsSourceNpc",          &oExt::Snd_IsSourceNpc,          I, {N, 0}},
+    {"Snd_IsSourceItem",         &oExt::Snd_IsSourceItem,         I, {N, 0}},
+    {"Npc_CanSeeSource",         &oExt::Npc_CanSeeSource,         I, {N, 0}},
+    {"Mdl_SetVisual",            &oExt::Mdl_SetVisual,            V, {N, S, 0}},
+    {"Mdl_SetVisualBody",        &oExt::Mdl_SetVisualBody,        V, {N, S, I, I, S, I, I, I, 0}},
+    {"Mdl_ApplyOverlayMds",      &oExt::Mdl_ApplyOverlayMds,      V, {N, S, 0}},
+    {"Mdl_ApplyOverlayMdsTimed", &oExt::Mdl_ApplyOverlayMdsTimed, V, {N, S, I, 0}},
+    {"Mdl_RemoveOverlayMds",     &oExt::Mdl_RemoveOverlayMds,     V, {N, S, 0}},
+    {"Mdl_ApplyRandomAni",       &oExt::Mdl_ApplyRandomAni,       V, {N, S, S, 0}},
+    {"Mdl_ApplyRandomAniFreq",   &oExt::Mdl_ApplyRandomAniFreq,   V, {N, S, F, 0}},
+    {"Mdl_SetModelScale",        &oExt::Mdl_SetModelScale,        V, {N, F, F, F, 0}},
+    {"Mdl_SetModelFatness",      &oExt::Mdl_SetModelFatness,      V, {N, F, 0}},
+    {"Mdl_StartFaceAni",         &oExt::Mdl_StartFaceAni,         V, {N, S, F, F, 0}},
+    {"Mdl_ApplyRandomFaceAni",   &oExt::Mdl_ApplyRandomFaceAni,   V, {N, S, F, F, F, F, F, 0}},
+    {"Wld_IsTime",               &oExt::Wld_IsTime,               I, {I, I, I, I, 0}},
+    {"Wld_GetDay",               &oExt::Wld_GetDay,               I, {0}},
+    {"Wld_IsRaining",            &oExt::Wld_IsRaining,            I, {0}},
+    {"Game_InitGerman",          &oExt::Game_InitGerman,          I, {0}},
+    {"Game_InitEnglish",         &oExt::Game_InitEnglish,         I, {0}},
+};
+// clang-format on
+} // namespace
+
+std::span<const oTBuiltinRow> oExtRows_SoundModel() {
+    return kRows;
+}

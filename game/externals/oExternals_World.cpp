@@ -365,3 +365,35 @@ int Wld_SendUntrigger() {
 }
 
 } // namespace oExt
+
+// ---- registration ------------------------------------------------------------------------------
+
+namespace {
+using namespace oExtType;
+// clang-format off
+const oTBuiltinRow kRows[] = {
+    {"Wld_SetGuildAttitude",       &oExt::Wld_SetGuildAttitude,       V, {I, I, I, 0}},
+    {"Wld_GetGuildAttitude",       &oExt::Wld_GetGuildAttitude,       I, {I, I, 0}},
+    {"Wld_SetTime",                &oExt::Wld_SetTime,                V, {I, I, 0}},
+    {"Wld_InsertNpc",              &oExt::Wld_InsertNpc,              V, {I, S, 0}},
+    {"Wld_SpawnNpcRange",          &oExt::Wld_SpawnNpcRange,          V, {N, I, I, F, 0}},
+    {"Wld_PlayEffect",             &oExt::Wld_PlayEffect,             V, {S, N, N, I, I, I, I, 0}},
+    {"AI_PlayFX",                  &oExt::AI_PlayFX,                  V, {N, N, S, 0}},
+    {"AI_StopFX",                  &oExt::AI_StopFX,                  V, {N, S, 0}},
+    {"Wld_RemoveNpc",              &oExt::Wld_RemoveNpc,              V, {I, 0}},
+    {"Wld_InsertNpcAndRespawn",    &oExt::Wld_InsertNpcAndRespawn,    V, {I, S, I, 0}},
+    {"Wld_InsertItem",             &oExt::Wld_InsertItem,             V, {I, S, 0}},
+    {"Wld_InsertObject",           &oExt::Wld_InsertObject,           V, {S, S, 0}},
+    {"Wld_RemoveItem",             &oExt::Wld_RemoveItem,             I, {N, 0}},
+    {"Wld_ExchangeGuildAttitudes", &oExt::Wld_ExchangeGuildAttitudes, V, {S, 0}},
+    {"Wld_SetObjectRoutine",       &oExt::Wld_SetObjectRoutine,       V, {I, I, S, I, 0}},
+    {"Wld_SetMobRoutine",          &oExt::Wld_SetMobRoutine,          V, {I, I, S, I, 0}},
+    {"Wld_SendTrigger",            &oExt::Wld_SendTrigger,            V, {S, 0}},
+    {"Wld_SendUntrigger",          &oExt::Wld_SendUntrigger,          V, {S, 0}},
+};
+// clang-format on
+} // namespace
+
+std::span<const oTBuiltinRow> oExtRows_World() {
+    return kRows;
+}

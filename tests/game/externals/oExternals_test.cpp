@@ -13,6 +13,8 @@
 #include "engine/world/zEventMan.h"
 
 #include <climits>
+#include <set>
+#include <string>
 
 using itemtest::ItemTest;
 
@@ -112,6 +114,22 @@ TEST_F(ExternalsTest, RegistrationWritesTheTableInOrderWithItsParameterSymbols) 
     EXPECT_TRUE(parser.GetSymbol(zSTRING("PLAYVIDEOEX"))->HasFlag(zPAR_FLAG_RETURN));
     EXPECT_FALSE(parser.GetSymbol(zSTRING("MDL_SETVISUAL"))->HasFlag(zPAR_FLAG_RETURN));
     EXPECT_EQ(oCountBoundExternals(parser), oGetNumRegisteredExternals() + 3);
+}
+
+// A family's row whose name has no place in the order, or two rows of one name, would register
+// nothing or the wrong function without a word.
+TEST(ExternalsOrder, EveryRowHasOnePlaceInTheOrderOf310) {
+    ASSERT_EQ(oGetNumExternalsInOrder(), 310);
+    std::set<std::string> order;
+    for (int i = 0; i < oGetNumExternalsInOrder(); ++i) order.insert(oGetExternalInOrder(i));
+    EXPECT_EQ(order.size(), 310u) << "a name twice in the order";
+    std::set<std::string> registered;
+    for (int i = 0; i < oGetNumRegisteredExternals(); ++i) {
+        const std::string name = oGetRegisteredExternal(i);
+        EXPECT_TRUE(order.count(name)) << name;
+        EXPECT_TRUE(registered.insert(name).second) << name << " has two rows";
+    }
+    EXPECT_EQ(oGetNumExternalRows(), oGetNumRegisteredExternals()) << "a row outside the order";
 }
 
 TEST_F(ExternalsTest, ASecondRegistrationReportsEveryNameAndKeepsTheFirst) {

@@ -1,0 +1,7 @@
+// The equipment, look and item-handling AI built-ins.
+
+#include "game/externals/oExternals_Builtins.h"
+
+std::span<const oTBuiltinRow> oExtRows_Equip() {
+    return {};
+}
