@@ -339,6 +339,12 @@ void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg) {
     if (zCEventManager* em = npc->GetEM()) em->OnMessage(msg, npc);
 }
 
+int PopInstanceIndex(zCParser* par) {
+    int index = 0;
+    par->GetInstanceAndIndex(index);
+    return index;
+}
+
 } // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------

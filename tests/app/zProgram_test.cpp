@@ -36,6 +36,7 @@
 #include "game/story/oCSManager.h"
 #include "game/story/oCSPlayer.h"
 #include "game/story/oCSTrigger.h"
+#include "game/story/oMission.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
@@ -648,8 +649,9 @@ const HookRow kHooks[] = {
      }},
     {"oTGameKeyHooks.closeContainer", "the program (`InstallMobHooks`): the used chest closes and resets",
      [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }},
-    {"oLogScreen_getTopics (the quest log)", "the quest log (unset: the log screen's lists stay empty)",
-     [] { return Set(oLogScreen_getTopics); }, "quest log"},
+    {"oLogScreen_getTopics (the quest log)",
+     "the program (`InstallQuestHooks`): the topics of `oCLogManager::GetLogManager`",
+     [] { return Set(oLogScreen_getTopics); }},
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (world, character, item)",
      "the game session (`oInstallObjectFactoryMakers`, called by the program)",
@@ -797,11 +799,13 @@ const HookRow kHooks[] = {
      }},
     {"oTNpcLifeHooks.getTradeModule", "the trade manager's item-react modules",
      [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }, "dialogue"},
-    {"oTNpcLifeHooks.missionSucceeds, missionSuccess", "the mission manager",
+    {"oTNpcLifeHooks.missionSucceeds, missionSuccess",
+     "the program (`InstallQuestHooks`): `misMan`'s available mission of the character for the giver, its "
+     "success conditions and its success",
      [] {
-         return Set(oCNpc::S_GetLifeHooks().missionSucceeds) || Set(oCNpc::S_GetLifeHooks().missionSuccess);
-     },
-     "quest log"},
+         return oCNpc::S_GetLifeHooks().missionSucceeds == &oCMissionManager::S_GivenItemSucceeds &&
+                oCNpc::S_GetLifeHooks().missionSuccess == &oCMissionManager::S_GivenItemSuccess;
+     }},
     {"oNpcGameHooks.routinePos", "the program (`InstallWorldLifeHooks`): `rtnMan`'s `GetRoutinePos`",
      [] { return Set(oNpcGameHooks.routinePos); }},
     {"oNpcSceneHooks.checkRemoveNpc", "the program (`InstallWorldLifeHooks`): the spawn manager's `CheckRemoveNpc`",

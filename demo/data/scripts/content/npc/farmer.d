@@ -54,6 +54,7 @@ instance FARMER_ALDO (C_NPC) {
     senses                          = SENSE_SEE | SENSE_HEAR;
     sensesRange                     = 1500;
     startAIState                    = ZS_FarmerWork;
+    mission[0]                      = MIS_Aldo_Tools;
     Mdl_SetVisual(self, FARMER_ALDO_MODEL);
     Mdl_SetVisualBody(self, FARMER_ALDO_BODY, FARMER_ALDO_VISUALVAR[0], FARMER_ALDO_VISUALVAR[1],
                       FARMER_ALDO_HEAD, FARMER_ALDO_VISUALVAR[2], FARMER_ALDO_VISUALVAR[3], NO_ARMOR);
