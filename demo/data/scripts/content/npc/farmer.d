@@ -33,6 +33,28 @@ func int ZS_FarmerSleep_Loop() {
 func void ZS_FarmerSleep_End() {
 };
 
+// His errand as his mission: he can give it once the hero has promised to fetch his tools (in
+// the dialogue), and it has succeeded when the hero has handed them over.
+var int     aldoToolsPromised;
+var int     aldoToolsReturned;
+var int     aldoToolsRewarded;
+instance MIS_Aldo_Tools (C_MISSION) {
+    name                = "Aldo's Tools";
+    description         = "Fetch Aldo's tools from the barn beyond the track.";
+    offerConditions     = MIS_Aldo_Tools_OfferConditions;
+    successConditions   = MIS_Aldo_Tools_SuccessConditions;
+    success             = MIS_Aldo_Tools_Success;
+};
+func int MIS_Aldo_Tools_OfferConditions() {
+    return aldoToolsPromised;
+};
+func int MIS_Aldo_Tools_SuccessConditions() {
+    return aldoToolsReturned;
+};
+func void MIS_Aldo_Tools_Success() {
+    aldoToolsRewarded = 1;
+};
+
 const string FARMER_ALDO_MODEL = "HUMANS.MDS";
 const string FARMER_ALDO_BODY = "HUM_BODY_COAT0";
 const string FARMER_ALDO_HEAD = "HUM_HEAD_BALD";

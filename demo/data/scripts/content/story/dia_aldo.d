@@ -59,9 +59,7 @@ func void DIA_Aldo_Trade_Info() {
     };
 };
 
-// Set when the hero promised to fetch the tools.
-var int aldoToolsPromised;
-// The quest log's topic of the errand.
+// aldoToolsPromised: see his mission in npc/farmer.d. The quest log's topic of the errand:
 const string TOPIC_AldoTools = "Aldo's Tools";
 
 instance DIA_Aldo_Tools (C_INFO) {
