@@ -508,13 +508,16 @@ def dialogue_step(run, work):
 
 def journal_row(run, width, height, rows):
     """The first row of the journal's list of current tasks (the log screen's list in the small
-    menu font, right of its entries): the columns that hold white glyph pixels, grouped into runs
-    of neighbouring columns, and the number of those pixels."""
+    menu font, right of its entries): the columns that hold light glyph pixels (the list's text is
+    light grey over the dimmed level), grouped into runs of neighbouring columns, and the number
+    of those pixels."""
     w, h = frame(run, width, height)
     x0, x1 = w * 3000 // 8192, w * 7900 // 8192
-    y0, y1 = h * 1300 // 8192, h * 1300 // 8192 + max(16, h * 500 // 8192)
-    inked = [x for x in range(x0, x1) if any(min(rows[y][x]) > 200 for y in range(y0, y1))]
-    glyphs = sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(rows[y][x]) > 200)
+    y0 = max(0, h * 1300 // 8192 - 4)
+    y1 = y0 + max(20, h * 500 // 8192)
+    lit = lambda x, y: min(rows[y][x]) > 100
+    inked = [x for x in range(x0, x1) if any(lit(x, y) for y in range(y0, y1))]
+    glyphs = sum(1 for y in range(y0, y1) for x in range(x0, x1) if lit(x, y))
     runs, last = [], None
     for x in inked:
         if last is None or x != last + 1:
@@ -527,7 +530,7 @@ def journal_row(run, width, height, rows):
 
 def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools"):
     """The log screen over the level: the first row of its current tasks shows the title, one run
-    of white glyph columns per character of the small menu font (a space leaves a wider gap)."""
+    of glyph columns per character of the small menu font, the widest gap at the space."""
     runs, glyphs = journal_row(run, width, height, rows)
     letters = len(title.replace(" ", ""))
     if len(runs) != letters:
@@ -544,11 +547,11 @@ def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools"):
 def journal_step(run, work, name):
     """The log key opens the journal over the game: the current tasks list "Aldo's Tools"; the log
     key closes it again."""
-    key("l")
+    key("n")  # the log key of the shipped control scheme (as "b" opens the status screen)
     time.sleep(2)
     shot = os.path.join(work, name + ".xwd")
     runs, glyphs = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot))
-    key("l")
+    key("n")
     time.sleep(1.5)
     return runs, glyphs
 
