@@ -343,6 +343,12 @@ zCVob* VobOf(zCPar_Symbol* sym) {
     return dynamic_cast<zCVob*>(GameObjectOf(sym));
 }
 
+int PopInstanceIndex(zCParser* par) {
+    int index = 0;
+    par->GetInstanceAndIndex(index);
+    return index;
+}
+
 } // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------

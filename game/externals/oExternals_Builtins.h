@@ -63,6 +63,8 @@ zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
 void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
 // The world object bound to the symbol (an instance of a class laid over one), else null.
 zCVob* VobOf(zCPar_Symbol* sym);
+// The next instance argument as its symbol index (an instance argument is no int value).
+int PopInstanceIndex(zCParser* par);
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the
@@ -122,6 +124,12 @@ int Wld_SendTrigger();
 int Wld_SendUntrigger();
 int Game_InitGerman();
 int Game_InitEnglish();
+// quest log and mission entries
+int Log_CreateTopic();
+int Log_AddEntry();
+int Log_SetTopicStatus();
+int Mis_AddMissionEntry();
+int Mis_RemoveMission();
 // infos and choices
 int InfoManager_HasFinished();
 int AI_StopProcessInfos();
