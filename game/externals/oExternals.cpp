@@ -339,6 +339,17 @@ void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg) {
     if (zCEventManager* em = npc->GetEM()) em->OnMessage(msg, npc);
 }
 
+// Through the characters' item maker, as oCNpc::CreateItems makes them (the program's makes
+// them in the game world).
+oCItem* CreateItem(int instance) {
+    oCItem* (*make)(int) = oCNpc::S_GetSessionHooks().createItem;
+    return make && instance >= 0 ? make(instance) : nullptr;
+}
+
+bool MayCreateItems() {
+    return ogame && !ogame->inLoadWorld;
+}
+
 } // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------

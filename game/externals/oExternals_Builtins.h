@@ -13,6 +13,7 @@ class zCVob;
 class zCPar_Symbol;
 class oCNpc;
 class oCNpcMessage;
+class oCItem;
 
 // One registration: the name, the native function, the result type and the parameter types in
 // declared order, ended by 0.
@@ -61,6 +62,10 @@ float PopFloat(zCParser* par);
 zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
 // Hands the message to the character's event manager with the character as the source.
 void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
+// A fresh item of the instance (one reference for the caller), or null.
+oCItem* CreateItem(int instance);
+// Whether the built-ins may make items now: a session runs and reads no world file.
+bool MayCreateItems();
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the

@@ -142,7 +142,9 @@ void oCGame::LoadWorld(int slot, const zSTRING& fileName) {
 
 int oCGame::LoadWorld(const zSTRING& fileName, int loadMode) {
     if (!world) return 0;
+    inLoadWorld = 1;
     const int ok = world->LoadWorld(fileName, static_cast<zCWorld::zTWorldLoadMode>(loadMode));
+    inLoadWorld = 0;
     RemoveHelperVobs(&world->GetGlobalVobTree());
     return ok;
 }

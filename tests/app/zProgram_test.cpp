@@ -795,8 +795,9 @@ const HookRow kHooks[] = {
          const oTNpcLifeHooks& h = oCNpc::S_GetLifeHooks();
          return Set(h.spawnNpc) && Set(h.deleteNpc) && Set(h.spawnImmediately) && Set(h.inCharacterList);
      }},
-    {"oTNpcLifeHooks.getTradeModule", "the trade manager's item-react modules",
-     [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }, "dialogue"},
+    {"oTNpcLifeHooks.getTradeModule",
+     "the program (`InstallWorldLifeHooks`): the session's trade manager's `GetModule`",
+     [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }},
     {"oTNpcLifeHooks.missionSucceeds, missionSuccess", "the mission manager",
      [] {
          return Set(oCNpc::S_GetLifeHooks().missionSucceeds) || Set(oCNpc::S_GetLifeHooks().missionSuccess);
