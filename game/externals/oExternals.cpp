@@ -347,7 +347,7 @@ oCItem* CreateItem(int instance) {
 }
 
 bool MayCreateItems() {
-    return ogame && !ogame->inLoadWorld;
+    return ogame && !ogame->inLoadWorld && !ogame->readingOnTrial;
 }
 
 } // namespace oExtArg

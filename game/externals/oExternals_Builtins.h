@@ -64,7 +64,8 @@ zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
 void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
 // A fresh item of the instance (one reference for the caller), or null.
 oCItem* CreateItem(int instance);
-// Whether the built-ins may make items now: a session runs and reads no world file.
+// Whether the built-ins may make items now: a session runs and reads no world file (the
+// characters read from one keep what they carried).
 bool MayCreateItems();
 } // namespace oExtArg
 
