@@ -2728,7 +2728,8 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     ASSERT_NE(chest, nullptr);
     const int goldIndex = parser.GetIndex(zSTRING("ITMI_GOLD"));
     const int inChest = chest->IsIn(goldIndex);
-    EXPECT_GT(inChest, 0);
+    EXPECT_EQ(inChest, 5) << "the level's start-up filled it (Mob_CreateItems)";
+    EXPECT_TRUE(chest->contains.IsEmpty()) << "the level file holds no contents of its own";
     const int carried = hero->inventory.GetAmount(goldIndex);
     ASSERT_TRUE(use(chest, zVEC3(600, 0, -90)));
     ASSERT_TRUE(frames(200, [&] { return chest->items != nullptr; })) << "the chest opened";
