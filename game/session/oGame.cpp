@@ -21,6 +21,7 @@
 #include "game/session/oInfo.h"
 #include "game/session/oSVM.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oPortalRoom.h"
 #include "game/story/oNewsManager.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
@@ -147,6 +148,8 @@ void oCGame::Init() {
     newsManager = new oCNewsManager;
     delete spawnManager;
     spawnManager = new oCSpawnManager;
+    delete portalRoomManager;
+    portalRoomManager = new oCPortalRoomManager;
 
     CreateStatusBars();
     PumpMessages();
@@ -167,6 +170,8 @@ void oCGame::DoneParts() {
     ClearObjectRoutineList();
     delete guilds;
     guilds = nullptr;
+    delete portalRoomManager;
+    portalRoomManager = nullptr;
     delete newsManager;
     newsManager = nullptr;
     delete worldTimer;

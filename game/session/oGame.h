@@ -26,6 +26,7 @@ class oCSavegameManager;
 class oCGuilds;
 class oCNewsManager;
 class oCSpawnManager;
+class oCPortalRoomManager;
 class oCViewStatusBar;
 class oCWorld;
 class oCWorldTimer;
@@ -135,6 +136,8 @@ public:
     void SetSpawnManager(oCSpawnManager* manager);
     oCNewsManager* GetNewsManager() { return newsManager; }
     oCGuilds* GetGuilds() { return guilds; }
+    // The owners of the level's rooms (null before Init).
+    oCPortalRoomManager* GetPortalRoomManager() { return portalRoomManager; }
     zCView* GetTextView() { return textView; }
     int GetShowPlayerStatus() const { return showPlayerStatus; }
     int IsDebuggingChannel(int channel) const;
@@ -358,6 +361,7 @@ public:
     oCSpawnManager* spawnManager = nullptr; // owned
     oCNewsManager* newsManager = nullptr;   // owned
     oCGuilds* guilds = nullptr;             // owned
+    oCPortalRoomManager* portalRoomManager = nullptr; // owned
     oCInfoManager* infoManager = nullptr;   // owned
     oCSVMManager* svmManager = nullptr;     // owned
     int enterWorldSimulation = 0;

@@ -23,6 +23,7 @@
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oPortalRoom.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
 
@@ -561,6 +562,8 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
                          : "B: (oCGame::ChangeLevel) Savegame does not exist");
     ProgressPercent(37);
     if (spawnManager) spawnManager->ClearList();
+    // the new level's scripts assign its rooms
+    if (portalRoomManager) portalRoomManager->CleanUp();
     if (oCWorld* gameWorld = GetGameWorld()) gameWorld->DisposeWorld();
     if (zsound) zsound->StopAllSounds();
     CamInit();
