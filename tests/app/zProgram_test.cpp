@@ -156,7 +156,6 @@ struct Unbuilt {
 };
 const Unbuilt kUnbuilt[] = {
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
-    {"quest log", "game/story/, game/externals/", "Quests and rooms"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
     {"melee combos", "game/combat/", "not filed yet"},
