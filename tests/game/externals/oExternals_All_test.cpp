@@ -3,7 +3,8 @@
 // parameters (ints, floats, strings and functions valid throughout), on a game session with its
 // views, the dialogue fixture's characters and an empty game world. Every call must take exactly
 // its declared arguments and give exactly its declared result, and an argument warning must
-// name the built-in that gives it. The table grows with the families as they land.
+// name the built-in that gives it (or the name its checks go by). The table grows with the
+// families as they land.
 
 #include "tests/game/session/dialogue_fixture.h"
 
@@ -13,7 +14,6 @@
 #include "game/session/oWorld.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,13 +94,27 @@ const struct {
     const char* instance;
 } kSets[] = {{"N", "tNpc"}, {"I", "tItem"}, {"U", "tNone"}};
 
-// Names compared without regard to case: a family may spell its warnings so ("AI_WaitMS").
-bool SameLetters(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+// The built-ins whose argument checks go by another name than their registration's.
+const struct {
+    const char* builtin;
+    const char* checksAs;
+} kCheckNames[] = {
+    {"AI_Waitms", "AI_WaitMS"},
+    {"AI_Standup", "AI_StandUp"},
+    {"AI_StandupQuick", "AI_StandUpQuick"},
+    {"AI_Defend", "AI_Defenc"},
+    {"AI_UseMob", "AI_MobInteract"},
+    {"Npc_RefuseTalk", "Npc_CanTalk"},
+    {"Npc_SetRefuseTalk", "Npc_SetCanTalk"},
+    {"Npc_CheckAvailableMission", "Npc_CheckAvailableMissions"},
+    {"CreateInvItem", "Npc_CreateInvItem"},
+    {"CreateInvItems", "Npc_CreateInvItems"},
+};
+
+std::string CheckName(const std::string& builtin) {
+    for (const auto& c : kCheckNames)
+        if (builtin == c.builtin) return c.checksAs;
+    return builtin;
 }
 
 struct AllBuiltins : DialogueTest {
@@ -220,7 +234,7 @@ TEST_F(AllBuiltins, EveryBuiltInTakesItsArgumentsGivesItsResultAndWarnsUnderItsO
                 if (at == std::string::npos) continue;
                 const std::size_t head = line.find("C: SCRIPT: ");
                 ASSERT_NE(head, std::string::npos) << line;
-                EXPECT_TRUE(SameLetters(line.substr(head + 11, at - head - 11), p.name)) << line;
+                EXPECT_EQ(line.substr(head + 11, at - head - 11), CheckName(p.name)) << line;
             }
             // what the call queued on the characters is not played here
             for (oCNpc* npc : npcs)
