@@ -13,6 +13,7 @@ class zCVob;
 class zCPar_Symbol;
 class oCNpc;
 class oCNpcMessage;
+class oCItem;
 
 // One registration: the name, the native function, the result type and the parameter types in
 // declared order, ended by 0.
@@ -65,6 +66,11 @@ void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
 zCVob* VobOf(zCPar_Symbol* sym);
 // The next instance argument as its symbol index (an instance argument is no int value).
 int PopInstanceIndex(zCParser* par);
+// A fresh item of the instance (one reference for the caller), or null.
+oCItem* CreateItem(int instance);
+// Whether the built-ins may make items now: a session runs and reads no world file (the
+// characters read from one keep what they carried).
+bool MayCreateItems();
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the
