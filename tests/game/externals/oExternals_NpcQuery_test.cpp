@@ -232,12 +232,14 @@ TEST_F(NpcQuery, EveryBuiltInGivesItsInvalidValueForAnInvalidArgumentAndKeepsThe
     for (const auto& c : cases) {
         lines.clear();
         EXPECT_EQ(CallInt(c.fn), c.result) << c.fn;
+        EXPECT_EQ(parser.GetDataStack().GetDepth(), 0) << c.fn << ": every argument taken, nothing left";
         const std::string warning = std::string(c.warning) + "(): illegal param: ";
         EXPECT_EQ(Count(warning), 1) << c.fn;
         EXPECT_EQ(Count("last parser func-name: " + zSTRING(c.fn).Upper().ToStdString()), 1) << c.fn;
     }
     lines.clear();
     EXPECT_EQ(CallInt("Q_TalConfigure"), 1000) << "takes its two ints and nothing else";
+    EXPECT_EQ(parser.GetDataStack().GetDepth(), 0);
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(a->inventory.GetAmount(Index("IT_COIN")), 0) << "nothing given to the valid one";
     EXPECT_TRUE(!a->GetEM(1) || a->GetEM(1)->GetNumMessages() == 0) << "nothing queued";
