@@ -350,6 +350,10 @@ bool MayCreateItems() {
     return ogame && !ogame->inLoadWorld && !ogame->readingOnTrial;
 }
 
+zCVob* VobOf(zCPar_Symbol* sym) {
+    return dynamic_cast<zCVob*>(GameObjectOf(sym));
+}
+
 } // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------

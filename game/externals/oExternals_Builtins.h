@@ -67,6 +67,8 @@ oCItem* CreateItem(int instance);
 // Whether the built-ins may make items now: a session runs and reads no world file (the
 // characters read from one keep what they carried).
 bool MayCreateItems();
+// The world object bound to the symbol (an instance of a class laid over one), else null.
+zCVob* VobOf(zCPar_Symbol* sym);
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the
