@@ -339,6 +339,16 @@ void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg) {
     if (zCEventManager* em = npc->GetEM()) em->OnMessage(msg, npc);
 }
 
+zCVob* VobOf(zCPar_Symbol* sym) {
+    return dynamic_cast<zCVob*>(GameObjectOf(sym));
+}
+
+int PopInstanceIndex(zCParser* par) {
+    int index = 0;
+    par->GetInstanceAndIndex(index);
+    return index;
+}
+
 // Through the characters' item maker, as oCNpc::CreateItems makes them (the program's makes
 // them in the game world).
 oCItem* CreateItem(int instance) {
@@ -348,10 +358,6 @@ oCItem* CreateItem(int instance) {
 
 bool MayCreateItems() {
     return ogame && !ogame->inLoadWorld && !ogame->readingOnTrial;
-}
-
-zCVob* VobOf(zCPar_Symbol* sym) {
-    return dynamic_cast<zCVob*>(GameObjectOf(sym));
 }
 
 } // namespace oExtArg
