@@ -25,6 +25,7 @@ class oCPlayerInfo;
 class oCSavegameManager;
 class oCGuilds;
 class oCNewsManager;
+class oCTradeManager;
 class oCSpawnManager;
 class oCPortalRoomManager;
 class oCViewStatusBar;
@@ -138,6 +139,8 @@ public:
     oCGuilds* GetGuilds() { return guilds; }
     // The owners of the level's rooms (null before Init).
     oCPortalRoomManager* GetPortalRoomManager() { return portalRoomManager; }
+    // The item reactions of the exchanges (null before Init).
+    oCTradeManager* GetTradeManager() { return tradeManager; }
     zCView* GetTextView() { return textView; }
     int GetShowPlayerStatus() const { return showPlayerStatus; }
     int IsDebuggingChannel(int channel) const;
@@ -320,6 +323,9 @@ public:
     float fogRange = 400.0f;
     int inScriptStartup = 0;
     int inLoadSaveGame = 0;
+    // While a world file is read: the characters read from it keep what they carried, their
+    // instances make no items.
+    int inLoadWorld = 0;
     int inLevelChange = 0;
     // set while a file is read into a game world of its own (a slot's check, a world file's
     // trial): its characters stay out of the running world
@@ -362,6 +368,7 @@ public:
     oCNewsManager* newsManager = nullptr;   // owned
     oCGuilds* guilds = nullptr;             // owned
     oCPortalRoomManager* portalRoomManager = nullptr; // owned
+    oCTradeManager* tradeManager = nullptr; // owned
     oCInfoManager* infoManager = nullptr;   // owned
     oCSVMManager* svmManager = nullptr;     // owned
     int enterWorldSimulation = 0;
