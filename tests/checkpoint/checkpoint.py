@@ -268,9 +268,14 @@ def packed_of(d):
         fail("%s holds no hero" % path)
     packed = hero.value("packed")
     if packed is None:
-        # BINARY: the entry's bare string among the character's later entries
-        m = re.search(rb"[A-Z][A-Z0-9_]*:\d+E?(?:,[A-Z][A-Z0-9_]*:\d+E?)*", hero.content)
-        packed = m.group(0).decode("latin-1") if m else ""
+        # BINARY: the entry's bare string among the character's later entries, behind its length
+        # (the bytes of a float may look like an entry too)
+        c = hero.content
+        packed = ""
+        for m in re.finditer(rb"[A-Z][A-Z0-9_]*:\d+E?(?:,[A-Z][A-Z0-9_]*:\d+E?)*", c):
+            if m.start() >= 4 and int.from_bytes(c[m.start() - 4:m.start()], "little") == len(m.group(0)):
+                packed = m.group(0).decode("latin-1")
+                break
     return packed
 
 
