@@ -339,6 +339,10 @@ void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg) {
     if (zCEventManager* em = npc->GetEM()) em->OnMessage(msg, npc);
 }
 
+zCVob* VobOf(zCPar_Symbol* sym) {
+    return dynamic_cast<zCVob*>(GameObjectOf(sym));
+}
+
 } // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------

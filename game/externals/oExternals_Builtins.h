@@ -61,6 +61,8 @@ float PopFloat(zCParser* par);
 zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
 // Hands the message to the character's event manager with the character as the source.
 void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
+// The world object bound to the symbol (an instance of a class laid over one), else null.
+zCVob* VobOf(zCPar_Symbol* sym);
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the
