@@ -135,6 +135,12 @@ int AI_Attack() {
     return 0;
 }
 
+int AI_Flee() {
+    oCNpc* npc = PopNpcParam("AI_Flee", 1);
+    if (npc && QueueIdle(npc)) npc->Fleeing();
+    return 0;
+}
+
 int AI_AimAt() {
     QueueAttackAt("AI_AimAt", oCMsgAttack::EV_AIMAT);
     return 0;
@@ -385,6 +391,7 @@ const oTBuiltinRow kRows[] = {
     {"Npc_CreateSpell",        &Npc_CreateSpell,        V, {N, I, 0}},
     {"AI_Standup",             &AI_Standup,             V, {N, 0}},
     {"AI_StandupQuick",        &AI_StandupQuick,        V, {N, 0}},
+    {"AI_Flee",                &AI_Flee,                V, {N, 0}},
     {"AI_AimAt",               &AI_AimAt,               V, {N, N, 0}},
     {"AI_StopAim",             &AI_StopAim,             V, {N, 0}},
     {"AI_ShootAt",             &AI_ShootAt,             V, {N, N, 0}},
