@@ -70,6 +70,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
+#include "game/items/oTradeManager.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
@@ -926,7 +927,8 @@ void InstallDialogueHooks() {
 // ---- the life of the world ----
 
 // The characters' daily routines go to rtnMan, their guild attitudes, spawning and news to the
-// session's managers; the object factory makes the game's waypoints and ways.
+// session's managers, the exchanges' item reactions to its trade manager; the object factory
+// makes the game's waypoints and ways.
 void InstallWorldLifeHooks() {
     oTNpcRoutineHooks rtn;
     rtn.insert = [](oCNpc* npc, oCRtnEntry* e) { rtnMan.Insert(npc, e); };
@@ -978,6 +980,10 @@ void InstallWorldLifeHooks() {
     };
     life.spawnImmediately = [] {
         if (ogame && ogame->GetSpawnManager()) ogame->GetSpawnManager()->SpawnImmediately(0);
+    };
+    life.getTradeModule = [](oCNpc* partner, oCNpc* reactor, oCItem* item) -> oCItemReactModule* {
+        oCTradeManager* trade = ogame ? ogame->GetTradeManager() : nullptr;
+        return trade ? trade->GetModule(partner, reactor, item) : nullptr;
     };
     life.inCharacterList = [](oCNpc* npc) {
         oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;

@@ -343,6 +343,17 @@ zCVob* VobOf(zCPar_Symbol* sym) {
     return dynamic_cast<zCVob*>(GameObjectOf(sym));
 }
 
+// Through the characters' item maker, as oCNpc::CreateItems makes them (the program's makes
+// them in the game world).
+oCItem* CreateItem(int instance) {
+    oCItem* (*make)(int) = oCNpc::S_GetSessionHooks().createItem;
+    return make && instance >= 0 ? make(instance) : nullptr;
+}
+
+bool MayCreateItems() {
+    return ogame && !ogame->inLoadWorld && !ogame->readingOnTrial;
+}
+
 } // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------

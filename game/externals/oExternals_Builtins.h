@@ -13,6 +13,7 @@ class zCVob;
 class zCPar_Symbol;
 class oCNpc;
 class oCNpcMessage;
+class oCItem;
 
 // One registration: the name, the native function, the result type and the parameter types in
 // declared order, ended by 0.
@@ -63,6 +64,11 @@ zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
 void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
 // The world object bound to the symbol (an instance of a class laid over one), else null.
 zCVob* VobOf(zCPar_Symbol* sym);
+// A fresh item of the instance (one reference for the caller), or null.
+oCItem* CreateItem(int instance);
+// Whether the built-ins may make items now: a session runs and reads no world file (the
+// characters read from one keep what they carried).
+bool MayCreateItems();
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the

@@ -100,6 +100,7 @@
 #include "game/externals/oExternals.h"
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
+#include "game/items/oTradeManager.h"
 #include "game/items/oTrigger.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
@@ -795,8 +796,9 @@ const HookRow kHooks[] = {
          const oTNpcLifeHooks& h = oCNpc::S_GetLifeHooks();
          return Set(h.spawnNpc) && Set(h.deleteNpc) && Set(h.spawnImmediately) && Set(h.inCharacterList);
      }},
-    {"oTNpcLifeHooks.getTradeModule", "the trade manager's item-react modules",
-     [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }, "dialogue"},
+    {"oTNpcLifeHooks.getTradeModule",
+     "the program (`InstallWorldLifeHooks`): the session's trade manager's `GetModule`",
+     [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }},
     {"oTNpcLifeHooks.missionSucceeds, missionSuccess", "the mission manager",
      [] {
          return Set(oCNpc::S_GetLifeHooks().missionSucceeds) || Set(oCNpc::S_GetLifeHooks().missionSuccess);
@@ -1674,6 +1676,41 @@ TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
     ogame->CamInit(nullptr, nullptr);
 }
 
+TEST_F(ProgramTest, ANewGameGivesAldoHisGoodsAndTheTradeManagerHisReaction) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCTradeManager* trade = ogame->GetTradeManager();
+    ASSERT_NE(trade, nullptr) << "made with the session";
+    EXPECT_EQ(trade->GetNumModules(), 1) << "the demo's one reaction";
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
+    ASSERT_NE(aldo, nullptr);
+    auto index = [](const char* name) { return parser.GetIndex(zSTRING(name)); };
+    // his instance laid out his goods when the start-up inserted him
+    EXPECT_EQ(aldo->inventory.GetAmount(index("ITLSTORCH")), 1);
+    EXPECT_EQ(aldo->inventory.GetAmount(index("ITKE_LOCKPICK")), 1);
+    EXPECT_EQ(aldo->inventory.GetAmount(index("ITFO_APPLE")), 3);
+    // food handed to him finds his reaction, which puts up two gold pieces
+    oCItem* apple = aldo->IsInInv(index("ITFO_APPLE"), 1);
+    ASSERT_NE(apple, nullptr);
+    oCItemReactModule* module = trade->GetModule(oCNpc::player, aldo, apple);
+    ASSERT_NE(module, nullptr);
+    int instance = -1, amount = 0;
+    module->GetOfferedInstance(instance, amount);
+    EXPECT_EQ(instance, index("ITMI_GOLD"));
+    EXPECT_EQ(amount, 2);
+    EXPECT_EQ(trade->GetModule(oCNpc::player, aldo, aldo->IsInInv(index("ITLSTORCH"), 1)), nullptr)
+        << "a torch is no food";
+    EXPECT_EQ(oCNpc::S_GetLifeHooks().getTradeModule(oCNpc::player, aldo, apple), module)
+        << "the characters reach the same module";
+    for (const char* name : {"SELF", "OTHER", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -2301,6 +2338,11 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     EXPECT_NEAR(hero->GetPositionWorld().x, saved.x, 1);
     EXPECT_NEAR(hero->GetPositionWorld().z, saved.z, 1);
     EXPECT_EQ(ogame->GetGameWorld()->GetNpcList().GetNumInList(), npcs) << "no second hero, nobody lost";
+    // his instance ran again for the saved Aldo, whose goods came back once, not twice
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
+    ASSERT_NE(aldo, nullptr);
+    EXPECT_EQ(aldo->inventory.GetAmount(parser.GetIndex(zSTRING("ITFO_APPLE"))), 3);
+    EXPECT_EQ(aldo->inventory.GetAmount(parser.GetIndex(zSTRING("ITLSTORCH"))), 1);
     int day = -1, hour = -1, minute = -1;
     link.GetSessionTime(day, hour, minute);
     EXPECT_EQ(day, 2);

@@ -512,9 +512,11 @@ def dialogue_step(run, work):
     w, h, rows = screenshot(shot)
     check_inventory_shown(run, w, h, rows, shot)
     left, right = first_rows(run, w, h, rows)
+    key("Right")  # past his apples (food comes first) to the torch
+    time.sleep(0.5)
     key("Control_L")  # the torch, for 2 of the hero's 13 gold pieces
     time.sleep(1)
-    key("Control_L")  # the lockpick, now first, for 10
+    key("Control_L")  # the lockpick, now where the torch was, for 10
     time.sleep(1.5)
     shot = os.path.join(work, "bought.xwd")
     w, h, rows = screenshot(shot)

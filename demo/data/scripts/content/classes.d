@@ -119,6 +119,19 @@ class C_INFO {
     var int     permanent;
 };
 
+// What a character takes in an exchange (an item instance, or by category when acceptInstance is
+// below 0), what it gives back and the function run when the exchange happens (its result lets
+// the exchange go on); receivedAmount is written before the function runs.
+class C_ITEMREACT {
+    var int     reactNpc;
+    var int     offerInstance;
+    var int     offerAmount;
+    var int     acceptCategory;
+    var int     acceptInstance;
+    var int     receivedAmount;
+    var func    reactionFunc;
+};
+
 // One voice's standard lines: each member names the output unit that voice recorded for it.
 class C_SVM {
     var string  GREETINGS;

@@ -57,4 +57,8 @@ instance FARMER_ALDO (C_NPC) {
     Mdl_SetVisual(self, FARMER_ALDO_MODEL);
     Mdl_SetVisualBody(self, FARMER_ALDO_BODY, FARMER_ALDO_VISUALVAR[0], FARMER_ALDO_VISUALVAR[1],
                       FARMER_ALDO_HEAD, FARMER_ALDO_VISUALVAR[2], FARMER_ALDO_VISUALVAR[3], NO_ARMOR);
+    // his goods for the trade
+    CreateInvItems(self, ItLsTorch, 1);
+    CreateInvItems(self, ItKe_Lockpick, 1);
+    CreateInvItems(self, ItFo_Apple, 3);
 };
