@@ -98,6 +98,8 @@
 #include "game/story/oCSProps.h"
 #include "game/story/oCSTrigger.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oLogManager.h"
+#include "game/story/oMission.h"
 #include "game/story/oNewsManager.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
@@ -1002,6 +1004,17 @@ void InstallWorldLifeHooks() {
     zCObjectFactory::s_createWay = []() -> zCWay* { return new oCWay; };
 }
 
+// ---- quests ----
+
+void InstallQuestHooks() {
+    // the log screen reads the quest log; a given mission item asks the missions
+    oLogScreen_getTopics = []() -> const zCList<oCLogTopic>* { return &oCLogManager::GetLogManager(); };
+    oTNpcLifeHooks life = oCNpc::S_GetLifeHooks();
+    life.missionSucceeds = &oCMissionManager::S_GivenItemSucceeds;
+    life.missionSuccess = &oCMissionManager::S_GivenItemSuccess;
+    oCNpc::S_SetLifeHooks(life);
+}
+
 void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
     InstallEngineHooks();
@@ -1030,6 +1043,7 @@ void zProgram_InstallHooks() {
     InstallDialogueHooks();
     InstallConsoleHooks();
     InstallWorldLifeHooks();
+    InstallQuestHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

@@ -354,6 +354,12 @@ bool MayCreateItems() {
     return ogame && !ogame->inLoadWorld && !ogame->readingOnTrial;
 }
 
+int PopInstanceIndex(zCParser* par) {
+    int index = 0;
+    par->GetInstanceAndIndex(index);
+    return index;
+}
+
 } // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------

@@ -69,6 +69,8 @@ oCItem* CreateItem(int instance);
 // Whether the built-ins may make items now: a session runs and reads no world file (the
 // characters read from one keep what they carried).
 bool MayCreateItems();
+// The next instance argument as its symbol index (an instance argument is no int value).
+int PopInstanceIndex(zCParser* par);
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the
@@ -128,6 +130,12 @@ int Wld_SendTrigger();
 int Wld_SendUntrigger();
 int Game_InitGerman();
 int Game_InitEnglish();
+// quest log and mission entries
+int Log_CreateTopic();
+int Log_AddEntry();
+int Log_SetTopicStatus();
+int Mis_AddMissionEntry();
+int Mis_RemoveMission();
 // infos and choices
 int InfoManager_HasFinished();
 int AI_StopProcessInfos();

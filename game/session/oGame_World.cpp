@@ -24,6 +24,8 @@
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oLogManager.h"
+#include "game/story/oMission.h"
 #include "game/story/oNewsManager.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
@@ -70,6 +72,8 @@ void oCGame::ClearGameState() {
         delete infoManager;
         infoManager = new oCInfoManager(&parser);
     }
+    misMan.ClearMissions();
+    oCLogManager::GetLogManager().Clear();
 }
 
 void oCGame::LoadGame(int slot, const zSTRING& worldPath) {

@@ -36,6 +36,8 @@
 #include "game/story/oCSManager.h"
 #include "game/story/oCSPlayer.h"
 #include "game/story/oCSTrigger.h"
+#include "game/story/oLogManager.h"
+#include "game/story/oMission.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
@@ -649,8 +651,9 @@ const HookRow kHooks[] = {
      }},
     {"oTGameKeyHooks.closeContainer", "the program (`InstallMobHooks`): the used chest closes and resets",
      [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }},
-    {"oLogScreen_getTopics (the quest log)", "the quest log (unset: the log screen's lists stay empty)",
-     [] { return Set(oLogScreen_getTopics); }, "quest log"},
+    {"oLogScreen_getTopics (the quest log)",
+     "the program (`InstallQuestHooks`): the topics of `oCLogManager::GetLogManager`",
+     [] { return Set(oLogScreen_getTopics); }},
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (world, character, item)",
      "the game session (`oInstallObjectFactoryMakers`, called by the program)",
@@ -799,11 +802,13 @@ const HookRow kHooks[] = {
     {"oTNpcLifeHooks.getTradeModule",
      "the program (`InstallWorldLifeHooks`): the session's trade manager's `GetModule`",
      [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }},
-    {"oTNpcLifeHooks.missionSucceeds, missionSuccess", "the mission manager",
+    {"oTNpcLifeHooks.missionSucceeds, missionSuccess",
+     "the program (`InstallQuestHooks`): `misMan`'s available mission of the character for the giver, its "
+     "success conditions and its success",
      [] {
-         return Set(oCNpc::S_GetLifeHooks().missionSucceeds) || Set(oCNpc::S_GetLifeHooks().missionSuccess);
-     },
-     "quest log"},
+         return oCNpc::S_GetLifeHooks().missionSucceeds == &oCMissionManager::S_GivenItemSucceeds &&
+                oCNpc::S_GetLifeHooks().missionSuccess == &oCMissionManager::S_GivenItemSuccess;
+     }},
     {"oNpcGameHooks.routinePos", "the program (`InstallWorldLifeHooks`): `rtnMan`'s `GetRoutinePos`",
      [] { return Set(oNpcGameHooks.routinePos); }},
     {"oNpcSceneHooks.checkRemoveNpc", "the program (`InstallWorldLifeHooks`): the spawn manager's `CheckRemoveNpc`",
@@ -2318,6 +2323,19 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     ogame->SetTime(2, 14, 30);
     hero->attribute[NPC_ATR_HITPOINTS] = 7;
     const int npcs = ogame->GetGameWorld()->GetNpcList().GetNumInList();
+    // the quest log and Aldo's mission, in play with the hero's status
+    oCLogManager& log = oCLogManager::GetLogManager();
+    ASSERT_EQ(log.GetNumInList(), 0) << "a new game starts with an empty log";
+    ASSERT_EQ(misMan.GetNum(), 0) << "and no mission in play";
+    auto* topic = new oCLogTopic("Aldo's Tools", zELogSection_Missions);
+    topic->m_enuStatus = zELogTopicStatus_Running;
+    topic->AddEntry("first");
+    topic->AddEntry("second");
+    log.Insert(topic);
+    log.Insert(new oCLogTopic("A note", zELogSection_Notes));
+    const int mission = parser.GetIndex(zSTRING("MIS_ALDO_TOOLS"));
+    misMan.OfferThisMission(nullptr, hero, mission);
+    misMan.SetStatus(hero, mission, 3);
     manager->Write_Savegame(1);
     const std::string slot = root + "/saves/savegame1/";
     EXPECT_EQ(testsupport::ReadFileBytes(slot + "savehdr.sav"), "DEMO_LEVEL.YRV\n");
@@ -2329,6 +2347,9 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     hero->SetPositionWorld(saved + zVEC3(300, 0, 0));
     hero->attribute[NPC_ATR_HITPOINTS] = 50;
     ogame->SetTime(3, 20, 0);
+    log.GetTopic("Aldo's Tools")->AddEntry("third");
+    log.Insert(new oCLogTopic("Later", zELogSection_Notes));
+    misMan.SetStatus(hero, mission, 6);
     manager->Read_Savegame(1);
     EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
     ASSERT_TRUE(link.HasHero());
@@ -2349,6 +2370,15 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     EXPECT_EQ(hour, 14);
     EXPECT_EQ(minute, 30);
     EXPECT_TRUE(manager->IsGameRunning());
+    ASSERT_EQ(log.GetNumInList(), 2) << "the log as saved, not added to";
+    EXPECT_EQ(log.Get(0)->m_strDescription.ToStdString(), "A note");
+    const oCLogTopic* back = log.GetTopic("Aldo's Tools");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_enuStatus, zELogTopicStatus_Running);
+    EXPECT_EQ(back->m_lstEntries.GetNumInList(), 2);
+    ASSERT_EQ(misMan.GetNum(), 1);
+    EXPECT_EQ(misMan.GetStatus(oCNpc::player, mission), 3);
+    EXPECT_EQ(misMan[0]->pd.name.ToStdString(), "Aldo's Tools") << "laid over its script instance again";
 
     // a slot without a save is refused, the game goes on
     manager->lastSavegameProblem.Clear();

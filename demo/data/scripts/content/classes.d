@@ -132,6 +132,24 @@ class C_ITEMREACT {
     var func    reactionFunc;
 };
 
+// A task a character gives the hero: its functions decide when it may be offered and when it has
+// succeeded, failed or become obsolete (SELF the giver, OTHER the hero), and react to that.
+class C_MISSION {
+    var string  name;
+    var string  description;
+    var int     duration;
+    var int     important;
+    var func    offerConditions;
+    var func    offer;
+    var func    successConditions;
+    var func    success;
+    var func    failureConditions;
+    var func    failure;
+    var func    obsoleteConditions;
+    var func    obsolete;
+    var func    running;
+};
+
 // One voice's standard lines: each member names the output unit that voice recorded for it.
 class C_SVM {
     var string  GREETINGS;

@@ -53,8 +53,8 @@ func void DIA_Aldo_Trade_Info() {
     AI_Output(self, other, "DIA_ALDO_TRADE_03_01"); // Take a look. I pay fair for what I can use.
 };
 
-// Set when the hero promised to fetch the tools.
-var int aldoToolsPromised;
+// aldoToolsPromised: see his mission in npc/farmer.d. The quest log's topic of the errand:
+const string TOPIC_AldoTools = "Aldo's Tools";
 
 instance DIA_Aldo_Tools (C_INFO) {
     npc         = FARMER_ALDO;
@@ -78,6 +78,9 @@ func void DIA_Aldo_Tools_Yes() {
     AI_Output(self, other, "DIA_ALDO_TOOLS_YES_03_01"); // Good. The barn is locked: take this coin for a lockpick. And mind the crawler in the loft.
     CreateInvItems(other, ItMi_Gold, 10);
     aldoToolsPromised = 1;
+    Log_CreateTopic(TOPIC_AldoTools, LOG_MISSION);
+    Log_SetTopicStatus(TOPIC_AldoTools, LOG_RUNNING);
+    Log_AddEntry(TOPIC_AldoTools, "Aldo, the farmer by the field, asked me to fetch his tools from the barn beyond the track. He paid me ten gold ahead for a lockpick: the barn is locked.");
     Info_ClearChoices(DIA_Aldo_Tools);
 };
 func void DIA_Aldo_Tools_No() {
