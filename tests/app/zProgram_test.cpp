@@ -3462,6 +3462,52 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     hero->SetEnemy(nullptr);
 }
 
+// Back at Aldo with his tools after promising to fetch them: "Here are your tools" is offered;
+// telling it hands the tools over, pays the hero and closes the quest log's topic as done.
+TEST_F(ProgramTest, AldoTakesHisToolsPaysAndTheTopicClosesAsDone) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    zCArray<zCVob*> found;
+    for (int i = 0; i < 100 && found.IsEmpty(); ++i) {
+        ztimer.SetFrameTime(40);
+        link.RenderSession();
+        ogame->GetGameWorld()->SearchVobListByName(zSTRING("FARMER_ALDO"), found);
+    }
+    ASSERT_FALSE(found.IsEmpty());
+    auto* aldo = dynamic_cast<oCNpc*>(found[0]);
+    ASSERT_NE(aldo, nullptr);
+    const int tools = parser.GetIndex(zSTRING("ITMI_ALDOSTOOLS"));
+    const int gold = parser.GetIndex(zSTRING("ITMI_GOLD"));
+    parser.SetInstance(zSTRING("SELF"), aldo);
+    parser.SetInstance(zSTRING("OTHER"), hero);
+    auto condition = [] { return *static_cast<int*>(parser.CallFunc(zSTRING("DIA_ALDO_TOOLSBACK_CONDITION"))); };
+    // the errand taken on: the topic opens
+    parser.CallFunc(zSTRING("DIA_ALDO_TOOLS_YES"));
+    const oCLogTopic* topic = oCLogManager::GetLogManager().GetTopic("Aldo's Tools");
+    ASSERT_NE(topic, nullptr);
+    EXPECT_EQ(topic->m_enuStatus, zELogTopicStatus_Running);
+    EXPECT_EQ(condition(), 0) << "not without the tools";
+    const oTNpcSessionHooks& session = oCNpc::S_GetSessionHooks();
+    oCItem* item = session.createItem(tools);
+    ASSERT_NE(item, nullptr);
+    hero->PutInInv(item);
+    item->Release();
+    EXPECT_EQ(condition(), 1);
+    const int carried = hero->inventory.GetAmount(gold);
+    parser.CallFunc(zSTRING("DIA_ALDO_TOOLSBACK_INFO"));
+    EXPECT_EQ(hero->inventory.GetAmount(tools), 0);
+    EXPECT_EQ(aldo->inventory.GetAmount(tools), 1);
+    EXPECT_EQ(hero->inventory.GetAmount(gold), carried + 20) << "his pay";
+    EXPECT_EQ(topic->m_enuStatus, zELogTopicStatus_Success);
+    EXPECT_EQ(condition(), 0) << "the tools handed over";
+    for (const char* name : {"SELF", "OTHER"}) parser.SetInstance(zSTRING(name), nullptr);
+    if (zCEventManager* em = aldo->GetEM(1)) em->KillMessages();
+    if (zCEventManager* em = hero->GetEM(1)) em->KillMessages();
+}
+
 // The human AI's highlight reaches the focus: the option's value, and the demo's glow played on
 // the character in focus until the hero's weapon or focus goes, started by the hero's own frame.
 TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
