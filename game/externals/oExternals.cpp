@@ -343,6 +343,12 @@ zCVob* VobOf(zCPar_Symbol* sym) {
     return dynamic_cast<zCVob*>(GameObjectOf(sym));
 }
 
+int PopInstanceIndex(zCParser* par) {
+    int index = 0;
+    par->GetInstanceAndIndex(index);
+    return index;
+}
+
 // Through the characters' item maker, as oCNpc::CreateItems makes them (the program's makes
 // them in the game world).
 oCItem* CreateItem(int instance) {
@@ -352,12 +358,6 @@ oCItem* CreateItem(int instance) {
 
 bool MayCreateItems() {
     return ogame && !ogame->inLoadWorld && !ogame->readingOnTrial;
-}
-
-int PopInstanceIndex(zCParser* par) {
-    int index = 0;
-    par->GetInstanceAndIndex(index);
-    return index;
 }
 
 } // namespace oExtArg

@@ -64,13 +64,13 @@ zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
 void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
 // The world object bound to the symbol (an instance of a class laid over one), else null.
 zCVob* VobOf(zCPar_Symbol* sym);
+// The next instance argument as its symbol index (an instance argument is no int value).
+int PopInstanceIndex(zCParser* par);
 // A fresh item of the instance (one reference for the caller), or null.
 oCItem* CreateItem(int instance);
 // Whether the built-ins may make items now: a session runs and reads no world file (the
 // characters read from one keep what they carried).
 bool MayCreateItems();
-// The next instance argument as its symbol index (an instance argument is no int value).
-int PopInstanceIndex(zCParser* par);
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the
