@@ -1,6 +1,7 @@
-// The crawler that guards the chest in the barn's loft: hostile to the hero, it goes for him once
-// it notices him near, fights with its mandibles (the fist moves of the humans' fight tactic) and
-// runs when badly hurt. The level's start-up inserts it behind the chest.
+// The crawler that guards the chest in the barn's loft, with its guard state: hostile to the
+// hero, it goes for him once it notices him near, fights with its mandibles (the fist moves of the
+// humans' fight tactic) and runs when badly hurt. The level's start-up inserts it behind the
+// chest.
 
 const int   CRAWLER_FLEE_HITPOINTS      = 20;   // below this it runs
 
