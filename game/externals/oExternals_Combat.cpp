@@ -69,11 +69,6 @@ zCWorld* SessionWorld() {
     return ogame ? ogame->GetWorld() : nullptr;
 }
 
-zSTRING SymbolNameOf(int index) {
-    zCPar_Symbol* sym = parser.GetSymbol(index);
-    return sym ? sym->name : zSTRING();
-}
-
 // One item of the instance from the game world; null when the index names no item instance (the
 // factory would make an unbound item of anything).
 oCItem* CreateItemOf(int instance) {
