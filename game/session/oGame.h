@@ -137,10 +137,10 @@ public:
     void SetSpawnManager(oCSpawnManager* manager);
     oCNewsManager* GetNewsManager() { return newsManager; }
     oCGuilds* GetGuilds() { return guilds; }
-    // The owners of the level's rooms (null before Init).
-    oCPortalRoomManager* GetPortalRoomManager() { return portalRoomManager; }
     // The item reactions of the exchanges (null before Init).
     oCTradeManager* GetTradeManager() { return tradeManager; }
+    // The owners of the level's rooms (null before Init).
+    oCPortalRoomManager* GetPortalRoomManager() { return portalRoomManager; }
     zCView* GetTextView() { return textView; }
     int GetShowPlayerStatus() const { return showPlayerStatus; }
     int IsDebuggingChannel(int channel) const;
@@ -367,8 +367,8 @@ public:
     oCSpawnManager* spawnManager = nullptr; // owned
     oCNewsManager* newsManager = nullptr;   // owned
     oCGuilds* guilds = nullptr;             // owned
-    oCPortalRoomManager* portalRoomManager = nullptr; // owned
     oCTradeManager* tradeManager = nullptr; // owned
+    oCPortalRoomManager* portalRoomManager = nullptr; // owned
     oCInfoManager* infoManager = nullptr;   // owned
     oCSVMManager* svmManager = nullptr;     // owned
     int enterWorldSimulation = 0;

@@ -23,9 +23,9 @@
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 #include "game/story/oGuilds.h"
-#include "game/story/oPortalRoom.h"
 #include "game/story/oLogManager.h"
 #include "game/story/oMission.h"
+#include "game/story/oPortalRoom.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
 
