@@ -167,7 +167,7 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             return 0;
         },
         zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, 0);
-    // his work asks whether the hero is in his hut (here he never is) and warns him on the screen
+    // his work warns a hero in his hut on the screen: here the print only takes its arguments
     parser.DefineExternal(
         "PrintScreen",
         [] {
@@ -179,7 +179,7 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             return 0;
         },
         zPAR_TYPE_INT, zPAR_TYPE_STRING, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_STRING, zPAR_TYPE_INT, 0);
-    // the room question
+    // his work asks whether the hero is in his hut: here he never is
     parser.DefineExternal(
         "Npc_IsPlayerInMyRoom",
         [] {
