@@ -167,6 +167,15 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             return 0;
         },
         zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, 0);
+    // his work asks whether the hero is in his hut: here he never is
+    parser.DefineExternal(
+        "Npc_IsPlayerInMyRoom",
+        [] {
+            zCParser::GetParser()->GetInstance();
+            zCParser::GetParser()->SetReturn(0);
+            return 0;
+        },
+        zPAR_TYPE_INT, zPAR_TYPE_INSTANCE, 0);
     parser.DefineExternal(
         "Mdl_SetVisualBody",
         [] {
