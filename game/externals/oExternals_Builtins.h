@@ -61,6 +61,9 @@ float PopFloat(zCParser* par);
 zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
 // Hands the message to the character's event manager with the character as the source.
 void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
+// The character bound to the script instance of that name (SELF, OTHER, VICTIM); null when it
+// holds no character.
+oCNpc* NpcBoundTo(const char* instanceName);
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the
