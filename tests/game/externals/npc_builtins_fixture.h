@@ -76,6 +76,11 @@ struct NpcBuiltinsTest : itemtest::ItemTest {
         return parser.CallFunc(name);
     }
     int CallInt(const char* fn) { return *static_cast<int*>(Call(fn)); }
+    int CallInt(const char* fn, int arg) {
+        zSTRING name(fn);
+        name.Upper();
+        return *static_cast<int*>(parser.CallFunc(name, arg));
+    }
     int Var(const char* name) const {
         int v = 0;
         zSTRING upper(name);
