@@ -854,6 +854,40 @@ void SeedNpcMessages() {
     target->Release();
 }
 
+// A character's AI state packed for the network and archived as a save game writes it; and the
+// told infos of a save game, one name the fuzz target's parser knows and one it does not.
+void SeedStatesAndInfos() {
+    oCNpc* npc = new oCNpc;
+    zCBuffer buffer(1024);
+    npc->state.PackState(buffer);
+    Seed("aistate", "packed.bin", std::string(reinterpret_cast<const char*>(buffer.GetBuffer()), buffer.GetPos()));
+    const zTArchiveMode modes[] = {zARC_MODE_ASCII, zARC_MODE_BINARY_SAFE};
+    for (zTArchiveMode mode : modes) {
+        const char* suffix = mode == zARC_MODE_ASCII ? "_ascii.zen" : "_binsafe.zen";
+        {
+            zCArchiveStreamMemory stream;
+            zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, mode, 1);
+            if (!arc) continue;
+            npc->state.Archive(*arc);
+            arc->Close();
+            arc->Release();
+            Seed("aistate", std::string("state") + suffix, stream.GetData());
+        }
+        zCArchiveStreamMemory stream;
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, mode, 1);
+        if (!arc) continue;
+        arc->WriteInt("NumOfEntries", 2);
+        arc->WriteBool("Told", 1);
+        arc->WriteString("InstName", "I_ONE");
+        arc->WriteBool("Told", 0);
+        arc->WriteString("InstName", "I_UNKNOWN");
+        arc->Close();
+        arc->Release();
+        Seed("infos", std::string("told") + suffix, stream.GetData());
+    }
+    npc->Release();
+}
+
 // Pack strings as the inventory writes them, and an inventory's entries of a save game.
 void SeedPackStrings() {
     Seed("packstring", "plain.txt", "ITMI_GOLD:150,ITLSTORCH:1E");
@@ -1014,6 +1048,7 @@ int main(int argc, char** argv) {
     SeedLensFlares();
     SeedNpcMessages();
     SeedPackStrings();
+    SeedStatesAndInfos();
     SeedCutscenes();
     SeedOutputUnitsAndContexts();
     std::error_code ec;

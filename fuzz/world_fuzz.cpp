@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vob->SetVobName("HELD");
         world.AddVob(vob);
         vob->Release();
-        world.GetWayNet()->InsertWaypoint(0, 0, 0)->SetName("WP_HELD");
+        world.GetWayNet()->InsertWaypoint(0.f, 0.f, 0.f)->SetName("WP_HELD");
     }
     if (mode == zCWorld::zWLD_LOAD_SUBTREE_MERGE) {
         world.MergeVobSubtree("IN.YRV", nullptr, zCWorld::zWLD_MERGE_AS_CHILD);

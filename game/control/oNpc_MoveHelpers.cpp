@@ -1,6 +1,6 @@
 // The character's small movement operations: angles and distances to points, turning toward a
 // point, getting into the stand, the room tests for strafing and jumping back, the fall damage,
-// the position resets after the character got stuck, and the normal of a box side.
+// the position resets after the character got stuck, the normal of a box side, and fleeing.
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
@@ -11,6 +11,7 @@
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
+#include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
@@ -274,4 +275,60 @@ zVEC3 oCNpc::GetVecNormalFromBBox(zCVob* vob, const zVEC3& pos) {
     zVEC3 n = (sides[best][1] - sides[best][0]) ^ zVEC3(0, 1, 0);
     n.NormalizeApprox();
     return n;
+}
+
+// ---- fleeing ---------------------------------------------------------------------------------------
+
+namespace {
+zCWayNet* WayNetOf(oCNpc* npc) {
+    zCWorld* world = npc->GetHomeWorld();
+    return world ? world->GetWayNet() : nullptr;
+}
+} // namespace
+
+void oCNpc::Fleeing() {
+    if (!enemy || !FreeLineOfSight(enemy)) return;
+    const zVEC3 own = GetPositionWorld();
+    if (!fleeStarted) {
+        fleeVector = (enemy->GetPositionWorld() - own) * -2.0f;
+        if (zCWayNet* net = WayNetOf(this)) {
+            for (int i = 1; i <= 4; ++i) {
+                // both lookups take the point the flight aims at, so the second is the other
+                // waypoint near it
+                const zVEC3 aim = own + fleeVector;
+                zCWaypoint* wp = net->GetNearestWaypoint(aim);
+                if (!wp || wp == fleeWaypoint) {
+                    zCWaypoint* second = net->GetSecNearestWaypoint(aim);
+                    if (second && second == fleeWaypoint) return;
+                    wp = second;
+                }
+                if (wp) {
+                    fleeWaypoint = wp;
+                    if (zCEventManager* em = GetEM()) em->OnMessage(new oCMsgMovement(oCMsgMovement::EV_GOROUTE, wp->GetName()), this);
+                    return;
+                }
+                fleeVector = -fleeVector / static_cast<float>(i + 1);
+            }
+        }
+        fleeVector = (enemy->GetPositionWorld() - own) * -2.0f;
+        fleeWaypoint = nullptr;
+        fleeReached = 0;
+        fleeStarted = 1;
+        fleeTarget = own + fleeVector;
+        RbtUpdate(fleeTarget, nullptr);
+        return;
+    }
+    if (fleeReached) {
+        fleeStarted = fleeReached = 0;
+        return;
+    }
+    if (own == fleeTarget) {
+        fleeReached = 1;
+        return;
+    }
+    rbt.targetReached = 0;
+    rbt.standAtEnd = 1;
+    rbt.finished = fleeReached ? 1 : 0;
+    rbt.maxTargetDist2 = 10000;
+    RobustTrace();
 }

@@ -339,6 +339,10 @@ void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg) {
     if (zCEventManager* em = npc->GetEM()) em->OnMessage(msg, npc);
 }
 
+zCVob* VobOf(zCPar_Symbol* sym) {
+    return dynamic_cast<zCVob*>(GameObjectOf(sym));
+}
+
 oCNpc* NpcBoundTo(const char* instanceName) {
     zCPar_Symbol* sym = parser.GetSymbol(zSTRING(instanceName));
     return KindOf(sym) == TBound::Npc ? dynamic_cast<oCNpc*>(GameObjectOf(sym)) : nullptr;

@@ -61,6 +61,8 @@ float PopFloat(zCParser* par);
 zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
 // Hands the message to the character's event manager with the character as the source.
 void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
+// The world object bound to the symbol (an instance of a class laid over one), else null.
+zCVob* VobOf(zCPar_Symbol* sym);
 // The character bound to the script instance of that name (SELF, OTHER, VICTIM); null when it
 // holds no character.
 oCNpc* NpcBoundTo(const char* instanceName);

@@ -1477,6 +1477,9 @@ public:
     zVEC3 GetVecNormalFromBBox(zCVob* vob, const zVEC3& pos);
     // The follow program state's step does nothing.
     void Follow() {}
+    // One frame of fleeing from the enemy: along the way net while it offers a waypoint away from
+    // the enemy, else straight away by the robust tracer.
+    void Fleeing();
 
     // ---- statics (oNpc_Statics.cpp) ----
     // After the game scripts are loaded: the angry time, perception ranges, the body states'
@@ -1599,10 +1602,11 @@ public:
     int lastFightAction = 0;
     oCNpc* enemy = nullptr; // one reference
     float turnSpeed = 0;
-    int fleeActive = 0;
-    int fleeHasTarget = 0;
-    zVEC3 fleeDirection;
-    zVEC3 fleeTargetPos;
+    // the flight from the enemy (Fleeing); fleeWaypoint is not owned
+    int fleeStarted = 0;
+    int fleeReached = 0;
+    zVEC3 fleeVector;
+    zVEC3 fleeTarget;
     zCWaypoint* fleeWaypoint = nullptr;
     oTRobustTrace rbt;
     zCList<oCNpcTimedOverlay> timedOverlays; // owned entries

@@ -208,7 +208,7 @@ void oCNpc::InitDamage() {
     defendPending = defendRequested = 0;
     aimTransitionDone = aimStarted = aimOnTarget = 0;
     shootTarget = nullptr;
-    fleeActive = fleeHasTarget = 0;
+    fleeStarted = fleeReached = 0;
     fleeWaypoint = nullptr;
 }
 

@@ -248,7 +248,12 @@ void oCNpc::OnMessage(zCEventMessage* msg, zCVob*) {
         break;
     case kMovement: {
         auto* m = static_cast<oCMsgMovement*>(msg);
-        RunEntry(this, m, h.movement, kMovementDone);
+        if (m->GetSubType() == oCMsgMovement::EV_BEAMTO) {
+            BeamTo(m->targetName);
+            m->Delete();
+        } else {
+            RunEntry(this, m, h.movement, kMovementDone);
+        }
         break;
     }
     case kAttack:

@@ -412,7 +412,7 @@ const HookRow kHooks[] = {
     // the characters' messages
     {"oNpcMessageHandlers (movement, items, manipulation)",
      "the program: `oCNpc::InstallMovementHandlers`, `InstallItemHandlers` (every movement sub-type but "
-     "`EV_BEAMTO`)",
+     "`EV_BEAMTO`, which the dispatcher carries out with `oCNpc::BeamTo`)",
 
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;

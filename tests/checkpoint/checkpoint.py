@@ -4,10 +4,11 @@ ships (system/korvad.ini.default: the English keyboard, the demo level for a new
 server (run it with xvfb-run -a), only through keys sent with xdotool, and checks what the player
 sees (screenshots) and the files it leaves (read by archive_reader).
 
-  first run:  the main menu's new game: the opening scene starts on Aldo; the action key four
-              times takes the torch and the gold ahead of the start, TAB opens the inventory: a
-              screenshot shows its grid with the rendered items over the right half under its
-              title, ESCAPE closes it; the scene plays when the hero walks into its trigger, its
+  first run:  the main menu's new game: the opening scene starts on Aldo; the action key five
+              times takes the map, the torch and the gold ahead of the start, TAB opens the
+              inventory: a screenshot shows its grid with the rendered items over the right half
+              under its title, ESCAPE closes it; the map key opens the map (a screenshot shows
+              its parchment in the middle), Return closes it; the scene plays when the hero walks into its trigger, its
               camera path's first view is drawn (a screenshot), Escape cancels it; steps aside
               bring Aldo into the hero's focus, where the action key speaks to him: his
               dialogue, its choices and the trade screen (his goods bought, the hero's torch sold
@@ -27,9 +28,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               options written
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
-              equal) and their clocks, and their packed inventories hold the torch and the gold the
-              trade left him;
-              their second levels hold the barn door unlocked and the chest by it emptied;
+              equal) and their clocks, and their packed inventories hold the torch, the map and
+              the gold the trade left him; their second levels hold the barn door unlocked and the
+              chest by it emptied;
               both hold the opening scene in the cutscene history, which the second run did not
               start again; their first levels hold the villagers the level's start-up inserted
               once each (the loaded game did not insert them again) and their global data ends
@@ -474,6 +475,31 @@ def changed(before, after):
     return sum(1 for p, q in zip(before, after) if sum(abs(a - b) for a, b in zip(p, q)) > 60)
 
 
+def check_map_shown(run, width, height, rows, path):
+    """The map document in the middle of the frame: the parchment of DEMO_MAP.TGA with its ink,
+    path or pond, not the green field behind it."""
+    w, h = frame(run, width, height)
+    region = [rows[y][x] for y in range(h // 2 - 80, h // 2 + 80, 4) for x in range(w // 2 - 80, w // 2 + 80, 4)]
+    parchment = sum(1 for r, g, b in region if r > 185 and 160 < g < 225 and 110 < b < 180 and r > g > b)
+    ink = sum(1 for r, g, b in region if (r < 150 and g < 110 and b < 70 and r > b) or (b > r + 40 and b > 130))
+    if parchment < len(region) * 6 // 10 or ink < len(region) // 100:
+        fail("the map is not shown in the middle of the frame: %d of %d samples parchment, %d ink or water (%s)"
+             % (parchment, len(region), ink, path))
+    return parchment, ink, len(region)
+
+
+def map_step(run, work):
+    """The map key opens the carried map of the level as a document (the hero reads it), Return
+    closes it again."""
+    key("m")
+    time.sleep(3)
+    shot = os.path.join(work, "map.xwd")
+    found = settled(shot, lambda w, h, rows: check_map_shown(run, w, h, rows, shot))
+    key("Return")
+    time.sleep(1.5)
+    return found
+
+
 # Aldo's goods and the trade's prices (demo/data/scripts/content/items/misc.d, constants.d): the
 # torch's value, the lockpick's, and what a sold torch fetches (0.3 of its value, rounded).
 TORCH_VALUE, LOCKPICK_VALUE, TORCH_SALE = 2, 10, 1
@@ -531,10 +557,11 @@ def dialogue_step(run, work):
     if gone < len(left) // 200 or came < len(right) // 50:  # his goods are thin: a pick and a stick
         fail("the purchases changed %d of %d pixels of Aldo's first row and %d of the hero's (%s)"
              % (gone, len(left), came, shot))
-    # his side is empty: the right key crosses to the hero's goods (the lockpick first by name)
-    # and steps on to his torches, the action key sells one; the left key steps back to the
-    # lockpick and crosses to the torch on Aldo's side, the action key buys it again
-    for k in ("Right", "Right", "Control_L", "Left", "Left", "Control_L"):
+    # his side is empty: the right key crosses to the hero's goods (the map first, documents
+    # before the rest, then the lockpick and the torches by name) and steps on to his torches,
+    # the action key sells one; the left key steps back over the lockpick and the map and
+    # crosses to the torch on Aldo's side, the action key buys it again
+    for k in ("Right", "Right", "Right", "Control_L", "Left", "Left", "Left", "Control_L"):
         key(k)
         time.sleep(1)
     key("Escape")
@@ -722,7 +749,7 @@ def main():
     time.sleep(2)
     # ---- the torch and the gold ahead of the start, taken while the scene waits for its trigger,
     # and shown in the inventory ----
-    for _ in range(4):
+    for _ in range(5):
         key("Control_L")
         time.sleep(2.5)
     key("Tab")
@@ -731,6 +758,7 @@ def main():
     lit, samples, kinds, glyphs = settled(shot, lambda w, h, rows: check_inventory_shown(run, w, h, rows, shot))
     key("Escape")
     time.sleep(1.5)
+    map_parchment, map_ink, map_samples = map_step(run, work)
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
     try:
         run.wait_for("the opening scene playing", r'B: CS "DEMO_INTRO\.CS": Start playing', 20)
@@ -741,6 +769,9 @@ def main():
     check_level_shown(run, w, h, rows, "the opening scene's first view")
     key("Escape")
     run.wait_for("the cancelled scene", r"B: CS: User canceled global cutscene", 20)
+    print("demo documents step: passed (the map before the start point taken with the action key, the map "
+          "key opened it: DEMO_MAP.TGA in the middle of the frame, %d of %d samples parchment, %d ink or water; "
+          "Return closed it)" % (map_parchment, map_samples, map_ink), flush=True)
     print("demo quest step 1: passed (in part: the opening scene started on Aldo at the new game, played "
           "at its trigger, its camera path over the field drawn, cancelled by Escape; its history entry "
           "in the saves below)", flush=True)
@@ -820,8 +851,8 @@ def main():
     packs = [packed_of(d) for d in (d1, d2)]
     for n, packed in enumerate(packs, 1):
         names = [e.split(":")[0] for e in packed.split(",") if e]
-        if "ITMI_GOLD" not in names or "ITLSTORCH" not in names:
-            fail("slot %d: the hero's packed inventory %r lacks the gold or the torch" % (n, packed))
+        if "ITMI_GOLD" not in names or "ITLSTORCH" not in names or "ITWR_MAP_DEMO_LEVEL" not in names:
+            fail("slot %d: the hero's packed inventory %r lacks the gold, the torch or the map" % (n, packed))
         gold = [int(e.split(":")[1].rstrip("E")) for e in packed.split(",") if e.startswith("ITMI_GOLD:")]
         if sum(gold) != HERO_GOLD:
             fail("slot %d: the hero holds %d gold, not the %d his trade with Aldo leaves him (the torch sold for "

@@ -1,8 +1,10 @@
 """The item moves of the demo's humans that the item and manipulation messages play by name:
 taking an item or an object from the ground (T_STAND_2_IGET, S_IGET, T_IGET_2_STAND and the
 object's S_OGET), dropping one (T_STAND_2_IDROP, S_IDROP, T_IDROP_2_STAND), drinking a potion
-held in the left hand (T_DRINKPOTION) and using an item of the scheme FOOD (T_FOOD_STAND_2_S0,
-S_FOOD_S0, T_FOOD_S0_2_STAND: the item comes into the right hand, is eaten and is gone).
+held in the left hand (T_DRINKPOTION), using an item of the scheme FOOD (T_FOOD_STAND_2_S0,
+S_FOOD_S0, T_FOOD_S0_2_STAND: the item comes into the right hand, is eaten and is gone) and
+reading one of the scheme MAP (T_MAP_STAND_2_S0, S_MAP_S0, T_MAP_S0_2_STAND: both hands held up
+in front, the document staying in the inventory).
 
 make_demo_humans.py writes the clips into HUM_ITEM.ASC and the lines into HUMANS.MDS.
 """
@@ -78,6 +80,19 @@ def to_mouth(k, chew=0.0):
     return pose
 
 
+def read(k):
+    """Both forearms raised in front of the chest (k 1), the head bent to look at them."""
+    def pose(name, pos, t):
+        if name in ("BIP01 R UPPERARM", "BIP01 L UPPERARM"):
+            return pos, X, -0.7 * k
+        if name in ("BIP01 R FOREARM", "BIP01 L FOREARM"):
+            return pos, X, -1.2 * k
+        if name == "BIP01 HEAD":
+            return pos, X, 0.3 * k
+        return pos, X, 0.0
+    return pose
+
+
 def raise_food(name, pos, t):
     return to_mouth(t)(name, pos, t)
 
@@ -97,6 +112,9 @@ CLIPS = [
     ("T_FOOD_STAND_2_S0", 6, raise_food, 1, "S_FOOD_S0", "M."),
     ("S_FOOD_S0", 8, lambda n, p, t: to_mouth(1.0, 0.15)(n, p, t), 1, "S_FOOD_S0", "M."),
     ("T_FOOD_S0_2_STAND", 6, lower_food, 1, "S_RUN", "M."),
+    ("T_MAP_STAND_2_S0", 6, lambda n, p, t: read(t)(n, p, t), 1, "S_MAP_S0", "M."),
+    ("S_MAP_S0", 4, lambda n, p, t: read(1.0)(n, p, t), 1, "S_MAP_S0", "M."),
+    ("T_MAP_S0_2_STAND", 6, lambda n, p, t: read(1 - t)(n, p, t), 1, "S_RUN", "M."),
 ]
 # tag events: frame within the clip, tag, arguments. The food comes into the hand as the hand
 # moves, and is gone when it comes down.

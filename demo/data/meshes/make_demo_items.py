@@ -2,8 +2,8 @@
 """Writes a small 3D Studio mesh for every item of the demo (their script instances name these
 files as VISUAL), built from boxes in engine axes (y up), each with a Targa texture of its own
 colours in ../textures/: the sword, the bow, gold coins, an apple, the shed key, the lock pick, an
-unlit and a burning torch, and Aldo's tools. Sizes are in centimetres, as the items stand in the world; the
-inventory frames each one by its bounding box.
+unlit and a burning torch, Aldo's tools, the map and the letter. Sizes are in centimetres, as the
+items stand in the world; the inventory frames each one by its bounding box.
 
 Run from anywhere: python3 demo/data/meshes/make_demo_items.py
 """
@@ -52,6 +52,7 @@ def item(name, rows, boxes):
 
 STEEL, DARK, WOOD, LEATHER = (200, 205, 215), (70, 70, 80), (150, 105, 60), (110, 70, 40)
 GOLD, BRASS, RED, FLAME = (240, 200, 60), (200, 160, 70), (200, 30, 30), (255, 150, 30)
+PARCHMENT = (225, 205, 155)
 
 ITEMS = {
     # blade along y, cross guard, grip and pommel
@@ -82,6 +83,13 @@ ITEMS = {
     "ITMI_ALDOSTOOLS": ([LEATHER, WOOD, STEEL, DARK],
                         [(0, 4, 0, 30, 8, 10, 0), (-6, 4, 9, 3, 3, 14, 1), (-6, 4, 17, 9, 4, 4, 2),
                          (8, 4, 9, 2, 2, 12, 2), (0, 4, 0, 31, 2, 11, 3)]),
+    # the map: a parchment roll tied with a cord
+    "ITWR_MAP": ([PARCHMENT, PARCHMENT, LEATHER, (190, 165, 115)],
+                 [(0, 2, 0, 24, 4, 4, 0), (0, 2, 0, 23, 4.4, 3.2, 1), (0, 2, 0, 2, 4.6, 4.6, 2),
+                  (0, 2, 0, 24.4, 3, 3, 3)]),
+    # the letter: a folded sheet with a wax seal
+    "ITWR_LETTER": ([PARCHMENT, PARCHMENT, RED, (190, 165, 115)],
+                    [(0, 0.3, 0, 14, 0.6, 10, 0), (0, 0.8, 0, 13, 0.4, 9, 1), (0, 1.2, 0, 2.5, 0.6, 2.5, 2)]),
 }
 
 if __name__ == "__main__":

@@ -257,12 +257,15 @@ BRANCH_WAYPOINTS = {
     "WP_ROUTE_GAPNEAR": (1650, 150, 1350), "WP_ROUTE_GAPFAR": (1650, 150, 1750),
     # Aldo's day: his field east of the start point, his bed inside the hut
     "WP_ALDO_FIELD": (500, 50, -600), "WP_ALDO_BED": (-1000, 50, 0),
+    # on the ground just before the start point, where the level's start-up lays the map
+    "WP_START_MAP": (0, 2, -930),
 }
 BRANCHES = [("WP_ROUTE_SOUTHWEST", "WP_ROUTE_STAIRSOUTH"), ("WP_ROUTE_STAIRSOUTH", "WP_ROUTE_STAIRFOOT"),
             ("WP_ROUTE_STAIRFOOT", "WP_ROUTE_STAIRTOP"),
             ("WP_ROUTE_YARD", "WP_ROUTE_EAST"), ("WP_ROUTE_EAST", "WP_ROUTE_GAPSTEPS"),
             ("WP_ROUTE_GAPSTEPS", "WP_ROUTE_GAPNEAR"), ("WP_ROUTE_GAPNEAR", "WP_ROUTE_GAPFAR"),
-            ("WP_ROUTE_FIELD", "WP_ALDO_FIELD"), ("WP_ROUTE_HUTDOOR", "WP_ALDO_BED")]
+            ("WP_ROUTE_FIELD", "WP_ALDO_FIELD"), ("WP_ROUTE_HUTDOOR", "WP_ALDO_BED"),
+            ("WP_ROUTE_FIELD", "WP_START_MAP")]
 # free points: name, position, facing +z
 FREEPOINTS = [("FP_ROUTE_BENCH", (-300, 50, -500)), ("FP_ROUTE_YARD", (400, 50, 300))]
 

@@ -3,11 +3,11 @@
 // routine messages queued, the state's time, dropping queued plays of an animation, the
 // perception set-up, and null characters giving 0 with their warnings.
 
-#include "tests/game/externals/npc_builtins_fixture.h"
+#include "tests/game/externals/character_builtins_fixture.h"
 
 #include "game/items/oItem.h"
 
-using npcbuiltins::NpcBuiltinsTest;
+using characterbuiltins::CharacterBuiltinsTest;
 
 namespace {
 
@@ -60,7 +60,7 @@ func int Failing() {
 };
 )";
 
-struct PerceptionBuiltins : NpcBuiltinsTest {
+struct PerceptionBuiltins : CharacterBuiltinsTest {
     oCNpc* guard = nullptr;
     oCNpc* peasant = nullptr;
     oCNpc* hero = nullptr;
@@ -68,7 +68,7 @@ struct PerceptionBuiltins : NpcBuiltinsTest {
     oCItem* torch = nullptr;
 
     void SetUp() override {
-        NpcBuiltinsTest::SetUp();
+        CharacterBuiltinsTest::SetUp();
         Start(kScript);
         guard = Placed("P_GUARD", zVEC3(0, 0, 0));
         hero = Placed("P_HERO", zVEC3(100, 0, 0), true);
@@ -85,7 +85,7 @@ struct PerceptionBuiltins : NpcBuiltinsTest {
         guard->ClearVobList();
         bread->Release();
         torch->Release();
-        NpcBuiltinsTest::TearDown();
+        CharacterBuiltinsTest::TearDown();
     }
     using V = std::vector<std::string>;
 };

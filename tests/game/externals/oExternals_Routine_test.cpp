@@ -3,7 +3,7 @@
 // character's routine or every character's whose routine name matches, SELF, OTHER and VICTIM
 // kept around the switch, news in a witness's memory, and the warnings of null characters.
 
-#include "tests/game/externals/npc_builtins_fixture.h"
+#include "tests/game/externals/character_builtins_fixture.h"
 
 #include "game/npc/oNews.h"
 #include "game/npc/oNpc_States.h"
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <memory>
 
-using npcbuiltins::NpcBuiltinsTest;
+using characterbuiltins::CharacterBuiltinsTest;
 
 namespace {
 
@@ -73,7 +73,7 @@ std::string Describe(const oCRtnEntry& e) {
            e.waypoint.ToStdString() + (e.overlay ? " overlay" : "") + " " + std::to_string(e.instance);
 }
 
-struct RoutineBuiltins : NpcBuiltinsTest {
+struct RoutineBuiltins : CharacterBuiltinsTest {
     Recorded rec;
     oTNpcRoutineHooks savedHooks;
     oCNpc* farmer = nullptr;
@@ -81,7 +81,7 @@ struct RoutineBuiltins : NpcBuiltinsTest {
     oCNpc* hero = nullptr;
 
     void SetUp() override {
-        NpcBuiltinsTest::SetUp();
+        CharacterBuiltinsTest::SetUp();
         g_rec = &rec;
         savedHooks = oCNpc_States::S_GetRoutineHooks();
         oTNpcRoutineHooks h;
@@ -105,7 +105,7 @@ struct RoutineBuiltins : NpcBuiltinsTest {
         game->newsManager = new oCNewsManager;
     }
     void TearDown() override {
-        NpcBuiltinsTest::TearDown();
+        CharacterBuiltinsTest::TearDown();
         rec.entries.clear();
         oCNpc_States::S_SetRoutineHooks(savedHooks);
         g_rec = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/cutscene/zCSEvMsgCutscene.h"
 #include "engine/spatial/zRigidBody.h"
 #include "engine/world/zEventMan.h"
+#include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc_Messages.h"
 
@@ -189,7 +190,7 @@ struct ClassRule {
 };
 const ClassRule kRules[] = {
     {"oCMsgDamage", "damage", "IIf"},
-    {"oCMsgMovement", "movement", "IIIIIIIIIIIIIIIIFIf"},
+    {"oCMsgMovement", "movement", "IIIIIIIIIIIIIIIIfIf"},
     {"oCMsgAttack", "attack", "IIIIIIIIFIIIf"},
     {"oCMsgConversation", "conversation", "IIIIIIFIIIIFIIIfIFIIIIFFf"},
     {"oCMsgWeapon", "weapon", "IIIIIIIIFFFFFFf"},
@@ -227,6 +228,24 @@ TEST_F(NpcDispatch, EveryClassAndSubTypeReachesItsEntryAndIsDeletedByItsRule) {
             }
         }
     }
+}
+
+TEST_F(NpcDispatch, ABeamIsCarriedOutByTheDispatcherAndFinished) {
+    SpyNpc* npc = Actor();
+    world->AddVob(npc);
+    auto* wp = new zCWaypoint;
+    wp->Init(zVEC3(500, 0, -200));
+    wp->SetName(zSTRING("WP_BEAM"));
+    world->GetWayNet()->InsertWaypoint(wp);
+    Spy::Calls().clear();
+    EXPECT_TRUE(Dispatch(npc, new oCMsgMovement(oCMsgMovement::EV_BEAMTO, zSTRING("WP_BEAM"))));
+    EXPECT_TRUE(Spy::Calls().empty()) << "no movement handler is asked";
+    EXPECT_NEAR(npc->GetPositionWorld().x, 500, 1e-3f);
+    EXPECT_NEAR(npc->GetPositionWorld().z, -200, 1e-3f);
+    EXPECT_TRUE(Dispatch(npc, new oCMsgMovement(oCMsgMovement::EV_BEAMTO, zSTRING("WP_GONE"))))
+        << "an unknown name is finished too";
+    EXPECT_NEAR(npc->GetPositionWorld().x, 500, 1e-3f);
+    world->RemoveVob(npc);
 }
 
 TEST_F(NpcDispatch, AFinishedConversationIsReportedBeforeItIsMarked) {

@@ -19,6 +19,9 @@ func void STARTUP_DEMO_LEVEL() {
     Wld_InsertNpc(FARMER_ALDO, "WP_ALDO_FIELD");
     Wld_InsertNpcAndRespawn(SHEPHERD_BRAN, "WP_ROUTE_HUTDOOR", 2);
     Wld_InsertItem(ITFO_APPLE, "FP_ROUTE_BENCH");
+    // the map of the level just before the start point, a traveller's letter on the bench
+    Wld_InsertItem(ITWR_MAP_DEMO_LEVEL, "WP_START_MAP");
+    Wld_InsertItem(ITWR_LETTER_TRAVELLER, "FP_ROUTE_BENCH");
 };
 
 func void INIT_DEMO_LEVEL() {
