@@ -213,6 +213,9 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             {"Wld_DetectPlayer", &TakeArguments<I, N>, I, {N, 0}},
             {"Npc_GetStateTime", &TakeArguments<I, N>, I, {N, 0}},
             {"AI_ProcessInfos", &TakeArguments<V, N>, V, {N, 0}},
+            {"AI_TurnToNPC", &TakeArguments<V, N, N>, V, {N, N, 0}},
+            {"AI_LookAtNpc", &TakeArguments<V, N, N>, V, {N, N, 0}},
+            {"AI_StopLookAt", &TakeArguments<V, N>, V, {N, 0}},
         };
         for (const auto& st : stands) parser.DefineExternalList(zSTRING(st.name), st.f, st.result, st.params);
     }

@@ -7,12 +7,15 @@ func void B_AssessTalk() {
     AI_ProcessInfos(self);
 };
 
-// OTHER the hero seen; the greeting lasts a moment, then the routine goes on.
+// OTHER the hero seen: the villager turns to him and looks at him for a moment, then the
+// routine goes on.
 func void ZS_GreetPlayer() {
     Npc_PercEnable(self, PERC_ASSESSTALK, B_AssessTalk);
     if (Wld_DetectPlayer(self)) {
         self.scriptVars[AIV_GREETED] = 1;
         villagerGreetings += 1;
+        AI_TurnToNPC(self, other);
+        AI_LookAtNpc(self, other);
     };
 };
 func int ZS_GreetPlayer_Loop() {
@@ -20,6 +23,7 @@ func int ZS_GreetPlayer_Loop() {
     return 0;
 };
 func void ZS_GreetPlayer_End() {
+    AI_StopLookAt(self);
 };
 
 func void B_VillagerPerceptions() {
