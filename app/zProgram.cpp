@@ -70,6 +70,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
+#include "game/items/oTradeManager.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
@@ -97,6 +98,8 @@
 #include "game/story/oCSProps.h"
 #include "game/story/oCSTrigger.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oLogManager.h"
+#include "game/story/oMission.h"
 #include "game/story/oNewsManager.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
@@ -926,7 +929,8 @@ void InstallDialogueHooks() {
 // ---- the life of the world ----
 
 // The characters' daily routines go to rtnMan, their guild attitudes, spawning and news to the
-// session's managers; the object factory makes the game's waypoints and ways.
+// session's managers, the exchanges' item reactions to its trade manager; the object factory
+// makes the game's waypoints and ways.
 void InstallWorldLifeHooks() {
     oTNpcRoutineHooks rtn;
     rtn.insert = [](oCNpc* npc, oCRtnEntry* e) { rtnMan.Insert(npc, e); };
@@ -979,6 +983,10 @@ void InstallWorldLifeHooks() {
     life.spawnImmediately = [] {
         if (ogame && ogame->GetSpawnManager()) ogame->GetSpawnManager()->SpawnImmediately(0);
     };
+    life.getTradeModule = [](oCNpc* partner, oCNpc* reactor, oCItem* item) -> oCItemReactModule* {
+        oCTradeManager* trade = ogame ? ogame->GetTradeManager() : nullptr;
+        return trade ? trade->GetModule(partner, reactor, item) : nullptr;
+    };
     life.inCharacterList = [](oCNpc* npc) {
         oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
         return world ? world->GetNpcList().IsInList(npc) : npc->GetHomeWorld() != nullptr;
@@ -994,6 +1002,17 @@ void InstallWorldLifeHooks() {
     oCObjectFactory::S_SetMakers(makers);
     zCObjectFactory::s_createWaypoint = []() -> zCWaypoint* { return new oCWaypoint; };
     zCObjectFactory::s_createWay = []() -> zCWay* { return new oCWay; };
+}
+
+// ---- quests ----
+
+void InstallQuestHooks() {
+    // the log screen reads the quest log; a given mission item asks the missions
+    oLogScreen_getTopics = []() -> const zCList<oCLogTopic>* { return &oCLogManager::GetLogManager(); };
+    oTNpcLifeHooks life = oCNpc::S_GetLifeHooks();
+    life.missionSucceeds = &oCMissionManager::S_GivenItemSucceeds;
+    life.missionSuccess = &oCMissionManager::S_GivenItemSuccess;
+    oCNpc::S_SetLifeHooks(life);
 }
 
 void zProgram_InstallHooks() {
@@ -1024,6 +1043,7 @@ void zProgram_InstallHooks() {
     InstallDialogueHooks();
     InstallConsoleHooks();
     InstallWorldLifeHooks();
+    InstallQuestHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

@@ -39,6 +39,7 @@
 #include "game/session/oWorld.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/story/oCSProps.h"
+#include "game/story/oLogManager.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/cutscene/zCCSContext.h"
 #include "engine/cutscene/zCCSLib.h"
@@ -1020,6 +1021,40 @@ void SeedOutputUnitsAndContexts() {
     lib->Release();
 }
 
+// The missions and the quest log as "savedat.sav" holds them: a mission of the fuzz target's
+// script with two status records, one of a name the script lacks, and a log of two topics.
+void SeedQuests() {
+    auto* topic = new oCLogTopic("Aldo's Tools", zELogSection_Missions);
+    topic->m_enuStatus = zELogTopicStatus_Running;
+    topic->AddEntry("first");
+    topic->AddEntry("second");
+    oCLogManager log;
+    log.Insert(topic);
+    log.Insert(new oCLogTopic("A note", zELogSection_Notes));
+    for (zTArchiveMode mode : {zARC_MODE_BINARY_SAFE, zARC_MODE_BINARY}) {
+        zCArchiveStreamMemory stream;
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, mode, 1);
+        if (!arc) continue;
+        arc->WriteInt("NumOfEntries", 2);
+        for (const char* name : {"MIS_GONE", "MIS_ONE"}) {
+            arc->WriteString("name", name);
+            arc->WriteInt("ID", 1);
+            arc->WriteBool("Av", 1);
+            arc->WriteInt("NumInList", 2);
+            for (int i = 0; i < 2; ++i) {
+                arc->WriteInt("VobIDL", i);
+                arc->WriteInt("StatusL", 3);
+                arc->WriteFloat("startTimeL", 1000.0f * i);
+            }
+            arc->WriteInt("StatusIndex", 1);
+        }
+        log.Archive(*arc);
+        arc->Close();
+        arc->Release();
+        Seed("quest", mode == zARC_MODE_BINARY ? "quest_binary.sav" : "quest_binsafe.sav", stream.GetData());
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -1051,6 +1086,7 @@ int main(int argc, char** argv) {
     SeedStatesAndInfos();
     SeedCutscenes();
     SeedOutputUnitsAndContexts();
+    SeedQuests();
     std::error_code ec;
     fs::remove_all(fuzzsupport::Root(), ec);
     return 0;

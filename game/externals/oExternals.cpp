@@ -343,6 +343,23 @@ zCVob* VobOf(zCPar_Symbol* sym) {
     return dynamic_cast<zCVob*>(GameObjectOf(sym));
 }
 
+int PopInstanceIndex(zCParser* par) {
+    int index = 0;
+    par->GetInstanceAndIndex(index);
+    return index;
+}
+
+// Through the characters' item maker, as oCNpc::CreateItems makes them (the program's makes
+// them in the game world).
+oCItem* CreateItem(int instance) {
+    oCItem* (*make)(int) = oCNpc::S_GetSessionHooks().createItem;
+    return make && instance >= 0 ? make(instance) : nullptr;
+}
+
+bool MayCreateItems() {
+    return ogame && !ogame->inLoadWorld && !ogame->readingOnTrial;
+}
+
 oCNpc* NpcBoundTo(const char* instanceName) {
     zCPar_Symbol* sym = parser.GetSymbol(zSTRING(instanceName));
     return KindOf(sym) == TBound::Npc ? dynamic_cast<oCNpc*>(GameObjectOf(sym)) : nullptr;

@@ -13,6 +13,7 @@ class zCVob;
 class zCPar_Symbol;
 class oCNpc;
 class oCNpcMessage;
+class oCItem;
 
 // One registration: the name, the native function, the result type and the parameter types in
 // declared order, ended by 0.
@@ -63,6 +64,13 @@ zSTRING SymbolNameOr(zCPar_Symbol* sym, const char* otherwise);
 void QueueOnNpc(oCNpc* npc, oCNpcMessage* msg);
 // The world object bound to the symbol (an instance of a class laid over one), else null.
 zCVob* VobOf(zCPar_Symbol* sym);
+// The next instance argument as its symbol index (an instance argument is no int value).
+int PopInstanceIndex(zCParser* par);
+// A fresh item of the instance (one reference for the caller), or null.
+oCItem* CreateItem(int instance);
+// Whether the built-ins may make items now: a session runs and reads no world file (the
+// characters read from one keep what they carried).
+bool MayCreateItems();
 // The character bound to the script instance of that name (SELF, OTHER, VICTIM); null when it
 // holds no character.
 oCNpc* NpcBoundTo(const char* instanceName);
@@ -125,6 +133,12 @@ int Wld_SendTrigger();
 int Wld_SendUntrigger();
 int Game_InitGerman();
 int Game_InitEnglish();
+// quest log and mission entries
+int Log_CreateTopic();
+int Log_AddEntry();
+int Log_SetTopicStatus();
+int Mis_AddMissionEntry();
+int Mis_RemoveMission();
 // infos and choices
 int InfoManager_HasFinished();
 int AI_StopProcessInfos();

@@ -6,6 +6,7 @@
 #include "engine/world/zEventMan.h"
 #include "game/externals/oExternals.h"
 #include "game/externals/oExternals_Builtins.h"
+#include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"
@@ -126,10 +127,22 @@ int Npc_GiveInfo() {
 
 // ---- goods ----------------------------------------------------------------------------------------
 
+// Nothing is made while a world file is read: its characters keep what they carried.
 int CreateInvItem() {
     zCParser* par = Par();
     const int instance = PopInt(par);
-    if (oCNpc* npc = PopNpcParam("CreateInvItem", 1)) npc->CreateItems(instance, 1);
+    oCNpc* npc = PopNpcParam("Npc_CreateInvItem", 1);
+    if (!npc || !MayCreateItems()) return 0;
+    SaveScriptInstances();
+    if (oCItem* item = CreateItem(instance)) {
+        npc->PutInInv(item);
+        item->Release();
+    } else {
+        ReportParamError("Npc_CreateInvItem(): item could not be created. illegal item: " +
+                             SymbolNameOr(parser.GetSymbol(instance), "[UNKNOWN]"),
+                         1);
+    }
+    RestoreScriptInstances();
     return 0;
 }
 
@@ -137,8 +150,11 @@ int CreateInvItems() {
     zCParser* par = Par();
     const int amount = PopInt(par);
     const int instance = PopInt(par);
-    oCNpc* npc = PopNpcParam("CreateInvItems", 1);
-    if (npc && amount > 0) npc->CreateItems(instance, amount);
+    oCNpc* npc = PopNpcParam("Npc_CreateInvItems", 1);
+    if (!npc || !MayCreateItems()) return 0;
+    SaveScriptInstances();
+    if (amount > 0) npc->CreateItems(instance, amount);
+    RestoreScriptInstances();
     return 0;
 }
 

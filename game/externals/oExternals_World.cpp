@@ -20,11 +20,9 @@
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
 
-namespace {
+using oExtArg::Par;
 
-zCParser* Par() {
-    return zCParser::GetParser();
-}
+namespace {
 
 oCWorld* GameWorld() {
     return ogame ? ogame->GetGameWorld() : nullptr;

@@ -17,6 +17,7 @@
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpcParts.h"
 #include "game/items/oVob.h"
+#include "game/items/oTradeManager.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -254,16 +255,6 @@ struct oTNpcMusicHooks {
 };
 
 // ---- hooks of death, respawning and trade (oNpc_Death.cpp, oNpc_Talk.cpp) ----
-
-// The item-react module of the trade manager: what a character gives back for an item.
-class oCItemReactModule {
-public:
-    virtual ~oCItemReactModule() = default;
-    // The instance and amount offered in return.
-    virtual void GetOfferedInstance(int& instance, int& amount) = 0;
-    // Starts the reaction to the item given in that amount; whether it started.
-    virtual int StartReaction(int amount) = 0;
-};
 
 // The spawn manager, the trade and mission managers and the game world's character list.
 // A null entry does what a program without them does: no respawn, no module, no mission.

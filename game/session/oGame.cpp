@@ -20,6 +20,7 @@
 #include "game/story/oText.h"
 #include "game/session/oInfo.h"
 #include "game/session/oSVM.h"
+#include "game/items/oTradeManager.h"
 #include "game/story/oGuilds.h"
 #include "game/story/oNewsManager.h"
 #include "game/story/oRtnManager.h"
@@ -141,6 +142,8 @@ void oCGame::Init() {
     infoManager = new oCInfoManager(&parser);
     delete svmManager;
     svmManager = new oCSVMManager;
+    delete tradeManager;
+    tradeManager = new oCTradeManager(&parser);
     delete guilds;
     guilds = new oCGuilds;
     delete newsManager;
@@ -180,6 +183,8 @@ void oCGame::DoneParts() {
     infoManager = nullptr;
     delete svmManager;
     svmManager = nullptr;
+    delete tradeManager;
+    tradeManager = nullptr;
 
     auto dropView = [](auto*& view) {
         if (!view) return;

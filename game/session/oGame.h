@@ -25,6 +25,7 @@ class oCPlayerInfo;
 class oCSavegameManager;
 class oCGuilds;
 class oCNewsManager;
+class oCTradeManager;
 class oCSpawnManager;
 class oCViewStatusBar;
 class oCWorld;
@@ -135,6 +136,8 @@ public:
     void SetSpawnManager(oCSpawnManager* manager);
     oCNewsManager* GetNewsManager() { return newsManager; }
     oCGuilds* GetGuilds() { return guilds; }
+    // The item reactions of the exchanges (null before Init).
+    oCTradeManager* GetTradeManager() { return tradeManager; }
     zCView* GetTextView() { return textView; }
     int GetShowPlayerStatus() const { return showPlayerStatus; }
     int IsDebuggingChannel(int channel) const;
@@ -317,6 +320,9 @@ public:
     float fogRange = 400.0f;
     int inScriptStartup = 0;
     int inLoadSaveGame = 0;
+    // While a world file is read: the characters read from it keep what they carried, their
+    // instances make no items.
+    int inLoadWorld = 0;
     int inLevelChange = 0;
     // set while a file is read into a game world of its own (a slot's check, a world file's
     // trial): its characters stay out of the running world
@@ -358,6 +364,7 @@ public:
     oCSpawnManager* spawnManager = nullptr; // owned
     oCNewsManager* newsManager = nullptr;   // owned
     oCGuilds* guilds = nullptr;             // owned
+    oCTradeManager* tradeManager = nullptr; // owned
     oCInfoManager* infoManager = nullptr;   // owned
     oCSVMManager* svmManager = nullptr;     // owned
     int enterWorldSimulation = 0;

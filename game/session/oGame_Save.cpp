@@ -23,6 +23,8 @@
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oLogManager.h"
+#include "game/story/oMission.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
 
@@ -313,9 +315,11 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
             arc->WriteInt("day", day);
             arc->WriteInt("hour", hour);
             arc->WriteInt("min", min);
-            // the told infos; missions and the quest log come with their subsystems; the
-            // cutscene manager's history pool stands before the script variables
+            // the told infos, the missions and the quest log; the cutscene manager's history
+            // pool stands before the script variables
             if (infoManager) infoManager->Archive(*arc);
+            misMan.Archive(*arc);
+            oCLogManager::GetLogManager().Archive(*arc);
             arc->WriteObject("", cutsceneManager);
             parser.SaveGlobalVars(*arc);
             if (guilds) guilds->SaveGuildTable(*arc);
@@ -393,6 +397,9 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
             hour = global->ReadInt("hour");
             min = global->ReadInt("min");
             if (infoManager) infoManager->Unarchive(*global);
+            misMan.Unarchive(*global);
+            oCLogManager::GetLogManager().Clear();
+            oCLogManager::GetLogManager().Unarchive(*global);
             if (worldTimer) {
                 worldTimer->SetDay(day);
                 worldTimer->SetTime(hour, min);

@@ -24,6 +24,8 @@
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oLogManager.h"
+#include "game/story/oMission.h"
 #include "game/story/oNewsManager.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
@@ -70,6 +72,8 @@ void oCGame::ClearGameState() {
         delete infoManager;
         infoManager = new oCInfoManager(&parser);
     }
+    misMan.ClearMissions();
+    oCLogManager::GetLogManager().Clear();
 }
 
 void oCGame::LoadGame(int slot, const zSTRING& worldPath) {
@@ -142,7 +146,9 @@ void oCGame::LoadWorld(int slot, const zSTRING& fileName) {
 
 int oCGame::LoadWorld(const zSTRING& fileName, int loadMode) {
     if (!world) return 0;
+    inLoadWorld = 1;
     const int ok = world->LoadWorld(fileName, static_cast<zCWorld::zTWorldLoadMode>(loadMode));
+    inLoadWorld = 0;
     RemoveHelperVobs(&world->GetGlobalVobTree());
     return ok;
 }
@@ -152,7 +158,9 @@ void oCGame::LoadWorldStartup(const zSTRING& fileName) {
     if (!world) return;
     zERR_MESSAGE(3, zERR_BEGIN, "U: GAM: Loading startup-data: \"" + fileName + "\"...");
     ProgressRange(0, 75);
+    inLoadWorld = 1;
     newGameWorldLoaded = world->LoadWorld(fileName, zCWorld::zWLD_LOAD_GAME_NEWLEVEL) ? 1 : 0;
+    inLoadWorld = 0;
     if (!newGameWorldLoaded) zERR_FAULT("U: GAM: World file \"" + fileName + "\" could not be loaded");
     ProgressResetRange();
     zERR_MESSAGE(3, zERR_END, "U: GAM: Loading startup-data \"" + fileName + "\" finished.");
@@ -177,7 +185,9 @@ void oCGame::LoadWorldStat(zSTRING fileName) {
     const int extLower = fileName.Search(".sav");
     const int at = ext >= 0 ? ext : extLower;
     if (at >= 0) fileName.Overwrite(static_cast<unsigned>(at), ".YRV");
+    inLoadWorld = 1;
     world->LoadWorld(fileName, zCWorld::zWLD_LOAD_GAME_SAVED_STAT);
+    inLoadWorld = 0;
     zERR_MESSAGE(3, zERR_END, "");
 }
 
@@ -188,7 +198,9 @@ void oCGame::LoadWorldDyn(const zSTRING& fileName) {
                          ".sav";
     ProgressRange(0, 95);
     zERR_MESSAGE(3, zERR_BEGIN, "U: GAM: Loading dynamic data: \"" + path + "\" ...");
+    inLoadWorld = 1;
     world->LoadWorld(path, zCWorld::zWLD_LOAD_GAME_SAVED_VOBTREE);
+    inLoadWorld = 0;
     zERR_MESSAGE(3, zERR_END, "U: GAM: Loading dynamic data \"" + path + "\" finished.");
     // the saved fire places burn again
     oCMobFire::ForEachFire(world, [](oCMobFire* fire) { fire->PostSave(); });

@@ -246,9 +246,9 @@ void oCMenu_Log::ScreenDone() {
 
 zSTRING oCMenu_Log::JoinEntries(const oCLogTopic& topic) {
     zSTRING content;
-    for (const zCList<oCLogEntry>* c = topic.entries.next; c; c = c->next) {
+    for (const zCList<oCLogEntry>* c = topic.m_lstEntries.next; c; c = c->next) {
         if (!content.IsEmpty()) content += "\n---\n";
-        if (c->data) content += c->data->text;
+        if (c->data) content += c->data->m_strDescription;
     }
     return content.IsEmpty() ? zSTRING("---") : content;
 }
@@ -265,13 +265,14 @@ void oCMenu_Log::SetLogTopics(const zCList<oCLogTopic>& topics) {
         const oCLogTopic* topic = c->data;
         if (!topic) continue;
         zTMenuItemListElement element;
-        element.title = topic->name;
+        element.title = topic->m_strDescription;
         element.content = JoinEntries(*topic);
         element.viewer = viewer;
         zCMenuItemList* target = nullptr;
-        if (topic->section == 0 && topic->status >= 1 && topic->status <= 3)
-            target = lists[topic->status - 1];
-        else if (topic->section == 1)
+        if (topic->m_enuSection == zELogSection_Missions && topic->m_enuStatus >= zELogTopicStatus_Running &&
+            topic->m_enuStatus <= zELogTopicStatus_Failure)
+            target = lists[topic->m_enuStatus - 1];
+        else if (topic->m_enuSection == zELogSection_Notes)
             target = lists[3];
         if (target) target->InsertEnd(element);
     }

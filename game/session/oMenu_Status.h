@@ -7,6 +7,7 @@
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
 #include "engine/ui/zMenu.h"
+#include "game/story/oLogManager.h"
 
 class oCNpc;
 class zCMenuItemList;
@@ -78,23 +79,13 @@ public:
 
 // ---- the log screen ----
 
-// The quest log as the screen reads it; the quest log manager replaces these forms.
-struct oCLogEntry {
-    zSTRING text;
-};
-struct oCLogTopic {
-    zSTRING name;
-    int section = 0;            // 0 missions, 1 notes
-    int status = 0;             // 1 running, 2 done, 3 failed
-    zCList<oCLogEntry> entries; // not owned here
-};
-
 class oCMenu_Log : public zCMenu {
 public:
     explicit oCMenu_Log(const zSTRING& menuName) : zCMenu(menuName) {}
     ~oCMenu_Log() override;
 
-    // The topics into the four lists, each with its entries joined as content.
+    // The topics into the four lists, each with its entries joined as content: missions by their
+    // status (running, success, failure), notes whatever their status.
     void SetLogTopics(const zCList<oCLogTopic>& topics);
     void SetDayTime(const zSTRING& day, const zSTRING& time);
     void SetInfo(const zCMenuItem*) {}
@@ -151,7 +142,7 @@ public:
 
 // ---- wiring ----
 
-// The quest log's topics (the quest log manager installs it; null: no topics).
+// The quest log's topics (the program's start-up installs the quest log; null: no topics).
 extern const zCList<oCLogTopic>* (*oLogScreen_getTopics)();
 // Fills oCNpc's screen hooks with these screens (the program's start-up).
 void oInstallGameScreens();

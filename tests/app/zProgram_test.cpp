@@ -36,6 +36,8 @@
 #include "game/story/oCSManager.h"
 #include "game/story/oCSPlayer.h"
 #include "game/story/oCSTrigger.h"
+#include "game/story/oLogManager.h"
+#include "game/story/oMission.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
@@ -100,6 +102,7 @@
 #include "game/externals/oExternals.h"
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
+#include "game/items/oTradeManager.h"
 #include "game/items/oTrigger.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
@@ -648,8 +651,9 @@ const HookRow kHooks[] = {
      }},
     {"oTGameKeyHooks.closeContainer", "the program (`InstallMobHooks`): the used chest closes and resets",
      [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }},
-    {"oLogScreen_getTopics (the quest log)", "the quest log (unset: the log screen's lists stay empty)",
-     [] { return Set(oLogScreen_getTopics); }, "quest log"},
+    {"oLogScreen_getTopics (the quest log)",
+     "the program (`InstallQuestHooks`): the topics of `oCLogManager::GetLogManager`",
+     [] { return Set(oLogScreen_getTopics); }},
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (world, character, item)",
      "the game session (`oInstallObjectFactoryMakers`, called by the program)",
@@ -795,13 +799,16 @@ const HookRow kHooks[] = {
          const oTNpcLifeHooks& h = oCNpc::S_GetLifeHooks();
          return Set(h.spawnNpc) && Set(h.deleteNpc) && Set(h.spawnImmediately) && Set(h.inCharacterList);
      }},
-    {"oTNpcLifeHooks.getTradeModule", "the trade manager's item-react modules",
-     [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }, "dialogue"},
-    {"oTNpcLifeHooks.missionSucceeds, missionSuccess", "the mission manager",
+    {"oTNpcLifeHooks.getTradeModule",
+     "the program (`InstallWorldLifeHooks`): the session's trade manager's `GetModule`",
+     [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }},
+    {"oTNpcLifeHooks.missionSucceeds, missionSuccess",
+     "the program (`InstallQuestHooks`): `misMan`'s available mission of the character for the giver, its "
+     "success conditions and its success",
      [] {
-         return Set(oCNpc::S_GetLifeHooks().missionSucceeds) || Set(oCNpc::S_GetLifeHooks().missionSuccess);
-     },
-     "quest log"},
+         return oCNpc::S_GetLifeHooks().missionSucceeds == &oCMissionManager::S_GivenItemSucceeds &&
+                oCNpc::S_GetLifeHooks().missionSuccess == &oCMissionManager::S_GivenItemSuccess;
+     }},
     {"oNpcGameHooks.routinePos", "the program (`InstallWorldLifeHooks`): `rtnMan`'s `GetRoutinePos`",
      [] { return Set(oNpcGameHooks.routinePos); }},
     {"oNpcSceneHooks.checkRemoveNpc", "the program (`InstallWorldLifeHooks`): the spawn manager's `CheckRemoveNpc`",
@@ -1679,6 +1686,41 @@ TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
     ogame->CamInit(nullptr, nullptr);
 }
 
+TEST_F(ProgramTest, ANewGameGivesAldoHisGoodsAndTheTradeManagerHisReaction) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCTradeManager* trade = ogame->GetTradeManager();
+    ASSERT_NE(trade, nullptr) << "made with the session";
+    EXPECT_EQ(trade->GetNumModules(), 1) << "the demo's one reaction";
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
+    ASSERT_NE(aldo, nullptr);
+    auto index = [](const char* name) { return parser.GetIndex(zSTRING(name)); };
+    // his instance laid out his goods when the start-up inserted him
+    EXPECT_EQ(aldo->inventory.GetAmount(index("ITLSTORCH")), 1);
+    EXPECT_EQ(aldo->inventory.GetAmount(index("ITKE_LOCKPICK")), 1);
+    EXPECT_EQ(aldo->inventory.GetAmount(index("ITFO_APPLE")), 3);
+    // food handed to him finds his reaction, which puts up two gold pieces
+    oCItem* apple = aldo->IsInInv(index("ITFO_APPLE"), 1);
+    ASSERT_NE(apple, nullptr);
+    oCItemReactModule* module = trade->GetModule(oCNpc::player, aldo, apple);
+    ASSERT_NE(module, nullptr);
+    int instance = -1, amount = 0;
+    module->GetOfferedInstance(instance, amount);
+    EXPECT_EQ(instance, index("ITMI_GOLD"));
+    EXPECT_EQ(amount, 2);
+    EXPECT_EQ(trade->GetModule(oCNpc::player, aldo, aldo->IsInInv(index("ITLSTORCH"), 1)), nullptr)
+        << "a torch is no food";
+    EXPECT_EQ(oCNpc::S_GetLifeHooks().getTradeModule(oCNpc::player, aldo, apple), module)
+        << "the characters reach the same module";
+    for (const char* name : {"SELF", "OTHER", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -2286,6 +2328,19 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     ogame->SetTime(2, 14, 30);
     hero->attribute[NPC_ATR_HITPOINTS] = 7;
     const int npcs = ogame->GetGameWorld()->GetNpcList().GetNumInList();
+    // the quest log and Aldo's mission, in play with the hero's status
+    oCLogManager& log = oCLogManager::GetLogManager();
+    ASSERT_EQ(log.GetNumInList(), 0) << "a new game starts with an empty log";
+    ASSERT_EQ(misMan.GetNum(), 0) << "and no mission in play";
+    auto* topic = new oCLogTopic("Aldo's Tools", zELogSection_Missions);
+    topic->m_enuStatus = zELogTopicStatus_Running;
+    topic->AddEntry("first");
+    topic->AddEntry("second");
+    log.Insert(topic);
+    log.Insert(new oCLogTopic("A note", zELogSection_Notes));
+    const int mission = parser.GetIndex(zSTRING("MIS_ALDO_TOOLS"));
+    misMan.OfferThisMission(nullptr, hero, mission);
+    misMan.SetStatus(hero, mission, 3);
     manager->Write_Savegame(1);
     const std::string slot = root + "/saves/savegame1/";
     EXPECT_EQ(testsupport::ReadFileBytes(slot + "savehdr.sav"), "DEMO_LEVEL.YRV\n");
@@ -2297,6 +2352,9 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     hero->SetPositionWorld(saved + zVEC3(300, 0, 0));
     hero->attribute[NPC_ATR_HITPOINTS] = 50;
     ogame->SetTime(3, 20, 0);
+    log.GetTopic("Aldo's Tools")->AddEntry("third");
+    log.Insert(new oCLogTopic("Later", zELogSection_Notes));
+    misMan.SetStatus(hero, mission, 6);
     manager->Read_Savegame(1);
     EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
     ASSERT_TRUE(link.HasHero());
@@ -2306,12 +2364,26 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     EXPECT_NEAR(hero->GetPositionWorld().x, saved.x, 1);
     EXPECT_NEAR(hero->GetPositionWorld().z, saved.z, 1);
     EXPECT_EQ(ogame->GetGameWorld()->GetNpcList().GetNumInList(), npcs) << "no second hero, nobody lost";
+    // his instance ran again for the saved Aldo, whose goods came back once, not twice
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
+    ASSERT_NE(aldo, nullptr);
+    EXPECT_EQ(aldo->inventory.GetAmount(parser.GetIndex(zSTRING("ITFO_APPLE"))), 3);
+    EXPECT_EQ(aldo->inventory.GetAmount(parser.GetIndex(zSTRING("ITLSTORCH"))), 1);
     int day = -1, hour = -1, minute = -1;
     link.GetSessionTime(day, hour, minute);
     EXPECT_EQ(day, 2);
     EXPECT_EQ(hour, 14);
     EXPECT_EQ(minute, 30);
     EXPECT_TRUE(manager->IsGameRunning());
+    ASSERT_EQ(log.GetNumInList(), 2) << "the log as saved, not added to";
+    EXPECT_EQ(log.Get(0)->m_strDescription.ToStdString(), "A note");
+    const oCLogTopic* back = log.GetTopic("Aldo's Tools");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_enuStatus, zELogTopicStatus_Running);
+    EXPECT_EQ(back->m_lstEntries.GetNumInList(), 2);
+    ASSERT_EQ(misMan.GetNum(), 1);
+    EXPECT_EQ(misMan.GetStatus(oCNpc::player, mission), 3);
+    EXPECT_EQ(misMan[0]->pd.name.ToStdString(), "Aldo's Tools") << "laid over its script instance again";
 
     // a slot without a save is refused, the game goes on
     manager->lastSavegameProblem.Clear();
@@ -2661,7 +2733,8 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     ASSERT_NE(chest, nullptr);
     const int goldIndex = parser.GetIndex(zSTRING("ITMI_GOLD"));
     const int inChest = chest->IsIn(goldIndex);
-    EXPECT_GT(inChest, 0);
+    EXPECT_EQ(inChest, 5) << "the level's start-up filled it (Mob_CreateItems)";
+    EXPECT_TRUE(chest->contains.IsEmpty()) << "the level file holds no contents of its own";
     const int carried = hero->inventory.GetAmount(goldIndex);
     ASSERT_TRUE(use(chest, zVEC3(600, 0, -90)));
     ASSERT_TRUE(frames(200, [&] { return chest->items != nullptr; })) << "the chest opened";

@@ -546,9 +546,11 @@ def dialogue_step(run, work):
     w, h, rows = screenshot(shot)
     check_inventory_shown(run, w, h, rows, shot)
     left, right = first_rows(run, w, h, rows)
-    key("Control_L")  # the lockpick, first by name, for 10 of the hero's 13 gold pieces
+    key("Right")  # past his apples (food comes first) to the torch
+    time.sleep(0.5)
+    key("Control_L")  # the torch, for 2 of the hero's 13 gold pieces
     time.sleep(1)
-    key("Control_L")  # the torch, now first, for 2
+    key("Control_L")  # the lockpick, now where the torch was, for 10
     time.sleep(1.5)
     shot = os.path.join(work, "bought.xwd")
     w, h, rows = screenshot(shot)
@@ -557,11 +559,12 @@ def dialogue_step(run, work):
     if gone < len(left) // 200 or came < len(right) // 50:  # his goods are thin: a pick and a stick
         fail("the purchases changed %d of %d pixels of Aldo's first row and %d of the hero's (%s)"
              % (gone, len(left), came, shot))
-    # his side is empty: the right key crosses to the hero's goods (the map first, documents
-    # before the rest, then the lockpick and the torches by name) and steps on to his torches,
-    # the action key sells one; the left key steps back over the lockpick and the map and
-    # crosses to the torch on Aldo's side, the action key buys it again
-    for k in ("Right", "Right", "Right", "Control_L", "Left", "Left", "Left", "Control_L"):
+    # his apples are left: the right key crosses from the last of his goods to the hero's (the
+    # map first, documents before the rest, then the lockpick and the torches by name) and steps
+    # on to the torches, the action key sells one; the left key steps back over the lockpick and
+    # the map and crosses to his apples, the right key steps on to the torch, the action key buys
+    # it again
+    for k in ("Right", "Right", "Right", "Control_L", "Left", "Left", "Left", "Right", "Control_L"):
         key(k)
         time.sleep(1)
     key("Escape")
@@ -578,6 +581,62 @@ def dialogue_step(run, work):
     for _ in range(steps):
         key("Delete", hold=0.25)
         time.sleep(0.5)
+
+
+def journal_row(run, width, height, rows):
+    """The first row of the journal's list of current tasks (the log screen's list in the small
+    menu font, right of its entries): the columns that hold light glyph pixels (the list's text is
+    light grey over the dimmed level), grouped into runs of neighbouring columns, and the number
+    of those pixels."""
+    w, h = frame(run, width, height)
+    x0, x1 = w * 3000 // 8192, w * 7900 // 8192
+    y0 = max(0, h * 1300 // 8192 - 4)
+    y1 = y0 + max(20, h * 500 // 8192)
+    lit = lambda x, y: min(rows[y][x]) > 100
+    inked = [x for x in range(x0, x1) if any(lit(x, y) for y in range(y0, y1))]
+    glyphs = sum(1 for y in range(y0, y1) for x in range(x0, x1) if lit(x, y))
+    runs, last = [], None
+    for x in inked:
+        if last is None or x != last + 1:
+            runs.append([x, x])
+        else:
+            runs[-1][1] = x
+        last = x
+    return runs, glyphs
+
+
+def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools"):
+    """The log screen over the level: the first row of its current tasks shows the title, one run
+    of glyph columns per character of the small menu font, the widest gap at the space."""
+    runs, glyphs = journal_row(run, width, height, rows)
+    letters = len(title.replace(" ", ""))
+    if len(runs) != letters:
+        fail("the journal's current tasks do not show %r: %d runs of glyph columns, not %d (%d glyph pixels; %s)"
+             % (title, len(runs), letters, glyphs, path))
+    gaps = [b[0] - a[1] for a, b in zip(runs, runs[1:])]
+    space = title.index(" ")  # the glyphs before the first space
+    if gaps and max(gaps) != gaps[space - 1]:
+        fail("the journal's first row has its widest gap after glyph %d, not after %r (%s)"
+             % (gaps.index(max(gaps)) + 1, title[:title.index(" ")], path))
+    return len(runs), glyphs
+
+
+def journal_step(run, work, name):
+    """The log key opens the journal over the game: the current tasks list "Aldo's Tools"; the log
+    key closes it again."""
+    key("n")  # the log key of the shipped control scheme (as "b" opens the status screen)
+    time.sleep(2)
+    shot = os.path.join(work, name + ".xwd")
+    runs, glyphs = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot))
+    key("n")
+    time.sleep(1.5)
+    return runs, glyphs
+
+
+def quest_log_of(d):
+    """The topic count and titles of the quest log in a slot's global data."""
+    root = archive_reader.read(slot_file(d, "savedat.sav")).root
+    return root.value("LOGMANAGERTOPICCOUNT"), [str(t) for t in root.values("TOPICDESCRIPTION")]
 
 
 def clock_of(d):
@@ -782,9 +841,11 @@ def main():
     w, h, rows = screenshot(os.path.join(work, "walking.xwd"))
     subprocess.run(["xdotool", "keyup", "Up"], check=True)
     check_level_shown(run, w, h, rows)
+    journal_glyphs = journal_step(run, work, "journal")
     print("demo quest step 2: passed (in part: Aldo's dialogue by the action key on him in focus, the "
           "greeting, the list of choices, his errand with its two choices, the farewell, the told infos in the "
-          "saves below; no quest log yet)", flush=True)
+          "saves below; the log key's journal lists \"Aldo's Tools\" among the current tasks (%d glyphs, %d glyph "
+          "pixels), the quest log in the saves below)" % journal_glyphs, flush=True)
     print("demo quest step 3: passed (the trade screen with Aldo's goods and the hero's inventory: his "
           "torch and lockpick bought with the gold he paid ahead, the hero's torch sold to him and bought back; "
           "the gold it left in the saves below)", flush=True)
@@ -820,6 +881,9 @@ def main():
     told = told_infos(d1)
     if not {"DIA_ALDO_HELLO", "DIA_ALDO_TOOLS", "DIA_ALDO_TRADE", "DIA_ALDO_BYE"} <= told:
         fail("slot 1 keeps as told only %s" % sorted(told))
+    count, topics = quest_log_of(d1)
+    if count != 1 or topics != ["Aldo's Tools"]:
+        fail("slot 1's quest log holds %s topics %r, not the one \"Aldo's Tools\"" % (count, topics))
     title = archive_reader.read(slot_file(d1, "saveinfo.sav")).value("oCSavegameInfo/Title")
     if title != "mysave":
         fail("the name typed on the English keyboard was stored as %r, not 'mysave'" % (title,))
@@ -837,6 +901,7 @@ def main():
     run2.wait_for("the loaded game", r"Loading dynamic data.*finished", 180)
     time.sleep(4)
     check_around_hero(run2, os.path.join(work, "loaded.xwd"), "slot 1 loaded in a new run")
+    journal_step(run2, work, "journal_loaded")
     save(run2, 1)
     close_window(run2, work)
     d2 = check_slot(work, 2)
@@ -884,7 +949,8 @@ def main():
             if re.search(r"\bFault\b|\bFatal\b", line) and "log none" not in line:
                 fail("%s logged: %s" % (r.name, line))
     print("demo quest step 9: passed (in part: a save named \"mysave\" by typing, listed so and loaded in a new "
-          "run, the level drawn around the hero; saved again at once, the slots' heroes (%s state) agree: at "
+          "run, the level drawn around the hero, the journal listing \"Aldo's Tools\" again; saved again at once, "
+          "the slots' heroes (%s state) agree: at "
           "(%.0f, %.0f, %.0f) heading %.1f, %.2f cm and %.2f degree apart, the same attributes)"
           % (mode, position[0], position[1], position[2], heading, apart, turned), flush=True)
     print("checkpoint: passed (%.0f s)" % (time.time() - started), flush=True)

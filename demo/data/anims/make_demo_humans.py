@@ -22,8 +22,9 @@
                         (HUM_HEAD_V0_C0.TGA, HUM_TEETH_V0.TGA and their variants) and the four
                         standard face animations S_HOSTILE, S_ANGRY, S_NEUTRAL, S_FRIENDLY
                         and the random blink R_EYESBLINK
-  CRAWLBUG.MDS          the creature a character falls back to when its model cannot be had
-                        (CRW_BODY.ASC with its mesh, CRW_IDLE.ASC)
+  CRAWLBUG.MDS          the crawler of the barn's loft and the creature a character falls back
+                        to when its model cannot be had: CRW_BODY.ASC, a shell on the human
+                        skeleton, with the humans' animations
 
 and the textures into ../textures. Run from this folder: python3 make_demo_humans.py
 """
@@ -318,31 +319,39 @@ def write_head():
 
 # ---- the creature ------------------------------------------------------------------------------
 
+# The crawler wears the human skeleton, so that it walks, fights, flinches and dies by the humans'
+# moves: a low shell hung on the pelvis, a head on the spine, mandibles on the forearms (they bite
+# when the arms strike) and six legs on the thighs and calves (they scuttle with the steps). Boxes
+# in the exporter frame (-y forward): centre x, centre y, half x, half y, z from, z to, bone.
+CRAWLER_BOXES = [
+    (0, 0, 28, 42, 14, 42, "BIP01 PELVIS"),
+    (0, -50, 15, 12, 16, 36, "BIP01 SPINE"),
+    (9, -68, 3, 9, 18, 24, "BIP01 L FOREARM"),
+    (-9, -68, 3, 9, 18, 24, "BIP01 R FOREARM"),
+] + [(side * 33, y, 4, 4, 0, 22, "BIP01 %s %s" % ("L" if side > 0 else "R", bone))
+     for side in (1, -1) for y, bone in ((-28, "THIGH"), (0, "CALF"), (28, "THIGH"))]
+
+
 def write_crawlbug():
-    bones = [("BIP01", None, (0, 0, 20)), ("BIP01 HEAD", "BIP01", (0, 30, 20))]
-    verts, faces = [], []
-    box(verts, faces, [], (20, 30, 10, 30, 0), lambda k: [])
+    verts, faces, weights = [], [], []
+    for cx, cy, hx, hy, z0, z1, bone in CRAWLER_BOXES:
+        base = len(verts)
+        box(verts, faces, weights, (hx, hy, z0, z1, cx), lambda k, bone=bone: [(bone, 1.0)])
+        for i in range(base, len(verts)):
+            x, y, z = verts[i]
+            verts[i] = (x, y + cy, z)
     out = []
     header(out, 0)
     materials(out, [("SHELL", "DEFAULT.TGA")])
-    for name, parent, pos in bones:
-        bone_object(out, name, parent, pos)
+    skeleton(out)
     out.append("*GEOMOBJECT {")
-    out.append(T + '*NODE_NAME "ZM_SHELL"')
-    out.append(T + '*NODE_PARENT "BIP01"')
-    node_tm(out, "ZM_SHELL", (0, 0, 20))
-    mesh_block(out, "*MESH", verts, faces)
+    out.append(T + '*NODE_NAME "ZM_BODY"')
+    node_tm(out, "ZM_BODY", (0, 0, 90))
+    mesh_block(out, "*MESH_SOFTSKIN", verts, faces)
     out.append(T + "*MATERIAL_REF 0")
     out.append("}")
-    idle = []
-    header(idle, 5)
-    for name, parent, pos in bones:
-        positions = [(pos[0], pos[1], pos[2] + math.sin(math.pi * f / 5)) for f in range(6)]
-        bone_object(idle, name, parent, pos, (positions, [((1, 0, 0), 0.0)] * 6))
-    script = model_script("CRAWLBUG", ["A crawling creature: the stand-in of a character whose model cannot be had.",
-                                       "Made with make_demo_humans.py beside it."],
-                          "CRW_BODY.ASC", False, [], [T + T + 'ani ("S_RUN" 1 "S_RUN" 0.1 0.1 M. "CRW_IDLE.ASC" F 0 5)'])
-    return out, idle, script
+    soft_skin_weights(out, "ZM_BODY", weights)
+    return out
 
 
 # ---- textures ----------------------------------------------------------------------------------
@@ -373,15 +382,15 @@ if __name__ == "__main__":
     save(mob_moves.ASC, write_anims(BONES, mob_moves.clips()))
     save("HUM_WOUNDED.ASC", write_anims(BONES, WOUNDED_CLIPS))
     save("HUM_1HST.ASC", write_anims(BONES, FIGHT_CLIPS))
+    human_anis = (ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS)) +
+                  moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
+                  ranged.lines(save, write_anims, BONES) +
+                  down_moves.lines() + item_moves.lines() + hurt.lines() + mob_moves.lines())
     save("HUMANS.MDS", model_script(
         "HUMANS", ["The demo's humans: skeleton with the inventory slot nodes, the bodies they may wear",
                    "(mesh libraries), standing, walking and one-handed animations.",
                    "Made with make_demo_humans.py beside it."],
-        "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"],
-        ani_lines(BASE_NAMES, "HUM_BASE.ASC", ranges(BASE_CLIPS)) +
-        moves.lines(sum(f for f, _ in BASE_CLIPS), "HUM_BASE.ASC") +
-        ranged.lines(save, write_anims, BONES) +
-        down_moves.lines() + item_moves.lines() + hurt.lines() + mob_moves.lines()))
+        "HUM_BODY_NAKED0.ASC", True, ["HUM_BODY_NAKED0.ASC", "HUM_BODY_COAT0.ASC"], human_anis))
     save(hurt.ASC, write_anims(BONES, hurt.clips()))
     save("HUMANS_WOUNDED.MDS", model_script(
         "HUMANS_WOUNDED", ["The wounded hero: a bent stand and walk over the human base model.",
@@ -411,8 +420,10 @@ if __name__ == "__main__":
     head, morph = write_head()
     save("HUM_HEAD_BALD.ASC", head)
     save("HUM_HEAD_BALD.MMS", morph)
-    bug, bug_idle, bug_script = write_crawlbug()
-    save("CRW_BODY.ASC", bug)
-    save("CRW_IDLE.ASC", bug_idle)
-    save("CRAWLBUG.MDS", bug_script)
+    save("CRW_BODY.ASC", write_crawlbug())
+    save("CRAWLBUG.MDS", model_script(
+        "CRAWLBUG", ["The crawler of the barn's loft, also the creature a character falls back to when its",
+                     "model cannot be had: a shell on the human skeleton, moving by the humans' animations.",
+                     "Made with make_demo_humans.py beside it."],
+        "CRW_BODY.ASC", False, [], human_anis))
     write_textures(os.path.join("..", "textures"))

@@ -193,10 +193,10 @@ def barn(first):
         # the door fills the way in the west wall; locked, Aldo's key or the combination opens it
         ("oCMobDoor", "BARN_DOOR", "DOOR_BARN.MDS", (BARN_X[0], 0, 0), ROT_WEST, (10, 240, 100),
          mob_lines("DOOR", extra=lockable(True, "ITKE_SHED", "LRRL"))),
-        # inside by the door, looking at the way in: the chest with a few gold pieces, and
-        # the fire place beside it
+        # inside by the door, looking at the way in: the chest (the level's start-up puts a few
+        # gold pieces in), and the fire place beside it
         ("oCMobContainer", "BARN_CHEST", "CHEST_BARN.MDS", (800, 0, -90), ROT_WEST, (30, 62, 50),
-         mob_lines("CHEST", extra=container(False, "", "", "ITMI_GOLD:5"))),
+         mob_lines("CHEST", extra=container(False, "", "", ""))),
         ("oCMobFire", "BARN_FIRE", "FIREPLACE_BARN.MDS", (800, 0, -300), ROT_WEST, (45, 15, 45),
          mob_lines("FIREPLACE", extra=FIRE)),
         # the ladder against the loft's edge, climbed from the south; the chest with Aldo's tools
@@ -221,7 +221,15 @@ def barn(first):
     kx = KEY_X
     out += vob("oCItem", first + len(objects) + 1, f"{kx - 10} 0 -10 {kx + 10} 5 10", f"{kx} 2 0", "ITKE_SHED", "",
                False, extra="\t\t\titemInstance=string:ITKE_SHED\n")
-    return out, len(objects) + 2
+    # where the level's start-up puts the crawler that guards the loft's chest
+    x, y, z = CRAWLER_SPOT
+    out += vob("zCVob", first + len(objects) + 2, box_around(x, y, z, 10, 10, 10), f"{x} {y} {z}", "BARN_LOFT_CRAWLER",
+               "", False)
+    return out, len(objects) + 3
+
+
+# on the loft behind the chest, out of sight of the way through the barn below
+CRAWLER_SPOT = (1240, LOFT_Y + 5, 450)
 
 
 # a few steps ahead of the hero's arrival from the first level

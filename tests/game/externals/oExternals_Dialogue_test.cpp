@@ -7,6 +7,7 @@
 
 #include "engine/world/zEventMan.h"
 #include "game/externals/oExternals.h"
+#include "game/session/oGame.h"
 
 using dialoguetest::DialogueTest;
 
@@ -207,10 +208,19 @@ TEST_F(Builtins, GoodsAreMadeInTheCharactersInventoryAndNoneForNobody) {
     };
     oCNpc::S_SetSessionHooks(hooks);
     Call("GOODS");
+    EXPECT_EQ(a->inventory.GetAmount(Index("IT_COIN")), 0) << "nothing without a game session";
+    {
+        oCGame session;
+        session.inLoadWorld = 1;
+        Call("GOODS");
+        EXPECT_EQ(a->inventory.GetAmount(Index("IT_COIN")), 0) << "nothing while a world file is read";
+        session.inLoadWorld = 0;
+        Call("GOODS");
+    }
     oCNpc::S_SetSessionHooks(saved);
     EXPECT_EQ(a->inventory.GetAmount(Index("IT_COIN")), 6) << "five and one, in one stack; none for an amount of 0";
     EXPECT_EQ(hero->inventory.GetAmount(Index("IT_COIN")), 0);
-    EXPECT_EQ(Count("CreateInvItems"), 1) << "the missing character is reported";
+    EXPECT_EQ(Count("Npc_CreateInvItems(): illegal param: \"VICTIM\""), 3) << "the missing character is reported";
 }
 
 } // namespace

@@ -150,9 +150,18 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
     for (const char* f : {"constants.d", "classes.d", "functions.d", "ai/b_villager.d"})
         fs::copy_file(demo + f, root + "/SCRIPTS/CONTENT/" + fs::path(f).filename().string(),
                       fs::copy_options::overwrite_existing);
-    for (const auto& e : fs::directory_iterator(demo + "npc"))
-        fs::copy_file(e.path(), root + "/SCRIPTS/CONTENT/NPC/" + e.path().filename().string(),
-                      fs::copy_options::overwrite_existing);
+    // the characters' goods need the demo's items, which these scripts leave out: their lines go
+    for (const auto& e : fs::directory_iterator(demo + "npc")) {
+        std::string text = testsupport::ReadFileBytes(e.path().string()), kept;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string line = text.substr(at, end - at);
+            if (line.find("CreateInvItems(") == std::string::npos) kept += line;
+            at = end;
+        }
+        write("CONTENT/NPC/" + e.path().filename().string(), kept);
+    }
     fs::copy_file(testsupport::Source("tests/game/npc/data/fixture_npcs.d"), root + "/SCRIPTS/FIXTURE.D",
                   fs::copy_options::overwrite_existing);
     write("EXTRA.D", extra.empty() ? "const int FIXTURE_EXTRA = 0;\n" : extra);

@@ -256,7 +256,7 @@ struct BreadForGold : oCItemReactModule {
 
 TEST_F(Trade, AnOfferFromTheModuleAndAReactionThatExchanges) {
     static BreadForGold module;
-    module = BreadForGold{};
+    module.reactions = 0;
     oTNpcLifeHooks life;
     life.getTradeModule = [](oCNpc*, oCNpc*, oCItem*) -> oCItemReactModule* { return &module; };
     oCNpc::S_SetLifeHooks(life);

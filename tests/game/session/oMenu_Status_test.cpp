@@ -164,20 +164,15 @@ TEST_F(DemoScreens, TypedTextReachesTheHandlerOnceWhenTheScreenEnds) {
     EXPECT_EQ(g_results.size(), 2u) << "no handler: the text is dropped";
 }
 
-// Topics built for the test; the entries belong to the fixture.
+// Topics built for the test; each topic owns its entries.
 struct Topics {
-    std::vector<oCLogEntry*> entries;
     std::vector<oCLogTopic*> topics;
     zCList<oCLogTopic> list;
     oCLogTopic* Add(const char* name, int section, int status, std::initializer_list<const char*> texts) {
-        auto* t = new oCLogTopic;
-        t->name = name, t->section = section, t->status = status;
-        for (const char* text : texts) {
-            auto* e = new oCLogEntry;
-            e->text = text;
-            entries.push_back(e);
-            t->entries.InsertLast(e);
-        }
+        auto* t = new oCLogTopic(name, section);
+        t->m_enuStatus = status;
+        for (const char* text : texts)
+            t->m_lstEntries.InsertLast(new oCLogEntry(text));
         topics.push_back(t);
         list.InsertLast(t);
         return t;
@@ -186,8 +181,6 @@ struct Topics {
         list.DeleteList();
         for (oCLogTopic* t : topics)
             delete t;
-        for (oCLogEntry* e : entries)
-            delete e;
     }
 };
 
@@ -214,7 +207,7 @@ TEST_F(DemoScreens, LogTopicsLandInTheirListsWithTheirJoinedText) {
     t.Add("Odd", 0, 4, {"never listed"});
     t.Add("Herbs", 1, 3, {"by the river", "and the hill"});
     t.Add("Elsewhere", 2, 1, {"never listed"});
-    t.topics[0]->entries.InsertLast(nullptr); // a missing entry adds only its separator
+    t.topics[0]->m_lstEntries.InsertLast(nullptr); // a missing entry adds only its separator
     screen.menu->SetLogTopics(t.list);
     EXPECT_EQ(Titles("MENU_ITEM_LIST_MISSIONS_ACT"), std::vector<std::string>{"Wolves=Kill them.\n---\n"});
     EXPECT_EQ(Titles("MENU_ITEM_LIST_MISSIONS_OLD"), std::vector<std::string>{"Letter=A\n---\nB"});

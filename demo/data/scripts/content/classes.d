@@ -119,6 +119,37 @@ class C_INFO {
     var int     permanent;
 };
 
+// A task a character gives the hero: its functions decide when it may be offered and when it has
+// succeeded, failed or become obsolete (SELF the giver, OTHER the hero), and react to that.
+class C_MISSION {
+    var string  name;
+    var string  description;
+    var int     duration;
+    var int     important;
+    var func    offerConditions;
+    var func    offer;
+    var func    successConditions;
+    var func    success;
+    var func    failureConditions;
+    var func    failure;
+    var func    obsoleteConditions;
+    var func    obsolete;
+    var func    running;
+};
+
+// What a character takes in an exchange (an item instance, or by category when acceptInstance is
+// below 0), what it gives back and the function run when the exchange happens (its result lets
+// the exchange go on); receivedAmount is written before the function runs.
+class C_ITEMREACT {
+    var int     reactNpc;
+    var int     offerInstance;
+    var int     offerAmount;
+    var int     acceptCategory;
+    var int     acceptInstance;
+    var int     receivedAmount;
+    var func    reactionFunc;
+};
+
 // One voice's standard lines: each member names the output unit that voice recorded for it.
 class C_SVM {
     var string  GREETINGS;

@@ -189,6 +189,14 @@ const string TXT_ATTRIBUTE_DESC[ATR_MAX] = {
     "How well you shoot and how nimbly you move.", "Seconds between two points of life healed.",
     "Seconds between two points of mana regained." };
 
+// The quest log's sections and topic statuses.
+const int   LOG_MISSION     = 0;
+const int   LOG_NOTE        = 1;
+const int   LOG_RUNNING     = 1;
+const int   LOG_SUCCESS     = 2;
+const int   LOG_FAILED      = 3;
+const int   LOG_OBSOLETE    = 4;
+
 // Trade and the inventory screens: the money's item, what a sold item fetches of its value, the
 // title before the hero's money and the font of the amounts in the grid.
 const string TRADE_CURRENCY_INSTANCE = "ITMI_GOLD";

@@ -1,6 +1,5 @@
 // Fighting: a character in this state fights its enemy. The fight AI takes one step every frame
-// while the character has nothing else queued (the script built-in that runs that step comes with
-// the script built-ins; until then the program's own fight loop stands in for it).
+// while the character has nothing else queued ("AI_Attack" waits for the queue itself).
 
 // How near an attacker steps to a downed character to finish it, and how long (seconds) a
 // knocked-out character can be finished.
@@ -17,6 +16,7 @@ func void ZS_Attack() {
     zsAttackRuns += 1;
 };
 func int ZS_Attack_Loop() {
+    AI_Attack(self);
     return 0;
 };
 func void ZS_Attack_End() {

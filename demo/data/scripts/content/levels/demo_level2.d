@@ -8,6 +8,8 @@ var int     level2Ready;
 
 func void STARTUP_DEMO_LEVEL2() {
     level2Startups = level2Startups + 1;
+    // the chest by the barn door holds a few gold pieces
+    Mob_CreateItems("BARN_CHEST", ItMi_Gold, 5);
 };
 
 func void INIT_DEMO_LEVEL2() {

@@ -35,6 +35,28 @@ func int ZS_FarmerSleep_Loop() {
 func void ZS_FarmerSleep_End() {
 };
 
+// His errand as his mission: he can give it once the hero has promised to fetch his tools (in
+// the dialogue), and it has succeeded when the hero has handed them over.
+var int     aldoToolsPromised;
+var int     aldoToolsReturned;
+var int     aldoToolsRewarded;
+instance MIS_Aldo_Tools (C_MISSION) {
+    name                = "Aldo's Tools";
+    description         = "Fetch Aldo's tools from the barn beyond the track.";
+    offerConditions     = MIS_Aldo_Tools_OfferConditions;
+    successConditions   = MIS_Aldo_Tools_SuccessConditions;
+    success             = MIS_Aldo_Tools_Success;
+};
+func int MIS_Aldo_Tools_OfferConditions() {
+    return aldoToolsPromised;
+};
+func int MIS_Aldo_Tools_SuccessConditions() {
+    return aldoToolsReturned;
+};
+func void MIS_Aldo_Tools_Success() {
+    aldoToolsRewarded = 1;
+};
+
 // His routine: the field by day, his bed in the hut from ten at night.
 func void Rtn_Start_1() {
     TA(self, 6, 22, ZS_FarmerWork, "WP_ALDO_FIELD");
@@ -63,7 +85,12 @@ instance FARMER_ALDO (C_NPC) {
     senses                          = SENSE_SEE | SENSE_HEAR;
     sensesRange                     = 1500;
     dailyRoutine                    = Rtn_Start_1;
+    mission[0]                      = MIS_Aldo_Tools;
     Mdl_SetVisual(self, FARMER_ALDO_MODEL);
     Mdl_SetVisualBody(self, FARMER_ALDO_BODY, FARMER_ALDO_VISUALVAR[0], FARMER_ALDO_VISUALVAR[1],
                       FARMER_ALDO_HEAD, FARMER_ALDO_VISUALVAR[2], FARMER_ALDO_VISUALVAR[3], NO_ARMOR);
+    // his goods for the trade
+    CreateInvItems(self, ItLsTorch, 1);
+    CreateInvItems(self, ItKe_Lockpick, 1);
+    CreateInvItems(self, ItFo_Apple, 3);
 };

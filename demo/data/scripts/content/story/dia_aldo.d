@@ -1,5 +1,5 @@
-// Aldo's dialogue: he greets the hero unasked, answers about his field, trades (a torch and a
-// lockpick), asks the hero to fetch his tools (with a choice; he pays ahead for the lockpick) and
+// Aldo's dialogue: he greets the hero unasked, answers about his field, trades (a torch, a
+// lockpick and apples), asks the hero to fetch his tools (with a choice; he pays ahead for the lockpick) and
 // says goodbye. The lines are output units of ou.csl.
 
 // SELF is Aldo, OTHER the hero, in every condition and information function below.
@@ -47,20 +47,14 @@ instance DIA_Aldo_Trade (C_INFO) {
 func int DIA_Aldo_Trade_Condition() {
     return 1;
 };
-// Set when Aldo has laid out his goods, at the first trade.
-var int aldoStocked;
+// His goods come with him (his instance).
 func void DIA_Aldo_Trade_Info() {
     AI_Output(other, self, "DIA_ALDO_TRADE_15_00"); // Show me your wares.
     AI_Output(self, other, "DIA_ALDO_TRADE_03_01"); // Take a look. I pay fair for what I can use.
-    if (aldoStocked == 0) {
-        CreateInvItem(self, ItLsTorch);
-        CreateInvItem(self, ItKe_Lockpick);
-        aldoStocked = 1;
-    };
 };
 
-// Set when the hero promised to fetch the tools.
-var int aldoToolsPromised;
+// aldoToolsPromised: see his mission in npc/farmer.d. The quest log's topic of the errand:
+const string TOPIC_AldoTools = "Aldo's Tools";
 
 instance DIA_Aldo_Tools (C_INFO) {
     npc         = FARMER_ALDO;
@@ -84,6 +78,9 @@ func void DIA_Aldo_Tools_Yes() {
     AI_Output(self, other, "DIA_ALDO_TOOLS_YES_03_01"); // Good. The barn is locked: take this coin for a lockpick. And mind the crawler in the loft.
     CreateInvItems(other, ItMi_Gold, 10);
     aldoToolsPromised = 1;
+    Log_CreateTopic(TOPIC_AldoTools, LOG_MISSION);
+    Log_SetTopicStatus(TOPIC_AldoTools, LOG_RUNNING);
+    Log_AddEntry(TOPIC_AldoTools, "Aldo, the farmer by the field, asked me to fetch his tools from the barn beyond the track. He paid me ten gold ahead for a lockpick: the barn is locked.");
     Info_ClearChoices(DIA_Aldo_Tools);
 };
 func void DIA_Aldo_Tools_No() {
