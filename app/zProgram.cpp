@@ -101,6 +101,7 @@
 #include "game/story/oLogManager.h"
 #include "game/story/oMission.h"
 #include "game/story/oNewsManager.h"
+#include "game/story/oPortalRoom.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
 
@@ -640,6 +641,12 @@ void InstallPlayerControlHooks() {
     };
     links.standActions = [](oCAIHuman* ai) { return ai->StandActions(); };
     links.inventoryIsOpen = [](oCNpc* npc) { return npc && npc->inventory.IsOpen() ? 1 : 0; };
+    // the camera stays close where the hero may stand in a room
+    links.hintTargetInPortalRoom = [] {
+        if (ogame && ogame->GetPortalRoomManager()) return 1;
+        auto* sky = dynamic_cast<zCSkyControler_Outdoor*>(zCSkyControler::s_activeSkyControler);
+        return sky && sky->GetCameraLocationHint() != zCSkyControler::zCAM_OUTSIDE_SECTOR ? 1 : 0;
+    };
     oCAIHuman::S_SetControlLinks(links);
     // the robust tracer and the movement messages turn, stand up, jump and probe through the
     // hero's movement helpers
@@ -990,6 +997,10 @@ void InstallWorldLifeHooks() {
     life.inCharacterList = [](oCNpc* npc) {
         oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
         return world ? world->GetNpcList().IsInList(npc) : npc->GetHomeWorld() != nullptr;
+    };
+    life.playerChangedPortalRoom = [] {
+        if (oCPortalRoomManager* rooms = ogame ? ogame->GetPortalRoomManager() : nullptr)
+            rooms->HasPlayerChangedPortalRoom();
     };
     oCNpc::S_SetLifeHooks(life);
     oCNewsMemory::s_spreadNews = [](oCNews* news) {

@@ -373,6 +373,7 @@ public:
     float GetGlobalSkyScale() override { return globalSkyScale; }
     int GetGlobalSkyScaleChanged() override { return globalSkyScaleChanged; }
     void SetCameraLocationHint(zTCamLocationHint h) override { camLocationHint = h; }
+    zTCamLocationHint GetCameraLocationHint() const { return camLocationHint; }
     void SetWeatherType(zTWeather type) override;
     virtual int GetRenderLightning() { return renderLightning; }
 

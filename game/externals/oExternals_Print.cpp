@@ -72,6 +72,24 @@ void DialogAt(zCView* view, int x, int y, const zSTRING& text, float ms, zCOLOR*
         view->Dialog(VirtualOf(x), VirtualOf(y), text, ms, color);
 }
 
+// The text, place, font and time the screen printers take, last first.
+struct TPrint {
+    int seconds;
+    zSTRING font;
+    int y, x;
+    zSTRING text;
+};
+
+TPrint PopPrint(zCParser* par) {
+    TPrint p;
+    p.seconds = PopIntParam(par);
+    p.font = PopStringParam(par);
+    p.y = PopIntParam(par);
+    p.x = PopIntParam(par);
+    p.text = PopStringParam(par);
+    return p;
+}
+
 // The object bound to SELF when it is a world object.
 zCVob* BoundSelf() {
     zCPar_Symbol* sym = parser.GetSymbol(zSTRING("SELF"));
@@ -155,38 +173,30 @@ int PrintMulti() {
 
 int PrintScreen() {
     zCParser* par = Par();
-    const int seconds = PopIntParam(par);
-    const zSTRING font = PopStringParam(par);
-    const int y = PopIntParam(par);
-    const int x = PopIntParam(par);
-    const zSTRING text = PopStringParam(par);
+    const TPrint p = PopPrint(par);
     zCView* view = DialogView(oCGame::GAME_VIEW_SCREEN);
     if (!view) {
         par->SetReturn(0);
         return 0;
     }
-    const bool accepted = ApplyFont(view, font);
-    PrintTimedAt(view, x, y, text, MillisecondsOf(seconds));
+    const bool accepted = ApplyFont(view, p.font);
+    PrintTimedAt(view, p.x, p.y, p.text, MillisecondsOf(p.seconds));
     par->SetReturn(accepted ? 1 : 0);
     return 0;
 }
 
 int AI_PrintScreen() {
     zCParser* par = Par();
-    const int seconds = PopIntParam(par);
-    const zSTRING font = PopStringParam(par);
-    const int y = PopIntParam(par);
-    const int x = PopIntParam(par);
-    const zSTRING text = PopStringParam(par);
+    const TPrint p = PopPrint(par);
     if (!DialogView(oCGame::GAME_VIEW_SCREEN)) {
         par->SetReturn(0);
         return 0;
     }
     if (oCNpc* hero = oCNpc::player) {
-        auto* msg = new oCMsgConversation(oCMsgConversation::EV_PRINTSCREEN, font, text);
-        msg->paramB = x;
-        msg->paramA = y;
-        msg->timer = static_cast<float>(seconds);
+        auto* msg = new oCMsgConversation(oCMsgConversation::EV_PRINTSCREEN, p.font, p.text);
+        msg->paramB = p.x;
+        msg->paramA = p.y;
+        msg->timer = static_cast<float>(p.seconds);
         QueueOnNpc(hero, msg);
     }
     par->SetReturn(1);
@@ -195,11 +205,7 @@ int AI_PrintScreen() {
 
 int PrintDialog() {
     zCParser* par = Par();
-    const int seconds = PopIntParam(par);
-    const zSTRING font = PopStringParam(par);
-    const int y = PopIntParam(par);
-    const int x = PopIntParam(par);
-    const zSTRING text = PopStringParam(par);
+    const TPrint p = PopPrint(par);
     const int number = PopIntParam(par);
     zCView* view = DialogView(number);
     if (!view) {
@@ -207,9 +213,9 @@ int PrintDialog() {
         return 0;
     }
     ogame->OpenView(number);
-    const bool accepted = ApplyFont(view, font);
+    const bool accepted = ApplyFont(view, p.font);
     zCOLOR white(255, 255, 255, 255);
-    DialogAt(view, x, y, text, MillisecondsOf(seconds), &white);
+    DialogAt(view, p.x, p.y, p.text, MillisecondsOf(p.seconds), &white);
     par->SetReturn(accepted ? 1 : 0);
     return 0;
 }

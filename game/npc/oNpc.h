@@ -273,6 +273,8 @@ struct oTNpcLifeHooks {
     void (*missionSuccess)(oCNpc* npc, oCNpc* giver) = nullptr;
     // The game world's character list holds the character (null: it is in a world).
     bool (*inCharacterList)(oCNpc* npc) = nullptr;
+    // The hero's frame: the portal-room manager follows the room he is in.
+    void (*playerChangedPortalRoom)() = nullptr;
 };
 
 // ---- movement helpers the tracer and the movement messages use (interact) ----

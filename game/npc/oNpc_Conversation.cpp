@@ -470,9 +470,8 @@ int oCNpc::EV_PrintScreen(oCMsgConversation* msg) {
     const float time = static_cast<float>(static_cast<int>(msg->timer) * 1000);
     if (!msg->name.IsEmpty()) {
         view->SetFont(msg->name);
-        zSTRING wanted = msg->name, got = view->GetFontName();
-        // the font manager keeps names in upper case
-        if (wanted.Upper() != got.Upper()) {
+        // the font manager keeps names in upper case: a name in lower case is not accepted
+        if (view->GetFontName() != msg->name) {
             zERR_FAULT("C: oCNpc::EV_PrintScreen: could not load font:" + msg->name);
             return 1;
         }

@@ -124,7 +124,7 @@ void oCNpc::ProcessNpc() {
     Regenerate();
     knownNews.CheckSpreadNews();
     if (canTalkTimer > 0) canTalkTimer -= FrameMs();
-    // a change of portal room comes with the portal-room manager
+    if (IsSelfPlayer() && s_lifeHooks.playerChangedPortalRoom) s_lifeHooks.playerChangedPortalRoom();
     if (diveTime < kUnlimitedDive - 0.0001f || diveTime > kUnlimitedDive + 0.0001f) ProcessDiving();
     magFrontier.DoCheck();
     if (showNews) knownNews.ShowDebugInfos();

@@ -22,6 +22,7 @@
 #include "game/session/oSVM.h"
 #include "game/items/oTradeManager.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oPortalRoom.h"
 #include "game/story/oNewsManager.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
@@ -150,6 +151,8 @@ void oCGame::Init() {
     newsManager = new oCNewsManager;
     delete spawnManager;
     spawnManager = new oCSpawnManager;
+    delete portalRoomManager;
+    portalRoomManager = new oCPortalRoomManager;
 
     CreateStatusBars();
     PumpMessages();
@@ -170,6 +173,8 @@ void oCGame::DoneParts() {
     ClearObjectRoutineList();
     delete guilds;
     guilds = nullptr;
+    delete portalRoomManager;
+    portalRoomManager = nullptr;
     delete newsManager;
     newsManager = nullptr;
     delete worldTimer;

@@ -27,6 +27,7 @@ class oCGuilds;
 class oCNewsManager;
 class oCTradeManager;
 class oCSpawnManager;
+class oCPortalRoomManager;
 class oCViewStatusBar;
 class oCWorld;
 class oCWorldTimer;
@@ -138,6 +139,8 @@ public:
     oCGuilds* GetGuilds() { return guilds; }
     // The item reactions of the exchanges (null before Init).
     oCTradeManager* GetTradeManager() { return tradeManager; }
+    // The owners of the level's rooms (null before Init).
+    oCPortalRoomManager* GetPortalRoomManager() { return portalRoomManager; }
     zCView* GetTextView() { return textView; }
     int GetShowPlayerStatus() const { return showPlayerStatus; }
     int IsDebuggingChannel(int channel) const;
@@ -365,6 +368,7 @@ public:
     oCNewsManager* newsManager = nullptr;   // owned
     oCGuilds* guilds = nullptr;             // owned
     oCTradeManager* tradeManager = nullptr; // owned
+    oCPortalRoomManager* portalRoomManager = nullptr; // owned
     oCInfoManager* infoManager = nullptr;   // owned
     oCSVMManager* svmManager = nullptr;     // owned
     int enterWorldSimulation = 0;

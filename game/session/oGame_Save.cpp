@@ -25,6 +25,7 @@
 #include "game/story/oGuilds.h"
 #include "game/story/oLogManager.h"
 #include "game/story/oMission.h"
+#include "game/story/oPortalRoom.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
 
@@ -568,6 +569,8 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
                          : "B: (oCGame::ChangeLevel) Savegame does not exist");
     ProgressPercent(37);
     if (spawnManager) spawnManager->ClearList();
+    // the new level's scripts assign its rooms
+    if (portalRoomManager) portalRoomManager->CleanUp();
     if (oCWorld* gameWorld = GetGameWorld()) gameWorld->DisposeWorld();
     if (zsound) zsound->StopAllSounds();
     CamInit();

@@ -26,6 +26,7 @@
 #include "game/story/oGuilds.h"
 #include "game/story/oLogManager.h"
 #include "game/story/oMission.h"
+#include "game/story/oPortalRoom.h"
 #include "game/story/oNewsManager.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
@@ -59,6 +60,7 @@ void oCGame::ClearGameState() {
     for (const char* name : {"SELF", "OTHER", "VICTIM", "ITEM"})
         parser.SetInstance(zSTRING(name), nullptr);
     if (spawnManager) spawnManager->ClearList();
+    if (portalRoomManager) portalRoomManager->CleanUp();
     delete newsManager;
     newsManager = new oCNewsManager;
     // every effect ends

@@ -38,6 +38,7 @@
 #include "game/story/oCSTrigger.h"
 #include "game/story/oLogManager.h"
 #include "game/story/oMission.h"
+#include "game/story/oPortalRoom.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
@@ -155,7 +156,6 @@ struct Unbuilt {
 };
 const Unbuilt kUnbuilt[] = {
     {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
-    {"quest log", "game/story/, game/externals/", "Quests and rooms"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
     {"melee combos", "game/combat/", "not filed yet"},
@@ -809,6 +809,9 @@ const HookRow kHooks[] = {
          return oCNpc::S_GetLifeHooks().missionSucceeds == &oCMissionManager::S_GivenItemSucceeds &&
                 oCNpc::S_GetLifeHooks().missionSuccess == &oCMissionManager::S_GivenItemSuccess;
      }},
+    {"oTNpcLifeHooks.playerChangedPortalRoom",
+     "the program (`InstallWorldLifeHooks`): the portal-room manager's `HasPlayerChangedPortalRoom`",
+     [] { return Set(oCNpc::S_GetLifeHooks().playerChangedPortalRoom); }},
     {"oNpcGameHooks.routinePos", "the program (`InstallWorldLifeHooks`): `rtnMan`'s `GetRoutinePos`",
      [] { return Set(oNpcGameHooks.routinePos); }},
     {"oNpcSceneHooks.checkRemoveNpc", "the program (`InstallWorldLifeHooks`): the spawn manager's `CheckRemoveNpc`",
@@ -871,8 +874,10 @@ const HookRow kHooks[] = {
     {"oTPlayerControlLinks.mobSchemeName",
      "the program (`InstallMobHooks`): the used object's `GetScemeName` (the camera's mob mode)",
      [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }},
-    {"oTPlayerControlLinks.hintTargetInPortalRoom", "the portal rooms (the camera's room choice)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom); }, "quest log"},
+    {"oTPlayerControlLinks.hintTargetInPortalRoom",
+     "the program: the session's portal-room manager or the outdoor sky's camera hint (the camera's room "
+     "choice)",
+     [] { return Set(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom); }},
     {"zCObjectFactory::s_createWay, s_createWaypoint", "the program (`InstallWorldLifeHooks`): `oCWay`, `oCWaypoint`",
      [] { return Set(zCObjectFactory::s_createWay) && Set(zCObjectFactory::s_createWaypoint); }},
 };
@@ -1715,6 +1720,59 @@ TEST_F(ProgramTest, ANewGameGivesAldoHisGoodsAndTheTradeManagerHisReaction) {
     EXPECT_EQ(oCNpc::S_GetLifeHooks().getTradeModule(oCNpc::player, aldo, apple), module)
         << "the characters reach the same module";
     for (const char* name : {"SELF", "OTHER", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// A new game: the level's set-up gives Aldo the hut; the hero placed on its floor stands in its
+// sector, his frame takes the room, and Aldo's work state finds him in it and warns him.
+TEST_F(ProgramTest, ANewGameGivesAldoTheHutAndFindsTheHeroInIt) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCPortalRoomManager* rooms = ogame->GetPortalRoomManager();
+    ASSERT_NE(rooms, nullptr) << "made by the session's start-up";
+    const int hut = rooms->GetPortalRoomIndex("HUT");
+    ASSERT_GE(hut, 0) << "the level's set-up assigned the hut";
+    EXPECT_EQ(rooms->GetPortal(hut)->ownerNpc, "FARMER_ALDO");
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
+    ASSERT_NE(aldo, nullptr);
+    EXPECT_EQ(rooms->GetPortal(hut)->GetOwnerNpc(), aldo);
+    EXPECT_TRUE(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom());
+
+    oCNpc* hero = oCNpc::player;
+    EXPECT_EQ(rooms->IsPlayerInMyRoom(aldo), 0) << "the hero starts outdoors";
+    // placed there through the hut's wall
+    const int stat = hero->GetCollDetStat(), dyn = hero->GetCollDetDyn();
+    hero->SetCollDet(0);
+    hero->SetPositionWorld(zVEC3(-1050, 93, 37));
+    hero->SetCollDetStat(stat);
+    hero->SetCollDetDyn(dyn);
+    hero->CalcGroundPoly();
+    ASSERT_NE(hero->GetSectorNameVobIsIn(), nullptr);
+    EXPECT_STREQ(hero->GetSectorNameVobIsIn(), "HUT");
+    hero->ProcessNpc();
+    EXPECT_EQ(rooms->GetCurPlayerPortalRoomOwner(), aldo) << "the hero's frame took the room";
+    EXPECT_EQ(rooms->IsPlayerInMyRoom(aldo), 1) << "what \"Npc_IsPlayerInMyRoom\" answers for Aldo";
+    zCPar_Symbol* warns = parser.GetSymbol(zSTRING("ALDOWARNSHERO"));
+    ASSERT_NE(warns, nullptr);
+    int warned = 0;
+    for (int i = 0; i < 5 && !warned; ++i) {
+        aldo->state.DoAIState();
+        // his opening scene waits for its trigger: it goes, and his work goes on
+        if (zCEventManager* em = aldo->GetEM(1)) em->KillMessages();
+        warns->GetValue(warned, 0);
+    }
+    EXPECT_EQ(warned, 1) << "his work state found the hero in his hut";
+    zCView* v0 = ogame->GetDialogView(0);
+    ASSERT_NE(v0, nullptr);
+    bool shown = false;
+    for (zCList<zCViewText>* n = v0->textList.GetNextInList(); n; n = n->GetNextInList())
+        shown = shown || n->GetData()->text == "Aldo: Get out of my hut!";
+    EXPECT_TRUE(shown) << "and warned him on the screen";
 
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;

@@ -8,6 +8,7 @@
 
 #include "engine/base/zRandom.h"
 #include "engine/ui/zFonts.h"
+#include "game/npc/oNpc_AIHooks.h"
 #include "game/magic/oVisFX.h"
 #include "game/magic/oVisFX_MultiTarget.h"
 
@@ -217,7 +218,20 @@ TEST_F(PrintBuiltins, TheHerosPrintIsQueuedForHimOrNothingWithoutAHeroOrView) {
     EXPECT_EQ(msg->paramA, -1);
     EXPECT_FLOAT_EQ(msg->timer, 4.0f);
     EXPECT_EQ(game->GetDialogView(0)->textList.GetNumInList(), 0) << "nothing printed before its turn";
+    // its turn: a font name in lower case is refused and nothing printed, the stored name prints
+    const oTNpcSceneHooks savedHooks = oNpcSceneHooks;
+    oNpcSceneHooks.getTextView = [](int index) { return ogame ? ogame->GetDialogView(index) : nullptr; };
+    hero->EV_PrintScreen(msg);
+    EXPECT_EQ(Count("C: oCNpc::EV_PrintScreen: could not load font:font_default.tga"), 1);
+    EXPECT_EQ(game->GetDialogView(0)->textList.GetNumInList(), 0);
+    msg->name = "FONT_DEFAULT.TGA";
+    hero->EV_PrintScreen(msg);
+    ASSERT_EQ(game->GetDialogView(0)->textList.GetNumInList(), 1);
+    EXPECT_EQ(Newest(game->GetDialogView(0))->posX, 819);
+    EXPECT_FLOAT_EQ(Newest(game->GetDialogView(0))->timer, 4000.0f);
+    oNpcSceneHooks = savedHooks;
     em->KillMessages();
+    game->GetDialogView(0)->textList.DeleteListDatas();
 
     oCNpc::player = nullptr;
     EXPECT_EQ(CallInt("APS"), 1) << "no hero: 1, and nothing queued";

@@ -29,6 +29,8 @@ func void INIT_DEMO_LEVEL() {
     // the farmers do not trust wanderers; the bench by the field is sat on from ten at night
     Wld_SetGuildAttitude(GIL_FARMER, ATT_ANGRY, GIL_NONE);
     Wld_SetMobRoutine(22, 0, "BENCH", 1);
+    // the hut is Aldo's
+    Wld_AssignRoomToNpc("HUT", FARMER_ALDO);
 };
 
 // How long a timed text stays on screen: milliseconds per character.

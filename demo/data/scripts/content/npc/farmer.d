@@ -2,7 +2,7 @@
 
 // His day's work: he works the field, one row a step, and rests after the tenth. The first time
 // he starts work in a game, in the world near the hero, he starts the opening scene: he walks up
-// to the hero and greets him.
+// to the hero and greets him. The hut is his: he warns a hero he finds in it.
 var int     aldoRows;
 var int     aldoRests;
 var int     aldoIntroStarted;
@@ -14,7 +14,17 @@ func void ZS_FarmerWork() {
         AI_PlayCutscene(self, "DEMO_INTRO");
     };
 };
+var int     aldoWarnsHero;
 func int ZS_FarmerWork_Loop() {
+    // a hero in his hut is warned once each time he comes in
+    if (Npc_IsPlayerInMyRoom(self)) {
+        if (aldoWarnsHero == 0) {
+            aldoWarnsHero = 1;
+            PrintScreen("Aldo: Get out of my hut!", -1, 30, TEXT_FONT_DEFAULT, 3);
+        };
+    } else {
+        aldoWarnsHero = 0;
+    };
     aldoRows += 1;
     if (aldoRows >= 10) { return 1; };
     return 0;
