@@ -360,6 +360,11 @@ bool MayCreateItems() {
     return ogame && !ogame->inLoadWorld && !ogame->readingOnTrial;
 }
 
+oCNpc* NpcBoundTo(const char* instanceName) {
+    zCPar_Symbol* sym = parser.GetSymbol(zSTRING(instanceName));
+    return KindOf(sym) == TBound::Npc ? dynamic_cast<oCNpc*>(GameObjectOf(sym)) : nullptr;
+}
+
 } // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------

@@ -71,6 +71,9 @@ oCItem* CreateItem(int instance);
 // Whether the built-ins may make items now: a session runs and reads no world file (the
 // characters read from one keep what they carried).
 bool MayCreateItems();
+// The character bound to the script instance of that name (SELF, OTHER, VICTIM); null when it
+// holds no character.
+oCNpc* NpcBoundTo(const char* instanceName);
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the

@@ -1649,6 +1649,11 @@ TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
     }
     zCCSCutsceneContext* scene = player->GetStartedCutscene(zSTRING("DEMO_INTRO.CS"));
     ASSERT_NE(scene, nullptr) << "the opening scene runs";
+    // his work is the day's entry of his routine; it lets the hero talk to him and greets him
+    EXPECT_EQ(aldo->state.GetRoutineName(), "RTN_START_1");
+    EXPECT_EQ(aldo->state.GetLastRoutineState(), parser.GetIndex(zSTRING("ZS_FARMERWORK")));
+    EXPECT_EQ(aldo->GetPerceptionFunc(19), parser.GetIndex(zSTRING("B_ASSESSTALK")));
+    EXPECT_EQ(aldo->GetPerceptionFunc(1), parser.GetIndex(zSTRING("ZS_GREETPLAYER")));
     EXPECT_EQ(scene->mainRoleVob, aldo);
     EXPECT_TRUE(scene->properties->globalCutscene);
     // the villagers stand out of the hero's sight: his focus at the start point is what lies

@@ -9,8 +9,11 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               inventory: a screenshot shows its grid with the rendered items over the right half
               under its title, ESCAPE closes it; the map key opens the map (a screenshot shows
               its parchment in the middle), Return closes it; the scene plays when the hero walks into its trigger, its
-              camera path's first view is drawn (a screenshot), Escape cancels it; a screenshot
-              while the hero walks; holding the forward key
+              camera path's first view is drawn (a screenshot), Escape cancels it; steps aside
+              bring Aldo into the hero's focus, where the action key speaks to him: his
+              dialogue, its choices and the trade screen (his goods bought, the hero's torch sold
+              to him across the grids and bought back), the farewell; a screenshot while the
+              hero walks; holding the forward key
               walks him along the path into the gate and on into the second level; there the
               action key takes Aldo's key, the walk east ends at the barn door, which the key
               opens, the chest by it opens (its grid on the left under its title beside the
@@ -25,8 +28,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               options written
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
-              equal) and their clocks, and their packed inventories hold the gold, the torch and
-              the map; their second levels hold the barn door unlocked and the chest by it emptied;
+              equal) and their clocks, and their packed inventories hold the torch, the map and
+              the gold the trade left him; their second levels hold the barn door unlocked and the
+              chest by it emptied;
               both hold the opening scene in the cutscene history, which the second run did not
               start again; their first levels hold the villagers the level's start-up inserted
               once each (the loaded game did not insert them again) and their global data ends
@@ -501,11 +505,41 @@ def map_step(run, work):
     return found
 
 
+# Aldo's goods and the trade's prices (demo/data/scripts/content/items/misc.d, constants.d): the
+# torch's value, the lockpick's, and what a sold torch fetches (0.3 of its value, rounded).
+TORCH_VALUE, LOCKPICK_VALUE, TORCH_SALE = 2, 10, 1
+# The gold the hero has after the first level: three pieces ahead of the start and ten paid ahead
+# for the errand, less what the trade costs him; the chest by the barn door adds five.
+GOLD_AHEAD, GOLD_PAID_AHEAD, GOLD_IN_CHEST = 3, 10, 5
+HERO_GOLD = GOLD_AHEAD + GOLD_PAID_AHEAD - TORCH_VALUE - LOCKPICK_VALUE + TORCH_SALE - TORCH_VALUE + GOLD_IN_CHEST
+
+
+def talk_to_aldo(run):
+    """Steps aside to the right until Aldo, at his field east of the path, stands in the hero's
+    focus, and speaks to him with the action key: his talk perception starts the dialogue. Gives
+    the number of steps taken."""
+    steps = 0
+    while True:
+        key("Control_L")
+        end = time.time() + 2
+        while time.time() < end:
+            if re.search(r"U: INF: Dialogue with Aldo started", run.text()):
+                return steps
+            time.sleep(0.25)
+        if steps == 10:
+            fail("the action key started no dialogue with Aldo after %d steps aside" % steps)
+        key("Next", hold=0.25)  # a step aside to the right
+        steps += 1
+        time.sleep(0.5)
+
+
 def dialogue_step(run, work):
-    """Aldo's dialogue at its trigger on the path: the greeting plays unasked, the list of choices
-    takes the keys, his errand's choice pays the hero ahead, the trade screen sells his torch and
-    lockpick into the hero's inventory and closes on Escape, and the farewell ends the dialogue."""
-    walk_until(run, r"U: INF: Dialogue with Aldo started", 1, 40)
+    """Aldo's dialogue by the action key on him in focus: the greeting plays unasked, the list of
+    choices takes the keys, his errand's choice pays the hero ahead, the trade screen sells his
+    torch and lockpick into the hero's inventory, then sells the hero's torch back to him (the
+    keys cross to the hero's side and back) and buys it again, and closes on Escape; the farewell
+    ends the dialogue, and the hero steps back onto the path."""
+    steps = talk_to_aldo(run)
     time.sleep(9)  # the greeting's two lines, then the list: field, trade, tools, farewell
     key("Down", "Down", "Return")  # the tools
     time.sleep(9)  # the question and his answer, then the errand's two choices
@@ -530,6 +564,14 @@ def dialogue_step(run, work):
     if gone < len(left) // 200 or came < len(right) // 50:  # his goods are thin: a pick and a stick
         fail("the purchases changed %d of %d pixels of Aldo's first row and %d of the hero's (%s)"
              % (gone, len(left), came, shot))
+    # his apples are left: the right key crosses from the last of his goods to the hero's (the
+    # map first, documents before the rest, then the lockpick and the torches by name) and steps
+    # on to the torches, the action key sells one; the left key steps back over the lockpick and
+    # the map and crosses to his apples, the right key steps on to the torch, the action key buys
+    # it again
+    for k in ("Right", "Right", "Right", "Control_L", "Left", "Left", "Left", "Right", "Control_L"):
+        key(k)
+        time.sleep(1)
     key("Escape")
     time.sleep(2)
     if re.search(r"U: INF: Dialogue with Aldo ended", run.text()):
@@ -537,6 +579,13 @@ def dialogue_step(run, work):
     key("Up", "Return")  # the last choice: the farewell
     run.wait_for("the farewell", r"U: INF: Dialogue with Aldo ended", 30)
     time.sleep(1)
+    # on past him, out of the focus (with a character in focus the steps aside circle round
+    # him), then the same steps back onto the path
+    key("Up", hold=1.0)
+    time.sleep(0.5)
+    for _ in range(steps):
+        key("Delete", hold=0.25)
+        time.sleep(0.5)
 
 
 def journal_row(run, width, height, rows):
@@ -792,19 +841,20 @@ def main():
           "at its trigger, its camera path over the field drawn, cancelled by Escape; its history entry "
           "in the saves below)", flush=True)
     time.sleep(6)
+    dialogue_step(run, work)
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
     time.sleep(1.0)
     w, h, rows = screenshot(os.path.join(work, "walking.xwd"))
     subprocess.run(["xdotool", "keyup", "Up"], check=True)
     check_level_shown(run, w, h, rows)
-    dialogue_step(run, work)
     journal_glyphs = journal_step(run, work, "journal")
-    print("demo quest step 2: passed (in part: Aldo's dialogue at its trigger on the path, the greeting, "
-          "the list of choices, his errand with its two choices, the farewell, the told infos in the saves "
-          "below; the log key's journal lists \"Aldo's Tools\" among the current tasks (%d glyphs, %d glyph "
+    print("demo quest step 2: passed (in part: Aldo's dialogue by the action key on him in focus, the "
+          "greeting, the list of choices, his errand with its two choices, the farewell, the told infos in the "
+          "saves below; the log key's journal lists \"Aldo's Tools\" among the current tasks (%d glyphs, %d glyph "
           "pixels), the quest log in the saves below)" % journal_glyphs, flush=True)
     print("demo quest step 3: passed (the trade screen with Aldo's goods and the hero's inventory: his "
-          "torch and lockpick bought with the gold he paid ahead)", flush=True)
+          "torch and lockpick bought with the gold he paid ahead, the hero's torch sold to him and bought back; "
+          "the gold it left in the saves below)", flush=True)
     # the gate stands at the end of the path: a walk of several seconds, not a step
     walked = time.time()
     walk_until(run, r"Level changed suucessfully", 1, 90)
@@ -877,6 +927,10 @@ def main():
         names = [e.split(":")[0] for e in packed.split(",") if e]
         if "ITMI_GOLD" not in names or "ITLSTORCH" not in names or "ITWR_MAP_DEMO_LEVEL" not in names:
             fail("slot %d: the hero's packed inventory %r lacks the gold, the torch or the map" % (n, packed))
+        gold = [int(e.split(":")[1].rstrip("E")) for e in packed.split(",") if e.startswith("ITMI_GOLD:")]
+        if sum(gold) != HERO_GOLD:
+            fail("slot %d: the hero holds %d gold, not the %d his trade with Aldo leaves him (the torch sold for "
+                 "%d and bought back for %d)" % (n, sum(gold), HERO_GOLD, TORCH_SALE, TORCH_VALUE))
     for n, d in enumerate((d1, d2), 1):
         locked, state, entries = barn_of(d)
         if locked not in (0, False) or state != 1 or entries != 0:

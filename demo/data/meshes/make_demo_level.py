@@ -402,25 +402,6 @@ INTRO_TRIGGER = vob("oCCSTrigger", TRIGGER_INDEX, "-250 0 -780 250 300 -700", "0
                            "\t\t\t\t\tfireDelaySec=float:0\n"
                            "\t\t\t\t{}\n"
                            "\t\t\t{}\n"))
-# On the way north beyond it, the script trigger where Aldo talks to the hero (once, the hero alone).
-TALK_TRIGGER = vob("oCTriggerScript", TRIGGER_INDEX + 2, "-300 0 -340 300 300 -260", "0 150 -300",
-                   "DEMO_ALDO_TALK_TRIGGER", "", False, cd_dyn=True,
-                   extra=("\t\t\ttriggerTarget=string:\n"
-                          "\t\t\t{Trigger}\n"
-                          "\t\t\t\t{ActivationFilter}\n"
-                          "\t\t\t\t\tflags=raw:07\n"
-                          "\t\t\t\t\tfilterFlags=raw:12\n"
-                          "\t\t\t\t\trespondToVobName=string:\n"
-                          "\t\t\t\t\tnumCanBeActivated=int:1\n"
-                          "\t\t\t\t\tretriggerWaitSec=float:0\n"
-                          "\t\t\t\t\tdamageThreshold=float:0\n"
-                          "\t\t\t\t{}\n"
-                          "\t\t\t\t{FireBehavior}\n"
-                          "\t\t\t\t\tfireDelaySec=float:0\n"
-                          "\t\t\t\t{}\n"
-                          "\t\t\t{}\n"
-                          "\t\t\tscriptFunc=string:DIA_ALDO_START\n"))
-
 # The bench by the field's free point, which the level's set-up gives its evening state.
 BENCH = vob("zCVob", TRIGGER_INDEX + 1, "-350 0 -530 -250 50 -470", "-300 25 -500", "BENCH", "", False)
 
@@ -442,13 +423,12 @@ END
 ; waynet, two free points, the farm's music zone and the level's default music zone; the watch's
 ; fighter; the wall around the field as a second level component; a torch and gold pieces just
 ; north of the start point; the cutscene trigger a few steps north of the start point that the
-; opening scene waits for (the hero stands in no trigger when he enters); on the way north beyond
-; it, the script trigger where Aldo talks to the hero. Aldo's field and bed are waypoints: the
-; level's start-up inserts him there.
+; opening scene waits for (the hero stands in no trigger when he enters). Aldo's field and bed
+; are waypoints: the level's start-up inserts him there.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]
-\t\tchilds0=int:""" + str(9 + len(FREEPOINTS) + len(MUSIC_ZONES) + len(LEVEL_ITEMS)) + """
+\t\tchilds0=int:""" + str(8 + len(FREEPOINTS) + len(MUSIC_ZONES) + len(LEVEL_ITEMS)) + """
 """ + vob("zCVobLevelCompo", 1, "-2000 -400 -2000 2000 611 2000", "0 0 0", "DEMO_LEVEL", "DEMO_LEVEL.3DS", True)
          + vob("zCVobStartpoint", 2, "-50 100 -1050 50 200 -950", "0 150 -1000", "DEMO_LEVEL_START", "", False)
          + LEVEL_CHANGE + RETURN_VOB
@@ -457,9 +437,9 @@ END
          + FIGHTER
          + FIELD_WALL
          + item_vobs(ITEMS_INDEX)
-         + INTRO_TRIGGER + BENCH + TALK_TRIGGER
+         + INTRO_TRIGGER + BENCH
          + """\t[]
-""" + route_waynet(TRIGGER_INDEX + 3) + """\t[EndMarker % 0]
+""" + route_waynet(TRIGGER_INDEX + 2) + """\t[EndMarker % 0]
 \t[]
 []
 """)

@@ -116,6 +116,28 @@ inline void SetDemoDirectories(zCOption& options, const std::string& root) {
     options.SetDirString(DIR_COMPILED_TEXTURES, "\\TEXTURES\\_COMPILED\\");
 }
 
+// A stand-in built-in that only takes its arguments, last first, and gives 0 when it has a result.
+template <int Result, int... Params> int TakeArguments() {
+    zCParser* p = zCParser::GetParser();
+    constexpr int types[] = {Params..., 0};
+    for (int i = static_cast<int>(sizeof...(Params)) - 1; i >= 0; --i) {
+        if (types[i] == zPAR_TYPE_FLOAT) {
+            float f = 0;
+            p->GetParameter(f);
+        } else if (types[i] == zPAR_TYPE_STRING) {
+            zSTRING s;
+            p->GetParameter(s);
+        } else if (types[i] == zPAR_TYPE_INSTANCE) {
+            p->GetInstance();
+        } else {
+            int v = 0;
+            p->GetParameter(v);
+        }
+    }
+    if constexpr (Result != zPAR_TYPE_VOID) p->SetReturn(0);
+    return 0;
+}
+
 // The demo's game scripts without their items, the demo characters and the fixture's characters,
 // compiled into the game parser as the game loads them (root: the file system's root).
 inline void CompileDemoScripts(const std::string& root, const std::string& extra = std::string()) {
@@ -125,8 +147,9 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
     };
     fs::create_directories(root + "/SCRIPTS/CONTENT/NPC");
     const std::string demo = testsupport::Source("demo/data/scripts/content/");
-    for (const char* f : {"constants.d", "classes.d", "functions.d"})
-        fs::copy_file(demo + f, root + "/SCRIPTS/CONTENT/" + f, fs::copy_options::overwrite_existing);
+    for (const char* f : {"constants.d", "classes.d", "functions.d", "ai/b_villager.d"})
+        fs::copy_file(demo + f, root + "/SCRIPTS/CONTENT/" + fs::path(f).filename().string(),
+                      fs::copy_options::overwrite_existing);
     // the characters' goods need the demo's items, which these scripts leave out: their lines go
     for (const auto& e : fs::directory_iterator(demo + "npc")) {
         std::string text = testsupport::ReadFileBytes(e.path().string()), kept;
@@ -142,8 +165,8 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
     fs::copy_file(testsupport::Source("tests/game/npc/data/fixture_npcs.d"), root + "/SCRIPTS/FIXTURE.D",
                   fs::copy_options::overwrite_existing);
     write("EXTRA.D", extra.empty() ? "const int FIXTURE_EXTRA = 0;\n" : extra);
-    write("NPC.SRC", "CONTENT\\CONSTANTS.D\r\nCONTENT\\CLASSES.D\r\nCONTENT\\FUNCTIONS.D\r\n"
-                     "CONTENT\\NPC\\*.D\r\nFIXTURE.D\r\nEXTRA.D\r\n");
+    write("NPC.SRC", "CONTENT\\CONSTANTS.D\r\nCONTENT\\CLASSES.D\r\nCONTENT\\B_VILLAGER.D\r\n"
+                     "CONTENT\\FUNCTIONS.D\r\nCONTENT\\NPC\\*.D\r\nFIXTURE.D\r\nEXTRA.D\r\n");
     zFILE::FlushDirectoryCache();
     parser.Reset();
     // the demo characters set up their look with the model built-ins; here those only take
@@ -201,6 +224,31 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
         },
         zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_STRING,
         zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_INT, 0);
+    // the villagers' routines and perceptions: here only their arguments are taken, so the
+    // characters have neither
+    {
+        constexpr int V = zPAR_TYPE_VOID, I = zPAR_TYPE_INT, F = zPAR_TYPE_FLOAT, S = zPAR_TYPE_STRING,
+                      N = zPAR_TYPE_INSTANCE, C = zPAR_TYPE_FUNC;
+        const struct {
+            const char* name;
+            zTParFunc f;
+            int result;
+            int params[8];
+        } stands[] = {
+            {"TA", &TakeArguments<V, N, I, I, C, S>, V, {N, I, I, C, S, 0}},
+            {"TA_Min", &TakeArguments<V, N, I, I, I, I, C, S>, V, {N, I, I, I, I, C, S, 0}},
+            {"Perc_SetRange", &TakeArguments<V, I, I>, V, {I, I, 0}},
+            {"Npc_SetPercTime", &TakeArguments<V, N, F>, V, {N, F, 0}},
+            {"Npc_PercEnable", &TakeArguments<V, N, I, C>, V, {N, I, C, 0}},
+            {"Wld_DetectPlayer", &TakeArguments<I, N>, I, {N, 0}},
+            {"Npc_GetStateTime", &TakeArguments<I, N>, I, {N, 0}},
+            {"AI_ProcessInfos", &TakeArguments<V, N>, V, {N, 0}},
+            {"AI_TurnToNPC", &TakeArguments<V, N, N>, V, {N, N, 0}},
+            {"AI_LookAtNpc", &TakeArguments<V, N, N>, V, {N, N, 0}},
+            {"AI_StopLookAt", &TakeArguments<V, N>, V, {N, 0}},
+        };
+        for (const auto& st : stands) parser.DefineExternalList(zSTRING(st.name), st.f, st.result, st.params);
+    }
     zCParser::enableParsing = 1;
     parser.EnableTreeLoad(0);
     parser.EnableTreeSave(0);

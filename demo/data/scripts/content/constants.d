@@ -35,6 +35,14 @@ const int   SENSE_SMELL         = 1 << 2;
 const int   FMODE_NONE          = 0;
 const int   FMODE_FIST          = 1;
 
+// Perception types and the script variables a character's AI keeps (C_NPC.scriptVars).
+const int   PERC_ASSESSPLAYER   = 1;
+const int   PERC_ASSESSENEMY    = 2;
+const int   PERC_ASSESSDAMAGE   = 8;
+const int   PERC_ASSESSQUIETSOUND = 14;
+const int   PERC_ASSESSTALK     = 19;
+const int   AIV_GREETED         = 0;
+
 // Talents.
 const int   NPC_TALENT_1H       = 1;
 const int   NPC_TALENT_2H       = 2;

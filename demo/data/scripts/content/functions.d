@@ -37,35 +37,15 @@ func void G_CanNotCast(var int isPlayer, var int level, var int skill) {
 };
 
 // The characters' reactions to what they perceive: each runs as the character's state, with
-// OTHER the one perceived. Until the perception built-ins come they count what reached them.
-var int     percSeen[4];
-func void ZS_AssessPlayer() {
-    percSeen[0] += 1;
-};
-func void ZS_AssessEnemy() {
-    percSeen[1] += 1;
-};
-func void ZS_AssessDamage() {
-    percSeen[2] += 1;
-};
-func void ZS_AssessQuietSound() {
-    percSeen[3] += 1;
-};
-
 // The characters' perceptions: the program calls InitPerceptions once after the scripts are
-// loaded, with every perception range at 500. The demo keeps those ranges and names the
-// reactions each character gets; the perception built-ins will hand them to the characters.
+// loaded, with every perception range at 500; each character's states enable the perceptions it
+// reacts to (see ai/b_villager.d). A word is heard from a few steps, a noise from farther.
 var int     percInitCalls;
-var func    percAssessPlayer;
-var func    percAssessEnemy;
-var func    percAssessDamage;
-var func    percAssessQuietSound;
 func void InitPerceptions() {
     percInitCalls += 1;
-    percAssessPlayer = ZS_AssessPlayer;
-    percAssessEnemy = ZS_AssessEnemy;
-    percAssessDamage = ZS_AssessDamage;
-    percAssessQuietSound = ZS_AssessQuietSound;
+    Perc_SetRange(PERC_ASSESSTALK, 400);
+    Perc_SetRange(PERC_ASSESSQUIETSOUND, 800);
+    Perc_SetRange(PERC_ASSESSDAMAGE, 1000);
 };
 
 // What the hero does when a spell is cast at him or stops while he runs no script state.

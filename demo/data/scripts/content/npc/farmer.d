@@ -1,13 +1,13 @@
 // A farmer of the demo village: a second human with another body, colour and head variant.
 
-// His own state when he has no routine: he works the field, one row a step, and rests after
-// the tenth. The first time he starts work in a game, in the world near the hero, he starts the
-// opening scene: he walks up to the hero and greets him. The hut is his: he warns a hero he finds
-// in it.
+// His day's work: he works the field, one row a step, and rests after the tenth. The first time
+// he starts work in a game, in the world near the hero, he starts the opening scene: he walks up
+// to the hero and greets him. The hut is his: he warns a hero he finds in it.
 var int     aldoRows;
 var int     aldoRests;
 var int     aldoIntroStarted;
 func void ZS_FarmerWork() {
+    B_VillagerPerceptions();
     aldoRows = 0;
     if (aldoIntroStarted == 0) {
         aldoIntroStarted = 1;
@@ -36,6 +36,7 @@ func void ZS_FarmerWork_End() {
 // His night: he sleeps in his bed until he is woken.
 var int     aldoSleeps;
 func void ZS_FarmerSleep() {
+    B_VillagerPerceptions();
     aldoSleeps += 1;
 };
 func int ZS_FarmerSleep_Loop() {
@@ -66,6 +67,12 @@ func void MIS_Aldo_Tools_Success() {
     aldoToolsRewarded = 1;
 };
 
+// His routine: the field by day, his bed in the hut from ten at night.
+func void Rtn_Start_1() {
+    TA(self, 6, 22, ZS_FarmerWork, "WP_ALDO_FIELD");
+    TA(self, 22, 6, ZS_FarmerSleep, "WP_ALDO_BED");
+};
+
 const string FARMER_ALDO_MODEL = "HUMANS.MDS";
 const string FARMER_ALDO_BODY = "HUM_BODY_COAT0";
 const string FARMER_ALDO_HEAD = "HUM_HEAD_BALD";
@@ -73,6 +80,7 @@ const int    FARMER_ALDO_VISUALVAR[4] = { 0, 1, 0, 1 };
 
 instance FARMER_ALDO (C_NPC) {
     name[0]                         = "Aldo";
+    id                              = 1;
     guild                           = GIL_FARMER;
     level                           = 2;
     voice                           = 3;
@@ -86,7 +94,7 @@ instance FARMER_ALDO (C_NPC) {
     fightMode                       = FMODE_FIST;
     senses                          = SENSE_SEE | SENSE_HEAR;
     sensesRange                     = 1500;
-    startAIState                    = ZS_FarmerWork;
+    dailyRoutine                    = Rtn_Start_1;
     mission[0]                      = MIS_Aldo_Tools;
     Mdl_SetVisual(self, FARMER_ALDO_MODEL);
     Mdl_SetVisualBody(self, FARMER_ALDO_BODY, FARMER_ALDO_VISUALVAR[0], FARMER_ALDO_VISUALVAR[1],

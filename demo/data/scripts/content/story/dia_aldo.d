@@ -132,11 +132,6 @@ func void DIA_Aldo_Bye_Info() {
     AI_StopProcessInfos(self);
 };
 
-// The trigger on the way north: Aldo talks to the hero.
-func void DIA_Aldo_Start() {
-    AI_ProcessInfos(FARMER_ALDO);
-};
-
 // The hero could not pay for a piece in the trade screen.
 var int tradeNotEnoughGold;
 func void PLAYER_TRADE_NOT_ENOUGH_GOLD() {
