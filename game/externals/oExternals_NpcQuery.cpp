@@ -377,8 +377,10 @@ int Npc_ClearInventory() {
             ++pos;
             continue;
         }
-        // the next item moves up into this position
+        // the next item moves up into this position; one that stays is stepped over
+        const int before = npc->inventory.GetNumItemsInCategory();
         npc->RemoveFromInv(item, amount);
+        if (npc->inventory.GetNumItemsInCategory() >= before && npc->inventory.GetItem(pos) == item) ++pos;
     }
     RestoreScriptInstances();
     return 0;

@@ -1722,7 +1722,7 @@ TEST_F(ProgramTest, ANewGameGivesAldoHisGoodsAndTheTradeManagerHisReaction) {
 }
 
 // A new game: the level's set-up gives Aldo the hut; the hero placed on its floor stands in its
-// sector, his frame takes the room, and Aldo's work state finds him in it.
+// sector, his frame takes the room, and Aldo's work state finds him in it and warns him.
 TEST_F(ProgramTest, ANewGameGivesAldoTheHutAndFindsTheHeroInIt) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -1762,6 +1762,12 @@ TEST_F(ProgramTest, ANewGameGivesAldoTheHutAndFindsTheHeroInIt) {
         warns->GetValue(warned, 0);
     }
     EXPECT_EQ(warned, 1) << "his work state found the hero in his hut";
+    zCView* v0 = ogame->GetDialogView(0);
+    ASSERT_NE(v0, nullptr);
+    bool shown = false;
+    for (zCList<zCViewText>* n = v0->textList.GetNextInList(); n; n = n->GetNextInList())
+        shown = shown || n->GetData()->text == "Aldo: Get out of my hut!";
+    EXPECT_TRUE(shown) << "and warned him on the screen";
 
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;

@@ -268,9 +268,14 @@ def packed_of(d):
         fail("%s holds no hero" % path)
     packed = hero.value("packed")
     if packed is None:
-        # BINARY: the entry's bare string among the character's later entries
-        m = re.search(rb"[A-Z][A-Z0-9_]*:\d+E?(?:,[A-Z][A-Z0-9_]*:\d+E?)*", hero.content)
-        packed = m.group(0).decode("latin-1") if m else ""
+        # BINARY: the entry's bare string among the character's later entries, behind its length
+        # (the bytes of a float may look like an entry too)
+        c = hero.content
+        packed = ""
+        for m in re.finditer(rb"[A-Z][A-Z0-9_]*:\d+E?(?:,[A-Z][A-Z0-9_]*:\d+E?)*", c):
+            if m.start() >= 4 and int.from_bytes(c[m.start() - 4:m.start()], "little") == len(m.group(0)):
+                packed = m.group(0).decode("latin-1")
+                break
     return packed
 
 
@@ -585,9 +590,10 @@ def journal_step(run, work, name):
 
 
 def quest_log_of(d):
-    """The topic count and titles of the quest log in a slot's global data."""
+    """The topic count, the titles and the entry texts of the quest log in a slot's global data."""
     root = archive_reader.read(slot_file(d, "savedat.sav")).root
-    return root.value("LOGMANAGERTOPICCOUNT"), [str(t) for t in root.values("TOPICDESCRIPTION")]
+    return (root.value("LOGMANAGERTOPICCOUNT"), [str(t) for t in root.values("TOPICDESCRIPTION")],
+            [str(e) for e in root.values("ENTRYDESCRIPTION")])
 
 
 def clock_of(d):
@@ -831,9 +837,10 @@ def main():
     told = told_infos(d1)
     if not {"DIA_ALDO_HELLO", "DIA_ALDO_TOOLS", "DIA_ALDO_TRADE", "DIA_ALDO_BYE"} <= told:
         fail("slot 1 keeps as told only %s" % sorted(told))
-    count, topics = quest_log_of(d1)
-    if count != 1 or topics != ["Aldo's Tools"]:
-        fail("slot 1's quest log holds %s topics %r, not the one \"Aldo's Tools\"" % (count, topics))
+    count, topics, entries = quest_log_of(d1)
+    if count != 1 or topics != ["Aldo's Tools"] or len(entries) != 1 or not entries[0].startswith("Aldo, the farmer"):
+        fail("slot 1's quest log holds %s topics %r with the entries %r, not the one \"Aldo's Tools\" with "
+             "Aldo's request" % (count, topics, entries))
     title = archive_reader.read(slot_file(d1, "saveinfo.sav")).value("oCSavegameInfo/Title")
     if title != "mysave":
         fail("the name typed on the English keyboard was stored as %r, not 'mysave'" % (title,))
@@ -863,6 +870,8 @@ def main():
                  % (d, played, behaviour, allowed))
     if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', run2.text()):
         fail("the loaded game started the opening scene again")
+    if quest_log_of(d2) != quest_log_of(d1):
+        fail("the quest log saved after the load, %r, is not the one loaded, %r" % (quest_log_of(d2), quest_log_of(d1)))
     packs = [packed_of(d) for d in (d1, d2)]
     for n, packed in enumerate(packs, 1):
         names = [e.split(":")[0] for e in packed.split(",") if e]
@@ -895,8 +904,8 @@ def main():
             if re.search(r"\bFault\b|\bFatal\b", line) and "log none" not in line:
                 fail("%s logged: %s" % (r.name, line))
     print("demo quest step 9: passed (in part: a save named \"mysave\" by typing, listed so and loaded in a new "
-          "run, the level drawn around the hero, the journal listing \"Aldo's Tools\" again; saved again at once, "
-          "the slots' heroes (%s state) agree: at "
+          "run, the level drawn around the hero, the journal listing \"Aldo's Tools\" again (the save after "
+          "the load keeps its topic and entry); saved again at once, the slots' heroes (%s state) agree: at "
           "(%.0f, %.0f, %.0f) heading %.1f, %.2f cm and %.2f degree apart, the same attributes)"
           % (mode, position[0], position[1], position[2], heading, apart, turned), flush=True)
     print("checkpoint: passed (%.0f s)" % (time.time() - started), flush=True)

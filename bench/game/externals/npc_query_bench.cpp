@@ -53,7 +53,7 @@ struct Program {
     zCOption options;
     std::vector<oCNpc*> npcs;
     oCNpc* hero = nullptr;
-    int loop = -1, coin = -1, apple = -1, score = -1;
+    int loop = -1, coin = -1, apple = -1, score = -1, self = -1, other = -1;
     long nativeScore = 0;
 
     Program() {
@@ -97,12 +97,14 @@ struct Program {
             npcs.push_back(npc);
         }
         loop = parser.GetIndex(zSTRING("ZS_BENCH_LOOP"));
+        self = parser.GetIndex(zSTRING("SELF"));
+        other = parser.GetIndex(zSTRING("OTHER"));
         score = parser.GetIndex(zSTRING("BENCHSCORE"));
         // the first villager has seen the hero: the detection search finds something
         npcs[0]->SetAttitude(NPC_ATT_HOSTILE);
         zerr.SetFilterLevel(-1);
     }
-    bool Ready() const { return loop > 0 && score > 0 && npcs.size() == kCharacters; }
+    bool Ready() const { return loop > 0 && score > 0 && self >= 0 && other >= 0 && npcs.size() == kCharacters; }
 
     int ScriptScore() const {
         int v = 0;
@@ -111,9 +113,9 @@ struct Program {
     }
     // One frame of the script state for every character.
     void ScriptFrame() {
-        parser.SetInstance(zSTRING("OTHER"), hero);
+        parser.SetInstance(other, hero);
         for (oCNpc* npc : npcs) {
-            parser.SetInstance(zSTRING("SELF"), npc);
+            parser.SetInstance(self, npc);
             parser.CallFunc(loop);
         }
     }

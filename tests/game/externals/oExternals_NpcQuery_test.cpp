@@ -4,6 +4,7 @@
 // removed, cleared, equipped and held in the hand; the trade offer and the item reactions.
 
 #include "tests/game/session/dialogue_fixture.h"
+#include "tests/game/npc/npc_fixture.h"
 
 #include "engine/world/zEventMan.h"
 #include "game/externals/oExternals.h"
@@ -115,6 +116,7 @@ func int Offered(var int instance) { return Npc_HasOffered(a, other, instance); 
 func int OfferedByB() { return Npc_HasOffered(a, b, It_Coin); };
 func int Owned() { return Npc_OwnedByNpc(item, b) * 10 + Npc_OwnedByGuild(item, 3); };
 func int React() { return Npc_StartItemReactModules(other, a, item); };
+func void PlayAni() { Npc_PlayAni(a, "S_RUN"); };
 
 var int reacted;
 func int React_Coins() { reacted += 1; return 1; };
@@ -232,12 +234,14 @@ TEST_F(NpcQuery, EveryBuiltInGivesItsInvalidValueForAnInvalidArgumentAndKeepsThe
     for (const auto& c : cases) {
         lines.clear();
         EXPECT_EQ(CallInt(c.fn), c.result) << c.fn;
+        EXPECT_EQ(parser.GetDataStack().GetDepth(), 0) << c.fn << ": every argument taken, nothing left";
         const std::string warning = std::string(c.warning) + "(): illegal param: ";
         EXPECT_EQ(Count(warning), 1) << c.fn;
         EXPECT_EQ(Count("last parser func-name: " + zSTRING(c.fn).Upper().ToStdString()), 1) << c.fn;
     }
     lines.clear();
     EXPECT_EQ(CallInt("Q_TalConfigure"), 1000) << "takes its two ints and nothing else";
+    EXPECT_EQ(parser.GetDataStack().GetDepth(), 0);
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(a->inventory.GetAmount(Index("IT_COIN")), 0) << "nothing given to the valid one";
     EXPECT_TRUE(!a->GetEM(1) || a->GetEM(1)->GetNumMessages() == 0) << "nothing queued";
@@ -424,6 +428,26 @@ TEST_F(NpcQuery, TheTradeOfferOwnershipAndItemReactions) {
     EXPECT_EQ(CallInt("React"), 0) << "no module takes a bolt";
     oCNpc::S_SetLifeHooks(savedLife);
     parser.SetInstance(zSTRING("ITEM"), nullptr);
+}
+
+TEST_F(NpcQuery, AnAnimationStartsOnTheModelAtOnce) {
+    zCTexture::s_globalLoadTextures = false; // the model's look is not asked for
+    npctest::SetDemoDirectories(*zoptions, root);
+    npctest::CopyDemoModels(root);
+    a->mdsName = "HUMANS.MDS";
+    a->SetVisual(zSTRING("HUMANS.MDS"));
+    zCModel* model = a->GetModel();
+    ASSERT_NE(model, nullptr);
+    zCModelAni* run = model->GetAniFromAniName(zSTRING("S_RUN"));
+    ASSERT_NE(run, nullptr);
+    EXPECT_FALSE(model->IsAniActive(run));
+    Call("PlayAni");
+    EXPECT_TRUE(model->IsAniActive(run));
+    EXPECT_TRUE(!a->GetEM(1) || a->GetEM(1)->GetNumMessages() == 0) << "no message queued";
+    a->SetVisual(static_cast<zCVisual*>(nullptr));
+    oNpcCaches::ShrinkCache().ClearCache();
+    oNpcCaches::ReleaseKeptPrototypes();
+    npctest::ReleaseDemoModels();
 }
 
 } // namespace

@@ -2,12 +2,12 @@
 // hero's and a character's rooms asked for their owners, and the answers without a manager, for
 // a character that is not valid and for an owner that has left the game world.
 
-#include "tests/game/externals/script_npcs_fixture.h"
+#include "tests/game/externals/npc_builtins_fixture.h"
 #include "tests/game/story/sector_floor.h"
 
 #include "game/story/oPortalRoom.h"
 
-using scriptnpcs::ScriptNpcsTest;
+using npcbuiltins::NpcBuiltinsTest;
 using roomtest::SectorFloor;
 
 namespace {
@@ -15,9 +15,7 @@ namespace {
 const char* const kScript = R"(
 instance FIX_ALDO (C_NPC) { name[0] = "Aldo"; guild = 1; };
 instance FIX_GUARD (C_NPC) { name[0] = "Guard"; guild = 3; };
-instance FIX_HERO (C_NPC) { name[0] = "Hero"; };
 var C_NPC who;
-var C_NPC noNpc;
 var C_NPC owner;
 func void R_Assign() { Wld_AssignRoomToNpc("hut", who); Wld_AssignRoomToGuild("TOWER", 3); };
 func void R_AssignNobody() { Wld_AssignRoomToNpc("HUT", noNpc); };
@@ -36,20 +34,26 @@ func int R_Invalid() {
 };
 )";
 
-struct RoomBuiltins : ScriptNpcsTest {
+struct RoomBuiltins : NpcBuiltinsTest {
     SectorFloor hut{"HUT"}, tower{"TOWER"};
     oCNpc* aldo = nullptr;
     oCNpc* guard = nullptr;
     oCNpc* hero = nullptr;
     void SetUp() override {
-        ScriptNpcsTest::SetUp();
-        CompileWith(kScript);
+        NpcBuiltinsTest::SetUp();
+        Start(kScript);
         game->portalRoomManager = new oCPortalRoomManager;
-        aldo = Placed("FIX_ALDO");
-        guard = Placed("FIX_GUARD");
-        hero = Placed("FIX_HERO");
+        aldo = Placed("FIX_ALDO", zVEC3(0, 0, 0));
+        guard = Placed("FIX_GUARD", zVEC3(0, 0, 0));
+        hero = Placed("FIX_HERO", zVEC3(0, 0, 0));
         oCNpc::player = hero;
     }
+    void TearDown() override {
+        for (oCNpc* n : npcs) n->groundPoly = nullptr;
+        for (const char* name : {"WHO", "OWNER"}) Bind(name, nullptr);
+        NpcBuiltinsTest::TearDown();
+    }
+    static void Bind(const char* var, void* object) { parser.SetInstance(zSTRING(var), object); }
     oCPortalRoomManager* Rooms() { return game->GetPortalRoomManager(); }
     void HeroTo(SectorFloor* where) {
         SectorFloor::Stand(hero, where);

@@ -4,7 +4,7 @@
 // the news a character remembers found, read and forgotten by number, and perceptions that start
 // the receivers' functions while keeping the caller's SELF and OTHER.
 
-#include "tests/game/externals/script_npcs_fixture.h"
+#include "tests/game/externals/npc_builtins_fixture.h"
 
 #include "engine/world/zWaynet.h"
 #include "game/items/oItem.h"
@@ -12,18 +12,12 @@
 
 #include <climits>
 
-using scriptnpcs::ScriptNpcsTest;
+using npcbuiltins::NpcBuiltinsTest;
 
 namespace {
 
 const char* const kScript = R"(
-instance FIX_A (C_NPC) { name[0] = "A"; guild = 1; sensesRange = 2000; attribute[ATR_HITPOINTS] = 10; };
-instance FIX_B (C_NPC) { name[0] = "B"; guild = 1; sensesRange = 2000; attribute[ATR_HITPOINTS] = 10; };
 instance FIX_C (C_NPC) { name[0] = "C"; guild = 2; attribute[ATR_HITPOINTS] = 10; };
-instance FIX_HERO (C_NPC) { name[0] = "Hero"; guild = 1; attribute[ATR_HITPOINTS] = 10; };
-var C_NPC a;
-var C_NPC b;
-var C_NPC noNpc;
 var C_ITEM it;
 var C_NPC found;
 var int heardSelf;
@@ -70,20 +64,20 @@ func int S_NoDistance() {
 };
 )";
 
-struct SenseBuiltins : ScriptNpcsTest {
-    oCNpc* a = nullptr;
-    oCNpc* b = nullptr;
+struct SenseBuiltins : NpcBuiltinsTest {
     oCNpc* hero = nullptr;
     void SetUp() override {
-        ScriptNpcsTest::SetUp();
-        CompileWith(kScript);
-        a = Placed("FIX_A");
-        b = Placed("FIX_B", zVEC3(0, 0, 300));
+        NpcBuiltinsTest::SetUp();
+        Start(kScript);
+        a->sensesRange = b->sensesRange = 2000;
         hero = Placed("FIX_HERO", zVEC3(0, 0, -2000));
         oCNpc::player = hero;
-        Bind("A", a);
-        Bind("B", b);
     }
+    void TearDown() override {
+        for (const char* name : {"IT", "FOUND"}) Bind(name, nullptr);
+        NpcBuiltinsTest::TearDown();
+    }
+    static void Bind(const char* var, void* object) { parser.SetInstance(zSTRING(var), object); }
     int With(const char* fn, int value) {
         parser.GetSymbol(zSTRING("ARG"))->SetValue(value, 0);
         return CallInt(fn);
@@ -234,8 +228,8 @@ TEST_F(SenseBuiltins, PerceptionsStartTheReceiversFunctionAndKeepTheCallersBindi
     b->EnablePerception(type, heardFn);
     CallWith("S_Single", type);
     EXPECT_EQ(heard(), 1);
-    EXPECT_EQ(var("HEARDSELF"), Index("FIX_B")) << "the receiver";
-    EXPECT_EQ(var("HEARDOTHER"), Index("FIX_A")) << "the sender";
+    EXPECT_EQ(var("HEARDSELF"), Index("FIX_OTHER")) << "the receiver";
+    EXPECT_EQ(var("HEARDOTHER"), Index("FIX_SELF")) << "the sender";
     EXPECT_EQ(Bound("SELF"), c) << "the caller's SELF again";
     EXPECT_EQ(Bound("OTHER"), c);
 
@@ -247,8 +241,8 @@ TEST_F(SenseBuiltins, PerceptionsStartTheReceiversFunctionAndKeepTheCallersBindi
     parser.GetSymbol(zSTRING("HEARDSELF"))->SetValue(0, 0);
     CallWith("S_Passive", type);
     EXPECT_EQ(heard(), 2);
-    EXPECT_EQ(var("HEARDSELF"), Index("FIX_B"));
-    EXPECT_EQ(var("HEARDOTHER"), Index("FIX_A")) << "OTHER is the fourth argument";
+    EXPECT_EQ(var("HEARDSELF"), Index("FIX_OTHER"));
+    EXPECT_EQ(var("HEARDOTHER"), Index("FIX_SELF")) << "OTHER is the fourth argument";
     EXPECT_EQ(Bound("SELF"), c);
     EXPECT_EQ(Bound("OTHER"), c);
 }

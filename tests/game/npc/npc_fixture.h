@@ -167,7 +167,19 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             return 0;
         },
         zPAR_TYPE_VOID, zPAR_TYPE_INSTANCE, zPAR_TYPE_STRING, 0);
-    // his work asks whether the hero is in his hut: here he never is
+    // his work asks whether the hero is in his hut (here he never is) and warns him on the screen
+    parser.DefineExternal(
+        "PrintScreen",
+        [] {
+            zCParser* p = zCParser::GetParser();
+            zSTRING s;
+            int v;
+            p->GetParameter(v), p->GetParameter(s), p->GetParameter(v), p->GetParameter(v), p->GetParameter(s);
+            p->SetReturn(0);
+            return 0;
+        },
+        zPAR_TYPE_INT, zPAR_TYPE_STRING, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_STRING, zPAR_TYPE_INT, 0);
+    // the room question
     parser.DefineExternal(
         "Npc_IsPlayerInMyRoom",
         [] {

@@ -65,12 +65,19 @@ TEST_F(QuestLog, TopicsAndEntriesComeBackFromTheSaveInTheirOrder) {
     EXPECT_EQ(log.GetTopic("Second"), nullptr) << "titles compare exactly";
 
     zCBuffer buffer;
-    questtest::WriteSave(buffer, [this](zCArchiver& a) { log.Archive(a); });
+    // in the game's save a chunk follows the log (the cutscene manager), an entry without bytes
+    // of its own in the archive's body
+    questtest::WriteSave(buffer, [this](zCArchiver& a) {
+        log.Archive(a);
+        a.WriteChunkStart("after");
+        a.WriteChunkEnd();
+    });
     oCLogManager back;
     Read(buffer, back);
     EXPECT_EQ(Titles(back), (V{"third", "second", "first"}));
     EXPECT_EQ(Entries(back.GetTopic("first")), (V{"one", "two", "three"}));
     EXPECT_EQ(Entries(back.GetTopic("second")), V{});
+    EXPECT_EQ(Entries(back.GetTopic("third")), (V{"x", "two"})) << "the last entry before the chunk too";
     const oCLogTopic* first = back.GetTopic("first");
     EXPECT_EQ(first->m_enuSection, zELogSection_Notes);
     EXPECT_EQ(first->m_enuStatus, zELogTopicStatus_Running);

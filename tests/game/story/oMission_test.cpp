@@ -192,7 +192,11 @@ TEST_F(Missions, SavedMissionsComeBackWithTheirRecordsButTheScriptsDescription) 
     ASSERT_EQ(full->GetNumStatus(), 2);
     full->available = 0;
     zCBuffer buffer;
-    WriteSave(buffer, [](zCArchiver& a) { misMan.Archive(a); });
+    WriteSave(buffer, [](zCArchiver& a) {
+        misMan.Archive(a);
+        a.WriteChunkStart("after"); // as the cutscene manager follows in the game's save
+        a.WriteChunkEnd();
+    });
     misMan.ClearMissions();
     ReadSave(buffer, [](zCArchiver& a) { misMan.Unarchive(a); });
     ASSERT_EQ(misMan.GetNum(), 2);

@@ -20,6 +20,7 @@ func int ZS_FarmerWork_Loop() {
     if (Npc_IsPlayerInMyRoom(self)) {
         if (aldoWarnsHero == 0) {
             aldoWarnsHero = 1;
+            PrintScreen("Aldo: Get out of my hut!", -1, 30, TEXT_FONT_DEFAULT, 3);
         };
     } else {
         aldoWarnsHero = 0;
