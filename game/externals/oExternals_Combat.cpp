@@ -19,6 +19,7 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
+#include "game/story/oMission.h"
 
 using namespace oExtArg;
 
@@ -84,6 +85,28 @@ oCItem* CreateItemOf(int instance) {
     return item;
 }
 
+// The hero's missions are asked for by the game's own hero.
+oCNpc* Hero() {
+    return oCNpc::player;
+}
+
+struct TMission {
+    oCNpc* npc = nullptr;
+    oCMission* mission = nullptr;
+};
+
+// Takes the character and finds its mission available to the hero; a character without one is
+// reported with the caller's name.
+TMission AvailableMission(const char* checksAs, int flag, const char* name) {
+    TMission m;
+    m.npc = PopNpcParam(checksAs, 1);
+    if (!m.npc) return m;
+    m.mission = misMan.GetAvailableMission(m.npc, Hero(), flag);
+    if (!m.mission)
+        ReportParamError(zSTRING(name) + "(): illegal mission: nsc-name: " + m.npc->GetName(0), 1);
+    return m;
+}
+
 } // namespace
 
 namespace oExtCombat {
@@ -132,6 +155,12 @@ int AI_Defend() {
 int AI_Attack() {
     oCNpc* npc = PopNpcParam("AI_Attack", 1);
     if (npc && QueueIdle(npc)) npc->Fighting();
+    return 0;
+}
+
+int AI_Flee() {
+    oCNpc* npc = PopNpcParam("AI_Flee", 1);
+    if (npc && QueueIdle(npc)) npc->Fleeing();
     return 0;
 }
 
@@ -364,11 +393,53 @@ int Hlp_Random() {
 
 // ---- missions ----------------------------------------------------------------------------------
 
-// Registered with an int and a result but bound to no mission operation: the argument is taken and
-// the answer is always 0.
+int Npc_CheckAvailableMission() {
+    zCParser* par = Par();
+    const int flag = PopInt(par);
+    const int status = PopInt(par);
+    TMission m = AvailableMission("Npc_CheckAvailableMissions", flag, "Npc_CheckAvailableMission");
+    Return(m.mission && m.mission->GetStatus() == status ? 1 : 0);
+    return 0;
+}
+
+int Npc_CheckRunningMission() {
+    const int flag = PopInt(Par());
+    TMission m = AvailableMission("Npc_CheckRunningMission", flag, "Npc_CheckRunningMission");
+    Return(m.mission && m.mission->GetStatus() != 0 ? m.mission->CheckMission() : 0);
+    return 0;
+}
+
+int Npc_CheckOfferMission() {
+    const int flag = PopInt(Par());
+    TMission m = AvailableMission("Npc_CheckOfferMission", flag, "Npc_CheckOfferMission");
+    const bool offer = m.mission && m.mission->GetStatus() == 0;
+    if (offer) m.mission->Offer();
+    Return(offer ? 1 : 0);
+    return 0;
+}
+
+int Mis_GetStatus() {
+    const int instance = PopInt(Par());
+    const int status = misMan.GetStatus(Hero(), instance);
+    if (status == -1) ReportParamError("Mis_GetStatus() failed for nr: " + zSTRING(instance), 1);
+    Return(status);
+    return 0;
+}
+
+int Mis_SetStatus() {
+    zCParser* par = Par();
+    const int status = PopInt(par);
+    const int instance = PopInt(par);
+    misMan.SetStatus(Hero(), instance, status);
+    return 0;
+}
+
+// Nothing binds it to a mission operation: it tells whether the mission of that instance is in
+// play and within its time limit (1), else 0.
 int Mis_OnTime() {
-    PopInt(Par());
-    Return(0);
+    const int instance = PopInt(Par());
+    const oCMission* mission = misMan.GetMission(instance);
+    Return(mission && mission->OnTime() ? 1 : 0);
     return 0;
 }
 
@@ -385,6 +456,7 @@ const oTBuiltinRow kRows[] = {
     {"Npc_CreateSpell",        &Npc_CreateSpell,        V, {N, I, 0}},
     {"AI_Standup",             &AI_Standup,             V, {N, 0}},
     {"AI_StandupQuick",        &AI_StandupQuick,        V, {N, 0}},
+    {"AI_Flee",                &AI_Flee,                V, {N, 0}},
     {"AI_AimAt",               &AI_AimAt,               V, {N, N, 0}},
     {"AI_StopAim",             &AI_StopAim,             V, {N, 0}},
     {"AI_ShootAt",             &AI_ShootAt,             V, {N, N, 0}},
@@ -409,7 +481,12 @@ const oTBuiltinRow kRows[] = {
     {"AI_UseMob",              &AI_UseMob,              I, {N, S, I, 0}},
     {"Mob_CreateItems",        &Mob_CreateItems,        V, {S, I, I, 0}},
     {"Mob_HasItems",           &Mob_HasItems,           I, {S, I, 0}},
+    {"Mis_GetStatus",          &Mis_GetStatus,          I, {I, 0}},
+    {"Mis_SetStatus",          &Mis_SetStatus,          V, {I, I, 0}},
     {"Mis_OnTime",             &Mis_OnTime,             I, {I, 0}},
+    {"Npc_CheckAvailableMission", &Npc_CheckAvailableMission, I, {N, I, I, 0}},
+    {"Npc_CheckRunningMission",   &Npc_CheckRunningMission,   I, {N, I, 0}},
+    {"Npc_CheckOfferMission",     &Npc_CheckOfferMission,     I, {N, I, 0}},
 };
 // clang-format on
 } // namespace

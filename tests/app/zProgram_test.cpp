@@ -3463,6 +3463,109 @@ TEST_F(ProgramTest, TheBlackScreenAfterAVideoPlaysOnTheHeroAndIsDeletedAfterItsL
     ogame->CamInit(nullptr, nullptr);
 }
 
+// A new game in the second level: the start-up brings the crawler onto the loft in its guard state; it notices the hero when he comes up,
+// fights him by the fight AI ("AI_Attack" each frame) and, badly hurt, runs ("AI_Flee").
+TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    oCWorld* world = ogame->GetGameWorld();
+    auto scriptInt = [](const char* name) {
+        int v = -1;
+        if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
+        return v;
+    };
+    auto frames = [&](int n, const std::function<bool()>& done) {
+        for (int i = 0; i < n && !done(); ++i) {
+            ztimer.SetFrameTime(40);
+            link.RenderSession();
+        }
+        return done();
+    };
+    oCNpc* crawler = nullptr;
+    auto inserted = [&] {
+        crawler = dynamic_cast<oCNpc*>(world->SearchVobByName(zSTRING("CRAWLER_LOFT")));
+        return crawler && crawler->GetHomeWorld() == world;
+    };
+    // the spawn manager brings the crawler in; then the hero comes up the ladder to the loft
+    ASSERT_TRUE(frames(100, inserted));
+    frames(10, [] { return false; });
+    EXPECT_EQ(crawler->enemy, nullptr) << "the hero below is out of its reach";
+    hero->SetCollDetStat(0);
+    hero->SetCollDetDyn(0);
+    hero->SetOnFloor(zVEC3(1100, 350, 180));
+    hero->SetCollDetStat(1);
+    hero->SetCollDetDyn(1);
+    EXPECT_GT(hero->GetPositionWorld().y, 250) << "on the loft";
+    EXPECT_LT((crawler->GetPositionWorld() - zVEC3(1240, 255, 450)).Length(), 150) << "behind the loft's chest";
+    EXPECT_GT(crawler->GetPositionWorld().y, 200) << "on the loft";
+    EXPECT_TRUE(crawler->state.IsInState(parser.GetIndex(zSTRING("ZS_CRAWLERGUARD"))));
+    ASSERT_NE(dynamic_cast<zCModel*>(crawler->GetVisual()), nullptr);
+    EXPECT_GE(crawler->GetModel()->GetAniIDFromAniName(zSTRING("S_FISTATTACK")), 0) << "the humans' moves";
+
+    EXPECT_TRUE(frames(150, [&] { return crawler->enemy == hero; })) << "it notices the hero near";
+    EXPECT_EQ(crawler->GetWeaponMode(), NPC_WEAPON_FIST) << "its mandibles are always ready";
+    EXPECT_TRUE(frames(50, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; }));
+    EXPECT_EQ(scriptInt("CRAWLERFLEESTEPS"), 0);
+
+    // a fight move queued; once it is done (here: dropped) and the crawler badly hurt, it runs
+    EXPECT_GT(crawler->GetEM()->GetNumMessages(), 0);
+    crawler->attribute[NPC_ATR_HITPOINTS] = 10;
+    crawler->GetEM()->KillMessages();
+    EXPECT_TRUE(frames(150, [&] { return scriptInt("CRAWLERFLEESTEPS") > 0; })) << "badly hurt, it runs";
+    EXPECT_TRUE(frames(150, [&] { return crawler->fleeStarted || crawler->fleeWaypoint; }));
+    crawler->SetEnemy(nullptr);
+    hero->SetEnemy(nullptr);
+}
+
+// Back at Aldo with his tools after promising to fetch them: "Here are your tools" is offered;
+// telling it hands the tools over, pays the hero and closes the quest log's topic as done.
+TEST_F(ProgramTest, AldoTakesHisToolsPaysAndTheTopicClosesAsDone) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    zCArray<zCVob*> found;
+    for (int i = 0; i < 100 && found.IsEmpty(); ++i) {
+        ztimer.SetFrameTime(40);
+        link.RenderSession();
+        ogame->GetGameWorld()->SearchVobListByName(zSTRING("FARMER_ALDO"), found);
+    }
+    ASSERT_FALSE(found.IsEmpty());
+    auto* aldo = dynamic_cast<oCNpc*>(found[0]);
+    ASSERT_NE(aldo, nullptr);
+    const int tools = parser.GetIndex(zSTRING("ITMI_ALDOSTOOLS"));
+    const int gold = parser.GetIndex(zSTRING("ITMI_GOLD"));
+    parser.SetInstance(zSTRING("SELF"), aldo);
+    parser.SetInstance(zSTRING("OTHER"), hero);
+    auto condition = [] { return *static_cast<int*>(parser.CallFunc(zSTRING("DIA_ALDO_TOOLSBACK_CONDITION"))); };
+    // the errand taken on: the topic opens
+    parser.CallFunc(zSTRING("DIA_ALDO_TOOLS_YES"));
+    const oCLogTopic* topic = oCLogManager::GetLogManager().GetTopic("Aldo's Tools");
+    ASSERT_NE(topic, nullptr);
+    EXPECT_EQ(topic->m_enuStatus, zELogTopicStatus_Running);
+    EXPECT_EQ(condition(), 0) << "not without the tools";
+    const oTNpcSessionHooks& session = oCNpc::S_GetSessionHooks();
+    oCItem* item = session.createItem(tools);
+    ASSERT_NE(item, nullptr);
+    hero->PutInInv(item);
+    item->Release();
+    EXPECT_EQ(condition(), 1);
+    const int carried = hero->inventory.GetAmount(gold);
+    parser.CallFunc(zSTRING("DIA_ALDO_TOOLSBACK_INFO"));
+    EXPECT_EQ(hero->inventory.GetAmount(tools), 0);
+    EXPECT_EQ(aldo->inventory.GetAmount(tools), 1);
+    EXPECT_EQ(hero->inventory.GetAmount(gold), carried + 20) << "his pay";
+    EXPECT_EQ(topic->m_enuStatus, zELogTopicStatus_Success);
+    EXPECT_EQ(condition(), 0) << "the tools handed over";
+    for (const char* name : {"SELF", "OTHER"}) parser.SetInstance(zSTRING(name), nullptr);
+    if (zCEventManager* em = aldo->GetEM(1)) em->KillMessages();
+    if (zCEventManager* em = hero->GetEM(1)) em->KillMessages();
+}
+
 // The human AI's highlight reaches the focus: the option's value, and the demo's glow played on
 // the character in focus until the hero's weapon or focus goes, started by the hero's own frame.
 TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {

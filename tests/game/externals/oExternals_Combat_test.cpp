@@ -13,6 +13,7 @@
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
+#include "game/story/oMission.h"
 
 #include <array>
 
@@ -48,6 +49,25 @@ func int IsItem(var int inst) { return Hlp_IsItem(item, inst); };
 func int HasSpell(var int s) { return Npc_HasSpell(a, s); };
 func void Book() { Npc_CreateSpell(a, 9); };
 func int Available(var string s) { return Wld_IsMobAvailable(victim, s); };
+var int offers;
+var int succeeds;
+var int successes;
+func int MisTest_May() { return 1; };
+func void MisTest_Offer() { offers += 1; Mis_SetStatus(MIS_TEST, 1); };
+func int MisTest_Succeeds() { return succeeds; };
+func void MisTest_Success() { successes += 1; };
+instance MIS_TEST (C_MISSION) {
+    name = "Test"; offerConditions = MisTest_May; offer = MisTest_Offer;
+    successConditions = MisTest_Succeeds; success = MisTest_Success;
+};
+func int MisAvailable(var int status) { return Npc_CheckAvailableMission(a, status, 0); };
+func int OthersAvailable() { return Npc_CheckAvailableMission(b, 0, 0); };
+func int MisOffer() { return Npc_CheckOfferMission(a, 0); };
+func int Running() { return Npc_CheckRunningMission(a, 0); };
+func int TestStatus() { return Mis_GetStatus(MIS_TEST); };
+func int StatusOf(var int m) { return Mis_GetStatus(m); };
+func void SetTestStatus(var int s) { Mis_SetStatus(MIS_TEST, s); };
+func int TestOnTime() { return Mis_OnTime(MIS_TEST); };
 func int OnTime() { var int x; x = 4; return x + Mis_OnTime(12) * 10; };
 func int React() { var int x; x = 7; AI_CombatReactToDamage(victim); AI_CombatReactToDamage(a); return x; };
 func int Nobody() {
@@ -306,6 +326,40 @@ TEST_F(CombatBuiltins, SpellsAreTheRunesCarriedAndTheBookIsMadeOnce) {
     EXPECT_NE(book, nullptr);
     Call("BOOK");
     EXPECT_EQ(a->GetSpellBook(), book);
+}
+
+TEST_F(CombatBuiltins, MissionsAreCheckedOfferedRunAndSetForTheHero) {
+    misMan.ClearMissions();
+    a->mission[0] = Index("MIS_TEST");
+    auto var = [&](const char* name) {
+        int v = 0;
+        parser.GetSymbol(zSTRING(name))->GetValue(v, 0);
+        return v;
+    };
+    EXPECT_EQ(CallInt("MISAVAILABLE", 0), 1) << "new and offerable";
+    EXPECT_EQ(CallInt("MISAVAILABLE", 1), 0);
+    EXPECT_EQ(CallInt("RUNNING"), 0) << "not offered yet";
+    EXPECT_EQ(CallInt("MISOFFER"), 1);
+    EXPECT_EQ(var("OFFERS"), 1);
+    EXPECT_EQ(CallInt("MISOFFER"), 0) << "offered once";
+    EXPECT_EQ(CallInt("TESTSTATUS"), 1) << "the offer's script took it on";
+    EXPECT_EQ(CallInt("MISAVAILABLE", 1), 1);
+    EXPECT_EQ(CallInt("RUNNING"), 0) << "nothing decided yet";
+    parser.GetSymbol(zSTRING("SUCCEEDS"))->SetValue(1, 0);
+    EXPECT_EQ(CallInt("RUNNING"), 1);
+    EXPECT_EQ(var("SUCCESSES"), 1);
+    parser.CallFunc(zSTRING("SETTESTSTATUS"), 3);
+    EXPECT_EQ(CallInt("TESTSTATUS"), 3);
+    EXPECT_EQ(CallInt("TESTONTIME"), 1) << "no time limit";
+    EXPECT_EQ(Count("Mis_GetStatus() failed"), 0);
+
+    EXPECT_EQ(CallInt("STATUSOF", 12345), -1);
+    EXPECT_EQ(Count("C: SCRIPT: Mis_GetStatus() failed for nr: 12345"), 1);
+    EXPECT_EQ(Count("C: SCRIPT: last parser func-name: STATUSOF"), 1);
+    EXPECT_EQ(CallInt("OTHERSAVAILABLE"), 0);
+    EXPECT_EQ(Count("C: SCRIPT: Npc_CheckAvailableMission(): illegal mission: nsc-name: Silent"), 1);
+    misMan.ClearMissions();
+    EXPECT_EQ(CallInt("TESTONTIME"), 0) << "not in play";
 }
 
 TEST_F(CombatBuiltins, CallsWithoutACharacterQueueNothingAndKeepTheStack) {

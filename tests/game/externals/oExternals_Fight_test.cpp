@@ -1,6 +1,6 @@
-// The fight built-ins that need a character with a model and its human AI: a fight step run at
-// once only while nothing but overlays is queued, and the finishing move's animation looked up
-// in the model for the weapon mode.
+// The fight built-ins that need a character with a model and its human AI: a fight or flight
+// step run at once only while nothing but overlays is queued, and the finishing move's animation
+// looked up in the model for the weapon mode.
 
 #include "tests/game/control/control_fixture.h"
 
@@ -16,6 +16,7 @@ class C_NPC { var int id; };
 instance SELF (C_NPC);
 instance OTHER (C_NPC);
 func void Attack() { AI_Attack(self); };
+func void Flee() { AI_Flee(self); };
 func void Finish() { AI_FinishingMove(self, other); };
 )";
 
@@ -78,6 +79,21 @@ TEST_F(FightBuiltins, AttackRunsAFightStepOnlyWhenNothingButOverlaysIsQueued) {
     Em()->OnMessage(new oCMsgAttack(oCMsgAttack::EV_DEFEND, 0, 1), npc);
     Call("ATTACK");
     EXPECT_EQ(WeaponMessages(), std::vector<int>{oCMsgWeapon::EV_DRAWWEAPON});
+}
+
+TEST_F(FightBuiltins, FleeStartsTheFlightOnlyWhenTheQueueIsIdle) {
+    victim->attribute[NPC_ATR_HITPOINTS] = victim->attribute[NPC_ATR_HITPOINTSMAX] = 10;
+    victim->SetPositionWorld(zVEC3(0, 0, 200));
+    npc->SetEnemy(victim);
+    ASSERT_EQ(npc->enemy, victim);
+    Em()->OnMessage(new oCMsgState(oCMsgState::EV_WAIT, 1000.0f), npc);
+    Call("FLEE");
+    EXPECT_EQ(npc->fleeStarted, 0) << "pending work: no step";
+    Em()->KillMessages();
+    Call("FLEE");
+    EXPECT_EQ(npc->fleeStarted, 1) << "no way net: straight away from the enemy";
+    EXPECT_EQ(npc->fleeVector, zVEC3(0, 0, -400));
+    npc->SetEnemy(nullptr);
 }
 
 TEST_F(FightBuiltins, FinishingMoveTakesTheWeaponModesAnimationOrNone) {

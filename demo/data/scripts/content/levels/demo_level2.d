@@ -8,8 +8,9 @@ var int     level2Ready;
 
 func void STARTUP_DEMO_LEVEL2() {
     level2Startups = level2Startups + 1;
-    // the chest by the barn door holds a few gold pieces
+    // the chest by the barn door holds a few gold pieces; a crawler guards the chest in the loft
     Mob_CreateItems("BARN_CHEST", ItMi_Gold, 5);
+    Wld_InsertNpc(CRAWLER_LOFT, "BARN_LOFT_CRAWLER");
 };
 
 func void INIT_DEMO_LEVEL2() {

@@ -89,6 +89,32 @@ func void DIA_Aldo_Tools_No() {
     Info_ClearChoices(DIA_Aldo_Tools);
 };
 
+// Back with the tools: he takes them, pays and the errand is done.
+const int   ALDO_TOOLS_PAY          = 20;
+instance DIA_Aldo_ToolsBack (C_INFO) {
+    npc         = FARMER_ALDO;
+    nr          = 5;
+    condition   = DIA_Aldo_ToolsBack_Condition;
+    information = DIA_Aldo_ToolsBack_Info;
+    description = "Here are your tools.";
+};
+func int DIA_Aldo_ToolsBack_Condition() {
+    if (aldoToolsPromised == 1 && Npc_HasItems(other, ItMi_AldosTools) >= 1) {
+        return 1;
+    };
+    return 0;
+};
+func void DIA_Aldo_ToolsBack_Info() {
+    AI_Output(other, self, "DIA_ALDO_TOOLSBACK_15_00"); // Here are your tools.
+    AI_Output(self, other, "DIA_ALDO_TOOLSBACK_03_01"); // My tools, at last! Thank you. Here, twenty gold pieces for your trouble.
+    Npc_RemoveInvItems(other, ItMi_AldosTools, 1);
+    CreateInvItems(self, ItMi_AldosTools, 1);
+    CreateInvItems(other, ItMi_Gold, ALDO_TOOLS_PAY);
+    aldoToolsReturned = 1;
+    Log_AddEntry(TOPIC_AldoTools, "I brought Aldo his tools from the barn. He paid me twenty gold pieces.");
+    Log_SetTopicStatus(TOPIC_AldoTools, LOG_SUCCESS);
+};
+
 instance DIA_Aldo_Bye (C_INFO) {
     npc         = FARMER_ALDO;
     nr          = 999;
