@@ -848,7 +848,7 @@ def main():
     subprocess.run(["xdotool", "keyup", "Up"], check=True)
     check_level_shown(run, w, h, rows)
     journal_glyphs = journal_step(run, work, "journal")
-    print("demo quest step 2: passed (in part: Aldo's dialogue by the action key on him in focus, the "
+    print("demo quest step 2: passed (Aldo's dialogue by the action key on him in focus, the "
           "greeting, the list of choices, his errand with its two choices, the farewell, the told infos in the "
           "saves below; the log key's journal lists \"Aldo's Tools\" among the current tasks (%d glyphs, %d glyph "
           "pixels), the quest log in the saves below)" % journal_glyphs, flush=True)
