@@ -365,6 +365,15 @@ oCNpc* NpcBoundTo(const char* instanceName) {
     return KindOf(sym) == TBound::Npc ? dynamic_cast<oCNpc*>(GameObjectOf(sym)) : nullptr;
 }
 
+oCNpc* Hero() {
+    return ogame ? ogame->GetSelfPlayerVob() : oCNpc::player;
+}
+
+void Bind(const char* name, void* object) {
+    zCParser* running = Par();
+    (running ? *running : parser).SetInstance(zSTRING(name), object);
+}
+
 } // namespace oExtArg
 
 // ---- videos ------------------------------------------------------------------------------------

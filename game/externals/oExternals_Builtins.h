@@ -74,6 +74,10 @@ bool MayCreateItems();
 // The character bound to the script instance of that name (SELF, OTHER, VICTIM); null when it
 // holds no character.
 oCNpc* NpcBoundTo(const char* instanceName);
+// The session's hero, else the player character.
+oCNpc* Hero();
+// Binds the script instance of that name to the object (null: to nothing).
+void Bind(const char* name, void* object);
 } // namespace oExtArg
 
 // The next instance argument as any world object, with its index and symbol (null when the

@@ -81,7 +81,7 @@ oCItem* CreateItemOf(int instance) {
 }
 
 // The hero's missions are asked for by the game's own hero.
-oCNpc* Hero() {
+oCNpc* Player() {
     return oCNpc::player;
 }
 
@@ -96,7 +96,7 @@ TMission AvailableMission(const char* checksAs, int flag, const char* name) {
     TMission m;
     m.npc = PopNpcParam(checksAs, 1);
     if (!m.npc) return m;
-    m.mission = misMan.GetAvailableMission(m.npc, Hero(), flag);
+    m.mission = misMan.GetAvailableMission(m.npc, Player(), flag);
     if (!m.mission)
         ReportParamError(zSTRING(name) + "(): illegal mission: nsc-name: " + m.npc->GetName(0), 1);
     return m;
@@ -415,7 +415,7 @@ int Npc_CheckOfferMission() {
 
 int Mis_GetStatus() {
     const int instance = PopInt(Par());
-    const int status = misMan.GetStatus(Hero(), instance);
+    const int status = misMan.GetStatus(Player(), instance);
     if (status == -1) ReportParamError("Mis_GetStatus() failed for nr: " + zSTRING(instance), 1);
     Return(status);
     return 0;
@@ -425,7 +425,7 @@ int Mis_SetStatus() {
     zCParser* par = Par();
     const int status = PopInt(par);
     const int instance = PopInt(par);
-    misMan.SetStatus(Hero(), instance, status);
+    misMan.SetStatus(Player(), instance, status);
     return 0;
 }
 

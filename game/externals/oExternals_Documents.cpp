@@ -20,10 +20,6 @@ oCDocumentManager& Manager() {
     return *manager;
 }
 
-oCNpc* Hero() {
-    return ogame ? ogame->GetSelfPlayerVob() : oCNpc::player;
-}
-
 // ---- the document manager -----------------------------------------------------------------------
 
 int Doc_Create() {

@@ -17,10 +17,6 @@ using namespace oExtArg;
 
 namespace {
 
-oCNpc* Hero() {
-    return ogame ? ogame->GetSelfPlayerVob() : oCNpc::player;
-}
-
 oCInfoManager* Infos() {
     return oCInformationManager::S_GetInfoManager();
 }

@@ -27,10 +27,6 @@ zSTRING s_nearestWP;
 zSTRING s_nextWP;
 zSTRING s_detectedMob;
 
-void Bind(const char* name, void* object) {
-    Par()->SetInstance(zSTRING(name), object);
-}
-
 // The object the character uses, else the interactive object its tracer last ran into.
 oCMobInter* DetectedMob(oCNpc* npc) {
     if (!npc) return nullptr;

@@ -16,10 +16,6 @@ using namespace oExtArg;
 
 namespace {
 
-void Bind(const char* name, zCObject* obj) {
-    parser.SetInstance(zSTRING(name), obj);
-}
-
 int Wld_DetectItem() {
     zCParser* par = Par();
     const int flags = PopInt(par);

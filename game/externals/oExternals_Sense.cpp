@@ -20,10 +20,6 @@ namespace {
 
 constexpr int kNoDistance = INT_MAX;
 
-oCNpc* Hero() {
-    return ogame ? ogame->GetSelfPlayerVob() : oCNpc::player;
-}
-
 // The two characters (the second taken first); both null unless both are valid.
 bool PopTwoNpcs(const char* name, oCNpc*& first, oCNpc*& second) {
     second = PopNpcParam(name, 1);
