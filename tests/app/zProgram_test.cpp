@@ -3469,7 +3469,7 @@ TEST_F(ProgramTest, TheBlackScreenAfterAVideoPlaysOnTheHeroAndIsDeletedAfterItsL
 }
 
 // A new game in the second level: the start-up brings the crawler onto the loft in its guard state; it notices the hero when he comes up,
-// fights him by the fight AI ("AI_Attack" each frame) and, badly hurt, runs ("AI_Flee").
+// fights him by the fight AI ("AI_Attack" each frame): it turns to him, closes in and bites; badly hurt, it runs ("AI_Flee").
 TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -3496,6 +3496,7 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     };
     // the spawn manager brings the crawler in; then the hero comes up the ladder to the loft
     ASSERT_TRUE(frames(100, inserted));
+    ogame->enterWorldSimulationTime = 2500; // past the settling frames
     frames(10, [] { return false; });
     EXPECT_EQ(crawler->enemy, nullptr) << "the hero below is out of its reach";
     hero->SetCollDetStat(0);
@@ -3515,10 +3516,10 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     EXPECT_TRUE(frames(50, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; }));
     EXPECT_EQ(scriptInt("CRAWLERFLEESTEPS"), 0);
 
-    // a fight move queued; once it is done (here: dropped) and the crawler badly hurt, it runs
-    EXPECT_GT(crawler->GetEM()->GetNumMessages(), 0);
+    // it turns to him, closes in and bites; badly hurt, it runs
+    const int heroHp = hero->attribute[NPC_ATR_HITPOINTS];
+    EXPECT_TRUE(frames(250, [&] { return hero->attribute[NPC_ATR_HITPOINTS] < heroHp; })) << "its bite hurts";
     crawler->attribute[NPC_ATR_HITPOINTS] = 10;
-    crawler->GetEM()->KillMessages();
     EXPECT_TRUE(frames(150, [&] { return scriptInt("CRAWLERFLEESTEPS") > 0; })) << "badly hurt, it runs";
     EXPECT_TRUE(frames(150, [&] { return crawler->fleeStarted || crawler->fleeWaypoint; }));
     crawler->SetEnemy(nullptr);
