@@ -16,7 +16,8 @@ function(korvad_library name)
 endfunction()
 
 # korvad_check_library_layers(): the project's libraries form layers. Stops the configure when
-# their link lists hold a cycle (naming it), and writes <build>/library-links.txt (name, archive,
+# their link lists hold a cycle (naming it) or name a project library that does not exist, and
+# writes <build>/library-links.txt (name, archive,
 # the project libraries it links) for scripts/library-layers, which checks the symbols the same way.
 function(korvad_check_library_layers)
   get_property(libs GLOBAL PROPERTY KORVAD_LIBRARIES)
@@ -27,6 +28,9 @@ function(korvad_check_library_layers)
     foreach(dep IN LISTS links)
       if(dep IN_LIST libs)
         list(APPEND deps ${dep})
+      elseif(dep MATCHES "^(korvad|platform)_" AND NOT TARGET ${dep})
+        # a name the check would pass over, and the linker would look for on the system
+        message(FATAL_ERROR "${lib} links ${dep}, which is no library of the project")
       endif()
     endforeach()
     list(REMOVE_DUPLICATES deps)

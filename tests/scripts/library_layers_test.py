@@ -12,12 +12,15 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(ROOT, "scripts", "library-layers")
 
-# name, libraries as (name, DEPS, PRIVATE_DEPS), the cycle the configure must name (None: passes)
+# name, libraries as (name, DEPS, PRIVATE_DEPS), the cycle the configure must name or the refusal
+# it must give (None: the configure passes)
 CYCLES = [
     ("a chain", [("a", "b", ""), ("b", "c", ""), ("c", "", "")], None),
     ("two link each other", [("a", "b", ""), ("b", "a", "")], "a -> b -> a"),
     ("a private link closes the cycle", [("a", "b", ""), ("b", "", "a")], "a -> b -> a"),
     # d stands on the cycle without being part of it: it is not named
+    ("a link to a library that does not exist", [("a", "korvad_gone", "")],
+     "a links korvad_gone, which is no library of the project"),
     ("a longer cycle under another library", [("d", "a", ""), ("a", "b", ""), ("b", "c", ""),
                                               ("c", "a", "")], "a -> b -> c -> a"),
 ]
@@ -72,7 +75,7 @@ def check_cycles(cmake, cxx, work):
                 faults.append(f"{name}: the configure failed:\n{out.stderr}")
         elif out.returncode == 0:
             faults.append(f"{name}: the configure passed over the cycle {cycle}")
-        elif f"cycle: {cycle}" not in text:
+        elif f"cycle: {cycle}" not in text and cycle not in text:
             faults.append(f"{name}: the message does not name {cycle}:\n{out.stderr}")
     return faults
 
