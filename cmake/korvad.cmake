@@ -17,8 +17,8 @@ endfunction()
 
 # korvad_check_library_layers(): the project's libraries form layers. Stops the configure when
 # their link lists hold a cycle (naming it) or name a project library that does not exist, and
-# writes <build>/library-links.txt (name, archive,
-# the project libraries it links) for scripts/library-layers, which checks the symbols the same way.
+# writes <build>/library-links.txt (name, archive, the project libraries it links) for
+# scripts/library-layers, which checks the symbols the same way.
 function(korvad_check_library_layers)
   get_property(libs GLOBAL PROPERTY KORVAD_LIBRARIES)
   set(lines "")
