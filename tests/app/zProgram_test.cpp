@@ -58,7 +58,7 @@
 #include "engine/render/zRenderLightContainer.h"
 #include "engine/render/zRenderManager.h"
 #include "engine/render/zRenderer.h"
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/sound/oMusicZone.h"
 #include "engine/world/zWaynet.h"
