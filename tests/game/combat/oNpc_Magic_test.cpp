@@ -247,8 +247,8 @@ TEST_F(Magic, LettingGoOfAnInvestedScrollUsesUpOnePieceAndPutsMagicAway) {
 TEST_F(Magic, OldControlsInvestOnlyWithForwardHeld) {
     MakeCaster();
     spell->spellStatus = oCSpell::SPL_STATUS_CANINVEST;
-    const oTNpcSceneHooks saved = oNpcSceneHooks;
-    oNpcSceneHooks.useOldControls = [] { return 1; };
+    const int saved = oCNpc::s_bUseOldControls;
+    oCNpc::s_bUseOldControls = 1;
     SetFrameTime(40);
     Keys({GAME_ACTION});
     EXPECT_EQ(human->MagicMode(), 0) << "action alone counts as a release";
@@ -256,7 +256,7 @@ TEST_F(Magic, OldControlsInvestOnlyWithForwardHeld) {
     Keys({GAME_ACTION, GAME_UP});
     EXPECT_EQ(human->MagicMode(), 1);
     EXPECT_EQ(spell->manaInvested, 1);
-    oNpcSceneHooks = saved;
+    oCNpc::s_bUseOldControls = saved;
 }
 
 TEST_F(Magic, EnterEndsTheTransformationWithTheLowestId) {
