@@ -385,35 +385,6 @@ void InstallCutsceneSystem() {
     oServices::SetCutscenes(&cutscenes);
 }
 
-zCCSPlayer* GameWorldPlayer() {
-    return PlayerOf(ogame ? ogame->GetGameWorld() : nullptr);
-}
-
-// The console's cutscene commands reach the game world's player and the session's pool.
-void InstallCutsceneToolLinks() {
-    oConsoleCutsceneLinks.printListOfCutscenes = [](const zSTRING& mode) {
-        if (zCCSPlayer* player = GameWorldPlayer()) player->PrintListOfCutscenes(mode);
-    };
-    oConsoleCutsceneLinks.toggleDebugInfo = [] {
-        if (zCCSPlayer* player = GameWorldPlayer()) player->ToggleDebugInfo();
-    };
-    oConsoleCutsceneLinks.stopAllCutscenes = [] {
-        if (zCCSPlayer* player = GameWorldPlayer()) player->StopAllCutscenes(nullptr);
-    };
-    oConsoleCutsceneLinks.poolNumPlayed = [](const zSTRING& name) {
-        zCCSManager* man = SessionCSManager();
-        zSTRING csName = name, probe = name;
-        // a cutscene without a pool entry was never played
-        if (!man || man->PoolAllowedToStart(probe) < 0) return -1;
-        return man->PoolNumPlayed(csName);
-    };
-    oConsoleCutsceneLinks.startedCutsceneState = [](const zSTRING& name) {
-        zCCSPlayer* player = GameWorldPlayer();
-        zCCSCutsceneContext* ctx = player ? player->GetStartedCutscene(name) : nullptr;
-        return ctx ? (ctx->IsPlaying() ? 1 : 0) : -1;
-    };
-}
-
 void InstallCutsceneHooks() {
     InstallCutsceneSystem();
     // camera paths stop on a cutscene's stop or interrupt and hand the camera back to where it
@@ -427,7 +398,6 @@ void InstallCutsceneHooks() {
     oNpcMessageHandlers.closeInventory = [](oCNpc* npc) { npc->CloseInventory(); };
     oNpcMessageHandlers.standUp = [](oCNpc* npc) { npc->StandUp(0, 1); };
     oNpcMessageHandlers.stopRunningOU = [](oCNpc* npc) { npc->StopRunningOU(); };
-    InstallCutsceneToolLinks();
 }
 
 } // namespace

@@ -589,14 +589,6 @@ const HookRow kHooks[] = {
     {"oStartupHooks.handleResultString",
      "the program: `HandleResultString`, the hidden modes of the text typed on the status screen",
      [] { return oStartupHooks.handleResultString == &HandleResultString; }},
-    {"oConsoleCutsceneLinks",
-     "the program (`InstallCutsceneToolLinks`): the game world's cutscene player's `PrintListOfCutscenes`, "
-     "`ToggleDebugInfo`, `StopAllCutscenes`, `GetStartedCutscene`, the manager's `PoolNumPlayed`",
-     [] {
-         const oTConsoleCutsceneLinks& l = oConsoleCutsceneLinks;
-         return Set(l.printListOfCutscenes) && Set(l.toggleDebugInfo) && Set(l.stopAllCutscenes) &&
-                Set(l.poolNumPlayed) && Set(l.startedCutsceneState);
-     }},
     // what the game keys reach of later work
     {"oTGameKeyHooks.testKeys", "the program: `oCGame::S_TestKeys`, the test keys of test mode",
      [] { return Set(oCGame::S_GetKeyHooks().testKeys); }},
