@@ -86,11 +86,6 @@ struct oTNpcSceneHooks {
     void (*infoSetNpc)(oCNpc* npc) = nullptr;
     void (*infoUpdate)() = nullptr;
     void (*infoExit)() = nullptr;
-
-    // ---- visual effects ----
-    // A new effect started at origin towards target (level 1, no damage, no projectile) with
-    // one reference for the caller, or null.
-    oCVisualFX* (*createAndPlayFX)(const zSTRING& name, zCVob* origin, zCVob* target) = nullptr;
 };
 
 extern oTNpcAIHooks oNpcAIHooks;
