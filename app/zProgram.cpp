@@ -69,10 +69,10 @@
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/items/oTradeManager.h"
+#include "game/magic/oEffectProvider.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
-#include "game/magic/oParticleControl.h"
 #include "game/magic/oVisFX_MultiTarget.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oMob.h"
@@ -561,22 +561,6 @@ void InstallPlayerControlHooks() {
 // ---- game objects and built-ins ----
 
 void InstallGameObjectHooks() {
-    // the focus highlight asks for the hero's focus and the options' highlight rules
-    oTGameVobHooks vobs;
-    vobs.heroFocus = []() -> zCVob* {
-        oCNpc* hero = oCNpc::player;
-        if (!hero || hero->IsDead() || hero->IsUnconscious()) return nullptr;
-        return hero->GetFocusVob();
-    };
-    vobs.isFocusHighlighted = [](zCVob* focus) -> int {
-        const bool melee = oCNpcFocus::s_iHightlightMeleeFocus >= 2 && oCNpcFocus::isHighLighted;
-        if (oCVob::IsNpc(focus)) return melee ? 1 : 0;
-        // an interactive object without a display name, or in use by the hero, stays dark
-        if (auto* mob = dynamic_cast<oCMOB*>(focus); mob && mob->GetName().IsEmpty()) return 0;
-        return oCNpcFocus::s_bHighlightInteractFocus || melee ? 1 : 0;
-    };
-    oCVob::S_SetHooks(vobs);
-
     // items are made by the game world and count their manipulations on the world clock
     oTItemHooks items;
     items.createItem = [](int instance) -> oCItem* {
@@ -643,12 +627,6 @@ void InstallMobHooks() {
         }
     };
     oCGame::S_SetKeyHooks(keys);
-    oTGameVobHooks vobs = oCVob::S_GetHooks();
-    vobs.mobDebugLine = [](zCVob* vob) {
-        auto* mob = dynamic_cast<oCMobInter*>(vob);
-        return mob ? mob->GetDebugLine() : zSTRING();
-    };
-    oCVob::S_SetHooks(vobs);
     // the camera's mode while the hero uses an object: "CAMMODMOB" + its scheme
     oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
     links.mobSchemeName = [](oCNpc* npc) {
@@ -671,14 +649,13 @@ void InstallRangedCombatHooks() {
 
 // ---- magic ----
 
-// The spell book's frame and the active spells in the human AI's frame, the spell's status for
-// the hurt animations, the session for transformations and the border guard of the sea worlds.
+// The spell book's frame and the active spells in the human AI's frame, the session for
+// transformations and the border guard of the sea worlds.
 void InstallMagicHooks() {
     oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
     ai.doSpellBook = [](oCNpc* npc) { npc->DoSpellBook(); };
     ai.doActiveSpells = [](oCNpc* npc) { return npc->DoActiveSpells(); };
     oCAIHuman::S_SetHooks(ai);
-    oCNpc::s_spellStatus = [](oCSpell* spell) { return spell->GetSpellStatus(); };
     oTSpellHooks spells;
     spells.createNpc = [](int instance) -> oCNpc* {
         oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
@@ -717,26 +694,20 @@ void InstallDamageHooks() {
 
 // ---- visual effects ----
 
-// The creation of effects by name (the focus highlight's), the effects the characters start by name
-// and the effect a damage starts on its victim.
+// The effects service of the lower game libraries, the hero's focus highlight and the effect
+// editor's console command.
 void InstallVisualEffectHooks() {
-    oCVisualFX::s_createAndPlay = &oCVisualFX::PlayOnVob;
-    oNpcSceneHooks.createAndPlayFX = [](const zSTRING& name, zCVob* origin, zCVob* target) {
-        return oCVisualFX::CreateAndPlay(name, origin, target, 1, 0, 0, 0);
-    };
-    oCNpc::s_createDamageEffect = [](const zSTRING& name, oCNpc* victim, zCVob* inflictor, int level,
-                                     float damage, int damageTypes, int spellType) {
-        return oCVisualFX::CreateOnVictim(name, victim, inflictor, level, damage, damageTypes, spellType);
-    };
+    // the effects by name and on a damage's victim, the focus highlight and the mobs' debug line
+    static oCEffectProvider effects;
+    oServices::SetEffects(&effects);
     // the hero's focus highlight: the option's answer, the effect on the character in focus
     oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
     ai.highlightMeleeFocus = [] { return oCNpcFocus::s_iHightlightMeleeFocus; };
     ai.startHighlight = [](oCNpc* npc) { oCNpcFocus::StartHighlightningFX(npc); };
     ai.stopHighlight = [] { oCNpcFocus::StopHighlightningFX(); };
     oCAIHuman::S_SetHooks(ai);
-    // the effect tools: "EDIT FX" on zcon, the game console's particle control
+    // the effect tool: "EDIT FX" on zcon
     oStartupHooks.registerEffectConsole = &oCVisualFX::RegisterEditCommand;
-    oCParticleControl::s_maker = [](zCWorld* world) { return new oCParticleControl(world); };
 }
 
 // ---- the game console and the test keys ----

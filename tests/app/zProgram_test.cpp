@@ -109,6 +109,7 @@
 #include "game/items/oTrigger.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
+#include "game/magic/oEffectProvider.h"
 #include "game/magic/oParticleControl.h"
 #include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
@@ -595,8 +596,6 @@ const HookRow kHooks[] = {
     {"oTestKeyHooks (idle, free look)", "the program: `sysIdle` and the shell's free look",
 
      [] { return Set(oTestKeyHooks.idle) && Set(oTestKeyHooks.setFreeLook); }},
-    {"oCParticleControl::s_maker", "the program (`InstallVisualEffectHooks`): the real `oCParticleControl` over the world",
-     [] { return Set(oCParticleControl::s_maker); }},
     {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
      [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
     {"oTGameKeyHooks (inventory open, open, close)",
@@ -661,12 +660,6 @@ const HookRow kHooks[] = {
     {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
 
      [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
-    {"oTGameVobHooks heroFocus, isFocusHighlighted",
-     "the program: the hero's focus, `oCNpcFocus`'s highlight settings",
-
-     [] { return Set(oCVob::S_GetHooks().heroFocus) && Set(oCVob::S_GetHooks().isFocusHighlighted); }},
-    {"oTGameVobHooks.mobDebugLine", "the program (`InstallMobHooks`): `oCMobInter::GetDebugLine`",
-     [] { return Set(oCVob::S_GetHooks().mobDebugLine); }},
     {"oTItemHooks (item creation, world clock, game world)", "the program: `ogame`'s game world and clock",
 
      [] {
@@ -692,12 +685,8 @@ const HookRow kHooks[] = {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) && Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
-    {"oCNpc::s_createDamageEffect", "the program (`InstallVisualEffectHooks`): `oCVisualFX::CreateOnVictim`",
-     [] { return Set(oCNpc::s_createDamageEffect); }},
     {"oCNpc::s_startFlyDamage", "the program: `oCAIHuman::StartFlyDamage` (`oInstallFightAI`)",
      [] { return Set(oCNpc::s_startFlyDamage); }},
-    {"oCNpc::s_spellStatus", "the program (`InstallMagicHooks`): `oCSpell::GetSpellStatus`",
-     [] { return Set(oCNpc::s_spellStatus); }},
     {"oTSpellHooks.createNpc", "the program (`InstallMagicHooks`): the game world's `CreateVob` of a character",
      [] { return Set(oCSpell::S_GetHooks().createNpc); }},
     {"oTMagFrontierHooks (game world, world name, cutscene, test mode, print, video)",
@@ -708,11 +697,20 @@ const HookRow kHooks[] = {
          return Set(h.gameWorld) && Set(h.worldName) && Set(h.globalCutscenePlaying) && Set(h.testMode) &&
                 Set(h.print) && Set(h.playVideoEx);
      }},
+    {"oTVobAIHooks (the characters behind thrown, dropped and shot objects)",
+     "the program: `oInstallRangedCombat` (`game/combat/`): armour, perceptions, player and monster, hit "
+     "chance, the arrow's damage message, the save's excluded character, slots, mobs",
+     [] {
+         const oTVobAIHooks& h = oCAISound::S_GetHooks();
+         return Set(h.equippedArmor) && Set(h.assessQuietSound) && Set(h.assessFightSound) && Set(h.isPlayer) &&
+                Set(h.isMonster) && Set(h.rangedHitChance) && Set(h.sendArrowDamage) && Set(h.excludedFromSave) &&
+                Set(h.removeFromSlot) && Set(h.isMob);
+     }},
     // the visual effects made by name: the focus highlight's, the characters', the black screen
-    {"oCVisualFX::s_createAndPlay (the focus highlight)",
-     "the program (`InstallVisualEffectHooks`): `oCVisualFX::PlayOnVob`",
-
-     [] { return oCVisualFX::s_createAndPlay == &oCVisualFX::PlayOnVob; }},
+    {"oServices::Effects() (effects by name and on a damage's victim, the focus highlight, the mobs' debug line)",
+     "the program (`InstallVisualEffectHooks`): `oCEffectProvider` (`game/magic/`): `oCVisualFX::CreateAndPlay`, "
+     "`CreateOnVictim`, the hero's focus and `oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`",
+     [] { return dynamic_cast<oCEffectProvider*>(&oServices::Effects()) != nullptr; }},
     {"oTAIHumanHooks (the focus highlight)",
      "the program (`InstallVisualEffectHooks`): `oCNpcFocus`'s highlight",
 
@@ -720,9 +718,6 @@ const HookRow kHooks[] = {
          const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
          return Set(h.highlightMeleeFocus) && Set(h.startHighlight) && Set(h.stopHighlight);
      }},
-    {"oNpcSceneHooks.createAndPlayFX (oCNpc::AddEffect)",
-     "the program (`InstallVisualEffectHooks`): `oCVisualFX::CreateAndPlay`",
-     [] { return Set(oNpcSceneHooks.createAndPlayFX); }},
     {"oCGameLink PlayBlackScreenOnHero", "the program's `oCGameLinkImpl`: \"BLACK_SCREEN\" on the hero",
 
      [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
