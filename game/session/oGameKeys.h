@@ -34,10 +34,6 @@ void ToggleShowAI(oCNpc* npc);
 // What the test keys call of the program and of subsystems not built yet; each may be null (its
 // step is skipped).
 struct oTTestKeyHooks {
-    // sysIdle of the shell: the process waits ms milliseconds.
-    void (*idle)(int ms) = nullptr;
-    // The shell's free-look camera switch.
-    void (*setFreeLook)(int on) = nullptr;
     // The dialogue information manager: its status display flipped / its dialogue ended.
     void (*toggleInfoManagerStatus)() = nullptr;
     void (*exitInfoManager)() = nullptr;

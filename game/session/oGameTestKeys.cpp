@@ -1,4 +1,6 @@
 // The developer keys of test mode and the waynet editor that Ctrl+U starts.
+#include "app/oGameStartup.h"
+#include "app/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
@@ -59,7 +61,7 @@ void CameraReset() {
 }
 
 void SetFreeLook(int on) {
-    if (oTestKeyHooks.setFreeLook) oTestKeyHooks.setFreeLook(on);
+    freeLook = on;
 }
 
 void ExitInfoManager() {
@@ -304,7 +306,7 @@ int oCGame::TestKeys(int key) {
     case DIK_F4: {
         const bool keepPlace = lshift;
         if (keepPlace) {
-            if (oTestKeyHooks.idle) oTestKeyHooks.idle(100);
+            sysIdle(100);
             if (oTestKeyHooks.toggleInfoManagerStatus) oTestKeyHooks.toggleInfoManagerStatus();
         }
         if (camVob) {
