@@ -10,7 +10,6 @@
 #include "app/oObjectFactory.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
-#include "app/zEngine_Console.h"
 #include "app/zEngine_Sound.h"
 #include "app/zWin32.h"
 #include "engine/base/zDisk.h"
@@ -122,77 +121,6 @@ public:
 };
 tProgramCameraLink s_cameraLink;
 
-// ---- engine start-up and shut-down, console switches ----
-
-void InitVisualSystem() {
-    // meshes from 3D Studio and Quake files, before any preset or visual asks for one
-    zCMesh::S_RegisterStandardImporters();
-    zCModelImportASC::S_InstallLoaders();
-    zCModelScript::S_InstallLoader();
-    // compiled model files are checked against their sources only when asked
-    zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
-    zCVisual::InitVisualSystem();
-}
-
-void InitVobSystem() {
-    zCVob::InitVobSystem();
-    // vobs reach their models, movers their model animations, characters their model sizes
-    zCModel::S_InstallVobHooks();
-    zCModel::S_InstallMoverHooks();
-}
-
-// The time demo through the cutscene cameras of the active camera's world.
-zSTRING TimeDemo(const zSTRING& cameraName) {
-    zCCSCamera::evaluateAvgFPS = zCCSCamera::evaluateAvgFPS ? 0 : 1;
-    if (!zCCSCamera::evaluateAvgFPS) return zSTRING();
-    zCArray<zCVob*> cameras;
-    zCVob* camVob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
-    if (zCWorld* world = camVob ? camVob->GetHomeWorld() : nullptr)
-        world->SearchVobListByClass(&zCCSCamera::classDef, cameras);
-    zCVob* found = nullptr;
-    for (zCVob* c : cameras)
-        if (c->GetVobName() == cameraName) {
-            found = c;
-            break;
-        }
-    if (!found)
-        for (zCVob* c : cameras)
-            if (c->GetVobName() == "TIMEDEMO") found = c;
-    if (!found) return "no timedemo camera found";
-    found->OnTrigger(found, found);
-    return "timedemo camera triggered";
-}
-
-void InstallEngineHooks() {
-    zTEngineHooks& h = zengineHooks;
-    h.initVisualSystem = &InitVisualSystem;
-    h.cleanupVisualSystem = &zCVisual::CleanupVisualSystem;
-    h.initVobSystem = &InitVobSystem;
-    h.cleanupVobSystem = &zCVob::CleanupVobSystem;
-    // lens flare definitions from "lensflare.yrv", and the lens-flare vobs through them
-    h.loadLensFlareScript = &zCLensFlareFX::LoadLensFlareScript;
-    h.releaseLensFlareScript = &zCLensFlareFX::ReleaseLensFlareScript;
-    h.loadLightPresets = &zCVobLight::LoadLightPresets;
-    h.cleanupVobLight = &zCVobLight::CleanupVobLight;
-    h.createDecalMeshes = &zCDecal::CreateDecalMeshes;
-    h.cleanupDecals = &zCDecal::CleanupDecals;
-    // particle presets from the particle script, and the world's effect vobs through them
-    h.initParticleFX = &zCParticleFX::InitParticleFX;
-    h.cleanupParticleFX = &zCParticleFX::CleanupParticleFX;
-    h.initProgMeshProto = &zCProgMeshProto::InitProgMeshProto;
-    h.cleanupProgMeshProto = &zCProgMeshProto::CleanupProgMeshProto;
-    h.menuShutdown = &zCMenu::Shutdown;
-    h.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
-    h.timeDemo = &TimeDemo;
-    h.registerEngineCommands = &zEngine_RegisterConsoleCommands;
-    h.ambientPFXEnabled = &zCParticleFX::s_bAmbientPFXEnabled;
-    h.ambientVobsEnabled = &zCWorld::s_bAmbientVobsEnabled;
-    h.envMappingEnabled = &zCWorld::s_bEnvMappingEnabled;
-    h.alternateRenderOrder = &zCWorld::s_bAlternateRenderOrder;
-    h.renderAllPortals = &zCBspTree::s_renderAllPortals;
-    h.cameraSplinesDrawn = &zCCSCamera::draw;
-}
-
 // ---- the session, the worlds and the views ----
 
 zCViewBase* CreateViewport() {
@@ -259,11 +187,6 @@ void InstallWorldHooks() {
         return screen ? screen->ClipLine(x0, y0, x1, y1) : 0;
     };
     zCEventManager::s_screenLink = events;
-
-    // the camera search's rejected positions, when its debug display is on
-    zCPathSearch::s_drawClipLine = [](const zVEC3& from, const zVEC3& to, const zCOLOR& color) {
-        zlineCache.Line3D(from, to, color, 0);
-    };
 }
 
 // ---- the models' animation events ----
@@ -430,19 +353,12 @@ namespace {
 
 // After the models' event link, whose sound half this fills.
 void InstallSoundHooks() {
-    // zCSndSys_MSS, or the silent system with "ZNOSOUND"
-    zengineHooks.startSound = &zSound_StartUp;
-    zengineHooks.shutDownSound = &zSound_ShutDown;
-    zengineHooks.setSoundVolume = &zSound_SetVolume;
-    // the music system's halves of the engine's hooks, and the characters' jingles
-    zengineHooks.clearMusic = &zMusic_Clear;
-    zengineHooks.setMusicVolume = &zMusic_SetVolume;
+    // the characters' jingles
     oTNpcMusicHooks music;
     music.playJingle = [](const zSTRING& name) {
         if (zmusic) zmusic->PlayJingleByScript(name);
     };
     oCNpc::S_SetMusicHooks(music);
-    zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
     zTModelEventLink link = zCModel::S_GetEventLink();
     link.playSound = &zSound_PlayModelEvent;
     zCModel::S_SetEventLink(link);
@@ -717,8 +633,6 @@ void InstallConsoleHooks() {
     oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
     keys.testKeys = &oCGame::S_TestKeys;
     oCGame::S_SetKeyHooks(keys);
-    oTestKeyHooks.idle = [](int ms) { sysIdle(ms); };
-    oTestKeyHooks.setFreeLook = [](int on) { freeLook = on; };
     // the game start-up modules' command groups, the status screen's typed phrases
     oStartupHooks.registerPelsoCommands = &oPelso_RegisterCommands;
     oStartupHooks.registerVardelCommands = &oVardel_RegisterCommands;
@@ -872,7 +786,6 @@ void InstallQuestHooks() {
 
 void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
-    InstallEngineHooks();
     InstallSessionHooks();
     InstallNetHooks();
     InstallWorldHooks();
