@@ -92,6 +92,28 @@ void SetBlend(PlainGLBlend blend) {
     glBlendFunc(GL_SRC_ALPHA, blend == kPlainGLAdd ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// A frame's plain state, camera and whole-window viewport, the layer's own state saved; EndFrame puts
+// it back and presents when asked.
+void BeginFrame(d3d7impl::Core& core, const PlainGLView& view) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    PlainState(core);
+    LoadCamera(core, view);
+    glViewport(0, core.DrawableHeight() - int(core.height), GLsizei(core.width), GLsizei(core.height));
+}
+
+void EndFrame(d3d7impl::Core& core, bool present) {
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    if (present) core.Present();
+}
+
 // A new texture bound to unit 0's 2D target, sampled linearly (the caller has pushed the texture
 // state).
 GLuint BindNewTexture() {
@@ -155,11 +177,7 @@ void PlainGLDeleteTexture(unsigned texture) {
 bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int numDraws, bool present) {
     std::shared_ptr<d3d7impl::Core> core = LiveCore();
     if (!core || (numDraws > 0 && !draws) || numDraws < 0) return false;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    PlainState(*core);
-    LoadCamera(*core, view);
-    glViewport(0, core->DrawableHeight() - int(core->height), GLsizei(core->width), GLsizei(core->height));
+    BeginFrame(*core, view);
     if (view.depthTest) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -192,15 +210,7 @@ bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int num
             if (view.chunk > 0) glFlush();
         }
     }
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopClientAttrib();
-    glPopAttrib();
-    if (present) core->Present();
+    EndFrame(*core, present);
     return true;
 }
 
@@ -326,15 +336,9 @@ bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t cl
                           bool present) {
     std::shared_ptr<d3d7impl::Core> core = LiveCore();
     if (!core) return false;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    PlainState(*core);
-    PlainGLView identity;
-    identity.view = identity.projection = nullptr;
-    LoadCamera(*core, identity);
+    BeginFrame(*core, PlainGLView{});
     glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glViewport(0, core->DrawableHeight() - int(core->height), GLsizei(core->width), GLsizei(core->height));
+    glLoadIdentity(); // the corners are in clip space already
     glDepthMask(GL_TRUE);
     const uint32_t c = clearColor;
     glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f, 1);
@@ -388,15 +392,7 @@ bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t cl
         glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLClipVertex), &v->u);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(d.vertices.size()));
     }
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopClientAttrib();
-    glPopAttrib();
-    if (present) core->Present();
+    EndFrame(*core, present);
     return true;
 }
 

@@ -98,7 +98,7 @@ void GameFrame() {
 }
 
 void PlainFrame() {
-    d3d7::PlainGLDrawClipFrame(g_plain, g_clearColour, false);
+    d3d7::PlainGLDrawClipFrame(g_plain, g_clearColour, true);
     d3d7::PlainGLFinish();
 }
 
@@ -289,11 +289,14 @@ BENCHMARK(BM_PlainFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void Frames(void (*frame)()) {
+// Processor seconds of a round of frames, after warm frames that are not counted.
+double TimeFrames(void (*frame)()) {
     for (int i = 0; i < kWarmFrames; ++i)
         frame();
-    for (int i = 0; i < kFramesPerRound; ++i)
-        frame();
+    return korvad_bench::TimeProcess([frame] {
+        for (int i = 0; i < kFramesPerRound; ++i)
+            frame();
+    });
 }
 
 void PrintRatios() {
@@ -301,15 +304,15 @@ void PrintRatios() {
         SetCharacters(count);
         std::vector<double> game, plain, speed;
         for (int r = 0; r < kRounds; ++r) {
-            const double p = korvad_bench::TimeProcess([] { Frames(PlainFrame); });
-            const double g = korvad_bench::TimeProcess([] { Frames(GameFrame); });
+            const double p = TimeFrames(PlainFrame);
+            const double g = TimeFrames(GameFrame);
             plain.push_back(p);
             game.push_back(g);
             if (g > 0) speed.push_back(p / g);
         }
         const korvad_bench::RoundRatios r = korvad_bench::Summarise(speed);
         const double fps = korvad_bench::MedianWallFps(kRounds, kFramesPerRound, GameFrame);
-        const int frames = kWarmFrames + kFramesPerRound;
+        const int frames = kFramesPerRound;
         std::printf(
             "game frame, %d characters (%zu triangles drawn): %.2f ms processor time per frame, plain "
             "loop %.2f ms; speed beside the plain loop %.3f (%.3f-%.3f); %.1f fps wall (medians of %d "
@@ -348,10 +351,8 @@ void PrintParts() {
     std::printf(
         "20 characters, processor ms per frame: game %.2f; replayed: all %.2f, sky %.2f, after the sky "
         "%.2f, nothing %.2f; plain %.2f\n",
-        korvad_bench::Median({korvad_bench::TimeProcess([] { Frames(GameFrame); }),
-                              korvad_bench::TimeProcess([] { Frames(GameFrame); }),
-                              korvad_bench::TimeProcess([] { Frames(GameFrame); })}) /
-            (kWarmFrames + kFramesPerRound) * 1000,
+        korvad_bench::Median({TimeFrames(GameFrame), TimeFrames(GameFrame), TimeFrames(GameFrame)}) /
+            kFramesPerRound * 1000,
         PlainMs(g_captured), PlainMs(sky), PlainMs(rest), PlainMs({}), PlainMs(g_plain));
 }
 
