@@ -73,6 +73,7 @@
 #include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
 #include "game/magic/oVisFX_MultiTarget.h"
+#include "game/npc/oCharacterProvider.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oMob.h"
 #include "game/npc/oMobInter.h"
@@ -477,6 +478,11 @@ void InstallPlayerControlHooks() {
 // ---- game objects and built-ins ----
 
 void InstallGameObjectHooks() {
+    // the game objects ask the characters: the hero's focus and its highlight, a mob's debug line,
+    // the character side of thrown, dropped and shot objects
+    static oCCharacterProvider characters;
+    oServices::SetCharacters(&characters);
+
     // items are made by the game world and count their manipulations on the world clock
     oTItemHooks items;
     items.createItem = [](int instance) -> oCItem* {
@@ -556,8 +562,7 @@ void InstallMobHooks() {
 
 // After the player's control links, whose magic member this fills.
 void InstallRangedCombatHooks() {
-    // aiming, shooting and the spell messages; the character side of the thrown, dropped and
-    // shot objects' AIs
+    // aiming, shooting and the spell messages
     oInstallRangedCombat();
     // the hero's spell cycle on the action key and Enter ending a transformation
     oCAIHuman::S_InstallMagicHooks();
@@ -613,7 +618,7 @@ void InstallDamageHooks() {
 // The effects service of the lower game libraries, the hero's focus highlight and the effect
 // editor's console command.
 void InstallVisualEffectHooks() {
-    // the effects by name and on a damage's victim, the focus highlight and the mobs' debug line
+    // the effects by name and on a damage's victim
     static oCEffectProvider effects;
     oServices::SetEffects(&effects);
     // the hero's focus highlight: the option's answer, the effect on the character in focus

@@ -14,7 +14,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zWorld.h"
 #include "game/items/oAIVobMove.h"
-#include "game/services/oEffectService.h"
+#include "game/services/oCharacterService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,11 +79,11 @@ oCAIVobMove* oCVob::GetAIVobMove() {
 
 int oCVob::Render(zTRenderContext& ctx) {
     ctx.lightFlags &= ~4;
-    oCEffectService& effects = oServices::Effects();
-    zCVob* focus = effects.HeroFocus();
+    oCCharacterService& characters = oServices::Characters();
+    zCVob* focus = characters.HeroFocus();
     if (focus != s_lastFocus) s_highlightIntensity = 0;
     if (focus == this) {
-        if (effects.IsFocusHighlighted(this)) {
+        if (characters.IsFocusHighlighted(this)) {
             ctx.lightFlags &= ~2;
             s_highlightIntensity =
                 std::clamp(s_highlightIntensity + ztimer.GetFrameTimeF() * 0.003f, 0.0f, 1.0f);
@@ -286,7 +286,7 @@ zCArray<zSTRING> oCVob::GetDebugLines() {
     lines.InsertEnd("SL:" + zSTRING(GetSleepingMode() == zVOB_SLEEPING ? 1 : 0) +
                     "  AI:" + (ai ? ai->_GetClassDef()->GetClassName() : zSTRING("-None-")));
     lines.InsertEnd("REF:" + zSTRING(GetRefCtr()));
-    zSTRING mob = oServices::Effects().MobDebugLine(this);
+    zSTRING mob = oServices::Characters().MobDebugLine(this);
     if (!mob.IsEmpty()) lines.InsertEnd(mob);
     return lines;
 }

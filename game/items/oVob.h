@@ -5,10 +5,8 @@
 // helpers that find free space or the floor. oCTouchDamage names the game's damage types.
 // Main thread only.
 //
-// The game objects lie below the characters. The tables they call up through:
-// - oTVobAIHooks (oAIVobMove.h): the vob AIs ask the characters and the fight above them
-//   (game/npc, game/combat; filled by oInstallRangedCombat).
-// The hero's focus highlight and the mobs' debug line come from oServices::Effects().
+// The game objects lie below the characters: the hero's focus, a mob's debug line and what the
+// vob AIs need of characters come from oServices::Characters().
 
 #include "engine/base/zContainer.h"
 #include "engine/world/zVob.h"

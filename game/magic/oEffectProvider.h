@@ -1,7 +1,5 @@
 #pragma once
-// The program's effects service: the visual effects by name and on a damage's victim, and the
-// hero's focus highlight and the interactive objects' debug line that the game objects ask of the
-// characters.
+// The program's effects service: the visual effects by name and on a damage's victim.
 
 #include "game/services/oEffectService.h"
 
@@ -11,7 +9,4 @@ public:
                               int damageType, int isProjectile) override;
     oCVisualFX* CreateOnVictim(const zSTRING& name, zCVob* victim, zCVob* inflictor, int level, float damage,
                                int damageTypes, int spellType) override;
-    zCVob* HeroFocus() override;
-    bool IsFocusHighlighted(zCVob* focus) override;
-    zSTRING MobDebugLine(zCVob* vob) override;
 };

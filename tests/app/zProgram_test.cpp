@@ -110,6 +110,7 @@
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
 #include "game/magic/oEffectProvider.h"
+#include "game/npc/oCharacterProvider.h"
 #include "game/magic/oParticleControl.h"
 #include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
@@ -559,6 +560,11 @@ const HookRow kHooks[] = {
     {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
 
      [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
+    {"oServices::Characters() (the game objects' focus highlight and debug line, the vob AIs' characters)",
+     "the program (`InstallGameObjectHooks`): `oCCharacterProvider` (`game/npc/`): the hero's focus and "
+     "`oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`, armour, perceptions, player and monster, hit "
+     "chance, the arrow's damage message, the save's excluded character, slots",
+     [] { return dynamic_cast<oCCharacterProvider*>(&oServices::Characters()) != nullptr; }},
     {"oTItemHooks (item creation, world clock, game world)", "the program: `ogame`'s game world and clock",
 
      [] {
@@ -596,19 +602,10 @@ const HookRow kHooks[] = {
          return Set(h.gameWorld) && Set(h.worldName) && Set(h.globalCutscenePlaying) && Set(h.testMode) &&
                 Set(h.print) && Set(h.playVideoEx);
      }},
-    {"oTVobAIHooks (the characters behind thrown, dropped and shot objects)",
-     "the program: `oInstallRangedCombat` (`game/combat/`): armour, perceptions, player and monster, hit "
-     "chance, the arrow's damage message, the save's excluded character, slots, mobs",
-     [] {
-         const oTVobAIHooks& h = oCAISound::S_GetHooks();
-         return Set(h.equippedArmor) && Set(h.assessQuietSound) && Set(h.assessFightSound) && Set(h.isPlayer) &&
-                Set(h.isMonster) && Set(h.rangedHitChance) && Set(h.sendArrowDamage) && Set(h.excludedFromSave) &&
-                Set(h.removeFromSlot) && Set(h.isMob);
-     }},
     // the visual effects made by name: the focus highlight's, the characters', the black screen
-    {"oServices::Effects() (effects by name and on a damage's victim, the focus highlight, the mobs' debug line)",
+    {"oServices::Effects() (effects by name and on a damage's victim)",
      "the program (`InstallVisualEffectHooks`): `oCEffectProvider` (`game/magic/`): `oCVisualFX::CreateAndPlay`, "
-     "`CreateOnVictim`, the hero's focus and `oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`",
+     "`CreateOnVictim`",
      [] { return dynamic_cast<oCEffectProvider*>(&oServices::Effects()) != nullptr; }},
     {"oTAIHumanHooks (the focus highlight)",
      "the program (`InstallVisualEffectHooks`): `oCNpcFocus`'s highlight",
@@ -2880,9 +2877,7 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
         EXPECT_NE(oNpcMessageHandlers.attack[sub], nullptr) << sub;
     for (int sub : {M::EV_CASTSPELL, M::EV_READY, M::EV_UNREADY})
         EXPECT_NE(oNpcMessageHandlers.magic[sub], nullptr) << sub;
-    EXPECT_NE(oCAISound::S_GetHooks().sendArrowDamage, nullptr);
-    EXPECT_NE(oCAISound::S_GetHooks().rangedHitChance, nullptr);
-    EXPECT_NE(oCAISound::S_GetHooks().equippedArmor, nullptr);
+    EXPECT_NE(dynamic_cast<oCCharacterProvider*>(&oServices::Characters()), nullptr);
     EXPECT_NE(oCAIHuman::S_GetControlLinks().magicMode, nullptr);
     EXPECT_NE(oCAIHuman::S_GetHooks().checkActiveSpells, nullptr);
 

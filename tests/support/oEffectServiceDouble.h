@@ -13,9 +13,6 @@ struct oCEffectServiceDouble : oCEffectService {
     std::function<oCVisualFX*(const zSTRING& name, zCVob* victim, zCVob* inflictor, int level, float damage,
                               int damageTypes, int spellType)>
         createOnVictim;
-    zCVob* heroFocus = nullptr;
-    std::function<bool(zCVob*)> isFocusHighlighted;
-    std::function<zSTRING(zCVob*)> mobDebugLine;
 
     oCEffectServiceDouble() { oServices::SetEffects(this); }
     ~oCEffectServiceDouble() override { oServices::SetEffects(nullptr); }
@@ -33,13 +30,6 @@ struct oCEffectServiceDouble : oCEffectService {
         return createOnVictim ? createOnVictim(name, victim, inflictor, level, damage, damageTypes, spellType)
                               : oCEffectService::CreateOnVictim(name, victim, inflictor, level, damage,
                                                                 damageTypes, spellType);
-    }
-    zCVob* HeroFocus() override { return heroFocus; }
-    bool IsFocusHighlighted(zCVob* focus) override {
-        return isFocusHighlighted ? isFocusHighlighted(focus) : oCEffectService::IsFocusHighlighted(focus);
-    }
-    zSTRING MobDebugLine(zCVob* vob) override {
-        return mobDebugLine ? mobDebugLine(vob) : oCEffectService::MobDebugLine(vob);
     }
 };
 
