@@ -15,6 +15,7 @@
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
+#include "game/services/oLifeService.h"
 
 #include <algorithm>
 
@@ -160,7 +161,7 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
         surfaceAlign = align;
         if (hero && h.inventoryActive && h.inventoryActive(npc) && h.inventoryDeactivate)
             h.inventoryDeactivate(npc);
-        if (oNpcSceneHooks.checkRemoveNpc) oNpcSceneHooks.checkRemoveNpc(npc);
+        oServices::Life().CheckRemoveNpc(npc);
         return;
     }
 
@@ -226,7 +227,7 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
     npc->ProcessNpc();
     if (hero && h.checkActiveSpells) h.checkActiveSpells(this);
     const int remove = h.doActiveSpells ? h.doActiveSpells(npc) : 0;
-    if (oNpcSceneHooks.checkRemoveNpc && oNpcSceneHooks.checkRemoveNpc(npc)) return;
+    if (oServices::Life().CheckRemoveNpc(npc)) return;
     npc->TouchMovement();
     vobDeleted = remove;
 }

@@ -48,8 +48,6 @@ struct oTNpcSceneHooks {
     // oCGame::s_fUseSpeechReverb and oCGame::s_bUseOldControls.
     float (*speechReverb)() = nullptr;
     int (*useOldControls)() = nullptr;
-    // The spawn manager removes a far character from the world now; true when it did.
-    bool (*checkRemoveNpc)(oCNpc* npc) = nullptr;
 
     // ---- the world's cutscene player ----
     // It plays a global cutscene.

@@ -35,11 +35,6 @@ struct oTNpcMessageHandlers {
 // The game session, the world simulation, the cutscene player and the fight AI. A null entry
 // answers as a program without them.
 struct oTNpcGameHooks {
-    // The session's world clock; getTime false without a session.
-    bool (*getTime)(int& day, int& hour, int& minute) = nullptr;
-    void (*setTime)(int day, int hour, int minute) = nullptr;
-    // The position of the character's current daily-routine entry; false when it has none.
-    bool (*routinePos)(oCNpc* npc, zVEC3& pos) = nullptr;
     // The cutscene an event manager plays: whether it is a cutscene context, whether that is
     // one spoken line, whether its properties mark it global; and stopping the context.
     bool (*isCutsceneContext)(zCCutscene* cs) = nullptr;

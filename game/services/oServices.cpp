@@ -3,7 +3,9 @@
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"
 #include "game/services/oEffectService.h"
+#include "game/services/oHeroService.h"
 #include "game/services/oLifeService.h"
+#include "game/services/oRoutineService.h"
 #include "game/services/oSessionService.h"
 
 namespace oServices {
@@ -22,6 +24,8 @@ Slot<oCCutsceneService> s_cutscenes;
 Slot<oCDialogueService> s_dialogue;
 Slot<oCLifeService> s_life;
 Slot<oCEffectService> s_effects;
+Slot<oCRoutineService> s_routines;
+Slot<oCHeroService> s_hero;
 
 }  // namespace
 
@@ -30,12 +34,16 @@ oCCutsceneService& Cutscenes() { return s_cutscenes.Get(); }
 oCDialogueService& Dialogue() { return s_dialogue.Get(); }
 oCLifeService& Life() { return s_life.Get(); }
 oCEffectService& Effects() { return s_effects.Get(); }
+oCRoutineService& Routines() { return s_routines.Get(); }
+oCHeroService& Hero() { return s_hero.Get(); }
 
 void SetSession(oCSessionService* provider) { s_session.Set(provider); }
 void SetCutscenes(oCCutsceneService* provider) { s_cutscenes.Set(provider); }
 void SetDialogue(oCDialogueService* provider) { s_dialogue.Set(provider); }
 void SetLife(oCLifeService* provider) { s_life.Set(provider); }
 void SetEffects(oCEffectService* provider) { s_effects.Set(provider); }
+void SetRoutines(oCRoutineService* provider) { s_routines.Set(provider); }
+void SetHero(oCHeroService* provider) { s_hero.Set(provider); }
 
 void ResetAll() {
   SetSession(nullptr);
@@ -43,6 +51,8 @@ void ResetAll() {
   SetDialogue(nullptr);
   SetLife(nullptr);
   SetEffects(nullptr);
+  SetRoutines(nullptr);
+  SetHero(nullptr);
 }
 
 }  // namespace oServices

@@ -10,6 +10,8 @@ class oCCutsceneService;
 class oCDialogueService;
 class oCLifeService;
 class oCEffectService;
+class oCRoutineService;
+class oCHeroService;
 
 namespace oServices {
 
@@ -18,6 +20,8 @@ oCCutsceneService& Cutscenes();
 oCDialogueService& Dialogue();
 oCLifeService& Life();
 oCEffectService& Effects();
+oCRoutineService& Routines();
+oCHeroService& Hero();
 
 // A null provider puts the base back.
 void SetSession(oCSessionService* provider);
@@ -25,6 +29,8 @@ void SetCutscenes(oCCutsceneService* provider);
 void SetDialogue(oCDialogueService* provider);
 void SetLife(oCLifeService* provider);
 void SetEffects(oCEffectService* provider);
+void SetRoutines(oCRoutineService* provider);
+void SetHero(oCHeroService* provider);
 
 // Every provider back to its base (tests, and the program's shut-down).
 void ResetAll();

@@ -11,8 +11,6 @@ class zCWorld;
 struct oTGameKeyHooks {
     // The world's cutscene player plays a global cutscene (null: none plays).
     int (*isGlobalCutscenePlaying)(zCWorld* world) = nullptr;
-    // The test keys of test mode: 1 when the key was consumed (null: none consumed).
-    int (*testKeys)(int key) = nullptr;
     // oCNpc::CanDrawWeapon of the fight system (null: the character may draw).
     int (*canDrawWeapon)(oCNpc* npc) = nullptr;
     // The character's inventory screen (null: never open, opening and closing do nothing).
