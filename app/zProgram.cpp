@@ -574,11 +574,12 @@ void InstallSoundHooks() {
 
 void InstallGameSessionHooks() {
     // the game libraries ask the session (ogame) for its state, world, items, clock, level
-    // change and screens, and the level-change trigger asks for the hero
-    static oCGameSessionService session;
-    oServices::SetSession(&session);
-    static oCGameHeroService hero;
-    oServices::SetHero(&hero);
+    // change and screens, and the level-change trigger asks for the hero; the providers live to
+    // the end of the process, as destructors at exit still reach them
+    static auto* session = new oCGameSessionService;
+    oServices::SetSession(session);
+    static auto* hero = new oCGameHeroService;
+    oServices::SetHero(hero);
     // the day change refreshes the characters; the frame's level change goes through "current"
     oTGameHooks game = oCGame::S_GetHooks();
     game.changeLevel = &oCGame::S_ChangeLevel;
@@ -846,10 +847,10 @@ void InstallDialogueHooks() {
 // the session's managers, their daily routines to rtnMan; the object factory makes the game's
 // waypoints and ways.
 void InstallWorldLifeHooks() {
-    static oCGameLifeService life;
-    oServices::SetLife(&life);
-    static oCGameRoutineService routines;
-    oServices::SetRoutines(&routines);
+    static auto* life = new oCGameLifeService;
+    oServices::SetLife(life);
+    static auto* routines = new oCGameRoutineService;
+    oServices::SetRoutines(routines);
 
     oTObjectFactoryMakers makers = oCObjectFactory::S_GetMakers();
     makers.createWaypoint = []() -> zCWaypoint* { return new oCWaypoint; };

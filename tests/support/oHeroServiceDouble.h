@@ -5,23 +5,13 @@
 #include <functional>
 
 #include "game/services/oHeroService.h"
+#include "tests/support/oServiceDouble.h"
 
-class oCHeroServiceDouble : public oCHeroService {
+class oCHeroServiceDouble : public oTServiceDouble<oCHeroService, oServices::Hero, oServices::SetHero> {
  public:
-  oCHeroService* previous = nullptr;
   std::function<bool(zCVob*)> isHero;
   std::function<bool()> endTransformation;
   std::function<void()> prepareForLevelChange;
-
-  // Takes over from the provider in place, which comes back when this one steps down.
-  void Install() {
-    previous = &oServices::Hero();
-    oServices::SetHero(this);
-  }
-  void Remove() {
-    if (&oServices::Hero() == this) oServices::SetHero(previous);
-  }
-  ~oCHeroServiceDouble() override { Remove(); }
 
   bool IsHero(zCVob* vob) override { return isHero ? isHero(vob) : oCHeroService::IsHero(vob); }
   bool EndTransformation() override {

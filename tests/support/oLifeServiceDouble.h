@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "game/services/oLifeService.h"
+#include "tests/support/oServiceDouble.h"
 
-class oCLifeServiceDouble : public oCLifeService {
+class oCLifeServiceDouble : public oTServiceDouble<oCLifeService, oServices::Life, oServices::SetLife> {
  public:
-  oCLifeService* previous = nullptr;
   std::function<bool(int, int, int&)> guildAttitude;
   std::function<bool(float&)> spawnInsertRange;
   std::function<oCNpc*(int, const zSTRING&, float)> spawnNpc;
@@ -21,16 +21,6 @@ class oCLifeServiceDouble : public oCLifeService {
   std::function<void()> playerChangedPortalRoom;
   std::function<bool()> hintTargetInPortalRoom;
   std::function<void(oCNews*)> spreadNews;
-
-  // Takes over from the provider in place, which comes back when this one steps down.
-  void Install() {
-    previous = &oServices::Life();
-    oServices::SetLife(this);
-  }
-  void Remove() {
-    if (&oServices::Life() == this) oServices::SetLife(previous);
-  }
-  ~oCLifeServiceDouble() override { Remove(); }
 
   bool GuildAttitude(int guild, int other, int& attitude) override {
     return guildAttitude ? guildAttitude(guild, other, attitude) : oCLifeService::GuildAttitude(guild, other, attitude);

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "game/services/oRoutineService.h"
+#include "tests/support/oServiceDouble.h"
 
-class oCRoutineServiceDouble : public oCRoutineService {
+class oCRoutineServiceDouble : public oTServiceDouble<oCRoutineService, oServices::Routines, oServices::SetRoutines> {
  public:
-  oCRoutineService* previous = nullptr;
   std::function<bool()> keepsRoutines;
   std::function<void(oCNpc*, oCRtnEntry*)> insert;
   std::function<void(oCNpc*)> removeRoutine, removeOverlay, forget, updateSingleRoutine, createWayBoxes,
@@ -19,16 +19,6 @@ class oCRoutineServiceDouble : public oCRoutineService {
   std::function<void(zCArchiver&, oCNpc*, int)> writeRoutine;
   std::function<void(zCArchiver&, oCNpc*)> readRoutine;
   std::function<void(oCRtnCutscene*)> resetPlayState;
-
-  // Takes over from the provider in place, which comes back when this one steps down.
-  void Install() {
-    previous = &oServices::Routines();
-    oServices::SetRoutines(this);
-  }
-  void Remove() {
-    if (&oServices::Routines() == this) oServices::SetRoutines(previous);
-  }
-  ~oCRoutineServiceDouble() override { Remove(); }
 
   // Set insert alone and the manager keeps routines.
   bool KeepsRoutines() override { return keepsRoutines ? keepsRoutines() : static_cast<bool>(insert); }

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "game/services/oSessionService.h"
+#include "tests/support/oServiceDouble.h"
 
-class oCSessionServiceDouble : public oCSessionService {
+class oCSessionServiceDouble : public oTServiceDouble<oCSessionService, oServices::Session, oServices::SetSession> {
  public:
-  oCSessionService* previous = nullptr;
   std::function<bool()> gameExists, inScriptStartup, inLoadSaveGame, isBusy;
   std::function<zCWorld*()> getWorld;
   std::function<void(zCVob*)> insertVobInWorld;
@@ -25,16 +25,6 @@ class oCSessionServiceDouble : public oCSessionService {
   std::function<void(oCNpc*, const oTNpcStatusInfo&)> showStatus;
   std::function<void(oCNpc*, const zSTRING&, const zSTRING&)> showLog;
   std::function<void(oCNpc*)> showMap;
-
-  // Takes over from the provider in place, which comes back when this one steps down.
-  void Install() {
-    previous = &oServices::Session();
-    oServices::SetSession(this);
-  }
-  void Remove() {
-    if (&oServices::Session() == this) oServices::SetSession(previous);
-  }
-  ~oCSessionServiceDouble() override { Remove(); }
 
   bool GameExists() override { return gameExists ? gameExists() : oCSessionService::GameExists(); }
   bool InScriptStartup() override {
