@@ -23,8 +23,6 @@ class oCNpc;
 struct oTNpcMessageLinks {
     // The playing time of a sound by name (ms); 0 or less when unknown.
     float (*soundPlayingTimeMSEC)(const zSTRING& name) = nullptr;
-    // Whether the dialogue information manager has finished; true without one.
-    bool (*infoManagerHasFinished)() = nullptr;
 };
 
 class oCNpcMessage : public zCEventMessage {

@@ -5,12 +5,9 @@
 
 class oCMobInter;
 class oCNpc;
-class zCWorld;
 
 // Each member may be null; the comment says what a null member stands for.
 struct oTGameKeyHooks {
-    // The world's cutscene player plays a global cutscene (null: none plays).
-    int (*isGlobalCutscenePlaying)(zCWorld* world) = nullptr;
     // oCNpc::CanDrawWeapon of the fight system (null: the character may draw).
     int (*canDrawWeapon)(oCNpc* npc) = nullptr;
     // The character's inventory screen (null: never open, opening and closing do nothing).
@@ -36,8 +33,5 @@ struct oTTestKeyHooks {
     void (*idle)(int ms) = nullptr;
     // The shell's free-look camera switch.
     void (*setFreeLook)(int on) = nullptr;
-    // The dialogue information manager: its status display flipped / its dialogue ended.
-    void (*toggleInfoManagerStatus)() = nullptr;
-    void (*exitInfoManager)() = nullptr;
 };
 extern oTTestKeyHooks oTestKeyHooks;

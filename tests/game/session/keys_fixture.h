@@ -85,7 +85,7 @@ struct KeysTest : npctest::NpcTest {
         world->AddVob(hero);
         hero->InitHumanAI();
         oCNpc::player = hero;
-        oCGame::s_bUseOldControls = 0;
+        oCNpc::s_bUseOldControls = 0;
         oCNpc::s_bTargetLocked = 0;
     }
     void TearDown() override {
@@ -95,7 +95,7 @@ struct KeysTest : npctest::NpcTest {
         delete game;
         oCGame::S_SetKeyHooks(oTGameKeyHooks{});
         oStartupHooks = savedStartup;
-        oCGame::s_bUseOldControls = 1;
+        oCNpc::s_bUseOldControls = 1;
         oCNpc::s_bTargetLocked = 0;
         zinput = savedInput;
         NpcTest::TearDown();
