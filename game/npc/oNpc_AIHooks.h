@@ -32,15 +32,7 @@ struct oTNpcAIHooks {
     void (*showState)(oCNpc* npc, int x, int y) = nullptr;
 };
 
-// What the characters reach of the visual effects.
-struct oTNpcSceneHooks {
-    // A new effect started at origin towards target (level 1, no damage, no projectile) with
-    // one reference for the caller, or null.
-    oCVisualFX* (*createAndPlayFX)(const zSTRING& name, zCVob* origin, zCVob* target) = nullptr;
-};
-
 extern oTNpcAIHooks oNpcAIHooks;
-extern oTNpcSceneHooks oNpcSceneHooks;
 
 // 1 while a quiet-sound perception is being sent: StopRunningOU leaves spoken lines alone then.
 extern int g_bDontKillOUSound;

@@ -15,7 +15,6 @@
 #include "game/services/oSessionService.h"
 
 oTNpcAIHooks oNpcAIHooks;
-oTNpcSceneHooks oNpcSceneHooks;
 int g_bDontKillOUSound = 0;
 
 namespace {

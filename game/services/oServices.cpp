@@ -1,5 +1,6 @@
 #include "game/services/oServices.h"
 
+#include "game/services/oCharacterService.h"
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"
 #include "game/services/oEffectService.h"
@@ -26,6 +27,7 @@ Slot<oCLifeService> s_life;
 Slot<oCEffectService> s_effects;
 Slot<oCRoutineService> s_routines;
 Slot<oCHeroService> s_hero;
+Slot<oCCharacterService> s_characters;
 
 }  // namespace
 
@@ -36,6 +38,7 @@ oCLifeService& Life() { return s_life.Get(); }
 oCEffectService& Effects() { return s_effects.Get(); }
 oCRoutineService& Routines() { return s_routines.Get(); }
 oCHeroService& Hero() { return s_hero.Get(); }
+oCCharacterService& Characters() { return s_characters.Get(); }
 
 void SetSession(oCSessionService* provider) { s_session.Set(provider); }
 void SetCutscenes(oCCutsceneService* provider) { s_cutscenes.Set(provider); }
@@ -44,6 +47,7 @@ void SetLife(oCLifeService* provider) { s_life.Set(provider); }
 void SetEffects(oCEffectService* provider) { s_effects.Set(provider); }
 void SetRoutines(oCRoutineService* provider) { s_routines.Set(provider); }
 void SetHero(oCHeroService* provider) { s_hero.Set(provider); }
+void SetCharacters(oCCharacterService* provider) { s_characters.Set(provider); }
 
 void ResetAll() {
   SetSession(nullptr);
@@ -53,6 +57,7 @@ void ResetAll() {
   SetEffects(nullptr);
   SetRoutines(nullptr);
   SetHero(nullptr);
+  SetCharacters(nullptr);
 }
 
 }  // namespace oServices

@@ -12,6 +12,7 @@ class oCLifeService;
 class oCEffectService;
 class oCRoutineService;
 class oCHeroService;
+class oCCharacterService;
 
 namespace oServices {
 
@@ -22,6 +23,7 @@ oCLifeService& Life();
 oCEffectService& Effects();
 oCRoutineService& Routines();
 oCHeroService& Hero();
+oCCharacterService& Characters();
 
 // A null provider puts the base back.
 void SetSession(oCSessionService* provider);
@@ -31,6 +33,7 @@ void SetLife(oCLifeService* provider);
 void SetEffects(oCEffectService* provider);
 void SetRoutines(oCRoutineService* provider);
 void SetHero(oCHeroService* provider);
+void SetCharacters(oCCharacterService* provider);
 
 // Every provider back to its base (tests, and the program's shut-down).
 void ResetAll();

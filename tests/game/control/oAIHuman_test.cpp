@@ -58,7 +58,6 @@ struct HumanAI : ControlTest {
             return 1;
         };
         oCAIHuman::S_SetHooks(h);
-        oNpcSceneHooks = oTNpcSceneHooks{};
         life.checkRemoveNpc = [](oCNpc*) {
             Steps().push_back("spawn");
             return false;
@@ -73,7 +72,6 @@ struct HumanAI : ControlTest {
     }
     void TearDown() override {
         oCAIHuman::S_SetHooks(oTAIHumanHooks{});
-        oNpcSceneHooks = oTNpcSceneHooks{};
         oNpcAIHooks = oTNpcAIHooks{};
         oCNpc::modeBlood = savedBlood;
         ControlTest::TearDown();

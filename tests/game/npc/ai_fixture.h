@@ -131,7 +131,6 @@ struct AITest : npctest::NpcTest {
         NpcTest::SetUp();
         CompileScripts(kAIScripts);
         oNpcAIHooks = oTNpcAIHooks{};
-        oNpcSceneHooks = oTNpcSceneHooks{};
         oNpcGameHooks = oTNpcGameHooks{};
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         oCNpc::InstallAIMessageHandlers();
@@ -151,7 +150,6 @@ struct AITest : npctest::NpcTest {
         FakeRoutines::Get().entries.clear();
         FakeRoutines::Remove();
         oNpcAIHooks = oTNpcAIHooks{};
-        oNpcSceneHooks = oTNpcSceneHooks{};
         oNpcGameHooks = oTNpcGameHooks{};
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         ztimer.frameTimeFloat = savedFrameTime;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/services/oCharacterService.h"
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"
 #include "game/services/oEffectService.h"
@@ -35,6 +36,7 @@ TEST(Services, EachSlotFallsBackToItsBase) {
   CheckSlot<oCEffectService, oServices::Effects, oServices::SetEffects>();
   CheckSlot<oCRoutineService, oServices::Routines, oServices::SetRoutines>();
   CheckSlot<oCHeroService, oServices::Hero, oServices::SetHero>();
+  CheckSlot<oCCharacterService, oServices::Characters, oServices::SetCharacters>();
 }
 
 }  // namespace
