@@ -1,4 +1,6 @@
 #pragma once
+// Calls upward (the game libraries and the program fill them): oTObjectFactoryMakers, from the
+// shell to the game's classes.
 // oCObjectFactory: the game layer's object factory, installed in zfactory by the game manager's
 // start-up, so that the engine gets the game's classes wherever it asks the factory. The shell
 // does not link the game libraries: the creators of game classes go through makers that those

@@ -88,6 +88,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
 #include "game/session/oGameKeys.h"
+#include "game/session/oGameServices.h"
 #include "game/session/oDialogueProvider.h"
 #include "game/session/oMenu_Status.h"
 #include "game/session/oObjFactory.h"
@@ -99,6 +100,7 @@
 #include "game/story/oCSTrigger.h"
 #include "game/story/oCutsceneProvider.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oLifeServices.h"
 #include "game/story/oLogManager.h"
 #include "game/story/oMission.h"
 #include "game/story/oNewsManager.h"
@@ -374,59 +376,22 @@ void InstallSoundHooks() {
 // ---- the game session ----
 
 void InstallGameSessionHooks() {
-    // the characters ask the session (ogame) for its state, world and clock
-    oTNpcSessionHooks session = oCNpc::S_GetSessionHooks();
-    session.gameExists = [] { return ogame != nullptr; };
-    session.inScriptStartup = [] { return ogame && ogame->inScriptStartup; };
-    session.inLoadSaveGame = [] { return ogame && ogame->inLoadSaveGame; };
-    session.getWorld = []() -> zCWorld* { return ogame ? ogame->GetWorld() : nullptr; };
-    session.insertVobInWorld = [](zCVob* vob) {
-        // characters read on trial stay out of the running world
-        if (ogame && ogame->readingOnTrial) return;
-        if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->InsertVobInWorld(vob);
-    };
-    // the inventories, the torch exchange and the items put in by instance are made by the game world
-    session.createItem = [](int instance) -> oCItem* {
-        oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
-        return world ? dynamic_cast<oCItem*>(world->CreateVob(zVOB_TYPE_ITEM, instance)) : nullptr;
-    };
-    // characters leave and enter the running world through the game world's lists
-    session.disableVob = [](zCVob* vob) {
-        zCWorld* world = vob->GetHomeWorld();
-        if (auto* game = dynamic_cast<oCWorld*>(world))
-            game->DisableVob(vob);
-        else if (world)
-            world->RemoveVobSubtree(vob);
-    };
-    session.enableVob = [](zCVob* vob, zCVob* parent, zCWorld* world) {
-        if (!world) world = ogame ? ogame->GetWorld() : nullptr;
-        if (auto* game = dynamic_cast<oCWorld*>(world))
-            game->EnableVob(vob, parent && parent->GetHomeWorld() == world ? parent : nullptr);
-        else if (world)
-            parent && parent->GetHomeWorld() == world ? world->AddVobAsChild(vob, parent)
-                                                      : world->AddVob(vob);
-    };
-    oCNpc::S_SetSessionHooks(session);
+    // the game libraries ask the session (ogame) for its state, world, items, clock, level
+    // change and screens, and the level-change trigger asks for the hero; the providers live to
+    // the end of the process, as destructors at exit still reach them
+    static auto* session = new oCGameSessionService;
+    oServices::SetSession(session);
+    static auto* hero = new oCGameHeroService;
+    oServices::SetHero(hero);
     // the day change refreshes the characters; the frame's level change goes through "current"
     oTGameHooks game = oCGame::S_GetHooks();
-    game.refreshNpc = [](oCNpc* npc) { npc->RefreshNpc(); };
     game.changeLevel = &oCGame::S_ChangeLevel;
     oCGame::S_SetHooks(game);
-    oNpcGameHooks.getTime = [](int& day, int& hour, int& minute) {
-        if (!ogame) return false;
-        ogame->GetTime(day, hour, minute);
-        return true;
-    };
-    oNpcGameHooks.setTime = [](int day, int hour, int minute) {
-        if (ogame) ogame->SetTime(day, hour, minute);
-    };
     // the music zones ask the session's clock and the hero's status
     oTMusicZoneHooks zones;
     zones.isDay = [] { return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->IsDay() : 1; };
     zones.heroStatus = [] { return ogame ? ogame->GetHeroStatus() : 0; };
     oCZoneMusic::S_SetHooks(zones);
-    // the characters open the session's status, log and map screens
-    oInstallGameScreens();
 }
 
 // ---- the hero's control ----
@@ -435,22 +400,8 @@ void InstallPlayerControlHooks() {
     // the hero's walk cycle, jumps, falls, diving and camera modes
     oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
     oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
-    links.getStartPos = [](zVEC3& pos) {
-        if (!ogame) return 0;
-        pos = ogame->GetStartPos();
-        return 1;
-    };
-    links.sessionBusy = [] {
-        return ogame && (ogame->IsPaused() || ogame->inScriptStartup || ogame->inLoadSaveGame) ? 1 : 0;
-    };
     links.standActions = [](oCAIHuman* ai) { return ai->StandActions(); };
     links.inventoryIsOpen = [](oCNpc* npc) { return npc && npc->inventory.IsOpen() ? 1 : 0; };
-    // the camera stays close where the hero may stand in a room
-    links.hintTargetInPortalRoom = [] {
-        if (ogame && ogame->GetPortalRoomManager()) return 1;
-        auto* sky = dynamic_cast<zCSkyControler_Outdoor*>(zCSkyControler::s_activeSkyControler);
-        return sky && sky->GetCameraLocationHint() != zCSkyControler::zCAM_OUTSIDE_SECTOR ? 1 : 0;
-    };
     oCAIHuman::S_SetControlLinks(links);
     // the robust tracer and the movement messages turn, stand up, jump and probe through the
     // hero's movement helpers
@@ -482,46 +433,6 @@ void InstallGameObjectHooks() {
     // the character side of thrown, dropped and shot objects
     static oCCharacterProvider characters;
     oServices::SetCharacters(&characters);
-
-    // items are made by the game world and count their manipulations on the world clock
-    oTItemHooks items;
-    items.createItem = [](int instance) -> oCItem* {
-        oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
-        return world ? dynamic_cast<oCItem*>(world->CreateVob(zVOB_TYPE_ITEM, instance)) : nullptr;
-    };
-    items.getFullTime = [] {
-        return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->GetFullTime() : 0.0f;
-    };
-    items.getPassedTime = [](float since) {
-        return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->GetPassedTime(since) : 0;
-    };
-    items.gameWorld = []() -> zCWorld* { return ogame ? ogame->GetWorld() : nullptr; };
-    oCItem::S_SetHooks(items);
-
-    // the level-change trigger reaches the hero and the session
-    oTGameTriggerHooks triggers;
-    triggers.isHero = [](zCVob* vob) { return vob && vob == oCNpc::player ? 1 : 0; };
-    triggers.endHeroTransformation = []() -> int {
-        oCNpc* hero = oCNpc::player;
-        for (int id = 47; hero && id <= 58; ++id) {
-            if (oCSpell* spell = hero->IsSpellActive(id)) {
-                spell->EndTimedEffect();
-                hero->RemoveActiveSpell(spell);
-                return 1;
-            }
-        }
-        return 0;
-    };
-    triggers.prepareHeroForLevelChange = [] {
-        oCNpc* hero = oCNpc::player;
-        if (!hero) return;
-        if (hero->GetWeaponMode() == NPC_WEAPON_MAG) hero->SetWeaponMode(NPC_WEAPON_NONE);
-        hero->KillActiveSpells();
-    };
-    triggers.triggerChangeLevel = [](const zSTRING& level, const zSTRING& startVob) {
-        if (ogame) ogame->TriggerChangeLevel(level, startVob);
-    };
-    oCTriggerChangeLevel::S_SetHooks(triggers);
 
     // the built-ins are registered before the session loads the game scripts
     oTGameHooks game = oCGame::S_GetHooks();
@@ -634,10 +545,6 @@ void InstallVisualEffectHooks() {
 // ---- the game console and the test keys ----
 
 void InstallConsoleHooks() {
-    // test mode's keys reach the session's test keys
-    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
-    keys.testKeys = &oCGame::S_TestKeys;
-    oCGame::S_SetKeyHooks(keys);
     // the game start-up modules' command groups, the status screen's typed phrases
     oStartupHooks.registerPelsoCommands = &oPelso_RegisterCommands;
     oStartupHooks.registerVardelCommands = &oVardel_RegisterCommands;
@@ -698,77 +605,14 @@ void InstallDialogueHooks() {
 
 // ---- the life of the world ----
 
-// The characters' daily routines go to rtnMan, their guild attitudes, spawning and news to the
-// session's managers, the exchanges' item reactions to its trade manager; the object factory
-// makes the game's waypoints and ways.
+// The characters' guild attitudes, spawning, trade modules, missions, portal rooms and news go to
+// the session's managers, their daily routines to rtnMan; the object factory makes the game's
+// waypoints and ways.
 void InstallWorldLifeHooks() {
-    oTNpcRoutineHooks rtn;
-    rtn.insert = [](oCNpc* npc, oCRtnEntry* e) { rtnMan.Insert(npc, e); };
-    rtn.removeRoutine = [](oCNpc* npc) { rtnMan.RemoveRoutine(npc); };
-    rtn.removeOverlay = [](oCNpc* npc) { rtnMan.RemoveOverlay(npc); };
-    rtn.removeEntry = [](oCRtnEntry* e) { rtnMan.RemoveEntry(e); };
-    rtn.updateSingleRoutine = [](oCNpc* npc) { rtnMan.UpdateSingleRoutine(npc); };
-    rtn.createWayBoxes = [](oCNpc* npc) { rtnMan.CreateWayBoxes(npc); };
-    rtn.checkConsistency = [](oCNpc* npc) { rtnMan.CheckConsistency(npc); };
-    rtn.findRoutine = [](oCNpc* npc, oCRtnEntry*& now, oCRtnEntry*& before) { rtnMan.FindRoutine(npc, now, before); };
-    rtn.writeRoutine = [](zCArchiver& arc, oCNpc* npc, int overlays) { rtnMan.WriteRoutine(arc, npc, overlays); };
-    rtn.readRoutine = [](zCArchiver& arc, oCNpc* npc) { rtnMan.ReadRoutine(arc, npc); };
-    rtn.resetPlayState = [](oCRtnCutscene* cs) {
-        if (zCCSManager* man = SessionCSManager()) man->PoolClrFlags(cs->csName, 2);
-    };
-    oCNpc_States::S_SetRoutineHooks(rtn);
-    oNpcGameHooks.routinePos = [](oCNpc* npc, zVEC3& pos) {
-        if (!npc->state.hasRoutine) return false;
-        pos = rtnMan.GetRoutinePos(npc);
-        return true;
-    };
-
-    oTNpcSessionHooks session = oCNpc::S_GetSessionHooks();
-    session.guildAttitude = [](int guild, int other, int& attitude) {
-        if (!ogame || !ogame->GetGuilds()) return false;
-        attitude = ogame->GetGuilds()->GetAttitude(guild, other);
-        return true;
-    };
-    session.spawnInsertRange = [](float& range) {
-        if (!ogame || !ogame->GetSpawnManager()) return false;
-        range = oCSpawnManager::GetInsertRange();
-        return true;
-    };
-    session.removeRoutine = [](oCNpc* npc) {
-        rtnMan.RemoveWayBoxes(npc);
-        rtnMan.RemoveRoutine(npc);
-    };
-    oCNpc::S_SetSessionHooks(session);
-    oNpcSceneHooks.checkRemoveNpc = [](oCNpc* npc) {
-        return ogame && ogame->GetSpawnManager() && ogame->GetSpawnManager()->CheckRemoveNpc(npc);
-    };
-    oTNpcLifeHooks life = oCNpc::S_GetLifeHooks();
-    life.spawnNpc = [](int instance, const zSTRING& spawnPoint, float delayMs) -> oCNpc* {
-        oCSpawnManager* spawn = ogame ? ogame->GetSpawnManager() : nullptr;
-        return spawn ? spawn->SpawnNpc(instance, spawnPoint, delayMs) : nullptr;
-    };
-    life.deleteNpc = [](oCNpc* npc) {
-        if (ogame && ogame->GetSpawnManager()) ogame->GetSpawnManager()->DeleteNpc(npc);
-    };
-    life.spawnImmediately = [] {
-        if (ogame && ogame->GetSpawnManager()) ogame->GetSpawnManager()->SpawnImmediately(0);
-    };
-    life.getTradeModule = [](oCNpc* partner, oCNpc* reactor, oCItem* item) -> oCItemReactModule* {
-        oCTradeManager* trade = ogame ? ogame->GetTradeManager() : nullptr;
-        return trade ? trade->GetModule(partner, reactor, item) : nullptr;
-    };
-    life.inCharacterList = [](oCNpc* npc) {
-        oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
-        return world ? world->GetNpcList().IsInList(npc) : npc->GetHomeWorld() != nullptr;
-    };
-    life.playerChangedPortalRoom = [] {
-        if (oCPortalRoomManager* rooms = ogame ? ogame->GetPortalRoomManager() : nullptr)
-            rooms->HasPlayerChangedPortalRoom();
-    };
-    oCNpc::S_SetLifeHooks(life);
-    oCNewsMemory::s_spreadNews = [](oCNews* news) {
-        if (ogame && ogame->GetNewsManager()) ogame->GetNewsManager()->SpreadNews(news);
-    };
+    static auto* life = new oCGameLifeService;
+    oServices::SetLife(life);
+    static auto* routines = new oCGameRoutineService;
+    oServices::SetRoutines(routines);
 
     oTObjectFactoryMakers makers = oCObjectFactory::S_GetMakers();
     makers.createWaypoint = []() -> zCWaypoint* { return new oCWaypoint; };
@@ -776,17 +620,6 @@ void InstallWorldLifeHooks() {
     oCObjectFactory::S_SetMakers(makers);
     zCObjectFactory::s_createWaypoint = []() -> zCWaypoint* { return new oCWaypoint; };
     zCObjectFactory::s_createWay = []() -> zCWay* { return new oCWay; };
-}
-
-// ---- quests ----
-
-void InstallQuestHooks() {
-    // the log screen reads the quest log; a given mission item asks the missions
-    oLogScreen_getTopics = []() -> const zCList<oCLogTopic>* { return &oCLogManager::GetLogManager(); };
-    oTNpcLifeHooks life = oCNpc::S_GetLifeHooks();
-    life.missionSucceeds = &oCMissionManager::S_GivenItemSucceeds;
-    life.missionSuccess = &oCMissionManager::S_GivenItemSuccess;
-    oCNpc::S_SetLifeHooks(life);
 }
 
 void zProgram_InstallHooks() {
@@ -816,7 +649,6 @@ void zProgram_InstallHooks() {
     InstallDialogueHooks();
     InstallConsoleHooks();
     InstallWorldLifeHooks();
-    InstallQuestHooks();
 }
 
 void zProgram_ShutDown(CGameManager* manager) {

@@ -16,6 +16,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/services/oCutsceneService.h"
+#include "game/services/oLifeService.h"
 
 #include <algorithm>
 
@@ -161,7 +162,7 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
         surfaceAlign = align;
         if (hero && h.inventoryActive && h.inventoryActive(npc) && h.inventoryDeactivate)
             h.inventoryDeactivate(npc);
-        if (oNpcSceneHooks.checkRemoveNpc) oNpcSceneHooks.checkRemoveNpc(npc);
+        oServices::Life().CheckRemoveNpc(npc);
         return;
     }
 
@@ -227,7 +228,7 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
     npc->ProcessNpc();
     if (hero && h.checkActiveSpells) h.checkActiveSpells(this);
     const int remove = h.doActiveSpells ? h.doActiveSpells(npc) : 0;
-    if (oNpcSceneHooks.checkRemoveNpc && oNpcSceneHooks.checkRemoveNpc(npc)) return;
+    if (oServices::Life().CheckRemoveNpc(npc)) return;
     npc->TouchMovement();
     vobDeleted = remove;
 }

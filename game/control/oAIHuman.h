@@ -64,15 +64,9 @@ struct oTAIHumanHooks {
     int (*doActiveSpells)(oCNpc* npc) = nullptr;
 };
 
-// What the hero's control asks of the session and of the fight, magic, interaction and
-// dialogue work (installed by the program; a null entry answers 0 and does nothing).
+// What the hero's control asks of the fight, magic, interaction and dialogue work (installed by
+// the program; a null entry answers 0 and does nothing).
 struct oTPlayerControlLinks {
-    // The session's start position (a character reset over a bottomless pit goes there).
-    int (*getStartPos)(zVEC3& pos) = nullptr;
-    // The session is paused, runs its script start-up or loads a world.
-    int (*sessionBusy)() = nullptr;
-    // The session holds portal rooms, or the outdoor sky hints at the camera's location.
-    int (*hintTargetInPortalRoom)() = nullptr;
     // What the action key does with a weapon (fist and melee, bow and crossbow, magic) and in
     // the stand; 1 when it took the frame.
     int (*fightMelee)(oCAIHuman* ai) = nullptr;

@@ -10,6 +10,8 @@
 #include "engine/ui/zinput.h"
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
+#include "game/services/oLifeService.h"
+#include "game/services/oSessionService.h"
 
 float oCAIHuman::s_observeSuspectTimer = 0;
 float oCAIHuman::s_assessUseMobTimer = 0;
@@ -54,8 +56,7 @@ void oCAIHuman::ChangeCamModeBySituation() {
         if (cam->GetPreviousMode() == CamModFirstPerson) resumeFirstPerson = 1;
         return;
     }
-    cam->SetHintTargetInPortalRoom(s_links.hintTargetInPortalRoom && s_links.hintTargetInPortalRoom() ? 1
-                                                                                                      : 0);
+    cam->SetHintTargetInPortalRoom(oServices::Life().HintTargetInPortalRoom() ? 1 : 0);
     if (s_dontSwitchToThirdPerson < 0)
         s_dontSwitchToThirdPerson =
             zoptions && zoptions->ReadBool(zSTRING("ENGINE"), zSTRING("zDontSwitchToThirdPerson"), 0) ? 1 : 0;
@@ -105,8 +106,7 @@ void oCAIHuman::ChangeCamModeBySituation() {
         lookActive = 0;
     }
     if (!toSituation) {
-        const bool busy = !npc->S_GetSessionHooks().gameExists || !npc->S_GetSessionHooks().gameExists() ||
-                          (s_links.sessionBusy && s_links.sessionBusy());
+        const bool busy = !oServices::Session().GameExists() || oServices::Session().IsBusy();
         if (!busy && Once(GAME_LOOK_FP) && allowed && cam->GetMode() != CamModFirstPerson) {
             SetMode(cam, CamModFirstPerson);
             return;

@@ -10,6 +10,7 @@
 #include "engine/world/zVob.h"
 #include "game/control/oAniCtrl_Tables.h"
 #include "game/npc/oNpc.h"
+#include "game/services/oSessionService.h"
 
 zCLASS_DEFINITION(oCAniCtrl_Human, zCAIPlayer, 0, 0);
 
@@ -94,8 +95,7 @@ void oCAniCtrl_Human::Init(oCNpc* npc) {
     if (!npc) return;
     npc->AvoidShrink(1000);
     SetVob(npc);
-    const oTNpcSessionHooks& session = oCNpc::S_GetSessionHooks();
-    if (session.getWorld) world = session.getWorld();
+    if (zCWorld* sessionWorld = oServices::Session().GetWorld()) world = sessionWorld;
     SetScriptValues();
     detectChasm = 1;
     InitAnimations();

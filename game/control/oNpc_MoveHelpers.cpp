@@ -19,6 +19,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oFocus.h"
+#include "game/services/oSessionService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,9 +235,8 @@ void oCNpc::EmergencyResetPos(zVEC3& pos) {
     if (world->TraceRayNearestHit(pos, zVEC3(0, -1000000, 0), this, 0x901)) {
         groundFar = (world->traceRayReport.hitPoint - pos).Length() > 200;
     } else {
-        const oTPlayerControlLinks& links = oCAIHuman::S_GetControlLinks();
         zVEC3 start;
-        if (links.getStartPos && links.getStartPos(start)) pos = start;
+        if (oServices::Session().GetStartPos(start)) pos = start;
     }
     if (world->TraceRayNearestHit(pos, zVEC3(0, 10000, 0), this, 0x901)) {
         const float hitY = world->traceRayReport.hitPoint.y, top = GetBBox3DWorld().maxs.y;

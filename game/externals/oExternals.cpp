@@ -9,6 +9,7 @@
 #include "game/externals/oExternals_Builtins.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
+#include "game/services/oSessionService.h"
 #include "game/session/oGame.h"
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpcMessage.h"
@@ -352,8 +353,7 @@ int PopInstanceIndex(zCParser* par) {
 // Through the characters' item maker, as oCNpc::CreateItems makes them (the program's makes
 // them in the game world).
 oCItem* CreateItem(int instance) {
-    oCItem* (*make)(int) = oCNpc::S_GetSessionHooks().createItem;
-    return make && instance >= 0 ? make(instance) : nullptr;
+    return instance >= 0 ? oServices::Session().CreateItem(instance) : nullptr;
 }
 
 bool MayCreateItems() {

@@ -11,6 +11,7 @@
 #include "engine/spatial/zRigidBody.h"
 #include "engine/world/zWorld.h"
 #include "game/items/oAIVobMove.h"
+#include "game/services/oSessionService.h"
 #include "game/story/oText.h"
 
 #include <bit>
@@ -65,7 +66,6 @@ zPAR_BLOCK_OFFSET(oTItemScriptBlock, invAnimate, 500)
 static_assert(sizeof(oTItemScriptBlock) == oCItem::kScriptBlockSize, "C_ITEM is 504 bytes");
 // clang-format on
 
-oTItemHooks oCItem::s_hooks;
 bool oCItem::s_unarchiving = false;
 int oCItem::s_classIndex = -1;
 zCArray<int> oCItem::s_varReferenceList;
@@ -181,7 +181,7 @@ void oCItem::InitByScript(int instance, int count) {
 }
 
 void oCItem::MergeYrvVisual() {
-    zCWorld* world = s_hooks.gameWorld ? s_hooks.gameWorld() : nullptr;
+    zCWorld* world = oServices::Session().GetWorld();
     SetVisual(static_cast<zCVisual*>(nullptr));
     SetCollDetStat(0);
     SetCollDetDyn(0);
@@ -330,14 +330,15 @@ zSTRING oCItem::GetStatus() const {
 }
 
 int oCItem::AddManipulation() {
-    if (manipCount > 0 && s_hooks.getPassedTime && s_hooks.getPassedTime(manipTime) > 60) manipCount = 0;
-    manipTime = s_hooks.getFullTime ? s_hooks.getFullTime() : 0.0f;
+    oCSessionService& session = oServices::Session();
+    if (manipCount > 0 && session.GetPassedTime(manipTime) > 60) manipCount = 0;
+    manipTime = session.GetFullTime();
     return ++manipCount;
 }
 
 oCItem* oCItem::SplitItem(int n) {
     if (n >= amount) return this;
-    oCItem* piece = s_hooks.createItem ? s_hooks.createItem(instanceIndex) : nullptr;
+    oCItem* piece = oServices::Session().CreateItem(instanceIndex);
     if (!piece) return this;
     piece->amount = n;
     amount -= n;

@@ -89,18 +89,6 @@ struct oTItemScriptBlock {
 };
 #pragma pack(pop)
 
-// What items need of the game session above them; the program installs it. Null members: no
-// item is created, no clock runs, ".YRV" visuals are not merged.
-struct oTItemHooks {
-    // A new item of the instance from the game world (one reference), or null.
-    oCItem* (*createItem)(int instance) = nullptr;
-    // The world clock's full time and the whole game minutes passed since a full time.
-    float (*getFullTime)() = nullptr;
-    int (*getPassedTime)(float since) = nullptr;
-    // The game world (".YRV" visuals are merged through it).
-    zCWorld* (*gameWorld)() = nullptr;
-};
-
 class oCItem : public oCVob, public oTItemScriptBlock {
     zCLASS_DECLARATION(oCItem)
 public:
@@ -219,8 +207,6 @@ public:
     // "C_ITEM" over the item's script block at class offset 288.
     static void AddScriptClassOffset(zCParser& par);
     static int GetScriptBlockPos();
-    static void S_SetHooks(const oTItemHooks& hooks) { s_hooks = hooks; }
-    static const oTItemHooks& S_GetHooks() { return s_hooks; }
 
     // ---- native data ----
     int amount = 1;
@@ -236,7 +222,6 @@ private:
     void MergeYrvVisual();
     static void BuildVarReferenceList();
 
-    static oTItemHooks s_hooks;
     static bool s_unarchiving;
     static int s_classIndex; // "C_ITEM", once resolved (-1 before)
     static zCArray<int> s_varReferenceList;

@@ -9,13 +9,14 @@
 #include "engine/world/zWorld.h"
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
+#include "game/services/oHeroService.h"
+#include "game/services/oSessionService.h"
 
 zCLASS_DEFINITION(oCTriggerChangeLevel, zCTrigger, 0, 0);
 zCLASS_DEFINITION(oCTriggerScript, zCTrigger, 0, 0);
 zCLASS_DEFINITION(oCObjectGenerator, zCVob, 0, 0);
 zCLASS_DEFINITION(oCDummyVobGenerator, zCVob, 0, 0);
 
-oTGameTriggerHooks oCTriggerChangeLevel::s_hooks;
 
 namespace {
 
@@ -32,12 +33,13 @@ void LogTrigger(zCVob* vob, const char* what, const zSTRING& target) {
 
 void oCTriggerChangeLevel::TriggerTarget(zCVob* other) {
     zCTrigger::TriggerTarget(other);
-    if (!s_hooks.isHero || !s_hooks.isHero(other)) return;
+    oCHeroService& hero = oServices::Hero();
+    if (!hero.IsHero(other)) return;
     // a transformed hero first gets his own shape back; the level stays this time
-    if (s_hooks.endHeroTransformation && s_hooks.endHeroTransformation()) return;
+    if (hero.EndTransformation()) return;
     LogTrigger(this, " triggered -> ", levelName);
-    if (s_hooks.prepareHeroForLevelChange) s_hooks.prepareHeroForLevelChange();
-    if (s_hooks.triggerChangeLevel) s_hooks.triggerChangeLevel(levelName, startVobName);
+    hero.PrepareForLevelChange();
+    oServices::Session().TriggerChangeLevel(levelName, startVobName);
 }
 
 void oCTriggerChangeLevel::UntriggerTarget(zCVob* other) {
@@ -108,8 +110,7 @@ void oCObjectGenerator::OnTrigger(zCVob*, zCVob*) {
     zCVob* made = nullptr;
     const int index = parser.GetIndex(upper);
     if (index > 0) {
-        const oTItemHooks& h = oCItem::S_GetHooks();
-        made = h.createItem ? h.createItem(index) : nullptr;
+        made = oServices::Session().CreateItem(index);
     } else {
         made = new zCVob;
         made->SetVisual(objectName);

@@ -6,19 +6,6 @@
 #include "engine/base/zstring.h"
 #include "engine/world/zVobMisc.h"
 
-// What the triggers need of the hero and the game session; the program installs it. Null
-// members: nobody is the hero, no level change is asked for.
-struct oTGameTriggerHooks {
-    int (*isHero)(zCVob* vob) = nullptr;
-    // Ends the hero's transformation (an active spell with an id from 47 to 58, the first in id
-    // order): 1 when one was ended.
-    int (*endHeroTransformation)() = nullptr;
-    // Before a level change: a magic weapon put away, every active spell of the hero killed.
-    void (*prepareHeroForLevelChange)() = nullptr;
-    // The session's level change in its next frame.
-    void (*triggerChangeLevel)(const zSTRING& levelName, const zSTRING& startVobName) = nullptr;
-};
-
 class oCTriggerChangeLevel : public zCTrigger {
     zCLASS_DECLARATION(oCTriggerChangeLevel)
 public:
@@ -34,14 +21,11 @@ public:
     void Archive(zCArchiver& arc) override;
     void Unarchive(zCArchiver& arc) override;
 
-    static void S_SetHooks(const oTGameTriggerHooks& hooks) { s_hooks = hooks; }
-    static const oTGameTriggerHooks& S_GetHooks() { return s_hooks; }
 
     zSTRING levelName;
     zSTRING startVobName;
 
 private:
-    static oTGameTriggerHooks s_hooks;
 };
 
 class oCTriggerScript : public zCTrigger {

@@ -13,6 +13,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
+#include "game/services/oSessionService.h"
 
 #include <algorithm>
 
@@ -213,17 +214,17 @@ int oCItemContainer::GetCurrencyInstance() {
 }
 
 oCItem* oCItemContainer::CreateCurrencyItem(short amount) {
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    if (!h.gameExists || !h.gameExists() || !h.getWorld || !h.getWorld()) return nullptr;
+    oCSessionService& session = oServices::Session();
+    if (!session.GameExists() || !session.GetWorld()) return nullptr;
     oCItem* item = CreateGameItem(GetCurrencyInstance());
     if (item) item->amount = amount;
     return item;
 }
 
 void oCItemContainer::RemoveCurrencyItem(oCItem* item) {
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    if (!item || !h.gameExists || !h.gameExists() || !h.getWorld) return;
-    if (zCWorld* world = h.getWorld()) world->RemoveVob(item);
+    oCSessionService& session = oServices::Session();
+    if (!item || !session.GameExists()) return;
+    if (zCWorld* world = session.GetWorld()) world->RemoveVob(item);
 }
 
 void oCItemContainer::Container_PrepareDraw() {}
@@ -240,11 +241,7 @@ void oCItemContainer::Container_Draw() {
 // ---- the game world's side ----
 
 void oCItemContainer::HandToGameWorld(oCItem* item) {
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    if (h.insertVobInWorld && (!h.getWorld || h.getWorld())) {
-        h.insertVobInWorld(item);
-        return;
-    }
+    if (oServices::Session().InsertVobInWorld(item)) return;
     // without a game world nothing would hold the item once the list lets it go: it stays alive
     // with the list's reference rather than being destroyed under the caller
     item->AddRef();
@@ -252,8 +249,7 @@ void oCItemContainer::HandToGameWorld(oCItem* item) {
 
 void oCItemContainer::TakeFromGameWorld(zCVob* vob) {
     if (!vob) return;
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    if (zCWorld* world = h.getWorld ? h.getWorld() : nullptr) {
+    if (zCWorld* world = oServices::Session().GetWorld()) {
         world->RemoveVob(vob);
     } else if (zCWorld* home = vob->GetHomeWorld()) {
         home->RemoveVob(vob);
@@ -262,10 +258,7 @@ void oCItemContainer::TakeFromGameWorld(zCVob* vob) {
 
 oCItem* oCItemContainer::CreateGameItem(int instance) {
     if (instance < 0) return nullptr;
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    if (h.createItem) return h.createItem(instance);
-    const oTItemHooks& ih = oCItem::S_GetHooks();
-    return ih.createItem ? ih.createItem(instance) : nullptr;
+    return oServices::Session().CreateItem(instance);
 }
 
 // ---- sort order ----

@@ -17,6 +17,7 @@
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/services/oSessionService.h"
 
 zCLASS_DEFINITION(oCMobInter, oCMOB, 0, 3);
 
@@ -156,8 +157,7 @@ int oCMobInter::CanInteractWith(oCNpc* npc) {
             if (moving) npc->EndMovement();
             oCItem* item = npc->IsInInv(instance, 1) ? npc->RemoveFromInv(instance, 1) : nullptr;
             if (!item) {
-                const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-                item = h.createItem ? h.createItem(instance) : nullptr;
+                item = oServices::Session().CreateItem(instance);
             }
             if (item) {
                 npc->SetInteractItem(item);

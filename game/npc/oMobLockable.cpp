@@ -17,6 +17,7 @@
 #include "game/npc/oItemContainer.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/services/oSessionService.h"
 
 zCLASS_DEFINITION_ABSTRACT(oCMobLockable, oCMobInter, 0, 0);
 zCLASS_DEFINITION(oCMobContainer, oCMobLockable, 0, 1);
@@ -246,8 +247,7 @@ void oCMobLockable::UnarchiveLockable(zCArchiver& arc) {
         pickLockStr.Clear();
     }
     SetPickProgress(0);
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    if (!pickLockStr.IsEmpty() && h.inLoadSaveGame && h.inLoadSaveGame()) {
+    if (!pickLockStr.IsEmpty() && oServices::Session().InLoadSaveGame()) {
         if (s_pickLockScramble < 0) {
             const int limit = zoptions ? zoptions->ReadInt("GAME", "pickLockScramble", 0) : 0;
             s_pickLockScramble = limit <= 1 ? 0 : limit;
@@ -274,9 +274,8 @@ oCMobContainer::oCMobContainer() {
 oCMobContainer::~oCMobContainer() {
     delete items;
     items = nullptr;
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
     for (auto* c = containList.GetFirstNode(); c; c = c->next)
-        if (zCWorld* world = h.getWorld ? h.getWorld() : nullptr) world->RemoveVob(c->data);
+        if (zCWorld* world = oServices::Session().GetWorld()) world->RemoveVob(c->data);
     containList.DeleteListDatas();
 }
 
@@ -288,8 +287,7 @@ void oCMobContainer::Insert(oCItem* item) {
     if (!item) return;
     containList.Insert(item);
     item->AddRef();
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    if (zCWorld* world = h.getWorld ? h.getWorld() : nullptr) world->RemoveVobFromLists(item);
+    if (zCWorld* world = oServices::Session().GetWorld()) world->RemoveVobFromLists(item);
 }
 
 void oCMobContainer::Remove(oCItem* item) {
@@ -305,8 +303,7 @@ oCItem* oCMobContainer::Remove(oCItem* item, int count) {
         Remove(item);
         return item;
     }
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    oCItem* part = h.createItem ? h.createItem(item->GetInstance()) : nullptr;
+    oCItem* part = oServices::Session().CreateItem(item->GetInstance());
     if (!part) return nullptr;
     item->amount -= count;
     part->amount = count;
@@ -412,14 +409,13 @@ void oCMobContainer::Reset() {
 
 void oCMobContainer::Destroy() {
     oCMOB::Destroy();
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
     const zVEC3 at = GetPositionWorld();
     for (auto* c = containList.GetFirstNode(); c; c = c->next) {
         oCItem* item = c->data;
         item->SetCollDetStat(0);
         item->SetCollDetDyn(0);
         item->SetPositionWorld(at);
-        if (h.enableVob) h.enableVob(item, nullptr, nullptr);
+        oServices::Session().EnableVob(item, nullptr, nullptr);
         if (item->HasEnoughSpace(at)) {
             item->SetPositionWorld(at);
             item->SetCollDetStat(1);
@@ -485,7 +481,6 @@ void oCMobContainer::Unarchive(zCArchiver& arc) {
         zERR_WARNING("B: MOBCONTAINER: entry count " + zSTRING(n) + " out of range in " + GetObjectName());
         return;
     }
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
     // items are read onto the tail so the list keeps its stored order
     zCArray<oCItem*> read;
     for (int i = 0; i < n; ++i) {
@@ -499,7 +494,7 @@ void oCMobContainer::Unarchive(zCArchiver& arc) {
     }
     for (int i = read.GetNum() - 1; i >= 0; --i) {
         containList.Insert(read[i]);
-        if (h.insertVobInWorld && h.getWorld && h.getWorld()) h.insertVobInWorld(read[i]);
+        if (oServices::Session().GetWorld()) oServices::Session().InsertVobInWorld(read[i]);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
+#include "game/services/oLifeService.h"
+#include "game/services/oSessionService.h"
 
 int oCNews::news_counter = 0;
 zCArray<oCNews*> oCNews::allNews;
@@ -26,8 +28,7 @@ void Drop(oCNpc*& npc) {
 // The character of that name in the game world, with a reference; null when none.
 oCNpc* FindByName(const zSTRING& name) {
     if (name.IsEmpty()) return nullptr;
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    zCWorld* world = h.getWorld ? h.getWorld() : nullptr;
+    zCWorld* world = oServices::Session().GetWorld();
     auto* npc = world ? dynamic_cast<oCNpc*>(world->SearchVobByName(name)) : nullptr;
     Hold(npc);
     return npc;
@@ -184,7 +185,7 @@ void oCNewsMemory::CheckSpreadNews() {
         c = c->GetNextInList(); // the spread's scripts may change the memory
         if (news->spreadTime <= 0) continue;
         news->SetSpreadTime(news->spreadTime - frame);
-        if (news->spreadTime <= 0 && s_spreadNews) s_spreadNews(news);
+        if (news->spreadTime <= 0) oServices::Life().SpreadNews(news);
     }
 }
 

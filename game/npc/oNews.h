@@ -77,13 +77,11 @@ public:
     oCNews* GetNewsByNumber(int n);
     int DeleteNewsByNumber(int n);
     void ClearNews();
-    // Every frame: the spread delays count down by the frame time; a due item is spread.
+    // Every frame: the spread delays count down by the frame time; a due item goes to the news
+    // manager (the life service).
     void CheckSpreadNews();
     void ShowDebugInfos();
     int GetNumNews() const { return static_cast<int>(newsList.GetNumInList()); }
-
-    // The news manager's spread of an item (the program installs it; null: nothing spreads).
-    static inline void (*s_spreadNews)(oCNews* news) = nullptr;
 
     zCList<oCNews> newsList; // owned, newest first
 };

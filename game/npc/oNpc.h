@@ -179,32 +179,6 @@ extern const zSTRING NPC_BURNTORCH_INSTANCE; // "ITLSTORCHBURNING"
 
 // ---- hooks of subsystems not built yet -----------------------------------------------------
 
-// The game session, its world and the world simulation; the game session installs them.
-struct oTNpcSessionHooks {
-    // A game session exists (ogame).
-    bool (*gameExists)() = nullptr;
-    // The session runs the scripts' start-up functions / loads a save game.
-    bool (*inScriptStartup)() = nullptr;
-    bool (*inLoadSaveGame)() = nullptr;
-    // The guild table's attitude from one guild to another; false when there is no table.
-    bool (*guildAttitude)(int guild, int otherGuild, int& attitude) = nullptr;
-    // The session's world, or null.
-    zCWorld* (*getWorld)() = nullptr;
-    // oCWorld::InsertVobInWorld: the game world's object lists take the vob.
-    void (*insertVobInWorld)(zCVob* vob) = nullptr;
-    // oCWorld::CreateVob of an item of the script instance: one reference for the caller, or null.
-    oCItem* (*createItem)(int instance) = nullptr;
-    // oCWorld::DisableVob and EnableVob: out of the vob tree (kept in the lists) and back into
-    // world (null: the session's), as a child of parent (null: at the top). Null entries use
-    // the vob's plain world.
-    void (*disableVob)(zCVob* vob) = nullptr;
-    void (*enableVob)(zCVob* vob, zCVob* parent, zCWorld* world) = nullptr;
-    // The spawn manager's insert range (cm); false without a spawn manager.
-    bool (*spawnInsertRange)(float& range) = nullptr;
-    // The routine manager forgets the character's way boxes and routine.
-    void (*removeRoutine)(oCNpc* npc) = nullptr;
-};
-
 // Operations of the character that its inventory, equipment, weapon-mode and message code
 // provide; the character work that builds them installs them.
 struct oTNpcActionHooks {
@@ -240,41 +214,9 @@ struct oTNpcStatusInfo {
     zSTRING name, guild;
 };
 
-// The game session's screens; each shows its screen until the player closes it. A null entry
-// shows nothing.
-struct oTNpcScreenHooks {
-    void (*showStatus)(oCNpc* npc, const oTNpcStatusInfo& info) = nullptr;
-    // The quest log with the day ("1." on the first day) and the time ("8:05").
-    void (*showLog)(oCNpc* npc, const zSTRING& day, const zSTRING& time) = nullptr;
-    void (*showMap)(oCNpc* npc) = nullptr;
-};
-
 // The music system: a jingle of the music script by name.
 struct oTNpcMusicHooks {
     void (*playJingle)(const zSTRING& name) = nullptr;
-};
-
-// ---- hooks of death, respawning and trade (oNpc_Death.cpp, oNpc_Talk.cpp) ----
-
-// The spawn manager, the trade and mission managers and the game world's character list.
-// A null entry does what a program without them does: no respawn, no module, no mission.
-struct oTNpcLifeHooks {
-    // A fresh character of the script instance at the spawn point after delay game ms; the
-    // copy (no reference for the caller) or null.
-    oCNpc* (*spawnNpc)(int instance, const zSTRING& spawnPoint, float delayMs) = nullptr;
-    // The spawn manager lets the character go (out of every list).
-    void (*deleteNpc)(oCNpc* npc) = nullptr;
-    // The spawn manager's checks at once.
-    void (*spawnImmediately)() = nullptr;
-    // The trade manager's module of (npc, other, item), owned by the manager, or null.
-    oCItemReactModule* (*getTradeModule)(oCNpc* npc, oCNpc* other, oCItem* item) = nullptr;
-    // A mission between npc and giver whose success conditions hold; its success.
-    bool (*missionSucceeds)(oCNpc* npc, oCNpc* giver) = nullptr;
-    void (*missionSuccess)(oCNpc* npc, oCNpc* giver) = nullptr;
-    // The game world's character list holds the character (null: it is in a world).
-    bool (*inCharacterList)(oCNpc* npc) = nullptr;
-    // The hero's frame: the portal-room manager follows the room he is in.
-    void (*playerChangedPortalRoom)() = nullptr;
 };
 
 // ---- movement helpers the tracer and the movement messages use (interact) ----
@@ -1155,8 +1097,6 @@ public:
     void DropInventory() {}
     // Distance (cm) to the camera's target, else to the hero; 0 without either.
     int GetCutsceneDistance();
-    static void S_SetLifeHooks(const oTNpcLifeHooks& hooks) { s_lifeHooks = hooks; }
-    static const oTNpcLifeHooks& S_GetLifeHooks() { return s_lifeHooks; }
     // Fills the character AI's hooks with the operations of detection, interruption, talking and
     // unconsciousness, and the human AI's focus and enemy members (the program's start-up).
     static void S_InstallDetectionHooks();
@@ -1488,12 +1428,8 @@ public:
     // Byte position of the script block inside the object.
     static int GetScriptBlockPos();
 
-    static void S_SetSessionHooks(const oTNpcSessionHooks& hooks) { s_sessionHooks = hooks; }
-    static const oTNpcSessionHooks& S_GetSessionHooks() { return s_sessionHooks; }
     static void S_SetActionHooks(const oTNpcActionHooks& hooks) { s_actionHooks = hooks; }
     static const oTNpcActionHooks& S_GetActionHooks() { return s_actionHooks; }
-    static void S_SetScreenHooks(const oTNpcScreenHooks& hooks) { s_screenHooks = hooks; }
-    static const oTNpcScreenHooks& S_GetScreenHooks() { return s_screenHooks; }
     static void S_SetMusicHooks(const oTNpcMusicHooks& hooks) { s_musicHooks = hooks; }
     static const oTNpcMusicHooks& S_GetMusicHooks() { return s_musicHooks; }
     // Makes InitHumanAI's AI (one reference for the caller); the narrow oCAIHuman by default.
@@ -1721,11 +1657,8 @@ private:
     void ClearScriptBlock();
     void ApplyTalentEffects(int talent, int oldSkill, int newSkill);
 
-    static oTNpcSessionHooks s_sessionHooks;
     static oTNpcActionHooks s_actionHooks;
     static oTNpcMusicHooks s_musicHooks;
-    static oTNpcScreenHooks s_screenHooks;
-    static oTNpcLifeHooks s_lifeHooks;
     static oTNpcMoveHelperHooks s_moveHelperHooks;
 };
 

@@ -32,14 +32,7 @@ struct oTNpcAIHooks {
     void (*showState)(oCNpc* npc, int x, int y) = nullptr;
 };
 
-// What the characters reach of the spawn manager.
-struct oTNpcSceneHooks {
-    // The spawn manager removes a far character from the world now; true when it did.
-    bool (*checkRemoveNpc)(oCNpc* npc) = nullptr;
-};
-
 extern oTNpcAIHooks oNpcAIHooks;
-extern oTNpcSceneHooks oNpcSceneHooks;
 
 // 1 while a quiet-sound perception is being sent: StopRunningOU leaves spoken lines alone then.
 extern int g_bDontKillOUSound;

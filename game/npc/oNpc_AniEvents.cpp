@@ -13,6 +13,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/services/oSessionService.h"
 
 #include <cstdint>
 
@@ -83,8 +84,7 @@ oCItem* MunitionIn(oCNpc* npc, const zSTRING& hand, const oCItem* weapon) {
 
 void oPutBurningTorchAway(oCNpc* npc) {
     oCItem* unlit = nullptr;
-    if (oCNpc::S_GetSessionHooks().createItem)
-        unlit = oCNpc::S_GetSessionHooks().createItem(parser.GetIndex(zSTRING("ITLSTORCH")));
+    unlit = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITLSTORCH")));
     oCVob* burning = npc->GetSlotVob(kLeft);
     if (burning) {
         burning->AddRef();
@@ -179,7 +179,7 @@ oCItem* oCNpc::DoInsertMunition(const zSTRING& slotName) {
     if (moving) EndMovement();
     oCItem* munition = nullptr;
     if (weapon->HasFlag(0x2000000)) {
-        if (S_GetSessionHooks().createItem) munition = S_GetSessionHooks().createItem(weapon->munition);
+        munition = oServices::Session().CreateItem(weapon->munition);
     } else if ((munition = inventory.Remove(weapon->munition, 1))) {
         // the world holds what the inventory gave out; this step keeps one of its own
         munition->AddRef();
@@ -249,10 +249,7 @@ int oCNpc::DoTakeVob(zCVob* vob) {
             focusVob = nullptr;
         }
         item->AddRef();
-        if (S_GetSessionHooks().disableVob)
-            S_GetSessionHooks().disableVob(item);
-        else
-            item->GetHomeWorld()->RemoveVobSubtree(item);
+        if (!oServices::Session().DisableVob(item)) item->GetHomeWorld()->RemoveVobSubtree(item);
         if (item->GetObjectName() == NPC_BURNTORCH_INSTANCE && !GetLeftHand()) {
             PutInSlot(kLeft, item, inventory.IsIn(item, 1) ? 1 : 0);
             SetTorchAni(1, 1);

@@ -11,6 +11,7 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
+#include "game/services/oSessionService.h"
 
 #include <cstdint>
 
@@ -339,9 +340,7 @@ void oCNpc::PreSaveGameProcessing() {
         if (!item || !item->GetHomeWorld()) continue;
         if (item != interactItem && slot->tempState <= 0) continue;
         zERR_WARNING("U: NPC: InteractItem " + item->GetVobName() + " not saved.");
-        if (s_sessionHooks.disableVob)
-            s_sessionHooks.disableVob(item);
-        else
+        if (!oServices::Session().DisableVob(item))
             zERR_WARNING("U: NPC: Problem with removing Interact-Item !!!");
         auto* backup = new TNpcSlot;
         backup->name = slot->name;

@@ -9,6 +9,8 @@
 #include "engine/base/zoption.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
+#include "game/services/oLifeService.h"
+#include "game/services/oSessionService.h"
 
 #include <algorithm>
 
@@ -35,8 +37,7 @@ int ByMode(const int* values, int typeBits) {
 // A guild table attitude; neutral without a table.
 int GuildAttitude(int guild, int otherGuild) {
     int att = NPC_ATT_NEUTRAL;
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    if (h.guildAttitude && h.guildAttitude(guild, otherGuild, att)) return att;
+    if (oServices::Life().GuildAttitude(guild, otherGuild, att)) return att;
     return NPC_ATT_NEUTRAL;
 }
 
@@ -191,15 +192,14 @@ void oCNpc::HealFromMad() {
 // ---- items ------------------------------------------------------------------------------------
 
 void oCNpc::CreateItems(int instance, int amount) {
-    const oTNpcSessionHooks& h = s_sessionHooks;
-    if (!h.createItem) return;
+    oCSessionService& session = oServices::Session();
     auto putIn = [this](oCItem* item) {
         if (s_actionHooks.putInInv)
             s_actionHooks.putInInv(this, item);
         else
             inventory.Insert(item);
     };
-    oCItem* item = h.createItem(instance);
+    oCItem* item = session.CreateItem(instance);
     if (!item) return;
     if (item->MultiSlot()) {
         item->amount = amount;
@@ -210,7 +210,7 @@ void oCNpc::CreateItems(int instance, int amount) {
     putIn(item);
     item->Release();
     for (int i = 1; i < amount; ++i) {
-        oCItem* more = h.createItem(instance);
+        oCItem* more = session.CreateItem(instance);
         if (!more) return;
         putIn(more);
         more->Release();
@@ -268,8 +268,7 @@ void oCNpc::ApplyTalentEffects(int talent, int oldSkill, int newSkill) {
     if (newSkill > oldSkill) {
         if (talent >= NPC_TAL_1H && talent <= NPC_TAL_CROSSBOW) {
             const int mode = NPC_WEAPON_1HS + (talent - NPC_TAL_1H);
-            const oTNpcSessionHooks& h = s_sessionHooks;
-            const bool inStartup = h.inScriptStartup && h.inScriptStartup();
+            const bool inStartup = oServices::Session().InScriptStartup();
             const bool overlays =
                 !inStartup || (zoptions && zoptions->ReadBool("ENGINE", "zCacheInAllNSCAtNewGame", 1));
             if (overlays) {

@@ -4,6 +4,7 @@
 #include "game/npc/oNpc.h"
 
 #include "engine/model/zModelInstance.h"
+#include "game/services/oSessionService.h"
 
 std::size_t std::hash<zTOverlayIndex>::operator()(const zTOverlayIndex& key) const noexcept {
     std::size_t h = 0;
@@ -16,8 +17,7 @@ std::size_t std::hash<zTOverlayIndex>::operator()(const zTOverlayIndex& key) con
 namespace {
 
 bool GameExists() {
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    return h.gameExists && h.gameExists();
+    return oServices::Session().GameExists();
 }
 
 zCModel* ModelOf(oCNpc* npc) {

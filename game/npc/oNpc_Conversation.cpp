@@ -22,6 +22,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
+#include "game/services/oSessionService.h"
 
 #include <algorithm>
 
@@ -299,7 +300,7 @@ int oCNpc::EV_OutputSVM_Overlay(oCMsgConversation* msg) {
             zERR_MESSAGE(4, 0, "B: AI: SVM-Module is still running. Ignoring ...");
             return 1;
         }
-        zCWorld* world = S_GetSessionHooks().getWorld ? S_GetSessionHooks().getWorld() : nullptr;
+        zCWorld* world = oServices::Session().GetWorld();
         zSTRING name = msg->name, text = msg->text;
         if (!cutscenes.OutputUnitLine(world, msg->number, this, name, text)) {
             msg->number = -1;

@@ -16,8 +16,9 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
+#include "game/services/oLifeService.h"
+#include "game/services/oSessionService.h"
 
-oTNpcLifeHooks oCNpc::s_lifeHooks;
 
 namespace {
 
@@ -129,9 +130,8 @@ void oCNpc::DoDie(oCNpc* killer) {
         zERR_MESSAGE(5, 0,
                      "U: NPC: Respawning NPC " + GetInstanceName() + " in " + zSTRING(respawnTime) +
                          " gamehours.");
-        if (s_lifeHooks.spawnNpc)
-            if (oCNpc* copy = s_lifeHooks.spawnNpc(GetInstance(), spawnPoint,
-                                                   static_cast<float>(respawnTime) * kMsPerGameHour)) {
+        if (oCNpc* copy = oServices::Life().SpawnNpc(GetInstance(), spawnPoint,
+                                                     static_cast<float>(respawnTime) * kMsPerGameHour)) {
                 copy->respawn = 1;
                 copy->respawnTime = respawnTime;
                 copy->spawnReinsert = 0;
@@ -162,11 +162,9 @@ int oCNpc::FadeAway() {
         return 0;
     }
     visualAlpha = 0;
-    if (s_sessionHooks.disableVob)
-        s_sessionHooks.disableVob(this);
-    else if (zCWorld* world = GetHomeWorld())
-        world->RemoveVob(this);
-    if (s_lifeHooks.deleteNpc) s_lifeHooks.deleteNpc(this);
+    if (!oServices::Session().DisableVob(this))
+        if (zCWorld* world = GetHomeWorld()) world->RemoveVob(this);
+    oServices::Life().DeleteNpc(this);
     return 1;
 }
 
@@ -174,7 +172,7 @@ int oCNpc::FadeAway() {
 
 int oCNpc::BeamTo(const zSTRING& target) {
     zCWorld* world = GetHomeWorld();
-    if (!world && s_sessionHooks.getWorld) world = s_sessionHooks.getWorld();
+    if (!world) world = oServices::Session().GetWorld();
     zVEC3 pos, dir;
     bool found = false;
     if (world && world->GetWayNet())
@@ -208,7 +206,7 @@ int oCNpc::BeamTo(const zSTRING& target) {
             cam->ReceiveMsg(zCAMMSG_RESET);
             cam->SetMode(CamModNormal, zCArray<zCVob*>());
         }
-    if (s_lifeHooks.spawnImmediately) s_lifeHooks.spawnImmediately();
+    oServices::Life().SpawnImmediately();
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
+#include "game/services/oSessionService.h"
 
 namespace {
 
@@ -70,10 +71,7 @@ void oCNpc::Disable() {
     effectList.EmptyList();
     InterruptNpc(this);
     if (GetHomeWorld()) {
-        if (s_sessionHooks.disableVob)
-            s_sessionHooks.disableVob(this);
-        else
-            GetHomeWorld()->RemoveVobSubtree(this);
+        if (!oServices::Session().DisableVob(this)) GetHomeWorld()->RemoveVobSubtree(this);
     }
     ReleaseFocus(this);
     ClearVobList();
@@ -85,10 +83,8 @@ void oCNpc::Disable() {
 
 void oCNpc::Enable(zVEC3& pos) {
     if (!GetHomeWorld()) {
-        if (s_sessionHooks.enableVob)
-            s_sessionHooks.enableVob(this, nullptr, nullptr);
-        else if (zCWorld* world = s_sessionHooks.getWorld ? s_sessionHooks.getWorld() : nullptr)
-            world->AddVob(this);
+        if (!oServices::Session().EnableVob(this, nullptr, nullptr))
+            if (zCWorld* world = oServices::Session().GetWorld()) world->AddVob(this);
     }
     GetModel();
     if (!ai_disabled) InterruptNpc(this);

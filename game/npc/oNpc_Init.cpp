@@ -12,6 +12,9 @@
 #include "game/control/oCollObjectCharacter.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
+#include "game/services/oLifeService.h"
+#include "game/services/oRoutineService.h"
+#include "game/services/oSessionService.h"
 
 namespace {
 
@@ -58,7 +61,7 @@ void TNpcSlot::SetVob(oCVob* newVob) {
     const bool changed = vob->GetRefCtr() != before;
     if (!changed) vob->AddRef();
     treeReferenced = changed ? 1 : 0;
-    if (oCNpc::S_GetSessionHooks().insertVobInWorld) oCNpc::S_GetSessionHooks().insertVobInWorld(vob);
+    oServices::Session().InsertVobInWorld(vob);
 }
 
 void TNpcSlot::ClearVob() {
@@ -247,8 +250,7 @@ void oCNpc::InitByScript(int instance, int fromSaveGame) {
         inventory.CheckForEquippedItems(1);
         trueGuild = static_cast<std::int8_t>(guild);
         int att = 0;
-        if (player && s_sessionHooks.guildAttitude &&
-            s_sessionHooks.guildAttitude(trueGuild, player->trueGuild, att))
+        if (player && oServices::Life().GuildAttitude(trueGuild, player->trueGuild, att))
             attitude = att;
         tmpAttitude = attitude;
         csEnabled = attitude != 0 ? 1 : 0;
@@ -267,7 +269,7 @@ void oCNpc::InitByScript(int instance, int fromSaveGame) {
     state.InitRoutine();
     SetVobName(instName);
     detectionTimer = static_cast<float>(zRand() % 3000);
-    if (s_sessionHooks.insertVobInWorld) s_sessionHooks.insertVobInWorld(this);
+    oServices::Session().InsertVobInWorld(this);
     zERR_MESSAGE(9, 0, "U: NPC: Finished Script-NPC.");
 }
 
@@ -350,7 +352,7 @@ void oCNpc::CleanUp() {
     interactMob = nullptr;
 
     knownNews.ClearNews();
-    if (s_sessionHooks.removeRoutine) s_sessionHooks.removeRoutine(this);
+    oServices::Routines().Forget(this);
 
     rbt.ClearDirections();
     if (zCEventManager* em = GetEM(1)) em->KillMessages();

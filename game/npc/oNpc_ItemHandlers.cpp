@@ -12,6 +12,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oSessionService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -435,9 +436,8 @@ int oCNpc::EV_ExchangeInteractItem(oCMsgManipulate* msg) {
         SetInteractItem(nullptr);
         Discard(old);
     }
-    const oTNpcSessionHooks& sh = S_GetSessionHooks();
     const int instance = parser.GetIndex(msg->schemeName);
-    oCItem* created = sh.createItem && instance >= 0 ? sh.createItem(instance) : nullptr;
+    oCItem* created = instance >= 0 ? oServices::Session().CreateItem(instance) : nullptr;
     if (!created) return 1;
     if (oCItem* kept = PutInInv(created)) {
         if (oCItem* one = RemoveFromInv(kept, 1)) {
@@ -461,9 +461,8 @@ int oCNpc::EV_CreateInteractItem(oCMsgManipulate* msg) {
             "C: oCNpc :: EV_CreateInteractItem: DEF_CREATE_ITEM w/o previously called DEF_INSERT_ITEM, "
             "did you forget to set a valid mobsi useOnItem string ?");
     if (msg->slot.IsEmpty()) return 1;
-    const oTNpcSessionHooks& sh = S_GetSessionHooks();
     const int instance = parser.GetIndex(msg->schemeName);
-    oCItem* created = sh.createItem && instance >= 0 ? sh.createItem(instance) : nullptr;
+    oCItem* created = instance >= 0 ? oServices::Session().CreateItem(instance) : nullptr;
     if (!created) return 1;
     TNpcSlot* slot = GetInvSlot(msg->slot);
     const bool made = slot == nullptr;

@@ -12,11 +12,11 @@
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oSessionService.h"
 
 #include <algorithm>
 #include <cmath>
 
-oTNpcScreenHooks oCNpc::s_screenHooks;
 
 namespace {
 
@@ -110,8 +110,7 @@ int oCNpc::UseItem(oCItem* item) {
             oCItemContainer::TakeFromGameWorld(removed);
         }
         oCItem* burning = nullptr;
-        if (S_GetSessionHooks().createItem)
-            burning = S_GetSessionHooks().createItem(parser.GetIndex(NPC_BURNTORCH_INSTANCE));
+        burning = oServices::Session().CreateItem(parser.GetIndex(NPC_BURNTORCH_INSTANCE));
         if (!burning) return 1;
         DontArchiveSubtree(burning);
         PutInSlot(kLeft, burning, inventory.IsIn(burning, 1) ? 1 : 0);
@@ -332,21 +331,21 @@ void oCNpc::OpenScreen_Status() {
     }
     info.name = GetName(0);
     info.guild = GetGuildName();
-    if (s_screenHooks.showStatus) s_screenHooks.showStatus(this, info);
+    oServices::Session().ShowStatus(this, info);
 }
 
 void oCNpc::OpenScreen_Log() {
     int day = 0, hour = 0, minute = 0;
-    if (oNpcGameHooks.getTime) oNpcGameHooks.getTime(day, hour, minute);
+    oServices::Session().GetTime(day, hour, minute);
     const zSTRING dayText = zSTRING(day + 1) + ".";
     const zSTRING timeText = zSTRING(hour) + ":" + (minute < 10 ? "0" : "") + zSTRING(minute);
-    if (s_screenHooks.showLog) s_screenHooks.showLog(this, dayText, timeText);
+    oServices::Session().ShowLog(this, dayText, timeText);
 }
 
 void oCNpc::OpenScreen_Map() {
     SetWeaponMode2(NPC_WEAPON_NONE);
     if (anictrl) anictrl->StartStandAni();
-    if (s_screenHooks.showMap) s_screenHooks.showMap(this);
+    oServices::Session().ShowMap(this);
 }
 
 // ---- the action hooks -----------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "engine/script/zParser.h"
 #include "engine/spatial/zRigidBody.h"
 #include "engine/world/zVob.h"
+#include "game/services/oRoutineService.h"
+#include "game/services/oSessionService.h"
 
 oTNpcMessageHandlers oNpcMessageHandlers;
 oTNpcGameHooks oNpcGameHooks;
@@ -84,9 +86,9 @@ void OnCutsceneMessage(oCNpc* npc, zCEvMsgCutscene* msg) {
         }
         if (!npc->GetHomeWorld()) {
             zVEC3 pos = npc->state.GetAIStatePosition();
-            if (npc->dailyRoutine != 0 && oNpcGameHooks.routinePos) {
+            if (npc->dailyRoutine != 0) {
                 zVEC3 routine;
-                if (oNpcGameHooks.routinePos(npc, routine)) pos = routine;
+                if (oServices::Routines().RoutinePos(npc, routine)) pos = routine;
             }
             npc->Enable(pos);
             if (zerr.GetFilterLevel() >= 7)
@@ -128,8 +130,8 @@ void OnStateMessage(oCNpc* npc, oCMsgState* msg) {
         return;
     case oCMsgState::EV_SETTIME: {
         int day = 0, hour = 0, minute = 0;
-        if (oNpcGameHooks.getTime && oNpcGameHooks.getTime(day, hour, minute) && oNpcGameHooks.setTime)
-            oNpcGameHooks.setTime(day, msg->function, msg->minute);
+        if (oServices::Session().GetTime(day, hour, minute))
+            oServices::Session().SetTime(day, msg->function, msg->minute);
         msg->Delete();
         return;
     }

@@ -30,14 +30,8 @@ struct oTNpcMessageHandlers {
     void (*stopRunningOU)(oCNpc* npc) = nullptr;
 };
 
-// The game session, the world simulation and the fight AI. A null entry answers as a program
-// without them.
+// The fight AI. A null entry answers as a program without it.
 struct oTNpcGameHooks {
-    // The session's world clock; getTime false without a session.
-    bool (*getTime)(int& day, int& hour, int& minute) = nullptr;
-    void (*setTime)(int day, int hour, int minute) = nullptr;
-    // The position of the character's current daily-routine entry; false when it has none.
-    bool (*routinePos)(oCNpc* npc, zVEC3& pos) = nullptr;
     // Loading the fight AI tables after the game scripts, and letting them go at the end.
     void (*initFightAI)() = nullptr;
     void (*exitFightAI)() = nullptr;

@@ -10,6 +10,8 @@
 #include "engine/base/zExceptionHandler.h"
 #include "engine/base/zoption.h"
 #include "engine/model/zModelInstance.h"
+#include "game/services/oLifeService.h"
+#include "game/services/oSessionService.h"
 
 #include <memory>
 
@@ -160,8 +162,7 @@ void oCNpc::UnShrink() {
     zCModel* model = AsModel(GetVisual());
     if (model) {
         float range = 0;
-        const oTNpcSessionHooks& h = S_GetSessionHooks();
-        if (h.spawnInsertRange && h.spawnInsertRange(range)) {
+        if (oServices::Life().SpawnInsertRange(range)) {
             model->lodFarDist = range;
             model->lodFadeStartDist = range - 500;
         }
@@ -184,8 +185,7 @@ void oCNpc::UnShrink() {
 
     if (anictrl) {
         anictrl->SetVob(this);
-        const oTNpcSessionHooks& h = S_GetSessionHooks();
-        if (h.getWorld) anictrl->world = h.getWorld();
+        if (zCWorld* world = oServices::Session().GetWorld()) anictrl->world = world;
         anictrl->InitAnimations();
     } else {
         InitHumanAI();

@@ -12,9 +12,9 @@
 #include "engine/script/zParser.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
+#include "game/services/oSessionService.h"
 
 oTNpcAIHooks oNpcAIHooks;
-oTNpcSceneHooks oNpcSceneHooks;
 int g_bDontKillOUSound = 0;
 
 namespace {
@@ -556,7 +556,7 @@ void oCNpc::CreatePassivePerception(int type, zCVob* other, zCVob* victim) {
 void oCNpc::CreateSoundPerception(int type, zCVob* source, const zVEC3& position, zCVob* victim,
                                   int bindVictim) {
     if (!ValidType(type)) return;
-    zCWorld* world = S_GetSessionHooks().getWorld ? S_GetSessionHooks().getWorld() : nullptr;
+    zCWorld* world = oServices::Session().GetWorld();
     if (!world) return;
     zCArray<zCVob*> around;
     world->GetBspTree().CollectVobsInBBox3D(around, BoxAround(position, percRange[type]));

@@ -12,6 +12,8 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc_AIHooks.h"
+#include "game/services/oLifeService.h"
+#include "game/services/oSessionService.h"
 
 namespace {
 
@@ -124,7 +126,7 @@ void oCNpc::ProcessNpc() {
     Regenerate();
     knownNews.CheckSpreadNews();
     if (canTalkTimer > 0) canTalkTimer -= FrameMs();
-    if (IsSelfPlayer() && s_lifeHooks.playerChangedPortalRoom) s_lifeHooks.playerChangedPortalRoom();
+    if (IsSelfPlayer()) oServices::Life().PlayerChangedPortalRoom();
     if (diveTime < kUnlimitedDive - 0.0001f || diveTime > kUnlimitedDive + 0.0001f) ProcessDiving();
     magFrontier.DoCheck();
     if (showNews) knownNews.ShowDebugInfos();
@@ -217,7 +219,7 @@ void oCNpc::ThisVobAddedToWorld(zCWorld* world) {
             world->AddVob(vob);
             continue;
         }
-        if (s_sessionHooks.insertVobInWorld) s_sessionHooks.insertVobInWorld(vob);
+        oServices::Session().InsertVobInWorld(vob);
         if (auto* item = dynamic_cast<oCItem*>(vob)) {
             item->AddRef();
             const int inInv = slot->inInv;
@@ -226,10 +228,7 @@ void oCNpc::ThisVobAddedToWorld(zCWorld* world) {
             item->Release();
         }
         if (!vob->GetHomeWorld()) {
-            if (s_sessionHooks.enableVob)
-                s_sessionHooks.enableVob(vob, nullptr, world);
-            else
-                world->AddVob(vob);
+            if (!oServices::Session().EnableVob(vob, nullptr, world)) world->AddVob(vob);
         }
     }
 }
@@ -248,10 +247,7 @@ void oCNpc::ThisVobRemovedFromWorld(zCWorld* world) {
     for (TNpcSlot* slot : invSlots) {
         oCVob* vob = slot->vob;
         if (!vob || slot->inInv || !vob->GetHomeWorld()) continue;
-        if (game && s_sessionHooks.disableVob)
-            s_sessionHooks.disableVob(vob);
-        else
-            vob->GetHomeWorld()->RemoveVobSubtree(vob);
+        if (!game || !oServices::Session().DisableVob(vob)) vob->GetHomeWorld()->RemoveVobSubtree(vob);
     }
 }
 

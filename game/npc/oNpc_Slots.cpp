@@ -9,6 +9,7 @@
 #include "engine/script/zParser.h"
 #include "engine/spatial/zRigidBody.h"
 #include "engine/world/zWorld.h"
+#include "game/services/oSessionService.h"
 
 #include <cstdlib>
 
@@ -17,21 +18,18 @@ namespace {
 const zSTRING kTorch("ITLSTORCH");
 
 oCItem* CreateItem(int instance) {
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    return instance >= 0 && h.createItem ? h.createItem(instance) : nullptr;
+    return instance >= 0 ? oServices::Session().CreateItem(instance) : nullptr;
 }
 
 void DisableVob(zCVob* vob) {
-    if (oCNpc::S_GetSessionHooks().disableVob)
-        oCNpc::S_GetSessionHooks().disableVob(vob);
-    else if (zCWorld* world = vob->GetHomeWorld())
+    if (oServices::Session().DisableVob(vob)) return;
+    if (zCWorld* world = vob->GetHomeWorld())
         world->RemoveVobSubtree(vob);
 }
 
 void EnableVob(zCVob* vob, zCVob* parent, zCWorld* world) {
-    if (oCNpc::S_GetSessionHooks().enableVob)
-        oCNpc::S_GetSessionHooks().enableVob(vob, parent, world);
-    else if (world)
+    if (oServices::Session().EnableVob(vob, parent, world)) return;
+    if (world)
         parent && parent->GetHomeWorld() == world ? world->AddVobAsChild(vob, parent) : world->AddVob(vob);
 }
 

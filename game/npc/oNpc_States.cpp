@@ -17,17 +17,17 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/services/oCutsceneService.h"
+#include "game/services/oRoutineService.h"
+#include "game/services/oSessionService.h"
 
 zSTRING oCNpc_States::s_lastError;
-oTNpcRoutineHooks oCNpc_States::s_routineHooks;
 
 oCRtnCutscene::~oCRtnCutscene() {
     ResetPlayState();
 }
 
 void oCRtnCutscene::ResetPlayState() {
-    const oTNpcRoutineHooks& h = oCNpc_States::S_GetRoutineHooks();
-    if (h.resetPlayState) h.resetPlayState(this);
+    oServices::Routines().ResetPlayState(this);
 }
 int oCNpc_States::s_bCheckRoutines = 0;
 
@@ -91,7 +91,7 @@ void StopCutscene(zCCutscene* cs) {
 // The clock's hour and minute plus the given ones (an overlay's times are relative to now).
 void AddToNow(int& hour, int& min) {
     int day = 0, nowHour = 0, nowMin = 0;
-    if (oNpcGameHooks.getTime) oNpcGameHooks.getTime(day, nowHour, nowMin);
+    oServices::Session().GetTime(day, nowHour, nowMin);
     int m = nowMin + min;
     int h = nowHour + m / 60;
     m %= 60;
@@ -101,14 +101,12 @@ void AddToNow(int& hour, int& min) {
 }
 
 zCWayNet* GameWayNet() {
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    zCWorld* world = h.getWorld ? h.getWorld() : nullptr;
+    zCWorld* world = oServices::Session().GetWorld();
     return world ? world->GetWayNet() : nullptr;
 }
 
 void CreateWayBoxes(oCNpc* npc) {
-    if (GameWayNet() && oCNpc_States::S_GetRoutineHooks().createWayBoxes)
-        oCNpc_States::S_GetRoutineHooks().createWayBoxes(npc);
+    if (GameWayNet()) oServices::Routines().CreateWayBoxes(npc);
 }
 
 // A text bound once per record read: the cutscene name gets its extension.
@@ -129,7 +127,7 @@ oCNpc_States::oCNpc_States() {
 oCNpc_States::~oCNpc_States() {
     if (owner) CloseCutscenes();
     rtnNow = nullptr;
-    if (owner && s_routineHooks.removeRoutine) s_routineHooks.removeRoutine(owner);
+    if (owner) oServices::Routines().RemoveRoutine(owner);
     rtnBefore = nullptr;
     delete rtnRoute;
     rtnRoute = nullptr;
@@ -564,19 +562,19 @@ void oCNpc_States::ChangeRoutine(int function) {
         zERR_WARNING("U:RTN:Routine change failed:" + owner->GetInstanceName());
         return;
     }
-    if (s_routineHooks.removeRoutine) s_routineHooks.removeRoutine(owner);
+    oServices::Routines().RemoveRoutine(owner);
     owner->dailyRoutine = function;
     rtnBefore = rtnNow = nullptr;
     CallWithSelf(function);
     CreateWayBoxes(owner);
-    if (s_routineHooks.updateSingleRoutine) s_routineHooks.updateSingleRoutine(owner);
+    oServices::Routines().UpdateSingleRoutine(owner);
     zERR_MESSAGE(5, 0, "U:RTN:Routine change :" + owner->GetInstanceName());
 }
 
 void oCNpc_States::InsertRoutine(int hour1, int min1, int hour2, int min2, int stateFunc,
                                  const zSTRING& waypoint, int) {
     // without a routine manager nothing would keep the entry
-    if (!owner || !s_routineHooks.insert) return;
+    if (!owner || !oServices::Routines().KeepsRoutines()) return;
     hasRoutine = 1;
     if (rtnOverlay) {
         AddToNow(hour1, min1);
@@ -586,9 +584,9 @@ void oCNpc_States::InsertRoutine(int hour1, int min1, int hour2, int min2, int s
     auto* entry = new oCRtnEntry(hour1, min1, hour2, min2, stateFunc, waypoint, -1);
     entry->overlay = rtnOverlay;
     entry->npc = owner;
-    s_routineHooks.insert(owner, entry);
+    oServices::Routines().Insert(owner, entry);
     rtnBefore = entry;
-    if (s_bCheckRoutines && s_routineHooks.checkConsistency) s_routineHooks.checkConsistency(owner);
+    if (s_bCheckRoutines) oServices::Routines().CheckConsistency(owner);
 }
 
 void oCNpc_States::InsertRoutineCS(const zSTRING& cutscene, const zSTRING& role) {
@@ -605,34 +603,34 @@ void oCNpc_States::InsertRoutineCS(const zSTRING& cutscene, const zSTRING& role)
 
 void oCNpc_States::BeginInsertOverlayRoutine() {
     if (rtnOverlayCount > 0) RemoveOverlay();
-    if (owner && s_routineHooks.removeRoutine) s_routineHooks.removeRoutine(owner);
+    if (owner) oServices::Routines().RemoveRoutine(owner);
     rtnOverlayCount = 0;
     rtnNow = rtnBefore = nullptr;
     rtnOverlay = 1;
 }
 
 void oCNpc_States::StopInsertOverlayRoutine() {
-    if (rtnBefore && s_routineHooks.insert) {
+    if (rtnBefore && oServices::Routines().KeepsRoutines()) {
         auto* closing = new oCRtnEntry(rtnBefore->hour2, rtnBefore->min2, rtnBefore->hour2, rtnBefore->min2,
                                        -1, rtnBefore->GetWaypoint(), -1);
         closing->overlay = rtnOverlay;
         closing->npc = owner;
-        s_routineHooks.insert(owner, closing);
+        oServices::Routines().Insert(owner, closing);
     }
-    if (s_routineHooks.createWayBoxes) s_routineHooks.createWayBoxes(owner);
-    if (s_routineHooks.updateSingleRoutine) s_routineHooks.updateSingleRoutine(owner);
+    oServices::Routines().CreateWayBoxes(owner);
+    oServices::Routines().UpdateSingleRoutine(owner);
     rtnOverlay = 0;
 }
 
 void oCNpc_States::RemoveOverlayEntry(oCRtnEntry* entry) {
     if (!entry || !entry->overlay) return;
     const bool wasNow = entry == rtnNow;
-    if (s_routineHooks.removeEntry) s_routineHooks.removeEntry(entry);
+    oServices::Routines().RemoveEntry(entry);
     --rtnOverlayCount;
     if (rtnOverlayCount <= 0) {
         InitRoutine();
         rtnNow = nullptr;
-        if (s_routineHooks.updateSingleRoutine) s_routineHooks.updateSingleRoutine(owner);
+        oServices::Routines().UpdateSingleRoutine(owner);
     } else if (wasNow) {
         rtnNow = nullptr;
     }
@@ -640,10 +638,10 @@ void oCNpc_States::RemoveOverlayEntry(oCRtnEntry* entry) {
 
 void oCNpc_States::RemoveOverlay() {
     rtnOverlayCount = 0;
-    if (s_routineHooks.removeOverlay) s_routineHooks.removeOverlay(owner);
+    oServices::Routines().RemoveOverlay(owner);
     InitRoutine();
     rtnNow = nullptr;
-    if (s_routineHooks.updateSingleRoutine) s_routineHooks.updateSingleRoutine(owner);
+    oServices::Routines().UpdateSingleRoutine(owner);
 }
 
 void oCNpc_States::InitAIStateDriven(const zVEC3& pos) {
@@ -737,7 +735,7 @@ void oCNpc_States::Archive(zCArchiver& arc) {
     arc.WriteBool("startNewRoutine", startNewRoutine);
     arc.WriteInt("aiStateDriven", aiStateDriven);
     arc.WriteVec3("aiStatePos", aiStatePos);
-    if (rtnOverlayCount > 0 && s_routineHooks.writeRoutine) s_routineHooks.writeRoutine(arc, owner, 1);
+    if (rtnOverlayCount > 0) oServices::Routines().WriteRoutine(arc, owner, 1);
 }
 
 void oCNpc_States::Unarchive(zCArchiver& arc) {
@@ -759,8 +757,8 @@ void oCNpc_States::Unarchive(zCArchiver& arc) {
     arc.ReadInt("aiStateDriven", aiStateDriven);
     arc.ReadVec3("aiStatePos", aiStatePos);
     ++m_recordSerial;
-    if (rtnOverlayCount > 0 && s_routineHooks.readRoutine) s_routineHooks.readRoutine(arc, owner);
-    if (s_routineHooks.findRoutine) s_routineHooks.findRoutine(owner, rtnNow, rtnBefore);
+    if (rtnOverlayCount > 0) oServices::Routines().ReadRoutine(arc, owner);
+    oServices::Routines().FindRoutine(owner, rtnNow, rtnBefore);
 }
 
 // ---- packed form -------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 // used without locks. A state's begin function may start another state, which re-enters the
 // machine on the same object.
 //
-// The routine manager (the world simulation's rtnMan) is reached through oTNpcRoutineHooks;
+// The routine manager (the world simulation's rtnMan) is reached through the routine service;
 // oCRtnEntry and oCRtnCutscene are its records.
 
 #include "engine/base/zstring.h"
@@ -62,30 +62,6 @@ public:
     oCNpc* npc = nullptr; // no reference
     oCRtnCutscene* cutscene = nullptr; // owned
     int overlay = 0;
-};
-
-// What the state machine asks of the routine manager. A null entry does nothing (finds no
-// entries); without insert the machine keeps no routine at all.
-struct oTNpcRoutineHooks {
-    // Takes the entry (owned by the manager from then on).
-    void (*insert)(oCNpc* npc, oCRtnEntry* entry) = nullptr;
-    // Deletes all the character's entries / its overlay entries / one entry.
-    void (*removeRoutine)(oCNpc* npc) = nullptr;
-    void (*removeOverlay)(oCNpc* npc) = nullptr;
-    void (*removeEntry)(oCRtnEntry* entry) = nullptr;
-    // Finds the entries for the clock's time and switches the character to them (SetRoutine,
-    // StartRtnState).
-    void (*updateSingleRoutine)(oCNpc* npc) = nullptr;
-    void (*createWayBoxes)(oCNpc* npc) = nullptr;
-    // Logs gaps and overlaps of the character's day.
-    void (*checkConsistency)(oCNpc* npc) = nullptr;
-    // The current and the previous entry for the time of day (null: none).
-    void (*findRoutine)(oCNpc* npc, oCRtnEntry*& now, oCRtnEntry*& before) = nullptr;
-    // The character's overlay entries in a save game.
-    void (*writeRoutine)(zCArchiver& arc, oCNpc* npc, int overlays) = nullptr;
-    void (*readRoutine)(zCArchiver& arc, oCNpc* npc) = nullptr;
-    // Clears the "played" mark of the routine cutscene in the cutscene manager's history.
-    void (*resetPlayState)(oCRtnCutscene* cs) = nullptr;
 };
 
 // One state record.
@@ -194,8 +170,6 @@ public:
     // The script indices of OTHER, VICTIM, ITEM and of the hero-allowed states again (after
     // the game scripts were loaded).
     static void S_InitScriptIndices();
-    static void S_SetRoutineHooks(const oTNpcRoutineHooks& hooks) { s_routineHooks = hooks; }
-    static const oTNpcRoutineHooks& S_GetRoutineHooks() { return s_routineHooks; }
     // The routine manager's consistency check after every insertion.
     static int s_bCheckRoutines;
 
@@ -239,5 +213,4 @@ private:
     unsigned m_endingSerial = ~0u;
 
     static zSTRING s_lastError;
-    static oTNpcRoutineHooks s_routineHooks;
 };

@@ -17,6 +17,8 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
+#include "game/services/oLifeService.h"
+#include "game/services/oSessionService.h"
 
 oCItem* oCNpc::s_tradeOffer = nullptr;
 int oCNpc::s_lastAnswer = -2;
@@ -230,11 +232,10 @@ int oCNpc::AssessGivenItem(oCItem* item, oCNpc* giver) {
     if (!item) return 0;
     item->AddRef();
     int result = 1;
-    if (item->HasFlag(ITM_FLAG_MI) && s_lifeHooks.missionSucceeds &&
-        s_lifeHooks.missionSucceeds(this, giver)) {
+    if (item->HasFlag(ITM_FLAG_MI) && oServices::Life().MissionSucceeds(this, giver)) {
         ExchangeTradeModules(giver);
         parser.SetInstance(zSTRING("ITEM"), item);
-        if (s_lifeHooks.missionSuccess) s_lifeHooks.missionSuccess(this, giver);
+        oServices::Life().MissionSuccess(this, giver);
     } else {
         AssessGivenItem_S(giver, item);
     }
@@ -297,8 +298,7 @@ void EmptyTradeContainer(oCNpc* npc, bool close = true) {
 }
 
 bool InCharacterList(oCNpc* npc) {
-    const oTNpcLifeHooks& h = oCNpc::S_GetLifeHooks();
-    return h.inCharacterList ? h.inCharacterList(npc) : npc->GetHomeWorld() != nullptr;
+    return oServices::Session().InCharacterList(npc, npc->GetHomeWorld() != nullptr);
 }
 
 } // namespace
@@ -318,15 +318,14 @@ void oCNpc::OpenTradeOffer(oCNpc* other) {
     oCItem* theirs = other ? other->GetTradeItem() : nullptr;
     if (!theirs) return;
     EmptyTradeContainer(this, false);
-    oCItemReactModule* module =
-        s_lifeHooks.getTradeModule ? s_lifeHooks.getTradeModule(other, this, theirs) : nullptr;
+    oCItemReactModule* module = oServices::Life().GetTradeModule(other, this, theirs);
     if (!module) return;
     int instance = -1, amount = 0;
     module->GetOfferedInstance(instance, amount);
     if (!s_tradeOffer) {
         s_tradeOffer = inventory.IsIn(instance, amount);
-        if (!s_tradeOffer && s_sessionHooks.createItem) {
-            if (oCItem* made = s_sessionHooks.createItem(instance)) {
+        if (!s_tradeOffer) {
+            if (oCItem* made = oServices::Session().CreateItem(instance)) {
                 made->amount = amount;
                 s_tradeOffer = PutInInv(made);
                 made->Release();
@@ -337,8 +336,7 @@ void oCNpc::OpenTradeOffer(oCNpc* other) {
 }
 
 int oCNpc::CheckItemReactModule(oCNpc* other, oCItem* item) {
-    oCItemReactModule* module =
-        s_lifeHooks.getTradeModule && item ? s_lifeHooks.getTradeModule(this, other, item) : nullptr;
+    oCItemReactModule* module = item ? oServices::Life().GetTradeModule(this, other, item) : nullptr;
     if (module && module->StartReaction(item->amount)) ExchangeTradeModules(other);
     if (other) other->CloseTradeContainer();
     CloseTradeContainer();

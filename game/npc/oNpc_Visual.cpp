@@ -6,6 +6,7 @@
 #include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/model/zModelInstance.h"
 #include "game/control/oCollObjectCharacter.h"
+#include "game/services/oSessionService.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ void oCNpc::SetAdditionalVisuals(const zSTRING& body, int bodyTexVar, int bodyTe
     headTexNr = static_cast<std::int16_t>(headTexVar);
     teethTexNr = static_cast<std::int16_t>(teethTexVar);
 
-    const oTNpcSessionHooks& h = S_GetSessionHooks();
-    const bool loading = h.inLoadSaveGame && h.inLoadSaveGame();
-    if (h.gameExists && h.gameExists() && !loading && armorInstance > 0 && h.createItem) {
-        if (oCItem* armor = h.createItem(armorInstance)) {
+    oCSessionService& session = oServices::Session();
+    const bool loading = session.InLoadSaveGame();
+    if (session.GameExists() && !loading && armorInstance > 0) {
+        if (oCItem* armor = session.CreateItem(armorInstance)) {
             if (armor->wear == 1) {
                 // equipping the torso armour rebuilds the look through the slot
                 if (S_GetActionHooks().putInInv) S_GetActionHooks().putInInv(this, armor);

@@ -6,6 +6,7 @@
 #include "engine/mesh/zVisual.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
+#include "game/services/oSessionService.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -26,8 +27,7 @@ oCWay::~oCWay() {
 void oCWay::Init(zCWaypoint* a, zCWaypoint* b) {
     zCWay::Init(a, b);
     if (!a || !b) return;
-    const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-    zCWorld* world = h.getWorld ? h.getWorld() : nullptr;
+    zCWorld* world = oServices::Session().GetWorld();
     if (!world) return;
     const zVEC3 pa = a->GetPositionWorld(), pb = b->GetPositionWorld();
     zTBBox3D box;

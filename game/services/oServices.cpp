@@ -4,7 +4,9 @@
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"
 #include "game/services/oEffectService.h"
+#include "game/services/oHeroService.h"
 #include "game/services/oLifeService.h"
+#include "game/services/oRoutineService.h"
 #include "game/services/oSessionService.h"
 
 namespace oServices {
@@ -23,6 +25,8 @@ Slot<oCCutsceneService> s_cutscenes;
 Slot<oCDialogueService> s_dialogue;
 Slot<oCLifeService> s_life;
 Slot<oCEffectService> s_effects;
+Slot<oCRoutineService> s_routines;
+Slot<oCHeroService> s_hero;
 Slot<oCCharacterService> s_characters;
 
 }  // namespace
@@ -32,6 +36,8 @@ oCCutsceneService& Cutscenes() { return s_cutscenes.Get(); }
 oCDialogueService& Dialogue() { return s_dialogue.Get(); }
 oCLifeService& Life() { return s_life.Get(); }
 oCEffectService& Effects() { return s_effects.Get(); }
+oCRoutineService& Routines() { return s_routines.Get(); }
+oCHeroService& Hero() { return s_hero.Get(); }
 oCCharacterService& Characters() { return s_characters.Get(); }
 
 void SetSession(oCSessionService* provider) { s_session.Set(provider); }
@@ -39,6 +45,8 @@ void SetCutscenes(oCCutsceneService* provider) { s_cutscenes.Set(provider); }
 void SetDialogue(oCDialogueService* provider) { s_dialogue.Set(provider); }
 void SetLife(oCLifeService* provider) { s_life.Set(provider); }
 void SetEffects(oCEffectService* provider) { s_effects.Set(provider); }
+void SetRoutines(oCRoutineService* provider) { s_routines.Set(provider); }
+void SetHero(oCHeroService* provider) { s_hero.Set(provider); }
 void SetCharacters(oCCharacterService* provider) { s_characters.Set(provider); }
 
 void ResetAll() {
@@ -47,6 +55,8 @@ void ResetAll() {
   SetDialogue(nullptr);
   SetLife(nullptr);
   SetEffects(nullptr);
+  SetRoutines(nullptr);
+  SetHero(nullptr);
   SetCharacters(nullptr);
 }
 

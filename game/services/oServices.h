@@ -10,6 +10,8 @@ class oCCutsceneService;
 class oCDialogueService;
 class oCLifeService;
 class oCEffectService;
+class oCRoutineService;
+class oCHeroService;
 class oCCharacterService;
 
 namespace oServices {
@@ -19,6 +21,8 @@ oCCutsceneService& Cutscenes();
 oCDialogueService& Dialogue();
 oCLifeService& Life();
 oCEffectService& Effects();
+oCRoutineService& Routines();
+oCHeroService& Hero();
 oCCharacterService& Characters();
 
 // A null provider puts the base back.
@@ -27,6 +31,8 @@ void SetCutscenes(oCCutsceneService* provider);
 void SetDialogue(oCDialogueService* provider);
 void SetLife(oCLifeService* provider);
 void SetEffects(oCEffectService* provider);
+void SetRoutines(oCRoutineService* provider);
+void SetHero(oCHeroService* provider);
 void SetCharacters(oCCharacterService* provider);
 
 // Every provider back to its base (tests, and the program's shut-down).

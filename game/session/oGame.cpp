@@ -349,7 +349,7 @@ void oCGame::RefreshNpcs() {
         zCArray<oCNpc*> npcs;
         w->GetNpcList().ForEach([&](oCNpc* npc) { npcs.InsertEnd(npc); });
         for (oCNpc* npc : npcs)
-            if (!npc->IsAPlayer() && s_hooks.refreshNpc) s_hooks.refreshNpc(npc);
+            if (!npc->IsAPlayer()) npc->RefreshNpc();
     }
     DeleteTorches();
 }

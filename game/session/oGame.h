@@ -6,6 +6,9 @@
 // six dialogue views, four status bars), the timed object routines, the world simulation's
 // managers (spawning, news, guild attitudes; the daily routines' rtnMan is global) and the
 // dialogue's info and voice-line managers. One session at a time (ogame). Main thread only.
+//
+// Calls upward (the program fills them): oTGameHooks.defineExternals, from the session to the
+// script built-ins of game/externals, which link the session.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -39,8 +42,6 @@ class zCVobLight;
 // What the session calls of subsystems not built yet; each hook may be null (its step is
 // skipped).
 struct oTGameHooks {
-    // oCNpc::RefreshNpc: re-equips and heals the character.
-    void (*refreshNpc)(oCNpc* npc) = nullptr;
     // DefineExternals_Moxi: the game's script built-ins registered with the parser.
     void (*defineExternals)(zCParser* parser) = nullptr;
     // The walk mode of a character's animation controller (5: diving), for the dive bar.
@@ -100,10 +101,10 @@ public:
     // The game's console commands: 1 when the line was handled; reply gets the answer.
     static int ConsoleEvalFunc(const zSTRING& line, zSTRING& reply);
     // The developer keys of test mode (no hero: 1, nothing done); 1 when consumed.
-    int TestKeys(int key);
+    virtual int TestKeys(int key);
     // The waynet editor's keys while editWaynet is set; 1 when consumed.
     int IA_TestWay(int key);
-    // oTGameKeyHooks::testKeys of the program: ogame's TestKeys (0 without a session).
+    // The game keys' way to ogame's TestKeys (0 without a session).
     static int S_TestKeys(int key);
     // The waynet editor starts afresh: next name "A", no waypoints chosen.
     static void S_ResetWaynetEditor();

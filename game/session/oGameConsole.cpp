@@ -26,6 +26,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_States.h"
+#include "game/services/oRoutineService.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
@@ -736,7 +737,7 @@ void Game_CreateInstance(const zSTRING& instanceName, zSTRING& reply) {
         if (npc->state.HasRoutine()) {
             oCRtnEntry* now = nullptr;
             oCRtnEntry* before = nullptr;
-            if (auto find = oCNpc_States::S_GetRoutineHooks().findRoutine) find(npc, now, before);
+            oServices::Routines().FindRoutine(npc, now, before);
             if (now) {
                 npc->state.SetRoutine(now, before);
                 npc->state.StartRtnState(0);

@@ -89,7 +89,7 @@ int oCGame::HandleEvent(int key) {
     int passOn = 0;
     const int result = HandleRawKey(hero, key, passOn);
     if (!passOn) return result;
-    return testMode && s_keyHooks.testKeys ? s_keyHooks.testKeys(key) : 0;
+    return testMode ? S_TestKeys(key) : 0;
 }
 
 int oCGame::HandleLogicalKey(oCNpc* hero, int logicalKey) {

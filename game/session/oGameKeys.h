@@ -8,8 +8,6 @@ class oCNpc;
 
 // Each member may be null; the comment says what a null member stands for.
 struct oTGameKeyHooks {
-    // The test keys of test mode: 1 when the key was consumed (null: none consumed).
-    int (*testKeys)(int key) = nullptr;
     // oCNpc::CanDrawWeapon of the fight system (null: the character may draw).
     int (*canDrawWeapon)(oCNpc* npc) = nullptr;
     // The character's inventory screen (null: never open, opening and closing do nothing).

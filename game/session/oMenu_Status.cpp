@@ -10,8 +10,8 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
+#include "game/story/oLogManager.h"
 
-const zCList<oCLogTopic>* (*oLogScreen_getTopics)() = nullptr;
 
 using namespace dinput7;
 
@@ -365,48 +365,44 @@ void oCMapScreen::Show() {
     zERR_MESSAGE(3, zERR_END, "");
 }
 
-// ---- wiring ---------------------------------------------------------------------------------
+// ---- the screens of a character ------------------------------------------------------------
 
-void oInstallGameScreens() {
-    oTNpcScreenHooks h = oCNpc::S_GetScreenHooks();
-    h.showStatus = [](oCNpc*, const oTNpcStatusInfo& info) {
-        oCStatusScreen screen;
-        oCMenu_Status* m = screen.menu;
-        m->SetExperience(static_cast<unsigned long>(info.level), static_cast<unsigned long>(info.xp),
-                         static_cast<unsigned long>(info.xpNextLevel));
-        m->SetLearnPoints(static_cast<unsigned long>(info.learnPoints));
-        for (const oTNpcStatusInfo::Attribute& a : info.attributes) {
-            oSMenuInfoAttribute row;
-            row.description = a.description;
-            row.value = a.value, row.maxValue = a.maxValue, row.type = a.type;
-            m->AddAttribute(row);
-        }
-        for (int p : info.protections) {
-            oSMenuInfoArmor row;
-            row.value = p;
-            m->AddArmor(row);
-        }
-        for (const oTNpcStatusInfo::Talent& t : info.talents) {
-            oSMenuInfoTalent row;
-            row.name = t.name, row.description = t.description, row.skillTexts = t.skills;
-            row.value = t.value, row.skill = t.skill;
-            m->AddTalent(row);
-        }
-        m->SetPlayerName(info.name);
-        m->SetGuild(info.guild);
-        screen.Show();
-    };
-    h.showLog = [](oCNpc*, const zSTRING& day, const zSTRING& time) {
-        oCLogScreen screen;
-        static const zCList<oCLogTopic> none;
-        const zCList<oCLogTopic>* topics = oLogScreen_getTopics ? oLogScreen_getTopics() : nullptr;
-        screen.menu->SetLogTopics(topics ? *topics : none);
-        screen.menu->SetDayTime(day, time);
-        screen.Show();
-    };
-    h.showMap = [](oCNpc*) {
-        oCMapScreen screen;
-        screen.Show();
-    };
-    oCNpc::S_SetScreenHooks(h);
+void oShowStatusScreen(const oTNpcStatusInfo& info) {
+    oCStatusScreen screen;
+    oCMenu_Status* m = screen.menu;
+    m->SetExperience(static_cast<unsigned long>(info.level), static_cast<unsigned long>(info.xp),
+                     static_cast<unsigned long>(info.xpNextLevel));
+    m->SetLearnPoints(static_cast<unsigned long>(info.learnPoints));
+    for (const oTNpcStatusInfo::Attribute& a : info.attributes) {
+        oSMenuInfoAttribute row;
+        row.description = a.description;
+        row.value = a.value, row.maxValue = a.maxValue, row.type = a.type;
+        m->AddAttribute(row);
+    }
+    for (int p : info.protections) {
+        oSMenuInfoArmor row;
+        row.value = p;
+        m->AddArmor(row);
+    }
+    for (const oTNpcStatusInfo::Talent& t : info.talents) {
+        oSMenuInfoTalent row;
+        row.name = t.name, row.description = t.description, row.skillTexts = t.skills;
+        row.value = t.value, row.skill = t.skill;
+        m->AddTalent(row);
+    }
+    m->SetPlayerName(info.name);
+    m->SetGuild(info.guild);
+    screen.Show();
+}
+
+void oShowLogScreen(const zSTRING& day, const zSTRING& time) {
+    oCLogScreen screen;
+    screen.menu->SetLogTopics(oCLogManager::GetLogManager());
+    screen.menu->SetDayTime(day, time);
+    screen.Show();
+}
+
+void oShowMapScreen() {
+    oCMapScreen screen;
+    screen.Show();
 }

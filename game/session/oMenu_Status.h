@@ -10,6 +10,7 @@
 #include "game/story/oLogManager.h"
 
 class oCNpc;
+struct oTNpcStatusInfo;
 class zCMenuItemList;
 class zCMenuItemText;
 
@@ -140,9 +141,10 @@ public:
     void Show();
 };
 
-// ---- wiring ----
+// ---- the screens of a character ----
 
-// The quest log's topics (the program's start-up installs the quest log; null: no topics).
-extern const zCList<oCLogTopic>* (*oLogScreen_getTopics)();
-// Fills oCNpc's screen hooks with these screens (the program's start-up).
-void oInstallGameScreens();
+// The screens the session service shows for a character: the status with the character's
+// values, the quest log with the day and time, the map.
+void oShowStatusScreen(const oTNpcStatusInfo& info);
+void oShowLogScreen(const zSTRING& day, const zSTRING& time);
+void oShowMapScreen();

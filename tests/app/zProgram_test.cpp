@@ -33,9 +33,12 @@
 #include "engine/cutscene/zCSCutscene.h"
 #include "engine/cutscene/zCSEvMsgCutscene.h"
 #include "engine/cutscene/zCCSProps.h"
+#include "game/services/oServices.h"
+#include "game/session/oGameServices.h"
 #include "game/story/oCSManager.h"
 #include "game/story/oCSPlayer.h"
 #include "game/story/oCSTrigger.h"
+#include "game/story/oLifeServices.h"
 #include "game/story/oCutsceneProvider.h"
 #include "game/session/oDialogueProvider.h"
 #include "game/story/oLogManager.h"
@@ -371,16 +374,14 @@ const HookRow kHooks[] = {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.closeInventory) && Set(h.standUp) && Set(h.stopRunningOU);
      }},
-    {"oNpcGameHooks (the session's clock)", "the program (`InstallGameSessionHooks`): `ogame`",
-
-     [] { return Set(oNpcGameHooks.getTime) && Set(oNpcGameHooks.setTime); }},
-    {"oTNpcSessionHooks (session, world, script start-up)",
-     "the program (`InstallGameSessionHooks`): `ogame` and its game world",
-
-     [] {
-         const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-         return h.gameExists && h.getWorld && h.inScriptStartup && h.inLoadSaveGame && h.insertVobInWorld;
-     }},
+    {"oServices::Session() (the session service)",
+     "the program (`InstallGameSessionHooks`): `oCGameSessionService` over `ogame`: its state, game world and "
+     "its items, clock, level change, start position, status, log and map screens",
+     [] { return dynamic_cast<oCGameSessionService*>(&oServices::Session()) != nullptr; }},
+    {"oServices::Hero() (the hero service)",
+     "the program (`InstallGameSessionHooks`): `oCGameHeroService` over `oCNpc::player` (the level-change "
+     "trigger)",
+     [] { return dynamic_cast<oCGameHeroService*>(&oServices::Hero()) != nullptr; }},
     // the character AI
     {"oNpcMessageHandlers (states, conversation)", "the program: `oCNpc::InstallAIMessageHandlers`",
 
@@ -411,14 +412,10 @@ const HookRow kHooks[] = {
      "the program (`InstallCutsceneSystem`): `oCCutsceneProvider` (`game/story/`), the world's cutscene player, "
      "the running cutscene context and the session's cutscene manager with its library and history pool",
      [] { return dynamic_cast<oCCutsceneProvider*>(&oServices::Cutscenes()) != nullptr; }},
-    {"oTNpcRoutineHooks", "the program (`InstallWorldLifeHooks`): the routine manager `rtnMan`, the session's "
-     "cutscene manager's `PoolClrFlags` for a routine's cutscene",
-     [] {
-         const oTNpcRoutineHooks& h = oCNpc_States::S_GetRoutineHooks();
-         return Set(h.insert) && Set(h.removeRoutine) && Set(h.removeOverlay) && Set(h.removeEntry) &&
-                Set(h.updateSingleRoutine) && Set(h.createWayBoxes) && Set(h.checkConsistency) &&
-                Set(h.findRoutine) && Set(h.writeRoutine) && Set(h.readRoutine) && Set(h.resetPlayState);
-     }},
+    {"oServices::Routines() (the routine service)",
+     "the program (`InstallWorldLifeHooks`): `oCGameRoutineService` over the routine manager `rtnMan`, the "
+     "session's cutscene manager's `PoolClrFlags` for a routine's cutscene",
+     [] { return dynamic_cast<oCGameRoutineService*>(&oServices::Routines()) != nullptr; }},
     {"oTAIHumanHooks (the hero's control)", "player control (`oCAIHuman::S_PlayerHooks`, `app/zProgram.cpp`)",
      [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
     {"oTAIHumanHooks (the hero's camera, special states and diving)",
@@ -428,12 +425,6 @@ const HookRow kHooks[] = {
          const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
          return Set(h.changeCamModeBySituation) && Set(h.checkSpecialStates) && Set(h.checkJump) &&
                 Set(h.pcCheckSpecialStates) && Set(h.pcDiving);
-     }},
-    {"oTPlayerControlLinks (start position, session state)", "the program (`app/zProgram.cpp`, from `ogame`)",
-
-     [] {
-         const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
-         return Set(l.getStartPos) && Set(l.sessionBusy);
      }},
     {"oTGameHooks.getWalkMode", "the program: the hero's walk mode (the dive bar)",
      [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
@@ -481,13 +472,6 @@ const HookRow kHooks[] = {
     {"oTNpcActionHooks.createPassivePerception", "the program: the character's `CreatePassivePerception`",
 
      [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
-    {"oTNpcScreenHooks (status, log and map screens)",
-     "the program: `oInstallGameScreens` (the session's screens)",
-
-     [] {
-         const oTNpcScreenHooks& h = oCNpc::S_GetScreenHooks();
-         return h.showStatus && h.showLog && h.showMap;
-     }},
     {"oTNpcMessageLinks.soundPlayingTimeMSEC", "the program: the sound system",
 
      [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
@@ -502,8 +486,6 @@ const HookRow kHooks[] = {
                 oStartupHooks.registerEffectConsole == &oCVisualFX::RegisterEditCommand;
      }},
     // what the game keys reach of later work
-    {"oTGameKeyHooks.testKeys", "the program: `oCGame::S_TestKeys`, the test keys of test mode",
-     [] { return Set(oCGame::S_GetKeyHooks().testKeys); }},
     {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
      [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
     {"oTGameKeyHooks (inventory open, open, close)",
@@ -516,26 +498,15 @@ const HookRow kHooks[] = {
      }},
     {"oTGameKeyHooks.closeContainer", "the program (`InstallMobHooks`): the used chest closes and resets",
      [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }},
-    {"oLogScreen_getTopics (the quest log)",
-     "the program (`InstallQuestHooks`): the topics of `oCLogManager::GetLogManager`",
-     [] { return Set(oLogScreen_getTopics); }},
     // the game's object factory and what the game world, clock and focus reach
-    {"oTObjectFactoryMakers (world, character, item)",
-     "the game session (`oInstallObjectFactoryMakers`, called by the program)",
-
+    {"oTObjectFactoryMakers (the shell's object factory makes the game's classes)",
+     "the game session (`oInstallObjectFactoryMakers`: world, character, item), the program "
+     "(`InstallCutsceneSystem`: `oCCSManager`; `InstallWorldLifeHooks`: `oCWaypoint`, `oCWay`)",
      [] {
          const oTObjectFactoryMakers& m = oCObjectFactory::S_GetMakers();
-         return m.createWorld && m.createNpc && m.createItem;
+         return m.createWorld && m.createNpc && m.createItem && m.createCSManager && m.createWaypoint &&
+                m.createWay;
      }},
-    {"oTObjectFactoryMakers.createCSManager", "the program (`InstallCutsceneSystem`): a new `oCCSManager`",
-     [] { return Set(oCObjectFactory::S_GetMakers().createCSManager); }},
-    {"oTObjectFactoryMakers (waypoint, way)", "the program (`InstallWorldLifeHooks`): `oCWaypoint`, `oCWay`",
-     [] {
-         return Set(oCObjectFactory::S_GetMakers().createWaypoint) &&
-                Set(oCObjectFactory::S_GetMakers().createWay);
-     }},
-    {"oCNewsMemory::s_spreadNews", "the program (`InstallWorldLifeHooks`): the session's news manager's `SpreadNews`",
-     [] { return Set(oCNewsMemory::s_spreadNews); }},
     // the window layer's pump, exit and network window reach the socket layer
     {"winNetHooks (the window layer's pump, exit and network window reach the socket layer)",
      "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump, `netExit` in "
@@ -549,13 +520,8 @@ const HookRow kHooks[] = {
      "the program: the network library's `zCNetVobControl::CreateForVob` (only network event managers ask)",
      [] { return zCObjectFactory::s_createNetVobControl == &zCNetVobControl::CreateForVob; }},
     // save games, the level change and the characters' refresh
-    {"oTGameHooks.refreshNpc, changeLevel",
-     "the program: `oCNpc::RefreshNpc` at the day change, `oCGame::S_ChangeLevel`",
-
-     [] { return Set(oCGame::S_GetHooks().refreshNpc) && Set(oCGame::S_GetHooks().changeLevel); }},
-    {"oTNpcSessionHooks.disableVob, enableVob", "the program: the game world's `DisableVob`, `EnableVob`",
-
-     [] { return Set(oCNpc::S_GetSessionHooks().disableVob) && Set(oCNpc::S_GetSessionHooks().enableVob); }},
+    {"oTGameHooks.changeLevel", "the program: `oCGame::S_ChangeLevel`",
+     [] { return Set(oCGame::S_GetHooks().changeLevel); }},
     // the game objects and the built-ins
     {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
 
@@ -565,20 +531,6 @@ const HookRow kHooks[] = {
      "`oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`, armour, perceptions, player and monster, hit "
      "chance, the arrow's damage message, the save's excluded character, slots",
      [] { return dynamic_cast<oCCharacterProvider*>(&oServices::Characters()) != nullptr; }},
-    {"oTItemHooks (item creation, world clock, game world)", "the program: `ogame`'s game world and clock",
-
-     [] {
-         const oTItemHooks& h = oCItem::S_GetHooks();
-         return Set(h.createItem) && Set(h.getFullTime) && Set(h.getPassedTime) && Set(h.gameWorld);
-     }},
-    {"oTGameTriggerHooks (hero, transformation, level change)",
-     "the program: `oCNpc::player`, `oCGame::TriggerChangeLevel`",
-
-     [] {
-         const oTGameTriggerHooks& h = oCTriggerChangeLevel::S_GetHooks();
-         return Set(h.isHero) && Set(h.endHeroTransformation) && Set(h.prepareHeroForLevelChange) &&
-                Set(h.triggerChangeLevel);
-     }},
     {"oExternalsHooks.canSee", "the program: `oCNpc::CanSee` (\"Npc_CanSeeSource\")",
      [] { return Set(oExternalsHooks.canSee); }},
     // the damage road and the damage messages
@@ -617,41 +569,12 @@ const HookRow kHooks[] = {
     // built in: the engine's own answer while the hook is empty
     {"oCNpc::s_createHumanAI", "the human AI `oCAIHuman` of game/control/ (tests replace it)",
      [] { return Set(oCNpc::s_createHumanAI); }},
-    // what the characters still wait for
-    {"oTNpcSessionHooks.guildAttitude, spawnInsertRange, removeRoutine",
-     "the program (`InstallWorldLifeHooks`): the session's guild table, the spawn manager's insert range, "
-     "`rtnMan`'s way boxes and routine",
-     [] {
-         const oTNpcSessionHooks& h = oCNpc::S_GetSessionHooks();
-         return Set(h.guildAttitude) && Set(h.spawnInsertRange) && Set(h.removeRoutine);
-     }},
-    {"oTNpcSessionHooks.createItem",
-     "the program: the game world's `CreateVob` of an item instance (the inventories' items, the torch "
-     "exchange)",
-     [] { return Set(oCNpc::S_GetSessionHooks().createItem); }},
-    {"oTNpcLifeHooks (respawn, deletion, spawn check, character list)",
-     "the program (`InstallWorldLifeHooks`): the session's spawn manager, the game world's character list",
-     [] {
-         const oTNpcLifeHooks& h = oCNpc::S_GetLifeHooks();
-         return Set(h.spawnNpc) && Set(h.deleteNpc) && Set(h.spawnImmediately) && Set(h.inCharacterList);
-     }},
-    {"oTNpcLifeHooks.getTradeModule",
-     "the program (`InstallWorldLifeHooks`): the session's trade manager's `GetModule`",
-     [] { return Set(oCNpc::S_GetLifeHooks().getTradeModule); }},
-    {"oTNpcLifeHooks.missionSucceeds, missionSuccess",
-     "the program (`InstallQuestHooks`): `misMan`'s available mission of the character for the giver, its "
-     "success conditions and its success",
-     [] {
-         return oCNpc::S_GetLifeHooks().missionSucceeds == &oCMissionManager::S_GivenItemSucceeds &&
-                oCNpc::S_GetLifeHooks().missionSuccess == &oCMissionManager::S_GivenItemSuccess;
-     }},
-    {"oTNpcLifeHooks.playerChangedPortalRoom",
-     "the program (`InstallWorldLifeHooks`): the portal-room manager's `HasPlayerChangedPortalRoom`",
-     [] { return Set(oCNpc::S_GetLifeHooks().playerChangedPortalRoom); }},
-    {"oNpcGameHooks.routinePos", "the program (`InstallWorldLifeHooks`): `rtnMan`'s `GetRoutinePos`",
-     [] { return Set(oNpcGameHooks.routinePos); }},
-    {"oNpcSceneHooks.checkRemoveNpc", "the program (`InstallWorldLifeHooks`): the spawn manager's `CheckRemoveNpc`",
-     [] { return Set(oNpcSceneHooks.checkRemoveNpc); }},
+    // the world's life
+    {"oServices::Life() (the world-life service)",
+     "the program (`InstallWorldLifeHooks`): `oCGameLifeService` over the session's guild table, spawn "
+     "manager, trade manager, `misMan`, portal-room manager (or the outdoor sky's camera hint) and news "
+     "manager",
+     [] { return dynamic_cast<oCGameLifeService*>(&oServices::Life()) != nullptr; }},
     {"oServices::Dialogue()",
      "the program (`InstallDialogueHooks`): `oCDialogueProvider` (`game/session/`), the session's dialogue "
      "views and voice lines, the information manager",
@@ -694,10 +617,6 @@ const HookRow kHooks[] = {
     {"oTPlayerControlLinks.mobSchemeName",
      "the program (`InstallMobHooks`): the used object's `GetScemeName` (the camera's mob mode)",
      [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }},
-    {"oTPlayerControlLinks.hintTargetInPortalRoom",
-     "the program: the session's portal-room manager or the outdoor sky's camera hint (the camera's room "
-     "choice)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom); }},
     {"zCObjectFactory::s_createWay, s_createWaypoint", "the program (`InstallWorldLifeHooks`): `oCWay`, `oCWaypoint`",
      [] { return Set(zCObjectFactory::s_createWay) && Set(zCObjectFactory::s_createWaypoint); }},
 };
@@ -1537,7 +1456,7 @@ TEST_F(ProgramTest, ANewGameGivesAldoHisGoodsAndTheTradeManagerHisReaction) {
     EXPECT_EQ(amount, 2);
     EXPECT_EQ(trade->GetModule(oCNpc::player, aldo, aldo->IsInInv(index("ITLSTORCH"), 1)), nullptr)
         << "a torch is no food";
-    EXPECT_EQ(oCNpc::S_GetLifeHooks().getTradeModule(oCNpc::player, aldo, apple), module)
+    EXPECT_EQ(oServices::Life().GetTradeModule(oCNpc::player, aldo, apple), module)
         << "the characters reach the same module";
     for (const char* name : {"SELF", "OTHER", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
 
@@ -1561,7 +1480,7 @@ TEST_F(ProgramTest, ANewGameGivesAldoTheHutAndFindsTheHeroInIt) {
     auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
     ASSERT_NE(aldo, nullptr);
     EXPECT_EQ(rooms->GetPortal(hut)->GetOwnerNpc(), aldo);
-    EXPECT_TRUE(oCAIHuman::S_GetControlLinks().hintTargetInPortalRoom());
+    EXPECT_TRUE(oServices::Life().HintTargetInPortalRoom());
 
     oCNpc* hero = oCNpc::player;
     EXPECT_EQ(rooms->IsPlayerInMyRoom(aldo), 0) << "the hero starts outdoors";
@@ -1731,15 +1650,17 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     torch->flags = ITM_FLAG_TORCH;
     hero->PutInInv(torch);
     torch->Release();
-    oTNpcSessionHooks session = oCNpc::S_GetSessionHooks();
-    const oTNpcSessionHooks savedSession = session;
-    session.createItem = [](int) -> oCItem* {
-        auto* burning = new oCItem;
-        burning->flags = ITM_FLAG_TORCH;
-        burning->SetObjectName(NPC_BURNTORCH_INSTANCE);
-        return burning;
-    };
-    oCNpc::S_SetSessionHooks(session);
+    // the running session, but its game world makes every item a burning torch
+    struct BurningTorches : oCGameSessionService {
+        oCItem* CreateItem(int) override {
+            auto* burning = new oCItem;
+            burning->flags = ITM_FLAG_TORCH;
+            burning->SetObjectName(NPC_BURNTORCH_INSTANCE);
+            return burning;
+        }
+    } torches;
+    oCSessionService* const installedSession = &oServices::Session();
+    oServices::SetSession(&torches);
     EXPECT_EQ(hero->UseItem(torch), 1);
     oCVob* lit = hero->GetLeftHand();
     ASSERT_NE(lit, nullptr);
@@ -1751,7 +1672,7 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     EXPECT_EQ(lit->GetHomeWorld(), world.get()) << "lies in the world";
     world->RemoveVob(lit);
     lit->Release();
-    oCNpc::S_SetSessionHooks(savedSession);
+    oServices::SetSession(installedSession);
 
     zsound->SetListener(nullptr);
     oCNpc::player = nullptr;
@@ -1977,7 +1898,6 @@ struct tFedKeys : zCInput {
 std::vector<std::string> g_screenFrames;
 int g_mapScreens = 0;
 std::string g_shownName;
-void (*g_installedShowMap)(oCNpc*) = nullptr;
 
 TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreens) {
     ASSERT_NE(manager, nullptr);
@@ -2018,13 +1938,15 @@ TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreen
         return keys.IsEmpty() ? 0 : keys[0];
     };
     void (*savedFrame)() = zCMenu::FrameCallback;
-    oTNpcScreenHooks screens = oCNpc::S_GetScreenHooks();
-    g_installedShowMap = screens.showMap;
-    screens.showMap = [](oCNpc* npc) {
-        ++g_mapScreens;
-        g_installedShowMap(npc);
-    };
-    oCNpc::S_SetScreenHooks(screens);
+    // the running session, counting its map screens
+    struct CountedMaps : oCGameSessionService {
+        void ShowMap(oCNpc* npc) override {
+            ++g_mapScreens;
+            oCGameSessionService::ShowMap(npc);
+        }
+    } maps;
+    oCSessionService* const installedSession = &oServices::Session();
+    oServices::SetSession(&maps);
     const struct {
         unsigned short logical;
         const char* menu;
@@ -2059,8 +1981,7 @@ TEST_F(ProgramTest, TheGameKeyOptionsReachTheSessionAndItsReceiverOpensTheScreen
     EXPECT_EQ(zCInputCallback::DoEvents(first(GAME_SCREEN_MAP)), 1);
     EXPECT_EQ(g_mapScreens, 1) << "the map key opened the map screen";
 
-    screens.showMap = g_installedShowMap;
-    oCNpc::S_SetScreenHooks(screens);
+    oServices::SetSession(installedSession);
     zCMenu::FrameCallback = savedFrame;
     zinput = savedInput;
     oCNpc::player = savedPlayer;
@@ -2103,15 +2024,13 @@ TEST_F(ProgramTest, TheInventoryKeyOpensTheHerosInventoryAndTheFrameDrawsItOverT
         hero->Release();
     }};
     // the game world makes the items by instance: a stack of gold and a torch
-    const oTNpcSessionHooks& session = oCNpc::S_GetSessionHooks();
-    ASSERT_NE(session.createItem, nullptr);
-    oCItem* gold = session.createItem(parser.GetIndex(zSTRING("ITMI_GOLD")));
+    oCItem* gold = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITMI_GOLD")));
     ASSERT_NE(gold, nullptr);
     EXPECT_EQ(gold->GetInstanceName(), "ITMI_GOLD");
     gold->amount = 25;
     hero->PutInInv(gold);
     gold->Release();
-    oCItem* torch = session.createItem(parser.GetIndex(zSTRING("ITLSTORCH")));
+    oCItem* torch = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITLSTORCH")));
     ASSERT_NE(torch, nullptr);
     hero->PutInInv(torch);
     torch->Release();
@@ -2575,8 +2494,7 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     auto* door = dynamic_cast<oCMobDoor*>(find("BARN_DOOR"));
     ASSERT_NE(door, nullptr);
     EXPECT_TRUE(door->IsLocked());
-    const oTNpcSessionHooks& session = oCNpc::S_GetSessionHooks();
-    oCItem* key = session.createItem(parser.GetIndex(zSTRING("ITKE_SHED")));
+    oCItem* key = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITKE_SHED")));
     ASSERT_NE(key, nullptr);
     hero->PutInInv(key);
     key->Release();
@@ -3374,8 +3292,7 @@ TEST_F(ProgramTest, AldoTakesHisToolsPaysAndTheTopicClosesAsDone) {
     ASSERT_NE(topic, nullptr);
     EXPECT_EQ(topic->m_enuStatus, zELogTopicStatus_Running);
     EXPECT_EQ(condition(), 0) << "not without the tools";
-    const oTNpcSessionHooks& session = oCNpc::S_GetSessionHooks();
-    oCItem* item = session.createItem(tools);
+    oCItem* item = oServices::Session().CreateItem(tools);
     ASSERT_NE(item, nullptr);
     hero->PutInInv(item);
     item->Release();

@@ -19,6 +19,7 @@
 #include "game/items/oItem.h"
 #include "game/npc/oItemContainer.h"
 #include "game/npc/oNpc.h"
+#include "game/services/oSessionService.h"
 #include "game/session/oGame.h"
 #include "platform/d3d7/d3d7_bench.h"
 #include "tests/support/installation_copy.h"
@@ -63,9 +64,7 @@ bool StartNewGame() {
     // a full page: non-stacking pieces of every demo item, a stack of gold
     for (int round = 0; round < 4; ++round)
         for (const char* name : kItems) {
-            oCItem* item = oCNpc::S_GetSessionHooks().createItem
-                               ? oCNpc::S_GetSessionHooks().createItem(parser.GetIndex(zSTRING(name)))
-                               : nullptr;
+            oCItem* item = oServices::Session().CreateItem(parser.GetIndex(zSTRING(name)));
             if (!item) return false;
             g_hero->PutInInv(item);
             item->Release();

@@ -132,9 +132,7 @@ struct RangedDemoTest : npctest::NpcTest {
 
         world = new zCWorld;
         s_world = world;
-        oTNpcSessionHooks session = oCNpc::S_GetSessionHooks();
-        session.getWorld = []() { return s_world; };
-        oCNpc::S_SetSessionHooks(session);
+        npctest::FakeSession::Session().getWorld = []() -> zCWorld* { return s_world; };
 
         savedFrame = ztimer.frameTimeFloat, savedSecs = ztimer.frameTimeFloatSecs;
         savedTotal = ztimer.totalTimeFloat;

@@ -66,13 +66,11 @@ struct PlayerControl : npctest::NpcTest {
         oCCollObjectCharacter::S_RegisterCollisionTestFuncs();
         world = std::make_unique<zCWorld>();
         s_world = world.get();
-        oTNpcSessionHooks session = oCNpc::S_GetSessionHooks();
-        session.getWorld = []() { return s_world; };
-        oCNpc::S_SetSessionHooks(session);
+        npctest::FakeSession::Session().getWorld = []() -> zCWorld* { return s_world; };
+        npctest::FakeSession::Session().getStartPos = [](zVEC3& p) { return p = zVEC3(0, 500, 0), true; };
         oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
         oTPlayerControlLinks links;
         links.standActions = [](oCAIHuman*) { return ++s_standActions, 1; };
-        links.getStartPos = [](zVEC3& p) { return p = zVEC3(0, 500, 0), 1; };
         oCAIHuman::S_SetControlLinks(links);
         s_standActions = 0;
         savedInput = zinput;

@@ -3,6 +3,7 @@
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "tests/game/control/control_fixture.h"
+#include "tests/support/oLifeServiceDouble.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ std::vector<std::string>& Steps() {
 struct HumanAI : ControlTest {
     oCAIHuman* human = nullptr;
     int savedBlood = 0;
+    oCLifeServiceDouble life;
 
     void SetUp() override {
         ControlTest::SetUp();
@@ -56,11 +58,11 @@ struct HumanAI : ControlTest {
             return 1;
         };
         oCAIHuman::S_SetHooks(h);
-        oNpcSceneHooks = oTNpcSceneHooks{};
-        oNpcSceneHooks.checkRemoveNpc = [](oCNpc*) {
+        life.checkRemoveNpc = [](oCNpc*) {
             Steps().push_back("spawn");
             return false;
         };
+        life.Install();
         oNpcAIHooks = oTNpcAIHooks{};
         // the state machine's step and the perception show in the log of the sense check
         oNpcAIHooks.canSense = [](oCNpc*, zCVob*) {
@@ -70,7 +72,6 @@ struct HumanAI : ControlTest {
     }
     void TearDown() override {
         oCAIHuman::S_SetHooks(oTAIHumanHooks{});
-        oNpcSceneHooks = oTNpcSceneHooks{};
         oNpcAIHooks = oTNpcAIHooks{};
         oCNpc::modeBlood = savedBlood;
         ControlTest::TearDown();

@@ -8,6 +8,7 @@
 #include "engine/world/zEventMan.h"
 #include "game/externals/oExternals.h"
 #include "game/session/oGame.h"
+#include "tests/support/oSessionServiceDouble.h"
 
 using dialoguetest::DialogueTest;
 
@@ -198,15 +199,14 @@ TEST_F(Builtins, ProcessInfosQueuesTheDialogueOnlyWhileNoneRuns) {
 }
 
 TEST_F(Builtins, GoodsAreMadeInTheCharactersInventoryAndNoneForNobody) {
-    const oTNpcSessionHooks saved = oCNpc::S_GetSessionHooks();
-    oTNpcSessionHooks hooks = saved;
+    oCSessionServiceDouble hooks;
     hooks.createItem = [](int instance) -> oCItem* {
         auto* item = new oCItem;
         item->instanceIndex = instance;
         item->flags = ITM_FLAG_MULTI;
         return item;
     };
-    oCNpc::S_SetSessionHooks(hooks);
+    hooks.Install();
     Call("GOODS");
     EXPECT_EQ(a->inventory.GetAmount(Index("IT_COIN")), 0) << "nothing without a game session";
     {
@@ -217,7 +217,7 @@ TEST_F(Builtins, GoodsAreMadeInTheCharactersInventoryAndNoneForNobody) {
         session.inLoadWorld = 0;
         Call("GOODS");
     }
-    oCNpc::S_SetSessionHooks(saved);
+    hooks.Remove();
     EXPECT_EQ(a->inventory.GetAmount(Index("IT_COIN")), 6) << "five and one, in one stack; none for an amount of 0";
     EXPECT_EQ(hero->inventory.GetAmount(Index("IT_COIN")), 0);
     EXPECT_EQ(Count("Npc_CreateInvItems(): illegal param: \"VICTIM\""), 3) << "the missing character is reported";

@@ -12,6 +12,8 @@
 #include "game/npc/oNpcInventory.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"
+#include "tests/support/oLifeServiceDouble.h"
+#include "tests/support/oSessionServiceDouble.h"
 
 #include <cstdio>
 
@@ -126,7 +128,7 @@ instance React_A (C_ITEMREACT) { reactNpc = FIX_TALKER; acceptInstance = It_Coin
 struct NpcQuery : DialogueTest {
     oCNpc* a = nullptr; // the talker, A in the script
     oCNpc* b = nullptr; // the silent one, B in the script
-    oTNpcSessionHooks savedSession;
+    oCSessionServiceDouble session;
 
     void SetUp() override {
         DialogueTest::SetUp();
@@ -136,20 +138,18 @@ struct NpcQuery : DialogueTest {
         parser.SetInstance(zSTRING("A"), a);
         parser.SetInstance(zSTRING("B"), b);
         parser.SetInstance(zSTRING("OTHER"), hero);
-        savedSession = oCNpc::S_GetSessionHooks();
-        oTNpcSessionHooks hooks = savedSession;
         // items of the fixture's instances, bound by their scripts
-        hooks.createItem = [](int instance) -> oCItem* {
+        session.createItem = [](int instance) -> oCItem* {
             zCPar_Symbol* sym = parser.GetSymbol(instance);
             if (!sym || !parser.MatchClass(instance, zSTRING("C_ITEM"))) return nullptr;
             return new oCItem(instance, 1);
         };
-        oCNpc::S_SetSessionHooks(hooks);
+        session.Install();
     }
     void TearDown() override {
         if (HasFailure())
             for (const std::string& l : lines) std::printf("log: %s\n", l.c_str());
-        oCNpc::S_SetSessionHooks(savedSession);
+        session.Remove();
         for (const char* name : {"A", "B", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
         DialogueTest::TearDown();
     }
@@ -410,12 +410,11 @@ TEST_F(NpcQuery, TheTradeOfferOwnershipAndItemReactions) {
     oCTradeManager trade(&parser);
     static oCTradeManager* s_trade = nullptr;
     s_trade = &trade;
-    const oTNpcLifeHooks savedLife = oCNpc::S_GetLifeHooks();
-    oTNpcLifeHooks life = savedLife;
+    oCLifeServiceDouble life;
     life.getTradeModule = [](oCNpc* partner, oCNpc* reactor, oCItem* item) {
         return s_trade->GetModule(partner, reactor, item);
     };
-    oCNpc::S_SetLifeHooks(life);
+    life.Install();
     parser.SetInstance(zSTRING("ITEM"), hero->GetTradeItem());
     EXPECT_EQ(CallInt("React"), 1);
     int reacted = 0;
@@ -426,7 +425,7 @@ TEST_F(NpcQuery, TheTradeOfferOwnershipAndItemReactions) {
 
     parser.SetInstance(zSTRING("ITEM"), Give(hero, "IT_BOLT", 1));
     EXPECT_EQ(CallInt("React"), 0) << "no module takes a bolt";
-    oCNpc::S_SetLifeHooks(savedLife);
+    life.Remove();
     parser.SetInstance(zSTRING("ITEM"), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "game/npc/oNews.h"
 #include "game/npc/oNpc_States.h"
 #include "game/story/oNewsManager.h"
+#include "tests/support/oRoutineServiceDouble.h"
 
 #include <algorithm>
 #include <memory>
@@ -75,7 +76,7 @@ std::string Describe(const oCRtnEntry& e) {
 
 struct RoutineBuiltins : CharacterBuiltinsTest {
     Recorded rec;
-    oTNpcRoutineHooks savedHooks;
+    oCRoutineServiceDouble routines;
     oCNpc* farmer = nullptr;
     oCNpc* herder = nullptr;
     oCNpc* hero = nullptr;
@@ -83,8 +84,7 @@ struct RoutineBuiltins : CharacterBuiltinsTest {
     void SetUp() override {
         CharacterBuiltinsTest::SetUp();
         g_rec = &rec;
-        savedHooks = oCNpc_States::S_GetRoutineHooks();
-        oTNpcRoutineHooks h;
+        oCRoutineServiceDouble& h = routines;
         h.insert = [](oCNpc*, oCRtnEntry* e) { g_rec->entries.emplace_back(e); };
         h.removeRoutine = [](oCNpc* npc) {
             std::erase_if(g_rec->entries, [npc](const auto& e) { return e->npc == npc; });
@@ -97,7 +97,7 @@ struct RoutineBuiltins : CharacterBuiltinsTest {
         h.updateSingleRoutine = [](oCNpc* npc) {
             g_rec->calls.push_back("update " + npc->GetInstanceName().ToStdString());
         };
-        oCNpc_States::S_SetRoutineHooks(h);
+        h.Install();
         Start(kScript);
         hero = Placed("R_HERO", zVEC3(0, 0, 0), true);
         farmer = Placed("R_FARMER");
@@ -107,7 +107,7 @@ struct RoutineBuiltins : CharacterBuiltinsTest {
     void TearDown() override {
         CharacterBuiltinsTest::TearDown();
         rec.entries.clear();
-        oCNpc_States::S_SetRoutineHooks(savedHooks);
+        routines.Remove();
         g_rec = nullptr;
     }
     std::vector<std::string> EntriesOf(oCNpc* npc) const {

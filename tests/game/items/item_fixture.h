@@ -70,7 +70,6 @@ struct ItemTest : ::testing::Test {
         zerr.SetLineListener(nullptr);
         zerr.SetFilterLevel(-1);
         zoptions = savedOptions;
-        oCItem::S_SetHooks(oTItemHooks{});
     }
 
     // The demo's constants, texts and classes with the fixture items and extra, compiled into the

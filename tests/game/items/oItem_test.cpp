@@ -6,6 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "game/items/oAIVobMove.h"
 #include "tests/engine/base/arc_memory.h"
+#include "tests/support/oSessionServiceDouble.h"
 
 using itemtest::ItemTest;
 using itemtest::Ref;
@@ -165,9 +166,9 @@ TEST_F(ItemTest, TheQueriesReadTheirFieldsAndGuardTheirIndices) {
 
 TEST_F(ItemTest, SplittingTakesAPieceOffTheStackOrGivesTheStackItself) {
     Compile();
-    oTItemHooks hooks;
-    hooks.createItem = [](int instance) { return new oCItem(instance, 1); };
-    oCItem::S_SetHooks(hooks);
+    oCSessionServiceDouble session;
+    session.createItem = [](int instance) -> oCItem* { return new oCItem(instance, 1); };
+    session.Install();
     Ref<oCItem> stack(new oCItem(Index("ITFO_BREAD"), 5));
     EXPECT_EQ(stack->SplitItem(5), stack.get());
     EXPECT_EQ(stack->SplitItem(7), stack.get());
@@ -176,17 +177,17 @@ TEST_F(ItemTest, SplittingTakesAPieceOffTheStackOrGivesTheStackItself) {
     EXPECT_EQ(piece->amount, 2);
     EXPECT_EQ(stack->amount, 3);
     EXPECT_EQ(piece->GetInstance(), stack->GetInstance());
-    oCItem::S_SetHooks(oTItemHooks{});
+    session.Remove();
     EXPECT_EQ(stack->SplitItem(1), stack.get()) << "without a game world the stack stays whole";
 }
 
 TEST_F(ItemTest, ManipulationsCountUntilAnHourOfGameTimePassed) {
     Compile();
     static float now = 0;
-    oTItemHooks hooks;
-    hooks.getFullTime = [] { return now; };
-    hooks.getPassedTime = [](float since) { return static_cast<int>(now - since); };
-    oCItem::S_SetHooks(hooks);
+    oCSessionServiceDouble session;
+    session.getFullTime = [] { return now; };
+    session.getPassedTime = [](float since) { return static_cast<int>(now - since); };
+    session.Install();
     Ref<oCItem> item(new oCItem(Index("ITFO_BREAD"), 1));
     EXPECT_EQ(item->AddManipulation(), 1);
     now = 30;

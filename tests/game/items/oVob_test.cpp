@@ -10,6 +10,8 @@
 #include "game/items/oTrigger.h"
 #include "game/items/oVob.h"
 #include "tests/engine/base/arc_memory.h"
+#include "tests/support/oHeroServiceDouble.h"
+#include "tests/support/oSessionServiceDouble.h"
 
 #include <memory>
 #include <string>
@@ -151,21 +153,25 @@ struct TriggerCalls {
 
 class GameTriggerTest : public GameVobTest {
 protected:
+    oCHeroServiceDouble heroService;
+    oCSessionServiceDouble session;
+
     void SetUp() override {
         GameVobTest::SetUp();
         TriggerCalls::hero = nullptr, TriggerCalls::transformed = 0, TriggerCalls::prepared = 0;
         TriggerCalls::changedTo.clear();
-        oTGameTriggerHooks h;
-        h.isHero = [](zCVob* v) { return v && v == TriggerCalls::hero ? 1 : 0; };
-        h.endHeroTransformation = []() -> int { return TriggerCalls::transformed-- > 0 ? 1 : 0; };
-        h.prepareHeroForLevelChange = [] { ++TriggerCalls::prepared; };
-        h.triggerChangeLevel = [](const zSTRING& l, const zSTRING& s) {
+        heroService.isHero = [](zCVob* v) { return v && v == TriggerCalls::hero; };
+        heroService.endTransformation = [] { return TriggerCalls::transformed-- > 0; };
+        heroService.prepareForLevelChange = [] { ++TriggerCalls::prepared; };
+        heroService.Install();
+        session.triggerChangeLevel = [](const zSTRING& l, const zSTRING& s) {
             TriggerCalls::changedTo = (l + "@" + s).ToStdString();
         };
-        oCTriggerChangeLevel::S_SetHooks(h);
+        session.Install();
     }
     void TearDown() override {
-        oCTriggerChangeLevel::S_SetHooks(oTGameTriggerHooks{});
+        session.Remove();
+        heroService.Remove();
         GameVobTest::TearDown();
     }
 };

@@ -27,6 +27,7 @@
 #include "tests/engine/spatial/collision_support.h"
 #include "tests/engine/world/vob_camera_d3d_fixture.h"
 #include "tests/game/npc/npc_fixture.h"
+#include "tests/support/oSessionServiceDouble.h"
 #include "tests/support/oEffectServiceDouble.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ class VfxDemoTest : public rndtest::VobCameraSceneD3DTest {
 protected:
     std::string root;
     zCWorld* world = nullptr;
+    oCSessionServiceDouble session;
     std::vector<oCNpc*> npcs;
     zTVobModelHooks savedModelHooks;
     zCCollisionDetector* savedDetector = nullptr;
@@ -144,9 +146,8 @@ protected:
 
         world = new zCWorld;
         s_world = world;
-        oTNpcSessionHooks session = oCNpc::S_GetSessionHooks();
-        session.getWorld = []() { return s_world; };
-        oCNpc::S_SetSessionHooks(session);
+        session.getWorld = []() -> zCWorld* { return s_world; };
+        session.Install();
 
         savedFrame = ztimer.frameTimeFloat, savedSecs = ztimer.frameTimeFloatSecs;
         savedTotal = ztimer.totalTimeFloat;
@@ -185,7 +186,7 @@ protected:
         parser.Reset();
         zCParser::enableParsing = 0;
         npctest::ReleaseDemoModels();
-        oCNpc::S_SetSessionHooks(oTNpcSessionHooks{});
+        session.Remove();
         zCTexture::s_autoConvertData = savedConvert;
         zvertexBufferMan.UnlockOpenVertexBuffers();
         zCVob::S_SetModelHooks(savedModelHooks);

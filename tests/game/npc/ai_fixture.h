@@ -78,7 +78,7 @@ struct FakeRoutines {
     static void Install() {
         Get().entries.clear();
         Get().hour = 8, Get().minute = 0, Get().updates = 0;
-        oTNpcRoutineHooks h;
+        oCRoutineServiceDouble& h = npctest::FakeSession::Routines();
         h.insert = [](oCNpc*, oCRtnEntry* e) { Get().entries.emplace_back(e); };
         h.removeRoutine = [](oCNpc* npc) {
             std::erase_if(Get().entries, [npc](const auto& e) { return e->npc == npc; });
@@ -102,16 +102,23 @@ struct FakeRoutines {
         h.updateSingleRoutine = [](oCNpc* npc) {
             ++Get().updates;
             oCRtnEntry *now = nullptr, *before = nullptr;
-            oCNpc_States::S_GetRoutineHooks().findRoutine(npc, now, before);
+            oServices::Routines().FindRoutine(npc, now, before);
             if (!now) return;
             npc->state.SetRoutine(now, before);
             npc->state.StartRtnState(0);
         };
-        oCNpc_States::S_SetRoutineHooks(h);
-        oNpcGameHooks.getTime = [](int& day, int& hour, int& minute) {
+        npctest::FakeSession::Session().getTime = [](int& day, int& hour, int& minute) {
             day = 0, hour = Get().hour, minute = Get().minute;
             return true;
         };
+    }
+    // Back to a session without a routine manager (the fixture's way boxes stay).
+    static void Remove() {
+        oCRoutineServiceDouble& h = npctest::FakeSession::Routines();
+        const auto forget = h.forget;
+        h = oCRoutineServiceDouble{};
+        h.forget = forget;
+        npctest::FakeSession::Session().getTime = nullptr;
     }
 };
 
@@ -124,16 +131,13 @@ struct AITest : npctest::NpcTest {
         NpcTest::SetUp();
         CompileScripts(kAIScripts);
         oNpcAIHooks = oTNpcAIHooks{};
-        oNpcSceneHooks = oTNpcSceneHooks{};
         oNpcGameHooks = oTNpcGameHooks{};
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         oCNpc::InstallAIMessageHandlers();
         FakeRoutines::Install();
         world = new zCWorld;
-        oTNpcSessionHooks h = oCNpc::S_GetSessionHooks();
         s_world = world;
-        h.getWorld = [] { return s_world; };
-        oCNpc::S_SetSessionHooks(h);
+        npctest::FakeSession::Session().getWorld = [] { return s_world; };
         savedFrameTime = ztimer.frameTimeFloat;
         savedFrameMs = ztimer.frameTime;
         ztimer.frameTimeFloat = 100;
@@ -144,9 +148,8 @@ struct AITest : npctest::NpcTest {
         world->Release();
         s_world = nullptr;
         FakeRoutines::Get().entries.clear();
-        oCNpc_States::S_SetRoutineHooks(oTNpcRoutineHooks{});
+        FakeRoutines::Remove();
         oNpcAIHooks = oTNpcAIHooks{};
-        oNpcSceneHooks = oTNpcSceneHooks{};
         oNpcGameHooks = oTNpcGameHooks{};
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         ztimer.frameTimeFloat = savedFrameTime;

@@ -17,6 +17,9 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Caches.h"
 #include "tests/engine/script/script_support.h"
+#include "tests/support/oLifeServiceDouble.h"
+#include "tests/support/oRoutineServiceDouble.h"
+#include "tests/support/oSessionServiceDouble.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -56,14 +59,31 @@ struct FakeSession {
             v->Release();
         Get().held.clear();
     }
+    // The services it answers through; a fixture above may set more of their answers.
+    static oCSessionServiceDouble& Session() {
+        static auto* d = new oCSessionServiceDouble;
+        return *d;
+    }
+    static oCLifeServiceDouble& Life() {
+        static auto* d = new oCLifeServiceDouble;
+        return *d;
+    }
+    static oCRoutineServiceDouble& Routines() {
+        static auto* d = new oCRoutineServiceDouble;
+        return *d;
+    }
     static void Install() {
         ReleaseInserted();
         Get() = FakeSession{};
-        oTNpcSessionHooks h;
+        Session() = oCSessionServiceDouble{};
+        Life() = oCLifeServiceDouble{};
+        Routines() = oCRoutineServiceDouble{};
+        oCSessionServiceDouble& h = Session();
+        oCLifeServiceDouble& life = Life();
         h.gameExists = [] { return Get().game; };
         h.inScriptStartup = [] { return Get().startup; };
         h.inLoadSaveGame = [] { return Get().loading; };
-        h.guildAttitude = [](int a, int b, int& att) {
+        life.guildAttitude = [](int a, int b, int& att) {
             if (!Get().guildTable) return false;
             auto it = Get().attitudes.find({a, b});
             att = it == Get().attitudes.end() ? NPC_ATT_NEUTRAL : it->second;
@@ -75,11 +95,11 @@ struct FakeSession {
             if (dynamic_cast<oCItem*>(v) && v->GetRefCtr() == 1) v->AddRef(), Get().held.push_back(v);
             Get().inserted.push_back(v);
         };
-        h.spawnInsertRange = [](float& r) {
+        life.spawnInsertRange = [](float& r) {
             r = Get().insertRange;
             return Get().insertRange >= 0;
         };
-        h.removeRoutine = [](oCNpc* n) { Get().routinesRemoved.push_back(n); };
+        Routines().forget = [](oCNpc* n) { Get().routinesRemoved.push_back(n); };
         h.createItem = [](int instance) -> oCItem* {
             auto it = Get().itemTemplates.find(instance);
             if (it == Get().itemTemplates.end()) return nullptr;
@@ -100,7 +120,14 @@ struct FakeSession {
             ++Get().itemsCreated;
             return item;
         };
-        oCNpc::S_SetSessionHooks(h);
+        oServices::SetSession(&h);
+        oServices::SetLife(&life);
+        oServices::SetRoutines(&Routines());
+    }
+    static void Remove() {
+        oServices::SetSession(nullptr);
+        oServices::SetLife(nullptr);
+        oServices::SetRoutines(nullptr);
     }
 };
 
@@ -347,7 +374,7 @@ struct NpcTest : scripttest::LogFixture {
         oCNpc::player = nullptr;
         oNpcCaches::ShrinkCache().ClearCache();
         oNpcCaches::ReleaseKeptPrototypes();
-        oCNpc::S_SetSessionHooks(oTNpcSessionHooks{});
+        FakeSession::Remove();
         oCNpc::S_SetActionHooks(oTNpcActionHooks{});
         oCNpc::S_SetMusicHooks(oTNpcMusicHooks{});
         parser.Reset();

@@ -5,6 +5,7 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
+#include "tests/support/oSessionServiceDouble.h"
 
 namespace {
 
@@ -143,13 +144,13 @@ TEST_F(Lever, RefusalsTellOnlyThePlayerWhy) {
     other->SetPositionWorld(zVEC3(0, 0, -90));
     vobs.push_back(other);
 
-    oTNpcSessionHooks session;
+    oCSessionServiceDouble session;
     session.createItem = [](int instance) {
         auto* item = new oCItem;
         item->instanceIndex = instance;
         return item;
     };
-    oCNpc::S_SetSessionHooks(session);
+    session.Install();
     lever->SetUseWithItem("ITMI_HAMMER");
     EXPECT_FALSE(lever->CanInteractWith(npc));
     EXPECT_EQ(Told("PLAYER_MOB_MISSING_ITEM"), 1) << "the player lacks the item";
@@ -160,7 +161,7 @@ TEST_F(Lever, RefusalsTellOnlyThePlayerWhy) {
     ASSERT_NE(other->interactItem, nullptr);
     EXPECT_EQ(other->interactItem->GetInstance(), parser.GetIndex(zSTRING("ITMI_HAMMER")));
     other->SetInteractItem(nullptr);
-    oCNpc::S_SetSessionHooks(oTNpcSessionHooks{});
+    session.Remove();
     lever->SetUseWithItem("");
 
     // the condition function decides, and SELF is what it was

@@ -6,6 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
 #include "engine/ui/zinput.h"
+#include "game/services/oSessionService.h"
 
 #include <algorithm>
 #include <set>
@@ -84,7 +85,7 @@ struct Inventory : NpcTest {
     }
     // A new item of the instance, one reference for the test.
     static oCItem* Make(const char* name, int amount = 1) {
-        oCItem* item = oCNpc::S_GetSessionHooks().createItem(Idx(name));
+        oCItem* item = oServices::Session().CreateItem(Idx(name));
         item->amount = amount;
         return item;
     }

@@ -40,18 +40,18 @@ struct Death : DetectTest {
             g_played.push_back({m->name.ToStdString(), m->IsHighPriority()});
             return 1;
         };
-        oTNpcLifeHooks life;
+        oCLifeServiceDouble& life = npctest::FakeSession::Life();
         life.spawnNpc = [](int instance, const zSTRING& point, float delay) -> oCNpc* {
             g_spawned.push_back({instance, point.ToStdString(), delay});
             return g_copy;
         };
         life.deleteNpc = [](oCNpc* n) { g_deleted.push_back(n); };
-        oCNpc::S_SetLifeHooks(life);
         npc = Body(zVEC3());
         attacker = Body(zVEC3(0, 0, 200));
     }
     void TearDown() override {
-        oCNpc::S_SetLifeHooks(oTNpcLifeHooks{});
+        npctest::FakeSession::Life().spawnNpc = nullptr;
+        npctest::FakeSession::Life().deleteNpc = nullptr;
         g_copy = nullptr;
         DetectTest::TearDown();
     }

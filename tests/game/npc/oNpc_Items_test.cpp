@@ -7,6 +7,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/services/oSessionService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ struct NpcItems : NpcTest {
     static int Idx(const char* name) { return parser.GetIndex(zSTRING(name)); }
     static oCItem& Tpl(const char* name) { return FakeSession::Get().itemTemplates[Idx(name)]; }
     // A new item of the instance, one reference for the test.
-    static oCItem* Make(const char* name) { return oCNpc::S_GetSessionHooks().createItem(Idx(name)); }
+    static oCItem* Make(const char* name) { return oServices::Session().CreateItem(Idx(name)); }
     oCNpc* InWorld(oCNpc* npc) {
         world->AddVob(npc);
         return npc;

@@ -365,11 +365,12 @@ TEST_F(NpcDispatch, SubTypesCarriedOutAtOnce) {
     SpyNpc* npc = Actor();
     // the time of day, on the session's clock
     static int set[3] = {-1, -1, -1};
-    oNpcGameHooks.getTime = [](int& d, int& h, int& m) {
+    oCSessionServiceDouble& session = FakeSession::Session();
+    session.getTime = [](int& d, int& h, int& m) {
         d = 4, h = 10, m = 15;
         return true;
     };
-    oNpcGameHooks.setTime = [](int d, int h, int m) { set[0] = d, set[1] = h, set[2] = m; };
+    session.setTime = [](int d, int h, int m) { set[0] = d, set[1] = h, set[2] = m; };
     auto* time = new oCMsgState(oCMsgState::EV_SETTIME, 22);
     time->minute = 45;
     EXPECT_TRUE(Dispatch(npc, time));

@@ -10,6 +10,7 @@
 #include "engine/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
+#include "game/services/oSessionService.h"
 #include "tests/engine/render/d3d/zScene_d3d_fixture.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ protected:
         parser.Reset();
         zCParser::enableParsing = 0;
         ReleaseDemoModels();
-        oCNpc::S_SetSessionHooks(oTNpcSessionHooks{});
+        oServices::SetSession(nullptr);
         zCTexture::s_autoConvertData = savedConvert;
         zCCamera::activeCam = nullptr;
         zvertexBufferMan.UnlockOpenVertexBuffers();

@@ -1,5 +1,6 @@
 // The character's sound materials by weapon, animation and armour, the state-call log line and
 // the lines of the state display.
+#include "game/services/oSessionService.h"
 #include "tests/game/npc/npc_fixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct NpcStateDebug : NpcTest {
     }
     static int Idx(const char* name) { return parser.GetIndex(zSTRING(name)); }
     static oCItem& Tpl(const char* name) { return FakeSession::Get().itemTemplates[Idx(name)]; }
-    static oCItem* Make(const char* name) { return oCNpc::S_GetSessionHooks().createItem(Idx(name)); }
+    static oCItem* Make(const char* name) { return oServices::Session().CreateItem(Idx(name)); }
 };
 
 TEST_F(NpcStateDebug, AttacksSoundByWeaponOrByTheAnimationsName) {

@@ -164,12 +164,12 @@ TEST_F(States, RoutinesChangeByNameAndByTime) {
     EXPECT_TRUE(npc->state.HasRoutine());
 
     FakeRoutines::Get().hour = 8;
-    oCNpc_States::S_GetRoutineHooks().updateSingleRoutine(npc);
+    oServices::Routines().UpdateSingleRoutine(npc);
     EXPECT_EQ(npc->state.GetState(), zs);
     EXPECT_TRUE(npc->state.IsInRoutine());
     EXPECT_EQ(npc->scriptWp, "WP_FIELD");
     FakeRoutines::Get().hour = 13;
-    oCNpc_States::S_GetRoutineHooks().updateSingleRoutine(npc);
+    oServices::Routines().UpdateSingleRoutine(npc);
     npc->state.DoAIState(); // the old routine state ends, then the new begins
     npc->state.DoAIState();
     EXPECT_EQ(npc->state.GetState(), other);
@@ -205,7 +205,7 @@ TEST_F(States, AnOverlayRoutineCountsFromNowAndEndsWithAClosingEntry) {
     EXPECT_EQ(npc->state.rtnOverlayCount, 1);
     // the overlay runs at once: it covers the clock after midnight
     FakeRoutines::Get().hour = 0, FakeRoutines::Get().minute = 30;
-    oCNpc_States::S_GetRoutineHooks().updateSingleRoutine(npc);
+    oServices::Routines().UpdateSingleRoutine(npc);
     EXPECT_EQ(npc->state.GetState(), zs);
     npc->state.RemoveOverlay();
     EXPECT_EQ(npc->state.rtnOverlayCount, 0);

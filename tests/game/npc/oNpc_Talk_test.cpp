@@ -259,9 +259,9 @@ struct BreadForGold : oCItemReactModule {
 TEST_F(Trade, AnOfferFromTheModuleAndAReactionThatExchanges) {
     static BreadForGold module;
     module.reactions = 0;
-    oTNpcLifeHooks life;
-    life.getTradeModule = [](oCNpc*, oCNpc*, oCItem*) -> oCItemReactModule* { return &module; };
-    oCNpc::S_SetLifeHooks(life);
+    npctest::FakeSession::Life().getTradeModule = [](oCNpc*, oCNpc*, oCItem*) -> oCItemReactModule* {
+        return &module;
+    };
     Stack(asker, 901, 10, true);
     hero->OpenTradeContainer(Stack(hero, 902, 1, false), asker, 1);
     asker->OpenTradeOffer(hero);
@@ -273,7 +273,7 @@ TEST_F(Trade, AnOfferFromTheModuleAndAReactionThatExchanges) {
     EXPECT_EQ(Amount(asker, 902), 1) << "the bread changed hands";
     EXPECT_EQ(Amount(hero, 901), 1);
     EXPECT_EQ(Amount(asker, 901), 9);
-    oCNpc::S_SetLifeHooks(oTNpcLifeHooks{});
+    npctest::FakeSession::Life().getTradeModule = nullptr;
 }
 
 TEST_F(Trade, AnExchangeGivesEachTheOthersOffer) {

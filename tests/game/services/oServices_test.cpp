@@ -6,7 +6,9 @@
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"
 #include "game/services/oEffectService.h"
+#include "game/services/oHeroService.h"
 #include "game/services/oLifeService.h"
+#include "game/services/oRoutineService.h"
 #include "game/services/oSessionService.h"
 
 namespace {
@@ -32,6 +34,8 @@ TEST(Services, EachSlotFallsBackToItsBase) {
   CheckSlot<oCDialogueService, oServices::Dialogue, oServices::SetDialogue>();
   CheckSlot<oCLifeService, oServices::Life, oServices::SetLife>();
   CheckSlot<oCEffectService, oServices::Effects, oServices::SetEffects>();
+  CheckSlot<oCRoutineService, oServices::Routines, oServices::SetRoutines>();
+  CheckSlot<oCHeroService, oServices::Hero, oServices::SetHero>();
   CheckSlot<oCCharacterService, oServices::Characters, oServices::SetCharacters>();
 }
 

@@ -58,6 +58,8 @@ instance ITRW_BOW (C_ITEM) {};
 )";
 
 struct KeysTest : npctest::NpcTest {
+    // The session of the keys (it becomes ogame).
+    virtual oCGame* MakeGame() { return new oCGame; }
     HeldInput input;
     zCInput* savedInput = nullptr;
     oCGame* game = nullptr;
@@ -73,7 +75,7 @@ struct KeysTest : npctest::NpcTest {
         savedInput = zinput;
         zinput = &input;
         savedStartup = oStartupHooks;
-        game = new oCGame;
+        game = MakeGame();
         world = new oCWorld;
         world->worldName = "KEYSWORLD";
         world->worldFilename = "KEYSWORLD.YRV";
@@ -92,7 +94,6 @@ struct KeysTest : npctest::NpcTest {
         hero->Release();
         delete game;
         oCGame::S_SetKeyHooks(oTGameKeyHooks{});
-        oCNpc::S_SetScreenHooks(oTNpcScreenHooks{});
         oStartupHooks = savedStartup;
         oCNpc::s_bUseOldControls = 1;
         oCNpc::s_bTargetLocked = 0;

@@ -72,24 +72,28 @@ struct GameKeys : KeysTest {
     int inventoryOpen = 0;
     oCMobInter* mob = nullptr;
 
+    // Its test keys only count what reaches them.
+    struct CountingGame : oCGame {
+        int TestKeys(int key) override {
+            self->testKeyCalls.push_back(key);
+            return 1;
+        }
+    };
+    oCGame* MakeGame() override { return new CountingGame; }
+
     void SetUp() override {
-        KeysTest::SetUp();
         self = this;
+        KeysTest::SetUp();
         Bind(GAME_INVENTORY, K_TAB);
         Bind(GAME_SCREEN_STATUS, K_B);
         Bind(GAME_SCREEN_LOG, K_N);
         Bind(GAME_SCREEN_MAP, K_M);
         Bind(GAME_LOCK_TARGET, K_X);
-        oTNpcScreenHooks screens;
+        oCSessionServiceDouble& screens = npctest::FakeSession::Session();
         screens.showStatus = [](oCNpc*, const oTNpcStatusInfo&) { Calls().push_back("status"); };
         screens.showLog = [](oCNpc*, const zSTRING&, const zSTRING&) { Calls().push_back("log"); };
         screens.showMap = [](oCNpc*) { Calls().push_back("map"); };
-        oCNpc::S_SetScreenHooks(screens);
         oTGameKeyHooks keys;
-        keys.testKeys = [](int key) {
-            self->testKeyCalls.push_back(key);
-            return 1;
-        };
         keys.isInventoryOpen = [](oCNpc*) { return self->inventoryOpen; };
         keys.openInventory = [](oCNpc*, int mode) {
             Calls().push_back("open inventory " + std::to_string(mode));
@@ -475,7 +479,7 @@ TEST_F(KeysTest, TheMapScreenUsesTheLevelsMapItem) {
 }
 
 TEST_F(KeysTest, TheMapKeyMakesTheHeroUseHisMapThroughTheInstalledScreens) {
-    oInstallGameScreens();
+    npctest::FakeSession::Session().showMap = [](oCNpc*) { oShowMapScreen(); };
     Bind(GAME_SCREEN_MAP, K_M);
     Carry("ITWR_MAP_KEYSWORLD_CITY");
     EXPECT_EQ(game->HandleEvent(K_M), 1);

@@ -190,11 +190,6 @@ TEST_F(ClockFrame, EveryTickChecksTheDailyRoutines) {
 }
 
 TEST_F(ClockFrame, RefreshReachesEveryCharacterButThePlayer) {
-    static std::vector<oCNpc*> refreshed;
-    refreshed.clear();
-    oTGameHooks hooks;
-    hooks.refreshNpc = [](oCNpc* n) { refreshed.push_back(n); };
-    oCGame::S_SetHooks(hooks);
     oCGame game;
     game.WorldInit();
     auto* world = new oCWorld;
@@ -202,15 +197,19 @@ TEST_F(ClockFrame, RefreshReachesEveryCharacterButThePlayer) {
     auto* farmer = new oCNpc;
     world->AddVob(hero);
     world->InsertVobInWorld(farmer);
+    // a refresh heals: both are wounded
+    for (oCNpc* n : {hero, farmer}) {
+        n->SetAttribute(NPC_ATR_HITPOINTSMAX, 10);
+        n->SetAttribute(NPC_ATR_HITPOINTS, 1);
+    }
     game.SetWorld(world);
     oCNpc::player = hero;
     game.GetWorldTimer()->timeOfDay = oCWorldTimer::TICKS_PER_DAY;
     ztimer.frameTimeFloat = 1;
     game.GetWorldTimer()->Timer();
-    ASSERT_EQ(refreshed.size(), 1u);
-    EXPECT_EQ(refreshed[0], farmer);
+    EXPECT_EQ(farmer->GetAttribute(NPC_ATR_HITPOINTS), 10) << "refreshed";
+    EXPECT_EQ(hero->GetAttribute(NPC_ATR_HITPOINTS), 1) << "the player is left as he is";
     oCNpc::player = nullptr;
-    oCGame::S_SetHooks(oTGameHooks{});
     hero->Release();
     farmer->Release();
 }

@@ -10,6 +10,7 @@
 #include "game/session/oWorldTimer.h"
 #include "game/story/oRtnManager.h"
 #include "game/story/oSpawnManager.h"
+#include "tests/support/oSessionServiceDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +34,20 @@ struct LifeTest : ::testing::Test {
         game->SetWorld(world);
         game->WorldInit();
         game->SetSpawnManager(new oCSpawnManager);
-        savedHooks = oCNpc::S_GetSessionHooks();
         // characters leave and enter the session's world through its lists, as in the program
-        oTNpcSessionHooks h = savedHooks;
+        oCSessionServiceDouble& h = session;
         h.getWorld = []() -> zCWorld* { return ogame ? ogame->GetWorld() : nullptr; };
         h.disableVob = [](zCVob* vob) {
             if (auto* w = dynamic_cast<oCWorld*>(vob->GetHomeWorld())) w->DisableVob(vob);
+            return true;
         };
         h.enableVob = [](zCVob* vob, zCVob*, zCWorld*) {
             if (ogame && ogame->GetGameWorld()) ogame->GetGameWorld()->EnableVob(vob, nullptr);
+            return true;
         };
-        oCNpc::S_SetSessionHooks(h);
+        h.Install();
     }
-    oTNpcSessionHooks savedHooks;
+    oCSessionServiceDouble session;
     void TearDown() override {
         for (oCNpc* n : npcs) {
             rtnMan.RemoveRoutine(n);
@@ -53,7 +55,7 @@ struct LifeTest : ::testing::Test {
         }
         oCNpc::player = nullptr;
         delete game;
-        oCNpc::S_SetSessionHooks(savedHooks);
+        session.Remove();
         zerr.SetLineListener(nullptr);
         zerr.SetFilterLevel(-1);
     }

@@ -12,7 +12,9 @@
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/story/oGuilds.h"
+#include "game/story/oLifeServices.h"
 #include "game/story/oNewsManager.h"
+#include "tests/support/oSessionServiceDouble.h"
 
 using itemtest::ItemTest;
 
@@ -172,15 +174,9 @@ TEST_F(Life, DueNewsReachesTheFriendsOfTheVictimOnce) {
     oCNpc* friendOf = Npc("FRIEND", 2);
     oCNpc* stranger = Npc("STRANGER", 3);
     (void)friendOf, (void)stranger;
-    oCNewsMemory::s_spreadNews = [](oCNews* n) { ogame->GetNewsManager()->SpreadNews(n); };
-    // the characters' guild friendship asks the session's table
-    oTNpcSessionHooks saved = oCNpc::S_GetSessionHooks();
-    oTNpcSessionHooks h = saved;
-    h.guildAttitude = [](int g, int o, int& att) {
-        att = ogame->GetGuilds()->GetAttitude(g, o);
-        return true;
-    };
-    oCNpc::S_SetSessionHooks(h);
+    // the news manager spreads the news; the characters' guild friendship asks the session's table
+    oCGameLifeService life;
+    oServices::SetLife(&life);
     parser.GetSymbol(zSTRING("SPREADTYPE"))->SetValue(1);
     news->CreateNews(9, 0, witness, thief, victim, 0);
     const float savedFrame = ztimer.frameTimeFloat;
@@ -193,8 +189,7 @@ TEST_F(Life, DueNewsReachesTheFriendsOfTheVictimOnce) {
     // the victim and its friend hear it; the witness, the thief and the stranger do not
     EXPECT_EQ(Element("HEARD", 0), 2);
     EXPECT_EQ(Element("HEARDID", 0), 9);
-    oCNewsMemory::s_spreadNews = nullptr;
-    oCNpc::S_SetSessionHooks(saved);
+    oServices::SetLife(nullptr);
 }
 
 TEST_F(Life, AMemoryComesBackInTheOrderItWasSaved) {
@@ -217,12 +212,11 @@ TEST_F(Life, AMemoryComesBackInTheOrderItWasSaved) {
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(back.GetNewsByNumber(n)->GetID(), n) << "the newest stays first";
     int id = 0, gossip = 0;
     oCNpc *wit = nullptr, *off = nullptr, *vic = nullptr;
-    const oTNpcSessionHooks saved = oCNpc::S_GetSessionHooks();
-    oTNpcSessionHooks h = saved;
-    h.getWorld = []() -> zCWorld* { return ogame->GetWorld(); };
-    oCNpc::S_SetSessionHooks(h);
+    oCSessionServiceDouble session;
+    session.getWorld = []() -> zCWorld* { return ogame->GetWorld(); };
+    session.Install();
     back.GetNewsByNumber(1)->GetNewsData(id, gossip, wit, off, vic);
-    oCNpc::S_SetSessionHooks(saved);
+    session.Remove();
     EXPECT_EQ(vic, victim) << "found again by name in the game world";
     EXPECT_EQ(wit, witness);
     EXPECT_EQ(off, nullptr) << "no offender was saved";
