@@ -285,7 +285,7 @@ int oCGameLinkImpl::StopHeroDialogue() {
         zCWorld* world = npc->GetHomeWorld();
         if (world && oNpcSceneHooks.stopAllOutputUnits)
             stopped += oNpcSceneHooks.stopAllOutputUnits(world, npc);
-        if (oNpcAIHooks.stopAllVoices) oNpcAIHooks.stopAllVoices(npc);
+        npc->StopAllVoices();
         npc->StopFaceAni(zSTRING(NPC_TALK_ANI));
     }
     return stopped;

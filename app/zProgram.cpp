@@ -313,26 +313,13 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
-    // the character code's own inventory, equipment and weapon-mode operations
-    oCNpc::S_InstallActionHooks();
-    // the characters' AI: starting states, waiting and the conversation messages; spoken lines
-    // stop through the sound system and dialogues find the camera AI that runs
+    // the characters' AI: starting states, waiting and the conversation messages; dialogues find
+    // the camera AI that runs
     oCNpc::InstallAIMessageHandlers();
-    oNpcAIHooks.stopAllVoices = [](oCNpc* npc) {
-        if (zsound)
-            for (int handle : npc->voiceHandles)
-                zsound->StopSound(handle);
-        npc->voiceHandles.EmptyList();
-        npc->voiceCursor = 0;
-    };
-    // the human AI's state display
-    oNpcAIHooks.showState = [](oCNpc* npc, int x, int y) { npc->ShowState(x, y); };
     oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
-    // what characters sense, interrupting, talking partners and the unconscious check; the
-    // hero's focus collection and turn towards the enemy in the human AI's frame
+    // the hero's focus collection and turn towards the enemy in the human AI's frame; the
+    // question to the hero
     oCNpc::S_InstallDetectionHooks();
-    // "Npc_CanSeeSource": the character's own sight of the source
-    oExternalsHooks.canSee = [](oCNpc* npc, zCVob* vob) { return npc->CanSee(vob, 0); };
     // the movement, item and manipulation messages; the hero's interaction, theft watch and
     // inventory screen, and his focus kept by the action and turn keys around the collection
     oCNpc::InstallMovementHandlers();
@@ -547,24 +534,13 @@ void InstallSoundHooks() {
     zengineHooks.startSound = &zSound_StartUp;
     zengineHooks.shutDownSound = &zSound_ShutDown;
     zengineHooks.setSoundVolume = &zSound_SetVolume;
-    // the music system's halves of the engine's hooks, and the characters' jingles
+    // the music system's halves of the engine's hooks
     zengineHooks.clearMusic = &zMusic_Clear;
     zengineHooks.setMusicVolume = &zMusic_SetVolume;
-    oTNpcMusicHooks music;
-    music.playJingle = [](const zSTRING& name) {
-        if (zmusic) zmusic->PlayJingleByScript(name);
-    };
-    oCNpc::S_SetMusicHooks(music);
     zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
     zTModelEventLink link = zCModel::S_GetEventLink();
     link.playSound = &zSound_PlayModelEvent;
     zCModel::S_SetEventLink(link);
-    // the playing time of the characters' spoken and played sounds
-    oTNpcMessageLinks messages = oCNpcMessage::S_GetLinks();
-    messages.soundPlayingTimeMSEC = [](const zSTRING& name) {
-        return zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
-    };
-    oCNpcMessage::S_SetLinks(messages);
 }
 
 // ---- the game session ----
@@ -640,7 +616,6 @@ void InstallPlayerControlHooks() {
         return ogame && (ogame->IsPaused() || ogame->inScriptStartup || ogame->inLoadSaveGame) ? 1 : 0;
     };
     links.standActions = [](oCAIHuman* ai) { return ai->StandActions(); };
-    links.inventoryIsOpen = [](oCNpc* npc) { return npc && npc->inventory.IsOpen() ? 1 : 0; };
     // the camera stays close where the hero may stand in a room
     links.hintTargetInPortalRoom = [] {
         if (ogame && ogame->GetPortalRoomManager()) return 1;
@@ -665,10 +640,6 @@ void InstallPlayerControlHooks() {
     move.createAssessUseMob = [](oCAIHuman* ai) { ai->CreateAssessUseMob(); };
     move.pcTurnings = [](oCAIHuman* ai, int force) { ai->PC_Turnings(force); };
     oCNpc::S_SetMoveHelperHooks(move);
-    // the dive bar asks for the hero's walk mode
-    oTGameHooks game = oCGame::S_GetHooks();
-    game.getWalkMode = [](oCAniCtrl_Human* anictrl) { return anictrl ? anictrl->walkMode : 0; };
-    oCGame::S_SetHooks(game);
 }
 
 // ---- game objects and built-ins ----
@@ -747,28 +718,12 @@ const zCClassDef* const zProgram_mobClasses[] = {
 
 // After the game objects' and player control's: it adds to their tables.
 void InstallMobHooks() {
-    // Escape and the screen keys shut the chest the hero uses
-    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
-    keys.closeContainer = [](oCNpc* npc, oCMobInter* mob) {
-        if (auto* chest = dynamic_cast<oCMobContainer*>(mob)) {
-            chest->Close(npc);
-            chest->Reset();
-        }
-    };
-    oCGame::S_SetKeyHooks(keys);
     oTGameVobHooks vobs = oCVob::S_GetHooks();
     vobs.mobDebugLine = [](zCVob* vob) {
         auto* mob = dynamic_cast<oCMobInter*>(vob);
         return mob ? mob->GetDebugLine() : zSTRING();
     };
     oCVob::S_SetHooks(vobs);
-    // the camera's mode while the hero uses an object: "CAMMODMOB" + its scheme
-    oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
-    links.mobSchemeName = [](oCNpc* npc) {
-        oCMobInter* mob = npc ? npc->GetInteractMob() : nullptr;
-        return mob ? mob->GetScemeName() : zSTRING();
-    };
-    oCAIHuman::S_SetControlLinks(links);
 }
 
 // ---- ranged fighting and magic ----
@@ -887,27 +842,9 @@ bool zProgram_CheckInstallation() {
 
 // ---- weapons ----
 
-// The weapon messages' handlers, and the game keys' test whether the hero may draw now.
+// The weapon messages' handlers.
 void InstallWeaponHooks() {
     oCNpc::InstallWeaponHandlers();
-    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
-    keys.canDrawWeapon = [](oCNpc* npc) { return npc->CanDrawWeapon(); };
-    oCGame::S_SetKeyHooks(keys);
-}
-
-// ---- inventories ----
-
-// The inventory key opens and closes the character's own inventory screen.
-void InstallInventoryHooks() {
-    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
-    keys.isInventoryOpen = [](oCNpc* npc) { return npc && npc->inventory.IsOpen() ? 1 : 0; };
-    keys.openInventory = [](oCNpc* npc, int mode) {
-        if (npc) npc->OpenInventory(mode);
-    };
-    keys.closeInventory = [](oCNpc* npc) {
-        if (npc) npc->CloseInventory();
-    };
-    oCGame::S_SetKeyHooks(keys);
 }
 
 // ---- dialogue ----
@@ -1048,7 +985,6 @@ void zProgram_InstallHooks() {
     InstallDamageHooks();
     InstallVisualEffectHooks();
     InstallWeaponHooks();
-    InstallInventoryHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();
     InstallDialogueHooks();

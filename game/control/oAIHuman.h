@@ -82,10 +82,6 @@ struct oTPlayerControlLinks {
     // The focus character's pending question of the ask box: -1 when there is none, else the
     // answer's result (1 when it took the frame).
     int (*answerQuestion)(oCNpc* hero, oCNpc* asker, int actionHeld) = nullptr;
-    // The character's inventory is open.
-    int (*inventoryIsOpen)(oCNpc* npc) = nullptr;
-    // The scheme name of the interactive object the character uses (empty: none).
-    zSTRING (*mobSchemeName)(oCNpc* npc) = nullptr;
 };
 
 // Caps Lock acts as the slow key: read from the keyboard's state, switched on the program's own

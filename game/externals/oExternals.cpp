@@ -16,7 +16,6 @@
 #include <cstring>
 #include <vector>
 
-oTExternalsHooks oExternalsHooks;
 
 namespace {
 

@@ -205,23 +205,6 @@ struct oTNpcSessionHooks {
     void (*removeRoutine)(oCNpc* npc) = nullptr;
 };
 
-// Operations of the character that its inventory, equipment, weapon-mode and message code
-// provide; the character work that builds them installs them.
-struct oTNpcActionHooks {
-    void (*setToFistMode)(oCNpc* npc) = nullptr;
-    void (*setToFightMode)(oCNpc* npc, oCItem* weapon, int startAni) = nullptr;
-    // The item kept (possibly a stack it merged into); null when nothing was put in.
-    oCItem* (*putInInv)(oCNpc* npc, oCItem* item) = nullptr;
-    void (*equipArmor)(oCNpc* npc, oCItem* item) = nullptr;
-    void (*unequipItem)(oCNpc* npc, oCItem* item) = nullptr;
-    // Ends or changes the item interaction (null ends it).
-    void (*setInteractItem)(oCNpc* npc, oCItem* item) = nullptr;
-    // A conversation message EV_OUTPUTSVM with the standard-voice name to the character.
-    void (*outputSVM)(oCNpc* npc, const zSTRING& name) = nullptr;
-    // The AI's passive perception of that type by the character (other vob, victim or null).
-    void (*createPassivePerception)(oCNpc* npc, int type, zCVob* other, zCVob* victim) = nullptr;
-};
-
 // What the status screen shows of a character.
 struct oTNpcStatusInfo {
     struct Attribute {
@@ -247,11 +230,6 @@ struct oTNpcScreenHooks {
     // The quest log with the day ("1." on the first day) and the time ("8:05").
     void (*showLog)(oCNpc* npc, const zSTRING& day, const zSTRING& time) = nullptr;
     void (*showMap)(oCNpc* npc) = nullptr;
-};
-
-// The music system: a jingle of the music script by name.
-struct oTNpcMusicHooks {
-    void (*playJingle)(const zSTRING& name) = nullptr;
 };
 
 // ---- hooks of death, respawning and trade (oNpc_Death.cpp, oNpc_Talk.cpp) ----
@@ -763,8 +741,6 @@ public:
     void OpenScreen_Log();
     void OpenScreen_Map();
     void OpenScreen_Help() {}
-    // Fills the action hooks with the operations above (the program's start-up).
-    static void S_InstallActionHooks();
 
     // ---- body states, AI switches, cutscenes, spell book (oNpc_BodyState.cpp) ----
     // An index 0 to 30 with the script's interruptable and free-hands bits; the modifiers stay.
@@ -1218,9 +1194,6 @@ public:
     void DoSpellBook();
     void OpenSpellBook(int mode);
     void CloseSpellBook(int mode);
-    // The burning stops (fire effect gone); s_stopBurn replaces it when set.
-    void StopBurning();
-    static void (*s_stopBurn)(oCNpc* npc);
     static int s_warnedDiveTime;
 
     // ---- enabling, disabling and player switching (oNpc_Enable.cpp) ----
@@ -1496,12 +1469,8 @@ public:
 
     static void S_SetSessionHooks(const oTNpcSessionHooks& hooks) { s_sessionHooks = hooks; }
     static const oTNpcSessionHooks& S_GetSessionHooks() { return s_sessionHooks; }
-    static void S_SetActionHooks(const oTNpcActionHooks& hooks) { s_actionHooks = hooks; }
-    static const oTNpcActionHooks& S_GetActionHooks() { return s_actionHooks; }
     static void S_SetScreenHooks(const oTNpcScreenHooks& hooks) { s_screenHooks = hooks; }
     static const oTNpcScreenHooks& S_GetScreenHooks() { return s_screenHooks; }
-    static void S_SetMusicHooks(const oTNpcMusicHooks& hooks) { s_musicHooks = hooks; }
-    static const oTNpcMusicHooks& S_GetMusicHooks() { return s_musicHooks; }
     // Makes InitHumanAI's AI (one reference for the caller); the narrow oCAIHuman by default.
     static oCAIHuman* (*s_createHumanAI)();
 
@@ -1724,8 +1693,6 @@ private:
     void ApplyTalentEffects(int talent, int oldSkill, int newSkill);
 
     static oTNpcSessionHooks s_sessionHooks;
-    static oTNpcActionHooks s_actionHooks;
-    static oTNpcMusicHooks s_musicHooks;
     static oTNpcScreenHooks s_screenHooks;
     static oTNpcLifeHooks s_lifeHooks;
     static oTNpcMoveHelperHooks s_moveHelperHooks;

@@ -21,8 +21,6 @@ class oCNpc;
 // What the messages reach of subsystems that are not built yet; a null entry answers as a
 // program without that subsystem.
 struct oTNpcMessageLinks {
-    // The playing time of a sound by name (ms); 0 or less when unknown.
-    float (*soundPlayingTimeMSEC)(const zSTRING& name) = nullptr;
     // Whether the dialogue information manager has finished; true without one.
     bool (*infoManagerHasFinished)() = nullptr;
 };

@@ -130,8 +130,6 @@ int oCNpc::angle_far_up = 45;
 int oCNpc::angle_far_side = 30;
 int oCNpc::angle_near = 40;
 oTNpcSessionHooks oCNpc::s_sessionHooks;
-oTNpcActionHooks oCNpc::s_actionHooks;
-oTNpcMusicHooks oCNpc::s_musicHooks;
 oCAIHuman* (*oCNpc::s_createHumanAI)() = [] { return new oCAIHuman; };
 
 void oCNpc::InitStatics() {

@@ -43,8 +43,6 @@ struct oTGameHooks {
     void (*refreshNpc)(oCNpc* npc) = nullptr;
     // DefineExternals_Moxi: the game's script built-ins registered with the parser.
     void (*defineExternals)(zCParser* parser) = nullptr;
-    // The walk mode of a character's animation controller (5: diving), for the dive bar.
-    int (*getWalkMode)(oCAniCtrl_Human* anictrl) = nullptr;
     // oCAIHuman::GetEnemyThreat: 0 standard, 1 threatened, 2 fighting.
     int (*getEnemyThreat)(oCAIHuman* ai) = nullptr;
     // oCGame::ChangeLevel of the save games: the old level saved, the new one loaded or

@@ -13,15 +13,6 @@ struct oTGameKeyHooks {
     int (*isGlobalCutscenePlaying)(zCWorld* world) = nullptr;
     // The test keys of test mode: 1 when the key was consumed (null: none consumed).
     int (*testKeys)(int key) = nullptr;
-    // oCNpc::CanDrawWeapon of the fight system (null: the character may draw).
-    int (*canDrawWeapon)(oCNpc* npc) = nullptr;
-    // The character's inventory screen (null: never open, opening and closing do nothing).
-    int (*isInventoryOpen)(oCNpc* npc) = nullptr;
-    void (*openInventory)(oCNpc* npc, int mode) = nullptr;
-    void (*closeInventory)(oCNpc* npc) = nullptr;
-    // The used object, when it is a container, closed for the character and reset (null:
-    // nothing, there are no containers yet).
-    void (*closeContainer)(oCNpc* npc, oCMobInter* mob) = nullptr;
 };
 
 // Switches the logging of the character's AI actions (the flag bit showStateDebug); null does

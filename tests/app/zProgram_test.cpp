@@ -369,8 +369,6 @@ const HookRow kHooks[] = {
     {"zmusic (the music library's system)", "the sound module's `startSound`",
 
      [] { return dynamic_cast<zCMusicSys_DirectMusic*>(zmusic) != nullptr; }},
-    {"oTNpcMusicHooks.playJingle", "the music system (`zmusic->PlayJingleByScript`)",
-     [] { return Set(oCNpc::S_GetMusicHooks().playJingle); }},
     {"oCGameLink (music)", "the program's `oCGameLinkImpl`: `zmusic`, the music zones' autochange",
      [] { return oCGameLink::S_Get().HasMusicSystem(); }},
     {"oTMusicZoneHooks", "the game session: the world timer's day or night, the hero's status",
@@ -475,19 +473,6 @@ const HookRow kHooks[] = {
                 Set(h.conversation[oCMsgConversation::EV_PLAYANISOUND]) &&
                 Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
      }},
-    {"oNpcAIHooks.stopAllVoices", "the program: the sound system",
-     [] { return Set(oNpcAIHooks.stopAllVoices); }},
-    {"oNpcAIHooks.showState", "the program: `oCNpc::ShowState`", [] { return Set(oNpcAIHooks.showState); }},
-    {"oNpcAIHooks (sensing, interrupting, talking partners, unconsciousness)",
-     "the program: `oCNpc::S_InstallDetectionHooks`",
-
-     [] {
-         return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) &&
-                Set(oNpcAIHooks.startTalkingWith) && Set(oNpcAIHooks.stopTalkingWith) &&
-                Set(oNpcAIHooks.checkUnconscious);
-     }},
-    {"oCNpc::s_stopBurn (the burning countdown's end)",
-     "the program (`oCNpc::S_InstallDetectionHooks`): `StopBurn`", [] { return Set(oCNpc::s_stopBurn); }},
     {"oTAIHumanHooks (focus and enemy)",
      "the program (`oCNpc::S_InstallDetectionHooks`): `TurnToEnemy`, the interaction's `CheckFocusVob`",
 
@@ -535,8 +520,6 @@ const HookRow kHooks[] = {
          const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
          return Set(l.getStartPos) && Set(l.sessionBusy);
      }},
-    {"oTGameHooks.getWalkMode", "the program: the hero's walk mode (the dive bar)",
-     [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
     {"oNpcGameHooks (cutscenes)",
      "the program (`InstallCutsceneHooks`): `zCCSCutsceneContext`, `zCCutscene::IsGlobalCutscene`, its "
      "`Stop`",
@@ -581,17 +564,6 @@ const HookRow kHooks[] = {
      [] { return Set(oCGame::S_GetHooks().getEnemyThreat); }},
     {"oNpcSceneHooks.useOldControls", "the program: `oCGame::s_bUseOldControls`",
      [] { return Set(oNpcSceneHooks.useOldControls); }},
-    {"oTNpcActionHooks (inventory, equipment, weapon modes)",
-     "the program: `oCNpc::S_InstallActionHooks`, the character's own operations",
-
-     [] {
-         const oTNpcActionHooks& h = oCNpc::S_GetActionHooks();
-         return h.setToFistMode && h.setToFightMode && h.putInInv && h.equipArmor && h.unequipItem &&
-                h.setInteractItem && h.outputSVM;
-     }},
-    {"oTNpcActionHooks.createPassivePerception", "the program: the character's `CreatePassivePerception`",
-
-     [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
     {"oTNpcScreenHooks (status, log and map screens)",
      "the program: `oInstallGameScreens` (the session's screens)",
 
@@ -599,9 +571,6 @@ const HookRow kHooks[] = {
          const oTNpcScreenHooks& h = oCNpc::S_GetScreenHooks();
          return h.showStatus && h.showLog && h.showMap;
      }},
-    {"oTNpcMessageLinks.soundPlayingTimeMSEC", "the program: the sound system",
-
-     [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
     {"oTNpcMessageLinks.infoManagerHasFinished",
      "the program (`InstallDialogueHooks`): the information manager's `HasFinished`",
      [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }},
@@ -639,18 +608,6 @@ const HookRow kHooks[] = {
      [] { return Set(oTestKeyHooks.toggleInfoManagerStatus) && Set(oTestKeyHooks.exitInfoManager); }},
     {"oCParticleControl::s_maker", "the program (`InstallVisualEffectHooks`): the real `oCParticleControl` over the world",
      [] { return Set(oCParticleControl::s_maker); }},
-    {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
-     [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
-    {"oTGameKeyHooks (inventory open, open, close)",
-     "the program (`InstallInventoryHooks`): the character's own `inventory.IsOpen`, `OpenInventory`, "
-     "`CloseInventory`",
-
-     [] {
-         const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-         return Set(h.isInventoryOpen) && Set(h.openInventory) && Set(h.closeInventory);
-     }},
-    {"oTGameKeyHooks.closeContainer", "the program (`InstallMobHooks`): the used chest closes and resets",
-     [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }},
     {"oLogScreen_getTopics (the quest log)",
      "the program (`InstallQuestHooks`): the topics of `oCLogManager::GetLogManager`",
      [] { return Set(oLogScreen_getTopics); }},
@@ -723,8 +680,6 @@ const HookRow kHooks[] = {
          return Set(h.isHero) && Set(h.endHeroTransformation) && Set(h.prepareHeroForLevelChange) &&
                 Set(h.triggerChangeLevel);
      }},
-    {"oExternalsHooks.canSee", "the program: `oCNpc::CanSee` (\"Npc_CanSeeSource\")",
-     [] { return Set(oExternalsHooks.canSee); }},
     // the damage road and the damage messages
     {"oCNpc::s_damageRoad", "the program: `oCNpc::S_InstallDamageRoad` (`game/combat/`)",
      [] { return Set(oCNpc::s_damageRoad); }},
@@ -834,8 +789,8 @@ const HookRow kHooks[] = {
      }},
     {"oNpcSceneHooks.speechReverb", "the voice lines' speech reverb",
      [] { return Set(oNpcSceneHooks.speechReverb); }, "dialogue"},
-    {"oNpcAIHooks.clearEM, follow", "clearing a character's queue, following (unset: neither happens)",
-     [] { return Set(oNpcAIHooks.clearEM) || Set(oNpcAIHooks.follow); }, "character AI"},
+    {"oNpcAIHooks.clearEM", "clearing a character's queue (unset: it does not happen)",
+     [] { return Set(oNpcAIHooks.clearEM); }, "character AI"},
     {"oNpcMessageHandlers (the question to the hero)",
      "the program (`oCNpc::S_InstallDetectionHooks`): `EV_Ask`, `EV_WaitForQuestion`",
      [] {
@@ -868,12 +823,6 @@ const HookRow kHooks[] = {
      [] { return Set(oCAIHuman::S_GetControlLinks().standActions); }},
     {"oTPlayerControlLinks.answerQuestion", "the ask box's answer (unset: the camera skips the question)",
      [] { return Set(oCAIHuman::S_GetControlLinks().answerQuestion); }, "dialogue"},
-    {"oTPlayerControlLinks.inventoryIsOpen",
-     "the program: the hero's inventory's open state (the camera's inventory mode)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().inventoryIsOpen); }},
-    {"oTPlayerControlLinks.mobSchemeName",
-     "the program (`InstallMobHooks`): the used object's `GetScemeName` (the camera's mob mode)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }},
     {"oTPlayerControlLinks.hintTargetInPortalRoom",
      "the program: the session's portal-room manager or the outdoor sky's camera hint (the camera's room "
      "choice)",
@@ -1800,7 +1749,7 @@ TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
     EXPECT_TRUE(link.IsHeroTalking());
     EXPECT_EQ(partner->GetTalkingWith(), hero);
     EXPECT_FALSE(link.IsPartnerInTalkState()) << "the partner runs no state";
-    oNpcAIHooks.stopTalkingWith(partner);
+    partner->StopTalkingWith();
     EXPECT_FALSE(link.IsHeroTalking()) << "stopping on either side ends it for both";
 
     // the hero's frame collects his focus through the installed hook: the partner in front
@@ -1809,7 +1758,7 @@ TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
     oCAIHuman::S_GetHooks().checkFocusVob(hero, 1);
     EXPECT_EQ(hero->GetFocusNpc(), oCNpcFocus::focus ? partner : nullptr);
     partner->senses = 4;
-    EXPECT_EQ(oNpcAIHooks.canSense(partner, hero), 1) << "by smell within the range";
+    EXPECT_EQ(partner->CanSense(hero), 1) << "by smell within the range";
 
     hero->ClearFocusVob();
     hero->SetEnemy(nullptr);
@@ -1858,13 +1807,13 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     ASSERT_NE(hero->GetAnictrl(), nullptr);
     zsound->SetListener(hero);
 
-    // a fake one-handed sword of metal, equipped through the action hooks the program installed
+    // a fake one-handed sword of metal, put into the inventory
     auto* sword = new oCItem;
     sword->instanceIndex = 1; // an inventory takes only items of an instance
     sword->mainflag = ITM_CAT_NF;
     sword->flags = ITM_CAT_NF | 0x4000;
     sword->SetSoundMaterial(SND_MAT_METAL);
-    oCItem* kept = oCNpc::S_GetActionHooks().putInInv(hero, sword);
+    oCItem* kept = hero->PutInInv(sword);
     sword->Release();
     ASSERT_EQ(kept, sword);
     hero->EquipWeapon(sword);
@@ -2306,9 +2255,8 @@ TEST_F(ProgramTest, TheInventoryKeyOpensTheHerosInventoryAndTheFrameDrawsItOverT
     const unsigned short key = bound[0];
     ztimer.SetFrameTime(40);
     EXPECT_EQ(zCInputCallback::DoEvents(key), 1) << "the session's receiver takes it";
-    ASSERT_EQ(hero->inventory.IsOpen(), 1) << "the installed key hooks opened the hero's inventory";
+    ASSERT_EQ(hero->inventory.IsOpen(), 1) << "the inventory key opened the hero's inventory";
     EXPECT_EQ(hero->inventory.IsActive(), 1);
-    EXPECT_EQ(oCGame::S_GetKeyHooks().isInventoryOpen(hero), 1);
 
     // drawn as the session frame draws the screen's views and then the containers
     manager->InitScreen_Close();
@@ -2351,7 +2299,6 @@ TEST_F(ProgramTest, TheInventoryKeyOpensTheHerosInventoryAndTheFrameDrawsItOverT
     // the key again closes it, as the container's own keys take it first
     EXPECT_EQ(zCInputCallback::DoEvents(key), 1);
     EXPECT_EQ(hero->inventory.IsOpen(), 0);
-    EXPECT_EQ(oCGame::S_GetKeyHooks().isInventoryOpen(hero), 0);
 }
 
 // Runs last: the new game leaves the hero in the demo level.

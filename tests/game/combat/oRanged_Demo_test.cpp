@@ -122,9 +122,6 @@ struct RangedDemoTest : npctest::NpcTest {
         oCNpc::s_damageRoad = &RecordingRoad;
         s_hits.clear();
         oInstallFightAI();
-        oTGameKeyHooks gameKeys = oCGame::S_GetKeyHooks();
-        gameKeys.canDrawWeapon = [](oCNpc* npc) { return npc->CanDrawWeapon(); };
-        oCGame::S_SetKeyHooks(gameKeys);
         game = std::make_unique<oCGame>();
 
         world = new zCWorld;

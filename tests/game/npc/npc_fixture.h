@@ -331,8 +331,6 @@ struct NpcTest : scripttest::LogFixture {
         SetDemoDirectories(*zoptions, root);
 
         FakeSession::Install();
-        oCNpc::S_SetActionHooks(oTNpcActionHooks{});
-        oCNpc::S_SetMusicHooks(oTNpcMusicHooks{});
         oCNpc::player = nullptr;
         oCNpc::godmode = 0;
     }
@@ -348,8 +346,6 @@ struct NpcTest : scripttest::LogFixture {
         oNpcCaches::ShrinkCache().ClearCache();
         oNpcCaches::ReleaseKeptPrototypes();
         oCNpc::S_SetSessionHooks(oTNpcSessionHooks{});
-        oCNpc::S_SetActionHooks(oTNpcActionHooks{});
-        oCNpc::S_SetMusicHooks(oTNpcMusicHooks{});
         parser.Reset();
         zCParser::enableParsing = 0;
         if (modelsInstalled) {
