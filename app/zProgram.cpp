@@ -636,9 +636,6 @@ void InstallPlayerControlHooks() {
     move.canWalkOnPoly = [](oCAniCtrl_Human* ai, const zVEC3& normal) { return ai->CanWalkOnPoly(normal); };
     move.detectChasm = [](oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
                           zVEC3& normal) { return ai->DetectChasm(start, dir, depth, normal); };
-    move.resetAssessUseMobCounter = [](oCAIHuman*) { oCAIHuman::ResetAssessUseMobCounter(); };
-    move.createAssessUseMob = [](oCAIHuman* ai) { ai->CreateAssessUseMob(); };
-    move.pcTurnings = [](oCAIHuman* ai, int force) { ai->PC_Turnings(force); };
     oCNpc::S_SetMoveHelperHooks(move);
 }
 

@@ -273,11 +273,7 @@ struct oTNpcMoveHelperHooks {
     // A chasm from start along dir; depth in: the depth probed, out: the depth found.
     int (*detectChasm)(oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
                        zVEC3& normal) = nullptr;
-    // The hero's use-mob perception timer: back to 3000 ms / one frame of it.
-    void (*resetAssessUseMobCounter)(oCAIHuman* ai) = nullptr;
-    void (*createAssessUseMob)(oCAIHuman* ai) = nullptr;
-    // The hero's turn keys (PC_Turnings) and the fight AI's bow and magic attacks.
-    void (*pcTurnings)(oCAIHuman* ai, int force) = nullptr;
+    // The fight AI's bow and magic attacks.
     void (*fightAttackBow)(oCNpc* npc) = nullptr;
     void (*fightAttackMagic)(oCNpc* npc) = nullptr;
 };

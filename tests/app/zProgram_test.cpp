@@ -444,8 +444,8 @@ const HookRow kHooks[] = {
 
      [] {
          const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
-         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.detectChasm) &&
-                Set(h.pcTurnings);
+         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.canJumpLedge) && Set(h.canJump) &&
+                Set(h.canWalkOnPoly) && Set(h.detectChasm);
      }},
     {"oNpcMessageHandlers (a cutscene's actors)",
      "the program (`InstallCutsceneHooks`): the character's own `CloseInventory`, `StandUp`, `StopRunningOU`",
