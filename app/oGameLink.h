@@ -19,7 +19,7 @@ public:
     virtual zCWorld* GetSessionWorld() { return nullptr; }
     // oCGame::UpdateViewSettings: the session's views re-read the subtitle options.
     virtual void UpdateSessionViewSettings() {}
-    // oCGame::s_bUseOldControls and oCGame::s_fUseSpeechReverb.
+    // oCNpc::s_bUseOldControls and oCNpc::s_fUseSpeechReverb.
     virtual void SetUseOldControls(int on) { (void)on; }
     virtual void SetSpeechReverb(float level) { (void)level; }
 

@@ -20,6 +20,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/services/oCutsceneService.h"
 
 // ---- the game session ----
 
@@ -36,11 +37,11 @@ void oCGameLinkImpl::UpdateSessionViewSettings() {
 }
 
 void oCGameLinkImpl::SetUseOldControls(int on) {
-    oCGame::s_bUseOldControls = on ? 1 : 0;
+    oCNpc::s_bUseOldControls = on ? 1 : 0;
 }
 
 void oCGameLinkImpl::SetSpeechReverb(float level) {
-    oCGame::s_fUseSpeechReverb = level;
+    oCNpc::s_fUseSpeechReverb = level;
 }
 
 void oCGameLinkImpl::CreateSession() {
@@ -283,8 +284,7 @@ int oCGameLinkImpl::StopHeroDialogue() {
     for (oCNpc* npc : {hero, hero->GetTalkingWith()}) {
         if (!npc) continue;
         zCWorld* world = npc->GetHomeWorld();
-        if (world && oNpcSceneHooks.stopAllOutputUnits)
-            stopped += oNpcSceneHooks.stopAllOutputUnits(world, npc);
+        if (world) stopped += oServices::Cutscenes().StopAllOutputUnits(world, npc);
         npc->StopAllVoices();
         npc->StopFaceAni(zSTRING(NPC_TALK_ANI));
     }

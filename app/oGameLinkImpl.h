@@ -10,7 +10,7 @@ public:
     bool HasSession() override;
     zCWorld* GetSessionWorld() override;
     void UpdateSessionViewSettings() override;
-    // oCGame::s_bUseOldControls and s_fUseSpeechReverb (held without a session too).
+    // oCNpc::s_bUseOldControls and s_fUseSpeechReverb (held without a session too).
     void SetUseOldControls(int on) override;
     void SetSpeechReverb(float level) override;
     // A new oCGame (it becomes ogame) whose Init ran; a second call keeps the first session.

@@ -3,8 +3,6 @@
 // that lands later adds its hooks to zProgram_InstallHooks and its rows to the table of hooks
 // (docs/architecture.md, tests/app/zProgram_test.cpp).
 #include "app/zProgram.h"
-#include "game/session/oInformationManager.h"
-#include "game/session/oSVM.h"
 
 #include "app/oGameLinkImpl.h"
 #include "app/oGameStartup.h"
@@ -86,9 +84,11 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oServices.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
 #include "game/session/oGameKeys.h"
+#include "game/session/oDialogueProvider.h"
 #include "game/session/oMenu_Status.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
@@ -97,6 +97,7 @@
 #include "game/story/oCSPlayer.h"
 #include "game/story/oCSProps.h"
 #include "game/story/oCSTrigger.h"
+#include "game/story/oCutsceneProvider.h"
 #include "game/story/oGuilds.h"
 #include "game/story/oLogManager.h"
 #include "game/story/oMission.h"
@@ -313,10 +314,8 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
-    // the characters' AI: starting states, waiting and the conversation messages; dialogues find
-    // the camera AI that runs
+    // the characters' AI: starting states, waiting and the conversation messages
     oCNpc::InstallAIMessageHandlers();
-    oNpcSceneHooks.getCameraAI = []() -> zCAICamera* { return zCAICamera::GetCurrent(); };
     // the hero's focus collection and turn towards the enemy in the human AI's frame; the
     // question to the hero
     oCNpc::S_InstallDetectionHooks();
@@ -366,75 +365,10 @@ void InstallCutsceneSystem() {
     };
     zCWorld::S_SetCutsceneLink(link);
 
-    // the game keys wait while a global cutscene plays
-    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
-    keys.isGlobalCutscenePlaying = [](zCWorld* world) {
-        zCCSPlayer* player = PlayerOf(world);
-        return player && player->GetPlayingGlobalCutscene() ? 1 : 0;
-    };
-    oCGame::S_SetKeyHooks(keys);
-
-    // what the characters start, find and stop on their world's player
-    oNpcSceneHooks.playingGlobalCutscene = [](zCWorld* world) {
-        zCCSPlayer* player = PlayerOf(world);
-        return player && player->GetPlayingGlobalCutscene();
-    };
-    oNpcSceneHooks.startOutputUnit = [](zCWorld* world, int unit, zCVob* who) -> zCCutscene* {
-        zCCSPlayer* player = PlayerOf(world);
-        return player ? player->StartOutputUnit(unit, who) : nullptr;
-    };
-    oNpcSceneHooks.startCutscene = [](zCWorld* world, const zSTRING& name, zCVob* who) -> zCCutscene* {
-        zCCSPlayer* player = PlayerOf(world);
-        zSTRING csName = name;
-        return player ? player->StartCutscene(csName, who) : nullptr;
-    };
-    oNpcSceneHooks.getStartedCutscene = [](zCWorld* world, zCVob* who) -> zCCutscene* {
-        zCCSPlayer* player = PlayerOf(world);
-        return player ? player->GetStartedCutscene(who) : nullptr;
-    };
-    oNpcSceneHooks.outputUnitLine = [](zCWorld* world, int unit, zCVob* who, zSTRING& name, zSTRING& text) {
-        zCCSPlayer* player = PlayerOf(world);
-        zCCSCutsceneContext* ctx = player ? player->CreateNewOutputUnit(unit, who) : nullptr;
-        if (!ctx) return false;
-        // the last spoken line of the unit wins
-        zTCSBlockPosition pos = ctx->GetFirstBlockPosition();
-        while (zCEventMessage* msg = ctx->GetNextMessage(pos)) {
-            auto* line = dynamic_cast<oCMsgConversation*>(msg);
-            if (!line || line->GetSubType() != oCMsgConversation::EV_PLAYANISOUND) continue;
-            name = line->name;
-            text = line->text;
-        }
-        ctx->Release();
-        return true;
-    };
-    oNpcSceneHooks.stopAllOutputUnits = [](zCWorld* world, zCVob* who) {
-        zCCSPlayer* player = PlayerOf(world);
-        return player ? player->StopAllOutputUnits(who) : 0;
-    };
-    // what they ask of the session's manager
-    oNpcSceneHooks.libValidateOU = [](const zSTRING& name) {
-        zCCSManager* man = SessionCSManager();
-        return man ? man->LibValidateOU(name) : -1;
-    };
-    oNpcSceneHooks.libValidateOUNumber = [](int unit) {
-        zCCSManager* man = SessionCSManager();
-        return man && man->LibValidateOU(unit) != 0;
-    };
-    oNpcSceneHooks.libIsSvmModuleRunning = [](int unit) {
-        zCCSManager* man = SessionCSManager();
-        return man && man->LibIsSvmModuleRunning(unit) != 0;
-    };
-    oNpcSceneHooks.libSvmModuleStart = [](int unit) {
-        if (zCCSManager* man = SessionCSManager()) man->LibSvmModuleStart(unit);
-    };
-    oNpcSceneHooks.libSvmModuleStop = [](int unit) {
-        if (zCCSManager* man = SessionCSManager()) man->LibSvmModuleStop(unit);
-    };
-    oNpcSceneHooks.poolHasFlags = [](const zSTRING& cutscene, int flag) {
-        zCCSManager* man = SessionCSManager();
-        zSTRING name = cutscene;
-        return man && man->PoolHasFlags(name, flag) != 0;
-    };
+    // what the characters and the game keys start, find, ask and stop of the world's player,
+    // a running cutscene and the session's manager
+    static oCCutsceneProvider cutscenes;
+    oServices::SetCutscenes(&cutscenes);
 }
 
 zCCSPlayer* GameWorldPlayer() {
@@ -475,24 +409,6 @@ void InstallCutsceneHooks() {
     path.isCutsceneStopMessage = &zCEvMsgCutscene::IsCutsceneStopMessage;
     zCCSCamera::S_SetHooks(path);
 
-    // what a character asks of the cutscene its event manager plays
-    oNpcGameHooks.isCutsceneContext = [](zCCutscene* cs) { return dynamic_cast<zCCSCutsceneContext*>(cs) != nullptr; };
-    oNpcGameHooks.isOutputUnit = [](zCCutscene* cs) {
-        auto* ctx = dynamic_cast<zCCSCutsceneContext*>(cs);
-        return ctx && ctx->IsOutputUnit();
-    };
-    oNpcGameHooks.isGlobalCutscene = [](zCCutscene* cs) { return zCCutscene::IsGlobalCutscene(cs) != 0; };
-    oNpcGameHooks.stopCutscene = [](zCCutscene* cs) {
-        if (cs) cs->Stop();
-    };
-    oNpcSceneHooks.isCutsceneNamed = [](zCCutscene* cs, const zSTRING& name) {
-        auto* ctx = dynamic_cast<zCCSCutsceneContext*>(cs);
-        return ctx && ctx->AreU(name);
-    };
-    oNpcSceneHooks.replayCutscene = [](zCCutscene* cs) {
-        auto* ctx = dynamic_cast<zCCSCutsceneContext*>(cs);
-        return ctx ? ctx->ReplayCutscene() : 0;
-    };
     // what a cutscene's start and stop ask of the hero and the actors
     oNpcMessageHandlers.closeInventory = [](oCNpc* npc) { npc->CloseInventory(); };
     oNpcMessageHandlers.standUp = [](oCNpc* npc) { npc->StandUp(0, 1); };
@@ -847,24 +763,10 @@ void InstallWeaponHooks() {
 // ---- dialogue ----
 
 // The characters' conversation handlers reach the information manager and the voice lines; the
-// subtitles go to the session's dialogue views; the test keys show and end the dialogue.
+// subtitles go to the session's dialogue views.
 void InstallDialogueHooks() {
-    oNpcSceneHooks.infoSetNpc = [](oCNpc* npc) { oCInformationManager::GetInformationManager().SetNpc(npc); };
-    oNpcSceneHooks.infoUpdate = [] { oCInformationManager::GetInformationManager().Update(); };
-    oNpcSceneHooks.infoExit = [] { oCInformationManager::GetInformationManager().Exit(); };
-    oNpcSceneHooks.svmGetOU = [](const zSTRING& name, int voice) {
-        oCSVMManager* svm = ogame ? ogame->GetSVMManager() : nullptr;
-        return svm ? svm->GetOU(name, voice) : -1;
-    };
-    oNpcSceneHooks.getTextView = [](int index) -> zCView* { return ogame ? ogame->GetDialogView(index) : nullptr; };
-    oTNpcMessageLinks links = oCNpcMessage::S_GetLinks();
-    links.infoManagerHasFinished = [] {
-        oCInformationManager* dialogue = oCInformationManager::S_GetIfMade();
-        return !dialogue || dialogue->HasFinished() != 0;
-    };
-    oCNpcMessage::S_SetLinks(links);
-    oTestKeyHooks.toggleInfoManagerStatus = [] { oCInformationManager::GetInformationManager().ToggleStatus(); };
-    oTestKeyHooks.exitInfoManager = [] { oCInformationManager::GetInformationManager().Exit(); };
+    static oCDialogueProvider dialogue;
+    oServices::SetDialogue(&dialogue);
 }
 
 // ---- the life of the world ----

@@ -8,7 +8,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zVob.h"

@@ -8,7 +8,7 @@
 #include "engine/effects/zSky.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zRenderer.h"
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 
 namespace {
 

@@ -482,11 +482,18 @@ private:
         int nsyms;
         Frame* frames;
         int frameBase;
+        unsigned gen;     // the generation of the run
+        unsigned version; // the code's version the run form was made for
         const unsigned char* ip; // in: at a fused opcode; out: at the instruction DoStack runs
         int sp;
         int frameTop;
         bool stepInto;
         const zCPar_Symbol* madeCurrent;
+        // out: a built-in the loop called changed more than the data stack (or stopped the
+        // run); ip is behind its call, DoStack finishes it with the instance and epoch before it
+        bool called = false;
+        zCPar_Symbol* callInst;
+        unsigned callEpoch;
     };
     // Runs fused runs and the common instructions between them, never in single-step mode, until
     // an instruction it leaves to DoStack (which runs it as the code's own; nothing is reported here).

@@ -468,6 +468,12 @@ bool zCParser::DoStack(int startPos) {
     zCPar_Symbol* sym;
     void* target;
     zSTRING text;
+    // a built-in's call: the current instance, the table epoch, the return position and the
+    // single-step switch before it
+    zCPar_Symbol* callInst = nullptr;
+    unsigned callEpoch = 0;
+    int callPos = 0;
+    int callStepping = 0;
     // The instance the last SETINSTANCE of this run made current. Until a built-in, the
     // stepper, an error report or an ASSIGNINST runs, nothing else changes what setting it
     // again gives, so a repeat may skip the work.
@@ -487,6 +493,8 @@ bool zCParser::DoStack(int startPos) {
         fused.nsyms = nsyms;                                                                                 \
         fused.frames = frames;                                                                               \
         fused.frameBase = frameBase;                                                                         \
+        fused.gen = gen;                                                                                     \
+        fused.version = m_runOpsVersion;                                                                     \
     } while (0)
     PAR_FUSED_TABLES();
 
@@ -636,40 +644,42 @@ op_call:
     ip = base + operand;
     PAR_DISPATCH();
 
-op_callextern : {
+op_callextern:
     PAR_SYMBOL();
     if (sym->GetType() != zPAR_TYPE_FUNC || !sym->HasFlag(zPAR_FLAG_EXTERNAL) || !sym->GetNativeFunc()) {
         datastack.depth = sp;
         Error("DoStack: external function not bound : " + sym->name, 0);
         goto fail;
     }
-    zTParFunc fn = sym->GetNativeFunc();
-    zCPar_Symbol* savedInst = zCPar_Symbol::GetUseInstance();
-    unsigned epoch = zCPar_SymbolTable::s_epoch;
-    int savedPos = static_cast<int>(ip - base);
-    int savedStepping = stepping;
+    callInst = zCPar_Symbol::GetUseInstance();
+    callEpoch = zCPar_SymbolTable::s_epoch;
+    callPos = static_cast<int>(ip - base);
+    callStepping = stepping;
     cur_parser = this;
     stepping = 0;
     datastack.depth = sp;
-    stack.SetPopPos(savedPos);
+    stack.SetPopPos(callPos);
     m_frameTop = frameTop; // a nested run keeps its frames above these
-    fn();
+    sym->GetNativeFunc()();
+// after a built-in (also one the fused loop called): callInst, callEpoch, callPos and
+// callStepping as they were before it
+callextern_done:
     if (m_generation != gen) goto replaced;
     // the common case: the built-in changed neither the code nor the symbols
     if (__builtin_expect(stack.GetCode() == code && stack.GetDynSize() == size &&
                              stack.GetVersion() == m_runOpsVersion && m_runOps.data() == base &&
                              symtab.symbols.array == syms && symtab.symbols.numInArray == nsyms &&
-                             epoch == zCPar_SymbolTable::s_epoch && m_fixedEpoch == epoch &&
-                             m_runOpsEpoch == epoch && m_fixedGen == gen && m_runOpsGen == gen &&
+                             callEpoch == zCPar_SymbolTable::s_epoch && m_fixedEpoch == callEpoch &&
+                             m_runOpsEpoch == callEpoch && m_fixedGen == gen && m_runOpsGen == gen &&
                              m_fixedAdr.data() == fixed && m_fixedCell.data() == cells &&
                              m_memberAdr.data() == members && m_runOpsCode == code && m_runOpsSize == size,
                          1)) {
-        ip = base + savedPos;
+        ip = base + callPos;
         sp = datastack.depth < floor ? floor : datastack.depth;
-        zCPar_Symbol::SetUseInstance(savedInst);
-        madeCurrent = savedInst && zCPar_Symbol::GetUseInstance() == savedInst ? savedInst : nullptr;
-        stepping = savedStepping;
-        PAR_STEP(savedStepping != 0);
+        zCPar_Symbol::SetUseInstance(callInst);
+        madeCurrent = callInst && zCPar_Symbol::GetUseInstance() == callInst ? callInst : nullptr;
+        stepping = callStepping;
+        PAR_STEP(callStepping != 0);
         if (m_halt) goto fail;
         PAR_DISPATCH();
     }
@@ -688,17 +698,15 @@ op_callextern : {
     base = PrepareRunOps(nsyms);
     end = base + size;
     PAR_FUSED_TABLES();
-    ip = base + savedPos;
+    ip = base + callPos;
     sp = datastack.depth < floor ? floor : datastack.depth;
-    if (epoch != zCPar_SymbolTable::s_epoch && savedInst && !TableHolds(symtab, savedInst))
-        savedInst = nullptr;
-    zCPar_Symbol::SetUseInstance(savedInst);
-    madeCurrent = savedInst && zCPar_Symbol::GetUseInstance() == savedInst ? savedInst : nullptr;
-    stepping = savedStepping;
-    PAR_STEP(savedStepping != 0);
+    if (callEpoch != zCPar_SymbolTable::s_epoch && callInst && !TableHolds(symtab, callInst)) callInst = nullptr;
+    zCPar_Symbol::SetUseInstance(callInst);
+    madeCurrent = callInst && zCPar_Symbol::GetUseInstance() == callInst ? callInst : nullptr;
+    stepping = callStepping;
+    PAR_STEP(callStepping != 0);
     if (m_halt) goto fail;
     PAR_DISPATCH();
-}
 
 op_pushint:
     PAR_OPERAND();
@@ -812,6 +820,15 @@ enter_fused:
     frameTop = fused.frameTop;
     stepInto = fused.stepInto;
     madeCurrent = fused.madeCurrent;
+    if (fused.called) {
+        // the fused loop called a built-in that changed more than the data stack, or stopped
+        fused.called = false;
+        callInst = fused.callInst;
+        callEpoch = fused.callEpoch;
+        callPos = static_cast<int>(ip - base);
+        callStepping = 0;
+        goto callextern_done;
+    }
     // the one fused form the loop does not take is this loop's; anything else runs as the code's own
     if (*ip == kF_AssignStr) goto* table[*ip++];
     goto* plain[code[ip++ - base]];
@@ -904,6 +921,8 @@ void zCParser::RunFused(FusedRun& r) {
         table[zPAR_TOK_JUMP] = &&op_jump;
         table[zPAR_TOK_JUMPF] = &&op_jumpf;
         table[zPAR_TOK_SETINSTANCE] = &&op_setinstance;
+        table[zPAR_TOK_CALLEXTERN] = &&op_callextern;
+        table[kF_AssignStr] = &&f_assignstr;
         table[kF_Store] = &&f_store;
         table[kF_Push2] = &&f_push2;
         table[kF_SetConst] = &&f_setconst;
@@ -1053,8 +1072,47 @@ op_setinstance:
     if (__builtin_expect(static_cast<std::uint32_t>(operand) >= static_cast<std::uint32_t>(nsyms), 0))
         PAR_LEAVE(ip - 5);
     sym = syms[operand];
-    if (sym != madeCurrent) PAR_LEAVE(ip - 5);
+    if (sym != madeCurrent) {
+        zCPar_Symbol::SetUseInstance(sym);
+        madeCurrent = zCPar_Symbol::GetUseInstance() == sym ? sym : nullptr;
+    }
     PAR_DISPATCH();
+
+op_callextern : {
+    // a bound built-in outside single-step mode; when it changed the code or the symbols, or
+    // stopped the run, DoStack finishes its call
+    operand = Load32(ip);
+    if (__builtin_expect(static_cast<std::uint32_t>(operand) >= static_cast<std::uint32_t>(nsyms) || stepping, 0))
+        PAR_LEAVE(ip - 1);
+    sym = syms[operand];
+    const zTParFunc fn = sym->GetNativeFunc();
+    if (__builtin_expect(sym->GetType() != zPAR_TYPE_FUNC || !sym->HasFlag(zPAR_FLAG_EXTERNAL) || !fn, 0))
+        PAR_LEAVE(ip - 1);
+    zCPar_Symbol* const inst = zCPar_Symbol::GetUseInstance();
+    const unsigned epoch = zCPar_SymbolTable::s_epoch;
+    ip += 4;
+    cur_parser = this;
+    datastack.depth = sp;
+    stack.SetPopPos(static_cast<int>(ip - base));
+    m_frameTop = frameTop; // a nested run keeps its frames above these
+    fn();
+    // the same code (its version counts every change), generation, table epoch and symbols: then
+    // neither the run form nor the address tables were made again
+    if (__builtin_expect(m_generation != r.gen || stack.GetVersion() != r.version ||
+                             zCPar_SymbolTable::s_epoch != epoch || symtab.symbols.array != syms ||
+                             symtab.symbols.numInArray != nsyms || m_halt,
+                         0)) {
+        r.called = true;
+        r.callInst = inst;
+        r.callEpoch = epoch;
+        goto leave;
+    }
+    sp = datastack.depth < floor ? floor : datastack.depth;
+    zCPar_Symbol::SetUseInstance(inst);
+    madeCurrent = inst && zCPar_Symbol::GetUseInstance() == inst ? inst : nullptr;
+    stepping = 0;
+    PAR_DISPATCH();
+}
 
 // ---- fused runs (see PrepareRunOps): at = the run's first opcode; a run that would not fit the
 // data stack is left to its first instruction, which reports the overflow
@@ -1109,6 +1167,19 @@ op_setinstance:
             t = ts_.Adr(kind);                                                                               \
         }                                                                                                    \
     } while (0)
+
+f_assignstr : {
+    PAR_AT();
+    PAR_ROOM(4);
+    zTPar_Slot from, to;
+    PAR_VARSLOT(from, Load32(at + 1));
+    PAR_VARSLOT(to, Load32(at + 6));
+    void* const src = from.Adr(zPAR_SLOT_STRING);
+    target = to.Adr(zPAR_SLOT_STRING);
+    if (target && src) *static_cast<zSTRING*>(target) = *static_cast<const zSTRING*>(src);
+    ip = at + 11;
+    PAR_DISPATCH();
+}
 
 f_store : {
     PAR_AT();
@@ -1170,7 +1241,12 @@ f_subconst : {
 f_inststore : {
     PAR_AT();
     PAR_ROOM(2);
-    if (syms[Load32(at + 1)] != madeCurrent) PAR_LEAVE(at); // making it current is DoStack's
+    sym = syms[Load32(at + 1)];
+    if (sym != madeCurrent) {
+        // as SETINSTANCE makes it current (again, should the store be left to DoStack)
+        zCPar_Symbol::SetUseInstance(sym);
+        madeCurrent = zCPar_Symbol::GetUseInstance() == sym ? sym : nullptr;
+    }
     PAR_VARTARGET(target, Load32(at + 6), zPAR_SLOT_CELL);
     a = PopValue(slots, sp, floor);
     if (target) Store32(target, a);

@@ -118,6 +118,11 @@ public:
     // The int an expression left, as the machine takes it: a value entry's value, the int at
     // an address entry, else 0 (another tag takes only itself).
     int PopValue() {
+        // the common entry first: a value with its tag, both above the floor
+        if (__builtin_expect(depth - 2 >= floor && slots[depth - 1].bits == zPAR_TAG_VALUE, 1)) {
+            depth -= 2;
+            return slots[depth].IntValue();
+        }
         if (depth <= floor) return 0;
         const std::uint64_t tag = slots[--depth].bits;
         if (tag == zPAR_TAG_VALUE) return depth > floor ? slots[--depth].IntValue() : 0;
@@ -134,6 +139,10 @@ public:
     // A string source as the machine takes it: any tag, then the address of a string (null
     // when the entry holds none).
     zSTRING* PopStringAdr() {
+        if (__builtin_expect(depth - 2 >= floor, 1)) {
+            depth -= 2;
+            return static_cast<zSTRING*>(slots[depth].Adr(zPAR_SLOT_STRING));
+        }
         if (depth <= floor) return nullptr;
         --depth;
         if (depth <= floor) return nullptr;

@@ -114,7 +114,7 @@ int oCAIHuman::FightMelee() {
     oCNpc* npc = aiNpc;
     if (!npc) return 0;
     const Melee m{this, npc, npc->GetModel()};
-    if (oCGame::s_bUseOldControls) {
+    if (oCNpc::s_bUseOldControls) {
         if (Held(GAME_ACTION)) {
             if (!npc->GetFocusVob()) StopTurnAnis();
             npc->TurnToEnemy();
@@ -176,7 +176,7 @@ int oCAIHuman::BowMode(int actionHeld) {
     oCNpc* npc = aiNpc;
     zCModel* model = npc ? npc->GetModel() : nullptr;
     if (!npc || !model) return 0;
-    const bool oldScheme = oCGame::s_bUseOldControls != 0;
+    const bool oldScheme = oCNpc::s_bUseOldControls != 0;
     const bool munition = npc->IsMunitionAvailable(npc->GetWeapon()) != 0;
     if (!munition || (!oldScheme && Held(GAME_WEAPON))) Queue(npc, new oCMsgWeapon(oCMsgWeapon::EV_REMOVEWEAPON, 0, 0));
 

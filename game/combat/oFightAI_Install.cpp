@@ -6,7 +6,6 @@
 #include "engine/model/zModelInstance.h"
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 
@@ -29,11 +28,9 @@ void oInstallFightAI() {
     move.fightAttackBow = [](oCNpc* npc) { npc->FightAttackBow(); };
     move.fightAttackMagic = [](oCNpc* npc) { npc->FightAttackMagic(); };
     oCNpc::S_SetMoveHelperHooks(move);
-    // the hero's fight keys, weapon choice and threat status; the movement messages read the
-    // control scheme the options set
+    // the hero's fight keys, weapon choice and threat status
     oCAIHuman::S_InstallFightControl();
     oCNpc::s_startFlyDamage = [](oCAIHuman* ai, float damage, zVEC3& dir) { ai->StartFlyDamage(damage, dir); };
-    oNpcSceneHooks.useOldControls = [] { return oCGame::s_bUseOldControls; };
     oTGameHooks game = oCGame::S_GetHooks();
     game.getEnemyThreat = [](oCAIHuman* ai) { return ai->GetEnemyThreat(); };
     oCGame::S_SetHooks(game);

@@ -35,7 +35,7 @@ bool Toggled(unsigned short key) {
     return zinput && zinput->GetToggled(key) != 0;
 }
 bool NewControls() {
-    return oCGame::s_bUseOldControls == 0;
+    return oCNpc::s_bUseOldControls == 0;
 }
 
 // A script int constant, or the default when the scripts lack it.

@@ -15,6 +15,7 @@
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
+#include "game/services/oCutsceneService.h"
 
 #include <algorithm>
 
@@ -56,7 +57,7 @@ bool IsArrowAI(zCAIBase* ai) {
 }
 
 int UseOldControls() {
-    return oNpcSceneHooks.useOldControls ? oNpcSceneHooks.useOldControls() : 0;
+    return oCNpc::s_bUseOldControls;
 }
 
 } // namespace
@@ -293,14 +294,13 @@ void oCAIHuman::Moving() {
     zCAICamera* current = zCAICamera::GetCurrent();
     const bool cameraLets = !current || current->playerMovable;
     zCWorld* world = npc->GetHomeWorld();
-    const bool globalScene =
-        world && oNpcSceneHooks.playingGlobalCutscene && oNpcSceneHooks.playingGlobalCutscene(world);
+    const bool globalScene = world && oServices::Cutscenes().PlayingGlobalCutscene(world);
     if (npc->IsMovLock() || globalScene || npc->state.CanPlayerUseAIState() || !cameraLets) {
         _Stand();
         return;
     }
     if (IsSliding()) return;
-    if (!aiCam && oNpcSceneHooks.getCameraAI) aiCam = oNpcSceneHooks.getCameraAI();
+    if (!aiCam) aiCam = zCAICamera::GetCurrent();
     if (lookActive) return;
     if (h.checkMobInteraction && h.checkMobInteraction(this)) return;
     if (h.pcCheckSpecialStates && h.pcCheckSpecialStates(this)) return;

@@ -79,9 +79,6 @@ struct oTPlayerControlLinks {
     int (*bowMode)(oCAIHuman* ai, int actionHeld) = nullptr;
     int (*magicMode)(oCAIHuman* ai) = nullptr;
     int (*standActions)(oCAIHuman* ai) = nullptr;
-    // The focus character's pending question of the ask box: -1 when there is none, else the
-    // answer's result (1 when it took the frame).
-    int (*answerQuestion)(oCNpc* hero, oCNpc* asker, int actionHeld) = nullptr;
 };
 
 // Caps Lock acts as the slow key: read from the keyboard's state, switched on the program's own

@@ -12,7 +12,6 @@
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ int KeyInt(unsigned short key) {
     return zinput ? static_cast<int>(zinput->GetState(key)) : 0;
 }
 bool UseOldControls() {
-    return oNpcSceneHooks.useOldControls && oNpcSceneHooks.useOldControls() != 0;
+    return oCNpc::s_bUseOldControls != 0;
 }
 
 bool IsDown(oCNpc* npc) {

@@ -12,7 +12,6 @@
 #include "game/control/oAIHuman.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ oCSpell* Selected(oCNpc* npc) {
 }
 
 int UseOldControls() {
-    return oNpcSceneHooks.useOldControls ? oNpcSceneHooks.useOldControls() : 0;
+    return oCNpc::s_bUseOldControls;
 }
 
 // The word of the spell's animations: its entry in the script's "spellFXAniLetters".

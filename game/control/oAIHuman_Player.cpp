@@ -15,6 +15,7 @@
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/services/oDialogueService.h"
 #include "platform/win32/keyboard.h"
 
 #include <algorithm>
@@ -142,8 +143,8 @@ int oCAIHuman::PC_ActionMove(int actionHeld) {
     const int wm = npc->GetWeaponMode();
     if (wm == NPC_WEAPON_NONE) {
         if (!IsStanding()) return 0;
-        if (oCNpc* asker = FocusNpc(npc); asker && l.answerQuestion) {
-            const int r = l.answerQuestion(npc, asker, actionHeld);
+        if (oCNpc* asker = FocusNpc(npc)) {
+            const int r = oServices::Dialogue().AnswerQuestion(npc, asker, actionHeld);
             if (r >= 0) return r;
         }
         if (actionHeld && Once(GAME_ACTION)) return l.standActions ? l.standActions(this) : 0;

@@ -10,7 +10,7 @@
 
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 
 #include <cstdint>
 

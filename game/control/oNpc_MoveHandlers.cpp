@@ -15,7 +15,6 @@
 #include "game/control/oNpc_MoveLink.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 
 #include <algorithm>
@@ -53,7 +52,7 @@ float FrameMs() {
 }
 
 bool UseOldControls() {
-    return oNpcSceneHooks.useOldControls && oNpcSceneHooks.useOldControls() != 0;
+    return oCNpc::s_bUseOldControls != 0;
 }
 
 float KeyState(unsigned short key) {

@@ -1488,6 +1488,10 @@ public:
     static int isEnabledTalkBoxPlayer;
     static int isEnabledTalkBoxAmbient;
     static int isEnabledTalkBoxNoise;
+    // The hero's control scheme (1 the old one) and the level of the speech reverb (0 none,
+    // 1 half, else full), from the options.
+    static int s_bUseOldControls;
+    static float s_fUseSpeechReverb;
     static int s_bTargetLocked;
     static int s_bEnabledDialogCamStop;
     static int modeBlood;

@@ -2,6 +2,7 @@
 // the event manager asks for.
 
 #include "game/npc/oNpcMessage.h"
+#include "game/services/oDialogueService.h"
 
 #include "engine/base/zError.h"
 #include "engine/world/zVob.h"
@@ -19,8 +20,6 @@ zCLASS_DEFINITION(oCMsgManipulate, oCNpcMessage, 0, 1);
 zCLASS_DEFINITION(oCMsgConversation, oCNpcMessage, 0, 0);
 zCLASS_DEFINITION(oCMsgMagic, oCNpcMessage, 0, 1);
 zCLASS_DEFINITION(oCMsgDamage, oCNpcMessage, 0, 0);
-
-oTNpcMessageLinks oCNpcMessage::s_links;
 
 namespace {
 
@@ -193,9 +192,7 @@ void oCMsgConversation::Delete() {
         deleted = 1;
         return;
     }
-    const oTNpcMessageLinks& links = S_GetLinks();
-    const bool finished = !links.infoManagerHasFinished || links.infoManagerHasFinished();
-    if (!finished) {
+    if (!oServices::Dialogue().InfoManagerHasFinished()) {
         zERR_MESSAGE(0, 0, "R: Deleting EV_PROCESSINFOS message [FAILED]");
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oCutsceneService.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
@@ -146,18 +147,18 @@ int oCNpc::IsMessageAIEnabled() {
 int oCNpc::IsInGlobalCutscene() {
     zCEventManager* em = GetEM(1);
     zCCutscene* cs = em ? em->GetCutscene() : nullptr;
-    return cs && oNpcGameHooks.isGlobalCutscene && oNpcGameHooks.isGlobalCutscene(cs) ? 1 : 0;
+    return cs && oServices::Cutscenes().IsGlobal(cs) ? 1 : 0;
 }
 
 void oCNpc::StopCutscenes() {
     zCEventManager* em = GetEM(1);
     zCCutscene* cs = em ? em->GetCutscene() : nullptr;
-    const oTNpcGameHooks& h = oNpcGameHooks;
-    if (!cs || !h.isCutsceneContext || !h.isCutsceneContext(cs)) return;
+    oCCutsceneService& cutscenes = oServices::Cutscenes();
+    if (!cs || !cutscenes.IsContext(cs)) return;
     // spoken lines and global cutscenes go on
-    if (h.isOutputUnit && h.isOutputUnit(cs)) return;
-    if (h.isGlobalCutscene && h.isGlobalCutscene(cs)) return;
-    if (h.stopCutscene) h.stopCutscene(cs);
+    if (cutscenes.IsOutputUnit(cs)) return;
+    if (cutscenes.IsGlobal(cs)) return;
+    cutscenes.Stop(cs);
 }
 
 // ---- the characters around -------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oCutsceneService.h"
+#include "game/services/oDialogueService.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zRandom.h"
@@ -48,14 +50,14 @@ void StopTalking(oCNpc* npc) {
 }
 
 zCView* TextView(int index) {
-    zCView* view = oNpcSceneHooks.getTextView ? oNpcSceneHooks.getTextView(index) : nullptr;
+    zCView* view = oServices::Dialogue().GetTextView(index);
     // the screen stands in for the session's screen view
     return view || index != 0 ? view : screen;
 }
 
 bool PlayingGlobalCutscene(oCNpc* npc) {
     zCWorld* world = npc->GetHomeWorld();
-    return world && oNpcSceneHooks.playingGlobalCutscene && oNpcSceneHooks.playingGlobalCutscene(world);
+    return world && oServices::Cutscenes().PlayingGlobalCutscene(world);
 }
 
 int AniId(zCModel* model, const char* name) {
@@ -105,13 +107,12 @@ void DeleteQueued(zCEventManager* em, int subType, zCEventMessage* after) {
 
 // The output unit of the character's standard voice line; -1 (with the warning) when none.
 int ValidSvmUnit(oCNpc* npc, oCMsgConversation* msg) {
-    const oTNpcSceneHooks& h = oNpcSceneHooks;
-    msg->number = h.svmGetOU ? h.svmGetOU(msg->name, npc->voice) : -1;
+    msg->number = oServices::Dialogue().SvmGetOU(msg->name, npc->voice);
     if (msg->number < 0) {
         zERR_WARNING("U: AI: No Output-unit number found:" + npc->name[0]);
         return -1;
     }
-    if (!h.libValidateOUNumber || !h.libValidateOUNumber(msg->number)) {
+    if (!oServices::Cutscenes().LibHasOU(msg->number)) {
         zERR_WARNING("U: AI: Output-unit-number " + msg->name + "/" + zSTRING(msg->number) + " not found !");
         return -1;
     }
@@ -141,7 +142,7 @@ int oCNpc::EV_PlaySound(oCMsgConversation* msg) {
         params.radius = -1;
         params.loopMode = 0;
         params.coneAngle = 0;
-        const float reverb = oNpcSceneHooks.speechReverb ? oNpcSceneHooks.speechReverb() : 0.0f;
+        const float reverb = s_fUseSpeechReverb;
         params.reverbLevel = reverb == 0 ? 0.0f : (reverb == 1 ? 0.5f : 1.0f);
         params.ambient = 0;
         params.pitchOffset = static_cast<float>(voicePitch);
@@ -163,7 +164,7 @@ int oCNpc::EV_PlaySound(oCMsgConversation* msg) {
 
     zCEventManager* em = GetEM(1);
     zCCutscene* cs = em ? em->GetCutscene() : nullptr;
-    const bool globalScene = cs && oNpcGameHooks.isGlobalCutscene && oNpcGameHooks.isGlobalCutscene(cs);
+    const bool globalScene = cs && oServices::Cutscenes().IsGlobal(cs);
     if (!player || GetDistanceToVob2(*player) <= 1e6f || globalScene) {
         oCNpc* partner = GetTalkingWith();
         if (zerr.GetFilterLevel() >= 6) {
@@ -233,7 +234,7 @@ int oCNpc::StartDialogAni() {
 int oCNpc::ActivateDialogCam(float duration) {
     oCNpc* partner = GetTalkingWith();
     if (!partner || (!InTalk(this) && !InTalk(partner))) return 0;
-    zCAICamera* cam = oNpcSceneHooks.getCameraAI ? oNpcSceneHooks.getCameraAI() : nullptr;
+    zCAICamera* cam = zCAICamera::GetCurrent();
     if (!cam) return 0;
     zCArray<zCVob*> roles;
     roles.InsertEnd(this);
@@ -253,7 +254,7 @@ int oCNpc::DeactivateDialogCam() {
     }
     s_dialogCamStopTime += ztimer.GetFrameTimeF();
     if (s_dialogCamStopTime > 1000.0f) {
-        if (zCAICamera* cam = oNpcSceneHooks.getCameraAI ? oNpcSceneHooks.getCameraAI() : nullptr)
+        if (zCAICamera* cam = zCAICamera::GetCurrent())
             cam->SetMode(CamModNormal, zCArray<zCVob*>());
         s_dialogCamStopTime = 0;
         s_dialogCamOn = false;
@@ -269,7 +270,7 @@ int oCNpc::S_DialogCamPending() {
 
 int oCNpc::EV_Output(oCMsgConversation* msg) {
     if (ListenerBusy(this, msg)) return 1;
-    const int unit = oNpcSceneHooks.libValidateOU ? oNpcSceneHooks.libValidateOU(msg->name) : -1;
+    const int unit = oServices::Cutscenes().LibValidateOU(msg->name);
     if (unit < 0) {
         zERR_WARNING("U: AI: Output-unit " + msg->name + " not found !");
         return 1;
@@ -289,27 +290,27 @@ int oCNpc::EV_OutputSVM(oCMsgConversation* msg) {
 }
 
 int oCNpc::EV_OutputSVM_Overlay(oCMsgConversation* msg) {
-    const oTNpcSceneHooks& h = oNpcSceneHooks;
+    oCCutsceneService& cutscenes = oServices::Cutscenes();
     if (msg->number == -1) {
         if (ListenerBusy(this, msg)) return 1;
         if (ValidSvmUnit(this, msg) < 0) return 1;
-        if (h.libIsSvmModuleRunning && h.libIsSvmModuleRunning(msg->number)) {
+        if (cutscenes.LibIsSvmModuleRunning(msg->number)) {
             zERR_MESSAGE(4, 0, "B: AI: SVM-Module is still running. Ignoring ...");
             return 1;
         }
         zCWorld* world = S_GetSessionHooks().getWorld ? S_GetSessionHooks().getWorld() : nullptr;
         zSTRING name = msg->name, text = msg->text;
-        if (!h.outputUnitLine || !h.outputUnitLine(world, msg->number, this, name, text)) {
+        if (!cutscenes.OutputUnitLine(world, msg->number, this, name, text)) {
             msg->number = -1;
             return 1;
         }
         msg->name = name;
         msg->text = text;
         StartTalking(this, AsNpc(msg->targetVob));
-        if (h.libSvmModuleStart) h.libSvmModuleStart(msg->number);
+        cutscenes.LibSvmModuleStart(msg->number);
     }
     const int finished = EV_PlaySound(msg);
-    if (finished && h.libSvmModuleStop) h.libSvmModuleStop(msg->number);
+    if (finished) cutscenes.LibSvmModuleStop(msg->number);
     return finished;
 }
 
@@ -559,17 +560,16 @@ int oCNpc::EV_ProcessInfos(oCMsgConversation* msg) {
         zCEventManager* own = GetEM(1);
         zCEventManager* theirs = partner ? partner->GetEM(1) : nullptr;
         if ((own && own->GetCutsceneMode()) || (theirs && theirs->GetCutsceneMode())) return 1;
-        if (oNpcSceneHooks.infoSetNpc) oNpcSceneHooks.infoSetNpc(partner);
+        oServices::Dialogue().InfoSetNpc(partner);
         msg->SetInUse(1);
         return 0;
     }
-    if (oNpcSceneHooks.infoUpdate) oNpcSceneHooks.infoUpdate();
-    const oTNpcMessageLinks& links = oCNpcMessage::S_GetLinks();
-    return !links.infoManagerHasFinished || links.infoManagerHasFinished() ? 1 : 0;
+    oServices::Dialogue().InfoUpdate();
+    return oServices::Dialogue().InfoManagerHasFinished() ? 1 : 0;
 }
 
 int oCNpc::EV_StopProcessInfos(oCMsgConversation*) {
-    if (oNpcSceneHooks.infoExit) oNpcSceneHooks.infoExit();
+    oServices::Dialogue().InfoExit();
     StopTalking(this);
     return 1;
 }

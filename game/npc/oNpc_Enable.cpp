@@ -172,7 +172,7 @@ void oCNpc::SetAsPlayer() {
     oCNpcFocus::SetFocusMode(mode == 0 ? 0 : mode <= 4 ? 1 : 2);
     if (!anictrl) InitHumanAI();
     // the hero's camera modes come with the player's control
-    if (zCAICamera* cam = oNpcSceneHooks.getCameraAI ? oNpcSceneHooks.getCameraAI() : nullptr) {
+    if (zCAICamera* cam = zCAICamera::GetCurrent()) {
         zCVob* camVob = cam->camVob;
         if (camVob && camVob->GetHomeWorld()) {
             // placed behind the hero first, so that the reset's own placement is the one kept

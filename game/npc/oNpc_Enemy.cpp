@@ -3,7 +3,6 @@
 // a character does before it is hit down, dies or is taken over by a script.
 
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
@@ -84,8 +83,7 @@ void oCNpc::TurnToEnemy() {
     if (IsSelfPlayer()) {
         if (!enemy) return;
         if (zCAICamera* cam = zCAICamera::GetCurrent(); cam && cam->GetMode() == CamModFirstPerson) return;
-        const bool oldControls = oNpcSceneHooks.useOldControls && oNpcSceneHooks.useOldControls();
-        if (!oldControls && zinput && !zinput->GetMouseIdle() && !s_bTargetLocked) return;
+        if (!s_bUseOldControls && zinput && !zinput->GetMouseIdle() && !s_bTargetLocked) return;
     }
     if (!enemy) return;
     float azi = 0, elev = 0;

@@ -7,8 +7,6 @@
 
 #include "game/npc/oNpcMessage.h"
 
-class zCCutscene;
-
 // One entry per sub-type of each class (indexed by sub-type). A handler returns nonzero when it
 // has finished the message. A null entry counts as finished, so that a message nothing handles
 // yet never blocks its queue. Entries of sub-types the dispatcher carries out itself
@@ -32,20 +30,14 @@ struct oTNpcMessageHandlers {
     void (*stopRunningOU)(oCNpc* npc) = nullptr;
 };
 
-// The game session, the world simulation, the cutscene player and the fight AI. A null entry
-// answers as a program without them.
+// The game session, the world simulation and the fight AI. A null entry answers as a program
+// without them.
 struct oTNpcGameHooks {
     // The session's world clock; getTime false without a session.
     bool (*getTime)(int& day, int& hour, int& minute) = nullptr;
     void (*setTime)(int day, int hour, int minute) = nullptr;
     // The position of the character's current daily-routine entry; false when it has none.
     bool (*routinePos)(oCNpc* npc, zVEC3& pos) = nullptr;
-    // The cutscene an event manager plays: whether it is a cutscene context, whether that is
-    // one spoken line, whether its properties mark it global; and stopping the context.
-    bool (*isCutsceneContext)(zCCutscene* cs) = nullptr;
-    bool (*isOutputUnit)(zCCutscene* cs) = nullptr;
-    bool (*isGlobalCutscene)(zCCutscene* cs) = nullptr;
-    void (*stopCutscene)(zCCutscene* cs) = nullptr;
     // Loading the fight AI tables after the game scripts, and letting them go at the end.
     void (*initFightAI)() = nullptr;
     void (*exitFightAI)() = nullptr;

@@ -5,6 +5,7 @@
 
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
+#include "game/services/oCutsceneService.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
@@ -175,8 +176,7 @@ void oCNpc::ClearPerceptionLists() {
 void oCNpc::PerceiveAll() {
     if (IsSelfPlayer()) return;
     CreateVobList(static_cast<float>(sensesRange));
-    const bool global = GetHomeWorld() && oNpcSceneHooks.playingGlobalCutscene &&
-                        oNpcSceneHooks.playingGlobalCutscene(GetHomeWorld());
+    const bool global = GetHomeWorld() && oServices::Cutscenes().PlayingGlobalCutscene(GetHomeWorld());
     for (int i = vobList.GetNum() - 1; i >= 0; --i) {
         zCVob* vob = vobList[i];
         oCItem* item = AsItem(vob);

@@ -16,6 +16,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oCutsceneService.h"
 
 zSTRING oCNpc_States::s_lastError;
 oTNpcRoutineHooks oCNpc_States::s_routineHooks;
@@ -77,14 +78,14 @@ template <class T> T* BoundObject(int symbolIndex) {
 
 // A real cutscene, as opposed to a spoken output unit.
 bool IsRealCutscene(zCCutscene* cs) {
-    const oTNpcGameHooks& h = oNpcGameHooks;
+    oCCutsceneService& cutscenes = oServices::Cutscenes();
     if (!cs) return false;
-    if (h.isCutsceneContext && h.isCutsceneContext(cs)) return !(h.isOutputUnit && h.isOutputUnit(cs));
+    if (cutscenes.IsContext(cs)) return !cutscenes.IsOutputUnit(cs);
     return true;
 }
 
 void StopCutscene(zCCutscene* cs) {
-    if (cs && oNpcGameHooks.stopCutscene) oNpcGameHooks.stopCutscene(cs);
+    if (cs) oServices::Cutscenes().Stop(cs);
 }
 
 // The clock's hour and minute plus the given ones (an overlay's times are relative to now).
@@ -436,15 +437,14 @@ int oCNpc_States::DoAIState() {
     if (curState.valid && curState.phase == 0 && curState.isRtnState && rtnNow && rtnNow->cutscene &&
         owner->GetHomeWorld()) {
         oCRtnCutscene* cs = rtnNow->cutscene;
-        const oTNpcSceneHooks& h = oNpcSceneHooks;
-        const bool playing = h.poolHasFlags && h.poolHasFlags(cs->csName, 1);
-        const bool played = h.poolHasFlags && h.poolHasFlags(cs->csName, 2);
+        oCCutsceneService& cutscenes = oServices::Cutscenes();
+        const bool playing = cutscenes.PoolHasFlags(cs->csName, 1);
+        const bool played = cutscenes.PoolHasFlags(cs->csName, 2);
         if (!playing && (cs->replay || !played)) {
             const bool moving = owner->IsInMovement();
             if (moving) owner->EndMovement();
-            zCCutscene* ctx =
-                h.startCutscene ? h.startCutscene(owner->GetHomeWorld(), cs->csName, owner) : nullptr;
-            if (ctx) cs->replay = h.replayCutscene ? h.replayCutscene(ctx) : 0;
+            zCCutscene* ctx = cutscenes.StartCutscene(owner->GetHomeWorld(), cs->csName, owner);
+            if (ctx) cs->replay = cutscenes.Replay(ctx);
             if (moving) owner->BeginMovement();
         }
     }
@@ -517,10 +517,9 @@ int oCNpc_States::ActivateRtnState(int force) {
     if (!rtnBefore) {
         zERR_WARNING("U: NPC: rtnBefore unknown");
     } else if (zCWorld* world = owner->GetHomeWorld()) {
-        const oTNpcSceneHooks& h = oNpcSceneHooks;
-        zCCutscene* ctx = h.getStartedCutscene ? h.getStartedCutscene(world, owner) : nullptr;
-        if (ctx && rtnBefore->cutscene && h.isCutsceneNamed &&
-            h.isCutsceneNamed(ctx, rtnBefore->cutscene->csName))
+        oCCutsceneService& cutscenes = oServices::Cutscenes();
+        zCCutscene* ctx = cutscenes.GetStartedCutscene(world, owner);
+        if (ctx && rtnBefore->cutscene && cutscenes.IsNamed(ctx, rtnBefore->cutscene->csName))
             StopCutscene(ctx);
     }
     rtnChanged = 0;
@@ -680,12 +679,12 @@ void oCNpc_States::ClearParserReferences() {
 
 void oCNpc_States::StartOutputUnit(int unit) {
     zCWorld* world = owner ? owner->GetHomeWorld() : nullptr;
-    if (world && oNpcSceneHooks.startOutputUnit) oNpcSceneHooks.startOutputUnit(world, unit, owner);
+    if (world) oServices::Cutscenes().StartOutputUnit(world, unit, owner);
 }
 
 void oCNpc_States::StartCutscene(const zSTRING& name, const zSTRING&) {
     zCWorld* world = owner ? owner->GetHomeWorld() : nullptr;
-    if (world && oNpcSceneHooks.startCutscene) oNpcSceneHooks.startCutscene(world, name, owner);
+    if (world) oServices::Cutscenes().StartCutscene(world, name, owner);
 }
 
 void oCNpc_States::CloseCutscenes() {
@@ -693,8 +692,7 @@ void oCNpc_States::CloseCutscenes() {
     zCEventManager* em = owner->GetEM(1);
     if (em && em->GetCutsceneMode()) owner->StopFaceAni(zSTRING(NPC_TALK_ANI));
     if (em) StopCutscene(em->GetCutscene());
-    if (zCWorld* world = owner->GetHomeWorld(); world && oNpcSceneHooks.getStartedCutscene)
-        StopCutscene(oNpcSceneHooks.getStartedCutscene(world, owner));
+    if (zCWorld* world = owner->GetHomeWorld()) StopCutscene(oServices::Cutscenes().GetStartedCutscene(world, owner));
 }
 
 // ---- save games --------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oCutsceneService.h"
+#include "game/services/oDialogueService.h"
 
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
@@ -33,7 +35,7 @@ zCOLOR ColorNo() {
 }
 
 zCView* DialogView(int index) {
-    return oNpcSceneHooks.getTextView ? oNpcSceneHooks.getTextView(index) : nullptr;
+    return oServices::Dialogue().GetTextView(index);
 }
 
 oCMsgConversation* AsConversation(zCEventMessage* msg) {
@@ -115,12 +117,12 @@ int oCNpc::CanBeTalkedTo() {
     const int talk = parser.GetIndex(zSTRING("ZS_TALK"));
     if (talk >= 0 && state.IsInState(talk)) return em && em->IsEmpty(1) && !em->GetCutsceneMode() ? 1 : 0;
     zCCutscene* cs = em ? em->GetCutscene() : nullptr;
-    const oTNpcGameHooks& h = oNpcGameHooks;
-    if (!cs || !h.isCutsceneContext || !h.isCutsceneContext(cs)) return 1;
+    oCCutsceneService& cutscenes = oServices::Cutscenes();
+    if (!cs || !cutscenes.IsContext(cs)) return 1;
     StopRunningOU();
-    const bool outputUnit = h.isOutputUnit && h.isOutputUnit(cs);
-    const bool global = h.isGlobalCutscene && h.isGlobalCutscene(cs);
-    if (!outputUnit && !global && h.stopCutscene) h.stopCutscene(cs);
+    const bool outputUnit = cutscenes.IsOutputUnit(cs);
+    const bool global = cutscenes.IsGlobal(cs);
+    if (!outputUnit && !global) cutscenes.Stop(cs);
     return 1;
 }
 

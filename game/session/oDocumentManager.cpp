@@ -4,10 +4,10 @@
 #include "engine/ui/zViewDialog.h"
 #include "engine/ui/zinput.h"
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameKeys.h"
 #include "game/session/oViewDocument.h"
+#include "game/services/oDialogueService.h"
 
 using namespace dinput7;
 
@@ -15,8 +15,7 @@ namespace {
 
 // No dialogue runs (the dialogue's information manager has finished, or there is none yet).
 bool DialogueFinished() {
-    bool (*finished)() = oCNpcMessage::S_GetLinks().infoManagerHasFinished;
-    return !finished || finished();
+    return oServices::Dialogue().InfoManagerHasFinished();
 }
 
 void FullSize(zCViewObject* view) {

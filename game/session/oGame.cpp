@@ -34,8 +34,6 @@ oCGame* ogame = nullptr;
 oTGameHooks oCGame::s_hooks;
 int game_testmode = 0;
 int game_holdtime = 0;
-int oCGame::s_bUseOldControls = 1;
-float oCGame::s_fUseSpeechReverb = 1.0f;
 int oCGame::s_bUseOnlineHelp = 1;
 int oCGame::s_bUsePotionKeys = 1;
 int oCGame::s_bUseQuickSave = 1;

@@ -384,8 +384,6 @@ public:
     // Whether the last new game's world file loaded; a new game does not enter one that failed.
     int newGameWorldLoaded = 0;
 
-    static int s_bUseOldControls;
-    static float s_fUseSpeechReverb;
     static int s_bUseOnlineHelp;
     static int s_bUsePotionKeys;
     static int s_bUseQuickSave;

@@ -19,6 +19,7 @@
 #include "game/npc/oNpcParts.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
+#include "game/services/oCutsceneService.h"
 
 oTGameKeyHooks oCGame::s_keyHooks;
 oCNpc* oCGame::s_switchCamNpc = nullptr;
@@ -80,8 +81,8 @@ bool HasRangedWithMunition(oCNpc* hero) {
 } // namespace
 
 int oCGame::HandleEvent(int key) {
-    if (s_keyHooks.isGlobalCutscenePlaying && GetWorld() && s_keyHooks.isGlobalCutscenePlaying(GetWorld()))
-        return 0;
+    // the keys wait while a global cutscene plays
+    if (GetWorld() && oServices::Cutscenes().PlayingGlobalCutscene(GetWorld())) return 0;
     oCNpc* hero = oCNpc::player;
     if (!hero) return 0;
     const int logical = zinput ? zinput->GetFirstBindedLogicalKey(static_cast<unsigned short>(key)) : 0;
@@ -121,7 +122,7 @@ int oCGame::HandleLogicalKey(oCNpc* hero, int logicalKey) {
         return 1;
     }
     case GAME_LOCK_TARGET:
-        if (!s_bUseOldControls) oCNpc::s_bTargetLocked = oCNpc::s_bTargetLocked ? 0 : 1;
+        if (!oCNpc::s_bUseOldControls) oCNpc::s_bTargetLocked = oCNpc::s_bTargetLocked ? 0 : 1;
         return 1;
     default:
         return 0;

@@ -5,12 +5,9 @@
 
 class oCMobInter;
 class oCNpc;
-class zCWorld;
 
 // Each member may be null; the comment says what a null member stands for.
 struct oTGameKeyHooks {
-    // The world's cutscene player plays a global cutscene (null: none plays).
-    int (*isGlobalCutscenePlaying)(zCWorld* world) = nullptr;
     // The test keys of test mode: 1 when the key was consumed (null: none consumed).
     int (*testKeys)(int key) = nullptr;
 };
@@ -29,8 +26,5 @@ struct oTTestKeyHooks {
     void (*idle)(int ms) = nullptr;
     // The shell's free-look camera switch.
     void (*setFreeLook)(int on) = nullptr;
-    // The dialogue information manager: its status display flipped / its dialogue ended.
-    void (*toggleInfoManagerStatus)() = nullptr;
-    void (*exitInfoManager)() = nullptr;
 };
 extern oTTestKeyHooks oTestKeyHooks;

@@ -24,6 +24,7 @@
 #include "game/session/oGameConsole.h"
 #include "game/session/oGameKeys.h"
 #include "game/session/oWorld.h"
+#include "game/session/oInformationManager.h"
 
 oTTestKeyHooks oTestKeyHooks;
 
@@ -63,7 +64,7 @@ void SetFreeLook(int on) {
 }
 
 void ExitInfoManager() {
-    if (oTestKeyHooks.exitInfoManager) oTestKeyHooks.exitInfoManager();
+    oCInformationManager::GetInformationManager().Exit();
 }
 
 // The vob leaves the world and comes back at the top of its tree.
@@ -305,7 +306,7 @@ int oCGame::TestKeys(int key) {
         const bool keepPlace = lshift;
         if (keepPlace) {
             if (oTestKeyHooks.idle) oTestKeyHooks.idle(100);
-            if (oTestKeyHooks.toggleInfoManagerStatus) oTestKeyHooks.toggleInfoManagerStatus();
+            oCInformationManager::GetInformationManager().ToggleStatus();
         }
         if (camVob) {
             CollisionOff(camVob);

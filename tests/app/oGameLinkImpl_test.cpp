@@ -8,6 +8,7 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "tests/game/npc/npc_fixture.h"
+#include "tests/support/oCutsceneServiceDouble.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ TEST_F(GameLink, StoppingTheHeroesDialogueStopsBothSpeakersAndCountsTheirOutputU
     EXPECT_EQ(link.StopHeroDialogue(), 0) << "no hero";
     static std::vector<oCNpc*> stopped;
     stopped.clear();
-    oNpcSceneHooks.stopAllOutputUnits = [](zCWorld*, zCVob* who) {
+    testsupport::oCCutsceneServiceDouble cutscenes;
+    cutscenes.stopAllOutputUnits = [](zCWorld*, zCVob* who) {
         stopped.push_back(static_cast<oCNpc*>(who));
         return 2;
     };
@@ -101,7 +103,6 @@ TEST_F(GameLink, StoppingTheHeroesDialogueStopsBothSpeakersAndCountsTheirOutputU
     EXPECT_EQ(hero->voiceHandles.GetNum(), 0) << "both voices are silenced";
     EXPECT_EQ(partner->voiceHandles.GetNum(), 0);
     hero->talkOther = nullptr;
-    oNpcSceneHooks = oTNpcSceneHooks{};
     oNpcAIHooks = oTNpcAIHooks{};
     world->RemoveVob(hero);
     world->RemoveVob(partner);

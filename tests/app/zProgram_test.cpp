@@ -36,6 +36,8 @@
 #include "game/story/oCSManager.h"
 #include "game/story/oCSPlayer.h"
 #include "game/story/oCSTrigger.h"
+#include "game/story/oCutsceneProvider.h"
+#include "game/session/oDialogueProvider.h"
 #include "game/story/oLogManager.h"
 #include "game/story/oMission.h"
 #include "game/story/oPortalRoom.h"
@@ -58,7 +60,7 @@
 #include "engine/render/zRenderLightContainer.h"
 #include "engine/render/zRenderManager.h"
 #include "engine/render/zRenderer.h"
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/sound/oMusicZone.h"
 #include "engine/world/zWaynet.h"
@@ -155,7 +157,6 @@ struct Unbuilt {
     const char* issue;
 };
 const Unbuilt kUnbuilt[] = {
-    {"dialogue", "game/session/, game/story/", "Dialogue and trade"},
     // no issue is filed for these yet
     {"character AI", "game/npc/", "not filed yet"},
     {"melee combos", "game/combat/", "not filed yet"},
@@ -477,25 +478,10 @@ const HookRow kHooks[] = {
      "the program (`oCNpc::S_InstallDetectionHooks`): `TurnToEnemy`, the interaction's `CheckFocusVob`",
 
      [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
-    {"oNpcSceneHooks.getCameraAI", "the program: the current camera AI",
-     [] { return Set(oNpcSceneHooks.getCameraAI); }},
-    {"oNpcSceneHooks.getTextView", "the program (`InstallDialogueHooks`): the session's dialogue views",
-     [] { return Set(oNpcSceneHooks.getTextView); }},
-    {"oNpcSceneHooks (output units and cutscenes)",
-     "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`, "
-     "`StartOutputUnit`, `StartCutscene`, `GetStartedCutscene`, `StopAllOutputUnits` and the unit's line",
-     [] {
-         const oTNpcSceneHooks& h = oNpcSceneHooks;
-         return Set(h.playingGlobalCutscene) && Set(h.startOutputUnit) && Set(h.startCutscene) &&
-                Set(h.getStartedCutscene) && Set(h.outputUnitLine) && Set(h.stopAllOutputUnits);
-     }},
-    {"oNpcSceneHooks (a routine's cutscene)",
-     "the program (`InstallCutsceneHooks`): the context's `AreU`, `ReplayCutscene`",
-
-     [] { return Set(oNpcSceneHooks.isCutsceneNamed) && Set(oNpcSceneHooks.replayCutscene); }},
-    {"oNpcSceneHooks (the information manager)",
-     "the program (`InstallDialogueHooks`): the information manager's `Update`",
-     [] { return Set(oNpcSceneHooks.infoUpdate); }},
+    {"oServices::Cutscenes()",
+     "the program (`InstallCutsceneSystem`): `oCCutsceneProvider` (`game/story/`), the world's cutscene player, "
+     "the running cutscene context and the session's cutscene manager with its library and history pool",
+     [] { return dynamic_cast<oCCutsceneProvider*>(&oServices::Cutscenes()) != nullptr; }},
     {"oTNpcRoutineHooks", "the program (`InstallWorldLifeHooks`): the routine manager `rtnMan`, the session's "
      "cutscene manager's `PoolClrFlags` for a routine's cutscene",
      [] {
@@ -519,15 +505,6 @@ const HookRow kHooks[] = {
      [] {
          const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
          return Set(l.getStartPos) && Set(l.sessionBusy);
-     }},
-    {"oNpcGameHooks (cutscenes)",
-     "the program (`InstallCutsceneHooks`): `zCCSCutsceneContext`, `zCCutscene::IsGlobalCutscene`, its "
-     "`Stop`",
-
-     [] {
-         const oTNpcGameHooks& h = oNpcGameHooks;
-         return Set(h.isCutsceneContext) && Set(h.isOutputUnit) && Set(h.isGlobalCutscene) &&
-                Set(h.stopCutscene);
      }},
     {"oNpcGameHooks (fight AI)", "the program: `oCNpc::InitFightAI`, `ExitFightAI` (`oInstallFightAI`)",
 
@@ -562,8 +539,6 @@ const HookRow kHooks[] = {
      }},
     {"oTGameHooks.getEnemyThreat", "the program: `oCAIHuman::GetEnemyThreat` (`oInstallFightAI`)",
      [] { return Set(oCGame::S_GetHooks().getEnemyThreat); }},
-    {"oNpcSceneHooks.useOldControls", "the program: `oCGame::s_bUseOldControls`",
-     [] { return Set(oNpcSceneHooks.useOldControls); }},
     {"oTNpcScreenHooks (status, log and map screens)",
      "the program: `oInstallGameScreens` (the session's screens)",
 
@@ -571,9 +546,6 @@ const HookRow kHooks[] = {
          const oTNpcScreenHooks& h = oCNpc::S_GetScreenHooks();
          return h.showStatus && h.showLog && h.showMap;
      }},
-    {"oTNpcMessageLinks.infoManagerHasFinished",
-     "the program (`InstallDialogueHooks`): the information manager's `HasFinished`",
-     [] { return Set(oCNpcMessage::S_GetLinks().infoManagerHasFinished); }},
     {"oStartupHooks",
      "the program: the game's console groups (`oPelso_RegisterCommands`, `oVardel_RegisterCommands`)",
      [] {
@@ -595,17 +567,11 @@ const HookRow kHooks[] = {
                 Set(l.poolNumPlayed) && Set(l.startedCutsceneState);
      }},
     // what the game keys reach of later work
-    {"oTGameKeyHooks.isGlobalCutscenePlaying",
-     "the program (`InstallCutsceneSystem`): the world's cutscene player's `GetPlayingGlobalCutscene`",
-     [] { return Set(oCGame::S_GetKeyHooks().isGlobalCutscenePlaying); }},
     {"oTGameKeyHooks.testKeys", "the program: `oCGame::S_TestKeys`, the test keys of test mode",
      [] { return Set(oCGame::S_GetKeyHooks().testKeys); }},
     {"oTestKeyHooks (idle, free look)", "the program: `sysIdle` and the shell's free look",
 
      [] { return Set(oTestKeyHooks.idle) && Set(oTestKeyHooks.setFreeLook); }},
-    {"oTestKeyHooks (information manager)",
-     "the program (`InstallDialogueHooks`): the information manager's `ToggleStatus`, `Exit`",
-     [] { return Set(oTestKeyHooks.toggleInfoManagerStatus) && Set(oTestKeyHooks.exitInfoManager); }},
     {"oCParticleControl::s_maker", "the program (`InstallVisualEffectHooks`): the real `oCParticleControl` over the world",
      [] { return Set(oCParticleControl::s_maker); }},
     {"oLogScreen_getTopics (the quest log)",
@@ -771,24 +737,10 @@ const HookRow kHooks[] = {
      [] { return Set(oNpcGameHooks.routinePos); }},
     {"oNpcSceneHooks.checkRemoveNpc", "the program (`InstallWorldLifeHooks`): the spawn manager's `CheckRemoveNpc`",
      [] { return Set(oNpcSceneHooks.checkRemoveNpc); }},
-    {"oNpcSceneHooks (the manager's library and history pool)",
-     "the program (`InstallCutsceneSystem`): the session's cutscene manager's `LibValidateOU`, "
-     "`LibValidateOU` by number, `LibIsSvmModuleRunning`, `LibSvmModuleStart`, `LibSvmModuleStop`, "
-     "`PoolHasFlags`",
-     [] {
-         const oTNpcSceneHooks& h = oNpcSceneHooks;
-         return Set(h.libValidateOU) && Set(h.libValidateOUNumber) && Set(h.libIsSvmModuleRunning) &&
-                Set(h.libSvmModuleStart) && Set(h.libSvmModuleStop) && Set(h.poolHasFlags);
-     }},
-    {"oNpcSceneHooks (voice lines, the information manager's character and end)",
-     "the program (`InstallDialogueHooks`): the session's voice-line manager's `GetOU`, the information "
-     "manager's `SetNpc`, `Exit`",
-     [] {
-         const oTNpcSceneHooks& h = oNpcSceneHooks;
-         return Set(h.svmGetOU) && Set(h.infoSetNpc) && Set(h.infoExit);
-     }},
-    {"oNpcSceneHooks.speechReverb", "the voice lines' speech reverb",
-     [] { return Set(oNpcSceneHooks.speechReverb); }, "dialogue"},
+    {"oServices::Dialogue()",
+     "the program (`InstallDialogueHooks`): `oCDialogueProvider` (`game/session/`), the session's dialogue "
+     "views and voice lines, the information manager",
+     [] { return dynamic_cast<oCDialogueProvider*>(&oServices::Dialogue()) != nullptr; }},
     {"oNpcAIHooks.clearEM", "clearing a character's queue (unset: it does not happen)",
      [] { return Set(oNpcAIHooks.clearEM); }, "character AI"},
     {"oNpcMessageHandlers (the question to the hero)",
@@ -821,8 +773,6 @@ const HookRow kHooks[] = {
      [] { return Set(oCAIHuman::S_GetHooks().updateSlots); }, "character AI"},
     {"oTPlayerControlLinks.standActions", "the program: the action key in the stand",
      [] { return Set(oCAIHuman::S_GetControlLinks().standActions); }},
-    {"oTPlayerControlLinks.answerQuestion", "the ask box's answer (unset: the camera skips the question)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().answerQuestion); }, "dialogue"},
     {"oTPlayerControlLinks.hintTargetInPortalRoom",
      "the program: the session's portal-room manager or the outdoor sky's camera hint (the camera's room "
      "choice)",
@@ -3208,11 +3158,11 @@ TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
     for (int scheme : {saved ? 0 : 1, saved}) {
         zoptions->WriteBool("GAME", "useKorvad1Controls", scheme);
         manager->ApplySomeSettings();
-        EXPECT_EQ(oCGame::s_bUseOldControls, scheme);
+        EXPECT_EQ(oCNpc::s_bUseOldControls, scheme);
     }
     link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
     ASSERT_TRUE(link.HasHero());
-    EXPECT_EQ(oCGame::s_bUseOldControls, saved);
+    EXPECT_EQ(oCNpc::s_bUseOldControls, saved);
     // the statics loaded the demo's fight script once: one tactic, its blocks by situation
     ASSERT_EQ(oCNpc::fightAITable.GetNum(), 1);
     const oCNpc::oSFightAI& human = *oCNpc::fightAITable[0];
@@ -3416,7 +3366,7 @@ TEST_F(ProgramTest, TheBlackScreenAfterAVideoPlaysOnTheHeroAndIsDeletedAfterItsL
 }
 
 // A new game in the second level: the start-up brings the crawler onto the loft in its guard state; it notices the hero when he comes up,
-// fights him by the fight AI ("AI_Attack" each frame) and, badly hurt, runs ("AI_Flee").
+// fights him by the fight AI ("AI_Attack" each frame): it turns to him, closes in and bites; badly hurt, it runs ("AI_Flee").
 TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -3443,6 +3393,7 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     };
     // the spawn manager brings the crawler in; then the hero comes up the ladder to the loft
     ASSERT_TRUE(frames(100, inserted));
+    ogame->enterWorldSimulationTime = 2500; // past the settling frames
     frames(10, [] { return false; });
     EXPECT_EQ(crawler->enemy, nullptr) << "the hero below is out of its reach";
     hero->SetCollDetStat(0);
@@ -3462,10 +3413,10 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     EXPECT_TRUE(frames(50, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; }));
     EXPECT_EQ(scriptInt("CRAWLERFLEESTEPS"), 0);
 
-    // a fight move queued; once it is done (here: dropped) and the crawler badly hurt, it runs
-    EXPECT_GT(crawler->GetEM()->GetNumMessages(), 0);
+    // it turns to him, closes in and bites; badly hurt, it runs
+    const int heroHp = hero->attribute[NPC_ATR_HITPOINTS];
+    EXPECT_TRUE(frames(250, [&] { return hero->attribute[NPC_ATR_HITPOINTS] < heroHp; })) << "its bite hurts";
     crawler->attribute[NPC_ATR_HITPOINTS] = 10;
-    crawler->GetEM()->KillMessages();
     EXPECT_TRUE(frames(150, [&] { return scriptInt("CRAWLERFLEESTEPS") > 0; })) << "badly hurt, it runs";
     EXPECT_TRUE(frames(150, [&] { return crawler->fleeStarted || crawler->fleeWaypoint; }));
     crawler->SetEnemy(nullptr);
@@ -3557,7 +3508,7 @@ TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(hero->humanAI, nullptr);
     brandt->SetPositionWorld(hero->GetPositionWorld() + hero->GetAtVectorWorld() * 200.0f);
-    const int oldControls = oCGame::s_bUseOldControls;
+    const int oldControls = oCNpc::s_bUseOldControls;
     struct Case {
         int weaponMode, option, oldControls;
         bool glow;
@@ -3569,7 +3520,7 @@ TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
         SCOPED_TRACE(testing::Message() << "weapon mode " << c.weaponMode << ", option " << c.option
                                         << ", old controls " << c.oldControls);
         oCNpcFocus::s_iHightlightMeleeFocus = c.option;
-        oCGame::s_bUseOldControls = c.oldControls;
+        oCNpc::s_bUseOldControls = c.oldControls;
         // a mode changes only through none
         hero->SetWeaponMode2(NPC_WEAPON_NONE);
         hero->SetWeaponMode2(c.weaponMode);
@@ -3586,7 +3537,7 @@ TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
         EXPECT_EQ(oCNpcFocus::highLightFX->GetOrigin(), brandt);
         EXPECT_EQ(oCNpcFocus::highLightFX->GetHomeWorld(), world);
     }
-    oCGame::s_bUseOldControls = oldControls;
+    oCNpc::s_bUseOldControls = oldControls;
 
     oCNpcFocus::s_iHightlightMeleeFocus = option;
     world->DisposeWorld();
@@ -3611,12 +3562,12 @@ TEST_F(ProgramTest, ZTheSessionIsTheProgramsAndTheMenusNewGameEntersTheDemoLevel
     EXPECT_EQ(link.GetSessionCamera(), nullptr) << "no world entered yet";
 
     // the shell's settings reach the session's statics
-    const int oldControls = oCGame::s_bUseOldControls;
-    const float reverb = oCGame::s_fUseSpeechReverb;
+    const int oldControls = oCNpc::s_bUseOldControls;
+    const float reverb = oCNpc::s_fUseSpeechReverb;
     link.SetUseOldControls(oldControls ? 0 : 1);
     link.SetSpeechReverb(0.25f);
-    EXPECT_EQ(oCGame::s_bUseOldControls, oldControls ? 0 : 1);
-    EXPECT_FLOAT_EQ(oCGame::s_fUseSpeechReverb, 0.25f);
+    EXPECT_EQ(oCNpc::s_bUseOldControls, oldControls ? 0 : 1);
+    EXPECT_FLOAT_EQ(oCNpc::s_fUseSpeechReverb, 0.25f);
     link.SetUseOldControls(oldControls);
     link.SetSpeechReverb(reverb);
 

@@ -699,7 +699,7 @@ def mob_log(run, pattern):
 
 
 def barn_leg(run, work):
-    """The second level from the arrival: the action key takes Aldo's shed key lying ahead; the
+    """The second level from the arrival: the action key takes Aldo's shed key and the sword lying ahead; the
     hero walks east up to the barn door, which stops him, steps back and opens it with the key; a
     few steps on into the barn the action key opens the chest by the door: its grid on the left
     with its title beside the hero's inventory; the action key takes its gold, Escape shuts it; a
@@ -707,7 +707,7 @@ def barn_leg(run, work):
     first level."""
     opened = mob_log(run, r"U:MI:Offen\.")
     time.sleep(3)
-    for _ in range(2):  # the second press finds nothing when the first took the key
+    for _ in range(3):  # the key and the sword beside it; the third press finds nothing
         key("Control_L")
         time.sleep(3)
     # the closed door stops him; a step back brings it into his focus (once more when the use

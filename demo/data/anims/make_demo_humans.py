@@ -323,13 +323,18 @@ def write_head():
 # moves: a low shell hung on the pelvis, a head on the spine, mandibles on the forearms (they bite
 # when the arms strike) and six legs on the thighs and calves (they scuttle with the steps). Boxes
 # in the exporter frame (-y forward): centre x, centre y, half x, half y, z from, z to, bone.
+# The shell stands waist-high to a man: a lower crawler would count as below the height of a
+# standing fighter, who could then neither be reached by its bite nor strike it.
 CRAWLER_BOXES = [
-    (0, 0, 28, 42, 14, 42, "BIP01 PELVIS"),
-    (0, -50, 15, 12, 16, 36, "BIP01 SPINE"),
-    (9, -68, 3, 9, 18, 24, "BIP01 L FOREARM"),
-    (-9, -68, 3, 9, 18, 24, "BIP01 R FOREARM"),
-] + [(side * 33, y, 4, 4, 0, 22, "BIP01 %s %s" % ("L" if side > 0 else "R", bone))
+    (0, 0, 28, 42, 24, 72, "BIP01 PELVIS"),
+    (0, -50, 15, 12, 30, 62, "BIP01 SPINE"),
+    (9, -68, 3, 9, 32, 40, "BIP01 L FOREARM"),
+    (-9, -68, 3, 9, 32, 40, "BIP01 R FOREARM"),
+] + [(side * 33, y, 4, 4, 0, 36, "BIP01 %s %s" % ("L" if side > 0 else "R", bone))
      for side in (1, -1) for y, bone in ((-28, "THIGH"), (0, "CALF"), (28, "THIGH"))]
+
+
+CRAWLER_SHELL = (70, 52, 34)  # a dark brown chitin
 
 
 def write_crawlbug():
@@ -342,7 +347,7 @@ def write_crawlbug():
             verts[i] = (x, y + cy, z)
     out = []
     header(out, 0)
-    materials(out, [("SHELL", "DEFAULT.TGA")])
+    materials(out, [("SHELL", "CRW_SHELL.TGA")])
     skeleton(out)
     out.append("*GEOMOBJECT {")
     out.append(T + '*NODE_NAME "ZM_BODY"')
@@ -370,6 +375,7 @@ def write_textures(folder):
         solid("HUM_HEAD_V%d_C%d.TGA" % (v, c), rgb)
     for v, rgb in TEETH.items():
         solid("HUM_TEETH_V%d.TGA" % v, rgb)
+    solid("CRW_SHELL.TGA", CRAWLER_SHELL)
 
 
 if __name__ == "__main__":

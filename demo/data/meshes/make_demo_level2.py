@@ -4,7 +4,7 @@ and 1000 wide between four walls with the barn at its east end, and ../worlds/so
 (compiled into ../worlds/ by the build), an uncompiled world holding the mesh as its level
 component, the level's start point in the middle, a start vob at each end of the track
 ("DEMO_LEVEL2_WEST", "DEMO_LEVEL2_EAST") where a level change from the first level puts the hero,
-the barn's interactive objects and Aldo's shed key on the track before the barn door. Beside it
+the barn's interactive objects, and Aldo's shed key and an old sword on the track before the barn door. Beside it
 BARN_SHUTTER.3DS (the shutter the barn's lever moves), OC_MOB_CHEST_LARGE.3DS (the shape of the
 dust a destroyed object leaves) and, in ../worlds/, the fire's vob trees FIRETREE_LARGE.YRV and
 FIRETREE_SMALL.YRV.
@@ -225,15 +225,20 @@ def barn(first):
     x, y, z = CRAWLER_SPOT
     out += vob("zCVob", first + len(objects) + 2, box_around(x, y, z, 10, 10, 10), f"{x} {y} {z}", "BARN_LOFT_CRAWLER",
                "", False)
-    return out, len(objects) + 3
+    # an old sword left by the key: the hero comes unarmed, the crawler waits in the loft
+    sz = SWORD_Z
+    out += vob("oCItem", first + len(objects) + 3, f"{kx - 10} 0 {sz - 40} {kx + 10} 5 {sz + 40}", f"{kx} 2 {sz}",
+               "ITMW_SWORD", "", False, extra="\t\t\titemInstance=string:ITMW_SWORD\n")
+    return out, len(objects) + 4
 
 
 # on the loft behind the chest, out of sight of the way through the barn below
 CRAWLER_SPOT = (1240, LOFT_Y + 5, 450)
 
 
-# a few steps ahead of the hero's arrival from the first level
+# a few steps ahead of the hero's arrival from the first level; the sword beside the key
 KEY_X = -1000
+SWORD_Z = 45
 
 # The way from the first level: the hero arrives at the west end facing east; the trigger back
 # lies beyond the barn's back opening, across the track's end.
@@ -251,7 +256,7 @@ END
 ; The demo's second level: the sandy track with the barn as one level component, its start point
 ; in the middle and a start vob at each end for the level changes from the first level; the way
 ; back beyond the barn; the barn's door, chests, fire place, ladder, bed, lever and shutter, and
-; Aldo's shed key before the door.
+; Aldo's shed key and an old sword before the door.
 ; Uncompiled: the engine builds the spatial tree from the component's mesh.
 [% zCWorld 1 0]
 \t[VobTree % 0]

@@ -4,7 +4,7 @@
 // state the script sets) and the camera AI with the links the game installs. Frame() runs one
 // game frame of the camera as the world does: the AI's DoAI on the camera vob.
 
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 #include "tests/engine/camera/camfollow_support.h"
 
 #include <cmath>

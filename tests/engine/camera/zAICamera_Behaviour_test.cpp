@@ -3,7 +3,7 @@
 // first-person eye, the ordinary camera's shoulder view, the fading and the two geometry helpers.
 #include "tests/engine/camera/camfollow_support.h"
 
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 
 #include <cmath>
 

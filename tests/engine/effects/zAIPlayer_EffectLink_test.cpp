@@ -6,7 +6,7 @@
 #include "engine/effects/zQuadMark.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zTexture.h"
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 #include "tests/engine/effects/particle_support.h"
 
 namespace {

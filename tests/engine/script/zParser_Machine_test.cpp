@@ -737,3 +737,167 @@ TEST_F(MachineTest, AFusedRunAtTheTopOfTheDataStackOverflowsAsItsInstructions) {
         EXPECT_EQ((fatals - fatalsBefore) % 2, 0) << "both runs overflow or neither: " << filled;
     }
 }
+
+namespace {
+
+// What the built-in of the next test does besides giving the larger of its two ints.
+enum class BuiltInDoes {
+    Nothing,
+    RebindsSelf,
+    ClearsTheInstance,
+    AddsASymbol,
+    AddsCode,
+    RunsAScript,
+    AddsSymbolsThenRunsAScript, // the nested run makes the address tables anew
+    FillsTheStack
+};
+BuiltInDoes g_does = BuiltInDoes::Nothing;
+#pragma pack(push, 4)
+struct MemberObject {
+    int m;
+    zSTRING name;
+};
+#pragma pack(pop)
+MemberObject g_rebound;
+int g_script = -1;
+int g_added = 0;
+
+int LargerOfTwo() {
+    zCParser* p = zCParser::GetParser();
+    int b = 0, a = 0;
+    p->GetParameter(b);
+    p->GetParameter(a);
+    switch (g_does) {
+    case BuiltInDoes::Nothing:
+        break;
+    case BuiltInDoes::RebindsSelf:
+        p->GetSymbol(zSTRING("SELF"))->SetInstanceAdr(&g_rebound);
+        break;
+    case BuiltInDoes::ClearsTheInstance:
+        zCPar_Symbol::SetUseInstance(nullptr);
+        break;
+    case BuiltInDoes::AddsASymbol:
+        p->GetSymbolTable().Insert(
+            new zCPar_Symbol(zSTRING("ADDED") + zSTRING(g_added++), zPAR_TYPE_INT, 1, 0));
+        break;
+    case BuiltInDoes::AddsCode:
+        p->GetCodeStack().PushByte(zPAR_TOK_RET);
+        break;
+    case BuiltInDoes::AddsSymbolsThenRunsAScript:
+        for (int k = 0; k < 100; ++k)
+            p->GetSymbolTable().Insert(
+                new zCPar_Symbol(zSTRING("ADDED") + zSTRING(g_added++), zPAR_TYPE_INT, 1, 0));
+        [[fallthrough]];
+    case BuiltInDoes::RunsAScript:
+        a += IntResult(p->CallFunc(g_script));
+        break;
+    case BuiltInDoes::FillsTheStack:
+        for (int k = 0; k < zCPar_DataStack::kSize; ++k)
+            p->SetReturn(k);
+        break;
+    }
+    p->SetReturn(a > b ? a : b);
+    return 0;
+}
+
+int SameText() {
+    zCParser* p = zCParser::GetParser();
+    const zSTRING& b = p->GetParameterString();
+    const zSTRING& a = p->GetParameterString();
+    p->SetReturn(a == b ? 1 : 0);
+    return 0;
+}
+
+} // namespace
+
+// Built-ins called inside a run of common instructions, and the stores and member accesses after
+// them, give exactly what they give between single instructions: whatever the built-in changes
+// (the binding of the current instance, the current instance, the symbols, the code, a script
+// it runs, a data stack it fills).
+TEST_F(MachineTest, BuiltInsInsideARunBehaveAsBetweenSingleInstructions) {
+    for (BuiltInDoes does :
+         {BuiltInDoes::Nothing, BuiltInDoes::RebindsSelf, BuiltInDoes::ClearsTheInstance, BuiltInDoes::AddsASymbol,
+          BuiltInDoes::AddsCode, BuiltInDoes::RunsAScript, BuiltInDoes::AddsSymbolsThenRunsAScript,
+          BuiltInDoes::FillsTheStack}) {
+        p.Reset();
+        g_does = does;
+        p.DefineExternal("LARGER", &LargerOfTwo, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_INT);
+        p.DefineExternal("SAMETEXT", &SameText, zPAR_TYPE_INT, zPAR_TYPE_STRING, zPAR_TYPE_STRING);
+        const int larger = p.GetIndex("LARGER"), same = p.GetIndex("SAMETEXT");
+        MemberObject object;
+        int cls = a.Sym("C", zPAR_TYPE_CLASS, 2);
+        int m = a.Sym("C.M", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, cls);
+        int name = a.Sym("C.NAME", zPAR_TYPE_STRING, 1, zPAR_FLAG_CLASSVAR, cls);
+        a.S(name)->SetOffset(4);
+        int self = a.Sym("SELF", zPAR_TYPE_INSTANCE, 0, 0, cls);
+        int x = a.Sym("X", zPAR_TYPE_INT), y = a.Sym("Y", zPAR_TYPE_INT);
+        int r = a.Sym("R", zPAR_TYPE_INT), r2 = a.Sym("R2", zPAR_TYPE_INT), n = a.Sym("N", zPAR_TYPE_INT);
+        int s = a.Sym("S", zPAR_TYPE_STRING);
+        // the script the built-in may run: X += 2, its result X
+        g_script = a.Func("INNER", zPAR_TYPE_INT);
+        a.Op(zPAR_TOK_PUSHINT, 2).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISPLUS);
+        a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_RET);
+        // three rounds of: SELF.M += 1; R = LARGER(X, Y); SELF.M = SELF.M + R;
+        // if SAMETEXT(SELF.NAME, S) { R2 += 1; }; SELF.NAME = S; X += 1
+        int f = a.Func("T", zPAR_TYPE_INT);
+        a.Op(zPAR_TOK_PUSHINT, 0).Op(zPAR_TOK_PUSHVAR, n).Op(zPAR_OP_IS);
+        const int loop = a.Here();
+        a.Op(zPAR_TOK_PUSHINT, 3).Op(zPAR_TOK_PUSHVAR, n).Op(zPAR_OP_LOWER).Op(zPAR_TOK_JUMPF, 0);
+        const int exit = a.Here() - 4;
+        a.Op(zPAR_TOK_SETINSTANCE, self).Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, m).Op(zPAR_OP_ISPLUS);
+        a.Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_TOK_PUSHVAR, y).Op(zPAR_TOK_CALLEXTERN, larger);
+        a.Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_OP_IS);
+        a.Op(zPAR_TOK_SETINSTANCE, self).Op(zPAR_TOK_PUSHVAR, r).Op(zPAR_TOK_PUSHVAR, m).Op(zPAR_OP_PLUS);
+        a.Op(zPAR_TOK_SETINSTANCE, self).Op(zPAR_TOK_PUSHVAR, m).Op(zPAR_OP_IS);
+        a.Op(zPAR_TOK_SETINSTANCE, self).Op(zPAR_TOK_PUSHVAR, name).Op(zPAR_TOK_PUSHVAR, s);
+        a.Op(zPAR_TOK_CALLEXTERN, same).Op(zPAR_TOK_JUMPF, 0);
+        const int skip = a.Here() - 4;
+        a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_OP_ISPLUS);
+        a.Patch(skip, a.Here());
+        a.Op(zPAR_TOK_SETINSTANCE, self).Op(zPAR_TOK_PUSHVAR, s).Op(zPAR_TOK_PUSHVAR, name);
+        a.Op(zPAR_TOK_ASSIGNSTR);
+        a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, x).Op(zPAR_OP_ISPLUS);
+        a.Op(zPAR_TOK_PUSHINT, 1).Op(zPAR_TOK_PUSHVAR, n).Op(zPAR_OP_ISPLUS);
+        a.Op(zPAR_TOK_JUMP, loop);
+        a.Patch(exit, a.Here());
+        a.Op(zPAR_TOK_PUSHVAR, r2).Op(zPAR_TOK_RET);
+
+        std::vector<int> objects[2];
+        std::vector<std::string> names[2];
+        int run = 0;
+        auto keep = [&] {
+            objects[run - 1] = {object.m, g_rebound.m};
+            names[run - 1] = {object.name.ToStdString(), g_rebound.name.ToStdString(), p.GetText(s, 0).ToStdString()};
+        };
+        const int fatalsBefore = fatals;
+        const RunBoth both = RunPlainAndStepped(p, f, {x, y, r, r2, n}, [&] {
+            if (run > 0) keep();
+            ++run;
+            object.m = 10;
+            object.name = "who";
+            g_rebound = {0, zSTRING("other")};
+            a.S(x)->SetValue(4);
+            a.S(y)->SetValue(6);
+            a.S(r2)->SetValue(0);
+            a.S(s)->SetValue(zSTRING("who"));
+            p.SetInstance(self, &object);
+            zCPar_Symbol::SetUseInstance(nullptr);
+        });
+        keep();
+        const auto where = [&] { return "built-in " + std::to_string(static_cast<int>(does)); };
+        EXPECT_EQ(both.result[0], both.result[1]) << where();
+        EXPECT_EQ(both.vars[0], both.vars[1]) << where();
+        EXPECT_EQ(both.depth[0], both.depth[1]) << where();
+        EXPECT_EQ(objects[0], objects[1]) << where();
+        EXPECT_EQ(names[0], names[1]) << where();
+        EXPECT_EQ((fatals - fatalsBefore) % 2, 0) << "both runs stop or neither: " << where();
+        if (does == BuiltInDoes::Nothing) {
+            // M: 10 + 1 + 6, then + 1 + 6, + 1 + 6; the name equals S every round
+            EXPECT_EQ(objects[0][0], 31);
+            EXPECT_EQ(both.result[0], 3);
+        }
+        if (does == BuiltInDoes::RebindsSelf) {
+            EXPECT_NE(objects[0][1], 0) << "the accesses after it see the new binding";
+        }
+    }
+}

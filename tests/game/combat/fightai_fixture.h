@@ -56,12 +56,12 @@ struct FightAITest : ctltest::ControlTest {
         zSRand(7);
         savedInput = zinput;
         zinput = &keys;
-        savedControls = oCGame::s_bUseOldControls;
+        savedControls = oCNpc::s_bUseOldControls;
         savedHandlers = oNpcMessageHandlers;
     }
     void TearDown() override {
         oNpcMessageHandlers = savedHandlers;
-        oCGame::s_bUseOldControls = savedControls;
+        oCNpc::s_bUseOldControls = savedControls;
         zinput = savedInput;
         if (other) {
             other->DeleteHumanAI();

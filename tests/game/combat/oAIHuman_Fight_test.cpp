@@ -83,7 +83,7 @@ TEST_F(FightKeys, BothSchemesTurnKeysIntoAttacksParadesAndSideSteps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Hero();
-        oCGame::s_bUseOldControls = c.oldScheme;
+        oCNpc::s_bUseOldControls = c.oldScheme;
         if (c.walking) ai->StartAni(ai->_s_walkl);
         Keys(c.held, c.once);
         EXPECT_EQ(human->FightMelee(), c.result);
@@ -128,7 +128,7 @@ TEST_F(FightKeys, TheForwardAttackOnADownedFocusIsTheFinishingMove) {
         SCOPED_TRACE(c.ani);
         ClearQueue(npc);
         npc->fightMode = c.mode;
-        oCGame::s_bUseOldControls = 1;
+        oCNpc::s_bUseOldControls = 1;
         Keys({GAME_ACTION}, {GAME_UP});
         human->FightMelee();
         ASSERT_EQ(Queue(npc), (std::vector<tQueued>{c.expected}));

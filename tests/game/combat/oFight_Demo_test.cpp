@@ -59,8 +59,8 @@ struct DemoFightTest : npctest::NpcTest {
         savedFrame = ztimer.frameTimeFloat;
         savedInput = zinput;
         zinput = &keys;
-        savedControls = oCGame::s_bUseOldControls;
-        oCGame::s_bUseOldControls = 0;
+        savedControls = oCNpc::s_bUseOldControls;
+        oCNpc::s_bUseOldControls = 0;
         zSRand(5);
 
         world = new zCWorld;
@@ -97,7 +97,7 @@ struct DemoFightTest : npctest::NpcTest {
         oCNpc::ExitFightAI();
         oCAIHuman::S_SetHooks(oTAIHumanHooks{});
         oCAIHuman::S_SetControlLinks(oTPlayerControlLinks{});
-        oCGame::s_bUseOldControls = savedControls;
+        oCNpc::s_bUseOldControls = savedControls;
         zinput = savedInput;
         ztimer.frameTimeFloat = savedFrame;
         NpcTest::TearDown();

@@ -130,7 +130,7 @@ TEST_F(AttackHandlers, ThePlayerChainsAttacksParadesAndSideStepsInTheWindow) {
         Fighters(100, true);
         oCNpc::player = npc;
         npc->SetFocusVob(other);
-        oCGame::s_bUseOldControls = c.oldScheme;
+        oCNpc::s_bUseOldControls = c.oldScheme;
         const int ani = c.sub == M::EV_ATTACKLEFT    ? ai->_t_attackl
                         : c.sub == M::EV_ATTACKRIGHT ? ai->_t_attackr
                                                      : ai->_s_attack;

@@ -38,12 +38,17 @@ struct Magic : RangedTest {
     oCAIHuman* human = nullptr;
     tKeys* keys = nullptr;
     zCInput* savedInput = nullptr;
+    int savedControls = 0;
 
     void SetUp() override {
         RangedTest::SetUp();
         savedInput = zinput;
+        // the new control scheme unless a test asks for the old one
+        savedControls = oCNpc::s_bUseOldControls;
+        oCNpc::s_bUseOldControls = 0;
     }
     void TearDown() override {
+        oCNpc::s_bUseOldControls = savedControls;
         zinput = savedInput;
         delete keys;
         if (spell) spell->Release();
@@ -247,8 +252,7 @@ TEST_F(Magic, LettingGoOfAnInvestedScrollUsesUpOnePieceAndPutsMagicAway) {
 TEST_F(Magic, OldControlsInvestOnlyWithForwardHeld) {
     MakeCaster();
     spell->spellStatus = oCSpell::SPL_STATUS_CANINVEST;
-    const oTNpcSceneHooks saved = oNpcSceneHooks;
-    oNpcSceneHooks.useOldControls = [] { return 1; };
+    oCNpc::s_bUseOldControls = 1;
     SetFrameTime(40);
     Keys({GAME_ACTION});
     EXPECT_EQ(human->MagicMode(), 0) << "action alone counts as a release";
@@ -256,7 +260,6 @@ TEST_F(Magic, OldControlsInvestOnlyWithForwardHeld) {
     Keys({GAME_ACTION, GAME_UP});
     EXPECT_EQ(human->MagicMode(), 1);
     EXPECT_EQ(spell->manaInvested, 1);
-    oNpcSceneHooks = saved;
 }
 
 TEST_F(Magic, EnterEndsTheTransformationWithTheLowestId) {

@@ -134,8 +134,8 @@ struct RangedDemoTest : npctest::NpcTest {
         savedTotal = ztimer.totalTimeFloat;
         savedInput = zinput;
         zinput = &keys;
-        savedControls = oCGame::s_bUseOldControls;
-        oCGame::s_bUseOldControls = 0;
+        savedControls = oCNpc::s_bUseOldControls;
+        oCNpc::s_bUseOldControls = 0;
         zSRand(7);
     }
     void TearDown() override {
@@ -164,7 +164,7 @@ struct RangedDemoTest : npctest::NpcTest {
         oCAIHuman::S_SetControlLinks(oTPlayerControlLinks{});
         oCGame::S_SetKeyHooks(savedKeyHooks);
         oNpcAIHooks = savedAIHooks;
-        oCGame::s_bUseOldControls = savedControls;
+        oCNpc::s_bUseOldControls = savedControls;
         zinput = savedInput;
         ztimer.frameTimeFloat = savedFrame, ztimer.frameTimeFloatSecs = savedSecs;
         ztimer.totalTimeFloat = savedTotal;

@@ -9,6 +9,7 @@
 #include "game/session/oDocumentManager.h"
 #include "game/session/oViewDocument.h"
 #include "game/session/oWorld.h"
+#include "tests/support/oDialogueServiceDouble.h"
 
 #include <array>
 
@@ -62,7 +63,7 @@ func int NoDocument() {
 bool g_dialogueRuns = false;
 
 struct DocumentBuiltins : DialogueTest {
-    oTNpcMessageLinks savedLinks;
+    testsupport::oCDialogueServiceDouble dialogue;
     oCGame* game = nullptr;
     oCWorld* gameWorld = nullptr;
 
@@ -75,10 +76,7 @@ struct DocumentBuiltins : DialogueTest {
                       return std::array<int, 3>{200, 180, 140};
                   }));
         zFILE::FlushDirectoryCache();
-        savedLinks = oCNpcMessage::S_GetLinks();
-        oTNpcMessageLinks links = savedLinks;
-        links.infoManagerHasFinished = [] { return !g_dialogueRuns; };
-        oCNpcMessage::S_SetLinks(links);
+        dialogue.infoManagerHasFinished = [] { return !g_dialogueRuns; };
         g_dialogueRuns = false;
         game = new oCGame;
         gameWorld = new oCWorld;
@@ -97,7 +95,6 @@ struct DocumentBuiltins : DialogueTest {
         delete document;
         document = nullptr;
         delete game;
-        oCNpcMessage::S_SetLinks(savedLinks);
         DialogueTest::TearDown();
     }
     int Var(const char* name) {

@@ -11,6 +11,7 @@
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/magic/oVisFX.h"
 #include "game/magic/oVisFX_MultiTarget.h"
+#include "tests/support/oDialogueServiceDouble.h"
 
 #include <climits>
 #include <cmath>
@@ -219,8 +220,8 @@ TEST_F(PrintBuiltins, TheHerosPrintIsQueuedForHimOrNothingWithoutAHeroOrView) {
     EXPECT_FLOAT_EQ(msg->timer, 4.0f);
     EXPECT_EQ(game->GetDialogView(0)->textList.GetNumInList(), 0) << "nothing printed before its turn";
     // its turn: a font name in lower case is refused and nothing printed, the stored name prints
-    const oTNpcSceneHooks savedHooks = oNpcSceneHooks;
-    oNpcSceneHooks.getTextView = [](int index) { return ogame ? ogame->GetDialogView(index) : nullptr; };
+    testsupport::oCDialogueServiceDouble dialogue;
+    dialogue.getTextView = [](int index) { return ogame ? ogame->GetDialogView(index) : nullptr; };
     hero->EV_PrintScreen(msg);
     EXPECT_EQ(Count("C: oCNpc::EV_PrintScreen: could not load font:font_default.tga"), 1);
     EXPECT_EQ(game->GetDialogView(0)->textList.GetNumInList(), 0);
@@ -229,7 +230,6 @@ TEST_F(PrintBuiltins, TheHerosPrintIsQueuedForHimOrNothingWithoutAHeroOrView) {
     ASSERT_EQ(game->GetDialogView(0)->textList.GetNumInList(), 1);
     EXPECT_EQ(Newest(game->GetDialogView(0))->posX, 819);
     EXPECT_FLOAT_EQ(Newest(game->GetDialogView(0))->timer, 4000.0f);
-    oNpcSceneHooks = savedHooks;
     em->KillMessages();
     game->GetDialogView(0)->textList.DeleteListDatas();
 

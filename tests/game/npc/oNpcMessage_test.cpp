@@ -7,6 +7,7 @@
 #include "engine/sound/zSound.h"
 #include "engine/world/zVob.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/oDialogueServiceDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -400,9 +401,8 @@ TEST(NpcMessageClasses, MinimumTimesOfWaitsSoundsAndAnimations) {
 TEST(NpcMessageClasses, AProcessInfosMessageStaysWhileTheDialogueRuns) {
     LogCapture log;
     static bool finished = false;
-    oTNpcMessageLinks links;
-    links.infoManagerHasFinished = [] { return finished; };
-    oCNpcMessage::S_SetLinks(links);
+    testsupport::oCDialogueServiceDouble dialogue;
+    dialogue.infoManagerHasFinished = [] { return finished; };
 
     oCMsgConversation infos(oCMsgConversation::EV_PROCESSINFOS);
     finished = false;
@@ -419,7 +419,6 @@ TEST(NpcMessageClasses, AProcessInfosMessageStaysWhileTheDialogueRuns) {
     other.Delete();
     EXPECT_EQ(other.IsDeleted(), 1) << "every other sub-type goes at once";
     EXPECT_EQ(log.Count("EV_PROCESSINFOS message"), 2);
-    oCNpcMessage::S_SetLinks(oTNpcMessageLinks{});
 }
 
 } // namespace

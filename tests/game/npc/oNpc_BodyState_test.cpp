@@ -6,6 +6,7 @@
 #include "engine/cutscene/zCSCutscene.h"
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpc_Messages.h"
+#include "tests/support/oCutsceneServiceDouble.h"
 
 #include <functional>
 #include <set>
@@ -281,10 +282,11 @@ struct FakeCutscene : zCCutscene {
 };
 
 TEST_F(NpcHelpers, OnlyAnOrdinaryCutsceneIsStopped) {
-    oNpcGameHooks.isCutsceneContext = [](zCCutscene* cs) { return static_cast<FakeCutscene*>(cs)->context; };
-    oNpcGameHooks.isOutputUnit = [](zCCutscene* cs) { return static_cast<FakeCutscene*>(cs)->outputUnit; };
-    oNpcGameHooks.isGlobalCutscene = [](zCCutscene* cs) { return static_cast<FakeCutscene*>(cs)->global; };
-    oNpcGameHooks.stopCutscene = [](zCCutscene* cs) { ++static_cast<FakeCutscene*>(cs)->stopped; };
+    testsupport::oCCutsceneServiceDouble cutscenes;
+    cutscenes.isContext = [](zCCutscene* cs) { return static_cast<FakeCutscene*>(cs)->context; };
+    cutscenes.isOutputUnit = [](zCCutscene* cs) { return static_cast<FakeCutscene*>(cs)->outputUnit; };
+    cutscenes.isGlobal = [](zCCutscene* cs) { return static_cast<FakeCutscene*>(cs)->global; };
+    cutscenes.stop = [](zCCutscene* cs) { ++static_cast<FakeCutscene*>(cs)->stopped; };
     oCNpc* npc = New(nullptr);
     EXPECT_EQ(npc->IsInGlobalCutscene(), 0);
     npc->StopCutscenes();

@@ -7,12 +7,16 @@
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpcMessage.h"
 #include "tests/game/npc/ai_fixture.h"
+#include "tests/support/oCutsceneServiceDouble.h"
+#include "tests/support/oDialogueServiceDouble.h"
 
 namespace {
 
 using namespace aitest;
 
 struct Conversation : AITest {
+    testsupport::oCCutsceneServiceDouble cutscenes;
+    testsupport::oCDialogueServiceDouble dialogue;
     float savedPerChar = 0;
     void SetUp() override {
         AITest::SetUp();
@@ -48,7 +52,7 @@ TEST_F(Conversation, ALinesDurationAndSubtitleChannelFollowWhoTakesPart) {
     hero->SetAsPlayer();
     static bool globalScene = false;
     globalScene = false;
-    oNpcSceneHooks.playingGlobalCutscene = [](zCWorld*) { return globalScene; };
+    cutscenes.playingGlobalCutscene = [](zCWorld*) { return globalScene; };
     const int talk = Func("ZS_TALK");
 
     // without a sound the text's length times the time per character, from 1 to 8 seconds
@@ -98,7 +102,7 @@ TEST_F(Conversation, CutsceneNamesGetTheirExtension) {
     oCNpc* npc = Placed("NPC_PLAIN");
     static std::vector<std::string> started;
     started.clear();
-    oNpcSceneHooks.startCutscene = [](zCWorld*, const zSTRING& name, zCVob*) -> zCCutscene* {
+    cutscenes.startCutscene = [](zCWorld*, const zSTRING& name, zCVob*) -> zCCutscene* {
         started.push_back(name.ToStdString());
         return nullptr;
     };
@@ -166,17 +170,14 @@ TEST_F(Conversation, OutputUnitsAndTheInformationManager) {
     static int infoSteps = 0, infoExits = 0;
     static bool finished = false;
     units.clear(), infoSteps = infoExits = 0, finished = false;
-    oNpcSceneHooks.libValidateOU = [](const zSTRING& name) { return name == "DIA_HELLO" ? 12 : -1; };
-    oNpcSceneHooks.startOutputUnit = [](zCWorld*, int unit, zCVob*) -> zCCutscene* {
+    cutscenes.libValidateOU = [](const zSTRING& name) { return name == "DIA_HELLO" ? 12 : -1; };
+    cutscenes.startOutputUnit = [](zCWorld*, int unit, zCVob*) -> zCCutscene* {
         units.push_back(unit);
         return nullptr;
     };
-    oNpcSceneHooks.infoUpdate = [] { ++infoSteps; };
-    oNpcSceneHooks.infoExit = [] { ++infoExits; };
-    oTNpcMessageLinks links = oCNpcMessage::S_GetLinks();
-    oTNpcMessageLinks savedLinks = links;
-    links.infoManagerHasFinished = [] { return finished; };
-    oCNpcMessage::S_SetLinks(links);
+    dialogue.infoUpdate = [] { ++infoSteps; };
+    dialogue.infoExit = [] { ++infoExits; };
+    dialogue.infoManagerHasFinished = [] { return finished; };
 
     oCMsgConversation hello(oCMsgConversation::EV_OUTPUT, zSTRING("DIA_HELLO"));
     hello.targetVob = hero;
@@ -196,7 +197,6 @@ TEST_F(Conversation, OutputUnitsAndTheInformationManager) {
     oCMsgConversation stop(oCMsgConversation::EV_STOPPROCESSINFOS);
     EXPECT_EQ(hero->EV_StopProcessInfos(&stop), 1);
     EXPECT_EQ(infoExits, 1);
-    oCNpcMessage::S_SetLinks(savedLinks);
 }
 
 } // namespace

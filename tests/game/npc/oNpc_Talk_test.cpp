@@ -7,6 +7,7 @@
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
+#include "tests/support/oCutsceneServiceDouble.h"
 
 namespace {
 
@@ -169,10 +170,11 @@ TEST_F(Talk, ACutsceneThatIsNotGlobalStopsForTheTalk) {
     static zCCutscene* stopped;
     static bool global;
     stopped = nullptr;
-    oNpcGameHooks.isCutsceneContext = [](zCCutscene*) { return true; };
-    oNpcGameHooks.isOutputUnit = [](zCCutscene*) { return false; };
-    oNpcGameHooks.isGlobalCutscene = [](zCCutscene*) { return global; };
-    oNpcGameHooks.stopCutscene = [](zCCutscene* cs) { stopped = cs; };
+    testsupport::oCCutsceneServiceDouble cutscenes;
+    cutscenes.isContext = [](zCCutscene*) { return true; };
+    cutscenes.isOutputUnit = [](zCCutscene*) { return false; };
+    cutscenes.isGlobal = [](zCCutscene*) { return global; };
+    cutscenes.stop = [](zCCutscene* cs) { stopped = cs; };
     auto* cs = new zCCutscene;
     for (bool g : {true, false}) {
         SCOPED_TRACE(g ? "global" : "not global");

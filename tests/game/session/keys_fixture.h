@@ -83,7 +83,7 @@ struct KeysTest : npctest::NpcTest {
         world->AddVob(hero);
         hero->InitHumanAI();
         oCNpc::player = hero;
-        oCGame::s_bUseOldControls = 0;
+        oCNpc::s_bUseOldControls = 0;
         oCNpc::s_bTargetLocked = 0;
     }
     void TearDown() override {
@@ -94,7 +94,7 @@ struct KeysTest : npctest::NpcTest {
         oCGame::S_SetKeyHooks(oTGameKeyHooks{});
         oCNpc::S_SetScreenHooks(oTNpcScreenHooks{});
         oStartupHooks = savedStartup;
-        oCGame::s_bUseOldControls = 1;
+        oCNpc::s_bUseOldControls = 1;
         oCNpc::s_bTargetLocked = 0;
         zinput = savedInput;
         NpcTest::TearDown();

@@ -11,6 +11,7 @@
 #include "game/session/oWorld.h"
 #include "tests/engine/spatial/level_support.h"
 #include "tests/engine/ui/zViewObject_fixture.h"
+#include "tests/support/oDialogueServiceDouble.h"
 
 #include <array>
 #include <set>
@@ -33,17 +34,14 @@ bool g_dialogueRuns = false;
 struct Documents : votest::ViewObjectTest {
     ToggleInput input;
     zCInput* savedInput = nullptr;
-    oTNpcMessageLinks savedLinks;
+    testsupport::oCDialogueServiceDouble dialogue;
     oCDocumentManager* manager = nullptr;
 
     void SetUp() override {
         ViewObjectTest::SetUp();
         savedInput = zinput;
         zinput = &input;
-        savedLinks = oCNpcMessage::S_GetLinks();
-        oTNpcMessageLinks links = savedLinks;
-        links.infoManagerHasFinished = [] { return !g_dialogueRuns; };
-        oCNpcMessage::S_SetLinks(links);
+        dialogue.infoManagerHasFinished = [] { return !g_dialogueRuns; };
         g_dialogueRuns = false;
         for (const auto& [name, w, h] :
              std::vector<std::tuple<std::string, int, int>>{{"PAGE_A.TGA", 128, 256},
@@ -59,7 +57,6 @@ struct Documents : votest::ViewObjectTest {
     }
     void TearDown() override {
         delete manager;
-        oCNpcMessage::S_SetLinks(savedLinks);
         zinput = savedInput;
         ViewObjectTest::TearDown();
     }

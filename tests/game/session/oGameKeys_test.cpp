@@ -10,6 +10,7 @@
 #include "game/control/oAIHuman.h"
 #include "game/session/oGameKeys.h"
 #include "game/session/oMenu_Status.h"
+#include "tests/support/oCutsceneServiceDouble.h"
 
 #include <functional>
 
@@ -320,13 +321,12 @@ TEST_F(GameKeys, KeysNotTakenGoToTheTestKeysInTestModeOnly) {
 
 TEST_F(GameKeys, CutscenesAndAMissingHeroLeaveEveryKeyToOthers) {
     game->testMode = 1;
-    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
-    keys.isGlobalCutscenePlaying = [](zCWorld*) { return 1; };
-    oCGame::S_SetKeyHooks(keys);
-    for (unsigned short k : {K_B, K_1, K_Q, K_F3})
-        EXPECT_EQ(game->HandleEvent(k), 0) << k;
-    keys.isGlobalCutscenePlaying = nullptr;
-    oCGame::S_SetKeyHooks(keys);
+    {
+        testsupport::oCCutsceneServiceDouble cutscenes;
+        cutscenes.playingGlobalCutscene = [](zCWorld*) { return true; };
+        for (unsigned short k : {K_B, K_1, K_Q, K_F3})
+            EXPECT_EQ(game->HandleEvent(k), 0) << k;
+    }
     oCNpc::player = nullptr;
     for (unsigned short k : {K_B, K_1, K_Q, K_F3})
         EXPECT_EQ(game->HandleEvent(k), 0) << k;
@@ -339,7 +339,7 @@ TEST_F(GameKeys, TheLockKeyTogglesTheTargetLockUnlessOldControlsAreOn) {
     EXPECT_EQ(oCNpc::s_bTargetLocked, 1);
     EXPECT_EQ(game->HandleEvent(K_X), 1);
     EXPECT_EQ(oCNpc::s_bTargetLocked, 0);
-    oCGame::s_bUseOldControls = 1;
+    oCNpc::s_bUseOldControls = 1;
     EXPECT_EQ(game->HandleEvent(K_X), 1);
     EXPECT_EQ(oCNpc::s_bTargetLocked, 0);
 }

@@ -1,7 +1,7 @@
 // The movement controller's effects through a recording effect link: splash and hit sound,
 // landing dust, water rings and their timing, blood drops and splats with their tracks, the
 // weapon trail, and their removal.
-#include "tests/engine/spatial/zAIPlayer_support.h"
+#include "tests/engine/model/zAIPlayer_support.h"
 
 #include "engine/sound/zSound.h"
 #include "engine/world/zVobEffects.h"

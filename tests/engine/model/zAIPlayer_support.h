@@ -4,7 +4,7 @@
 // hand nodes), a character vob with the character collision object, and a controller that
 // counts its stand and fall animations.
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 
 #include "tests/engine/spatial/collision_support.h"
 

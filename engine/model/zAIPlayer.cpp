@@ -1,5 +1,5 @@
 // The movement controller's life, binding, per-frame state and save-game entries.
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zTimer.h"

@@ -1,6 +1,6 @@
 // The movement controller's effect vobs: water splash and rings, landing dust, blood drops and
 // splats, and the weapon trail. Effect vobs never collide and are never archived.
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"

@@ -1,7 +1,7 @@
 // Ledges in front of a character (walls with tops of several shapes, faced at several angles),
 // the ledge cache, hanging at a ledge, and the free-space checks against walls, slopes, beams,
 // water and chasms.
-#include "tests/engine/spatial/zAIPlayer_support.h"
+#include "tests/engine/model/zAIPlayer_support.h"
 
 #include <functional>
 

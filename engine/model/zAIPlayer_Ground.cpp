@@ -1,6 +1,6 @@
 // The movement controller on the ground: falling and landing, sliding and being thrown off
 // slopes, bumping while airborne, buoyancy, surface alignment, auto roll and the diver's pitch.
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"

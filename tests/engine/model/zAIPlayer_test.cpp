@@ -1,7 +1,7 @@
 // The movement controller walked through a fixture level: its configuration by size, the
 // transitions between ground, sliding, being thrown off, falling, wading, swimming and diving at
 // the stated angles and heights, landing, rolling and pitching, and its save-game entries.
-#include "tests/engine/spatial/zAIPlayer_support.h"
+#include "tests/engine/model/zAIPlayer_support.h"
 
 #include "engine/base/zArchiver.h"
 

@@ -1,6 +1,6 @@
 // The movement controller's ledges and free-space checks: the bisecting ledge scan with its
 // candidate tests, the ledge cache, hanging at a ledge, and the directional space checks.
-#include "engine/spatial/zAIPlayer.h"
+#include "engine/model/zAIPlayer.h"
 
 #include "engine/math/zPolygon.h"
 #include "engine/model/zModelInstance.h"
