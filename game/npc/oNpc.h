@@ -9,6 +9,11 @@
 // What the character needs of subsystems that are not built yet goes through the hook tables
 // below (a null entry does what a program without that subsystem does) and the narrow classes
 // of oNpcParts.h and oAIHuman.h.
+//
+// Calls up into the fight (game/combat/ links this library and fills them at start-up): the
+// weapon, attack, damage and cast-spell entries of oNpcMessageHandlers, s_damageRoad,
+// s_startFlyDamage, oNpcGameHooks' fight AI, oTNpcMoveHelperHooks' fight attacks,
+// oTPlayerControlLinks' melee and bow keys and oTAIHumanHooks' weapon choice.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
