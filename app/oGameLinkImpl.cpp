@@ -285,7 +285,7 @@ int oCGameLinkImpl::StopHeroDialogue() {
         if (!npc) continue;
         zCWorld* world = npc->GetHomeWorld();
         if (world) stopped += oServices::Cutscenes().StopAllOutputUnits(world, npc);
-        if (oNpcAIHooks.stopAllVoices) oNpcAIHooks.stopAllVoices(npc);
+        npc->StopAllVoices();
         npc->StopFaceAni(zSTRING(NPC_TALK_ANI));
     }
     return stopped;

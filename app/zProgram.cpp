@@ -240,25 +240,11 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
-    // the character code's own inventory, equipment and weapon-mode operations
-    oCNpc::S_InstallActionHooks();
-    // the characters' AI: starting states, waiting and the conversation messages; spoken lines
-    // stop through the sound system and dialogues find the camera AI that runs
+    // the characters' AI: starting states, waiting and the conversation messages
     oCNpc::InstallAIMessageHandlers();
-    oNpcAIHooks.stopAllVoices = [](oCNpc* npc) {
-        if (zsound)
-            for (int handle : npc->voiceHandles)
-                zsound->StopSound(handle);
-        npc->voiceHandles.EmptyList();
-        npc->voiceCursor = 0;
-    };
-    // the human AI's state display
-    oNpcAIHooks.showState = [](oCNpc* npc, int x, int y) { npc->ShowState(x, y); };
-    // what characters sense, interrupting, talking partners and the unconscious check; the
-    // hero's focus collection and turn towards the enemy in the human AI's frame
+    // the hero's focus collection and turn towards the enemy in the human AI's frame; the
+    // question to the hero
     oCNpc::S_InstallDetectionHooks();
-    // "Npc_CanSeeSource": the character's own sight of the source
-    oExternalsHooks.canSee = [](oCNpc* npc, zCVob* vob) { return npc->CanSee(vob, 0); };
     // the movement, item and manipulation messages; the hero's interaction, theft watch and
     // inventory screen, and his focus kept by the action and turn keys around the collection
     oCNpc::InstallMovementHandlers();
@@ -356,21 +342,9 @@ namespace {
 
 // After the models' event link, whose sound half this fills.
 void InstallSoundHooks() {
-    // the characters' jingles
-    oTNpcMusicHooks music;
-    music.playJingle = [](const zSTRING& name) {
-        if (zmusic) zmusic->PlayJingleByScript(name);
-    };
-    oCNpc::S_SetMusicHooks(music);
     zTModelEventLink link = zCModel::S_GetEventLink();
     link.playSound = &zSound_PlayModelEvent;
     zCModel::S_SetEventLink(link);
-    // the playing time of the characters' spoken and played sounds
-    oTNpcMessageLinks messages = oCNpcMessage::S_GetLinks();
-    messages.soundPlayingTimeMSEC = [](const zSTRING& name) {
-        return zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
-    };
-    oCNpcMessage::S_SetLinks(messages);
 }
 
 // ---- the game session ----
@@ -401,7 +375,6 @@ void InstallPlayerControlHooks() {
     oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
     oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
     links.standActions = [](oCAIHuman* ai) { return ai->StandActions(); };
-    links.inventoryIsOpen = [](oCNpc* npc) { return npc && npc->inventory.IsOpen() ? 1 : 0; };
     oCAIHuman::S_SetControlLinks(links);
     // the robust tracer and the movement messages turn, stand up, jump and probe through the
     // hero's movement helpers
@@ -416,14 +389,7 @@ void InstallPlayerControlHooks() {
     move.canWalkOnPoly = [](oCAniCtrl_Human* ai, const zVEC3& normal) { return ai->CanWalkOnPoly(normal); };
     move.detectChasm = [](oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
                           zVEC3& normal) { return ai->DetectChasm(start, dir, depth, normal); };
-    move.resetAssessUseMobCounter = [](oCAIHuman*) { oCAIHuman::ResetAssessUseMobCounter(); };
-    move.createAssessUseMob = [](oCAIHuman* ai) { ai->CreateAssessUseMob(); };
-    move.pcTurnings = [](oCAIHuman* ai, int force) { ai->PC_Turnings(force); };
     oCNpc::S_SetMoveHelperHooks(move);
-    // the dive bar asks for the hero's walk mode
-    oTGameHooks game = oCGame::S_GetHooks();
-    game.getWalkMode = [](oCAniCtrl_Human* anictrl) { return anictrl ? anictrl->walkMode : 0; };
-    oCGame::S_SetHooks(game);
 }
 
 // ---- game objects and built-ins ----
@@ -448,26 +414,6 @@ const zCClassDef* const zProgram_mobClasses[] = {
     &oCMOB::classDef,         &oCMobMsg::classDef,   &oCMobInter::classDef, &oCMobLockable::classDef,
     &oCMobContainer::classDef, &oCMobDoor::classDef, &oCMobBed::classDef,   &oCMobSwitch::classDef,
     &oCMobWheel::classDef,    &oCMobLadder::classDef, &oCMobFire::classDef, &oCMobItemSlot::classDef};
-
-// After the game objects' and player control's: it adds to their tables.
-void InstallMobHooks() {
-    // Escape and the screen keys shut the chest the hero uses
-    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
-    keys.closeContainer = [](oCNpc* npc, oCMobInter* mob) {
-        if (auto* chest = dynamic_cast<oCMobContainer*>(mob)) {
-            chest->Close(npc);
-            chest->Reset();
-        }
-    };
-    oCGame::S_SetKeyHooks(keys);
-    // the camera's mode while the hero uses an object: "CAMMODMOB" + its scheme
-    oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
-    links.mobSchemeName = [](oCNpc* npc) {
-        oCMobInter* mob = npc ? npc->GetInteractMob() : nullptr;
-        return mob ? mob->GetScemeName() : zSTRING();
-    };
-    oCAIHuman::S_SetControlLinks(links);
-}
 
 // ---- ranged fighting and magic ----
 
@@ -571,27 +517,9 @@ bool zProgram_CheckInstallation() {
 
 // ---- weapons ----
 
-// The weapon messages' handlers, and the game keys' test whether the hero may draw now.
+// The weapon messages' handlers.
 void InstallWeaponHooks() {
     oCNpc::InstallWeaponHandlers();
-    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
-    keys.canDrawWeapon = [](oCNpc* npc) { return npc->CanDrawWeapon(); };
-    oCGame::S_SetKeyHooks(keys);
-}
-
-// ---- inventories ----
-
-// The inventory key opens and closes the character's own inventory screen.
-void InstallInventoryHooks() {
-    oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
-    keys.isInventoryOpen = [](oCNpc* npc) { return npc && npc->inventory.IsOpen() ? 1 : 0; };
-    keys.openInventory = [](oCNpc* npc, int mode) {
-        if (npc) npc->OpenInventory(mode);
-    };
-    keys.closeInventory = [](oCNpc* npc) {
-        if (npc) npc->CloseInventory();
-    };
-    oCGame::S_SetKeyHooks(keys);
 }
 
 // ---- dialogue ----
@@ -636,14 +564,12 @@ void zProgram_InstallHooks() {
     InstallSoundHooks();
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
-    InstallMobHooks();
     InstallRangedCombatHooks();
     // after player control's: the human AI's hooks are in place
     InstallMagicHooks();
     InstallDamageHooks();
     InstallVisualEffectHooks();
     InstallWeaponHooks();
-    InstallInventoryHooks();
     // after player control's: the fight AI tables, the attack messages, the hero's fight keys
     oInstallFightAI();
     InstallDialogueHooks();

@@ -14,7 +14,6 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 
 #include "bench/support/demo_anims.h"
 #include "bench/support/side_by_side.h"
@@ -40,8 +39,6 @@ struct tWorkload {
 
     tWorkload() {
         korvad_bench::InstallDemoAnims("korvad_aihuman_bench");
-        // every vob in range is sensed: the check collects and sorts them all
-        oNpcAIHooks.canSense = [](oCNpc*, zCVob*) { return 1; };
         SetFrame();
         world = new zCWorld;
         hero = new oCNpc;
@@ -60,6 +57,8 @@ struct tWorkload {
             }
             npc->SetPositionWorld(zVEC3(float(i % 20) * 150, 0, float(i / 20) * 150));
             npc->RotateWorld(zVEC3(0, 1, 0), float(i * 37 % 360));
+            // by smell: every vob in range is sensed, the check collects and sorts them all
+            npc->senses = 4;
             npc->sensesRange = 800;
             world->AddVob(npc);
             npc->CreateCollisionObject();

@@ -143,7 +143,7 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
     }
     const oTAIHumanHooks& h = s_hooks;
     if (showAI) {
-        if (oNpcAIHooks.showState) oNpcAIHooks.showState(npc, 0, 1600);
+        npc->ShowState(0, 1600);
         if (zCEventManager* em = npc->GetEM(1)) em->ShowList(0, 2100);
         if (zCModel* m = GetModel()) {
             m->PrintStatus(0, 6000);

@@ -73,10 +73,6 @@ struct oTPlayerControlLinks {
     int (*bowMode)(oCAIHuman* ai, int actionHeld) = nullptr;
     int (*magicMode)(oCAIHuman* ai) = nullptr;
     int (*standActions)(oCAIHuman* ai) = nullptr;
-    // The character's inventory is open.
-    int (*inventoryIsOpen)(oCNpc* npc) = nullptr;
-    // The scheme name of the interactive object the character uses (empty: none).
-    zSTRING (*mobSchemeName)(oCNpc* npc) = nullptr;
 };
 
 // Caps Lock acts as the slow key: read from the keyboard's state, switched on the program's own

@@ -9,6 +9,7 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/ui/zinput.h"
 #include "game/control/oAIHuman.h"
+#include "game/npc/oMobInter.h"
 #include "game/npc/oNpc.h"
 #include "game/services/oLifeService.h"
 #include "game/services/oSessionService.h"
@@ -113,11 +114,12 @@ void oCAIHuman::ChangeCamModeBySituation() {
         }
     }
     zSTRING mode;
-    const zSTRING scheme = s_links.mobSchemeName ? s_links.mobSchemeName(npc) : zSTRING();
+    oCMobInter* usedMob = npc->GetInteractMob();
+    const zSTRING scheme = usedMob ? usedMob->GetScemeName() : zSTRING();
     const int wm = npc->GetWeaponMode();
     if (dead || npc->IsUnconscious()) {
         mode = CamModDeath;
-    } else if (npc->GetInteractMob() && !Held(GAME_WEAPON)) {
+    } else if (usedMob && !Held(GAME_WEAPON)) {
         const zSTRING mob = "CAMMODMOB" + scheme;
         mode = !scheme.IsEmpty() && cam->IsModeAvailable(mob) ? mob : zSTRING("CAMMODMOBDEFAULT");
     } else if (npc->GetBodyState() == BS_DIVE) {
@@ -128,7 +130,7 @@ void oCAIHuman::ChangeCamModeBySituation() {
         mode = CamModClimb;
     } else if (IsActive(s_fall) || IsActive(s_fallb)) {
         mode = CamModFall;
-    } else if (s_links.inventoryIsOpen && s_links.inventoryIsOpen(npc)) {
+    } else if (npc->inventory.IsOpen()) {
         mode = CamModInventory;
     } else if (wm == NPC_WEAPON_MAG) {
         mode = CamModMagic;

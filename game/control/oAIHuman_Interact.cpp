@@ -36,9 +36,8 @@ void QueueOn(zCVob* vob, zCEventMessage* msg, zCVob* sender) {
     vob->GetEM()->OnMessage(msg, sender);
 }
 
-void StartInteraction(oCAIHuman* ai, oCNpc* npc, oCMobInter* mob) {
-    const oTNpcMoveHelperHooks& mh = oCNpc::S_GetMoveHelperHooks();
-    if (mh.resetAssessUseMobCounter) mh.resetAssessUseMobCounter(ai);
+void StartInteraction(oCNpc* npc, oCMobInter* mob) {
+    oCAIHuman::ResetAssessUseMobCounter();
     QueueOn(mob, new oCMobMsg(oCMobMsg::EV_STARTINTERACTION, npc), npc);
 }
 
@@ -96,7 +95,7 @@ int oCAIHuman::StandActions() {
     if (auto* mob = dynamic_cast<oCMobInter*>(focus)) {
         if (!IsStanding() || Held(GAME_WEAPON) || mob->IsInteractingWith(npc) || !mob->CanInteractWith(npc))
             return 0;
-        StartInteraction(this, npc, mob);
+        StartInteraction(npc, mob);
         return 1;
     }
     if (auto* object = dynamic_cast<oCMOB*>(focus)) {
@@ -120,7 +119,7 @@ int oCAIHuman::StandActions() {
                 // an item lying in a slot is used through the slot, never picked up
                 if (IsStanding() && !Held(GAME_WEAPON) && !slot->IsInteractingWith(npc) &&
                     slot->CanInteractWith(npc))
-                    StartInteraction(this, npc, slot);
+                    StartInteraction(npc, slot);
                 return 1;
             }
         }
@@ -147,8 +146,7 @@ int oCAIHuman::CheckMobInteraction() {
     }
     const bool moving = npc->IsInMovement();
     if (moving) npc->EndMovement();
-    const oTNpcMoveHelperHooks& mh = oCNpc::S_GetMoveHelperHooks();
-    if (mh.createAssessUseMob) mh.createAssessUseMob(this);
+    CreateAssessUseMob();
 
     if (mob->takeable && mob->IsInState(npc, 0) && Held(GAME_ACTION) && Toggled(GAME_DOWN)) {
         mob->StopInteraction(npc);

@@ -410,8 +410,7 @@ int oCNpc::EV_Strafe(oCMsgMovement* msg) {
     if (msg->targetVob) {
         oNpcMoveLink::Turn(this, msg->targetVob->GetPositionWorld());
     } else if (hero && !Held(GAME_SMOVE)) {
-        const oTNpcMoveHelperHooks& mh = S_GetMoveHelperHooks();
-        if (mh.pcTurnings && humanAI) mh.pcTurnings(humanAI, 0);
+        if (humanAI) humanAI->PC_Turnings(0);
     }
     zCModelAni* strafe = model->GetAniFromAniID(msg->ani);
     const bool isLeft = strafe && strafe->GetAniName().Search(zSTRING("STRAFEL")) >= 0;

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <vector>
 
-oTExternalsHooks oExternalsHooks;
 
 namespace {
 

@@ -43,9 +43,3 @@ int oGetNumExternalRows();
 // The number of external functions of the parser that have a native function.
 int oCountBoundExternals(zCParser& par);
 
-// What the built-ins reach of families not built yet; null: the answer is no.
-struct oTExternalsHooks {
-    // Whether the character sees the object (line of sight and senses).
-    int (*canSee)(oCNpc* npc, zCVob* vob) = nullptr;
-};
-extern oTExternalsHooks oExternalsHooks;

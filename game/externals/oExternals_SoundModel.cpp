@@ -175,7 +175,7 @@ int Snd_IsSourceItem() {
 int Npc_CanSeeSource() {
     oCNpc* self = PopNpcParam("Npc_CanSeeSource", 1);
     zCVob* source = self ? self->GetSoundSource() : nullptr;
-    const int sees = source && oExternalsHooks.canSee ? oExternalsHooks.canSee(self, source) : 0;
+    const int sees = source ? self->CanSee(source, 0) : 0;
     Par()->SetReturn(sees ? 1 : 0);
     return 0;
 }

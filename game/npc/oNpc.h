@@ -9,6 +9,11 @@
 // What the character needs of subsystems that are not built yet goes through the hook tables
 // below (a null entry does what a program without that subsystem does) and the narrow classes
 // of oNpcParts.h and oAIHuman.h.
+//
+// Calls up into the fight (game/combat/ links this library and fills them at start-up): the
+// weapon, attack, damage and cast-spell entries of oNpcMessageHandlers, s_damageRoad,
+// s_startFlyDamage, oNpcGameHooks' fight AI, oTNpcMoveHelperHooks' fight attacks,
+// oTPlayerControlLinks' melee and bow keys and oTAIHumanHooks' weapon choice.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -179,21 +184,6 @@ extern const zSTRING NPC_BURNTORCH_INSTANCE; // "ITLSTORCHBURNING"
 
 // ---- hooks of subsystems not built yet -----------------------------------------------------
 
-// Operations of the character that its inventory, equipment, weapon-mode and message code
-// provide; the character work that builds them installs them.
-struct oTNpcActionHooks {
-    void (*setToFistMode)(oCNpc* npc) = nullptr;
-    void (*setToFightMode)(oCNpc* npc, oCItem* weapon, int startAni) = nullptr;
-    // The item kept (possibly a stack it merged into); null when nothing was put in.
-    oCItem* (*putInInv)(oCNpc* npc, oCItem* item) = nullptr;
-    void (*equipArmor)(oCNpc* npc, oCItem* item) = nullptr;
-    void (*unequipItem)(oCNpc* npc, oCItem* item) = nullptr;
-    // Ends or changes the item interaction (null ends it).
-    void (*setInteractItem)(oCNpc* npc, oCItem* item) = nullptr;
-    // A conversation message EV_OUTPUTSVM with the standard-voice name to the character.
-    void (*outputSVM)(oCNpc* npc, const zSTRING& name) = nullptr;
-    // The AI's passive perception of that type by the character (other vob, victim or null).
-    void (*createPassivePerception)(oCNpc* npc, int type, zCVob* other, zCVob* victim) = nullptr;
 };
 
 // What the status screen shows of a character.
@@ -214,9 +204,6 @@ struct oTNpcStatusInfo {
     zSTRING name, guild;
 };
 
-// The music system: a jingle of the music script by name.
-struct oTNpcMusicHooks {
-    void (*playJingle)(const zSTRING& name) = nullptr;
 };
 
 // ---- movement helpers the tracer and the movement messages use (interact) ----
@@ -237,11 +224,7 @@ struct oTNpcMoveHelperHooks {
     // A chasm from start along dir; depth in: the depth probed, out: the depth found.
     int (*detectChasm)(oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
                        zVEC3& normal) = nullptr;
-    // The hero's use-mob perception timer: back to 3000 ms / one frame of it.
-    void (*resetAssessUseMobCounter)(oCAIHuman* ai) = nullptr;
-    void (*createAssessUseMob)(oCAIHuman* ai) = nullptr;
-    // The hero's turn keys (PC_Turnings) and the fight AI's bow and magic attacks.
-    void (*pcTurnings)(oCAIHuman* ai, int force) = nullptr;
+    // The fight AI's bow and magic attacks.
     void (*fightAttackBow)(oCNpc* npc) = nullptr;
     void (*fightAttackMagic)(oCNpc* npc) = nullptr;
 };
@@ -705,8 +688,6 @@ public:
     void OpenScreen_Log();
     void OpenScreen_Map();
     void OpenScreen_Help() {}
-    // Fills the action hooks with the operations above (the program's start-up).
-    static void S_InstallActionHooks();
 
     // ---- body states, AI switches, cutscenes, spell book (oNpc_BodyState.cpp) ----
     // An index 0 to 30 with the script's interruptable and free-hands bits; the modifiers stay.
@@ -1158,9 +1139,6 @@ public:
     void DoSpellBook();
     void OpenSpellBook(int mode);
     void CloseSpellBook(int mode);
-    // The burning stops (fire effect gone); s_stopBurn replaces it when set.
-    void StopBurning();
-    static void (*s_stopBurn)(oCNpc* npc);
     static int s_warnedDiveTime;
 
     // ---- enabling, disabling and player switching (oNpc_Enable.cpp) ----
@@ -1428,10 +1406,6 @@ public:
     // Byte position of the script block inside the object.
     static int GetScriptBlockPos();
 
-    static void S_SetActionHooks(const oTNpcActionHooks& hooks) { s_actionHooks = hooks; }
-    static const oTNpcActionHooks& S_GetActionHooks() { return s_actionHooks; }
-    static void S_SetMusicHooks(const oTNpcMusicHooks& hooks) { s_musicHooks = hooks; }
-    static const oTNpcMusicHooks& S_GetMusicHooks() { return s_musicHooks; }
     // Makes InitHumanAI's AI (one reference for the caller); the narrow oCAIHuman by default.
     static oCAIHuman* (*s_createHumanAI)();
 
@@ -1657,8 +1631,6 @@ private:
     void ClearScriptBlock();
     void ApplyTalentEffects(int talent, int oldSkill, int newSkill);
 
-    static oTNpcActionHooks s_actionHooks;
-    static oTNpcMusicHooks s_musicHooks;
     static oTNpcMoveHelperHooks s_moveHelperHooks;
 };
 

@@ -21,8 +21,6 @@ zCLASS_DEFINITION(oCMsgConversation, oCNpcMessage, 0, 0);
 zCLASS_DEFINITION(oCMsgMagic, oCNpcMessage, 0, 1);
 zCLASS_DEFINITION(oCMsgDamage, oCNpcMessage, 0, 0);
 
-oTNpcMessageLinks oCNpcMessage::s_links;
-
 namespace {
 
 // The name of a sub-type; unnamed and unknown sub-types have the empty name.

@@ -18,13 +18,6 @@ class zCRoute;
 class zCVob;
 class oCNpc;
 
-// What the messages reach of subsystems that are not built yet; a null entry answers as a
-// program without that subsystem.
-struct oTNpcMessageLinks {
-    // The playing time of a sound by name (ms); 0 or less when unknown.
-    float (*soundPlayingTimeMSEC)(const zSTRING& name) = nullptr;
-};
-
 class oCNpcMessage : public zCEventMessage {
     zCLASS_DECLARATION(oCNpcMessage)
 public:
@@ -50,9 +43,6 @@ public:
     virtual int IsInUse() { return inUse; }
     virtual void SetHighPriority(int on) { highPriority = on & 1; }
 
-    static void S_SetLinks(const oTNpcMessageLinks& links) { s_links = links; }
-    static const oTNpcMessageLinks& S_GetLinks() { return s_links; }
-
     zSTRING targetVobName;
     std::uint32_t highPriority : 1 = 0;
     std::uint32_t deleted : 1 = 0;
@@ -65,7 +55,6 @@ protected:
 
 private:
     zCObject* m_readReference = nullptr;
-    static oTNpcMessageLinks s_links;
 };
 
 // ---- movement ------------------------------------------------------------------------------

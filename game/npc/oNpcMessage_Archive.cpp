@@ -6,6 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
+#include "engine/sound/zSound.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 
@@ -451,8 +452,7 @@ float oCMsgConversation::MD_GetMinTime() {
     case EV_PLAYANISOUND:
     case EV_PLAYSOUND:
     case EV_SNDPLAY: {
-        const oTNpcMessageLinks& links = S_GetLinks();
-        const float ms = links.soundPlayingTimeMSEC ? links.soundPlayingTimeMSEC(name) : 0.0f;
+        const float ms = zsound ? zsound->GetPlayingTimeMSEC(name) : 0.0f;
         if (ms > 0) return ms * 0.001f;
         return static_cast<float>(text.Length()) * 0.16666667f + 1.0f;
     }

@@ -10,26 +10,10 @@ class zCVob;
 class oCNpc;
 class oCVisualFX;
 
-// Character operations of the later character work (detection, interruption, the talking glue,
-// the message queue and voices, unconsciousness, following, the state display).
+// Character operations of the later character work.
 struct oTNpcAIHooks {
-    // Whether the character senses the vob (sight, smell).
-    int (*canSense)(oCNpc* npc, zCVob* vob) = nullptr;
-    // Breaks off everything the character does.
-    void (*interrupt)(oCNpc* npc, int keepMobInModifierStates, int stopSpell) = nullptr;
     // Empties the message queue and calms the animation controller.
     void (*clearEM)(oCNpc* npc) = nullptr;
-    // Each becomes the other's partner / the partner is forgotten.
-    void (*startTalkingWith)(oCNpc* npc, oCNpc* other) = nullptr;
-    void (*stopTalkingWith)(oCNpc* npc) = nullptr;
-    // Stops every sound of the character's voice list.
-    void (*stopAllVoices)(oCNpc* npc) = nullptr;
-    // The per-step check of an unconscious character (ZS_UNCONSCIOUS).
-    void (*checkUnconscious)(oCNpc* npc) = nullptr;
-    // Follows the character's target (ZS_FOLLOW).
-    void (*follow)(oCNpc* npc) = nullptr;
-    // The AI state as debug text at a virtual screen position.
-    void (*showState)(oCNpc* npc, int x, int y) = nullptr;
 };
 
 extern oTNpcAIHooks oNpcAIHooks;

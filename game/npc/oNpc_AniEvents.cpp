@@ -255,8 +255,7 @@ int oCNpc::DoTakeVob(zCVob* vob) {
             SetTorchAni(1, 1);
         } else if (oCItem* kept = PutInInv(item)) {
             parser.SetInstance(zSTRING("ITEM"), kept);
-            if (s_actionHooks.createPassivePerception)
-                s_actionHooks.createPassivePerception(this, 17, this, nullptr);
+            CreatePassivePerception(17, this, nullptr);
         }
         item->Release();
         return 1;

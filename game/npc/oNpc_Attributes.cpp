@@ -11,6 +11,9 @@
 #include "engine/script/zParser.h"
 #include "game/services/oLifeService.h"
 #include "game/services/oSessionService.h"
+#include "engine/sound/zMusic.h"
+#include "engine/world/zEventMan.h"
+#include "game/npc/oNpcMessage.h"
 
 #include <algorithm>
 
@@ -193,12 +196,7 @@ void oCNpc::HealFromMad() {
 
 void oCNpc::CreateItems(int instance, int amount) {
     oCSessionService& session = oServices::Session();
-    auto putIn = [this](oCItem* item) {
-        if (s_actionHooks.putInInv)
-            s_actionHooks.putInInv(this, item);
-        else
-            inventory.Insert(item);
-    };
+    auto putIn = [this](oCItem* item) { PutInInv(item); };
     oCItem* item = session.CreateItem(instance);
     if (!item) return;
     if (item->MultiSlot()) {
@@ -289,7 +287,7 @@ void oCNpc::ApplyTalentEffects(int talent, int oldSkill, int newSkill) {
             if (anictrl) anictrl->InitAnimations();
             fallDownHeight *= 2;
         }
-        if (IsAPlayer() && s_musicHooks.playJingle) s_musicHooks.playJingle(zSTRING("JINGLELEARNTALENT"));
+        if (IsAPlayer() && zmusic) zmusic->PlayJingleByScript(zSTRING("JINGLELEARNTALENT"));
     } else if (talent == NPC_TAL_ACROBAT) {
         RemoveOverlay(zSTRING("HUMANS_ACROBATIC.MDS"));
         if (anictrl) anictrl->InitAnimations();
@@ -336,7 +334,7 @@ int oCNpc::CanUse(oCItem* item) {
 }
 
 void oCNpc::DisplayCannotUse() {
-    if (s_actionHooks.outputSVM) s_actionHooks.outputSVM(this, zSTRING("$SC_CANTUSEITEM"));
+    GetEM()->OnMessage(new oCMsgConversation(oCMsgConversation::EV_OUTPUTSVM, zSTRING("$SC_CANTUSEITEM")), this);
 }
 
 void oCNpc::CheckAllCanUse() {
@@ -344,13 +342,11 @@ void oCNpc::CheckAllCanUse() {
         s_checkDirty = true;
         return;
     }
-    // nothing can be taken off while unequipping is not built
-    if (!s_actionHooks.unequipItem) return;
     s_checkingCanUse = true;
     auto takeOff = [this](oCItem* item) {
         if (!item || !item->HasFlag(ITM_FLAG_ACTIVE) || CanUse(item)) return false;
         item->AddRef();
-        s_actionHooks.unequipItem(this, item);
+        UnequipItem(item);
         // an item that stays equipped would make the check run for ever
         const bool off = !item->HasFlag(ITM_FLAG_ACTIVE);
         item->Release();

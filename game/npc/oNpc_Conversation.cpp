@@ -44,11 +44,11 @@ bool InTalk(oCNpc* npc) {
 }
 
 void StartTalking(oCNpc* npc, oCNpc* other) {
-    if (oNpcAIHooks.startTalkingWith) oNpcAIHooks.startTalkingWith(npc, other);
+    npc->StartTalkingWith(other);
 }
 
 void StopTalking(oCNpc* npc) {
-    if (oNpcAIHooks.stopTalkingWith) oNpcAIHooks.stopTalkingWith(npc);
+    npc->StopTalkingWith();
 }
 
 zCView* TextView(int index) {

@@ -225,15 +225,6 @@ int oCNpc::GetCSStateFlags() {
 // ---- installation ---------------------------------------------------------------------------------
 
 void oCNpc::S_InstallDetectionHooks() {
-    oNpcAIHooks.canSense = [](oCNpc* npc, zCVob* vob) { return npc->CanSense(vob); };
-    oNpcAIHooks.interrupt = [](oCNpc* npc, int keepMob, int stopSpell) {
-        npc->Interrupt(keepMob, stopSpell);
-    };
-    oNpcAIHooks.startTalkingWith = [](oCNpc* npc, oCNpc* other) { npc->StartTalkingWith(other); };
-    oNpcAIHooks.stopTalkingWith = [](oCNpc* npc) { npc->StopTalkingWith(); };
-    oNpcAIHooks.checkUnconscious = [](oCNpc* npc) { npc->CheckUnconscious(); };
-    // the burning countdown ends in smoke
-    s_stopBurn = [](oCNpc* npc) { npc->StopBurn(); };
     oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
     ai.checkFocusVob = [](oCNpc* npc, int force) { npc->CollectFocusVob(force); };
     ai.turnToEnemy = [](oCNpc* npc) { npc->TurnToEnemy(); };

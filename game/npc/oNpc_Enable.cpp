@@ -35,7 +35,7 @@ void ReleaseFocus(oCNpc* npc) {
 }
 
 void InterruptNpc(oCNpc* npc) {
-    if (oNpcAIHooks.interrupt) oNpcAIHooks.interrupt(npc, 0, 1);
+    npc->Interrupt(0, 1);
 }
 
 int ValidWeaponMode(oCNpc* npc) {

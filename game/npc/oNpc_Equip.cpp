@@ -75,8 +75,7 @@ void oCNpc::AddItemEffects(oCItem* item) {
     const int disguise = item->GetDisguiseGuild();
     if (disguise && disguise != trueGuild) {
         guild = disguise;
-        if (IsSelfPlayer() && s_actionHooks.createPassivePerception)
-            s_actionHooks.createPassivePerception(this, 21, this, nullptr);
+        if (IsSelfPlayer()) CreatePassivePerception(21, this, nullptr);
     }
     CallItemFunction(this, item->onEquip);
     CheckAllCanUse();
@@ -207,7 +206,7 @@ void oCNpc::EquipArmor(oCItem* item) {
         return;
     }
     if (!CanUse(item) && IsAPlayer()) {
-        if (s_actionHooks.outputSVM) s_actionHooks.outputSVM(this, zSTRING("$SC_CANTUSEITEM"));
+        DisplayCannotUse();
         return;
     }
     const char* slot = item->wear == 1 ? NPC_NODE_TORSO : item->wear == 2 ? NPC_NODE_HELMET : nullptr;

@@ -259,10 +259,9 @@ void oCNpc::InitByScript(int instance, int fromSaveGame) {
         tmpAttitude = std::clamp(tmpAttitude, 0, 4);
         if (fightMode < NPC_WEAPON_NONE || fightMode >= NPC_WEAPON_MAX) fightMode = NPC_WEAPON_NONE;
         if (fightMode == NPC_WEAPON_FIST) {
-            if (s_actionHooks.setToFistMode) s_actionHooks.setToFistMode(this);
+            SetToFistMode();
         } else if (TNpcSlot* hand = GetInvSlot(zSTRING(NPC_NODE_RIGHTHAND)); hand && hand->vob) {
-            if (s_actionHooks.setToFightMode)
-                s_actionHooks.setToFightMode(this, dynamic_cast<oCItem*>(hand->vob), 1);
+            SetToFightMode(dynamic_cast<oCItem*>(hand->vob), 1);
         }
     }
     if (damageType == 0) damageType = 1 << oEDamageIndex_Blunt;
@@ -342,7 +341,7 @@ void oCNpc::CleanUp() {
     for (zCVob* v : vobList)
         v->Release();
     vobList.EmptyList();
-    if (s_actionHooks.setInteractItem) s_actionHooks.setInteractItem(this, nullptr);
+    SetInteractItem(nullptr);
     if (interactItem) {
         ReleaseRef(interactItem);
         interactItemCurrentState = -1;

@@ -23,11 +23,6 @@ namespace {
 const zSTRING kRight(NPC_NODE_RIGHTHAND);
 const zSTRING kLeft(NPC_NODE_LEFTHAND);
 
-void SendOutputSVM(oCNpc* npc, const zSTRING& name) {
-    auto* msg = new oCMsgConversation(oCMsgConversation::EV_OUTPUTSVM, name);
-    npc->GetEM()->OnMessage(msg, npc);
-}
-
 // Every vob of the subtree is left out of archives.
 void DontArchiveSubtree(zCVob* vob) {
     vob->dontWriteIntoArchive = 1;
@@ -51,7 +46,7 @@ zSTRING ScriptText(const char* symbol, int index) {
 int oCNpc::UseItem(oCItem* item) {
     if (!item) return 0;
     if (!CanUse(item) && IsSelfPlayer()) {
-        SendOutputSVM(this, zSTRING("$SC_CANTUSEITEM"));
+        DisplayCannotUse();
         return 0;
     }
     if (item->HasFlag(0x20)) {
@@ -348,21 +343,3 @@ void oCNpc::OpenScreen_Map() {
     oServices::Session().ShowMap(this);
 }
 
-// ---- the action hooks -----------------------------------------------------------------------
-
-void oCNpc::S_InstallActionHooks() {
-    oTNpcActionHooks h = s_actionHooks;
-    h.setToFistMode = [](oCNpc* npc) { npc->SetToFistMode(); };
-    h.setToFightMode = [](oCNpc* npc, oCItem* weapon, int startAni) {
-        npc->SetToFightMode(weapon, startAni);
-    };
-    h.putInInv = [](oCNpc* npc, oCItem* item) { return npc->PutInInv(item); };
-    h.equipArmor = [](oCNpc* npc, oCItem* item) { npc->EquipArmor(item); };
-    h.unequipItem = [](oCNpc* npc, oCItem* item) { npc->UnequipItem(item); };
-    h.setInteractItem = [](oCNpc* npc, oCItem* item) { npc->SetInteractItem(item); };
-    h.outputSVM = &SendOutputSVM;
-    h.createPassivePerception = [](oCNpc* npc, int type, zCVob* other, zCVob* victim) {
-        npc->CreatePassivePerception(type, other, victim);
-    };
-    s_actionHooks = h;
-}

@@ -33,7 +33,7 @@ void Bind(const char* global, void* object) {
 }
 
 int SensesVob(oCNpc* npc, zCVob* vob) {
-    return oNpcAIHooks.canSense ? oNpcAIHooks.canSense(npc, vob) : 0;
+    return npc->CanSense(vob);
 }
 
 zTBBox3D BoxAround(const zVEC3& at, float range) {

@@ -34,7 +34,6 @@ bool IsGameWorld(zCWorld* world) {
 
 } // namespace
 
-void (*oCNpc::s_stopBurn)(oCNpc* npc) = nullptr;
 int oCNpc::s_warnedDiveTime = 0;
 
 // ---- voices ----
@@ -89,32 +88,18 @@ void oCNpc::Regenerate() {
     }
     if (fireDamage <= 0) return;
     if (anictrl && anictrl->GetWaterLevel() >= 1) {
-        StopBurning();
+        StopBurn();
         return;
     }
     fireDamageTimer -= t;
     if (fireDamageTimer < 0) {
         --fireDamage;
         if (fireDamage <= 0) {
-            StopBurning();
+            StopBurn();
             fireDamageTimer = 0;
         } else {
             fireDamageTimer = 2000;
         }
-    }
-}
-
-void oCNpc::StopBurning() {
-    if (s_stopBurn) {
-        s_stopBurn(this);
-        return;
-    }
-    fireDamage = 0;
-    fireDamageTimer = 0;
-    if (fireVob) {
-        if (fireVob->GetHomeWorld()) fireVob->GetHomeWorld()->RemoveVob(fireVob);
-        fireVob->Release();
-        fireVob = nullptr;
     }
 }
 

@@ -317,7 +317,7 @@ int oCNpc_States::StartAIState(int state, int endOldState, int, float, int isRtn
         ++m_recordSerial;
         if (!owner->GetInteractMob() && !owner->interactItem && (!hero || CanPlayerUseAIState(nextState))) {
             if (zCModel* model = owner->GetModel()) model->StopAnisLayerRange(2, 256);
-            if (oNpcAIHooks.interrupt) oNpcAIHooks.interrupt(owner, 0, 1);
+            owner->Interrupt(0, 1);
             if (oNpcAIHooks.clearEM) oNpcAIHooks.clearEM(owner);
         }
     }
@@ -404,11 +404,10 @@ int oCNpc_States::DoAIState() {
                 }
                 if (serial != m_recordSerial) break;
                 if (curState.prgIndex == -6) {
-                    if (oNpcAIHooks.follow) oNpcAIHooks.follow(owner);
+                    owner->Follow();
                     break;
                 }
-                if (curState.prgIndex == -4 && oNpcAIHooks.checkUnconscious)
-                    oNpcAIHooks.checkUnconscious(owner);
+                if (curState.prgIndex == -4) owner->CheckUnconscious();
                 if (result != 0 && serial == m_recordSerial) curState.phase = 1;
                 break;
             }

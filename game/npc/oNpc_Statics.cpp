@@ -131,8 +131,6 @@ zCArray<int> oCNpc::s_varReferenceList;
 int oCNpc::angle_far_up = 45;
 int oCNpc::angle_far_side = 30;
 int oCNpc::angle_near = 40;
-oTNpcActionHooks oCNpc::s_actionHooks;
-oTNpcMusicHooks oCNpc::s_musicHooks;
 oCAIHuman* (*oCNpc::s_createHumanAI)() = [] { return new oCAIHuman; };
 
 void oCNpc::InitStatics() {

@@ -46,8 +46,8 @@ void oCNpc::SetAdditionalVisuals(const zSTRING& body, int bodyTexVar, int bodyTe
         if (oCItem* armor = session.CreateItem(armorInstance)) {
             if (armor->wear == 1) {
                 // equipping the torso armour rebuilds the look through the slot
-                if (S_GetActionHooks().putInInv) S_GetActionHooks().putInInv(this, armor);
-                if (S_GetActionHooks().equipArmor) S_GetActionHooks().equipArmor(this, armor);
+                PutInInv(armor);
+                EquipArmor(armor);
                 armor->Release();
                 return;
             }

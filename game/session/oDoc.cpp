@@ -25,11 +25,6 @@ void TexturePixelSize(zCTexture* tex, int& w, int& h) {
     tex->GetPixelSize(w, h);
 }
 
-bool InventoryOpen(oCNpc* hero) {
-    const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-    return h.isInventoryOpen && h.isInventoryOpen(hero);
-}
-
 } // namespace
 
 oCDoc::oCDoc(const zSTRING& texture) {
@@ -51,8 +46,7 @@ oCDoc::oCDoc(const zSTRING& texture) {
     SetEnableHandleEvent(1);
     SetHandleEventTop();
     if (oCNpc* hero = oCNpc::player) {
-        const oTGameKeyHooks& hooks = oCGame::S_GetKeyHooks();
-        if (InventoryOpen(hero) && hooks.closeInventory) hooks.closeInventory(hero);
+        if (hero->inventory.IsOpen()) hero->CloseInventory();
         hero->SetMovLock(1);
     }
     worldPerPixelX = worldPerPixelY = worldX1 = worldY1 = mapX1 = mapY1 = 0;
@@ -61,7 +55,7 @@ oCDoc::oCDoc(const zSTRING& texture) {
 
 oCDoc::~oCDoc() {
     if (document == this) document = nullptr;
-    if (oCNpc* hero = oCNpc::player; hero && !InventoryOpen(hero)) hero->SetMovLock(0);
+    if (oCNpc* hero = oCNpc::player; hero && !hero->inventory.IsOpen()) hero->SetMovLock(0);
     delete posView;
     posView = nullptr;
     if (screen && onDesk) screen->RemoveItem(this);

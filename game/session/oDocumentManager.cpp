@@ -122,8 +122,7 @@ void oCDocumentManager::Show(int id) {
     SetEnableHandleEvent(1);
     SetHandleEventTop();
     if (oCNpc* hero = ogame ? ogame->GetSelfPlayerVob() : oCNpc::player) {
-        const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-        if (h.isInventoryOpen && h.closeInventory && h.isInventoryOpen(hero)) h.closeInventory(hero);
+        if (hero->inventory.IsOpen()) hero->CloseInventory();
         hero->SetMovLock(1);
     }
     d->Open();

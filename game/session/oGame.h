@@ -44,8 +44,6 @@ class zCVobLight;
 struct oTGameHooks {
     // DefineExternals_Moxi: the game's script built-ins registered with the parser.
     void (*defineExternals)(zCParser* parser) = nullptr;
-    // The walk mode of a character's animation controller (5: diving), for the dive bar.
-    int (*getWalkMode)(oCAniCtrl_Human* anictrl) = nullptr;
     // oCAIHuman::GetEnemyThreat: 0 standard, 1 threatened, 2 fighting.
     int (*getEnemyThreat)(oCAIHuman* ai) = nullptr;
     // oCGame::ChangeLevel of the save games: the old level saved, the new one loaded or
@@ -94,8 +92,6 @@ public:
     // Its choice (no reference) and the list index it goes on from.
     static oCNpc* s_switchCamNpc;
     static int s_switchCamIndex;
-    static void S_SetKeyHooks(const oTGameKeyHooks& hooks) { s_keyHooks = hooks; }
-    static const oTGameKeyHooks& S_GetKeyHooks() { return s_keyHooks; }
 
     // ---- the game console and the test keys (oGameConsole.cpp, oGameTestKeys.cpp) ----
     // The game's console commands: 1 when the line was handled; reply gets the answer.
@@ -414,7 +410,6 @@ private:
     void FarPlaneKey(int number);
 
     static oTGameHooks s_hooks;
-    static oTGameKeyHooks s_keyHooks;
 };
 
 // The running session, or null.

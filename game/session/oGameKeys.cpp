@@ -13,6 +13,7 @@
 #include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
+#include "game/npc/oMobLockable.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpcParts.h"
@@ -20,7 +21,6 @@
 #include "game/session/oWorld.h"
 #include "game/services/oCutsceneService.h"
 
-oTGameKeyHooks oCGame::s_keyHooks;
 oCNpc* oCGame::s_switchCamNpc = nullptr;
 int oCGame::s_switchCamIndex = 0;
 
@@ -47,23 +47,23 @@ void Apply(oCNpc* hero, const tWeaponAction& a) {
 }
 
 int CanDrawWeapon(oCNpc* hero) {
-    const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-    return h.canDrawWeapon ? h.canDrawWeapon(hero) : 1;
+    return hero->CanDrawWeapon();
 }
 
 void CloseInventory(oCNpc* hero) {
-    const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-    if (h.isInventoryOpen && h.closeInventory && h.isInventoryOpen(hero)) h.closeInventory(hero);
+    if (hero->inventory.IsOpen()) hero->CloseInventory();
 }
 
 int IsInventoryOpen(oCNpc* hero) {
-    const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-    return h.isInventoryOpen ? h.isInventoryOpen(hero) : 0;
+    return hero->inventory.IsOpen() ? 1 : 0;
 }
 
+// The chest the hero uses shuts and resets.
 void CloseContainer(oCNpc* hero) {
-    const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-    if (oCMobInter* mob = hero->GetInteractMob(); mob && h.closeContainer) h.closeContainer(hero, mob);
+    if (auto* chest = dynamic_cast<oCMobContainer*>(hero->GetInteractMob())) {
+        chest->Close(hero);
+        chest->Reset();
+    }
 }
 
 // The event manager holds nothing but overlays (or nothing at all).
@@ -97,7 +97,7 @@ int oCGame::HandleLogicalKey(oCNpc* hero, int logicalKey) {
     case GAME_INVENTORY:
         if (ztimer.GetFrameTime() != 0 && hero->IsUnconscious()) return 0;
         if (EventManagerIdle(hero) && !hero->GetInteractMob()) {
-            if (s_keyHooks.openInventory) s_keyHooks.openInventory(hero, 0);
+            hero->OpenInventory(0);
             if (oCAniCtrl_Human* ani = hero->GetAnictrl()) ani->StopLookAtTarget();
         }
         return 1;

@@ -1,23 +1,9 @@
 #pragma once
-// The game keys of the running session (oCGame::HandleEvent, oGameKeys.cpp): what the game's key
-// receiver calls of subsystems that are not built yet, and the debug switches of characters that
-// the test keys and the status screen's hidden modes use. Main thread only.
+// The game keys of the running session (oCGame::HandleEvent, oGameKeys.cpp): the debug switches of
+// characters that the test keys and the status screen's hidden modes use. Main thread only.
 
 class oCMobInter;
 class oCNpc;
-
-// Each member may be null; the comment says what a null member stands for.
-struct oTGameKeyHooks {
-    // oCNpc::CanDrawWeapon of the fight system (null: the character may draw).
-    int (*canDrawWeapon)(oCNpc* npc) = nullptr;
-    // The character's inventory screen (null: never open, opening and closing do nothing).
-    int (*isInventoryOpen)(oCNpc* npc) = nullptr;
-    void (*openInventory)(oCNpc* npc, int mode) = nullptr;
-    void (*closeInventory)(oCNpc* npc) = nullptr;
-    // The used object, when it is a container, closed for the character and reset (null:
-    // nothing, there are no containers yet).
-    void (*closeContainer)(oCNpc* npc, oCMobInter* mob) = nullptr;
-};
 
 // Switches the logging of the character's AI actions (the flag bit showStateDebug); null does
 // nothing.

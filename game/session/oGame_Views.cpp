@@ -242,7 +242,7 @@ void oCGame::UpdatePlayerStatus() {
     hpBar->SetValue(attr(hero, NPC_ATR_HITPOINTS));
 
     if (oCAniCtrl_Human* anictrl = hero->GetAnictrl();
-        anictrl && s_hooks.getWalkMode && s_hooks.getWalkMode(anictrl) == 5) {
+        anictrl && anictrl->walkMode == 5) {
         int limit = static_cast<int>(hero->diveTime);
         float remaining = hero->diveCounter;
         if (hero->diveTime == kUnlimitedDive) remaining = static_cast<float>(limit);

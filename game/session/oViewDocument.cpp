@@ -47,8 +47,7 @@ oCViewDocument::oCViewDocument(const zSTRING& texture) {
     SetHandleEventTop();
     if (oCNpc* hero = oCNpc::player) {
         hero->SetMovLock(1);
-        const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-        if (h.isInventoryOpen && h.closeInventory && h.isInventoryOpen(hero)) h.closeInventory(hero);
+        if (hero->inventory.IsOpen()) hero->CloseInventory();
     }
 }
 

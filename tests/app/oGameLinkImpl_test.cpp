@@ -77,14 +77,13 @@ TEST_F(GameLink, StoppingTheHeroesDialogueStopsBothSpeakersAndCountsTheirOutputU
     oCGameLink& link = oCGameLink::S_Get();
     EXPECT_FALSE(link.IsHeroTalking());
     EXPECT_EQ(link.StopHeroDialogue(), 0) << "no hero";
-    static std::vector<oCNpc*> stopped, silenced;
-    stopped.clear(), silenced.clear();
+    static std::vector<oCNpc*> stopped;
+    stopped.clear();
     testsupport::oCCutsceneServiceDouble cutscenes;
     cutscenes.stopAllOutputUnits = [](zCWorld*, zCVob* who) {
         stopped.push_back(static_cast<oCNpc*>(who));
         return 2;
     };
-    oNpcAIHooks.stopAllVoices = [](oCNpc* npc) { silenced.push_back(npc); };
     oCNpc* hero = New("PC_HERO");
     hero->SetAsPlayer();
     oCNpc* partner = New("FARMER_ALDO");
@@ -95,10 +94,14 @@ TEST_F(GameLink, StoppingTheHeroesDialogueStopsBothSpeakersAndCountsTheirOutputU
     EXPECT_EQ(link.StopHeroDialogue(), 2) << "the hero's own";
     hero->talkOther = partner;
     EXPECT_TRUE(link.IsHeroTalking());
-    stopped.clear(), silenced.clear();
+    stopped.clear();
+    // a voice each that no longer plays
+    hero->voiceHandles.InsertEnd(7);
+    partner->voiceHandles.InsertEnd(8);
     EXPECT_EQ(link.StopHeroDialogue(), 4);
     EXPECT_EQ(stopped, (std::vector<oCNpc*>{hero, partner}));
-    EXPECT_EQ(silenced, (std::vector<oCNpc*>{hero, partner}));
+    EXPECT_EQ(hero->voiceHandles.GetNum(), 0) << "both voices are silenced";
+    EXPECT_EQ(partner->voiceHandles.GetNum(), 0);
     hero->talkOther = nullptr;
     oNpcAIHooks = oTNpcAIHooks{};
     world->RemoveVob(hero);

@@ -284,9 +284,6 @@ const HookRow kHooks[] = {
                 l.createPolyStrip && l.polyStripSetup && l.polyStripSetAlpha && l.polyStripAddSegment &&
                 l.outdoorFogColor;
      }},
-    // the characters' jingles and the shell's music link
-    {"oTNpcMusicHooks.playJingle", "the music system (`zmusic->PlayJingleByScript`)",
-     [] { return Set(oCNpc::S_GetMusicHooks().playJingle); }},
     {"oTMusicZoneHooks", "the game session: the world timer's day or night, the hero's status",
 
      [] { return oCZoneMusic::S_GetHooks().isDay && oCZoneMusic::S_GetHooks().heroStatus; }},
@@ -364,8 +361,8 @@ const HookRow kHooks[] = {
 
      [] {
          const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
-         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.detectChasm) &&
-                Set(h.pcTurnings);
+         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.canJumpLedge) && Set(h.canJump) &&
+                Set(h.canWalkOnPoly) && Set(h.detectChasm);
      }},
     {"oNpcMessageHandlers (a cutscene's actors)",
      "the program (`InstallCutsceneHooks`): the character's own `CloseInventory`, `StandUp`, `StopRunningOU`",
@@ -391,19 +388,6 @@ const HookRow kHooks[] = {
                 Set(h.conversation[oCMsgConversation::EV_PLAYANISOUND]) &&
                 Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
      }},
-    {"oNpcAIHooks.stopAllVoices", "the program: the sound system",
-     [] { return Set(oNpcAIHooks.stopAllVoices); }},
-    {"oNpcAIHooks.showState", "the program: `oCNpc::ShowState`", [] { return Set(oNpcAIHooks.showState); }},
-    {"oNpcAIHooks (sensing, interrupting, talking partners, unconsciousness)",
-     "the program: `oCNpc::S_InstallDetectionHooks`",
-
-     [] {
-         return Set(oNpcAIHooks.canSense) && Set(oNpcAIHooks.interrupt) &&
-                Set(oNpcAIHooks.startTalkingWith) && Set(oNpcAIHooks.stopTalkingWith) &&
-                Set(oNpcAIHooks.checkUnconscious);
-     }},
-    {"oCNpc::s_stopBurn (the burning countdown's end)",
-     "the program (`oCNpc::S_InstallDetectionHooks`): `StopBurn`", [] { return Set(oCNpc::s_stopBurn); }},
     {"oTAIHumanHooks (focus and enemy)",
      "the program (`oCNpc::S_InstallDetectionHooks`): `TurnToEnemy`, the interaction's `CheckFocusVob`",
 
@@ -426,8 +410,6 @@ const HookRow kHooks[] = {
          return Set(h.changeCamModeBySituation) && Set(h.checkSpecialStates) && Set(h.checkJump) &&
                 Set(h.pcCheckSpecialStates) && Set(h.pcDiving);
      }},
-    {"oTGameHooks.getWalkMode", "the program: the hero's walk mode (the dive bar)",
-     [] { return Set(oCGame::S_GetHooks().getWalkMode); }},
     {"oNpcGameHooks (fight AI)", "the program: `oCNpc::InitFightAI`, `ExitFightAI` (`oInstallFightAI`)",
 
      [] {
@@ -461,20 +443,6 @@ const HookRow kHooks[] = {
      }},
     {"oTGameHooks.getEnemyThreat", "the program: `oCAIHuman::GetEnemyThreat` (`oInstallFightAI`)",
      [] { return Set(oCGame::S_GetHooks().getEnemyThreat); }},
-    {"oTNpcActionHooks (inventory, equipment, weapon modes)",
-     "the program: `oCNpc::S_InstallActionHooks`, the character's own operations",
-
-     [] {
-         const oTNpcActionHooks& h = oCNpc::S_GetActionHooks();
-         return h.setToFistMode && h.setToFightMode && h.putInInv && h.equipArmor && h.unequipItem &&
-                h.setInteractItem && h.outputSVM;
-     }},
-    {"oTNpcActionHooks.createPassivePerception", "the program: the character's `CreatePassivePerception`",
-
-     [] { return Set(oCNpc::S_GetActionHooks().createPassivePerception); }},
-    {"oTNpcMessageLinks.soundPlayingTimeMSEC", "the program: the sound system",
-
-     [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
     {"oStartupHooks (the game's start-up modules reach the developer consoles and the effect editor)",
      "the program: the game's console groups (`oPelso_RegisterCommands`, `oVardel_RegisterCommands`), "
      "`HandleResultString` (the hidden modes of the text typed on the status screen), "
@@ -486,18 +454,6 @@ const HookRow kHooks[] = {
                 oStartupHooks.registerEffectConsole == &oCVisualFX::RegisterEditCommand;
      }},
     // what the game keys reach of later work
-    {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
-     [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
-    {"oTGameKeyHooks (inventory open, open, close)",
-     "the program (`InstallInventoryHooks`): the character's own `inventory.IsOpen`, `OpenInventory`, "
-     "`CloseInventory`",
-
-     [] {
-         const oTGameKeyHooks& h = oCGame::S_GetKeyHooks();
-         return Set(h.isInventoryOpen) && Set(h.openInventory) && Set(h.closeInventory);
-     }},
-    {"oTGameKeyHooks.closeContainer", "the program (`InstallMobHooks`): the used chest closes and resets",
-     [] { return Set(oCGame::S_GetKeyHooks().closeContainer); }},
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (the shell's object factory makes the game's classes)",
      "the game session (`oInstallObjectFactoryMakers`: world, character, item), the program "
@@ -531,8 +487,6 @@ const HookRow kHooks[] = {
      "`oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`, armour, perceptions, player and monster, hit "
      "chance, the arrow's damage message, the save's excluded character, slots",
      [] { return dynamic_cast<oCCharacterProvider*>(&oServices::Characters()) != nullptr; }},
-    {"oExternalsHooks.canSee", "the program: `oCNpc::CanSee` (\"Npc_CanSeeSource\")",
-     [] { return Set(oExternalsHooks.canSee); }},
     // the damage road and the damage messages
     {"oCNpc::s_damageRoad", "the program: `oCNpc::S_InstallDamageRoad` (`game/combat/`)",
      [] { return Set(oCNpc::s_damageRoad); }},
@@ -579,8 +533,8 @@ const HookRow kHooks[] = {
      "the program (`InstallDialogueHooks`): `oCDialogueProvider` (`game/session/`), the session's dialogue "
      "views and voice lines, the information manager",
      [] { return dynamic_cast<oCDialogueProvider*>(&oServices::Dialogue()) != nullptr; }},
-    {"oNpcAIHooks.clearEM, follow", "clearing a character's queue, following (unset: neither happens)",
-     [] { return Set(oNpcAIHooks.clearEM) || Set(oNpcAIHooks.follow); }, "character AI"},
+    {"oNpcAIHooks.clearEM", "clearing a character's queue (unset: it does not happen)",
+     [] { return Set(oNpcAIHooks.clearEM); }, "character AI"},
     {"oNpcMessageHandlers (the question to the hero)",
      "the program (`oCNpc::S_InstallDetectionHooks`): `EV_Ask`, `EV_WaitForQuestion`",
      [] {
@@ -611,12 +565,6 @@ const HookRow kHooks[] = {
      [] { return Set(oCAIHuman::S_GetHooks().updateSlots); }, "character AI"},
     {"oTPlayerControlLinks.standActions", "the program: the action key in the stand",
      [] { return Set(oCAIHuman::S_GetControlLinks().standActions); }},
-    {"oTPlayerControlLinks.inventoryIsOpen",
-     "the program: the hero's inventory's open state (the camera's inventory mode)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().inventoryIsOpen); }},
-    {"oTPlayerControlLinks.mobSchemeName",
-     "the program (`InstallMobHooks`): the used object's `GetScemeName` (the camera's mob mode)",
-     [] { return Set(oCAIHuman::S_GetControlLinks().mobSchemeName); }},
     {"zCObjectFactory::s_createWay, s_createWaypoint", "the program (`InstallWorldLifeHooks`): `oCWay`, `oCWaypoint`",
      [] { return Set(zCObjectFactory::s_createWay) && Set(zCObjectFactory::s_createWaypoint); }},
 };
@@ -1539,7 +1487,7 @@ TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
     EXPECT_TRUE(link.IsHeroTalking());
     EXPECT_EQ(partner->GetTalkingWith(), hero);
     EXPECT_FALSE(link.IsPartnerInTalkState()) << "the partner runs no state";
-    oNpcAIHooks.stopTalkingWith(partner);
+    partner->StopTalkingWith();
     EXPECT_FALSE(link.IsHeroTalking()) << "stopping on either side ends it for both";
 
     // the hero's frame collects his focus through the installed hook: the partner in front
@@ -1548,7 +1496,7 @@ TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
     oCAIHuman::S_GetHooks().checkFocusVob(hero, 1);
     EXPECT_EQ(hero->GetFocusNpc(), oCNpcFocus::focus ? partner : nullptr);
     partner->senses = 4;
-    EXPECT_EQ(oNpcAIHooks.canSense(partner, hero), 1) << "by smell within the range";
+    EXPECT_EQ(partner->CanSense(hero), 1) << "by smell within the range";
 
     hero->ClearFocusVob();
     hero->SetEnemy(nullptr);
@@ -1597,13 +1545,13 @@ TEST_F(ProgramTest, TheDemoHerosDrawAnimationMovesItsSwordFromTheHolsterToTheHan
     ASSERT_NE(hero->GetAnictrl(), nullptr);
     zsound->SetListener(hero);
 
-    // a fake one-handed sword of metal, equipped through the action hooks the program installed
+    // a fake one-handed sword of metal, put into the inventory
     auto* sword = new oCItem;
     sword->instanceIndex = 1; // an inventory takes only items of an instance
     sword->mainflag = ITM_CAT_NF;
     sword->flags = ITM_CAT_NF | 0x4000;
     sword->SetSoundMaterial(SND_MAT_METAL);
-    oCItem* kept = oCNpc::S_GetActionHooks().putInInv(hero, sword);
+    oCItem* kept = hero->PutInInv(sword);
     sword->Release();
     ASSERT_EQ(kept, sword);
     hero->EquipWeapon(sword);
@@ -2045,9 +1993,8 @@ TEST_F(ProgramTest, TheInventoryKeyOpensTheHerosInventoryAndTheFrameDrawsItOverT
     const unsigned short key = bound[0];
     ztimer.SetFrameTime(40);
     EXPECT_EQ(zCInputCallback::DoEvents(key), 1) << "the session's receiver takes it";
-    ASSERT_EQ(hero->inventory.IsOpen(), 1) << "the installed key hooks opened the hero's inventory";
+    ASSERT_EQ(hero->inventory.IsOpen(), 1) << "the inventory key opened the hero's inventory";
     EXPECT_EQ(hero->inventory.IsActive(), 1);
-    EXPECT_EQ(oCGame::S_GetKeyHooks().isInventoryOpen(hero), 1);
 
     // drawn as the session frame draws the screen's views and then the containers
     manager->InitScreen_Close();
@@ -2090,7 +2037,6 @@ TEST_F(ProgramTest, TheInventoryKeyOpensTheHerosInventoryAndTheFrameDrawsItOverT
     // the key again closes it, as the container's own keys take it first
     EXPECT_EQ(zCInputCallback::DoEvents(key), 1);
     EXPECT_EQ(hero->inventory.IsOpen(), 0);
-    EXPECT_EQ(oCGame::S_GetKeyHooks().isInventoryOpen(hero), 0);
 }
 
 // Runs last: the new game leaves the hero in the demo level.

@@ -89,12 +89,10 @@ struct RangedDemoTest : npctest::NpcTest {
     std::vector<std::unique_ptr<zCPolygon>> polys;
     std::vector<zCMaterial*> materials;
     oTNpcAIHooks savedAIHooks;
-    oTGameKeyHooks savedKeyHooks;
 
     void SetUp() override {
         NpcTest::SetUp();
         savedAIHooks = oNpcAIHooks;
-        savedKeyHooks = oCGame::S_GetKeyHooks();
         CompileScripts(Demo("scripts/content/ai/damage.d") + Demo("scripts/content/ai/gil_values.d") +
                        Demo("scripts/content/ai/ranged.d") + Demo("scripts/content/focus.d"));
         oCNpcFocus::InitFocusModes();
@@ -125,9 +123,6 @@ struct RangedDemoTest : npctest::NpcTest {
         oCNpc::s_damageRoad = &RecordingRoad;
         s_hits.clear();
         oInstallFightAI();
-        oTGameKeyHooks gameKeys = oCGame::S_GetKeyHooks();
-        gameKeys.canDrawWeapon = [](oCNpc* npc) { return npc->CanDrawWeapon(); };
-        oCGame::S_SetKeyHooks(gameKeys);
         game = std::make_unique<oCGame>();
 
         world = new zCWorld;
@@ -166,7 +161,6 @@ struct RangedDemoTest : npctest::NpcTest {
         oServices::SetCharacters(nullptr);
         oCAIHuman::S_SetHooks(oTAIHumanHooks{});
         oCAIHuman::S_SetControlLinks(oTPlayerControlLinks{});
-        oCGame::S_SetKeyHooks(savedKeyHooks);
         oNpcAIHooks = savedAIHooks;
         oCNpc::s_bUseOldControls = savedControls;
         zinput = savedInput;

@@ -64,11 +64,6 @@ struct HumanAI : ControlTest {
         };
         life.Install();
         oNpcAIHooks = oTNpcAIHooks{};
-        // the state machine's step and the perception show in the log of the sense check
-        oNpcAIHooks.canSense = [](oCNpc*, zCVob*) {
-            Steps().push_back("sense");
-            return 0;
-        };
     }
     void TearDown() override {
         oCAIHuman::S_SetHooks(oTAIHumanHooks{});
@@ -120,19 +115,22 @@ TEST_F(HumanAI, AnotherCharactersFrameChecksItsPerceptionAtItsInterval) {
     npc->EnablePerception(1, 1);
     npc->SetPerceptionTime(500);
     SetFrameTime(200);
-    int senses = 0;
-    for (int i = 0; i < 5; ++i) {
-        Steps().clear();
-        Frame();
-        senses += static_cast<int>(std::count(Steps().begin(), Steps().end(), "sense"));
-    }
-    EXPECT_EQ(senses, 2) << "1000 ms of frames with a 500 ms interval";
+    // a check takes its interval off the time gathered
+    auto checks = [&] {
+        int n = 0;
+        for (int i = 0; i < 5; ++i) {
+            const float before = npc->percActiveTime;
+            Frame();
+            if (npc->percActiveTime < before) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(checks(), 2) << "1000 ms of frames with a 500 ms interval";
     // switched off, the character AI senses nothing
     oCNpc::SetNpcAIDisabled(1);
-    Steps().clear();
-    for (int i = 0; i < 5; ++i)
-        Frame();
-    EXPECT_EQ(std::count(Steps().begin(), Steps().end(), "sense"), 0);
+    const float idle = npc->percActiveTime;
+    EXPECT_EQ(checks(), 0);
+    EXPECT_EQ(npc->percActiveTime, idle);
     oCNpc::SetNpcAIDisabled(0);
     oCNpc::player = nullptr;
     world->RemoveVob(other);

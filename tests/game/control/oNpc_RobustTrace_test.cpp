@@ -200,8 +200,10 @@ TEST_F(Rbt, ADoorInTheWayIsAskedToMoveOnlyWhenItsSchemeSaysDoor) {
         zVEC3 target(0, 0, 1000);
         npc->RbtInit(target, nullptr);
         npc->RbtAvoidObstacles();
-        EXPECT_EQ(npc->rbt.obstacleVob, door);
-        EXPECT_EQ(aitest::ScriptInt("REACTED", 1), std::string(scheme) == "CHEST" ? 0 : 1);
+        const bool asked = std::string(scheme) != "CHEST";
+        EXPECT_EQ(aitest::ScriptInt("REACTED", 1), asked ? 1 : 0);
+        // the reaction's state breaks the trace off
+        EXPECT_EQ(npc->rbt.obstacleVob, asked ? nullptr : door);
     }
 }
 

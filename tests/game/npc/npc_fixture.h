@@ -358,8 +358,6 @@ struct NpcTest : scripttest::LogFixture {
         SetDemoDirectories(*zoptions, root);
 
         FakeSession::Install();
-        oCNpc::S_SetActionHooks(oTNpcActionHooks{});
-        oCNpc::S_SetMusicHooks(oTNpcMusicHooks{});
         oCNpc::player = nullptr;
         oCNpc::godmode = 0;
     }
@@ -375,8 +373,6 @@ struct NpcTest : scripttest::LogFixture {
         oNpcCaches::ShrinkCache().ClearCache();
         oNpcCaches::ReleaseKeptPrototypes();
         FakeSession::Remove();
-        oCNpc::S_SetActionHooks(oTNpcActionHooks{});
-        oCNpc::S_SetMusicHooks(oTNpcMusicHooks{});
         parser.Reset();
         zCParser::enableParsing = 0;
         if (modelsInstalled) {

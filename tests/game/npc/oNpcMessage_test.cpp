@@ -4,6 +4,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/model/zModel.h"
+#include "engine/sound/zSound.h"
 #include "engine/world/zVob.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/oDialogueServiceDouble.h"
@@ -373,13 +374,16 @@ TEST(NpcMessageClasses, MinimumTimesOfWaitsSoundsAndAnimations) {
     oCMsgConversation sound(oCMsgConversation::EV_PLAYSOUND, zSTRING("SVM_1_HELLO.WAV"),
                             zSTRING("Good morning"));
     EXPECT_FLOAT_EQ(sound.MD_GetMinTime(), 3.0f);
-    oTNpcMessageLinks links;
-    links.soundPlayingTimeMSEC = [](const zSTRING& name) {
-        return name == "SVM_1_HELLO.WAV" ? 1800.0f : 0.0f;
-    };
-    oCNpcMessage::S_SetLinks(links);
+    // a loaded one as long as it plays
+    struct tTimedSounds : zCSoundSystemDummy {
+        float GetPlayingTimeMSEC(const zSTRING& name) override {
+            return name == "SVM_1_HELLO.WAV" ? 1800.0f : 0.0f;
+        }
+    } sounds;
+    zCSoundSystem* const savedSound = zsound;
+    zsound = &sounds;
     EXPECT_FLOAT_EQ(sound.MD_GetMinTime(), 1.8f);
-    oCNpcMessage::S_SetLinks(oTNpcMessageLinks{});
+    zsound = savedSound;
 
     oCMsgConversation ani(oCMsgConversation::EV_PLAYANI, zSTRING("T_BOW"));
     auto* model = new zCModelAni;

@@ -4,6 +4,9 @@
 #include "tests/game/npc/npc_fixture.h"
 
 #include "engine/base/zTimer.h"
+#include "engine/world/zEventMan.h"
+#include "engine/world/zWorld.h"
+#include "game/npc/oNpcMessage.h"
 
 namespace {
 
@@ -244,23 +247,15 @@ TEST_F(NpcAttributes, UseConditionsTellTheScriptsWhyNot) {
 }
 
 TEST_F(NpcAttributes, CheckAllCanUseTakesOffUntilAPassTakesNothing) {
-    static std::vector<std::string> said;
-    said.clear();
-    oTNpcActionHooks h;
+    oCNpc* npc = New("FARMER_ALDO"); // strength 25, the ring's 5 among it
+    // in a world, where its event manager queues what it is told
+    zCWorld* world = new zCWorld;
+    world->AddVob(npc);
     // taking off the ring lowers strength: the sword that needed it, passed over already, goes in
     // the next pass
-    h.unequipItem = [](oCNpc* n, oCItem* item) {
-        item->ClearFlag(ITM_FLAG_ACTIVE);
-        if (item->GetObjectName() == "RING") {
-            n->ChangeAttribute(NPC_ATR_STRENGTH, -5);
-            n->CheckAllCanUse();
-        }
-    };
-    h.outputSVM = [](oCNpc*, const zSTRING& name) { said.push_back(name.ToStdString()); };
-    oCNpc::S_SetActionHooks(h);
-    oCNpc* npc = New("FARMER_ALDO"); // strength 25
     oCItem* ring = Item(0, NPC_ATR_DEXTERITY, 20);
-    ring->SetObjectName("RING");
+    ring->changeAtr[0] = NPC_ATR_STRENGTH;
+    ring->changeValue[0] = 5;
     oCItem* sword = Item(0, NPC_ATR_STRENGTH, 22);
     oCItem* spare = Item(0, NPC_ATR_STRENGTH, 99, 0); // not equipped: stays
     npc->inventory.Insert(spare);
@@ -271,17 +266,16 @@ TEST_F(NpcAttributes, CheckAllCanUseTakesOffUntilAPassTakesNothing) {
     EXPECT_FALSE(ring->HasFlag(ITM_FLAG_ACTIVE));
     EXPECT_FALSE(sword->HasFlag(ITM_FLAG_ACTIVE));
     EXPECT_EQ(npc->GetAttribute(NPC_ATR_STRENGTH), 20);
+    // each item taken off says so once, as a standard-voice line
+    std::vector<std::string> said;
+    for (int i = 0; i < npc->GetEM()->GetNumMessages(); ++i)
+        if (auto* m = dynamic_cast<oCMsgConversation*>(npc->GetEM()->GetEventMessage(i)))
+            if (m->GetSubType() == oCMsgConversation::EV_OUTPUTSVM) said.push_back(m->name.ToStdString());
     EXPECT_EQ(said, (std::vector<std::string>{"$SC_CANTUSEITEM", "$SC_CANTUSEITEM"}));
     for (oCItem* i : {ring, sword, spare})
         i->Release();
-
-    // without the equipment code nothing can be taken off
-    oCNpc::S_SetActionHooks(oTNpcActionHooks{});
-    oCItem* axe = Item(0, NPC_ATR_STRENGTH, 99);
-    npc->inventory.Insert(axe);
-    npc->CheckAllCanUse();
-    EXPECT_TRUE(axe->HasFlag(ITM_FLAG_ACTIVE));
-    axe->Release();
+    world->RemoveVob(npc);
+    world->Release();
 }
 
 TEST_F(NpcAttributes, CreateItemsStacksOrPutsInOneByOne) {

@@ -259,22 +259,18 @@ TEST_F(NpcInit, RebindingZeroesTheBlockKeepsTheBookAndASaveGameKeepsItsValues) {
 }
 
 TEST_F(NpcInit, FistModeAndARightHandWeaponGoThroughTheWeaponModeCode) {
-    static std::vector<std::string> calls;
-    calls.clear();
-    oTNpcActionHooks h;
-    h.setToFistMode = [](oCNpc* n) { calls.push_back("fist " + n->GetInstanceName().ToStdString()); };
-    h.setToFightMode = [](oCNpc* n, oCItem* w, int start) {
-        calls.push_back("fight " + n->GetInstanceName().ToStdString() + (w ? " item" : " vob") + " " +
-                        std::to_string(start));
-    };
-    oCNpc::S_SetActionHooks(h);
-    New("FARMER_ALDO");
+    oCNpc* farmer = New("FARMER_ALDO");
+    EXPECT_EQ(farmer->GetWeaponMode(), NPC_WEAPON_FIST);
     oCNpc* npc = New(nullptr);
     auto* sword = new oCItem;
+    sword->instanceIndex = 1;
+    sword->mainflag = ITM_CAT_NF;
+    sword->flags = ITM_CAT_NF | 0x4000; // one-handed
     npc->GetInvSlot(zSTRING(NPC_NODE_RIGHTHAND))->SetVob(sword);
-    sword->Release();
     npc->InitByScript(parser.GetIndex(zSTRING("NPC_PLAIN")), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"fist FARMER_ALDO", "fight NPC_PLAIN item 1"}));
+    EXPECT_EQ(npc->GetWeaponMode(), NPC_WEAPON_1HS);
+    EXPECT_TRUE(sword->HasFlag(ITM_FLAG_ACTIVE));
+    sword->Release();
 }
 
 TEST_F(NpcInit, AnInstanceOfAnotherClassLeavesTheCharacterUnbound) {

@@ -3,6 +3,7 @@
 #include "tests/game/npc/npc_fixture.h"
 
 #include "engine/mesh/zMorphMesh_Instance.h"
+#include "engine/sound/zMusic.h"
 #include "engine/world/zWorld.h"
 
 namespace {
@@ -128,11 +129,15 @@ TEST_F(NpcModel, TheWoundedOverlayFollowsTheHerosHitPointsOnLand) {
 }
 
 TEST_F(NpcModel, RisingOneHandedSkillsSwapTheFightOverlaysFallingKeepsThem) {
-    static std::vector<std::string> jingles;
-    jingles.clear();
-    oTNpcMusicHooks music;
-    music.playJingle = [](const zSTRING& n) { jingles.push_back(n.ToStdString()); };
-    oCNpc::S_SetMusicHooks(music);
+    struct tJingles : zCMusicSys_Dummy {
+        Names played;
+        int PlayJingleByScript(const zSTRING& name) override {
+            played.push_back(name.ToStdString());
+            return 1;
+        }
+    } music;
+    zCMusicSystem* const savedMusic = zmusic;
+    zmusic = &music;
     oCNpc* hero = NewHuman("PC_HERO");
     hero->SetAsPlayer();
     tRecordingAI::calls.clear();
@@ -145,7 +150,8 @@ TEST_F(NpcModel, RisingOneHandedSkillsSwapTheFightOverlaysFallingKeepsThem) {
     EXPECT_EQ(Protos(hero->GetModel()), (Names{"HUMANS", "HUMANS_1HST2"}));
     hero->SetTalentSkill(NPC_TAL_1H, 1);
     EXPECT_EQ(Record(hero), Names{"HUMANS_1HST2.MDS"}) << "a falling weapon talent keeps its overlays";
-    EXPECT_EQ(jingles, (Names{"JINGLELEARNTALENT", "JINGLELEARNTALENT"}));
+    EXPECT_EQ(music.played, (Names{"JINGLELEARNTALENT", "JINGLELEARNTALENT"}));
+    zmusic = savedMusic;
 
     // another weapon mode: no switch to its animations
     tRecordingAI::calls.clear();

@@ -10,14 +10,14 @@ using namespace aitest;
 struct Perception : AITest {
     void SetUp() override {
         AITest::SetUp();
-        // everything in range is sensed
-        oNpcAIHooks.canSense = [](oCNpc*, zCVob*) { return 1; };
         for (int t = 0; t < NPC_PERC_MAX; ++t)
             oCNpc::SetPerceptionRange(t, 500);
     }
     // A watcher with the reactions of the types enabled (ZS_PERC<type>).
     oCNpc* Watcher(std::initializer_list<int> types, const zVEC3& at = zVEC3()) {
         oCNpc* npc = Placed("NPC_PLAIN", at);
+        // by smell: everything in range is sensed
+        npc->senses = 4;
         npc->sensesRange = 1000;
         Enable(npc, types);
         return npc;
@@ -121,7 +121,7 @@ TEST_F(Perception, TheActiveCheckRunsAtItsIntervalAndStartsTheReactions) {
     EXPECT_EQ(Reacted(1), 2);
     EXPECT_EQ(Reacted(2), 1);
     // nothing sensed: no reaction
-    oNpcAIHooks.canSense = [](oCNpc*, zCVob*) { return 0; };
+    watcher->senses = 0;
     check({1, 2, 4});
     EXPECT_EQ(Reacted(1), 2);
     EXPECT_EQ(Reacted(2), 1);

@@ -103,9 +103,6 @@ TEST_F(States, RefusalsGiveTheirTexts) {
 
 TEST_F(States, ProgramStatesRunWithoutFunctions) {
     oCNpc* npc = Placed("NPC_PLAIN");
-    static int follows = 0;
-    follows = 0;
-    oNpcAIHooks.follow = [](oCNpc*) { ++follows; };
     struct Case {
         int state;
         int stepsRunning; // steps after the begin that keep it
@@ -120,7 +117,6 @@ TEST_F(States, ProgramStatesRunWithoutFunctions) {
         EXPECT_EQ(npc->state.GetState(), c.state);
         npc->state.ClearAIState();
     }
-    EXPECT_EQ(follows, 3) << "ZS_FOLLOW follows every loop step";
     // without a function the loop is done at once: ZS_ANSWER ends after two steps
     npc->state.StartAIState(-2, 0, 0, 0, 0);
     npc->state.DoAIState();

@@ -3,6 +3,7 @@
 #include "tests/game/npc/npc_fixture.h"
 
 #include "engine/mesh/zMorphMesh_Instance.h"
+#include "engine/world/zWorld.h"
 
 namespace {
 
@@ -59,41 +60,38 @@ TEST_F(NpcVisual, ATorsoArmourGivesTheBodyAndItsSkin) {
     s.itemTemplates[200].wear = 1;
     s.itemTemplates[200].visualChange = "HUM_BODY_COAT0";
     s.itemTemplates[200].visualSkin = 1;
+    s.itemTemplates[200].flags = ITM_CAT_ARMOR;
     s.itemTemplates[201].wear = 2; // a helmet
-    static std::vector<std::string> calls;
-    calls.clear();
-    oTNpcActionHooks h;
-    h.putInInv = [](oCNpc* n, oCItem* item) {
-        calls.push_back("put " + std::to_string(item->GetInstance()));
-        return n->inventory.Insert(item);
-    };
-    h.equipArmor = [](oCNpc* n, oCItem* item) {
-        calls.push_back("equip " + std::to_string(item->GetInstance()));
-        n->GetInvSlot(zSTRING(NPC_NODE_TORSO))->SetVob(item);
-        n->InitModel();
-    };
-    oCNpc::S_SetActionHooks(h);
+    s.itemTemplates[201].flags = ITM_CAT_ARMOR;
 
     oCNpc* npc = NewHuman("NPC_PLAIN");
+    // in a world: the armour put on rebuilds the look at once
+    zCWorld* world = new zCWorld;
+    world->AddVob(npc);
     npc->SetAdditionalVisuals(zSTRING("HUM_BODY_NAKED0"), 0, 0, zSTRING("HUM_HEAD_BALD"), 0, 0, 201);
-    EXPECT_TRUE(calls.empty()) << "a helmet is not equipped";
+    EXPECT_EQ(npc->inventory.GetNumListed(), 0) << "a helmet is not equipped";
+    EXPECT_EQ(npc->GetSlotItem(zSTRING(NPC_NODE_HELMET)), nullptr);
     EXPECT_EQ(MeshLib(npc), "HUM_BODY_NAKED0");
     EXPECT_EQ(s.itemsCreated, 1);
 
     npc->SetAdditionalVisuals(zSTRING("HUM_BODY_NAKED0"), 0, 0, zSTRING("HUM_HEAD_BALD"), 0, 0, 200);
-    EXPECT_EQ(calls, (std::vector<std::string>{"put 200", "equip 200"}));
+    EXPECT_EQ(npc->inventory.GetNumListed(), 1) << "put into the inventory and worn";
     EXPECT_EQ(MeshLib(npc), "HUM_BODY_COAT0") << "whatever bodyVisualName says";
     EXPECT_EQ(npc->GetVisualBody(), "HUM_BODY_NAKED0");
     oCItem* armor = npc->GetSlotItem(zSTRING(NPC_NODE_TORSO));
     ASSERT_NE(armor, nullptr);
     EXPECT_EQ(armor->GetRefCtr(), 2) << "inventory and slot; the creation reference is released";
 
+    EXPECT_TRUE(armor->HasFlag(ITM_FLAG_ACTIVE));
+
     // loading a save game ignores the armour
-    calls.clear();
     s.loading = true;
     npc->SetAdditionalVisuals(zSTRING("HUM_BODY_NAKED0"), 0, 0, zSTRING("HUM_HEAD_BALD"), 0, 0, 200);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(npc->inventory.GetNumListed(), 1);
+    EXPECT_EQ(npc->GetSlotItem(zSTRING(NPC_NODE_TORSO)), armor);
     EXPECT_EQ(s.itemsCreated, 2);
+    world->RemoveVob(npc);
+    world->Release();
 }
 
 TEST_F(NpcVisual, FaceAnimationsRunOnTheHeadMesh) {

@@ -93,7 +93,6 @@ struct KeysTest : npctest::NpcTest {
         world->RemoveVob(hero);
         hero->Release();
         delete game;
-        oCGame::S_SetKeyHooks(oTGameKeyHooks{});
         oStartupHooks = savedStartup;
         oCNpc::s_bUseOldControls = 1;
         oCNpc::s_bTargetLocked = 0;

@@ -2,6 +2,7 @@
 // messages, the conditions that leave a key to the next receiver (or to the test keys in test
 // mode), the far-plane keys, the emergency reset, and the camera and AI debug switches.
 #include "tests/game/session/keys_fixture.h"
+#include "engine/base/zTimer.h"
 
 #include "engine/camera/zAICamera.h"
 #include "engine/effects/zSky.h"
@@ -69,8 +70,8 @@ struct FakeBook : oCMag_Book {
 struct GameKeys : KeysTest {
     std::vector<int> testKeyCalls;
     static GameKeys* self;
-    int inventoryOpen = 0;
     oCMobInter* mob = nullptr;
+    float savedFrameTime = 0;
 
     // Its test keys only count what reaches them.
     struct CountingGame : oCGame {
@@ -84,28 +85,24 @@ struct GameKeys : KeysTest {
     void SetUp() override {
         self = this;
         KeysTest::SetUp();
+        // a running frame: the inventory opens only then
+        savedFrameTime = ztimer.frameTimeFloat;
+        ztimer.frameTimeFloat = 40;
         Bind(GAME_INVENTORY, K_TAB);
         Bind(GAME_SCREEN_STATUS, K_B);
         Bind(GAME_SCREEN_LOG, K_N);
         Bind(GAME_SCREEN_MAP, K_M);
         Bind(GAME_LOCK_TARGET, K_X);
         oCSessionServiceDouble& screens = npctest::FakeSession::Session();
-        screens.showStatus = [](oCNpc*, const oTNpcStatusInfo&) { Calls().push_back("status"); };
+        screens.showStatus = [](oCNpc* npc, const oTNpcStatusInfo&) {
+            Calls().push_back(npc->inventory.IsOpen() ? "status over the inventory" : "status");
+        };
         screens.showLog = [](oCNpc*, const zSTRING&, const zSTRING&) { Calls().push_back("log"); };
         screens.showMap = [](oCNpc*) { Calls().push_back("map"); };
-        oTGameKeyHooks keys;
-        keys.isInventoryOpen = [](oCNpc*) { return self->inventoryOpen; };
-        keys.openInventory = [](oCNpc*, int mode) {
-            Calls().push_back("open inventory " + std::to_string(mode));
-            self->inventoryOpen = 1;
-        };
-        keys.closeInventory = [](oCNpc*) {
-            Calls().push_back("close inventory");
-            self->inventoryOpen = 0;
-        };
-        oCGame::S_SetKeyHooks(keys);
     }
     void TearDown() override {
+        ztimer.frameTimeFloat = savedFrameTime;
+        if (hero->inventory.IsOpen()) hero->inventory.Close();
         if (hero->spellBook) hero->DestroySpellBook();
         hero->RemoveFromSlot(zSTRING(NPC_NODE_BOW), 0);
         self = nullptr;
@@ -124,6 +121,7 @@ struct GameKeys : KeysTest {
         hero->spellBook = new FakeBook(keys);
     }
     FakeBook* Book() { return static_cast<FakeBook*>(hero->spellBook); }
+    void OpenInventory() { hero->inventory.Open(0, 0, 0); }
 };
 GameKeys* GameKeys::self = nullptr;
 
@@ -147,7 +145,7 @@ TEST_F(GameKeys, EachKeyActsOrQueuesItsWeaponMessages) {
          {"DRAW 1"},
          {}},
         {"status closes the inventory first",
-         [](GameKeys& t) { t.inventoryOpen = 1; },
+         [](GameKeys& t) { t.OpenInventory(); },
          K_B,
          1,
          {},
@@ -175,7 +173,7 @@ TEST_F(GameKeys, EachKeyActsOrQueuesItsWeaponMessages) {
          {}},
         {"1 held, not newly pressed", nullptr, K_1, 1, {}, {}},
         {"1 closes the inventory",
-         [](GameKeys& t) { t.inventoryOpen = 1, t.input.toggled.insert(K_1); },
+         [](GameKeys& t) { t.OpenInventory(), t.input.toggled.insert(K_1); },
          K_1,
          1,
          {"DRAW 1"},
@@ -255,7 +253,7 @@ TEST_F(GameKeys, EachKeyActsOrQueuesItsWeaponMessages) {
          {},
          {}},
         {"spell key with the inventory open",
-         [](GameKeys& t) { t.GiveBook({1}), t.inventoryOpen = 1; },
+         [](GameKeys& t) { t.GiveBook({1}), t.OpenInventory(); },
          K_4,
          1,
          {},
@@ -266,16 +264,23 @@ TEST_F(GameKeys, EachKeyActsOrQueuesItsWeaponMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         hero->fightMode = NPC_WEAPON_NONE;
-        inventoryOpen = 0;
+        if (hero->inventory.IsOpen()) hero->inventory.Close();
         input.toggled.clear();
         ClearQueue();
         Calls().clear();
         if (hero->spellBook) hero->DestroySpellBook();
         hero->RemoveFromSlot(zSTRING(NPC_NODE_BOW), 0);
         if (c.setup) c.setup(*this);
+        const bool wasOpen = hero->inventory.IsOpen() != 0;
         EXPECT_EQ(game->HandleEvent(c.key), c.result);
         EXPECT_EQ(Queued(hero), c.queued);
-        EXPECT_EQ(Calls(), c.calls);
+        // the inventory's change comes first, then what the key showed
+        V calls;
+        if (!wasOpen && hero->inventory.IsOpen())
+            calls.push_back("open inventory " + std::to_string(hero->inventory.GetMode()));
+        if (wasOpen && !hero->inventory.IsOpen()) calls.push_back("close inventory");
+        calls.insert(calls.end(), Calls().begin(), Calls().end());
+        EXPECT_EQ(calls, c.calls);
         EXPECT_TRUE(testKeyCalls.empty()) << "outside test mode no key reaches the test keys";
     }
     // the queued spell keys chose the spell of their number
