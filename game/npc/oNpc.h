@@ -182,10 +182,6 @@ extern const zSTRING npcStatesPrg[7];
 extern const zSTRING NPC_SCRIPT_FUNC_NAMES[10];
 extern const zSTRING NPC_BURNTORCH_INSTANCE; // "ITLSTORCHBURNING"
 
-// ---- hooks of subsystems not built yet -----------------------------------------------------
-
-};
-
 // What the status screen shows of a character.
 struct oTNpcStatusInfo {
     struct Attribute {
@@ -202,8 +198,6 @@ struct oTNpcStatusInfo {
     int protections[4] = {};
     Talent talents[NPC_TAL_MAX - 1]; // talents 1 to 21
     zSTRING name, guild;
-};
-
 };
 
 // ---- movement helpers the tracer and the movement messages use (interact) ----
