@@ -11,6 +11,7 @@
 #include "app/oObjectFactory.h"
 #include "app/oSavegame.h"
 #include "app/zEngine.h"
+#include "app/zEngine_Sound.h"
 #include "app/zWin32.h"
 #include "engine/base/zContainer.h"
 #include "engine/base/zDisk.h"
@@ -19,6 +20,7 @@
 #include "engine/mesh/zMeshConvert.h"
 #include "engine/model/zModelConvert.h"
 #include "engine/render/zRenderer.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSound.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
@@ -138,10 +140,9 @@ void CGameManager::Init(HWND& window) {
     zoptions->InsertChangeHandler(zOPT_SEC_SOUND, "musicEnabled", &ChangeMusicEnabled);
     oMenuOfferKeyboardLayout();
     const float soundVolume = zoptions->ReadReal(zOPT_SEC_SOUND, "soundVolume", 1.0f);
-    if (zsound && zengineHooks.setSoundVolume) zengineHooks.setSoundVolume(soundVolume);
+    zSound_SetVolume(soundVolume);
     const float musicVolume = zoptions->ReadReal(zOPT_SEC_SOUND, "musicVolume", 1.0f);
-    if (oCGameLink::S_Get().HasMusicSystem() && zengineHooks.setMusicVolume)
-        zengineHooks.setMusicVolume(musicVolume);
+    if (oCGameLink::S_Get().HasMusicSystem()) zMusic_SetVolume(musicVolume);
 
     savegameManager = new oCSavegameManager;
     savegameManager->Reinit();

@@ -4,6 +4,12 @@
 // loop, Done ends the process (by default at once). It is also a key receiver (menu, cancel,
 // quick save and load, potion keys) and owns the game's video player. The game session itself
 // is reached through oCGameLink. Main thread only.
+//
+// Calls out of the game shell that cross upward (filled by the program at start-up):
+// - oCGameLink (oGameLink.h): the shell to the session, the hero, the music, the effect script,
+//   save games and the dialogue.
+// - oStartupHooks (oGameStartup.h): the game's start-up modules to the developer consoles and
+//   the effect editor.
 #include "engine/base/zstring.h"
 #include "engine/ui/zInputCallback.h"
 #include "platform/win32/window.h"

@@ -10,6 +10,8 @@
 #include "engine/base/zoption.h"
 #include "engine/camera/zAICamera.h"
 #include "engine/cutscene/zCCSContext.h"
+#include "engine/cutscene/zCCSManager.h"
+#include "engine/cutscene/zCCSPlayer.h"
 #include "engine/effects/zSkyControler.h"
 #include "engine/render/zCamera.h"
 #include "engine/script/zParser.h"
@@ -26,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-oTConsoleCutsceneLinks oConsoleCutsceneLinks;
 
 namespace {
 
@@ -81,6 +82,28 @@ zSTRING G9(float v) {
 
 zCWorld* GameWorld() {
     return ogame ? ogame->GetWorld() : nullptr;
+}
+
+// ---- the cutscene commands: the game world's player and the session's pool ----
+
+zCCSPlayer* CutscenePlayer() {
+    zCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
+    return world ? dynamic_cast<zCCSPlayer*>(world->GetCutscenePlayer()) : nullptr;
+}
+
+// How often the pool has played the cutscene; negative when it has no entry (never played).
+int PoolNumPlayed(const zSTRING& name) {
+    auto* man = ogame ? dynamic_cast<zCCSManager*>(ogame->GetCutsceneManager()) : nullptr;
+    zSTRING csName = name, probe = name;
+    if (!man || man->PoolAllowedToStart(probe) < 0) return -1;
+    return man->PoolNumPlayed(csName);
+}
+
+// -1: the player has no such cutscene started; 0 it sleeps; 1 it plays.
+int StartedCutsceneState(const zSTRING& name) {
+    zCCSPlayer* player = CutscenePlayer();
+    zCCSCutsceneContext* ctx = player ? player->GetStartedCutscene(name) : nullptr;
+    return ctx ? (ctx->IsPlaying() ? 1 : 0) : -1;
 }
 
 // ---- the hero's export and import ----
@@ -257,7 +280,6 @@ void oVardel_RegisterCommands() {
 int oPelso_EvalFunc(const zSTRING& line, zSTRING& reply) {
     reply = "ok";
     const zSTRING w1 = Word(line, 1), w2 = Word(line, 2), w3 = Word(line, 3);
-    const oTConsoleCutsceneLinks& cs = oConsoleCutsceneLinks;
     if (w1 == "SET" && w2 == "CLIPPINGFACTOR") {
         const float f = std::clamp(static_cast<float>(std::atof(w3.ToChar())), 0.05f, 10.0f);
         if (zCWorld* world = GameWorld())
@@ -266,14 +288,14 @@ int oPelso_EvalFunc(const zSTRING& line, zSTRING& reply) {
         return 0;
     }
     if (w1 == "LIST" && w2 == "CS") {
-        if (cs.printListOfCutscenes) cs.printListOfCutscenes(w3);
+        if (zCCSPlayer* player = CutscenePlayer()) player->PrintListOfCutscenes(w3);
         reply = "toggled cutscene-debuginfos";
         return 1;
     }
     if (w1 == "HERO" && w2 == "EXPORT") return HeroExport(w3, reply);
     if (w1 == "HERO" && w2 == "IMPORT") return HeroImport(w3, reply);
     if (w1 == "TOGGLE" && w2 == "CS" && w3 == "LIST") {
-        if (cs.toggleDebugInfo) cs.toggleDebugInfo();
+        if (zCCSPlayer* player = CutscenePlayer()) player->ToggleDebugInfo();
         reply = "toggled cutscene-debuginfos";
         return 1;
     }
@@ -281,7 +303,7 @@ int oPelso_EvalFunc(const zSTRING& line, zSTRING& reply) {
         zCCSCutsceneContext::DisablePlayCutscenes(!zCCSCutsceneContext::playDisabled);
         if (zCCSCutsceneContext::playDisabled) {
             reply = "Cutscene-System disabled ";
-            if (cs.stopAllCutscenes) cs.stopAllCutscenes();
+            if (zCCSPlayer* player = CutscenePlayer()) player->StopAllCutscenes(nullptr);
         } else {
             reply = "Cutscene-System enabled";
         }
@@ -289,14 +311,14 @@ int oPelso_EvalFunc(const zSTRING& line, zSTRING& reply) {
     }
     if (w1 == "SHOW" && w2 == "CS") {
         zerr.Message("B: CS: Informations about cutscene " + Quoted(w3));
-        const int played = cs.poolNumPlayed ? cs.poolNumPlayed(w3) : -1;
+        const int played = PoolNumPlayed(w3);
         if (played < 0) {
             zerr.Message("B: CS: CSPool: It wasn't played yet.");
         } else {
             zerr.Message("B: CS: CSPool: Has been started.");
             zerr.Message("B: CS: CSPool: Has been played " + zSTRING(played) + " times");
         }
-        const int state = cs.startedCutsceneState ? cs.startedCutsceneState(w3) : -1;
+        const int state = StartedCutsceneState(w3);
         if (state >= 0)
             zerr.Message(state ? "B: CS: CSPlayer: Cutscenes is playing right now."
                                : "B: CS: CSPlayer: Cutscenes is sleeping.");

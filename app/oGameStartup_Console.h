@@ -7,21 +7,6 @@
 
 class oCNpc;
 
-// What the cutscene commands ask of the game world's cutscene player and the session's cutscene
-// pool. A null member leaves its part out: the listing and the debug display print nothing, the
-// pool knows no cutscene (never played), the player has none started.
-struct oTConsoleCutsceneLinks {
-    // The player's list in the log; mode "", "STATES", "PROPS" or "HISTORY".
-    void (*printListOfCutscenes)(const zSTRING& mode) = nullptr;
-    void (*toggleDebugInfo)() = nullptr;
-    void (*stopAllCutscenes)() = nullptr;
-    // How often the pool has played the cutscene; negative when never.
-    int (*poolNumPlayed)(const zSTRING& name) = nullptr;
-    // -1: the player has no such cutscene started; 0 it sleeps; 1 it plays.
-    int (*startedCutsceneState)(const zSTRING& name) = nullptr;
-};
-extern oTConsoleCutsceneLinks oConsoleCutsceneLinks;
-
 // The commands on zcon with their help texts and the evaluation function; once per run.
 void oPelso_RegisterCommands();
 void oVardel_RegisterCommands();

@@ -5,10 +5,12 @@
 #include "app/oMenu_ChgKeys.h"
 #include "app/oSysInfo.h"
 #include "app/zEngine.h"
+#include "app/zEngine_Sound.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zRenderer.h"
 #include "engine/script/zParser.h"
+#include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSound.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zViewDraw.h"
@@ -219,9 +221,9 @@ int ChangeMusicEnabled(zCOptionEntry&) {
         Log("B: MUSIC: Turned OFF");
     }
     const float sound = Clamp01(zoptions->ReadReal(zOPT_SEC_SOUND, ZOPT_SND_SFX_VOL, 1.0f));
-    if (zsound && zengineHooks.setSoundVolume) zengineHooks.setSoundVolume(sound);
+    zSound_SetVolume(sound);
     const float music = Clamp01(zoptions->ReadReal(zOPT_SEC_SOUND, ZOPT_SND_MUSIC_VOL, 1.0f));
-    if (game.HasMusicSystem() && zengineHooks.setMusicVolume) zengineHooks.setMusicVolume(music);
+    if (game.HasMusicSystem()) zMusic_SetVolume(music);
     return 1;
 }
 

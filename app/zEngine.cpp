@@ -15,7 +15,7 @@
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zFonts.h"
 
-zTEngineHooks zengineHooks;
+std::string zengineProgramPath;
 
 namespace {
 

@@ -2,8 +2,9 @@
 // zCEngine and the engine's start-up modules: options and log commands (zInitOptions,
 // zPelso_), fonts and console geometry (zMoxi_), renderer, view system and visual systems
 // (zQuellin_), input device, option change handlers and render toggles (zVardel_).
-// zCEngine::Init runs them in order after the base services; Shutdown undoes them in reverse.
-// Main thread only.
+// zCEngine::Init runs them in order after the base services, with the sound, music, visual,
+// vob, light, effect and mesh systems in their places; Shutdown undoes them in reverse. Main
+// thread only.
 #include "engine/base/zstring.h"
 #include "platform/win32/window.h"
 
@@ -21,53 +22,10 @@ public:
     static int Shutdown();
 };
 
-// What the start-up reaches of the subsystems above it (world, effects, models, camera) and of
-// those not built yet: each hook is called in its place in the order when set, and skipped
-// when null. The program installs them (zProgram_InstallHooks); docs/architecture.md lists
-// which are filled.
-struct zTEngineHooks {
-    // The program file's full path; the file system's dump lies in the parent of its directory.
-    std::string (*programPath)() = nullptr; // null: the platform's module file name
-    // Sound and music: the silent systems until the sound subsystem lands.
-    void (*startSound)(int musicOn, int soundOn) = nullptr; // creates zmusic, zsound and zsndMan
-    void (*shutDownSound)() = nullptr;                      // sound manager and sound system
-    void (*clearMusic)() = nullptr;                         // zmusic cleared, not destroyed
-    void (*setSoundVolume)(float volume) = nullptr;         // master volume 0..1
-    void (*setMusicVolume)(float volume) = nullptr;         // music volume 0..1
-    // The engine's console commands with their evaluation function.
-    void (*registerEngineCommands)() = nullptr;
-    // Visual systems of the world, effect, light and mesh issues, in the start-up's order.
-    void (*initVisualSystem)() = nullptr;
-    void (*initVobSystem)() = nullptr;
-    void (*loadLensFlareScript)() = nullptr;
-    void (*loadLightPresets)() = nullptr;
-    void (*createDecalMeshes)() = nullptr;
-    void (*initParticleFX)() = nullptr;
-    void (*initProgMeshProto)() = nullptr;
-    // ... and their clean-up in the shut-down's order.
-    void (*cleanupProgMeshProto)() = nullptr;
-    void (*cleanupParticleFX)() = nullptr;
-    void (*cleanupDecals)() = nullptr;
-    void (*cleanupVobLight)() = nullptr;
-    void (*releaseLensFlareScript)() = nullptr;
-    void (*cleanupVobSystem)() = nullptr;
-    void (*cleanupVisualSystem)() = nullptr;
-    // The menus and the camera AI at the input module's shut-down.
-    void (*menuShutdown)() = nullptr;
-    void (*cameraAIGlobalCleanUp)() = nullptr;
-    // The time demo: flips the cutscene cameras' frame-rate averaging and, when it is now on,
-    // triggers the camera of that name (else the last one named "TIMEDEMO"); returns the reply.
-    zSTRING (*timeDemo)(const zSTRING& cameraName) = nullptr;
-    // The render switches of the world, particle, tree and camera-path classes, read and
-    // flipped by name; a command whose switch is not installed is not handled.
-    int* ambientPFXEnabled = nullptr;    // zCParticleFX::s_bAmbientPFXEnabled
-    int* ambientVobsEnabled = nullptr;   // zCWorld::s_bAmbientVobsEnabled
-    int* envMappingEnabled = nullptr;    // zCWorld::s_bEnvMappingEnabled
-    int* alternateRenderOrder = nullptr; // zCWorld::s_bAlternateRenderOrder: sky rendered last
-    int* renderAllPortals = nullptr;     // zCBspTree::s_renderAllPortals
-    int* cameraSplinesDrawn = nullptr;   // zCCSCamera::draw
-};
-extern zTEngineHooks zengineHooks;
+// The program file's full path; the file system's dump lies in the parent of its directory.
+// Empty (the default): the platform's module file name. An installation run from elsewhere
+// (the tests' copies) names its own.
+extern std::string zengineProgramPath;
 
 // ---- options and log commands ----
 // Creates, loads, migrates and saves zoptions; nothing when it exists already.

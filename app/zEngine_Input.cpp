@@ -2,18 +2,26 @@
 // loops' access to it, the render toggles ("ZTOGGLE", "ZSET") and the [ENGINE] render switches.
 #include "app/zEngine.h"
 
+#include "app/zEngine_Sound.h"
 #include "app/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"
+#include "engine/camera/zAICamera.h"
+#include "engine/camera/zCSCamera.h"
+#include "engine/effects/zParticle.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zPolygon.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
+#include "engine/sound/zMusic_DM.h"
+#include "engine/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zinput_win32.h"
+#include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
+#include "engine/world/zWorld.h"
 
 #include <algorithm>
 #ifdef KORVAD_FORCECRASH
@@ -22,21 +30,38 @@
 
 namespace {
 
-// Sets an installed switch; nothing for one that is not.
-void SetSwitch(int* hooked, int value) {
-    if (hooked) *hooked = value;
-}
-
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// Flips a switch and answers "<what> on" or "<what> off"; false for one not installed.
-bool Flip(int* value, const char* what, zSTRING& reply) {
-    if (!value) return false;
-    *value = *value ? 0 : 1;
-    reply = zSTRING(what) + (*value ? " on" : " off");
-    return true;
+// Flips a switch and answers "<what> on" or "<what> off".
+void Flip(int& value, const char* what, zSTRING& reply) {
+    value = value ? 0 : 1;
+    reply = zSTRING(what) + (value ? " on" : " off");
+}
+
+// The time demo through the cutscene cameras of the active camera's world: flips their frame-rate
+// averaging and, when it is now on, triggers the camera of that name (else the last one named
+// "TIMEDEMO"); returns the reply.
+zSTRING TimeDemo(const zSTRING& cameraName) {
+    zCCSCamera::evaluateAvgFPS = zCCSCamera::evaluateAvgFPS ? 0 : 1;
+    if (!zCCSCamera::evaluateAvgFPS) return zSTRING();
+    zCArray<zCVob*> cameras;
+    zCVob* camVob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
+    if (zCWorld* world = camVob ? camVob->GetHomeWorld() : nullptr)
+        world->SearchVobListByClass(&zCCSCamera::classDef, cameras);
+    zCVob* found = nullptr;
+    for (zCVob* c : cameras)
+        if (c->GetVobName() == cameraName) {
+            found = c;
+            break;
+        }
+    if (!found)
+        for (zCVob* c : cameras)
+            if (c->GetVobName() == "TIMEDEMO") found = c;
+    if (!found) return "no timedemo camera found";
+    found->OnTrigger(found, found);
+    return "timedemo camera triggered";
 }
 
 // The modal loops of the views reach the window pump and the input device through these.
@@ -60,13 +85,13 @@ unsigned char NextChar() {
 
 int zOpt_Sound_ChangeFXVol(zCOptionEntry& entry) {
     const float v = Clamp01(entry.GetValue().ToFloat());
-    if (zengineHooks.setSoundVolume) zengineHooks.setSoundVolume(v);
+    zSound_SetVolume(v);
     return 1;
 }
 
 int zOpt_Sound_ChangeMusicVol(zCOptionEntry& entry) {
     const float v = Clamp01(entry.GetValue().ToFloat());
-    if (zengineHooks.setMusicVolume) zengineHooks.setMusicVolume(v);
+    zMusic_SetVolume(v);
     return 1;
 }
 
@@ -91,12 +116,11 @@ int zVardel_EvalFunc(const zSTRING& command, zSTRING& reply) {
     const zSTRING w2 = line.PickWord(2, sep, skip);
     const zSTRING w3 = line.PickWord(3, sep, skip);
     if (w1 == "ZTOGGLE") {
-        const zTEngineHooks& h = zengineHooks;
-        if (w2 == "RENDERORDER") return Flip(h.alternateRenderOrder, "alternate", reply) ? 1 : 0;
-        if (w2 == "ENVMAP") return Flip(h.envMappingEnabled, "env", reply) ? 1 : 0;
-        if (w2 == "AMBIENTVOBS") return Flip(h.ambientVobsEnabled, "ambient vobs", reply) ? 1 : 0;
-        if (w2 == "AMBIENTPFX") return Flip(h.ambientPFXEnabled, "ambient pfx", reply) ? 1 : 0;
-        if (w2 == "RENDERPORTALS") return Flip(h.renderAllPortals, "render all portals", reply) ? 1 : 0;
+        if (w2 == "RENDERORDER") return Flip(zCWorld::s_bAlternateRenderOrder, "alternate", reply), 1;
+        if (w2 == "ENVMAP") return Flip(zCWorld::s_bEnvMappingEnabled, "env", reply), 1;
+        if (w2 == "AMBIENTVOBS") return Flip(zCWorld::s_bAmbientVobsEnabled, "ambient vobs", reply), 1;
+        if (w2 == "AMBIENTPFX") return Flip(zCParticleFX::s_bAmbientPFXEnabled, "ambient pfx", reply), 1;
+        if (w2 == "RENDERPORTALS") return Flip(zCBspTree::s_renderAllPortals, "render all portals", reply), 1;
         if (w2 == "FLUSHONAMBIENTCOL") {
             if (zrenderer) {
                 zrenderer->SetSyncOnAmbientCol(zrenderer->GetSyncOnAmbientCol() ? 0 : 1);
@@ -105,14 +129,12 @@ int zVardel_EvalFunc(const zSTRING& command, zSTRING& reply) {
             return 1;
         }
         if (w2 == "SHOWSPLINES") {
-            if (!h.cameraSplinesDrawn) return 0;
-            *h.cameraSplinesDrawn = *h.cameraSplinesDrawn ? 0 : 1;
+            zCCSCamera::draw = zCCSCamera::draw ? 0 : 1;
             return 1;
         }
         if (w2 == "TIMEDEMO") {
-            if (!h.timeDemo) return 0;
             const int n = w3.IsEmpty() ? 1 : std::max(1, static_cast<int>(w3.ToInt()));
-            reply = h.timeDemo("TIMEDEMO_" + zSTRING(n));
+            reply = TimeDemo("TIMEDEMO_" + zSTRING(n));
             return 1;
         }
         return 0;
@@ -168,19 +190,18 @@ void zVardel_StartUp(HWND* window) {
 
     zCTimer::S_SetMaxFPS(static_cast<int>(
         zoptions->ReadDWord(zOPT_SEC_ENGINE, "zMaxFPS", static_cast<std::uint32_t>(zCTimer::S_GetMaxFPS()))));
-    SetSwitch(zengineHooks.ambientPFXEnabled, zoptions->ReadBool(zOPT_SEC_ENGINE, "zAmbientPFXEnabled", 1));
-    SetSwitch(zengineHooks.ambientVobsEnabled, zoptions->ReadBool(zOPT_SEC_ENGINE, "zAmbientVobsEnabled", 1));
-    SetSwitch(zengineHooks.envMappingEnabled, zoptions->ReadBool(zOPT_SEC_ENGINE, "zEnvMappingEnabled", 1));
-    SetSwitch(zengineHooks.alternateRenderOrder,
-              zoptions->ReadBool(zOPT_SEC_ENGINE, "zSkyRenderFirst", 1) ? 0 : 1);
+    zCParticleFX::s_bAmbientPFXEnabled = zoptions->ReadBool(zOPT_SEC_ENGINE, "zAmbientPFXEnabled", 1);
+    zCWorld::s_bAmbientVobsEnabled = zoptions->ReadBool(zOPT_SEC_ENGINE, "zAmbientVobsEnabled", 1);
+    zCWorld::s_bEnvMappingEnabled = zoptions->ReadBool(zOPT_SEC_ENGINE, "zEnvMappingEnabled", 1);
+    zCWorld::s_bAlternateRenderOrder = zoptions->ReadBool(zOPT_SEC_ENGINE, "zSkyRenderFirst", 1) ? 0 : 1;
     ztimer.SetMaxFPS(zCTimer::S_GetMaxFPS());
 }
 
 void zVardel_ShutDown() {
-    if (zengineHooks.clearMusic) zengineHooks.clearMusic();
-    if (zengineHooks.menuShutdown) zengineHooks.menuShutdown();
+    zMusic_Clear();
+    zCMenu::Shutdown();
     zVardel_ShutDown_Fast();
-    if (zengineHooks.cameraAIGlobalCleanUp) zengineHooks.cameraAIGlobalCleanUp();
+    zCAICamera::GlobalCleanUp();
 }
 
 void zVardel_ShutDown_Fast() {

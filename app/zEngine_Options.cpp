@@ -110,7 +110,7 @@ void zInitOptions() {
         zerr.Warning("B: KORVAD: Abnormal exit of korvad detected.");
         zerr.Warning("N: Force Initializing VDFS after Crash.");
         const std::string dump =
-            DumpFilePath(zengineHooks.programPath ? zengineHooks.programPath() : win32::GetModuleFileName());
+            DumpFilePath(zengineProgramPath.empty() ? win32::GetModuleFileName() : zengineProgramPath);
         if (!dump.empty()) {
             std::error_code ec;
             std::filesystem::remove(dump, ec); // a missing dump is fine

@@ -2,25 +2,51 @@
 // the engine console commands and the visual systems; their shut-down.
 #include "app/zEngine.h"
 
+#include "app/zEngine_Console.h"
+#include "app/zEngine_Sound.h"
 #include "engine/base/zError.h"
 #include "engine/base/zMemPool.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"
+#include "engine/effects/zDecal.h"
+#include "engine/effects/zLensflare.h"
+#include "engine/effects/zParticle.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
+#include "engine/mesh/zProgMesh.h"
+#include "engine/mesh/zVisual.h"
+#include "engine/model/zModel.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/model/zModelImportASC.h"
+#include "engine/model/zModelScript.h"
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/zRenderLightContainer.h"
 #include "engine/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zview.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobLight.h"
 
 namespace {
 
-void Call(void (*hook)()) {
-    if (hook) hook();
+void InitVisualSystem() {
+    // meshes from 3D Studio and Quake files, before any preset or visual asks for one
+    zCMesh::S_RegisterStandardImporters();
+    zCModelImportASC::S_InstallLoaders();
+    zCModelScript::S_InstallLoader();
+    // compiled model files are checked against their sources only when asked
+    zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
+    zCVisual::InitVisualSystem();
+}
+
+void InitVobSystem() {
+    zCVob::InitVobSystem();
+    // vobs reach their models, movers their model animations, characters their model sizes
+    zCModel::S_InstallVobHooks();
+    zCModel::S_InstallMoverHooks();
 }
 
 // Device, screen mode, mode and gamma on the renderer. A mode the display refuses is
@@ -109,47 +135,48 @@ void zQuellin_StartUp(HWND* window) {
     zCTexture::s_globalLoadTextures = zoptions->Parm("ZNOTEX") ? false : true;
     zCView::SetMode(x, y, bpp, window);
 
-    // music and sound: the silent systems until the sound subsystem fills the hook
-    // read first: the entries are made with their defaults before a switch overrides them
+    // music and sound; read first: the entries are made with their defaults before a switch overrides them
     zoptions->ReadBool(zOPT_SEC_SOUND, "musicEnabled", 1);
     zoptions->ReadBool(zOPT_SEC_SOUND, "soundEnabled", 1);
     if (zoptions->Parm("ZNOMUSIC")) zoptions->WriteBool(zOPT_SEC_SOUND, "musicEnabled", 0, 1);
     const int musicOn = zoptions->ReadBool(zOPT_SEC_SOUND, "musicEnabled", 1);
     if (zoptions->Parm("ZNOSOUND")) zoptions->WriteBool(zOPT_SEC_SOUND, "soundEnabled", 0, 1);
     const int soundOn = zoptions->ReadBool(zOPT_SEC_SOUND, "soundEnabled", 1);
-    if (zengineHooks.startSound) zengineHooks.startSound(musicOn, soundOn);
+    zSound_StartUp(musicOn, soundOn);
 
     const int convert = zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
     zCMesh::s_autoConvertMeshes = convert;
     zCMorphMeshProto::autoConvertBinaryFile = convert;
     if (convert) zCTexture::s_autoConvertData = true;
 
-    Call(zengineHooks.registerEngineCommands);
+    zEngine_RegisterConsoleCommands();
 
     zrenderMan.InitRenderManager();
     zCMapDetailTexture::S_Init();
-    Call(zengineHooks.initVisualSystem);
-    Call(zengineHooks.initVobSystem);
-    Call(zengineHooks.loadLensFlareScript);
-    Call(zengineHooks.loadLightPresets);
-    Call(zengineHooks.createDecalMeshes);
-    Call(zengineHooks.initParticleFX);
-    Call(zengineHooks.initProgMeshProto);
+    InitVisualSystem();
+    InitVobSystem();
+    // lens flare definitions from "lensflare.yrv", and the lens-flare vobs through them
+    zCLensFlareFX::LoadLensFlareScript();
+    zCVobLight::LoadLightPresets();
+    zCDecal::CreateDecalMeshes();
+    // particle presets from the particle script, and the world's effect vobs through them
+    zCParticleFX::InitParticleFX();
+    zCProgMeshProto::InitProgMeshProto();
 }
 
 void zQuellin_ShutDown() {
     zCRenderLightContainer::S_ReleaseVobLightRefs();
-    Call(zengineHooks.cleanupProgMeshProto);
-    Call(zengineHooks.cleanupParticleFX);
-    Call(zengineHooks.cleanupDecals);
-    Call(zengineHooks.cleanupVobLight);
-    Call(zengineHooks.releaseLensFlareScript);
-    Call(zengineHooks.cleanupVobSystem);
-    Call(zengineHooks.cleanupVisualSystem);
+    zCProgMeshProto::CleanupProgMeshProto();
+    zCParticleFX::CleanupParticleFX();
+    zCDecal::CleanupDecals();
+    zCVobLight::CleanupVobLight();
+    zCLensFlareFX::ReleaseLensFlareScript();
+    zCVob::CleanupVobSystem();
+    zCVisual::CleanupVisualSystem();
     zCMapDetailTexture::S_Cleanup();
     zrenderMan.CleanupRenderManager();
     if (zresMan) zresMan->PurgeCaches();
-    Call(zengineHooks.shutDownSound);
+    zSound_ShutDown();
     // the screen and its views draw through the renderer
     zcon.DeleteView();
     delete screen;

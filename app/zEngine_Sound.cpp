@@ -1,9 +1,8 @@
-// The engine's sound start-up and the sound links of the sky and the models.
+// The engine's sound start-up and the sound link of the models.
 #include "app/zEngine_Sound.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
-#include "engine/effects/zSky.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
@@ -17,33 +16,6 @@
 #include <string>
 
 namespace {
-
-// The sky plays its weather in 2D and sets the occlusion of every ambient sound.
-class tSkySoundLink : public zCSkySoundLink {
-public:
-    zCSoundFX* LoadSoundFX(const zSTRING& name) override {
-        return zsound ? zsound->LoadSoundFX(name) : nullptr;
-    }
-    zTSoundHandle PlaySound(zCSoundFX* sfx, int slot, int freq, float vol, float pan) override {
-        return zsound ? zsound->PlaySound(sfx, slot, freq, vol, pan) : 0;
-    }
-    int IsSoundActive(zTSoundHandle h) override { return zsound ? zsound->IsSoundActive(h) : 0; }
-    void StopSound(zTSoundHandle h) override {
-        if (zsound) zsound->StopSound(h);
-    }
-    int GetSoundProps(zTSoundHandle h, int& freq, float& vol, float& pan) override {
-        if (!zsound || !zsound->IsSoundActive(h)) return 0;
-        zsound->GetSoundProps(h, freq, vol, pan);
-        return 1;
-    }
-    void UpdateSoundProps(zTSoundHandle h, int freq, float vol, float pan) override {
-        if (zsound) zsound->UpdateSoundProps(h, freq, vol, pan);
-    }
-    void SetGlobalOcclusion(float occlusion) override {
-        if (zsound) zsound->SetGlobalOcclusion(occlusion);
-    }
-};
-tSkySoundLink s_skySoundLink;
 
 // The effects of the models' sound events by name, loaded once (null when the script has none);
 // one reference each, released with the sound system.
@@ -128,6 +100,3 @@ void zSound_SetVolume(float volume) {
     if (zsound) zsound->SetMasterVolume(volume);
 }
 
-zCSkySoundLink* zSound_GetSkyLink() {
-    return &s_skySoundLink;
-}

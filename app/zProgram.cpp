@@ -10,7 +10,6 @@
 #include "app/oObjectFactory.h"
 #include "app/oGameManager.h"
 #include "app/zEngine.h"
-#include "app/zEngine_Console.h"
 #include "app/zEngine_Sound.h"
 #include "app/zWin32.h"
 #include "engine/base/zDisk.h"
@@ -69,11 +68,12 @@
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/items/oTradeManager.h"
+#include "game/magic/oEffectProvider.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
 #include "game/magic/oVisFX.h"
-#include "game/magic/oParticleControl.h"
 #include "game/magic/oVisFX_MultiTarget.h"
+#include "game/npc/oCharacterProvider.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oMob.h"
 #include "game/npc/oMobInter.h"
@@ -121,77 +121,6 @@ public:
     }
 };
 tProgramCameraLink s_cameraLink;
-
-// ---- engine start-up and shut-down, console switches ----
-
-void InitVisualSystem() {
-    // meshes from 3D Studio and Quake files, before any preset or visual asks for one
-    zCMesh::S_RegisterStandardImporters();
-    zCModelImportASC::S_InstallLoaders();
-    zCModelScript::S_InstallLoader();
-    // compiled model files are checked against their sources only when asked
-    zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
-    zCVisual::InitVisualSystem();
-}
-
-void InitVobSystem() {
-    zCVob::InitVobSystem();
-    // vobs reach their models, movers their model animations, characters their model sizes
-    zCModel::S_InstallVobHooks();
-    zCModel::S_InstallMoverHooks();
-}
-
-// The time demo through the cutscene cameras of the active camera's world.
-zSTRING TimeDemo(const zSTRING& cameraName) {
-    zCCSCamera::evaluateAvgFPS = zCCSCamera::evaluateAvgFPS ? 0 : 1;
-    if (!zCCSCamera::evaluateAvgFPS) return zSTRING();
-    zCArray<zCVob*> cameras;
-    zCVob* camVob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
-    if (zCWorld* world = camVob ? camVob->GetHomeWorld() : nullptr)
-        world->SearchVobListByClass(&zCCSCamera::classDef, cameras);
-    zCVob* found = nullptr;
-    for (zCVob* c : cameras)
-        if (c->GetVobName() == cameraName) {
-            found = c;
-            break;
-        }
-    if (!found)
-        for (zCVob* c : cameras)
-            if (c->GetVobName() == "TIMEDEMO") found = c;
-    if (!found) return "no timedemo camera found";
-    found->OnTrigger(found, found);
-    return "timedemo camera triggered";
-}
-
-void InstallEngineHooks() {
-    zTEngineHooks& h = zengineHooks;
-    h.initVisualSystem = &InitVisualSystem;
-    h.cleanupVisualSystem = &zCVisual::CleanupVisualSystem;
-    h.initVobSystem = &InitVobSystem;
-    h.cleanupVobSystem = &zCVob::CleanupVobSystem;
-    // lens flare definitions from "lensflare.yrv", and the lens-flare vobs through them
-    h.loadLensFlareScript = &zCLensFlareFX::LoadLensFlareScript;
-    h.releaseLensFlareScript = &zCLensFlareFX::ReleaseLensFlareScript;
-    h.loadLightPresets = &zCVobLight::LoadLightPresets;
-    h.cleanupVobLight = &zCVobLight::CleanupVobLight;
-    h.createDecalMeshes = &zCDecal::CreateDecalMeshes;
-    h.cleanupDecals = &zCDecal::CleanupDecals;
-    // particle presets from the particle script, and the world's effect vobs through them
-    h.initParticleFX = &zCParticleFX::InitParticleFX;
-    h.cleanupParticleFX = &zCParticleFX::CleanupParticleFX;
-    h.initProgMeshProto = &zCProgMeshProto::InitProgMeshProto;
-    h.cleanupProgMeshProto = &zCProgMeshProto::CleanupProgMeshProto;
-    h.menuShutdown = &zCMenu::Shutdown;
-    h.cameraAIGlobalCleanUp = &zCAICamera::GlobalCleanUp;
-    h.timeDemo = &TimeDemo;
-    h.registerEngineCommands = &zEngine_RegisterConsoleCommands;
-    h.ambientPFXEnabled = &zCParticleFX::s_bAmbientPFXEnabled;
-    h.ambientVobsEnabled = &zCWorld::s_bAmbientVobsEnabled;
-    h.envMappingEnabled = &zCWorld::s_bEnvMappingEnabled;
-    h.alternateRenderOrder = &zCWorld::s_bAlternateRenderOrder;
-    h.renderAllPortals = &zCBspTree::s_renderAllPortals;
-    h.cameraSplinesDrawn = &zCCSCamera::draw;
-}
 
 // ---- the session, the worlds and the views ----
 
@@ -259,11 +188,6 @@ void InstallWorldHooks() {
         return screen ? screen->ClipLine(x0, y0, x1, y1) : 0;
     };
     zCEventManager::s_screenLink = events;
-
-    // the camera search's rejected positions, when its debug display is on
-    zCPathSearch::s_drawClipLine = [](const zVEC3& from, const zVEC3& to, const zCOLOR& color) {
-        zlineCache.Line3D(from, to, color, 0);
-    };
 }
 
 // ---- the models' animation events ----
@@ -385,35 +309,6 @@ void InstallCutsceneSystem() {
     oServices::SetCutscenes(&cutscenes);
 }
 
-zCCSPlayer* GameWorldPlayer() {
-    return PlayerOf(ogame ? ogame->GetGameWorld() : nullptr);
-}
-
-// The console's cutscene commands reach the game world's player and the session's pool.
-void InstallCutsceneToolLinks() {
-    oConsoleCutsceneLinks.printListOfCutscenes = [](const zSTRING& mode) {
-        if (zCCSPlayer* player = GameWorldPlayer()) player->PrintListOfCutscenes(mode);
-    };
-    oConsoleCutsceneLinks.toggleDebugInfo = [] {
-        if (zCCSPlayer* player = GameWorldPlayer()) player->ToggleDebugInfo();
-    };
-    oConsoleCutsceneLinks.stopAllCutscenes = [] {
-        if (zCCSPlayer* player = GameWorldPlayer()) player->StopAllCutscenes(nullptr);
-    };
-    oConsoleCutsceneLinks.poolNumPlayed = [](const zSTRING& name) {
-        zCCSManager* man = SessionCSManager();
-        zSTRING csName = name, probe = name;
-        // a cutscene without a pool entry was never played
-        if (!man || man->PoolAllowedToStart(probe) < 0) return -1;
-        return man->PoolNumPlayed(csName);
-    };
-    oConsoleCutsceneLinks.startedCutsceneState = [](const zSTRING& name) {
-        zCCSPlayer* player = GameWorldPlayer();
-        zCCSCutsceneContext* ctx = player ? player->GetStartedCutscene(name) : nullptr;
-        return ctx ? (ctx->IsPlaying() ? 1 : 0) : -1;
-    };
-}
-
 void InstallCutsceneHooks() {
     InstallCutsceneSystem();
     // camera paths stop on a cutscene's stop or interrupt and hand the camera back to where it
@@ -427,7 +322,6 @@ void InstallCutsceneHooks() {
     oNpcMessageHandlers.closeInventory = [](oCNpc* npc) { npc->CloseInventory(); };
     oNpcMessageHandlers.standUp = [](oCNpc* npc) { npc->StandUp(0, 1); };
     oNpcMessageHandlers.stopRunningOU = [](oCNpc* npc) { npc->StopRunningOU(); };
-    InstallCutsceneToolLinks();
 }
 
 } // namespace
@@ -460,19 +354,12 @@ namespace {
 
 // After the models' event link, whose sound half this fills.
 void InstallSoundHooks() {
-    // zCSndSys_MSS, or the silent system with "ZNOSOUND"
-    zengineHooks.startSound = &zSound_StartUp;
-    zengineHooks.shutDownSound = &zSound_ShutDown;
-    zengineHooks.setSoundVolume = &zSound_SetVolume;
-    // the music system's halves of the engine's hooks, and the characters' jingles
-    zengineHooks.clearMusic = &zMusic_Clear;
-    zengineHooks.setMusicVolume = &zMusic_SetVolume;
+    // the characters' jingles
     oTNpcMusicHooks music;
     music.playJingle = [](const zSTRING& name) {
         if (zmusic) zmusic->PlayJingleByScript(name);
     };
     oCNpc::S_SetMusicHooks(music);
-    zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
     zTModelEventLink link = zCModel::S_GetEventLink();
     link.playSound = &zSound_PlayModelEvent;
     zCModel::S_SetEventLink(link);
@@ -591,21 +478,10 @@ void InstallPlayerControlHooks() {
 // ---- game objects and built-ins ----
 
 void InstallGameObjectHooks() {
-    // the focus highlight asks for the hero's focus and the options' highlight rules
-    oTGameVobHooks vobs;
-    vobs.heroFocus = []() -> zCVob* {
-        oCNpc* hero = oCNpc::player;
-        if (!hero || hero->IsDead() || hero->IsUnconscious()) return nullptr;
-        return hero->GetFocusVob();
-    };
-    vobs.isFocusHighlighted = [](zCVob* focus) -> int {
-        const bool melee = oCNpcFocus::s_iHightlightMeleeFocus >= 2 && oCNpcFocus::isHighLighted;
-        if (oCVob::IsNpc(focus)) return melee ? 1 : 0;
-        // an interactive object without a display name, or in use by the hero, stays dark
-        if (auto* mob = dynamic_cast<oCMOB*>(focus); mob && mob->GetName().IsEmpty()) return 0;
-        return oCNpcFocus::s_bHighlightInteractFocus || melee ? 1 : 0;
-    };
-    oCVob::S_SetHooks(vobs);
+    // the game objects ask the characters: the hero's focus and its highlight, a mob's debug line,
+    // the character side of thrown, dropped and shot objects
+    static oCCharacterProvider characters;
+    oServices::SetCharacters(&characters);
 
     // items are made by the game world and count their manipulations on the world clock
     oTItemHooks items;
@@ -673,12 +549,6 @@ void InstallMobHooks() {
         }
     };
     oCGame::S_SetKeyHooks(keys);
-    oTGameVobHooks vobs = oCVob::S_GetHooks();
-    vobs.mobDebugLine = [](zCVob* vob) {
-        auto* mob = dynamic_cast<oCMobInter*>(vob);
-        return mob ? mob->GetDebugLine() : zSTRING();
-    };
-    oCVob::S_SetHooks(vobs);
     // the camera's mode while the hero uses an object: "CAMMODMOB" + its scheme
     oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
     links.mobSchemeName = [](oCNpc* npc) {
@@ -692,8 +562,7 @@ void InstallMobHooks() {
 
 // After the player's control links, whose magic member this fills.
 void InstallRangedCombatHooks() {
-    // aiming, shooting and the spell messages; the character side of the thrown, dropped and
-    // shot objects' AIs
+    // aiming, shooting and the spell messages
     oInstallRangedCombat();
     // the hero's spell cycle on the action key and Enter ending a transformation
     oCAIHuman::S_InstallMagicHooks();
@@ -701,14 +570,13 @@ void InstallRangedCombatHooks() {
 
 // ---- magic ----
 
-// The spell book's frame and the active spells in the human AI's frame, the spell's status for
-// the hurt animations, the session for transformations and the border guard of the sea worlds.
+// The spell book's frame and the active spells in the human AI's frame, the session for
+// transformations and the border guard of the sea worlds.
 void InstallMagicHooks() {
     oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
     ai.doSpellBook = [](oCNpc* npc) { npc->DoSpellBook(); };
     ai.doActiveSpells = [](oCNpc* npc) { return npc->DoActiveSpells(); };
     oCAIHuman::S_SetHooks(ai);
-    oCNpc::s_spellStatus = [](oCSpell* spell) { return spell->GetSpellStatus(); };
     oTSpellHooks spells;
     spells.createNpc = [](int instance) -> oCNpc* {
         oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
@@ -747,26 +615,20 @@ void InstallDamageHooks() {
 
 // ---- visual effects ----
 
-// The creation of effects by name (the focus highlight's), the effects the characters start by name
-// and the effect a damage starts on its victim.
+// The effects service of the lower game libraries, the hero's focus highlight and the effect
+// editor's console command.
 void InstallVisualEffectHooks() {
-    oCVisualFX::s_createAndPlay = &oCVisualFX::PlayOnVob;
-    oNpcSceneHooks.createAndPlayFX = [](const zSTRING& name, zCVob* origin, zCVob* target) {
-        return oCVisualFX::CreateAndPlay(name, origin, target, 1, 0, 0, 0);
-    };
-    oCNpc::s_createDamageEffect = [](const zSTRING& name, oCNpc* victim, zCVob* inflictor, int level,
-                                     float damage, int damageTypes, int spellType) {
-        return oCVisualFX::CreateOnVictim(name, victim, inflictor, level, damage, damageTypes, spellType);
-    };
+    // the effects by name and on a damage's victim
+    static oCEffectProvider effects;
+    oServices::SetEffects(&effects);
     // the hero's focus highlight: the option's answer, the effect on the character in focus
     oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
     ai.highlightMeleeFocus = [] { return oCNpcFocus::s_iHightlightMeleeFocus; };
     ai.startHighlight = [](oCNpc* npc) { oCNpcFocus::StartHighlightningFX(npc); };
     ai.stopHighlight = [] { oCNpcFocus::StopHighlightningFX(); };
     oCAIHuman::S_SetHooks(ai);
-    // the effect tools: "EDIT FX" on zcon, the game console's particle control
+    // the effect tool: "EDIT FX" on zcon
     oStartupHooks.registerEffectConsole = &oCVisualFX::RegisterEditCommand;
-    oCParticleControl::s_maker = [](zCWorld* world) { return new oCParticleControl(world); };
 }
 
 // ---- the game console and the test keys ----
@@ -776,8 +638,6 @@ void InstallConsoleHooks() {
     oTGameKeyHooks keys = oCGame::S_GetKeyHooks();
     keys.testKeys = &oCGame::S_TestKeys;
     oCGame::S_SetKeyHooks(keys);
-    oTestKeyHooks.idle = [](int ms) { sysIdle(ms); };
-    oTestKeyHooks.setFreeLook = [](int on) { freeLook = on; };
     // the game start-up modules' command groups, the status screen's typed phrases
     oStartupHooks.registerPelsoCommands = &oPelso_RegisterCommands;
     oStartupHooks.registerVardelCommands = &oVardel_RegisterCommands;
@@ -931,7 +791,6 @@ void InstallQuestHooks() {
 
 void zProgram_InstallHooks() {
     zCCameraLink::S_SetActive(&s_cameraLink);
-    InstallEngineHooks();
     InstallSessionHooks();
     InstallNetHooks();
     InstallWorldHooks();

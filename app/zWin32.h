@@ -4,6 +4,9 @@
 // renderer's full screen, the sizing zoom table, the key blocking in full screen, and the
 // services the rest of the program calls (clock, allocator of last resort, version, debugger,
 // trace, the window layer's dialogs). Main thread unless a declaration says otherwise.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - winNetHooks: the pump, the exit and the "DDWinSock" window to the socket layer.
 #include "engine/base/zstring.h"
 #include "platform/win32/message.h"
 #include "platform/win32/sysinfo.h"

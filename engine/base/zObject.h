@@ -6,6 +6,10 @@
 // macros in its source file. The declaration gives the class its registry entry `classDef`,
 // `_GetClassDef`, a creation function and the class-level new/delete that report every heap
 // object to the registry (ObjectCreated / ObjectDeleted).
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - zCObjectFactory::s_createNetVobControl: the factory's network vob controls to the network
+//   library.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"

@@ -7,6 +7,10 @@
 // through zTAICameraLinks, which InstallHooks fills with this library's own (a null link is
 // skipped or has the plain default named at it; tests replace single links). Main thread only;
 // no locks.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - zTAICameraLinks.targetIsStanding: to the target's human animation controller.
+// - zTCSCameraHooks.getPlayer (zCSCamera.h): the camera paths to the hero.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"

@@ -9,8 +9,6 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
-void (*zCPathSearch::s_drawClipLine)(const zVEC3&, const zVEC3&, const zCOLOR&) = nullptr;
-
 zCPathSearch* zCPathSearch::GetSearch() {
     static zCPathSearch search;
     return &search;
@@ -66,7 +64,8 @@ void zCPathSearch::TargetChanged() {
 }
 
 void zCPathSearch::DrawClipLine(const zVEC3& from, const zVEC3& to, const zCOLOR& color) const {
-    if (s_drawClipLine && camAI && camAI->camDebug) s_drawClipLine(from, to, color);
+    if (!camAI || !camAI->camDebug) return;
+    if (zCDebugLineSink* sink = zCDebugLineSink::S_GetActive()) sink->Line3D(from, to, color, 0);
 }
 
 void zCPathSearch::CountRay() const {

@@ -235,8 +235,8 @@ public:
     zVEC3 DoSlerpRotQuat(const zCQuat& q1, const zCQuat& q2, const float& t, const float& r);
 
     // ---- debug lines ----
-    // Draws a camera debug line; installed by the debug display, null draws nothing.
-    static void (*s_drawClipLine)(const zVEC3& from, const zVEC3& to, const zCOLOR& color);
+    // A camera debug line into the active debug line sink (the line cache), while the camera
+    // AI's debug display is on.
     void DrawClipLine(const zVEC3& from, const zVEC3& to, const zCOLOR& color) const;
 
     // ---- fields ----

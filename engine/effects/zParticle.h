@@ -394,10 +394,6 @@ void zPFX_SeedCollisionCounter(int value);
 // Installs the effect hooks of the world's effect vobs (particle-effect controller).
 void zParticleFX_InstallEffectHooks();
 
-// Hands the sky the effect that floats around the underwater camera (preset "ZUNDERWATER");
-// 0 gives the sky back its link without particles.
-void zParticleFX_InstallUnderwaterLink(int on);
-
 // Gives the character movement controller its splash, dust, water-ring, blood and weapon-trail
 // effects (0 takes them back). Done by InitParticleFX and CleanupParticleFX.
 void zParticleFX_InstallAIPlayerEffectLink(int on);

@@ -162,7 +162,6 @@ void zCParticleFX::InitParticleFX() {
     }
     s_emitterPresetList.SetCompare(&CompareEmitterNames);
     zParticleFX_InstallEffectHooks();
-    zParticleFX_InstallUnderwaterLink(1);
     zParticleFX_InstallAIPlayerEffectLink(1);
     ParseParticleFXScript();
 }
@@ -171,7 +170,6 @@ void zCParticleFX::CleanupParticleFX() {
     if (s_partMeshTri) s_partMeshTri->Release();
     if (s_partMeshQuad) s_partMeshQuad->Release();
     s_partMeshTri = s_partMeshQuad = nullptr;
-    zParticleFX_InstallUnderwaterLink(0);
     zParticleFX_InstallAIPlayerEffectLink(0);
     DropAllParticles();
     delete[] s_globPartList;

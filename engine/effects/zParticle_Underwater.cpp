@@ -1,6 +1,5 @@
 // The floating particles around the underwater camera: a particle effect of preset
-// "ZUNDERWATER" whose particles the sky keeps inside a sphere around the camera, handed to the
-// sky through its underwater link.
+// "ZUNDERWATER" whose particles the sky keeps inside a sphere around the camera.
 #include <cfloat>
 
 #include "engine/base/zTimer.h"
@@ -46,7 +45,7 @@ private:
             u.alpha = p->alpha;
             scratch.InsertEnd(u);
         }
-        zCSkyUnderwaterPFXLink::ProcessParticles(scratch.GetArray(), num, activeEmitter->shapeDimScalar,
+        zCSkyUnderwaterPFX::ProcessParticles(scratch.GetArray(), num, activeEmitter->shapeDimScalar,
                                                  CamPos(), lastCamPos, ztimer.GetTotalTimeF());
         int i = 0;
         for (zSParticle* p = firstParticle; p; p = p->next, ++i) {
@@ -61,50 +60,49 @@ private:
     zCArray<zTSkyUnderwaterParticle> scratch;
 };
 
+// Null while the particle system is down (no pool to take particles from).
 zCUnderwaterPFX* EffectOf(zCVob* vob) {
+    if (!zCParticleFX::s_globPartList) return nullptr;
     return vob ? dynamic_cast<zCUnderwaterPFX*>(vob->GetVisual()) : nullptr;
 }
 
-class zCParticleUnderwaterLink : public zCSkyUnderwaterPFXLink {
-public:
-    zCVob* CreateUnderwaterVob() override {
-        auto* vob = new zCVob();
-        vob->SetCollDetStat(0);
-        vob->SetCollDetDyn(0);
-        vob->dontWriteIntoArchive = 1;
-        auto* fx = new zCUnderwaterPFX();
-        vob->SetVisual(fx);
-        fx->lodFarDist = FLT_MAX;
-        fx->lodFadeStartDist = FLT_MAX;
-        fx->keepWhenDone = 1;
-        fx->SetEmitter(zSTRING("ZUNDERWATER"), 0);
-        fx->CreateUnderwaterParticles();
-        fx->Release();
-        return vob;
-    }
-    int HasLivingParticles(zCVob* vob) override {
-        zCUnderwaterPFX* fx = EffectOf(vob);
-        return fx && fx->GetFirstParticle() ? 1 : 0;
-    }
-    void CreateParticles(zCVob* vob) override {
-        if (zCUnderwaterPFX* fx = EffectOf(vob)) fx->CreateUnderwaterParticles();
-    }
-    void FreeParticles(zCVob* vob) override {
-        if (zCUnderwaterPFX* fx = EffectOf(vob)) fx->FreeParticles();
-    }
-    float GetShapeRadius(zCVob* vob) override {
-        zCUnderwaterPFX* fx = EffectOf(vob);
-        return fx ? fx->GetEmitter()->shapeDimScalar : 0.0f;
-    }
-    void Render(zCVob* vob, zTRenderContext& ctx) override {
-        if (zCUnderwaterPFX* fx = EffectOf(vob)) fx->Render(ctx);
-    }
-};
-
-zCParticleUnderwaterLink underwaterLink;
-
 } // namespace
 
-void zParticleFX_InstallUnderwaterLink(int on) {
-    zCSkyUnderwaterPFXLink::S_SetActive(on ? &underwaterLink : nullptr);
+zCVob* zCSkyUnderwaterPFX::CreateUnderwaterVob() {
+    if (!zCParticleFX::s_globPartList) return nullptr;
+    auto* vob = new zCVob();
+    vob->SetCollDetStat(0);
+    vob->SetCollDetDyn(0);
+    vob->dontWriteIntoArchive = 1;
+    auto* fx = new zCUnderwaterPFX();
+    vob->SetVisual(fx);
+    fx->lodFarDist = FLT_MAX;
+    fx->lodFadeStartDist = FLT_MAX;
+    fx->keepWhenDone = 1;
+    fx->SetEmitter(zSTRING("ZUNDERWATER"), 0);
+    fx->CreateUnderwaterParticles();
+    fx->Release();
+    return vob;
+}
+
+int zCSkyUnderwaterPFX::HasLivingParticles(zCVob* vob) {
+    zCUnderwaterPFX* fx = EffectOf(vob);
+    return fx && fx->GetFirstParticle() ? 1 : 0;
+}
+
+void zCSkyUnderwaterPFX::CreateParticles(zCVob* vob) {
+    if (zCUnderwaterPFX* fx = EffectOf(vob)) fx->CreateUnderwaterParticles();
+}
+
+void zCSkyUnderwaterPFX::FreeParticles(zCVob* vob) {
+    if (zCUnderwaterPFX* fx = EffectOf(vob)) fx->FreeParticles();
+}
+
+float zCSkyUnderwaterPFX::GetShapeRadius(zCVob* vob) {
+    zCUnderwaterPFX* fx = EffectOf(vob);
+    return fx ? fx->GetEmitter()->shapeDimScalar : 0.0f;
+}
+
+void zCSkyUnderwaterPFX::Render(zCVob* vob, zTRenderContext& ctx) {
+    if (zCUnderwaterPFX* fx = EffectOf(vob)) fx->Render(ctx);
 }

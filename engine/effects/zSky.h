@@ -1,8 +1,8 @@
 #pragma once
 // The sky controllers: the middle class with the underwater look and the screen blend, the
 // indoor sky (fixed colour and range), the outdoor sky with its eight day states, layers,
-// fog, weather, wind and rain. What the sky needs of the world, of the particle effects and
-// of the sound calls beyond zSound.h it reaches through the small links below. Main thread
+// fog, weather, wind and rain. The sky plays its weather and muffles every sound through
+// zsound; what it needs of the world it reaches through the small link below. Main thread
 // only.
 
 #include "engine/base/zContainer.h"
@@ -36,29 +36,6 @@ public:
     static void S_SetActive(zCSkyWorldLink* link);
 };
 
-// The sound calls the sky makes. The base goes through zsound where it offers the call
-// (loading, whether a handle plays, stopping, a 2D play as a 3D sound without source) and
-// does nothing for the rest; the sound subsystem replaces it.
-class zCSkySoundLink {
-public:
-    virtual ~zCSkySoundLink() = default;
-    // One reference for the caller, or null.
-    virtual zCSoundFX* LoadSoundFX(const zSTRING& name);
-    virtual zTSoundHandle PlaySound(zCSoundFX* sfx, int slot, int freq, float vol, float pan);
-    virtual int IsSoundActive(zTSoundHandle h);
-    virtual void StopSound(zTSoundHandle h);
-    // 1 with frequency, volume and pan of the playing sound.
-    virtual int GetSoundProps(zTSoundHandle h, int& freq, float& vol, float& pan);
-    virtual void UpdateSoundProps(zTSoundHandle h, int freq, float vol, float pan);
-    // 0 free, 1 fully muffled: every sound of the system.
-    virtual void SetGlobalOcclusion(float occlusion);
-
-    static zCSkySoundLink& S_Get();
-    static void S_SetActive(zCSkySoundLink* link);
-    // The installed link, or null.
-    static zCSkySoundLink* S_GetInstalled();
-};
-
 // One floating particle around the underwater camera, as the particle effect keeps it.
 struct zTSkyUnderwaterParticle {
     zVEC3 pos; // world position
@@ -66,24 +43,18 @@ struct zTSkyUnderwaterParticle {
     float alpha = 255; // 0 .. 255
 };
 
-// The particle effect that floats around the underwater camera (its class derives from the
-// particle effect, which is not built yet). The base has no particles.
-class zCSkyUnderwaterPFXLink {
+// The particle effect of preset "ZUNDERWATER" that floats around the underwater camera
+// (zParticle_Underwater.cpp). While the particle system is down there are no particles.
+class zCSkyUnderwaterPFX {
 public:
-    virtual ~zCSkyUnderwaterPFXLink() = default;
-    // A vob carrying the effect of preset "ZUNDERWATER" (one reference), or null.
-    virtual zCVob* CreateUnderwaterVob();
-    virtual int HasLivingParticles(zCVob* vob);
-    virtual void CreateParticles(zCVob* vob);
-    virtual void FreeParticles(zCVob* vob);
+    // A vob carrying the effect (one reference), or null.
+    static zCVob* CreateUnderwaterVob();
+    static int HasLivingParticles(zCVob* vob);
+    static void CreateParticles(zCVob* vob);
+    static void FreeParticles(zCVob* vob);
     // The emitter's shape radius.
-    virtual float GetShapeRadius(zCVob* vob);
-    virtual void Render(zCVob* vob, zTRenderContext& ctx);
-
-    static zCSkyUnderwaterPFXLink& S_Get();
-    static void S_SetActive(zCSkyUnderwaterPFXLink* link);
-    // The installed link, or null.
-    static zCSkyUnderwaterPFXLink* S_GetInstalled();
+    static float GetShapeRadius(zCVob* vob);
+    static void Render(zCVob* vob, zTRenderContext& ctx);
 
     // Keeps the particles inside the sphere of radius r around the camera: they drift, fade
     // with distance and are put back on the sphere ahead of the camera's movement. totalMs is

@@ -12,6 +12,7 @@
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
+#include "engine/sound/zSound.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
@@ -22,10 +23,6 @@ zCLASS_DEFINITION_ABSTRACT(zCSkyControler_Mid, zCSkyControler, 0, 0);
 namespace {
 zCSkyWorldLink s_baseWorldLink;
 zCSkyWorldLink* s_worldLink = nullptr;
-zCSkySoundLink s_baseSoundLink;
-zCSkySoundLink* s_soundLink = nullptr;
-zCSkyUnderwaterPFXLink s_basePfxLink;
-zCSkyUnderwaterPFXLink* s_pfxLink = nullptr;
 } // namespace
 
 zSTRING zCSkyWorldLink::GetLevelName(zCWorld* world) {
@@ -44,70 +41,6 @@ void zCSkyWorldLink::S_SetActive(zCSkyWorldLink* link) {
     s_worldLink = link;
 }
 
-zCSoundFX* zCSkySoundLink::LoadSoundFX(const zSTRING& name) {
-    return zsound ? zsound->LoadSoundFX(name) : nullptr;
-}
-zTSoundHandle zCSkySoundLink::PlaySound(zCSoundFX* sfx, int slot, int, float vol, float) {
-    if (!zsound) return 0;
-    zCSoundSystem::zTSound3DParams p;
-    p.volume = vol;
-    p.loopMode = 1;
-    return zsound->PlaySound3D(sfx, nullptr, slot, &p);
-}
-int zCSkySoundLink::IsSoundActive(zTSoundHandle h) {
-    return zsound ? zsound->IsSoundActive(h) : 0;
-}
-void zCSkySoundLink::StopSound(zTSoundHandle h) {
-    if (zsound) zsound->StopSound(h);
-}
-int zCSkySoundLink::GetSoundProps(zTSoundHandle h, int& freq, float& vol, float& pan) {
-    zCSoundSystem::zTSound3DParams p;
-    if (!zsound || !zsound->GetSound3DProps(h, p)) return 0;
-    freq = -1;
-    vol = p.volume;
-    pan = -2.0f;
-    return 1;
-}
-void zCSkySoundLink::UpdateSoundProps(zTSoundHandle h, int, float vol, float) {
-    if (!zsound) return;
-    zCSoundSystem::zTSound3DParams p;
-    zsound->GetSound3DProps(h, p);
-    p.volume = vol;
-    zsound->UpdateSound3D(h, &p);
-}
-void zCSkySoundLink::SetGlobalOcclusion(float) {}
-zCSkySoundLink& zCSkySoundLink::S_Get() {
-    return s_soundLink ? *s_soundLink : s_baseSoundLink;
-}
-void zCSkySoundLink::S_SetActive(zCSkySoundLink* link) {
-    s_soundLink = link;
-}
-zCSkySoundLink* zCSkySoundLink::S_GetInstalled() {
-    return s_soundLink;
-}
-
-zCVob* zCSkyUnderwaterPFXLink::CreateUnderwaterVob() {
-    return nullptr;
-}
-int zCSkyUnderwaterPFXLink::HasLivingParticles(zCVob*) {
-    return 0;
-}
-void zCSkyUnderwaterPFXLink::CreateParticles(zCVob*) {}
-void zCSkyUnderwaterPFXLink::FreeParticles(zCVob*) {}
-float zCSkyUnderwaterPFXLink::GetShapeRadius(zCVob*) {
-    return 0;
-}
-void zCSkyUnderwaterPFXLink::Render(zCVob*, zTRenderContext&) {}
-zCSkyUnderwaterPFXLink& zCSkyUnderwaterPFXLink::S_Get() {
-    return s_pfxLink ? *s_pfxLink : s_basePfxLink;
-}
-void zCSkyUnderwaterPFXLink::S_SetActive(zCSkyUnderwaterPFXLink* link) {
-    s_pfxLink = link;
-}
-zCSkyUnderwaterPFXLink* zCSkyUnderwaterPFXLink::S_GetInstalled() {
-    return s_pfxLink;
-}
-
 namespace {
 // Distance estimate of the floating particles: 15/16 of the largest axis plus 3/8 of the others.
 float EstimateDist(const zVEC3& o) {
@@ -117,8 +50,8 @@ float EstimateDist(const zVEC3& o) {
 }
 } // namespace
 
-void zCSkyUnderwaterPFXLink::ProcessParticles(zTSkyUnderwaterParticle* parts, int num, float r,
-                                              const zVEC3& camPos, zVEC3& lastCamPos, float totalMs) {
+void zCSkyUnderwaterPFX::ProcessParticles(zTSkyUnderwaterParticle* parts, int num, float r,
+                                          const zVEC3& camPos, zVEC3& lastCamPos, float totalMs) {
     const float k = r != 0 ? 1.0f / r : 1.0f;
     zVEC3 dir = camPos - lastCamPos;
     if (dir.Length2() > 0) dir.NormalizeApprox();
@@ -246,10 +179,10 @@ void zCSkyControler_Mid::SetUnderwaterFX(int on) {
     if (on) {
         underwaterStartTime = ztimer.GetTotalTimeF();
         cam->GetFOV(savedFovH, savedFovV);
-        zCSkySoundLink::S_Get().SetGlobalOcclusion(0.9f);
+        if (zsound) zsound->SetGlobalOcclusion(0.9f);
     } else {
         cam->SetFOV(savedFovH, savedFovV);
-        zCSkySoundLink::S_Get().SetGlobalOcclusion(0.0f);
+        if (zsound) zsound->SetGlobalOcclusion(0.0f);
     }
 }
 
@@ -268,31 +201,31 @@ void zCSkyControler_Mid::RenderSkyPre() {
 }
 
 void zCSkyControler_Mid::InitUnderwaterPFX() {
-    underwaterPFXVob = zCSkyUnderwaterPFXLink::S_Get().CreateUnderwaterVob();
+    underwaterPFXVob = zCSkyUnderwaterPFX::CreateUnderwaterVob();
 }
 
 void zCSkyControler_Mid::RenderSkyPost(int) {
-    zCSkyUnderwaterPFXLink& pfx = zCSkyUnderwaterPFXLink::S_Get();
+    using pfx = zCSkyUnderwaterPFX;
     zCCamera* cam = zCCamera::activeCam;
     if (underwaterFX && cam) {
         if (!underwaterPFXVob) InitUnderwaterPFX();
         if (underwaterPFXVob) {
             const zVEC3 p = cam->connectedVob ? cam->connectedVob->GetPositionWorld() : zVEC3(0, 0, 0);
             underwaterPFXVob->SetPositionWorld(p);
-            const float s = pfx.GetShapeRadius(underwaterPFXVob) * 1.4142f;
+            const float s = pfx::GetShapeRadius(underwaterPFXVob) * 1.4142f;
             zTBBox3D box;
             box.mins = zVEC3(-s, -s, -s);
             box.maxs = zVEC3(s, s, s);
             underwaterPFXVob->SetBBox3DLocal(box);
-            if (!pfx.HasLivingParticles(underwaterPFXVob)) pfx.CreateParticles(underwaterPFXVob);
+            if (!pfx::HasLivingParticles(underwaterPFXVob)) pfx::CreateParticles(underwaterPFXVob);
             cam->Activate();
             zTRenderContext ctx;
             ctx.clipFlags = -1;
-            pfx.Render(underwaterPFXVob, ctx);
+            pfx::Render(underwaterPFXVob, ctx);
             if (zrenderer) zrenderer->FlushPolys();
         }
-    } else if (underwaterPFXVob && pfx.HasLivingParticles(underwaterPFXVob)) {
-        pfx.FreeParticles(underwaterPFXVob);
+    } else if (underwaterPFXVob && pfx::HasLivingParticles(underwaterPFXVob)) {
+        pfx::FreeParticles(underwaterPFXVob);
     }
     RenderScreenBlend();
 }

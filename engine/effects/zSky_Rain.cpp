@@ -18,6 +18,7 @@
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
+#include "engine/sound/zSound.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
@@ -37,8 +38,7 @@ zCOutdoorRainFX::zCOutdoorRainFX() {
 }
 
 zCOutdoorRainFX::~zCOutdoorRainFX() {
-    if (soundStarted && zCSkySoundLink::S_Get().IsSoundActive(soundHandle))
-        zCSkySoundLink::S_Get().StopSound(soundHandle);
+    if (soundStarted && zsound && zsound->IsSoundActive(soundHandle)) zsound->StopSound(soundHandle);
     ReleaseResources();
 }
 
@@ -54,8 +54,8 @@ void zCOutdoorRainFX::ReleaseResources() {
 
 void zCOutdoorRainFX::SetWeatherType(zTWeather type) {
     if (type == weatherType) return;
-    if (soundStarted && zCSkySoundLink::S_Get().IsSoundActive(soundHandle)) {
-        zCSkySoundLink::S_Get().StopSound(soundHandle);
+    if (soundStarted && zsound && zsound->IsSoundActive(soundHandle)) {
+        zsound->StopSound(soundHandle);
         soundStarted = 0;
     }
     ReleaseResources();
@@ -68,7 +68,7 @@ void zCOutdoorRainFX::SetWeatherType(zTWeather type) {
         fallTime = 8000;
     }
     LoadTextures();
-    sound = zCSkySoundLink::S_Get().LoadSoundFX(type == zTWEATHER_SNOW ? "snow_01.wav" : "rain_01.wav");
+    sound = zsound ? zsound->LoadSoundFX(type == zTWEATHER_SNOW ? "snow_01.wav" : "rain_01.wav") : nullptr;
 }
 
 void zCOutdoorRainFX::LoadTextures() {
@@ -99,22 +99,25 @@ void zCOutdoorRainFX::SetEffectWeight(float weight, float volume) {
 }
 
 void zCOutdoorRainFX::UpdateSound(float volume) {
-    zCSkySoundLink& snd = zCSkySoundLink::S_Get();
+    // without a sound system the weather stays silent
+    if (!zsound) return;
     if (volume > 0) {
-        if (!sound) sound = snd.LoadSoundFX(weatherType == zTWEATHER_SNOW ? "snow_01.wav" : "rain_01.wav");
+        if (!sound) sound = zsound->LoadSoundFX(weatherType == zTWEATHER_SNOW ? "snow_01.wav" : "rain_01.wav");
         if (!sound) return;
         if (sound->GetCacheState() != zRES_CACHED_IN) sound->CacheIn(0.9f);
         if (sound->GetCacheState() != zRES_CACHED_IN) return;
-        if (!snd.IsSoundActive(soundHandle)) {
-            soundHandle = snd.PlaySound(sound, 0, -1, volume, -2.0f);
+        if (!zsound->IsSoundActive(soundHandle)) {
+            soundHandle = zsound->PlaySound(sound, 0, -1, volume, -2.0f);
             soundStarted = 1;
         }
-        int freq = -1;
-        float vol = 0, pan = -2.0f;
-        if (snd.GetSoundProps(soundHandle, freq, vol, pan))
-            snd.UpdateSoundProps(soundHandle, freq, volume, pan);
-    } else if (soundStarted && snd.IsSoundActive(soundHandle)) {
-        snd.StopSound(soundHandle);
+        if (zsound->IsSoundActive(soundHandle)) {
+            int freq = -1;
+            float vol = 0, pan = -2.0f;
+            zsound->GetSoundProps(soundHandle, freq, vol, pan);
+            zsound->UpdateSoundProps(soundHandle, freq, volume, pan);
+        }
+    } else if (soundStarted && zsound->IsSoundActive(soundHandle)) {
+        zsound->StopSound(soundHandle);
         soundStarted = 0;
     }
 }

@@ -4,6 +4,9 @@
 // (p' = M * p); columns 0, 1, 2 of a pose are its right, up and at axes, column 3 its
 // translation. Angles are degrees unless a name ends in Rad or says otherwise. Everything here
 // is plain data and free of locks: use one object from one thread at a time.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - zCPolyMaterialLink (zPolygon.h): the polygons to their materials.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"

@@ -12,6 +12,12 @@
 // Meshes are shared by name through Load (reference counted). Everything here runs on the
 // main thread: the table of meshes, the vertex merge cache and the importer table are
 // unprotected globals.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - zCMesh::zTMeshWorldLink, zTProgMeshWorldLink (zProgMesh.h): meshes to the world's daylight,
+//   wind and vobs.
+// - zCMorphMeshLink (zMorphMesh.h): the morph-mesh prototypes to the model's ASCII import.
+// - zCFileQuakeBSP::S_SetAddLightFunc (zFileQBSP.h): the level importer's lights to the world.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"

@@ -5,6 +5,10 @@
 // treats a damaged file as a failed load of that model: logged, result 0, nothing half-used.
 // Main thread only: the prototype list, the sample packing pair and the loader hooks are
 // process-wide and unlocked.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - zTModelEventLink: the animation events to the particle effects, the morph meshes and the
+//   program's sound module.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"

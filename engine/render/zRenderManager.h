@@ -7,6 +7,11 @@
 //
 // The world's render switches and the sky's colour belong to later subsystems and are reached
 // through zCRenderWorldLink.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - zCRenderWorldLink: the render manager to the world's switches and sky.
+// - zCRenderLightVobLink (zRenderLightContainer.h): the light container to the light vobs.
+// - zCLineCacheLink (z3d.h): the debug lines to the views.
 #include <map>
 #include <memory>
 #include <string>

@@ -2,6 +2,10 @@
 // The abstract renderer everything draws through, reached through `zrenderer`, with the render
 // types shared by the renderer, the textures, the render manager and their callers.
 // All renderer operations belong to the main thread unless a line says otherwise.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - zCCameraLink (zCamera.h): the camera to its vob and view.
+// - zCTextureRendererLink (zTexture.h): the textures to the active renderer.
 #include <cstdint>
 
 #include "engine/base/zstring.h"

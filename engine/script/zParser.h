@@ -482,8 +482,8 @@ private:
         int nsyms;
         Frame* frames;
         int frameBase;
-        unsigned gen;     // the generation of the run
-        unsigned version; // the code's version the run form was made for
+        unsigned gen;            // the generation of the run
+        unsigned version;        // the code's version the run form was made for
         const unsigned char* ip; // in: at a fused opcode; out: at the instruction DoStack runs
         int sp;
         int frameTop;

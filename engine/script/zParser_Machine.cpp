@@ -700,7 +700,8 @@ callextern_done:
     PAR_FUSED_TABLES();
     ip = base + callPos;
     sp = datastack.depth < floor ? floor : datastack.depth;
-    if (callEpoch != zCPar_SymbolTable::s_epoch && callInst && !TableHolds(symtab, callInst)) callInst = nullptr;
+    if (callEpoch != zCPar_SymbolTable::s_epoch && callInst && !TableHolds(symtab, callInst))
+        callInst = nullptr;
     zCPar_Symbol::SetUseInstance(callInst);
     madeCurrent = callInst && zCPar_Symbol::GetUseInstance() == callInst ? callInst : nullptr;
     stepping = callStepping;
@@ -1082,7 +1083,8 @@ op_callextern : {
     // a bound built-in outside single-step mode; when it changed the code or the symbols, or
     // stopped the run, DoStack finishes its call
     operand = Load32(ip);
-    if (__builtin_expect(static_cast<std::uint32_t>(operand) >= static_cast<std::uint32_t>(nsyms) || stepping, 0))
+    if (__builtin_expect(static_cast<std::uint32_t>(operand) >= static_cast<std::uint32_t>(nsyms) || stepping,
+                         0))
         PAR_LEAVE(ip - 1);
     sym = syms[operand];
     const zTParFunc fn = sym->GetNativeFunc();

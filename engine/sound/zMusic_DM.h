@@ -79,9 +79,9 @@ private:
     int reserved = 0;
 };
 
-// zengineHooks.startSound's music half: the music system unless "ZNOMUSIC" chose the silent one.
+// The sound start-up's music half: the music system unless "ZNOMUSIC" chose the silent one.
 void zMusic_StartUp();
-// zengineHooks.clearMusic: stops the music and forgets the theme.
+// Stops the music and forgets the theme (the input module's shut-down).
 void zMusic_Clear();
-// zengineHooks.setMusicVolume.
+// The music volume 0..1.
 void zMusic_SetVolume(float volume);

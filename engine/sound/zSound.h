@@ -8,6 +8,9 @@
 // (-2 the default), -1 for a frequency or a volume the sound's own value, distances cm.
 // The pointers are null until the engine start-up installs the systems; callers skip their
 // sounds while they are null. Main thread only, except where a declaration says otherwise.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - oTMusicZoneHooks (oMusicZone.h): the music zones to the game session's clock and hero.
 
 #include "engine/base/zResource.h"
 #include "engine/base/zstring.h"

@@ -6,6 +6,11 @@
 // vob and light of the world is entered in the leafs its box (a light: its range) reaches and
 // lists those leafs itself. The queries keep their state in file-scope statics: main thread
 // only, no query started from inside another.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - zCCollObjectCharacter::zTModelLink (zCollisionObjectChar.h): the character's collision to
+//   its model's box.
+// - zTAIPlayerEffectLink (zAIPlayer.h): the player AI to the particle effects and marks.
 
 #include "engine/base/zContainer.h"
 #include "engine/math/zAlgebra.h"

@@ -4,6 +4,10 @@
 // global `screen` covers the display. Also text output (print window, timed texts), the open and
 // close effects with the dialog boxes, word-wrapped messages and modal line input.
 // Main thread only; nothing here is locked.
+//
+// Calls out of this library that cross upward (filled by the engine's input start-up):
+// - zCView::s_inputHooks: the modal line input to the window pump, the input device and the
+//   frame's end.
 #include <cstdint>
 
 #include "engine/base/zContainer.h"

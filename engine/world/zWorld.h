@@ -3,6 +3,16 @@
 // newest first), the spatial tree of the level, the name hash (2048 buckets by CRC-32), the list
 // of awake vobs, and answers ray traces and picks through the spatial tree and the vobs' own
 // traces. Main thread only.
+//
+// Calls out of this library that cross upward (filled by the program at start-up):
+// - zTSessionHooks (zSession.h): the session to the views, the console, the window pump, the
+//   camera AI and the cutscene manager.
+// - zTWorldCutsceneLink: to the cutscene manager's player of each world.
+// - zCWorld::s_createSkyControlers, s_numParticlePresets: to the skies and the particle effects.
+// - zTWorldViewLink: to the progress bar and the screen view.
+// - zTEventManagerScreenLink (zEventMan.h): the event managers' queue display to the screen view.
+// - zTVobModelHooks, zTMoverModelHooks (zVob.h, zVobMover.h): vobs and movers to their models.
+// - zTEffectHooks (zVobEffects.h): the effect vobs to the particle effects and lens flares.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"

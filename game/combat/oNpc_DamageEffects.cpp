@@ -14,6 +14,7 @@
 #include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/services/oEffectService.h"
 
 #include <cfloat>
 
@@ -29,8 +30,6 @@ int ReadConstant(const char* name, int def) {
 }
 
 } // namespace
-
-oCVisualFX* (*oCNpc::s_createDamageEffect)(const zSTRING&, oCNpc*, zCVob*, int, float, int, int) = nullptr;
 
 oCMsgDamageHeld::oCMsgDamageHeld(TDamageSubType sub, const oCNpc::oSDamageDescriptor& desc)
     : oCMsgDamage(sub, desc), heldNpc(desc.attackerNpc), heldVob(desc.attackerVob) {
@@ -138,10 +137,8 @@ void oCNpc::OnDamage_Effects_Start(oSDamageDescriptor& d) {
                 running->damage_descriptor.duration = 0;
             }
         }
-        oCVisualFX* fx = s_createDamageEffect
-                             ? s_createDamageEffect(d.fxName, this, d.attackerVob, d.spellLevel,
-                                                    d.totalDamage, static_cast<int>(d.damageTypes), d.spellId)
-                             : nullptr;
+        oCVisualFX* fx = oServices::Effects().CreateOnVictim(d.fxName, this, d.attackerVob, d.spellLevel,
+                                                             d.totalDamage, static_cast<int>(d.damageTypes), d.spellId);
         d.SetVisualFX(fx);
         Desc copy(d);
         bool queue = true;

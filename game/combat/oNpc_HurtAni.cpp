@@ -9,6 +9,7 @@
 #include "engine/sound/zSound.h"
 #include "engine/world/zEventMan.h"
 #include "game/control/oAIHuman.h"
+#include "game/magic/oSpell.h"
 #include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 
 void (*oCNpc::s_startFlyDamage)(oCAIHuman*, float, zVEC3&) = nullptr;
-int (*oCNpc::s_spellStatus)(oCSpell*) = nullptr;
 
 namespace {
 
@@ -76,7 +76,7 @@ void oCNpc::OnDamage_Anim(oSDamageDescriptor& d) {
     bool casting = false;
     if (GetWeaponMode() == NPC_WEAPON_MAG && spellBook)
         if (oCSpell* spell = spellBook->GetSelectedSpell())
-            casting = s_spellStatus && s_spellStatus(spell) == 2;
+            casting = spell->GetSpellStatus() == oCSpell::SPL_STATUS_CAST;
     bool stumble = damage > 1 && mayStumble && !casting && !inventory.IsOpen() && !thrown &&
                    !(d.stateFlags & (Desc::kStateDead | Desc::kStateUnconscious));
     if (stumble && IsAPlayer()) {

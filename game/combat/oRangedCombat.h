@@ -1,8 +1,6 @@
 #pragma once
 // What the program installs for ranged fighting and magic: the aim, shoot and stop-aim message
-// handlers, the ready, unready and cast-spell message handlers, and what the thrown, dropped
-// and shot objects' AIs ask of characters. Main thread, at start-up.
+// handlers and the ready, unready and cast-spell message handlers. Main thread, at start-up.
 
-// Fills the aim entries of oNpcMessageHandlers.attack, the spell entries of .magic and the
-// vob AIs' character hooks (oCAISound::S_SetHooks).
+// Fills the aim entries of oNpcMessageHandlers.attack and the spell entries of .magic.
 void oInstallRangedCombat();

@@ -23,6 +23,7 @@
 #include "engine/world/zWorld.h"
 #include "game/items/oItem.h"
 #include "game/items/oVob.h"
+#include "game/services/oCharacterService.h"
 
 zCLASS_DEFINITION_ABSTRACT(oCAISound, zCAIBase, 0, 0);
 zCLASS_DEFINITION(oCAIVobMove, oCAISound, 0, 0);
@@ -31,7 +32,6 @@ zCLASS_DEFINITION(oCAIArrowBase, oCAISound, 0, 0);
 zCLASS_DEFINITION(oCAIArrow, oCAIArrowBase, 0, 0);
 zCLASS_DEFINITION(oCAIDrop, oCAISound, 0, 0);
 
-oTVobAIHooks oCAISound::s_hooks;
 const char* const oCAIVobMoveTorch::kBurnedTorch = "ITLSTORCHBURNED";
 
 namespace {
@@ -121,8 +121,7 @@ bool IsLevel(const zCCollisionObject* obj) {
 
 // An object field of a save game: the character left out of the save is written as null.
 void WriteHeld(zCArchiver& arc, const char* key, zCObject* obj) {
-    zCVob* excluded =
-        oCAISound::S_GetHooks().excludedFromSave ? oCAISound::S_GetHooks().excludedFromSave() : nullptr;
+    zCVob* excluded = oServices::Characters().ExcludedFromSave();
     arc.WriteObject(key, excluded && obj == excluded ? nullptr : obj);
 }
 
@@ -180,10 +179,10 @@ void oCAISound::CheckSlideSound(zCVob* v) {
 int oCAISound::GetSoundMaterial(zCVob* v, int& medium) {
     if (!v) return kNoMaterial;
     medium = 1;
-    if (IsItem(v) || (s_hooks.isMob && s_hooks.isMob(v)))
+    if (IsItem(v) || oCVob::IsMob(v))
         if (auto* game = dynamic_cast<oCVob*>(v)) return game->GetSoundMaterial();
     if (IsCharacter(v)) {
-        oCItem* armour = s_hooks.equippedArmor ? s_hooks.equippedArmor(v) : nullptr;
+        oCItem* armour = oServices::Characters().EquippedArmor(v);
         return armour ? armour->GetSoundMaterial() : SND_MAT_WOOD;
     }
     if (auto* mesh = dynamic_cast<zCProgMeshProto*>(v->GetVisual()))
@@ -297,7 +296,7 @@ int oCAIVobMove::CanThisCollideWith(zCVob* v) {
 
 void oCAIVobMove::ReportCollisionToAI(const zCCollisionReport& report) {
     StartCollisionSound(vob, report);
-    if (vob && s_hooks.assessQuietSound) s_hooks.assessQuietSound(vob, vob->GetPositionWorld());
+    if (vob) oServices::Characters().AssessQuietSound(vob, vob->GetPositionWorld());
 }
 
 // ---- torches ---------------------------------------------------------------------------------
@@ -335,7 +334,7 @@ void oCAIVobMoveTorch::BurnedOut() {
     if (IsCharacter(owner) && owner->GetHomeWorld()) {
         vob->AddRef();
         owner->GetHomeWorld()->RemoveVobSubtree(vob);
-        if (s_hooks.removeFromSlot) s_hooks.removeFromSlot(owner, vob);
+        oServices::Characters().RemoveFromSlot(owner, vob);
         vob->Release();
     }
     auto* burned = new oCItem(zSTRING(kBurnedTorch), 1);
@@ -485,7 +484,7 @@ void oCAIArrowBase::ReportCollisionToAI(const zCCollisionReport& report) {
     }
     if (zCVob* hit = other->GetClientVob()) {
         if (IsCharacter(hit)) {
-            oCItem* armour = s_hooks.equippedArmor ? s_hooks.equippedArmor(hit) : nullptr;
+            oCItem* armour = oServices::Characters().EquippedArmor(hit);
             const bool bounces = armour && armour->GetSoundMaterial() == SND_MAT_METAL && !hitGranted;
             if (!bounces) {
                 vob->SetPhysicsEnabled(0);
@@ -574,9 +573,9 @@ void oCAIArrow::DoAI(zCVob* v, int& vobDeleted) {
 }
 
 int oCAIArrow::CanThisCollideWith(zCVob* v) {
-    const bool byPlayer = ownerNpc && s_hooks.isPlayer && s_hooks.isPlayer(ownerNpc);
+    const bool byPlayer = ownerNpc && oServices::Characters().IsPlayer(ownerNpc);
     if (byPlayer || !target) return ignoreList.Search(v) >= 0 ? 0 : 1;
-    if (IsCharacter(v) && v != target && !(s_hooks.isMonster && s_hooks.isMonster(v))) return 0;
+    if (IsCharacter(v) && v != target && !oServices::Characters().IsMonster(v)) return 0;
     return 1;
 }
 
@@ -620,24 +619,22 @@ void oCAIArrow::ReportCollisionToAI(const zCCollisionReport& report) {
         if (IsCharacter(hitVob)) {
             if (!ownerNpc) {
                 // no shooter to roll for: the arrow hits, and its damage has no attacker
-                if (s_hooks.sendArrowDamage)
-                    s_hooks.sendArrowDamage(hitVob, nullptr, arrow, report.contactPoint);
+                oServices::Characters().SendArrowDamage(hitVob, nullptr, arrow, report.contactPoint);
             } else {
                 const float d = ownerNpc->GetDistanceToVob(*hitVob);
-                const int base = s_hooks.rangedHitChance ? s_hooks.rangedHitChance(ownerNpc) : 0;
+                const int base = oServices::Characters().RangedHitChance(ownerNpc);
                 const int c = S_HitChanceByDistance(base, d);
                 if (zerr.GetFilterLevel() >= 9)
                     zERR_MESSAGE(9, 0,
                                  "C: Arrow could hit " + hitVob->GetObjectName() +
                                      " calculated a final damagechance of " + zSTRING(c) + " percent");
                 if (zRand() % 100 < c) {
-                    if (s_hooks.sendArrowDamage)
-                        s_hooks.sendArrowDamage(hitVob, ownerNpc, arrow, report.contactPoint);
+                    oServices::Characters().SendArrowDamage(hitVob, ownerNpc, arrow, report.contactPoint);
                 } else {
                     hitGranted = 0;
                 }
-                if (vob && hitGranted && s_hooks.assessFightSound)
-                    s_hooks.assessFightSound(ownerNpc, vob->GetPositionWorld(), hitVob);
+                if (vob && hitGranted)
+                    oServices::Characters().AssessFightSound(ownerNpc, vob->GetPositionWorld(), hitVob);
             }
         } else {
             hitVob->GetEM()->OnDamage(arrow, ownerNpc, static_cast<float>(arrow->GetFullDamage()),
@@ -722,5 +719,5 @@ int oCAIDrop::CanThisCollideWith(zCVob* v) {
 
 void oCAIDrop::ReportCollisionToAI(const zCCollisionReport& report) {
     StartCollisionSound(vob, report);
-    if (vob && s_hooks.assessQuietSound) s_hooks.assessQuietSound(vob, vob->GetPositionWorld());
+    if (vob) oServices::Characters().AssessQuietSound(vob, vob->GetPositionWorld());
 }

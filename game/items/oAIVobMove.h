@@ -3,8 +3,8 @@
 // them: slide and collision sounds by sound material (oCAISound), a thrown or dropped object
 // until it rests (oCAIVobMove) and a thrown torch (oCAIVobMoveTorch), a flying missile with its
 // trail, dust, sticking and fading (oCAIArrowBase), a shot arrow with its hit roll (oCAIArrow),
-// an item falling from a hand (oCAIDrop). What they need of characters comes through
-// oTVobAIHooks. Reference counted; main thread only.
+// an item falling from a hand (oCAIDrop). What they need of characters comes from
+// oServices::Characters(). Reference counted; main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/math/zAlgebra.h"
@@ -15,29 +15,6 @@ class zCParticleFX;
 class zCPolyStrip;
 class zCVob;
 class oCItem;
-
-// What the vob AIs ask of characters (filled by the combat work at start-up). A null entry
-// answers as a world without characters: no armour, no perception, hit chance 0, nobody is the
-// player or a monster, no damage sent.
-struct oTVobAIHooks {
-    // The armour the character wears, or null.
-    oCItem* (*equippedArmor)(zCVob* npc) = nullptr;
-    // The perceptions of a thrown object landing and of an arrow's hit.
-    void (*assessQuietSound)(zCVob* source, const zVEC3& pos) = nullptr;
-    void (*assessFightSound)(zCVob* source, const zVEC3& pos, zCVob* victim) = nullptr;
-    int (*isPlayer)(zCVob* npc) = nullptr;
-    int (*isMonster)(zCVob* npc) = nullptr;
-    // The shooter's hit chance in percent for the ranged weapon in hand.
-    int (*rangedHitChance)(zCVob* shooter) = nullptr;
-    // Queues the arrow's one-time damage on the character (shooter may be null).
-    void (*sendArrowDamage)(zCVob* victim, zCVob* shooter, oCItem* arrow, const zVEC3& hit) = nullptr;
-    // The character left out of the save game being written, or null.
-    zCVob* (*excludedFromSave)() = nullptr;
-    // Takes the vob out of the character's inventory slot that holds it.
-    void (*removeFromSlot)(zCVob* npc, zCVob* vob) = nullptr;
-    // An interactive object (it has a sound material of its own).
-    int (*isMob)(zCVob* vob) = nullptr;
-};
 
 // Abstract base: slide and collision sounds by sound material.
 class oCAISound : public zCAIBase {
@@ -57,12 +34,6 @@ public:
 
     int slideSound = 0;
     int slideSoundOn = 0;
-
-    static void S_SetHooks(const oTVobAIHooks& hooks) { s_hooks = hooks; }
-    static const oTVobAIHooks& S_GetHooks() { return s_hooks; }
-
-protected:
-    static oTVobAIHooks s_hooks;
 };
 
 // A vob a character threw or dropped, until it comes to rest. Stays the vob's AI.

@@ -14,6 +14,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zWorld.h"
 #include "game/items/oAIVobMove.h"
+#include "game/services/oCharacterService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ zCLASS_DEFINITION(oCTouchDamage, zCTouchDamage, 0, 0);
 
 const zSTRING SndMaterialName[oSND_MAT_COUNT] = {"WOOD", "STONE", "METAL", "LEATHER", "CLAY", "GLAS"};
 
-oTGameVobHooks oCVob::s_hooks;
 zCVob* oCVob::s_lastFocus = nullptr;
 float oCVob::s_highlightIntensity = 0;
 
@@ -79,10 +79,11 @@ oCAIVobMove* oCVob::GetAIVobMove() {
 
 int oCVob::Render(zTRenderContext& ctx) {
     ctx.lightFlags &= ~4;
-    zCVob* focus = s_hooks.heroFocus ? s_hooks.heroFocus() : nullptr;
+    oCCharacterService& characters = oServices::Characters();
+    zCVob* focus = characters.HeroFocus();
     if (focus != s_lastFocus) s_highlightIntensity = 0;
     if (focus == this) {
-        if (s_hooks.isFocusHighlighted && s_hooks.isFocusHighlighted(this)) {
+        if (characters.IsFocusHighlighted(this)) {
             ctx.lightFlags &= ~2;
             s_highlightIntensity =
                 std::clamp(s_highlightIntensity + ztimer.GetFrameTimeF() * 0.003f, 0.0f, 1.0f);
@@ -285,10 +286,8 @@ zCArray<zSTRING> oCVob::GetDebugLines() {
     lines.InsertEnd("SL:" + zSTRING(GetSleepingMode() == zVOB_SLEEPING ? 1 : 0) +
                     "  AI:" + (ai ? ai->_GetClassDef()->GetClassName() : zSTRING("-None-")));
     lines.InsertEnd("REF:" + zSTRING(GetRefCtr()));
-    if (s_hooks.mobDebugLine) {
-        zSTRING mob = s_hooks.mobDebugLine(this);
-        if (!mob.IsEmpty()) lines.InsertEnd(mob);
-    }
+    zSTRING mob = oServices::Characters().MobDebugLine(this);
+    if (!mob.IsEmpty()) lines.InsertEnd(mob);
     return lines;
 }
 

@@ -4,6 +4,9 @@
 // material, the focus highlight when rendered, a per-object debug display and the placement
 // helpers that find free space or the floor. oCTouchDamage names the game's damage types.
 // Main thread only.
+//
+// The game objects lie below the characters: the hero's focus, a mob's debug line and what the
+// vob AIs need of characters come from oServices::Characters().
 
 #include "engine/base/zContainer.h"
 #include "engine/world/zVob.h"
@@ -24,17 +27,6 @@ enum oTSndMaterial : int {
 constexpr int oSND_MAT_COUNT = 6;
 // The materials' names, by number.
 extern const zSTRING SndMaterialName[oSND_MAT_COUNT];
-
-// What the game objects need of the characters above them; the characters install it
-// (oCNpc::S_InstallVobHooks). Null members: no hero, nothing highlighted, no mob lines.
-struct oTGameVobHooks {
-    // The hero's focus object; null without a hero or while he is dead or unconscious.
-    zCVob* (*heroFocus)() = nullptr;
-    // Whether the focused object is highlighted this frame (the character, mob and option rules).
-    int (*isFocusHighlighted)(zCVob* focus) = nullptr;
-    // The state line of an interactive object's debug text; empty for other objects.
-    zSTRING (*mobDebugLine)(zCVob* vob) = nullptr;
-};
 
 class oCVob : public zCVob {
     zCLASS_DECLARATION(oCVob)
@@ -95,8 +87,6 @@ public:
 
     void StartParticleEffects(zCTree<zCVob>*) {}
 
-    static void S_SetHooks(const oTGameVobHooks& hooks) { s_hooks = hooks; }
-    static const oTGameVobHooks& S_GetHooks() { return s_hooks; }
     // The class tests the game objects make without seeing the classes (null-safe).
     static bool IsNpc(const zCVob* vob);
     static bool IsItem(const zCVob* vob);
@@ -105,9 +95,6 @@ public:
     // The focus highlight's memory between frames.
     static zCVob* s_lastFocus;
     static float s_highlightIntensity;
-
-private:
-    static oTGameVobHooks s_hooks;
 };
 
 // The engine's damage-dealing touch vob with the game's eight damage type names.

@@ -56,9 +56,6 @@ public:
     zCParticleFX* GetPFX() const { return pfx; }
     const zSTRING& GetPFXName() const { return pfxName; }
 
-    // A control over the world (owned by the caller); the program installs the real one.
-    static inline oCParticleControl* (*s_maker)(zCWorld* world) = nullptr;
-
     // Where the picker lays out its list (virtual units of the screen view).
     static constexpr int kNameOffsetX = 220, kLineStepY = 200, kPerColumn = 36, kColumnStepX = 2048;
 

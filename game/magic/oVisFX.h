@@ -5,6 +5,11 @@
 // visual chosen by the extension of its visual name, moves along an oCTrajectory from its origin
 // to its target, and may own child effects. The visual-effect parser is one for all effects.
 // Effects are reference counted, never archived, and live on the main thread only.
+//
+// Magic lies below the session. The tables it calls up through, filled by the program:
+// - oTSpellHooks (oSpell.h): a spell's summoned character made in the session's game world.
+// - oTMagFrontierHooks (oMagFrontier.h): the border guard asks the session (game world, its name,
+//   test mode and text view), the camera world's cutscene player and the game manager's videos.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -290,13 +295,6 @@ public:
     // The same from a position (a sleeping vob "_VFX" there is the origin).
     static oCVisualFX* CreateAndPlay(const zSTRING& id, const zVEC3& pos, zCVob* target, int level,
                                      float damage, int damageType, int isProjectile);
-    // The first CreateAndPlay's creation itself, which the program installs as its hook.
-    static oCVisualFX* PlayOnVob(const zSTRING& id, zCVob* origin, zCVob* target, int level, float damage,
-                                 int damageType, int isProjectile);
-    // The first CreateAndPlay's creation while set (the program's PlayOnVob; tests start their
-    // own effects); unset, CreateAndPlay creates the effect itself.
-    static inline oCVisualFX* (*s_createAndPlay)(const zSTRING&, zCVob*, zCVob*, int, float, int,
-                                                 int) = nullptr;
     // Takes every living vob of the class that is in a world out of it (the world lets go of it).
     static void RemoveInstancesOfClass(zCClassDef* classDef, int unused);
     static void PreSaveGameProcessing(int) {}

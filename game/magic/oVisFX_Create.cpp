@@ -61,12 +61,6 @@ oCVisualFX* oCVisualFX::CreateFromId(const zSTRING& id, const char* caller, zSTR
 
 oCVisualFX* oCVisualFX::CreateAndPlay(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam,
                                       int damType, int projectile) {
-    if (s_createAndPlay) return s_createAndPlay(id, org, trg, level, dam, damType, projectile);
-    return PlayOnVob(id, org, trg, level, dam, damType, projectile);
-}
-
-oCVisualFX* oCVisualFX::PlayOnVob(const zSTRING& id, zCVob* org, zCVob* trg, int level, float dam,
-                                  int damType, int projectile) {
     return Start(id, nullptr, org, trg, level, dam, damType, projectile);
 }
 

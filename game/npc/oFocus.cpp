@@ -3,6 +3,7 @@
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
 #include "game/npc/oNpc.h"
+#include "game/services/oEffectService.h"
 
 zSTRING oCNpcFocus::focusnames[FOCUS_MAX] = {"Focus_Normal",     "Focus_Melee",     "Focus_Ranged",
                                              "Focus_Throw_Item", "Focus_Throw_Mob", "Focus_Magic"};
@@ -138,7 +139,7 @@ void oCNpcFocus::StartHighlightningFX(oCNpc* npc) {
     if (highLightFX && highLightFX->GetOrigin() == npc) return;
     StopHighlightningFX();
     if (s_iHightlightMeleeFocus == 1 || s_iHightlightMeleeFocus == 3)
-        highLightFX = oCVisualFX::CreateAndPlay("FOCUS_HIGHLIGHT", npc, npc, 1, 0, 0, 0);
+        highLightFX = oServices::Effects().CreateAndPlay("FOCUS_HIGHLIGHT", npc, npc, 1, 0, 0, 0);
     isHighLighted = 1;
 }
 

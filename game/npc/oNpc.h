@@ -1345,10 +1345,6 @@ public:
     void OnDamage_Effects(oSDamageDescriptor& desc);
     // The pain or death cry by voice and variation.
     void OnDamage_Sound(oSDamageDescriptor& desc);
-    // Makes, places, inserts and initialises the named effect at the victim (not cast yet):
-    // one reference for the caller, or null (none until the visual effects install it).
-    static oCVisualFX* (*s_createDamageEffect)(const zSTRING& name, oCNpc* victim, zCVob* inflictor,
-                                                int level, float damage, int damageTypes, int spellType);
 
     // ---- hurt animations (game/combat/oNpc_HurtAni.cpp) ----
     // Stumble, flinch or throw, the pained face and the death animation; writes the attacker's
@@ -1356,8 +1352,6 @@ public:
     void OnDamage_Anim(oSDamageDescriptor& desc);
     // The player fight control's throw back (strength, direction changed in place); null: none.
     static void (*s_startFlyDamage)(oCAIHuman* ai, float strength, zVEC3& direction);
-    // The status of a spell (2: cast); null: 0 (until magic installs it).
-    static int (*s_spellStatus)(oCSpell* spell);
 
     // ---- damage messages (game/combat/oNpc_DamageMessages.cpp) ----
     // 1 = finished, 0 = call again next frame.

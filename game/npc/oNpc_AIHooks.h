@@ -32,14 +32,10 @@ struct oTNpcAIHooks {
     void (*showState)(oCNpc* npc, int x, int y) = nullptr;
 };
 
-// What the characters reach of the spawn manager and the visual effects.
+// What the characters reach of the spawn manager.
 struct oTNpcSceneHooks {
     // The spawn manager removes a far character from the world now; true when it did.
     bool (*checkRemoveNpc)(oCNpc* npc) = nullptr;
-
-    // A new effect started at origin towards target (level 1, no damage, no projectile) with
-    // one reference for the caller, or null.
-    oCVisualFX* (*createAndPlayFX)(const zSTRING& name, zCVob* origin, zCVob* target) = nullptr;
 };
 
 extern oTNpcAIHooks oNpcAIHooks;

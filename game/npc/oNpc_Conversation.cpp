@@ -9,6 +9,7 @@
 #include "game/npc/oNpc_Messages.h"
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"
+#include "game/services/oEffectService.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zRandom.h"
@@ -501,8 +502,7 @@ void oCNpc::AddEffect(const zSTRING& name, zCVob* target) {
         fx->Release();
         break;
     }
-    oCVisualFX* fx =
-        oNpcSceneHooks.createAndPlayFX ? oNpcSceneHooks.createAndPlayFX(name, this, target) : nullptr;
+    oCVisualFX* fx = oServices::Effects().CreateAndPlay(name, this, target, 1, 0, 0, 0);
     // the list keeps the creation's reference
     if (fx) effectList.InsertEnd(fx);
 }

@@ -1,5 +1,6 @@
 #include "game/services/oServices.h"
 
+#include "game/services/oCharacterService.h"
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"
 #include "game/services/oEffectService.h"
@@ -22,6 +23,7 @@ Slot<oCCutsceneService> s_cutscenes;
 Slot<oCDialogueService> s_dialogue;
 Slot<oCLifeService> s_life;
 Slot<oCEffectService> s_effects;
+Slot<oCCharacterService> s_characters;
 
 }  // namespace
 
@@ -30,12 +32,14 @@ oCCutsceneService& Cutscenes() { return s_cutscenes.Get(); }
 oCDialogueService& Dialogue() { return s_dialogue.Get(); }
 oCLifeService& Life() { return s_life.Get(); }
 oCEffectService& Effects() { return s_effects.Get(); }
+oCCharacterService& Characters() { return s_characters.Get(); }
 
 void SetSession(oCSessionService* provider) { s_session.Set(provider); }
 void SetCutscenes(oCCutsceneService* provider) { s_cutscenes.Set(provider); }
 void SetDialogue(oCDialogueService* provider) { s_dialogue.Set(provider); }
 void SetLife(oCLifeService* provider) { s_life.Set(provider); }
 void SetEffects(oCEffectService* provider) { s_effects.Set(provider); }
+void SetCharacters(oCCharacterService* provider) { s_characters.Set(provider); }
 
 void ResetAll() {
   SetSession(nullptr);
@@ -43,6 +47,7 @@ void ResetAll() {
   SetDialogue(nullptr);
   SetLife(nullptr);
   SetEffects(nullptr);
+  SetCharacters(nullptr);
 }
 
 }  // namespace oServices

@@ -10,6 +10,7 @@ class oCCutsceneService;
 class oCDialogueService;
 class oCLifeService;
 class oCEffectService;
+class oCCharacterService;
 
 namespace oServices {
 
@@ -18,6 +19,7 @@ oCCutsceneService& Cutscenes();
 oCDialogueService& Dialogue();
 oCLifeService& Life();
 oCEffectService& Effects();
+oCCharacterService& Characters();
 
 // A null provider puts the base back.
 void SetSession(oCSessionService* provider);
@@ -25,6 +27,7 @@ void SetCutscenes(oCCutsceneService* provider);
 void SetDialogue(oCDialogueService* provider);
 void SetLife(oCLifeService* provider);
 void SetEffects(oCEffectService* provider);
+void SetCharacters(oCCharacterService* provider);
 
 // Every provider back to its base (tests, and the program's shut-down).
 void ResetAll();

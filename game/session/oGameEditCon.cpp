@@ -248,7 +248,7 @@ namespace {
 // The control over the session's game world, made on first use (null without one).
 oCParticleControl* ParticleControl() {
     oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
-    if (!pfxc && world && oCParticleControl::s_maker) pfxc = oCParticleControl::s_maker(world);
+    if (!pfxc && world) pfxc = new oCParticleControl(world);
     return pfxc;
 }
 

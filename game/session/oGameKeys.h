@@ -28,12 +28,3 @@ void ToggleShowStateDebug(oCNpc* npc);
 // its display flips; null switches every display off.
 void ToggleShowAI(oCNpc* npc);
 
-// What the test keys call of the program and of subsystems not built yet; each may be null (its
-// step is skipped).
-struct oTTestKeyHooks {
-    // sysIdle of the shell: the process waits ms milliseconds.
-    void (*idle)(int ms) = nullptr;
-    // The shell's free-look camera switch.
-    void (*setFreeLook)(int on) = nullptr;
-};
-extern oTTestKeyHooks oTestKeyHooks;

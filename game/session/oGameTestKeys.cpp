@@ -1,4 +1,6 @@
 // The developer keys of test mode and the waynet editor that Ctrl+U starts.
+#include "app/oGameStartup.h"
+#include "app/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
@@ -25,8 +27,6 @@
 #include "game/session/oGameKeys.h"
 #include "game/session/oWorld.h"
 #include "game/session/oInformationManager.h"
-
-oTTestKeyHooks oTestKeyHooks;
 
 using namespace dinput7;
 
@@ -60,7 +60,7 @@ void CameraReset() {
 }
 
 void SetFreeLook(int on) {
-    if (oTestKeyHooks.setFreeLook) oTestKeyHooks.setFreeLook(on);
+    freeLook = on;
 }
 
 void ExitInfoManager() {
@@ -305,7 +305,7 @@ int oCGame::TestKeys(int key) {
     case DIK_F4: {
         const bool keepPlace = lshift;
         if (keepPlace) {
-            if (oTestKeyHooks.idle) oTestKeyHooks.idle(100);
+            sysIdle(100);
             oCInformationManager::GetInformationManager().ToggleStatus();
         }
         if (camVob) {

@@ -4,6 +4,7 @@
 #include "platform/d3d7/d3d7_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #ifndef GL_DEPTH_CLAMP
 #define GL_DEPTH_CLAMP 0x864F
@@ -91,6 +92,28 @@ void SetBlend(PlainGLBlend blend) {
     glBlendFunc(GL_SRC_ALPHA, blend == kPlainGLAdd ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// A frame's plain state, camera and whole-window viewport, the layer's own state saved; EndFrame puts
+// it back and presents when asked.
+void BeginFrame(d3d7impl::Core& core, const PlainGLView& view) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    PlainState(core);
+    LoadCamera(core, view);
+    glViewport(0, core.DrawableHeight() - int(core.height), GLsizei(core.width), GLsizei(core.height));
+}
+
+void EndFrame(d3d7impl::Core& core, bool present) {
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    if (present) core.Present();
+}
+
 // A new texture bound to unit 0's 2D target, sampled linearly (the caller has pushed the texture
 // state).
 GLuint BindNewTexture() {
@@ -154,11 +177,7 @@ void PlainGLDeleteTexture(unsigned texture) {
 bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int numDraws, bool present) {
     std::shared_ptr<d3d7impl::Core> core = LiveCore();
     if (!core || (numDraws > 0 && !draws) || numDraws < 0) return false;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    PlainState(*core);
-    LoadCamera(*core, view);
-    glViewport(0, core->DrawableHeight() - int(core->height), GLsizei(core->width), GLsizei(core->height));
+    BeginFrame(*core, view);
     if (view.depthTest) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -191,15 +210,7 @@ bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int num
             if (view.chunk > 0) glFlush();
         }
     }
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopClientAttrib();
-    glPopAttrib();
-    if (present) core->Present();
+    EndFrame(*core, present);
     return true;
 }
 
@@ -252,4 +263,266 @@ bool PlainGLReadFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
     return true;
 }
 
+// ---- capture ----
+
+namespace {
+std::mutex g_captureMutex;
+std::vector<PlainGLClipDraw> g_captured;
+
+bool SameState(const PlainGLClipDraw& a, const PlainGLClipDraw& b) {
+    return a.texture == b.texture && a.blend == b.blend && a.srcFactor == b.srcFactor &&
+           a.dstFactor == b.dstFactor && a.depthTest == b.depthTest && a.depthWrite == b.depthWrite &&
+           a.depthFunc == b.depthFunc && a.alphaTest == b.alphaTest && a.alphaFunc == b.alphaFunc &&
+           a.alphaRef == b.alphaRef && a.cull == b.cull && a.cullFace == b.cullFace &&
+           a.depthClamp == b.depthClamp && a.screen == b.screen &&
+           std::memcmp(a.viewport, b.viewport, sizeof a.viewport) == 0;
+}
+
+// Column-major m times (x, y, z, w).
+void Transform(const float* m, const float in[4], float out[4]) {
+    for (int r = 0; r < 4; ++r)
+        out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
+}
+
+void Multiply(const float* a, const float* b, float* out) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = sum;
+        }
+}
+
+// The corners OpenGL makes into triangles of a primitive of n corners.
+std::vector<uint32_t> TriangleCorners(GLenum mode, uint32_t n, const uint16_t* indices) {
+    auto at = [indices](uint32_t i) { return indices ? uint32_t(indices[i]) : i; };
+    std::vector<uint32_t> out;
+    if (mode == GL_TRIANGLES) {
+        for (uint32_t i = 0; i + 2 < n; i += 3)
+            out.insert(out.end(), {at(i), at(i + 1), at(i + 2)});
+    } else if (mode == GL_TRIANGLE_FAN) {
+        for (uint32_t i = 1; i + 1 < n; ++i)
+            out.insert(out.end(), {at(0), at(i), at(i + 1)});
+    } else if (mode == GL_TRIANGLE_STRIP) {
+        for (uint32_t i = 0; i + 2 < n; ++i)
+            if (i % 2 == 0)
+                out.insert(out.end(), {at(i), at(i + 1), at(i + 2)});
+            else
+                out.insert(out.end(), {at(i + 1), at(i), at(i + 2)});
+    }
+    return out;
+}
+} // namespace
+
+void PlainGLCaptureStart() {
+    std::lock_guard<std::mutex> lock(g_captureMutex);
+    g_captured.clear();
+    d3d7impl::g_capturing.store(true);
+}
+
+std::vector<PlainGLClipDraw> PlainGLCaptureStop() {
+    std::shared_ptr<d3d7impl::Core> core = d3d7impl::CurrentCore();
+    if (core && core->Usable() == D3D_OK) {
+        core->MakeCurrent();
+        core->FlushDraws();
+    }
+    d3d7impl::g_capturing.store(false);
+    std::lock_guard<std::mutex> lock(g_captureMutex);
+    return std::move(g_captured);
+}
+
+bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t clearColor, bool clearColour,
+                          bool present) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core) return false;
+    BeginFrame(*core, PlainGLView{});
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity(); // the corners are in clip space already
+    glDepthMask(GL_TRUE);
+    const uint32_t c = clearColor;
+    glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f, 1);
+    glClearDepth(1);
+    glClear(GL_DEPTH_BUFFER_BIT | (clearColour ? GL_COLOR_BUFFER_BIT : 0));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    int viewport[4] = {-1, -1, -1, -1};
+    for (const PlainGLClipDraw& d : draws) {
+        if (d.vertices.empty()) continue;
+        if (std::memcmp(viewport, d.viewport, sizeof viewport) != 0) {
+            std::memcpy(viewport, d.viewport, sizeof viewport);
+            glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        }
+        if (d.texture) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        if (d.blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(d.srcFactor, d.dstFactor);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        if (d.depthTest) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(d.depthFunc);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
+        if (d.alphaTest) {
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(d.alphaFunc, d.alphaRef);
+        } else {
+            glDisable(GL_ALPHA_TEST);
+        }
+        if (d.cull) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(d.cullFace);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        d.depthClamp ? glEnable(GL_DEPTH_CLAMP) : glDisable(GL_DEPTH_CLAMP);
+        const PlainGLClipVertex* v = d.vertices.data();
+        glVertexPointer(4, GL_FLOAT, sizeof(PlainGLClipVertex), &v->x);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLClipVertex), &v->color);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLClipVertex), &v->u);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(d.vertices.size()));
+    }
+    EndFrame(*core, present);
+    return true;
+}
+
 } // namespace d3d7
+
+namespace d3d7impl {
+
+std::atomic<bool> g_capturing{false};
+
+void CaptureDraw(GLenum mode, GLsizei count, const uint16_t* indices) {
+    const std::vector<uint32_t> corners = d3d7::TriangleCorners(mode, uint32_t(std::max(count, 0)), indices);
+    if (corners.empty()) return;
+    d3d7::PlainGLClipDraw d;
+    GLint i = 0;
+    GLboolean b = GL_FALSE;
+    glGetIntegerv(GL_VIEWPORT, d.viewport);
+    d.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glGetIntegerv(GL_DEPTH_FUNC, &i);
+    d.depthFunc = unsigned(i);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &b);
+    d.depthWrite = b;
+    d.blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC, &i);
+    d.srcFactor = unsigned(i);
+    glGetIntegerv(GL_BLEND_DST, &i);
+    d.dstFactor = unsigned(i);
+    d.alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &i);
+    d.alphaFunc = unsigned(i);
+    glGetFloatv(GL_ALPHA_TEST_REF, &d.alphaRef);
+    d.depthClamp = glIsEnabled(GL_DEPTH_CLAMP);
+    d.cull = glIsEnabled(GL_CULL_FACE);
+    glGetIntegerv(GL_CULL_FACE_MODE, &i);
+    d.cullFace = unsigned(i);
+
+    std::shared_ptr<Core> core = CurrentCore();
+    GLint unit = GL_TEXTURE0, clientUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientUnit);
+    if (core && core->fn.ActiveTexture) core->fn.ActiveTexture(GL_TEXTURE0);
+    if (core && core->fn.ClientActiveTexture) core->fn.ClientActiveTexture(GL_TEXTURE0);
+    float texMatrix[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, texMatrix);
+    if (glIsEnabled(GL_TEXTURE_2D)) {
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &i);
+        d.texture = unsigned(i);
+        // a stage that passes the vertex colour and alpha on samples nothing
+        GLint env = 0, rgb = 0, rgbSource = 0, alpha = 0, alphaSource = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &rgb);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_SRC0_RGB, &rgbSource);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, &alpha);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_SRC0_ALPHA, &alphaSource);
+        auto vertexColour = [](GLint source) { return source == GL_PRIMARY_COLOR || source == GL_PREVIOUS; };
+        if (env == GL_COMBINE && rgb == GL_REPLACE && alpha == GL_REPLACE && vertexColour(rgbSource) &&
+            vertexColour(alphaSource))
+            d.texture = 0;
+    }
+    const bool hasUV = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+    void* uvPtr = nullptr;
+    GLint uvStride = 0, uvSize = 2;
+    if (hasUV) {
+        glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &uvPtr);
+        glGetIntegerv(GL_TEXTURE_COORD_ARRAY_STRIDE, &uvStride);
+        glGetIntegerv(GL_TEXTURE_COORD_ARRAY_SIZE, &uvSize);
+    }
+    if (core && core->fn.ActiveTexture) core->fn.ActiveTexture(GLenum(unit));
+    if (core && core->fn.ClientActiveTexture) core->fn.ClientActiveTexture(GLenum(clientUnit));
+
+    void* posPtr = nullptr;
+    GLint posStride = 0, posSize = 3;
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &posPtr);
+    glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &posStride);
+    glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &posSize);
+    const bool hasColour = glIsEnabled(GL_COLOR_ARRAY);
+    void* colourPtr = nullptr;
+    GLint colourStride = 0, colourSize = 4;
+    float current[4] = {1, 1, 1, 1};
+    if (hasColour) {
+        glGetPointerv(GL_COLOR_ARRAY_POINTER, &colourPtr);
+        glGetIntegerv(GL_COLOR_ARRAY_STRIDE, &colourStride);
+        glGetIntegerv(GL_COLOR_ARRAY_SIZE, &colourSize);
+    } else {
+        glGetFloatv(GL_CURRENT_COLOR, current);
+    }
+    float modelview[16], projection[16], both[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    d3d7::Multiply(projection, modelview, both);
+    d.screen = posSize == 4;
+    if (!posPtr) return;
+    if (posStride == 0) posStride = posSize * GLint(sizeof(float));
+    if (uvStride == 0) uvStride = uvSize * GLint(sizeof(float));
+    if (colourStride == 0) colourStride = 4;
+    auto byte = [](float f) { return uint32_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const uint32_t fixedColour =
+        byte(current[3]) << 24 | byte(current[0]) << 16 | byte(current[1]) << 8 | byte(current[2]);
+    d.vertices.reserve(corners.size());
+    for (uint32_t k : corners) {
+        d3d7::PlainGLClipVertex out{};
+        float p[4] = {0, 0, 0, 1};
+        std::memcpy(p, static_cast<const uint8_t*>(posPtr) + size_t(k) * size_t(posStride),
+                    size_t(std::min(posSize, 4)) * sizeof(float));
+        float clip[4];
+        d3d7::Transform(both, p, clip);
+        out.x = clip[0], out.y = clip[1], out.z = clip[2], out.w = clip[3];
+        if (hasColour) {
+            const uint8_t* c = static_cast<const uint8_t*>(colourPtr) + size_t(k) * size_t(colourStride);
+            out.color = colourSize == GL_BGRA
+                            ? uint32_t(c[3]) << 24 | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]
+                            : uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+        } else {
+            out.color = fixedColour;
+        }
+        if (hasUV && uvPtr) {
+            float t[4] = {0, 0, 0, 1};
+            std::memcpy(t, static_cast<const uint8_t*>(uvPtr) + size_t(k) * size_t(uvStride),
+                        size_t(std::clamp(uvSize, 1, 2)) * sizeof(float));
+            float m[4];
+            d3d7::Transform(texMatrix, t, m);
+            out.u = m[0], out.v = m[1];
+        }
+        d.vertices.push_back(out);
+    }
+    std::lock_guard<std::mutex> lock(d3d7::g_captureMutex);
+    auto& captured = d3d7::g_captured;
+    if (!captured.empty() && d3d7::SameState(captured.back(), d))
+        captured.back().vertices.insert(captured.back().vertices.end(), d.vertices.begin(), d.vertices.end());
+    else
+        captured.push_back(std::move(d));
+}
+
+} // namespace d3d7impl

@@ -67,4 +67,37 @@ long PlainGLReadPixel(int x, int y);
 // The whole unpresented back buffer as 0x00RRGGBB, rows from the top; false without a live context.
 bool PlainGLReadFrame(std::vector<uint32_t>& pixels, int& width, int& height);
 
+// ---- A frame of the device as triangle lists ----
+// While capturing, every triangle the device gives OpenGL is kept with the state it is drawn in,
+// its corners in clip space (what the device's matrices make of them), so that a plain loop can
+// draw the same triangles without the device. Lines and points are not kept.
+struct PlainGLClipVertex {
+    float x, y, z, w;
+    uint32_t color; // 0xAARRGGBB
+    float u, v;
+};
+struct PlainGLClipDraw {
+    std::vector<PlainGLClipVertex> vertices; // 3 per triangle
+    unsigned texture = 0;                    // unit 0's texture (0: its texels are not used)
+    bool blend = false;
+    unsigned srcFactor = 1, dstFactor = 0; // OpenGL blend factors
+    bool depthTest = false, depthWrite = false;
+    unsigned depthFunc = 0x0203; // GL_LEQUAL
+    bool alphaTest = false;
+    unsigned alphaFunc = 0x0207; // GL_ALWAYS
+    float alphaRef = 0;
+    bool cull = false;
+    unsigned cullFace = 0x0405; // GL_BACK
+    bool depthClamp = false;    // nothing cut at the near and far planes
+    bool screen = false;        // pre-transformed (the device's screen vertices)
+    int viewport[4] = {};       // x, y, w, h in OpenGL's window coordinates
+};
+void PlainGLCaptureStart();
+// The draws since the start, neighbours in the same state joined.
+std::vector<PlainGLClipDraw> PlainGLCaptureStop();
+// One frame of such draws with plain OpenGL: clears colour (when asked) and depth, draws the lists
+// in order, presents unless present is false. False without a live context.
+bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t clearColor, bool clearColour,
+                          bool present = true);
+
 } // namespace d3d7

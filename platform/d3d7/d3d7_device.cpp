@@ -999,6 +999,7 @@ HRESULT Device::Draw(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t ver
         return D3D_OK;
     }
     SetupArrays(fvf, v, vertexCount, stride, tl);
+    if (g_capturing.load(std::memory_order_relaxed)) CaptureDraw(PrimitiveMode(type), GLsizei(n), indices);
     if (indices)
         glDrawElements(PrimitiveMode(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);
     else
@@ -1077,6 +1078,7 @@ void Device::FlushPending() {
     p.count = 0;
     core_->MakeCurrent();
     SetupArrays(p.fvf, p.bytes.data(), count, p.stride, p.tl);
+    if (g_capturing.load(std::memory_order_relaxed)) CaptureDraw(GL_TRIANGLES, GLsizei(count), nullptr);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
     Submitted(count);
 }

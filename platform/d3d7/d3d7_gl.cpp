@@ -59,6 +59,9 @@ void QueryGLInfo(GLInfo& info) {
     info.maxViewport = std::min(vp[0], vp[1]);
     auto ext = [](const char* name) { return SDL_GL_ExtensionSupported(name) == SDL_TRUE; };
     info.s3tc = ext("GL_EXT_texture_compression_s3tc");
+    // Mesa's software rasterisers decode a compressed texel at every sample
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (info.renderer.find(name) != std::string::npos) info.softwareRaster = true;
     info.combine3 = ext("GL_ATI_texture_env_combine3");
     info.bgra = ext("GL_EXT_vertex_array_bgra") || ext("GL_ARB_vertex_array_bgra") || info.major > 3 ||
                 (info.major == 3 && info.minor >= 2);

@@ -116,6 +116,7 @@ struct GLInfo {
     int maxViewport = 4096;
     bool s3tc = false, combine3 = false, bgra = false, depthClamp = false, fogDistance = false,
          provoking = false, anisotropic = false, dot3 = false;
+    bool softwareRaster = false; // texels drawn by the processor (Mesa's llvmpipe and the like)
     uint32_t vendorId = 0;
     uint64_t videoMemory = 0; // bytes
 };
@@ -323,6 +324,11 @@ GUID DisplayGuid(uint32_t display);
 std::string DisplayDescription(uint32_t display);
 
 Device* CreateDevice(const std::shared_ptr<Core>& core);
+
+// The benchmarks' capture of drawn triangles (d3d7_bench.cpp): while on, the device calls
+// CaptureDraw with what it is about to give glDrawArrays / glDrawElements, its state applied.
+extern std::atomic<bool> g_capturing;
+void CaptureDraw(GLenum mode, GLsizei count, const uint16_t* indices);
 IDirect3DDevice7* AsInterface(Device* device);
 IDirectDrawGammaControl* MakeGammaControl(const std::shared_ptr<Core>& core);
 

@@ -493,7 +493,9 @@ void Surface::Upload(Core& core) {
         Surface* l = levels[i];
         GLsizei w = GLsizei(l->width), h = GLsizei(l->height);
         bool compressed = PfCompressed(pf);
-        if (compressed && core.info.s3tc) {
+        // a software rasteriser samples the decoded texels many times faster, and they are the
+        // same texels
+        if (compressed && core.info.s3tc && !core.info.softwareRaster) {
             GLenum f = pf == Pf::DXT1                       ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
                        : (pf == Pf::DXT2 || pf == Pf::DXT3) ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
                                                             : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;

@@ -10,6 +10,7 @@
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zRenderer.h"
+#include "engine/sound/zMusic.h"
 #include "engine/sound/zSound.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
@@ -88,6 +89,7 @@ struct FakeRenderer : rndstub::StubRenderer {
 };
 
 struct FakeSound : zCSoundSystemDummy {
+    std::vector<float>* volumes = nullptr; // the master volumes set, in order
     std::vector<std::string> scriptEffects; // what LoadSoundFXScript finds
     std::map<zCSoundFX*, std::string> loaded;
     std::vector<std::string> played;
@@ -126,7 +128,19 @@ struct FakeSound : zCSoundSystemDummy {
         return 1;
     }
     void SetSpeakerType(zTSpeakerType t) override { speaker = t; }
+    void SetMasterVolume(float v) override {
+        if (volumes) volumes->push_back(v);
+    }
     std::vector<zSTRING> names;
+};
+
+// The music volumes set, in order.
+struct FakeMusic : zCMusicSys_Dummy {
+    std::vector<float>* volumes = nullptr;
+    void SetVolume(float v) override {
+        zCMusicSys_Dummy::SetVolume(v);
+        if (volumes) volumes->push_back(v);
+    }
 };
 
 struct FakeInput : zCInput {
@@ -178,10 +192,10 @@ public:
     zCOption options;
     FakeRenderer rnd;
     FakeSound snd;
+    FakeMusic music;
     FakeInput input;
     FakeGame game;
     testsupport::LogCapture log;
-    zTEngineHooks savedHooks;
     static inline std::vector<float> soundVolumes, musicVolumes;
 
     void SetUp() override {
@@ -196,14 +210,14 @@ public:
         zsound = &snd;
         zinput = &input;
         oCGameLink::S_SetActive(&game);
-        savedHooks = zengineHooks;
         soundVolumes.clear();
         musicVolumes.clear();
-        zengineHooks.setSoundVolume = [](float v) { soundVolumes.push_back(v); };
-        zengineHooks.setMusicVolume = [](float v) { musicVolumes.push_back(v); };
+        snd.volumes = &soundVolumes;
+        music.volumes = &musicVolumes;
+        zmusic = &music;
     }
     void TearDown() override {
-        zengineHooks = savedHooks;
+        zmusic = nullptr;
         oCGameLink::S_SetActive(nullptr);
         delete screen;
         screen = nullptr;

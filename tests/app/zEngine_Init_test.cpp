@@ -1,6 +1,6 @@
 // The engine brought up and taken down headless in a scratch installation: the order of the
-// modules in the log and at the hooks, the services between Init and Shutdown, the renderer
-// fallback and the options file after the ordered exit.
+// modules in the log, the systems they bring up, the services between Init and Shutdown, the
+// renderer fallback and the options file after the ordered exit.
 #include <gtest/gtest.h>
 
 #include "app/zEngine.h"
@@ -10,17 +10,24 @@
 #include "engine/base/zObject.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
+#include "engine/effects/zParticle.h"
 #include "engine/render/zRenderer.h"
+#include "engine/sound/zMusic.h"
+#include "engine/sound/zSound.h"
+#include "engine/sound/zSoundMan.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zFonts.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
+#include "engine/world/zVob.h"
+#include "tests/app/startup_scripts.h"
 #include "tests/engine/render/zRenderer_stub.h"
 #include "tests/support/testsupport.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 // Mesa keeps memory of its own past exit: no leak checking in this binary.
@@ -30,9 +37,6 @@ extern "C" int __lsan_is_turned_off() {
 
 namespace {
 
-std::vector<std::string> g_calls;
-int envMapping = 1;
-
 class EngineTest : public ::testing::Test {
 protected:
     testsupport::ScratchTree tree;
@@ -41,31 +45,17 @@ protected:
 
     void SetUp() override {
         tree.root = testsupport::ScratchDir("engine");
-        tree.Write("paths.d", "const string DIR_SYSTEM = \"\\system\\\";\n"
-                              "const string DIR_TEX = \"\\textures\\\";\n"
-                              "const string DIR_COMPILED_TEXTURES = \"\\textures\\_compiled\\\";\n");
+        tree.Write("paths.d", std::string("const string DIR_SYSTEM = \"\\system\\\";\n"
+                                          "const string DIR_TEX = \"\\textures\\\";\n"
+                                          "const string DIR_COMPILED_TEXTURES = \"\\textures\\_compiled\\\";\n") +
+                                  starttest::kScriptDirs);
+        // the particle presets and the sound effects the start-up parses
+        starttest::CopySystemScripts(tree);
         std::filesystem::create_directories(tree.Host("system"));
         std::filesystem::create_directories(tree.Host("textures/_compiled"));
         zFILE::SetRootDirectory(zSTRING(tree.root.c_str()));
         savedCommandLine = sysCommandLine;
-        g_calls.clear();
-        zengineHooks = zTEngineHooks();
-        zengineHooks.programPath = [] { return std::string("/nowhere/bin/korvad"); };
-        zengineHooks.startSound = [](int music, int sound) {
-            g_calls.push_back("sound " + std::to_string(music) + std::to_string(sound));
-        };
-        zengineHooks.registerEngineCommands = [] { g_calls.push_back("commands"); };
-        zengineHooks.initVobSystem = [] { g_calls.push_back("vobs"); };
-        zengineHooks.loadLightPresets = [] { g_calls.push_back("lights"); };
-        zengineHooks.initParticleFX = [] { g_calls.push_back("pfx"); };
-        zengineHooks.cleanupParticleFX = [] { g_calls.push_back("~pfx"); };
-        zengineHooks.cleanupVobLight = [] { g_calls.push_back("~lights"); };
-        zengineHooks.cleanupVobSystem = [] { g_calls.push_back("~vobs"); };
-        zengineHooks.shutDownSound = [] { g_calls.push_back("~sound"); };
-        zengineHooks.clearMusic = [] { g_calls.push_back("~music"); };
-        zengineHooks.menuShutdown = [] { g_calls.push_back("~menus"); };
-        zengineHooks.cameraAIGlobalCleanUp = [] { g_calls.push_back("~camera"); };
-        zengineHooks.envMappingEnabled = &envMapping;
+        zengineProgramPath = "/nowhere/bin/korvad";
         zerr.SetTarget(0);
         zerr.SetFilterLevel(10);
         zerr.SetLineListener([this](const zSTRING& l) { lines.push_back(l.ToStdString()); });
@@ -73,7 +63,7 @@ protected:
     }
     void TearDown() override {
         sysCommandLine = savedCommandLine;
-        zengineHooks = zTEngineHooks();
+        zengineProgramPath.clear();
         zerr.SetLineListener(nullptr);
         zerr.SetExitHandler(nullptr);
         zerr.SetFilterLevel(-1);
@@ -117,10 +107,19 @@ TEST_F(EngineTest, InitStartsTheModulesInOrderAndShutdownUndoesThem) {
     ASSERT_GE(begin, 0);
     EXPECT_LT(begin, renderer);
     EXPECT_LT(renderer, done);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"sound 10", "commands", "vobs", "lights", "pfx"}));
+    // the silent sound system of "-znosound" with the music and sound manager; the vob system's
+    // collision detector, the particle pool
+    ASSERT_NE(zsound, nullptr);
+    EXPECT_EQ(typeid(*zsound), typeid(zCSoundSystemDummy));
+    EXPECT_NE(zmusic, nullptr);
+    EXPECT_NE(zsndMan, nullptr);
+    EXPECT_NE(zCVob::s_poCollisionDetector, nullptr);
+    EXPECT_NE(zCParticleFX::s_globPartList, nullptr);
 
-    // the commands of both modules answer through the system console
+    // the commands of the modules and the engine's own answer through the system console
     zSTRING reply;
+    EXPECT_EQ(zcon.Evaluate("ZWORLD STATUS"), 1);
+    EXPECT_EQ(zcon.GetLastResult(), "ERROR: no zCWorld registered to zcon !");
     EXPECT_EQ(zcon.Evaluate("ZERR LEVEL 10"), 1);
     EXPECT_EQ(zcon.GetLastResult(), "max.level is now: 10");
     EXPECT_EQ(zcon.Evaluate("ZTOGGLE ENVMAP"), 1);
@@ -129,10 +128,11 @@ TEST_F(EngineTest, InitStartsTheModulesInOrderAndShutdownUndoesThem) {
     // the sound switch lasts for the run only
     EXPECT_EQ(zoptions->ReadBool(zOPT_SEC_SOUND, "soundEnabled", 1), 0);
 
-    g_calls.clear();
     ASSERT_EQ(zCEngine::Shutdown(), 1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"~music", "~menus", "~camera", "~pfx", "~lights", "~vobs",
-                                                 "~sound"}));
+    EXPECT_EQ(zsound, nullptr);
+    EXPECT_EQ(zmusic, nullptr);
+    EXPECT_EQ(zsndMan, nullptr);
+    EXPECT_EQ(zCParticleFX::s_globPartList, nullptr);
     EXPECT_EQ(zoptions, nullptr);
     EXPECT_EQ(zresMan, nullptr);
     EXPECT_EQ(zrenderer, nullptr);

@@ -9,8 +9,14 @@
 #include "engine/base/zError.h"
 #include "engine/base/zFPU.h"
 #include "engine/base/zoption.h"
+#include "engine/camera/zCSCamera.h"
+#include "engine/effects/zParticle.h"
 #include "engine/render/zCamera.h"
+#include "engine/sound/zSound.h"
+#include "engine/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zWorld.h"
 #include "tests/engine/render/zRenderer_stub.h"
 #include "tests/support/testsupport.h"
 
@@ -21,8 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string g_programPath;
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -40,8 +44,7 @@ protected:
         zoptions = nullptr;
         savedCommandLine = sysCommandLine;
         sysCommandLine = "";
-        g_programPath = tree.Host("inst/bin/korvad");
-        zengineHooks.programPath = [] { return g_programPath; };
+        zengineProgramPath = tree.Host("inst/bin/korvad");
         zerr.SetTarget(0);
         zerr.SetFilterLevel(10);
         zerr.SetLineListener([this](const zSTRING& l) { lines.push_back(l.ToStdString()); });
@@ -50,7 +53,7 @@ protected:
         delete zoptions;
         zoptions = savedOptions;
         sysCommandLine = savedCommandLine;
-        zengineHooks = zTEngineHooks();
+        zengineProgramPath.clear();
         zerr.SetLineListener(nullptr);
         zerr.SetFilterAuthors("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
         zerr.SetFilterLevel(-1);
@@ -180,7 +183,7 @@ TEST_F(StartupTest, TheDumpLiesInTheParentOfTheProgramsDirectory) {
         EXPECT_EQ(zStartupDumpFilePath(c.program), c.dump) << c.program;
 
     // a program in no directory deletes no dump of the current directory
-    g_programPath = "korvad";
+    zengineProgramPath = "korvad";
     tree.Write("system/korvad.ini", "[INTERNAL]\ngameAbnormalExit=1\n");
     tree.Write("system/VDFS.DMP", "dump");
     zFILE::FlushDirectoryCache();
@@ -258,18 +261,42 @@ struct GammaRenderer : rndstub::StubRenderer {
     void SetSyncOnAmbientCol(int on) override { sync = on; }
 };
 
-float g_soundVolume = -1;
+// The render switches of the world, particle, tree and camera-path classes, kept for one test.
+struct tSwitches {
+    int* at[6] = {&zCParticleFX::s_bAmbientPFXEnabled, &zCWorld::s_bAmbientVobsEnabled,
+                  &zCWorld::s_bEnvMappingEnabled,      &zCWorld::s_bAlternateRenderOrder,
+                  &zCBspTree::s_renderAllPortals,       &zCCSCamera::draw};
+    int saved[6];
+    int savedTimeDemo = zCCSCamera::evaluateAvgFPS;
+    tSwitches(std::array<int, 6> values) {
+        for (int i = 0; i < 6; ++i)
+            saved[i] = *at[i], *at[i] = values[i];
+    }
+    ~tSwitches() {
+        for (int i = 0; i < 6; ++i)
+            *at[i] = saved[i];
+        zCCSCamera::evaluateAvgFPS = savedTimeDemo;
+    }
+};
 
-TEST_F(StartupTest, TogglesFlipTheInstalledSwitchesAndAnswerTheirNewState) {
+// A camera path that only records that the time demo triggered it.
+struct tTimeDemoPath : zCCSCamera {
+    static inline std::vector<std::string> triggered;
+    void OnTrigger(zCVob*, zCVob*) override { triggered.push_back(GetVobName().ToStdString()); }
+};
+
+// The master volume the handlers give the sound system.
+struct tVolumeSound : zCSoundSystemDummy {
+    float volume = -1;
+    void SetMasterVolume(float v) override { volume = v; }
+};
+
+TEST_F(StartupTest, TogglesFlipTheSwitchesAndAnswerTheirNewState) {
     GammaRenderer rnd;
     zrenderer = &rnd;
-    int pfx = 1, vobs = 1, env = 1, order = 0, portals = 0, splines = 1;
-    zengineHooks.ambientPFXEnabled = &pfx;
-    zengineHooks.ambientVobsEnabled = &vobs;
-    zengineHooks.envMappingEnabled = &env;
-    zengineHooks.alternateRenderOrder = &order;
-    zengineHooks.renderAllPortals = &portals;
-    zengineHooks.cameraSplinesDrawn = &splines;
+    // ambient effects, ambient vobs, environment mapping, render order, all portals, splines
+    tSwitches switches({1, 1, 1, 0, 0, 1});
+    zCCSCamera::evaluateAvgFPS = 0;
     struct Case {
         const char* line;
         int handled;
@@ -284,7 +311,8 @@ TEST_F(StartupTest, TogglesFlipTheInstalledSwitchesAndAnswerTheirNewState) {
         {"ZTOGGLE RENDERPORTALS", 1, "render all portals on"},
         {"ZTOGGLE FLUSHONAMBIENTCOL", 1, "sync on"},
         {"ZTOGGLE SHOWSPLINES", 1, ""},
-        {"ZTOGGLE TIMEDEMO", 0, ""}, // no cutscene cameras installed
+        {"ZTOGGLE TIMEDEMO", 1, "no timedemo camera found"}, // no active camera
+        {"ZTOGGLE TIMEDEMO", 1, ""},                         // the averaging is off again
         {"ZTOGGLE NOTHING", 0, ""},
         {"ZSET NEARCLIPZ 2", 1, "set new znear value"},
         {"ZSET FARCLIPZ 2", 0, ""},
@@ -295,31 +323,48 @@ TEST_F(StartupTest, TogglesFlipTheInstalledSwitchesAndAnswerTheirNewState) {
         EXPECT_EQ(zVardel_EvalFunc(c.line, reply), c.handled) << c.line;
         EXPECT_EQ(reply.ToStdString(), c.reply) << c.line;
     }
-    EXPECT_EQ(order, 0);
-    EXPECT_EQ(env, 0);
-    EXPECT_EQ(vobs, 0);
-    EXPECT_EQ(pfx, 1);
-    EXPECT_EQ(portals, 1);
-    EXPECT_EQ(splines, 0);
+    EXPECT_EQ(zCWorld::s_bAlternateRenderOrder, 0);
+    EXPECT_EQ(zCWorld::s_bEnvMappingEnabled, 0);
+    EXPECT_EQ(zCWorld::s_bAmbientVobsEnabled, 0);
+    EXPECT_EQ(zCParticleFX::s_bAmbientPFXEnabled, 1);
+    EXPECT_EQ(zCBspTree::s_renderAllPortals, 1);
+    EXPECT_EQ(zCCSCamera::draw, 0);
     EXPECT_EQ(rnd.sync, 1);
 
-    // a switch that is not installed is not the command's to answer
-    zengineHooks.envMappingEnabled = nullptr;
-    zSTRING reply;
-    EXPECT_EQ(zVardel_EvalFunc("ZTOGGLE ENVMAP", reply), 0);
-
-    // time demo camera names reach the hook; the near plane goes to the active camera
-    static std::vector<std::string> cameras;
-    zengineHooks.timeDemo = [](const zSTRING& name) {
-        cameras.push_back(name.ToStdString());
-        return zSTRING("timedemo camera triggered");
-    };
-    for (const char* line : {"ZTOGGLE TIMEDEMO 3", "ZTOGGLE TIMEDEMO -2", "ZTOGGLE TIMEDEMO"})
-        zVardel_EvalFunc(line, reply);
-    EXPECT_EQ(cameras, (std::vector<std::string>{"TIMEDEMO_3", "TIMEDEMO_1", "TIMEDEMO_1"}));
-    EXPECT_EQ(reply.ToStdString(), "timedemo camera triggered");
+    // the time demo triggers the camera path of the number in the active camera's world, else the
+    // last one named "TIMEDEMO"; every second toggle switches the averaging off
+    zCWorld world;
+    zCVob* camVob = new zCVob;
+    world.AddVob(camVob);
     zCCamera cam;
+    cam.connectedVob = camVob;
     zCCamera::activeCam = &cam;
+    for (const char* name : {"TIMEDEMO_3", "TIMEDEMO", "TIMEDEMO_1"}) {
+        auto* path = new tTimeDemoPath;
+        path->SetVobName(name);
+        world.AddVob(path);
+        path->Release();
+    }
+    tTimeDemoPath::triggered.clear();
+    zSTRING reply;
+    const struct {
+        const char* line;
+        const char* reply;
+    } demos[] = {
+        {"ZTOGGLE TIMEDEMO 3", "timedemo camera triggered"}, {"ZTOGGLE TIMEDEMO 3", ""},
+        {"ZTOGGLE TIMEDEMO -2", "timedemo camera triggered"}, {"ZTOGGLE TIMEDEMO", ""},
+        {"ZTOGGLE TIMEDEMO 7", "timedemo camera triggered"},
+    };
+    for (const auto& d : demos) {
+        EXPECT_EQ(zVardel_EvalFunc(d.line, reply), 1) << d.line;
+        EXPECT_EQ(reply.ToStdString(), d.reply) << d.line;
+    }
+    EXPECT_EQ(tTimeDemoPath::triggered, (std::vector<std::string>{"TIMEDEMO_3", "TIMEDEMO_1", "TIMEDEMO"}));
+    cam.connectedVob = nullptr;
+    world.RemoveVob(camVob);
+    camVob->Release();
+
+    // the near plane goes to the active camera
     zVardel_EvalFunc("ZSET NEARCLIPZ 12", reply);
     EXPECT_EQ(cam.GetNearClipZ(), 12.0f);
     zVardel_EvalFunc("ZSET NEARCLIPZ -4", reply);
@@ -333,7 +378,8 @@ TEST_F(StartupTest, HandlersClampAndKeepTheFileText) {
     zrenderer = &rnd;
     zoptions = new zCOption();
     zoptions->Init("", false);
-    zengineHooks.setSoundVolume = [](float v) { g_soundVolume = v; };
+    tVolumeSound sound;
+    zsound = &sound;
     zoptions->InsertChangeHandler(zOPT_SEC_SOUND, "soundVolume", &zOpt_Sound_ChangeFXVol);
     zoptions->InsertChangeHandler(zOPT_SEC_VIDEO, "zVidGamma", &zOpt_Video_ChangeVidOptions);
     struct Case {
@@ -342,7 +388,7 @@ TEST_F(StartupTest, HandlersClampAndKeepTheFileText) {
     } volumes[] = {{"1.5", 1.0f}, {"-0.5", 0.0f}, {"0.25", 0.25f}};
     for (const Case& c : volumes) {
         zoptions->WriteString(zOPT_SEC_SOUND, "soundVolume", c.text);
-        EXPECT_EQ(g_soundVolume, c.volume) << c.text;
+        EXPECT_EQ(sound.volume, c.volume) << c.text;
         EXPECT_EQ(zoptions->ReadString(zOPT_SEC_SOUND, "soundVolume"), c.text);
     }
     zoptions->WriteString(zOPT_SEC_VIDEO, "zVidBrightness", "3");
@@ -353,6 +399,7 @@ TEST_F(StartupTest, HandlersClampAndKeepTheFileText) {
     EXPECT_FLOAT_EQ(rnd.calls[0][2], 1.0f);                    // brightness, clamped
     zoptions->WriteString(zOPT_SEC_VIDEO, "zVidGamma", "0.7"); // same text: no call
     EXPECT_EQ(rnd.calls.size(), 1u);
+    zsound = nullptr;
     zrenderer = nullptr;
 }
 

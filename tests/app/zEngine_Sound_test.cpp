@@ -17,6 +17,7 @@
 #include "engine/sound/zSndMSS.h"
 #include "engine/world/zVob.h"
 #include "platform/soundlib/soundlib_record.h"
+#include "tests/app/startup_scripts.h"
 #include "tests/support/testsupport.h"
 
 #include <filesystem>
@@ -41,21 +42,14 @@ protected:
         for (const char* d : {"system", "textures/_compiled", "scripts/_compiled"})
             std::filesystem::create_directories(tree.Host(d));
         const std::string demo = std::string(KORVAD_SOURCE_DIR) + "/demo/data/";
-        tree.Write("scripts/system/sfx.src", testsupport::ReadFileBytes(demo + "scripts/system/sfx.src"));
-        for (const char* f : {"sfxclass.d", "sfx.d", "sfx_collide.d"})
-            tree.Write(std::string("scripts/system/sfx/") + f,
-                       testsupport::ReadFileBytes(demo + "scripts/system/sfx/" + f));
+        // the sound effects and the particle presets the start-up parses
+        starttest::CopySystemScripts(tree);
         for (const char* f : {"DEFAULT.WAV", "STEP_1.WAV", "STEP_2.WAV", "STEP_3.WAV", "rain_01.wav"})
             tree.Write(std::string("sound/") + f, testsupport::ReadFileBytes(demo + "sound/" + f));
         zFILE::SetRootDirectory(zSTRING(tree.root.c_str()));
         savedCommandLine = sysCommandLine;
-        zengineHooks = zTEngineHooks();
-        zengineHooks.programPath = [] { return std::string("/nowhere/bin/korvad"); };
-        // the sound half of the program's hooks
-        zengineHooks.startSound = &zSound_StartUp;
-        zengineHooks.shutDownSound = &zSound_ShutDown;
-        zengineHooks.setSoundVolume = &zSound_SetVolume;
-        zCSkySoundLink::S_SetActive(zSound_GetSkyLink());
+        zengineProgramPath = "/nowhere/bin/korvad";
+        // the sound half of the program's links
         zTModelEventLink link;
         link.playSound = &zSound_PlayModelEvent;
         zCModel::S_SetEventLink(link);
@@ -65,8 +59,7 @@ protected:
     }
     void TearDown() override {
         sysCommandLine = savedCommandLine;
-        zengineHooks = zTEngineHooks();
-        zCSkySoundLink::S_SetActive(nullptr);
+        zengineProgramPath.clear();
         zCModel::S_SetEventLink(zTModelEventLink());
         zFILE::FlushDirectoryCache();
     }
@@ -85,20 +78,18 @@ TEST_F(EngineSound, TheSoundLibrarySystemStartsAndTheLinksPlayThroughIt) {
     EXPECT_EQ(zsound->GetMasterVolume(), 0.5f);
 
     // the sky's weather plays in 2D through the system
-    zCSkySoundLink& sky = zCSkySoundLink::S_Get();
-    EXPECT_NE(typeid(sky), typeid(zCSkySoundLink));
-    zCSoundFX* rain = sky.LoadSoundFX("rain_01.wav");
+    zCSoundFX* rain = zsound->LoadSoundFX("rain_01.wav");
     ASSERT_NE(rain, nullptr);
     EXPECT_EQ(rain->GetObjectName(), "%RAIN_01.WAV");
-    const zTSoundHandle h = sky.PlaySound(rain, 0, -1, 0.5f, -2.0f);
+    const zTSoundHandle h = zsound->PlaySound(rain, 0, -1, 0.5f, -2.0f);
     EXPECT_GT(h, 0);
-    EXPECT_EQ(sky.IsSoundActive(h), 1);
+    EXPECT_EQ(zsound->IsSoundActive(h), 1);
     int freq = 0;
     float vol = 0, pan = 0;
-    EXPECT_EQ(sky.GetSoundProps(h, freq, vol, pan), 1);
+    zsound->GetSoundProps(h, freq, vol, pan);
     EXPECT_FLOAT_EQ(vol, 63.0f / 127.0f);
-    sky.StopSound(h);
-    EXPECT_EQ(sky.IsSoundActive(h), 0);
+    zsound->StopSound(h);
+    EXPECT_EQ(zsound->IsSoundActive(h), 0);
     rain->Release();
 
     // a model's sound event plays the script instance of its name at the vob

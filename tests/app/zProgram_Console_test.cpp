@@ -16,6 +16,8 @@
 #include "engine/base/zoption.h"
 #include "engine/camera/zAICamera.h"
 #include "engine/cutscene/zCCSContext.h"
+#include "engine/cutscene/zCCSManager.h"
+#include "engine/cutscene/zCCSPlayer.h"
 #include "engine/effects/zSky.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModelInstance.h"
@@ -505,35 +507,45 @@ TEST_F(Consoles, ClippingFactorIsClampedAndLeftToLaterFunctions) {
 }
 
 TEST_F(Consoles, CutsceneCommandsAnswerAndReachThePlayer) {
-    static std::vector<std::string> calls;
-    calls.clear();
-    const oTConsoleCutsceneLinks saved = oConsoleCutsceneLinks;
-    oConsoleCutsceneLinks.printListOfCutscenes = [](const zSTRING& mode) { calls.push_back("list " + mode.ToStdString()); };
-    oConsoleCutsceneLinks.toggleDebugInfo = [] { calls.push_back("debug"); };
-    oConsoleCutsceneLinks.stopAllCutscenes = [] { calls.push_back("stop"); };
+    auto* player = dynamic_cast<zCCSPlayer*>(world->GetCutscenePlayer());
+    auto* man = dynamic_cast<zCCSManager*>(ogame->GetCutsceneManager());
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(man, nullptr);
     const int savedDisabled = zCCSCutsceneContext::playDisabled;
     zCCSCutsceneContext::DisablePlayCutscenes(0);
-
-    EXPECT_EQ(Type("LIST CS STATES"), "toggled cutscene-debuginfos");
-    EXPECT_EQ(Type("TOGGLE CS LIST"), "toggled cutscene-debuginfos");
-    EXPECT_EQ(Type("TOGGLE CUTSCENES ENABLED"), "Cutscene-System disabled ");
-    EXPECT_EQ(zCCSCutsceneContext::playDisabled, 1);
-    EXPECT_EQ(Type("TOGGLE CUTSCENES ENABLED"), "Cutscene-System enabled");
-    EXPECT_EQ(zCCSCutsceneContext::playDisabled, 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"list STATES", "debug", "stop"}));
-
-    // without the pool the cutscene was never played; the lines in the log
     testsupport::LogCapture log;
     zerr.SetFilterLevel(10);
+    const int debugShown = player->debugInfoOn;
+
+    EXPECT_EQ(Type("LIST CS STATES"), "toggled cutscene-debuginfos");
+    EXPECT_EQ(log.Count("B: CS: LIST OF CUTSCENES (STATES)"), 1);
+    EXPECT_EQ(Type("TOGGLE CS LIST"), "toggled cutscene-debuginfos");
+    EXPECT_EQ(player->debugInfoOn, debugShown ? 0 : 1);
+    EXPECT_EQ(Type("TOGGLE CUTSCENES ENABLED"), "Cutscene-System disabled ");
+    EXPECT_EQ(zCCSCutsceneContext::playDisabled, 1);
+    EXPECT_EQ(log.Count("B: CS: Stopping all Cutscene "), 1);
+    EXPECT_EQ(Type("TOGGLE CUTSCENES ENABLED"), "Cutscene-System enabled");
+    EXPECT_EQ(zCCSCutsceneContext::playDisabled, 0);
+    EXPECT_EQ(log.Count("B: CS: Stopping all Cutscene "), 1) << "enabling stops nothing";
+    player->ToggleDebugInfo();
+
+    // without the pool the cutscene was never played; the lines in the log
     EXPECT_EQ(Type("SHOW CS INTRO.CS"), "ok");
     EXPECT_EQ(log.Count("B: CS: Informations about cutscene \"INTRO.CS\""), 1);
     EXPECT_EQ(log.Count("B: CS: CSPool: It wasn't played yet."), 1);
-    oConsoleCutsceneLinks.poolNumPlayed = [](const zSTRING&) { return 3; };
-    oConsoleCutsceneLinks.startedCutsceneState = [](const zSTRING&) { return 0; };
+    // a pool entry played three times, and a context of the name that the player holds asleep
+    auto* ctx = new zCCSCutsceneContext(zSTRING("INTRO.CS"));
+    man->InitiateCSwithContext(ctx);
+    zSTRING name = "INTRO.CS";
+    for (int i = 0; i < 3; ++i)
+        man->PoolCountStart(name);
+    player->InsertCutscene(ctx);
     Type("SHOW CS INTRO.CS");
     EXPECT_EQ(log.Count("B: CS: CSPool: Has been started."), 1);
     EXPECT_EQ(log.Count("B: CS: CSPool: Has been played 3 times"), 1);
     EXPECT_EQ(log.Count("B: CS: CSPlayer: Cutscenes is sleeping."), 1);
+    player->RemoveCutscene(ctx);
+    ctx->Release();
 
     // PLAY CS sends the conversation message to the hero without a focus
     hero->SetObjectName("HERO_FOR_CS");
@@ -550,7 +562,6 @@ TEST_F(Consoles, CutsceneCommandsAnswerAndReachThePlayer) {
     oCNpc::player = nullptr;
     zSTRING reply;
     EXPECT_EQ(oPelso_EvalFunc("PLAY CS TESTSCENE", reply), 0);
-    oConsoleCutsceneLinks = saved;
     zCCSCutsceneContext::DisablePlayCutscenes(savedDisabled);
 }
 

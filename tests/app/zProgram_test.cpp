@@ -109,6 +109,8 @@
 #include "game/items/oTrigger.h"
 #include "game/magic/oMagFrontier.h"
 #include "game/magic/oSpell.h"
+#include "game/magic/oEffectProvider.h"
+#include "game/npc/oCharacterProvider.h"
 #include "game/magic/oParticleControl.h"
 #include "game/magic/oVisFX.h"
 #include "game/session/oGame.h"
@@ -177,97 +179,19 @@ template <class F> bool Set(F* f) {
 }
 
 const HookRow kHooks[] = {
-    // the engine's start-up and shut-down
-    {"zengineHooks.startSound",
-     "the program: the sound module (`app/zEngine_Sound`): the sound library's system, or the silent one "
-     "with \"ZNOSOUND\"",
-     [] { return zengineHooks.startSound == &zSound_StartUp; }},
-    {"zengineHooks.shutDownSound", "the program: the sound module",
-     [] { return zengineHooks.shutDownSound == &zSound_ShutDown; }},
-    {"zengineHooks.setSoundVolume", "the program: the sound module",
-     [] { return zengineHooks.setSoundVolume == &zSound_SetVolume; }},
-    {"zengineHooks.clearMusic", "the program: the music system (`zMusic_Clear`)",
-     [] { return zengineHooks.clearMusic == &zMusic_Clear; }},
-    {"zengineHooks.setMusicVolume", "the program: the music system (`zMusic_SetVolume`)",
-     [] { return zengineHooks.setMusicVolume == &zMusic_SetVolume; }},
-    {"zengineHooks.registerEngineCommands",
-     "the program: the engine's console commands (`zEngine_RegisterConsoleCommands`)",
-     [] { return zengineHooks.registerEngineCommands == &zEngine_RegisterConsoleCommands; }},
-    {"zengineHooks.initVisualSystem",
-     "the program: mesh importers, model loaders, `zCVisual::InitVisualSystem`",
-     [] { return Set(zengineHooks.initVisualSystem); }},
-    {"zengineHooks.initVobSystem",
-     "the program: `zCVob::InitVobSystem` (which installs the world's render links), the models' vob and "
-     "mover hooks",
-     [] { return Set(zengineHooks.initVobSystem); }},
-    {"zengineHooks.loadLensFlareScript", "the program: the lens flares",
-     [] { return Set(zengineHooks.loadLensFlareScript); }},
-    {"zengineHooks.loadLightPresets", "the program: the light presets",
-     [] { return Set(zengineHooks.loadLightPresets); }},
-    {"zengineHooks.createDecalMeshes", "the program: the decals",
-     [] { return Set(zengineHooks.createDecalMeshes); }},
-    {"zengineHooks.initParticleFX", "the program: the particle effects",
-     [] { return Set(zengineHooks.initParticleFX); }},
-    {"zengineHooks.initProgMeshProto", "the program: the progressive meshes",
-     [] { return Set(zengineHooks.initProgMeshProto); }},
-    {"zengineHooks.cleanupProgMeshProto", "the program: the progressive meshes",
-     [] { return Set(zengineHooks.cleanupProgMeshProto); }},
-    {"zengineHooks.cleanupParticleFX", "the program: the particle effects",
-     [] { return Set(zengineHooks.cleanupParticleFX); }},
-    {"zengineHooks.cleanupDecals", "the program: the decals", [] { return Set(zengineHooks.cleanupDecals); }},
-    {"zengineHooks.cleanupVobLight", "the program: the light presets",
-     [] { return Set(zengineHooks.cleanupVobLight); }},
-    {"zengineHooks.releaseLensFlareScript", "the program: the lens flares",
-     [] { return Set(zengineHooks.releaseLensFlareScript); }},
-    {"zengineHooks.cleanupVobSystem", "the program: the vob system",
-     [] { return Set(zengineHooks.cleanupVobSystem); }},
-    {"zengineHooks.cleanupVisualSystem", "the program: the visual classes",
-     [] { return Set(zengineHooks.cleanupVisualSystem); }},
-    {"zengineHooks.menuShutdown", "the program: the menus", [] { return Set(zengineHooks.menuShutdown); }},
-    {"zengineHooks.cameraAIGlobalCleanUp", "the program: the camera AI",
-     [] { return Set(zengineHooks.cameraAIGlobalCleanUp); }},
-    {"zengineHooks.timeDemo", "the program: the cutscene cameras' time demo",
-     [] { return Set(zengineHooks.timeDemo); }},
-    // the console's switches are the classes' own
-    {"zengineHooks.ambientPFXEnabled", "the program: `zCParticleFX`'s switch",
-
-     [] { return zengineHooks.ambientPFXEnabled == &zCParticleFX::s_bAmbientPFXEnabled; }},
-    {"zengineHooks.ambientVobsEnabled", "the program: `zCWorld`'s switch",
-
-     [] { return zengineHooks.ambientVobsEnabled == &zCWorld::s_bAmbientVobsEnabled; }},
-    {"zengineHooks.envMappingEnabled", "the program: `zCWorld`'s switch",
-
-     [] { return zengineHooks.envMappingEnabled == &zCWorld::s_bEnvMappingEnabled; }},
-    {"zengineHooks.alternateRenderOrder", "the program: `zCWorld`'s switch",
-
-     [] { return zengineHooks.alternateRenderOrder == &zCWorld::s_bAlternateRenderOrder; }},
-    {"zengineHooks.renderAllPortals", "the program: `zCBspTree`'s switch",
-
-     [] { return zengineHooks.renderAllPortals == &zCBspTree::s_renderAllPortals; }},
-    {"zengineHooks.cameraSplinesDrawn", "the program: `zCCSCamera`'s switch",
-     [] { return zengineHooks.cameraSplinesDrawn == &zCCSCamera::draw; }},
     {"zCView::s_inputHooks", "the input start-up (`zVardel_StartUp`)",
      [] { return zCView::s_inputHooks.getKey && zCView::s_inputHooks.pump; }},
     // the session
-    {"zTSessionHooks.createViewport", "the program: the views",
-     [] { return Set(zCSession::S_GetHooks().createViewport); }},
-    {"zTSessionHooks.deleteViewport", "the program: the views",
-     [] { return Set(zCSession::S_GetHooks().deleteViewport); }},
-    {"zTSessionHooks.consoleSetWorld", "the program: the console",
-     [] { return Set(zCSession::S_GetHooks().consoleSetWorld); }},
-    {"zTSessionHooks.pumpMessages", "the program: the window layer",
-     [] { return Set(zCSession::S_GetHooks().pumpMessages); }},
-    {"zTSessionHooks.drawScreen", "the program: the views",
-     [] { return Set(zCSession::S_GetHooks().drawScreen); }},
-    {"zTSessionHooks.createCameraAI", "the camera AI (`zCAICamera::InstallHooks`, called by the program)",
-     [] { return Set(zCSession::S_GetHooks().createCameraAI); }},
-    {"zTSessionHooks.cameraAISetVob", "the camera AI",
-     [] { return Set(zCSession::S_GetHooks().cameraAISetVob); }},
-    {"zTSessionHooks.createCSManager",
-     "the program (`InstallCutsceneSystem`): the object factory's `CreateCSManager`",
-     [] { return Set(zCSession::S_GetHooks().createCSManager); }},
-    {"zTSessionHooks.csLibForceToLoad", "the program (`InstallCutsceneSystem`): the manager's `LibForceToLoad`",
-     [] { return Set(zCSession::S_GetHooks().csLibForceToLoad); }},
+    {"zTSessionHooks (the world's session reaches the views, the console, the window layer, the camera AI "
+     "and the cutscene manager)",
+     "the program: the views, the console, the window layer's pump; the camera AI (`zCAICamera::InstallHooks`); "
+     "`InstallCutsceneSystem`: the object factory's `CreateCSManager`, the manager's `LibForceToLoad`",
+     [] {
+         const zTSessionHooks& h = zCSession::S_GetHooks();
+         return Set(h.createViewport) && Set(h.deleteViewport) && Set(h.consoleSetWorld) && Set(h.pumpMessages) &&
+                Set(h.drawScreen) && Set(h.createCameraAI) && Set(h.cameraAISetVob) && Set(h.createCSManager) &&
+                Set(h.csLibForceToLoad);
+     }},
     // the world, its skies and views, its cutscene player
     {"zTWorldCutsceneLink (the world's cutscene player: made by the session's manager, reset, run each frame)",
      "the program (`InstallCutsceneSystem`): `zCCSManager::CreateCutscenePlayer`, "
@@ -276,14 +200,15 @@ const HookRow kHooks[] = {
          const zTWorldCutsceneLink& l = zCWorld::S_GetCutsceneLink();
          return Set(l.createPlayer) && Set(l.resetPlayer) && Set(l.process);
      }},
-    {"zCWorld::s_createSkyControlers", "the program: an indoor and an outdoor sky per world",
-     [] { return Set(zCWorld::s_createSkyControlers); }},
-    {"zTWorldViewLink (progress bar)", "the program: the views",
-     [] { return Set(zCWorld::S_GetViewLink().setPercent); }},
-    {"zTWorldViewLink (debug print)", "the program: the views",
-     [] { return Set(zCWorld::S_GetViewLink().print); }},
-    {"zCWorld::s_numParticlePresets", "the particle effects (`zCParticleFX::InitParticleFX`)",
-     [] { return Set(zCWorld::s_numParticlePresets); }},
+    {"zCWorld::s_createSkyControlers, s_numParticlePresets (the world to the skies and the particle effects)",
+     "the program: an indoor and an outdoor sky per world; the particle effects "
+     "(`zCParticleFX::InitParticleFX`)",
+     [] { return Set(zCWorld::s_createSkyControlers) && Set(zCWorld::s_numParticlePresets); }},
+    {"zTWorldViewLink (progress bar, debug print)", "the program: the views",
+     [] {
+         const zTWorldViewLink& l = zCWorld::S_GetViewLink();
+         return Set(l.setPercent) && Set(l.setRange) && Set(l.resetRange) && Set(l.print);
+     }},
     {"zTEventManagerScreenLink", "the program: the views (the event managers' queue display)",
      [] { return Set(zCEventManager::s_screenLink.print); }},
     {"zCCameraLink", "the program: cameras follow their vobs and views",
@@ -332,15 +257,14 @@ const HookRow kHooks[] = {
          const zTMoverModelHooks& h = zCMover::S_GetModelHooks();
          return h.isModel && h.startAni && h.startAniID && h.numAnis && h.isAniActive && h.reverseActiveAnis;
      }},
-    {"zTModelEventLink (particle effects, morph animations)", "the program: particle effects, morph meshes",
+    {"zTModelEventLink (particle effects, morph animations, sounds)",
+     "the program: particle effects, morph meshes, the sound module",
 
      [] {
          const zTModelEventLink& l = zCModel::S_GetEventLink();
-         return l.getEmitter && l.createEffect && l.startEffect && l.stopEffect && l.startMorphAni;
+         return l.getEmitter && l.createEffect && l.startEffect && l.stopEffect && l.startMorphAni &&
+                l.playSound == &zSound_PlayModelEvent;
      }},
-    {"zTModelEventLink.playSound", "the program: the sound module",
-
-     [] { return zCModel::S_GetEventLink().playSound == &zSound_PlayModelEvent; }},
     // effects
     {"zTEffectHooks", "the particle effects and lens flares",
 
@@ -357,42 +281,32 @@ const HookRow kHooks[] = {
                 l.createPolyStrip && l.polyStripSetup && l.polyStripSetAlpha && l.polyStripAddSegment &&
                 l.outdoorFogColor;
      }},
-    {"zCSkyUnderwaterPFXLink", "the particle effects",
-     [] { return zCSkyUnderwaterPFXLink::S_GetInstalled() != nullptr; }},
-    {"zCSkySoundLink",
-     "the program: the sound module (the weather, the barrier's thunder, the global occlusion)",
-     [] { return zCSkySoundLink::S_GetInstalled() == zSound_GetSkyLink(); }},
-    // the sound system and the sound manager
-    {"zsound (the sound library's system)", "the sound module's `startSound`",
-     [] { return dynamic_cast<zCSndSys_MSS*>(zsound) != nullptr; }},
-    {"zsndMan", "the sound manager (`zSound_StartUp`)", [] { return zsndMan != nullptr; }},
-    // the music system made by startSound, the characters' jingles and the shell's music link
-    {"zmusic (the music library's system)", "the sound module's `startSound`",
-
-     [] { return dynamic_cast<zCMusicSys_DirectMusic*>(zmusic) != nullptr; }},
+    // the characters' jingles and the shell's music link
     {"oTNpcMusicHooks.playJingle", "the music system (`zmusic->PlayJingleByScript`)",
      [] { return Set(oCNpc::S_GetMusicHooks().playJingle); }},
-    {"oCGameLink (music)", "the program's `oCGameLinkImpl`: `zmusic`, the music zones' autochange",
-     [] { return oCGameLink::S_Get().HasMusicSystem(); }},
     {"oTMusicZoneHooks", "the game session: the world timer's day or night, the hero's status",
 
      [] { return oCZoneMusic::S_GetHooks().isDay && oCZoneMusic::S_GetHooks().heroStatus; }},
     // the camera
-    {"zTAICameraLinks", "the camera AI (`zCAICamera::InstallHooks`): behaviours, search, interpolation",
+    {"zTAICameraLinks",
+     "the camera AI (`zCAICamera::InstallHooks`): behaviours, search, interpolation, the console commands "
+     "and the debug display; the program: the target's human animation controller",
 
      [] {
          const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-         return l.aiNormal && l.lineOfSight && l.updateWayPoint;
+         return Set(l.checkKeys) && Set(l.checkUnderWaterFX) && Set(l.aiNormal) && Set(l.aiLookingCam) &&
+                Set(l.aiFirstPerson) && Set(l.playerFading) && Set(l.showTargetFully) && Set(l.showDebug) &&
+                Set(l.consoleEval) && Set(l.lineOfSight) && Set(l.adjustCenterSphere) && Set(l.toggleCollision) &&
+                Set(l.searchTargetChanged) && Set(l.searchCamVobChanged) && Set(l.lastValidWayPoint) &&
+                Set(l.updateWayPoint) && Set(l.resetWayPoints) && Set(l.checkSpecialMoves) &&
+                Set(l.targetIsStanding);
      }},
-    {"zTAICameraLinks.targetIsStanding", "the program: the target's human animation controller",
-     [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
-    {"zTAICameraLinks.consoleEval, showDebug",
-     "the camera AI (`zCAICamera::InstallHooks`): the console commands and the debug display",
-     [] { return Set(zCAICamera::S_GetLinks().consoleEval) && Set(zCAICamera::S_GetLinks().showDebug); }},
-    {"zTCSCameraHooks (camera AI)", "the camera AI",
-     [] { return Set(zCCSCamera::S_GetHooks().cameraAIExists); }},
-    {"zTCSCameraHooks.getPlayer", "the program: the hero, `oCNpc::player`",
-     [] { return Set(zCCSCamera::S_GetHooks().getPlayer); }},
+    {"zTCSCameraHooks (camera AI, hero)", "the camera AI; the program: the hero, `oCNpc::player`",
+     [] {
+         const zTCSCameraHooks& h = zCCSCamera::S_GetHooks();
+         return Set(h.cameraAIExists) && Set(h.checkUnderWaterFX) && Set(h.cameraAIReceiveMsg) &&
+                Set(h.getPlayerMovable) && Set(h.setPlayerMovable) && Set(h.getPlayer);
+     }},
     {"zTCSCameraHooks (cutscenes)",
      "the program (`InstallCutsceneHooks`): `zCCutscene::IsGlobalCutscene`, "
      "`zCEvMsgCutscene::IsCutsceneStopMessage`",
@@ -401,18 +315,18 @@ const HookRow kHooks[] = {
          const zTCSCameraHooks& h = zCCSCamera::S_GetHooks();
          return Set(h.isGlobalCutscene) && Set(h.isCutsceneStopMessage);
      }},
-    {"zCPathSearch::s_drawClipLine", "the program: the line cache",
-     [] { return Set(zCPathSearch::s_drawClipLine); }},
     // the game shell
-    {"oCGameLink (the session)",
-     "the program's `oCGameLinkImpl`, forwarding to `ogame` (`CreateSession` makes it and runs its `Init`)",
-     [] { return oCGameLink::S_Get().HasSession(); }},
-    {"oCGameLink (the hero, StopAllSounds, PlaySound2D)",
-     "the program's `oCGameLinkImpl` (`app/oGameLinkImpl`): the hero, the sound system, blood, talk boxes, "
-     "the movement lock, the hero's body state, the world's cutscene player (`HasCutscenePlayer`, "
-     "`IsGlobalCutscenePlaying`, `TryToCancelGlobalCutscene`)",
-
-     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
+    {"oCGameLink (the shell reaches the session, the hero, the sound and music systems, the effect script, "
+     "save games, the dialogue and the items)",
+     "the program's `oCGameLinkImpl` (`app/oGameLinkImpl`), forwarding to `ogame` (`CreateSession` makes it and "
+     "runs its `Init`), the hero `oCNpc::player`, `zsound`, `zmusic` and the music zones' autochange, "
+     "`oCVisualFX`'s effect parser, the session's save games, the information manager, "
+     "`oCItem::s_fGlobalItemZBiasScale`",
+     [] {
+         oCGameLink& link = oCGameLink::S_Get();
+         return dynamic_cast<oCGameLinkImpl*>(&link) != nullptr && link.HasSession() && link.HasMusicSystem() &&
+                oCVisualFX::fxParser != nullptr;
+     }},
     // the characters' messages
     {"oNpcMessageHandlers (movement, items, manipulation)",
      "the program: `oCNpc::InstallMovementHandlers`, `InstallItemHandlers` (every movement sub-type but "
@@ -577,34 +491,19 @@ const HookRow kHooks[] = {
     {"oTNpcMessageLinks.soundPlayingTimeMSEC", "the program: the sound system",
 
      [] { return Set(oCNpcMessage::S_GetLinks().soundPlayingTimeMSEC); }},
-    {"oStartupHooks",
-     "the program: the game's console groups (`oPelso_RegisterCommands`, `oVardel_RegisterCommands`)",
+    {"oStartupHooks (the game's start-up modules reach the developer consoles and the effect editor)",
+     "the program: the game's console groups (`oPelso_RegisterCommands`, `oVardel_RegisterCommands`), "
+     "`HandleResultString` (the hidden modes of the text typed on the status screen), "
+     "`oCVisualFX::RegisterEditCommand` (\"EDIT FX\" on zcon with `FxConsole_EvalFunc`)",
      [] {
          return oStartupHooks.registerPelsoCommands == &oPelso_RegisterCommands &&
-                oStartupHooks.registerVardelCommands == &oVardel_RegisterCommands;
-     }},
-    {"oStartupHooks.registerEffectConsole",
-     "the program: `oCVisualFX::RegisterEditCommand`, \"EDIT FX\" on zcon with `FxConsole_EvalFunc`",
-     [] { return oStartupHooks.registerEffectConsole == &oCVisualFX::RegisterEditCommand; }},
-    {"oStartupHooks.handleResultString",
-     "the program: `HandleResultString`, the hidden modes of the text typed on the status screen",
-     [] { return oStartupHooks.handleResultString == &HandleResultString; }},
-    {"oConsoleCutsceneLinks",
-     "the program (`InstallCutsceneToolLinks`): the game world's cutscene player's `PrintListOfCutscenes`, "
-     "`ToggleDebugInfo`, `StopAllCutscenes`, `GetStartedCutscene`, the manager's `PoolNumPlayed`",
-     [] {
-         const oTConsoleCutsceneLinks& l = oConsoleCutsceneLinks;
-         return Set(l.printListOfCutscenes) && Set(l.toggleDebugInfo) && Set(l.stopAllCutscenes) &&
-                Set(l.poolNumPlayed) && Set(l.startedCutsceneState);
+                oStartupHooks.registerVardelCommands == &oVardel_RegisterCommands &&
+                oStartupHooks.handleResultString == &HandleResultString &&
+                oStartupHooks.registerEffectConsole == &oCVisualFX::RegisterEditCommand;
      }},
     // what the game keys reach of later work
     {"oTGameKeyHooks.testKeys", "the program: `oCGame::S_TestKeys`, the test keys of test mode",
      [] { return Set(oCGame::S_GetKeyHooks().testKeys); }},
-    {"oTestKeyHooks (idle, free look)", "the program: `sysIdle` and the shell's free look",
-
-     [] { return Set(oTestKeyHooks.idle) && Set(oTestKeyHooks.setFreeLook); }},
-    {"oCParticleControl::s_maker", "the program (`InstallVisualEffectHooks`): the real `oCParticleControl` over the world",
-     [] { return Set(oCParticleControl::s_maker); }},
     {"oTGameKeyHooks.canDrawWeapon", "the program: `oCNpc::CanDrawWeapon`",
      [] { return Set(oCGame::S_GetKeyHooks().canDrawWeapon); }},
     {"oTGameKeyHooks (inventory open, open, close)",
@@ -638,14 +537,14 @@ const HookRow kHooks[] = {
     {"oCNewsMemory::s_spreadNews", "the program (`InstallWorldLifeHooks`): the session's news manager's `SpreadNews`",
      [] { return Set(oCNewsMemory::s_spreadNews); }},
     // the window layer's pump, exit and network window reach the socket layer
-    {"winNetHooks.acceptPendingConnections",
-     "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump (the layer is "
-     "never started: it returns at once)",
-     [] { return winNetHooks.acceptPendingConnections == &netAcceptPendingConnections; }},
-    {"winNetHooks.exit", "the program: the socket layer's `netExit` in `libExit` (returns at once)",
-     [] { return winNetHooks.exit == &netExit; }},
-    {"winNetHooks.windowProc", "the program: `netWindowProc`, the procedure of the \"DDWinSock\" window",
-     [] { return winNetHooks.windowProc == &netWindowProc; }},
+    {"winNetHooks (the window layer's pump, exit and network window reach the socket layer)",
+     "the program: the socket layer's `netAcceptPendingConnections` on every pass of the pump, `netExit` in "
+     "`libExit` (the layer is never started: both return at once), `netWindowProc`, the procedure of the "
+     "\"DDWinSock\" window",
+     [] {
+         return winNetHooks.acceptPendingConnections == &netAcceptPendingConnections &&
+                winNetHooks.exit == &netExit && winNetHooks.windowProc == &netWindowProc;
+     }},
     {"zCObjectFactory::s_createNetVobControl",
      "the program: the network library's `zCNetVobControl::CreateForVob` (only network event managers ask)",
      [] { return zCObjectFactory::s_createNetVobControl == &zCNetVobControl::CreateForVob; }},
@@ -657,24 +556,15 @@ const HookRow kHooks[] = {
     {"oTNpcSessionHooks.disableVob, enableVob", "the program: the game world's `DisableVob`, `EnableVob`",
 
      [] { return Set(oCNpc::S_GetSessionHooks().disableVob) && Set(oCNpc::S_GetSessionHooks().enableVob); }},
-    {"oCGameLink InitEffectParser, ExitEffectParser (the visual-effect script)",
-     "the program's `oCGameLinkImpl`: `oCVisualFX`'s effect parser",
-
-     [] { return oCVisualFX::fxParser != nullptr; }},
-    {"oCGameLink LoadSavegame, WriteSavegame",
-     "the program's `oCGameLinkImpl`: the session's save games (`game/session/oGame_Save.cpp`)",
-
-     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // the game objects and the built-ins
     {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
 
      [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
-    {"oTGameVobHooks heroFocus, isFocusHighlighted",
-     "the program: the hero's focus, `oCNpcFocus`'s highlight settings",
-
-     [] { return Set(oCVob::S_GetHooks().heroFocus) && Set(oCVob::S_GetHooks().isFocusHighlighted); }},
-    {"oTGameVobHooks.mobDebugLine", "the program (`InstallMobHooks`): `oCMobInter::GetDebugLine`",
-     [] { return Set(oCVob::S_GetHooks().mobDebugLine); }},
+    {"oServices::Characters() (the game objects' focus highlight and debug line, the vob AIs' characters)",
+     "the program (`InstallGameObjectHooks`): `oCCharacterProvider` (`game/npc/`): the hero's focus and "
+     "`oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`, armour, perceptions, player and monster, hit "
+     "chance, the arrow's damage message, the save's excluded character, slots",
+     [] { return dynamic_cast<oCCharacterProvider*>(&oServices::Characters()) != nullptr; }},
     {"oTItemHooks (item creation, world clock, game world)", "the program: `ogame`'s game world and clock",
 
      [] {
@@ -700,12 +590,8 @@ const HookRow kHooks[] = {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          return Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) && Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
-    {"oCNpc::s_createDamageEffect", "the program (`InstallVisualEffectHooks`): `oCVisualFX::CreateOnVictim`",
-     [] { return Set(oCNpc::s_createDamageEffect); }},
     {"oCNpc::s_startFlyDamage", "the program: `oCAIHuman::StartFlyDamage` (`oInstallFightAI`)",
      [] { return Set(oCNpc::s_startFlyDamage); }},
-    {"oCNpc::s_spellStatus", "the program (`InstallMagicHooks`): `oCSpell::GetSpellStatus`",
-     [] { return Set(oCNpc::s_spellStatus); }},
     {"oTSpellHooks.createNpc", "the program (`InstallMagicHooks`): the game world's `CreateVob` of a character",
      [] { return Set(oCSpell::S_GetHooks().createNpc); }},
     {"oTMagFrontierHooks (game world, world name, cutscene, test mode, print, video)",
@@ -717,10 +603,10 @@ const HookRow kHooks[] = {
                 Set(h.print) && Set(h.playVideoEx);
      }},
     // the visual effects made by name: the focus highlight's, the characters', the black screen
-    {"oCVisualFX::s_createAndPlay (the focus highlight)",
-     "the program (`InstallVisualEffectHooks`): `oCVisualFX::PlayOnVob`",
-
-     [] { return oCVisualFX::s_createAndPlay == &oCVisualFX::PlayOnVob; }},
+    {"oServices::Effects() (effects by name and on a damage's victim)",
+     "the program (`InstallVisualEffectHooks`): `oCEffectProvider` (`game/magic/`): `oCVisualFX::CreateAndPlay`, "
+     "`CreateOnVictim`",
+     [] { return dynamic_cast<oCEffectProvider*>(&oServices::Effects()) != nullptr; }},
     {"oTAIHumanHooks (the focus highlight)",
      "the program (`InstallVisualEffectHooks`): `oCNpcFocus`'s highlight",
 
@@ -728,23 +614,7 @@ const HookRow kHooks[] = {
          const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
          return Set(h.highlightMeleeFocus) && Set(h.startHighlight) && Set(h.stopHighlight);
      }},
-    {"oNpcSceneHooks.createAndPlayFX (oCNpc::AddEffect)",
-     "the program (`InstallVisualEffectHooks`): `oCVisualFX::CreateAndPlay`",
-     [] { return Set(oNpcSceneHooks.createAndPlayFX); }},
-    {"oCGameLink PlayBlackScreenOnHero", "the program's `oCGameLinkImpl`: \"BLACK_SCREEN\" on the hero",
-
-     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
-    {"oCGameLink SetItemZBiasScale (the inventory camera's distance)",
-     "the program's `oCGameLinkImpl`: `oCItem::s_fGlobalItemZBiasScale`",
-     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
-    {"oCGameLink UpdateInfoManagerViews, HasInfoManagerFinished",
-     "the program's `oCGameLinkImpl`: the information manager's `UpdateViewSettings`, `HasFinished`",
-     [] { return dynamic_cast<oCGameLinkImpl*>(&oCGameLink::S_Get()) != nullptr; }},
     // built in: the engine's own answer while the hook is empty
-    {"zengineHooks.programPath", "none: the platform's module file name (tests set it)",
-     [] { return zengineHooks.programPath == nullptr; }},
-    {"zCRnd_D3D::s_activeCamFarClip", "none: the active camera's far clip (tests set it)",
-     [] { return zCRnd_D3D::s_activeCamFarClip == nullptr; }},
     {"oCNpc::s_createHumanAI", "the human AI `oCAIHuman` of game/control/ (tests replace it)",
      [] { return Set(oCNpc::s_createHumanAI); }},
     // what the characters still wait for
@@ -3007,14 +2877,14 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
         EXPECT_NE(oNpcMessageHandlers.attack[sub], nullptr) << sub;
     for (int sub : {M::EV_CASTSPELL, M::EV_READY, M::EV_UNREADY})
         EXPECT_NE(oNpcMessageHandlers.magic[sub], nullptr) << sub;
-    EXPECT_NE(oCAISound::S_GetHooks().sendArrowDamage, nullptr);
-    EXPECT_NE(oCAISound::S_GetHooks().rangedHitChance, nullptr);
-    EXPECT_NE(oCAISound::S_GetHooks().equippedArmor, nullptr);
+    EXPECT_NE(dynamic_cast<oCCharacterProvider*>(&oServices::Characters()), nullptr);
     EXPECT_NE(oCAIHuman::S_GetControlLinks().magicMode, nullptr);
     EXPECT_NE(oCAIHuman::S_GetHooks().checkActiveSpells, nullptr);
 
-    // an arrow striking the level plays its hit sound through the installed sound manager
+    // an arrow striking the level plays its hit sound through the installed sound manager, on
+    // the sound library's system the engine's start-up made
     ASSERT_NE(zsndMan, nullptr);
+    ASSERT_NE(dynamic_cast<zCSndSys_MSS*>(zsound), nullptr);
     zCWorld* world = zfactory->CreateWorld();
     auto* arrow = new oCItem;
     arrow->SetSoundMaterial(SND_MAT_METAL);

@@ -1,6 +1,6 @@
 #pragma once
 // A cutscene service for tests: each member a test sets answers in place of the base, which
-// answers "absent". It is the active provider while it lives.
+// answers "absent". It is the active provider while it lives; the one before comes back after it.
 
 #include "game/services/oCutsceneService.h"
 
@@ -24,8 +24,8 @@ struct oCCutsceneServiceDouble : oCCutsceneService {
     std::function<void(int)> libSvmModuleStart, libSvmModuleStop;
     std::function<bool(const zSTRING&, int)> poolHasFlags;
 
-    oCCutsceneServiceDouble() { oServices::SetCutscenes(this); }
-    ~oCCutsceneServiceDouble() override { oServices::SetCutscenes(nullptr); }
+    oCCutsceneServiceDouble() : previous(&oServices::Cutscenes()) { oServices::SetCutscenes(this); }
+    ~oCCutsceneServiceDouble() override { oServices::SetCutscenes(previous); }
     oCCutsceneServiceDouble(const oCCutsceneServiceDouble&) = delete;
     oCCutsceneServiceDouble& operator=(const oCCutsceneServiceDouble&) = delete;
 
@@ -86,6 +86,9 @@ struct oCCutsceneServiceDouble : oCCutsceneService {
     bool PoolHasFlags(const zSTRING& cutscene, int flag) override {
         return poolHasFlags ? poolHasFlags(cutscene, flag) : oCCutsceneService::PoolHasFlags(cutscene, flag);
     }
+
+private:
+    oCCutsceneService* previous;
 };
 
 } // namespace testsupport

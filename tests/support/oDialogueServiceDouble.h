@@ -1,6 +1,6 @@
 #pragma once
 // A dialogue service for tests: each member a test sets answers in place of the base, which
-// answers "absent". It is the active provider while it lives.
+// answers "absent". It is the active provider while it lives; the one before comes back after it.
 
 #include "game/services/oDialogueService.h"
 
@@ -16,8 +16,8 @@ struct oCDialogueServiceDouble : oCDialogueService {
     std::function<bool()> infoManagerHasFinished;
     std::function<int(oCNpc*, oCNpc*, int)> answerQuestion;
 
-    oCDialogueServiceDouble() { oServices::SetDialogue(this); }
-    ~oCDialogueServiceDouble() override { oServices::SetDialogue(nullptr); }
+    oCDialogueServiceDouble() : previous(&oServices::Dialogue()) { oServices::SetDialogue(this); }
+    ~oCDialogueServiceDouble() override { oServices::SetDialogue(previous); }
     oCDialogueServiceDouble(const oCDialogueServiceDouble&) = delete;
     oCDialogueServiceDouble& operator=(const oCDialogueServiceDouble&) = delete;
 
@@ -44,6 +44,9 @@ struct oCDialogueServiceDouble : oCDialogueService {
         return answerQuestion ? answerQuestion(hero, asker, actionHeld)
                               : oCDialogueService::AnswerQuestion(hero, asker, actionHeld);
     }
+
+private:
+    oCDialogueService* previous;
 };
 
 } // namespace testsupport

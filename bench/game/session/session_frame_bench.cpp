@@ -1,10 +1,23 @@
-// The game session's full frame on the demo level against the world's Render alone: the program
-// starts as MainProg does on a copy of the demo, the menu's new game enters the demo level, then
-// each round draws frames of the session (clock, sky time, world, level-change check, desktop with
-// the status bars, routines, world clock) and frames of the bare world render with the renderer's
-// frame begin and end, every frame finished with glFinish. The ratio is the session's frame over
-// the world's render; above 1 is the session's own share.
+// The player's frame at 800 x 600 against a plain OpenGL loop drawing the same picture.
+// The program starts as MainProg does on a copy of the demo, the menu's new game enters the demo
+// level, and the hero is joined by characters standing before the camera (1, 20 and 50 in all).
+// A frame of the game is the main loop's body (events, input, the session's render, the blit
+// that presents it), finished with glFinish. The plain loop draws what one game frame gave the
+// rasteriser, captured at the device, in its cheapest ordinary form, with the same textures, depth
+// and blending: each sky layer in one draw (its triangles as the screen shows them; with
+// --sky-quads one textured quad over the part of the view it reaches), nothing but the clear under
+// it, the level's and the characters' triangles in one list per texture and state, the screen's
+// own quads (status bars) as they are; its frames are cleared, presented and finished too. The
+// characters stand still (asleep) in rows before the hero, so every round starts from the same
+// picture. Before timing, the number of characters is set and both sides draw their warm frames.
+// After the Google Benchmark cases the program prints, per number of characters, the game's
+// processor time per frame and its speed beside the plain loop (plain time over game time: 1 is as
+// fast) as medians of five interleaved rounds, and the game's frames per second in wall time.
+// With LP_NUM_THREADS=0 Mesa's software rasteriser draws on the main thread alone. --draws lists
+// the draws of a captured game frame and of its plain picture; --parts times the replay of the
+// captured frame, of its sky and of the rest through the plain loop.
 #include <benchmark/benchmark.h>
+#include <GL/gl.h>
 
 #include "app/oGameManager.h"
 #include "app/zProgram.h"
@@ -12,26 +25,45 @@
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
+#include "engine/effects/zSkyControler.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
+#include "engine/script/zParser.h"
+#include "engine/ui/zInputCallback.h"
 #include "engine/world/zWorld.h"
+#include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "platform/d3d7/d3d7_bench.h"
 #include "tests/support/installation_copy.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kFramesPerRound = 20;
+constexpr int kWarmFrames = 3;
+constexpr int kRounds = 5;
+constexpr int kCharacterCounts[] = {1, 20, 50};
 
 CGameManager* g_manager = nullptr;
 fs::path g_root;
+std::vector<oCNpc*> g_added; // the characters beside the hero
+std::vector<d3d7::PlainGLClipDraw> g_plain;
+uint32_t g_clearColour = 0xFF000000u;
+bool g_skyQuads = false;
+std::vector<d3d7::PlainGLClipDraw> g_captured; // the game frame as the device drew it
 
 struct tMenuPhase : CGameManager {
     using CGameManager::InitScreen_Close;
@@ -43,12 +75,12 @@ bool StartNewGame() {
     fs::remove_all(root);
     testsupport::CopyInstallation(fs::path(KORVAD_SOURCE_DIR) / "demo", root);
     zFILE::SetRootDirectory(zSTRING(root.string().c_str()));
-    sysCommandLine = "-zres:320,240,32 -ZNOFASTEXIT -NOMENU -3D:DEMO_LEVEL.YRV -OUTDOOR";
+    sysCommandLine = "-zres:800,600,32 -ZNOFASTEXIT -NOMENU -3D:DEMO_LEVEL.YRV -OUTDOOR";
     g_manager = zProgram_StartUp();
     if (!g_manager) return false;
     g_manager->Menu(0);
     (g_manager->*(&tMenuPhase::InitScreen_Close))();
-    if (!ogame || !ogame->GetCamera() || !ogame->GetWorld()) return false;
+    if (!ogame || !ogame->GetCamera() || !ogame->GetWorld() || !oCNpc::player) return false;
     // past the settling frames
     ogame->enterWorldSimulation = 0;
     for (int i = 0; i < 5; ++i)
@@ -56,49 +88,322 @@ bool StartNewGame() {
     return true;
 }
 
-void SessionFrames() {
-    for (int i = 0; i < kFramesPerRound; ++i) {
-        ogame->Render();
-        d3d7::PlainGLFinish();
+// The main loop's body, presented and finished.
+void GameFrame() {
+    sysEvent();
+    zCInputCallback::GetInput();
+    ogame->Render();
+    ogame->RenderBlit();
+    d3d7::PlainGLFinish();
+}
+
+void PlainFrame() {
+    d3d7::PlainGLDrawClipFrame(g_plain, g_clearColour, true);
+    d3d7::PlainGLFinish();
+}
+
+// ---- the plain picture ----
+
+using StateKey = std::tuple<unsigned, bool, unsigned, unsigned, bool, bool, unsigned, bool, unsigned, float,
+                            bool, unsigned, bool, bool>;
+
+StateKey KeyOf(const d3d7::PlainGLClipDraw& d) {
+    return {d.texture,   d.blend,     d.srcFactor, d.dstFactor, d.depthTest, d.depthWrite, d.depthFunc,
+            d.alphaTest, d.alphaFunc, d.alphaRef,  d.cull,      d.cullFace,  d.depthClamp, d.screen};
+}
+
+// A sky draw as one quad over the part of the view its triangles reach (all of it when a corner
+// lies behind the eye), at the far plane, with their mean colour and the span of their texture
+// coordinates.
+d3d7::PlainGLClipDraw SkyQuad(const d3d7::PlainGLClipDraw& sky) {
+    d3d7::PlainGLClipDraw q = sky;
+    q.vertices.clear();
+    float x0 = 1, y0 = 1, x1 = -1, y1 = -1, u0 = 1e30f, v0 = 1e30f, u1 = -1e30f, v1 = -1e30f;
+    bool behind = false;
+    double sum[4] = {};
+    for (const d3d7::PlainGLClipVertex& v : sky.vertices) {
+        if (v.w <= 0) {
+            behind = true;
+        } else {
+            x0 = std::min(x0, v.x / v.w), x1 = std::max(x1, v.x / v.w);
+            y0 = std::min(y0, v.y / v.w), y1 = std::max(y1, v.y / v.w);
+        }
+        u0 = std::min(u0, v.u), u1 = std::max(u1, v.u), v0 = std::min(v0, v.v), v1 = std::max(v1, v.v);
+        for (int c = 0; c < 4; ++c)
+            sum[c] += (v.color >> (8 * c)) & 255;
+    }
+    if (behind) x0 = y0 = -1, x1 = y1 = 1;
+    x0 = std::max(x0, -1.0f), y0 = std::max(y0, -1.0f), x1 = std::min(x1, 1.0f), y1 = std::min(y1, 1.0f);
+    if (x0 >= x1 || y0 >= y1 || sky.vertices.empty()) return q;
+    uint32_t colour = 0;
+    for (int c = 0; c < 4; ++c)
+        colour |= uint32_t(sum[c] / double(sky.vertices.size()) + 0.5) << (8 * c);
+    const d3d7::PlainGLClipVertex a{x0, y0, 1, 1, colour, u0, v0}, b{x1, y0, 1, 1, colour, u1, v0},
+        c{x1, y1, 1, 1, colour, u1, v1}, d{x0, y1, 1, 1, colour, u0, v1};
+    q.vertices = {a, b, c, a, c, d};
+    q.cull = false;
+    return q;
+}
+
+// The captured game frame in the plain loop's form: the sky (what comes before the first draw that
+// tests depth) as one list per layer, a layer being the sky's triangles in one state (with
+// --sky-quads one quad each); then the world's opaque triangles in one list per state, its
+// blended ones in their order, and the screen's quads after the world as they are.
+std::vector<d3d7::PlainGLClipDraw> PlainPicture(const std::vector<d3d7::PlainGLClipDraw>& frame) {
+    std::vector<d3d7::PlainGLClipDraw> sky, opaque, blended, screen;
+    std::map<StateKey, size_t> skyAt, opaqueAt;
+    auto join = [](std::vector<d3d7::PlainGLClipDraw>& into, std::map<StateKey, size_t>& at,
+                   const d3d7::PlainGLClipDraw& d) {
+        auto [found, made] = at.try_emplace(KeyOf(d), into.size());
+        if (made)
+            into.push_back(d);
+        else
+            into[found->second].vertices.insert(into[found->second].vertices.end(), d.vertices.begin(),
+                                                d.vertices.end());
+    };
+    bool worldSeen = false;
+    for (const d3d7::PlainGLClipDraw& d : frame) {
+        if (!worldSeen && d.depthTest && d.depthFunc != GL_ALWAYS) worldSeen = true;
+        if (!worldSeen)
+            join(sky, skyAt, d);
+        else if (d.screen)
+            screen.push_back(d);
+        else if (d.blend)
+            blended.push_back(d);
+        else
+            join(opaque, opaqueAt, d);
+    }
+    if (g_skyQuads)
+        for (d3d7::PlainGLClipDraw& d : sky)
+            d = SkyQuad(d);
+    std::vector<d3d7::PlainGLClipDraw> out;
+    for (auto* part : {&sky, &opaque, &blended, &screen})
+        for (d3d7::PlainGLClipDraw& d : *part) {
+            // depths that are neither tested nor written go into the range: nothing is cut at
+            // the near plane (the domes lie inside it) and no clamping is needed
+            if (!d.depthTest || (d.depthFunc == GL_ALWAYS && !d.depthWrite)) {
+                for (d3d7::PlainGLClipVertex& v : d.vertices)
+                    v.z = std::clamp(v.z, -v.w, v.w);
+                d.depthClamp = false;
+            }
+            out.push_back(std::move(d));
+        }
+    return out;
+}
+
+// Per draw: triangles, texture, blending, depth, and the share of the view its triangles cover
+// (their summed screen areas, unclipped and without those crossing the eye plane: a rough figure).
+void ListDraws(const std::vector<d3d7::PlainGLClipDraw>& frame) {
+    for (const d3d7::PlainGLClipDraw& d : frame) {
+        double area = 0;
+        for (size_t i = 0; i + 2 < d.vertices.size(); i += 3) {
+            const auto &a = d.vertices[i], &b = d.vertices[i + 1], &c = d.vertices[i + 2];
+            if (a.w <= 0 || b.w <= 0 || c.w <= 0) continue;
+            const double ax = a.x / a.w, ay = a.y / a.w, bx = b.x / b.w, by = b.y / b.w, cx = c.x / c.w,
+                         cy = c.y / c.w;
+            area += std::abs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) / 8; // of the 2 x 2 view
+        }
+        std::printf("%s tris=%zu tex=%u blend=%d(%x,%x) z=%d/%d func=%x clamp=%d alpha=%d cull=%d "
+                    "view=%d,%d,%d,%d area=%.2f\n",
+                    d.screen ? "screen" : "world", d.vertices.size() / 3, d.texture, d.blend, d.srcFactor,
+                    d.dstFactor, d.depthTest, d.depthWrite, d.depthFunc, d.depthClamp, d.alphaTest, d.cull,
+                    d.viewport[0], d.viewport[1], d.viewport[2], d.viewport[3], area);
     }
 }
 
-void WorldFrames() {
-    zCWorld* world = ogame->GetWorld();
-    zCCamera* camera = ogame->GetCamera();
-    for (int i = 0; i < kFramesPerRound; ++i) {
-        zrenderer->BeginFrame();
-        world->Render(*camera);
-        zrenderer->EndFrame();
-        d3d7::PlainGLFinish();
+size_t Triangles(const std::vector<d3d7::PlainGLClipDraw>& draws) {
+    size_t n = 0;
+    for (const auto& d : draws)
+        n += d.vertices.size() / 3;
+    return n;
+}
+
+// ---- the characters ----
+
+// count characters in all: the hero and the others in rows before him, as the camera looks.
+void SetCharacters(int count) {
+    for (oCNpc* npc : g_added) {
+        if (zCWorld* w = npc->GetHomeWorld()) w->RemoveVob(npc);
+        npc->Release();
+    }
+    g_added.clear();
+    oCNpc* hero = oCNpc::player;
+    const int instance = parser.GetIndex(zSTRING("FARMER_ALDO"));
+    const zVEC3 at = hero->GetPositionWorld();
+    zCVob* eye = ogame->GetCamera()->connectedVob;
+    zVEC3 fwd = eye ? eye->GetAtVectorWorld() : hero->GetAtVectorWorld();
+    zVEC3 right = eye ? eye->GetRightVectorWorld() : hero->GetRightVectorWorld();
+    fwd.y = right.y = 0;
+    fwd.Normalize();
+    right.Normalize();
+    for (int i = 1; i < count; ++i) {
+        const int row = (i - 1) / 7, col = (i - 1) % 7 - 3;
+        auto* npc = new oCNpc;
+        npc->InitByScript(instance, 0);
+        zVEC3 p = at + fwd * (700.0f + 150.0f * float(row)) + right * (120.0f * float(col));
+        npc->Enable(p);
+        // they stand, drawn in their pose: no routine walks them off and none starts a talk
+        npc->SetSleeping(1);
+        g_added.push_back(npc);
+    }
+    for (int i = 0; i < kWarmFrames; ++i)
+        GameFrame();
+    // the plain loop draws the frame the game draws now
+    d3d7::PlainGLCaptureStart();
+    GameFrame();
+    g_captured = d3d7::PlainGLCaptureStop();
+    g_plain = PlainPicture(g_captured);
+    if (zCSkyControler* sky = ogame->GetWorld()->GetActiveSkyControler()) {
+        const zCOLOR c = sky->GetBackgroundColor();
+        g_clearColour = 0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+    }
+    for (int i = 0; i < kWarmFrames; ++i)
+        PlainFrame();
+}
+
+void BM_GameFrame(benchmark::State& state) {
+    SetCharacters(int(state.range(0)));
+    for (auto _ : state)
+        GameFrame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GameFrame)
+    ->ArgName("characters")
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PlainFrame(benchmark::State& state) {
+    SetCharacters(int(state.range(0)));
+    for (auto _ : state)
+        PlainFrame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainFrame)
+    ->ArgName("characters")
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Processor seconds of a round of frames, after warm frames that are not counted.
+double TimeFrames(void (*frame)()) {
+    for (int i = 0; i < kWarmFrames; ++i)
+        frame();
+    return korvad_bench::TimeProcess([frame] {
+        for (int i = 0; i < kFramesPerRound; ++i)
+            frame();
+    });
+}
+
+void PrintRatios() {
+    for (int count : kCharacterCounts) {
+        SetCharacters(count);
+        std::vector<double> game, plain, speed;
+        for (int r = 0; r < kRounds; ++r) {
+            const double p = TimeFrames(PlainFrame);
+            const double g = TimeFrames(GameFrame);
+            plain.push_back(p);
+            game.push_back(g);
+            if (g > 0) speed.push_back(p / g);
+        }
+        const korvad_bench::RoundRatios r = korvad_bench::Summarise(speed);
+        const double fps = korvad_bench::MedianWallFps(kRounds, kFramesPerRound, GameFrame);
+        const int frames = kFramesPerRound;
+        std::printf(
+            "game frame, %d characters (%zu triangles drawn): %.2f ms processor time per frame, plain "
+            "loop %.2f ms; speed beside the plain loop %.3f (%.3f-%.3f); %.1f fps wall (medians of %d "
+            "interleaved rounds)\n",
+            count, Triangles(g_plain), korvad_bench::Median(game) / frames * 1000,
+            korvad_bench::Median(plain) / frames * 1000, r.median, r.low, r.high, fps, kRounds);
+        std::fflush(stdout);
     }
 }
 
-void BM_SessionFrameBesideWorldRender(benchmark::State& state) {
-    if (!ogame) {
-        state.SkipWithError("no game session");
-        return;
-    }
-    korvad_bench::TimeRatioLoop(state, SessionFrames, WorldFrames, "ms_per_20_frames");
+// Processor ms per frame of the given draws through the plain loop (--parts).
+double PlainMs(const std::vector<d3d7::PlainGLClipDraw>& draws) {
+    auto frame = [&draws] {
+        d3d7::PlainGLDrawClipFrame(draws, g_clearColour, true);
+        d3d7::PlainGLFinish();
+    };
+    for (int i = 0; i < kWarmFrames; ++i)
+        frame();
+    std::vector<double> t;
+    for (int r = 0; r < kRounds; ++r)
+        t.push_back(korvad_bench::TimeProcess([&] {
+            for (int i = 0; i < kFramesPerRound; ++i)
+                frame();
+        }));
+    return korvad_bench::Median(t) / kFramesPerRound * 1000;
 }
-BENCHMARK(BM_SessionFrameBesideWorldRender)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void PrintParts() {
+    SetCharacters(20);
+    std::vector<d3d7::PlainGLClipDraw> sky, rest;
+    bool world = false;
+    for (const auto& d : g_captured) {
+        if (d.depthTest && d.depthFunc != GL_ALWAYS) world = true;
+        (world ? rest : sky).push_back(d);
+    }
+    std::printf(
+        "20 characters, processor ms per frame: game %.2f; replayed: all %.2f, sky %.2f, after the sky "
+        "%.2f, nothing %.2f; plain %.2f\n",
+        korvad_bench::Median({TimeFrames(GameFrame), TimeFrames(GameFrame), TimeFrames(GameFrame)}) /
+            kFramesPerRound * 1000,
+        PlainMs(g_captured), PlainMs(sky), PlainMs(rest), PlainMs({}), PlainMs(g_plain));
+}
+
+// The camera's and the hero's places (--draws).
+void PrintPlaces() {
+    zCVob* cv = ogame->GetCamera()->connectedVob;
+    const zVEC3 c = cv ? cv->GetPositionWorld() : zVEC3(0, 0, 0), h = oCNpc::player->GetPositionWorld();
+    std::printf("camera %g %g %g, hero %g %g %g\n", c.x, c.y, c.z, h.x, h.y, h.z);
+}
+
+void ListFrames() {
+    for (int i = 0; i < kWarmFrames; ++i)
+        GameFrame();
+    for (int count : {1, 20}) {
+        SetCharacters(count);
+        d3d7::PlainGLCaptureStart();
+        GameFrame();
+        std::printf("the game frame with %d characters:\n", count);
+        PrintPlaces();
+        ListDraws(d3d7::PlainGLCaptureStop());
+        std::printf("its plain picture:\n");
+        ListDraws(g_plain);
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!StartNewGame()) {
-        std::fprintf(stderr, "the demo's new game did not start\n");
-        return 1;
+    bool listDraws = false, parts = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--draws") listDraws = true;
+        if (std::string(argv[i]) == "--parts") parts = true;
+        if (std::string(argv[i]) == "--sky-quads") g_skyQuads = true;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    korvad_bench::PrintMedianRatio(
-        "session frame / world render (demo level, 20 frames)", 15,
-        [] { return korvad_bench::TimeProcess(SessionFrames); },
-        [] { return korvad_bench::TimeProcess(WorldFrames); });
+    benchmark::Initialize(&argc, argv);
+    const bool started = StartNewGame();
+    if (!started) {
+        std::fprintf(stderr, "the demo's new game did not start\n");
+    } else if (listDraws) {
+        ListFrames();
+    } else if (parts) {
+        PrintParts();
+    } else {
+        std::printf("view %d x %d\n", ogame->GetCamera()->vpWidth, ogame->GetCamera()->vpHeight);
+        benchmark::RunSpecifiedBenchmarks();
+        PrintRatios();
+    }
     benchmark::Shutdown();
-    zProgram_ShutDown(g_manager);
+    if (ogame) SetCharacters(1);
+    if (g_manager) zProgram_ShutDown(g_manager);
     std::error_code ignored;
     fs::remove_all(g_root, ignored);
-    return 0;
+    return started ? 0 : 1;
 }

@@ -519,8 +519,6 @@ public:
 
     // The Direct3D texture layer (not owned; null: none).
     static void SetTextureLayer(zCRndD3D_TextureLayer* layer) { s_textureLayer = layer; }
-    // Overrides the far clip distance the frame takes from the active camera (null: none).
-    static float (*s_activeCamFarClip)();
 
 protected:
     void GetScreenSize(int& width, int& height) const override {

@@ -37,7 +37,6 @@ IDirect3DDevice7* zCRnd_D3D::xd3d_pd3dDevice7 = nullptr;
 std::atomic<int> zCRnd_D3D::xd3d_dd7inuse{0};
 zTRnd_PolyDrawMode zCRnd_D3D::global_PolyDrawMode = zRND_DRAW_MATERIAL;
 zCRndD3D_TextureLayer* zCRnd_D3D::s_textureLayer = nullptr;
-float (*zCRnd_D3D::s_activeCamFarClip)() = nullptr;
 
 int DXTryWarning(HRESULT result, const char* text) {
     if (SUCCEEDED(result)) return 1;

@@ -287,7 +287,7 @@ void zCRnd_D3D::BeginFrame() {
     ResetStatistics();
     for (auto& b : alphaSortBuckets)
         b = nullptr;
-    xd3d_zMAX = s_activeCamFarClip ? s_activeCamFarClip() : zCCamera::S_GetActiveFarClipZ();
+    xd3d_zMAX = zCCamera::S_GetActiveFarClipZ();
     if (xd3d_zMAX < 500.0f) xd3d_zMAX = 500.0f;
     alphaSortScale = 256.0f / xd3d_zMAX;
     if (!projectionSet) {

@@ -56,6 +56,17 @@ struct Line {
     zCOLOR color;
 };
 
+// The debug lines the camera draws, kept in the order drawn.
+class LineRecorder : public zCDebugLineSink {
+public:
+    explicit LineRecorder(std::vector<pathtest::Line>& lines) : lines(lines) {}
+    void Line3D(const zVEC3& from, const zVEC3& to, const zCOLOR& color, int) override {
+        lines.push_back({from, to, color});
+    }
+    void Line(int, int, int, int, const zCOLOR&) override {}
+    std::vector<pathtest::Line>& lines;
+};
+
 class PathSearchFixture : public camtest::CamFixture {
 protected:
     void SetUp() override {
@@ -104,15 +115,13 @@ protected:
         camera->viewDistX = camera->viewDistY = 320;
         zCCameraLink::S_SetActive(&cameraLink);
         world->compiled = 1;
-        s_lines = &lines;
-        zCPathSearch::s_drawClipLine = [](const zVEC3& a, const zVEC3& b, const zCOLOR& c) {
-            s_lines->push_back({a, b, c});
-        };
+        savedSink = zCDebugLineSink::S_GetActive();
+        zCDebugLineSink::S_SetActive(&recorder);
         camAI->camDebug = 1;
         camAI->raysCast = 0;
     }
     void TearDown() override {
-        zCPathSearch::s_drawClipLine = nullptr;
+        zCDebugLineSink::S_SetActive(savedSink);
         zCCameraLink::S_SetActive(nullptr);
         camAI->Release();
         zCAICamera::GlobalCleanUp();
@@ -163,8 +172,9 @@ protected:
     }
 
     VobCameraLink cameraLink;
-    static inline std::vector<Line>* s_lines = nullptr;
     std::vector<Line> lines;
+    LineRecorder recorder{lines};
+    zCDebugLineSink* savedSink = nullptr;
     std::vector<zCMaterial*> materials;
     std::vector<worldtest::tstBoxVisual*> visuals;
     worldtest::tstBoxVisual* heroVisual = nullptr;

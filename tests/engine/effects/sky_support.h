@@ -16,6 +16,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
+#include "engine/sound/zSound.h"
 #include "engine/world/zVob.h"
 #include "tests/engine/render/zRenderer_stub.h"
 #include "tests/engine/render/zTexture_fixture.h"
@@ -61,7 +62,8 @@ public:
     int LoadResourceData() override { return 1; }
 };
 
-class RecSound : public zCSkySoundLink {
+// The sound system the sky plays its weather on and muffles.
+class RecSound : public zCSoundSystemDummy {
 public:
     zCSoundFX* LoadSoundFX(const zSTRING& name) override {
         loads.push_back(name.ToStdString());
@@ -74,17 +76,15 @@ public:
         lastSlot = slot, lastFreq = freq, lastPan = pan, volume = vol;
         return 7;
     }
-    int IsSoundActive(zTSoundHandle h) override { return h == 7 && playing; }
-    void StopSound(zTSoundHandle) override {
+    int IsSoundActive(const zTSoundHandle& h) override { return h == 7 && playing; }
+    void StopSound(const zTSoundHandle&) override {
         stops++;
         playing = 0;
     }
-    int GetSoundProps(zTSoundHandle h, int& freq, float& vol, float& pan) override {
-        if (h != 7 || !playing) return 0;
+    void GetSoundProps(const zTSoundHandle&, int& freq, float& vol, float& pan) override {
         freq = lastFreq, vol = volume, pan = lastPan;
-        return 1;
     }
-    void UpdateSoundProps(zTSoundHandle, int, float vol, float) override { volume = vol; }
+    void UpdateSoundProps(const zTSoundHandle&, int, float vol, float) override { volume = vol; }
     void SetGlobalOcclusion(float o) override { occlusions.push_back(o); }
     std::vector<std::string> loads;
     std::vector<float> occlusions;
@@ -97,6 +97,7 @@ public:
 struct SkyTest : TexTest {
     RecRenderer rnd;
     RecSound sound;
+    zCSoundSystem* savedSound = nullptr;
     zCVob* camVob = nullptr;
     std::unique_ptr<zCCamera> cam;
 
@@ -106,7 +107,8 @@ struct SkyTest : TexTest {
         Write("TEXTURES/DEFAULT.TGA", Tga24(4, 4, [](int, int) { return std::array<int, 3>{255, 0, 255}; }));
         zCSkyControler_Outdoor::S_ResetProcessState();
         zCSkyControler::s_skyEffectsEnabled = 1;
-        zCSkySoundLink::S_SetActive(&sound);
+        savedSound = zsound;
+        zsound = &sound;
         zrenderer = &rnd;
         zSRand(1);
         ztimer.frameTimeFloat = 10;
@@ -123,7 +125,7 @@ struct SkyTest : TexTest {
         cam.reset();
         camVob->Release();
         zrenderer = nullptr;
-        zCSkySoundLink::S_SetActive(nullptr);
+        zsound = savedSound;
         zCSkyWorldLink::S_SetActive(nullptr);
         if (fatals != expectedFatals)
             for (const std::string& l : lines)

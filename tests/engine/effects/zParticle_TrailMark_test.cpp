@@ -147,16 +147,16 @@ TEST_F(TrailMarkTest, HitsLeaveFadingMarksThatKeepTheEffectUntilGone) {
 }
 
 TEST_F(TrailMarkTest, UnderwaterLinkFloatsTheSkyPresetAroundTheCamera) {
-    zCSkyUnderwaterPFXLink& link = zCSkyUnderwaterPFXLink::S_Get();
-    zCVob* vob = link.CreateUnderwaterVob();
+    using underwater = zCSkyUnderwaterPFX;
+    zCVob* vob = underwater::CreateUnderwaterVob();
     ASSERT_NE(vob, nullptr);
     auto* fx = dynamic_cast<zCParticleFX*>(vob->GetVisual());
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->GetEmitter(), Preset("ZUNDERWATER"));
     EXPECT_TRUE(fx->keepWhenDone);
     EXPECT_TRUE(vob->dontWriteIntoArchive);
-    EXPECT_FLOAT_EQ(link.GetShapeRadius(vob), 200);
-    EXPECT_EQ(link.HasLivingParticles(vob), 1);
+    EXPECT_FLOAT_EQ(underwater::GetShapeRadius(vob), 200);
+    EXPECT_EQ(underwater::HasLivingParticles(vob), 1);
     EXPECT_EQ(fx->GetNumParticles(), 40);
     // sizes spread by up to half either way
     float lo = 1e9f, hi = 0;
@@ -167,9 +167,9 @@ TEST_F(TrailMarkTest, UnderwaterLinkFloatsTheSkyPresetAroundTheCamera) {
     EXPECT_GE(lo, 2.0f);
     EXPECT_LE(hi, 6.0f);
     EXPECT_GT(hi - lo, 0.5f);
-    link.FreeParticles(vob);
-    EXPECT_EQ(link.HasLivingParticles(vob), 0);
-    link.CreateParticles(vob);
+    underwater::FreeParticles(vob);
+    EXPECT_EQ(underwater::HasLivingParticles(vob), 0);
+    underwater::CreateParticles(vob);
     EXPECT_EQ(fx->GetNumParticles(), 40) << "the next dive brings them back";
     vob->Release();
 }

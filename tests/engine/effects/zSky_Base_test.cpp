@@ -139,7 +139,7 @@ TEST(UnderwaterParticles, FadeWithDistanceAndReturnOntoTheSphere) {
     p[1].pos = zVEC3(0, 0, 500); // outside a sphere of 100
     p[1].sizeX = 1;
     zVEC3 last(0, 0, -10);
-    zCSkyUnderwaterPFXLink::ProcessParticles(p, 2, 100, zVEC3(0, 0, 0), last, 0);
+    zCSkyUnderwaterPFX::ProcessParticles(p, 2, 100, zVEC3(0, 0, 0), last, 0);
     EXPECT_NEAR(p[0].alpha, (1 - 0.9375f * 50 / 100) * 255, 1.0f);
     EXPECT_FLOAT_EQ(p[1].alpha, 10);
     const zVEC3 off = p[1].pos;

@@ -815,10 +815,9 @@ int SameText() {
 // (the binding of the current instance, the current instance, the symbols, the code, a script
 // it runs, a data stack it fills).
 TEST_F(MachineTest, BuiltInsInsideARunBehaveAsBetweenSingleInstructions) {
-    for (BuiltInDoes does :
-         {BuiltInDoes::Nothing, BuiltInDoes::RebindsSelf, BuiltInDoes::ClearsTheInstance, BuiltInDoes::AddsASymbol,
-          BuiltInDoes::AddsCode, BuiltInDoes::RunsAScript, BuiltInDoes::AddsSymbolsThenRunsAScript,
-          BuiltInDoes::FillsTheStack}) {
+    for (BuiltInDoes does : {BuiltInDoes::Nothing, BuiltInDoes::RebindsSelf, BuiltInDoes::ClearsTheInstance,
+                             BuiltInDoes::AddsASymbol, BuiltInDoes::AddsCode, BuiltInDoes::RunsAScript,
+                             BuiltInDoes::AddsSymbolsThenRunsAScript, BuiltInDoes::FillsTheStack}) {
         p.Reset();
         g_does = does;
         p.DefineExternal("LARGER", &LargerOfTwo, zPAR_TYPE_INT, zPAR_TYPE_INT, zPAR_TYPE_INT);
@@ -867,7 +866,8 @@ TEST_F(MachineTest, BuiltInsInsideARunBehaveAsBetweenSingleInstructions) {
         int run = 0;
         auto keep = [&] {
             objects[run - 1] = {object.m, g_rebound.m};
-            names[run - 1] = {object.name.ToStdString(), g_rebound.name.ToStdString(), p.GetText(s, 0).ToStdString()};
+            names[run - 1] = {object.name.ToStdString(), g_rebound.name.ToStdString(),
+                              p.GetText(s, 0).ToStdString()};
         };
         const int fatalsBefore = fatals;
         const RunBoth both = RunPlainAndStepped(p, f, {x, y, r, r2, n}, [&] {

@@ -22,6 +22,7 @@
 #include "game/control/oAIHuman.h"
 #include "game/control/oCollObjectCharacter.h"
 #include "game/items/oAIVobMove.h"
+#include "game/npc/oCharacterProvider.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
@@ -83,6 +84,7 @@ struct RangedDemoTest : npctest::NpcTest {
     zCCollisionDetector* savedDetector = nullptr;
     std::unique_ptr<zCCollisionDetector> detector;
     std::unique_ptr<oCGame> game;
+    oCCharacterProvider characters;
     std::vector<std::unique_ptr<zCVertex>> verts;
     std::vector<std::unique_ptr<zCPolygon>> polys;
     std::vector<zCMaterial*> materials;
@@ -115,6 +117,7 @@ struct RangedDemoTest : npctest::NpcTest {
         oCAIHuman::S_InstallInteractionHooks();
         oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
         oInstallRangedCombat();
+        oServices::SetCharacters(&characters);
         oCAIHuman::S_InstallMagicHooks();
         oCNpc::S_InstallDamageRoad();
         oCNpc::S_ResetDamageConstants();
@@ -162,7 +165,7 @@ struct RangedDemoTest : npctest::NpcTest {
         oNpcGameHooks = oTNpcGameHooks{};
         oCNpc::s_damageRoad = nullptr;
         oCNpc::ExitFightAI();
-        oCAISound::S_SetHooks(oTVobAIHooks{});
+        oServices::SetCharacters(nullptr);
         oCAIHuman::S_SetHooks(oTAIHumanHooks{});
         oCAIHuman::S_SetControlLinks(oTPlayerControlLinks{});
         oCGame::S_SetKeyHooks(savedKeyHooks);

@@ -7,6 +7,7 @@
 #include "engine/world/zWorld.h"
 #include "game/combat/oRangedCombat.h"
 #include "game/items/oItem.h"
+#include "game/npc/oCharacterProvider.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "tests/game/control/control_fixture.h"
@@ -36,11 +37,13 @@ struct RangedTest : ctltest::ControlTest {
     std::vector<oCNpc*> others;
     std::unique_ptr<zCWorld> arena;
     oTNpcMessageHandlers savedHandlers;
+    oCCharacterProvider characters;
 
     void SetUp() override {
         ControlTest::SetUp();
         savedHandlers = oNpcMessageHandlers;
         oInstallRangedCombat();
+        oServices::SetCharacters(&characters);
     }
     void TearDown() override {
         for (oCNpc* o : others) {
@@ -51,7 +54,7 @@ struct RangedTest : ctltest::ControlTest {
         if (archer && archer->GetHomeWorld()) archer->GetHomeWorld()->RemoveVob(archer);
         arena.reset();
         oNpcMessageHandlers = savedHandlers;
-        oCAISound::S_SetHooks(oTVobAIHooks{});
+        oServices::SetCharacters(nullptr);
         ControlTest::TearDown();
     }
 

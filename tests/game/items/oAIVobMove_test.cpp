@@ -10,6 +10,7 @@
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
 #include "tests/engine/world/world_support.h"
+#include "tests/support/oCharacterServiceDouble.h"
 
 #include <cmath>
 
@@ -52,20 +53,19 @@ struct Characters {
 };
 Characters* s_chars = nullptr;
 
-oTVobAIHooks FakeHooks() {
-    oTVobAIHooks h;
+// The character side as the characters service answers it.
+void FakeCharacters(testsupport::oCCharacterServiceDouble& h) {
     h.equippedArmor = [](zCVob*) { return s_chars->armour; };
     h.assessQuietSound = [](zCVob* v, const zVEC3&) { s_chars->quietSounds.push_back(v); };
     h.assessFightSound = [](zCVob* v, const zVEC3&, zCVob*) { s_chars->fightSounds.push_back(v); };
-    h.isPlayer = [](zCVob* v) { return v == s_chars->player ? 1 : 0; };
-    h.isMonster = [](zCVob* v) { return v == s_chars->monster ? 1 : 0; };
+    h.isPlayer = [](zCVob* v) { return v == s_chars->player; };
+    h.isMonster = [](zCVob* v) { return v == s_chars->monster; };
     h.rangedHitChance = [](zCVob*) { return s_chars->hitChance; };
     h.sendArrowDamage = [](zCVob* victim, zCVob* shooter, oCItem* arrow, const zVEC3&) {
         s_chars->damages.push_back({victim, shooter, arrow});
     };
     h.excludedFromSave = []() { return s_chars->excluded; };
     h.removeFromSlot = [](zCVob*, zCVob* held) { s_chars->slotRemovals.push_back(held); };
-    return h;
 }
 
 class VobAITest : public WorldFixture {
@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         s_chars = &chars;
-        oCAISound::S_SetHooks(FakeHooks());
+        FakeCharacters(characters);
         oCAIArrow::S_ResetDistances();
         savedSndMan = zsndMan;
         zsndMan = &sounds;
@@ -81,7 +81,6 @@ protected:
     }
     void TearDown() override {
         zsndMan = savedSndMan;
-        oCAISound::S_SetHooks(oTVobAIHooks{});
         oCAIArrow::S_ResetDistances();
         for (oCItem* item : items)
             item->Release();
@@ -133,6 +132,7 @@ protected:
     }
 
     Characters chars;
+    testsupport::oCCharacterServiceDouble characters;
     SpySoundManager sounds;
     zCSoundManager* savedSndMan = nullptr;
     zCCollObjectProjectile proj;

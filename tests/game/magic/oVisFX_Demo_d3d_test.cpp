@@ -27,6 +27,7 @@
 #include "tests/engine/spatial/collision_support.h"
 #include "tests/engine/world/vob_camera_d3d_fixture.h"
 #include "tests/game/npc/npc_fixture.h"
+#include "tests/support/oEffectServiceDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ protected:
     float savedFrame = 0, savedSecs = 0, savedTotal = 0;
     bool savedConvert = false;
     int parsingBefore = 0;
+    testsupport::oCEffectServiceDouble effects;
 
     void SetUp() override {
         VobCameraSceneD3DTest::SetUp();
@@ -130,8 +132,8 @@ protected:
         oCNpc::s_damageRoad = &RecordingRoad;
         s_hits.clear();
         // the effects the damage road starts are the real ones
-        oCNpc::s_createDamageEffect = [](const zSTRING& name, oCNpc* victim, zCVob* inflictor, int level,
-                                         float damage, int types, int spell) {
+        effects.createOnVictim = [](const zSTRING& name, zCVob* victim, zCVob* inflictor, int level, float damage,
+                                    int types, int spell) {
             return oCVisualFX::CreateOnVictim(name, victim, inflictor, level, damage, types, spell);
         };
 
@@ -174,7 +176,6 @@ protected:
         zCParser::enableParsing = parsingBefore;
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         oCNpc::s_damageRoad = nullptr;
-        oCNpc::s_createDamageEffect = nullptr;
         oCAIHuman::S_SetHooks(oTAIHumanHooks{});
         ztimer.frameTimeFloat = savedFrame, ztimer.frameTimeFloatSecs = savedSecs;
         ztimer.totalTimeFloat = savedTotal;

@@ -4,6 +4,7 @@
 
 #include "game/npc/oFocus.h"
 #include "tests/game/npc/npc_fixture.h"
+#include "tests/support/oEffectServiceDouble.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ struct FocusTest : npctest::NpcTest {
         NpcTest::SetUp();
         oCNpcFocus::ExitFocusModes();
         s_started.clear();
-        oCVisualFX::s_createAndPlay = [](const zSTRING& name, zCVob* origin, zCVob* target, int level, float,
-                                         int, int) -> oCVisualFX* {
+        effects.createAndPlay = [](const zSTRING& name, zCVob* origin, zCVob* target, int level) -> oCVisualFX* {
             EXPECT_EQ(name, "FOCUS_HIGHLIGHT");
             EXPECT_EQ(origin, target);
             EXPECT_EQ(level, 1);
@@ -53,9 +53,9 @@ struct FocusTest : npctest::NpcTest {
     void TearDown() override {
         oCNpcFocus::ExitFocusModes();
         oCNpcFocus::s_iHightlightMeleeFocus = 0;
-        oCVisualFX::s_createAndPlay = nullptr;
         NpcTest::TearDown();
     }
+    testsupport::oCEffectServiceDouble effects;
 };
 
 constexpr int NPC = oCNpcFocus::TYPE_NPC, ITEM = oCNpcFocus::TYPE_ITEM, MOB = oCNpcFocus::TYPE_MOB;

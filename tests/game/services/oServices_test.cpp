@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/services/oCharacterService.h"
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"
 #include "game/services/oEffectService.h"
@@ -31,6 +32,7 @@ TEST(Services, EachSlotFallsBackToItsBase) {
   CheckSlot<oCDialogueService, oServices::Dialogue, oServices::SetDialogue>();
   CheckSlot<oCLifeService, oServices::Life, oServices::SetLife>();
   CheckSlot<oCEffectService, oServices::Effects, oServices::SetEffects>();
+  CheckSlot<oCCharacterService, oServices::Characters, oServices::SetCharacters>();
 }
 
 }  // namespace

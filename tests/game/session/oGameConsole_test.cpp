@@ -399,7 +399,6 @@ struct FakeParticles : oCParticleControl {
 
 TEST_F(Console, ParticleCommandsGoThroughTheParticleControl) {
     FakeParticles::Calls().clear();
-    oCParticleControl::s_maker = [](zCWorld*) -> oCParticleControl* { return new FakeParticles; };
     using V = std::vector<std::string>;
     const struct {
         const char* line;
@@ -416,6 +415,8 @@ TEST_F(Console, ParticleCommandsGoThroughTheParticleControl) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.line);
         if (std::string(r.line) == "delete particlefx" && r.calls.empty()) Game_CloseParticleConsole();
+        // the console makes its control once and keeps it: the recording one takes its place
+        else if (!pfxc) pfxc = new FakeParticles;
         FakeParticles::Calls().clear();
         EXPECT_EQ(Run(r.line), std::make_pair(1, std::string(r.reply)));
         EXPECT_EQ(FakeParticles::Calls(), r.calls);
@@ -424,7 +425,6 @@ TEST_F(Console, ParticleCommandsGoThroughTheParticleControl) {
     Game_CloseParticleConsole();
     EXPECT_EQ(FakeParticles::Calls(), V{"end"});
     EXPECT_EQ(pfxc, nullptr);
-    oCParticleControl::s_maker = nullptr;
 }
 
 TEST_F(Console, TheAIConsoleShowsTheValuesOfItsLastOpening) {

@@ -381,6 +381,78 @@ TEST_F(Draw, CompressedAndPalettisedTexturesUpload) {
     dxt->Release();
 }
 
+// Each block's four colours, as the texels of a row that uses indices 0 to 3 in turn, drawn point
+// sampled: the two stored colours, the thirds between them (rounded down), and in a DXT1 block
+// whose first colour is not the greater the half and transparent black. The same whether the
+// driver decodes the blocks or the device does (for a software rasteriser).
+TEST_F(Draw, CompressedBlocksDecodeToTheirFourColours) {
+    const struct {
+        const char* name;
+        uint32_t fourcc;
+        uint16_t c0, c1;
+        Rgb expect[4];
+    } cases[] = {
+        {"DXT1 red over blue",
+         FOURCC_DXT1,
+         0xF800,
+         0x001F,
+         {{255, 0, 0}, {0, 0, 255}, {170, 0, 85}, {85, 0, 170}}},
+        {"DXT1 three colours",
+         FOURCC_DXT1,
+         0x001F,
+         0xF800,
+         {{0, 0, 255}, {255, 0, 0}, {127, 0, 127}, {0, 0, 0}}},
+        {"DXT1 six-bit green",
+         FOURCC_DXT1,
+         0x07E0,
+         0x0000,
+         {{0, 255, 0}, {0, 0, 0}, {0, 170, 0}, {0, 85, 0}}},
+        {"DXT3 always four",
+         FOURCC_DXT3,
+         0x001F,
+         0xF800,
+         {{0, 0, 255}, {255, 0, 0}, {85, 0, 170}, {170, 0, 85}}},
+        {"DXT5 always four",
+         FOURCC_DXT5,
+         0x001F,
+         0xF800,
+         {{0, 0, 255}, {255, 0, 0}, {85, 0, 170}, {170, 0, 85}}},
+    };
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
+    dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearTo(0xFF404040);
+        DDSURFACEDESC2 d = TextureDesc(4, 4);
+        d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+        d.ddpfPixelFormat.dwFlags = DDPF_FOURCC;
+        d.ddpfPixelFormat.dwFourCC = c.fourcc;
+        IDirectDrawSurface7* tex = nullptr;
+        ASSERT_EQ(dd->CreateSurface(&d, &tex, nullptr), DD_OK);
+        DDSURFACEDESC2 l{};
+        l.dwSize = sizeof l;
+        ASSERT_EQ(tex->Lock(nullptr, &l, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr), DD_OK);
+        // colour part: the two colours, then every row's indices 0, 1, 2, 3 (0b11100100)
+        const uint8_t colour[8] = {
+            uint8_t(c.c0), uint8_t(c.c0 >> 8), uint8_t(c.c1), uint8_t(c.c1 >> 8), 0xE4, 0xE4, 0xE4, 0xE4};
+        uint8_t* bytes = static_cast<uint8_t*>(l.lpSurface);
+        if (c.fourcc == FOURCC_DXT1) {
+            std::memcpy(bytes, colour, 8);
+        } else {
+            std::memset(bytes, 0xFF, 8); // opaque alpha
+            std::memcpy(bytes + 8, colour, 8);
+        }
+        ASSERT_EQ(tex->Unlock(nullptr), DD_OK);
+        dev->SetTexture(0, tex);
+        DrawTL(Quad(0, 0, 64, 64, 0xFFFFFFFF));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(Near(Pixel(16 * i + 8, 40), c.expect[i], 0)) << "index " << i;
+        dev->SetTexture(0, nullptr);
+        tex->Release();
+    }
+}
+
 TEST_F(Draw, MipLevelsAreSampledByTheirSize) {
     ClearTo(0xFF000000);
     DDSURFACEDESC2 d{};

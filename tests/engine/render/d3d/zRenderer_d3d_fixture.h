@@ -47,7 +47,6 @@ protected:
         d3d7::SetRecording(false);
         d3d7::ClearInjectedFailures();
         zCRnd_D3D::SetTextureLayer(nullptr);
-        zCRnd_D3D::s_activeCamFarClip = nullptr;
         zCRnd_D3D::projectionSet = 0;
         zrenderer = nullptr;
         delete rnd;

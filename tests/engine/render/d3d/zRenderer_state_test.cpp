@@ -1,8 +1,10 @@
 // Render-state caches, fog, depth and render-mode states, capabilities, the ring buffers' lock flags
 // on the device, the gamma ramp and the adapter decisions.
 #include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
+#include "engine/render/zCamera.h"
 
 #include <cmath>
+#include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" int __lsan_is_turned_off();
@@ -222,19 +224,22 @@ TEST_F(StateTest, CapabilitiesAndDepthPrecision) {
     EXPECT_EQ(l + t + r + b, 0.0f);
 }
 
-float g_farClip;
-float FarClip() {
-    return g_farClip;
-}
+// The active camera for one test: the frame takes its far clip.
+struct tActiveCamera {
+    zCCamera cam;
+    explicit tActiveCamera(float farClip) {
+        cam.farClipZ = farClip;
+        zCCamera::activeCam = &cam;
+    }
+};
 
 TEST_F(StateTest, FrameBeginTakesTheDepthRangeFromTheCamera) {
-    g_farClip = 300;
-    zCRnd_D3D::s_activeCamFarClip = FarClip;
+    auto active = std::make_unique<tActiveCamera>(300);
     rnd->BeginFrame();
     EXPECT_EQ(rnd->xd3d_zMAX, 500.0f);
     EXPECT_FLOAT_EQ(rnd->alphaSortScale, 0.512f);
     EXPECT_FLOAT_EQ(rnd->zMapOffset, 500.0f / (500.0f - 0.25f));
-    zCRnd_D3D::s_activeCamFarClip = nullptr;
+    active.reset();
     rnd->BeginFrame();
     EXPECT_EQ(rnd->xd3d_zMAX, 65535.0f);
     // A projection stops the frame's own mapping; the screen pass still sets it.
@@ -257,8 +262,7 @@ TEST_F(StateTest, AlphaSortBucketsDrawFarToNearNewestFirst) {
         void Draw(int) override { *log += name; }
     };
     std::string log;
-    g_farClip = 500;
-    zCRnd_D3D::s_activeCamFarClip = FarClip;
+    tActiveCamera active(500);
     rnd->BeginFrame();
     Obj objs[5];
     const float z[5] = {600, 0.5f, 0, 250, 250};
