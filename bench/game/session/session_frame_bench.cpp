@@ -261,33 +261,18 @@ void SetCharacters(int count) {
         PlainFrame();
 }
 
-void BM_GameFrame(benchmark::State& state) {
+// A frame of the game or of the plain loop, with the characters of the case standing by.
+template <void (*Frame)()>
+void BM_Frame(benchmark::State& state) {
     SetCharacters(int(state.range(0)));
     for (auto _ : state)
-        GameFrame();
+        Frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GameFrame)
-    ->ArgName("characters")
-    ->Arg(1)
-    ->Arg(20)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-void BM_PlainFrame(benchmark::State& state) {
-    SetCharacters(int(state.range(0)));
-    for (auto _ : state)
-        PlainFrame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_PlainFrame)
-    ->ArgName("characters")
-    ->Arg(1)
-    ->Arg(20)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void BM_GameFrame(benchmark::State& state) { BM_Frame<GameFrame>(state); }
+void BM_PlainFrame(benchmark::State& state) { BM_Frame<PlainFrame>(state); }
+BENCHMARK(BM_GameFrame)->ArgName("characters")->Arg(1)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainFrame)->ArgName("characters")->Arg(1)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Processor seconds of a round of frames, after warm frames that are not counted.
 double TimeFrames(void (*frame)()) {
