@@ -62,6 +62,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
+#include "game/combat/oFightProvider.h"
 #include "game/combat/oRangedCombat.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
@@ -82,8 +83,6 @@
 #include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
-#include "game/npc/oNpc_Messages.h"
 #include "game/services/oServices.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
@@ -240,16 +239,6 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
-    // the characters' AI: starting states, waiting and the conversation messages
-    oCNpc::InstallAIMessageHandlers();
-    // the hero's focus collection and turn towards the enemy in the human AI's frame; the
-    // question to the hero
-    oCNpc::S_InstallDetectionHooks();
-    // the movement, item and manipulation messages; the hero's interaction, theft watch and
-    // inventory screen, and his focus kept by the action and turn keys around the collection
-    oCNpc::InstallMovementHandlers();
-    oCNpc::InstallItemHandlers();
-    oCAIHuman::S_InstallInteractionHooks();
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
 }
@@ -305,11 +294,6 @@ void InstallCutsceneHooks() {
     path.isGlobalCutscene = &zCCutscene::IsGlobalCutscene;
     path.isCutsceneStopMessage = &zCEvMsgCutscene::IsCutsceneStopMessage;
     zCCSCamera::S_SetHooks(path);
-
-    // what a cutscene's start and stop ask of the hero and the actors
-    oNpcMessageHandlers.closeInventory = [](oCNpc* npc) { npc->CloseInventory(); };
-    oNpcMessageHandlers.standUp = [](oCNpc* npc) { npc->StandUp(0, 1); };
-    oNpcMessageHandlers.stopRunningOU = [](oCNpc* npc) { npc->StopRunningOU(); };
 }
 
 } // namespace
@@ -371,11 +355,6 @@ void InstallGameSessionHooks() {
 // ---- the hero's control ----
 
 void InstallPlayerControlHooks() {
-    // the hero's walk cycle, jumps, falls, diving and camera modes
-    oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
-    oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
-    links.standActions = [](oCAIHuman* ai) { return ai->StandActions(); };
-    oCAIHuman::S_SetControlLinks(links);
     // the robust tracer and the movement messages turn, stand up, jump and probe through the
     // hero's movement helpers
     oTNpcMoveHelperHooks move;
@@ -417,23 +396,15 @@ const zCClassDef* const zProgram_mobClasses[] = {
 
 // ---- ranged fighting and magic ----
 
-// After the player's control links, whose magic member this fills.
 void InstallRangedCombatHooks() {
     // aiming, shooting and the spell messages
     oInstallRangedCombat();
-    // the hero's spell cycle on the action key and Enter ending a transformation
-    oCAIHuman::S_InstallMagicHooks();
 }
 
 // ---- magic ----
 
-// The spell book's frame and the active spells in the human AI's frame, the session for
-// transformations and the border guard of the sea worlds.
+// The session for transformations and the border guard of the sea worlds.
 void InstallMagicHooks() {
-    oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
-    ai.doSpellBook = [](oCNpc* npc) { npc->DoSpellBook(); };
-    ai.doActiveSpells = [](oCNpc* npc) { return npc->DoActiveSpells(); };
-    oCAIHuman::S_SetHooks(ai);
     oTSpellHooks spells;
     spells.createNpc = [](int instance) -> oCNpc* {
         oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
@@ -472,18 +443,11 @@ void InstallDamageHooks() {
 
 // ---- visual effects ----
 
-// The effects service of the lower game libraries, the hero's focus highlight and the effect
-// editor's console command.
+// The effects service of the lower game libraries and the effect editor's console command.
 void InstallVisualEffectHooks() {
-    // the effects by name and on a damage's victim
+    // the effects by name (the focus highlight's among them) and on a damage's victim
     static oCEffectProvider effects;
     oServices::SetEffects(&effects);
-    // the hero's focus highlight: the option's answer, the effect on the character in focus
-    oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
-    ai.highlightMeleeFocus = [] { return oCNpcFocus::s_iHightlightMeleeFocus; };
-    ai.startHighlight = [](oCNpc* npc) { oCNpcFocus::StartHighlightningFX(npc); };
-    ai.stopHighlight = [] { oCNpcFocus::StopHighlightningFX(); };
-    oCAIHuman::S_SetHooks(ai);
     // the effect tool: "EDIT FX" on zcon
     oStartupHooks.registerEffectConsole = &oCVisualFX::RegisterEditCommand;
 }
@@ -515,11 +479,19 @@ bool zProgram_CheckInstallation() {
     return true;
 }
 
-// ---- weapons ----
+// ---- the fight ----
 
 // The weapon messages' handlers.
 void InstallWeaponHooks() {
     oCNpc::InstallWeaponHandlers();
+}
+
+// The fight service: the fight AI's tables and ranged attacks, the hero's fight keys, weapon
+// choice and threat status; the attack messages' handlers.
+void InstallFightHooks() {
+    static oCFightProvider fight;
+    oServices::SetFight(&fight);
+    oInstallFightAI();
 }
 
 // ---- dialogue ----
@@ -565,13 +537,11 @@ void zProgram_InstallHooks() {
     InstallGameObjectHooks();
     InstallPlayerControlHooks();
     InstallRangedCombatHooks();
-    // after player control's: the human AI's hooks are in place
     InstallMagicHooks();
     InstallDamageHooks();
     InstallVisualEffectHooks();
     InstallWeaponHooks();
-    // after player control's: the fight AI tables, the attack messages, the hero's fight keys
-    oInstallFightAI();
+    InstallFightHooks();
     InstallDialogueHooks();
     InstallConsoleHooks();
     InstallWorldLifeHooks();

@@ -262,10 +262,10 @@ public:
     // The start of the movement frame for the vob.
     void StartUp(zCVob* host);
     // Every frame: jump-up, hang, climb, forward jump, fall checks, root smoothing.
-    void CheckSpecialStates();
+    virtual void CheckSpecialStates();
     void CheckFallStates();
     // While a forward jump plays: water, landing, physics in the air.
-    void CheckJump();
+    virtual void CheckJump();
     // "S_FALLDN", unless wading, unconscious, landing or dead.
     void StartFallDownAni() override;
     // Lifts a character stuck under the water surface into swimming (no callers).
@@ -301,7 +301,7 @@ public:
     void HitInterrupt();
     // The phase of the running step against its combo window.
     int IsInPreHit() const;
-    int IsInCombo() const;
+    virtual int IsInCombo() const;
     int IsInPostHit() const;
     // Sparks and sound when a striking limb meets the level before the hit (weapon may be null);
     // true when it did.

@@ -16,6 +16,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oFightService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,12 +356,10 @@ int oCNpc::EV_Strafe(oCMsgMovement* msg) {
         breakOff();
         if (wm >= NPC_WEAPON_FIST && wm <= NPC_WEAPON_2HS)
             return attack(oCMsgAttack::EV_ATTACKFORWARD, ai->_s_attack);
-        const oTNpcMoveHelperHooks& mh = S_GetMoveHelperHooks();
-        if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW) {
-            if (mh.fightAttackBow) mh.fightAttackBow(this);
-        } else if (wm == NPC_WEAPON_MAG && mh.fightAttackMagic) {
-            mh.fightAttackMagic(this);
-        }
+        if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW)
+            oServices::Fight().AttackBow(this);
+        else if (wm == NPC_WEAPON_MAG)
+            oServices::Fight().AttackMagic(this);
         return 1;
     };
     auto parade = [&] {

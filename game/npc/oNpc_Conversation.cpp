@@ -546,7 +546,7 @@ int oCNpc::EV_WaitTillEnd(oCMsgConversation* msg) {
     if (!other) return 1;
     if (anictrl) {
         anictrl->StopTurnAnis();
-        if (IsSelfPlayer() && oNpcMessageHandlers.standUp) oNpcMessageHandlers.standUp(this);
+        if (IsSelfPlayer()) StandUp(0, 1);
     }
     zCEventManager* em = other->GetEM(1);
     // the waited-for message is only compared, never touched

@@ -14,7 +14,6 @@
 #include "engine/world/zWorld.h"
 #include "game/services/oSessionService.h"
 
-oTNpcAIHooks oNpcAIHooks;
 int g_bDontKillOUSound = 0;
 
 namespace {

@@ -318,7 +318,7 @@ int oCNpc_States::StartAIState(int state, int endOldState, int, float, int isRtn
         if (!owner->GetInteractMob() && !owner->interactItem && (!hero || CanPlayerUseAIState(nextState))) {
             if (zCModel* model = owner->GetModel()) model->StopAnisLayerRange(2, 256);
             owner->Interrupt(0, 1);
-            if (oNpcAIHooks.clearEM) oNpcAIHooks.clearEM(owner);
+            owner->ClearEM();
         }
     }
     if (owner->GetSleepingMode() != zVOB_SLEEPING && owner->GetHomeWorld()) return DoAIState();

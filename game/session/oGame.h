@@ -39,13 +39,12 @@ class zCView;
 class zCViewProgressBar;
 class zCVobLight;
 
-// What the session calls of subsystems not built yet; each hook may be null (its step is
-// skipped).
+// What the session calls that the program puts in place; each hook may be null (its step is
+// skipped). The built-ins lie above the session (game/externals/); the level change of the save
+// games is the session's own oCGame::S_ChangeLevel, which tests replace with a recording.
 struct oTGameHooks {
     // DefineExternals_Moxi: the game's script built-ins registered with the parser.
     void (*defineExternals)(zCParser* parser) = nullptr;
-    // oCAIHuman::GetEnemyThreat: 0 standard, 1 threatened, 2 fighting.
-    int (*getEnemyThreat)(oCAIHuman* ai) = nullptr;
     // oCGame::ChangeLevel of the save games: the old level saved, the new one loaded or
     // restored, the hero placed at the start vob. Must clear changeLevelPending.
     void (*changeLevel)(const zSTRING& worldFile, const zSTRING& startVob) = nullptr;

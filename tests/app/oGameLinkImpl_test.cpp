@@ -103,7 +103,6 @@ TEST_F(GameLink, StoppingTheHeroesDialogueStopsBothSpeakersAndCountsTheirOutputU
     EXPECT_EQ(hero->voiceHandles.GetNum(), 0) << "both voices are silenced";
     EXPECT_EQ(partner->voiceHandles.GetNum(), 0);
     hero->talkOther = nullptr;
-    oNpcAIHooks = oTNpcAIHooks{};
     world->RemoveVob(hero);
     world->RemoveVob(partner);
     world->Release();

@@ -130,8 +130,6 @@ struct AITest : npctest::NpcTest {
     void SetUp() override {
         NpcTest::SetUp();
         CompileScripts(kAIScripts);
-        oNpcAIHooks = oTNpcAIHooks{};
-        oNpcGameHooks = oTNpcGameHooks{};
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         oCNpc::InstallAIMessageHandlers();
         FakeRoutines::Install();
@@ -149,8 +147,6 @@ struct AITest : npctest::NpcTest {
         s_world = nullptr;
         FakeRoutines::Get().entries.clear();
         FakeRoutines::Remove();
-        oNpcAIHooks = oTNpcAIHooks{};
-        oNpcGameHooks = oTNpcGameHooks{};
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         ztimer.frameTimeFloat = savedFrameTime;
         ztimer.frameTime = savedFrameMs;
