@@ -1,11 +1,8 @@
-// The fight service's provider, what the program installs of the fight AI's messages, and the
-// fight code's model getter.
+// What the program installs of the fight AI's messages, and the fight code's model getter.
 
 #include "game/combat/oFightAI.h"
-#include "game/combat/oFightProvider.h"
 
 #include "engine/model/zModelInstance.h"
-#include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 
 zCModel* oFightModelOf(oCNpc* npc) {
@@ -19,30 +16,4 @@ zCModel* oFightModelOf(oCNpc* npc) {
 
 void oInstallFightAI() {
     oCNpc::InstallAttackHandlers();
-}
-
-void oCFightProvider::InitFightAI() {
-    oCNpc::InitFightAI();
-}
-void oCFightProvider::ExitFightAI() {
-    oCNpc::ExitFightAI();
-}
-// a side step that turns into an attack shoots or casts as the fight AI does
-void oCFightProvider::AttackBow(oCNpc* npc) {
-    npc->FightAttackBow();
-}
-void oCFightProvider::AttackMagic(oCNpc* npc) {
-    npc->FightAttackMagic();
-}
-int oCFightProvider::FightMelee(oCAIHuman* ai) {
-    return ai->FightMelee();
-}
-int oCFightProvider::BowMode(oCAIHuman* ai, int actionHeld) {
-    return ai->BowMode(actionHeld);
-}
-void oCFightProvider::WeaponChoose(oCAIHuman* ai) {
-    ai->WeaponChoose();
-}
-int oCFightProvider::EnemyThreat(oCAIHuman* ai) {
-    return ai->GetEnemyThreat();
 }
