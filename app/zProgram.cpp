@@ -352,25 +352,6 @@ void InstallGameSessionHooks() {
     oCZoneMusic::S_SetHooks(zones);
 }
 
-// ---- the hero's control ----
-
-void InstallPlayerControlHooks() {
-    // the robust tracer and the movement messages turn, stand up, jump and probe through the
-    // hero's movement helpers
-    oTNpcMoveHelperHooks move;
-    move.turn = [](oCNpc* npc, const zVEC3& pos) { return npc->Turn(pos); };
-    move.standUp = [](oCNpc* npc, int keepWalking, int withTransition) {
-        npc->StandUp(keepWalking, withTransition);
-    };
-    move.jumpForward = [](oCAniCtrl_Human* ai) { return ai->JumpForward(); };
-    move.canJumpLedge = [](oCAniCtrl_Human* ai) { return ai->CanJumpLedge(); };
-    move.canJump = [](oCAniCtrl_Human* ai, int flag) { return ai->CanJump(flag); };
-    move.canWalkOnPoly = [](oCAniCtrl_Human* ai, const zVEC3& normal) { return ai->CanWalkOnPoly(normal); };
-    move.detectChasm = [](oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
-                          zVEC3& normal) { return ai->DetectChasm(start, dir, depth, normal); };
-    oCNpc::S_SetMoveHelperHooks(move);
-}
-
 // ---- game objects and built-ins ----
 
 void InstallGameObjectHooks() {
@@ -535,7 +516,6 @@ void zProgram_InstallHooks() {
     InstallGameSessionHooks();
     InstallSoundHooks();
     InstallGameObjectHooks();
-    InstallPlayerControlHooks();
     InstallRangedCombatHooks();
     InstallMagicHooks();
     InstallDamageHooks();

@@ -246,15 +246,15 @@ public:
     // from the stand (JumpForward).
     void PC_JumpForward();
     // 1 low, 2 mid, 3 high climb, 4 forward jump, 0 nothing.
-    int JumpForward();
+    virtual int JumpForward();
     // The start animation of jump kind 0 (forward) .. 3 (up) exists.
-    int CanJump(int kind);
+    virtual int CanJump(int kind);
     // 0 none, 1 low, 2 mid, 3 high ledge in reach (runs the ledge scan).
-    int CanJumpLedge();
+    virtual int CanJumpLedge();
     int Swim_CanClimbLedge();
     void Swim_ClimbLedge();
     // The floor of that normal can be walked on.
-    int CanWalkOnPoly(const zVEC3& normal) const;
+    virtual int CanWalkOnPoly(const zVEC3& normal) const;
     void StartAniWithOffset(int, float) {}
     void DoAniWithOffset() {}
 
@@ -276,7 +276,7 @@ public:
     void RelaxHandToTarget(const zVEC3& ledgePoint, const zVEC3& ledgeNormal, int applyForces,
                            float stiffness);
     // depth in: the wanted search depth below the feet; out: the depth found.
-    int DetectChasm(const zVEC3& start, const zVEC3& dir, float& depth, zVEC3& normal);
+    virtual int DetectChasm(const zVEC3& start, const zVEC3& dir, float& depth, zVEC3& normal);
     int IsInCriticalAni();
 
     // ---- melee hits, combos and parades (oAniCtrl_Fight.cpp) ----

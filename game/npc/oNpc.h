@@ -201,26 +201,6 @@ struct oTNpcStatusInfo {
     zSTRING name, guild;
 };
 
-// ---- movement helpers the tracer and the movement messages use (interact) ----
-
-// The character's movement helpers, jumps, chasm probes and the player's turn keys that player
-// control builds; its start-up fills them. A null entry does nothing (a query answers 0).
-struct oTNpcMoveHelperHooks {
-    // One frame's turn toward pos; the absolute angle (degrees) that remained before it.
-    float (*turn)(oCNpc* npc, const zVEC3& pos) = nullptr;
-    // Into the stand (keepWalking: a walking character walks on).
-    void (*standUp)(oCNpc* npc, int keepWalking, int withTransition) = nullptr;
-    // The controller's jump from the stand (1 low, 2 mid, 3 high climb, 4 forward, 0 nothing).
-    int (*jumpForward)(oCAniCtrl_Human* ai) = nullptr;
-    // The ledge class ahead: 0 none, 1 low, 2 mid, 3 high.
-    int (*canJumpLedge)(oCAniCtrl_Human* ai) = nullptr;
-    int (*canJump)(oCAniCtrl_Human* ai, int flag) = nullptr;
-    int (*canWalkOnPoly)(oCAniCtrl_Human* ai, const zVEC3& normal) = nullptr;
-    // A chasm from start along dir; depth in: the depth probed, out: the depth found.
-    int (*detectChasm)(oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
-                       zVEC3& normal) = nullptr;
-};
-
 // ---- talents -------------------------------------------------------------------------------
 
 class oCNpcTalent : public zCObject {
@@ -813,8 +793,6 @@ public:
     int RbtIsDirectionValid(const zVEC3& dir);
     // Degrees at once, the movement phase closed around the turn.
     void ForceRotation(float angle);
-    static void S_SetMoveHelperHooks(const oTNpcMoveHelperHooks& hooks) { s_moveHelperHooks = hooks; }
-    static const oTNpcMoveHelperHooks& S_GetMoveHelperHooks() { return s_moveHelperHooks; }
 
     // ---- movement messages (game/control/oNpc_MoveHandlers.cpp) ----
     // 1 = finished, 0 = call again next frame.
@@ -1359,7 +1337,7 @@ public:
     // Squared; the height is left out when asked or when pos lies within the box's height.
     float GetDistanceToPos2(const zVEC3& pos, int ignoreHeight);
     // One frame's turn toward pos; the absolute angle that remained before it.
-    float Turn(const zVEC3& pos);
+    virtual float Turn(const zVEC3& pos);
     // A plain variant of Turn; the signed remaining angle.
     float Turning(const zVEC3& pos);
     // Into the stand (keepWalking: a walking character goes on), with its transition.
@@ -1623,7 +1601,6 @@ private:
     void ClearScriptBlock();
     void ApplyTalentEffects(int talent, int oldSkill, int newSkill);
 
-    static oTNpcMoveHelperHooks s_moveHelperHooks;
 };
 
 // start + length x the at axis of the rotation about the axis by angle (degrees).

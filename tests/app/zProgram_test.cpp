@@ -325,14 +325,6 @@ const HookRow kHooks[] = {
          return all && Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) &&
                 Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
-    {"oTNpcMoveHelperHooks (turning, standing up, jumps, chasms)",
-     "the program: player control's helpers (`app/zProgram.cpp`)",
-
-     [] {
-         const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
-         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.canJumpLedge) && Set(h.canJump) &&
-                Set(h.canWalkOnPoly) && Set(h.detectChasm);
-     }},
     {"oServices::Session() (the session service)",
      "the program (`InstallGameSessionHooks`): `oCGameSessionService` over `ogame`: its state, game world and "
      "its items, clock, level change, start position, status, log and map screens",
