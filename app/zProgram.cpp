@@ -341,10 +341,6 @@ void InstallGameSessionHooks() {
     oServices::SetSession(session);
     static auto* hero = new oCGameHeroService;
     oServices::SetHero(hero);
-    // the day change refreshes the characters; the frame's level change goes through "current"
-    oTGameHooks game = oCGame::S_GetHooks();
-    game.changeLevel = &oCGame::S_ChangeLevel;
-    oCGame::S_SetHooks(game);
     // the music zones ask the session's clock and the hero's status
     oTMusicZoneHooks zones;
     zones.isDay = [] { return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->IsDay() : 1; };

@@ -39,15 +39,10 @@ class zCView;
 class zCViewProgressBar;
 class zCVobLight;
 
-// What the session calls that the program puts in place; each hook may be null (its step is
-// skipped). The built-ins lie above the session (game/externals/); the level change of the save
-// games is the session's own oCGame::S_ChangeLevel, which tests replace with a recording.
+// What the session calls upward (game/externals/ lies above it); a null hook skips its step.
 struct oTGameHooks {
     // DefineExternals_Moxi: the game's script built-ins registered with the parser.
     void (*defineExternals)(zCParser* parser) = nullptr;
-    // oCGame::ChangeLevel of the save games: the old level saved, the new one loaded or
-    // restored, the hero placed at the start vob. Must clear changeLevelPending.
-    void (*changeLevel)(const zSTRING& worldFile, const zSTRING& startVob) = nullptr;
 };
 
 class oCGame : public zCSession, public zCInputCallback {
@@ -250,10 +245,9 @@ public:
     // A hero whose saved place has no floor below him or lies inside the level's geometry is
     // put at the level's start point, with a warning: never into a void or a wall.
     void PlaceHeroWhereHeCanStand();
-    // The level change: the old level into "current", the new one from there or its file.
-    void PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
-    // oTGameHooks::changeLevel of the program: ogame's PerformChangeLevel.
-    static void S_ChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
+    // The level change: the old level into "current", the new one from there or its file, the
+    // hero placed at the start vob; clears changeLevelPending.
+    virtual void PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
     // Loose burning torches leave the world.
     void DeleteTorches();
     zSTRING lastSaveError;

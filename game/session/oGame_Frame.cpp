@@ -147,12 +147,7 @@ void oCGame::TriggerChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
 }
 
 void oCGame::ChangeLevel(const zSTRING& worldFile, const zSTRING& startVob) {
-    if (s_hooks.changeLevel) {
-        s_hooks.changeLevel(worldFile, startVob);
-        return;
-    }
-    zERR_WARNING("B: GAM: Level changes come with the save games: " + worldFile + " not entered");
-    changeLevelPending = 0;
+    PerformChangeLevel(worldFile, startVob);
 }
 
 void oCGame::RenderWaynet() {

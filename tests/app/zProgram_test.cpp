@@ -381,12 +381,8 @@ const HookRow kHooks[] = {
      [] { return zCObjectFactory::s_createNetVobControl == &zCNetVobControl::CreateForVob; }},
     // save games, the level change and the characters' refresh
     // the game objects and the built-ins
-    {"oTGameHooks (the built-ins, the save games' level change)",
-     "the program: `oCGame::DefineExternals_Moxi`, before the scripts load; `oCGame::S_ChangeLevel`",
-     [] {
-         return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi &&
-                oCGame::S_GetHooks().changeLevel == &oCGame::S_ChangeLevel;
-     }},
+    {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
+     [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
     {"oServices::Characters() (the game objects' focus highlight and debug line, the vob AIs' characters)",
      "the program (`InstallGameObjectHooks`): `oCCharacterProvider` (`game/npc/`): the hero's focus and "
      "`oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`, armour, perceptions, player and monster, hit "
