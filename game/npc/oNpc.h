@@ -6,15 +6,17 @@
 // object (shrinking) and get them back through the model getters. Everything runs on the main
 // thread; the statics and caches are used without locks.
 //
-// What the character needs of subsystems that are not built yet goes through the hook tables
-// below (a null entry does what a program without that subsystem does) and the narrow classes
-// of oNpcParts.h and oAIHuman.h.
-//
-// Calls up into the fight (game/combat/ links this library): the weapon, attack, damage and
-// cast-spell entries of oNpcMessageHandlers and s_damageRoad, which the fight fills at start-up;
-// the fight AI's tables and ranged attacks and the hero's fight keys through the fight service
-// (oServices::Fight()). The characters' own message handlers are in oNpcMessageHandlers from the
-// start.
+// Calls upward, the only ones of this library (game/control/ and game/magic/ included); the
+// program fills them at start-up:
+// - into the fight (game/combat/ links this library): the weapon, attack, damage and cast-spell
+//   entries of oNpcMessageHandlers (oNpc_Messages.h) and s_damageRoad;
+// - from the spells into the session: oTSpellHooks.createNpc (oSpell.h), the game world's new
+//   character of a transformation; from the border guard into the session and the game manager:
+//   oTMagFrontierHooks (oMagFrontier.h).
+// The rest above this library it reaches through the game services (oServices, game/services/):
+// the fight AI's tables and ranged attacks and the hero's fight keys (Fight()), the session,
+// the hero, the world's life, the routines, the cutscenes, the dialogue and the effects. The
+// characters' own message handlers are in oNpcMessageHandlers from the start.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
