@@ -74,14 +74,7 @@ struct HumanAI : ControlTest {
         Transition("T_HANG_2_STAND", "S_RUN");
         savedCreate = oCNpc::s_createHumanAI;
         oCNpc::s_createHumanAI = []() -> oCAIHuman* { return new StepAI; };
-        // MakeCharacter with the recording character
-        Make();
-        npc = new StepNpc;
-        npc->attribute[NPC_ATR_HITPOINTS] = npc->attribute[NPC_ATR_HITPOINTSMAX] = 10;
-        npc->SetVisual(model);
-        npc->CreateCollisionObject();
-        npc->InitHumanAI();
-        ai = npc->GetAnictrl();
+        MakeCharacter(new StepNpc);
         human = dynamic_cast<oCAIHuman*>(ai);
         Steps().clear();
         savedBlood = oCNpc::modeBlood;
