@@ -307,7 +307,7 @@ const HookRow kHooks[] = {
          return dynamic_cast<oCGameLinkImpl*>(&link) != nullptr && link.HasSession() && link.HasMusicSystem() &&
                 oCVisualFX::fxParser != nullptr;
      }},
-    // the characters' messages
+    // the characters' messages: the fight's entries
     {"oNpcMessageHandlers (the fight's messages: weapons, attacks, parades, ranged and magic attacks, damage)",
      "the program (`game/combat/`): `oCNpc::InstallWeaponHandlers`, `InstallAttackHandlers` (`oInstallFightAI`), "
      "`oInstallRangedCombat`, `S_InstallDamageRoad`",
@@ -333,7 +333,6 @@ const HookRow kHooks[] = {
      "the program (`InstallGameSessionHooks`): `oCGameHeroService` over `oCNpc::player` (the level-change "
      "trigger)",
      [] { return dynamic_cast<oCGameHeroService*>(&oServices::Hero()) != nullptr; }},
-    // the character AI
     {"oServices::Cutscenes()",
      "the program (`InstallCutsceneSystem`): `oCCutsceneProvider` (`game/story/`), the world's cutscene player, "
      "the running cutscene context and the session's cutscene manager with its library and history pool",
@@ -357,7 +356,6 @@ const HookRow kHooks[] = {
                 oStartupHooks.handleResultString == &HandleResultString &&
                 oStartupHooks.registerEffectConsole == &oCVisualFX::RegisterEditCommand;
      }},
-    // what the game keys reach of later work
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (the shell's object factory makes the game's classes)",
      "the game session (`oInstallObjectFactoryMakers`: world, character, item), the program "
@@ -379,7 +377,6 @@ const HookRow kHooks[] = {
     {"zCObjectFactory::s_createNetVobControl",
      "the program: the network library's `zCNetVobControl::CreateForVob` (only network event managers ask)",
      [] { return zCObjectFactory::s_createNetVobControl == &zCNetVobControl::CreateForVob; }},
-    // save games, the level change and the characters' refresh
     // the game objects and the built-ins
     {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
      [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
@@ -388,7 +385,7 @@ const HookRow kHooks[] = {
      "`oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`, armour, perceptions, player and monster, hit "
      "chance, the arrow's damage message, the save's excluded character, slots",
      [] { return dynamic_cast<oCCharacterProvider*>(&oServices::Characters()) != nullptr; }},
-    // the damage road and the damage messages
+    // the damage road
     {"oCNpc::s_damageRoad", "the program: `oCNpc::S_InstallDamageRoad` (`game/combat/`)",
      [] { return Set(oCNpc::s_damageRoad); }},
     {"oTSpellHooks.createNpc", "the program (`InstallMagicHooks`): the game world's `CreateVob` of a character",
@@ -406,7 +403,6 @@ const HookRow kHooks[] = {
      "the program (`InstallVisualEffectHooks`): `oCEffectProvider` (`game/magic/`): `oCVisualFX::CreateAndPlay`, "
      "`CreateOnVictim`",
      [] { return dynamic_cast<oCEffectProvider*>(&oServices::Effects()) != nullptr; }},
-    // built in: the engine's own answer while the hook is empty
     // the world's life
     {"oServices::Life() (the world-life service)",
      "the program (`InstallWorldLifeHooks`): `oCGameLifeService` over the session's guild table, spawn "
@@ -417,7 +413,6 @@ const HookRow kHooks[] = {
      "the program (`InstallDialogueHooks`): `oCDialogueProvider` (`game/session/`), the session's dialogue "
      "views and voice lines, the information manager",
      [] { return dynamic_cast<oCDialogueProvider*>(&oServices::Dialogue()) != nullptr; }},
-    // what the hero's control still waits for
     {"zCObjectFactory::s_createWay, s_createWaypoint", "the program (`InstallWorldLifeHooks`): `oCWay`, `oCWaypoint`",
      [] { return Set(zCObjectFactory::s_createWay) && Set(zCObjectFactory::s_createWaypoint); }},
 };
