@@ -1,7 +1,7 @@
-// The program's start-up: the installation check and every hook and link by which the built
-// subsystems reach each other where their libraries cannot depend on one another. A subsystem
-// that lands later adds its hooks to zProgram_InstallHooks and its rows to the table of hooks
-// (docs/architecture.md, tests/app/zProgram_test.cpp).
+// The program's start-up: the installation check, and every hook, link and service provider by
+// which a library reaches one above it that it cannot link. A new one is set in
+// zProgram_InstallHooks and gets its row in the table of hooks (docs/architecture.md,
+// tests/app/zProgram_test.cpp).
 #include "app/zProgram.h"
 
 #include "app/oGameLinkImpl.h"

@@ -72,7 +72,7 @@ public:
     // Turning by keys and mouse; force turns even while the action key is held.
     void PC_Turnings(int force);
     void PC_Turn(float amount, int animated) { Turn(amount, animated); }
-    virtual void PC_Diving();
+    void PC_Diving();
     // 1 while the hero is held in a special state (hanging, lying).
     virtual int PC_CheckSpecialStates();
     // The shared sprint and slow-swim overlays (human guilds only).
