@@ -4,7 +4,6 @@
 // character and the dialogue information manager.
 
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/services/oCutsceneService.h"

@@ -5,7 +5,6 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 
 #include "engine/base/zError.h"

@@ -4,7 +4,7 @@
 // Every reaction is a script function started as the character's AI state.
 
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
+#include "game/npc/oNpc_Perception.h"
 #include "game/services/oCutsceneService.h"
 
 #include "engine/base/zError.h"

@@ -2,7 +2,6 @@
 // overlays that switch themselves off after a time; the character's condition test.
 
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 

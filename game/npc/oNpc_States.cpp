@@ -14,7 +14,6 @@
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/services/oCutsceneService.h"
 #include "game/services/oRoutineService.h"

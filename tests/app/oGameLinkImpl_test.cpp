@@ -6,7 +6,6 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "tests/game/npc/npc_fixture.h"
 #include "tests/support/oCutsceneServiceDouble.h"
 

@@ -4,7 +4,6 @@
 
 #include "engine/base/zTimer.h"
 #include "engine/world/zWorld.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/npc/oNpc_States.h"
 #include "tests/game/npc/npc_fixture.h"
