@@ -16,7 +16,6 @@
 
 #include <cmath>
 
-
 void (*oCNpc::s_startFlyDamage)(oCAIHuman*, float, zVEC3&) = [](oCAIHuman* ai, float strength, zVEC3& dir) {
     ai->StartFlyDamage(strength, dir);
 };
