@@ -169,26 +169,6 @@ void InstallWorldHooks() {
         indoor = new zCSkyControler_Indoor;
         outdoor = new zCSkyControler_Outdoor(0);
     };
-    zTWorldViewLink view;
-    view.setPercent = [](zCViewProgressBar* bar, int percent, const zSTRING& text) {
-        bar->SetPercent(percent, text);
-    };
-    view.setRange = [](zCViewProgressBar* bar, int min, int max) { bar->SetRange(min, max); };
-    view.resetRange = [](zCViewProgressBar* bar) { bar->ResetRange(); };
-    view.print = [](int x, int y, const zSTRING& text) {
-        if (screen) screen->Print(x, y, text);
-    };
-    zCWorld::S_SetViewLink(view);
-
-    zTEventManagerScreenLink events;
-    events.print = [](int x, int y, const zSTRING& text) {
-        if (screen) screen->Print(x, y, text);
-    };
-    events.fontY = [] { return screen ? screen->FontY() : 0; };
-    events.clipLine = [](int& x0, int& y0, int& x1, int& y1) {
-        return screen ? screen->ClipLine(x0, y0, x1, y1) : 0;
-    };
-    zCEventManager::s_screenLink = events;
 }
 
 // ---- the models' animation events ----

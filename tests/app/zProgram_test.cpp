@@ -192,13 +192,6 @@ const HookRow kHooks[] = {
      "the program: an indoor and an outdoor sky per world; the particle effects "
      "(`zCParticleFX::InitParticleFX`)",
      [] { return Set(zCWorld::s_createSkyControlers) && Set(zCWorld::s_numParticlePresets); }},
-    {"zTWorldViewLink (progress bar, debug print)", "the program: the views",
-     [] {
-         const zTWorldViewLink& l = zCWorld::S_GetViewLink();
-         return Set(l.setPercent) && Set(l.setRange) && Set(l.resetRange) && Set(l.print);
-     }},
-    {"zTEventManagerScreenLink", "the program: the views (the event managers' queue display)",
-     [] { return Set(zCEventManager::s_screenLink.print); }},
     {"zCCameraLink", "the program: cameras follow their vobs and views",
      [] { return zCCameraLink::S_GetInstalled() != nullptr; }},
     {"zCLineCacheLink", "the views, when the screen view is made",
