@@ -150,8 +150,11 @@ void oCNpc::SetWeaponMode2(const zSTRING& name) {
 void oCNpc::SetWeaponMode(int mode) {
     fightMode = mode >= NPC_WEAPON_NONE && mode < NPC_WEAPON_MAX ? mode : NPC_WEAPON_NONE;
     if (!IsAPlayer()) return;
-    // the player's focus follows the weapon (the camera mode comes with the human AI)
-    if (fightMode <= NPC_WEAPON_2HS)
+    // the player's focus follows the weapon (the camera mode comes with the human AI); with the
+    // weapon put away it is the normal focus again, or the hero could take and use nothing
+    if (fightMode == NPC_WEAPON_NONE)
+        oCNpcFocus::SetFocusMode(0);
+    else if (fightMode <= NPC_WEAPON_2HS)
         oCNpcFocus::SetFocusMode(1);
     else if (fightMode == NPC_WEAPON_MAG)
         oCNpcFocus::SetFocusMode(5);

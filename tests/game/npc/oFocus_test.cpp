@@ -171,6 +171,29 @@ TEST_F(FocusTest, TheHighlightPlaysForItsOptionValuesAndIsNotRestarted) {
     first->Release();
 }
 
+// The hero's focus follows his weapon mode: the normal focus with no weapon readied (he takes and
+// uses things again once he puts it away), melee for fists and blades, ranged, magic.
+TEST_F(FocusTest, TheHerosFocusFollowsHisWeaponMode) {
+    CompileScripts(kFocusScript);
+    oCNpcFocus::InitFocusModes();
+    oCNpc* hero = New(nullptr);
+    oCNpc::player = hero;
+    const struct {
+        int mode;
+        const char* focus;
+    } cases[] = {{NPC_WEAPON_FIST, "FOCUS_MELEE"}, {NPC_WEAPON_NONE, "FOCUS_NORMAL"}, {NPC_WEAPON_1HS, "FOCUS_MELEE"},
+                 {NPC_WEAPON_NONE, "FOCUS_NORMAL"}, {NPC_WEAPON_2HS, "FOCUS_MELEE"}, {NPC_WEAPON_BOW, "FOCUS_RANGED"},
+                 {NPC_WEAPON_CBOW, "FOCUS_RANGED"}, {NPC_WEAPON_MAG, "FOCUS_MAGIC"}, {-3, "FOCUS_NORMAL"}};
+    for (const auto& c : cases) {
+        hero->SetWeaponMode(c.mode);
+        EXPECT_EQ(oCNpcFocus::GetFocusName(), c.focus) << "weapon mode " << c.mode;
+    }
+    oCNpc* other = New(nullptr);
+    other->SetWeaponMode(NPC_WEAPON_1HS);
+    EXPECT_EQ(oCNpcFocus::GetFocusName(), "FOCUS_NORMAL") << "another character leaves the hero's focus";
+    oCNpc::player = nullptr;
+}
+
 TEST_F(FocusTest, AnInstanceOfAnotherClassLeavesTheModeEmpty) {
     CompileScripts(std::string(kFocusScript) + "instance FOCUS_WRONG (C_NPC) { level = 3; };\n");
     oCNpcFocus mode;
