@@ -15,11 +15,11 @@ namespace {
 
 int s_numThreads = 0; // 0: every core
 
-// The lighting's loops follow each other within a fraction of a millisecond. A thread that
+// The lighting's loops mostly follow each other within a fifth of a millisecond. A thread that
 // has run out of work looks for the next loop (a helper) or for the loop's end (the caller)
 // this long before it sleeps: on a busy machine a sleeping thread can wait a scheduling period
 // to be woken, and every loop would wait for its last helper.
-constexpr auto kSpin = std::chrono::microseconds(500);
+constexpr auto kSpin = std::chrono::microseconds(200);
 
 // Until done() holds or kSpin has passed; whether it held.
 template <class Done> bool SpinFor(Done&& done) {
