@@ -227,9 +227,9 @@ private:
         b.cell = cell;
     }
     // The sweep of body i by step against everything its swept box overlaps (the cells that box
-    // reaches, widened by the largest body's half width); the touch list kept, and free set to the share of the
-    // step left before the first moving body it meets (triggers are passed through). Returns the
-    // pairs tested.
+    // reaches, widened by the largest body's half width); the touch list kept, and free set to
+    // the share of the step left before the first moving body it meets (triggers are passed
+    // through). Returns the pairs tested.
     long Collide(int i, const zVEC3& step, float& free) {
         Body& b = bodies[size_t(i)];
         const zTBBox3D box = Box(b);
