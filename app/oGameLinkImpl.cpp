@@ -18,7 +18,6 @@
 #include "game/session/oWorld.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/services/oCutsceneService.h"
 

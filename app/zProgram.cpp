@@ -1,7 +1,7 @@
-// The program's start-up: the installation check and every hook and link by which the built
-// subsystems reach each other where their libraries cannot depend on one another. A subsystem
-// that lands later adds its hooks to zProgram_InstallHooks and its rows to the table of hooks
-// (docs/architecture.md, tests/app/zProgram_test.cpp).
+// The program's start-up: the installation check, and every hook, link and service provider by
+// which a library reaches one above it that it cannot link. A new one is set in
+// zProgram_InstallHooks and gets its row in the table of hooks (docs/architecture.md,
+// tests/app/zProgram_test.cpp).
 #include "app/zProgram.h"
 
 #include "app/oGameLinkImpl.h"
@@ -62,6 +62,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
+#include "game/combat/oFightProvider.h"
 #include "game/combat/oRangedCombat.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
@@ -82,8 +83,6 @@
 #include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
-#include "game/npc/oNpc_Messages.h"
 #include "game/services/oServices.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
@@ -170,26 +169,6 @@ void InstallWorldHooks() {
         indoor = new zCSkyControler_Indoor;
         outdoor = new zCSkyControler_Outdoor(0);
     };
-    zTWorldViewLink view;
-    view.setPercent = [](zCViewProgressBar* bar, int percent, const zSTRING& text) {
-        bar->SetPercent(percent, text);
-    };
-    view.setRange = [](zCViewProgressBar* bar, int min, int max) { bar->SetRange(min, max); };
-    view.resetRange = [](zCViewProgressBar* bar) { bar->ResetRange(); };
-    view.print = [](int x, int y, const zSTRING& text) {
-        if (screen) screen->Print(x, y, text);
-    };
-    zCWorld::S_SetViewLink(view);
-
-    zTEventManagerScreenLink events;
-    events.print = [](int x, int y, const zSTRING& text) {
-        if (screen) screen->Print(x, y, text);
-    };
-    events.fontY = [] { return screen ? screen->FontY() : 0; };
-    events.clipLine = [](int& x0, int& y0, int& x1, int& y1) {
-        return screen ? screen->ClipLine(x0, y0, x1, y1) : 0;
-    };
-    zCEventManager::s_screenLink = events;
 }
 
 // ---- the models' animation events ----
@@ -240,16 +219,6 @@ void InstallCharacterHooks() {
     zCAICamera::S_SetLinks(camera);
     // the shell's options and menus reach the hero
     oCGameLinkImpl::S_Install();
-    // the characters' AI: starting states, waiting and the conversation messages
-    oCNpc::InstallAIMessageHandlers();
-    // the hero's focus collection and turn towards the enemy in the human AI's frame; the
-    // question to the hero
-    oCNpc::S_InstallDetectionHooks();
-    // the movement, item and manipulation messages; the hero's interaction, theft watch and
-    // inventory screen, and his focus kept by the action and turn keys around the collection
-    oCNpc::InstallMovementHandlers();
-    oCNpc::InstallItemHandlers();
-    oCAIHuman::S_InstallInteractionHooks();
     // the game's object factory makes game worlds, characters and items
     oInstallObjectFactoryMakers();
 }
@@ -305,11 +274,6 @@ void InstallCutsceneHooks() {
     path.isGlobalCutscene = &zCCutscene::IsGlobalCutscene;
     path.isCutsceneStopMessage = &zCEvMsgCutscene::IsCutsceneStopMessage;
     zCCSCamera::S_SetHooks(path);
-
-    // what a cutscene's start and stop ask of the hero and the actors
-    oNpcMessageHandlers.closeInventory = [](oCNpc* npc) { npc->CloseInventory(); };
-    oNpcMessageHandlers.standUp = [](oCNpc* npc) { npc->StandUp(0, 1); };
-    oNpcMessageHandlers.stopRunningOU = [](oCNpc* npc) { npc->StopRunningOU(); };
 }
 
 } // namespace
@@ -357,39 +321,11 @@ void InstallGameSessionHooks() {
     oServices::SetSession(session);
     static auto* hero = new oCGameHeroService;
     oServices::SetHero(hero);
-    // the day change refreshes the characters; the frame's level change goes through "current"
-    oTGameHooks game = oCGame::S_GetHooks();
-    game.changeLevel = &oCGame::S_ChangeLevel;
-    oCGame::S_SetHooks(game);
     // the music zones ask the session's clock and the hero's status
     oTMusicZoneHooks zones;
     zones.isDay = [] { return ogame && ogame->GetWorldTimer() ? ogame->GetWorldTimer()->IsDay() : 1; };
     zones.heroStatus = [] { return ogame ? ogame->GetHeroStatus() : 0; };
     oCZoneMusic::S_SetHooks(zones);
-}
-
-// ---- the hero's control ----
-
-void InstallPlayerControlHooks() {
-    // the hero's walk cycle, jumps, falls, diving and camera modes
-    oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
-    oTPlayerControlLinks links = oCAIHuman::S_GetControlLinks();
-    links.standActions = [](oCAIHuman* ai) { return ai->StandActions(); };
-    oCAIHuman::S_SetControlLinks(links);
-    // the robust tracer and the movement messages turn, stand up, jump and probe through the
-    // hero's movement helpers
-    oTNpcMoveHelperHooks move;
-    move.turn = [](oCNpc* npc, const zVEC3& pos) { return npc->Turn(pos); };
-    move.standUp = [](oCNpc* npc, int keepWalking, int withTransition) {
-        npc->StandUp(keepWalking, withTransition);
-    };
-    move.jumpForward = [](oCAniCtrl_Human* ai) { return ai->JumpForward(); };
-    move.canJumpLedge = [](oCAniCtrl_Human* ai) { return ai->CanJumpLedge(); };
-    move.canJump = [](oCAniCtrl_Human* ai, int flag) { return ai->CanJump(flag); };
-    move.canWalkOnPoly = [](oCAniCtrl_Human* ai, const zVEC3& normal) { return ai->CanWalkOnPoly(normal); };
-    move.detectChasm = [](oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
-                          zVEC3& normal) { return ai->DetectChasm(start, dir, depth, normal); };
-    oCNpc::S_SetMoveHelperHooks(move);
 }
 
 // ---- game objects and built-ins ----
@@ -417,23 +353,15 @@ const zCClassDef* const zProgram_mobClasses[] = {
 
 // ---- ranged fighting and magic ----
 
-// After the player's control links, whose magic member this fills.
 void InstallRangedCombatHooks() {
     // aiming, shooting and the spell messages
     oInstallRangedCombat();
-    // the hero's spell cycle on the action key and Enter ending a transformation
-    oCAIHuman::S_InstallMagicHooks();
 }
 
 // ---- magic ----
 
-// The spell book's frame and the active spells in the human AI's frame, the session for
-// transformations and the border guard of the sea worlds.
+// The session for transformations and the border guard of the sea worlds.
 void InstallMagicHooks() {
-    oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
-    ai.doSpellBook = [](oCNpc* npc) { npc->DoSpellBook(); };
-    ai.doActiveSpells = [](oCNpc* npc) { return npc->DoActiveSpells(); };
-    oCAIHuman::S_SetHooks(ai);
     oTSpellHooks spells;
     spells.createNpc = [](int instance) -> oCNpc* {
         oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
@@ -472,18 +400,11 @@ void InstallDamageHooks() {
 
 // ---- visual effects ----
 
-// The effects service of the lower game libraries, the hero's focus highlight and the effect
-// editor's console command.
+// The effects service of the lower game libraries and the effect editor's console command.
 void InstallVisualEffectHooks() {
-    // the effects by name and on a damage's victim
+    // the effects by name (the focus highlight's among them) and on a damage's victim
     static oCEffectProvider effects;
     oServices::SetEffects(&effects);
-    // the hero's focus highlight: the option's answer, the effect on the character in focus
-    oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
-    ai.highlightMeleeFocus = [] { return oCNpcFocus::s_iHightlightMeleeFocus; };
-    ai.startHighlight = [](oCNpc* npc) { oCNpcFocus::StartHighlightningFX(npc); };
-    ai.stopHighlight = [] { oCNpcFocus::StopHighlightningFX(); };
-    oCAIHuman::S_SetHooks(ai);
     // the effect tool: "EDIT FX" on zcon
     oStartupHooks.registerEffectConsole = &oCVisualFX::RegisterEditCommand;
 }
@@ -515,11 +436,19 @@ bool zProgram_CheckInstallation() {
     return true;
 }
 
-// ---- weapons ----
+// ---- the fight ----
 
 // The weapon messages' handlers.
 void InstallWeaponHooks() {
     oCNpc::InstallWeaponHandlers();
+}
+
+// The fight service: the fight AI's tables and ranged attacks, the hero's fight keys, weapon
+// choice and threat status; the attack messages' handlers.
+void InstallFightHooks() {
+    static oCFightProvider fight;
+    oServices::SetFight(&fight);
+    oInstallFightAI();
 }
 
 // ---- dialogue ----
@@ -563,15 +492,12 @@ void zProgram_InstallHooks() {
     InstallGameSessionHooks();
     InstallSoundHooks();
     InstallGameObjectHooks();
-    InstallPlayerControlHooks();
     InstallRangedCombatHooks();
-    // after player control's: the human AI's hooks are in place
     InstallMagicHooks();
     InstallDamageHooks();
     InstallVisualEffectHooks();
     InstallWeaponHooks();
-    // after player control's: the fight AI tables, the attack messages, the hero's fight keys
-    oInstallFightAI();
+    InstallFightHooks();
     InstallDialogueHooks();
     InstallConsoleHooks();
     InstallWorldLifeHooks();

@@ -40,23 +40,38 @@ void GiveBox(zCVob* vob, const zVEC3& half, float bottom) {
     visual->Release();
 }
 
+// A character that turns at most 10 degrees a frame toward the point.
+class tTurningNpc : public oCNpc {
+public:
+    float Turn(const zVEC3& pos) override {
+        float azi = 0, elev = 0;
+        GetAngles(pos, azi, elev);
+        GetAnictrl()->TurnDegrees(std::fmax(-10.0f, std::fmin(10.0f, azi)), 0);
+        return std::fabs(azi);
+    }
+};
+
+// A controller that never jumps, finds no ledge, walkable floor or chasm: the tracer alone.
+class tTracerAI : public oCAIHuman {
+public:
+    int JumpForward() override { return 0; }
+    int CanJumpLedge() override { return 0; }
+    int CanJump(int) override { return 0; }
+    int CanWalkOnPoly(const zVEC3&) const override { return 0; }
+    int DetectChasm(const zVEC3&, const zVEC3&, float&, zVEC3&) override { return 0; }
+};
+
 struct tWorkload {
     zCWorld* world = nullptr;
+    oCAIHuman* (*savedCreate)() = nullptr;
     std::vector<oCNpc*> npcs;
     std::vector<zCVob*> walls;
 
     tWorkload() {
         ztimer.frameTimeFloat = kFrameMs;
         ztimer.frameTime = static_cast<std::uint32_t>(kFrameMs);
-        // the turn of player control's helper: at most 10 degrees a frame toward the point
-        oTNpcMoveHelperHooks h;
-        h.turn = [](oCNpc* npc, const zVEC3& pos) {
-            float azi = 0, elev = 0;
-            npc->GetAngles(pos, azi, elev);
-            npc->GetAnictrl()->TurnDegrees(std::fmax(-10.0f, std::fmin(10.0f, azi)), 0);
-            return std::fabs(azi);
-        };
-        oCNpc::S_SetMoveHelperHooks(h);
+        savedCreate = oCNpc::s_createHumanAI;
+        oCNpc::s_createHumanAI = []() -> oCAIHuman* { return new tTracerAI; };
         world = new zCWorld;
         // a row of walls across the field, with gaps
         for (int i = 0; i < 20; ++i) {
@@ -68,7 +83,7 @@ struct tWorkload {
             walls.push_back(wall);
         }
         for (int i = 0; i < kCharacters; ++i) {
-            auto* npc = new oCNpc;
+            auto* npc = new tTurningNpc;
             npc->attribute[NPC_ATR_HITPOINTS] = npc->attribute[NPC_ATR_HITPOINTSMAX] = 10;
             GiveBox(npc, zVEC3(30, 90, 30), 0);
             npc->SetPositionWorld(zVEC3((i % 20) * 400.0f + (i / 20) * 60.0f, 0, (i / 20) * 100.0f));
@@ -90,7 +105,7 @@ struct tWorkload {
             wall->Release();
         }
         world->Release();
-        oCNpc::S_SetMoveHelperHooks(oTNpcMoveHelperHooks{});
+        oCNpc::s_createHumanAI = savedCreate;
     }
     // Every character gets a far target beyond the walls again.
     void Restart() {

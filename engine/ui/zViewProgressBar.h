@@ -21,11 +21,11 @@ public:
     // Deletes the owned inner view; least step 1, percent 0, no text. The ranges stay.
     virtual void Init();
     // Pushes a sub-range (percent of the innermost range, or absolute without one).
-    void SetRange(int min, int max);
+    virtual void SetRange(int min, int max);
     // Pops the innermost range; nothing without one.
-    void ResetRange();
+    virtual void ResetRange();
     // percent of the innermost range (clamped to 0..100); redraws when it grew by MinStep.
-    void SetPercent(int percent, const zSTRING& text = zSTRING());
+    virtual void SetPercent(int percent, const zSTRING& text = zSTRING());
     int GetPercent() const { return Percent; }
     int GetNumRanges() const { return ListRanges.GetNumInList(); }
 

@@ -171,7 +171,7 @@ public:
     zCViewText* CreateText(int x, int y, const zSTRING& text, float time, const zCOLOR& color, int timed,
                            int colored);
     // Kept as a line on ordinary views, drawn at once (one frame) on the screen and viewport views.
-    void Print(int x, int y, const zSTRING& text);
+    virtual void Print(int x, int y, const zSTRING& text);
     void PrintCX(int y, const zSTRING& text);
     void PrintCY(int x, const zSTRING& text);
     void PrintCXY(const zSTRING& text);
@@ -200,7 +200,7 @@ public:
     zCFont* GetFont() const { return font; }
     zSTRING GetFontName() const;
     // Line height / text width in units of this view; 0 without a font.
-    int FontY();
+    virtual int FontY();
     int FontSize(const zSTRING& text);
 
     // ---- open and close, dialog boxes ----

@@ -5,6 +5,7 @@
 #include "engine/cutscene/zCSCutscene.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zRenderer.h"
+#include "engine/ui/zview.h"
 #include "engine/world/zEventMessage.h"
 #include "engine/world/zVob.h"
 
@@ -15,7 +16,6 @@ zCLASS_DEFINITION(zCEventManager, zCObject, 0, 0);
 zCArray<zCEventManager*> zCEventManager::activeEM;
 int zCEventManager::disableEventManagers = 0;
 int zCEventManager::showMsgCommunication = 0;
-zTEventManagerScreenLink zCEventManager::s_screenLink;
 
 namespace {
 
@@ -298,8 +298,8 @@ void zCEventManager::DoFrameActivity() {
 // ---- display ----------------------------------------------------------------------------
 
 void zCEventManager::ShowList(int x, int y) {
-    if (!s_screenLink.print) return;
-    const int fontY = s_screenLink.fontY ? s_screenLink.fontY() : 0;
+    if (!screen) return;
+    const int fontY = screen->FontY();
     for (int i = 0; i < messageList.GetNum(); ++i) {
         if (i > 0 && y + fontY >= 8192) break;
         zCEventMessage* msg = messageList[i].msg;
@@ -307,7 +307,7 @@ void zCEventManager::ShowList(int x, int y) {
         if (msg->IsOverlay()) line += "(O)";
         if (msg->GetCutsceneMode()) line += "(CS)";
         if (msg->IsDeleted() || messageList[i].done) line += "(D)";
-        s_screenLink.print(x, y, line);
+        screen->Print(x, y, line);
         y += fontY;
     }
 }
@@ -325,7 +325,7 @@ void zCEventManager::ShowMessageCommunication(zCVob* from, zCVob* to) {
     cam.Project(b, bx, by);
     int x0 = static_cast<int>(std::lround(ax)), y0 = static_cast<int>(std::lround(ay));
     int x1 = static_cast<int>(std::lround(bx)), y1 = static_cast<int>(std::lround(by));
-    if (s_screenLink.clipLine && !s_screenLink.clipLine(x0, y0, x1, y1)) return;
+    if (screen && !screen->ClipLine(x0, y0, x1, y1)) return;
     zrenderer->DrawLineZ(static_cast<float>(x0), static_cast<float>(y0), 1.0f / a.z, static_cast<float>(x1),
                          static_cast<float>(y1), 1.0f / b.z, GFX_GREEN);
 }

@@ -15,15 +15,6 @@ class zCCutscene;
 class zCEventMessage;
 class zCVob;
 
-// What the manager draws on the screen view; the view library installs it (ShowList prints
-// nothing while it is unset). Coordinates in virtual units (8192 to an axis).
-struct zTEventManagerScreenLink {
-    void (*print)(int x, int y, const zSTRING& text) = nullptr;
-    int (*fontY)() = nullptr;
-    // Pixels, in-out; 0 when nothing of the line is visible.
-    int (*clipLine)(int& x0, int& y0, int& x1, int& y1) = nullptr;
-};
-
 class zCEventManager : public zCObject {
     zCLASS_DECLARATION(zCEventManager)
 public:
@@ -94,7 +85,6 @@ public:
     static zCArray<zCEventManager*> activeEM; // no references
     static int disableEventManagers;
     static int showMsgCommunication;
-    static zTEventManagerScreenLink s_screenLink;
 
 protected:
     // Puts a message in without a reference: high priority or overlay in front, else behind.

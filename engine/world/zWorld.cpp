@@ -19,7 +19,6 @@
 int zCWorld::s_bAmbientVobsEnabled = 1;
 int zCWorld::s_bEnvMappingEnabled = 1;
 void (*zCWorld::s_createSkyControlers)(zCSkyControler*& indoor, zCSkyControler*& outdoor) = nullptr;
-zTWorldViewLink zCWorld::s_viewLink;
 zTWorldCutsceneLink zCWorld::s_cutsceneLink;
 int zCWorld::s_bFadeOutFarVerts = 0;
 int zCWorld::s_bWaveAnisEnabled = 1;

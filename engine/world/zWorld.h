@@ -9,8 +9,6 @@
 //   camera AI and the cutscene manager.
 // - zTWorldCutsceneLink: to the cutscene manager's player of each world.
 // - zCWorld::s_createSkyControlers, s_numParticlePresets: to the skies and the particle effects.
-// - zTWorldViewLink: to the progress bar and the screen view.
-// - zTEventManagerScreenLink (zEventMan.h): the event managers' queue display to the screen view.
 // - zTVobModelHooks, zTMoverModelHooks (zVob.h, zVobMover.h): vobs and movers to their models.
 // - zTEffectHooks (zVobEffects.h): the effect vobs to the particle effects and lens flares.
 
@@ -38,19 +36,6 @@ class zCPatch;
 class zCPatchMap;
 class zCVobLight;
 class zCViewProgressBar; // engine/ui
-
-// What the world shows on screen: its progress bar while loading and saving, and the text of
-// its debug displays. The view library is above the world, so the program installs it with
-// zCWorld::S_SetViewLink; a null entry shows nothing.
-struct zTWorldViewLink {
-    // Percent of the bar's innermost range, with a text.
-    void (*setPercent)(zCViewProgressBar* bar, int percent, const zSTRING& text) = nullptr;
-    // Pushes the sub-range min .. max (percent of the range around it) / pops it.
-    void (*setRange)(zCViewProgressBar* bar, int min, int max) = nullptr;
-    void (*resetRange)(zCViewProgressBar* bar) = nullptr;
-    // Prints on the screen view at virtual coordinates (8192 to an axis).
-    void (*print)(int x, int y, const zSTRING& text) = nullptr;
-};
 
 // A visitor of TraverseVobTree.
 class zCVobCallback {
@@ -373,11 +358,9 @@ public:
     // Driven while loading and saving (not owned; null: none).
     zCViewProgressBar* GetProgressBar() const { return progressBar; }
     void SetProgressBar(zCViewProgressBar* bar) { progressBar = bar; }
-    static void S_SetViewLink(const zTWorldViewLink& link) { s_viewLink = link; }
     // The world's answers to the meshes, progressive meshes and the render manager (switches,
     // daylight, wind, far clipping); 0 takes them back. Done by the vob system's start and end.
     static void S_InstallRenderLinks(int on);
-    static const zTWorldViewLink& S_GetViewLink() { return s_viewLink; }
 
     zCBspTree& GetBspTree() { return bspTree; }
     zCTree<zCVob>& GetGlobalVobTree() { return globalVobTree; }
@@ -479,6 +462,5 @@ private:
     zCViewProgressBar* progressBar = nullptr;
     int progressBytes = 0;      // load: bytes the percentages count (the file, then the vob tree)
     int progressBytesStart = 0; // load: where the vob tree began in the file
-    static zTWorldViewLink s_viewLink;
     static zTWorldCutsceneLink s_cutsceneLink;
 };

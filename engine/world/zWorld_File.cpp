@@ -15,6 +15,7 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zVertexBuffer.h"
+#include "engine/ui/zViewProgressBar.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zVobLight.h"
@@ -613,13 +614,13 @@ bool zCWorld::UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int dept
 // ---- progress bar --------------------------------------------------------------------------
 
 void zCWorld::ProgressPercent(int percent, const zSTRING& text) {
-    if (progressBar && s_viewLink.setPercent) s_viewLink.setPercent(progressBar, percent, text);
+    if (progressBar) progressBar->SetPercent(percent, text);
 }
 
 void zCWorld::ProgressRange(int min, int max) {
-    if (progressBar && s_viewLink.setRange) s_viewLink.setRange(progressBar, min, max);
+    if (progressBar) progressBar->SetRange(min, max);
 }
 
 void zCWorld::ProgressResetRange() {
-    if (progressBar && s_viewLink.resetRange) s_viewLink.resetRange(progressBar);
+    if (progressBar) progressBar->ResetRange();
 }

@@ -12,6 +12,7 @@
 #include "engine/render/zRenderer.h"
 #include "engine/sound/zSound.h"
 #include "engine/spatial/zBspTree.h"
+#include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWaynet.h"
@@ -147,8 +148,10 @@ void zCWorld::ShowZonesDebugInfo() {
     float hour = (sky ? sky->GetTime() : 0.0f) * 24.0f + 12.0f;
     if (hour > 24.0f) hour -= 24.0f;
     if (zCCamera::activeCam) zCCamera::activeCam->Activate();
-    auto print = s_viewLink.print;
-    if (print) print(0, 1000, "** Active Zones **     (time: " + zSTRING(double(hour), 3) + ")");
+    auto print = [](int x, int y, const zSTRING& text) {
+        if (screen) screen->Print(x, y, text);
+    };
+    print(0, 1000, "** Active Zones **     (time: " + zSTRING(double(hour), 3) + ")");
     zCWorldZones* zones = zCWorldZones::Of(this);
     if (!zones) return;
     int y = 1250;
@@ -156,7 +159,7 @@ void zCWorld::ShowZonesDebugInfo() {
         zSTRING line = zone->_GetClassDef()->GetClassName() + ", ";
         if (!zone->GetVobName().IsEmpty()) line += "\"" + zone->GetVobName() + "\", ";
         line += zone->GetDebugDescString();
-        if (print) print(0, y, line);
+        print(0, y, line);
         zone->GetBBox3DWorld().Draw(zCOLOR(0, 0, 255, 255));
         y += 250;
     }
@@ -167,11 +170,11 @@ void zCWorld::ShowTextureStats() {
     zTRnd_Stats stats{};
     zrenderer->GetStatistics(stats);
     const int cardMem = zrenderer->GetTotalTextureMem();
-    if (auto print = s_viewLink.print) {
-        print(0, 500,
+    if (screen) {
+        screen->Print(0, 500,
               "mem: " + zSTRING(stats.texMemUsed / 1000) + "k num: " + zSTRING(stats.numTexturesUsed) +
                   " (used), cardMem: " + zSTRING(cardMem / 1000) + "k");
-        print(0, 700,
+        screen->Print(0, 700,
               "mem: " + zSTRING(stats.texMemFetched / 1000) + "k num: " + zSTRING(stats.numTexturesFetched) +
                   " (fetched)");
     }

@@ -352,15 +352,3 @@ void oCAIHuman::StartFlyDamage(float damage, zVEC3& dir) {
         body->ApplyImpulseCM(dir);
     }
 }
-
-// ---- installation -------------------------------------------------------------------------------
-
-void oCAIHuman::S_InstallFightControl() {
-    oTPlayerControlLinks links = S_GetControlLinks();
-    links.fightMelee = [](oCAIHuman* ai) { return ai->FightMelee(); };
-    links.bowMode = [](oCAIHuman* ai, int actionHeld) { return ai->BowMode(actionHeld); };
-    S_SetControlLinks(links);
-    oTAIHumanHooks hooks = S_GetHooks();
-    hooks.weaponChoose = [](oCAIHuman* ai) { ai->WeaponChoose(); };
-    S_SetHooks(hooks);
-}

@@ -67,8 +67,7 @@ zSTRING GetFightMoveStringFromConstant(int move);
 // The hero's threat status for the music.
 enum oHEROSTATUS : int { oHERO_STATUS_STD = 0, oHERO_STATUS_THR = 1, oHERO_STATUS_FGT = 2 };
 
-// Fills the hooks of the fight AI tables, the attack messages' handlers and the hero's fight
-// control (the program's start-up, after player control's own).
+// Fills the attack messages' entries of the characters' message table (the program's start-up).
 void oInstallFightAI();
 
 // The character's model, loaded first when the character was shrunk; null without one.

@@ -16,7 +16,9 @@
 
 #include <cmath>
 
-void (*oCNpc::s_startFlyDamage)(oCAIHuman*, float, zVEC3&) = nullptr;
+void (*oCNpc::s_startFlyDamage)(oCAIHuman*, float, zVEC3&) = [](oCAIHuman* ai, float strength, zVEC3& dir) {
+    ai->StartFlyDamage(strength, dir);
+};
 
 namespace {
 
@@ -80,8 +82,7 @@ void oCNpc::OnDamage_Anim(oSDamageDescriptor& d) {
     bool stumble = damage > 1 && mayStumble && !casting && !inventory.IsOpen() && !thrown &&
                    !(d.stateFlags & (Desc::kStateDead | Desc::kStateUnconscious));
     if (stumble && IsAPlayer()) {
-        const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
-        if ((h.isInPreHit && h.isInPreHit(ai)) || (h.isInCombo && h.isInCombo(ai))) stumble = false;
+        if (ai->IsInPreHit() || ai->IsInCombo()) stumble = false;
     }
     if (stumble) {
         DamageTrace(F, "Stumble", "Damage causes stumble", zSTRING());
@@ -141,7 +142,7 @@ void oCNpc::OnDamage_Anim(oSDamageDescriptor& d) {
             DamageTrace(F, "Fly", "Vector [X]", zSTRING(dir.x));
             DamageTrace(F, "Fly", "Vector [Y]", zSTRING(dir.y));
             DamageTrace(F, "Fly", "Vector [Z]", zSTRING(dir.z));
-            if (s_startFlyDamage) s_startFlyDamage(ai, static_cast<float>(flyStrength), dir);
+            s_startFlyDamage(ai, static_cast<float>(flyStrength), dir);
         }
     }
 

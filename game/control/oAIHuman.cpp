@@ -14,8 +14,9 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
+#include "game/npc/oFocus.h"
 #include "game/services/oCutsceneService.h"
+#include "game/services/oFightService.h"
 #include "game/services/oLifeService.h"
 
 #include <algorithm>
@@ -31,7 +32,6 @@ zSTRING oCAIHuman::Cam_Run("CAMMODRUN");
 zSTRING oCAIHuman::Cam_Fight("CAMMODNORMAL");
 zCModelPrototype* oCAIHuman::s_sprintOverlay = nullptr;
 zCModelPrototype* oCAIHuman::s_swimOverlay = nullptr;
-oTAIHumanHooks oCAIHuman::s_hooks;
 int oCAIHuman::s_numInstances = 0;
 
 namespace {
@@ -141,7 +141,6 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
         ASSERT_FAIL("GetRefCtr() > 0", __FILE__, __LINE__);
         return;
     }
-    const oTAIHumanHooks& h = s_hooks;
     if (showAI) {
         npc->ShowState(0, 1600);
         if (zCEventManager* em = npc->GetEM(1)) em->ShowList(0, 2100);
@@ -151,7 +150,7 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
         }
     }
     const bool hero = npc->IsSelfPlayer() != 0;
-    if (hero && h.changeCamModeBySituation) h.changeCamModeBySituation(this);
+    if (hero) ChangeCamModeBySituation();
 
     if (IsDead()) {
         // one movement-controller frame, aligned to the ground
@@ -160,8 +159,7 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
         Begin(npc);
         End();
         surfaceAlign = align;
-        if (hero && h.inventoryActive && h.inventoryActive(npc) && h.inventoryDeactivate)
-            h.inventoryDeactivate(npc);
+        if (hero && npc->inventory.IsActive()) npc->inventory.Deactivate();
         oServices::Life().CheckRemoveNpc(npc);
         return;
     }
@@ -171,15 +169,15 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
     npc->CheckAngryTime();
     CorrectAniStates();
     if (oCNpc::ai_baseEnabled) Begin(npc);
-    if (hero && h.inventoryOpen && h.inventoryOpen(npc)) {
+    if (hero && npc->inventory.IsOpen()) {
         StopTurnAnis();
-        if (!(h.inventoryPassive && h.inventoryPassive(npc)) && !npc->IsMovLock()) {
+        if (!npc->inventory.IsPassive() && !npc->IsMovLock()) {
             npc->SetMovLock(1);
-            if (h.inventoryToFront) h.inventoryToFront(npc);
+            npc->inventory.Activate();
         }
     }
     if (actionMode != ANI_ACTION_CHOOSEWEAPON) CheckWaterLevel();
-    if (h.checkSpecialStates) h.checkSpecialStates(this);
+    CheckSpecialStates();
     npc->state.DoAIState();
 
     if (hero) {
@@ -188,18 +186,17 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
         const bool actionHeld = zinput && zinput->GetState(GAME_ACTION) != 0;
         const bool highlight = wm >= NPC_WEAPON_DAG && wm <= NPC_WEAPON_MAG && !npc->IsUnconscious() &&
                                !npc->IsDead() && (actionHeld || !UseOldControls()) && focus &&
-                               h.highlightMeleeFocus && h.highlightMeleeFocus() != 0;
-        if (highlight) {
-            if (h.startHighlight) h.startHighlight(focus);
-        } else if (h.stopHighlight) {
-            h.stopHighlight();
-        }
+                               oCNpcFocus::s_iHightlightMeleeFocus != 0;
+        if (highlight)
+            oCNpcFocus::StartHighlightningFX(focus);
+        else
+            oCNpcFocus::StopHighlightningFX();
     }
 
     if (!npc->IsDead() && !oCNpc::ai_disabled) {
         DoHackSpecials();
         if (hero) {
-            if (h.checkSpecialSituations) h.checkSpecialSituations(npc);
+            npc->CheckSpecialSituations();
             zCEventManager* em = npc->GetEM(1);
             if (!em || em->IsEmpty(1))
                 Moving();
@@ -217,8 +214,8 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
 
     LookAtTarget();
     DoAutoRoll();
-    if (h.doSpellBook) h.doSpellBook(npc);
-    if (h.updateSlots) h.updateSlots(npc);
+    npc->DoSpellBook();
+    npc->UpdateSlots();
 
     // below half of its maximum a character bleeds, fully at 0; without a maximum it does not
     const float hp = static_cast<float>(npc->GetAttribute(NPC_ATR_HITPOINTS));
@@ -226,8 +223,8 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
     bloodFlow = oCNpc::modeBlood == 3 && hpMax > 0 ? std::max(0.0f, 1.0f - hp / (0.5f * hpMax)) : 0.0f;
 
     npc->ProcessNpc();
-    if (hero && h.checkActiveSpells) h.checkActiveSpells(this);
-    const int remove = h.doActiveSpells ? h.doActiveSpells(npc) : 0;
+    if (hero) CheckActiveSpells();
+    const int remove = npc->DoActiveSpells();
     if (oServices::Life().CheckRemoveNpc(npc)) return;
     npc->TouchMovement();
     vobDeleted = remove;
@@ -235,37 +232,35 @@ void oCAIHuman::DoAI(zCVob*, int& vobDeleted) {
 
 void oCAIHuman::KeepMeleeTarget() {
     oCNpc* npc = aiNpc;
-    const oTAIHumanHooks& h = s_hooks;
     const int wm = npc->GetWeaponMode();
     if (wm < NPC_WEAPON_DAG || wm > NPC_WEAPON_2HS) return;
     oCNpc* enemy = npc->enemy;
     if (!enemy || enemy->IsUnconscious() || enemy->IsDead()) {
-        if (h.checkFocusVob) h.checkFocusVob(npc, 1);
-        if (h.setComboHitTarget) h.setComboHitTarget(this, npc->enemy);
+        CheckFocusVob(1);
+        SetComboHitTarget(npc->enemy);
     }
     const bool newControls = !UseOldControls() && zinput && !zinput->GetMouseIdle();
-    const bool inCombo = h.isInCombo && h.isInCombo(this);
-    const bool inHit =
-        inCombo || (h.isInPostHit && h.isInPostHit(this)) || (h.isInPreHit && h.isInPreHit(this));
+    const bool inCombo = IsInCombo() != 0;
+    const bool inHit = inCombo || IsInPostHit() || IsInPreHit();
     auto focusAndTurn = [&] {
-        if (h.checkFocusVob) h.checkFocusVob(npc, 0);
-        if (h.turnToEnemy) h.turnToEnemy(npc);
+        CheckFocusVob(0);
+        npc->TurnToEnemy();
     };
     if (newControls && inHit) focusAndTurn();
     if (IsDefending()) {
         focusAndTurn();
     } else if (inCombo) {
         if (newControls) {
-            if (h.checkFocusVob) h.checkFocusVob(npc, 0);
-            if (h.setComboHitTarget) h.setComboHitTarget(this, npc->enemy);
+            CheckFocusVob(0);
+            SetComboHitTarget(npc->enemy);
         }
-        if (h.turnToEnemy) h.turnToEnemy(npc);
+        npc->TurnToEnemy();
     }
 }
 
 int oCAIHuman::DoSimpleAI() {
     oCNpc* npc = aiNpc;
-    if (s_hooks.checkJump) s_hooks.checkJump(this);
+    CheckJump();
     if (IsStateAniActive(s_fallenb)) {
         StartAni(t_fallenb_2_stand, _s_walk);
         SetCDStat(1);
@@ -289,9 +284,8 @@ int oCAIHuman::DoSimpleAI() {
 
 void oCAIHuman::Moving() {
     oCNpc* npc = aiNpc;
-    const oTAIHumanHooks& h = s_hooks;
-    if (h.checkFocusVob) h.checkFocusVob(npc, 0);
-    if (h.checkItemInteraction) h.checkItemInteraction(this);
+    CheckFocusVob(0);
+    CheckItemInteraction();
     zCAICamera* current = zCAICamera::GetCurrent();
     const bool cameraLets = !current || current->playerMovable;
     zCWorld* world = npc->GetHomeWorld();
@@ -303,17 +297,17 @@ void oCAIHuman::Moving() {
     if (IsSliding()) return;
     if (!aiCam) aiCam = zCAICamera::GetCurrent();
     if (lookActive) return;
-    if (h.checkMobInteraction && h.checkMobInteraction(this)) return;
-    if (h.pcCheckSpecialStates && h.pcCheckSpecialStates(this)) return;
+    if (CheckMobInteraction()) return;
+    if (PC_CheckSpecialStates()) return;
     switch (actionMode) {
     case ANI_ACTION_DIVE:
-        if (h.pcDiving) h.pcDiving(this);
+        PC_Diving();
         break;
     case ANI_ACTION_CHOOSEWEAPON:
-        if (h.weaponChoose) h.weaponChoose(this);
+        oServices::Fight().WeaponChoose(this);
         break;
     default:
-        if (h.walkCycle) h.walkCycle(this);
+        _WalkCycle();
         break;
     }
 }

@@ -6,8 +6,9 @@
 // character's own processing). oCAIHuman_Stand keeps a character standing on the floor;
 // oCAICamera flies a camera vob on raw keys. Reference counted; main thread only.
 //
-// The hero's control, the fight and magic steps, the interaction, the inventory, the focus and
-// the spawn manager are reached through oTAIHumanHooks until their work installs them.
+// The frame calls the control's, the interaction's, the magic's and the character's own steps
+// directly; upward it reaches the fight (the hero's fight keys and weapon choice) and the world's
+// life (the spawn manager) through the game services (oServices::Fight(), oServices::Life()).
 
 #include "engine/base/zContainer.h"
 #include "game/control/oAniCtrl_Human.h"
@@ -16,64 +17,6 @@ class zCAICamera;
 class zCModelPrototype;
 class oCAIHuman;
 class oCMobInter;
-
-// What the human AI's frame calls of the player's control, combat, magic, interaction, focus,
-// inventory and spawn work. A null entry does nothing (a query answers 0).
-struct oTAIHumanHooks {
-    // ---- player control ----
-    // The hero's camera mode by situation.
-    void (*changeCamModeBySituation)(oCAIHuman* ai) = nullptr;
-    // Jumps, falls and the other special states; jumps of other characters.
-    void (*checkSpecialStates)(oCAIHuman* ai) = nullptr;
-    void (*checkJump)(oCAIHuman* ai) = nullptr;
-    // 1 while the hero is held in a special state (landing, hanging, lying, wounded).
-    int (*pcCheckSpecialStates)(oCAIHuman* ai) = nullptr;
-    // The hero's diving control and walk cycle; the weapon choice (combat).
-    void (*pcDiving)(oCAIHuman* ai) = nullptr;
-    void (*walkCycle)(oCAIHuman* ai) = nullptr;
-    void (*weaponChoose)(oCAIHuman* ai) = nullptr;
-    // ---- interaction ----
-    void (*checkItemInteraction)(oCAIHuman* ai) = nullptr;
-    // 1 when a mob interaction took the frame.
-    int (*checkMobInteraction)(oCAIHuman* ai) = nullptr;
-    // ---- the hero's situation, focus and enemy ----
-    void (*checkSpecialSituations)(oCNpc* npc) = nullptr;
-    void (*checkFocusVob)(oCNpc* npc, int force) = nullptr;
-    void (*turnToEnemy)(oCNpc* npc) = nullptr;
-    // ---- melee ----
-    void (*setComboHitTarget)(oCAIHuman* ai, zCVob* target) = nullptr;
-    int (*isInCombo)(oCAIHuman* ai) = nullptr;
-    int (*isInPostHit)(oCAIHuman* ai) = nullptr;
-    int (*isInPreHit)(oCAIHuman* ai) = nullptr;
-    // ---- the inventory ----
-    int (*inventoryOpen)(oCNpc* npc) = nullptr;
-    int (*inventoryActive)(oCNpc* npc) = nullptr;
-    int (*inventoryPassive)(oCNpc* npc) = nullptr;
-    void (*inventoryDeactivate)(oCNpc* npc) = nullptr;
-    // Raises the inventory to the front of the key receivers.
-    void (*inventoryToFront)(oCNpc* npc) = nullptr;
-    // ---- the focus highlight (oCNpcFocus) ----
-    int (*highlightMeleeFocus)() = nullptr;
-    void (*startHighlight)(oCNpc* focus) = nullptr;
-    void (*stopHighlight)() = nullptr;
-    // ---- spells and slots ----
-    void (*doSpellBook)(oCNpc* npc) = nullptr;
-    void (*updateSlots)(oCNpc* npc) = nullptr;
-    void (*checkActiveSpells)(oCAIHuman* ai) = nullptr;
-    // True when an ending spell asks to remove the character.
-    int (*doActiveSpells)(oCNpc* npc) = nullptr;
-};
-
-// What the hero's control asks of the fight, magic, interaction and dialogue work (installed by
-// the program; a null entry answers 0 and does nothing).
-struct oTPlayerControlLinks {
-    // What the action key does with a weapon (fist and melee, bow and crossbow, magic) and in
-    // the stand; 1 when it took the frame.
-    int (*fightMelee)(oCAIHuman* ai) = nullptr;
-    int (*bowMode)(oCAIHuman* ai, int actionHeld) = nullptr;
-    int (*magicMode)(oCAIHuman* ai) = nullptr;
-    int (*standActions)(oCAIHuman* ai) = nullptr;
-};
 
 // Caps Lock acts as the slow key: read from the keyboard's state, switched on the program's own
 // flag (the desktop's keyboard is never touched).
@@ -109,19 +52,17 @@ public:
 
     // ---- interaction and stand actions (oAIHuman_Interact.cpp) ----
     // Keeps or switches the hero's focus (collect: CollectFocusVob's argument).
-    void CheckFocusVob(int collect);
+    virtual void CheckFocusVob(int collect);
     // The action key while standing empty-handed: plunder, talk, call, use, take; 1 when an
     // action was started.
-    int StandActions();
+    virtual int StandActions();
     // 0 when the character uses no interactive object; 1 while the interaction takes the frame.
-    int CheckMobInteraction();
+    virtual int CheckMobInteraction();
     // 0 without an item interaction, else 1.
-    int CheckItemInteraction();
-    // Fills the interaction, focus and inventory members of the hooks (the program's start-up).
-    static void S_InstallInteractionHooks();
+    virtual int CheckItemInteraction();
 
     // ---- player movement control (oAIHuman_Player.cpp) ----
-    void _WalkCycle();
+    virtual void _WalkCycle();
     int PC_ActionMove(int actionHeld);
     int PC_SpecialMove(int held);
     int PC_WeaponMove(int held);
@@ -133,18 +74,15 @@ public:
     void PC_Turn(float amount, int animated) { Turn(amount, animated); }
     void PC_Diving();
     // 1 while the hero is held in a special state (hanging, lying).
-    int PC_CheckSpecialStates();
+    virtual int PC_CheckSpecialStates();
     // The shared sprint and slow-swim overlays (human guilds only).
     void SetSprintMode(int on);
     void SetCrawlMode(int on);
     int Pressed(int key);
     int Toggled(int key);
-    // The hook table of this file's operations, as the program installs it.
-    static oTAIHumanHooks S_PlayerHooks();
-    static void S_SetControlLinks(const oTPlayerControlLinks& links) { s_links = links; }
-    static const oTPlayerControlLinks& S_GetControlLinks() { return s_links; }
 
-    // ---- player fight control (game/combat/oAIHuman_Fight.cpp) ----
+    // ---- player fight control (game/combat/oAIHuman_Fight.cpp, reached through the fight
+    // service) ----
     // The keys of the melee modes 1 to 4 / of the bow and crossbow; 1 when they took the frame.
     int FightMelee();
     int BowMode(int actionHeld);
@@ -157,8 +95,6 @@ public:
     // The armed characters near the hero found by the last GetEnemyThreat (no references).
     static zCArray<oCNpc*> s_threatList;
     static int s_threatStatus;
-    // Fills the player control links and human AI hooks of the fight (the program's start-up).
-    static void S_InstallFightControl();
 
     // ---- player magic control (oAIHuman_Magic.cpp) ----
     // The action key's spell cycle while the hero holds magic; 1 when MagicInvestSpell ran.
@@ -168,12 +104,10 @@ public:
     // Casts, stops or releases the selected spell by its status; 0 without one.
     int MagicCheckSpellStates(int investCalled);
     // Enter ends the running transformation with the lowest spell id; 1 when it did.
-    int CheckActiveSpells();
-    // Fills the magic members of the control links and hooks (the program's start-up).
-    static void S_InstallMagicHooks();
+    virtual int CheckActiveSpells();
 
     // ---- camera modes and player-made perceptions (oAIHuman_Camera.cpp) ----
-    void ChangeCamModeBySituation();
+    virtual void ChangeCamModeBySituation();
     // -1: the character's current weapon mode.
     void InitCamModes(int weaponMode);
     // Camera requests of the control code; they have no effect.
@@ -194,8 +128,6 @@ public:
 
     // The camera modes the hero's control hands to the camera.
     static zSTRING Cam_Normal, Cam_Run, Cam_Fight;
-    static void S_SetHooks(const oTAIHumanHooks& hooks) { s_hooks = hooks; }
-    static const oTAIHumanHooks& S_GetHooks() { return s_hooks; }
     // Living human AIs.
     static int S_GetNumInstances() { return s_numInstances; }
 
@@ -228,8 +160,6 @@ private:
     // The hero's melee focus and combo target while his message queue is busy.
     void KeepMeleeTarget();
 
-    static oTAIHumanHooks s_hooks;
-    static oTPlayerControlLinks s_links;
     static int s_numInstances;
 };
 

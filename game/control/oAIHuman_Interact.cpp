@@ -1,7 +1,6 @@
 // What the hero does with the thing in front of him: keeping and switching the focus, the action
 // key while standing empty-handed (plunder, talk, call, use an interactive object, take), the
-// keys while he uses an interactive object or an item in his hands; and the hooks through which
-// the human AI's frame reaches them, the theft watch and the inventory screen.
+// keys while he uses an interactive object or an item in his hands.
 
 #include "engine/camera/zAICamera.h"
 #include "engine/model/zModelInstance.h"
@@ -199,20 +198,4 @@ int oCAIHuman::CheckItemInteraction() {
     if (has(s, -1)) return toState(-1);
     if (has(s, s - 1)) return toState(s - 1);
     return 1;
-}
-
-void oCAIHuman::S_InstallInteractionHooks() {
-    oTAIHumanHooks h = S_GetHooks();
-    h.checkItemInteraction = [](oCAIHuman* ai) { ai->CheckItemInteraction(); };
-    h.checkMobInteraction = [](oCAIHuman* ai) { return ai->CheckMobInteraction(); };
-    h.checkSpecialSituations = [](oCNpc* npc) { npc->CheckSpecialSituations(); };
-    h.checkFocusVob = [](oCNpc* npc, int force) {
-        if (auto* ai = dynamic_cast<oCAIHuman*>(npc->GetAnictrl())) ai->CheckFocusVob(force);
-    };
-    h.inventoryOpen = [](oCNpc* npc) { return npc->inventory.IsOpen(); };
-    h.inventoryActive = [](oCNpc* npc) { return npc->inventory.IsActive(); };
-    h.inventoryPassive = [](oCNpc* npc) { return npc->inventory.IsPassive(); };
-    h.inventoryDeactivate = [](oCNpc* npc) { npc->inventory.Deactivate(); };
-    h.inventoryToFront = [](oCNpc* npc) { npc->inventory.Activate(); };
-    S_SetHooks(h);
 }

@@ -200,12 +200,3 @@ int oCAIHuman::CheckActiveSpells() {
     }
     return 0;
 }
-
-void oCAIHuman::S_InstallMagicHooks() {
-    oTPlayerControlLinks links = S_GetControlLinks();
-    links.magicMode = [](oCAIHuman* ai) { return ai->MagicMode(); };
-    S_SetControlLinks(links);
-    oTAIHumanHooks hooks = S_GetHooks();
-    hooks.checkActiveSpells = [](oCAIHuman* ai) { ai->CheckActiveSpells(); };
-    S_SetHooks(hooks);
-}

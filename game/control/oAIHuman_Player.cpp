@@ -16,12 +16,11 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/services/oDialogueService.h"
+#include "game/services/oFightService.h"
 #include "platform/win32/keyboard.h"
 
 #include <algorithm>
 #include <cmath>
-
-oTPlayerControlLinks oCAIHuman::s_links;
 
 namespace {
 
@@ -139,7 +138,6 @@ void oCAIHuman::_WalkCycle() {
 int oCAIHuman::PC_ActionMove(int actionHeld) {
     oCNpc* npc = aiNpc;
     if (npc->IsSelfPlayer() && model->isFlying) return 0;
-    const oTPlayerControlLinks& l = s_links;
     const int wm = npc->GetWeaponMode();
     if (wm == NPC_WEAPON_NONE) {
         if (!IsStanding()) return 0;
@@ -147,12 +145,12 @@ int oCAIHuman::PC_ActionMove(int actionHeld) {
             const int r = oServices::Dialogue().AnswerQuestion(npc, asker, actionHeld);
             if (r >= 0) return r;
         }
-        if (actionHeld && Once(GAME_ACTION)) return l.standActions ? l.standActions(this) : 0;
+        if (actionHeld && Once(GAME_ACTION)) return StandActions();
         return 0;
     }
-    if (wm <= NPC_WEAPON_2HS) return l.fightMelee ? l.fightMelee(this) : 0;
-    if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW) return l.bowMode ? l.bowMode(this, actionHeld) : 0;
-    return l.magicMode ? l.magicMode(this) : 0;
+    if (wm <= NPC_WEAPON_2HS) return oServices::Fight().FightMelee(this);
+    if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW) return oServices::Fight().BowMode(this, actionHeld);
+    return MagicMode();
 }
 
 int oCAIHuman::PC_SpecialMove(int held) {
@@ -444,17 +442,4 @@ void oCAIHuman::SetCrawlMode(int on) {
             StartAni(forward ? s_swimf : s_swim);
         }
     }
-}
-
-// ---- the hooks -----------------------------------------------------------------------------------
-
-oTAIHumanHooks oCAIHuman::S_PlayerHooks() {
-    oTAIHumanHooks h = s_hooks;
-    h.changeCamModeBySituation = [](oCAIHuman* ai) { ai->ChangeCamModeBySituation(); };
-    h.checkSpecialStates = [](oCAIHuman* ai) { ai->CheckSpecialStates(); };
-    h.checkJump = [](oCAIHuman* ai) { ai->CheckJump(); };
-    h.pcCheckSpecialStates = [](oCAIHuman* ai) { return ai->PC_CheckSpecialStates(); };
-    h.pcDiving = [](oCAIHuman* ai) { ai->PC_Diving(); };
-    h.walkCycle = [](oCAIHuman* ai) { ai->_WalkCycle(); };
-    return h;
 }

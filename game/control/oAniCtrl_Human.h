@@ -246,15 +246,15 @@ public:
     // from the stand (JumpForward).
     void PC_JumpForward();
     // 1 low, 2 mid, 3 high climb, 4 forward jump, 0 nothing.
-    int JumpForward();
+    virtual int JumpForward();
     // The start animation of jump kind 0 (forward) .. 3 (up) exists.
-    int CanJump(int kind);
+    virtual int CanJump(int kind);
     // 0 none, 1 low, 2 mid, 3 high ledge in reach (runs the ledge scan).
-    int CanJumpLedge();
+    virtual int CanJumpLedge();
     int Swim_CanClimbLedge();
     void Swim_ClimbLedge();
     // The floor of that normal can be walked on.
-    int CanWalkOnPoly(const zVEC3& normal) const;
+    virtual int CanWalkOnPoly(const zVEC3& normal) const;
     void StartAniWithOffset(int, float) {}
     void DoAniWithOffset() {}
 
@@ -262,10 +262,10 @@ public:
     // The start of the movement frame for the vob.
     void StartUp(zCVob* host);
     // Every frame: jump-up, hang, climb, forward jump, fall checks, root smoothing.
-    void CheckSpecialStates();
+    virtual void CheckSpecialStates();
     void CheckFallStates();
     // While a forward jump plays: water, landing, physics in the air.
-    void CheckJump();
+    virtual void CheckJump();
     // "S_FALLDN", unless wading, unconscious, landing or dead.
     void StartFallDownAni() override;
     // Lifts a character stuck under the water surface into swimming (no callers).
@@ -276,7 +276,7 @@ public:
     void RelaxHandToTarget(const zVEC3& ledgePoint, const zVEC3& ledgeNormal, int applyForces,
                            float stiffness);
     // depth in: the wanted search depth below the feet; out: the depth found.
-    int DetectChasm(const zVEC3& start, const zVEC3& dir, float& depth, zVEC3& normal);
+    virtual int DetectChasm(const zVEC3& start, const zVEC3& dir, float& depth, zVEC3& normal);
     int IsInCriticalAni();
 
     // ---- melee hits, combos and parades (oAniCtrl_Fight.cpp) ----
@@ -301,7 +301,7 @@ public:
     void HitInterrupt();
     // The phase of the running step against its combo window.
     int IsInPreHit() const;
-    int IsInCombo() const;
+    virtual int IsInCombo() const;
     int IsInPostHit() const;
     // Sparks and sound when a striking limb meets the level before the hit (weapon may be null);
     // true when it did.

@@ -12,10 +12,10 @@
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
-#include "game/control/oNpc_MoveLink.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oFightService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +81,7 @@ int oCNpc::EV_RobustTrace(oCMsgMovement* msg) {
 }
 
 int oCNpc::EV_GotoPos(oCMsgMovement* msg) {
-    oNpcMoveLink::StandUp(this, 1, 1);
+    StandUp(1, 1);
     if (!msg->IsInUse()) {
         RbtReset();
         RbtUpdate(msg->targetPos, nullptr);
@@ -110,7 +110,7 @@ int oCNpc::EV_GotoVob(oCMsgMovement* msg) {
 }
 
 int oCNpc::EV_GotoFP(oCMsgMovement* msg) {
-    oNpcMoveLink::StandUp(this, 1, 1);
+    StandUp(1, 1);
     if (!msg->targetVob && !msg->targetName.IsEmpty())
         msg->targetVob = FindSpot(msg->targetName, msg->targetMode != 0, 700);
     zCVob* spot = msg->targetVob;
@@ -130,7 +130,7 @@ int oCNpc::EV_GotoFP(oCMsgMovement* msg) {
         if (auto* fp = dynamic_cast<zCVobSpot*>(spot)) fp->MarkAsUsed(30000, this);
     }
     if (!RobustTrace()) return 0;
-    const float angle = oNpcMoveLink::Turn(this, GetPositionWorld() + spot->GetAtVectorWorld() * 200);
+    const float angle = Turn(GetPositionWorld() + spot->GetAtVectorWorld() * 200);
     return static_cast<int>(angle) < 3 ? 1 : 0;
 }
 
@@ -158,7 +158,7 @@ int oCNpc::EV_AlignToFP(oCMsgMovement* msg) {
     }
     zCVob* spot = msg->targetVob;
     if (!spot) return 1;
-    return oNpcMoveLink::Turn(this, GetPositionWorld() + spot->GetAtVectorWorld() * 200) <= 1 ? 1 : 0;
+    return Turn(GetPositionWorld() + spot->GetAtVectorWorld() * 200) <= 1 ? 1 : 0;
 }
 
 // ---- route following ---------------------------------------------------------------------------
@@ -166,7 +166,7 @@ int oCNpc::EV_AlignToFP(oCMsgMovement* msg) {
 int oCNpc::EV_GoRoute(oCMsgMovement* msg) {
     oCAniCtrl_Human* ai = anictrl;
     if (!ai) return 1;
-    if (!ai->IsWalking() && !ai->IsStanding()) oNpcMoveLink::StandUp(this, 0, 1);
+    if (!ai->IsWalking() && !ai->IsStanding()) StandUp(0, 1);
     if (!msg->IsInUse()) {
         RbtReset();
         msg->SetInUse(1);
@@ -268,7 +268,7 @@ int oCNpc::EV_TurnToVob(oCMsgMovement* msg) {
         return 1;
     }
     if (GetBodyState() != BS_STAND && GetBodyState() != BS_RUN) return 1;
-    if (anictrl && !anictrl->IsStanding()) oNpcMoveLink::StandUp(this, 0, 1);
+    if (anictrl && !anictrl->IsStanding()) StandUp(0, 1);
     msg->targetPos = msg->targetVob->GetPositionWorld();
     return EV_TurnToPos(msg);
 }
@@ -279,7 +279,7 @@ int oCNpc::EV_TurnAway(oCMsgMovement* msg) {
         return 1;
     }
     if (GetBodyState() != BS_STAND) return 1;
-    if (anictrl && !anictrl->IsStanding()) oNpcMoveLink::StandUp(this, 0, 1);
+    if (anictrl && !anictrl->IsStanding()) StandUp(0, 1);
     const zVEC3 own = GetPositionWorld();
     msg->targetPos = own + (own - msg->targetVob->GetPositionWorld());
     float azi = 0, elev = 0;
@@ -302,7 +302,7 @@ int oCNpc::EV_WhirlAround(oCMsgMovement* msg) {
         return ani ? ani->GetAniID() : -1;
     };
     if (!msg->IsInUse()) {
-        oNpcMoveLink::StandUp(this, 0, 1);
+        StandUp(0, 1);
         ai->StopTurnAnis();
         msg->angle = a;
         const bool behind = std::abs(static_cast<int>(a)) > 90;
@@ -319,7 +319,7 @@ int oCNpc::EV_WhirlAround(oCMsgMovement* msg) {
     }
     const float x = std::clamp((a + 45) * 0.011111111f, 0.0f, 1.0f);
     const float y = std::clamp((e + 45) * 0.011111111f, 0.0f, 1.0f);
-    msg->angle = oNpcMoveLink::Turn(this, msg->targetPos);
+    msg->angle = Turn(msg->targetPos);
     if (IsCombined(model, msg->ani)) model->SetCombineAniXY(msg->ani, x, 1 - y);
     const int surprise = model->GetAniIDFromAniName(zSTRING("S_SURPRISE"));
     if (Active(model, surprise)) {
@@ -355,12 +355,10 @@ int oCNpc::EV_Strafe(oCMsgMovement* msg) {
         breakOff();
         if (wm >= NPC_WEAPON_FIST && wm <= NPC_WEAPON_2HS)
             return attack(oCMsgAttack::EV_ATTACKFORWARD, ai->_s_attack);
-        const oTNpcMoveHelperHooks& mh = S_GetMoveHelperHooks();
-        if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW) {
-            if (mh.fightAttackBow) mh.fightAttackBow(this);
-        } else if (wm == NPC_WEAPON_MAG && mh.fightAttackMagic) {
-            mh.fightAttackMagic(this);
-        }
+        if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW)
+            oServices::Fight().AttackBow(this);
+        else if (wm == NPC_WEAPON_MAG)
+            oServices::Fight().AttackMagic(this);
         return 1;
     };
     auto parade = [&] {
@@ -408,7 +406,7 @@ int oCNpc::EV_Strafe(oCMsgMovement* msg) {
         msg->timer = model->GetProgressPercent(msg->ani);
     }
     if (msg->targetVob) {
-        oNpcMoveLink::Turn(this, msg->targetVob->GetPositionWorld());
+        Turn(msg->targetVob->GetPositionWorld());
     } else if (hero && !Held(GAME_SMOVE)) {
         if (humanAI) humanAI->PC_Turnings(0);
     }
@@ -440,7 +438,7 @@ int oCNpc::EV_Dodge(oCMsgMovement* msg) {
     zCModel* model = ModelOf(this);
     if (!ai || !model) return 1;
     if (!msg->IsInUse()) {
-        oNpcMoveLink::StandUp(this, 1, 1);
+        StandUp(1, 1);
         msg->SetInUse(1);
         if (ai->CheckEnoughSpaceMoveBackward(0)) {
             zCModelPrototype* base = model->GetBaseModelProto();
@@ -468,7 +466,7 @@ int oCNpc::EV_Jump(oCMsgMovement* msg) {
     oCAniCtrl_Human* ai = anictrl;
     if (!ai) return 1;
     if (!msg->IsInUse()) {
-        oNpcMoveLink::JumpForward(ai);
+        ai->JumpForward();
         msg->SetInUse(1);
         return 0;
     }
@@ -482,7 +480,7 @@ int oCNpc::EV_StandUp(oCMsgMovement* msg) {
     oCAniCtrl_Human* ai = anictrl;
     if (!ai) return 1;
     if (!msg->IsInUse()) {
-        oNpcMoveLink::StandUp(this, 0, msg->targetMode != 0 ? 1 : 0);
+        StandUp(0, msg->targetMode != 0 ? 1 : 0);
         msg->SetInUse(1);
     }
     const int mode = ai->GetActionMode();
@@ -499,7 +497,7 @@ int oCNpc::EV_SetWalkMode(oCMsgMovement* msg) {
     if (ai->GetWaterLevel() > 0) return 1;
     if (!msg->IsInUse()) {
         if (ai->walkMode == msg->targetMode) return 1;
-        oNpcMoveLink::StandUp(this, 0, 1);
+        StandUp(0, 1);
         msg->SetInUse(1);
     }
     if (msg->ani != -1 && Active(model, msg->ani)) return 1;

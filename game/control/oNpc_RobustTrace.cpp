@@ -13,14 +13,12 @@
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "game/control/oAIHuman.h"
-#include "game/control/oNpc_MoveLink.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 
 #include <cfloat>
 #include <cmath>
 
-oTNpcMoveHelperHooks oCNpc::s_moveHelperHooks;
 
 namespace {
 
@@ -248,7 +246,6 @@ int oCNpc::RbtIsDirectionValid(const zVEC3& dir) {
 int oCNpc::RbtAvoidObstacles() {
     oCAniCtrl_Human* ai = anictrl;
     if (!ai) return 0;
-    const oTNpcMoveHelperHooks& mh = s_moveHelperHooks;
     float lookAhead = 100;
     if (zCModel* model = GetModel()) {
         const zTBBox3D box = model->GetBBox3D();
@@ -269,14 +266,14 @@ int oCNpc::RbtAvoidObstacles() {
     case 0:
         if (rbt.directions.GetNum() == 0) {
             rbt.turnChosen = 0;
-            oNpcMoveLink::Turn(this, rbt.targetPos);
+            Turn(rbt.targetPos);
         } else {
             RbtCheckLastDirection(lookAhead);
         }
         break;
     case 3:
         if (RbtIsDirectionValid(dir)) {
-            if (mh.jumpForward) mh.jumpForward(ai);
+            ai->JumpForward();
             break;
         }
         [[fallthrough]];
@@ -302,7 +299,7 @@ int oCNpc::RbtAvoidObstacles() {
         break;
     }
     case 9:
-        if (RbtIsDirectionValid(dir) && mh.jumpForward) mh.jumpForward(ai);
+        if (RbtIsDirectionValid(dir)) ai->JumpForward();
         break;
     default:
         break;
@@ -335,7 +332,6 @@ int oCNpc::CanGo(float dist, zVEC3& dir) {
     rbt.smallObstacle = 0;
     oCAniCtrl_Human* ai = anictrl;
     if (!ai || !dynamic_cast<oCAIHuman*>(GetAI())) return 0;
-    const oTNpcMoveHelperHooks& mh = s_moveHelperHooks;
     zCCollObjectCharacter* coll = CharColl(this);
     zCVob* contact = coll ? coll->softVob[0] : nullptr;
     if (IsStair(contact)) return 0;
@@ -350,7 +346,7 @@ int oCNpc::CanGo(float dist, zVEC3& dir) {
     const std::uint8_t hard = coll ? coll->hardFlags : 0;
     using C = zCCollObjectCharacter;
     if (hard & (C::zHARD_STEP_TOO_HIGH | C::zHARD_SLOPE_TOO_STEEP_UP | C::zHARD_SLOPE_TOO_STEEP_DOWN)) {
-        if (const int v = ledgeVerdict(mh.canJumpLedge ? mh.canJumpLedge(ai) : 0)) return v;
+        if (const int v = ledgeVerdict(ai->CanJumpLedge())) return v;
         if (hard & C::zHARD_SLOPE_TOO_STEEP_DOWN)
             if (const int v = RbtChooseChasmAction(own, fwd * dist)) return v;
         if (coll->softPoly[0])
@@ -364,7 +360,7 @@ int oCNpc::CanGo(float dist, zVEC3& dir) {
     if (hard & C::zHARD_CEILING_TOO_LOW) return 2;
     if (coll && coll->softPoly[0]) {
         dir = PolyNormal(coll->softPoly[0]);
-        return mh.canWalkOnPoly && mh.canWalkOnPoly(ai, dir) ? 0 : 2;
+        return ai->CanWalkOnPoly(dir) ? 0 : 2;
     }
 
     {
@@ -384,22 +380,20 @@ int oCNpc::CanGo(float dist, zVEC3& dir) {
             }
         }
         if (rbt.obstacleVob) return 2;
-        if ((rbt.stepCount & 1) && mh.canJump && mh.canJump(ai, 0))
-            if (const int v = ledgeVerdict(mh.canJumpLedge ? mh.canJumpLedge(ai) : 0)) return v;
-        return mh.canWalkOnPoly && mh.canWalkOnPoly(ai, dir) ? 0 : 2;
+        if ((rbt.stepCount & 1) && ai->CanJump(0))
+            if (const int v = ledgeVerdict(ai->CanJumpLedge())) return v;
+        return ai->CanWalkOnPoly(dir) ? 0 : 2;
     }
 }
 
 // The floor ahead drops more than allowed (only reported while the character stops at chasms).
 int oCNpc::CanGoFallingEdge(float dist, zVEC3& dir) {
     oCAniCtrl_Human* ai = anictrl;
-    const oTNpcMoveHelperHooks& mh = s_moveHelperHooks;
     zCCollObjectCharacter* coll = CharColl(this);
     const zVEC3 own = GetPositionWorld();
     const zVEC3 fwd = GetAtVectorWorld();
     const std::uint8_t hard = coll ? coll->hardFlags : 0;
-    if ((hard & zCCollObjectCharacter::zHARD_CHASM_AHEAD) && ai->GetWaterLevel() == 0 && mh.canJump &&
-        mh.canJump(ai, 0)) {
+    if ((hard & zCCollObjectCharacter::zHARD_CHASM_AHEAD) && ai->GetWaterLevel() == 0 && ai->CanJump(0)) {
         dir = -fwd;
         if (rbt.directions.GetNum() == 0 && (rbt.targetPos - own) * dir > 0) return 4;
         const int v = RbtChooseChasmAction(own, fwd * dist);
@@ -410,15 +404,14 @@ int oCNpc::CanGoFallingEdge(float dist, zVEC3& dir) {
 
 int oCNpc::RbtChooseChasmAction(const zVEC3& pos, const zVEC3& fwd) {
     oCAniCtrl_Human* ai = anictrl;
-    const oTNpcMoveHelperHooks& mh = s_moveHelperHooks;
-    if (!ai || !mh.detectChasm) return 0;
+    if (!ai) return 0;
     const float h = flyDamage ? 0.0f : fallDownHeight;
     float d = h + 100;
     zVEC3 normal;
-    if (!mh.detectChasm(ai, pos, fwd, d, normal)) return 0;
+    if (!ai->DetectChasm(pos, fwd, d, normal)) return 0;
     if (0.5f * h > d) return 1;
     zCWorld* world = GetHomeWorld();
-    if (world && mh.canJump && mh.canJump(ai, 0) && !world->TraceRayFirstHit(pos, fwd, this, 0x901) &&
+    if (world && ai->CanJump(0) && !world->TraceRayFirstHit(pos, fwd, this, 0x901) &&
         world->TraceRayFirstHit(pos + fwd, zVEC3(0, -0.5f * h, 0), this, 0x901))
         return 9;
     return d > h ? 4 : 1;
@@ -445,17 +438,16 @@ float oCNpc::RbtCalcTurnDirection(const zVEC3& dir, float dist, int mode) {
             return sign;
     }
     const float side = zVEC3(dir.z, 0, -dir.x) * (rbt.targetPos - own);
-    const oTNpcMoveHelperHooks& mh = s_moveHelperHooks;
-    if (!anictrl || !mh.detectChasm) return side;
+    if (!anictrl) return side;
     zVEC3 probe = GetRightVectorWorld() * dist;
     if (side > 0) probe = -probe;
     const float depth = (flyDamage ? 0.0f : fallDownHeight) + 100;
     float d = depth;
     zVEC3 normal;
-    if (!mh.detectChasm(anictrl, own, probe, d, normal)) return side;
+    if (!anictrl->DetectChasm(own, probe, d, normal)) return side;
     // the other side is probed as well; its answer does not change the choice
     d = depth;
-    mh.detectChasm(anictrl, own, -probe, d, normal);
+    anictrl->DetectChasm(own, -probe, d, normal);
     return -side;
 }
 
@@ -568,7 +560,7 @@ int oCNpc::RbtCheckLastDirection(float dist) {
     if (RbtGetObstacle(GetPositionWorld(), ahead, vob, normal)) return 0;
     const bool moving = IsInMovement();
     if (moving) EndMovement();
-    const float remaining = oNpcMoveLink::Turn(this, GetPositionWorld() + ahead);
+    const float remaining = Turn(GetPositionWorld() + ahead);
     if (moving) BeginMovement();
     if (static_cast<int>(remaining) == 0) {
         delete last;

@@ -6,14 +6,17 @@
 // object (shrinking) and get them back through the model getters. Everything runs on the main
 // thread; the statics and caches are used without locks.
 //
-// What the character needs of subsystems that are not built yet goes through the hook tables
-// below (a null entry does what a program without that subsystem does) and the narrow classes
-// of oNpcParts.h and oAIHuman.h.
-//
-// Calls up into the fight (game/combat/ links this library and fills them at start-up): the
-// weapon, attack, damage and cast-spell entries of oNpcMessageHandlers, s_damageRoad,
-// s_startFlyDamage, oNpcGameHooks' fight AI, oTNpcMoveHelperHooks' fight attacks,
-// oTPlayerControlLinks' melee and bow keys and oTAIHumanHooks' weapon choice.
+// Calls upward, the only ones of this library (game/control/ and game/magic/ included); the
+// program fills them at start-up:
+// - into the fight (game/combat/ links this library): the weapon, attack, damage and cast-spell
+//   entries of oNpcMessageHandlers (oNpc_Messages.h) and s_damageRoad;
+// - from the spells into the session: oTSpellHooks.createNpc (oSpell.h), the game world's new
+//   character of a transformation; from the border guard into the session and the game manager:
+//   oTMagFrontierHooks (oMagFrontier.h).
+// The rest above this library it reaches through the game services (oServices, game/services/):
+// the fight AI's tables and ranged attacks and the hero's fight keys (Fight()), the session,
+// the hero, the world's life, the routines, the cutscenes, the dialogue and the effects. The
+// characters' own message handlers are in oNpcMessageHandlers from the start.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -198,29 +201,6 @@ struct oTNpcStatusInfo {
     int protections[4] = {};
     Talent talents[NPC_TAL_MAX - 1]; // talents 1 to 21
     zSTRING name, guild;
-};
-
-// ---- movement helpers the tracer and the movement messages use (interact) ----
-
-// The character's movement helpers, jumps, chasm probes and the player's turn keys that player
-// control builds; its start-up fills them. A null entry does nothing (a query answers 0).
-struct oTNpcMoveHelperHooks {
-    // One frame's turn toward pos; the absolute angle (degrees) that remained before it.
-    float (*turn)(oCNpc* npc, const zVEC3& pos) = nullptr;
-    // Into the stand (keepWalking: a walking character walks on).
-    void (*standUp)(oCNpc* npc, int keepWalking, int withTransition) = nullptr;
-    // The controller's jump from the stand (1 low, 2 mid, 3 high climb, 4 forward, 0 nothing).
-    int (*jumpForward)(oCAniCtrl_Human* ai) = nullptr;
-    // The ledge class ahead: 0 none, 1 low, 2 mid, 3 high.
-    int (*canJumpLedge)(oCAniCtrl_Human* ai) = nullptr;
-    int (*canJump)(oCAniCtrl_Human* ai, int flag) = nullptr;
-    int (*canWalkOnPoly)(oCAniCtrl_Human* ai, const zVEC3& normal) = nullptr;
-    // A chasm from start along dir; depth in: the depth probed, out: the depth found.
-    int (*detectChasm)(oCAniCtrl_Human* ai, const zVEC3& start, const zVEC3& dir, float& depth,
-                       zVEC3& normal) = nullptr;
-    // The fight AI's bow and magic attacks.
-    void (*fightAttackBow)(oCNpc* npc) = nullptr;
-    void (*fightAttackMagic)(oCNpc* npc) = nullptr;
 };
 
 // ---- talents -------------------------------------------------------------------------------
@@ -583,7 +563,7 @@ public:
     // Exchanges the vobs of two slots; each keeps the in-inventory value of the slot it left.
     void SwapSlotContents(TNpcSlot* a, TNpcSlot* b);
     // Once per frame: the vobs hung in the world follow their nodes.
-    void UpdateSlots();
+    virtual void UpdateSlots();
     void SetToSlotPosition(zCVob* vob, const zSTRING& nodeName);
     void SetInteractMob(oCMobInter* mob);
     void SetInteractItem(oCItem* item);
@@ -668,7 +648,7 @@ public:
     void InsertActiveSpell(oCSpell* spell);
     void RemoveActiveSpell(oCSpell* spell);
     void RemoveActiveSpell(int spellNr);
-    int DoActiveSpells();
+    virtual int DoActiveSpells();
     void KillActiveSpells();
     oCSpell* IsSpellActive(int spellNr);
     int HasMagic();
@@ -815,8 +795,6 @@ public:
     int RbtIsDirectionValid(const zVEC3& dir);
     // Degrees at once, the movement phase closed around the turn.
     void ForceRotation(float angle);
-    static void S_SetMoveHelperHooks(const oTNpcMoveHelperHooks& hooks) { s_moveHelperHooks = hooks; }
-    static const oTNpcMoveHelperHooks& S_GetMoveHelperHooks() { return s_moveHelperHooks; }
 
     // ---- movement messages (game/control/oNpc_MoveHandlers.cpp) ----
     // 1 = finished, 0 = call again next frame.
@@ -911,7 +889,7 @@ public:
 
     // ---- inventory, steal and plunder screens (oNpc_Screens.cpp) ----
     void OpenInventory(int mode);
-    void CloseInventory();
+    virtual void CloseInventory();
     // 1 when the steal screen opened.
     int OpenSteal();
     void CloseSteal();
@@ -919,7 +897,7 @@ public:
     void CloseDeadNpc();
     int IsVictimAwareOfTheft();
     // Once per frame on the thief while a steal or plunder screen is open.
-    void CheckSpecialSituations();
+    virtual void CheckSpecialSituations();
     void StopTheft(oCNpc* thief, int caught);
     // The character being robbed or plundered (held until the screen closes or it leaves the
     // world), null when none.
@@ -972,7 +950,8 @@ public:
     // The named effect started at the character towards the target, unless it runs already.
     void AddEffect(const zSTRING& name, zCVob* target);
     void RemoveEffect(const zSTRING& name);
-    // Fills the handler tables of the state and conversation messages.
+    // Fills the handler tables of the state and conversation messages (the question to the hero
+    // among them).
     static void InstallAIMessageHandlers();
 
     // ---- detection, sight and search (oNpc_Detect.cpp) ----
@@ -1072,9 +1051,6 @@ public:
     void DropInventory() {}
     // Distance (cm) to the camera's target, else to the hero; 0 without either.
     int GetCutsceneDistance();
-    // Fills the character AI's hooks with the operations of detection, interruption, talking and
-    // unconsciousness, and the human AI's focus and enemy members (the program's start-up).
-    static void S_InstallDetectionHooks();
 
     // ---- ask box, talking and trade glue (oNpc_Talk.cpp) ----
     int CanTalk() const { return canTalkTimer <= 0 ? 1 : 0; }
@@ -1087,7 +1063,7 @@ public:
     zCEventMessage* GetTalkingWithMessage(zCVob* other);
     // May end the running spoken line and a cutscene that is not global.
     int CanBeTalkedTo();
-    void StopRunningOU();
+    virtual void StopRunningOU();
     // The question handlers: EV_ASK's texts are text (yes) and name (no), paramA the yes and
     // paramB the no function, timer the waiting time (ms). 1 when the message is finished.
     int EV_Ask(oCMsgConversation* msg);
@@ -1130,7 +1106,7 @@ public:
     void RefreshNpc();
     // Milliseconds, as stored.
     void GetSwimDiveTime(float& swim, float& dive, float& counter) const;
-    void DoSpellBook();
+    virtual void DoSpellBook();
     void OpenSpellBook(int mode);
     void CloseSpellBook(int mode);
     static int s_warnedDiveTime;
@@ -1262,7 +1238,8 @@ public:
     // Stumble, flinch or throw, the pained face and the death animation; writes the attacker's
     // angles into the descriptor.
     void OnDamage_Anim(oSDamageDescriptor& desc);
-    // The player fight control's throw back (strength, direction changed in place); null: none.
+    // What the throw back runs: the controller's StartFlyDamage (strength, direction changed in
+    // place); tests note the throws here.
     static void (*s_startFlyDamage)(oCAIHuman* ai, float strength, zVEC3& direction);
 
     // ---- damage messages (game/combat/oNpc_DamageMessages.cpp) ----
@@ -1362,11 +1339,11 @@ public:
     // Squared; the height is left out when asked or when pos lies within the box's height.
     float GetDistanceToPos2(const zVEC3& pos, int ignoreHeight);
     // One frame's turn toward pos; the absolute angle that remained before it.
-    float Turn(const zVEC3& pos);
+    virtual float Turn(const zVEC3& pos);
     // A plain variant of Turn; the signed remaining angle.
     float Turning(const zVEC3& pos);
     // Into the stand (keepWalking: a walking character goes on), with its transition.
-    void StandUp(int keepWalking, int withTransition);
+    virtual void StandUp(int keepWalking, int withTransition);
     // Room to strafe (jump back) and no chasm there; ani sizes the test (-1: 150).
     int CanStrafe(int left, int ani);
     int CanJumpBack(int ani);
@@ -1400,7 +1377,8 @@ public:
     // Byte position of the script block inside the object.
     static int GetScriptBlockPos();
 
-    // Makes InitHumanAI's AI (one reference for the caller); the narrow oCAIHuman by default.
+    // Makes InitHumanAI's AI (one reference for the caller): oCAIHuman; tests put a recording
+    // controller in its place.
     static oCAIHuman* (*s_createHumanAI)();
 
     static oCNpc* player;
@@ -1625,7 +1603,6 @@ private:
     void ClearScriptBlock();
     void ApplyTalentEffects(int talent, int oldSkill, int newSkill);
 
-    static oTNpcMoveHelperHooks s_moveHelperHooks;
 };
 
 // start + length x the at axis of the rotation about the axis by angle (degrees).

@@ -4,7 +4,6 @@
 // character and the dialogue information manager.
 
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/services/oCutsceneService.h"
@@ -546,7 +545,7 @@ int oCNpc::EV_WaitTillEnd(oCMsgConversation* msg) {
     if (!other) return 1;
     if (anictrl) {
         anictrl->StopTurnAnis();
-        if (IsSelfPlayer() && oNpcMessageHandlers.standUp) oNpcMessageHandlers.standUp(this);
+        if (IsSelfPlayer()) StandUp(0, 1);
     }
     zCEventManager* em = other->GetEM(1);
     // the waited-for message is only compared, never touched

@@ -5,7 +5,6 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 
 #include "engine/base/zError.h"
@@ -33,7 +32,7 @@ const char* const kWoundedAnis[] = {"T_STAND_2_WOUNDED", "T_STAND_2_WOUNDEDB", "
 // The hero's open activities end: the inventory closes and the movement lock goes.
 void EndPlayerActivities(oCNpc* npc) {
     if (!npc->IsSelfPlayer()) return;
-    if (const auto close = oCAIHuman::S_GetHooks().inventoryDeactivate) close(npc);
+    npc->inventory.Deactivate();
     npc->SetMovLock(0);
 }
 
@@ -78,7 +77,7 @@ void oCNpc::DropUnconscious(float azimuth, oCNpc* attacker) {
     if (IsSelfPlayer()) {
         SetCameraMode(CamModNormal);
         oCNpcFocus::SetFocusMode(0);
-        if (const auto close = oCAIHuman::S_GetHooks().inventoryDeactivate) close(this);
+        inventory.Deactivate();
     }
 }
 
@@ -220,18 +219,4 @@ int oCNpc::GetCutsceneDistance() {
 int oCNpc::GetCSStateFlags() {
     if (!IsConditionValid()) return 1;
     return csEnabled ? 0 : 1;
-}
-
-// ---- installation ---------------------------------------------------------------------------------
-
-void oCNpc::S_InstallDetectionHooks() {
-    oTAIHumanHooks ai = oCAIHuman::S_GetHooks();
-    ai.checkFocusVob = [](oCNpc* npc, int force) { npc->CollectFocusVob(force); };
-    ai.turnToEnemy = [](oCNpc* npc) { npc->TurnToEnemy(); };
-    oCAIHuman::S_SetHooks(ai);
-    using C = oCMsgConversation;
-    oNpcMessageHandlers.conversation[C::EV_ASK] = [](oCNpc* npc, C* m) { return npc->EV_Ask(m); };
-    oNpcMessageHandlers.conversation[C::EV_WAITFORQUESTION] = [](oCNpc* npc, C* m) {
-        return npc->EV_WaitForQuestion(m);
-    };
 }

@@ -2,7 +2,6 @@
 // the searches of its perceived vobs and of the world around it.
 
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"

@@ -4,7 +4,6 @@
 
 #include "game/npc/oNpc.h"
 #include "game/npc/oFocus.h"
-#include "game/npc/oNpc_AIHooks.h"
 
 #include "engine/base/zError.h"
 #include "engine/camera/zAICamera.h"

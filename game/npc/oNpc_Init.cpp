@@ -305,7 +305,7 @@ zSTRING oCNpc::GetGuildName() {
 void oCNpc::InitHumanAI() {
     if (anictrl) return;
     ai_disabled = 0;
-    oCAIHuman* ai = s_createHumanAI ? s_createHumanAI() : nullptr;
+    oCAIHuman* ai = s_createHumanAI();
     if (!ai) return;
     anictrl = ai;
     ai->Init(this);

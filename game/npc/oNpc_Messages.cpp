@@ -14,9 +14,16 @@
 #include "game/services/oSessionService.h"
 
 oTNpcMessageHandlers oNpcMessageHandlers;
-oTNpcGameHooks oNpcGameHooks;
 
 namespace {
+
+// The characters' own handlers are in the table before anything runs.
+const bool s_ownHandlers = [] {
+    oCNpc::InstallMovementHandlers();
+    oCNpc::InstallItemHandlers();
+    oCNpc::InstallAIMessageHandlers();
+    return true;
+}();
 
 // What the dispatcher does with a message after its entry ran.
 enum class Done : std::uint8_t {
@@ -65,10 +72,6 @@ void RunEntry(oCNpc* npc, M* msg, int (*const (&table)[N])(oCNpc*, M*), const Do
     msg->Delete();
 }
 
-void StandUp(oCNpc* npc) {
-    if (oNpcMessageHandlers.standUp) oNpcMessageHandlers.standUp(npc);
-}
-
 void OnCutsceneMessage(oCNpc* npc, zCEvMsgCutscene* msg) {
     const zSTRING csName = msg->GetCutsceneName();
     if (zerr.GetFilterLevel() >= 8)
@@ -80,9 +83,9 @@ void OnCutsceneMessage(oCNpc* npc, zCEvMsgCutscene* msg) {
     case zCEvMsgCutscene::EV_CS_RESUME: {
         oCNpc* hero = oCNpc::player;
         if (msg->isMainRole && msg->isGlobalCutscene && hero && npc->IsConditionValid()) {
-            if (oNpcMessageHandlers.closeInventory) oNpcMessageHandlers.closeInventory(hero);
+            hero->CloseInventory();
             if (hero->GetAnictrl()) hero->GetAnictrl()->StopTurnAnis();
-            StandUp(hero);
+            hero->StandUp(0, 1);
         }
         if (!npc->GetHomeWorld()) {
             zVEC3 pos = npc->state.GetAIStatePosition();
@@ -111,9 +114,9 @@ void OnCutsceneMessage(oCNpc* npc, zCEvMsgCutscene* msg) {
     case zCEvMsgCutscene::EV_CS_STOP:
     case zCEvMsgCutscene::EV_CS_INTERRUPT:
         if (msg->isOutputUnit) {
-            if (oNpcMessageHandlers.stopRunningOU) oNpcMessageHandlers.stopRunningOU(npc);
+            npc->StopRunningOU();
         } else if (npc->IsConditionValid()) {
-            StandUp(npc);
+            npc->StandUp(0, 1);
         }
         break;
     default:

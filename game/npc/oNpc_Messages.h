@@ -1,9 +1,8 @@
 #pragma once
-// What oCNpc::OnMessage reaches that later character work builds: the message handlers (and the
-// character operations some sub-types run at once), and what the dispatcher and the character
-// statics reach of the game session, the world simulation, cutscenes and the fight AI. Each
-// table is filled by the work that builds its entries; tests fill it with spies. Main thread
-// only.
+// The table through which oCNpc::OnMessage routes a message to its handler by class and
+// sub-type. The characters' own handlers (movement, manipulation, items, states, conversation)
+// are in it from the start; the fight (game/combat/, above this library) fills the damage,
+// weapon, attack and cast-spell entries at start-up; tests put spies in. Main thread only.
 
 #include "game/npc/oNpcMessage.h"
 
@@ -22,20 +21,6 @@ struct oTNpcMessageHandlers {
     int (*useItem[oCMsgUseItem::EV_USEITEM_MAX])(oCNpc* npc, oCMsgUseItem* msg) = {};
     int (*state[oCMsgState::EV_STATE_MAX])(oCNpc* npc, oCMsgState* msg) = {};
     int (*magic[oCMsgMagic::EV_MAGIC_MAX])(oCNpc* npc, oCMsgMagic* msg) = {};
-
-    // What a cutscene's start and stop ask of the hero and the actors.
-    void (*closeInventory)(oCNpc* npc) = nullptr;
-    // StandUp(0, 1).
-    void (*standUp)(oCNpc* npc) = nullptr;
-    void (*stopRunningOU)(oCNpc* npc) = nullptr;
-};
-
-// The fight AI. A null entry answers as a program without it.
-struct oTNpcGameHooks {
-    // Loading the fight AI tables after the game scripts, and letting them go at the end.
-    void (*initFightAI)() = nullptr;
-    void (*exitFightAI)() = nullptr;
 };
 
 extern oTNpcMessageHandlers oNpcMessageHandlers;
-extern oTNpcGameHooks oNpcGameHooks;

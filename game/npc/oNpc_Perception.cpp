@@ -4,7 +4,7 @@
 // Every reaction is a script function started as the character's AI state.
 
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
+#include "game/npc/oNpc_Perception.h"
 #include "game/services/oCutsceneService.h"
 
 #include "engine/base/zError.h"
@@ -14,7 +14,6 @@
 #include "engine/world/zWorld.h"
 #include "game/services/oSessionService.h"
 
-oTNpcAIHooks oNpcAIHooks;
 int g_bDontKillOUSound = 0;
 
 namespace {

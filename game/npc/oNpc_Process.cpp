@@ -11,7 +11,6 @@
 #include "engine/sound/zSound.h"
 #include "engine/world/zWorld.h"
 #include "game/control/oAniCtrl_Human.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/services/oLifeService.h"
 #include "game/services/oSessionService.h"
 

@@ -2,7 +2,6 @@
 // overlays that switch themselves off after a time; the character's condition test.
 
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 
@@ -155,4 +154,7 @@ void oCNpc::InstallAIMessageHandlers() {
     c[C::EV_PRINTSCREEN] = [](oCNpc* npc, C* m) { return npc->EV_PrintScreen(m); };
     c[C::EV_STARTFX] = [](oCNpc* npc, C* m) { return npc->EV_StartFX(m); };
     c[C::EV_STOPFX] = [](oCNpc* npc, C* m) { return npc->EV_StopFX(m); };
+    // the question to the hero
+    c[C::EV_ASK] = [](oCNpc* npc, C* m) { return npc->EV_Ask(m); };
+    c[C::EV_WAITFORQUESTION] = [](oCNpc* npc, C* m) { return npc->EV_WaitForQuestion(m); };
 }

@@ -14,7 +14,6 @@
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/services/oCutsceneService.h"
 #include "game/services/oRoutineService.h"
@@ -318,7 +317,7 @@ int oCNpc_States::StartAIState(int state, int endOldState, int, float, int isRtn
         if (!owner->GetInteractMob() && !owner->interactItem && (!hero || CanPlayerUseAIState(nextState))) {
             if (zCModel* model = owner->GetModel()) model->StopAnisLayerRange(2, 256);
             owner->Interrupt(0, 1);
-            if (oNpcAIHooks.clearEM) oNpcAIHooks.clearEM(owner);
+            owner->ClearEM();
         }
     }
     if (owner->GetSleepingMode() != zVOB_SLEEPING && owner->GetHomeWorld()) return DoAIState();

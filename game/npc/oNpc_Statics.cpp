@@ -3,6 +3,7 @@
 
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Messages.h"
+#include "game/services/oFightService.h"
 
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
@@ -148,7 +149,7 @@ void oCNpc::InitStatics() {
         zERR_WARNING("U: AI: Script-func InitPerceptions not found.");
     else
         parser.CallFunc(initPerceptions);
-    if (oNpcGameHooks.initFightAI) oNpcGameHooks.initFightAI();
+    oServices::Fight().InitFightAI();
     InitBodyStates();
     struct PlayerPerception {
         const char* symbol;
@@ -174,7 +175,7 @@ void oCNpc::InitStatics() {
 }
 
 void oCNpc::ReleaseStatics() {
-    if (oNpcGameHooks.exitFightAI) oNpcGameHooks.exitFightAI();
+    oServices::Fight().ExitFightAI();
 }
 
 void oCNpc::InitBodyStates() {

@@ -4,7 +4,7 @@
 
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
+#include "game/npc/oNpc_Perception.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"

@@ -5,10 +5,12 @@
 #include "app/oPlayerInfo.h"
 #include "engine/net/zPlayerGroup.h"
 #include "app/oSavegame.h"
+#include "app/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/script/zParser.h"
+#include "engine/ui/zConsole.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zViewProgressBar.h"
 #include "engine/ui/zview.h"
@@ -41,7 +43,7 @@ int oCGame::s_bUseQuickSave = 1;
 namespace {
 
 void PumpMessages() {
-    if (zCSession::S_GetHooks().pumpMessages) zCSession::S_GetHooks().pumpMessages();
+    sysEvent();
 }
 
 // "current" emptied through the slot manager, or one made for it before the game manager
@@ -117,7 +119,8 @@ void oCGame::Init() {
     PumpMessages();
 
     if (zfactory) SetWorld(zfactory->CreateWorld());
-    if (zCSession::S_GetHooks().consoleSetWorld) zCSession::S_GetHooks().consoleSetWorld(world);
+    zcon.SetWorld(world);
+    zcon.SetParser(&parser);
     WorldInit();
     ClearCurrentSaves(savegameManager);
 

@@ -8,7 +8,10 @@
 // dialogue's info and voice-line managers. One session at a time (ogame). Main thread only.
 //
 // Calls upward (the program fills them): oTGameHooks.defineExternals, from the session to the
-// script built-ins of game/externals, which link the session.
+// script built-ins of game/externals, which link the session; oStartupHooks.handleResultString
+// (app/oGameStartup.h), from the status screen to the developer console's hidden modes
+// (korvad_devconsole links the session). The hero's threat status comes from the fight through
+// the fight service (oServices::Fight()).
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -39,16 +42,10 @@ class zCView;
 class zCViewProgressBar;
 class zCVobLight;
 
-// What the session calls of subsystems not built yet; each hook may be null (its step is
-// skipped).
+// What the session calls upward (game/externals/ lies above it); a null hook skips its step.
 struct oTGameHooks {
     // DefineExternals_Moxi: the game's script built-ins registered with the parser.
     void (*defineExternals)(zCParser* parser) = nullptr;
-    // oCAIHuman::GetEnemyThreat: 0 standard, 1 threatened, 2 fighting.
-    int (*getEnemyThreat)(oCAIHuman* ai) = nullptr;
-    // oCGame::ChangeLevel of the save games: the old level saved, the new one loaded or
-    // restored, the hero placed at the start vob. Must clear changeLevelPending.
-    void (*changeLevel)(const zSTRING& worldFile, const zSTRING& startVob) = nullptr;
 };
 
 class oCGame : public zCSession, public zCInputCallback {
@@ -251,10 +248,9 @@ public:
     // A hero whose saved place has no floor below him or lies inside the level's geometry is
     // put at the level's start point, with a warning: never into a void or a wall.
     void PlaceHeroWhereHeCanStand();
-    // The level change: the old level into "current", the new one from there or its file.
-    void PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
-    // oTGameHooks::changeLevel of the program: ogame's PerformChangeLevel.
-    static void S_ChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
+    // The level change: the old level into "current", the new one from there or its file, the
+    // hero placed at the start vob; clears changeLevelPending.
+    virtual void PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);
     // Loose burning torches leave the world.
     void DeleteTorches();
     zSTRING lastSaveError;

@@ -18,6 +18,7 @@
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Stats.h"
+#include "game/services/oFightService.h"
 #include "game/session/oGame.h"
 #include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"
@@ -146,12 +147,7 @@ void oCGame::TriggerChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
 }
 
 void oCGame::ChangeLevel(const zSTRING& worldFile, const zSTRING& startVob) {
-    if (s_hooks.changeLevel) {
-        s_hooks.changeLevel(worldFile, startVob);
-        return;
-    }
-    zERR_WARNING("B: GAM: Level changes come with the save games: " + worldFile + " not entered");
-    changeLevelPending = 0;
+    PerformChangeLevel(worldFile, startVob);
 }
 
 void oCGame::RenderWaynet() {
@@ -196,7 +192,7 @@ void oCGame::ShowDebugInfos() {
 
 int oCGame::GetHeroStatus() {
     auto* ai = oCNpc::player ? dynamic_cast<oCAIHuman*>(oCNpc::player->GetAI()) : nullptr;
-    return ai && s_hooks.getEnemyThreat ? s_hooks.getEnemyThreat(ai) : 0;
+    return ai ? oServices::Fight().EnemyThreat(ai) : 0;
 }
 
 void oCGame::SetShowNews(oCNpc* npc) {

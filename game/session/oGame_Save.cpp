@@ -607,7 +607,3 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
     CloseLoadscreen();
     if (zresMan) zresMan->SetCacheInImmediately(1500.0f);
 }
-
-void oCGame::S_ChangeLevel(const zSTRING& worldFile, const zSTRING& startVob) {
-    if (ogame) ogame->PerformChangeLevel(worldFile, startVob);
-}

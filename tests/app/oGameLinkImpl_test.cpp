@@ -6,7 +6,6 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "tests/game/npc/npc_fixture.h"
 #include "tests/support/oCutsceneServiceDouble.h"
 
@@ -103,7 +102,6 @@ TEST_F(GameLink, StoppingTheHeroesDialogueStopsBothSpeakersAndCountsTheirOutputU
     EXPECT_EQ(hero->voiceHandles.GetNum(), 0) << "both voices are silenced";
     EXPECT_EQ(partner->voiceHandles.GetNum(), 0);
     hero->talkOther = nullptr;
-    oNpcAIHooks = oTNpcAIHooks{};
     world->RemoveVob(hero);
     world->RemoveVob(partner);
     world->Release();

@@ -94,6 +94,7 @@
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
+#include "game/combat/oFightProvider.h"
 #include "game/control/oAIHuman.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
@@ -101,7 +102,6 @@
 #include "game/npc/oMobKinds.h"
 #include "game/npc/oMobLockable.h"
 #include "game/npc/oNpc.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/npc/oNpcMessage.h"
 #include "platform/soundlib/soundlib_record.h"
@@ -127,6 +127,7 @@
 #include "game/session/oWorld.h"
 #include "engine/script/zParser.h"
 #include "tests/support/installation_copy.h"
+#include "tests/support/oFightServiceDouble.h"
 #include "tests/support/testsupport.h"
 
 #include <cmath>
@@ -151,30 +152,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // ---- the table of hooks ----
-// The one list of the program's hooks and links: scripts/hooks-table makes the table of
-// docs/architecture.md from kHooks and kUnbuilt, and the docs test fails when the two differ.
-
-// The subsystems a hook may still wait for: the folders that will hold them and the issue that
-// builds them. A subsystem leaves this list when it lands.
-struct Unbuilt {
-    const char* name;
-    const char* folders;
-    const char* issue;
-};
-const Unbuilt kUnbuilt[] = {
-    // no issue is filed for these yet
-    {"character AI", "game/npc/", "not filed yet"},
-    {"melee combos", "game/combat/", "not filed yet"},
-};
+// The one list of the program's hooks, links and services: scripts/hooks-table makes the table
+// of docs/architecture.md from kHooks, and the docs test fails when the two differ.
 
 struct HookRow {
     const char* name;
-    // Who fills it (for a waiting row: what will, and what the program does meanwhile).
     const char* filledBy;
+    // True when the running program has filled it.
     bool (*installed)();
-    // Null: the program installs it. Else the unbuilt subsystem that will: the hook must still
-    // be empty, so that the row is changed when it fills.
-    const char* waitsFor = nullptr;
 };
 
 template <class F> bool Set(F* f) {
@@ -207,13 +192,6 @@ const HookRow kHooks[] = {
      "the program: an indoor and an outdoor sky per world; the particle effects "
      "(`zCParticleFX::InitParticleFX`)",
      [] { return Set(zCWorld::s_createSkyControlers) && Set(zCWorld::s_numParticlePresets); }},
-    {"zTWorldViewLink (progress bar, debug print)", "the program: the views",
-     [] {
-         const zTWorldViewLink& l = zCWorld::S_GetViewLink();
-         return Set(l.setPercent) && Set(l.setRange) && Set(l.resetRange) && Set(l.print);
-     }},
-    {"zTEventManagerScreenLink", "the program: the views (the event managers' queue display)",
-     [] { return Set(zCEventManager::s_screenLink.print); }},
     {"zCCameraLink", "the program: cameras follow their vobs and views",
      [] { return zCCameraLink::S_GetInstalled() != nullptr; }},
     {"zCLineCacheLink", "the views, when the screen view is made",
@@ -301,19 +279,14 @@ const HookRow kHooks[] = {
                 Set(l.updateWayPoint) && Set(l.resetWayPoints) && Set(l.checkSpecialMoves) &&
                 Set(l.targetIsStanding);
      }},
-    {"zTCSCameraHooks (camera AI, hero)", "the camera AI; the program: the hero, `oCNpc::player`",
+    {"zTCSCameraHooks (camera paths reach the camera AI, the hero and the cutscenes)",
+     "the camera AI; the program: the hero, `oCNpc::player`; `InstallCutsceneHooks`: "
+     "`zCCutscene::IsGlobalCutscene`, `zCEvMsgCutscene::IsCutsceneStopMessage`",
      [] {
          const zTCSCameraHooks& h = zCCSCamera::S_GetHooks();
          return Set(h.cameraAIExists) && Set(h.checkUnderWaterFX) && Set(h.cameraAIReceiveMsg) &&
-                Set(h.getPlayerMovable) && Set(h.setPlayerMovable) && Set(h.getPlayer);
-     }},
-    {"zTCSCameraHooks (cutscenes)",
-     "the program (`InstallCutsceneHooks`): `zCCutscene::IsGlobalCutscene`, "
-     "`zCEvMsgCutscene::IsCutsceneStopMessage`",
-
-     [] {
-         const zTCSCameraHooks& h = zCCSCamera::S_GetHooks();
-         return Set(h.isGlobalCutscene) && Set(h.isCutsceneStopMessage);
+                Set(h.getPlayerMovable) && Set(h.setPlayerMovable) && Set(h.getPlayer) &&
+                Set(h.isGlobalCutscene) && Set(h.isCutsceneStopMessage);
      }},
     // the game shell
     {"oCGameLink (the shell reaches the session, the hero, the sound and music systems, the effect script, "
@@ -327,49 +300,23 @@ const HookRow kHooks[] = {
          return dynamic_cast<oCGameLinkImpl*>(&link) != nullptr && link.HasSession() && link.HasMusicSystem() &&
                 oCVisualFX::fxParser != nullptr;
      }},
-    // the characters' messages
-    {"oNpcMessageHandlers (movement, items, manipulation)",
-     "the program: `oCNpc::InstallMovementHandlers`, `InstallItemHandlers` (every movement sub-type but "
-     "`EV_BEAMTO`, which the dispatcher carries out with `oCNpc::BeamTo`)",
-
-     [] {
-         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
-         return Set(h.movement[oCMsgMovement::EV_GOTOPOS]) && Set(h.movement[oCMsgMovement::EV_GOROUTE]) &&
-                Set(h.manipulate[oCMsgManipulate::EV_TAKEVOB]) &&
-                Set(h.manipulate[oCMsgManipulate::EV_DROPMOB]) && Set(h.useItem[oCMsgUseItem::EV_DRINK]);
-     }},
-    {"oNpcMessageHandlers (weapons)", "the program: `oCNpc::InstallWeaponHandlers` (`game/combat/`)",
-
+    // the characters' messages: the fight's entries
+    {"oNpcMessageHandlers (the fight's messages: weapons, attacks, parades, ranged and magic attacks, damage)",
+     "the program (`game/combat/`): `oCNpc::InstallWeaponHandlers`, `InstallAttackHandlers` (`oInstallFightAI`), "
+     "`oInstallRangedCombat`, `S_InstallDamageRoad`",
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          bool all = true;
          for (int sub = oCMsgWeapon::EV_DRAWWEAPON; sub <= oCMsgWeapon::EV_EQUIPARMOR; ++sub)
-             all = all && (sub == oCMsgWeapon::EV_ATTACK || Set(h.weapon[sub]));
-         return all;
-     }},
-    {"oTAIHumanHooks (interaction, focus, theft watch, inventory)",
-     "the program: `oCAIHuman::S_InstallInteractionHooks`",
-
-     [] {
-         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
-         return h.checkItemInteraction && h.checkMobInteraction && h.checkSpecialSituations &&
-                h.checkFocusVob && h.inventoryOpen && h.inventoryActive && h.inventoryPassive &&
-                h.inventoryDeactivate && h.inventoryToFront;
-     }},
-    {"oTNpcMoveHelperHooks (turning, standing up, jumps, chasms)",
-     "the program: player control's helpers (`app/zProgram.cpp`)",
-
-     [] {
-         const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
-         return Set(h.turn) && Set(h.standUp) && Set(h.jumpForward) && Set(h.canJumpLedge) && Set(h.canJump) &&
-                Set(h.canWalkOnPoly) && Set(h.detectChasm);
-     }},
-    {"oNpcMessageHandlers (a cutscene's actors)",
-     "the program (`InstallCutsceneHooks`): the character's own `CloseInventory`, `StandUp`, `StopRunningOU`",
-
-     [] {
-         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
-         return Set(h.closeInventory) && Set(h.standUp) && Set(h.stopRunningOU);
+             all = all && Set(h.weapon[sub]);
+         for (int sub :
+              {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
+               oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
+               oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC,
+               oCMsgAttack::EV_AIMAT, oCMsgAttack::EV_SHOOTAT})
+             all = all && Set(h.attack[sub]);
+         return all && Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) &&
+                Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
     {"oServices::Session() (the session service)",
      "the program (`InstallGameSessionHooks`): `oCGameSessionService` over `ogame`: its state, game world and "
@@ -379,19 +326,6 @@ const HookRow kHooks[] = {
      "the program (`InstallGameSessionHooks`): `oCGameHeroService` over `oCNpc::player` (the level-change "
      "trigger)",
      [] { return dynamic_cast<oCGameHeroService*>(&oServices::Hero()) != nullptr; }},
-    // the character AI
-    {"oNpcMessageHandlers (states, conversation)", "the program: `oCNpc::InstallAIMessageHandlers`",
-
-     [] {
-         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
-         return Set(h.state[oCMsgState::EV_STARTSTATE]) && Set(h.state[oCMsgState::EV_WAIT]) &&
-                Set(h.conversation[oCMsgConversation::EV_PLAYANISOUND]) &&
-                Set(h.conversation[oCMsgConversation::EV_PROCESSINFOS]);
-     }},
-    {"oTAIHumanHooks (focus and enemy)",
-     "the program (`oCNpc::S_InstallDetectionHooks`): `TurnToEnemy`, the interaction's `CheckFocusVob`",
-
-     [] { return Set(oCAIHuman::S_GetHooks().checkFocusVob) && Set(oCAIHuman::S_GetHooks().turnToEnemy); }},
     {"oServices::Cutscenes()",
      "the program (`InstallCutsceneSystem`): `oCCutsceneProvider` (`game/story/`), the world's cutscene player, "
      "the running cutscene context and the session's cutscene manager with its library and history pool",
@@ -400,49 +334,11 @@ const HookRow kHooks[] = {
      "the program (`InstallWorldLifeHooks`): `oCGameRoutineService` over the routine manager `rtnMan`, the "
      "session's cutscene manager's `PoolClrFlags` for a routine's cutscene",
      [] { return dynamic_cast<oCGameRoutineService*>(&oServices::Routines()) != nullptr; }},
-    {"oTAIHumanHooks (the hero's control)", "player control (`oCAIHuman::S_PlayerHooks`, `app/zProgram.cpp`)",
-     [] { return Set(oCAIHuman::S_GetHooks().walkCycle); }},
-    {"oTAIHumanHooks (the hero's camera, special states and diving)",
-     "player control (`oCAIHuman::S_PlayerHooks`)",
-
-     [] {
-         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
-         return Set(h.changeCamModeBySituation) && Set(h.checkSpecialStates) && Set(h.checkJump) &&
-                Set(h.pcCheckSpecialStates) && Set(h.pcDiving);
-     }},
-    {"oNpcGameHooks (fight AI)", "the program: `oCNpc::InitFightAI`, `ExitFightAI` (`oInstallFightAI`)",
-
-     [] {
-         return oNpcGameHooks.initFightAI == &oCNpc::InitFightAI &&
-                oNpcGameHooks.exitFightAI == &oCNpc::ExitFightAI;
-     }},
-    {"oNpcMessageHandlers (attack, parade, defend, bow and magic attacks; the fight AI's weapon message)",
-     "the program: `oCNpc::InstallAttackHandlers` (`oInstallFightAI`)",
-
-     [] {
-         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
-         for (int sub :
-              {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
-               oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
-               oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC})
-             if (!Set(h.attack[sub])) return false;
-         return Set(h.weapon[oCMsgWeapon::EV_ATTACK]);
-     }},
-    {"oTPlayerControlLinks (melee and bow keys), oTAIHumanHooks.weaponChoose",
-     "the program: `oCAIHuman::S_InstallFightControl` (`oInstallFightAI`)",
-
-     [] {
-         const oTPlayerControlLinks& l = oCAIHuman::S_GetControlLinks();
-         return Set(l.fightMelee) && Set(l.bowMode) && Set(oCAIHuman::S_GetHooks().weaponChoose);
-     }},
-    {"oTNpcMoveHelperHooks (the fight AI's bow and magic attacks)", "the program: `oInstallFightAI`",
-
-     [] {
-         const oTNpcMoveHelperHooks& h = oCNpc::S_GetMoveHelperHooks();
-         return Set(h.fightAttackBow) && Set(h.fightAttackMagic);
-     }},
-    {"oTGameHooks.getEnemyThreat", "the program: `oCAIHuman::GetEnemyThreat` (`oInstallFightAI`)",
-     [] { return Set(oCGame::S_GetHooks().getEnemyThreat); }},
+    {"oServices::Fight() (the fight service)",
+     "the program (`InstallFightHooks`): `oCFightProvider` (`game/combat/`): `oCNpc::InitFightAI`, "
+     "`ExitFightAI`, `FightAttackBow`, `FightAttackMagic`, the human AI's `FightMelee`, `BowMode`, "
+     "`WeaponChoose`, `GetEnemyThreat`",
+     [] { return dynamic_cast<oCFightProvider*>(&oServices::Fight()) != nullptr; }},
     {"oStartupHooks (the game's start-up modules reach the developer consoles and the effect editor)",
      "the program: the game's console groups (`oPelso_RegisterCommands`, `oVardel_RegisterCommands`), "
      "`HandleResultString` (the hidden modes of the text typed on the status screen), "
@@ -453,7 +349,6 @@ const HookRow kHooks[] = {
                 oStartupHooks.handleResultString == &HandleResultString &&
                 oStartupHooks.registerEffectConsole == &oCVisualFX::RegisterEditCommand;
      }},
-    // what the game keys reach of later work
     // the game's object factory and what the game world, clock and focus reach
     {"oTObjectFactoryMakers (the shell's object factory makes the game's classes)",
      "the game session (`oInstallObjectFactoryMakers`: world, character, item), the program "
@@ -475,29 +370,17 @@ const HookRow kHooks[] = {
     {"zCObjectFactory::s_createNetVobControl",
      "the program: the network library's `zCNetVobControl::CreateForVob` (only network event managers ask)",
      [] { return zCObjectFactory::s_createNetVobControl == &zCNetVobControl::CreateForVob; }},
-    // save games, the level change and the characters' refresh
-    {"oTGameHooks.changeLevel", "the program: `oCGame::S_ChangeLevel`",
-     [] { return Set(oCGame::S_GetHooks().changeLevel); }},
     // the game objects and the built-ins
     {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
-
      [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
     {"oServices::Characters() (the game objects' focus highlight and debug line, the vob AIs' characters)",
      "the program (`InstallGameObjectHooks`): `oCCharacterProvider` (`game/npc/`): the hero's focus and "
      "`oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`, armour, perceptions, player and monster, hit "
      "chance, the arrow's damage message, the save's excluded character, slots",
      [] { return dynamic_cast<oCCharacterProvider*>(&oServices::Characters()) != nullptr; }},
-    // the damage road and the damage messages
+    // the damage road
     {"oCNpc::s_damageRoad", "the program: `oCNpc::S_InstallDamageRoad` (`game/combat/`)",
      [] { return Set(oCNpc::s_damageRoad); }},
-    {"oNpcMessageHandlers (damage)", "the program: `oCNpc::S_InstallDamageRoad` (`game/combat/`)",
-
-     [] {
-         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
-         return Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) && Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
-     }},
-    {"oCNpc::s_startFlyDamage", "the program: `oCAIHuman::StartFlyDamage` (`oInstallFightAI`)",
-     [] { return Set(oCNpc::s_startFlyDamage); }},
     {"oTSpellHooks.createNpc", "the program (`InstallMagicHooks`): the game world's `CreateVob` of a character",
      [] { return Set(oCSpell::S_GetHooks().createNpc); }},
     {"oTMagFrontierHooks (game world, world name, cutscene, test mode, print, video)",
@@ -513,16 +396,6 @@ const HookRow kHooks[] = {
      "the program (`InstallVisualEffectHooks`): `oCEffectProvider` (`game/magic/`): `oCVisualFX::CreateAndPlay`, "
      "`CreateOnVictim`",
      [] { return dynamic_cast<oCEffectProvider*>(&oServices::Effects()) != nullptr; }},
-    {"oTAIHumanHooks (the focus highlight)",
-     "the program (`InstallVisualEffectHooks`): `oCNpcFocus`'s highlight",
-
-     [] {
-         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
-         return Set(h.highlightMeleeFocus) && Set(h.startHighlight) && Set(h.stopHighlight);
-     }},
-    // built in: the engine's own answer while the hook is empty
-    {"oCNpc::s_createHumanAI", "the human AI `oCAIHuman` of game/control/ (tests replace it)",
-     [] { return Set(oCNpc::s_createHumanAI); }},
     // the world's life
     {"oServices::Life() (the world-life service)",
      "the program (`InstallWorldLifeHooks`): `oCGameLifeService` over the session's guild table, spawn "
@@ -533,38 +406,6 @@ const HookRow kHooks[] = {
      "the program (`InstallDialogueHooks`): `oCDialogueProvider` (`game/session/`), the session's dialogue "
      "views and voice lines, the information manager",
      [] { return dynamic_cast<oCDialogueProvider*>(&oServices::Dialogue()) != nullptr; }},
-    {"oNpcAIHooks.clearEM", "clearing a character's queue (unset: it does not happen)",
-     [] { return Set(oNpcAIHooks.clearEM); }, "character AI"},
-    {"oNpcMessageHandlers (the question to the hero)",
-     "the program (`oCNpc::S_InstallDetectionHooks`): `EV_Ask`, `EV_WaitForQuestion`",
-     [] {
-         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
-         return Set(h.conversation[oCMsgConversation::EV_ASK]) &&
-                Set(h.conversation[oCMsgConversation::EV_WAITFORQUESTION]);
-     }},
-    // what the hero's control still waits for
-    {"oTPlayerControlLinks.magicMode, oTAIHumanHooks.checkActiveSpells",
-     "the program: `oCAIHuman::S_InstallMagicHooks` (the action key in magic mode, Enter ending a "
-     "transformation)",
-     [] {
-         return Set(oCAIHuman::S_GetControlLinks().magicMode) &&
-                Set(oCAIHuman::S_GetHooks().checkActiveSpells);
-     }},
-    {"oTAIHumanHooks (melee combos)",
-     "the combo phases of melee attacks (unset: the human AI's frame skips them)",
-     [] {
-         const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
-         return Set(h.setComboHitTarget) || Set(h.isInCombo) || Set(h.isInPostHit) || Set(h.isInPreHit);
-     },
-     "melee combos"},
-    {"oTAIHumanHooks.doSpellBook", "the program (`InstallMagicHooks`): `oCNpc::DoSpellBook`",
-     [] { return Set(oCAIHuman::S_GetHooks().doSpellBook); }},
-    {"oTAIHumanHooks.doActiveSpells", "the program (`InstallMagicHooks`): `oCNpc::DoActiveSpells`",
-     [] { return Set(oCAIHuman::S_GetHooks().doActiveSpells); }},
-    {"oTAIHumanHooks.updateSlots", "the slots' per-frame update (unset: skipped)",
-     [] { return Set(oCAIHuman::S_GetHooks().updateSlots); }, "character AI"},
-    {"oTPlayerControlLinks.standActions", "the program: the action key in the stand",
-     [] { return Set(oCAIHuman::S_GetControlLinks().standActions); }},
     {"zCObjectFactory::s_createWay, s_createWaypoint", "the program (`InstallWorldLifeHooks`): `oCWay`, `oCWaypoint`",
      [] { return Set(zCObjectFactory::s_createWay) && Set(zCObjectFactory::s_createWaypoint); }},
 };
@@ -604,26 +445,11 @@ protected:
     }
 };
 
-TEST_F(ProgramTest, EveryHookIsInstalledOrWaitsForAnUnbuiltSubsystem) {
+TEST_F(ProgramTest, EveryHookAndServiceIsInstalled) {
     ASSERT_NE(manager, nullptr);
     for (const HookRow& row : kHooks) {
         SCOPED_TRACE(row.name);
-        if (!row.waitsFor) {
-            EXPECT_TRUE(row.installed()) << "the program does not install it";
-            continue;
-        }
-        EXPECT_FALSE(row.installed()) << "it is filled now: the row should say so";
-        bool known = false;
-        for (const Unbuilt& u : kUnbuilt)
-            known = known || std::string(u.name) == row.waitsFor;
-        EXPECT_TRUE(known) << row.waitsFor << " is not a subsystem that is still to be built";
-    }
-    // a subsystem no row waits for has landed
-    for (const Unbuilt& u : kUnbuilt) {
-        bool waited = false;
-        for (const HookRow& row : kHooks)
-            waited = waited || (row.waitsFor && std::string(row.waitsFor) == u.name);
-        EXPECT_TRUE(waited) << u.name << ": no hook waits for it any more; take it out of kUnbuilt";
+        EXPECT_TRUE(row.installed()) << "the program does not install it";
     }
 }
 
@@ -1490,10 +1316,12 @@ TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
     partner->StopTalkingWith();
     EXPECT_FALSE(link.IsHeroTalking()) << "stopping on either side ends it for both";
 
-    // the hero's frame collects his focus through the installed hook: the partner in front
+    // the hero's frame collects his focus through his controller: the partner in front
     partner->attribute[NPC_ATR_HITPOINTS] = 10;
     partner->sensesRange = 1000;
-    oCAIHuman::S_GetHooks().checkFocusVob(hero, 1);
+    auto* heroAI = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
+    ASSERT_NE(heroAI, nullptr);
+    heroAI->CheckFocusVob(1);
     EXPECT_EQ(hero->GetFocusNpc(), oCNpcFocus::focus ? partner : nullptr);
     partner->senses = 4;
     EXPECT_EQ(partner->CanSense(hero), 1) << "by smell within the range";
@@ -2742,8 +2570,6 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
     for (int sub : {M::EV_CASTSPELL, M::EV_READY, M::EV_UNREADY})
         EXPECT_NE(oNpcMessageHandlers.magic[sub], nullptr) << sub;
     EXPECT_NE(dynamic_cast<oCCharacterProvider*>(&oServices::Characters()), nullptr);
-    EXPECT_NE(oCAIHuman::S_GetControlLinks().magicMode, nullptr);
-    EXPECT_NE(oCAIHuman::S_GetHooks().checkActiveSpells, nullptr);
 
     // an arrow striking the level plays its hit sound through the installed sound manager, on
     // the sound library's system the engine's start-up made
@@ -2800,12 +2626,11 @@ TEST_F(ProgramTest, TheDemoLevelsMusicZonesAskTheMusicSystemForTheirThemes) {
     ASSERT_NE(dynamic_cast<zCMusicSys_DirectMusic*>(zmusic), nullptr);
     oCGameLink& link = oCGameLink::S_Get();
     ASSERT_TRUE(link.HasSession());
-    const oTGameHooks savedHooks = oCGame::S_GetHooks();
     static int threat = 0;
     threat = 0;
-    oTGameHooks hooks = savedHooks;
-    hooks.getEnemyThreat = [](oCAIHuman*) { return threat; };
-    oCGame::S_SetHooks(hooks);
+    oCFightServiceDouble fight;
+    fight.enemyThreat = [](oCAIHuman*) { return threat; };
+    fight.Install();
     zmusic->Stop();
     dmusic::ClearRecords();
     dmusic::SetRecording(true);
@@ -2864,7 +2689,7 @@ TEST_F(ProgramTest, TheDemoLevelsMusicZonesAskTheMusicSystemForTheirThemes) {
 
     dmusic::SetRecording(false);
     dmusic::ClearRecords();
-    oCGame::S_SetHooks(savedHooks);
+    fight.Remove();
     zmusic->Stop();
     // the session's last test starts from the start screen again
     ogame->GetGameWorld()->DisposeWorld();
@@ -3255,7 +3080,7 @@ TEST_F(ProgramTest, AldoTakesHisToolsPaysAndTheTopicClosesAsDone) {
     if (zCEventManager* em = hero->GetEM(1)) em->KillMessages();
 }
 
-// The human AI's highlight reaches the focus: the option's value, and the demo's glow played on
+// The focus highlight: the demo's glow played on
 // the character in focus until the hero's weapon or focus goes, started by the hero's own frame.
 TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
     ASSERT_NE(manager, nullptr);
@@ -3267,13 +3092,9 @@ TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
     ASSERT_EQ(found.GetNum(), 1);
     auto* brandt = dynamic_cast<oCNpc*>(found[0]);
     ASSERT_NE(brandt, nullptr);
-    const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
     const int option = oCNpcFocus::s_iHightlightMeleeFocus;
-    for (int value : {0, 1, 3})
-        EXPECT_EQ((oCNpcFocus::s_iHightlightMeleeFocus = value, h.highlightMeleeFocus()), value);
-
     oCNpcFocus::s_iHightlightMeleeFocus = 1;
-    h.startHighlight(brandt);
+    oCNpcFocus::StartHighlightningFX(brandt);
     oCVisualFX* glow = oCNpcFocus::highLightFX;
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(glow->fxName, "FOCUS_HIGHLIGHT");
@@ -3281,9 +3102,9 @@ TEST_F(ProgramTest, TheFocusHighlightPlaysTheDemosGlowOnTheCharacterInFocus) {
     EXPECT_EQ(glow->GetHomeWorld(), world);
     EXPECT_NE(dynamic_cast<zCParticleFX*>(glow->GetVisual()), nullptr) << "the demo's glow";
     EXPECT_EQ(oCNpcFocus::isHighLighted, 1);
-    h.startHighlight(brandt);
+    oCNpcFocus::StartHighlightningFX(brandt);
     EXPECT_EQ(oCNpcFocus::highLightFX, glow) << "the same character keeps his effect";
-    h.stopHighlight();
+    oCNpcFocus::StopHighlightningFX();
     EXPECT_EQ(oCNpcFocus::highLightFX, nullptr);
     EXPECT_EQ(oCNpcFocus::isHighLighted, 0);
 

@@ -14,6 +14,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
+#include "game/combat/oFightProvider.h"
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 
@@ -59,6 +60,8 @@ struct tWorkload {
             return;
         }
         oInstallFightAI();
+        static oCFightProvider fight;
+        oServices::SetFight(&fight);
         oCNpc::InstallMovementHandlers();
         zSRand(1);
         SetFrame();

@@ -6,6 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/cutscene/zCSCutscene.h"
 #include "engine/render/zCamera.h"
+#include "engine/ui/zview.h"
 #include "tests/engine/render/zRenderer_stub.h"
 
 #include <algorithm>
@@ -322,14 +323,19 @@ TEST_F(EventManagerTest, LogsTheRoadOfAMessageAtLevelEight) {
 
 std::vector<std::pair<int, std::string>> g_printed;
 
+// The screen view with lines 2000 units high, noting each printed line by its height.
+class PrintScreen : public zCView {
+public:
+    void Print(int, int y, const zSTRING& t) override { g_printed.push_back({y, t.ToStdString()}); }
+    int FontY() override { return 2000; }
+};
+
 TEST_F(EventManagerTest, ShowListPrintsOneLinePerMessageDownToTheBottom) {
     Host* host = AddHost("H");
     zCEventManager* em = host->GetEM();
-    zTEventManagerScreenLink saved = zCEventManager::s_screenLink;
-    zCEventManager::s_screenLink.print = [](int, int y, const zSTRING& t) {
-        g_printed.push_back({y, t.ToStdString()});
-    };
-    zCEventManager::s_screenLink.fontY = [] { return 2000; };
+    PrintScreen printScreen;
+    zCView* saved = screen;
+    screen = &printScreen;
     g_printed.clear();
     em->ShowList(0, 2100);
     EXPECT_TRUE(g_printed.empty());
@@ -340,7 +346,7 @@ TEST_F(EventManagerTest, ShowListPrintsOneLinePerMessageDownToTheBottom) {
     Send(host, "q");
     zCEventManager::DoFrameActivity(); // the overlay job runs and stays, then j is marked
     em->ShowList(0, 2100);
-    zCEventManager::s_screenLink = saved;
+    screen = saved;
     // 2100, 4100 and 6100 fit; the line at 8100 would reach the bottom.
     EXPECT_EQ(g_printed,
               (std::vector<std::pair<int, std::string>>{{2100, "o(O)"}, {4100, "j(D)"}, {6100, "p"}}));

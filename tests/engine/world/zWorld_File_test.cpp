@@ -7,6 +7,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zCamera.h"
+#include "engine/ui/zViewProgressBar.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWaynet.h"
@@ -538,6 +539,17 @@ TEST_F(WorldFileTest, HandWrittenDemoWorldSavesInBinaryAndReloadsTheSame) {
 // The steps of the progress bar, as the view link hears them.
 std::vector<std::string> g_barSteps;
 
+// A progress bar that notes the world's steps on it, without drawing.
+class StepBar : public zCViewProgressBar {
+public:
+    StepBar() : zCViewProgressBar(0, 0, 8191, 500) {}
+    void SetPercent(int percent, const zSTRING&) override { g_barSteps.push_back(std::to_string(percent)); }
+    void SetRange(int min, int max) override {
+        g_barSteps.push_back("range " + std::to_string(min) + " " + std::to_string(max));
+    }
+    void ResetRange() override { g_barSteps.push_back("reset"); }
+};
+
 TEST_F(WorldFileTest, TheSkyGoesIntoSaveGamesOnlyAndTheBarFollowsLoadsAndSaves) {
     zCWorld w;
     Populate(w);
@@ -546,17 +558,8 @@ TEST_F(WorldFileTest, TheSkyGoesIntoSaveGamesOnlyAndTheBarFollowsLoadsAndSaves) 
     ASSERT_TRUE(w.SaveWorld("LEVEL.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 0, 0));
     EXPECT_EQ(File("LEVEL.YRV").find("SkyCtrl"), std::string::npos) << "a level file keeps no weather";
 
-    zTWorldViewLink link;
-    link.setPercent = [](zCViewProgressBar*, int percent, const zSTRING&) {
-        g_barSteps.push_back(std::to_string(percent));
-    };
-    link.setRange = [](zCViewProgressBar*, int min, int max) {
-        g_barSteps.push_back("range " + std::to_string(min) + " " + std::to_string(max));
-    };
-    link.resetRange = [](zCViewProgressBar*) { g_barSteps.push_back("reset"); };
-    zCWorld::S_SetViewLink(link);
-    int anyBar = 0; // the link is all that reaches the bar
-    auto* bar = reinterpret_cast<zCViewProgressBar*>(&anyBar);
+    StepBar stepBar;
+    zCViewProgressBar* bar = &stepBar;
     g_barSteps.clear();
     w.SetProgressBar(bar);
     ASSERT_TRUE(w.SaveWorld("BAR.YRV", zCWorld::zWLD_SAVE_LEVEL_NO_TREE, 0, 0));
@@ -572,7 +575,7 @@ TEST_F(WorldFileTest, TheSkyGoesIntoSaveGamesOnlyAndTheBarFollowsLoadsAndSaves) 
     EXPECT_EQ(g_barSteps[1], "range 10 80");
     EXPECT_EQ(g_barSteps[3], "reset");
     EXPECT_EQ(g_barSteps[4], "100");
-    zCWorld::S_SetViewLink(zTWorldViewLink());
+    back.SetProgressBar(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/engine/world/zone_support.h"
 
 #include "engine/base/zArchiver.h"
+#include "engine/ui/zview.h"
 #include "tests/engine/render/zRenderer_stub.h"
 
 #include <cmath>
@@ -387,14 +388,18 @@ struct ShownWorld : zCWorld {
 
 std::vector<std::string> g_printed;
 
-// The world's debug prints go to g_printed as "x,y text" lines.
+// The screen view, noting what the world's debug displays print as "x,y text" lines.
+class PrintScreen : public zCView {
+public:
+    void Print(int x, int y, const zSTRING& text) override {
+        g_printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text.ToStdString());
+    }
+};
+PrintScreen g_printScreen;
+
 void CapturePrints() {
     g_printed.clear();
-    zTWorldViewLink link;
-    link.print = [](int x, int y, const zSTRING& text) {
-        g_printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text.ToStdString());
-    };
-    zCWorld::S_SetViewLink(link);
+    screen = &g_printScreen;
 }
 
 TEST_F(ZoneTest, TheZoneDisplayListsTheZonesAroundTheCameraWithTheSkysHour) {
@@ -425,7 +430,7 @@ TEST_F(ZoneTest, TheZoneDisplayListsTheZonesAroundTheCameraWithTheSkysHour) {
               0u)
         << g_printed[1];
     zone->Release();
-    zCWorld::S_SetViewLink(zTWorldViewLink());
+    screen = nullptr;
 }
 
 struct StatsRenderer : rndstub::StubRenderer {
@@ -455,7 +460,7 @@ TEST_F(ZoneTest, TheTextureDisplayPrintsAndResetsTheRenderersStatistics) {
                                                    "0,700 mem: 7k num: 3 (fetched)"}));
     EXPECT_EQ(rnd.resets, 1);
     zrenderer = nullptr;
-    zCWorld::S_SetViewLink(zTWorldViewLink());
+    screen = nullptr;
 }
 
 } // namespace

@@ -60,9 +60,13 @@ struct DamageTest : ctltest::ControlTest {
     CrySound* sound = nullptr;
     zCSoundSystem* savedSound = nullptr;
     int savedBlood = 0;
+    oCAIHuman* (*savedCreate)() = nullptr;
+    void (*savedThrow)(oCAIHuman*, float, zVEC3&) = nullptr;
 
     void SetUp() override {
         ControlTest::SetUp();
+        savedCreate = oCNpc::s_createHumanAI;
+        savedThrow = oCNpc::s_startFlyDamage;
         savedSound = zsound;
         savedBlood = oCNpc::modeBlood;
         oCNpc::S_InstallDamageRoad();
@@ -79,7 +83,8 @@ struct DamageTest : ctltest::ControlTest {
         oCNpc::modeBlood = savedBlood;
         oCNpc::isEnabledDamageDebug = 0;
         oCNpc::s_damageRoad = nullptr;
-        oCNpc::s_startFlyDamage = nullptr;
+        oCNpc::s_createHumanAI = savedCreate;
+        oCNpc::s_startFlyDamage = savedThrow;
         oNpcMessageHandlers.damage[0] = oNpcMessageHandlers.damage[1] = nullptr;
         oCNpc::S_ResetDamageConstants();
         ControlTest::TearDown();

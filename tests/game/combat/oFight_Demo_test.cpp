@@ -8,6 +8,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
+#include "game/combat/oFightProvider.h"
 #include "game/control/oAIHuman.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
@@ -27,6 +28,7 @@ std::string Demo(const std::string& rel) {
 }
 
 struct DemoFightTest : npctest::NpcTest {
+    oCFightProvider fight;
     zCWorld* world = nullptr;
     oCNpc* hero = nullptr;
     oCNpc* fighter = nullptr;
@@ -56,6 +58,7 @@ struct DemoFightTest : npctest::NpcTest {
         oCNpc::S_InstallDamageRoad();
         oCNpc::S_ResetDamageConstants();
         oInstallFightAI();
+        oServices::SetFight(&fight);
         savedFrame = ztimer.frameTimeFloat;
         savedInput = zinput;
         zinput = &keys;
@@ -92,11 +95,9 @@ struct DemoFightTest : npctest::NpcTest {
         }
         world->Release();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oNpcGameHooks = oTNpcGameHooks{};
         oCNpc::s_damageRoad = nullptr;
         oCNpc::ExitFightAI();
-        oCAIHuman::S_SetHooks(oTAIHumanHooks{});
-        oCAIHuman::S_SetControlLinks(oTPlayerControlLinks{});
+        oServices::SetFight(nullptr);
         oCNpc::s_bUseOldControls = savedControls;
         zinput = savedInput;
         ztimer.frameTimeFloat = savedFrame;

@@ -142,20 +142,24 @@ TEST_F(DamageTest, AQueuedWeaponChangeOrFinishingMoveKeepsTheVictimFromStumbling
     }
 }
 
+// A controller held in the combo window of its hit.
+class ComboAI : public oCAIHuman {
+public:
+    int IsInCombo() const override { return 1; }
+};
+
 TEST_F(DamageTest, ThePlayerInTheMiddleOfAComboDoesNotStumble) {
+    oCNpc::s_createHumanAI = []() -> oCAIHuman* { return new ComboAI; };
     MakeVictim();
     oCNpc::player = npc;
-    const oTAIHumanHooks saved = oCAIHuman::S_GetHooks();
-    oTAIHumanHooks h = saved;
-    h.isInCombo = [](oCAIHuman*) { return 1; };
-    oCAIHuman::S_SetHooks(h);
     Desc d = Hit(oEDamageType_Edge, {}, attacker);
     d.realDamage = 10;
     npc->OnDamage_Anim(d);
     EXPECT_TRUE(Queue().empty());
-    oCAIHuman::S_SetHooks(saved);
     oCNpc::player = nullptr;
 }
+
+
 
 TEST_F(DamageTest, BarrierAndFlyDamageThrowTheVictimBackOnDryLandOnly) {
     MakeVictim();

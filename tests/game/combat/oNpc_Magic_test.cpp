@@ -3,7 +3,6 @@
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
 #include "game/control/oAIHuman.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "tests/support/logcapture.h"
 #include "tests/game/combat/ranged_fixture.h"
 #include "tests/game/combat/spell_fakes.h"

@@ -24,7 +24,7 @@
 #include "game/items/oAIVobMove.h"
 #include "game/npc/oCharacterProvider.h"
 #include "game/npc/oFocus.h"
-#include "game/npc/oNpc_AIHooks.h"
+#include "game/combat/oFightProvider.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
@@ -88,11 +88,10 @@ struct RangedDemoTest : npctest::NpcTest {
     std::vector<std::unique_ptr<zCVertex>> verts;
     std::vector<std::unique_ptr<zCPolygon>> polys;
     std::vector<zCMaterial*> materials;
-    oTNpcAIHooks savedAIHooks;
+    oCFightProvider fight;
 
     void SetUp() override {
         NpcTest::SetUp();
-        savedAIHooks = oNpcAIHooks;
         CompileScripts(Demo("scripts/content/ai/damage.d") + Demo("scripts/content/ai/gil_values.d") +
                        Demo("scripts/content/ai/ranged.d") + Demo("scripts/content/focus.d"));
         oCNpcFocus::InitFocusModes();
@@ -110,19 +109,15 @@ struct RangedDemoTest : npctest::NpcTest {
         oCNpc::InstallAIMessageHandlers();
         oCNpc::InstallMovementHandlers();
         oCNpc::InstallWeaponHandlers();
-        // the hero's focus collection, his interaction, then his control
-        oCNpc::S_InstallDetectionHooks();
-        oCAIHuman::S_InstallInteractionHooks();
-        oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
         oInstallRangedCombat();
         oServices::SetCharacters(&characters);
-        oCAIHuman::S_InstallMagicHooks();
         oCNpc::S_InstallDamageRoad();
         oCNpc::S_ResetDamageConstants();
         s_installedRoad = oCNpc::s_damageRoad;
         oCNpc::s_damageRoad = &RecordingRoad;
         s_hits.clear();
         oInstallFightAI();
+        oServices::SetFight(&fight);
         game = std::make_unique<oCGame>();
 
         world = new zCWorld;
@@ -155,13 +150,10 @@ struct RangedDemoTest : npctest::NpcTest {
         game.reset();
         oCNpcFocus::ExitFocusModes();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oNpcGameHooks = oTNpcGameHooks{};
         oCNpc::s_damageRoad = nullptr;
         oCNpc::ExitFightAI();
         oServices::SetCharacters(nullptr);
-        oCAIHuman::S_SetHooks(oTAIHumanHooks{});
-        oCAIHuman::S_SetControlLinks(oTPlayerControlLinks{});
-        oNpcAIHooks = savedAIHooks;
+        oServices::SetFight(nullptr);
         oCNpc::s_bUseOldControls = savedControls;
         zinput = savedInput;
         ztimer.frameTimeFloat = savedFrame, ztimer.frameTimeFloatSecs = savedSecs;
@@ -470,6 +462,7 @@ TEST_F(MagicDemoTest, EnterEndsARunningTransformation) {
     auto* wolf = new spelltest::tstSpell;
     wolf->spellID = 50;
     wolf->journal = &journal;
+    wolf->canBeDeleted = 0; // running, as a cast transformation is until it ends
     hero->InsertActiveSpell(wolf);
     for (int i = 0; i < 5; ++i)
         Frame();

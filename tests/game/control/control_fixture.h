@@ -81,9 +81,10 @@ struct ControlTest : mdltest::InstanceTest {
     }
 
     // The model on the fixture prototype, worn by a living character with its human AI.
-    void MakeCharacter() {
+    // made: a character of the test's own kind (taken over), else a plain one.
+    void MakeCharacter(oCNpc* made = nullptr) {
         Make();
-        npc = new oCNpc;
+        npc = made ? made : new oCNpc;
         npc->attribute[NPC_ATR_HITPOINTS] = npc->attribute[NPC_ATR_HITPOINTSMAX] = 10;
         npc->SetVisual(model);
         npc->CreateCollisionObject();

@@ -1,10 +1,11 @@
 #pragma once
 // Test support for the robust tracer and the movement messages: characters with a human AI in a
-// world of boxes (detecttest), stand-ins for player control's movement helpers (a turn of at
-// most 15 degrees a frame, a scripted chasm probe, a scripted ledge class, counted jumps), and a
-// walk step standing in for the walk animations' root motion.
+// world of boxes (detecttest) whose movement helpers are stand-ins (a turn of at most 15 degrees
+// a frame, counted stand-ups; a scripted chasm probe, a scripted ledge class, counted jumps), and
+// a walk step standing in for the walk animations' root motion.
 
 #include "engine/spatial/zCollisionObjectChar.h"
+#include "game/control/oAIHuman.h"
 #include "game/npc/oNpc_Messages.h"
 #include "tests/game/npc/detect_fixture.h"
 
@@ -23,48 +24,55 @@ struct FakeHelpers {
         static FakeHelpers f;
         return f;
     }
-    static oTNpcMoveHelperHooks Hooks() {
-        oTNpcMoveHelperHooks h;
-        h.turn = [](oCNpc* npc, const zVEC3& pos) {
-            float azi = 0, elev = 0;
-            npc->GetAngles(pos, azi, elev);
-            const float step = std::fmax(-15.0f, std::fmin(15.0f, azi));
-            npc->GetAnictrl()->TurnDegrees(step, 0);
-            return std::fabs(azi);
-        };
-        h.standUp = [](oCNpc*, int, int) { ++Get().standUps; };
-        h.jumpForward = [](oCAniCtrl_Human*) {
-            ++Get().jumps;
-            return 4;
-        };
-        h.canJumpLedge = [](oCAniCtrl_Human*) { return Get().ledge; };
-        h.canJump = [](oCAniCtrl_Human*, int) { return Get().canJump; };
-        h.canWalkOnPoly = [](oCAniCtrl_Human*, const zVEC3&) { return Get().walkable; };
-        h.detectChasm = [](oCAniCtrl_Human*, const zVEC3&, const zVEC3&, float& depth, zVEC3&) {
-            if (Get().chasmDepth < 0) return 0;
-            depth = Get().chasmDepth;
-            return 1;
-        };
-        return h;
+};
+
+// A character whose turn and stand-up are the stand-ins.
+class FakeHelperNpc : public oCNpc {
+public:
+    float Turn(const zVEC3& pos) override {
+        float azi = 0, elev = 0;
+        GetAngles(pos, azi, elev);
+        const float step = std::fmax(-15.0f, std::fmin(15.0f, azi));
+        GetAnictrl()->TurnDegrees(step, 0);
+        return std::fabs(azi);
+    }
+    void StandUp(int, int) override { ++FakeHelpers::Get().standUps; }
+};
+
+// A controller whose jumps, ledge classes, walkable test and chasm probe are the stand-ins.
+class FakeHelperAI : public oCAIHuman {
+public:
+    int JumpForward() override {
+        ++FakeHelpers::Get().jumps;
+        return 4;
+    }
+    int CanJumpLedge() override { return FakeHelpers::Get().ledge; }
+    int CanJump(int) override { return FakeHelpers::Get().canJump; }
+    int CanWalkOnPoly(const zVEC3&) const override { return FakeHelpers::Get().walkable; }
+    int DetectChasm(const zVEC3&, const zVEC3&, float& depth, zVEC3&) override {
+        if (FakeHelpers::Get().chasmDepth < 0) return 0;
+        depth = FakeHelpers::Get().chasmDepth;
+        return 1;
     }
 };
 
 struct MoveTest : detecttest::DetectTest {
-    oTNpcMoveHelperHooks savedHooks;
+    oCAIHuman* (*savedCreate)() = nullptr;
 
     void SetUp() override {
         DetectTest::SetUp();
-        savedHooks = oCNpc::S_GetMoveHelperHooks();
         FakeHelpers::Get() = FakeHelpers{};
-        oCNpc::S_SetMoveHelperHooks(FakeHelpers::Hooks());
+        newNpc = []() -> oCNpc* { return new FakeHelperNpc; };
+        savedCreate = oCNpc::s_createHumanAI;
+        oCNpc::s_createHumanAI = []() -> oCAIHuman* { return new FakeHelperAI; };
         oCNpc::InstallMovementHandlers();
         oCNpc::InstallItemHandlers();
         ztimer.frameTimeFloat = 100;
         ztimer.frameTime = 100;
     }
     void TearDown() override {
-        oCNpc::S_SetMoveHelperHooks(savedHooks);
         DetectTest::TearDown();
+        oCNpc::s_createHumanAI = savedCreate;
     }
     // A character with a human AI (no model: it always stands and walks), its collision object
     // and a turn speed of 0.15 degrees per millisecond, facing +z.

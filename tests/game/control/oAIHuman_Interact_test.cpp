@@ -1,5 +1,5 @@
 // The hero's stand actions by their priorities, the keys while he uses an interactive object,
-// his focus while the action key is held, and the hooks the program installs.
+// his focus while the action key is held, and the open inventory in his frame.
 #include "tests/game/npc/interact_fixture.h"
 
 namespace {
@@ -135,24 +135,22 @@ TEST_F(Stand, WithTheActionKeyAndAMeleeWeaponTheFocusStaysOnALivingCharacter) {
     oCNpc::game_mode = 0;
 }
 
-TEST_F(Stand, TheProgramsHooksReachTheInteractionAndTheInventory) {
-    const oTAIHumanHooks saved = oCAIHuman::S_GetHooks();
-    oCAIHuman::S_InstallInteractionHooks();
-    const oTAIHumanHooks& h = oCAIHuman::S_GetHooks();
-    ASSERT_NE(h.inventoryOpen, nullptr);
-    EXPECT_EQ(h.inventoryOpen(hero), 0);
+TEST_F(Stand, TheHerosFrameHoldsHimAndGivesTheOpenInventoryTheKeys) {
+    EXPECT_EQ(hero->inventory.IsOpen(), 0);
     hero->OpenInventory(0);
-    EXPECT_EQ(h.inventoryOpen(hero), 1);
-    EXPECT_EQ(h.inventoryPassive(hero), 0) << "opened with the keys";
-    EXPECT_EQ(h.inventoryActive(hero), 1);
-    h.inventoryDeactivate(hero);
-    EXPECT_EQ(h.inventoryActive(hero), 0);
-    h.inventoryToFront(hero);
-    EXPECT_EQ(h.inventoryActive(hero), 1);
+    EXPECT_EQ(hero->inventory.IsOpen(), 1);
+    EXPECT_EQ(hero->inventory.IsPassive(), 0) << "opened with the keys";
+    EXPECT_EQ(hero->inventory.IsActive(), 1);
+    hero->inventory.Deactivate();
+    EXPECT_EQ(hero->inventory.IsActive(), 0);
+    hero->SetMovLock(0);
+    int deleted = 0;
+    ai->DoAI(hero, deleted);
+    EXPECT_EQ(hero->IsMovLock(), 1) << "the open inventory holds the hero";
+    EXPECT_EQ(hero->inventory.IsActive(), 1) << "and takes the keys again";
     hero->CloseInventory();
-    EXPECT_EQ(h.inventoryOpen(hero), 0);
-    EXPECT_EQ(h.checkMobInteraction(ai), 0);
-    oCAIHuman::S_SetHooks(saved);
+    EXPECT_EQ(hero->inventory.IsOpen(), 0);
+    EXPECT_EQ(ai->CheckMobInteraction(), 0);
 }
 
 } // namespace

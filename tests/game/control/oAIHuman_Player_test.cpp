@@ -33,6 +33,12 @@ struct tKeys : zCInput {
 zCWorld* s_world = nullptr;
 int s_standActions = 0;
 
+// The hero's controller, whose stand actions only count themselves.
+class StandCountingAI : public oCAIHuman {
+public:
+    int StandActions() override { return ++s_standActions, 1; }
+};
+
 struct PlayerControl : npctest::NpcTest {
     std::unique_ptr<zCWorld> world;
     zCCollisionDetector* detector = nullptr;
@@ -47,6 +53,7 @@ struct PlayerControl : npctest::NpcTest {
     oCAIHuman* human = nullptr;
     zCModel* model = nullptr;
     float savedFrame = 0, savedTotal = 0;
+    oCAIHuman* (*savedCreate)() = nullptr;
 
     void SetUp() override {
         NpcTest::SetUp();
@@ -68,10 +75,8 @@ struct PlayerControl : npctest::NpcTest {
         s_world = world.get();
         npctest::FakeSession::Session().getWorld = []() -> zCWorld* { return s_world; };
         npctest::FakeSession::Session().getStartPos = [](zVEC3& p) { return p = zVEC3(0, 500, 0), true; };
-        oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
-        oTPlayerControlLinks links;
-        links.standActions = [](oCAIHuman*) { return ++s_standActions, 1; };
-        oCAIHuman::S_SetControlLinks(links);
+        savedCreate = oCNpc::s_createHumanAI;
+        oCNpc::s_createHumanAI = []() -> oCAIHuman* { return new StandCountingAI; };
         s_standActions = 0;
         savedInput = zinput;
         zinput = &keys;
@@ -98,8 +103,7 @@ struct PlayerControl : npctest::NpcTest {
         water->Release();
         zinput = savedInput;
         zCAICamera::GlobalCleanUp();
-        oCAIHuman::S_SetHooks(oTAIHumanHooks{});
-        oCAIHuman::S_SetControlLinks(oTPlayerControlLinks{});
+        oCNpc::s_createHumanAI = savedCreate;
         zCVob::s_poCollisionDetector = savedDetector;
         delete detector;
         ztimer.frameTimeFloat = savedFrame;

@@ -1,7 +1,9 @@
-// The human AI's frame: its steps in order for the hero, another character and a dead one on a
-// recording of the hooks; bleeding by blood detail; the ignore list; the standing AI.
+// The human AI's frame: its steps in order for the hero, another character and a dead one, on a
+// controller and a character that record their steps; bleeding by blood detail; the ignore list;
+// the standing AI.
 #include "game/control/oAIHuman.h"
-#include "game/npc/oNpc_AIHooks.h"
+#include "game/magic/oVisFX.h"
+#include "game/npc/oFocus.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/support/oLifeServiceDouble.h"
 
@@ -14,10 +16,55 @@ std::vector<std::string>& Steps() {
     return s;
 }
 
+// A controller whose control, interaction and magic steps only record themselves.
+class StepAI : public oCAIHuman {
+public:
+    void ChangeCamModeBySituation() override { Steps().push_back("camera"); }
+    void CheckSpecialStates() override { Steps().push_back("specialStates"); }
+    void CheckJump() override { Steps().push_back("jump"); }
+    int PC_CheckSpecialStates() override {
+        Steps().push_back("pcSpecialStates");
+        return 0;
+    }
+    void _WalkCycle() override { Steps().push_back("walk"); }
+    int CheckItemInteraction() override {
+        Steps().push_back("items");
+        return 0;
+    }
+    int CheckMobInteraction() override {
+        Steps().push_back("mobs");
+        return 0;
+    }
+    void CheckFocusVob(int) override { Steps().push_back("focus"); }
+    int CheckActiveSpells() override {
+        Steps().push_back("activeSpells");
+        return 0;
+    }
+};
+
+// A character whose situation, spell and slot steps only record themselves.
+class StepNpc : public oCNpc {
+public:
+    void CheckSpecialSituations() override { Steps().push_back("situations"); }
+    void DoSpellBook() override { Steps().push_back("spellBook"); }
+    void UpdateSlots() override { Steps().push_back("slots"); }
+    int DoActiveSpells() override {
+        Steps().push_back("doSpells");
+        return 1;
+    }
+};
+
+// The focus highlight's effect, which notes that the frame stopped it.
+class StepHighlight : public oCVisualFX {
+public:
+    void Stop(int) override { Steps().push_back("noHighlight"); }
+};
+
 struct HumanAI : ControlTest {
     oCAIHuman* human = nullptr;
     int savedBlood = 0;
     oCLifeServiceDouble life;
+    oCAIHuman* (*savedCreate)() = nullptr;
 
     void SetUp() override {
         ControlTest::SetUp();
@@ -25,49 +72,20 @@ struct HumanAI : ControlTest {
         Transition("T_FALLEN_2_STAND", "S_RUN");
         Transition("T_FALLENB_2_STAND", "S_RUN");
         Transition("T_HANG_2_STAND", "S_RUN");
-        MakeCharacter();
+        savedCreate = oCNpc::s_createHumanAI;
+        oCNpc::s_createHumanAI = []() -> oCAIHuman* { return new StepAI; };
+        MakeCharacter(new StepNpc);
         human = dynamic_cast<oCAIHuman*>(ai);
         Steps().clear();
         savedBlood = oCNpc::modeBlood;
-        oTAIHumanHooks h;
-        h.changeCamModeBySituation = [](oCAIHuman*) { Steps().push_back("camera"); };
-        h.checkSpecialStates = [](oCAIHuman*) { Steps().push_back("specialStates"); };
-        h.checkJump = [](oCAIHuman*) { Steps().push_back("jump"); };
-        h.pcCheckSpecialStates = [](oCAIHuman*) {
-            Steps().push_back("pcSpecialStates");
-            return 0;
-        };
-        h.walkCycle = [](oCAIHuman*) { Steps().push_back("walk"); };
-        h.checkItemInteraction = [](oCAIHuman*) { Steps().push_back("items"); };
-        h.checkMobInteraction = [](oCAIHuman*) {
-            Steps().push_back("mobs");
-            return 0;
-        };
-        h.checkSpecialSituations = [](oCNpc*) { Steps().push_back("situations"); };
-        h.checkFocusVob = [](oCNpc*, int) { Steps().push_back("focus"); };
-        h.stopHighlight = [] { Steps().push_back("noHighlight"); };
-        h.inventoryActive = [](oCNpc*) {
-            Steps().push_back("inventory?");
-            return 0;
-        };
-        h.doSpellBook = [](oCNpc*) { Steps().push_back("spellBook"); };
-        h.updateSlots = [](oCNpc*) { Steps().push_back("slots"); };
-        h.checkActiveSpells = [](oCAIHuman*) { Steps().push_back("activeSpells"); };
-        h.doActiveSpells = [](oCNpc*) {
-            Steps().push_back("doSpells");
-            return 1;
-        };
-        oCAIHuman::S_SetHooks(h);
         life.checkRemoveNpc = [](oCNpc*) {
             Steps().push_back("spawn");
             return false;
         };
         life.Install();
-        oNpcAIHooks = oTNpcAIHooks{};
     }
     void TearDown() override {
-        oCAIHuman::S_SetHooks(oTAIHumanHooks{});
-        oNpcAIHooks = oTNpcAIHooks{};
+        oCNpc::s_createHumanAI = savedCreate;
         oCNpc::modeBlood = savedBlood;
         ControlTest::TearDown();
     }
@@ -90,15 +108,24 @@ TEST_F(HumanAI, TheFrameRunsItsStepsInOrder) {
          {"camera", "specialStates", "noHighlight", "situations", "focus", "items", "mobs", "pcSpecialStates",
           "walk", "spellBook", "slots", "activeSpells", "doSpells", "spawn"},
          1},
-        {"a dead hero", {"camera", "inventory?", "spawn"}, 0},
+        {"a dead hero", {"camera", "spawn"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
-        if (std::string(c.who) == "the hero") npc->SetAsPlayer();
-        if (std::string(c.who) == "a dead hero") npc->attribute[NPC_ATR_HITPOINTS] = 0;
+        if (std::string(c.who) == "the hero") {
+            npc->SetAsPlayer();
+            oCNpcFocus::highLightFX = new StepHighlight;
+        }
+        if (std::string(c.who) == "a dead hero") {
+            npc->attribute[NPC_ATR_HITPOINTS] = 0;
+            npc->inventory.Open(0, 0, 0);
+            npc->inventory.Activate();
+        }
         Steps().clear();
         EXPECT_EQ(Frame(), c.deleted);
         EXPECT_EQ(Steps(), c.steps);
+        if (std::string(c.who) == "a dead hero")
+            EXPECT_FALSE(npc->inventory.IsActive()) << "the dead hero's inventory stops taking keys";
     }
 }
 

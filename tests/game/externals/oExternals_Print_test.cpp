@@ -8,7 +8,6 @@
 
 #include "engine/base/zRandom.h"
 #include "engine/ui/zFonts.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/magic/oVisFX.h"
 #include "game/magic/oVisFX_MultiTarget.h"
 #include "tests/support/oDialogueServiceDouble.h"

@@ -127,7 +127,6 @@ protected:
         oCNpc::InstallAIMessageHandlers();
         oCNpc::InstallMovementHandlers();
         oCNpc::InstallWeaponHandlers();
-        oCAIHuman::S_SetHooks(oCAIHuman::S_PlayerHooks());
         oCNpc::S_InstallDamageRoad();
         oCNpc::S_ResetDamageConstants();
         s_installedRoad = oCNpc::s_damageRoad;
@@ -177,7 +176,6 @@ protected:
         zCParser::enableParsing = parsingBefore;
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         oCNpc::s_damageRoad = nullptr;
-        oCAIHuman::S_SetHooks(oTAIHumanHooks{});
         ztimer.frameTimeFloat = savedFrame, ztimer.frameTimeFloatSecs = savedSecs;
         ztimer.totalTimeFloat = savedTotal;
         zCVob::s_poCollisionDetector = savedDetector;

@@ -4,7 +4,6 @@
 
 #include "engine/base/zTimer.h"
 #include "engine/world/zWorld.h"
-#include "game/npc/oNpc_AIHooks.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/npc/oNpc_States.h"
 #include "tests/game/npc/npc_fixture.h"
@@ -130,8 +129,6 @@ struct AITest : npctest::NpcTest {
     void SetUp() override {
         NpcTest::SetUp();
         CompileScripts(kAIScripts);
-        oNpcAIHooks = oTNpcAIHooks{};
-        oNpcGameHooks = oTNpcGameHooks{};
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         oCNpc::InstallAIMessageHandlers();
         FakeRoutines::Install();
@@ -149,8 +146,6 @@ struct AITest : npctest::NpcTest {
         s_world = nullptr;
         FakeRoutines::Get().entries.clear();
         FakeRoutines::Remove();
-        oNpcAIHooks = oTNpcAIHooks{};
-        oNpcGameHooks = oTNpcGameHooks{};
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         ztimer.frameTimeFloat = savedFrameTime;
         ztimer.frameTime = savedFrameMs;

@@ -395,8 +395,10 @@ struct NpcTest : scripttest::LogFixture {
     }
 
     // A character made by class, bound to the instance; released at the end of the test.
+    // What New makes: a plain character unless a test gives its own kind.
+    oCNpc* (*newNpc)() = nullptr;
     oCNpc* New(const char* instance) {
-        auto* npc = new oCNpc;
+        oCNpc* npc = newNpc ? newNpc() : new oCNpc;
         npcs.push_back(npc);
         if (instance) npc->InitByScript(parser.GetIndex(zSTRING(instance)), 0);
         return npc;

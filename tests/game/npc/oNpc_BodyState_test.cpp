@@ -7,6 +7,7 @@
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpc_Messages.h"
 #include "tests/support/oCutsceneServiceDouble.h"
+#include "tests/support/oFightServiceDouble.h"
 
 #include <functional>
 #include <set>
@@ -131,8 +132,13 @@ struct NpcStatics : NpcTest {
         if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
         return v;
     }
+    oCFightServiceDouble fight;
+    void SetUp() override {
+        NpcTest::SetUp();
+        fight.Install();
+    }
     void TearDown() override {
-        oNpcGameHooks = oTNpcGameHooks{};
+        fight.Remove();
         NpcTest::TearDown();
     }
 };
@@ -140,7 +146,7 @@ struct NpcStatics : NpcTest {
 TEST_F(NpcStatics, InitStaticsRunsItsStepsInOrder) {
     CompileScripts();
     Observed() = Seen{};
-    oNpcGameHooks.initFightAI = [] {
+    fight.initFightAI = [] {
         Seen& s = Observed();
         ++s.calls;
         s.angryTime = oCNpc::NPC_ANGRY_TIME;
@@ -151,7 +157,7 @@ TEST_F(NpcStatics, InitStaticsRunsItsStepsInOrder) {
     };
     static int exits = 0;
     exits = 0;
-    oNpcGameHooks.exitFightAI = [] { ++exits; };
+    fight.exitFightAI = [] { ++exits; };
     oCNpc::NPC_ANGRY_TIME = 1;
     for (float& r : oCNpc::percRange)
         r = 7;
@@ -268,12 +274,7 @@ TEST_F(NpcAISwitches, DisablingStopsScriptStatesAtOnceButNotMessages) {
 
 // ---- cutscenes, spell book, standing AI -----------------------------------------------------
 
-struct NpcHelpers : NpcTest {
-    void TearDown() override {
-        oNpcGameHooks = oTNpcGameHooks{};
-        NpcTest::TearDown();
-    }
-};
+struct NpcHelpers : NpcTest {};
 
 // What the cutscene player would answer about a cutscene, and what it was asked to stop.
 struct FakeCutscene : zCCutscene {

@@ -68,9 +68,15 @@ template <class M, int N> void FillSpies(int (*(&table)[N])(oCNpc*, M*)) {
         entry = &SpyHandler<M>;
 }
 
-// A character whose later-built operations report what the dispatcher asked of them.
+// A character whose operations report what the dispatcher asked of them.
 class SpyNpc : public oCNpc {
 public:
+    void CloseInventory() override { Spy::Calls().push_back("closeInventory " + GetName(0).ToStdString()); }
+    void StandUp(int keepWalking, int withTransition) override {
+        Spy::Calls().push_back("standUp " + GetName(0).ToStdString() +
+                               (keepWalking == 0 && withTransition == 1 ? "" : " (other)"));
+    }
+    void StopRunningOU() override { Spy::Calls().push_back("stopRunningOU " + GetName(0).ToStdString()); }
     void Enable(zVEC3& pos) override {
         ++enabled;
         enabledAt = pos;
@@ -144,14 +150,6 @@ struct NpcDispatch : NpcTest {
         FillSpies(h.useItem);
         FillSpies(h.state);
         FillSpies(h.magic);
-        h.closeInventory = [](oCNpc* n) {
-            Spy::Calls().push_back("closeInventory " + n->GetName(0).ToStdString());
-        };
-        h.standUp = [](oCNpc* n) { Spy::Calls().push_back("standUp " + n->GetName(0).ToStdString()); };
-        h.stopRunningOU = [](oCNpc* n) {
-            Spy::Calls().push_back("stopRunningOU " + n->GetName(0).ToStdString());
-        };
-        oNpcGameHooks = oTNpcGameHooks{};
         savedCreate = oCNpc::s_createHumanAI;
         oCNpc::s_createHumanAI = []() -> oCAIHuman* { return new SpyAI; };
         world = new zCWorld;
@@ -159,7 +157,6 @@ struct NpcDispatch : NpcTest {
     void TearDown() override {
         world->Release();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oNpcGameHooks = oTNpcGameHooks{};
         oCNpc::s_createHumanAI = savedCreate;
         oCNpc::SetNpcAIDisabled(0);
         NpcTest::TearDown();

@@ -2,6 +2,7 @@
 // perceptions by range, the direct perceptions and the threat throttle; every reaction starts
 // as the character's state.
 #include "tests/game/npc/ai_fixture.h"
+#include "game/npc/oNpc_Perception.h"
 
 namespace {
 

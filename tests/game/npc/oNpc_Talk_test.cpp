@@ -45,7 +45,6 @@ struct Talk : DetectTest {
     void SetUp() override {
         DetectTest::SetUp();
         CompileScripts(std::string(aitest::kAIScripts) + kTalkScripts);
-        oCNpc::S_InstallDetectionHooks();
         savedInput = zinput;
         zinput = &keys;
         hero = Body(zVEC3());
@@ -57,7 +56,6 @@ struct Talk : DetectTest {
     }
     void TearDown() override {
         zinput = savedInput;
-        oCAIHuman::S_SetHooks(oTAIHumanHooks{});
         DetectTest::TearDown();
     }
     oCMsgConversation* Ask(int sub = oCMsgConversation::EV_ASK, float time = 0) {

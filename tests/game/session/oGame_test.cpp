@@ -26,10 +26,15 @@ using GameTest = SessionTest;
 
 // The level changes the frame asked for.
 std::vector<std::string> g_levelChanges;
-void RecordLevelChange(const zSTRING& world, const zSTRING& startVob) {
-    g_levelChanges.push_back(world.ToStdString() + "@" + startVob.ToStdString());
-    if (ogame) ogame->changeLevelPending = 0;
-}
+
+// A session whose level change only notes the level and the start vob.
+class LevelChangeRecorder : public oCGame {
+public:
+    void PerformChangeLevel(const zSTRING& world, const zSTRING& startVob) override {
+        g_levelChanges.push_back(world.ToStdString() + "@" + startVob.ToStdString());
+        changeLevelPending = 0;
+    }
+};
 
 TEST_F(GameTest, TestModeAndDebugChannelsComeFromTheOptions) {
     struct Case {
@@ -159,25 +164,19 @@ TEST_F(GameTest, InitEndsOnGameScriptsThatDoNotLoad) {
 }
 
 struct FrameTest : GameTest {
-    oTGameHooks saved;
     void SetUp() override {
         GameTest::SetUp();
-        saved = oCGame::S_GetHooks();
-        oTGameHooks hooks = saved;
-        hooks.changeLevel = &RecordLevelChange;
-        oCGame::S_SetHooks(hooks);
         g_levelChanges.clear();
         game_holdtime = 0;
     }
     void TearDown() override {
-        oCGame::S_SetHooks(saved);
         game_holdtime = 0;
         GameTest::TearDown();
     }
 };
 
 TEST_F(FrameTest, SimulationOnlyFramesComeFirstExceptInTestMode) {
-    oCGame game;
+    LevelChangeRecorder game;
     game.WorldInit();
     game.TriggerChangeLevel("NEXT.YRV", "START");
     game.enterWorldSimulation = 1;
@@ -206,7 +205,7 @@ TEST_F(FrameTest, SimulationOnlyFramesComeFirstExceptInTestMode) {
 }
 
 TEST_F(FrameTest, ALaterRequestReplacesTheEarlierAndOneAfterTheFrameWaitsForTheNext) {
-    oCGame game;
+    LevelChangeRecorder game;
     game.WorldInit();
     game.TriggerChangeLevel("FIRST.YRV", "A");
     game.TriggerChangeLevel("SECOND.YRV", "B");
@@ -218,13 +217,7 @@ TEST_F(FrameTest, ALaterRequestReplacesTheEarlierAndOneAfterTheFrameWaitsForTheN
     game.Render();
     ASSERT_EQ(g_levelChanges.size(), 2u);
     EXPECT_EQ(g_levelChanges[1], "THIRD.YRV@C");
-
-    // without the save games' level change the request is dropped, with a warning
-    oCGame::S_SetHooks(saved);
-    game.TriggerChangeLevel("FOURTH.YRV", "");
-    game.Render();
     EXPECT_EQ(game.changeLevelPending, 0);
-    EXPECT_EQ(Count("FOURTH.YRV not entered"), 1);
 }
 
 TEST_F(FrameTest, PauseStopsTheWorldsClockAndHoldTimeTheGameClock) {
