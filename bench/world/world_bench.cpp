@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -140,6 +141,17 @@ BENCHMARK(BM_WorldFrame)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+
+// The same frame once the walkers stand pressed together in clusters.
+void BM_WorldFrameSettled(benchmark::State& state) {
+    Scene scene(true);
+    for (int i = 0; i < 400; ++i)
+        scene.world->DoFrameActivity();
+    for (auto _ : state)
+        scene.world->DoFrameActivity();
+    state.SetItemsProcessed(state.iterations() * kVobs);
+}
+BENCHMARK(BM_WorldFrameSettled)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The reference's world: the same bodies and triggers on the same floor, in flat arrays with a
 // uniform grid of cells the size of a floor tile.
@@ -355,9 +367,17 @@ void PrintRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --no_figures: the cases alone (to profile one)
+    const bool figures = std::none_of(argv + 1, argv + argc, [](const char* a) {
+        return std::strcmp(a, "--no_figures") == 0;
+    });
+    argc = static_cast<int>(std::remove_if(argv + 1, argv + argc, [](const char* a) {
+                                return std::strcmp(a, "--no_figures") == 0;
+                            }) -
+                            argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintRatios();
+    if (figures) PrintRatios();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // ---- zCOLOR ----------------------------------------------------------------------------
@@ -266,6 +267,8 @@ public:
     bool LoadBIN(zCByteSource& src);
 
     bool operator==(const zTBBox3D& o) const { return mins == o.mins && maxs == o.maxs; }
+    // The same floats bit for bit: what a walk or test by the box found, it finds again.
+    bool IsSameBits(const zTBBox3D& o) const { return std::memcmp(this, &o, sizeof(zTBBox3D)) == 0; }
 
     zVEC3 mins, maxs;
 };

@@ -167,6 +167,7 @@ void NoteMovedVobSlot(zCVob* vob, int slot) {
 
 void zCBspBase::AddVobToLeafs(zCVob* vob) {
     const zTBBox3D& box = vob->GetBBox3DWorld();
+    vob->leafSortLevel = 0;
     zWalkBoxLeafs(this, box, [&](zCBspBase* n) {
         auto* leaf = static_cast<zCBspLeaf*>(n);
         leaf->vobList.InsertEnd(vob);
@@ -235,10 +236,12 @@ void zCBspBase::RemoveVobFromLeafs(zCVob* vob) {
     }
     vob->leafList.EmptyList();
     vob->leafSlotHint = -1;
+    vob->leafSortLevel = 0;
 }
 
 void zCBspBase::UpdateVobBoxInLeafs(zCVob* vob) {
     if (vob->GetVobType() == zVOB_TYPE_LIGHT) return; // lights stand in the light lists
+    vob->leafSortLevel = 0; // its copies no longer tell by which box it was sorted
     for (zCBspLeaf* leaf : vob->leafList) {
         const int i = VobSlot(leaf, vob);
         if (i >= 0) leaf->vobBoxes.Set(i, vob->GetBBox3DWorld());
@@ -401,9 +404,13 @@ void zCBspTree::AdjustVob(zCVob* vob) {
         }
         return;
     }
-    if (ReenterVobInPlace(vob)) return;
-    zCBspBase::RemoveVobFromLeafs(vob);
-    root->AddVobToLeafs(vob);
+    const zTBBox3D& box = vob->GetBBox3DWorld();
+    if (!ReenterVobInPlace(vob)) {
+        zCBspBase::RemoveVobFromLeafs(vob);
+        root->AddVobToLeafs(vob);
+    }
+    vob->leafSortBox = box;
+    vob->leafSortLevel = s_levelChanges;
 }
 
 namespace {
@@ -420,21 +427,27 @@ bool EntryLeafs(zCBspBase* n, const zTBBox3D& box, zCBspLeaf** out, int max, int
 
 // A vob whose new box reaches the same leafs as before ends up as the removal and entry would
 // leave it: in each leaf it trades places with the last entry and takes its new box there.
+// A vob sorted in by the same box (in this tree as it is) reaches the same leafs without a walk;
+// its box then stays what the leafs hold, and only the order in their lists changes.
 bool zCBspTree::ReenterVobInPlace(zCVob* vob) {
     constexpr int kMax = 8;
     const int num = vob->leafList.GetNum();
     if (num == 0 || num > kMax) return false;
-    zCBspLeaf* reached[kMax];
-    int count = 0;
-    if (num == 1 && BoxReachesOnly(vob->leafList[0], vob->GetBBox3DWorld()))
-        reached[count++] = vob->leafList[0];
-    else if (!EntryLeafs(root, vob->GetBBox3DWorld(), reached, kMax, count) || count != num)
-        return false;
+    const zTBBox3D& box = vob->GetBBox3DWorld();
+    const bool sameBox = vob->leafSortLevel == s_levelChanges && box.IsSameBits(vob->leafSortBox);
+    if (!sameBox) {
+        zCBspLeaf* reached[kMax];
+        int count = 0;
+        if (num == 1 && BoxReachesOnly(vob->leafList[0], box))
+            reached[count++] = vob->leafList[0];
+        else if (!EntryLeafs(root, box, reached, kMax, count) || count != num)
+            return false;
+        for (int k = 0; k < num; ++k)
+            if (vob->leafList[k] != reached[k]) return false;
+    }
     int at[kMax];
     for (int k = 0; k < num; ++k) {
-        zCBspLeaf* leaf = vob->leafList[k];
-        if (leaf != reached[k]) return false;
-        at[k] = VobSlot(leaf, vob);
+        at[k] = VobSlot(vob->leafList[k], vob);
         if (at[k] < 0) return false;
     }
     for (int k = 0; k < num; ++k) {
@@ -442,11 +455,14 @@ bool zCBspTree::ReenterVobInPlace(zCVob* vob) {
         const int last = leaf->vobList.GetNum() - 1;
         if (at[k] != last) {
             leaf->vobList[at[k]] = leaf->vobList[last];
-            leaf->vobBoxes.Set(at[k], leaf->vobBoxes[last]);
+            leaf->vobBoxes.Place(at[k], leaf->vobBoxes[last]);
             leaf->vobList[last] = vob;
             NoteMovedVobSlot(leaf->vobList[at[k]], at[k]);
         }
-        leaf->vobBoxes.Set(last, vob->GetBBox3DWorld());
+        if (sameBox)
+            leaf->vobBoxes.Place(last, box);
+        else
+            leaf->vobBoxes.Set(last, box);
         if (k == 0) vob->leafSlotHint = last;
     }
     return true;

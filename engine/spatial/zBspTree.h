@@ -27,6 +27,7 @@ class zCMesh;
 class zCPolygon;
 class zCVertex;
 class zCVob;
+struct zTKeptNearVobs;
 class zCVobLight;
 class zCBspNode;
 class zCBspLeaf;
@@ -322,6 +323,11 @@ public:
     // The same for a box around the vob near: when the vob stands in one leaf and the walk from
     // the root would reach that leaf only, the walk starts there.
     void CollectVobsInBBox3DNear(zCArray<zCVob*>& out, const zTBBox3D& box, const zCVob* near);
+    // The same vobs in the same order, kept in kept and found again from there while the box is
+    // the same and the leafs it reached and the tree are unchanged. Valid until the next change
+    // of the tree's vobs or the next call with the same kept.
+    const zCArray<zCVob*>& CollectVobsInBBox3DKept(const zTBBox3D& box, const zCVob* near,
+                                                   zTKeptNearVobs& kept);
     int CollectPolysInBBox3DNear(const zTBBox3D& box, zCPolygon**& out, int& count, const zCVob* near);
     // The same polygons in the same order, appended to out, with nothing shared: several threads
     // may collect at once while nothing changes the tree (GetRoot called once before).

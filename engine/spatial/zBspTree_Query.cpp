@@ -211,9 +211,10 @@ template <class AtLeaf> void DescendBox(const zCBspBase* n, const zTBBox3D& box,
     });
 }
 
-} // namespace
-
-void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
+// The vobs whose boxes the leafs under top that box reaches keep (each once, stamped with
+// bspCollectCtr once a second leaf is reached); seen gets every leaf reached.
+template <class AtLeaf>
+void CollectVobsInBox(const zCBspBase* top, zCArray<zCVob*>& out, const zTBBox3D& box, AtLeaf&& seen) {
     const std::uint32_t stamp = bspCollectCtr;
     // A vob sits in a leaf's list once, so the first leaf needs no stamps; they are set on what
     // it found when a second leaf is reached. Most queries reach one leaf and then read only the
@@ -241,8 +242,15 @@ void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box)
             }
         });
         if (count > 0) firstLeaf = false;
+        seen(leaf);
     };
-    DescendBox(this, box, atLeaf);
+    DescendBox(top, box, atLeaf);
+}
+
+} // namespace
+
+void zCBspBase::CollectVobsInBBox3D_I(zCArray<zCVob*>& out, const zTBBox3D& box) {
+    CollectVobsInBox(this, out, box, [](const zCBspLeaf*) {});
 }
 
 // ---- polygon collections ---------------------------------------------------------------
@@ -333,6 +341,59 @@ zCBspBase* zCBspTree::BoxWalkTop(const zTBBox3D& box, const zCVob* near) {
 
 void zCBspTree::CollectVobsInBBox3DNear(zCArray<zCVob*>& out, const zTBBox3D& box, const zCVob* near) {
     BoxWalkTop(box, near)->CollectVobsInBBox3D(out, box);
+}
+
+namespace {
+// The kept vobs in the order of their places in the leaf's list, as a walk lists them; false when
+// a place is not known (a vob's hint points elsewhere) or there are too many to sort here.
+bool SortByPlace(const zCBspLeaf* leaf, zCArray<zCVob*>& vobs) {
+    constexpr int kMax = 64;
+    const int n = vobs.GetNum();
+    if (n > kMax) return false;
+    int place[kMax];
+    zCVob* const* list = leaf->vobList.GetArray();
+    const int count = leaf->vobList.GetNum();
+    for (int i = 0; i < n; ++i) {
+        zCVob* v = vobs[i];
+        const int at = v->leafSlotHint;
+        if (at < 0 || at >= count || list[at] != v) return false;
+        // few of them change places from one frame to the next
+        int j = i;
+        for (; j > 0 && place[j - 1] > at; --j) {
+            place[j] = place[j - 1];
+            vobs[j] = vobs[j - 1];
+        }
+        place[j] = at;
+        vobs[j] = v;
+    }
+    return true;
+}
+} // namespace
+
+const zCArray<zCVob*>& zCBspTree::CollectVobsInBBox3DKept(const zTBBox3D& box, const zCVob* near,
+                                                         zTKeptNearVobs& kept) {
+    zCBspBase* top = BoxWalkTop(box, near); // a pending rebuild counts as a change of the level
+    if (kept.level == s_levelChanges && kept.tree == this && box.IsSameBits(kept.box) &&
+        kept.leaf->vobBoxes.GetChanges() == kept.changes && SortByPlace(kept.leaf, kept.found))
+        return kept.found;
+    kept.found.EmptyList();
+    kept.level = 0;
+    int leafs = 0;
+    const zCBspLeaf* reached = nullptr;
+    ++bspCollectCtr;
+    CollectVobsInBox(top, kept.found, box, [&](const zCBspLeaf* leaf) {
+        reached = leaf;
+        ++leafs;
+    });
+    // kept for a query inside one leaf: there the walk lists the vobs by their places
+    if (leafs == 1) {
+        kept.box = box;
+        kept.tree = this;
+        kept.level = s_levelChanges;
+        kept.leaf = reached;
+        kept.changes = reached->vobBoxes.GetChanges();
+    }
+    return kept.found;
 }
 
 int zCBspTree::CollectPolysInBBox3DNear(const zTBBox3D& box, zCPolygon**& out, int& count,

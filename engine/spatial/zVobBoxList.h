@@ -5,6 +5,7 @@
 
 #include "engine/math/zTypes3D.h"
 
+#include <cstdint>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -14,6 +15,10 @@
 class zCVobBoxList {
 public:
     int GetNum() const { return num; }
+    // Counts every change of the boxes the list holds (a box set, added or removed; the vob list
+    // beside it changes only with it), not their moves inside it: while the count is the same
+    // the list holds the same vobs with the same boxes, perhaps in another order.
+    std::uint32_t GetChanges() const { return changes; }
     // The storage, for fetching ahead: bytes from Data ().
     const void* Data() const { return blocks.data(); }
     int GetNumBytes() const { return static_cast<int>(blocks.size() * sizeof(Block)); }
@@ -26,6 +31,12 @@ public:
         return box;
     }
     void Set(int i, const zTBBox3D& box) {
+        ++changes;
+        Place(i, box);
+    }
+    // The same for a box that moves to another place in the list with its vob (the list holds
+    // the same boxes of the same vobs after the move): not counted as a change.
+    void Place(int i, const zTBBox3D& box) {
         Block& b = blocks[static_cast<std::size_t>(i >> 2)];
         const int k = i & 3;
         for (int a = 0; a < 3; ++a) {
@@ -40,6 +51,7 @@ public:
     // The last box takes the place of box i, as zCArray::RemoveIndex does.
     void RemoveIndex(int i) {
         if (i < 0 || i >= num) return;
+        ++changes;
         if (i != num - 1) Set(i, (*this)[num - 1]);
         if ((--num & 3) == 0) blocks.pop_back();
     }
@@ -88,4 +100,5 @@ private:
     };
     std::vector<Block> blocks;
     int num = 0;
+    std::uint32_t changes = 0;
 };

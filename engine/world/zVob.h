@@ -20,6 +20,7 @@ class zCAIBase;
 class zCArchiver;
 class zCBuffer;
 class zCBspLeaf;
+class zCBspTree;
 class zCCollisionObject;
 class zCCollisionObjectDef;
 class zCCollisionReport;
@@ -66,6 +67,18 @@ struct zTVobModelHooks {
     zCModelNodeInst* (*searchNode)(zCVisual* model, const zSTRING& name) = nullptr;
     // The model's visible flag: whether its last render drew anything.
     void (*setVisible)(zCVisual* model, int visible) = nullptr;
+};
+
+// The vobs a box query of the tree found inside one leaf, kept while the query box, the tree and
+// the boxes the leaf holds are as they were (the leaf's count of changes of its vob boxes): a vob
+// whose neighbours stood still finds the same ones again without a walk, in their places' order.
+struct zTKeptNearVobs {
+    zTBBox3D box{};
+    const zCBspTree* tree = nullptr;
+    std::uint32_t level = 0; // zCBspTree::s_levelChanges then; 0: nothing kept
+    const zCBspLeaf* leaf = nullptr;
+    std::uint32_t changes = 0;
+    zCArray<zCVob*> found;
 };
 
 class zCVob : public zCObject {
@@ -382,6 +395,13 @@ public:
     // The vob's place in a leaf's list (most often its first leaf's) when the tree last put it
     // there: a guess, checked before use, that spares a re-sort the search of a full leaf.
     int leafSlotHint = -1;
+    // The box the tree last sorted the vob into its leafs by, while the tree is as it was then
+    // (zCBspTree::s_levelChanges; 0: not sorted by a box since): a vob whose box is the same
+    // stays where it stands.
+    zTBBox3D leafSortBox{};
+    std::uint32_t leafSortLevel = 0;
+    // The vobs the tree's box query last found for the collision step.
+    zTKeptNearVobs keptNearVobs;
     zTBSphere3D cachedBSphere{};
     zCArray<zCVob*> touchList;
     zTVobType type = zVOB_TYPE_NORMAL;

@@ -63,11 +63,6 @@ struct zTStepScratch {
     }
 };
 
-struct zTVobListScratch {
-    zCArray<zCVob*> list;
-    void Clear() { list.EmptyList(); }
-};
-
 // Reports live in the detector's pool until the next detection, which an event handler may
 // start: the step works on copies.
 void KeepReports(zCArray<zCCollisionReport*>& reports, std::vector<zCCollisionReport>& store) {
@@ -82,9 +77,8 @@ void KeepReports(zCArray<zCCollisionReport*>& reports, std::vector<zCCollisionRe
 
 void zCVob::CollectCollisionContext_Vobs(const zTBBox3D& box, zTCollisionContext& ctx) {
     if (!collDetDyn || !homeWorld || !s_poCollisionDetector) return;
-    zTScratchLease<zTVobListScratch> scratch;
-    zCArray<zCVob*>& found = scratch->list;
-    homeWorld->GetBspTree().CollectVobsInBBox3DNear(found, box, this);
+    // kept with the vob: nothing below changes the tree's vobs
+    const zCArray<zCVob*>& found = homeWorld->GetBspTree().CollectVobsInBBox3DKept(box, this, keptNearVobs);
     for (zCVob* v : found) {
         if (!v->collDetDyn || v == this) continue;
         if (!s_poCollisionDetector->CanCollide(collisionObjectClass, v->collisionObjectClass)) continue;

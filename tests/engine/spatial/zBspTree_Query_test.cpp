@@ -379,10 +379,20 @@ protected:
                 EXPECT_EQ(vobsRoot[j], vobsLeaf[j]);
         }
     }
+    // What a vob's kept query gives (found again or walked anew) is what a walk finds now.
+    void ExpectKeptAgrees(int i, const zTBBox3D& box) {
+        zCArray<zCVob*> walked;
+        moved.CollectVobsInBBox3D(walked, box);
+        const zCArray<zCVob*>& kept = moved.CollectVobsInBBox3DKept(box, a[i], keptNear[i]);
+        ASSERT_EQ(walked.GetNum(), kept.GetNum()) << "vob " << i;
+        for (int j = 0; j < walked.GetNum(); ++j)
+            EXPECT_EQ(walked[j], kept[j]) << "vob " << i << " entry " << j;
+    }
     void ExpectAllAgree() {
         ExpectSameLeafs();
         for (int i = 0; i < kVobs; ++i) {
             const zTBBox3D& b = a[i]->bbox3D;
+            ExpectKeptAgrees(i, Box(b.mins - zVEC3(10, 0, 10), b.maxs + zVEC3(10, 0, 10)));
             ExpectNearWalksAgree(b, a[i]);
             const zVEC3 c = b.GetCenter();
             ExpectNearWalksAgree(Box(c, c), a[i]);
@@ -394,6 +404,7 @@ protected:
     zCBspTree moved, fresh;
     zCVob* a[kVobs] = {};
     zCVob* f[kVobs] = {};
+    zTKeptNearVobs keptNear[kVobs];
 };
 
 TEST_F(BspReentryTest, WalksWithinLeafsAcrossThemAndOverTheirPlanes) {
@@ -442,7 +453,8 @@ TEST(BspCrowdedReentryTest, ManyVobsToALeafKeepTheOrderOfRemovalAndEntry) {
     // Twin trees of 2 x 2 leafs, twenty vobs crowded into them: in one each move re-enters the
     // vob where it stands, in the other it is removed and entered afresh; every few moves a vob
     // leaves both trees and comes back. Each leaf lists the same vobs in the same order with the
-    // same boxes, however the vobs' places in the lists were shuffled.
+    // same boxes, however the vobs' places in the lists were shuffled, and each vob's kept
+    // neighbour query agrees with a walk.
     zCBspTree moved, fresh;
     for (zCBspTree* t : {&moved, &fresh})
         MakeGridTree(*t, Box(zVEC3(-100, -10, -100), zVEC3(100, 20, 100)));
@@ -450,6 +462,7 @@ TEST(BspCrowdedReentryTest, ManyVobsToALeafKeepTheOrderOfRemovalAndEntry) {
     constexpr int kVobs = 20;
     zCVob* a[kVobs];
     zCVob* f[kVobs];
+    zTKeptNearVobs kept[kVobs];
     for (int i = 0; i < kVobs; ++i) {
         const zVEC3 c(-80.0f + 8 * i, 5, 70.0f - 7 * i);
         const zTBBox3D b = Box(c - zVEC3(3, 5, 3), c + zVEC3(3, 5, 3));
@@ -469,8 +482,11 @@ TEST(BspCrowdedReentryTest, ManyVobsToALeafKeepTheOrderOfRemovalAndEntry) {
             const zVEC3 d(static_cast<float>((step * 7 + i * 5) % 25 - 12), 0,
                           static_cast<float>((step * 3 + i * 11) % 25 - 12));
             zTBBox3D b = a[i]->bbox3D;
-            b.mins += d;
-            b.maxs += d;
+            // every fourth move ends where it began (the vob is re-entered with the same box)
+            if ((step + i) % 4 != 0) {
+                b.mins += d;
+                b.maxs += d;
+            }
             if (b.mins.x < -95 || b.maxs.x > 95 || b.mins.z < -95 || b.maxs.z > 95) continue;
             a[i]->bbox3D = f[i]->bbox3D = b;
             if ((step + i) % 9 == 0) {
@@ -491,6 +507,17 @@ TEST(BspCrowdedReentryTest, ManyVobsToALeafKeepTheOrderOfRemovalAndEntry) {
                     ASSERT_EQ(m.vobBoxes[j].mins, m.vobList[j]->bbox3D.mins);
                     ASSERT_EQ(m.vobBoxes[j].maxs, r.vobBoxes[j].maxs);
                 }
+            }
+            // each vob's kept query around it, found again or walked anew, finds what a walk finds
+            for (int k = 0; k < kVobs; ++k) {
+                const zTBBox3D& around = a[k]->bbox3D;
+                const zTBBox3D q = Box(around.mins - zVEC3(6, 0, 6), around.maxs + zVEC3(6, 0, 6));
+                zCArray<zCVob*> walked;
+                moved.CollectVobsInBBox3D(walked, q);
+                const zCArray<zCVob*>& found = moved.CollectVobsInBBox3DKept(q, a[k], kept[k]);
+                ASSERT_EQ(walked.GetNum(), found.GetNum()) << "step " << step << " vob " << k;
+                for (int j = 0; j < walked.GetNum(); ++j)
+                    ASSERT_EQ(walked[j], found[j]) << "step " << step << " vob " << k;
             }
         }
     for (int i = 0; i < kVobs; ++i) {
