@@ -142,13 +142,18 @@ BENCHMARK(BM_WorldFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
+// One settled frame (a function of its own, for a profile to count).
+[[gnu::noinline]] void SettledFrame(Scene& scene) {
+    scene.world->DoFrameActivity();
+}
+
 // The same frame once the walkers stand pressed together in clusters.
 void BM_WorldFrameSettled(benchmark::State& state) {
     Scene scene(true);
     for (int i = 0; i < 400; ++i)
         scene.world->DoFrameActivity();
     for (auto _ : state)
-        scene.world->DoFrameActivity();
+        SettledFrame(scene);
     state.SetItemsProcessed(state.iterations() * kVobs);
 }
 BENCHMARK(BM_WorldFrameSettled)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -28,6 +28,7 @@ class zCPolygon;
 class zCVertex;
 class zCVob;
 struct zTKeptNearVobs;
+struct zTKeptLevelPolys;
 class zCVobLight;
 class zCBspNode;
 class zCBspLeaf;
@@ -329,6 +330,10 @@ public:
     const zCArray<zCVob*>& CollectVobsInBBox3DKept(const zTBBox3D& box, const zCVob* near,
                                                    zTKeptNearVobs& kept);
     int CollectPolysInBBox3DNear(const zTBBox3D& box, zCPolygon**& out, int& count, const zCVob* near);
+    // The same polygons in the same order, kept in kept and given again from there while the box
+    // and the level are the same. Valid until the next change of the level or call with kept.
+    const zCArray<zCPolygon*>& CollectPolysInBBox3DKept(const zTBBox3D& box, const zCVob* near,
+                                                        zTKeptLevelPolys& kept);
     // The same polygons in the same order, appended to out, with nothing shared: several threads
     // may collect at once while nothing changes the tree (GetRoot called once before).
     void CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const;

@@ -372,10 +372,11 @@ bool SortByPlace(const zCBspLeaf* leaf, zCArray<zCVob*>& vobs) {
 
 const zCArray<zCVob*>& zCBspTree::CollectVobsInBBox3DKept(const zTBBox3D& box, const zCVob* near,
                                                          zTKeptNearVobs& kept) {
-    zCBspBase* top = BoxWalkTop(box, near); // a pending rebuild counts as a change of the level
+    GetRoot(); // a pending rebuild counts as a change of the level
     if (kept.level == s_levelChanges && kept.tree == this && box.IsSameBits(kept.box) &&
         kept.leaf->vobBoxes.GetChanges() == kept.changes && SortByPlace(kept.leaf, kept.found))
         return kept.found;
+    zCBspBase* top = BoxWalkTop(box, near);
     kept.found.EmptyList();
     kept.level = 0;
     int leafs = 0;
@@ -393,6 +394,22 @@ const zCArray<zCVob*>& zCBspTree::CollectVobsInBBox3DKept(const zTBBox3D& box, c
         kept.leaf = reached;
         kept.changes = reached->vobBoxes.GetChanges();
     }
+    return kept.found;
+}
+
+const zCArray<zCPolygon*>& zCBspTree::CollectPolysInBBox3DKept(const zTBBox3D& box, const zCVob* near,
+                                                               zTKeptLevelPolys& kept) {
+    GetRoot(); // a pending rebuild counts as a change of the level
+    if (kept.level == s_levelChanges && kept.tree == this && box.IsSameBits(kept.box)) return kept.found;
+    zCPolygon** polys = nullptr;
+    int count = 0;
+    CollectPolysInBBox3DNear(box, polys, count, near);
+    kept.found.EmptyList();
+    for (int i = 0; i < count; ++i)
+        kept.found.InsertEnd(polys[i]);
+    kept.box = box;
+    kept.tree = this;
+    kept.level = s_levelChanges;
     return kept.found;
 }
 

@@ -81,6 +81,15 @@ struct zTKeptNearVobs {
     zCArray<zCVob*> found;
 };
 
+// The level polygons a box query of the tree found, kept while the box and the level's polygons
+// (zCBspTree::s_levelChanges) are as they were.
+struct zTKeptLevelPolys {
+    zTBBox3D box{};
+    const zCBspTree* tree = nullptr;
+    std::uint32_t level = 0; // 0: nothing kept
+    zCArray<zCPolygon*> found;
+};
+
 class zCVob : public zCObject {
     zCLASS_DECLARATION(zCVob)
 public:
@@ -400,8 +409,16 @@ public:
     // stays where it stands.
     zTBBox3D leafSortBox{};
     std::uint32_t leafSortLevel = 0;
-    // The vobs the tree's box query last found for the collision step.
+    // What the collision step's queries last found: the box the move sweeps (for the collision
+    // object's local box and its old and new transforms, bit for bit), the vobs and the level
+    // polygons the tree holds in it.
+    struct zTKeptSweep {
+        zTBBox3D local{}, box{};
+        float from[12] = {}, to[12] = {}; // the transforms' top three rows
+        bool valid = false;
+    } keptSweep;
     zTKeptNearVobs keptNearVobs;
+    zTKeptLevelPolys keptLevelPolys;
     zTBSphere3D cachedBSphere{};
     zCArray<zCVob*> touchList;
     zTVobType type = zVOB_TYPE_NORMAL;

@@ -12,6 +12,7 @@
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -100,9 +101,11 @@ void zCVob::CollectCollisionContext_Static(const zTBBox3D& box, zTCollisionConte
         return;
     zCCollObjectLevelPolys* level = LevelPolyObject();
     level->m_aoPolyList.EmptyList();
-    zCPolygon** polys = nullptr;
-    int count = 0;
-    if (!homeWorld->GetBspTree().CollectPolysInBBox3DNear(box, polys, count, this)) return;
+    // kept with the vob: nothing below changes the level
+    const zCArray<zCPolygon*>& found = homeWorld->GetBspTree().CollectPolysInBBox3DKept(box, this, keptLevelPolys);
+    zCPolygon* const* polys = found.GetArray();
+    const int count = found.GetNum();
+    if (count == 0) return;
     const bool rotated = collisionObject->HasRotated() != 0;
     const zVEC3 d = collisionObject->trafoOld.GetTranslation() - collisionObject->trafoNew.GetTranslation();
     for (int i = 0; i < count; ++i) {
@@ -120,8 +123,20 @@ void zCVob::CollectCollisionContext(zTCollisionContext& ctx) {
     if (!collisionObject) return;
     zTBBox3D local;
     collisionObject->GetLargestBBox3DLocal(local);
-    zTBBox3D box = local.Transform(collisionObject->trafoOld);
-    box.CalcGreaterBBox3D(local.Transform(collisionObject->trafoNew));
+    zTKeptSweep& kept = keptSweep;
+    const zMAT4& from = collisionObject->trafoOld;
+    const zMAT4& to = collisionObject->trafoNew;
+    static_assert(sizeof(kept.from) == 3 * sizeof(zVEC4));
+    if (!kept.valid || !local.IsSameBits(kept.local) || std::memcmp(kept.from, &from.v[0], sizeof(kept.from)) != 0 ||
+        std::memcmp(kept.to, &to.v[0], sizeof(kept.to)) != 0) {
+        kept.box = local.Transform(from);
+        kept.box.CalcGreaterBBox3D(local.Transform(to));
+        kept.local = local;
+        std::memcpy(kept.from, &from.v[0], sizeof(kept.from));
+        std::memcpy(kept.to, &to.v[0], sizeof(kept.to));
+        kept.valid = true;
+    }
+    const zTBBox3D box = kept.box;
     ctx.objects.EmptyList();
     CollectCollisionContext_Vobs(box, ctx);
     CollectCollisionContext_Static(box, ctx);
