@@ -129,10 +129,15 @@ struct Scene {
     std::unique_ptr<zCPolygon[]> floor;
 };
 
+// One timed frame of a case (a function of its own, for a profile to count).
+[[gnu::noinline]] void CaseFrame(Scene& scene) {
+    scene.world->DoFrameActivity();
+}
+
 void BM_WorldFrame(benchmark::State& state) {
     Scene scene(state.range(0) != 0);
     for (auto _ : state)
-        scene.world->DoFrameActivity();
+        CaseFrame(scene);
     state.SetItemsProcessed(state.iterations() * kVobs);
 }
 BENCHMARK(BM_WorldFrame)
@@ -142,10 +147,6 @@ BENCHMARK(BM_WorldFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
-// One settled frame (a function of its own, for a profile to count).
-[[gnu::noinline]] void SettledFrame(Scene& scene) {
-    scene.world->DoFrameActivity();
-}
 
 // The same frame once the walkers stand pressed together in clusters.
 void BM_WorldFrameSettled(benchmark::State& state) {
@@ -153,7 +154,7 @@ void BM_WorldFrameSettled(benchmark::State& state) {
     for (int i = 0; i < 400; ++i)
         scene.world->DoFrameActivity();
     for (auto _ : state)
-        SettledFrame(scene);
+        CaseFrame(scene);
     state.SetItemsProcessed(state.iterations() * kVobs);
 }
 BENCHMARK(BM_WorldFrameSettled)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

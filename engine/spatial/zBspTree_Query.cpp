@@ -401,12 +401,12 @@ const zCArray<zCPolygon*>& zCBspTree::CollectPolysInBBox3DKept(const zTBBox3D& b
                                                                zTKeptLevelPolys& kept) {
     GetRoot(); // a pending rebuild counts as a change of the level
     if (kept.level == s_levelChanges && kept.tree == this && box.IsSameBits(kept.box)) return kept.found;
-    zCPolygon** polys = nullptr;
-    int count = 0;
-    CollectPolysInBBox3DNear(box, polys, count, near);
+    // the walk of CollectPolysInBBox3DNear, into the kept list
     kept.found.EmptyList();
-    for (int i = 0; i < count; ++i)
-        kept.found.InsertEnd(polys[i]);
+    auto atLeaf = [&](const zCBspBase* leaf) {
+        CollectLeafPolys(leaf, box, [&](zCPolygon* p) { kept.found.InsertEnd(p); });
+    };
+    DescendBox(BoxWalkTop(box, near), box, atLeaf);
     kept.box = box;
     kept.tree = this;
     kept.level = s_levelChanges;
