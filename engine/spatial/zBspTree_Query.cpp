@@ -373,10 +373,11 @@ bool SortByPlace(const zCBspLeaf* leaf, zCArray<zCVob*>& vobs) {
 const zCArray<zCVob*>& zCBspTree::CollectVobsInBBox3DKept(const zTBBox3D& box, const zCVob* near,
                                                          zTKeptNearVobs& kept) {
     GetRoot(); // a pending rebuild counts as a change of the level
-    if (kept.level == s_levelChanges && kept.tree == this && box.IsSameBits(kept.box) &&
-        kept.leaf->vobBoxes.GetChanges() == kept.changes && SortByPlace(kept.leaf, kept.found))
+    const bool sameLeaf = kept.level == s_levelChanges && kept.tree == this && box.IsSameBits(kept.box);
+    if (sameLeaf && kept.leaf->vobBoxes.GetChanges() == kept.changes && SortByPlace(kept.leaf, kept.found))
         return kept.found;
-    zCBspBase* top = BoxWalkTop(box, near);
+    // the same box reaches that one leaf alone: only its boxes are read again
+    const zCBspBase* top = sameLeaf ? kept.leaf : BoxWalkTop(box, near);
     kept.found.EmptyList();
     kept.level = 0;
     int leafs = 0;
