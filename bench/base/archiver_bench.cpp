@@ -185,7 +185,7 @@ void RawDecode(const std::string& buf, std::vector<Plain>& plain, std::vector<bS
             o->a = a;
             o->b = b;
             o->c = c;
-            o->n = zSTRING(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len));
+            o->n.Assign(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len));
             objs.push_back(o);
         } else {
             plain[static_cast<std::size_t>(i)] = {

@@ -34,7 +34,9 @@ void zSTRING::Reserve(std::uint32_t len) {
     std::uint32_t cap = Capacity();
     if (len <= cap && m_data) return;
     std::uint32_t grown = std::max<std::uint32_t>({len, cap + cap / 2, 15});
-    char* block = static_cast<char*>(std::realloc(m_data, kHeader + grown + 1));
+    // a first block by malloc: realloc of nothing costs the allocator a detour
+    char* block = static_cast<char*>(m_data ? std::realloc(m_data, kHeader + grown + 1)
+                                            : std::malloc(kHeader + grown + 1));
     if (!block) throw std::bad_alloc();
     if (!m_data) block[kHeader] = 0;
     m_data = block;
