@@ -2978,7 +2978,8 @@ TEST_F(ProgramTest, TheBlackScreenAfterAVideoPlaysOnTheHeroAndIsDeletedAfterItsL
 }
 
 // A new game in the second level: the start-up brings the crawler onto the loft in its guard state; it notices the hero when he comes up,
-// fights him by the fight AI ("AI_Attack" each frame): it turns to him, closes in and bites; badly hurt, it runs ("AI_Flee").
+// rears up at him for a few seconds, then fights him by the fight AI ("AI_Attack" each frame): it turns to him, closes in and bites;
+// badly hurt, it runs ("AI_Flee"), and cornered after a few seconds it fights again.
 TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -3014,7 +3015,7 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     hero->SetCollDetStat(1);
     hero->SetCollDetDyn(1);
     EXPECT_GT(hero->GetPositionWorld().y, 250) << "on the loft";
-    EXPECT_LT((crawler->GetPositionWorld() - zVEC3(1240, 255, 450)).Length(), 150) << "behind the loft's chest";
+    EXPECT_LT((crawler->GetPositionWorld() - zVEC3(1240, 255, 300)).Length(), 150) << "beside the loft's chest";
     EXPECT_GT(crawler->GetPositionWorld().y, 200) << "on the loft";
     EXPECT_TRUE(crawler->state.IsInState(parser.GetIndex(zSTRING("ZS_CRAWLERGUARD"))));
     ASSERT_NE(dynamic_cast<zCModel*>(crawler->GetVisual()), nullptr);
@@ -3022,7 +3023,8 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
 
     EXPECT_TRUE(frames(150, [&] { return crawler->enemy == hero; })) << "it notices the hero near";
     EXPECT_EQ(crawler->GetWeaponMode(), NPC_WEAPON_FIST) << "its mandibles are always ready";
-    EXPECT_TRUE(frames(50, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; }));
+    EXPECT_FALSE(frames(50, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; })) << "it rears up first";
+    EXPECT_TRUE(frames(100, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; }));
     EXPECT_EQ(scriptInt("CRAWLERFLEESTEPS"), 0);
 
     // it turns to him, closes in and bites; badly hurt, it runs
@@ -3031,6 +3033,8 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     crawler->attribute[NPC_ATR_HITPOINTS] = 10;
     EXPECT_TRUE(frames(150, [&] { return scriptInt("CRAWLERFLEESTEPS") > 0; })) << "badly hurt, it runs";
     EXPECT_TRUE(frames(150, [&] { return crawler->fleeStarted || crawler->fleeWaypoint; }));
+    const int fought = scriptInt("CRAWLERFIGHTSTEPS");
+    EXPECT_TRUE(frames(200, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > fought; })) << "cornered, it fights again";
     crawler->SetEnemy(nullptr);
     hero->SetEnemy(nullptr);
 }
