@@ -3,7 +3,7 @@
 // layout (with and without building the objects). Reads from memory view the bytes in place.
 // After the cases the program prints the BINARY read from memory over the minimal decoder that
 // builds the same objects from the same bytes (processor time, median of five interleaved
-// rounds; the objects are released outside the timing on both sides).
+// rounds of 20 reads a side; the objects are released outside the timing on both sides).
 #include "engine/base/zArchiver.h"
 
 #include <benchmark/benchmark.h>
@@ -214,6 +214,11 @@ template <bool MakeObjects> void BM_RawDecode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
+// Each round reads the bytes kReadsPerRound times on each side (a read of 100,000 small objects
+// takes a few milliseconds, within the clock's scatter); each read is timed alone and its objects
+// released outside the timing.
+constexpr int kReadsPerRound = 20;
+
 void PrintRatio() {
     const std::string& bytes = Bytes(zARC_MODE_BINARY);
     std::vector<zCObject*> out;
@@ -222,19 +227,26 @@ void PrintRatio() {
     std::vector<bSmall*> objs;
     objs.reserve(kObjects);
     auto ours = [&] {
-        const double s = korvad_bench::TimeProcess([&] { ReadFromMemory(bytes, out); });
-        const bool ok = out.size() == static_cast<std::size_t>(kObjects);
-        for (zCObject* o : out)
-            o->Release();
-        out.clear();
-        return ok ? s : -1;
+        double sum = 0;
+        for (int i = 0; i < kReadsPerRound; ++i) {
+            sum += korvad_bench::TimeProcess([&] { ReadFromMemory(bytes, out); });
+            const bool ok = out.size() == static_cast<std::size_t>(kObjects);
+            for (zCObject* o : out)
+                o->Release();
+            out.clear();
+            if (!ok) return -1.0;
+        }
+        return sum;
     };
     auto reference = [&] {
-        const double s = korvad_bench::TimeProcess([&] { RawDecode<true>(bytes, plain, objs); });
-        for (bSmall* o : objs)
-            o->Release();
-        objs.clear();
-        return s;
+        double sum = 0;
+        for (int i = 0; i < kReadsPerRound; ++i) {
+            sum += korvad_bench::TimeProcess([&] { RawDecode<true>(bytes, plain, objs); });
+            for (bSmall* o : objs)
+                o->Release();
+            objs.clear();
+        }
+        return sum;
     };
     // a round of each first: the first read of all grows the heap for the objects, which the
     // side after it would find grown

@@ -6,6 +6,9 @@
 // - SquishCompressImage: libsquish's whole-image call, which the converter uses too (threaded
 //   where the library was built with OpenMP; set OMP_NUM_THREADS=1 to compare on one thread).
 // The chains handed to libsquish are prepared outside the timing, in the byte order it takes.
+// After the cases the program prints the converter's processor time over libsquish's whole-image
+// calls on the same chains, on one and on four threads (every thread's time counted; median of
+// five interleaved rounds).
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
@@ -13,6 +16,9 @@
 #include "engine/render/zTexFile.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include "bench/support/side_by_side.h"
 #include "platform/s3tc/s3tc.h"
 
 #include <algorithm>
@@ -109,26 +115,39 @@ Env& E() {
     return env;
 }
 
-void BM_ConverterTgaToDXT1WithMips(benchmark::State& state) {
-    Env& env = E();
-    for (auto _ : state) {
-        for (int i = 0; i < kImages; ++i) {
-            zCTexConGeneric conv;
-            if (!conv.LoadFromFileFormat(zSTRING("\\TEXTURES\\IMG" + std::to_string(i) + ".TGA"))) {
-                state.SkipWithError("Targa not read");
-                return;
-            }
-            zCTextureInfo info = conv.GetTextureInfo();
-            info.texFormat = zRND_TEX_FORMAT_DXT1;
-            info.numMipMap = zCTextureConvert::CalcNumMipMaps(kSize, kSize);
-            if (!conv.ConvertTextureFormat(info)) {
-                state.SkipWithError("conversion failed");
-                return;
-            }
-            benchmark::DoNotOptimize(conv.GetTextureInfo());
-        }
+// Every image through the converter: Targa read, DXT1 with its mip chain; false on a failure.
+bool ConvertAll() {
+    for (int i = 0; i < kImages; ++i) {
+        zCTexConGeneric conv;
+        if (!conv.LoadFromFileFormat(zSTRING("\\TEXTURES\\IMG" + std::to_string(i) + ".TGA"))) return false;
+        zCTextureInfo info = conv.GetTextureInfo();
+        info.texFormat = zRND_TEX_FORMAT_DXT1;
+        info.numMipMap = zCTextureConvert::CalcNumMipMaps(kSize, kSize);
+        if (!conv.ConvertTextureFormat(info)) return false;
+        benchmark::DoNotOptimize(conv.GetTextureInfo());
     }
-    (void)env;
+    return true;
+}
+
+// libsquish's whole-image call over every level of every prepared chain.
+void SquishAll(std::vector<unsigned char>& out) {
+    for (const auto& chain : E().chains) {
+        int s = kSize;
+        for (const auto& level : chain) {
+            s3tc::CompressImage(level.data(), s, s, s3tc::DXT1, g_metric, out.data());
+            s /= 2;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void BM_ConverterTgaToDXT1WithMips(benchmark::State& state) {
+    E();
+    for (auto _ : state)
+        if (!ConvertAll()) {
+            state.SkipWithError("conversion failed");
+            return;
+        }
     state.counters["images"] = kImages;
 }
 BENCHMARK(BM_ConverterTgaToDXT1WithMips)->Unit(benchmark::kMillisecond);
@@ -166,22 +185,38 @@ void BM_SquishBlocks(benchmark::State& state) {
 BENCHMARK(BM_SquishBlocks)->Unit(benchmark::kMillisecond);
 
 void BM_SquishCompressImage(benchmark::State& state) {
-    Env& env = E();
+    E();
     std::vector<unsigned char> out(std::size_t(kSize) * kSize);
-    for (auto _ : state) {
-        for (const auto& chain : env.chains) {
-            int s = kSize;
-            for (const auto& level : chain) {
-                s3tc::CompressImage(level.data(), s, s, s3tc::DXT1, g_metric, out.data());
-                s /= 2;
-            }
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
+    for (auto _ : state)
+        SquishAll(out);
     state.counters["images"] = kImages;
 }
 BENCHMARK(BM_SquishCompressImage)->Unit(benchmark::kMillisecond);
 
+void PrintRatios() {
+    E();
+    std::vector<unsigned char> out(std::size_t(kSize) * kSize);
+    for (int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        const std::string label = "texture conversion to DXT1 with mips, " + std::to_string(threads) +
+                                  (threads == 1 ? " thread" : " threads") + ", vs libsquish alone";
+        korvad_bench::PrintMedianRatio(
+            label.c_str(), 5,
+            [] {
+                bool ok = false;
+                const double s = korvad_bench::TimeProcess([&] { ok = ConvertAll(); });
+                return ok ? s : -1;
+            },
+            [&] { return korvad_bench::TimeProcess([&] { SquishAll(out); }); });
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    return 0;
+}

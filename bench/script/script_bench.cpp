@@ -7,19 +7,20 @@
 // - Function: S = S + F(I, 3) with FUNC INT F(VAR INT A, VAR INT B) { RETURN A * B + A % 7; } over
 //   the function's local variables, in the code the compiler makes for it, beside Lua's for
 //   loop over the same call with locals.
-// After the Google Benchmark cases the program prints, for each workload, the median of seven
-// interleaved rounds of ours / Lua with the range (lua5.4 must be installed for the reference).
+// Lua runs in this process (liblua5.4, a new state for each run), both sides timed on the same
+// processor clock. After the Google Benchmark cases the program prints, for each workload, the
+// median of seven interleaved rounds of ours / Lua with the range.
 #include "bench/support/side_by_side.h"
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -335,21 +336,19 @@ BENCHMARK_CAPTURE(Script, calls, "calls")->Arg(1000000)->UseManualTime()->Unit(b
 BENCHMARK_CAPTURE(Script, members, "members")->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Script, function, "function")->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The Lua twin's processor seconds for the loop alone (it times itself with os.clock); -1
-// when lua5.4 is missing or its result is wrong.
+// The Lua twin's processor seconds for the loop alone (it times itself with os.clock, the
+// process's processor clock as on our side); -1 when its result is wrong.
 double LuaSeconds(const char* workload, long long n) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string out = std::string(tmp ? tmp : "/tmp") + "/korvad_lua_bench.txt";
-    const std::string cmd = "lua5.4 " KORVAD_SOURCE_DIR "/bench/script/workload.lua " + std::to_string(n) +
-                            " " + workload + " > " + out + " 2>/dev/null";
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
     double seconds = -1;
-    long long count = 0;
-    if (std::system(cmd.c_str()) == 0) {
-        std::ifstream in(out);
-        in >> count >> seconds;
+    if (luaL_loadfile(L, KORVAD_SOURCE_DIR "/bench/script/workload.lua") == LUA_OK) {
+        lua_pushinteger(L, n);
+        lua_pushstring(L, workload);
+        if (lua_pcall(L, 2, 2, 0) == LUA_OK && lua_tointeger(L, -2) == n) seconds = lua_tonumber(L, -1);
     }
-    std::remove(out.c_str());
-    return count == n ? seconds : -1;
+    lua_close(L);
+    return seconds;
 }
 
 void LuaLocals(benchmark::State& state, const char* workload) {
@@ -357,7 +356,7 @@ void LuaLocals(benchmark::State& state, const char* workload) {
     for (auto _ : state) {
         const double seconds = LuaSeconds(workload, n);
         if (seconds <= 0) {
-            state.SkipWithError("lua5.4 is not installed (apt-get install lua5.4)");
+            state.SkipWithError("the Lua workload did not run");
             break;
         }
         state.SetIterationTime(seconds);
@@ -384,7 +383,7 @@ BENCHMARK_CAPTURE(LuaLocals, function, "function")
 
 int main(int argc, char** argv) {
     // script_bench --once <calls|members|function> <n>: one run of the workload and nothing else,
-    // for counting its instructions (valgrind --tool=callgrind) against lua5.4 workload.lua <n>
+    // for counting its instructions (valgrind --tool=callgrind) against lua5.4 workload.lua <n> <workload>
     if (argc == 4 && std::string(argv[1]) == "--once") {
         Program& prog = Prog();
         const bool ok = prog.Run(Function(prog, argv[2]), std::atoi(argv[3]));

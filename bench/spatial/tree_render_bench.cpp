@@ -5,7 +5,10 @@
 // of the level, above it, looking across it with the far plane behind its far side, so that the
 // whole level is in view. Two cases per level: clip:0, the renderer transform path where the
 // device projects (the default), and clip:1 (ZTOGGLE TNL off), where the engine clips and
-// projects every polygon itself; the switch is put back after every case.
+// projects every polygon itself; the switch is put back after every case. The camera carries no
+// light, as the game has it on an outdoor level (its camera light range, "cameraLightRange", is 0
+// unless set); --camera-light=<range> gives it one (the engine's own start value is 7000), which
+// relights every polygon every frame.
 //
 // The reference is the fastest plain OpenGL loop drawing the triangles the engine frame drew
 // (the polygons it queued, with their vertex colours and the same 565 texels, stored as the
@@ -44,6 +47,7 @@
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
+#include "engine/render/zRenderLightContainer.h"
 #include "engine/render/zRenderManager.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
@@ -398,6 +402,9 @@ int Dump(const std::string& dir) {
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    playerLightInt = 0;
+    for (int i = 1; i < argc; ++i)
+        std::sscanf(argv[i], "--camera-light=%d", &playerLightInt);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--dump=", 7) == 0) return Dump(argv[i] + 7);
     bool filtered = false;

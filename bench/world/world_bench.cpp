@@ -211,6 +211,7 @@ private:
         return cz * kTiles + cx;
     }
     void Add(const Body& b) {
+        maxHalf = std::max({maxHalf, b.half.x, b.half.z});
         bodies.push_back(b);
         Resort(int(bodies.size()) - 1);
     }
@@ -225,10 +226,10 @@ private:
         cells[size_t(cell)].push_back(i);
         b.cell = cell;
     }
-    // The sweep of body i by step against everything its swept box overlaps (the cells around
-    // it: no body is larger than a cell); the touch list kept, and free set to the share of the
-    // step left before the first moving body it meets (triggers are passed through). Returns the
-    // pairs tested.
+    // The sweep of body i by step against everything its swept box overlaps (the cells that box
+    // reaches, widened by the largest body's half width); the touch list kept, and free set to
+    // the share of the step left before the first moving body it meets (triggers are passed
+    // through). Returns the pairs tested.
     long Collide(int i, const zVEC3& step, float& free) {
         Body& b = bodies[size_t(i)];
         const zTBBox3D box = Box(b);
@@ -237,9 +238,9 @@ private:
         swept.maxs += zVEC3(std::max(step.x, 0.0f), std::max(step.y, 0.0f), std::max(step.z, 0.0f));
         touched.clear();
         long tested = 0;
-        const int cx = b.cell % kTiles, cz = b.cell / kTiles;
-        for (int z = std::max(0, cz - 1); z <= std::min(kTiles - 1, cz + 1); ++z)
-            for (int x = std::max(0, cx - 1); x <= std::min(kTiles - 1, cx + 1); ++x)
+        // the cells whose bodies may overlap the swept box: a body is filed by its centre
+        for (int z = Col(swept.mins.z - maxHalf); z <= Col(swept.maxs.z + maxHalf); ++z)
+            for (int x = Col(swept.mins.x - maxHalf); x <= Col(swept.maxs.x + maxHalf); ++x)
                 for (int k : cells[size_t(z * kTiles + x)]) {
                     if (k == i || !bodies[size_t(k)].collides) continue;
                     const zTBBox3D other = Box(bodies[size_t(k)]);
@@ -276,6 +277,7 @@ private:
     std::vector<std::vector<int>> cells;
     std::vector<int> touched;
     float tile = 0, origin = 0;
+    float maxHalf = 0; // the largest half width of a body over x and z
 };
 
 void BM_PlainCollisionLoop(benchmark::State& state) {

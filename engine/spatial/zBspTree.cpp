@@ -22,6 +22,7 @@ int tr_numLeafs = 0, tr_numLeafPolys = 0, tr_numLeafVobs = 0;
 int zCBspTree::s_showPortals = 0;
 int zCBspTree::s_drawVobBBox3D = 0;
 int zCBspTree::s_renderAllPortals = 0;
+std::uint32_t zCBspTree::s_levelChanges = 1;
 
 namespace {
 bool s_leafFaultReported = false;
@@ -281,6 +282,7 @@ zCBspTree::~zCBspTree() {
 }
 
 void zCBspTree::FreeArrays() {
+    ++s_levelChanges;
     delete[] nodes;
     delete[] leafs;
     delete[] treePolys;
@@ -322,6 +324,7 @@ void zCBspTree::DisposeTree() {
 
 void zCBspTree::SetMesh(zCMesh* m) {
     if (m == mesh) return;
+    ++s_levelChanges;
     if (m) m->AddRef();
     if (mesh) mesh->Release();
     mesh = m;
@@ -374,6 +377,7 @@ void zCBspTree::AddPoly(zCPolygon* poly) {
     if (!poly) return;
     addedPolys.InsertEnd(poly);
     polysDirty = true;
+    ++s_levelChanges;
 }
 
 void zCBspTree::RebuildIfDirty() {

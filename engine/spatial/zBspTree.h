@@ -406,6 +406,9 @@ public:
     static int s_showPortals;
     // The level editor's view of every portal; the game keeps it for the console only.
     static int s_renderAllPortals;
+    // Counts every change of any tree's polygons (a polygon added, the arrays built, loaded or
+    // freed, another mesh): what a vob found against the level stays valid while it stands.
+    static std::uint32_t s_levelChanges;
 
     // Whether the tree is in its empty state (after a pending rebuild).
     int IsEmpty() {

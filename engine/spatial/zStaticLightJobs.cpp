@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,23 @@
 namespace {
 
 int s_numThreads = 0; // 0: every core
+
+// The lighting's loops mostly follow each other within a fifth of a millisecond. A thread that
+// has run out of work looks for the next loop (a helper) or for the loop's end (the caller)
+// this long before it sleeps: on a busy machine a sleeping thread can wait a scheduling period
+// to be woken, and every loop would wait for its last helper.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+// Until done() holds or kSpin has passed; whether it held.
+template <class Done> bool SpinFor(Done&& done) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i)
+            if (done()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::yield();
+    }
+}
 
 // One loop: slices handed out in turn; the caller waits until every slice is done.
 struct zTJob {
@@ -28,6 +46,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
+            posted.fetch_add(1, std::memory_order_release);
         }
         wake.notify_all();
         for (std::thread& t : workers)
@@ -42,12 +61,14 @@ public:
             current = &job;
             wanted = helpers;
             ++generation;
+            posted.store(generation, std::memory_order_release);
         }
         // only as many as the loop wants: a pool grown for more threads would wake every helper
         // each time, to have most of them go back to sleep
         for (int i = 0; i < helpers; ++i)
             wake.notify_one();
         Work(job);
+        SpinFor([&] { return job.done.load(std::memory_order_acquire) == job.numSlices; });
         std::unique_lock<std::mutex> l(mutex);
         finished.wait(l, [&] { return job.done.load() == job.numSlices && busy == 0; });
         current = nullptr;
@@ -71,7 +92,13 @@ private:
         unsigned seen = 0;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return stop || (generation != seen && current && wanted > 0); });
+            auto ready = [&] { return stop || (generation != seen && current && wanted > 0); };
+            if (!ready()) {
+                lock.unlock();
+                SpinFor([&] { return posted.load(std::memory_order_acquire) != seen; });
+                lock.lock();
+            }
+            wake.wait(lock, ready);
             if (stop) return;
             seen = generation;
             --wanted;
@@ -91,6 +118,7 @@ private:
     std::vector<std::thread> workers;
     zTJob* current = nullptr;
     unsigned generation = 0;
+    std::atomic<unsigned> posted{0}; // generation, for the threads looking without the lock
     int wanted = 0;
     int busy = 0;
     bool stop = false;

@@ -387,6 +387,17 @@ public:
     zTVobType type = zVOB_TYPE_NORMAL;
     std::uint32_t groundShadowSizePacked = 0;
     zCPolygon* groundPoly = nullptr;
+    // What the ground and water tests after a move last found, while the level's polygons are
+    // as they were then (zCBspTree::s_levelChanges; 0: nothing kept): the ground polygon seen
+    // under that box centre, and in that world the nearest polygon (or none) above that point.
+    // A vob that stands where it stood takes them again without a trace.
+    struct zTStandingTests {
+        zVEC3 groundAt, waterAt;
+        const zCPolygon* ground = nullptr;
+        zCPolygon* waterAbove = nullptr;
+        const zCWorld* waterWorld = nullptr;
+        std::uint32_t groundLevel = 0, waterLevel = 0;
+    } standingTests;
     mutable zMAT4* trafoLocal = nullptr;
     zCVisual* visual = nullptr;
     float visualAlpha = 1.0f;

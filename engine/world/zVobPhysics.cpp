@@ -9,6 +9,7 @@
 #include "engine/world/zWorld.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +20,10 @@ bool IsCharacterClass(const zCCollisionObjectDef* cls) {
 
 bool IsWater(const zCPolygon* poly) {
     return poly && poly->GetMaterial() && poly->GetMaterial()->GetMatGroup() == zMAT_GROUP_WATER;
+}
+
+bool SamePoint(const zVEC3& a, const zVEC3& b) {
+    return std::memcmp(&a, &b, sizeof(zVEC3)) == 0;
 }
 } // namespace
 
@@ -75,9 +80,19 @@ void zCVob::CalcGroundPoly() {
     const zVEC3 c = bbox3D.GetCenter();
     const zVEC3 down(0, -20000.0f, 0);
     if (groundPoly && !IsWater(groundPoly)) {
+        zTStandingTests& kept = standingTests;
+        // the polygon's test under the same centre, the level as it was, gives what it gave
+        if (kept.ground == groundPoly && kept.groundLevel == zCBspTree::s_levelChanges &&
+            SamePoint(kept.groundAt, c))
+            return;
         zVEC3 hit;
         float t = 0;
-        if (groundPoly->CheckRayPolyIntersection(c, down, hit, t)) return;
+        if (groundPoly->CheckRayPolyIntersection(c, down, hit, t)) {
+            kept.ground = groundPoly;
+            kept.groundAt = c;
+            kept.groundLevel = zCBspTree::s_levelChanges;
+            return;
+        }
     }
     zCPolygon* poly = nullptr;
     zCBspTree::SetTraceStartVob(this);
@@ -95,11 +110,26 @@ void zCVob::CalcGroundPoly() {
 void zCVob::CalcWaterVob() {
     if (GetCharacterClass() != zVOB_CHAR_CLASS_NONE || dontWriteIntoArchive || !homeWorld) return;
     const zVEC3 c = bbox3D.GetCenter();
+    const zVEC3 start(c.x, bbox3D.maxs.y, c.z);
+    zTStandingTests& kept = standingTests;
     zCPolygon* poly = nullptr;
-    zCBspTree::SetTraceStartVob(this);
-    if (homeWorld->TraceRayNearestHit(zVEC3(c.x, bbox3D.maxs.y, c.z), zVEC3(0, 20000.0f, 0), nullptr, 0x222))
-        poly = homeWorld->traceRayReport.hitPoly;
-    zCBspTree::SetTraceStartVob(nullptr);
+    // the trace from the same point through the same level meets the same polygon (the static
+    // light's traces also meet polygons without collision)
+    if (kept.waterLevel == zCBspTree::s_levelChanges && kept.waterWorld == homeWorld &&
+        !g_bIsInCompileLightMode && SamePoint(kept.waterAt, start)) {
+        poly = kept.waterAbove;
+    } else {
+        zCBspTree::SetTraceStartVob(this);
+        if (homeWorld->TraceRayNearestHit(start, zVEC3(0, 20000.0f, 0), nullptr, 0x222))
+            poly = homeWorld->traceRayReport.hitPoly;
+        zCBspTree::SetTraceStartVob(nullptr);
+        if (!g_bIsInCompileLightMode) {
+            kept.waterAbove = poly;
+            kept.waterAt = start;
+            kept.waterWorld = homeWorld;
+            kept.waterLevel = zCBspTree::s_levelChanges;
+        }
+    }
     isInWater = IsWater(poly) ? 1 : 0;
 }
 

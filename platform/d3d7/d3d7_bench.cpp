@@ -275,7 +275,9 @@ bool SameState(const PlainGLClipDraw& a, const PlainGLClipDraw& b) {
            a.depthFunc == b.depthFunc && a.alphaTest == b.alphaTest && a.alphaFunc == b.alphaFunc &&
            a.alphaRef == b.alphaRef && a.cull == b.cull && a.cullFace == b.cullFace &&
            a.depthClamp == b.depthClamp && a.screen == b.screen &&
-           std::memcmp(a.viewport, b.viewport, sizeof a.viewport) == 0;
+           std::memcmp(a.viewport, b.viewport, sizeof a.viewport) == 0 && a.fog == b.fog &&
+           (!a.fog || (a.fogMode == b.fogMode && a.fogStart == b.fogStart && a.fogEnd == b.fogEnd &&
+                       a.fogDensity == b.fogDensity && a.fogColor == b.fogColor));
 }
 
 // Column-major m times (x, y, z, w).
@@ -387,6 +389,23 @@ bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t cl
         }
         d.depthClamp ? glEnable(GL_DEPTH_CLAMP) : glDisable(GL_DEPTH_CLAMP);
         const PlainGLClipVertex* v = d.vertices.data();
+        if (d.fog && core->fn.FogCoordPointer) {
+            glEnable(GL_FOG);
+            glFogi(GL_FOG_MODE, GLint(d.fogMode));
+            glFogf(GL_FOG_START, d.fogStart);
+            glFogf(GL_FOG_END, d.fogEnd);
+            glFogf(GL_FOG_DENSITY, d.fogDensity);
+            const uint32_t f = d.fogColor;
+            const float colour[4] = {float((f >> 16) & 255) / 255.0f, float((f >> 8) & 255) / 255.0f,
+                                     float(f & 255) / 255.0f, 1};
+            glFogfv(GL_FOG_COLOR, colour);
+            glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
+            core->fn.FogCoordPointer(GL_FLOAT, sizeof(PlainGLClipVertex), &v->w);
+            glEnableClientState(GL_FOG_COORD_ARRAY);
+        } else {
+            glDisable(GL_FOG);
+            glDisableClientState(GL_FOG_COORD_ARRAY);
+        }
         glVertexPointer(4, GL_FLOAT, sizeof(PlainGLClipVertex), &v->x);
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLClipVertex), &v->color);
         glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLClipVertex), &v->u);
@@ -427,6 +446,18 @@ void CaptureDraw(GLenum mode, GLsizei count, const uint16_t* indices) {
     d.cull = glIsEnabled(GL_CULL_FACE);
     glGetIntegerv(GL_CULL_FACE_MODE, &i);
     d.cullFace = unsigned(i);
+    d.fog = glIsEnabled(GL_FOG);
+    if (d.fog) {
+        glGetIntegerv(GL_FOG_MODE, &i);
+        d.fogMode = unsigned(i);
+        glGetFloatv(GL_FOG_START, &d.fogStart);
+        glGetFloatv(GL_FOG_END, &d.fogEnd);
+        glGetFloatv(GL_FOG_DENSITY, &d.fogDensity);
+        float c[4] = {};
+        glGetFloatv(GL_FOG_COLOR, c);
+        auto channel = [](float f) { return uint32_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        d.fogColor = 0xFF000000u | channel(c[0]) << 16 | channel(c[1]) << 8 | channel(c[2]);
+    }
 
     std::shared_ptr<Core> core = CurrentCore();
     GLint unit = GL_TEXTURE0, clientUnit = GL_TEXTURE0;

@@ -91,12 +91,19 @@ struct PlainGLClipDraw {
     bool depthClamp = false;    // nothing cut at the near and far planes
     bool screen = false;        // pre-transformed (the device's screen vertices)
     int viewport[4] = {};       // x, y, w, h in OpenGL's window coordinates
+    // Fog over the eye distance, which the replay takes from w (the eye's depth under the
+    // device's projections).
+    bool fog = false;
+    unsigned fogMode = 0x2601; // GL_LINEAR
+    float fogStart = 0, fogEnd = 1, fogDensity = 1;
+    uint32_t fogColor = 0; // 0xAARRGGBB
 };
 void PlainGLCaptureStart();
 // The draws since the start, neighbours in the same state joined.
 std::vector<PlainGLClipDraw> PlainGLCaptureStop();
 // One frame of such draws with plain OpenGL: clears colour (when asked) and depth, draws the lists
-// in order, presents unless present is false. False without a live context.
+// in order (fogged by each vertex's w where the draw was), presents unless present is false. False
+// without a live context.
 bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t clearColor, bool clearColour,
                           bool present = true);
 

@@ -3,9 +3,9 @@
 // level, and the hero is joined by characters standing before the camera (1, 20 and 50 in all).
 // A frame of the game is the main loop's body (events, input, the session's render, the blit
 // that presents it), finished with glFinish. The plain loop draws what one game frame gave the
-// rasteriser, captured at the device, in its cheapest ordinary form, with the same textures, depth
-// and blending: each sky layer in one draw (its triangles as the screen shows them; with
-// --sky-quads one textured quad over the part of the view it reaches), nothing but the clear under
+// rasteriser, captured at the device, in its cheapest ordinary form, with the same textures, depth,
+// blending and fog: each sky layer as one textured quad over the part of the view it reaches (with
+// --sky-triangles its triangles as the screen shows them, in one draw), nothing but the clear under
 // it, the level's and the characters' triangles in one list per texture and state, the screen's
 // own quads (status bars) as they are; its frames are cleared, presented and finished too. The
 // characters stand still (asleep) in rows before the hero, so every round starts from the same
@@ -15,7 +15,7 @@
 // fast) as medians of five interleaved rounds, and the game's frames per second in wall time.
 // With LP_NUM_THREADS=0 Mesa's software rasteriser draws on the main thread alone. --draws lists
 // the draws of a captured game frame and of its plain picture; --parts times the replay of the
-// captured frame, of its sky and of the rest through the plain loop.
+// captured frame, of its sky (and of each sky layer) and of the rest through the plain loop.
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
 
@@ -62,7 +62,7 @@ fs::path g_root;
 std::vector<oCNpc*> g_added; // the characters beside the hero
 std::vector<d3d7::PlainGLClipDraw> g_plain;
 uint32_t g_clearColour = 0xFF000000u;
-bool g_skyQuads = false;
+bool g_skyQuads = true;
 std::vector<d3d7::PlainGLClipDraw> g_captured; // the game frame as the device drew it
 
 struct tMenuPhase : CGameManager {
@@ -105,11 +105,12 @@ void PlainFrame() {
 // ---- the plain picture ----
 
 using StateKey = std::tuple<unsigned, bool, unsigned, unsigned, bool, bool, unsigned, bool, unsigned, float,
-                            bool, unsigned, bool, bool>;
+                            bool, unsigned, bool, bool, bool, unsigned, float, float, float, uint32_t>;
 
 StateKey KeyOf(const d3d7::PlainGLClipDraw& d) {
-    return {d.texture,   d.blend,     d.srcFactor, d.dstFactor, d.depthTest, d.depthWrite, d.depthFunc,
-            d.alphaTest, d.alphaFunc, d.alphaRef,  d.cull,      d.cullFace,  d.depthClamp, d.screen};
+    return {d.texture,   d.blend,     d.srcFactor, d.dstFactor, d.depthTest,  d.depthWrite, d.depthFunc,
+            d.alphaTest, d.alphaFunc, d.alphaRef,  d.cull,      d.cullFace,   d.depthClamp, d.screen,
+            d.fog,       d.fogMode,   d.fogStart,  d.fogEnd,    d.fogDensity, d.fogColor};
 }
 
 // A sky draw as one quad over the part of the view its triangles reach (all of it when a corner
@@ -146,8 +147,8 @@ d3d7::PlainGLClipDraw SkyQuad(const d3d7::PlainGLClipDraw& sky) {
 }
 
 // The captured game frame in the plain loop's form: the sky (what comes before the first draw that
-// tests depth) as one list per layer, a layer being the sky's triangles in one state (with
-// --sky-quads one quad each); then the world's opaque triangles in one list per state, its
+// tests depth) as one quad per layer, a layer being the sky's triangles in one state (with
+// --sky-triangles those triangles in one list); then the world's opaque triangles in one list per state, its
 // blended ones in their order, and the screen's quads after the world as they are.
 std::vector<d3d7::PlainGLClipDraw> PlainPicture(const std::vector<d3d7::PlainGLClipDraw>& frame) {
     std::vector<d3d7::PlainGLClipDraw> sky, opaque, blended, screen;
@@ -308,6 +309,31 @@ void PrintRatios() {
     }
 }
 
+// The share of the pixels of a game frame (its render before the blit) that differ by more than 8
+// in a channel from that frame's draws replayed (plain: in the plain loop's form) (--parts).
+double PictureDifference(bool plain) {
+    sysEvent();
+    zCInputCallback::GetInput();
+    d3d7::PlainGLCaptureStart();
+    ogame->Render();
+    const std::vector<d3d7::PlainGLClipDraw> frame = d3d7::PlainGLCaptureStop();
+    std::vector<uint32_t> game, replay;
+    int w = 0, h = 0;
+    if (!d3d7::PlainGLReadFrame(game, w, h)) return -1;
+    ogame->RenderBlit();
+    d3d7::PlainGLDrawClipFrame(plain ? PlainPicture(frame) : frame, g_clearColour, true, false);
+    if (!d3d7::PlainGLReadFrame(replay, w, h) || replay.size() != game.size() || game.empty()) return -1;
+    d3d7::PlainGLFinish();
+    size_t off = 0;
+    for (size_t i = 0; i < game.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int((game[i] >> (8 * c)) & 255) - int((replay[i] >> (8 * c)) & 255)) > 8) {
+                ++off;
+                break;
+            }
+    return double(off) / double(game.size());
+}
+
 // Processor ms per frame of the given draws through the plain loop (--parts).
 double PlainMs(const std::vector<d3d7::PlainGLClipDraw>& draws) {
     auto frame = [&draws] {
@@ -339,6 +365,20 @@ void PrintParts() {
         korvad_bench::Median({TimeFrames(GameFrame), TimeFrames(GameFrame), TimeFrames(GameFrame)}) /
             kFramesPerRound * 1000,
         PlainMs(g_captured), PlainMs(sky), PlainMs(rest), PlainMs({}), PlainMs(g_plain));
+    // the sky's layers one by one, in the order first drawn
+    std::vector<std::vector<d3d7::PlainGLClipDraw>> layers;
+    std::map<StateKey, size_t> at;
+    for (const auto& d : sky) {
+        auto [found, made] = at.try_emplace(KeyOf(d), layers.size());
+        if (made) layers.emplace_back();
+        layers[found->second].push_back(d);
+    }
+    std::printf("  pixels off by more than 8 from the game's frame: replayed %.3f, plain %.3f\n",
+                PictureDifference(false), PictureDifference(true));
+    for (const auto& layer : layers)
+        std::printf("  sky layer (texture %u, blending %x,%x): %zu triangles in %zu draws, %.2f ms\n",
+                    layer[0].texture, layer[0].srcFactor, layer[0].dstFactor, Triangles(layer), layer.size(),
+                    PlainMs(layer));
 }
 
 // The camera's and the hero's places (--draws).
@@ -370,7 +410,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--draws") listDraws = true;
         if (std::string(argv[i]) == "--parts") parts = true;
-        if (std::string(argv[i]) == "--sky-quads") g_skyQuads = true;
+        if (std::string(argv[i]) == "--sky-triangles") g_skyQuads = false;
     }
     benchmark::Initialize(&argc, argv);
     const bool started = StartNewGame();

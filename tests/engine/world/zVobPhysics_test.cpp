@@ -125,4 +125,28 @@ TEST_F(PhysicsTest, WaterAboveMarksTheVobButNotACharacter) {
     EXPECT_FALSE(npc->IsInWater()) << "characters keep their own water state";
 }
 
+TEST_F(PhysicsTest, AVobStandingStillSeesWhatChangedAroundIt) {
+    RecVob* v = AddBox("V", zVEC3(0, 100, 0), 10);
+    v->Move(0, 0, 0);
+    EXPECT_EQ(v->GetGroundPoly(), floor);
+    EXPECT_FALSE(v->IsInWater());
+    // A water surface laid above the vob where it stands: the level changed.
+    auto* water = new zCMaterial;
+    water->matGroup = zMAT_GROUP_WATER;
+    AddLevelQuad(zVEC3(-1000, 300, -1000), zVEC3(-1000, 300, 1000), zVEC3(1000, 300, 1000),
+                 zVEC3(1000, 300, -1000), water);
+    v->Move(0, 0, 0);
+    EXPECT_TRUE(v->IsInWater());
+    // The materials change, the polygons stay: the surface is no water any more, the floor is.
+    water->matGroup = zMAT_GROUP_UNDEF;
+    water->Release();
+    auto* pool = new zCMaterial;
+    pool->matGroup = zMAT_GROUP_WATER;
+    floor->SetMaterial(pool);
+    pool->Release();
+    v->Move(0, 0, 0);
+    EXPECT_FALSE(v->IsInWater());
+    EXPECT_EQ(v->GetGroundPoly(), nullptr) << "water is no ground";
+}
+
 } // namespace
