@@ -165,6 +165,14 @@ struct HookRow {
 template <class F> bool Set(F* f) {
     return f != nullptr;
 }
+// A hook entry that starts as zHookAbsent is filled once it holds something else.
+template <class R, class... A> bool Set(R (*f)(A...)) {
+    return f != nullptr && f != &zHookAbsent<R, A...>;
+}
+// A message-handler entry is filled once it holds something else than oNpcUnhandled.
+template <class M> bool Handles(int (*f)(oCNpc*, M*)) {
+    return f != &oNpcUnhandled<M>;
+}
 
 const HookRow kHooks[] = {
     {"zCView::s_inputHooks", "the input start-up (`zVardel_StartUp`)",
@@ -308,15 +316,15 @@ const HookRow kHooks[] = {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          bool all = true;
          for (int sub = oCMsgWeapon::EV_DRAWWEAPON; sub <= oCMsgWeapon::EV_EQUIPARMOR; ++sub)
-             all = all && Set(h.weapon[sub]);
+             all = all && Handles(h.weapon[sub]);
          for (int sub :
               {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
                oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
                oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC,
                oCMsgAttack::EV_AIMAT, oCMsgAttack::EV_SHOOTAT})
-             all = all && Set(h.attack[sub]);
-         return all && Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) &&
-                Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
+             all = all && Handles(h.attack[sub]);
+         return all && Handles(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) &&
+                Handles(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
     {"oServices::Session() (the session service)",
      "the program (`InstallGameSessionHooks`): `oCGameSessionService` over `ogame`: its state, game world and "
@@ -2566,9 +2574,9 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
     using A = oCMsgAttack;
     using M = oCMsgMagic;
     for (int sub : {A::EV_AIMAT, A::EV_SHOOTAT, A::EV_STOPAIM})
-        EXPECT_NE(oNpcMessageHandlers.attack[sub], nullptr) << sub;
+        EXPECT_NE(oNpcMessageHandlers.attack[sub], &oNpcUnhandled<A>) << sub;
     for (int sub : {M::EV_CASTSPELL, M::EV_READY, M::EV_UNREADY})
-        EXPECT_NE(oNpcMessageHandlers.magic[sub], nullptr) << sub;
+        EXPECT_NE(oNpcMessageHandlers.magic[sub], &oNpcUnhandled<M>) << sub;
     EXPECT_NE(dynamic_cast<oCCharacterProvider*>(&oServices::Characters()), nullptr);
 
     // an arrow striking the level plays its hit sound through the installed sound manager, on

@@ -95,7 +95,7 @@ struct DemoFightTest : npctest::NpcTest {
         }
         world->Release();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oCNpc::s_damageRoad = nullptr;
+        oCNpc::s_damageRoad = &zHookAbsent;
         oCNpc::ExitFightAI();
         oServices::SetFight(nullptr);
         oCNpc::s_bUseOldControls = savedControls;
