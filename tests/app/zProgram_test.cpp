@@ -2783,14 +2783,18 @@ TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
     link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
     ASSERT_TRUE(link.HasHero());
     EXPECT_EQ(oCNpc::s_bUseOldControls, saved);
-    // the statics loaded the demo's fight script once: one tactic, its blocks by situation
-    ASSERT_EQ(oCNpc::fightAITable.GetNum(), 1);
+    // the statics loaded the demo's fight script once: the humans' tactic and the crawler's, their
+    // blocks by situation
+    ASSERT_EQ(oCNpc::fightAITable.GetNum(), 2);
     const oCNpc::oSFightAI& human = *oCNpc::fightAITable[0];
     EXPECT_EQ(human.blocks[oFA_MY_W_FOCUS].count, 6);
     EXPECT_EQ(human.blocks[oFA_MY_W_FOCUS].moves[0], oFA_MOVE_ATTACK);
     EXPECT_EQ(human.blocks[oFA_ENEMY_PREHIT].moves[0], oFA_MOVE_PARADE);
     EXPECT_EQ(human.blocks[oFA_MY_G_FK_NOFOCUS2].moves[0], oFA_MOVE_TURN) << "shares situation 12's instance";
     EXPECT_EQ(human.blocks[oFA_MY_FK_NOFOCUS_MAG].count, 1);
+    const oCNpc::oSFightAI& crawler = *oCNpc::fightAITable[1];
+    EXPECT_EQ(crawler.blocks[oFA_MY_W_COMBO].moves[0], oFA_MOVE_WAIT) << "the crawler bites once, then waits";
+    EXPECT_EQ(crawler.blocks[oFA_MY_W_FOCUS].count, 5);
     // the demo's fighter fights by it
     zCPar_Symbol* fighter = parser.GetSymbol(zSTRING("WATCH_BRANDT"));
     ASSERT_NE(fighter, nullptr);
