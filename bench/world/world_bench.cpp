@@ -27,13 +27,13 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
+#include "bench/support/bench_main.h"
 #include "bench/support/side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -373,17 +373,5 @@ void PrintRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // --no_figures: the cases alone (to profile one)
-    const bool figures = std::none_of(argv + 1, argv + argc, [](const char* a) {
-        return std::strcmp(a, "--no_figures") == 0;
-    });
-    argc = static_cast<int>(std::remove_if(argv + 1, argv + argc, [](const char* a) {
-                                return std::strcmp(a, "--no_figures") == 0;
-                            }) -
-                            argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (figures) PrintRatios();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintRatios);
 }

@@ -19,6 +19,7 @@
 // characters' own message handlers are in oNpcMessageHandlers from the start.
 
 #include "engine/base/zContainer.h"
+#include "engine/base/zHookAbsent.h"
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/script/zParser_Symbol.h"
@@ -1219,7 +1220,8 @@ public:
     static void EnableDamageDebugOutput(int on);
     // The road behind OnDamage and the damage messages' handlers (the program's start-up).
     static void S_InstallDamageRoad();
-    // What OnDamage(descriptor) runs; null: nothing (a program without combat).
+    // What OnDamage(descriptor) runs, an upward entry; it starts as zHookAbsent, which does
+    // nothing (a program without combat), and is never set to null.
     static void (*s_damageRoad)(oCNpc* victim, oSDamageDescriptor& desc);
     // The minimum-damage constants as the first hit of a run read them; read again on next use.
     static void S_ResetDamageConstants();
