@@ -786,6 +786,8 @@ public:
     int CanGoFallingEdge(float dist, zVEC3& dir);
     int RbtChooseChasmAction(const zVEC3& pos, const zVEC3& fwd);
     float RbtCalcTurnDirection(const zVEC3& dir, float dist, int mode);
+    // 1 when the ray meets an obstacle (vob: the object, or unchanged for the level); a character
+    // met first gives 0 and is named in vob.
     int RbtGetObstacle(const zVEC3& start, const zVEC3& fwd, zCVob*& vob, zVEC3& normal);
     int RbtGetSmallObstacle(const zVEC3& fwd, zCVob*& vob, zVEC3& normal);
     int RbtIsObjectObstacle(zCVob* vob, const zVEC3& start, const zVEC3& fwd, zVEC3& normal);

@@ -620,14 +620,15 @@ def journal_row(run, width, height, rows):
     return runs, glyphs
 
 
-def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools"):
-    """The log screen over the level: the first row of its current tasks shows the title, one run
-    of glyph columns per character of the small menu font, the widest gap at the space."""
+def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools", tasks="current"):
+    """The log screen over the level: the first row of its list of current (or done) tasks shows
+    the title, one run of glyph columns per character of the small menu font, the widest gap at
+    the space."""
     runs, glyphs = journal_row(run, width, height, rows)
     letters = len(title.replace(" ", ""))
     if len(runs) != letters:
-        fail("the journal's current tasks do not show %r: %d runs of glyph columns, not %d (%d glyph pixels; %s)"
-             % (title, len(runs), letters, glyphs, path))
+        fail("the journal's %s tasks do not show %r: %d runs of glyph columns, not %d (%d glyph pixels; %s)"
+             % (tasks, title, len(runs), letters, glyphs, path))
     gaps = [b[0] - a[1] for a, b in zip(runs, runs[1:])]
     space = title.index(" ")  # the glyphs before the first space
     if gaps and max(gaps) != gaps[space - 1]:
@@ -645,7 +646,8 @@ def journal_step(run, work, name, done=False):
         key("Down")
         time.sleep(1.5)
     shot = os.path.join(work, name + ".xwd")
-    runs, glyphs = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot))
+    runs, glyphs = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot,
+                                                                         tasks="done" if done else "current"))
     key("n")
     time.sleep(1.5)
     return runs, glyphs
@@ -1014,7 +1016,7 @@ def tools_step(run, work):
     key("Down")  # the done tasks
     time.sleep(1.5)
     shot = os.path.join(work, "journal_done.xwd")
-    done = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot))
+    done = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot, tasks="done"))
     key("n")
     time.sleep(1.5)
     return steps, done
