@@ -13,17 +13,20 @@
 // The reference is the fastest plain OpenGL loop drawing the triangles the engine frame drew
 // (the polygons it queued, with their vertex colours and the same 565 texels, stored as the
 // device stores them) in world space with the same camera matrices, a depth buffer and the same
-// clear: one list per texture, given in draws of a fixed size each followed by glFlush, the size
-// chosen before the rounds as the reliably fastest of a few over five interleaved rounds.
-// Every frame is cleared (colour and depth), drawn, presented and finished (glFinish).
+// clear: one list per texture in a vertex buffer object uploaded once, one draw each, its state
+// set once (again only after the engine drew). Every frame is cleared (colour and depth), drawn,
+// presented and finished (glFinish).
 //
 // After the Google Benchmark cases the program prints for every case the speed of the engine
 // over the plain loop (the plain loop's processor time over the engine's for the same number of
-// frames: 1 = as fast) as the median of interleaved rounds with their range, and the engine's
-// frames per second in wall time (not when --benchmark_filter picks cases; only they with
-// --ratios, or of one level with --ratios=<size>; --frames=<size>,<clip>,<n> draws n frames of one case alone, clip 2 the plain loop). With
-// --dump=<directory> it writes one frame of every case as a PPM picture there instead (for comparing the
-// pixels of two builds).
+// frames: 1 = as fast) as the median of interleaved rounds with their range and both sides'
+// processor time a frame, and the engine's frames per second in wall time (not when
+// --benchmark_filter picks cases; only they with --ratios, or those of one level with
+// --ratios=<size>). --frames=<size>,<clip>,<n> draws n frames of one case alone (clip 2 the plain
+// loop) and prints their processor time with the main thread's share; --calls=<size>,<clip> lists
+// the draws one engine frame gives OpenGL with their state and counts its device calls. With
+// --dump=<directory> it writes one frame of every case as a PPM picture there instead (for
+// comparing the pixels of two builds).
 #include <benchmark/benchmark.h>
 
 #define KORVAD_SCENE_WIDTH 800
@@ -316,7 +319,7 @@ void RegisterCases() {
 // Each case beside the plain loop: per round kRatioFrames finished frames of the loop, then of
 // the case, each after its warm frames.
 void PrintRatios(int only = -1) {
-    constexpr int kRatioFrames = 20, kRounds = 5;
+    constexpr int kRatioFrames = 50, kRounds = 5;
     Device& d = TheDevice();
     for (int size : kSizes) {
         if (only >= 0 && size != only) continue;
@@ -325,10 +328,10 @@ void PrintRatios(int only = -1) {
             std::printf("level %d: no level or no device\n", size);
             continue;
         }
-        std::printf("level %d: %d triangles, %d drawn at %dx%d\n", size, l->level.numPolys, l->visibleTriangles,
-                    d.rnd->screenWidth, d.rnd->screenHeight);
+        std::printf("level %d: %d triangles, %d drawn at %dx%d\n", size, l->level.numPolys,
+                    l->visibleTriangles, d.rnd->screenWidth, d.rnd->screenHeight);
         for (int clip : {0, 1}) {
-            std::vector<double> ratio, fps;
+            std::vector<double> ratio, fps, plainMs, engineMs;
             const int tnl = zCRenderManager::s_useRendererTNL;
             for (int r = 0; r < kRounds; r++) {
                 const double base = ProcessSecondsOf(kRatioFrames, [l] { PlainFrame(*l); });
@@ -339,13 +342,17 @@ void PrintRatios(int only = -1) {
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
                 zCRenderManager::s_useRendererTNL = tnl;
                 ratio.push_back(base / ours);
+                plainMs.push_back(base * 1000 / kRatioFrames);
+                engineMs.push_back(ours * 1000 / kRatioFrames);
                 fps.push_back((kRatioFrames + kWarmFrames) / wall);
             }
             std::printf(
                 "  TreeRender/level%d/clip:%d / PlainGL speed: %.3f (range %.3f-%.3f), processor time, "
-                "median of %d interleaved rounds; %.1f fps wall (range %.1f-%.1f)\n",
+                "median of %d interleaved rounds (%.1f ms against %.1f ms a frame); %.1f fps wall (range "
+                "%.1f-%.1f)\n",
                 size, clip, korvad_bench::Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-                *std::max_element(ratio.begin(), ratio.end()), kRounds, korvad_bench::Median(fps),
+                *std::max_element(ratio.begin(), ratio.end()), kRounds, korvad_bench::Median(engineMs),
+                korvad_bench::Median(plainMs), korvad_bench::Median(fps),
                 *std::min_element(fps.begin(), fps.end()), *std::max_element(fps.begin(), fps.end()));
             std::fflush(stdout);
         }
@@ -397,9 +404,9 @@ int Dump(const std::string& dir) {
     return written > 0 ? 0 : 1;
 }
 
-// The device calls of one engine frame of the level at the given clip setting, counted by
-// their name and the first word after it (for comparing two builds' frames): the draws with
-// their vertices, the states set, the locks.
+// One engine frame of the level at the given clip setting as OpenGL gets it: its draws with
+// their triangles and state, then its device calls counted by their name and the first word after
+// it (the draws, the states set, the locks), for comparing two builds' frames or the plain loop's.
 int ListCalls(int size, int clip) {
     Level* l = GetLevel(size);
     if (!l) return 1;
@@ -447,11 +454,11 @@ int main(int argc, char** argv) {
             for (int f = 0; f < kWarmFrames; ++f)
                 clip == 2 ? PlainFrame(*l) : EngineFrame(TheDevice(), *l);
             double mainSeconds = 0;
-            const double seconds = korvad_bench::TimeProcess([&] {
-                mainSeconds = korvad_bench::TimeThread([&] { ProfiledFrames(*l, clip, frames); });
-            });
-            std::printf("level %d clip %d: %.2f ms processor time per frame, %.2f ms of it on the main thread\n",
-                        size, clip, seconds * 1000 / frames, mainSeconds * 1000 / frames);
+            const double seconds = korvad_bench::TimeProcess(
+                [&] { mainSeconds = korvad_bench::TimeThread([&] { ProfiledFrames(*l, clip, frames); }); });
+            std::printf(
+                "level %d clip %d: %.2f ms processor time per frame, %.2f ms of it on the main thread\n",
+                size, clip, seconds * 1000 / frames, mainSeconds * 1000 / frames);
             delete g_level;
             return 0;
         }

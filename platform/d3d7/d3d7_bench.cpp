@@ -298,7 +298,8 @@ struct PlainGLLoop::Impl {
         v.view = view.view ? viewMatrix : nullptr;
         v.projection = view.projection ? projection : nullptr;
         SetCamera(*core, v);
-        glViewport(0, core->DrawableHeight() - int(core->height), GLsizei(core->width), GLsizei(core->height));
+        glViewport(0, core->DrawableHeight() - int(core->height), GLsizei(core->width),
+                   GLsizei(core->height));
         if (view.depthTest) {
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
