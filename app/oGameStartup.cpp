@@ -50,7 +50,7 @@ std::string G9(float v) {
 } // namespace
 
 void oPelso_StartUp() {
-    if (oStartupHooks.registerPelsoCommands) oStartupHooks.registerPelsoCommands();
+    oStartupHooks.registerPelsoCommands();
     if (!zoptions) return;
     struct Start {
         const char* parm;
@@ -76,13 +76,13 @@ void oPelso_ShutDown() {}
 void oVardel_StartUp() {
     oCGameLink& link = oCGameLink::S_Get();
     link.InitEffectParser();
-    if (oStartupHooks.registerEffectConsole) oStartupHooks.registerEffectConsole();
+    oStartupHooks.registerEffectConsole();
     if (zinput) {
         zinput->BindKeys(1);
         zinput->BindKeys(0);
     }
     zCExceptionHandler::AddUnhandledExceptionInfoCallback(&ExceptionInfoCallback);
-    if (oStartupHooks.registerVardelCommands) oStartupHooks.registerVardelCommands();
+    oStartupHooks.registerVardelCommands();
     if (!zoptions) return;
     s_bCheckRoutines = zoptions->Parm("CHECKROUTINES") ? 1 : 0;
     const int melee = zoptions->ReadInt("GAME", "highlightMeleeFocus", 0);

@@ -4,17 +4,21 @@
 // report's information lines, game option statics; once per frame the free-look camera).
 // oVardel_StartUp bears being run twice. Main thread only, except ExceptionInfoCallback.
 
+#include "engine/base/zHookAbsent.h"
 #include "engine/base/zstring.h"
 
 struct EXCEPTION_DESCR;
 
-// The developer console's command groups; set by the console issue, skipped while null.
+// The developer console's command groups and the effect editor's command, which the start-up
+// modules call upward; the program fills them. An entry starts as zHookAbsent, which skips its
+// step, and is never set to null (a test puts the default back instead).
 struct oTStartupHooks {
-    void (*registerPelsoCommands)() = nullptr;
-    void (*registerVardelCommands)() = nullptr;
-    void (*registerEffectConsole)() = nullptr;
-    // The hidden modes of the text typed on the status screen (a copy of it), when it closes.
-    void (*handleResultString)(zSTRING text) = nullptr;
+    void (*registerPelsoCommands)() = &zHookAbsent;
+    void (*registerVardelCommands)() = &zHookAbsent;
+    void (*registerEffectConsole)() = &zHookAbsent;
+    // The hidden modes of the text typed on the status screen (a copy of it), when it closes;
+    // called from the session's status screen.
+    void (*handleResultString)(zSTRING text) = &zHookAbsent;
 };
 extern oTStartupHooks oStartupHooks;
 

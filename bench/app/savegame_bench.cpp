@@ -4,6 +4,7 @@
 // process on both sides; both sides start from the same tree, in a temporary directory of the
 // run.
 #include "app/oSavegame.h"
+#include "bench/support/bench_main.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
@@ -106,9 +107,5 @@ void PrintRatio() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintRatio();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintRatio);
 }

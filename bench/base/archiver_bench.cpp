@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_main.h"
 #include "bench/support/side_by_side.h"
 
 #include <cstdio>
@@ -268,9 +269,5 @@ BENCHMARK(BM_RawDecode<false>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDecode<true>)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintRatio();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintRatio);
 }

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_main.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 
@@ -194,9 +195,5 @@ void PrintRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintRatios();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintRatios);
 }

@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_main.h"
 #include "bench/support/side_by_side.h"
 
 #include <cstdio>
@@ -133,9 +134,5 @@ void PrintRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintRatios();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintRatios);
 }

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_main.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 
@@ -176,9 +177,5 @@ void PrintGrowth() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintGrowth();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintGrowth);
 }

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_main.h"
 #include "bench/support/side_by_side.h"
 
 #include <filesystem>
@@ -165,9 +166,5 @@ void PrintMergeGrowth() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintMergeGrowth();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintMergeGrowth);
 }

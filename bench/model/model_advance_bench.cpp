@@ -9,6 +9,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
 
+#include "bench/support/bench_main.h"
 #include "bench/support/side_by_side.h"
 
 #include <benchmark/benchmark.h>
@@ -241,9 +242,5 @@ BENCHMARK(BM_ModelAdvanceOverPlainLoop)
     ->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintRatios();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintRatios);
 }

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include "bench/support/bench_main.h"
 #include "bench/support/side_by_side.h"
 #include "platform/s3tc/s3tc.h"
 
@@ -214,9 +215,5 @@ void PrintRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintRatios();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintRatios);
 }

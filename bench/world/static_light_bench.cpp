@@ -17,6 +17,7 @@
 #include "engine/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
 
+#include "bench/support/bench_main.h"
 #include "bench/support/demo_level.h"
 #include "bench/support/side_by_side.h"
 #include "tests/engine/spatial/static_light_support.h"
@@ -324,9 +325,5 @@ BENCHMARK(BM_LightCourtyardOverStraightRays)
     ->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintFamily();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintFamily);
 }

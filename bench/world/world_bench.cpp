@@ -27,6 +27,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
+#include "bench/support/bench_main.h"
 #include "bench/support/side_by_side.h"
 
 #include <benchmark/benchmark.h>
@@ -355,9 +356,5 @@ void PrintRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintRatios();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintRatios);
 }

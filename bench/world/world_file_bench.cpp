@@ -6,6 +6,7 @@
 // starts from an empty world made outside the timing. The program prints, for every size and
 // encoding, the load's processor time over the raw read's (median of interleaved rounds with the
 // range) and the load's time per vob. The files live in a temporary directory of the run.
+#include "bench/support/bench_main.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 
@@ -183,9 +184,5 @@ void PrintRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintRatios();
-    return 0;
+    return korvad_bench::RunBenchmarks(argc, argv, PrintRatios);
 }

@@ -369,7 +369,11 @@ int oCNpc::CanGo(float dist, zVEC3& dir) {
         rbt.smallObstacle = RbtGetSmallObstacle(ahead, rbt.obstacleVob, dir) ? 1 : 0;
         if (IsStair(rbt.obstacleVob)) return 0;
         if (!rbt.smallObstacle) {
-            if (!RbtGetObstacle(own, ahead, rbt.obstacleVob, dir)) {
+            // the tracer keeps only a real obstacle, not a character the ray met
+            zCVob* met = rbt.obstacleVob;
+            const int blocked = RbtGetObstacle(own, ahead, met, dir);
+            if (blocked) rbt.obstacleVob = met;
+            if (!blocked) {
                 if (contact && !dynamic_cast<oCNpc*>(contact)) {
                     // a vob touched that no ray met: back off from it
                     dir = -fwd;
@@ -475,7 +479,11 @@ int oCNpc::RbtGetObstacle(const zVEC3& start, const zVEC3& fwd, zCVob*& vob, zVE
         if (!world->TraceRayNearestHit(start, fwd, &ignore, 0xa5)) return 0;
         const zTTraceRayReport r = world->traceRayReport;
         if (zCVob* hit = r.hitVob) {
-            if (dynamic_cast<oCNpc*>(hit)) return 0;
+            // a character is no obstacle, but it is named: a way blocked by one is still blocked
+            if (dynamic_cast<oCNpc*>(hit)) {
+                vob = hit;
+                return 0;
+            }
             if (ignore.Search(hit) >= 0) return 0;
             zVEC3 n;
             if (IsStair(hit) || !RbtIsObjectObstacle(hit, start, fwd, n)) {

@@ -45,6 +45,15 @@ void DropEffect(oCVisualFX*& fx) {
 
 } // namespace
 
+void oCMagFrontier::S_SetHooks(const oTMagFrontierHooks& h) {
+    s_hooks.gameWorld = zHookOrAbsent(h.gameWorld);
+    s_hooks.worldName = zHookOrAbsent(h.worldName);
+    s_hooks.globalCutscenePlaying = zHookOrAbsent(h.globalCutscenePlaying);
+    s_hooks.testMode = zHookOrAbsent(h.testMode);
+    s_hooks.print = zHookOrAbsent(h.print);
+    s_hooks.playVideoEx = zHookOrAbsent(h.playVideoEx);
+}
+
 oCMagFrontier::~oCMagFrontier() {
     DropEffect(shotEffect);
     DropEffect(warningEffect);
@@ -53,11 +62,11 @@ oCMagFrontier::~oCMagFrontier() {
 
 void oCMagFrontier::DoCheck() {
     if (!npc || npc != oCNpc::player) return;
-    zCWorld* world = s_hooks.gameWorld ? s_hooks.gameWorld() : nullptr;
+    zCWorld* world = s_hooks.gameWorld();
     if (!world) return;
-    const auto cutscene = [] { return s_hooks.globalCutscenePlaying && s_hooks.globalCutscenePlaying(); };
+    const auto cutscene = [] { return s_hooks.globalCutscenePlaying() != 0; };
     if (cutscene()) return;
-    const zSTRING name = s_hooks.worldName ? s_hooks.worldName(world) : zSTRING();
+    const zSTRING name = s_hooks.worldName(world);
     const bool newWorld = name == "NEWWORLD";
     if (!newWorld && !(name == "DRAGONISLAND")) return;
     if (npc->GetAttribute(0) <= 0) return;
@@ -71,10 +80,8 @@ void oCMagFrontier::DoCheck() {
         GetDistanceDragonIsland(pos, distance, nearest);
     if (cutscene()) return;
 
-    const bool messages = s_hooks.testMode && s_hooks.testMode();
-    const auto print = [](const char* text) {
-        if (s_hooks.print) s_hooks.print(text);
-    };
+    const bool messages = s_hooks.testMode() != 0;
+    const auto print = [](const char* text) { s_hooks.print(text); };
     if (distance > 3000.0f || distance < 0.0f) {
         if (oceanZone != 0) {
             if (oceanWarnSound && zsound && zsound->IsSoundActive(oceanWarnHandle)) {
@@ -96,7 +103,7 @@ void oCMagFrontier::DoCheck() {
         } else {
             npc->SetAttribute(0, 0);
             npc->DoDie(nullptr);
-            if (s_hooks.playVideoEx) s_hooks.playVideoEx("FishFood.bik", 0, 1);
+            s_hooks.playVideoEx("FishFood.bik", 0, 1);
         }
         oceanZone = 2;
     }
@@ -134,7 +141,7 @@ void oCMagFrontier::DrawBorderSegment(const zVEC2& a, const zVEC2& b, float heig
 float oCMagFrontier::Measure(const zVEC3& pos, float& distance, const zVEC2* border, int points, bool newWorld) {
     distance = kFar;
     if (pos.x == 0.0f && pos.z == 0.0f) return kFar;
-    const bool debug = s_hooks.gameWorld && s_hooks.gameWorld() && oCNpc::godmode;
+    const bool debug = s_hooks.gameWorld() && oCNpc::godmode;
     const bool high = pos.y > 200.0f;
     if (newWorld && !debug && high) return kFar;
     const zVEC2 p(pos.x, pos.z);

@@ -5,6 +5,7 @@
 // calls. The zone and the warning sound are class-wide: only the player is ever measured.
 
 #include "engine/math/zTypes3D.h"
+#include "engine/base/zHookAbsent.h"
 #include "engine/base/zstring.h"
 
 class oCNpc;
@@ -13,21 +14,22 @@ class zCWorld;
 class zCView;
 class zCSoundFX;
 
-// What the check needs of the session and the program; a null entry answers "nothing there",
-// which makes the check do nothing (no world) or skip that step (no video, no messages).
+// What the check needs of the session and the program, an upward table. Every entry starts as
+// zHookAbsent, "nothing there", which makes the check do nothing (no world) or skip that step (no
+// video, no messages); S_SetHooks keeps it for an entry given as null.
 struct oTMagFrontierHooks {
     // The game world when the game manager and the game object exist, else null.
-    zCWorld* (*gameWorld)() = nullptr;
+    zCWorld* (*gameWorld)() = &zHookAbsent;
     // oCWorld::GetWorldName of the game world.
-    zSTRING (*worldName)(zCWorld* world) = nullptr;
+    zSTRING (*worldName)(zCWorld* world) = &zHookAbsent;
     // A global cutscene plays in the cutscene player of the active camera's world.
-    int (*globalCutscenePlaying)() = nullptr;
+    int (*globalCutscenePlaying)() = &zHookAbsent;
     // The game object has a text view and its test mode is on; print writes into that view
     // (zCView::Printwin).
-    int (*testMode)() = nullptr;
-    void (*print)(const zSTRING& text) = nullptr;
+    int (*testMode)() = &zHookAbsent;
+    void (*print)(const zSTRING& text) = &zHookAbsent;
     // CGameManager::PlayVideoEx (after the video the game pauses and the main menu comes up).
-    void (*playVideoEx)(const zSTRING& name, short screenBlend, int exitSession) = nullptr;
+    void (*playVideoEx)(const zSTRING& name, short screenBlend, int exitSession) = &zHookAbsent;
 };
 
 class oCMagFrontier {
@@ -51,7 +53,7 @@ public:
     void DisposeShootFX();
     void StartLightningAtPos(zVEC3& from, zVEC3& to);
 
-    static void S_SetHooks(const oTMagFrontierHooks& h) { s_hooks = h; }
+    static void S_SetHooks(const oTMagFrontierHooks& h);
     static const oTMagFrontierHooks& S_GetHooks() { return s_hooks; }
 
     // 0 outside the warning band, 1 inside it, 2 at or past the line.

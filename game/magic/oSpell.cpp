@@ -471,7 +471,7 @@ int oCSpell::CastSpecificSpell() {
         zERR_FAULT("oCSpell :: CastSpecificSpell(): (Transform) could not insert npc. given instance is invalid");
         return 1;
     }
-    oCNpc* npc = s_hooks.createNpc ? s_hooks.createNpc(spellInfo) : nullptr;
+    oCNpc* npc = s_hooks.createNpc(spellInfo);
     zCWorld* world = old->GetHomeWorld();
     if (!npc || !world) {
         zERR_FAULT("oCSpell :: CastSpecificSpell(): (Transform) could not insert npc. given instance is invalid");

@@ -4,6 +4,7 @@
 // it in the hand, while investing and when cast. The spell book owns it and replaces it after
 // every cast, stop and kill. Never archived: save games rebuild spells from the items.
 
+#include "engine/base/zHookAbsent.h"
 #include "engine/base/zObject.h"
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
@@ -31,10 +32,11 @@ struct oTSpellScript {
 };
 static_assert(sizeof(oTSpellScript) == 48);
 
-// What a transformation needs of the session: oCWorld::CreateVob of a character of the script
-// instance (one reference for the caller, or null). Null: no transformation can start.
+// What a transformation needs of the session, an upward table: oCWorld::CreateVob of a character
+// of the script instance (one reference for the caller, or null). It starts as zHookAbsent, which
+// makes none, so no transformation can start; S_SetHooks keeps that for an entry given as null.
 struct oTSpellHooks {
-    oCNpc* (*createNpc)(int instance) = nullptr;
+    oCNpc* (*createNpc)(int instance) = &zHookAbsent;
 };
 
 class oCSpell : public zCObject {
@@ -104,7 +106,7 @@ public:
 
     bool IsTransformation() const { return spellID >= 47 && spellID <= 58; }
 
-    static void S_SetHooks(const oTSpellHooks& h) { s_hooks = h; }
+    static void S_SetHooks(const oTSpellHooks& h) { s_hooks.createNpc = zHookOrAbsent(h.createNpc); }
     static const oTSpellHooks& S_GetHooks() { return s_hooks; }
 
     int keyNumber = kNoKey;

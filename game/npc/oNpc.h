@@ -19,6 +19,7 @@
 // characters' own message handlers are in oNpcMessageHandlers from the start.
 
 #include "engine/base/zContainer.h"
+#include "engine/base/zHookAbsent.h"
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/script/zParser_Symbol.h"
@@ -785,6 +786,8 @@ public:
     int CanGoFallingEdge(float dist, zVEC3& dir);
     int RbtChooseChasmAction(const zVEC3& pos, const zVEC3& fwd);
     float RbtCalcTurnDirection(const zVEC3& dir, float dist, int mode);
+    // 1 when the ray meets an obstacle (vob: the object, or unchanged for the level); a character
+    // met first gives 0 and is named in vob.
     int RbtGetObstacle(const zVEC3& start, const zVEC3& fwd, zCVob*& vob, zVEC3& normal);
     int RbtGetSmallObstacle(const zVEC3& fwd, zCVob*& vob, zVEC3& normal);
     int RbtIsObjectObstacle(zCVob* vob, const zVEC3& start, const zVEC3& fwd, zVEC3& normal);
@@ -1219,7 +1222,8 @@ public:
     static void EnableDamageDebugOutput(int on);
     // The road behind OnDamage and the damage messages' handlers (the program's start-up).
     static void S_InstallDamageRoad();
-    // What OnDamage(descriptor) runs; null: nothing (a program without combat).
+    // What OnDamage(descriptor) runs, an upward entry; it starts as zHookAbsent, which does
+    // nothing (a program without combat), and is never set to null.
     static void (*s_damageRoad)(oCNpc* victim, oSDamageDescriptor& desc);
     // The minimum-damage constants as the first hit of a run read them; read again on next use.
     static void S_ResetDamageConstants();

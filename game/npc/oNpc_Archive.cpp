@@ -120,7 +120,9 @@ void oCNpc::Archive(zCArchiver& arc) {
     // the hero's enemy is never stored; during a level change nothing refers to the hero
     if (this == player && enemy) SetEnemy(nullptr);
     if (enemy && enemy == dontArchiveThisNpc) {
-        zERR_FAULT("U: NPC: " + GetVobName() + " refers to the player during levelchange; stored as none");
+        // a character that fought the hero, as the loft's crawler does, keeps no reference to him:
+        // the hero travels with the level change, not in the level's state
+        zERR_WARNING("U: NPC: " + GetVobName() + " refers to the player during levelchange; stored as none");
         arc.WriteObject("enemy", nullptr);
     } else {
         arc.WriteObject("enemy", enemy);

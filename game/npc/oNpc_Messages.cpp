@@ -13,7 +13,7 @@
 #include "game/services/oRoutineService.h"
 #include "game/services/oSessionService.h"
 
-oTNpcMessageHandlers oNpcMessageHandlers;
+constinit oTNpcMessageHandlers oNpcMessageHandlers;
 
 namespace {
 
@@ -49,8 +49,8 @@ constexpr Done kUseItemDone[oCMsgUseItem::EV_USEITEM_MAX] = {I};
 constexpr Done kStateDone[oCMsgState::EV_STATE_MAX] = {L, I, F, F, F};
 constexpr Done kMagicDone[oCMsgMagic::EV_MAGIC_MAX] = {L, L, L, L, L, L, L, L, I, F, I};
 
-// Runs the table entry of the message's sub-type. A missing handler finishes the message; a
-// sub-type beyond the table is finished without effect (or left, where beyond says so).
+// Runs the table entry of the message's sub-type. An entry that answers unhandled finishes the
+// message; a sub-type beyond the table is finished without effect (or left, where beyond says so).
 template <class M, int N>
 void RunEntry(oCNpc* npc, M* msg, int (*const (&table)[N])(oCNpc*, M*), const Done (&rules)[N],
               Done beyond = Done::Finished, bool conversationLog = false) {
@@ -58,11 +58,8 @@ void RunEntry(oCNpc* npc, M* msg, int (*const (&table)[N])(oCNpc*, M*), const Do
     Done rule = beyond;
     int finished = 1;
     if (sub < N) {
-        rule = rules[sub];
-        if (table[sub])
-            finished = table[sub](npc, msg);
-        else
-            rule = Done::Finished;
+        finished = table[sub](npc, msg);
+        rule = finished == oNPC_MSG_UNHANDLED ? Done::Finished : rules[sub];
     }
     if (rule == Done::Left) return;
     if (rule == Done::IfFinished && !finished) return;

@@ -66,10 +66,10 @@ void oCNpc::OnDamage(zCVob* other, zCVob* instigator, float dmg, int type, const
 
 // The road lives with combat, which installs it at start-up.
 void oCNpc::OnDamage(oSDamageDescriptor& desc) {
-    if (s_damageRoad) s_damageRoad(this, desc);
+    s_damageRoad(this, desc);
 }
 
-void (*oCNpc::s_damageRoad)(oCNpc*, oSDamageDescriptor&) = nullptr;
+void (*oCNpc::s_damageRoad)(oCNpc*, oSDamageDescriptor&) = &zHookAbsent;
 
 int oCNpc::IsHuman() {
     return trueGuild <= 16 ? 1 : 0;

@@ -235,7 +235,7 @@ int oCGame::LoadParserFile(const zSTRING& fileName) {
     parser.Reset();
     s_firstParserError.Clear();
     parser.SetMessageFunc(&NoteParserMessage);
-    if (s_hooks.defineExternals) s_hooks.defineExternals(&parser);
+    s_hooks.defineExternals(&parser);
     parser.EnableTreeLoad(0);
     parser.EnableTreeSave(0);
 

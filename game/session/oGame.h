@@ -14,6 +14,7 @@
 // the fight service (oServices::Fight()).
 
 #include "engine/base/zContainer.h"
+#include "engine/base/zHookAbsent.h"
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/ui/zInputCallback.h"
@@ -42,10 +43,11 @@ class zCView;
 class zCViewProgressBar;
 class zCVobLight;
 
-// What the session calls upward (game/externals/ lies above it); a null hook skips its step.
+// What the session calls upward (game/externals/ lies above it). An entry starts as zHookAbsent,
+// which skips its step; S_SetHooks keeps that for an entry given as null.
 struct oTGameHooks {
     // DefineExternals_Moxi: the game's script built-ins registered with the parser.
-    void (*defineExternals)(zCParser* parser) = nullptr;
+    void (*defineExternals)(zCParser* parser) = &zHookAbsent;
 };
 
 class oCGame : public zCSession, public zCInputCallback {
@@ -304,7 +306,9 @@ public:
     void ClearObjectRoutineList();
     int GetNumObjectRoutines() const { return objectRoutines.GetNumInList(); }
 
-    static void S_SetHooks(const oTGameHooks& hooks) { s_hooks = hooks; }
+    static void S_SetHooks(const oTGameHooks& hooks) {
+        s_hooks.defineExternals = zHookOrAbsent(hooks.defineExternals);
+    }
     static const oTGameHooks& S_GetHooks() { return s_hooks; }
 
     // ---- the built-ins (game/externals/oExternals.cpp) ----

@@ -144,7 +144,7 @@ oCStatusScreen::oCStatusScreen() {
 oCStatusScreen::~oCStatusScreen() {
     zERR_MESSAGE(6, zERR_BEGIN, "B: STAT: Deinit Status-Screen ...");
     DeleteMenu(menu);
-    if (oStartupHooks.handleResultString) oStartupHooks.handleResultString(s_typedText);
+    oStartupHooks.handleResultString(s_typedText);
     zERR_MESSAGE(6, zERR_END, "");
 }
 

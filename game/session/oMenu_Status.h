@@ -66,7 +66,7 @@ class oCStatusScreen {
 public:
     // The menu "MENU_STATUS"; the typed text starts empty.
     oCStatusScreen();
-    // Hands the typed text to oStartupHooks.handleResultString (dropped while it is null).
+    // Hands the typed text to oStartupHooks.handleResultString (dropped by its default).
     virtual ~oCStatusScreen();
     oCStatusScreen(const oCStatusScreen&) = delete;
     oCStatusScreen& operator=(const oCStatusScreen&) = delete;

@@ -165,6 +165,14 @@ struct HookRow {
 template <class F> bool Set(F* f) {
     return f != nullptr;
 }
+// A hook entry that starts as zHookAbsent is filled once it holds something else.
+template <class R, class... A> bool Set(R (*f)(A...)) {
+    return f != nullptr && f != &zHookAbsent<R, A...>;
+}
+// A message-handler entry is filled once it holds something else than oNpcUnhandled.
+template <class M> bool Handles(int (*f)(oCNpc*, M*)) {
+    return f != &oNpcUnhandled<M>;
+}
 
 const HookRow kHooks[] = {
     {"zCView::s_inputHooks", "the input start-up (`zVardel_StartUp`)",
@@ -308,15 +316,15 @@ const HookRow kHooks[] = {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
          bool all = true;
          for (int sub = oCMsgWeapon::EV_DRAWWEAPON; sub <= oCMsgWeapon::EV_EQUIPARMOR; ++sub)
-             all = all && Set(h.weapon[sub]);
+             all = all && Handles(h.weapon[sub]);
          for (int sub :
               {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
                oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
                oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC,
                oCMsgAttack::EV_AIMAT, oCMsgAttack::EV_SHOOTAT})
-             all = all && Set(h.attack[sub]);
-         return all && Set(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) &&
-                Set(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
+             all = all && Handles(h.attack[sub]);
+         return all && Handles(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) &&
+                Handles(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
      }},
     {"oServices::Session() (the session service)",
      "the program (`InstallGameSessionHooks`): `oCGameSessionService` over `ogame`: its state, game world and "
@@ -2566,9 +2574,9 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
     using A = oCMsgAttack;
     using M = oCMsgMagic;
     for (int sub : {A::EV_AIMAT, A::EV_SHOOTAT, A::EV_STOPAIM})
-        EXPECT_NE(oNpcMessageHandlers.attack[sub], nullptr) << sub;
+        EXPECT_NE(oNpcMessageHandlers.attack[sub], &oNpcUnhandled<A>) << sub;
     for (int sub : {M::EV_CASTSPELL, M::EV_READY, M::EV_UNREADY})
-        EXPECT_NE(oNpcMessageHandlers.magic[sub], nullptr) << sub;
+        EXPECT_NE(oNpcMessageHandlers.magic[sub], &oNpcUnhandled<M>) << sub;
     EXPECT_NE(dynamic_cast<oCCharacterProvider*>(&oServices::Characters()), nullptr);
 
     // an arrow striking the level plays its hit sound through the installed sound manager, on
@@ -2775,14 +2783,18 @@ TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
     link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
     ASSERT_TRUE(link.HasHero());
     EXPECT_EQ(oCNpc::s_bUseOldControls, saved);
-    // the statics loaded the demo's fight script once: one tactic, its blocks by situation
-    ASSERT_EQ(oCNpc::fightAITable.GetNum(), 1);
+    // the statics loaded the demo's fight script once: the humans' tactic and the crawler's, their
+    // blocks by situation
+    ASSERT_EQ(oCNpc::fightAITable.GetNum(), 2);
     const oCNpc::oSFightAI& human = *oCNpc::fightAITable[0];
     EXPECT_EQ(human.blocks[oFA_MY_W_FOCUS].count, 6);
     EXPECT_EQ(human.blocks[oFA_MY_W_FOCUS].moves[0], oFA_MOVE_ATTACK);
     EXPECT_EQ(human.blocks[oFA_ENEMY_PREHIT].moves[0], oFA_MOVE_PARADE);
     EXPECT_EQ(human.blocks[oFA_MY_G_FK_NOFOCUS2].moves[0], oFA_MOVE_TURN) << "shares situation 12's instance";
     EXPECT_EQ(human.blocks[oFA_MY_FK_NOFOCUS_MAG].count, 1);
+    const oCNpc::oSFightAI& crawler = *oCNpc::fightAITable[1];
+    EXPECT_EQ(crawler.blocks[oFA_MY_W_COMBO].moves[0], oFA_MOVE_WAIT) << "the crawler bites once, then waits";
+    EXPECT_EQ(crawler.blocks[oFA_MY_W_FOCUS].count, 5);
     // the demo's fighter fights by it
     zCPar_Symbol* fighter = parser.GetSymbol(zSTRING("WATCH_BRANDT"));
     ASSERT_NE(fighter, nullptr);
@@ -2978,7 +2990,8 @@ TEST_F(ProgramTest, TheBlackScreenAfterAVideoPlaysOnTheHeroAndIsDeletedAfterItsL
 }
 
 // A new game in the second level: the start-up brings the crawler onto the loft in its guard state; it notices the hero when he comes up,
-// fights him by the fight AI ("AI_Attack" each frame): it turns to him, closes in and bites; badly hurt, it runs ("AI_Flee").
+// rears up at him for a few seconds, then fights him by the fight AI ("AI_Attack" each frame): it turns to him, closes in and bites;
+// badly hurt, it runs ("AI_Flee"), and cornered after a few seconds it fights again.
 TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -3014,7 +3027,7 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     hero->SetCollDetStat(1);
     hero->SetCollDetDyn(1);
     EXPECT_GT(hero->GetPositionWorld().y, 250) << "on the loft";
-    EXPECT_LT((crawler->GetPositionWorld() - zVEC3(1240, 255, 450)).Length(), 150) << "behind the loft's chest";
+    EXPECT_LT((crawler->GetPositionWorld() - zVEC3(1240, 255, 300)).Length(), 150) << "beside the loft's chest";
     EXPECT_GT(crawler->GetPositionWorld().y, 200) << "on the loft";
     EXPECT_TRUE(crawler->state.IsInState(parser.GetIndex(zSTRING("ZS_CRAWLERGUARD"))));
     ASSERT_NE(dynamic_cast<zCModel*>(crawler->GetVisual()), nullptr);
@@ -3022,7 +3035,8 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
 
     EXPECT_TRUE(frames(150, [&] { return crawler->enemy == hero; })) << "it notices the hero near";
     EXPECT_EQ(crawler->GetWeaponMode(), NPC_WEAPON_FIST) << "its mandibles are always ready";
-    EXPECT_TRUE(frames(50, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; }));
+    EXPECT_FALSE(frames(50, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; })) << "it rears up first";
+    EXPECT_TRUE(frames(100, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; }));
     EXPECT_EQ(scriptInt("CRAWLERFLEESTEPS"), 0);
 
     // it turns to him, closes in and bites; badly hurt, it runs
@@ -3031,6 +3045,8 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     crawler->attribute[NPC_ATR_HITPOINTS] = 10;
     EXPECT_TRUE(frames(150, [&] { return scriptInt("CRAWLERFLEESTEPS") > 0; })) << "badly hurt, it runs";
     EXPECT_TRUE(frames(150, [&] { return crawler->fleeStarted || crawler->fleeWaypoint; }));
+    const int fought = scriptInt("CRAWLERFIGHTSTEPS");
+    EXPECT_TRUE(frames(200, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > fought; })) << "cornered, it fights again";
     crawler->SetEnemy(nullptr);
     hero->SetEnemy(nullptr);
 }

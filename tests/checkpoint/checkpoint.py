@@ -17,20 +17,28 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               walks him along the path into the gate and on into the second level; there the
               action key takes Aldo's key, the walk east ends at the barn door, which the key
               opens, the chest by it opens (its grid on the left under its title beside the
-              hero's inventory), its gold is taken and Escape shuts it, and the walk goes on
-              through the barn into the first level, restored from "current":
-              a screenshot shows the level around him and no air bar; the save menu writes slot
+              hero's inventory), its gold is taken and Escape shuts it; the sword is equipped in
+              the inventory, the ladder climbed to the loft, where the crawler is fought with the
+              sword (kept in focus by its health bar at the top of the frame) until its death cry
+              is in the log; the loft's chest opens on its name in focus and Aldo's tools are
+              taken; down from the loft the walk goes on through the barn into the first level,
+              restored from "current": a screenshot shows the level around him and no air bar; down
+              the path until Aldo falls out of the focus beside it, to him, and his dialogue's "Here
+              are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
+              tasks, none among the current ones; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
               on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
               as grass again; the menu's leave item ends the run with 0
-  second run: the load menu lists "mysave" and loads slot 1: the same screenshot check; the save
-              menu at once writes slot 2; the window's close button ends the run with 0, the
+  second run: the load menu lists "mysave" and loads slot 1: the same screenshot check, the
+              journal's done tasks list "Aldo's Tools" again; the save menu at once writes slot 2; the window's close button ends the run with 0, the
               options written
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
               equal) and their clocks, and their packed inventories hold the torch, the map and
-              the gold the trade left him; their second levels hold the barn door unlocked and the
-              chest by it emptied;
+              the gold the trade and Aldo's pay left him and not the tools; their second levels
+              hold the barn door unlocked, the chest by it and the loft's chest emptied and the
+              crawler dead after it fought and fled (the scripts' counts); the quest log's topic is
+              done and "Here are your tools." told;
               both hold the opening scene in the cutscene history, which the second run did not
               start again; their first levels hold the villagers the level's start-up inserted
               once each (the loaded game did not insert them again) and their global data ends
@@ -508,10 +516,12 @@ def map_step(run, work):
 # Aldo's goods and the trade's prices (demo/data/scripts/content/items/misc.d, constants.d): the
 # torch's value, the lockpick's, and what a sold torch fetches (0.3 of its value, rounded).
 TORCH_VALUE, LOCKPICK_VALUE, TORCH_SALE = 2, 10, 1
-# The gold the hero has after the first level: three pieces ahead of the start and ten paid ahead
-# for the errand, less what the trade costs him; the chest by the barn door adds five.
-GOLD_AHEAD, GOLD_PAID_AHEAD, GOLD_IN_CHEST = 3, 10, 5
-HERO_GOLD = GOLD_AHEAD + GOLD_PAID_AHEAD - TORCH_VALUE - LOCKPICK_VALUE + TORCH_SALE - TORCH_VALUE + GOLD_IN_CHEST
+# The gold the hero has at the end: three pieces ahead of the start and ten paid ahead for the
+# errand, less what the trade costs him; the chest by the barn door adds five, Aldo's pay for his
+# tools twenty (content/story/dia_aldo.d).
+GOLD_AHEAD, GOLD_PAID_AHEAD, GOLD_IN_CHEST, ALDO_TOOLS_PAY = 3, 10, 5, 20
+HERO_GOLD = (GOLD_AHEAD + GOLD_PAID_AHEAD - TORCH_VALUE - LOCKPICK_VALUE + TORCH_SALE - TORCH_VALUE + GOLD_IN_CHEST
+             + ALDO_TOOLS_PAY)
 
 
 def talk_to_aldo(run):
@@ -610,14 +620,15 @@ def journal_row(run, width, height, rows):
     return runs, glyphs
 
 
-def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools"):
-    """The log screen over the level: the first row of its current tasks shows the title, one run
-    of glyph columns per character of the small menu font, the widest gap at the space."""
+def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools", tasks="current"):
+    """The log screen over the level: the first row of its list of current (or done) tasks shows
+    the title, one run of glyph columns per character of the small menu font, the widest gap at
+    the space."""
     runs, glyphs = journal_row(run, width, height, rows)
     letters = len(title.replace(" ", ""))
     if len(runs) != letters:
-        fail("the journal's current tasks do not show %r: %d runs of glyph columns, not %d (%d glyph pixels; %s)"
-             % (title, len(runs), letters, glyphs, path))
+        fail("the journal's %s tasks do not show %r: %d runs of glyph columns, not %d (%d glyph pixels; %s)"
+             % (tasks, title, len(runs), letters, glyphs, path))
     gaps = [b[0] - a[1] for a, b in zip(runs, runs[1:])]
     space = title.index(" ")  # the glyphs before the first space
     if gaps and max(gaps) != gaps[space - 1]:
@@ -626,13 +637,17 @@ def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools"):
     return len(runs), glyphs
 
 
-def journal_step(run, work, name):
-    """The log key opens the journal over the game: the current tasks list "Aldo's Tools"; the log
-    key closes it again."""
+def journal_step(run, work, name, done=False):
+    """The log key opens the journal over the game: the current tasks list "Aldo's Tools" (with
+    done, one step down, the done tasks do); the log key closes it again."""
     key("n")  # the log key of the shipped control scheme (as "b" opens the status screen)
     time.sleep(2)
+    if done:
+        key("Down")
+        time.sleep(1.5)
     shot = os.path.join(work, name + ".xwd")
-    runs, glyphs = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot))
+    runs, glyphs = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot,
+                                                                         tasks="done" if done else "current"))
     key("n")
     time.sleep(1.5)
     return runs, glyphs
@@ -643,6 +658,31 @@ def quest_log_of(d):
     root = archive_reader.read(slot_file(d, "savedat.sav")).root
     return (root.value("LOGMANAGERTOPICCOUNT"), [str(t) for t in root.values("TOPICDESCRIPTION")],
             [str(e) for e in root.values("ENTRYDESCRIPTION")])
+
+
+# The status of a done topic (zELogTopicStatus_Success).
+LOG_SUCCESS = 2
+
+
+def topic_status_of(d):
+    """The statuses of the quest log's topics in a slot's global data."""
+    return archive_reader.read(slot_file(d, "savedat.sav")).root.values("TOPICSTATUS")
+
+
+def script_vars(d, *names):
+    """The first elements of the scripts' global variables of those names (upper case) in a slot's
+    global data: name to value; a name the slot lacks is missing."""
+    entries = archive_reader.read(slot_file(d, "savedat.sav")).root.entries()
+    found = {}
+    for i, e in enumerate(entries):
+        if not re.fullmatch(r"symName\d+", e.name) or str(e.value).upper() not in names:
+            continue
+        key = "symValue" + e.name[len("symName"):] + "_0"
+        for later in entries[i + 1:]:
+            if later.name == key:
+                found[str(e.value).upper()] = later.value
+                break
+    return found
 
 
 def clock_of(d):
@@ -752,8 +792,239 @@ def barn_leg(run, work):
     return lit, samples, glyphs
 
 
+def focus_bar(run, path):
+    """Whether the health bar of a character in the hero's focus shows at the top middle of the
+    frame: a row of its light frame (a brown of its own, unlike the level's, over the bar's whole
+    width), whatever the filling (an unconscious character's is nearly empty)."""
+    with open(path, "wb") as f:
+        subprocess.run(["xwd", "-root", "-silent"], stdout=f, check=True)
+    width, height, rows = xwd.read(path, 0, 64)
+    w, h = frame(run, width, height)
+    edge = lambda p: abs(p[0] - 120) < 8 and abs(p[1] - 100) < 8 and abs(p[2] - 57) < 8
+    for y in range(0, min(h // 12, 64)):
+        run_length = longest = 0
+        for x in range(w // 4, w * 3 // 4):
+            run_length = run_length + 1 if edge(rows[y][x]) else 0
+            longest = max(longest, run_length)
+        if longest > w // 6:
+            return True
+    return False
+
+
+# Wider than "Crawler" and "Ladder", narrower than "Aldo's chest" in the screen font at 800 x 600.
+LABEL_CHEST = 100
+
+
+def focus_label_width(run, path):
+    """The width in pixels of the name the frame shows over what stands in the hero's focus (white
+    text of the screen font, the rest of the frame holding none), or 0 without one."""
+    with open(path, "wb") as f:
+        subprocess.run(["xwd", "-root", "-silent"], stdout=f, check=True)
+    width, height, rows = xwd.read(path)
+    w, h = frame(run, width, height)
+    white = {}
+    for y in range(h - 40):  # above the status bars
+        xs = [x for x in range(w) if min(rows[y][x]) > 200]
+        if xs:
+            white[y] = xs
+    if not white:
+        return 0
+    # the label: the rows of white around the richest one
+    top = max(white, key=lambda y: len(white[y]))
+    xs = [x for y in range(top - 12, top + 13) for x in white.get(y, [])]
+    return max(xs) - min(xs) + 1
+
+
+# The crawler's cries: the damage road plays the pain cry on every blow that reaches it, the death
+# cry on the killing one.
+CRAWLER_DEAD = r"SVM_0_DEAD"
+CRAWLER_CRIES = r"SVM_0_(?:AARGH|DEAD)"
+
+
+def fight_crawler(run, work, seconds=120):
+    """The sword drawn, the crawler fought as a player fights it: while it stands in the hero's
+    focus (its health bar at the top of the frame; an unconscious crawler gets the finishing blow
+    so) the action key is held and the forward key
+    tapped twice, a blow each, then a pause in which a badly hurt crawler runs; when neither blow
+    drew a cry from it, the hero steps closer; while it is out of focus the action key is let go
+    and the hero turns right a little. Until its death cry is in the log. Gives the blows and the
+    turns."""
+    shot = os.path.join(work, "focus.xwd")
+    end = time.time() + seconds
+    held = False
+    blows = turns = steps = 0
+    try:
+        while not re.search(CRAWLER_DEAD, run.text()):
+            if time.time() > end:
+                screenshot(os.path.join(work, "fight.xwd"))
+                fail("the crawler still lives after %d s: %d blows, %d turns, %d steps closer"
+                     % (seconds, blows, turns, steps))
+            if not focus_bar(run, shot):
+                if held:
+                    subprocess.run(["xdotool", "keyup", "Control_L"], check=True)
+                    held = False
+                key("Right", hold=0.2)
+                turns += 1
+                time.sleep(0.3)
+                continue
+            if not held:
+                subprocess.run(["xdotool", "keydown", "Control_L"], check=True)
+                held = True
+            cries = len(re.findall(CRAWLER_CRIES, run.text()))
+            for _ in range(2):
+                key("Up", hold=0.15)
+                time.sleep(0.35)
+            blows += 2
+            time.sleep(0.8)
+            if len(re.findall(CRAWLER_CRIES, run.text())) == cries:
+                # no blow reached it: it stands off, so close in
+                subprocess.run(["xdotool", "keyup", "Control_L"], check=True)
+                held = False
+                key("Up", hold=0.4)
+                steps += 1
+    finally:
+        if held:
+            subprocess.run(["xdotool", "keyup", "Control_L"], check=True)
+    return blows, turns
+
+
+def loft_leg(run, work):
+    """From the chest by the barn door: the sword taken with the key is equipped in the inventory
+    (TAB, the action key on it, ESCAPE); east to the foot of the ladder, a turn left to it and the
+    action key: the forward key climbs it to the loft and steps off at its top. The crawler rears up
+    at the hero there; a step on, a turn towards it, the sword drawn (SPACE), the fight until its
+    death cry (fight_crawler); the sword put away. The action key opens the loft's chest (the hero
+    turning left a little until it does), takes Aldo's tools, ESCAPE shuts it; a turn round, a walk
+    off the loft's south edge down to the barn floor and a turn east, towards the back opening.
+    Gives the blows and turns of the fight."""
+    key("Tab")
+    time.sleep(1.5)
+    key("Control_L")  # the sword, first in the inventory, is equipped
+    time.sleep(1)
+    key("Escape")
+    time.sleep(1)
+    key("Up", hold=2.3)
+    time.sleep(1)
+    key("Left", hold=0.85)  # the ladder, north of the way through the barn
+    time.sleep(1)
+    climbs = mob_log(run, r"U:MI:Set State to -1")
+    key("Control_L")
+    time.sleep(2)
+    subprocess.run(["xdotool", "keydown", "Up"], check=True)
+    try:
+        run.wait_for("the top of the ladder", r"U:MI:Set State to -1", 30, count=climbs + 1)
+    finally:
+        subprocess.run(["xdotool", "keyup", "Up"], check=True)
+    key("Up", hold=0.6)  # away from the loft's edge
+    key("Right", hold=0.5)  # towards the crawler, which comes from the chest's side
+    key("space")
+    time.sleep(2)
+    blows, turns = fight_crawler(run, work)
+    time.sleep(2)
+    key("space")
+    time.sleep(2)
+    # the chest's name in focus ("Aldo's chest") is the widest the loft shows: wider than the
+    # crawler's body or the ladder
+    opened = mob_log(run, r"U:MI:Offen\.")
+    shot = os.path.join(work, "label.xwd")
+    for step in range(96):
+        if focus_label_width(run, shot) > LABEL_CHEST:
+            key("Control_L")
+            time.sleep(2.5)
+            if mob_log(run, r"U:MI:Offen\.") > opened:
+                break
+        key("Left", hold=0.1)
+        time.sleep(0.3)
+        if step % 32 == 31:
+            key("Up", hold=0.4)
+    else:
+        screenshot(os.path.join(work, "loftchest.xwd"))
+        fail("the loft's chest did not open")
+    time.sleep(1.5)
+    key("Control_L")  # Aldo's tools, the chest's one item
+    time.sleep(1)
+    shut = mob_log(run, r"U:MI:Geschlossen\.")
+    key("Escape")
+    run.wait_for("the loft's chest shutting", r"U:MI:Geschlossen\.", 20, count=shut + 1)
+    time.sleep(2)
+    key("Left", hold=1.8)  # round, facing the loft's south edge
+    time.sleep(0.5)
+    key("Up", hold=2.8)  # over the edge, down to the floor and a little on, clear of the ladder
+    time.sleep(1.5)
+    key("Left", hold=0.85)  # east
+    time.sleep(0.5)
+    return blows, turns
+
+
+def tools_step(run, work):
+    """Back in the first level, a few steps south of the gate, facing along the path: the walk
+    south along it while Aldo stands in the focus ahead on the left (his health bar at the top of
+    the frame) until he falls out of it beside the hero, a turn left towards him and steps on until the action key
+    speaks to him;
+    the third choice of his list (field, trade, the tools, farewell) hands him the tools, he pays,
+    the farewell ends the dialogue. The log key's journal no longer lists "Aldo's Tools" among the
+    current tasks, and one step down, among the done ones, it does. Gives the steps taken towards
+    him and the journal's glyph runs and pixels."""
+    # down the path until Aldo, in the focus ahead on the left, falls out of it beside the hero
+    shot = os.path.join(work, "label.xwd")
+    seen = False
+    subprocess.run(["xdotool", "keydown", "Up"], check=True)
+    try:
+        end = time.time() + 60
+        while time.time() < end:
+            named = focus_bar(run, shot)
+            if seen and not named:
+                break
+            seen = seen or named
+            time.sleep(0.2)
+        else:
+            fail("the walk down the path never had Aldo in focus and past it (%s)" % ("seen" if seen else "not seen"))
+    finally:
+        subprocess.run(["xdotool", "keyup", "Up"], check=True)
+    time.sleep(1)
+    key("Left", hold=0.55)  # towards his field
+    time.sleep(0.5)
+    talks = len(re.findall(r"U: INF: Dialogue with Aldo started", run.text()))
+    steps = 0
+    while True:
+        key("Control_L")
+        end = time.time() + 2
+        while time.time() < end and len(re.findall(r"U: INF: Dialogue with Aldo started", run.text())) <= talks:
+            time.sleep(0.25)
+        if len(re.findall(r"U: INF: Dialogue with Aldo started", run.text())) > talks:
+            break
+        if steps == 12:
+            screenshot(os.path.join(work, "aldo.xwd"))
+            fail("the action key started no dialogue with Aldo after %d steps towards him" % steps)
+        key("Up", hold=0.3)
+        steps += 1
+        time.sleep(0.5)
+    ended = len(re.findall(r"U: INF: Dialogue with Aldo ended", run.text()))
+    time.sleep(3)
+    key("Down", "Down", "Return")  # "Here are your tools."
+    time.sleep(12)  # the hero's line and Aldo's thanks with the pay
+    key("Up", "Return")  # the last choice: the farewell
+    run.wait_for("the farewell", r"U: INF: Dialogue with Aldo ended", 30, count=ended + 1)
+    time.sleep(2)
+    key("n")
+    time.sleep(2)
+    shot = os.path.join(work, "journal_current.xwd")
+    width, height, rows = screenshot(shot)
+    runs, glyphs = journal_row(run, width, height, rows)
+    if runs:
+        fail("the journal's current tasks still list something: %d runs of glyph columns (%s)" % (len(runs), shot))
+    key("Down")  # the done tasks
+    time.sleep(1.5)
+    shot = os.path.join(work, "journal_done.xwd")
+    done = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot, tasks="done"))
+    key("n")
+    time.sleep(1.5)
+    return steps, done
+
+
 def barn_of(d):
-    """The barn door's lock and state and the entries of the chest by it in a slot's second level."""
+    """The barn door's lock and state, the entries of the chest by it and of the loft's chest, and
+    the loft crawler's hit points in a slot's second level."""
     path = slot_file(d, "DEMO_LEVEL2.sav")
     arc = archive_reader.read(path)
 
@@ -767,7 +1038,12 @@ def barn_of(d):
         return c
 
     door, chest = named("oCMobDoor", "BARN_DOOR"), named("oCMobContainer", "BARN_CHEST")
-    return door.value("locked"), door.value("state"), chest.value("NumOfEntries")
+    loft = named("oCMobContainer", "LOFT_CHEST")
+    crawler = arc.find(lambda c: c.class_name.split(":")[0] == "oCNpc" and c.value("npcInstance") == "CRAWLER_LOFT")
+    if crawler is None:
+        fail("%s holds no crawler" % path)
+    return (door.value("locked"), door.value("state"), chest.value("NumOfEntries"), loft.value("NumOfEntries"),
+            crawler.value("atr0"))
 
 
 def main():
@@ -864,6 +1140,7 @@ def main():
         fail("the first level change did not load the second level")
     time.sleep(2)
     chest_lit, chest_samples, chest_glyphs = barn_leg(run, work)
+    blows, turns = loft_leg(run, work)
     walk_until(run, r"Level changed suucessfully", 2, 60)
     if not re.search(r"Loading dynamic data.*current.DEMO_LEVEL\.sav", run.text(), re.I):
         fail("the way back did not restore the first level from current")
@@ -877,6 +1154,7 @@ def main():
           "lit) under its title (%d glyph pixels) beside the hero's inventory; the gold taken, Escape shut it; "
           "through the barn into the trigger back; the door and chest in the saves below)"
           % (chest_lit, chest_samples, chest_glyphs), flush=True)
+    steps, (journal_runs, journal_glyphs) = tools_step(run, work)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
     print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
@@ -885,12 +1163,15 @@ def main():
     leave(run)
     d1 = check_slot(work, 1)
     told = told_infos(d1)
-    if not {"DIA_ALDO_HELLO", "DIA_ALDO_TOOLS", "DIA_ALDO_TRADE", "DIA_ALDO_BYE"} <= told:
+    if not {"DIA_ALDO_HELLO", "DIA_ALDO_TOOLS", "DIA_ALDO_TRADE", "DIA_ALDO_TOOLSBACK", "DIA_ALDO_BYE"} <= told:
         fail("slot 1 keeps as told only %s" % sorted(told))
     count, topics, entries = quest_log_of(d1)
-    if count != 1 or topics != ["Aldo's Tools"] or len(entries) != 1 or not entries[0].startswith("Aldo, the farmer"):
+    if (count != 1 or topics != ["Aldo's Tools"] or len(entries) != 2 or not entries[0].startswith("I brought Aldo")
+            or not entries[1].startswith("Aldo, the farmer")):
         fail("slot 1's quest log holds %s topics %r with the entries %r, not the one \"Aldo's Tools\" with "
-             "Aldo's request" % (count, topics, entries))
+             "Aldo's request and its end" % (count, topics, entries))
+    if topic_status_of(d1) != [LOG_SUCCESS]:
+        fail("slot 1's topic \"Aldo's Tools\" has the status %r, not done (%d)" % (topic_status_of(d1), LOG_SUCCESS))
     title = archive_reader.read(slot_file(d1, "saveinfo.sav")).value("oCSavegameInfo/Title")
     if title != "mysave":
         fail("the name typed on the English keyboard was stored as %r, not 'mysave'" % (title,))
@@ -908,7 +1189,7 @@ def main():
     run2.wait_for("the loaded game", r"Loading dynamic data.*finished", 180)
     time.sleep(4)
     check_around_hero(run2, os.path.join(work, "loaded.xwd"), "slot 1 loaded in a new run")
-    journal_step(run2, work, "journal_loaded")
+    journal_step(run2, work, "journal_loaded", done=True)
     save(run2, 1)
     close_window(run2, work)
     d2 = check_slot(work, 2)
@@ -930,13 +1211,37 @@ def main():
         gold = [int(e.split(":")[1].rstrip("E")) for e in packed.split(",") if e.startswith("ITMI_GOLD:")]
         if sum(gold) != HERO_GOLD:
             fail("slot %d: the hero holds %d gold, not the %d his trade with Aldo leaves him (the torch sold for "
-                 "%d and bought back for %d)" % (n, sum(gold), HERO_GOLD, TORCH_SALE, TORCH_VALUE))
+                 "%d and bought back for %d, Aldo's pay of %d)"
+                 % (n, sum(gold), HERO_GOLD, TORCH_SALE, TORCH_VALUE, ALDO_TOOLS_PAY))
+        if "ITMI_ALDOSTOOLS" in names:
+            fail("slot %d: the hero still carries Aldo's tools: %r" % (n, packed))
     for n, d in enumerate((d1, d2), 1):
-        locked, state, entries = barn_of(d)
+        locked, state, entries, loft, crawler = barn_of(d)
         if locked not in (0, False) or state != 1 or entries != 0:
             fail("slot %d: the barn door is %s in state %s and the chest by it holds %s entries, not unlocked and "
                  "open (1) with one entry fewer than the level's one" % (n, "locked" if locked else "unlocked",
                                                                           state, entries))
+        if loft != 0 or crawler != 0:
+            fail("slot %d: the loft's chest holds %s entries and the crawler has %s hit points, not the tools "
+                 "taken and the crawler dead" % (n, loft, crawler))
+        fought = script_vars(d, "CRAWLERFIGHTSTEPS", "CRAWLERFLEESTEPS")
+        if not fought.get("CRAWLERFIGHTSTEPS") or not fought.get("CRAWLERFLEESTEPS"):
+            fail("slot %d: the crawler's fight and flight steps are %r: it did not both fight and flee" % (n, fought))
+        if topic_status_of(d) != [LOG_SUCCESS]:
+            fail("slot %d: the topic's status is %r, not done (%d)" % (n, topic_status_of(d), LOG_SUCCESS))
+    fought = script_vars(d2, "CRAWLERFIGHTSTEPS", "CRAWLERFLEESTEPS")
+    print("demo quest step 6: passed (the sword from the track equipped in the inventory, the ladder climbed to "
+          "the loft by the action and forward keys, where the crawler reared up and fought; the sword drawn, the "
+          "action key held and the forward key tapped (%d blows, %d turns to keep it in focus) until its death cry; "
+          "both slots hold it dead after %s fight and %s flight steps)"
+          % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"]), flush=True)
+    print("demo quest step 7: passed (in part: the loft's chest opened by the action key on its name in focus, "
+          "Aldo's tools taken, Escape shut it; both slots hold it empty)", flush=True)
+    print("demo quest step 8: passed (the walk back to Aldo (%d steps towards him), the action key and the choice "
+          "keys: \"Here are your tools.\", his pay and the farewell; the journal's current tasks empty and its "
+          "done tasks listing \"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots "
+          "hold the topic done (TOPICSTATUS %d), the told info, the tools gone from the hero and his gold "
+          "raised by the pay)" % (steps, journal_runs, journal_glyphs, LOG_SUCCESS), flush=True)
     print("demo quest step 3: passed (in part: the torch and the gold ahead of the start taken with the action "
           "key, TAB opens the hero's inventory over the right half with the rendered items (%d of %d samples lit, "
           "%d colours) under its title (%d glyph pixels), ESCAPE closes it; both slots keep them packed: %r)"

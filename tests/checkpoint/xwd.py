@@ -5,8 +5,9 @@ import struct
 import zlib
 
 
-def read(path):
-    """(width, height, rows): rows[y][x] = (r, g, b)."""
+def read(path, first=0, last=None):
+    """(width, height, rows): rows[y][x] = (r, g, b); only the rows first to last (exclusive) are
+    decoded, the others are empty."""
     with open(path, "rb") as f:
         data = f.read()
     if len(data) < 100:
@@ -30,9 +31,17 @@ def read(path):
         return s
 
     rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
+    # the common dump (least significant byte first, a byte per channel): its channels by slicing
+    plain = byte_order == 0 and (red_mask, green_mask, blue_mask) == (0xFF0000, 0xFF00, 0xFF)
     rows = []
     for y in range(height):
+        if y < first or (last is not None and y >= last):
+            rows.append([])
+            continue
         line = data[start + y * bytes_per_line: start + y * bytes_per_line + width * step]
+        if plain:
+            rows.append(list(zip(line[2::step], line[1::step], line[0::step])))
+            continue
         row = []
         for x in range(width):
             px = line[x * step: x * step + step]

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The README's table of keys against the game: every key of the controls page with the names
-the page shows for the default layout (the default bindings of engine/ui/zinput.cpp named as in
-the English table of engine/ui/zinput_names.cpp, two at most, as the page shows them), and every
-key of the help page among them."""
+the page shows on a fresh installation (the bindings of default set 1 of engine/ui/zinput.cpp,
+which the start-up writes into a new [KEYS] section, named as in the English table of
+engine/ui/zinput_names.cpp, two at most, as the page shows them), and every key of the help page
+among them."""
 import os
 import re
 import sys
@@ -47,7 +48,7 @@ def help_page():
 
 
 def default_names():
-    """option key -> the names the controls page shows for the default layout."""
+    """option key -> the names the controls page shows on a fresh installation."""
     codes = {}
     for header in (("platform", "dinput7", "dinput7_keys.h"), ("engine", "ui", "zinput.h")):
         for name, value in re.findall(r"\b((?:DIK|MOUSE)_\w+)\s*=\s*(0x[0-9A-Fa-f]+)", read(*header)):
@@ -60,10 +61,10 @@ def default_names():
         if shown:
             names.setdefault(int(value, 16), shown)
     out = {}
-    for entry, set0, both in re.findall(
-            r'\{"(key\w+)",\s*\w+,\s*\{([^}]*)\},\s*\{[^}]*\},\s*\{([^}]*)\}\}',
+    for entry, set1, both in re.findall(
+            r'\{"(key\w+)",\s*\w+,\s*\{[^}]*\},\s*\{([^}]*)\},\s*\{([^}]*)\}\}',
             read("engine", "ui", "zinput.cpp")):
-        controls = [c.strip() for c in (set0 + "," + both).split(",") if c.strip()]
+        controls = [c.strip() for c in (set1 + "," + both).split(",") if c.strip()]
         out[entry] = ", ".join(names[codes[c]] for c in controls[:2])
     return out
 

@@ -203,7 +203,7 @@ def barn(first):
         # on the loft
         ("oCMobLadder", "BARN_LADDER", "LADDER_5.MDS", (1100, 0, 115), ROT_SOUTH, (30, 262, 5),
          mob_lines("LADDER", state_num=0)),
-        ("oCMobContainer", "LOFT_CHEST", "CHEST_BARN.MDS", (1150, LOFT_Y, 380), ROT_SOUTH, (50, 62, 30),
+        ("oCMobContainer", "LOFT_CHEST", "CHEST_BARN.MDS", (1010, LOFT_Y, 400), ROT_SOUTH, (50, 62, 30),
          mob_lines("TOOLCHEST", extra=container(False, "", "", "ITMI_ALDOSTOOLS"))),
         # the bed along the north wall, the lever by the south wall with the shutter beside it
         ("oCMobBed", "BARN_BED", "BED_BARN.MDS", (700, 0, 430), ROT_SOUTH, (100, 70, 45), mob_lines("BED")),
@@ -232,8 +232,9 @@ def barn(first):
     return out, len(objects) + 4
 
 
-# on the loft behind the chest, out of sight of the way through the barn below
-CRAWLER_SPOT = (1240, LOFT_Y + 5, 450)
+# on the loft beside the chest, out of sight of the way through the barn below (the loft hides it);
+# a hero coming up the ladder has it ahead on his right
+CRAWLER_SPOT = (1240, LOFT_Y + 5, 300)
 
 
 # a few steps ahead of the hero's arrival from the first level; the sword beside the key

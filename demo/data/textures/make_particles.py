@@ -2,11 +2,12 @@
 """Draws the particle textures of the demo's particle script.
 
     python3 make_particles.py    writes DEMO_PFX_FIRE.TGA, DEMO_PFX_SMOKE.TGA, DEMO_PFX_SPARK.TGA,
-                                 DEMO_PFX_TRAIL.TGA, DEMO_PFX_MARK.TGA and DEMO_DECAL.TGA
+                                 DEMO_PFX_TRAIL.TGA, DEMO_PFX_MARK.TGA, DEMO_DECAL.TGA and
+                                 ZWEAPONTRAIL.TGA
 
 Soft round blobs whose alpha falls off towards the rim (fire hotter in the core, smoke
-mottled), a bright spark, a trail strip fading along its length, a scorch mark, and a
-decal (a painted ring) for the demo level. 32-bit uncompressed Targa files, top row first.
+mottled), a bright spark, a trail strip fading along its length, a scorch mark, a decal (a painted ring)
+for the demo level, and the pale streak a swung weapon leaves (the engine's weapon trail). 32-bit uncompressed Targa files, top row first.
 """
 import math
 import os
@@ -55,6 +56,11 @@ def trail(x, y):
     return (255, 255, 255, clamp(255 * t))
 
 
+def weapon_trail(x, y):
+    t = 1 - abs(x - 7.5) / 7.5
+    return (225, 232, 255, clamp(160 * t ** 1.5))
+
+
 def mark(x, y):
     r = radial(32, x, y)
     return (30, 26, 22, clamp(220 * (1 - r) ** 0.6))
@@ -70,5 +76,6 @@ if __name__ == '__main__':
     here = os.path.dirname(os.path.abspath(__file__))
     for name, size, f in (('DEMO_PFX_FIRE.TGA', 32, fire), ('DEMO_PFX_SMOKE.TGA', 32, smoke),
                           ('DEMO_PFX_SPARK.TGA', 16, spark), ('DEMO_PFX_TRAIL.TGA', 16, trail),
-                          ('DEMO_PFX_MARK.TGA', 32, mark), ('DEMO_DECAL.TGA', 64, decal)):
+                          ('DEMO_PFX_MARK.TGA', 32, mark), ('DEMO_DECAL.TGA', 64, decal),
+                          ('ZWEAPONTRAIL.TGA', 16, weapon_trail)):
         write_tga(os.path.join(here, name), size, size, f)

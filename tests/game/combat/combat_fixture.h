@@ -82,10 +82,10 @@ struct DamageTest : ctltest::ControlTest {
         sound = nullptr;
         oCNpc::modeBlood = savedBlood;
         oCNpc::isEnabledDamageDebug = 0;
-        oCNpc::s_damageRoad = nullptr;
+        oCNpc::s_damageRoad = &zHookAbsent;
         oCNpc::s_createHumanAI = savedCreate;
         oCNpc::s_startFlyDamage = savedThrow;
-        oNpcMessageHandlers.damage[0] = oNpcMessageHandlers.damage[1] = nullptr;
+        oNpcMessageHandlers.damage[0] = oNpcMessageHandlers.damage[1] = &oNpcUnhandled<oCMsgDamage>;
         oCNpc::S_ResetDamageConstants();
         ControlTest::TearDown();
     }

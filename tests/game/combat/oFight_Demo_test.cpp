@@ -45,7 +45,7 @@ struct DemoFightTest : npctest::NpcTest {
         // the demo's fight script
         testsupport::ScratchTree tree{root};
         tree.Write("SCRIPTS/CONTENT/FIGHT.SRC", Demo("scripts/content/fight.src"));
-        for (const char* f : {"fightai.d", "fai_human.d"})
+        for (const char* f : {"fightai.d", "fai_human.d", "fai_crawler.d"})
             tree.Write(std::string("SCRIPTS/CONTENT/FIGHT/") + f,
                        Demo(std::string("scripts/content/fight/") + f));
         zFILE::FlushDirectoryCache();
@@ -95,7 +95,7 @@ struct DemoFightTest : npctest::NpcTest {
         }
         world->Release();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oCNpc::s_damageRoad = nullptr;
+        oCNpc::s_damageRoad = &zHookAbsent;
         oCNpc::ExitFightAI();
         oServices::SetFight(nullptr);
         oCNpc::s_bUseOldControls = savedControls;
@@ -107,7 +107,7 @@ struct DemoFightTest : npctest::NpcTest {
 };
 
 TEST_F(DemoFightTest, TheHeroAndTheFighterFightUntilOneFalls) {
-    ASSERT_EQ(oCNpc::fightAITable.GetNum(), 1);
+    ASSERT_EQ(oCNpc::fightAITable.GetNum(), 2) << "the humans' tactic and the crawler's";
     ASSERT_EQ(fighter->fightTactic, 0);
     auto* heroAI = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
     ASSERT_NE(heroAI, nullptr);

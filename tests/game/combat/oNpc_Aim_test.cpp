@@ -176,8 +176,8 @@ TEST_F(Aim, StopAimDeletesTheAimMessagesAndStandsUp) {
     EXPECT_EQ(Queued(&Msg::classDef, Msg::EV_AIMAT), 0);
     EXPECT_EQ(Queued(&oCMsgWeapon::classDef, oCMsgWeapon::EV_REMOVEWEAPON), 0) << "the weapon stays";
     // the dispatcher reaches the handlers of the three sub-types
-    EXPECT_NE(oNpcMessageHandlers.attack[Msg::EV_AIMAT], nullptr);
-    EXPECT_NE(oNpcMessageHandlers.attack[Msg::EV_SHOOTAT], nullptr);
+    EXPECT_NE(oNpcMessageHandlers.attack[Msg::EV_AIMAT], &oNpcUnhandled<Msg>);
+    EXPECT_NE(oNpcMessageHandlers.attack[Msg::EV_SHOOTAT], &oNpcUnhandled<Msg>);
     Msg* viaDispatch = Queue(Msg::EV_STOPAIM, nullptr);
     npc->OnMessage(viaDispatch, npc);
     EXPECT_TRUE(viaDispatch->IsDeleted());

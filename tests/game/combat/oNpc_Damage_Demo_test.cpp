@@ -98,7 +98,7 @@ struct DemoDamageTest : npctest::NpcTest {
         soundlib::SetFakeDevice(nullptr);
         soundlib::ResetPreferences();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oCNpc::s_damageRoad = nullptr;
+        oCNpc::s_damageRoad = &zHookAbsent;
         oCNpc::isEnabledDamageDebug = 0;
         oCNpc::modeBlood = savedBlood;
         ztimer.frameTimeFloat = savedFrame;

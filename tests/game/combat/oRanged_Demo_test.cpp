@@ -150,7 +150,7 @@ struct RangedDemoTest : npctest::NpcTest {
         game.reset();
         oCNpcFocus::ExitFocusModes();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oCNpc::s_damageRoad = nullptr;
+        oCNpc::s_damageRoad = &zHookAbsent;
         oCNpc::ExitFightAI();
         oServices::SetCharacters(nullptr);
         oServices::SetFight(nullptr);

@@ -83,6 +83,26 @@ TEST_F(Rbt, TheWayAheadGetsItsVerdict) {
     }
 }
 
+// The obstacle ray: a wall blocks and is named, a character does not block but is named too (the
+// scripts' question whether the way is blocked asks for it), nothing ahead names nothing.
+TEST_F(Rbt, TheObstacleRayBlocksAtAWallAndNamesACharacterItMeets) {
+    for (const char* what : {"nothing", "wall", "character"}) {
+        SCOPED_TRACE(what);
+        TearDown();
+        SetUp();
+        oCNpc* npc = Walker();
+        const std::string w = what;
+        zCVob* met = nullptr;
+        if (w == "wall") met = Wall(zVEC3(0, 0, 120));
+        if (w == "character") met = Body(zVEC3(0, 0, 100));
+        zCVob* vob = nullptr;
+        zVEC3 normal;
+        const int blocked = npc->RbtGetObstacle(npc->GetPositionWorld(), zVEC3(0, 0, 200), vob, normal);
+        EXPECT_EQ(blocked, w == "wall" ? 1 : 0);
+        EXPECT_EQ(vob, met);
+    }
+}
+
 TEST_F(Rbt, AChasmIsSteppedOnTurnedAwayFromOrJumped) {
     struct Case {
         float depthFound; // < 0: no chasm

@@ -1,6 +1,7 @@
 // The border guard of the sea worlds: the distance to each border line (ends, height, the point
 // at the origin), the zones by distance with the warning sound played once per entry, test
-// mode's three texts, and the one death at the line with its video; the checks that do nothing.
+// mode's three texts, and the one death at the line with its video; the checks that do nothing;
+// the defaults an entry given as null keeps.
 #include "game/magic/oMagFrontier.h"
 
 #include "engine/sound/zSound.h"
@@ -165,6 +166,31 @@ TEST_F(Frontier, TestModePrintsInsteadOfKilling) {
                                                               "Snapfins are watching you.", "Well, swim home to mommy."}));
     EXPECT_EQ(hero->GetAttribute(NPC_ATR_HITPOINTS), 40);
     EXPECT_EQ(sound.slots.size(), 2u) << "back into the band plays the warning again";
+}
+
+// Entries given as null keep the defaults of a program without the session: no test mode, no
+// text, no video, and the line still kills.
+TEST_F(Frontier, EntriesSetToNullKeepTheirDefaults) {
+    oTMagFrontierHooks h = oCMagFrontier::S_GetHooks();
+    h.globalCutscenePlaying = nullptr;
+    h.testMode = nullptr;
+    h.print = nullptr;
+    h.playVideoEx = nullptr;
+    oCMagFrontier::S_SetHooks(h);
+    const oTMagFrontierHooks& set = oCMagFrontier::S_GetHooks();
+    const oTMagFrontierHooks absent;
+    EXPECT_EQ(set.globalCutscenePlaying, absent.globalCutscenePlaying);
+    EXPECT_EQ(set.testMode, absent.testMode);
+    EXPECT_EQ(set.print, absent.print);
+    EXPECT_EQ(set.playVideoEx, absent.playVideoEx);
+    FrontierWorld::testMode = true;
+    FrontierWorld::cutscene = true;
+    At(2000);
+    At(1500);
+    EXPECT_EQ(oCMagFrontier::oceanZone, 2);
+    EXPECT_EQ(hero->GetAttribute(NPC_ATR_HITPOINTS), 0);
+    EXPECT_TRUE(FrontierWorld::texts.empty());
+    EXPECT_TRUE(FrontierWorld::videos.empty());
 }
 
 TEST_F(Frontier, TheCheckDoesNothingWhereItHasNoBorder) {

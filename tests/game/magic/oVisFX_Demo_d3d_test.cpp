@@ -175,7 +175,7 @@ protected:
         zCParticleFX::CleanupParticleFX();
         zCParser::enableParsing = parsingBefore;
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oCNpc::s_damageRoad = nullptr;
+        oCNpc::s_damageRoad = &zHookAbsent;
         ztimer.frameTimeFloat = savedFrame, ztimer.frameTimeFloatSecs = savedSecs;
         ztimer.totalTimeFloat = savedTotal;
         zCVob::s_poCollisionDetector = savedDetector;

@@ -159,7 +159,7 @@ TEST_F(DemoScreens, TypedTextReachesTheHandlerOnceWhenTheScreenEnds) {
         second.Show();
     }
     EXPECT_EQ(g_results, (std::vector<std::string>{"asc", ""})) << "each screen starts empty";
-    oStartupHooks.handleResultString = nullptr;
+    oStartupHooks.handleResultString = oTStartupHooks{}.handleResultString;
     { oCStatusScreen dropped; }
     EXPECT_EQ(g_results.size(), 2u) << "no handler: the text is dropped";
 }

@@ -34,6 +34,9 @@ const int   SENSE_HEAR          = 1 << 1;
 const int   SENSE_SMELL         = 1 << 2;
 const int   FMODE_NONE          = 0;
 const int   FMODE_FIST          = 1;
+// Fight tactics (C_NPC.fightTactic): the numbers of the fight script's tactics (fight/fightai.d).
+const int   FAI_HUMAN_NORMAL    = 0;
+const int   FAI_CRAWLER         = 1;
 
 // Perception types and the script variables a character's AI keeps (C_NPC.scriptVars).
 const int   PERC_ASSESSPLAYER   = 1;

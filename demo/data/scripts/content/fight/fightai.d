@@ -3,10 +3,11 @@
 // moves as the instance FA_<situation>_<tactic>; the AI draws one of them at random. A list ends
 // at its first 0; a situation without an instance makes the character stand.
 
-const int   MAX_FIGHTAI         = 1;
+const int   MAX_FIGHTAI         = 2;
 
 // Fight tactics (C_NPC.fightTactic).
 const int   FAI_HUMAN_NORMAL    = 0;
+const int   FAI_CRAWLER         = 1;
 
 // Moves.
 const int   MOVE_RUN            = 1;    // towards the enemy

@@ -20,6 +20,7 @@ instance PC_HERO (C_NPC) {
     attribute[ATR_DEXTERITY]        = 10;
     protection[DAM_INDEX_BLUNT]     = 5;
     protection[DAM_INDEX_EDGE]      = 5;
+    hitChance[NPC_TALENT_1H]        = 100;
     senses                          = SENSE_SEE | SENSE_HEAR | SENSE_SMELL;
     sensesRange                     = 2000;
     xpnl                            = XP_PER_LEVEL[1];

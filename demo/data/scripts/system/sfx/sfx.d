@@ -51,6 +51,20 @@ instance SVM_3_AARGH_2 (C_SFX_DEF)  { file = "svm_3_aargh_2.wav"; vol = 110; };
 instance SVM_3_AARGH_3 (C_SFX_DEF)  { file = "svm_3_aargh_3.wav"; vol = 110; };
 instance SVM_3_DEAD (C_SFX_DEF)     { file = "svm_3_dead.wav";    vol = 120; };
 
+// voice 15 (the hero)
+instance SVM_15_AARGH (C_SFX_DEF)   { file = "svm_15_aargh.wav";   vol = 110; };
+instance SVM_15_AARGH_1 (C_SFX_DEF) { file = "svm_15_aargh_1.wav"; vol = 110; };
+instance SVM_15_AARGH_2 (C_SFX_DEF) { file = "svm_15_aargh_2.wav"; vol = 110; };
+instance SVM_15_AARGH_3 (C_SFX_DEF) { file = "svm_15_aargh_3.wav"; vol = 110; };
+instance SVM_15_DEAD (C_SFX_DEF)    { file = "svm_15_dead.wav";    vol = 120; };
+
+// voice 0 (the crawler)
+instance SVM_0_AARGH (C_SFX_DEF)    { file = "svm_0_aargh.wav";    vol = 100; };
+instance SVM_0_AARGH_1 (C_SFX_DEF)  { file = "svm_0_aargh_1.wav";  vol = 100; };
+instance SVM_0_AARGH_2 (C_SFX_DEF)  { file = "svm_0_aargh_2.wav";  vol = 100; };
+instance SVM_0_AARGH_3 (C_SFX_DEF)  { file = "svm_0_aargh_3.wav";  vol = 100; };
+instance SVM_0_DEAD (C_SFX_DEF)     { file = "svm_0_dead.wav";     vol = 110; };
+
 // ---- the key-help panel (its waves are made by data/sound/make_console_sounds.py) ----
 instance HELP_ON (C_SFX_DEF)        { file = "help_on.wav";  vol = 100; reverbLevel = 0.0; };
 instance HELP_OFF (C_SFX_DEF)       { file = "help_off.wav"; vol = 100; reverbLevel = 0.0; };
