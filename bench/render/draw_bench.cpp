@@ -10,10 +10,10 @@
 //   crosses and its corners get this frame's camera-space and screen values (the work of the
 //   path where the engine projects itself); clip:0 is the renderer transform path, where the
 //   device does that;
-// - PlainGL: the same triangles drawn by a minimal OpenGL loop (client arrays, with the engine
-//   texture's texels stored as the device stores them), the baseline, at its fastest: one draw
-//   or flushed draws of the size that gives its frames in the least processor time, chosen after
-//   every case has run.
+// - PlainGL: the same triangles drawn by a plain OpenGL loop at its fastest, the baseline: they
+//   lie in a vertex buffer object uploaded once, the loop's state is set once (again only after
+//   the device drew), and a frame is the clear, one draw and the present (the engine texture's
+//   texels stored as the device stores them).
 // Each frame is cleared, drawn, presented and finished (glFinish: the rasteriser has drawn it);
 // every case first draws a few untimed frames, so none starts with a warmer allocator or driver
 // than another, and the plain loop switches off whatever the engine's device left enabled.
@@ -238,15 +238,12 @@ void PrintRatios() {
          }),
          true},
     };
-    // every case has run before the plain loop's draw size is chosen, so none starts colder
+    // every case has run before the rounds, so none starts colder
     for (const Case& c : cases) {
         time(c.frame);
         if (c.world) LeaveWorld(*s);
     }
-    PickPlainChunk(*s);
-    std::printf("PlainGL: %d triangles, %s\n", kTriangles,
-                s->plainChunk ? ("flushed draws of " + std::to_string(s->plainChunk) + " vertices").c_str()
-                              : "one draw");
+    std::printf("PlainGL: %d triangles in one draw from a vertex buffer object\n", kTriangles);
     const std::function<void()> plain = [s] { PlainGLFrame(*s); };
     for (const Case& c : cases) {
         std::vector<double> cpu, wall, fps;
@@ -265,7 +262,8 @@ void PrintRatios() {
             "%s / PlainGL speed: %.3f (%.3f-%.3f) processor time, %.3f wall time, %.1f ms processor time "
             "per frame, %.1f fps wall (medians of %d interleaved rounds)\n",
             c.name, r.median, r.low, r.high, korvad_bench::Median(wall),
-            caseCpu / (kRounds * kRatioFrames) * 1000, fps.empty() ? 0.0 : korvad_bench::Median(fps), kRounds);
+            caseCpu / (kRounds * kRatioFrames) * 1000, fps.empty() ? 0.0 : korvad_bench::Median(fps),
+            kRounds);
     }
     std::fflush(stdout);
 }

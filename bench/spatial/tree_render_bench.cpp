@@ -13,17 +13,20 @@
 // The reference is the fastest plain OpenGL loop drawing the triangles the engine frame drew
 // (the polygons it queued, with their vertex colours and the same 565 texels, stored as the
 // device stores them) in world space with the same camera matrices, a depth buffer and the same
-// clear: one list per texture, given in draws of a fixed size each followed by glFlush, the size
-// chosen before the rounds as the reliably fastest of a few over five interleaved rounds.
-// Every frame is cleared (colour and depth), drawn, presented and finished (glFinish).
+// clear: one list per texture in a vertex buffer object uploaded once, one draw each, its state
+// set once (again only after the engine drew). Every frame is cleared (colour and depth), drawn,
+// presented and finished (glFinish).
 //
 // After the Google Benchmark cases the program prints for every case the speed of the engine
 // over the plain loop (the plain loop's processor time over the engine's for the same number of
-// frames: 1 = as fast) as the median of interleaved rounds with their range, and the engine's
-// frames per second in wall time (not when --benchmark_filter picks cases; only they with
-// --ratios; --frames=<size>,<clip>,<n> draws n frames of one case alone, clip 2 the plain loop). With
-// --dump=<directory> it writes one frame of every case as a PPM picture there instead (for comparing the
-// pixels of two builds).
+// frames: 1 = as fast) as the median of interleaved rounds with their range and both sides'
+// processor time a frame, and the engine's frames per second in wall time (not when
+// --benchmark_filter picks cases; only they with --ratios, or those of one level with
+// --ratios=<size>). --frames=<size>,<clip>,<n> draws n frames of one case alone (clip 2 the plain
+// loop) and prints their processor time with the main thread's share; --calls=<size>,<clip> lists
+// the draws one engine frame gives OpenGL with their state and counts its device calls. With
+// --dump=<directory> it writes one frame of every case as a PPM picture there instead (for
+// comparing the pixels of two builds).
 #include <benchmark/benchmark.h>
 
 #define KORVAD_SCENE_WIDTH 800
@@ -52,6 +55,9 @@
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "platform/d3d7/d3d7_bench.h"
+#include "platform/d3d7/d3d7_record.h"
+
+#include <map>
 
 namespace {
 
@@ -131,7 +137,7 @@ struct Level {
     zCVob* camVob = nullptr;
     std::vector<std::vector<d3d7::PlainGLVertex>> visible; // per material
     std::unique_ptr<korvad_bench::PlainCamera> matrices;
-    int chunk = 0;
+    d3d7::PlainGLLoop plain;
     int visibleTriangles = 0;
     bool ok = false;
 };
@@ -208,7 +214,8 @@ void GatherVisible(Level& l) {
     }
 }
 
-void PlainFrame(Level& l, bool present = true) {
+// The plain loop with the visible triangles uploaded, one list per texture.
+bool MakePlainLoop(Level& l) {
     std::vector<d3d7::PlainGLDraw> draws;
     for (size_t m = 0; m < l.visible.size(); ++m) {
         d3d7::PlainGLDraw draw;
@@ -217,8 +224,11 @@ void PlainFrame(Level& l, bool present = true) {
         draw.texture = l.glTextures[m];
         draws.push_back(draw);
     }
-    d3d7::PlainGLDrawFrame(l.matrices->View(0xFF000000u, l.chunk), draws.data(), int(draws.size()), present);
-    if (present) d3d7::PlainGLFinish();
+    return l.plain.Make(l.matrices->View(0xFF000000u), draws.data(), int(draws.size()));
+}
+
+void PlainFrame(Level& l, bool present = true) {
+    l.plain.DrawFrame(present);
 }
 
 template <class Frame> double ProcessSecondsOf(int frames, Frame&& frame) {
@@ -268,13 +278,7 @@ Level* GetLevel(int size) {
     zCRenderManager::s_useRendererTNL = tnl;
     GatherVisible(*l);
     l->matrices = std::make_unique<korvad_bench::PlainCamera>(cam);
-    // the fastest plain loop: the draw size that gives the frame in the least processor time
-    // reliably over interleaved rounds (a whole list in one draw runs fast or slow by turns on a
-    // busy machine, as the rasteriser's threads get their share)
-    l->chunk = korvad_bench::FastestCandidate({0, 1536, 3072, 6144, 12288, 24576}, 5, [l](int chunk) {
-        l->chunk = chunk;
-        return ProcessSecondsOf(10, [l] { PlainFrame(*l); });
-    });
+    if (!MakePlainLoop(*l)) return nullptr;
     l->ok = true;
     return l;
 }
@@ -314,21 +318,20 @@ void RegisterCases() {
 
 // Each case beside the plain loop: per round kRatioFrames finished frames of the loop, then of
 // the case, each after its warm frames.
-void PrintRatios() {
-    constexpr int kRatioFrames = 20, kRounds = 5;
+void PrintRatios(int only = -1) {
+    constexpr int kRatioFrames = 50, kRounds = 5;
     Device& d = TheDevice();
     for (int size : kSizes) {
+        if (only >= 0 && size != only) continue;
         Level* l = GetLevel(size);
         if (!l) {
             std::printf("level %d: no level or no device\n", size);
             continue;
         }
-        const std::string draws =
-            l->chunk > 0 ? "draws of " + std::to_string(l->chunk) + " vertices" : "one draw per texture";
-        std::printf("level %d: %d triangles, %d drawn at %dx%d; plain loop in %s\n", size, l->level.numPolys,
-                    l->visibleTriangles, d.rnd->screenWidth, d.rnd->screenHeight, draws.c_str());
+        std::printf("level %d: %d triangles, %d drawn at %dx%d\n", size, l->level.numPolys,
+                    l->visibleTriangles, d.rnd->screenWidth, d.rnd->screenHeight);
         for (int clip : {0, 1}) {
-            std::vector<double> ratio, fps;
+            std::vector<double> ratio, fps, plainMs, engineMs;
             const int tnl = zCRenderManager::s_useRendererTNL;
             for (int r = 0; r < kRounds; r++) {
                 const double base = ProcessSecondsOf(kRatioFrames, [l] { PlainFrame(*l); });
@@ -339,13 +342,17 @@ void PrintRatios() {
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
                 zCRenderManager::s_useRendererTNL = tnl;
                 ratio.push_back(base / ours);
+                plainMs.push_back(base * 1000 / kRatioFrames);
+                engineMs.push_back(ours * 1000 / kRatioFrames);
                 fps.push_back((kRatioFrames + kWarmFrames) / wall);
             }
             std::printf(
                 "  TreeRender/level%d/clip:%d / PlainGL speed: %.3f (range %.3f-%.3f), processor time, "
-                "median of %d interleaved rounds; %.1f fps wall (range %.1f-%.1f)\n",
+                "median of %d interleaved rounds (%.1f ms against %.1f ms a frame); %.1f fps wall (range "
+                "%.1f-%.1f)\n",
                 size, clip, korvad_bench::Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
-                *std::max_element(ratio.begin(), ratio.end()), kRounds, korvad_bench::Median(fps),
+                *std::max_element(ratio.begin(), ratio.end()), kRounds, korvad_bench::Median(engineMs),
+                korvad_bench::Median(plainMs), korvad_bench::Median(fps),
                 *std::min_element(fps.begin(), fps.end()), *std::max_element(fps.begin(), fps.end()));
             std::fflush(stdout);
         }
@@ -392,10 +399,38 @@ int Dump(const std::string& dir) {
         }
         PlainFrame(*l, false);
         written += WritePicture(stem + "_plain.ppm") ? 1 : 0;
-        d3d7::PlainGLFinish();
     }
     std::printf("%d frames written to %s\n", written, dir.c_str());
     return written > 0 ? 0 : 1;
+}
+
+// One engine frame of the level at the given clip setting as OpenGL gets it: its draws with
+// their triangles and state, then its device calls counted by their name and the first word after
+// it (the draws, the states set, the locks), for comparing two builds' frames or the plain loop's.
+int ListCalls(int size, int clip) {
+    Level* l = GetLevel(size);
+    if (!l) return 1;
+    zCRenderManager::s_useRendererTNL = clip ? 0 : 1;
+    EngineFrame(TheDevice(), *l);
+    d3d7::ClearRecords();
+    d3d7::SetRecording(true);
+    EngineFrame(TheDevice(), *l);
+    d3d7::SetRecording(false);
+    d3d7::PlainGLCaptureStart();
+    EngineFrame(TheDevice(), *l);
+    for (const d3d7::PlainGLClipDraw& d : d3d7::PlainGLCaptureStop())
+        std::printf("draw: %s tris=%zu tex=%u blend=%d z=%d/%d func=%x clamp=%d alpha=%d cull=%d fog=%d\n",
+                    d.screen ? "screen" : "world", d.vertices.size() / 3, d.texture, d.blend, d.depthTest,
+                    d.depthWrite, d.depthFunc, d.depthClamp, d.alphaTest, d.cull, d.fog);
+    std::map<std::string, int> counts;
+    for (const std::string& r : d3d7::Records()) {
+        const size_t first = r.find(' ');
+        const size_t second = first == std::string::npos ? first : r.find(' ', first + 1);
+        counts[r.substr(0, second)]++;
+    }
+    for (const auto& [call, n] : counts)
+        std::printf("%6d %s\n", n, call.c_str());
+    return 0;
 }
 
 } // namespace
@@ -410,6 +445,7 @@ int main(int argc, char** argv) {
     bool filtered = false;
     for (int i = 1; i < argc; ++i) {
         int size = 0, clip = 0, frames = 0;
+        if (std::sscanf(argv[i], "--calls=%d,%d", &size, &clip) == 2) return ListCalls(size, clip);
         if (std::sscanf(argv[i], "--frames=%d,%d,%d", &size, &clip, &frames) == 3) {
             // frames of one case and nothing else, for a profiler or an instruction count
             Level* l = GetLevel(size);
@@ -417,14 +453,17 @@ int main(int argc, char** argv) {
             zCRenderManager::s_useRendererTNL = clip ? 0 : 1;
             for (int f = 0; f < kWarmFrames; ++f)
                 clip == 2 ? PlainFrame(*l) : EngineFrame(TheDevice(), *l);
-            const double seconds = korvad_bench::TimeProcess([&] { ProfiledFrames(*l, clip, frames); });
-            std::printf("level %d clip %d: %.2f ms processor time per frame\n", size, clip,
-                        seconds * 1000 / frames);
+            double mainSeconds = 0;
+            const double seconds = korvad_bench::TimeProcess(
+                [&] { mainSeconds = korvad_bench::TimeThread([&] { ProfiledFrames(*l, clip, frames); }); });
+            std::printf(
+                "level %d clip %d: %.2f ms processor time per frame, %.2f ms of it on the main thread\n",
+                size, clip, seconds * 1000 / frames, mainSeconds * 1000 / frames);
             delete g_level;
             return 0;
         }
-        if (std::strcmp(argv[i], "--ratios") == 0) {
-            PrintRatios();
+        if (std::strcmp(argv[i], "--ratios") == 0 || std::sscanf(argv[i], "--ratios=%d", &size) == 1) {
+            PrintRatios(std::strcmp(argv[i], "--ratios") == 0 ? -1 : size);
             delete g_level;
             return 0;
         }

@@ -21,6 +21,18 @@ template <class Run> double TimeProcess(Run&& run) {
     return ProcessSeconds() - t0;
 }
 
+// Processor seconds the calling thread spends in one call of run.
+template <class Run> double TimeThread(Run&& run) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double t0 = now();
+    run();
+    return now() - t0;
+}
+
 inline double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());

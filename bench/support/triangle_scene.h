@@ -54,7 +54,7 @@ struct Scene {
     zCMaterial* material = nullptr;
     std::unique_ptr<zCVertex[]> polyVerts;
     std::unique_ptr<zCPolygon[]> polys;
-    int plainChunk = 0; // vertices per flushed draw of the plain loop (0: one draw)
+    std::unique_ptr<d3d7::PlainGLLoop> plain; // the triangles in one draw of a vertex buffer object
     bool ok = false;
 };
 
@@ -107,8 +107,6 @@ void SetScreenTransforms(Scene& s) {
         tr->vertCamSpaceZInv = 0.1f;
     }
 }
-
-void PickPlainChunk(Scene& s);
 
 Scene* GetScene() {
     if (g_scene) return g_scene->ok ? g_scene : nullptr;
@@ -188,8 +186,13 @@ Scene* GetScene() {
         p.material = s.material;
     }
     SetScreenTransforms(s);
+    d3d7::PlainGLDraw draw;
+    draw.vertices = s.verts.data();
+    draw.count = int(s.verts.size());
+    draw.texture = s.glTexture;
+    s.plain = std::make_unique<d3d7::PlainGLLoop>();
+    if (!s.plain->Make(d3d7::PlainGLView{}, &draw, 1)) return nullptr;
     s.ok = true;
-    PickPlainChunk(s);
     return g_scene;
 }
 
@@ -245,28 +248,7 @@ template <class Draw> void TimeEngineFrames(benchmark::State& state, Scene& s, D
 }
 
 void PlainGLFrame(Scene& s) {
-    d3d7::PlainGLDraw draw;
-    draw.vertices = s.verts.data();
-    draw.count = int(s.verts.size());
-    draw.texture = s.glTexture;
-    d3d7::PlainGLView view;
-    view.chunk = s.plainChunk;
-    d3d7::PlainGLDrawFrame(view, &draw, 1);
-    d3d7::PlainGLFinish();
-}
-
-// The plain loop at its fastest: the draw size that gives its frames in the least processor time.
-void PickPlainChunk(Scene& s) {
-    for (int i = 0; i < kWarmFrames; i++)
-        PlainGLFrame(s);
-    s.plainChunk = korvad_bench::FastestCandidate({0, 1536, 3072, 6144, 12288, 24576}, 3, [&s](int chunk) {
-        s.plainChunk = chunk;
-        PlainGLFrame(s);
-        return korvad_bench::TimeProcess([&s] {
-            for (int i = 0; i < 8; i++)
-                PlainGLFrame(s);
-        });
-    });
+    s.plain->DrawFrame();
 }
 
 void PlainGL(benchmark::State& state) {
@@ -275,7 +257,7 @@ void PlainGL(benchmark::State& state) {
         state.SkipWithError("no device");
         return;
     }
-    d3d7::PlainGLDrawFrame(s->verts.data(), int(s->verts.size()), s->glTexture, false);
+    s->plain->DrawFrame(false);
     for (const auto& p : kProbes)
         if (d3d7::PlainGLReadPixel(p[0], p[1]) <= 0) {
             state.SkipWithError("frame not drawn");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #ifndef GL_DEPTH_CLAMP
 #define GL_DEPTH_CLAMP 0x864F
@@ -58,10 +59,11 @@ void PlainState(d3d7impl::Core& core) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
-// The device's mapping of Direct3D's clip space and pixel centres onto OpenGL's.
-void LoadCamera(const d3d7impl::Core& core, const PlainGLView& view) {
+// The device's mapping of Direct3D's clip space and pixel centres onto OpenGL's, loaded into the
+// current projection (the camera's view into the modelview matrix); the texture matrix is the
+// identity. Ends in the modelview mode.
+void SetCamera(const d3d7impl::Core& core, const PlainGLView& view) {
     glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
     glLoadIdentity();
     if (view.projection && view.view) {
         const float centre = 63.0f / 128.0f;
@@ -72,15 +74,22 @@ void LoadCamera(const d3d7impl::Core& core, const PlainGLView& view) {
     } else {
         glOrtho(0, double(core.width), double(core.height), 0, 0, -1);
     }
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
     if (view.projection && view.view)
         glLoadMatrixf(view.view);
     else
         glLoadIdentity();
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
+}
+
+// As SetCamera, the layer's matrices pushed first (EndFrame pops them).
+void LoadCamera(const d3d7impl::Core& core, const PlainGLView& view) {
+    for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
+        glMatrixMode(mode);
+        glPushMatrix();
+    }
+    SetCamera(core, view);
 }
 
 void SetBlend(PlainGLBlend blend) {
@@ -260,6 +269,125 @@ bool PlainGLReadFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
         for (int x = 0; x < width; ++x)
             pixels[size_t(y) * size_t(width) + size_t(x)] =
                 rows[size_t(height - 1 - y) * size_t(width) + size_t(x)] & 0x00FFFFFFu;
+    return true;
+}
+
+// ---- the plain loop at its fastest ----
+
+struct PlainGLLoop::Impl {
+    std::shared_ptr<d3d7impl::Core> core;
+    void(APIENTRY* GenBuffers)(GLsizei, GLuint*) = nullptr;
+    void(APIENTRY* DeleteBuffers)(GLsizei, const GLuint*) = nullptr;
+    void(APIENTRY* BindBuffer)(GLenum, GLuint) = nullptr;
+    void(APIENTRY* BufferData)(GLenum, ptrdiff_t, const void*, GLenum) = nullptr;
+    struct List {
+        GLuint buffer = 0;
+        GLsizei count = 0;
+        unsigned texture = 0;
+        PlainGLBlend blend = kPlainGLOpaque;
+        bool depthWrite = true;
+    };
+    std::vector<List> lists;
+    PlainGLView view;
+    float viewMatrix[16] = {}, projection[16] = {};
+
+    // The loop's whole state, after the device's.
+    void SetState() {
+        PlainState(*core);
+        PlainGLView v = view;
+        v.view = view.view ? viewMatrix : nullptr;
+        v.projection = view.projection ? projection : nullptr;
+        SetCamera(*core, v);
+        glViewport(0, core->DrawableHeight() - int(core->height), GLsizei(core->width),
+                   GLsizei(core->height));
+        if (view.depthTest) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        const uint32_t c = view.clearColor;
+        glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f,
+                     float(c >> 24) / 255.0f);
+        glClearDepth(1);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnable(GL_TEXTURE_2D);
+        core->plainLoopState = true;
+    }
+};
+
+PlainGLLoop::~PlainGLLoop() {
+    if (!impl_) return;
+    if (LiveCore() == impl_->core)
+        for (const Impl::List& l : impl_->lists)
+            impl_->DeleteBuffers(1, &l.buffer);
+    delete impl_;
+}
+
+bool PlainGLLoop::Make(const PlainGLView& view, const PlainGLDraw* draws, int numDraws) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (impl_ || !core || numDraws < 0 || (numDraws > 0 && !draws)) return false;
+    auto* im = new Impl;
+    impl_ = im;
+    im->core = core;
+    auto load = [](auto& slot, const char* name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(SDL_GL_GetProcAddress(name));
+    };
+    load(im->GenBuffers, "glGenBuffers");
+    load(im->DeleteBuffers, "glDeleteBuffers");
+    load(im->BindBuffer, "glBindBuffer");
+    load(im->BufferData, "glBufferData");
+    if (!im->GenBuffers || !im->DeleteBuffers || !im->BindBuffer || !im->BufferData) return false;
+    im->view = view;
+    if (view.view) std::memcpy(im->viewMatrix, view.view, sizeof im->viewMatrix);
+    if (view.projection) std::memcpy(im->projection, view.projection, sizeof im->projection);
+    for (int d = 0; d < numDraws; ++d) {
+        const PlainGLDraw& draw = draws[d];
+        if (!draw.vertices || draw.count <= 0) continue;
+        Impl::List l;
+        im->GenBuffers(1, &l.buffer);
+        im->BindBuffer(GL_ARRAY_BUFFER, l.buffer);
+        im->BufferData(GL_ARRAY_BUFFER, ptrdiff_t(size_t(draw.count) * sizeof(PlainGLVertex)), draw.vertices,
+                       GL_STATIC_DRAW);
+        l.count = draw.count;
+        l.texture = draw.texture ? draw.texture : core->whiteTexture;
+        l.blend = draw.blend;
+        l.depthWrite = draw.depthWrite;
+        im->lists.push_back(l);
+    }
+    im->BindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+bool PlainGLLoop::DrawFrame(bool present) {
+    Impl* im = impl_;
+    if (!im || LiveCore() != im->core) return false;
+    if (!im->core->plainLoopState) im->SetState();
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | (im->view.clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
+    int blend = -1, depthWrite = -1;
+    for (const Impl::List& l : im->lists) {
+        glBindTexture(GL_TEXTURE_2D, l.texture);
+        if (int(l.blend) != blend) {
+            SetBlend(l.blend);
+            blend = int(l.blend);
+        }
+        if (int(l.depthWrite) != depthWrite) {
+            glDepthMask(l.depthWrite ? GL_TRUE : GL_FALSE);
+            depthWrite = int(l.depthWrite);
+        }
+        im->BindBuffer(GL_ARRAY_BUFFER, l.buffer);
+        const PlainGLVertex* v = nullptr; // offsets into the bound buffer
+        glVertexPointer(3, GL_FLOAT, sizeof(PlainGLVertex), &v->x);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLVertex), &v->color);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLVertex), &v->u);
+        glDrawArrays(GL_TRIANGLES, 0, l.count);
+    }
+    im->BindBuffer(GL_ARRAY_BUFFER, 0); // the device's arrays are in its own memory
+    if (present) im->core->Present();
+    glFinish();
     return true;
 }
 

@@ -67,6 +67,30 @@ long PlainGLReadPixel(int x, int y);
 // The whole unpresented back buffer as 0x00RRGGBB, rows from the top; false without a live context.
 bool PlainGLReadFrame(std::vector<uint32_t>& pixels, int& width, int& height);
 
+// ---- The plain loop at its fastest ----
+// The baseline as a plain program draws: its triangle lists uploaded once to vertex buffer
+// objects, its state set once (again only after the device has drawn in between), and a frame
+// that is the clear, one draw per list (its texture bound; blend and depth writes set where they
+// change) and the present, finished before it returns (glFinish). Nothing is saved or put back:
+// the device builds its own state again when it next draws. Main thread.
+class PlainGLLoop {
+public:
+    PlainGLLoop() = default;
+    ~PlainGLLoop();
+    PlainGLLoop(const PlainGLLoop&) = delete;
+    PlainGLLoop& operator=(const PlainGLLoop&) = delete;
+    // Uploads the lists (the view's chunk is not used); false without a live context or when
+    // OpenGL has no vertex buffer objects.
+    bool Make(const PlainGLView& view, const PlainGLDraw* draws, int numDraws);
+    // One frame; present false leaves it unpresented on the back buffer (for reading it back).
+    // False when not made or without a live context.
+    bool DrawFrame(bool present = true);
+
+private:
+    struct Impl;
+    Impl* impl_ = nullptr;
+};
+
 // ---- A frame of the device as triangle lists ----
 // While capturing, every triangle the device gives OpenGL is kept with the state it is drawn in,
 // its corners in clip space (what the device's matrices make of them), so that a plain loop can

@@ -397,8 +397,6 @@ private:
     static uint32_t HeldCount(uint32_t type, uint32_t count) {
         return type == D3DPT_TRIANGLELIST ? count / 3 * 3 : (count < 3 ? 0 : (count - 2) * 3);
     }
-    // Counts vertices given to OpenGL; every kFlushEvery of them it flushes.
-    void Submitted(uint32_t vertices);
     // Before a state change: what is held back draws with the state it was given under.
     void Changing() {
         if (pending_.count) FlushPending();
@@ -436,8 +434,6 @@ private:
     static constexpr uint32_t kBatchMaxDraw = 2048; // vertices of a draw that may join (the render
                                                     // manager's batches of world polygons among them)
     static constexpr uint32_t kBatchMax = 12288;    // vertices held back at most
-    static constexpr uint32_t kFlushEvery = 32768;
-    uint32_t unflushed_ = 0;
 };
 
 Device::Device(std::shared_ptr<Core> core) : core_(std::move(core)) {
@@ -1004,7 +1000,6 @@ HRESULT Device::Draw(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t ver
         glDrawElements(PrimitiveMode(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);
     else
         glDrawArrays(PrimitiveMode(type), 0, GLsizei(vertexCount));
-    Submitted(n);
     return D3D_OK;
 }
 
@@ -1080,16 +1075,6 @@ void Device::FlushPending() {
     SetupArrays(p.fvf, p.bytes.data(), count, p.stride, p.tl);
     if (g_capturing.load(std::memory_order_relaxed)) CaptureDraw(GL_TRIANGLES, GLsizei(count), nullptr);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
-    Submitted(count);
-}
-
-void Device::Submitted(uint32_t vertices) {
-    unflushed_ += vertices;
-    if (unflushed_ < kFlushEvery) return;
-    // The rasteriser starts on what it has while the next draws are given, and works on
-    // frames of bounded size (a whole frame held at once costs it memory it allocates anew).
-    unflushed_ = 0;
-    glFlush();
 }
 
 void Core::FlushDraws() {
@@ -1194,6 +1179,13 @@ void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_
 }
 
 void Device::ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight) {
+    if (core_->plainLoopState) {
+        core_->plainLoopState = false;
+        InitGL();
+        for (EnvState& e : env_)
+            e.valid = false;
+        stateDirty_ = matricesDirty_ = lightsDirty_ = true;
+    }
     int kind = (tl ? 1 : 0) | (hasNormal ? 2 : 0) | (hasDiffuse ? 4 : 0) | (noLight ? 8 : 0);
     if (kind != lastKind_) stateDirty_ = matricesDirty_ = true;
     lastKind_ = kind;

@@ -152,6 +152,9 @@ public:
     DDGAMMARAMP ramp{};
     bool rampApplied = false;
     Device* device = nullptr; // not owned
+    // The benchmarks' plain loop has set the context's state its own way (d3d7_bench.cpp): the
+    // device builds all of its state again before it draws, and clears the flag.
+    bool plainLoopState = false;
 
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread; }
     HRESULT Usable() const; // D3D_OK, D3DERR_DEVICEGONE or D3DERR_NOTMAINTHREAD
