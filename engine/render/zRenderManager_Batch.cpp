@@ -6,6 +6,7 @@
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
+#include "engine/render/z3d.h"
 #include "engine/render/zCamera.h"
 #include "engine/render/zLightMap.h"
 #include "engine/render/zRenderManager.h"
@@ -63,6 +64,39 @@ uint8_t WaterAlpha(const zVEC3& x, const zVEC3& n, const zVEC3& at, float atDotP
     else
         f = 0;
     return uint8_t(std::lrint(float(a1) * f));
+}
+
+// The queued polygons were last read when they were queued and lie anywhere in memory: the
+// polygon some places ahead of the one drawn is fetched, nearer ones their clipped corner arrays,
+// then their corners and features, then the corners' transform records, so that each is in the
+// cache when drawn (only loads, nothing changes).
+constexpr int kPolyAhead = 8, kArraysAhead = 4, kCornersAhead = 2, kRecordsAhead = 1;
+
+void PrefetchClippedAhead(const zCArray<zCPolygon*>& list, int i, int num) {
+    if (i + kPolyAhead < num) {
+        __builtin_prefetch(list[i + kPolyAhead]);
+        __builtin_prefetch(reinterpret_cast<const char*>(list[i + kPolyAhead]) + 64);
+    }
+    if (i + kArraysAhead < num) {
+        const zCPolygon* p = list[i + kArraysAhead];
+        __builtin_prefetch(p->clipVert);
+        __builtin_prefetch(p->clipFeat);
+    }
+    if (i + kCornersAhead < num) {
+        const zCPolygon* p = list[i + kCornersAhead];
+        if (p->clipVert && p->clipFeat)
+            for (int c = 0; c < p->numClipVert && c < 4; c++) {
+                __builtin_prefetch(p->clipVert[c]);
+                __builtin_prefetch(p->clipFeat[c]);
+            }
+    }
+    if (i + kRecordsAhead < num) {
+        const zCPolygon* p = list[i + kRecordsAhead];
+        if (p->clipVert)
+            for (int c = 0; c < p->numClipVert && c < 4; c++)
+                if (const zCVertex* v = p->clipVert[c])
+                    if (v->transformIndex) __builtin_prefetch(zCVertexTransform::Of(*v));
+    }
 }
 
 template <class T> void Put(uint8_t* base, uint32_t stride, uint32_t index, const T& value) {
@@ -124,8 +158,11 @@ void zCRenderManager::Flush() {
         }
     } else {
         for (zCMaterial* m : materialList) {
-            for (zCPolygon* q : m->polyList)
-                zrenderer->DrawPoly(q);
+            const int num = m->polyList.GetNum();
+            for (int i = 0; i < num; i++) {
+                PrefetchClippedAhead(m->polyList, i, num);
+                zrenderer->DrawPoly(m->polyList[i]);
+            }
             resetMaterial(m);
         }
     }

@@ -15,6 +15,7 @@
 #include "engine/base/zContainer.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
+#include "engine/mesh/zMaterial.h"
 
 #include "engine/render/zRenderer.h"
 #include "engine/spatial/zVobBoxList.h"
@@ -246,12 +247,15 @@ extern zTBspRenderState bspRender;
 class zCPolyRender {
 public:
     // 1 when the polygon was queued with its material (a portal: transformed), 0 when skipped.
-    static int RenderPoly(zCPolygon* poly, int clipFlags);
+    // place: the polygon's place in the active tree's polygon list (its corners may come from
+    // the tree's cache), or -1.
+    static int RenderPoly(zCPolygon* poly, int clipFlags, int place = -1);
     // The wave animation of the polygon's vertices (undone by zCPolygon::S_ResetMorphedVerts).
     static void ApplyMorphing(zCPolygon* poly);
     // lightDyn of the polygon's own vertices from static light, the sky, the leaf's dynamic
     // lights and the camera light. vertexLightMode: 1 for a vertex-lit level.
-    static void LightClippedPoly(zCPolygon* poly, int vertexLightMode);
+    // 0 when the polygon kept the light of the frame before (nothing written), else 1.
+    static int LightClippedPoly(zCPolygon* poly, int vertexLightMode);
     // Transform records (clamped to the viewport) for the clipped corners; 0 when all lie at
     // or beyond the far clip distance. The Light form adds the camera light.
     static int TransformProject(zCPolygon* poly);
@@ -451,6 +455,24 @@ public:
     int renderFrameNumber = 0;
     zCPolygon** nextPolySlot = nullptr;
     int builtByBuild = 0;
+
+    // The triangle corners (position, light, texture corner) each place of the tree's polygon
+    // list was last queued with, in the list's order: a polygon neither relit nor moved since the
+    // frame before is queued from here, one stream per leaf, instead of from its corners spread
+    // over memory. Kept for the tree's polygons as they are (made again after a change).
+    struct zTQueuedCornerCache {
+        std::vector<std::uint32_t> first; // per place its first corner, one more at the end
+        std::vector<int> stamp;           // the frame a place's corners were last taken or made
+        std::vector<zTQueuedCorner> corners;
+        zCPolygon** polys = nullptr;
+        int numPolys = -1;
+        std::uint32_t levelChanges = 0;
+        int lastFrame = -2;
+        bool lastMoved = false; // the last frame moved vertices (waves)
+    };
+    zTQueuedCornerCache queuedCorners;
+    // Sizes the cache for the polygon list and forgets every place not taken in the frame before.
+    void PrepareQueuedCorners();
     zCMesh* mesh = nullptr; // the level mesh; one reference, released by DisposeTree
 
 private:

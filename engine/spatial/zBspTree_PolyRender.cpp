@@ -2,6 +2,7 @@
 // transform and queueing with the material for the render manager's flush.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/zTimer.h"
 #include "engine/effects/zSkyControler.h"
@@ -56,17 +57,35 @@ bool OwnsFeatures(const zCPolygon* poly) {
 // Appends the polygon's triangle corners (0, t, t + 1) to its material's queued corners while
 // they are in the cache: the flush then copies them instead of walking the polygons again. Only
 // a polygon owning its features qualifies, so that its corners stay as they are until the flush
-// (the flush also drops them in a frame of moved vertices).
-void PackQueuedCorners(zCPolygon* poly, zCMaterial* m) {
+// (the flush also drops them in a frame of moved vertices). With its place in the active tree's
+// list (and its light as in the frame before: kept) the corners come from the tree's cache when
+// that place was queued in the frame before, and go there when made.
+void PackQueuedCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
     const int n = poly->polyNumVert;
     m->polyCornerCounts.push_back(poly->polyNumVert);
     if (n < 3) return; // the flush skips it as well
+    const std::size_t k = std::size_t(n - 2) * 3;
+    zCBspTree::zTQueuedCornerCache* cache = nullptr;
+    if (place >= 0 && bspRender.activeTree) {
+        cache = &bspRender.activeTree->queuedCorners;
+        // a place whose polygon has another corner count than the cache was made for goes without
+        if (cache->first[std::size_t(place) + 1] - cache->first[std::size_t(place)] != k) cache = nullptr;
+    }
+    const std::size_t at = m->polyCorners.size();
+    if (cache && kept && cache->stamp[std::size_t(place)] == bspFrameCtr - 1) {
+        cache->stamp[std::size_t(place)] = bspFrameCtr;
+        m->polyCorners.resize(at + k);
+        const zTQueuedCorner* from = cache->corners.data() + cache->first[std::size_t(place)];
+        zTQueuedCorner* to = m->polyCorners.data() + at;
+        for (std::size_t i = 0; i < k; i++) // a few corners: no call for them
+            to[i] = from[i];
+        return;
+    }
     if (!OwnsFeatures(poly)) {
         m->polyCornersComplete = 0;
         return;
     }
-    const std::size_t at = m->polyCorners.size();
-    m->polyCorners.resize(at + std::size_t(n - 2) * 3);
+    m->polyCorners.resize(at + k);
     zTQueuedCorner* out = m->polyCorners.data() + at;
     auto put = [&](int c) {
         const zCVertFeature* f = poly->feature[c];
@@ -81,9 +100,14 @@ void PackQueuedCorners(zCPolygon* poly, zCMaterial* m) {
         put(t);
         put(t + 1);
     }
+    if (cache) {
+        std::memcpy(cache->corners.data() + cache->first[std::size_t(place)], m->polyCorners.data() + at,
+                    k * sizeof(zTQueuedCorner));
+        cache->stamp[std::size_t(place)] = bspFrameCtr;
+    }
 }
 
-void QueuePoly(zCPolygon* poly, bool packCorners) {
+void QueuePoly(zCPolygon* poly, bool packCorners, int place = -1, bool kept = false) {
     zCMaterial* m = poly->material;
     if (!m) return;
     if (m->polyListTimeStamp != zrenderMan.frameCtr) {
@@ -96,7 +120,7 @@ void QueuePoly(zCPolygon* poly, bool packCorners) {
     m->polyList.InsertEnd(poly);
     if (poly->lightmap) m->lightmapSortMark = 1;
     if (!packCorners) m->polyCornersComplete = 0;
-    if (m->polyCornersComplete) PackQueuedCorners(poly, m);
+    if (m->polyCornersComplete) PackQueuedCorners(poly, m, place, kept);
 }
 
 // The leaf's lights on the polygon's corners that they reach and face.
@@ -128,7 +152,7 @@ bool RendererTNL() {
 
 } // namespace
 
-int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags) {
+int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags, int place) {
     if (poly->lastTimeDrawn == bspFrameCtr) return 0;
     zCCamera* cam = zCCamera::activeCam;
     if (!cam) return 0;
@@ -140,13 +164,13 @@ int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags) {
     }
     if (zCWorld::s_bWaveAnisEnabled && poly->material && poly->material->waveMode != 0) ApplyMorphing(poly);
     const int lightmapped = bspRender.activeTree ? bspRender.activeTree->lightmapped : 1;
-    LightClippedPoly(poly, lightmapped ? 0 : 1);
+    const bool relit = LightClippedPoly(poly, lightmapped ? 0 : 1) != 0;
     poly->lastTimeDrawn = bspFrameCtr;
 
     // within the tree's frame the renderer's path was found once
     const bool tnl = bspRender.activeTree ? bspRender.rendererTNL != 0 : RendererTNL();
     if (tnl && !poly->flags.occluder) {
-        QueuePoly(poly, true);
+        QueuePoly(poly, true, bspRender.activeTree ? place : -1, !relit);
         return 1;
     }
     if (clipFlags > 0) {
@@ -173,8 +197,10 @@ int zCPolyRender::TransformProject(zCPolygon* poly) {
 int zCPolyRender::TransformProjectLight(zCPolygon* poly) {
     if (!TransformProject(poly)) return 0;
     // the light changes after the polygon may have been queued: its corners are taken at the flush
+    // (and those the tree keeps may no longer be its own)
     if (zCMaterial* m = poly->material; m && m->polyListTimeStamp == zrenderMan.frameCtr)
         m->polyCornersComplete = 0;
+    if (bspRender.activeTree) bspRender.activeTree->queuedCorners.lastMoved = true;
     poly->LightDynCamSpace(zCCamera::activeCamPos, playerLightInt);
     return 1;
 }
@@ -218,14 +244,14 @@ void zCPolyRender::ApplyMorphing(zCPolygon* poly) {
     }
 }
 
-void zCPolyRender::LightClippedPoly(zCPolygon* poly, int vertexLightMode) {
+int zCPolyRender::LightClippedPoly(zCPolygon* poly, int vertexLightMode) {
     zCSkyControler* sky = zCSkyControler::s_activeSkyControler;
     if (poly->flags.mustRelight) {
         poly->flags.mustRelight = 0;
     } else if (poly->lastTimeDrawn == bspFrameCtr - 1 && poly->flags.unlit &&
                !(sky && sky->daylightChanged) && bspRender.nodeLightsMoving.GetNum() == 0 &&
                playerLightInt < 50) {
-        return;
+        return 0;
     }
     const int n = poly->polyNumVert;
     const zCMaterial* m = poly->material;
@@ -269,7 +295,7 @@ void zCPolyRender::LightClippedPoly(zCPolygon* poly, int vertexLightMode) {
             f->lightDyn = f->lightStat;
         }
     }
-    if (poly->flags.portalType != 0) return;
+    if (poly->flags.portalType != 0) return 1;
 
     if (bspRender.nodeLightsStationary.GetNum() > 0) AddNodeLights(poly, bspRender.nodeLightsStationary);
     if (bspRender.nodeLightsMoving.GetNum() > 0) AddNodeLights(poly, bspRender.nodeLightsMoving);
@@ -277,10 +303,10 @@ void zCPolyRender::LightClippedPoly(zCPolygon* poly, int vertexLightMode) {
     // the camera light: within the tree's frame its position was taken once
     zVEC3 p;
     if (bspRender.activeTree) {
-        if (!bspRender.cameraLight) return;
+        if (!bspRender.cameraLight) return 1;
         p = bspRender.cameraLightPos;
     } else {
-        if (playerLightInt <= 50 || !zCCamera::activeCam || !zCCamera::activeCam->connectedVob) return;
+        if (playerLightInt <= 50 || !zCCamera::activeCam || !zCCamera::activeCam->connectedVob) return 1;
         p = zCCamera::activeCam->connectedVob->GetPositionWorld();
     }
     const float r2 = float(playerLightInt) * float(playerLightInt);
@@ -298,4 +324,5 @@ void zCPolyRender::LightClippedPoly(zCPolygon* poly, int vertexLightMode) {
         f->lightDyn.green = ClampByte(f->lightDyn.green + k);
         f->lightDyn.blue = ClampByte(f->lightDyn.blue + k);
     }
+    return 1;
 }

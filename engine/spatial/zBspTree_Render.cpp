@@ -3,6 +3,7 @@
 // and vobs (near ones drawn at once, fading ones through the renderer's alpha pass).
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -407,15 +408,29 @@ namespace {
 
 // The leaf's polygons lie anywhere in memory, and each one's corners further away again: the
 // polygon a few places ahead is fetched, then its corner arrays, then its corners, so that they
-// are in the cache when the pipeline reaches them (only loads, nothing changes).
-constexpr int kPolyAhead = 6, kArraysAhead = 3, kCornersAhead = 1;
+// are in the cache when the pipeline reaches them (only loads, nothing changes). A polygon whose
+// place in the tree's corner cache was queued in the frame before likely takes its corners from
+// there: that record is fetched instead.
+constexpr int kPolyAhead = 8, kArraysAhead = 4, kCornersAhead = 2;
 
 void PrefetchPoly(const zCPolygon* p) {
     __builtin_prefetch(p);
     __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
 }
 
-void PrefetchCornerArrays(const zCPolygon* p) {
+// Whether the place's corners are likely to come from the tree's cache.
+bool CachedLikely(const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
+    return place >= 0 && c.stamp[std::size_t(place)] == bspFrameCtr - 1;
+}
+
+void PrefetchCornerArrays(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
+    if (CachedLikely(c, place)) {
+        const char* at = reinterpret_cast<const char*>(c.corners.data() + c.first[std::size_t(place)]);
+        const char* end = reinterpret_cast<const char*>(c.corners.data() + c.first[std::size_t(place) + 1]);
+        for (; at < end; at += 64)
+            __builtin_prefetch(at);
+        return;
+    }
     __builtin_prefetch(p->vertex);
     __builtin_prefetch(p->feature);
     if (const zCVertFeature* own = p->GetOwnFeatureBlock()) {
@@ -424,10 +439,10 @@ void PrefetchCornerArrays(const zCPolygon* p) {
     }
 }
 
-void PrefetchCorners(const zCPolygon* p) {
-    if (!p->vertex) return;
-    for (int c = 0; c < p->polyNumVert && c < 4; c++)
-        __builtin_prefetch(p->vertex[c]);
+void PrefetchCorners(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
+    if (!p->vertex || CachedLikely(c, place)) return;
+    for (int i = 0; i < p->polyNumVert && i < 4; i++)
+        __builtin_prefetch(p->vertex[i]);
 }
 
 void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
@@ -437,19 +452,25 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
     const zVEC3 cp = zCCamera::activeCamPos;
     const int num = leaf->numPolys;
     zCPolygon* const* list = leaf->polyList;
+    // the leaf's run in the tree's polygon list gives each polygon its place in the corner cache
+    const zCBspTree* tree = Tree();
+    const zCBspTree::zTQueuedCornerCache& cache = tree->queuedCorners;
+    const std::ptrdiff_t base = tree->treePolys && list ? list - tree->treePolys : -1;
+    const bool placed = base >= 0 && base + num <= std::ptrdiff_t(cache.stamp.size());
+    auto place = [&](int i) { return placed ? base + i : std::ptrdiff_t(-1); };
     for (int i = 0; i < num && i < kPolyAhead; i++)
         PrefetchPoly(list[i]);
     for (int i = 0; i < num && i < kArraysAhead; i++)
-        PrefetchCornerArrays(list[i]);
+        PrefetchCornerArrays(list[i], cache, place(i));
     for (int i = 0; i < num; i++) {
         if (i + kPolyAhead < num) PrefetchPoly(list[i + kPolyAhead]);
-        if (i + kArraysAhead < num) PrefetchCornerArrays(list[i + kArraysAhead]);
-        if (i + kCornersAhead < num) PrefetchCorners(list[i + kCornersAhead]);
+        if (i + kArraysAhead < num) PrefetchCornerArrays(list[i + kArraysAhead], cache, place(i + kArraysAhead));
+        if (i + kCornersAhead < num) PrefetchCorners(list[i + kCornersAhead], cache, place(i + kCornersAhead));
         zCPolygon* p = list[i];
         if (p->lastTimeDrawn == bspFrameCtr) continue;
         if (p->flags.sectorPoly && p->flags.portalType == 0) break;
         if (p->flags.portalType == 0) {
-            zCPolyRender::RenderPoly(p, mask);
+            zCPolyRender::RenderPoly(p, mask, int(place(i)));
             continue;
         }
         p->lastTimeDrawn = bspFrameCtr;
@@ -634,10 +655,14 @@ void zCBspTree::Render() {
     renderLights.EmptyList();
     if (zrenderer) zrenderer->SetZBias(0);
     int outdoorDrawn = 0;
+    PrepareQueuedCorners();
     if (bspTreeMode == zBSP_MODE_INDOOR)
         RenderIndoorFrame(*this);
     else
         RenderOutdoorFrame(*this, outdoorDrawn);
+    queuedCorners.lastMoved = queuedCorners.lastMoved || zCPolygon::morphedVerticesList_Height.GetNum() > 0 ||
+                              zCPolygon::morphedVerticesList_Wall.GetNum() > 0 ||
+                              zCPolygon::morphedFeatureList.GetNum() > 0;
     zrenderMan.Flush();
     if (zrenderer) zrenderer->SetRenderMode(zRND_RENDER_MODE_VERTLIGHT_2);
     RenderLightList();
@@ -655,6 +680,29 @@ void zCBspTree::Render() {
     numVobsRendered = bspRender.vobsRendered;
     renderFrameNumber++;
     bspRender.activeTree = nullptr;
+}
+
+void zCBspTree::PrepareQueuedCorners() {
+    zTQueuedCornerCache& c = queuedCorners;
+    if (c.polys != treePolys || c.numPolys != numPolys || c.levelChanges != s_levelChanges) {
+        c.polys = treePolys;
+        c.numPolys = numPolys;
+        c.levelChanges = s_levelChanges;
+        const std::size_t n = treePolys ? std::size_t(std::max(numPolys, 0)) : 0;
+        c.first.assign(n + 1, 0);
+        for (std::size_t i = 0; i < n; i++) {
+            const zCPolygon* p = treePolys[i];
+            const int corners = p && p->polyNumVert >= 3 ? (p->polyNumVert - 2) * 3 : 0;
+            c.first[i + 1] = c.first[i] + std::uint32_t(corners);
+        }
+        c.corners.assign(c.first[n], zTQueuedCorner{});
+        c.stamp.assign(n, INT_MIN);
+    } else if (bspFrameCtr != c.lastFrame + 1 || c.lastMoved) {
+        // a frame between (or moved vertices) leaves no place as it was in the frame before
+        std::fill(c.stamp.begin(), c.stamp.end(), INT_MIN);
+    }
+    c.lastFrame = bspFrameCtr;
+    c.lastMoved = false;
 }
 
 void zCBspTree::RenderLightList() {
