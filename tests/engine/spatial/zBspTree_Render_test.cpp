@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,102 @@ TEST_F(TreeRender, BatchedCornersAreTheirPositionsAtTheFlushWhenALaterWaveMovesT
     zCPolygon::S_ResetMorphedVerts();
     zrenderMan.CleanupRenderManager();
     waving->SetMaterial(mat);
+    wavy->Release();
+    mat->SetTexture(static_cast<zCTexture*>(nullptr));
+}
+
+// Polygons whose light stays from frame to frame (unlit) are batched with the corners the tree
+// kept from the frame before; each frame's batches still carry every corner where it is and with
+// the light it has, after a relight, a wave that moved corners and a frame of the clip path.
+TEST_F(TreeRender, BatchedCornersAreThoseOfTheFrameWhileTheTreeKeepsThem) {
+    renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 1;
+    zCRenderManager::s_useRendererTNL = 1;
+    camtest::TestTexture tex;
+    mat->SetTexture(&tex);
+    auto* wavy = new zCMaterial;
+    wavy->SetTexture(&tex);
+    wavy->waveMode = 3;
+    wavy->waveMaxAmplitude = 40;
+    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+    tree.vobFarClipZ = 5000;
+    zCPolygon* a = Wall(-100, 0, 50);
+    zCPolygon* b = Wall(100, 400, 50);
+    auto setLight = [](zCPolygon* p, zCOLOR c) {
+        for (int i = 0; i < p->polyNumVert; i++)
+            p->feature[i]->lightStat = c;
+    };
+    for (zCPolygon* p : {a, b}) {
+        p->flags.unlit = 1;
+        setLight(p, zCOLOR(10, 20, 30, 255));
+    }
+    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {b}, {a});
+    zrenderMan.InitRenderManager();
+
+    // every corner drawn this frame against the polygons' corners as they are now
+    auto check = [&](const char* step) {
+        int corners = 0;
+        for (const auto& d : renderer.draws) {
+            if (d.tex[0] != &tex) continue;
+            const auto* vb = static_cast<const camtest::MemVB*>(d.vb);
+            const size_t stride = zVBuffer_VertexSize(vb->format);
+            for (int v = d.first; v < d.first + d.count; v++, corners++) {
+                zVEC3 pos;
+                zCOLOR light;
+                std::memcpy(&pos, vb->memory.data() + size_t(v) * stride, sizeof pos);
+                std::memcpy(&light, vb->memory.data() + size_t(v) * stride + 12, sizeof light);
+                bool matched = false;
+                for (zCPolygon* p : {a, b})
+                    for (int c = 0; c < p->polyNumVert; c++)
+                        if ((p->vertex[c]->position - pos).Length() < 0.001f) {
+                            matched = true;
+                            EXPECT_EQ(light, p->feature[c]->lightDyn) << step;
+                        }
+                EXPECT_TRUE(matched) << step << ": a corner where none is";
+            }
+        }
+        EXPECT_EQ(corners, 12) << step;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> before, after;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, [] {}},
+        {"kept", [] {}, [] {}},
+        {"kept again", [] {}, [] {}},
+        {"relit",
+         [&] {
+             a->flags.mustRelight = 1;
+             setLight(a, zCOLOR(200, 100, 50, 255));
+         },
+         [] {}},
+        {"relit while a wave moves the corners",
+         [&] {
+             b->SetMaterial(wavy);
+             b->flags.mustRelight = 1;
+         },
+         [&] {
+             zCPolygon::S_ResetMorphedVerts();
+             b->SetMaterial(mat);
+         }},
+        {"after the wave", [] {}, [] {}},
+        {"relit on the clip path",
+         [&] {
+             zCRenderManager::s_useRendererTNL = 0;
+             b->flags.mustRelight = 1;
+             setLight(b, zCOLOR(1, 2, 3, 255));
+         },
+         [] { zCRenderManager::s_useRendererTNL = 1; }},
+        {"back on the transform path", [] {}, [] {}},
+    };
+    for (const Step& step : steps) {
+        step.before();
+        renderer.draws.clear();
+        Frame();
+        if (zCRenderManager::s_useRendererTNL) check(step.what);
+        step.after();
+    }
+    zrenderMan.CleanupRenderManager();
     wavy->Release();
     mat->SetTexture(static_cast<zCTexture*>(nullptr));
 }
