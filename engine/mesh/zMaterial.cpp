@@ -138,6 +138,7 @@ void zCMaterial::InitValues() {
     lightmapSortMark = 0;
     polyCornersComplete = 0;
     polyCorners.clear();
+    polyCornerRuns.clear();
     polyCornerCounts.clear();
     texture = nullptr;
     color = zCOLOR(150, 150, 150, 255);

@@ -43,6 +43,14 @@ struct zTQueuedCorner {
 };
 static_assert(sizeof(zTQueuedCorner) == 24);
 
+// A run of queued corners lying one after the other: at count corners kept elsewhere (the tree's
+// corner cache, alive until the flush), or with at null the next count corners of the
+// material's own polyCorners.
+struct zTQueuedCornerRun {
+    const zTQueuedCorner* at;
+    std::uint32_t count;
+};
+
 // Steps the frame of an animated texture at most once per rendered frame.
 class zCTexAniCtrl {
 public:
@@ -130,11 +138,12 @@ public:
     std::int32_t polyListTimeStamp = -1;
     // Set when a queued polygon has a lightmap: the render manager sorts polyList by lightmap.
     std::uint8_t lightmapSortMark : 1 = 0;
-    // Set while polyCorners holds the triangle corners of every polygon of polyList in its order
-    // and polyCornerCounts each one's corner count, packed as each was queued (its light just
-    // made and its corners still in the cache).
+    // Set while polyCornerRuns gives the triangle corners of every polygon of polyList in its
+    // order (no runs: polyCorners holds them all) and polyCornerCounts each one's corner count,
+    // packed as each was queued (its light just made and its corners still in the cache).
     std::uint8_t polyCornersComplete : 1 = 0;
     std::vector<zTQueuedCorner> polyCorners;
+    std::vector<zTQueuedCornerRun> polyCornerRuns;
     std::vector<std::uint8_t> polyCornerCounts;
     zCTexture* texture = nullptr;
     zCOLOR color{150, 150, 150, 255};

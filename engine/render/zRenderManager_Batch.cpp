@@ -99,6 +99,43 @@ void PrefetchClippedAhead(const zCArray<zCPolygon*>& list, int i, int num) {
     }
 }
 
+// The corners a material queued, run by run (without runs its own corners are one run).
+struct QueuedCursor {
+    const zTQueuedCornerRun* run = nullptr;
+    const zTQueuedCornerRun* end = nullptr;
+    const zTQueuedCorner* own = nullptr; // the next run of the material's own corners
+    const zTQueuedCorner* at = nullptr;
+    uint32_t left = 0; // corners still in the current run
+    zTQueuedCornerRun whole{};
+
+    void Start(const zCMaterial& m) {
+        if (m.polyCornerRuns.empty()) {
+            whole = {nullptr, uint32_t(m.polyCorners.size())};
+            run = &whole;
+            end = &whole + 1;
+        } else {
+            run = m.polyCornerRuns.data();
+            end = run + m.polyCornerRuns.size();
+        }
+        own = m.polyCorners.data();
+    }
+    // The next k corners of one polygon (they lie in one run).
+    const zTQueuedCorner* Take(uint32_t k) {
+        if (k == 0) return at;
+        while (left == 0 && run != end) {
+            at = run->at ? run->at : own;
+            if (!run->at) own += run->count;
+            left = run->count;
+            ++run;
+        }
+        const zTQueuedCorner* p = at;
+        const uint32_t taken = std::min(k, left);
+        at += taken;
+        left -= taken;
+        return p;
+    }
+};
+
 template <class T> void Put(uint8_t* base, uint32_t stride, uint32_t index, const T& value) {
     std::memcpy(base + size_t(index) * stride, &value, sizeof(T));
 }
@@ -251,7 +288,8 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
 
     // With the corners packed at queueing none of the polygons has a lightmap and each one's
     // corner count is at hand: a polygon is read only where its corners go by the channels.
-    const zTQueuedCorner* corners = queued ? queued->polyCorners.data() : nullptr;
+    QueuedCursor corners;
+    if (queued) corners.Start(*queued);
     const std::uint8_t* cornerCounts = queued ? queued->polyCornerCounts.data() : nullptr;
     for (int i = 0; i < polys.GetNum(); i++) {
         zCPolygon* q = polys[i];
@@ -275,8 +313,7 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
         const int n = cornerCounts ? cornerCounts[i] : q->polyNumVert;
         if (n < 3) continue;
         const uint32_t k = uint32_t(n - 2) * 3;
-        const zTQueuedCorner* packed = corners;
-        if (corners) corners += k;
+        const zTQueuedCorner* packed = queued ? corners.Take(k) : nullptr;
         if (int(zDYN_VB_BATCH_MAX) - int(start) - int(numVerts) < int(k)) {
             if (dyn) drawOpen();
             if (!open(k)) return;
@@ -286,16 +323,16 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
         const uint32_t at0 = start + numVerts;
         uint32_t w = at0;
         if (wholeRecords && !lm && packed && stride == sizeof(zTQueuedCorner)) {
-            // the queued corners lie one polygon after the other: those of the following polygons
-            // that still fit in this batch go in the same copy
+            // the queued corners of a run lie one polygon after the other: those of the following
+            // polygons of the run that still fit in this batch go in the same copy
             int run = int(k);
             const int room = int(zDYN_VB_BATCH_MAX) - int(start) - int(numVerts);
             while (i + 1 < polys.GetNum()) {
                 const int m = cornerCounts[i + 1];
                 const int km = m >= 3 ? (m - 2) * 3 : 0;
-                if (run + km > room) break;
+                if (run + km > room || uint32_t(km) > corners.left) break;
                 run += km;
-                corners += km;
+                corners.Take(uint32_t(km));
                 i++;
             }
             std::memcpy(vb->XYZPtr + size_t(w) * stride, packed, size_t(run) * sizeof(zTQueuedCorner));

@@ -2,7 +2,6 @@
 // transform and queueing with the material for the render manager's flush.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/base/zTimer.h"
 #include "engine/effects/zSkyControler.h"
@@ -58,35 +57,49 @@ bool OwnsFeatures(const zCPolygon* poly) {
 // they are in the cache: the flush then copies them instead of walking the polygons again. Only
 // a polygon owning its features qualifies, so that its corners stay as they are until the flush
 // (the flush also drops them in a frame of moved vertices). With its place in the active tree's
-// list (and its light as in the frame before: kept) the corners come from the tree's cache when
-// that place was queued in the frame before, and go there when made.
+// list the corners are made in the tree's cache, or, its light as in the frame before (kept),
+// found there when that place was queued in the frame before; the material only notes where.
 void PackQueuedCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
     const int n = poly->polyNumVert;
     m->polyCornerCounts.push_back(poly->polyNumVert);
     if (n < 3) return; // the flush skips it as well
-    const std::size_t k = std::size_t(n - 2) * 3;
+    const std::uint32_t k = std::uint32_t(n - 2) * 3;
     zCBspTree::zTQueuedCornerCache* cache = nullptr;
     if (place >= 0 && bspRender.activeTree) {
         cache = &bspRender.activeTree->queuedCorners;
         // a place whose polygon has another corner count than the cache was made for goes without
         if (cache->first[std::size_t(place) + 1] - cache->first[std::size_t(place)] != k) cache = nullptr;
     }
-    const std::size_t at = m->polyCorners.size();
-    if (cache && kept && cache->stamp[std::size_t(place)] == bspFrameCtr - 1) {
+    zTQueuedCorner* out = nullptr;
+    if (cache) {
+        out = cache->corners.data() + cache->first[std::size_t(place)];
+        const bool found = kept && cache->stamp[std::size_t(place)] == bspFrameCtr - 1;
+        if (!found && !OwnsFeatures(poly)) {
+            m->polyCornersComplete = 0;
+            return;
+        }
         cache->stamp[std::size_t(place)] = bspFrameCtr;
+        // places queued one after the other lie one after the other: one run
+        std::vector<zTQueuedCornerRun>& runs = m->polyCornerRuns;
+        if (!runs.empty() && runs.back().at && runs.back().at + runs.back().count == out)
+            runs.back().count += k;
+        else
+            runs.push_back({out, k});
+        if (found) return;
+    } else {
+        if (!OwnsFeatures(poly)) {
+            m->polyCornersComplete = 0;
+            return;
+        }
+        std::vector<zTQueuedCornerRun>& runs = m->polyCornerRuns;
+        if (!runs.empty() && !runs.back().at)
+            runs.back().count += k;
+        else
+            runs.push_back({nullptr, k});
+        const std::size_t at = m->polyCorners.size();
         m->polyCorners.resize(at + k);
-        const zTQueuedCorner* from = cache->corners.data() + cache->first[std::size_t(place)];
-        zTQueuedCorner* to = m->polyCorners.data() + at;
-        for (std::size_t i = 0; i < k; i++) // a few corners: no call for them
-            to[i] = from[i];
-        return;
+        out = m->polyCorners.data() + at;
     }
-    if (!OwnsFeatures(poly)) {
-        m->polyCornersComplete = 0;
-        return;
-    }
-    m->polyCorners.resize(at + k);
-    zTQueuedCorner* out = m->polyCorners.data() + at;
     auto put = [&](int c) {
         const zCVertFeature* f = poly->feature[c];
         out->position = poly->vertex[c]->position;
@@ -100,11 +113,6 @@ void PackQueuedCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
         put(t);
         put(t + 1);
     }
-    if (cache) {
-        std::memcpy(cache->corners.data() + cache->first[std::size_t(place)], m->polyCorners.data() + at,
-                    k * sizeof(zTQueuedCorner));
-        cache->stamp[std::size_t(place)] = bspFrameCtr;
-    }
 }
 
 void QueuePoly(zCPolygon* poly, bool packCorners, int place = -1, bool kept = false) {
@@ -114,6 +122,7 @@ void QueuePoly(zCPolygon* poly, bool packCorners, int place = -1, bool kept = fa
         m->polyListTimeStamp = zrenderMan.frameCtr;
         zrenderMan.materialList.InsertEnd(m);
         m->polyCorners.clear();
+        m->polyCornerRuns.clear();
         m->polyCornerCounts.clear();
         m->polyCornersComplete = 1;
     }
