@@ -188,6 +188,54 @@ TEST_F(BatchTest, QueuedCornersKeepTheirOrderAcrossBatches) {
     EXPECT_EQ(mat.polyList.GetNum(), 0);
 }
 
+// Corners noted as runs (kept elsewhere, or the material's own) are copied run by run in the
+// order queued: a copy never reaches past its run into memory that is not the next polygon's.
+TEST_F(BatchTest, QueuedCornerRunsKeepTheirOrderAcrossRunsAndBatches) {
+    for (int i = 0; i < 340; i++)
+        Add(Quad(float(i % 20) * 10, 0, 100 + float(i / 20) * 10));
+    mat.polyListTimeStamp = zrenderMan.frameCtr;
+    zrenderMan.materialList.InsertEnd(&mat);
+    mat.polyCorners.clear();
+    mat.polyCornerRuns.clear();
+    mat.polyCornerCounts.clear();
+    mat.polyCornersComplete = 1;
+    // polygons 0-99 kept elsewhere, 100-199 the material's own, 200-339 elsewhere again in two
+    // runs with a gap between them
+    std::vector<zTQueuedCorner> kept(size_t(240 + 10) * 6);
+    float index = 0; // each corner's u is its place in the queue
+    size_t keptAt = 0;
+    for (size_t i = 0; i < polys.size(); i++) {
+        zCPolygon* p = polys[i]->poly;
+        mat.polyList.InsertEnd(p);
+        mat.polyCornerCounts.push_back(uint8_t(p->polyNumVert));
+        if (i == 270) keptAt += 60; // the gap
+        const bool own = i >= 100 && i < 200;
+        if (i == 0 || i == 100 || i == 200 || i == 270)
+            mat.polyCornerRuns.push_back({own ? nullptr : kept.data() + keptAt, 0});
+        for (int t = 1; t + 1 < p->polyNumVert; t++)
+            for (int c : {0, t, t + 1}) {
+                const zTQueuedCorner q{p->vertex[c]->position, p->feature[c]->lightDyn, index++, 0.5f};
+                if (own)
+                    mat.polyCorners.push_back(q);
+                else
+                    kept[keptAt++] = q;
+                mat.polyCornerRuns.back().count++;
+            }
+    }
+    std::fill(kept.begin() + 170 * 6, kept.begin() + 180 * 6, zTQueuedCorner{zVEC3(), zCOLOR(), -1, 0});
+    zrenderMan.Flush();
+
+    ASSERT_EQ(renderer.draws.size(), 3u);
+    EXPECT_EQ(renderer.draws[0].count, 1980);
+    EXPECT_EQ(renderer.draws[1].count, 6);
+    EXPECT_EQ(renderer.draws[2].first, 0);
+    EXPECT_EQ(renderer.draws[2].count, 54);
+    // the ring holds the last batch at its start and the first two behind it
+    const camtest::MemVB* vb = Buffer(zCRenderManager::s_vertBufferDynTex1);
+    for (uint32_t slot = 0; slot < 1986; slot++)
+        ASSERT_EQ(vb->Read(slot).u0, float(slot < 54 ? 1986 + slot : slot)) << slot;
+}
+
 TEST_F(BatchTest, LargePolygonsGetTheRoomTheyNeed) {
     // Fill the ring up to 1950 vertices, then draw a polygon of 100 corners (294 vertices).
     for (int i = 0; i < 325; i++)
