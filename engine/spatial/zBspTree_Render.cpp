@@ -409,8 +409,7 @@ namespace {
 // The leaf's polygons lie anywhere in memory, and each one's corners further away again: the
 // polygon a few places ahead is fetched, then its corner arrays, then its corners, so that they
 // are in the cache when the pipeline reaches them (only loads, nothing changes). A polygon whose
-// place in the tree's corner cache was queued in the frame before likely takes its corners from
-// there: that record is fetched instead.
+// place in the tree's corner cache was queued in the frame before likely needs no corner read.
 constexpr int kPolyAhead = 8, kArraysAhead = 4, kCornersAhead = 2;
 
 void PrefetchPoly(const zCPolygon* p) {
@@ -424,13 +423,7 @@ bool CachedLikely(const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place)
 }
 
 void PrefetchCornerArrays(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
-    if (CachedLikely(c, place)) {
-        const char* at = reinterpret_cast<const char*>(c.corners.data() + c.first[std::size_t(place)]);
-        const char* end = reinterpret_cast<const char*>(c.corners.data() + c.first[std::size_t(place) + 1]);
-        for (; at < end; at += 64)
-            __builtin_prefetch(at);
-        return;
-    }
+    if (CachedLikely(c, place)) return;
     __builtin_prefetch(p->vertex);
     __builtin_prefetch(p->feature);
     if (const zCVertFeature* own = p->GetOwnFeatureBlock()) {
