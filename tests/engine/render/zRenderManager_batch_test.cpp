@@ -225,11 +225,11 @@ TEST_F(BatchTest, QueuedCornerRunsKeepTheirOrderAcrossRunsAndBatches) {
     std::fill(kept.begin() + 170 * 6, kept.begin() + 180 * 6, zTQueuedCorner{zVEC3(), zCOLOR(), -1, 0});
     zrenderMan.Flush();
 
-    ASSERT_EQ(renderer.draws.size(), 3u);
-    EXPECT_EQ(renderer.draws[0].count, 1980);
-    EXPECT_EQ(renderer.draws[1].count, 6);
-    EXPECT_EQ(renderer.draws[2].first, 0);
-    EXPECT_EQ(renderer.draws[2].count, 54);
+    // the batches of the queue above (first, count): 0 1980, 1980 6, and the ring again at 0 54
+    std::vector<std::pair<int, int>> batches;
+    for (const auto& d : renderer.draws)
+        batches.emplace_back(d.first, d.count);
+    EXPECT_EQ(batches, (std::vector<std::pair<int, int>>{{0, 1980}, {1980, 6}, {0, 54}}));
     // the ring holds the last batch at its start and the first two behind it
     const camtest::MemVB* vb = Buffer(zCRenderManager::s_vertBufferDynTex1);
     for (uint32_t slot = 0; slot < 1986; slot++)

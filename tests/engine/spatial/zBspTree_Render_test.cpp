@@ -76,6 +76,18 @@ protected:
         if ((p->polyPlane.normal.z < 0) == away) p->Flip();
         return p;
     }
+    // The renderer's transform path with the material textured, and a textured material whose
+    // walls sway in x and z (the caller's reference).
+    zCMaterial* TransformPathWithWaves(camtest::TestTexture& tex) {
+        renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 1;
+        zCRenderManager::s_useRendererTNL = 1;
+        mat->SetTexture(&tex);
+        auto* wavy = new zCMaterial;
+        wavy->SetTexture(&tex);
+        wavy->waveMode = 3;
+        wavy->waveMaxAmplitude = 40;
+        return wavy;
+    }
     int Frame() {
         renderer.polysDrawn.clear();
         cam.Activate();
@@ -115,14 +127,8 @@ TEST_F(TreeRender, OutdoorFrameDrawsFrontToBackAndSkipsWhatTheFrustumCuts) {
 TEST_F(TreeRender, BatchedCornersAreTheirPositionsAtTheFlushWhenALaterWaveMovesThem) {
     // a wall queued first shares a corner with a waving wall drawn after it: the batch of the
     // first must carry the corner where the wave left it, as every corner is taken at the flush
-    renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 1;
-    zCRenderManager::s_useRendererTNL = 1;
     camtest::TestTexture tex;
-    mat->SetTexture(&tex);
-    auto* wavy = new zCMaterial;
-    wavy->SetTexture(&tex);
-    wavy->waveMode = 3; // walls sway in x and z
-    wavy->waveMaxAmplitude = 40;
+    zCMaterial* wavy = TransformPathWithWaves(tex);
     tree.bspTreeMode = zBSP_MODE_OUTDOOR;
     tree.vobFarClipZ = 5000;
     zCPolygon* first = Wall(-100, 0, 50);
@@ -161,14 +167,8 @@ TEST_F(TreeRender, BatchedCornersAreTheirPositionsAtTheFlushWhenALaterWaveMovesT
 // kept from the frame before; each frame's batches still carry every corner where it is and with
 // the light it has, after a relight, a wave that moved corners and a frame of the clip path.
 TEST_F(TreeRender, BatchedCornersAreThoseOfTheFrameWhileTheTreeKeepsThem) {
-    renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 1;
-    zCRenderManager::s_useRendererTNL = 1;
     camtest::TestTexture tex;
-    mat->SetTexture(&tex);
-    auto* wavy = new zCMaterial;
-    wavy->SetTexture(&tex);
-    wavy->waveMode = 3;
-    wavy->waveMaxAmplitude = 40;
+    zCMaterial* wavy = TransformPathWithWaves(tex);
     tree.bspTreeMode = zBSP_MODE_OUTDOOR;
     tree.vobFarClipZ = 5000;
     zCPolygon* a = Wall(-100, 0, 50);
