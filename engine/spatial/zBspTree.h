@@ -461,9 +461,13 @@ public:
     // frame before is queued from here, one stream per leaf, instead of from its corners spread
     // over memory. Kept for the tree's polygons as they are (made again after a change).
     struct zTQueuedCornerCache {
-        std::vector<std::uint32_t> first; // per place its first corner, one more at the end
-        std::vector<int> stamp;           // the frame a place's corners were last taken or made
+        struct zTPlace {
+            std::uint32_t first; // the place's first corner (the next place's: where its end)
+            int stamp;           // the frame the place's corners were last taken or made
+        };
+        std::vector<zTPlace> places; // one more than the list's places, its first the end
         std::vector<zTQueuedCorner> corners;
+        int NumPlaces() const { return places.empty() ? 0 : int(places.size()) - 1; }
         zCPolygon** polys = nullptr;
         int numPolys = -1;
         std::uint32_t levelChanges = 0;

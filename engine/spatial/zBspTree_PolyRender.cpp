@@ -68,17 +68,19 @@ void PackQueuedCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
     if (place >= 0 && bspRender.activeTree) {
         cache = &bspRender.activeTree->queuedCorners;
         // a place whose polygon has another corner count than the cache was made for goes without
-        if (cache->first[std::size_t(place) + 1] - cache->first[std::size_t(place)] != k) cache = nullptr;
+        if (cache->places[std::size_t(place) + 1].first - cache->places[std::size_t(place)].first != k)
+            cache = nullptr;
     }
     zTQueuedCorner* out = nullptr;
     if (cache) {
-        out = cache->corners.data() + cache->first[std::size_t(place)];
-        const bool found = kept && cache->stamp[std::size_t(place)] == bspFrameCtr - 1;
+        zCBspTree::zTQueuedCornerCache::zTPlace& at = cache->places[std::size_t(place)];
+        out = cache->corners.data() + at.first;
+        const bool found = kept && at.stamp == bspFrameCtr - 1;
         if (!found && !OwnsFeatures(poly)) {
             m->polyCornersComplete = 0;
             return;
         }
-        cache->stamp[std::size_t(place)] = bspFrameCtr;
+        at.stamp = bspFrameCtr;
         // places queued one after the other lie one after the other: one run
         std::vector<zTQueuedCornerRun>& runs = m->polyCornerRuns;
         if (!runs.empty() && runs.back().at && runs.back().at + runs.back().count == out)

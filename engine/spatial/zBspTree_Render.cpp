@@ -419,7 +419,7 @@ void PrefetchPoly(const zCPolygon* p) {
 
 // Whether the place's corners are likely to come from the tree's cache.
 bool CachedLikely(const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
-    return place >= 0 && c.stamp[std::size_t(place)] == bspFrameCtr - 1;
+    return place >= 0 && c.places[std::size_t(place)].stamp == bspFrameCtr - 1;
 }
 
 void PrefetchCornerArrays(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
@@ -449,7 +449,7 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
     const zCBspTree* tree = Tree();
     const zCBspTree::zTQueuedCornerCache& cache = tree->queuedCorners;
     const std::ptrdiff_t base = tree->treePolys && list ? list - tree->treePolys : -1;
-    const bool placed = base >= 0 && base + num <= std::ptrdiff_t(cache.stamp.size());
+    const bool placed = base >= 0 && base + num <= std::ptrdiff_t(cache.NumPlaces());
     auto place = [&](int i) { return placed ? base + i : std::ptrdiff_t(-1); };
     for (int i = 0; i < num && i < kPolyAhead; i++)
         PrefetchPoly(list[i]);
@@ -682,17 +682,17 @@ void zCBspTree::PrepareQueuedCorners() {
         c.numPolys = numPolys;
         c.levelChanges = s_levelChanges;
         const std::size_t n = treePolys ? std::size_t(std::max(numPolys, 0)) : 0;
-        c.first.assign(n + 1, 0);
+        c.places.assign(n + 1, {0, INT_MIN});
         for (std::size_t i = 0; i < n; i++) {
             const zCPolygon* p = treePolys[i];
             const int corners = p && p->polyNumVert >= 3 ? (p->polyNumVert - 2) * 3 : 0;
-            c.first[i + 1] = c.first[i] + std::uint32_t(corners);
+            c.places[i + 1].first = c.places[i].first + std::uint32_t(corners);
         }
-        c.corners.assign(c.first[n], zTQueuedCorner{});
-        c.stamp.assign(n, INT_MIN);
+        c.corners.assign(c.places[n].first, zTQueuedCorner{});
     } else if (bspFrameCtr != c.lastFrame + 1 || c.lastMoved) {
         // a frame between (or moved vertices) leaves no place as it was in the frame before
-        std::fill(c.stamp.begin(), c.stamp.end(), INT_MIN);
+        for (auto& place : c.places)
+            place.stamp = INT_MIN;
     }
     c.lastFrame = bspFrameCtr;
     c.lastMoved = false;
