@@ -230,11 +230,6 @@ zCCSPlayer* PlayerOf(zCWorld* world) {
     return world ? dynamic_cast<zCCSPlayer*>(world->GetCutscenePlayer()) : nullptr;
 }
 
-// The running game's cutscene manager, or null.
-zCCSManager* SessionCSManager() {
-    return ogame ? dynamic_cast<zCCSManager*>(ogame->GetCutsceneManager()) : nullptr;
-}
-
 // The session makes the game's cutscene manager through the object factory and loads its
 // library at once; every world takes its player from it.
 void InstallCutsceneSystem() {

@@ -557,9 +557,12 @@ public:
         zCObject* obj; // an object being read: the object (its level stands in for objectStack)
     };
     PlainArray<BLevel> blevels;
-    // the objects by index; the read's hold keeps those it made, bHeld the ones it read into
-    PlainArray<zCObject*> bObjects; // an entry is set once its state is 1 or 2
-    std::vector<std::uint8_t> bState;
+    // the objects by index; the read's hold keeps those it made, bHeld the ones it read into.
+    // Below the frontier an entry is the object read there, tagged with kBOpen while its
+    // Unarchive runs, or null (skipped, refused, left unread or passed over); the entries from
+    // the frontier on are unset (the table is never cleared).
+    PlainArray<zCObject*> bObjects;
+    static constexpr std::uintptr_t kBOpen = 1; // objects are aligned: the low bit is free
     std::vector<zCObject*> bHeld;
     std::uint64_t readHold = 0;
     std::uint32_t frontier = 0;
@@ -577,7 +580,6 @@ public:
         std::vector<zCObject*> objectStack;
         PlainArray<BLevel> blevels;
         PlainArray<zCObject*> bObjects;
-        std::vector<std::uint8_t> bState;
     };
     static SpareTables& Spare() {
         static thread_local SpareTables spare;
@@ -591,7 +593,6 @@ public:
         objectStack.swap(t.objectStack);
         blevels.swap(t.blevels);
         bObjects.swap(t.bObjects);
-        bState.swap(t.bState);
     }
     bool tablesFromSpare = false;
 
@@ -1156,7 +1157,6 @@ public:
         tableClassAccepted.assign(table.size(), 0);
         if (binSafe) return TokenizeBinSafe();
         bObjects.resize_unset(objectCount);
-        bState.assign(objectCount, 0);
         // the deepest nesting allowed: the pushes never grow the level stack
         blevels.reserve(kMaxDepth + 2);
         readHold = zCObject::BeginReadHold();
@@ -2007,23 +2007,32 @@ public:
         return true;
     }
 
+    // The object chunk at index (from the frontier on, checked by its head) becomes the last one
+    // met: its entry and those of the indices it passed over hold no object.
+    void BTakeIndex(std::uint32_t index) {
+        for (std::uint32_t i = frontier; i <= index; ++i)
+            bObjects[i] = nullptr;
+        frontier = index + 1;
+    }
+
     zCObject* BReadObjectAt(const BChunk& c, zCObject* useThis) {
         if (c.kind == kNull) return nullptr;
         if (c.kind == kRef) {
-            const std::uint8_t st = bState[c.index];
-            if (zCObject* o = st == 2 ? bObjects[c.index] : nullptr) {
+            zCObject* const at = c.index < frontier ? bObjects[c.index] : nullptr;
+            const bool open = reinterpret_cast<std::uintptr_t>(at) & kBOpen;
+            if (zCObject* o = open ? nullptr : at) {
                 // its caller may have let it go: the read's hold kept it, and gives it out again
                 if (o->refCtr.fetch_add(1) <= 0 && o->readHold == readHold) zCObject::ReadHoldRevived(o);
                 return o;
             }
-            if (st == 1)
+            if (open)
                 zerr.Fault("D: ARC: reference to an object from inside its own chunk (cycle); read as null");
             else
                 Warn("reference to object " + zSTRING(static_cast<long long>(c.index)) +
                      " that was not read (skipped, refused or not yet written); read as null");
             return nullptr;
         }
-        frontier = c.index + 1;
+        BTakeIndex(c.index);
         const std::size_t ci = static_cast<std::size_t>(c.classIdx);
         zCClassDef* cd;
         if (!useThis && tableClassAccepted[ci] == 1u + c.crc) {
@@ -2046,8 +2055,7 @@ public:
                 zerr.Fault("D: ARC: class '" + cd->GetClassName() + "' made no object");
         }
         if (!obj) [[unlikely]] {
-            bState[c.index] = 3;
-            bpos = c.end;
+            bpos = c.end; // its entry stays null
             return nullptr;
         }
         if (blevels.size() >= kMaxDepth) [[unlikely]] {
@@ -2064,8 +2072,7 @@ public:
     // 0 stays: the read failed or closed meanwhile). Null when the read failed meanwhile.
     [[gnu::always_inline]] zCObject* BUnarchiveIn(std::uint32_t index, std::size_t end, std::uint16_t version,
                                                   zCObject* obj, bool made, std::size_t outer) {
-        bObjects[index] = obj;
-        bState[index] = 1;
+        bObjects[index] = reinterpret_cast<zCObject*>(reinterpret_cast<std::uintptr_t>(obj) | kBOpen);
         // the archive's reference: the read's hold for an object made just now (before anyone
         // else sees it), a counted one for an object read into
         if (made) {
@@ -2079,7 +2086,7 @@ public:
         self->m_bin.limit = end;
         obj->Unarchive(*self);
         blevels.resize(depth - 1);
-        bState[index] = 2;
+        bObjects[index] = obj;
         if (bpos < end) unreadBytes += end - bpos;
         bpos = end;
         if (self->m_bin.limit) [[likely]] {
@@ -2108,8 +2115,8 @@ public:
         if (std::max(ni, ci) >= tableSize) return false;
         const std::uint32_t index = Get32(h + 9);
         const std::uint32_t size = Get32(h + 13);
-        // frontier <= objectCount
-        if (index - frontier >= objectCount - frontier || size > limit - at - 17) return false;
+        // the next index (one that passes over others takes the checked path)
+        if (index != frontier || index >= objectCount || size > limit - at - 17) return false;
         if (tableClassAccepted[ci] != 1u + Get16(h + 7) || blevels.size() >= kMaxDepth) return false;
         zCObject* obj = tableClass[ci]->CreateNewInstanceBulk(); // counted in batches (in full at Close)
         if (!obj) [[unlikely]]
@@ -2140,10 +2147,7 @@ public:
         }
         BChunk c;
         if (!BChunkHead(c)) return 0;
-        if (c.kind == kObject) {
-            bState[c.index] = 3; // left unread
-            frontier = c.index + 1;
-        }
+        if (c.kind == kObject) BTakeIndex(c.index); // left unread: its entry stays null
         if (blevels.size() >= kMaxDepth + 2) {
             Fail("chunks nested too deep");
             return 0;
@@ -2193,7 +2197,6 @@ public:
             o->Release();
         bHeld.clear();
         bObjects.clear();
-        bState.clear();
         if (tablesFromSpare) {
             // kept unless a reader opened meanwhile on this thread left larger ones
             SpareTables& spare = Spare();

@@ -17,9 +17,6 @@ namespace {
 bool Held(unsigned short key) {
     return zinput && zinput->GetState(key) != 0;
 }
-bool Toggled(unsigned short key) {
-    return zinput && zinput->GetToggled(key) != 0;
-}
 int KeyInt(unsigned short key) {
     return zinput ? static_cast<int>(zinput->GetState(key)) : 0;
 }

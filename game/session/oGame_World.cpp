@@ -233,7 +233,7 @@ void oCGame::CompileWorld() {
 void oCGame::RemoveHelperVobs(zCTree<zCVob>* tree) {
     for (zCTree<zCVob>* node = tree; node; node = node->GetNextChild()) {
         if (zCVob* vob = node->GetData()) {
-            switch (vob->GetVobType()) {
+            switch (static_cast<int>(vob->GetVobType())) {
             case zVOB_TYPE_LIGHT:
                 vob->SetVisual(static_cast<zCVisual*>(nullptr));
                 vob->SetShowVisual(1);

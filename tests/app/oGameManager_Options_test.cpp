@@ -120,7 +120,7 @@ TEST_F(ApplySettings, EachEntryReachesItsTarget) {
           {"ENGINE/zWindEnabled", "0"},
           {"ENGINE/zAmbientVobsEnabled", "0"},
           {"ENGINE/zAmbientPFXEnabled", "0"}},
-         [](auto& t) {
+         [](auto&) {
              return zCWorld::s_bWaveAnisEnabled == 0 && zCWorld::s_bEnvMappingEnabled == 0 &&
                     zCWorld::s_bFadeOutFarVerts == 0 && zCVob::GetAnimationsEnabled() == 0 &&
                     zCWorld::s_bAmbientVobsEnabled == 0 && zCParticleFX::s_bAmbientPFXEnabled == 0;

@@ -154,10 +154,6 @@ std::vector<std::string> LinesFrom(const testsupport::LogCapture& log, const std
     return out;
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // ---- registration and help ----
 
 TEST_F(Consoles, HelpListsTheEngineAndGameCommandsInTheirOrder) {
@@ -714,8 +710,9 @@ const struct {
 TEST(ResultString, PhrasesOfDifferentModesNeverMeetAndCaseDoesNotMatter) {
     for (const auto& a : kPhrases)
         for (const auto& b : kPhrases)
-            if (std::string(a.mode) != b.mode)
+            if (std::string(a.mode) != b.mode) {
                 EXPECT_NE(oReduceResultString(a.phrase), oReduceResultString(b.phrase)) << a.phrase << " " << b.phrase;
+            }
     EXPECT_EQ(oReduceResultString("tinkertime"), oReduceResultString("TINKERTIME"));
     EXPECT_EQ(oReduceResultString(""), 0);
     // the first character stands at position 0 and so adds nothing

@@ -2498,7 +2498,7 @@ TEST_F(ProgramTest, TheConsoleReachesTheRealParticleControlAndTheEffectEditor) {
     oCNpc::player = hero;
     const int savedTestMode = ogame->testMode;
     Game_ToggleTestMode(1);
-    if (!zcon.IsVisible()) EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_F2), 1);
+    if (!zcon.IsVisible()) { EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_F2), 1); }
     EXPECT_TRUE(zcon.IsVisible());
 
     zcon.Evaluate("EDIT PARTICLEFX DEMO_FOCUS_GLOW");

@@ -1449,6 +1449,70 @@ TEST(ArchiveMalformed, BinaryCountsLengthsAndIndicesAreChecked) {
     EXPECT_EQ(Living(), 0);
 }
 
+TEST(ArchiveMalformed, BinaryReferencesGiveOnlyObjectsReadAndFinished) {
+    LogCapture log;
+    // objects 0 root, 1 a, 2 x; root's kids [a, x], x's one kid a reference to 1
+    auto* root = new tArcNode;
+    auto* a = new tArcNode;
+    auto* x = new tArcNode;
+    root->AddKid(a);
+    a->AddRef();
+    x->AddKid(a);
+    root->AddKid(x);
+    const std::string good = WriteToMemory(root, zARC_MODE_BINARY);
+    root->Release();
+    ASSERT_EQ(Living(), 0);
+    const std::size_t sub = BodyStart(good);
+    auto patch32 = [](std::string b, std::size_t at, std::uint32_t v) {
+        std::memcpy(&b[at], &v, 4);
+        return b;
+    };
+    auto at32 = [&](std::size_t k) {
+        std::uint32_t v;
+        std::memcpy(&v, &good[k], 4);
+        return v;
+    };
+    std::size_t ref = std::string::npos, xIndex = std::string::npos;
+    for (std::size_t k = sub + 8; k + 17 <= good.size(); ++k) {
+        if (static_cast<unsigned char>(good[k]) == 0x21 && at32(k + 3) == 1) ref = k + 3;
+        if (static_cast<unsigned char>(good[k]) == 0x20 && at32(k + 9) == 2) xIndex = k + 9;
+    }
+    ASSERT_NE(ref, std::string::npos);
+    ASSERT_NE(xIndex, std::string::npos);
+    // x at index 3 passes over 2 (four objects counted)
+    const std::string passedOver = patch32(patch32(good, sub, 4), xIndex, 3);
+    struct Case {
+        std::string bytes;
+        bool kidIsA; // else null
+        const char* what;
+    } cases[] = {
+        {good, true, nullptr},
+        {patch32(good, ref, 2), false, "(cycle)"},
+        {patch32(good, ref, 0), false, "(cycle)"},
+        {patch32(passedOver, ref, 2), false, "not read (skipped, refused or not yet written)"},
+        {patch32(passedOver, ref, 3), false, "(cycle)"},
+        {patch32(passedOver, ref, 1), true, nullptr},
+    };
+    for (const Case& c : cases) {
+        log.lines.clear();
+        Reader r(c.bytes);
+        ASSERT_NE(r.arc, nullptr);
+        auto* n = static_cast<tArcNode*>(r->ReadObject());
+        ASSERT_NE(n, nullptr);
+        ASSERT_EQ(n->kids.size(), 2u);
+        auto* readX = static_cast<tArcNode*>(n->kids[1]);
+        ASSERT_NE(readX, nullptr) << "a bad reference leaves its container read";
+        ASSERT_EQ(readX->kids.size(), 1u);
+        EXPECT_EQ(readX->kids[0], c.kidIsA ? n->kids[0] : nullptr);
+        if (c.what) {
+            EXPECT_TRUE(log.Has(c.what)) << c.what;
+        }
+        r->Close();
+        n->Release();
+        EXPECT_EQ(Living(), 0);
+    }
+}
+
 TEST(ArchiveMalformed, BinaryRefusesAClassWhoseLayoutChanged) {
     LogCapture log;
     tArcNode n;

@@ -432,7 +432,7 @@ TEST_F(ModelInstance, FarCharactersAreLitByTheirSampleAlone) {
         zCRenderLightContainer lights;
         EXPECT_EQ(model->PrepareLighting(ctx, lights), c.mode) << c.dist;
         EXPECT_EQ(lights.doPrelight, c.mode == 0 ? 1 : 0) << c.dist;
-        if (c.mode == 0) EXPECT_NEAR(lights.prelightDist, 3942.85f, 0.01f);
+        if (c.mode == 0) { EXPECT_NEAR(lights.prelightDist, 3942.85f, 0.01f); }
     }
     character->Release();
     crate->Release();

@@ -101,7 +101,7 @@ TEST_F(GameInfoTest, TheRecordFollowsItsFlags) {
         const std::vector<std::string> packedOrder = Names();
         zCBuffer buffer;
         game.PackToBuffer(buffer, c.flags);
-        if (c.size) EXPECT_EQ(buffer.GetSize(), c.size);
+        if (c.size) { EXPECT_EQ(buffer.GetSize(), c.size); }
         ASSERT_GE(buffer.GetSize(), c.head.size());
         EXPECT_EQ(std::vector<std::uint8_t>(buffer.GetBuffer(), buffer.GetBuffer() + c.head.size()), c.head);
 
@@ -112,7 +112,7 @@ TEST_F(GameInfoTest, TheRecordFollowsItsFlags) {
         EXPECT_EQ(read->GetName(), c.name);
         const bool withPlayers = c.flags & zGAMEINFO_PLAYERS;
         EXPECT_EQ(read->GetNumPlayers(), withPlayers ? c.players : 0) << "reading empties all first";
-        if (withPlayers) EXPECT_EQ(Names(), packedOrder);
+        if (withPlayers) { EXPECT_EQ(Names(), packedOrder); }
         int pos = 0;
         for (zCPlayerInfo* p = zCPlayerGroup::allPlayerGroup.GetFirstPlayer(pos); p;
              p = zCPlayerGroup::allPlayerGroup.GetNextPlayer(pos))

@@ -151,7 +151,7 @@ TEST(NetManagerIDs, ClassAndTypeEachPlusOne) {
         std::uint16_t type = 0;
         EXPECT_EQ(zCNetManager::DecodeMessageID(c.id, def, type), c.known);
         EXPECT_EQ(type, c.known || c.type ? c.type : type);
-        if (c.known) EXPECT_EQ(def->GetClassID(), c.classID);
+        if (c.known) { EXPECT_EQ(def->GetClassID(), c.classID); }
     }
     EXPECT_EQ(zCClassDef::GetClassDef("zCNetManager"), &zCNetManager::classDef);
     EXPECT_EQ(zCNetManager::classDef.GetBaseClassName(), "zCObject");

@@ -254,8 +254,9 @@ TEST_F(SoundMan, HitEffectsTakeTheirSizesOnACopyOfThePreset) {
     fx = Effects();
     ASSERT_EQ(fx.size(), 2u);
     for (zCVob* v : fx)
-        if (v->GetPositionWorld() == huge->GetPositionWorld())
+        if (v->GetPositionWorld() == huge->GetPositionWorld()) {
             EXPECT_FLOAT_EQ(static_cast<zCParticleFX*>(v->GetVisual())->GetEmitter()->rateValue, 64.0f);
+        }
 }
 
 TEST_F(SoundMan, AttacksSlidesAndDestructionsPlayByTheirNames) {

@@ -459,7 +459,7 @@ TEST_F(ScreenFXTest, SavedFieldsOfViewNoCameraCanTakeAreDropped) {
         EXPECT_TRUE(h > 0 && h < 180) << h;
         EXPECT_TRUE(v > 0 && v < 180) << v;
         // a dropped target returns to the first field of view
-        if (!(c.target < 180)) EXPECT_NEAR(h, 90, 1e-3f);
+        if (!(c.target < 180)) { EXPECT_NEAR(h, 90, 1e-3f); }
     }
 }
 

@@ -91,8 +91,8 @@ TEST_F(FightKeys, BothSchemesTurnKeysIntoAttacksParadesAndSideSteps) {
         if (c.ani) {
             auto* first = npc->GetEM()->GetEventMessage(0);
             const int id = model->GetAniIDFromAniName(c.ani);
-            if (auto* a = dynamic_cast<oCMsgAttack*>(first)) EXPECT_EQ(a->hitAni, id);
-            if (auto* s = dynamic_cast<oCMsgMovement*>(first)) EXPECT_EQ(s->ani, id);
+            if (auto* a = dynamic_cast<oCMsgAttack*>(first)) { EXPECT_EQ(a->hitAni, id); }
+            if (auto* s = dynamic_cast<oCMsgMovement*>(first)) { EXPECT_EQ(s->ani, id); }
         }
         for (int i = 0; i < npc->GetEM()->GetNumMessages(); ++i)
             if (auto* a = Queued<oCMsgAttack>(npc, i)) {
@@ -198,7 +198,7 @@ TEST_F(FightKeys, TheThreatStatusFollowsArmedAttackersNearTheHero) {
         other->SetPositionWorld(c.at);
         npc->fightMode = c.heroMode;
         other->fightMode = c.attackerMode;
-        if (c.attacking) ASSERT_GT(other->state.StartAIState(zSTRING("ZS_ATTACK"), 0, 0, 0, 0), -1);
+        if (c.attacking) { ASSERT_GT(other->state.StartAIState(zSTRING("ZS_ATTACK"), 0, 0, 0, 0), -1); }
         EXPECT_EQ(human->GetEnemyThreat(), c.expected);
         EXPECT_EQ(oCAIHuman::s_threatList.GetNum(), c.attackerMode != NPC_WEAPON_NONE && c.at.x == 0 ? 1 : 0);
         TearDown();

@@ -153,8 +153,9 @@ TEST_F(AttackHandlers, ThePlayerChainsAttacksParadesAndSideStepsInTheWindow) {
         keys.once = c.once;
         EXPECT_EQ(run(), c.finished ? 1 : 0);
         EXPECT_EQ(Queue(npc), c.queued);
-        if (!c.queued.empty() && c.queued[0].kind == "attack" && c.queued[0].sub != M::EV_PARADE)
+        if (!c.queued.empty() && c.queued[0].kind == "attack" && c.queued[0].sub != M::EV_PARADE) {
             EXPECT_EQ(Queued<oCMsgAttack>(npc, 0)->combo, 1);
+        }
         if (!c.queued.empty() && c.queued[0].kind == "movement") {
             const int step = Queued<oCMsgMovement>(npc, 0)->ani;
             EXPECT_TRUE(step == ai->_t_strafel || step == ai->_t_strafer);
@@ -242,7 +243,7 @@ TEST_F(AttackHandlers, TheFinishingMoveKillsAVictimThatIsStillDown) {
         EXPECT_NEAR(npc->GetPositionWorld().z, 120, 5);
         EXPECT_TRUE(ai->IsActive(finish));
         EXPECT_TRUE(otherModel->IsAniActive(otherModel->GetAniFromAniName("T_WOUNDED_2_DEAD")));
-        if (recovers) ASSERT_GT(other->state.StartAIState(zSTRING("ZS_OTHER"), 0, 0, 0, 0), -1);
+        if (recovers) { ASSERT_GT(other->state.StartAIState(zSTRING("ZS_OTHER"), 0, 0, 0, 0), -1); }
         int frames = 0;
         while (!npc->EV_AttackFinish(&msg) && frames < 100) {
             Step();

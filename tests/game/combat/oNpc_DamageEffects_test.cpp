@@ -108,7 +108,7 @@ TEST_F(DamageTest, AFireHitOfTwoSetsTheVictimBurningOverTimeOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         npc->GetEM()->KillMessages();
-        npc->ModifyBodyState(c.burning ? BS_MOD_BURNING : 0, c.burning ? 0 : BS_MOD_BURNING);
+        npc->ModifyBodyState(c.burning ? int(BS_MOD_BURNING) : 0, c.burning ? 0 : int(BS_MOD_BURNING));
         Water(c.inWater ? 1 : 0, c.inWater ? 50.0f : -100.0f);
         Desc d = Hit(oEDamageType_Fire | oEDamageType_Edge,
                      {{oEDamageIndex_Fire, 9}, {oEDamageIndex_Edge, 4}}, attacker);
@@ -185,7 +185,7 @@ TEST_F(DamageTest, TheCryIsTheVoicesPainWithAVariantOrItsDeathWithout) {
     std::map<std::string, int> names;
     for (int i = 0; i < 200; ++i) {
         Desc d;
-        d.stateFlags = i % 2 ? Desc::kStateDead : 0;
+        d.stateFlags = i % 2 ? int(Desc::kStateDead) : 0;
         npc->OnDamage_Sound(d);
     }
     for (const CrySound::Play& p : sound->plays) {

@@ -146,7 +146,6 @@ TEST_F(FightDecisions, MeleeAttackMovesQueueTheirAttackChains) {
         int sub, combo;
         bool operator==(const Step&) const = default;
     };
-    using Chain = std::vector<Step>;
     struct Case {
         int move;
         std::set<std::vector<std::pair<int, int>>> chains; // every chain the move may queue

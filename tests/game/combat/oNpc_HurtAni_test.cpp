@@ -88,7 +88,7 @@ TEST_F(DamageTest, AHitStumblesTowardsTheAttackersSideOrFlinchesWhereItMayNotBre
         npc->ClearEM();
         npc->SetBodyState(BS_STAND);
         npc->bodyState =
-            (npc->bodyState & ~BS_FLAG_INTERRUPTABLE) | (c.interruptable ? BS_FLAG_INTERRUPTABLE : 0);
+            (npc->bodyState & ~BS_FLAG_INTERRUPTABLE) | (c.interruptable ? int(BS_FLAG_INTERRUPTABLE) : 0);
         oCNpc::player = c.victimIsPlayer ? npc : nullptr;
         npc->fightMode = c.weaponMode;
         npc->bsInterruptableOverride = c.interruptOverride;
@@ -117,16 +117,16 @@ TEST_F(DamageTest, AQueuedWeaponChangeOrFinishingMoveKeepsTheVictimFromStumbling
         bool stumbles;
     } cases[] = {
         {"drawing a weapon",
-         [] -> zCEventMessage* { return new oCMsgWeapon(oCMsgWeapon::EV_DRAWWEAPON, 0, 0); }, 0, false},
+         []() -> zCEventMessage* { return new oCMsgWeapon(oCMsgWeapon::EV_DRAWWEAPON, 0, 0); }, 0, false},
         {"choosing a weapon",
-         [] -> zCEventMessage* { return new oCMsgWeapon(oCMsgWeapon::EV_CHOOSEWEAPON, 0, 0); }, 0, false},
+         []() -> zCEventMessage* { return new oCMsgWeapon(oCMsgWeapon::EV_CHOOSEWEAPON, 0, 0); }, 0, false},
         {"a finishing move",
-         [] -> zCEventMessage* { return new oCMsgAttack(oCMsgAttack::EV_ATTACKFINISH, nullptr, 0); }, 0,
+         []() -> zCEventMessage* { return new oCMsgAttack(oCMsgAttack::EV_ATTACKFINISH, nullptr, 0); }, 0,
          false},
         {"equipping armour is no weapon change",
-         [] -> zCEventMessage* { return new oCMsgWeapon(oCMsgWeapon::EV_EQUIPBESTARMOR, 0, 0); }, 0, true},
+         []() -> zCEventMessage* { return new oCMsgWeapon(oCMsgWeapon::EV_EQUIPBESTARMOR, 0, 0); }, 0, true},
         {"after a completed removal",
-         [] -> zCEventMessage* { return new oCMsgWeapon(oCMsgWeapon::EV_DRAWWEAPON, 0, 0); }, 1, true},
+         []() -> zCEventMessage* { return new oCMsgWeapon(oCMsgWeapon::EV_DRAWWEAPON, 0, 0); }, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

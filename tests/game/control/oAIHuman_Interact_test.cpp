@@ -60,10 +60,10 @@ TEST_F(Stand, TheActionKeyPlundersTalksCallsUsesOrTakesByWhatIsInFocus) {
         }
         EXPECT_EQ(ai->StandActions(), c.result);
         EXPECT_EQ(Queue(), c.queued[0] ? V{c.queued} : V{});
-        if (f == "talker") EXPECT_EQ(aitest::ScriptInt("REACTED", 1), 1);
-        if (f == "caller") EXPECT_EQ(aitest::ScriptInt("REACTED", 2), 1);
-        if (f == "mob") EXPECT_EQ(mob->starts, 1);
-        if (f.find("take") != std::string::npos || f == "item") EXPECT_EQ(ai->wasMoving, 1);
+        if (f == "talker") { EXPECT_EQ(aitest::ScriptInt("REACTED", 1), 1); }
+        if (f == "caller") { EXPECT_EQ(aitest::ScriptInt("REACTED", 2), 1); }
+        if (f == "mob") { EXPECT_EQ(mob->starts, 1); }
+        if (f.find("take") != std::string::npos || f == "item") { EXPECT_EQ(ai->wasMoving, 1); }
     }
 }
 

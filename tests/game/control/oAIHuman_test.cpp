@@ -124,8 +124,9 @@ TEST_F(HumanAI, TheFrameRunsItsStepsInOrder) {
         Steps().clear();
         EXPECT_EQ(Frame(), c.deleted);
         EXPECT_EQ(Steps(), c.steps);
-        if (std::string(c.who) == "a dead hero")
+        if (std::string(c.who) == "a dead hero") {
             EXPECT_FALSE(npc->inventory.IsActive()) << "the dead hero's inventory stops taking keys";
+        }
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(FightRangeTest, DistancesRunHorizontallyToTheNearFaceOfTheBox) {
         EXPECT_NEAR(dist, c.dist, 0.01f);
         float twice = -1;
         EXPECT_EQ(self->IsInDoubleFightRange(other, twice), c.twice ? 1 : 0);
-        if (c.guild == 0) EXPECT_NEAR(twice, c.dist, 0.01f);
+        if (c.guild == 0) { EXPECT_NEAR(twice, c.dist, 0.01f); }
         world->RemoveVob(other);
     }
     float dist = 7;

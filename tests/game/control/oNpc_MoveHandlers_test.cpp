@@ -192,10 +192,11 @@ TEST_F(Moves, EachHandlerEndsItsMessageWhereItShould) {
         while (!oNpcMessageHandlers.movement[msg->GetSubType()](npc, msg) && calls < 10)
             ++calls;
         EXPECT_EQ(calls, c.callsUntilDone);
-        if (c.warning) EXPECT_EQ(Count(c.warning), 1);
-        if (msg->GetSubType() == M::EV_SETWALKMODE)
+        if (c.warning) { EXPECT_EQ(Count(c.warning), 1); }
+        if (msg->GetSubType() == M::EV_SETWALKMODE) {
             EXPECT_EQ(FakeHelpers::Get().standUps, 0) << "no stand-up";
-        if (msg->GetSubType() == M::EV_JUMP) EXPECT_EQ(FakeHelpers::Get().jumps, 1);
+        }
+        if (msg->GetSubType() == M::EV_JUMP) { EXPECT_EQ(FakeHelpers::Get().jumps, 1); }
         msg->Release();
     }
 }

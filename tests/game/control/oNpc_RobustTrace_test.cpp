@@ -78,8 +78,8 @@ TEST_F(Rbt, TheWayAheadGetsItsVerdict) {
         const int v = npc->CanGo(130, dir);
         EXPECT_EQ(v, c.verdict);
         oCNpc::player = nullptr;
-        if (what == "small object") EXPECT_EQ(npc->rbt.smallObstacle, 1);
-        if (what == "wall") EXPECT_NE(npc->rbt.obstacleVob, nullptr);
+        if (what == "small object") { EXPECT_EQ(npc->rbt.smallObstacle, 1); }
+        if (what == "wall") { EXPECT_NE(npc->rbt.obstacleVob, nullptr); }
     }
 }
 

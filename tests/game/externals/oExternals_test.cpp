@@ -197,7 +197,7 @@ TEST_F(ExternalsTest, ArgumentWarningsNameTheBuiltInTheSymbolAndTheCaller) {
         lines.clear();
         Bind("ITEM", c.bound);
         EXPECT_EQ(CallInt("T_ITEM"), c.taken);
-        if (c.warning) EXPECT_EQ(Count(std::string("T_TakeItem(): illegal param: ") + c.warning), 1);
+        if (c.warning) { EXPECT_EQ(Count(std::string("T_TakeItem(): illegal param: ") + c.warning), 1); }
     }
     Bind("SELF", nullptr);
     Bind("ITEM", nullptr);

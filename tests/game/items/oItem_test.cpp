@@ -204,8 +204,9 @@ TEST_F(ItemTest, ItemsRoundTripWithTheirInstanceAndOnlySaveGamesKeepAmountAndFla
             Ref<oCItem> item(new oCItem(Index("ITFO_BREAD"), 7));
             item->SetFlag(ITM_FLAG_ACTIVE);
             const std::string bytes = arcfix::WriteToMemory(item.get(), enc.mode, saveGame);
-            if (enc.mode == zARC_MODE_ASCII)
+            if (enc.mode == zARC_MODE_ASCII) {
                 EXPECT_EQ(bytes.find("amount") != std::string::npos, saveGame == 1);
+            }
             Ref<oCItem> back(dynamic_cast<oCItem*>(arcfix::ReadFromMemory(bytes)));
             ASSERT_NE(back.get(), nullptr);
             EXPECT_EQ(back->GetInstanceName(), "ITFO_BREAD");

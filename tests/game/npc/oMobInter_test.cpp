@@ -346,7 +346,7 @@ TEST_F(Places, NodesBecomePlacesAndNpcNodesNeedSeveralUsers) {
             EXPECT_EQ(mob->optimalPosList->Get(0)->nodeName, zSTRING("ZS_POS1_DIST")) << "newest first";
             EXPECT_EQ(mob->optimalPosList->Get(0)->distance, 1);
         }
-        if (c.places == 0) EXPECT_EQ(mob->SearchFreePosition(npc, 150), nullptr);
+        if (c.places == 0) { EXPECT_EQ(mob->SearchFreePosition(npc, 150), nullptr); }
         objModel->Release();
         objModel = nullptr;
     }

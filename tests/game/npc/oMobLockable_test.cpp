@@ -130,7 +130,7 @@ TEST_F(Lock, CanOpenNamesWhatTheLockWantsAndTellsOnlyThePlayer) {
         chest->SetPickLockStr(c.combination);
         oCNpc::player = npc;
         EXPECT_EQ(chest->CanOpen(npc), c.told ? 0 : 1);
-        if (c.told) EXPECT_EQ(Told(c.told), 1);
+        if (c.told) { EXPECT_EQ(Told(c.told), 1); }
         oCNpc::player = nullptr;
         npc->GetEM()->Clear();
         EXPECT_EQ(chest->CanOpen(npc), c.told ? 0 : 1);
@@ -154,7 +154,7 @@ TEST_F(Lock, TheShuffleKeepsTheLettersOfCombinationsUpToTheLimit) {
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
         EXPECT_EQ(a, b) << "the same letters";
-        if (!c.shuffled) EXPECT_EQ(out, c.combination);
+        if (!c.shuffled) { EXPECT_EQ(out, c.combination); }
     }
     zSRand(7);
     const zSTRING first = oCMobLockable::Scramble("LLLRRRLR", 8);

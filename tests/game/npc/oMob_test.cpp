@@ -67,14 +67,14 @@ TEST_F(Mob, StoredFocusNamesBindTheirDisplayNameConstants) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.focusName);
-        if (*c.focusName) EXPECT_EQ(oCMOB::MakeNameConstant(c.focusName), zSTRING(c.constant));
+        if (*c.focusName) { EXPECT_EQ(oCMOB::MakeNameConstant(c.focusName), zSTRING(c.constant)); }
         auto* mob = new oCMOB;
         mob->focusName = c.focusName;
         oCMOB* back = RoundTrip(mob);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetName(), zSTRING(c.shown));
         EXPECT_EQ(back->focusName, zSTRING(c.focusName)) << "the stored text stays as it was";
-        if (!*c.focusName) EXPECT_EQ(back->focusNameIndex, -1);
+        if (!*c.focusName) { EXPECT_EQ(back->focusNameIndex, -1); }
         back->Release();
         mob->Release();
     }

@@ -89,7 +89,7 @@ TEST_F(NpcBodyState, OperationsAndNames) {
         EXPECT_EQ(npc.HasBodyStateFreeHands(), c.freeHands);
         EXPECT_EQ(npc.GetBodyStateName(), c.name);
         EXPECT_EQ(Count("Warn:"), c.warning ? 1 : 0);
-        if (c.warning) EXPECT_EQ(Count(c.warning), 1);
+        if (c.warning) { EXPECT_EQ(Count(c.warning), 1); }
     }
 }
 

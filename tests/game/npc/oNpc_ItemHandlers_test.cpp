@@ -168,7 +168,7 @@ TEST_F(Items, MessagesWithoutWhatTheyNeedEndAtOnceWithTheirWarnings) {
         SCOPED_TRACE(c.sub);
         Mani msg(c.sub, zSTRING(c.scheme), -1);
         EXPECT_EQ(oNpcMessageHandlers.manipulate[c.sub](npc, &msg), 1);
-        if (c.warning) EXPECT_EQ(Count(c.warning), 1);
+        if (c.warning) { EXPECT_EQ(Count(c.warning), 1); }
     }
     // a target that is no interactive object ends the use instead of blocking the queue
     auto* plain = new oCItem;

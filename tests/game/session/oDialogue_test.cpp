@@ -253,7 +253,7 @@ TEST_F(DialogueTest, VoiceLinesResolveThroughTheSpeakersModule) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.voice));
         lines.clear();
         EXPECT_EQ(svm.GetOU(c.name, c.voice), c.unit);
-        if (c.warning) EXPECT_EQ(Count(c.warning), 1);
+        if (c.warning) { EXPECT_EQ(Count(c.warning), 1); }
     }
     oCSVMManager::S_SetCutsceneManager(nullptr);
 }

@@ -110,7 +110,7 @@ TEST_F(Documents, PagesLieSideBySideInTheMiddleOrFillTheDocument) {
         ASSERT_NE(p0, nullptr);
         EXPECT_EQ(p0->PixelSize, c.size);
         EXPECT_EQ(Pos(p0), c.page0);
-        if (c.pages > 1) EXPECT_EQ(Pos(doc->GetPage(1)), c.page1);
+        if (c.pages > 1) { EXPECT_EQ(Pos(doc->GetPage(1)), c.page1); }
     }
     // a texture as large as the screen fills the parent instead
     Write("TEXTURES/HUGE.TGA", Tga24(1024, 1024, [](int, int) { return std::array<int, 3>{0, 0, 0}; }));

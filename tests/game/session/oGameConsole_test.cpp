@@ -77,13 +77,14 @@ TEST_F(Console, RegistersItsCommandsInOrderOnce) {
     for (zCConDat* e = zcon.GetEntries().GetFirst(); e; e = e->next)
         if (e->name == "INSERT" || !mine.empty()) mine.push_back(e);
     ASSERT_EQ(mine.size(), 75u);
-    if (!registeredBefore)
+    if (!registeredBefore) {
         EXPECT_EQ(before + 75, [] {
             int n = 0;
             for (zCConDat* e = zcon.GetEntries().GetFirst(); e; e = e->next)
                 ++n;
             return n;
         }());
+    }
     const struct {
         size_t at;
         const char* name;
@@ -446,7 +447,7 @@ TEST_F(Console, TheAIConsoleShowsTheValuesOfItsLastOpening) {
         }
     EXPECT_EQ(names, (std::vector<std::string>{"SPAWN", "INSERT", "REMOVE", "SCRIPT", "MESSAGES", "BASE"}));
     for (zCConDat* e = game_aiConsole->GetEntries().GetFirst(); e; e = e->next)
-        if (e->isVar && e->name == "INSERT") EXPECT_EQ(*static_cast<int*>(e->adr), 4500) << "the spawn insert range";
+        if (e->isVar && e->name == "INSERT") { EXPECT_EQ(*static_cast<int*>(e->adr), 4500) << "the spawn insert range"; }
     EXPECT_TRUE(game_aiConsole->IsVisible());
     oCNpc::ai_scriptStateSkipTimer = 99;
     game_aiConsole->Evaluate("SCRIPT = 70");

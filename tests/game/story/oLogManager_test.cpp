@@ -187,8 +187,8 @@ TEST_F(QuestLog, ASaveThatEndsEarlyOrCountsTooMuchKeepsWhatItHolds) {
         oCLogManager back;
         Read(buffer, back);
         EXPECT_EQ(Titles(back), c.titles);
-        if (!c.titles.empty()) EXPECT_EQ(Entries(back.Get(0)), c.entriesOfFirst);
-        if (c.warning) EXPECT_EQ(Count(c.warning), 1);
+        if (!c.titles.empty()) { EXPECT_EQ(Entries(back.Get(0)), c.entriesOfFirst); }
+        if (c.warning) { EXPECT_EQ(Count(c.warning), 1); }
     }
 }
 

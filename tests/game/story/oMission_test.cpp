@@ -284,11 +284,11 @@ TEST_F(Missions, ABadSaveKeepsWhatItHoldsAndNeverLaysAWrongInstanceOverAMission)
         WriteSave(buffer, c.write);
         ReadSave(buffer, [](zCArchiver& a) { misMan.Unarchive(a); });
         ASSERT_EQ(misMan.GetNum(), c.missions);
-        if (c.warning) EXPECT_EQ(Count(c.warning), 1);
+        if (c.warning) { EXPECT_EQ(Count(c.warning), 1); }
         if (!c.missions) continue;
         oCMission* m = misMan[0];
         EXPECT_EQ(m->instance, c.firstInstanceOrMinus == -2 ? Mis("MIS_PLAIN") : c.firstInstanceOrMinus);
-        if (m->instance < 0) EXPECT_TRUE(m->pd.name.IsEmpty()) << "the block keeps its defaults";
+        if (m->instance < 0) { EXPECT_TRUE(m->pd.name.IsEmpty()) << "the block keeps its defaults"; }
         EXPECT_EQ(m->GetStatus(), c.firstStatus);
         EXPECT_GE(m->GetNumStatus(), 1);
     }

@@ -92,7 +92,9 @@ TEST(SoundLibWave, PlayingTimeOfWhatASampleDecodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AIL_WAV_play_ms(c.image.data(), c.image.size()), c.ms);
-        if (c.reason[0]) EXPECT_NE(std::string(AIL_last_error()).find(c.reason), std::string::npos) << AIL_last_error();
+        if (c.reason[0]) {
+            EXPECT_NE(std::string(AIL_last_error()).find(c.reason), std::string::npos) << AIL_last_error();
+        }
     }
 }
 

@@ -100,7 +100,7 @@ inline std::string MsAdpcmSilence(int rate, int blockAlign, int blocks) {
     Put16(extra, 32);
     Put16(extra, perBlock);
     Put16(extra, 7);
-    for (const auto [a, b] : {std::pair{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}}) {
+    for (const auto& [a, b] : {std::pair{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}}) {
         Put16(extra, a);
         Put16(extra, b);
     }
