@@ -648,7 +648,7 @@ void zCBspTree::Render() {
     renderLights.EmptyList();
     if (zrenderer) zrenderer->SetZBias(0);
     int outdoorDrawn = 0;
-    PrepareQueuedCorners();
+    if (bspTreeMode == zBSP_MODE_OUTDOOR) PrepareQueuedCorners(); // only outdoor leafs give places
     if (bspTreeMode == zBSP_MODE_INDOOR)
         RenderIndoorFrame(*this);
     else
