@@ -99,6 +99,19 @@ void PrefetchClippedAhead(const zCArray<zCPolygon*>& list, int i, int num) {
     }
 }
 
+// Copies queued corners, whose source was written long before (the tree keeps them from frame to
+// frame): the source some lines ahead is fetched as the copy goes, also across pages.
+void CopyAhead(uint8_t* to, const zTQueuedCorner* from, size_t bytes) {
+    constexpr size_t kChunk = 256, kAhead = 1024;
+    const auto* src = reinterpret_cast<const uint8_t*>(from);
+    size_t off = 0;
+    for (; off + kChunk <= bytes; off += kChunk) {
+        __builtin_prefetch(src + off + kAhead);
+        std::memcpy(to + off, src + off, kChunk);
+    }
+    std::memcpy(to + off, src + off, bytes - off);
+}
+
 // The corners a material queued, run by run (without runs its own corners are one run).
 struct QueuedCursor {
     const zTQueuedCornerRun* run = nullptr;
@@ -335,7 +348,7 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
                 corners.Take(uint32_t(km));
                 i++;
             }
-            std::memcpy(vb->XYZPtr + size_t(w) * stride, packed, size_t(run) * sizeof(zTQueuedCorner));
+            CopyAhead(vb->XYZPtr + size_t(w) * stride, packed, size_t(run) * sizeof(zTQueuedCorner));
             numVerts += uint32_t(run);
             continue;
         }

@@ -410,7 +410,7 @@ namespace {
 // polygon a few places ahead is fetched, then its corner arrays, then its corners, so that they
 // are in the cache when the pipeline reaches them (only loads, nothing changes). A polygon whose
 // place in the tree's corner cache was queued in the frame before likely needs no corner read.
-constexpr int kPolyAhead = 8, kArraysAhead = 4, kCornersAhead = 2;
+constexpr int kPolyAhead = 16, kArraysAhead = 4, kCornersAhead = 2;
 
 void PrefetchPoly(const zCPolygon* p) {
     __builtin_prefetch(p);
