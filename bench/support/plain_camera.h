@@ -17,14 +17,13 @@ struct PlainCamera {
             }
     }
     // A depth-tested, depth-cleared frame through this camera.
-    d3d7::PlainGLView View(uint32_t clearColor = 0xFF000000u, int chunk = 0) const {
+    d3d7::PlainGLView View(uint32_t clearColor = 0xFF000000u) const {
         d3d7::PlainGLView v;
         v.view = view;
         v.projection = projection;
         v.depthTest = true;
         v.clearDepth = true;
         v.clearColor = clearColor;
-        v.chunk = chunk;
         return v;
     }
     float view[16] = {}, projection[16] = {};

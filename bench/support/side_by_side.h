@@ -68,27 +68,6 @@ inline RoundRatios Summarise(const std::vector<double>& ratios) {
     return r;
 }
 
-// The value three quarters of the way up the sorted rounds (the median of three, the fourth of
-// five): a candidate fast in some rounds and slow in others scores by its slow ones.
-inline double UpperQuartile(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[(v.size() - 1) * 3 / 4];
-}
-
-// Of the candidates, the one whose run() (given the candidate, returning its seconds) is fastest by
-// the upper quartile of rounds interleaved over the candidates: the one that is fast reliably.
-template <class Run> int FastestCandidate(const std::vector<int>& candidates, int rounds, Run&& run) {
-    std::vector<std::vector<double>> times(candidates.size());
-    for (int r = 0; r < rounds; ++r)
-        for (std::size_t c = 0; c < candidates.size(); ++c)
-            times[c].push_back(run(candidates[c]));
-    std::size_t best = 0;
-    for (std::size_t c = 1; c < candidates.size(); ++c)
-        if (UpperQuartile(times[c]) < UpperQuartile(times[best])) best = c;
-    return candidates.empty() ? 0 : candidates[best];
-}
-
 // rounds times: ours() then reference(), each returning its seconds (<= 0: not measured).
 // Prints "<label>: ours/reference = <median ratio> (range <lowest>-<highest>; ours <s>, reference
 // <s>, medians)" and

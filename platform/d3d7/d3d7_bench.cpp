@@ -101,6 +101,28 @@ void SetBlend(PlainGLBlend blend) {
     glBlendFunc(GL_SRC_ALPHA, blend == kPlainGLAdd ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// The view's depth test and clear values, the arrays of PlainGLVertex and unit 0's 2D texture on.
+void ViewState(const PlainGLView& view) {
+    if (view.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    const uint32_t c = view.clearColor;
+    glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f,
+                 float(c >> 24) / 255.0f);
+    glClearDepth(1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void WholeViewport(const d3d7impl::Core& core) {
+    glViewport(0, core.DrawableHeight() - int(core.height), GLsizei(core.width), GLsizei(core.height));
+}
+
 // A frame's plain state, camera and whole-window viewport, the layer's own state saved; EndFrame puts
 // it back and presents when asked.
 void BeginFrame(d3d7impl::Core& core, const PlainGLView& view) {
@@ -108,7 +130,7 @@ void BeginFrame(d3d7impl::Core& core, const PlainGLView& view) {
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     PlainState(core);
     LoadCamera(core, view);
-    glViewport(0, core.DrawableHeight() - int(core.height), GLsizei(core.width), GLsizei(core.height));
+    WholeViewport(core);
 }
 
 void EndFrame(d3d7impl::Core& core, bool present) {
@@ -187,22 +209,9 @@ bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int num
     std::shared_ptr<d3d7impl::Core> core = LiveCore();
     if (!core || (numDraws > 0 && !draws) || numDraws < 0) return false;
     BeginFrame(*core, view);
-    if (view.depthTest) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
+    ViewState(view);
     glDepthMask(GL_TRUE);
-    const uint32_t c = view.clearColor;
-    glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f,
-                 float(c >> 24) / 255.0f);
-    glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | (view.clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnable(GL_TEXTURE_2D);
     for (int d = 0; d < numDraws; ++d) {
         const PlainGLDraw& draw = draws[d];
         if (!draw.vertices || draw.count <= 0) continue;
@@ -213,23 +222,10 @@ bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int num
         glVertexPointer(3, GL_FLOAT, sizeof(PlainGLVertex), &v->x);
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLVertex), &v->color);
         glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLVertex), &v->u);
-        const int step = view.chunk > 0 ? std::max(3, view.chunk / 3 * 3) : draw.count;
-        for (int first = 0; first < draw.count; first += step) {
-            glDrawArrays(GL_TRIANGLES, first, std::min(step, draw.count - first));
-            if (view.chunk > 0) glFlush();
-        }
+        glDrawArrays(GL_TRIANGLES, 0, draw.count);
     }
     EndFrame(*core, present);
     return true;
-}
-
-bool PlainGLDrawFrame(const PlainGLVertex* v, int count, unsigned texture, bool present) {
-    if (!v || count < 0) return false;
-    PlainGLDraw draw;
-    draw.vertices = v;
-    draw.count = count;
-    draw.texture = texture;
-    return PlainGLDrawFrame(PlainGLView{}, &draw, 1, present);
 }
 
 void PlainGLFinish() {
@@ -272,14 +268,39 @@ bool PlainGLReadFrame(std::vector<uint32_t>& pixels, int& width, int& height) {
     return true;
 }
 
-// ---- the plain loop at its fastest ----
+// ---- the plain loops at their fastest ----
+
+namespace {
+// OpenGL's vertex buffer objects, looked up once per loop.
+struct GLBuffers {
+    void(APIENTRY* Gen)(GLsizei, GLuint*) = nullptr;
+    void(APIENTRY* Delete)(GLsizei, const GLuint*) = nullptr;
+    void(APIENTRY* Bind)(GLenum, GLuint) = nullptr;
+    void(APIENTRY* Data)(GLenum, ptrdiff_t, const void*, GLenum) = nullptr;
+
+    bool Load() {
+        auto load = [](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(SDL_GL_GetProcAddress(name));
+        };
+        load(Gen, "glGenBuffers");
+        load(Delete, "glDeleteBuffers");
+        load(Bind, "glBindBuffer");
+        load(Data, "glBufferData");
+        return Gen && Delete && Bind && Data;
+    }
+    GLuint Upload(const void* data, size_t bytes) {
+        GLuint buffer = 0;
+        Gen(1, &buffer);
+        Bind(GL_ARRAY_BUFFER, buffer);
+        Data(GL_ARRAY_BUFFER, ptrdiff_t(bytes), data, GL_STATIC_DRAW);
+        return buffer;
+    }
+};
+} // namespace
 
 struct PlainGLLoop::Impl {
     std::shared_ptr<d3d7impl::Core> core;
-    void(APIENTRY* GenBuffers)(GLsizei, GLuint*) = nullptr;
-    void(APIENTRY* DeleteBuffers)(GLsizei, const GLuint*) = nullptr;
-    void(APIENTRY* BindBuffer)(GLenum, GLuint) = nullptr;
-    void(APIENTRY* BufferData)(GLenum, ptrdiff_t, const void*, GLenum) = nullptr;
+    GLBuffers gl;
     struct List {
         GLuint buffer = 0;
         GLsizei count = 0;
@@ -298,22 +319,8 @@ struct PlainGLLoop::Impl {
         v.view = view.view ? viewMatrix : nullptr;
         v.projection = view.projection ? projection : nullptr;
         SetCamera(*core, v);
-        glViewport(0, core->DrawableHeight() - int(core->height), GLsizei(core->width),
-                   GLsizei(core->height));
-        if (view.depthTest) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        const uint32_t c = view.clearColor;
-        glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f,
-                     float(c >> 24) / 255.0f);
-        glClearDepth(1);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnable(GL_TEXTURE_2D);
+        WholeViewport(*core);
+        ViewState(view);
         core->plainLoopState = true;
     }
 };
@@ -322,7 +329,7 @@ PlainGLLoop::~PlainGLLoop() {
     if (!impl_) return;
     if (LiveCore() == impl_->core)
         for (const Impl::List& l : impl_->lists)
-            impl_->DeleteBuffers(1, &l.buffer);
+            impl_->gl.Delete(1, &l.buffer);
     delete impl_;
 }
 
@@ -332,14 +339,7 @@ bool PlainGLLoop::Make(const PlainGLView& view, const PlainGLDraw* draws, int nu
     auto* im = new Impl;
     impl_ = im;
     im->core = core;
-    auto load = [](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(SDL_GL_GetProcAddress(name));
-    };
-    load(im->GenBuffers, "glGenBuffers");
-    load(im->DeleteBuffers, "glDeleteBuffers");
-    load(im->BindBuffer, "glBindBuffer");
-    load(im->BufferData, "glBufferData");
-    if (!im->GenBuffers || !im->DeleteBuffers || !im->BindBuffer || !im->BufferData) return false;
+    if (!im->gl.Load()) return false;
     im->view = view;
     if (view.view) std::memcpy(im->viewMatrix, view.view, sizeof im->viewMatrix);
     if (view.projection) std::memcpy(im->projection, view.projection, sizeof im->projection);
@@ -347,17 +347,14 @@ bool PlainGLLoop::Make(const PlainGLView& view, const PlainGLDraw* draws, int nu
         const PlainGLDraw& draw = draws[d];
         if (!draw.vertices || draw.count <= 0) continue;
         Impl::List l;
-        im->GenBuffers(1, &l.buffer);
-        im->BindBuffer(GL_ARRAY_BUFFER, l.buffer);
-        im->BufferData(GL_ARRAY_BUFFER, ptrdiff_t(size_t(draw.count) * sizeof(PlainGLVertex)), draw.vertices,
-                       GL_STATIC_DRAW);
+        l.buffer = im->gl.Upload(draw.vertices, size_t(draw.count) * sizeof(PlainGLVertex));
         l.count = draw.count;
         l.texture = draw.texture ? draw.texture : core->whiteTexture;
         l.blend = draw.blend;
         l.depthWrite = draw.depthWrite;
         im->lists.push_back(l);
     }
-    im->BindBuffer(GL_ARRAY_BUFFER, 0);
+    im->gl.Bind(GL_ARRAY_BUFFER, 0);
     return true;
 }
 
@@ -378,14 +375,14 @@ bool PlainGLLoop::DrawFrame(bool present) {
             glDepthMask(l.depthWrite ? GL_TRUE : GL_FALSE);
             depthWrite = int(l.depthWrite);
         }
-        im->BindBuffer(GL_ARRAY_BUFFER, l.buffer);
+        im->gl.Bind(GL_ARRAY_BUFFER, l.buffer);
         const PlainGLVertex* v = nullptr; // offsets into the bound buffer
         glVertexPointer(3, GL_FLOAT, sizeof(PlainGLVertex), &v->x);
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLVertex), &v->color);
         glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLVertex), &v->u);
         glDrawArrays(GL_TRIANGLES, 0, l.count);
     }
-    im->BindBuffer(GL_ARRAY_BUFFER, 0); // the device's arrays are in its own memory
+    im->gl.Bind(GL_ARRAY_BUFFER, 0); // the device's arrays are in its own memory
     if (present) im->core->Present();
     glFinish();
     return true;
@@ -462,84 +459,185 @@ std::vector<PlainGLClipDraw> PlainGLCaptureStop() {
     return std::move(g_captured);
 }
 
-bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t clearColor, bool clearColour,
-                          bool present) {
-    std::shared_ptr<d3d7impl::Core> core = LiveCore();
-    if (!core) return false;
-    BeginFrame(*core, PlainGLView{});
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity(); // the corners are in clip space already
-    glDepthMask(GL_TRUE);
-    const uint32_t c = clearColor;
-    glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f, 1);
-    glClearDepth(1);
-    glClear(GL_DEPTH_BUFFER_BIT | (clearColour ? GL_COLOR_BUFFER_BIT : 0));
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    int viewport[4] = {-1, -1, -1, -1};
-    for (const PlainGLClipDraw& d : draws) {
-        if (d.vertices.empty()) continue;
-        if (std::memcmp(viewport, d.viewport, sizeof viewport) != 0) {
-            std::memcpy(viewport, d.viewport, sizeof viewport);
-            glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        }
+namespace {
+// A clip draw's state, all of it (prev null) or where it differs from prev's.
+void ApplyClipState(const d3d7impl::Core& core, const PlainGLClipDraw& d, const PlainGLClipDraw* prev) {
+    if (!prev || std::memcmp(prev->viewport, d.viewport, sizeof d.viewport) != 0)
+        glViewport(d.viewport[0], d.viewport[1], d.viewport[2], d.viewport[3]);
+    if (!prev || prev->texture != d.texture) {
         if (d.texture) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, d.texture);
         } else {
             glDisable(GL_TEXTURE_2D);
         }
+    }
+    if (!prev || prev->blend != d.blend || prev->srcFactor != d.srcFactor || prev->dstFactor != d.dstFactor) {
         if (d.blend) {
             glEnable(GL_BLEND);
             glBlendFunc(d.srcFactor, d.dstFactor);
         } else {
             glDisable(GL_BLEND);
         }
+    }
+    if (!prev || prev->depthTest != d.depthTest || prev->depthFunc != d.depthFunc) {
         if (d.depthTest) {
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(d.depthFunc);
         } else {
             glDisable(GL_DEPTH_TEST);
         }
-        glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
+    }
+    if (!prev || prev->depthWrite != d.depthWrite) glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
+    if (!prev || prev->alphaTest != d.alphaTest || prev->alphaFunc != d.alphaFunc || prev->alphaRef != d.alphaRef) {
         if (d.alphaTest) {
             glEnable(GL_ALPHA_TEST);
             glAlphaFunc(d.alphaFunc, d.alphaRef);
         } else {
             glDisable(GL_ALPHA_TEST);
         }
+    }
+    if (!prev || prev->cull != d.cull || prev->cullFace != d.cullFace) {
         if (d.cull) {
             glEnable(GL_CULL_FACE);
             glCullFace(d.cullFace);
         } else {
             glDisable(GL_CULL_FACE);
         }
-        d.depthClamp ? glEnable(GL_DEPTH_CLAMP) : glDisable(GL_DEPTH_CLAMP);
-        const PlainGLClipVertex* v = d.vertices.data();
-        if (d.fog && core->fn.FogCoordPointer) {
-            glEnable(GL_FOG);
-            glFogi(GL_FOG_MODE, GLint(d.fogMode));
-            glFogf(GL_FOG_START, d.fogStart);
-            glFogf(GL_FOG_END, d.fogEnd);
-            glFogf(GL_FOG_DENSITY, d.fogDensity);
-            const uint32_t f = d.fogColor;
-            const float colour[4] = {float((f >> 16) & 255) / 255.0f, float((f >> 8) & 255) / 255.0f,
-                                     float(f & 255) / 255.0f, 1};
-            glFogfv(GL_FOG_COLOR, colour);
-            glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
-            core->fn.FogCoordPointer(GL_FLOAT, sizeof(PlainGLClipVertex), &v->w);
-            glEnableClientState(GL_FOG_COORD_ARRAY);
-        } else {
-            glDisable(GL_FOG);
-            glDisableClientState(GL_FOG_COORD_ARRAY);
-        }
-        glVertexPointer(4, GL_FLOAT, sizeof(PlainGLClipVertex), &v->x);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLClipVertex), &v->color);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLClipVertex), &v->u);
+    }
+    if (!prev || prev->depthClamp != d.depthClamp) d.depthClamp ? glEnable(GL_DEPTH_CLAMP) : glDisable(GL_DEPTH_CLAMP);
+    const bool fog = d.fog && core.fn.FogCoordPointer;
+    const bool prevFog = prev && prev->fog && core.fn.FogCoordPointer;
+    if (fog && (!prevFog || prev->fogMode != d.fogMode || prev->fogStart != d.fogStart ||
+                prev->fogEnd != d.fogEnd || prev->fogDensity != d.fogDensity || prev->fogColor != d.fogColor)) {
+        glEnable(GL_FOG);
+        glFogi(GL_FOG_MODE, GLint(d.fogMode));
+        glFogf(GL_FOG_START, d.fogStart);
+        glFogf(GL_FOG_END, d.fogEnd);
+        glFogf(GL_FOG_DENSITY, d.fogDensity);
+        const uint32_t f = d.fogColor;
+        const float colour[4] = {float((f >> 16) & 255) / 255.0f, float((f >> 8) & 255) / 255.0f,
+                                 float(f & 255) / 255.0f, 1};
+        glFogfv(GL_FOG_COLOR, colour);
+        glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
+        glEnableClientState(GL_FOG_COORD_ARRAY);
+    } else if (!fog && (!prev || prevFog)) {
+        glDisable(GL_FOG);
+        glDisableClientState(GL_FOG_COORD_ARRAY);
+    }
+}
+
+// The clip vertices' arrays from base (client memory, or null for the bound buffer's offsets),
+// fogged by each vertex's w where fog is on.
+void ClipArrays(const d3d7impl::Core& core, const PlainGLClipVertex* v, bool fog) {
+    if (fog && core.fn.FogCoordPointer) core.fn.FogCoordPointer(GL_FLOAT, sizeof(PlainGLClipVertex), &v->w);
+    glVertexPointer(4, GL_FLOAT, sizeof(PlainGLClipVertex), &v->x);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLClipVertex), &v->color);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLClipVertex), &v->u);
+}
+
+// The corners are in clip space already: every matrix the identity.
+void ClipCamera() {
+    for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+    }
+}
+
+void ClearClipFrame(uint32_t clearColor, bool clearColour) {
+    glDepthMask(GL_TRUE);
+    const uint32_t c = clearColor;
+    glClearColor(float((c >> 16) & 255) / 255.0f, float((c >> 8) & 255) / 255.0f, float(c & 255) / 255.0f, 1);
+    glClearDepth(1);
+    glClear(GL_DEPTH_BUFFER_BIT | (clearColour ? GL_COLOR_BUFFER_BIT : 0));
+}
+
+void ClipClientArrays() {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+} // namespace
+
+bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t clearColor, bool clearColour,
+                          bool present) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (!core) return false;
+    BeginFrame(*core, PlainGLView{});
+    ClipCamera();
+    ClearClipFrame(clearColor, clearColour);
+    ClipClientArrays();
+    for (const PlainGLClipDraw& d : draws) {
+        if (d.vertices.empty()) continue;
+        ApplyClipState(*core, d, nullptr);
+        ClipArrays(*core, d.vertices.data(), d.fog);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(d.vertices.size()));
     }
     EndFrame(*core, present);
+    return true;
+}
+
+struct PlainGLClipLoop::Impl {
+    std::shared_ptr<d3d7impl::Core> core;
+    GLBuffers gl;
+    std::vector<PlainGLClipDraw> draws; // their states (the vertices are in the buffers)
+    std::vector<GLuint> buffers;
+    std::vector<GLsizei> counts;
+    uint32_t clearColor = 0;
+    bool clearColour = true;
+};
+
+PlainGLClipLoop::~PlainGLClipLoop() {
+    if (!impl_) return;
+    if (LiveCore() == impl_->core)
+        for (GLuint b : impl_->buffers)
+            impl_->gl.Delete(1, &b);
+    delete impl_;
+}
+
+bool PlainGLClipLoop::Make(const std::vector<PlainGLClipDraw>& draws, uint32_t clearColor, bool clearColour) {
+    std::shared_ptr<d3d7impl::Core> core = LiveCore();
+    if (impl_ || !core) return false;
+    auto* im = new Impl;
+    impl_ = im;
+    im->core = core;
+    if (!im->gl.Load()) return false;
+    im->clearColor = clearColor;
+    im->clearColour = clearColour;
+    for (const PlainGLClipDraw& d : draws) {
+        if (d.vertices.empty()) continue;
+        im->buffers.push_back(im->gl.Upload(d.vertices.data(), d.vertices.size() * sizeof(PlainGLClipVertex)));
+        im->counts.push_back(GLsizei(d.vertices.size()));
+        im->draws.push_back(d);
+        im->draws.back().vertices.clear();
+    }
+    im->gl.Bind(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+bool PlainGLClipLoop::DrawFrame(bool present) {
+    Impl* im = impl_;
+    if (!im || LiveCore() != im->core) return false;
+    d3d7impl::Core& core = *im->core;
+    if (!core.plainLoopState) {
+        PlainState(core);
+        ClipCamera();
+        ClipClientArrays();
+        core.plainLoopState = true;
+    }
+    ClearClipFrame(im->clearColor, im->clearColour);
+    const PlainGLClipDraw* prev = nullptr; // the frame's first draw sets its whole state
+    for (size_t i = 0; i < im->draws.size(); ++i) {
+        const PlainGLClipDraw& d = im->draws[i];
+        ApplyClipState(core, d, prev);
+        im->gl.Bind(GL_ARRAY_BUFFER, im->buffers[i]);
+        ClipArrays(core, nullptr, d.fog); // offsets into the bound buffer
+        glDrawArrays(GL_TRIANGLES, 0, im->counts[i]);
+        prev = &d;
+    }
+    im->gl.Bind(GL_ARRAY_BUFFER, 0); // the device's arrays are in its own memory
+    if (present) core.Present();
+    glFinish();
     return true;
 }
 

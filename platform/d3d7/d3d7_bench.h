@@ -28,15 +28,12 @@ struct PlainGLDraw {
 
 // How a frame is drawn: with view and projection (Direct3D's row-vector matrices, 16 floats each,
 // as the camera gives them to the device) the vertices are world points, else screen pixels.
-// chunk > 0 splits every list into draws of at most chunk vertices, each followed by glFlush so
-// that the rasteriser starts while the next one is given.
 struct PlainGLView {
     const float* view = nullptr;
     const float* projection = nullptr;
     bool depthTest = false;
     bool clearDepth = false;
     uint32_t clearColor = 0xFF000000u; // 0xAARRGGBB
-    int chunk = 0;
 };
 
 // A w x h texture of 0xAARRGGBB texels; 0 without a live context.
@@ -56,8 +53,6 @@ void PlainGLDeleteTexture(unsigned texture);
 // One frame: clears to the view's colour (and the depth buffer when asked), draws the lists in order and
 // presents the frame unless present is false. False without a live context.
 bool PlainGLDrawFrame(const PlainGLView& view, const PlainGLDraw* draws, int numDraws, bool present = true);
-// The screen-pixel frame of one list, opaque, without depth.
-bool PlainGLDrawFrame(const PlainGLVertex* vertices, int count, unsigned texture, bool present = true);
 // Waits until every drawing command given so far has reached the frame (glFinish); the timed
 // frames of the benchmarks end with it, so no case counts frames the rasteriser has not drawn.
 void PlainGLFinish();
@@ -79,8 +74,8 @@ public:
     ~PlainGLLoop();
     PlainGLLoop(const PlainGLLoop&) = delete;
     PlainGLLoop& operator=(const PlainGLLoop&) = delete;
-    // Uploads the lists (the view's chunk is not used); false without a live context or when
-    // OpenGL has no vertex buffer objects.
+    // Uploads the lists; false without a live context or when OpenGL has no vertex buffer
+    // objects.
     bool Make(const PlainGLView& view, const PlainGLDraw* draws, int numDraws);
     // One frame; present false leaves it unpresented on the back buffer (for reading it back).
     // False when not made or without a live context.
@@ -130,5 +125,25 @@ std::vector<PlainGLClipDraw> PlainGLCaptureStop();
 // without a live context.
 bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t clearColor, bool clearColour,
                           bool present = true);
+// The same frames as a plain program draws them: the lists uploaded once to vertex buffer
+// objects, the state that does not change set once (again only after the device has drawn in
+// between), each draw's state set where it differs from the draw before, and every frame
+// finished (glFinish). Nothing is saved or put back. Main thread.
+class PlainGLClipLoop {
+public:
+    PlainGLClipLoop() = default;
+    ~PlainGLClipLoop();
+    PlainGLClipLoop(const PlainGLClipLoop&) = delete;
+    PlainGLClipLoop& operator=(const PlainGLClipLoop&) = delete;
+    // Uploads the draws; false without a live context or when OpenGL has no vertex buffer objects.
+    bool Make(const std::vector<PlainGLClipDraw>& draws, uint32_t clearColor, bool clearColour);
+    // One frame; present false leaves it on the back buffer. False when not made or without a
+    // live context.
+    bool DrawFrame(bool present = true);
+
+private:
+    struct Impl;
+    Impl* impl_ = nullptr;
+};
 
 } // namespace d3d7

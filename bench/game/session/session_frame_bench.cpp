@@ -7,7 +7,9 @@
 // blending and fog: each sky layer as one textured quad over the part of the view it reaches (with
 // --sky-triangles its triangles as the screen shows them, in one draw), nothing but the clear under
 // it, the level's and the characters' triangles in one list per texture and state, the screen's
-// own quads (status bars) as they are; its frames are cleared, presented and finished too. The
+// own quads (status bars) as they are, uploaded once to vertex buffer objects with each draw's
+// state set where it differs from the one before; its frames are cleared, presented and finished
+// too. The
 // characters stand still (asleep) in rows before the hero, so every round starts from the same
 // picture. Before timing, the number of characters is set and both sides draw their warm frames.
 // After the Google Benchmark cases the program prints, per number of characters, the game's
@@ -43,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -61,6 +64,7 @@ CGameManager* g_manager = nullptr;
 fs::path g_root;
 std::vector<oCNpc*> g_added; // the characters beside the hero
 std::vector<d3d7::PlainGLClipDraw> g_plain;
+std::unique_ptr<d3d7::PlainGLClipLoop> g_plainLoop; // g_plain in vertex buffer objects
 uint32_t g_clearColour = 0xFF000000u;
 bool g_skyQuads = true;
 std::vector<d3d7::PlainGLClipDraw> g_captured; // the game frame as the device drew it
@@ -98,6 +102,10 @@ void GameFrame() {
 }
 
 void PlainFrame() {
+    if (g_plainLoop) {
+        g_plainLoop->DrawFrame(); // finished
+        return;
+    }
     d3d7::PlainGLDrawClipFrame(g_plain, g_clearColour, true);
     d3d7::PlainGLFinish();
 }
@@ -258,6 +266,9 @@ void SetCharacters(int count) {
         const zCOLOR c = sky->GetBackgroundColor();
         g_clearColour = 0xFF000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
     }
+    // without vertex buffer objects the frames draw from client memory
+    g_plainLoop = std::make_unique<d3d7::PlainGLClipLoop>();
+    if (!g_plainLoop->Make(g_plain, g_clearColour, true)) g_plainLoop.reset();
     for (int i = 0; i < kWarmFrames; ++i)
         PlainFrame();
 }
@@ -427,6 +438,7 @@ int main(int argc, char** argv) {
     }
     benchmark::Shutdown();
     if (ogame) SetCharacters(1);
+    g_plainLoop.reset();
     if (g_manager) zProgram_ShutDown(g_manager);
     std::error_code ignored;
     fs::remove_all(g_root, ignored);

@@ -4,6 +4,8 @@
 
 #include "platform/d3d7/d3d7_bench.h"
 
+#include <algorithm>
+
 namespace d3d7test {
 namespace {
 
@@ -64,6 +66,78 @@ TEST_F(PlainLoop, TheDeviceDrawsAsBeforeAfterTheLoopsFrames) {
         const long drawn = d3d7::PlainGLReadPixel(2, kH - 3);
         EXPECT_NE(drawn, 0x204060) << "and drew its triangle";
     }
+
+    EXPECT_EQ(DeviceFrame(tex), before);
+    d3d7::PlainGLDeleteTexture(plainTex);
+    tex->Release();
+}
+
+// Frames of captured draws: the loop from its buffers, setting each draw's state where it differs
+// from the draw before, gives the pixels of the frame that sets every draw's state from client
+// memory, its second frame too (whose first draw follows the last one of the first), and the
+// device draws as before after it.
+TEST_F(PlainLoop, TheClipLoopGivesThePixelsOfTheClipFrameAndTheDeviceDrawsAsBefore) {
+    IDirectDrawSurface7* tex = MakeTexture(2, 2, {0xFFFF8040, 0xFF40FF80, 0xFF8040FF, 0xFFFFFFFF});
+    const std::vector<uint32_t> before = DeviceFrame(tex);
+
+    const uint32_t texels[4] = {0xFF0000FF, 0x4000FF00, 0xFFFF0000, 0xC0FFFFFF};
+    const unsigned plainTex = d3d7::PlainGLCreateTexture(texels, 2, 2);
+    ASSERT_NE(plainTex, 0u);
+    auto quad = [](float x0, float y0, float x1, float y1, float z, float w, uint32_t colour) {
+        const d3d7::PlainGLClipVertex a{x0 * w, y0 * w, z * w, w, colour, 0, 0},
+            b{x1 * w, y0 * w, z * w, w, colour, 1, 0}, c{x1 * w, y1 * w, z * w, w, colour, 1, 1},
+            d{x0 * w, y1 * w, z * w, w, colour, 0, 1};
+        return std::vector<d3d7::PlainGLClipVertex>{a, b, c, a, c, d};
+    };
+    std::vector<d3d7::PlainGLClipDraw> draws(4);
+    // textured, depth-tested and written, over the whole view
+    draws[0].vertices = quad(-1, -1, 0.5f, 0.5f, 0.5f, 1, 0xFFC0C0C0u);
+    draws[0].texture = plainTex;
+    draws[0].depthTest = draws[0].depthWrite = true;
+    // blended, alpha-tested, fogged by w, culled, behind the first where they meet
+    draws[1].vertices = quad(-0.5f, -0.5f, 1, 1, 0.7f, 2, 0xC080FF40u);
+    draws[1].texture = plainTex;
+    draws[1].blend = true;
+    draws[1].srcFactor = 0x0302; // GL_SRC_ALPHA
+    draws[1].dstFactor = 0x0303; // GL_ONE_MINUS_SRC_ALPHA
+    draws[1].depthTest = true;
+    draws[1].alphaTest = true;
+    draws[1].alphaFunc = 0x0204; // GL_GREATER
+    draws[1].alphaRef = 0.3f;
+    draws[1].cull = true; // its back faces: the quad winds counter-clockwise, its front
+    draws[1].fog = true;
+    draws[1].fogStart = 0;
+    draws[1].fogEnd = 4;
+    draws[1].fogColor = 0xFF3050A0u;
+    // untextured in a viewport of the lower left quarter, without depth
+    draws[2].vertices = quad(-1, -1, 0, 0, 0, 1, 0xFF20E0E0u);
+    draws[2].viewport[2] = kW / 2;
+    draws[2].viewport[3] = kH / 2;
+    // opaque and depth-tested where only the blended quad lies, behind it: shown only as long as
+    // the blended quad wrote no depth
+    draws[3].vertices = quad(0.6f, 0.6f, 1, 1, 0.8f, 1, 0xFFFF20FFu);
+    draws[3].depthTest = true;
+    for (int i : {0, 1, 3}) {
+        draws[i].viewport[2] = kW;
+        draws[i].viewport[3] = kH;
+    }
+
+    std::vector<uint32_t> clipFrame, loopFrame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(d3d7::PlainGLDrawClipFrame(draws, 0xFF102030u, true, false));
+    ASSERT_TRUE(d3d7::PlainGLReadFrame(clipFrame, w, h));
+    {
+        d3d7::PlainGLClipLoop loop;
+        ASSERT_TRUE(loop.Make(draws, 0xFF102030u, true));
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(loop.DrawFrame(false));
+            ASSERT_TRUE(d3d7::PlainGLReadFrame(loopFrame, w, h));
+            EXPECT_EQ(loopFrame, clipFrame) << "frame " << frame;
+        }
+    }
+    EXPECT_NE(std::count(clipFrame.begin(), clipFrame.end(), 0x102030u), long(clipFrame.size()))
+        << "the draws reached the frame";
+    EXPECT_EQ(clipFrame[size_t(2) * size_t(w) + size_t(w - 3)], 0xFF20FFu) << "behind the blended quad";
 
     EXPECT_EQ(DeviceFrame(tex), before);
     d3d7::PlainGLDeleteTexture(plainTex);
