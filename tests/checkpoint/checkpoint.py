@@ -339,6 +339,28 @@ def walk_until(run, pattern, count, seconds):
         subprocess.run(["xdotool", "keyup", "Up"], check=True)
 
 
+def walk_out(run, pattern, count, seconds, headings):
+    """As walk_until; when a walk of seconds ends short of it (at a wall: the loft's fight leaves
+    the hero's heading a little different each run), backs off and turns by the next of headings
+    (a turn key and how long it is held) before walking on again."""
+    for turns, turn in enumerate([None] + headings):
+        if turn:
+            key("Down", hold=0.8)
+            key(turn[0], hold=turn[1])
+        subprocess.run(["xdotool", "keydown", "Up"], check=True)
+        try:
+            end = time.time() + seconds
+            while time.time() < end:
+                if run.proc.poll() is not None:
+                    fail("%s: the program ended (%s) while walking out" % (run.name, run.proc.returncode))
+                if len(re.findall(pattern, run.text())) >= count:
+                    return turns
+                time.sleep(0.25)
+        finally:
+            subprocess.run(["xdotool", "keyup", "Up"], check=True)
+    fail("%s: no %s after walks on %d headings" % (run.name, pattern, len(headings) + 1))
+
+
 # ---- the save files ----
 
 def slot_dir(work, n):
@@ -1141,14 +1163,16 @@ def main():
     time.sleep(2)
     chest_lit, chest_samples, chest_glyphs = barn_leg(run, work)
     blows, turns = loft_leg(run, work)
-    walk_until(run, r"Level changed suucessfully", 2, 60)
+    # towards the back opening; then headings swept a quarter turn to either side
+    out_turns = walk_out(run, r"Level changed suucessfully", 2, 25,
+             [("Right", 0.25), ("Left", 0.5), ("Right", 0.75), ("Left", 1.0)])
     if not re.search(r"Loading dynamic data.*current.DEMO_LEVEL\.sav", run.text(), re.I):
         fail("the way back did not restore the first level from current")
     time.sleep(3)
     check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
     print("demo quest step 4: passed (in part: the walk along the path through the gate into the second level, "
-          "and back through its barn into the first level restored from \"current\", the level drawn around "
-          "the hero)", flush=True)
+          "and back through its barn into the first level restored from \"current\" (%d turns to find the way "
+          "out), the level drawn around the hero)" % out_turns, flush=True)
     print("demo quest step 5: passed (in part: in the second level Aldo's key taken with the action key, the barn "
           "door opened with it, the chest by the door opened: its grid with the rendered gold (%d of %d samples "
           "lit) under its title (%d glyph pixels) beside the hero's inventory; the gold taken, Escape shut it; "

@@ -3,7 +3,8 @@
 // its mandibles (the fist moves, by its own fight tactic) and runs when badly hurt; cornered after
 // a few seconds of flight, it fights to the end. The level's start-up inserts it beside the chest.
 
-const int   CRAWLER_FLEE_HITPOINTS      = 30;   // below this it runs
+const int   CRAWLER_FLEE_HITPOINTS      = 50;   // below this it runs: two of the sword's blows, so that
+                                                // its state sees it between the hits that follow
 const int   CRAWLER_FLEE_SECONDS        = 4;    // how long it runs before it turns on the hero again
 const int   CRAWLER_WARN_SECONDS        = 3;    // how long it rears up before it bites
 const int   CRAWLER_SAME_FLOOR          = 50;   // cm of height: the hero stands on its floor
