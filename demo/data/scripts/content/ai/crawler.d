@@ -1,6 +1,6 @@
 // The crawler that guards the chest in the barn's loft, with its guard state: hostile to the
 // hero, it rears up at him once it notices him near (a moment to draw a weapon), then bites with
-// its mandibles (the fist moves, by its own fight tactic) and runs when badly hurt; cornered after
+// its mandibles (the fist moves, by its own fight tactic) and runs once hurt; cornered after
 // a few seconds of flight, it fights to the end. The level's start-up inserts it beside the chest.
 
 const int   CRAWLER_FLEE_HITPOINTS      = 50;   // below this it runs: two of the sword's blows, so that
@@ -42,7 +42,7 @@ func void ZS_CrawlerGuard() {
 };
 
 // Each frame: look out for the hero until he is its enemy; rear up at him, then fight, or run once
-// badly hurt.
+// hurt.
 func int ZS_CrawlerGuard_Loop() {
     if (Npc_GetTarget(self) == 0) {
         // a level change gives every character its guild's attitudes again
