@@ -418,6 +418,15 @@ private:
     bool lightsDirty_ = true;
     int lastKind_ = -1; // bits: 1 pre-transformed, 2 normal, 4 diffuse, 8 no light
     EnvState env_[D3DMAXTEXTURESTAGES];
+    // Each unit's enables, coordinate generation and texture matrix as last set: loading a
+    // matrix, even the same one, has OpenGL build its vertex stage anew for the next draw.
+    struct UnitGL {
+        bool valid = false, matrixKnown = false;
+        bool enabled = false;
+        GLint genMode = 0;
+        float matrix[16] = {};
+    };
+    UnitGL unit_[D3DMAXTEXTURESTAGES];
     std::vector<float> pos_, fog_;
     std::vector<uint8_t> color_, specular_;
 
@@ -1184,6 +1193,8 @@ void Device::ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight) 
         InitGL();
         for (EnvState& e : env_)
             e.valid = false;
+        for (UnitGL& u : unit_)
+            u.valid = false;
         stateDirty_ = matricesDirty_ = lightsDirty_ = true;
     }
     int kind = (tl ? 1 : 0) | (hasNormal ? 2 : 0) | (hasDiffuse ? 4 : 0) | (noLight ? 8 : 0);
@@ -1388,15 +1399,23 @@ void Device::ApplyStages(bool tl) {
     uint32_t active = ActiveStages();
     bool positionGen = false;
     for (int u = 0; u < core_->info.textureUnits; ++u) {
-        fn.ActiveTexture(GLenum(GL_TEXTURE0 + u));
+        UnitGL& have = unit_[u];
         if (uint32_t(u) >= active) {
+            if (have.valid && !have.enabled && !have.genMode) continue;
+            fn.ActiveTexture(GLenum(GL_TEXTURE0 + u));
             glDisable(GL_TEXTURE_2D);
             glDisable(GL_TEXTURE_GEN_S);
             glDisable(GL_TEXTURE_GEN_T);
             glDisable(GL_TEXTURE_GEN_R);
+            // the matrix stays as it was: a disabled unit does not use it
+            if (!have.valid) have.matrixKnown = false;
+            have.valid = true;
+            have.enabled = false;
+            have.genMode = 0;
             continue;
         }
-        glEnable(GL_TEXTURE_2D);
+        fn.ActiveTexture(GLenum(GL_TEXTURE0 + u));
+        if (!have.valid || !have.enabled) glEnable(GL_TEXTURE_2D);
         Surface* t = textures_[u];
         if (t && t->Bind(*core_))
             ApplySampler(*t->root, uint32_t(u));
@@ -1410,18 +1429,18 @@ void Device::ApplyStages(bool tl) {
             MapOp(s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1], s[D3DTSS_ALPHAARG2], true, core_->info.combine3);
         want.factor = rs_[D3DRENDERSTATE_TEXTUREFACTOR];
         want.lodBias = AsFloat(s[D3DTSS_MIPMAPLODBIAS]);
-        EnvState& have = env_[u];
-        if (!have.valid || !SameCombine(have.rgb, want.rgb)) ApplyCombine(want.rgb, false);
-        if (!have.valid || !SameCombine(have.alpha, want.alpha)) ApplyCombine(want.alpha, true);
-        if (!have.valid || have.factor != want.factor) {
+        EnvState& env = env_[u];
+        if (!env.valid || !SameCombine(env.rgb, want.rgb)) ApplyCombine(want.rgb, false);
+        if (!env.valid || !SameCombine(env.alpha, want.alpha)) ApplyCombine(want.alpha, true);
+        if (!env.valid || env.factor != want.factor) {
             float c[4];
             ColorToFloats(want.factor, c);
             glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, c);
         }
-        if (!have.valid || have.lodBias != want.lodBias)
+        if (!env.valid || env.lodBias != want.lodBias)
             glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, want.lodBias);
         want.valid = true;
-        have = want;
+        env = want;
 
         // Generated coordinates and the texture transform.
         uint32_t gen = s[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
@@ -1430,23 +1449,26 @@ void Device::ApplyStages(bool tl) {
                         : gen == D3DTSS_TCI_CAMERASPACEPOSITION         ? GL_EYE_LINEAR
                                                                         : 0;
         if (tl) genMode = 0;
-        for (GLenum coord : {GL_S, GL_T, GL_R}) {
-            GLenum cap = coord == GL_S   ? GL_TEXTURE_GEN_S
-                         : coord == GL_T ? GL_TEXTURE_GEN_T
-                                         : GL_TEXTURE_GEN_R;
-            if (!genMode) {
-                glDisable(cap);
-                continue;
+        if (!have.valid || have.genMode != genMode) {
+            for (GLenum coord : {GL_S, GL_T, GL_R}) {
+                GLenum cap = coord == GL_S   ? GL_TEXTURE_GEN_S
+                             : coord == GL_T ? GL_TEXTURE_GEN_T
+                                             : GL_TEXTURE_GEN_R;
+                if (!genMode) {
+                    glDisable(cap);
+                    continue;
+                }
+                glTexGeni(coord, GL_TEXTURE_GEN_MODE, genMode);
+                glEnable(cap);
             }
-            glTexGeni(coord, GL_TEXTURE_GEN_MODE, genMode);
-            glEnable(cap);
         }
         positionGen |= genMode == GL_EYE_LINEAR;
-        glMatrixMode(GL_TEXTURE);
+        float matrix[16];
         uint32_t flags = s[D3DTSS_TEXTURETRANSFORMFLAGS];
         uint32_t count = flags & 0xFF;
         if (count == D3DTTFF_DISABLE) {
-            glLoadIdentity();
+            static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            std::memcpy(matrix, identity, sizeof matrix);
         } else {
             D3DMATRIX m = tex_[u];
             if (!genMode)
@@ -1454,9 +1476,18 @@ void Device::ApplyStages(bool tl) {
             for (int row = 0; row < 4; ++row)
                 m.m[row][3] = (flags & D3DTTFF_PROJECTED) && count >= 2 ? m.m[row][count - 1]
                                                                         : (row == 3 ? 1.0f : 0.0f);
-            glLoadMatrixf(&m.m[0][0]);
+            std::memcpy(matrix, &m.m[0][0], sizeof matrix);
         }
-        glMatrixMode(GL_MODELVIEW);
+        if (!have.valid || !have.matrixKnown || std::memcmp(have.matrix, matrix, sizeof matrix) != 0) {
+            glMatrixMode(GL_TEXTURE);
+            glLoadMatrixf(matrix);
+            glMatrixMode(GL_MODELVIEW);
+            std::memcpy(have.matrix, matrix, sizeof matrix);
+            have.matrixKnown = true;
+        }
+        have.valid = true;
+        have.enabled = true;
+        have.genMode = genMode;
     }
     if (positionGen) {
         // Eye planes are taken through the modelview at the time they are set: set them as identity.

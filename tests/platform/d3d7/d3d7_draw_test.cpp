@@ -332,6 +332,49 @@ TEST_F(Draw, TextureTransformScrollsCoordinates) {
     tex->Release();
 }
 
+// The device keeps what it last gave OpenGL of a stage's transform: each draw must still see the
+// transform it was given, whether the stage was switched off between, the matrix changed while it
+// was off, or the same matrix set again.
+TEST_F(Draw, TextureTransformHoldsAcrossDrawsAndFollowsEveryChange) {
+    IDirectDrawSurface7* tex = MakeTexture(2, 1, {0xFF000000, 0xFFFFFFFF});
+    dev->SetTexture(0, tex);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    D3DMATRIX scrolled = IdentityMatrix();
+    scrolled.m[2][0] = 0.5f;
+    const D3DMATRIX plain = IdentityMatrix();
+    struct Step {
+        const char* what;
+        const D3DMATRIX* matrix; // null: left as it is
+        uint32_t flags, colorOp;
+        uint8_t left, right; // grey of the quad's left and right halves
+    };
+    const Step steps[] = {
+        {"scrolled", &scrolled, D3DTTFF_COUNT2, D3DTOP_SELECTARG1, 255, 0},
+        {"scrolled again, nothing set", nullptr, D3DTTFF_COUNT2, D3DTOP_SELECTARG1, 255, 0},
+        {"the same matrix set again", &scrolled, D3DTTFF_COUNT2, D3DTOP_SELECTARG1, 255, 0},
+        {"stage off", nullptr, D3DTTFF_COUNT2, D3DTOP_DISABLE, 255, 255},
+        {"stage on, as before", nullptr, D3DTTFF_COUNT2, D3DTOP_SELECTARG1, 255, 0},
+        {"stage off, matrix changed", &plain, D3DTTFF_COUNT2, D3DTOP_DISABLE, 255, 255},
+        {"stage on, the new matrix", nullptr, D3DTTFF_COUNT2, D3DTOP_SELECTARG1, 0, 255},
+        {"scrolled while on", &scrolled, D3DTTFF_COUNT2, D3DTOP_SELECTARG1, 255, 0},
+        {"transform off", nullptr, D3DTTFF_DISABLE, D3DTOP_SELECTARG1, 0, 255},
+        {"transform on again", nullptr, D3DTTFF_COUNT2, D3DTOP_SELECTARG1, 255, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ClearTo(0xFF000000);
+        if (s.matrix) ASSERT_EQ(dev->SetTransform(D3DTRANSFORMSTATE_TEXTURE0, s.matrix), D3D_OK);
+        dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, s.flags);
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
+        DrawTL(Quad(0, 0, 64, 64, 0xFFFFFFFF));
+        EXPECT_TRUE(Near(Pixel(16, 32), {s.left, s.left, s.left}, 0));
+        EXPECT_TRUE(Near(Pixel(48, 32), {s.right, s.right, s.right}, 0));
+    }
+    dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    dev->SetTexture(0, nullptr);
+    tex->Release();
+}
+
 TEST_F(Draw, CompressedAndPalettisedTexturesUpload) {
     ClearTo(0xFF000000);
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
