@@ -78,6 +78,17 @@ zVEC3 LightWorldPosition(const zCVobLight* light) {
     return light->GetPositionWorld();
 }
 
+// Every polygon's static light back to black, on every thread: only once the features are
+// unshared (CalcVertexNormals unshares them), so that each polygon writes its own corners. On a
+// large level the one pass over every feature is a good part of what the lighting does outside
+// its parallel loops.
+void ResetStaticLightUnshared(zCMesh* mesh) {
+    zStaticLightJobs::ParallelFor(mesh->numPoly, [mesh](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            mesh->SharePoly(i)->ResetStaticLight();
+    });
+}
+
 void InstallMeshStaticLightLink() {
     zCMesh::zTMeshStaticLightLink link;
     link.lightPosition = &LightWorldPosition;
@@ -98,12 +109,13 @@ void zCWorld::MakeVobLightingDirty() {
 
 void zCWorld::GenerateStaticWorldLighting(const zTStaticWorldLightMode& mode, zTBBox3D* region) {
     if (zCMesh* mesh = bspTree.GetMesh()) {
-        mesh->ResetStaticLight();
         if (zerr.GetFilterLevel() >= 5)
             zERR_MESSAGE(5, 0, "C: WORLD: smoothing vertex normals for lightmap generation");
         bspTree.GetRoot();
         zCBspPolyQuery query(bspTree);
         mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_SMOOTH, &query);
+        // the normals touch no light: resetting it after them is resetting it before
+        ResetStaticLightUnshared(mesh);
     }
     g_bIsInCompileLightMode = 1;
     if (mode != zWLD_LIGHT_VERTLIGHT_ONLY) GenerateLightmaps(mode, region);
@@ -147,10 +159,10 @@ void zCWorld::LightWorldStaticCompiled() {
     zCMesh* mesh = bspTree.GetMesh();
     if (mesh) {
         mesh->CreateListsFromArrays();
-        mesh->ResetStaticLight();
         bspTree.GetRoot();
         zCBspPolyQuery query(bspTree);
         mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_MATERIAL, &query);
+        ResetStaticLightUnshared(mesh);
         for (zCVobLight* light : lights) {
             if (zerr.GetFilterLevel() >= 9) zERR_MESSAGE(9, 0, LightLine(light));
             for (int i = 0; i < mesh->numVert; ++i)
@@ -245,9 +257,11 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
     std::vector<char> blocked(n, 0);
     bspTree.GetRoot();
     const zCBspTree& tree = bspTree;
-    // What the level leaves open, the vobs may still block (their traces are not shared): without
-    // such a vob the shadows are stored with the rays.
+    // What the level leaves open, the vobs may still block (their traces are not shared).
     const bool vobs = zLightmapGen::AnyTraceableVob(&globalVobTree, 0) != 0;
+    // The rays only note what blocks them: a vertex's shadow written among the traces would share
+    // its cache line with vertices that the other threads' traces read (a polygon's corners), and
+    // every such write would take the line from them.
     zStaticLightJobs::ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const zVEC3 P = objectToWorld * verts[i]->position;
@@ -263,10 +277,14 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
             blocked[i] =
                 tree.TraceRayLevelShared(starts[i], starts[i] + rays[i], zRAYFLAG_FIRST_HIT, hit, poly) ? 1
                                                                                                         : 0;
-            if (!vobs) verts[i]->shadowCache = 2 | blocked[i];
         }
     });
-    if (!vobs) return;
+    // without such a vob the shadows are known with the rays
+    if (!vobs) {
+        for (int i = 0; i < n; ++i) // too short a loop to hand to the threads
+            verts[i]->shadowCache = 2 | blocked[i];
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         if (!blocked[i]) blocked[i] = TraceRayFirstHit(starts[i], rays[i], nullptr, zRAYFLAG_NO_LEVEL) ? 1 : 0;
         verts[i]->shadowCache = 2 | blocked[i];
