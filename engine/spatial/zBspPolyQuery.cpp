@@ -9,21 +9,26 @@
 
 zCBspPolyQuery::zCBspPolyQuery(zCBspTree& t) : tree(t) {
     const int numLeafs = tree.leafs && tree.root ? tree.numLeafs : 0;
-    // every leaf counted, then placed, then filled and sorted; the count on this thread alone,
-    // as it takes less time than waking the others
+    // every leaf counted, then placed, then filled and sorted
     firstKey.assign(static_cast<std::size_t>(numLeafs) + 1, 0);
     std::vector<std::uint32_t> firstPoly(static_cast<std::size_t>(numLeafs) + 1, 0);
-    for (int l = 0; l < numLeafs; ++l) {
-        const zCBspLeaf& leaf = tree.leafs[l];
-        std::size_t numKeys = 0;
-        std::uint32_t kept = 0;
-        for (int i = 0; i < leaf.numPolys; ++i)
-            if (const zCPolygon* p = leaf.polyList[i]; p && p->flags.portalType == 0) {
-                ++kept;
-                numKeys += static_cast<std::size_t>(std::max(p->GetNumPolyVert(), 0));
-            }
-        firstKey[static_cast<std::size_t>(l) + 1] = firstKey[static_cast<std::size_t>(l)] + numKeys;
-        firstPoly[static_cast<std::size_t>(l) + 1] = firstPoly[static_cast<std::size_t>(l)] + kept;
+    zStaticLightJobs::ParallelFor(numLeafs, [&](int begin, int end) {
+        for (int l = begin; l < end; ++l) {
+            const zCBspLeaf& leaf = tree.leafs[l];
+            std::size_t numKeys = 0;
+            std::uint32_t kept = 0;
+            for (int i = 0; i < leaf.numPolys; ++i)
+                if (const zCPolygon* p = leaf.polyList[i]; p && p->flags.portalType == 0) {
+                    ++kept;
+                    numKeys += static_cast<std::size_t>(std::max(p->GetNumPolyVert(), 0));
+                }
+            firstKey[static_cast<std::size_t>(l) + 1] = numKeys;
+            firstPoly[static_cast<std::size_t>(l) + 1] = kept;
+        }
+    });
+    for (std::size_t l = 1; l < firstKey.size(); ++l) {
+        firstKey[l] += firstKey[l - 1];
+        firstPoly[l] += firstPoly[l - 1];
     }
     polys.reset(new const zCPolygon*[firstPoly.back()]);
     keys.reset(new zTKey[firstKey.back()]);
