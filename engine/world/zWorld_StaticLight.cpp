@@ -257,11 +257,9 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
     std::vector<char> blocked(n, 0);
     bspTree.GetRoot();
     const zCBspTree& tree = bspTree;
-    // What the level leaves open, the vobs may still block (their traces are not shared).
+    // What the level leaves open, the vobs may still block (their traces are not shared): without
+    // such a vob the shadows are stored with the rays.
     const bool vobs = zLightmapGen::AnyTraceableVob(&globalVobTree, 0) != 0;
-    // The rays only note what blocks them: a vertex's shadow written among the traces would share
-    // its cache line with vertices that the other threads' traces read (a polygon's corners), and
-    // every such write would take the line from them.
     zStaticLightJobs::ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const zVEC3 P = objectToWorld * verts[i]->position;
@@ -277,14 +275,10 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
             blocked[i] =
                 tree.TraceRayLevelShared(starts[i], starts[i] + rays[i], zRAYFLAG_FIRST_HIT, hit, poly) ? 1
                                                                                                         : 0;
+            if (!vobs) verts[i]->shadowCache = 2 | blocked[i];
         }
     });
-    // without such a vob the shadows are known with the rays
-    if (!vobs) {
-        for (int i = 0; i < n; ++i) // too short a loop to hand to the threads
-            verts[i]->shadowCache = 2 | blocked[i];
-        return;
-    }
+    if (!vobs) return;
     for (int i = 0; i < n; ++i) {
         if (!blocked[i]) blocked[i] = TraceRayFirstHit(starts[i], rays[i], nullptr, zRAYFLAG_NO_LEVEL) ? 1 : 0;
         verts[i]->shadowCache = 2 | blocked[i];
