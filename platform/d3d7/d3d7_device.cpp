@@ -419,7 +419,8 @@ private:
     int lastKind_ = -1; // bits: 1 pre-transformed, 2 normal, 4 diffuse, 8 no light
     EnvState env_[D3DMAXTEXTURESTAGES];
     // Each unit's enables, coordinate generation and texture matrix as last set: loading a
-    // matrix, even the same one, has OpenGL build its vertex stage anew for the next draw.
+    // matrix, even the same one, marks OpenGL's transform state changed, and the next draw pays
+    // for taking it up again.
     struct UnitGL {
         bool valid = false, matrixKnown = false;
         bool enabled = false;
