@@ -59,8 +59,9 @@ const int   GIL_NONE            = 0;
 const int   GIL_WATCH           = 1;
 const int   GIL_FARMER          = 2;
 const int   GIL_HUNTER          = 3;
-const int   GIL_MAX             = 4;
-const string TXT_GUILDS[GIL_MAX] = { "Wanderer", "Watch", "Farmer", "Hunter" };
+const int   GIL_CRAWLER         = 4;    // the loft's crawler: a guild of its own for its footing
+const int   GIL_MAX             = 5;
+const string TXT_GUILDS[GIL_MAX] = { "Wanderer", "Watch", "Farmer", "Hunter", "Crawler" };
 
 // Attitudes of one guild towards another: the guild attitude table takes GIL_ATTITUDES row by
 // row, one row of 16 per guild that has the attitude.

@@ -16,7 +16,7 @@ var int     crawlerNoticedAt;                   // its state's time when it noti
 
 instance CRAWLER_LOFT (C_NPC) {
     name[0]                         = "Crawler";
-    guild                           = GIL_NONE;
+    guild                           = GIL_CRAWLER;
     level                           = 2;
     voice                           = 0;
     attribute[ATR_HITPOINTS]        = 80;

@@ -14,7 +14,8 @@ const int   NPC_BURN_DAMAGE_POINTS_PER_INTERVALL = 5;
 const int   NPC_VOICE_VARIATION_MAX             = 4;
 
 // Asked on every hit by a character: may SELF, brought down by OTHER, drop unconscious instead of
-// dying? Humans may, whoever brought them down; the others die.
+// dying? The guilds below GIL_MAX may (the humans and the loft's crawler, which takes the
+// finishing blow), whoever brought them down; the others die.
 var int     dropUnconsciousAsked;
 func int C_DropUnconscious() {
     dropUnconsciousAsked += 1;

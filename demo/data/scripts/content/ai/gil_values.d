@@ -69,4 +69,8 @@ instance GIL_VALUES (C_GilValues) {
     // hunters are sure-footed and do not tire in the water
     step_height[GIL_HUNTER]         = 70;
     swim_time[GIL_HUNTER]           = 120;
+
+    // a drop of more than a metre is a chasm to the crawler: it turns at the loft's edge rather
+    // than run over it
+    falldown_height[GIL_CRAWLER]    = 100;
 };
