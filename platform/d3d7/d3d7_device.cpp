@@ -422,7 +422,8 @@ private:
     // matrix, even the same one, marks OpenGL's transform state changed, and the next draw pays
     // for taking it up again.
     struct UnitGL {
-        bool valid = false, matrixKnown = false;
+        bool valid = false;       // enabled and genMode are what OpenGL has
+        bool matrixKnown = false; // matrix is what OpenGL has
         bool enabled = false;
         GLint genMode = 0;
         float matrix[16] = {};
@@ -1195,7 +1196,7 @@ void Device::ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight) 
         for (EnvState& e : env_)
             e.valid = false;
         for (UnitGL& u : unit_)
-            u.valid = false;
+            u = UnitGL{};
         stateDirty_ = matricesDirty_ = lightsDirty_ = true;
     }
     int kind = (tl ? 1 : 0) | (hasNormal ? 2 : 0) | (hasDiffuse ? 4 : 0) | (noLight ? 8 : 0);
@@ -1409,7 +1410,6 @@ void Device::ApplyStages(bool tl) {
             glDisable(GL_TEXTURE_GEN_T);
             glDisable(GL_TEXTURE_GEN_R);
             // the matrix stays as it was: a disabled unit does not use it
-            if (!have.valid) have.matrixKnown = false;
             have.valid = true;
             have.enabled = false;
             have.genMode = 0;
@@ -1479,7 +1479,7 @@ void Device::ApplyStages(bool tl) {
                                                                         : (row == 3 ? 1.0f : 0.0f);
             std::memcpy(matrix, &m.m[0][0], sizeof matrix);
         }
-        if (!have.valid || !have.matrixKnown || std::memcmp(have.matrix, matrix, sizeof matrix) != 0) {
+        if (!have.matrixKnown || std::memcmp(have.matrix, matrix, sizeof matrix) != 0) {
             glMatrixMode(GL_TEXTURE);
             glLoadMatrixf(matrix);
             glMatrixMode(GL_MODELVIEW);
