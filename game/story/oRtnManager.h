@@ -12,6 +12,8 @@
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
 
+#include <vector>
+
 class oCNpc;
 class oCRtnEntry;
 class zCArchiver;
@@ -104,6 +106,21 @@ private:
     TNode* rtnCursor = nullptr;
     zCListSort<oCRtnEntry> rtnList;
     zCListSort<TRtn_WayBox> wayBoxListX;
+    // The boxes of wayBoxListX on a grid over x and z for the query, each listed in every cell
+    // it touches with the cell of its low corner; made again on the first query after a box came
+    // or went.
+    struct TWayBoxCell {
+        float mins[3], maxs[3];
+        int homeX, homeZ;
+        oCNpc* npc;
+    };
+    std::vector<TWayBoxCell> wayBoxCells; // cell by cell
+    std::vector<int> wayBoxCellStart;     // where each cell's boxes begin, and the end
+    float wayBoxOrigin[2] = {0, 0}, wayBoxCellSize = 1;
+    int wayBoxCellsX = 0, wayBoxCellsZ = 0;
+    bool wayBoxGridStale = true;
+    void MakeWayBoxGrid();
+    int WayBoxCell(float at, int axis) const;
     float lastCheckTime = -1; // time of day at the last CheckRoutines, -1 before the first
 };
 

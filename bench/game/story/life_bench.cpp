@@ -1,10 +1,12 @@
 // The world's life at scale. Daily routines: 2000 characters with 8 three-hour windows each
 // (16000 entries, the starts spread over the minutes of the hour) over a game day of one-minute
-// frames, the routine manager's cursor walk against the loop that tests every entry's window in
-// every frame and fires the ones that became active; both fire the same entries, the loop finds
-// them by the whole scan. Way boxes: 2000 routine characters' boxes over a 1000 m square, 200
-// queries of the spawn manager's insert box around cameras across it, the sorted-list query
-// against the test of every box. Each pair runs in turn from the same state, on processor time.
+// frames, the routine manager's cursor walk against a timer list: the entries' start times in one
+// sorted array with a cursor that fires every entry whose start the clock passed; both fire the
+// same entries with the same calls. Way boxes: 2000 routine characters' boxes over a 1000 m
+// square, 200 queries of the spawn manager's insert box around cameras across it, the manager's
+// query against a uniform grid of 50 m cells over the same boxes (each box listed in every cell it
+// touches, a stamp per box so that it is taken once), both putting the characters found into the
+// spawn manager's list. Each pair runs in turn from the same state, on processor time.
 #include "engine/base/zError.h"
 #include "engine/world/zWaynet.h"
 #include "game/npc/oNpc.h"
@@ -17,6 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -27,6 +32,7 @@ constexpr int kWindows = 8;
 constexpr int kQueries = 200;
 constexpr float kArea = 100000;
 constexpr float kInsertRange = 4500;
+constexpr float kCell = 5000;
 
 struct tLife {
     oCGame* game = nullptr;
@@ -65,7 +71,8 @@ struct tLife {
             rtnMan.CreateWayBoxes(npc);
             npcs.push_back(npc);
         }
-        for (int q = 0; q < kQueries; ++q) cameras.emplace_back(where(rng), 0, where(rng));
+        for (int q = 0; q < kQueries; ++q)
+            cameras.emplace_back(where(rng), 0, where(rng));
     }
 
     void Clock(int frame) { game->GetWorldTimer()->SetTime(frame / 60, frame % 60); }
@@ -78,17 +85,95 @@ struct tLife {
             rtnMan.CheckRoutines();
         }
     }
-    void ScanDay() {
+    // The timer list: the entries by start time of day, built once like the manager's list.
+    std::vector<std::pair<float, oCRtnEntry*>> timers;
+
+    void MakeTimers() {
+        for (auto* c = rtnMan.GetList().GetFirstNode(); c; c = c->next) {
+            oCRtnEntry* e = c->data;
+            timers.emplace_back(
+                e->hour1 * oCWorldTimer::TICKS_PER_HOUR + e->min1 * oCWorldTimer::TICKS_PER_MIN, e);
+        }
+        std::sort(timers.begin(), timers.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    void TimerDay() {
+        Clock(0);
+        const float start = game->GetWorldTimer()->timeOfDay;
+        std::size_t next = 0;
+        while (next < timers.size() && timers[next].first <= start)
+            ++next;
         for (int frame = 0; frame < 24 * 60; ++frame) {
             Clock(frame);
-            const oCWorldTimer* clock = game->GetWorldTimer();
-            for (auto* c = rtnMan.GetList().GetFirstNode(); c; c = c->next) {
-                oCRtnEntry* e = c->data;
+            const float now = game->GetWorldTimer()->timeOfDay;
+            for (; next < timers.size() && timers[next].first <= now; ++next) {
+                oCRtnEntry* e = timers[next].second;
                 oCNpc_States& st = e->npc->state;
-                if (st.rtnNow != e && clock->IsTimeBetween(e->hour1, e->min1, e->hour2, e->min2))
-                    st.SetRoutine(e, st.rtnNow);
+                st.SetRoutine(e, st.rtnNow);
+                if (st.IsInRoutine()) st.StartRtnState(1);
             }
         }
+    }
+
+    // The grid: per cell the indices of the boxes that touch it.
+    struct tBox {
+        zTBBox3D box;
+        oCNpc* npc;
+    };
+    std::vector<tBox> boxes;
+    std::vector<std::vector<int>> cells;
+    std::vector<unsigned> stamps;
+    unsigned stamp = 0;
+    int cellsX = 0, cellsZ = 0;
+    float originX = 0, originZ = 0;
+
+    int CellX(float x) const { return std::clamp(int(std::floor((x - originX) / kCell)), 0, cellsX - 1); }
+    int CellZ(float z) const { return std::clamp(int(std::floor((z - originZ) / kCell)), 0, cellsZ - 1); }
+    void MakeGrid() {
+        zTBBox3D all;
+        all.Init();
+        for (auto* c = rtnMan.GetWayBoxListX().GetFirstNode(); c; c = c->next) {
+            boxes.push_back({c->data->bbox, c->data->npc});
+            for (int i = 0; i < 3; ++i) {
+                all.mins[i] = std::min(all.mins[i], c->data->bbox.mins[i]);
+                all.maxs[i] = std::max(all.maxs[i], c->data->bbox.maxs[i]);
+            }
+        }
+        originX = all.mins.x;
+        originZ = all.mins.z;
+        cellsX = int((all.maxs.x - originX) / kCell) + 1;
+        cellsZ = int((all.maxs.z - originZ) / kCell) + 1;
+        cells.resize(std::size_t(cellsX) * cellsZ);
+        stamps.assign(boxes.size(), 0);
+        for (int b = 0; b < int(boxes.size()); ++b) {
+            const zTBBox3D& box = boxes[b].box;
+            for (int z = CellZ(box.mins.z); z <= CellZ(box.maxs.z); ++z)
+                for (int x = CellX(box.mins.x); x <= CellX(box.maxs.x); ++x)
+                    cells[std::size_t(z) * cellsX + x].push_back(b);
+        }
+    }
+    int GridQueries() {
+        int found = 0;
+        for (const zVEC3& at : cameras) {
+            const zTBBox3D q = InsertBox(at);
+            zCList<oCNpc> near;
+            ++stamp;
+            for (int z = CellZ(q.mins.z); z <= CellZ(q.maxs.z); ++z)
+                for (int x = CellX(q.mins.x); x <= CellX(q.maxs.x); ++x)
+                    for (int b : cells[std::size_t(z) * cellsX + x]) {
+                        if (stamps[b] == stamp) continue;
+                        stamps[b] = stamp;
+                        const zTBBox3D& box = boxes[b].box;
+                        if (box.maxs.x < q.mins.x || box.mins.x > q.maxs.x || box.maxs.y < q.mins.y ||
+                            box.mins.y > q.maxs.y || box.maxs.z < q.mins.z || box.mins.z > q.maxs.z)
+                            continue;
+                        near.Insert(boxes[b].npc); // one box per character
+                    }
+            found += near.GetNumInList();
+            near.DeleteList();
+        }
+        benchmark::DoNotOptimize(found);
+        return found;
     }
 
     static zTBBox3D InsertBox(const zVEC3& at) {
@@ -97,7 +182,7 @@ struct tLife {
         box.maxs = at + zVEC3(kInsertRange, kInsertRange, kInsertRange);
         return box;
     }
-    void Queries() {
+    int Queries() {
         int found = 0;
         for (const zVEC3& at : cameras) {
             zCList<oCNpc> near;
@@ -106,51 +191,63 @@ struct tLife {
             near.DeleteList();
         }
         benchmark::DoNotOptimize(found);
+        return found;
     }
-    void BruteForce() {
-        int found = 0;
-        for (const zVEC3& at : cameras) {
-            const zTBBox3D q = InsertBox(at);
-            zCList<oCNpc> near;
-            for (auto* c = rtnMan.GetWayBoxListX().GetFirstNode(); c; c = c->next) {
-                const zTBBox3D& b = c->data->bbox;
-                bool overlap = true;
-                for (int i = 0; i < 3; ++i) overlap = overlap && b.mins[i] <= q.maxs[i] && q.mins[i] <= b.maxs[i];
-                if (overlap && !near.IsInList(c->data->npc)) near.Insert(c->data->npc);
-            }
-            found += near.GetNumInList();
-            near.DeleteList();
-        }
-        benchmark::DoNotOptimize(found);
+
+    std::vector<oCRtnEntry*> Routines() const {
+        std::vector<oCRtnEntry*> now;
+        for (oCNpc* npc : npcs)
+            now.push_back(npc->state.rtnNow);
+        return now;
+    }
+    // Both sides must end the day with every character in the same routine entry and find the
+    // same characters.
+    void Check() {
+        MakeTimers();
+        MakeGrid();
+        ManagerDay();
+        const auto byManager = Routines();
+        TimerDay();
+        const int q = Queries(), g = GridQueries();
+        if (byManager != Routines() || q != g)
+            std::fprintf(stderr, "life_bench: the sides differ (routines %s, %d and %d found)\n",
+                         byManager == Routines() ? "alike" : "differ", q, g);
     }
 };
 
 tLife& Life() {
-    static tLife life;
-    return life;
+    static tLife* life = [] {
+        auto* l = new tLife;
+        l->Check();
+        return l;
+    }();
+    return *life;
 }
 
-// "ratio": one game day of the routine manager's frames over the same day of the scan of every
-// window; "ms_per_day": the manager's milliseconds for the day.
-void BM_RoutineDayOverScanningEveryWindow(benchmark::State& state) {
+// "ratio": one game day of the routine manager's frames over the same day of the timer list;
+// "ms_per_day": the manager's milliseconds for the day.
+void BM_RoutineDayOverTimerList(benchmark::State& state) {
     tLife& l = Life();
     korvad_bench::TimeRatioLoop(
-        state, [&] { l.ManagerDay(); }, [&] { l.ScanDay(); }, "ms_per_day");
+        state, [&] { l.ManagerDay(); }, [&] { l.TimerDay(); }, "ms_per_day");
     state.SetItemsProcessed(state.iterations() * kCharacters * kWindows);
 }
 
-// "ratio": 200 way-box queries over the test of every box for the same cameras;
+// "ratio": 200 way-box queries over the uniform grid's for the same cameras;
 // "ms_per_200": the queries' milliseconds.
-void BM_WayBoxQueryOverTestingEveryBox(benchmark::State& state) {
+void BM_WayBoxQueryOverUniformGrid(benchmark::State& state) {
     tLife& l = Life();
     korvad_bench::TimeRatioLoop(
-        state, [&] { l.Queries(); }, [&] { l.BruteForce(); }, "ms_per_200");
+        state, [&] { l.Queries(); }, [&] { l.GridQueries(); }, "ms_per_200");
     state.SetItemsProcessed(state.iterations() * kQueries);
 }
 
 } // namespace
 
-BENCHMARK(BM_RoutineDayOverScanningEveryWindow)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_WayBoxQueryOverTestingEveryBox)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RoutineDayOverTimerList)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WayBoxQueryOverUniformGrid)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 BENCHMARK_MAIN();
