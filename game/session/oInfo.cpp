@@ -132,20 +132,23 @@ int oCInfoManager::CompareInfos(oCInfo* a, oCInfo* b) {
     return a->pd.nr < b->pd.nr ? -1 : 0;
 }
 
-oCInfo* oCInfoManager::Walk(oCNpc* player, oCNpc* npc, int important, int position, int& count) {
+oCInfo* oCInfoManager::Walk(oCNpc* player, oCNpc* npc, int important, int position, int& count,
+                            std::vector<oCInfo*>* all) {
     count = 0;
     if (!npc) return nullptr;
     zCParser* par = scriptParser ? scriptParser : &parser;
     par->SetInstance(zSTRING("SELF"), npc);
     par->SetInstance(zSTRING("OTHER"), player);
     const int npcInstance = npc->GetInstance();
-    for (int i = 0; i < infoList.GetNumInList(); ++i) {
-        oCInfo* info = infoList.Get(i);
+    // along the cells: a fetch by index walks the list from its head each time
+    for (auto* cell = infoList.GetFirstNode(); cell; cell = cell->next) {
+        oCInfo* info = cell->data;
         if (important != kAny && info->pd.important != important) continue;
         if (!info->pd.permanent && info->told) continue;
         if (info->pd.npc != npcInstance) continue;
         if (info->InfoConditions() != 1) continue;
         if (count == position) return info;
+        if (all) all->push_back(info);
         ++count;
     }
     return nullptr;
@@ -157,8 +160,8 @@ oCInfo* oCInfoManager::GetInformation(oCNpc* player, oCNpc* npc, int important) 
 }
 
 oCInfo* oCInfoManager::GetInformation(int instance) {
-    for (int i = 0; i < infoList.GetNumInList(); ++i)
-        if (infoList.Get(i)->instance == instance) return infoList.Get(i);
+    for (auto* cell = infoList.GetFirstNode(); cell; cell = cell->next)
+        if (cell->data->instance == instance) return cell->data;
     return nullptr;
 }
 
@@ -195,6 +198,13 @@ oCInfo* oCInfoManager::GetInfoUnimportant(oCNpc* player, oCNpc* npc, int index) 
     return index < 0 ? nullptr : Walk(player, npc, 0, index, n);
 }
 
+std::vector<oCInfo*> oCInfoManager::GetInfosUnimportant(oCNpc* player, oCNpc* npc) {
+    std::vector<oCInfo*> all;
+    int n = 0;
+    Walk(player, npc, 0, -1, n, &all);
+    return all;
+}
+
 int oCInfoManager::InformationTold(int instance) {
     oCInfo* info = GetInformation(instance);
     return info ? info->WasTold() : 0;
@@ -203,8 +213,8 @@ int oCInfoManager::InformationTold(int instance) {
 void oCInfoManager::Archive(zCArchiver& arc) {
     if (!arc.InSaveGame()) return;
     arc.WriteInt("NumOfEntries", infoList.GetNumInList());
-    for (int i = 0; i < infoList.GetNumInList(); ++i)
-        infoList.Get(i)->Archive(arc);
+    for (auto* cell = infoList.GetFirstNode(); cell; cell = cell->next)
+        cell->data->Archive(arc);
 }
 
 void oCInfoManager::Unarchive(zCArchiver& arc) {
@@ -229,6 +239,6 @@ void oCInfoManager::Unarchive(zCArchiver& arc) {
 }
 
 void oCInfoManager::RestoreParserInstances() {
-    for (int i = 0; i < infoList.GetNumInList(); ++i)
-        infoList.Get(i)->RestoreParserInstance();
+    for (auto* cell = infoList.GetFirstNode(); cell; cell = cell->next)
+        cell->data->RestoreParserInstance();
 }

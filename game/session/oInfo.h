@@ -7,6 +7,8 @@
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
 
+#include <vector>
+
 class zCArchiver;
 class zCParser;
 class oCNpc;
@@ -96,6 +98,8 @@ public:
     oCInfo* GetInfo(oCNpc* player, oCNpc* npc, int index);
     oCInfo* GetInfoImportant(oCNpc* player, oCNpc* npc, int index);
     oCInfo* GetInfoUnimportant(oCNpc* player, oCNpc* npc, int index);
+    // Every available info of (player, npc) that is not important, in one walk: the choice list.
+    std::vector<oCInfo*> GetInfosUnimportant(oCNpc* player, oCNpc* npc);
     // 0 for a permanent or unknown info, else its told mark.
     int InformationTold(int instance);
 
@@ -114,8 +118,10 @@ private:
     // kAny: no importance test.
     static constexpr int kAny = 0x7fffffff;
     // Walks the available infos of (player, npc) with that importance; stops at the position
-    // (-1: counts all). Returns the info found or null; count gets the number passed.
-    oCInfo* Walk(oCNpc* player, oCNpc* npc, int important, int position, int& count);
+    // (-1: counts all). Returns the info found or null; count gets the number passed, and each
+    // available info passed goes into all when given.
+    oCInfo* Walk(oCNpc* player, oCNpc* npc, int important, int position, int& count,
+                 std::vector<oCInfo*>* all = nullptr);
     void Clear();
 
     zCListSort<oCInfo> infoList; // owned

@@ -325,10 +325,12 @@ void oCInformationManager::CollectInfos() {
     if (!Npc) return;
     DlgChoice->RemoveAllChoices();
     oCInfoManager* infos = S_GetInfoManager();
-    const int n = infos ? infos->GetInfoCountUnimportant(Player, Npc) : 0;
-    for (int i = 0; i < n; ++i)
-        if (oCInfo* info = infos->GetInfoUnimportant(Player, Npc, i)) DlgChoice->AddChoice(info->GetText());
-    if (n == 0) {
+    // one walk over the infos, each condition asked once
+    const std::vector<oCInfo*> shown =
+        infos ? infos->GetInfosUnimportant(Player, Npc) : std::vector<oCInfo*>();
+    for (oCInfo* info : shown)
+        DlgChoice->AddChoice(info->GetText());
+    if (shown.empty()) {
         if (ImportantMax > 0) {
             OnExit();
         } else {

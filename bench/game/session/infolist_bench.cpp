@@ -1,7 +1,7 @@
 // The choice list of a character with 50 available infos built as the information manager
-// builds it each time it opens (the count, then every position fetched again, each walk running
-// the conditions with SELF and OTHER bound). Side by side: the 50 condition functions called
-// directly once each (the reference), so the ratio shows what the list's repeated walks cost.
+// builds it each time it opens (one walk over the infos running each condition with SELF and
+// OTHER bound). Side by side: the 50 condition functions called directly once each (the
+// reference), so the ratio shows what the walk costs beyond the conditions themselves.
 #include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
@@ -63,13 +63,7 @@ struct Bench {
             conditions.push_back(parser.GetIndex(zSTRING("COND") + zSTRING(i)));
     }
 
-    int Ours() {
-        int entries = 0;
-        const int n = infos->GetInfoCountUnimportant(hero, npc);
-        for (int i = 0; i < n; ++i)
-            entries += infos->GetInfoUnimportant(hero, npc, i) ? 1 : 0;
-        return entries;
-    }
+    int Ours() { return static_cast<int>(infos->GetInfosUnimportant(hero, npc).size()); }
     int Reference() {
         int entries = 0;
         parser.SetInstance(zSTRING("SELF"), npc);

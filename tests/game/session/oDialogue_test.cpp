@@ -85,6 +85,12 @@ TEST_F(Infos, QueriesWalkTheAvailableInfosInTheirOrder) {
     man.GetInfoCountUnimportant(hero, talker);
     parser.GetSymbol(zSTRING("CONDCALLS"))->GetValue(calls, 0);
     EXPECT_EQ(calls, 4) << "E, F, A, B";
+
+    // the choice list in one walk: each candidate's condition once
+    parser.GetSymbol(zSTRING("CONDCALLS"))->SetValue(0, 0);
+    EXPECT_EQ(Names(man.GetInfosUnimportant(hero, talker)), (std::vector<std::string>{"I_F", "I_A", "I_B"}));
+    parser.GetSymbol(zSTRING("CONDCALLS"))->GetValue(calls, 0);
+    EXPECT_EQ(calls, 4) << "E, F, A, B";
 }
 
 TEST_F(Infos, ToldInfosLeaveTheListUnlessPermanent) {
@@ -271,7 +277,8 @@ TEST_F(DialogueTest, WithoutVoiceModulesEveryLineIsMissing) {
 // FIX_TALKER: two important infos, questions, one with choices, a trade info, an ending that
 // stops the dialogue. FIX_SILENT has nothing to say.
 const char* const kTalk = R"(
-func int Yes() { return 1; };
+var int asked;
+func int Yes() { asked += 1; return 1; };
 instance T_Greet (C_INFO) { npc = FIX_TALKER; nr = 1; important = 1; condition = Yes; information = T_Greet_Info; };
 func void T_Greet_Info() { AI_Output(self, other, "GREET_1"); AI_Output(other, self, "GREET_2"); };
 instance T_Greet2 (C_INFO) { npc = FIX_TALKER; nr = 2; important = 1; condition = Yes; information = T_Greet2_Info; };
@@ -339,6 +346,19 @@ TEST_F(Talk, ImportantInfosAreToldAndTheSecondWaitsForTheNextDialogue) {
     m.SetNpc(talker);
     ASSERT_TRUE(StepUntilSelecting(m));
     EXPECT_EQ(transcript, (std::vector<std::string>{"Talker: GREET2_1"}));
+}
+
+TEST_F(Talk, TheChoiceListAsksEachInfosConditionOnce) {
+    Info("T_Greet")->SetTold(1);
+    Info("T_Greet2")->SetTold(1);
+    oCInformationManager& m = M();
+    parser.GetSymbol(zSTRING("ASKED"))->SetValue(0, 0);
+    m.SetNpc(talker);
+    ASSERT_TRUE(StepUntilSelecting(m));
+    EXPECT_EQ(Entries(m), (std::vector<std::string>{"Ask", "Pick", "Trade", "Bye"}));
+    int asked = 0;
+    parser.GetSymbol(zSTRING("ASKED"))->GetValue(asked, 0);
+    EXPECT_EQ(asked, 4) << "one walk over the four infos, not a walk for each";
 }
 
 TEST_F(Talk, ChoicesAreOfferedNewestFirstAndThePickedOneGoes) {
