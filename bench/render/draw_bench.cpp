@@ -18,12 +18,11 @@
 // every case first draws a few untimed frames, so none starts with a warmer allocator or driver
 // than another, and the plain loop switches off whatever the engine's device left enabled.
 // Before the timing each case draws one frame without presenting it and checks that it is not
-// the clear colour. After the Google Benchmark cases the program prints each engine case as a
-// ratio to the plain loop (frame rate of the case / frame rate of the loop, processor time of
-// the whole process, with the range, and wall time), its processor time per frame and its frame
-// rate in wall time; medians of seven interleaved rounds.
-#include <benchmark/benchmark.h>
-
+// the clear colour. The program prints each engine case as a ratio to the plain loop (frame rate
+// of the case / frame rate of the loop, processor time of the whole process, with the range, and
+// wall time), its processor time per frame and its frame rate in wall time; medians of seven
+// interleaved rounds (only paired figures: a case timed alone would meet a warmer or colder
+// machine than its reference).
 #include "bench/support/side_by_side.h"
 #include "bench/support/triangle_scene.h"
 
@@ -65,24 +64,6 @@ void DrawPolys(Scene& s) {
     BeginEngineFrame(s);
     for (int t = 0; t < kTriangles; t++)
         s.rnd->DrawPoly(&s.polys[size_t(t)]);
-}
-
-void Engine_VertexBuffers(benchmark::State& state) {
-    Scene* s = GetScene();
-    if (!s) {
-        state.SkipWithError("no device");
-        return;
-    }
-    TimeEngineFrames(state, *s, [s] { DrawVertexBuffers(*s); });
-}
-
-void Engine_DrawPoly(benchmark::State& state) {
-    Scene* s = GetScene();
-    if (!s) {
-        state.SkipWithError("no device");
-        return;
-    }
-    TimeEngineFrames(state, *s, [s] { DrawPolys(*s); });
 }
 
 struct World {
@@ -174,26 +155,6 @@ void LeaveWorld(Scene& s) {
     SetScreenTransforms(s);
 }
 
-void Engine_Batching(benchmark::State& state) {
-    Scene* s = GetScene();
-    World* w = s ? GetWorld(*s) : nullptr;
-    if (!w) {
-        state.SkipWithError(s ? "no world" : "no device");
-        return;
-    }
-    const bool clip = state.range(0) != 0;
-    TimeEngineFrames(state, *s, [s, w, clip] {
-        BeginEngineFrame(*s);
-        RenderWorld(*w, clip);
-    });
-    LeaveWorld(*s);
-}
-
-BENCHMARK(PlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Engine_VertexBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Engine_DrawPoly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Engine_Batching)->ArgName("clip")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // Each engine case beside the plain loop: per round kRatioFrames finished frames of the loop,
 // then of the case, each after its warm frames; the figure is the loop's processor time over the
 // case's (1 = as fast as the plain loop), the median of kRounds rounds with their range.
@@ -238,10 +199,19 @@ void PrintRatios() {
          }),
          true},
     };
-    // every case has run before the rounds, so none starts colder
+    if (!PlainGLDraws(*s)) {
+        std::printf("draw ratios: the plain loop's frame is not drawn\n");
+        return;
+    }
+    // every case has drawn and run before the rounds, so none starts colder
     for (const Case& c : cases) {
+        const bool drawn = EngineDraws(*s, c.frame);
         time(c.frame);
         if (c.world) LeaveWorld(*s);
+        if (!drawn) {
+            std::printf("draw ratios: %s's frame is not drawn\n", c.name);
+            return;
+        }
     }
     std::printf("PlainGL: %d triangles in one draw from a vertex buffer object\n", kTriangles);
     const std::function<void()> plain = [s] { PlainGLFrame(*s); };
@@ -270,11 +240,8 @@ void PrintRatios() {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     PrintRatios();
     return 0;
 }

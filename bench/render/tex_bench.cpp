@@ -8,7 +8,7 @@
 // The chains handed to libsquish are prepared outside the timing, in the byte order it takes.
 // After the cases the program prints the converter's processor time over libsquish's whole-image
 // calls on the same chains, on one and on four threads (every thread's time counted; median of
-// five interleaved rounds).
+// five interleaved rounds), and on four threads in wall time as well.
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
@@ -210,6 +210,15 @@ void PrintRatios() {
             },
             [&] { return korvad_bench::TimeProcess([&] { SquishAll(out); }); });
     }
+    omp_set_num_threads(4);
+    korvad_bench::PrintMedianRatio(
+        "texture conversion to DXT1 with mips, 4 threads, vs libsquish alone, wall time", 5,
+        [] {
+            bool ok = false;
+            const double s = korvad_bench::TimeWall([&] { ok = ConvertAll(); });
+            return ok ? s : -1;
+        },
+        [&] { return korvad_bench::TimeWall([&] { SquishAll(out); }); });
 }
 
 } // namespace

@@ -21,6 +21,13 @@ template <class Run> double TimeProcess(Run&& run) {
     return ProcessSeconds() - t0;
 }
 
+// Wall seconds one call of run takes.
+template <class Run> double TimeWall(Run&& run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 // Processor seconds the calling thread spends in one call of run.
 template <class Run> double TimeThread(Run&& run) {
     auto now = [] {

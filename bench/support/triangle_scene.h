@@ -4,7 +4,6 @@
 // otherwise), the Direct3D renderer and its texture, the engine frame bracket with its drawn
 // check, the plain OpenGL loop that is the reference, and the camera link and leaves the world
 // cases build on. One benchmark program includes it once.
-#include <benchmark/benchmark.h>
 
 #include "bench/support/screen_link.h"
 #include "bench/support/side_by_side.h"
@@ -232,42 +231,24 @@ template <class Draw> void EngineFrame(Scene& s, Draw& draw) {
     d3d7::PlainGLFinish();
 }
 
-template <class Draw> void TimeEngineFrames(benchmark::State& state, Scene& s, Draw draw) {
+// One unpresented frame of draw reaches the back buffer (not the clear colour).
+template <class Draw> bool EngineDraws(Scene& s, Draw draw) {
     draw();
     const bool drawn = EngineFrameDrawn(s);
     s.rnd->Vid_Blit(1);
-    if (!drawn) {
-        state.SkipWithError("frame not drawn");
-        return;
-    }
-    for (int i = 0; i < kWarmFrames; i++)
-        EngineFrame(s, draw);
-    for (auto _ : state)
-        EngineFrame(s, draw);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    return drawn;
 }
 
 void PlainGLFrame(Scene& s) {
     s.plain->DrawFrame();
 }
 
-void PlainGL(benchmark::State& state) {
-    Scene* s = GetScene();
-    if (!s) {
-        state.SkipWithError("no device");
-        return;
-    }
-    s->plain->DrawFrame(false);
+// One unpresented frame of the plain loop reaches the back buffer.
+bool PlainGLDraws(Scene& s) {
+    s.plain->DrawFrame(false);
     for (const auto& p : kProbes)
-        if (d3d7::PlainGLReadPixel(p[0], p[1]) <= 0) {
-            state.SkipWithError("frame not drawn");
-            return;
-        }
-    for (int i = 0; i < kWarmFrames; i++)
-        PlainGLFrame(*s);
-    for (auto _ : state)
-        PlainGLFrame(*s);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        if (d3d7::PlainGLReadPixel(p[0], p[1]) <= 0) return false;
+    return true;
 }
 
 // ---- the world polygons of the batching and tree cases ----
