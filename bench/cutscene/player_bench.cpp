@@ -114,8 +114,11 @@ void PrintRatios() {
         return;
     }
     const zVEC3 at = f.camera->GetPositionWorld();
-    korvad_bench::PrintMedianRatio(
-        "the player's pass over 200 playing contexts (200 passes) vs their contexts' own Play calls", 9,
+    // the engine against itself: the player's pass beside the calls it makes
+    const double ratio = korvad_bench::PrintMedianRatio(
+        "the player's pass over 200 playing contexts (200 passes) vs their contexts' own Play calls "
+        "(the engine against itself)",
+        9,
         [&] {
             return korvad_bench::TimeProcess([&] {
                 for (int p = 0; p < kPasses; ++p)
@@ -129,6 +132,21 @@ void PrintRatios() {
                         benchmark::DoNotOptimize(c->Play(at));
             });
         });
+    if (ratio <= 0) return;
+    std::vector<double> ms;
+    for (int r = 0; r < 9; ++r)
+        ms.push_back(korvad_bench::TimeProcess([&] {
+                         for (int p = 0; p < kPasses; ++p)
+                             f.Pass();
+                     }) /
+                     kPasses * 1000);
+    const double pass = korvad_bench::Median(ms);
+    // a pass runs every 250 ms; it should take no more than a twentieth of a 60 fps frame
+    constexpr double kBudgetMs = 1000.0 / 60 / 20;
+    std::printf(
+        "one pass over 200 playing contexts: %.3f ms processor time (median of 9 rounds; budget %.3f ms, "
+        "a twentieth of a 60 fps frame): %s\n",
+        pass, kBudgetMs, pass <= kBudgetMs ? "within" : "over");
 }
 
 } // namespace

@@ -35,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFramesPerRound = 20;
+constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr const char* kItems[] = {"ITMW_SWORD", "ITRW_BOW",      "ITMI_GOLD", "ITFO_APPLE",
                                   "ITKE_SHED",  "ITKE_LOCKPICK", "ITLSTORCH"};
 
@@ -126,10 +127,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
+    // the engine against itself: the container's drawing beside the item renders it holds
     korvad_bench::PrintMedianRatio(
-        "inventory frame / item renders (a full page of demo items, 20 frames)", 15,
-        [] { return korvad_bench::TimeProcess(InventoryFrames); },
+        "inventory frame / item renders (a full page of demo items, 20 frames; the engine against itself)",
+        15, [] { return korvad_bench::TimeProcess(InventoryFrames); },
         [] { return korvad_bench::TimeProcess(ItemFrames); });
+    std::vector<double> wall;
+    for (int r = 0; r < 5; ++r)
+        wall.push_back(korvad_bench::TimeWall(InventoryFrames) / kFramesPerRound);
+    const double ms = korvad_bench::Median(wall) * 1000;
+    std::printf("inventory frame at 800x600: %.2f ms wall (median of 5 rounds of %d frames; budget %.1f ms, "
+                "a 60 fps frame, run with LP_NUM_THREADS=0 for one rasteriser thread): %s\n",
+                ms, kFramesPerRound, kFrameBudgetMs, ms <= kFrameBudgetMs ? "within" : "over");
     benchmark::Shutdown();
     g_hero->CloseInventory();
     for (zCView* v : g_cells)
