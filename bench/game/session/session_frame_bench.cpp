@@ -11,10 +11,11 @@
 // state set where it differs from the one before; its frames are cleared, presented and finished
 // too. The
 // characters stand still (asleep) in rows before the hero, so every round starts from the same
-// picture. Before timing, the number of characters is set and both sides draw their warm frames.
-// After the Google Benchmark cases the program prints, per number of characters, the game's
-// processor time per frame and its speed beside the plain loop (plain time over game time: 1 is as
-// fast) as medians of five interleaved rounds, and the game's frames per second in wall time.
+// picture; in the last case 20 of them stand awake (their AI and animation running, the plain
+// loop drawing the picture of their first frame). Before timing, the number of characters is set and both
+// sides draw their warm frames. After the Google Benchmark cases the program prints, per number of
+// characters, the game's processor time per frame and its speed beside the plain loop (plain time over game
+// time: 1 is as fast) as medians of five interleaved rounds, and the game's frames per second in wall time.
 // With LP_NUM_THREADS=0 Mesa's software rasteriser draws on the main thread alone. --draws lists
 // the draws of a captured game frame and of its plain picture; --parts times the replay of the
 // captured frame, of its sky (and of each sky layer) and of the rest through the plain loop.
@@ -229,15 +230,17 @@ size_t Triangles(const std::vector<d3d7::PlainGLClipDraw>& draws) {
 
 // ---- the characters ----
 
-// count characters in all: the hero and the others in rows before him, as the camera looks.
-void SetCharacters(int count) {
+// count characters in all: the hero and the others in rows before him, as the camera looks;
+// asleep (farmers, drawn in their pose) or awake (watchmen without a routine: their perception,
+// AI state and animation run every frame, and they stay where they stand).
+void SetCharacters(int count, bool awake = false) {
     for (oCNpc* npc : g_added) {
         if (zCWorld* w = npc->GetHomeWorld()) w->RemoveVob(npc);
         npc->Release();
     }
     g_added.clear();
     oCNpc* hero = oCNpc::player;
-    const int instance = parser.GetIndex(zSTRING("FARMER_ALDO"));
+    const int instance = parser.GetIndex(zSTRING(awake ? "WATCH_BRANDT" : "FARMER_ALDO"));
     const zVEC3 at = hero->GetPositionWorld();
     zCVob* eye = ogame->GetCamera()->connectedVob;
     zVEC3 fwd = eye ? eye->GetAtVectorWorld() : hero->GetAtVectorWorld();
@@ -251,8 +254,8 @@ void SetCharacters(int count) {
         npc->InitByScript(instance, 0);
         zVEC3 p = at + fwd * (700.0f + 150.0f * float(row)) + right * (120.0f * float(col));
         npc->Enable(p);
-        // they stand, drawn in their pose: no routine walks them off and none starts a talk
-        npc->SetSleeping(1);
+        // asleep they stand, drawn in their pose: no routine walks them off and none starts a talk
+        if (!awake) npc->SetSleeping(1);
         g_added.push_back(npc);
     }
     for (int i = 0; i < kWarmFrames; ++i)
@@ -297,8 +300,17 @@ double TimeFrames(void (*frame)()) {
 }
 
 void PrintRatios() {
-    for (int count : kCharacterCounts) {
-        SetCharacters(count);
+    struct Case {
+        int count;
+        bool awake;
+    };
+    std::vector<Case> cases;
+    for (int count : kCharacterCounts)
+        cases.push_back({count, false});
+    cases.push_back({20, true});
+    for (const Case& c : cases) {
+        const int count = c.count;
+        SetCharacters(count, c.awake);
         std::vector<double> game, plain, speed;
         for (int r = 0; r < kRounds; ++r) {
             const double p = TimeFrames(PlainFrame);
@@ -311,11 +323,12 @@ void PrintRatios() {
         const double fps = korvad_bench::MedianWallFps(kRounds, kFramesPerRound, GameFrame);
         const int frames = kFramesPerRound;
         std::printf(
-            "game frame, %d characters (%zu triangles drawn): %.2f ms processor time per frame, plain "
+            "game frame, %d characters %s(%zu triangles drawn): %.2f ms processor time per frame, plain "
             "loop %.2f ms; speed beside the plain loop %.3f (%.3f-%.3f); %.1f fps wall (medians of %d "
             "interleaved rounds)\n",
-            count, Triangles(g_plain), korvad_bench::Median(game) / frames * 1000,
-            korvad_bench::Median(plain) / frames * 1000, r.median, r.low, r.high, fps, kRounds);
+            count, c.awake ? "awake, the plain loop drawing their first frame " : "", Triangles(g_plain),
+            korvad_bench::Median(game) / frames * 1000, korvad_bench::Median(plain) / frames * 1000, r.median,
+            r.low, r.high, fps, kRounds);
         std::fflush(stdout);
     }
 }
