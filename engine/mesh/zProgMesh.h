@@ -325,6 +325,9 @@ private:
     int RenderStatic(zTRenderContext& ctx, int renderFlags, zCRenderLightContainer& lights);
     int RenderStaticLOD(zTRenderContext& ctx, int renderFlags, const zTLODRenderArgs& args,
                         zCRenderLightContainer& lights);
+    // The static paths' set-up: the object's transform (unless the flags keep it), the lights, the
+    // packed static buffer unlocked; false without a buffer.
+    bool BeginStaticDraw(zTRenderContext& ctx, int renderFlags, zCRenderLightContainer& lights);
     int RenderDynamicLOD(zTRenderContext& ctx, int renderFlags, const zTLODRenderArgs& args,
                          zCRenderLightContainer& lights, float fatness, float scale);
     int RenderDynamicSubdiv(zTRenderContext& ctx, int renderFlags, const zTLODRenderArgs& args,

@@ -332,15 +332,20 @@ void zCProgMeshProto::DrawSubMesh(zTRenderContext& ctx, zCSubMesh& m, zCVertexBu
 
 // ---- static paths -------------------------------------------------------------------------------
 
-int zCProgMeshProto::RenderStatic(zTRenderContext& ctx, int renderFlags, zCRenderLightContainer& lights) {
+bool zCProgMeshProto::BeginStaticDraw(zTRenderContext& ctx, int renderFlags, zCRenderLightContainer& lights) {
     zCCamera* cam = CameraOf(ctx);
-    tCamTrafoScope scope(cam, !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO));
     if (cam && !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO))
         cam->SetTransform(zCAM_TRAFO_WORLD, VobTrafo(ctx.vob));
     lights.SetupRendererLights();
     if (!vertexBufferStatic) PackStaticVertexBuffers();
-    if (!vertexBufferStatic) return 0;
+    if (!vertexBufferStatic) return false;
     if (vertexBufferStatic->IsLocked()) zvertexBufferMan.UnlockOpenVertexBuffers();
+    return true;
+}
+
+int zCProgMeshProto::RenderStatic(zTRenderContext& ctx, int renderFlags, zCRenderLightContainer& lights) {
+    tCamTrafoScope scope(CameraOf(ctx), !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO));
+    if (!BeginStaticDraw(ctx, renderFlags, lights)) return 0;
     int begin, end, step;
     NextSubMeshOrder(numSubMeshes, begin, end, step);
     for (int i = begin; i != end; i += step) {
@@ -356,14 +361,8 @@ int zCProgMeshProto::RenderStatic(zTRenderContext& ctx, int renderFlags, zCRende
 int zCProgMeshProto::RenderStaticLOD(zTRenderContext& ctx, int renderFlags, const zTLODRenderArgs& args,
                                      zCRenderLightContainer& lights) {
     if (args.vertPerc >= 1) return RenderStatic(ctx, renderFlags, lights);
-    zCCamera* cam = CameraOf(ctx);
-    tCamTrafoScope scope(cam, !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO));
-    if (cam && !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO))
-        cam->SetTransform(zCAM_TRAFO_WORLD, VobTrafo(ctx.vob));
-    lights.SetupRendererLights();
-    if (!vertexBufferStatic) PackStaticVertexBuffers();
-    if (!vertexBufferStatic) return 0;
-    if (vertexBufferStatic->IsLocked()) zvertexBufferMan.UnlockOpenVertexBuffers();
+    tCamTrafoScope scope(CameraOf(ctx), !(renderFlags & zPM_RENDER_FLAG_DONT_SET_TRAFO));
+    if (!BeginStaticDraw(ctx, renderFlags, lights)) return 0;
     int begin, end, step;
     NextSubMeshOrder(numSubMeshes, begin, end, step);
     for (int i = begin; i != end; i += step) {
