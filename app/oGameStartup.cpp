@@ -22,13 +22,8 @@ int s_bCheckRoutines = 0;
 int freeLook = 0;
 int oGame_s_bUsePotionKeys = 1;
 int oGame_s_bUseQuickSave = 0;
-bool (*oFreelookGetCursor)(int& x, int& y) = nullptr;
-void (*oFreelookSetCursor)(int x, int y) = nullptr;
 
 namespace {
-
-int g_cursorX = 0;
-int g_cursorY = 0;
 
 // The processor type the crash lines name (an x86 family processor).
 constexpr int kProcessorType = 586;
@@ -110,29 +105,12 @@ void Freelook() {
     oCGameLink& link = oCGameLink::S_Get();
     float pos[3], at[3];
     const bool camera = link.GetActiveCameraPose(pos, at);
-    if (zinput && zinput->GetDeviceEnabled(zINPUT_MOUSE)) {
-        float x = 0, y = 0, z = 0;
-        zinput->GetMousePos(x, y, z);
-        if (camera && x != 0) link.RotateActiveCamera(x * 0.5f, 0);
-        if (camera && y != 0) link.RotateActiveCamera(0, y * 0.5f);
-        return;
-    }
-    int x = 0, y = 0;
-    if (!oFreelookGetCursor || !oFreelookGetCursor(x, y)) return;
-    const int dx = x - g_cursorX;
-    const int dy = y - g_cursorY;
-    // the cursor jumps back from the screen's edges so that it never stops at one
-    if (x < 10 || y < 10) {
-        x = 630, y = 470;
-        if (oFreelookSetCursor) oFreelookSetCursor(x, y);
-    } else if (x > 635 || y > 475) {
-        x = 15, y = 15;
-        if (oFreelookSetCursor) oFreelookSetCursor(x, y);
-    }
-    g_cursorX = x;
-    g_cursorY = y;
-    if (camera && dx != 0) link.RotateActiveCamera(static_cast<float>(dx) * 0.1f, 0);
-    if (camera && dy != 0) link.RotateActiveCamera(0, static_cast<float>(dy) * 0.1f);
+    // free look steers by the mouse device only
+    if (!zinput || !zinput->GetDeviceEnabled(zINPUT_MOUSE)) return;
+    float x = 0, y = 0, z = 0;
+    zinput->GetMousePos(x, y, z);
+    if (camera && x != 0) link.RotateActiveCamera(x * 0.5f, 0);
+    if (camera && y != 0) link.RotateActiveCamera(0, y * 0.5f);
 }
 
 void TestKeys_Vardel(int) {}

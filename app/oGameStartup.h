@@ -40,8 +40,3 @@ void TestKeys_Vardel(int key);
 // The crash report's game lines: the program and script version, user, processor and memory, and
 // the active camera's position (left out without a camera). Runs on the crashing thread.
 void ExceptionInfoCallback(EXCEPTION_DESCR* descr);
-
-// The cursor for free-look without a mouse device: read and move in screen pixels. Null (the
-// default here: the platform has no free cursor) skips the cursor form.
-extern bool (*oFreelookGetCursor)(int& x, int& y);
-extern void (*oFreelookSetCursor)(int x, int y);

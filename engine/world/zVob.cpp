@@ -275,15 +275,7 @@ void zCVob::SetVisual(zCVisual* newVisual) {
 
     const int stat = collDetStat, dyn = collDetDyn;
     collDetStat = collDetDyn = 0;
-    const bool opened = BeginOwnMovement();
-    if (visual->IsBBox3DLocal()) {
-        bbox3D = visual->GetBBox3D().Transform(trafoObjToWorld);
-    } else {
-        bbox3D = visual->GetBBox3D();
-        TouchMovement();
-    }
-    zCBspBase::UpdateVobBoxInLeafs(this);
-    EndOwnMovement(opened);
+    UpdateVisualDependencies();
     SetCollDetDyn(dyn);
     SetCollDetStat(stat);
     SetCollTypeDefaultFromVisual();
