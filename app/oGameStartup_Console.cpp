@@ -3,7 +3,7 @@
 // beaming the hero, spawning monsters, the damage trace, reparsing, playing an effect).
 #include "app/oGameStartup_Console.h"
 
-#include "app/oGameManager.h"
+#include "game/shell/oGameManager.h"
 #include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -12,8 +12,8 @@
 #include "engine/cutscene/zCCSContext.h"
 #include "engine/cutscene/zCCSManager.h"
 #include "engine/cutscene/zCCSPlayer.h"
-#include "engine/effects/zSkyControler.h"
-#include "engine/render/zCamera.h"
+#include "engine/world/zSkyControler.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
 #include "engine/world/zEventMan.h"

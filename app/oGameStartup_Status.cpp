@@ -2,7 +2,7 @@
 // character. Only the numbers the phrases reduce to are kept here, never the phrases.
 #include "app/oGameStartup_Console.h"
 
-#include "app/oGameManager.h"
+#include "game/shell/oGameManager.h"
 #include "engine/base/zTimer.h"
 #include "engine/effects/zSky.h"
 #include "engine/model/zModelInstance.h"

@@ -265,7 +265,7 @@ public:
     // 0 when the box lies wholly below the horizon.
     static int BBox3DVisibleAboveHorizon(const zTBBox3D& box, int precise);
 };
-// The camera light's range is playerLightInt (engine/render/zRenderLightContainer.h).
+// The camera light's range is playerLightInt (engine/mesh/render/zRenderLightContainer.h).
 
 class zCBspTree {
 public:

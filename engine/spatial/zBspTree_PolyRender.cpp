@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "engine/base/zTimer.h"
-#include "engine/effects/zSkyControler.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderLightContainer.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"

@@ -7,7 +7,7 @@
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"

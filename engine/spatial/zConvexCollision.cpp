@@ -3,8 +3,8 @@
 #include "engine/base/zContainer.h"
 #include "engine/base/zError.h"
 #include "engine/base/zstring.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
 
 #include <cmath>
 #include <cstdint>

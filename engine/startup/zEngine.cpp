@@ -1,8 +1,8 @@
 // zCEngine: the base services and the start-up modules in their order; the fonts and console
 // geometry module.
-#include "app/zEngine.h"
+#include "engine/startup/zEngine.h"
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zFPU.h"

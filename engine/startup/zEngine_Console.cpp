@@ -1,7 +1,7 @@
 // The engine's developer console commands: render modes and debug switches, listings in the
 // log, vob properties, triggering and animating vobs, weather, far-clip scaling, the timer and
 // test fog zones, with their evaluation function. They act on the world registered with zcon.
-#include "app/zEngine_Console.h"
+#include "engine/startup/zEngine_Console.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
@@ -17,11 +17,11 @@
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/sound/zSoundMan.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"

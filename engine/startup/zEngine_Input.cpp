@@ -1,9 +1,9 @@
 // The input start-up: volumes and the option change handlers, the input device and the modal
 // loops' access to it, the render toggles ("ZTOGGLE", "ZSET") and the [ENGINE] render switches.
-#include "app/zEngine.h"
+#include "engine/startup/zEngine.h"
 
-#include "app/zEngine_Sound.h"
-#include "app/zWin32.h"
+#include "engine/startup/zEngine_Sound.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"
@@ -12,7 +12,7 @@
 #include "engine/effects/zParticle.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zPolygon.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/sound/zMusic_DM.h"
 #include "engine/spatial/zBspTree.h"

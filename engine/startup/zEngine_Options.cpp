@@ -1,8 +1,8 @@
 // The options start-up: the options object from the command line and the options file, the
 // layout migration, the crash markers, the start counter and the entries no longer used; the
 // log's console commands ("ZERR").
-#include "app/zEngine.h"
-#include "app/zWin32.h"
+#include "engine/startup/zEngine.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zFPU.h"
 #include "engine/base/zoption.h"

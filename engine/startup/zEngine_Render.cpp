@@ -1,9 +1,9 @@
 // The renderer, screen mode and view system start-up, the (silent) sound and music systems,
 // the engine console commands and the visual systems; their shut-down.
-#include "app/zEngine.h"
+#include "engine/startup/zEngine.h"
 
-#include "app/zEngine_Console.h"
-#include "app/zEngine_Sound.h"
+#include "engine/startup/zEngine_Console.h"
+#include "engine/startup/zEngine_Sound.h"
 #include "engine/base/zError.h"
 #include "engine/base/zMemPool.h"
 #include "engine/base/zResource.h"
@@ -22,8 +22,8 @@
 #include "engine/model/zModelImportASC.h"
 #include "engine/model/zModelScript.h"
 #include "engine/render/d3d/zRndD3D.h"
-#include "engine/render/zRenderLightContainer.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zview.h"

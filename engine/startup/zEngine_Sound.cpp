@@ -1,12 +1,12 @@
 // The engine's sound start-up and the sound link of the models.
-#include "app/zEngine_Sound.h"
+#include "engine/startup/zEngine_Sound.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/sound/zMusic.h"
+#include "engine/sound/base/zMusic.h"
 #include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/sound/zSoundMan.h"

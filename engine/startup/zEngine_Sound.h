@@ -4,7 +4,7 @@
 // "ZNOMUSIC", the master volume, and the link through which the models' sound events play.
 // The engine's start-up and shut-down run it; the program links the models to it
 // (zProgram_InstallHooks). Main thread only.
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 
 class zCVob;
 struct zCModelAniEvent;

@@ -1,6 +1,6 @@
 // Text items: a plain line, one of several alternatives picked by number, or a wrapped block
 // scrolled page by page; and list items with their viewer.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/ui/zinput.h"

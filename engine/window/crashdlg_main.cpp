@@ -2,8 +2,8 @@
 // file and starts this program with its path; it logs the crash, puts its description on the
 // clipboard and shows the dialog until "&End Task". A fresh process, so no lock the crashed one
 // held can stop it.
-#include "app/zWin32.h"
-#include "app/zWin32_Report.h"
+#include "engine/window/zWin32.h"
+#include "engine/window/zWin32_Report.h"
 #include "engine/base/zError.h"
 #include "engine/base/zDisk.h"
 

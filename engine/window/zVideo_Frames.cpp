@@ -1,6 +1,6 @@
 // The frame-rate counter: a ring of the last 256 frame times. Its own file so the renderer links
 // it without the rest of the window layer.
-#include "app/zVideo_Win32.h"
+#include "engine/window/zVideo_Win32.h"
 
 #include "engine/base/zTimer.h"
 

@@ -1,7 +1,7 @@
 // The mode list and mode switching of the window layer's display part.
-#include "app/zVideo_Win32.h"
+#include "engine/window/zVideo_Win32.h"
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "platform/win32/thread.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Process-wide state of the window layer, the command-line switches and the three ends.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 
-#include "app/zVideo_Win32.h"
+#include "engine/window/zVideo_Win32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zExceptionHandler.h"
 #include "platform/win32/instancelock.h"

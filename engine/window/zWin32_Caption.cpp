@@ -1,5 +1,5 @@
 // The painted gradient captions of the window layer's dialogs.
-#include "app/zWin32_Caption.h"
+#include "engine/window/zWin32_Caption.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The window layer's dialogs as the stand-in's templates, and the common handling they share
 // (the painted caption, the cursor, the foreground). Main thread, or the failing thread.
-#include "app/zWin32_Caption.h"
+#include "engine/window/zWin32_Caption.h"
 #include "platform/win32/dialog.h"
 
 // Control ids of the dialogs.

@@ -1,9 +1,9 @@
 // The entry: WinMain and HandledWinMain. Apart from the rest of the window layer because it
 // calls the program's MainProg.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 
-#include "app/zVideo_Win32.h"
-#include "app/zWin32_Report.h"
+#include "engine/window/zVideo_Win32.h"
+#include "engine/window/zWin32_Report.h"
 #include "engine/base/zCmdLine.h"
 #include "engine/base/zError.h"
 #include "engine/base/zExceptionHandler.h"

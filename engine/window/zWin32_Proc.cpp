@@ -1,9 +1,9 @@
 // The main window's procedure, the message pump with the focus-loss and restore steps, the
 // window modes and the sizing zoom table, and the key blocking of full screen.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 
-#include "app/zVideo_Win32.h"
-#include "app/zWin32_Report.h"
+#include "engine/window/zVideo_Win32.h"
+#include "engine/window/zWin32_Report.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zRenderer.h"

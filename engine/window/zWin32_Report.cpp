@@ -1,9 +1,9 @@
 // The crash, assertion and bounds-failure reports.
-#include "app/zWin32_Report.h"
+#include "engine/window/zWin32_Report.h"
 
-#include "app/zVideo_Win32.h"
-#include "app/zWin32.h"
-#include "app/zWin32_Dialogs.h"
+#include "engine/window/zVideo_Win32.h"
+#include "engine/window/zWin32.h"
+#include "engine/window/zWin32_Dialogs.h"
 #include "engine/base/zError.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/module.h"

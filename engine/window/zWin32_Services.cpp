@@ -1,8 +1,8 @@
 // The window layer's services: allocator of last resort, version and debugger queries, trace,
 // and the "Out of Memory" and "Application Error" dialogs.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 
-#include "app/zWin32_Dialogs.h"
+#include "engine/window/zWin32_Dialogs.h"
 #include "engine/base/zError.h"
 #include "platform/win32/memstatus.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zRigidBody.h"
 #include "engine/world/zVob.h"

@@ -4,7 +4,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVobMover.h"

@@ -1,6 +1,6 @@
 // The render light container's view of vobs, light vobs, leafs and worlds.
 
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"

@@ -6,7 +6,7 @@
 #include "engine/effects/zParticle.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oNpc_DamageMessages.h"

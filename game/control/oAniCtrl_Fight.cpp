@@ -8,7 +8,7 @@
 #include "engine/effects/zParticle.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/sound/zSoundMan.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"

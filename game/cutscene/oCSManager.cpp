@@ -1,10 +1,10 @@
-#include "game/story/oCSManager.h"
+#include "game/cutscene/oCSManager.h"
 
 #include "engine/camera/zCSCamera.h"
 #include "engine/world/zEventMessage.h"
 #include "engine/world/zVobScreenFX.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/story/oCSPlayer.h"
+#include "game/cutscene/oCSPlayer.h"
 #include "game/story/oCSProps.h"
 
 zCLASS_DEFINITION(oCCSManager, zCCSManager, 0, 0);

@@ -1,4 +1,4 @@
-#include "game/story/oCSPlayer.h"
+#include "game/cutscene/oCSPlayer.h"
 
 #include "engine/base/zError.h"
 #include "engine/cutscene/zCCSContext.h"

@@ -1,4 +1,4 @@
-#include "game/story/oCSTrigger.h"
+#include "game/cutscene/oCSTrigger.h"
 
 #include "engine/base/zError.h"
 #include "engine/cutscene/zCCSPlayer.h"

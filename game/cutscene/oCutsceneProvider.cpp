@@ -1,4 +1,4 @@
-#include "game/story/oCutsceneProvider.h"
+#include "game/cutscene/oCutsceneProvider.h"
 
 #include "engine/cutscene/zCCSContext.h"
 #include "engine/cutscene/zCCSManager.h"

@@ -19,7 +19,7 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
-#include "game/story/oMission.h"
+#include "game/session/life/oMission.h"
 
 using namespace oExtArg;
 

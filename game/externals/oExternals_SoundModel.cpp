@@ -1,14 +1,14 @@
 // The sound, model, time and exit built-ins, and the one that plays a cutscene with a character.
 
-#include "app/oGameManager.h"
+#include "game/shell/oGameManager.h"
 #include "engine/base/zError.h"
 #include "engine/effects/zSky.h"
-#include "engine/effects/zSkyControler.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zEventMan.h"
 #include "game/control/oAniCtrl_Human.h"
 #include "game/externals/oExternals.h"

@@ -16,9 +16,9 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
-#include "game/story/oGuilds.h"
-#include "game/story/oRtnManager.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oGuilds.h"
+#include "game/session/life/oRtnManager.h"
+#include "game/session/life/oSpawnManager.h"
 
 using oExtArg::Par;
 

@@ -14,7 +14,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/script/zParser.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "engine/spatial/zRigidBody.h"

@@ -6,7 +6,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/effects/zDecal.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWorld.h"
 #include "game/items/oItem.h"

@@ -1,6 +1,6 @@
 #include "game/magic/oParticleControl.h"
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/effects/zParticle.h"
 #include "engine/model/zModelInstance.h"

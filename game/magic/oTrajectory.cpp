@@ -4,7 +4,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/math/zTypes3D.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zVob.h"

@@ -10,7 +10,7 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zoption.h"
 #include "engine/script/zParser.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/spatial/zCollisionObject.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"

@@ -4,8 +4,8 @@
 #include "game/magic/oVisFX_Internal.h"
 
 #include "engine/base/zError.h"
-#include "engine/render/zCamera.h"
-#include "engine/sound/zSound.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zVobScreenFX.h"
 #include "engine/world/zWorld.h"

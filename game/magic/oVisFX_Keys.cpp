@@ -5,7 +5,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/effects/zParticle.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 

@@ -11,8 +11,8 @@
 #include "engine/effects/zPolyStrip.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/render/zCamera.h"
-#include "engine/sound/zSound.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zVobScreenFX.h"
 #include "engine/world/zWorld.h"
 

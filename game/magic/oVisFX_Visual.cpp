@@ -13,9 +13,9 @@
 #include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zVobScreenFX.h"
 #include "engine/world/zWorld.h"
 

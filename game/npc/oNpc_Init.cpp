@@ -8,7 +8,7 @@
 #include "engine/base/zRandom.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "game/control/oCollObjectCharacter.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"

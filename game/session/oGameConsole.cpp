@@ -3,8 +3,8 @@
 // game world.
 #include "game/session/oGameConsole.h"
 
-#include "app/oSavegame.h"
-#include "app/zWin32.h"
+#include "game/shell/oSavegame.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/camera/zAICamera.h"
@@ -14,7 +14,7 @@
 #include "engine/render/zRenderer.h"
 #include "engine/script/zParser.h"
 #include "engine/script/zParser_Symbol.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"

@@ -7,8 +7,8 @@
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
-#include "game/story/oRtnManager.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oRtnManager.h"
+#include "game/session/life/oSpawnManager.h"
 #include "game/session/oWorld.h"
 
 zCConsole* edit_con = nullptr;

@@ -4,7 +4,7 @@
 #include "engine/base/zoption.h"
 #include "engine/math/zBVolume.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWaynet.h"

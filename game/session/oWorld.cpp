@@ -1,6 +1,6 @@
 #include "game/session/oWorld.h"
 
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -14,8 +14,8 @@
 #include "game/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
-#include "game/story/oRtnManager.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oRtnManager.h"
+#include "game/session/life/oSpawnManager.h"
 
 #include <cstdint>
 #include <utility>

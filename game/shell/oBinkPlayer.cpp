@@ -1,4 +1,4 @@
-#include "app/oBinkPlayer.h"
+#include "game/shell/oBinkPlayer.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"

@@ -2,7 +2,7 @@
 // oCBinkPlayer: the game's video player. Looks a video up as given and then in the resolution
 // variants that fit the screen, and gives the player the video keys (Escape, Space; with
 // [GAME] extendedVideoKeys also Q, Home and the arrows). Main thread only.
-#include "app/zBinkPlayer.h"
+#include "game/shell/zBinkPlayer.h"
 
 class oCBinkPlayer : public zCBinkPlayer {
 public:

@@ -1,4 +1,4 @@
-#include "app/oGameLink.h"
+#include "game/shell/oGameLink.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The game manager around the script menus: one menu section with its action, the checks
 // before and the settings after every menu, the game keys, save and load, the play time and the
 // menu system's hooks.
-#include "app/oGameLink.h"
-#include "app/oGameManager.h"
-#include "app/oGameStartup.h"
-#include "app/oMenuSavegame.h"
-#include "app/oMenu_Options.h"
-#include "app/oSavegame.h"
-#include "app/zWin32.h"
+#include "game/shell/oGameLink.h"
+#include "game/shell/oGameManager.h"
+#include "game/shell/oGameStartup.h"
+#include "game/shell/oMenuSavegame.h"
+#include "game/shell/oMenu_Options.h"
+#include "game/shell/oSavegame.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zRenderer.h"

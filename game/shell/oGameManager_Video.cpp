@@ -1,8 +1,8 @@
 // The game manager's videos (sound, music and the session around a video) and the chapter
 // introductions.
-#include "app/oBinkPlayer.h"
-#include "app/oGameLink.h"
-#include "app/oGameManager.h"
+#include "game/shell/oBinkPlayer.h"
+#include "game/shell/oGameLink.h"
+#include "game/shell/oGameManager.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"

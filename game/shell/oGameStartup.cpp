@@ -1,8 +1,8 @@
-#include "app/oGameStartup.h"
+#include "game/shell/oGameStartup.h"
 
-#include "app/oGameLink.h"
-#include "app/oPlayerStats.h"
-#include "app/zWin32.h"
+#include "game/shell/oGameLink.h"
+#include "game/shell/oPlayerStats.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zExceptionHandler.h"
 #include "engine/base/zoption.h"

@@ -1,7 +1,7 @@
-#include "app/oMenuSavegame.h"
+#include "game/shell/oMenuSavegame.h"
 
-#include "app/oSavegame.h"
-#include "app/zWin32.h"
+#include "game/shell/oSavegame.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zmenu_item.h"

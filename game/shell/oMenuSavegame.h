@@ -4,7 +4,7 @@
 // under the cursor in the five "MENUITEM_LOADSAVE_..." items and every slot's title on its
 // item; on closing the item texts go back into the headers as titles (the display texts "xxx"
 // and "???" excepted) and the thumbnails are dropped. Main thread only.
-#include "app/oMenu_Main.h"
+#include "game/shell/oMenu_Main.h"
 
 class oCSavegameManager;
 class zCMenuItem;

@@ -1,6 +1,6 @@
-#include "app/oMenu_ChgKeys.h"
+#include "game/shell/oMenu_ChgKeys.h"
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zoption.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zmenu_item.h"

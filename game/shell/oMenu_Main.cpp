@@ -1,4 +1,4 @@
-#include "app/oMenu_Main.h"
+#include "game/shell/oMenu_Main.h"
 
 oCMenu_Main::oCMenu_Main(const zSTRING& name) : zCMenu(name) {}
 

@@ -1,4 +1,4 @@
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 
 #include "engine/world/zEventMan.h"
 

@@ -6,7 +6,7 @@
 // does not link the game libraries: the creators of game classes go through makers that those
 // libraries install at the program's start-up (oTObjectFactoryMakers); a maker not installed
 // gives what the engine's factory gives. Main thread only.
-#include "app/oPlayerInfo.h"
+#include "game/shell/oPlayerInfo.h"
 #include "engine/base/zObject.h"
 
 class oCItem;

@@ -1,4 +1,4 @@
-#include "app/oPlayerInfo.h"
+#include "game/shell/oPlayerInfo.h"
 
 #include "engine/base/zBuffer.h"
 #include "engine/base/zError.h"

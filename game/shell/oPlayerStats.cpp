@@ -1,4 +1,4 @@
-#include "app/oPlayerStats.h"
+#include "game/shell/oPlayerStats.h"
 
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"

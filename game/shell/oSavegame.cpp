@@ -1,6 +1,6 @@
-#include "app/oSavegame.h"
+#include "game/shell/oSavegame.h"
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"

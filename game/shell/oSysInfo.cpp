@@ -1,4 +1,4 @@
-#include "app/oSysInfo.h"
+#include "game/shell/oSysInfo.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"

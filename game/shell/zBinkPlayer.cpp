@@ -1,4 +1,4 @@
-#include "app/zBinkPlayer.h"
+#include "game/shell/zBinkPlayer.h"
 
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"

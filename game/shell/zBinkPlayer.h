@@ -5,7 +5,7 @@
 // source rectangle over the screen, scaled up by [GAME] scaleVideos. A full-screen background
 // view lies under a playing video. The video's sound plays on the sound system's device.
 // Main thread only.
-#include "app/zVideoPlayer.h"
+#include "game/shell/zVideoPlayer.h"
 #include "platform/win32/window.h"
 
 class zCView;

@@ -1,4 +1,4 @@
-#include "app/zVideoPlayer.h"
+#include "game/shell/zVideoPlayer.h"
 
 #include "engine/base/zError.h"
 

@@ -1,10 +1,10 @@
 // Per-frame vertex transforms, the debug line cache and the engine counters.
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 
 #include <cmath>
 
 #include "engine/mesh/zMesh.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 
 // ---- Per-frame vertex transforms ----

@@ -1,4 +1,4 @@
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 #include "engine/base/zoption.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/render/zTexture.h"
 
 zCCamera* zCCamera::activeCam = nullptr;

@@ -1,6 +1,6 @@
 // The lights of one object: the fast path, the cached dynamic lights, the static light and the
 // ambient light, the camera's light, and the prelight blend band.
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "engine/base/zTypes.h"
 #include "engine/base/zoption.h"
 #include "engine/math/zPolygon.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 
 int playerLightInt = 7000;

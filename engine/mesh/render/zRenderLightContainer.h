@@ -11,7 +11,7 @@
 #include "engine/base/zMemPool.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 
 class zCVob;
 class zCVobLight;

@@ -1,5 +1,5 @@
 // Shaders: the pools, building a shader from a material, drawing vertex buffers with it.
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
 

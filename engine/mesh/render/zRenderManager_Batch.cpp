@@ -6,10 +6,10 @@
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zLightMap.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
 

@@ -6,7 +6,7 @@
 #include "engine/base/zObject.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 
 std::map<std::string, zCMapDetailTexture::zTMapDetailTextureEntry>& zCMapDetailTexture::Map() {
     static std::map<std::string, zTMapDetailTextureEntry> map;

@@ -1,4 +1,4 @@
-#include "engine/sound/zMusic.h"
+#include "engine/sound/base/zMusic.h"
 
 zCMusicSystem* zmusic = nullptr;
 int zCMusicSystem::s_musicSystemDisabled = 0;

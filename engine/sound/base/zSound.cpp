@@ -1,4 +1,4 @@
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 
 #include "engine/base/zoption.h"
 #include "platform/win32/memstatus.h"

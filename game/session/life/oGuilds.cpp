@@ -1,6 +1,6 @@
 // The guild attitude table and its fill from the scripts.
 
-#include "game/story/oGuilds.h"
+#include "game/session/life/oGuilds.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"

@@ -1,16 +1,16 @@
-#include "game/story/oLifeServices.h"
+#include "game/session/life/oLifeServices.h"
 
 #include "engine/cutscene/zCCSManager.h"
 #include "engine/effects/zSky.h"
 #include "game/items/oTradeManager.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
-#include "game/story/oGuilds.h"
-#include "game/story/oMission.h"
-#include "game/story/oNewsManager.h"
-#include "game/story/oPortalRoom.h"
-#include "game/story/oRtnManager.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oGuilds.h"
+#include "game/session/life/oMission.h"
+#include "game/session/life/oNewsManager.h"
+#include "game/session/life/oPortalRoom.h"
+#include "game/session/life/oRtnManager.h"
+#include "game/session/life/oSpawnManager.h"
 
 // ---- the world's life ----
 

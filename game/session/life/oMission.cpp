@@ -1,6 +1,6 @@
 // Missions over "C_MISSION", the mission manager misMan and their save entries.
 
-#include "game/story/oMission.h"
+#include "game/session/life/oMission.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"

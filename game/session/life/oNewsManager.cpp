@@ -1,6 +1,6 @@
 // The news manager: creating and spreading news.
 
-#include "game/story/oNewsManager.h"
+#include "game/session/life/oNewsManager.h"
 
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"

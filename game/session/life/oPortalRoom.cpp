@@ -1,11 +1,11 @@
-#include "game/story/oPortalRoom.h"
+#include "game/session/life/oPortalRoom.h"
 
 #include "engine/base/zError.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
-#include "game/story/oGuilds.h"
+#include "game/session/life/oGuilds.h"
 
 #include <cstring>
 

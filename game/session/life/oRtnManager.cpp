@@ -1,7 +1,7 @@
 // The routine manager's list, its per-frame walk, the routine finds and positions, the overlay
 // saves, the overlap check and the debug display.
 
-#include "game/story/oRtnManager.h"
+#include "game/session/life/oRtnManager.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
@@ -14,7 +14,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oSpawnManager.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // in a list sorted by the box's low x, and the sweep along it that finds the boxes overlapping a
 // query box.
 
-#include "game/story/oRtnManager.h"
+#include "game/session/life/oRtnManager.h"
 
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"

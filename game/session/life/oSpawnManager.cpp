@@ -1,7 +1,7 @@
 // Spawning: removal of far characters, the insertion check every spawn interval, spawning at
 // points and positions, summoning, deletion, the save-game form and the debug display.
 
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oSpawnManager.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
@@ -16,7 +16,7 @@
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
-#include "game/story/oRtnManager.h"
+#include "game/session/life/oRtnManager.h"
 
 #include <vector>
 

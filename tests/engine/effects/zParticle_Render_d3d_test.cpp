@@ -15,7 +15,7 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zWorld.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zVob.h"

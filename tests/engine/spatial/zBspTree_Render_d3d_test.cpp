@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "tests/engine/spatial/spatial_support.h"

@@ -10,9 +10,9 @@
 
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderLightContainer.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"

@@ -7,7 +7,7 @@
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zLightMap.h"
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexture.h"

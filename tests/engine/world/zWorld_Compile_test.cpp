@@ -10,7 +10,7 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/mesh/zProgMeshBuilder.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"

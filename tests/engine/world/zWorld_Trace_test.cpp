@@ -3,7 +3,7 @@
 
 #include "tests/engine/world/world_support.h"
 
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/spatial/zRayCache.h"
 
 #include <string>

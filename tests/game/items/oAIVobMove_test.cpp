@@ -5,7 +5,7 @@
 #include "engine/base/zRandom.h"
 #include "engine/effects/zParticle.h"
 #include "engine/effects/zPolyStrip.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/spatial/zCollisionObjectChar.h"
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"

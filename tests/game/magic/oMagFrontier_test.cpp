@@ -4,7 +4,7 @@
 // the defaults an entry given as null keeps.
 #include "game/magic/oMagFrontier.h"
 
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"

@@ -9,7 +9,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
 #include "engine/spatial/zBspTree.h"

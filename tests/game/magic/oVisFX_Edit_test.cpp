@@ -6,7 +6,7 @@
 
 #include "engine/base/zoption.h"
 #include "engine/effects/zParticle.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
 #include "game/magic/oScriptText.h"
