@@ -12,7 +12,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zZone.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/session/oGame.h"
 #include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"

@@ -1,7 +1,7 @@
 // The game start-up modules' console groups: oPelso_EvalFunc (clipping factor, cutscene
 // listings and switches, videos, hero export and import) and oVardel_EvalFunc (first person,
 // beaming the hero, spawning monsters, the damage trace, reparsing, playing an effect).
-#include "app/oGameStartup_Console.h"
+#include "app/console/oGameStartup_Console.h"
 
 #include "game/shell/oGameManager.h"
 #include "engine/base/zArchiver.h"
@@ -18,7 +18,7 @@
 #include "engine/ui/zConsole.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"

@@ -1,6 +1,6 @@
 // The hidden modes of the text typed on the status screen, and the statistics window of a
 // character. Only the numbers the phrases reduce to are kept here, never the phrases.
-#include "app/oGameStartup_Console.h"
+#include "app/console/oGameStartup_Console.h"
 
 #include "game/shell/oGameManager.h"
 #include "engine/base/zTimer.h"

@@ -52,7 +52,7 @@
 #include "engine/mesh/render/zCamera.h"
 #include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/mesh/render/zRenderManager.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "platform/d3d7/d3d7_bench.h"
 #include "platform/d3d7/d3d7_record.h"

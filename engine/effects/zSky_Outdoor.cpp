@@ -11,7 +11,7 @@
 #include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -23,7 +23,7 @@
 #include "engine/render/zTexture.h"
 #include "engine/sound/base/zSound.h"
 #include "engine/sound/zSoundMan.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"

@@ -15,7 +15,7 @@
 #include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/sound/zMusic_DM.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zinput_win32.h"

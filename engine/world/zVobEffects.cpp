@@ -3,7 +3,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/sound/base/zSound.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zEventMan.h"
 
 #include <cmath>

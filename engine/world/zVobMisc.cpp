@@ -5,7 +5,7 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/sound/base/zSound.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"

@@ -5,7 +5,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/world/zSkyControler.h"
 #include "engine/math/zPolygon.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zVobMover.h"

@@ -11,7 +11,7 @@
 #include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/sound/base/zSound.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"

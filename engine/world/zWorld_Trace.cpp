@@ -2,7 +2,7 @@
 
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/render/zCamera.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

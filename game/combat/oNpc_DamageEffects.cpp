@@ -10,7 +10,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oNpc_DamageMessages.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"

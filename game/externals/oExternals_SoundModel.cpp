@@ -10,7 +10,7 @@
 #include "engine/script/zParser.h"
 #include "engine/sound/base/zSound.h"
 #include "engine/world/zEventMan.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/externals/oExternals.h"
 #include "game/externals/oExternals_Builtins.h"
 #include "game/items/oItem.h"

@@ -10,7 +10,7 @@
 #include "game/externals/oExternals.h"
 #include "game/externals/oExternals_Builtins.h"
 #include "game/items/oItem.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oMob.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"

@@ -14,7 +14,7 @@
 #include "engine/script/zParser_Symbol.h"
 #include "engine/sound/base/zSound.h"
 #include "engine/sound/zSoundMan.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
 

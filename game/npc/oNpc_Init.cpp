@@ -9,7 +9,7 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/sound/base/zSound.h"
-#include "game/control/oCollObjectCharacter.h"
+#include "game/npc/control/oCollObjectCharacter.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
 #include "game/services/oLifeService.h"

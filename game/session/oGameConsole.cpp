@@ -19,7 +19,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/npc/oFocus.h"

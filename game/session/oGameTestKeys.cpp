@@ -17,7 +17,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"

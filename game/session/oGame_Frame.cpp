@@ -15,7 +15,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Stats.h"
 #include "game/services/oFightService.h"

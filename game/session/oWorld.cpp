@@ -11,7 +11,7 @@
 #include "engine/script/zParser_Symbol.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWaynet.h"
-#include "game/control/oCollObjectCharacter.h"
+#include "game/npc/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/life/oRtnManager.h"

@@ -13,7 +13,7 @@
 #include "engine/effects/zParticle.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/sound/base/zSound.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"

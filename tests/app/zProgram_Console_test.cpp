@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/oGameManager.h"
-#include "app/oGameStartup_Console.h"
+#include "app/console/oGameStartup_Console.h"
 #include "engine/startup/zEngine_Console.h"
 #include "app/zProgram.h"
 #include "engine/window/zWin32.h"

@@ -8,7 +8,7 @@
 #include "app/oGameLinkImpl.h"
 #include "game/shell/oGameManager.h"
 #include "game/shell/oGameStartup.h"
-#include "app/oGameStartup_Console.h"
+#include "app/console/oGameStartup_Console.h"
 #include "game/shell/oObjectFactory.h"
 #include "game/shell/oSavegame.h"
 #include "engine/startup/zEngine.h"
@@ -64,7 +64,7 @@
 #include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zRenderer.h"
 #include "engine/model/zAIPlayer.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/sound/oMusicZone.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zZoneWorld.h"
@@ -79,8 +79,8 @@
 #include "engine/net/zNetVobControl.h"
 #include "engine/base/zBuffer.h"
 #include "engine/sound/zSndMSS.h"
-#include "engine/spatial/zCollisionObject.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zmenu_item.h"
@@ -95,8 +95,8 @@
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
 #include "game/combat/oFightProvider.h"
-#include "game/control/oAIHuman.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAIHuman.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oItemContainer.h"
 #include "game/npc/oMobKinds.h"
@@ -110,12 +110,12 @@
 #include "game/items/oItem.h"
 #include "game/items/oTradeManager.h"
 #include "game/items/oTrigger.h"
-#include "game/magic/oMagFrontier.h"
-#include "game/magic/oSpell.h"
-#include "game/magic/oEffectProvider.h"
+#include "game/npc/magic/oMagFrontier.h"
+#include "game/npc/magic/oSpell.h"
+#include "game/npc/magic/oEffectProvider.h"
 #include "game/npc/oCharacterProvider.h"
-#include "game/magic/oParticleControl.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oParticleControl.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
 #include "game/session/oGameKeys.h"
@@ -335,7 +335,7 @@ const HookRow kHooks[] = {
      "trigger)",
      [] { return dynamic_cast<oCGameHeroService*>(&oServices::Hero()) != nullptr; }},
     {"oServices::Cutscenes()",
-     "the program (`InstallCutsceneSystem`): `oCCutsceneProvider` (`game/story/`), the world's cutscene player, "
+     "the program (`InstallCutsceneSystem`): `oCCutsceneProvider` (`game/cutscene/`), the world's cutscene player, "
      "the running cutscene context and the session's cutscene manager with its library and history pool",
      [] { return dynamic_cast<oCCutsceneProvider*>(&oServices::Cutscenes()) != nullptr; }},
     {"oServices::Routines() (the routine service)",
@@ -401,7 +401,7 @@ const HookRow kHooks[] = {
      }},
     // the visual effects made by name: the focus highlight's, the characters', the black screen
     {"oServices::Effects() (effects by name and on a damage's victim)",
-     "the program (`InstallVisualEffectHooks`): `oCEffectProvider` (`game/magic/`): `oCVisualFX::CreateAndPlay`, "
+     "the program (`InstallVisualEffectHooks`): `oCEffectProvider` (`game/npc/magic/`): `oCVisualFX::CreateAndPlay`, "
      "`CreateOnVictim`",
      [] { return dynamic_cast<oCEffectProvider*>(&oServices::Effects()) != nullptr; }},
     // the world's life

@@ -1,8 +1,8 @@
 // The neighbour search of the vertex normals through the spatial tree.
-#include "engine/spatial/zBspPolyQuery.h"
+#include "engine/world/spatial/zBspPolyQuery.h"
 
-#include "engine/spatial/zBspTree_BoxWalk.h"
-#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/spatial/zBspTree_BoxWalk.h"
+#include "engine/world/spatial/zLightmapGen.h"
 
 #include <algorithm>
 #include <utility>

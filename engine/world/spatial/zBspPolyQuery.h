@@ -1,7 +1,7 @@
 #pragma once
 // The spatial tree as the vertex normals find a polygon's neighbours through it.
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,14 @@
 // The spatial tree's life: the empty state, disposal, filling the arrays, vob and light entry,
 // the leaf's edge lines and teardown, polygon sorting and the description.
 
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zBspTree_BoxWalk.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zBspTree_BoxWalk.h"
+#include "engine/world/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 

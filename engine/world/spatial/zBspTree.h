@@ -18,7 +18,7 @@
 #include "engine/mesh/zMaterial.h"
 
 #include "engine/render/zRenderer.h"
-#include "engine/spatial/zVobBoxList.h"
+#include "engine/world/spatial/zVobBoxList.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The one descent of a box through the tree, shared by the vob entry and the box queries so
 // that they always reach the same leaves in the same order.
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 
 #include <type_traits>
 

@@ -7,8 +7,8 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zBspTree.h"
-#include "engine/spatial/zCBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
+#include "engine/world/spatial/zCBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 

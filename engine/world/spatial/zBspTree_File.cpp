@@ -2,7 +2,7 @@
 // tree chunks 0xC000..0xC0FF (docs/formats/compiled-bsp.md). The reader trusts nothing: every
 // count is checked against the bytes of its chunk and every index against the list it names.
 
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"

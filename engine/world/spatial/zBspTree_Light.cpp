@@ -8,7 +8,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/render/zTexture.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVobLight.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zTexture.h"
-#include "engine/spatial/zBspTree.h"
-#include "engine/spatial/zBspTree_BoxWalk.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree_BoxWalk.h"
+#include "engine/world/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 

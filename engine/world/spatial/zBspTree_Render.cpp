@@ -18,7 +18,7 @@
 #include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/mesh/render/zRenderManager.h"
 #include "engine/sound/base/zSound.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobLight.h"

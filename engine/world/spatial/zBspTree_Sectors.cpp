@@ -9,7 +9,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 
 zCArray<zCBspSector*> zCBspSector::s_activeSectorList;

@@ -1,7 +1,7 @@
 // The construction tree: axis-aligned cells, straddling polygons listed in every cell they reach,
 // and the box and ray queries the sector creation uses.
 
-#include "engine/spatial/zCBspTree.h"
+#include "engine/world/spatial/zCBspTree.h"
 
 #include "engine/base/zError.h"
 #include "engine/mesh/zMaterial.h"

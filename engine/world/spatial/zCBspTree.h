@@ -13,7 +13,7 @@
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zPolygon.h"
 #include "engine/math/zTypes3D.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 
 #include <vector>
 

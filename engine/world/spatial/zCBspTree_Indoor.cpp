@@ -10,8 +10,8 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zVisual.h"
-#include "engine/spatial/zBspTree.h"
-#include "engine/spatial/zCBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
+#include "engine/world/spatial/zCBspTree.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/spatial/zCBspTree.h"
+#include "engine/world/spatial/zCBspTree.h"
 
 #include <algorithm>
 #include <cmath>

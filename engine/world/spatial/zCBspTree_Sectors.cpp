@@ -7,7 +7,7 @@
 #include "engine/base/zoption.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zCBspTree.h"
+#include "engine/world/spatial/zCBspTree.h"
 
 #include <string>
 

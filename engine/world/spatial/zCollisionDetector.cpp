@@ -1,4 +1,4 @@
-#include "engine/spatial/zCollisionDetector.h"
+#include "engine/world/spatial/zCollisionDetector.h"
 
 #include "engine/base/zError.h"
 

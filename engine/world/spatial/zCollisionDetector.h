@@ -5,7 +5,7 @@
 // of 16 and stay valid until the next detection. One instance (zCVob::s_poCollisionDetector);
 // main thread only.
 
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 
-#include "engine/spatial/zCollisionDetector.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionDetector.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 #include "engine/world/zVob.h"
 
 zCArray<zCCollisionObjectDef*>* zCCollisionObjectDef::s_aoCollObjClassList = nullptr;

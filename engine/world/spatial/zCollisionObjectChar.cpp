@@ -1,11 +1,11 @@
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 
 #include "engine/base/zObject.h"
 #include "engine/base/zTimer.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/spatial/zCollisionDetector.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zCollisionDetector.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

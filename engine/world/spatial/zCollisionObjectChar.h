@@ -6,8 +6,8 @@
 // separates characters through their ellipsoids. The movement controller writes the options
 // and the movement state each frame and reads the results. Main thread only.
 
-#include "engine/spatial/zCollisionObject.h"
-#include "engine/spatial/zConvexCollision.h"
+#include "engine/world/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zConvexCollision.h"
 
 #include "engine/mesh/zVisual.h"
 

@@ -1,4 +1,4 @@
-#include "engine/spatial/zConvexCollision.h"
+#include "engine/world/spatial/zConvexCollision.h"
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zError.h"

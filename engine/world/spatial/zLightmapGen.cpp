@@ -10,7 +10,7 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/render/zLightMap.h"
 #include "engine/render/zTexture.h"
-#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"

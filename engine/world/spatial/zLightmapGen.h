@@ -3,7 +3,7 @@
 // radiosity transfers, and the patch map of one surface; its file-level state (patch size,
 // static light list, counters, radiosity list); and the worker threads that the static lighting
 // spreads its shadow rays over. The generator itself is a part of zCWorld
-// (engine/spatial/zLightmapGen.cpp, engine/spatial/zLightmapGen_Radiosity.cpp). Main thread,
+// (engine/world/spatial/zLightmapGen.cpp, engine/world/spatial/zLightmapGen_Radiosity.cpp). Main thread,
 // but for the jobs handed to zStaticLightJobs::ParallelFor.
 
 #include "engine/base/zContainer.h"

@@ -5,7 +5,7 @@
 #include "engine/base/zFPU.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/spatial/zLightmapGen.h"
 #include "engine/world/zWorld.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The keyboard movement integrator.
 
-#include "engine/spatial/zMovement.h"
+#include "engine/world/spatial/zMovement.h"
 
 #include "engine/base/zTimer.h"
 #include "engine/ui/zinput.h"

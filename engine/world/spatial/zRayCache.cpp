@@ -1,8 +1,8 @@
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zRayCache.h"
 
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zRigidBody.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zTimer.h"

@@ -1,7 +1,7 @@
 // The static lighting's worker threads: a parallel loop over independent ray jobs, run by
 // helper threads that are started once and wait between loops.
 
-#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/spatial/zLightmapGen.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 // dead, the face's blinking, the hero's control step, the frame's repairs and the ignore list;
 // the standing AI and the free-flight camera.
 
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zExceptionHandler.h"

@@ -11,7 +11,7 @@
 // life (the spawn manager) through the game services (oServices::Fight(), oServices::Life()).
 
 #include "engine/base/zContainer.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 
 class zCAICamera;
 class zCModelPrototype;

@@ -8,7 +8,7 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/ui/zinput.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oMobInter.h"
 #include "game/npc/oNpc.h"
 #include "game/services/oLifeService.h"

@@ -4,11 +4,11 @@
 
 #include "engine/camera/zAICamera.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 

@@ -9,7 +9,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpcMessage.h"
 

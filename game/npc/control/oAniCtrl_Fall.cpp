@@ -6,11 +6,11 @@
 #include "engine/base/zTimer.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zCollisionObjectChar.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 
 #include <algorithm>

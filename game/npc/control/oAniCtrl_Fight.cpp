@@ -13,7 +13,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpc.h"
 

@@ -1,14 +1,14 @@
 // The human animation controller: life and binding, the animation tables composed from the
 // weapon and walk words, the guild values, the start helpers and the save-game entries.
 
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zVob.h"
-#include "game/control/oAniCtrl_Tables.h"
+#include "game/npc/control/oAniCtrl_Tables.h"
 #include "game/npc/oNpc.h"
 #include "game/services/oSessionService.h"
 

@@ -3,10 +3,10 @@
 // jump up and the climb out of the water.
 
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 
 #include <algorithm>

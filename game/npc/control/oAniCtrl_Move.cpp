@@ -4,9 +4,9 @@
 
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 #include "engine/world/zVob.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 
 #include <algorithm>

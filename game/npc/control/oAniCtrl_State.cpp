@@ -8,8 +8,8 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAniCtrl_Human.h"
-#include "game/control/oCollObjectCharacter.h"
+#include "game/npc/control/oAniCtrl_Human.h"
+#include "game/npc/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc.h"
 
 #include <cmath>

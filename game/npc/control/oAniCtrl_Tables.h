@@ -3,7 +3,7 @@
 // backward step phases), their names, and where each family and the current walk slots live in
 // the controller. Internal to the controller's sources.
 
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 
 namespace oAniCtrlTables {
 

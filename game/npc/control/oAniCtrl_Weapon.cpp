@@ -7,7 +7,7 @@
 #include "engine/base/zError.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/world/zEventMan.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 

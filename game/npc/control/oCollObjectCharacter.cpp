@@ -1,8 +1,8 @@
 // The game's character collision object.
 
-#include "game/control/oCollObjectCharacter.h"
+#include "game/npc/control/oCollObjectCharacter.h"
 
-#include "engine/spatial/zCollisionDetector.h"
+#include "engine/world/spatial/zCollisionDetector.h"
 #include "engine/world/zVob.h"
 #include "game/npc/oNpc.h"
 

@@ -5,7 +5,7 @@
 // given vob from coming nearer (for a number of tests), and the primitive to test with after
 // bringing back a shrunk character's model. Main thread only.
 
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 
 class oCCollObjectCharacter : public zCCollObjectCharacter {
 public:

@@ -3,7 +3,7 @@
 // combat queries the fight AI, the hit test and the player's fight control ask.
 
 #include "engine/world/zWorld.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 
 #include <cmath>

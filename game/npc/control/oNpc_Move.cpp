@@ -2,7 +2,7 @@
 // angles of a point relative to the heading and the stop-at-chasm flag.
 
 #include "engine/model/zModelInstance.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "game/magic/oEffectProvider.h"
+#include "game/npc/magic/oEffectProvider.h"
 
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 
 oCVisualFX* oCEffectProvider::CreateAndPlay(const zSTRING& name, zCVob* origin, zCVob* target, int level,
                                             float damage, int damageType, int isProjectile) {

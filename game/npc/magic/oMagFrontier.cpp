@@ -1,5 +1,5 @@
 // The border guard of the sea worlds, and the barrier's warning effect and strike.
-#include "game/magic/oMagFrontier.h"
+#include "game/npc/magic/oMagFrontier.h"
 
 #include "engine/effects/zFlash.h"
 #include "engine/effects/zQuadMark.h"
@@ -11,7 +11,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The spell book: registration by item with number keys, the queries, and the set-up, investing,
 // casting and stopping of the selected spell.
-#include "game/magic/oMagic.h"
+#include "game/npc/magic/oMagic.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zExceptionHandler.h"
@@ -9,8 +9,8 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/items/oItem.h"
-#include "game/magic/oSpell.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oSpell.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 

@@ -1,6 +1,6 @@
 // The circle of spell symbols around the caster and the symbol at his right hand: opening,
 // closing, turning one step, the front spell opening after the circle came to rest, the labels.
-#include "game/magic/oMagic.h"
+#include "game/npc/magic/oMagic.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
@@ -10,8 +10,8 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zWorld.h"
 #include "game/items/oItem.h"
-#include "game/magic/oSpell.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oSpell.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 
 #include <cmath>

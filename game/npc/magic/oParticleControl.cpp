@@ -1,4 +1,4 @@
-#include "game/magic/oParticleControl.h"
+#include "game/npc/magic/oParticleControl.h"
 
 #include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
@@ -11,7 +11,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
-#include "game/magic/oScriptText.h"
+#include "game/npc/magic/oScriptText.h"
 
 #include <cstdlib>
 

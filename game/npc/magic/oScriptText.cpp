@@ -1,4 +1,4 @@
-#include "game/magic/oScriptText.h"
+#include "game/npc/magic/oScriptText.h"
 
 #include "engine/base/zoption.h"
 #include "engine/script/zParser.h"

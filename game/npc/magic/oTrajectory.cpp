@@ -1,6 +1,6 @@
 // The effect's path: keys, their spline, distances along the path, bends at collisions, gravity,
 // the crossing test with a vob and the debug drawing.
-#include "game/magic/oTrajectory.h"
+#include "game/npc/magic/oTrajectory.h"
 
 #include "engine/base/zError.h"
 #include "engine/math/zTypes3D.h"

@@ -2,8 +2,8 @@
 // script defaults, the parser and the two script classes laid over effects and keys, loading an
 // instance with its keys, light and sound, the word tables of the string members, the collision
 // switches, the shared-assess-magic switch over the children, and the effect's AI.
-#include "game/magic/oVisFX.h"
-#include "game/magic/oVisFX_Internal.h"
+#include "game/npc/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX_Internal.h"
 
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -11,7 +11,7 @@
 #include "engine/base/zoption.h"
 #include "engine/script/zParser.h"
 #include "engine/sound/base/zSound.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 

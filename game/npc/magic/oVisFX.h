@@ -16,7 +16,7 @@
 #include "engine/math/zAlgebra.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zVobEffects.h"
-#include "game/magic/oTrajectory.h"
+#include "game/npc/magic/oTrajectory.h"
 
 #include <cstdint>
 

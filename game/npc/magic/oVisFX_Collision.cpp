@@ -3,8 +3,8 @@
 // that vob is itself moving), the processing of a vob hit (collision effects, the script's
 // answer, the damage message), the bounce with its counter and emergency stop, and the lists of
 // candidates and of the vobs hit.
-#include "game/magic/oVisFX.h"
-#include "game/magic/oVisFX_Internal.h"
+#include "game/npc/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX_Internal.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zRandom.h"
@@ -13,7 +13,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zRenderer.h"
 #include "engine/script/zParser.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/items/oAIVobMove.h"

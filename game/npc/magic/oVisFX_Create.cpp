@@ -1,7 +1,7 @@
 // Starting effects by name (at a vob or a position, the level's variant of the instance), the
 // effects that an effect casts, the hierarchy of child effects and the destruction of an effect.
-#include "game/magic/oVisFX.h"
-#include "game/magic/oVisFX_Internal.h"
+#include "game/npc/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX_Internal.h"
 
 #include "engine/base/zError.h"
 #include "engine/mesh/render/zCamera.h"

@@ -2,8 +2,8 @@
 // the effect console on its script instance and the key console on one of its emitter keys;
 // changed members apply to the running effect at once, console commands reset keys, switch the
 // debug drawing, reparse and append new instances to the script's instance files.
-#include "game/magic/oVisFX.h"
-#include "game/magic/oVisFX_Internal.h"
+#include "game/npc/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX_Internal.h"
 
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -15,7 +15,7 @@
 #include "engine/ui/zConsole.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
-#include "game/magic/oScriptText.h"
+#include "game/npc/magic/oScriptText.h"
 #include "game/npc/oNpc.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Applying an emitter key to its effect: visual, particle emitter values, light, sound,
 // collision, motion values, the re-aimed trajectory and the key's cast effect.
-#include "game/magic/oVisFX.h"
-#include "game/magic/oVisFX_Internal.h"
+#include "game/npc/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX_Internal.h"
 
 #include "engine/base/zError.h"
 #include "engine/effects/zParticle.h"

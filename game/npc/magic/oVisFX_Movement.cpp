@@ -3,8 +3,8 @@
 // ring of FOLLOW effects; spin; decals facing the camera; the auxiliary vobs carried along. And
 // the fit of a particle shape or a decal to the origin's box, and a decal's size blended towards
 // the current key's.
-#include "game/magic/oVisFX.h"
-#include "game/magic/oVisFX_Internal.h"
+#include "game/npc/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX_Internal.h"
 
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"

@@ -1,7 +1,7 @@
 // The multi-target effect: its sub-effects per target, made from the list it is started on, and
 // the phases handed to them before the effect itself.
-#include "game/magic/oVisFX_MultiTarget.h"
-#include "game/magic/oVisFX_Internal.h"
+#include "game/npc/magic/oVisFX_MultiTarget.h"
+#include "game/npc/magic/oVisFX_Internal.h"
 
 zCLASS_DEFINITION(oCVisFX_MultiTarget, oCVisualFX, 0, 0);
 

@@ -5,7 +5,7 @@
 // that variant). Every phase reaches the sub-effects first; a cast or a stop hands them over to
 // run on by themselves. Never archived (it writes nothing at all). Main thread only.
 
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 
 class oCVisFX_MultiTarget : public oCVisualFX {
     zCLASS_DECLARATION(oCVisFX_MultiTarget)

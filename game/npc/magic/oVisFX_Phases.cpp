@@ -2,8 +2,8 @@
 // and its phases: open, the three initialisations, invest levels, cast, stop, collide, the end,
 // kill and reset; the invest effects; placing the effect into a world; showing its visual; and
 // the queries of its end.
-#include "game/magic/oVisFX.h"
-#include "game/magic/oVisFX_Internal.h"
+#include "game/npc/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX_Internal.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"

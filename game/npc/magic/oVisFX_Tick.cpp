@@ -2,8 +2,8 @@
 // fade, the delayed start, the key timer, the damage interval, the special visuals (sound, re-aim,
 // trail, screen-blend pulse, field-of-view wobble), then the movement; and the AI that lets the
 // world delete a finished effect.
-#include "game/magic/oVisFX.h"
-#include "game/magic/oVisFX_Internal.h"
+#include "game/npc/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX_Internal.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"

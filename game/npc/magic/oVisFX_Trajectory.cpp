@@ -1,12 +1,12 @@
 // Building the effect's trajectory from its origin, target and script values: the end-only
 // re-aim, the FOLLOW ring, paths along a list of vobs, the aim point, projectiles flying on,
 // the random walk, a lightning strip laid along the keys and a particle emitter aimed at the end.
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 
 #include "engine/base/zRandom.h"
 #include "engine/effects/zParticle.h"
 #include "engine/effects/zPolyStrip.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 
 #include <algorithm>
 #include <cmath>

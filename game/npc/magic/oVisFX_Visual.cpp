@@ -2,7 +2,7 @@
 // first, pre-warmed), decals, meshes and models, trails, lightning strips, morphing meshes, and
 // the side effects that show no visual of their own (earthquake, field of view, screen blend,
 // slow time).
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"

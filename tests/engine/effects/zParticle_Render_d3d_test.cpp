@@ -13,7 +13,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zWorld.h"
 #include "engine/mesh/render/z3d.h"
 #include "engine/render/zTexture.h"

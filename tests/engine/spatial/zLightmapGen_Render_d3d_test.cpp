@@ -10,7 +10,7 @@
 #include "engine/mesh/zFile3ds.h"
 #include "engine/render/zLightMap.h"
 #include "engine/mesh/render/zRenderLightContainer.h"
-#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
 #include "tests/engine/spatial/demo_level_render_d3d_fixture.h"
 #include "tests/engine/spatial/static_light_support.h"

@@ -11,7 +11,7 @@
 #include "engine/mesh/zProgMesh.h"
 #include "engine/mesh/zProgMeshBuilder.h"
 #include "engine/mesh/render/zCamera.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWorld.h"

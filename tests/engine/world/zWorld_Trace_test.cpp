@@ -4,7 +4,7 @@
 #include "tests/engine/world/world_support.h"
 
 #include "engine/mesh/render/zCamera.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zRayCache.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "engine/effects/zParticle.h"
 #include "engine/effects/zPolyStrip.h"
 #include "engine/sound/base/zSound.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
 #include "tests/engine/world/world_support.h"

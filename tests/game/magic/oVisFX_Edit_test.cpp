@@ -9,7 +9,7 @@
 #include "engine/mesh/render/zCamera.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
-#include "game/magic/oScriptText.h"
+#include "game/npc/magic/oScriptText.h"
 
 #include <filesystem>
 #include <fstream>

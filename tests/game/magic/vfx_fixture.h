@@ -14,7 +14,7 @@
 #include "engine/sound/base/zSound.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 #include "tests/engine/effects/particle_support.h"
 
 namespace vfxtest {

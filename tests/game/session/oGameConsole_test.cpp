@@ -7,7 +7,7 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zWaynet.h"
 #include "game/shell/oObjectFactory.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/session/oObjFactory.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
