@@ -8,9 +8,9 @@
 // is loaded as a new game loads it, compiled by the game's own compile (outdoors with -OUTDOOR)
 // and saved with its spatial tree as the compiled world file, which is then written into the
 // installation's world directory. Ends with 0 when every level was written, else with 1.
-#include "app/oGameManager.h"
+#include "game/shell/oGameManager.h"
 #include "app/zProgram.h"
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"

@@ -1,10 +1,10 @@
 // The program's entry: the game manager starts the engine and the game layer (splash, start
 // screen), the demo's scripts and mesh are loaded and reported, then the out-game menu runs
 // until the player leaves.
-#include "app/oGameManager.h"
-#include "app/zEngine.h"
+#include "game/shell/oGameManager.h"
+#include "engine/startup/zEngine.h"
 #include "app/zProgram.h"
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zCmdLine.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"

@@ -2,7 +2,7 @@
 // The program's answers to the shell's link to the game subsystems: what is built so far answers
 // from its own state, the rest keeps the base's answers. Main thread only.
 
-#include "app/oGameLink.h"
+#include "game/shell/oGameLink.h"
 
 class oCGameLinkImpl : public oCGameLink {
 public:

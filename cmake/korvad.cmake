@@ -17,12 +17,26 @@ endfunction()
 
 # korvad_check_library_layers(): the project's libraries form layers. Stops the configure when
 # their link lists hold a cycle (naming it) or name a project library that does not exist, and
-# writes <build>/library-links.txt (name, archive, the project libraries it links) for
-# scripts/library-layers, which checks the symbols the same way.
+# writes <build>/library-links.txt (name, archive, the project libraries it links) and
+# <build>/library-sources.txt (name, then its sources from the repository root) for
+# scripts/library-layers, which checks the symbols, the includes and the folders the same way.
 function(korvad_check_library_layers)
   get_property(libs GLOBAL PROPERTY KORVAD_LIBRARIES)
   set(lines "")
+  set(source_lines "")
   foreach(lib IN LISTS libs)
+    get_target_property(dir ${lib} SOURCE_DIR)
+    get_target_property(sources ${lib} SOURCES)
+    set(files ${lib})
+    foreach(src IN LISTS sources)
+      if(NOT IS_ABSOLUTE ${src})
+        set(src ${dir}/${src})
+      endif()
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      list(APPEND files ${rel})
+    endforeach()
+    string(JOIN " " joined ${files})
+    string(APPEND source_lines "${joined}\n")
     get_target_property(links ${lib} LINK_LIBRARIES)
     set(deps "")
     foreach(dep IN LISTS links)
@@ -82,6 +96,7 @@ function(korvad_check_library_layers)
       "the library that owns the class, or make the call back a hook the program fills.")
   endif()
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/library-links.txt CONTENT "${lines}")
+  file(WRITE ${PROJECT_BINARY_DIR}/library-sources.txt "${source_lines}")
 endfunction()
 
 # The compile flags every test program shares with the precompiled test header; they must agree

@@ -3,7 +3,7 @@
 
 #include "engine/mesh/zFile3d.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::Init();

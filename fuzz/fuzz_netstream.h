@@ -2,7 +2,7 @@
 // Bytes arriving on a player's stream connection over loopback, read by a network core as it
 // reads its stream messages (header, payload, file block, file, checksum) until none is left.
 // The connection is set up once per process; every input is drained before the next.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/net/zNet.h"
 #include "engine/net/zNetHost.h"
 #include "engine/net/zNetMessage.h"

@@ -2,8 +2,8 @@
 // must pack and read again to the same players.
 #include "fuzz/fuzz_support.h"
 
-#include "app/oObjectFactory.h"
-#include "app/oPlayerInfo.h"
+#include "game/shell/oObjectFactory.h"
+#include "game/shell/oPlayerInfo.h"
 #include "engine/base/zBuffer.h"
 #include "engine/net/zNetSession.h"
 #include "engine/net/zPlayerGroup.h"

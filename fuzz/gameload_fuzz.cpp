@@ -4,9 +4,9 @@
 // the vob tree. A slot the check refuses leaves the running game as it was.
 #include "fuzz/fuzz_support.h"
 
-#include "app/oObjectFactory.h"
-#include "app/oSavegame.h"
-#include "engine/render/zCamera.h"
+#include "game/shell/oObjectFactory.h"
+#include "game/shell/oSavegame.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWaynet.h"

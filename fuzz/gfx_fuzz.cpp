@@ -1,7 +1,7 @@
 // Pictures (Targa and PCX) into the display format, at 16 and at 32 bits a pixel.
 #include "fuzz/fuzz_support.h"
 
-#include "app/zVideo_Win32.h"
+#include "engine/window/zVideo_Win32.h"
 #include "engine/ui/zGfx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 // save.
 #include "fuzz/fuzz_support.h"
 
-#include "app/oPlayerStats.h"
+#include "game/shell/oPlayerStats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::Init();

@@ -2,8 +2,8 @@
 // host record on its own. A record read back must pack and read again.
 #include "fuzz/fuzz_support.h"
 
-#include "app/oObjectFactory.h"
-#include "app/oPlayerInfo.h"
+#include "game/shell/oObjectFactory.h"
+#include "game/shell/oPlayerInfo.h"
 #include "engine/base/zBuffer.h"
 #include "engine/net/zNetHost.h"
 #include "engine/net/zNetSession.h"

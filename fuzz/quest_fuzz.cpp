@@ -6,7 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/script/zParser.h"
 #include "game/story/oLogManager.h"
-#include "game/story/oMission.h"
+#include "game/session/life/oMission.h"
 
 #include <string>
 

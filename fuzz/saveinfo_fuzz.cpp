@@ -2,7 +2,7 @@
 // written back into the slot.
 #include "fuzz/fuzz_support.h"
 
-#include "app/oSavegame.h"
+#include "game/shell/oSavegame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::Init();

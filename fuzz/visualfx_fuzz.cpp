@@ -6,7 +6,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zWorld.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 
 namespace {
 

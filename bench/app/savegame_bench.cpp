@@ -3,7 +3,7 @@
 // std::filesystem (each first emptying its target, as the manager does). Processor time of this
 // process on both sides; both sides start from the same tree, in a temporary directory of the
 // run.
-#include "app/oSavegame.h"
+#include "game/shell/oSavegame.h"
 #include "bench/support/bench_main.h"
 #include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/zBinkPlayer.h"
+#include "game/shell/zBinkPlayer.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"

@@ -10,7 +10,7 @@
 #include "engine/camera/zPathSearch.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zSession.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"

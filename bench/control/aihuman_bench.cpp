@@ -12,7 +12,7 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/model/zModelScript.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 
 #include "bench/support/demo_anims.h"

@@ -10,7 +10,7 @@
 #include "engine/model/zModelImportASC.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/model/zModelScript.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 
 #include "bench/support/demo_anims.h"

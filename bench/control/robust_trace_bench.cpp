@@ -6,7 +6,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/mesh/zVisual.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 
 #include "bench/support/side_by_side.h"

@@ -5,7 +5,7 @@
 // and takes it back with MsgGet; the reference sends the same 75 bytes with netSend and takes
 // them with netRecv. Processor time, median of three interleaved rounds; the program prints ours
 // over the reference.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/net/zNet.h"
 #include "engine/net/zNetHost.h"
 #include "engine/net/zNetMessage.h"

@@ -2,7 +2,7 @@
 // The socket layer's side of the datagram benchmarks: count datagrams of size bytes from one
 // socket (null: the layer's default one) to a new one over loopback, in batches, each batch
 // received before the next goes. The bytes received, or -1 when no socket opened.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/net/zNet_Win32.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // netRead with the message pump (sysEvent) delivering the socket events to the network window.
 // Processor time, median of three interleaved rounds; the program prints ours over the
 // reference for each.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/net/zNet_Win32.h"
 #include "platform/winsock/winsock_bench.h"
 

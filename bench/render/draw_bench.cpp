@@ -43,9 +43,9 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/d3d/zRndD3D.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "platform/d3d7/d3d7_bench.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/base/zRandom.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zVisual.h"
-#include "engine/spatial/zBspTree.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zBspTree.h"
+#include "engine/world/spatial/zRayCache.h"
 
 #include "bench/support/side_by_side.h"
 

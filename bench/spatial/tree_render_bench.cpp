@@ -48,11 +48,11 @@
 #include <vector>
 
 #include "engine/render/d3d/zRndD3D.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderLightContainer.h"
-#include "engine/render/zRenderManager.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderManager.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "platform/d3d7/d3d7_bench.h"
 #include "platform/d3d7/d3d7_record.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The active camera's view and projection as the device receives them (Direct3D's row-vector
 // matrices), for the plain OpenGL loops that draw world points beside the engine.
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "platform/d3d7/d3d7_bench.h"
 
 namespace korvad_bench {

@@ -1,6 +1,6 @@
 #pragma once
 // The camera link of the draw benchmarks: the camera's view is the whole screen of w x h pixels.
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 
 class ScreenViewLink : public zCCameraLink {
 public:

@@ -14,7 +14,7 @@
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zFile3ds.h"
-#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
 
 #include "bench/support/bench_main.h"

@@ -22,8 +22,8 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/math/zPolygon.h"
-#include "engine/spatial/zCollisionDetector.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionDetector.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zPathSearch.h"
-#include "engine/effects/zSkyControler.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/model/zModelInstance.h"

@@ -4,7 +4,7 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/camera/zPathSearch.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"

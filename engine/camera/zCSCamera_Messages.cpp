@@ -6,7 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 

@@ -5,8 +5,8 @@
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
-#include "app/zVideo_Win32.h"
-#include "engine/render/zCamera.h"
+#include "engine/window/zVideo_Win32.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zWorld.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "engine/camera/zCSCamera.h"
 
 #include "engine/base/zError.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zWorld.h"
 
 namespace {

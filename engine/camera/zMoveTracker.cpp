@@ -5,7 +5,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/camera/zAICamera.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/camera/zAICamera.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -6,7 +6,7 @@
 // world's frame. Randomness from the engine generator.
 
 #include "engine/effects/zSky.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 
 class zCDecal;
 class zCMesh;

@@ -5,7 +5,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
 #include "engine/world/zVob.h"

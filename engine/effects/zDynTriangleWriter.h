@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/base/zError.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zVertexBuffer.h"
 
 class zCDynTriangleWriter {

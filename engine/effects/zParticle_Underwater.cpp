@@ -5,7 +5,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/effects/zParticle.h"
 #include "engine/effects/zSky.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zVob.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/world/zVob.h"
 

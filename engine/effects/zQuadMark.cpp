@@ -8,10 +8,10 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -7,9 +7,9 @@
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
-#include "engine/effects/zSkyControler.h"
-#include "engine/render/zRenderManager.h"
-#include "engine/sound/zSound.h"
+#include "engine/world/zSkyControler.h"
+#include "engine/mesh/render/zRenderManager.h"
+#include "engine/sound/base/zSound.h"
 
 class zCMesh;
 class zCPolygon;

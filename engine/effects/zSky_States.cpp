@@ -7,7 +7,7 @@
 #include "engine/effects/zSky.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zTexture.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"

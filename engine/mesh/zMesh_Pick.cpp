@@ -1,7 +1,7 @@
 // Prelighting of imported meshes and the mesh's ray tests (picking and the visual's trace).
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
 

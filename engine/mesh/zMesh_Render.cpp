@@ -2,9 +2,9 @@
 // and screen-space sprites (decals, flares, planets, particles).
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
 

@@ -11,7 +11,7 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMesh_Internal.h"
 #include "engine/mesh/zProgMesh.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 
 #include <cstdint>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zRayCache.h"
 #include "engine/world/zAI.h"
 
 #include <cstdint>

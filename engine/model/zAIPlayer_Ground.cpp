@@ -6,8 +6,8 @@
 #include "engine/base/zTimer.h"
 #include "engine/math/zPolygon.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zCollisionObjectChar.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

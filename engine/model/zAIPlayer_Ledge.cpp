@@ -4,7 +4,7 @@
 
 #include "engine/math/zPolygon.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/mesh/zVisual.h"
 #include "engine/model/zModel.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 
 #include <cstdint>
 

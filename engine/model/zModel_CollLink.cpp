@@ -3,7 +3,7 @@
 
 #include "engine/model/zModelInstance.h"
 
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 
 #include <algorithm>
 #include <typeinfo>

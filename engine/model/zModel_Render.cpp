@@ -8,9 +8,9 @@
 #include "engine/mesh/zMeshSoftSkin.h"
 #include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/mesh/zProgMesh.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/world/zVob.h"
 
 #include <typeinfo>

@@ -1,6 +1,6 @@
 #include "engine/net/zNet.h"
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zChecksum.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"

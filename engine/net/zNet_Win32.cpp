@@ -1,6 +1,6 @@
 #include "engine/net/zNet_Win32.h"
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
 

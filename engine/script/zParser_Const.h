@@ -68,6 +68,36 @@ enum zTPar_Op : unsigned char {
     zPAR_TOK_PUSH_ARRAYVAR = 245 // int32 symbol index, then one byte element index
 };
 
+// Bytes of an instruction with its operand, 0 for a byte the file format defines no opcode for
+// (the machine's own fused forms among them: they come only from its rewriting of checked code,
+// never from a file).
+constexpr int zParInstructionSize(unsigned char op) {
+    switch (op) {
+    case zPAR_TOK_CALL:
+    case zPAR_TOK_CALLEXTERN:
+    case zPAR_TOK_PUSHINT:
+    case zPAR_TOK_PUSHVAR:
+    case zPAR_TOK_PUSHINST:
+    case zPAR_TOK_JUMP:
+    case zPAR_TOK_JUMPF:
+    case zPAR_TOK_SETINSTANCE:
+        return 5;
+    case zPAR_TOK_PUSH_ARRAYVAR:
+        return 6;
+    case zPAR_TOK_RET:
+    case zPAR_TOK_ASSIGNSTR:
+    case zPAR_TOK_ASSIGNSTRP:
+    case zPAR_TOK_ASSIGNFUNC:
+    case zPAR_TOK_ASSIGNFLOAT:
+    case zPAR_TOK_ASSIGNINST:
+        return 1;
+    default:
+        // the operators: 0..9, 11..22, 30..33
+        if (op <= zPAR_OP_ISDIV) return op == 10 ? 0 : 1;
+        return op >= zPAR_OP_UN_PLUS && op <= zPAR_OP_UN_NEG ? 1 : 0;
+    }
+}
+
 // Tags on the data stack, pushed above the item they describe.
 enum zTPar_Tag {
     zPAR_TAG_VALUE = 64,   // below: an int or the bits of a float

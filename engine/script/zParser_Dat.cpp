@@ -22,34 +22,8 @@ struct Binding {
     void* adr;
 };
 
-// Length of an instruction with its operand, 0 for a byte the file format defines no opcode
-// for (the machine's own fused forms among them: they come only from its rewriting of
-// checked code, never from a file).
 std::size_t InstructionSize(std::uint8_t op) {
-    switch (op) {
-    case zPAR_TOK_CALL:
-    case zPAR_TOK_CALLEXTERN:
-    case zPAR_TOK_PUSHINT:
-    case zPAR_TOK_PUSHVAR:
-    case zPAR_TOK_PUSHINST:
-    case zPAR_TOK_JUMP:
-    case zPAR_TOK_JUMPF:
-    case zPAR_TOK_SETINSTANCE:
-        return 5;
-    case zPAR_TOK_PUSH_ARRAYVAR:
-        return 6;
-    case zPAR_TOK_RET:
-    case zPAR_TOK_ASSIGNSTR:
-    case zPAR_TOK_ASSIGNSTRP:
-    case zPAR_TOK_ASSIGNFUNC:
-    case zPAR_TOK_ASSIGNFLOAT:
-    case zPAR_TOK_ASSIGNINST:
-        return 1;
-    default:
-        // the operators: 0..9, 11..22, 30..33
-        if (op <= zPAR_OP_ISDIV) return op == 10 ? 0 : 1;
-        return op >= zPAR_OP_UN_PLUS && op <= zPAR_OP_UN_NEG ? 1 : 0;
-    }
+    return static_cast<std::size_t>(zParInstructionSize(op));
 }
 
 // The compiler only jumps forward (if and else), so code made of defined opcodes whose jumps

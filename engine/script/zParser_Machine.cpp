@@ -195,23 +195,11 @@ unsigned char FusedOnTop(unsigned char op) {
     }
 }
 
-// Bytes of the instruction at the opcode.
+// Bytes of the instruction at the opcode; the rewriting walks checked code, but an undefined
+// byte still moves it on.
 int InstructionLength(unsigned char op) {
-    switch (op) {
-    case zPAR_TOK_CALL:
-    case zPAR_TOK_CALLEXTERN:
-    case zPAR_TOK_PUSHINT:
-    case zPAR_TOK_PUSHVAR:
-    case zPAR_TOK_PUSHINST:
-    case zPAR_TOK_JUMP:
-    case zPAR_TOK_JUMPF:
-    case zPAR_TOK_SETINSTANCE:
-        return 5;
-    case zPAR_TOK_PUSH_ARRAYVAR:
-        return 6;
-    default:
-        return 1;
-    }
+    const int size = zParInstructionSize(op);
+    return size ? size : 1;
 }
 
 bool IsStore(unsigned char op) {

@@ -2,9 +2,9 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
-#include "engine/effects/zSkyControler.h"
-#include "engine/render/zCamera.h"
-#include "engine/sound/zMusic.h"
+#include "engine/world/zSkyControler.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/sound/base/zMusic.h"
 #include "engine/world/zWorld.h"
 #include "engine/world/zZoneWorld.h"
 

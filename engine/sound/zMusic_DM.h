@@ -5,7 +5,7 @@
 // boundary, jingles as motifs of the active theme's style, mute, volume and the console
 // commands "PLAY THEME", "PLAY JINGLE", "STOP JINGLE" and "TOGGLE MUSIC". One exists at a time.
 // Main thread only.
-#include "engine/sound/zMusic.h"
+#include "engine/sound/base/zMusic.h"
 
 class zCParser;
 namespace dmusic {

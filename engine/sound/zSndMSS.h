@@ -11,7 +11,7 @@
 #include "engine/base/zThread.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/script/zParser_Symbol.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <cstdint>

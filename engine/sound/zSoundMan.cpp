@@ -5,7 +5,7 @@
 #include "engine/script/zParser.h"
 #include "engine/script/zParser_Symbol.h"
 #include "engine/sound/zSndMSS.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -7,7 +7,7 @@
 // "SS_" + code for slides, "DS_" + code for destruction. Media letters "MIOL". Main thread only.
 #include "engine/base/zstring.h"
 #include "engine/math/zTypes3D.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "engine/ui/zGfx.h"
 
-#include "app/zVideo_Win32.h"
+#include "engine/window/zVideo_Win32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zObject.h"

@@ -1,10 +1,10 @@
 // Menus: start-up over the menu script, the registry, the modal run with its frames and keys,
 // the selection actions and the menu's screen.
 #include "engine/ui/zMenu.h"
-#include "engine/sound/zMusic.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zMusic.h"
+#include "engine/sound/base/zSound.h"
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"

@@ -1,7 +1,7 @@
 // The view base's one real operation: resetting the depth under a view.
 #include "engine/ui/zViewBase.h"
 
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zTexture.h"
 

@@ -1,6 +1,6 @@
 #include "engine/ui/zViewDraw.h"
 
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zTexture.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // the look of the highlight, text lines, the item's own modal run and its line editing.
 #include "engine/ui/zmenu_item.h"
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"

@@ -1,6 +1,6 @@
 // Text items: a plain line, one of several alternatives picked by number, or a wrapped block
 // scrolled page by page; and list items with their viewer.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/ui/zinput.h"
@@ -238,19 +238,7 @@ void zCMenuItemList::ClampSelected() {
 int zCMenuItemList::Run() {
     if (entries.IsEmpty()) return 0;
     ClampSelected();
-    SetIsActive(1);
-    SetEnableHandleEvent(1);
-    Enter();
-    leaveRun = 0;
-    while (!leaveRun && !sysQuitRequested()) {
-        zCMenu* m = zCMenu::GetActive();
-        if (!m) break;
-        m->HandleFrame(1);
-    }
-    Leave();
-    SetEnableHandleEvent(0);
-    SetIsActive(0);
-    return 0;
+    return zCMenuItem::Run();
 }
 
 void zCMenuItemList::ShowArrow(zCView* arrow, bool show) {

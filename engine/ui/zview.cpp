@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zTexture.h"
 #include "engine/ui/zFonts.h"
 

@@ -1,6 +1,6 @@
 // What the render manager's debug lines and counters reach of the views: installed by the first
 // zCView::SetMode, so debug lines land in their view and the counters print on the screen.
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/ui/zview.h"
 
 namespace {

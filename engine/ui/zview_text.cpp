@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/base/zTimer.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/ui/zFonts.h"
 #include "engine/ui/zview.h"
 #include "engine/ui/zview_words.h"

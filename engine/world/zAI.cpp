@@ -2,9 +2,9 @@
 
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/sound/zSound.h"
-#include "engine/spatial/zCollisionObject.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/sound/base/zSound.h"
+#include "engine/world/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zVob.h"
 
 zCLASS_DEFINITION_ABSTRACT(zCAIBase, zCObject, 0, 0);

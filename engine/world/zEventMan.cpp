@@ -3,7 +3,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
 #include "engine/cutscene/zCSCutscene.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMessage.h"

@@ -1,8 +1,8 @@
 #include "engine/world/zSession.h"
 
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"

@@ -6,10 +6,10 @@
 #include "engine/mesh/zFileQBSP.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zBspTree.h"
-#include "engine/spatial/zCollisionDetector.h"
-#include "engine/spatial/zCollisionObject.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zBspTree.h"
+#include "engine/world/spatial/zCollisionDetector.h"
+#include "engine/world/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVobLight.h"
@@ -275,15 +275,7 @@ void zCVob::SetVisual(zCVisual* newVisual) {
 
     const int stat = collDetStat, dyn = collDetDyn;
     collDetStat = collDetDyn = 0;
-    const bool opened = BeginOwnMovement();
-    if (visual->IsBBox3DLocal()) {
-        bbox3D = visual->GetBBox3D().Transform(trafoObjToWorld);
-    } else {
-        bbox3D = visual->GetBBox3D();
-        TouchMovement();
-    }
-    zCBspBase::UpdateVobBoxInLeafs(this);
-    EndOwnMovement(opened);
+    UpdateVisualDependencies();
     SetCollDetDyn(dyn);
     SetCollDetStat(stat);
     SetCollTypeDefaultFromVisual();

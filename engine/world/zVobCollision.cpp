@@ -3,9 +3,9 @@
 // and the collision queries that move nothing.
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/spatial/zCollisionDetector.h"
-#include "engine/spatial/zCollisionObject.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zCollisionDetector.h"
+#include "engine/world/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"

@@ -1,9 +1,9 @@
 #include "engine/world/zVobEffects.h"
 
 #include "engine/base/zArchiver.h"
-#include "engine/render/zCamera.h"
-#include "engine/sound/zSound.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/sound/base/zSound.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zEventMan.h"
 
 #include <cmath>

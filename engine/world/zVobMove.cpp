@@ -1,8 +1,8 @@
 // The movement bracket, the transform operations, the local transform relative to the parent
 // vob and the management of the vob's collision object.
 #include "engine/base/zError.h"
-#include "engine/spatial/zBspTree.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zBspTree.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -3,7 +3,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zEventMan.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // zCEventMover steps a mover from key frame to key frame. Main thread only.
 
 #include "engine/base/zContainer.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zVobMisc.h"
 
 // Goes to a key frame: a fixed one (0, 1), the next (2) or the previous (3).

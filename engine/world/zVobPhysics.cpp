@@ -2,9 +2,9 @@
 #include "engine/base/zTimer.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/spatial/zCollisionObject.h"
-#include "engine/spatial/zCollisionObjectChar.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

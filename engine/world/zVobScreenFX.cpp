@@ -3,7 +3,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
 #include "engine/base/zTimer.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 
 #include <algorithm>
 #include <cmath>

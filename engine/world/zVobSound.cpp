@@ -4,8 +4,8 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zTimer.h"
-#include "engine/effects/zSkyControler.h"
-#include "engine/render/zCamera.h"
+#include "engine/world/zSkyControler.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zWorld.h"
 #include "engine/world/zZoneWorld.h"
 

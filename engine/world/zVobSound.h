@@ -6,7 +6,7 @@
 // and off. zCVobSoundDaytime plays a second sound outside a window of the day, fading at the
 // window's ends. Playing goes through the sound system `zsound`. Main thread only.
 
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zZone.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 // near it. Both are cached and recomputed only when marked dirty.
 
 #include "engine/base/zTimer.h"
-#include "engine/effects/zSkyControler.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/math/zPolygon.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zVobMover.h"

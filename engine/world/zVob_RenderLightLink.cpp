@@ -1,7 +1,7 @@
 // The render light container's view of vobs, light vobs, leafs and worlds.
 
-#include "engine/render/zRenderLightContainer.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"

@@ -7,7 +7,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zWorld.h"
 
 #include <cfloat>

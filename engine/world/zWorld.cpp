@@ -6,7 +6,7 @@
 #include "engine/base/zChecksum.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
-#include "engine/effects/zSkyControler.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/math/zPolygon.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"

@@ -17,7 +17,7 @@
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/mesh/zVisual.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -248,7 +248,7 @@ public:
     // vertex.
     int PickScene(zCCamera& camera, int x, int y, float range);
 
-    // ---- static lighting (zWorld_StaticLight*.cpp, engine/spatial/zLightmapGen*.cpp); main
+    // ---- static lighting (zWorld_StaticLight*.cpp, engine/world/spatial/zLightmapGen*.cpp); main
     // thread, shadow rays spread over zStaticLightJobs' threads ----
     // 0: vertex light only; 1, 2, 3 (and above): lightmaps of patch size 62.5, 50, 25 first.
     enum zTStaticWorldLightMode : int {

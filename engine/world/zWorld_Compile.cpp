@@ -13,7 +13,7 @@
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/render/zTexture.h"
-#include "engine/spatial/zCBspTree.h"
+#include "engine/world/spatial/zCBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zVobLight.h"

@@ -1,11 +1,11 @@
 // What the meshes, the progressive meshes and the render manager read of the world and its
 // sky: the world answers through their links, installed with the vob system.
 
-#include "engine/effects/zSkyControler.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zProgMesh.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -1,8 +1,8 @@
 // The world's ray traces (first hit, nearest hit, their cached forms) and picking.
 
 #include "engine/math/zPolygon.h"
-#include "engine/render/zCamera.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/world/spatial/zRayCache.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 

@@ -1,9 +1,9 @@
 #include "engine/world/zZone.h"
 
 #include "engine/base/zArchiver.h"
-#include "engine/effects/zSkyControler.h"
-#include "engine/render/zCamera.h"
-#include "engine/sound/zSound.h"
+#include "engine/world/zSkyControler.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zWorld.h"
 #include "engine/world/zZoneWorld.h"
 

@@ -1,7 +1,7 @@
 #include "engine/world/zZoneWorld.h"
 
-#include "engine/effects/zSkyControler.h"
-#include "engine/render/zCamera.h"
+#include "engine/world/zSkyControler.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zWorld.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "game/combat/oFightProvider.h"
 
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 
 void oCFightProvider::InitFightAI() {

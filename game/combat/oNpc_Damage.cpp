@@ -8,7 +8,7 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zEventMan.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpc.h"

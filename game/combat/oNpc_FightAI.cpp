@@ -10,7 +10,7 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/world/zEventMan.h"
 #include "game/combat/oFightAI.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 

@@ -4,7 +4,7 @@
 #include "engine/base/zError.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/world/zEventMan.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"

@@ -3,7 +3,7 @@
 
 #include "game/externals/oExternals.h"
 
-#include "app/oGameManager.h"
+#include "game/shell/oGameManager.h"
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
 #include "game/externals/oExternals_Builtins.h"

@@ -9,7 +9,7 @@
 #include "engine/script/zParser.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/externals/oExternals.h"
 #include "game/externals/oExternals_Builtins.h"
 #include "game/items/oItem.h"
@@ -19,7 +19,7 @@
 #include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
-#include "game/story/oMission.h"
+#include "game/session/life/oMission.h"
 
 using namespace oExtArg;
 

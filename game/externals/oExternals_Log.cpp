@@ -5,7 +5,7 @@
 #include "game/externals/oExternals.h"
 #include "game/externals/oExternals_Builtins.h"
 #include "game/story/oLogManager.h"
-#include "game/story/oMission.h"
+#include "game/session/life/oMission.h"
 
 using namespace oExtArg;
 

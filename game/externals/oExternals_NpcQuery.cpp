@@ -5,7 +5,7 @@
 #include "engine/base/zError.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/externals/oExternals.h"
 #include "game/externals/oExternals_Builtins.h"
 #include "game/items/oItem.h"

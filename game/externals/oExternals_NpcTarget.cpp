@@ -8,7 +8,7 @@
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/externals/oExternals.h"
 #include "game/externals/oExternals_Builtins.h"
 #include "game/items/oItem.h"

@@ -7,7 +7,7 @@
 #include "engine/world/zWorld.h"
 #include "game/externals/oExternals.h"
 #include "game/externals/oExternals_Builtins.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/session/oGame.h"

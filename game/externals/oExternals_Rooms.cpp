@@ -7,7 +7,7 @@
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
-#include "game/story/oPortalRoom.h"
+#include "game/session/life/oPortalRoom.h"
 
 using namespace oExtArg;
 

@@ -10,7 +10,7 @@
 #include "game/npc/oNpc_States.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
-#include "game/story/oNewsManager.h"
+#include "game/session/life/oNewsManager.h"
 
 #include <vector>
 

@@ -7,10 +7,10 @@
 #include "engine/base/zTimer.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zProgMesh.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/render/zRenderer.h"
-#include "engine/effects/zSkyControler.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/effects/zDecal.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"

@@ -12,9 +12,9 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/script/zParser_Symbol.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/sound/zSoundMan.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
 

@@ -6,7 +6,7 @@
 // object (shrinking) and get them back through the model getters. Everything runs on the main
 // thread; the statics and caches are used without locks.
 //
-// Calls upward, the only ones of this library (game/control/ and game/magic/ included); the
+// Calls upward, the only ones of this library (game/npc/control/ and game/npc/magic/ included); the
 // program fills them at start-up:
 // - into the fight (game/combat/ links this library): the weapon, attack, damage and cast-spell
 //   entries of oNpcMessageHandlers (oNpc_Messages.h) and s_damageRoad;
@@ -23,7 +23,7 @@
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/script/zParser_Symbol.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpcParts.h"
 #include "game/items/oVob.h"
 #include "game/items/oTradeManager.h"
@@ -766,7 +766,7 @@ public:
     int PercFilterNpc(oCNpc*) { return 1; }
     int PercFilterItem(oCItem* item);
 
-    // ---- robust tracer (game/control/oNpc_RobustTrace.cpp) ----
+    // ---- robust tracer (game/npc/control/oNpc_RobustTrace.cpp) ----
     // Reset, then a new target.
     void RbtInit(zVEC3& pos, zCVob* vob);
     // A new target and a fresh time budget (10 ms per unit running, 20 otherwise).
@@ -799,7 +799,7 @@ public:
     // Degrees at once, the movement phase closed around the turn.
     void ForceRotation(float angle);
 
-    // ---- movement messages (game/control/oNpc_MoveHandlers.cpp) ----
+    // ---- movement messages (game/npc/control/oNpc_MoveHandlers.cpp) ----
     // 1 = finished, 0 = call again next frame.
     int EV_RobustTrace(oCMsgMovement* msg);
     int EV_GotoPos(oCMsgMovement* msg);
@@ -852,7 +852,7 @@ public:
     // Fills the manipulation and item entries of the handler table.
     static void InstallItemHandlers();
 
-    // ---- fight ranges and combat queries (game/control/oNpc_FightRange.cpp) ----
+    // ---- fight ranges and combat queries (game/npc/control/oNpc_FightRange.cpp) ----
     // The weapon's range, or the fist range without a weapon.
     int GetFightRangeDynamic();
     // Horizontal distance (dist) to the near face of the vob's box against the fight range, at

@@ -6,7 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The narrow forms of what a character holds or owns from subsystems that are not built yet (none is
 // left here). Each carries only what the character code reads or calls; its own subsystem replaces it. The border guard, the spell book,
-// spells and visual effects come from magic (game/magic/). Main thread only.
+// spells and visual effects come from magic (game/npc/magic/). Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"
@@ -34,9 +34,9 @@ class zCWorld;
 #include "game/npc/oWay.h"
 
 // The border guard, the spell book and the spells are magic's own.
-#include "game/magic/oMagFrontier.h"
-#include "game/magic/oMagic.h"
-#include "game/magic/oSpell.h"
+#include "game/npc/magic/oMagFrontier.h"
+#include "game/npc/magic/oMagic.h"
+#include "game/npc/magic/oSpell.h"
 
 // The visual effects the scripts attach to characters are magic's own.
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"

@@ -9,8 +9,8 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAIHuman.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAIHuman.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/services/oSessionService.h"
 
 #include <cstdint>

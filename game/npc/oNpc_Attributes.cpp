@@ -11,7 +11,7 @@
 #include "engine/script/zParser.h"
 #include "game/services/oLifeService.h"
 #include "game/services/oSessionService.h"
-#include "engine/sound/zMusic.h"
+#include "engine/sound/base/zMusic.h"
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpcMessage.h"
 

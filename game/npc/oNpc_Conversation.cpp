@@ -16,7 +16,7 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"

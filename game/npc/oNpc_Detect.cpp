@@ -5,7 +5,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 

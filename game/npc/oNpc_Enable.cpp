@@ -10,11 +10,11 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/net/zPlayerInfo.h"
 #include "engine/script/zParser.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAIHuman.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAIHuman.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/services/oSessionService.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/effects/zParticle.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"

@@ -8,7 +8,7 @@
 #include "engine/base/zError.h"
 #include "engine/cutscene/zCSEvMsgCutscene.h"
 #include "engine/script/zParser.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zVob.h"
 #include "game/services/oRoutineService.h"
 #include "game/services/oSessionService.h"

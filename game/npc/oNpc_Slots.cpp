@@ -7,7 +7,7 @@
 #include "engine/base/zError.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zWorld.h"
 #include "game/services/oSessionService.h"
 

@@ -4,7 +4,7 @@
 #include "engine/script/zParser.h"
 #include "engine/script/zParser_Symbol.h"
 #include "engine/ui/zview.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcParts.h"
 

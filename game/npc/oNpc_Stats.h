@@ -2,7 +2,7 @@
 // A character as the player statistics read it (level, experience, guild, attributes, talents).
 // Main thread only.
 
-#include "app/oPlayerStats.h"
+#include "game/shell/oPlayerStats.h"
 
 class oCNpc;
 

@@ -5,7 +5,7 @@
 
 #include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/model/zModelInstance.h"
-#include "game/control/oCollObjectCharacter.h"
+#include "game/npc/control/oCollObjectCharacter.h"
 #include "game/services/oSessionService.h"
 
 namespace {

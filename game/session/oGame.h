@@ -9,7 +9,7 @@
 //
 // Calls upward (the program fills them): oTGameHooks.defineExternals, from the session to the
 // script built-ins of game/externals, which link the session; oStartupHooks.handleResultString
-// (app/oGameStartup.h), from the status screen to the developer console's hidden modes
+// (game/shell/oGameStartup.h), from the status screen to the developer console's hidden modes
 // (korvad_devconsole links the session). The hero's threat status comes from the fight through
 // the fight service (oServices::Fight()).
 

@@ -5,7 +5,7 @@
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/ui/zConsole.h"
-#include "game/magic/oParticleControl.h"
+#include "game/npc/magic/oParticleControl.h"
 
 class zCVob;
 class zCWorld;

@@ -2,13 +2,13 @@
 // commands. Each console is made anew whenever its command runs, so it shows the values of
 // that moment; copied values reach the live ones through the console's change function.
 #include "engine/script/zParser.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
-#include "game/story/oRtnManager.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oRtnManager.h"
+#include "game/session/life/oSpawnManager.h"
 #include "game/session/oWorld.h"
 
 zCConsole* edit_con = nullptr;

@@ -1,7 +1,7 @@
 #include "game/session/oGameServices.h"
 
 #include "engine/world/zWorld.h"
-#include "game/magic/oSpell.h"
+#include "game/npc/magic/oSpell.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oMenu_Status.h"

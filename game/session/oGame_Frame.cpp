@@ -1,21 +1,21 @@
 // The game frame: the simulation-only frames after entering a world and the full frame, the
 // pause, the developer displays of the frame and the hero's threat state.
-#include "app/oGameStartup.h"
-#include "app/oPlayerStats.h"
-#include "app/zVideo_Win32.h"
+#include "game/shell/oGameStartup.h"
+#include "game/shell/oPlayerStats.h"
+#include "engine/window/zVideo_Win32.h"
 #include "engine/base/zError.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"
-#include "engine/effects/zSkyControler.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/ui/zViewDraw.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Stats.h"
 #include "game/services/oFightService.h"
@@ -23,8 +23,8 @@
 #include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
-#include "game/story/oRtnManager.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oRtnManager.h"
+#include "game/session/life/oSpawnManager.h"
 
 namespace {
 

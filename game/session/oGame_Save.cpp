@@ -1,8 +1,8 @@
 // Save games: the slot's header line "savehdr.sav", the playing level's state and the global
 // data "savedat.sav" (docs/formats/savegame-state.md); saving into a slot written aside and put
 // in place whole, loading after the slot was checked, and the level change through "current".
-#include "app/oPlayerInfo.h"
-#include "app/oSavegame.h"
+#include "game/shell/oPlayerInfo.h"
+#include "game/shell/oSavegame.h"
 #include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -13,21 +13,21 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/script/zParser_Symbol.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zVob.h"
-#include "game/control/oAniCtrl_Human.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/control/oAniCtrl_Human.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oInfo.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
-#include "game/story/oGuilds.h"
+#include "game/session/life/oGuilds.h"
 #include "game/story/oLogManager.h"
-#include "game/story/oMission.h"
-#include "game/story/oPortalRoom.h"
-#include "game/story/oRtnManager.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oMission.h"
+#include "game/session/life/oPortalRoom.h"
+#include "game/session/life/oRtnManager.h"
+#include "game/session/life/oSpawnManager.h"
 
 #include <memory>
 #include <string>

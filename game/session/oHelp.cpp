@@ -4,7 +4,7 @@
 #include "engine/base/zoption.h"
 #include "engine/script/zParser.h"
 #include "engine/script/zParser_Symbol.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/ui/zview.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpc.h"

@@ -1,7 +1,7 @@
 // The status, log and map screens, and their installation as the characters' screen hooks.
 #include "game/session/oMenu_Status.h"
 
-#include "app/oGameStartup.h"
+#include "game/shell/oGameStartup.h"
 #include "engine/base/zError.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zmenu_item_kinds.h"

@@ -1,6 +1,6 @@
 #include "game/session/oObjFactory.h"
 
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oWorld.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The game session library's makers for the game's object factory (app/oObjectFactory.h): the
+// The game session library's makers for the game's object factory (game/shell/oObjectFactory.h): the
 // game world, characters and items from a script instance. The program installs them at its
 // start-up, before the game manager installs the factory. Main thread only.
 

@@ -117,21 +117,51 @@ int oCViewDialogInventory::HandleEvent(int key) {
     return DialogKey(*this, key);
 }
 
+// ---- container dialogs -------------------------------------------------------------------------
+
+oCItem* oCViewDialogContainer::GetSelectedItem() {
+    oCItemContainer* c = Container();
+    return c ? c->GetSelectedItem() : nullptr;
+}
+
+int oCViewDialogContainer::GetSelectedItemCount() {
+    oCItemContainer* c = Container();
+    return c ? c->GetSelectedItemCount() : 0;
+}
+
+void oCViewDialogContainer::Activate(int on) {
+    IsActivated = on;
+    ActivateContainer(Container(), on);
+}
+
+void oCViewDialogContainer::StartSelection() {
+    IsDone = 0;
+    SetHandleEventTop();
+    SetEnableHandleEvent(1);
+    OpenContainer(Container(), alignment != oCViewDialogItemContainer::oEItemContainerAlignment_Left);
+}
+
+void oCViewDialogContainer::StopSelection() {
+    IsDone = 0;
+    SetEnableHandleEvent(0);
+    if (oCItemContainer* c = Container()) c->Close();
+}
+
+int oCViewDialogContainer::HandleEvent(int key) {
+    return DialogKey(*this, key);
+}
+
 // ---- steal container ---------------------------------------------------------------------------
+
+oCItemContainer* oCViewDialogStealContainer::Container() const {
+    return stealContainer;
+}
 
 void oCViewDialogStealContainer::SetStealContainer(oCStealContainer* c) {
     stealContainer = c;
     if (!c) return;
     Configure(c);
     UpdateValue();
-}
-
-oCItem* oCViewDialogStealContainer::GetSelectedItem() {
-    return stealContainer ? stealContainer->GetSelectedItem() : nullptr;
-}
-
-int oCViewDialogStealContainer::GetSelectedItemCount() {
-    return stealContainer ? stealContainer->GetSelectedItemCount() : 0;
 }
 
 oCItem* oCViewDialogStealContainer::RemoveSelectedItem() {
@@ -186,41 +216,11 @@ void oCViewDialogStealContainer::UpdateValue() {
     if (owner) stealContainer->SetName(owner->GetName(0));
 }
 
-void oCViewDialogStealContainer::Activate(int on) {
-    IsActivated = on;
-    ActivateContainer(stealContainer, on);
-}
-
-void oCViewDialogStealContainer::StartSelection() {
-    IsDone = 0;
-    SetHandleEventTop();
-    SetEnableHandleEvent(1);
-    OpenContainer(stealContainer, alignment == oEStealContainerAlignment_Right);
-}
-
-void oCViewDialogStealContainer::StopSelection() {
-    IsDone = 0;
-    SetEnableHandleEvent(0);
-    if (stealContainer) stealContainer->Close();
-}
-
-int oCViewDialogStealContainer::HandleEvent(int key) {
-    return DialogKey(*this, key);
-}
-
 // ---- item container ----------------------------------------------------------------------------
 
 void oCViewDialogItemContainer::SetItemContainer(oCItemContainer* c) {
     itemContainer = c;
     Configure(c);
-}
-
-oCItem* oCViewDialogItemContainer::GetSelectedItem() {
-    return itemContainer ? itemContainer->GetSelectedItem() : nullptr;
-}
-
-int oCViewDialogItemContainer::GetSelectedItemCount() {
-    return itemContainer ? itemContainer->GetSelectedItemCount() : 0;
 }
 
 oCItem* oCViewDialogItemContainer::RemoveSelectedItem() {
@@ -248,28 +248,6 @@ void oCViewDialogItemContainer::TransferAllItemsTo(oCNpcInventory* target) {
         if (oCItem* it = list->Get(i)) target->Insert(it);
     for (int i = list->GetNumInList() - 1; i >= 0; --i)
         if (oCItem* it = list->Get(i)) itemContainer->Remove(it);
-}
-
-void oCViewDialogItemContainer::Activate(int on) {
-    IsActivated = on;
-    ActivateContainer(itemContainer, on);
-}
-
-void oCViewDialogItemContainer::StartSelection() {
-    IsDone = 0;
-    SetHandleEventTop();
-    SetEnableHandleEvent(1);
-    OpenContainer(itemContainer, alignment != oEItemContainerAlignment_Left);
-}
-
-void oCViewDialogItemContainer::StopSelection() {
-    IsDone = 0;
-    SetEnableHandleEvent(0);
-    if (itemContainer) itemContainer->Close();
-}
-
-int oCViewDialogItemContainer::HandleEvent(int key) {
-    return DialogKey(*this, key);
 }
 
 // ---- one item ----------------------------------------------------------------------------------

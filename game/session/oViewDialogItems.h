@@ -36,19 +36,13 @@ public:
     int alignment = oEInventoryAlignment_Right;
 };
 
-class oCViewDialogStealContainer : public zCViewDialog {
-    zCLASS_DECLARATION(oCViewDialogStealContainer)
+// What the steal and the plain container dialogs share: the selection, the opening side and the
+// keys; the two differ in where a piece taken or given goes.
+class oCViewDialogContainer : public zCViewDialog {
 public:
-    enum oEStealContainerAlignment : int { oEStealContainerAlignment_Left = 0, oEStealContainerAlignment_Right = 1 };
-    oCViewDialogStealContainer() = default;
-
-    void SetStealContainer(oCStealContainer* c);
     void SetAlignment(int a) { alignment = a; }
     oCItem* GetSelectedItem();
     int GetSelectedItemCount();
-    oCItem* RemoveSelectedItem();
-    void InsertItem(oCItem* item);
-    void TransferAllItemsTo(oCNpcInventory* target);
     int CanHandleLeft() { return 0; }
     int CanHandleRight() { return 0; }
 
@@ -57,43 +51,55 @@ public:
     void StopSelection() override;
     int HandleEvent(int key) override;
 
-    oCStealContainer* stealContainer = nullptr; // not owned
-    int alignment = oEStealContainerAlignment_Right;
+    int alignment = 1; // the right half
     // The factor on the value of a piece the hero sells to the container's owner.
     float valueMultiplier = 1.0f;
 
 protected:
+    virtual oCItemContainer* Container() const = 0;
+};
+
+class oCViewDialogStealContainer : public oCViewDialogContainer {
+    zCLASS_DECLARATION(oCViewDialogStealContainer)
+public:
+    enum oEStealContainerAlignment : int {
+        oEStealContainerAlignment_Left = 0,
+        oEStealContainerAlignment_Right = 1
+    };
+    oCViewDialogStealContainer() = default;
+
+    void SetStealContainer(oCStealContainer* c);
+    oCItem* RemoveSelectedItem();
+    void InsertItem(oCItem* item);
+    void TransferAllItemsTo(oCNpcInventory* target);
+
+    oCStealContainer* stealContainer = nullptr; // not owned
+
+protected:
+    oCItemContainer* Container() const override;
     void RemoveItem(oCItem* item);
     // The title shows the owner's name.
     void UpdateValue();
 };
 
-class oCViewDialogItemContainer : public zCViewDialog {
+class oCViewDialogItemContainer : public oCViewDialogContainer {
     zCLASS_DECLARATION(oCViewDialogItemContainer)
 public:
-    enum oEItemContainerAlignment : int { oEItemContainerAlignment_Left = 0, oEItemContainerAlignment_Right = 1 };
+    enum oEItemContainerAlignment : int {
+        oEItemContainerAlignment_Left = 0,
+        oEItemContainerAlignment_Right = 1
+    };
     oCViewDialogItemContainer() = default;
 
     void SetItemContainer(oCItemContainer* c);
-    void SetAlignment(int a) { alignment = a; }
-    oCItem* GetSelectedItem();
-    int GetSelectedItemCount();
     oCItem* RemoveSelectedItem();
     void InsertItem(oCItem* item);
     void TransferAllItemsTo(oCNpcInventory* target);
-    int CanHandleLeft() { return 0; }
-    int CanHandleRight() { return 0; }
-
-    void Activate(int on) override;
-    void StartSelection() override;
-    void StopSelection() override;
-    int HandleEvent(int key) override;
 
     oCItemContainer* itemContainer = nullptr; // not owned
-    int alignment = oEItemContainerAlignment_Right;
-    float valueMultiplier = 1.0f;
 
 protected:
+    oCItemContainer* Container() const override { return itemContainer; }
     void RemoveItem(oCItem* item);
     void UpdateValue() {}
 };

@@ -3,7 +3,7 @@
 
 #include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"

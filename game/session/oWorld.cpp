@@ -1,6 +1,6 @@
 #include "game/session/oWorld.h"
 
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
@@ -11,11 +11,11 @@
 #include "engine/script/zParser_Symbol.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWaynet.h"
-#include "game/control/oCollObjectCharacter.h"
+#include "game/npc/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
-#include "game/story/oRtnManager.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oRtnManager.h"
+#include "game/session/life/oSpawnManager.h"
 
 #include <cstdint>
 #include <utility>

@@ -2,8 +2,8 @@
 
 #include "engine/base/zTimer.h"
 #include "game/session/oGame.h"
-#include "game/story/oRtnManager.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oRtnManager.h"
+#include "game/session/life/oSpawnManager.h"
 
 void oCWorldTimer::Timer() {
     timeOfDay += ztimer.GetFrameTimeF();

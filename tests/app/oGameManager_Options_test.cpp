@@ -2,7 +2,7 @@
 // (camera, sky, particle and world switches): one table of entries and their effects, the
 // texture-detail thresholds on stored values, live-only changes, the run without a session and
 // the options save.
-#include "app/oGameManager.h"
+#include "game/shell/oGameManager.h"
 #include "engine/camera/zAICamera.h"
 #include "engine/effects/zParticle.h"
 #include "engine/effects/zSky.h"

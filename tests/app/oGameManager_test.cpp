@@ -1,14 +1,14 @@
 // The game manager against a fake session: the menu actions, "NOMENU", the quick keys, the
 // menu and cancel checks, the play time, save failures, the video search and keys, the chapter
 // wait on a hand-driven clock, the crash lines, the player record and the process end.
-#include "app/oBinkPlayer.h"
+#include "game/shell/oBinkPlayer.h"
 #include "platform/videolib/videolib.h"
-#include "app/oGameLink.h"
-#include "app/oGameManager.h"
-#include "app/oGameStartup.h"
-#include "app/oPlayerInfo.h"
-#include "app/oSavegame.h"
-#include "app/zWin32.h"
+#include "game/shell/oGameLink.h"
+#include "game/shell/oGameManager.h"
+#include "game/shell/oGameStartup.h"
+#include "game/shell/oPlayerInfo.h"
+#include "game/shell/oSavegame.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zBuffer.h"
 #include "engine/base/zExceptionHandler.h"
 #include "platform/win32/childprocess.h"

@@ -3,8 +3,8 @@
 // the save menu, and the thumbnails dropped on closing.
 #include <gtest/gtest.h>
 
-#include "app/oMenuSavegame.h"
-#include "app/oSavegame.h"
+#include "game/shell/oMenuSavegame.h"
+#include "game/shell/oSavegame.h"
 #include "engine/render/zTexConvert.h"
 #include "tests/app/savegame_fixture.h"
 #include "tests/engine/ui/zMenu_fixture.h"

@@ -1,6 +1,6 @@
 // The key-binding menu on injected keys, checked against the raw [KEYS] values and the
 // bindings of the input.
-#include "app/oMenu_ChgKeys.h"
+#include "game/shell/oMenu_ChgKeys.h"
 #include "tests/engine/ui/zMenu_fixture.h"
 
 #include <vector>

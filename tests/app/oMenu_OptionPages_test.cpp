@@ -1,7 +1,7 @@
 // The demo's options pages with the real built-ins: the choice boxes the engine fills, the
 // apply items, and the two key-binding pages with an item pair for every logical key.
-#include "app/oMenu_ChgKeys.h"
-#include "app/oMenu_Options.h"
+#include "game/shell/oMenu_ChgKeys.h"
+#include "game/shell/oMenu_Options.h"
 #include "engine/ui/zinput.h"
 #include "tests/engine/ui/zMenu_fixture.h"
 #include "tests/support/logcapture.h"

@@ -1,7 +1,7 @@
 // The options pages' built-ins on a fake mode list, device list and sound system: the offered
 // resolutions, the choice texts, applying the video page with its fall-back, the performance
 // presets, the apply sound and the music switch.
-#include "app/oMenu_Options.h"
+#include "game/shell/oMenu_Options.h"
 #include "tests/app/options_fixture.h"
 
 namespace {

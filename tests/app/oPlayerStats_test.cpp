@@ -2,7 +2,7 @@
 // back, and the refusal of files that are not statistics.
 #include <gtest/gtest.h>
 
-#include "app/oPlayerStats.h"
+#include "game/shell/oPlayerStats.h"
 #include "tests/app/savegame_fixture.h"
 
 #include <filesystem>

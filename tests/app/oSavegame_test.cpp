@@ -2,7 +2,7 @@
 // directories and the copies between a slot and the current-game directory.
 #include <gtest/gtest.h>
 
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
 #include "tests/app/savegame_fixture.h"

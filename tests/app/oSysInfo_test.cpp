@@ -1,6 +1,6 @@
 // System scores, score words and the performance presets on injected machine values.
-#include "app/oGameManager.h"
-#include "app/oSysInfo.h"
+#include "game/shell/oGameManager.h"
+#include "game/shell/oSysInfo.h"
 #include "tests/app/options_fixture.h"
 
 #include <cmath>

@@ -5,13 +5,13 @@
 // fixture installs them over a fresh options object in a scratch directory and captures the log.
 #include <gtest/gtest.h>
 
-#include "app/oGameLink.h"
-#include "app/zEngine.h"
+#include "game/shell/oGameLink.h"
+#include "engine/startup/zEngine.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zRenderer.h"
-#include "engine/sound/zMusic.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zMusic.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
 #include "engine/ui/zViewDraw.h"

@@ -2,7 +2,7 @@
 // Save slots over a scratch installation: the texture test set-up (scratch root, options with
 // the directory table, a fake renderer link, the log) with the save-game directory "\SAVES\" and
 // a fixed clock for the save date.
-#include "app/oSavegame.h"
+#include "game/shell/oSavegame.h"
 #include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"
 #include "tests/engine/render/zTexture_fixture.h"

@@ -2,8 +2,8 @@
 // Helpers for the window layer's tests: a renderer that records its screen-mode calls, a game
 // session that counts its pauses, a main window of class "DDWndClass", and running a body in a
 // child process to see how it ends.
-#include "app/zVideo_Win32.h"
-#include "app/zWin32.h"
+#include "engine/window/zVideo_Win32.h"
+#include "engine/window/zWin32.h"
 #include "tests/engine/render/zRenderer_stub.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The video players: the base player's refusals, the copy formats, centring and scaling by
 // [GAME] scaleVideos, the refusals of PlayInit with their messages, the background texture, and
 // the demo video played into a back buffer in memory, frame for frame as FFmpeg decodes it.
-#include "app/zBinkPlayer.h"
+#include "game/shell/zBinkPlayer.h"
 #include "engine/render/zRenderer.h"
 #include "platform/videolib/videolib.h"
 #include "tests/app/options_fixture.h"

@@ -3,8 +3,8 @@
 // renderer fallback and the options file after the ordered exit.
 #include <gtest/gtest.h>
 
-#include "app/zEngine.h"
-#include "app/zWin32.h"
+#include "engine/startup/zEngine.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zObject.h"
@@ -12,8 +12,8 @@
 #include "engine/base/zoption.h"
 #include "engine/effects/zParticle.h"
 #include "engine/render/zRenderer.h"
-#include "engine/sound/zMusic.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zMusic.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/sound/zSoundMan.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zFonts.h"

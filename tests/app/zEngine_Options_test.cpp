@@ -3,17 +3,17 @@
 // option change handlers.
 #include <gtest/gtest.h>
 
-#include "app/zEngine.h"
-#include "app/zWin32.h"
+#include "engine/startup/zEngine.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zFPU.h"
 #include "engine/base/zoption.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/effects/zParticle.h"
-#include "engine/render/zCamera.h"
-#include "engine/sound/zSound.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/sound/base/zSound.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/ui/zConsole.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"

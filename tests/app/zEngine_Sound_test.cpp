@@ -3,16 +3,16 @@
 // volume option, the sky's and the models' links into the sound system, and the shut-down.
 #include <gtest/gtest.h>
 
-#include "app/zEngine.h"
-#include "app/zEngine_Sound.h"
-#include "app/zWin32.h"
+#include "engine/startup/zEngine.h"
+#include "engine/startup/zEngine_Sound.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/effects/zSky.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/sound/zMusic.h"
+#include "engine/sound/base/zMusic.h"
 #include "engine/sound/zMusic_DM.h"
 #include "engine/sound/zSndMSS.h"
 #include "engine/world/zVob.h"

@@ -5,11 +5,11 @@
 // once per process.
 #include <gtest/gtest.h>
 
-#include "app/oGameManager.h"
-#include "app/oGameStartup_Console.h"
-#include "app/zEngine_Console.h"
+#include "game/shell/oGameManager.h"
+#include "app/console/oGameStartup_Console.h"
+#include "engine/startup/zEngine_Console.h"
 #include "app/zProgram.h"
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zTimer.h"
@@ -21,8 +21,8 @@
 #include "engine/effects/zSky.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zRenderer.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zinput_win32.h"

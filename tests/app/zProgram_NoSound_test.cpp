@@ -3,12 +3,12 @@
 // own: the program starts once per process.
 #include <gtest/gtest.h>
 
-#include "app/oGameManager.h"
+#include "game/shell/oGameManager.h"
 #include "app/zProgram.h"
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/ui/zMenu.h"
 #include "tests/support/installation_copy.h"
 #include "tests/support/testsupport.h"

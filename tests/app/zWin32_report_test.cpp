@@ -1,6 +1,6 @@
 // The failure reports: their log and clipboard texts, the crash dialog's fields from POSIX
 // signals, the hand-over file of the crash helper, and real failures in child processes.
-#include "app/zWin32_Report.h"
+#include "engine/window/zWin32_Report.h"
 #include "engine/base/zError.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/dialog.h"

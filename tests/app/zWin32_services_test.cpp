@@ -1,7 +1,7 @@
 // Window-layer services: the KB numbers, the version, the trace, the allocator with its
 // out-of-memory dialog, and the painted captions against golden images.
-#include "app/zWin32_Caption.h"
-#include "app/zWin32_Dialogs.h"
+#include "engine/window/zWin32_Caption.h"
+#include "engine/window/zWin32_Dialogs.h"
 #include "platform/win32/dialog.h"
 #include "tests/app/winlayer_fixture.h"
 

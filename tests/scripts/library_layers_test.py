@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The two checks of the library layers on small fixtures: the configure's cycle check
-(korvad_check_library_layers in cmake/korvad.cmake) and the symbol check (scripts/library-layers).
+"""The checks of the library layers on small fixtures: the configure's cycle check
+(korvad_check_library_layers in cmake/korvad.cmake) and scripts/library-layers' symbol, member,
+folder and include checks.
 
     library_layers_test.py <cmake> <c++ compiler>
 """
@@ -40,6 +41,33 @@ SYMBOLS = [
     ("the lower library calls up without linking",
      {"a": ("int a() { return 1; }", "b"), "b": ("int a(); int b() { return a(); }", "")}, 1,
      "b uses 1 symbol(s) of a"),
+]
+
+# name, {library: ({path from the root: text}, links)}, expected exit code, text the report must
+# hold. Every .cpp is compiled into its library; headers only lie in the tree.
+TREES = [
+    ("each library in its folder, includes downward",
+     {"lo": ({"lo/lo.h": "int lo();", "lo/lo.cpp": '#include "lo/lo.h"\nint lo() { return 1; }'}, ""),
+      "hi": ({"hi/hi.cpp": '#include "lo/lo.h"\nint hi() { return lo(); }',
+              "hi/sub/hi2.cpp": "int hi2() { return 2; }"}, "lo")}, 0, ""),
+    ("a header of a library the includer does not link",
+     {"lo": ({"lo/lo.cpp": '#include "hi/hi.h"\nint lo() { return 1; }'}, ""),
+      "hi": ({"hi/hi.h": "int hi();", "hi/hi.cpp": "int hi() { return 2; }"}, "lo")}, 1,
+     "lo -> hi:"),
+    ("a header including upward is found too",
+     {"lo": ({"lo/lo.h": '#include "hi/hi.h"', "lo/lo.cpp": "int lo() { return 1; }"}, ""),
+      "hi": ({"hi/hi.h": "int hi();", "hi/hi.cpp": "int hi() { return 2; }"}, "lo")}, 1,
+     "lo/lo.h: hi/hi.h"),
+    ("one folder, two libraries",
+     {"a": ({"x/a.cpp": "int a() { return 1; }"}, ""), "b": ({"x/b.cpp": "int b() { return 2; }"}, "a")},
+     1, "folder x holds sources of 2 libraries: a, b"),
+    ("one library, two sibling folders",
+     {"a": ({"x/a.cpp": "int a() { return 1; }", "y/a2.cpp": "int a2() { return 2; }"}, "")}, 1,
+     "a has sources in x and beside it in y"),
+    ("a class with members in two libraries",
+     {"a": ({"a/a.cpp": "struct zCThing { int f(); int g(); };\nint zCThing::f() { return 1; }"}, ""),
+      "b": ({"b/b.cpp": "struct zCThing { int f(); int g(); };\nint zCThing::g() { return 2; }"}, "a")},
+     1, "class zCThing has member functions in a (1), b (1)"),
 ]
 
 
@@ -104,13 +132,49 @@ def check_symbols(cxx, work):
     return faults
 
 
+def check_trees(cxx, work):
+    faults = []
+    for i, (name, libs, code, want) in enumerate(TREES):
+        root = os.path.join(work, f"tree-{i}")
+        links, sources = [], []
+        for files, _ in libs.values():
+            for path, text in files.items():
+                full = os.path.join(root, path)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, "w") as f:
+                    f.write(text + "\n")
+        for lib, (files, deps) in libs.items():
+            objs = []
+            for path in files:
+                if path.endswith(".cpp"):
+                    obj = os.path.join(root, path[:-4] + ".o")
+                    built = run([cxx, "-c", "-I", root, os.path.join(root, path), "-o", obj])
+                    if built.returncode != 0:
+                        return [f"{name}: {path}: {built.stderr}"]
+                    objs.append(obj)
+            archive = os.path.join(root, f"lib{lib}.a")
+            built = run(["ar", "rcs", archive] + objs)
+            if built.returncode != 0:
+                return [f"{name}: ar: {built.stderr}"]
+            links.append(" ".join([lib, archive] + deps.split()))
+            sources.append(" ".join([lib] + [p for p in files if p.endswith(".cpp")]))
+        listing, listed = os.path.join(root, "library-links.txt"), os.path.join(root, "library-sources.txt")
+        for path, lines in ((listing, links), (listed, sources)):
+            with open(path, "w") as f:
+                f.write("\n".join(lines) + "\n")
+        out = run([sys.executable, SCRIPT, "--strict", listing, listed, root])
+        if out.returncode != code or want not in out.stdout:
+            faults.append(f"{name}: exit {out.returncode} (want {code}):\n{out.stdout}{out.stderr}")
+    return faults
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     cmake, cxx = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as work:
-        faults = check_cycles(cmake, cxx, work) + check_symbols(cxx, work)
+        faults = check_cycles(cmake, cxx, work) + check_symbols(cxx, work) + check_trees(cxx, work)
         # an empty listing is refused, not read as "no faults"
         empty = os.path.join(work, "empty.txt")
         open(empty, "w").close()
@@ -120,7 +184,7 @@ def main():
         print(fault)
     if faults:
         return 1
-    print(f"{len(CYCLES)} link graphs and {len(SYMBOLS)} symbol fixtures as expected")
+    print(f"{len(CYCLES)} link graphs, {len(SYMBOLS)} symbol fixtures and {len(TREES)} trees as expected")
     return 0
 
 

@@ -15,7 +15,7 @@
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
 #include "game/combat/oFightProvider.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 
 #include "bench/support/demo_anims.h"

@@ -7,9 +7,9 @@
 // inventory's frame over the items' renders; above 1 is the container's own share.
 #include <benchmark/benchmark.h>
 
-#include "app/oGameManager.h"
+#include "game/shell/oGameManager.h"
 #include "app/zProgram.h"
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
 #include "engine/render/zRenderer.h"

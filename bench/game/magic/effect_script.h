@@ -10,7 +10,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/script/zParser.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 
 namespace korvad_bench {
 

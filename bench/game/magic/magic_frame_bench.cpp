@@ -7,9 +7,9 @@
 #include "engine/base/zTimer.h"
 #include "engine/world/zWorld.h"
 #include "game/items/oItem.h"
-#include "game/magic/oMagFrontier.h"
-#include "game/magic/oMagic.h"
-#include "game/magic/oSpell.h"
+#include "game/npc/magic/oMagFrontier.h"
+#include "game/npc/magic/oMagic.h"
+#include "game/npc/magic/oSpell.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcParts.h"
 

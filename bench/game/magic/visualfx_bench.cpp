@@ -13,7 +13,7 @@
 #include "bench/support/scratch_dir.h"
 #include "bench/support/side_by_side.h"
 #include "engine/world/zVobLight.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 
 namespace {
 

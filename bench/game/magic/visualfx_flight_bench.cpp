@@ -17,12 +17,12 @@
 #include "engine/base/zTimer.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zBspTree.h"
-#include "engine/spatial/zCollisionDetector.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zBspTree.h"
+#include "engine/world/spatial/zCollisionDetector.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zWorld.h"
-#include "game/magic/oTrajectory.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oTrajectory.h"
+#include "game/npc/magic/oVisFX.h"
 
 namespace {
 

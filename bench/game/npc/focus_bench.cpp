@@ -5,7 +5,7 @@
 // the focus rays of the candidates still in the running. Both run in turn each frame from the
 // same state, on processor time.
 #include "engine/base/zTimer.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"

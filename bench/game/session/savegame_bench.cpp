@@ -3,7 +3,7 @@
 // character (the vob's packed block, the character's names, numbers and blocks) written to a
 // BINARY archive file and read back through the archiver alone (the reference). Both sides start
 // every round from the same world and files; the world's set-up is not timed.
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zArchiver.h"
 #include "engine/base/zDisk.h"

@@ -22,14 +22,14 @@
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
 
-#include "app/oGameManager.h"
+#include "game/shell/oGameManager.h"
 #include "app/zProgram.h"
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "bench/support/side_by_side.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
-#include "engine/effects/zSkyControler.h"
-#include "engine/render/zCamera.h"
+#include "engine/world/zSkyControler.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zInputCallback.h"

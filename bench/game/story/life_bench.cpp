@@ -13,7 +13,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
-#include "game/story/oRtnManager.h"
+#include "game/session/life/oRtnManager.h"
 
 #include "bench/support/side_by_side.h"
 

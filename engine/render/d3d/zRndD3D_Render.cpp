@@ -10,8 +10,8 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/d3d/zRndD3D_Log.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/zVideo_Win32.h"
+#include "engine/window/zVideo_Win32.h"
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/render/d3d/zRndD3D_Log.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 
 namespace {
 uint32_t FloatBits(float f) {

@@ -3,7 +3,7 @@
 // the path's hooks, a frame clock set by hand, and paths with keys at given positions.
 
 #include "engine/camera/zCSCamera.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "tests/engine/world/logic_support.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // real line-of-sight test.
 
 #include "engine/camera/zPathSearch.h"
-#include "engine/effects/zSkyControler.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/mesh/zMaterial.h"
 #include "tests/engine/camera/aicamera_support.h"
 

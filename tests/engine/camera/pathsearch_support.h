@@ -6,7 +6,7 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/camera/zPathSearch.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zVob.h"
 #include "tests/engine/camera/camera_support.h"
 

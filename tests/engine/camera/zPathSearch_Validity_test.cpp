@@ -3,7 +3,7 @@
 
 #include "tests/engine/camera/pathsearch_support.h"
 
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "engine/effects/zPolyStrip.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "tests/engine/effects/strip_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/math/zPolygon.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zVob.h"
 #include "tests/engine/effects/sky_support.h"
 

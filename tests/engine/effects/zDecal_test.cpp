@@ -8,8 +8,8 @@
 #include "engine/effects/zDecal.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "tests/engine/base/arc_memory.h"
 #include "tests/engine/effects/strip_support.h"
 

@@ -6,7 +6,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/effects/zFlash.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/render/zTexture.h"
 #include "tests/engine/effects/strip_support.h"
 

@@ -14,7 +14,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/math/zPolygon.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zWorld.h"
 #include "tests/engine/effects/particle_support.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/effects/zPolyStrip.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "tests/engine/effects/particle_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/effects/zQuadMark.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zWorld.h"
 #include "tests/engine/effects/particle_support.h"
 

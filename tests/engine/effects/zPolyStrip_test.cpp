@@ -7,7 +7,7 @@
 #include "engine/base/zRandom.h"
 #include "engine/effects/zPolyStrip.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "tests/engine/effects/strip_support.h"
 
 namespace {

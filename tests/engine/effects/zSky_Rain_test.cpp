@@ -1,7 +1,7 @@
 // The rain effect: drop slots by weight, emission limits and the beam cache, landing and
 // splashes, the camera jump, wind on the fall, the looping sound and a failed buffer lock.
 #include "engine/math/zPolygon.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zWorld.h"
 #include "tests/engine/effects/sky_support.h"
 

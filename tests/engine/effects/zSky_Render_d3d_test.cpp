@@ -9,7 +9,7 @@
 #include "engine/effects/zSky.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/render/zTexture.h"
 #include "engine/world/zVob.h"
 #include "tests/engine/effects/sky_d3d_fixture.h"

@@ -1,6 +1,6 @@
 #include "tests/engine/mesh/mesh_support.h"
 
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 
 namespace {
 

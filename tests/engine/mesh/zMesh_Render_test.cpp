@@ -1,7 +1,7 @@
 // Mesh drawing against a renderer that records what reaches it.
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "tests/engine/mesh/mesh_support.h"
 #include "tests/engine/render/zCamera_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "engine/mesh/zFile3d.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/mesh/zProgMeshBuilder.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zVertexBuffer.h"
 
 namespace {

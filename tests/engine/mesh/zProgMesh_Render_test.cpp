@@ -6,8 +6,8 @@
 
 #include "engine/mesh/zMeshSoftSkin.h"
 #include "engine/mesh/zProgMesh.h"
-#include "engine/render/zRenderLightContainer.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zVertexBuffer.h"
 
 #include <cmath>

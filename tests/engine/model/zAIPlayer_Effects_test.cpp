@@ -3,7 +3,7 @@
 // weapon trail, and their removal.
 #include "tests/engine/model/zAIPlayer_support.h"
 
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zVobEffects.h"
 
 #include <string>

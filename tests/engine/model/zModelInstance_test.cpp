@@ -4,7 +4,7 @@
 #include "tests/engine/model/model_instance_support.h"
 
 #include "engine/base/zRandom.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/world/zVobMover.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/math/zBVolume.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/render/zTexture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The other end of the socket layer's child-process test: connects to 127.0.0.1 at the port
 // given, sends the number of bytes given and expects them back unchanged. Exit code 0 when
 // they came back, 1 otherwise (with the reason on standard output).
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/net/zNet_Win32.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // Network cores on loopback for tests: sessions on 127.0.0.1 with free ports, hosts and players
 // reached at given addresses, a core whose protected steps are open, and a bounded pump.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/net/zNet.h"
 #include "engine/net/zNetHost.h"
 #include "engine/net/zNetSession.h"

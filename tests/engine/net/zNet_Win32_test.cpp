@@ -2,7 +2,7 @@
 // once, connects that fail or time out, errors as tabled, address texts, look-ups, the exit, and
 // a stream to a child process and back. Every address is 127.0.0.1, every port bound as 0 and
 // read back, every wait bounded.
-#include "app/zWin32.h"
+#include "engine/window/zWin32.h"
 #include "engine/net/zNet_Win32.h"
 #include "platform/win32/childprocess.h"
 #include "tests/engine/net/netcore_fixture.h"

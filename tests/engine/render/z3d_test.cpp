@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/mesh/zMesh.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "tests/engine/render/zCamera_fixture.h"
 
 namespace {

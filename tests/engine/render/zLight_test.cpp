@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/zTimer.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "tests/engine/render/zCamera_fixture.h"
 
 namespace {

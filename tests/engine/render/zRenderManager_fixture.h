@@ -7,7 +7,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/render/zLightMap.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
 #include "tests/engine/render/zCamera_fixture.h"
 #include "tests/engine/render/zRenderManager_queue.h"

@@ -6,7 +6,7 @@
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "tests/engine/render/zRenderManager_fixture.h"
 #include "tests/support/testsupport.h"
 

@@ -2,7 +2,7 @@
 // Queues world polygons for the render manager without a spatial tree.
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 
 namespace rmtest {
 

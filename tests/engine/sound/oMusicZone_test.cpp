@@ -4,7 +4,7 @@
 // zone's archive entries.
 #include "engine/base/zArchiver.h"
 #include "engine/sound/oMusicZone.h"
-#include "engine/sound/zMusic.h"
+#include "engine/sound/base/zMusic.h"
 #include "tests/engine/world/zone_support.h"
 
 #include <set>

@@ -6,7 +6,7 @@
 #include "engine/effects/zSky.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 
 namespace sndtest {
 namespace {

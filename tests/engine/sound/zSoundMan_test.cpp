@@ -3,8 +3,8 @@
 // contact, and the slide, attack and destruction sounds.
 #include "engine/effects/zParticle.h"
 #include "engine/sound/zSoundMan.h"
-#include "engine/spatial/zCollisionObject.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 #include <string>

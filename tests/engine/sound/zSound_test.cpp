@@ -1,7 +1,7 @@
 // The sound system interface: the parameter defaults, the reverb preset names, the effect
 // cache limits, and the silent systems.
-#include "engine/sound/zMusic.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zMusic.h"
+#include "engine/sound/base/zSound.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/base/zError.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zCBspTree.h"
+#include "engine/world/spatial/zCBspTree.h"
 
 #include <initializer_list>
 #include <string>

@@ -10,7 +10,7 @@
 #include "engine/render/zLightMap.h"
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexture.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 

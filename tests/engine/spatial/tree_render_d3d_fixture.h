@@ -1,8 +1,8 @@
 #pragma once
 // A spatial tree drawn through its render pass on the Direct3D renderer by a camera on its own
 // vob, without the player's light.
-#include "engine/render/zRenderLightContainer.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "tests/engine/world/vob_camera_d3d_fixture.h"
 
 namespace rndtest {

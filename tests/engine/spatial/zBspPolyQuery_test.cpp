@@ -1,8 +1,8 @@
 // The vertex normals' neighbour search through the tree's corner index gives what the search
 // over the tree's box query gives, bit for bit.
-#include "engine/spatial/zBspPolyQuery.h"
+#include "engine/world/spatial/zBspPolyQuery.h"
 
-#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/spatial/zLightmapGen.h"
 
 #include "tests/engine/spatial/static_light_support.h"
 

@@ -4,7 +4,7 @@
 // below and the upper one is only met from its back.
 
 #include "engine/mesh/zVisual.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zRayCache.h"
 #include "engine/world/zWorld.h"
 #include "tests/engine/spatial/level_support.h"
 #include "tests/engine/spatial/spatial_support.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zRenderLightContainer.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "tests/engine/spatial/spatial_support.h"
 #include "tests/engine/spatial/tree_render_d3d_fixture.h"

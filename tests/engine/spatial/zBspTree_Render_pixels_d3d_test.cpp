@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "tests/engine/spatial/demo_level_render_d3d_fixture.h"
 
 // Shares its binary with the tree render test, which turns leak checking off for Mesa.

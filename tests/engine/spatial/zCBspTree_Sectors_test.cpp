@@ -5,7 +5,7 @@
 #include "tests/engine/spatial/builder_support.h"
 
 #include "engine/base/zoption.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "tests/engine/spatial/builder_support.h"
 
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 
 #include <gtest/gtest.h>

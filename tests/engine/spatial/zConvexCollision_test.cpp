@@ -1,7 +1,7 @@
 // Convex primitives, their collision search, the gap along an axis and the pair cache.
 #include "tests/engine/spatial/collision_support.h"
 
-#include "engine/spatial/zConvexCollision.h"
+#include "engine/world/spatial/zConvexCollision.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // modes and regions, form factors and the radiosity pass, and the threaded rays against the
 // single-thread run.
 
-#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/spatial/zLightmapGen.h"
 #include "engine/world/zVob.h"
 
 #include "tests/engine/mesh/mesh_support.h"

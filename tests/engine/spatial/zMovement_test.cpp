@@ -2,7 +2,7 @@
 // without keys, and the movement of the vob by them.
 
 #include "engine/base/zTimer.h"
-#include "engine/spatial/zMovement.h"
+#include "engine/world/spatial/zMovement.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zVob.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/zRandom.h"
 #include "engine/mesh/zVisual.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/world/spatial/zRayCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Integration, sliding, bouncing and the impulses of the rigid body.
 #include "engine/base/zArchiver.h"
 #include "engine/base/zTimer.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zRigidBody.h"
 
 #include <gtest/gtest.h>
 

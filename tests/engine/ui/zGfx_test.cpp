@@ -1,6 +1,6 @@
 // Pictures in the display format: colour conversion, Targa types 1, 2 and 10 and 8-bit PCX into
 // 16- and 32-bit images, sharing by name, refusal of malformed files, Save, SaveRaw and Reload.
-#include "app/zVideo_Win32.h"
+#include "engine/window/zVideo_Win32.h"
 #include "engine/base/zRandom.h"
 #include "engine/ui/zGfx.h"
 #include "tests/engine/ui/zViewObject_fixture.h"

@@ -3,7 +3,7 @@
 // references the menus hold.
 #include <gtest/gtest.h>
 
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "tests/engine/ui/zMenu_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // (scratch file system, fake texture link, log capture), a synthetic grid font written as a Targa
 // and loaded through the font manager, the screen view made by SetMode, and the frame timer.
 #include "engine/base/zTimer.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/ui/zFonts.h"
 #include "engine/ui/zview.h"
 #include "tests/engine/render/zRenderer_stub.h"

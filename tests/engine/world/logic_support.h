@@ -4,7 +4,7 @@
 // a world fixture that steps frames, and archive round trips in memory.
 
 #include "engine/base/zArchiver.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "tests/engine/world/world_support.h"
 
 #include <string>

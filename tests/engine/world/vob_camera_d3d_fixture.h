@@ -3,7 +3,7 @@
 // looks as the vob does.
 #include <memory>
 
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zVob.h"
 #include "tests/engine/render/d3d/zScene_d3d_fixture.h"
 

@@ -1,7 +1,7 @@
 // The sound AI: slide sounds while the host slides, and one hit sound per colliding pair.
 #include "tests/engine/world/world_support.h"
 
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 
 using namespace worldtest;
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/cutscene/zCSCutscene.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/ui/zview.h"
 #include "tests/engine/render/zRenderer_stub.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobScreenFX.h"
 #include "tests/engine/world/logic_support.h"

@@ -3,7 +3,7 @@
 #include "tests/engine/world/world_support.h"
 
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zCollisionObjectChar.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 
 #include <cmath>
 

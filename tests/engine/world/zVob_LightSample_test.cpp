@@ -2,8 +2,8 @@
 // over frames, the sky conversion, the dynamic colour, the packed sum, and the render light
 // container's link.
 
-#include "engine/effects/zSkyControler.h"
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/world/zSkyControler.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/world/zVobLight.h"
 #include "tests/engine/world/world_support.h"
 

@@ -1,7 +1,7 @@
 // Vob rendering: the distance fade and the packed blob-shadow size.
 
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
 #include "tests/engine/world/world_support.h"
 
 #include <gtest/gtest.h>

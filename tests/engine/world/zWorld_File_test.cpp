@@ -6,7 +6,7 @@
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/ui/zViewProgressBar.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"

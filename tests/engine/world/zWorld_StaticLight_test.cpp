@@ -3,7 +3,7 @@
 // threaded shadow rays against the single-thread run.
 
 #include "engine/base/zError.h"
-#include "engine/spatial/zLightmapGen.h"
+#include "engine/world/spatial/zLightmapGen.h"
 #include "engine/world/zVobLevelCompo.h"
 
 #include "tests/engine/spatial/static_light_support.h"

@@ -3,8 +3,8 @@
 
 #include "tests/engine/world/world_support.h"
 
-#include "engine/render/zCamera.h"
-#include "engine/spatial/zRayCache.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/world/spatial/zRayCache.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zProgMesh.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/world/zVobLight.h"
 #include "tests/engine/world/zone_support.h"
 

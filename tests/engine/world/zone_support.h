@@ -5,9 +5,9 @@
 
 #include "tests/engine/world/world_support.h"
 
-#include "engine/effects/zSkyControler.h"
-#include "engine/render/zCamera.h"
-#include "engine/sound/zSound.h"
+#include "engine/world/zSkyControler.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zZone.h"
 #include "engine/world/zZoneWorld.h"
 

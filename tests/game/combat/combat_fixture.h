@@ -5,7 +5,7 @@
 // that records the cries.
 
 #include "engine/base/zRandom.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oDamageDescriptor.h"

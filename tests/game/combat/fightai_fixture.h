@@ -6,7 +6,7 @@
 
 #include "engine/base/zRandom.h"
 #include "engine/math/zPolygon.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "game/combat/oFightAI.h"

@@ -5,8 +5,8 @@
 #include "tests/game/combat/fightai_fixture.h"
 
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zRigidBody.h"
-#include "game/control/oAIHuman.h"
+#include "engine/world/spatial/zRigidBody.h"
+#include "game/npc/control/oAIHuman.h"
 
 #include <gtest/gtest.h>
 

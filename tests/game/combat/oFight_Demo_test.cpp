@@ -9,7 +9,7 @@
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
 #include "game/combat/oFightProvider.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"

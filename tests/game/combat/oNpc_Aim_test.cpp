@@ -1,8 +1,8 @@
 // Aiming a bow at a target, the shot with its stance and reload, and the end of aiming.
 #include "tests/game/combat/ranged_fixture.h"
 
-#include "engine/spatial/zCollisionObject.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "game/items/oAIVobMove.h"
 #include "game/npc/oDamageDescriptor.h"
 

@@ -2,7 +2,7 @@
 // fake spell book whose spell casts after a number of invest steps.
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "tests/support/logcapture.h"
 #include "tests/game/combat/ranged_fixture.h"
 #include "tests/game/combat/spell_fakes.h"

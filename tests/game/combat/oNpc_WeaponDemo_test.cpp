@@ -4,7 +4,7 @@
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/world/zWorld.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpcMessage.h"
 #include "tests/game/control/control_fixture.h"

@@ -4,8 +4,8 @@
 // a frame, counted stand-ups; a scripted chasm probe, a scripted ledge class, counted jumps), and
 // a walk step standing in for the walk animations' root motion.
 
-#include "engine/spatial/zCollisionObjectChar.h"
-#include "game/control/oAIHuman.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc_Messages.h"
 #include "tests/game/npc/detect_fixture.h"
 

@@ -1,8 +1,8 @@
 // The human AI's frame: its steps in order for the hero, another character and a dead one, on a
 // controller and a character that record their steps; bleeding by blood detail; the ignore list;
 // the standing AI.
-#include "game/control/oAIHuman.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/control/oAIHuman.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oFocus.h"
 #include "tests/game/control/control_fixture.h"
 #include "tests/support/oLifeServiceDouble.h"

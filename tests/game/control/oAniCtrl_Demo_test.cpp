@@ -4,9 +4,9 @@
 // the item messages take, drop, drink and eat through the model's item moves.
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/spatial/zCollisionObjectChar.h"
-#include "game/control/oAniCtrl_Human.h"
-#include "game/control/oAniCtrl_Tables.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
+#include "game/npc/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Tables.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpcMessage.h"
 #include "tests/game/control/control_fixture.h"

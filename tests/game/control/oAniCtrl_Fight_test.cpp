@@ -7,7 +7,7 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zProgMesh.h"
-#include "engine/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree.h"
 #include "game/npc/oDamageDescriptor.h"
 #include "tests/support/logcapture.h"
 

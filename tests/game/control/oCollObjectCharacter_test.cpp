@@ -3,7 +3,7 @@
 // and the wall test in front of a character.
 #include "tests/game/control/control_fixture.h"
 
-#include "engine/spatial/zCollisionDetector.h"
+#include "engine/world/spatial/zCollisionDetector.h"
 #include "tests/engine/spatial/collision_support.h"
 
 namespace {

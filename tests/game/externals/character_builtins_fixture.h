@@ -5,7 +5,7 @@
 
 #include "tests/game/items/item_fixture.h"
 
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"

@@ -5,7 +5,7 @@
 
 #include "tests/game/items/item_fixture.h"
 
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
 #include "game/externals/oExternals.h"
@@ -15,7 +15,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
-#include "game/story/oGuilds.h"
+#include "game/session/life/oGuilds.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "tests/game/session/dialogue_fixture.h"
 
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "engine/base/zRandom.h"
 #include "engine/world/zEventMan.h"
 #include "game/externals/oExternals.h"
@@ -13,7 +13,7 @@
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
-#include "game/story/oMission.h"
+#include "game/session/life/oMission.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 
 #include "engine/cutscene/zCCSManager.h"
 #include "engine/cutscene/zCCSPool.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oMobInter.h"
 
 using npcbuiltins::NpcBuiltinsTest;

@@ -8,8 +8,8 @@
 
 #include "engine/base/zRandom.h"
 #include "engine/ui/zFonts.h"
-#include "game/magic/oVisFX.h"
-#include "game/magic/oVisFX_MultiTarget.h"
+#include "game/npc/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX_MultiTarget.h"
 #include "tests/support/oDialogueServiceDouble.h"
 
 #include <climits>

@@ -5,7 +5,7 @@
 #include "tests/game/externals/npc_builtins_fixture.h"
 #include "tests/game/story/sector_floor.h"
 
-#include "game/story/oPortalRoom.h"
+#include "game/session/life/oPortalRoom.h"
 
 using npcbuiltins::NpcBuiltinsTest;
 using roomtest::SectorFloor;

@@ -7,7 +7,7 @@
 
 #include "game/npc/oNews.h"
 #include "game/npc/oNpc_States.h"
-#include "game/story/oNewsManager.h"
+#include "game/session/life/oNewsManager.h"
 #include "tests/support/oRoutineServiceDouble.h"
 
 #include <algorithm>

@@ -5,15 +5,15 @@
 
 #include "tests/game/items/item_fixture.h"
 
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "engine/world/zWaynet.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
-#include "game/story/oGuilds.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oGuilds.h"
+#include "game/session/life/oSpawnManager.h"
 
 using itemtest::ItemTest;
 

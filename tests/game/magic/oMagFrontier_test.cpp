@@ -2,9 +2,9 @@
 // at the origin), the zones by distance with the warning sound played once per entry, test
 // mode's three texts, and the one death at the line with its video; the checks that do nothing;
 // the defaults an entry given as null keeps.
-#include "game/magic/oMagFrontier.h"
+#include "game/npc/magic/oMagFrontier.h"
 
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpc.h"

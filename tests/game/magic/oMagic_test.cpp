@@ -1,15 +1,15 @@
 // The spell book: registration by item with the lowest free key or a preset one, at most seven,
 // once per item; removal moving the last entry into the gap; the queries by key and item; a
 // cast replacing the spell; and the circle's geometry and turning.
-#include "game/magic/oMagic.h"
+#include "game/npc/magic/oMagic.h"
 
 #include "engine/base/zTimer.h"
 #include "engine/effects/zDecal.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/world/zWorld.h"
 #include "game/items/oItem.h"
-#include "game/magic/oSpell.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oSpell.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpcParts.h"

@@ -3,7 +3,7 @@
 #include "tests/engine/ui/zview_fixture.h"
 
 #include "engine/effects/zParticle.h"
-#include "game/magic/oParticleControl.h"
+#include "game/npc/magic/oParticleControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "engine/effects/zParticle.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
-#include "game/magic/oParticleControl.h"
+#include "game/npc/magic/oParticleControl.h"
 
 #include <fstream>
 #include <sstream>

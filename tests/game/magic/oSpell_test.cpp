@@ -2,13 +2,13 @@
 // defaults, the instance and effect names, investing on a controllable timer with the scripts'
 // answers, the release's forced stop, aiming at range and angle edges and the target modes, the
 // cast, stop and kill, and both roads of a transformation.
-#include "game/magic/oSpell.h"
+#include "game/npc/magic/oSpell.h"
 
 #include "engine/base/zTimer.h"
 #include "engine/script/zParser.h"
 #include "engine/script/zParser_Symbol.h"
 #include "engine/world/zWorld.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcParts.h"
 #include "tests/game/npc/npc_fixture.h"

@@ -5,7 +5,7 @@
 #include "tests/game/magic/vfx_fixture.h"
 
 #include "engine/effects/zPolyStrip.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "engine/base/zRandom.h"
 #include "engine/effects/zQuadMark.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zEventMan.h"
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"

@@ -6,10 +6,10 @@
 
 #include "engine/base/zoption.h"
 #include "engine/effects/zParticle.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
-#include "game/magic/oScriptText.h"
+#include "game/npc/magic/oScriptText.h"
 
 #include <filesystem>
 #include <fstream>

@@ -8,7 +8,7 @@
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 
 #include <cmath>
 #include <string>

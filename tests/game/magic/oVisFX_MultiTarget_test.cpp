@@ -3,7 +3,7 @@
 // the sub-effects first, the cast and stop that let them run on, and the end that stops them.
 #include "tests/game/magic/vfx_fixture.h"
 
-#include "game/magic/oVisFX_MultiTarget.h"
+#include "game/npc/magic/oVisFX_MultiTarget.h"
 
 #include <string>
 #include <vector>

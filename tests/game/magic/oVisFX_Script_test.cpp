@@ -4,7 +4,7 @@
 // the assess-magic switch over the children, and effects that create themselves.
 #include "tests/game/magic/vfx_fixture.h"
 
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 
 #include <cmath>
 

@@ -11,10 +11,10 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/mesh/zVisual.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
-#include "game/magic/oVisFX.h"
+#include "game/npc/magic/oVisFX.h"
 #include "tests/engine/effects/particle_support.h"
 
 namespace vfxtest {

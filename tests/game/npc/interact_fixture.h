@@ -5,7 +5,7 @@
 
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
-#include "game/control/oAIHuman.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc_Messages.h"
 #include "tests/game/npc/detect_fixture.h"
 

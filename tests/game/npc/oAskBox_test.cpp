@@ -3,7 +3,7 @@
 
 #include "engine/effects/zDecal.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "tests/game/npc/detect_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
 #include "engine/effects/zParticle.h"
-#include "engine/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oMob.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/model/zModel.h"
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "engine/world/zVob.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/oDialogueServiceDouble.h"

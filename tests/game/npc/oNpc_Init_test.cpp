@@ -2,7 +2,7 @@
 // script instance, the human AI, clean-up and destruction, names and the slots' reference rule.
 #include "tests/game/npc/npc_fixture.h"
 
-#include "game/control/oCollObjectCharacter.h"
+#include "game/npc/control/oCollObjectCharacter.h"
 #include "game/npc/oNpc_Stats.h"
 #include "engine/net/zPlayerInfo.h"
 

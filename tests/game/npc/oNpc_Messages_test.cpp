@@ -4,7 +4,7 @@
 #include "tests/game/npc/npc_fixture.h"
 
 #include "engine/cutscene/zCSEvMsgCutscene.h"
-#include "engine/spatial/zRigidBody.h"
+#include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"

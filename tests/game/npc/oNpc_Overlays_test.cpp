@@ -3,7 +3,7 @@
 #include "tests/game/npc/npc_fixture.h"
 
 #include "engine/mesh/zMorphMesh_Instance.h"
-#include "engine/sound/zMusic.h"
+#include "engine/sound/base/zMusic.h"
 #include "engine/world/zWorld.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "engine/base/zTimer.h"
 #include "engine/mesh/zMorphMesh_Instance.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zTexture.h"
 #include "engine/render/zVertexBuffer.h"
 #include "game/services/oSessionService.h"

@@ -2,7 +2,7 @@
 // Test support for the game keys and the game's screens: the demo's game scripts with the
 // fixture's items, a session holding a game world with the hero in it, a device whose held and
 // newly pressed keys the test sets, and recorders on the screen, key and start-up hooks.
-#include "app/oGameStartup.h"
+#include "game/shell/oGameStartup.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpcMessage.h"

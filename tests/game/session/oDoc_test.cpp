@@ -3,7 +3,7 @@
 // the panel's place, sounds and toggling.
 #include "tests/game/session/console_fixture.h"
 
-#include "engine/sound/zSound.h"
+#include "engine/sound/base/zSound.h"
 #include "game/session/oDoc.h"
 #include "game/session/oHelp.h"
 

@@ -6,14 +6,14 @@
 #include "engine/camera/zAICamera.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWaynet.h"
-#include "app/oObjectFactory.h"
-#include "game/control/oAniCtrl_Human.h"
+#include "game/shell/oObjectFactory.h"
+#include "game/npc/control/oAniCtrl_Human.h"
 #include "game/session/oObjFactory.h"
 #include "game/items/oItem.h"
 #include "game/items/oTrigger.h"
 #include "game/npc/oFocus.h"
 #include "game/session/oGameConsole.h"
-#include "game/story/oSpawnManager.h"
+#include "game/session/life/oSpawnManager.h"
 #include "game/session/oWorldTimer.h"
 
 #include <functional>

@@ -6,8 +6,8 @@
 
 #include "engine/camera/zAICamera.h"
 #include "engine/effects/zSky.h"
-#include "engine/spatial/zBspTree.h"
-#include "game/control/oAIHuman.h"
+#include "engine/world/spatial/zBspTree.h"
+#include "game/npc/control/oAIHuman.h"
 #include "game/session/oGameKeys.h"
 #include "game/session/oMenu_Status.h"
 #include "tests/support/oCutsceneServiceDouble.h"

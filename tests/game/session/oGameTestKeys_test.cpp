@@ -4,7 +4,7 @@
 #include "tests/game/session/console_fixture.h"
 
 #include "engine/camera/zAICamera.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWaynet.h"
 #include "game/session/oGameConsole.h"

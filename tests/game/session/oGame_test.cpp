@@ -2,10 +2,10 @@
 // frame's order between simulation-only and full frames, pause and hold time, and the hero set
 // at a start point on fixture worlds.
 #include "tests/game/session/session_fixture.h"
-#include "app/oSavegame.h"
+#include "game/shell/oSavegame.h"
 #include "engine/base/zArchiver.h"
 
-#include "app/oPlayerInfo.h"
+#include "game/shell/oPlayerInfo.h"
 #include "engine/net/zPlayerGroup.h"
 #include "engine/base/zTimer.h"
 #include "engine/script/zParser.h"

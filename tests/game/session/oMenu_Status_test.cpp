@@ -2,7 +2,7 @@
 // missing items): items filled by name, talents that take no slot, the typed text handed on once
 // when the screen ends, the session paused while a screen runs, the log's four lists with their
 // joined contents, and the keys that close or open inside the screens.
-#include "app/oGameStartup.h"
+#include "game/shell/oGameStartup.h"
 #include "engine/ui/zmenu_item_kinds.h"
 #include "game/session/oGame.h"
 #include "game/session/oMenu_Status.h"

@@ -1,7 +1,7 @@
 // The game's object factory: the engine's requests get the game's classes once it is installed,
 // and characters and items come bound to their script instance, or to none for -1.
 
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "engine/net/zNetVobControl.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWaynet.h"

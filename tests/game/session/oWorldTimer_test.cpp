@@ -6,7 +6,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
-#include "game/story/oRtnManager.h"
+#include "game/session/life/oRtnManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // the log captured, the game's object factory with its makers installed, and a session that
 // holds the world under test.
 
-#include "app/oObjectFactory.h"
+#include "game/shell/oObjectFactory.h"
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zObject.h"
 #include "engine/base/zoption.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oObjFactory.h"

@@ -5,10 +5,10 @@
 #include "engine/world/zSession.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/story/oCSManager.h"
-#include "game/story/oCSPlayer.h"
+#include "game/cutscene/oCSManager.h"
+#include "game/cutscene/oCSPlayer.h"
 #include "game/story/oCSProps.h"
-#include "game/story/oCSTrigger.h"
+#include "game/cutscene/oCSTrigger.h"
 
 #include <gtest/gtest.h>
 

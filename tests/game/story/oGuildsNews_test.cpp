@@ -11,9 +11,9 @@
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
-#include "game/story/oGuilds.h"
-#include "game/story/oLifeServices.h"
-#include "game/story/oNewsManager.h"
+#include "game/session/life/oGuilds.h"
+#include "game/session/life/oLifeServices.h"
+#include "game/session/life/oNewsManager.h"
 #include "tests/support/oSessionServiceDouble.h"
 
 using itemtest::ItemTest;

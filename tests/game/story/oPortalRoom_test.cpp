@@ -4,7 +4,7 @@
 
 #include "tests/game/story/life_fixture.h"
 
-#include "game/story/oPortalRoom.h"
+#include "game/session/life/oPortalRoom.h"
 #include "tests/game/story/sector_floor.h"
 
 #include <string>

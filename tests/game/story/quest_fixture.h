@@ -12,7 +12,7 @@
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
 #include "game/story/oLogManager.h"
-#include "game/story/oMission.h"
+#include "game/session/life/oMission.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // The frame's depth range follows the active camera's far clip distance.
 #include <gtest/gtest.h>
 
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 #include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
 
 namespace rndtest {

@@ -8,8 +8,8 @@
 
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "tests/engine/render/d3d/zScene_d3d_fixture.h"
 #include "tests/engine/render/zTexture_mem.h"
 

@@ -1,7 +1,7 @@
 // Render-state caches, fog, depth and render-mode states, capabilities, the ring buffers' lock flags
 // on the device, the gamma ramp and the adapter decisions.
 #include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
-#include "engine/render/zCamera.h"
+#include "engine/mesh/render/zCamera.h"
 
 #include <cmath>
 #include <memory>

@@ -12,7 +12,7 @@
 
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
-#include "engine/render/z3d.h"
+#include "engine/mesh/render/z3d.h"
 
 namespace rndtest {
 

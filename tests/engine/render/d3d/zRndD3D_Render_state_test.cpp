@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" int __lsan_is_turned_off();

@@ -1,7 +1,7 @@
 // Each frame the renderer begins is counted by the window layer's frame-rate counter.
 #include <gtest/gtest.h>
 
-#include "app/zVideo_Win32.h"
+#include "engine/window/zVideo_Win32.h"
 #include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
 
 namespace rndtest {

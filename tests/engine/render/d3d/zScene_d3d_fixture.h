@@ -2,9 +2,9 @@
 // The Direct3D renderer with the render manager, a camera link spanning the screen and a camera
 // at the origin looking along +z: scenes drawn headless and read back.
 #include "engine/mesh/zVisual.h"
-#include "engine/render/z3d.h"
-#include "engine/render/zCamera.h"
-#include "engine/render/zRenderManager.h"
+#include "engine/mesh/render/z3d.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderManager.h"
 #include "tests/engine/render/d3d/zRenderer_d3d_fixture.h"
 #include "tests/engine/render/zRenderManager_queue.h"
 

@@ -1,9 +1,0 @@
-#include "engine/sound/zMusic.h"
-
-zCMusicSystem* zmusic = nullptr;
-int zCMusicSystem::s_musicSystemDisabled = 0;
-
-void zCMusicSystem::DisableMusicSystem(int disable) {
-    s_musicSystemDisabled = disable;
-    if (disable && zmusic) zmusic->Stop();
-}
