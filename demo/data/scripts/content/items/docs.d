@@ -37,6 +37,8 @@ instance ITWR_MAP_DEMO_LEVEL (C_ITEM) {
     schemeName         = "MAP";
     stateEffectFunc[0] = Use_Map_Demo_Level;
     description        = "A map of the valley.";
+    text[5]            = NAME_VALUE;
+    count[5]           = value;
 };
 
 instance ITWR_LETTER_TRAVELLER (C_ITEM) {
