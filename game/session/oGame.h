@@ -275,6 +275,8 @@ public:
     void SetShowPlayerStatus(int on);
     // Once per frame: health, dive, mana and focus bars and the focus object's name.
     void UpdatePlayerStatus();
+    // Whether a container, trade, document or menu screen is open over the level.
+    static bool ScreenOpen();
     void ShowFreePoints();
     int ToggleShowFreePoints();
     // Characters farther than distance from centre leave the world, but keep.
