@@ -15,6 +15,8 @@
 #include "game/npc/oItemContainer.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcParts.h"
+#include "game/services/oCutsceneService.h"
+#include "game/services/oServices.h"
 #include "game/session/oDocumentManager.h"
 #include "game/session/oGame.h"
 #include "game/session/oViewStatusBar.h"
@@ -201,10 +203,14 @@ void oCGame::CreateStatusBars() {
 // ---- the status display ----
 
 void oCGame::SetShowPlayerStatus(int on) {
-    if (!on && screen)
-        for (oCViewStatusBar* bar : {hpBar, swimBar, manaBar, focusBar})
-            if (bar) screen->RemoveItem(bar);
+    if (!on) RemoveStatusBars();
     showPlayerStatus = on;
+}
+
+void oCGame::RemoveStatusBars() {
+    if (!screen) return;
+    for (oCViewStatusBar* bar : {hpBar, swimBar, manaBar, focusBar})
+        if (bar) screen->RemoveItem(bar);
 }
 
 bool oCGame::ProjectToScreen(const zVEC3& worldPos, float& px, float& py) {
@@ -225,10 +231,10 @@ bool oCGame::ScreenOpen() {
 void oCGame::UpdatePlayerStatus() {
     oCNpc* hero = oCNpc::player;
     if (!hero || !showPlayerStatus || !screen) return;
-    for (oCViewStatusBar* bar : {hpBar, swimBar, manaBar, focusBar})
-        if (bar) screen->RemoveItem(bar);
+    RemoveStatusBars();
     if (!hpBar || !swimBar || !manaBar || !focusBar) return;
-    // a global cutscene hides the display: the cutscene player comes with the cutscenes
+    // a global cutscene hides the display
+    if (world && oServices::Cutscenes().PlayingGlobalCutscene(world)) return;
 
     // the previews of the item selected in the open inventory: what eating or drinking it gives
     float healthPreview = 0, manaPreview = 0;
