@@ -505,6 +505,20 @@ def first_rows(run, width, height, rows):
     return left, right
 
 
+def check_trade_price(run, width, height, rows, path):
+    """The selected good's price beside it: the last row of the information panel under the grids
+    holds its label on the left and its value on the right, in the panel's light grey."""
+    w, h = frame(run, width, height)
+    y0, y1 = h * 87 // 100, h * 94 // 100
+    grey = lambda p: min(p) > 180 and max(p) - min(p) < 30
+    label = sum(1 for y in range(y0, y1) for x in range(w * 7 // 100, w * 20 // 100) if grey(rows[y][x]))
+    value = sum(1 for y in range(y0, y1) for x in range(w * 85 // 100, w * 94 // 100) if grey(rows[y][x]))
+    if label < 15 or value < 5:
+        fail("the trade screen shows no price beside the selected good: %d label and %d value pixels in the "
+             "information panel's last row (%s)" % (label, value, path))
+    return label, value
+
+
 def changed(before, after):
     """How many of the pixels differ clearly between two pictures of a region."""
     return sum(1 for p, q in zip(before, after) if sum(abs(a - b) for a, b in zip(p, q)) > 60)
@@ -582,6 +596,7 @@ def dialogue_step(run, work):
     shot = os.path.join(work, "trade.xwd")
     w, h, rows = screenshot(shot)
     check_inventory_shown(run, w, h, rows, shot)
+    check_trade_price(run, w, h, rows, shot)
     left, right = first_rows(run, w, h, rows)
     key("Right")  # past his apples (food comes first) to the torch
     time.sleep(0.5)
