@@ -217,7 +217,9 @@ void zCSndSys_MSS::InitializeMSS() {
     const bool ntFamily = win32::GetVersionEx(&os) && os.platformId == 2;
     for (;;) {
         if (rate < 11025) {
-            zerr.Fatal(zSTRING("C: failed to initialize sound, MSS reported: ") + AIL_last_error());
+            // the player is told the switch that starts the game without a sound device
+            zerr.Fatal(zSTRING("C: failed to initialize sound, MSS reported: ") + AIL_last_error() +
+                       " (start with -ZNOSOUND to play without sound)");
             return;
         }
         AILPCMFORMAT& f = prefs.waveFormat;

@@ -10,6 +10,7 @@
 #include "engine/ui/zview.h"
 
 #include <algorithm>
+#include <cctype>
 
 // Defined before zcon: its constructor enters it into the list.
 zCList<zCConsole> zCConsole::active_consoles;
@@ -163,12 +164,22 @@ void zCConsole::AddChar(int c, int isKey) {
     const int lines = history.GetNumInList();
     if (!isKey) {
         if (c == ' ' && instr.IsEmpty()) return;
-        instr += static_cast<char>(c);
-        if (autoComplete) AutoCompletion(instr);
         historyPos = lines;
+        if (!completedAhead.IsEmpty() &&
+            std::toupper(static_cast<unsigned char>(completedAhead[0])) == std::toupper(c)) {
+            completedAhead.Delete(0, 1);
+            ShowInput();
+            return;
+        }
+        instr += static_cast<char>(c);
+        completedAhead.Clear();
+        const zSTRING typed = instr;
+        if (autoComplete && AutoCompletion(instr) && instr.Length() > typed.Length())
+            completedAhead = zSTRING(std::string(instr.View().substr(typed.Length())).c_str());
         ShowInput();
         return;
     }
+    completedAhead.Clear();
     switch (c) {
     case KEY_ESCAPE:
     case KEY_BACKSLASH:
@@ -250,8 +261,11 @@ int zCConsole::Evaluate(const zSTRING& command) {
 
 void zCConsole::ShowHelp() {
     zerr.Report(zERR_TYPE_INFO, 0, "U:CON: console commands:", 0);
-    for (zCConDat* e = list.GetFirst(); e; e = e->next)
+    for (zCConDat* e = list.GetFirst(); e; e = e->next) {
         zerr.Report(zERR_TYPE_INFO, 0, "U:CON: " + e->name + "   : " + e->hint, 0);
+        // the player reads the list where he asked for it
+        if (view) view->Printwin(e->name + "   : " + e->hint);
+    }
 }
 
 bool zCConsole::SaveInfoFile(const zSTRING& fileName) {

@@ -102,7 +102,7 @@ public:
     // Completes the line in place word by word against the entries; 1 when a word was completed.
     int AutoCompletion(zSTRING& line);
 
-    // Logs every entry with its help text.
+    // Logs every entry with its help text and lists them in the window.
     void ShowHelp();
     // Writes one line per entry to the file in the system directory; true when it was written.
     bool SaveInfoFile(const zSTRING& fileName);
@@ -134,6 +134,9 @@ public:
     int dynsize = 0;
     int editMode = 0;
     int autoComplete = 1;
+    // What the completion added after the last typed character: typing it on is taken as typed,
+    // so that a word typed out in full is not doubled.
+    zSTRING completedAhead;
 
 private:
     // The line editor: a character (isKey 0) or a key (isKey 1).

@@ -17,6 +17,7 @@
 #include "engine/ui/zmenu_item.h"
 #include "engine/ui/zview.h"
 
+#include <algorithm>
 #include <cstring>
 
 const char* const zCMenu::kMenuClass = "C_MENU";
@@ -744,8 +745,13 @@ void zCMenu::ScreenInit() {
         infoView->SetSize(2 * (4096 - infoX), 8192 - infoY);
         infoView->Setflags(zVIEWFLAG_CENTERED_LINES);
     }
-    if (!zoptions || zoptions->ReadBool(zOPT_SEC_INTERNAL, "menuShowVersion", 1))
-        menuWindow->Print(6500, 7200, zSTRING(APP_VERSION));
+    if (!zoptions || zoptions->ReadBool(zOPT_SEC_INTERNAL, "menuShowVersion", 1)) {
+        // moved left and up as far as a narrow window needs to hold the whole text
+        const zSTRING version(APP_VERSION);
+        const int x = std::max(0, std::min(6500, 8191 - menuWindow->FontSize(version)));
+        const int y = std::max(0, std::min(7200, 8191 - menuWindow->FontY()));
+        menuWindow->Print(x, y, version);
+    }
     m_mainSel = inGameMenu ? script.defaultItemInGame : script.defaultItemOutOfGame;
     if (!items.IsValidIndex(m_mainSel) || !items[m_mainSel]->GetIsSelectable()) m_mainSel = -1;
     for (int i = 0; i < items.GetNum(); ++i) {

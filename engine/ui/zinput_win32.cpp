@@ -4,6 +4,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/math/zAlgebra.h"
+#include "engine/ui/zConsole.h"
 #include "platform/dinput7/dinput7.h"
 #include "platform/win32/msgbox.h"
 
@@ -503,7 +504,8 @@ void zCInput_Win32::SetFocusWindow(HWND window) {
 }
 
 float zCInput_Win32::GetState(unsigned short logicalKey) {
-    if (!g.keyboard) return 0.0f;
+    // the keys typed into a console are its own: the game reads them as released
+    if (!g.keyboard || zCConsole::cur_console) return 0.0f;
     const zSKeyMapping* m = FindMapping(logicalKey);
     if (!m) return 0.0f;
     if (m->forcedState) return 1.0f;
@@ -524,7 +526,7 @@ int zCInput_Win32::SetState(unsigned short logicalKey, int state) {
 }
 
 int zCInput_Win32::GetToggled(unsigned short logicalKey) {
-    if (!g.keyboard) return 0;
+    if (!g.keyboard || zCConsole::cur_console) return 0;
     const zSKeyMapping* m = FindMapping(logicalKey);
     if (!m) return 0;
     if (m->forcedState) return 1;

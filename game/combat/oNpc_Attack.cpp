@@ -203,7 +203,8 @@ struct Attack {
 
 // The finishing blow's blood under the victim and its death cry.
 void FinishingBlow(oCNpc* attacker, oCNpc* victim) {
-    if (oCAniCtrl_Human* vai = victim->GetAnictrl()) {
+    // a pool of blood is a decal: none below the options' blood detail for decals
+    if (oCAniCtrl_Human* vai = victim->GetAnictrl(); vai && oCNpc::modeBlood >= 2) {
         zSTRING texture = attacker->bloodTexture;
         vai->AddBlood(victim->GetPositionWorld(), zVEC3(0, -1000, 0), 100, 1, &texture);
     }

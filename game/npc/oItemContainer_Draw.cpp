@@ -149,17 +149,19 @@ void oCItemContainer::Draw() {
                 cell->SetPos(cx, cy);
                 cell->SetSize(stepX, stepY);
                 cell->Blit();
-                oCItem::SetLightingSwell(isSelected ? 1 : 0);
-                item->RenderItem(renderWorld, cell, isSelected && isActive ? 1.0f : 0.0f);
-                oCItem::SetLightingSwell(1);
-                backView->RemoveItem(cell);
-
                 backView->InsertItem(textView);
                 textView->SetPos(cx, cy);
                 textView->SetSize(stepX, stepY);
                 textView->ClrPrintwin();
                 textView->SetFont(fontName);
                 const int fontH = textView->FontY();
+                // a counted item renders above its amount, which would otherwise cover it
+                if (item->amount > 1) cell->SetSize(stepX, stepY * std::max(0, 8192 - 800 - fontH) / 8192);
+                oCItem::SetLightingSwell(isSelected ? 1 : 0);
+                item->RenderItem(renderWorld, cell, isSelected && isActive ? 1.0f : 0.0f);
+                oCItem::SetLightingSwell(1);
+                backView->RemoveItem(cell);
+
                 if (item->amount > 1) {
                     const zSTRING amount(item->amount);
                     zCOLOR c = focus ? kWhite : kGrey;

@@ -273,8 +273,12 @@ public:
     // The four bars with their pictures, placed as at creation (Init step 11).
     void CreateStatusBars();
     void SetShowPlayerStatus(int on);
+    // The last frame's bars off the screen (a load or save screen covers the play).
+    void RemoveStatusBars();
     // Once per frame: health, dive, mana and focus bars and the focus object's name.
     void UpdatePlayerStatus();
+    // Whether a container, trade, document or menu screen is open over the level.
+    static bool ScreenOpen();
     void ShowFreePoints();
     int ToggleShowFreePoints();
     // Characters farther than distance from centre leave the world, but keep.

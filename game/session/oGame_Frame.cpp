@@ -116,9 +116,13 @@ void oCGame::Pause(int noPauseSign) {
     if (!noPauseSign && screen) {
         if (zoptions) zoptions->ChangeDir(DIR_TEX_DESKTOP);
         delete pauseScreen;
-        pauseScreen = new zCView(100, 100, 2000, 500);
+        // sized to its text and kept at the bottom middle, clear of the titles of the screens that
+        // pause the game (journal, status, save)
+        const zSTRING sign("PAUSED");
+        const int w = screen->FontSize(sign) + 2 * screen->anx(8), h = screen->FontY() + 2 * screen->any(4);
+        pauseScreen = new zCView(4096 - w / 2, 8192 - 100 - h, 4096 + w / 2, 8192 - 100);
         screen->InsertItem(pauseScreen);
-        pauseScreen->Print(10, 10, "PAUSED");
+        pauseScreen->PrintCXY(sign);
         if (zrenderer) zrenderer->BeginFrame();
         screen->DrawItems();
         if (zrenderer) zrenderer->EndFrame();

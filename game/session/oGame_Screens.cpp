@@ -25,6 +25,7 @@ constexpr int kBarMinStep = 3;
 void oCGame::OpenLoadscreen(int gameStart, zSTRING worldName) {
     if (loadScreen) CloseLoadscreen();
     zERR_MESSAGE(5, 0, "B: GAME: OpenLoadscreen");
+    RemoveStatusBars();
     loadScreen = new zCView(0, 0, 8192, 8192);
     if (screen) screen->InsertItem(loadScreen);
     zSTRING picture = zoptions ? zoptions->GetDirString(DIR_TEX_DESKTOP) : zSTRING();
@@ -57,6 +58,7 @@ void oCGame::CloseLoadscreen() {
 void oCGame::OpenSavescreen(int withPicture) {
     if (saveScreen) CloseSavescreen();
     zERR_MESSAGE(5, 0, "B: GAM: OpenSavescreen ");
+    RemoveStatusBars();
     if (withPicture && screen) {
         const int halfW = screen->anx(320) / 2, halfH = screen->any(200) / 2;
         saveScreen = new zCView(4096 - halfW, 4096 - halfH, 4096 + halfW, 4096 + halfH);

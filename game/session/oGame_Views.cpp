@@ -6,13 +6,18 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/world/spatial/zBspTree.h"
+#include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/items/oItem.h"
+#include "game/npc/oItemContainer.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcParts.h"
+#include "game/services/oCutsceneService.h"
+#include "game/services/oServices.h"
+#include "game/session/oDocumentManager.h"
 #include "game/session/oGame.h"
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
@@ -198,10 +203,14 @@ void oCGame::CreateStatusBars() {
 // ---- the status display ----
 
 void oCGame::SetShowPlayerStatus(int on) {
-    if (!on && screen)
-        for (oCViewStatusBar* bar : {hpBar, swimBar, manaBar, focusBar})
-            if (bar) screen->RemoveItem(bar);
+    if (!on) RemoveStatusBars();
     showPlayerStatus = on;
+}
+
+void oCGame::RemoveStatusBars() {
+    if (!screen) return;
+    for (oCViewStatusBar* bar : {hpBar, swimBar, manaBar, focusBar})
+        if (bar) screen->RemoveItem(bar);
 }
 
 bool oCGame::ProjectToScreen(const zVEC3& worldPos, float& px, float& py) {
@@ -214,13 +223,18 @@ bool oCGame::ProjectToScreen(const zVEC3& worldPos, float& px, float& py) {
     return true;
 }
 
+bool oCGame::ScreenOpen() {
+    return oCItemContainer::s_openContainers.GetNextInList() != nullptr ||
+           oCDocumentManager::GetDocumentManager().IsShowing() || zCMenu::GetActive() != nullptr;
+}
+
 void oCGame::UpdatePlayerStatus() {
     oCNpc* hero = oCNpc::player;
     if (!hero || !showPlayerStatus || !screen) return;
-    for (oCViewStatusBar* bar : {hpBar, swimBar, manaBar, focusBar})
-        if (bar) screen->RemoveItem(bar);
+    RemoveStatusBars();
     if (!hpBar || !swimBar || !manaBar || !focusBar) return;
-    // a global cutscene hides the display: the cutscene player comes with the cutscenes
+    // a global cutscene hides the display
+    if (world && oServices::Cutscenes().PlayingGlobalCutscene(world)) return;
 
     // the previews of the item selected in the open inventory: what eating or drinking it gives
     float healthPreview = 0, manaPreview = 0;
@@ -241,8 +255,7 @@ void oCGame::UpdatePlayerStatus() {
     hpBar->SetPreview(attr(hero, NPC_ATR_HITPOINTS) + healthPreview);
     hpBar->SetValue(attr(hero, NPC_ATR_HITPOINTS));
 
-    if (oCAniCtrl_Human* anictrl = hero->GetAnictrl();
-        anictrl && anictrl->walkMode == 5) {
+    if (oCAniCtrl_Human* anictrl = hero->GetAnictrl(); anictrl && anictrl->walkMode == 5) {
         int limit = static_cast<int>(hero->diveTime);
         float remaining = hero->diveCounter;
         if (hero->diveTime == kUnlimitedDive) remaining = static_cast<float>(limit);
@@ -262,7 +275,9 @@ void oCGame::UpdatePlayerStatus() {
         manaBar->SetValue(attr(hero, NPC_ATR_MANA));
     }
 
-    // the focus object's name above it
+    // the focus object's name above it, unless a screen that covers the level is open: its name
+    // would be drawn over the screen's grid or text
+    if (ScreenOpen()) return;
     zSTRING name;
     zCVob* focus = hero->GetFocusVob();
     if (focus) {

@@ -2,7 +2,12 @@
 #include "platform/win32/msgpump_sdl.h"
 #include "platform/win32/window_sdl.h"
 
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstring>
 #include <deque>
+#include <dlfcn.h>
 
 namespace win32 {
 namespace {
@@ -15,6 +20,9 @@ bool g_pumping = false;
 SdlInputHook g_hook = nullptr;
 KeyboardFilter g_keyFilter = nullptr;
 void* g_hookUser = nullptr;
+
+std::atomic<bool> g_windowLost{false};
+XErrorHandler g_nextXHandler = nullptr;
 
 void Queue(WindowEventType type, HWND window, int width = 0, int height = 0) {
     if (g_queue.size() >= kMaxQueued) g_queue.pop_front();
@@ -77,10 +85,36 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
 
 } // namespace
 
+int LostWindowXErrorHandler(void* display, void* error) {
+    auto* e = static_cast<XErrorEvent*>(error);
+    if (e && (e->error_code == BadDrawable || e->error_code == BadWindow)) {
+        g_windowLost = true;
+        return 0;
+    }
+    return g_nextXHandler ? g_nextXHandler(static_cast<Display*>(display), e) : 0;
+}
+
+void WatchForLostWindows() {
+    static bool installed = false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (installed || !driver || std::strcmp(driver, "x11") != 0) return;
+    installed = true;
+    // SDL has loaded the X library already; the program does not link it itself
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
+        g_nextXHandler = set([](Display* d, XErrorEvent* e) { return LostWindowXErrorHandler(d, e); });
+    dlclose(x11);
+}
+
 int PumpMessages() {
     if (g_pumping || !EnsureSdlVideo()) return 0;
     g_pumping = true;
     int taken = 0;
+    if (g_windowLost.exchange(false))
+        for (HWND w : LiveWindows())
+            Queue(WindowEventType::CloseRequested, w);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ++taken;

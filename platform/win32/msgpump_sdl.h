@@ -12,4 +12,12 @@ using SdlInputHook = void (*)(const SDL_Event& event, void* user);
 // Installs the hook (null removes it); input events pumped while no hook is set are dropped.
 void SetSdlInputHook(SdlInputHook hook, void* user);
 
+// On the X11 driver: installs LostWindowXErrorHandler in front of the handler in place (once).
+void WatchForLostWindows();
+// A window destroyed from outside shows as a bad drawable or window in the next drawing; that
+// error is taken as a close request of every window (the next pump queues them), so that the run
+// ends as by the close button. Other errors go on to the handler that was in place.
+// display and error are the X library's Display and XErrorEvent (kept out of this header).
+int LostWindowXErrorHandler(void* display, void* error);
+
 } // namespace win32

@@ -1,6 +1,7 @@
 // Windows over SDL2. A handle outlives re-creations of its SDL window (a new OpenGL pixel format
 // needs a new native window on X11 and EGL), so the handle, not the SDL window, is what callers keep.
 #include "platform/win32/window_sdl.h"
+#include "platform/win32/msgpump_sdl.h"
 
 #include <algorithm>
 #include <string>
@@ -110,11 +111,16 @@ bool EnsureSdlVideo() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("video start-up failed");
     g_videoUp = true;
+    WatchForLostWindows();
     return true;
 }
 
 SDL_Window* GetSdlWindow(HWND window) {
     return Live(window) ? window->sdl : nullptr;
+}
+
+std::vector<HWND> LiveWindows() {
+    return g_windows;
 }
 
 HWND WindowFromSdlId(uint32_t id) {

@@ -4,6 +4,8 @@
 #include "platform/win32/window.h"
 #include <SDL.h>
 
+#include <vector>
+
 namespace win32 {
 
 // OpenGL pixel format a window's native surface carries (bits per channel and buffer).
@@ -24,6 +26,8 @@ bool EnsureSdlVideo();
 // The SDL window behind a handle (null for a stale handle), and the handle of an SDL window id.
 SDL_Window* GetSdlWindow(HWND window);
 HWND WindowFromSdlId(uint32_t id);
+// The live windows, oldest first.
+std::vector<HWND> LiveWindows();
 
 // Sets SDL's OpenGL attributes to the config (2.1 compatibility profile, double-buffered) and makes
 // the window's native surface carry it, re-creating the native window when its format differs (the

@@ -76,6 +76,28 @@ TEST_F(OptionPages, EveryMenuTheMainMenuOpensHidesIt) {
                                              "MENU_SAVEGAME_SAVE"}));
 }
 
+// An option shows the name of its choice: no page offers a raw option string to edit (the water
+// reflection once showed its texture's file name), and the reflection's choice is the switch the
+// settings apply.
+TEST_F(OptionPages, EveryOptionShowsTheNameOfItsChoice) {
+    for (const char* page :
+         {"MENU_OPTIONS", "MENU_OPT_GAME", "MENU_OPT_VIDEO", "MENU_OPT_AUDIO", "MENU_OPT_PERFORMANCE"}) {
+        zCMenu* m = zCMenu::Create(page);
+        for (int i = 0; i < m->GetNumItems(); ++i) {
+            zCMenuItem* item = m->GetItem(i);
+            if (item->script.optionKey.IsEmpty()) continue;
+            EXPECT_NE(item->GetType(), MENU_ITEM_INPUT)
+                << page << ": " << item->script.optionKey.ToStdString();
+        }
+        m->Release();
+    }
+    zCMenu* options = zCMenu::Create("MENU_OPTIONS");
+    zCMenuItem* reflection = Item("MENU_ITEM_OPT_ENVMAP");
+    EXPECT_EQ(reflection->GetType(), MENU_ITEM_CHOICEBOX);
+    EXPECT_EQ(reflection->script.optionKey.ToStdString(), "zEnvMappingEnabled");
+    options->Release();
+}
+
 TEST_F(OptionPages, ChoiceBoxBuiltInThroughTheParser) {
     testsupport::LogCapture log;
     zerr.SetFilterLevel(10);

@@ -1247,6 +1247,43 @@ TEST_F(ProgramTest, ANewGameGivesAldoHisGoodsAndTheTradeManagerHisReaction) {
     ogame->CamInit(nullptr, nullptr);
 }
 
+// The trade screen tells prices: each of Aldo's goods carries its value in the last row of its
+// information panel, and a purchase refused for lack of gold is told on the screen.
+TEST_F(ProgramTest, AldosGoodsShowTheirPricesAndARefusedPurchaseIsTold) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
+    ASSERT_NE(aldo, nullptr);
+    for (const char* name : {"ITLSTORCH", "ITKE_LOCKPICK", "ITFO_APPLE"}) {
+        SCOPED_TRACE(name);
+        oCItem* item = aldo->IsInInv(parser.GetIndex(zSTRING(name)), 1);
+        ASSERT_NE(item, nullptr);
+        EXPECT_GT(item->GetValue(), 0);
+        EXPECT_EQ(item->GetCount(5), item->GetValue())
+            << "the panel draws the value only where the row counts";
+        EXPECT_FALSE(item->GetText(5).IsEmpty());
+    }
+
+    zCView* shown = ogame->GetDialogView(oCGame::GAME_VIEW_SCREEN);
+    ASSERT_NE(shown, nullptr);
+    auto texts = [&] {
+        std::string all;
+        for (zCList<zCViewText>* n = shown->textList.GetNextInList(); n; n = n->GetNextInList())
+            all += n->GetData()->text.ToStdString() + "\n";
+        return all;
+    };
+    const std::string before = texts();
+    parser.CallFunc(zSTRING("PLAYER_TRADE_NOT_ENOUGH_GOLD"));
+    EXPECT_NE(texts(), before);
+    EXPECT_NE(texts().find("gold"), std::string::npos) << texts();
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 // A new game: the level's set-up gives Aldo the hut; the hero placed on its floor stands in its
 // sector, his frame takes the room, and Aldo's work state finds him in it and warns him.
 TEST_F(ProgramTest, ANewGameGivesAldoTheHutAndFindsTheHeroInIt) {

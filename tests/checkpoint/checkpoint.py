@@ -325,9 +325,59 @@ def console_step(run, work):
     band, back = field_band(run, os.path.join(work, "console-mat.xwd"))
     if back < before * 2 // 3:
         fail("\"ZRMODE MAT\" did not bring the grass back: %d of %d samples (%d before)" % (back, len(band), before))
+    console_help_and_keys(run, work)
     key("F2")
     time.sleep(1.0)
     return before, wire, back
+
+
+def console_lines(run, path):
+    """The wide text lines the open console shows (its window at the top of the frame): runs of
+    rows holding light glyph pixels whose text spans more than a third of the frame."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    spans = []
+    for y in range(0, h // 5):
+        xs = [x for x in range(w) if min(rows[y][x]) > 190]
+        spans.append((min(xs), max(xs)) if xs else None)
+    lines, wide, first, last = 0, 0, w, -1
+    for span in spans + [None]:
+        if span:
+            first, last = min(first, span[0]), max(last, span[1])
+        elif last >= 0:
+            lines += 1
+            wide += last - first > w // 3
+            first, last = w, -1
+    return lines, wide
+
+
+def level_below_console(run, path):
+    """The samples of the level below the console's window."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    return [rows[y][x] for y in range(h // 4, h * 7 // 8, 6) for x in range(w // 8, w * 7 // 8, 6)]
+
+
+def console_help_and_keys(run, work):
+    """In the open console HELP lists the commands in its window (several lines, not the one line
+    of an unknown command), and a key held there that turns the hero in play ("e") goes to the
+    console alone: the level below the window stays as it was."""
+    before = level_below_console(run, os.path.join(work, "console-still.xwd"))
+    key("e", hold=1.2)
+    time.sleep(1.0)
+    after = level_below_console(run, os.path.join(work, "console-typed.xwd"))
+    moved = changed(before, after)
+    if moved > len(before) // 10:
+        fail("a key typed into the console moved the hero: %d of %d samples of the level changed"
+             % (moved, len(before)))
+    key("Delete")  # the typed line cleared
+    key("h", "e", "l", "p", "Return")
+    time.sleep(1.5)
+    lines, wide = console_lines(run, os.path.join(work, "console-help.xwd"))
+    if wide < 2:
+        fail("HELP did not list the commands in the console: %d of its %d text lines span a third of the frame"
+             % (wide, lines))
+    return moved, wide
 
 
 def walk_until(run, pattern, count, seconds):
@@ -505,6 +555,20 @@ def first_rows(run, width, height, rows):
     return left, right
 
 
+def check_trade_price(run, width, height, rows, path):
+    """The selected good's price beside it: the last row of the information panel under the grids
+    holds its label on the left and its value on the right, in the panel's light grey."""
+    w, h = frame(run, width, height)
+    y0, y1 = h * 87 // 100, h * 94 // 100
+    grey = lambda p: min(p) > 180 and max(p) - min(p) < 30
+    label = sum(1 for y in range(y0, y1) for x in range(w * 7 // 100, w * 20 // 100) if grey(rows[y][x]))
+    value = sum(1 for y in range(y0, y1) for x in range(w * 85 // 100, w * 94 // 100) if grey(rows[y][x]))
+    if label < 15 or value < 5:
+        fail("the trade screen shows no price beside the selected good: %d label and %d value pixels in the "
+             "information panel's last row (%s)" % (label, value, path))
+    return label, value
+
+
 def changed(before, after):
     """How many of the pixels differ clearly between two pictures of a region."""
     return sum(1 for p, q in zip(before, after) if sum(abs(a - b) for a, b in zip(p, q)) > 60)
@@ -582,6 +646,7 @@ def dialogue_step(run, work):
     shot = os.path.join(work, "trade.xwd")
     w, h, rows = screenshot(shot)
     check_inventory_shown(run, w, h, rows, shot)
+    check_trade_price(run, w, h, rows, shot)
     left, right = first_rows(run, w, h, rows)
     key("Right")  # past his apples (food comes first) to the torch
     time.sleep(0.5)
@@ -659,6 +724,21 @@ def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools", ta
     return len(runs), glyphs
 
 
+def check_pause_sign(run, path):
+    """The pause sign of a screen that pauses the game: "PAUSED" whole at the bottom middle, its
+    glyph rows inside the band it is drawn in, nothing of it cut at the frame's edge."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    y0, y1 = h * 90 // 100, h - 1
+    # the sign's grey glyphs over the dimmed level (the path below is brown, the field green)
+    grey = lambda p: min(p) > 90 and max(p) - min(p) < 16
+    lit = [y for y in range(y0, y1) if any(grey(rows[y][x]) for x in range(w * 2 // 5, w * 3 // 5))]
+    if not lit or lit[0] == y0 or lit[-1] >= h - 2 or len(lit) < 5:
+        fail("the pause sign is not whole at the bottom middle: glyph rows %s of the band %d..%d (%s)"
+             % ((lit[0], lit[-1]) if lit else "none", y0, y1, path))
+    return len(lit)
+
+
 def journal_step(run, work, name, done=False):
     """The log key opens the journal over the game: the current tasks list "Aldo's Tools" (with
     done, one step down, the done tasks do); the log key closes it again."""
@@ -670,6 +750,7 @@ def journal_step(run, work, name, done=False):
     shot = os.path.join(work, name + ".xwd")
     runs, glyphs = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot,
                                                                          tasks="done" if done else "current"))
+    check_pause_sign(run, os.path.join(work, name + "-paused.xwd"))
     key("n")
     time.sleep(1.5)
     return runs, glyphs

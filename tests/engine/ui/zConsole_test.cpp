@@ -154,7 +154,10 @@ TEST_F(ConsoleTest, HelpLogsEveryEntryAfterTheBuiltIns) {
     zcon.SetPos(0, 0);
     zcon.SetDim(8191, 1500);
     zcon.Show();
-    Type("h"); // completed at once: no other first word starts with H
+    // the word typed out in full after its completion is the same word, not a longer line
+    Type("help");
+    EXPECT_EQ(zcon.GetInput(), "help ");
+    Type(" ");
     EXPECT_EQ(zcon.GetInput(), "help ");
     Key(kEnter);
     const std::vector<std::string> expected = {
@@ -163,6 +166,14 @@ TEST_F(ConsoleTest, HelpLogsEveryEntryAfterTheBuiltIns) {
     for (const std::string& e : expected)
         EXPECT_TRUE(Logged(e)) << e;
     EXPECT_TRUE(g_asked.empty()); // HELP is the console's own
+    // and the list shows in the console too
+    for (const char* e : {"SAVE INFOFILE   : save infofile with current console-commands",
+                          "HELP   : list commands on spy", "ZFIRST   : the first"})
+        EXPECT_TRUE(ViewHolds(zcon, e)) << e;
+    // a letter that is not the completion's next one is typed as it comes
+    Type("hx");
+    EXPECT_EQ(zcon.GetInput(), "help x");
+    Key(kDelete);
     // a console without evaluation functions ignores its built-ins
     zCConsole bare;
     lines.clear();

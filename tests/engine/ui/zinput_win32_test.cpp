@@ -2,6 +2,7 @@
 // through the DirectInput stand-in.
 #include <gtest/gtest.h>
 
+#include "engine/ui/zConsole.h"
 #include "engine/ui/zinput_win32.h"
 #include "platform/dinput7/dinput7.h"
 #include "platform/win32/msgbox.h"
@@ -258,6 +259,22 @@ TEST_F(Device, LogicalKeysReadStatesTogglesAndForcedStates) {
     input->SetState(GAME_LAME_HEAL, 1);
     input->SetDeviceEnabled(zINPUT_KEYBOARD, 1);
     EXPECT_EQ(input->GetState(GAME_LAME_HEAL), 0.0f);
+}
+
+// While a console has the keyboard, what is typed there does not drive the game: its logical
+// keys read as released, and come back once the console lets the keyboard go.
+TEST_F(Device, AConsoleWithTheKeyboardHidesTheLogicalKeys) {
+    Make();
+    input->BindKeys(1);
+    Key(DIK_RIGHT, true); // turn right
+    Frame();
+    zCConsole con;
+    zCConsole::cur_console = &con;
+    EXPECT_EQ(input->GetState(GAME_RIGHT), 0.0f);
+    EXPECT_EQ(input->GetToggled(GAME_RIGHT), 0);
+    EXPECT_EQ(input->KeyPressed(DIK_RIGHT), 1) << "the console reads the keys themselves";
+    zCConsole::cur_console = nullptr;
+    EXPECT_EQ(input->GetState(GAME_RIGHT), 1.0f);
 }
 
 TEST_F(Device, StoredValuesPastTheTableAreSkipped) {

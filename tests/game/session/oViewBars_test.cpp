@@ -2,6 +2,7 @@
 // status bar's range and value views against their ranges, and the session's dialogue views and
 // bars laid out at two resolutions.
 #include "game/npc/oNpc.h"
+#include "game/session/oDocumentManager.h"
 #include "game/session/oGame.h"
 #include "game/session/oViewKorvadProgressBar.h"
 #include "game/session/oViewStatusBar.h"
@@ -9,6 +10,8 @@
 #include "engine/effects/zDecal.h"
 #include "engine/mesh/render/zCamera.h"
 #include "game/items/oItem.h"
+#include "game/npc/oItemContainer.h"
+#include "engine/ui/zMenu.h"
 #include "engine/ui/zGfx.h"
 #include "tests/engine/ui/zview_fixture.h"
 #include "tests/support/testsupport.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -229,7 +233,8 @@ TEST_F(BarsTest, TheDesktopSwitchDecidesWhetherTheFrameDrawsTheStatusDisplay) {
     game.Done();
 }
 
-// The focused object's name is printed above it: a character's and an item's alike.
+// The focused object's name is printed above it: a character's and an item's alike, and none
+// while a screen is open.
 TEST_F(BarsTest, TheFocusNameAboveACharacterOrAnItem) {
     zCDecal::CreateDecalMeshes();
     zCCamera* savedCam = zCCamera::activeCam;
@@ -269,6 +274,32 @@ TEST_F(BarsTest, TheFocusNameAboveACharacterOrAnItem) {
         game.UpdatePlayerStatus();
         // the screen prints at once: a glyph tile per letter
         EXPECT_EQ(prec.tiles.size(), std::strlen(c.name));
+    }
+
+    // a screen open over the level hides the name: it would garble the grid or the menu
+    hero->SetFocusVob(npc);
+    zCMenu* menu = reinterpret_cast<zCMenu*>(&game); // only its address is kept
+    oCItemContainer chest;
+    const struct {
+        const char* screen;
+        std::function<void()> open, close;
+    } screens[] = {
+        {"container", [&] { oCItemContainer::s_openContainers.Insert(&chest); },
+         [&] { oCItemContainer::s_openContainers.Remove(&chest); }},
+        {"document", [&] { oCDocumentManager::GetDocumentManager().SetEnableHandleEvent(1); },
+         [&] { oCDocumentManager::GetDocumentManager().SetEnableHandleEvent(0); }},
+        {"menu", [&] { zCMenu::activeList.InsertEnd(menu); }, [&] { zCMenu::activeList.RemoveIndex(0); }},
+    };
+    for (const auto& sc : screens) {
+        SCOPED_TRACE(sc.screen);
+        sc.open();
+        prec.tiles.clear();
+        game.UpdatePlayerStatus();
+        EXPECT_TRUE(prec.tiles.empty());
+        sc.close();
+        prec.tiles.clear();
+        game.UpdatePlayerStatus();
+        EXPECT_EQ(prec.tiles.size(), std::strlen("Aldo"));
     }
     hero->SetFocusVob(nullptr);
     oCNpc::player = nullptr;

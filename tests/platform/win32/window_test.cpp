@@ -7,6 +7,8 @@
 #include "platform/win32/window_sdl.h"
 #include "platform/win32/window.h"
 
+#include <X11/Xlib.h>
+
 namespace {
 
 class WindowTest : public ::testing::Test {
@@ -102,6 +104,32 @@ TEST_F(WindowTest, QueueKeepsTheNewestAndQuitStaysRequested) {
     EXPECT_TRUE(win32::QuitRequested()); // dropped from the queue, still requested
     win32::ClearQuitRequest();
     EXPECT_FALSE(win32::QuitRequested());
+}
+
+// A window destroyed from outside: the X error of the next drawing on it is no end of the run but
+// a close request of the window, as the close button gives; other errors are not taken for one.
+TEST_F(WindowTest, ALostWindowIsAskedToCloseAsByItsCloseButton) {
+    XErrorEvent other{};
+    other.type = 0;
+    other.error_code = BadValue;
+    win32::LostWindowXErrorHandler(nullptr, &other);
+    win32::PumpMessages();
+    EXPECT_EQ(win32::WindowEventCount(), 0u);
+    for (unsigned char code :
+         {static_cast<unsigned char>(BadDrawable), static_cast<unsigned char>(BadWindow)}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        XErrorEvent lost{};
+        lost.type = 0;
+        lost.error_code = code;
+        EXPECT_EQ(win32::LostWindowXErrorHandler(nullptr, &lost), 0);
+        win32::PumpMessages();
+        win32::WindowEvent e{};
+        ASSERT_TRUE(win32::PopWindowEvent(&e));
+        EXPECT_EQ(e.type, win32::WindowEventType::CloseRequested);
+        EXPECT_EQ(e.window, window);
+        EXPECT_FALSE(win32::PopWindowEvent(&e)) << "asked once";
+        EXPECT_FALSE(win32::QuitRequested());
+    }
 }
 
 TEST(Cursor, CounterFollowsShowsAndHides) {

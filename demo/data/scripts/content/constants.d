@@ -160,6 +160,9 @@ const float WALK_SPEED          = 1.25;
 
 const string NAME_SWORD         = "Sword";
 const string NAME_BOW           = "Hunting bow";
+// The last row of an item's information panel: its value, what a trader asks for it (or, on the
+// hero's side of a trade, what the trader pays for it).
+const string NAME_VALUE         = "Value:";
 
 // What the status screen says of talents (by talent number), spells (by spell number) and
 // attributes (by attribute index). A talent whose skill names are "|" is not listed while unlearnt.

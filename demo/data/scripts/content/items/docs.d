@@ -19,7 +19,7 @@ func void Use_Letter_Traveller() {
     Doc_SetPage(nDocID, 0, "DEMO_LETTER.TGA", 0);
     Doc_SetFont(nDocID, -1, TEXT_FONT_DEFAULT);
     Doc_SetMargins(nDocID, -1, 30, 40, 30, 40, 1);
-    Doc_PrintLine(nDocID, 0, "To whoever walks this way,");
+    Doc_PrintLines(nDocID, 0, "To whoever walks this way,");
     Doc_PrintLine(nDocID, 0, "");
     Doc_PrintLines(nDocID, 0, "the farmer Aldo pays fairly for a helping hand. The barn beyond the track is locked, but a lock pick opens more than one door. Mind what lives in its loft.");
     Doc_PrintLine(nDocID, 0, "");
@@ -37,6 +37,8 @@ instance ITWR_MAP_DEMO_LEVEL (C_ITEM) {
     schemeName         = "MAP";
     stateEffectFunc[0] = Use_Map_Demo_Level;
     description        = "A map of the valley.";
+    text[5]            = NAME_VALUE;
+    count[5]           = value;
 };
 
 instance ITWR_LETTER_TRAVELLER (C_ITEM) {

@@ -23,6 +23,8 @@ instance ItFo_Apple (C_ITEM) {
     description = "A red apple.";
     text[1]     = "Restores hit points:";
     count[1]    = healAmount;
+    text[5]     = NAME_VALUE;
+    count[5]    = value;
 };
 
 instance ItKe_Shed (C_ITEM) {
@@ -43,6 +45,8 @@ instance ItKe_Lockpick (C_ITEM) {
     value       = 10;
     visual      = "ITKE_LOCKPICK.3DS";
     description = "Opens a lock, now and then.";
+    text[5]     = NAME_VALUE;
+    count[5]    = value;
 };
 
 instance ItLsTorch (C_ITEM) {
@@ -53,6 +57,8 @@ instance ItLsTorch (C_ITEM) {
     value       = 2;
     visual      = "ITLS_TORCH.3DS";
     description = "A torch.";
+    text[5]     = NAME_VALUE;
+    count[5]    = value;
 };
 
 instance ItLsTorchBurning (C_ITEM) {

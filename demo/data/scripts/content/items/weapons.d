@@ -19,6 +19,8 @@ instance ItMw_Sword (ItMw_Default) {
     count[0]    = damageTotal;
     visual      = "ITMW_SWORD.3DS";
     description = "A plain sword.";
+    text[5]     = NAME_VALUE;
+    count[5]    = value;
 };
 
 instance ItRw_Bow (C_ITEM) {
@@ -35,4 +37,6 @@ instance ItRw_Bow (C_ITEM) {
     count[0]    = damageTotal;
     visual      = "ITRW_BOW.3DS";
     description = "A hunting bow.";
+    text[5]     = NAME_VALUE;
+    count[5]    = value;
 };

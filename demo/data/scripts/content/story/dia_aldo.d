@@ -132,8 +132,9 @@ func void DIA_Aldo_Bye_Info() {
     AI_StopProcessInfos(self);
 };
 
-// The hero could not pay for a piece in the trade screen.
+// The hero could not pay for a piece in the trade screen: he is told so above the grids.
 var int tradeNotEnoughGold;
 func void PLAYER_TRADE_NOT_ENOUGH_GOLD() {
     tradeNotEnoughGold += 1;
+    PrintScreen("Not enough gold to buy that.", -1, 12, TEXT_FONT_DEFAULT, 2);
 };

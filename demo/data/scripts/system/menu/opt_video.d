@@ -47,9 +47,12 @@ instance MENU_ITEM_VID_TITLE (C_MENU_LABEL) {
     flags           = IT_CENTRED;
 };
 
+// A device's name is long ("llvmpipe (LLVM 15.0.6, 256 bits)"): its box takes the row from
+// just past the short label to the page's edge.
 instance MENU_ITEM_VID_DEVICE_LABEL (C_OPT_LABEL) {
     text[0]         = "Device";
     text[1]         = "The graphics device that draws the game.";
+    width           = 1500;
     y               = 1300;
 };
 
@@ -60,6 +63,8 @@ instance MENUITEM_VID_DEVICE_CHOICE (C_OPT_VALUE) {
     optionSection   = "VIDEO";
     optionKey       = "zVidDevice";
     events[MENU_EV_INIT] = MENU_VIDEO_FILL;
+    x               = 2100;
+    width           = 5900;
     y               = 1300;
 };
 

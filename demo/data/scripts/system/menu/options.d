@@ -131,20 +131,18 @@ instance MENU_ITEM_OPT_MUSIC (C_MENU_ITEM) {
 
 instance MENU_ITEM_OPT_ENVMAP_LABEL (C_OPT_LABEL) {
     text[0]         = "Water reflection";
-    text[1]         = "RETURN, then type the texture the water reflects.";
+    text[1]         = "Whether water and shiny surfaces mirror the sky.";
     flags           = 0;
     y               = 5000;
 };
 
 instance MENU_ITEM_OPT_ENVMAP (C_OPT_VALUE) {
-    kind            = ITEM_INPUT;
-    text[0]         = "---";
+    kind            = ITEM_CHOICE;
+    text[0]         = "off|on";
+    userString[0]   = "menu_choice_back.tga";
     optionSection   = "ENGINE";
-    optionKey       = "zWaterEnvMapTextureName";
-    flags           = IT_SELECTABLE;
+    optionKey       = "zEnvMappingEnabled";
     y               = 5000;
-    actions[0]      = SEL_START_ITEM;
-    actionArgs[0]   = "MENU_ITEM_OPT_ENVMAP";
 };
 
 // The pages, in a row above Back.
