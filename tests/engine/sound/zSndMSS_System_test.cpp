@@ -120,8 +120,9 @@ TEST_F(Startup, TheDriverFallsBackThroughRatesDepthsAndDrivers) {
             EXPECT_EQ(Logged(c.logged), 1);
         }
         EXPECT_EQ(fatals, c.fatal);
-        if (c.fatal)
+        if (c.fatal) {
             EXPECT_EQ(Logged("(start with -ZNOSOUND to play without sound)"), 1) << "the way out is named";
+        }
         Stop();
     }
 }
