@@ -208,6 +208,8 @@ public:
                 int fitText = 0);
     void Open();
     void ForceOpen();
+    // An opening or closing view stands open at its full size at once, its texts drawn.
+    void OpenAtOnce();
     void Close();
     void Dialog(int x, int y, const zSTRING& text, float time = -1, zCOLOR* color = nullptr);
     void DialogCX(int y, const zSTRING& text, float time = -1, zCOLOR* color = nullptr);

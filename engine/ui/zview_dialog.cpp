@@ -54,6 +54,14 @@ void zCView::ForceOpen() {
     OpenNow();
 }
 
+void zCView::OpenAtOnce() {
+    if (!isOpening && !isClosing) return;
+    openProgress = closeProgress = 0;
+    isOpening = isClosing = isClosed = 0;
+    isOpen = 1;
+    if (screen && !screen->children.IsInList(this)) screen->InsertItem(this, 0);
+}
+
 void zCView::OpenNow() {
     printWinX0 = printWinY0 = 50;
     printWinX1 = printWinY1 = 8142;

@@ -30,6 +30,17 @@ namespace {
 // A subtitle's display time without a sound long enough to tell, ms.
 constexpr float kMinLineTime = 1000.0f;
 constexpr float kMaxLineTime = 8000.0f;
+// How long a subtitle box outlasts its line, ms: the next line of a conversation, which starts a
+// few frames later, finds it still open.
+constexpr float kSubtitleLinger = 500.0f;
+
+// A line in its subtitle box. A box still on screen takes the next line at its full size:
+// zooming it shut and open again would show it empty between the two lines.
+void ShowSubtitle(zCView* view, const zSTRING& title, const zSTRING& text, float time, zCOLOR& color) {
+    const bool shown = view->isOpen || view->isOpening || view->isClosing;
+    view->DialogMessageCXY(title, text, time + kSubtitleLinger, color);
+    if (shown) view->OpenAtOnce();
+}
 
 // Whether a dialogue camera was switched on and is still to be switched back.
 bool s_dialogCamOn = false;
@@ -192,14 +203,14 @@ int oCNpc::EV_PlaySound(oCMsgConversation* msg) {
                     const bool own = IsSelfPlayer() != 0;
                     zCOLOR yellow(255, 255, 0, 255);
                     if (!own)
-                        view->DialogMessageCXY(GetName(0), text, time, yellow);
+                        ShowSubtitle(view, GetName(0), text, time, yellow);
                     else if (isEnabledTalkBoxPlayer)
-                        view->DialogMessageCXY(zSTRING(), text, time, white);
+                        ShowSubtitle(view, zSTRING(), text, time, white);
                 } else if (channel == 5) {
                     zCOLOR noise(255, 63, 0, 255);
-                    if (isEnabledTalkBoxNoise) view->DialogMessageCXY(GetName(0), text, time, noise);
+                    if (isEnabledTalkBoxNoise) ShowSubtitle(view, GetName(0), text, time, noise);
                 } else if (channel == 3) {
-                    view->DialogMessageCXY(GetName(0), text, time, white);
+                    ShowSubtitle(view, GetName(0), text, time, white);
                 } else if (isEnabledTalkBoxAmbient) {
                     view->PrintMessageCXY(GetName(0), text, -1.0f, white);
                 }
@@ -255,8 +266,7 @@ int oCNpc::DeactivateDialogCam() {
     }
     s_dialogCamStopTime += ztimer.GetFrameTimeF();
     if (s_dialogCamStopTime > 1000.0f) {
-        if (zCAICamera* cam = zCAICamera::GetCurrent())
-            cam->SetMode(CamModNormal, zCArray<zCVob*>());
+        if (zCAICamera* cam = zCAICamera::GetCurrent()) cam->SetMode(CamModNormal, zCArray<zCVob*>());
         s_dialogCamStopTime = 0;
         s_dialogCamOn = false;
     }

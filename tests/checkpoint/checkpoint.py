@@ -629,6 +629,33 @@ def talk_to_aldo(run):
         time.sleep(0.5)
 
 
+def skin(px):
+    """The demo's people's faces: a warm brown, red above green above blue by about a third each
+    (the walls are greyer, the choice box's frame yellower, the hero's coat redder)."""
+    r, g, b = px
+    return r >= 70 and 1.25 * g <= r <= 1.75 * g and 1.2 * b <= g <= 1.75 * b
+
+
+def check_dialogue_face(run, work):
+    """While Aldo speaks his greeting the dialogue camera frames a face: skin-coloured pixels of a
+    head in the upper half of the frame, in its middle half across, below the subtitle box at the
+    top and clear of the choice box at the bottom."""
+    shot = os.path.join(work, "dialogue_face.xwd")
+
+    def check(width, height, rows):
+        w, h = frame(run, width, height)
+        found = [(x, y) for y in range(h // 8, h // 2, 2) for x in range(w // 4, w * 3 // 4, 2) if skin(rows[y][x])]
+        if len(found) < 100:
+            fail("the dialogue camera shows no face in the upper half of the frame while Aldo speaks: %d skin-coloured "
+                 "samples of %d (%s)" % (len(found), (h // 2 - h // 8) // 2 * (w // 4), shot))
+        xs, ys = [x for x, _ in found], [y for _, y in found]
+        return len(found), (min(xs), min(ys), max(xs), max(ys))
+
+    samples, box = settled(shot, check)
+    print("demo dialogue camera: passed (while Aldo speaks a face in the upper half of the frame, clear of the "
+          "choice box: %d skin-coloured samples from %s to %s)" % (samples, box[:2], box[2:]), flush=True)
+
+
 def dialogue_step(run, work):
     """Aldo's dialogue by the action key on him in focus: the greeting plays unasked, the list of
     choices takes the keys, his errand's choice pays the hero ahead, the trade screen sells his
@@ -636,7 +663,11 @@ def dialogue_step(run, work):
     keys cross to the hero's side and back) and buys it again, and closes on Escape; the farewell
     ends the dialogue, and the hero steps back onto the path."""
     steps = talk_to_aldo(run)
-    time.sleep(9)  # the greeting's two lines, then the list: field, trade, tools, farewell
+    started = time.time()
+    time.sleep(1)
+    check_dialogue_face(run, work)
+    # the greeting's two lines, then the list: field, trade, tools, farewell
+    time.sleep(max(0.0, 9 - (time.time() - started)))
     key("Down", "Down", "Return")  # the tools
     time.sleep(9)  # the question and his answer, then the errand's two choices
     key("Return")  # the first: "I will fetch them."

@@ -137,6 +137,34 @@ TEST_F(BoxTest, CloseFromHalfOpen) {
     EXPECT_EQ(State(), "opening");
 }
 
+// One message after another in a zooming box: given anew while it closes, the box zooms shut and
+// open again with no text drawn (an empty box between two lines); OpenAtOnce keeps it at full
+// size with the new text from the next frame on.
+TEST_F(BoxTest, TheNextMessageInAClosingBoxIsDrawnAtOnce) {
+    zCOLOR white = GFX_WHITE;
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "open at once" : "opened anew");
+        box->Create("", zCView::VIEW_FX_ZOOM, zCView::VIEW_FX_ZOOM);
+        box->DialogMessageCXY("Aldo", "Good day.", 1000, white);
+        for (int i = 0; i < 30; ++i)
+            Frame(20); // opened (about 333 ms), then 267 ms of its second
+        ASSERT_EQ(State(), "open");
+        for (int i = 0; i < 30 && !box->isClosing; ++i)
+            Frame(20);
+        ASSERT_EQ(State(), "closing");
+        box->DialogMessageCXY("Hero", "Hello.", 500, white);
+        if (atOnce) box->OpenAtOnce();
+        int empty = 0;
+        for (int i = 0; i < 10; ++i)
+            if (Frame(20).glyphs == 0) ++empty;
+        EXPECT_EQ(empty, atOnce ? 0 : 10);
+        box->Close();
+        for (int i = 0; i < 30; ++i)
+            Frame(20);
+        ASSERT_FALSE(OnScreen());
+    }
+}
+
 TEST_F(BoxTest, DialogTimeoutsOnRealTime) {
     box->Create("", zCView::VIEW_FX_NONE, zCView::VIEW_FX_NONE);
     zCOLOR c1 = GFX_WHITE, c2 = GFX_RED;

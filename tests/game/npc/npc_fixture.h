@@ -270,6 +270,8 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             {"Wld_DetectPlayer", &TakeArguments<I, N>, I, {N, 0}},
             {"Npc_GetStateTime", &TakeArguments<I, N>, I, {N, 0}},
             {"AI_ProcessInfos", &TakeArguments<V, N>, V, {N, 0}},
+            {"AI_StartState", &TakeArguments<V, N, C, I, S>, V, {N, C, I, S, 0}},
+            {"InfoManager_HasFinished", &TakeArguments<I>, I, {0}},
             {"AI_TurnToNPC", &TakeArguments<V, N, N>, V, {N, N, 0}},
             {"AI_LookAtNpc", &TakeArguments<V, N, N>, V, {N, N, 0}},
             {"AI_StopLookAt", &TakeArguments<V, N>, V, {N, 0}},

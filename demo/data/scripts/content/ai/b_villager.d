@@ -3,8 +3,24 @@
 // dialogue, and the hero coming into sight is greeted once.
 var int     villagerGreetings;
 
-func void B_AssessTalk() {
+// The conversation with the hero: while a villager is in this state the engine knows him to be
+// in a dialogue (its camera shows each speaker in turn, its subtitles are the dialogue's). It ends
+// with the dialogue, and the routine goes on.
+func void ZS_Talk() {
     AI_ProcessInfos(self);
+};
+// the dialogue opens a moment after the state began: until then it counts as finished
+func int ZS_Talk_Loop() {
+    if (Npc_GetStateTime(self) < 1) { return 0; };
+    if (InfoManager_HasFinished()) { return 1; };
+    return 0;
+};
+func void ZS_Talk_End() {
+};
+
+// A word from the hero: the conversation.
+func void B_AssessTalk() {
+    AI_StartState(self, ZS_Talk, 0, "");
 };
 
 // OTHER the hero seen: the villager turns to him and looks at him for a moment, then the
