@@ -288,6 +288,26 @@ TEST_F(DiskTest, DirClearAndDirCopy) {
     EXPECT_TRUE(fs::is_directory(Host("Saves/slot9")));
 }
 
+// Each file written aside reaches the disk once, before its rename, and its folder after it.
+TEST_F(DiskTest, AFileWrittenAsideIsSyncedOnceBeforeItsRename) {
+    std::vector<std::string> ops;
+    zDiskTestFault = [&](zTDiskOp op, const std::string& path) {
+        static const char* const names[] = {"create", "write", "close",    "sync",       "rename",
+                                            "copy",   "mkdir", "sync dir", "rename dir", "remove dir"};
+        ops.push_back(std::string(names[static_cast<int>(op)]) + " " + fs::path(path).filename().string());
+        return 0;
+    };
+    EXPECT_TRUE(zFILE::WriteReplacing("\\system\\whole.bin", "new", 3));
+    EXPECT_TRUE(
+        zFILE::WriteReplacing("\\system\\streamed.bin", [](zFILE& f) { return f.Write("x", 1) == 1; }));
+    zDiskTestFault = nullptr;
+    // the whole write flushes its own data before it closes
+    EXPECT_EQ(ops, (std::vector<std::string>{"write whole.bin.tmp~", "rename whole.bin", "sync dir System",
+                                             "create streamed.bin.tmp~", "write streamed.bin.tmp~",
+                                             "close streamed.bin.tmp~", "sync streamed.bin.tmp~",
+                                             "rename streamed.bin", "sync dir System"}));
+}
+
 // A failed operation says why in a player's words, and a folder that cannot be made is no
 // success of the clearing or copying that needs it.
 TEST_F(DiskTest, AFailingFileOperationKeepsItsCause) {
