@@ -651,7 +651,10 @@ public:
             return;
         }
         std::int64_t n = stream->Write(out.data(), static_cast<std::int64_t>(out.size()));
-        if (n != static_cast<std::int64_t>(out.size())) Fail("write error");
+        if (n != static_cast<std::int64_t>(out.size())) {
+            const zSTRING cause = stream->GetFile() ? zDiskLastWriteError() : zSTRING();
+            Fail(cause.IsEmpty() ? zSTRING("write error") : "write error: " + cause);
+        }
         flushed += static_cast<std::int64_t>(out.size());
         out.clear();
     }
@@ -672,8 +675,15 @@ public:
         if (stream->Seek(pos) != 0 ||
             stream->Write(bytes.data(), static_cast<std::int64_t>(bytes.size())) !=
                 static_cast<std::int64_t>(bytes.size()) ||
-            stream->Seek(flushed) != 0)
-            Fail("cannot patch a length in the file (stream not seekable?)");
+            stream->Seek(flushed) != 0) {
+            // a file's seek writes out what was buffered: it fails as the write does
+            if (stream->GetFile()) {
+                const zSTRING cause = zDiskLastWriteError();
+                Fail(cause.IsEmpty() ? zSTRING("write error") : "write error: " + cause);
+            } else {
+                Fail("cannot patch a length in the stream (not seekable?)");
+            }
+        }
     }
 
     std::uint16_t NameIdx(std::string_view name) {

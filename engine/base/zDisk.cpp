@@ -7,6 +7,7 @@
 #include "platform/win32/timer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+std::function<int(zTDiskOp op, const std::string& hostPath)> zDiskTestFault;
 
 zSTRING zFILE::s_virtPathString("\\");
 zSTRING zFILE_VDFS::s_volumeDirString("\\DATA\\");
@@ -114,17 +117,46 @@ void InvalidateParent(const std::string& hostPath) {
     Invalidate(f, p.parent_path().string());
 }
 
-// Puts a finished temporary in place: its data on the disk first, then the rename, then the
-// directory entry on the disk. False (nothing renamed) when the data cannot be flushed.
-bool PutInPlace(const std::string& tmp, const std::string& host) {
-    if (!win32::FlushFile(tmp)) return false;
+// ---- faults ---------------------------------------------------------------------------------
+
+thread_local std::error_code t_lastWriteError;
+
+bool Failed(std::error_code ec) {
+    t_lastWriteError = ec ? ec : std::make_error_code(std::errc::io_error);
+    return false;
+}
+
+bool FailedErrno(int error) {
+    return Failed(std::error_code(error ? error : EIO, std::generic_category()));
+}
+
+// The test seam's word on an operation: non-zero makes it fail with that error.
+int Injected(zTDiskOp op, const std::string& host) {
+    if (!zDiskTestFault) return 0;
+    const int error = zDiskTestFault(op, host);
+    if (error) FailedErrno(error);
+    return error;
+}
+
+// Puts a finished temporary in place: its data on the disk first (unless the writer put them
+// there), then the rename, then the directory entry on the disk. False (nothing renamed) when
+// the data cannot be flushed.
+bool PutInPlace(const std::string& tmp, const std::string& host, bool onDisk = false) {
+    if (!onDisk) {
+        if (Injected(zTDiskOp::Sync, tmp)) return false;
+        if (!win32::FlushFile(tmp)) return FailedErrno(win32::LastDiskError());
+    }
     std::error_code ec;
-    fs::rename(tmp, host, ec);
+    if (Injected(zTDiskOp::Rename, host))
+        ec = t_lastWriteError;
+    else
+        fs::rename(tmp, host, ec);
     InvalidateParent(tmp);
     InvalidateParent(host);
-    if (ec) return false;
+    if (ec) return Failed(ec);
     // the new content is in place; a directory that cannot be flushed only loses durability
-    if (!win32::FlushDirectory(fs::path(host).parent_path().string()))
+    const std::string dir = fs::path(host).parent_path().string();
+    if (Injected(zTDiskOp::DirSync, dir) || !win32::FlushDirectory(dir))
         zerr.Warning("B: FILE: the directory of " + zSTRING(host) + " could not be flushed to the disk");
     return true;
 }
@@ -135,9 +167,13 @@ bool ReplaceHostFile(const std::string& host, const void* data, std::size_t size
     std::string tmp = host + ".tmp~";
     std::error_code ec;
     // only a file: anything else in its way makes the write fail
-    if (fs::is_directory(fs::symlink_status(tmp, ec))) return false;
+    if (fs::is_directory(fs::symlink_status(tmp, ec)))
+        return Failed(std::make_error_code(std::errc::is_a_directory));
     fs::remove(tmp, ec);
-    if (!win32::WriteWholeFile(tmp, data, size) || !PutInPlace(tmp, host)) {
+    bool written = !Injected(zTDiskOp::Write, tmp);
+    if (written && !win32::WriteWholeFile(tmp, data, size)) written = FailedErrno(win32::LastDiskError());
+    // the writer flushed the data to the disk itself
+    if (!written || !PutInPlace(tmp, host, true)) {
         fs::remove(tmp, ec);
         InvalidateParent(host);
         return false;
@@ -516,7 +552,13 @@ bool zFILE::FileCopy(const zSTRING& dest, bool overwrite) {
     if (!overwrite && dst.Exists()) return false;
     if (dst.Create() != zFILE_OK) return false;
     bool ok = dst.Write(data.data(), static_cast<long>(data.size())) == static_cast<long>(data.size());
-    return dst.Close() == zFILE_OK && ok;
+    ok = dst.Close() == zFILE_OK && ok;
+    // the copy reaches the disk before anything that relies on it (a rename of its directory)
+    const std::string host = HostOf(dst.GetSpelledPath().ToStdString());
+    if (ok &&
+        (Injected(zTDiskOp::Sync, host) || (!win32::FlushFile(host) && !FailedErrno(win32::LastDiskError()))))
+        ok = false;
+    return ok;
 }
 
 bool zFILE::FileDelete() {
@@ -535,7 +577,7 @@ bool zFILE::FileMove(const zSTRING& dest) {
     std::string from = HostOf(GetSpelledPath().ToStdString());
     std::string to = HostOf(dest.ToStdString());
     std::error_code ec;
-    if (fs::is_directory(to, ec)) return false;
+    if (fs::is_directory(to, ec)) return Failed(std::make_error_code(std::errc::is_a_directory));
     return PutInPlace(from, to);
 }
 
@@ -543,7 +585,10 @@ namespace {
 // Creates a host directory with its parents and forgets the cached listings on the way.
 bool CreateHostDirectories(const std::string& host) {
     std::error_code ec;
+    if (fs::is_directory(host, ec)) return true;
+    if (Injected(zTDiskOp::DirCreate, host)) return false;
     fs::create_directories(host, ec);
+    if (ec) Failed(ec);
     {
         FsState& f = Fs();
         std::lock_guard<std::recursive_mutex> guard(f.lock);
@@ -620,8 +665,7 @@ bool zFILE::WriteReplacing(const zSTRING& name, const void* data, std::size_t si
 
 bool zFILE::WriteReplacing(const zSTRING& name, const std::function<bool(zFILE& aside)>& write) {
     zFILE_FILE file(name + ".tmp~");
-    file.ParentDirCreate();
-    bool ok = file.Create() == zFILE_OK && write(file);
+    bool ok = file.ParentDirCreate() && file.Create() == zFILE_OK && write(file);
     if (file.IsOpened() && file.Close() != zFILE_OK) ok = false;
     if (ok && file.FileMove(name)) return true;
     file.FileDelete();
@@ -736,19 +780,24 @@ int zFILE_FILE::Create() {
     if (m_fp) Close();
     if (IsDirectoryPath()) return zFILE_ERR_OPEN;
     std::string host = HostOf(GetSpelledPath().ToStdString());
-    m_fp = std::fopen(host.c_str(), "w+b");
     m_eof = false;
     m_write = true;
+    if (Injected(zTDiskOp::Create, host)) return zFILE_ERR_OPEN;
+    m_fp = std::fopen(host.c_str(), "w+b");
+    if (!m_fp) FailedErrno(errno);
     if (m_fp) InvalidateParent(host);
     return m_fp ? zFILE_OK : zFILE_ERR_OPEN;
 }
 
 int zFILE_FILE::Close() {
     if (!m_fp) return zFILE_ERR_NOT_OPEN;
+    const bool failed =
+        m_write && zDiskTestFault && Injected(zTDiskOp::Close, HostOf(GetSpelledPath().ToStdString()));
     int r = std::fclose(m_fp);
+    if (r != 0) FailedErrno(errno);
     m_fp = nullptr;
     m_eof = false;
-    return r == 0 ? zFILE_OK : zFILE_ERR_WRITE;
+    return r == 0 && !failed ? zFILE_OK : zFILE_ERR_WRITE;
 }
 
 int zFILE_FILE::Append() {
@@ -787,7 +836,10 @@ long zFILE_FILE::Pos() {
 int zFILE_FILE::Seek(long pos) {
     if (!m_fp) return zFILE_ERR_NOT_OPEN;
     m_eof = false;
-    return std::fseek(m_fp, pos, SEEK_SET) == 0 ? zFILE_OK : zFILE_ERR_SEEK;
+    // a seek writes out what is buffered: its failure is often the write's
+    if (std::fseek(m_fp, pos, SEEK_SET) == 0) return zFILE_OK;
+    FailedErrno(errno);
+    return zFILE_ERR_SEEK;
 }
 
 long zFILE_FILE::Read(void* buffer, long bytes) {
@@ -837,7 +889,9 @@ int zFILE_FILE::Read(zSTRING& line) {
 
 long zFILE_FILE::Write(const void* buffer, long bytes) {
     if (!m_fp || bytes <= 0) return 0;
+    if (zDiskTestFault && Injected(zTDiskOp::Write, HostOf(GetSpelledPath().ToStdString()))) return 0;
     std::size_t put = std::fwrite(buffer, 1, static_cast<std::size_t>(bytes), m_fp);
+    if (put != static_cast<std::size_t>(bytes)) FailedErrno(errno);
     return static_cast<long>(put);
 }
 
@@ -1149,6 +1203,10 @@ std::string DirHost(const zSTRING& dir) {
     return HostOf(d);
 }
 
+bool IsWriteTemporary(const std::string& name) {
+    return name.size() > 5 && UpperOf(name.substr(name.size() - 5)) == ".TMP~";
+}
+
 void InvalidateTree(const std::string& host) {
     FsState& f = Fs();
     std::lock_guard<std::recursive_mutex> guard(f.lock);
@@ -1160,8 +1218,10 @@ void InvalidateTree(const std::string& host) {
 
 bool Dir_Clear(const zSTRING& dir, const zSTRING& mask) {
     std::string host = DirHost(dir);
-    std::error_code ec;
-    fs::create_directories(host, ec);
+    if (!CreateHostDirectories(host)) {
+        zerr.Warning("B: FILE: the folder " + zSTRING(host) + " could not be made: " + zDiskLastWriteError());
+        return false;
+    }
     InvalidateTree(host);
     std::string m = UpperOf(mask.IsEmpty() ? std::string("*.*") : mask.ToStdString());
     bool ok = true;
@@ -1169,7 +1229,7 @@ bool Dir_Clear(const zSTRING& dir, const zSTRING& mask) {
         std::error_code fec;
         if (e.is_symlink(fec) || !e.is_regular_file(fec)) continue;
         if (!vdfs::WildcardMatch(m, UpperOf(e.path().filename().string()))) continue;
-        if (!MakeWritableAndRemove(e.path())) ok = false;
+        if (!MakeWritableAndRemove(e.path())) ok = FailedErrno(EACCES);
     }
     Invalidate(Fs(), host);
     return ok;
@@ -1185,16 +1245,81 @@ bool Dir_Copy(const zSTRING& source, const zSTRING& target) {
         return false;
     }
     bool ok = Dir_Clear(target, "*.*");
+    if (!ok) return false;
     std::string dst = DirHost(target);
     for (const auto& e : SortedEntries(src)) {
         std::error_code fec;
         if (!e.is_regular_file(fec)) continue;
-        fs::copy_file(e.path(), fs::path(dst) / e.path().filename(), fs::copy_options::overwrite_existing,
-                      fec);
-        if (fec) ok = false;
+        const std::string name = e.path().filename().string();
+        // the half of a write a crash left is no file of the directory
+        if (IsWriteTemporary(name)) continue;
+        const std::string to = (fs::path(dst) / name).string();
+        if (Injected(zTDiskOp::Copy, to)) {
+            ok = false;
+            break;
+        }
+        fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing, fec);
+        if (fec) {
+            ok = Failed(fec);
+            break;
+        }
+        if (Injected(zTDiskOp::Sync, to) || (!win32::FlushFile(to) && !FailedErrno(win32::LastDiskError()))) {
+            ok = false;
+            break;
+        }
     }
     Invalidate(Fs(), dst);
     return ok;
+}
+
+bool Dir_Move(const zSTRING& from, const zSTRING& to) {
+    const std::string a = DirHost(from), b = DirHost(to);
+    std::error_code ec;
+    if (Injected(zTDiskOp::DirRename, b))
+        ec = t_lastWriteError;
+    else
+        fs::rename(a, b, ec);
+    InvalidateTree(a);
+    InvalidateTree(b);
+    return !ec || Failed(ec);
+}
+
+bool Dir_Remove(const zSTRING& dir) {
+    const std::string host = DirHost(dir);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(host, ec))) return true;
+    if (Injected(zTDiskOp::DirRemove, host)) return false;
+    fs::remove_all(host, ec);
+    InvalidateTree(host);
+    if (ec) return Failed(ec);
+    return !fs::exists(fs::symlink_status(host, ec));
+}
+
+bool Dir_Sync(const zSTRING& dir) {
+    const std::string host = DirHost(dir);
+    if (Injected(zTDiskOp::DirSync, host)) return false;
+    return win32::FlushDirectory(host) || FailedErrno(win32::LastDiskError());
+}
+
+zSTRING zDiskLastWriteError() {
+    const std::error_code ec = t_lastWriteError;
+    if (!ec) return zSTRING();
+    if (ec == std::errc::no_space_on_device) return "the disk is full";
+#ifdef EDQUOT
+    if (ec.value() == EDQUOT) return "the disk is full (the quota is used up)";
+#endif
+    if (ec == std::errc::io_error) return "the disk could not be written (an I/O error)";
+    if (ec == std::errc::read_only_file_system) return "the disk is read-only";
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return "the folder is read-only (no permission to write)";
+    if (ec == std::errc::file_too_large) return "a file is too large for the disk";
+    if (ec == std::errc::is_a_directory) return "a folder stands where a file belongs";
+    if (ec == std::errc::too_many_files_open) return "too many files are open";
+    return zSTRING(ec.message().c_str());
+}
+
+void zDiskClearWriteError() {
+    t_lastWriteError.clear();
 }
 
 // ---- zCScanDir -------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 enum zTFileError : int {
     zFILE_OK = 0,
@@ -308,13 +309,34 @@ private:
     zFILE_VDFS* m_file;
 };
 
-// Creates dir when missing, then deletes every plain file in it matching mask (made writable
-// first); subdirectories stay. Silent. True when nothing was left undeleted.
+// Creates dir when missing (a failure is logged with its cause, and false), then deletes every
+// plain file in it matching mask (made writable first); subdirectories stay. True when nothing
+// was left undeleted.
 bool Dir_Clear(const zSTRING& dir, const zSTRING& mask);
 // Makes target hold exactly the plain files of source: empties target as Dir_Clear with "*.*"
-// does, then copies every plain file of source into it. When source is missing it is created
-// and target is left as it was (false). Silent. True when every file was copied.
+// does, then copies every plain file of source into it and puts each copy on the disk; the
+// temporaries of an unfinished write ("*.tmp~") are not copied. When source is missing it is
+// created and target is left as it was (false). True when every file was copied.
 bool Dir_Copy(const zSTRING& source, const zSTRING& target);
+// Renames the directory from to to (to must not exist); false with the cause kept.
+bool Dir_Move(const zSTRING& from, const zSTRING& to);
+// Deletes the directory with everything in it; true when it is gone (or was never there).
+bool Dir_Remove(const zSTRING& dir);
+// Puts the entries of the directory (the renames and files made in it) on the disk.
+bool Dir_Sync(const zSTRING& dir);
+
+// ---- writing under faults -------------------------------------------------------------------
+// The operations a write is made of: a file created, written, closed, synced to the disk,
+// renamed into place or copied, and a directory made, synced, renamed or removed.
+enum class zTDiskOp { Create, Write, Close, Sync, Rename, Copy, DirCreate, DirSync, DirRename, DirRemove };
+// Test seam of the write-aside routine and the directory helpers: when set, called before each
+// operation with the host path it works on. A non-zero error number (ENOSPC, EIO, EROFS ...)
+// makes the operation fail with that error as a full or broken disk would; zero lets it run.
+extern std::function<int(zTDiskOp op, const std::string& hostPath)> zDiskTestFault;
+// Why the last failed file operation of this thread failed, in words a player reads ("the disk
+// is full"); empty when none failed since zDiskClearWriteError.
+zSTRING zDiskLastWriteError();
+void zDiskClearWriteError();
 
 // Base of the file handlers of a directory scan. Main thread.
 class zCScanDirFileHandler {

@@ -3,13 +3,16 @@
 // log's console commands ("ZERR").
 #include "engine/startup/zEngine.h"
 #include "engine/window/zWin32.h"
+#include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
 #include "engine/base/zFPU.h"
 #include "engine/base/zoption.h"
 #include "engine/ui/zConsole.h"
 #include "platform/win32/module.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -89,12 +92,41 @@ int LogCommands(const zSTRING& command, zSTRING& reply) {
 
 } // namespace
 
+namespace {
+
+// A missing or empty options file starts as the shipped defaults beside it (as the build makes
+// it), so a new game finds its world.
+void SeedOptionsFile(const zSTRING& file) {
+    zFILE_FILE target(file);
+    if (target.Exists() && target.Open(false) == zFILE_OK) {
+        std::string text(static_cast<std::size_t>(std::max(0L, target.Size())), '\0');
+        const long got = text.empty() ? 0 : target.Read(text.data(), static_cast<long>(text.size()));
+        target.Close();
+        if (text.find_first_not_of(" \t\r\n", 0) != std::string::npos && got > 0) return;
+    }
+    zFILE_FILE defaults(file + ".default");
+    if (!defaults.Exists() || defaults.Open(false) != zFILE_OK) return;
+    std::string text(static_cast<std::size_t>(std::max(0L, defaults.Size())), '\0');
+    const long got = text.empty() ? 0 : defaults.Read(text.data(), static_cast<long>(text.size()));
+    defaults.Close();
+    if (got != static_cast<long>(text.size())) return;
+    if (zFILE::WriteReplacing(target.GetSpelledPath(), text.data(), text.size()))
+        zerr.Warning("B: OPT: the options file " + file + " was missing or empty: made from " + file +
+                     ".default");
+    else
+        zerr.Warning("B: OPT: the options file " + file + " could not be made from " + file + ".default (" +
+                     zDiskLastWriteError() + ")");
+}
+
+} // namespace
+
 void zInitOptions() {
     if (zoptions) return;
     zoptions = new zCOption();
     zoptions->Init(sysCommandLine);
     zoptions->ChangeDir(DIR_SYSTEM);
     const zSTRING file = OptionsFileName();
+    SeedOptionsFile(file);
     zoptions->Load(file);
 
     // the markers of the last run, before a migration step clears one of them

@@ -40,6 +40,12 @@ const char* const kHeaderFile = "savehdr.sav";
 const char* const kNoHero = "U: GAME: No player found. Did you try to load an incompatible savgame ?";
 const char* const kNoHeroToSave = "U: GAME: The hero is not in the world: the game is not saved";
 
+// What the player reads of a failed save: the file or step and the disk's cause.
+zSTRING SaveFailure(const zSTRING& what) {
+    const zSTRING cause = zDiskLastWriteError();
+    return "Saving failed: " + what + (cause.IsEmpty() ? zSTRING() : " (" + cause + ")");
+}
+
 zSTRING SaveRoot() {
     return zoptions ? zoptions->GetDirString(DIR_SAVEGAMES) : zSTRING();
 }
@@ -271,6 +277,8 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
         zERR_WARNING(lastSaveError);
         return 0;
     }
+    lastSaveError.Clear();
+    zDiskClearWriteError();
     if (saveGlobals) OpenSavescreen(1);
     ProgressPercent(0);
     const bool inTable = zSavegameSlotInTable(slot);
@@ -281,16 +289,23 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
     if (inTable) {
         dirName = savegameManager ? savegameManager->BeginSlotWrite(slot) : zSTRING();
         ok = !dirName.IsEmpty();
+        if (!ok)
+            lastSaveError = "Saving failed: " +
+                            (savegameManager ? savegameManager->GetWriteProblem() : zSTRING("no save slots"));
     } else if (dirName.IsEmpty()) {
         ok = 0;
+        lastSaveError = "Saving failed: no such slot " + zSTRING(slot);
     }
     const zSTRING dir = SaveRoot() + dirName;
-    if (ok && !zFILE_FILE(dir).DirCreate()) ok = 0;
+    if (ok && !zFILE_FILE(dir).DirCreate()) {
+        lastSaveError = SaveFailure("the folder " + dir + " could not be made");
+        ok = 0;
+    }
     if (ok && gameWorld) {
         ProgressPercent(10);
         const zSTRING header = gameWorld->GetWorldFilename() + "\n";
         if (!zFILE::WriteReplacing(dir + kHeaderFile, header.ToChar(), header.Length())) {
-            zERR_WARNING("U: GAME: " + dir + kHeaderFile + " could not be written");
+            lastSaveError = SaveFailure(zSTRING(kHeaderFile) + " could not be written");
             ok = 0;
         }
         ProgressPercent(12);
@@ -298,8 +313,11 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
             ProgressRange(12, 92);
             PreSaveGameProcessing(saveGlobals);
             if (!gameWorld->SaveWorld(dir + LevelStateName(gameWorld->GetWorldFilename()),
-                                      zCWorld::zWLD_SAVE_GAME_STATE, 1, 0))
+                                      zCWorld::zWLD_SAVE_GAME_STATE, 1, 0)) {
+                lastSaveError =
+                    SaveFailure(LevelStateName(gameWorld->GetWorldFilename()) + " could not be written");
                 ok = 0;
+            }
             PostSaveGameProcessing();
             ProgressResetRange();
             ProgressPercent(92);
@@ -327,14 +345,20 @@ int oCGame::WriteSavegame(int slot, int saveGlobals) {
             ok = arc->Close();
             arc->Release();
         }
-        if (!ok) zERR_WARNING("U: GAME: " + dir + SAVEGAME_GLOBAL_FILE + " could not be written");
+        if (!ok) lastSaveError = SaveFailure(zSTRING(SAVEGAME_GLOBAL_FILE) + " could not be written");
         ProgressPercent(98);
     }
     if (inTable) {
-        if (ok && savegameManager)
+        if (ok && savegameManager) {
             ok = savegameManager->CommitSlotWrite(slot);
-        else if (savegameManager)
+            if (!ok) lastSaveError = "Saving failed: " + savegameManager->GetWriteProblem();
+        } else if (savegameManager) {
             savegameManager->AbortSlotWrite(slot);
+        }
+    }
+    if (!ok) {
+        if (lastSaveError.IsEmpty()) lastSaveError = "Saving failed";
+        zERR_WARNING("U: GAME: " + dir + ": " + lastSaveError);
     }
     SetCameraPosition();
     ProgressPercent(100);

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -162,7 +163,7 @@ void CGameManager::Menu(int fullInGameMenu) {
     } else {
         zERR_FATAL("C: oGameManager(CGameManager::Menu()): Menu Selection not known :" + action);
     }
-    oSaveOptions();
+    // PostMenu's settings save the options file
     PostMenu(action);
     if (!exitSession) link.SetShowPlayerStatus(1);
     ResetInput(true);
@@ -323,7 +324,13 @@ int CGameManager::HandleEvent(int key) {
 void CGameManager::Read_Savegame(int slot) {
     if (slot < 0 || !savegameManager) return;
     oCSavegameInfo* info = savegameManager->GetSavegame(slot);
-    if (!info || info->notCompatible || !info->DoesSavegameExist()) return;
+    if (!info || info->notCompatible) return;
+    if (!info->DoesSavegameExist()) {
+        // a slot that holds files but could not be listed says why
+        const zSTRING problem = savegameManager->GetSlotProblem(slot);
+        if (!problem.IsEmpty()) ShowSavegameProblem(problem);
+        return;
+    }
     Log(4, "B: GMAN: Loading game from slot " + zSTRING(slot));
     oCGameLink& link = oCGameLink::S_Get();
     // a slot that cannot be loaded leaves the running game (and its visited levels) alone
@@ -344,9 +351,17 @@ void CGameManager::Read_Savegame(int slot) {
 }
 
 void CGameManager::ShowSavegameProblem(const zSTRING& problem) {
-    zERR_WARNING("B: GMAN: " + problem);
-    lastSavegameProblem = problem;
-    oCGameLink::S_Get().PrintSessionViewTimed(0, 0, 0, problem, 5000.0f);
+    // the player reads the text without the log's prefix ("U: GAME: ")
+    zSTRING text = problem;
+    const std::string raw = problem.ToStdString();
+    if (raw.size() > 3 && raw[1] == ':' && raw[2] == ' ') {
+        const std::size_t second = raw.find(": ", 3);
+        if (second != std::string::npos && second < 12 && raw.find(' ', 3) > second)
+            text = zSTRING(raw.substr(second + 2).c_str());
+    }
+    zERR_WARNING("B: GMAN: " + text);
+    lastSavegameProblem = text;
+    oCGameLink::S_Get().PrintSessionViewTimed(0, 0, 0, text, 5000.0f);
 }
 
 void CGameManager::Write_Savegame(int slot) {
@@ -370,15 +385,19 @@ void CGameManager::Write_Savegame(int slot) {
         link.RenderSession();
         zrenderer->Vid_GetFrontBufferCopy(*thumb);
     }
-    if (!link.WriteSavegame(info->GetSlot(), 1)) {
+    // the header and the picture go into the slot with the state, in the one commit
+    savegameManager->SetSlotWriteHeader(slot, info, thumb.get());
+    const int saved = link.WriteSavegame(info->GetSlot(), 1);
+    savegameManager->SetSlotWriteHeader(slot, nullptr, nullptr);
+    info->Release();
+    if (!saved) {
         zERR_WARNING("B: GMAN: Saving game to slot " + zSTRING(slot) +
                      " failed; the slot keeps its last save");
-        info->Release();
-        return;
+        // the player must not believe the game is saved
+        const zSTRING problem = link.GetSavegameError();
+        ShowSavegameProblem(problem.IsEmpty() ? zSTRING("Saving failed: the slot keeps its last save")
+                                              : problem);
     }
-    info->UpdateThumbPic(thumb.get());
-    savegameManager->SetAndWriteSavegame(slot, info);
-    info->Release();
 }
 
 void oMenuFrameCallback() {

@@ -34,6 +34,79 @@ zSTRING TwoDigits(int v) {
     return v < 10 ? zSTRING("0") + zSTRING(v) : zSTRING(v);
 }
 
+// The first line of the session's header "savehdr.sav" (the world file), "" when unreadable.
+zSTRING StateWorldFile(const zSTRING& dir) {
+    std::unique_ptr<zFILE> file(zfactory->CreateZFile(dir + "savehdr.sav"));
+    if (!file || !file->Exists() || file->Open(false) != zFILE_OK) return zSTRING();
+    zSTRING line;
+    file->Read(line);
+    file->Close();
+    line.TrimRight('\n');
+    line.TrimRight('\r');
+    return line;
+}
+
+// Fills a header from what a slot's state holds: the world from "savehdr.sav", the game time
+// from "savedat.sav", the save date from that file's time. False, with the reason, when the
+// state does not give them.
+bool HeaderFromState(const zSTRING& dir, oCSavegameInfo& info, zSTRING& why) {
+    const zSTRING world = StateWorldFile(dir);
+    if (world.IsEmpty()) {
+        why = "its savehdr.sav is missing or unreadable";
+        return false;
+    }
+    const zSTRING level = zFILE_FILE(world).GetFilename() + "." + SAVEGAME_EXT;
+    if (!zFILE_FILE(dir + level).Exists()) {
+        why = "its level state " + level + " is missing";
+        return false;
+    }
+    std::unique_ptr<zFILE> file(zfactory->CreateZFile(dir + SAVEGAME_GLOBAL_FILE));
+    if (!file || !file->Exists() || file->Open(false) != zFILE_OK) {
+        why = zSTRING("its ") + SAVEGAME_GLOBAL_FILE + " is missing or unreadable";
+        return false;
+    }
+    int day = -1, hour = 0, min = 0;
+    if (zCArchiver* arc = zarcFactory.CreateArchiverRead(file.get())) {
+        arc->ReadInt("day", day);
+        arc->ReadInt("hour", hour);
+        arc->ReadInt("min", min);
+        arc->Close();
+        arc->Release();
+    }
+    file->Close();
+    if (day < 0 || hour < 0 || hour > 23 || min < 0 || min > 59) {
+        why = zSTRING("its ") + SAVEGAME_GLOBAL_FILE + " holds no game time";
+        return false;
+    }
+    info.worldName = zFILE_FILE(world).GetFilename();
+    info.timeDay = day;
+    info.timeHour = hour;
+    info.timeMin = min;
+    zFILE_STATS stats;
+    zFILE_FILE dated(dir + SAVEGAME_GLOBAL_FILE);
+    info.saveDate =
+        dated.GetStats(stats) == zFILE_OK ? oCSavegameInfo::FormatSaveDate(stats.modifyDate) : zSTRING();
+    return true;
+}
+
+// A slot without "saveinfo.sav": listed with a header made from its state when that is whole,
+// else empty with the reason kept (nothing for a slot that holds no files at all).
+void ListWithoutHeader(oCSavegameInfo& info, zSTRING& problem) {
+    const zSTRING dir = SavegameRoot() + info.GetDir();
+    zCArray<zTFileFindData> found;
+    if (info.GetDir().IsEmpty() || zFILE::FindFiles(dir + "*", found) == 0) return;
+    zSTRING why;
+    if (HeaderFromState(dir, info, why)) {
+        info.title = "... " + info.worldName;
+        zERR_WARNING("B: SG: Savegame " + zSTRING(info.GetSlot()) + " has no " + SAVEGAME_HEADER_FILE +
+                     "; it is listed with a header made from its state");
+        return;
+    }
+    problem = "Savegame " + zSTRING(info.GetSlot()) + " cannot be loaded: it has no " + SAVEGAME_HEADER_FILE +
+              " and " + why;
+    zERR_WARNING("B: SG: " + problem);
+}
+
 } // namespace
 
 zCLASS_DEFINITION(oCSavegameInfo, zCObject, 0, 0);
@@ -137,13 +210,16 @@ void oCSavegameInfo::Unarchive(zCArchiver& arc) {
 }
 
 int oCSavegameInfo::UpdateThumbPic(zCTextureConvert* screenshot) {
+    return WriteThumbPic(screenshot, SlotPath(SAVEGAME_THUMB_FILE));
+}
+
+int oCSavegameInfo::WriteThumbPic(zCTextureConvert* screenshot, const zSTRING& path) {
     if (!screenshot) return 0;
     zCTextureInfo info = screenshot->GetTextureInfo();
     info.texFormat = zCTexture::CalcNextBestTexFormat(zRND_TEX_FORMAT_RGB_565);
     info.sizeX = info.sizeY = 256;
     info.refSizeX = info.refSizeY = 256;
     info.numMipMap = 1;
-    const zSTRING path = SlotPath(SAVEGAME_THUMB_FILE);
     if (!screenshot->ConvertTextureFormat(info)) {
         zERR_WARNING("B: SG: Thumbnail could not be converted: " + path);
         return 0;
@@ -151,7 +227,8 @@ int oCSavegameInfo::UpdateThumbPic(zCTextureConvert* screenshot) {
     // written aside and renamed, so a failed write keeps the old picture
     const int ok =
         zFILE::WriteReplacing(path, [&](zFILE& file) { return screenshot->SaveInternal(file) != 0; }) ? 1 : 0;
-    if (!ok) zERR_WARNING("B: SG: Thumbnail could not be written: " + path);
+    if (!ok)
+        zERR_WARNING("B: SG: Thumbnail could not be written: " + path + " (" + zDiskLastWriteError() + ")");
     return ok;
 }
 
@@ -192,6 +269,7 @@ oCSavegameManager::oCSavegameManager() {
 }
 
 oCSavegameManager::~oCSavegameManager() {
+    DropSlotWriteHeader();
     if (spareInfo) spareInfo->Release();
     spareInfo = nullptr;
     for (oCSavegameInfo* info : infoList)
@@ -205,9 +283,13 @@ void oCSavegameManager::Init() {
     RecoverSlotWrites();
     for (oCSavegameInfo* info : infoList) {
         info->title = "---";
+        slotProblem[info->GetSlot()].Clear();
         const zSTRING path = SavegameRoot() + info->GetDir() + SAVEGAME_HEADER_FILE;
         std::unique_ptr<zFILE> file(zfactory->CreateZFile(path));
-        if (!file || !file->Exists()) continue;
+        if (!file || !file->Exists()) {
+            ListWithoutHeader(*info, slotProblem[info->GetSlot()]);
+            continue;
+        }
         if (file->Open(false) != zFILE_OK) {
             zERR_WARNING("B: SG: Savegame header could not be opened: " + path);
             continue;
@@ -265,6 +347,10 @@ int oCSavegameManager::SetAndWriteSavegame(int slot, oCSavegameInfo* info) {
     }
     if (!ok) zERR_WARNING("B: SG: Savegame header could not be written: " + dir + SAVEGAME_HEADER_FILE);
     return ok;
+}
+
+zSTRING oCSavegameManager::GetSlotProblem(int slot) const {
+    return zSavegameSlotInTable(slot) ? slotProblem[slot] : zSTRING();
 }
 
 zSTRING oCSavegameManager::GetSlotDirName(int slot) {
@@ -360,70 +446,158 @@ zSTRING oCSavegameManager::GetSlotOldDirName(int slot) {
     return zSavegameSlotInTable(slot) ? SlotStem(slot) + ".old~\\" : zSTRING();
 }
 
+void oCSavegameManager::SetSlotWriteHeader(int slot, oCSavegameInfo* info, zCTextureConvert* screenshot) {
+    DropSlotWriteHeader();
+    if (!zSavegameSlotInTable(slot) || !info) return;
+    info->AddRef();
+    pendingInfo = info;
+    pendingThumb = screenshot;
+    pendingSlot = slot;
+}
+
+void oCSavegameManager::DropSlotWriteHeader() {
+    if (pendingInfo) pendingInfo->Release();
+    pendingInfo = nullptr;
+    pendingThumb = nullptr;
+    pendingSlot = SAVEGAME_SLOT_NONE;
+}
+
+int oCSavegameManager::WriteFailed(int slot, const zSTRING& what) {
+    const zSTRING cause = zDiskLastWriteError();
+    writeProblem = cause.IsEmpty() ? what : what + ": " + cause;
+    zERR_WARNING("B: SG: Savegame " + zSTRING(slot) + ": " + writeProblem);
+    AbortSlotWrite(slot);
+    return 0;
+}
+
 zSTRING oCSavegameManager::BeginSlotWrite(int slot) {
+    writeProblem.Clear();
     if (!zSavegameSlotInTable(slot)) {
         zERR_WARNING("B: SG: Savegame slot out of range: " + zSTRING(slot));
+        writeProblem = "no such slot";
         return zSTRING();
     }
+    zDiskClearWriteError();
     const zSTRING aside = GetSlotAsideDirName(slot);
-    RemoveDir(HostDir(aside));
-    zFILE::FlushDirectoryCache();
     const zSTRING asidePath = SavegameRoot() + aside;
+    if (!Dir_Remove(asidePath)) {
+        WriteFailed(slot, "the folder " + asidePath + " could not be cleared");
+        return zSTRING();
+    }
     const zSTRING current = GetSlotPath(SAVEGAME_SLOT_CURRENT);
     zFILE_FILE probe(current);
+    // the header and thumbnail are the commit's: the slot's old ones are no part of the new save
     if (probe.Exists() ? !Dir_Copy(current, asidePath) : !zFILE_FILE(asidePath).DirCreate()) {
-        zERR_WARNING("B: SG: Savegame could not be prepared in " + asidePath);
-        AbortSlotWrite(slot);
+        WriteFailed(slot, "the save could not be prepared in " + asidePath);
         return zSTRING();
-    }
-    // the header and thumbnail stay until the game manager writes the new ones
-    for (const char* name : {SAVEGAME_HEADER_FILE, SAVEGAME_THUMB_FILE}) {
-        zFILE_FILE file(GetSlotPath(slot) + name);
-        if (file.Exists() && !file.FileCopy(asidePath + name, true)) {
-            zERR_WARNING("B: SG: Savegame file could not be copied aside: " + GetSlotPath(slot) + name);
-            AbortSlotWrite(slot);
-            return zSTRING();
-        }
     }
     return aside;
 }
 
 int oCSavegameManager::CommitSlotWrite(int slot) {
     if (!zSavegameSlotInTable(slot)) return 0;
-    const std::filesystem::path aside = HostDir(GetSlotAsideDirName(slot));
-    const std::filesystem::path target = HostDir(GetSlotDirName(slot));
-    const std::filesystem::path old = HostDir(GetSlotOldDirName(slot));
-    if (!DirExists(aside)) return 0;
-    RemoveDir(old);
-    std::error_code ec;
-    const bool hadOld = DirExists(target);
-    if (hadOld) std::filesystem::rename(target, old, ec);
-    if (!ec) std::filesystem::rename(aside, target, ec);
-    zFILE::FlushDirectoryCache();
-    if (ec) {
-        zERR_WARNING("B: SG: Savegame could not be put in place: " + GetSlotPath(slot) + " (" +
-                     zSTRING(ec.message().c_str()) + ")");
-        // the old save goes back where it was
-        if (hadOld && !DirExists(target)) {
-            std::error_code back;
-            std::filesystem::rename(old, target, back);
+    writeProblem.Clear();
+    zDiskClearWriteError();
+    const zSTRING root = SavegameRoot();
+    const zSTRING aside = root + GetSlotAsideDirName(slot);
+    const zSTRING target = GetSlotPath(slot);
+    const zSTRING old = root + GetSlotOldDirName(slot);
+    if (!DirExists(HostDir(GetSlotAsideDirName(slot)))) {
+        writeProblem = "nothing was written aside";
+        return 0;
+    }
+
+    // the header and the picture are written with the state, so the slot is old or new whole
+    oCSavegameInfo* info = pendingSlot == slot ? pendingInfo : nullptr;
+    zCTextureConvert* thumb = pendingSlot == slot ? pendingThumb : nullptr;
+    if (info) {
+        info->AddRef();
+    } else {
+        // a save without the game manager: the header is what the state holds, the title the slot's
+        info = new oCSavegameInfo(slot);
+        zSTRING why;
+        if (!HeaderFromState(aside, *info, why)) {
+            info->Release();
+            return WriteFailed(slot, "its header could not be made: " + why);
         }
+        const oCSavegameInfo* was = infoList[slot];
+        info->title = was->DoesSavegameExist() ? was->title : "... " + info->worldName;
+        info->playTimeSeconds = was->DoesSavegameExist() ? was->playTimeSeconds : 0;
+    }
+    int ok = 0;
+    if (zCArchiver* arc = zarcFactory.CreateArchiverWrite(aside + SAVEGAME_HEADER_FILE, zARC_MODE_ASCII, 0)) {
+        arc->WriteObject(info);
+        ok = arc->Close();
+        arc->Release();
+    }
+    if (!ok) {
+        info->Release();
+        return WriteFailed(slot, zSTRING(SAVEGAME_HEADER_FILE) + " could not be written");
+    }
+    if (thumb && !oCSavegameInfo::WriteThumbPic(thumb, aside + SAVEGAME_THUMB_FILE)) {
+        info->Release();
+        return WriteFailed(slot, zSTRING(SAVEGAME_THUMB_FILE) + " could not be written");
+    }
+    // every file was put on the disk as it was written or copied; then the folder's entries
+    if (!Dir_Sync(aside)) {
+        info->Release();
+        return WriteFailed(slot, "the folder " + aside + " could not be put on the disk");
+    }
+    // what an earlier failed removal left
+    if (!Dir_Remove(old)) {
+        info->Release();
+        return WriteFailed(slot, "the folder " + old + " could not be deleted");
+    }
+    const bool hadOld = DirExists(HostDir(GetSlotDirName(slot)));
+    if ((hadOld && !Dir_Move(target, old)) || !Dir_Move(aside, target)) {
+        info->Release();
+        const zSTRING cause = zDiskLastWriteError();
+        // the old save goes back where it was
+        if (hadOld && !DirExists(HostDir(GetSlotDirName(slot)))) Dir_Move(old, target);
+        writeProblem = "the save could not be put in place in " + target;
+        if (!cause.IsEmpty()) writeProblem += ": " + cause;
+        zERR_WARNING("B: SG: Savegame " + zSTRING(slot) + ": " + writeProblem);
         AbortSlotWrite(slot);
         return 0;
     }
-    RemoveDir(old);
-    zFILE::FlushDirectoryCache();
+    // the renames reach the disk: after a power loss the slot is the new one
+    if (!Dir_Sync(root))
+        zERR_WARNING("B: SG: the save-game folder could not be put on the disk after saving slot " +
+                     zSTRING(slot) + " (" + zDiskLastWriteError() + ")");
+    if (!Dir_Remove(old))
+        zERR_WARNING("B: SG: the previous save of slot " + zSTRING(slot) + " could not be deleted (" +
+                     zDiskLastWriteError() + "): " + old + " is removed at the next start");
+    // the menus show the new header; its thumbnail is loaded when a menu needs it
+    info->ReleaseThumbPic();
+    infoList[slot]->Release();
+    infoList[slot] = info;
+    slotProblem[slot].Clear();
+    DropSlotWriteHeader();
     return 1;
 }
 
 void oCSavegameManager::AbortSlotWrite(int slot) {
     if (!zSavegameSlotInTable(slot)) return;
-    RemoveDir(HostDir(GetSlotAsideDirName(slot)));
-    zFILE::FlushDirectoryCache();
+    if (pendingSlot == slot) DropSlotWriteHeader();
+    if (!Dir_Remove(SavegameRoot() + GetSlotAsideDirName(slot)))
+        zERR_WARNING("B: SG: the unfinished save " + GetSlotAsideDirName(slot) + " could not be deleted (" +
+                     zDiskLastWriteError() + "); it is removed at the next start");
 }
 
 void oCSavegameManager::RecoverSlotWrites() {
     if (!zoptions) return;
+    const auto removeTemporaries = [](const std::filesystem::path& dir) {
+        std::error_code ec;
+        if (!DirExists(dir)) return;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".tmp~") == 0) {
+                std::error_code rm;
+                std::filesystem::remove_all(it->path(), rm);
+                zERR_WARNING(zSTRING("B: SG: the unfinished write ") + name.c_str() + " was removed");
+            }
+        }
+    };
     for (int slot = SAVEGAME_SLOT_QUICK; slot <= SAVEGAME_SLOT_MAX; ++slot) {
         const std::filesystem::path aside = HostDir(GetSlotAsideDirName(slot));
         const std::filesystem::path target = HostDir(GetSlotDirName(slot));
@@ -440,6 +614,8 @@ void oCSavegameManager::RecoverSlotWrites() {
             }
         }
         if (DirExists(aside)) RemoveDir(aside);
+        removeTemporaries(target);
     }
+    removeTemporaries(HostDir(GetSlotDirName(SAVEGAME_SLOT_CURRENT)));
     zFILE::FlushDirectoryCache();
 }

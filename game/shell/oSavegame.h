@@ -73,6 +73,8 @@ public:
     // caller still owns and deletes it). Null does nothing. 1 when written (the old file stays
     // until the new one is complete), 0 on failure (logged). thumbPic is not changed.
     int UpdateThumbPic(zCTextureConvert* screenshot);
+    // The same into the file at path (a slot written aside).
+    static int WriteThumbPic(zCTextureConvert* screenshot, const zSTRING& path);
     // Drops thumbPic and loads it again from "thumb.sav". 1 when loaded; a missing file leaves
     // thumbPic null quietly, an unreadable one with a warning.
     int ReloadResources();
@@ -126,7 +128,9 @@ public:
     oCSavegameManager(const oCSavegameManager&) = delete;
     oCSavegameManager& operator=(const oCSavegameManager&) = delete;
 
-    // Reads every slot's header from disk, once, after undoing what a killed save left.
+    // Reads every slot's header from disk, once, after undoing what a killed save left. A slot
+    // whose state is whole but has no "saveinfo.sav" gets a header made from its state; one
+    // that cannot be listed keeps the reason (GetSlotProblem).
     void Init();
     // Reads them again.
     void Reinit();
@@ -154,18 +158,30 @@ public:
     int ClearCurrent();
     // Every header of the table drops its thumbnail.
     void CleanResources();
+    // Why a slot that holds files is listed empty ("" when it is not).
+    zSTRING GetSlotProblem(int slot) const;
 
     // ---- writing a slot aside (saving never empties a slot before the new save is whole) ----
+    // The header the next commit of the slot writes into it with the screenshot as its thumbnail
+    // (one reference taken; the screenshot is the caller's and must live until the commit or the
+    // abort). Without one the commit writes a header made from the saved state.
+    void SetSlotWriteHeader(int slot, oCSavegameInfo* info, zCTextureConvert* screenshot);
     // The aside directory "savegameN.tmp~\" (slots 0..20) holds a copy of the current-game
-    // directory and the slot's header and thumbnail; its name below the save-game directory,
-    // "" when the slot is outside the table or a file could not be copied (logged).
+    // directory; its name below the save-game directory, "" when the slot is outside the table
+    // or a file could not be copied (logged, GetWriteProblem).
     virtual zSTRING BeginSlotWrite(int slot);
-    // The aside directory becomes the slot: the old slot is renamed to "savegameN.old~\", the
-    // aside one into its place, the old one deleted. 1 on success; 0 leaves the old slot (logged).
+    // The slot's header and thumbnail are written aside, every entry of the aside directory is put
+    // on the disk, and the aside directory becomes the slot: the old slot is renamed to
+    // "savegameN.old~\", the aside one into its place, the save-game directory synced and the old
+    // one deleted. The table then holds the new header. 1 on success; 0 leaves the old slot
+    // (logged, GetWriteProblem).
     virtual int CommitSlotWrite(int slot);
-    // Deletes the aside directory; the slot stays as it was.
+    // Why the last BeginSlotWrite or CommitSlotWrite failed, for the player.
+    zSTRING GetWriteProblem() const { return writeProblem; }
+    // Deletes the aside directory and drops the header set for the slot; the slot stays.
     void AbortSlotWrite(int slot);
-    // What a run killed while saving left: a slot renamed aside comes back, aside copies go.
+    // What a run killed while saving left: a slot renamed aside comes back, aside copies and the
+    // temporaries of unfinished writes ("*.tmp~") in the slots and the current-game directory go.
     void RecoverSlotWrites();
     // Directory names below the save-game directory ("" outside 0..20).
     static zSTRING GetSlotAsideDirName(int slot);
@@ -174,8 +190,15 @@ public:
 
 private:
     int CopyDir(int fromSlot, int toSlot, const char* message);
+    void DropSlotWriteHeader();
+    int WriteFailed(int slot, const zSTRING& what);
 
     zCArray<oCSavegameInfo*> infoList;
+    zSTRING slotProblem[SAVEGAME_NUM_SLOTS];
+    oCSavegameInfo* pendingInfo = nullptr; // one reference
+    zCTextureConvert* pendingThumb = nullptr;
+    int pendingSlot = SAVEGAME_SLOT_NONE;
+    zSTRING writeProblem;
     oCSavegameInfo* spareInfo = nullptr;
     bool initialized = false;
 };

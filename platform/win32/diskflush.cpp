@@ -11,28 +11,36 @@ namespace win32 {
 namespace {
 
 std::atomic<DiskStep> g_fail{DiskStep::None};
+thread_local int t_lastError = 0;
+
+bool Failed(int error) {
+    t_lastError = error;
+    return false;
+}
 
 bool Fails(DiskStep step) {
     DiskStep expected = step;
-    return g_fail.compare_exchange_strong(expected, DiskStep::None);
+    if (!g_fail.compare_exchange_strong(expected, DiskStep::None)) return false;
+    t_lastError = EIO;
+    return true;
 }
 
 bool FlushDescriptor(int fd) {
     if (Fails(DiskStep::Flush)) return false;
-    return ::fsync(fd) == 0;
+    return ::fsync(fd) == 0 || Failed(errno);
 }
 
 bool CloseDescriptor(int fd) {
     // a close after a failed step still gives the descriptor back
     const bool failed = Fails(DiskStep::Close);
-    return ::close(fd) == 0 && !failed;
+    return (::close(fd) == 0 || Failed(errno)) && !failed;
 }
 
 } // namespace
 
 bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t size) {
     const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return Failed(errno);
     bool ok = !Fails(DiskStep::Write);
     const char* p = static_cast<const char*>(data);
     std::size_t left = ok ? size : 0;
@@ -40,7 +48,7 @@ bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t s
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = false;
+            ok = Failed(n < 0 ? errno : ENOSPC);
             break;
         }
         p += n;
@@ -52,16 +60,20 @@ bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t s
 
 bool FlushFile(const std::string& hostPath) {
     const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return Failed(errno);
     const bool ok = FlushDescriptor(fd);
     return CloseDescriptor(fd) && ok;
 }
 
 bool FlushDirectory(const std::string& hostDir) {
     const int fd = ::open(hostDir.empty() ? "." : hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return Failed(errno);
     const bool ok = FlushDescriptor(fd);
     return CloseDescriptor(fd) && ok;
+}
+
+int LastDiskError() {
+    return t_lastError;
 }
 
 void FailNextDiskStep(DiskStep step) {

@@ -17,6 +17,10 @@ bool FlushFile(const std::string& hostPath);
 // Flushes the entries of a host directory (a rename in it) to the disk; false when that fails.
 bool FlushDirectory(const std::string& hostDir);
 
+// The error number (errno's) of the last step of this thread that failed; EIO for one the
+// tests made fail.
+int LastDiskError();
+
 // Tests: makes the next step of that kind fail as a full or broken disk would.
 enum class DiskStep { None, Write, Flush, Close };
 void FailNextDiskStep(DiskStep step);

@@ -62,9 +62,12 @@ struct FakeSession : oCGameLink {
         return 1;
     }
     int CheckSavegame(int, zSTRING&) override { return 1; }
+    // a save that works commits the slot as the session does, header included
+    oCSavegameManager* saves = nullptr;
     int WriteSavegame(int slot, int) override {
         g_calls.push_back("write " + std::to_string(slot));
-        return writeResult;
+        if (!writeResult || !saves) return writeResult;
+        return !saves->BeginSlotWrite(slot).IsEmpty() && saves->CommitSlotWrite(slot);
     }
     void GetSessionTime(int& d, int& h, int& m) override { d = 3, h = 14, m = 5; }
     zSTRING GetSessionWorldName() override { return "NEWWORLD"; }
@@ -185,6 +188,7 @@ public:
         man = new TestManager;
         saves = new oCSavegameManager;
         man->SetSaves(saves);
+        session.saves = saves;
         man->GameSessionInit();
         oGame_s_bUseQuickSave = 1;
         oGame_s_bUsePotionKeys = 1;
@@ -454,7 +458,8 @@ TEST_F(GameManagerTest, AFailedSaveKeepsTheSlotsHeader) {
     EXPECT_EQ(saves->GetSavegame(3), slot);
     EXPECT_EQ(slot->title.ToStdString(), "");
     EXPECT_EQ(slot->worldName.ToStdString(), "OLDWORLD");
-    EXPECT_EQ(Logged("the slot keeps its last save"), 1);
+    EXPECT_EQ(Logged("failed; the slot keeps its last save"), 1);
+    EXPECT_TRUE(Called("print 0 Saving failed: the slot keeps its last save")) << "the player is told";
     // a save that works titles an untitled slot after the world it held before
     session.writeResult = 1;
     man->Write_Savegame(3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/window/zWin32.h"
+#include "engine/base/zArchiver.h"
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
 #include "tests/app/savegame_fixture.h"
@@ -58,8 +59,7 @@ oCSavegameInfo* ReadHeaderText(const std::string& text) {
 TEST_F(SavegameTest, HeaderMatchesTheGoldenFileAndReadsBack) {
     oCSavegameInfo* info = SampleHeader();
     const std::string text = ArchiveToText(info);
-    EXPECT_EQ(text, testsupport::ReadFileBytes(
-                        testsupport::Source("tests/app/data/saveinfo_golden.sav")));
+    EXPECT_EQ(text, testsupport::ReadFileBytes(testsupport::Source("tests/app/data/saveinfo_golden.sav")));
     EXPECT_EQ(info->notCompatible, 0);
     EXPECT_EQ(info->saveDate.ToStdString(), "5.3.2003 - 9:07");
     EXPECT_EQ(info->versionMinor, 20) << "the members stay as they were";
@@ -93,10 +93,14 @@ TEST_F(SavegameTest, OlderIncompatibleAndNewerHeadersFollowTheVersionRules) {
         const char* appName;
         int notCompatible;
     } cases[] = {
-        {1, 29, false, -1, -1, "", 0},   {1, 29, true, -1, -1, "", 0}, // entries of a 1.29 file are not
-                                                                       // looked at
-        {1, 28, false, -1, -1, "", 0},   {1, 27, false, -1, -1, "", 1},  {0, 99, false, -1, -1, "", 0},
-        {1, 31, true, 0, 2, "Later", 0}, {2, 0, true, 0, 2, "Later", 0},
+        {1, 29, false, -1, -1, "", 0},
+        {1, 29, true, -1, -1, "", 0}, // entries of a 1.29 file are not
+                                      // looked at
+        {1, 28, false, -1, -1, "", 0},
+        {1, 27, false, -1, -1, "", 1},
+        {0, 99, false, -1, -1, "", 0},
+        {1, 31, true, 0, 2, "Later", 0},
+        {2, 0, true, 0, 2, "Later", 0},
     };
     for (const Case& c : cases) {
         lines.clear();
@@ -408,23 +412,38 @@ TEST_F(SavegameTest, ASlotWrittenAsideReplacesTheOldOneOnlyWhenCommitted) {
     Put(root + "/SAVES/savegame4/OTHER.sav", "old other");
     Put(root + "/SAVES/savegame4/saveinfo.sav", "header");
     Put(root + "/SAVES/savegame4/thumb.sav", "picture");
+    // half a write a kill left: no file of the game
+    Put(root + "/SAVES/current/thumb.sav.tmp~", "half");
     zFILE::FlushDirectoryCache();
 
-    // aborted: the slot is as it was, the aside copy gone
+    // aborted: the slot is as it was, the aside copy gone; the old header and picture are no
+    // part of the new save
     ASSERT_EQ(man.BeginSlotWrite(4), "savegame4.tmp~\\");
-    EXPECT_EQ(Files("SAVES/savegame4.tmp~"),
-              (std::set<std::string>{"LEVEL.sav", "saveinfo.sav", "thumb.sav"}));
+    EXPECT_EQ(Files("SAVES/savegame4.tmp~"), (std::set<std::string>{"LEVEL.sav"}));
     man.AbortSlotWrite(4);
     EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame4.tmp~"));
     EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/savegame4/LEVEL.sav"), "old level");
 
-    // committed: exactly the new files and the old header and picture
+    // committed: exactly the new files with the new header, which the table then holds
+    auto* info = new oCSavegameInfo(4);
+    info->title = "the new one";
+    info->worldName = "LEVEL";
+    info->timeDay = 3;
+    man.SetSlotWriteHeader(4, info, nullptr);
     ASSERT_FALSE(man.BeginSlotWrite(4).IsEmpty());
     EXPECT_EQ(man.CommitSlotWrite(4), 1);
-    EXPECT_EQ(Files("SAVES/savegame4"), (std::set<std::string>{"LEVEL.sav", "saveinfo.sav", "thumb.sav"}));
+    EXPECT_EQ(man.GetSavegame(4), info);
+    info->Release();
+    EXPECT_EQ(Files("SAVES/savegame4"), (std::set<std::string>{"LEVEL.sav", "saveinfo.sav"}));
     EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/savegame4/LEVEL.sav"), "new level");
-    EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/savegame4/saveinfo.sav"), "header");
+    EXPECT_NE(testsupport::ReadFileBytes(root + "/SAVES/savegame4/saveinfo.sav").find("the new one"),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame4.old~"));
+    // without a header and with no state to make one from, nothing is committed
+    ASSERT_FALSE(man.BeginSlotWrite(4).IsEmpty());
+    EXPECT_EQ(man.CommitSlotWrite(4), 0);
+    EXPECT_NE(man.GetWriteProblem().Search("savehdr.sav"), -1) << man.GetWriteProblem().ToStdString();
+    EXPECT_EQ(Files("SAVES/savegame4"), (std::set<std::string>{"LEVEL.sav", "saveinfo.sav"}));
     EXPECT_EQ(man.CommitSlotWrite(4), 0) << "nothing aside to commit";
     for (int slot : {-1, 21})
         EXPECT_TRUE(man.BeginSlotWrite(slot).IsEmpty()) << slot;
@@ -446,11 +465,46 @@ TEST_F(SavegameTest, InitUndoesWhatASaveKilledBetweenItsRenamesLeft) {
         if (c.slot) Put(root + "/SAVES/savegame2/LEVEL.sav", "new level");
         if (c.old) Put(root + "/SAVES/savegame2.old~/LEVEL.sav", "old level");
         if (c.aside) Put(root + "/SAVES/savegame2.tmp~/LEVEL.sav", "half");
+        // the temporaries of writes a kill cut short, which would be copied into every later save
+        Put(root + "/SAVES/savegame2" + std::string(c.slot ? "" : ".old~") + "/thumb.sav.tmp~", "half");
+        Put(root + "/SAVES/current/LEVEL.sav.tmp~", "half");
         zFILE::FlushDirectoryCache();
         oCSavegameManager man;
         man.Init();
         EXPECT_EQ(testsupport::ReadFileBytes(root + "/SAVES/savegame2/LEVEL.sav"), c.expected);
         EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame2.old~"));
         EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame2.tmp~"));
+        EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame2/thumb.sav.tmp~"));
+        EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/current/LEVEL.sav.tmp~"));
     }
+}
+
+TEST_F(SavegameTest, ASlotWithoutItsHeaderIsListedFromItsStateOrSaysWhyNot) {
+    std::filesystem::remove_all(root + "/SAVES");
+    Put(root + "/SAVES/savegame5/savehdr.sav", "ARENA.YRV\n");
+    Put(root + "/SAVES/savegame5/ARENA.sav", "the level state");
+    Put(root + "/SAVES/savegame6/savehdr.sav", "ARENA.YRV\n");
+    std::filesystem::create_directories(root + "/SAVES/savegame7");
+    zFILE::FlushDirectoryCache();
+    zCArchiver* arc =
+        zarcFactory.CreateArchiverWrite(zSTRING("\\SAVES\\savegame5\\savedat.sav"), zARC_MODE_BINARY_SAFE, 1);
+    ASSERT_NE(arc, nullptr);
+    arc->WriteInt("day", 4);
+    arc->WriteInt("hour", 7);
+    arc->WriteInt("min", 5);
+    ASSERT_EQ(arc->Close(), 1);
+    arc->Release();
+
+    oCSavegameManager man;
+    man.Init();
+    const oCSavegameInfo* whole = man.GetSavegame(5);
+    EXPECT_TRUE(whole->DoesSavegameExist());
+    EXPECT_EQ(whole->GetWorldName(), "ARENA");
+    EXPECT_EQ(whole->GetGameTime(), "4 - 7:05");
+    EXPECT_EQ(whole->GetName(), "... ARENA");
+    EXPECT_TRUE(man.GetSlotProblem(5).IsEmpty());
+    EXPECT_FALSE(man.GetSavegame(6)->DoesSavegameExist());
+    EXPECT_NE(man.GetSlotProblem(6).Search("ARENA.sav is missing"), -1)
+        << man.GetSlotProblem(6).ToStdString();
+    EXPECT_TRUE(man.GetSlotProblem(7).IsEmpty()) << "an empty folder is an empty slot";
 }

@@ -157,6 +157,34 @@ TEST_F(StartupTest, MarkersCounterAndRemovedEntries) {
     }
 }
 
+// A missing or empty options file is made from the defaults shipped beside it, so a new game
+// finds the demo's world; a file with entries is the player's and stays.
+TEST_F(StartupTest, AMissingOrEmptyOptionsFileStartsFromTheDefaults) {
+    tree.Write("system/korvad.ini.default", "[INTERNAL]\ngamePath=DEMO_LEVEL.YRV\n");
+    struct Case {
+        const char* what;
+        const char* file; // null: no file
+        const char* gamePath;
+    } cases[] = {
+        {"no file", nullptr, "DEMO_LEVEL.YRV"},
+        {"an empty file", "", "DEMO_LEVEL.YRV"},
+        {"only blank lines", "\r\n\r\n", "DEMO_LEVEL.YRV"},
+        {"the player's file", "[INTERNAL]\ngamePath=OTHER.YRV\n", "OTHER.YRV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete zoptions;
+        zoptions = nullptr;
+        std::filesystem::remove(tree.Host("system/korvad.ini"));
+        if (c.file) tree.Write("system/korvad.ini", c.file);
+        zFILE::FlushDirectoryCache();
+        zInitOptions();
+        ASSERT_NE(zoptions, nullptr);
+        EXPECT_EQ(zoptions->ReadString(zOPT_SEC_INTERNAL, "gamePath", "").ToStdString(), c.gamePath);
+        EXPECT_EQ(Saved("korvad.ini", "INTERNAL", "gamePath"), c.gamePath);
+    }
+}
+
 TEST_F(StartupTest, TheIniSwitchNamesTheFile) {
     sysCommandLine = "-ini:other.ini -zwindow";
     tree.Write("system/OTHER.INI", "[INTERNAL]\ngameStarts=9\n");
@@ -265,7 +293,7 @@ struct GammaRenderer : rndstub::StubRenderer {
 struct tSwitches {
     int* at[6] = {&zCParticleFX::s_bAmbientPFXEnabled, &zCWorld::s_bAmbientVobsEnabled,
                   &zCWorld::s_bEnvMappingEnabled,      &zCWorld::s_bAlternateRenderOrder,
-                  &zCBspTree::s_renderAllPortals,       &zCCSCamera::draw};
+                  &zCBspTree::s_renderAllPortals,      &zCCSCamera::draw};
     int saved[6];
     int savedTimeDemo = zCCSCamera::evaluateAvgFPS;
     tSwitches(std::array<int, 6> values) {
@@ -351,7 +379,7 @@ TEST_F(StartupTest, TogglesFlipTheSwitchesAndAnswerTheirNewState) {
         const char* line;
         const char* reply;
     } demos[] = {
-        {"ZTOGGLE TIMEDEMO 3", "timedemo camera triggered"}, {"ZTOGGLE TIMEDEMO 3", ""},
+        {"ZTOGGLE TIMEDEMO 3", "timedemo camera triggered"},  {"ZTOGGLE TIMEDEMO 3", ""},
         {"ZTOGGLE TIMEDEMO -2", "timedemo camera triggered"}, {"ZTOGGLE TIMEDEMO", ""},
         {"ZTOGGLE TIMEDEMO 7", "timedemo camera triggered"},
     };

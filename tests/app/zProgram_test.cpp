@@ -130,11 +130,13 @@
 #include "tests/support/oFightServiceDouble.h"
 #include "tests/support/testsupport.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -2012,6 +2014,148 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);
     EXPECT_EQ(link.GetSessionCamera(), nullptr);
+}
+
+// A save killed at any of its file operations (the disk as it stood just before it) or failing at
+// it (a full disk, an I/O error, a read-only folder) leaves the slot its old save or its new one,
+// whole and with the header of its own state; a failed save tells the player why, and a fresh
+// start finds nothing of the unfinished write.
+TEST_F(ProgramTest, ASaveKilledOrFailingAtAnyFileOperationLeavesTheSlotOldOrNewWhole) {
+    namespace fs = std::filesystem;
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    const auto savedNow = oCSavegameInfo::s_now;
+    oCSavegameInfo::s_now = [] { return zDATE::FromTime(1700000000); };
+    const std::string saves = root + "/saves", slot = saves + "/savegame4";
+    using Files = std::map<std::string, std::string>;
+    const auto files = [](const std::string& dir) {
+        Files out;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            out[it->path().filename().string()] = testsupport::ReadFileBytes(it->path().string());
+        return out;
+    };
+    // what a fresh start of the program finds: the slot's header as listed, and stray names
+    const auto freshStart = [&](std::vector<std::string>& strays) {
+        zFILE::FlushDirectoryCache();
+        oCSavegameManager fresh;
+        fresh.Init();
+        for (fs::recursive_directory_iterator it(saves), end; it != end; ++it) {
+            const std::string name = it->path().filename().string();
+            if (name.find(".tmp~") != std::string::npos || name.find(".old~") != std::string::npos)
+                strays.push_back(it->path().string());
+        }
+        return fresh.GetSavegame(4)->timeDay;
+    };
+    // a level visited before, whose state the current-game directory holds for every save
+    testsupport::WriteFileBytes(saves + "/current/VISITED.sav", "the state of a level left earlier");
+    zFILE::FlushDirectoryCache();
+    ogame->SetTime(2, 14, 30);
+    manager->Write_Savegame(4);
+    ASSERT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    const Files old = files(slot);
+    for (const char* name :
+         {"savehdr.sav", "DEMO_LEVEL.sav", "savedat.sav", "saveinfo.sav", "thumb.sav", "VISITED.sav"})
+        ASSERT_EQ(old.count(name), 1u) << name;
+    const std::string pristine = testsupport::ScratchDir("program-saves-pristine");
+    fs::remove_all(pristine);
+    fs::copy(saves, pristine, fs::copy_options::recursive);
+    const auto restore = [&] {
+        fs::remove_all(saves);
+        fs::copy(pristine, saves, fs::copy_options::recursive);
+        zFILE::FlushDirectoryCache();
+    };
+    ogame->SetTime(5, 8, 15);
+
+    // the kills: the save folder as it stands before each operation of the next save
+    struct Step {
+        zTDiskOp op;
+        std::string path;
+        int nth; // the operation's how-manieth on the path
+        std::string snapshot;
+    };
+    std::vector<Step> steps;
+    std::map<std::pair<int, std::string>, int> seen;
+    const std::string snapshots = testsupport::ScratchDir("program-save-kills");
+    fs::remove_all(snapshots);
+    fs::create_directories(snapshots);
+    zDiskTestFault = [&](zTDiskOp op, const std::string& path) {
+        if (path.rfind(saves, 0) != 0) return 0;
+        const int nth = seen[{static_cast<int>(op), path}]++;
+        if (op == zTDiskOp::Write && nth > 0) return 0; // a file's first write stands for the rest
+        Step step{op, path, nth, snapshots + "/" + std::to_string(steps.size())};
+        fs::copy(saves, step.snapshot, fs::copy_options::recursive);
+        steps.push_back(step);
+        return 0;
+    };
+    manager->Write_Savegame(4);
+    zDiskTestFault = nullptr;
+    ASSERT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    const Files fresh = files(slot);
+    ASSERT_NE(fresh, old);
+    ASSERT_EQ(fresh.size(), old.size());
+    ASSERT_GT(steps.size(), 10u) << "the copies, writes, syncs and renames of a save";
+    for (const Step& s : steps) {
+        SCOPED_TRACE("killed before operation " + std::to_string(static_cast<int>(s.op)) + " on " + s.path);
+        fs::remove_all(saves);
+        fs::copy(s.snapshot, saves, fs::copy_options::recursive);
+        std::vector<std::string> strays;
+        const int day = freshStart(strays);
+        const Files now = files(slot);
+        EXPECT_TRUE(now == old || now == fresh) << "a slot of neither save";
+        EXPECT_EQ(day, now == fresh ? 5 : 2) << "the header is its own state's";
+        EXPECT_TRUE(strays.empty()) << strays.front();
+    }
+    fs::remove_all(snapshots);
+
+    // the failures: each operation in turn fails with one of the causes a player meets
+    struct Cause {
+        int error;
+        const char* shown;
+    } causes[] = {
+        {ENOSPC, "the disk is full"}, {EIO, "I/O error"}, {EROFS, "read-only"}, {EACCES, "read-only"}};
+    int failed = 0;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const Cause& cause = causes[k % std::size(causes)];
+        SCOPED_TRACE("operation " + std::to_string(static_cast<int>(steps[k].op)) + " on " + steps[k].path +
+                     " fails: " + cause.shown);
+        restore();
+        manager->lastSavegameProblem.Clear();
+        int calls = 0;
+        zDiskTestFault = [&](zTDiskOp op, const std::string& path) {
+            return op == steps[k].op && path == steps[k].path && calls++ == steps[k].nth ? cause.error : 0;
+        };
+        manager->Write_Savegame(4);
+        zDiskTestFault = nullptr;
+        EXPECT_GT(calls, steps[k].nth) << "the save reached the operation";
+        const Files now = files(slot);
+        const std::string problem = manager->lastSavegameProblem.ToStdString();
+        if (now == old) {
+            ++failed;
+            EXPECT_NE(problem.find("Saving failed"), std::string::npos) << problem;
+            EXPECT_NE(problem.find(cause.shown), std::string::npos) << problem;
+            EXPECT_EQ(problem.find("U: GAME"), std::string::npos) << problem;
+        } else {
+            // failing after the commit (the folder's sync, the old save's removal) costs nothing
+            EXPECT_EQ(now.size(), fresh.size());
+            EXPECT_TRUE(problem.empty()) << problem;
+        }
+        std::vector<std::string> strays;
+        EXPECT_EQ(freshStart(strays), now == old ? 2 : 5);
+        EXPECT_TRUE(strays.empty()) << strays.front();
+    }
+    EXPECT_GT(failed, 10);
+    restore();
+    fs::remove_all(pristine);
+    fs::remove(saves + "/current/VISITED.sav");
+    zFILE::FlushDirectoryCache();
+    oCSavegameInfo::s_now = savedNow;
+    manager->lastSavegameProblem.Clear();
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
 }
 
 // The hero stands on the level's floor: the level is compiled and drawn from its tree, a polygon

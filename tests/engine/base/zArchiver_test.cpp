@@ -1562,3 +1562,35 @@ TEST(ArchiveClassTest, FindsTheClassWhoseUnarchiveForgetsAnEntry) {
     EXPECT_FALSE(log.Has("class 'tArcNode'"));
     EXPECT_EQ(g_passesSeen, 3 * 3 * 2) << "three passes, three modes, original and copy";
 }
+
+// On a full disk the buffered bytes fail when the writer seeks back to patch a length: that is a
+// write error with its cause, not a stream that cannot seek.
+TEST(ArchiveWrite, AFullDiskIsReportedAsAWriteErrorWithItsCause) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device here";
+    const std::string dir = testsupport::ScratchDir("archive-full-disk");
+    const zSTRING savedRoot = zFILE::GetRootDirectory();
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir + "/full.bin");
+    std::filesystem::create_symlink("/dev/full", dir + "/full.bin");
+    zFILE::SetRootDirectory(zSTRING(dir.c_str()));
+    // the binary modes patch the object count into the header at the close
+    for (zTArchiveMode mode : {zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        LogCapture log;
+        zFILE_FILE file("\\full.bin");
+        ASSERT_EQ(file.Create(), zFILE_OK);
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(&file, mode, 0, 0);
+        if (arc) {
+            tArcNode* g = MakeGraph();
+            arc->WriteObject(g);
+            g->Release();
+            EXPECT_EQ(arc->Close(), 0);
+            arc->Release();
+        }
+        file.Close();
+        EXPECT_GE(log.Count("write error: the disk is full"), 1);
+        EXPECT_EQ(log.Count("cannot patch"), 0);
+    }
+    zFILE::SetRootDirectory(savedRoot);
+    std::filesystem::remove_all(dir);
+}

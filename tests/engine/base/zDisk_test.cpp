@@ -6,7 +6,10 @@
 #include "engine/base/zoption.h"
 #include "platform/win32/diskflush.h"
 
+#include "tests/support/logcapture.h"
+
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 #include <string>
@@ -259,8 +262,19 @@ TEST_F(DiskTest, DirClearAndDirCopy) {
 
     Write("Saves/Slot1/savedat.sav", "slot");
     Write("Saves/Slot1/thumb.sav", "pic");
+    Write("Saves/Slot1/thumb.sav.tmp~", "half a write a kill left");
     zFILE::SetCurrentDirectory("\\saves");
+    // every copy reaches the disk, the temporary is not copied
+    std::vector<std::string> ops;
+    zDiskTestFault = [&](zTDiskOp op, const std::string& path) {
+        if (op == zTDiskOp::Copy || op == zTDiskOp::Sync)
+            ops.push_back((op == zTDiskOp::Copy ? "copy " : "sync ") + fs::path(path).filename().string());
+        return 0;
+    };
     EXPECT_TRUE(Dir_Copy("slot1", "current"));
+    zDiskTestFault = nullptr;
+    EXPECT_EQ(ops, (std::vector<std::string>{"copy savedat.sav", "sync savedat.sav", "copy thumb.sav",
+                                             "sync thumb.sav"}));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(Host("Saves/Current")))
         if (e.is_regular_file()) names.push_back(e.path().filename().string());
@@ -272,6 +286,63 @@ TEST_F(DiskTest, DirClearAndDirCopy) {
     EXPECT_FALSE(Dir_Copy("slot9", "current"));
     EXPECT_EQ(Read("Saves/Current/savedat.sav"), "slot");
     EXPECT_TRUE(fs::is_directory(Host("Saves/slot9")));
+}
+
+// Each file written aside reaches the disk once, before its rename, and its folder after it.
+TEST_F(DiskTest, AFileWrittenAsideIsSyncedOnceBeforeItsRename) {
+    std::vector<std::string> ops;
+    zDiskTestFault = [&](zTDiskOp op, const std::string& path) {
+        static const char* const names[] = {"create", "write", "close",    "sync",       "rename",
+                                            "copy",   "mkdir", "sync dir", "rename dir", "remove dir"};
+        ops.push_back(std::string(names[static_cast<int>(op)]) + " " + fs::path(path).filename().string());
+        return 0;
+    };
+    EXPECT_TRUE(zFILE::WriteReplacing("\\system\\whole.bin", "new", 3));
+    EXPECT_TRUE(
+        zFILE::WriteReplacing("\\system\\streamed.bin", [](zFILE& f) { return f.Write("x", 1) == 1; }));
+    zDiskTestFault = nullptr;
+    // the whole write flushes its own data before it closes
+    EXPECT_EQ(ops, (std::vector<std::string>{"write whole.bin.tmp~", "rename whole.bin", "sync dir System",
+                                             "create streamed.bin.tmp~", "write streamed.bin.tmp~",
+                                             "close streamed.bin.tmp~", "sync streamed.bin.tmp~",
+                                             "rename streamed.bin", "sync dir System"}));
+}
+
+// A failed operation says why in a player's words, and a folder that cannot be made is no
+// success of the clearing or copying that needs it.
+TEST_F(DiskTest, AFailingFileOperationKeepsItsCause) {
+    struct Case {
+        int error;
+        const char* cause;
+    } cases[] = {{ENOSPC, "the disk is full"},
+                 {EIO, "the disk could not be written (an I/O error)"},
+                 {EROFS, "the disk is read-only"},
+                 {EACCES, "the folder is read-only (no permission to write)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        zDiskClearWriteError();
+        zDiskTestFault = [&](zTDiskOp op, const std::string&) { return op == zTDiskOp::Write ? c.error : 0; };
+        EXPECT_FALSE(zFILE::WriteReplacing("\\system\\keep.bin", "new", 3));
+        EXPECT_FALSE(
+            zFILE::WriteReplacing("\\system\\keep.bin", [](zFILE& f) { return f.Write("x", 1) == 1; }));
+        zDiskTestFault = nullptr;
+        EXPECT_EQ(zDiskLastWriteError(), zSTRING(c.cause));
+        EXPECT_FALSE(fs::exists(Host("System/keep.bin.tmp~")));
+    }
+    // a file stands where the folder belongs: the clearing fails and tells so
+    zDiskClearWriteError();
+    Write("Saves/blocked", "a file");
+    testsupport::LogCapture log;
+    EXPECT_FALSE(Dir_Clear("\\saves\\blocked\\", "*.*"));
+    EXPECT_EQ(log.Count("could not be made"), 1);
+    EXPECT_FALSE(zDiskLastWriteError().IsEmpty());
+    // a read-only save folder
+    Write("Saves/Current/a.sav", "a");
+    zDiskTestFault = [](zTDiskOp op, const std::string&) { return op == zTDiskOp::DirCreate ? EROFS : 0; };
+    EXPECT_FALSE(Dir_Copy("\\saves\\current\\", "\\saves\\other\\"));
+    zDiskTestFault = nullptr;
+    EXPECT_EQ(log.Count("the disk is read-only"), 1);
+    EXPECT_FALSE(fs::exists(Host("Saves/other")));
 }
 
 TEST_F(DiskTest, UpdateBlockKeepsABackupAndReplacesTheRange) {

@@ -498,14 +498,17 @@ TEST_F(SaveGameTest, ASaveThatFailsAtAnyFileLeavesTheSlotsPreviousSaveWholeAndLo
         return out;
     };
     const auto before = slotFiles();
-    ASSERT_EQ(before.size(), 3u) << "header line, level state, global data";
+    // the header line, the level state, the global data and the slot's header made from them
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_EQ(before.count("saveinfo.sav"), 1u);
     // the next save is of another time: its files differ from the kept ones
     game.SetTime(4, 18, 30);
     for (const char* block : {"savehdr.sav.tmp~", "savehdr.sav", "ARENA.sav.tmp~", "ARENA.sav",
-                              "savedat.sav.tmp~", "savedat.sav"}) {
+                              "savedat.sav.tmp~", "savedat.sav", "saveinfo.sav.tmp~", "saveinfo.sav"}) {
         SCOPED_TRACE(block);
         slots.block = block;
         EXPECT_EQ(game.WriteSavegame(5, 1), 0);
+        EXPECT_NE(game.lastSaveError.Search("Saving failed"), -1) << game.lastSaveError.ToStdString();
         EXPECT_EQ(slotFiles(), before);
         EXPECT_FALSE(std::filesystem::exists(root + "/SAVES/savegame5.tmp~")) << "the aside copy went";
         zSTRING problem;
