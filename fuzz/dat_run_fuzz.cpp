@@ -80,10 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 objects.push_back(std::make_unique<tObject>(parser, table.GetIndex(cls), static_cast<int>(extent)));
                 adr = objects.back()->Adr();
             }
+            const char* className = cls ? cls->name.ToChar() : "";
             if (type == zPAR_TYPE_INSTANCE)
-                parser.CreateInstance(i, adr);
+                parser.CreateInstance(i, adr, className);
             else
-                parser.CreatePrototype(i, adr);
+                parser.CreatePrototype(i, adr, className);
         }
     }
     return 0;

@@ -24,6 +24,7 @@
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
 #include "engine/script/zParser.h"
+#include "engine/effects/zSky.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zVobMisc.h"
@@ -630,6 +631,37 @@ void SeedGameLoads() {
             Seed("gameload", name, Host("WORLDS/" + name));
     }
     zoptions->WriteBool(zOPT_SEC_INTERNAL, "zFastSaveGames", 1);
+    const auto save = [&](const std::string& name) {
+        return world->SaveWorld(name.c_str(), zCWorld::zWLD_SAVE_GAME_STATE, 1, 0) ? Host("WORLDS/" + name)
+                                                                                   : std::string();
+    };
+    // the hero's rotation scaled, and with no direction left
+    const zMAT4 placed = hero->GetTrafoObjToWorld();
+    for (const float scale : {2.0f, 0.0f}) {
+        zMAT4 m = placed;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m[r][c] *= scale;
+        hero->SetTrafoObjToWorld(m);
+        const std::string name =
+            scale > 0 ? "state_hero_rotation_scaled.sav" : "state_hero_rotation_singular.sav";
+        if (const std::string bytes = save(name); !bytes.empty()) Seed("gameload", name, bytes);
+    }
+    hero->SetTrafoObjToWorld(placed);
+    // an outdoor level's sky with its save-game entries, and the sky's object made longer than the
+    // chunk that holds it (its size's top byte lies before its first entry, the sky's time)
+    world->GetBspTree().bspTreeMode = zBSP_MODE_OUTDOOR;
+    if (auto* sky = dynamic_cast<zCSkyControler_Outdoor*>(world->GetActiveSkyControler())) {
+        sky->masterTime = 0.3456789f;
+        std::string bytes = save("state_outdoor_sky.sav");
+        const std::string time(reinterpret_cast<const char*>(&sky->masterTime), 4);
+        const std::size_t at = bytes.find(time);
+        if (at != std::string::npos && at > 0) {
+            Seed("gameload", "state_outdoor_sky.sav", bytes);
+            bytes[at - 1] = '\x40';
+            Seed("gameload", "state_sky_chunk_damaged.sav", bytes);
+        }
+    }
     oCNpc::player = nullptr;
     world->RemoveVob(hero);
     hero->Release();
@@ -885,6 +917,16 @@ void SeedStatesAndInfos() {
         arc->Close();
         arc->Release();
         Seed("infos", std::string("told") + suffix, stream.GetData());
+        // an entry naming a character's instance, which is no info
+        zCArchiveStreamMemory wrong;
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(&wrong, mode, 1);
+        if (!w) continue;
+        w->WriteInt("NumOfEntries", 1);
+        w->WriteBool("Told", 1);
+        w->WriteString("InstName", "PC_HERO");
+        w->Close();
+        w->Release();
+        Seed("infos", std::string("told_of_another_class") + suffix, wrong.GetData());
     }
     npc->Release();
 }
@@ -893,6 +935,8 @@ void SeedStatesAndInfos() {
 void SeedPackStrings() {
     Seed("packstring", "plain.txt", "ITMI_GOLD:150,ITLSTORCH:1E");
     Seed("packstring", "damaged.txt", ",P:1,,Q:12E,R:,S");
+    // a character's instance among the items
+    Seed("packstring", "character_among_items.txt", "PC_HERO:1,ITMI_GOLD:10");
     for (zTArchiveMode mode : {zARC_MODE_ASCII, zARC_MODE_BINARY_SAFE}) {
         zCArchiveStreamMemory stream;
         zCArchiver* arc = zarcFactory.CreateArchiverWrite(&stream, mode, 1);

@@ -481,6 +481,8 @@ public:
     bool failed = false;
     bool closed = false;
     int noSearchCycles = 0;
+    // the class the next object made must be of (ReadObjectOfClass); taken by its check
+    zCClassDef* requiredBase = nullptr;
     int warnings = 0;
     std::vector<zCObject*> objectStack; // objects being archived or unarchived
 
@@ -1712,6 +1714,12 @@ public:
             }
             Warn(msg);
         }
+        if (zCClassDef* base = std::exchange(requiredBase, nullptr);
+            base && !useThis && !zCObject::CheckInheritance(base, cd)) {
+            zerr.Fault("D: ARC: stored class '" + cd->GetClassName() + "' is no " + base->GetClassName() +
+                       "; object skipped" + where);
+            return nullptr;
+        }
         if (useThis) {
             zCClassDef* have = useThis->_GetClassDef();
             if (!zCObject::CheckInheritance(have, cd) && !zCObject::CheckInheritance(cd, have)) {
@@ -2045,7 +2053,7 @@ public:
         BTakeIndex(c.index);
         const std::size_t ci = static_cast<std::size_t>(c.classIdx);
         zCClassDef* cd;
-        if (!useThis && tableClassAccepted[ci] == 1u + c.crc) {
+        if (!useThis && !requiredBase && tableClassAccepted[ci] == 1u + c.crc) {
             cd = tableClass[ci];
         } else {
             cd = AcceptClass(ResolveTableClass(ci), table[ci], c.crc, true, useThis, 0);
@@ -2428,6 +2436,21 @@ zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
         return m->BReadObject(useThis);
     }
     return m->ReadNamedObjectRec(name.View(), useThis);
+}
+
+zCObject* zCArchiver::ReadObjectOfClass(zTArcName name, zCClassDef* base) {
+    m->requiredBase = base;
+    zCObject* obj =
+        m->mode == zARC_MODE_BINARY ? m->BReadObject(nullptr) : m->ReadNamedObjectRec(name.View(), nullptr);
+    m->requiredBase = nullptr;
+    // a reference gives an object read before, whatever its class
+    if (obj && base && !zCObject::CheckInheritance(base, obj->_GetClassDef())) {
+        zerr.Fault("D: ARC: a reference to an object of class '" + obj->_GetClassDef()->GetClassName() +
+                   "' where one of " + base->GetClassName() + " belongs; read as null");
+        obj->Release();
+        return nullptr;
+    }
+    return obj;
 }
 
 zCObject* zCArchiver::ReadObjectNext(zCObject* useThis) {

@@ -289,6 +289,9 @@ public:
     // second one until Close). A reference gives the object read before with one more
     // reference; a null object, a missing entry or a refused object gives null.
     virtual zCObject* ReadObject(zTArcName name, zCObject* useThis = nullptr);
+    // A new object as ReadObject makes it, made only when the stored class is base or derives
+    // from it (another class is refused as a class useThis cannot take).
+    zCObject* ReadObjectOfClass(zTArcName name, zCClassDef* base);
     // The same for the next object, whatever its name; null when none follows in this chunk.
     zCObject* ReadObject(zCObject* useThis = nullptr) { return ReadObjectNext(useThis); }
 

@@ -218,7 +218,7 @@ int zCAICamera::IsModeAvailable(const zSTRING& mode) const {
 }
 
 void zCAICamera::CreateInstance(const zSTRING& mode) {
-    if (camParser) camParser->CreateInstance(mode, this);
+    if (camParser) camParser->CreateInstance(mode, this, kCamSysClass);
 }
 
 int zCAICamera::SetByScript(zSTRING& mode) {
@@ -236,7 +236,7 @@ int zCAICamera::SetByScript(zSTRING& mode) {
     if (curMode == CamModDialog && mode != CamModDialog) moveTracker->ReceiveMsg(zCAMMSG_RESET);
     const bool keep = mouseSteering && KeepsElevation(curMode, mode);
     const float elevation = camSys.bestElevation;
-    camParser->CreateInstance(index, this);
+    camParser->CreateInstance(index, this, kCamSysClass);
     if (keep) camSys.bestElevation = elevation;
     prevMode = curMode;
     curMode = mode;

@@ -122,10 +122,10 @@ int zCAICamera::Console_EvalFunc(const zSTRING& line, zSTRING& reply) {
     } else if (w2 == "INERTIATARGET") {
         if (moveTracker->sampleCountTarget == 1) {
             moveTracker->sampleCountTarget = 10;
-            reply = "target trägheit an";
+            reply = "target tr\xE4gheit an";
         } else {
             moveTracker->sampleCountTarget = 1;
-            reply = "target trägheit aus";
+            reply = "target tr\xE4gheit aus";
         }
         // the averaging starts again from where the player stands
         const zVEC3 pos = moveTracker->playerPos;

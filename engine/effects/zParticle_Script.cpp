@@ -67,7 +67,7 @@ void zCParticleFX::ParseParticleFXScript() {
             start = index + 1;
             zCPar_Symbol* sym = s_pfxParser->GetSymbol(index);
             auto* emitter = new zCParticleEmitter();
-            s_pfxParser->CreateInstance(index, emitter);
+            s_pfxParser->CreateInstance(index, emitter, kPfxClass);
             emitter->name = sym ? sym->name : zSTRING();
             emitter->name.Upper();
             s_emitterPresetList.InsertEnd(emitter);

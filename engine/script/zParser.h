@@ -204,11 +204,14 @@ public:
     int GetCurrentFunc() const { return currentFunc; }
 
     // Binds an instance (a prototype) to the native object, makes it the current instance
-    // and runs its initialiser: 1, or 0 without effect for another kind of symbol.
-    int CreateInstance(const zSTRING& name, void* adr);
-    int CreateInstance(int index, void* adr);
-    int CreatePrototype(const zSTRING& name, void* adr);
-    int CreatePrototype(int index, void* adr);
+    // and runs its initialiser: 1, or 0 without effect for another kind of symbol. The object
+    // is of the script class className: an instance of another class (itself or through its
+    // prototype) would write its members over the wrong fields, so it is refused with a
+    // warning naming both classes, as an unknown instance.
+    int CreateInstance(const zSTRING& name, void* adr, const char* className);
+    int CreateInstance(int index, void* adr, const char* className);
+    int CreatePrototype(const zSTRING& name, void* adr, const char* className);
+    int CreatePrototype(int index, void* adr, const char* className);
     // Binds an instance symbol without running code: 1, or 0 for another kind of symbol.
     int SetInstance(const zSTRING& name, void* adr);
     int SetInstance(int index, void* adr);
@@ -304,6 +307,7 @@ private:
     // Binds, makes current and runs an instance's or prototype's code above the entries of
     // any enclosing script; the data stack is left as it was.
     void RunInitialiser(zCPar_Symbol* sym, void* adr);
+    bool OfNativeClass(zCPar_Symbol* sym, const char* className);
     // Whether code starts an instruction at pos: the engine starts code only there (a
     // function's or an instance's position is a value scripts can overwrite).
     bool IsInstructionStart(int pos);

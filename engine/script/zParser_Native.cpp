@@ -93,30 +93,40 @@ void* zCParser::CallFuncArgs(int index, const zTParCallArg* args, int count) {
     return &s_callResult;
 }
 
-int zCParser::CreateInstance(const zSTRING& name, void* adr) {
+int zCParser::CreateInstance(const zSTRING& name, void* adr, const char* className) {
     zSTRING upper = name;
     upper.Upper();
-    return CreateInstance(symtab.GetIndex(upper), adr);
+    return CreateInstance(symtab.GetIndex(upper), adr, className);
 }
 
-int zCParser::CreateInstance(int index, void* adr) {
+int zCParser::CreateInstance(int index, void* adr, const char* className) {
     zCPar_Symbol* sym = symtab.GetSymbol(index);
-    if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE) return 0;
+    if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE || !OfNativeClass(sym, className)) return 0;
     RunInitialiser(sym, adr);
     return 1;
 }
 
-int zCParser::CreatePrototype(const zSTRING& name, void* adr) {
+int zCParser::CreatePrototype(const zSTRING& name, void* adr, const char* className) {
     zSTRING upper = name;
     upper.Upper();
-    return CreatePrototype(symtab.GetIndex(upper), adr);
+    return CreatePrototype(symtab.GetIndex(upper), adr, className);
 }
 
-int zCParser::CreatePrototype(int index, void* adr) {
+int zCParser::CreatePrototype(int index, void* adr, const char* className) {
     zCPar_Symbol* sym = symtab.GetSymbol(index);
-    if (!sym || sym->GetType() != zPAR_TYPE_PROTOTYPE) return 0;
+    if (!sym || sym->GetType() != zPAR_TYPE_PROTOTYPE || !OfNativeClass(sym, className)) return 0;
     RunInitialiser(sym, adr);
     return 1;
+}
+
+bool zCParser::OfNativeClass(zCPar_Symbol* sym, const char* className) {
+    zSTRING want(className ? className : "");
+    want.Upper();
+    zCPar_Symbol* cls = sym->GetClass();
+    if (cls && !want.IsEmpty() && cls->name == want) return true;
+    zerr.Warning("U:PAR: " + sym->name + " is an instance of " + (cls ? cls->name : zSTRING("no class")) +
+                 ", not of " + want + ": it is not laid over a " + want);
+    return false;
 }
 
 void zCParser::RunInitialiser(zCPar_Symbol* sym, void* adr) {

@@ -103,7 +103,7 @@ zCMusicSys_DirectMusic::zCMusicSys_DirectMusic() {
             s_musicParser->AddClassOffset(zSTRING("C_MUSICJINGLE"), 0,
                                           zPAR_BLOCK_POS(zCMusicJingle, motifName));
         if (s_musicParser->GetSymbol(zSTRING("musicSysConfig")))
-            s_musicParser->CreateInstance(zSTRING("musicSysConfig"), &config);
+            s_musicParser->CreateInstance(zSTRING("musicSysConfig"), &config, "C_MUSICSYS_CFG");
     }
 
     if (dmusic::CoInitialize() != dmusic::S_OK)
@@ -186,7 +186,7 @@ zCMusicTheme* zCMusicSys_DirectMusic::LoadThemeByScript(const zSTRING& id) {
         return nullptr;
     }
     auto* theme = new zCMusicTheme_DM;
-    s_musicParser->CreateInstance(name, theme);
+    s_musicParser->CreateInstance(name, theme, "C_MUSICTHEME");
     theme->name = name;
 
     const zSTRING fileName = Upper(theme->fileName);
@@ -293,7 +293,7 @@ zCMusicJingle* zCMusicSys_DirectMusic::LoadJingleByScript(const zSTRING& id) {
         return nullptr;
     }
     auto* jingle = new zCMusicJingle;
-    s_musicParser->CreateInstance(name, jingle);
+    s_musicParser->CreateInstance(name, jingle, "C_MUSICJINGLE");
     jingle->name = name;
     return jingle;
 }

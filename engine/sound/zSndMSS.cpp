@@ -134,7 +134,7 @@ zCSndSys_MSS::zCSndSys_MSS() {
             s_sfxParser->AddClassOffset(zSTRING("C_SNDSYS_CFG"), 0,
                                         zPAR_BLOCK_POS(zCDrvProperties_MSS, script));
         if (s_sfxParser->GetSymbol(zSTRING("sndSysConfig"))) {
-            s_sfxParser->CreateInstance(zSTRING("sndSysConfig"), &prefs);
+            s_sfxParser->CreateInstance(zSTRING("sndSysConfig"), &prefs, "C_SNDSYS_CFG");
             zCActiveSnd::maxChannels = prefs.script.numChannels;
         }
     }
@@ -486,7 +486,7 @@ int zCSndSys_MSS::EvalFunc(const zSTRING& command, zSTRING& answer) {
         sys->frmConsole = new zCConsole(0, 0, "Sound");
         sys->frmConsole->SetParser(s_sfxParser);
         sys->frmConsole->SetChangedFunc(&FrmCon_ParamChanged);
-        s_sfxParser->CreateInstance(w3, s_editFrame);
+        s_sfxParser->CreateInstance(w3, s_editFrame, "C_SFX");
         s_editFrame->script.file.Upper();
         s_editFrame->instance = w3;
         sys->frmConsole->EditInstance(w3, &s_editFrame->script);

@@ -303,7 +303,7 @@ bool zCSndSys_MSS::IsSoundInstance(const zSTRING& name) {
 zCSndFrame* zCSndSys_MSS::CreateFrame(const zSTRING& instance) {
     if (!IsSoundInstance(instance)) return nullptr;
     auto* frame = new zCSndFrame;
-    if (!s_sfxParser->CreateInstance(instance, frame)) {
+    if (!s_sfxParser->CreateInstance(instance, frame, "C_SFX")) {
         delete frame;
         return nullptr;
     }

@@ -182,7 +182,7 @@ int zCSoundManager::LoadEvent(zCSoundEventData& event, const zSTRING& loadName) 
             if (zCParser* parser = zsound->GetSFXParser()) {
                 // the instance's particle effect, read into a scratch frame
                 zCSndFrame frame;
-                if (parser->CreateInstance(loadName, &frame) && !frame.script.pfxName.IsEmpty()) {
+                if (parser->CreateInstance(loadName, &frame, "C_SFX") && !frame.script.pfxName.IsEmpty()) {
                     // named as the particle script names its presets: no extension, upper case
                     zSTRING pfx = frame.script.pfxName;
                     const int dot = pfx.Search(".");

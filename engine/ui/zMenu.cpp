@@ -274,7 +274,7 @@ int zCMenu::SetByScript(const zSTRING& n) {
     }
     for (zSTRING& s : script.itemNames)
         s.Clear();
-    menuParser->CreateInstance(index, this);
+    menuParser->CreateInstance(index, this, kMenuClass);
     m_mainSel = -1;
     for (const zSTRING& itemName : script.itemNames) {
         if (itemName.IsEmpty()) continue;

@@ -97,7 +97,7 @@ zCMenuItem* zCMenuItem::Create(const zSTRING& n) {
     }
     // the kind is read from a probe before the real item exists
     tmp->script = zTMenuItemScript();
-    zCMenu::GetParser()->CreateInstance(index, tmp);
+    zCMenu::GetParser()->CreateInstance(index, tmp, zCMenu::kMenuItemClass);
     const int kind = tmp->script.itemKind;
     zCMenu::GetParser()->ClearInstanceRefs(tmp);
     zCMenuItem* item = nullptr;
@@ -185,7 +185,7 @@ void zCMenuItem::SetByScript(const zSTRING& n) {
     name = n;
     name.Upper();
     const int index = ItemInstance(name);
-    if (index >= 0) zCMenu::GetParser()->CreateInstance(index, this);
+    if (index >= 0) zCMenu::GetParser()->CreateInstance(index, this, zCMenu::kMenuItemClass);
     script.backgroundPicture.Upper();
     SetAlphaBlendFunc(zCRenderer::AlphaBlendFuncStringToType(script.blendMode));
     fontNormal = LoadFont(script.fontFile);

@@ -16,6 +16,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -58,6 +59,57 @@ void GetRotation(const std::uint8_t* at, zMAT4& m) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             m[r][c] = GetFloat(at + 4 * (r * 3 + c));
+}
+
+// How far a stored rotation may be from orthonormal: what float rounding over a game leaves.
+constexpr float kRotationTolerance = 1e-3f;
+
+zVEC3 Column(const zMAT4& m, int c) {
+    return zVEC3(m[0][c], m[1][c], m[2][c]);
+}
+void SetColumn(zMAT4& m, int c, const zVEC3& v) {
+    for (int r = 0; r < 3; ++r)
+        m[r][c] = v[r];
+}
+zVEC3 Cross(const zVEC3& a, const zVEC3& b) {
+    return zVEC3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+float Dot(const zVEC3& a, const zVEC3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// A vob's stored placement must be a rotation: one that is not finite or has no direction left
+// is refused with the read (a vob placed by it would leave the world); one a little off
+// orthonormal, or mirrored, is made a rotation again around its facing and up directions, with
+// a warning.
+void CheckPlacement(zCArchiver& arc, zMAT4& m, const zSTRING& vobName) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(m[r][c])) {
+                arc.RefuseRead("D: VOB: the placement of vob \"" + vobName + "\" is not finite");
+                return;
+            }
+    const zVEC3 axes[3] = {Column(m, 0), Column(m, 1), Column(m, 2)};
+    bool off = Dot(Cross(axes[0], axes[1]), axes[2]) <= 0; // mirrored
+    for (int i = 0; i < 3 && !off; ++i)
+        for (int j = i; j < 3 && !off; ++j)
+            off = std::fabs(Dot(axes[i], axes[j]) - (i == j ? 1.0f : 0.0f)) > kRotationTolerance;
+    if (!off) return;
+    // the facing (third column) first, the up direction made square to it, the right from both
+    const float atLen = std::sqrt(Dot(axes[2], axes[2]));
+    const zVEC3 at = atLen > 0 ? axes[2] * (1.0f / atLen) : zVEC3(0, 0, 0);
+    zVEC3 up = axes[1] - at * Dot(axes[1], at);
+    const float upLen = std::sqrt(Dot(up, up));
+    if (!(atLen > 1e-3f) || !(upLen > 1e-3f)) {
+        arc.RefuseRead("D: VOB: the rotation of vob \"" + vobName + "\" is singular");
+        return;
+    }
+    up = up * (1.0f / upLen);
+    SetColumn(m, 0, Cross(up, at));
+    SetColumn(m, 1, up);
+    SetColumn(m, 2, at);
+    zERR_WARNING("D: VOB: the rotation of vob \"" + vobName +
+                 "\" was not orthonormal; made a rotation again");
 }
 
 bool IsParticleEffect(zCVisual* visual) {
@@ -253,11 +305,12 @@ void zCVob::UnarchivePacked(zCArchiver& arc, int saveGame, int) {
     zCBspBase::UpdateVobBoxInLeafs(this);
     trafoObjToWorld.SetTranslation(zVEC3(GetFloat(raw + 24), GetFloat(raw + 28), GetFloat(raw + 32)));
     GetRotation(raw + 36, trafoObjToWorld);
-    if (!homeWorld && trafoLocal) *trafoLocal = trafoObjToWorld;
 
     const std::uint8_t b0 = raw[72], b1 = raw[73], b2 = raw[74];
     if (b1 & 0x01) SetVobPresetName(arc.ReadString("presetName"));
     if (b1 & 0x02) SetVobName(arc.ReadString("vobName"));
+    CheckPlacement(arc, trafoObjToWorld, GetVobName());
+    if (!homeWorld && trafoLocal) *trafoLocal = trafoObjToWorld;
     if (b1 & 0x04) UnarchiveVisualName(arc.ReadString("visual"));
 
     showVisual = b0 & 1;
@@ -293,11 +346,12 @@ void zCVob::UnarchiveVerbose(zCArchiver& arc, int saveGame) {
     zVEC3 pos = trafoObjToWorld.GetTranslation();
     arc.ReadVec3("trafoOSToWSPos", pos);
     trafoObjToWorld.SetTranslation(pos);
-    if (!homeWorld && trafoLocal) *trafoLocal = trafoObjToWorld;
 
     zSTRING name = GetVobName();
     arc.ReadString("vobName", name);
     SetVobName(name);
+    CheckPlacement(arc, trafoObjToWorld, name);
+    if (!homeWorld && trafoLocal) *trafoLocal = trafoObjToWorld;
     UnarchiveVisualName(arc.ReadString("visual"));
 
     int value = showVisual;

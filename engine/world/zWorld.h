@@ -106,7 +106,8 @@ public:
     // without sky); this world and the vob ID counter are not touched. A game world also keeps
     // what reading characters binds in the running game.
     virtual int ReadsWhole(const zSTRING& fileName, zTWorldLoadMode mode);
-    // This world's read of a file only to learn whether it reads whole: the sky is passed over.
+    // This world's read of a file only to learn whether it reads whole; the sky's chunk is read
+    // into a sky made for it when this world has none.
     int ReadOnTrial(const zSTRING& fileName, zTWorldLoadMode mode);
     // Worlds made while set have no sky (the worlds a file is read into on trial).
     static inline bool s_withoutSky = false;

@@ -505,8 +505,14 @@ void zCWorld::Unarchive(zCArchiver& arc) {
             if (csPlayer && !staticOnly) arc.ReadObject("", csPlayer);
             arc.SkipOpenChunk();
         } else if (name == "SkyCtrl") {
-            // into the sky of the level's tree mode; a world without sky passes it over
-            if (zCSkyControler* sky = GetActiveSkyControler(); sky && !readsOnTrial) arc.ReadObject("", sky);
+            // into the sky of the level's tree mode; a world without sky passes it over. A read on
+            // trial (in a world made without sky) reads it into a sky of the stored class made for
+            // the read, so that damage inside it is found before the real read meets it.
+            if (readsOnTrial && !GetActiveSkyControler()) {
+                if (zCObject* probe = arc.ReadObjectOfClass("", &zCSkyControler::classDef)) probe->Release();
+            } else if (zCSkyControler* sky = GetActiveSkyControler()) {
+                arc.ReadObject("", sky);
+            }
             arc.SkipOpenChunk();
         } else if (name == "WayNet") {
             if (!staticOnly) arc.ReadObject("", wayNet);

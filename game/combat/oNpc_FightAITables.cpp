@@ -93,7 +93,7 @@ void oCNpc::oSActionBlock::InitBlock(zCParser& fightParser, int situation, int t
     zCPar_Symbol* sym = index >= 0 ? fightParser.GetSymbol(index) : nullptr;
     if (sym && sym->GetType() == zPAR_TYPE_INSTANCE) {
         if (FitsBlock(fightParser, index))
-            fightParser.CreateInstance(index, moves);
+            fightParser.CreateInstance(index, moves, "C_FIGHTAI");
         else
             zERR_WARNING("U:AI: fight-ai instance " + name + " is not of a class of six ints; ignored");
     }

@@ -151,15 +151,18 @@ void oCItem::Init() {
     BuildVarReferenceList();
 }
 
-void oCItem::InitByScript(int instance, int count) {
+int oCItem::InitByScript(int instance, int count) {
     zCPar_Symbol* cls = s_classIndex >= 0 ? parser.GetSymbol(s_classIndex) : nullptr;
     if (!cls || cls->name != "C_ITEM") {
         // first binding of these scripts: the class must still match the native block
         s_classIndex = parser.GetIndex(zSTRING("C_ITEM"));
         if (s_classIndex >= 0) parser.CheckClassSize(s_classIndex, kScriptBlockSize);
     }
+    if (!parser.CreateInstance(instance, this, "C_ITEM")) {
+        instanceIndex = -1;
+        return 0;
+    }
     instanceIndex = instance;
-    parser.CreateInstance(instance, this);
     flags |= mainflag;
     amount = count;
     if (damage[0] != 0)
@@ -178,6 +181,7 @@ void oCItem::InitByScript(int instance, int count) {
     if (!visualFile.IsEmpty() && visualFile.Search(".YRV") > 0 && !s_unarchiving) MergeYrvVisual();
     type = zVOB_TYPE_ITEM;
     SetVobName(GetInstanceName());
+    return 1;
 }
 
 void oCItem::MergeYrvVisual() {
@@ -219,8 +223,7 @@ int oCItem::GetScriptInstance(zSTRING*& symName, int& index) {
 
 int oCItem::SetByScriptInstance(const zSTRING* symName, int index) {
     if (symName) index = parser.GetIndex(*symName);
-    InitByScript(index, 1);
-    return 1;
+    return InitByScript(index, 1);
 }
 
 oCAIVobMove* oCItem::GetAIVobMove() {

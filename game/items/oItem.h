@@ -107,7 +107,8 @@ public:
     void Init() override;
     // Binds the item to the instance: runs its initialiser, copies the category into the flags,
     // splits the total damage, merges a ".YRV" visual as a child subtree.
-    virtual void InitByScript(int instance, int amount);
+    // 0 when the instance is not an item's (unknown, or of another class): the item stays blank
+    virtual int InitByScript(int instance, int amount);
 
     int GetInstance() override { return instanceIndex; }
     zSTRING GetInstanceName() override;

@@ -19,7 +19,7 @@ oCItemReactModule::oCItemReactModule() {
 
 oCItemReactModule::oCItemReactModule(int instance) {
     SetDefaults();
-    parser.CreateInstance(instance, GetDataAdr());
+    parser.CreateInstance(instance, GetDataAdr(), tradeClass);
 }
 
 oCItemReactModule::~oCItemReactModule() {

@@ -32,7 +32,7 @@ void oCNpcFocus::Init(int symbolIndex) {
         zERR_FAULT("U:FCS: focus instance " + sym->name + " is not of a focus class");
         return;
     }
-    parser.CreateInstance(symbolIndex, this);
+    parser.CreateInstance(symbolIndex, this, "C_FOCUS");
     maxRange = npcMaxRange;
     if (itemMaxRange > maxRange) maxRange = itemMaxRange;
     if (mobMaxRange > maxRange) maxRange = mobMaxRange;

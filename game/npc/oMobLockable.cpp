@@ -102,13 +102,9 @@ void oCMobLockable::WrongPick(oCNpc* npc, bool stopAlways) {
     const int roll = zRand() % 100 + 1;
     if (roll > npc->GetAttribute(5)) {
         CallPickScript(this, 0, 1);
-        if (oCItem* pick = npc->IsInInv(kLockpick, 1)) {
-            (void)pick;
-            if (oCItem* one = npc->RemoveFromInv(kLockpick, 1)) {
-                if (zCWorld* world = one->GetHomeWorld()) world->RemoveVob(one);
-                one->Release();
-            }
-        }
+        // the broken pick leaves the inventory into the game world's lists, which hold it: taken
+        // from there it is gone, with no reference of ours to let go
+        if (oCItem* one = npc->RemoveFromInv(kLockpick, 1)) oCItemContainer::TakeFromGameWorld(one);
         if (stopAlways || !npc->IsInInv(kLockpick, 1)) StopInteraction(npc);
         SetPickProgress(0);
     } else {

@@ -93,7 +93,9 @@ int oCNpcInventory::GetPackedItemBySlot(int position, zSTRING& name) const {
 oCItem* oCNpcInventory::CreateFromPackString(const zSTRING& name) {
     int count = 0, equipped = -1;
     if (!GetPackedItemInfo(name, 1, count, equipped)) return nullptr;
-    oCItem* item = CreateGameItem(parser.GetIndex(name));
+    const int index = parser.GetIndex(name);
+    // an unknown name would make a blank item
+    oCItem* item = index >= 0 ? CreateGameItem(index) : nullptr;
     if (!item) return nullptr;
     item->amount = count < 1 ? 1 : count;
     oCItem* kept = Insert(item);
@@ -205,7 +207,12 @@ void oCNpcInventory::UnpackItemsInCategory() {
                          OwnerDisplayName(owner));
         const int count = oPackString_ReadCount(countText);
         const bool equipped = countText.Search("E") >= 0;
-        if (oCItem* item = name.IsEmpty() ? nullptr : CreateGameItem(parser.GetIndex(name))) {
+        const int index = name.IsEmpty() ? -1 : parser.GetIndex(name);
+        if (index < 0 && !name.IsEmpty())
+            zERR_WARNING("N: UnpackItemsInCategory: unknown item instance - npc:" + OwnerDisplayName(owner) +
+                         ", name=" + name);
+        // an unknown instance, or one of another class, makes no item
+        if (oCItem* item = index >= 0 ? CreateGameItem(index) : nullptr) {
             item->amount = count < 1 ? 1 : count;
             oCItem* kept = owner ? owner->PutInInv(item) : Insert(item);
             if (equipped && owner && kept) owner->Equip(kept);

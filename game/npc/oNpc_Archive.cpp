@@ -184,7 +184,9 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     for (int i = 0; i < numOverlays; ++i) {
         zSTRING name;
         arc.ReadString("overlay", name);
-        if (name.IsEmpty() && arc.EndOfArchive()) break;
+        // a count beyond the entries ends at the first one missing: a save writes no empty name,
+        // and every missing entry would be searched for through the whole archive
+        if (name.IsEmpty()) break;
         name.Upper();
         // the torch logic sets the torch overlay again
         if (name.Length() > 7 && name.ToChar()[7] == 'T' && name.Search("HUMANS_TORCH") >= 0) continue;

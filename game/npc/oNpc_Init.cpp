@@ -238,7 +238,7 @@ void oCNpc::InitByScript(int instance, int fromSaveGame) {
     id = instance;
     instanceIndex = instance;
     parser.SetInstance(zSTRING("SELF"), this);
-    parser.CreateInstance(instance, this);
+    parser.CreateInstance(instance, this, "C_NPC");
 
     if (reserveValue == 0) reserveValue = 10;
     if (attribute[NPC_ATR_MANAMAX] > 0) {

@@ -14,6 +14,12 @@ constexpr int oNPC_MSG_UNHANDLED = -1;
 template <class M> int oNpcUnhandled(oCNpc*, M*) {
     return oNPC_MSG_UNHANDLED;
 }
+// Every entry of a class's table to oNpcUnhandled (ahead of the table: clang evaluates the
+// table's constant initialisation only with helpers defined before it).
+template <class M, int N> constexpr void oNpcFillUnhandled(int (*(&table)[N])(oCNpc*, M*)) {
+    for (auto& entry : table)
+        entry = &oNpcUnhandled<M>;
+}
 
 // One entry per sub-type of each class (indexed by sub-type). A handler returns nonzero when it
 // has finished the message. Every entry starts as oNpcUnhandled and is never null (a test that
@@ -32,20 +38,15 @@ struct oTNpcMessageHandlers {
     int (*magic[oCMsgMagic::EV_MAGIC_MAX])(oCNpc* npc, oCMsgMagic* msg);
 
     constexpr oTNpcMessageHandlers() {
-        Unhandled(damage);
-        Unhandled(movement);
-        Unhandled(attack);
-        Unhandled(conversation);
-        Unhandled(weapon);
-        Unhandled(manipulate);
-        Unhandled(useItem);
-        Unhandled(state);
-        Unhandled(magic);
-    }
-
-private:
-    template <class M, int N> static constexpr void Unhandled(int (*(&table)[N])(oCNpc*, M*)) {
-        for (auto& entry : table) entry = &oNpcUnhandled<M>;
+        oNpcFillUnhandled(damage);
+        oNpcFillUnhandled(movement);
+        oNpcFillUnhandled(attack);
+        oNpcFillUnhandled(conversation);
+        oNpcFillUnhandled(weapon);
+        oNpcFillUnhandled(manipulate);
+        oNpcFillUnhandled(useItem);
+        oNpcFillUnhandled(state);
+        oNpcFillUnhandled(magic);
     }
 };
 

@@ -145,7 +145,7 @@ void Game_OpenSpeciesConsole() {
     s.surfaceAlign = ani->surfaceAlign;
     s.range = hero->GetFightRange();
 
-    zCConsole* con = new zCConsole(0, 1500, "Spezies abhängige Konstanten");
+    zCConsole* con = new zCConsole(0, 1500, "Spezies abh\xE4ngige Konstanten");
     game_species_con = con;
     con->SetDim(6000, 6000);
     const auto var = [con](const char* name, const char* description, int type, void* address) {
@@ -155,8 +155,8 @@ void Game_OpenSpeciesConsole() {
     var("SLIDE2", "Slide-Winkel 2", zCON_TYPE_FLOAT, &ani->angleSlide2Deg);
     var("MID", "JumpUpMid bis", zCON_TYPE_FLOAT, &ani->jumpMidMaxHeight);
     var("LOW", "JumpUpLow bis", zCON_TYPE_FLOAT, &ani->jumpLowMaxHeight);
-    var("KNEE", "Wasserhöhe Knie", zCON_TYPE_FLOAT, &ani->waterDepthKnee);
-    var("CHEST", "Wasserhöhe Brust", zCON_TYPE_FLOAT, &ani->waterDepthChest);
+    var("KNEE", "Wasserh\xF6he Knie", zCON_TYPE_FLOAT, &ani->waterDepthKnee);
+    var("CHEST", "Wasserh\xF6he Brust", zCON_TYPE_FLOAT, &ani->waterDepthChest);
     var("JUMPUP", "JumpUpHeight", zCON_TYPE_INT, &s.jumpUp);
     var("TURN", "TurnSpeed", zCON_TYPE_FLOAT, &s.turn);
     var("BL_DIST", "BloodDistance", zCON_TYPE_INT, &s.blDist);
@@ -167,7 +167,7 @@ void Game_OpenSpeciesConsole() {
     var("DIVE_TIME", "DiveTime", zCON_TYPE_FLOAT, &s.diveTime);
     var("DISABLE_AUTOROLL", "DisableAutoroll", zCON_TYPE_INT, &s.disableAutoroll);
     var("SURFACE_ALIGN", "SurfaceAlign", zCON_TYPE_INT, &s.surfaceAlign);
-    var("STEP", "Stufenhöhe", zCON_TYPE_FLOAT, &ani->stepHeight);
+    var("STEP", "Stufenh\xF6he", zCON_TYPE_FLOAT, &ani->stepHeight);
     var("HEADING", "Climb-Wall Heading", zCON_TYPE_FLOAT, &ani->angleClimbHeadingDeg);
     var("HORIZ", "Climb-Wall Horiz.", zCON_TYPE_FLOAT, &ani->angleClimbHorizDeg);
     var("GROUND", "Climb-Ground", zCON_TYPE_FLOAT, &ani->angleClimbGroundDeg);
@@ -218,7 +218,7 @@ void Game_SpeciesChanged(const zSTRING& name) {
 
 void Game_OpenFightConsole() {
     Replace(game_fight_con, new zCConsole(0, 4000, "Kampfsystem"));
-    game_fight_con->InsertVar("AutoAim Höhenwinkel", "UPANGLE", zCON_TYPE_INT, &oCNpc::angle_far_up, 1);
+    game_fight_con->InsertVar("AutoAim H\xF6henwinkel", "UPANGLE", zCON_TYPE_INT, &oCNpc::angle_far_up, 1);
     game_fight_con->InsertVar("AutoAim Seitenwinkel", "SIANGLE", zCON_TYPE_INT, &oCNpc::angle_far_side, 1);
     game_fight_con->InsertVar("Nahkampf-Heading Winkel", "HEADING", zCON_TYPE_INT, &oCNpc::angle_near, 1);
     game_fight_con->Toggle();

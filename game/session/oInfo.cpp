@@ -85,7 +85,7 @@ void oCInfo::Unarchive(zCArchiver& arc) {
     name = arc.ReadString("InstName");
     const int index = name.IsEmpty() ? -1 : parser.GetIndex(name);
     zCPar_Symbol* sym = index >= 0 ? parser.GetSymbol(index) : nullptr;
-    if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE || !parser.CreateInstance(index, &pd)) {
+    if (!sym || sym->GetType() != zPAR_TYPE_INSTANCE || !parser.CreateInstance(index, &pd, "C_INFO")) {
         zERR_WARNING("Info instance not found.");
         return;
     }
@@ -109,7 +109,7 @@ oCInfoManager::oCInfoManager(zCParser* par) : scriptParser(par) {
             par->CheckClassSize(cls, oCInfo::GetDataSize());
             size_checked = 1;
         }
-        par->CreateInstance(index, info->GetDataAdr());
+        par->CreateInstance(index, info->GetDataAdr(), "C_INFO");
         info->instance = index;
         if (zCPar_Symbol* sym = par->GetSymbol(index)) info->name = sym->name;
         info->DoCheck();

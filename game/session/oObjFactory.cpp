@@ -18,7 +18,11 @@ oCNpc* CreateNpc(int instance) {
 
 oCItem* CreateItem(int instance) {
     auto* item = new oCItem;
-    if (instance != -1) item->InitByScript(instance, 1);
+    // an instance that is no item's makes no item
+    if (instance != -1 && !item->InitByScript(instance, 1)) {
+        item->Release();
+        return nullptr;
+    }
     return item;
 }
 

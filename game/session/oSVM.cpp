@@ -37,7 +37,12 @@ void oCSVM::InitByScript(int voice) {
     numEntries = cls ? cls->GetEle() : 0;
     if (numEntries <= 0) return;
     entries = new zSTRING[numEntries];
-    parser.CreateInstance(index, entries);
+    if (!parser.CreateInstance(index, entries, "C_SVM")) {
+        zERR_WARNING("U: SVM: Voice Module not found :" + instName);
+        delete[] entries;
+        entries = nullptr;
+        numEntries = 0;
+    }
 }
 
 int oCSVM::GetOU(const zSTRING& memberName) {

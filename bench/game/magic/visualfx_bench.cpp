@@ -120,7 +120,7 @@ void BM_SetByScriptWithKeys(benchmark::State& state) {
         std::vector<oCVisualFX*> fx = FreshEffects();
         const double s = korvad_bench::TimeProcess([&] {
             for (oCVisualFX* e : fx)
-                oCVisualFX::fxParser->CreateInstance(inst.index, e);
+                oCVisualFX::fxParser->CreateInstance(inst.index, e, "CFX_BASE");
         });
         Release(fx);
         return s;

@@ -345,7 +345,7 @@ void oCAniCtrl_Human::SetScriptValues() {
         s_gilValuesIndex = parser.GetIndex(zSTRING("GIL_VALUES"));
         if (s_gilValuesIndex >= 0) {
             if (GilClassFits(parser, s_gilValuesIndex))
-                parser.CreateInstance(s_gilValuesIndex, &TGilValues);
+                parser.CreateInstance(s_gilValuesIndex, &TGilValues, "C_GILVALUES");
             else
                 zERR_FAULT("U: AI: GIL_VALUES: its class does not have the 31 members of 62 guilds the game "
                            "reads; the guild values stay 0");

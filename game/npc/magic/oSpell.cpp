@@ -138,11 +138,9 @@ zSTRING oCSpell::GetSpellInstanceName(int id) {
 void oCSpell::InitByScript(const zSTRING& name) {
     Log("C: SPL: InitByScript");
     const zSTRING instance = "SPELL_" + name;
-    if (parser.GetIndex(instance) < 0) {
+    // an instance of another class leaves the spell's defaults
+    if (!parser.CreateInstance(instance, &script, "C_SPELL"))
         zERR_WARNING("U: SPL: Spell-Instance " + name + " not found.");
-    } else {
-        parser.CreateInstance(instance, &script);
-    }
     SetObjectName(name);
     CreateEffect();
     SetEnabled(1);

@@ -346,7 +346,7 @@ void oCVisualFX::SetByScript(const zSTRING& id) {
     }
     const CreationScope scope;
     if (!scope.Allowed(name)) return;
-    fxParser->CreateInstance(index, this);
+    fxParser->CreateInstance(index, this, kEffectClass);
     ParseStrings();
     fxName = name;
     if (zerr.GetFilterLevel() >= 10) zERR_MESSAGE(10, 0, "C: VIS: Loading Visual FX Instance: " + name);
@@ -432,7 +432,7 @@ void oCVisualFX::ParseStrings() {
 }
 
 void oCVisualFX::CreateInvestFX() {
-    auto make = [this](const zSTRING& name, oCVisualFX*& slot) {
+    auto make = [](const zSTRING& name, oCVisualFX*& slot) {
         if (name.IsEmpty() || slot) return;
         const zSTRING upper = Upper(name);
         if (InstanceOf(upper, kEffectClass) < 0) return;
@@ -533,7 +533,7 @@ void oCEmitterKey::SetByScript(const zSTRING& id) {
     const zSTRING name = Upper(id);
     const int index = InstanceOf(name, kKeyClass);
     if (index >= 0) {
-        oCVisualFX::fxParser->CreateInstance(index, this);
+        oCVisualFX::fxParser->CreateInstance(index, this, kKeyClass);
     } else {
         zERR_FAULT("C:oVisFX(oCEmitterKey::SetByScript):Unknown ID: " + name);
     }

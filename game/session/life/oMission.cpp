@@ -51,7 +51,7 @@ oCMissionManager misMan;
 oCMission::oCMission(int index) : instance(index), statusList(1) {
     if (index < 0) return;
     if (IsMissionInstance(index))
-        parser.CreateInstance(index, &pd);
+        parser.CreateInstance(index, &pd, "C_MISSION");
     else
         zERR_WARNING("U: MIS: " + zSTRING(index) + " (" + InstanceName(index) +
                      ") is no instance of C_MISSION: the mission keeps no script data");
@@ -209,7 +209,7 @@ bool oCMission::Unarchive(zCArchiver& arc) {
     const int index = name.IsEmpty() ? -1 : parser.GetIndex(name);
     instance = IsMissionInstance(index) ? index : -1;
     if (instance >= 0)
-        parser.CreateInstance(instance, &pd);
+        parser.CreateInstance(instance, &pd, "C_MISSION");
     else
         zERR_WARNING("U: MIS: the save game's mission \"" + name + "\" is no instance of C_MISSION");
     int count = 0;

@@ -54,8 +54,8 @@ TEST_F(CameraConsole, TheSwitchesReplyAfterTheirNewStateInAnyCase) {
     } const cases[] = {
         {"TOGGLE NOCLIP", 1, "Camera collision disabled"},
         {"toggle noclip", 1, "Camera collision enabled"},
-        {"TOGGLE INERTIATARGET", 1, "target trägheit aus"},
-        {"Toggle InertiaTarget", 1, "target trägheit an"},
+        {"TOGGLE INERTIATARGET", 1, "target tr\xE4gheit aus"},
+        {"Toggle InertiaTarget", 1, "target tr\xE4gheit an"},
         {"TOGGLE SOMETHING", 0, ""},
         {"EDIT SOMETHING", 0, ""},
         {"NOCLIP", 0, ""},

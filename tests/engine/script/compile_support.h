@@ -214,7 +214,7 @@ inline void CheckFixtureRuns(zCParser& p) {
 
     // a prototype's body runs first; members of every type, arrays, a function reference
     TItem sword{};
-    ASSERT_EQ(p.CreateInstance("IT_SWORD", &sword), 1);
+    ASSERT_EQ(p.CreateInstance("IT_SWORD", &sword, "C_ITEM"), 1);
     EXPECT_EQ(sword.value, 50);
     EXPECT_EQ(sword.flags[1], 4);
     EXPECT_EQ(sword.weight, 3.25f);
@@ -222,13 +222,13 @@ inline void CheckFixtureRuns(zCParser& p) {
     EXPECT_EQ(sword.text[1], "sharp");
     EXPECT_EQ(sword.on_use, p.GetIndex("COUNT"));
     TItem plain{};
-    ASSERT_EQ(p.CreateInstance("IT_B", &plain), 1);
+    ASSERT_EQ(p.CreateInstance("IT_B", &plain, "C_ITEM"), 1);
     EXPECT_EQ(plain.value, 0);
     EXPECT_EQ(plain.name, "");
 
     // SELF as an argument, a string function result, a member through a parameter
     TNpc hero{};
-    ASSERT_EQ(p.CreateInstance("HERO", &hero), 1);
+    ASSERT_EQ(p.CreateInstance("HERO", &hero, "C_NPC"), 1);
     EXPECT_EQ(hero.id, 1);
     EXPECT_EQ(hero.hp, 35);
     EXPECT_EQ(hero.name, "Hello hero");

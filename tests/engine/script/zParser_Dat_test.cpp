@@ -93,7 +93,7 @@ TEST_F(DatTest, SampleFileLoadsRunsAndSavesBackByteForByte) {
 
     EXPECT_EQ(IntResult(p.CallFunc(p.GetIndex("ADD"), 2, 3)), 5);
     TItemScript item{};
-    ASSERT_EQ(p.CreateInstance("IT_SWORD", &item), 1);
+    ASSERT_EQ(p.CreateInstance("IT_SWORD", &item, "C_ITEM"), 1);
     EXPECT_EQ(item.value, 105);
     EXPECT_EQ(item.text[1], "sword");
     EXPECT_EQ(item.weight[2], 2.5f);

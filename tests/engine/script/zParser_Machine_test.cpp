@@ -317,7 +317,7 @@ TEST_F(MachineTest, CodeIsNeverStartedInsideAnInstruction) {
     p.CallFunc(target);
     EXPECT_TRUE(Logged("code position inside an instruction : 1 (TARGET)"));
     int object = 0;
-    EXPECT_EQ(p.CreateInstance(inst, &object), 1);
+    EXPECT_EQ(p.CreateInstance(inst, &object, "CL"), 1);
     EXPECT_TRUE(Logged("code position inside an instruction : 1 (INST)"));
     // code that starts on an instruction runs as before
     a.S(target)->SetStackPos(0);

@@ -329,15 +329,15 @@ TEST_F(NativeTest, InstancesAndTheirQueries) {
     a.S(axe)->SetStackPos(a.S(sword)->GetStackPos());
 
     int value = 0;
-    EXPECT_EQ(p.CreateInstance("it_sword", &value), 1);
+    EXPECT_EQ(p.CreateInstance("it_sword", &value, "C_ITEM"), 1);
     EXPECT_EQ(value, 7);
     EXPECT_EQ(p.GetDataStack().GetDepth(), 0); // the initialiser's leftovers go with it
     EXPECT_EQ(zCPar_Symbol::GetUseInstance(), a.S(sword));
-    EXPECT_EQ(p.CreateInstance(cl, &value), 0);
-    EXPECT_EQ(p.CreatePrototype(proto, &value), 1);
+    EXPECT_EQ(p.CreateInstance(cl, &value, "C_ITEM"), 0);
+    EXPECT_EQ(p.CreatePrototype(proto, &value, "C_ITEM"), 1);
     EXPECT_EQ(value, 3);
     // no native object: the member writes are lost
-    EXPECT_EQ(p.CreateInstance(sword, nullptr), 1);
+    EXPECT_EQ(p.CreateInstance(sword, nullptr, "C_ITEM"), 1);
     EXPECT_EQ(value, 3);
 
     EXPECT_EQ(p.SetInstance("item", &value), 1);
@@ -362,6 +362,68 @@ TEST_F(NativeTest, InstancesAndTheirQueries) {
     EXPECT_EQ(p.GetSymbolInfo(member, type, ele), "C_ITEM.VALUE");
     EXPECT_EQ(type, zPAR_TYPE_INT);
     EXPECT_EQ(p.GetText(member, 0), "");
+}
+
+// An instance laid over a native object of another class would write that class's members
+// over the object's fields (past its end for a larger class): refused, the object untouched.
+TEST_F(NativeTest, InstancesOfAnotherClassAreNotLaidOverAnObject) {
+    const int info = a.Sym("C_INFO", zPAR_TYPE_CLASS, 1);
+    const int infoNr = a.Sym("C_INFO.NR", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, info);
+    const int npc = a.Sym("C_NPC", zPAR_TYPE_CLASS, 2);
+    a.Sym("C_NPC.ID", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, npc);
+    const int npcHp = a.Sym("C_NPC.HP", zPAR_TYPE_INT, 1, zPAR_FLAG_CLASSVAR, npc);
+    a.S(npcHp)->SetOffset(4);
+    const int infoProto = a.Sym("INFO_PROTO", zPAR_TYPE_PROTOTYPE, 0, 0, info);
+    const int npcProto = a.Sym("NPC_PROTO", zPAR_TYPE_PROTOTYPE, 0, 0, npc);
+    const int dia = a.Sym("DIA_HELLO", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, info);
+    const int diaProto = a.Sym("DIA_BYE", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, infoProto);
+    const int hero = a.Sym("PC_HERO", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, npc);
+    const int guard = a.Sym("GUARD", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST, npcProto);
+    const int orphan = a.Sym("ORPHAN", zPAR_TYPE_INSTANCE, 0, zPAR_FLAG_CONST);
+    // the infos set NR = 5; the characters write HP, four bytes past an info's block
+    for (int sym : {infoProto, dia, diaProto}) {
+        a.S(sym)->SetStackPos(a.Here());
+        a.Op(zPAR_TOK_PUSHINT, 5).Op(zPAR_TOK_PUSHVAR, infoNr).Op(zPAR_OP_IS).Op(zPAR_TOK_RET);
+    }
+    for (int sym : {npcProto, hero, guard, orphan}) {
+        a.S(sym)->SetStackPos(a.Here());
+        a.Op(zPAR_TOK_PUSHINT, 66).Op(zPAR_TOK_PUSHVAR, npcHp).Op(zPAR_OP_IS).Op(zPAR_TOK_RET);
+    }
+    struct Case {
+        const char* what;
+        int symbol;
+        bool prototype;
+        const char* cls;
+        int created;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"an instance of the class", dia, false, "C_INFO", 1, nullptr},
+        {"through a prototype of the class", diaProto, false, "C_INFO", 1, nullptr},
+        {"the class named in lower case", dia, false, "c_info", 1, nullptr},
+        {"a prototype of the class", infoProto, true, "C_INFO", 1, nullptr},
+        {"an instance of another class", hero, false, "C_INFO", 0,
+         "PC_HERO is an instance of C_NPC, not of C_INFO"},
+        {"through a prototype of another class", guard, false, "C_INFO", 0,
+         "GUARD is an instance of C_NPC, not of C_INFO"},
+        {"a prototype of another class", npcProto, true, "C_INFO", 0, "NPC_PROTO is an instance of C_NPC"},
+        {"an instance of no class", orphan, false, "C_INFO", 0, "ORPHAN is an instance of no class"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        std::int32_t block[2] = {0, 0}; // the info's block and what lies behind it
+        const int made = c.prototype ? p.CreatePrototype(c.symbol, block, c.cls)
+                                     : p.CreateInstance(c.symbol, block, c.cls);
+        EXPECT_EQ(made, c.created);
+        EXPECT_EQ(block[0], c.created ? 5 : 0);
+        EXPECT_EQ(block[1], 0);
+        if (c.warning) EXPECT_TRUE(Logged(c.warning));
+    }
+    // by name as well
+    std::int32_t block[2] = {0, 0};
+    EXPECT_EQ(p.CreateInstance("pc_hero", block, "C_INFO"), 0);
+    EXPECT_EQ(block[1], 0);
 }
 
 TEST_F(NativeTest, ClassSizeAndClassOffset) {
@@ -468,7 +530,7 @@ TEST_F(NativeTest, ScriptClassOverlaidOnANativeClass) {
     ASSERT_EQ(game.CheckClassSize("C_NPC", static_cast<int>(sizeof(TNpcScript))), 1);
 
     TestNpc npc;
-    ASSERT_EQ(game.CreateInstance("PC_HERO", &npc), 1);
+    ASSERT_EQ(game.CreateInstance("PC_HERO", &npc, "C_NPC"), 1);
     EXPECT_EQ(npc.script.id, 12);
     EXPECT_EQ(npc.script.name, "hero");
     EXPECT_EQ(npc.script.attribute[3], 50);

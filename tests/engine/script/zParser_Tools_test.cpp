@@ -187,7 +187,7 @@ TEST_F(ToolsTest, MergeRunsRedeclaredInstancesAgain) {
     struct {
         int a, b;
     } obj{};
-    m.CreateInstance("I", &obj);
+    m.CreateInstance("I", &obj, "CL");
     EXPECT_EQ(obj.a, 1);
     obj.a = 9;
     Write("M.D", "instance I (CL) { B = 2; };\ninstance J (CL) { B = 3; };\n");
@@ -199,7 +199,7 @@ TEST_F(ToolsTest, MergeRunsRedeclaredInstancesAgain) {
     EXPECT_TRUE(std::find(Messages().begin(), Messages().end(), "Instance I merged.") != Messages().end());
     // run in full: the earlier body first, then the merged one
     obj = {};
-    m.CreateInstance("I", &obj);
+    m.CreateInstance("I", &obj, "CL");
     EXPECT_EQ(obj.a, 1);
     EXPECT_EQ(obj.b, 2);
     EXPECT_EQ(IntResult(m.CallFunc(zSTRING("GETB"))), 2);

@@ -3,14 +3,18 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
+#include "engine/base/zError.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "tests/engine/base/arc_memory.h"
 #include "tests/engine/world/world_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 using namespace worldtest;
 
@@ -215,6 +219,94 @@ TEST_F(VobArchiveTest, PackedRecordIsEightyThreeBytesFieldByField) {
 }
 
 // The text form of a level vob, pinned.
+// A placement a flipped byte made: not finite, or no rotation. One without a direction left is
+// refused with the read (a vob placed by it leaves the world); one off orthonormal, or mirrored,
+// is made a rotation again around its facing and up directions, with a warning naming the vob.
+TEST_F(VobArchiveTest, APlacementThatIsNoRotationIsRefusedOrMadeARotationAgain) {
+    zMAT4 good = zMAT4::s_identity;
+    good.SetByEulerAngles(zVEC3(0.1f, 0.7f, -0.3f));
+    good.SetTranslation(zVEC3(100.5f, -20.25f, 3000));
+    const auto at = [](const zMAT4& m) { return zVEC3(m[0][2], m[1][2], m[2][2]); };
+    struct Case {
+        const char* what;
+        void (*damage)(zMAT4& m);
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a whole rotation", [](zMAT4&) {}, true},
+        {"an exponent byte flipped", [](zMAT4& m) { m[0][0] *= 256.0f; }, true},
+        {"slightly scaled", [](zMAT4& m) { m[1][1] *= 1.01f; }, true},
+        {"mirrored",
+         [](zMAT4& m) {
+             for (int r = 0; r < 3; ++r)
+                 m[r][0] = -m[r][0];
+         },
+         true},
+        {"not a number", [](zMAT4& m) { m[2][1] = std::numeric_limits<float>::quiet_NaN(); }, false},
+        {"an infinite position", [](zMAT4& m) { m[1][3] = std::numeric_limits<float>::infinity(); }, false},
+        {"no rotation at all",
+         [](zMAT4& m) {
+             for (int r = 0; r < 3; ++r)
+                 for (int c = 0; c < 3; ++c)
+                     m[r][c] = 0;
+         },
+         false},
+        {"facing and up the same",
+         [](zMAT4& m) {
+             for (int r = 0; r < 3; ++r)
+                 m[r][1] = m[r][2];
+         },
+         false},
+    };
+    std::vector<std::string> lines;
+    zerr.SetFilterLevel(10);
+    zerr.SetLineListener([&](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+    for (const Case& c : cases)
+        for (const bool verbose : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (verbose ? ", verbose" : ", packed"));
+            auto* vob = new zCVob;
+            vob->SetVobName("HERO");
+            zMAT4 m = good;
+            c.damage(m);
+            vob->trafoObjToWorld = m; // as the file holds it
+            const std::string data = Write(vob, verbose ? zARC_MODE_ASCII : zARC_MODE_BINARY_SAFE, 0);
+            vob->Release();
+            lines.clear();
+            zCArchiveStreamMemory stream(data.data(), data.size());
+            zCArchiver* arc = zarcFactory.CreateArchiverRead(&stream);
+            ASSERT_NE(arc, nullptr);
+            auto* back = dynamic_cast<zCVob*>(arc->ReadObject(nullptr));
+            arc->Close();
+            arc->Release();
+            EXPECT_EQ(back != nullptr, c.loads);
+            if (!back) continue;
+            const zMAT4& r = back->trafoObjToWorld;
+            const zVEC3 axes[3] = {zVEC3(r[0][0], r[1][0], r[2][0]), zVEC3(r[0][1], r[1][1], r[2][1]), at(r)};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_NEAR(axes[i].x * axes[j].x + axes[i].y * axes[j].y + axes[i].z * axes[j].z,
+                                i == j ? 1.0f : 0.0f, 1e-5f)
+                        << i << "," << j;
+            const zVEC3 x = axes[0], y = axes[1];
+            const zVEC3 cross(x.y * y.z - x.z * y.y, x.z * y.x - x.x * y.z, x.x * y.y - x.y * y.x);
+            EXPECT_NEAR(cross.x * axes[2].x + cross.y * axes[2].y + cross.z * axes[2].z, 1.0f, 1e-5f)
+                << "a rotation, not a mirror";
+            // the facing is kept, and so is the position
+            const zVEC3 facing = at(good);
+            EXPECT_NEAR(at(r).x, facing.x, 1e-5f);
+            EXPECT_NEAR(at(r).y, facing.y, 1e-5f);
+            EXPECT_NEAR(at(r).z, facing.z, 1e-5f);
+            EXPECT_EQ(r.GetTranslation().z, 3000.0f);
+            const bool warned = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.find("rotation of vob \"HERO\" was not orthonormal") != std::string::npos;
+            });
+            EXPECT_EQ(warned, std::string(c.what) != "a whole rotation");
+            back->Release();
+        }
+    zerr.SetLineListener(nullptr);
+    zerr.SetFilterLevel(-1);
+}
+
 TEST_F(VobArchiveTest, GoldenAsciiVob) {
     auto* vob = new zCVob;
     vob->SetPositionWorld(zVEC3(100, 50, -25));

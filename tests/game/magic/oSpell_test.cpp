@@ -33,6 +33,7 @@ instance SPELL_FIREBOLT (C_SPELL) {
     targetCollectRange = 1000; targetCollectAzi = 30; targetCollectElev = 20;
 };
 instance SPELL_HEAL (C_SPELL) { targetCollectAlgo = 1; };
+instance SPELL_FROST (C_NPC) { attribute[0] = 99; protection[7] = 99; };
 var int manaAnswer;
 var int releaseAnswer;
 var int asked;
@@ -104,6 +105,16 @@ TEST_F(Spell, TheScriptBlockTakesTheInstanceOverItsDefaults) {
     EXPECT_EQ(sleep->IsInvestSpell(), 0);
     sleep->Release();
     EXPECT_EQ(oCSpell::GetSpellInstanceName(1), zSTRING("HEAL"));
+
+    // an instance of another class would write a character's members over (and past) the
+    // spell's block: it counts as missing, the defaults stay
+    auto* frost = new oCSpell(4);
+    EXPECT_TRUE(Logged("SPELL_FROST is an instance of C_NPC, not of C_SPELL"));
+    EXPECT_TRUE(Logged("U: SPL: Spell-Instance FROST not found."));
+    EXPECT_EQ(frost->script.manaIntervalMs, 2000.0f);
+    EXPECT_EQ(frost->script.targetMode, 4);
+    EXPECT_EQ(frost->script.targetRangeCm, 10000);
+    frost->Release();
 }
 
 TEST_F(Spell, InvestingFollowsTheTimerAndTheScriptsAnswers) {

@@ -7,6 +7,8 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
 #include "engine/base/zRandom.h"
+#include "game/session/oWorld.h"
+#include "tests/support/oSessionServiceDouble.h"
 
 namespace {
 
@@ -104,6 +106,45 @@ TEST_F(Lock, AtDexterityZeroEveryWrongStepBreaksAPickAndTheLastOneEndsTheUse) {
     EXPECT_EQ(Carried("ITKE_LOCKPICK"), 0);
     EXPECT_FALSE(chest->IsInteractingWith(npc)) << "the last pick broke";
     EXPECT_EQ(npc->GetInteractMob(), nullptr);
+}
+
+// The pick that breaks leaves the inventory into the game world's object and item lists, which
+// hold it: it must be taken from there, or the lists keep it with fewer references than entries
+// and deleting the world frees it twice.
+TEST_F(Lock, ABrokenPickLeavesTheGameWorldsListsSoTheWorldIsDeletedWhole) {
+    auto* game = new oCWorld;
+    std::vector<oCItem*> made;
+    oCSessionServiceDouble session;
+    session.getWorld = [&] { return static_cast<zCWorld*>(game); };
+    session.insertVobInWorld = [&](zCVob* vob) { game->InsertVobInWorld(vob); };
+    session.createItem = [&](int instance) {
+        auto* item = new oCItem;
+        item->instanceIndex = instance;
+        item->AddRef(); // the test's own, to look at the piece afterwards
+        made.push_back(item);
+        return item;
+    };
+    session.Install();
+    auto* stack = new oCItem;
+    stack->instanceIndex = parser.GetIndex(zSTRING("ITKE_LOCKPICK"));
+    stack->flags |= ITM_FLAG_MULTI;
+    stack->amount = 5;
+    npc->PutInInv(stack);
+    stack->Release();
+    npc->SetTalentSkill(5, 1);
+    npc->attribute[5] = 0;
+    Begin();
+    Move(false);
+    EXPECT_EQ(Picks(1), 1) << "G_PICKLOCK(0, 1)";
+    EXPECT_EQ(Carried("ITKE_LOCKPICK"), 4);
+    ASSERT_EQ(made.size(), 1u) << "the broken pick is split off the stack";
+    oCItem* pick = made[0];
+    EXPECT_FALSE(game->GetItemList().IsInList(pick));
+    EXPECT_EQ(game->GetItemList().GetNumInList(), 0);
+    EXPECT_EQ(pick->GetRefCtr(), 1) << "only the test holds the broken pick";
+    pick->Release();
+    session.Remove();
+    delete game;
 }
 
 TEST_F(Lock, CanOpenNamesWhatTheLockWantsAndTellsOnlyThePlayer) {

@@ -197,6 +197,15 @@ TEST_F(Infos, MalformedSavesAreRefusedOrKeptHarmless) {
     ASSERT_EQ(man.GetNumInfos(), 2);
     EXPECT_EQ(man.GetInfoByListIndex(0)->GetNpcID(), -1);
     EXPECT_EQ(man.GetInfoCount(hero, talker), 0) << "A was told";
+    // a character's instance where an info's belongs: its members are not laid over the info's
+    lines.clear();
+    oCInfoManager other(&parser);
+    LoadInto(other, HandSave(1, {{1, "FIX_HERO"}}));
+    EXPECT_EQ(Count("FIX_HERO is an instance of C_NPC, not of C_INFO"), 1);
+    EXPECT_EQ(Count("Info instance not found."), 1);
+    ASSERT_EQ(other.GetNumInfos(), 1);
+    EXPECT_EQ(other.GetInfoByListIndex(0)->GetInstance(), -1);
+    EXPECT_EQ(other.GetInfoByListIndex(0)->GetNpcID(), -1);
     // a count beyond the entries, a negative count: refused with a clear fault
     for (int count : {1000000, -3, 0x7fffffff}) {
         SCOPED_TRACE(count);
@@ -220,6 +229,8 @@ const char* const kVoices = R"(
 const int SVM_MODULES = 3;
 instance SVM_0 (C_SVM) { GREETINGS = "UNIT_GREET_0"; HELP = "UNIT_HELP_0"; };
 instance SVM_2 (C_SVM) { GREETINGS = "UNIT_GREET_2"; };
+// a character's instance where voice 1's module belongs: no module
+instance SVM_1 (C_NPC) { name[0] = "not a voice"; voice = 1; };
 )";
 
 // A library that knows three units.
@@ -237,6 +248,7 @@ TEST_F(DialogueTest, VoiceLinesResolveThroughTheSpeakersModule) {
     oCSVMManager::S_SetCutsceneManager(&lib);
     oCSVMManager svm;
     EXPECT_EQ(Count("U: SVM: Voice Module not found :SVM_1"), 1);
+    EXPECT_EQ(Count("SVM_1 is an instance of C_NPC, not of C_SVM"), 1);
     const struct {
         const char* name;
         int voice;

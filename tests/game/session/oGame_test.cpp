@@ -9,6 +9,7 @@
 #include "engine/net/zPlayerGroup.h"
 #include "engine/base/zTimer.h"
 #include "engine/script/zParser.h"
+#include "engine/effects/zSky.h"
 #include "engine/world/zWaynet.h"
 
 #include <cstdint>
@@ -538,17 +539,27 @@ TEST_F(SaveGameTest, ALevelStateWhoseVobsDoNotReadWholeIsRefusedWithTheGameAndTh
                 out[e.path().filename().string()] = testsupport::ReadFileBytes(e.path().string());
         return out;
     };
+    // an outdoor level: its sky's save-game entries go into the level state, the first of them
+    // (the sky's time) found by its bytes
+    world->GetBspTree().bspTreeMode = zBSP_MODE_OUTDOOR;
+    auto* sky = dynamic_cast<zCSkyControler_Outdoor*>(world->GetActiveSkyControler());
+    ASSERT_NE(sky, nullptr);
+    sky->masterTime = 0.3456789f;
+    const std::string skyTime(reinterpret_cast<const char*>(&sky->masterTime), 4);
     struct Case {
         const char* what;
-        int fastSaves;           // the level state BINARY (1) or BIN_SAFE (0)
-        const char* find;        // what the damage is placed by
-        int offset;              // from where it is found
-        char value;              // the byte written there
+        int fastSaves;    // the level state BINARY (1) or BIN_SAFE (0)
+        std::string find; // what the damage is placed by
+        int offset;       // from where it is found
+        char value;       // the byte written there
     } cases[] = {
         // the hero's second inventory slot marked as holding a vob it does not have
         {"a slot of the binary state", 1, "ZS_LEFTHAND", -8, 1},
         // the root's count of vobs raised beyond the vobs that follow
         {"the tree's count in the binary-safe state", 0, "childs0", 0, 0},
+        // the sky's object longer than the chunk that holds it (its size's top byte, before
+        // its first entry): the check once passed over the sky's chunk
+        {"the sky in the binary state", 1, skyTime, -1, '\x40'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,8 @@
 
 namespace {
 
+const char* const kApple = "instance ITFO_APPLE (C_ITEM) { name = \"Apple\"; };\n";
+
 struct FactoryTest : npctest::NpcTest {
     zCObjectFactory* saved = nullptr;
     void SetUp() override {
@@ -75,7 +77,7 @@ TEST_F(FactoryTest, EngineRequestsGetTheGamesClasses) {
 }
 
 TEST_F(FactoryTest, CharactersAndItemsBindToTheirInstanceOrToNone) {
-    CompileScripts();
+    CompileScripts(kApple);
     oCNpc* unbound = Factory().CreateNpc(-1);
     ASSERT_NE(unbound, nullptr);
     EXPECT_EQ(unbound->GetInstance(), -1);
@@ -92,13 +94,21 @@ TEST_F(FactoryTest, CharactersAndItemsBindToTheirInstanceOrToNone) {
     EXPECT_EQ(npc->GetRefCtr(), 1);
     npc->Release();
 
-    oCItem* item = Factory().CreateItem(7);
-    EXPECT_EQ(item->GetInstance(), 7);
+    const int apple = parser.GetIndex(zSTRING("ITFO_APPLE"));
+    ASSERT_GE(apple, 0);
+    oCItem* item = Factory().CreateItem(apple);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetInstance(), apple);
     EXPECT_EQ(item->amount, 1);
     item->Release();
     oCItem* none = Factory().CreateItem(-1);
     EXPECT_EQ(none->GetInstance(), -1);
     none->Release();
+    // a character's instance (or any other class's) makes no item: its members would be written
+    // over and past the item's block
+    lines.clear();
+    EXPECT_EQ(Factory().CreateItem(hero), nullptr);
+    EXPECT_EQ(Count("PC_HERO is an instance of C_NPC, not of C_ITEM"), 1);
 
     // the game world creates by name through the factory
     auto* world = static_cast<oCWorld*>(zfactory->CreateWorld());
@@ -107,4 +117,25 @@ TEST_F(FactoryTest, CharactersAndItemsBindToTheirInstanceOrToNone) {
     EXPECT_EQ(byName->GetInstance(), hero);
     byName->Release();
     world->Release();
+}
+
+// A packed inventory naming a character's instance among its items, as a damaged save or a mod's
+// script gives it: the items are made by the factory, the character's entry makes none.
+TEST_F(FactoryTest, APackedInventoryMakesNoItemOfACharactersInstance) {
+    CompileScripts(kApple);
+    npctest::FakeSession::Session().createItem = [this](int instance) { return Factory().CreateItem(instance); };
+    oCNpc* npc = New("PC_HERO");
+    npc->inventory.SetPackString("PC_HERO:1,ITFO_APPLE:10");
+    lines.clear();
+    npc->inventory.UnpackItemsInCategory();
+    EXPECT_EQ(Count("PC_HERO is an instance of C_NPC, not of C_ITEM"), 1);
+    std::vector<std::string> held;
+    npc->inventory.GetList().ForEach([&](oCItem* i) {
+        held.push_back(i->GetInstanceName().ToStdString() + ":" + std::to_string(i->amount));
+    });
+    EXPECT_EQ(held, (std::vector<std::string>{"ITFO_APPLE:10"}));
+    EXPECT_EQ(npc->inventory.GetPackString(), "");
+    // the single entry's road
+    npc->inventory.SetPackString("PC_HERO:1");
+    EXPECT_EQ(npc->inventory.CreateFromPackString(zSTRING("PC_HERO")), nullptr);
 }
