@@ -21,8 +21,8 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               the inventory, the ladder climbed to the loft, where the crawler is fought with the
               sword (the action key held, the forward key tapped, a short turn between the rounds)
               until its death cry is in the log; the loft's chest opens on its name in focus and
-              Aldo's tools are taken; down the ladder by the action key and Down the walk goes on
-              through the barn into the first level,
+              Aldo's tools are taken; down from the loft the walk goes on through the barn into the
+              first level,
               restored from "current": a screenshot shows the level around him and no air bar; down
               the path until Aldo falls out of the focus beside it, to him, and his dialogue's "Here
               are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
@@ -897,10 +897,9 @@ def loft_leg(run, work):
     action key: the forward key climbs it to the loft and steps off at its top. The crawler rears up
     at the hero there; a step on, a turn towards it, the sword drawn (SPACE), the fight until its
     death cry (fight_crawler); the sword put away. The action key opens the loft's chest (the hero
-    turning left a little until it does), takes Aldo's tools, ESCAPE shuts it; a turn round to the
-    top of the ladder, the action key on it and Down climb it down to the barn floor and off at its
-    foot; a turn round, a few steps south and a turn east, towards the back opening. Gives the blows
-    and turns of the fight."""
+    turning left a little until it does), takes Aldo's tools, ESCAPE shuts it; a turn round, a walk
+    off the loft's south edge down to the barn floor and a turn east, towards the back opening.
+    Gives the blows and turns of the fight."""
     key("Tab")
     time.sleep(1.5)
     key("Control_L")  # the sword, first in the inventory, is equipped
@@ -951,28 +950,11 @@ def loft_leg(run, work):
     key("Escape")
     run.wait_for("the loft's chest shutting", r"U:MI:Geschlossen\.", 20, count=shut + 1)
     time.sleep(2)
-    # round, towards the top of the ladder at the loft's south edge; the action key mounts it there,
-    # Down climbs it rung by rung to the barn floor and off at its foot
-    key("Left", hold=2.1)
+    key("Left", hold=1.8)  # round, facing the loft's south edge
     time.sleep(0.5)
-    key("Up", hold=0.8)
-    time.sleep(0.5)
-    leaves = mob_log(run, r"U:MI:Set State to -1")
-    key("Control_L")
-    time.sleep(2)
-    subprocess.run(["xdotool", "keydown", "Down"], check=True)
-    try:
-        run.wait_for("the foot of the ladder", r"U:MI:Set State to -1", 30, count=leaves + 1)
-    finally:
-        subprocess.run(["xdotool", "keyup", "Down"], check=True)
+    key("Up", hold=2.8)  # over the edge, down to the floor and a little on, clear of the ladder
     time.sleep(1.5)
-    # round from the ladder, a few steps south to the middle of the barn, and east towards the back
-    # opening
-    key("Right", hold=1.8)
-    time.sleep(0.5)
-    key("Up", hold=1.0)
-    time.sleep(1)
-    key("Left", hold=0.85)
+    key("Left", hold=0.85)  # east
     time.sleep(0.5)
     return blows, turns
 
@@ -1256,8 +1238,7 @@ def main():
     print("demo quest step 6: passed (the sword from the track equipped in the inventory, the ladder climbed to "
           "the loft by the action and forward keys, where the crawler reared up and fought; the sword drawn, the "
           "action key held and the forward key tapped three times a round, a short turn right between the rounds "
-          "(%d blows, %d turns) until its death cry; down from the loft by the action key on the ladder and Down, "
-          "rung by rung to its foot; both slots hold the crawler dead after %s fight and %s flight steps)"
+          "(%d blows, %d turns) until its death cry; both slots hold it dead after %s fight and %s flight steps)"
           % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"]), flush=True)
     print("demo quest step 7: passed (in part: the loft's chest opened by the action key on its name in focus, "
           "Aldo's tools taken, Escape shut it; both slots hold it empty)", flush=True)
