@@ -423,6 +423,8 @@ int oCNpc_States::DoAIState() {
                     curState.phase = 2;
                     curState.valid = 0;
                     ++m_recordSerial;
+                    // the end of unconsciousness: a living character gets up from the floor
+                    if (curState.prgIndex == -4 && !owner->IsDead()) owner->StandUp(0, 1);
                 }
                 break;
             default:
@@ -689,7 +691,8 @@ void oCNpc_States::CloseCutscenes() {
     zCEventManager* em = owner->GetEM(1);
     if (em && em->GetCutsceneMode()) owner->StopFaceAni(zSTRING(NPC_TALK_ANI));
     if (em) StopCutscene(em->GetCutscene());
-    if (zCWorld* world = owner->GetHomeWorld()) StopCutscene(oServices::Cutscenes().GetStartedCutscene(world, owner));
+    if (zCWorld* world = owner->GetHomeWorld())
+        StopCutscene(oServices::Cutscenes().GetStartedCutscene(world, owner));
 }
 
 // ---- save games --------------------------------------------------------------------------------

@@ -19,9 +19,10 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               opens, the chest by it opens (its grid on the left under its title beside the
               hero's inventory), its gold is taken and Escape shuts it; the sword is equipped in
               the inventory, the ladder climbed to the loft, where the crawler is fought with the
-              sword (kept in focus by its health bar at the top of the frame) until its death cry
-              is in the log; the loft's chest opens on its name in focus and Aldo's tools are
-              taken; down from the loft the walk goes on through the barn into the first level,
+              sword (the action key held, the forward key tapped, a short turn between the rounds)
+              until its death cry is in the log; the loft's chest opens on its name in focus and
+              Aldo's tools are taken; down from the loft the walk goes on through the barn into the
+              first level,
               restored from "current": a screenshot shows the level around him and no air bar; down
               the path until Aldo falls out of the focus beside it, to him, and his dialogue's "Here
               are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
@@ -969,56 +970,36 @@ def focus_label_width(run, path):
     return max(xs) - min(xs) + 1
 
 
-# The crawler's cries: the damage road plays the pain cry on every blow that reaches it, the death
-# cry on the killing one.
+# The crawler's death cry: the damage road plays it on the killing blow.
 CRAWLER_DEAD = r"SVM_0_DEAD"
-CRAWLER_CRIES = r"SVM_0_(?:AARGH|DEAD)"
 
 
-def fight_crawler(run, work, seconds=120):
-    """The sword drawn, the crawler fought as a player fights it: while it stands in the hero's
-    focus (its health bar at the top of the frame; an unconscious crawler gets the finishing blow
-    so) the action key is held and the forward key
-    tapped twice, a blow each, then a pause in which a badly hurt crawler runs; when neither blow
-    drew a cry from it, the hero steps closer; while it is out of focus the action key is let go
-    and the hero turns right a little. Until its death cry is in the log. Gives the blows and the
-    turns."""
-    shot = os.path.join(work, "focus.xwd")
-    end = time.time() + seconds
-    held = False
-    blows = turns = steps = 0
-    try:
-        while not re.search(CRAWLER_DEAD, run.text()):
-            if time.time() > end:
-                screenshot(os.path.join(work, "fight.xwd"))
-                fail("the crawler still lives after %d s: %d blows, %d turns, %d steps closer"
-                     % (seconds, blows, turns, steps))
-            if not focus_bar(run, shot):
-                if held:
-                    subprocess.run(["xdotool", "keyup", "Control_L"], check=True)
-                    held = False
-                key("Right", hold=0.2)
-                turns += 1
-                time.sleep(0.3)
-                continue
-            if not held:
-                subprocess.run(["xdotool", "keydown", "Control_L"], check=True)
-                held = True
-            cries = len(re.findall(CRAWLER_CRIES, run.text()))
-            for _ in range(2):
+def fight_crawler(run, work, rounds=45):
+    """The sword drawn, the crawler fought as a player fights it, by the same keys round after round:
+    the action key held (the hero turns to the crawler in his focus, and an unconscious crawler gets
+    the finishing blow) and the forward key tapped three times, a blow each; the action key let go
+    and a short turn right, should the crawler have got out of his view. Knocked out by its bites,
+    the hero stands up again and the same keys go on. Until its death cry is in the log. Gives the
+    blows and the turns."""
+    blows = turns = 0
+    for _ in range(rounds):
+        if re.search(CRAWLER_DEAD, run.text()):
+            break
+        subprocess.run(["xdotool", "keydown", "Control_L"], check=True)
+        try:
+            for _ in range(3):
                 key("Up", hold=0.15)
-                time.sleep(0.35)
-            blows += 2
-            time.sleep(0.8)
-            if len(re.findall(CRAWLER_CRIES, run.text())) == cries:
-                # no blow reached it: it stands off, so close in
-                subprocess.run(["xdotool", "keyup", "Control_L"], check=True)
-                held = False
-                key("Up", hold=0.4)
-                steps += 1
-    finally:
-        if held:
+                time.sleep(0.45)
+                blows += 1
+            time.sleep(0.5)
+        finally:
             subprocess.run(["xdotool", "keyup", "Control_L"], check=True)
+        key("Right", hold=0.12)
+        turns += 1
+        time.sleep(0.2)
+    else:
+        screenshot(os.path.join(work, "fight.xwd"))
+        fail("the crawler still lives after %d rounds of blows: %d blows, %d turns" % (rounds, blows, turns))
     return blows, turns
 
 
@@ -1368,8 +1349,8 @@ def main():
     fought = script_vars(d2, "CRAWLERFIGHTSTEPS", "CRAWLERFLEESTEPS")
     print("demo quest step 6: passed (the sword from the track equipped in the inventory, the ladder climbed to "
           "the loft by the action and forward keys, where the crawler reared up and fought; the sword drawn, the "
-          "action key held and the forward key tapped (%d blows, %d turns to keep it in focus) until its death cry; "
-          "both slots hold it dead after %s fight and %s flight steps)"
+          "action key held and the forward key tapped three times a round, a short turn right between the rounds "
+          "(%d blows, %d turns) until its death cry; both slots hold it dead after %s fight and %s flight steps)"
           % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"]), flush=True)
     print("demo quest step 7: passed (in part: the loft's chest opened by the action key on its name in focus, "
           "Aldo's tools taken, Escape shut it; both slots hold it empty)", flush=True)

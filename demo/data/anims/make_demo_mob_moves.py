@@ -33,8 +33,11 @@ POSES = {
     "BED": [{"up": -45, "THIGH": -1.5, "CALF": 1.5},
             {"up": -40, "tilt": -1.5, "THIGH": 0.0, "CALF": 0.0}],
 }
-# the ladder: the hands on the rungs, the feet stepping up one rung per state
-RUNG = 62.5
+# the ladder: the hands on the rungs, the feet stepping up one rung per state; four rungs and the
+# step off at the top (LADDER_TOP) climb the loft's 250, so that the way down from the loft ends on
+# the barn floor
+RUNG = 49
+LADDER_TOP = 25
 LADDER_STATES = 5
 LADDER = {"UPPERARM": -2.6, "FOREARM": -0.3, "BIP01 L THIGH": -0.5, "BIP01 L CALF": 0.6}
 LADDER_STEP = {"UPPERARM": -2.4, "FOREARM": -0.5, "BIP01 R THIGH": -0.5, "BIP01 R CALF": 0.6}
@@ -124,7 +127,7 @@ def build():
                         "R"))
     # off at the top: up over the last rung and forward onto the loft
     top = LADDER_STATES - 1
-    clips.append(("T_LADDER_S%d_2_STAND" % top, 10, blend(LADDER, STAND, fwd=60, rise=30), 1, "S_RUN", "MF"))
+    clips.append(("T_LADDER_S%d_2_STAND" % top, 10, blend(LADDER, STAND, fwd=60, rise=LADDER_TOP), 1, "S_RUN", "MF"))
     aliases.append(("T_LADDER_S0_2_STAND", "S_RUN", "T_LADDER_STAND_2_S0", "R"))
     # on at the top: back from the loft over the last rung
     aliases.append(("T_LADDER_STAND_2_S%d" % top, "S_LADDER_S%d" % top, "T_LADDER_S%d_2_STAND" % top, "R"))

@@ -2,6 +2,7 @@
 // steps every frame its queue is empty (as the fight state's built-in will run it), by the demo's
 // fight script, until one of them falls; the hero's threat status reads fighting meanwhile.
 
+#include "engine/base/zArchiver.h"
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/ui/zinput.h"
@@ -40,7 +41,7 @@ struct DemoFightTest : npctest::NpcTest {
     void SetUp() override {
         NpcTest::SetUp();
         CompileScripts(Demo("scripts/content/ai/damage.d") + Demo("scripts/content/ai/gil_values.d") +
-                       Demo("scripts/content/ai/zs_program.d") + Demo("scripts/content/ai/zs_attack.d"));
+                       Demo("scripts/content/ai/zs_attack.d") + Demo("scripts/content/ai/zs_program.d"));
         CopyModels();
         // the demo's fight script
         testsupport::ScratchTree tree{root};
@@ -219,6 +220,59 @@ TEST_F(DemoFightTest, TheMovesOnTheSpotKeepTheHipsAtTheStandsHeight) {
             EXPECT_NEAR(model->GetTrafoNodeToModel(hips).GetTranslation().y, stand, 5.0f)
                 << name << " frame " << f;
         }
+    }
+}
+
+// Knocked out, the hero lies for the time in which he can be finished; then his unconscious state
+// ends and he stands up, also when that state came back from a save game.
+TEST_F(DemoFightTest, TheKnockedOutHeroStandsUpWhenHisStateEnds) {
+    zCModel* model = hero->GetModel();
+    zCModelAni* wounded = model->GetAniFromAniName(zSTRING("S_WOUNDEDB"));
+    ASSERT_NE(wounded, nullptr);
+    fighter->state.ClearAIState();
+    auto seconds = [&](float s) {
+        for (int f = 0; f < static_cast<int>(s * 25); ++f) {
+            ztimer.frameTimeFloat = 40;
+            ztimer.frameTime = 40;
+            if (zCEventManager* em = hero->GetEM(1)) em->ProcessMessageList();
+            model->AdvanceAnis();
+            hero->state.DoAIState();
+        }
+    };
+    auto lying = [&] { return model->IsAniActive(wounded) || hero->GetBodyState() == BS_UNCONSCIOUS; };
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "from a save game" : "knocked out");
+        hero->DropUnconscious(0, fighter);
+        ASSERT_TRUE(hero->IsUnconscious());
+        seconds(loaded ? 15 : 5);
+        if (loaded) {
+            // the save holds the state; loaded, it begins anew and ends as well
+            zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 1, zARC_FLAG_WRITE_BRIEF_HEADER);
+            hero->state.Archive(*w);
+            w->Close();
+            zSTRING text;
+            w->GetBufferString(text);
+            w->Release();
+            const std::string bytes = text.ToStdString();
+            zCArchiveStreamMemory mem(bytes.data(), bytes.size());
+            zCArchiver* r = zarcFactory.CreateArchiverRead(&mem, 0);
+            ASSERT_NE(r, nullptr);
+            hero->state.Unarchive(*r);
+            r->Close();
+            r->Release();
+            ASSERT_TRUE(hero->IsUnconscious());
+        }
+        if (!loaded) {
+            seconds(10);
+            EXPECT_TRUE(hero->IsUnconscious()) << "still in the time he can be finished";
+            EXPECT_TRUE(lying());
+        }
+        seconds(15);
+        EXPECT_FALSE(hero->IsUnconscious());
+        seconds(3);
+        EXPECT_FALSE(lying()) << "up again";
+        EXPECT_EQ(hero->attribute[NPC_ATR_HITPOINTS], 1);
+        EXPECT_TRUE(hero->IsConditionValid());
     }
 }
 

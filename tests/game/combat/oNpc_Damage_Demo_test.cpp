@@ -40,9 +40,10 @@ struct DemoDamageTest : npctest::NpcTest {
 
     void SetUp() override {
         NpcTest::SetUp();
-        // the demo's damage constants with the guild values and the program states
+        // the demo's damage constants with the guild values and the program states (with the fight
+        // state's times, which the unconscious state reads)
         CompileScripts(Demo("scripts/content/ai/damage.d") + Demo("scripts/content/ai/gil_values.d") +
-                       Demo("scripts/content/ai/zs_program.d"));
+                       Demo("scripts/content/ai/zs_attack.d") + Demo("scripts/content/ai/zs_program.d"));
         CopyModels();
         // the demo's cries through the sound system on the sound library's fake device
         zoptions->SetDirString(DIR_SOUND, "\\SOUND\\");

@@ -279,4 +279,36 @@ TEST_F(DemoHuman, TheItemMessagesPlayTheModelsTakeDropDrinkAndEatMoves) {
     }
 }
 
+// The hero's ladder moves carry him the loft's height either way (the barn's loft stands 250 above
+// its floor, its ladder has five rungs): up from the floor he steps onto the loft, down from the
+// loft he gets off on the floor, not under it.
+TEST_F(DemoHuman, TheLadderMovesClimbTheLoftsHeightBothWays) {
+    constexpr float kLoft = 250;
+    // the moves as the ladder's states play them, each to its end; the model moves the vob by
+    // what it gives each frame
+    auto climb = [&](std::initializer_list<const char*> moves) {
+        zVEC3 moved;
+        for (const char* name : moves) {
+            SCOPED_TRACE(name);
+            EXPECT_GE(Id(name), 0);
+            model->StartAni(zSTRING(name));
+            ztimer.frameTimeFloat = 40;
+            ztimer.frameTime = 40;
+            for (int f = 0; f < 25; ++f) {
+                model->AdvanceAnis();
+                moved += model->vobTrans;
+            }
+        }
+        return moved.y;
+    };
+    const float up = climb({"T_LADDER_STAND_2_S0", "T_LADDER_S0_2_S1", "T_LADDER_S1_2_S2", "T_LADDER_S2_2_S3",
+                            "T_LADDER_S3_2_S4", "T_LADDER_S4_2_STAND"});
+    EXPECT_GE(up, kLoft) << "up onto the loft";
+    EXPECT_LE(up, kLoft + 10) << "not dropped onto it from high above";
+    const float down = climb({"T_LADDER_STAND_2_S4", "T_LADDER_S4_2_S3", "T_LADDER_S3_2_S2",
+                              "T_LADDER_S2_2_S1", "T_LADDER_S1_2_S0", "T_LADDER_S0_2_STAND"});
+    EXPECT_NEAR(down, -up, 1.0f) << "the way down is the way up reversed";
+    EXPECT_LE(-down, kLoft + 10) << "off on the floor, not under it";
+}
+
 } // namespace

@@ -165,6 +165,15 @@ template <int Result, int... Params> int TakeArguments() {
     return 0;
 }
 
+// The state time of the character given, as the game's built-in reads it: states that end after a
+// while (unconsciousness) end here too.
+inline int StateTimeOf() {
+    zCParser* p = zCParser::GetParser();
+    auto* npc = static_cast<oCNpc*>(p->GetInstance());
+    p->SetReturn(npc ? npc->GetAIStateTime() : 0);
+    return 0;
+}
+
 // The demo's game scripts without their items, the demo characters and the fixture's characters,
 // compiled into the game parser as the game loads them (root: the file system's root).
 inline void CompileDemoScripts(const std::string& root, const std::string& extra = std::string()) {
@@ -224,7 +233,8 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             zCParser* p = zCParser::GetParser();
             zSTRING s;
             int v;
-            p->GetParameter(v), p->GetParameter(s), p->GetParameter(v), p->GetParameter(v), p->GetParameter(s);
+            p->GetParameter(v), p->GetParameter(s), p->GetParameter(v), p->GetParameter(v),
+                p->GetParameter(s);
             p->SetReturn(0);
             return 0;
         },
@@ -268,7 +278,7 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             {"Npc_SetPercTime", &TakeArguments<V, N, F>, V, {N, F, 0}},
             {"Npc_PercEnable", &TakeArguments<V, N, I, C>, V, {N, I, C, 0}},
             {"Wld_DetectPlayer", &TakeArguments<I, N>, I, {N, 0}},
-            {"Npc_GetStateTime", &TakeArguments<I, N>, I, {N, 0}},
+            {"Npc_GetStateTime", &StateTimeOf, I, {N, 0}},
             {"AI_ProcessInfos", &TakeArguments<V, N>, V, {N, 0}},
             {"AI_StartState", &TakeArguments<V, N, C, I, S>, V, {N, C, I, S, 0}},
             {"InfoManager_HasFinished", &TakeArguments<I>, I, {0}},
@@ -276,7 +286,8 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             {"AI_LookAtNpc", &TakeArguments<V, N, N>, V, {N, N, 0}},
             {"AI_StopLookAt", &TakeArguments<V, N>, V, {N, 0}},
         };
-        for (const auto& st : stands) parser.DefineExternalList(zSTRING(st.name), st.f, st.result, st.params);
+        for (const auto& st : stands)
+            parser.DefineExternalList(zSTRING(st.name), st.f, st.result, st.params);
     }
     zCParser::enableParsing = 1;
     parser.EnableTreeLoad(0);

@@ -24,7 +24,7 @@ TEST_F(Kinds, ALaddersRungsComeFromItsNameOrItsHeight) {
         int stateNum;
     } const cases[] = {
         {"LADDER_7", 100, 6}, {"LADDER_5X", 100, 4}, {"LADDER", 480, 3},
-        {"LADDER_X", 350, 2}, {"LADDER", 150, 0},   {"LADDER", 50, -1},
+        {"LADDER_X", 350, 2}, {"LADDER", 150, 0},    {"LADDER", 50, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.visual);
@@ -54,19 +54,76 @@ TEST_F(Kinds, ALadderIsEnteredAtTheEndOfItsPlaceAndClimbedRungByRung) {
     Start(ladder);
     EXPECT_EQ(ladder->GetStateNum(), 3);
     EXPECT_EQ(npc->GetBodyState(), BS_CLIMB);
-    for (int i = 0; i < 10 && !ladder->IsInState(npc, 0); ++i) Advance();
+    for (int i = 0; i < 10 && !ladder->IsInState(npc, 0); ++i)
+        Advance();
     // the action key held from the start does not throw the hero off
     Use(ladder, 1, 1);
     EXPECT_TRUE(ladder->IsInteractingWith(npc));
-    for (int i = 0; i < 60 && ladder->GetState() < 2; ++i) Use(ladder, 1, 0, 1);
+    for (int i = 0; i < 60 && ladder->GetState() < 2; ++i)
+        Use(ladder, 1, 0, 1);
     EXPECT_EQ(ladder->GetState(), 2);
     EXPECT_TRUE(ladder->IsInteractingWith(npc));
     EXPECT_FALSE(ladder->CanChangeState(npc, 2, -1)) << "a ladder is left only at its ends";
-    for (int i = 0; i < 60 && ladder->GetState() < 3; ++i) Use(ladder, 1, 0, 1);
+    for (int i = 0; i < 60 && ladder->GetState() < 3; ++i)
+        Use(ladder, 1, 0, 1);
     EXPECT_EQ(ladder->GetState(), 3);
-    for (int i = 0; i < 60 && npc->GetInteractMob(); ++i) Use(ladder, 1, 0, 1);
+    for (int i = 0; i < 60 && npc->GetInteractMob(); ++i)
+        Use(ladder, 1, 0, 1);
     EXPECT_EQ(npc->GetInteractMob(), nullptr) << "going on up at the top leaves the ladder";
     EXPECT_EQ(ladder->GetState(), -1) << "the leaving change is the last one";
+}
+
+// From the loft: the action key mounts the ladder at its top, Down takes the hero down rung by
+// rung (with the action key still held or let go) and off at the foot; a fresh press of the
+// action key between the ends throws him off.
+TEST_F(Kinds, ALadderIsClimbedDownFromItsTopAndJumpedOff) {
+    ObjectModel("LADDER_4", {"ZS_POS0", "ZS_POS1"}, 3);
+    auto* ladder = Object<oCMobLadder>();
+    ladder->ScanIdealPositions();
+    ladder->stateNum = ladder->CountRungs();
+    // the top place by the hero's feet (he stands on the loft), the bottom one far below
+    ladder->optimalPosList->Get(0)->trafo.SetTranslation(zVEC3(0, -400, -60));
+    ladder->optimalPosList->Get(1)->trafo.SetTranslation(zVEC3(0, 0, -60));
+    ladder->bbox3D.mins = zVEC3(-10, -400, -10);
+    ladder->bbox3D.maxs = zVEC3(10, 0, 10);
+    for (const int held : {1, 0}) {
+        SCOPED_TRACE(held ? "the action key held" : "the action key let go");
+        ASSERT_TRUE(ladder->CanInteractWith(npc));
+        EXPECT_EQ(ladder->GetState(), 3) << "entered from the top place";
+        Start(ladder);
+        for (int i = 0; i < 10 && !ladder->IsInState(npc, 3); ++i)
+            Advance();
+        ASSERT_TRUE(ladder->IsInState(npc, 3));
+        Use(ladder, 1, 1);
+        int lowest = ladder->GetState();
+        for (int i = 0; i < 80 && ladder->GetState() > 0; ++i) {
+            Use(ladder, 1, held, 0, 1);
+            EXPECT_LE(ladder->GetState(), lowest) << "Down never takes the hero up again";
+            lowest = std::min(lowest, std::max(ladder->GetState(), 0));
+        }
+        EXPECT_EQ(ladder->GetState(), 0) << "down to the foot";
+        for (int i = 0; i < 60 && npc->GetInteractMob(); ++i)
+            Use(ladder, 1, 0, 0, i < 30 ? 1 : 0);
+        EXPECT_EQ(npc->GetInteractMob(), nullptr) << "off at the foot";
+        for (int i = 0; i < 10; ++i)
+            Advance();
+        npc->SetPositionWorld(zVEC3(0, 0, -100)); // up on the loft again
+        ladder->bbox3D.mins = zVEC3(-10, -400, -10);
+        ladder->bbox3D.maxs = zVEC3(10, 0, 10);
+    }
+    // a fresh press of the action key half way down: off the ladder, falling
+    ASSERT_TRUE(ladder->CanInteractWith(npc));
+    Start(ladder);
+    for (int i = 0; i < 10 && !ladder->IsInState(npc, 3); ++i)
+        Advance();
+    Use(ladder, 1, 1);
+    for (int i = 0; i < 60 && ladder->GetState() > 2; ++i)
+        Use(ladder, 1, 0, 0, 1);
+    ASSERT_EQ(ladder->GetState(), 2);
+    for (int i = 0; i < 10; ++i)
+        Use(ladder, 1, 0);
+    Use(ladder, 1, 1);
+    EXPECT_EQ(npc->GetInteractMob(), nullptr) << "jumped off between the ends";
 }
 
 // A vob tree of one plain vob in the world directory, as the fire places merge it.
@@ -183,7 +240,8 @@ TEST_F(Kinds, ABedTakesTheSideOfThePlaceFoundForTheSleeper) {
     auto* bed = Object<oCMobBed>();
     bed->ScanIdealPositions();
     for (auto* c = bed->optimalPosList->next; c; c = c->next)
-        c->data->trafo.SetTranslation(c->data->nodeName.Search("FRONT") > 0 ? zVEC3(0, 0, -60) : zVEC3(0, 0, 60));
+        c->data->trafo.SetTranslation(c->data->nodeName.Search("FRONT") > 0 ? zVEC3(0, 0, -60)
+                                                                            : zVEC3(0, 0, 60));
     npc->SetPositionWorld(zVEC3(0, 0, 100));
     ASSERT_NE(bed->SearchFreePosition(npc, 150), nullptr);
     EXPECT_EQ(bed->GetScemeName(), zSTRING("BED_BACK"));

@@ -24,8 +24,12 @@ func void ZS_Dead() {
 func void ZS_Unconscious() {
     zsUnconsciousRuns += 1;
 };
-// the engine decides when a knocked-out character gets up
+// a knocked-out character lies for the time in which it can be finished, then the state ends and
+// the engine stands it up
 func int ZS_Unconscious_Loop() {
+    if (Npc_GetStateTime(self) >= HAI_TIME_UNCONSCIOUS) {
+        return 1;
+    };
     return 0;
 };
 func void ZS_Unconscious_End() {
