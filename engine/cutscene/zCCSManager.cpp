@@ -21,9 +21,7 @@ zCCSManager::zCCSManager() : library(new zCCSLib) {
 }
 
 zCCSManager::~zCCSManager() {
-    for (zCCSPoolItem* item : csPool)
-        if (item) item->Release();
-    csPool.EmptyList();
+    PoolClear();
     while (playerList.GetNum() > 0) {
         zCCSPlayer* player = playerList[playerList.GetNum() - 1];
         playerList.RemoveIndex(playerList.GetNum() - 1);
@@ -186,6 +184,12 @@ void zCCSManager::PoolResetAll() {
         if (item) item->numPlayed = 0;
 }
 
+void zCCSManager::PoolClear() {
+    for (zCCSPoolItem* item : csPool)
+        if (item) item->Release();
+    csPool.EmptyList();
+}
+
 void zCCSManager::PoolResetByHour() {
     for (zCCSPoolItem* item : csPool)
         if (item && item->runBehaviour == zCCSProps::RUN_PERHOUR) item->numPlayed = 0;
@@ -217,9 +221,7 @@ void zCCSManager::Archive(zCArchiver& arc) {
 void zCCSManager::Unarchive(zCArchiver& arc) {
     zCObject::Unarchive(arc);
     if (!arc.InSaveGame()) return;
-    for (zCCSPoolItem* item : csPool)
-        if (item) item->Release();
-    csPool.EmptyList();
+    PoolClear();
     int count = 0;
     arc.ReadInt("poolCount", count);
     // an object entry takes at least 3 bytes

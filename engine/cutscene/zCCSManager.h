@@ -108,6 +108,8 @@ public:
     void PoolResetAll();
     void PoolResetByHour();
     void PoolResetByDay();
+    // Forgets every entry: a new game starts without the history of the game before it.
+    void PoolClear();
     int GetNumOfPoolItems() const { return csPool.GetNum(); }
     zCCSPoolItem* GetPoolItem(int i) const { return i >= 0 && i < csPool.GetNum() ? csPool[i] : nullptr; }
 

@@ -596,7 +596,13 @@ void oCMobInter::OnUntrigger(zCVob* other, zCVob* instigator) {
 }
 
 void oCMobInter::OnTick() {
-    if (!rewind || userCount > 0) return;
+    if (userCount > 0) return;
+    if (!rewind) {
+        // woken only to show a state it was given while asleep: the frame that advanced its model
+        // has shown it
+        if (state == stateTarget && ztimer.GetFrameTime() > 0) SetSleeping(1);
+        return;
+    }
     npcStateAni = -1;
     CheckStateChange(nullptr);
     if (state > 0 && CanChangeState(nullptr, state, state - 1)) SendStateChange(state, state - 1);
@@ -757,6 +763,9 @@ void oCMobInter::Unarchive(zCArchiver& arc) {
         if (zCModel* model = GetModel()) {
             const int id = AniID(model, "S_S" + Num(saved));
             if (id >= 0) model->StartAni(id);
+            // a sleeping object's model is never advanced: awake for a frame, it takes the saved
+            // state's pose (a pulled lever, an open door) rather than its rest pose
+            SetSleeping(0);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "engine/camera/zAICamera.h"
+#include "engine/cutscene/zCCSManager.h"
 #include "engine/effects/zSky.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
@@ -76,6 +77,9 @@ void oCGame::ClearGameState() {
     }
     misMan.ClearMissions();
     oCLogManager::GetLogManager().Clear();
+    // a cutscene that played once in the old game plays again in the new one; a load reads the
+    // saved history after this
+    if (auto* csMan = dynamic_cast<zCCSManager*>(GetCutsceneManager())) csMan->PoolClear();
 }
 
 void oCGame::LoadGame(int slot, const zSTRING& worldPath) {

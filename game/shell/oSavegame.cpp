@@ -145,7 +145,8 @@ void oCSavegameInfo::SetSlot(int slot) {
 
 zSTRING oCSavegameInfo::GetGameTime() const {
     if (timeDay < 0) return zSTRING();
-    return zSTRING(timeDay) + " - " + zSTRING(timeHour) + ":" + TwoDigits(timeMin);
+    // the stored day counts from 0; the player counts from "Day 1", as the log screen does
+    return "Day " + zSTRING(timeDay + 1) + " - " + zSTRING(timeHour) + ":" + TwoDigits(timeMin);
 }
 
 bool oCSavegameInfo::IsCurrentVersion() const {

@@ -152,11 +152,11 @@ TEST_F(SavegameMenus, LoadMenuShowsEachKindOfHeaderAndReturnsTheSlot) {
         const char *level, *gameTime, *date, *playTime;
         bool picture;
     } want[] = {
-        {1, "Newworld", "2 - 10:04", "5.3.2003 - 9:07", "2h 5min", true},
-        {2, "Oldworld (1.29)", "4 - 7:09", "1.2.2003 - 3:04", "0h 0min", false},
+        {1, "Newworld", "Day 3 - 10:04", "5.3.2003 - 9:07", "2h 5min", true},
+        {2, "Oldworld (1.29)", "Day 5 - 7:09", "1.2.2003 - 3:04", "0h 0min", false},
         {3, "", "", "", "0h 0min", false},
-        {4, "Futureworld (1.31.0.2)", "4 - 7:09", "1.2.2003 - 3:04", "0h 0min", false},
-        {5, "Newworld", "4 - 7:09", "1.2.2003 - 3:04", "0h 0min", false},
+        {4, "Futureworld (1.31.0.2)", "Day 5 - 7:09", "1.2.2003 - 3:04", "0h 0min", false},
+        {5, "Newworld", "Day 5 - 7:09", "1.2.2003 - 3:04", "0h 0min", false},
     };
     for (std::size_t i = 0; i < 5; ++i) {
         const WatchedMenu::Shown& s = load->shown[i];

@@ -69,7 +69,7 @@ TEST_F(SavegameTest, HeaderMatchesTheGoldenFileAndReadsBack) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->title.ToStdString(), "Before the storm");
     EXPECT_EQ(back->worldName.ToStdString(), "NEWWORLD");
-    EXPECT_EQ(back->GetGameTime().ToStdString(), "3 - 8:05");
+    EXPECT_EQ(back->GetGameTime().ToStdString(), "Day 4 - 8:05");
     EXPECT_EQ(back->saveDate.ToStdString(), "5.3.2003 - 9:07");
     EXPECT_EQ(back->playTimeSeconds, 7500);
     EXPECT_EQ(back->versionMajor, 1);
@@ -141,7 +141,7 @@ TEST_F(SavegameTest, SaveDateGameTimeAndSlotDirectories) {
     info.timeHour = 8;
     info.timeMin = 5;
     EXPECT_TRUE(info.DoesSavegameExist());
-    EXPECT_EQ(info.GetGameTime().ToStdString(), "0 - 8:05");
+    EXPECT_EQ(info.GetGameTime().ToStdString(), "Day 1 - 8:05") << "the first day is day 1, as in the log";
 
     struct Case {
         int slot;

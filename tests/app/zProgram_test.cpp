@@ -2939,7 +2939,8 @@ TEST_F(ProgramTest, TheDemoFieldIsWalledAllRound) {
     zCWorld* world = ogame->GetWorld();
     for (const zVEC3& dir : {zVEC3(0, 0, -1000), zVEC3(0, 0, 1000), zVEC3(-1000, 0, 0), zVEC3(1000, 0, 0)}) {
         SCOPED_TRACE(dir.GetString().ToStdString());
-        const zVEC3 from = zVEC3(0, 100, 0) + dir * 1.5f;
+        // the north wall beside its gate
+        const zVEC3 from = zVEC3(dir.z > 0 ? -500.0f : 0.0f, 100, 0) + dir * 1.5f;
         ASSERT_TRUE(world->TraceRayNearestHit(from, dir, nullptr, zRAYFLAG_NO_VOBS));
         ASSERT_NE(world->traceRayReport.hitPoly, nullptr);
         EXPECT_EQ(world->traceRayReport.hitPoly->GetMaterial()->GetName().ToStdString(), "DEMO_FIELDWALL");

@@ -31,8 +31,12 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
               as grass again; the menu's leave item ends the run with 0
   second run: the load menu lists "mysave" and loads slot 1: the same screenshot check, the
-              journal's done tasks list "Aldo's Tools" again; the save menu at once writes slot 2; the window's close button ends the run with 0, the
-              options written
+              journal's done tasks list "Aldo's Tools" again; the save menu at once writes slot 2;
+              the menu's new game in the same run starts and plays the opening scene again,
+              Escape cancels it; on east-north-east over the pool's edge, where the hero falls
+              into the deep water and dives (the air bar shown; slot 3: under the surface, the
+              new game's history holding the scene once);
+              the window's close button ends the run with 0, the options written
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
               equal) and their clocks, and their packed inventories hold the torch, the map and
@@ -455,7 +459,7 @@ def save(run, slot_offset, name=None):
         key(*list(name))
     key("Return")
     run.wait_for("the save", r"OpenSavescreen finished", 60, count=before + 1)
-    time.sleep(2)
+    time.sleep(1)
 
 
 def leave(run):
@@ -539,6 +543,79 @@ def opening_scene_of(d):
     if item is None:
         fail("%s holds no history entry of the opening scene (pool of %s)" % (path, arc.value("poolCount")))
     return item.value("numPlayed"), item.value("runBehaviour"), item.value("runBehaviourValue")
+
+
+def second_new_game_step(run):
+    """The running game's menu (its cursor on "Resume game"), "New game" three items above it: a
+    new game in the same run starts the opening scene on Aldo again and plays it at its trigger,
+    as the first game of the run did; Escape cancels it."""
+    scene = r'B: CS "DEMO_INTRO\.CS": '
+    started = len(re.findall(scene + "Start new cutscene", run.text()))
+    playing = len(re.findall(scene + "Start playing", run.text()))
+    cancelled = len(re.findall(r"B: CS: User canceled global cutscene", run.text()))
+    loads = len(re.findall(r"Loading startup-data.*finished", run.text()))
+    key("Escape")
+    time.sleep(1)
+    key("Up", "Up", "Up", "Return")
+    run.wait_for("the second new game", r"Loading startup-data.*finished", 120, count=loads + 1)
+    run.wait_for("the opening scene of the second new game", scene + "Start new cutscene", 30, count=started + 1)
+    time.sleep(1.0)
+    subprocess.run(["xdotool", "keydown", "Up"], check=True)
+    try:
+        run.wait_for("the second game's opening scene playing", scene + "Start playing", 20, count=playing + 1)
+    finally:
+        subprocess.run(["xdotool", "keyup", "Up"], check=True)
+    time.sleep(1.0)
+    key("Escape")
+    run.wait_for("the second game's cancelled scene", r"B: CS: User canceled global cutscene", 20,
+                 count=cancelled + 1)
+    time.sleep(0.5)
+
+
+# The field's pool: its water surface and floor (the level's generator).
+POOL_X, POOL_Z, POOL_SURFACE, POOL_FLOOR = (1500, 2000), (-500, 500), -30, -400
+
+
+def air_bar_of(rows, w, h):
+    """The air bar in the middle of the bottom, the health bar's twin: how many of its samples are
+    filled blue, of how many."""
+    box = bar_box(rows, w, h)
+    if box is None:
+        return 0, 1
+    x0, y0, x1, y1 = box
+    bw = x1 - x0 + 1
+    ax0 = (w - bw) // 2
+    air = [rows[y][x] for y in range(y0, y1 + 1) for x in range(ax0, ax0 + bw)]
+    return sum(1 for r, g, b in air if b > 120 and b > r + 40), len(air)
+
+
+def pool_step(run, work, slot):
+    """From the opening scene's trigger a turn to the east-north-east and on over the pool's edge:
+    the hero falls into the deep water and dives: the air bar shows in the middle of the bottom
+    and, saved into the slot, he is in the pool under its surface above its floor, and the new
+    game's cutscene history holds the opening scene played once."""
+    key("Right", hold=0.65)
+    key("Up", hold=14)
+    time.sleep(1.0)
+    dive_shot = os.path.join(work, "diving.xwd")
+    width, height, rows = screenshot(dive_shot)
+    w, h = frame(run, width, height)
+    air, air_total = air_bar_of(rows, w, h)
+    if air < air_total // 3:
+        fail("in the pool, no air bar in the middle of the bottom (%d of %d samples blue; %s)"
+             % (air, air_total, dive_shot))
+    save(run, slot - 1)
+    d = slot_dir(work, slot)
+    played, behaviour, allowed = opening_scene_of(d)
+    if played != 1 or behaviour != 1 or allowed != 1:
+        fail("slot %d (the second new game): the opening scene's history is %s runs of behaviour %s (%s allowed), "
+             "not once of one" % (slot, played, behaviour, allowed))
+    (x, y, z), _, _, _ = hero_of(d)
+    if (not (POOL_X[0] <= x <= POOL_X[1] and POOL_Z[0] <= z <= POOL_Z[1])
+            or not POOL_FLOOR < y < POOL_SURFACE - 60):
+        fail("slot %d: the diving hero is at (%.0f, %.0f, %.0f), not in the pool (x %s, z %s) under its surface "
+             "(%d) above its floor (%d)" % (slot, x, y, z, POOL_X, POOL_Z, POOL_SURFACE, POOL_FLOOR))
+    return played, (air, air_total), (x, y, z)
 
 
 def told_infos(d):
@@ -1308,6 +1385,15 @@ def main():
     check_around_hero(run2, os.path.join(work, "loaded.xwd"), "slot 1 loaded in a new run")
     journal_step(run2, work, "journal_loaded", done=True)
     save(run2, 1)
+    loaded_text = run2.text()
+    second_new_game_step(run2)
+    second_played, (air, air_total), dived = pool_step(run2, work, 3)
+    print("demo second new game step: passed (the menu's new game after the load in the same run started the "
+          "opening scene on Aldo again and played it at its trigger, Escape cancelled it; slot 3 holds it played "
+          "%d time in the new game)" % second_played, flush=True)
+    print("demo pool step: passed (a turn east-north-east and on over the pool's edge by the forward key: the hero "
+          "fell into the deep water and dived, the air bar in the middle of the bottom (%d of %d samples blue), "
+          "slot 3 holds him under the surface at (%.0f, %.0f, %.0f))" % ((air, air_total) + dived), flush=True)
     close_window(run2, work)
     d2 = check_slot(work, 2)
     position, heading, mode, apart, turned = compare_slots(d1, d2)
@@ -1316,7 +1402,7 @@ def main():
         if played != 1 or behaviour != 1 or allowed != 1:
             fail("%s: the opening scene's history is %s runs of behaviour %s (%s allowed), not once of one"
                  % (d, played, behaviour, allowed))
-    if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', run2.text()):
+    if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', loaded_text):
         fail("the loaded game started the opening scene again")
     if quest_log_of(d2) != quest_log_of(d1):
         fail("the quest log saved after the load, %r, is not the one loaded, %r" % (quest_log_of(d2), quest_log_of(d1)))

@@ -175,9 +175,10 @@ class Model:
 def door():
     m = Model("DOOR_BARN", ["MOB_WOOD.TGA", "MOB_IRON.TGA"])
     m.doc = "The barn door: its leaf swings inwards on the hinge node, leaving the doorway free."
-    # the leaf fills the doorway (200 wide, 240 high) from the hinge at the object's right
+    # the leaf fills the doorway (200 wide, 240 high) from the hinge at the object's right, its
+    # edges a little into the wall, so that no light shows between them
     m.bone("BIP01 DOOR", (-100, 0, 0), track=lambda k: 0.5 * math.pi * k)
-    m.mesh("ZM_LEAF", "BIP01 DOOR", [(-99, 99, -3, 3, 0, 238, 0), (75, 88, -6, -3, 100, 112, 1),
+    m.mesh("ZM_LEAF", "BIP01 DOOR", [(-102, 103, -3, 3, 0, 243, 0), (75, 88, -6, -3, 100, 112, 1),
                                      (-97, 97, -5, -3, 40, 50, 1), (-97, 97, -5, -3, 185, 195, 1)])
     m.place("ZS_POS0_FRONT", (0, -75, 0), True)
     m.place("ZS_POS1_BACK", (0, 75, 0), False)

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the demo's compilable outdoor level: DEMO_LEVEL.3DS, a 3D Studio mesh of a grass field
-with two buildings, a path and a gate, DEMO_LEVEL_WALL.3DS, the wall around the field, and
+with two buildings, a path and a gate, DEMO_LEVEL_WALL.3DS, the wall around the field,
+DEMO_BENCH.3DS, the bench by the field's free point, ../worlds/source/DEMO_MATERIALS.MAT, the
+water of the pool, and
 ../worlds/source/DEMO_LEVEL.YRV, an uncompiled world holding the two meshes as its level
 components (the build compiles it into ../worlds/ by the program's own compile, outdoor mode).
 
@@ -116,10 +118,11 @@ def gate(m, x, z, across_x, half=200, post=50, high=320, mat="DEMO_GATE"):
 
 
 # The gate into the second level at the end of the way north from the start point, a long walk
-# ahead of it on the field, with the level-change trigger between its posts.
-GATE_Z = 1750
+# ahead of it on the field: it stands in the field's north wall (2000 to 2050), the only way
+# through it, and the level-change trigger fills the opening between its posts.
+GATE_Z = 2025
 # The way to it: a path of packed earth from the start point north to the gate.
-PATH_X, PATH_Z = (-100, 100), (-1100, GATE_Z)
+PATH_X, PATH_Z = (-100, 100), (-1100, 2000)
 
 
 # The climbing ground south of the start: ledges of the three heights a jump up tells apart (above
@@ -188,7 +191,12 @@ def field_wall():
     m = Mesh()
     e, t, h = 2000, FIELD_WALL_THICK, FIELD_WALL_HIGH
     block(m, -e - t, e + t, -e - t, -e, h, "DEMO_FIELDWALL")
-    block(m, -e - t, e + t, e, e + t, h, "DEMO_FIELDWALL")
+    # the north wall with the gate's opening (its posts stand in it), above the gate the lintel,
+    # behind it the opening's back
+    block(m, -e - t, -200, e, e + t, h, "DEMO_FIELDWALL")
+    block(m, 200, e + t, e, e + t, h, "DEMO_FIELDWALL")
+    block(m, -200, 200, e, e + t, h, "DEMO_FIELDWALL", bottom=320)
+    block(m, -200, 200, e + t, e + t + 10, 320, "DEMO_FIELDWALL")
     block(m, -e - t, -e, -e, e, h, "DEMO_FIELDWALL")
     block(m, e, e + t, -e, e, h, "DEMO_FIELDWALL")
     return m
@@ -356,7 +364,7 @@ def change_level(index, bbox, pos, name, level, start_vob):
 
 # The way north from the start point ends in the gate, whose trigger leads into the second level;
 # coming back the hero stands a few steps south of the gate, facing back along the path.
-LEVEL_CHANGE = change_level(3, f"-150 0 {GATE_Z - 20} 150 250 {GATE_Z + 20}", f"0 125 {GATE_Z}", "DEMO_LEVEL_TO2",
+LEVEL_CHANGE = change_level(3, f"-150 0 {GATE_Z - 35} 150 260 {GATE_Z + 25}", f"0 130 {GATE_Z - 5}", "DEMO_LEVEL_TO2",
                             "DEMO_LEVEL2.YRV", "DEMO_LEVEL2_FROM1")
 RETURN_VOB = vob("zCVob", 4, f"-50 100 {GATE_Z - 350} 50 200 {GATE_Z - 250}", f"0 150 {GATE_Z - 300}",
                  "DEMO_LEVEL_FROM2", "", False, rot=ROT_SOUTH)
@@ -402,12 +410,26 @@ INTRO_TRIGGER = vob("oCCSTrigger", TRIGGER_INDEX, "-250 0 -780 250 300 -700", "0
                            "\t\t\t\t\tfireDelaySec=float:0\n"
                            "\t\t\t\t{}\n"
                            "\t\t\t{}\n"))
-# The bench by the field's free point, which the level's set-up gives its evening state.
-BENCH = vob("zCVob", TRIGGER_INDEX + 1, "-350 0 -530 -250 50 -470", "-300 25 -500", "BENCH", "", False)
+# The bench by the field's free point, which the level's set-up gives its evening state; the
+# letter and the apple the level's start-up lays there lie on its seat.
+BENCH = vob("zCVob", TRIGGER_INDEX + 1, "-350 0 -530 -250 50 -470", "-300 25 -500", "BENCH", "DEMO_BENCH.3DS",
+            False)
+BENCH_MATERIALS = {"DEMO_BENCH": (120, 85, 50)}
+
+
+def bench():
+    """The bench about its vob's position (25 above the grass): a seat 100 long, 60 deep and 8
+    thick on two trestles, from the grass to the seat's top at 25."""
+    m = Mesh()
+    block(m, -50, 50, -30, 30, 25, "DEMO_BENCH", bottom=17)
+    m.quad([(-50, 17, -30), (50, 17, -30), (50, 17, 30), (-50, 17, 30)], "DEMO_BENCH")
+    for x in (-40, 30):
+        block(m, x, x + 10, -25, 25, 17, "DEMO_BENCH", bottom=-25)
+    return m
 
 
 # The field's wall as a second level component.
-FIELD_WALL = vob("zCVobLevelCompo", FIGHTER_INDEX + 1, f"-2050 0 -2050 2050 {FIELD_WALL_HIGH} 2050", "0 0 0",
+FIELD_WALL = vob("zCVobLevelCompo", FIGHTER_INDEX + 1, f"-2050 0 -2050 2050 {FIELD_WALL_HIGH} 2060", "0 0 0",
                  "DEMO_LEVEL_WALL", "DEMO_LEVEL_WALL.3DS", True)
 
 WORLD = ("""Yorvan Archive
@@ -445,9 +467,55 @@ END
 """)
 
 
+# What the level's 3D Studio file cannot say of its materials, made before the compile loads the
+# level (the mesh shares them by name): the pool's surface is water, seen through.
+WATER_MATERIALS = [("DEMO_WATER", MATERIALS["DEMO_WATER"] + (170,))]
+
+
+def material_archive(materials):
+    entries = []
+    for i, (name, colour) in enumerate(materials):
+        entries.append(f"""\t[material{i} zCMaterial 9 {i}]
+\t\tname=string:{name}
+\t\tmatGroup=enum:5
+\t\tcolor=color:{' '.join(str(c) for c in colour)}
+\t\tsmoothAngle=float:0
+\t\ttexture=string:
+\t\ttexScale=string:128 128
+\t\ttexAniFPS=float:0
+\t\ttexAniMapMode=enum:0
+\t\ttexAniMapDir=string:0 0
+\t\tnoCollDet=bool:0
+\t\tnoLightmap=bool:0
+\t\tlodDontCollapse=bool:0
+\t\tdetailObject=string:
+\t\tdetailObjectScale=float:1
+\t\tforceOccluder=bool:0
+\t\tenvironmentalMapping=bool:0
+\t\tenvironmentalMappingStrength=float:1
+\t\twaveMode=enum:0
+\t\twaveSpeed=enum:0
+\t\twaveMaxAmplitude=float:0
+\t\twaveGridSize=float:100
+\t\tignoreSunLight=bool:0
+\t\talphaFunc=enum:2
+\t\t{{Internals}}
+\t\t\tdefaultMapping=raw:0000803f0000803f
+\t\t{{}}
+\t[]
+""")
+    return ("Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nEND\n"
+            "; The water materials of the demo's levels, read by the level compile before the levels.\n"
+            f"count=int:{len(materials)}\n" + "".join(entries))
+
+
 def main():
+    with open(os.path.join(WORLDS, "DEMO_MATERIALS.MAT"), "w", newline="\n") as f:
+        f.write(material_archive(WATER_MATERIALS))
     with open(os.path.join(HERE, "DEMO_LEVEL.3DS"), "wb") as f:
         f.write(write_3ds(level()))
+    with open(os.path.join(HERE, "DEMO_BENCH.3DS"), "wb") as f:
+        f.write(write_3ds(bench(), "BENCH", BENCH_MATERIALS))
     with open(os.path.join(HERE, "DEMO_LEVEL_WALL.3DS"), "wb") as f:
         f.write(write_3ds(field_wall(), "FIELDWALL", FIELD_WALL_MATERIALS))
     with open(os.path.join(WORLDS, "DEMO_LEVEL.YRV"), "w", newline="\n") as f:

@@ -104,14 +104,14 @@ TEST_F(TreePixelsD3D, FramesOfTheLitTexturedLevelAreThePicturesTheyWere) {
     // Taken on the pass as it stood before its speed work; a change in the pass or the device that
     // moves a pixel shows here. The overview on the transform path was taken again once occluders
     // (the stair's side) were drawn there as on the clip path, and all again on the level with its
-    // path and gate.
+    // path and gate, and with the gate in the field's wall.
     const View views[] = {
         {"overview, transform path", zVEC3(-2600, 1400, -2600), zVEC3(0, 0, 0), 1, true,
-         0x377f0934c00f18a0ull},
-        {"overview, clip path", zVEC3(-2600, 1400, -2600), zVEC3(0, 0, 0), 0, true, 0xf30c8d029d78bca2ull},
-        {"field, transform path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 1, true, 0xa424c85f10018275ull},
-        {"field, clip path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 0, true, 0x8b7ba54aea5a9847ull},
-        {"hut, transform path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 1, true, 0xbcf33f6739f45bd7ull},
+         0x3ee94f5639e5ac7full},
+        {"overview, clip path", zVEC3(-2600, 1400, -2600), zVEC3(0, 0, 0), 0, true, 0xd9f65ca1a56ae8f2ull},
+        {"field, transform path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 1, true, 0xc5857c17be296693ull},
+        {"field, clip path", zVEC3(0, 300, -600), zVEC3(0, 0, 400), 0, true, 0x0da0d2ca49faa9b6ull},
+        {"hut, transform path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 1, true, 0x03014bc190394974ull},
         {"hut, clip path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 0, true, 0x729a0277b3ec2021ull},
         {"hut unmapped, transform path", zVEC3(-1250, 250, -250), zVEC3(-1000, 1, 0), 1, false,
          0x6d76189e15ba629cull},

@@ -160,9 +160,9 @@ TEST_F(WorldCompileTest, TheDemoLevelCompilesSavesAndReloadsToTheSameTree) {
     EXPECT_NEAR(w.traceRayReport.hitPoint.y, 0, 0.01f);
     ASSERT_NE(w.traceRayReport.hitPoly, nullptr);
     EXPECT_EQ(w.traceRayReport.hitPoly->GetMaterial()->GetName().ToStdString(), "DEMO_GRASS");
-    // The wall around the field stops a walk off any edge.
+    // The wall around the field stops a walk off any edge (the north one beside its gate).
     for (const zVEC3& dir : {zVEC3(0, 0, -1000), zVEC3(0, 0, 1000), zVEC3(-1000, 0, 0), zVEC3(1000, 0, 0)}) {
-        const zVEC3 from = zVEC3(0, 100, 0) + dir * 1.5f;
+        const zVEC3 from = zVEC3(dir.z > 0 ? -500.0f : 0.0f, 100, 0) + dir * 1.5f;
         ASSERT_TRUE(w.TraceRayNearestHit(from, dir, nullptr, zRAYFLAG_NO_VOBS)) << dir.GetString().ToStdString();
         EXPECT_NEAR((w.traceRayReport.hitPoint - from).Length(), 500, 0.01f);
         ASSERT_NE(w.traceRayReport.hitPoly, nullptr);

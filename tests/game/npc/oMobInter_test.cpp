@@ -312,6 +312,37 @@ TEST_F(Lever, ItsArchiveKeepsTheKeysAndLeavesTheStateCountOutOfProperties) {
     damaged->Release();
 }
 
+// A sleeping object's model is never advanced: one read back from a save game in a state above 0
+// wakes for the frame that gives its model that state's pose (not the rest pose of state 0), and
+// sleeps again; one read back at 0 stays asleep.
+TEST_F(Lever, ReadBackFromASaveInItsStateItShowsThatStateAndSleepsAgain) {
+    for (int kept : {1, 0}) {
+        SCOPED_TRACE(kept);
+        lever->state = lever->stateTarget = kept;
+        const std::string saved = Archived(lever, zARC_MODE_BINARY_SAFE, 1);
+        // the level as it was before: the lever asleep in its rest pose
+        lever->state = lever->stateTarget = 0;
+        objModel->StartAni(objModel->GetAniIDFromAniName(zSTRING("S_S0")));
+        lever->SetSleeping(1);
+        zCBuffer buffer;
+        buffer.Write(saved.data(), static_cast<std::uint32_t>(saved.size()));
+        buffer.SetPos(0);
+        zCArchiver* r = zarcFactory.CreateArchiverRead(&buffer);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->ReadObject("mob", lever), lever);
+        r->Close();
+        r->Release();
+        EXPECT_EQ(lever->GetState(), kept);
+        EXPECT_TRUE(objModel->IsAnimationActive(zSTRING("S_S") + zSTRING(kept)));
+        EXPECT_EQ(lever->GetSleepingMode() == zVOB_SLEEPING, kept == 0) << "awake to advance its model";
+        Frame(40);
+        ztimer.frameTimeFloat = 40;
+        lever->DoFrameActivity();
+        EXPECT_EQ(lever->GetSleepingMode(), zVOB_SLEEPING) << "asleep again once shown";
+        EXPECT_EQ(lever->GetState(), kept);
+    }
+}
+
 // ---- places ----
 
 struct Places : MobTest {

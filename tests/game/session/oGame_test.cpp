@@ -4,6 +4,9 @@
 #include "tests/game/session/session_fixture.h"
 #include "game/shell/oSavegame.h"
 #include "engine/base/zArchiver.h"
+#include "engine/cutscene/zCCSManager.h"
+#include "engine/cutscene/zCCSPool.h"
+#include "engine/cutscene/zCCSProps.h"
 
 #include "game/shell/oPlayerInfo.h"
 #include "engine/net/zPlayerGroup.h"
@@ -162,6 +165,41 @@ TEST_F(GameTest, InitEndsOnGameScriptsThatDoNotLoad) {
     zerr.SetMessageBoxHandler([](const zSTRING& title, const zSTRING& text) {
         std::fprintf(stderr, "%s: %s\n", title.ToChar(), text.ToChar());
     });
+}
+
+// A session whose cutscene manager is the test's.
+class CutsceneHistoryGame : public oCGame {
+public:
+    void HoldCutsceneManager(zCObject* manager) {
+        if (cutsceneManager) cutsceneManager->Release();
+        cutsceneManager = manager;
+    }
+};
+
+struct CutsceneHistory : zCCSManager {
+    using zCCSManager::PoolInsertItem;
+};
+
+// A scene that plays once in a game plays again in the next: a new game (and a load, before it
+// reads the saved history) starts without the history of the game before it.
+TEST_F(GameTest, ANewGameForgetsTheCutsceneHistoryOfTheGameBefore) {
+    CutsceneHistoryGame game;
+    game.WorldInit();
+    auto* history = new CutsceneHistory;
+    game.HoldCutsceneManager(history);
+    auto* played = new zCCSPoolItem;
+    static_cast<zSTRING&>(*played) = "DEMO_INTRO.CS";
+    played->SetRunBehaviour(zCCSProps::RUN_TIMES, 1);
+    played->numPlayed = 1;
+    played->TestedDeactivation();
+    history->PoolInsertItem(played);
+    zSTRING name = "DEMO_INTRO";
+    ASSERT_EQ(history->PoolAllowedToStart(name), 0) << "played out in the old game";
+
+    game.ClearGameState();
+    EXPECT_EQ(history->GetNumOfPoolItems(), 0);
+    EXPECT_EQ(history->PoolAllowedToStart(name), -1) << "never started in the new game";
+    EXPECT_EQ(history->IsDeactivated(name), 0);
 }
 
 struct FrameTest : GameTest {

@@ -7,9 +7,10 @@ END
 ; The opening scene of a new game, started on Aldo by STARTUP_DEMO_LEVEL; it waits for the cutscene
 ; trigger a few steps north of the hero's start point (DEMO_INTRO_TRIGGER) and has no distance.
 ; Then its camera path DEMO_CAMPATH (the integrated object of its first role, joined to the level
-; when the scene starts) flies over the field for eight seconds, from south of the start point
-; past the hut to the gate, while Aldo walks up to the hero; then he turns to him and greets him
-; with his line of ou.csl. A global cutscene that plays once in a game; any step may be cancelled.
+; when the scene starts) flies for eight seconds from south of the start point round the east of
+; the field to the north of the hero, always looking at the place before him where Aldo walks up
+; to him; there it holds both in view while Aldo turns to him and greets him with his line of
+; ou.csl. A global cutscene that plays once in a game; any step may be cancelled.
 [% zCCutscene 3 0]
 	blockName=string:
 	numOfBlocks=int:2
@@ -122,9 +123,9 @@ END
 				{Internals}
 					pack=int:0
 					presetName=string:
-					bbox3DWS=rawFloat:0 150 -400 0 150 -400
+					bbox3DWS=rawFloat:0 250 -1400 0 250 -1400
 					trafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f
-					trafoOSToWSPos=vec3:0 150 -400
+					trafoOSToWSPos=vec3:0 250 -1400
 				{}
 				{Vob}
 					vobName=string:
@@ -157,15 +158,15 @@ END
 					timeScale=float:1
 					timeIsFixed=bool:0
 				{}
-				originalPose=raw:0000803f000000000000000000000000000000000000803f000000000000164300000000000000000000803f0000c8c30000000000000000000000000000803f
+				originalPose=raw:0000803f000000000000000000000000000000000000803f0000000000007a4300000000000000000000803f0000afc40000000000000000000000000000803f
 			[]
 			[% zCCamTrj_KeyFrame 7 15 FC02]
 				{Internals}
 					pack=int:0
 					presetName=string:
-					bbox3DWS=rawFloat:400 200 0 400 200 0
+					bbox3DWS=rawFloat:700 280 -1150 700 280 -1150
 					trafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f
-					trafoOSToWSPos=vec3:400 200 0
+					trafoOSToWSPos=vec3:700 280 -1150
 				{}
 				{Vob}
 					vobName=string:
@@ -198,15 +199,15 @@ END
 					timeScale=float:1
 					timeIsFixed=bool:0
 				{}
-				originalPose=raw:0000803f00000000000000000000c843000000000000803f000000000000484300000000000000000000803f000000000000000000000000000000000000803f
+				originalPose=raw:0000803f000000000000000000002f44000000000000803f0000000000008c4300000000000000000000803f00c08fc40000000000000000000000000000803f
 			[]
 			[% zCCamTrj_KeyFrame 7 16 FC02]
 				{Internals}
 					pack=int:0
 					presetName=string:
-					bbox3DWS=rawFloat:0 250 400 0 250 400
+					bbox3DWS=rawFloat:750 220 -450 750 220 -450
 					trafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f
-					trafoOSToWSPos=vec3:0 250 400
+					trafoOSToWSPos=vec3:750 220 -450
 				{}
 				{Vob}
 					vobName=string:
@@ -239,15 +240,15 @@ END
 					timeScale=float:1
 					timeIsFixed=bool:0
 				{}
-				originalPose=raw:0000803f000000000000000000000000000000000000803f0000000000007a4300000000000000000000803f0000c8430000000000000000000000000000803f
+				originalPose=raw:0000803f000000000000000000803b44000000000000803f0000000000005c4300000000000000000000803f0000e1c30000000000000000000000000000803f
 			[]
 			[% zCCamTrj_KeyFrame 7 17 FC02]
 				{Internals}
 					pack=int:0
 					presetName=string:
-					bbox3DWS=rawFloat:-400 200 0 -400 200 0
+					bbox3DWS=rawFloat:-300 200 -380 -300 200 -380
 					trafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f
-					trafoOSToWSPos=vec3:-400 200 0
+					trafoOSToWSPos=vec3:-300 200 -380
 				{}
 				{Vob}
 					vobName=string:
@@ -280,15 +281,15 @@ END
 					timeScale=float:1
 					timeIsFixed=bool:0
 				{}
-				originalPose=raw:0000803f00000000000000000000c8c3000000000000803f000000000000484300000000000000000000803f000000000000000000000000000000000000803f
+				originalPose=raw:0000803f0000000000000000000096c3000000000000803f000000000000484300000000000000000000803f0000bec30000000000000000000000000000803f
 			[]
 			[% zCCamTrj_KeyFrame 7 18 FC02]
 				{Internals}
 					pack=int:0
 					presetName=string:
-					bbox3DWS=rawFloat:0 50 0 0 50 0
+					bbox3DWS=rawFloat:120 120 -700 120 120 -700
 					trafoOSToWSRot=raw:0000803f0000000000000000000000000000803f0000000000000000000000000000803f
-					trafoOSToWSPos=vec3:0 50 0
+					trafoOSToWSPos=vec3:120 120 -700
 				{}
 				{Vob}
 					vobName=string:
@@ -321,7 +322,7 @@ END
 					timeScale=float:1
 					timeIsFixed=bool:0
 				{}
-				originalPose=raw:0000803f000000000000000000000000000000000000803f000000000000484200000000000000000000803f000000000000000000000000000000000000803f
+				originalPose=raw:0000803f00000000000000000000f042000000000000803f000000000000f04200000000000000000000803f00002fc40000000000000000000000000000803f
 			[]
 		[]
 	[]
