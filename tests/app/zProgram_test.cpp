@@ -91,6 +91,7 @@
 #include "engine/world/zSession.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
+#include "engine/world/zVobLight.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
@@ -2873,6 +2874,55 @@ TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorde
     frontier.gameWorld = g_installedGameWorld;
     oCMagFrontier::S_SetHooks(frontier);
     rune->Release();
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// A new game in the second level: its start-up lights the barn's fire (the small fire, with its
+// glow beside the flames) and puts the fire-bolt rune in the chest by the door; the bed's state
+// function sleeps the hero until eight the next morning, or the same morning before eight, and
+// leaves the clock alone for anyone else.
+TEST_F(ProgramTest, TheBarnsFireBurnsItsChestHoldsTheRuneAndItsBedSleepsUntilMorning) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    zCWorld* world = ogame->GetWorld();
+    auto* fire = dynamic_cast<oCMobFire*>(world->SearchVobByName("BARN_FIRE"));
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->GetState(), 1) << "lit by the level's start-up";
+    ASSERT_NE(fire->fireVobtree, nullptr);
+    EXPECT_EQ(fire->fireVobtreeName, zSTRING("FIRETREE_SMALL.YRV")) << "no fire name: the small fire";
+    auto* glow = dynamic_cast<zCVobLight*>(world->SearchVobByName("FIRE_LIGHT"));
+    ASSERT_NE(glow, nullptr) << "the fire's light came with its tree";
+    EXPECT_LT((glow->GetPositionWorld() - fire->GetPositionWorld()).Length(), 100.0f) << "at the fire place";
+    auto* chest = dynamic_cast<oCMobContainer*>(world->SearchVobByName("BARN_CHEST"));
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->IsIn(parser.GetIndex(zSTRING("ITRU_FIREBOLT"))), 1);
+    auto* bed = dynamic_cast<oCMobBed*>(world->SearchVobByName("BARN_BED"));
+    ASSERT_NE(bed, nullptr);
+    struct Case {
+        int day, hour, minute;
+        oCNpc* sleeper;
+        int wakeDay, wakeHour, wakeMinute;
+    } const cases[] = {
+        {0, 10, 49, oCNpc::player, 1, 8, 0},
+        {0, 22, 30, oCNpc::player, 1, 8, 0},
+        {1, 3, 15, oCNpc::player, 1, 8, 0},
+        {2, 23, 0, nullptr, 2, 23, 0},
+    };
+    for (const Case& c : cases) {
+        ogame->SetTime(c.day, c.hour, c.minute);
+        bed->CallOnStateFunc(c.sleeper, 1);
+        int day = -1, hour = -1, minute = -1;
+        ogame->GetTime(day, hour, minute);
+        EXPECT_EQ(day, c.wakeDay) << c.day << " " << c.hour << ":" << c.minute;
+        EXPECT_EQ(hour, c.wakeHour) << c.day << " " << c.hour << ":" << c.minute;
+        EXPECT_EQ(minute, c.wakeMinute) << c.day << " " << c.hour << ":" << c.minute;
+    }
+    for (const char* name : {"SELF", "OTHER", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
+
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);
