@@ -43,6 +43,7 @@
 #include "game/session/oDialogueProvider.h"
 #include "game/story/oLogManager.h"
 #include "game/story/oMission.h"
+#include "game/story/oNewsManager.h"
 #include "game/story/oPortalRoom.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
@@ -102,6 +103,7 @@
 #include "game/npc/oItemContainer.h"
 #include "game/npc/oMobKinds.h"
 #include "game/npc/oMobLockable.h"
+#include "game/npc/oNews.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/npc/oNpcMessage.h"
@@ -120,6 +122,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
 #include "game/session/oGameKeys.h"
+#include "game/session/oInfo.h"
 #include "game/session/oMenu_Status.h"
 #include "game/story/oText.h"
 #include "game/story/oRtnManager.h"
@@ -2922,6 +2925,58 @@ TEST_F(ProgramTest, TheBarnsFireBurnsItsChestHoldsTheRuneAndItsBedSleepsUntilMor
         EXPECT_EQ(minute, c.wakeMinute) << c.day << " " << c.hour << ":" << c.minute;
     }
     for (const char* name : {"SELF", "OTHER", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// Aldo's errand is news: taking it on leaves it in Aldo's memory to be spread, and spreading it
+// gives it to Bran as gossip. Bran's dialogue speaks of the errand while it runs and of the tools
+// once they are back.
+TEST_F(ProgramTest, AldosErrandReachesBranWhoSpeaksOfItOnceTheToolsAreBack) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
+    auto* bran = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("SHEPHERD_BRAN"));
+    ASSERT_NE(aldo, nullptr);
+    ASSERT_NE(bran, nullptr);
+    oCInfoManager* infos = ogame->GetInfoManager();
+    ASSERT_NE(infos, nullptr);
+    auto choices = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < infos->GetInfoCountUnimportant(hero, bran); ++i) {
+            oCInfo* info = infos->GetInfoUnimportant(hero, bran, i);
+            out.push_back(parser.GetSymbol(info->GetInstance())->name.ToStdString());
+        }
+        return out;
+    };
+    EXPECT_EQ(choices(), (std::vector<std::string>{"DIA_BRAN_HELLO", "DIA_BRAN_BYE"})) << "he has heard nothing";
+
+    const int errand = parser.GetIndex(zSTRING("NEWS_ALDO_ERRAND"));
+    ASSERT_GE(errand, 0);
+    int id = 0;
+    parser.GetSymbol(errand)->GetValue(id, 0);
+    parser.SetInstance(zSTRING("SELF"), aldo);
+    parser.SetInstance(zSTRING("OTHER"), hero);
+    parser.CallFunc(parser.GetIndex(zSTRING("DIA_ALDO_TOOLS_YES")));
+    ASSERT_EQ(aldo->knownNews.SearchNews(id, hero, aldo), 1) << "Aldo keeps the news of his errand";
+    oCNews* news = aldo->knownNews.GetNewsByNumber(1);
+    EXPECT_GT(news->GetSpreadTime(), 0) << "to be spread";
+    EXPECT_FALSE(news->IsGossip());
+    ogame->GetNewsManager()->SpreadNews(news);
+    ASSERT_EQ(bran->knownNews.SearchNews(id, hero, aldo), 1) << "the news reached Bran";
+    EXPECT_TRUE(bran->knownNews.GetNewsByNumber(1)->IsGossip()) << "heard, not seen: he does not spread it again";
+    EXPECT_EQ(choices(), (std::vector<std::string>{"DIA_BRAN_HELLO", "DIA_BRAN_ERRAND", "DIA_BRAN_BYE"}));
+
+    parser.GetSymbol(zSTRING("ALDOTOOLSRETURNED"))->SetValue(1, 0);
+    EXPECT_EQ(choices(), (std::vector<std::string>{"DIA_BRAN_HELLO", "DIA_BRAN_TOOLS", "DIA_BRAN_BYE"}))
+        << "the tools are back";
+    parser.GetSymbol(zSTRING("ALDOTOOLSRETURNED"))->SetValue(0, 0);
+    for (const char* name : {"SELF", "OTHER", "ITEM", "VICTIM"}) parser.SetInstance(zSTRING(name), nullptr);
 
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;
