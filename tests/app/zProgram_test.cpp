@@ -2883,9 +2883,9 @@ TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorde
 }
 
 // A new game in the second level: its start-up lights the barn's fire (the small fire, with its
-// glow beside the flames) and puts the fire-bolt rune in the chest by the door; the bed's state
-// function sleeps the hero until eight the next morning, or the same morning before eight, and
-// leaves the clock alone for anyone else.
+// glow beside the flames) and puts the fire-bolt rune in the chest by the door, which equipped
+// gives the hero's spell book the fire bolt; the bed's state function sleeps the hero until eight
+// the next morning, or the same morning before eight, and leaves the clock alone for anyone else.
 TEST_F(ProgramTest, TheBarnsFireBurnsItsChestHoldsTheRuneAndItsBedSleepsUntilMorning) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -2903,6 +2903,17 @@ TEST_F(ProgramTest, TheBarnsFireBurnsItsChestHoldsTheRuneAndItsBedSleepsUntilMor
     auto* chest = dynamic_cast<oCMobContainer*>(world->SearchVobByName("BARN_CHEST"));
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(chest->IsIn(parser.GetIndex(zSTRING("ITRU_FIREBOLT"))), 1);
+    // the rune equipped puts the fire bolt into the hero's spell book
+    oCItem* rune = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITRU_FIREBOLT")));
+    ASSERT_NE(rune, nullptr);
+    EXPECT_EQ(rune->mainflag, ITM_CAT_RUNE);
+    oCNpc::player->PutInInv(rune);
+    oCNpc::player->Equip(rune);
+    oCMag_Book* book = oCNpc::player->GetSpellBook();
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->GetNoOfSpells(), 1);
+    EXPECT_EQ(book->GetSpell(0)->GetObjectName(), zSTRING("FIREBOLT"));
+    rune->Release();
     auto* bed = dynamic_cast<oCMobBed*>(world->SearchVobByName("BARN_BED"));
     ASSERT_NE(bed, nullptr);
     struct Case {
