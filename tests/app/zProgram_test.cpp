@@ -2310,7 +2310,7 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     keys.held.clear();
 
     // the chest by the door: its screen beside the hero's inventory; the action key takes the
-    // gold, Escape shuts it
+    // rune and the gold, Escape shuts it
     auto* chest = dynamic_cast<oCMobContainer*>(find("BARN_CHEST"));
     ASSERT_NE(chest, nullptr);
     const int goldIndex = parser.GetIndex(zSTRING("ITMI_GOLD"));
@@ -2325,6 +2325,10 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     zCArray<unsigned short> bound;
     keys.GetBinding(GAME_ACTION, bound);
     ASSERT_FALSE(bound.IsEmpty());
+    // the rune lies first, the gold after it
+    const int runeIndex = parser.GetIndex(zSTRING("ITRU_FIREBOLT"));
+    EXPECT_EQ(zCInputCallback::DoEvents(bound[0]), 1);
+    EXPECT_EQ(hero->inventory.GetAmount(runeIndex), 1) << "the rune taken";
     EXPECT_EQ(zCInputCallback::DoEvents(bound[0]), 1);
     EXPECT_GT(hero->inventory.GetAmount(goldIndex), carried) << "gold taken";
     EXPECT_LT(chest->IsIn(goldIndex), inChest);
