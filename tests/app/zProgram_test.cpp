@@ -44,6 +44,7 @@
 #include "game/story/oLogManager.h"
 #include "game/session/life/oMission.h"
 #include "game/session/life/oPortalRoom.h"
+#include "game/session/life/oNewsManager.h"
 #include "engine/effects/oBarrier.h"
 #include "engine/effects/zDecal.h"
 #include "engine/effects/zParticle.h"
@@ -91,6 +92,7 @@
 #include "engine/world/zSession.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
+#include "engine/world/zVobLight.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 #include "game/combat/oFightAI.h"
@@ -101,6 +103,7 @@
 #include "game/npc/oItemContainer.h"
 #include "game/npc/oMobKinds.h"
 #include "game/npc/oMobLockable.h"
+#include "game/npc/oNews.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/npc/oNpcMessage.h"
@@ -119,6 +122,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
 #include "game/session/oGameKeys.h"
+#include "game/session/oInfo.h"
 #include "game/session/oMenu_Status.h"
 #include "game/story/oText.h"
 #include "game/session/life/oRtnManager.h"
@@ -2487,7 +2491,7 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     keys.held.clear();
 
     // the chest by the door: its screen beside the hero's inventory; the action key takes the
-    // gold, Escape shuts it
+    // rune and the gold, Escape shuts it
     auto* chest = dynamic_cast<oCMobContainer*>(find("BARN_CHEST"));
     ASSERT_NE(chest, nullptr);
     const int goldIndex = parser.GetIndex(zSTRING("ITMI_GOLD"));
@@ -2502,6 +2506,10 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     zCArray<unsigned short> bound;
     keys.GetBinding(GAME_ACTION, bound);
     ASSERT_FALSE(bound.IsEmpty());
+    // the rune lies first, the gold after it
+    const int runeIndex = parser.GetIndex(zSTRING("ITRU_FIREBOLT"));
+    EXPECT_EQ(zCInputCallback::DoEvents(bound[0]), 1);
+    EXPECT_EQ(hero->inventory.GetAmount(runeIndex), 1) << "the rune taken";
     EXPECT_EQ(zCInputCallback::DoEvents(bound[0]), 1);
     EXPECT_GT(hero->inventory.GetAmount(goldIndex), carried) << "gold taken";
     EXPECT_LT(chest->IsIn(goldIndex), inChest);
@@ -3055,6 +3063,118 @@ TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorde
     frontier.gameWorld = g_installedGameWorld;
     oCMagFrontier::S_SetHooks(frontier);
     rune->Release();
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// A new game in the second level: its start-up lights the barn's fire (the small fire, with its
+// glow beside the flames) and puts the fire-bolt rune in the chest by the door, which equipped
+// gives the hero's spell book the fire bolt; the bed's state function sleeps the hero until eight
+// the next morning, or the same morning before eight, and leaves the clock alone for anyone else.
+TEST_F(ProgramTest, TheBarnsFireBurnsItsChestHoldsTheRuneAndItsBedSleepsUntilMorning) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    zCWorld* world = ogame->GetWorld();
+    auto* fire = dynamic_cast<oCMobFire*>(world->SearchVobByName("BARN_FIRE"));
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->GetState(), 1) << "lit by the level's start-up";
+    ASSERT_NE(fire->fireVobtree, nullptr);
+    EXPECT_EQ(fire->fireVobtreeName, zSTRING("FIRETREE_SMALL.YRV")) << "no fire name: the small fire";
+    auto* glow = dynamic_cast<zCVobLight*>(world->SearchVobByName("FIRE_LIGHT"));
+    ASSERT_NE(glow, nullptr) << "the fire's light came with its tree";
+    EXPECT_LT((glow->GetPositionWorld() - fire->GetPositionWorld()).Length(), 100.0f) << "at the fire place";
+    auto* chest = dynamic_cast<oCMobContainer*>(world->SearchVobByName("BARN_CHEST"));
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->IsIn(parser.GetIndex(zSTRING("ITRU_FIREBOLT"))), 1);
+    // the rune equipped puts the fire bolt into the hero's spell book
+    oCItem* rune = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITRU_FIREBOLT")));
+    ASSERT_NE(rune, nullptr);
+    EXPECT_EQ(rune->mainflag, ITM_CAT_RUNE);
+    oCNpc::player->PutInInv(rune);
+    oCNpc::player->Equip(rune);
+    oCMag_Book* book = oCNpc::player->GetSpellBook();
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->GetNoOfSpells(), 1);
+    EXPECT_EQ(book->GetSpell(0)->GetObjectName(), zSTRING("FIREBOLT"));
+    rune->Release();
+    auto* bed = dynamic_cast<oCMobBed*>(world->SearchVobByName("BARN_BED"));
+    ASSERT_NE(bed, nullptr);
+    struct Case {
+        int day, hour, minute;
+        oCNpc* sleeper;
+        int wakeDay, wakeHour, wakeMinute;
+    } const cases[] = {
+        {0, 10, 49, oCNpc::player, 1, 8, 0},
+        {0, 22, 30, oCNpc::player, 1, 8, 0},
+        {1, 3, 15, oCNpc::player, 1, 8, 0},
+        {2, 23, 0, nullptr, 2, 23, 0},
+    };
+    for (const Case& c : cases) {
+        ogame->SetTime(c.day, c.hour, c.minute);
+        bed->CallOnStateFunc(c.sleeper, 1);
+        int day = -1, hour = -1, minute = -1;
+        ogame->GetTime(day, hour, minute);
+        EXPECT_EQ(day, c.wakeDay) << c.day << " " << c.hour << ":" << c.minute;
+        EXPECT_EQ(hour, c.wakeHour) << c.day << " " << c.hour << ":" << c.minute;
+        EXPECT_EQ(minute, c.wakeMinute) << c.day << " " << c.hour << ":" << c.minute;
+    }
+    for (const char* name : {"SELF", "OTHER", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// Aldo's errand is news: taking it on leaves it in Aldo's memory to be spread, and spreading it
+// gives it to Bran as gossip. Bran's dialogue speaks of the errand while it runs and of the tools
+// once they are back.
+TEST_F(ProgramTest, AldosErrandReachesBranWhoSpeaksOfItOnceTheToolsAreBack) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
+    auto* bran = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("SHEPHERD_BRAN"));
+    ASSERT_NE(aldo, nullptr);
+    ASSERT_NE(bran, nullptr);
+    oCInfoManager* infos = ogame->GetInfoManager();
+    ASSERT_NE(infos, nullptr);
+    auto choices = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < infos->GetInfoCountUnimportant(hero, bran); ++i) {
+            oCInfo* info = infos->GetInfoUnimportant(hero, bran, i);
+            out.push_back(parser.GetSymbol(info->GetInstance())->name.ToStdString());
+        }
+        return out;
+    };
+    EXPECT_EQ(choices(), (std::vector<std::string>{"DIA_BRAN_HELLO", "DIA_BRAN_BYE"})) << "he has heard nothing";
+
+    const int errand = parser.GetIndex(zSTRING("NEWS_ALDO_ERRAND"));
+    ASSERT_GE(errand, 0);
+    int id = 0;
+    parser.GetSymbol(errand)->GetValue(id, 0);
+    parser.SetInstance(zSTRING("SELF"), aldo);
+    parser.SetInstance(zSTRING("OTHER"), hero);
+    parser.CallFunc(parser.GetIndex(zSTRING("DIA_ALDO_TOOLS_YES")));
+    ASSERT_EQ(aldo->knownNews.SearchNews(id, hero, aldo), 1) << "Aldo keeps the news of his errand";
+    oCNews* news = aldo->knownNews.GetNewsByNumber(1);
+    EXPECT_GT(news->GetSpreadTime(), 0) << "to be spread";
+    EXPECT_FALSE(news->IsGossip());
+    ogame->GetNewsManager()->SpreadNews(news);
+    ASSERT_EQ(bran->knownNews.SearchNews(id, hero, aldo), 1) << "the news reached Bran";
+    EXPECT_TRUE(bran->knownNews.GetNewsByNumber(1)->IsGossip()) << "heard, not seen: he does not spread it again";
+    EXPECT_EQ(choices(), (std::vector<std::string>{"DIA_BRAN_HELLO", "DIA_BRAN_ERRAND", "DIA_BRAN_BYE"}));
+
+    parser.GetSymbol(zSTRING("ALDOTOOLSRETURNED"))->SetValue(1, 0);
+    EXPECT_EQ(choices(), (std::vector<std::string>{"DIA_BRAN_HELLO", "DIA_BRAN_TOOLS", "DIA_BRAN_BYE"}))
+        << "the tools are back";
+    parser.GetSymbol(zSTRING("ALDOTOOLSRETURNED"))->SetValue(0, 0);
+    for (const char* name : {"SELF", "OTHER", "ITEM", "VICTIM"}) parser.SetInstance(zSTRING(name), nullptr);
+
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);

@@ -17,7 +17,8 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               walks him along the path into the gate and on into the second level; there the
               action key takes Aldo's key, the walk east ends at the barn door, which the key
               opens, the chest by it opens (its grid on the left under its title beside the
-              hero's inventory), its gold is taken and Escape shuts it; the sword is equipped in
+              hero's inventory), its rune and gold are taken and Escape shuts it; the sword is
+              equipped in
               the inventory, the ladder climbed to the loft, where the crawler is fought with the
               sword (the action key held, the forward key tapped, a short turn between the rounds)
               until its death cry is in the log; the loft's chest opens on its name in focus and
@@ -954,8 +955,8 @@ def barn_leg(run, work):
     """The second level from the arrival: the action key takes Aldo's shed key and the sword lying ahead; the
     hero walks east up to the barn door, which stops him, steps back and opens it with the key; a
     few steps on into the barn the action key opens the chest by the door: its grid on the left
-    with its title beside the hero's inventory; the action key takes its gold, Escape shuts it; a
-    step aside and on east through the barn and its back opening into the trigger back to the
+    with its title beside the hero's inventory; the action key takes its rune and gold, Escape shuts
+    it; a step aside and on east through the barn and its back opening into the trigger back to the
     first level."""
     opened = mob_log(run, r"U:MI:Offen\.")
     time.sleep(3)
@@ -992,7 +993,7 @@ def barn_leg(run, work):
     shot = os.path.join(work, "chest.xwd")
     width, height, rows = screenshot(shot)
     lit, samples, glyphs = check_chest_shown(run, width, height, rows, shot)
-    for _ in range(6):
+    for _ in range(7):  # the rune first, then the gold; one press more than before for the rune
         key("Control_L")
         time.sleep(0.4)
     shut = mob_log(run, r"U:MI:Geschlossen\.")
@@ -1345,8 +1346,8 @@ def main():
           "out), the level drawn around the hero)" % out_turns, flush=True)
     print("demo quest step 5: passed (in part: in the second level Aldo's key taken with the action key, the barn "
           "door opened with it, the chest by the door opened: its grid with the rendered gold (%d of %d samples "
-          "lit) under its title (%d glyph pixels) beside the hero's inventory; the gold taken, Escape shut it; "
-          "through the barn into the trigger back; the door and chest in the saves below)"
+          "lit) under its title (%d glyph pixels) beside the hero's inventory; the rune and the gold taken, Escape "
+          "shut it; through the barn into the trigger back; the door and chest in the saves below)"
           % (chest_lit, chest_samples, chest_glyphs), flush=True)
     steps, (journal_runs, journal_glyphs) = tools_step(run, work)
     save(run, 0, "mysave")

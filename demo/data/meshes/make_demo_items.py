@@ -2,7 +2,7 @@
 """Writes a small 3D Studio mesh for every item of the demo (their script instances name these
 files as VISUAL), built from boxes in engine axes (y up), each with a Targa texture of its own
 colours in ../textures/: the sword, the bow, gold coins, an apple, the shed key, the lock pick, an
-unlit and a burning torch, Aldo's tools, the map and the letter. Sizes are in centimetres, as the
+unlit and a burning torch, Aldo's tools, the map, the letter and the fire-bolt rune. Sizes are in centimetres, as the
 items stand in the world; the inventory frames each one by its bounding box.
 
 Run from anywhere: python3 demo/data/meshes/make_demo_items.py
@@ -90,6 +90,10 @@ ITEMS = {
     # the letter: a folded sheet with a wax seal
     "ITWR_LETTER": ([PARCHMENT, PARCHMENT, RED, (190, 165, 115)],
                     [(0, 0.3, 0, 14, 0.6, 10, 0), (0, 0.8, 0, 13, 0.4, 9, 1), (0, 1.2, 0, 2.5, 0.6, 2.5, 2)]),
+    # the fire-bolt rune: a flat grey stone with a glowing mark cut into its face
+    "ITRU_FIREBOLT": ([(130, 128, 122), (105, 103, 98), FLAME, (255, 220, 120)],
+                      [(0, 1.5, 0, 9, 3, 12, 0), (0, 1.2, 0, 10, 2, 11, 1), (0, 3.1, 0, 1.5, 0.4, 7, 2),
+                       (0, 3.1, 1.5, 5, 0.4, 1.5, 3)]),
 }
 
 if __name__ == "__main__":

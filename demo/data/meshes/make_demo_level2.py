@@ -86,9 +86,9 @@ def track():
 
 # ---- the level's vobs -----------------------------------------------------------------------
 
-def mob_lines(focus, state_num=1, trigger_target="", extra=""):
+def mob_lines(focus, state_num=1, trigger_target="", extra="", on_state=""):
     """The entries of a usable object after the vob's: the mob's, the usable object's, then
-    extra (those of its class)."""
+    extra (those of its class); on_state the stem of the script functions its states call."""
     return ("\t\t\t{MOB}\n"
             f"\t\t\t\tfocusName=string:{focus}\n"
             "\t\t\t\thitpoints=int:10\n"
@@ -106,7 +106,7 @@ def mob_lines(focus, state_num=1, trigger_target="", extra=""):
             f"\t\t\ttriggerTarget=string:{trigger_target}\n"
             "\t\t\tuseWithItem=string:\n"
             "\t\t\tconditionFunc=string:\n"
-            "\t\t\tonStateFunc=string:\n"
+            f"\t\t\tonStateFunc=string:{on_state}\n"
             "\t\t\trewind=bool:0\n"
             + extra)
 
@@ -126,9 +126,10 @@ def container(locked, key, combination, contents):
             "\t\t\t{}\n")
 
 
+# no fire name: the small fire, which suits the ring of stones indoors
 FIRE = ("\t\t\t{Fire}\n"
         "\t\t\t\tfireSlot=string:BIP01 FIRE\n"
-        "\t\t\t\tfireVobtreeName=string:FIRETREE_LARGE.YRV\n"
+        "\t\t\t\tfireVobtreeName=string:\n"
         "\t\t\t{}\n")
 
 
@@ -205,8 +206,10 @@ def barn(first):
          mob_lines("LADDER", state_num=0)),
         ("oCMobContainer", "LOFT_CHEST", "CHEST_BARN.MDS", (1010, LOFT_Y, 400), ROT_SOUTH, (50, 62, 30),
          mob_lines("TOOLCHEST", extra=container(False, "", "", "ITMI_ALDOSTOOLS"))),
-        # the bed along the north wall, the lever by the south wall with the shutter beside it
-        ("oCMobBed", "BARN_BED", "BED_BARN.MDS", (700, 0, 430), ROT_SOUTH, (100, 70, 45), mob_lines("BED")),
+        # the bed along the north wall, where the hero sleeps until morning (BED_SLEEP_S1 of the
+        # scripts); the lever by the south wall with the shutter beside it
+        ("oCMobBed", "BARN_BED", "BED_BARN.MDS", (700, 0, 430), ROT_SOUTH, (100, 70, 45),
+         mob_lines("BED", on_state="BED_SLEEP")),
         ("oCMobSwitch", "BARN_LEVER", "LEVER_BARN.MDS", (1000, 0, -460), ROT_NORTH, (10, 165, 10),
          mob_lines("LEVER", trigger_target="BARN_SHUTTER")),
     ]
@@ -275,8 +278,59 @@ END
 """)
 
 
+def fire_light(index, scale):
+    """The fire's glow: a dynamic light above the flames whose range flickers."""
+    y, r = 30 * scale, 500 * scale
+    return (f"\t\t[% zCVobLight 0 {index}]\n"
+            "\t\t\t{Internals}\n"
+            "\t\t\t\tpack=int:0\n"
+            "\t\t\t\tpresetName=string:\n"
+            f"\t\t\t\tbbox3DWS=rawFloat:-{r} {y - r} -{r} {r} {y + r} {r}\n"
+            f"\t\t\t\ttrafoOSToWSRot=raw:{ROT_NORTH}\n"
+            f"\t\t\t\ttrafoOSToWSPos=vec3:0 {y} 0\n"
+            "\t\t\t{}\n"
+            "\t\t\t{Vob}\n"
+            "\t\t\t\tvobName=string:FIRE_LIGHT\n"
+            "\t\t\t\tvisual=string:\n"
+            "\t\t\t\tshowVisual=bool:0\n"
+            "\t\t\t\tvisualCamAlign=enum:0\n"
+            "\t\t\t\tvisualAniMode=enum:0\n"
+            "\t\t\t\tvisualAniModeStrength=float:0\n"
+            "\t\t\t\tvobFarClipZScale=float:1\n"
+            "\t\t\t\tcdStatic=bool:0\n"
+            "\t\t\t\tcdDyn=bool:0\n"
+            "\t\t\t\tstaticVob=bool:0\n"
+            "\t\t\t\tdynShadow=enum:0\n"
+            "\t\t\t\tzbias=int:1\n"
+            "\t\t\t\tisAmbient=bool:0\n"
+            "\t\t\t{}\n"
+            "\t\t\t[visual null]\n"
+            "\t\t\t[ai null]\n"
+            "\t\t\tlightPresetInUse=string:\n"
+            "\t\t\tlightType=enum:0\n"
+            f"\t\t\trange=float:{r}\n"
+            "\t\t\tcolor=color:255 170 90 255\n"
+            "\t\t\tspotConeAngle=float:0\n"
+            "\t\t\tlightStatic=bool:0\n"
+            "\t\t\tlightQuality=enum:2\n"
+            "\t\t\tlensflareFX=string:\n"
+            "\t\t\t{Dynamic Light}\n"
+            "\t\t\t\tturnedOn=bool:1\n"
+            "\t\t\t\trangeAniScale=string:1 0.9 1 0.85 0.95\n"
+            "\t\t\t\trangeAniFPS=float:6\n"
+            "\t\t\t\trangeAniSmooth=bool:1\n"
+            "\t\t\t\tcolorAniList=string:\n"
+            "\t\t\t\tcolorAniFPS=float:0\n"
+            "\t\t\t\tcolorAniSmooth=bool:1\n"
+            "\t\t\t\tcanMove=bool:1\n"
+            "\t\t\t{}\n"
+            "\t\t[]\n"
+            f"\t\tchilds{index}=int:0\n")
+
+
 def fire_tree(comment, scale):
-    """A fire's vob tree: the flames at its root and the smoke above them as its child."""
+    """A fire's vob tree: the flames at its root, the smoke above them and the fire's light as
+    its children."""
     def pfx(index, name, pfx_name, y, childs):
         return (f"\t\t[% zCPFXControler 0 {index}]\n"
                 "\t\t\t{Internals}\n"
@@ -312,8 +366,9 @@ def fire_tree(comment, scale):
             f"; {comment}\n"
             "; Merged into a world when a fire place is lit, at the fire place's fire node.\n"
             "[% zCWorld 1 0]\n\t[VobTree % 0]\n\t\tchilds0=int:1\n"
-            + pfx(1, "FIRE_FLAMES", "DEMO_FIRE.PFX", 0, 1)
+            + pfx(1, "FIRE_FLAMES", "DEMO_FIRE.PFX", 0, 2)
             + pfx(2, "FIRE_SMOKE", "DEMO_SMOKE.PFX", 40 * scale, 0)
+            + fire_light(3, scale)
             + "\t[]\n\t[EndMarker % 0]\n\t[]\n[]\n")
 
 
@@ -332,8 +387,8 @@ def main():
          [(0, 25, 0, 100, 50, 60, 0), (0, 56, 0, 100, 12, 60, 1), (0, 3, 0, 104, 6, 64, 2)])
     with open(os.path.join(WORLDS, "source", "DEMO_LEVEL2.YRV"), "w", newline="\n") as f:
         f.write(WORLD)
-    for name, comment, scale in (("FIRETREE_LARGE.YRV", "A large fire: high flames and their smoke.", 2),
-                                 ("FIRETREE_SMALL.YRV", "A small fire: low flames and a little smoke.", 1)):
+    for name, comment, scale in (("FIRETREE_LARGE.YRV", "A large fire: high flames, their smoke and glow.", 2),
+                                 ("FIRETREE_SMALL.YRV", "A small fire: low flames, a little smoke and a glow.", 1)):
         with open(os.path.join(WORLDS, name), "w", newline="\n") as f:
             f.write(fire_tree(comment, scale))
 

@@ -4,7 +4,7 @@ output-unit library ../scripts/content/cutscene/ou.csl whose sound (its "name" e
 token followed by ".WAV") is not here yet, a stand-in for speech: one short tone per word of the
 unit's subtitle, each word a little higher or lower, with a pause after a comma or a full stop.
 The voice comes from the token: the hero's lines (voice 15, "_15_") are higher than the
-farmer's (voice 3: "_03_" and "SVM_3_"). Stored as IMA ADPCM at 22050 Hz like THUNDER.WAV; the
+farmer's (voice 3: "_03_" and "SVM_3_"), the shepherd's (voice 2: "_02_") lower still. Stored as IMA ADPCM at 22050 Hz like THUNDER.WAV; the
 pitches follow from the words alone, so every run writes the same bytes.
 Run from anywhere: python3 demo/data/sound/make_demo_lines.py [--all]   (--all: write every wave anew)
 """
@@ -32,7 +32,9 @@ def units(path):
 
 
 def base_pitch(token):
-    return 210.0 if "_15_" in token else 150.0
+    if "_15_" in token:
+        return 210.0
+    return 120.0 if "_02_" in token else 150.0
 
 
 def speech(token, text):

@@ -9,10 +9,15 @@ func int C_CANNEWSBESPREAD() {
     return NEWS_SPREAD_FRIENDS_OF_VICTIM;
 };
 
-// How many times a villager heard a news item from another, and the last one heard.
+// The village's news ids: Aldo sent the hero (the offender) for his tools (Aldo the victim).
+const int   NEWS_ALDO_ERRAND    = 1;
+
+// How many times a villager heard a news item from another, and the last one heard. The
+// listener keeps it as gossip, which he does not pass on again.
 var int     newsHeard;
 var int     newsLastHeard;
 func void B_SPREADANDMEMORIZE(var int news, var int source) {
     newsHeard += 1;
     newsLastHeard = news;
+    Npc_MemoryEntry(self, source, other, news, victim);
 };

@@ -8,8 +8,11 @@ var int     level2Ready;
 
 func void STARTUP_DEMO_LEVEL2() {
     level2Startups = level2Startups + 1;
-    // the chest by the barn door holds a few gold pieces; a crawler guards the chest in the loft
+    // the chest by the barn door holds a few gold pieces and the fire-bolt rune; a crawler
+    // guards the chest in the loft; the fire by the door burns
     Mob_CreateItems("BARN_CHEST", ItMi_Gold, 5);
+    Mob_CreateItems("BARN_CHEST", ItRu_FireBolt, 1);
+    Wld_SendTrigger("BARN_FIRE");
     Wld_InsertNpc(CRAWLER_LOFT, "BARN_LOFT_CRAWLER");
 };
 

@@ -67,3 +67,19 @@ func void G_PICKLOCK(var int right, var int broken) {
 func void G_NOKEY() {
     noKeyTries += 1;
 };
+
+// The barn's bed ("BED_SLEEP" its state functions' stem): the hero who lies down on it (its
+// state 1) sleeps until eight in the morning, the next morning when he lies down after eight.
+// The clock's jump puts everyone on the routine of the new hour. bedSleeps counts the nights.
+const int   BED_WAKE_HOUR       = 8;
+var int     bedSleeps;
+func void BED_SLEEP_S1() {
+    if (Npc_IsPlayer(self) == 0) { return; };
+    bedSleeps += 1;
+    if (Wld_IsTime(0, 0, BED_WAKE_HOUR, 0)) {
+        Wld_SetTime(BED_WAKE_HOUR, 0);
+    } else {
+        Wld_SetTime(24 + BED_WAKE_HOUR, 0);
+    };
+    PrintScreen("You sleep until the morning.", -1, 30, TEXT_FONT_DEFAULT, 3);
+};
