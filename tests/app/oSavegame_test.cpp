@@ -500,7 +500,7 @@ TEST_F(SavegameTest, ASlotWithoutItsHeaderIsListedFromItsStateOrSaysWhyNot) {
     const oCSavegameInfo* whole = man.GetSavegame(5);
     EXPECT_TRUE(whole->DoesSavegameExist());
     EXPECT_EQ(whole->GetWorldName(), "ARENA");
-    EXPECT_EQ(whole->GetGameTime(), "4 - 7:05");
+    EXPECT_EQ(whole->GetGameTime(), "Day 5 - 7:05");
     EXPECT_EQ(whole->GetName(), "... ARENA");
     EXPECT_TRUE(man.GetSlotProblem(5).IsEmpty());
     EXPECT_FALSE(man.GetSavegame(6)->DoesSavegameExist());

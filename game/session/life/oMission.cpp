@@ -377,7 +377,9 @@ void oCMissionManager::Unarchive(zCArchiver& arc) {
         auto* m = new oCMission(-1);
         const std::int64_t at = arc.GetReadPos();
         const bool whole = m->Unarchive(arc);
-        if (!whole && arc.GetReadPos() == at) {
+        // a mission that reads nothing (a damaged count, or an archive that is no save game)
+        // ends the list: every saved mission holds entries
+        if (arc.GetReadPos() == at) {
             delete m;
             zERR_WARNING("U: MIS: the save game's missions end after " + zSTRING(i) + " of " + zSTRING(count));
             return;

@@ -292,6 +292,20 @@ TEST_F(Missions, ABadSaveKeepsWhatItHoldsAndNeverLaysAWrongInstanceOverAMission)
         EXPECT_EQ(m->GetStatus(), c.firstStatus);
         EXPECT_GE(m->GetNumStatus(), 1);
     }
+    // outside a save game a mission reads nothing: a count read there ends at once
+    {
+        lines.clear();
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY_SAFE, 0);
+        w->WriteInt("NumOfEntries", 1 << 30);
+        w->Close();
+        zCBuffer buffer;
+        buffer.Write(w->GetBuffer()->GetBuffer(), w->GetBuffer()->GetSize());
+        w->Release();
+        buffer.SetPos(0);
+        ReadSave(buffer, [](zCArchiver& a) { misMan.Unarchive(a); });
+        EXPECT_EQ(misMan.GetNum(), 0);
+        EXPECT_EQ(Count("missions end after 0 of 1073741824"), 1);
+    }
     // a character's mission number of another class is not laid over a mission either
     misMan.ClearMissions();
     giver->mission[0] = Mis("NOT_A_MISSION");
