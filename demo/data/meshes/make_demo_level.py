@@ -217,9 +217,9 @@ ROT_EAST = "00000000000000000000803f000000000000803f00000000000080bf000000000000
 ROT_SOUTH = "000080bf0000000000000000000000000000803f000000000000000000000000000080bf"
 
 
-def vob(cls, index, bbox, pos, name, visual, static, rot=ROT_NORTH, cd_dyn=False, extra=""):
-    """One top-level vob of the world's tree, without children, in the ASCII archive; extra: the
-    lines of its class after the vob's own."""
+def vob(cls, index, bbox, pos, name, visual, static, rot=ROT_NORTH, cd_dyn=False, extra="", show=True, childs=0):
+    """One vob of the world's tree in the ASCII archive, its childs children following it; extra:
+    the lines of its class after the vob's own."""
     return (f"\t\t[% {cls} 0 {index}]\n"
             "\t\t\t{Internals}\n"
             "\t\t\t\tpack=int:0\n"
@@ -231,7 +231,7 @@ def vob(cls, index, bbox, pos, name, visual, static, rot=ROT_NORTH, cd_dyn=False
             "\t\t\t{Vob}\n"
             f"\t\t\t\tvobName=string:{name}\n"
             f"\t\t\t\tvisual=string:{visual}\n"
-            "\t\t\t\tshowVisual=bool:1\n"
+            f"\t\t\t\tshowVisual=bool:{1 if show else 0}\n"
             "\t\t\t\tvisualCamAlign=enum:0\n"
             "\t\t\t\tvisualAniMode=enum:0\n"
             "\t\t\t\tvisualAniModeStrength=float:0\n"
@@ -247,7 +247,7 @@ def vob(cls, index, bbox, pos, name, visual, static, rot=ROT_NORTH, cd_dyn=False
             "\t\t\t[ai null]\n"
             + extra +
             "\t\t[]\n"
-            f"\t\tchilds{index}=int:0\n")
+            f"\t\tchilds{index}=int:{childs}\n")
 
 
 # ---- the route of the characters: waypoints across the field and two free points ----
