@@ -72,6 +72,8 @@ zCLASS_DEFINITION(tArcNode, zCObject, 0, 1);
 zCLASS_DEFINITION(tArcShared, tArcNode, zCLASS_FLAG_SHARED, 2);
 zCLASS_DEFINITION(tArcTransient, zCObject, zCLASS_FLAG_TRANSIENT, 0);
 zCLASS_DEFINITION_ABSTRACT(tArcAbstract, tArcNode, 0, 3);
+// an abstract class's maker is never called: named once so that nothing reads it as forgotten
+[[maybe_unused]] zCObject* (*const kAbstractMaker)() = &tArcAbstract::_CreateNewInstance;
 zCLASS_DEFINITION(tArcLeaf, tArcAbstract, 0, 4);
 
 } // namespace

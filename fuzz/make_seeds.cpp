@@ -47,7 +47,7 @@
 #include "engine/cutscene/zCCSManager.h"
 #include "engine/cutscene/zCCSPlayer.h"
 #include "engine/cutscene/zCSBlock.h"
-#include "tests/engine/spatial/level_support.h"
+#include "tests/engine/world/spatial/level_support.h"
 #include "tests/engine/base/zipfixture.h"
 #include "tests/engine/mesh/progmesh_support.h"
 #include "tests/platform/soundlib/wave_images.h"

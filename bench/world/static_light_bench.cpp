@@ -20,7 +20,7 @@
 #include "bench/support/bench_main.h"
 #include "bench/support/demo_level.h"
 #include "bench/support/side_by_side.h"
-#include "tests/engine/spatial/static_light_support.h"
+#include "tests/engine/world/spatial/static_light_support.h"
 
 #include <benchmark/benchmark.h>
 

@@ -606,7 +606,7 @@ int netClose(zNET_HANDLE handle) {
     while (at->next != r) at = at->next;
     at->next = r->next;
     FreeQueue(r);
-    std::memset(r, 0, sizeof *r);
+    *r = zTNetSocket{};
     sysFree(r);
     for (zNET_HANDLE& h : g_packetHandle)
         if (h == handle) h = nullptr;

@@ -6,7 +6,7 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/model/zAIPlayer.h"
 
-#include "tests/engine/spatial/collision_support.h"
+#include "tests/engine/world/spatial/collision_support.h"
 
 #include <cmath>
 

@@ -226,7 +226,7 @@ struct NetCore : ::testing::Test {
     void ConnectStream(HostedPlayer*& writer, HostedPlayer*& reader) {
         s_accepted = nullptr;
         // one listener per test: its port stays in use by the connections it accepted
-        if (!zCNet::GetStreamListenHandle()) ASSERT_EQ(core->StreamListen(&Accept), 0);
+        if (!zCNet::GetStreamListenHandle()) { ASSERT_EQ(core->StreamListen(&Accept), 0); }
         ASSERT_NE(zCNet::GetStreamListenHandle(), nullptr);
         writer = Peer("writer");
         writer->SetHost(new AddressedHost(core->DgramAddr(), core->StreamAddr()));

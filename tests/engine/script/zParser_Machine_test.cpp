@@ -597,7 +597,7 @@ TEST_F(MachineTest, FusedRunsBehaveAsTheirInstructionsOneByOne) {
                 EXPECT_EQ(both.depth[0], both.depth[1]) << where();
                 EXPECT_EQ(both.logLines[0], both.logLines[1]) << where();
                 EXPECT_EQ(memberAfter[0], memberAfter[1]) << where();
-                if (!bound) EXPECT_EQ(memberAfter[1], 11) << where();
+                if (!bound) { EXPECT_EQ(memberAfter[1], 11) << where(); }
                 EXPECT_EQ(p.GetText(s2, 0), "text");
             }
     EXPECT_EQ(fatals, 0);

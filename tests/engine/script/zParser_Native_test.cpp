@@ -418,7 +418,7 @@ TEST_F(NativeTest, InstancesOfAnotherClassAreNotLaidOverAnObject) {
         EXPECT_EQ(made, c.created);
         EXPECT_EQ(block[0], c.created ? 5 : 0);
         EXPECT_EQ(block[1], 0);
-        if (c.warning) EXPECT_TRUE(Logged(c.warning));
+        if (c.warning) { EXPECT_TRUE(Logged(c.warning)); }
     }
     // by name as well
     std::int32_t block[2] = {0, 0};

@@ -17,7 +17,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 #include "bench/support/demo_level.h"
-#include "tests/engine/spatial/static_light_support.h"
+#include "tests/engine/world/spatial/static_light_support.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

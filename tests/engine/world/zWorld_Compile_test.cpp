@@ -15,7 +15,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWorld.h"
-#include "tests/engine/spatial/builder_support.h"
+#include "tests/engine/world/spatial/builder_support.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

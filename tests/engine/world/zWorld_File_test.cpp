@@ -12,7 +12,7 @@
 #include "engine/world/zVobLevelCompo.h"
 #include "engine/world/zWaynet.h"
 #include "engine/world/zWorld.h"
-#include "tests/engine/spatial/level_support.h"
+#include "tests/engine/world/spatial/level_support.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

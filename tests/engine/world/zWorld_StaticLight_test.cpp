@@ -6,7 +6,7 @@
 #include "engine/world/spatial/zLightmapGen.h"
 #include "engine/world/zVobLevelCompo.h"
 
-#include "tests/engine/spatial/static_light_support.h"
+#include "tests/engine/world/spatial/static_light_support.h"
 #include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>

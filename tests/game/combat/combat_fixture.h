@@ -11,7 +11,7 @@
 #include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
-#include "tests/game/control/control_fixture.h"
+#include "tests/game/npc/control/control_fixture.h"
 
 #include <string>
 #include <vector>

@@ -14,7 +14,7 @@
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 #include "tests/game/combat/fight_keys.h"
-#include "tests/game/control/control_fixture.h"
+#include "tests/game/npc/control/control_fixture.h"
 
 #include <filesystem>
 #include <set>

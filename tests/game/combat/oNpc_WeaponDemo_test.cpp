@@ -7,7 +7,7 @@
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpcMessage.h"
-#include "tests/game/control/control_fixture.h"
+#include "tests/game/npc/control/control_fixture.h"
 #include "tests/game/npc/npc_fixture.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The weapon messages' handlers on the fixture model: drawing and removing in one message
 // (standing, and the variant while running), the weapon mode that the draw animation's tag
 // switches, deep water and monsters, forced removal, and choosing the weapon or armour to equip.
-#include "tests/game/control/control_fixture.h"
+#include "tests/game/npc/control/control_fixture.h"
 
 #include "engine/script/zParser_Symbol.h"
 #include "game/items/oItem.h"

@@ -29,7 +29,7 @@
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 #include "platform/dinput7/dinput7_keys.h"
-#include "tests/engine/spatial/collision_support.h"
+#include "tests/engine/world/spatial/collision_support.h"
 #include "tests/game/combat/fight_keys.h"
 #include "tests/game/combat/spell_fakes.h"
 #include "tests/game/npc/npc_fixture.h"

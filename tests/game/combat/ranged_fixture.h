@@ -10,7 +10,7 @@
 #include "game/npc/oCharacterProvider.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
-#include "tests/game/control/control_fixture.h"
+#include "tests/game/npc/control/control_fixture.h"
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,7 @@
 // step run at once only while nothing but overlays is queued, and the finishing move's animation
 // looked up in the model for the weapon mode.
 
-#include "tests/game/control/control_fixture.h"
+#include "tests/game/npc/control/control_fixture.h"
 
 #include "engine/world/zEventMan.h"
 #include "game/externals/oExternals.h"

@@ -10,7 +10,7 @@
 #include "game/npc/oMobKinds.h"
 #include "game/npc/oMobLockable.h"
 #include "game/npc/oNpc_Messages.h"
-#include "tests/game/control/control_fixture.h"
+#include "tests/game/npc/control/control_fixture.h"
 
 #include <set>
 #include <string>

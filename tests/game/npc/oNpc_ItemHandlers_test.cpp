@@ -1,7 +1,7 @@
 // The item and manipulation messages on a fixture model: walking an item's animation states up
 // and back with its state functions, a missing transition, taking with the reach blend, drinking
 // and the messages that end at once.
-#include "tests/game/control/control_fixture.h"
+#include "tests/game/npc/control/control_fixture.h"
 
 #include "engine/model/zModelInstance.h"
 #include "game/npc/oNpcMessage.h"

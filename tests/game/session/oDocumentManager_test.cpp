@@ -9,7 +9,7 @@
 #include "game/session/oGame.h"
 #include "game/session/oViewDocument.h"
 #include "game/session/oWorld.h"
-#include "tests/engine/spatial/level_support.h"
+#include "tests/engine/world/spatial/level_support.h"
 #include "tests/engine/ui/zViewObject_fixture.h"
 #include "tests/support/oDialogueServiceDouble.h"
 

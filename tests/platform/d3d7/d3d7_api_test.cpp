@@ -61,8 +61,9 @@ TEST(Enumeration, DriversModesAndDevices) {
     EXPECT_TRUE(unique.count({desktop.dwWidth, desktop.dwHeight, 32u}));
     // the classic sizes that fit the desktop, which a window can always take
     for (auto [w, h] : {std::pair<uint32_t, uint32_t>{640, 480}, {800, 600}, {1024, 768}})
-        if (w <= desktop.dwWidth && h <= desktop.dwHeight)
+        if (w <= desktop.dwWidth && h <= desktop.dwHeight) {
             EXPECT_TRUE(unique.count({w, h, 32u})) << w << "x" << h;
+        }
 
     // A filter keeps the 16-bit modes only; a cancel stops after the first.
     DDSURFACEDESC2 filter{};

@@ -46,9 +46,10 @@ protected:
                                                        : D3DPT_TRIANGLELIST;
             if (type == D3DPT_TRIANGLELIST) v.resize(v.size() / 3 * 3);
             if (v.size() >= 3) DrawTL(v, type);
-            if (splitEveryDraw)
+            if (splitEveryDraw) {
                 EXPECT_EQ(dev->SetRenderState(D3DRENDERSTATE_AMBIENT, k % 2 ? 0xFF101010u : 0xFF202020u),
                           D3D_OK);
+            }
         }
         std::vector<uint32_t> px = ReadBack();
         EXPECT_EQ(dev->SetTexture(0, nullptr), D3D_OK);

@@ -363,7 +363,7 @@ TEST_F(Draw, TextureTransformHoldsAcrossDrawsAndFollowsEveryChange) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         ClearTo(0xFF000000);
-        if (s.matrix) ASSERT_EQ(dev->SetTransform(D3DTRANSFORMSTATE_TEXTURE0, s.matrix), D3D_OK);
+        if (s.matrix) { ASSERT_EQ(dev->SetTransform(D3DTRANSFORMSTATE_TEXTURE0, s.matrix), D3D_OK); }
         dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, s.flags);
         dev->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
         DrawTL(Quad(0, 0, 64, 64, 0xFFFFFFFF));

@@ -1,0 +1,432 @@
+// The tree render pass on the recording renderer: what an indoor and an outdoor frame draw,
+// the polygon pipeline's lighting, the leaf light data, leaks, and the world frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/math/zPolygon.h"
+#include "engine/mesh/zMaterial.h"
+#include "engine/mesh/render/zCamera.h"
+#include "engine/mesh/render/zRenderLightContainer.h"
+#include "engine/mesh/render/zRenderManager.h"
+#include "engine/world/spatial/zBspTree.h"
+#include "engine/world/zVob.h"
+#include "engine/world/zVobEffects.h"
+#include "engine/world/zVobLight.h"
+#include "engine/world/zWorld.h"
+#include "tests/engine/render/zCamera_fixture.h"
+#include "tests/engine/world/spatial/spatial_support.h"
+
+namespace spatialtest {
+namespace {
+
+// Real vobs for the camera; test views for the viewport.
+class VobLink : public zCCameraLink {
+public:
+    zMAT4 GetVobTrafoObjToWorld(const zCVob* vob) override { return vob->trafoObjToWorld; }
+    void GetViewport(zCViewBase* view, int& x, int& y, int& w, int& h) override {
+        const auto* v = reinterpret_cast<const camtest::TestView*>(view);
+        x = v->x, y = v->y, w = v->w, h = v->h;
+    }
+};
+
+class TreeRender : public ::testing::Test {
+protected:
+    camtest::RecordingRenderer renderer;
+    VobLink link;
+    camtest::CameraEnvironment env;
+    camtest::TestView view{0, 0, 800, 600};
+    zCCamera cam;
+    zCVob* camVob = nullptr;
+    zCMaterial* mat = nullptr;
+    PolyStore store;
+    zCBspTree tree;
+    int savedPlayerLight = 0;
+
+    void SetUp() override {
+        env.Install(renderer, link);
+        renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 0; // polygons reach DrawPoly one by one
+        savedPlayerLight = playerLightInt;
+        playerLightInt = 0;
+        camVob = new zCVob;
+        camVob->trafoObjToWorld.SetTranslation(zVEC3(0, 100, -500)); // looking along +z
+        cam.connectedVob = camVob;
+        cam.SetRenderTarget(camtest::AsView(view));
+        cam.SetFOV(90);
+        cam.Activate();
+        mat = new zCMaterial;
+    }
+    void TearDown() override {
+        tree.DisposeTree();
+        cam.connectedVob = nullptr;
+        camVob->Release();
+        mat->Release();
+        playerLightInt = savedPlayerLight;
+        env.Restore();
+    }
+    // A square in the plane z = const, facing the camera (-z) unless away is set.
+    zCPolygon* Wall(float x, float z, float h, bool away = false) {
+        zCPolygon* p = store.Add({zVEC3(x - h, 100 - h, z), zVEC3(x - h, 100 + h, z),
+                                  zVEC3(x + h, 100 + h, z), zVEC3(x + h, 100 - h, z)},
+                                 mat);
+        if ((p->polyPlane.normal.z < 0) == away) p->Flip();
+        return p;
+    }
+    // The renderer's transform path with the material textured, and a textured material whose
+    // walls sway in x and z (the caller's reference).
+    zCMaterial* TransformPathWithWaves(camtest::TestTexture& tex) {
+        renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 1;
+        zCRenderManager::s_useRendererTNL = 1;
+        mat->SetTexture(&tex);
+        auto* wavy = new zCMaterial;
+        wavy->SetTexture(&tex);
+        wavy->waveMode = 3;
+        wavy->waveMaxAmplitude = 40;
+        return wavy;
+    }
+    int Frame() {
+        renderer.polysDrawn.clear();
+        cam.Activate();
+        zCPolygon::PrepareRendering();
+        tree.Render();
+        zCVertex::ResetVertexTransforms();
+        return int(renderer.polysDrawn.size());
+    }
+};
+
+TEST_F(TreeRender, IndoorFrameDrawsFacingPolygonsOfEveryLeafOnce) {
+    zCPolygon* near = Wall(-200, 0, 50);
+    zCPolygon* away = Wall(200, 0, 50, true);
+    zCPolygon* behind = Wall(0, -1000, 50); // behind the camera
+    MakeSplitTree(tree, 0, 0, Box(zVEC3(-2000, -2000, -2000), zVEC3(2000, 2000, 2000)), {away},
+                  {near, behind});
+    ASSERT_EQ(Frame(), 1);
+    EXPECT_EQ(renderer.polysDrawn[0], near);
+    EXPECT_EQ(tree.numLeafsRendered, 2);
+    EXPECT_EQ(tree.renderFrameNumber, 1);
+    EXPECT_EQ(away->flags.mustRelight, 1) << "facing away marks for relighting";
+    EXPECT_EQ(Frame(), 1) << "the next frame draws it again";
+}
+
+TEST_F(TreeRender, OutdoorFrameDrawsFrontToBackAndSkipsWhatTheFrustumCuts) {
+    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+    tree.vobFarClipZ = 5000;
+    zCPolygon* a = Wall(-100, 0, 50);
+    zCPolygon* b = Wall(100, 400, 50);
+    zCPolygon* outside = Wall(100, -3000, 50);
+    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {b}, {a, outside});
+    ASSERT_EQ(Frame(), 2);
+    EXPECT_EQ(renderer.polysDrawn[0], a) << "the camera's side first";
+    EXPECT_EQ(renderer.polysDrawn[1], b);
+}
+
+TEST_F(TreeRender, BatchedCornersAreTheirPositionsAtTheFlushWhenALaterWaveMovesThem) {
+    // a wall queued first shares a corner with a waving wall drawn after it: the batch of the
+    // first must carry the corner where the wave left it, as every corner is taken at the flush
+    camtest::TestTexture tex;
+    zCMaterial* wavy = TransformPathWithWaves(tex);
+    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+    tree.vobFarClipZ = 5000;
+    zCPolygon* first = Wall(-100, 0, 50);
+    zCPolygon* waving = Wall(100, 400, 50);
+    waving->SetMaterial(wavy);
+    zCVertex* shared = first->vertex[2];
+    waving->vertex[0] = shared;
+    const zVEC3 before = shared->position;
+    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {waving}, {first});
+    zrenderMan.InitRenderManager();
+    renderer.draws.clear();
+    Frame();
+    const zVEC3 moved = shared->position;
+    ASSERT_GT((moved - before).Length(), 1.0f) << "the wave moved the corner";
+    bool found = false;
+    for (const auto& d : renderer.draws) {
+        if (d.tex[0] != &tex || d.material.diffuseRGBA.x < 0) continue;
+        const auto* vb = static_cast<const camtest::MemVB*>(d.vb);
+        const size_t stride = zVBuffer_VertexSize(vb->format);
+        for (int v = d.first; v < d.first + d.count; v++) {
+            zVEC3 p;
+            std::memcpy(&p, vb->memory.data() + size_t(v) * stride, sizeof p);
+            if ((p - before).Length() < 0.01f) ADD_FAILURE() << "a corner where it stood before the wave";
+            if ((p - moved).Length() < 0.01f) found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    zCPolygon::S_ResetMorphedVerts();
+    zrenderMan.CleanupRenderManager();
+    waving->SetMaterial(mat);
+    wavy->Release();
+    mat->SetTexture(static_cast<zCTexture*>(nullptr));
+}
+
+// Polygons whose light stays from frame to frame (unlit) are batched with the corners the tree
+// kept from the frame before; each frame's batches still carry every corner where it is and with
+// the light it has, after a relight, a wave that moved corners and a frame of the clip path.
+TEST_F(TreeRender, BatchedCornersAreThoseOfTheFrameWhileTheTreeKeepsThem) {
+    camtest::TestTexture tex;
+    zCMaterial* wavy = TransformPathWithWaves(tex);
+    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+    tree.vobFarClipZ = 5000;
+    zCPolygon* a = Wall(-100, 0, 50);
+    zCPolygon* b = Wall(100, 400, 50);
+    auto setLight = [](zCPolygon* p, zCOLOR c) {
+        for (int i = 0; i < p->polyNumVert; i++)
+            p->feature[i]->lightStat = c;
+    };
+    for (zCPolygon* p : {a, b}) {
+        p->flags.unlit = 1;
+        setLight(p, zCOLOR(10, 20, 30, 255));
+    }
+    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {b}, {a});
+    zrenderMan.InitRenderManager();
+
+    // every corner drawn this frame against the polygons' corners as they are now
+    auto check = [&](const char* step) {
+        int corners = 0;
+        for (const auto& d : renderer.draws) {
+            if (d.tex[0] != &tex) continue;
+            const auto* vb = static_cast<const camtest::MemVB*>(d.vb);
+            const size_t stride = zVBuffer_VertexSize(vb->format);
+            for (int v = d.first; v < d.first + d.count; v++, corners++) {
+                zVEC3 pos;
+                zCOLOR light;
+                std::memcpy(&pos, vb->memory.data() + size_t(v) * stride, sizeof pos);
+                std::memcpy(&light, vb->memory.data() + size_t(v) * stride + 12, sizeof light);
+                bool matched = false;
+                for (zCPolygon* p : {a, b})
+                    for (int c = 0; c < p->polyNumVert; c++)
+                        if ((p->vertex[c]->position - pos).Length() < 0.001f) {
+                            matched = true;
+                            EXPECT_EQ(light, p->feature[c]->lightDyn) << step;
+                        }
+                EXPECT_TRUE(matched) << step << ": a corner where none is";
+            }
+        }
+        EXPECT_EQ(corners, 12) << step;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> before, after;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, [] {}},
+        {"kept", [] {}, [] {}},
+        {"kept again", [] {}, [] {}},
+        {"relit",
+         [&] {
+             a->flags.mustRelight = 1;
+             setLight(a, zCOLOR(200, 100, 50, 255));
+         },
+         [] {}},
+        {"relit while a wave moves the corners",
+         [&] {
+             b->SetMaterial(wavy);
+             b->flags.mustRelight = 1;
+         },
+         [&] {
+             zCPolygon::S_ResetMorphedVerts();
+             b->SetMaterial(mat);
+         }},
+        {"after the wave", [] {}, [] {}},
+        {"relit on the clip path",
+         [&] {
+             zCRenderManager::s_useRendererTNL = 0;
+             b->flags.mustRelight = 1;
+             setLight(b, zCOLOR(1, 2, 3, 255));
+         },
+         [] { zCRenderManager::s_useRendererTNL = 1; }},
+        {"back on the transform path", [] {}, [] {}},
+    };
+    for (const Step& step : steps) {
+        step.before();
+        renderer.draws.clear();
+        Frame();
+        if (zCRenderManager::s_useRendererTNL) check(step.what);
+        step.after();
+    }
+    zrenderMan.CleanupRenderManager();
+    wavy->Release();
+    mat->SetTexture(static_cast<zCTexture*>(nullptr));
+}
+
+TEST_F(TreeRender, AnOccluderIsDrawnOnTheTransformPathAsOnTheClipPath) {
+    camtest::TestTexture tex;
+    mat->SetTexture(&tex);
+    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+    tree.vobFarClipZ = 5000;
+    zCPolygon* wall = Wall(0, 400, 300);
+    wall->flags.occluder = 1;
+    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {wall}, {});
+    zrenderMan.InitRenderManager();
+    for (const int tnl : {0, 1}) {
+        SCOPED_TRACE(tnl);
+        renderer.caps[zRND_CAP_VERTEX_BUFFERS] = tnl;
+        zCRenderManager::s_useRendererTNL = tnl;
+        renderer.draws.clear();
+        Frame();
+        int corners = 0;
+        for (const auto& d : renderer.draws)
+            if (d.tex[0] == &tex) corners += d.count;
+        if (tnl)
+            EXPECT_EQ(corners, 6) << "both triangles of the wall";
+        else
+            EXPECT_EQ(renderer.polysDrawn, std::vector<zCPolygon*>{wall});
+    }
+    zrenderMan.CleanupRenderManager();
+    mat->SetTexture(static_cast<zCTexture*>(nullptr));
+}
+
+TEST_F(TreeRender, HorizonHoldsTheWidestViewportAndPortalBoxesReachTheLastColumn) {
+    view.w = 4096;
+    cam.UpdateViewport();
+    cam.Activate();
+    zTBBox2D r;
+    r.mins = zVEC2(4000, 100);
+    r.maxs = zVEC2(4096, 300);
+    zCBspSector::s_activeOutdoorPortals.EmptyList();
+    zCBspSector::s_activeOutdoorPortals.InsertEnd(r);
+    zCBspSector::InitHorizonByOutdoorPortals();
+    EXPECT_EQ(bspRender.numHorizonColumns, 1024);
+    EXPECT_EQ(bspRender.horizonY.size(), 1025u);
+    EXPECT_FLOAT_EQ(bspRender.horizonY[1024], 300);
+    EXPECT_FLOAT_EQ(bspRender.horizonY[999], 0);
+    zCBspSector::s_activeOutdoorPortals.EmptyList();
+}
+
+TEST_F(TreeRender, DynamicLightReachesToItsRangeAndTheCameraLightStartsAbove50) {
+    zCPolygon* p = Wall(0, 0, 20);
+    for (int i = 0; i < p->polyNumVert; i++) {
+        p->feature[i]->normal = p->polyPlane.normal;
+        p->feature[i]->lightStat = zCOLOR(10, 10, 10, 255);
+    }
+    zCVobLight* light = Light(zVEC3(0, 100, -100), 100, false);
+    light->SetColor(zCOLOR(255, 255, 255, 255));
+    bspRender.nodeLightsStationary.EmptyList();
+    bspRender.nodeLightsStationary.InsertEnd(light);
+    zCPolyRender::LightClippedPoly(p, 1);
+    // the corners lie approximately 15/16 * 100 + 3/8 * 40 = 108.75 from the light
+    EXPECT_EQ(p->feature[0]->lightDyn.red, 10);
+    light->SetRange(300, 0);
+    light->lightData.rangeInv = 1.0f / 300;
+    p->flags.mustRelight = 1;
+    zCPolyRender::LightClippedPoly(p, 1);
+    EXPECT_GT(p->feature[0]->lightDyn.red, 10);
+    bspRender.nodeLightsStationary.EmptyList();
+
+    for (auto [range, lit] : {std::pair{50, false}, {51, true}}) {
+        playerLightInt = range;
+        camVob->trafoObjToWorld.SetTranslation(zVEC3(0, 100, -10));
+        p->flags.mustRelight = 1;
+        zCPolyRender::LightClippedPoly(p, 1);
+        EXPECT_EQ(p->feature[0]->lightDyn.red > 10, lit) << range;
+    }
+    light->Release();
+}
+
+TEST_F(TreeRender, LeafLightTakesTheBrightNearStaticLightAndDynamicOnlyLeafsGetNone) {
+    MakeSplitTree(tree, 0, 0, Box(zVEC3(-1000, -1000, -1000), zVEC3(1000, 1000, 1000)), {}, {});
+    zCVobLight* grey = Light(zVEC3(900, 0, 0), 2000, true);
+    grey->SetColor(zCOLOR(100, 100, 100, 255));
+    zCVobLight* white = Light(zVEC3(400, 0, 800), 2000, true);
+    white->SetColor(zCOLOR(255, 255, 255, 255));
+    zCVobLight* dyn = Light(zVEC3(-500, 0, 0), 200, false);
+    tree.leafs[0].lightList.InsertEnd(grey);
+    tree.leafs[0].lightList.InsertEnd(white);
+    tree.leafs[1].lightList.InsertEnd(dyn);
+    tree.CalcStaticLeafLightData();
+    EXPECT_EQ(tree.leafs[0].staticLightPos, zVEC3(400, 0, 800)) << "white scores 0";
+    EXPECT_EQ(tree.leafs[1].staticLightPos, zVEC3(-99, -99, -99));
+    tree.leafs[0].lightList.EmptyList();
+    tree.leafs[1].lightList.EmptyList();
+    grey->Release();
+    white->Release();
+    dyn->Release();
+}
+
+TEST_F(TreeRender, OptimizeLightMarksPolygonsOutOfStationaryReach) {
+    zCPolygon* lit = Wall(-300, 0, 50);
+    zCPolygon* dark = Wall(-300, 900, 50);
+    MakeSplitTree(tree, 0, 0, Box(zVEC3(-2000, -2000, -2000), zVEC3(2000, 2000, 2000)), {}, {lit, dark});
+    zCVobLight* l = Light(zVEC3(-300, 100, -100), 200, false);
+    tree.leafs[1].lightList.InsertEnd(l);
+    tree.OptimizeLight();
+    EXPECT_EQ(lit->flags.unlit, 0);
+    EXPECT_EQ(dark->flags.unlit, 1);
+    tree.leafs[1].lightList.EmptyList();
+    l->Release();
+}
+
+TEST_F(TreeRender, AlphaVobPoolNeverHandsOutAQueuedEntryTwice) {
+    std::vector<std::string> lines;
+    zerr.SetFilterLevel(10);
+    zerr.SetLineListener([&lines](const zSTRING& line) { lines.push_back(line.ToStdString()); });
+    for (int frame = 0; frame < 2; frame++) {
+        zCRndAlphaSortObject_Vob::ResetFreeList();
+        std::vector<zCRndAlphaSortObject_Vob*> got;
+        for (int i = 0; i < 300; i++)
+            got.push_back(zCRndAlphaSortObject_Vob::GetFreeAlphaVob());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(std::unique(got.begin(), got.end()), got.end()) << "frame " << frame;
+    }
+    zerr.SetLineListener(nullptr);
+    EXPECT_EQ(testsupport::CountContaining(lines, "D: RNDMAN: too few alphaVOBs!"), 1) << "once per run";
+    zCRndAlphaSortObject_Vob::ClearList();
+}
+
+TEST_F(TreeRender, WorldFrameRendersOnlyForItsOwnCameraAndCountsFrames) {
+    zCWorld world;
+    zCWorld other;
+    world.AddVob(camVob);
+    world.Render(cam);
+    EXPECT_EQ(world.renderFrameCtr, 1);
+    other.Render(cam);
+    EXPECT_EQ(other.renderFrameCtr, 0) << "a camera of another world";
+    world.RemoveVob(camVob);
+}
+
+std::vector<std::pair<zCObject*, zCVob*>> flaresDrawn;
+
+TEST_F(TreeRender, GatheredLightsDrawTheirLensFlaresAndPlainStaticLightsOnlyForTheLightDisplay) {
+    MakeSplitTree(tree, 0, 0, Box(zVEC3(-2000, -2000, -2000), zVEC3(2000, 2000, 2000)), {}, {});
+    zCObject flare;
+    zCVobLight* plain = Light(zVEC3(100, 100, 0), 300, true);
+    zCVobLight* flared = Light(zVEC3(-100, 100, 0), 300, true, &flare);
+    // the walk runs from the end of the list and stops at the first plain static light
+    tree.leafs[1].lightList.InsertEnd(plain);
+    tree.leafs[1].lightList.InsertEnd(flared);
+    const zTEffectHooks saved = zCEffect::S_GetHooks();
+    zTEffectHooks hooks = saved;
+    hooks.renderLensFlares = [](zCObject* fx, zCVob* vob) { flaresDrawn.push_back({fx, vob}); };
+    zCEffect::S_SetHooks(hooks);
+    struct Case {
+        int lightVisuals;
+        int lightsGathered;
+        bool lightsListedAsVobs;
+    } cases[] = {{0, 1, false}, {1, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lightVisuals);
+        zCVobLight::renderLightVisuals = c.lightVisuals;
+        flaresDrawn.clear();
+        Frame();
+        EXPECT_EQ(tree.renderLights.GetNum(), c.lightsGathered);
+        ASSERT_EQ(flaresDrawn.size(), 1u);
+        EXPECT_EQ(flaresDrawn[0].first, &flare);
+        EXPECT_EQ(flaresDrawn[0].second, flared);
+        const bool listed =
+            std::find(tree.renderVobs.begin(), tree.renderVobs.end(), flared) != tree.renderVobs.end();
+        EXPECT_EQ(listed, c.lightsListedAsVobs);
+    }
+    zCVobLight::renderLightVisuals = 0;
+    zCEffect::S_SetHooks(saved);
+    tree.leafs[1].lightList.EmptyList();
+    flared->lightData.lensflareFX = nullptr;
+    plain->Release();
+    flared->Release();
+}
+
+} // namespace
+} // namespace spatialtest

@@ -1,0 +1,314 @@
+// The demo's human model and guild values under the animation controller: every move it
+// composes for no weapon, fist and one-handed exists, the guild values reach the characters, and
+// a demo character walks, stops, changes its walk mode, wades, swims and dies on the model, and
+// the item messages take, drop, drink and eat through the model's item moves.
+#include "engine/base/zTimer.h"
+#include "engine/model/zModelInstance.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
+#include "game/npc/control/oAniCtrl_Human.h"
+#include "game/npc/control/oAniCtrl_Tables.h"
+#include "game/items/oItem.h"
+#include "game/npc/oNpcMessage.h"
+#include "tests/game/npc/control/control_fixture.h"
+#include "tests/game/npc/npc_fixture.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using C = oCAniCtrl_Human;
+using Names = std::vector<std::string>;
+
+struct DemoHuman : npctest::NpcTest {
+    oCNpc* hero = nullptr;
+    C* ai = nullptr;
+    zCModel* model = nullptr;
+    float savedFrame = 0;
+
+    void SetUp() override {
+        NpcTest::SetUp();
+        savedFrame = ztimer.frameTimeFloat;
+        oCAniCtrl_Human::S_ResetScriptValues();
+        CompileScripts(
+            testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/ai/gil_values.d")) +
+            testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/items/misc.d")));
+        CopyModels();
+        hero = NewHuman("PC_HERO");
+        hero->InitHumanAI();
+        ai = hero->GetAnictrl();
+        model = hero->GetModel();
+    }
+    void TearDown() override {
+        ztimer.frameTimeFloat = savedFrame;
+        oCAniCtrl_Human::S_ResetScriptValues();
+        NpcTest::TearDown();
+    }
+    int Id(const std::string& name) const { return model->GetAniIDFromAniName(zSTRING(name.c_str())); }
+    std::vector<std::string> Layer1() const { return ctltest::StateLayerOf(model); }
+    // Frames of 40 ms until layer 1 plays only the state (at most 50).
+    void Settle(const char* state) {
+        ztimer.frameTimeFloat = 40;
+        ztimer.frameTime = 40;
+        for (int i = 0; i < 50 && Layer1() != Names{state}; ++i)
+            model->AdvanceAnis();
+    }
+};
+
+TEST_F(DemoHuman, TheModelHasEveryMoveOfTheWeaponModesItIsMadeFor) {
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(ai, nullptr);
+    std::vector<std::string> missing;
+    auto need = [&](int id, const std::string& what) {
+        if (id == -1) missing.push_back(what);
+    };
+    const char* const walks[] = {"RUN", "WALK", "SNEAK"};
+    for (int mode : {0, 1, 3}) {
+        const std::string w = C::GetWeaponString(mode).ToStdString();
+        for (int f = 0; f < 3; ++f)
+            for (int k = 0; k < oAniCtrlTables::kFamilySize; ++k)
+                need((ai->*oAniCtrlTables::kFamilies[f][k])[mode],
+                     w + walks[f] + " entry " + std::to_string(k));
+        need(ai->t_run_2_walk[mode], w + " run to walk");
+        need(ai->t_walk_2_run[mode], w + " walk to run");
+        need(ai->t_run_2_sneak[mode], w + " run to sneak");
+        need(ai->t_sneak_2_run[mode], w + " sneak to run");
+        for (const char* a : walks)
+            for (const char* b : walks)
+                if (std::string(a) != b) {
+                    need(Id("T_" + w + a + "_2_" + w + b), std::string("T_") + w + a + "_2_" + w + b);
+                    need(Id("T_" + w + a + "L_2_" + w + b + "L"),
+                         std::string("T_") + w + a + "L_2_" + w + b + "L");
+                }
+    }
+    for (int id : {ai->t_walk_2_walkwl, ai->t_walkwl_2_walk, ai->s_walkwl, ai->t_walkwl_2_walkwr,
+                   ai->t_walkwr_2_walkwl, ai->s_walkwr, ai->t_walkwr_2_walk, ai->t_walk_2_walkwbl,
+                   ai->t_walkwbl_2_walk, ai->s_walkwbl, ai->t_walkwbl_2_walkwbr, ai->t_walkwbr_2_walkwbl,
+                   ai->s_walkwbr, ai->t_walkwbr_2_walk})
+        need(id, "the wading set");
+    for (int id : {ai->t_walkwl_2_swimf, ai->s_swimf,           ai->t_swimf_2_walkwl, ai->t_walkwbl_2_swimb,
+                   ai->s_swimb,          ai->t_swimb_2_walkwbl, ai->t_swimf_2_swim,   ai->s_swim,
+                   ai->t_swim_2_swimf,   ai->t_swim_2_swimb,    ai->t_swimb_2_swim,   ai->t_swim_2_dive,
+                   ai->s_dive,           ai->t_divef_2_swim,    ai->t_dive_2_divef,   ai->s_divef,
+                   ai->t_divef_2_dive,   ai->t_dive_2_drowned,  ai->s_drowned,        ai->t_swimturnl,
+                   ai->t_swimturnr,      ai->t_diveturnl,       ai->t_diveturnr})
+        need(id, "the swim and dive set");
+    for (const char* name : {"T_WALKWTURNL", "T_WALKWTURNR", "T_WALKWSTRAFEL", "T_WALKWSTRAFER",
+                             "T_RUNL_2_WALKWL", "T_WALKL_2_WALKWL", "T_SNEAKL_2_WALKWL", "T_RUNL_2_WALKWBL",
+                             "T_WALKWL_2_RUNL", "T_WALKWBL_2_WALKBL", "T_DEAD", "T_DEADB"})
+        need(Id(name), name);
+    need(ai->t_look, "T_LOOK");
+    need(ai->s_dead, "S_DEAD");
+    need(ai->s_deadb, "S_DEADB");
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_EQ(Count("combAni"), 0) << "the look's nine poses make one combined animation";
+    // the turns play on the turn layer
+    EXPECT_EQ(model->GetAniFromAniID(ai->t_runturnl[3])->layer, C::kLayerTurn);
+    EXPECT_EQ(model->GetAniFromAniID(ai->t_sneakturnr[0])->layer, C::kLayerTurn);
+}
+
+TEST_F(DemoHuman, TheDemosGuildValuesReachTheCharacters) {
+    // the hero's guild has no row of its own: the watch's stands for every human
+    EXPECT_EQ(hero->GetTrueGuild(), 0);
+    EXPECT_FLOAT_EQ(ai->waterDepthKnee, 50);
+    EXPECT_FLOAT_EQ(ai->waterDepthChest, 120);
+    EXPECT_FLOAT_EQ(ai->stepHeight, 60);
+    EXPECT_FLOAT_EQ(hero->turnSpeed, 0.15f);
+    EXPECT_EQ(hero->swimTime, 60000);
+    EXPECT_EQ(hero->GetFightRangeBase(), 70);
+    ai->SetFightAnis(1);
+    EXPECT_EQ(hero->GetFightRangeFist(), 50);
+    EXPECT_EQ(Count("GIL_VALUES"), 0) << "no complaint about the class";
+
+    oCNpc* hunter = NewHuman("FARMER");
+    hunter->SetTrueGuild(3);
+    hunter->InitHumanAI();
+    EXPECT_FLOAT_EQ(hunter->GetAnictrl()->stepHeight, 70);
+    EXPECT_EQ(hunter->swimTime, 120000);
+    EXPECT_FLOAT_EQ(hunter->GetAnictrl()->waterDepthKnee, 50);
+}
+
+TEST_F(DemoHuman, ADemoCharacterWalksStopsWadesSwimsAndDies) {
+    ASSERT_EQ(Layer1(), Names{"S_RUN"}) << "the stand the search found";
+    EXPECT_EQ(ai->IsStanding(), 1);
+    ai->_Forward();
+    Settle("S_RUNL");
+    EXPECT_EQ(Layer1(), Names{"S_RUNL"});
+    EXPECT_EQ(ai->IsWalking(), 1);
+    EXPECT_EQ(hero->GetBodyState(), 3);
+    model->aniChannels[0]->actFrame = 0;
+    ai->_Stand();
+    Settle("S_RUN");
+    EXPECT_EQ(ai->IsStanding(), 1);
+    EXPECT_EQ(hero->GetBodyState(), 0);
+
+    ASSERT_EQ(ai->CanToggleWalkMode(), 1) << "to walking: the hero has no sneak talent";
+    ai->ToggleWalkMode(-1);
+    Settle("S_WALK");
+    EXPECT_EQ(ai->walkMode, C::ANI_WALKMODE_WALK);
+    EXPECT_EQ(ai->IsStanding(), 1);
+
+    // into the water and out again
+    hero->CreateCollisionObject();
+    auto* coll = dynamic_cast<zCCollObjectCharacter*>(hero->GetCollisionObject());
+    ASSERT_NE(coll, nullptr);
+    ai->feetY = 0;
+    ai->waterLevel = 1;
+    coll->spatialState.waterY = 60;
+    ai->CheckWaterLevel();
+    EXPECT_EQ(ai->actionMode, C::ANI_ACTION_WADE);
+    ai->waterLevel = 2;
+    coll->spatialState.waterY = 150;
+    ai->CheckWaterLevel();
+    Settle("S_SWIM");
+    EXPECT_EQ(Layer1(), Names{"S_SWIM"});
+    EXPECT_EQ(ai->IsStanding(), 1) << "floating counts as standing";
+    ai->_Forward();
+    Settle("S_SWIMF");
+    EXPECT_EQ(Layer1(), Names{"S_SWIMF"});
+    ai->_Stand();
+    Settle("S_SWIM");
+    ai->waterLevel = 1;
+    coll->spatialState.waterY = 60;
+    ai->CheckWaterLevel();
+    EXPECT_EQ(ai->actionMode, C::ANI_ACTION_WADE) << "on its feet again";
+    Settle("S_WALK");
+    ai->waterLevel = 0;
+    coll->spatialState.waterY = 0;
+    ai->CheckWaterLevel();
+    Settle("S_WALK");
+    EXPECT_EQ(ai->actionMode, C::ANI_ACTION_NORMAL);
+    EXPECT_EQ(ai->walkMode, C::ANI_WALKMODE_WALK) << "the last dry walk mode";
+
+    // the head turns toward a point to the right while the body stands
+    ai->SetLookAtTarget(hero->GetPositionWorld() + zVEC3(300, 170, 300));
+    EXPECT_GT(ai->lookAtX, 0.5f);
+    ztimer.frameTimeFloat = 40;
+    for (int i = 0; i < 20; ++i) {
+        ai->LookAtTarget();
+        model->AdvanceAnis();
+    }
+    float x = 0, y = 0;
+    ASSERT_EQ(model->GetCombineAniXY(ai->t_look, x, y), 1);
+    EXPECT_FLOAT_EQ(x, ai->lookAtX);
+    EXPECT_EQ(Layer1(), Names{"S_WALK"}) << "the look plays over the stand";
+
+    // dying on the spot
+    hero->attribute[NPC_ATR_HITPOINTS] = 0;
+    EXPECT_EQ(ai->IsDead(), 1);
+    EXPECT_EQ(Layer1().back(), "T_DEADB") << "blending in";
+    EXPECT_EQ(ai->IsDead(), 0) << "while falling";
+    Settle("S_DEADB");
+    EXPECT_EQ(ai->IsDead(), 1);
+    EXPECT_EQ(hero->GetBodyState(), 23);
+}
+
+// Each item message runs on the demo hero from its stand to its end: the state animations it
+// passes through (in order, each once) are the model's, not fall-throughs of missing ones.
+TEST_F(DemoHuman, TheItemMessagesPlayTheModelsTakeDropDrinkAndEatMoves) {
+    using Mani = oCMsgManipulate;
+    auto apple = [&] {
+        auto* made = new oCItem(zSTRING("ITFO_APPLE"), 1);
+        oCItem* kept = hero->PutInInv(made);
+        made->Release();
+        return kept;
+    };
+    struct Case {
+        const char* what;
+        std::function<int(oCItem*)> run; // one frame of the handler; 1 when it ended
+        Names states;
+    };
+    std::unique_ptr<Mani> mani;
+    std::unique_ptr<oCMsgUseItem> drink;
+    const std::vector<Case> cases = {
+        {"take an item",
+         [&](oCItem* item) {
+             if (!mani) mani = std::make_unique<Mani>(Mani::EV_TAKEVOB, static_cast<zCVob*>(item));
+             return hero->EV_TakeVob(mani.get());
+         },
+         {"T_STAND_2_IGET", "S_IGET", "T_IGET_2_STAND", "S_RUN"}},
+        {"take an object",
+         [&](oCItem*) {
+             if (!mani) mani = std::make_unique<Mani>(Mani::EV_TAKEVOB, static_cast<zCVob*>(nullptr));
+             return hero->EV_TakeVob(mani.get());
+         },
+         {"T_STAND_2_OGET", "S_OGET", "T_IGET_2_STAND", "S_RUN"}},
+        {"drop",
+         [&](oCItem* item) {
+             if (!mani) mani = std::make_unique<Mani>(Mani::EV_DROPVOB, static_cast<zCVob*>(item));
+             return hero->EV_DropVob(mani.get());
+         },
+         {"T_STAND_2_IDROP", "S_IDROP", "T_IDROP_2_STAND", "S_RUN"}},
+        {"drink",
+         [&](oCItem* item) {
+             if (!drink) drink = std::make_unique<oCMsgUseItem>(oCMsgUseItem::EV_DRINK, item);
+             return hero->EV_Drink(drink.get());
+         },
+         {"T_DRINKPOTION", "S_RUN"}},
+        {"eat (the apple's scheme)",
+         [&](oCItem*) {
+             if (!mani) mani = std::make_unique<Mani>(Mani::EV_USEITEM, zSTRING("ITFO_APPLE"), -1);
+             return hero->EV_UseItem(mani.get());
+         },
+         {"T_FOOD_STAND_2_S0", "S_FOOD_S0", "T_FOOD_S0_2_STAND", "S_RUN"}},
+    };
+    ztimer.frameTimeFloat = 40;
+    ztimer.frameTime = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mani.reset();
+        drink.reset();
+        oCItem* item = apple();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetSchemeName(), "FOOD");
+        Names seen;
+        int frames = 0;
+        for (; frames < 200 && !c.run(item); ++frames) {
+            model->AdvanceAnis();
+            const Names layer = Layer1();
+            if (!layer.empty() && (seen.empty() || seen.back() != layer.back())) seen.push_back(layer.back());
+        }
+        EXPECT_LT(frames, 200) << "the message ends";
+        Settle("S_RUN");
+        if (seen.empty() || seen.back() != "S_RUN") seen.push_back(Layer1().back());
+        EXPECT_EQ(seen, c.states);
+        if (drink) {
+            EXPECT_EQ(drink->state, 3) << "the potion was taken out, drunk and let go on the clip's progress";
+        }
+        hero->SetInteractItem(nullptr);
+    }
+}
+
+// The hero's ladder moves carry him the loft's height either way (the barn's loft stands 250 above
+// its floor, its ladder has five rungs): up from the floor he steps onto the loft, down from the
+// loft he gets off on the floor, not under it.
+TEST_F(DemoHuman, TheLadderMovesClimbTheLoftsHeightBothWays) {
+    constexpr float kLoft = 250;
+    // the moves as the ladder's states play them, each to its end; the model moves the vob by
+    // what it gives each frame
+    auto climb = [&](std::initializer_list<const char*> moves) {
+        zVEC3 moved;
+        for (const char* name : moves) {
+            SCOPED_TRACE(name);
+            EXPECT_GE(Id(name), 0);
+            model->StartAni(zSTRING(name));
+            ztimer.frameTimeFloat = 40;
+            ztimer.frameTime = 40;
+            for (int f = 0; f < 25; ++f) {
+                model->AdvanceAnis();
+                moved += model->vobTrans;
+            }
+        }
+        return moved.y;
+    };
+    const float up = climb({"T_LADDER_STAND_2_S0", "T_LADDER_S0_2_S1", "T_LADDER_S1_2_S2", "T_LADDER_S2_2_S3",
+                            "T_LADDER_S3_2_S4", "T_LADDER_S4_2_STAND"});
+    EXPECT_GE(up, kLoft) << "up onto the loft";
+    EXPECT_LE(up, kLoft + 10) << "not dropped onto it from high above";
+    const float down = climb({"T_LADDER_STAND_2_S4", "T_LADDER_S4_2_S3", "T_LADDER_S3_2_S2",
+                              "T_LADDER_S2_2_S1", "T_LADDER_S1_2_S0", "T_LADDER_S0_2_STAND"});
+    EXPECT_NEAR(down, -up, 1.0f) << "the way down is the way up reversed";
+    EXPECT_LE(-down, kLoft + 10) << "off on the floor, not under it";
+}
+
+} // namespace
