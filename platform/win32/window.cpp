@@ -4,6 +4,7 @@
 #include "platform/win32/msgpump_sdl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct HWND__ {
     int fsWidth = 0;
     int fsHeight = 0;
     int fsRefresh = 0;
+    SDL_DisplayMode fsMode{}; // the display's mode full screen took
     bool resizable = false;
     bool bordered = true;
     int minWidth = 0;
@@ -56,27 +58,41 @@ void SetGLAttributes(const WindowGLConfig& c) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, c.stencil);
 }
 
+// The display's own modes; a driver without a mode list (offscreen) lists its desktop alone.
+std::vector<SDL_DisplayMode> ListedModes(int display) {
+    std::vector<SDL_DisplayMode> modes;
+    const int n = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0) modes.push_back(m);
+    }
+    SDL_DisplayMode desktop{};
+    if (modes.empty() && SDL_GetDesktopDisplayMode(display, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+        modes.push_back(desktop);
+    return modes;
+}
+
 bool ApplyFullscreen(HWND w, SDL_Window* sdl) {
     if (!w->fullscreen) {
+        w->fsMode = SDL_DisplayMode{};
         if (SDL_SetWindowFullscreen(sdl, 0) != 0) return Fail("leaving full screen failed");
         SDL_SetWindowSize(sdl, w->winWidth, w->winHeight);
         return true;
     }
-    SDL_DisplayMode want{};
-    want.w = w->fsWidth;
-    want.h = w->fsHeight;
-    want.refresh_rate = w->fsRefresh;
-    SDL_DisplayMode got{};
     int display = SDL_GetWindowDisplayIndex(sdl);
     if (display < 0) display = 0;
-    if (SDL_GetClosestDisplayMode(display, &want, &got) && got.w > 0 && got.h > 0) {
-        if (SDL_SetWindowDisplayMode(sdl, &got) != 0) return Fail("display mode refused");
-    } else {
-        // Drivers without a real mode list (offscreen) take the window size as the mode.
-        SDL_SetWindowSize(sdl, w->fsWidth, w->fsHeight);
-        SDL_SetWindowDisplayMode(sdl, nullptr);
-    }
+    // A size the display lacks is never handed to SDL: the nearest listed mode is taken instead.
+    const std::vector<SDL_DisplayMode> modes = ListedModes(display);
+    std::vector<DisplayModeSize> sizes;
+    for (const SDL_DisplayMode& m : modes)
+        sizes.push_back({m.w, m.h, m.refresh_rate});
+    const int pick = NearestDisplayMode(sizes, w->fsWidth, w->fsHeight, w->fsRefresh);
+    if (pick < 0) return Fail("the display lists no mode");
+    SDL_DisplayMode got = modes[size_t(pick)];
+    SDL_SetWindowSize(sdl, got.w, got.h);
+    if (SDL_SetWindowDisplayMode(sdl, &got) != 0) return Fail("display mode refused");
     if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) != 0) return Fail("full screen refused");
+    w->fsMode = got;
     return true;
 }
 
@@ -259,6 +275,30 @@ bool SetWindowTitle(HWND window, const char* title) {
     if (!Live(window)) return Fail("not a window");
     window->title = title ? title : "";
     SDL_SetWindowTitle(window->sdl, window->title.c_str());
+    return true;
+}
+
+int NearestDisplayMode(const std::vector<DisplayModeSize>& modes, int width, int height, int refreshHz) {
+    int best = -1;
+    long long bestSize = 0, bestRate = 0;
+    for (size_t i = 0; i < modes.size(); ++i) {
+        const long long dx = modes[i].width - width, dy = modes[i].height - height;
+        const long long size = dx * dx + dy * dy;
+        const long long rate = refreshHz > 0 ? std::abs(modes[i].refreshHz - refreshHz) : 0;
+        if (best < 0 || size < bestSize || (size == bestSize && rate < bestRate)) {
+            best = int(i);
+            bestSize = size;
+            bestRate = rate;
+        }
+    }
+    return best;
+}
+
+bool GetWindowFullscreenMode(HWND window, int* width, int* height, int* refreshHz) {
+    if (!Live(window)) return Fail("not a window");
+    if (width) *width = window->fsMode.w;
+    if (height) *height = window->fsMode.h;
+    if (refreshHz) *refreshHz = window->fsMode.refresh_rate;
     return true;
 }
 

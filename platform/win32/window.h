@@ -3,6 +3,7 @@
 // with its client size, position, style, visibility and the cursor. Handles are opaque; no SDL type
 // is visible here. Every function runs on the main thread (the thread that pumps messages).
 #include <cstdint>
+#include <vector>
 
 // Opaque window handle; null means "no window". A destroyed window's handle is refused by every call.
 struct HWND__;
@@ -53,9 +54,18 @@ bool GetWindowFrame(HWND window, RECT* frame);
 bool SetWindowStyle(HWND window, bool bordered, bool resizable);
 bool SetWindowTitle(HWND window, const char* title);
 
-// Exclusive full screen at the display mode nearest width x height (refreshHz 0: any), or back to
-// the windowed state (the arguments are then ignored).
+// Exclusive full screen at the display's listed mode nearest width x height (refreshHz 0: any), or
+// back to the windowed state (the arguments are then ignored).
 bool SetWindowFullscreen(HWND window, bool on, int width, int height, int refreshHz);
+// The display mode full screen took (zeros when windowed).
+bool GetWindowFullscreenMode(HWND window, int* width, int* height, int* refreshHz);
+
+struct DisplayModeSize {
+    int width, height, refreshHz;
+};
+// Index of the mode nearest width x height, then nearest refreshHz (0: the first listed of that
+// size); -1 for an empty list.
+int NearestDisplayMode(const std::vector<DisplayModeSize>& modes, int width, int height, int refreshHz);
 bool IsWindowFullscreen(HWND window);
 // Grabs the keyboard for the window (the desktop's own shortcuts reach it instead of the window
 // manager) or gives it back; false for a stale handle.

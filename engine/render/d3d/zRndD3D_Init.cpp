@@ -656,6 +656,16 @@ int zCRnd_D3D::XD3D_InitPerDX(long flags, int x, int y, int bpp, int device) {
         return 0;
     }
 
+    int modeW = 0, modeH = 0, modeHz = 0;
+    if (flags && win32::GetWindowFullscreenMode(window, &modeW, &modeH, &modeHz)) {
+        const std::string took = zD3D_Num(modeW) + "x" + zD3D_Num(modeH) + " at " + zD3D_Num(modeHz) + " Hz";
+        if (modeW != x || modeH != y)
+            zD3D_Warn("X: XD3D_InitPerDX: the display lacks " + zD3D_Num(x) + "x" + zD3D_Num(y) +
+                      ", full screen takes its nearest mode " + took);
+        else
+            zD3D_Info(5, "X: XD3D_InitPerDX: full screen takes the display's mode " + took);
+    }
+
     xd3d_pdd7 = xd3d_pd3dx->GetDD();
     const char* missing = nullptr;
     if (!xd3d_pdd7) missing = "X: XD3D_InitPerDX: Can't get DirectDraw !";

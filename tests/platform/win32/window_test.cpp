@@ -1,7 +1,10 @@
 // The window layer and the message pump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/msgpump_sdl.h"
 #include "platform/win32/window_sdl.h"
@@ -49,6 +52,57 @@ TEST_F(WindowTest, SizeFullScreenAndBackKeepTheWindowedSize) {
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 300);
     EXPECT_FALSE(win32::SetWindowFullscreen(window, true, 0, 0, 0));
+}
+
+TEST(NearestDisplayMode, SizeFirstThenRefresh) {
+    const std::vector<win32::DisplayModeSize> modes = {
+        {1920, 1080, 60}, {1920, 1080, 50}, {1280, 1024, 75}, {1024, 768, 60}, {800, 600, 60}};
+    struct Case {
+        int w, h, hz, want;
+    } cases[] = {
+        {1024, 768, 0, 3},                        // a listed size
+        {1000, 750, 0, 3},                        // between sizes: the nearest
+        {640, 480, 0, 4},                         // below every size: the smallest
+        {5000, 4000, 0, 0},                       // above every size: the largest
+        {1920, 1080, 0, 0},                       // any refresh: the first listed
+        {1920, 1080, 50, 1}, {1920, 1080, 55, 0}, // a tie of refresh rates keeps the first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(win32::NearestDisplayMode(modes, c.w, c.h, c.hz), c.want)
+            << c.w << "x" << c.h << "@" << c.hz;
+    EXPECT_EQ(win32::NearestDisplayMode({}, 800, 600, 0), -1);
+}
+
+// Full screen takes one of the display's own modes, never the size asked when the display lacks it.
+TEST_F(WindowTest, FullScreenTakesTheNearestListedMode) {
+    SDL_Window* sdl = win32::GetSdlWindow(window);
+    ASSERT_NE(sdl, nullptr);
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
+    std::vector<win32::DisplayModeSize> listed;
+    for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0)
+            listed.push_back({m.w, m.h, m.refresh_rate});
+    }
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(display, &desktop), 0);
+    if (listed.empty()) listed.push_back({desktop.w, desktop.h, desktop.refresh_rate});
+    for (auto [w, h] : {std::pair{5000, 4000}, std::pair{777, 555}}) {
+        ASSERT_TRUE(win32::SetWindowFullscreen(window, true, w, h, 0)) << win32::GetLastWindowError();
+        const win32::DisplayModeSize& want = listed[size_t(win32::NearestDisplayMode(listed, w, h, 0))];
+        int sw = 0, sh = 0;
+        SDL_GetWindowSize(sdl, &sw, &sh);
+        EXPECT_EQ(sw, want.width) << w << "x" << h;
+        EXPECT_EQ(sh, want.height) << w << "x" << h;
+        int mw = 0, mh = 0;
+        ASSERT_TRUE(win32::GetWindowFullscreenMode(window, &mw, &mh, nullptr));
+        EXPECT_EQ(mw, want.width);
+        EXPECT_EQ(mh, want.height);
+    }
+    ASSERT_TRUE(win32::SetWindowFullscreen(window, false, 0, 0, 0));
+    int mw = -1;
+    win32::GetWindowFullscreenMode(window, &mw, nullptr, nullptr);
+    EXPECT_EQ(mw, 0);
 }
 
 TEST_F(WindowTest, StaleHandlesAreRefused) {
