@@ -270,9 +270,10 @@ TEST_F(Documents, AMapShowsItsMarkerOnlyInItsLevel) {
     manager->Show(id);
     EXPECT_GT(map->marker->TimeOpen, 0) << "its level: the marker opens";
     EXPECT_EQ(map->marker->GetTexture()->GetObjectName().ToStdString(), "O.TGA") << "facing north";
-    manager->UpdateMap(id);
     // the page lies at 192,112 with 256 x 256 pixels for 2000 x 2000 cm; the marker's 32 pixels
-    // centre it
+    // centre it, from the first showing on
+    EXPECT_EQ(map->marker->PixelPosition, zCPosition(192 + 192 - 16, 112 + 256 - 64 - 16));
+    manager->UpdateMap(id);
     EXPECT_EQ(map->marker->PixelPosition, zCPosition(192 + 192 - 16, 112 + 256 - 64 - 16));
     // without level coordinates the level's box stands for them: a floor of the same extent
     manager->SetLevelCoords(id, 0, 0, 0, 0);
