@@ -239,10 +239,10 @@ void oCViewDocumentMap::UpdatePosition() {
         }
     }
     const zVEC3 pos = hero->GetPositionWorld();
-    const zCPosition at = MarkerPosition(mapPage->PixelPosition, mapPage->PixelSize, left, top, right, bottom,
-                                         pos.x, pos.z, marker->PixelSize);
     float azimuth = 0, elevation = 0;
     hero->GetAngles(pos + zVEC3(0, 0, 1), azimuth, elevation);
+    // the texture sizes the marker, which is centred on the hero's place by that size
     marker->SetTexture(zSTRING(MarkerTexture(azimuth)) + ".TGA", 0);
-    marker->SetPixelPosition(at);
+    marker->SetPixelPosition(MarkerPosition(mapPage->PixelPosition, mapPage->PixelSize, left, top, right,
+                                            bottom, pos.x, pos.z, marker->PixelSize));
 }

@@ -139,6 +139,8 @@ DROP_Z = (-1000, -800)
 # two steps up to the first.
 GAP_X = (1400, 1900)
 GAP_FIRST_Z, GAP_SECOND_Z = (1150, 1450), (1600, 1950)
+# The hut west of the path and the tower north-east of the start: each room's corner (x0, z0).
+BUILDINGS = [(-1300, -300), (700, 600)]
 # In the east: a pool 400 deep in place of two grass tiles, its surface 30 below the grass.
 POOL_X, POOL_Z, POOL_FLOOR, POOL_SURFACE = (1500, 2000), (-500, 500), -400, -30
 
@@ -155,8 +157,8 @@ def level():
     (x0, x1), (z0, z1) = PATH_X, PATH_Z
     m.quad([(x0, 1, z0), (x0, 1, z1), (x1, 1, z1), (x1, 1, z0)], "DEMO_PATH")
     gate(m, 0, GATE_Z, True)
-    building(m, -1300, -300, "P:HUT_OUTSIDE")
-    building(m, 700, 600, "P:TOWER_OUTSIDE")
+    for (x0, z0), portal in zip(BUILDINGS, ("P:HUT_OUTSIDE", "P:TOWER_OUTSIDE")):
+        building(m, x0, z0, portal)
     for x0, x1, top in LEDGES:
         block(m, x0, x1, LEDGE_Z[0], LEDGE_Z[1], top)
     for i in range(STAIR_STEPS):

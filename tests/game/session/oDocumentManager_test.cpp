@@ -1,7 +1,7 @@
 // Documents and maps through the manager's operations, as the "Doc_" built-ins call them: IDs,
 // creation refused during a dialogue, page layout on a 640 x 480 screen, margins, the keys taken
-// while a document shows and the hero's movement locked, and the map's marker by the hero's place
-// and heading.
+// while a document shows and the hero's movement locked, the map's marker by the hero's place
+// and heading, and the demo's map against its level.
 #include "engine/ui/zinput.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
@@ -14,6 +14,7 @@
 #include "tests/support/oDialogueServiceDouble.h"
 
 #include <array>
+#include <cstdio>
 #include <set>
 #include <tuple>
 #include <string>
@@ -269,9 +270,10 @@ TEST_F(Documents, AMapShowsItsMarkerOnlyInItsLevel) {
     manager->Show(id);
     EXPECT_GT(map->marker->TimeOpen, 0) << "its level: the marker opens";
     EXPECT_EQ(map->marker->GetTexture()->GetObjectName().ToStdString(), "O.TGA") << "facing north";
-    manager->UpdateMap(id);
     // the page lies at 192,112 with 256 x 256 pixels for 2000 x 2000 cm; the marker's 32 pixels
-    // centre it
+    // centre it, from the first showing on
+    EXPECT_EQ(map->marker->PixelPosition, zCPosition(192 + 192 - 16, 112 + 256 - 64 - 16));
+    manager->UpdateMap(id);
     EXPECT_EQ(map->marker->PixelPosition, zCPosition(192 + 192 - 16, 112 + 256 - 64 - 16));
     // without level coordinates the level's box stands for them: a floor of the same extent
     manager->SetLevelCoords(id, 0, 0, 0, 0);
@@ -292,6 +294,84 @@ TEST_F(Documents, AMapShowsItsMarkerOnlyInItsLevel) {
     world->RemoveVob(hero);
     hero->Release();
     delete game;
+}
+
+// A 32-bit Targa, plain or run-length coded, as rows of RGB from the top; empty if it is neither.
+std::vector<std::vector<std::array<int, 3>>> TgaRows(const std::string& f) {
+    if (f.size() < 18 || (f[2] != 2 && f[2] != 10) || f[16] != 32) return {};
+    const auto u8 = [&f](size_t i) { return static_cast<unsigned char>(f[i]); };
+    const int w = u8(12) | u8(13) << 8, h = u8(14) | u8(15) << 8;
+    std::vector<std::array<int, 3>> px;
+    size_t i = 18 + u8(0);
+    const auto next = [&](size_t at) { px.push_back({u8(at + 2), u8(at + 1), u8(at)}); };
+    while (px.size() < static_cast<size_t>(w) * h && i < f.size()) {
+        if (f[2] == 2) {
+            if (i + 4 > f.size()) return {};
+            next(i), i += 4;
+            continue;
+        }
+        const int head = u8(i++), n = (head & 0x7f) + 1;
+        for (int k = 0; k < n; ++k) {
+            if (i + 4 > f.size()) return {};
+            next(i);
+            if (!(head & 0x80) || k == n - 1) i += 4;
+        }
+    }
+    if (px.size() < static_cast<size_t>(w) * h) return {};
+    std::vector<std::vector<std::array<int, 3>>> rows(h);
+    for (int y = 0; y < h; ++y)
+        rows[(u8(17) & 0x20) ? y : h - 1 - y].assign(px.begin() + y * w, px.begin() + (y + 1) * w);
+    return rows;
+}
+
+// The demo's map (make_map_art.py) with the world rectangle its script gives: each place the
+// level's generator builds lies under the marker where the picture draws it.
+TEST_F(Documents, TheDemoMapDrawsTheFirstLevelWhereTheMarkerStands) {
+    const std::string script =
+        testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/items/docs.d"));
+    const size_t at = script.find("Doc_SetLevelCoords(nDocID,");
+    ASSERT_NE(at, std::string::npos);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(script.c_str() + at, "Doc_SetLevelCoords(nDocID, %d, %d, %d, %d)", &left, &top,
+                          &right, &bottom),
+              4);
+    const auto rows =
+        TgaRows(testsupport::ReadFileBytes(testsupport::Source("demo/data/textures/DEMO_MAP.TGA")));
+    ASSERT_EQ(rows.size(), 256u);
+    ASSERT_EQ(rows[0].size(), 256u);
+
+    enum Drawn { Water, Ink, Parchment };
+    const auto drawn = [](const std::array<int, 3>& c) {
+        const auto [r, g, b] = c;
+        return b > r + 40 ? Water : r < 150 ? Ink : Parchment;
+    };
+    const struct {
+        const char* place;
+        float x, z;
+        Drawn expected;
+    } places[] = {
+        {"the pool at the field's east edge", 1750, 0, Water},
+        {"the pool's north end", 1750, 450, Water},
+        {"the path from the start point", 0, -1000, Ink},
+        {"the path near the gate", 0, 1900, Ink},
+        {"the gate's west post in the north wall", -175, 2025, Ink},
+        {"the gate's east post", 175, 2025, Ink},
+        {"the field's south wall", 1000, -2025, Ink},
+        {"the field's west wall", -2025, 500, Ink},
+        {"the hut's south wall", -1000, -305, Ink},
+        {"the tower's east wall", 1305, 900, Ink},
+        {"the stair's west side", -1890, -1200, Ink},
+        {"the grass between the hut and the path", -500, 0, Parchment},
+        {"the grass west of the pool", 1200, -200, Parchment},
+    };
+    for (const auto& p : places) {
+        const zCPosition texel = oCViewDocumentMap::MarkerPosition(
+            zCPosition(0, 0), zCPosition(256, 256), static_cast<float>(left), static_cast<float>(top),
+            static_cast<float>(right), static_cast<float>(bottom), p.x, p.z, zCPosition(0, 0));
+        ASSERT_TRUE(texel.X >= 0 && texel.X < 256 && texel.Y >= 0 && texel.Y < 256) << p.place;
+        EXPECT_EQ(drawn(rows[texel.Y][texel.X]), p.expected)
+            << p.place << " at " << texel.X << "," << texel.Y;
+    }
 }
 
 } // namespace

@@ -6,9 +6,10 @@ func void Use_Map_Demo_Level() {
     nDocID = Doc_CreateMap();
     Doc_SetPages(nDocID, 1);
     Doc_SetPage(nDocID, 0, "DEMO_MAP.TGA", 0);
-    // the picture's border is the field's wall: 4000 x 4000, north (+z) up
+    // the picture's world rectangle (make_map_art.py's MAP_LEFT .. MAP_BOTTOM): the field of
+    // 4000 x 4000 with its wall and a margin, north (+z) up
     Doc_SetLevel(nDocID, "DEMO_LEVEL.YRV");
-    Doc_SetLevelCoords(nDocID, -2000, 2000, 2000, -2000);
+    Doc_SetLevelCoords(nDocID, -2200, 2200, 2200, -2200);
     Doc_Show(nDocID);
 };
 
