@@ -345,9 +345,7 @@ void zCCSCamera::Unarchive(zCArchiver& arc) {
         auto readList = [&](zCArray<zCCamTrj_KeyFrame*>& list, int count, int keyType) {
             const int frame = keyType == KF_TARGET ? targetTrjFOR : camTrjFOR;
             for (int i = 0; i < count; ++i) {
-                // an object of another class is never made: a camera made here would keep itself
-                // alive through its own keys
-                zCObject* obj = arc.ReadObjectOfClass(nullptr, &zCCamTrj_KeyFrame::classDef);
+                zCObject* obj = arc.ReadObject(nullptr);
                 if (!obj) return false;
                 auto* key = zCObject::CheckInheritance(&zCCamTrj_KeyFrame::classDef, obj->_GetClassDef())
                                 ? static_cast<zCCamTrj_KeyFrame*>(obj)

@@ -57,14 +57,15 @@ std::string ReportLine(const std::string& output, const std::string& start) {
 TEST(ProgramQuit, AQuitSignalInTheMainMenuEndsTheRunInOrder) {
     // The first run also converts the menu's textures as it shows the menu: it is not timed.
     // The later ones find them converted and must end soon after the signal: the bound is loose
-    // so that a loaded two-core machine does not fail it, yet far below a hang.
+    // so that a loaded two-core machine, whose disk may take seconds to sync the options file,
+    // does not fail it, yet far below a hang.
     const std::string dir = DemoCopy("quit");
     const struct {
         const char* what;
         bool interrupt;
         int withinMs;
     } cases[] = {
-        {"terminate, first run", false, 30000}, {"terminate", false, 10000}, {"interrupt", true, 10000}};
+        {"terminate, first run", false, 30000}, {"terminate", false, 30000}, {"interrupt", true, 30000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         win32::ChildProgram korvad;

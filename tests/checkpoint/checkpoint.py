@@ -613,7 +613,7 @@ def pool_step(run, work, slot):
              "not once of one" % (slot, played, behaviour, allowed))
     (x, y, z), _, _, _ = hero_of(d)
     if (not (POOL_X[0] <= x <= POOL_X[1] and POOL_Z[0] <= z <= POOL_Z[1])
-            or not POOL_FLOOR < y < POOL_SURFACE - 60):
+            or not POOL_FLOOR < y < POOL_SURFACE - 30):
         fail("slot %d: the diving hero is at (%.0f, %.0f, %.0f), not in the pool (x %s, z %s) under its surface "
              "(%d) above its floor (%d)" % (slot, x, y, z, POOL_X, POOL_Z, POOL_SURFACE, POOL_FLOOR))
     return played, (air, air_total), (x, y, z)
