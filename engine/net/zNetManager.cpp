@@ -7,6 +7,7 @@
 #include "engine/net/zNetVobControl.h"
 #include "engine/net/zPlayerGroup.h"
 #include "engine/net/zPlayerInfo.h"
+#include "engine/world/zVob.h"
 
 zCLASS_DEFINITION(zCNetManager, zCObject, 0, 0);
 
@@ -75,7 +76,20 @@ void zCNetManager::ProcessMessages() {
     zCNetMessage* message = nullptr;
     znet->MsgGet(message, 0);
     if (!message) return;
-    Temp_HandleNetMessage(message, nullptr);
+    Temp_HandleNetMessage(message, GetMessageWorld(*message));
+}
+
+zCWorld* zCNetManager::GetMessageWorld(const zCNetMessage& message) {
+    const zCPlayerInfo* sender = zCPlayerGroup::allPlayerGroup.GetPlayerByID(message.GetSenderID());
+    if (sender && sender->GetPlayerVob() && sender->GetPlayerVob()->GetHomeWorld())
+        return sender->GetPlayerVob()->GetHomeWorld();
+    const zCPlayerInfo* active = zCPlayerInfo::GetActivePlayer();
+    if (!active || !active->GetPlayerVob()) return nullptr;
+    // a message from another level names vobs of a world this process does not hold
+    if (sender && sender->GetWorldInfo() && active->GetWorldInfo() &&
+        sender->GetWorldInfo() != active->GetWorldInfo())
+        return nullptr;
+    return active->GetPlayerVob()->GetHomeWorld();
 }
 
 zCNetMessage* zCNetManager::CreateNetMessage(const std::uint16_t& type, zCObject* sender) {

@@ -34,6 +34,10 @@ public:
                                  zCWorld* world);
     // Decodes class and type, handles the message, deletes it and clears the pointer.
     int Temp_HandleNetMessage(zCNetMessage*& message, zCWorld* world);
+    // The world a received message is about: the one its sender's vob is in here; else, when
+    // the sender is not known to be in another world than the active player, the active
+    // player's. Null when neither is known.
+    static zCWorld* GetMessageWorld(const zCNetMessage& message);
 
     // The message id of a class's message type, and the way back (false: the class id is
     // outside the registry).
@@ -45,7 +49,8 @@ public:
     std::uint32_t GetTimeSinceWorldTime() const { return timeSinceWorldTime; }
 
 protected:
-    // Lets the network core take in what arrived, then handles one message of receive queue 0.
+    // Lets the network core take in what arrived, then handles one message of receive queue 0
+    // in the world it is about.
     virtual void ProcessMessages();
     // A ping to every member of "all" (the active player too) when there is an active player.
     void SendPing();

@@ -418,6 +418,76 @@ TEST_F(TwoPlayers, ReceivedMessagesWithoutTheirVobsManagerOrSenderAreDropped) {
     plain->Release();
 }
 
+// What arrives through the manager's per-frame step reaches its handler with the world it is
+// about: the sender's vob's, else the active player's when the sender is in no other world.
+TEST_F(TwoPlayers, MessagesTakenByProcessAreHandledInTheirWorld) {
+    zCWorldInfo elsewhere("ELSEWHERE");
+    struct Case {
+        const char* what;
+        bool senderVob, activeVob, senderElsewhere;
+        bool handled;
+    } cases[] = {
+        {"the sender's vob is in the world", true, false, false, true},
+        {"the active player's vob is in the world, the sender in the same", false, true, false, true},
+        {"no vob known in any world", false, false, false, false},
+        {"the sender is in another world", false, true, true, false},
+    };
+    auto* annVob = new zCVob;
+    auto* beaVob = new zCVob;
+    world->AddVob(annVob);
+    world->AddVob(beaVob);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ran.clear();
+        ann->SetPlayerVob(c.senderVob ? annVob : nullptr);
+        bea->SetPlayerVob(c.activeVob ? beaVob : nullptr);
+        // Ann controls both vobs: the message runs at her side and goes to Bea
+        ann->SetActive();
+        EM(door)->GetNetVobControl(0)->SetCtrlPlayer(ann);
+        EM(chest)->GetNetVobControl(0)->SetCtrlPlayer(ann);
+        EM(chest)->OnMessage(Enable(), door);
+        ASSERT_EQ(ran.size(), 1u);
+        if (c.senderElsewhere) {
+            // she changed level before her message arrived
+            info->LeaveWorld(ann);
+            elsewhere.EnterWorld(ann);
+        }
+        bea->SetActive();
+        LogCapture log;
+        zerr.SetFilterLevel(9);
+        // Bea's process steps until the message was taken from the queue and handled or dropped
+        EXPECT_TRUE(PumpUntil([&] {
+            manager->Process();
+            return ran.size() == 2 || log.Count("B: EM: Dropped network-message NETID_EM") == 1;
+        }));
+        EXPECT_EQ(ran.size(), c.handled ? 2u : 1u);
+        if (c.handled) {
+            // and a hand-over from Ann sets Bea's copy of the chest
+            EM(chest)->GetNetVobControl(0)->SetCtrlPlayer(nullptr);
+            ann->SetActive();
+            std::uint16_t type = zCNetVobControl::NETID_HANDOVER;
+            zCNetMessage* m = EM(chest)->GetNetVobControl(0)->CreateNetMessage(type);
+            ASSERT_NE(m, nullptr);
+            const std::uint8_t to = bea->GetID();
+            m->Add(&to, 1);
+            m->Send();
+            bea->SetActive();
+            EXPECT_TRUE(PumpUntil([&] {
+                manager->Process();
+                return EM(chest)->GetNetVobControl(0)->GetCtrlPlayer() == bea;
+            }));
+        }
+        if (c.senderElsewhere) {
+            elsewhere.LeaveWorld(ann);
+            info->EnterWorld(ann);
+        }
+    }
+    ann->SetPlayerVob(nullptr);
+    bea->SetPlayerVob(nullptr);
+    annVob->Release();
+    beaVob->Release();
+}
+
 TEST_F(TwoPlayers, SaveGamesKeepTheControlWithItsManager) {
     for (int saveGame : {1, 0}) {
         SCOPED_TRACE(saveGame);
