@@ -347,6 +347,14 @@ void OnStreamRead(zTNetSocket* r) {
         tail->size += n;
         r->bufferInfo.bytes += n;
     }
+    // nothing to read on a read event is the peer's end of stream; a failure that means the
+    // connection is gone closes it as well (the caller's last error stays as it was)
+    if (n == 0) r->closed = 1;
+    if (n == SOCKET_ERROR) {
+        const int code = WSAGetLastError();
+        for (const tErrorRow& row : kErrors)
+            if (row.system == code && row.gone) r->closed = 1;
+    }
     if (Info11()) zERR_MESSAGE(11, 0, "B: (netWindowProc) Total in input queue " + zSTRING(r->bufferInfo.bytes));
 }
 
@@ -560,7 +568,9 @@ zNET_HANDLE netConnect(const zTNetAddress* address) {
     bool ok = r->socket != INVALID_SOCKET;
     if (ok)
         ok = bind(r->socket, &local, sizeof local) != SOCKET_ERROR &&
-             WSAAsyncSelect(r->socket, g_window, zNET_WINMSG_STREAM, FD_READ | FD_WRITE | FD_CONNECT) != SOCKET_ERROR;
+             // the close event too: the connecting end sees a peer that closes as the accepted end does
+             WSAAsyncSelect(r->socket, g_window, zNET_WINMSG_STREAM,
+                            FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE) != SOCKET_ERROR;
     if (ok && connect(r->socket, &remote, sizeof remote) == SOCKET_ERROR) ok = WSAGetLastError() == WSAEWOULDBLOCK;
     if (ok) {
         if (!WaitForAnswer(zNET_CONNECT_ANSWER, g_timeout[t].connectWait)) {

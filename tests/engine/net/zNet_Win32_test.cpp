@@ -367,16 +367,48 @@ TEST_F(NetStreams, ABlockedSendKeepsItsBytes) {
     EXPECT_EQ(Rec(client)->pendingSize, 0);
 }
 
-TEST_F(NetStreams, AClosedPeerMarksTheConnection) {
-    Connect();
-    EXPECT_EQ(netIsHandleClosed(server), 0);
-    ASSERT_EQ(netClose(client), 1);
-    opened.erase(std::find(opened.begin(), opened.end(), client));
-    ASSERT_TRUE(PumpUntil([&] { return Rec(server)->closed == 1; }));
-    EXPECT_EQ(netIsHandleClosed(server), 1);
-    EXPECT_EQ(netWrite(server, "x", 1, 1), 0);
-    EXPECT_EQ(netGetLastError(), 23);
-    EXPECT_EQ(Str(netGetLastErrorString()), "zNET_HANDLE has closed");
+// Either end sees a peer that closes as soon as the end of its stream arrives, after the bytes
+// sent before it; a peer that resets is seen without a write.
+TEST_F(NetStreams, AClosedPeerMarksTheConnectionAtEitherEnd) {
+    struct Case {
+        const char* what;
+        bool clientCloses; // else the accepted end closes
+        bool reset;        // closes before it read what came
+    } cases[] = {
+        {"the connecting end closes", true, false},
+        {"the accepted end closes", false, false},
+        {"the accepted end resets", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect();
+        zNET_HANDLE& closing = c.clientCloses ? client : server;
+        zNET_HANDLE watching = c.clientCloses ? server : client;
+        EXPECT_EQ(netIsHandleClosed(watching), 0);
+        // a reset: bytes still in the system's buffer when the socket closes
+        if (c.reset)
+            ASSERT_EQ(netWrite(watching, "unread", 6, 1), 1);
+        else
+            ASSERT_EQ(netWrite(closing, "last", 4, 1), 1);
+        ASSERT_EQ(netClose(closing), 1);
+        opened.erase(std::find(opened.begin(), opened.end(), closing));
+        closing = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return Rec(watching)->closed == 1; }));
+        EXPECT_EQ(netIsHandleClosed(watching), 1);
+        if (!c.reset) {
+            char buf[8];
+            EXPECT_EQ(netRead(watching, buf, 8), 4) << "what came before the end is kept";
+            EXPECT_EQ(std::string(buf, 4), "last");
+        }
+        netGetLastError();
+        EXPECT_EQ(netWrite(watching, "x", 1, 1), 0);
+        EXPECT_EQ(netGetLastError(), 23);
+        EXPECT_EQ(Str(netGetLastErrorString()), "zNET_HANDLE has closed");
+        for (zNET_HANDLE h : {listener, watching}) {
+            netClose(h);
+            opened.erase(std::find(opened.begin(), opened.end(), h));
+        }
+    }
 }
 
 TEST_F(NetStreams, AResetConnectionFailsItsWrites) {
@@ -386,11 +418,10 @@ TEST_F(NetStreams, AResetConnectionFailsItsWrites) {
     // closing with unread bytes resets the connection
     ASSERT_EQ(netClose(server), 1);
     opened.erase(std::find(opened.begin(), opened.end(), server));
+    // writes without taking the close event in: the failure comes from the system
     int result = 1;
-    PumpUntil([&] {
+    for (const std::uint32_t deadline = sysGetTime() + 5000; result && sysGetTime() < deadline;)
         result = netWrite(client, "more", 4, 1);
-        return result == 0;
-    });
     ASSERT_EQ(result, 0);
     EXPECT_EQ(netGetLastError(), 32);
     EXPECT_EQ(Rec(client)->closed, 1);
