@@ -743,6 +743,9 @@ void SeedWorlds() {
 // Slot headers of this program and of an older version, and a statistics table.
 void SeedSavegames() {
     SeedFiles("saveinfo", "tests/app/data", {".SAV"});
+    // a slot's global data in BIN_SAFE, which lists a slot that has no header
+    Seed("saveinfo", "slot_globals.binsafe.sav",
+         ReadBytes(g_src / "tests/engine/base/data/slot_globals.binsafe.sav"));
     Seed("saveinfo", "version_1_29.sav",
          "Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nEND\n[% oCSavegameInfo 0 0]\n"
          "\tTitle=string:Old\n\tTimeDay=int:1\n\tVersionMajor=int:1\n\tVersionMinor=int:29\n[]\n");
@@ -1106,7 +1109,7 @@ int main(int argc, char** argv) {
     }
     g_out = argv[1];
     fuzzsupport::Init();
-    SeedFiles("archive", "tests/engine/base/data", {".YRV"});
+    SeedFiles("archive", "tests/engine/base/data", {".YRV", ".SAV"});
     SeedScripts();
     SeedMeshes();
     SeedQuake();

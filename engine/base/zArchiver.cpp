@@ -1323,6 +1323,21 @@ public:
         recs.reserve(body.size() / 12 + 16);
         std::unordered_map<std::uint32_t, std::uint32_t> indexRec;
         std::int64_t lastIndex = -1;
+        // the writer counts its objects and names only what it writes: a body that does not
+        // match was misread (a damaged length swallows entries, a damaged count claims more)
+        std::uint32_t objectsFound = 0;
+        std::vector<char> nameUsed(table.size(), 0);
+        // names enter the table as they are first written: a first use out of that order is
+        // an index or a length gone wrong
+        std::size_t namesSeen = 0;
+        auto use = [&](std::uint16_t i) {
+            if (!nameUsed[i]) {
+                if (i != namesSeen) return false;
+                nameUsed[i] = 1;
+                ++namesSeen;
+            }
+            return true;
+        };
         const unsigned char* b = reinterpret_cast<const unsigned char*>(body.data());
         const std::size_t n = body.size();
         std::size_t pos = 0;
@@ -1342,6 +1357,7 @@ public:
             const std::uint16_t ni = Get16(b + pos + 1);
             if (ni >= table.size()) return bad("name index outside the name table");
             r.name = table[ni];
+            if (!use(ni)) return bad("name used before the names listed ahead of it");
             pos += 3;
             const std::size_t left = limit - pos;
             std::size_t len = 0;
@@ -1400,6 +1416,7 @@ public:
                 if (r.kind == kObject) {
                     const std::uint16_t ci = Get16(h);
                     if (ci >= table.size()) return bad("class index outside the name table");
+                    if (!use(ci)) return bad("class name used before the names listed ahead of it");
                     r.classIdx = ci;
                     r.value = table[ci];
                     r.version = Get16(h + 2);
@@ -1409,6 +1426,7 @@ public:
                     if (idx >= objectCount) return bad("object index outside the object count");
                     if (static_cast<std::int64_t>(idx) <= lastIndex) return bad("object index out of order");
                     lastIndex = idx;
+                    ++objectsFound;
                     indexRec.emplace(idx, static_cast<std::uint32_t>(recs.size()));
                     size = Get32(h + 10);
                 } else {
@@ -1431,6 +1449,12 @@ public:
             recs.push_back(r);
             recs.back().end = static_cast<std::uint32_t>(recs.size());
         }
+        if (objectsFound != objectCount)
+            return FailOpen("the body holds " + zSTRING(static_cast<long long>(objectsFound)) +
+                            " objects, its header counts " + zSTRING(static_cast<long long>(objectCount)));
+        if (namesSeen != table.size())
+            return FailOpen("name " + zSTRING(static_cast<long long>(namesSeen)) + " of the name table (" +
+                            ToZ(QuoteName(table[namesSeen])) + ") is used by no entry");
         levels.push_back({0, static_cast<std::uint32_t>(recs.size()), 0, false, false, false, 0});
         return true;
     }

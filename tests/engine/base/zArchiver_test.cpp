@@ -1449,6 +1449,90 @@ TEST(ArchiveMalformed, BinaryCountsLengthsAndIndicesAreChecked) {
     EXPECT_EQ(Living(), 0);
 }
 
+// A slot's global data as the game writes it (BIN_SAFE, a save game): the game time, a list of
+// told infos under repeated names, an object. The file a slot without header is listed from.
+std::string SlotGlobals() {
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY_SAFE, 1, zARC_FLAG_WRITE_BRIEF_HEADER);
+    w->WriteInt("day", 3);
+    w->WriteInt("hour", 8);
+    w->WriteInt("min", 5);
+    w->WriteInt("NumOfEntries", 2);
+    w->WriteString("InstName", "DIA_SMITH_HELLO");
+    w->WriteBool("Told", 1);
+    w->WriteString("InstName", "DIA_SMITH_TRADE");
+    w->WriteBool("Told", 0);
+    auto* leaf = new tArcLeaf;
+    leaf->leafOnly = 7;
+    w->WriteObject("", leaf);
+    leaf->Release();
+    w->WriteInt("guilds", 4);
+    w->Close();
+    zSTRING b;
+    w->GetBufferString(b);
+    w->Release();
+    return b.ToStdString();
+}
+
+// One damaged byte that still leaves records to parse, but not the ones written, is refused as
+// the text and BINARY encodings refuse what they cannot read whole.
+TEST(ArchiveMalformed, BinSafeRefusesADamagedByteThatChangesItsRecords) {
+    LogCapture log;
+    const std::string good = SlotGlobals();
+    const std::string path = testsupport::Source("tests/engine/base/data/slot_globals.binsafe.sav");
+    if (std::getenv("KORVAD_UPDATE_GOLDEN")) testsupport::WriteFileBytes(path, good);
+    ASSERT_EQ(testsupport::ReadFileBytes(path), good) << "the fixture is what the writer writes";
+    {
+        Reader r(good);
+        ASSERT_NE(r.arc, nullptr);
+        int day = -1, hour = -1, told = 0;
+        r->ReadInt("day", day);
+        r->ReadInt("hour", hour);
+        EXPECT_EQ(day, 3);
+        EXPECT_EQ(hour, 8);
+        EXPECT_EQ(r->ReadString("InstName"), zSTRING("DIA_SMITH_HELLO"));
+        r->ReadBool("Told", told);
+        EXPECT_EQ(told, 1);
+        auto* leaf = dynamic_cast<tArcLeaf*>(r->ReadObject(""));
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->leafOnly, 7);
+        leaf->Release();
+    }
+    const std::size_t body = BodyStart(good);
+    const std::size_t hello = good.find("DIA_SMITH_HELLO");
+    // behind the second told info: the object's tag, its name and then its class index
+    const std::size_t object = good.find("DIA_SMITH_TRADE") + 15 + 7;
+    ASSERT_EQ(static_cast<unsigned char>(good[object]), 0x20);
+    struct Case {
+        const char* what;
+        std::size_t at;
+        unsigned char now;
+        const char* why;
+    } cases[] = {
+        {"the object count claims one more", body, 2, "the body holds 1 objects, its header counts 2"},
+        {"a string's length swallows the told infos behind it", hello - 4, 15 + 7 + 22 + 7,
+         "name used before the names listed ahead of it"},
+        {"the first entry takes the second entry's name", body + 9, 1,
+         "name used before the names listed ahead of it"},
+        {"the object takes an entry's name for its class", object + 3, 0,
+         "name used before the names listed ahead of it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bad = good;
+        bad[c.at] = static_cast<char>(c.now);
+        ASSERT_NE(bad, good);
+        zCArchiveStreamMemory mem(bad.data(), bad.size());
+        zCArchiver* r = zarcFactory.CreateArchiverRead(&mem, 0);
+        EXPECT_EQ(r, nullptr);
+        if (r) {
+            r->Close();
+            r->Release();
+        }
+        EXPECT_TRUE(log.Has(c.why));
+    }
+    EXPECT_EQ(Living(), 0);
+}
+
 TEST(ArchiveMalformed, BinaryReferencesGiveOnlyObjectsReadAndFinished) {
     LogCapture log;
     // objects 0 root, 1 a, 2 x; root's kids [a, x], x's one kid a reference to 1
