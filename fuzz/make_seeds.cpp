@@ -357,11 +357,13 @@ void SeedOptions() {
     // a video cut short: its last counted frame does not decode
     const std::string clip = ReadBytes(g_src / "tests/app/data/CLIP.BIK");
     Seed("video", "clip_cut.bik", clip.substr(0, clip.size() / 2));
-    // waves the sound library does not play, and one it decodes from MS ADPCM
+    // waves the sound library does not play, and ones it decodes from MS ADPCM and float
     Seed("wav", "gsm610.wav", wavetest::Gsm610());
     Seed("wav", "mpeg_in_wave.wav", wavetest::MpegInWave());
     Seed("wav", "six_channels.wav", wavetest::SixChannels());
     Seed("wav", "msadpcm_mono.wav", wavetest::MsAdpcmSilence(8000, 373, 16));
+    Seed("wav", "msadpcm_stereo.wav", wavetest::MsAdpcmSilence(8000, 746, 4, 2));
+    Seed("wav", "float_mono.wav", wavetest::MonoCoded(3, 32, 22050, 2205));
     Seed("pathsd", "tree_paths.d", ReadBytes(g_src / "tests/engine/base/data/tree/Paths.D"));
 }
 

@@ -293,7 +293,7 @@ public:
     zSTRING name;
     int refCtr = 1;
     int cacheInCount = 0;
-    int decompressed = 0; // data from the library's ADPCM decompression
+    int decompressed = 0; // data the library decompressed or decoded (freed through it)
 
     // Bytes of wave data in memory.
     static int s_usedSoundMem;

@@ -122,6 +122,24 @@ void zCWaveData::LoadData() {
         *info = decoded;
         size = static_cast<int>(pcmBytes);
         decompressed = 1;
+    } else if (info->format == DIG_F_UNKNOWN) {
+        // samples the mixer does not take as they are (A-law, mu-law, float, 24 or 32 bits):
+        // decoded once here, so that a 3D sound plays what a 2D sound plays; a wave no sample
+        // plays stays as it is and its play says why
+        void* pcm = nullptr;
+        std::uint32_t pcmBytes = 0;
+        AILSOUNDINFO decoded;
+        if (AIL_decode_WAV(info, &pcm, &pcmBytes) && AIL_WAV_info(pcm, pcmBytes, &decoded) &&
+            decoded.format != DIG_F_UNKNOWN) {
+            zERR_MESSAGE(9, 0, "C: SND: zCWaveData::CacheIn(): decoded to PCM: " + name);
+            delete[] data;
+            data = static_cast<std::uint8_t*>(pcm);
+            *info = decoded;
+            size = static_cast<int>(pcmBytes);
+            decompressed = 1;
+        } else if (pcm) {
+            AIL_mem_free_lock(pcm);
+        }
     }
 }
 

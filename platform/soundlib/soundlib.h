@@ -15,7 +15,8 @@
 //   z ahead (the listener stays at the origin). A 3D sample is heard at gain volume x min / d
 //   for a distance d between its min and max distance (full within min) and not beyond max.
 //   Obstruction muffles the direct path, occlusion the direct path and the reverb send.
-// - Wave data is a whole RIFF wave file image in memory; PCM and IMA ADPCM are decoded by SDL2.
+// - Wave data is a whole RIFF wave file image in memory; PCM of 8 to 32 bits, float, A-law,
+//   mu-law, IMA and MS ADPCM are decoded by SDL2.
 // - Sample status: 1 free, 2 done, 4 playing, 8 stopped.
 // Everything but the wave helpers runs on the main thread; the wave helpers and the recording
 // may be used from any thread. No OpenAL or SDL type appears here.
@@ -181,11 +182,15 @@ int AIL_3D_sample_status(H3DPOBJECT sample);
 // ---- wave helpers (any thread) ----
 // Reads the image's format and data chunks: 1, or 0 for an image that is no readable wave.
 int AIL_WAV_info(const void* image, std::size_t bytes, AILSOUNDINFO* info);
-// AILFILETYPE_PCM_WAV, AILFILETYPE_ADPCM_WAV (IMA ADPCM) or AILFILETYPE_UNKNOWN.
+// AILFILETYPE_PCM_WAV, AILFILETYPE_ADPCM_WAV (IMA or MS ADPCM) or AILFILETYPE_UNKNOWN.
 int AIL_file_type(const void* image, std::size_t bytes);
-// Decodes the IMA ADPCM image of info into a new 16-bit PCM wave image, freed with
+// Decodes the ADPCM image of info into a new 16-bit PCM wave image, freed with
 // AIL_mem_free_lock: 1, or 0 (nothing allocated) when it cannot be decoded.
 int AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** image, std::uint32_t* bytes);
+// The same for any wave a sample plays (the samples a mixer does not take as they are, such as
+// A-law, float or 24 bits, become 16-bit PCM): 1, or 0 (nothing allocated, the reason in
+// AIL_last_error) when a sample would not play it.
+int AIL_decode_WAV(const AILSOUNDINFO* info, void** image, std::uint32_t* bytes);
 void AIL_mem_free_lock(void* p);
 // The total AIL_sample_ms_position reports once the image is set on a sample, from the data
 // decoded as a sample decodes it: 0 for an image that cannot play, its reason in

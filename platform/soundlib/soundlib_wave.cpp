@@ -1,5 +1,5 @@
 // Wave file images: the information record from the RIFF chunks, the file type, decoding to PCM
-// through SDL2's wave loader, and the ADPCM decompression into a new PCM image.
+// through SDL2's wave loader, and the ADPCM decompression (or any decoding) into a new PCM image.
 #include "platform/soundlib/soundlib_internal.h"
 
 #include <SDL.h>
@@ -99,7 +99,9 @@ int AIL_WAV_info(const void* image, std::size_t bytes, AILSOUNDINFO* info) {
         const std::uint32_t perBlock = (blockAlign - 4u * channels) * 2u / channels + 1u;
         info->samples = c.dataLen / blockAlign * perBlock;
     } else if (tag == kTagMsAdpcm && channels >= 1 && blockAlign >= 7u * channels) {
-        info->format = DIG_F_UNKNOWN;
+        info->format = channels == 1   ? DIG_F_ADPCM_MONO_16
+                       : channels == 2 ? DIG_F_ADPCM_STEREO_16
+                                       : DIG_F_UNKNOWN;
         // each block: a header of 7 bytes per channel holding two samples, then 2 samples a
         // byte; a cut last block holds what its bytes give
         const auto perBytes = [&](std::uint32_t b) {
@@ -121,7 +123,7 @@ int AIL_file_type(const void* image, std::size_t bytes) {
     if (!FindChunks(image, bytes, c)) return AILFILETYPE_UNKNOWN;
     const std::uint16_t tag = U16(c.fmt);
     if (tag == kTagPcm) return AILFILETYPE_PCM_WAV;
-    if (tag == kTagImaAdpcm) return AILFILETYPE_ADPCM_WAV;
+    if (tag == kTagImaAdpcm || tag == kTagMsAdpcm) return AILFILETYPE_ADPCM_WAV;
     return AILFILETYPE_UNKNOWN;
 }
 
@@ -204,17 +206,12 @@ bool DecodeWave(const void* image, std::size_t bytes, tPcm& out) {
 
 } // namespace detail
 
-int AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** image, std::uint32_t* bytes) {
-    detail::Rec("AIL_decompress_ADPCM", info ? info->file_len : 0u);
-    if (image) *image = nullptr;
-    if (bytes) *bytes = 0;
-    if (!info || !image || !bytes || !info->initial_ptr) return 0;
-    if (info->format != DIG_F_ADPCM_MONO_16 && info->format != DIG_F_ADPCM_STEREO_16) {
-        detail::SetError("not an ADPCM wave");
-        return 0;
-    }
+namespace {
+
+// The wave of info decoded as a sample decodes it, as a new PCM wave image.
+int DecodeToImage(const AILSOUNDINFO* info, void** image, std::uint32_t* bytes) {
     detail::tPcm pcm;
-    if (!detail::DecodeWave(info->initial_ptr, info->file_len, pcm) || pcm.bits != 16) return 0;
+    if (!detail::DecodeWave(info->initial_ptr, info->file_len, pcm)) return 0;
     const std::uint32_t dataLen = static_cast<std::uint32_t>(pcm.data.size());
     const std::uint32_t total = 44 + dataLen;
     auto* out = static_cast<std::uint8_t*>(std::malloc(total));
@@ -222,7 +219,7 @@ int AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** image, std::uint32_t* 
         detail::SetError("out of memory");
         return 0;
     }
-    const std::uint32_t blockAlign = static_cast<std::uint32_t>(pcm.channels * 2);
+    const std::uint32_t blockAlign = static_cast<std::uint32_t>(pcm.channels * pcm.bits / 8);
     std::memcpy(out, "RIFF", 4);
     Put32(out + 4, total - 8);
     std::memcpy(out + 8, "WAVEfmt ", 8);
@@ -232,13 +229,37 @@ int AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** image, std::uint32_t* 
     Put32(out + 24, static_cast<std::uint32_t>(pcm.rate));
     Put32(out + 28, static_cast<std::uint32_t>(pcm.rate) * blockAlign);
     Put16(out + 32, blockAlign);
-    Put16(out + 34, 16);
+    Put16(out + 34, static_cast<std::uint32_t>(pcm.bits));
     std::memcpy(out + 36, "data", 4);
     Put32(out + 40, dataLen);
     if (dataLen) std::memcpy(out + 44, pcm.data.data(), dataLen); // a wave of no frames has no data
     *image = out;
     *bytes = total;
     return 1;
+}
+
+bool CanDecode(const AILSOUNDINFO* info, void** image, std::uint32_t* bytes) {
+    if (image) *image = nullptr;
+    if (bytes) *bytes = 0;
+    return info && image && bytes && info->initial_ptr;
+}
+
+} // namespace
+
+int AIL_decompress_ADPCM(const AILSOUNDINFO* info, void** image, std::uint32_t* bytes) {
+    detail::Rec("AIL_decompress_ADPCM", info ? info->file_len : 0u);
+    if (!CanDecode(info, image, bytes)) return 0;
+    if (info->format != DIG_F_ADPCM_MONO_16 && info->format != DIG_F_ADPCM_STEREO_16) {
+        detail::SetError("not an ADPCM wave");
+        return 0;
+    }
+    return DecodeToImage(info, image, bytes);
+}
+
+int AIL_decode_WAV(const AILSOUNDINFO* info, void** image, std::uint32_t* bytes) {
+    detail::Rec("AIL_decode_WAV", info ? info->file_len : 0u);
+    if (!CanDecode(info, image, bytes)) return 0;
+    return DecodeToImage(info, image, bytes);
 }
 
 int AIL_WAV_play_ms(const void* image, std::size_t bytes) {

@@ -293,6 +293,67 @@ TEST_F(FX, AnMsAdpcmWavePlaysForItsDecodedLength) {
     fx->Release();
 }
 
+// Waves in every sample coding the library decodes.
+struct Codings : SoundTest {
+    std::string Instances() const override {
+        return std::string(kInstances) + R"(
+instance MSADPCM2 (C_SFX_DEF)  { file = "msadpcm2.wav"; };
+instance IMA (C_SFX_DEF)       { file = "ima.wav"; };
+instance FLOAT (C_SFX_DEF)     { file = "float.wav"; };
+instance PCM24 (C_SFX_DEF)     { file = "pcm24.wav"; };
+instance PCM32 (C_SFX_DEF)     { file = "pcm32.wav"; };
+instance ALAW (C_SFX_DEF)      { file = "alaw.wav"; };
+instance MULAW (C_SFX_DEF)     { file = "mulaw.wav"; };
+)";
+    }
+};
+
+// Every wave a 2D sound plays, a non-ambient 3D sound plays as well when it is mono: what the
+// mixer does not take as it is comes decoded to 16-bit PCM on loading; stereo is refused in 3D
+// for being stereo, not for its coding.
+TEST_F(Codings, EveryWaveA2DSoundPlaysPlaysIn3DWhenMono) {
+    WriteWave("MSADPCM2.WAV", wavetest::MsAdpcmSilence(8000, 746, 4, 2));
+    WriteWave("IMA.WAV", wavetest::ImaConstant(1000));
+    WriteWave("FLOAT.WAV", wavetest::MonoCoded(3, 32, 22050, 2205));
+    WriteWave("PCM24.WAV", wavetest::MonoCoded(1, 24, 22050, 2205));
+    WriteWave("PCM32.WAV", wavetest::MonoCoded(1, 32, 22050, 2205));
+    WriteWave("ALAW.WAV", wavetest::MonoCoded(6, 8, 8000, 800));
+    WriteWave("MULAW.WAV", wavetest::MonoCoded(7, 8, 8000, 800));
+    zCVob* vob = AddVob(zVEC3(100, 0, 0));
+    const struct Case {
+        const char* name;
+        bool mono;
+    } cases[] = {
+        {"MSADPCM", true}, {"IMA", true},  {"FLOAT", true}, {"PCM24", true},
+        {"PCM32", true},   {"ALAW", true}, {"MULAW", true}, {"MSADPCM2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zCSndFX_MSS* fx = Script(c.name);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_GT(fx->GetPlayingTimeMSEC(), 0.0f);
+        Record();
+        EXPECT_GT(sys->PlaySound(fx, 0), 0);
+        EXPECT_EQ(Calls("AIL_start_sample").size(), 1u);
+        const zTSoundHandle h = sys->PlaySound3D(fx, vob, 0, nullptr);
+        zCWaveData* wave = fx->channels[0]->frames[0]->wave;
+        ASSERT_NE(wave->info, nullptr);
+        EXPECT_EQ(wave->decompressed, 1);
+        EXPECT_EQ(Logged(std::string(c.name) + ".WAV is a unknown format"), 0);
+        if (c.mono) {
+            EXPECT_GT(h, 0);
+            EXPECT_EQ(Calls("AIL_start_3D_sample").size(), 1u);
+            EXPECT_EQ(wave->info->format, soundlib::DIG_F_MONO_16);
+        } else {
+            EXPECT_EQ(h, 0);
+            EXPECT_EQ(Logged(std::string(c.name) + ".WAV has to be a mono file"), 1);
+            EXPECT_EQ(wave->info->format, soundlib::DIG_F_STEREO_16);
+        }
+        sys->StopAllSounds();
+        fx->Release();
+    }
+}
+
 TEST_F(FX, FreeSamplesAreKeptForTheNextSound) {
     Record();
     soundlib::HSAMPLE s = zsndHandleMan.AllocSample();

@@ -43,9 +43,12 @@ TEST(SoundLibWave, InfoRecordFromTheChunks) {
          DIG_F_UNKNOWN, 1, 22050, 32, 10},
         {"cut data", cutData, 1, DIG_F_MONO_16, 1, 22050, 16, 75},
         // 4 bits a sample: the frames come from the blocks, not from a frame size of 0 bytes
-        {"MS ADPCM", wavetest::MsAdpcmSilence(8000, 373, 16), 1, DIG_F_UNKNOWN, 1, 8000, 4, 16 * 734},
+        {"MS ADPCM", wavetest::MsAdpcmSilence(8000, 373, 16), 1, DIG_F_ADPCM_MONO_16, 1, 8000, 4, 16 * 734},
+        {"MS ADPCM stereo", wavetest::MsAdpcmSilence(8000, 746, 2, 2), 1, DIG_F_ADPCM_STEREO_16, 2, 8000, 4,
+         2 * 734},
         {"many channels of wide samples",
-         wavetest::Riff({{"fmt ", wavetest::Fmt(1, 41056, 22050, 0, 63780)}, {"data", std::string(40, '\0')}}),
+         wavetest::Riff(
+             {{"fmt ", wavetest::Fmt(1, 41056, 22050, 0, 63780)}, {"data", std::string(40, '\0')}}),
          1, DIG_F_UNKNOWN, 41056, 22050, 63780, 0},
         {"no data chunk", wavetest::Riff({{"fmt ", wavetest::Fmt(1, 1, 22050, 2, 16)}}), 0, 0, 0, 0, 0, 0},
         {"format past the end", longFmt, 0, 0, 0, 0, 0, 0},
@@ -69,6 +72,8 @@ TEST(SoundLibWave, InfoRecordFromTheChunks) {
     EXPECT_EQ(AIL_file_type(tone.data(), tone.size()), AILFILETYPE_PCM_WAV);
     const std::string ima = wavetest::ImaConstant(1);
     EXPECT_EQ(AIL_file_type(ima.data(), ima.size()), AILFILETYPE_ADPCM_WAV);
+    const std::string ms = wavetest::MsAdpcmSilence(8000, 373, 1);
+    EXPECT_EQ(AIL_file_type(ms.data(), ms.size()), AILFILETYPE_ADPCM_WAV);
     EXPECT_EQ(AIL_file_type(garbage.data(), garbage.size()), AILFILETYPE_UNKNOWN);
 }
 
@@ -95,6 +100,53 @@ TEST(SoundLibWave, PlayingTimeOfWhatASampleDecodes) {
         if (c.reason[0]) {
             EXPECT_NE(std::string(AIL_last_error()).find(c.reason), std::string::npos) << AIL_last_error();
         }
+    }
+}
+
+// Any wave a sample plays becomes a PCM wave image of the same frames, 16 bits for what is not
+// 8-bit PCM; the ADPCM decompression takes only ADPCM.
+TEST(SoundLibWave, DecodingGivesAPcmImageOfWhatASamplePlays) {
+    struct Case {
+        const char* name;
+        std::string image;
+        int format;
+        std::uint32_t frames;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"mono 8", wavetest::Tone(11025, 40, 440, 0.5f, 1, 8), DIG_F_MONO_8, 40, ""},
+        {"float", wavetest::MonoCoded(3, 32, 22050, 300), DIG_F_MONO_16, 300, ""},
+        {"24 bits", wavetest::MonoCoded(1, 24, 22050, 300), DIG_F_MONO_16, 300, ""},
+        {"A-law", wavetest::MonoCoded(6, 8, 8000, 300), DIG_F_MONO_16, 300, ""},
+        {"mu-law", wavetest::MonoCoded(7, 8, 8000, 300), DIG_F_MONO_16, 300, ""},
+        {"MS ADPCM stereo", wavetest::MsAdpcmSilence(8000, 746, 2, 2), DIG_F_STEREO_16, 2 * 734, ""},
+        {"GSM 6.10", wavetest::Gsm610(), DIG_F_UNKNOWN, 0, "Unknown WAVE format tag: 0x0031"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AILSOUNDINFO info;
+        ASSERT_EQ(AIL_WAV_info(c.image.data(), c.image.size(), &info), 1);
+        void* image = &info;
+        std::uint32_t bytes = 1;
+        const int ok = AIL_decode_WAV(&info, &image, &bytes);
+        EXPECT_EQ(ok, c.reason[0] ? 0 : 1);
+        if (!ok) {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_EQ(bytes, 0u);
+            EXPECT_NE(std::string(AIL_last_error()).find(c.reason), std::string::npos) << AIL_last_error();
+            continue;
+        }
+        AILSOUNDINFO decoded;
+        ASSERT_EQ(AIL_WAV_info(image, bytes, &decoded), 1);
+        EXPECT_EQ(decoded.format, c.format);
+        EXPECT_EQ(decoded.samples, c.frames);
+        EXPECT_EQ(decoded.rate, info.rate);
+        EXPECT_EQ(AIL_file_type(image, bytes), AILFILETYPE_PCM_WAV);
+        AIL_mem_free_lock(image);
+        // only ADPCM is decompressed as such
+        const bool adpcm = info.format == DIG_F_ADPCM_MONO_16 || info.format == DIG_F_ADPCM_STEREO_16;
+        EXPECT_EQ(AIL_decompress_ADPCM(&info, &image, &bytes), adpcm ? 1 : 0);
+        if (image) AIL_mem_free_lock(image);
     }
 }
 

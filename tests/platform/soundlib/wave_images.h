@@ -3,6 +3,7 @@
 // ADPCM block.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,10 +93,10 @@ inline std::string ImaConstant(int first, int rate = 22050) {
     return Riff({{"fmt ", Fmt(0x11, 1, rate, 36, 4, extra)}, {"fact", fact}, {"data", data}});
 }
 
-// A mono MS ADPCM wave of blocks blocks of blockAlign bytes: the standard coefficients, every
-// block starting from silence with codes that add nothing.
-inline std::string MsAdpcmSilence(int rate, int blockAlign, int blocks) {
-    const int perBlock = (blockAlign - 7) * 2 + 2;
+// An MS ADPCM wave of blocks blocks of blockAlign bytes on each of channels channels (1 or 2):
+// the standard coefficients, every block starting from silence with codes that add nothing.
+inline std::string MsAdpcmSilence(int rate, int blockAlign, int blocks, int channels = 1) {
+    const int perBlock = (blockAlign - 7 * channels) * 2 / channels + 2;
     std::string extra;
     Put16(extra, 32);
     Put16(extra, perBlock);
@@ -106,15 +107,41 @@ inline std::string MsAdpcmSilence(int rate, int blockAlign, int blocks) {
     }
     std::string data;
     for (int i = 0; i < blocks; ++i) {
-        data += '\0';        // predictor
-        Put16(data, 16); // delta
-        Put16(data, 0);  // the two first samples
-        Put16(data, 0);
-        data += std::string(std::size_t(blockAlign - 7), '\0');
+        data += std::string(std::size_t(channels), '\0'); // predictors
+        for (int c = 0; c < channels; ++c)
+            Put16(data, 16);                                  // deltas
+        data += std::string(std::size_t(4 * channels), '\0'); // the two first samples
+        data += std::string(std::size_t(blockAlign - 7 * channels), '\0');
     }
     std::string fact;
     Put32(fact, static_cast<std::uint32_t>(perBlock * blocks));
-    return Riff({{"fmt ", Fmt(2, 1, rate, blockAlign, 4, extra)}, {"fact", fact}, {"data", data}});
+    return Riff({{"fmt ", Fmt(2, channels, rate, blockAlign, 4, extra)}, {"fact", fact}, {"data", data}});
+}
+
+// A mono wave of frames samples in another sample coding than 8 or 16-bit PCM: 24 or 32-bit PCM
+// (tag 1), 32-bit float (3), A-law (6) or mu-law (7); the bytes of each sample are its value's
+// low bytes, so that every coding holds a quiet tone.
+inline std::string MonoCoded(int tag, int bits, int rate, int frames) {
+    std::string data;
+    for (int i = 0; i < frames; ++i) {
+        const float v = 0.25f * std::sin(6.2831853f * 440.0f * float(i) / float(rate));
+        if (tag == 3) {
+            std::uint32_t u;
+            static_assert(sizeof u == sizeof v);
+            std::memcpy(&u, &v, 4);
+            Put32(data, u);
+        } else if (tag == 1) {
+            const auto x =
+                static_cast<std::int64_t>(std::lround(double(v) * double((1ll << (bits - 1)) - 1)));
+            for (int b = 0; b < bits / 8; ++b)
+                data += static_cast<char>((x >> (8 * b)) & 255);
+        } else {
+            data += static_cast<char>(0xD5 ^ (i & 0x0F)); // near silence in both companded codings
+        }
+    }
+    std::string extra;
+    Put16(extra, 0);
+    return Riff({{"fmt ", Fmt(tag, 1, rate, bits / 8, bits, tag == 1 ? "" : extra)}, {"data", data}});
 }
 
 // Waves of formats the sound library does not play: GSM 6.10, MPEG layer 3 inside a WAV, and
