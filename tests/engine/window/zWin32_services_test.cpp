@@ -3,7 +3,7 @@
 #include "engine/window/zWin32_Caption.h"
 #include "engine/window/zWin32_Dialogs.h"
 #include "platform/win32/dialog.h"
-#include "tests/app/winlayer_fixture.h"
+#include "tests/engine/window/winlayer_fixture.h"
 
 #include <gtest/gtest.h>
 

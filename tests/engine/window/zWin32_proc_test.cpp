@@ -3,7 +3,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "platform/win32/msgpump.h"
-#include "tests/app/winlayer_fixture.h"
+#include "tests/engine/window/winlayer_fixture.h"
 
 #include <gtest/gtest.h>
 
