@@ -117,6 +117,19 @@ tArcNode* MakeGraph() {
     return root;
 }
 
+const char* GoldenName(zTArchiveMode mode) {
+    switch (mode) {
+    case zARC_MODE_ASCII:
+        return "tests/engine/base/data/arc_fixture.ascii.yrv";
+    case zARC_MODE_ASCII_PROPS:
+        return "tests/engine/base/data/arc_fixture.props.yrv";
+    case zARC_MODE_BINARY:
+        return "tests/engine/base/data/arc_fixture.binary.yrv";
+    default:
+        return "tests/engine/base/data/arc_fixture.binsafe.yrv";
+    }
+}
+
 FileRoot::FileRoot(const std::string& name) : host(testsupport::ScratchDir(name)) {
     zFILE::SetRootDirectory(zSTRING(host));
 }

@@ -71,6 +71,9 @@ public:
 // null, C node whose only kid is B]. Returns root with one reference.
 tArcNode* MakeGraph();
 
+// The golden file of the fixture graph in the mode, relative to the source tree.
+const char* GoldenName(zTArchiveMode mode);
+
 // The file layer rooted at a fresh scratch directory while alive; afterwards the volumes are
 // closed and the root is the working directory again.
 struct FileRoot {

@@ -22,19 +22,6 @@ namespace {
 const zTArchiveMode kAllModes[] = {zARC_MODE_ASCII, zARC_MODE_ASCII_PROPS, zARC_MODE_BINARY,
                                    zARC_MODE_BINARY_SAFE};
 
-const char* GoldenName(zTArchiveMode m) {
-    switch (m) {
-    case zARC_MODE_ASCII:
-        return "tests/engine/base/data/arc_fixture.ascii.yrv";
-    case zARC_MODE_ASCII_PROPS:
-        return "tests/engine/base/data/arc_fixture.props.yrv";
-    case zARC_MODE_BINARY:
-        return "tests/engine/base/data/arc_fixture.binary.yrv";
-    default:
-        return "tests/engine/base/data/arc_fixture.binsafe.yrv";
-    }
-}
-
 int Living() {
     return tArcNode::classDef.GetNumLivingObjects() + tArcShared::classDef.GetNumLivingObjects() +
            tArcLeaf::classDef.GetNumLivingObjects() + tArcTransient::classDef.GetNumLivingObjects();
@@ -140,11 +127,10 @@ TEST_P(ArchiveModes, GoldenFilePinsTheBytesAndStillReads) {
     tArcNode* g = MakeGraph();
     const std::string bytes = WriteToMemory(g, GetParam());
     g->Release();
-    const std::string path = testsupport::Source(GoldenName(GetParam()));
-    if (std::getenv("KORVAD_UPDATE_GOLDEN")) testsupport::WriteFileBytes(path, bytes);
-    const std::string golden = testsupport::ReadFileBytes(path);
-    EXPECT_EQ(bytes, golden) << "the encoding changed; docs/formats/archive.md and "
-                             << GoldenName(GetParam());
+    // the test only reads the golden file: scripts/update-golden writes it
+    const std::string golden = testsupport::ReadFileBytes(testsupport::Source(GoldenName(GetParam())));
+    EXPECT_EQ(bytes, golden) << "the encoding changed; docs/formats/archive.md and " << GoldenName(GetParam())
+                             << " (scripts/update-golden)";
 
     FileRoot root("arc_golden");
     testsupport::WriteFileBytes(root.Host("Golden.Yrv"), golden);

@@ -324,8 +324,20 @@ TEST_F(NetCore, DatagramsSkipTheActivePlayer) {
         toSelf->SetTarget(self);
         EXPECT_EQ(core->MsgPut(toSelf), zNET_RESULT_OK);
         ASSERT_TRUE(Collect(2));
-        PumpUntil([] { return false; }, 150);
-        EXPECT_EQ(netRecv(trap), nullptr) << "the active player gets no datagram of its own";
+        // a datagram sent after the group's to the same socket arrives after anything the group
+        // sent there: it must be the first
+        HostedPlayer marker("marker", new AddressedHost(*netGetLocalAddr(trap), *netGetLocalAddr(trap)));
+        marker.CreateDistinctPlayer();
+        zCNetMessage* after = Text("marker");
+        after->SetTarget(&marker);
+        EXPECT_EQ(core->MsgPut(after), zNET_RESULT_OK);
+        zTNetPacket* first = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (first = netRecv(trap)) != nullptr; }));
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(first->data), std::size_t(first->length))
+                      .find("marker"),
+                  std::string::npos)
+            << "the active player gets no datagram of its own";
+        EXPECT_EQ(netRecv(trap), nullptr);
         zCPlayerGroup empty("empty");
         zCNetMessage lone(kID, 8);
         EXPECT_EQ(core->DGramWriteToGroup(&lone, &empty), 0);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace sndtest {
@@ -24,6 +26,44 @@ const std::string& MixFile() {
         return p;
     }();
     return path;
+}
+
+// How far the mix has run: the frames OpenAL's output has written to the file so far. This is
+// the mixer's own clock, which a loaded machine slows down or bunches up but never skips; it lags
+// the mixer by no more than the file's write buffer. 0 until the header is on disk.
+double MixSeconds() {
+    std::ifstream in(MixFile(), std::ios::binary);
+    char head[128] = {};
+    in.read(head, sizeof head);
+    const std::size_t n = std::size_t(in.gcount());
+    auto u16 = [&](std::size_t at) {
+        return unsigned(std::uint8_t(head[at])) | unsigned(std::uint8_t(head[at + 1])) << 8;
+    };
+    unsigned rate = 0, frameBytes = 0;
+    for (std::size_t at = 12; at + 8 <= n;) {
+        const std::size_t len = u16(at + 4) | std::size_t(u16(at + 6)) << 16;
+        if (std::memcmp(head + at, "fmt ", 4) == 0 && at + 22 <= n) {
+            rate = u16(at + 12) | u16(at + 14) << 16;
+            frameBytes = u16(at + 20);
+        } else if (std::memcmp(head + at, "data", 4) == 0) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(MixFile(), ec);
+            if (ec || rate == 0 || frameBytes == 0 || size < at + 8) return 0;
+            return double(size - at - 8) / frameBytes / rate;
+        }
+        at += 8 + len + (len & 1);
+    }
+    return 0;
+}
+
+// Waits until the mix has run for the seconds (by its clock, not the wall's).
+void WaitForMix(double seconds) {
+    const double until = MixSeconds() + seconds;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (MixSeconds() < until) {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the mix stopped running";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 struct Mix {
@@ -137,6 +177,17 @@ struct Listen : SoundTest {
                "instance HISS (C_SFX_DEF) { file = \"hiss.wav\"; };\n";
     }
     static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Lets the sound play to its end as the system sees it (its frame updates running meanwhile),
+    // then a fifth of a second of the mix in silence, so that the next sound is a part of its own.
+    void PlayOut(int handle) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (sys->IsSoundActive(handle)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the sound never ended";
+            sys->DoSoundUpdate();
+            Wait(1);
+        }
+        WaitForMix(0.2);
+    }
 };
 
 TEST_F(Listen, AToneToTheLeftIsLeftAndFallsWithDistance) {
@@ -148,9 +199,9 @@ TEST_F(Listen, AToneToTheLeftIsLeftAndFallsWithDistance) {
     const float distances[] = {250, 500, 800};
     for (float d : distances) {
         source->SetPositionWorld(zVEC3(-d, 0, 0));
-        ASSERT_GT(sys->PlaySound3D(beep, source, 0, &p), 0);
-        Wait(500);
-        sys->DoSoundUpdate();
+        const int handle = sys->PlaySound3D(beep, source, 0, &p);
+        ASSERT_GT(handle, 0);
+        PlayOut(handle);
     }
     beep->Release();
     Stop(); // closes the file
@@ -186,9 +237,9 @@ TEST_F(Listen, FullOcclusionTakesTheHighsOfAnAmbientSound) {
     p.radius = 2000;
     for (float occlusion : {0.0f, 1.0f}) {
         sys->SetGlobalOcclusion(occlusion);
-        ASSERT_GT(sys->PlaySound3D(hiss, source, 0, &p), 0);
-        Wait(700);
-        sys->DoSoundUpdate();
+        const int handle = sys->PlaySound3D(hiss, source, 0, &p);
+        ASSERT_GT(handle, 0);
+        PlayOut(handle);
     }
     hiss->Release();
     Stop();
@@ -230,9 +281,9 @@ TEST_F(Listen, AThemesStreamIsHeardAndAJinglePlaysOverIt) {
     auto* music = new zCMusicSys_DirectMusic;
     zmusic = music;
     music->PlayThemeByScript("HUM_THEME", 0, nullptr);
-    Wait(700);
+    WaitForMix(0.7);
     music->PlayJingleByScript("BELL");
-    Wait(1100);
+    WaitForMix(1.1);
     zmusic = nullptr;
     delete music;
     Stop();

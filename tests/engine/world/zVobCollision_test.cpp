@@ -3,7 +3,10 @@
 #include "tests/engine/world/world_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 using namespace worldtest;
@@ -263,11 +266,6 @@ protected:
                 << v->GetVobName().ToStdString();
         }
     }
-    static std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
-        return h;
-    }
     std::uint32_t seed = 4711;
 };
 
@@ -317,27 +315,182 @@ TEST_F(CrowdTest, BoxesChangedInPlaceAreCollectedByTheirNewExtent) {
     visual->Release();
 }
 
-// The touches of the whole run in their order and where every vob ends up, pinned: any change
-// to how the frame collects, orders or resolves contacts shows here.
+// The touches of the whole run in their order and where every vob ends up, by what the scene
+// makes of them. Each walker moves once a frame, in the order it joined the world, and its
+// contacts come as the pairs of its move: a solid walker bumps into a solid box (touch and
+// untouch at once) and enters and leaves a box that passes through; a walker passing through
+// only leaves what it touched. A contact lies where the mover's step would take its box; the
+// touch lists hold what the pairs left, and a solid walker that made its whole step touches
+// every box passing through that it overlaps and that moved before it. A walker passing through
+// makes its whole step, a solid one stops short only at a bump and never enters another solid
+// box.
 TEST_F(CrowdTest, FramesKeepTheirContactsInOrder) {
-    std::uint64_t eventHash = 14695981039346656037ull;
-    std::size_t eventCount = 0;
+    std::map<std::string, std::size_t> index; // by name; the triggers come first
+    for (std::size_t i = 0; i < vobs.size(); ++i)
+        index[vobs[i]->GetVobName().ToStdString()] = i;
+    auto walker = [&](std::size_t i) { return dynamic_cast<Walker*>(vobs[i]); };
+    auto passes = [&](std::size_t i) {
+        return vobs[i]->GetCollisionClass() == &zCCollObjectBoxPassThrough::s_oCollObjClass;
+    };
+    auto meet = [](const zTBBox3D& a, const zTBBox3D& b, float tolerance) {
+        for (int k = 0; k < 3; ++k)
+            if (std::min(a.maxs[k], b.maxs[k]) - std::max(a.mins[k], b.mins[k]) <= tolerance) return false;
+        return true;
+    };
+    auto join = [](zTBBox3D a, const zTBBox3D& b) {
+        for (int k = 0; k < 3; ++k) {
+            a.mins[k] = std::min(a.mins[k], b.mins[k]);
+            a.maxs[k] = std::max(a.maxs[k], b.maxs[k]);
+        }
+        return a;
+    };
+    auto pair = [](std::size_t a, std::size_t b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+    std::set<std::pair<std::size_t, std::size_t>> touching;
+    int entries = 0, leaves = 0, bumps = 0, stoppedShort = 0;
     for (int frame = 0; frame < 80; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        std::vector<zTBBox3D> before, stepped;
+        std::vector<zVEC3> from, step;
+        for (std::size_t i = 0; i < vobs.size(); ++i) {
+            before.push_back(vobs[i]->GetBBox3DWorld());
+            from.push_back(vobs[i]->GetPositionWorld());
+            zVEC3 st;
+            if (Walker* w = walker(i)) { // the step it will take: turned back at the border
+                st = w->step;
+                if (from[i].x + st.x > 900 || from[i].x + st.x < -900) st.x = -st.x;
+                if (from[i].z + st.z > 900 || from[i].z + st.z < -900) st.z = -st.z;
+            }
+            step.push_back(st);
+            zTBBox3D to = before[i];
+            to.mins += st;
+            to.maxs += st;
+            stepped.push_back(join(before[i], to));
+        }
         world->DoFrameActivity();
-        for (const std::string& e : events)
-            eventHash = Fnv(Fnv(eventHash, e.data(), e.size()), "\n", 1);
-        eventCount += events.size();
+        std::vector<zTBBox3D> swept; // where each box was during the frame
+        for (std::size_t i = 0; i < vobs.size(); ++i)
+            swept.push_back(join(before[i], vobs[i]->GetBBox3DWorld()));
+
+        // the events, as the contact pairs of the movers
+        struct Event {
+            std::size_t self, other;
+            std::string kind;
+        };
+        std::vector<Event> parsed;
+        for (const std::string& e : events) {
+            const std::size_t a = e.find(':'), b = e.find(':', a + 1);
+            ASSERT_NE(b, std::string::npos) << e << ": the floor lies below every box";
+            ASSERT_TRUE(index.count(e.substr(0, a)) && index.count(e.substr(b + 1))) << e;
+            parsed.push_back({index[e.substr(0, a)], index[e.substr(b + 1)], e.substr(a + 1, b - a - 1)});
+        }
+        std::vector<bool> bumped(vobs.size(), false);
+        std::size_t mover = 0;
+        for (std::size_t i = 0; i < parsed.size();) {
+            const Event& e = parsed[i];
+            const std::string& text = events[i];
+            ASSERT_TRUE(walker(e.self)) << text << ": only walkers move";
+            ASSERT_GE(e.self, mover) << text << ": a walker moves once, in its turn";
+            mover = e.self;
+            auto is = [&](std::size_t at, std::size_t self, const char* kind, std::size_t other) {
+                return at < parsed.size() && parsed[at].self == self && parsed[at].kind == kind &&
+                       parsed[at].other == other;
+            };
+            ASSERT_TRUE(is(i + 1, e.other, e.kind.c_str(), e.self))
+                << text << ": the other side in the same step";
+            const auto key = pair(e.self, e.other);
+            if (e.kind == "untouch") {
+                EXPECT_EQ(touching.erase(key), 1u) << text << ": left without entering";
+                ++leaves;
+                i += 2;
+                continue;
+            }
+            ASSERT_EQ(e.kind, "touch") << text;
+            ASSERT_FALSE(passes(e.self)) << text << ": a box passing through touches nothing by its move";
+            EXPECT_TRUE(meet(stepped[e.self], swept[e.other], -0.01f)) << text << ": a contact off the step";
+            if (passes(e.other)) {
+                EXPECT_TRUE(touching.insert(key).second) << text << ": entered twice";
+                ++entries;
+                i += 2;
+            } else {
+                ASSERT_TRUE(is(i + 2, e.other, "untouch", e.self) && is(i + 3, e.self, "untouch", e.other))
+                    << text << ": two solid boxes bump and part at once";
+                EXPECT_FALSE(touching.count(key)) << text;
+                bumped[e.self] = true;
+                ++bumps;
+                i += 4;
+            }
+        }
         events.clear();
+
+        // the touch lists hold what the pairs left: what the boxes show at the frame's end
+        for (std::size_t i = 0; i < vobs.size(); ++i) {
+            std::set<std::size_t> listed, expected;
+            for (zCVob* o : vobs[i]->GetTouchList())
+                listed.insert(index[o->GetVobName().ToStdString()]);
+            for (const auto& [a, b] : touching)
+                if (a == i || b == i) expected.insert(a == i ? b : a);
+            ASSERT_EQ(listed, expected) << vobs[i]->GetVobName().ToStdString();
+            for (std::size_t j = i + 1; j < vobs.size(); ++j) {
+                const zTBBox3D &bi = vobs[i]->GetBBox3DWorld(), &bj = vobs[j]->GetBBox3DWorld();
+                const bool touches = touching.count(pair(i, j)) != 0;
+                if (passes(i) == passes(j)) {
+                    EXPECT_FALSE(touches)
+                        << i << " " << j << ": only a solid box and one passing through touch";
+                    if (!passes(i) && meet(bi, bj, 0.01f)) {
+                        EXPECT_TRUE(meet(before[i], before[j], 0.01f))
+                            << i << " " << j << ": a solid box entered another";
+                    }
+                    continue;
+                }
+                const std::size_t solid = passes(i) ? j : i, through = passes(i) ? i : j;
+                if (walker(through) && through > solid) {
+                    EXPECT_FALSE(touches) << through << " left " << solid << " by its own move";
+                    continue;
+                }
+                // a bump ends the move's contacts: only a whole step reaches all it overlaps
+                if (!bumped[solid] && meet(bi, bj, 0.01f)) {
+                    EXPECT_TRUE(touches) << solid << " overlaps " << through << " untouched";
+                }
+                if (touches) {
+                    EXPECT_TRUE(meet(stepped[solid], vobs[through]->GetBBox3DWorld(), -0.01f))
+                        << solid << " touches " << through << " far off its step";
+                }
+            }
+        }
+
+        // the moves
+        for (std::size_t i = 0; i < vobs.size(); ++i) {
+            Walker* w = walker(i);
+            const zVEC3 moved = vobs[i]->GetPositionWorld() - from[i];
+            if (!w) {
+                EXPECT_EQ(moved, zVEC3()) << "a trigger stays";
+                continue;
+            }
+            EXPECT_EQ(w->step, step[i]) << "the walker turned back at the border";
+            const float t =
+                (moved.x * step[i].x + moved.z * step[i].z) / (step[i].x * step[i].x + step[i].z * step[i].z);
+            const zVEC3 off = moved - step[i] * t;
+            ASSERT_LT(std::fabs(off.x) + std::fabs(off.y) + std::fabs(off.z), 0.01f)
+                << i << ": along its step only";
+            if (passes(i)) {
+                EXPECT_NEAR(t, 1.0f, 1e-4f) << i << ": passing through, the whole step";
+            } else {
+                EXPECT_GE(t, -1e-4f) << i;
+                EXPECT_LE(t, 1.0f + 1e-4f) << i;
+                if (t < 1.0f - 1e-4f) {
+                    EXPECT_TRUE(bumped[i]) << i << ": stopped short without a bump";
+                    ++stoppedShort;
+                }
+            }
+        }
         if (frame % 20 == 0) ExpectCollectionsStraight();
     }
-    std::uint64_t placeHash = 14695981039346656037ull;
-    for (zCVob* v : vobs) {
-        const zVEC3 p = v->GetPositionWorld();
-        placeHash = Fnv(placeHash, &p, sizeof p);
-    }
-    EXPECT_EQ(eventCount, 20974u);
-    EXPECT_EQ(eventHash, 0x7b2158c29b95aa77ull) << "the touches came in another order";
-    EXPECT_EQ(placeHash, 0x19d9a1c69b86f6efull) << "a vob ends up elsewhere";
+    // 150 walkers of up to 48 units on 1700 x 1700, among 8 triggers of 160: every frame brings
+    // bumps, entries and leaves, so that none of the rules above is idle
+    EXPECT_GE(bumps, 80);
+    EXPECT_GE(entries, 80);
+    EXPECT_GE(leaves, 80);
+    EXPECT_GE(stoppedShort, 80);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // a character that is not valid and for an owner that has left the game world.
 
 #include "tests/game/externals/npc_builtins_fixture.h"
-#include "tests/game/story/sector_floor.h"
+#include "tests/game/session/life/sector_floor.h"
 
 #include "game/session/life/oPortalRoom.h"
 

@@ -1,14 +1,17 @@
 // Window-layer services: the KB numbers, the version, the trace, the allocator with its
-// out-of-memory dialog, and the painted captions against golden images.
+// out-of-memory dialog, and the painted captions against the caption drawn another way.
 #include "engine/window/zWin32_Caption.h"
 #include "engine/window/zWin32_Dialogs.h"
 #include "platform/win32/dialog.h"
-#include "tests/app/winlayer_fixture.h"
+#include "tests/engine/window/winlayer_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -115,14 +118,30 @@ TEST(WinServices, CancelledAllocationEndsTheProcessWithItsCode) {
 
 // ---- captions ----
 
-std::uint64_t Hash(const win32::Pixmap& p) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (std::uint32_t v : p.pixels)
-        for (int b = 0; b < 4; ++b) {
-            h ^= (v >> (8 * b)) & 0xFF;
-            h *= 1099511628211ULL;
-        }
-    return h;
+int Channel(std::uint32_t c, int shift) {
+    return static_cast<int>((c >> shift) & 0xFF);
+}
+
+// The pixels the font lights for the text alone, drawn at (x, y) on an empty image of w x h.
+std::set<std::pair<int, int>> TextPixels(const std::string& text, int x, int y, int w, int h) {
+    win32::Pixmap p;
+    p.Resize(w, h, 0);
+    win32::DrawText(p, x, y, text, 0xFFFFFF);
+    std::set<std::pair<int, int>> lit;
+    for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx)
+            if (p.At(xx, yy) == 0xFFFFFF) lit.insert({xx, yy});
+    return lit;
+}
+
+// A close button of w x h drawn pixel by pixel: white top and left lines, grey bottom and right
+// lines, a light grey face and a black cross of seven pixels each way through its middle.
+std::uint32_t CloseButtonPixel(int x, int y, int w, int h) {
+    const int cx = w / 2, cy = h / 2;
+    if (std::abs(x - cx) <= 3 && std::abs(x - cx) == std::abs(y - cy)) return 0;
+    if (y == h - 1 || x == w - 1) return 0x808080;
+    if (y == 0 || x == 0) return 0xFFFFFF;
+    return 0xC0C0C0;
 }
 
 class Caption : public ::testing::Test {
@@ -164,21 +183,82 @@ TEST_F(Caption, FirstRowIsTheHalvedRamp) {
     EXPECT_EQ(inactive.At(200, 0), 0x010101u * static_cast<std::uint32_t>(200 * 0x80 / length / 2));
 }
 
-// The golden images' hashes were taken from images checked by eye (346 pixels wide, "Out of
-// Memory", the close button, the stand-in's desktop colours).
-TEST_F(Caption, ImagesMatchTheGoldenImages) {
+// Both images of both depths against the caption drawn another way: the title exactly where
+// the font alone puts it, near the left and in the middle of the height, in the text colour;
+// its shadow one pixel down and right, darker than the ramp; below them the ramp from black to
+// the caption colour; the close button at the right. Below 24 bits the gradient keeps to 17
+// levels, each within a level of the full-depth image, and the button is the same.
+TEST_F(Caption, ImagesShowTheTitleItsShadowTheRampAndTheButton) {
+    const zTCaptionSystem& sys = ccSystem();
+    const int H = sys.captionHeight, bw = sys.buttonWidth;
+    const std::string title = "Out of Memory";
     CUSTOMCAPTION c32 = Render(32);
     CUSTOMCAPTION c16 = Render(16);
-    EXPECT_EQ(Hash(c32.image), 0xb8a01a8d14414af7ULL) << std::hex << Hash(c32.image);
-    EXPECT_EQ(Hash(c16.image), 0x817f717a265b657cULL) << std::hex << Hash(c16.image);
-    // below 24 bits the gradient keeps to 17 levels (the buttons are drawn after)
-    win32::Pixmap active = ccCaptionImage(c16, true);
-    for (int y = 0; y < 18; ++y)
-        for (int x = 0; x < 300; ++x) {
-            const std::uint32_t v = active.At(x, y);
-            ASSERT_EQ(((v >> 16) & 0xFF) % 17, 0u);
-            ASSERT_EQ((v & 0xFF) % 17, 0u) << x << "," << y;
-        }
+    const int width = c32.captionWidth, buttonLeft = width - 2 - bw;
+    const int length = width - bw; // the ramp's run: the caption less its one button
+    for (bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        const win32::Pixmap full = ccCaptionImage(c32, active);
+        const win32::Pixmap low = ccCaptionImage(c16, active);
+        ASSERT_EQ(full.width, width);
+        ASSERT_EQ(full.height, H);
+        ASSERT_EQ(low.width, width);
+        const std::uint32_t text = active ? sys.textActive : sys.textInactive;
+        const std::uint32_t face = active ? sys.captionActive : sys.captionInactive;
+
+        // the title: the pixels of the text colour left of the button are the font's
+        std::set<std::pair<int, int>> shown;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < buttonLeft; ++x)
+                if (full.At(x, y) == text) shown.insert({x, y});
+        int titleX = -1, titleY = -1;
+        for (int y = 0; y + win32::TextHeight() <= H && titleX < 0; ++y)
+            for (int x = 0; x < 10 && titleX < 0; ++x)
+                if (TextPixels(title, x, y, buttonLeft, H) == shown) titleX = x, titleY = y;
+        ASSERT_GE(titleX, 0) << "the title is not the font's text anywhere";
+        EXPECT_GE(titleX, 2);
+        EXPECT_LE(std::abs(2 * titleY + win32::TextHeight() + 1 - H), 2)
+            << "the title with its shadow lies within a pixel of the middle";
+        EXPECT_LE(titleX + win32::TextWidth(title), buttonLeft);
+
+        // its shadow, and the ramp in the rows below both
+        const int clear = H - 2;
+        ASSERT_GT(clear, titleY + win32::TextHeight() + 1);
+        auto brightness = [](std::uint32_t c) { return Channel(c, 16) + Channel(c, 8) + Channel(c, 0); };
+        for (const auto& [x, y] : TextPixels(title, titleX + 1, titleY + 1, buttonLeft, H))
+            if (!shown.count({x, y}) && brightness(full.At(x, clear)) > 0) {
+                EXPECT_LT(brightness(full.At(x, y)), brightness(full.At(x, clear))) << x << "," << y;
+            }
+        const int rampFrom = titleX + win32::TextWidth(title) + 8; // past the shadow's softened edge
+        for (int y = clear; y < H; ++y)
+            for (int x = rampFrom; x < buttonLeft; ++x)
+                for (int shift : {16, 8, 0}) {
+                    const int v = Channel(full.At(x, y), shift), ramp = x * Channel(face, shift) / length;
+                    // softened with the rows above: a few levels darker at most
+                    ASSERT_LE(v, ramp) << x << "," << y << ": the ramp";
+                    ASSERT_GE(v, ramp - 3) << x << "," << y << ": the ramp";
+                    if (x > rampFrom) {
+                        ASSERT_GE(v, Channel(full.At(x - 1, y), shift)) << x << "," << y;
+                    }
+                }
+
+        // the button, the same in both depths
+        for (int y = 2; y < H - 2; ++y)
+            for (int x = buttonLeft; x < buttonLeft + bw; ++x) {
+                const std::uint32_t expected = CloseButtonPixel(x - buttonLeft, y - 2, bw, H - 4);
+                ASSERT_EQ(full.At(x, y), expected) << x << "," << y;
+                ASSERT_EQ(low.At(x, y), expected) << x << "," << y;
+            }
+
+        // 17 levels below 24 bits, each next to the full depth's value
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < buttonLeft; ++x)
+                for (int shift : {16, 8, 0}) {
+                    const int v = Channel(low.At(x, y), shift);
+                    ASSERT_EQ(v % 17, 0) << x << "," << y;
+                    ASSERT_LT(std::abs(v - Channel(full.At(x, y), shift)), 17) << x << "," << y;
+                }
+    }
 }
 
 TEST_F(Caption, EightBitDisplaysKeepTheSystemCaption) {

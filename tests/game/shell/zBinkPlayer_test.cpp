@@ -4,7 +4,7 @@
 #include "game/shell/zBinkPlayer.h"
 #include "engine/render/zRenderer.h"
 #include "platform/videolib/videolib.h"
-#include "tests/app/options_fixture.h"
+#include "tests/game/shell/options_fixture.h"
 
 #include <cstdlib>
 #include <set>

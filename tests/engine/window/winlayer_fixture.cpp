@@ -1,4 +1,4 @@
-#include "tests/app/winlayer_fixture.h"
+#include "tests/engine/window/winlayer_fixture.h"
 
 #include "platform/win32/childprocess.h"
 

@@ -4,7 +4,7 @@
 #include "engine/base/zError.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/dialog.h"
-#include "tests/app/winlayer_fixture.h"
+#include "tests/engine/window/winlayer_fixture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

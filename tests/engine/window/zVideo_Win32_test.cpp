@@ -1,6 +1,6 @@
 // The video layer: the sorted mode list, mode matching, the pixel-format globals and the frame
 // counter on an injected clock.
-#include "tests/app/winlayer_fixture.h"
+#include "tests/engine/window/winlayer_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // wrap and windows the clock passes over, the routine finds and positions, overlay saves, the
 // overlap check, removal under the cursor; the way boxes against a brute-force query.
 
-#include "tests/game/story/life_fixture.h"
+#include "tests/game/session/life/life_fixture.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"

@@ -20,7 +20,7 @@
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zVob.h"
-#include "tests/app/startup_scripts.h"
+#include "tests/engine/startup/startup_scripts.h"
 #include "tests/engine/render/zRenderer_stub.h"
 #include "tests/support/testsupport.h"
 

@@ -10,7 +10,7 @@
 #include "engine/render/zTexture.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
-#include "tests/app/options_fixture.h"
+#include "tests/game/shell/options_fixture.h"
 
 #include <filesystem>
 #include <functional>

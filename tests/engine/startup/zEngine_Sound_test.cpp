@@ -17,7 +17,7 @@
 #include "engine/sound/zSndMSS.h"
 #include "engine/world/zVob.h"
 #include "platform/soundlib/soundlib_record.h"
-#include "tests/app/startup_scripts.h"
+#include "tests/engine/startup/startup_scripts.h"
 #include "tests/support/testsupport.h"
 
 #include <filesystem>

@@ -2,10 +2,10 @@
 // outdoors, their owners by instance name and by guild, the hero's current and former room as
 // his frame follows them, the sorted list with several owners to a room, and the clean-up.
 
-#include "tests/game/story/life_fixture.h"
+#include "tests/game/session/life/life_fixture.h"
 
 #include "game/session/life/oPortalRoom.h"
-#include "tests/game/story/sector_floor.h"
+#include "tests/game/session/life/sector_floor.h"
 
 #include <string>
 

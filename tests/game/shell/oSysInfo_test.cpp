@@ -1,7 +1,7 @@
 // System scores, score words and the performance presets on injected machine values.
 #include "game/shell/oGameManager.h"
 #include "game/shell/oSysInfo.h"
-#include "tests/app/options_fixture.h"
+#include "tests/game/shell/options_fixture.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/oPlayerStats.h"
-#include "tests/app/savegame_fixture.h"
+#include "tests/game/shell/savegame_fixture.h"
 
 #include <filesystem>
 #include <map>

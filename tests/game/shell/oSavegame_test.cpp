@@ -6,7 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
-#include "tests/app/savegame_fixture.h"
+#include "tests/game/shell/savegame_fixture.h"
 
 #include <cstring>
 #include <filesystem>

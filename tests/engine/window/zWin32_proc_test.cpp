@@ -3,11 +3,14 @@
 #include "engine/base/zError.h"
 #include "engine/base/zoption.h"
 #include "platform/win32/msgpump.h"
-#include "tests/app/winlayer_fixture.h"
+#include "tests/engine/window/winlayer_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,11 +112,43 @@ TEST_F(WinFocus, CloseRequestsDoNotCloseTheWindowButAskTheRunToEnd) {
     EXPECT_EQ(win32::SendMessage(hWndApp, win32::WM_SYSCOMMAND, win32::SC_SCREENSAVE, 0), 0);
 }
 
+// A window whose first message pumps again from inside its handler, as a dialog or a wait
+// inside a handler does.
+std::vector<std::string> g_handled;
+int g_depth = 0, g_deepest = 0;
+LRESULT PumpingProc(HWND w, unsigned int msg, WPARAM wParam, LPARAM lParam) {
+    if (msg < win32::WM_USER) return win32::DefWindowProc(w, msg, wParam, lParam);
+    g_deepest = std::max(g_deepest, ++g_depth);
+    g_handled.push_back("begin " + std::to_string(msg - win32::WM_USER));
+    if (msg == win32::WM_USER) sysEvent();
+    g_handled.push_back("end " + std::to_string(msg - win32::WM_USER));
+    --g_depth;
+    return 0;
+}
+
 TEST_F(WinFocus, NestedPumpDoesNothing) {
-    // a handler that pumps again from inside a message must not recurse
-    win32::PostMessage(hWndApp, win32::WM_USER, 0, 0);
+    if (!win32::GetClassProc("PumpingClass")) win32::RegisterClass("PumpingClass", PumpingProc, 0);
+    win32::WindowDesc desc;
+    desc.width = desc.height = 32;
+    desc.visible = false;
+    HWND w = win32::CreateClassWindow("PumpingClass", desc);
+    ASSERT_NE(w, nullptr);
+    win32::SetForegroundWindow(hWndApp);
+    g_handled.clear();
+    g_depth = g_deepest = 0;
+    win32::PostMessage(w, win32::WM_USER, 0, 0);
+    win32::PostMessage(w, win32::WM_USER + 1, 0, 0);
     sysEvent();
-    SUCCEED();
+    // the inner pump returns at once: the second message waits for the outer loop
+    EXPECT_EQ(g_handled, (std::vector<std::string>{"begin 0", "end 0", "begin 1", "end 1"}));
+    EXPECT_EQ(g_deepest, 1) << "no handler ran inside another";
+    // and the guard is lifted again: the next pump takes the next message
+    g_handled.clear();
+    win32::PostMessage(w, win32::WM_USER + 2, 0, 0);
+    sysEvent();
+    EXPECT_EQ(g_handled, (std::vector<std::string>{"begin 2", "end 2"}));
+    win32::DestroyClassWindow(w);
+    win32::UnregisterClass("PumpingClass");
 }
 
 // ---- sizing ----

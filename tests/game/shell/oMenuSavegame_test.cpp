@@ -6,7 +6,7 @@
 #include "game/shell/oMenuSavegame.h"
 #include "game/shell/oSavegame.h"
 #include "engine/render/zTexConvert.h"
-#include "tests/app/savegame_fixture.h"
+#include "tests/game/shell/savegame_fixture.h"
 #include "tests/engine/ui/zMenu_fixture.h"
 
 #include <map>

@@ -2,7 +2,7 @@
 // resolutions, the choice texts, applying the video page with its fall-back, the performance
 // presets, the apply sound and the music switch.
 #include "game/shell/oMenu_Options.h"
-#include "tests/app/options_fixture.h"
+#include "tests/game/shell/options_fixture.h"
 
 namespace {
 

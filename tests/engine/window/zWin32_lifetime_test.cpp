@@ -4,7 +4,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/instancelock.h"
 #include "platform/win32/thread.h"
-#include "tests/app/winlayer_fixture.h"
+#include "tests/engine/window/winlayer_fixture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // with its allowed flag, bodies given up or kept, the routine characters found by their way
 // boxes, spawn points, and the spawn list in a save game.
 
-#include "tests/game/story/life_fixture.h"
+#include "tests/game/session/life/life_fixture.h"
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
