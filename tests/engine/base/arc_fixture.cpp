@@ -171,4 +171,28 @@ int LogCapture::Count(const std::string& part) const {
     return testsupport::CountContaining(lines, part);
 }
 
+// A slot's global data as the game writes it (BIN_SAFE, a save game): the game time, a list of
+// told infos under repeated names, an object. The file a slot without header is listed from.
+std::string SlotGlobals() {
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY_SAFE, 1, zARC_FLAG_WRITE_BRIEF_HEADER);
+    w->WriteInt("day", 3);
+    w->WriteInt("hour", 8);
+    w->WriteInt("min", 5);
+    w->WriteInt("NumOfEntries", 2);
+    w->WriteString("InstName", "DIA_SMITH_HELLO");
+    w->WriteBool("Told", 1);
+    w->WriteString("InstName", "DIA_SMITH_TRADE");
+    w->WriteBool("Told", 0);
+    auto* leaf = new tArcLeaf;
+    leaf->leafOnly = 7;
+    w->WriteObject("", leaf);
+    leaf->Release();
+    w->WriteInt("guilds", 4);
+    w->Close();
+    zSTRING b;
+    w->GetBufferString(b);
+    w->Release();
+    return b.ToStdString();
+}
+
 } // namespace arcfix

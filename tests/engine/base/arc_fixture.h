@@ -74,6 +74,10 @@ tArcNode* MakeGraph();
 // The golden file of the fixture graph in the mode, relative to the source tree.
 const char* GoldenName(zTArchiveMode mode);
 
+// A slot's global data as the game writes it (BIN_SAFE), and its golden file.
+std::string SlotGlobals();
+inline constexpr const char* kSlotGlobalsGolden = "tests/engine/base/data/slot_globals.binsafe.sav";
+
 // The file layer rooted at a fresh scratch directory while alive; afterwards the volumes are
 // closed and the root is the working directory again.
 struct FileRoot {

@@ -23,5 +23,13 @@ int main(int argc, char** argv) {
         }
         std::printf("%s: %s\n", e.name, GoldenName(e.mode));
     }
+    const std::string slot = SlotGlobals();
+    const std::string path = root + "/" + kSlotGlobalsGolden;
+    testsupport::WriteFileBytes(path, slot);
+    if (testsupport::ReadFileBytes(path) != slot) {
+        std::fprintf(stderr, "arc_golden_update: could not write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("slot globals: %s\n", kSlotGlobalsGolden);
     return 0;
 }

@@ -1435,37 +1435,12 @@ TEST(ArchiveMalformed, BinaryCountsLengthsAndIndicesAreChecked) {
     EXPECT_EQ(Living(), 0);
 }
 
-// A slot's global data as the game writes it (BIN_SAFE, a save game): the game time, a list of
-// told infos under repeated names, an object. The file a slot without header is listed from.
-std::string SlotGlobals() {
-    zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY_SAFE, 1, zARC_FLAG_WRITE_BRIEF_HEADER);
-    w->WriteInt("day", 3);
-    w->WriteInt("hour", 8);
-    w->WriteInt("min", 5);
-    w->WriteInt("NumOfEntries", 2);
-    w->WriteString("InstName", "DIA_SMITH_HELLO");
-    w->WriteBool("Told", 1);
-    w->WriteString("InstName", "DIA_SMITH_TRADE");
-    w->WriteBool("Told", 0);
-    auto* leaf = new tArcLeaf;
-    leaf->leafOnly = 7;
-    w->WriteObject("", leaf);
-    leaf->Release();
-    w->WriteInt("guilds", 4);
-    w->Close();
-    zSTRING b;
-    w->GetBufferString(b);
-    w->Release();
-    return b.ToStdString();
-}
-
 // One damaged byte that still leaves records to parse, but not the ones written, is refused as
 // the text and BINARY encodings refuse what they cannot read whole.
 TEST(ArchiveMalformed, BinSafeRefusesADamagedByteThatChangesItsRecords) {
     LogCapture log;
     const std::string good = SlotGlobals();
-    const std::string path = testsupport::Source("tests/engine/base/data/slot_globals.binsafe.sav");
-    if (std::getenv("KORVAD_UPDATE_GOLDEN")) testsupport::WriteFileBytes(path, good);
+    const std::string path = testsupport::Source(kSlotGlobalsGolden);
     ASSERT_EQ(testsupport::ReadFileBytes(path), good) << "the fixture is what the writer writes";
     {
         Reader r(good);
