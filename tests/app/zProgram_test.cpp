@@ -615,6 +615,19 @@ TEST_F(ProgramTest, TheDemoLevelIsDrawnThroughTheSessionPlaysAndKeepsItsTimeOfDa
     EXPECT_GT(above.r + above.g + above.b, 300) << "sky " << above.r << " " << above.g << " " << above.b;
     EXPECT_GT(above.Distance(below), 90) << "sky " << above.r << " " << above.g << " " << above.b;
     EXPECT_GT(below.Distance(skyColor), 90) << "level " << below.r << " " << below.g << " " << below.b;
+    // the level read from its file keeps its polygons' queued corners from one frame to the next,
+    // as a level compiled in memory does
+    if (zrenderer->HasCapability(zRND_CAP_VERTEX_BUFFERS) && zCRenderManager::s_useRendererTNL) {
+        zrenderer->BeginFrame();
+        session.Render();
+        zrenderer->EndFrame();
+        const zCBspTree& tree = world->GetBspTree();
+        const int frame = tree.renderFrameNumber - 1;
+        int kept = 0;
+        for (const auto& place : tree.queuedCorners.places)
+            kept += place.stamp == frame ? 1 : 0;
+        EXPECT_GT(kept, tree.numPolys / 10) << "of " << tree.numPolys;
+    }
 
     // a crate dropped above the grass comes to rest on it
     auto* crate = new zCVob;
