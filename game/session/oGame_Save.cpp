@@ -612,7 +612,8 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
     ProgressResetRange();
     CallScriptInit();
     // a start vob over a void or inside a wall is the level author's slip, not the player's end
-    PlaceHeroWhereHeCanStand("place at the start vob " + startVob);
+    PlaceHeroWhereHeCanStand(startVob.IsEmpty() ? zSTRING("place at the level's start point")
+                                                : "place at the start vob " + startVob);
     if (hero) hero->Release();
     if (oCWorld* gameWorld = GetGameWorld()) {
         zCArray<oCNpc*> npcs;
