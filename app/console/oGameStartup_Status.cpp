@@ -10,6 +10,7 @@
 #include "engine/ui/zinput.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
+#include "game/npc/oItemContainer.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oGameConsole.h"
@@ -179,8 +180,10 @@ void Run(tMode mode, oCNpc* hero, oCNpc* focus) {
         break;
     case kCoins:
         if (!hero) break;
-        hero->PutInInv(zSTRING("ITMI_COIN"), 1000);
-        Show("some more coins ...");
+        // scripts without the coin give their own currency: the phrase never comes up empty
+        if (hero->PutInInv(zSTRING("ITMI_COIN"), 1000) ||
+            hero->PutInInv(oCItemContainer::GetCurrencyInstanceName(), 1000))
+            Show("some more coins ...");
         break;
     case kSlowFocus:
         if (zCModel* model = ModelOf(focus)) {

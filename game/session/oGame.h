@@ -247,9 +247,10 @@ public:
     void SettleCharacters();
     // A hero standing on an interactive object goes to its free place.
     void PlaceHeroOffMob();
-    // A hero whose saved place has no floor below him or lies inside the level's geometry is
-    // put at the level's start point, with a warning: never into a void or a wall.
-    void PlaceHeroWhereHeCanStand();
+    // A hero whose place (a saved one, a level change's start vob; named in the warning) has no
+    // floor below him or lies inside the level's geometry is put at the level's start point,
+    // with a warning: never into a void or a wall.
+    void PlaceHeroWhereHeCanStand(const zSTRING& place);
     // The level change: the old level into "current", the new one from there or its file, the
     // hero placed at the start vob; clears changeLevelPending.
     virtual void PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVob);

@@ -469,7 +469,7 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
     if (cameraVob && world) SetCameraPosition();
     SettleCharacters();
     PlaceHeroOffMob();
-    PlaceHeroWhereHeCanStand();
+    PlaceHeroWhereHeCanStand(zSTRING("saved place"));
     SetObjectRoutineTimeChange(0, 0, hour, min);
     ProgressPercent(100);
     CloseLoadscreen();
@@ -520,7 +520,7 @@ void oCGame::PlaceHeroOffMob() {
     }
 }
 
-void oCGame::PlaceHeroWhereHeCanStand() {
+void oCGame::PlaceHeroWhereHeCanStand(const zSTRING& place) {
     oCNpc* hero = oCNpc::player;
     zCWorld* world = hero ? hero->GetHomeWorld() : nullptr;
     if (!world) return;
@@ -546,9 +546,8 @@ void oCGame::PlaceHeroWhereHeCanStand() {
         stands = !(behind >= 2 && 2 * behind > hits);
     }
     if (stands) return;
-    zERR_WARNING(
-        "U: GAME: the hero's saved place has no floor below it or lies inside the level: he starts at "
-        "the level's start point");
+    zERR_WARNING("U: GAME: the hero's " + place +
+                 " has no floor below it or lies inside the level: he starts at the level's start point");
     SetupPlayers(hero, zSTRING());
 }
 
@@ -612,6 +611,9 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
     EnterWorld(hero, 1, startVob);
     ProgressResetRange();
     CallScriptInit();
+    // a start vob over a void or inside a wall is the level author's slip, not the player's end
+    PlaceHeroWhereHeCanStand(startVob.IsEmpty() ? zSTRING("place at the level's start point")
+                                                : "place at the start vob " + startVob);
     if (hero) hero->Release();
     if (oCWorld* gameWorld = GetGameWorld()) {
         zCArray<oCNpc*> npcs;

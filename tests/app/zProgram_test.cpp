@@ -615,6 +615,19 @@ TEST_F(ProgramTest, TheDemoLevelIsDrawnThroughTheSessionPlaysAndKeepsItsTimeOfDa
     EXPECT_GT(above.r + above.g + above.b, 300) << "sky " << above.r << " " << above.g << " " << above.b;
     EXPECT_GT(above.Distance(below), 90) << "sky " << above.r << " " << above.g << " " << above.b;
     EXPECT_GT(below.Distance(skyColor), 90) << "level " << below.r << " " << below.g << " " << below.b;
+    // the level read from its file keeps its polygons' queued corners from one frame to the next,
+    // as a level compiled in memory does
+    if (zrenderer->HasCapability(zRND_CAP_VERTEX_BUFFERS) && zCRenderManager::s_useRendererTNL) {
+        zrenderer->BeginFrame();
+        session.Render();
+        zrenderer->EndFrame();
+        const zCBspTree& tree = world->GetBspTree();
+        const int frame = tree.renderFrameNumber - 1;
+        int kept = 0;
+        for (const auto& place : tree.queuedCorners.places)
+            kept += place.stamp == frame ? 1 : 0;
+        EXPECT_GT(kept, tree.numPolys / 10) << "of " << tree.numPolys;
+    }
 
     // a crate dropped above the grass comes to rest on it
     auto* crate = new zCVob;
@@ -2380,6 +2393,62 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     ASSERT_TRUE(link.HasHero());
     EXPECT_NEAR(oCNpc::player->GetPositionWorld().x, 1200, 1);
     EXPECT_TRUE(std::filesystem::exists(current + "DEMO_LEVEL.sav")) << "the other level came along";
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// A level change onto a start vob where the hero cannot stand (no floor below it, past the level's
+// edge; inside the level's solid geometry) puts him at the level's start point and says why.
+TEST_F(ProgramTest, ALevelChangeOntoAStartVobWhereHeCannotStandEndsAtTheLevelsStartPoint) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    const struct {
+        const char* vob;
+        zVEC3 at;
+    } starts[] = {{"START_PAST_THE_EDGE", zVEC3(30000, 100, 30000)},
+                  {"START_IN_THE_LEDGE", zVEC3(1000, 90, -1650)}};
+    // the first level keeps them in its state
+    for (const auto& start : starts) {
+        auto* vob = new zCVob;
+        vob->SetVobName(start.vob);
+        vob->SetPositionWorld(start.at);
+        ogame->GetWorld()->AddVob(vob);
+        vob->Release();
+    }
+    std::vector<std::string> lines;
+    const int level = zerr.GetFilterLevel();
+    zerr.SetFilterLevel(1);
+    zerr.SetLineListener([&lines](const zSTRING& l) { lines.push_back(l.ToStdString()); });
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.vob);
+        ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_WEST");
+        ogame->enterWorldSimulation = 0;
+        link.RenderSession();
+        ASSERT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL2");
+        EXPECT_NEAR(hero->GetPositionWorld().x, -1200, 1) << "a start vob he stands at keeps him";
+        EXPECT_EQ(testsupport::CountContaining(lines, "he starts at the level's start point"), 0);
+        lines.clear();
+        ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", start.vob);
+        ogame->enterWorldSimulation = 0;
+        link.RenderSession();
+        ASSERT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
+        ASSERT_EQ(oCNpc::player, hero);
+        EXPECT_TRUE(OnTheFloor(hero));
+        EXPECT_NEAR(hero->GetPositionWorld().x, 0, 1) << "at the start point";
+        EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
+        EXPECT_EQ(testsupport::CountContaining(lines, std::string("the start vob ") + start.vob +
+                                                          " has no floor below it or lies inside the level: "
+                                                          "he starts at the level's start point"),
+                  1);
+        lines.clear();
+    }
+    zerr.SetLineListener(nullptr);
+    zerr.SetFilterLevel(level);
 
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;

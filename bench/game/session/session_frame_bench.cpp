@@ -18,7 +18,8 @@
 // time: 1 is as fast) as medians of five interleaved rounds, and the game's frames per second in wall time.
 // With LP_NUM_THREADS=0 Mesa's software rasteriser draws on the main thread alone. --draws lists
 // the draws of a captured game frame and of its plain picture; --parts times the replay of the
-// captured frame, of its sky (and of each sky layer) and of the rest through the plain loop.
+// captured frame, of its sky (and of each sky layer) and of the rest through the plain loop;
+// --main-thread prints the game frame's processor time on the main thread alone.
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
 
@@ -333,6 +334,31 @@ void PrintRatios() {
     }
 }
 
+// The main thread's processor time per game frame, per number of characters (--main-thread): the
+// engine's work and the driver's on that thread, without the rasteriser's own threads (with
+// LP_NUM_THREADS unset), so that a change of the engine's pass shows beside the drawing's cost.
+void PrintMainThread() {
+    for (int count : kCharacterCounts) {
+        SetCharacters(count);
+        std::vector<double> rounds;
+        for (int r = 0; r < 3 * kRounds; ++r) {
+            for (int i = 0; i < kWarmFrames; ++i)
+                GameFrame();
+            rounds.push_back(korvad_bench::TimeThread([] {
+                for (int i = 0; i < kFramesPerRound; ++i)
+                    GameFrame();
+            }));
+        }
+        std::sort(rounds.begin(), rounds.end());
+        std::printf("game frame, %d characters: %.3f ms main-thread processor time per frame (median of %d "
+                    "rounds of %d frames; quartiles %.3f-%.3f)\n",
+                    count, korvad_bench::Median(rounds) / kFramesPerRound * 1000, int(rounds.size()),
+                    kFramesPerRound, rounds[rounds.size() / 4] / kFramesPerRound * 1000,
+                    rounds[rounds.size() * 3 / 4] / kFramesPerRound * 1000);
+        std::fflush(stdout);
+    }
+}
+
 // The share of the pixels of a game frame (its render before the blit) that differ by more than 8
 // in a channel from that frame's draws replayed (plain: in the plain loop's form) (--parts).
 double PictureDifference(bool plain) {
@@ -430,9 +456,10 @@ void ListFrames() {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool listDraws = false, parts = false;
+    bool listDraws = false, parts = false, mainThread = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--draws") listDraws = true;
+        if (std::string(argv[i]) == "--main-thread") mainThread = true;
         if (std::string(argv[i]) == "--parts") parts = true;
         if (std::string(argv[i]) == "--sky-triangles") g_skyQuads = false;
     }
@@ -444,6 +471,8 @@ int main(int argc, char** argv) {
         ListFrames();
     } else if (parts) {
         PrintParts();
+    } else if (mainThread) {
+        PrintMainThread();
     } else {
         std::printf("view %d x %d\n", ogame->GetCamera()->vpWidth, ogame->GetCamera()->vpHeight);
         benchmark::RunSpecifiedBenchmarks();

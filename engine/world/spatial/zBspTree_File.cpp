@@ -351,6 +351,10 @@ int zCBspTree::LoadBIN(zCFileBIN& file, int skip) {
         toEnd();
         return 0;
     }
+    // The file shares the features of equal corners; the renderer keeps a polygon's queued
+    // corners from frame to frame only while no other polygon writes their light, so each polygon
+    // gets its own, as a tree compiled in memory has them (the polygons stay where they are).
+    mesh->UnshareFeatures();
     const int meshPolys = mesh->numPoly;
 
     zERR_MESSAGE(3, 0, "D: BSP : Loading Tree..");

@@ -24,6 +24,7 @@
 #include "engine/mesh/render/zCamera.h"
 #include "engine/mesh/render/zRenderManager.h"
 #include "engine/render/zRenderer.h"
+#include "engine/script/zParser.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zinput_win32.h"
 #include "engine/world/zEventMan.h"
@@ -763,6 +764,15 @@ TEST_F(Consoles, EachModeFiresOnItsPhraseAndOnNothingElse) {
     HandleResultString("MENDME");
     EXPECT_EQ(hero->attribute[NPC_ATR_HITPOINTS], 40);
     EXPECT_EQ(hero->attribute[NPC_ATR_MANA], 9);
+    // the demo's scripts have no "ITMI_COIN": both coin phrases give their currency
+    ASSERT_LT(parser.GetIndex(zSTRING("ITMI_COIN")), 0);
+    const int gold = parser.GetIndex(zSTRING("ITMI_GOLD"));
+    ASSERT_GE(gold, 0);
+    const int goldBefore = hero->inventory.GetAmount(gold);
+    HandleResultString("GOLDRAIN");
+    EXPECT_EQ(hero->inventory.GetAmount(gold), goldBefore + 1000);
+    HandleResultString("COINFLOOD");
+    EXPECT_EQ(hero->inventory.GetAmount(gold), goldBefore + 2000);
     // the others change shape, the hero does not
     const float heroFat = hero->GetModel()->fatness;
     HandleResultString("PLUMPUDDING");

@@ -149,6 +149,15 @@ TEST_F(BspFileTest, BuiltTreeRoundTripsByteForByte) {
     zCPolygon* poly = nullptr;
     EXPECT_TRUE(back.TraceRay(zVEC3(30, 50, 30), zVEC3(30, -50, 30), 0, hit, poly, nullptr));
     EXPECT_NEAR(hit.y, 0, 1e-3);
+    // each polygon lights its own corners, as the built tree's do: the renderer keeps the corners
+    // of such polygons queued from one frame to the next
+    for (int i = 0; i < back.numPolys; ++i) {
+        const zCPolygon* p = back.treePolys[i];
+        const zCVertFeature* own = p->GetOwnFeatureBlock();
+        ASSERT_NE(own, nullptr) << "polygon " << i;
+        for (int c = 0; c < p->polyNumVert; ++c)
+            EXPECT_EQ(p->feature[c], own + c) << "polygon " << i << " corner " << c;
+    }
     EXPECT_EQ(Save(back, "b.bin"), first);
 }
 
