@@ -82,7 +82,7 @@ int SwingRound(zCMovementTracker& t, const zTCamSys& mode, float range, float mi
                 bestDist = d;
                 found = 1;
             }
-            if (mode.bestAzimuth + sign * kAziStep * step == mode.bestAzimuth - sign * kAziStep * step) break;
+            if (step * kAziStep >= 180) break; // both sides meet in front of him
         }
     }
     return found;
