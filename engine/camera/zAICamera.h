@@ -57,8 +57,13 @@ enum zTWayPoint : int {
     zWAYPOINT_TARGET_RIGHT = 4
 };
 
-// Camera ray tests: trace flags and the camera's sphere (world units).
+// Camera ray tests: trace flags and the camera's sphere (world units). The dialogue camera's rays
+// pass through the characters, who do not block the view of each other. The following camera's
+// meet the level and the boxes of the vobs that collide, characters among them (a soft-skinned
+// body is never hit by its visual), so that it neither sees the hero through a creature nor
+// settles inside one.
 inline constexpr int standardTraceFlags = 2305;
+inline constexpr int followTraceFlags = 0x0105; // collision vobs by their boxes, opaque polygons
 inline constexpr float CAMSPHERE_DIAMETER = 40.0f;
 
 // The camera code outside this library: behaviours, search, interpolation, debug display.

@@ -55,6 +55,39 @@ float Length(const zVEC3& v) {
     return v.Length();
 }
 
+// The free place nearest the mode's own around the focus point, when the mode's is walled off or
+// hides the player: the camera swings round him at the mode's range (shortened by what stands in
+// the way) rather than pulling into his body. Azimuths step away from the mode's on both sides,
+// the side the camera is on first, each tried level with the mode's elevation and higher; the
+// first place at least minDist away that sees the player wins, else the farthest one beyond the
+// body (80) that does. Returns 0 when there is none.
+int SwingRound(zCMovementTracker& t, const zTCamSys& mode, float range, float minDist, zVEC3& out) {
+    constexpr float kAziStep = 15, kBody = 80;
+    const float side = t.GetAzimuth() < mode.bestAzimuth ? -1.0f : 1.0f;
+    const float elevations[] = {mode.bestElevation, mode.bestElevation + 20, mode.bestElevation + 40};
+    float bestDist = kBody;
+    int found = 0;
+    for (int step = 1; step * kAziStep <= 180; ++step) {
+        for (const float sign : {side, -side}) {
+            const float azimuth = mode.bestAzimuth + sign * kAziStep * step;
+            for (float elevation : elevations) {
+                elevation = std::min(elevation, std::max(mode.maxElevation, mode.bestElevation));
+                zVEC3 p = zCAICamera::CalcAziElevRange(azimuth, elevation, range, t.playerPose);
+                zCAICamera::S_AdjustCenterSphere(p, t.playerPos, CAMSPHERE_DIAMETER * 0.5f);
+                const float d = Length(p - t.playerPos);
+                if (d <= bestDist) continue;
+                if (!PointValid(p, zPATHTEST_PLAYER_VISIBLE | zPATHTEST_NOT_NEAR_WALL)) continue;
+                out = p;
+                if (d >= minDist) return 1;
+                bestDist = d;
+                found = 1;
+            }
+            if (step * kAziStep >= 180) break; // both sides meet in front of him
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 void zCAICamera::S_AdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius) {
@@ -187,7 +220,14 @@ void zCAICamera::AI_Normal() {
     r.veloRot = camSys.veloRot;
     r.startRot = r.endRot = Quat(camVob->GetTrafoObjToWorld());
     zCAICamera::S_AdjustCenterSphere(r.endPos, t.playerPos, CAMSPHERE_DIAMETER * 0.5f);
-    if (Length(r.endPos - t.playerPos) < 80) {
+    const float minDist = std::min(GetMinRange(), GetBestRange()) * 100;
+    zVEC3 swung;
+    if ((Length(r.endPos - t.playerPos) < minDist - 1 || !PointValid(r.endPos, zPATHTEST_PLAYER_VISIBLE)) &&
+        SwingRound(t, camSys, GetBestRange() * 100, minDist, swung)) {
+        r.endPos = swung;
+        // a place round a corner from the camera is cut to, not reached through the hero
+        if (!zCPathSearch::GetSearch()->LineOfSight(r.startPos, r.endPos)) r.lerpMode = zPATHLERP_CUT;
+    } else if (Length(r.endPos - t.playerPos) < 80) {
         // Too close behind the player: look over its shoulder instead.
         const zMAT4 shoulder = t.GetShoulderCamMat();
         r.endPos = shoulder.GetTranslation();

@@ -75,7 +75,7 @@ void zCMovementTracker::StoreWayPoints(int which) {
             int hit = 0;
             if (world) {
                 if (camAI) ++camAI->raysCast;
-                hit = world->TraceRayFirstHit(camPos, p - camPos, target, standardTraceFlags);
+                hit = world->TraceRayFirstHit(camPos, p - camPos, target, followTraceFlags);
             }
             if (!hit) store(ring, p);
         }

@@ -219,7 +219,7 @@ void zCMovementTracker::Update() {
     const zVEC3 end = headPos + playerPose.GetAtVector() * far;
     if (camAI) ++camAI->raysCast;
     zCWorld* world = camVob->GetHomeWorld();
-    if (world && world->TraceRayNearestHit(headPos, end - headPos, target, standardTraceFlags | 4)) {
+    if (world && world->TraceRayNearestHit(headPos, end - headPos, target, followTraceFlags)) {
         const zVEC3 hit = world->traceRayReport.hitPoint;
         zVEC3 back = headPos - hit;
         lookAtPos = hit + back.NormalizeSafe();

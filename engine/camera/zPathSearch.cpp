@@ -75,7 +75,7 @@ void zCPathSearch::CountRay() const {
 int zCPathSearch::RayBlocked(const zVEC3& from, const zVEC3& to) {
     if (!world) return 0;
     CountRay();
-    if (!world->TraceRayFirstHit(from, to - from, target, standardTraceFlags)) return 0;
+    if (!world->TraceRayFirstHit(from, to - from, target, followTraceFlags)) return 0;
     zCVob* hit = world->traceRayReport.hitVob;
     return (!hit || !IsVobIgnorable(hit)) ? 1 : 0;
 }

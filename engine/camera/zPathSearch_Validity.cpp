@@ -76,8 +76,8 @@ int zCPathSearch::IsPointValid(const zVEC3& p, int bits, zTPoseFailReason& reaso
         DrawClipLine(from, p, color);
         if (!world) return false;
         if (count) CountRay();
-        return world->TraceRayFirstHitCache(from, p - from, target, standardTraceFlags,
-                                            playerRayCache.get()) != 0;
+        return world->TraceRayFirstHitCache(from, p - from, target, followTraceFlags, playerRayCache.get()) !=
+               0;
     };
 
     bool visibilitySkipped = false;
@@ -121,7 +121,7 @@ int zCPathSearch::IsPointValid(const zVEC3& p, int bits, zTPoseFailReason& reaso
         DrawClipLine(p, t.camPos, GFX_WHITE);
         CountRay();
         // this ray ignores no vob: the camera must not pass through the target either
-        if (world->TraceRayFirstHitCache(p, t.camPos - p, nullptr, standardTraceFlags, camPathRayCache.get()))
+        if (world->TraceRayFirstHitCache(p, t.camPos - p, nullptr, followTraceFlags, camPathRayCache.get()))
             return fail(zPOSEFAIL_NO_CAMERA_PATH);
     }
 
@@ -161,7 +161,7 @@ int zCPathSearch::AdjustCenterSphere(zVEC3& p, const zVEC3& c, float r) {
     const zVEC3 probe = p + u * r;
     DrawClipLine(p, c, GFX_PALEGREEN);
     CountRay();
-    if (!world->TraceRayNearestHit(c, probe - c, target, standardTraceFlags)) return 0;
+    if (!world->TraceRayNearestHit(c, probe - c, target, followTraceFlags)) return 0;
     zCVob* hitVob = world->traceRayReport.hitVob;
     if (hitVob && IsVobIgnorable(hitVob)) return 1;
     const zVEC3 h = world->traceRayReport.hitPoint;

@@ -13,10 +13,17 @@ void zCModelPrototype::CalcAniBBox(zCModelAni* ani) {
     zTBBox3D box;
     box.Init();
     int found = 0;
-    std::vector<zMAT4> saved;
+    // Both transforms of every node come back afterwards: a later import makes the tracks of a
+    // node whose parent it does not carry relative to that parent's object-to-world transform,
+    // which must stay the pose of the model's own tree, not the last frame posed here with the
+    // root at the origin (a head animation would carry the neck a body's height too high).
+    std::vector<zMAT4> saved, savedWorld;
     saved.reserve(static_cast<std::size_t>(nodeList.GetNum()));
-    for (zCModelNode* n : nodeList)
+    savedWorld.reserve(static_cast<std::size_t>(nodeList.GetNum()));
+    for (zCModelNode* n : nodeList) {
         saved.push_back(n->trafo);
+        savedWorld.push_back(n->trafoObjToWorld);
+    }
 
     for (int f = 0; f < ani->numFrames && ani->aniSampleMatrix && ani->nodeList; ++f) {
         for (int i = 0; i < ani->numNodes; ++i) {
@@ -56,8 +63,10 @@ void zCModelPrototype::CalcAniBBox(zCModelAni* ani) {
             found = 1;
         }
     }
-    for (int k = 0; k < nodeList.GetNum(); ++k)
+    for (int k = 0; k < nodeList.GetNum(); ++k) {
         nodeList[k]->trafo = saved[static_cast<std::size_t>(k)];
+        nodeList[k]->trafoObjToWorld = savedWorld[static_cast<std::size_t>(k)];
+    }
     if (!found) {
         if (ani->numFrames > 0)
             zerr.Fault("D: MDL: in order to calculate ani-bbox, model should have a mesh at this stage, but "

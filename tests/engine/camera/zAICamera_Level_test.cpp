@@ -1,8 +1,8 @@
 // The camera following a scripted hero through a fixture level with a wall, a low ceiling and a
 // pool, frame by frame through the camera AI's own step with the links the game installs: the
-// order of the stages, the ordinary camera behind the walking hero and kept off the wall, the
-// fading of the hero when the camera is pressed against it, the looking and first-person
-// cameras, and the under-water look while the camera is below the surface.
+// order of the stages, the ordinary camera behind the walking hero and kept off the wall, its
+// swing round him where the place behind him is walled off or taken by a creature, the looking
+// and first-person cameras, and the under-water look while the camera is below the surface.
 #include "tests/engine/camera/camlevel_support.h"
 
 #include <string>
@@ -89,22 +89,112 @@ TEST_F(Level, TheOrdinaryCameraFollowsBehindTheWalkingHeroAndSettlesAtItsFirstPo
     ExpectUpright("turned");
 }
 
-TEST_F(Level, AgainstTheWallUnderTheCeilingTheCameraStaysOnTheHerosSideAndFadesIt) {
-    // back to the wall, under the low ceiling: the ideal place lies behind the wall
-    Place(zVEC3(kWallX - 60, kStandY, 0), -90);
-    for (int frame = 0; frame < 80; ++frame) {
-        Frame();
-        EXPECT_LT(Cam().x, kWallX) << frame;
-        EXPECT_LT(Cam().y, kCeilingY) << frame;
-        ExpectUpright("wall");
+// A body the camera's rays cannot meet through its visual, as a soft-skinned character's.
+class SkinnedBody : public worldtest::tstBoxVisual {
+public:
+    int CanTraceRay() override { return 1; }
+    int TraceRay(const zVEC3&, const zVEC3&, int, zTTraceRayReport&) override { return 0; }
+};
+
+class TightSpot : public Level {
+protected:
+    void SetUp() override {
+        Level::SetUp();
+        world->compiled = 1; // the camera sphere keeps off the walls, as in a compiled level
     }
-    // pressed against the hero's head the hero is faded out
-    EXPECT_LT((Cam() - tracker->headPos).Length(), 40);
-    EXPECT_LT(hero->visualAlpha, 0.2f);
-    EXPECT_EQ(hero->useVisualAlpha, 1);
-    // out in the open the camera backs off and the hero is whole again
+    void TearDown() override {
+        for (SkinnedBody* b : bodies)
+            b->Release();
+        Level::TearDown();
+    }
+    // A creature standing at p with the half extents of its box.
+    zCVob* Creature(const zVEC3& p, const zVEC3& half) {
+        zCVob* v = Character("CREATURE", p, 1, zVOB_CHAR_CLASS_NPC);
+        auto* body = new SkinnedBody;
+        body->box.mins = -half;
+        body->box.maxs = half;
+        bodies.push_back(body);
+        v->SetVisual(body);
+        v->SetBBox3DLocal(body->box);
+        v->SetPositionWorld(p);
+        v->SetCollDetDyn(1);
+        return v;
+    }
+    static bool Inside(const zTBBox3D& b, const zVEC3& p, float grow) {
+        return p.x > b.mins.x - grow && p.x < b.maxs.x + grow && p.y > b.mins.y - grow &&
+               p.y < b.maxs.y + grow && p.z > b.mins.z - grow && p.z < b.maxs.z + grow;
+    }
+    // Whether the segment from the camera to the focus point crosses a level polygon or a box.
+    bool FocusHidden(const std::vector<zCVob*>& blockers) {
+        const zVEC3 c = Cam(), f = tracker->playerPos;
+        if (world->TraceRayFirstHit(c, f - c, hero, zRAYFLAG_NO_VOBS)) return true;
+        for (zCVob* v : blockers) {
+            zVEC3 hit;
+            if (v->GetBBox3DWorld().TraceRay(c, f - c, hit) || Inside(v->GetBBox3DWorld(), c, 0)) return true;
+        }
+        return false;
+    }
+    std::vector<SkinnedBody*> bodies;
+};
+
+// Where the mode's place behind the hero is walled off, taken by a creature or in a corner, the
+// camera comes to rest where it sees the hero whole from outside every body: never in his head
+// or middle, never inside the creature, never looking away over his shoulder.
+TEST_F(TightSpot, TheCameraSwingsRoundTheHeroToAPlaceThatSeesHim) {
+    struct Case {
+        const char* what;
+        zVEC3 at;
+        float yaw;
+        zVEC3 creature, half; // no creature with a zero half
+        bool corner;          // a second wall across z = -600 beside the first
+    };
+    const zVEC3 none(0, 0, 0);
+    const Case cases[] = {
+        {"back to the wall in the open", zVEC3(kWallX - 45, kStandY, -1000), -90, none, none, false},
+        {"back to the wall under the ceiling", zVEC3(kWallX - 60, kStandY, 0), -90, none, none, false},
+        {"a creature between camera and hero", zVEC3(0, kStandY, -1000), 0, zVEC3(0, 70, -1180),
+         zVEC3(60, 70, 80), false},
+        {"backed into a creature", zVEC3(0, kStandY, -1000), 0, zVEC3(0, 70, -1130), zVEC3(60, 70, 70),
+         false},
+        // last: its wall stays
+        {"backed into a corner", zVEC3(kWallX - 45, kStandY, -645), -135, none, none, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.corner) WallZ(-600, -1500, kWallX, -800, 800);
+        std::vector<zCVob*> blockers;
+        if (c.half.x > 0) blockers.push_back(Creature(c.creature, c.half));
+        Place(c.at, c.yaw);
+        tracker->ReceiveMsg(zCAMMSG_RESET);
+        for (int frame = 0; frame < 160; ++frame) {
+            Frame();
+            EXPECT_LT(Cam().x, kWallX) << frame;
+            if (c.corner) {
+                EXPECT_LT(Cam().z, -600) << frame;
+            }
+            ExpectUpright(c.what);
+        }
+        const float range = (Cam() - tracker->playerPos).Length();
+        EXPECT_GT(range, 80) << "too close to the hero";
+        EXPECT_FALSE(Inside(hero->GetBBox3DWorld(), Cam(), 0)) << "inside the hero";
+        for (zCVob* v : blockers)
+            EXPECT_FALSE(Inside(v->GetBBox3DWorld(), Cam(), 10)) << "inside the creature";
+        EXPECT_FALSE(FocusHidden(blockers)) << "the hero hidden";
+        EXPECT_GT(LooksAt(tracker->playerPos), 0.95f) << "looking away";
+        EXPECT_EQ(hero->visualAlpha, 1) << "the hero faded out";
+        EXPECT_LT(Cam().y, c.at.z == 0 ? kCeilingY : 800.0f);
+        for (zCVob* v : blockers)
+            world->RemoveVob(v);
+    }
+}
+
+TEST_F(Level, AwayFromTheWallTheCameraBacksOffBehindTheHeroAgain) {
+    Place(zVEC3(kWallX - 60, kStandY, 0), -90);
+    Stand(3);
+    // out in the open the camera backs off behind him and the hero is whole
     Walk(200, 3);
-    EXPECT_GT((Cam() - tracker->playerPos).Length(), 200);
+    EXPECT_GT((Cam() - tracker->playerPos).Length(), 250);
+    EXPECT_LT(std::fabs(tracker->GetAzimuth()), 10);
     EXPECT_EQ(hero->visualAlpha, 1);
     EXPECT_EQ(hero->useVisualAlpha, 0);
 }

@@ -259,6 +259,49 @@ TEST_F(ImportASCTest, TransformTracksBecomeParentRelativeSamples) {
     EXPECT_TRUE(Logged("D: MDL: Skipped unsupported Controller: CONTROL_SCALE_TRACK {"));
 }
 
+// A head animation carries the neck and the head alone; the neck's parent, the spine, has no
+// track in it. Read after the pose boxes of a whole-body animation were made, its neck still
+// sits where the model's own tree puts it above the spine, not a body's height higher.
+TEST_F(ImportASCTest, APartialAnimationIsRelativeToTheTreesPoseOfItsMissingParent) {
+    const auto track = [](zVEC3 p, int n) {
+        std::ostringstream o;
+        o << "\t*TM_ANIMATION {\n\t\t*CONTROL_POS_TRACK {\n";
+        for (int k = 0; k < n; ++k)
+            o << "\t\t\t*CONTROL_POS_SAMPLE " << k * 160 << "\t" << p.x << "\t" << p.y << "\t" << p.z << "\n";
+        o << "\t\t}\n\t}\n";
+        return o.str();
+    };
+    const zVEC3 root(0, 0, 50), spine(0, 0, 60), neck(0, 0, 90);
+    const std::string box =
+        Geom("ZM_HEAD", "BIP01 NECK", zVEC3(0, 0, 95),
+             Mesh("*MESH", {{0, 0, 95}, {2, 0, 95}, {0, 0, 97}}, {{0, 1, 2, 0}}) + "\t*MATERIAL_REF 0\n");
+    const std::string tree = Scene(0, 1) + Materials() + Helper("BIP01", "", root) +
+                             Helper("BIP01 SPINE", "BIP01", spine) +
+                             Helper("BIP01 NECK", "BIP01 SPINE", neck) + box;
+    zCModelPrototype* p = Proto("ASCTEST");
+    ASSERT_EQ(Import(p, tree, zCModelImportASC::zASC_READ_MESH | zCModelImportASC::zASC_READ_TREE), 1);
+    // the whole body walking: its pose boxes put the root at the origin
+    const std::string body = Scene(0, 1) + Helper("BIP01", "", root, track(root, 2)) +
+                             Helper("BIP01 SPINE", "BIP01", spine, track(spine, 2)) +
+                             Helper("BIP01 NECK", "BIP01 SPINE", neck, track(neck, 2));
+    zCModelAni* walk = nullptr;
+    ASSERT_EQ(zCModelImportASC::Import(p, walk, zSTRING(body.c_str()), kName, "S_WALK", 0, 1,
+                                       zCModelImportASC::zASC_READ_ANI, -1),
+              1);
+    p->CalcAniBBox(walk);
+    const std::string look = Scene(0, 1) + Helper("BIP01 NECK", "BIP01 SPINE", neck, track(neck, 2));
+    zCModelAni* head = nullptr;
+    ASSERT_EQ(zCModelImportASC::Import(p, head, zSTRING(look.c_str()), kName, "T_LOOK", 0, 1,
+                                       zCModelImportASC::zASC_READ_ANI, -1),
+              1);
+    ASSERT_EQ(head->numNodes, 1);
+    // 30 above the spine, as in the walk
+    for (int f = 0; f < 2; ++f) {
+        EXPECT_TRUE(Near(head->GetTrans(f, 0), zVEC3(0, 30, 0), 0.05f)) << "frame " << f;
+        EXPECT_TRUE(Near(head->GetTrans(f, 0), walk->GetTrans(f, 2), 0.05f)) << "frame " << f;
+    }
+}
+
 TEST_F(ImportASCTest, NodeNamesDecideWhatIsRead) {
     struct Case {
         const char* name;
