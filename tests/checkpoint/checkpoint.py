@@ -1306,9 +1306,8 @@ def main():
     print("demo documents step: passed (the map before the start point taken with the action key, the map "
           "key opened it: DEMO_MAP.TGA in the middle of the frame, %d of %d samples parchment, %d ink or water; "
           "Return closed it)" % (map_parchment, map_samples, map_ink), flush=True)
-    print("demo quest step 1: passed (in part: the opening scene started on Aldo at the new game, played "
-          "at its trigger, its camera path over the field drawn, cancelled by Escape; its history entry "
-          "in the saves below)", flush=True)
+    # each quest step's line is printed at the end, once the slots have been read for it too
+    quest = {}
     time.sleep(6)
     dialogue_step(run, work)
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
@@ -1316,14 +1315,7 @@ def main():
     w, h, rows = screenshot(os.path.join(work, "walking.xwd"))
     subprocess.run(["xdotool", "keyup", "Up"], check=True)
     check_level_shown(run, w, h, rows)
-    journal_glyphs = journal_step(run, work, "journal")
-    print("demo quest step 2: passed (Aldo's dialogue by the action key on him in focus, the "
-          "greeting, the list of choices, his errand with its two choices, the farewell, the told infos in the "
-          "saves below; the log key's journal lists \"Aldo's Tools\" among the current tasks (%d glyphs, %d glyph "
-          "pixels), the quest log in the saves below)" % journal_glyphs, flush=True)
-    print("demo quest step 3: passed (the trade screen with Aldo's goods and the hero's inventory: his "
-          "torch and lockpick bought with the gold he paid ahead, the hero's torch sold to him and bought back; "
-          "the gold it left in the saves below)", flush=True)
+    journal_current = journal_step(run, work, "journal")
     # the gate stands at the end of the path: a walk of several seconds, not a step
     walked = time.time()
     walk_until(run, r"Level changed suucessfully", 1, 90)
@@ -1341,14 +1333,6 @@ def main():
         fail("the way back did not restore the first level from current")
     time.sleep(3)
     check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
-    print("demo quest step 4: passed (in part: the walk along the path through the gate into the second level, "
-          "and back through its barn into the first level restored from \"current\" (%d turns to find the way "
-          "out), the level drawn around the hero)" % out_turns, flush=True)
-    print("demo quest step 5: passed (in part: in the second level Aldo's key taken with the action key, the barn "
-          "door opened with it, the chest by the door opened: its grid with the rendered gold (%d of %d samples "
-          "lit) under its title (%d glyph pixels) beside the hero's inventory; the rune and the gold taken, Escape "
-          "shut it; through the barn into the trigger back; the door and chest in the saves below)"
-          % (chest_lit, chest_samples, chest_glyphs), flush=True)
     steps, (journal_runs, journal_glyphs) = tools_step(run, work)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
@@ -1434,22 +1418,6 @@ def main():
         if topic_status_of(d) != [LOG_SUCCESS]:
             fail("slot %d: the topic's status is %r, not done (%d)" % (n, topic_status_of(d), LOG_SUCCESS))
     fought = script_vars(d2, "CRAWLERFIGHTSTEPS", "CRAWLERFLEESTEPS")
-    print("demo quest step 6: passed (the sword from the track equipped in the inventory, the ladder climbed to "
-          "the loft by the action and forward keys, where the crawler reared up and fought; the sword drawn, the "
-          "action key held and the forward key tapped three times a round, a short turn right between the rounds "
-          "(%d blows, %d turns) until its death cry; both slots hold it dead after %s fight and %s flight steps)"
-          % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"]), flush=True)
-    print("demo quest step 7: passed (in part: the loft's chest opened by the action key on its name in focus, "
-          "Aldo's tools taken, Escape shut it; both slots hold it empty)", flush=True)
-    print("demo quest step 8: passed (the walk back to Aldo (%d steps towards him), the action key and the choice "
-          "keys: \"Here are your tools.\", his pay and the farewell; the journal's current tasks empty and its "
-          "done tasks listing \"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots "
-          "hold the topic done (TOPICSTATUS %d), the told info, the tools gone from the hero and his gold "
-          "raised by the pay)" % (steps, journal_runs, journal_glyphs, LOG_SUCCESS), flush=True)
-    print("demo quest step 3: passed (in part: the torch and the gold ahead of the start taken with the action "
-          "key, TAB opens the hero's inventory over the right half with the rendered items (%d of %d samples lit, "
-          "%d colours) under its title (%d glyph pixels), ESCAPE closes it; both slots keep them packed: %r)"
-          % (lit, samples, kinds, glyphs, packs[1]), flush=True)
     for d in (d1, d2):
         villagers, table = world_life_of(d)
         if any(n != 1 for n in villagers.values()):
@@ -1457,20 +1425,56 @@ def main():
         if table[GIL_NONE * 62 + GIL_FARMER] != ATT_ANGRY:
             fail("%s: the farmers' attitude towards those of no guild is %d, not the start-up's %d"
                  % (d, table[GIL_NONE * 62 + GIL_FARMER], ATT_ANGRY))
-    print("world life step: passed (the level's start-up inserted %s once each, in both slots; both slots' "
-          "global data end with the guild table, the farmers angry with those of no guild)" % ", ".join(VILLAGERS),
-          flush=True)
 
     # ---- the logs ----
     for r in (run, run2):
         for line in r.text().splitlines():
             if re.search(r"\bFault\b|\bFatal\b", line) and "log none" not in line:
                 fail("%s logged: %s" % (r.name, line))
-    print("demo quest step 9: passed (in part: a save named \"mysave\" by typing, listed so and loaded in a new "
-          "run, the level drawn around the hero, the journal listing \"Aldo's Tools\" again (the save after "
-          "the load keeps its topic and entry); saved again at once, the slots' heroes (%s state) agree: at "
-          "(%.0f, %.0f, %.0f) heading %.1f, %.2f cm and %.2f degree apart, the same attributes)"
-          % (mode, position[0], position[1], position[2], heading, apart, turned), flush=True)
+
+    # ---- every check made: each quest step's line once, in order ----
+    quest[1] = ("the opening scene started on Aldo at the new game, played at its trigger, its camera path over "
+                "the field drawn, cancelled by Escape; both slots hold it played once, the loaded game did not "
+                "start it again")
+    quest[2] = ("Aldo's dialogue by the action key on him in focus, the greeting, the list of choices, his errand "
+                "with its two choices, the farewell; the log key's journal lists \"Aldo's Tools\" among the current "
+                "tasks (%d glyphs, %d glyph pixels); slot 1 holds the told infos and the quest log's topic with "
+                "Aldo's request" % journal_current)
+    quest[3] = ("the torch and the gold ahead of the start taken with the action key, TAB opens the hero's "
+                "inventory over the right half with the rendered items (%d of %d samples lit, %d colours) under its "
+                "title (%d glyph pixels), ESCAPE closes it; the trade screen with Aldo's goods and the hero's "
+                "inventory: his torch and lockpick bought with the gold he paid ahead, the hero's torch sold to him "
+                "and bought back; both slots keep them packed with the gold the trade left: %r"
+                % (lit, samples, kinds, glyphs, packs[1]))
+    quest[4] = ("the walk along the path through the gate into the second level, and back through its barn into "
+                "the first level restored from \"current\" (%d turns to find the way out), the level drawn around "
+                "the hero" % out_turns)
+    quest[5] = ("in the second level Aldo's key taken with the action key, the barn door opened with it, the chest "
+                "by the door opened: its grid with the rendered gold (%d of %d samples lit) under its title (%d "
+                "glyph pixels) beside the hero's inventory; the rune and the gold taken, Escape shut it; both slots "
+                "hold the door unlocked and open and the chest emptied" % (chest_lit, chest_samples, chest_glyphs))
+    quest[6] = ("the sword from the track equipped in the inventory, the ladder climbed to the loft by the action "
+                "and forward keys, where the crawler reared up and fought; the sword drawn, the action key held and "
+                "the forward key tapped three times a round, a short turn right between the rounds (%d blows, %d "
+                "turns) until its death cry; both slots hold it dead after %s fight and %s flight steps"
+                % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"]))
+    quest[7] = ("the loft's chest opened by the action key on its name in focus, Aldo's tools taken, Escape shut "
+                "it; both slots hold it empty")
+    quest[8] = ("the walk back to Aldo (%d steps towards him), the action key and the choice keys: \"Here are your "
+                "tools.\", his pay and the farewell; the journal's current tasks empty and its done tasks listing "
+                "\"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots hold the topic done "
+                "(TOPICSTATUS %d), the told info, the tools gone from the hero and his gold raised by the pay"
+                % (steps, journal_runs, journal_glyphs, LOG_SUCCESS))
+    quest[9] = ("a save named \"mysave\" by typing, listed so and loaded in a new run, the level drawn around the "
+                "hero, the journal listing \"Aldo's Tools\" again (the save after the load keeps its topic and "
+                "entry); saved again at once, the slots' heroes (%s state) agree: at (%.0f, %.0f, %.0f) heading "
+                "%.1f, %.2f cm and %.2f degree apart, the same attributes, their clocks and second levels alike"
+                % (mode, position[0], position[1], position[2], heading, apart, turned))
+    for n in sorted(quest):
+        print("demo quest step %d: passed (%s)" % (n, quest[n]), flush=True)
+    print("world life step: passed (the level's start-up inserted %s once each, in both slots; both slots' "
+          "global data end with the guild table, the farmers angry with those of no guild)" % ", ".join(VILLAGERS),
+          flush=True)
     print("checkpoint: passed (%.0f s)" % (time.time() - started), flush=True)
 
 
