@@ -199,24 +199,31 @@ def bar_box(rows, w, h):
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
-def check_around_hero(run, path, what):
-    """What the player sees of the hero's place: the picture around him (the middle of the frame,
-    where the camera holds him, down to the floor) shows the level, neither one colour nor water;
-    and no air bar beside the health bar (it shows only under water)."""
+def grass(p):
+    r, g, b = p
+    return g > r + 20 and g > b + 20
+
+
+def check_around_hero(run, path, what, on_path=True):
+    """What the player sees of the hero's place: a few steps south of the gate, facing along the
+    path, the path (brown earth, not grass) running from under him to the bottom of the frame in
+    its middle, and the grass of the field on either side of it; or (on_path false) on the field
+    by Aldo, its grass under him and on either side; and no air bar beside the health bar (it
+    shows only under water)."""
     width, height, rows = screenshot(path)
     w, h = frame(run, width, height)
-    region = [rows[y][x] for y in range(h // 3, h * 7 // 8, 4) for x in range(w // 4, w * 3 // 4, 4)]
-    counts = {}
-    for r, g, b in region:
-        key = (r // 32, g // 32, b // 32)
-        counts[key] = counts.get(key, 0) + 1
-    top = max(counts.values())
-    water = sum(1 for r, g, b in region if b > r + 50 and b > g + 30)
-    if top > len(region) * 85 // 100 or len([c for c in counts.values() if c > len(region) // 50]) < 3:
-        fail("%s: the picture around the hero is nearly one colour (%d of %d samples alike; %s)"
-             % (what, top, len(region), path))
-    if water > len(region) // 4:
-        fail("%s: the picture around the hero is water (%d of %d samples; %s)" % (what, water, len(region), path))
+    band = range(h * 85 // 100, h * 95 // 100, 4)
+    earth = lambda p: not grass(p) and p[0] >= p[1] >= p[2] and p[0] > p[2] + 8
+    middle = [rows[y][x] for y in band for x in range(w * 45 // 100, w * 55 // 100, 4)]
+    # the path's side of the field by Aldo lies to the south-east, at the right of the bottom
+    xs = list(range(0, w * 15 // 100, 4)) + (list(range(w * 85 // 100, w, 4)) if on_path else [])
+    sides = [rows[y][x] for y in band for x in xs]
+    under = sum(1 for p in middle if (earth(p) if on_path else grass(p)))
+    field = sum(1 for p in sides if grass(p))
+    if under < len(middle) * 9 // 10 or field < len(sides) * 8 // 10:
+        fail("%s: the hero does not stand %s: %d of %d samples below him %s, %d of %d beside it grass (%s)"
+             % (what, "on the path through the field" if on_path else "on the field", under, len(middle),
+                "earth" if on_path else "grass", field, len(sides), path))
     # the air bar: the health bar's frame again, in the middle of the bottom
     box = bar_box(rows, w, h)
     if box is None:
@@ -231,50 +238,103 @@ def check_around_hero(run, path, what):
     if filled > len(air) // 3 or same > len(air) // 2:
         fail("%s: the air bar is shown (%d of %d samples blue, %d like the health bar; %s)"
              % (what, filled, len(air), same, path))
+    return under, field
 
 
-def check_inventory_shown(run, width, height, rows, path):
-    """The hero's open inventory over the right half of the frame: its grid with the rendered
-    items (several colours, much of it lit) and above it the title in the inventory font (white
-    glyph pixels on the title bar); the left half keeps the level."""
+def check_camera_path(run, width, height, rows, path):
+    """The opening scene's camera over the field: no health bar (a cutscene hides the player's
+    bars), and from above, behind the hero, the path seen running from the bottom of the frame up
+    to the gate at the far wall: earth in the bottom band's left half and again in a narrow band
+    around the middle just below the horizon, grass beside it."""
     w, h = frame(run, width, height)
-    grid = [rows[y][x] for y in range(h // 6, h * 3 // 4, 4) for x in range(w // 2 + 8, w - 8, 4)]
-    lit = sum(1 for r, g, b in grid if r + g + b > 60)
-    counts = {}
-    for r, g, b in grid:
-        k = (r // 32, g // 32, b // 32)
-        counts[k] = counts.get(k, 0) + 1
-    kinds = len([c for c in counts.values() if c > len(grid) // 200])
-    if lit < len(grid) // 3 or kinds < 4:
-        fail("the inventory is not drawn over the right half: %d of %d samples lit, %d colours (%s)"
-             % (lit, len(grid), kinds, path))
-    title = [rows[y][x] for y in range(0, h // 6) for x in range(w // 2, w)]
-    glyphs = sum(1 for r, g, b in title if r > 200 and g > 200 and b > 200)
-    if glyphs < 20:
-        fail("the inventory's title shows no text (%d white pixels above the grid; %s)" % (glyphs, path))
-    return lit, len(grid), kinds, glyphs
+    if bar_box(rows, w, h) is not None:
+        fail("the opening scene's first view shows the health bar: the player's view, not the camera path (%s)" % path)
+    earth = lambda p: not grass(p) and p[0] >= p[1] >= p[2] and p[0] > p[2] + 20
+    near_band = [rows[y][x] for y in range(h * 90 // 100, h * 96 // 100, 2) for x in range(w // 5, w // 2, 4)]
+    far_band = [rows[y][x] for y in range(h * 44 // 100, h * 48 // 100, 2) for x in range(w * 2 // 5, w // 2, 2)]
+    beside = [rows[y][x] for y in range(h * 44 // 100, h * 48 // 100, 2) for x in range(w * 3 // 5, w * 4 // 5, 4)]
+    near_path, far_path = sum(map(earth, near_band)), sum(map(earth, far_band))
+    field = sum(map(grass, beside))
+    if near_path < len(near_band) // 3 or far_path < len(far_band) // 10 or field < len(beside) * 6 // 10:
+        fail("the opening scene's first view does not show the path over the field from above: %d of %d samples "
+             "earth at the bottom, %d of %d towards the gate, %d of %d grass beside it (%s)"
+             % (near_path, len(near_band), far_path, len(far_band), field, len(beside), path))
+    return near_path, far_path
+
+
+# The item grids as the inventory view draws them in an 800 x 600 frame: five columns of four
+# cells 70 pixels apart from the top left corner of the first, each cell with a 4-pixel frame of
+# the grid's colour (the selected cell's lighter); the hero's grid on the right, a chest's or a
+# trader's on the left. Above each grid its title box (the chest's name, the hero's gold) with
+# a light edge along its top.
+GRID_RIGHT, GRID_LEFT, GRID_TOP, GRID_CELL, GRID_COLUMNS, GRID_ROWS = 410, 40, 109, 70, 5, 4
+GRID_FRAME, GRID_SELECTED = (112, 96, 71), (247, 231, 173)
+TITLE_BOX_RIGHT, TITLE_BOX_LEFT, TITLE_BOX_TOP, TITLE_BOX_BOTTOM, TITLE_BOX_WIDTH = 620, 40, 65, 98, 138
+
+
+def near(p, q, tolerance=24):
+    return all(abs(a - b) <= tolerance for a, b in zip(p, q))
+
+
+def grid_cells_drawn(run, width, height, rows, left):
+    """How many of the grid's cells show its frame where the view draws it (both side edges and
+    the top edge in the grid's colour) around an inside of another colour (just within the
+    frame; the cells are translucent, the level shows through)."""
+    w, h = frame(run, width, height)
+    sx, sy = w / 800.0, h / 600.0
+    framed = lambda x, y: near(rows[int(y * sy)][int(x * sx)], GRID_FRAME) or near(
+        rows[int(y * sy)][int(x * sx)], GRID_SELECTED)
+    cells = 0
+    for r in range(GRID_ROWS):
+        for c in range(GRID_COLUMNS):
+            x0, y0 = left + GRID_CELL * c, GRID_TOP + GRID_CELL * r
+            edges = all(framed(x0 + 1, y0 + d) and framed(x0 + GRID_CELL - 3, y0 + d) and framed(x0 + d, y0 + 1)
+                        for d in (20, 35, 50))
+            inside = rows[int((y0 + 35) * sy)][int((x0 + 8) * sx)]
+            if edges and not near(inside, GRID_FRAME) and not near(inside, GRID_SELECTED):
+                cells += 1
+    return cells
+
+
+def title_box_text(run, width, height, rows, left):
+    """The light top edge of a grid's title box and the white glyph pixels of the text in it."""
+    w, h = frame(run, width, height)
+    sx, sy = w / 800.0, h / 600.0
+    edge = sum(1 for x in range(left + 4, left + TITLE_BOX_WIDTH - 4)
+               if min(rows[int(TITLE_BOX_TOP * sy)][int(x * sx)]) > 120)
+    glyphs = sum(1 for y in range(int((TITLE_BOX_TOP + 4) * sy), int((TITLE_BOX_BOTTOM - 3) * sy))
+                 for x in range(int((left + 4) * sx), int((left + TITLE_BOX_WIDTH - 4) * sx))
+                 if min(rows[y][x]) > 200)
+    return edge, glyphs
+
+
+def check_grid_shown(run, width, height, rows, path, left, what, beside=False):
+    """A grid whose cells all show their frames (beside a chest's or a trader's grid the hero's
+    first row, the one the keys are not in, is drawn without them) under its title box."""
+    cells = grid_cells_drawn(run, width, height, rows, left)
+    if cells < GRID_COLUMNS * (GRID_ROWS - 1 if beside else GRID_ROWS):
+        fail("%s is not drawn: %d of its %d cells show their frames where the view draws them (%s)"
+             % (what, cells, GRID_COLUMNS * GRID_ROWS, path))
+    box = TITLE_BOX_LEFT if left == GRID_LEFT else TITLE_BOX_RIGHT
+    edge, glyphs = title_box_text(run, width, height, rows, box)
+    if edge < (TITLE_BOX_WIDTH - 8) * 3 // 4 or glyphs < 20:
+        fail("%s has no title box above it: %d of %d pixels of its top edge light, %d white glyph pixels in it (%s)"
+             % (what, edge, TITLE_BOX_WIDTH - 8, glyphs, path))
+    return cells, glyphs
+
+
+def check_inventory_shown(run, width, height, rows, path, beside=False):
+    """The hero's open inventory over the right half of the frame: the frames of its grid's cells
+    where the view draws them and above them its title box with the gold in the view's font."""
+    return check_grid_shown(run, width, height, rows, path, GRID_RIGHT, "the hero's inventory grid", beside)
 
 
 def check_chest_shown(run, width, height, rows, path):
-    """An open chest: its grid with the rendered items over the left half of the frame under its
-    title (white glyph pixels on the title bar), and the hero's inventory beside it on the right."""
-    w, h = frame(run, width, height)
-    grid = [rows[y][x] for y in range(h // 6, h * 3 // 4, 4) for x in range(8, w // 2 - 8, 4)]
-    lit = sum(1 for r, g, b in grid if r + g + b > 60)
-    counts = {}
-    for r, g, b in grid:
-        k = (r // 32, g // 32, b // 32)
-        counts[k] = counts.get(k, 0) + 1
-    kinds = len([c for c in counts.values() if c > len(grid) // 200])
-    if lit < len(grid) // 3 or kinds < 3:
-        fail("the chest's grid is not drawn over the left half: %d of %d samples lit, %d colours (%s)"
-             % (lit, len(grid), kinds, path))
-    title = [rows[y][x] for y in range(0, h // 6) for x in range(0, w // 2)]
-    glyphs = sum(1 for r, g, b in title if r > 200 and g > 200 and b > 200)
-    if glyphs < 20:
-        fail("the chest's title shows no text (%d white pixels above its grid; %s)" % (glyphs, path))
-    check_inventory_shown(run, width, height, rows, path)
-    return lit, len(grid), glyphs
+    """An open chest: its grid's cell frames over the left half of the frame under its title box
+    with its name, and the hero's inventory beside it on the right."""
+    cells, glyphs = check_grid_shown(run, width, height, rows, path, GRID_LEFT, "the chest's grid")
+    check_inventory_shown(run, width, height, rows, path, beside=True)
+    return cells, glyphs
 
 
 def packed_of(d):
@@ -755,7 +815,8 @@ def dialogue_step(run, work):
     time.sleep(9)  # the trade's two lines, then its screen with his goods on the left
     shot = os.path.join(work, "trade.xwd")
     w, h, rows = screenshot(shot)
-    check_inventory_shown(run, w, h, rows, shot)
+    check_grid_shown(run, w, h, rows, shot, GRID_LEFT, "Aldo's goods")
+    check_inventory_shown(run, w, h, rows, shot, beside=True)
     check_trade_price(run, w, h, rows, shot)
     left, right = first_rows(run, w, h, rows)
     key("Right")  # past his apples (food comes first) to the torch
@@ -832,6 +893,27 @@ def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools", ta
         fail("the journal's first row has its widest gap after glyph %d, not after %r (%s)"
              % (gaps.index(max(gaps)) + 1, title[:title.index(" ")], path))
     return len(runs), glyphs
+
+
+# The log screen in an 800 x 600 frame: its frame's colour along the frame's edges, and the
+# highlighted "Current tasks" of its menu in the menu font's yellow.
+JOURNAL_FRAME, JOURNAL_ITEM = (151, 120, 71), (30, 95, 170, 112)
+
+
+def check_journal_open(run, width, height, rows, path):
+    """The log screen is drawn: its frame along the left and top edges of the frame and its menu's
+    highlighted first item, the current tasks, in yellow glyphs."""
+    w, h = frame(run, width, height)
+    sx, sy = w / 800.0, h / 600.0
+    edge = [rows[y][2] for y in range(0, h, 8)] + [rows[2][x] for x in range(0, w, 8)]
+    framed = sum(1 for p in edge if near(p, JOURNAL_FRAME, 12))
+    x0, y0, x1, y1 = JOURNAL_ITEM
+    yellow = sum(1 for y in range(int(y0 * sy), int(y1 * sy)) for x in range(int(x0 * sx), int(x1 * sx))
+                 if rows[y][x][0] > 200 and rows[y][x][1] > 150 and rows[y][x][2] < 110)
+    if framed < len(edge) * 9 // 10 or yellow < 60:
+        fail("the journal is not drawn: %d of %d samples of its frame along the edges, %d yellow glyph pixels of "
+             "its highlighted current tasks (%s)" % (framed, len(edge), yellow, path))
+    return framed, yellow
 
 
 def check_pause_sign(run, path):
@@ -992,7 +1074,7 @@ def barn_leg(run, work):
     time.sleep(1.5)
     shot = os.path.join(work, "chest.xwd")
     width, height, rows = screenshot(shot)
-    lit, samples, glyphs = check_chest_shown(run, width, height, rows, shot)
+    cells, glyphs = check_chest_shown(run, width, height, rows, shot)
     for _ in range(7):  # the rune first, then the gold; one press more than before for the rune
         key("Control_L")
         time.sleep(0.4)
@@ -1002,7 +1084,7 @@ def barn_leg(run, work):
     time.sleep(3)
     key("Delete", hold=0.9)  # a step aside from the chest
     time.sleep(0.5)
-    return lit, samples, glyphs
+    return cells, glyphs
 
 
 def focus_bar(run, path):
@@ -1202,7 +1284,8 @@ def tools_step(run, work):
     key("n")
     time.sleep(2)
     shot = os.path.join(work, "journal_current.xwd")
-    width, height, rows = screenshot(shot)
+    width, height, rows = settled(shot, lambda w, h, rows: (w, h, rows) if check_journal_open(run, w, h, rows, shot)
+                                  else None)
     runs, glyphs = journal_row(run, width, height, rows)
     if runs:
         fail("the journal's current tasks still list something: %d runs of glyph columns (%s)" % (len(runs), shot))
@@ -1289,7 +1372,7 @@ def main():
     key("Tab")
     time.sleep(1.5)
     shot = os.path.join(work, "inventory.xwd")
-    lit, samples, kinds, glyphs = settled(shot, lambda w, h, rows: check_inventory_shown(run, w, h, rows, shot))
+    cells, glyphs = settled(shot, lambda w, h, rows: check_inventory_shown(run, w, h, rows, shot))
     key("Escape")
     time.sleep(1.5)
     map_parchment, map_ink, map_samples = map_step(run, work)
@@ -1299,8 +1382,9 @@ def main():
     finally:
         subprocess.run(["xdotool", "keyup", "Up"], check=True)
     time.sleep(1.0)
-    w, h, rows = screenshot(os.path.join(work, "opening.xwd"))
-    check_level_shown(run, w, h, rows, "the opening scene's first view")
+    shot = os.path.join(work, "opening.xwd")
+    w, h, rows = screenshot(shot)
+    check_camera_path(run, w, h, rows, shot)
     key("Escape")
     run.wait_for("the cancelled scene", r"B: CS: User canceled global cutscene", 20)
     print("demo documents step: passed (the map before the start point taken with the action key, the map "
@@ -1324,7 +1408,7 @@ def main():
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")
     time.sleep(2)
-    chest_lit, chest_samples, chest_glyphs = barn_leg(run, work)
+    chest_cells, chest_glyphs = barn_leg(run, work)
     blows, turns = loft_leg(run, work)
     # towards the back opening; then headings swept a quarter turn to either side
     out_turns = walk_out(run, r"Level changed suucessfully", 2, 25,
@@ -1367,7 +1451,7 @@ def main():
     key("Return")  # slot 1
     run2.wait_for("the loaded game", r"Loading dynamic data.*finished", 180)
     time.sleep(4)
-    check_around_hero(run2, os.path.join(work, "loaded.xwd"), "slot 1 loaded in a new run")
+    check_around_hero(run2, os.path.join(work, "loaded.xwd"), "slot 1 loaded in a new run", on_path=False)
     journal_step(run2, work, "journal_loaded", done=True)
     save(run2, 1)
     loaded_text = run2.text()
@@ -1441,18 +1525,18 @@ def main():
                 "tasks (%d glyphs, %d glyph pixels); slot 1 holds the told infos and the quest log's topic with "
                 "Aldo's request" % journal_current)
     quest[3] = ("the torch and the gold ahead of the start taken with the action key, TAB opens the hero's "
-                "inventory over the right half with the rendered items (%d of %d samples lit, %d colours) under its "
-                "title (%d glyph pixels), ESCAPE closes it; the trade screen with Aldo's goods and the hero's "
+                "inventory over the right half: its %d cells' frames under its title box with "
+                "the gold (%d glyph pixels), ESCAPE closes it; the trade screen with Aldo's goods and the hero's "
                 "inventory: his torch and lockpick bought with the gold he paid ahead, the hero's torch sold to him "
                 "and bought back; both slots keep them packed with the gold the trade left: %r"
-                % (lit, samples, kinds, glyphs, packs[1]))
+                % (cells, glyphs, packs[1]))
     quest[4] = ("the walk along the path through the gate into the second level, and back through its barn into "
                 "the first level restored from \"current\" (%d turns to find the way out), the level drawn around "
                 "the hero" % out_turns)
     quest[5] = ("in the second level Aldo's key taken with the action key, the barn door opened with it, the chest "
-                "by the door opened: its grid with the rendered gold (%d of %d samples lit) under its title (%d "
+                "by the door opened: its grid (%d cells' frames) under its title box with its name (%d "
                 "glyph pixels) beside the hero's inventory; the rune and the gold taken, Escape shut it; both slots "
-                "hold the door unlocked and open and the chest emptied" % (chest_lit, chest_samples, chest_glyphs))
+                "hold the door unlocked and open and the chest emptied" % (chest_cells, chest_glyphs))
     quest[6] = ("the sword from the track equipped in the inventory, the ladder climbed to the loft by the action "
                 "and forward keys, where the crawler reared up and fought; the sword drawn, the action key held and "
                 "the forward key tapped three times a round, a short turn right between the rounds (%d blows, %d "
