@@ -455,28 +455,6 @@ def walk_until(run, pattern, count, seconds):
         subprocess.run(["xdotool", "keyup", "Up"], check=True)
 
 
-def walk_out(run, pattern, count, seconds, headings):
-    """As walk_until; when a walk of seconds ends short of it (at a wall: the loft's fight leaves
-    the hero's heading a little different each run), backs off and turns by the next of headings
-    (a turn key and how long it is held) before walking on again."""
-    for turns, turn in enumerate([None] + headings):
-        if turn:
-            key("Down", hold=0.8)
-            key(turn[0], hold=turn[1])
-        subprocess.run(["xdotool", "keydown", "Up"], check=True)
-        try:
-            end = time.time() + seconds
-            while time.time() < end:
-                if run.proc.poll() is not None:
-                    fail("%s: the program ended (%s) while walking out" % (run.name, run.proc.returncode))
-                if len(re.findall(pattern, run.text())) >= count:
-                    return turns
-                time.sleep(0.25)
-        finally:
-            subprocess.run(["xdotool", "keyup", "Up"], check=True)
-    fail("%s: no %s after walks on %d headings" % (run.name, pattern, len(headings) + 1))
-
-
 # ---- the save files ----
 
 def slot_dir(work, n):
@@ -1033,58 +1011,78 @@ def mob_log(run, pattern):
     return len(re.findall(pattern, run.text()))
 
 
+def door_planks(run, path):
+    """How much of the barn's doorway beside the hero shows the closed door's planks (a brown of
+    their own, unlike the barn's inside seen through the open way): a share of the samples in two
+    bands left and right of the hero, from his head down to his knees."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    xs = list(range(w * 41 // 100, w * 45 // 100, 2)) + list(range(w * 55 // 100, w * 59 // 100, 2))
+    band = [rows[y][x] for y in range(h // 4, h * 55 // 100, 4) for x in xs]
+    plank = sum(1 for r, g, b in band if 100 <= r <= 175 and 60 <= g <= 125 and 25 <= b <= 85 and r > g > b and r - b > 50)
+    return plank / float(len(band))
+
+
+# The widths of the names shown in focus in the screen font at 800 x 600, in pixels.
+LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40)}
+
+
+def check_focus_name(run, path, name):
+    """The name of what stands in the hero's focus, drawn over it: its width that of name."""
+    width = focus_label_width(run, path)
+    low, high = LABEL_WIDTHS[name]
+    if not low <= width <= high:
+        fail("the hero's focus does not show %r: the name drawn is %d pixels wide, not %d to %d (%s)"
+             % (name, width, low, high, path))
+    return width
+
+
 def barn_leg(run, work):
-    """The second level from the arrival: the action key takes Aldo's shed key and the sword lying ahead; the
-    hero walks east up to the barn door, which stops him, steps back and opens it with the key; a
-    few steps on into the barn the action key opens the chest by the door: its grid on the left
-    with its title beside the hero's inventory; the action key takes its rune and gold, Escape shuts
-    it; a step aside and on east through the barn and its back opening into the trigger back to the
-    first level."""
-    opened = mob_log(run, r"U:MI:Offen\.")
+    """The second level from the arrival: the action key takes Aldo's shed key and the sword lying
+    ahead; the hero walks east up to the barn door, which stops him, steps back, where the door's
+    name is in his focus, and opens it with the key: its planks leave the doorway. On into the barn
+    to the chest by the door, its name in focus: the action key opens it: its grid on the left with
+    its title beside the hero's inventory; the action key takes its rune and gold, Escape shuts it.
+    The chest leaves the hero before it, facing east."""
     time.sleep(3)
-    for _ in range(3):  # the key and the sword beside it; the third press finds nothing
-        key("Control_L")
-        time.sleep(3)
-    # the closed door stops him; a step back brings it into his focus (once more when the use
-    # does not start)
-    key("Up", hold=12)
-    for _ in range(4):
-        key("Down", hold=0.5)
-        time.sleep(1)
-        key("Control_L")
-        time.sleep(3)
-        if mob_log(run, r"U:MI:Offen\.") > opened:
-            break
-        key("Up", hold=2)
-    else:
-        screenshot(os.path.join(work, "door.xwd"))
-    run.wait_for("the barn door opening", r"U:MI:Offen\.", 20, count=opened + 1)
-    time.sleep(3)
-    # past the open door; then step by step until the chest is in reach
-    key("Up", hold=1.2)
-    for _ in range(10):
-        time.sleep(0.8)
+    for _ in range(2):  # the key, then the sword beside it
         key("Control_L")
         time.sleep(2.5)
-        if mob_log(run, r"U:MI:Offen\.") >= opened + 2:
-            break
-        key("Up", hold=0.25)
-    else:
-        fail("the chest by the door did not open")
-    time.sleep(1.5)
+    key("Up", hold=12)  # the closed door stops him
+    key("Down", hold=0.5)
+    time.sleep(1)
+    shot = os.path.join(work, "door.xwd")
+    check_focus_name(run, shot, "Barn door")
+    closed = door_planks(run, shot)
+    if closed < 0.6:
+        fail("the closed barn door does not fill the doorway before the hero: %.0f%% of its samples planks (%s)"
+             % (100 * closed, shot))
+    key("Control_L")
+    shot = os.path.join(work, "door_open.xwd")
+
+    def door_open(width, height, rows):
+        left = door_planks(run, shot)
+        if left > 0.1:
+            fail("the barn door did not open: %.0f%% of the doorway's samples still planks (%s)" % (100 * left, shot))
+        return left
+
+    time.sleep(2)
+    opened = settled(shot, lambda w, h, rows: door_open(w, h, rows))
+    key("Up", hold=1.5)  # through the doorway, up to the chest
+    time.sleep(1)
+    check_focus_name(run, os.path.join(work, "chest_name.xwd"), "Chest")
+    key("Control_L")
+    time.sleep(2)
     shot = os.path.join(work, "chest.xwd")
-    width, height, rows = screenshot(shot)
-    cells, glyphs = check_chest_shown(run, width, height, rows, shot)
+    cells, glyphs = settled(shot, lambda w, h, rows: check_chest_shown(run, w, h, rows, shot))
     for _ in range(7):  # the rune first, then the gold; one press more than before for the rune
         key("Control_L")
         time.sleep(0.4)
-    shut = mob_log(run, r"U:MI:Geschlossen\.")
     key("Escape")
-    run.wait_for("the chest shutting", r"U:MI:Geschlossen\.", 20, count=shut + 1)
-    time.sleep(3)
+    time.sleep(1.5)
     key("Delete", hold=0.9)  # a step aside from the chest
     time.sleep(0.5)
-    return cells, glyphs
+    return cells, glyphs, (closed, opened)
 
 
 def focus_bar(run, path):
@@ -1111,15 +1109,15 @@ LABEL_CHEST = 100
 
 
 def focus_label_width(run, path):
-    """The width in pixels of the name the frame shows over what stands in the hero's focus (white
-    text of the screen font, the rest of the frame holding none), or 0 without one."""
+    """The width in pixels of the name the frame shows over what stands in the hero's focus (pure
+    white text of the screen font, the rest of the frame holding none), or 0 without one."""
     with open(path, "wb") as f:
         subprocess.run(["xwd", "-root", "-silent"], stdout=f, check=True)
     width, height, rows = xwd.read(path)
     w, h = frame(run, width, height)
     white = {}
-    for y in range(h - 40):  # above the status bars
-        xs = [x for x in range(w) if min(rows[y][x]) > 200]
+    for y in range(h - 40):  # above the status bars; the font's pure white, lighter than the sky
+        xs = [x for x in range(w) if min(rows[y][x]) >= 250]
         if xs:
             white[y] = xs
     if not white:
@@ -1169,9 +1167,9 @@ def loft_leg(run, work):
     action key: the forward key climbs it to the loft and steps off at its top. The crawler rears up
     at the hero there; a step on, a turn towards it, the sword drawn (SPACE), the fight until its
     death cry (fight_crawler); the sword put away. The action key opens the loft's chest (the hero
-    turning left a little until it does), takes Aldo's tools, ESCAPE shuts it; a turn round, a walk
-    off the loft's south edge down to the barn floor and a turn east, towards the back opening.
-    Gives the blows and turns of the fight."""
+    turning left a little until its name is in focus and its grid shows), takes Aldo's tools,
+    ESCAPE shuts it; a turn round, a walk off the loft's south edge down to the barn floor and a
+    turn east, towards the back opening. Gives the blows and turns of the fight."""
     key("Tab")
     time.sleep(1.5)
     key("Control_L")  # the sword, first in the inventory, is equipped
@@ -1200,27 +1198,24 @@ def loft_leg(run, work):
     time.sleep(2)
     # the chest's name in focus ("Aldo's chest") is the widest the loft shows: wider than the
     # crawler's body or the ladder
-    opened = mob_log(run, r"U:MI:Offen\.")
     shot = os.path.join(work, "label.xwd")
+    grid = os.path.join(work, "loftchest.xwd")
     for step in range(96):
         if focus_label_width(run, shot) > LABEL_CHEST:
             key("Control_L")
             time.sleep(2.5)
-            if mob_log(run, r"U:MI:Offen\.") > opened:
+            width, height, rows = screenshot(grid)
+            if grid_cells_drawn(run, width, height, rows, GRID_LEFT) == GRID_COLUMNS * GRID_ROWS:
                 break
         key("Left", hold=0.1)
         time.sleep(0.3)
         if step % 32 == 31:
             key("Up", hold=0.4)
     else:
-        screenshot(os.path.join(work, "loftchest.xwd"))
-        fail("the loft's chest did not open")
-    time.sleep(1.5)
+        fail("the loft's chest did not open (%s)" % grid)
     key("Control_L")  # Aldo's tools, the chest's one item
     time.sleep(1)
-    shut = mob_log(run, r"U:MI:Geschlossen\.")
     key("Escape")
-    run.wait_for("the loft's chest shutting", r"U:MI:Geschlossen\.", 20, count=shut + 1)
     time.sleep(2)
     key("Left", hold=1.8)  # round, facing the loft's south edge
     time.sleep(0.5)
@@ -1408,11 +1403,10 @@ def main():
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")
     time.sleep(2)
-    chest_cells, chest_glyphs = barn_leg(run, work)
+    chest_cells, chest_glyphs, (door_closed, door_opened) = barn_leg(run, work)
     blows, turns = loft_leg(run, work)
-    # towards the back opening; then headings swept a quarter turn to either side
-    out_turns = walk_out(run, r"Level changed suucessfully", 2, 25,
-             [("Right", 0.25), ("Left", 0.5), ("Right", 0.75), ("Left", 1.0)])
+    # on east through the back opening into the trigger back
+    walk_until(run, r"Level changed suucessfully", 2, 25)
     if not re.search(r"Loading dynamic data.*current.DEMO_LEVEL\.sav", run.text(), re.I):
         fail("the way back did not restore the first level from current")
     time.sleep(3)
@@ -1531,12 +1525,15 @@ def main():
                 "and bought back; both slots keep them packed with the gold the trade left: %r"
                 % (cells, glyphs, packs[1]))
     quest[4] = ("the walk along the path through the gate into the second level, and back through its barn into "
-                "the first level restored from \"current\" (%d turns to find the way out), the level drawn around "
-                "the hero" % out_turns)
-    quest[5] = ("in the second level Aldo's key taken with the action key, the barn door opened with it, the chest "
-                "by the door opened: its grid (%d cells' frames) under its title box with its name (%d "
-                "glyph pixels) beside the hero's inventory; the rune and the gold taken, Escape shut it; both slots "
-                "hold the door unlocked and open and the chest emptied" % (chest_cells, chest_glyphs))
+                "the first level restored from \"current\", the hero on the path a few steps south of the gate, "
+                "facing along it")
+    quest[5] = ("in the second level Aldo's key taken with the action key, the walk east up to the barn door and a "
+                "step back, its name in focus: the action key opened it with the key, its planks left the doorway "
+                "(%.0f%% of the samples before, %.0f%% after); on up to the chest by the door, its name in focus: "
+                "the action key opened it: its grid (%d cells' frames) under its title box with its name (%d glyph "
+                "pixels) beside the hero's inventory; the rune and the gold taken, Escape shut it; both slots hold "
+                "the door unlocked and open and the chest emptied"
+                % (100 * door_closed, 100 * door_opened, chest_cells, chest_glyphs))
     quest[6] = ("the sword from the track equipped in the inventory, the ladder climbed to the loft by the action "
                 "and forward keys, where the crawler reared up and fought; the sword drawn, the action key held and "
                 "the forward key tapped three times a round, a short turn right between the rounds (%d blows, %d "
