@@ -129,7 +129,7 @@ def build():
     top = LADDER_STATES - 1
     clips.append(("T_LADDER_S%d_2_STAND" % top, 10, blend(LADDER, STAND, fwd=60, rise=LADDER_TOP), 1, "S_RUN", "MF"))
     aliases.append(("T_LADDER_S0_2_STAND", "S_RUN", "T_LADDER_STAND_2_S0", "R"))
-    # on at the top: back from the loft over the last rung
+    # on at the top: back from the loft over the last rung, his back to the ladder's top
     aliases.append(("T_LADDER_STAND_2_S%d" % top, "S_LADDER_S%d" % top, "T_LADDER_S%d_2_STAND" % top, "R"))
     clips.append(("T_DONTKNOW", 12, shrug, 1, "S_RUN", "M."))
     return clips, aliases
@@ -151,8 +151,9 @@ def lines():
     """The script lines: the clips in ASC, then the aliases."""
     out = clip_lines(CLIPS, {}, 0, ASC)
     for name, nxt, of, direction in ALIASES:
-        out.append(alias(name, 1, nxt, "MF" if name.startswith("T_LADDER_S") and "STAND" not in name else "M.",
-                         of, direction))
+        # every ladder move flies but the step off at the foot, which ends on the floor
+        flies = name.startswith("T_LADDER_") and name != "T_LADDER_S0_2_STAND"
+        out.append(alias(name, 1, nxt, "MF" if flies else "M.", of, direction))
     return out
 
 

@@ -9,7 +9,7 @@ object's mesh and node tree (NAME_BODY.ASC), its animations (NAME_MOVES.ASC) and
   CHEST_BARN.MDS      a chest whose lid (BIP01 LID) opens; its place ZS_POS0 in front
   FIREPLACE_BARN.MDS  a ring of stones with the node BIP01 FIRE where the fire burns; ZS_POS0
   LADDER_5.MDS        a ladder of five rungs, 250 high (the states 0 to 4): the places ZS_POS0 at
-                      its foot and ZS_POS1 behind its top, where it leans on the loft
+                      its foot and ZS_POS1 behind its top on the loft, where the way up ends
   BED_BARN.MDS        a bed with the places ZS_POS0_FRONT and ZS_POS1_BACK on its long sides
   LEVER_BARN.MDS      a lever whose handle (BIP01 LEVER) is pulled from up to down; ZS_POS0
 
@@ -219,7 +219,9 @@ def ladder():
         parts.append((-22, 22, -2, 2, z - 2, z + 2, 0))
     m.mesh("ZM_LADDER", "BIP01", parts)
     m.place("ZS_POS0", (0, -35, 0), True)
-    m.place("ZS_POS1", (0, 60, 250), False)
+    # on the loft where the climb up ends (its moves carry the hero 67 on from the foot), facing
+    # away from the ladder as a climber does: he steps back onto it and down the rungs facing it
+    m.place("ZS_POS1", (0, 32, 250), True)
     m.write(states=4, moving=False)
 
 

@@ -1,17 +1,23 @@
 // The demo's human model and guild values under the animation controller: every move it
 // composes for no weapon, fist and one-handed exists, the guild values reach the characters, and
-// a demo character walks, stops, changes its walk mode, wades, swims and dies on the model, and
-// the item messages take, drop, drink and eat through the model's item moves.
+// a demo character walks, stops, changes its walk mode, wades, swims and dies on the model, the
+// item messages take, drop, drink and eat through the model's item moves, and the barn's ladder is
+// climbed down from the loft and up again.
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/world/spatial/zCollisionObjectChar.h"
+#include "engine/world/zEventMan.h"
+#include "engine/world/zWorld.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/control/oAniCtrl_Tables.h"
 #include "game/items/oItem.h"
+#include "game/npc/oMobKinds.h"
 #include "game/npc/oNpcMessage.h"
 #include "tests/game/npc/control/control_fixture.h"
 #include "tests/game/npc/npc_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -279,36 +285,97 @@ TEST_F(DemoHuman, TheItemMessagesPlayTheModelsTakeDropDrinkAndEatMoves) {
     }
 }
 
-// The hero's ladder moves carry him the loft's height either way (the barn's loft stands 250 above
-// its floor, its ladder has five rungs): up from the floor he steps onto the loft, down from the
-// loft he gets off on the floor, not under it.
-TEST_F(DemoHuman, TheLadderMovesClimbTheLoftsHeightBothWays) {
+// The barn's ladder (five rungs, leaning on the loft 250 above the floor) used by the keys as the
+// player uses it: from the loft, facing the ladder, the action key mounts it at its top and Down
+// takes him rung by rung to the floor at its foot; from there Up takes him back onto the loft where
+// he got on. On the rungs he faces the ladder and keeps to it; every move off the floor flies (no
+// floor check pulls him down off the loft's edge or holds him up on it).
+TEST_F(DemoHuman, TheBarnLadderIsClimbedDownFromTheLoftAndUpAgainByTheKeys) {
     constexpr float kLoft = 250;
-    // the moves as the ladder's states play them, each to its end; the model moves the vob by
-    // what it gives each frame
-    auto climb = [&](std::initializer_list<const char*> moves) {
-        zVEC3 moved;
-        for (const char* name : moves) {
-            SCOPED_TRACE(name);
-            EXPECT_GE(Id(name), 0);
-            model->StartAni(zSTRING(name));
-            ztimer.frameTimeFloat = 40;
-            ztimer.frameTime = 40;
-            for (int f = 0; f < 25; ++f) {
-                model->AdvanceAnis();
-                moved += model->vobTrans;
-            }
+    for (const char* name : {"T_LADDER_STAND_2_S4", "T_LADDER_S4_2_S3", "T_LADDER_S1_2_S0",
+                             "T_LADDER_STAND_2_S0", "T_LADDER_S0_2_S1", "T_LADDER_S4_2_STAND"}) {
+        zCModelAni* ani = model->GetAniFromAniName(zSTRING(name));
+        ASSERT_NE(ani, nullptr) << name;
+        EXPECT_TRUE(ani->flags & zMDL_ANIFLAG_FLY) << name << " flies";
+    }
+    auto world = std::make_unique<zCWorld>();
+    auto* ladder = new oCMobLadder;
+    zCVisual* visual = zCVisual::LoadVisual(zSTRING("LADDER_5.MDS"));
+    ASSERT_NE(visual, nullptr);
+    ladder->SetVisual(visual);
+    visual->Release();
+    world->AddVob(ladder);
+    struct Cleanup {
+        zCWorld* world;
+        oCMobLadder* ladder;
+        oCNpc* hero;
+        ~Cleanup() {
+            if (hero->GetHomeWorld()) world->RemoveVob(hero);
+            world->RemoveVob(ladder);
+            ladder->Release();
         }
-        return moved.y;
+    } cleanup{world.get(), ladder, hero};
+    ladder->RotateWorldY(180); // its front to the south, as in the barn
+    ladder->SetPositionWorld(zVEC3(1100, 0, 115));
+    ladder->ScanIdealPositions();
+    ASSERT_NE(ladder->optimalPosList, nullptr);
+    zVEC3 foot, top;
+    for (zCList<TMobOptPos>* c = ladder->optimalPosList->next; c; c = c->next)
+        (c->data->nodeName == zSTRING("ZS_POS0") ? foot : top) = c->data->trafo.GetTranslation();
+    ASSERT_NEAR(top.y - foot.y, kLoft, 1) << "the top place is on the loft";
+    world->AddVob(hero);
+    oCNpc::player = hero;
+    auto flat = [](const zVEC3& a, const zVEC3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+
+    // Frames of 40 ms with the key held, as the vob and the hero's AI run them, until he is off the
+    // ladder. Gives the rung states he passed; below the top he faces the ladder and keeps to the
+    // line of its foot place.
+    auto climb = [&](int up, int down) {
+        std::vector<int> states;
+        float farthest = 0;
+        bool turnedAway = false;
+        ztimer.frameTimeFloat = 40;
+        ztimer.frameTime = 40;
+        for (int f = 0; f < 400 && hero->GetInteractMob(); ++f) {
+            model->AdvanceAnis();
+            hero->MoveLocal(model->vobTrans.x, model->vobTrans.y, model->vobTrans.z);
+            if (const int s = ladder->GetState(); s >= 0 && s < 4) {
+                farthest = std::max(farthest, flat(hero->GetPositionWorld(), foot));
+                const zVEC3 toLadder = ladder->GetPositionWorld() - hero->GetPositionWorld();
+                const zVEC3 at = hero->GetAtVectorWorld();
+                turnedAway = turnedAway || at.x * toLadder.x + at.z * toLadder.z <= 0;
+            }
+            ladder->Interact(hero, 0, up, down, 0, 0);
+            if (const int now = ladder->GetState(); now >= 0 && (states.empty() || states.back() != now))
+                states.push_back(now);
+        }
+        EXPECT_EQ(hero->GetInteractMob(), nullptr) << "off the ladder";
+        EXPECT_LT(farthest, 10) << "on the rungs, at the ladder";
+        EXPECT_FALSE(turnedAway) << "on the rungs, facing the ladder";
+        return states;
     };
-    const float up = climb({"T_LADDER_STAND_2_S0", "T_LADDER_S0_2_S1", "T_LADDER_S1_2_S2", "T_LADDER_S2_2_S3",
-                            "T_LADDER_S3_2_S4", "T_LADDER_S4_2_STAND"});
-    EXPECT_GE(up, kLoft) << "up onto the loft";
-    EXPECT_LE(up, kLoft + 10) << "not dropped onto it from high above";
-    const float down = climb({"T_LADDER_STAND_2_S4", "T_LADDER_S4_2_S3", "T_LADDER_S3_2_S2",
-                              "T_LADDER_S2_2_S1", "T_LADDER_S1_2_S0", "T_LADDER_S0_2_STAND"});
-    EXPECT_NEAR(down, -up, 1.0f) << "the way down is the way up reversed";
-    EXPECT_LE(-down, kLoft + 10) << "off on the floor, not under it";
+
+    // on the loft before the ladder's top, facing it
+    hero->SetPositionWorld(top + zVEC3(0, 0, 40));
+    hero->SetHeadingAtWorld(zVEC3(0, 0, -1));
+    ASSERT_TRUE(ladder->CanInteractWith(hero));
+    ladder->GetEM()->OnMessage(new oCMobMsg(oCMobMsg::EV_STARTINTERACTION, hero), hero);
+    ASSERT_EQ(hero->GetInteractMob(), ladder);
+    EXPECT_EQ(ladder->GetState(), 4) << "entered at its top";
+    const zVEC3 start = hero->GetPositionWorld();
+    EXPECT_EQ(climb(0, 1), (std::vector<int>{4, 3, 2, 1, 0}));
+    const zVEC3 down = hero->GetPositionWorld();
+    EXPECT_LT(flat(down, foot), 10) << "off at the ladder's foot, not on the loft";
+    EXPECT_GE(start.y - down.y, kLoft) << "down on the floor";
+    EXPECT_LE(start.y - down.y, kLoft + 10) << "not under it";
+
+    ASSERT_TRUE(ladder->CanInteractWith(hero));
+    ladder->GetEM()->OnMessage(new oCMobMsg(oCMobMsg::EV_STARTINTERACTION, hero), hero);
+    EXPECT_EQ(ladder->GetState(), 0) << "entered at its foot";
+    EXPECT_EQ(climb(1, 0), (std::vector<int>{0, 1, 2, 3, 4}));
+    const zVEC3 up = hero->GetPositionWorld();
+    EXPECT_LT(flat(up, top), 10) << "up on the loft where the way down began";
+    EXPECT_NEAR(up.y, start.y, 5);
 }
 
 } // namespace
