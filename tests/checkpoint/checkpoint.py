@@ -16,14 +16,16 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               hero walks; holding the forward key
               walks him along the path into the gate and on into the second level; there the
               action key takes Aldo's key, the walk east ends at the barn door, which the key
-              opens, the chest by it opens (its grid on the left under its title beside the
-              hero's inventory), its rune and gold are taken and Escape shuts it; the sword is
+              opens (its name in focus, its planks leaving the doorway); the bed by the north
+              wall sleeps the hero until the morning (its name in focus, the scripts' line on
+              screen); the chest by the door opens (its grid on the left under its title beside
+              the hero's inventory), its rune and gold are taken and Escape shuts it; the sword is
               equipped in
               the inventory, the ladder climbed to the loft, where the crawler is fought with the
               sword (the action key held, the forward key tapped, a short turn between the rounds)
               until its death cry is in the log; the loft's chest opens on its name in focus and
-              Aldo's tools are taken; down from the loft the walk goes on through the barn into the
-              first level,
+              Aldo's tools are taken; down the ladder by the action key and Down, the walk goes on
+              east through the barn into the first level,
               restored from "current": a screenshot shows the level around him and no air bar; down
               the path until Aldo falls out of the focus beside it, to him, and his dialogue's "Here
               are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
@@ -43,8 +45,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               equal) and their clocks, and their packed inventories hold the torch, the map and
               the gold the trade and Aldo's pay left him and not the tools; their second levels
               hold the barn door unlocked, the chest by it and the loft's chest emptied and the
-              crawler dead after it fought and fled (the scripts' counts); the quest log's topic is
-              done and "Here are your tools." told;
+              crawler dead after it fought and fled (the scripts' counts); one night on the bed, the
+              clock the next morning and Aldo at his field; the quest log's topic is done and
+              "Here are your tools." told;
               both hold the opening scene in the cutscene history, which the second run did not
               start again; their first levels hold the villagers the level's start-up inserted
               once each (the loaded game did not insert them again) and their global data ends
@@ -1007,6 +1010,20 @@ def world_life_of(d):
     return {v: npcs.count(v) for v in VILLAGERS}, table
 
 
+# Aldo's place by day: his field's waypoint (the level's generator), where his routine keeps him
+# from six in the morning to ten at night (content/npc/farmer.d); the bed wakes the hero at eight.
+WP_ALDO_FIELD, ALDO_DAY, BED_WAKE_HOUR = (500, -600), (6, 22), 8
+
+
+def aldo_place(d):
+    """Aldo's position in a slot's first level."""
+    level = archive_reader.read(slot_file(d, "DEMO_LEVEL.sav"))
+    for c in level.all():
+        if c.class_name.split(":")[0] == "oCNpc" and c.value("npcInstance") == "FARMER_ALDO" and c.vob is not None:
+            return c.vob.position
+    fail("%s holds no Aldo in the first level" % d)
+
+
 def mob_log(run, pattern):
     return len(re.findall(pattern, run.text()))
 
@@ -1024,7 +1041,7 @@ def door_planks(run, path):
 
 
 # The widths of the names shown in focus in the screen font at 800 x 600, in pixels.
-LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40)}
+LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Ladder": (55, 72)}
 
 
 def check_focus_name(run, path, name):
@@ -1035,6 +1052,40 @@ def check_focus_name(run, path, name):
         fail("the hero's focus does not show %r: the name drawn is %d pixels wide, not %d to %d (%s)"
              % (name, width, low, high, path))
     return width
+
+
+def sleep_message(run, path):
+    """The widest line of pure white text in the band of the frame where the scripts' screen
+    messages stand (around 30 % of its height), in pixels."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    widest = 0
+    for y in range(h * 26 // 100, h * 36 // 100):
+        xs = [x for x in range(w) if min(rows[y][x]) >= 250]
+        if xs:
+            widest = max(widest, max(xs) - min(xs) + 1)
+    return widest
+
+
+def bed_step(run, work):
+    """Before the bed, its name in focus: the action key lays the hero on it and he sleeps until
+    the morning: the scripts say so on screen, a line wider than any name in focus; he wakes
+    standing."""
+    check_focus_name(run, os.path.join(work, "bed.xwd"), "Bed")
+    key("Control_L")
+    shot = os.path.join(work, "slept.xwd")
+
+    def said(width, height, rows):
+        wide = sleep_message(run, shot)
+        if wide < frame(run, width, height)[0] // 4:
+            fail("the bed's use said nothing on screen: the widest white line in the message band is %d pixels "
+                 "(%s)" % (wide, shot))
+        return wide
+
+    time.sleep(1.5)
+    wide = settled(shot, said)
+    time.sleep(1.5)
+    return wide
 
 
 def barn_leg(run, work):
@@ -1068,7 +1119,16 @@ def barn_leg(run, work):
 
     time.sleep(2)
     opened = settled(shot, lambda w, h, rows: door_open(w, h, rows))
-    key("Up", hold=1.5)  # through the doorway, up to the chest
+    # the door's use leaves the hero before it, facing east: through the doorway, north to the
+    # bed along the north wall
+    key("Up", hold=1.6)
+    key("Left", hold=0.85)
+    key("Up", hold=1.8)
+    time.sleep(1)
+    slept = bed_step(run, work)
+    key("Left", hold=1.7)  # round, south, back to the line of the chest by the door
+    key("Up", hold=2.5)
+    key("Left", hold=0.85)  # east: the chest ahead
     time.sleep(1)
     check_focus_name(run, os.path.join(work, "chest_name.xwd"), "Chest")
     key("Control_L")
@@ -1082,7 +1142,7 @@ def barn_leg(run, work):
     time.sleep(1.5)
     key("Delete", hold=0.9)  # a step aside from the chest
     time.sleep(0.5)
-    return cells, glyphs, (closed, opened)
+    return cells, glyphs, (closed, opened), slept
 
 
 def focus_bar(run, path):
@@ -1168,8 +1228,8 @@ def loft_leg(run, work):
     at the hero there; a step on, a turn towards it, the sword drawn (SPACE), the fight until its
     death cry (fight_crawler); the sword put away. The action key opens the loft's chest (the hero
     turning left a little until its name is in focus and its grid shows), takes Aldo's tools,
-    ESCAPE shuts it; a turn round, a walk off the loft's south edge down to the barn floor and a
-    turn east, towards the back opening. Gives the blows and turns of the fight."""
+    ESCAPE shuts it; down the ladder (down_the_ladder), facing east at its foot. Gives the blows and
+    turns of the fight."""
     key("Tab")
     time.sleep(1.5)
     key("Control_L")  # the sword, first in the inventory, is equipped
@@ -1217,13 +1277,30 @@ def loft_leg(run, work):
     time.sleep(1)
     key("Escape")
     time.sleep(2)
-    key("Left", hold=1.8)  # round, facing the loft's south edge
-    time.sleep(0.5)
-    key("Up", hold=2.8)  # over the edge, down to the floor and a little on, clear of the ladder
-    time.sleep(1.5)
-    key("Left", hold=0.85)  # east
-    time.sleep(0.5)
+    down_the_ladder(run, work)
     return blows, turns
+
+
+def down_the_ladder(run, work):
+    """From the loft's chest (its use leaves the hero before it, facing north) a turn round to the
+    ladder's top and a few steps to it, its name in focus: the action key mounts it and Down takes
+    him down its rungs to its foot, facing it (the screen shows the barn's floor as from the loft,
+    so the ladder's last state, left at its foot, is read from the log); a turn right, east,
+    towards the back opening."""
+    key("Left", hold=2.0)
+    key("Up", hold=0.6)
+    time.sleep(1)
+    check_focus_name(run, os.path.join(work, "ladder.xwd"), "Ladder")
+    left = mob_log(run, r"U:MI:Set State to -1")
+    key("Control_L")
+    time.sleep(2)
+    key("Down", hold=2.2)  # four rungs down and off at the foot
+    time.sleep(0.5)
+    if mob_log(run, r"U:MI:Set State to -1") <= left:
+        screenshot(os.path.join(work, "ladder_down.xwd"))
+        fail("the action key and Down did not take the hero down the ladder to its foot")
+    key("Right", hold=0.85)
+    time.sleep(0.5)
 
 
 def tools_step(run, work):
@@ -1403,7 +1480,7 @@ def main():
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")
     time.sleep(2)
-    chest_cells, chest_glyphs, (door_closed, door_opened) = barn_leg(run, work)
+    chest_cells, chest_glyphs, (door_closed, door_opened), slept = barn_leg(run, work)
     blows, turns = loft_leg(run, work)
     # on east through the back opening into the trigger back
     walk_until(run, r"Level changed suucessfully", 2, 25)
@@ -1496,6 +1573,17 @@ def main():
         if topic_status_of(d) != [LOG_SUCCESS]:
             fail("slot %d: the topic's status is %r, not done (%d)" % (n, topic_status_of(d), LOG_SUCCESS))
     fought = script_vars(d2, "CRAWLERFIGHTSTEPS", "CRAWLERFLEESTEPS")
+    for n, d in enumerate((d1, d2), 1):
+        day, hour, minute = clock_of(d)
+        nights = script_vars(d, "BEDSLEEPS").get("BEDSLEEPS")
+        if day != 1 or not BED_WAKE_HOUR <= hour < BED_WAKE_HOUR + 2 or nights != 1:
+            fail("slot %d: the clock stands at day %s %s:%02d after %s nights on the bed, not the morning after the "
+                 "first day (%d o'clock and a little on) after one" % (n, day, hour, minute or 0, nights, BED_WAKE_HOUR))
+        x, _, z = aldo_place(d)
+        if abs(x - WP_ALDO_FIELD[0]) > 200 or abs(z - WP_ALDO_FIELD[1]) > 200:
+            fail("slot %d: at %d:%02d Aldo stands at (%.0f, %.0f), not at his field %s where his routine keeps him "
+                 "from %d to %d" % (n, hour, minute or 0, x, z, WP_ALDO_FIELD, ALDO_DAY[0], ALDO_DAY[1]))
+    clock, aldo = clock_of(d1), aldo_place(d1)
     for d in (d1, d2):
         villagers, table = world_life_of(d)
         if any(n != 1 for n in villagers.values()):
@@ -1540,7 +1628,10 @@ def main():
                 "turns) until its death cry; both slots hold it dead after %s fight and %s flight steps"
                 % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"]))
     quest[7] = ("the loft's chest opened by the action key on its name in focus, Aldo's tools taken, Escape shut "
-                "it; both slots hold it empty")
+                "it; both slots hold it empty; down the ladder by the keys: a turn to its top, its name in focus, "
+                "the action key and Down to its foot; on the way in, the bed by the barn's north wall, its name in focus: the action key "
+                "laid the hero on it, \"You sleep until the morning.\" on screen (%d pixels wide), he woke standing; both slots hold one night slept and the clock at day %d %d:%02d, Aldo at his field "
+                "(%.0f, %.0f) as his routine keeps him by day" % ((slept, ) + clock + (aldo[0], aldo[2])))
     quest[8] = ("the walk back to Aldo (%d steps towards him), the action key and the choice keys: \"Here are your "
                 "tools.\", his pay and the farewell; the journal's current tasks empty and its done tasks listing "
                 "\"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots hold the topic done "
