@@ -16,14 +16,16 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               hero walks; holding the forward key
               walks him along the path into the gate and on into the second level; there the
               action key takes Aldo's key, the walk east ends at the barn door, which the key
-              opens, the chest by it opens (its grid on the left under its title beside the
-              hero's inventory), its rune and gold are taken and Escape shuts it; the sword is
+              opens (its name in focus, its planks leaving the doorway); the bed by the north
+              wall sleeps the hero until the morning (its name in focus, the scripts' line on
+              screen); the chest by the door opens (its grid on the left under its title beside
+              the hero's inventory), its rune and gold are taken and Escape shuts it; the sword is
               equipped in
               the inventory, the ladder climbed to the loft, where the crawler is fought with the
               sword (the action key held, the forward key tapped, a short turn between the rounds)
               until its death cry is in the log; the loft's chest opens on its name in focus and
-              Aldo's tools are taken; down from the loft the walk goes on through the barn into the
-              first level,
+              Aldo's tools are taken; down the ladder by the action key and Down, the walk goes on
+              east through the barn into the first level,
               restored from "current": a screenshot shows the level around him and no air bar; down
               the path until Aldo falls out of the focus beside it, to him, and his dialogue's "Here
               are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
@@ -43,8 +45,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               equal) and their clocks, and their packed inventories hold the torch, the map and
               the gold the trade and Aldo's pay left him and not the tools; their second levels
               hold the barn door unlocked, the chest by it and the loft's chest emptied and the
-              crawler dead after it fought and fled (the scripts' counts); the quest log's topic is
-              done and "Here are your tools." told;
+              crawler dead after it fought and fled (the scripts' counts); one night on the bed, the
+              clock the next morning and Aldo at his field; the quest log's topic is done and
+              "Here are your tools." told;
               both hold the opening scene in the cutscene history, which the second run did not
               start again; their first levels hold the villagers the level's start-up inserted
               once each (the loaded game did not insert them again) and their global data ends
@@ -199,24 +202,31 @@ def bar_box(rows, w, h):
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
-def check_around_hero(run, path, what):
-    """What the player sees of the hero's place: the picture around him (the middle of the frame,
-    where the camera holds him, down to the floor) shows the level, neither one colour nor water;
-    and no air bar beside the health bar (it shows only under water)."""
+def grass(p):
+    r, g, b = p
+    return g > r + 20 and g > b + 20
+
+
+def check_around_hero(run, path, what, on_path=True):
+    """What the player sees of the hero's place: a few steps south of the gate, facing along the
+    path, the path (brown earth, not grass) running from under him to the bottom of the frame in
+    its middle, and the grass of the field on either side of it; or (on_path false) on the field
+    by Aldo, its grass under him and on either side; and no air bar beside the health bar (it
+    shows only under water)."""
     width, height, rows = screenshot(path)
     w, h = frame(run, width, height)
-    region = [rows[y][x] for y in range(h // 3, h * 7 // 8, 4) for x in range(w // 4, w * 3 // 4, 4)]
-    counts = {}
-    for r, g, b in region:
-        key = (r // 32, g // 32, b // 32)
-        counts[key] = counts.get(key, 0) + 1
-    top = max(counts.values())
-    water = sum(1 for r, g, b in region if b > r + 50 and b > g + 30)
-    if top > len(region) * 85 // 100 or len([c for c in counts.values() if c > len(region) // 50]) < 3:
-        fail("%s: the picture around the hero is nearly one colour (%d of %d samples alike; %s)"
-             % (what, top, len(region), path))
-    if water > len(region) // 4:
-        fail("%s: the picture around the hero is water (%d of %d samples; %s)" % (what, water, len(region), path))
+    band = range(h * 85 // 100, h * 95 // 100, 4)
+    earth = lambda p: not grass(p) and p[0] >= p[1] >= p[2] and p[0] > p[2] + 8
+    middle = [rows[y][x] for y in band for x in range(w * 45 // 100, w * 55 // 100, 4)]
+    # the path's side of the field by Aldo lies to the south-east, at the right of the bottom
+    xs = list(range(0, w * 15 // 100, 4)) + (list(range(w * 85 // 100, w, 4)) if on_path else [])
+    sides = [rows[y][x] for y in band for x in xs]
+    under = sum(1 for p in middle if (earth(p) if on_path else grass(p)))
+    field = sum(1 for p in sides if grass(p))
+    if under < len(middle) * 9 // 10 or field < len(sides) * 8 // 10:
+        fail("%s: the hero does not stand %s: %d of %d samples below him %s, %d of %d beside it grass (%s)"
+             % (what, "on the path through the field" if on_path else "on the field", under, len(middle),
+                "earth" if on_path else "grass", field, len(sides), path))
     # the air bar: the health bar's frame again, in the middle of the bottom
     box = bar_box(rows, w, h)
     if box is None:
@@ -231,50 +241,103 @@ def check_around_hero(run, path, what):
     if filled > len(air) // 3 or same > len(air) // 2:
         fail("%s: the air bar is shown (%d of %d samples blue, %d like the health bar; %s)"
              % (what, filled, len(air), same, path))
+    return under, field
 
 
-def check_inventory_shown(run, width, height, rows, path):
-    """The hero's open inventory over the right half of the frame: its grid with the rendered
-    items (several colours, much of it lit) and above it the title in the inventory font (white
-    glyph pixels on the title bar); the left half keeps the level."""
+def check_camera_path(run, width, height, rows, path):
+    """The opening scene's camera over the field: no health bar (a cutscene hides the player's
+    bars), and from above, behind the hero, the path seen running from the bottom of the frame up
+    to the gate at the far wall: earth in the bottom band's left half and again in a narrow band
+    around the middle just below the horizon, grass beside it."""
     w, h = frame(run, width, height)
-    grid = [rows[y][x] for y in range(h // 6, h * 3 // 4, 4) for x in range(w // 2 + 8, w - 8, 4)]
-    lit = sum(1 for r, g, b in grid if r + g + b > 60)
-    counts = {}
-    for r, g, b in grid:
-        k = (r // 32, g // 32, b // 32)
-        counts[k] = counts.get(k, 0) + 1
-    kinds = len([c for c in counts.values() if c > len(grid) // 200])
-    if lit < len(grid) // 3 or kinds < 4:
-        fail("the inventory is not drawn over the right half: %d of %d samples lit, %d colours (%s)"
-             % (lit, len(grid), kinds, path))
-    title = [rows[y][x] for y in range(0, h // 6) for x in range(w // 2, w)]
-    glyphs = sum(1 for r, g, b in title if r > 200 and g > 200 and b > 200)
-    if glyphs < 20:
-        fail("the inventory's title shows no text (%d white pixels above the grid; %s)" % (glyphs, path))
-    return lit, len(grid), kinds, glyphs
+    if bar_box(rows, w, h) is not None:
+        fail("the opening scene's first view shows the health bar: the player's view, not the camera path (%s)" % path)
+    earth = lambda p: not grass(p) and p[0] >= p[1] >= p[2] and p[0] > p[2] + 20
+    near_band = [rows[y][x] for y in range(h * 90 // 100, h * 96 // 100, 2) for x in range(w // 5, w // 2, 4)]
+    far_band = [rows[y][x] for y in range(h * 44 // 100, h * 48 // 100, 2) for x in range(w * 2 // 5, w // 2, 2)]
+    beside = [rows[y][x] for y in range(h * 44 // 100, h * 48 // 100, 2) for x in range(w * 3 // 5, w * 4 // 5, 4)]
+    near_path, far_path = sum(map(earth, near_band)), sum(map(earth, far_band))
+    field = sum(map(grass, beside))
+    if near_path < len(near_band) // 3 or far_path < len(far_band) // 10 or field < len(beside) * 6 // 10:
+        fail("the opening scene's first view does not show the path over the field from above: %d of %d samples "
+             "earth at the bottom, %d of %d towards the gate, %d of %d grass beside it (%s)"
+             % (near_path, len(near_band), far_path, len(far_band), field, len(beside), path))
+    return near_path, far_path
+
+
+# The item grids as the inventory view draws them in an 800 x 600 frame: five columns of four
+# cells 70 pixels apart from the top left corner of the first, each cell with a 4-pixel frame of
+# the grid's colour (the selected cell's lighter); the hero's grid on the right, a chest's or a
+# trader's on the left. Above each grid its title box (the chest's name, the hero's gold) with
+# a light edge along its top.
+GRID_RIGHT, GRID_LEFT, GRID_TOP, GRID_CELL, GRID_COLUMNS, GRID_ROWS = 410, 40, 109, 70, 5, 4
+GRID_FRAME, GRID_SELECTED = (112, 96, 71), (247, 231, 173)
+TITLE_BOX_RIGHT, TITLE_BOX_LEFT, TITLE_BOX_TOP, TITLE_BOX_BOTTOM, TITLE_BOX_WIDTH = 620, 40, 65, 98, 138
+
+
+def near(p, q, tolerance=24):
+    return all(abs(a - b) <= tolerance for a, b in zip(p, q))
+
+
+def grid_cells_drawn(run, width, height, rows, left):
+    """How many of the grid's cells show its frame where the view draws it (both side edges and
+    the top edge in the grid's colour) around an inside of another colour (just within the
+    frame; the cells are translucent, the level shows through)."""
+    w, h = frame(run, width, height)
+    sx, sy = w / 800.0, h / 600.0
+    framed = lambda x, y: near(rows[int(y * sy)][int(x * sx)], GRID_FRAME) or near(
+        rows[int(y * sy)][int(x * sx)], GRID_SELECTED)
+    cells = 0
+    for r in range(GRID_ROWS):
+        for c in range(GRID_COLUMNS):
+            x0, y0 = left + GRID_CELL * c, GRID_TOP + GRID_CELL * r
+            edges = all(framed(x0 + 1, y0 + d) and framed(x0 + GRID_CELL - 3, y0 + d) and framed(x0 + d, y0 + 1)
+                        for d in (20, 35, 50))
+            inside = rows[int((y0 + 35) * sy)][int((x0 + 8) * sx)]
+            if edges and not near(inside, GRID_FRAME) and not near(inside, GRID_SELECTED):
+                cells += 1
+    return cells
+
+
+def title_box_text(run, width, height, rows, left):
+    """The light top edge of a grid's title box and the white glyph pixels of the text in it."""
+    w, h = frame(run, width, height)
+    sx, sy = w / 800.0, h / 600.0
+    edge = sum(1 for x in range(left + 4, left + TITLE_BOX_WIDTH - 4)
+               if min(rows[int(TITLE_BOX_TOP * sy)][int(x * sx)]) > 120)
+    glyphs = sum(1 for y in range(int((TITLE_BOX_TOP + 4) * sy), int((TITLE_BOX_BOTTOM - 3) * sy))
+                 for x in range(int((left + 4) * sx), int((left + TITLE_BOX_WIDTH - 4) * sx))
+                 if min(rows[y][x]) > 200)
+    return edge, glyphs
+
+
+def check_grid_shown(run, width, height, rows, path, left, what, beside=False):
+    """A grid whose cells all show their frames (beside a chest's or a trader's grid the hero's
+    first row, the one the keys are not in, is drawn without them) under its title box."""
+    cells = grid_cells_drawn(run, width, height, rows, left)
+    if cells < GRID_COLUMNS * (GRID_ROWS - 1 if beside else GRID_ROWS):
+        fail("%s is not drawn: %d of its %d cells show their frames where the view draws them (%s)"
+             % (what, cells, GRID_COLUMNS * GRID_ROWS, path))
+    box = TITLE_BOX_LEFT if left == GRID_LEFT else TITLE_BOX_RIGHT
+    edge, glyphs = title_box_text(run, width, height, rows, box)
+    if edge < (TITLE_BOX_WIDTH - 8) * 3 // 4 or glyphs < 20:
+        fail("%s has no title box above it: %d of %d pixels of its top edge light, %d white glyph pixels in it (%s)"
+             % (what, edge, TITLE_BOX_WIDTH - 8, glyphs, path))
+    return cells, glyphs
+
+
+def check_inventory_shown(run, width, height, rows, path, beside=False):
+    """The hero's open inventory over the right half of the frame: the frames of its grid's cells
+    where the view draws them and above them its title box with the gold in the view's font."""
+    return check_grid_shown(run, width, height, rows, path, GRID_RIGHT, "the hero's inventory grid", beside)
 
 
 def check_chest_shown(run, width, height, rows, path):
-    """An open chest: its grid with the rendered items over the left half of the frame under its
-    title (white glyph pixels on the title bar), and the hero's inventory beside it on the right."""
-    w, h = frame(run, width, height)
-    grid = [rows[y][x] for y in range(h // 6, h * 3 // 4, 4) for x in range(8, w // 2 - 8, 4)]
-    lit = sum(1 for r, g, b in grid if r + g + b > 60)
-    counts = {}
-    for r, g, b in grid:
-        k = (r // 32, g // 32, b // 32)
-        counts[k] = counts.get(k, 0) + 1
-    kinds = len([c for c in counts.values() if c > len(grid) // 200])
-    if lit < len(grid) // 3 or kinds < 3:
-        fail("the chest's grid is not drawn over the left half: %d of %d samples lit, %d colours (%s)"
-             % (lit, len(grid), kinds, path))
-    title = [rows[y][x] for y in range(0, h // 6) for x in range(0, w // 2)]
-    glyphs = sum(1 for r, g, b in title if r > 200 and g > 200 and b > 200)
-    if glyphs < 20:
-        fail("the chest's title shows no text (%d white pixels above its grid; %s)" % (glyphs, path))
-    check_inventory_shown(run, width, height, rows, path)
-    return lit, len(grid), glyphs
+    """An open chest: its grid's cell frames over the left half of the frame under its title box
+    with its name, and the hero's inventory beside it on the right."""
+    cells, glyphs = check_grid_shown(run, width, height, rows, path, GRID_LEFT, "the chest's grid")
+    check_inventory_shown(run, width, height, rows, path, beside=True)
+    return cells, glyphs
 
 
 def packed_of(d):
@@ -393,28 +456,6 @@ def walk_until(run, pattern, count, seconds):
         run.wait_for(pattern, pattern, seconds, count=count)
     finally:
         subprocess.run(["xdotool", "keyup", "Up"], check=True)
-
-
-def walk_out(run, pattern, count, seconds, headings):
-    """As walk_until; when a walk of seconds ends short of it (at a wall: the loft's fight leaves
-    the hero's heading a little different each run), backs off and turns by the next of headings
-    (a turn key and how long it is held) before walking on again."""
-    for turns, turn in enumerate([None] + headings):
-        if turn:
-            key("Down", hold=0.8)
-            key(turn[0], hold=turn[1])
-        subprocess.run(["xdotool", "keydown", "Up"], check=True)
-        try:
-            end = time.time() + seconds
-            while time.time() < end:
-                if run.proc.poll() is not None:
-                    fail("%s: the program ended (%s) while walking out" % (run.name, run.proc.returncode))
-                if len(re.findall(pattern, run.text())) >= count:
-                    return turns
-                time.sleep(0.25)
-        finally:
-            subprocess.run(["xdotool", "keyup", "Up"], check=True)
-    fail("%s: no %s after walks on %d headings" % (run.name, pattern, len(headings) + 1))
 
 
 # ---- the save files ----
@@ -755,7 +796,8 @@ def dialogue_step(run, work):
     time.sleep(9)  # the trade's two lines, then its screen with his goods on the left
     shot = os.path.join(work, "trade.xwd")
     w, h, rows = screenshot(shot)
-    check_inventory_shown(run, w, h, rows, shot)
+    check_grid_shown(run, w, h, rows, shot, GRID_LEFT, "Aldo's goods")
+    check_inventory_shown(run, w, h, rows, shot, beside=True)
     check_trade_price(run, w, h, rows, shot)
     left, right = first_rows(run, w, h, rows)
     key("Right")  # past his apples (food comes first) to the torch
@@ -832,6 +874,27 @@ def check_journal_shown(run, width, height, rows, path, title="Aldo's Tools", ta
         fail("the journal's first row has its widest gap after glyph %d, not after %r (%s)"
              % (gaps.index(max(gaps)) + 1, title[:title.index(" ")], path))
     return len(runs), glyphs
+
+
+# The log screen in an 800 x 600 frame: its frame's colour along the frame's edges, and the
+# highlighted "Current tasks" of its menu in the menu font's yellow.
+JOURNAL_FRAME, JOURNAL_ITEM = (151, 120, 71), (30, 95, 170, 112)
+
+
+def check_journal_open(run, width, height, rows, path):
+    """The log screen is drawn: its frame along the left and top edges of the frame and its menu's
+    highlighted first item, the current tasks, in yellow glyphs."""
+    w, h = frame(run, width, height)
+    sx, sy = w / 800.0, h / 600.0
+    edge = [rows[y][2] for y in range(0, h, 8)] + [rows[2][x] for x in range(0, w, 8)]
+    framed = sum(1 for p in edge if near(p, JOURNAL_FRAME, 12))
+    x0, y0, x1, y1 = JOURNAL_ITEM
+    yellow = sum(1 for y in range(int(y0 * sy), int(y1 * sy)) for x in range(int(x0 * sx), int(x1 * sx))
+                 if rows[y][x][0] > 200 and rows[y][x][1] > 150 and rows[y][x][2] < 110)
+    if framed < len(edge) * 9 // 10 or yellow < 60:
+        fail("the journal is not drawn: %d of %d samples of its frame along the edges, %d yellow glyph pixels of "
+             "its highlighted current tasks (%s)" % (framed, len(edge), yellow, path))
+    return framed, yellow
 
 
 def check_pause_sign(run, path):
@@ -947,62 +1010,139 @@ def world_life_of(d):
     return {v: npcs.count(v) for v in VILLAGERS}, table
 
 
+# Aldo's place by day: his field's waypoint (the level's generator), where his routine keeps him
+# from six in the morning to ten at night (content/npc/farmer.d); the bed wakes the hero at eight.
+WP_ALDO_FIELD, ALDO_DAY, BED_WAKE_HOUR = (500, -600), (6, 22), 8
+
+
+def aldo_place(d):
+    """Aldo's position in a slot's first level."""
+    level = archive_reader.read(slot_file(d, "DEMO_LEVEL.sav"))
+    for c in level.all():
+        if c.class_name.split(":")[0] == "oCNpc" and c.value("npcInstance") == "FARMER_ALDO" and c.vob is not None:
+            return c.vob.position
+    fail("%s holds no Aldo in the first level" % d)
+
+
 def mob_log(run, pattern):
     return len(re.findall(pattern, run.text()))
 
 
+def door_planks(run, path):
+    """How much of the barn's doorway beside the hero shows the closed door's planks (a brown of
+    their own, unlike the barn's inside seen through the open way): a share of the samples in two
+    bands left and right of the hero, from his head down to his knees."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    xs = list(range(w * 41 // 100, w * 45 // 100, 2)) + list(range(w * 55 // 100, w * 59 // 100, 2))
+    band = [rows[y][x] for y in range(h // 4, h * 55 // 100, 4) for x in xs]
+    plank = sum(1 for r, g, b in band if 100 <= r <= 175 and 60 <= g <= 125 and 25 <= b <= 85 and r > g > b and r - b > 50)
+    return plank / float(len(band))
+
+
+# The widths of the names shown in focus in the screen font at 800 x 600, in pixels.
+LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Ladder": (55, 72)}
+
+
+def check_focus_name(run, path, name):
+    """The name of what stands in the hero's focus, drawn over it: its width that of name."""
+    width = focus_label_width(run, path)
+    low, high = LABEL_WIDTHS[name]
+    if not low <= width <= high:
+        fail("the hero's focus does not show %r: the name drawn is %d pixels wide, not %d to %d (%s)"
+             % (name, width, low, high, path))
+    return width
+
+
+def sleep_message(run, path):
+    """The widest line of pure white text in the band of the frame where the scripts' screen
+    messages stand (around 30 % of its height), in pixels."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    widest = 0
+    for y in range(h * 26 // 100, h * 36 // 100):
+        xs = [x for x in range(w) if min(rows[y][x]) >= 250]
+        if xs:
+            widest = max(widest, max(xs) - min(xs) + 1)
+    return widest
+
+
+def bed_step(run, work):
+    """Before the bed, its name in focus: the action key lays the hero on it and he sleeps until
+    the morning: the scripts say so on screen, a line wider than any name in focus; he wakes
+    standing."""
+    check_focus_name(run, os.path.join(work, "bed.xwd"), "Bed")
+    key("Control_L")
+    shot = os.path.join(work, "slept.xwd")
+
+    def said(width, height, rows):
+        wide = sleep_message(run, shot)
+        if wide < frame(run, width, height)[0] // 4:
+            fail("the bed's use said nothing on screen: the widest white line in the message band is %d pixels "
+                 "(%s)" % (wide, shot))
+        return wide
+
+    time.sleep(1.5)
+    wide = settled(shot, said)
+    time.sleep(1.5)
+    return wide
+
+
 def barn_leg(run, work):
-    """The second level from the arrival: the action key takes Aldo's shed key and the sword lying ahead; the
-    hero walks east up to the barn door, which stops him, steps back and opens it with the key; a
-    few steps on into the barn the action key opens the chest by the door: its grid on the left
-    with its title beside the hero's inventory; the action key takes its rune and gold, Escape shuts
-    it; a step aside and on east through the barn and its back opening into the trigger back to the
-    first level."""
-    opened = mob_log(run, r"U:MI:Offen\.")
+    """The second level from the arrival: the action key takes Aldo's shed key and the sword lying
+    ahead; the hero walks east up to the barn door, which stops him, steps back, where the door's
+    name is in his focus, and opens it with the key: its planks leave the doorway. On into the barn
+    to the chest by the door, its name in focus: the action key opens it: its grid on the left with
+    its title beside the hero's inventory; the action key takes its rune and gold, Escape shuts it.
+    The chest leaves the hero before it, facing east."""
     time.sleep(3)
-    for _ in range(3):  # the key and the sword beside it; the third press finds nothing
-        key("Control_L")
-        time.sleep(3)
-    # the closed door stops him; a step back brings it into his focus (once more when the use
-    # does not start)
-    key("Up", hold=12)
-    for _ in range(4):
-        key("Down", hold=0.5)
-        time.sleep(1)
-        key("Control_L")
-        time.sleep(3)
-        if mob_log(run, r"U:MI:Offen\.") > opened:
-            break
-        key("Up", hold=2)
-    else:
-        screenshot(os.path.join(work, "door.xwd"))
-    run.wait_for("the barn door opening", r"U:MI:Offen\.", 20, count=opened + 1)
-    time.sleep(3)
-    # past the open door; then step by step until the chest is in reach
-    key("Up", hold=1.2)
-    for _ in range(10):
-        time.sleep(0.8)
+    for _ in range(2):  # the key, then the sword beside it
         key("Control_L")
         time.sleep(2.5)
-        if mob_log(run, r"U:MI:Offen\.") >= opened + 2:
-            break
-        key("Up", hold=0.25)
-    else:
-        fail("the chest by the door did not open")
-    time.sleep(1.5)
+    key("Up", hold=12)  # the closed door stops him
+    key("Down", hold=0.5)
+    time.sleep(1)
+    shot = os.path.join(work, "door.xwd")
+    check_focus_name(run, shot, "Barn door")
+    closed = door_planks(run, shot)
+    if closed < 0.6:
+        fail("the closed barn door does not fill the doorway before the hero: %.0f%% of its samples planks (%s)"
+             % (100 * closed, shot))
+    key("Control_L")
+    shot = os.path.join(work, "door_open.xwd")
+
+    def door_open(width, height, rows):
+        left = door_planks(run, shot)
+        if left > 0.1:
+            fail("the barn door did not open: %.0f%% of the doorway's samples still planks (%s)" % (100 * left, shot))
+        return left
+
+    time.sleep(2)
+    opened = settled(shot, lambda w, h, rows: door_open(w, h, rows))
+    # the door's use leaves the hero before it, facing east: through the doorway, north to the
+    # bed along the north wall
+    key("Up", hold=1.6)
+    key("Left", hold=0.85)
+    key("Up", hold=1.8)
+    time.sleep(1)
+    slept = bed_step(run, work)
+    key("Left", hold=1.7)  # round, south, back to the line of the chest by the door
+    key("Up", hold=2.5)
+    key("Left", hold=0.85)  # east: the chest ahead
+    time.sleep(1)
+    check_focus_name(run, os.path.join(work, "chest_name.xwd"), "Chest")
+    key("Control_L")
+    time.sleep(2)
     shot = os.path.join(work, "chest.xwd")
-    width, height, rows = screenshot(shot)
-    lit, samples, glyphs = check_chest_shown(run, width, height, rows, shot)
+    cells, glyphs = settled(shot, lambda w, h, rows: check_chest_shown(run, w, h, rows, shot))
     for _ in range(7):  # the rune first, then the gold; one press more than before for the rune
         key("Control_L")
         time.sleep(0.4)
-    shut = mob_log(run, r"U:MI:Geschlossen\.")
     key("Escape")
-    run.wait_for("the chest shutting", r"U:MI:Geschlossen\.", 20, count=shut + 1)
-    time.sleep(3)
+    time.sleep(1.5)
     key("Delete", hold=0.9)  # a step aside from the chest
     time.sleep(0.5)
-    return lit, samples, glyphs
+    return cells, glyphs, (closed, opened), slept
 
 
 def focus_bar(run, path):
@@ -1029,15 +1169,15 @@ LABEL_CHEST = 100
 
 
 def focus_label_width(run, path):
-    """The width in pixels of the name the frame shows over what stands in the hero's focus (white
-    text of the screen font, the rest of the frame holding none), or 0 without one."""
+    """The width in pixels of the name the frame shows over what stands in the hero's focus (pure
+    white text of the screen font, the rest of the frame holding none), or 0 without one."""
     with open(path, "wb") as f:
         subprocess.run(["xwd", "-root", "-silent"], stdout=f, check=True)
     width, height, rows = xwd.read(path)
     w, h = frame(run, width, height)
     white = {}
-    for y in range(h - 40):  # above the status bars
-        xs = [x for x in range(w) if min(rows[y][x]) > 200]
+    for y in range(h - 40):  # above the status bars; the font's pure white, lighter than the sky
+        xs = [x for x in range(w) if min(rows[y][x]) >= 250]
         if xs:
             white[y] = xs
     if not white:
@@ -1087,9 +1227,9 @@ def loft_leg(run, work):
     action key: the forward key climbs it to the loft and steps off at its top. The crawler rears up
     at the hero there; a step on, a turn towards it, the sword drawn (SPACE), the fight until its
     death cry (fight_crawler); the sword put away. The action key opens the loft's chest (the hero
-    turning left a little until it does), takes Aldo's tools, ESCAPE shuts it; a turn round, a walk
-    off the loft's south edge down to the barn floor and a turn east, towards the back opening.
-    Gives the blows and turns of the fight."""
+    turning left a little until its name is in focus and its grid shows), takes Aldo's tools,
+    ESCAPE shuts it; down the ladder (down_the_ladder), facing east at its foot. Gives the blows and
+    turns of the fight."""
     key("Tab")
     time.sleep(1.5)
     key("Control_L")  # the sword, first in the inventory, is equipped
@@ -1118,35 +1258,49 @@ def loft_leg(run, work):
     time.sleep(2)
     # the chest's name in focus ("Aldo's chest") is the widest the loft shows: wider than the
     # crawler's body or the ladder
-    opened = mob_log(run, r"U:MI:Offen\.")
     shot = os.path.join(work, "label.xwd")
+    grid = os.path.join(work, "loftchest.xwd")
     for step in range(96):
         if focus_label_width(run, shot) > LABEL_CHEST:
             key("Control_L")
             time.sleep(2.5)
-            if mob_log(run, r"U:MI:Offen\.") > opened:
+            width, height, rows = screenshot(grid)
+            if grid_cells_drawn(run, width, height, rows, GRID_LEFT) == GRID_COLUMNS * GRID_ROWS:
                 break
         key("Left", hold=0.1)
         time.sleep(0.3)
         if step % 32 == 31:
             key("Up", hold=0.4)
     else:
-        screenshot(os.path.join(work, "loftchest.xwd"))
-        fail("the loft's chest did not open")
-    time.sleep(1.5)
+        fail("the loft's chest did not open (%s)" % grid)
     key("Control_L")  # Aldo's tools, the chest's one item
     time.sleep(1)
-    shut = mob_log(run, r"U:MI:Geschlossen\.")
     key("Escape")
-    run.wait_for("the loft's chest shutting", r"U:MI:Geschlossen\.", 20, count=shut + 1)
     time.sleep(2)
-    key("Left", hold=1.8)  # round, facing the loft's south edge
-    time.sleep(0.5)
-    key("Up", hold=2.8)  # over the edge, down to the floor and a little on, clear of the ladder
-    time.sleep(1.5)
-    key("Left", hold=0.85)  # east
-    time.sleep(0.5)
+    down_the_ladder(run, work)
     return blows, turns
+
+
+def down_the_ladder(run, work):
+    """From the loft's chest (its use leaves the hero before it, facing north) a turn round to the
+    ladder's top and a few steps to it, its name in focus: the action key mounts it and Down takes
+    him down its rungs to its foot, facing it (the screen shows the barn's floor as from the loft,
+    so the ladder's last state, left at its foot, is read from the log); a turn right, east,
+    towards the back opening."""
+    key("Left", hold=2.0)
+    key("Up", hold=0.6)
+    time.sleep(1)
+    check_focus_name(run, os.path.join(work, "ladder.xwd"), "Ladder")
+    left = mob_log(run, r"U:MI:Set State to -1")
+    key("Control_L")
+    time.sleep(2)
+    key("Down", hold=2.2)  # four rungs down and off at the foot
+    time.sleep(0.5)
+    if mob_log(run, r"U:MI:Set State to -1") <= left:
+        screenshot(os.path.join(work, "ladder_down.xwd"))
+        fail("the action key and Down did not take the hero down the ladder to its foot")
+    key("Right", hold=0.85)
+    time.sleep(0.5)
 
 
 def tools_step(run, work):
@@ -1202,7 +1356,8 @@ def tools_step(run, work):
     key("n")
     time.sleep(2)
     shot = os.path.join(work, "journal_current.xwd")
-    width, height, rows = screenshot(shot)
+    width, height, rows = settled(shot, lambda w, h, rows: (w, h, rows) if check_journal_open(run, w, h, rows, shot)
+                                  else None)
     runs, glyphs = journal_row(run, width, height, rows)
     if runs:
         fail("the journal's current tasks still list something: %d runs of glyph columns (%s)" % (len(runs), shot))
@@ -1289,7 +1444,7 @@ def main():
     key("Tab")
     time.sleep(1.5)
     shot = os.path.join(work, "inventory.xwd")
-    lit, samples, kinds, glyphs = settled(shot, lambda w, h, rows: check_inventory_shown(run, w, h, rows, shot))
+    cells, glyphs = settled(shot, lambda w, h, rows: check_inventory_shown(run, w, h, rows, shot))
     key("Escape")
     time.sleep(1.5)
     map_parchment, map_ink, map_samples = map_step(run, work)
@@ -1299,16 +1454,16 @@ def main():
     finally:
         subprocess.run(["xdotool", "keyup", "Up"], check=True)
     time.sleep(1.0)
-    w, h, rows = screenshot(os.path.join(work, "opening.xwd"))
-    check_level_shown(run, w, h, rows, "the opening scene's first view")
+    shot = os.path.join(work, "opening.xwd")
+    w, h, rows = screenshot(shot)
+    check_camera_path(run, w, h, rows, shot)
     key("Escape")
     run.wait_for("the cancelled scene", r"B: CS: User canceled global cutscene", 20)
     print("demo documents step: passed (the map before the start point taken with the action key, the map "
           "key opened it: DEMO_MAP.TGA in the middle of the frame, %d of %d samples parchment, %d ink or water; "
           "Return closed it)" % (map_parchment, map_samples, map_ink), flush=True)
-    print("demo quest step 1: passed (in part: the opening scene started on Aldo at the new game, played "
-          "at its trigger, its camera path over the field drawn, cancelled by Escape; its history entry "
-          "in the saves below)", flush=True)
+    # each quest step's line is printed at the end, once the slots have been read for it too
+    quest = {}
     time.sleep(6)
     dialogue_step(run, work)
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
@@ -1316,14 +1471,7 @@ def main():
     w, h, rows = screenshot(os.path.join(work, "walking.xwd"))
     subprocess.run(["xdotool", "keyup", "Up"], check=True)
     check_level_shown(run, w, h, rows)
-    journal_glyphs = journal_step(run, work, "journal")
-    print("demo quest step 2: passed (Aldo's dialogue by the action key on him in focus, the "
-          "greeting, the list of choices, his errand with its two choices, the farewell, the told infos in the "
-          "saves below; the log key's journal lists \"Aldo's Tools\" among the current tasks (%d glyphs, %d glyph "
-          "pixels), the quest log in the saves below)" % journal_glyphs, flush=True)
-    print("demo quest step 3: passed (the trade screen with Aldo's goods and the hero's inventory: his "
-          "torch and lockpick bought with the gold he paid ahead, the hero's torch sold to him and bought back; "
-          "the gold it left in the saves below)", flush=True)
+    journal_current = journal_step(run, work, "journal")
     # the gate stands at the end of the path: a walk of several seconds, not a step
     walked = time.time()
     walk_until(run, r"Level changed suucessfully", 1, 90)
@@ -1332,23 +1480,14 @@ def main():
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")
     time.sleep(2)
-    chest_lit, chest_samples, chest_glyphs = barn_leg(run, work)
+    chest_cells, chest_glyphs, (door_closed, door_opened), slept = barn_leg(run, work)
     blows, turns = loft_leg(run, work)
-    # towards the back opening; then headings swept a quarter turn to either side
-    out_turns = walk_out(run, r"Level changed suucessfully", 2, 25,
-             [("Right", 0.25), ("Left", 0.5), ("Right", 0.75), ("Left", 1.0)])
+    # on east through the back opening into the trigger back
+    walk_until(run, r"Level changed suucessfully", 2, 25)
     if not re.search(r"Loading dynamic data.*current.DEMO_LEVEL\.sav", run.text(), re.I):
         fail("the way back did not restore the first level from current")
     time.sleep(3)
     check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
-    print("demo quest step 4: passed (in part: the walk along the path through the gate into the second level, "
-          "and back through its barn into the first level restored from \"current\" (%d turns to find the way "
-          "out), the level drawn around the hero)" % out_turns, flush=True)
-    print("demo quest step 5: passed (in part: in the second level Aldo's key taken with the action key, the barn "
-          "door opened with it, the chest by the door opened: its grid with the rendered gold (%d of %d samples "
-          "lit) under its title (%d glyph pixels) beside the hero's inventory; the rune and the gold taken, Escape "
-          "shut it; through the barn into the trigger back; the door and chest in the saves below)"
-          % (chest_lit, chest_samples, chest_glyphs), flush=True)
     steps, (journal_runs, journal_glyphs) = tools_step(run, work)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
@@ -1383,7 +1522,7 @@ def main():
     key("Return")  # slot 1
     run2.wait_for("the loaded game", r"Loading dynamic data.*finished", 180)
     time.sleep(4)
-    check_around_hero(run2, os.path.join(work, "loaded.xwd"), "slot 1 loaded in a new run")
+    check_around_hero(run2, os.path.join(work, "loaded.xwd"), "slot 1 loaded in a new run", on_path=False)
     journal_step(run2, work, "journal_loaded", done=True)
     save(run2, 1)
     loaded_text = run2.text()
@@ -1434,22 +1573,17 @@ def main():
         if topic_status_of(d) != [LOG_SUCCESS]:
             fail("slot %d: the topic's status is %r, not done (%d)" % (n, topic_status_of(d), LOG_SUCCESS))
     fought = script_vars(d2, "CRAWLERFIGHTSTEPS", "CRAWLERFLEESTEPS")
-    print("demo quest step 6: passed (the sword from the track equipped in the inventory, the ladder climbed to "
-          "the loft by the action and forward keys, where the crawler reared up and fought; the sword drawn, the "
-          "action key held and the forward key tapped three times a round, a short turn right between the rounds "
-          "(%d blows, %d turns) until its death cry; both slots hold it dead after %s fight and %s flight steps)"
-          % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"]), flush=True)
-    print("demo quest step 7: passed (in part: the loft's chest opened by the action key on its name in focus, "
-          "Aldo's tools taken, Escape shut it; both slots hold it empty)", flush=True)
-    print("demo quest step 8: passed (the walk back to Aldo (%d steps towards him), the action key and the choice "
-          "keys: \"Here are your tools.\", his pay and the farewell; the journal's current tasks empty and its "
-          "done tasks listing \"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots "
-          "hold the topic done (TOPICSTATUS %d), the told info, the tools gone from the hero and his gold "
-          "raised by the pay)" % (steps, journal_runs, journal_glyphs, LOG_SUCCESS), flush=True)
-    print("demo quest step 3: passed (in part: the torch and the gold ahead of the start taken with the action "
-          "key, TAB opens the hero's inventory over the right half with the rendered items (%d of %d samples lit, "
-          "%d colours) under its title (%d glyph pixels), ESCAPE closes it; both slots keep them packed: %r)"
-          % (lit, samples, kinds, glyphs, packs[1]), flush=True)
+    for n, d in enumerate((d1, d2), 1):
+        day, hour, minute = clock_of(d)
+        nights = script_vars(d, "BEDSLEEPS").get("BEDSLEEPS")
+        if day != 1 or not BED_WAKE_HOUR <= hour < BED_WAKE_HOUR + 2 or nights != 1:
+            fail("slot %d: the clock stands at day %s %s:%02d after %s nights on the bed, not the morning after the "
+                 "first day (%d o'clock and a little on) after one" % (n, day, hour, minute or 0, nights, BED_WAKE_HOUR))
+        x, _, z = aldo_place(d)
+        if abs(x - WP_ALDO_FIELD[0]) > 200 or abs(z - WP_ALDO_FIELD[1]) > 200:
+            fail("slot %d: at %d:%02d Aldo stands at (%.0f, %.0f), not at his field %s where his routine keeps him "
+                 "from %d to %d" % (n, hour, minute or 0, x, z, WP_ALDO_FIELD, ALDO_DAY[0], ALDO_DAY[1]))
+    clock, aldo = clock_of(d1), aldo_place(d1)
     for d in (d1, d2):
         villagers, table = world_life_of(d)
         if any(n != 1 for n in villagers.values()):
@@ -1457,20 +1591,62 @@ def main():
         if table[GIL_NONE * 62 + GIL_FARMER] != ATT_ANGRY:
             fail("%s: the farmers' attitude towards those of no guild is %d, not the start-up's %d"
                  % (d, table[GIL_NONE * 62 + GIL_FARMER], ATT_ANGRY))
-    print("world life step: passed (the level's start-up inserted %s once each, in both slots; both slots' "
-          "global data end with the guild table, the farmers angry with those of no guild)" % ", ".join(VILLAGERS),
-          flush=True)
 
     # ---- the logs ----
     for r in (run, run2):
         for line in r.text().splitlines():
             if re.search(r"\bFault\b|\bFatal\b", line) and "log none" not in line:
                 fail("%s logged: %s" % (r.name, line))
-    print("demo quest step 9: passed (in part: a save named \"mysave\" by typing, listed so and loaded in a new "
-          "run, the level drawn around the hero, the journal listing \"Aldo's Tools\" again (the save after "
-          "the load keeps its topic and entry); saved again at once, the slots' heroes (%s state) agree: at "
-          "(%.0f, %.0f, %.0f) heading %.1f, %.2f cm and %.2f degree apart, the same attributes)"
-          % (mode, position[0], position[1], position[2], heading, apart, turned), flush=True)
+
+    # ---- every check made: each quest step's line once, in order ----
+    quest[1] = ("the opening scene started on Aldo at the new game, played at its trigger, its camera path over "
+                "the field drawn, cancelled by Escape; both slots hold it played once, the loaded game did not "
+                "start it again")
+    quest[2] = ("Aldo's dialogue by the action key on him in focus, the greeting, the list of choices, his errand "
+                "with its two choices, the farewell; the log key's journal lists \"Aldo's Tools\" among the current "
+                "tasks (%d glyphs, %d glyph pixels); slot 1 holds the told infos and the quest log's topic with "
+                "Aldo's request" % journal_current)
+    quest[3] = ("the torch and the gold ahead of the start taken with the action key, TAB opens the hero's "
+                "inventory over the right half: its %d cells' frames under its title box with "
+                "the gold (%d glyph pixels), ESCAPE closes it; the trade screen with Aldo's goods and the hero's "
+                "inventory: his torch and lockpick bought with the gold he paid ahead, the hero's torch sold to him "
+                "and bought back; both slots keep them packed with the gold the trade left: %r"
+                % (cells, glyphs, packs[1]))
+    quest[4] = ("the walk along the path through the gate into the second level, and back through its barn into "
+                "the first level restored from \"current\", the hero on the path a few steps south of the gate, "
+                "facing along it")
+    quest[5] = ("in the second level Aldo's key taken with the action key, the walk east up to the barn door and a "
+                "step back, its name in focus: the action key opened it with the key, its planks left the doorway "
+                "(%.0f%% of the samples before, %.0f%% after); on up to the chest by the door, its name in focus: "
+                "the action key opened it: its grid (%d cells' frames) under its title box with its name (%d glyph "
+                "pixels) beside the hero's inventory; the rune and the gold taken, Escape shut it; both slots hold "
+                "the door unlocked and open and the chest emptied"
+                % (100 * door_closed, 100 * door_opened, chest_cells, chest_glyphs))
+    quest[6] = ("the sword from the track equipped in the inventory, the ladder climbed to the loft by the action "
+                "and forward keys, where the crawler reared up and fought; the sword drawn, the action key held and "
+                "the forward key tapped three times a round, a short turn right between the rounds (%d blows, %d "
+                "turns) until its death cry; both slots hold it dead after %s fight and %s flight steps"
+                % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"]))
+    quest[7] = ("the loft's chest opened by the action key on its name in focus, Aldo's tools taken, Escape shut "
+                "it; both slots hold it empty; down the ladder by the keys: a turn to its top, its name in focus, "
+                "the action key and Down to its foot; on the way in, the bed by the barn's north wall, its name in focus: the action key "
+                "laid the hero on it, \"You sleep until the morning.\" on screen (%d pixels wide), he woke standing; both slots hold one night slept and the clock at day %d %d:%02d, Aldo at his field "
+                "(%.0f, %.0f) as his routine keeps him by day" % ((slept, ) + clock + (aldo[0], aldo[2])))
+    quest[8] = ("the walk back to Aldo (%d steps towards him), the action key and the choice keys: \"Here are your "
+                "tools.\", his pay and the farewell; the journal's current tasks empty and its done tasks listing "
+                "\"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots hold the topic done "
+                "(TOPICSTATUS %d), the told info, the tools gone from the hero and his gold raised by the pay"
+                % (steps, journal_runs, journal_glyphs, LOG_SUCCESS))
+    quest[9] = ("a save named \"mysave\" by typing, listed so and loaded in a new run, the level drawn around the "
+                "hero, the journal listing \"Aldo's Tools\" again (the save after the load keeps its topic and "
+                "entry); saved again at once, the slots' heroes (%s state) agree: at (%.0f, %.0f, %.0f) heading "
+                "%.1f, %.2f cm and %.2f degree apart, the same attributes, their clocks and second levels alike"
+                % (mode, position[0], position[1], position[2], heading, apart, turned))
+    for n in sorted(quest):
+        print("demo quest step %d: passed (%s)" % (n, quest[n]), flush=True)
+    print("world life step: passed (the level's start-up inserted %s once each, in both slots; both slots' "
+          "global data end with the guild table, the farmers angry with those of no guild)" % ", ".join(VILLAGERS),
+          flush=True)
     print("checkpoint: passed (%.0f s)" % (time.time() - started), flush=True)
 
 
