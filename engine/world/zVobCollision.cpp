@@ -5,6 +5,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/world/spatial/zCollisionDetector.h"
 #include "engine/world/spatial/zCollisionObject.h"
+#include "engine/world/spatial/zCollisionObjectChar.h"
 #include "engine/world/spatial/zRigidBody.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zEventMan.h"
@@ -152,7 +153,13 @@ void zCVob::CleanupCollisionContext(zTCollisionContext& ctx) {
 }
 
 void zCVob::CheckAndResolveCollisions() {
-    if (!collDetStat && !collDetDyn) return;
+    if (!collDetStat && !collDetDyn) {
+        // A character set down without collisions would keep the floor of where it stood and hang
+        // in the air there: it measures floor, water and ceiling anew at its next step.
+        if (auto* ch = dynamic_cast<zCCollObjectCharacter*>(collisionObject))
+            if (ch->HasTranslated()) ch->MarkSpatialStateAsUninited(0);
+        return;
+    }
     zCCollisionObject* c = collisionObject;
     if (!c || !s_poCollisionDetector) return;
     zTScratchLease<zTStepScratch> scratch;

@@ -230,6 +230,24 @@ TEST_F(CharacterTest, NoFloorKeepsTheLastAndWaterWithoutGroundIsDeep) {
     EXPECT_LE(co->GetSpatialState().floorY, 150.5f - 100000) << "deep water, not a stale floor";
 }
 
+// Set past a ledge's edge with collisions off (as mob use or a script puts a character), the
+// character's floor is the one below its new place, not the ledge it was moved from.
+TEST_F(CharacterTest, MovedWithoutCollisionsItMeasuresTheFloorWhereItNowIs) {
+    AddFloor(-300, -300, 0, 300, 260); // the ledge, x < 0
+    AddFloor(0, -300, 300, 300, 0);    // the floor beyond its edge
+    zCVob* v = Character(-100, 0, 260);
+    zCCollObjectCharacter* co = Coll(v);
+    co->MarkSpatialStateAsUninited(1);
+    ASSERT_NEAR(co->GetSpatialState().floorY, 260.5f, 1e-3f);
+    v->SetCollDet(0);
+    Walk(v, zVEC3(100, 260 + 90.5f, 0));
+    EXPECT_TRUE(co->GetSpatialState().uninited) << "the ledge's floor is not kept";
+    v->SetCollDet(1);
+    Walk(v, zVEC3(100, 260 + 90.5f, 0));
+    EXPECT_FALSE(co->GetSpatialState().uninited);
+    EXPECT_NEAR(co->GetSpatialState().floorY, 0.5f, 1e-3f) << "the floor below, so it falls";
+}
+
 TEST_F(CharacterTest, SizesFromTheModel) {
     zCVob* v = Character(0, 0);
     zCCollObjectCharacter* co = Coll(v);
