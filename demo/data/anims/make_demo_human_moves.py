@@ -98,6 +98,21 @@ def swim(speed, head_down):
     return pose
 
 
+def duck_dive(name, pos, t):
+    """From the surface under it: the body tips head down and goes under by DUCK_DIVE."""
+    k = 0.5 - 0.5 * math.cos(math.pi * t)
+    p = swim(0, k)(name, pos, t)
+    if name == "BIP01":
+        (x, y, z), axis, angle = p
+        return (x, y, z - DUCK_DIVE * k), axis, angle
+    return p
+
+
+# how far the dive from the surface takes the swimmer down: his head (well above the root while
+# swimming) goes under
+DUCK_DIVE = 180
+
+
 def fall(direction):
     """Falling to the ground forward (1) or backward (-1)."""
     def pose(name, pos, k):
@@ -236,6 +251,8 @@ CLIPS = [
     ("S_FALLEN", 6, lying(1), 1, "S_FALLEN", "."),
     ("T_FALLB_2_FALLENB", 9, fall(-1), 1, "S_FALLENB", "."),
     ("S_FALLENB", 6, lying(-1), 1, "S_FALLENB", "."),
+    # from swimming at the surface under it
+    ("T_SWIM_2_DIVE", 10, duck_dive, 1, "S_DIVE", "M."),
 ]
 # the tag events of the real clips: frame within the clip, tag, arguments. The weapon moves from
 # the holster to the hand (and back) when the hand reaches the hip.
@@ -310,7 +327,7 @@ def water():
             blend("T_WALKWBL_2_SWIMB", "S_SWIMB"), blend("T_SWIMB_2_WALKWBL", "S_WALKWBL"),
             blend("T_SWIMF_2_SWIM", "S_SWIM"), blend("T_SWIM_2_SWIMF", "S_SWIMF"),
             blend("T_SWIM_2_SWIMB", "S_SWIMB"), blend("T_SWIMB_2_SWIM", "S_SWIM"),
-            blend("T_SWIM_2_DIVE", "S_DIVE"), blend("T_DIVEF_2_SWIM", "S_SWIM"),
+            blend("T_DIVEF_2_SWIM", "S_SWIM"),
             blend("T_DIVE_2_DIVEF", "S_DIVEF"), blend("T_DIVEF_2_DIVE", "S_DIVE")]
     for kind in ("WALKW", "SWIM", "DIVE"):
         for d in "LR":

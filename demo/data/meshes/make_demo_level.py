@@ -11,7 +11,8 @@ is a room of 600 x 600 x 300 (floor at y 1) whose inner faces look into the room
 shell 10 further out; its doorway in the -x wall (100 wide, 200 high) is closed at the inner wall
 by a portal whose material names the building's sector: P:HUT_OUTSIDE and P:TOWER_OUTSIDE. The
 portals face into the rooms. Around them: ledges of three heights, a stair up to a platform
-with a deep drop, two platforms with a jumpable gap, and a pool (see the constants below).
+with a deep drop, two platforms with a jumpable gap, and a pool with steps down into it (see
+the constants below).
 
 Run from anywhere: python3 demo/data/meshes/make_demo_level.py
 """
@@ -141,8 +142,11 @@ GAP_X = (1400, 1900)
 GAP_FIRST_Z, GAP_SECOND_Z = (1150, 1450), (1600, 1950)
 # The hut west of the path and the tower north-east of the start: each room's corner (x0, z0).
 BUILDINGS = [(-1300, -300), (700, 600)]
-# In the east: a pool 400 deep in place of two grass tiles, its surface 30 below the grass.
+# In the east: a pool 400 deep in place of two grass tiles, its surface 30 below the grass. Steps
+# down its north end lead into the water: the hero wades in and swims at the surface where it
+# reaches his chest; from the other edges he falls in and dives.
 POOL_X, POOL_Z, POOL_FLOOR, POOL_SURFACE = (1500, 2000), (-500, 500), -400, -30
+POOL_STEPS, POOL_STEP_RISE, POOL_STEP_RUN = 5, 40, 50
 
 
 def level():
@@ -177,6 +181,9 @@ def level():
     m.quad([(x0, y0, z1), (x0, 0, z1), (x1, 0, z1), (x1, y0, z1)], "DEMO_POOL")
     m.quad([(x0, y0, z0), (x0, 0, z0), (x0, 0, z1), (x0, y0, z1)], "DEMO_POOL")
     m.quad([(x1, y0, z0), (x1, y0, z1), (x1, 0, z1), (x1, 0, z0)], "DEMO_POOL")
+    for i in range(POOL_STEPS):
+        block(m, x0, x1, z1 - POOL_STEP_RUN * (i + 1), z1 - POOL_STEP_RUN * i, -POOL_STEP_RISE * (i + 1), "DEMO_POOL",
+              y0)
     w = POOL_SURFACE
     m.quad([(x0, w, z0), (x0, w, z1), (x1, w, z1), (x1, w, z0)], "DEMO_WATER")
     m.quad([(x0, w, z0), (x1, w, z0), (x1, w, z1), (x0, w, z1)], "DEMO_WATER")

@@ -198,7 +198,7 @@ TEST_F(WorldCompileLightTest, TheLitLevelsStayTheSameBitForBit) {
             ASSERT_EQ(w.CompileWorld(zBSP_MODE_OUTDOOR, 0.5f, 0, 0, nullptr), 1);
             const std::vector<zCVobLight*> lamps = lighttest::AddDemoLevelLamps(w);
             w.GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
-            EXPECT_EQ(lighttest::LightDigest(w.GetBspTree().GetMesh()), 6804231048875250520ull);
+            EXPECT_EQ(lighttest::LightDigest(w.GetBspTree().GetMesh()), 17264037937918102264ull);
             for (zCVobLight* l : lamps) {
                 w.RemoveVob(l);
                 l->Release();
@@ -228,7 +228,7 @@ TEST_F(WorldCompileLightTest, ATiledLevelStaysTheSameBitForBit) {
             lighttest::AddDemoLevelLamps(level.world, 3, korvad_bench::DemoLevel::kCell);
         level.world.GenerateStaticWorldLighting(zCWorld::zWLD_LIGHT_VERTLIGHT_LIGHTMAPS_HI_QUAL, nullptr);
         EXPECT_GT(zLightmapGen::GetNumLightmaps(), 100);
-        EXPECT_EQ(lighttest::LightDigest(level.world.GetBspTree().GetMesh()), 2182985862158076897ull);
+        EXPECT_EQ(lighttest::LightDigest(level.world.GetBspTree().GetMesh()), 14429862816147951297ull);
         for (zCVobLight* l : lamps) {
             level.world.RemoveVob(l);
             l->Release();

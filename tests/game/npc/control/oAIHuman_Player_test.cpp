@@ -1,8 +1,11 @@
 // The hero's control on the demo's human model in a small level of polygons: the walk cycle's
 // chain on scripted logical keys, the sprint and slow-swim overlays, Caps Lock as the slow key,
-// the ledge classes and climbs, drops and falls with their damage, water, the room tests, the
-// position resets, the camera mode by situation and the perceptions of his movement.
+// the ledge classes and climbs, drops and falls with their damage, water and the demo's pool, the
+// room tests, the position resets, the camera mode by situation and the perceptions of his
+// movement.
 #include "engine/camera/zAICamera.h"
+#include "engine/mesh/zFile3ds.h"
+#include "engine/mesh/zMesh.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/world/spatial/zCollisionDetector.h"
 #include "engine/ui/zinput.h"
@@ -14,6 +17,7 @@
 #include "tests/game/npc/control/control_fixture.h"
 #include "tests/game/npc/npc_fixture.h"
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -47,6 +51,7 @@ struct PlayerControl : npctest::NpcTest {
     std::vector<std::unique_ptr<zCVertex>> verts;
     std::vector<std::unique_ptr<zCPolygon>> polys;
     zCMaterial* water = nullptr;
+    zCMesh* levelMesh = nullptr;
     tKeys keys;
     zCInput* savedInput = nullptr;
     oCNpc* hero = nullptr;
@@ -98,6 +103,11 @@ struct PlayerControl : npctest::NpcTest {
             if (n->GetHomeWorld()) world->RemoveVob(n);
         world.reset();
         s_world = nullptr;
+        if (levelMesh) {
+            levelMesh->Release();
+            levelMesh = nullptr;
+            zCFile3DS::S_ReleaseKeptMaterials();
+        }
         polys.clear();
         verts.clear();
         water->Release();
@@ -147,6 +157,32 @@ struct PlayerControl : npctest::NpcTest {
              zVEC3(x > 0 ? -1 : 1, 0, 0));
     }
 
+    // The polygons of the demo's first level around its pool (x 1500 to 2000, z -500 to 500, the
+    // field's grass at 0), its surface of the water material as the level's compile reads it.
+    void DemoPool() {
+        std::filesystem::create_directories(root + "/MESHES");
+        std::filesystem::copy_file(testsupport::Source("demo/data/meshes/DEMO_LEVEL.3DS"),
+                                   root + "/MESHES/DEMO_LEVEL.3DS",
+                                   std::filesystem::copy_options::overwrite_existing);
+        zoptions->SetDirString(DIR_MESHES, "\\MESHES\\");
+        zFILE::FlushDirectoryCache();
+        zCMesh::S_RegisterStandardImporters();
+        levelMesh = zCMesh::Load(zSTRING("DEMO_LEVEL.3DS"));
+        ASSERT_NE(levelMesh, nullptr);
+        zCMaterial* surface = zCMaterial::SearchName(zSTRING("DEMO_WATER"));
+        ASSERT_NE(surface, nullptr);
+        surface->SetMatGroupByString(zSTRING("WATER"));
+        int added = 0;
+        for (int i = 0; i < levelMesh->numPoly; ++i) {
+            zCPolygon* poly = levelMesh->polyList[i];
+            const zTBBox3D box = poly->GetBBox3D();
+            if (box.maxs.x < 1000 || box.mins.x > 2000 || box.maxs.z < -1000 || box.mins.z > 1000) continue;
+            world->GetBspTree().AddPoly(poly);
+            ++added;
+        }
+        ASSERT_GT(added, 0);
+    }
+
     // ---- the hero ----
     // The demo's hero with his feet at (x, feetY, z), facing +z, in the world.
     void Hero(float x, float feetY, float z) {
@@ -170,6 +206,7 @@ struct PlayerControl : npctest::NpcTest {
         ztimer.frameTime = static_cast<std::uint32_t>(ms);
         for (int i = 0; i < n; ++i) {
             ztimer.totalTimeFloat += ms;
+            ++world->masterFrameCtr; // the model's node boxes are measured once a frame
             hero->DoFrameActivity();
             keys.once.clear();
         }
@@ -421,6 +458,43 @@ TEST_F(PlayerControl, FallingIntoDeepWaterDivesAndTheSurfaceSwims) {
     EXPECT_TRUE(dove) << "into the water head first";
     EXPECT_EQ(human->walkMode, C::ANI_WALKMODE_DIVE);
     EXPECT_EQ(FallDamage(), nullptr) << "water breaks the fall";
+}
+
+// The demo's pool as a player uses it: held Up walks the hero from the grass north of it down its
+// steps into the water, where he swims at the surface (not dropped in head first); the jump key dives
+// him under it; tilted up with Down and swimming on with the action key he comes up and swims again.
+TEST_F(PlayerControl, TheDemosPoolIsWadedIntoSwumAtItsSurfaceAndDivedByTheKeys) {
+    DemoPool();
+    Hero(1750, 0, 800);
+    hero->RotateWorldY(180); // facing south, the pool ahead
+    keys.held = {GAME_UP};
+    int first = -1;
+    for (int i = 0; i < 500 && first < 0; ++i) {
+        Frames(1, 20);
+        if (hero->GetBodyState() == BS_SWIM || hero->GetBodyState() == BS_DIVE) first = hero->GetBodyState();
+    }
+    EXPECT_EQ(first, BS_SWIM) << "in the water he swims at its surface";
+    // on over the deep water beyond the steps
+    for (int i = 0; i < 500 && hero->GetPositionWorld().z > 0; ++i)
+        Frames(1, 20);
+    keys.held.clear();
+    Frames(50, 20);
+    EXPECT_EQ(human->actionMode, C::ANI_ACTION_SWIM);
+    EXPECT_EQ(hero->GetBodyState(), BS_SWIM);
+    EXPECT_GT(human->headY, -30) << "his head above the surface";
+
+    keys.once = {GAME_SMOVE};
+    Frames(60, 20);
+    EXPECT_EQ(human->actionMode, C::ANI_ACTION_DIVE) << "the jump key dives him";
+    EXPECT_EQ(hero->GetBodyState(), BS_DIVE);
+    EXPECT_LT(human->headY, -30) << "under the surface";
+
+    // Down tilts his head up (Up down), the action key swims on
+    keys.held = {GAME_DOWN, GAME_ACTION};
+    for (int i = 0; i < 500 && human->actionMode != C::ANI_ACTION_SWIM; ++i)
+        Frames(1, 20);
+    EXPECT_EQ(human->actionMode, C::ANI_ACTION_SWIM) << "up at the surface again";
+    EXPECT_EQ(hero->GetBodyState(), BS_SWIM);
 }
 
 TEST_F(PlayerControl, StrafingAndJumpingBackRefuseWithoutRoom) {
