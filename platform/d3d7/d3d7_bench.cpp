@@ -4,6 +4,7 @@
 #include "platform/d3d7/d3d7_internal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -376,10 +377,11 @@ bool PlainGLLoop::DrawFrame(bool present) {
             depthWrite = int(l.depthWrite);
         }
         im->gl.Bind(GL_ARRAY_BUFFER, l.buffer);
-        const PlainGLVertex* v = nullptr; // offsets into the bound buffer
-        glVertexPointer(3, GL_FLOAT, sizeof(PlainGLVertex), &v->x);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLVertex), &v->color);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLVertex), &v->u);
+        // offsets into the bound buffer
+        const auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+        glVertexPointer(3, GL_FLOAT, sizeof(PlainGLVertex), at(offsetof(PlainGLVertex, x)));
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLVertex), at(offsetof(PlainGLVertex, color)));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLVertex), at(offsetof(PlainGLVertex, u)));
         glDrawArrays(GL_TRIANGLES, 0, l.count);
     }
     im->gl.Bind(GL_ARRAY_BUFFER, 0); // the device's arrays are in its own memory
