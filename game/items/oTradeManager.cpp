@@ -83,9 +83,7 @@ oCItemReactModule* oCTradeManager::GetModule(oCNpc* partner, oCNpc* reactor, oCI
     par->SetInstance(zSTRING("OTHER"), partner);
     par->SetInstance(zSTRING("ITEM"), item);
     if (!reactor || !item) return nullptr;
-    // through the class of this library: the character's own class lies in a library above it
-    oCVob* const reactorVob = reactor;
-    const int npcInstance = reactorVob->GetInstance();
+    const int npcInstance = reactor->GetInstance();
     for (oCItemReactModule* m = modules.GetFirst(); m; m = modules.GetNext(m))
         if (m->GetNpcInstance() == npcInstance && m->Conditions(item->GetInstance(), item->flags)) return m;
     return nullptr;
