@@ -266,7 +266,9 @@ void InstallCutsceneHooks() {
     // camera paths stop on a cutscene's stop or interrupt and hand the camera back to where it
     // was after a global cutscene
     zTCSCameraHooks path = zCCSCamera::S_GetHooks();
-    path.isGlobalCutscene = &zCCutscene::IsGlobalCutscene;
+    path.isGlobalCutscene = [](zCObject* cs) {
+        return zCCutscene::IsGlobalCutscene(static_cast<zCCutscene*>(cs));
+    };
     path.isCutsceneStopMessage = &zCEvMsgCutscene::IsCutsceneStopMessage;
     zCCSCamera::S_SetHooks(path);
 }

@@ -105,10 +105,6 @@ function(korvad_test_flags name)
   # The test sources only drive the libraries, which keep their own optimisation: -O1 and line
   # tables (enough for a backtrace) cost far less compile time than -O2 and full debug information.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1> -g1)
-  # g++ 12 takes the inlined copies of std::string that test texts are built from for reads and
-  # writes out of bounds (a known false alarm of that release)
-  target_compile_options(${name} PRIVATE
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KORVAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(CCACHE_PROGRAM)

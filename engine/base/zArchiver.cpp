@@ -2462,12 +2462,9 @@ zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
     return m->ReadNamedObjectRec(name.View(), useThis);
 }
 
-zCObject* zCArchiver::ReadObjectOfClass(zTArcName name, zCClassDef* base) {
-    m->requiredBase = base;
-    zCObject* obj =
-        m->mode == zARC_MODE_BINARY ? m->BReadObject(nullptr) : m->ReadNamedObjectRec(name.View(), nullptr);
-    m->requiredBase = nullptr;
-    // a reference gives an object read before, whatever its class
+namespace {
+// A reference gives an object read before, whatever its class: one of another class reads as null.
+zCObject* RefuseOtherClass(zCObject* obj, zCClassDef* base) {
     if (obj && base && !zCObject::CheckInheritance(base, obj->_GetClassDef())) {
         zerr.Fault("D: ARC: a reference to an object of class '" + obj->_GetClassDef()->GetClassName() +
                    "' where one of " + base->GetClassName() + " belongs; read as null");
@@ -2475,6 +2472,22 @@ zCObject* zCArchiver::ReadObjectOfClass(zTArcName name, zCClassDef* base) {
         return nullptr;
     }
     return obj;
+}
+} // namespace
+
+zCObject* zCArchiver::ReadObjectOfClass(zTArcName name, zCClassDef* base) {
+    m->requiredBase = base;
+    zCObject* obj =
+        m->mode == zARC_MODE_BINARY ? m->BReadObject(nullptr) : m->ReadNamedObjectRec(name.View(), nullptr);
+    m->requiredBase = nullptr;
+    return RefuseOtherClass(obj, base);
+}
+
+zCObject* zCArchiver::ReadObjectNextOfClass(zCClassDef* base) {
+    m->requiredBase = base;
+    zCObject* obj = m->mode == zARC_MODE_BINARY ? m->BReadObject(nullptr) : m->ReadNextObjectRec(nullptr);
+    m->requiredBase = nullptr;
+    return RefuseOtherClass(obj, base);
 }
 
 zCObject* zCArchiver::ReadObjectNext(zCObject* useThis) {

@@ -293,6 +293,8 @@ public:
     // from it (another class is refused as a class useThis cannot take).
     zCObject* ReadObjectOfClass(zTArcName name, zCClassDef* base);
     // The same for the next object, whatever its name; null when none follows in this chunk.
+    zCObject* ReadObjectNextOfClass(zCClassDef* base);
+    // The same for the next object, whatever its name; null when none follows in this chunk.
     zCObject* ReadObject(zCObject* useThis = nullptr) { return ReadObjectNext(useThis); }
 
     // Opens the next chunk (a plain chunk, an object chunk left unread, a reference or a null)

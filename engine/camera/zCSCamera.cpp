@@ -341,17 +341,17 @@ void zCCSCamera::Unarchive(zCArchiver& arc) {
         const int numPos = arc.ReadInt("numPos");
         const int numTargets = arc.ReadInt("numTargets");
         // The counts only say where the camera keys end: nothing is sized by them, and a list
-        // ends early at the first missing object.
+        // ends early at the first missing or refused object. An object of another class is never
+        // made: a path made here would keep itself alive through its own keys. The keys are the
+        // next objects in turn (a search by their empty name would come round to the first key).
         auto readList = [&](zCArray<zCCamTrj_KeyFrame*>& list, int count, int keyType) {
             const int frame = keyType == KF_TARGET ? targetTrjFOR : camTrjFOR;
             for (int i = 0; i < count; ++i) {
-                zCObject* obj = arc.ReadObject(nullptr);
+                zCObject* obj = arc.ReadObjectNextOfClass(&zCCamTrj_KeyFrame::classDef);
                 if (!obj) return false;
-                auto* key = zCObject::CheckInheritance(&zCCamTrj_KeyFrame::classDef, obj->_GetClassDef())
-                                ? static_cast<zCCamTrj_KeyFrame*>(obj)
-                                : nullptr;
-                if (!key || camKeys.Search(key) >= 0 || targetKeys.Search(key) >= 0) {
-                    zERR_WARNING("C: zCCSCamera :: Unarchive: refused an object in place of a key frame");
+                auto* key = static_cast<zCCamTrj_KeyFrame*>(obj);
+                if (camKeys.Search(key) >= 0 || targetKeys.Search(key) >= 0) {
+                    zERR_WARNING("C: zCCSCamera :: Unarchive: refused a key frame listed twice");
                     obj->Release();
                     continue;
                 }

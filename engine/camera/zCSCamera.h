@@ -17,7 +17,6 @@
 #include <cstdint>
 
 class zCCSCamera;
-class zCCutscene;
 class zCPolygon;
 
 // What the path asks of subsystems outside the world: the camera AI, the hero, the cutscenes.
@@ -34,8 +33,8 @@ struct zTCSCameraHooks {
     void (*setPlayerMovable)(int movable) = nullptr;
     // The hero (oCNpc::player), or null.
     zCVob* (*getPlayer)() = nullptr;
-    // Whether the cutscene's properties mark it global.
-    int (*isGlobalCutscene)(zCCutscene* cutscene) = nullptr;
+    // Whether the cutscene's properties mark it global (the event manager's cutscene object).
+    int (*isGlobalCutscene)(zCObject* cutscene) = nullptr;
     // Whether the message is a cutscene message that stops a camera (EV_CS_STOP, EV_CS_INTERRUPT).
     int (*isCutsceneStopMessage)(zCEventMessage* msg) = nullptr;
 };

@@ -309,7 +309,7 @@ int zCCSCamera::EV_Stop(zCCSCamera_EventMsg*) {
             }
         }
         zCEventManager* em = GetEM();
-        zCCutscene* cs = em ? em->GetCutscene() : nullptr;
+        zCObject* cs = em ? em->GetCutsceneObject() : nullptr;
         const bool globalCS = cs && s_hooks.isGlobalCutscene && s_hooks.isGlobalCutscene(cs);
         if (globalCS || !autoCamPlayerMovable || easeFromLastKey) {
             if (zCCamera::activeCam) RestoreCamState();

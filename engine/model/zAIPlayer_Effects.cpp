@@ -60,7 +60,8 @@ void zCAIPlayer::UpdateEffects() {
                 fx->Release();
             }
             ReleaseVisual(pfx);
-            if (zsndMan) zsndMan->StartHitSound(vob, 0, 3, 0, 5, nullptr);
+            // through the interface the model library knows (the manager lies above it)
+            if (zCSoundEvents* sounds = zsndMan) sounds->StartHitSound(vob, 0, 3, 0, 5, nullptr);
             splashed = true;
         }
         if (dustOnLanding) {

@@ -14,8 +14,6 @@ using namespace soundlib;
 
 namespace {
 
-constexpr float kNoPitch = -999999.0f;
-
 zCSndFX_MSS* AsMSS(zCSoundFX* sfx) {
     if (!sfx || !zCObject::CheckInheritance(&zCSndFX_MSS::classDef, sfx->_GetClassDef())) return nullptr;
     return static_cast<zCSndFX_MSS*>(sfx);

@@ -16,7 +16,7 @@ class zCParticleEmitter;
 class zCSoundFX;
 class zCVob;
 
-class zCSoundManager {
+class zCSoundManager : public zCSoundEvents {
 public:
     enum zTSndManMedium : int {
         zSND_MAN_MEDIUM_MODEL = 0,
@@ -55,12 +55,12 @@ public:
     void Init();
 
     // The report may be null. Nothing for a vob outside a world or a contact under 80 cm/s.
-    virtual void StartHitSound(zCVob* vob, int medium1, int medium2, int material1, int material2,
-                               const zCCollisionReport* report);
+    void StartHitSound(zCVob* vob, int medium1, int medium2, int material1, int material2,
+                       const zCCollisionReport* report) override;
     virtual void StartAttackSound(zCVob* vob, int attackerMedium, int targetMedium, int material1,
                                   int material2);
     // The slide sound's handle, or 0 when none was started.
-    virtual zTSoundHandle StartSlideSound(zCVob* vob, int material);
+    zTSoundHandle StartSlideSound(zCVob* vob, int material) override;
     virtual void StartDestructionSound(zCVob* vob, int material);
 
     // The two-letter code at index x 3 of the list with that id; "" when absent or too short.

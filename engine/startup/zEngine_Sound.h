@@ -7,7 +7,7 @@
 #include "engine/sound/base/zSound.h"
 
 class zCVob;
-struct zCModelAniEvent;
+class zCModelAniEvent;
 
 // Creates zsound, zmusic (the silent one with "ZNOMUSIC"; disabled while musicOn is 0) and
 // zsndMan when there are none.

@@ -111,7 +111,7 @@ void zCMenuItemText::FormatBlock() {
             pos = end == std::string::npos ? rest.size() : end;
         }
         const int width = innerView ? innerView->FontSize(zSTRING(word.c_str())) : 0;
-        if (word == "\t") word = " ";
+        if (word == "\t") word[0] = ' ';
         if (word == "\n") word.clear();
         if (word.empty() || width >= room) {
             room = kRoom;

@@ -180,7 +180,7 @@ void sysHardExit(const char* format, ...) {
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(small, sizeof small, format ? format : "", args);
+    const int n = format ? std::vsnprintf(small, sizeof small, format, args) : 0;
     va_end(args);
     std::string text;
     if (n >= static_cast<int>(sizeof small)) {

@@ -27,8 +27,8 @@ void zCAIBaseSound::CheckSlideSound(zCVob* host) {
     if (host && host->GetPhysicsEnabled() && host->rigidBody && host->rigidBody->GetIsSliding()) {
         if (!slideSoundOn) {
             slideSoundOn = 1;
-            slideSoundHandle =
-                zsndMan ? zsndMan->StartSlideSound(host, MatGroupOf(host->GetGroundPoly())) : 0;
+            zCSoundEvents* sounds = zsndMan;
+            slideSoundHandle = sounds ? sounds->StartSlideSound(host, MatGroupOf(host->GetGroundPoly())) : 0;
         } else if (zsound) {
             zsound->UpdateSound3D(slideSoundHandle);
         }
@@ -40,14 +40,15 @@ void zCAIBaseSound::CheckSlideSound(zCVob* host) {
 void zCAIBaseSound::StartDefaultCollisionSound(zCVob* host, const zCCollisionReport& report) {
     zCCollisionObject* other =
         (report.object0 && report.object0->GetClientVob() == host) ? report.object1 : report.object0;
-    if (!zsndMan || !other) return;
+    zCSoundEvents* sounds = zsndMan;
+    if (!sounds || !other) return;
     if (other->GetCollObjClass() == &zCCollObjectLevelPolys::s_oCollObjClass) {
         const auto* level = static_cast<const zCCollObjectLevelPolys*>(other);
         const zCPolygon* first = level->m_aoPolyList.IsEmpty() ? nullptr : level->m_aoPolyList[0];
-        zsndMan->StartHitSound(host, 2, 3, 99, MatGroupOf(first), &report);
+        sounds->StartHitSound(host, 2, 3, 99, MatGroupOf(first), &report);
         return;
     }
     zCVob* otherVob = other->GetClientVob();
     if (!otherVob) return;
-    if (host < otherVob || !otherVob->GetAI()) zsndMan->StartHitSound(host, 1, 1, 99, 99, &report);
+    if (host < otherVob || !otherVob->GetAI()) sounds->StartHitSound(host, 1, 1, 99, 99, &report);
 }

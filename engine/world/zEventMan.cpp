@@ -2,7 +2,6 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
-#include "engine/cutscene/zCSCutscene.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
 #include "engine/ui/zview.h"
@@ -39,13 +38,9 @@ const bool s_makerInstalled = [] {
 }();
 } // namespace
 
-zCEventManager::zCEventManager() {
-    SetCutscene(nullptr);
-}
+zCEventManager::zCEventManager() = default;
 
-zCEventManager::zCEventManager(zCVob* host) : hostVob(host) {
-    SetCutscene(nullptr);
-}
+zCEventManager::zCEventManager(zCVob* host) : hostVob(host) {}
 
 zCEventManager::~zCEventManager() {
     if (active) {
@@ -227,10 +222,22 @@ void zCEventManager::SetActive(int on) {
     }
 }
 
-void zCEventManager::SetCutscene(zCCutscene* cs) {
+namespace {
+// The cutscene library links this one, not the reverse: its class is known by name only.
+bool IsCutscene(zCObject* obj) {
+    static const zCClassDef* const cutsceneClass = zCClassDef::GetClassDef("zCCutscene");
+    return obj && cutsceneClass && zCObject::CheckInheritance(cutsceneClass, obj->_GetClassDef());
+}
+} // namespace
+
+void zCEventManager::SetCutsceneObject(zCObject* cs) {
+    if (cs && !IsCutscene(cs)) {
+        zERR_FAULT("D: EM: " + cs->_GetClassDef()->GetClassName() + " is no cutscene");
+        cs = nullptr;
+    }
     if (cs) cs->AddRef();
     // the field is cleared first: the last release may stop the cutscene, which unbinds it here
-    zCCutscene* before = cutscene;
+    zCObject* before = cutscene;
     cutscene = cs;
     if (before) before->Release();
     if (!cs)
@@ -343,9 +350,6 @@ void zCEventManager::Unarchive(zCArchiver& arc) {
     SetActive(arc.ReadBool("active"));
     zCObject* obj = arc.ReadObject("emCutscene", nullptr);
     if (cutscene) cutscene->Release();
-    // The cutscene library links this one, not the reverse: its class is known by name only.
-    static const zCClassDef* const cutsceneClass = zCClassDef::GetClassDef("zCCutscene");
-    const bool isCutscene = obj && zCObject::CheckInheritance(cutsceneClass, obj->_GetClassDef());
-    cutscene = isCutscene ? static_cast<zCCutscene*>(obj) : nullptr;
+    cutscene = IsCutscene(obj) ? obj : nullptr;
     if (obj && !cutscene) obj->Release();
 }

@@ -11,6 +11,8 @@
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 
+#include <type_traits>
+
 class zCCutscene;
 class zCEventMessage;
 class zCVob;
@@ -43,8 +45,14 @@ public:
     virtual int IsEmpty(int ignoreOverlaysAndDeleted);
     virtual int GetCutsceneMode() const { return cutscene != nullptr; }
     // Counted reference; null ends cutscene mode and turns the messages sent during it normal.
-    virtual void SetCutscene(zCCutscene* cs);
-    virtual zCCutscene* GetCutscene() const { return cutscene; }
+    // The cutscene library links this one, not the reverse: the manager holds its cutscene as the
+    // object it is, and only callers that know the cutscene's class convert (the templates are
+    // compiled where they are called).
+    template <class C = zCCutscene> void SetCutscene(std::type_identity_t<C>* cs) { SetCutsceneObject(cs); }
+    template <class C = zCCutscene> C* GetCutscene() const { return static_cast<C*>(cutscene); }
+    // The same as the object; anything that is no cutscene is refused (a fault) and ends the mode.
+    virtual void SetCutsceneObject(zCObject* cs);
+    zCObject* GetCutsceneObject() const { return cutscene; }
     virtual int IsRunning(zCEventMessage* msg);
     // Enters or leaves the list of active managers.
     virtual void SetActive(int on);
@@ -106,7 +114,7 @@ private:
 
     int cleared = 0;
     int active = 0;
-    zCCutscene* cutscene = nullptr;
+    zCObject* cutscene = nullptr;  // a zCCutscene
     zCArray<zTQueued> messageList; // one reference per message
     zCVob* hostVob = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
+#include "engine/cutscene/zCSCutscene.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 

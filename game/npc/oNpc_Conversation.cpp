@@ -14,6 +14,7 @@
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/camera/zAICamera.h"
+#include "engine/cutscene/zCSCutscene.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/sound/base/zSound.h"

@@ -8,6 +8,7 @@
 #include "engine/base/zBuffer.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
+#include "engine/cutscene/zCSCutscene.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zEventMan.h"

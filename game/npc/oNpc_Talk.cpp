@@ -10,6 +10,7 @@
 #include "game/services/oDialogueService.h"
 
 #include "engine/base/zTimer.h"
+#include "engine/cutscene/zCSCutscene.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/script/zParser.h"
 #include "engine/sound/base/zSound.h"

@@ -4,6 +4,8 @@
 #include "platform/d3d7/d3d7_internal.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -376,10 +378,11 @@ bool PlainGLLoop::DrawFrame(bool present) {
             depthWrite = int(l.depthWrite);
         }
         im->gl.Bind(GL_ARRAY_BUFFER, l.buffer);
-        const PlainGLVertex* v = nullptr; // offsets into the bound buffer
-        glVertexPointer(3, GL_FLOAT, sizeof(PlainGLVertex), &v->x);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLVertex), &v->color);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLVertex), &v->u);
+        // offsets into the bound buffer
+        const auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+        glVertexPointer(3, GL_FLOAT, sizeof(PlainGLVertex), at(offsetof(PlainGLVertex, x)));
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLVertex), at(offsetof(PlainGLVertex, color)));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLVertex), at(offsetof(PlainGLVertex, u)));
         glDrawArrays(GL_TRIANGLES, 0, l.count);
     }
     im->gl.Bind(GL_ARRAY_BUFFER, 0); // the device's arrays are in its own memory
@@ -530,10 +533,16 @@ void ApplyClipState(const d3d7impl::Core& core, const PlainGLClipDraw& d, const 
 // The clip vertices' arrays from base (client memory, or null for the bound buffer's offsets),
 // fogged by each vertex's w where fog is on.
 void ClipArrays(const d3d7impl::Core& core, const PlainGLClipVertex* v, bool fog) {
-    if (fog && core.fn.FogCoordPointer) core.fn.FogCoordPointer(GL_FLOAT, sizeof(PlainGLClipVertex), &v->w);
-    glVertexPointer(4, GL_FLOAT, sizeof(PlainGLClipVertex), &v->x);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainGLClipVertex), &v->color);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(PlainGLClipVertex), &v->u);
+    // as numbers: a null base gives offsets, and no member of a null pointer is taken
+    const auto at = [v](std::size_t offset) {
+        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(v) + offset);
+    };
+    constexpr int stride = sizeof(PlainGLClipVertex);
+    if (fog && core.fn.FogCoordPointer)
+        core.fn.FogCoordPointer(GL_FLOAT, stride, at(offsetof(PlainGLClipVertex, w)));
+    glVertexPointer(4, GL_FLOAT, stride, at(offsetof(PlainGLClipVertex, x)));
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(offsetof(PlainGLClipVertex, color)));
+    glTexCoordPointer(2, GL_FLOAT, stride, at(offsetof(PlainGLClipVertex, u)));
 }
 
 // The corners are in clip space already: every matrix the identity.

@@ -42,7 +42,7 @@ void PutFloat(std::string& s, double v) {
             t.pop_back();
         if (!t.empty() && t.back() == '.') t.pop_back();
     }
-    if (t == "-0") t = "0";
+    if (t == "-0") t.erase(0, 1);
     s += t;
 }
 

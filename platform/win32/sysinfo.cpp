@@ -50,7 +50,6 @@ namespace {
 
 // One suspension at a time per thread is enough for the window layer (the exit suspends the main
 // thread once); the flag a suspended thread waits on is per process.
-std::atomic<int> g_suspendedId{0};
 std::atomic<bool> g_resume{false};
 std::atomic<bool> g_inPause{false};
 std::once_flag g_installed;

@@ -135,6 +135,7 @@
 #include "tests/support/testsupport.h"
 
 #include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +145,6 @@
 #include <set>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -1092,13 +1092,21 @@ TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheD
     zFILE::FlushDirectoryCache();
     std::set<std::string> tokens = {"DIA_ALDO_HELLO_15_00", "DIA_ALDO_HELLO_03_01", "SVM_3_GREETINGS",
                                     "SVM_3_SMALLTALK01", "SVM_3_HELP", "SVM_3_GOODBYE"};
-    const std::regex named("\"((DIA|SVM)_[A-Za-z0-9_]+)\"");
     for (const auto& e : fs::recursive_directory_iterator(root + "/data/scripts")) {
         if (!e.is_regular_file() || e.path().extension() != ".d") continue;
         std::ifstream in(e.path());
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m)
-            tokens.insert((*m)[1].str());
+        // every quoted DIA_ or SVM_ name
+        for (std::size_t q = text.find('"'); q != std::string::npos; q = text.find('"', q + 1)) {
+            std::size_t end = q + 1;
+            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+                ++end;
+            const std::string name = text.substr(q + 1, end - q - 1);
+            if (end == text.size() || text[end] != '"' || name.size() < 5) continue;
+            if (name.rfind("DIA_", 0) != 0 && name.rfind("SVM_", 0) != 0) continue;
+            tokens.insert(name);
+            q = end;
+        }
     }
     auto* lib = new zCCSManager;
     lib->LibForceToLoad();

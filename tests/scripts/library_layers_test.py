@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The checks of the library layers on small fixtures: the configure's cycle check
 (korvad_check_library_layers in cmake/korvad.cmake) and scripts/library-layers' symbol, member,
-folder and include checks.
+folder, include and cast checks.
 
     library_layers_test.py <cmake> <c++ compiler>
 """
@@ -58,6 +58,18 @@ TREES = [
      {"lo": ({"lo/lo.h": '#include "hi/hi.h"', "lo/lo.cpp": "int lo() { return 1; }"}, ""),
       "hi": ({"hi/hi.h": "int hi();", "hi/hi.cpp": "int hi() { return 2; }"}, "lo")}, 1,
      "lo/lo.h: hi/hi.h"),
+    ("a cast to a class of a linked library",
+     {"lo": ({"lo/lo.h": "struct zCLo { virtual ~zCLo(); };",
+              "lo/lo.cpp": '#include "lo/lo.h"\nzCLo::~zCLo() {}'}, ""),
+      "hi": ({"hi/hi.cpp": '#include "lo/lo.h"\n#include <typeinfo>\n'
+                           "bool hi(void* p) { return static_cast<zCLo*>(p) && typeid(zCLo).name(); }"},
+             "lo")}, 0, ""),
+    # the sanitizer build's static_cast asks for the type information of the class cast to
+    ("a cast to a class of a library the caster does not link",
+     {"lo": ({"lo/lo.cpp": '#include "hi/hi.h"\nbool lo(zCObj* o) { return static_cast<zCHi*>(o) != 0; }'}, ""),
+      "hi": ({"hi/hi.h": "struct zCObj { virtual ~zCObj() {} };\nstruct zCHi : zCObj {};",
+              "hi/hi.cpp": "int hi() { return 2; }"}, "lo")}, 1,
+     "lo/lo.cpp: static_cast<zCHi*"),
     ("one folder, two libraries",
      {"a": ({"x/a.cpp": "int a() { return 1; }"}, ""), "b": ({"x/b.cpp": "int b() { return 2; }"}, "a")},
      1, "folder x holds sources of 2 libraries: a, b"),

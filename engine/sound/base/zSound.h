@@ -193,7 +193,23 @@ public:
     void SetGlobalOcclusion(float) override {}
 };
 
+class zCCollisionReport;
 class zCSoundManager;
+
+// The sound manager's plays (engine/sound/zSoundMan.h). The libraries below the sound library
+// start them through this interface, whose type information is their own: a call through the
+// manager's class would ask the linker for the sound library's.
+class zCSoundEvents {
+public:
+    // The report may be null. Nothing for a vob outside a world or a contact under 80 cm/s.
+    virtual void StartHitSound(zCVob* vob, int medium1, int medium2, int material1, int material2,
+                               const zCCollisionReport* report) = 0;
+    // The slide sound's handle, or 0 when none was started.
+    virtual zTSoundHandle StartSlideSound(zCVob* vob, int material) = 0;
+
+protected:
+    ~zCSoundEvents() = default;
+};
 
 extern zCSoundSystem* zsound;
 extern zCSoundManager* zsndMan;

@@ -575,10 +575,18 @@ bool SegmentStaysIn(const zCBspLeaf* leaf, const zCBspBase* root, const zVEC3& s
     if (!leaf->CellUnder(root)) return false;
     const zVEC3& lo = leaf->cellLo;
     const zVEC3& hi = leaf->cellHi;
+    // without branches on purpose: every test is cheap and has no side effect
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wbitwise-instead-of-logical"
+#endif
     bool inside = std::isfinite(start.x) & std::isfinite(start.y) & std::isfinite(start.z) &
                   std::isfinite(end.x) & std::isfinite(end.y) & std::isfinite(end.z);
     for (int a = 0; a < 3; ++a)
         inside &= (start[a] >= lo[a]) & (end[a] >= lo[a]) & (start[a] < hi[a]) & (end[a] < hi[a]);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     return inside;
 }
 

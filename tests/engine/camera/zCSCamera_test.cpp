@@ -290,6 +290,21 @@ TEST_F(CSCameraTest, MalformedPathsAreRefusedWithoutHarm) {
     Discard(path);
 }
 
+// A path whose second camera key is a path of its own, keyed to itself: never made, else it would
+// keep itself alive through its key. The list ends there, the path itself is kept.
+TEST_F(CSCameraTest, APathInPlaceOfAKeyIsNeverMade) {
+    const std::string data =
+        testsupport::ReadFileBytes(testsupport::Source("tests/engine/camera/data/nested_path.zen"));
+    ASSERT_NE(data.find("NESTED"), std::string::npos);
+    auto* read = static_cast<zCCSCamera*>(Read(data));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetNumCamKeys(), 1);
+    EXPECT_EQ(zCCSCamera::classDef.GetNumLivingObjects(), 1);
+    Discard(read);
+    EXPECT_EQ(zCCSCamera::classDef.GetNumLivingObjects(), 0);
+    EXPECT_EQ(zCCamTrj_KeyFrame::classDef.GetNumLivingObjects(), 0);
+}
+
 TEST_F(CSCameraTest, DrawShowsKeysWhileStoppedAndHidesThemWhilePlaying) {
     struct Sink : zCDebugLineSink {
         void Line3D(const zVEC3&, const zVEC3&, const zCOLOR& c, int) override { colors.push_back(c); }

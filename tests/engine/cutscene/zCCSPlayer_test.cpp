@@ -80,6 +80,7 @@ struct PlayerTest : ::testing::Test, testsupport::ScratchTree {
     tSession* session = nullptr;
     tManager* man = nullptr;
     zCCSPlayer* player = nullptr;
+    std::vector<tCounted*> held; // one reference each (InsertUnit)
     tActor aldo, bob;
 
     void SetUp() override {
@@ -113,6 +114,8 @@ struct PlayerTest : ::testing::Test, testsupport::ScratchTree {
     }
     void TearDown() override {
         player->ResetCutscenePlayer();
+        for (tCounted* ctx : held)
+            ctx->Release();
         player->Release();
         man->Release();
         world.SetOwnerSession(nullptr);
@@ -166,7 +169,7 @@ struct PlayerTest : ::testing::Test, testsupport::ScratchTree {
         ctx->properties->name = zSTRING(index);
         player->InsertCutscene(ctx);
         ctx->AddRoleOU(speaker);
-        ctx->Release();
+        held.push_back(ctx); // the test reads it after the player lets it go
         return ctx;
     }
     std::vector<std::string> Names() const {

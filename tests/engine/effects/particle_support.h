@@ -14,7 +14,7 @@
 namespace pfxtest {
 
 inline std::string ReadDemo(const std::string& rel) {
-    return testsupport::ReadFileBytes(std::string(KORVAD_SOURCE_DIR) + "/demo/data/scripts/system/" + rel);
+    return testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/system/" + rel));
 }
 
 struct ParticleTest : skytest::SkyTest {

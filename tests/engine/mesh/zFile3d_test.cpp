@@ -167,7 +167,8 @@ TEST_F(FileBinTest, SourceStampTellsWhetherTheSourceIsNewer) {
     EXPECT_EQ(u16(18), st.modifyDate.second);
     EXPECT_EQ(u16(20), 0);
     EXPECT_EQ(stamp.substr(22, 9), "ROCK.3DS\n");
-    EXPECT_EQ(stamp.substr(31, 17), Bytes(16, '\0') + "\n") << "empty name: zero date";
+    EXPECT_EQ(stamp.substr(31, 16), Bytes(16, '\0')) << "empty name: zero date";
+    EXPECT_EQ(stamp[47], '\n');
     EXPECT_EQ(stamp.substr(48, 16), Bytes(16, '\0')) << "a source that is not found: zero date";
 
     auto check = [&]() {

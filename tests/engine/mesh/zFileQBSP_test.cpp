@@ -3,6 +3,7 @@
 #include "engine/mesh/zFileQBSP.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -278,7 +279,7 @@ TEST_F(QuakeBspTest, LightEntitiesBecomeLightsOfTheWorld) {
 
     tBsp bsp;
     bsp.Square(0);
-    bsp.lump[0] = std::string(text) + '\0';
+    bsp.lump[0].assign(text, std::strlen(text) + 1); // with its closing zero
     tRef<zCMesh> without(Import(bsp));
     EXPECT_TRUE(s_lights.empty()) << "no world, no lights";
     alignas(8) char worldStandIn[8] = {};

@@ -77,7 +77,7 @@ struct SoundTest : ::testing::Test {
     virtual bool StartSystem() const { return true; }
 
     static std::string ReadDemo(const std::string& rel) {
-        return testsupport::ReadFileBytes(std::string(KORVAD_SOURCE_DIR) + "/demo/data/" + rel);
+        return testsupport::ReadFileBytes(testsupport::Source("demo/data/" + rel));
     }
     void Write(const std::string& rel, const std::string& bytes) {
         testsupport::ScratchTree{root}.Write(rel, bytes);

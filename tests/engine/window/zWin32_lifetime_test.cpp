@@ -57,7 +57,9 @@ TEST(WinCommandLine, AnyLengthWorks) {
     std::string line(5000, 'a');
     line += " -windowed -b";
     sysParseCommandLine(line.c_str());
-    EXPECT_EQ(sysCommandLine.ToStdString(), std::string(5000, 'a') + " -b");
+    std::string want(5000, 'a');
+    want += " -b";
+    EXPECT_EQ(sysCommandLine.ToStdString(), want);
 }
 
 TEST(WinCommandLine, CrashHandlerSwitchAnywhereInAnyCase) {

@@ -185,6 +185,15 @@ TEST_F(EventManagerTest, CutsceneModeSkipsNormalMessagesUntilItEnds) {
     zCEventManager::DoFrameActivity();
     zCEventManager::DoFrameActivity();
     EXPECT_EQ(Take(), (V{"H:j", "H:n1", "H:c3"}));
+    // Only a cutscene is taken for one: anything else is refused and ends the mode.
+    em->SetCutscene(cs);
+    auto* other = new TMsg("x");
+    em->SetCutsceneObject(other);
+    EXPECT_FALSE(em->GetCutsceneMode());
+    EXPECT_EQ(em->GetCutsceneObject(), nullptr);
+    EXPECT_EQ(other->GetRefCtr(), 1);
+    EXPECT_EQ(cs->GetRefCtr(), 1);
+    other->Release();
     cs->Release();
 }
 
