@@ -595,7 +595,8 @@ TEST_F(NetCore, WhatTheReceiverWouldRefuseIsNotSent) {
     HostedPlayer* writer = nullptr;
     HostedPlayer* reader = nullptr;
     ConnectStream(writer, reader);
-    const std::string longDir = std::string(130, 'D') + "/" + std::string(130, 'E');
+    std::string longDir(130, 'D'); // appended, not added: g++ 12 takes the sum for an overrun
+    longDir.append("/").append(130, 'E');
     tree.Write(longDir + "/F.BIN", "abc");
     zFILE::FlushDirectoryCache();
     struct Case {
