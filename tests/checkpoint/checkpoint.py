@@ -1045,9 +1045,15 @@ LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Lad
 
 
 def check_focus_name(run, path, name):
-    """The name of what stands in the hero's focus, drawn over it: its width that of name."""
-    width = focus_label_width(run, path)
+    """The name of what stands in the hero's focus, drawn over it: its width that of name. A
+    loaded machine may draw the frame that shows it a few seconds late: no key is pressed while
+    waiting."""
     low, high = LABEL_WIDTHS[name]
+    for _ in range(8):
+        width = focus_label_width(run, path)
+        if low <= width <= high:
+            break
+        time.sleep(0.5)
     if not low <= width <= high:
         fail("the hero's focus does not show %r: the name drawn is %d pixels wide, not %d to %d (%s)"
              % (name, width, low, high, path))
