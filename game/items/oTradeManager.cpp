@@ -5,7 +5,7 @@
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
 #include "game/items/oItem.h"
-#include "game/npc/oNpc.h"
+#include "game/items/oVob.h"
 
 const char* const tradeClass = "C_ITEMREACT";
 
@@ -77,10 +77,11 @@ oCTradeManager::~oCTradeManager() {
     }
 }
 
-oCItemReactModule* oCTradeManager::GetModule(oCNpc* partner, oCNpc* reactor, oCItem* item) {
+oCItemReactModule* oCTradeManager::GetModule(oCVob* partner, oCVob* reactor, oCItem* item) {
     zCParser* par = scriptParser ? scriptParser : &parser;
-    par->SetInstance(zSTRING("SELF"), reactor);
-    par->SetInstance(zSTRING("OTHER"), partner);
+    // The script instances hold the whole character, not its vob part.
+    par->SetInstance(zSTRING("SELF"), reactor ? dynamic_cast<void*>(reactor) : nullptr);
+    par->SetInstance(zSTRING("OTHER"), partner ? dynamic_cast<void*>(partner) : nullptr);
     par->SetInstance(zSTRING("ITEM"), item);
     if (!reactor || !item) return nullptr;
     const int npcInstance = reactor->GetInstance();

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class zCParser;
-class oCNpc;
+class oCVob;
 class oCItem;
 
 // The script class the modules are laid under.
@@ -59,8 +59,9 @@ public:
     oCTradeManager& operator=(const oCTradeManager&) = delete;
 
     // Binds SELF to the reactor, OTHER to the partner and ITEM to the item (left bound), then
-    // the first module of the reactor that accepts the item, or null.
-    oCItemReactModule* GetModule(oCNpc* partner, oCNpc* reactor, oCItem* item);
+    // the first module of the reactor that accepts the item, or null. The characters come as
+    // their vob base: the reactor's script instance is what the vob reports.
+    oCItemReactModule* GetModule(oCVob* partner, oCVob* reactor, oCItem* item);
     int GetNumModules() const { return modules.GetNum(); }
     oCItemReactModule* GetFirstModule() const { return modules.GetFirst(); }
 

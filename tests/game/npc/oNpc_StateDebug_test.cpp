@@ -153,6 +153,9 @@ TEST_F(NpcStateDebug, TheStateBlockShowsDetectionBodyStateAndAttitudes) {
     hero->AddRef();
     hero->GetStateLines(walk, detect, right);
     EXPECT_NE(detect.Search("P.detect : no"), -1) << detect.ToChar();
+    // a character never lists itself: the reference it would hold on itself keeps it alive
+    hero->vobList.Remove(hero);
+    hero->Release();
     oCNpc::player = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/logcapture.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -566,8 +567,11 @@ TEST_F(LevelHitTest, TheWallsMaterialGroupNamesTheSparks) {
         {zMAT_GROUP_UNDEF, "CPFX_IAI_STONE"}};
     Attack("T_ATTACK", 40, kThreeSteps);
     MakeFighter(NPC_WEAPON_1HS);
+    // one preset per name (stone stands for two groups): the list removes by name, so a twin
+    // would stay listed after the fixture deleted it
+    std::set<std::string> names;
     for (const auto& c : cases)
-        Emitter(c.second);
+        if (names.insert(c.second).second) Emitter(c.second);
     const int id = Id("T_ATTACK");
     ai->StartHitCombo(id, nullptr);
     Wall(zMAT_GROUP_UNDEF);

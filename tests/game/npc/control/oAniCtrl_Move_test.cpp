@@ -279,20 +279,23 @@ TEST_F(Moves, SwimmersAndDiversMoveThroughTheirOwnTransitions) {
     struct Case {
         int actionMode;
         const char* playing;
-        void (C::*move)();
+        void (*move)(C*);
         const char* plays;
         int movementState, bodyState;
     };
+    const auto forward = [](C* a) { a->_Forward(); };
+    const auto backward = [](C* a) { a->_Backward(); };
+    const auto stand = [](C* a) { a->_Stand(); };
     const Case cases[] = {
-        {C::ANI_ACTION_SWIM, "S_SWIM", &C::_Forward, "T_SWIM_2_SWIMF", zCAIPlayer::zMOVE_SWIM, 5},
-        {C::ANI_ACTION_SWIM, "S_SWIMB", &C::_Forward, "T_SWIMB_2_SWIM", zCAIPlayer::zMOVE_SWIM, 5},
-        {C::ANI_ACTION_SWIM, "S_SWIM", &C::_Backward, "T_SWIM_2_SWIMB", zCAIPlayer::zMOVE_SWIM, 5},
-        {C::ANI_ACTION_SWIM, "S_SWIMF", &C::_Backward, "T_SWIMF_2_SWIM", zCAIPlayer::zMOVE_SWIM, 5},
-        {C::ANI_ACTION_SWIM, "S_SWIMF", &C::_Stand, "T_SWIMF_2_SWIM", zCAIPlayer::zMOVE_SWIM, 5},
-        {C::ANI_ACTION_SWIM, "S_SWIMB", &C::_Stand, "T_SWIMB_2_SWIM", zCAIPlayer::zMOVE_SWIM, 5},
-        {C::ANI_ACTION_DIVE, "S_DIVE", &C::_Forward, "T_DIVE_2_DIVEF", zCAIPlayer::zMOVE_DIVE, 7},
-        {C::ANI_ACTION_DIVE, "S_DIVEF", &C::_Backward, "T_DIVEF_2_DIVE", zCAIPlayer::zMOVE_DIVE, 7},
-        {C::ANI_ACTION_DIVE, "S_DIVEF", &C::_Stand, "T_DIVEF_2_DIVE", zCAIPlayer::zMOVE_DIVE, 7},
+        {C::ANI_ACTION_SWIM, "S_SWIM", +forward, "T_SWIM_2_SWIMF", zCAIPlayer::zMOVE_SWIM, 5},
+        {C::ANI_ACTION_SWIM, "S_SWIMB", +forward, "T_SWIMB_2_SWIM", zCAIPlayer::zMOVE_SWIM, 5},
+        {C::ANI_ACTION_SWIM, "S_SWIM", +backward, "T_SWIM_2_SWIMB", zCAIPlayer::zMOVE_SWIM, 5},
+        {C::ANI_ACTION_SWIM, "S_SWIMF", +backward, "T_SWIMF_2_SWIM", zCAIPlayer::zMOVE_SWIM, 5},
+        {C::ANI_ACTION_SWIM, "S_SWIMF", +stand, "T_SWIMF_2_SWIM", zCAIPlayer::zMOVE_SWIM, 5},
+        {C::ANI_ACTION_SWIM, "S_SWIMB", +stand, "T_SWIMB_2_SWIM", zCAIPlayer::zMOVE_SWIM, 5},
+        {C::ANI_ACTION_DIVE, "S_DIVE", +forward, "T_DIVE_2_DIVEF", zCAIPlayer::zMOVE_DIVE, 7},
+        {C::ANI_ACTION_DIVE, "S_DIVEF", +backward, "T_DIVEF_2_DIVE", zCAIPlayer::zMOVE_DIVE, 7},
+        {C::ANI_ACTION_DIVE, "S_DIVEF", +stand, "T_DIVEF_2_DIVE", zCAIPlayer::zMOVE_DIVE, 7},
     };
     Water(2, 300);
     ai->headY = 100;
@@ -300,7 +303,7 @@ TEST_F(Moves, SwimmersAndDiversMoveThroughTheirOwnTransitions) {
         ai->actionMode = c.actionMode;
         ai->nextState = zCAIPlayer::zMOVE_GROUND;
         Only(c.playing);
-        (ai->*c.move)();
+        c.move(ai);
         EXPECT_EQ(Layer1(), Names{c.plays}) << c.playing;
         EXPECT_EQ(ai->nextState, c.movementState) << c.playing;
         EXPECT_EQ(npc->GetBodyState(), c.bodyState) << c.playing;

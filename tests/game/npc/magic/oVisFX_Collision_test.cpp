@@ -198,7 +198,9 @@ TEST_F(CollisionTest, CanThisCollideWithRefusesInItsOrder) {
         {"no vob", [&](TestFX&) { return nullptr; }, 0},
         {"a vob without visual",
          [&](TestFX&) {
-             return NewVobAt({0, 0, 500}, "BARE");
+             zCVob* bare = NewVobAt({0, 0, 500}, "BARE");
+             things.push_back(bare); // released with the others
+             return bare;
          },
          0},
         {"the origin", [&](TestFX& f) { return f.GetOrigin(); }, 0},

@@ -250,8 +250,11 @@ TEST_F(LifeCycleTest, InitTakesItsParticipantsAndStartsTheSoundOnce) {
     EXPECT_EQ(place->GetHomeWorld(), world);
     EXPECT_TRUE(place->GetSleeping());
     EXPECT_EQ(place->GetPositionWorld(), lost->GetPositionWorld());
+    place->AddRef(); // the effect holds the only other reference: kept to look at it after the end
     lost->Kill();
     EXPECT_EQ(place->GetHomeWorld(), nullptr) << "the effect's end takes its place vob away";
+    EXPECT_EQ(place->GetRefCtr(), 1) << "and lets it go";
+    place->Release();
     world->RemoveVob(camVob);
 }
 
