@@ -90,9 +90,9 @@ struct FakeSession {
             return true;
         };
         h.insertVobInWorld = [](zCVob* v) {
-            // the lists hold every item they are handed, as the game world's do: an equipped piece
-            // an inventory lets go of must outlive the slot that puts it off
-            if (dynamic_cast<oCItem*>(v)) v->AddRef(), Get().held.push_back(v);
+            // the lists keep alive the items an inventory hands out with its last reference, as
+            // the game world's do; a piece that something else holds (a slot) is left alone
+            if (dynamic_cast<oCItem*>(v) && v->GetRefCtr() == 1) v->AddRef(), Get().held.push_back(v);
             Get().inserted.push_back(v);
         };
         life.spawnInsertRange = [](float& r) {
