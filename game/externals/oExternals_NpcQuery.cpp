@@ -182,7 +182,7 @@ int Npc_SetToFistMode() {
     held->AddRef();
     npc->RemoveFromSlot(hand, 0);
     oCItem* out = npc->RemoveFromInv(held, 1);
-    if (oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr) world->RemoveVob(out ? out : held);
+    oCItemContainer::TakeFromGameWorld(out ? out : held);
     held->Release();
     return 0;
 }
@@ -330,6 +330,11 @@ int Npc_GiveItem() {
     return 0;
 }
 
+// What a script removes from an inventory leaves the game: the world would otherwise keep it.
+static void Consume(oCItem* removed) {
+    if (removed) oCItemContainer::TakeFromGameWorld(removed);
+}
+
 int Npc_RemoveInvItem() {
     const int instance = PopInt(Par());
     oCNpc* npc = Npc("Npc_RemoveInvItem");
@@ -338,7 +343,7 @@ int Npc_RemoveInvItem() {
         return 0;
     }
     SaveScriptInstances();
-    npc->RemoveFromInv(instance, 1);
+    Consume(npc->RemoveFromInv(instance, 1));
     RestoreScriptInstances();
     Par()->SetReturn(1);
     return 0;
@@ -356,10 +361,13 @@ int Npc_RemoveInvItems() {
     }
     SaveScriptInstances();
     if (held->HasFlag(kItemFlagStack) && npc->IsInInv(instance, amount)) {
-        npc->RemoveFromInv(instance, amount);
+        Consume(npc->RemoveFromInv(instance, amount));
     } else {
-        for (int i = 0; i < amount; ++i)
-            if (!npc->RemoveFromInv(instance, 1)) break;
+        for (int i = 0; i < amount; ++i) {
+            oCItem* out = npc->RemoveFromInv(instance, 1);
+            if (!out) break;
+            Consume(out);
+        }
     }
     RestoreScriptInstances();
     par->SetReturn(1);
@@ -379,8 +387,9 @@ int Npc_ClearInventory() {
         }
         // the next item moves up into this position; one that stays is stepped over
         const int before = npc->inventory.GetNumItemsInCategory();
-        npc->RemoveFromInv(item, amount);
+        oCItem* out = npc->RemoveFromInv(item, amount);
         if (npc->inventory.GetNumItemsInCategory() >= before && npc->inventory.GetItem(pos) == item) ++pos;
+        Consume(out);
     }
     RestoreScriptInstances();
     return 0;

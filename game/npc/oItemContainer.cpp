@@ -240,15 +240,28 @@ void oCItemContainer::Container_Draw() {
 
 // ---- the game world's side ----
 
+namespace {
+// Without a game world the items a list lets go of are held here in its place, so they live on
+// for the caller and the one who takes them from the world lets them go.
+zCArray<zCVob*>& Unplaced() {
+    static zCArray<zCVob*> held;
+    return held;
+}
+} // namespace
+
 void oCItemContainer::HandToGameWorld(oCItem* item) {
     if (oServices::Session().InsertVobInWorld(item)) return;
-    // without a game world nothing would hold the item once the list lets it go: it stays alive
-    // with the list's reference rather than being destroyed under the caller
     item->AddRef();
+    Unplaced().InsertEnd(item);
 }
 
 void oCItemContainer::TakeFromGameWorld(zCVob* vob) {
     if (!vob) return;
+    if (const int i = Unplaced().Search(vob); i >= 0) {
+        Unplaced().RemoveIndex(i);
+        vob->Release();
+        return;
+    }
     if (zCWorld* world = oServices::Session().GetWorld()) {
         world->RemoveVob(vob);
     } else if (zCWorld* home = vob->GetHomeWorld()) {

@@ -85,7 +85,7 @@ int oCNpc::EV_Drink(oCMsgUseItem* msg) {
         if (held == msg->item) msg->item = nullptr;
         held->AddRef();
         RemoveFromSlot(zSTRING(NPC_NODE_LEFTHAND), 0);
-        if (zCWorld* world = held->GetHomeWorld()) world->RemoveVob(held);
+        oCItemContainer::TakeFromGameWorld(held);
         held->Release();
     };
     if (ai->IsStateAniActive(ai->_s_walk)) {

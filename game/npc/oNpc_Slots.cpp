@@ -96,6 +96,9 @@ oCItem* TakeOffRemoved(oCNpc* npc, oCItem* removed) {
 
 oCItem* oCNpc::RemoveFromInv(oCItem* item, int amount) {
     if (!item) return nullptr;
+    // a worn item leaving whole is put off first, while the inventory still holds it: putting it
+    // off afterwards may let its last holder go under the caller
+    if (item->HasFlag(ITM_FLAG_ACTIVE) && inventory.IsIn(item, 1) && amount >= item->amount) Equip(item);
     return TakeOffRemoved(this, inventory.Remove(item, amount));
 }
 

@@ -27,8 +27,9 @@ int Browse(oCItemContainer* c, zCInput* in, int key) {
     return 1;
 }
 
+// The list shows the owner's items but holds a reference to each, which goes with its node.
 void FreeNodes(oCItemContainer* c) {
-    if (c->contents) c->contents->DeleteList();
+    if (c->contents) c->contents->DeleteListDatas();
 }
 
 } // namespace

@@ -1865,8 +1865,9 @@ TEST_F(ProgramTest, TheInventoryKeyOpensTheHerosInventoryAndTheFrameDrawsItOverT
         std::function<void()> f;
         ~Restore() { f(); }
     } restore{[&] {
-        hero->CloseInventory();
+        // the fed input below is gone by now: closing must not reach it
         zinput = savedInput;
+        hero->CloseInventory();
         oCNpc::player = savedPlayer;
         world->RemoveVob(hero);
         hero->Release();

@@ -378,6 +378,8 @@ struct MagicDemoTest : RangedDemoTest {
         book->spell = spell;
         book->rune = rune;
         book->Register(rune, 1);
+        // in place of the book the hero's script gave him, which goes
+        delete hero->spellBook;
         hero->spellBook = book;
 
         for (int i = 0; i < 3; ++i)

@@ -4,6 +4,7 @@
 // each character's queued messages written out as text.
 
 #include "tests/game/items/item_fixture.h"
+#include "tests/support/oSessionServiceDouble.h"
 
 #include "game/shell/oObjectFactory.h"
 #include "engine/world/zEventMan.h"
@@ -44,6 +45,7 @@ struct NpcBuiltinsTest : itemtest::ItemTest {
     zCObjectFactory* savedFactory = nullptr;
     SessionGame* game = nullptr;
     oCWorld* world = nullptr;
+    oCSessionServiceDouble session;
     std::vector<oCNpc*> npcs; // one reference each
     oCNpc* a = nullptr;       // FIX_SELF, bound to a
     oCNpc* b = nullptr;       // FIX_OTHER, bound to b
@@ -83,6 +85,10 @@ struct NpcBuiltinsTest : itemtest::ItemTest {
         ASSERT_NE(world, nullptr);
         game->SetWorld(world);
         game->WorldInit();
+        // what an inventory lets go of goes into the world's lists, which hold it, as in the game
+        session.getWorld = [this] { return static_cast<zCWorld*>(world); };
+        session.insertVobInWorld = [this](zCVob* vob) { world->InsertVobInWorld(vob); };
+        session.Install();
         game->guilds = new oCGuilds;
         a = Placed("FIX_SELF", zVEC3(0, 0, 0));
         b = Placed("FIX_OTHER", zVEC3(0, 0, 300));
@@ -99,6 +105,7 @@ struct NpcBuiltinsTest : itemtest::ItemTest {
         }
         npcs.clear();
         oCNpc::player = nullptr;
+        session.Remove();
         delete game;
         if (savedFactory) {
             zfactory->Release();
