@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace korvad_bench {
@@ -38,6 +40,15 @@ template <class Run> double TimeThread(Run&& run) {
     const double t0 = now();
     run();
     return now() - t0;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes ("?" when unknown): figures taken on a
+// shared machine are read beside it.
+inline std::string LoadAverages() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    if (!(in >> one >> five >> fifteen)) return "?";
+    return one + " " + five + " " + fifteen;
 }
 
 inline double Median(std::vector<double> v) {
@@ -77,8 +88,7 @@ inline RoundRatios Summarise(const std::vector<double>& ratios) {
 
 // rounds times: ours() then reference(), each returning its seconds (<= 0: not measured).
 // Prints "<label>: ours/reference = <median ratio> (range <lowest>-<highest>; ours <s>, reference
-// <s>, medians)" and
-// returns the ratio (0 when a side could not be measured).
+// <s>, medians; load <averages>)" and returns the ratio (0 when a side could not be measured).
 template <class Ours, class Ref>
 double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& reference) {
     std::vector<double> ratios, a, b;
@@ -96,15 +106,15 @@ double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& refere
     const RoundRatios r = Summarise(ratios);
     const double ratio = r.median;
     std::printf("%s: ours/reference = %.3f (range %.3f-%.3f; ours %.4f s, reference %.4f s, medians of %d "
-                "interleaved rounds)\n",
-                label, ratio, r.low, r.high, Median(a), Median(b), rounds);
+                "interleaved rounds; load %s)\n",
+                label, ratio, r.low, r.high, Median(a), Median(b), rounds, LoadAverages().c_str());
     std::fflush(stdout);
     return ratio;
 }
 
 // A benchmark's loop (state: benchmark::State) timing ours() then reference() in each
-// iteration: the counter "ratio" is the median of ours over reference, msCounter ours' mean
-// processor milliseconds.
+// iteration: the counter "ratio" is the median of ours over reference ("ratio_low" and
+// "ratio_high" its range), msCounter ours' mean processor milliseconds.
 template <class State, class Ours, class Ref>
 void TimeRatioLoop(State& state, Ours&& ours, Ref&& reference, const char* msCounter = "ms_per_frame") {
     std::vector<double> ratios;
@@ -117,7 +127,10 @@ void TimeRatioLoop(State& state, Ours&& ours, Ref&& reference, const char* msCou
         ++n;
         if (b > 0) ratios.push_back(a / b);
     }
-    state.counters["ratio"] = Median(ratios);
+    const RoundRatios r = Summarise(ratios);
+    state.counters["ratio"] = r.median;
+    state.counters["ratio_low"] = r.low;
+    state.counters["ratio_high"] = r.high;
     state.counters[msCounter] = n > 0 ? sum / double(n) * 1000.0 : 0;
 }
 
