@@ -24,7 +24,9 @@
 #include "platform/d3d7/d3d7_bench.h"
 #include "tests/support/installation_copy.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -132,13 +134,23 @@ int main(int argc, char** argv) {
         "inventory frame / item renders (a full page of demo items, 20 frames; the engine against itself)",
         15, [] { return korvad_bench::TimeProcess(InventoryFrames); },
         [] { return korvad_bench::TimeProcess(ItemFrames); });
-    std::vector<double> wall;
-    for (int r = 0; r < 5; ++r)
+    // the budget on processor time: every rasteriser thread's work counted, as one thread would
+    // do it (LP_NUM_THREADS=0 draws on the main thread alone)
+    std::vector<double> cpu, wall;
+    for (int r = 0; r < 5; ++r) {
+        cpu.push_back(korvad_bench::TimeProcess(InventoryFrames) / kFramesPerRound);
         wall.push_back(korvad_bench::TimeWall(InventoryFrames) / kFramesPerRound);
-    const double ms = korvad_bench::Median(wall) * 1000;
-    std::printf("inventory frame at 800x600: %.2f ms wall (median of 5 rounds of %d frames; budget %.1f ms, "
-                "a 60 fps frame, run with LP_NUM_THREADS=0 for one rasteriser thread): %s\n",
-                ms, kFramesPerRound, kFrameBudgetMs, ms <= kFrameBudgetMs ? "within" : "over");
+    }
+    const double ms = korvad_bench::Median(cpu) * 1000;
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf(
+        "inventory frame at 800x600: %.2f ms processor time (range %.2f-%.2f), %.2f ms wall (medians "
+        "of 5 rounds of %d frames; LP_NUM_THREADS=%s; load %s); budget %.1f ms, a 60 fps frame on one "
+        "rasteriser thread: %s\n",
+        ms, *std::min_element(cpu.begin(), cpu.end()) * 1000,
+        *std::max_element(cpu.begin(), cpu.end()) * 1000, korvad_bench::Median(wall) * 1000, kFramesPerRound,
+        threads ? threads : "unset", korvad_bench::LoadAverages().c_str(), kFrameBudgetMs,
+        ms <= kFrameBudgetMs ? "within" : "over");
     benchmark::Shutdown();
     g_hero->CloseInventory();
     for (zCView* v : g_cells)
