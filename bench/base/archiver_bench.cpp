@@ -2,7 +2,7 @@
 // bytes "raw" for comparison: as one block, and decoded field by field by code that knows the
 // layout (with and without building the objects). Reads from memory view the bytes in place.
 // After the cases the program prints the BINARY read from memory over the minimal decoder that
-// builds the same objects from the same bytes (processor time, median of five interleaved
+// builds the same objects from the same bytes (processor time, median of eleven interleaved
 // rounds of 20 reads a side; the objects are released outside the timing on both sides).
 #include "engine/base/zArchiver.h"
 
@@ -136,7 +136,9 @@ void BM_ReadFile(benchmark::State& state) {
     // by name through the file layer, rooted at the file's directory
     const std::filesystem::path path(FilePath(mode));
     zFILE::SetRootDirectory(zSTRING(path.parent_path().string()));
-    const zSTRING name(("\\" + path.filename().string()).c_str());
+    std::string relative = path.filename().string();
+    relative.insert(relative.begin(), '\\');
+    const zSTRING name(relative.c_str());
     std::vector<zCObject*> out;
     out.reserve(kObjects);
     for (auto _ : state) {
@@ -253,8 +255,8 @@ void PrintRatio() {
     // side after it would find grown
     ours();
     reference();
-    korvad_bench::PrintMedianRatio("BINARY read of 100,000 objects from memory vs the minimal decoder", 5, ours,
-                                   reference);
+    korvad_bench::PrintMedianRatio("BINARY read of 100,000 objects from memory vs the minimal decoder", 11,
+                                   ours, reference);
 }
 
 } // namespace

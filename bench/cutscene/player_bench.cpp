@@ -144,7 +144,7 @@ void PrintRatios() {
     // a pass runs every 250 ms; it should take no more than a twentieth of a 60 fps frame
     constexpr double kBudgetMs = 1000.0 / 60 / 20;
     std::printf(
-        "one pass over 200 playing contexts: %.3f ms processor time (median of 9 rounds; budget %.3f ms, "
+        "one pass over 200 playing contexts: %.4f ms processor time (median of 9 rounds; budget %.3f ms, "
         "a twentieth of a 60 fps frame): %s\n",
         pass, kBudgetMs, pass <= kBudgetMs ? "within" : "over");
 }

@@ -230,10 +230,10 @@ void PrintRatios() {
         const korvad_bench::RoundRatios r = korvad_bench::Summarise(cpu);
         std::printf(
             "%s / PlainGL speed: %.3f (%.3f-%.3f) processor time, %.3f wall time, %.1f ms processor time "
-            "per frame, %.1f fps wall (medians of %d interleaved rounds)\n",
+            "per frame, %.1f fps wall (medians of %d interleaved rounds; load %s)\n",
             c.name, r.median, r.low, r.high, korvad_bench::Median(wall),
-            caseCpu / (kRounds * kRatioFrames) * 1000, fps.empty() ? 0.0 : korvad_bench::Median(fps),
-            kRounds);
+            caseCpu / (kRounds * kRatioFrames) * 1000, fps.empty() ? 0.0 : korvad_bench::Median(fps), kRounds,
+            korvad_bench::LoadAverages().c_str());
     }
     std::fflush(stdout);
 }

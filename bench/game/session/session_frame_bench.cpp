@@ -326,10 +326,10 @@ void PrintRatios() {
         std::printf(
             "game frame, %d characters %s(%zu triangles drawn): %.2f ms processor time per frame, plain "
             "loop %.2f ms; speed beside the plain loop %.3f (%.3f-%.3f); %.1f fps wall (medians of %d "
-            "interleaved rounds)\n",
+            "interleaved rounds; load %s)\n",
             count, c.awake ? "awake, the plain loop drawing their first frame " : "", Triangles(g_plain),
             korvad_bench::Median(game) / frames * 1000, korvad_bench::Median(plain) / frames * 1000, r.median,
-            r.low, r.high, fps, kRounds);
+            r.low, r.high, fps, kRounds, korvad_bench::LoadAverages().c_str());
         std::fflush(stdout);
     }
 }
