@@ -114,24 +114,21 @@ double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& refere
 
 // A benchmark's loop (state: benchmark::State) timing ours() then reference() in each
 // iteration: the counter "ratio" is the median of ours over reference ("ratio_low" and
-// "ratio_high" its range), msCounter ours' mean processor milliseconds.
+// "ratio_high" its range), msCounter ours' median processor milliseconds.
 template <class State, class Ours, class Ref>
 void TimeRatioLoop(State& state, Ours&& ours, Ref&& reference, const char* msCounter = "ms_per_frame") {
-    std::vector<double> ratios;
-    double sum = 0;
-    long long n = 0;
+    std::vector<double> ratios, times;
     for (auto _ : state) {
         const double a = TimeProcess(ours);
         const double b = TimeProcess(reference);
-        sum += a;
-        ++n;
+        times.push_back(a);
         if (b > 0) ratios.push_back(a / b);
     }
     const RoundRatios r = Summarise(ratios);
     state.counters["ratio"] = r.median;
     state.counters["ratio_low"] = r.low;
     state.counters["ratio_high"] = r.high;
-    state.counters[msCounter] = n > 0 ? sum / double(n) * 1000.0 : 0;
+    state.counters[msCounter] = Median(times) * 1000.0;
 }
 
 } // namespace korvad_bench
