@@ -118,7 +118,7 @@ double PrintMedianRatio(const char* label, int rounds, Ours&& ours, Ref&& refere
 template <class State, class Ours, class Ref>
 void TimeRatioLoop(State& state, Ours&& ours, Ref&& reference, const char* msCounter = "ms_per_frame") {
     std::vector<double> ratios, times;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const double a = TimeProcess(ours);
         const double b = TimeProcess(reference);
         times.push_back(a);
