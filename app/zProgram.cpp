@@ -125,31 +125,9 @@ tProgramCameraLink s_cameraLink;
 
 // ---- the session, the worlds and the views ----
 
-zCViewBase* CreateViewport() {
-    auto* view = new zCView(0, 0, 8191, 8191, VIEW_VIEWPORT);
-    if (screen) screen->InsertItem(view);
-    view->SetFont(static_cast<zCFont*>(nullptr));
-    return view;
-}
-
-void DeleteViewport(zCViewBase* base) {
-    auto* view = static_cast<zCView*>(base);
-    if (screen) screen->RemoveItem(view);
-    delete view;
-}
-
 void InstallSessionHooks() {
     zTSessionHooks s;
-    s.createViewport = &CreateViewport;
-    s.deleteViewport = &DeleteViewport;
-    s.consoleSetWorld = [](zCWorld* world) {
-        zcon.SetWorld(world);
-        zcon.SetParser(&parser);
-    };
     s.pumpMessages = [] { sysEvent(); };
-    s.drawScreen = [] {
-        if (screen) screen->DrawItems();
-    };
     // the session's camera AI (the cutscene manager waits for the cutscenes)
     zCAICamera::InstallHooks(s);
     zCSession::S_SetHooks(s);

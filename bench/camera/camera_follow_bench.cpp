@@ -11,13 +11,13 @@
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/render/zCamera.h"
-#include "engine/world/zSession.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -72,8 +72,6 @@ struct Scene {
         world->AddVob(hero);
 
         zCAICamera::S_SetLinks(zTAICameraLinks());
-        zTSessionHooks session;
-        zCAICamera::InstallHooks(session);
         ai = zCAICamera::Create();
         ai->camSys = zTCamSys();
         ai->camSys.bestRange = 3;
@@ -87,12 +85,11 @@ struct Scene {
         ai->SetVob(camVob);
         ai->SetTarget(hero);
         // the search counts its rays into raysCast: read the count where the tracker's update
-        // ends (the count restarts after it)
+        // ends, at its special moves (the count restarts after it)
         zTAICameraLinks l = zCAICamera::S_GetLinks();
-        real = l.checkSpecialMoves;
-        l.checkSpecialMoves = [](zCMovementTracker* t) {
-            s_beforeReset = t->camAI ? t->camAI->raysCast : 0;
-            if (real) real(t);
+        l.traceStage = [](const char* stage) {
+            zCAICamera* cam = zCAICamera::GetCurrent();
+            if (cam && std::strcmp(stage, "special") == 0) s_beforeReset = cam->raysCast;
         };
         zCAICamera::S_SetLinks(l);
     }
@@ -192,7 +189,6 @@ struct Scene {
     zCVob* camVob = nullptr;
     zCVob* hero = nullptr;
     zCAICamera* ai = nullptr;
-    static inline void (*real)(zCMovementTracker*) = nullptr;
     static inline int s_beforeReset = 0;
 };
 

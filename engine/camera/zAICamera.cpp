@@ -5,6 +5,7 @@
 
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"
+#include "engine/base/zHookAbsent.h"
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"
 #include "engine/camera/zCSCamera.h"
@@ -40,16 +41,33 @@ zCArray<zCCSCamera*> zCAICamera::dialogCamList;
 zCParser* zCAICamera::camParser = nullptr;
 int zCAICamera::startUpPending = 1;
 int zCAICamera::mouseSteering = 0;
-zTAICameraLinks zCAICamera::s_links;
 
 namespace {
 
 const char kCamSysClass[] = "CCAMSYS";
-int s_searchCollision = 1;
 
-int ConsoleEval(const zSTRING& line, zSTRING& reply) {
-    const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-    return l.consoleEval ? l.consoleEval(line, reply) : 0;
+// The path search's line of sight; the caller counts this ray itself.
+int SearchLineOfSight(const zVEC3& from, const zVEC3& to) {
+    zCPathSearch* s = zCPathSearch::GetSearch();
+    const int before = s->camAI ? s->camAI->raysCast : 0;
+    const int free = s->LineOfSight(from, to);
+    if (s->camAI) s->camAI->raysCast = before;
+    return free;
+}
+
+void SearchAdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius) {
+    zCPathSearch::GetSearch()->AdjustCenterSphere(centre, ref, radius);
+}
+
+void NoStageTrace(const char*) {}
+
+constexpr zTAICameraLinks OwnLinks() {
+    zTAICameraLinks l;
+    l.targetIsStanding = &zHookAbsent;
+    l.lineOfSight = &SearchLineOfSight;
+    l.adjustCenterSphere = &SearchAdjustCenterSphere;
+    l.traceStage = &NoStageTrace;
+    return l;
 }
 
 // Kept elevation: the changes among walking, running and melee while the mouse steers.
@@ -61,6 +79,8 @@ bool KeepsElevation(const zSTRING& from, const zSTRING& to) {
 }
 
 } // namespace
+
+constinit zTAICameraLinks zCAICamera::s_links = OwnLinks();
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
@@ -74,9 +94,9 @@ zCAICamera::zCAICamera() {
     pathSearch->SetAICamera(this);
     moveTracker->pathSearch = pathSearch;
     moveTracker->TargetChanged();
-    if (s_links.searchTargetChanged) s_links.searchTargetChanged();
+    pathSearch->TargetChanged();
     moveTracker->CamVobChanged();
-    if (s_links.searchCamVobChanged) s_links.searchCamVobChanged();
+    pathSearch->CamVobChanged();
 }
 
 zCAICamera::~zCAICamera() {
@@ -131,23 +151,20 @@ void zCAICamera::GlobalCleanUp() {
     GlobalDialogCamCleanUp();
 }
 
-zTAICameraLinks zCAICamera::S_StandardLinks() {
-    zTAICameraLinks links;
-    S_FillBehaviourLinks(links);
-    zCMovementTracker::S_FillInterpolationLinks(links);
-    return links;
+void zCAICamera::S_SetLinks(const zTAICameraLinks& links) {
+    const zTAICameraLinks own = OwnLinks();
+    s_links.targetIsStanding = zHookOrAbsent(links.targetIsStanding);
+    s_links.lineOfSight = links.lineOfSight ? links.lineOfSight : own.lineOfSight;
+    s_links.adjustCenterSphere = links.adjustCenterSphere ? links.adjustCenterSphere : own.adjustCenterSphere;
+    s_links.traceStage = links.traceStage ? links.traceStage : own.traceStage;
+}
+
+int zCAICamera::S_ConsoleEval(const zSTRING& line, zSTRING& reply) {
+    zCAICamera* ai = GetCurrent();
+    return ai ? ai->Console_EvalFunc(line, reply) : 0;
 }
 
 void zCAICamera::InstallHooks(zTSessionHooks& session) {
-    zCPathSearch::InstallLinks();
-    {
-        // Behaviour and interpolation links not set otherwise.
-        zTAICameraLinks links = s_links;
-        S_FillBehaviourLinks(links);
-        S_FillConsoleLinks(links);
-        zCMovementTracker::S_FillInterpolationLinks(links);
-        s_links = links;
-    }
     session.createCameraAI = []() -> zCAIBase* {
         const bool fresh = !GetCurrent();
         zCAICamera* ai = Create();
@@ -157,19 +174,6 @@ void zCAICamera::InstallHooks(zTSessionHooks& session) {
     session.cameraAISetVob = [](zCAIBase* ai, zCVob* vob) {
         if (auto* cam = dynamic_cast<zCAICamera*>(ai)) cam->SetVob(vob);
     };
-    zTCSCameraHooks path = zCCSCamera::S_GetHooks();
-    path.cameraAIExists = [] { return GetCurrent() ? 1 : 0; };
-    path.checkUnderWaterFX = [] {
-        if (GetCurrent() && s_links.checkUnderWaterFX) s_links.checkUnderWaterFX(GetCurrent());
-    };
-    path.cameraAIReceiveMsg = [](int msg) {
-        if (GetCurrent()) GetCurrent()->ReceiveMsg(static_cast<zTAICamMsg>(msg));
-    };
-    path.getPlayerMovable = [] { return GetCurrent() ? GetCurrent()->playerMovable : 1; };
-    path.setPlayerMovable = [](int movable) {
-        if (GetCurrent()) GetCurrent()->playerMovable = movable;
-    };
-    zCCSCamera::S_SetHooks(path);
 }
 
 void zCAICamera::StartUp() {
@@ -189,7 +193,7 @@ void zCAICamera::StartUp() {
             zcon.Register("TOGGLE NOCLIP", "Toggles collision of camera with world ");
             zcon.Register("TOGGLE CAMDEBUG", "Toggles camera debug");
             zcon.Register("TOGGLE INERTIATARGET", "Toggles averaging of target position (for camera)");
-            zcon.AddEvalFunc(&ConsoleEval);
+            zcon.AddEvalFunc(&S_ConsoleEval);
             registered = true;
         }
         if (!targetHelperVob) {
@@ -311,9 +315,9 @@ zSTRING zCAICamera::SetByScriptLine(const zSTRING& line) {
         return zSTRING("\nCommand executed!");
     }
     if (upper.Contains("NOCLIP")) {
-        const int on =
-            s_links.toggleCollision ? s_links.toggleCollision() : (s_searchCollision = !s_searchCollision);
-        return "Collision: " + zSTRING(on ? 1 : 0);
+        zCPathSearch* s = zCPathSearch::GetSearch();
+        s->collisionEnabled = s->collisionEnabled ? 0 : 1;
+        return "Collision: " + zSTRING(s->collisionEnabled);
     }
     return "C: zCAICamera (zCAICamera::SetByScriptLine): Unkown command: " + upper;
 }
@@ -344,7 +348,7 @@ void zCAICamera::SetVob(zCVob* vob) {
     if (camVob) camVob->Release();
     camVob = vob;
     zERR_MESSAGE(6, 0, "C: zCAICamera :: SetVob(). VobName:" + vob->GetVobName());
-    if (s_links.searchCamVobChanged) s_links.searchCamVobChanged();
+    zCPathSearch::GetSearch()->CamVobChanged();
     moveTracker->CamVobChanged();
     CalcFirstPosition();
 }
@@ -377,7 +381,7 @@ void zCAICamera::SetTarget(zCVob* vob) {
         }
     }
     moveTracker->TargetChanged();
-    if (s_links.searchTargetChanged) s_links.searchTargetChanged();
+    zCPathSearch::GetSearch()->TargetChanged();
     CalcFirstPosition();
 }
 
@@ -454,26 +458,26 @@ void zCAICamera::SetRotateEnabled(int enabled) {
 void zCAICamera::DoAI(zCVob* vob, int&) {
     if (ztimer.GetFrameTimeF() == 0) return;
     if (zCCSCamera::playing || curMode == CamModDialog) {
-        if (s_links.showTargetFully) s_links.showTargetFully(this);
+        ShowTargetFully();
         return;
     }
     // The x87 precision switch of 32-bit builds has no counterpart here: SSE arithmetic has a
     // fixed precision per type.
-    if (s_links.checkKeys) s_links.checkKeys(this);
-    if (s_links.checkUnderWaterFX) s_links.checkUnderWaterFX(this);
+    CheckKeys();
+    CheckUnderWaterFX();
     CalcFirstPosition();
     if (vob) vob->BeginMovement();
     moveTracker->Update();
     raysCast = 0;
-    if (s_links.checkKeys) s_links.checkKeys(this);
-    void (*behaviour)(zCAICamera*) = s_links.aiNormal;
+    CheckKeys();
     if (curMode == CamModLook)
-        behaviour = s_links.aiLookingCam;
+        AI_LookingCam();
     else if (curMode == CamModFirstPerson)
-        behaviour = s_links.aiFirstPerson;
-    if (behaviour) behaviour(this);
-    if (s_links.playerFading) s_links.playerFading(this);
+        AI_FirstPerson();
+    else
+        AI_Normal();
+    PlayerFading();
     if (vob) vob->EndMovement();
-    if (s_links.showDebug) s_links.showDebug(this);
+    if (showDebug) ShowDebug();
     moveTracker->SaveFrameStates();
 }

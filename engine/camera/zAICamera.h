@@ -3,10 +3,9 @@
 // the modes of the camera script (instances of CCAMSYS laid over camSys) and films dialogues with
 // preset camera paths; zCMovementTracker samples and smooths the target and the camera every
 // frame and holds the orbit geometry (azimuth, elevation, range around the focus point). The
-// per-frame behaviours, the evasion search, the interpolation and the debug display are reached
-// through zTAICameraLinks, which InstallHooks fills with this library's own (a null link is
-// skipped or has the plain default named at it; tests replace single links). Main thread only;
-// no locks.
+// behaviours, the evasion search, the interpolation and the debug display call each other
+// directly; zTAICameraLinks holds the one upward call and the seams tests replace. Main thread
+// only; no locks.
 //
 // Calls out of this library that cross upward (filled by the program at start-up):
 // - zTAICameraLinks.targetIsStanding: to the target's human animation controller.
@@ -66,40 +65,20 @@ inline constexpr int standardTraceFlags = 2305;
 inline constexpr int followTraceFlags = 0x0105; // collision vobs by their boxes, opaque polygons
 inline constexpr float CAMSPHERE_DIAMETER = 40.0f;
 
-// The camera code outside this library: behaviours, search, interpolation, debug display.
+// The camera's one upward call and its test seams. The installed entries are never null:
+// S_SetLinks keeps the camera's own (for the upward call: no answer) for an entry given as null.
 struct zTAICameraLinks {
-    // ---- per-frame behaviours ----
-    void (*checkKeys)(zCAICamera* ai) = nullptr;
-    void (*checkUnderWaterFX)(zCAICamera* ai) = nullptr;
-    void (*aiNormal)(zCAICamera* ai) = nullptr;
-    void (*aiLookingCam)(zCAICamera* ai) = nullptr;
-    void (*aiFirstPerson)(zCAICamera* ai) = nullptr;
-    // Fades the target for the current mode.
-    void (*playerFading)(zCAICamera* ai) = nullptr;
-    // Makes the target fully visible again (a path or the dialogue camera films it).
-    void (*showTargetFully)(zCAICamera* ai) = nullptr;
-    void (*showDebug)(zCAICamera* ai) = nullptr;
-    // The camera console's evaluation of a command line; 1 when it took the line.
-    int (*consoleEval)(const zSTRING& line, zSTRING& reply) = nullptr;
-    // ---- evasion search ----
-    // Whether the line is free; default: a nearest-hit trace in the camera vob's world.
-    int (*lineOfSight)(const zVEC3& from, const zVEC3& to) = nullptr;
-    // Pulls centre toward ref until the sphere is free; default: centre stays.
-    void (*adjustCenterSphere)(zVEC3& centre, const zVEC3& ref, float radius) = nullptr;
-    // Toggles the search's collision switch and returns the new value; default: a flag here.
-    int (*toggleCollision)() = nullptr;
-    void (*searchTargetChanged)() = nullptr;
-    void (*searchCamVobChanged)() = nullptr;
-    // The tracker's last valid way point of a ring (head 2, left 3, right 4); default: the
-    // body point itself.
-    zVEC3 (*lastValidWayPoint)(zCMovementTracker* tracker, int which) = nullptr;
-    // ---- interpolation and way points ----
-    void (*updateWayPoint)(zCMovementTracker* tracker, int which) = nullptr;
-    void (*resetWayPoints)(zCMovementTracker* tracker, const zVEC3& pos, int which) = nullptr;
-    void (*checkSpecialMoves)(zCMovementTracker* tracker) = nullptr;
-    // ---- character control ----
     // Not 0 while the target's human animation controller stands; default: no such controller.
     int (*targetIsStanding)(zCVob* target) = nullptr;
+    // ---- test seams: the game keeps the camera's own ----
+    // Whether the line is free (the path search's test; the caller counts the ray).
+    int (*lineOfSight)(const zVEC3& from, const zVEC3& to) = nullptr;
+    // Pulls centre toward ref until the sphere is free (the path search's).
+    void (*adjustCenterSphere)(zVEC3& centre, const zVEC3& ref, float radius) = nullptr;
+    // Each stage of the frame step names itself here as it runs ("keys", "water", "ring:cam",
+    // "ring:target", "special", "normal", "look", "first", "fade", "visible"); the camera's own
+    // does nothing.
+    void (*traceStage)(const char* stage) = nullptr;
 };
 
 // One line of the camera's debug display: virtual y on the screen, text.
@@ -163,9 +142,9 @@ public:
     void CamVobChanged();
     void SetRotateEnabled(int enabled);
     void SetPlayerPos(const zVEC3& pos);
-    // Through the reset link when one is set, else fills the rings named by which with pos.
+    // Fills the rings named by which with pos.
     void ResetWayPoints(const zVEC3& pos, int which);
-    // Through the way-point link; nothing without one.
+    // Stores the rings named by which (a stage of the frame step).
     void UpdateWayPoint(int which);
     void RecalcRingPositions();
     void UpdateCamPos(const zVEC3& sample);
@@ -252,13 +231,11 @@ public:
     // The most recent safe point of the ring; a shared zero vector for other values. The
     // reference stays valid; the ring's next store overwrites the point.
     zVEC3& GetLastValidWayPoint(int which);
-    // The real ring operations that the standard links install.
+    // The ring operations.
     void StoreWayPoints(int which);
     void FillWayPoints(const zVEC3& pos, int which);
     // Re-places the camera at once in the frame of a reset message; 1 when it did.
     int CheckSpecialMoves();
-    // Fills the interpolation links that are still null.
-    static void S_FillInterpolationLinks(zTAICameraLinks& links);
 
 private:
     void AdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius) const;
@@ -283,20 +260,15 @@ public:
     // Engine shut-down: forgets the current AI, the camera parser and the presets.
     static void GlobalCleanUp();
     void CleanUp();
-    static void S_SetLinks(const zTAICameraLinks& links) { s_links = links; }
-    // The links of this library's behaviours and interpolation, all others null; InstallHooks
-    // sets these where still null, after the search's own.
-    static zTAICameraLinks S_StandardLinks();
-    // Fills the behaviour links that are still null (zAICamera_Behaviour.cpp).
-    static void S_FillBehaviourLinks(zTAICameraLinks& links);
-    // Fills the console and debug-display links that are still null (zAICamera_Console.cpp).
-    static void S_FillConsoleLinks(zTAICameraLinks& links);
+    // An entry given as null keeps the camera's own (the upward call: no answer).
+    static void S_SetLinks(const zTAICameraLinks& links);
     static const zTAICameraLinks& S_GetLinks() { return s_links; }
-    // Moves centre out of the level towards ref through the adjustCenterSphere link, or the
-    // path search's own when the link is null (zAICamera_Behaviour.cpp).
+    // Moves centre out of the level towards ref (the adjustCenterSphere seam).
     static void S_AdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius);
-    // Fills the camera-AI parts of the session's hooks (the caller installs the set) and
-    // installs those of the camera path's hooks, keeping its other hooks.
+    // The camera console's evaluation of a command line, as zcon asks it: the current camera
+    // AI's Console_EvalFunc; 1 when it took the line.
+    static int S_ConsoleEval(const zSTRING& line, zSTRING& reply);
+    // Fills the camera-AI parts of the session's hooks (the caller installs the set).
     static void InstallHooks(zTSessionHooks& session);
 
     // ---- modes ----

@@ -91,15 +91,13 @@ int SwingRound(zCMovementTracker& t, const zTCamSys& mode, float range, float mi
 } // namespace
 
 void zCAICamera::S_AdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius) {
-    if (s_links.adjustCenterSphere)
-        s_links.adjustCenterSphere(centre, ref, radius);
-    else
-        zCPathSearch::GetSearch()->AdjustCenterSphere(centre, ref, radius);
+    s_links.adjustCenterSphere(centre, ref, radius);
 }
 
 // ---- controls --------------------------------------------------------------------------------
 
 void zCAICamera::CheckKeys() {
+    s_links.traceStage("keys");
     const float t = moveTracker->frameTime;
     zTCamSys& s = camSys;
     const auto clampZoom = [this, &s] {
@@ -160,6 +158,7 @@ void zCAICamera::CheckKeys() {
 // ---- under water -----------------------------------------------------------------------------
 
 int zCAICamera::CheckUnderWaterFX() {
+    s_links.traceStage("water");
     zCWorld* world = camVob ? camVob->GetHomeWorld() : nullptr;
     if (!world) return 0;
     zCSkyControler* sky = world->GetActiveSkyControler();
@@ -210,6 +209,7 @@ int zCAICamera::CheckUnderWaterFX() {
 // ---- behaviours ------------------------------------------------------------------------------
 
 void zCAICamera::AI_Normal() {
+    s_links.traceStage("normal");
     if (!camVob) return;
     zCMovementTracker& t = *moveTracker;
     zSPathSearchResult& r = searchResult ? *searchResult : *zCPathSearch::GetReport();
@@ -239,6 +239,7 @@ void zCAICamera::AI_Normal() {
 }
 
 void zCAICamera::AI_FirstPerson() {
+    s_links.traceStage("first");
     zCMovementTracker& t = *moveTracker;
     float x = 0, y = 0, z = 0;
     if (zinput) zinput->GetMousePos(x, y, z);
@@ -255,8 +256,7 @@ void zCAICamera::AI_FirstPerson() {
     zSPathSearchResult& r = searchResult ? *searchResult : *zCPathSearch::GetReport();
     r.endPos = t.headPos;
     r.endPos.y += 10;
-    const zTAICameraLinks& l = S_GetLinks();
-    const int standing = target && l.targetIsStanding ? l.targetIsStanding(target) : 0;
+    const int standing = target ? s_links.targetIsStanding(target) : 0;
     // While the player walks forward the eye leads the head.
     if (target && Held(kKeyUp) && curMode != CamModInventory && !standing)
         r.endPos += target->GetTrafoObjToWorld().GetAtVector() * 28;
@@ -265,6 +265,7 @@ void zCAICamera::AI_FirstPerson() {
 }
 
 void zCAICamera::AI_LookingCam() {
+    s_links.traceStage("look");
     if (!camVob) return;
     zCMovementTracker& tr = *moveTracker;
     const float t = tr.frameTime;
@@ -353,6 +354,7 @@ void zCAICamera::AI_LookingCam() {
 // ---- fading ----------------------------------------------------------------------------------
 
 void zCAICamera::PlayerFading() {
+    s_links.traceStage("fade");
     if (!target) return;
     zCModel* model = ModelOf(target);
     if (curMode == CamModFirstPerson) {
@@ -372,6 +374,7 @@ void zCAICamera::PlayerFading() {
 }
 
 void zCAICamera::ShowTargetFully() {
+    s_links.traceStage("visible");
     if (!target) return;
     if (zCModel* model = ModelOf(target)) model->drawHandVisualsOnly = 0;
     target->visualAlpha = 1.0f;
@@ -427,16 +430,4 @@ zTBSphere3D zCAICamera::CalcMinimumBSphere(const zCArray<zVEC3>& points) {
         sphere.radius = grown;
     }
     return sphere;
-}
-
-// ---- links -----------------------------------------------------------------------------------
-
-void zCAICamera::S_FillBehaviourLinks(zTAICameraLinks& l) {
-    if (!l.checkKeys) l.checkKeys = [](zCAICamera* ai) { ai->CheckKeys(); };
-    if (!l.checkUnderWaterFX) l.checkUnderWaterFX = [](zCAICamera* ai) { ai->CheckUnderWaterFX(); };
-    if (!l.aiNormal) l.aiNormal = [](zCAICamera* ai) { ai->AI_Normal(); };
-    if (!l.aiLookingCam) l.aiLookingCam = [](zCAICamera* ai) { ai->AI_LookingCam(); };
-    if (!l.aiFirstPerson) l.aiFirstPerson = [](zCAICamera* ai) { ai->AI_FirstPerson(); };
-    if (!l.playerFading) l.playerFading = [](zCAICamera* ai) { ai->PlayerFading(); };
-    if (!l.showTargetFully) l.showTargetFully = [](zCAICamera* ai) { ai->ShowTargetFully(); };
 }

@@ -207,15 +207,3 @@ std::vector<zTCamDebugLine> zCAICamera::GetDebugLines() {
         {6900, "ModeName:" + curMode},
     };
 }
-
-void zCAICamera::S_FillConsoleLinks(zTAICameraLinks& l) {
-    if (!l.consoleEval)
-        l.consoleEval = [](const zSTRING& line, zSTRING& reply) {
-            zCAICamera* ai = GetCurrent();
-            return ai ? ai->Console_EvalFunc(line, reply) : 0;
-        };
-    if (!l.showDebug)
-        l.showDebug = [](zCAICamera* ai) {
-            if (showDebug) ai->ShowDebug();
-        };
-}

@@ -36,12 +36,6 @@ void RemoveAllKeys(zCCSCamera* cam) {
         cam->RemoveTargetKey(cam->GetTargetKey(i));
 }
 
-int DefaultLineOfSight(zCWorld* world, const zVEC3& from, const zVEC3& to) {
-    if (!world) return 1;
-    // the characters themselves do not block the view of each other
-    return world->TraceRayNearestHit(from, to - from, nullptr, standardTraceFlags) ? 0 : 1;
-}
-
 // The reference vobs of a shot family: position and target.
 void References(const zSTRING& name, zCVob*& pos, zCVob*& tgt) {
     if (name.Contains("DIALOGCAM_A") || name.Contains("DIALOGCAM_C")) {
@@ -127,13 +121,10 @@ zCCSCamera* zCAICamera::PickPreset(zSTRING name, const zCArray<zCCSCamera*>& lis
 int zCAICamera::DialogPresetIsValid(zCCSCamera* preset) {
     if (!preset || !speaker) return preset ? 1 : 0;
     const zVEC3 to = speaker->GetPositionWorld();
-    zCWorld* world = camVob ? camVob->GetHomeWorld() : nullptr;
     for (int i = 0; i < preset->GetNumCamKeys(); ++i) {
         const zVEC3 from = preset->GetCamKey(i)->GetPositionWorld();
         ++raysCast;
-        const int free =
-            s_links.lineOfSight ? s_links.lineOfSight(from, to) : DefaultLineOfSight(world, from, to);
-        if (!free) return 0;
+        if (!s_links.lineOfSight(from, to)) return 0;
     }
     return 1;
 }

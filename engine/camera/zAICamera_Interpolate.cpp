@@ -18,12 +18,10 @@ namespace {
 constexpr float kStoreInterval = 0.3f;
 constexpr int kCamRing = 3;
 
-// One counted line-of-sight test (the link does not count its ray).
+// One counted line-of-sight test (the seam does not count its ray).
 int LineOfSight(const zVEC3& a, const zVEC3& b) {
-    const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-    if (!l.lineOfSight) return zCPathSearch::GetSearch()->LineOfSight(a, b);
     if (zCAICamera* ai = zCMovementTracker::GetTracker()->camAI) ++ai->raysCast;
-    return l.lineOfSight(a, b);
+    return zCAICamera::S_GetLinks().lineOfSight(a, b);
 }
 
 // The rings an operation on which addresses; -1 ends the list.
@@ -113,21 +111,6 @@ zVEC3& zCMovementTracker::GetLastValidWayPoint(int which) {
     // Shortly after a store the newest point may still be next to a wall: the one before it.
     const int back = wayPointTimer[ring] > kStoreInterval * 0.5f ? 1 : 2;
     return wayPoints[ring][(wayPointNext[ring] + 3 - back) % 3];
-}
-
-void zCMovementTracker::S_FillInterpolationLinks(zTAICameraLinks& links) {
-    if (!links.updateWayPoint)
-        links.updateWayPoint = [](zCMovementTracker* t, int which) { t->StoreWayPoints(which); };
-    if (!links.resetWayPoints)
-        links.resetWayPoints = [](zCMovementTracker* t, const zVEC3& p, int which) {
-            t->FillWayPoints(p, which);
-        };
-    if (!links.lastValidWayPoint)
-        links.lastValidWayPoint = [](zCMovementTracker* t, int which) {
-            return t->GetLastValidWayPoint(which);
-        };
-    if (!links.checkSpecialMoves)
-        links.checkSpecialMoves = [](zCMovementTracker* t) { t->CheckSpecialMoves(); };
 }
 
 // ---- interpolation ---------------------------------------------------------------------------
@@ -257,6 +240,7 @@ void zCMovementTracker::InterpolateTo(const zSPathSearchResult& result) {
 // ---- re-placement after a reset --------------------------------------------------------------
 
 int zCMovementTracker::CheckSpecialMoves() {
+    zCAICamera::S_GetLinks().traceStage("special");
     if (!camVob || camVob->GetSleepingMode() == 0 || zCCSCamera::playing) return 0;
     if (!zCCamera::activeCam || !zCCamera::activeCam->connectedVob) return 0;
     if (!(messages & zCAMMSG_RESET) || !target || !camAI) return 0;
@@ -289,7 +273,6 @@ int zCMovementTracker::CheckSpecialMoves() {
         InterpolateTo(report);
     }
     camAI->underWater = 0;
-    const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-    if (l.checkUnderWaterFX) l.checkUnderWaterFX(camAI);
+    camAI->CheckUnderWaterFX();
     return 1;
 }

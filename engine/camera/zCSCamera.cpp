@@ -280,7 +280,7 @@ void zCCSCamera::Reset() {
 }
 
 zCVob* zCCSCamera::GetPlayerVob() {
-    return s_hooks.getPlayer ? s_hooks.getPlayer() : nullptr;
+    return s_hooks.getPlayer();
 }
 
 void zCCSCamera::Archive(zCArchiver& arc) {

@@ -5,10 +5,11 @@
 // reference vob). While a path plays it places the active camera itself every frame, sets the
 // game's motion factor from its keys and corrects its poses against walls; cutscenes, triggers
 // and the dialogue camera start it through zCCSCamera_EventMsg and zCCSCamera_EventMsgActivate.
-// The camera AI, the hero and the cutscenes are reached through zTCSCameraHooks until their
-// libraries install them. Reference counted; main thread only.
+// The camera AI is this library's own and called directly; the hero and the cutscenes are reached
+// through zTCSCameraHooks once their libraries install them. Reference counted; main thread only.
 
 #include "engine/base/zContainer.h"
+#include "engine/base/zHookAbsent.h"
 #include "engine/base/zstring.h"
 #include "engine/math/zAlgebra.h"
 #include "engine/world/zEventMessage.h"
@@ -19,24 +20,16 @@
 class zCCSCamera;
 class zCPolygon;
 
-// What the path asks of subsystems outside the world: the camera AI, the hero, the cutscenes.
-// Every hook may be null; its step is then skipped (no camera AI, no hero, no global cutscene).
+// What the path asks of the libraries above it: the hero, the cutscenes. No hook is ever null:
+// each starts as the answer of a program without them (no hero, no global cutscene, no stop
+// message), and S_SetHooks keeps that for a hook given as null.
 struct zTCSCameraHooks {
-    // Whether a camera AI exists (zCAICamera::GetCurrent).
-    int (*cameraAIExists)() = nullptr;
-    // The camera AI switches its under-water effect by the camera position.
-    void (*checkUnderWaterFX)() = nullptr;
-    // A message to the camera AI (0x8000: place the camera anew behind its target).
-    void (*cameraAIReceiveMsg)(int msg) = nullptr;
-    // The camera AI's player-movable flag, which the hero's input control reads.
-    int (*getPlayerMovable)() = nullptr;
-    void (*setPlayerMovable)(int movable) = nullptr;
     // The hero (oCNpc::player), or null.
-    zCVob* (*getPlayer)() = nullptr;
+    zCVob* (*getPlayer)() = &zHookAbsent;
     // Whether the cutscene's properties mark it global (the event manager's cutscene object).
-    int (*isGlobalCutscene)(zCObject* cutscene) = nullptr;
+    int (*isGlobalCutscene)(zCObject* cutscene) = &zHookAbsent;
     // Whether the message is a cutscene message that stops a camera (EV_CS_STOP, EV_CS_INTERRUPT).
-    int (*isCutsceneStopMessage)(zCEventMessage* msg) = nullptr;
+    int (*isCutsceneStopMessage)(zCEventMessage* msg) = &zHookAbsent;
 };
 
 enum zTCamTrj_FOR : int { zCAMTRJ_KEY_FOR_WORLD = 0, zCAMTRJ_KEY_FOR_OBJECT = 1 };
@@ -143,13 +136,17 @@ public:
     // The key's pose in the frame of its list (CAM or TARGET): its transform in the WORLD
     // frame or relative to the list's reference vob; the world transform when that vob is unset.
     zMAT4 GetPoseInFrame(const zCCamTrj_KeyFrame* key, int keyType) const;
-    // The hero through the hooks, or null.
+    // The hero through the hook, or null.
     static zCVob* GetPlayerVob();
     static void SetDrawEnabled(int on) { draw = on; }
     // Editor display of the two trajectories (debug lines).
     void Draw();
 
-    static void S_SetHooks(const zTCSCameraHooks& hooks) { s_hooks = hooks; }
+    static void S_SetHooks(const zTCSCameraHooks& hooks) {
+        s_hooks.getPlayer = zHookOrAbsent(hooks.getPlayer);
+        s_hooks.isGlobalCutscene = zHookOrAbsent(hooks.isGlobalCutscene);
+        s_hooks.isCutsceneStopMessage = zHookOrAbsent(hooks.isCutsceneStopMessage);
+    }
     static const zTCSCameraHooks& S_GetHooks() { return s_hooks; }
     // The path that plays now (no reference for the caller), or null.
     static zCCSCamera* GetActiveCSCamera() { return activeCSCamera; }

@@ -6,6 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
+#include "engine/camera/zAICamera.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
@@ -218,7 +219,7 @@ void zCCSCamera::OnMessage(zCEventMessage* msg, zCVob*) {
         a->Delete();
         return;
     }
-    if (s_hooks.isCutsceneStopMessage && s_hooks.isCutsceneStopMessage(msg)) EV_Stop(nullptr);
+    if (s_hooks.isCutsceneStopMessage(msg)) EV_Stop(nullptr);
 }
 
 int zCCSCamera::EV_Play(zCCSCamera_EventMsg* msg) {
@@ -310,19 +311,19 @@ int zCCSCamera::EV_Stop(zCCSCamera_EventMsg*) {
         }
         zCEventManager* em = GetEM();
         zCObject* cs = em ? em->GetCutsceneObject() : nullptr;
-        const bool globalCS = cs && s_hooks.isGlobalCutscene && s_hooks.isGlobalCutscene(cs);
+        const bool globalCS = cs && s_hooks.isGlobalCutscene(cs);
         if (globalCS || !autoCamPlayerMovable || easeFromLastKey) {
             if (zCCamera::activeCam) RestoreCamState();
-        } else if (s_hooks.cameraAIExists && s_hooks.cameraAIExists() && s_hooks.cameraAIReceiveMsg) {
-            s_hooks.cameraAIReceiveMsg(0x8000);
+        } else if (zCAICamera* ai = zCAICamera::GetCurrent()) {
+            // placed anew behind its target
+            ai->ReceiveMsg(zCAMMSG_RESET);
         }
         camStateSaved = 0;
         if (evaluateAvgFPS) ReportAvgFPS();
     }
     DeleteEvMsgOfSubType(EV_CAM_PLAY);
     DeleteEvMsgOfSubType(EV_CAM_GOTO_KEY);
-    if (s_hooks.cameraAIExists && s_hooks.cameraAIExists() && s_hooks.setPlayerMovable)
-        s_hooks.setPlayerMovable(savedPlayerMovable);
+    if (zCAICamera* ai = zCAICamera::GetCurrent()) ai->playerMovable = savedPlayerMovable;
     started = 0;
     return 1;
 }
@@ -399,9 +400,9 @@ void zCCSCamera::OnTrigger(zCVob*, zCVob* instigator) {
         focus = name == "_PLAYER" ? GetPlayerVob() : GetHomeWorld()->SearchVobByName(name);
         if (!focus) focus = instigator;
     }
-    if (s_hooks.cameraAIExists && s_hooks.cameraAIExists()) {
-        if (s_hooks.getPlayerMovable) savedPlayerMovable = s_hooks.getPlayerMovable();
-        if (s_hooks.setPlayerMovable) s_hooks.setPlayerMovable(autoCamPlayerMovable);
+    if (zCAICamera* ai = zCAICamera::GetCurrent()) {
+        savedPlayerMovable = ai->playerMovable;
+        ai->playerMovable = autoCamPlayerMovable;
     }
     if (camTrjFOR == zCAMTRJ_KEY_FOR_OBJECT) {
         SetRefVob(camRefVob, camRefPose, focus, true);

@@ -5,6 +5,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/base/zTimer.h"
+#include "engine/camera/zAICamera.h"
 #include "engine/window/zVideo_Win32.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/world/zWorld.h"
@@ -185,8 +186,7 @@ void zCCSCamera::OnTick() {
                 csTime = 0;
             }
 
-            if (s_hooks.cameraAIExists && s_hooks.cameraAIExists() && s_hooks.checkUnderWaterFX)
-                s_hooks.checkUnderWaterFX();
+            if (zCAICamera* ai = zCAICamera::GetCurrent()) ai->CheckUnderWaterFX();
 
             zMAT4 camPose = camKeys[0]->actPose;
             zMAT4 targetPose = zMAT4::s_identity;

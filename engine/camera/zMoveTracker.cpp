@@ -37,21 +37,16 @@ zCMovementTracker::zCMovementTracker() {
 }
 
 void zCMovementTracker::ResetWayPoints(const zVEC3& pos, int which) {
-    const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-    if (l.resetWayPoints) {
-        l.resetWayPoints(this, pos, which);
-        return;
-    }
     FillWayPoints(pos, which);
 }
 
 void zCMovementTracker::UpdateWayPoint(int which) {
-    if (zCAICamera::S_GetLinks().updateWayPoint) zCAICamera::S_GetLinks().updateWayPoint(this, which);
+    zCAICamera::S_GetLinks().traceStage(which == zWAYPOINT_CAM ? "ring:cam" : "ring:target");
+    StoreWayPoints(which);
 }
 
 void zCMovementTracker::AdjustCenterSphere(zVEC3& centre, const zVEC3& ref, float radius) const {
-    if (zCAICamera::S_GetLinks().adjustCenterSphere)
-        zCAICamera::S_GetLinks().adjustCenterSphere(centre, ref, radius);
+    zCAICamera::S_AdjustCenterSphere(centre, ref, radius);
 }
 
 int zCMovementTracker::InMode(const zSTRING& mode) const {
@@ -226,7 +221,7 @@ void zCMovementTracker::Update() {
     } else {
         lookAtPos = end;
     }
-    if (zCAICamera::S_GetLinks().checkSpecialMoves) zCAICamera::S_GetLinks().checkSpecialMoves(this);
+    CheckSpecialMoves();
     AutoSetMessages();
     UpdateMessages();
 }

@@ -19,29 +19,6 @@ zSPathSearchResult* zCPathSearch::GetReport() {
     return &report;
 }
 
-void zCPathSearch::InstallLinks() {
-    zTAICameraLinks links = zCAICamera::S_GetLinks();
-    links.lineOfSight = [](const zVEC3& from, const zVEC3& to) {
-        // the caller counts this ray itself
-        zCPathSearch* s = GetSearch();
-        const int before = s->camAI ? s->camAI->raysCast : 0;
-        const int free = s->LineOfSight(from, to);
-        if (s->camAI) s->camAI->raysCast = before;
-        return free;
-    };
-    links.adjustCenterSphere = [](zVEC3& centre, const zVEC3& ref, float radius) {
-        GetSearch()->AdjustCenterSphere(centre, ref, radius);
-    };
-    links.toggleCollision = [] {
-        zCPathSearch* s = GetSearch();
-        s->collisionEnabled = s->collisionEnabled ? 0 : 1;
-        return s->collisionEnabled;
-    };
-    links.searchTargetChanged = [] { GetSearch()->TargetChanged(); };
-    links.searchCamVobChanged = [] { GetSearch()->CamVobChanged(); };
-    zCAICamera::S_SetLinks(links);
-}
-
 zCPathSearch::zCPathSearch()
     : tracker(zCMovementTracker::GetTracker()), playerRayCache(std::make_unique<zCRayCache>()),
       camPathRayCache(std::make_unique<zCRayCache>()) {
@@ -81,15 +58,5 @@ int zCPathSearch::RayBlocked(const zVEC3& from, const zVEC3& to) {
 }
 
 zVEC3 zCPathSearch::LastValidWayPoint(int kind) const {
-    const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-    if (l.lastValidWayPoint) return l.lastValidWayPoint(tracker, kind);
-    // without the way-point rings the body point itself is the last place seen
-    switch (kind) {
-    case 3:
-        return tracker->leftShoulderPos;
-    case 4:
-        return tracker->rightShoulderPos;
-    default:
-        return tracker->headPos;
-    }
+    return tracker->GetLastValidWayPoint(kind);
 }

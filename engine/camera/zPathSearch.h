@@ -183,9 +183,6 @@ public:
     static zCPathSearch* GetSearch();
     // The one report, made on first use; lives until program exit.
     static zSPathSearchResult* GetReport();
-    // Fills the search parts of the camera AI's links (lineOfSight, adjustCenterSphere,
-    // toggleCollision, searchTargetChanged, searchCamVobChanged), keeping the others.
-    static void InstallLinks();
 
     zCPathSearch();
     ~zCPathSearch();

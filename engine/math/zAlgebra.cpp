@@ -1,6 +1,7 @@
 #include "engine/math/zAlgebra.h"
 
 #include "engine/base/zError.h"
+#include "engine/base/zTimer.h"
 #include "engine/math/zTypes3D.h"
 
 #include <bit>
@@ -697,16 +698,8 @@ void zCPose::RecalcPos() {
 
 // ---- zCValueSmooth ---------------------------------------------------------------------
 
-namespace {
-zCValueSmooth::FrameTimeSource g_frameTimeSource = nullptr;
-}
-
-void zCValueSmooth::S_SetFrameTimeSource(FrameTimeSource source) {
-    g_frameTimeSource = source;
-}
-
 void zCValueSmooth::Smooth(float& value) {
-    Smooth(value, g_frameTimeSource ? g_frameTimeSource() : 0.0f);
+    Smooth(value, ztimer.GetFrameTimeFSecs());
 }
 
 void zCValueSmooth::Smooth(float& value, float frameTimeSec) {

@@ -409,13 +409,10 @@ private:
 
 class zCValueSmooth {
 public:
-    // Seconds of the current frame; installed by the owner of the frame timer (0 without).
-    using FrameTimeSource = float (*)();
-    static void S_SetFrameTimeSource(FrameTimeSource source);
-
     // Stores value as the last input; when enabled, with d = value - smoothed and t the frame
     // time in seconds, k = t / (smoothness * 0.025) * (4 d^2 + 1) / (d^2 + 1), the smoothed
     // value becomes (smoothed + value k) / (k + 1) and is written back into value.
+    // The frame time is the timer's (ztimer) of the current frame.
     void Smooth(float& value);
     // The same with the frame time given.
     void Smooth(float& value, float frameTimeSec);

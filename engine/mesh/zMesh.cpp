@@ -54,8 +54,6 @@ bool Near(const zVEC3& a, const zVEC3& b) {
     return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f && std::fabs(a.z - b.z) < 0.01f;
 }
 
-zCMesh::zTVertexTransformReset g_transformReset;
-
 zFILE* NewFile(const zSTRING& name) {
     return zfactory ? zfactory->CreateZFile(name) : new zFILE_VDFS(name);
 }
@@ -66,19 +64,6 @@ bool FileExists(const zSTRING& name) {
 }
 
 } // namespace
-
-void zmesh::ResetVertexTransforms() {
-    if (g_transformReset.all) g_transformReset.all();
-}
-
-void zmesh::ResetVertexTransform(zCVertex* vertex) {
-    if (g_transformReset.one) g_transformReset.one(vertex);
-    vertex->transformIndex = 0;
-}
-
-void zCMesh::S_SetVertexTransformReset(const zTVertexTransformReset& reset) {
-    g_transformReset = reset;
-}
 
 // ---- lifetime ----------------------------------------------------------------------------------
 
@@ -190,7 +175,7 @@ void zCMesh::DeleteAll() {
     }
     if (vertList) {
         for (int i = 0; i < numVert; ++i) {
-            ResetVertexTransform(vertList[i]);
+            vertList[i]->ResetVertexTransform();
             delete vertList[i];
         }
         delete[] vertList;
@@ -206,7 +191,7 @@ void zCMesh::DeleteAll() {
     if (polyArray) FreeBlock(polyArray, numPoly);
     if (vertArray) {
         for (int i = 0; i < numVert; ++i)
-            ResetVertexTransform(vertArray + i);
+            vertArray[i].ResetVertexTransform();
         FreeBlock(vertArray, numVert);
     }
     polyArray = nullptr;

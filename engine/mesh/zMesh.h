@@ -209,15 +209,6 @@ public:
     void AddToLightDyn(const zCOLOR& c);
     void DynLightScalePrelit(const zCOLOR&) {}
 
-    // ---- the renderer's per-frame vertex transforms ------------------------------------------
-    // zCVertex::ResetVertexTransforms and ResetVertexTransform belong to the renderer's transform
-    // pool, which installs them here; without them a vertex's transformIndex is only cleared.
-    struct zTVertexTransformReset {
-        void (*all)() = nullptr;                 // every record is given back
-        void (*one)(zCVertex* vertex) = nullptr; // the vertex's record loses it; index 0
-    };
-    static void S_SetVertexTransformReset(const zTVertexTransformReset& reset);
-
     // ---- vertex merge cache ------------------------------------------------------------------
     // Fills the cache from the mesh's vertices and switches it on.
     static void S_InitVertexMergeCache(zCMesh* mesh);

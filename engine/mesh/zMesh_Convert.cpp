@@ -577,7 +577,7 @@ void zCMesh::DeletePolyAndVerts(unsigned long index) {
             if (vertList[i] != v) continue;
             vertList[i] = vertList[numVert - 1];
             --numVert;
-            ResetVertexTransform(v);
+            v->ResetVertexTransform();
             delete v;
             break;
         }

@@ -120,7 +120,7 @@ int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* me
 
     // 1: vertex transforms and scratch state must not leak into the file
     zCPolygon::S_ResetMorphedVerts();
-    ResetVertexTransforms();
+    zCVertex::ResetVertexTransforms();
     const bool ownList = mesh && polys == mesh->polyList;
     auto refreshList = [&] {
         if (ownList) polys = mesh->polyList;

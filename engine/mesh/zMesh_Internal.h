@@ -69,10 +69,6 @@ inline bool Parm(const char* name) {
     return zoptions && zoptions->Parm(name);
 }
 
-// The renderer's vertex transforms (zCMesh::S_SetVertexTransformReset).
-void ResetVertexTransforms();
-void ResetVertexTransform(zCVertex* vertex);
-
 // Little-endian fields out of a byte block already in memory, for the mesh file readers.
 // Reads from p[pos] up to p[end]. The typed reads do not check: call Has(bytes) first.
 // Not owning; one thread.

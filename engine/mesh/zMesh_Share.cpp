@@ -29,7 +29,7 @@ void zCMesh::ShareFeatures() {
     featList = nullptr;
 
     zERR_MESSAGE(4, zERR_BEGIN, "M: Beginning to share vertex features...        ");
-    ResetVertexTransforms();
+    zCVertex::ResetVertexTransforms();
     zERR_MESSAGE(5, 0, "M: Enumerating Vertices...                      ");
     // index + 1, so that 0 marks a corner vertex that is not in this mesh's list
     for (int i = 0; i < numVert; ++i)

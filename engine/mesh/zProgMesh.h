@@ -245,12 +245,12 @@ public:
     // 0 with a description of the first fault.
     int CheckData(zSTRING& fault) const;
 
-    // zCProgMeshBuilder through the installed builder (S_SetBuilder); 0 (logged) without one.
+    // zCProgMeshBuilder, or the stand-in a test put in its place (S_SetBuilder).
     static int BuildProgMeshProto(zCMesh* source, zCProgMeshProto* target, zCArray<int>* posRemap,
                                   int buildFlags);
-    // Not owned; null removes it.
+    // A test seam: a stand-in builder in place of zCProgMeshBuilder; null puts the real one back.
     static void S_SetBuilder(zTProgMeshBuildFunc builder);
-    // The installed builder, or null.
+    // The builder in use: zCProgMeshBuilder::S_Build unless a test put a stand-in there.
     static zTProgMeshBuildFunc S_GetBuilder();
     static void S_SetWorldLink(const zTProgMeshWorldLink& link);
     static const zTProgMeshWorldLink& S_GetWorldLink();

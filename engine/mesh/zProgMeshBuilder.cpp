@@ -730,7 +730,3 @@ int zCProgMeshBuilder::S_Build(zCMesh* source, zCProgMeshProto* target, zCArray<
     zCProgMeshBuilder builder;
     return builder.BuildProgMeshProto(source, target, posRemap, buildFlags);
 }
-
-void zCProgMeshBuilder::S_InstallDefault() {
-    if (!zCProgMeshProto::S_GetBuilder()) zCProgMeshProto::S_SetBuilder(&S_Build);
-}

@@ -20,8 +20,6 @@ public:
     // Each distinct material gains one reference, which passes to its sub-mesh.
     int BuildProgMeshProto(zCMesh* source, zCProgMeshProto* target, zCArray<int>* posRemap, int buildFlags);
 
-    // The zTProgMeshBuildFunc form of BuildProgMeshProto.
+    // The zTProgMeshBuildFunc form of BuildProgMeshProto: what zCProgMeshProto builds with.
     static int S_Build(zCMesh* source, zCProgMeshProto* target, zCArray<int>* posRemap, int buildFlags);
-    // Installs S_Build with zCProgMeshProto::S_SetBuilder unless another builder is installed.
-    static void S_InstallDefault();
 };

@@ -39,7 +39,7 @@ static_assert(kVertFormat == 21);
 constexpr std::uint32_t kCreateFlags = zVBUFFER_CREATE_WRITEONLY;                             // 8
 constexpr std::uint32_t kLockFlags = zVBUFFER_LOCK_WRITEONLY | zVBUFFER_LOCK_DISCARDCONTENTS; // 24
 
-zTProgMeshBuildFunc g_builder = nullptr;
+zTProgMeshBuildFunc g_builder = &zCProgMeshBuilder::S_Build;
 
 template <class T> bool ListInPool(const zCArrayAdapt<T>& list, const std::uint8_t* pool, int poolSize) {
     if (list.GetNum() == 0) return true;
@@ -190,7 +190,7 @@ int zCProgMeshProto::CheckData(zSTRING& fault) const {
 // ---- builder ----------------------------------------------------------------------------------
 
 void zCProgMeshProto::S_SetBuilder(zTProgMeshBuildFunc builder) {
-    g_builder = builder;
+    g_builder = builder ? builder : &zCProgMeshBuilder::S_Build;
 }
 
 zTProgMeshBuildFunc zCProgMeshProto::S_GetBuilder() {
@@ -200,10 +200,6 @@ zTProgMeshBuildFunc zCProgMeshProto::S_GetBuilder() {
 int zCProgMeshProto::BuildProgMeshProto(zCMesh* source, zCProgMeshProto* target, zCArray<int>* posRemap,
                                         int buildFlags) {
     if (!source || !target) return 0;
-    if (!g_builder) {
-        zerr.Warning("D: zCProgMeshProto::BuildProgMeshProto(): no progressive-mesh builder installed");
-        return 0;
-    }
     return g_builder(source, target, posRemap, buildFlags);
 }
 
@@ -285,7 +281,6 @@ void zCProgMeshProto::InitProgMeshProto() {
     if (zoptions) s_autoSubdivEnabled = zoptions->ReadBool(zOPT_SEC_ENGINE, "zSubdivSurfacesEnabled", 0);
     // the morph meshes reach their reference meshes through it
     zCProgMeshMorphLink::S_InstallDefault();
-    zCProgMeshBuilder::S_InstallDefault();
 }
 
 void zCProgMeshProto::CleanupProgMeshProto() {

@@ -7,7 +7,6 @@
 #include "engine/mesh/zMeshSoftSkin.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/mesh/zFile3d.h"
-#include "engine/mesh/zProgMeshBuilder.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModel_Internal.h"
 
@@ -1271,7 +1270,6 @@ int zCModelImportASC::Import(zCModelPrototype* proto, zCModelAni*& ani, const zS
                              int flags, float maxFps) {
     ani = nullptr;
     if (!proto) return 0;
-    zCProgMeshBuilder::S_InstallDefault();
     Importer imp(proto, fileName);
     SplitLines(text.ToStdString(), imp.lines);
     zPATH path(fileName);
@@ -1439,7 +1437,6 @@ zCMesh* zCModelMorphLink::LoadAsc(const zSTRING& fileName, int firstFrame, int l
 void zCModelImportASC::S_InstallLoaders() {
     static zCModelMorphLink morphLink;
     zCMorphMeshLink::S_SetActive(&morphLink);
-    zCProgMeshBuilder::S_InstallDefault();
     zCModelPrototype::s_loadModelASC = &LoadModelASC;
     zCModelPrototype::s_load3DSMAXAscMeshes = &LoadMeshes;
 }

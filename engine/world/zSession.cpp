@@ -2,7 +2,10 @@
 
 #include "engine/mesh/render/zCamera.h"
 #include "engine/render/zRenderer.h"
+#include "engine/script/zParser.h"
 #include "engine/sound/base/zSound.h"
+#include "engine/ui/zConsole.h"
+#include "engine/ui/zview.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
@@ -20,14 +23,20 @@ void zCSession::SetWorld(zCWorld* w) {
 
 void zCSession::Init() {
     DesktopInit();
-    if (s_hooks.consoleSetWorld) s_hooks.consoleSetWorld(world);
+    zcon.SetWorld(world);
+    zcon.SetParser(&parser);
     if (s_hooks.pumpMessages) s_hooks.pumpMessages();
     CutsceneSystemInit();
     if (s_hooks.pumpMessages) s_hooks.pumpMessages();
 }
 
 void zCSession::DesktopInit() {
-    if (!viewport && s_hooks.createViewport) viewport = s_hooks.createViewport();
+    if (viewport) return;
+    // the full screen, inserted into the screen view without a font
+    auto* view = new zCView(0, 0, 8191, 8191, VIEW_VIEWPORT);
+    if (screen) screen->InsertItem(view);
+    view->SetFont(static_cast<zCFont*>(nullptr));
+    viewport = view;
 }
 
 void zCSession::CutsceneSystemInit() {
@@ -96,7 +105,7 @@ void zCSession::Render() {
     if (world) world->Render(*camera);
     if (!zrenderer) return;
     zrenderer->Vid_BeginLfbAccess();
-    if (s_hooks.drawScreen) s_hooks.drawScreen();
+    if (screen) screen->DrawItems();
     zrenderer->Vid_EndLfbAccess();
     zrenderer->Vid_Unlock();
 }
@@ -124,7 +133,10 @@ void zCSession::Done() {
     if (ownsCamera) delete camera;
     camera = nullptr;
     ownsCamera = false;
-    if (viewport && s_hooks.deleteViewport) s_hooks.deleteViewport(viewport);
+    if (auto* view = static_cast<zCView*>(viewport)) {
+        if (screen) screen->RemoveItem(view);
+        delete view;
+    }
     viewport = nullptr;
     if (zsound) zsound->SetListener(nullptr);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // zCSession: binds the running world to what shows it: the camera with its camera vob and
 // camera AI, the full-screen viewport and the cutscene manager; renders one frame and
-// presents it. The game session derives from it. The views, console, message pump, camera AI
-// and cutscene manager belong to subsystems above the world and are reached through
-// zTSessionHooks (each hook may be null: its step is skipped). Main thread only.
+// presents it. The game session derives from it. The viewport, the screen's views and the console
+// are its own library's; the message pump, camera AI and cutscene manager belong to subsystems
+// above the world and are reached through zTSessionHooks (each hook may be null: its step is
+// skipped). Main thread only.
 
 #include "engine/base/zstring.h"
 
@@ -16,15 +17,8 @@ class zCVob;
 class zCWorld;
 
 struct zTSessionHooks {
-    // A full-screen view (0, 0 .. 8191, 8191, id 1) inserted into the screen view without font.
-    zCViewBase* (*createViewport)() = nullptr;
-    void (*deleteViewport)(zCViewBase* view) = nullptr;
-    // The console learns the world and the script parser.
-    void (*consoleSetWorld)(zCWorld* world) = nullptr;
     // One run of the window message pump.
     void (*pumpMessages)() = nullptr;
-    // All 2D views drawn over the 3D image.
-    void (*drawScreen)() = nullptr;
     // A cutscene manager with one reference, and its library loaded at once.
     zCObject* (*createCSManager)() = nullptr;
     void (*csLibForceToLoad)(zCObject* manager) = nullptr;

@@ -184,15 +184,13 @@ const HookRow kHooks[] = {
     {"zCView::s_inputHooks", "the input start-up (`zVardel_StartUp`)",
      [] { return zCView::s_inputHooks.getKey && zCView::s_inputHooks.pump; }},
     // the session
-    {"zTSessionHooks (the world's session reaches the views, the console, the window layer, the camera AI "
-     "and the cutscene manager)",
-     "the program: the views, the console, the window layer's pump; the camera AI (`zCAICamera::InstallHooks`); "
+    {"zTSessionHooks (the world's session reaches the window layer, the camera AI and the cutscene manager)",
+     "the program: the window layer's pump; the camera AI (`zCAICamera::InstallHooks`); "
      "`InstallCutsceneSystem`: the object factory's `CreateCSManager`, the manager's `LibForceToLoad`",
      [] {
          const zTSessionHooks& h = zCSession::S_GetHooks();
-         return Set(h.createViewport) && Set(h.deleteViewport) && Set(h.consoleSetWorld) && Set(h.pumpMessages) &&
-                Set(h.drawScreen) && Set(h.createCameraAI) && Set(h.cameraAISetVob) && Set(h.createCSManager) &&
-                Set(h.csLibForceToLoad);
+         return Set(h.pumpMessages) && Set(h.createCameraAI) && Set(h.cameraAISetVob) &&
+                Set(h.createCSManager) && Set(h.csLibForceToLoad);
      }},
     // the world, its skies and views, its cutscene player
     {"zTWorldCutsceneLink (the world's cutscene player: made by the session's manager, reset, run each frame)",
@@ -231,8 +229,6 @@ const HookRow kHooks[] = {
          const zTProgMeshWorldLink& l = zCProgMeshProto::S_GetWorldLink();
          return l.getGlobalWindVec && l.getVobFarClipZ;
      }},
-    {"zCProgMeshProto::S_SetBuilder", "the progressive meshes (`InitProgMeshProto`)",
-     [] { return Set(zCProgMeshProto::S_GetBuilder()); }},
     {"zCMorphMeshLink", "the ASCII model import", [] { return zCMorphMeshLink::S_GetActive() != nullptr; }},
     {"zCFileQuakeBSP::S_SetAddLightFunc", "the vob system: static light vobs",
      [] { return Set(zCFileQuakeBSP::S_GetAddLightFunc()); }},
@@ -280,27 +276,15 @@ const HookRow kHooks[] = {
 
      [] { return oCZoneMusic::S_GetHooks().isDay && oCZoneMusic::S_GetHooks().heroStatus; }},
     // the camera
-    {"zTAICameraLinks",
-     "the camera AI (`zCAICamera::InstallHooks`): behaviours, search, interpolation, the console commands "
-     "and the debug display; the program: the target's human animation controller",
-
-     [] {
-         const zTAICameraLinks& l = zCAICamera::S_GetLinks();
-         return Set(l.checkKeys) && Set(l.checkUnderWaterFX) && Set(l.aiNormal) && Set(l.aiLookingCam) &&
-                Set(l.aiFirstPerson) && Set(l.playerFading) && Set(l.showTargetFully) && Set(l.showDebug) &&
-                Set(l.consoleEval) && Set(l.lineOfSight) && Set(l.adjustCenterSphere) && Set(l.toggleCollision) &&
-                Set(l.searchTargetChanged) && Set(l.searchCamVobChanged) && Set(l.lastValidWayPoint) &&
-                Set(l.updateWayPoint) && Set(l.resetWayPoints) && Set(l.checkSpecialMoves) &&
-                Set(l.targetIsStanding);
-     }},
-    {"zTCSCameraHooks (camera paths reach the camera AI, the hero and the cutscenes)",
-     "the camera AI; the program: the hero, `oCNpc::player`; `InstallCutsceneHooks`: "
+    {"zTAICameraLinks.targetIsStanding (the camera AI's first-person eye asks the character control)",
+     "the program: the target's human animation controller (`oCAniCtrl_Human::S_IsTargetStanding`)",
+     [] { return Set(zCAICamera::S_GetLinks().targetIsStanding); }},
+    {"zTCSCameraHooks (camera paths reach the hero and the cutscenes)",
+     "the program: the hero, `oCNpc::player`; `InstallCutsceneHooks`: "
      "`zCCutscene::IsGlobalCutscene`, `zCEvMsgCutscene::IsCutsceneStopMessage`",
      [] {
          const zTCSCameraHooks& h = zCCSCamera::S_GetHooks();
-         return Set(h.cameraAIExists) && Set(h.checkUnderWaterFX) && Set(h.cameraAIReceiveMsg) &&
-                Set(h.getPlayerMovable) && Set(h.setPlayerMovable) && Set(h.getPlayer) &&
-                Set(h.isGlobalCutscene) && Set(h.isCutsceneStopMessage);
+         return Set(h.getPlayer) && Set(h.isGlobalCutscene) && Set(h.isCutsceneStopMessage);
      }},
     // the game shell
     {"oCGameLink (the shell reaches the session, the hero, the sound and music systems, the effect script, "

@@ -40,18 +40,6 @@ void zCVertex::ResetVertexTransform() {
     transformIndex = 0;
 }
 
-namespace {
-// The meshes reset transforms before they use transformIndex as a scratch number.
-struct zTVertexTransformHook {
-    zTVertexTransformHook() {
-        zCMesh::zTVertexTransformReset reset;
-        reset.all = &zCVertex::ResetVertexTransforms;
-        reset.one = [](zCVertex* v) { v->ResetVertexTransform(); };
-        zCMesh::S_SetVertexTransformReset(reset);
-    }
-} s_vertexTransformHook;
-} // namespace
-
 // ---- Engine counters ----
 
 zTEngineStats zengineStats{};

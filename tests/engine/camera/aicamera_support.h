@@ -28,6 +28,10 @@ public:
     static zSTRING SetByScriptLine(zCAICamera* ai, const char* line) {
         return ai->SetByScriptLine(zSTRING(line));
     }
+    // The frame step's debug display.
+    static void DebugFrame(zCAICamera* ai) {
+        if (zCAICamera::showDebug) ai->ShowDebug();
+    }
 };
 
 namespace aicamtest {

@@ -1,7 +1,9 @@
 #pragma once
-// Test support for camera paths: an active camera with its vob, a fake camera AI and hero behind
-// the path's hooks, a frame clock set by hand, and paths with keys at given positions.
+// Test support for camera paths: an active camera with its vob, the camera AI the paths talk to
+// (made on request), a fake hero behind the path's hook, a frame clock set by hand, and paths
+// with keys at given positions.
 
+#include "engine/camera/zAICamera.h"
 #include "engine/camera/zCSCamera.h"
 #include "engine/mesh/render/zCamera.h"
 #include "tests/engine/world/logic_support.h"
@@ -14,30 +16,12 @@ namespace camtest {
 
 using testsupport::LogCapture;
 
-// What the path asked of the camera AI.
-struct FakeCameraAI {
-    int exists = 1;
-    int playerMovable = 1;
-    int underWaterChecks = 0;
-    std::vector<int> messages;
-    std::vector<int> movableSets;
-};
-
 class CamFixture : public worldtest::LogicFixture {
 protected:
     void SetUp() override {
         LogicFixture::SetUp();
-        s_ai = &ai;
         s_player = nullptr;
         zTCSCameraHooks hooks;
-        hooks.cameraAIExists = [] { return s_ai->exists; };
-        hooks.checkUnderWaterFX = [] { ++s_ai->underWaterChecks; };
-        hooks.cameraAIReceiveMsg = [](int m) { s_ai->messages.push_back(m); };
-        hooks.getPlayerMovable = [] { return s_ai->playerMovable; };
-        hooks.setPlayerMovable = [](int m) {
-            s_ai->playerMovable = m;
-            s_ai->movableSets.push_back(m);
-        };
         hooks.getPlayer = [] { return s_player; };
         zCCSCamera::S_SetHooks(hooks);
         zCCSCamera::S_ResetCamState();
@@ -60,6 +44,12 @@ protected:
         zCCamera::activeCam = nullptr;
         delete camera;
         camVob->Release();
+        if (pathAI) {
+            pathAI->Release();
+            zCAICamera::GlobalCleanUp();
+            *zCMovementTracker::GetTracker() = zCMovementTracker();
+            pathAI = nullptr;
+        }
         zCCSCamera::S_SetHooks(zTCSCameraHooks());
         zCCSCamera::playing = 0;
         zCCSCamera::evaluateAvgFPS = 0;
@@ -122,15 +112,30 @@ protected:
     }
     zVEC3 CamPos() const { return camVob->GetPositionWorld(); }
 
-    static FakeCameraAI* s_ai;
+    // The camera AI the paths talk to, made on the first call with a fresh tracker (the camera
+    // AI tests make their own instead).
+    zCAICamera* PathAI() {
+        if (!pathAI) {
+            *zCMovementTracker::GetTracker() = zCMovementTracker();
+            pathAI = zCAICamera::Create();
+            pathAI->moveTracker->ClearMessages();
+        }
+        return pathAI;
+    }
+    // Whether a path asked the camera AI to place the camera anew since the last call.
+    bool TakeResetMessage() {
+        const bool reset = (PathAI()->moveTracker->messages & zCAMMSG_RESET) != 0;
+        PathAI()->moveTracker->ClearMessages();
+        return reset;
+    }
+
     static zCVob* s_player;
-    FakeCameraAI ai;
+    zCAICamera* pathAI = nullptr;
     zCVob* camVob = nullptr;
     zCCamera* camera = nullptr;
     float savedFactor = 1.0f;
 };
 
-inline FakeCameraAI* CamFixture::s_ai = nullptr;
 inline zCVob* CamFixture::s_player = nullptr;
 
 } // namespace camtest

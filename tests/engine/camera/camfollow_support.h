@@ -73,19 +73,17 @@ protected:
         stone->Release();
         AICamFixture::TearDown();
     }
-    // The standard links with the line of sight answered by s_sight (free when unset) and
+    // The camera's own links with the line of sight answered by s_sight (free when unset) and
     // the sphere adjustment left out, so that positions follow the rules alone.
     void FakeSight() {
-        zTAICameraLinks links = zCAICamera::S_StandardLinks();
+        zTAICameraLinks links;
         links.lineOfSight = [](const zVEC3& a, const zVEC3& b) { return s_sight ? s_sight(a, b) : 1; };
         links.adjustCenterSphere = [](zVEC3&, const zVEC3&, float) {};
         zCAICamera::S_SetLinks(links);
     }
-    // The links the game installs: the search's own tests over the level.
+    // The camera's own links, as in the game: the search's own tests over the level.
     void RealLinks() {
         zCAICamera::S_SetLinks(zTAICameraLinks());
-        zTSessionHooks session;
-        zCAICamera::InstallHooks(session);
         zCPathSearch::GetSearch()->CamVobChanged();
         zCPathSearch::GetSearch()->TargetChanged();
     }

@@ -15,9 +15,6 @@ protected:
     zCVob* hero = nullptr;
     void SetUp() override {
         AICamFixture::SetUp();
-        zTAICameraLinks links = zCAICamera::S_GetLinks();
-        zCAICamera::S_FillConsoleLinks(links);
-        zCAICamera::S_SetLinks(links);
         zCAICamera::showDebug = 0;
         hero = Character("HERO", zVEC3(0, 0, 0));
         ai->SetVob(camVob);
@@ -29,10 +26,10 @@ protected:
         zCAICamera::showDebug = 0;
         AICamFixture::TearDown();
     }
-    // Through the console's link, as zcon asks it.
+    // As zcon asks it.
     int Eval(const char* line) {
         reply.Clear();
-        return zCAICamera::S_GetLinks().consoleEval(zSTRING(line), reply);
+        return zCAICamera::S_ConsoleEval(zSTRING(line), reply);
     }
     int DotsInWorld() const {
         int n = 0;
@@ -129,13 +126,13 @@ TEST_F(CameraConsole, TheFrameMovesTheMarkersOnlyWhileTheDisplayIsOn) {
     tracker->rightShoulderPos = zVEC3(4, 5, 6);
     tracker->headPos = zVEC3(7, 8, 9);
     Eval("TOGGLE CAMDEBUG");
-    zCAICamera::S_GetLinks().showDebug(ai);
+    zCAICameraTestAccess::DebugFrame(ai);
     EXPECT_EQ(ai->debugDots[0]->GetPositionWorld(), zVEC3(1, 2, 3));
     EXPECT_EQ(ai->debugDots[1]->GetPositionWorld(), zVEC3(4, 5, 6));
     EXPECT_EQ(ai->debugDots[2]->GetPositionWorld(), zVEC3(7, 8, 9));
     zCAICamera::showDebug = 0;
     tracker->headPos = zVEC3(70, 80, 90);
-    zCAICamera::S_GetLinks().showDebug(ai);
+    zCAICameraTestAccess::DebugFrame(ai);
     EXPECT_EQ(ai->debugDots[2]->GetPositionWorld(), zVEC3(7, 8, 9));
     zCAICamera::showDebug = 1;
 }

@@ -21,25 +21,12 @@ protected:
     }
 };
 
-// The standard links wrapped to record the stages of each frame.
+// The stages of each frame as they name themselves.
 struct StageLog {
     static inline std::vector<std::string> calls;
-    static inline zTAICameraLinks real;
     static void Install() {
-        real = zCAICamera::S_GetLinks();
-        zTAICameraLinks l = real;
-        l.checkKeys = [](zCAICamera* a) { calls.push_back("keys"), real.checkKeys(a); };
-        l.checkUnderWaterFX = [](zCAICamera* a) { calls.push_back("water"), real.checkUnderWaterFX(a); };
-        l.aiNormal = [](zCAICamera* a) { calls.push_back("normal"), real.aiNormal(a); };
-        l.aiLookingCam = [](zCAICamera* a) { calls.push_back("look"), real.aiLookingCam(a); };
-        l.aiFirstPerson = [](zCAICamera* a) { calls.push_back("first"), real.aiFirstPerson(a); };
-        l.playerFading = [](zCAICamera* a) { calls.push_back("fade"), real.playerFading(a); };
-        l.updateWayPoint = [](zCMovementTracker* t, int w) {
-            calls.push_back(w == zWAYPOINT_CAM ? "ring:cam" : "ring:target"), real.updateWayPoint(t, w);
-        };
-        l.checkSpecialMoves = [](zCMovementTracker* t) {
-            calls.push_back("special"), real.checkSpecialMoves(t);
-        };
+        zTAICameraLinks l = zCAICamera::S_GetLinks();
+        l.traceStage = [](const char* stage) { calls.push_back(stage); };
         zCAICamera::S_SetLinks(l);
     }
 };

@@ -283,15 +283,11 @@ TEST_F(AICameraModes, CreateHandsOutOneCameraAIUntilItGoes) {
 TEST_F(AICameraModes, FrameStepRunsTheStagesInOrderAndStandsAsideForPaths) {
     static std::vector<std::string> calls;
     calls.clear();
-    zTAICameraLinks links;
-    links.checkKeys = [](zCAICamera*) { calls.push_back("keys"); };
-    links.checkUnderWaterFX = [](zCAICamera*) { calls.push_back("water"); };
-    links.aiNormal = [](zCAICamera*) { calls.push_back("normal"); };
-    links.aiLookingCam = [](zCAICamera*) { calls.push_back("look"); };
-    links.aiFirstPerson = [](zCAICamera*) { calls.push_back("first"); };
-    links.playerFading = [](zCAICamera*) { calls.push_back("fade"); };
-    links.showTargetFully = [](zCAICamera*) { calls.push_back("visible"); };
-    links.checkSpecialMoves = [](zCMovementTracker*) { calls.push_back("special"); };
+    // the stages as they name themselves; the rings' stores are the level test's
+    zTAICameraLinks links = zCAICamera::S_GetLinks();
+    links.traceStage = [](const char* stage) {
+        if (std::string(stage).rfind("ring:", 0) != 0) calls.push_back(stage);
+    };
     zCAICamera::S_SetLinks(links);
     ai->SetVob(camVob);
     int deleted = 0;
@@ -313,7 +309,7 @@ TEST_F(AICameraModes, FrameStepRunsTheStagesInOrderAndStandsAsideForPaths) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(AICameraModes, HooksConnectTheSessionAndThePathToTheCameraAI) {
+TEST_F(AICameraModes, HooksConnectTheSessionToTheCameraAI) {
     zTSessionHooks session;
     zCAICamera::InstallHooks(session);
     zCAIBase* made = session.createCameraAI();
@@ -322,14 +318,6 @@ TEST_F(AICameraModes, HooksConnectTheSessionAndThePathToTheCameraAI) {
     session.cameraAISetVob(made, camVob);
     EXPECT_EQ(ai->camVob, camVob);
     made->Release();
-    const zTCSCameraHooks& path = zCCSCamera::S_GetHooks();
-    EXPECT_EQ(path.cameraAIExists(), 1);
-    path.setPlayerMovable(0);
-    EXPECT_EQ(ai->playerMovable, 0);
-    EXPECT_EQ(path.getPlayerMovable(), 0);
-    tracker->ClearMessages();
-    path.cameraAIReceiveMsg(zCAMMSG_RESET);
-    EXPECT_TRUE(tracker->messages & zCAMMSG_RESET);
 }
 
 } // namespace

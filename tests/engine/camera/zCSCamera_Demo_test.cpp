@@ -86,6 +86,7 @@ TEST_F(DemoCamPathTest, TheTriggerPlaysThePathAroundTheCrate) {
     vobs.push_back(path);
 
     zCVob* hero = Rec("HERO");
+    PathAI();
     trigger->OnTrigger(hero, hero);
     EXPECT_TRUE(path->triggered);
     EXPECT_EQ(zCCSCamera::playing, 1);
@@ -104,7 +105,7 @@ TEST_F(DemoCamPathTest, TheTriggerPlaysThePathAroundTheCrate) {
     Frames(path, 15, 100);
     EXPECT_FALSE(path->triggered);
     EXPECT_FALSE(path->started);
-    EXPECT_EQ(ai.messages, std::vector<int>{0x8000});
+    EXPECT_TRUE(TakeResetMessage()) << "the camera AI places the camera anew";
 }
 
 } // namespace

@@ -202,6 +202,7 @@ TEST_F(MessagesTest, StopRestoresOrHandsBackToTheCameraAI) {
     zCCSCamera* path = LinePath();
     path->GetCamKey(1)->timeScale = 0.5f;
     path->Changed();
+    PathAI();
     Send(path, Msg(EV_CAM_PLAY, 10));
     Frames(path, 30, 100);
     EXPECT_NE(CamPos(), zVEC3(7, 8, 9));
@@ -210,7 +211,7 @@ TEST_F(MessagesTest, StopRestoresOrHandsBackToTheCameraAI) {
     Send(path, Msg(EV_CAM_STOP));
     EXPECT_FALSE(path->started);
     EXPECT_EQ(zCCSCamera::playing, 0);
-    EXPECT_EQ(ai.messages, std::vector<int>{0x8000});
+    EXPECT_TRUE(TakeResetMessage());
     EXPECT_EQ(zCCSCamera::camStateSaved, 0);
     // A path that holds the player gives the saved camera state back.
     ztimer.factorMotion = 0.8f;
@@ -221,11 +222,12 @@ TEST_F(MessagesTest, StopRestoresOrHandsBackToTheCameraAI) {
     Send(path, Msg(EV_CAM_STOP));
     EXPECT_EQ(CamPos(), zVEC3(7, 8, 9));
     EXPECT_FLOAT_EQ(ztimer.factorMotion, 0.8f);
-    EXPECT_EQ(ai.messages.size(), 1u);
+    EXPECT_FALSE(TakeResetMessage());
 }
 
 TEST_F(MessagesTest, DeactivateLeavesTheCameraWhereItIs) {
     zCCSCamera* path = LinePath();
+    PathAI();
     Send(path, Msg(EV_CAM_PLAY, 10));
     Frames(path, 30, 100);
     const zVEC3 at = CamPos();
@@ -238,7 +240,7 @@ TEST_F(MessagesTest, DeactivateLeavesTheCameraWhereItIs) {
     EXPECT_EQ(path->csTime, 0);
     EXPECT_EQ(zCCSCamera::playing, 1) << "left as it was";
     EXPECT_EQ(zCCSCamera::GetActiveCSCamera(), path);
-    EXPECT_TRUE(ai.messages.empty());
+    EXPECT_FALSE(TakeResetMessage());
     EXPECT_EQ(CamPos(), at);
 }
 
@@ -283,7 +285,7 @@ TEST_F(MessagesTest, ATriggeredWorldPathLooksAtItsFocusAndEndsItself) {
     focus->SetPositionWorld(zVEC3(500, 0, 400));
     path->autoCamFocusVobName = "focus";
     path->autoCamUntriggerOnLastKeyDelay = 0.5f;
-    ai.playerMovable = 1;
+    PathAI()->playerMovable = 1;
     path->autoCamPlayerMovable = 0;
     LogCapture log;
     zerr.SetFilterLevel(10); // the trace lines of triggers are of level 8
@@ -292,7 +294,7 @@ TEST_F(MessagesTest, ATriggeredWorldPathLooksAtItsFocusAndEndsItself) {
     ASSERT_EQ(path->GetNumTargetKeys(), 1);
     EXPECT_EQ(path->GetTargetKey(0)->GetPositionWorld(), zVEC3(500, 0, 400));
     EXPECT_TRUE(path->evMsgList.IsEmpty()) << "a triggered path holds no play message";
-    EXPECT_EQ(ai.playerMovable, 0);
+    EXPECT_EQ(PathAI()->playerMovable, 0);
     EXPECT_EQ(path->GetSleeping(), 0);
     zVEC3 look = camVob->GetAtVectorWorld();
     EXPECT_GT(look.z, 0.5f);
@@ -304,7 +306,7 @@ TEST_F(MessagesTest, ATriggeredWorldPathLooksAtItsFocusAndEndsItself) {
     EXPECT_FALSE(path->triggered);
     EXPECT_FALSE(path->started);
     EXPECT_TRUE(path->untriggered);
-    EXPECT_EQ(ai.playerMovable, 1) << "the saved flag is back";
+    EXPECT_EQ(PathAI()->playerMovable, 1) << "the saved flag is back";
     EXPECT_EQ(log.Count("C: zCCSCamera :: OnUntrigger()"), 1);
 }
 

@@ -147,12 +147,20 @@ TEST_F(PlaybackTest, KeySearchFindsTheSpanAndPassesSmoothKeys) {
 }
 
 TEST_F(PlaybackTest, AOneKeyPathHoldsTheCameraAtThatKey) {
+    // the camera AI's under-water check runs on every frame of the path
+    static int underWaterChecks;
+    underWaterChecks = 0;
+    zTAICameraLinks links = zCAICamera::S_GetLinks();
+    links.traceStage = [](const char* stage) { underWaterChecks += std::string(stage) == "water" ? 1 : 0; };
+    zCAICamera::S_SetLinks(links);
+    PathAI();
     zCCSCamera* path = Path({zVEC3(10, 20, 30)});
     Play(path);
     EXPECT_EQ(zCCSCamera::playing, 1);
     Frames(path, 20, 100);
+    zCAICamera::S_SetLinks(zTAICameraLinks());
     EXPECT_EQ(CamPos(), zVEC3(10, 20, 30));
-    EXPECT_EQ(ai.underWaterChecks, 21);
+    EXPECT_EQ(underWaterChecks, 21);
 }
 
 TEST_F(PlaybackTest, TheCameraRunsTheSplineOnRealTimeWhateverTheGamesMotionFactor) {

@@ -90,9 +90,21 @@ TEST_F(Tracker, FocusHeadAndShouldersOfATargetWithoutModel) {
     EXPECT_NEAR(tracker->range, (tracker->camPos - tracker->playerPos).Length(), 1e-3f);
     // the look-at point runs along the heading to the far clipping distance without a wall
     EXPECT_NEAR(tracker->lookAtPos.z, zCCamera::activeCam->GetFarClipZ(), 1e-2f);
-    const int rays = ai->raysCast;
+    // after the target's rings (one ray for each of their three points) one ray for the look-at
+    // point, counted up to the special moves that end the update
+    static int atTargetRings, atSpecialMoves;
+    atTargetRings = atSpecialMoves = -1;
+    zTAICameraLinks links = zCAICamera::S_GetLinks();
+    links.traceStage = [](const char* stage) {
+        const std::string s = stage;
+        if (s == "ring:target") atTargetRings = zCAICamera::GetCurrent()->raysCast;
+        if (s == "special") atSpecialMoves = zCAICamera::GetCurrent()->raysCast;
+    };
+    zCAICamera::S_SetLinks(links);
     tracker->Update();
-    EXPECT_EQ(ai->raysCast, rays + 1);
+    links.traceStage = nullptr;
+    zCAICamera::S_SetLinks(links);
+    EXPECT_EQ(atSpecialMoves - atTargetRings, 3 + 1);
 
     // a wall ahead stops it one unit before the surface
     AddLevelQuad(zVEC3(-500, -500, 400), zVEC3(500, -500, 400), zVEC3(500, 500, 400), zVEC3(-500, 500, 400));

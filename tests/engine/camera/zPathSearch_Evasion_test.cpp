@@ -443,24 +443,22 @@ protected:
         WallZ(-20, -40, -10, 100, 200);
         WallZBack(-20, -40, -10, 100, 200);
         tracker->messages = zCAMMSG_MOVING | zCAMMSG_MOVE_LEFT;
-        s_lastValid = zVEC3();
-        zTAICameraLinks links = zCAICamera::S_GetLinks();
-        links.lastValidWayPoint = [](zCMovementTracker*, int which) {
-            s_which = which;
-            return s_lastValid;
-        };
-        zCAICamera::S_SetLinks(links);
     }
-    static inline zVEC3 s_lastValid;
-    static inline int s_which = -1;
+    // The left shoulder's ring last saw it at p; the head's and the right shoulder's rings hold
+    // the point mirrored at the shoulder, so that asking the wrong ring turns the sweep round.
+    void LastSeen(const zVEC3& p) {
+        const zVEC3 mirrored = tracker->leftShoulderPos * 2 - p;
+        for (int ring = 0; ring < 3; ++ring)
+            for (zVEC3& w : tracker->wayPoints[ring])
+                w = ring == 1 ? p : mirrored;
+    }
 };
 
 TEST_F(PathEvasionMoved, LeftShoulderLostWhileMovingLeftSweepsTheAzimuthFirst) {
     // the camera last saw the shoulder 20 further right: it moved left in camera space
-    s_lastValid = tracker->leftShoulderPos + zVEC3(20, 0, 0);
+    LastSeen(tracker->leftShoulderPos + zVEC3(20, 0, 0));
     zCArray<zSEvasionSearchDesc> list;
     zCPathSearchTestAccess::Moved(search, list);
-    EXPECT_EQ(s_which, 3);
     ASSERT_EQ(list.GetNum(), 1);
     const zVEC3 s(0, 20, 300);
     ExpectRows(
@@ -472,7 +470,7 @@ TEST_F(PathEvasionMoved, LeftShoulderLostWhileMovingLeftSweepsTheAzimuthFirst) {
 
 TEST_F(PathEvasionMoved, ADiagonalMoveSweepsBothAngles) {
     // seen last up and to the left: the horizontal and vertical test points are free
-    s_lastValid = tracker->leftShoulderPos + zVEC3(-40, 60, 0);
+    LastSeen(tracker->leftShoulderPos + zVEC3(-40, 60, 0));
     zCArray<zSEvasionSearchDesc> list;
     zCPathSearchTestAccess::Moved(search, list);
     ASSERT_EQ(list.GetNum(), 1);

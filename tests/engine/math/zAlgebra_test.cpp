@@ -1,5 +1,7 @@
 #include "engine/math/zAlgebra.h"
 
+#include "engine/base/zTimer.h"
+
 #include "mathtest.h"
 
 #include <gtest/gtest.h>
@@ -458,12 +460,13 @@ TEST(ValueSmooth, FollowsTheStatedFilter) {
     EXPECT_EQ(w, 3);
     EXPECT_EQ(s.lastInput, 3);
     EXPECT_FLOAT_EQ(s.smoothedValue, 5.0f / 6.0f);
-    // The one-argument form reads the installed frame time.
-    zCValueSmooth::S_SetFrameTimeSource([] { return 0.1f; });
+    // The one-argument form reads the timer's frame time.
+    const float savedSecs = ztimer.frameTimeFloatSecs;
+    ztimer.frameTimeFloatSecs = 0.1f;
     zCValueSmooth t;
     float x = 1;
     t.Smooth(x);
-    zCValueSmooth::S_SetFrameTimeSource(nullptr);
+    ztimer.frameTimeFloatSecs = savedSecs;
     EXPECT_FLOAT_EQ(x, 5.0f / 6.0f);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/mesh/render/zCamera.h"
+#include "engine/ui/zConsole.h"
 #include "engine/world/zSession.h"
 #include "tests/engine/world/logic_support.h"
 
@@ -23,8 +24,8 @@ void Note(const std::string& s) {
 
 zTSessionHooks RecordingHooks() {
     zTSessionHooks h;
-    h.consoleSetWorld = [](zCWorld*) { Note("console"); };
-    h.pumpMessages = [] { Note("pump"); };
+    // the console learns the world before the first pump
+    h.pumpMessages = [] { Note(zcon.GetWorld() ? "pump (console has the world)" : "pump"); };
     h.createCSManager = []() -> zCObject* {
         Note("csman");
         return new zCEventManager;
@@ -45,6 +46,7 @@ protected:
     }
     void TearDown() override {
         zCSession::S_SetHooks(zTSessionHooks());
+        zcon.SetWorld(nullptr);
         g_calls = nullptr;
         zsound = savedSound;
     }
@@ -58,7 +60,10 @@ TEST_F(SessionTest, InitRunsDesktopConsoleAndCutsceneSystemInOrder) {
     session.SetWorld(new zCWorld);
     EXPECT_EQ(session.GetWorld()->GetOwnerSession(), &session);
     session.Init();
-    EXPECT_EQ(calls, (std::vector<std::string>{"console", "pump", "csman", "cslib", "pump"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"pump (console has the world)", "csman", "cslib",
+                                               "pump (console has the world)"}));
+    EXPECT_EQ(zcon.GetWorld(), session.GetWorld());
+    EXPECT_NE(session.GetViewport(), nullptr) << "the full-screen viewport";
     EXPECT_NE(session.GetCutsceneManager(), nullptr);
     int d = 1, h = 2, m = 3;
     session.GetTime(d, h, m);

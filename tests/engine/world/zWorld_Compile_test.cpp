@@ -9,7 +9,6 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zProgMesh.h"
-#include "engine/mesh/zProgMeshBuilder.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
@@ -285,7 +284,6 @@ TEST_F(WorldCompileTest, IllegalSectorPortalsFailTheCompileAndLeaveTheWorldAsItW
 
 // A progressive mesh of a box of 50 in the material PROPMAT.
 zCProgMeshProto* BoxProp() {
-    zCProgMeshBuilder::S_InstallDefault();
     auto* mesh = new zCMesh;
     const float h = 25;
     buildtest::Poly(mesh, {{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}}, "PROPMAT");
