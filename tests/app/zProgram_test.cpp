@@ -95,8 +95,8 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oFightAI.h"
-#include "game/combat/oFightProvider.h"
+#include "game/npc/combat/oFightAI.h"
+#include "game/npc/combat/oFightProvider.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
@@ -316,7 +316,7 @@ const HookRow kHooks[] = {
      }},
     // the characters' messages: the fight's entries
     {"oNpcMessageHandlers (the fight's messages: weapons, attacks, parades, ranged and magic attacks, damage)",
-     "the program (`game/combat/`): `oCNpc::InstallWeaponHandlers`, `InstallAttackHandlers` (`oInstallFightAI`), "
+     "the program (`game/npc/combat/`): `oCNpc::InstallWeaponHandlers`, `InstallAttackHandlers` (`oInstallFightAI`), "
      "`oInstallRangedCombat`, `S_InstallDamageRoad`",
      [] {
          const oTNpcMessageHandlers& h = oNpcMessageHandlers;
@@ -349,7 +349,7 @@ const HookRow kHooks[] = {
      "session's cutscene manager's `PoolClrFlags` for a routine's cutscene",
      [] { return dynamic_cast<oCGameRoutineService*>(&oServices::Routines()) != nullptr; }},
     {"oServices::Fight() (the fight service)",
-     "the program (`InstallFightHooks`): `oCFightProvider` (`game/combat/`): `oCNpc::InitFightAI`, "
+     "the program (`InstallFightHooks`): `oCFightProvider` (`game/npc/combat/`): `oCNpc::InitFightAI`, "
      "`ExitFightAI`, `FightAttackBow`, `FightAttackMagic`, the human AI's `FightMelee`, `BowMode`, "
      "`WeaponChoose`, `GetEnemyThreat`",
      [] { return dynamic_cast<oCFightProvider*>(&oServices::Fight()) != nullptr; }},
@@ -393,7 +393,7 @@ const HookRow kHooks[] = {
      "chance, the arrow's damage message, the save's excluded character, slots",
      [] { return dynamic_cast<oCCharacterProvider*>(&oServices::Characters()) != nullptr; }},
     // the damage road
-    {"oCNpc::s_damageRoad", "the program: `oCNpc::S_InstallDamageRoad` (`game/combat/`)",
+    {"oCNpc::s_damageRoad", "the program: `oCNpc::S_InstallDamageRoad` (`game/npc/combat/`)",
      [] { return Set(oCNpc::s_damageRoad); }},
     {"oTSpellHooks.createNpc", "the program (`InstallMagicHooks`): the game world's `CreateVob` of a character",
      [] { return Set(oCSpell::S_GetHooks().createNpc); }},

@@ -13,8 +13,8 @@
 #include "engine/script/zParser.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oFightAI.h"
-#include "game/combat/oFightProvider.h"
+#include "game/npc/combat/oFightAI.h"
+#include "game/npc/combat/oFightProvider.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 

@@ -81,7 +81,7 @@ public:
     int Pressed(int key);
     int Toggled(int key);
 
-    // ---- player fight control (game/combat/oAIHuman_Fight.cpp, reached through the fight
+    // ---- player fight control (game/npc/combat/oAIHuman_Fight.cpp, reached through the fight
     // service) ----
     // The keys of the melee modes 1 to 4 / of the bow and crossbow; 1 when they took the frame.
     int FightMelee();

@@ -8,13 +8,13 @@
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oFightAI.h"
-#include "game/combat/oFightProvider.h"
+#include "game/npc/combat/oFightAI.h"
+#include "game/npc/combat/oFightProvider.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
-#include "tests/game/combat/fight_keys.h"
+#include "tests/game/npc/combat/fight_keys.h"
 #include "tests/game/npc/npc_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // minimum damage; unconscious or dead; the stages in their order for direct hits and ticks; the
 // dialogue guard; the old-style entry; the trace's columns.
 
-#include "tests/game/combat/combat_fixture.h"
+#include "tests/game/npc/combat/combat_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The fight service's provider: what the characters, their control and the session ask of the
 // fight goes to the fight AI and the hero's fight control.
 
-#include "game/combat/oFightProvider.h"
+#include "game/npc/combat/oFightProvider.h"
 
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
