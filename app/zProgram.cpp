@@ -61,9 +61,6 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
-#include "game/npc/combat/oFightAI.h"
-#include "game/npc/combat/oFightProvider.h"
-#include "game/npc/combat/oRangedCombat.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
@@ -348,13 +345,6 @@ const zCClassDef* const zProgram_mobClasses[] = {
     &oCMobContainer::classDef, &oCMobDoor::classDef, &oCMobBed::classDef,   &oCMobSwitch::classDef,
     &oCMobWheel::classDef,    &oCMobLadder::classDef, &oCMobFire::classDef, &oCMobItemSlot::classDef};
 
-// ---- ranged fighting and magic ----
-
-void InstallRangedCombatHooks() {
-    // aiming, shooting and the spell messages
-    oInstallRangedCombat();
-}
-
 // ---- magic ----
 
 // The session for transformations and the border guard of the sea worlds.
@@ -386,13 +376,6 @@ void InstallMagicHooks() {
         if (gameMan) gameMan->PlayVideoEx(name, blend, exitSession);
     };
     oCMagFrontier::S_SetHooks(frontier);
-}
-
-// ---- damage ----
-
-// The damage road behind every character's OnDamage, and the damage messages' handlers.
-void InstallDamageHooks() {
-    oCNpc::S_InstallDamageRoad();
 }
 
 // ---- visual effects ----
@@ -431,21 +414,6 @@ bool zProgram_CheckInstallation() {
     zFILE_FILE systemDir(probe.GetDirString(DIR_SYSTEM));
     systemDir.DirCreate();
     return true;
-}
-
-// ---- the fight ----
-
-// The weapon messages' handlers.
-void InstallWeaponHooks() {
-    oCNpc::InstallWeaponHandlers();
-}
-
-// The fight service: the fight AI's tables and ranged attacks, the hero's fight keys, weapon
-// choice and threat status; the attack messages' handlers.
-void InstallFightHooks() {
-    static oCFightProvider fight;
-    oServices::SetFight(&fight);
-    oInstallFightAI();
 }
 
 // ---- dialogue ----
@@ -489,12 +457,8 @@ void zProgram_InstallHooks() {
     InstallGameSessionHooks();
     InstallSoundHooks();
     InstallGameObjectHooks();
-    InstallRangedCombatHooks();
     InstallMagicHooks();
-    InstallDamageHooks();
     InstallVisualEffectHooks();
-    InstallWeaponHooks();
-    InstallFightHooks();
     InstallDialogueHooks();
     InstallConsoleHooks();
     InstallWorldLifeHooks();

@@ -6,17 +6,15 @@
 // object (shrinking) and get them back through the model getters. Everything runs on the main
 // thread; the statics and caches are used without locks.
 //
-// Calls upward, the only ones of this library (game/npc/control/ and game/npc/magic/ included); the
-// program fills them at start-up:
-// - into the fight (game/npc/combat/ links this library): the weapon, attack, damage and cast-spell
-//   entries of oNpcMessageHandlers (oNpc_Messages.h) and s_damageRoad;
-// - from the spells into the session: oTSpellHooks.createNpc (oSpell.h), the game world's new
-//   character of a transformation; from the border guard into the session and the game manager:
-//   oTMagFrontierHooks (oMagFrontier.h).
+// Calls upward, the only ones of this library (game/npc/control/, game/npc/magic/ and
+// game/npc/combat/ included); the program fills them at start-up: from the spells into the
+// session: oTSpellHooks.createNpc (oSpell.h), the game world's new character of a
+// transformation; from the border guard into the session and the game manager:
+// oTMagFrontierHooks (oMagFrontier.h).
 // The rest above this library it reaches through the game services (oServices, game/services/):
-// the fight AI's tables and ranged attacks and the hero's fight keys (Fight()), the session,
-// the hero, the world's life, the routines, the cutscenes, the dialogue and the effects. The
-// characters' own message handlers are in oNpcMessageHandlers from the start.
+// the session, the hero, the world's life, the routines, the cutscenes, the dialogue and the
+// effects. The characters' message handlers, the fight's among them, are in oNpcMessageHandlers
+// from the start.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zHookAbsent.h"
@@ -1185,7 +1183,7 @@ public:
     int EV_Parade(oCMsgAttack* msg);
     int EV_Defend(oCMsgAttack* msg);
     // Fills the melee, bow and magic attack entries of the handler table and the weapon
-    // message that runs the fight AI (the program's start-up).
+    // message that runs the fight AI.
     static void InstallAttackHandlers();
 
     // ---- caches (oNpc_Caches.cpp) ----
@@ -1216,15 +1214,12 @@ public:
     void OnDamage_Script(oSDamageDescriptor& desc);
     void OnDamage_State(oSDamageDescriptor& desc);
     void OnDamage_Events(oSDamageDescriptor& desc);
-    // The whole road as OnDamage runs it (the hook below; the program installs it).
+    // The whole road as OnDamage runs it.
     void DoDamageRoad(oSDamageDescriptor& desc);
     // Switches the "R: DAM: " trace (0 or 1).
     static void EnableDamageDebugOutput(int on);
-    // The road behind OnDamage and the damage messages' handlers (the program's start-up).
-    static void S_InstallDamageRoad();
-    // What OnDamage(descriptor) runs, an upward entry; it starts as zHookAbsent, which does
-    // nothing (a program without combat), and is never set to null.
-    static void (*s_damageRoad)(oCNpc* victim, oSDamageDescriptor& desc);
+    // Fills the damage messages' entries of the handler table.
+    static void InstallDamageHandlers();
     // The minimum-damage constants as the first hit of a run read them; read again on next use.
     static void S_ResetDamageConstants();
 

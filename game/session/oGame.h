@@ -10,8 +10,7 @@
 // Calls upward (the program fills them): oTGameHooks.defineExternals, from the session to the
 // script built-ins of game/externals, which link the session; oStartupHooks.handleResultString
 // (game/shell/oGameStartup.h), from the status screen to the developer console's hidden modes
-// (korvad_devconsole links the session). The hero's threat status comes from the fight through
-// the fight service (oServices::Fight()).
+// (korvad_devconsole links the session).
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zHookAbsent.h"
