@@ -332,7 +332,7 @@ void InstallGameObjectHooks() {
 
     // the built-ins are registered before the session loads the game scripts
     oTGameHooks game = oCGame::S_GetHooks();
-    game.defineExternals = &oCGame::DefineExternals_Moxi;
+    game.defineExternals = &oDefineExternals_Moxi;
     oCGame::S_SetHooks(game);
 }
 

@@ -210,8 +210,8 @@ public:
     void DynLightScalePrelit(const zCOLOR&) {}
 
     // ---- the renderer's per-frame vertex transforms ------------------------------------------
-    // zCVertex::ResetVertexTransforms and ResetVertexTransform belong to the renderer's transform
-    // pool, which installs them here; without them a vertex's transformIndex is only cleared.
+    // zCVertexTransform::ResetAll and Reset belong to the renderer's transform pool, which
+    // installs them here; without them a vertex's transformIndex is only cleared.
     struct zTVertexTransformReset {
         void (*all)() = nullptr;                 // every record is given back
         void (*one)(zCVertex* vertex) = nullptr; // the vertex's record loses it; index 0

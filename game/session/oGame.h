@@ -45,7 +45,8 @@ class zCVobLight;
 // What the session calls upward (game/externals/ lies above it). An entry starts as zHookAbsent,
 // which skips its step; S_SetHooks keeps that for an entry given as null.
 struct oTGameHooks {
-    // DefineExternals_Moxi: the game's script built-ins registered with the parser.
+    // oDefineExternals_Moxi (game/externals/oExternals.h): the game's script built-ins
+    // registered with the parser.
     void (*defineExternals)(zCParser* parser) = &zHookAbsent;
 };
 
@@ -314,10 +315,6 @@ public:
         s_hooks.defineExternals = zHookOrAbsent(hooks.defineExternals);
     }
     static const oTGameHooks& S_GetHooks() { return s_hooks; }
-
-    // ---- the built-ins (game/externals/oExternals.cpp) ----
-    // Registers the game's script built-ins with the parser, in the registration table's order.
-    static void DefineExternals_Moxi(zCParser* parser);
 
     // ---- data, in the design's order ----
     float clipRange = 1600.0f;

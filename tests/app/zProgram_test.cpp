@@ -360,8 +360,8 @@ const HookRow kHooks[] = {
      "the program: the network library's `zCNetVobControl::CreateForVob` (only network event managers ask)",
      [] { return zCObjectFactory::s_createNetVobControl == &zCNetVobControl::CreateForVob; }},
     // the game objects and the built-ins
-    {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
-     [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
+    {"oTGameHooks.defineExternals", "the program: `oDefineExternals_Moxi`, before the scripts load",
+     [] { return oCGame::S_GetHooks().defineExternals == &oDefineExternals_Moxi; }},
     {"oServices::Characters() (the game objects' focus highlight and debug line, the vob AIs' characters)",
      "the program (`InstallGameObjectHooks`): `oCCharacterProvider` (`game/npc/`): the hero's focus and "
      "`oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`, armour, perceptions, player and monster, hit "
