@@ -61,7 +61,7 @@ bool LoadGameScripts(const zSTRING& script) {
     const bool compiling = zCParser::enableParsing != 0;
     parser.Reset();
     // the built-ins first: compiled code calls them, a loaded file binds them by name
-    oCGame::DefineExternals_Moxi(&parser);
+    oDefineExternals_Moxi(&parser);
     parser.EnableTreeLoad(0);
     parser.EnableTreeSave(0);
     // a name that is neither a source list nor a compiled file loads nothing

@@ -61,9 +61,6 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oFightAI.h"
-#include "game/combat/oFightProvider.h"
-#include "game/combat/oRangedCombat.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/items/oItem.h"
@@ -313,7 +310,7 @@ void InstallGameObjectHooks() {
 
     // the built-ins are registered before the session loads the game scripts
     oTGameHooks game = oCGame::S_GetHooks();
-    game.defineExternals = &oCGame::DefineExternals_Moxi;
+    game.defineExternals = &oDefineExternals_Moxi;
     oCGame::S_SetHooks(game);
 }
 
@@ -325,13 +322,6 @@ const zCClassDef* const zProgram_mobClasses[] = {
     &oCMOB::classDef,         &oCMobMsg::classDef,   &oCMobInter::classDef, &oCMobLockable::classDef,
     &oCMobContainer::classDef, &oCMobDoor::classDef, &oCMobBed::classDef,   &oCMobSwitch::classDef,
     &oCMobWheel::classDef,    &oCMobLadder::classDef, &oCMobFire::classDef, &oCMobItemSlot::classDef};
-
-// ---- ranged fighting and magic ----
-
-void InstallRangedCombatHooks() {
-    // aiming, shooting and the spell messages
-    oInstallRangedCombat();
-}
 
 // ---- magic ----
 
@@ -364,13 +354,6 @@ void InstallMagicHooks() {
         if (gameMan) gameMan->PlayVideoEx(name, blend, exitSession);
     };
     oCMagFrontier::S_SetHooks(frontier);
-}
-
-// ---- damage ----
-
-// The damage road behind every character's OnDamage, and the damage messages' handlers.
-void InstallDamageHooks() {
-    oCNpc::S_InstallDamageRoad();
 }
 
 // ---- visual effects ----
@@ -409,21 +392,6 @@ bool zProgram_CheckInstallation() {
     zFILE_FILE systemDir(probe.GetDirString(DIR_SYSTEM));
     systemDir.DirCreate();
     return true;
-}
-
-// ---- the fight ----
-
-// The weapon messages' handlers.
-void InstallWeaponHooks() {
-    oCNpc::InstallWeaponHandlers();
-}
-
-// The fight service: the fight AI's tables and ranged attacks, the hero's fight keys, weapon
-// choice and threat status; the attack messages' handlers.
-void InstallFightHooks() {
-    static oCFightProvider fight;
-    oServices::SetFight(&fight);
-    oInstallFightAI();
 }
 
 // ---- dialogue ----
@@ -467,12 +435,8 @@ void zProgram_InstallHooks() {
     InstallGameSessionHooks();
     InstallSoundHooks();
     InstallGameObjectHooks();
-    InstallRangedCombatHooks();
     InstallMagicHooks();
-    InstallDamageHooks();
     InstallVisualEffectHooks();
-    InstallWeaponHooks();
-    InstallFightHooks();
     InstallDialogueHooks();
     InstallConsoleHooks();
     InstallWorldLifeHooks();

@@ -108,7 +108,7 @@ World* GetWorld(Scene& s) {
 void RenderWorld(World& w, bool clip) {
     zCCamera& cam = *w.cam;
     cam.Activate();
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     zCPolygon::PrepareRendering();
     const int frame = ++w.frame;
     const zVEC3 eye = zCCamera::activeCamPos;
@@ -127,7 +127,7 @@ void RenderWorld(World& w, bool clip) {
                     zCVertex& v = *p.clipVert[k];
                     zCVertexTransform* tr = zCVertexTransform::Of(v);
                     if (!tr) {
-                        tr = v.CreateVertexTransform();
+                        tr = zCVertexTransform::Create(v);
                         tr->vertCamSpace = cam.trafoWorldView * v.position;
                         tr->vertCamSpaceZInv = 1.0f / tr->vertCamSpace.z;
                         cam.Project(tr->vertCamSpace, tr->vertCamSpaceZInv, tr->vertScrX, tr->vertScrY);

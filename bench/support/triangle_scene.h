@@ -96,7 +96,7 @@ void MakeTriangles(std::vector<d3d7::PlainGLVertex>& out) {
 // The DrawPoly polygons' corners get their screen positions; again after a case that starts
 // frames of its own transforms.
 void SetScreenTransforms(Scene& s) {
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     for (int i = 0; i < kTriangles * 3; i++) {
         const d3d7::PlainGLVertex& v = s.verts[size_t(i)];
         zCVertexTransform* tr = zCVertexTransform::Get(s.polyVerts[size_t(i)]);

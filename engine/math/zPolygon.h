@@ -20,7 +20,6 @@
 class zCMaterial;        // engine/mesh
 class zCMesh;            // engine/mesh
 class zCLightMap;        // engine/render
-class zCVertexTransform; // engine/render: the per-frame camera-space record of a vertex
 class zCVertex;
 
 // ---- Links to later subsystems ---------------------------------------------------------
@@ -79,11 +78,6 @@ public:
 
     // A cross of two world lines of length 10 (vertical and along x) through the debug line sink.
     void Draw(const zCOLOR& color, int useDepth) const;
-
-    // Defined by the renderer's transform pool (engine/render), which owns the records.
-    static void ResetVertexTransforms();
-    zCVertexTransform* CreateVertexTransform();
-    void ResetVertexTransform();
 
     zVEC3 position;
     // Index of this frame's transform record (0: none); also a scratch index while meshes are

@@ -1,6 +1,7 @@
 // The mesh class: storage forms, the table of meshes and the load road, construction and
 // editing, the vertex merge cache, boxes and transforms.
 #include "engine/mesh/zMesh.h"
+#include "engine/mesh/render/z3d.h"
 
 #include "engine/base/zError.h"
 #include "engine/mesh/zFile3d.h"
@@ -175,7 +176,7 @@ void zCMesh::DeleteAll() {
     }
     if (vertList) {
         for (int i = 0; i < numVert; ++i) {
-            vertList[i]->ResetVertexTransform();
+            zCVertexTransform::Reset(*vertList[i]);
             delete vertList[i];
         }
         delete[] vertList;
@@ -191,7 +192,7 @@ void zCMesh::DeleteAll() {
     if (polyArray) FreeBlock(polyArray, numPoly);
     if (vertArray) {
         for (int i = 0; i < numVert; ++i)
-            vertArray[i].ResetVertexTransform();
+            zCVertexTransform::Reset(vertArray[i]);
         FreeBlock(vertArray, numVert);
     }
     polyArray = nullptr;

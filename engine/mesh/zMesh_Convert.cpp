@@ -5,6 +5,7 @@
 #include "engine/base/zFPU.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/mesh/zMesh_Internal.h"
 
 #include <algorithm>
@@ -577,7 +578,7 @@ void zCMesh::DeletePolyAndVerts(unsigned long index) {
             if (vertList[i] != v) continue;
             vertList[i] = vertList[numVert - 1];
             --numVert;
-            v->ResetVertexTransform();
+            zCVertexTransform::Reset(*v);
             delete v;
             break;
         }

@@ -4,6 +4,7 @@
 #include "engine/mesh/zFile3d.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/mesh/zMesh_Internal.h"
 #include "engine/render/zLightMap.h"
 #include "engine/render/zRenderer.h"
@@ -120,7 +121,7 @@ int zCMesh::SaveMSH(zCFileBIN& file, zCPolygon** polys, int numPolys, zCMesh* me
 
     // 1: vertex transforms and scratch state must not leak into the file
     zCPolygon::S_ResetMorphedVerts();
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     const bool ownList = mesh && polys == mesh->polyList;
     auto refreshList = [&] {
         if (ownList) polys = mesh->polyList;

@@ -85,7 +85,7 @@ bool TransformDecalCorners(zCPolygon* poly, const zVEC3& eye, const zCCamera& ca
     for (int c = poly->numClipVert - 1; c >= 0; --c) {
         zCVertex* v = poly->clipVert[c];
         if (v->transformIndex) continue;
-        zCVertexTransform* t = v->CreateVertexTransform();
+        zCVertexTransform* t = zCVertexTransform::Create(*v);
         t->vertCamSpace = v->position - eye;
         project(t);
         last = t;

@@ -2,6 +2,7 @@
 #include "engine/base/zError.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
+#include "engine/mesh/render/z3d.h"
 #include "engine/mesh/zMesh_Internal.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ void zCMesh::ShareFeatures() {
     featList = nullptr;
 
     zERR_MESSAGE(4, zERR_BEGIN, "M: Beginning to share vertex features...        ");
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     zERR_MESSAGE(5, 0, "M: Enumerating Vertices...                      ");
     // index + 1, so that 0 marks a corner vertex that is not in this mesh's list
     for (int i = 0; i < numVert; ++i)

@@ -132,7 +132,7 @@ void zCWorld::Render(zCCamera& camera) {
             cb->DoWorldPerFrameCallback(this, &camera);
     }
     renderFrameCtr++;
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     zCTexAniCtrl::masterFrameCtr++;
 }
 

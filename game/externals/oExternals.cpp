@@ -197,7 +197,7 @@ int oCountBoundExternals(zCParser& par) {
     return bound;
 }
 
-void oCGame::DefineExternals_Moxi(zCParser* par) {
+void oDefineExternals_Moxi(zCParser* par) {
     if (!par) return;
     for (const oTBuiltinRow* row : Registered())
         par->DefineExternalList(zSTRING(row->name), row->func, row->result, row->params);

@@ -31,6 +31,9 @@ void RestoreScriptInstances();
 // (a ring of result strings, so nested calls keep their own).
 void ReturnString(zCParser* par, const zSTRING& text);
 
+// Registers the game's script built-ins with the parser, in the registration table's order.
+void oDefineExternals_Moxi(zCParser* par);
+
 // The names registered, in the registration order (the rows whose family has landed).
 int oGetNumRegisteredExternals();
 const char* oGetRegisteredExternal(int index);

@@ -6,17 +6,15 @@
 // object (shrinking) and get them back through the model getters. Everything runs on the main
 // thread; the statics and caches are used without locks.
 //
-// Calls upward, the only ones of this library (game/npc/control/ and game/npc/magic/ included); the
-// program fills them at start-up:
-// - into the fight (game/combat/ links this library): the weapon, attack, damage and cast-spell
-//   entries of oNpcMessageHandlers (oNpc_Messages.h) and s_damageRoad;
-// - from the spells into the session: oTSpellHooks.createNpc (oSpell.h), the game world's new
-//   character of a transformation; from the border guard into the session and the game manager:
-//   oTMagFrontierHooks (oMagFrontier.h).
+// Calls upward, the only ones of this library (game/npc/control/, game/npc/magic/ and
+// game/npc/combat/ included); the program fills them at start-up: from the spells into the
+// session: oTSpellHooks.createNpc (oSpell.h), the game world's new character of a
+// transformation; from the border guard into the session and the game manager:
+// oTMagFrontierHooks (oMagFrontier.h).
 // The rest above this library it reaches through the game services (oServices, game/services/):
-// the fight AI's tables and ranged attacks and the hero's fight keys (Fight()), the session,
-// the hero, the world's life, the routines, the cutscenes, the dialogue and the effects. The
-// characters' own message handlers are in oNpcMessageHandlers from the start.
+// the session, the hero, the world's life, the routines, the cutscenes, the dialogue and the
+// effects. The characters' message handlers, the fight's among them, are in oNpcMessageHandlers
+// from the start.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zHookAbsent.h"
@@ -867,7 +865,7 @@ public:
     // The present motion allows drawing a weapon.
     int CanDrawWeapon();
 
-    // ---- weapon messages (game/combat/oNpc_WeaponHandlers.cpp) ----
+    // ---- weapon messages (game/npc/combat/oNpc_WeaponHandlers.cpp) ----
     // 1 = finished, 0 = call again next frame.
     int EV_DrawWeapon(oCMsgWeapon* msg);
     int EV_DrawWeapon1(oCMsgWeapon* msg);
@@ -1122,7 +1120,7 @@ public:
     static int GetIDByInstance(const zSTRING& name);
     static int s_inDisableUnshrink;
 
-    // ---- fight AI (game/combat/oNpc_FightAITables.cpp, oNpc_FightAI.cpp) ----
+    // ---- fight AI (game/npc/combat/oNpc_FightAITables.cpp, oNpc_FightAI.cpp) ----
     // One situation's list of moves; the script's six ints lie over moves, count is native.
     struct oSActionBlock {
         int moves[6] = {};
@@ -1175,7 +1173,7 @@ public:
     // A quarter of the fight reach (base + weapon or fist), rounded toward zero.
     int GetQuarterFightReach();
 
-    // ---- melee attack and parade messages (game/combat/oNpc_Attack.cpp) ----
+    // ---- melee attack and parade messages (game/npc/combat/oNpc_Attack.cpp) ----
     // 1 = finished, 0 = call again next frame.
     int EV_AttackForward(oCMsgAttack* msg);
     int EV_AttackLeft(oCMsgAttack* msg);
@@ -1185,14 +1183,14 @@ public:
     int EV_Parade(oCMsgAttack* msg);
     int EV_Defend(oCMsgAttack* msg);
     // Fills the melee, bow and magic attack entries of the handler table and the weapon
-    // message that runs the fight AI (the program's start-up).
+    // message that runs the fight AI.
     static void InstallAttackHandlers();
 
     // ---- caches (oNpc_Caches.cpp) ----
     const TActiveInfo* GetActiveInfo() const;
     TActiveInfo* GetActiveInfoWritable() const;
 
-    // ---- aiming and shooting, spell readiness (game/combat/oNpc_Aim.cpp, oNpc_Magic.cpp) ----
+    // ---- aiming and shooting, spell readiness (game/npc/combat/oNpc_Aim.cpp, oNpc_Magic.cpp) ----
     // Any out pointer may be null. Always 1.
     int InitAim(oCMsgAttack* msg, oCNpc** target, int* ranged, int* munition, int deleteDuplicates);
     // 1 when the to animation plays, else starts at most one transition toward it.
@@ -1209,26 +1207,23 @@ public:
     int ReadySpell(int spell, int mana);
     int UnreadySpell();
     int EV_CastSpell(oCMsgMagic* msg);
-    // ---- damage road (game/combat/oNpc_Damage.cpp) ----
+    // ---- damage road (game/npc/combat/oNpc_Damage.cpp) ----
     // The stages of OnDamage; each reads the descriptor and writes its results into it.
     void OnDamage_Hit(oSDamageDescriptor& desc);
     void OnDamage_Condition(oSDamageDescriptor& desc);
     void OnDamage_Script(oSDamageDescriptor& desc);
     void OnDamage_State(oSDamageDescriptor& desc);
     void OnDamage_Events(oSDamageDescriptor& desc);
-    // The whole road as OnDamage runs it (the hook below; the program installs it).
+    // The whole road as OnDamage runs it.
     void DoDamageRoad(oSDamageDescriptor& desc);
     // Switches the "R: DAM: " trace (0 or 1).
     static void EnableDamageDebugOutput(int on);
-    // The road behind OnDamage and the damage messages' handlers (the program's start-up).
-    static void S_InstallDamageRoad();
-    // What OnDamage(descriptor) runs, an upward entry; it starts as zHookAbsent, which does
-    // nothing (a program without combat), and is never set to null.
-    static void (*s_damageRoad)(oCNpc* victim, oSDamageDescriptor& desc);
+    // Fills the damage messages' entries of the handler table.
+    static void InstallDamageHandlers();
     // The minimum-damage constants as the first hit of a run read them; read again on next use.
     static void S_ResetDamageConstants();
 
-    // ---- damage effects and cries (game/combat/oNpc_DamageEffects.cpp) ----
+    // ---- damage effects and cries (game/npc/combat/oNpc_DamageEffects.cpp) ----
     // Blood, burning and the descriptor's effect with its damage-over-time message.
     void OnDamage_Effects_Start(oSDamageDescriptor& desc);
     // Ends the descriptor's effect, emitter and visual; a fire hit's burning modifier goes.
@@ -1238,7 +1233,7 @@ public:
     // The pain or death cry by voice and variation.
     void OnDamage_Sound(oSDamageDescriptor& desc);
 
-    // ---- hurt animations (game/combat/oNpc_HurtAni.cpp) ----
+    // ---- hurt animations (game/npc/combat/oNpc_HurtAni.cpp) ----
     // Stumble, flinch or throw, the pained face and the death animation; writes the attacker's
     // angles into the descriptor.
     void OnDamage_Anim(oSDamageDescriptor& desc);
@@ -1246,7 +1241,7 @@ public:
     // place); tests note the throws here.
     static void (*s_startFlyDamage)(oCAIHuman* ai, float strength, zVEC3& direction);
 
-    // ---- damage messages (game/combat/oNpc_DamageMessages.cpp) ----
+    // ---- damage messages (game/npc/combat/oNpc_DamageMessages.cpp) ----
     // 1 = finished, 0 = call again next frame.
     int EV_DamageOnce(oCMsgDamage* msg);
     int EV_DamagePerFrame(oCMsgDamage* msg);
@@ -1498,7 +1493,7 @@ public:
     int voiceCursor = 0;
     zCArray<oCVisualFX*> effectList; // one reference each
 
-    // ---- ranged shot and spell readiness (game/combat/oNpc_Aim.cpp, oNpc_Magic.cpp) ----
+    // ---- ranged shot and spell readiness (game/npc/combat/oNpc_Aim.cpp, oNpc_Magic.cpp) ----
     int shotFired = 0;
     int shootStanceReached = 0;
     int reaimAfterShot = 0;
@@ -1592,7 +1587,7 @@ public:
     zSTRING unboundInstance;
 
 private:
-    // ---- damage road, private (game/combat/oNpc_Damage.cpp) ----
+    // ---- damage road, private (game/npc/combat/oNpc_Damage.cpp) ----
     // Every bit of bits is set in flags.
     static int HasFlag(std::uint32_t flags, std::uint32_t bits) { return (flags & bits) == bits ? 1 : 0; }
     // One trace line, "R: DAM: " + line, at log level 6.

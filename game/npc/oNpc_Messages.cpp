@@ -4,6 +4,7 @@
 // mob.
 
 #include "game/npc/oNpc_Messages.h"
+#include "game/npc/combat/oRangedCombat.h"
 
 #include "engine/base/zError.h"
 #include "engine/cutscene/zCSEvMsgCutscene.h"
@@ -17,11 +18,15 @@ constinit oTNpcMessageHandlers oNpcMessageHandlers;
 
 namespace {
 
-// The characters' own handlers are in the table before anything runs.
+// The characters' handlers, the fight's among them, are in the table before anything runs.
 const bool s_ownHandlers = [] {
     oCNpc::InstallMovementHandlers();
     oCNpc::InstallItemHandlers();
     oCNpc::InstallAIMessageHandlers();
+    oCNpc::InstallDamageHandlers();
+    oCNpc::InstallWeaponHandlers();
+    oCNpc::InstallAttackHandlers();
+    oInstallRangedCombat();
     return true;
 }();
 

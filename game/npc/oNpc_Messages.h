@@ -1,9 +1,8 @@
 #pragma once
 // The table through which oCNpc::OnMessage routes a message to its handler by class and
-// sub-type. The characters' own handlers (movement, manipulation, items, states, conversation)
-// are in it from the start; the fight (game/combat/, above this library) fills the damage,
-// weapon, attack and cast-spell entries at start-up, an upward call; tests put spies in. Main
-// thread only.
+// sub-type. The characters' handlers (movement, manipulation, items, states, conversation, and
+// the fight's damage, weapon, attack and spell messages) are in it from the start; tests put
+// spies in. Main thread only.
 
 #include "game/npc/oNpcMessage.h"
 

@@ -3,7 +3,6 @@
 
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Messages.h"
-#include "game/services/oFightService.h"
 
 #include "engine/base/zError.h"
 #include "engine/script/zParser.h"
@@ -149,7 +148,7 @@ void oCNpc::InitStatics() {
         zERR_WARNING("U: AI: Script-func InitPerceptions not found.");
     else
         parser.CallFunc(initPerceptions);
-    oServices::Fight().InitFightAI();
+    InitFightAI();
     InitBodyStates();
     struct PlayerPerception {
         const char* symbol;
@@ -175,7 +174,7 @@ void oCNpc::InitStatics() {
 }
 
 void oCNpc::ReleaseStatics() {
-    oServices::Fight().ExitFightAI();
+    ExitFightAI();
 }
 
 void oCNpc::InitBodyStates() {

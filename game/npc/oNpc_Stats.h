@@ -2,7 +2,7 @@
 // A character as the player statistics read it (level, experience, guild, attributes, talents).
 // Main thread only.
 
-#include "game/shell/oPlayerStats.h"
+#include "game/services/oStatsSource.h"
 
 class oCNpc;
 

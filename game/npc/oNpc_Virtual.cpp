@@ -64,12 +64,9 @@ void oCNpc::OnDamage(zCVob* other, zCVob* instigator, float dmg, int type, const
     desc.Release();
 }
 
-// The road lives with combat, which installs it at start-up.
 void oCNpc::OnDamage(oSDamageDescriptor& desc) {
-    s_damageRoad(this, desc);
+    DoDamageRoad(desc);
 }
-
-void (*oCNpc::s_damageRoad)(oCNpc*, oSDamageDescriptor&) = &zHookAbsent;
 
 int oCNpc::IsHuman() {
     return trueGuild <= 16 ? 1 : 0;

@@ -4,7 +4,6 @@
 #include "game/services/oCutsceneService.h"
 #include "game/services/oDialogueService.h"
 #include "game/services/oEffectService.h"
-#include "game/services/oFightService.h"
 #include "game/services/oHeroService.h"
 #include "game/services/oLifeService.h"
 #include "game/services/oRoutineService.h"
@@ -29,7 +28,6 @@ Slot<oCEffectService> s_effects;
 Slot<oCRoutineService> s_routines;
 Slot<oCHeroService> s_hero;
 Slot<oCCharacterService> s_characters;
-Slot<oCFightService> s_fight;
 
 }  // namespace
 
@@ -41,7 +39,6 @@ oCEffectService& Effects() { return s_effects.Get(); }
 oCRoutineService& Routines() { return s_routines.Get(); }
 oCHeroService& Hero() { return s_hero.Get(); }
 oCCharacterService& Characters() { return s_characters.Get(); }
-oCFightService& Fight() { return s_fight.Get(); }
 
 void SetSession(oCSessionService* provider) { s_session.Set(provider); }
 void SetCutscenes(oCCutsceneService* provider) { s_cutscenes.Set(provider); }
@@ -51,7 +48,6 @@ void SetEffects(oCEffectService* provider) { s_effects.Set(provider); }
 void SetRoutines(oCRoutineService* provider) { s_routines.Set(provider); }
 void SetHero(oCHeroService* provider) { s_hero.Set(provider); }
 void SetCharacters(oCCharacterService* provider) { s_characters.Set(provider); }
-void SetFight(oCFightService* provider) { s_fight.Set(provider); }
 
 void ResetAll() {
   SetSession(nullptr);
@@ -62,7 +58,6 @@ void ResetAll() {
   SetRoutines(nullptr);
   SetHero(nullptr);
   SetCharacters(nullptr);
-  SetFight(nullptr);
 }
 
 }  // namespace oServices

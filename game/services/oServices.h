@@ -1,6 +1,6 @@
 #pragma once
 // The game layer's services: the managers of the game (the session, cutscenes, dialogue, world
-// life, effects, the fight) as the lower game libraries see them. Each is one interface whose base class
+// life, effects) as the lower game libraries see them. Each is one interface whose base class
 // answers "absent" (nothing happens, 0 or null comes back), so a library works in a test without
 // the provider. The program sets the real providers once at start-up (zProgram_InstallHooks);
 // until then, and after a provider is reset, every accessor returns the base, never null.
@@ -13,7 +13,6 @@ class oCEffectService;
 class oCRoutineService;
 class oCHeroService;
 class oCCharacterService;
-class oCFightService;
 
 namespace oServices {
 
@@ -25,7 +24,6 @@ oCEffectService& Effects();
 oCRoutineService& Routines();
 oCHeroService& Hero();
 oCCharacterService& Characters();
-oCFightService& Fight();
 
 // A null provider puts the base back.
 void SetSession(oCSessionService* provider);
@@ -36,7 +34,6 @@ void SetEffects(oCEffectService* provider);
 void SetRoutines(oCRoutineService* provider);
 void SetHero(oCHeroService* provider);
 void SetCharacters(oCCharacterService* provider);
-void SetFight(oCFightService* provider);
 
 // Every provider back to its base (tests, and the program's shut-down).
 void ResetAll();

@@ -10,8 +10,7 @@
 // Calls upward (the program fills them): oTGameHooks.defineExternals, from the session to the
 // script built-ins of game/externals, which link the session; oStartupHooks.handleResultString
 // (game/shell/oGameStartup.h), from the status screen to the developer console's hidden modes
-// (korvad_devconsole links the session). The hero's threat status comes from the fight through
-// the fight service (oServices::Fight()).
+// (korvad_devconsole links the session).
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zHookAbsent.h"
@@ -46,7 +45,8 @@ class zCVobLight;
 // What the session calls upward (game/externals/ lies above it). An entry starts as zHookAbsent,
 // which skips its step; S_SetHooks keeps that for an entry given as null.
 struct oTGameHooks {
-    // DefineExternals_Moxi: the game's script built-ins registered with the parser.
+    // oDefineExternals_Moxi (game/externals/oExternals.h): the game's script built-ins
+    // registered with the parser.
     void (*defineExternals)(zCParser* parser) = &zHookAbsent;
 };
 
@@ -315,10 +315,6 @@ public:
         s_hooks.defineExternals = zHookOrAbsent(hooks.defineExternals);
     }
     static const oTGameHooks& S_GetHooks() { return s_hooks; }
-
-    // ---- the built-ins (game/externals/oExternals.cpp) ----
-    // Registers the game's script built-ins with the parser, in the registration table's order.
-    static void DefineExternals_Moxi(zCParser* parser);
 
     // ---- data, in the design's order ----
     float clipRange = 1600.0f;

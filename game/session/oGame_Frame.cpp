@@ -18,7 +18,6 @@
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Stats.h"
-#include "game/services/oFightService.h"
 #include "game/session/oGame.h"
 #include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"
@@ -196,7 +195,7 @@ void oCGame::ShowDebugInfos() {
 
 int oCGame::GetHeroStatus() {
     auto* ai = oCNpc::player ? dynamic_cast<oCAIHuman*>(oCNpc::player->GetAI()) : nullptr;
-    return ai ? oServices::Fight().EnemyThreat(ai) : 0;
+    return ai ? ai->GetEnemyThreat() : 0;
 }
 
 void oCGame::SetShowNews(oCNpc* npc) {

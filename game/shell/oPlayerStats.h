@@ -2,32 +2,11 @@
 // The player statistics: while [INTERNAL] logStatistics is on, one row per game hour with the
 // game clock and the hero's level, experience, guild, attributes and talents, kept as text lines
 // and written as "log.sav" into every saved slot (layout: docs/formats/savegame-slot.md). The
-// game session supplies the character and the clock through the two small interfaces below.
-// Main thread only.
+// game session supplies the character and the clock through the two small interfaces of
+// game/services/oStatsSource.h. Main thread only.
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
-
-// What a row reads of a character (the character class fills it).
-class oCStatsCharacter {
-public:
-    virtual ~oCStatsCharacter() = default;
-    virtual int GetLevel() const = 0;
-    virtual unsigned int GetExperience() const = 0;
-    virtual unsigned int GetLearnPoints() const = 0;
-    virtual zSTRING GetGuildName() const = 0;
-    // Attribute by the character class's number (1 max. hit points, 3 max. mana, 4 strength,
-    // 5 dexterity).
-    virtual int GetAttribute(int index) const = 0;
-    // Talent skill by number (1 one-handed ... 11 acrobatics).
-    virtual int GetTalentSkill(int talent) const = 0;
-};
-
-// The game clock of the running session.
-class oCStatsGameClock {
-public:
-    virtual ~oCStatsGameClock() = default;
-    virtual void GetTime(int& day, int& hour, int& minute) const = 0;
-};
+#include "game/services/oStatsSource.h"
 
 // Set once at start-up from [INTERNAL] logStatistics.
 extern int gLogStatistics;

@@ -95,8 +95,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oFightAI.h"
-#include "game/combat/oFightProvider.h"
+#include "game/npc/combat/oFightAI.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oFocus.h"
@@ -131,7 +130,6 @@
 #include "game/session/oWorld.h"
 #include "engine/script/zParser.h"
 #include "tests/support/installation_copy.h"
-#include "tests/support/oFightServiceDouble.h"
 #include "tests/support/testsupport.h"
 
 #include <cerrno>
@@ -298,24 +296,6 @@ const HookRow kHooks[] = {
          return dynamic_cast<oCGameLinkImpl*>(&link) != nullptr && link.HasSession() && link.HasMusicSystem() &&
                 oCVisualFX::fxParser != nullptr;
      }},
-    // the characters' messages: the fight's entries
-    {"oNpcMessageHandlers (the fight's messages: weapons, attacks, parades, ranged and magic attacks, damage)",
-     "the program (`game/combat/`): `oCNpc::InstallWeaponHandlers`, `InstallAttackHandlers` (`oInstallFightAI`), "
-     "`oInstallRangedCombat`, `S_InstallDamageRoad`",
-     [] {
-         const oTNpcMessageHandlers& h = oNpcMessageHandlers;
-         bool all = true;
-         for (int sub = oCMsgWeapon::EV_DRAWWEAPON; sub <= oCMsgWeapon::EV_EQUIPARMOR; ++sub)
-             all = all && Handles(h.weapon[sub]);
-         for (int sub :
-              {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
-               oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
-               oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC,
-               oCMsgAttack::EV_AIMAT, oCMsgAttack::EV_SHOOTAT})
-             all = all && Handles(h.attack[sub]);
-         return all && Handles(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]) &&
-                Handles(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]);
-     }},
     {"oServices::Session() (the session service)",
      "the program (`InstallGameSessionHooks`): `oCGameSessionService` over `ogame`: its state, game world and "
      "its items, clock, level change, start position, status, log and map screens",
@@ -332,11 +312,6 @@ const HookRow kHooks[] = {
      "the program (`InstallWorldLifeHooks`): `oCGameRoutineService` over the routine manager `rtnMan`, the "
      "session's cutscene manager's `PoolClrFlags` for a routine's cutscene",
      [] { return dynamic_cast<oCGameRoutineService*>(&oServices::Routines()) != nullptr; }},
-    {"oServices::Fight() (the fight service)",
-     "the program (`InstallFightHooks`): `oCFightProvider` (`game/combat/`): `oCNpc::InitFightAI`, "
-     "`ExitFightAI`, `FightAttackBow`, `FightAttackMagic`, the human AI's `FightMelee`, `BowMode`, "
-     "`WeaponChoose`, `GetEnemyThreat`",
-     [] { return dynamic_cast<oCFightProvider*>(&oServices::Fight()) != nullptr; }},
     {"oStartupHooks (the game's start-up modules reach the developer consoles and the effect editor)",
      "the program: the game's console groups (`oPelso_RegisterCommands`, `oVardel_RegisterCommands`), "
      "`HandleResultString` (the hidden modes of the text typed on the status screen), "
@@ -369,16 +344,13 @@ const HookRow kHooks[] = {
      "the program: the network library's `zCNetVobControl::CreateForVob` (only network event managers ask)",
      [] { return zCObjectFactory::s_createNetVobControl == &zCNetVobControl::CreateForVob; }},
     // the game objects and the built-ins
-    {"oTGameHooks.defineExternals", "the program: `oCGame::DefineExternals_Moxi`, before the scripts load",
-     [] { return oCGame::S_GetHooks().defineExternals == &oCGame::DefineExternals_Moxi; }},
+    {"oTGameHooks.defineExternals", "the program: `oDefineExternals_Moxi`, before the scripts load",
+     [] { return oCGame::S_GetHooks().defineExternals == &oDefineExternals_Moxi; }},
     {"oServices::Characters() (the game objects' focus highlight and debug line, the vob AIs' characters)",
      "the program (`InstallGameObjectHooks`): `oCCharacterProvider` (`game/npc/`): the hero's focus and "
      "`oCNpcFocus`'s highlight rules, `oCMobInter::GetDebugLine`, armour, perceptions, player and monster, hit "
      "chance, the arrow's damage message, the save's excluded character, slots",
      [] { return dynamic_cast<oCCharacterProvider*>(&oServices::Characters()) != nullptr; }},
-    // the damage road
-    {"oCNpc::s_damageRoad", "the program: `oCNpc::S_InstallDamageRoad` (`game/combat/`)",
-     [] { return Set(oCNpc::s_damageRoad); }},
     {"oTSpellHooks.createNpc", "the program (`InstallMagicHooks`): the game world's `CreateVob` of a character",
      [] { return Set(oCSpell::S_GetHooks().createNpc); }},
     {"oTMagFrontierHooks (game world, world name, cutscene, test mode, print, video)",
@@ -1619,6 +1591,20 @@ TEST_F(ProgramTest, TheOptionsBloodDetailReachesTheCharactersClampedWhenTheSetti
     zoptions->WriteString("GAME", "bloodDetail", before);
     manager->ApplySomeSettings();
     oCNpc::modeBlood = saved;
+}
+
+// The fight's messages are the characters' own: their entries are filled without the program.
+TEST_F(ProgramTest, TheFightsMessagesHaveTheirHandlers) {
+    const oTNpcMessageHandlers& h = oNpcMessageHandlers;
+    for (int sub = oCMsgWeapon::EV_DRAWWEAPON; sub <= oCMsgWeapon::EV_EQUIPARMOR; ++sub)
+        EXPECT_TRUE(Handles(h.weapon[sub])) << "weapon " << sub;
+    for (int sub : {oCMsgAttack::EV_ATTACKFORWARD, oCMsgAttack::EV_ATTACKLEFT, oCMsgAttack::EV_ATTACKRIGHT,
+                    oCMsgAttack::EV_ATTACKRUN, oCMsgAttack::EV_ATTACKFINISH, oCMsgAttack::EV_PARADE,
+                    oCMsgAttack::EV_DEFEND, oCMsgAttack::EV_ATTACKBOW, oCMsgAttack::EV_ATTACKMAGIC,
+                    oCMsgAttack::EV_AIMAT, oCMsgAttack::EV_SHOOTAT})
+        EXPECT_TRUE(Handles(h.attack[sub])) << "attack " << sub;
+    EXPECT_TRUE(Handles(h.damage[oCMsgDamage::EV_DAMAGE_ONCE]));
+    EXPECT_TRUE(Handles(h.damage[oCMsgDamage::EV_DAMAGE_PER_FRAME]));
 }
 
 TEST_F(ProgramTest, TheDamageRoadRunsBehindEveryCharactersOnDamage) {
@@ -2887,9 +2873,11 @@ TEST_F(ProgramTest, TheDemoLevelsMusicZonesAskTheMusicSystemForTheirThemes) {
     ASSERT_TRUE(link.HasSession());
     static int threat = 0;
     threat = 0;
-    oCFightServiceDouble fight;
-    fight.enemyThreat = [](oCAIHuman*) { return threat; };
-    fight.Install();
+    // the hero's status as the steps give it; the day comes from the session's clock
+    const oTMusicZoneHooks installed = oCZoneMusic::S_GetHooks();
+    oTMusicZoneHooks zones = installed;
+    zones.heroStatus = [] { return threat; };
+    oCZoneMusic::S_SetHooks(zones);
     zmusic->Stop();
     dmusic::ClearRecords();
     dmusic::SetRecording(true);
@@ -2948,7 +2936,7 @@ TEST_F(ProgramTest, TheDemoLevelsMusicZonesAskTheMusicSystemForTheirThemes) {
 
     dmusic::SetRecording(false);
     dmusic::ClearRecords();
-    fight.Remove();
+    oCZoneMusic::S_SetHooks(installed);
     zmusic->Stop();
     // the session's last test starts from the start screen again
     ogame->GetGameWorld()->DisposeWorld();

@@ -13,8 +13,7 @@
 #include "engine/script/zParser.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oFightAI.h"
-#include "game/combat/oFightProvider.h"
+#include "game/npc/combat/oFightAI.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 
@@ -59,9 +58,7 @@ struct tWorkload {
             std::printf("fightai_bench: the demo's fight script did not load\n");
             return;
         }
-        oInstallFightAI();
-        static oCFightProvider fight;
-        oServices::SetFight(&fight);
+        oCNpc::InstallAttackHandlers();
         oCNpc::InstallMovementHandlers();
         zSRand(1);
         SetFrame();

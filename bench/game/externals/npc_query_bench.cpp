@@ -72,7 +72,7 @@ struct Program {
         zoptions = &options;
         zFILE::FlushDirectoryCache();
         parser.Reset();
-        oCGame::DefineExternals_Moxi(&parser);
+        oDefineExternals_Moxi(&parser);
         zCParser::enableParsing = 1;
         parser.EnableTreeLoad(0);
         parser.EnableTreeSave(0);

@@ -9,6 +9,7 @@
 #include "engine/base/zoption.h"
 #include "engine/script/zParser.h"
 #include "engine/world/zWorld.h"
+#include "game/externals/oExternals.h"
 #include "game/npc/oNews.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
@@ -56,7 +57,7 @@ struct Program {
         options.SetDirString(DIR_COMPILED_SCRIPTS, "\\SCRIPTS\\");
         zoptions = &options;
         parser.Reset();
-        oCGame::DefineExternals_Moxi(&parser);
+        oDefineExternals_Moxi(&parser);
         zCParser::enableParsing = 1;
         parser.EnableTreeLoad(0);
         parser.EnableTreeSave(0);

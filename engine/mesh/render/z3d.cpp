@@ -16,28 +16,28 @@ void zCVertexTransform::Destroyed() {
     vertex = nullptr;
 }
 
-void zCVertex::ResetVertexTransforms() {
+void zCVertexTransform::ResetAll() {
     zCVertexTransform::s_MemMan.Restore(0);
     // Index 0 is never handed out, so that 0 can mean "no record".
     zCVertexTransform::s_MemMan.Alloc()->vertex = nullptr;
 }
 
-zCVertexTransform* zCVertex::CreateVertexTransform() {
-    zCVolatileMemory<zCVertexTransform>& pool = zCVertexTransform::s_MemMan;
+zCVertexTransform* zCVertexTransform::Create(zCVertex& vertex) {
+    zCVolatileMemory<zCVertexTransform>& pool = s_MemMan;
     zCVertexTransform* record = pool.Alloc();
-    transformIndex = uint32_t(pool.GetNumElements() - 1);
-    if (transformIndex == 0) {
+    vertex.transformIndex = uint32_t(pool.GetNumElements() - 1);
+    if (vertex.transformIndex == 0) {
         // A pool never reset: the first record becomes the ownerless dummy.
         record = pool.Alloc();
-        transformIndex = uint32_t(pool.GetNumElements() - 1);
+        vertex.transformIndex = uint32_t(pool.GetNumElements() - 1);
     }
-    record->vertex = this;
+    record->vertex = &vertex;
     return record;
 }
 
-void zCVertex::ResetVertexTransform() {
-    if (transformIndex) zCVertexTransform::s_MemMan[int(transformIndex)].vertex = nullptr;
-    transformIndex = 0;
+void zCVertexTransform::Reset(zCVertex& vertex) {
+    if (vertex.transformIndex) s_MemMan[int(vertex.transformIndex)].vertex = nullptr;
+    vertex.transformIndex = 0;
 }
 
 // ---- Engine counters ----

@@ -15,7 +15,7 @@ class zCCamera;
 // ---- Per-frame vertex transforms ----
 
 // The camera-space and screen values of one shared vertex for the current frame. Records live from
-// zCVertex::CreateVertexTransform to the next zCVertex::ResetVertexTransforms.
+// Create to the next ResetAll.
 class zCVertexTransform {
 public:
     zCVertex* vertex = nullptr; // the owner this frame, null for the dummy at index 0
@@ -26,13 +26,20 @@ public:
     // Release hook of the pool: the owning vertex loses its index.
     void Destroyed();
 
+    // Every record given back; the next Create starts the pool again.
+    static void ResetAll();
+    // A new record for the vertex, which takes its index.
+    static zCVertexTransform* Create(zCVertex& vertex);
+    // The vertex's record loses it (when it has one); its index becomes 0.
+    static void Reset(zCVertex& vertex);
+
     // The record at the vertex's transformIndex, null when it has none this frame.
     static zCVertexTransform* Of(const zCVertex& vertex) {
         return vertex.transformIndex ? &s_MemMan[int(vertex.transformIndex)] : nullptr;
     }
     // The vertex's record, created when it has none this frame.
     static zCVertexTransform* Get(zCVertex& vertex) {
-        return vertex.transformIndex ? &s_MemMan[int(vertex.transformIndex)] : vertex.CreateVertexTransform();
+        return vertex.transformIndex ? &s_MemMan[int(vertex.transformIndex)] : Create(vertex);
     }
 
     // 20000 records at start, growing by 2.5 when full; record addresses stay valid while live.

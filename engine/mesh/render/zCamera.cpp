@@ -195,7 +195,7 @@ void zCCamera::Activate() {
 
 zCVertexTransform* zCCamera::CreateVertexTransformClamp(zCVertex* v) const {
     if (v->transformIndex) return nullptr;
-    zCVertexTransform* t = v->CreateVertexTransform();
+    zCVertexTransform* t = zCVertexTransform::Create(*v);
     t->vertCamSpace = trafoWorldView * v->position;
     t->vertCamSpaceZInv = 1.0f / t->vertCamSpace.z;
     ProjectClamp(t, t->vertCamSpaceZInv);

@@ -20,6 +20,7 @@ class zCVob;      // engine/world: the camera object
 class zCViewBase; // engine/ui: the render target
 class zCMesh;
 class zCMaterial;
+class zCVertexTransform; // render/z3d.h: the per-frame camera-space record of a vertex
 
 // What the camera needs of its camera object and its render target. The world and the views
 // install an implementation with S_SetActive; the base class is the behaviour without them:

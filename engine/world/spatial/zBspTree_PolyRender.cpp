@@ -30,7 +30,7 @@ bool TransformClipped(zCPolygon* poly, const zCCamera& cam, bool clamp) {
         zCVertex* v = poly->clipVert[c];
         zCVertexTransform* t = zCVertexTransform::Of(*v);
         if (!t) {
-            t = v->CreateVertexTransform();
+            t = zCVertexTransform::Create(*v);
             t->vertCamSpace = cam.trafoView * v->position;
             t->vertCamSpaceZInv = 1.0f / t->vertCamSpace.z;
             if (clamp)

@@ -16,7 +16,6 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oFocus.h"
 #include "game/services/oCutsceneService.h"
-#include "game/services/oFightService.h"
 #include "game/services/oLifeService.h"
 
 #include <algorithm>
@@ -304,7 +303,7 @@ void oCAIHuman::Moving() {
         PC_Diving();
         break;
     case ANI_ACTION_CHOOSEWEAPON:
-        oServices::Fight().WeaponChoose(this);
+        WeaponChoose();
         break;
     default:
         _WalkCycle();

@@ -6,9 +6,9 @@
 // character's own processing). oCAIHuman_Stand keeps a character standing on the floor;
 // oCAICamera flies a camera vob on raw keys. Reference counted; main thread only.
 //
-// The frame calls the control's, the interaction's, the magic's and the character's own steps
-// directly; upward it reaches the fight (the hero's fight keys and weapon choice) and the world's
-// life (the spawn manager) through the game services (oServices::Fight(), oServices::Life()).
+// The frame calls the control's, the interaction's, the magic's, the fight's and the character's
+// own steps directly; upward it reaches the world's life (the spawn manager) through the game
+// services (oServices::Life()).
 
 #include "engine/base/zContainer.h"
 #include "game/npc/control/oAniCtrl_Human.h"
@@ -81,8 +81,7 @@ public:
     int Pressed(int key);
     int Toggled(int key);
 
-    // ---- player fight control (game/combat/oAIHuman_Fight.cpp, reached through the fight
-    // service) ----
+    // ---- player fight control (game/npc/combat/oAIHuman_Fight.cpp) ----
     // The keys of the melee modes 1 to 4 / of the bow and crossbow; 1 when they took the frame.
     int FightMelee();
     int BowMode(int actionHeld);

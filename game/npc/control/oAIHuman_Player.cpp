@@ -16,7 +16,6 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/services/oDialogueService.h"
-#include "game/services/oFightService.h"
 #include "platform/win32/keyboard.h"
 
 #include <algorithm>
@@ -148,8 +147,8 @@ int oCAIHuman::PC_ActionMove(int actionHeld) {
         if (actionHeld && Once(GAME_ACTION)) return StandActions();
         return 0;
     }
-    if (wm <= NPC_WEAPON_2HS) return oServices::Fight().FightMelee(this);
-    if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW) return oServices::Fight().BowMode(this, actionHeld);
+    if (wm <= NPC_WEAPON_2HS) return FightMelee();
+    if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW) return BowMode(actionHeld);
     return MagicMode();
 }
 

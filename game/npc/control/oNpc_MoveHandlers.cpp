@@ -15,7 +15,6 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
-#include "game/services/oFightService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -356,9 +355,9 @@ int oCNpc::EV_Strafe(oCMsgMovement* msg) {
         if (wm >= NPC_WEAPON_FIST && wm <= NPC_WEAPON_2HS)
             return attack(oCMsgAttack::EV_ATTACKFORWARD, ai->_s_attack);
         if (wm == NPC_WEAPON_BOW || wm == NPC_WEAPON_CBOW)
-            oServices::Fight().AttackBow(this);
+            FightAttackBow();
         else if (wm == NPC_WEAPON_MAG)
-            oServices::Fight().AttackMagic(this);
+            FightAttackMagic();
         return 1;
     };
     auto parade = [&] {

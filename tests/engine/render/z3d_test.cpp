@@ -19,16 +19,16 @@ using camtest::TestVob;
 // ---- vertex transforms ----
 
 TEST(VertexTransforms, ResetLeavesTheDummyAtZeroAndClearsEveryVertex) {
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     std::vector<zCVertex> verts(5);
-    zCVertexTransform* first = verts[0].CreateVertexTransform();
+    zCVertexTransform* first = zCVertexTransform::Create(verts[0]);
     EXPECT_EQ(verts[0].transformIndex, 1u);
     EXPECT_EQ(first->vertex, &verts[0]);
     for (int i = 1; i < 5; i++)
-        verts[size_t(i)].CreateVertexTransform();
+        zCVertexTransform::Create(verts[size_t(i)]);
     EXPECT_EQ(verts[4].transformIndex, 5u);
     EXPECT_EQ(zCVertexTransform::Of(verts[2])->vertex, &verts[2]);
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     for (const zCVertex& v : verts)
         EXPECT_EQ(v.transformIndex, 0u);
     EXPECT_EQ(zCVertexTransform::s_MemMan.GetNumElements(), 1);
@@ -38,26 +38,26 @@ TEST(VertexTransforms, ResetLeavesTheDummyAtZeroAndClearsEveryVertex) {
     zCVertexTransform* again = zCVertexTransform::Get(verts[3]);
     EXPECT_EQ(zCVertexTransform::Get(verts[3]), again);
     EXPECT_EQ(verts[3].transformIndex, 1u);
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
 }
 
 TEST(VertexTransforms, APoolNeverResetStillStartsAtOne) {
     zCVertexTransform::s_MemMan.Restore(0); // empty, without the dummy
     zCVertex v;
-    zCVertexTransform* t = v.CreateVertexTransform();
+    zCVertexTransform* t = zCVertexTransform::Create(v);
     EXPECT_EQ(v.transformIndex, 1u);
     EXPECT_EQ(t->vertex, &v);
     EXPECT_EQ(zCVertexTransform::s_MemMan[0].vertex, nullptr);
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
 }
 
 TEST(VertexTransforms, MoreThanTheStartSizeGrowsThePoolKeepingRecords) {
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     ASSERT_EQ(zCVertexTransform::s_MemMan.GetSize(), 20000);
     const int n = 20001;
     std::unique_ptr<zCVertex[]> verts(new zCVertex[n]);
     for (int i = 0; i < n; i++) {
-        zCVertexTransform* t = verts[size_t(i)].CreateVertexTransform();
+        zCVertexTransform* t = zCVertexTransform::Create(verts[size_t(i)]);
         t->vertScrX = float(i);
     }
     EXPECT_EQ(zCVertexTransform::s_MemMan.GetSize(), 50000);
@@ -65,35 +65,35 @@ TEST(VertexTransforms, MoreThanTheStartSizeGrowsThePoolKeepingRecords) {
         EXPECT_EQ(verts[size_t(i)].transformIndex, uint32_t(i + 1));
         EXPECT_EQ(zCVertexTransform::Of(verts[size_t(i)])->vertScrX, float(i));
     }
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     EXPECT_EQ(verts[12345].transformIndex, 0u);
 }
 
 TEST(VertexTransforms, ResettingOneVertexFreesItsRecord) {
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     zCVertex a, b;
     b.transformIndex = 0;
-    b.ResetVertexTransform(); // no record: only the index
+    zCVertexTransform::Reset(b); // no record: only the index
     EXPECT_EQ(b.transformIndex, 0u);
-    zCVertexTransform* t = a.CreateVertexTransform();
-    a.ResetVertexTransform();
+    zCVertexTransform* t = zCVertexTransform::Create(a);
+    zCVertexTransform::Reset(a);
     EXPECT_EQ(a.transformIndex, 0u);
     EXPECT_EQ(t->vertex, nullptr);
     // The record now belongs to nobody: the reset leaves a's index alone.
     a.transformIndex = 77;
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     EXPECT_EQ(a.transformIndex, 77u);
 }
 
 TEST(VertexTransforms, MeshesResetTheRecordsOfTheVerticesTheyFree) {
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     zCMesh* mesh = new zCMesh();
     zCVertex* v = mesh->AddVertex(zVEC3(1, 2, 3));
-    zCVertexTransform* t = v->CreateVertexTransform();
+    zCVertexTransform* t = zCVertexTransform::Create(*v);
     ASSERT_EQ(t->vertex, v);
     mesh->Release();
     EXPECT_EQ(t->vertex, nullptr) << "the record lost its vertex with the mesh";
-    zCVertex::ResetVertexTransforms(); // touches no freed vertex
+    zCVertexTransform::ResetAll(); // touches no freed vertex
 }
 
 // ---- debug lines ----

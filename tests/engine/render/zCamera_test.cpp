@@ -441,7 +441,7 @@ TEST_F(ActiveCamera, OverlayQuadsAndOneFrameRequests) {
 
 // The overlays' corners and states as the renderer's polygon drawing meets them.
 TEST_F(ActiveCamera, OverlaysDrawThroughTheQuadPolygonWithoutDepth) {
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
     ASSERT_NE(cam->polySimple, nullptr);
     ASSERT_NE(cam->polySimpleMaterial, nullptr);
     EXPECT_EQ(cam->polySimple->feature[0]->lightDyn, zCOLOR(255, 255, 255, 255));
@@ -493,7 +493,7 @@ TEST_F(ActiveCamera, OverlaysDrawThroughTheQuadPolygonWithoutDepth) {
     EXPECT_EQ(cam->polySimple->polyNumVert, 4);
     cam->DrawPolySimple(corners, 6, cam->polySimpleMaterial);
     EXPECT_EQ(renderer.polyDrawStates.back().numVert, 4);
-    zCVertex::ResetVertexTransforms();
+    zCVertexTransform::ResetAll();
 }
 
 TEST_F(ActiveCamera, FadeTextureAndAnimationRate) {

@@ -5,6 +5,7 @@
 
 #include "tests/game/items/item_fixture.h"
 
+#include "game/externals/oExternals.h"
 #include "game/shell/oObjectFactory.h"
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpc.h"
@@ -26,7 +27,7 @@ struct CharacterBuiltinsTest : itemtest::ItemTest {
     std::vector<oCNpc*> npcs;
 
     void Start(const std::string& script) {
-        Compile(script, [](zCParser* par) { oCGame::DefineExternals_Moxi(par); });
+        Compile(script, [](zCParser* par) { oDefineExternals_Moxi(par); });
         // the real character's layout under the script class
         oCNpc::AddScriptClassOffset(parser);
         oInstallObjectFactoryMakers();

@@ -63,7 +63,7 @@ struct NpcBuiltinsTest : itemtest::ItemTest {
             "CONTENT\\CONSTANTS.D\r\nCONTENT\\CLASSES.D\r\nCONTENT\\TEXTS.D\r\nITEMS.D\r\nEXTRA.D\r\n");
         zFILE::FlushDirectoryCache();
         parser.Reset();
-        oCGame::DefineExternals_Moxi(&parser);
+        oDefineExternals_Moxi(&parser);
         zCParser::enableParsing = 1;
         parser.EnableTreeLoad(0);
         parser.EnableTreeSave(0);

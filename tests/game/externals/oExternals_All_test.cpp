@@ -130,7 +130,7 @@ struct AllBuiltins : DialogueTest {
         livingViews = zCViewObject::classDef.GetNumLivingObjects();
         // the signatures as registered, then a script calling each with every set
         parser.Reset();
-        oCGame::DefineExternals_Moxi(&parser);
+        oDefineExternals_Moxi(&parser);
         count = oGetNumRegisteredExternals();
         ASSERT_LE(count, kMaxBuiltins);
         std::string script =

@@ -37,7 +37,7 @@ struct FightBuiltins : ctltest::ControlTest {
         testsupport::WriteFileBytes(root + "/SCRIPTS/FIGHT.SRC", "FIGHT.D\r\n");
         zFILE::FlushDirectoryCache();
         parser.Reset();
-        oCGame::DefineExternals_Moxi(&parser);
+        oDefineExternals_Moxi(&parser);
         zCParser::enableParsing = 1;
         parser.EnableTreeLoad(0);
         parser.EnableTreeSave(0);

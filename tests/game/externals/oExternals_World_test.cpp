@@ -5,6 +5,7 @@
 
 #include "tests/game/items/item_fixture.h"
 
+#include "game/externals/oExternals.h"
 #include "game/shell/oObjectFactory.h"
 #include "engine/world/zWaynet.h"
 #include "game/items/oItem.h"
@@ -54,7 +55,7 @@ struct WorldBuiltins : ItemTest {
 
     void SetUp() override {
         ItemTest::SetUp();
-        Compile(kScripts, [](zCParser* par) { oCGame::DefineExternals_Moxi(par); });
+        Compile(kScripts, [](zCParser* par) { oDefineExternals_Moxi(par); });
         oInstallObjectFactoryMakers();
         savedFactory = zfactory;
         zfactory = new oCObjectFactory;

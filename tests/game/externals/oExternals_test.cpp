@@ -49,7 +49,7 @@ func void T_Join() { joined = T_Cat(T_Str(1), T_Str(2)); };
 int s_itemTaken = 0;
 
 void DefineWithTestBuiltins(zCParser* par) {
-    oCGame::DefineExternals_Moxi(par);
+    oDefineExternals_Moxi(par);
     par->DefineExternal(
         "T_TakeItem",
         [] {
@@ -136,9 +136,9 @@ TEST_F(ExternalsTest, ASecondRegistrationReportsEveryNameAndKeepsTheFirst) {
     parser.Reset();
     parser.SetStopOnError(0);
     lines.clear();
-    oCGame::DefineExternals_Moxi(&parser);
+    oDefineExternals_Moxi(&parser);
     const int symbols = parser.GetSymbolTable().GetNumInList();
-    oCGame::DefineExternals_Moxi(&parser);
+    oDefineExternals_Moxi(&parser);
     EXPECT_EQ(parser.GetSymbolTable().GetNumInList(), symbols);
     for (int i = 0; i < oGetNumRegisteredExternals(); ++i) {
         zSTRING name = oGetRegisteredExternal(i);

@@ -7,7 +7,6 @@
 #include "engine/world/zEventMan.h"
 #include "game/npc/oNpc_Messages.h"
 #include "tests/support/oCutsceneServiceDouble.h"
-#include "tests/support/oFightServiceDouble.h"
 
 #include <functional>
 #include <set>
@@ -132,13 +131,17 @@ struct NpcStatics : NpcTest {
         if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
         return v;
     }
-    oCFightServiceDouble fight;
     void SetUp() override {
         NpcTest::SetUp();
-        fight.Install();
+        // the fight script: the demo's tactics without their moves
+        std::filesystem::create_directories(root + "/SCRIPTS/CONTENT/FIGHT");
+        testsupport::WriteFileBytes(root + "/SCRIPTS/CONTENT/FIGHT.SRC", "FIGHT\\FIGHTAI.D\r\n");
+        testsupport::WriteFileBytes(
+            root + "/SCRIPTS/CONTENT/FIGHT/FIGHTAI.D",
+            testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/fight/fightai.d")));
     }
     void TearDown() override {
-        fight.Remove();
+        oCNpc::ExitFightAI();
         NpcTest::TearDown();
     }
 };
@@ -146,7 +149,12 @@ struct NpcStatics : NpcTest {
 TEST_F(NpcStatics, InitStaticsRunsItsStepsInOrder) {
     CompileScripts();
     Observed() = Seen{};
-    fight.initFightAI = [] {
+    // the fight AI's load announces itself first: what the steps before it left is seen there
+    zerr.SetLineListener([this](const zSTRING& l) {
+        lines.push_back(l.ToStdString());
+        if (lines.back().find("U:AI: Reading Script-fight-ai") == std::string::npos ||
+            lines.back().find("finished") != std::string::npos)
+            return;
         Seen& s = Observed();
         ++s.calls;
         s.angryTime = oCNpc::NPC_ANGRY_TIME;
@@ -154,10 +162,7 @@ TEST_F(NpcStatics, InitStaticsRunsItsStepsInOrder) {
         s.percInitCalls = ScriptInt("PERCINITCALLS");
         s.standValue = oCNpc::bodyStateList[BS_STAND];
         s.assessMagic = oCNpc::playerPercAssessMagic;
-    };
-    static int exits = 0;
-    exits = 0;
-    fight.exitFightAI = [] { ++exits; };
+    });
     oCNpc::NPC_ANGRY_TIME = 1;
     for (float& r : oCNpc::percRange)
         r = 7;
@@ -183,9 +188,11 @@ TEST_F(NpcStatics, InitStaticsRunsItsStepsInOrder) {
     EXPECT_EQ(Count("U: NPC: Found player-perception AssessStopMagic."), 1);
     EXPECT_EQ(Count("U: AI: Script-func InitPerceptions not found."), 0);
     EXPECT_GT(oCNpc::s_varReferenceList.GetNum(), 0) << "7: the C_NPC variables, once per run";
+    EXPECT_EQ(oCNpc::fightAITable.GetNum(), 2) << "4: the fight script's two tactics";
+    EXPECT_EQ(Count("Warn:"), 0);
 
     oCNpc::ReleaseStatics();
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(oCNpc::fightAITable.GetNum(), 0) << "the fight AI's tables go with the statics";
 }
 
 TEST_F(NpcStatics, WithoutTheScriptsTheDefaultsStay) {

@@ -10,6 +10,7 @@
 #include "engine/script/zParser.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
+#include "game/externals/oExternals.h"
 #include "game/items/oItem.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
@@ -91,7 +92,7 @@ struct DialogueTest : votest::ViewObjectTest {
         Write("SCRIPTS/DIALOGUE.SRC", "CONTENT\\CONSTANTS.D\r\nCONTENT\\CLASSES.D\r\nFIXTURE.D\r\n");
         zFILE::FlushDirectoryCache();
         parser.Reset();
-        oCGame::DefineExternals_Moxi(&parser);
+        oDefineExternals_Moxi(&parser);
         zCParser::enableParsing = 1;
         parser.EnableTreeLoad(0);
         parser.EnableTreeSave(0);

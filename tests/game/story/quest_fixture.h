@@ -7,6 +7,7 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
+#include "game/externals/oExternals.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
@@ -74,7 +75,7 @@ struct QuestTest : itemtest::ItemTest {
 
     void SetUp() override {
         ItemTest::SetUp();
-        Compile(std::string(kMissions) + Extra(), [](zCParser* par) { oCGame::DefineExternals_Moxi(par); });
+        Compile(std::string(kMissions) + Extra(), [](zCParser* par) { oDefineExternals_Moxi(par); });
         game = new oCGame;
         game->SetWorld(new oCWorld);
         game->WorldInit();

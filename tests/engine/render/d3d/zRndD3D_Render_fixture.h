@@ -56,7 +56,7 @@ public:
     ~tScreenPoly() {
         poly.material = nullptr;
         for (int i = 0; i < poly.polyNumVert; i++)
-            verts[size_t(i)].ResetVertexTransform();
+            zCVertexTransform::Reset(verts[size_t(i)]);
     }
     zCPolygon* operator->() { return &poly; }
     zCPolygon* Get() { return &poly; }
@@ -70,12 +70,12 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         OpenWindowed();
-        zCVertex::ResetVertexTransforms();
+        zCVertexTransform::ResetAll();
         BeginBlackFrame();
         d3d7::ClearRecords();
     }
     void TearDown() override {
-        zCVertex::ResetVertexTransforms();
+        zCVertexTransform::ResetAll();
         global_surfaceCache.ClearCache();
         global_DXTCCache.ClearCache();
         RendererTest::TearDown();

@@ -28,7 +28,7 @@ protected:
         tree.Render();
         rnd->FlushPolys();
         rnd->EndFrame();
-        zCVertex::ResetVertexTransforms();
+        zCVertexTransform::ResetAll();
     }
 };
 

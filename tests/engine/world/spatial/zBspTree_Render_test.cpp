@@ -93,7 +93,7 @@ protected:
         cam.Activate();
         zCPolygon::PrepareRendering();
         tree.Render();
-        zCVertex::ResetVertexTransforms();
+        zCVertexTransform::ResetAll();
         return int(renderer.polysDrawn.size());
     }
 };

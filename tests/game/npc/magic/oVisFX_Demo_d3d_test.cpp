@@ -60,11 +60,14 @@ struct tHit {
     float total;
 };
 std::vector<tHit> s_hits;
-void (*s_installedRoad)(oCNpc*, oCNpc::oSDamageDescriptor&) = nullptr;
-void RecordingRoad(oCNpc* victim, oCNpc::oSDamageDescriptor& d) {
-    s_hits.push_back({victim, d.fxHit, d.spellId, d.damageTypes, d.totalDamage});
-    s_installedRoad(victim, d);
-}
+// A character that notes every hit before its damage road runs.
+class tRecordingNpc : public oCNpc {
+public:
+    void OnDamage(oSDamageDescriptor& d) override {
+        s_hits.push_back({this, d.fxHit, d.spellId, d.damageTypes, d.totalDamage});
+        oCNpc::OnDamage(d);
+    }
+};
 
 // The fire bolt's spell number: a projectile spell.
 constexpr int kFireBolt = 19;
@@ -127,10 +130,8 @@ protected:
         oCNpc::InstallAIMessageHandlers();
         oCNpc::InstallMovementHandlers();
         oCNpc::InstallWeaponHandlers();
-        oCNpc::S_InstallDamageRoad();
+        oCNpc::InstallDamageHandlers();
         oCNpc::S_ResetDamageConstants();
-        s_installedRoad = oCNpc::s_damageRoad;
-        oCNpc::s_damageRoad = &RecordingRoad;
         s_hits.clear();
         // the effects the damage road starts are the real ones
         effects.createOnVictim = [](const zSTRING& name, zCVob* victim, zCVob* inflictor, int level, float damage,
@@ -175,7 +176,6 @@ protected:
         zCParticleFX::CleanupParticleFX();
         zCParser::enableParsing = parsingBefore;
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oCNpc::s_damageRoad = &zHookAbsent;
         ztimer.frameTimeFloat = savedFrame, ztimer.frameTimeFloatSecs = savedSecs;
         ztimer.totalTimeFloat = savedTotal;
         zCVob::s_poCollisionDetector = savedDetector;
@@ -203,7 +203,7 @@ protected:
     }
     // A demo character standing on the floor at (x, z), facing +z, in the world.
     oCNpc* Stand(const char* instance, float x, float z) {
-        auto* npc = new oCNpc;
+        auto* npc = new tRecordingNpc;
         npcs.push_back(npc);
         npc->InitByScript(parser.GetIndex(zSTRING(instance)), 0);
         npctest::GiveDemoLook(npc, "PC_HERO");

@@ -5,7 +5,7 @@
 
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oRangedCombat.h"
+#include "game/npc/combat/oRangedCombat.h"
 #include "game/items/oItem.h"
 #include "game/npc/oCharacterProvider.h"
 #include "game/npc/oNpcMessage.h"

@@ -1,6 +1,6 @@
 // The installation of the ranged and magic handlers.
 
-#include "game/combat/oRangedCombat.h"
+#include "game/npc/combat/oRangedCombat.h"
 
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"

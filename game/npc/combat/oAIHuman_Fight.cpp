@@ -10,12 +10,11 @@
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oFightAI.h"
+#include "game/npc/combat/oFightAI.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/session/oGame.h"
 
 #include <algorithm>
 #include <cmath>

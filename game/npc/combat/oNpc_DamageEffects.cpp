@@ -9,7 +9,7 @@
 #include "engine/sound/base/zSound.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oNpc_DamageMessages.h"
+#include "game/npc/combat/oNpc_DamageMessages.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpc.h"

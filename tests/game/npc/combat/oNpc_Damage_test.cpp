@@ -2,7 +2,7 @@
 // minimum damage; unconscious or dead; the stages in their order for direct hits and ticks; the
 // dialogue guard; the old-style entry; the trace's columns.
 
-#include "tests/game/combat/combat_fixture.h"
+#include "tests/game/npc/combat/combat_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -378,14 +378,22 @@ TEST_F(DamageTest, NoHarmBetweenThePlayerAndAnyoneWhileHeTalks) {
     oCNpc::player = nullptr;
 }
 
+namespace {
+// A character that keeps the descriptors it is handed in place of running its damage road.
+class tDescriptorSpy : public oCNpc {
+public:
+    void OnDamage(oSDamageDescriptor& d) override { seen.push_back(d); }
+    std::vector<oSDamageDescriptor> seen;
+};
+} // namespace
+
 TEST_F(DamageTest, TheOldStyleEntryBuildsTheDescriptorFromTheAttackersWeaponMode) {
     MakeVictim();
     Become(attacker, MONSTER);
     attacker->damageType = oEDamageType_Edge;
-    std::vector<Desc> seen;
-    static std::vector<Desc>* s_seen;
-    s_seen = &seen;
-    oCNpc::s_damageRoad = [](oCNpc*, Desc& d) { s_seen->push_back(d); };
+    auto* spy = new tDescriptorSpy;
+    oCNpc* victim = spy;
+    std::vector<Desc>& seen = spy->seen;
     struct Case {
         int mode;
         int type;
@@ -399,7 +407,7 @@ TEST_F(DamageTest, TheOldStyleEntryBuildsTheDescriptorFromTheAttackersWeaponMode
         SCOPED_TRACE(c.mode);
         seen.clear();
         attacker->fightMode = c.mode;
-        npc->OnDamage(nullptr, attacker, 7.0f, c.type, zVEC3(1, 2, 3));
+        victim->OnDamage(nullptr, attacker, 7.0f, c.type, zVEC3(1, 2, 3));
         ASSERT_EQ(seen.size(), 1u);
         const Desc& d = seen[0];
         EXPECT_EQ(d.attackerNpc, attacker);
@@ -415,12 +423,14 @@ TEST_F(DamageTest, TheOldStyleEntryBuildsTheDescriptorFromTheAttackersWeaponMode
     seen.clear();
     auto* item = new oCItem;
     item->flags = 0x4;
-    npc->OnDamage(item, nullptr, 3.0f, 0, zVEC3(0, 0, 0));
+    victim->OnDamage(item, nullptr, 3.0f, 0, zVEC3(0, 0, 0));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].weapon, item);
     EXPECT_EQ(seen[0].weaponModes, Desc::kModeRanged);
     EXPECT_EQ(seen[0].damageTypes, oEDamageType_Point);
+    seen.clear();
     item->Release();
+    spy->Release();
 }
 
 TEST_F(DamageTest, TheTraceKeepsItsColumnsAndOnlyRunsWhenSwitchedOn) {

@@ -2,7 +2,7 @@
 // characters, what keeps a victim from stumbling, the throw back, falls, the pained face and the
 // death animations.
 
-#include "tests/game/combat/combat_fixture.h"
+#include "tests/game/npc/combat/combat_fixture.h"
 
 #include <gtest/gtest.h>
 

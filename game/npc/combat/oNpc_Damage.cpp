@@ -356,8 +356,7 @@ void oCNpc::OnDamage_Events(oSDamageDescriptor& d) {
 
 // ---- installation ---------------------------------------------------------------------------
 
-void oCNpc::S_InstallDamageRoad() {
-    s_damageRoad = [](oCNpc* npc, oSDamageDescriptor& d) { npc->DoDamageRoad(d); };
+void oCNpc::InstallDamageHandlers() {
     oNpcMessageHandlers.damage[oCMsgDamage::EV_DAMAGE_ONCE] = [](oCNpc* npc, oCMsgDamage* msg) {
         return npc->EV_DamageOnce(msg);
     };

@@ -69,7 +69,7 @@ struct DamageTest : ctltest::ControlTest {
         savedThrow = oCNpc::s_startFlyDamage;
         savedSound = zsound;
         savedBlood = oCNpc::modeBlood;
-        oCNpc::S_InstallDamageRoad();
+        oCNpc::InstallDamageHandlers();
         oCNpc::S_ResetDamageConstants();
         oCNpc::isEnabledDamageDebug = 0;
         zSRand(7);
@@ -82,7 +82,6 @@ struct DamageTest : ctltest::ControlTest {
         sound = nullptr;
         oCNpc::modeBlood = savedBlood;
         oCNpc::isEnabledDamageDebug = 0;
-        oCNpc::s_damageRoad = &zHookAbsent;
         oCNpc::s_createHumanAI = savedCreate;
         oCNpc::s_startFlyDamage = savedThrow;
         oNpcMessageHandlers.damage[0] = oNpcMessageHandlers.damage[1] = &oNpcUnhandled<oCMsgDamage>;

@@ -2,7 +2,7 @@
 // instances "FA_<situation>_<tactic>" of the fight script, and the debug names of situations and
 // moves.
 
-#include "game/combat/oFightAI.h"
+#include "game/npc/combat/oFightAI.h"
 
 #include "engine/base/zDisk.h"
 #include "engine/base/zError.h"

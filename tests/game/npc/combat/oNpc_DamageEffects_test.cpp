@@ -2,7 +2,7 @@
 // burning and its end, the descriptor's effect message, cries by voice and variation, ticks by
 // interval and duration, and the attacker a running message holds.
 
-#include "tests/game/combat/combat_fixture.h"
+#include "tests/game/npc/combat/combat_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -63,7 +63,7 @@ struct DemoDamageTest : npctest::NpcTest {
 
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         oCNpc::InstallAIMessageHandlers();
-        oCNpc::S_InstallDamageRoad();
+        oCNpc::InstallDamageHandlers();
         oCNpc::S_ResetDamageConstants();
         savedBlood = oCNpc::modeBlood;
         oCNpc::modeBlood = 2;
@@ -99,7 +99,6 @@ struct DemoDamageTest : npctest::NpcTest {
         soundlib::SetFakeDevice(nullptr);
         soundlib::ResetPreferences();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oCNpc::s_damageRoad = &zHookAbsent;
         oCNpc::isEnabledDamageDebug = 0;
         oCNpc::modeBlood = savedBlood;
         ztimer.frameTimeFloat = savedFrame;

@@ -67,8 +67,5 @@ zSTRING GetFightMoveStringFromConstant(int move);
 // The hero's threat status for the music.
 enum oHEROSTATUS : int { oHERO_STATUS_STD = 0, oHERO_STATUS_THR = 1, oHERO_STATUS_FGT = 2 };
 
-// Fills the attack messages' entries of the characters' message table (the program's start-up).
-void oInstallFightAI();
-
 // The character's model, loaded first when the character was shrunk; null without one.
 zCModel* oFightModelOf(oCNpc* npc);

@@ -2,7 +2,7 @@
 // player's chaining under both schemes, the defend hand-shake, the parade variants and the
 // finishing move.
 
-#include "tests/game/combat/fightai_fixture.h"
+#include "tests/game/npc/combat/fightai_fixture.h"
 
 #include "engine/model/zModelInstance.h"
 

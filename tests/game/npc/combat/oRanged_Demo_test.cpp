@@ -17,21 +17,20 @@
 #include "engine/ui/zview.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oFightAI.h"
-#include "game/combat/oRangedCombat.h"
+#include "game/npc/combat/oFightAI.h"
+#include "game/npc/combat/oRangedCombat.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/control/oCollObjectCharacter.h"
 #include "game/items/oAIVobMove.h"
 #include "game/npc/oCharacterProvider.h"
 #include "game/npc/oFocus.h"
-#include "game/combat/oFightProvider.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
 #include "platform/dinput7/dinput7_keys.h"
 #include "tests/engine/world/spatial/collision_support.h"
-#include "tests/game/combat/fight_keys.h"
-#include "tests/game/combat/spell_fakes.h"
+#include "tests/game/npc/combat/fight_keys.h"
+#include "tests/game/npc/combat/spell_fakes.h"
 #include "tests/game/npc/npc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -62,11 +61,14 @@ struct tHit {
     std::uint32_t modes;
 };
 std::vector<tHit> s_hits;
-void (*s_installedRoad)(oCNpc*, oCNpc::oSDamageDescriptor&) = nullptr;
-void RecordingRoad(oCNpc* victim, oCNpc::oSDamageDescriptor& d) {
-    s_hits.push_back({victim, d.attackerNpc, d.weaponModes});
-    s_installedRoad(victim, d);
-}
+// A character that notes every hit before its damage road runs.
+class tRecordingNpc : public oCNpc {
+public:
+    void OnDamage(oSDamageDescriptor& d) override {
+        s_hits.push_back({this, d.attackerNpc, d.weaponModes});
+        oCNpc::OnDamage(d);
+    }
+};
 
 // The instance number the arrows and the bow's munition share.
 constexpr int kArrow = 4711;
@@ -88,7 +90,6 @@ struct RangedDemoTest : npctest::NpcTest {
     std::vector<std::unique_ptr<zCVertex>> verts;
     std::vector<std::unique_ptr<zCPolygon>> polys;
     std::vector<zCMaterial*> materials;
-    oCFightProvider fight;
 
     void SetUp() override {
         NpcTest::SetUp();
@@ -111,13 +112,11 @@ struct RangedDemoTest : npctest::NpcTest {
         oCNpc::InstallWeaponHandlers();
         oInstallRangedCombat();
         oServices::SetCharacters(&characters);
-        oCNpc::S_InstallDamageRoad();
+        oCNpc::InstallDamageHandlers();
         oCNpc::S_ResetDamageConstants();
-        s_installedRoad = oCNpc::s_damageRoad;
-        oCNpc::s_damageRoad = &RecordingRoad;
+        newNpc = []() -> oCNpc* { return new tRecordingNpc; };
         s_hits.clear();
-        oInstallFightAI();
-        oServices::SetFight(&fight);
+        oCNpc::InstallAttackHandlers();
         game = std::make_unique<oCGame>();
 
         world = new zCWorld;
@@ -150,10 +149,8 @@ struct RangedDemoTest : npctest::NpcTest {
         game.reset();
         oCNpcFocus::ExitFocusModes();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oCNpc::s_damageRoad = &zHookAbsent;
         oCNpc::ExitFightAI();
         oServices::SetCharacters(nullptr);
-        oServices::SetFight(nullptr);
         oCNpc::s_bUseOldControls = savedControls;
         zinput = savedInput;
         ztimer.frameTimeFloat = savedFrame, ztimer.frameTimeFloatSecs = savedSecs;

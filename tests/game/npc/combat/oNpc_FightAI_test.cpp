@@ -1,7 +1,7 @@
 // The fight AI's decisions on two fixture fighters: the situations classed in order, the moves
 // carried out, the weapon checks of the frame's entry, the bow attack message.
 
-#include "tests/game/combat/fightai_fixture.h"
+#include "tests/game/npc/combat/fightai_fixture.h"
 
 #include "engine/model/zModelInstance.h"
 

@@ -10,14 +10,13 @@
 #include "engine/script/zParser.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
-#include "game/combat/oFightAI.h"
+#include "game/npc/combat/oFightAI.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
-#include "game/session/oGame.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 #include "engine/ui/zview.h"
 #include "game/npc/control/oAIHuman.h"
 #include "tests/support/logcapture.h"
-#include "tests/game/combat/ranged_fixture.h"
-#include "tests/game/combat/spell_fakes.h"
+#include "tests/game/npc/combat/ranged_fixture.h"
+#include "tests/game/npc/combat/spell_fakes.h"
 
 namespace {
 

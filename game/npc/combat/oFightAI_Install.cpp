@@ -1,6 +1,6 @@
-// What the program installs of the fight AI's messages, and the fight code's model getter.
+// The fight code's model getter.
 
-#include "game/combat/oFightAI.h"
+#include "game/npc/combat/oFightAI.h"
 
 #include "engine/model/zModelInstance.h"
 #include "game/npc/oNpc.h"
@@ -12,8 +12,4 @@ zCModel* oFightModelOf(oCNpc* npc) {
         model = dynamic_cast<zCModel*>(npc->GetVisual());
     }
     return model;
-}
-
-void oInstallFightAI() {
-    oCNpc::InstallAttackHandlers();
 }

@@ -1,5 +1,5 @@
 // Aiming a bow at a target, the shot with its stance and reload, and the end of aiming.
-#include "tests/game/combat/ranged_fixture.h"
+#include "tests/game/npc/combat/ranged_fixture.h"
 
 #include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/spatial/zRigidBody.h"

@@ -8,13 +8,12 @@
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
-#include "game/combat/oFightAI.h"
-#include "game/combat/oFightProvider.h"
+#include "game/npc/combat/oFightAI.h"
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
-#include "tests/game/combat/fight_keys.h"
+#include "tests/game/npc/combat/fight_keys.h"
 #include "tests/game/npc/npc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +28,6 @@ std::string Demo(const std::string& rel) {
 }
 
 struct DemoFightTest : npctest::NpcTest {
-    oCFightProvider fight;
     zCWorld* world = nullptr;
     oCNpc* hero = nullptr;
     oCNpc* fighter = nullptr;
@@ -56,10 +54,9 @@ struct DemoFightTest : npctest::NpcTest {
         oNpcMessageHandlers = oTNpcMessageHandlers{};
         oCNpc::InstallAIMessageHandlers();
         oCNpc::InstallMovementHandlers();
-        oCNpc::S_InstallDamageRoad();
+        oCNpc::InstallDamageHandlers();
         oCNpc::S_ResetDamageConstants();
-        oInstallFightAI();
-        oServices::SetFight(&fight);
+        oCNpc::InstallAttackHandlers();
         savedFrame = ztimer.frameTimeFloat;
         savedInput = zinput;
         zinput = &keys;
@@ -96,9 +93,7 @@ struct DemoFightTest : npctest::NpcTest {
         }
         world->Release();
         oNpcMessageHandlers = oTNpcMessageHandlers{};
-        oCNpc::s_damageRoad = &zHookAbsent;
         oCNpc::ExitFightAI();
-        oServices::SetFight(nullptr);
         oCNpc::s_bUseOldControls = savedControls;
         zinput = savedInput;
         ztimer.frameTimeFloat = savedFrame;

@@ -9,11 +9,11 @@
 #include "engine/world/spatial/zBspTree.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
-#include "game/combat/oFightAI.h"
+#include "game/npc/combat/oFightAI.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpc_Messages.h"
 #include "game/session/oGame.h"
-#include "tests/game/combat/fight_keys.h"
+#include "tests/game/npc/combat/fight_keys.h"
 #include "tests/game/npc/control/control_fixture.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The fight script's tables: loading, the per-situation blocks, drawing a move, bad scripts.
 
-#include "tests/game/combat/fightai_fixture.h"
+#include "tests/game/npc/combat/fightai_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "engine/base/zoption.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/world/zEventMan.h"
-#include "game/combat/oFightAI.h"
+#include "game/npc/combat/oFightAI.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"

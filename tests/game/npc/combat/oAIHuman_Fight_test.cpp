@@ -2,7 +2,7 @@
 // attack, parade and side-step messages, the weapon choice, the threat status and the throw-back
 // of a heavy hit.
 
-#include "tests/game/combat/fightai_fixture.h"
+#include "tests/game/npc/combat/fightai_fixture.h"
 
 #include "engine/model/zModelInstance.h"
 #include "engine/world/spatial/zRigidBody.h"
