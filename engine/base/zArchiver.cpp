@@ -2554,6 +2554,10 @@ void zCArchiver::RefuseRead(const zSTRING& why) {
     m->BSync();
 }
 
+int zCArchiver::ReadFailed() const {
+    return !m->writing && m->failed ? 1 : 0;
+}
+
 void zCArchiver::SetNoReadSearchCycles(int on) {
     m->noSearchCycles = on;
 }

@@ -319,6 +319,9 @@ public:
     // fails as on a structural fault (every later read gives its default, the objects being
     // read come back null, Close returns 0). Nothing on a writer or a closed archive.
     void RefuseRead(const zSTRING& why);
+    // Non-zero once a reader failed (a structural fault or a refusal): the objects being read
+    // then come back null and are dropped by the reader.
+    int ReadFailed() const;
 
     // ---- context -------------------------------------------------------------------------
     virtual int InSaveGame() const;

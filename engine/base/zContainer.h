@@ -259,8 +259,14 @@ public:
         return -1;
     }
     bool IsInList(const T& v) const { return Search(v) >= 0; }
+    // A list of pointers removes the entry that is the given pointer, never another one that
+    // only compares equal (two presets of one name); other elements remove an equal entry.
     void Remove(const T& v) {
         int i = Search(v);
+        if constexpr (std::is_pointer_v<T>) {
+            if (i >= 0 && this->array[i] != v) i = FindSameInEqualRun(v, i);
+            if (i < 0) i = zCArray<T>::Search(v); // not where the order puts it: search all
+        }
         if (i >= 0) this->RemoveOrderIndex(i);
     }
     void QuickSort() {
@@ -278,6 +284,15 @@ public:
     }
 
 private:
+    // The entry identical to v among the entries next to index i that compare equal to it.
+    int FindSameInEqualRun(const T& v, int i) const {
+        for (int j = i - 1; j >= 0 && m_compare(&v, &this->array[j]) == 0; --j)
+            if (this->array[j] == v) return j;
+        for (int j = i + 1; j < this->numInArray && m_compare(&v, &this->array[j]) == 0; ++j)
+            if (this->array[j] == v) return j;
+        return -1;
+    }
+
     Compare m_compare = nullptr;
 };
 

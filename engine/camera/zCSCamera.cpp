@@ -355,6 +355,12 @@ void zCCSCamera::Unarchive(zCArchiver& arc) {
                     obj->Release();
                     continue;
                 }
+                // a key has one path: one of another path (a reference to it) stays there
+                if (key->cscam && key->cscam != this) {
+                    zERR_WARNING("C: zCCSCamera :: Unarchive: refused a key frame of another path");
+                    obj->Release();
+                    continue;
+                }
                 key->trafoObjToWorld =
                     frame == zCAMTRJ_KEY_FOR_OBJECT ? trafoObjToWorld * key->originalPose : key->originalPose;
                 if (key->cscam != this) {
@@ -376,6 +382,8 @@ void zCCSCamera::Unarchive(zCArchiver& arc) {
         arc.ReadBool("gotoTimeMode", gotoTimeMode);
         arc.ReadFloat("csTime", csTime);
     }
+    // A failed read drops this path: the keys it holds, which hold it, go first.
+    if (arc.ReadFailed()) ReleaseKeys();
 }
 
 void zCCSCamera::ThisVobAddedToWorld(zCWorld* world) {

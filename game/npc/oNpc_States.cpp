@@ -131,9 +131,9 @@ oCNpc_States::~oCNpc_States() {
     rtnBefore = nullptr;
     delete rtnRoute;
     rtnRoute = nullptr;
-    owner = nullptr;
     SetParserInstanceNpc(s_otherIndex, nullptr);
     SetParserInstanceNpc(s_victimIndex, nullptr);
+    owner = nullptr;
     if (parItem) {
         parser.SetInstance(s_itemIndex, nullptr);
         parItem->Release();
@@ -661,10 +661,11 @@ void oCNpc_States::SetParserInstanceNpc(int symbolIndex, oCNpc* npc) {
     else if (symbolIndex >= 0 && symbolIndex == s_victimIndex)
         slot = &parVictim;
     if (!slot || *slot == npc) return;
-    if (*slot) (*slot)->Release();
+    // the owner is never held by its own state: the reference would keep it alive for ever
+    if (*slot && *slot != owner) (*slot)->Release();
     parser.SetInstance(symbolIndex, npc);
     *slot = npc;
-    if (npc) npc->AddRef();
+    if (npc && npc != owner) npc->AddRef();
 }
 
 void oCNpc_States::SetParserInstanceItem(oCItem* item) {

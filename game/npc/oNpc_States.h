@@ -190,8 +190,8 @@ public:
     int startNewRoutine = 0;
     int aiStateDriven = 0;
     zVEC3 aiStatePos;
-    oCNpc* parOther = nullptr;  // one reference
-    oCNpc* parVictim = nullptr; // one reference
+    oCNpc* parOther = nullptr;  // one reference, none when it is the owner
+    oCNpc* parVictim = nullptr; // one reference, none when it is the owner
     oCItem* parItem = nullptr;  // one reference
 
 private:

@@ -127,6 +127,44 @@ TEST(zCArraySort, SortedInsertBinarySearchAndQuickSort) {
     EXPECT_EQ(k[2].order, 4);
 }
 
+int CompareKeyedPtrs(Keyed* const* a, Keyed* const* b) {
+    return (*a)->key - (*b)->key;
+}
+
+// A list of pointers removes the very entry given, though others compare equal to it (two
+// presets of one name); a pointer not in the list removes nothing, sorted or not.
+TEST(zCArraySort, RemovesThePointerGivenAmongEqualEntries) {
+    Keyed items[] = {{1, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 4}};
+    Keyed stranger{2, 9};
+    for (int gone = 0; gone < 5; ++gone) {
+        SCOPED_TRACE(gone);
+        zCArraySort<Keyed*> list;
+        list.SetCompare(CompareKeyedPtrs);
+        for (Keyed& k : items)
+            list.InsertSort(&k);
+        list.Remove(&stranger);
+        EXPECT_EQ(list.GetNum(), 5);
+        list.Remove(&items[gone]);
+        ASSERT_EQ(list.GetNum(), 4);
+        for (Keyed* k : list)
+            EXPECT_NE(k, &items[gone]);
+    }
+    zCArraySort<Keyed*> unsorted;
+    unsorted.SetCompare(CompareKeyedPtrs);
+    for (int i : {4, 0, 2, 1})
+        unsorted.InsertEnd(&items[i]);
+    unsorted.Remove(&items[4]);
+    EXPECT_EQ(std::vector<Keyed*>(unsorted.begin(), unsorted.end()),
+              (std::vector<Keyed*>{&items[0], &items[2], &items[1]}));
+    // values remove an equal entry
+    zCArraySort<int> ints;
+    ints.SetCompare(CompareInts);
+    for (int v : {1, 2, 2, 3})
+        ints.InsertSort(v);
+    ints.Remove(2);
+    EXPECT_EQ(std::vector<int>(ints.begin(), ints.end()), (std::vector<int>{1, 2, 3}));
+}
+
 struct Counted {
     static int alive;
     int refs = 1;

@@ -305,6 +305,30 @@ TEST_F(CSCameraTest, APathInPlaceOfAKeyIsNeverMade) {
     EXPECT_EQ(zCCamTrj_KeyFrame::classDef.GetNumLivingObjects(), 0);
 }
 
+// Two paths in one file, the second listing the first one's key, then a key of its own and one
+// the read refuses: the first path keeps its key, the second is dropped with the failed read,
+// and neither stays alive through the keys it held.
+TEST_F(CSCameraTest, APathDroppedByAFailedReadLetsItsKeysGo) {
+    const std::string data =
+        testsupport::ReadFileBytes(testsupport::Source("tests/engine/camera/data/paths_failing_later.zen"));
+    ASSERT_NE(data.find("SECOND"), std::string::npos);
+    zCArchiveStreamMemory stream(data.data(), data.size());
+    zCArchiver* arc = zarcFactory.CreateArchiverRead(&stream);
+    ASSERT_NE(arc, nullptr);
+    auto* first = dynamic_cast<zCCSCamera*>(arc->ReadObject(nullptr));
+    zCObject* second = arc->ReadObject(nullptr);
+    EXPECT_EQ(arc->Close(), 0) << "the singular key fails the read";
+    arc->Release();
+    EXPECT_EQ(second, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetNumCamKeys(), 1);
+    EXPECT_EQ(first->GetCamKey(0)->cscam, first) << "a key stays with its own path";
+    EXPECT_EQ(zCCSCamera::classDef.GetNumLivingObjects(), 1);
+    Discard(first);
+    EXPECT_EQ(zCCSCamera::classDef.GetNumLivingObjects(), 0);
+    EXPECT_EQ(zCCamTrj_KeyFrame::classDef.GetNumLivingObjects(), 0);
+}
+
 TEST_F(CSCameraTest, DrawShowsKeysWhileStoppedAndHidesThemWhilePlaying) {
     struct Sink : zCDebugLineSink {
         void Line3D(const zVEC3&, const zVEC3&, const zCOLOR& c, int) override { colors.push_back(c); }

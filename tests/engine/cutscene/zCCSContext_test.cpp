@@ -80,6 +80,9 @@ struct ContextTest : ::testing::Test {
     }
     void TearDown() override {
         if (ctx) ctx->Release();
+        // a context still playing is held by its role objects' managers, which it holds
+        for (const tActor& a : {aldo, prop})
+            a.em->SetCutscene(nullptr);
         player->Release();
         elsewhere->Release();
         ztimer.totalTimeFloat = savedTime;

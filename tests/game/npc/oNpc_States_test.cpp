@@ -219,6 +219,31 @@ std::string WriteStates(oCNpc_States& s) {
     return out.ToStdString();
 }
 
+// A state holds the characters its globals name while it runs, never its own character: that
+// reference would keep the character alive once everything else let it go.
+TEST_F(States, AStateHoldsTheCharactersOfItsGlobalsButNeverItsOwn) {
+    oCNpc* npc = New("NPC_PLAIN");
+    oCNpc* other = New("NPC_PLAIN");
+    const int own = npc->GetRefCtr(), others = other->GetRefCtr();
+    const struct {
+        const char* zs;
+        oCNpc* other;
+        oCNpc* victim;
+    } starts[] = {{"ZS_FIXTURE", other, npc}, {"ZS_OTHER", npc, other}, {"ZS_FIXTURE", npc, npc}};
+    for (const auto& s : starts) {
+        parser.SetInstance(zSTRING("OTHER"), s.other);
+        parser.SetInstance(zSTRING("VICTIM"), s.victim);
+        npc->state.StartAIState(Func(s.zs), 0, 0, 0, 0);
+        EXPECT_EQ(npc->GetRefCtr(), own) << s.zs;
+        EXPECT_EQ(other->GetRefCtr(), others + (s.other == other || s.victim == other ? 1 : 0)) << s.zs;
+    }
+    parser.SetInstance(zSTRING("VICTIM"), other);
+    npc->state.StartAIState(Func("ZS_OTHER"), 0, 0, 0, 0);
+    npc->state.ClearParserReferences();
+    EXPECT_EQ(npc->GetRefCtr(), own);
+    EXPECT_EQ(other->GetRefCtr(), others);
+}
+
 TEST_F(States, AStateFromASaveGameOrABufferBeginsAnew) {
     oCNpc* npc = Placed("NPC_PLAIN");
     const int zs = Func("ZS_FIXTURE");

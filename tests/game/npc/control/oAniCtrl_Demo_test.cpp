@@ -313,6 +313,8 @@ TEST_F(DemoHuman, TheBarnLadderIsClimbedDownFromTheLoftAndUpAgainByTheKeys) {
             if (hero->GetHomeWorld()) world->RemoveVob(hero);
             world->RemoveVob(ladder);
             ladder->Release();
+            // the ladder's imported material lives as long as the program, as the models' do
+            if (zCMaterial* wood = zCMaterial::SearchName("LADDER_5_BODY-MOB_WOOD")) wood->Release();
         }
     } cleanup{world.get(), ladder, hero};
     ladder->RotateWorldY(180); // its front to the south, as in the barn
