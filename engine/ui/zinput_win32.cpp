@@ -49,6 +49,10 @@ struct InputModule {
     unsigned char keyevent[kNum] = {};
     unsigned char keytoggle[kNum] = {};
     unsigned char keyRepeatable[kNum] = {};
+    // a press and its release read in one frame: the release waits for the next read, so that
+    // the frame sees the press
+    unsigned char pressedThisRead[kNum] = {};
+    unsigned char releaseDue[kNum] = {};
     zCArray<int> keyBuffer;
 
     int mouseX = 0, mouseY = 0, mouseZ = 0;
@@ -106,14 +110,30 @@ void Release(IDirectInputDevice7*& dev) {
     dev = nullptr;
 }
 
-// A press of a button-like control value: queued, toggled when it was up.
+// A press of a button-like control value: queued, toggled when it was up. A release of a press
+// read in the same frame stays pressed for this frame (a click shorter than a frame counts).
 void Press(int cv, bool pressed) {
-    const unsigned char before = g.keyevent[cv];
-    g.keyevent[cv] = pressed ? 1 : 0;
-    if (pressed) {
-        g.keyBuffer.InsertEnd(cv);
-        g.keytoggle[cv] = before ? 0 : 1;
+    if (!pressed) {
+        if (g.pressedThisRead[cv])
+            g.releaseDue[cv] = 1;
+        else
+            g.keyevent[cv] = 0;
+        return;
     }
+    const unsigned char before = g.releaseDue[cv] ? 0 : g.keyevent[cv];
+    g.releaseDue[cv] = 0;
+    g.pressedThisRead[cv] = 1;
+    g.keyevent[cv] = 1;
+    g.keyBuffer.InsertEnd(cv);
+    g.keytoggle[cv] = before ? 0 : 1;
+}
+
+// The releases kept back from the last read take effect before the next one.
+void ApplyDueReleases() {
+    for (int cv = 0; cv < kNum; ++cv)
+        if (g.releaseDue[cv]) g.keyevent[cv] = 0;
+    std::memset(g.releaseDue, 0, sizeof g.releaseDue);
+    std::memset(g.pressedThisRead, 0, sizeof g.pressedThisRead);
 }
 
 // A joystick direction over its threshold: toggled when it was off, queued on every event.
@@ -234,14 +254,11 @@ void UpdateMouse() {
             const int button = static_cast<int>(od.dwOfs - DIMOFS_BUTTON(0));
             const bool pressed = (od.dwData & 0x80) != 0;
             Press(kMouseButton0 + button, pressed);
-            if (button == 0)
-                g.mouseLeft = pressed;
-            else if (button == 1)
-                g.mouseRight = pressed;
-            else if (button == 2)
-                g.mouseMid = pressed;
         }
     }
+    g.mouseLeft = g.keyevent[kMouseButton0];
+    g.mouseRight = g.keyevent[kMouseButton0 + 1];
+    g.mouseMid = g.keyevent[kMouseButton0 + 2];
     if (lost) {
         if (g.mouseEnabled)
             g.mouse->Acquire();
@@ -318,6 +335,8 @@ void UpdateJoystick() {
 void ClearStates() {
     std::memset(g.keyevent, 0, sizeof g.keyevent);
     std::memset(g.keytoggle, 0, sizeof g.keytoggle);
+    std::memset(g.releaseDue, 0, sizeof g.releaseDue);
+    std::memset(g.pressedThisRead, 0, sizeof g.pressedThisRead);
 }
 
 } // namespace
@@ -394,6 +413,7 @@ int InitDInput(HWND window, void* instance) {
 
 int UpdateDInput() {
     if (!g.keyboard) return 0;
+    ApplyDueReleases();
     if (FAILED(g.keyboard->Acquire())) {
         ClearStates();
     } else {

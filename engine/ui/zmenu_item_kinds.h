@@ -139,6 +139,8 @@ public:
     void InsertInWin(zCView* window) override;
     void RemoveFromWin() override;
     int HandleEvent(int key) override;
+    // 1 when the last run ended by ESCAPE or the right button, 0 when LEFT or RIGHT stepped out.
+    int HasBeenCanceled() override { return canceled; }
 
     void DeleteContent() { entries.DeleteList(); }
     void InsertEnd(zTMenuItemListElement& element) { entries.InsertEnd(element); }
@@ -152,6 +154,7 @@ public:
     int topEntry = -1;
     zCView* arrowUp = nullptr;
     zCView* arrowDown = nullptr;
+    int canceled = 0;
 
 private:
     void JumpToNextEntry();

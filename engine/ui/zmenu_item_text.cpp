@@ -236,6 +236,7 @@ void zCMenuItemList::ClampSelected() {
 }
 
 int zCMenuItemList::Run() {
+    canceled = 0;
     if (entries.IsEmpty()) return 0;
     ClampSelected();
     return zCMenuItem::Run();
@@ -348,6 +349,7 @@ int zCMenuItemList::HandleEvent(int key) {
     case KEY_ESCAPE:
     case MOUSE_RIGHT:
         leaveRun = 1;
+        canceled = k == key ? 1 : 0;
         break;
     case KEY_RETURN:
     case MOUSE_LEFT:

@@ -316,8 +316,9 @@ void oCGame::UpdatePlayerStatus() {
     int y = screen->any(static_cast<int>(py));
     const int fy = screen->FontY();
     y = std::clamp(y, fy, 8192 - fy);
-    x = std::clamp(x, 0, std::max(0, 8191 - screen->FontSize(name)));
+    // centred on the name, kept inside the screen with the lock's mark after it
     if (oCNpc::s_bTargetLocked) name += " (locked)";
+    x = std::clamp(x, 0, std::max(0, 8191 - screen->FontSize(name)));
     screen->Print(x, y, name + "\n");
 }
 

@@ -314,7 +314,19 @@ int oCMenu_Log::ExecCommand(const zSTRING& command) {
     rest.Delete(0, 7);
     rest.TrimLeft();
     rest.TrimRight();
-    WithItem(rest, [](zCMenuItem* list) { list->Run(); });
+    WithItem(rest, [this](zCMenuItem* list) {
+        list->Run();
+        listCanceled = list->HasBeenCanceled() != 0;
+    });
+    return 1;
+}
+
+int oCMenu_Log::HandleSelAction(zTMenuItemSelAction action, const zSTRING& argument, zCMenuItem* item) {
+    listCanceled = false;
+    const int result = zCMenu::HandleSelAction(action, argument, item);
+    if (!listCanceled) return result;
+    listCanceled = false;
+    exitState = 1;
     return 1;
 }
 

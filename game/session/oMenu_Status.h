@@ -100,6 +100,9 @@ public:
     int HandleActivateItem(zCMenuItem*) override { return 1; }
     // "EFFECTS <list>" runs the list; 1 when handled.
     int ExecCommand(const zSTRING& command) override;
+    // A list left by ESCAPE closes the journal, as ESCAPE closes the other screens; LEFT and RIGHT
+    // step back to the entries.
+    int HandleSelAction(zTMenuItemSelAction action, const zSTRING& argument, zCMenuItem* item) override;
 
     // The content of a topic: its entries' texts parted by "\n---\n"; "---" without any.
     static zSTRING JoinEntries(const oCLogTopic& topic);
@@ -116,6 +119,7 @@ protected:
 
 private:
     void ReleaseItems();
+    bool listCanceled = false;
 };
 
 class oCLogScreen {

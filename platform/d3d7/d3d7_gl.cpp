@@ -230,11 +230,62 @@ void Core::DeletePendingTextures() {
         if (gen == generation) glDeleteTextures(1, &name);
 }
 
+namespace {
+void PlainPixelState() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_FOG);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DITHER);
+    glDisable(GL_COLOR_SUM);
+    glDisable(GL_TEXTURE_2D);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+} // namespace
+
 void Core::Present() {
     MakeCurrent();
     FlushDraws();
     DeletePendingTextures();
-    SDL_GL_SwapWindow(win32::GetSdlWindow(window));
+    SDL_Window* sdl = win32::GetSdlWindow(window);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sdl, &dw, &dh);
+    // a full screen of a larger mode than the picture: it is shown scaled over the screen, and
+    // the back buffer keeps it in its corner for the next frame, as a window keeps it
+    if (!fullscreen || dw < int(width) || dh < int(height) || (dw == int(width) && dh == int(height))) {
+        SDL_GL_SwapWindow(sdl);
+        return;
+    }
+    std::vector<uint8_t> picture(size_t(width) * height * 4);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    for (int unit = 0; unit < info.textureUnits; ++unit) {
+        fn.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glDisable(GL_TEXTURE_2D);
+    }
+    fn.ActiveTexture(GL_TEXTURE0);
+    PlainPixelState();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_BACK);
+    glDrawBuffer(GL_BACK);
+    glReadPixels(0, dh - int(height), GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, picture.data());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const RECT fit = win32::FitPicture(int(width), int(height), dw, dh);
+    glPixelZoom(float(fit.right - fit.left) / float(width), float(fit.bottom - fit.top) / float(height));
+    fn.WindowPos2i(fit.left, dh - fit.bottom);
+    glDrawPixels(GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, picture.data());
+    SDL_GL_SwapWindow(sdl);
+    glPixelZoom(1, 1);
+    fn.WindowPos2i(0, dh - int(height));
+    glDrawPixels(GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, picture.data());
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 void Core::ReadBack(std::vector<uint8_t>& out, uint32_t pitch) {
@@ -255,20 +306,6 @@ void Core::ReadBack(std::vector<uint8_t>& out, uint32_t pitch) {
         std::memcpy(&out[size_t(y) * pitch], &tmp[size_t(height - 1 - y) * width * bpp], size_t(width) * bpp);
 }
 
-namespace {
-void PlainPixelState() {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_FOG);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DITHER);
-    glDisable(GL_COLOR_SUM);
-    glDisable(GL_TEXTURE_2D);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-} // namespace
 
 void Core::WriteBack(const std::vector<uint8_t>& in, uint32_t pitch) {
     MakeCurrent();

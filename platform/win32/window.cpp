@@ -294,6 +294,19 @@ int NearestDisplayMode(const std::vector<DisplayModeSize>& modes, int width, int
     return best;
 }
 
+RECT FitPicture(int width, int height, int screenWidth, int screenHeight) {
+    if (width <= 0 || height <= 0 || screenWidth <= 0 || screenHeight <= 0)
+        return RECT{0, 0, std::max(0, screenWidth), std::max(0, screenHeight)};
+    // the smaller of the two factors, in whole pixels: width * sh against height * sw
+    long long w = screenWidth, h = screenHeight;
+    if (static_cast<long long>(width) * screenHeight > static_cast<long long>(height) * screenWidth)
+        h = (static_cast<long long>(height) * screenWidth + width / 2) / width;
+    else
+        w = (static_cast<long long>(width) * screenHeight + height / 2) / height;
+    const int left = static_cast<int>((screenWidth - w) / 2), top = static_cast<int>((screenHeight - h) / 2);
+    return RECT{left, top, left + static_cast<int>(w), top + static_cast<int>(h)};
+}
+
 bool GetWindowFullscreenMode(HWND window, int* width, int* height, int* refreshHz) {
     if (!Live(window)) return Fail("not a window");
     if (width) *width = window->fsMode.w;

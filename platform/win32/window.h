@@ -66,6 +66,9 @@ struct DisplayModeSize {
 // Index of the mode nearest width x height, then nearest refreshHz (0: the first listed of that
 // size); -1 for an empty list.
 int NearestDisplayMode(const std::vector<DisplayModeSize>& modes, int width, int height, int refreshHz);
+// Where a picture of that size lands on a full screen of another size: scaled by the largest
+// factor that keeps it whole in its proportions, centred; the whole screen for sizes below 1.
+RECT FitPicture(int width, int height, int screenWidth, int screenHeight);
 bool IsWindowFullscreen(HWND window);
 // Grabs the keyboard for the window (the desktop's own shortcuts reach it instead of the window
 // manager) or gives it back; false for a stale handle.

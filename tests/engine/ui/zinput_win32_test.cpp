@@ -8,6 +8,7 @@
 #include "platform/win32/msgbox.h"
 #include "tests/engine/ui/zinput_fixture.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -84,10 +85,66 @@ TEST_F(Device, PressAndReleaseInOneFrameQueuesOnceAndToggles) {
     Key(DIK_A, true);
     Key(DIK_A, false);
     Frame();
-    EXPECT_EQ(input->KeyPressed(DIK_A), 0);
+    EXPECT_EQ(input->KeyPressed(DIK_A), 1) << "the frame sees the press";
     EXPECT_EQ(Drain(), std::vector<int>{DIK_A});
     EXPECT_EQ(input->KeyToggled(DIK_A), 1);
     EXPECT_EQ(input->KeyToggled(DIK_A), 0); // reading clears it
+    Frame();
+    EXPECT_EQ(input->KeyPressed(DIK_A), 0) << "the release counts in the next frame";
+}
+
+// A click or a tap shorter than a frame (pressed and released before the frame reads them) is
+// the press it stands for in that frame, for the logical key bound to it as for its own value,
+// and released in the next; a press held over the frame's end is released at once.
+TEST_F(Device, AClickShorterThanAFrameIsTakenAsAPress) {
+    AttachTestJoystick(2);
+    Make();
+    Enable(zINPUT_MOUSE);
+    Enable(zINPUT_JOYSTICK);
+    const struct {
+        const char* what;
+        int controlValue;
+        std::function<void(bool)> press;
+    } cases[] = {
+        {"the left mouse button", 524, [](bool down) { Button(0, down); }},
+        {"the right mouse button", 525, [](bool down) { Button(1, down); }},
+        {"a key", DIK_LCONTROL, [](bool down) { Key(DIK_LCONTROL, down); }},
+        {"a joystick button", 544, [](bool down) { InjectJoystick(DIJOFS_BUTTON(0), down ? 0x80 : 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zCArray<unsigned short> keys;
+        keys.InsertEnd(static_cast<unsigned short>(c.controlValue));
+        input->Unbind(GAME_ACTION);
+        input->Bind(GAME_ACTION, keys);
+        c.press(true);
+        c.press(false);
+        Frame();
+        EXPECT_EQ(input->GetState(GAME_ACTION), 1.0f);
+        EXPECT_EQ(input->GetToggled(GAME_ACTION), 1);
+        EXPECT_EQ(input->GetMouseButtonPressedLeft(), c.controlValue == 524 ? 1 : 0);
+        EXPECT_EQ(input->GetMouseButtonPressedRight(), c.controlValue == 525 ? 1 : 0);
+        Frame();
+        EXPECT_EQ(input->GetState(GAME_ACTION), 0.0f);
+        EXPECT_EQ(input->GetMouseButtonPressedLeft(), 0);
+        EXPECT_EQ(input->GetMouseButtonPressedRight(), 0);
+        // two clicks in one frame: one press in it, nothing left over
+        c.press(true);
+        c.press(false);
+        c.press(true);
+        c.press(false);
+        Frame();
+        EXPECT_EQ(input->GetState(GAME_ACTION), 1.0f);
+        Frame();
+        EXPECT_EQ(input->GetState(GAME_ACTION), 0.0f);
+        // held over a frame: the release ends it in the frame that reads it
+        c.press(true);
+        Frame();
+        c.press(false);
+        Frame();
+        EXPECT_EQ(input->GetState(GAME_ACTION), 0.0f);
+        Drain();
+    }
 }
 
 TEST_F(Device, HeldKeysToggleOnlyInTheirFirstFrame) {
@@ -443,6 +500,9 @@ TEST_F(Device, JoystickDirectionsHatsAndButtons) {
     InjectJoystick(DIJOFS_BUTTON(3), 0);
     Frame();
     EXPECT_EQ(Drain(), (std::vector<int>{JOY_BUTTON_1 + 31, JOY_BUTTON_1 + 3}));
+    EXPECT_EQ(input->KeyPressed(JOY_BUTTON_1 + 31), 1);
+    EXPECT_EQ(input->KeyPressed(JOY_BUTTON_1 + 3), 1); // released within the frame: seen pressed
+    Frame();
     EXPECT_EQ(input->KeyPressed(JOY_BUTTON_1 + 31), 1);
     EXPECT_EQ(input->KeyPressed(JOY_BUTTON_1 + 3), 0);
 }

@@ -257,6 +257,34 @@ TEST_F(DemoScreens, TheLogRunsPausedItsEntriesShowTheirListsAndItsKeyCloses) {
     EXPECT_EQ(screen.menu->ExecCommand("OTHER MENU_ITEM_LIST_LOG"), 0);
 }
 
+// Every press of ESCAPE shows a change: the open topic closes, and from its list the journal
+// closes; only LEFT and RIGHT step back from a list to the entries.
+TEST_F(DemoScreens, EscapeInTheLogsListClosesTheLog) {
+    const struct {
+        const char* what;
+        std::vector<unsigned short> keys;
+    } cases[] = {
+        {"in the list", {K_RETURN, K_ESC}},
+        {"with a topic open", {K_RETURN, K_RETURN, K_ESC, K_ESC}},
+        {"back from the list by LEFT", {K_RETURN, K_LEFT, K_ESC}},
+        {"after a topic, back by RIGHT", {K_RETURN, K_RETURN, K_ESC, K_RIGHT, K_ESC}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        oCGame game;
+        oCLogScreen screen;
+        Topics t;
+        t.Add("Wolves", 0, 1, {"Kill them."});
+        screen.menu->SetLogTopics(t.list);
+        feed.keys.assign(c.keys.begin(), c.keys.end());
+        feed.idle = 0;
+        screen.Show();
+        EXPECT_FALSE(feed.exhausted) << "the journal waited for another ESCAPE";
+        EXPECT_TRUE(feed.keys.empty()) << "the journal closed before its keys were used";
+        feed.exhausted = false;
+    }
+}
+
 // A menu that lacks most of the named items.
 struct SparseScreens : menutest::MenuTest {
     int Count(const std::string& part) const { return testsupport::CountContaining(lines, part); }

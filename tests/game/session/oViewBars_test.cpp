@@ -310,4 +310,83 @@ TEST_F(BarsTest, TheFocusNameAboveACharacterOrAnItem) {
     zCDecal::CleanupDecals();
 }
 
+// A focus at the side or the top of the view keeps its whole name inside the screen, every
+// letter drawn at its full width, the mark of a locked target as well.
+TEST_F(BarsTest, TheFocusNameStaysWholeAtTheScreensEdges) {
+    zCDecal::CreateDecalMeshes();
+    zCCamera* savedCam = zCCamera::activeCam;
+    zCCamera cam;
+    auto* camVob = new zCVob;
+    cam.connectedVob = camVob;
+    cam.vpWidth = 800, cam.vpHeight = 600;
+    cam.vpXCenter = 400, cam.vpYCenter = 300;
+    cam.viewDistXInv = 1.0f / 400, cam.viewDistYInv = 1.0f / 400;
+    zCCamera::activeCam = &cam;
+    oCGame game;
+    game.DesktopInit();
+    game.CreateStatusBars();
+    game.UpdateScreenResolution();
+    auto* hero = new oCNpc;
+    hero->attribute[NPC_ATR_HITPOINTS] = hero->attribute[NPC_ATR_HITPOINTSMAX] = 40;
+    oCNpc::player = hero;
+    auto* crawler = new oCNpc;
+    crawler->name[0] = "Crawler";
+    crawler->attribute[NPC_ATR_HITPOINTS] = crawler->attribute[NPC_ATR_HITPOINTSMAX] = 40;
+    auto* decal = new zCDecal;
+    crawler->SetVisual(decal);
+    decal->Release();
+    crawler->SetPositionWorld(zVEC3(0, 0, 300));
+    hero->SetFocusVob(crawler);
+
+    // the crawler seen that many pixels off the middle of the view
+    const auto printed = [&](float dx, float dy) {
+        cam.vpXCenter = 400 + dx, cam.vpYCenter = 300 + dy;
+        prec.tiles.clear();
+        game.UpdatePlayerStatus();
+        std::vector<uitest::RecordingRenderer::Tile> glyphs;
+        for (const auto& t : prec.tiles)
+            if (t.p1.y - t.p0.y < 40) glyphs.push_back(t); // the letters, not the focus bar
+        return glyphs;
+    };
+    const auto middle = printed(0, 0);
+    ASSERT_EQ(middle.size(), std::strlen("Crawler"));
+    const struct {
+        const char* where;
+        float dx, dy;
+    } cases[] = {
+        {"just inside the right edge", 385, 0}, {"at the right edge", 400, 0},
+        {"beyond the right edge", 900, 0},      {"just inside the left edge", -385, 0},
+        {"beyond the left edge", -900, 0},      {"at the top", 0, -300},
+        {"at the bottom", 0, 300},
+    };
+    oCNpc::s_bTargetLocked = 1;
+    const auto lockedMiddle = printed(0, 0);
+    ASSERT_EQ(lockedMiddle.size(), std::strlen("Crawler(locked)")) << "the letters, the space draws none";
+    for (int locked : {0, 1}) {
+        oCNpc::s_bTargetLocked = locked;
+        const auto& whole = locked ? lockedMiddle : middle;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.where) + (locked ? ", locked" : ""));
+            const auto glyphs = printed(c.dx, c.dy);
+            ASSERT_EQ(glyphs.size(), whole.size()) << "a letter was dropped";
+            for (size_t i = 0; i < glyphs.size(); ++i) {
+                EXPECT_GE(glyphs[i].p0.x, 0.0f);
+                EXPECT_LE(glyphs[i].p1.x, 799.0f);
+                EXPECT_GE(glyphs[i].p0.y, 0.0f);
+                EXPECT_LE(glyphs[i].p1.y, 599.0f);
+                EXPECT_FLOAT_EQ(glyphs[i].p1.x - glyphs[i].p0.x, whole[i].p1.x - whole[i].p0.x)
+                    << "letter " << i << " cut";
+            }
+        }
+    }
+    oCNpc::s_bTargetLocked = 0;
+    hero->SetFocusVob(nullptr);
+    oCNpc::player = nullptr;
+    for (zCVob* v : {static_cast<zCVob*>(hero), static_cast<zCVob*>(crawler), camVob})
+        v->Release();
+    zCCamera::activeCam = savedCam;
+    game.Done();
+    zCDecal::CleanupDecals();
+}
+
 } // namespace

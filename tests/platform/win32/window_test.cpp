@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,28 @@ TEST(NearestDisplayMode, SizeFirstThenRefresh) {
         EXPECT_EQ(win32::NearestDisplayMode(modes, c.w, c.h, c.hz), c.want)
             << c.w << "x" << c.h << "@" << c.hz;
     EXPECT_EQ(win32::NearestDisplayMode({}, 800, 600, 0), -1);
+}
+
+// A picture smaller than the full screen's mode is drawn over the screen: scaled in its
+// proportions as far as the screen allows, centred along the other side.
+TEST(FitPicture, ScaledWholeAndCentred) {
+    struct Case {
+        int w, h, sw, sh;
+        RECT want;
+    } cases[] = {
+        {800, 600, 1024, 768, {0, 0, 1024, 768}},      // the same proportions: the whole screen
+        {800, 600, 1920, 1080, {240, 0, 1680, 1080}},  // a wider screen: bars left and right
+        {800, 600, 1280, 1024, {0, 32, 1280, 992}},    // a taller screen: bars above and below
+        {640, 480, 1366, 768, {171, 0, 1195, 768}},    // an odd width, centred to the pixel
+        {1024, 768, 1024, 768, {0, 0, 1024, 768}},     // the screen's own size
+        {0, 600, 1024, 768, {0, 0, 1024, 768}},        // no picture size: the whole screen
+    };
+    for (const Case& c : cases) {
+        const RECT r = win32::FitPicture(c.w, c.h, c.sw, c.sh);
+        EXPECT_EQ(std::make_tuple(r.left, r.top, r.right, r.bottom),
+                  std::make_tuple(c.want.left, c.want.top, c.want.right, c.want.bottom))
+            << c.w << "x" << c.h << " on " << c.sw << "x" << c.sh;
+    }
 }
 
 // Full screen takes one of the display's own modes, never the size asked when the display lacks it.
