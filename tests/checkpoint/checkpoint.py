@@ -9,12 +9,14 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               inventory: a screenshot shows its grid with the rendered items over the right half
               under its title, ESCAPE closes it; the map key opens the map (a screenshot shows
               its parchment in the middle), Return closes it; the scene plays when the hero walks into its trigger, its
-              camera path's first view is drawn (a screenshot), Escape cancels it; steps aside
-              bring Aldo into the hero's focus, where the action key speaks to him: his
-              dialogue, its choices and the trade screen (his goods bought, the hero's torch sold
+              camera path's first view is drawn (a screenshot), it plays to its end (the player's
+              bars back); a step back brings Aldo, who greeted him, into the hero's focus, his
+              name shown, where the action key speaks to him: his dialogue's choice box, its
+              choices and the trade screen (his goods bought, the hero's torch sold
               to him across the grids and bought back), the farewell; a screenshot while the
               hero walks; holding the forward key
-              walks him along the path into the gate and on into the second level; there the
+              walks him along the path into the gate until the loading screen shows, and the
+              second level is drawn; there the
               action key takes Aldo's key, the walk east ends at the barn door, which the key
               opens (its name in focus, its planks leaving the doorway); the bed by the north
               wall sleeps the hero until the morning (its name in focus, the scripts' line on
@@ -25,10 +27,10 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               sword (the action key held, the forward key tapped, a short turn between the rounds)
               until its death cry is in the log; the loft's chest opens on its name in focus and
               Aldo's tools are taken; down the ladder by the action key and Down, the walk goes on
-              east through the barn into the first level,
+              east through the barn into the first level (its loading screen),
               restored from "current": a screenshot shows the level around him and no air bar; down
-              the path until Aldo falls out of the focus beside it, to him, and his dialogue's "Here
-              are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
+              the path until Aldo, back at his field, falls out of the focus beside it, to him, and
+              his dialogue's choice box and "Here are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
               tasks, none among the current ones; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
               on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
@@ -449,13 +451,70 @@ def console_help_and_keys(run, work):
     return moved, wide
 
 
-def walk_until(run, pattern, count, seconds):
-    """Holds the forward key until the log shows pattern count times."""
+# The loading screen of a level change in an 800 x 600 frame: the light top edge of its progress
+# bar at the top right (lighter over the filled part), the bar's orange filling, the level's name
+# in large yellow letters.
+LOADING_BAR_EDGE, LOADING_BAR_X, LOADING_BAR_FILL_Y, LOADING_TITLE = 75, (470, 740), 90, (150, 225)
+LOADING_BAR_EDGES = ((148, 125, 99), (74, 60, 49))
+
+
+def loading_screen(rows, w, h):
+    """The loading screen in a frame of w x h: its progress bar's edge and filling and the yellow
+    name of the level being loaded."""
+    sx, sy = w / 800.0, h / 600.0
+    xs = range(int(LOADING_BAR_X[0] * sx), int(LOADING_BAR_X[1] * sx), 4)
+    edge = sum(1 for x in xs if any(near(rows[int(LOADING_BAR_EDGE * sy)][x], c, 16) for c in LOADING_BAR_EDGES))
+    fill = sum(1 for x in xs if (lambda p: p[0] > 190 and 110 < p[1] < 165 and p[2] < 60)(
+        rows[int(LOADING_BAR_FILL_Y * sy)][x]))
+    title = sum(1 for y in range(int(LOADING_TITLE[0] * sy), int(LOADING_TITLE[1] * sy), 2)
+                for x in range(w // 8, w * 7 // 8, 2) if rows[y][x][0] > 220 and 170 < rows[y][x][1] < 215
+                and rows[y][x][2] < 100)
+    return edge >= len(xs) * 3 // 4 and fill > 0 and title > 50
+
+
+def grass_below(rows, w, h):
+    """The share of grass in the band of a w x h frame below the hero's feet (the field's, which
+    the second level does not have)."""
+    band = [rows[y][x] for y in range(h * 85 // 100, h * 95 // 100, 4) for x in range(0, w, 8)]
+    return sum(map(grass, band)) / float(len(band))
+
+
+def walk_through_level_change(run, work, what, seconds, field):
+    """Holds the forward key until the level change the hero walked into shows: its loading
+    screen, or (a short load may come and go between two looks) the game's view of the other
+    level, the field's grass below him if field, none if not; at most seconds. Then, no key
+    pressed, until the game's view of that level is back: the loading screen gone, the hero's
+    health bar in the lower left. Gives the seconds walked. Each look reads only the rows of the
+    screenshot it needs, so that the hero walks on little after the change."""
+    view = os.path.join(work, "arrived.xwd")
+    width, height, _ = screenshot(view)
+    w, h = frame(run, width, height)
+
+    def look():
+        with open(view, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent"], stdout=f, check=True)
+        top = xwd.read(view, 0, h * 2 // 5)[2]
+        bottom = xwd.read(view, h * 85 // 100, h)[2]
+        loading = loading_screen(top, w, h)
+        arrived = (not loading and bar_box(bottom, w, h) is not None
+                   and (grass_below(bottom, w, h) > 0.3) == field)
+        return loading, arrived
+
+    walked = time.time()
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
     try:
-        run.wait_for(pattern, pattern, seconds, count=count)
+        while not any(look()):
+            if time.time() - walked > seconds:
+                fail("%s: no level change within %d s of the walk (%s)" % (what, seconds, view))
     finally:
         subprocess.run(["xdotool", "keyup", "Up"], check=True)
+    walked = time.time() - walked
+    end = time.time() + 180
+    while not look()[1]:
+        if time.time() > end:
+            fail("%s: the game's view of the new level did not come after its loading screen (%s)" % (what, view))
+        time.sleep(0.5)
+    return walked
 
 
 # ---- the save files ----
@@ -730,23 +789,39 @@ HERO_GOLD = (GOLD_AHEAD + GOLD_PAID_AHEAD - TORCH_VALUE - LOCKPICK_VALUE + TORCH
              + ALDO_TOOLS_PAY)
 
 
-def talk_to_aldo(run):
-    """Steps aside to the right until Aldo, at his field east of the path, stands in the hero's
-    focus, and speaks to him with the action key: his talk perception starts the dialogue. Gives
-    the number of steps taken."""
-    steps = 0
-    while True:
-        key("Control_L")
-        end = time.time() + 2
-        while time.time() < end:
-            if re.search(r"U: INF: Dialogue with Aldo started", run.text()):
-                return steps
-            time.sleep(0.25)
-        if steps == 10:
-            fail("the action key started no dialogue with Aldo after %d steps aside" % steps)
-        key("Next", hold=0.25)  # a step aside to the right
-        steps += 1
+# The dialogue's choice box in an 800 x 600 frame: across the bottom quarter, a frame of its own
+# sand colour around a dark inside, the choices in light glyphs.
+CHOICE_FRAME, CHOICE_TOP, CHOICE_INSIDE = (198, 178, 123), 452, (20, 465, 780, 590)
+
+
+def choice_box(run, width, height, rows, path):
+    """The dialogue's list of choices at the bottom of the frame: its frame along the top edge and
+    both sides, and light glyph pixels of the choices inside it. Gives those pixels."""
+    w, h = frame(run, width, height)
+    sx, sy = w / 800.0, h / 600.0
+    top = [rows[int(CHOICE_TOP * sy)][x] for x in range(0, w, 8)]
+    sides = [rows[y][x] for y in range(int(470 * sy), int(590 * sy), 6) for x in (int(3 * sx), w - 1 - int(3 * sx))]
+    framed = sum(1 for p in top + sides if near(p, CHOICE_FRAME, 16))
+    x0, y0, x1, y1 = CHOICE_INSIDE
+    glyphs = sum(1 for y in range(int(y0 * sy), int(y1 * sy)) for x in range(int(x0 * sx), int(x1 * sx), 2)
+                 if min(rows[y][x]) > 140)
+    if framed < len(top + sides) * 9 // 10 or glyphs < 100:
+        fail("no dialogue choice box at the bottom of the frame: %d of %d samples of its frame, %d light glyph "
+             "pixels inside (%s)" % (framed, len(top + sides), glyphs, path))
+    return glyphs
+
+
+def talk_to_aldo(run, work):
+    """After the opening scene Aldo stands where he greeted the hero, at his right hand just out of
+    his focus: four steps back (a tap of the Down key each) bring him into it, his name shown over
+    him, within a word's reach, and the action key speaks to him. Gives the time of the action
+    key."""
+    for _ in range(4):
+        key("Down", hold=0.25)
         time.sleep(0.5)
+    check_focus_name(run, os.path.join(work, "aldo_name.xwd"), "Aldo")
+    key("Control_L")
+    return time.time()
 
 
 def skin(px):
@@ -781,13 +856,14 @@ def dialogue_step(run, work):
     choices takes the keys, his errand's choice pays the hero ahead, the trade screen sells his
     torch and lockpick into the hero's inventory, then sells the hero's torch back to him (the
     keys cross to the hero's side and back) and buys it again, and closes on Escape; the farewell
-    ends the dialogue, and the hero steps back onto the path."""
-    steps = talk_to_aldo(run)
-    started = time.time()
+    ends the dialogue; the hero stands on the path, facing the gate as he came."""
+    started = talk_to_aldo(run, work)
     time.sleep(1)
     check_dialogue_face(run, work)
     # the greeting's two lines, then the list: field, trade, tools, farewell
     time.sleep(max(0.0, 9 - (time.time() - started)))
+    shot = os.path.join(work, "choices.xwd")
+    settled(shot, lambda w, h, rows: choice_box(run, w, h, rows, shot))
     key("Down", "Down", "Return")  # the tools
     time.sleep(9)  # the question and his answer, then the errand's two choices
     key("Return")  # the first: "I will fetch them."
@@ -828,13 +904,6 @@ def dialogue_step(run, work):
     key("Up", "Return")  # the last choice: the farewell
     run.wait_for("the farewell", r"U: INF: Dialogue with Aldo ended", 30)
     time.sleep(1)
-    # on past him, out of the focus (with a character in focus the steps aside circle round
-    # him), then the same steps back onto the path
-    key("Up", hold=1.0)
-    time.sleep(0.5)
-    for _ in range(steps):
-        key("Delete", hold=0.25)
-        time.sleep(0.5)
 
 
 def journal_row(run, width, height, rows):
@@ -1041,7 +1110,7 @@ def door_planks(run, path):
 
 
 # The widths of the names shown in focus in the screen font at 800 x 600, in pixels.
-LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Ladder": (55, 72)}
+LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Ladder": (55, 72), "Aldo": (30, 46)}
 
 
 def check_focus_name(run, path, name):
@@ -1354,6 +1423,8 @@ def tools_step(run, work):
         time.sleep(0.5)
     ended = len(re.findall(r"U: INF: Dialogue with Aldo ended", run.text()))
     time.sleep(3)
+    shot = os.path.join(work, "choices_back.xwd")
+    settled(shot, lambda w, h, rows: choice_box(run, w, h, rows, shot))
     key("Down", "Down", "Return")  # "Here are your tools."
     time.sleep(12)  # the hero's line and Aldo's thanks with the pay
     key("Up", "Return")  # the last choice: the farewell
@@ -1463,14 +1534,25 @@ def main():
     shot = os.path.join(work, "opening.xwd")
     w, h, rows = screenshot(shot)
     check_camera_path(run, w, h, rows, shot)
-    key("Escape")
-    run.wait_for("the cancelled scene", r"B: CS: User canceled global cutscene", 20)
+    # played to its end: Aldo walks up to the hero and greets him; the player's bars, which the
+    # scene hides, come back with the game's view (the second new game cancels it by Escape)
+    scene_end = time.time() + 40
+    shot = os.path.join(work, "opening_end.xwd")
+    while True:
+        w, h, rows = screenshot(shot)
+        if bar_box(rows, *frame(run, w, h)) is not None:
+            break
+        if time.time() > scene_end:
+            fail("the opening scene did not end within 40 s: no health bar back in the lower left (%s)" % shot)
+        time.sleep(0.5)
+    if re.search(r"B: CS: User canceled global cutscene", run.text()):
+        fail("the opening scene ended by a cancel, not at its end")
     print("demo documents step: passed (the map before the start point taken with the action key, the map "
           "key opened it: DEMO_MAP.TGA in the middle of the frame, %d of %d samples parchment, %d ink or water; "
           "Return closed it)" % (map_parchment, map_samples, map_ink), flush=True)
     # each quest step's line is printed at the end, once the slots have been read for it too
     quest = {}
-    time.sleep(6)
+    time.sleep(1)
     dialogue_step(run, work)
     subprocess.run(["xdotool", "keydown", "Up"], check=True)
     time.sleep(1.0)
@@ -1479,17 +1561,16 @@ def main():
     check_level_shown(run, w, h, rows)
     journal_current = journal_step(run, work, "journal")
     # the gate stands at the end of the path: a walk of several seconds, not a step
-    walked = time.time()
-    walk_until(run, r"Level changed suucessfully", 1, 90)
-    if time.time() - walked < 4:
-        fail("the level change came %.1f s after the hero set off: no walk to a gate" % (time.time() - walked))
+    walked = walk_through_level_change(run, work, "the walk along the path into the gate", 90, False)
+    if walked < 4:
+        fail("the level change came %.1f s after the hero set off: no walk to a gate" % walked)
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")
     time.sleep(2)
     chest_cells, chest_glyphs, (door_closed, door_opened), slept = barn_leg(run, work)
     blows, turns = loft_leg(run, work)
     # on east through the back opening into the trigger back
-    walk_until(run, r"Level changed suucessfully", 2, 25)
+    walk_through_level_change(run, work, "the walk east through the barn's back opening", 25, True)
     if not re.search(r"Loading dynamic data.*current.DEMO_LEVEL\.sav", run.text(), re.I):
         fail("the way back did not restore the first level from current")
     time.sleep(3)
@@ -1606,7 +1687,8 @@ def main():
 
     # ---- every check made: each quest step's line once, in order ----
     quest[1] = ("the opening scene started on Aldo at the new game, played at its trigger, its camera path over "
-                "the field drawn, cancelled by Escape; both slots hold it played once, the loaded game did not "
+                "the field drawn, played to its end (the player's bars hidden until Aldo had greeted the hero), in "
+                "the second new game cancelled by Escape; both slots hold it played once, the loaded game did not "
                 "start it again")
     quest[2] = ("Aldo's dialogue by the action key on him in focus, the greeting, the list of choices, his errand "
                 "with its two choices, the farewell; the log key's journal lists \"Aldo's Tools\" among the current "
@@ -1638,8 +1720,8 @@ def main():
                 "the action key and Down to its foot; on the way in, the bed by the barn's north wall, its name in focus: the action key "
                 "laid the hero on it, \"You sleep until the morning.\" on screen (%d pixels wide), he woke standing; both slots hold one night slept and the clock at day %d %d:%02d, Aldo at his field "
                 "(%.0f, %.0f) as his routine keeps him by day" % ((slept, ) + clock + (aldo[0], aldo[2])))
-    quest[8] = ("the walk back to Aldo (%d steps towards him), the action key and the choice keys: \"Here are your "
-                "tools.\", his pay and the farewell; the journal's current tasks empty and its done tasks listing "
+    quest[8] = ("the walk back to Aldo (%d steps towards him), the action key, his choice box and the choice keys: "
+                "\"Here are your tools.\", his pay and the farewell; the journal's current tasks empty and its done tasks listing "
                 "\"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots hold the topic done "
                 "(TOPICSTATUS %d), the told info, the tools gone from the hero and his gold raised by the pay"
                 % (steps, journal_runs, journal_glyphs, LOG_SUCCESS))

@@ -283,6 +283,8 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             {"AI_StartState", &TakeArguments<V, N, C, I, S>, V, {N, C, I, S, 0}},
             {"InfoManager_HasFinished", &TakeArguments<I>, I, {0}},
             {"AI_TurnToNPC", &TakeArguments<V, N, N>, V, {N, N, 0}},
+            {"AI_GotoWP", &TakeArguments<V, N, S>, V, {N, S, 0}},
+            {"Npc_GetDistToWP", &TakeArguments<I, N, S>, I, {N, S, 0}},
             {"AI_LookAtNpc", &TakeArguments<V, N, N>, V, {N, N, 0}},
             {"AI_StopLookAt", &TakeArguments<V, N>, V, {N, 0}},
         };

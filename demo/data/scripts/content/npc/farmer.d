@@ -5,6 +5,7 @@
 // to the hero and greets him. The hut is his: he warns a hero he finds in it.
 var int     aldoRows;
 var int     aldoRests;
+var int     aldoToolsPromised;
 var int     aldoIntroStarted;
 func void ZS_FarmerWork() {
     B_VillagerPerceptions();
@@ -12,6 +13,10 @@ func void ZS_FarmerWork() {
     if (aldoIntroStarted == 0) {
         aldoIntroStarted = 1;
         AI_PlayCutscene(self, "DEMO_INTRO");
+    };
+    // the errand given, he goes back to his rows from where he greeted the hero
+    if (aldoToolsPromised) {
+        AI_GotoWP(self, "WP_ALDO_FIELD");
     };
 };
 var int     aldoWarnsHero;
@@ -24,6 +29,10 @@ func int ZS_FarmerWork_Loop() {
         };
     } else {
         aldoWarnsHero = 0;
+    };
+    // on his way back to his rows he counts none
+    if (aldoToolsPromised) {
+        if (Npc_GetDistToWP(self, "WP_ALDO_FIELD") > 150) { return 0; };
     };
     aldoRows += 1;
     if (aldoRows >= 10) { return 1; };
@@ -47,7 +56,6 @@ func void ZS_FarmerSleep_End() {
 
 // His errand as his mission: he can give it once the hero has promised to fetch his tools (in
 // the dialogue), and it has succeeded when the hero has handed them over.
-var int     aldoToolsPromised;
 var int     aldoToolsReturned;
 var int     aldoToolsRewarded;
 instance MIS_Aldo_Tools (C_MISSION) {
