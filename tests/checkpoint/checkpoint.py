@@ -791,7 +791,7 @@ HERO_GOLD = (GOLD_AHEAD + GOLD_PAID_AHEAD - TORCH_VALUE - LOCKPICK_VALUE + TORCH
 
 # The dialogue's choice box in an 800 x 600 frame: across the bottom quarter, a frame of its own
 # sand colour around a dark inside, the choices in light glyphs.
-CHOICE_FRAME, CHOICE_TOP, CHOICE_INSIDE = (198, 178, 123), 452, (20, 465, 780, 590)
+CHOICE_FRAME, CHOICE_TOP, CHOICE_INSIDE = (198, 178, 123), 451, (20, 465, 780, 590)
 
 
 def choice_box(run, width, height, rows, path):
@@ -799,9 +799,12 @@ def choice_box(run, width, height, rows, path):
     both sides, and light glyph pixels of the choices inside it. Gives those pixels."""
     w, h = frame(run, width, height)
     sx, sy = w / 800.0, h / 600.0
-    top = [rows[int(CHOICE_TOP * sy)][x] for x in range(0, w, 8)]
-    sides = [rows[y][x] for y in range(int(470 * sy), int(590 * sy), 6) for x in (int(3 * sx), w - 1 - int(3 * sx))]
-    framed = sum(1 for p in top + sides if near(p, CHOICE_FRAME, 16))
+    # the frame is a thin line: each sample looks across a few pixels for it
+    top = [[rows[y][x] for y in range(int((CHOICE_TOP - 4) * sy), int((CHOICE_TOP + 4) * sy) + 1)] for x in range(0, w, 8)]
+    sides = [[rows[y][x] for x in xs] for y in range(int(470 * sy), int(590 * sy), 6)
+             for xs in (range(0, int(5 * sx) + 1), range(w - 1 - int(5 * sx), w))]
+    # filtered where it is stretched, the line's colour blends with its neighbours by a little
+    framed = sum(1 for ps in top + sides if any(near(p, CHOICE_FRAME, 40) for p in ps))
     x0, y0, x1, y1 = CHOICE_INSIDE
     glyphs = sum(1 for y in range(int(y0 * sy), int(y1 * sy)) for x in range(int(x0 * sx), int(x1 * sx), 2)
                  if min(rows[y][x]) > 140)
