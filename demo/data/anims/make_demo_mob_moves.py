@@ -112,6 +112,9 @@ def build():
             ("T_%s_S1_2_S0" % scheme, "S_%s_S0" % scheme, "T_%s_S0_2_S1" % scheme, "R"),
             ("T_%s_S0_2_STAND" % scheme, "S_RUN", "T_%s_STAND_2_S0" % scheme, "R"),
         ])
+        if scheme == "FIREPLACE":
+            # the fire burns from the level's start: its user is taken up at the lit fire too
+            aliases.append(("T_%s_STAND_2_S1" % scheme, "S_%s_S1" % scheme, "T_%s_S1_2_STAND" % scheme, "R"))
 
     for scheme, (p0, p1) in POSES.items():
         for s in SIDES.get(scheme, [scheme]):
