@@ -112,9 +112,6 @@ def build():
             ("T_%s_S1_2_S0" % scheme, "S_%s_S0" % scheme, "T_%s_S0_2_S1" % scheme, "R"),
             ("T_%s_S0_2_STAND" % scheme, "S_RUN", "T_%s_STAND_2_S0" % scheme, "R"),
         ])
-        if scheme == "FIREPLACE":
-            # the fire burns from the level's start: its user is taken up at the lit fire too
-            aliases.append(("T_%s_STAND_2_S1" % scheme, "S_%s_S1" % scheme, "T_%s_S1_2_STAND" % scheme, "R"))
 
     for scheme, (p0, p1) in POSES.items():
         for s in SIDES.get(scheme, [scheme]):
@@ -135,6 +132,8 @@ def build():
     # on at the top: back from the loft over the last rung, his back to the ladder's top
     aliases.append(("T_LADDER_STAND_2_S%d" % top, "S_LADDER_S%d" % top, "T_LADDER_S%d_2_STAND" % top, "R"))
     clips.append(("T_DONTKNOW", 12, shrug, 1, "S_RUN", "M."))
+    # the fire burns from the level's start: its user is taken up at the lit fire too
+    clips.append(("T_FIREPLACE_STAND_2_S1", 8, blend(STAND, POSES["FIREPLACE"][1]), 1, "S_FIREPLACE_S1", "M."))
     return clips, aliases
 
 
