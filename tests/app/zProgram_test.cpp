@@ -2597,11 +2597,16 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     EXPECT_TRUE(left());
     EXPECT_GT(hero->GetPositionWorld().y, 150) << "up on the loft";
 
-    // the fire place, lit by its use
+    // the fire place, lit by the level's start-up: its use takes the hero up at the lit fire and
+    // puts it out, the next lights it again; he stands up after each
     auto* fire = dynamic_cast<oCMobFire*>(find("BARN_FIRE"));
     ASSERT_NE(fire, nullptr);
+    ASSERT_EQ(fire->GetState(), 1);
     ASSERT_TRUE(use(fire, zVEC3(600, 0, -300)));
-    EXPECT_TRUE(frames(200, [&] { return fire->GetState() == 1 && left(); }));
+    EXPECT_TRUE(frames(200, [&] { return fire->GetState() == 0 && left(); })) << "put out";
+    EXPECT_EQ(fire->fireVobtree, nullptr);
+    ASSERT_TRUE(use(fire, zVEC3(600, 0, -300)));
+    EXPECT_TRUE(frames(200, [&] { return fire->GetState() == 1 && left(); })) << "lit again";
     ASSERT_NE(fire->fireVobtree, nullptr) << "the fire's vob tree burns";
     EXPECT_EQ(fire->fireVobtree->GetHomeWorld(), world);
 

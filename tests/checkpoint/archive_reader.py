@@ -47,6 +47,7 @@ MOB = ["focusName:string", "hitpoints:int", "damage:int", "moveable:bool", "take
 LOCKABLE = MOB + ["locked:bool", "keyInstance:string", "pickLockStr:string"]
 SCHEMAS["oCMobDoor"] = LOCKABLE
 SCHEMAS["oCMobContainer"] = LOCKABLE + ["contains:string", "NumOfEntries:int"]
+SCHEMAS["oCMobFire"] = MOB + ["fireSlot:string", "fireVobtreeName:string"]
 PACKED_SIZE = 83  # bytes of a vob's packed record
 
 

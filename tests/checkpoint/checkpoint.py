@@ -46,7 +46,8 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
               equal) and their clocks, and their packed inventories hold the torch, the map and
               the gold the trade and Aldo's pay left him and not the tools; their second levels
-              hold the barn door unlocked, the chest by it and the loft's chest emptied and the
+              hold the barn door unlocked, the fire place by it lit (its burning tree kept out of the
+              save), the chest by it and the loft's chest emptied and the
               crawler dead after it fought and fled (the scripts' counts); one night on the bed, the
               clock the next morning and Aldo at his field; the quest log's topic is done and
               "Here are your tools." told;
@@ -1223,6 +1224,20 @@ def barn_leg(run, work):
     return cells, glyphs, (closed, opened), slept
 
 
+def fire_of(d):
+    """The barn fire place's state in a slot's second level and whether the slot holds its burning
+    vob tree (which a save keeps out)."""
+    path = slot_file(d, "DEMO_LEVEL2.sav")
+    arc = archive_reader.read(path)
+    fire = arc.find(lambda c: c.kind == "object" and c.class_name.split(":")[0] == "oCMobFire" and c.vob is not None
+                    and c.vob.name == "BARN_FIRE")
+    if fire is None:
+        fail("%s holds no fire place BARN_FIRE" % path)
+    with open(path, "rb") as f:
+        tree = b"FIRE_FLAMES" in f.read()
+    return fire.value("state"), tree
+
+
 def focus_bar(run, path):
     """Whether the health bar of a character in the hero's focus shows at the top middle of the
     frame: a row of its light frame (a brown of its own, unlike the level's, over the bar's whole
@@ -1662,6 +1677,11 @@ def main():
             fail("slot %d: the crawler's fight and flight steps are %r: it did not both fight and flee" % (n, fought))
         if topic_status_of(d) != [LOG_SUCCESS]:
             fail("slot %d: the topic's status is %r, not done (%d)" % (n, topic_status_of(d), LOG_SUCCESS))
+    for n, d in enumerate((d1, d2), 1):
+        state, tree = fire_of(d)
+        if state != 1 or tree:
+            fail("slot %d: the barn's fire place is in state %s%s, not lit (1) with its burning tree kept out of "
+                 "the save" % (n, state, " with its burning tree saved" if tree else ""))
     fought = script_vars(d2, "CRAWLERFIGHTSTEPS", "CRAWLERFLEESTEPS")
     for n, d in enumerate((d1, d2), 1):
         day, hour, minute = clock_of(d)
@@ -1713,6 +1733,7 @@ def main():
                 "pixels) beside the hero's inventory; the rune and the gold taken, Escape shut it; both slots hold "
                 "the door unlocked and open and the chest emptied"
                 % (100 * door_closed, 100 * door_opened, chest_cells, chest_glyphs))
+    quest[5] += "; both slots hold the fire place by the door lit (state 1), its burning tree kept out of the save"
     quest[6] = ("the sword from the track equipped in the inventory, the ladder climbed to the loft by the action "
                 "and forward keys, where the crawler reared up and fought; the sword drawn, the action key held and "
                 "the forward key tapped three times a round, a short turn right between the rounds (%d blows, %d "

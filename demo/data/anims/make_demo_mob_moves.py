@@ -132,6 +132,8 @@ def build():
     # on at the top: back from the loft over the last rung, his back to the ladder's top
     aliases.append(("T_LADDER_STAND_2_S%d" % top, "S_LADDER_S%d" % top, "T_LADDER_S%d_2_STAND" % top, "R"))
     clips.append(("T_DONTKNOW", 12, shrug, 1, "S_RUN", "M."))
+    # the fire burns from the level's start: its user is taken up at the lit fire too
+    clips.append(("T_FIREPLACE_STAND_2_S1", 8, blend(STAND, POSES["FIREPLACE"][1]), 1, "S_FIREPLACE_S1", "M."))
     return clips, aliases
 
 
