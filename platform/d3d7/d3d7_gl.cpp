@@ -245,6 +245,16 @@ void PlainPixelState() {
 }
 } // namespace
 
+// every texture unit off and the plain state, for pixels copied or drawn as they are
+void Core::PixelCopyState() {
+    for (int unit = 0; unit < info.textureUnits; ++unit) {
+        fn.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glDisable(GL_TEXTURE_2D);
+    }
+    fn.ActiveTexture(GL_TEXTURE0);
+    PlainPixelState();
+}
+
 void Core::Present() {
     MakeCurrent();
     FlushDraws();
@@ -261,12 +271,7 @@ void Core::Present() {
     std::vector<uint8_t> picture(size_t(width) * height * 4);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    for (int unit = 0; unit < info.textureUnits; ++unit) {
-        fn.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glDisable(GL_TEXTURE_2D);
-    }
-    fn.ActiveTexture(GL_TEXTURE0);
-    PlainPixelState();
+    PixelCopyState();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -317,12 +322,7 @@ void Core::WriteBack(const std::vector<uint8_t>& in, uint32_t pitch) {
         std::memcpy(&tmp[size_t(height - 1 - y) * width * bpp], &in[size_t(y) * pitch], size_t(width) * bpp);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    for (int unit = 0; unit < info.textureUnits; ++unit) {
-        fn.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glDisable(GL_TEXTURE_2D);
-    }
-    fn.ActiveTexture(GL_TEXTURE0);
-    PlainPixelState();
+    PixelCopyState();
     glPixelZoom(1, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -370,12 +370,7 @@ void Core::CopyRegion(const RECT& src, const RECT& dst) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
     int drawH = DrawableHeight();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    for (int unit = 0; unit < info.textureUnits; ++unit) {
-        fn.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glDisable(GL_TEXTURE_2D);
-    }
-    fn.ActiveTexture(GL_TEXTURE0);
-    PlainPixelState();
+    PixelCopyState();
     glReadBuffer(GL_BACK);
     glDrawBuffer(GL_BACK);
     glPixelZoom(float(dw) / float(sw), float(dh) / float(sh));

@@ -168,6 +168,7 @@ public:
     // Back buffer rows (top row first) in BackFormat, and back.
     void ReadBack(std::vector<uint8_t>& out, uint32_t pitch);
     void WriteBack(const std::vector<uint8_t>& in, uint32_t pitch);
+    void PixelCopyState();
     void ClearRect(const RECT* rect, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil);
     // Copies a region of the back buffer onto another (scaled), before presenting.
     void CopyRegion(const RECT& src, const RECT& dst);
