@@ -2890,6 +2890,8 @@ TEST_F(ProgramTest, TheDemoLevelsMusicZonesAskTheMusicSystemForTheirThemes) {
     link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
     ASSERT_TRUE(link.HasHero());
     oCNpc* hero = oCNpc::player;
+    // the program's own status reaches the session and the hero's human AI: no enemy near
+    EXPECT_EQ(installed.heroStatus(), 0) << "the hero in the farm's calm";
     ogame->enterWorldSimulationTime = 2500; // past the settling frames
     auto theme = [] { return zmusic->GetActiveTheme() ? zmusic->GetActiveTheme()->name.ToStdString() : "-"; };
     // frames until the music plays the theme (at most 20)
