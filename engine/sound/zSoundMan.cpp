@@ -339,7 +339,8 @@ void zCSoundManager::StartDestructionSound(zCVob* vob, int material) {
 }
 
 zSTRING zSoundMan_ToggleDebug() {
-    if (!zsndMan) return "no sound manager";
-    zsndMan->SetDebugMode(!zsndMan->GetDebugMode());
-    return zsndMan->GetDebugMode() ? "sound manager debug on" : "sound manager debug off";
+    auto* man = dynamic_cast<zCSoundManager*>(zsndMan);
+    if (!man) return "no sound manager";
+    man->SetDebugMode(!man->GetDebugMode());
+    return man->GetDebugMode() ? "sound manager debug on" : "sound manager debug off";
 }

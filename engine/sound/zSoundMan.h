@@ -57,11 +57,11 @@ public:
     // The report may be null. Nothing for a vob outside a world or a contact under 80 cm/s.
     void StartHitSound(zCVob* vob, int medium1, int medium2, int material1, int material2,
                        const zCCollisionReport* report) override;
-    virtual void StartAttackSound(zCVob* vob, int attackerMedium, int targetMedium, int material1,
-                                  int material2);
+    void StartAttackSound(zCVob* vob, int attackerMedium, int targetMedium, int material1,
+                          int material2) override;
     // The slide sound's handle, or 0 when none was started.
     zTSoundHandle StartSlideSound(zCVob* vob, int material) override;
-    virtual void StartDestructionSound(zCVob* vob, int material);
+    void StartDestructionSound(zCVob* vob, int material) override;
 
     // The two-letter code at index x 3 of the list with that id; "" when absent or too short.
     zSTRING SearchMediumTypeIDList(int id, int index) const;
@@ -104,5 +104,5 @@ private:
     int debugMode = 0;
 };
 
-// "ZSOUNDMAN DEBUG" toggles zsndMan's debug mode: the console's reply.
+// "ZSOUNDMAN DEBUG" toggles the debug mode of zsndMan's manager: the console's reply.
 zSTRING zSoundMan_ToggleDebug();

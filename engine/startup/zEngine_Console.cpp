@@ -452,7 +452,7 @@ int PrintTree(tLine& c) {
 }
 
 int SoundManDebug(tLine&) {
-    if (zsndMan) zsndMan->SetDebugMode(zsndMan->GetDebugMode() ? 0 : 1);
+    zSoundMan_ToggleDebug();
     return 1;
 }
 

@@ -80,8 +80,9 @@ void zSound_StartUp(int musicOn, int soundOn) {
     zCMusicSystem::DisableMusicSystem(musicOn ? 0 : 1);
     // the sound manager reads its names from the sound system's script
     if (!zsndMan) {
-        zsndMan = new zCSoundManager;
-        zsndMan->Init();
+        auto* man = new zCSoundManager;
+        zsndMan = man;
+        man->Init();
     }
 }
 

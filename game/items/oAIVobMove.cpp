@@ -15,6 +15,7 @@
 #include "engine/mesh/zProgMesh.h"
 #include "engine/script/zParser.h"
 #include "engine/sound/base/zSound.h"
+#include "engine/sound/zSoundMan.h"
 #include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/spatial/zCollisionObjectChar.h"
 #include "engine/world/spatial/zRigidBody.h"

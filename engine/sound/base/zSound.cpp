@@ -7,7 +7,7 @@ zCLASS_DEFINITION_ABSTRACT(zCSoundFX, zCResource, zCLASS_FLAG_SHARED, 0);
 zCLASS_DEFINITION(zCSoundFXDummy, zCSoundFX, 0, 0);
 
 zCSoundSystem* zsound = nullptr;
-zCSoundManager* zsndMan = nullptr;
+zCSoundEvents* zsndMan = nullptr;
 
 namespace {
 

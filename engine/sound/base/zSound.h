@@ -2,7 +2,7 @@
 // The sound system interface `zsound`: loading sound effects, playing them in 2D or at a vob in
 // 3D, following and changing playing sounds by handle, the listener, reverb presets, 3D
 // providers and speaker types; the silent system that answers every request without playing;
-// and the sound manager `zsndMan` (engine/sound/zSoundMan.h).
+// and the sound manager's plays `zsndMan` (the manager: engine/sound/zSoundMan.h).
 // Handles: every play returns a handle that rises by one per play from 1 and is never reused;
 // 0 means nothing was played, -1 that no sample could be had. Volumes are 0..1, pans -1..1
 // (-2 the default), -1 for a frequency or a volume the sound's own value, distances cm.
@@ -194,24 +194,23 @@ public:
 };
 
 class zCCollisionReport;
-class zCSoundManager;
 
-// The sound manager's plays (engine/sound/zSoundMan.h). The libraries below the sound library
-// start them through this interface, whose type information is their own: a call through the
-// manager's class would ask the linker for the sound library's.
+// The sound manager's plays. The sound library's manager (engine/sound/zSoundMan.h) implements
+// them; the libraries below it reach the manager only through this interface, whose type
+// information is their own.
 class zCSoundEvents {
 public:
+    virtual ~zCSoundEvents() = default;
     // The report may be null. Nothing for a vob outside a world or a contact under 80 cm/s.
     virtual void StartHitSound(zCVob* vob, int medium1, int medium2, int material1, int material2,
                                const zCCollisionReport* report) = 0;
+    virtual void StartAttackSound(zCVob* vob, int attackerMedium, int targetMedium, int material1,
+                                  int material2) = 0;
     // The slide sound's handle, or 0 when none was started.
     virtual zTSoundHandle StartSlideSound(zCVob* vob, int material) = 0;
-
-protected:
-    ~zCSoundEvents() = default;
+    virtual void StartDestructionSound(zCVob* vob, int material) = 0;
 };
 
 extern zCSoundSystem* zsound;
-extern zCSoundManager* zsndMan;
-
-#include "engine/sound/zSoundMan.h"
+// The sound manager, made by the engine's start-up.
+extern zCSoundEvents* zsndMan;

@@ -4,6 +4,7 @@
 #include "tests/engine/model/zAIPlayer_support.h"
 
 #include "engine/sound/base/zSound.h"
+#include "engine/sound/zSoundMan.h"
 #include "engine/world/zVobEffects.h"
 
 #include <string>
@@ -154,7 +155,7 @@ protected:
 
     zTAIPlayerEffectLink savedLink;
     zTEffectHooks savedHooks;
-    zCSoundManager* savedSound = nullptr;
+    zCSoundEvents* savedSound = nullptr;
     tstSoundManager sound;
 };
 

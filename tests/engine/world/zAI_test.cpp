@@ -2,6 +2,7 @@
 #include "tests/engine/world/world_support.h"
 
 #include "engine/sound/base/zSound.h"
+#include "engine/sound/zSoundMan.h"
 
 using namespace worldtest;
 

@@ -6,6 +6,7 @@
 #include "engine/effects/zParticle.h"
 #include "engine/effects/zPolyStrip.h"
 #include "engine/sound/base/zSound.h"
+#include "engine/sound/zSoundMan.h"
 #include "engine/world/spatial/zCollisionObjectChar.h"
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
@@ -134,7 +135,7 @@ protected:
     Characters chars;
     testsupport::oCCharacterServiceDouble characters;
     SpySoundManager sounds;
-    zCSoundManager* savedSndMan = nullptr;
+    zCSoundEvents* savedSndMan = nullptr;
     zCCollObjectProjectile proj;
     zCCollObjectLevelPolys level;
     std::vector<std::unique_ptr<zCCollObjectCharacter>> charObjects;
