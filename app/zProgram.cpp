@@ -124,7 +124,6 @@ tProgramCameraLink s_cameraLink;
 
 void InstallSessionHooks() {
     zTSessionHooks s;
-    s.pumpMessages = [] { sysEvent(); };
     // the session's camera AI (the cutscene manager waits for the cutscenes)
     zCAICamera::InstallHooks(s);
     zCSession::S_SetHooks(s);

@@ -107,7 +107,7 @@ void zCCSLib::Unarchive(zCArchiver& arc) {
     zERR_MESSAGE(3, 0, "B: CSLib: Number of items: " + zSTRING(n) + " (UnArc)");
     bool refused = !zCS_CheckCount(arc, n, kMinUnitBytes, "B: CSLib: NumOfItems");
     if (!refused && ouList.GetNumAlloc() < kReservedSlots) ouList.AllocDelta(kReservedSlots - ouList.GetNumAlloc());
-    void (*pump)() = zCSession::S_GetHooks().pumpMessages;
+    const zCSession::zTMessagePump pump = zCSession::S_GetMessagePump();
     for (int i = 0; i < n && !refused; ++i) {
         // the next object of the library's chunk: a count past the last unit finds none
         zCObject* obj = arc.ReadObject(static_cast<zCObject*>(nullptr));
@@ -120,7 +120,7 @@ void zCCSLib::Unarchive(zCArchiver& arc) {
             break;
         }
         ouList.InsertEnd(unit); // the archiver's reference stays with the library
-        if (i % kUnitsPerPump == 0 && pump) pump();
+        if (i % kUnitsPerPump == 0) pump();
     }
     if (refused) {
         // nothing of a damaged library is kept

@@ -6,11 +6,17 @@
 #include "engine/sound/base/zSound.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zview.h"
+#include "engine/window/zWin32.h"
 #include "engine/world/zAI.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
 zTSessionHooks zCSession::s_hooks;
+zCSession::zTMessagePump zCSession::s_pump = &sysEvent;
+
+void zCSession::S_SetMessagePump(zTMessagePump pump) {
+    s_pump = pump ? pump : &sysEvent;
+}
 
 zCSession::~zCSession() {
     Done();
@@ -25,9 +31,9 @@ void zCSession::Init() {
     DesktopInit();
     zcon.SetWorld(world);
     zcon.SetParser(&parser);
-    if (s_hooks.pumpMessages) s_hooks.pumpMessages();
+    s_pump();
     CutsceneSystemInit();
-    if (s_hooks.pumpMessages) s_hooks.pumpMessages();
+    s_pump();
 }
 
 void zCSession::DesktopInit() {

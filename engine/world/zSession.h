@@ -1,10 +1,10 @@
 #pragma once
 // zCSession: binds the running world to what shows it: the camera with its camera vob and
 // camera AI, the full-screen viewport and the cutscene manager; renders one frame and
-// presents it. The game session derives from it. The viewport, the screen's views and the console
-// are its own library's; the message pump, camera AI and cutscene manager belong to subsystems
-// above the world and are reached through zTSessionHooks (each hook may be null: its step is
-// skipped). Main thread only.
+// presents it. The game session derives from it. The viewport, the screen's views, the console and
+// the window layer's message pump lie below it and are called directly; the camera AI and the
+// cutscene manager belong to subsystems above the world and are reached through zTSessionHooks
+// (each hook may be null: its step is skipped). Main thread only.
 
 #include "engine/base/zstring.h"
 
@@ -17,8 +17,6 @@ class zCVob;
 class zCWorld;
 
 struct zTSessionHooks {
-    // One run of the window message pump.
-    void (*pumpMessages)() = nullptr;
     // A cutscene manager with one reference, and its library loaded at once.
     zCObject* (*createCSManager)() = nullptr;
     void (*csLibForceToLoad)(zCObject* manager) = nullptr;
@@ -70,6 +68,12 @@ public:
 
     static void S_SetHooks(const zTSessionHooks& hooks) { s_hooks = hooks; }
     static const zTSessionHooks& S_GetHooks() { return s_hooks; }
+    // A test seam: a stand-in for the window layer's message pump sysEvent, which the session
+    // and the cutscene library's load run while they work; null puts sysEvent back.
+    using zTMessagePump = void (*)();
+    static void S_SetMessagePump(zTMessagePump pump);
+    // sysEvent unless a test put a stand-in there; never null.
+    static zTMessagePump S_GetMessagePump() { return s_pump; }
 
 protected:
     zCObject* cutsceneManager = nullptr; // one reference
@@ -84,4 +88,5 @@ private:
     bool ownsCamera = false;
     bool ownsCameraVob = false;
     static zTSessionHooks s_hooks;
+    static zTMessagePump s_pump;
 };

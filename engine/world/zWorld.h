@@ -5,8 +5,7 @@
 // traces. Main thread only.
 //
 // Calls out of this library that cross upward (filled by the program at start-up):
-// - zTSessionHooks (zSession.h): the session to the window pump, the camera AI and the
-//   cutscene manager.
+// - zTSessionHooks (zSession.h): the session to the camera AI and the cutscene manager.
 // - zTWorldCutsceneLink: to the cutscene manager's player of each world.
 // - zCWorld::s_createSkyControlers, s_numParticlePresets: to the skies and the particle effects.
 // - zTVobModelHooks, zTMoverModelHooks (zVob.h, zVobMover.h): vobs and movers to their models.

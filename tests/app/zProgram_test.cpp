@@ -182,13 +182,13 @@ const HookRow kHooks[] = {
     {"zCView::s_inputHooks", "the input start-up (`zVardel_StartUp`)",
      [] { return zCView::s_inputHooks.getKey && zCView::s_inputHooks.pump; }},
     // the session
-    {"zTSessionHooks (the world's session reaches the window layer, the camera AI and the cutscene manager)",
-     "the program: the window layer's pump; the camera AI (`zCAICamera::InstallHooks`); "
+    {"zTSessionHooks (the world's session reaches the camera AI and the cutscene manager)",
+     "the program: the camera AI (`zCAICamera::InstallHooks`); "
      "`InstallCutsceneSystem`: the object factory's `CreateCSManager`, the manager's `LibForceToLoad`",
      [] {
          const zTSessionHooks& h = zCSession::S_GetHooks();
-         return Set(h.pumpMessages) && Set(h.createCameraAI) && Set(h.cameraAISetVob) &&
-                Set(h.createCSManager) && Set(h.csLibForceToLoad);
+         return Set(h.createCameraAI) && Set(h.cameraAISetVob) && Set(h.createCSManager) &&
+                Set(h.csLibForceToLoad);
      }},
     // the world, its skies and views, its cutscene player
     {"zTWorldCutsceneLink (the world's cutscene player: made by the session's manager, reset, run each frame)",

@@ -355,12 +355,9 @@ TEST_F(LibTest, ALoadMakesRoomForFifteenThousandUnitsAndKeepsTheWindowAnsweringE
     WriteFile("ou.bin", tokens, zARC_MODE_BINARY_SAFE);
     static int pumps;
     pumps = 0;
-    zTSessionHooks saved = zCSession::S_GetHooks();
-    zTSessionHooks hooks = saved;
-    hooks.pumpMessages = [] { ++pumps; };
-    zCSession::S_SetHooks(hooks);
+    zCSession::S_SetMessagePump([] { ++pumps; });
     man->LibLoad(3);
-    zCSession::S_SetHooks(saved);
+    zCSession::S_SetMessagePump(nullptr);
     EXPECT_EQ(pumps, 3) << "units 0, 250 and 500";
     EXPECT_GE(man->GetLibrary()->ouList.GetNumAlloc(), zCCSLib::kReservedSlots);
     EXPECT_EQ(man->LibValidateOU(zSTRING("U1500")), 500);

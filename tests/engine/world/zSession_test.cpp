@@ -24,8 +24,6 @@ void Note(const std::string& s) {
 
 zTSessionHooks RecordingHooks() {
     zTSessionHooks h;
-    // the console learns the world before the first pump
-    h.pumpMessages = [] { Note(zcon.GetWorld() ? "pump (console has the world)" : "pump"); };
     h.createCSManager = []() -> zCObject* {
         Note("csman");
         return new zCEventManager;
@@ -41,11 +39,14 @@ protected:
     void SetUp() override {
         g_calls = &calls;
         zCSession::S_SetHooks(RecordingHooks());
+        // the console learns the world before the first pump
+        zCSession::S_SetMessagePump([] { Note(zcon.GetWorld() ? "pump (console has the world)" : "pump"); });
         savedSound = zsound;
         zsound = &sound;
     }
     void TearDown() override {
         zCSession::S_SetHooks(zTSessionHooks());
+        zCSession::S_SetMessagePump(nullptr);
         zcon.SetWorld(nullptr);
         g_calls = nullptr;
         zsound = savedSound;
