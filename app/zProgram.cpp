@@ -34,7 +34,6 @@
 #include "engine/effects/zSky.h"
 #include "engine/mesh/zFile3ds.h"
 #include "engine/mesh/zMesh.h"
-#include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/mesh/zVisual.h"
 #include "engine/model/zModel.h"
@@ -173,9 +172,6 @@ void InstallModelEventLink() {
     };
     link.stopEffect = [](zCVisual* visual) {
         if (auto* fx = dynamic_cast<zCParticleFX*>(visual)) fx->StopEmitterOutput();
-    };
-    link.startMorphAni = [](zCVisual* nodeVisual, const zSTRING& aniName, float value1, float value2) {
-        if (auto* morph = dynamic_cast<zCMorphMesh*>(nodeVisual)) morph->StartAni(aniName, value1, value2);
     };
     zCModel::S_SetEventLink(link);
 }

@@ -7,8 +7,8 @@
 // process-wide and unlocked.
 //
 // Calls out of this library that cross upward (filled by the program at start-up):
-// - zTModelEventLink: the animation events to the particle effects, the morph meshes and the
-//   program's sound module.
+// - zTModelEventLink: the animation events to the particle effects and the program's sound
+//   module.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"

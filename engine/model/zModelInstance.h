@@ -39,8 +39,6 @@ struct zTModelEventLink {
     void (*startEffect)(zCVisual* effect, const zCModelAniEvent& event) = nullptr;
     // Stops the output of a particle-effect visual (ignores other visuals).
     void (*stopEffect)(zCVisual* visual) = nullptr;
-    // Starts a morph-mesh animation on a node visual (ignores visuals that are no morph mesh).
-    void (*startMorphAni)(zCVisual* nodeVisual, const zSTRING& aniName, float value1, float value2) = nullptr;
 };
 
 // ---- node instances --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
+#include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
@@ -56,8 +57,9 @@ void zCModel::DoEvent(zCModelAniEvent& ev) {
     case zMDL_EVENT_MM_STARTANI: {
         const zSTRING nodeName = ev.string[1].IsEmpty() ? zSTRING("BIP01 HEAD") : ev.string[1];
         zCModelNodeInst* node = SearchNode(nodeName);
-        if (node && node->nodeVisual && link.startMorphAni)
-            link.startMorphAni(node->nodeVisual, ev.string[0], ev.value1, ev.value2);
+        // a node visual that is no morph mesh ignores the event
+        if (auto* morph = node ? dynamic_cast<zCMorphMesh*>(node->nodeVisual) : nullptr)
+            morph->StartAni(ev.string[0], ev.value1, ev.value2);
         return;
     }
     case zMDL_EVENT_CAM_TREMOR:

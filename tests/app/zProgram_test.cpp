@@ -246,12 +246,11 @@ const HookRow kHooks[] = {
          const zTMoverModelHooks& h = zCMover::S_GetModelHooks();
          return h.isModel && h.startAni && h.startAniID && h.numAnis && h.isAniActive && h.reverseActiveAnis;
      }},
-    {"zTModelEventLink (particle effects, morph animations, sounds)",
-     "the program: particle effects, morph meshes, the sound module",
+    {"zTModelEventLink (particle effects, sounds)", "the program: particle effects, the sound module",
 
      [] {
          const zTModelEventLink& l = zCModel::S_GetEventLink();
-         return l.getEmitter && l.createEffect && l.startEffect && l.stopEffect && l.startMorphAni &&
+         return l.getEmitter && l.createEffect && l.startEffect && l.stopEffect &&
                 l.playSound == &zSound_PlayModelEvent;
      }},
     // effects

@@ -3,6 +3,8 @@
 
 #include "tests/engine/model/model_instance_support.h"
 
+#include "engine/mesh/zMorphMesh_Instance.h"
+
 #include <gtest/gtest.h>
 
 using namespace mdltest;
@@ -55,9 +57,6 @@ struct ModelEvents : InstanceTest {
             self->calls.push_back("start " + ev.tagString.ToStdString());
         };
         link.stopEffect = [](zCVisual* v) { self->stopped.push_back(v); };
-        link.startMorphAni = [](zCVisual*, const zSTRING& ani, float, float) {
-            self->calls.push_back("morph " + ani.ToStdString());
-        };
         zCModel::S_SetEventLink(link);
     }
     void TearDown() override {
@@ -185,19 +184,35 @@ TEST_F(ModelEvents, LeavingTheWorldRemovesStartedEffects) {
 
 TEST_F(ModelEvents, MorphAnimationOnTheNamedNode) {
     AddAni("S_EV", 10, 1);
+    // a face with two animations on the second node, a plain mesh on the first
+    auto* face = new zCMorphMeshProto;
+    for (const char* name : {"R_BLINK", "R_TALK"}) {
+        auto* ani = new zCMorphMeshAni;
+        ani->aniName = name;
+        face->aniList.InsertEnd(ani);
+    }
+    auto* morph = new zCMorphMesh(face);
+    face->Release();
+    proto->nodeList[1]->SetNodeVisualS(morph);
+    morph->Release();
     zCProgMeshProto* cube = Cube();
-    proto->nodeList[1]->SetNodeVisualS(cube);
+    proto->nodeList[0]->SetNodeVisualS(cube);
     cube->Release();
     zCModelAni* a = proto->SearchAni("S_EV");
-    a->numAniEvents = 2;
-    a->aniEvents = new zCModelAniEvent[2];
-    a->aniEvents[0] = Ev(zMDL_EVENT_MM_STARTANI, 0, 0, "R_BLINK", "N2");
-    a->aniEvents[1] = Ev(zMDL_EVENT_MM_STARTANI, 0, 0, "R_TALK", ""); // the head node: none here
+    a->numAniEvents = 3;
+    a->aniEvents = new zCModelAniEvent[3];
+    a->aniEvents[0] = Ev(zMDL_EVENT_MM_STARTANI, 0.5f, 3000, "R_BLINK", "N2");
+    a->aniEvents[1] = Ev(zMDL_EVENT_MM_STARTANI, 1, 0, "R_TALK", "");   // the head node: none here
+    a->aniEvents[2] = Ev(zMDL_EVENT_MM_STARTANI, 1, 0, "R_TALK", "N1"); // no morph mesh there
     Make();
     Home();
     model->StartAni("S_EV");
     Frame(10);
-    EXPECT_EQ(calls, std::vector<std::string>{"morph R_BLINK"});
+    ASSERT_EQ(morph->aniChannels.GetNum(), 1);
+    const zCMorphMesh::zTMorphAniEntry* started = morph->aniChannels[0];
+    EXPECT_EQ(started->ani, face->SearchAni("R_BLINK"));
+    EXPECT_FLOAT_EQ(started->weightDest, 0.5f) << "the event's first value is the weight";
+    EXPECT_FLOAT_EQ(started->holdTime, 3000) << "its second the hold time";
 }
 
 } // namespace
