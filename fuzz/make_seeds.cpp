@@ -20,7 +20,6 @@
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModel.h"
 #include "engine/model/zModelImportASC.h"
-#include "engine/model/zModelScript.h"
 #include "engine/render/zTexConvert.h"
 #include "engine/render/zTexFile.h"
 #include "engine/script/zParser.h"
@@ -319,7 +318,7 @@ void SeedTextures() {
 
 void SeedMorph() {
     static fuzzsupport::tMorphLink link;
-    zCMorphMeshLink::S_SetActive(&link);
+    fuzzsupport::tMorphLink::Install(&link);
     zCMorphMeshProto::autoConvertBinaryFile = 0;
     const std::string script = "// a comment with MORPHANI (\"NOPE\" 1 0 0 0 \"\" \"FACE.ASC\" 0 0)\n"
                                "morphMesh (\"FACE\")\n"
@@ -450,7 +449,6 @@ void SeedModels() {
         fuzzsupport::WriteHost(std::string("ANIMS/") + f, ReadBytes(g_src / "demo/data/anims" / f));
     SeedFiles("mds", "demo/data/anims", {".MDS"});
     SeedFiles("mds", "tests/engine/model/data", {".MDS"});
-    zCModelScript::S_InstallLoader();
     for (const char* f : {"WALKER", "FIXTURE", "ODD"}) {
         const std::string mds = std::string(f) + ".MDS";
         fuzzsupport::WriteHost(

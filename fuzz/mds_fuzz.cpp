@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::Init();
     static const bool ready = [] {
         zCModelImportASC::S_InstallLoaders();
-        zCModelScript::S_InstallLoader();
         for (const char* f : {"WLK_BODY.ASC", "WLK_WALK.ASC", "WLK_IDLE.ASC"}) {
             std::ifstream in(std::string(KORVAD_SOURCE_DIR) + "/demo/data/anims/" + f, std::ios::binary);
             fuzzsupport::WriteHost(std::string("ANIMS/") + f,

@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::Init();
     static fuzzsupport::tMorphLink link;
-    zCMorphMeshLink::S_SetActive(&link);
+    fuzzsupport::tMorphLink::Install(&link);
     zCMorphMeshProto::autoConvertBinaryFile = 0;
     fuzzsupport::WriteHost("ANIMS/_COMPILED/FUZZ.MMB", data, size);
     zCMorphMeshProto* proto = new zCMorphMeshProto;

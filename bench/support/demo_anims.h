@@ -6,7 +6,6 @@
 #include "engine/base/zoption.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModelImportASC.h"
-#include "engine/model/zModelScript.h"
 #include "engine/mesh/zVisual.h"
 
 #include <filesystem>
@@ -31,7 +30,6 @@ inline void InstallDemoAnims(const std::string& name) {
     zoptions->SetDirString(DIR_ANIMS, "\\ANIMS\\");
     zoptions->SetDirString(DIR_COMPILED_ANIMS, "\\ANIMS\\_COMPILED\\");
     zCModelImportASC::S_InstallLoaders();
-    zCModelScript::S_InstallLoader();
     zCProgMeshProto::InitProgMeshProto();
     zCVisual::InitVisualSystem();
 }

@@ -16,7 +16,8 @@
 // Calls out of this library that cross upward (filled by the program at start-up):
 // - zCMesh::zTMeshWorldLink, zTProgMeshWorldLink (zProgMesh.h): meshes to the world's daylight,
 //   wind and vobs.
-// - zCMorphMeshLink (zMorphMesh.h): the morph-mesh prototypes to the model's ASCII import.
+// - zCMorphMeshProto::S_SetAscImport (zMorphMesh.h): the morph-mesh prototypes to the models'
+//   ASCII import.
 // - zCFileQuakeBSP::S_SetAddLightFunc (zFileQBSP.h): the level importer's lights to the world.
 
 #include "engine/base/zContainer.h"

@@ -8,6 +8,7 @@
 #include "engine/mesh/zFile3d.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMesh_Internal.h"
+#include "engine/mesh/zProgMeshMorphLink.h"
 
 #include <cfloat>
 #include <cmath>
@@ -27,7 +28,9 @@ constexpr std::uint16_t kChunkMesh = 0xE020;
 constexpr std::uint16_t kChunkAnis = 0xE030;
 constexpr std::int32_t kVersion = 3;
 
-zCMorphMeshLink* g_link = nullptr;
+zCProgMeshMorphLink g_progMeshLink;
+zCMorphMeshLink* g_link = &g_progMeshLink;
+zCMorphMeshProto::zTAscImport g_ascImport = nullptr;
 
 zFILE* NewFile(const zSTRING& name) {
     return zfactory ? zfactory->CreateZFile(name) : new zFILE_VDFS(name);
@@ -89,11 +92,19 @@ zSTRING BaseName(const zSTRING& name) {
 } // namespace
 
 void zCMorphMeshLink::S_SetActive(zCMorphMeshLink* link) {
-    g_link = link;
+    g_link = link ? link : &g_progMeshLink;
 }
 
 zCMorphMeshLink* zCMorphMeshLink::S_GetActive() {
     return g_link;
+}
+
+void zCMorphMeshProto::S_SetAscImport(zTAscImport import) {
+    g_ascImport = import;
+}
+
+zCMorphMeshProto::zTAscImport zCMorphMeshProto::S_GetAscImport() {
+    return g_ascImport;
 }
 
 // ---- zCMorphMeshAni ------------------------------------------------------------------------------
@@ -202,7 +213,7 @@ void zCMorphMeshProto::Clear() {
     for (int i = 0; i < aniList.GetNum(); ++i)
         delete aniList[i];
     aniList.DeleteList();
-    if (morphRefMesh && g_link) g_link->ReleaseProgMesh(morphRefMesh);
+    if (morphRefMesh) g_link->ReleaseProgMesh(morphRefMesh);
     morphRefMesh = nullptr;
     delete[] morphRefPosList;
     morphRefPosList = nullptr;
@@ -235,10 +246,6 @@ zCMorphMeshProto* zCMorphMeshProto::Load(const zSTRING& name) {
     if (zCMorphMeshProto* found = SearchName(base)) {
         found->AddRef();
         return found;
-    }
-    if (!g_link) {
-        zerr.Warning("D: MORPH: no progressive meshes to build morph meshes with: " + name);
-        return nullptr;
     }
     auto* proto = new zCMorphMeshProto;
     if (proto->LoadMMB(base + ".mmb")) return proto;
@@ -306,7 +313,7 @@ int zCMorphMeshProto::LoadMorphScript(const zSTRING& fileName) {
 zCMesh* zCMorphMeshProto::Load3DSMAXAsc(const zSTRING& fileName, float& fps, int firstFrame, int lastFrame) {
     zERR_MESSAGE(5, 0, "D: MORPH: Parsing ASC \"" + fileName + "\"");
     fps = 1.0f;
-    return g_link ? g_link->LoadAsc(fileName, firstFrame, lastFrame, fps) : nullptr;
+    return g_ascImport ? g_ascImport(fileName, firstFrame, lastFrame, fps) : nullptr;
 }
 
 int zCMorphMeshProto::ReadMorphRef(const zSTRING& line, zCArray<int>& posMap) {
@@ -458,7 +465,7 @@ zCMorphMeshAni* zCMorphMeshProto::GenerateMorphAni(zCMesh* chain, const zCArray<
 
 int zCMorphMeshProto::SaveMMB(const zSTRING& fileName) {
     zerr.Message("D: MORPH: Saving MorphMesh: " + fileName);
-    if (!g_link || !morphRefMesh) return 0;
+    if (!morphRefMesh) return 0;
     ChangeDir(DIR_COMPILED_ANIMS);
     zCFileBIN file;
     if (!file.BinCreate(fileName)) return 0;
@@ -486,7 +493,6 @@ int zCMorphMeshProto::SaveMMB(const zSTRING& fileName) {
 }
 
 int zCMorphMeshProto::LoadMMB(const zSTRING& fileName) {
-    if (!g_link) return 0;
     ChangeDir(DIR_COMPILED_ANIMS);
     zCFileBIN file(fileName);
     if (!file.BinExists()) return 0;

@@ -5,8 +5,10 @@
 // from a morph script (".mms" in DIR_ANIMS) naming 3ds max ASCII exports for the reference shape
 // and each animation, and cached as a compiled morph mesh (".mmb" in DIR_COMPILED_ANIMS).
 //
-// The progressive mesh and the ASCII model importer are reached through zCMorphMeshLink, which
-// their owners install. Main thread only: the list of living prototypes is an unguarded global.
+// The progressive mesh is reached through zCMorphMeshLink, the real one unless a test put a
+// stand-in there; the ASCII model import belongs to the models above and is reached through the
+// hook zCMorphMeshProto::S_SetAscImport. Main thread only: the list of living prototypes is an
+// unguarded global.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zstring.h"
@@ -18,7 +20,7 @@ class zCFileBIN;
 class zCMesh;
 class zCProgMeshProto; // the progressive mesh
 
-// What the prototypes need of the progressive mesh and of the ASCII model importer.
+// What the prototypes need of the progressive mesh.
 class zCMorphMeshLink {
 public:
     virtual ~zCMorphMeshLink() = default;
@@ -41,15 +43,11 @@ public:
     virtual int GetAlphaTestingEnabled(zCProgMeshProto* mesh) = 0;
     // One of the four level-of-detail parameters (0..3).
     virtual void SetLODParam(zCProgMeshProto* mesh, int index, float value) = 0;
-    // zCModelPrototype::Load3DSMAXAsc of the file with the second name "0", the frame range,
-    // flags 14 and -1: the mesh of the first node that has one (one reference), with one mesh per
-    // further frame of the range chained behind it as level-of-detail visuals (one reference
-    // each); fps the created animation's frame rate, 1 when none was created. Null when the file
-    // cannot be read or no node has a mesh.
-    virtual zCMesh* LoadAsc(const zSTRING& fileName, int firstFrame, int lastFrame, float& fps) = 0;
 
-    // Not owned; null when nobody installed one (prototypes then cannot be built or loaded).
+    // A test seam: a stand-in for the progressive mesh (not owned); null puts the real one
+    // (zCProgMeshMorphLink) back.
     static void S_SetActive(zCMorphMeshLink* link);
+    // The real link unless a test put a stand-in there; never null.
     static zCMorphMeshLink* S_GetActive();
 };
 
@@ -95,6 +93,17 @@ public:
 
 class zCMorphMeshProto {
 public:
+    // zCModelPrototype::Load3DSMAXAsc of the file with the second name "0", the frame range,
+    // flags 14 and -1: the mesh of the first node that has one (one reference), with one mesh per
+    // further frame of the range chained behind it as level-of-detail visuals (one reference
+    // each); fps the created animation's frame rate, 1 when none was created. Null when the file
+    // cannot be read or no node has a mesh.
+    using zTAscImport = zCMesh* (*)(const zSTRING& fileName, int firstFrame, int lastFrame, float& fps);
+    // The models' ASCII import, filled by zCModelImportASC::S_InstallLoaders; null (nobody
+    // installed it): no script builds a prototype.
+    static void S_SetAscImport(zTAscImport import);
+    static zTAscImport S_GetAscImport();
+
     // One reference, a placeholder name (a number no living prototype has), at the list's head.
     zCMorphMeshProto();
 
@@ -102,7 +111,7 @@ public:
     // extension, upper case: a living one with one more reference, else the compiled file
     // (base + ".mmb"), else the script (base + ".mms"), whose compiled file is then written.
     // Null (logged) when neither can be read: a missing script or reference shape, meshes that do
-    // not match, an animation before the reference shape, or no link installed.
+    // not match, or an animation before the reference shape.
     static zCMorphMeshProto* Load(const zSTRING& name);
     // The living prototype with exactly that name, no reference added; or null.
     static zCMorphMeshProto* SearchName(const zSTRING& name);

@@ -64,13 +64,3 @@ void zCProgMeshMorphLink::SetLODParam(zCProgMeshProto* mesh, int index, float va
         break;
     }
 }
-
-zCMesh* zCProgMeshMorphLink::LoadAsc(const zSTRING&, int, int, float& fps) {
-    fps = 1;
-    return nullptr;
-}
-
-void zCProgMeshMorphLink::S_InstallDefault() {
-    static zCProgMeshMorphLink link;
-    if (!zCMorphMeshLink::S_GetActive()) zCMorphMeshLink::S_SetActive(&link);
-}

@@ -1,7 +1,6 @@
 #pragma once
 // The morph-mesh prototypes' way to the progressive mesh: zCMorphMeshLink implemented on
-// zCProgMeshProto. The ASCII model import belongs to the model subsystem, which derives from
-// this link and overrides LoadAsc; without it LoadAsc finds nothing. Main thread only.
+// zCProgMeshProto, the link they use unless a test put a stand-in there. Main thread only.
 
 #include "engine/mesh/zMorphMesh.h"
 
@@ -17,9 +16,4 @@ public:
     int GetNumTri(zCProgMeshProto* mesh) override;
     int GetAlphaTestingEnabled(zCProgMeshProto* mesh) override;
     void SetLODParam(zCProgMeshProto* mesh, int index, float value) override;
-    // Null: no importer here.
-    zCMesh* LoadAsc(const zSTRING& fileName, int firstFrame, int lastFrame, float& fps) override;
-
-    // Installs one link of this class unless another link is active (start-up).
-    static void S_InstallDefault();
 };

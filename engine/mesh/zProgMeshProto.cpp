@@ -6,7 +6,6 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zProgMeshBuilder.h"
-#include "engine/mesh/zProgMeshMorphLink.h"
 #include "engine/render/zRenderer.h"
 #include "engine/render/zVertexBuffer.h"
 
@@ -279,8 +278,6 @@ void zCProgMeshProto::InitProgMeshProto() {
     if (s_workIndexList.GetNumAlloc() < 1024) s_workIndexList.AllocAbs(1024);
     if (!s_vertBufferNormal) s_vertBufferNormal = new zCVertexBufferDyn(kVertFormat, zPM_MAX_WEDGES);
     if (zoptions) s_autoSubdivEnabled = zoptions->ReadBool(zOPT_SEC_ENGINE, "zSubdivSurfacesEnabled", 0);
-    // the morph meshes reach their reference meshes through it
-    zCProgMeshMorphLink::S_InstallDefault();
 }
 
 void zCProgMeshProto::CleanupProgMeshProto() {

@@ -244,13 +244,11 @@ class zCModelPrototype {
 public:
     enum zTFileSourceType : int { zFROM_MDS = 0, zFROM_ASC = 1 };
 
-    // Loaders of the later model-script and ASCII import code: fill the prototype from the
-    // name, 1 on success. Null: such names do not load.
+    // A loader fills the prototype from the name, 1 on success. Names with ".ASC" load through
+    // zCModelImportASC::LoadModelASC, the others through zCModelScript::LoadModelScript.
     using zTLoader = int (*)(zCModelPrototype* proto, const zSTRING& fileName);
-    static zTLoader s_loadModelScript;
-    static zTLoader s_loadModelASC;
-    // Meshes only, from the ASCII export of that name (relative to DIR_ANIMS).
-    static zTLoader s_load3DSMAXAscMeshes;
+    // A test seam: a stand-in for the model-script loader; null puts LoadModelScript back.
+    static void S_SetScriptLoader(zTLoader loader);
 
     // One more reference for the caller, or null. A base makes the new prototype an overlay.
     static zCModelPrototype* Load(const zSTRING& fileName, zCModelPrototype* base = nullptr);
@@ -329,6 +327,7 @@ public:
     static int CompareAniNames(zCModelAni* const* a, zCModelAni* const* b);
 
 private:
+    static zTLoader s_scriptLoader;
     ~zCModelPrototype();
     void Init();
     // Tree node of the node (by identity), or null.

@@ -5,6 +5,7 @@
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMeshSoftSkin.h"
+#include "engine/mesh/zMorphMesh.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/mesh/zFile3d.h"
 #include "engine/model/zModel.h"
@@ -1414,7 +1415,7 @@ int zCModelImportASC::LoadMeshes(zCModelPrototype* proto, const zSTRING& fileNam
     return Load3DSMAXAsc(proto, ani, fileName, zSTRING(), 0, 0, zASC_READ_MESH, -1);
 }
 
-zCMesh* zCModelMorphLink::LoadAsc(const zSTRING& fileName, int firstFrame, int lastFrame, float& fps) {
+zCMesh* zCModelImportASC::LoadMorphAsc(const zSTRING& fileName, int firstFrame, int lastFrame, float& fps) {
     fps = 1;
     auto* proto = new zCModelPrototype;
     zCModelAni* ani = nullptr;
@@ -1435,8 +1436,5 @@ zCMesh* zCModelMorphLink::LoadAsc(const zSTRING& fileName, int firstFrame, int l
 }
 
 void zCModelImportASC::S_InstallLoaders() {
-    static zCModelMorphLink morphLink;
-    zCMorphMeshLink::S_SetActive(&morphLink);
-    zCModelPrototype::s_loadModelASC = &LoadModelASC;
-    zCModelPrototype::s_load3DSMAXAscMeshes = &LoadMeshes;
+    zCMorphMeshProto::S_SetAscImport(&LoadMorphAsc);
 }

@@ -7,8 +7,8 @@
 // its name and line number in the log. Main thread only; one import at a time.
 
 #include "engine/base/zstring.h"
-#include "engine/mesh/zProgMeshMorphLink.h"
 
+class zCMesh;
 class zCModelAni;
 class zCModelPrototype;
 
@@ -31,26 +31,22 @@ public:
     static int Import(zCModelPrototype* proto, zCModelAni*& ani, const zSTRING& text, const zSTRING& fileName,
                       const zSTRING& aniName, int firstFrame, int lastFrame, int flags, float maxFps);
 
-    // zCModelPrototype::s_loadModelASC: a bare ASCII model, mesh and tree. Its compiled form
+    // zCModelPrototype::Load of an ".ASC" name: a bare ASCII model, mesh and tree. Its compiled form
     // (base name + ".MDL" in DIR_COMPILED_ANIMS: the hierarchy chunks, then the mesh library
     // chunks) is used when it loads; otherwise the source (below DIR_ANIMS) is imported and
     // the compiled form written anew.
     static int LoadModelASC(zCModelPrototype* proto, const zSTRING& fileName);
-    // zCModelPrototype::s_load3DSMAXAscMeshes: the meshes of the file onto proto's nodes.
+    // The meshes of the file (relative to DIR_ANIMS) onto proto's nodes (the mesh library's
+    // conversion).
     static int LoadMeshes(zCModelPrototype* proto, const zSTRING& fileName);
-    // Installs both loader hooks, the morph meshes' link with this import and the
-    // progressive-mesh builder (start-up and tests).
+    // The morph meshes' import (zCMorphMeshProto::zTAscImport; flags mesh, tree and morph): the
+    // polygon mesh of the first node that has one (one reference), the meshes of further frames
+    // of the range chained behind it (one reference each); fps 1. Null when the file does not
+    // import or no node has a mesh.
+    static zCMesh* LoadMorphAsc(const zSTRING& fileName, int firstFrame, int lastFrame, float& fps);
+    // Installs LoadMorphAsc as the morph meshes' ASCII import (start-up and tests).
     static void S_InstallLoaders();
 
     // Bytes an ".ASC" file may have.
     static constexpr long kMaxFileSize = 64L << 20;
-};
-
-// The morph-mesh prototypes' link with the ASCII import (flags mesh, tree and morph).
-class zCModelMorphLink : public zCProgMeshMorphLink {
-public:
-    // The polygon mesh of the first node that has one (one reference), the meshes of further
-    // frames of the range chained behind it (one reference each); fps 1. Null when the file
-    // does not import or no node has a mesh.
-    zCMesh* LoadAsc(const zSTRING& fileName, int firstFrame, int lastFrame, float& fps) override;
 };

@@ -3,6 +3,7 @@
 #include "engine/mesh/zProgMesh.h"
 #include "engine/mesh/zVisual.h"
 #include "engine/model/zModel.h"
+#include "engine/model/zModelImportASC.h"
 #include "engine/model/zModel_Internal.h"
 
 #include <cassert>
@@ -322,8 +323,6 @@ int zCModelMeshLib::ConvertMDM(const zSTRING& fileName, zCModelPrototype* proto)
     if (!proto) return 0;
     const zSTRING base = Upper(BaseName(fileName));
     zerr.Report(zERR_TYPE_INFO, 0, "D: MDL: Converting Mesh-ASC into .MDM: \"" + base + "\"", 5);
-    // without the importer there is nothing to convert from
-    if (!zCModelPrototype::s_load3DSMAXAscMeshes) return 0;
     // The import only feeds the file: the prototype's own meshes are set aside and given back,
     // so converting for a model leaves its base prototype as a load of the written file does.
     std::vector<zCVisual*> visuals;
@@ -334,7 +333,7 @@ int zCModelMeshLib::ConvertMDM(const zSTRING& fileName, zCModelPrototype* proto)
     }
     zCArray<zCMeshSoftSkin*> skins = proto->meshSoftSkinList; // the list's references move along
     proto->meshSoftSkinList.EmptyList();
-    const int ok = zCModelPrototype::s_load3DSMAXAscMeshes(proto, base + ".asc");
+    const int ok = zCModelImportASC::LoadMeshes(proto, base + ".asc");
     if (ok) {
         auto* lib = new zCModelMeshLib;
         lib->BuildFromModel(proto);

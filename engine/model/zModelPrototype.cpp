@@ -5,6 +5,8 @@
 #include "engine/mesh/zMeshSoftSkin.h"
 #include "engine/mesh/zVisual.h"
 #include "engine/model/zModel.h"
+#include "engine/model/zModelImportASC.h"
+#include "engine/model/zModelScript.h"
 #include "engine/model/zModel_Internal.h"
 
 #include <cstdio>
@@ -15,9 +17,11 @@ using namespace zmodel_detail;
 zCModelPrototype* zCModelPrototype::s_modelRoot = nullptr;
 int zCModelPrototype::s_autoConvertAnis = 1;
 int zCModelPrototype::s_autoConvertMeshes = 0;
-zCModelPrototype::zTLoader zCModelPrototype::s_loadModelScript = nullptr;
-zCModelPrototype::zTLoader zCModelPrototype::s_loadModelASC = nullptr;
-zCModelPrototype::zTLoader zCModelPrototype::s_load3DSMAXAscMeshes = nullptr;
+zCModelPrototype::zTLoader zCModelPrototype::s_scriptLoader = &zCModelScript::LoadModelScript;
+
+void zCModelPrototype::S_SetScriptLoader(zTLoader loader) {
+    s_scriptLoader = loader ? loader : &zCModelScript::LoadModelScript;
+}
 
 int zCModelPrototype::CompareAniNames(zCModelAni* const* a, zCModelAni* const* b) {
     // null slots of an overlay sort first; they are never searched for
@@ -88,9 +92,9 @@ zCModelPrototype* zCModelPrototype::Load(const zSTRING& fileName, zCModelPrototy
     auto* proto = new zCModelPrototype;
     int ok = 0;
     if (fileName.Search(".ASC") >= 0)
-        ok = s_loadModelASC ? s_loadModelASC(proto, fileName) : 0;
+        ok = zCModelImportASC::LoadModelASC(proto, fileName);
     else
-        ok = s_loadModelScript ? s_loadModelScript(proto, fileName) : 0;
+        ok = s_scriptLoader(proto, fileName);
     if (!ok) {
         proto->Release();
         return nullptr;

@@ -17,7 +17,7 @@ public:
     // Version of the compiled model script.
     static int GetMDSFileVersion() { return 1; }
 
-    // zCModelPrototype::s_loadModelScript: the compiled script when it is valid (and, while
+    // zCModelPrototype::Load of a model script: the compiled script when it is valid (and, while
     // zCModelPrototype::s_autoConvertAnis is on, not older than its source), else the text
     // searched below DIR_ANIMS, which also writes the compiled script anew. Then the
     // animations are linked. 1 on success; 0 (logged) when neither form loads.
@@ -30,9 +30,6 @@ public:
     // scriptDir: directory the animations' ASC files are taken relative to.
     static int ParseModelScript(zCModelPrototype* proto, const zSTRING& text, const zSTRING& scriptDir,
                                 const zSTRING& compiledName, const zSTRING& sourcePath);
-
-    // Installs LoadModelScript as the prototype's model-script loader.
-    static void S_InstallLoader();
 
     // Bytes a model script may have.
     static constexpr long kMaxFileSize = 16L << 20;

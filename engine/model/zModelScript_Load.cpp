@@ -84,7 +84,3 @@ int zCModelScript::LoadModelScript(zCModelPrototype* proto, const zSTRING& fileN
     meshes.EmptyList();
     return 1;
 }
-
-void zCModelScript::S_InstallLoader() {
-    zCModelPrototype::s_loadModelScript = &LoadModelScript;
-}

@@ -20,7 +20,6 @@
 #include "engine/model/zModel.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/model/zModelImportASC.h"
-#include "engine/model/zModelScript.h"
 #include "engine/render/d3d/zRndD3D.h"
 #include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/mesh/render/zRenderManager.h"
@@ -36,7 +35,6 @@ void InitVisualSystem() {
     // meshes from 3D Studio and Quake files, before any preset or visual asks for one
     zCMesh::S_RegisterStandardImporters();
     zCModelImportASC::S_InstallLoaders();
-    zCModelScript::S_InstallLoader();
     // compiled model files are checked against their sources only when asked
     zCModelPrototype::s_autoConvertAnis = zoptions && zoptions->Parm("ZAUTOCONVERTDATA") ? 1 : 0;
     zCVisual::InitVisualSystem();

@@ -54,6 +54,7 @@
 #include "engine/mesh/zFileQBSP.h"
 #include "engine/mesh/zMesh.h"
 #include "engine/mesh/zMorphMesh.h"
+#include "engine/model/zModelImportASC.h"
 #include "engine/mesh/zMorphMesh_Instance.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModelInstance.h"
@@ -227,7 +228,9 @@ const HookRow kHooks[] = {
          const zTProgMeshWorldLink& l = zCProgMeshProto::S_GetWorldLink();
          return l.getGlobalWindVec && l.getVobFarClipZ;
      }},
-    {"zCMorphMeshLink", "the ASCII model import", [] { return zCMorphMeshLink::S_GetActive() != nullptr; }},
+    {"zCMorphMeshProto::S_SetAscImport (the morph meshes read their shapes through the models' ASCII import)",
+     "the models (`zCModelImportASC::S_InstallLoaders`)",
+     [] { return zCMorphMeshProto::S_GetAscImport() == &zCModelImportASC::LoadMorphAsc; }},
     {"zCFileQuakeBSP::S_SetAddLightFunc", "the vob system: static light vobs",
      [] { return Set(zCFileQuakeBSP::S_GetAddLightFunc()); }},
     // models

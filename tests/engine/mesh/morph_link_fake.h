@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in for the progressive mesh and the ASCII model importer behind the morph-mesh
-// prototypes' link, for the morph-mesh tests and the loaders' fuzz targets.
+// A stand-in for the progressive mesh behind the morph-mesh prototypes' link and for the ASCII
+// model import, for the morph-mesh tests and the loaders' fuzz targets.
 #include "engine/base/zContainer.h"
 #include "engine/mesh/zFile3d.h"
 #include "engine/mesh/zMesh.h"
@@ -84,7 +84,7 @@ public:
     void SetLODParam(zCProgMeshProto* m, int i, float v) override {
         if (i >= 0 && i < 4) P(m)->lod[i] = v;
     }
-    zCMesh* LoadAsc(const zSTRING& name, int first, int last, float& fps) override {
+    zCMesh* LoadAsc(const zSTRING& name, int first, int last, float& fps) {
         ++ascLoads;
         auto it = asc.find(name.ToStdString());
         if (it == asc.end() || first < 0) return nullptr;
@@ -106,6 +106,23 @@ public:
     }
     std::map<std::string, tAsc> asc;
     int live = 0, ascLoads = 0, buildFlags = 0;
+
+    // Puts the stand-in in place of the progressive mesh and of the ASCII import; null puts the
+    // real progressive mesh back and leaves no import.
+    static void Install(tMorphLink* link) {
+        Active() = link;
+        zCMorphMeshLink::S_SetActive(link);
+        zCMorphMeshProto::S_SetAscImport(link ? &ImportAsc : nullptr);
+    }
+
+private:
+    static tMorphLink*& Active() {
+        static tMorphLink* active = nullptr;
+        return active;
+    }
+    static zCMesh* ImportAsc(const zSTRING& name, int first, int last, float& fps) {
+        return Active()->LoadAsc(name, first, last, fps);
+    }
 };
 
 } // namespace morphfake

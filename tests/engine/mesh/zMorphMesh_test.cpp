@@ -35,7 +35,7 @@ struct MorphMeshTest : MeshTest {
         options.SetDirString(DIR_ANIMS, "\\ANIMS\\");
         options.SetDirString(DIR_COMPILED_ANIMS, "\\ANIMS\\_COMPILED\\");
         std::filesystem::create_directories(Host("ANIMS/_COMPILED"));
-        zCMorphMeshLink::S_SetActive(&link);
+        tMorphLink::Install(&link);
         zCMorphMeshProto::autoConvertBinaryFile = 0;
         link.asc["FACE.ASC"].frames = {kRef};
         link.asc["BLINK.ASC"].frames = {kRef, Moved(kRef, 2, {0, 0, 1}),
@@ -50,7 +50,7 @@ struct MorphMeshTest : MeshTest {
     void TearDown() override {
         EXPECT_EQ(zCMorphMeshProto::morphRoot, nullptr) << "every prototype is released";
         EXPECT_EQ(link.live, 0);
-        zCMorphMeshLink::S_SetActive(nullptr);
+        tMorphLink::Install(nullptr);
         zCMorphMeshProto::autoConvertBinaryFile = 0;
         MeshTest::TearDown();
     }
@@ -237,9 +237,13 @@ TEST_F(MorphMeshTest, BadScriptsAndMismatchingMeshesGiveNoPrototype) {
     log.clear();
     EXPECT_EQ(zCMorphMeshProto::Load("NOSUCH"), nullptr);
     EXPECT_TRUE(Logged("MMS not found: NOSUCH.MMS"));
-    zCMorphMeshLink::S_SetActive(nullptr);
+    // without the models' import no reference shape is read
+    const zCMorphMeshProto::zTAscImport import = zCMorphMeshProto::S_GetAscImport();
+    zCMorphMeshProto::S_SetAscImport(nullptr);
+    log.clear();
     EXPECT_EQ(zCMorphMeshProto::Load("FACE"), nullptr);
-    zCMorphMeshLink::S_SetActive(&link);
+    EXPECT_TRUE(Logged("the reference shape could not be read: FACE.ASC"));
+    zCMorphMeshProto::S_SetAscImport(import);
 }
 
 // Compiled files the loader's fuzz target found faults with (data/fuzz/*.mmb, in the fuzz target's

@@ -376,8 +376,12 @@ TEST_F(ProgMeshLoadTest, MorphMeshLinkReachesTheProgressiveMesh) {
     EXPECT_FLOAT_EQ(back->lodParams.morphFraction, 0.03f);
     link.ReleaseProgMesh(pm);
     link.ReleaseProgMesh(back);
-    float fps = 0;
-    EXPECT_EQ(link.LoadAsc("HEAD.ASC", 0, 10, fps), nullptr);
+    // the prototypes use this link unless a test puts a stand-in there, and get it back
+    EXPECT_NE(dynamic_cast<zCProgMeshMorphLink*>(zCMorphMeshLink::S_GetActive()), nullptr);
+    zCMorphMeshLink::S_SetActive(&link);
+    EXPECT_EQ(zCMorphMeshLink::S_GetActive(), &link);
+    zCMorphMeshLink::S_SetActive(nullptr);
+    EXPECT_NE(dynamic_cast<zCProgMeshMorphLink*>(zCMorphMeshLink::S_GetActive()), nullptr);
 }
 
 } // namespace

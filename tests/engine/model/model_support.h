@@ -37,9 +37,7 @@ struct ModelTest : MeshTest {
             }
         protos.clear();
         mat->Release();
-        zCModelPrototype::s_loadModelScript = nullptr;
-        zCModelPrototype::s_loadModelASC = nullptr;
-        zCModelPrototype::s_load3DSMAXAscMeshes = nullptr;
+        zCModelPrototype::S_SetScriptLoader(nullptr);
         EXPECT_EQ(zCModelPrototype::NumInList(), 0) << "every prototype of the test is released";
         MeshTest::TearDown();
     }

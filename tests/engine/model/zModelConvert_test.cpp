@@ -18,7 +18,7 @@ struct ModelConvertTest : ModelTest {
     }
     void SetUp() override {
         ModelTest::SetUp();
-        zCModelPrototype::s_loadModelScript = &LoadScript;
+        zCModelPrototype::S_SetScriptLoader(&LoadScript);
         s_seenAutoConvert = -1;
     }
 };

@@ -523,9 +523,8 @@ TEST_F(MorphLinkTest, AMeshAnimationBecomesAChainOfItsFrames) {
         frames += Mesh("*MESH", {{float(k), 0, 0}, {float(k) + 1, 0, 0}, {float(k), 1, 0}}, {{0, 1, 2, 0}});
     Write("ANIMS/FACE.ASC",
           Scene(0, 4) + Geom("ZM_FACE", "", zVEC3(0, 0, 0), "\t*MESH_ANIMATION {\n" + frames + "\t}\n"));
-    zCModelMorphLink link;
     float fps = 0;
-    zCMesh* first = link.LoadAsc("FACE.ASC", 1, 3, fps);
+    zCMesh* first = zCModelImportASC::LoadMorphAsc("FACE.ASC", 1, 3, fps);
     ASSERT_NE(first, nullptr);
     EXPECT_FLOAT_EQ(fps, 1);
     std::vector<zCVisual*> chain;
@@ -543,7 +542,7 @@ TEST_F(MorphLinkTest, AMeshAnimationBecomesAChainOfItsFrames) {
         v->nextLODVisual = v->prevLODVisual = nullptr;
         v->Release();
     }
-    EXPECT_EQ(link.LoadAsc("NONE.ASC", 0, 0, fps), nullptr);
+    EXPECT_EQ(zCModelImportASC::LoadMorphAsc("NONE.ASC", 0, 0, fps), nullptr);
     if (zCMaterial* m = zCMaterial::SearchName("FACE-DEFAULT")) m->Release();
 }
 

@@ -33,7 +33,7 @@ struct PrototypeTest : ModelTest {
     void SetUp() override {
         ModelTest::SetUp();
         loads = 0;
-        zCModelPrototype::s_loadModelScript = &LoadScript;
+        zCModelPrototype::S_SetScriptLoader(&LoadScript);
     }
 };
 

@@ -10,7 +10,6 @@
 #include "engine/mesh/zProgMesh.h"
 #include "engine/model/zModelImportASC.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/model/zModelScript.h"
 #include "engine/mesh/render/z3d.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/mesh/render/zRenderManager.h"
@@ -41,13 +40,9 @@ protected:
         zoptions->SetDirString(DIR_ANIMS, "\\ANIMS\\");
         zoptions->SetDirString(DIR_COMPILED_ANIMS, "\\ANIMS\\_COMPILED\\");
         zCModelImportASC::S_InstallLoaders();
-        zCModelScript::S_InstallLoader();
     }
     void TearDown() override {
         if (zCMaterial* m = zCMaterial::SearchName("WLK_BODY-SKIN")) m->Release();
-        zCModelPrototype::s_loadModelScript = nullptr;
-        zCModelPrototype::s_loadModelASC = nullptr;
-        zCModelPrototype::s_load3DSMAXAscMeshes = nullptr;
         zCCamera::activeCam = nullptr;
         SceneD3DTest::TearDown();
     }

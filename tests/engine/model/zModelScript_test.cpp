@@ -32,7 +32,6 @@ struct ModelScriptTest : ModelTest {
     void SetUp() override {
         ModelTest::SetUp();
         zCModelImportASC::S_InstallLoaders();
-        zCModelScript::S_InstallLoader();
         for (const char* f : {"WLK_BODY.ASC", "WLK_WALK.ASC", "WLK_IDLE.ASC"})
             std::filesystem::copy_file(testsupport::Source(std::string("demo/data/anims/") + f),
                                        root + "/ANIMS/" + f);

@@ -9,7 +9,6 @@
 #include "engine/base/zoption.h"
 #include "engine/model/zModelImportASC.h"
 #include "engine/model/zModelInstance.h"
-#include "engine/model/zModelScript.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/zProgMesh.h"
 #include "engine/script/zParser.h"
@@ -320,7 +319,6 @@ inline void CopyDemoModels(const std::string& root, bool textures = false) {
                               fs::copy_options::overwrite_existing);
     zFILE::FlushDirectoryCache();
     zCModelImportASC::S_InstallLoaders();
-    zCModelScript::S_InstallLoader();
     zCProgMeshProto::InitProgMeshProto();
     zCVisual::InitVisualSystem();
 }
@@ -331,9 +329,6 @@ inline void ReleaseDemoModels() {
                           "HUM_HEAD_BALD-TEETH", "HUM_HEAD_BALD-MULTI", "CRW_BODY-SHELL"})
         while (zCMaterial* mat = zCMaterial::SearchName(m))
             if (mat->Release() > 0) break;
-    zCModelPrototype::s_loadModelScript = nullptr;
-    zCModelPrototype::s_loadModelASC = nullptr;
-    zCModelPrototype::s_load3DSMAXAscMeshes = nullptr;
     zCVisual::CleanupVisualSystem();
     zCProgMeshProto::CleanupProgMeshProto();
 }
