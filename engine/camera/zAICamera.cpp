@@ -400,8 +400,11 @@ void zCAICamera::SetTargetList(zCArray<zCVob*> list) {
         sameTargetListCount = 0;
     else
         ++sameTargetListCount;
+    // a line of another than the one the running shot faces cuts to him (the list that opened the
+    // dialogue names the hero first, its shot faces the character)
+    const bool otherSpeaker = curDialogCam && list.GetNum() >= 2 && !DialogShotFaces(list[0]);
     const bool restart =
-        curMode == CamModDialog && list.GetNum() >= 2 && (changed || sameTargetListCount > 1);
+        curMode == CamModDialog && list.GetNum() >= 2 && (changed || sameTargetListCount > 1 || otherSpeaker);
     for (int i = 0; i < list.GetNum(); ++i)
         if (list[i]) list[i]->AddRef();
     ReleaseTargetList();

@@ -336,6 +336,8 @@ public:
     void StartDialogCam(int firstTime);
     static zCCSCamera* PickPreset(zSTRING name, const zCArray<zCCSCamera*>& list);
     int DialogPresetIsValid(zCCSCamera* preset);
+    // Whether the running dialogue shot was chosen to face that speaker.
+    int DialogShotFaces(const zCVob* vob) const;
 
     // ---- fields ----
     int camDebug = 0;

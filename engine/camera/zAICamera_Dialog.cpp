@@ -129,6 +129,10 @@ int zCAICamera::DialogPresetIsValid(zCCSCamera* preset) {
     return 1;
 }
 
+int zCAICamera::DialogShotFaces(const zCVob* vob) const {
+    return curDialogCam && vob && vob == speaker ? 1 : 0;
+}
+
 void zCAICamera::ReleaseLastDialogCam() {
     if (!curDialogCam) return;
     if (curDialogCam->GetHomeWorld()) curDialogCam->GetHomeWorld()->RemoveVob(curDialogCam);
@@ -142,6 +146,7 @@ void zCAICamera::StartDialogCam(int firstTime) {
         9, 0, firstTime ? "C: CAMAI: StartDialogCam started first time" : "C: CAMAI: StartDialogCam started");
     // A dialogue entered with a single target waits for the second one.
     if (targetList.GetNum() < 2 || !targetList[0] || !targetList[1]) return;
+    zCVob* const framed = curDialogCam ? speaker : nullptr;
     speaker = targetList[0];
     listener = targetList[1];
     if (speaker->GetPositionWorld() == listener->GetPositionWorld()) {
@@ -156,7 +161,8 @@ void zCAICamera::StartDialogCam(int firstTime) {
             dialogRolesSwapped = 1;
         }
     } else if (dialogRolesSwapped) {
-        if (dialogCamStarts <= 2) return;
+        // the opening shot faces the character for his first line; a first line of the hero's cuts
+        if (dialogCamStarts <= 2 && speaker == framed) return;
         dialogRolesSwapped = 0;
     }
 
@@ -230,7 +236,9 @@ void zCAICamera::StartDialogCam(int firstTime) {
             chosen = valid(named("DIALOGCAM_E", side).ToChar());
     }
 
-    ReleaseLastDialogCam();
+    // Nothing chosen (the same speaker's next line, or no such preset): the running shot stays on
+    // the faces; without it the dialogue's follow camera would frame the hero from behind.
+    if (chosen) ReleaseLastDialogCam();
     for (int i = 0; i < prepared.GetNum(); ++i) {
         if (prepared[i] == chosen) continue;
         RemoveAllKeys(prepared[i]);

@@ -100,7 +100,19 @@ void zCModel::StartAniRecord(zCModelAni* ani, int mode, float blendIn, float ble
     for (int i = 0; i < numActiveAnis; ++i) {
         zCModelAniActive* a = aniChannels[i];
         if (a->protoAni->layer != ani->layer) continue;
-        if (mode == 2 || a->protoAni == ani) {
+        if (a->protoAni == ani) {
+            if (sync && syncProgress < 0) syncProgress = a->GetProgressPercent();
+            const bool leaving = a->isFadingOut != 0;
+            StopAni(a);
+            // this animation still fading out: the one that took over the layer gives way in turn,
+            // or both would play on (a freezer)
+            if (!leaving) break;
+            i = -1; // the list changed: look again from its start
+            continue;
+        }
+        // one already fading out leaves the layer by itself; the playing one gives way
+        if (a->isFadingOut) continue;
+        if (mode == 2) {
             if (sync && syncProgress < 0) syncProgress = a->GetProgressPercent();
             StopAni(a);
             break;

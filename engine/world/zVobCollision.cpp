@@ -156,7 +156,7 @@ void zCVob::CheckAndResolveCollisions() {
     if (!collDetStat && !collDetDyn) {
         // A character set down without collisions would keep the floor of where it stood and hang
         // in the air there: it measures floor, water and ceiling anew at its next step.
-        if (auto* ch = dynamic_cast<zCCollObjectCharacter*>(collisionObject))
+        if (zCCollObjectCharacter* ch = collisionObject ? collisionObject->AsCharacter() : nullptr)
             if (ch->HasTranslated()) ch->MarkSpatialStateAsUninited(0);
         return;
     }

@@ -34,6 +34,7 @@ int oCNpc_States::s_bCheckRoutines = 0;
 namespace {
 
 // Script indices of the instance globals, -1 until found.
+int s_selfIndex = -1;
 int s_otherIndex = -1;
 int s_victimIndex = -1;
 int s_itemIndex = -1;
@@ -52,6 +53,7 @@ const char* const kHeroStateNames[kHeroStates] = {"ZS_ASSESSMAGIC",
 int s_heroStateIndex[kHeroStates] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 void LookUpIndices(bool again) {
+    if (again || s_selfIndex < 0) s_selfIndex = parser.GetIndex(zSTRING("SELF"));
     if (again || s_otherIndex < 0) s_otherIndex = parser.GetIndex(zSTRING("OTHER"));
     if (again || s_victimIndex < 0) s_victimIndex = parser.GetIndex(zSTRING("VICTIM"));
     if (again || s_itemIndex < 0) s_itemIndex = parser.GetIndex(zSTRING("ITEM"));
@@ -381,7 +383,11 @@ int oCNpc_States::DoAIState() {
         }
 
         if (curState.valid) {
-            parser.SetInstance(zSTRING("SELF"), owner);
+            // every frame of every awake character: the global by its index while that still
+            // names it (scripts loaded since give it another)
+            const zCPar_Symbol* self = parser.GetSymbol(s_selfIndex);
+            if (!self || self->name != "SELF") s_selfIndex = parser.GetIndex(zSTRING("SELF"));
+            parser.SetInstance(s_selfIndex, owner);
             parser.SetInstance(s_otherIndex, parOther);
             parser.SetInstance(s_victimIndex, parVictim);
             parser.SetInstance(s_itemIndex, parItem);
@@ -398,7 +404,8 @@ int oCNpc_States::DoAIState() {
             case 0: {
                 int result = 1;
                 if (curState.loop > 0) {
-                    owner->PrintStateCallDebug(curState.name + "_LOOP", curState.loop, 0);
+                    if (owner->showStateDebug)
+                        owner->PrintStateCallDebug(curState.name + "_LOOP", curState.loop, 0);
                     const void* r = parser.CallFunc(curState.loop);
                     result = r ? *static_cast<const int*>(r) : 0;
                 }
@@ -416,7 +423,8 @@ int oCNpc_States::DoAIState() {
                 if (m_endingSerial == serial) break;
                 m_endingSerial = serial;
                 if (curState.end > 0) {
-                    owner->PrintStateCallDebug(curState.name + "_END", curState.end, 0);
+                    if (owner->showStateDebug)
+                        owner->PrintStateCallDebug(curState.name + "_END", curState.end, 0);
                     parser.CallFunc(curState.end);
                 }
                 m_endingSerial = ~0u;

@@ -278,7 +278,7 @@ public:
     void RemoveStatusBars();
     // Once per frame: health, dive, mana and focus bars and the focus object's name.
     void UpdatePlayerStatus();
-    // Whether a container, trade, document or menu screen is open over the level.
+    // Whether a container, trade, document, menu or console screen is open over the level.
     static bool ScreenOpen();
     void ShowFreePoints();
     int ToggleShowFreePoints();

@@ -6,6 +6,7 @@
 #include "engine/model/zModelInstance.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/world/spatial/zBspTree.h"
+#include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zview.h"
 #include "engine/world/zWaynet.h"
@@ -224,8 +225,10 @@ bool oCGame::ProjectToScreen(const zVEC3& worldPos, float& px, float& py) {
 }
 
 bool oCGame::ScreenOpen() {
+    const zCConsole* console = zCConsole::cur_console;
     return oCItemContainer::s_openContainers.GetNextInList() != nullptr ||
-           oCDocumentManager::GetDocumentManager().IsShowing() || zCMenu::GetActive() != nullptr;
+           oCDocumentManager::GetDocumentManager().IsShowing() || zCMenu::GetActive() != nullptr ||
+           (console && console->IsVisible());
 }
 
 void oCGame::UpdatePlayerStatus() {

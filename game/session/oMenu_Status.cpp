@@ -379,6 +379,24 @@ void oCMapScreen::Show() {
 
 // ---- the screens of a character ------------------------------------------------------------
 
+namespace {
+
+// The player's bars off while a screen is open (the menu draws the screen view, where the last
+// frame's bars still stand), the display as it was afterwards.
+struct tPlayerStatusOff {
+    int was = ogame ? ogame->GetShowPlayerStatus() : 0;
+    tPlayerStatusOff() {
+        if (ogame) ogame->SetShowPlayerStatus(0);
+    }
+    ~tPlayerStatusOff() {
+        if (ogame) ogame->SetShowPlayerStatus(was);
+    }
+    tPlayerStatusOff(const tPlayerStatusOff&) = delete;
+    tPlayerStatusOff& operator=(const tPlayerStatusOff&) = delete;
+};
+
+} // namespace
+
 void oShowStatusScreen(const oTNpcStatusInfo& info) {
     oCStatusScreen screen;
     oCMenu_Status* m = screen.menu;
@@ -404,6 +422,7 @@ void oShowStatusScreen(const oTNpcStatusInfo& info) {
     }
     m->SetPlayerName(info.name);
     m->SetGuild(info.guild);
+    tPlayerStatusOff bars;
     screen.Show();
 }
 
@@ -411,6 +430,7 @@ void oShowLogScreen(const zSTRING& day, const zSTRING& time) {
     oCLogScreen screen;
     screen.menu->SetLogTopics(oCLogManager::GetLogManager());
     screen.menu->SetDayTime(day, time);
+    tPlayerStatusOff bars;
     screen.Show();
 }
 

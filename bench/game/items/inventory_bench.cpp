@@ -4,7 +4,10 @@
 // grid, cells, amounts, title, info panel and every item rendered in its cell) and frames that
 // render the same items into cells of the same size straight through their render world, each
 // frame between the renderer's frame begin and end and finished with glFinish. The ratio is the
-// inventory's frame over the items' renders; above 1 is the container's own share.
+// inventory's frame over the items' renders; above 1 is the container's own share. A second ratio
+// sets the inventory's frame beside its own picture drawn by plain OpenGL: the draws one frame gave
+// the device, captured there, uploaded once to vertex buffer objects and drawn with each draw's
+// state (the cost of the picture alone; above 1 is the engine's share of the frame).
 #include <benchmark/benchmark.h>
 
 #include "game/shell/oGameManager.h"
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -111,6 +115,30 @@ void ItemFrames() {
     }
 }
 
+// The inventory's picture as the device drew it in one frame, in plain OpenGL.
+std::unique_ptr<d3d7::PlainGLClipLoop> g_plainLoop;
+
+bool MakePlainLoop() {
+    InventoryFrames(); // past the frames that load what the inventory shows
+    zrenderer->BeginFrame();
+    d3d7::PlainGLCaptureStart();
+    oCItemContainer::Container_PrepareDraw();
+    oCItemContainer::Container_Draw();
+    const std::vector<d3d7::PlainGLClipDraw> frame = d3d7::PlainGLCaptureStop();
+    zrenderer->EndFrame();
+    d3d7::PlainGLFinish();
+    g_plainLoop = std::make_unique<d3d7::PlainGLClipLoop>();
+    // the inventory draws over the screen as it is: no colour cleared
+    if (g_plainLoop->Make(frame, 0, false)) return true;
+    g_plainLoop.reset();
+    return false;
+}
+
+void PlainFrames() {
+    for (int i = 0; i < kFramesPerRound; ++i)
+        g_plainLoop->DrawFrame(); // finished
+}
+
 void BM_InventoryBesideItemRenders(benchmark::State& state) {
     if (!g_hero) {
         state.SkipWithError("no hero");
@@ -134,6 +162,14 @@ int main(int argc, char** argv) {
         "inventory frame / item renders (a full page of demo items, 20 frames; the engine against itself)",
         15, [] { return korvad_bench::TimeProcess(InventoryFrames); },
         [] { return korvad_bench::TimeProcess(ItemFrames); });
+    // beside the rasteriser's work for the same picture
+    if (MakePlainLoop())
+        korvad_bench::PrintMedianRatio(
+            "inventory frame / its own draws in plain OpenGL (the same picture in vertex buffer objects, 20 frames)",
+            15, [] { return korvad_bench::TimeProcess(InventoryFrames); },
+            [] { return korvad_bench::TimeProcess(PlainFrames); });
+    else
+        std::printf("inventory frame beside its own draws: no vertex buffer objects, not measured\n");
     // the budget on processor time: every rasteriser thread's work counted, as one thread would
     // do it (LP_NUM_THREADS=0 draws on the main thread alone)
     std::vector<double> cpu, wall;
@@ -152,6 +188,7 @@ int main(int argc, char** argv) {
         threads ? threads : "unset", korvad_bench::LoadAverages().c_str(), kFrameBudgetMs,
         ms <= kFrameBudgetMs ? "within" : "over");
     benchmark::Shutdown();
+    g_plainLoop.reset();
     g_hero->CloseInventory();
     for (zCView* v : g_cells)
         delete v;

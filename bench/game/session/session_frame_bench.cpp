@@ -11,8 +11,9 @@
 // state set where it differs from the one before; its frames are cleared, presented and finished
 // too. The
 // characters stand still (asleep) in rows before the hero, so every round starts from the same
-// picture; in the last case 20 of them stand awake (their AI and animation running, the plain
-// loop drawing the picture of their first frame). Before timing, the number of characters is set and both
+// picture; in the last two cases 20 of them stand awake (their AI and animation running, the plain
+// loop drawing the picture of their first frame), before the hero and then behind the camera,
+// where they are not drawn. Before timing, the number of characters is set and both
 // sides draw their warm frames. After the Google Benchmark cases the program prints, per number of
 // characters, the game's processor time per frame and its speed beside the plain loop (plain time over game
 // time: 1 is as fast) as medians of five interleaved rounds, and the game's frames per second in wall time.
@@ -231,10 +232,11 @@ size_t Triangles(const std::vector<d3d7::PlainGLClipDraw>& draws) {
 
 // ---- the characters ----
 
-// count characters in all: the hero and the others in rows before him, as the camera looks;
-// asleep (farmers, drawn in their pose) or awake (watchmen without a routine: their perception,
-// AI state and animation run every frame, and they stay where they stand).
-void SetCharacters(int count, bool awake = false) {
+// count characters in all: the hero and the others in rows before him, as the camera looks (behind:
+// the rows lie behind the camera, out of its view, and are not drawn); asleep (farmers, drawn in
+// their pose) or awake (watchmen without a routine: their perception, AI state and animation run
+// every frame, and they stay where they stand).
+void SetCharacters(int count, bool awake = false, bool behind = false) {
     for (oCNpc* npc : g_added) {
         if (zCWorld* w = npc->GetHomeWorld()) w->RemoveVob(npc);
         npc->Release();
@@ -253,7 +255,8 @@ void SetCharacters(int count, bool awake = false) {
         const int row = (i - 1) / 7, col = (i - 1) % 7 - 3;
         auto* npc = new oCNpc;
         npc->InitByScript(instance, 0);
-        zVEC3 p = at + fwd * (700.0f + 150.0f * float(row)) + right * (120.0f * float(col));
+        const float ahead = behind ? -(1500.0f + 150.0f * float(row)) : 700.0f + 150.0f * float(row);
+        zVEC3 p = at + fwd * ahead + right * (120.0f * float(col));
         npc->Enable(p);
         // asleep they stand, drawn in their pose: no routine walks them off and none starts a talk
         if (!awake) npc->SetSleeping(1);
@@ -304,14 +307,16 @@ void PrintRatios() {
     struct Case {
         int count;
         bool awake;
+        bool behind;
     };
     std::vector<Case> cases;
     for (int count : kCharacterCounts)
-        cases.push_back({count, false});
-    cases.push_back({20, true});
+        cases.push_back({count, false, false});
+    cases.push_back({20, true, false});
+    cases.push_back({20, true, true});
     for (const Case& c : cases) {
         const int count = c.count;
-        SetCharacters(count, c.awake);
+        SetCharacters(count, c.awake, c.behind);
         std::vector<double> game, plain, speed;
         for (int r = 0; r < kRounds; ++r) {
             const double p = TimeFrames(PlainFrame);
@@ -327,7 +332,11 @@ void PrintRatios() {
             "game frame, %d characters %s(%zu triangles drawn): %.2f ms processor time per frame, plain "
             "loop %.2f ms; speed beside the plain loop %.3f (%.3f-%.3f); %.1f fps wall (medians of %d "
             "interleaved rounds; load %s)\n",
-            count, c.awake ? "awake, the plain loop drawing their first frame " : "", Triangles(g_plain),
+            count,
+            c.behind  ? "awake behind the camera, not drawn, the plain loop drawing their first frame "
+            : c.awake ? "awake, the plain loop drawing their first frame "
+                      : "",
+            Triangles(g_plain),
             korvad_bench::Median(game) / frames * 1000, korvad_bench::Median(plain) / frames * 1000, r.median,
             r.low, r.high, fps, kRounds, korvad_bench::LoadAverages().c_str());
         std::fflush(stdout);
@@ -338,8 +347,19 @@ void PrintRatios() {
 // engine's work and the driver's on that thread, without the rasteriser's own threads (with
 // LP_NUM_THREADS unset), so that a change of the engine's pass shows beside the drawing's cost.
 void PrintMainThread() {
-    for (int count : kCharacterCounts) {
-        SetCharacters(count);
+    struct Case {
+        int count;
+        bool awake, behind;
+        const char* what;
+    };
+    std::vector<Case> cases;
+    for (int count : kCharacterCounts)
+        cases.push_back({count, false, false, ""});
+    cases.push_back({20, true, false, " awake"});
+    cases.push_back({20, true, true, " awake behind the camera"});
+    for (const Case& c : cases) {
+        const int count = c.count;
+        SetCharacters(count, c.awake, c.behind);
         std::vector<double> rounds;
         for (int r = 0; r < 3 * kRounds; ++r) {
             for (int i = 0; i < kWarmFrames; ++i)
@@ -350,11 +370,11 @@ void PrintMainThread() {
             }));
         }
         std::sort(rounds.begin(), rounds.end());
-        std::printf("game frame, %d characters: %.3f ms main-thread processor time per frame (median of %d "
-                    "rounds of %d frames; quartiles %.3f-%.3f)\n",
-                    count, korvad_bench::Median(rounds) / kFramesPerRound * 1000, int(rounds.size()),
+        std::printf("game frame, %d characters%s: %.3f ms main-thread processor time per frame (median of %d "
+                    "rounds of %d frames; quartiles %.3f-%.3f; load %s)\n",
+                    count, c.what, korvad_bench::Median(rounds) / kFramesPerRound * 1000, int(rounds.size()),
                     kFramesPerRound, rounds[rounds.size() / 4] / kFramesPerRound * 1000,
-                    rounds[rounds.size() * 3 / 4] / kFramesPerRound * 1000);
+                    rounds[rounds.size() * 3 / 4] / kFramesPerRound * 1000, korvad_bench::LoadAverages().c_str());
         std::fflush(stdout);
     }
 }

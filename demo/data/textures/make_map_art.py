@@ -7,8 +7,9 @@ heading marks on the map.
 DEMO_MAP.TGA (256 x 256): a parchment with the demo's first level seen from above, north up
 (world +z), east (+x) right, drawn from the places make_demo_level.py builds: the field's wall
 with the gate in its north wall, the path, the pool, the hut and the tower, the ledges, the
-stair and the platforms. MAP_LEFT .. MAP_BOTTOM are its world rectangle. DEMO_LETTER.TGA (256 x 320): a blank parchment sheet with a
-margin, for text printed over it.
+stair and the platforms. MAP_LEFT .. MAP_BOTTOM are its world rectangle. DEMO_LETTER.TGA (256 x 512, sides of powers of two,
+which the texture conversion keeps, so the sheet shows tall enough for the letter's lines): a
+blank parchment sheet with a margin, for text printed over it.
 The heading marks are 16 x 16 gold arrows like the list's scroll marks: RO, R, RU, LU, L and LO
 (up-right, right, down-right, down-left, left and up-left); the marks up and down are the scroll
 marks O.TGA and U.TGA that make_menu_art.py draws.
@@ -125,11 +126,11 @@ def demo_map(px, py):
 
 
 def letter(x, y):
-    return parchment(x, y, 256, 320)
+    return parchment(x, y, 256, 512)
 
 
 if __name__ == '__main__':
     for name, degrees in (('RO', -45), ('R', -90), ('RU', -135), ('LU', 135), ('L', 90), ('LO', 45)):
         picture(name + '.TGA', 16, 16, heading(degrees))
     picture('DEMO_MAP.TGA', 256, 256, demo_map)
-    picture('DEMO_LETTER.TGA', 256, 320, letter)
+    picture('DEMO_LETTER.TGA', 256, 512, letter)

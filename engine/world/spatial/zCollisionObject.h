@@ -11,6 +11,7 @@
 #include <cstddef>
 
 class zCCollisionObject;
+class zCCollObjectCharacter;
 class zCCollisionDetector;
 class zCPolygon;
 class zCVisual;
@@ -86,6 +87,8 @@ public:
     virtual int SuppressCollisionResponse() { return 0; }
     // The largest local box the object can occupy.
     virtual void GetLargestBBox3DLocal(zTBBox3D& box);
+    // The object as a character's, or null: a vob's every step asks, and a cast costs more.
+    virtual zCCollObjectCharacter* AsCharacter() { return nullptr; }
 
     // The transform at time t of the move: translation linear, rotation by quaternion lerp.
     void CalcIntermediateTrafo(float t, zMAT4& out) const;

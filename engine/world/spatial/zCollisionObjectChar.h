@@ -77,6 +77,7 @@ public:
     zCCollObjectCharacter();
     ~zCCollObjectCharacter() override;
     zCCollisionObjectDef* GetCollObjClass() const override { return &s_oCollObjClass; }
+    zCCollObjectCharacter* AsCharacter() override { return this; }
     // The character's own tests before the registered ones; changes trafoNew.
     void DetectCollisionsSelf(const zCArray<zCCollisionObject*>& others,
                               zCArray<zCCollisionReport*>& reports) override;

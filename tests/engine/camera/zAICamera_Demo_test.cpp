@@ -1,8 +1,9 @@
 // The demo's dialogue shots in demo/data/presets/DIALOGCAMS.YRV: the file is what the builder
 // here writes (a changed build shows up here first; the written text lands in the test's
 // scratch directory), the camera AI loads it with every shot its chooser asks for, and each shot
-// it plays for two of the demo's characters shows the speaker's face in the upper half of the
-// picture, above the dialogue's choice box.
+// it plays for two of the demo's characters, line by line through each of the demo's talks and
+// from seventy centimetres apart to two and a half metres, shows the speaker's face in the upper
+// half of the picture, above the dialogue's choice box and below a line's subtitle box.
 #include "tests/engine/camera/aicamera_support.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ std::vector<PresetSpec> DemoShots() {
             {"DIALOGCAM_A" + letter, {zVEC3(s * 50, 15, -55), zVEC3(s * 58, 18, -65)}, {zVEC3(0, 5, 0)}});
         // beside the listener's shoulder, nearer the speaker
         shots.push_back(
-            {"DIALOGCAM_C" + letter, {zVEC3(s * 40, 30, -20), zVEC3(s * 44, 31, -25)}, {zVEC3(0, 10, 0)}});
+            {"DIALOGCAM_C" + letter, {zVEC3(s * 40, 30, -20), zVEC3(s * 44, 31, -25)}, {zVEC3(0, 25, 0)}});
         // wide and a little above, from behind the listener's side (it follows the speaker)
         shots.push_back(
             {"DIALOGCAM_E" + letter, {zVEC3(s * 110, 50, -240), zVEC3(s * 125, 55, -250)}, {zVEC3(0, 0, 0)}});
@@ -93,51 +94,63 @@ zVEC3 InPicture(const zMAT4& pose, const zVEC3& p) {
     return zVEC3(d * pose.GetRightVector() / z, d * pose.GetUpVector() / z / 0.75f, z);
 }
 
-TEST_F(DemoDialogShots, EveryShotShowsTheSpeakersFaceInTheUpperHalf) {
+// The lines of the demo's talks with Aldo, by who speaks (a line's target list is its speaker and
+// the one spoken to); each dialogue opens with the hero and the character.
+struct Talk {
+    const char* what;
+    std::vector<bool> characterSpeaks; // per line: the character, else the hero
+};
+const Talk kTalks[] = {
+    {"the first talk (he greets, the hero answers)", {true, false, true}},
+    {"the tools brought back (the hero speaks first)", {false, true, false, true}},
+    {"three lines of his in a row", {false, true, true, true, false}},
+};
+
+TEST_F(DemoDialogShots, EveryShotShowsTheSpeakersFaceClearOfTheBoxes) {
     // The demo's people: the origin in the middle of the body, the chin 30 above it, the top of
-    // the head 56 (their model's box reaches from 83 below the origin to 56 above it).
+    // the head 56 (their model's box reaches from 83 below the origin to 56 above it). A line's
+    // subtitle box covers the picture above 0.5, the choice box below -0.5.
     const float kChin = 30, kTop = 56;
     zCVob* hero = Character("HERO", zVEC3(0, 90, 0), 50, zVOB_CHAR_CLASS_PC);
     struct Pair {
         const char* what;
         zVEC3 other;
     } pairs[] = {{"two and a half metres apart", zVEC3(170, 90, 170)},
-                 {"one and a half metres apart", zVEC3(0, 90, 150)}};
+                 {"one and a half metres apart", zVEC3(0, 90, 150)},
+                 {"one metre apart", zVEC3(70, 90, 70)},
+                 {"seventy centimetres apart", zVEC3(0, 90, 70)}};
     std::set<std::string> seen;
     for (const Pair& pair : pairs) {
         zCVob* npc = Character(pair.what, pair.other, 50, zVOB_CHAR_CLASS_NPC);
         ai->SetVob(camVob);
         ai->SetTarget(hero);
-        for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-            ai->SetMode("CAMMODNORMAL", zCArray<zCVob*>());
-            zSRand(seed);
-            // as the dialogue runs: it opens on the hero and the character, the character
-            // speaks, then the hero, then the character again
-            const struct {
-                zCVob* speaker;
-                zCVob* listener;
-            } lines[] = {{npc, hero}, {hero, npc}, {npc, hero}};
-            ai->SetMode("CAMMODDIALOG", List({hero, npc}));
-            for (const auto& line : lines) {
-                ai->SetTargetList(List({line.speaker, line.listener}));
-                zCCSCamera* shot = ai->curDialogCam;
-                ASSERT_NE(shot, nullptr) << pair.what << ", seed " << seed;
-                Frames(shot, 10, 40);
-                const std::string name = shot->GetObjectName().ToStdString();
-                seen.insert(name);
-                const zMAT4 pose = camVob->GetTrafoObjToWorld();
-                const zVEC3 at = line.speaker->GetPositionWorld();
-                const zVEC3 chin = InPicture(pose, at + zVEC3(0, kChin, 0));
-                const zVEC3 top = InPicture(pose, at + zVEC3(0, kTop, 0));
-                const std::string where =
-                    name + ", " + pair.what + ", seed " + std::to_string(seed) +
-                    (line.speaker == hero ? ", the hero speaking" : ", the character speaking");
-                EXPECT_GT(chin.z, 0) << where;
-                EXPECT_GT(chin.y, 0) << where << ": the chin below the middle of the picture";
-                EXPECT_LT(top.y, 0.95f) << where << ": the head cut at the top";
-                EXPECT_LT(std::fabs(chin.x), 0.6f) << where << ": the face off to the side";
+        for (const Talk& talk : kTalks)
+            for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+                ai->SetMode("CAMMODNORMAL", zCArray<zCVob*>());
+                zSRand(seed);
+                ai->SetMode("CAMMODDIALOG", List({hero, npc}));
+                for (std::size_t i = 0; i < talk.characterSpeaks.size(); ++i) {
+                    zCVob* speaker = talk.characterSpeaks[i] ? npc : hero;
+                    zCVob* other = speaker == hero ? npc : hero;
+                    ai->SetTargetList(List({speaker, other}));
+                    const std::string where = std::string(talk.what) + ", line " + std::to_string(i + 1) +
+                                              ", " + pair.what + ", seed " + std::to_string(seed);
+                    zCCSCamera* shot = ai->curDialogCam;
+                    ASSERT_NE(shot, nullptr) << where;
+                    Frames(shot, 10, 40);
+                    const std::string name = shot->GetObjectName().ToStdString();
+                    seen.insert(name);
+                    const zMAT4 pose = camVob->GetTrafoObjToWorld();
+                    const zVEC3 at = speaker->GetPositionWorld();
+                    const zVEC3 chin = InPicture(pose, at + zVEC3(0, kChin, 0));
+                    const zVEC3 top = InPicture(pose, at + zVEC3(0, kTop, 0));
+                    const std::string seenAs = where + ", " + name;
+                    EXPECT_GT(chin.z, 0) << seenAs << ": the speaker behind the camera";
+                    EXPECT_GT(chin.y, 0) << seenAs << ": the chin below the middle of the picture";
+                    EXPECT_LT(top.y, 0.5f) << seenAs << ": the head behind the subtitle box";
+                    EXPECT_LT(std::fabs(chin.x), 0.6f) << seenAs << ": the face off to the side";
+                }
             }
-        }
         // out of the way of the next pair
         npc->SetPositionWorld(zVEC3(-2000, 90, -2000));
     }

@@ -221,7 +221,7 @@ TEST_F(DialogCam, ThePlayerOpeningSwapsRolesAndTheNextCallKeepsTheShot) {
     EXPECT_EQ(ai->dialogRolesSwapped, 0);
 }
 
-TEST_F(DialogCam, TheSameListAThirdTimeMayCutToTheOverShoulderShot) {
+TEST_F(DialogCam, TheSameListAThirdTimeMayCutToTheOverShoulderShotOrKeepsTheShot) {
     std::map<std::string, int> outcome;
     zSRand(321);
     for (int i = 0; i < 200; ++i) {
@@ -229,17 +229,17 @@ TEST_F(DialogCam, TheSameListAThirdTimeMayCutToTheOverShoulderShot) {
         const zSTRING last = Shot();
         ai->SetTargetList(List({npc, hero})); // the same list a second time: no restart
         EXPECT_EQ(Shot(), last);
+        zCCSCamera* running = ai->curDialogCam;
         ai->SetTargetList(List({npc, hero})); // a third time
         const std::string got = Shot().ToStdString();
-        if (last.Contains("DIALOGCAM_M")) {
-            EXPECT_EQ(got, "-");
-        } else {
-            EXPECT_TRUE(got == "-" || got == "DIALOGCAM_ER") << got;
+        // no cut (never after a side shot) keeps the running shot on the faces
+        if (got != "DIALOGCAM_ER" || last.Contains("DIALOGCAM_M")) {
+            EXPECT_EQ(ai->curDialogCam, running) << got;
         }
-        ++outcome[got];
+        ++outcome[ai->curDialogCam == running ? "kept" : got];
     }
     EXPECT_GT(outcome["DIALOGCAM_ER"], 20);
-    EXPECT_GT(outcome["-"], 100);
+    EXPECT_GT(outcome["kept"], 100);
 }
 
 TEST_F(DialogCam, ASingleTargetWaitsForTheSecond) {

@@ -209,19 +209,34 @@ TEST_F(ModelInstance, QueuedAnimationStartsWhenThePlayingOneEnds) {
     EXPECT_EQ(model->numActiveAnis, 1);
 }
 
-TEST_F(ModelInstance, FadingAnimationRestartsAtOnce) {
+// S_A comes back while it still fades out under S_B (a walk stopped and started again within the
+// blend): it restarts, and S_B gives way in turn, so the layer plays one state (nothing for the
+// freezer repair to mend).
+TEST_F(ModelInstance, FadingAnimationRestartsAtOnceAndTheOneThatReplacedItGivesWay) {
     AddAni("S_A", 10, 1, "", "S_A", 0, 1);
-    AddAni("S_B", 10, 1, "", "S_B", 0, 0);
+    AddAni("S_B", 10, 1, "", "S_B", 0, 0.5f);
     Make();
-    model->StartAni("S_A");
-    Frame(120);
-    model->StartAni("S_B");
-    ASSERT_TRUE(Active("S_A")->isFadingOut);
-    model->StartAni("S_A");
-    zCModelAniActive* a = Active("S_A");
-    ASSERT_NE(a, nullptr);
-    EXPECT_FALSE(a->isFadingOut);
-    EXPECT_EQ(a->actFrame, 0);
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        model->StopAnisLayerRange(0, 1000);
+        model->StartAni("S_A");
+        Frame(120);
+        model->StartAni("S_B");
+        ASSERT_TRUE(Active("S_A")->isFadingOut);
+        model->StartAni(A("S_A"), mode);
+        zCModelAniActive* a = Active("S_A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->isFadingOut);
+        EXPECT_EQ(a->actFrame, 0);
+        // fading out, or in mode 2 stopped at once
+        zCModelAniActive* b = Active("S_B");
+        EXPECT_EQ(b != nullptr, mode != 2);
+        if (b) {
+            EXPECT_TRUE(b->isFadingOut);
+        }
+        EXPECT_EQ(model->CorrectAniFreezer(), 0);
+        EXPECT_NE(Active("S_A"), nullptr);
+    }
 }
 
 TEST_F(ModelInstance, ThreeStartsOnOneLayerLeaveTwoBlendingOut) {

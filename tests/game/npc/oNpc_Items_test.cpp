@@ -589,6 +589,13 @@ TEST_F(NpcItems, SpellsTextsAndTheTransformedFormsValues) {
     npc->GetTalentInfo(1, name, desc, skills);
     EXPECT_EQ(name, "One-handed");
     EXPECT_FALSE(skills.IsEmpty());
+    // the status screen shows a talent's skill by its name at that level: an untrained hero reads
+    // the same word for every talent it lists, the magic circles too
+    for (int t = 1; t < NPC_TAL_MAX; ++t) {
+        npc->GetTalentInfo(t, name, desc, skills);
+        if (skills == "|") continue;
+        EXPECT_EQ(skills.PickWord(1, "|", "|").ToStdString(), "Untrained") << name.ToStdString();
+    }
     npc->GetSpellInfo(1, name, desc);
     EXPECT_EQ(name, "Heal");
     npc->GetAttribInfo(0, name, desc);

@@ -244,6 +244,21 @@ TEST_F(States, AStateHoldsTheCharactersOfItsGlobalsButNeverItsOwn) {
     EXPECT_EQ(other->GetRefCtr(), others);
 }
 
+TEST_F(States, EachCharactersLoopRunsWithItAsSelf) {
+    oCNpc* first = Placed("NPC_PLAIN");
+    oCNpc* second = Placed("NPC_PLAIN");
+    first->attribute[NPC_ATR_HITPOINTS] = 11;
+    second->attribute[NPC_ATR_HITPOINTS] = 22;
+    for (oCNpc* npc : {first, second})
+        npc->state.StartAIState(Func("ZS_FIXTURE"), 0, 0, 0, 0);
+    SetScriptInt("ZSLOOPRESULT", 0);
+    // the characters' frames alternate, each loop with its own character bound
+    for (oCNpc* npc : {first, second, first, second}) {
+        npc->state.DoAIState();
+        EXPECT_EQ(ScriptInt("ZSLOOPSELFHP"), npc->attribute[NPC_ATR_HITPOINTS]);
+    }
+}
+
 TEST_F(States, AStateFromASaveGameOrABufferBeginsAnew) {
     oCNpc* npc = Placed("NPC_PLAIN");
     const int zs = Func("ZS_FIXTURE");

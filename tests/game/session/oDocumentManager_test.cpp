@@ -326,6 +326,63 @@ std::vector<std::vector<std::array<int, 3>>> TgaRows(const std::string& f) {
 
 // The demo's map (make_map_art.py) with the world rectangle its script gives: each place the
 // level's generator builds lies under the marker where the picture draws it.
+// The demo's letter as its script builds it (its sheet, font, margins and lines from docs.d): the
+// sheet shows at its own size, and every line lies on it, none below its foot's margin.
+TEST_F(Documents, TheDemoLetterFitsItsSheet) {
+    // the demo's window of 800 x 600, which holds the sheet at its own size
+    delete manager;
+    zCViewDraw::CleanupScreen();
+    prec.width = 800;
+    prec.height = 600;
+    manager = new oCDocumentManager;
+    for (const char* name : {"DEMO_LETTER.TGA", "FONT_DEFAULT.TGA"})
+        Write(std::string("TEXTURES/") + name,
+              testsupport::ReadFileBytes(testsupport::Source(std::string("demo/data/textures/") + name)));
+    const std::string script =
+        testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/items/docs.d"));
+    const size_t from = script.find("func void Use_Letter_Traveller()");
+    ASSERT_NE(from, std::string::npos);
+    const std::string body = script.substr(from, script.find("Doc_Show(nDocID);", from) - from);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    const size_t margins = body.find("Doc_SetMargins(nDocID, -1,");
+    ASSERT_NE(margins, std::string::npos);
+    ASSERT_EQ(std::sscanf(body.c_str() + margins, "Doc_SetMargins(nDocID, -1, %d, %d, %d, %d", &left, &top,
+                          &right, &bottom),
+              4);
+    const int id = manager->CreateDocument();
+    manager->SetPages(id, 1);
+    manager->SetPage(id, 0, "DEMO_LETTER.TGA", 0);
+    manager->SetFont(id, -1, "FONT_DEFAULT.TGA");
+    manager->SetMargins(id, -1, zCPosition(left, top), zCPosition(right, bottom), 1);
+    // each Doc_PrintLine or Doc_PrintLines (nDocID, 0, "...") in order
+    int printed = 0;
+    for (size_t at = body.find("Doc_Print"); at != std::string::npos; at = body.find("Doc_Print", at + 1)) {
+        const size_t open = body.find('"', at), close = body.find('"', open + 1);
+        ASSERT_NE(close, std::string::npos);
+        const zSTRING text(body.substr(open + 1, close - open - 1).c_str());
+        if (body.compare(at, 15, "Doc_PrintLines(") == 0)
+            manager->PrintLines(id, 0, text);
+        else
+            manager->PrintLine(id, 0, text);
+        ++printed;
+    }
+    ASSERT_GT(printed, 2);
+    oCViewDocument* page = manager->GetDocumentView(id)->GetPage(0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->ViewFont.Font, nullptr);
+    EXPECT_EQ(page->PixelSize, zCPosition(256, 512));
+    const int lineHeight = page->ViewFont.Font->GetFontY();
+    ASSERT_GT(page->ListTextLines.GetNum(), printed) << "the long line wraps";
+    for (zCViewText2* line : page->ListTextLines) {
+        SCOPED_TRACE(line->Text.ToStdString());
+        EXPECT_GE(line->Position.X, left);
+        // the wrap counts a letter gap, not a space, between words: a line may reach into the right
+        // margin, not past the sheet
+        EXPECT_LE(line->Position.X + page->ViewFont.Font->GetFontX(line->Text), page->PixelSize.X);
+        EXPECT_LE(line->Position.Y + lineHeight, page->PixelSize.Y - bottom) << "below the sheet's foot";
+    }
+}
+
 TEST_F(Documents, TheDemoMapDrawsTheFirstLevelWhereTheMarkerStands) {
     const std::string script =
         testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/items/docs.d"));

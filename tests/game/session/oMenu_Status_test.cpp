@@ -1,11 +1,13 @@
 // The status and log screens over the demo's menu scripts (and a sparse fixture menu for the
 // missing items): items filled by name, talents that take no slot, the typed text handed on once
-// when the screen ends, the session paused while a screen runs, the log's four lists with their
-// joined contents, and the keys that close or open inside the screens.
+// when the screen ends, the session paused and the player's bars off while a screen runs, the
+// log's four lists with their joined contents, and the keys that close or open inside the screens.
 #include "game/shell/oGameStartup.h"
 #include "engine/ui/zmenu_item_kinds.h"
 #include "game/session/oGame.h"
+#include "game/npc/oNpc.h"
 #include "game/session/oMenu_Status.h"
+#include "game/session/oViewStatusBar.h"
 #include "tests/engine/ui/zMenu_fixture.h"
 
 #include <string>
@@ -283,6 +285,48 @@ TEST_F(DemoScreens, EscapeInTheLogsListClosesTheLog) {
         EXPECT_TRUE(feed.keys.empty()) << "the journal closed before its keys were used";
         feed.exhausted = false;
     }
+}
+
+// The status and journal screens draw the screen view, where the player's bars of the last game
+// frame still stood: no bar shows while either is open, and the display is as it was after it.
+TEST_F(DemoScreens, NoBarShowsWhileTheStatusOrTheJournalIsOpen) {
+    const struct {
+        const char* what;
+        void (*show)();
+    } screens[] = {
+        {"status", [] { oShowStatusScreen(oTNpcStatusInfo{}); }},
+        {"journal", [] { oShowLogScreen("1.", "8:00"); }},
+    };
+    static oCGame* game = nullptr;
+    static std::vector<std::string> barsInFrames;
+    for (const auto& s : screens)
+        for (int display : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << s.what << ", display " << display);
+            oCGame session;
+            game = &session;
+            session.CreateStatusBars();
+            session.SetShowPlayerStatus(display);
+            // as the last frame of play leaves them
+            for (oCViewStatusBar* bar : {session.hpBar, session.manaBar, session.focusBar})
+                screen->InsertItem(bar);
+            barsInFrames.clear();
+            zCMenu::FrameCallback = [] {
+                std::string shown;
+                for (zCView* child : Children(*screen))
+                    for (oCViewStatusBar* bar : {game->hpBar, game->swimBar, game->manaBar, game->focusBar})
+                        if (child == bar) shown += bar == game->hpBar ? "health " : "bar ";
+                barsInFrames.push_back(shown);
+            };
+            Keys({K_ESC});
+            s.show();
+            ASSERT_FALSE(barsInFrames.empty());
+            for (const std::string& shown : barsInFrames)
+                EXPECT_EQ(shown, "") << "a bar drawn over the screen";
+            EXPECT_EQ(session.GetShowPlayerStatus(), display) << "the display as before";
+            for (oCViewStatusBar* bar : {session.hpBar, session.manaBar, session.focusBar})
+                screen->RemoveItem(bar);
+            game = nullptr;
+        }
 }
 
 // A menu that lacks most of the named items.

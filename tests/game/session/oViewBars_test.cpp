@@ -11,6 +11,7 @@
 #include "engine/mesh/render/zCamera.h"
 #include "game/items/oItem.h"
 #include "game/npc/oItemContainer.h"
+#include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zGfx.h"
 #include "tests/engine/ui/zview_fixture.h"
@@ -276,10 +277,11 @@ TEST_F(BarsTest, TheFocusNameAboveACharacterOrAnItem) {
         EXPECT_EQ(prec.tiles.size(), std::strlen(c.name));
     }
 
-    // a screen open over the level hides the name: it would garble the grid or the menu
+    // a screen open over the level hides the name: it would garble the grid, the menu or the console
     hero->SetFocusVob(npc);
     zCMenu* menu = reinterpret_cast<zCMenu*>(&game); // only its address is kept
     oCItemContainer chest;
+    zCConsole console;
     const struct {
         const char* screen;
         std::function<void()> open, close;
@@ -289,6 +291,15 @@ TEST_F(BarsTest, TheFocusNameAboveACharacterOrAnItem) {
         {"document", [&] { oCDocumentManager::GetDocumentManager().SetEnableHandleEvent(1); },
          [&] { oCDocumentManager::GetDocumentManager().SetEnableHandleEvent(0); }},
         {"menu", [&] { zCMenu::activeList.InsertEnd(menu); }, [&] { zCMenu::activeList.RemoveIndex(0); }},
+        {"console",
+         [&] {
+             console.Show();
+             console.SetFocus();
+         },
+         [&] {
+             console.RemoveFocus();
+             console.Hide();
+         }},
     };
     for (const auto& sc : screens) {
         SCOPED_TRACE(sc.screen);

@@ -177,7 +177,8 @@ const string TXT_TALENTS_DESC[NPC_TALENT_MAX] = {
     "Healing over time.", "Resisting fire.", "Jumping far and falling softly.", "", "", "", "", "", "", "", "", "", "" };
 const string TXT_TALENTS_SKILLS[NPC_TALENT_MAX] = {
     "", "Untrained|Trained|Master", "Untrained|Trained|Master", "Untrained|Trained|Master",
-    "Untrained|Trained|Master", "Untrained|Trained", "Untrained|Trained", "0|1|2|3|4|5|6", "Untrained|Trained",
+    "Untrained|Trained|Master", "Untrained|Trained", "Untrained|Trained",
+    "Untrained|Circle 1|Circle 2|Circle 3|Circle 4|Circle 5|Circle 6", "Untrained|Trained",
     "Untrained|Trained", "Untrained|Trained", "Untrained|Trained", "|", "|", "|", "|", "|", "|", "|", "|", "|", "|" };
 const int   SPELL_MAX           = 8;
 const string TXT_SPELLS[SPELL_MAX] = { "Light", "Heal", "Wind fist", "Sleep", "Frost", "Fire bolt", "Shield", "Summon" };

@@ -18,6 +18,7 @@
 #include "tests/game/npc/npc_fixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace {
@@ -530,6 +531,43 @@ TEST_F(PlayerControl, AStrafeBesideAChasmIsRefused) {
     Hero(0, 0, 0);
     EXPECT_EQ(hero->CanStrafe(1, -1), 0) << "a chasm to the left";
     EXPECT_EQ(hero->CanStrafe(0, -1), 1);
+}
+
+// The stand set again while the run (or the step back) that replaced it blends in, as the move onto
+// an exact spot does each frame by a chest or a door: one walking state plays, so the freezer
+// repair, which once took turns with the walk every frame, has nothing to mend.
+TEST_F(PlayerControl, TheStandSetAgainWithinARunsBlendLeavesOneWalkingState) {
+    Floor(-2000, -2000, 2000, 2000, 0);
+    const struct {
+        const char* what;
+        std::function<void(PlayerControl&)> start;
+    } cases[] = {
+        {"the run by the forward key",
+         [](PlayerControl& t) {
+             t.keys.held = {GAME_UP};
+             t.Frames(1);
+             t.keys.held.clear();
+         }},
+        {"a step back", [](PlayerControl& t) { t.human->_Backward(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hero(0, 0, 0);
+        const std::size_t before = lines.size();
+        for (int round = 0; round < 5; ++round) {
+            c.start(*this);
+            human->StartAni(human->_s_walk);
+            EXPECT_EQ(model->CorrectAniFreezer(), 0) << "two walking states at once, round " << round;
+            Frames(1);
+        }
+        Frames(10);
+        int freezers = 0;
+        for (std::size_t i = before; i < lines.size(); ++i)
+            freezers += lines[i].find("ani freezer") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(freezers, 0);
+        EXPECT_TRUE(human->IsStanding());
+        world->RemoveVob(hero);
+    }
 }
 
 TEST_F(PlayerControl, AStuckHeroIsPutBack) {
