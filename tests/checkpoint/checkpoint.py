@@ -1607,7 +1607,7 @@ def bran_step(run, work):
     key("Left", hold=0.85)  # west, clear of the hut's north wall
     key("Up", hold=10.3)
     key("Left", hold=0.85)  # south: the hut's door on the left, Bran ahead
-    key("Up", hold=3.2)  # up to him, within a word's reach
+    key("Up", hold=2.6)  # up to him, within a word's reach, and he still ahead
     time.sleep(1)
     check_focus_name(run, os.path.join(work, "bran_name.xwd"), "Bran")
     talks = len(re.findall(r"U: INF: Dialogue with Bran started", run.text()))
