@@ -21,7 +21,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               opens (its name in focus, its planks leaving the doorway); the bed by the north
               wall sleeps the hero until the morning (its name in focus, the scripts' line on
               screen); the chest by the door opens (its grid on the left under its title beside
-              the hero's inventory), its rune and gold are taken and Escape shuts it; the sword is
+              the hero's inventory), its rune and gold are taken and Escape shuts it; beside it the
+              fire place burns (its flames on screen), and the action key on its name in focus puts
+              it out (the flames gone) and lights it again (the flames back); the sword is
               equipped in
               the inventory, the ladder climbed to the loft, where the crawler is fought with the
               sword (the action key held, the forward key tapped, a short turn between the rounds)
@@ -31,16 +33,19 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               restored from "current": a screenshot shows the level around him and no air bar; down
               the path until Aldo, back at his field, falls out of the focus beside it, to him, and
               his dialogue's choice box and "Here are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
-              tasks, none among the current ones; the save menu writes slot
+              tasks, none among the current ones; round the hut's north side to Bran at its door, his
+              name in focus, where the action key, his choice box and the choice keys bring his line
+              of the tools brought back into the subtitle box; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
               on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
               as grass again; the menu's leave item ends the run with 0
   second run: the load menu lists "mysave" and loads slot 1: the same screenshot check, the
               journal's done tasks list "Aldo's Tools" again; the save menu at once writes slot 2;
               the menu's new game in the same run starts and plays the opening scene again,
-              Escape cancels it; on east-north-east over the pool's edge, where the hero falls
-              into the deep water and dives (the air bar shown; slot 3: under the surface, the
-              new game's history holding the scene once);
+              Escape cancels it; on north-east between the tower and the pool to its north end,
+              down its steps: the hero wades in and swims at the surface (no air bar; slot 3:
+              swimming at the surface, the new game's history holding the scene once), and the
+              jump key dives him (the air bar shown; slot 4: diving under the surface);
               the window's close button ends the run with 0, the options written
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
@@ -48,7 +53,8 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               the gold the trade and Aldo's pay left him and not the tools; their second levels
               hold the barn door unlocked, the fire place by it lit (its burning tree kept out of the
               save), the chest by it and the loft's chest emptied and the
-              crawler dead after it fought and fled (the scripts' counts); one night on the bed, the
+              crawler dead after it fought and fled (the scripts' counts); Bran's info of the tools
+              told; one night on the bed, the
               clock the next morning and Aldo at his field; the quest log's topic is done and
               "Here are your tools." told;
               both hold the opening scene in the cutscene history, which the second run did not
@@ -213,8 +219,8 @@ def grass(p):
 def check_around_hero(run, path, what, on_path=True):
     """What the player sees of the hero's place: a few steps south of the gate, facing along the
     path, the path (brown earth, not grass) running from under him to the bottom of the frame in
-    its middle, and the grass of the field on either side of it; or (on_path false) on the field
-    by Aldo, its grass under him and on either side; and no air bar beside the health bar (it
+    its middle, and the grass of the field on either side of it; or (on_path false) on the open
+    field, its grass under him and on either side; and no air bar beside the health bar (it
     shows only under water)."""
     width, height, rows = screenshot(path)
     w, h = frame(run, width, height)
@@ -691,14 +697,66 @@ def air_bar_of(rows, w, h):
     return sum(1 for r, g, b in air if b > 120 and b > r + 40), len(air)
 
 
+# The hero's animation controller in a save (oCAniCtrl_Human::Archive after zCAIPlayer's) and its
+# action modes in the water (ANI_ACTION_SWIM, ANI_ACTION_DIVE).
+AI_SCHEMA = ["waterLevel:int", "floorY:float", "waterY:float", "ceilY:float", "feetY:float", "headY:float",
+             "fallDistY:float", "fallStartY:float", "aiNpc:chunk", "walkMode:int", "weaponMode:int", "wmodeLast:int",
+             "wmodeSelect:int", "changeWeapon:bool", "actionMode:int"]
+ACTION_SWIM, ACTION_DIVE = 5, 6
+
+
+def hero_in_water(d):
+    """The hero's position and his controller's action mode and water height in the first level's
+    state of a slot."""
+    path = slot_file(d, "DEMO_LEVEL.sav")
+    arc = archive_reader.read(path)
+    hero = arc.select("VobTree/oCNpc[player=1]")
+    ai = [c for c in hero.chunks() if c.class_name.split(":")[0] == "oCAIHuman"] if hero is not None else []
+    if not ai or hero.vob is None:
+        fail("%s holds no hero with his controller" % path)
+    entries = {e.name: e.value for e in ai[0].decode(AI_SCHEMA, 0)}
+    return hero.vob.position, entries["actionMode"], entries["waterY"]
+
+
+def in_pool(x, z):
+    return POOL_X[0] <= x <= POOL_X[1] and POOL_Z[0] <= z <= POOL_Z[1]
+
+
 def pool_step(run, work, slot):
-    """From the opening scene's trigger a turn to the east-north-east and on over the pool's edge:
-    the hero falls into the deep water and dives: the air bar shows in the middle of the bottom
-    and, saved into the slot, he is in the pool under its surface above its floor, and the new
-    game's cutscene history holds the opening scene played once."""
-    key("Right", hold=0.65)
+    """From the opening scene's trigger a turn to the north-east and on between the tower and the
+    pool to the grass north of it, a turn south and down the pool's steps: the hero wades in and
+    swims at its surface over the deep water: no air bar, and saved into the slot he swims there;
+    the jump key dives him under: the air bar shows in the middle of the bottom and, saved into the
+    next slot, he dives under its surface above its floor. The new game's cutscene history holds
+    the opening scene played once. Gives the scene's runs, the air bar's samples at the surface and
+    under it, and where he swam and dived."""
+    key("Right", hold=0.43)  # past the tower's corner, clear of the pool's
     key("Up", hold=14)
+    key("Right", hold=1.2)  # south, a little east: the pool's steps ahead
+    key("Up", hold=6)
     time.sleep(1.0)
+    swim_shot = os.path.join(work, "swimming.xwd")
+    width, height, rows = screenshot(swim_shot)
+    w, h = frame(run, width, height)
+    surface = air_bar_of(rows, w, h)
+    if bar_box(rows, w, h) is None or surface[0] > surface[1] // 10:
+        fail("swimming at the pool's surface, %s (%s)" % ("no health bar" if bar_box(rows, w, h) is None else
+                                                           "the air bar is shown (%d of %d samples blue)" % surface,
+                                                           swim_shot))
+    save(run, slot - 1)
+    d = slot_dir(work, slot)
+    played, behaviour, allowed = opening_scene_of(d)
+    if played != 1 or behaviour != 1 or allowed != 1:
+        fail("slot %d (the second new game): the opening scene's history is %s runs of behaviour %s (%s allowed), "
+             "not once of one" % (slot, played, behaviour, allowed))
+    (x, y, z), mode, water = hero_in_water(d)
+    if not in_pool(x, z) or mode != ACTION_SWIM or abs(water - POOL_SURFACE) > 5:
+        fail("slot %d: the hero waded in is at (%.0f, %.0f, %.0f) in action mode %s by the water at %.0f, not "
+             "swimming (%d) in the pool (x %s, z %s) at its surface (%d)"
+             % (slot, x, y, z, mode, water, ACTION_SWIM, POOL_X, POOL_Z, POOL_SURFACE))
+    swam = (x, y, z)
+    key("Alt_L")  # the jump key
+    time.sleep(2.0)
     dive_shot = os.path.join(work, "diving.xwd")
     width, height, rows = screenshot(dive_shot)
     w, h = frame(run, width, height)
@@ -706,18 +764,13 @@ def pool_step(run, work, slot):
     if air < air_total // 3:
         fail("in the pool, no air bar in the middle of the bottom (%d of %d samples blue; %s)"
              % (air, air_total, dive_shot))
-    save(run, slot - 1)
-    d = slot_dir(work, slot)
-    played, behaviour, allowed = opening_scene_of(d)
-    if played != 1 or behaviour != 1 or allowed != 1:
-        fail("slot %d (the second new game): the opening scene's history is %s runs of behaviour %s (%s allowed), "
-             "not once of one" % (slot, played, behaviour, allowed))
-    (x, y, z), _, _, _ = hero_of(d)
-    if (not (POOL_X[0] <= x <= POOL_X[1] and POOL_Z[0] <= z <= POOL_Z[1])
-            or not POOL_FLOOR < y < POOL_SURFACE - 30):
-        fail("slot %d: the diving hero is at (%.0f, %.0f, %.0f), not in the pool (x %s, z %s) under its surface "
-             "(%d) above its floor (%d)" % (slot, x, y, z, POOL_X, POOL_Z, POOL_SURFACE, POOL_FLOOR))
-    return played, (air, air_total), (x, y, z)
+    save(run, slot)
+    (x, y, z), mode, _ = hero_in_water(slot_dir(work, slot + 1))
+    if not in_pool(x, z) or not POOL_FLOOR < y < POOL_SURFACE - 30 or mode != ACTION_DIVE:
+        fail("slot %d: the diving hero is at (%.0f, %.0f, %.0f) in action mode %s, not diving (%d) in the pool "
+             "(x %s, z %s) under its surface (%d) above its floor (%d)"
+             % (slot + 1, x, y, z, mode, ACTION_DIVE, POOL_X, POOL_Z, POOL_SURFACE, POOL_FLOOR))
+    return played, surface, (air, air_total), swam, (x, y, z)
 
 
 def told_infos(d):
@@ -1114,7 +1167,8 @@ def door_planks(run, path):
 
 
 # The widths of the names shown in focus in the screen font at 800 x 600, in pixels.
-LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Ladder": (55, 72), "Aldo": (30, 46)}
+LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Ladder": (55, 72), "Aldo": (30, 46),
+                "Fire place": (85, 102), "Bran": (32, 48)}
 
 
 def check_focus_name(run, path, name):
@@ -1173,8 +1227,9 @@ def barn_leg(run, work):
     name is in his focus, and opens it with the key: its planks leave the doorway. On into the barn
     to the chest by the door, its name in focus: the action key opens it: its grid on the left with
     its title beside the hero's inventory; the action key takes its rune and gold, Escape shuts it.
-    The chest leaves the hero before it, facing east."""
-    time.sleep(3)
+    The chest leaves the hero before it, facing east, where the fire place beside it is put out and
+    lit again (fire_step), which leaves him a step to the left of the chest, facing east."""
+    time.sleep(1)  # the level's view is back (walk_through_level_change)
     for _ in range(2):  # the key, then the sword beside it
         key("Control_L")
         time.sleep(2.5)
@@ -1219,9 +1274,54 @@ def barn_leg(run, work):
         time.sleep(0.4)
     key("Escape")
     time.sleep(1.5)
+    fire = fire_step(run, work)
+    return cells, glyphs, (closed, opened), slept, fire
+
+
+def flames(run, path):
+    """The fire's flames right of the hero (their orange and yellow, which nothing else in the
+    barn shows): how many pixels of the frame's right part have their colour."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    return sum(1 for y in range(h // 4, h * 3 // 4) for x in range(w * 9 // 16, w)
+               if rows[y][x][0] > 200 and rows[y][x][1] > 90 and rows[y][x][2] < 100
+               and rows[y][x][0] - rows[y][x][2] > 130)
+
+
+def fire_step(run, work):
+    """From the chest by the barn door, facing east, a step to the left: the fire place beside the
+    chest burns on the right of the view (its flames on screen). Steps to the right take the hero
+    before it, its name in focus: the action key puts it out, and from the same place as before
+    the flames are gone; back before it, the action key lights it again, and the flames are back.
+    Each use leaves him before the fire facing east, and the steps aside keep his heading, so that
+    he ends where the step from the chest left him. Gives the flames' pixels lit, out and lit
+    again."""
+    def burning(name, want):
+        shot = os.path.join(work, name + ".xwd")
+
+        def check(width, height, rows):
+            seen = flames(run, shot)
+            if (seen >= 100) != want:
+                fail("the barn's fire place shows %d pixels of flames right of the hero, %s (%s)"
+                     % (seen, "not its burning fire" if want else "though it was put out", shot))
+            return seen
+        return settled(shot, check)
+
     key("Delete", hold=0.9)  # a step aside from the chest
-    time.sleep(0.5)
-    return cells, glyphs, (closed, opened), slept
+    time.sleep(1)
+    seen = [burning("fire_lit", True)]
+    for state, step in ((0, "out"), (1, "lit again")):
+        key("Next", hold=2.2)  # to the right, before the fire
+        time.sleep(0.5)
+        check_focus_name(run, os.path.join(work, "fire_name.xwd"), "Fire place")
+        before = mob_log(run, r"U:MI:Set State to %d" % state)
+        key("Control_L")
+        run.wait_for("the fire place %s" % step, r"U:MI:Set State to %d" % state, 20, count=before + 1)
+        time.sleep(2.5)  # he stands up before it
+        key("Delete", hold=2.33)  # back beside the chest, where the step from it left him
+        time.sleep(1)
+        seen.append(burning("fire_" + ("out" if state == 0 else "again"), state == 1))
+    return tuple(seen)
 
 
 def fire_of(d):
@@ -1465,6 +1565,83 @@ def tools_step(run, work):
     return steps, done
 
 
+# The subtitle box of a spoken line in an 800 x 600 frame: across the top, the speaker's name in
+# white above the line in yellow.
+SUBTITLE_BOX = (100, 20, 700, 140)
+
+
+def subtitle(run, width, height, rows):
+    """The speaker's name and the line the subtitle box shows: the width in pixels of its white
+    name, and the widths of the rows of its yellow line (one per line the box wraps it into)."""
+    w, h = frame(run, width, height)
+    sx, sy = w / 800.0, h / 600.0
+    x0, y0, x1, y1 = (int(v * s) for v, s in zip(SUBTITLE_BOX, (sx, sy, sx, sy)))
+    white, lines, last = [], [], None
+    for y in range(y0, y1):
+        row = rows[y]
+        white += [x for x in range(x0, x1) if min(row[x]) >= 240]
+        yellow = [x for x in range(x0, x1) if row[x][0] > 200 and row[x][1] > 170 and row[x][2] < 110]
+        if yellow and last == y - 1 and lines:
+            lines[-1] = (min(lines[-1][0], yellow[0]), max(lines[-1][1], yellow[-1]))
+        elif yellow:
+            lines.append((yellow[0], yellow[-1]))
+        if yellow:
+            last = y
+    return (max(white) - min(white) + 1 if white else 0), [b - a + 1 for a, b in lines]
+
+
+# The shepherd's place by day (the level's generator, content/npc/shepherd.d): at the hut's door.
+WP_BRAN_DAY = (-1450, 0)
+
+
+def bran_step(run, work):
+    """From Aldo, whom the tools went back to: a turn to the north and a walk past his field, a turn
+    west and the walk along the north side of the hut, a turn south: Bran at the hut's door comes
+    into the focus ahead, his name shown; a few steps on, the action key speaks to him. His choice
+    box, and the second choice ("What do people say?") by the choice keys: his line of the tools
+    brought back stands in the subtitle box under his name, wider than any of his other lines;
+    the farewell ends the dialogue, and the hero turns round and walks back north into the open
+    field. Gives the name's and the line's widths."""
+    key("Left", hold=1.23)  # north, from facing Aldo
+    key("Up", hold=6.7)
+    key("Left", hold=0.85)  # west, clear of the hut's north wall
+    key("Up", hold=10.3)
+    key("Left", hold=0.85)  # south: the hut's door on the left, Bran ahead
+    key("Up", hold=2.6)  # up to him, within a word's reach, and he still ahead
+    time.sleep(1)
+    check_focus_name(run, os.path.join(work, "bran_name.xwd"), "Bran")
+    talks = len(re.findall(r"U: INF: Dialogue with Bran started", run.text()))
+    ended = len(re.findall(r"U: INF: Dialogue with Bran ended", run.text()))
+    said = len(re.findall(r"DIA_BRAN_TOOLS_02_01", run.text()))
+    key("Control_L")
+    run.wait_for("the dialogue with Bran", r"U: INF: Dialogue with Bran started", 10, count=talks + 1)
+    time.sleep(1.5)
+    shot = os.path.join(work, "bran_choices.xwd")
+    settled(shot, lambda w, h, rows: choice_box(run, w, h, rows, shot))
+    key("Down", "Return")  # "What do people say?"
+    run.wait_for("Bran's line of the tools", r"DIA_BRAN_TOOLS_02_01", 20, count=said + 1)
+    time.sleep(1)
+    shot = os.path.join(work, "bran_gossip.xwd")
+
+    def gossip(width, height, rows):
+        name, lines = subtitle(run, width, height, rows)
+        low, high = LABEL_WIDTHS["Bran"]
+        if not low <= name <= high or sum(lines) < 600:
+            fail("the subtitle box does not show Bran's line of the tools: its speaker's name is %d pixels wide "
+                 "(Bran's %d to %d), its line's rows %s pixels (%s)" % (name, low, high, lines, shot))
+        return name, lines
+    name, lines = settled(shot, gossip)
+    shot = os.path.join(work, "bran_choices_again.xwd")
+    settled(shot, lambda w, h, rows: choice_box(run, w, h, rows, shot), tries=16, pause=0.5)  # after his line
+    key("Up", "Return")  # the last choice: the farewell
+    run.wait_for("the farewell to Bran", r"U: INF: Dialogue with Bran ended", 30, count=ended + 1)
+    time.sleep(1)
+    key("Left", hold=1.7)  # round, and back north into the open field
+    key("Up", hold=2.5)
+    time.sleep(1)
+    return name, lines
+
+
 def barn_of(d):
     """The barn door's lock and state, the entries of the chest by it and of the loft's chest, and
     the loft crawler's hit points in a slot's second level."""
@@ -1585,7 +1762,7 @@ def main():
     if "DEMO_LEVEL2.YRV" not in run.text():
         fail("the first level change did not load the second level")
     time.sleep(2)
-    chest_cells, chest_glyphs, (door_closed, door_opened), slept = barn_leg(run, work)
+    chest_cells, chest_glyphs, (door_closed, door_opened), slept, fire = barn_leg(run, work)
     blows, turns = loft_leg(run, work)
     # on east through the back opening into the trigger back
     walk_through_level_change(run, work, "the walk east through the barn's back opening", 25, True)
@@ -1594,6 +1771,7 @@ def main():
     time.sleep(3)
     check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
     steps, (journal_runs, journal_glyphs) = tools_step(run, work)
+    bran_name, bran_lines = bran_step(run, work)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
     print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
@@ -1604,6 +1782,8 @@ def main():
     told = told_infos(d1)
     if not {"DIA_ALDO_HELLO", "DIA_ALDO_TOOLS", "DIA_ALDO_TRADE", "DIA_ALDO_TOOLSBACK", "DIA_ALDO_BYE"} <= told:
         fail("slot 1 keeps as told only %s" % sorted(told))
+    if "DIA_BRAN_TOOLS" not in told:
+        fail("slot 1 does not keep Bran's info of the tools brought back as told: %s" % sorted(told))
     count, topics, entries = quest_log_of(d1)
     if (count != 1 or topics != ["Aldo's Tools"] or len(entries) != 2 or not entries[0].startswith("I brought Aldo")
             or not entries[1].startswith("Aldo, the farmer")):
@@ -1632,13 +1812,15 @@ def main():
     save(run2, 1)
     loaded_text = run2.text()
     second_new_game_step(run2)
-    second_played, (air, air_total), dived = pool_step(run2, work, 3)
+    second_played, surface, (air, air_total), swam, dived = pool_step(run2, work, 3)
     print("demo second new game step: passed (the menu's new game after the load in the same run started the "
           "opening scene on Aldo again and played it at its trigger, Escape cancelled it; slot 3 holds it played "
           "%d time in the new game)" % second_played, flush=True)
-    print("demo pool step: passed (a turn east-north-east and on over the pool's edge by the forward key: the hero "
-          "fell into the deep water and dived, the air bar in the middle of the bottom (%d of %d samples blue), "
-          "slot 3 holds him under the surface at (%.0f, %.0f, %.0f))" % ((air, air_total) + dived), flush=True)
+    print("demo pool step: passed (by the forward key round the tower to the pool's north end and down its "
+          "steps: the hero waded in and swam at the surface, no air bar (%d of %d samples blue), slot 3 holds him "
+          "swimming at (%.0f, %.0f, %.0f); the jump key dived him, the air bar in the middle of the bottom (%d of "
+          "%d samples blue), slot 4 holds him diving under the surface at (%.0f, %.0f, %.0f))"
+          % (surface + swam + (air, air_total) + dived), flush=True)
     close_window(run2, work)
     d2 = check_slot(work, 2)
     position, heading, mode, apart, turned = compare_slots(d1, d2)
@@ -1649,6 +1831,8 @@ def main():
                  % (d, played, behaviour, allowed))
     if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', loaded_text):
         fail("the loaded game started the opening scene again")
+    if "DIA_BRAN_TOOLS" not in told_infos(d2):
+        fail("slot 2 does not keep Bran's info of the tools brought back as told: %s" % sorted(told_infos(d2)))
     if quest_log_of(d2) != quest_log_of(d1):
         fail("the quest log saved after the load, %r, is not the one loaded, %r" % (quest_log_of(d2), quest_log_of(d1)))
     packs = [packed_of(d) for d in (d1, d2)]
@@ -1733,7 +1917,9 @@ def main():
                 "pixels) beside the hero's inventory; the rune and the gold taken, Escape shut it; both slots hold "
                 "the door unlocked and open and the chest emptied"
                 % (100 * door_closed, 100 * door_opened, chest_cells, chest_glyphs))
-    quest[5] += "; both slots hold the fire place by the door lit (state 1), its burning tree kept out of the save"
+    quest[5] += ("; the fire place beside the chest burning on screen (%d pixels of flames), its name in focus: the "
+                 "action key put it out (%d) and lit it again (%d); both slots hold it lit (state 1), its burning "
+                 "tree kept out of the save" % fire)
     quest[6] = ("the sword from the track equipped in the inventory, the ladder climbed to the loft by the action "
                 "and forward keys, where the crawler reared up and fought; the sword drawn, the action key held and "
                 "the forward key tapped three times a round, a short turn right between the rounds (%d blows, %d "
@@ -1749,6 +1935,10 @@ def main():
                 "\"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots hold the topic done "
                 "(TOPICSTATUS %d), the told info, the tools gone from the hero and his gold raised by the pay"
                 % (steps, journal_runs, journal_glyphs, LOG_SUCCESS))
+    quest[8] += ("; then by a fixed walk round the hut's north side to Bran at its door, his name in focus, the "
+                 "action key, his choice box and the choice keys: his line of the tools brought back in the subtitle "
+                 "box under his name (%d pixels wide, the line's rows %s pixels); both slots hold his info told"
+                 % (bran_name, bran_lines))
     quest[9] = ("a save named \"mysave\" by typing, listed so and loaded in a new run, the level drawn around the "
                 "hero, the journal listing \"Aldo's Tools\" again (the save after the load keeps its topic and "
                 "entry); saved again at once, the slots' heroes (%s state) agree: at (%.0f, %.0f, %.0f) heading "

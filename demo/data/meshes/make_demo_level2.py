@@ -195,10 +195,11 @@ def barn(first):
         ("oCMobDoor", "BARN_DOOR", "DOOR_BARN.MDS", (BARN_X[0], 0, 0), ROT_WEST, (10, 240, 100),
          mob_lines("DOOR", extra=lockable(True, "ITKE_SHED", "LRRL"))),
         # inside by the door, looking at the way in: the chest (the level's start-up puts a few
-        # gold pieces in), and the fire place beside it
+        # gold pieces in), and the fire place beside it, its place near enough to the chest's
+        # for the fire to be used from where the chest leaves the hero
         ("oCMobContainer", "BARN_CHEST", "CHEST_BARN.MDS", (800, 0, -90), ROT_WEST, (30, 62, 50),
          mob_lines("CHEST", extra=container(False, "", "", ""))),
-        ("oCMobFire", "BARN_FIRE", "FIREPLACE_BARN.MDS", (800, 0, -300), ROT_WEST, (45, 15, 45),
+        ("oCMobFire", "BARN_FIRE", "FIREPLACE_BARN.MDS", (800, 0, -220), ROT_WEST, (45, 15, 45),
          mob_lines("FIREPLACE", extra=FIRE)),
         # the ladder against the loft's edge, climbed from the south; the chest with Aldo's tools
         # on the loft
