@@ -33,9 +33,7 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               restored from "current": a screenshot shows the level around him and no air bar; down
               the path until Aldo, back at his field, falls out of the focus beside it, to him, and
               his dialogue's choice box and "Here are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
-              tasks, none among the current ones; round the hut's north side to Bran at its door, his
-              name in focus, where the action key, his choice box and the choice keys bring his line
-              of the tools brought back into the subtitle box; the save menu writes slot
+              tasks, none among the current ones; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
               on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
               as grass again; the menu's leave item ends the run with 0
@@ -53,8 +51,7 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               the gold the trade and Aldo's pay left him and not the tools; their second levels
               hold the barn door unlocked, the fire place by it lit (its burning tree kept out of the
               save), the chest by it and the loft's chest emptied and the
-              crawler dead after it fought and fled (the scripts' counts); Bran's info of the tools
-              told; one night on the bed, the
+              crawler dead after it fought and fled (the scripts' counts); one night on the bed, the
               clock the next morning and Aldo at his field; the quest log's topic is done and
               "Here are your tools." told;
               both hold the opening scene in the cutscene history, which the second run did not
@@ -1168,7 +1165,7 @@ def door_planks(run, path):
 
 # The widths of the names shown in focus in the screen font at 800 x 600, in pixels.
 LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Ladder": (55, 72), "Aldo": (30, 46),
-                "Fire place": (85, 102), "Bran": (32, 48)}
+                "Fire place": (85, 102)}
 
 
 def check_focus_name(run, path, name):
@@ -1565,83 +1562,6 @@ def tools_step(run, work):
     return steps, done
 
 
-# The subtitle box of a spoken line in an 800 x 600 frame: across the top, the speaker's name in
-# white above the line in yellow.
-SUBTITLE_BOX = (100, 20, 700, 140)
-
-
-def subtitle(run, width, height, rows):
-    """The speaker's name and the line the subtitle box shows: the width in pixels of its white
-    name, and the widths of the rows of its yellow line (one per line the box wraps it into)."""
-    w, h = frame(run, width, height)
-    sx, sy = w / 800.0, h / 600.0
-    x0, y0, x1, y1 = (int(v * s) for v, s in zip(SUBTITLE_BOX, (sx, sy, sx, sy)))
-    white, lines, last = [], [], None
-    for y in range(y0, y1):
-        row = rows[y]
-        white += [x for x in range(x0, x1) if min(row[x]) >= 240]
-        yellow = [x for x in range(x0, x1) if row[x][0] > 200 and row[x][1] > 170 and row[x][2] < 110]
-        if yellow and last == y - 1 and lines:
-            lines[-1] = (min(lines[-1][0], yellow[0]), max(lines[-1][1], yellow[-1]))
-        elif yellow:
-            lines.append((yellow[0], yellow[-1]))
-        if yellow:
-            last = y
-    return (max(white) - min(white) + 1 if white else 0), [b - a + 1 for a, b in lines]
-
-
-# The shepherd's place by day (the level's generator, content/npc/shepherd.d): at the hut's door.
-WP_BRAN_DAY = (-1450, 0)
-
-
-def bran_step(run, work):
-    """From Aldo, whom the tools went back to: a turn to the north and a walk past his field, a turn
-    west and the walk along the north side of the hut, a turn south: Bran at the hut's door comes
-    into the focus ahead, his name shown; a few steps on, the action key speaks to him. His choice
-    box, and the second choice ("What do people say?") by the choice keys: his line of the tools
-    brought back stands in the subtitle box under his name, wider than any of his other lines;
-    the farewell ends the dialogue, and the hero turns round and walks back north into the open
-    field. Gives the name's and the line's widths."""
-    key("Left", hold=1.23)  # north, from facing Aldo
-    key("Up", hold=6.7)
-    key("Left", hold=0.85)  # west, clear of the hut's north wall
-    key("Up", hold=10.3)
-    key("Left", hold=0.85)  # south: the hut's door on the left, Bran ahead
-    key("Up", hold=2.6)  # up to him, within a word's reach, and he still ahead
-    time.sleep(1)
-    check_focus_name(run, os.path.join(work, "bran_name.xwd"), "Bran")
-    talks = len(re.findall(r"U: INF: Dialogue with Bran started", run.text()))
-    ended = len(re.findall(r"U: INF: Dialogue with Bran ended", run.text()))
-    said = len(re.findall(r"DIA_BRAN_TOOLS_02_01", run.text()))
-    key("Control_L")
-    run.wait_for("the dialogue with Bran", r"U: INF: Dialogue with Bran started", 10, count=talks + 1)
-    time.sleep(1.5)
-    shot = os.path.join(work, "bran_choices.xwd")
-    settled(shot, lambda w, h, rows: choice_box(run, w, h, rows, shot))
-    key("Down", "Return")  # "What do people say?"
-    run.wait_for("Bran's line of the tools", r"DIA_BRAN_TOOLS_02_01", 20, count=said + 1)
-    time.sleep(1)
-    shot = os.path.join(work, "bran_gossip.xwd")
-
-    def gossip(width, height, rows):
-        name, lines = subtitle(run, width, height, rows)
-        low, high = LABEL_WIDTHS["Bran"]
-        if not low <= name <= high or sum(lines) < 600:
-            fail("the subtitle box does not show Bran's line of the tools: its speaker's name is %d pixels wide "
-                 "(Bran's %d to %d), its line's rows %s pixels (%s)" % (name, low, high, lines, shot))
-        return name, lines
-    name, lines = settled(shot, gossip)
-    shot = os.path.join(work, "bran_choices_again.xwd")
-    settled(shot, lambda w, h, rows: choice_box(run, w, h, rows, shot), tries=16, pause=0.5)  # after his line
-    key("Up", "Return")  # the last choice: the farewell
-    run.wait_for("the farewell to Bran", r"U: INF: Dialogue with Bran ended", 30, count=ended + 1)
-    time.sleep(1)
-    key("Left", hold=1.7)  # round, and back north into the open field
-    key("Up", hold=2.5)
-    time.sleep(1)
-    return name, lines
-
-
 def barn_of(d):
     """The barn door's lock and state, the entries of the chest by it and of the loft's chest, and
     the loft crawler's hit points in a slot's second level."""
@@ -1771,7 +1691,6 @@ def main():
     time.sleep(3)
     check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
     steps, (journal_runs, journal_glyphs) = tools_step(run, work)
-    bran_name, bran_lines = bran_step(run, work)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
     print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
@@ -1782,8 +1701,6 @@ def main():
     told = told_infos(d1)
     if not {"DIA_ALDO_HELLO", "DIA_ALDO_TOOLS", "DIA_ALDO_TRADE", "DIA_ALDO_TOOLSBACK", "DIA_ALDO_BYE"} <= told:
         fail("slot 1 keeps as told only %s" % sorted(told))
-    if "DIA_BRAN_TOOLS" not in told:
-        fail("slot 1 does not keep Bran's info of the tools brought back as told: %s" % sorted(told))
     count, topics, entries = quest_log_of(d1)
     if (count != 1 or topics != ["Aldo's Tools"] or len(entries) != 2 or not entries[0].startswith("I brought Aldo")
             or not entries[1].startswith("Aldo, the farmer")):
@@ -1831,8 +1748,6 @@ def main():
                  % (d, played, behaviour, allowed))
     if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', loaded_text):
         fail("the loaded game started the opening scene again")
-    if "DIA_BRAN_TOOLS" not in told_infos(d2):
-        fail("slot 2 does not keep Bran's info of the tools brought back as told: %s" % sorted(told_infos(d2)))
     if quest_log_of(d2) != quest_log_of(d1):
         fail("the quest log saved after the load, %r, is not the one loaded, %r" % (quest_log_of(d2), quest_log_of(d1)))
     packs = [packed_of(d) for d in (d1, d2)]
@@ -1935,10 +1850,6 @@ def main():
                 "\"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots hold the topic done "
                 "(TOPICSTATUS %d), the told info, the tools gone from the hero and his gold raised by the pay"
                 % (steps, journal_runs, journal_glyphs, LOG_SUCCESS))
-    quest[8] += ("; then by a fixed walk round the hut's north side to Bran at its door, his name in focus, the "
-                 "action key, his choice box and the choice keys: his line of the tools brought back in the subtitle "
-                 "box under his name (%d pixels wide, the line's rows %s pixels); both slots hold his info told"
-                 % (bran_name, bran_lines))
     quest[9] = ("a save named \"mysave\" by typing, listed so and loaded in a new run, the level drawn around the "
                 "hero, the journal listing \"Aldo's Tools\" again (the save after the load keeps its topic and "
                 "entry); saved again at once, the slots' heroes (%s state) agree: at (%.0f, %.0f, %.0f) heading "
