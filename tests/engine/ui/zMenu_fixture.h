@@ -68,7 +68,11 @@ inline int RecordCommand(const zSTRING& command, zSTRING&) {
 }
 
 inline std::string ReadSource(const std::string& rel) {
-    return testsupport::ReadFileBytes(std::string(KORVAD_SOURCE_DIR) + "/" + rel);
+    // appended, not joined with +: GCC 12 sees a false overrun in the joined temporaries
+    std::string path = KORVAD_SOURCE_DIR;
+    path += '/';
+    path += rel;
+    return testsupport::ReadFileBytes(path);
 }
 
 class MenuTest : public uitest::ViewTest {
