@@ -3158,6 +3158,26 @@ TEST_F(ProgramTest, TheBarnsFireBurnsItsChestHoldsTheRuneAndItsBedSleepsUntilMor
     ASSERT_NE(book, nullptr);
     ASSERT_EQ(book->GetNoOfSpells(), 1);
     EXPECT_EQ(book->GetSpell(0)->GetObjectName(), zSTRING("FIREBOLT"));
+    // cast at the loft's crawler the bolt flies as a projectile (on past its target, colliding on
+    // the way) and is aimed within the crawler's shell, not over it at its skeleton's root
+    auto* crawler = dynamic_cast<oCNpc*>(world->SearchVobByName("CRAWLER_LOFT"));
+    ASSERT_NE(crawler, nullptr);
+    ASSERT_NE(crawler->GetModel(), nullptr);
+    oCSpell* spell = book->GetSpell(0);
+    spell->Setup(oCNpc::player, crawler, 0);
+    oCVisualFX* bolt = spell->GetVisualFX();
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->GetIsProjectile(), 1);
+    oCVisualFX* aimed = oCVisualFX::CreateAndPlay("SPELLFX_FIREBOLT", oCNpc::player, crawler, 1, 25.0f, 0, 1);
+    ASSERT_NE(aimed, nullptr);
+    ASSERT_NE(aimed->targetNode, nullptr);
+    const zVEC3 aim = crawler->GetTrafoModelNodeToWorld(aimed->targetNode).GetTranslation();
+    const zTBBox3D shell = crawler->GetBBox3DWorld();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(shell.mins[i] <= aim[i] && aim[i] <= shell.maxs[i])
+            << "axis " << i << ": " << aim[i] << " outside " << shell.mins[i] << " .. " << shell.maxs[i];
+    aimed->Stop(1);
+    aimed->Release();
     rune->Release();
     auto* bed = dynamic_cast<oCMobBed*>(world->SearchVobByName("BARN_BED"));
     ASSERT_NE(bed, nullptr);

@@ -181,15 +181,16 @@ const string TXT_TALENTS_SKILLS[NPC_TALENT_MAX] = {
     "Untrained|Circle 1|Circle 2|Circle 3|Circle 4|Circle 5|Circle 6", "Untrained|Trained",
     "Untrained|Trained", "Untrained|Trained", "Untrained|Trained", "|", "|", "|", "|", "|", "|", "|", "|", "|", "|" };
 const int   SPELL_MAX           = 8;
-const string TXT_SPELLS[SPELL_MAX] = { "Light", "Heal", "Wind fist", "Sleep", "Frost", "Fire bolt", "Shield", "Summon" };
+const string TXT_SPELLS[SPELL_MAX] = { "Light", "Heal", "Wind fist", "Sleep", "Frost", "Shield", "Fire bolt", "Summon" };
 const string TXT_SPELLS_DESC[SPELL_MAX] = {
     "A ball of light that follows the caster.", "Closes wounds.", "Throws a foe back.", "Puts a foe to sleep.",
-    "Freezes a foe in place.", "A bolt of fire.", "Turns blows aside.", "Calls a helper." };
-// By spell number, as TXT_SPELLS and spellFXAniLetters (the fire bolt is 5): the spell's
+    "Freezes a foe in place.", "Turns blows aside.", "A bolt of fire.", "Calls a helper." };
+// By spell number, as TXT_SPELLS and spellFXAniLetters (the fire bolt is 6, a number the game
+// flies as a projectile: on past its target, colliding on the way): the spell's
 // instance name ("SPELL_" + name in the game script, its visual
 // effect "SPELLFX_" + name in the visual-effect script).
 const string spellFXInstanceNames[SPELL_MAX] = {
-    "LIGHT", "HEAL", "WINDFIST", "SLEEP", "FROST", "FIREBOLT", "SHIELD", "SUMMON" };
+    "LIGHT", "HEAL", "WINDFIST", "SLEEP", "FROST", "SHIELD", "FIREBOLT", "SUMMON" };
 const int   ATR_MAX             = 8;
 const string TXT_ATTRIBUTE_DESC[ATR_MAX] = {
     "Life: when it reaches nothing, you fall.", "The most life you can have.", "Power for spells.",

@@ -44,7 +44,7 @@ const int SPL_COST_FIREBOLT = 5;
 
 instance SPELL_FIREBOLT (C_Spell) {
     time_per_mana      = 0;
-    damage_per_level   = 25;
+    damage_per_level   = 40;
     damageType         = DAM_FIRE;
     spellType          = 1;
     canTurnDuringInvest = 1;

@@ -11,7 +11,7 @@ const float RANGED_CHANCE_MAXDIST = 10000.0;
 // (47 to 58) have their own, the rest none.
 const int    SPL_ANI_WORDS = 59;
 const string spellFXAniLetters[SPL_ANI_WORDS] = {
-    "", "HEA", "", "", "", "FIB", "", "", "", "",
+    "", "HEA", "", "", "", "", "FIB", "", "", "",
     "", "", "", "", "", "", "", "", "", "",
     "", "", "", "", "", "", "", "", "", "",
     "", "", "", "", "", "", "", "", "", "",

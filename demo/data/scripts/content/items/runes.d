@@ -1,7 +1,7 @@
 // Runes: a rune in the spell book casts its spell again and again, for mana.
 
 // The spell numbers of TXT_SPELLS and spellFXInstanceNames.
-const int   SPL_FIREBOLT        = 5;
+const int   SPL_FIREBOLT        = 6;
 
 instance ItRu_FireBolt (C_ITEM) {
     name        = "Fire-bolt rune";
@@ -16,5 +16,5 @@ instance ItRu_FireBolt (C_ITEM) {
     text[0]     = "Mana per cast:";
     count[0]    = SPL_COST_FIREBOLT;
     text[1]     = "Damage:";
-    count[1]    = 25;
+    count[1]    = 40;
 };

@@ -14,8 +14,8 @@ instance PC_HERO (C_NPC) {
     voice                           = 15;
     attribute[ATR_HITPOINTS]        = 40;
     attribute[ATR_HITPOINTS_MAX]    = 40;
-    attribute[ATR_MANA]             = 10;
-    attribute[ATR_MANA_MAX]         = 10;
+    attribute[ATR_MANA]             = 20;
+    attribute[ATR_MANA_MAX]         = 20;
     attribute[ATR_STRENGTH]         = 10;
     attribute[ATR_DEXTERITY]        = 10;
     protection[DAM_INDEX_BLUNT]     = 5;

@@ -43,6 +43,9 @@ instance SPELLFX_FIREBOLT (CFX_BASE) {
     VISNAME = "DEMO_FIRE";
     EMTRJMODE_S = "FIXED";
     EMTRJSTARTNODE = "ZS_RIGHTHAND";
+    // aimed at the knee: the crawler's shell hangs below its skeleton's root, over which a bolt
+    // aimed at the root would pass
+    EMTRJENDNODE = "BIP01 R CALF";
     EMTRJEASING_S = "LINEAR";
     EMTRJEASESPEED = 1500;
     EMTRJREAIMDELAY = 0.2;
