@@ -3094,7 +3094,7 @@ TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorde
     auto* rune = new oCItem;
     rune->mainflag = ITM_CAT_RUNE;
     rune->flags = ITM_CAT_RUNE;
-    rune->spell = 5;
+    rune->spell = 6;
     hero->PutInInv(rune);
     hero->Equip(rune);
     oCMag_Book* book = hero->GetSpellBook();

@@ -345,7 +345,7 @@ TEST_F(RangedDemoTest, AHopelessShotBouncesOffMetalArmour) {
     EXPECT_EQ(archer->attribute[NPC_ATR_HITPOINTS], hp);
 }
 
-// The hero with a spell book made here holding one rune (spell 5, whose animations the demo's
+// The hero with a spell book made here holding one rune (spell 6, whose animations the demo's
 // "spellFXAniLetters" name "FIB"), magic drawn on its game key and the archer in focus.
 struct MagicDemoTest : RangedDemoTest {
     spelltest::tstBook* book = nullptr;
@@ -365,11 +365,11 @@ struct MagicDemoTest : RangedDemoTest {
         rune->instanceIndex = kArrow + 3;
         rune->mainflag = ITM_CAT_RUNE; // the inventory files it by its main category
         rune->flags = 0x200;
-        rune->spell = 5;
+        rune->spell = 6;
         hero->PutInInv(rune);
         rune->Release();
         spell = new spelltest::tstSpell;
-        spell->spellID = 5;
+        spell->spellID = 6;
         spell->journal = &journal;
         book = new spelltest::tstBook;
         book->spell = spell;

@@ -20,7 +20,7 @@
 
 namespace {
 
-// The fire bolt (id 5 of the demo's arrays) with a 500 ms interval, and answers the tests set.
+// The fire bolt (id 6 of the demo's arrays) with a 500 ms interval, and answers the tests set.
 const char* const kSpellScript = R"(
 class C_SPELL {
     var float time_per_mana; var int damage_per_level; var int damageType; var int spellType;
@@ -78,7 +78,7 @@ struct Spell : npctest::NpcTest {
 };
 
 TEST_F(Spell, TheScriptBlockTakesTheInstanceOverItsDefaults) {
-    auto* bolt = new oCSpell(5);
+    auto* bolt = new oCSpell(6);
     EXPECT_EQ(bolt->GetObjectName(), zSTRING("FIREBOLT"));
     EXPECT_EQ(bolt->script.manaIntervalMs, 500.0f);
     EXPECT_EQ(bolt->script.effectDamage, 12);
@@ -118,7 +118,7 @@ TEST_F(Spell, TheScriptBlockTakesTheInstanceOverItsDefaults) {
 }
 
 TEST_F(Spell, InvestingFollowsTheTimerAndTheScriptsAnswers) {
-    auto* s = new oCSpell(5);
+    auto* s = new oCSpell(6);
     s->Setup(caster, foe, 0);
     ASSERT_EQ(s->GetSpellStatus(), oCSpell::SPL_STATUS_CANINVEST);
     Set("MANAANSWER", 1);
@@ -198,7 +198,7 @@ TEST_F(Spell, AimingKeepsToRangeAndAngles) {
         {"above the elevation", zVEC3(0, 400, 400), 0},
         {"behind", zVEC3(0, 0, -300), 0},
     };
-    auto* s = new oCSpell(5);
+    auto* s = new oCSpell(6);
     s->Setup(caster, foe, 0);
     for (const Case& c : cases) {
         foe->SetPositionWorld(c.at);
