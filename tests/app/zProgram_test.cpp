@@ -2515,7 +2515,7 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     ASSERT_NE(key, nullptr);
     hero->PutInInv(key);
     key->Release();
-    // he walks up to it (it stops him), steps back and presses the action key
+    // he walks up to it (it stops him), its name in focus, and presses the action key
     hero->SetPositionWorld(zVEC3(200, 100, 0));
     hero->SetOnFloor(hero->GetPositionWorld());
     hero->SetHeadingYWorld(static_cast<zCVob*>(door));
@@ -2524,11 +2524,8 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     keys.held.clear();
     frames(5, [] { return false; });
     EXPECT_LT(hero->GetPositionWorld().x, 500) << "the shut door stops him";
-    keys.held = {GAME_DOWN};
-    frames(12, [] { return false; });
-    keys.held.clear();
     frames(10, [] { return false; });
-    EXPECT_EQ(hero->GetFocusVob(), door);
+    EXPECT_EQ(hero->GetFocusVob(), door) << "standing against it, he has it in focus";
     keys.held = {GAME_ACTION};
     EXPECT_TRUE(frames(5, [&] { return hero->GetInteractMob() == door; }));
     keys.held.clear();

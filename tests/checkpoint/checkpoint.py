@@ -36,7 +36,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               tasks, none among the current ones; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
               on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
-              as grass again; the menu's leave item ends the run with 0
+              as grass again; "SET TIME 23 0" there brings the night (the frame darker), the save
+              menu writes slot 5: the clock at eleven at night and Aldo in his bed in the hut; the
+              menu's leave item ends the run with 0
   second run: the load menu lists "mysave" and loads slot 1: the same screenshot check, the
               journal's done tasks list "Aldo's Tools" again; the save menu at once writes slot 2;
               the menu's new game in the same run starts and plays the opening scene again,
@@ -131,12 +133,21 @@ class Unsettled(Exception):
 
 
 _retrying = False
+# Where a failure leaves the screen it ended on, for the reader of the log.
+_failed_shot = None
 
 
 def fail(message):
     if _retrying:
         raise Unsettled(message)
     print("checkpoint: FAILED: " + message, flush=True)
+    if _failed_shot:
+        try:
+            with open(_failed_shot, "wb") as f:
+                subprocess.run(["xwd", "-root", "-silent"], stdout=f, timeout=20)
+            print("checkpoint: the screen at the failure: " + _failed_shot, flush=True)
+        except (OSError, subprocess.SubprocessError):
+            pass
     sys.exit(1)
 
 
@@ -404,6 +415,36 @@ def console_step(run, work):
     key("F2")
     time.sleep(1.0)
     return before, wire, back
+
+
+def brightness(run, path):
+    """The mean brightness (0 to 765) of the frame the renderer draws, above the status bars."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    samples = [px for row in rows[: h * 7 // 8: 8] for px in row[:w:8]]
+    return sum(map(sum, samples)) / float(len(samples))
+
+
+def night_step(run, work):
+    """In test mode F2 opens the console, where "SET TIME 23 0" (typed as the console completes
+    its words: "set" becomes "set ", "ti" "time ") puts the clock at eleven at night; F2 closes
+    the console: the level the hero stands in is dark. Gives its brightness by day and at night."""
+    day = brightness(run, os.path.join(work, "day.xwd"))
+    key("F2")
+    time.sleep(1.0)
+    key("s", "e", "t", "t", "i", "2", "3", "space", "0", "Return")
+    time.sleep(1.0)
+    key("F2")
+    time.sleep(2.0)
+    shot = os.path.join(work, "night.xwd")
+
+    def dark(width, height, rows):
+        night = brightness(run, shot)
+        if night > day * 2 / 3:
+            fail("\"SET TIME 23 0\" did not bring the night: the frame's brightness %.0f, by day %.0f (%s)"
+                 % (night, day, shot))
+        return night
+    return day, settled(shot, dark)
 
 
 def console_lines(run, path):
@@ -1136,6 +1177,8 @@ def world_life_of(d):
 # Aldo's place by day: his field's waypoint (the level's generator), where his routine keeps him
 # from six in the morning to ten at night (content/npc/farmer.d); the bed wakes the hero at eight.
 WP_ALDO_FIELD, ALDO_DAY, BED_WAKE_HOUR = (500, -600), (6, 22), 8
+# His bed in the hut, where the routine keeps him at night, and the slot saved at night.
+WP_ALDO_BED, NIGHT_SLOT = (-1000, 0), 5
 
 
 def aldo_place(d):
@@ -1220,7 +1263,7 @@ def bed_step(run, work):
 
 def barn_leg(run, work):
     """The second level from the arrival: the action key takes Aldo's shed key and the sword lying
-    ahead; the hero walks east up to the barn door, which stops him, steps back, where the door's
+    ahead; the hero walks east up to a step short of the barn door, where the door's
     name is in his focus, and opens it with the key: its planks leave the doorway. On into the barn
     to the chest by the door, its name in focus: the action key opens it: its grid on the left with
     its title beside the hero's inventory; the action key takes its rune and gold, Escape shuts it.
@@ -1230,8 +1273,7 @@ def barn_leg(run, work):
     for _ in range(2):  # the key, then the sword beside it
         key("Control_L")
         time.sleep(2.5)
-    key("Up", hold=12)  # the closed door stops him
-    key("Down", hold=0.5)
+    key("Up", hold=10.5)  # a step short of the closed door, its name in focus
     time.sleep(1)
     shot = os.path.join(work, "door.xwd")
     check_focus_name(run, shot, "Barn door")
@@ -1430,6 +1472,7 @@ def loft_leg(run, work):
     time.sleep(1)
     key("Left", hold=0.85)  # the ladder, north of the way through the barn
     time.sleep(1)
+    check_focus_name(run, os.path.join(work, "ladder_foot.xwd"), "Ladder")
     climbs = mob_log(run, r"U:MI:Set State to -1")
     key("Control_L")
     time.sleep(2)
@@ -1595,6 +1638,8 @@ def main():
     work = os.path.abspath(a.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    global _failed_shot
+    _failed_shot = os.path.join(work, "failed.xwd")
     top = os.path.abspath(a.demo)
     # a fresh installation: no compiled files, saves or options of earlier runs; the options the
     # demo ships with
@@ -1696,7 +1741,15 @@ def main():
     print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
           "console; \"ZRMODE WIRE\" left %d of the field's grass samples (%d before), \"ZRMODE MAT\" brought "
           "%d back)" % (wire, grass, back), flush=True)
+    day_light, night_light = night_step(run, work)
+    save(run, NIGHT_SLOT - 1)
     leave(run)
+    night_clock, night_aldo = clock_of(slot_dir(work, NIGHT_SLOT)), aldo_place(slot_dir(work, NIGHT_SLOT))
+    if night_clock[:2] != (1, 23) or max(abs(night_aldo[0] - WP_ALDO_BED[0]), abs(night_aldo[2] - WP_ALDO_BED[1])) > 200:
+        fail("slot %d (the night): the clock at day %s %s:%02d and Aldo at (%.0f, %.0f), not day 1 at eleven at night "
+             "and Aldo in his bed in the hut %s, where his routine keeps him from %d to %d"
+             % (NIGHT_SLOT, night_clock[0], night_clock[1], night_clock[2] or 0, night_aldo[0], night_aldo[2],
+                WP_ALDO_BED, ALDO_DAY[1], ALDO_DAY[0]))
     d1 = check_slot(work, 1)
     told = told_infos(d1)
     if not {"DIA_ALDO_HELLO", "DIA_ALDO_TOOLS", "DIA_ALDO_TRADE", "DIA_ALDO_TOOLSBACK", "DIA_ALDO_BYE"} <= told:
@@ -1824,9 +1877,12 @@ def main():
                 % (cells, glyphs, packs[1]))
     quest[4] = ("the walk along the path through the gate into the second level, and back through its barn into "
                 "the first level restored from \"current\", the hero on the path a few steps south of the gate, "
-                "facing along it")
-    quest[5] = ("in the second level Aldo's key taken with the action key, the walk east up to the barn door and a "
-                "step back, its name in focus: the action key opened it with the key, its planks left the doorway "
+                "facing along it; in test mode the console's \"SET TIME 23 0\" brought the night (the frame's "
+                "brightness %.0f, %.0f by day), slot %d holds the clock at day %d 23:%02d and Aldo in his bed in the "
+                "hut at (%.0f, %.0f), as his routine keeps him at night"
+                % (night_light, day_light, NIGHT_SLOT, night_clock[0], night_clock[2] or 0, night_aldo[0], night_aldo[2]))
+    quest[5] = ("in the second level Aldo's key taken with the action key, the walk east up to a step short of the "
+                "barn door, its name in focus: the action key opened it with the key, its planks left the doorway "
                 "(%.0f%% of the samples before, %.0f%% after); on up to the chest by the door, its name in focus: "
                 "the action key opened it: its grid (%d cells' frames) under its title box with its name (%d glyph "
                 "pixels) beside the hero's inventory; the rune and the gold taken, Escape shut it; both slots hold "

@@ -19,7 +19,8 @@ instance Focus_Normal (C_FOCUS) {
     mob_range2      = 300;
     mob_azi         = 45;
     mob_elevdo      = -89;
-    mob_elevup      = 45;
+    // a door or a ladder towers over a hero standing right before it
+    mob_elevup      = 89;
     mob_prio        = 0;
 };
 
