@@ -125,6 +125,11 @@ void oCDocumentManager::Show(int id) {
         if (hero->inventory.IsOpen()) hero->CloseInventory();
         hero->SetMovLock(1);
     }
+    // the game runs on behind the document: its frames would draw the bars over the parchment
+    if (ogame && barsWere < 0) {
+        barsWere = ogame->GetShowPlayerStatus();
+        ogame->SetShowPlayerStatus(0);
+    }
     d->Open();
 }
 
@@ -144,5 +149,7 @@ void oCDocumentManager::Close() {
     // the list's references go too: nothing shows a closed document again
     ReleaseDocuments();
     if (oCNpc* hero = ogame ? ogame->GetSelfPlayerVob() : oCNpc::player) hero->SetMovLock(0);
+    if (ogame && barsWere >= 0) ogame->SetShowPlayerStatus(barsWere);
+    barsWere = -1;
     SetEnableHandleEvent(0);
 }

@@ -35,8 +35,8 @@ public:
     void SetLevel(int id, const zSTRING& level);
     void SetLevelCoords(int id, int left, int top, int right, int bottom);
     void UpdateMap(int id);
-    // Outside a dialogue: takes the keys, closes the hero's inventory, locks his movement and
-    // opens the document.
+    // Outside a dialogue: takes the keys, closes the hero's inventory, locks his movement, switches
+    // the player's bars off until it closes and opens the document.
     void Show(int id);
     int GetNextAvailableID() const { return documentList.GetNumInList(); }
     oCViewDocument* GetDocumentView(int id) const;
@@ -53,4 +53,5 @@ private:
 
     zCListSort<oCViewDocument> documentList; // one reference each
     zCViewDialog* dialog = nullptr;          // one reference; a child of the screen
+    int barsWere = -1;                       // the player's bars before the shown document; -1: none shown
 };

@@ -14,12 +14,16 @@
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/oMobLockable.h"
+#include "game/npc/oItemContainer.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 #include "game/npc/oNpcParts.h"
+#include "game/session/oDocumentManager.h"
 #include "game/session/oGame.h"
 #include "game/session/oWorld.h"
 #include "game/services/oCutsceneService.h"
+#include "game/services/oDialogueService.h"
+#include "game/services/oServices.h"
 
 oCNpc* oCGame::s_switchCamNpc = nullptr;
 int oCGame::s_switchCamIndex = 0;
@@ -72,6 +76,17 @@ bool EventManagerIdle(oCNpc* hero) {
     return !em || em->IsEmpty(1);
 }
 
+// A conversation (its trade included), a document or a container other than his own inventory
+// holds the hero: his status, journal and map wait for its end. A menu opened over a dialogue
+// would take its keys from the choice box and be drawn beneath it.
+bool HeroHeldByScreen(oCNpc* hero) {
+    if (!oServices::Dialogue().InfoManagerHasFinished()) return true;
+    if (oCDocumentManager::GetDocumentManager().IsShowing()) return true;
+    for (auto* open = oCItemContainer::s_openContainers.GetNextInList(); open; open = open->GetNextInList())
+        if (open->GetData() != &hero->inventory) return true;
+    return false;
+}
+
 bool HasRangedWithMunition(oCNpc* hero) {
     oCItem* weapon = hero->GetEquippedRangedWeapon();
     return weapon && hero->IsMunitionAvailable(weapon);
@@ -102,18 +117,20 @@ int oCGame::HandleLogicalKey(oCNpc* hero, int logicalKey) {
         }
         return 1;
     case GAME_SCREEN_STATUS:
+        if (HeroHeldByScreen(hero)) return 1;
         CloseInventory(hero);
         hero->OpenScreen_Status();
         return 1;
     case GAME_SCREEN_LOG:
+        if (HeroHeldByScreen(hero)) return 1;
         CloseInventory(hero);
         hero->OpenScreen_Log();
         return 1;
     case GAME_SCREEN_MAP: {
         oCAniCtrl_Human* ani = hero->GetAnictrl();
         const int bs = hero->GetBodyState();
-        if (hero->IsUnconscious() || hero->GetInteractMob() || !EventManagerIdle(hero) || !ani ||
-            !ani->IsStanding() || bs == BS_SWIM || bs == BS_DIVE)
+        if (HeroHeldByScreen(hero) || hero->IsUnconscious() || hero->GetInteractMob() ||
+            !EventManagerIdle(hero) || !ani || !ani->IsStanding() || bs == BS_SWIM || bs == BS_DIVE)
             return 0;
         hero->ClearEM();
         CloseInventory(hero);

@@ -1,6 +1,7 @@
 // The game's key receiver on a fixture hero: each handled key's action or queued weapon
 // messages, the conditions that leave a key to the next receiver (or to the test keys in test
-// mode), the far-plane keys, the emergency reset, and the camera and AI debug switches.
+// mode), the screen keys held back while a dialogue, a document or a chest is open, the far-plane
+// keys, the emergency reset, and the camera and AI debug switches.
 #include "tests/game/session/keys_fixture.h"
 #include "engine/base/zTimer.h"
 
@@ -8,9 +9,12 @@
 #include "engine/effects/zSky.h"
 #include "engine/world/spatial/zBspTree.h"
 #include "game/npc/control/oAIHuman.h"
+#include "game/npc/oItemContainer.h"
+#include "game/session/oDocumentManager.h"
 #include "game/session/oGameKeys.h"
 #include "game/session/oMenu_Status.h"
 #include "tests/support/oCutsceneServiceDouble.h"
+#include "tests/support/oDialogueServiceDouble.h"
 
 #include <functional>
 
@@ -287,6 +291,48 @@ TEST_F(GameKeys, EachKeyActsOrQueuesItsWeaponMessages) {
     GiveBook({3, 7});
     game->HandleEvent(K_0);
     EXPECT_EQ(Book()->front, 1);
+}
+
+// A dialogue (and the trade it opens), a document or another's container holds the hero as a
+// player expects of a modal screen: the status, journal and map keys open nothing over it and
+// take nothing from its keys; once it has ended they open their screens again.
+TEST_F(GameKeys, TheScreenKeysOpenNothingWhileADialogueADocumentOrAContainerHoldsTheHero) {
+    static bool dialogueRuns = false;
+    testsupport::oCDialogueServiceDouble dialogue;
+    dialogue.infoManagerHasFinished = [] { return !dialogueRuns; };
+    oCDocumentManager& documents = oCDocumentManager::GetDocumentManager();
+    oCItemContainer chest;
+    const struct {
+        const char* what;
+        std::function<void(bool)> hold;
+    } holds[] = {
+        {"a dialogue", [](bool on) { dialogueRuns = on; }},
+        {"a document", [&](bool on) { documents.SetEnableHandleEvent(on ? 1 : 0); }},
+        {"a chest",
+         [&](bool on) {
+             if (on)
+                 oCItemContainer::s_openContainers.Insert(&chest);
+             else
+                 oCItemContainer::s_openContainers.Remove(&chest);
+         }},
+    };
+    const struct {
+        unsigned short key;
+        const char* screen;
+        int heldResult; // the map key's own conditions leave it to the next receiver
+    } keys[] = {{K_B, "status", 1}, {K_N, "log", 1}, {K_M, "map", 0}};
+    for (const auto& h : holds)
+        for (const auto& k : keys) {
+            SCOPED_TRACE(testing::Message() << h.what << ", " << k.screen);
+            ClearQueue();
+            Calls().clear();
+            h.hold(true);
+            EXPECT_EQ(game->HandleEvent(k.key), k.heldResult);
+            EXPECT_TRUE(Calls().empty()) << "a screen opened over the held one";
+            h.hold(false);
+            EXPECT_EQ(game->HandleEvent(k.key), 1);
+            EXPECT_EQ(Calls(), std::vector<std::string>{k.screen}) << "after its end";
+        }
 }
 
 TEST_F(GameKeys, KeysNotTakenGoToTheTestKeysInTestModeOnly) {

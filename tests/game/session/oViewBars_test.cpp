@@ -1,6 +1,6 @@
 // The game's bars: the loading bar's inner view width per percent and its presented frames, the
-// status bar's range and value views against their ranges, and the session's dialogue views and
-// bars laid out at two resolutions.
+// status bar's range and value views against their ranges, the session's dialogue views and
+// bars laid out at two resolutions, and no bar while a document shows.
 #include "game/npc/oNpc.h"
 #include "game/session/oDocumentManager.h"
 #include "game/session/oGame.h"
@@ -14,6 +14,7 @@
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zGfx.h"
+#include "engine/ui/zinput.h"
 #include "tests/engine/ui/zview_fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -319,6 +320,52 @@ TEST_F(BarsTest, TheFocusNameAboveACharacterOrAnItem) {
     zCCamera::activeCam = savedCam;
     game.Done();
     zCDecal::CleanupDecals();
+}
+
+// The game runs on behind a shown map or letter: none of its frames draws a bar over the
+// parchment, and once the document closes the display is as it was before.
+TEST_F(BarsTest, NoBarShowsWhileADocumentIsOpen) {
+    oCGame game;
+    game.DesktopInit();
+    game.CreateStatusBars();
+    game.UpdateScreenResolution();
+    auto* hero = new oCNpc;
+    hero->attribute[NPC_ATR_HITPOINTS] = hero->attribute[NPC_ATR_HITPOINTSMAX] = 40;
+    oCNpc::player = hero;
+    auto healthShown = [&] {
+        for (zCView* child : Children(*screen))
+            if (child == game.hpBar) return true;
+        return false;
+    };
+    oCDocumentManager& documents = oCDocumentManager::GetDocumentManager();
+    const struct {
+        const char* what;
+        int (oCDocumentManager::*create)();
+    } kinds[] = {{"map", &oCDocumentManager::CreateMap}, {"letter", &oCDocumentManager::CreateDocument}};
+    for (const auto& k : kinds)
+        for (int display : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << k.what << ", display " << display);
+            game.SetShowPlayerStatus(display);
+            game.UpdatePlayerStatus();
+            EXPECT_EQ(healthShown(), display == 1);
+            const int id = (documents.*k.create)();
+            documents.SetPages(id, 1);
+            documents.Show(id);
+            ASSERT_TRUE(documents.IsShowing());
+            EXPECT_FALSE(healthShown()) << "the last frame's bar is taken off at once";
+            for (int frame = 0; frame < 3; ++frame) {
+                game.UpdatePlayerStatus();
+                EXPECT_FALSE(healthShown()) << "frame " << frame;
+            }
+            documents.HandleEvent(dinput7::DIK_RETURN);
+            ASSERT_FALSE(documents.IsShowing());
+            EXPECT_EQ(game.GetShowPlayerStatus(), display);
+            game.UpdatePlayerStatus();
+            EXPECT_EQ(healthShown(), display == 1);
+        }
+    oCNpc::player = nullptr;
+    hero->Release();
+    game.Done();
 }
 
 // A focus at the side or the top of the view keeps its whole name inside the screen, every
