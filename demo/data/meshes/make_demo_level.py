@@ -2,7 +2,7 @@
 """Writes the demo's compilable outdoor level: DEMO_LEVEL.3DS, a 3D Studio mesh of a grass field
 with two buildings, a path and a gate, DEMO_LEVEL_WALL.3DS, the wall around the field,
 DEMO_BENCH.3DS, the bench by the field's free point, ../worlds/source/DEMO_MATERIALS.MAT, the
-water of the pool, and
+water of the pool, ../textures/DEMO_WATER.TGA, its texture, and
 ../worlds/source/DEMO_LEVEL.YRV, an uncompiled world holding the two meshes as its level
 components (the build compiles it into ../worlds/ by the program's own compile, outdoor mode).
 
@@ -18,7 +18,8 @@ Run from anywhere: python3 demo/data/meshes/make_demo_level.py
 """
 import os
 
-from make_demo_content import mesh3ds
+from make_demo_content import mesh3ds, targa
+from make_sky_content import value_noise
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORLDS = os.path.join(HERE, "..", "worlds", "source")
@@ -44,6 +45,7 @@ class Mesh:
         self.verts = []
         self.index = {}
         self.faces = []  # (a, b, c, material)
+        self.uvs = {}  # vertex: texture corner, where a face maps its own
 
     def vert(self, p):
         key = tuple(round(c, 3) for c in p)
@@ -52,9 +54,13 @@ class Mesh:
             self.verts.append(key)
         return self.index[key]
 
-    def quad(self, corners, mat):
-        """Corners clockwise as seen from the side the face looks to."""
+    def quad(self, corners, mat, uv=None):
+        """Corners clockwise as seen from the side the face looks to; uv: the texture corner of a
+        position, for a textured face (the others keep the default mapping)."""
         i = [self.vert(c) for c in corners]
+        if uv:
+            for k, c in zip(i, corners):
+                self.uvs[k] = uv(c)
         # Engine polygons run the other way round; the file keeps the engine's order.
         self.faces.append((i[3], i[2], i[1], mat))
         self.faces.append((i[3], i[1], i[0], mat))
@@ -184,9 +190,11 @@ def level():
     for i in range(POOL_STEPS):
         block(m, x0, x1, z1 - POOL_STEP_RUN * (i + 1), z1 - POOL_STEP_RUN * i, -POOL_STEP_RISE * (i + 1), "DEMO_POOL",
               y0)
+    # the surface's texture lies flat on it (the default mapping runs along walls)
     w = POOL_SURFACE
-    m.quad([(x0, w, z0), (x0, w, z1), (x1, w, z1), (x1, w, z0)], "DEMO_WATER")
-    m.quad([(x0, w, z0), (x1, w, z0), (x1, w, z1), (x0, w, z1)], "DEMO_WATER")
+    flat = lambda p: (p[0] / WATER_TILE, p[2] / WATER_TILE)
+    m.quad([(x0, w, z0), (x0, w, z1), (x1, w, z1), (x1, w, z0)], "DEMO_WATER", flat)
+    m.quad([(x0, w, z0), (x1, w, z0), (x1, w, z1), (x0, w, z1)], "DEMO_WATER", flat)
     return m
 
 
@@ -215,7 +223,7 @@ def write_3ds(m, name="LEVEL", colours=None):
     """The mesh as a 3D Studio file; colours: material name to diffuse colour."""
     materials = [(mat, (r // 2, g // 2, b // 2), (r, g, b), (255, 255, 255), None)
                  for mat, (r, g, b) in (colours or MATERIALS).items()]
-    uvs = [((x + z) / 500.0, y / 500.0) for x, y, z in m.verts]
+    uvs = [m.uvs.get(i, ((x + z) / 500.0, y / 500.0)) for i, (x, y, z) in enumerate(m.verts)]
     return mesh3ds(name, materials, m.verts, uvs, m.faces)
 
 
@@ -477,19 +485,34 @@ END
 
 
 # What the level's 3D Studio file cannot say of its materials, made before the compile loads the
-# level (the mesh shares them by name): the pool's surface is water, seen through.
-WATER_MATERIALS = [("DEMO_WATER", MATERIALS["DEMO_WATER"] + (170,))]
+# level (the mesh shares them by name): the pool's surface is water, seen through. Water takes
+# its opacity from the corners' light, which an untextured surface draws with none: the water
+# needs its texture to be seen at all.
+WATER_MATERIALS = [("DEMO_WATER", MATERIALS["DEMO_WATER"] + (170,), "DEMO_WATER.TGA")]
+# The world size of one repetition of the water's texture.
+WATER_TILE = 250.0
+
+
+def water_texture(size=64):
+    """Blue-green ripples, seamless (the noise wraps)."""
+    broad, fine = value_noise(31, 4), value_noise(32, 16)
+
+    def pixel(x, y):
+        v = 0.6 * broad(x / size, y / size) + 0.4 * fine(x / size, y / size)
+        return tuple(int(round(lo + (hi - lo) * v)) for lo, hi in zip((30, 100, 105), (95, 175, 165)))
+
+    return targa(size, size, pixel)
 
 
 def material_archive(materials):
     entries = []
-    for i, (name, colour) in enumerate(materials):
+    for i, (name, colour, texture) in enumerate(materials):
         entries.append(f"""\t[material{i} zCMaterial 9 {i}]
 \t\tname=string:{name}
 \t\tmatGroup=enum:5
 \t\tcolor=color:{' '.join(str(c) for c in colour)}
 \t\tsmoothAngle=float:0
-\t\ttexture=string:
+\t\ttexture=string:{texture}
 \t\ttexScale=string:128 128
 \t\ttexAniFPS=float:0
 \t\ttexAniMapMode=enum:0
@@ -521,6 +544,8 @@ def material_archive(materials):
 def main():
     with open(os.path.join(WORLDS, "DEMO_MATERIALS.MAT"), "w", newline="\n") as f:
         f.write(material_archive(WATER_MATERIALS))
+    with open(os.path.join(HERE, "..", "textures", "DEMO_WATER.TGA"), "wb") as f:
+        f.write(water_texture())
     with open(os.path.join(HERE, "DEMO_LEVEL.3DS"), "wb") as f:
         f.write(write_3ds(level()))
     with open(os.path.join(HERE, "DEMO_BENCH.3DS"), "wb") as f:
