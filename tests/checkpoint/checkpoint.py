@@ -1471,6 +1471,8 @@ def loft_leg(run, work):
     key("Up", hold=2.3)
     time.sleep(1)
     key("Left", hold=0.85)  # the ladder, north of the way through the barn
+    time.sleep(0.5)
+    key("Up", hold=0.5)  # up to its foot (standing against it, it stops him there)
     time.sleep(1)
     check_focus_name(run, os.path.join(work, "ladder_foot.xwd"), "Ladder")
     climbs = mob_log(run, r"U:MI:Set State to -1")
