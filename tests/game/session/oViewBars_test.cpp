@@ -40,6 +40,17 @@ struct BarsTest : ViewTest {
         MakeScreen(800, 600);
         zrenderer = &prec;
     }
+    // The game's desktop and bars laid out on the screen, and a hero of 40 of 40 hit points as
+    // the player.
+    static oCNpc* StartWithHero(oCGame& game) {
+        game.DesktopInit();
+        game.CreateStatusBars();
+        game.UpdateScreenResolution();
+        auto* hero = new oCNpc;
+        hero->attribute[NPC_ATR_HITPOINTS] = hero->attribute[NPC_ATR_HITPOINTSMAX] = 40;
+        oCNpc::player = hero;
+        return hero;
+    }
     static std::pair<int, int> Size(zCView* v) {
         int w = -1, h = -1;
         if (v) v->GetSize(w, h);
@@ -248,12 +259,7 @@ TEST_F(BarsTest, TheFocusNameAboveACharacterOrAnItem) {
     cam.viewDistXInv = 1.0f / 400, cam.viewDistYInv = 1.0f / 400;
     zCCamera::activeCam = &cam;
     oCGame game;
-    game.DesktopInit();
-    game.CreateStatusBars();
-    game.UpdateScreenResolution();
-    auto* hero = new oCNpc;
-    hero->attribute[NPC_ATR_HITPOINTS] = hero->attribute[NPC_ATR_HITPOINTSMAX] = 40;
-    oCNpc::player = hero;
+    oCNpc* hero = StartWithHero(game);
     auto* item = new oCItem;
     item->name = "Torch";
     auto* npc = new oCNpc;
@@ -326,12 +332,7 @@ TEST_F(BarsTest, TheFocusNameAboveACharacterOrAnItem) {
 // parchment, and once the document closes the display is as it was before.
 TEST_F(BarsTest, NoBarShowsWhileADocumentIsOpen) {
     oCGame game;
-    game.DesktopInit();
-    game.CreateStatusBars();
-    game.UpdateScreenResolution();
-    auto* hero = new oCNpc;
-    hero->attribute[NPC_ATR_HITPOINTS] = hero->attribute[NPC_ATR_HITPOINTSMAX] = 40;
-    oCNpc::player = hero;
+    oCNpc* hero = StartWithHero(game);
     auto healthShown = [&] {
         for (zCView* child : Children(*screen))
             if (child == game.hpBar) return true;
@@ -381,12 +382,7 @@ TEST_F(BarsTest, TheFocusNameStaysWholeAtTheScreensEdges) {
     cam.viewDistXInv = 1.0f / 400, cam.viewDistYInv = 1.0f / 400;
     zCCamera::activeCam = &cam;
     oCGame game;
-    game.DesktopInit();
-    game.CreateStatusBars();
-    game.UpdateScreenResolution();
-    auto* hero = new oCNpc;
-    hero->attribute[NPC_ATR_HITPOINTS] = hero->attribute[NPC_ATR_HITPOINTSMAX] = 40;
-    oCNpc::player = hero;
+    oCNpc* hero = StartWithHero(game);
     auto* crawler = new oCNpc;
     crawler->name[0] = "Crawler";
     crawler->attribute[NPC_ATR_HITPOINTS] = crawler->attribute[NPC_ATR_HITPOINTSMAX] = 40;
