@@ -83,6 +83,7 @@
 #include "engine/sound/zSndMSS.h"
 #include "engine/world/spatial/zCollisionObject.h"
 #include "engine/world/spatial/zCollisionObjectChar.h"
+#include "engine/ui/zFonts.h"
 #include "engine/ui/zConsole.h"
 #include "engine/ui/zMenu.h"
 #include "engine/ui/zmenu_item.h"
@@ -2631,6 +2632,105 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     EXPECT_EQ(fire->GetState(), 1);
     ASSERT_NE(fire->fireVobtree, nullptr);
     EXPECT_EQ(fire->fireVobtree->GetHomeWorld(), world);
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// Keys as the keyboard gives them: a held key reads toggled only in the frame it went down.
+struct tPressedKeys : tMobKeys {
+    std::set<unsigned short> reported;
+    void Press(unsigned short key) {
+        held = {key};
+        reported.clear();
+    }
+    int GetToggled(unsigned short key) override {
+        return held.count(key) && reported.insert(key).second ? 1 : 0;
+    }
+};
+
+// In the second level the hero is refused the barn's objects: too far from the door, below the
+// loft's chest (out of its side), at the door without its key. Each refusal the scripts count
+// is told on the screen in one line of its own below the middle, which the held action key does
+// not repeat, which takes the place of the one before and which goes after a few seconds.
+TEST_F(ProgramTest, ARefusedUseOfTheBarnsObjectsIsToldOnTheScreenOncePerPress) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ogame->enterWorldSimulation = 0;
+    oCNpc* hero = oCNpc::player;
+    zCWorld* world = ogame->GetWorld();
+    zCView* shown = ogame->GetDialogView(oCGame::GAME_VIEW_SCREEN);
+    ASSERT_NE(shown, nullptr);
+    zCInput* savedInput = zinput;
+    tPressedKeys keys;
+    keys.BindKeys(0);
+    zinput = &keys;
+    struct Restore {
+        std::function<void()> f;
+        ~Restore() { f(); }
+    } restore{[&] { zinput = savedInput; }};
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ztimer.SetFrameTime(40);
+            link.RenderSession();
+        }
+    };
+    auto scriptInt = [](const char* name) {
+        int v = -1;
+        if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
+        return v;
+    };
+    const std::set<std::string> told = {"Too far away.",        "Not from this side.",
+                                        "You need the key.",    "You need the key or a lockpick.",
+                                        "You need a lockpick.", "It cannot be opened."};
+    auto lines = [&] {
+        std::vector<const zCViewText*> out;
+        for (zCList<zCViewText>* n = shown->textList.GetNextInList(); n; n = n->GetNextInList())
+            if (told.count(n->GetData()->text.ToStdString())) out.push_back(n->GetData());
+        return out;
+    };
+    const struct {
+        const char* mob;
+        zVEC3 at;
+        const char* text;
+        int why;
+    } cases[] = {
+        {"BARN_DOOR", zVEC3(200, 100, 0), "Too far away.", 3},
+        {"BARN_DOOR", zVEC3(200, 100, 0), "Too far away.", 3},
+        {"LOFT_CHEST", zVEC3(1010, 100, 330), "Not from this side.", 4},
+        {"BARN_DOOR", zVEC3(400, 100, 0), "You need the key or a lockpick.", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* mob = dynamic_cast<oCMobInter*>(world->SearchVobByName(c.mob));
+        ASSERT_NE(mob, nullptr);
+        hero->SetPositionWorld(c.at);
+        hero->SetOnFloor(hero->GetPositionWorld());
+        hero->SetHeadingYWorld(static_cast<zCVob*>(mob));
+        keys.held.clear();
+        frames(5);
+        const int before = scriptInt("MOBREFUSALS");
+        hero->SetFocusVob(mob);
+        keys.Press(GAME_ACTION);
+        frames(25); // a second with the key held
+        keys.held.clear();
+        frames(2);
+        EXPECT_EQ(hero->GetInteractMob(), nullptr);
+        EXPECT_EQ(scriptInt("MOBREFUSALS"), before + 1) << "one refusal to a press";
+        EXPECT_EQ(scriptInt("LASTMOBREFUSAL"), c.why);
+        const auto now = lines();
+        ASSERT_EQ(now.size(), 1u) << "one line, the one before gone";
+        EXPECT_EQ(now[0]->text.ToStdString(), c.text);
+        ASSERT_NE(now[0]->textFont, nullptr);
+        EXPECT_LT(now[0]->textFont->GetFontX(now[0]->text), 800 / 2) << "it fits the screen at 800 x 600";
+        EXPECT_GT(now[0]->posY, 4096) << "below the middle, clear of the names in focus above the objects";
+        EXPECT_EQ(now[0]->timed, 1);
+    }
+    frames(80);
+    EXPECT_TRUE(lines().empty()) << "gone after a few seconds";
 
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;

@@ -17,8 +17,9 @@ const string MOB_SIT                = "BENCH,CHAIR";
 const string MOB_LIE                = "BED";
 const string MOB_CLIMB              = "LADDER";
 
-// Why the hero could not use an object: one of the MOB_REFUSED_ values, and how often. The hero's
-// spoken answer waits for the output built-ins.
+// Why the hero could not use an object: one of the MOB_REFUSED_ values, and how often. The hero
+// is told why in a short line below the middle of the screen, clear of the names in focus and of
+// the other scripts' lines.
 const int   MOB_REFUSED_ANOTHER_IS_USING        = 1;
 const int   MOB_REFUSED_MISSING_ITEM            = 2;
 const int   MOB_REFUSED_TOO_FAR_AWAY            = 3;
@@ -29,24 +30,34 @@ const int   MOB_REFUSED_MISSING_KEY_OR_LOCKPICK = 7;
 const int   MOB_REFUSED_NEVER_OPEN              = 8;
 const int   MOB_REFUSED_PLUNDER_IS_EMPTY        = 9;
 const int   MOB_REFUSED_RANGED_NO_AMMO          = 10;
+const int   MOB_REFUSED_Y                       = 80;
+const int   MOB_REFUSED_SECONDS                 = 3;
 var int     lastMobRefusal;
 var int     mobRefusals;
+var string  mobRefusalShown;
 
-func void B_MobRefused(var int why) {
+func void B_MobRefused(var int why, var string text) {
     lastMobRefusal = why;
     mobRefusals += 1;
+    // one line at a time: the one before, printed again for no time, goes before it is drawn
+    // beside this one (the same text takes its own place again)
+    if (Hlp_StrCmp(mobRefusalShown, "") == 0) {
+        PrintScreen(mobRefusalShown, -1, MOB_REFUSED_Y, TEXT_FONT_DEFAULT, 0);
+    };
+    mobRefusalShown = text;
+    PrintScreen(text, -1, MOB_REFUSED_Y, TEXT_FONT_DEFAULT, MOB_REFUSED_SECONDS);
 };
 
-func void PLAYER_MOB_ANOTHER_IS_USING()         { B_MobRefused(MOB_REFUSED_ANOTHER_IS_USING); };
-func void PLAYER_MOB_MISSING_ITEM()             { B_MobRefused(MOB_REFUSED_MISSING_ITEM); };
-func void PLAYER_MOB_TOO_FAR_AWAY()             { B_MobRefused(MOB_REFUSED_TOO_FAR_AWAY); };
-func void PLAYER_MOB_WRONG_SIDE()               { B_MobRefused(MOB_REFUSED_WRONG_SIDE); };
-func void PLAYER_MOB_MISSING_KEY()              { B_MobRefused(MOB_REFUSED_MISSING_KEY); };
-func void PLAYER_MOB_MISSING_LOCKPICK()         { B_MobRefused(MOB_REFUSED_MISSING_LOCKPICK); };
-func void PLAYER_MOB_MISSING_KEY_OR_LOCKPICK()  { B_MobRefused(MOB_REFUSED_MISSING_KEY_OR_LOCKPICK); };
-func void PLAYER_MOB_NEVER_OPEN()               { B_MobRefused(MOB_REFUSED_NEVER_OPEN); };
-func void PLAYER_PLUNDER_IS_EMPTY()             { B_MobRefused(MOB_REFUSED_PLUNDER_IS_EMPTY); };
-func void PLAYER_RANGED_NO_AMMO()               { B_MobRefused(MOB_REFUSED_RANGED_NO_AMMO); };
+func void PLAYER_MOB_ANOTHER_IS_USING()         { B_MobRefused(MOB_REFUSED_ANOTHER_IS_USING, "Someone else is using it."); };
+func void PLAYER_MOB_MISSING_ITEM()             { B_MobRefused(MOB_REFUSED_MISSING_ITEM, "You need the right item."); };
+func void PLAYER_MOB_TOO_FAR_AWAY()             { B_MobRefused(MOB_REFUSED_TOO_FAR_AWAY, "Too far away."); };
+func void PLAYER_MOB_WRONG_SIDE()               { B_MobRefused(MOB_REFUSED_WRONG_SIDE, "Not from this side."); };
+func void PLAYER_MOB_MISSING_KEY()              { B_MobRefused(MOB_REFUSED_MISSING_KEY, "You need the key."); };
+func void PLAYER_MOB_MISSING_LOCKPICK()         { B_MobRefused(MOB_REFUSED_MISSING_LOCKPICK, "You need a lockpick."); };
+func void PLAYER_MOB_MISSING_KEY_OR_LOCKPICK()  { B_MobRefused(MOB_REFUSED_MISSING_KEY_OR_LOCKPICK, "You need the key or a lockpick."); };
+func void PLAYER_MOB_NEVER_OPEN()               { B_MobRefused(MOB_REFUSED_NEVER_OPEN, "It cannot be opened."); };
+func void PLAYER_PLUNDER_IS_EMPTY()             { B_MobRefused(MOB_REFUSED_PLUNDER_IS_EMPTY, "There is nothing in it."); };
+func void PLAYER_RANGED_NO_AMMO()               { B_MobRefused(MOB_REFUSED_RANGED_NO_AMMO, "You have no ammunition."); };
 
 // A step of a lock's combination: right is 1 when the move was right; broken is 1 when a wrong
 // move broke the lock pick. SELF is the lock. picksRight counts the right moves, picksBroken the
