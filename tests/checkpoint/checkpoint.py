@@ -771,7 +771,7 @@ def pool_step(run, work, slot):
     key("Right", hold=0.43)  # past the tower's corner, clear of the pool's
     key("Up", hold=14)
     key("Right", hold=1.2)  # south, a little east: the pool's steps ahead
-    key("Up", hold=6)
+    key("Up", hold=9)  # down the steps and on into the deep water, clear of them
     time.sleep(1.0)
     swim_shot = os.path.join(work, "swimming.xwd")
     width, height, rows = screenshot(swim_shot)
