@@ -1408,7 +1408,8 @@ def focus_label_width(run, path):
     width, height, rows = xwd.read(path)
     w, h = frame(run, width, height)
     white = {}
-    for y in range(h - 40):  # above the status bars; the font's pure white, lighter than the sky
+    # above the line a refused use shows below the hero; the font's pure white, lighter than the sky
+    for y in range(h * 3 // 4):
         xs = [x for x in range(w) if min(rows[y][x]) >= 250]
         if xs:
             white[y] = xs
