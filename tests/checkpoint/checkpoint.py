@@ -770,7 +770,7 @@ def pool_step(run, work, slot):
     under it, and where he swam and dived."""
     key("Right", hold=0.43)  # past the tower's corner, clear of the pool's
     key("Up", hold=14)
-    key("Right", hold=1.2)  # south, a little east: the pool's steps ahead
+    key("Right", hold=1.1)  # south-south-east: the pool's steps ahead, clear of its west edge
     key("Up", hold=9)  # down the steps and on into the deep water, clear of them
     time.sleep(1.0)
     swim_shot = os.path.join(work, "swimming.xwd")
