@@ -2181,6 +2181,13 @@ float Heading(const zVEC3& at) {
     return std::atan2(at.x, at.z) * 180.0f / 3.14159265f;
 }
 
+// A script's integer variable, or -1 without one.
+int ScriptInt(const char* name) {
+    int v = -1;
+    if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
+    return v;
+}
+
 TEST_F(ProgramTest, ASlotOfAnEarlierProcessPutsTheHeroOnTheFloorWhereHeWasSaved) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -2300,11 +2307,6 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
     ASSERT_TRUE(link.HasHero());
     oCNpc* hero = oCNpc::player;
-    auto scriptInt = [](const char* name) {
-        int v = -1;
-        if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
-        return v;
-    };
     // something of the first level's state that its file does not have
     auto* marker = new zCVob;
     marker->SetVobName("LEFT_BEHIND");
@@ -2323,9 +2325,9 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_NEAR(hero->GetPositionWorld().x, -1200, 1);
     EXPECT_NEAR(hero->GetPositionWorld().z, 0, 1);
     EXPECT_TRUE(OnTheFloor(hero));
-    EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
-    EXPECT_EQ(scriptInt("LEVEL2INITS"), 2) << "a first visit runs the set-up twice";
-    EXPECT_EQ(scriptInt("LEVEL2READY"), 1);
+    EXPECT_EQ(ScriptInt("LEVEL2STARTUPS"), 1);
+    EXPECT_EQ(ScriptInt("LEVEL2INITS"), 2) << "a first visit runs the set-up twice";
+    EXPECT_EQ(ScriptInt("LEVEL2READY"), 1);
     EXPECT_EQ(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr);
     const std::string current = root + "/saves/current/";
     const std::string first = testsupport::ReadFileBytes(current + "DEMO_LEVEL.sav");
@@ -2334,13 +2336,13 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_NE(first.find("LEFT_BEHIND"), std::string::npos);
 
     // back: the first level comes from its state, its set-up runs once, its start-up not at all
-    const int order = scriptInt("STARTUPORDER");
+    const int order = ScriptInt("STARTUPORDER");
     ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "DEMO_LEVEL_START");
     ogame->enterWorldSimulation = 0;
     link.RenderSession();
     EXPECT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL");
     EXPECT_NE(ogame->GetWorld()->SearchVobByName("LEFT_BEHIND"), nullptr) << "the level as it was left";
-    EXPECT_EQ(scriptInt("STARTUPORDER"), order * 100 + 24) << "INIT_GLOBAL and INIT_DEMO_LEVEL once";
+    EXPECT_EQ(ScriptInt("STARTUPORDER"), order * 100 + 24) << "INIT_GLOBAL and INIT_DEMO_LEVEL once";
     EXPECT_NEAR(hero->GetPositionWorld().z, -1000, 1);
     EXPECT_TRUE(OnTheFloor(hero)) << "the level's static part came back with its state";
     EXPECT_EQ(oCNpc::player, hero);
@@ -2355,8 +2357,8 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_EAST");
     ogame->enterWorldSimulation = 0;
     link.RenderSession();
-    EXPECT_EQ(scriptInt("LEVEL2STARTUPS"), 1);
-    EXPECT_EQ(scriptInt("LEVEL2INITS"), 3);
+    EXPECT_EQ(ScriptInt("LEVEL2STARTUPS"), 1);
+    EXPECT_EQ(ScriptInt("LEVEL2INITS"), 3);
     EXPECT_NEAR(hero->GetPositionWorld().x, 1200, 1);
 
     // a slot holds every visited level, and loading it brings the one played back
@@ -2437,6 +2439,13 @@ TEST_F(ProgramTest, ALevelChangeOntoAStartVobWhereHeCannotStandEndsAtTheLevelsSt
     ogame->CamInit(nullptr, nullptr);
 }
 
+// The program's input handed to a test's keys for the scope's time.
+struct tInputSwap {
+    zCInput* saved;
+    explicit tInputSwap(zCInput* keys) : saved(zinput) { zinput = keys; }
+    ~tInputSwap() { zinput = saved; }
+};
+
 // Keys held and bound for the program's input: the frame reads them as the player's.
 struct tMobKeys : tFedKeys {
     std::set<unsigned short> held;
@@ -2472,14 +2481,9 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     auto find = [&](const char* name) { return dynamic_cast<oCMobInter*>(ogame->GetGameWorld()->SearchVobByName(name)); };
     auto* human = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
     ASSERT_NE(human, nullptr);
-    zCInput* savedInput = zinput;
     tMobKeys keys;
     keys.BindKeys(0);
-    zinput = &keys;
-    struct Restore {
-        std::function<void()> f;
-        ~Restore() { f(); }
-    } restore{[&] { zinput = savedInput; }};
+    tInputSwap swap(&keys);
     auto frames = [&](int n, const std::function<bool()>& done) {
         for (int i = 0; i < n && !done(); ++i) {
             ztimer.SetFrameTime(40);
@@ -2664,24 +2668,14 @@ TEST_F(ProgramTest, ARefusedUseOfTheBarnsObjectsIsToldOnTheScreenOncePerPress) {
     zCWorld* world = ogame->GetWorld();
     zCView* shown = ogame->GetDialogView(oCGame::GAME_VIEW_SCREEN);
     ASSERT_NE(shown, nullptr);
-    zCInput* savedInput = zinput;
     tPressedKeys keys;
     keys.BindKeys(0);
-    zinput = &keys;
-    struct Restore {
-        std::function<void()> f;
-        ~Restore() { f(); }
-    } restore{[&] { zinput = savedInput; }};
+    tInputSwap swap(&keys);
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             ztimer.SetFrameTime(40);
             link.RenderSession();
         }
-    };
-    auto scriptInt = [](const char* name) {
-        int v = -1;
-        if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
-        return v;
     };
     const std::set<std::string> told = {"Too far away.",        "Not from this side.",
                                         "You need the key.",    "You need the key or a lockpick.",
@@ -2712,15 +2706,15 @@ TEST_F(ProgramTest, ARefusedUseOfTheBarnsObjectsIsToldOnTheScreenOncePerPress) {
         hero->SetHeadingYWorld(static_cast<zCVob*>(mob));
         keys.held.clear();
         frames(5);
-        const int before = scriptInt("MOBREFUSALS");
+        const int before = ScriptInt("MOBREFUSALS");
         hero->SetFocusVob(mob);
         keys.Press(GAME_ACTION);
         frames(25); // a second with the key held
         keys.held.clear();
         frames(2);
         EXPECT_EQ(hero->GetInteractMob(), nullptr);
-        EXPECT_EQ(scriptInt("MOBREFUSALS"), before + 1) << "one refusal to a press";
-        EXPECT_EQ(scriptInt("LASTMOBREFUSAL"), c.why);
+        EXPECT_EQ(ScriptInt("MOBREFUSALS"), before + 1) << "one refusal to a press";
+        EXPECT_EQ(ScriptInt("LASTMOBREFUSAL"), c.why);
         const auto now = lines();
         ASSERT_EQ(now.size(), 1u) << "one line, the one before gone";
         EXPECT_EQ(now[0]->text.ToStdString(), c.text);
@@ -3477,11 +3471,6 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     ASSERT_TRUE(link.HasHero());
     oCNpc* hero = oCNpc::player;
     oCWorld* world = ogame->GetGameWorld();
-    auto scriptInt = [](const char* name) {
-        int v = -1;
-        if (zCPar_Symbol* sym = parser.GetSymbol(zSTRING(name))) sym->GetValue(v, 0);
-        return v;
-    };
     auto frames = [&](int n, const std::function<bool()>& done) {
         for (int i = 0; i < n && !done(); ++i) {
             ztimer.SetFrameTime(40);
@@ -3513,18 +3502,18 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
 
     EXPECT_TRUE(frames(150, [&] { return crawler->enemy == hero; })) << "it notices the hero near";
     EXPECT_EQ(crawler->GetWeaponMode(), NPC_WEAPON_FIST) << "its mandibles are always ready";
-    EXPECT_FALSE(frames(50, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; })) << "it rears up first";
-    EXPECT_TRUE(frames(100, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > 0; }));
-    EXPECT_EQ(scriptInt("CRAWLERFLEESTEPS"), 0);
+    EXPECT_FALSE(frames(50, [&] { return ScriptInt("CRAWLERFIGHTSTEPS") > 0; })) << "it rears up first";
+    EXPECT_TRUE(frames(100, [&] { return ScriptInt("CRAWLERFIGHTSTEPS") > 0; }));
+    EXPECT_EQ(ScriptInt("CRAWLERFLEESTEPS"), 0);
 
     // it turns to him, closes in and bites; badly hurt, it runs
     const int heroHp = hero->attribute[NPC_ATR_HITPOINTS];
     EXPECT_TRUE(frames(250, [&] { return hero->attribute[NPC_ATR_HITPOINTS] < heroHp; })) << "its bite hurts";
     crawler->attribute[NPC_ATR_HITPOINTS] = 10;
-    EXPECT_TRUE(frames(150, [&] { return scriptInt("CRAWLERFLEESTEPS") > 0; })) << "badly hurt, it runs";
+    EXPECT_TRUE(frames(150, [&] { return ScriptInt("CRAWLERFLEESTEPS") > 0; })) << "badly hurt, it runs";
     EXPECT_TRUE(frames(150, [&] { return crawler->fleeStarted || crawler->fleeWaypoint; }));
-    const int fought = scriptInt("CRAWLERFIGHTSTEPS");
-    EXPECT_TRUE(frames(200, [&] { return scriptInt("CRAWLERFIGHTSTEPS") > fought; })) << "cornered, it fights again";
+    const int fought = ScriptInt("CRAWLERFIGHTSTEPS");
+    EXPECT_TRUE(frames(200, [&] { return ScriptInt("CRAWLERFIGHTSTEPS") > fought; })) << "cornered, it fights again";
     crawler->SetEnemy(nullptr);
     hero->SetEnemy(nullptr);
 }
