@@ -25,7 +25,8 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               fire place burns (its flames on screen), and the action key on its name in focus puts
               it out (the flames gone) and lights it again (the flames back); the sword is
               equipped in
-              the inventory, the ladder climbed to the loft, where the crawler is fought with the
+              the inventory, at the ladder's foot (its name in focus) the save menu writes slot 6
+              under the name "ladder", the ladder climbed to the loft, where the crawler is fought with the
               sword (the action key held, the forward key tapped, a short turn between the rounds)
               until its death cry is in the log; the loft's chest opens on its name in focus and
               Aldo's tools are taken; down the ladder by the action key and Down, the walk goes on
@@ -33,7 +34,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               restored from "current": a screenshot shows the level around him and no air bar; down
               the path until Aldo, back at his field, falls out of the focus beside it, to him, and
               his dialogue's choice box and "Here are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
-              tasks, none among the current ones; the save menu writes slot
+              tasks, none among the current ones; round the hut's south side to Bran at its door, his
+              name in focus, where the action key, his choice box and the choice keys bring his line
+              of the tools brought back into the subtitle box; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
               on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
               as grass again; "SET TIME 23 0" there brings the night (the frame darker), the save
@@ -46,7 +49,11 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               down its steps: the hero wades in and swims at the surface (no air bar; slot 3:
               swimming at the surface, the new game's history holding the scene once), and the
               jump key dives him (the air bar shown; slot 4: diving under the surface);
-              the window's close button ends the run with 0, the options written
+              the game's menu loads slot 6: the fire-bolt rune equipped in the inventory, the
+              ladder climbed, the magic key draws the rune (the mana bar shows), rounds of the
+              action key held and the forward key tapped cast its bolts at the crawler in focus, a
+              short turn between (the bar shortened), to its death cry; slot 7 holds the crawler
+              dead and the hero's mana spent on bolts; the window's close button ends the run with 0, the options written
   then:       both slots name the first level and hold both level states and the global data;
               their heroes agree (position within 1 cm, heading within 0.5 degree, attributes
               equal) and their clocks, and their packed inventories hold the torch, the map and
@@ -664,9 +671,10 @@ def close_window(run, work):
                  % run.name)
 
 
-def hero_of(d):
-    """The hero's entries in the first level's state of a slot: position, heading, attributes."""
-    path = slot_file(d, "DEMO_LEVEL.sav")
+def hero_of(d, level="DEMO_LEVEL.sav"):
+    """The hero's entries in a level's state of a slot (the first level's): position, heading,
+    attributes."""
+    path = slot_file(d, level)
     try:
         arc = archive_reader.read(path)
     except ValueError as e:
@@ -1208,7 +1216,7 @@ def door_planks(run, path):
 
 # The widths of the names shown in focus in the screen font at 800 x 600, in pixels.
 LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Ladder": (55, 72), "Aldo": (30, 46),
-                "Fire place": (85, 102)}
+                "Fire place": (85, 102), "Bran": (32, 48)}
 
 
 def check_focus_name(run, path, name):
@@ -1476,16 +1484,8 @@ def loft_leg(run, work):
     key("Up", hold=0.5)  # up to its foot (standing against it, it stops him there)
     time.sleep(1)
     check_focus_name(run, os.path.join(work, "ladder_foot.xwd"), "Ladder")
-    climbs = mob_log(run, r"U:MI:Set State to -1")
-    key("Control_L")
-    time.sleep(2)
-    subprocess.run(["xdotool", "keydown", "Up"], check=True)
-    try:
-        run.wait_for("the top of the ladder", r"U:MI:Set State to -1", 30, count=climbs + 1)
-    finally:
-        subprocess.run(["xdotool", "keyup", "Up"], check=True)
-    key("Up", hold=0.6)  # away from the loft's edge
-    key("Right", hold=0.5)  # towards the crawler, which comes from the chest's side
+    save(run, LADDER_SLOT - 1, "ladder")  # the rune's fight starts from here, after the pool
+    climb_to_loft(run, work)
     key("space")
     time.sleep(2)
     blows, turns = fight_crawler(run, work)
@@ -1515,6 +1515,100 @@ def loft_leg(run, work):
     time.sleep(2)
     down_the_ladder(run, work)
     return blows, turns
+
+
+def climb_to_loft(run, work):
+    """At the ladder's foot, its name in focus: the action key mounts it and the forward key climbs
+    it to the loft and steps off at its top; a step on away from the loft's edge and a turn towards
+    the crawler, which comes from the chest's side."""
+    check_focus_name(run, os.path.join(work, "ladder_mount.xwd"), "Ladder")
+    climbs = mob_log(run, r"U:MI:Set State to -1")
+    key("Control_L")
+    time.sleep(2)
+    subprocess.run(["xdotool", "keydown", "Up"], check=True)
+    try:
+        run.wait_for("the top of the ladder", r"U:MI:Set State to -1", 30, count=climbs + 1)
+    finally:
+        subprocess.run(["xdotool", "keyup", "Up"], check=True)
+    key("Up", hold=0.6)  # away from the loft's edge
+    key("Right", hold=0.5)
+
+
+def mana_samples(run, path):
+    """The mana bar in the lower right corner (the health bar's twin, shown while a spell is
+    drawn): how many of the samples of the frame's lower right corner are its blue filling."""
+    width, height, rows = screenshot(path)
+    w, h = frame(run, width, height)
+    return sum(1 for y in range(h * 7 // 8, h) for x in range(w * 2 // 3, w)
+               if rows[y][x][2] > 120 and rows[y][x][2] > rows[y][x][0] + 40)
+
+
+# The slots of the save at the ladder's foot, before the sword's fight, and of the save after the
+# rune's fight.
+LADDER_SLOT, RUNE_SLOT = 6, 7
+
+# The fire-bolt rune's casts the hero's mana pays for (demo/data/scripts/content/npc/pc_hero.d,
+# ai/magic.d).
+HERO_MANA, BOLT_MANA = 20, 5
+# The rounds of the action key and the forward key the rune's fight takes: more than the bolts the
+# mana pays for, since a round without the crawler in focus casts none.
+RUNE_ROUNDS = 10
+
+
+def rune_leg(run, work):
+    """The menu's load and the game saved at the ladder's foot: the fire-bolt rune, taken from the
+    chest by the door, equipped in the inventory (TAB, the right key to it beside the sword, the
+    action key, ESCAPE), up the ladder to the loft (climb_to_loft); the magic key 3 draws the rune:
+    the mana bar shows, full; round after round the action key held and the forward key tapped,
+    which casts a bolt at the crawler when it stands in the hero's focus (the hero turns to it), a
+    short turn right between the rounds, should it have got out of his view: the bolts fly and burn
+    the crawler to its death cry, the mana bar shortens. Gives the mana bar's samples drawn and at
+    the end."""
+    key("Escape")
+    time.sleep(1)
+    key("Up", "Up", "Return")  # from "Resume game" up to "Load game"
+    time.sleep(1.5)
+    if not re.search(r"Savegame %d found: ladder\b" % LADDER_SLOT, run.text()):
+        fail("the load menu does not list slot %d as 'ladder'" % LADDER_SLOT)
+    loads = len(re.findall(r"Loading dynamic data.*finished", run.text()))
+    key(*(["Down"] * (LADDER_SLOT - 1) + ["Return"]))
+    run.wait_for("the game saved at the ladder's foot", r"Loading dynamic data.*finished", 180, count=loads + 1)
+    time.sleep(3)
+    key("Tab")
+    time.sleep(1.5)
+    key("Right")  # the rune, after the sword
+    key("Control_L")
+    time.sleep(1)
+    key("Escape")
+    time.sleep(1)
+    climb_to_loft(run, work)
+    dead = len(re.findall(CRAWLER_DEAD, run.text()))
+    key("3")
+    time.sleep(1.5)
+    shot = os.path.join(work, "rune_drawn.xwd")
+    drawn = mana_samples(run, shot)
+    if drawn < 100:
+        fail("the magic key drew no spell: no mana bar in the lower right corner (%d blue samples; %s)"
+             % (drawn, shot))
+    for _ in range(RUNE_ROUNDS):
+        subprocess.run(["xdotool", "keydown", "Control_L"], check=True)
+        try:
+            key("Up", hold=0.3)
+            time.sleep(0.9)
+        finally:
+            subprocess.run(["xdotool", "keyup", "Control_L"], check=True)
+        key("Right", hold=0.12)  # should the crawler have got out of his view
+        time.sleep(0.3)
+    shot = os.path.join(work, "rune_spent.xwd")
+    spent = mana_samples(run, shot)
+    if spent > drawn * 4 // 5:
+        fail("the casts spent no mana: %d blue samples of the mana bar left of %d (%s)" % (spent, drawn, shot))
+    # the last bolt's burn may take a few seconds to finish it
+    run.wait_for("the crawler's death cry after %d rounds of the rune's casts" % RUNE_ROUNDS, CRAWLER_DEAD, 15,
+                 count=dead + 1)
+    time.sleep(1)
+    screenshot(os.path.join(work, "rune_won.xwd"))
+    return drawn, spent
 
 
 def down_the_ladder(run, work):
@@ -1606,6 +1700,77 @@ def tools_step(run, work):
     key("n")
     time.sleep(1.5)
     return steps, done
+
+
+# The subtitle box of a spoken line in an 800 x 600 frame: across the top, the speaker's name in
+# white above the line in yellow.
+SUBTITLE_BOX = (100, 20, 700, 140)
+
+
+def subtitle(run, width, height, rows):
+    """The speaker's name and the line the subtitle box shows: the width in pixels of its white
+    name, and the widths of the rows of its yellow line (one per line the box wraps it into)."""
+    w, h = frame(run, width, height)
+    sx, sy = w / 800.0, h / 600.0
+    x0, y0, x1, y1 = (int(v * s) for v, s in zip(SUBTITLE_BOX, (sx, sy, sx, sy)))
+    white, lines, last = [], [], None
+    for y in range(y0, y1):
+        row = rows[y]
+        white += [x for x in range(x0, x1) if min(row[x]) >= 240]
+        yellow = [x for x in range(x0, x1) if row[x][0] > 200 and row[x][1] > 170 and row[x][2] < 110]
+        if yellow and last == y - 1 and lines:
+            lines[-1] = (min(lines[-1][0], yellow[0]), max(lines[-1][1], yellow[-1]))
+        elif yellow:
+            lines.append((yellow[0], yellow[-1]))
+        if yellow:
+            last = y
+    return (max(white) - min(white) + 1 if white else 0), [b - a + 1 for a, b in lines]
+
+
+def bran_step(run, work):
+    """From Aldo, whom the tools went back to (the farewell leaves the hero a few steps north-west
+    of him, facing him), round the hut's south side to Bran at its door: a turn right to the west
+    and the walk past the bench and south of the hut to its south-west corner, a turn right to the
+    north, where Bran stands at the door ahead: his name in focus, the action key speaks to him.
+    His choice box, and the second choice ("What do people say?") by the choice keys: his line of
+    the tools brought back stands in the subtitle box under his name, wider than any of his other
+    lines; the farewell ends the dialogue, the hero still facing him. Gives the name's and the
+    line's widths."""
+    key("Right", hold=1.35)  # west, a little south, clear of the hut's south wall
+    key("Up", hold=11.1)
+    time.sleep(0.5)
+    key("Right", hold=1.03)  # north: the hut's door on the right, Bran ahead
+    time.sleep(0.5)
+    key("Up", hold=2.8)  # up to him, within a word's reach
+    time.sleep(1)
+    check_focus_name(run, os.path.join(work, "bran_name.xwd"), "Bran")
+    talks = len(re.findall(r"U: INF: Dialogue with Bran started", run.text()))
+    ended = len(re.findall(r"U: INF: Dialogue with Bran ended", run.text()))
+    said = len(re.findall(r"DIA_BRAN_TOOLS_02_01", run.text()))
+    key("Control_L")
+    run.wait_for("the dialogue with Bran", r"U: INF: Dialogue with Bran started", 10, count=talks + 1)
+    time.sleep(1.5)
+    shot = os.path.join(work, "bran_choices.xwd")
+    settled(shot, lambda w, h, rows: choice_box(run, w, h, rows, shot))
+    key("Down", "Return")  # "What do people say?"
+    run.wait_for("Bran's line of the tools", r"DIA_BRAN_TOOLS_02_01", 20, count=said + 1)
+    time.sleep(1)
+    shot = os.path.join(work, "bran_gossip.xwd")
+
+    def gossip(width, height, rows):
+        name, lines = subtitle(run, width, height, rows)
+        low, high = LABEL_WIDTHS["Bran"]
+        if not low <= name <= high or sum(lines) < 600:
+            fail("the subtitle box does not show Bran's line of the tools: its speaker's name is %d pixels wide "
+                 "(Bran's %d to %d), its line's rows %s pixels (%s)" % (name, low, high, lines, shot))
+        return name, lines
+    name, lines = settled(shot, gossip)
+    shot = os.path.join(work, "bran_choices_again.xwd")
+    settled(shot, lambda w, h, rows: choice_box(run, w, h, rows, shot), tries=16, pause=0.5)  # after his line
+    key("Up", "Return")  # the last choice: the farewell
+    run.wait_for("the farewell to Bran", r"U: INF: Dialogue with Bran ended", 30, count=ended + 1)
+    time.sleep(1)
+    return name, lines
 
 
 def barn_of(d):
@@ -1739,6 +1904,7 @@ def main():
     time.sleep(3)
     check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
     steps, (journal_runs, journal_glyphs) = tools_step(run, work)
+    bran_name, bran_lines = bran_step(run, work)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
     print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
@@ -1757,6 +1923,8 @@ def main():
     told = told_infos(d1)
     if not {"DIA_ALDO_HELLO", "DIA_ALDO_TOOLS", "DIA_ALDO_TRADE", "DIA_ALDO_TOOLSBACK", "DIA_ALDO_BYE"} <= told:
         fail("slot 1 keeps as told only %s" % sorted(told))
+    if "DIA_BRAN_TOOLS" not in told:
+        fail("slot 1 does not keep Bran's info of the tools brought back as told: %s" % sorted(told))
     count, topics, entries = quest_log_of(d1)
     if (count != 1 or topics != ["Aldo's Tools"] or len(entries) != 2 or not entries[0].startswith("I brought Aldo")
             or not entries[1].startswith("Aldo, the farmer")):
@@ -1794,7 +1962,19 @@ def main():
           "swimming at (%.0f, %.0f, %.0f); the jump key dived him, the air bar in the middle of the bottom (%d of "
           "%d samples blue), slot 4 holds him diving under the surface at (%.0f, %.0f, %.0f))"
           % (surface + swam + (air, air_total) + dived), flush=True)
+    # the crawler again, fought by the rune from the save at the ladder's foot
+    mana_drawn, mana_spent = rune_leg(run2, work)
+    save(run2, RUNE_SLOT - 1)
     close_window(run2, work)
+    d7 = slot_dir(work, RUNE_SLOT)
+    rune_crawler = barn_of(d7)[4]
+    rune_hero = hero_of(d7, "DEMO_LEVEL2.sav")[2]
+    bolts = (HERO_MANA - rune_hero[2]) // BOLT_MANA
+    if (rune_crawler != 0 or rune_hero[3] != HERO_MANA or not 0 < bolts <= HERO_MANA // BOLT_MANA
+            or rune_hero[2] != HERO_MANA - bolts * BOLT_MANA):
+        fail("slot %d (the rune's fight): the crawler has %s hit points and the hero %s of %s mana, not the crawler "
+             "dead and the mana spent on bolts of %d each" % (RUNE_SLOT, rune_crawler, rune_hero[2], rune_hero[3],
+                                                              BOLT_MANA))
     d2 = check_slot(work, 2)
     position, heading, mode, apart, turned = compare_slots(d1, d2)
     for d in (d1, d2):
@@ -1804,6 +1984,8 @@ def main():
                  % (d, played, behaviour, allowed))
     if re.search(r'B: CS "DEMO_INTRO\.CS": Start new cutscene', loaded_text):
         fail("the loaded game started the opening scene again")
+    if "DIA_BRAN_TOOLS" not in told_infos(d2):
+        fail("slot 2 does not keep Bran's info of the tools brought back as told: %s" % sorted(told_infos(d2)))
     if quest_log_of(d2) != quest_log_of(d1):
         fail("the quest log saved after the load, %r, is not the one loaded, %r" % (quest_log_of(d2), quest_log_of(d1)))
     packs = [packed_of(d) for d in (d1, d2)]
@@ -1897,8 +2079,13 @@ def main():
     quest[6] = ("the sword from the track equipped in the inventory, the ladder climbed to the loft by the action "
                 "and forward keys, where the crawler reared up and fought; the sword drawn, the action key held and "
                 "the forward key tapped three times a round, a short turn right between the rounds (%d blows, %d "
-                "turns) until its death cry; both slots hold it dead after %s fight and %s flight steps"
-                % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"]))
+                "turns) until its death cry; both slots hold it dead after %s fight and %s flight steps; in the "
+                "second run the save at the ladder's foot (slot %d) loaded from the game's menu, the fire-bolt rune "
+                "equipped and drawn by its key (the mana bar shown, %d samples), the action key held and the forward "
+                "key tapped cast its bolts at the crawler in focus to its death cry (the mana bar down to %d "
+                "samples); slot %d holds it dead and the hero's mana spent on %d bolts"
+                % (blows, turns, fought["CRAWLERFIGHTSTEPS"], fought["CRAWLERFLEESTEPS"], LADDER_SLOT, mana_drawn,
+                   mana_spent, RUNE_SLOT, bolts))
     quest[7] = ("the loft's chest opened by the action key on its name in focus, Aldo's tools taken, Escape shut "
                 "it; both slots hold it empty; down the ladder by the keys: a turn to its top, its name in focus, "
                 "the action key and Down to its foot; on the way in, the bed by the barn's north wall, its name in focus: the action key "
@@ -1909,6 +2096,10 @@ def main():
                 "\"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots hold the topic done "
                 "(TOPICSTATUS %d), the told info, the tools gone from the hero and his gold raised by the pay"
                 % (steps, journal_runs, journal_glyphs, LOG_SUCCESS))
+    quest[8] += ("; then by a fixed walk round the hut's south side to Bran at its door, his name in focus, the "
+                 "action key, his choice box and the choice keys: his line of the tools brought back in the subtitle "
+                 "box under his name (%d pixels wide, the line's rows %s pixels); both slots hold his info told"
+                 % (bran_name, bran_lines))
     quest[9] = ("a save named \"mysave\" by typing, listed so and loaded in a new run, the level drawn around the "
                 "hero, the journal listing \"Aldo's Tools\" again (the save after the load keeps its topic and "
                 "entry); saved again at once, the slots' heroes (%s state) agree: at (%.0f, %.0f, %.0f) heading "
