@@ -104,6 +104,8 @@ void oCSpawnManager::CheckInsertNpc() {
         }
         if (node->timer > 0) {
             node->timer -= s_insertTime;
+            // the wait stands for its time out of sight: once over, it may come in near the camera
+            if (node->timer <= 0) npc->spawnReinsert = 1;
             continue;
         }
         if (npc->IsDead() && !npc->HasMissionItem() && npc->GetGuild() != kKeepBodiesGuild) {
@@ -123,7 +125,8 @@ void oCSpawnManager::CheckInsertNpc() {
     for (zCList<oCNpc>* c = found.GetNextInList(); c; c = c->GetNextInList()) near.push_back(c->GetData());
     found.DeleteList();
     for (oCNpc* npc : near)
-        if (!npc->GetHomeWorld() && !npc->IsAPlayer()) InsertNpc(npc, rtnMan.GetRoutinePos(npc));
+        if (!npc->GetHomeWorld() && !npc->IsAPlayer() && !HasNode(npc))
+            InsertNpc(npc, rtnMan.GetRoutinePos(npc));
 }
 
 int oCSpawnManager::CheckRemoveNpc(oCNpc* npc) {
@@ -155,7 +158,11 @@ int oCSpawnManager::CheckRemoveNpc(oCNpc* npc) {
 void oCSpawnManager::SpawnImmediately(int resetDelays) {
     spawnTimer = s_insertTime;
     if (resetDelays)
-        for (int i = 0; i < spawnList.GetNumInList(); ++i) spawnList[i]->timer = 0;
+        for (int i = 0; i < spawnList.GetNumInList(); ++i) {
+            oSSpawnNode* node = spawnList[i];
+            if (node->timer > 0 && node->npc) node->npc->spawnReinsert = 1;
+            node->timer = 0;
+        }
     if (oCWorld* w = GameWorld()) {
         std::vector<oCNpc*> npcs;
         w->GetNpcList().ForEach([&](oCNpc* n) { npcs.push_back(n); });
@@ -171,6 +178,12 @@ void oCSpawnManager::SpawnImmediately(int resetDelays) {
     }
 }
 
+bool oCSpawnManager::HasNode(const oCNpc* npc) const {
+    for (int i = 0; i < spawnList.GetNumInList(); ++i)
+        if (spawnList[i]->npc == npc) return true;
+    return false;
+}
+
 void oCSpawnManager::CheckForInvalidDialogCamPos(float distance, oCNpc* npc) {
     zCAICamera* cam = zCAICamera::GetCurrent();
     if (!cam || !cam->IsModeActive(CamModDialog) || distance <= 3000.0f) return;
@@ -183,7 +196,9 @@ void oCSpawnManager::CheckForInvalidDialogCamPos(float distance, oCNpc* npc) {
 
 void oCSpawnManager::SpawnNpc(oCNpc* npc, const zVEC3& position, float delay) {
     if (!npc) return;
-    if (npc->state.hasRoutine && !npc->IsDead()) return;
+    // the routine pass brings a living routine character back, but knows no delay: one that must
+    // wait first (a respawned copy) waits in the list
+    if (npc->state.hasRoutine && !npc->IsDead() && delay <= 0) return;
     if (npc->state.IsAIStateDriven()) npc->state.InitAIStateDriven(position);
     auto* node = new oSSpawnNode;
     node->npc = npc;

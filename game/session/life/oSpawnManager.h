@@ -75,6 +75,8 @@ private:
     // 1 when the character went into the world at the position.
     int InsertNpc(oCNpc* npc, const zVEC3& position);
     void DeleteNode(int index);
+    // The character waits in the list: its node, not its way box, brings it back.
+    bool HasNode(const oCNpc* npc) const;
     void DeleteNodesOf(oCNpc* npc);
     void CheckForInvalidDialogCamPos(float distance, oCNpc* npc);
 

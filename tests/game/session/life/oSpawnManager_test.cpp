@@ -126,6 +126,53 @@ TEST_F(Spawning, ARoutineCharacterFarFromItsPlaceComesBackThroughItsWayBox) {
     EXPECT_NEAR(n->GetPositionWorld().x, 1000, 1);
 }
 
+// A respawned copy starts without the allowed flag, near the camera in a small level: its delay
+// must bring it back, at its spawn point, and its way box must not bring it in before.
+TEST_F(Spawning, ARespawnedRoutineCharacterWaitsItsDelayThenComesInNearTheCamera) {
+    rtnMan.SetWorld(world);
+    Waypoint("WP_DOOR", zVEC3(1000, 0, 0));
+    const struct {
+        const char* what;
+        bool immediately;
+    } rows[] = {{"by the checks", false}, {"by a time jump", true}};
+    for (const auto& r : rows) {
+        oCNpc* copy = Npc("SHEPHERD");
+        oCRtnEntry* e = Entry(copy, 0, 0, 23, 59, "WP_DOOR");
+        rtnMan.CreateWayBoxes(copy);
+        copy->state.rtnNow = e;
+        copy->spawnReinsert = 0;
+        spawn->SpawnNpc(copy, zVEC3(500, 0, 0), 3500);
+        ASSERT_EQ(spawn->GetNumNodes(), 1)
+            << r.what << ": a routine character with a delay waits in the list";
+        Check();
+        Check();
+        EXPECT_EQ(copy->GetHomeWorld(), nullptr) << r.what << ": 1500 ms left, its way box near the camera";
+        copy->spawnReinsert = 1; // as if its place had been seen from far away meanwhile
+        Check();
+        EXPECT_EQ(copy->GetHomeWorld(), nullptr) << r.what << ": 500 ms left, its way box does not bring it";
+        if (r.immediately) {
+            spawn->SpawnImmediately(1);
+        } else {
+            Check(); // the delay runs out
+            EXPECT_EQ(copy->GetHomeWorld(), nullptr) << r.what;
+            Check();
+        }
+        ASSERT_NE(copy->GetHomeWorld(), nullptr) << r.what;
+        EXPECT_NEAR(copy->GetPositionWorld().x, 500, 1) << r.what << ": at its spawn point";
+        EXPECT_EQ(spawn->GetNumNodes(), 0) << r.what;
+        world->RemoveVob(copy);
+    }
+    // without a delay the routine pass alone brings it, and only once its place was out of sight
+    oCNpc* unseen = Npc("UNSEEN");
+    Entry(unseen, 0, 0, 23, 59, "WP_DOOR");
+    rtnMan.CreateWayBoxes(unseen);
+    unseen->spawnReinsert = 0;
+    spawn->SpawnNpc(unseen, zVEC3(500, 0, 0), 0);
+    EXPECT_EQ(spawn->GetNumNodes(), 0);
+    Check();
+    EXPECT_EQ(unseen->GetHomeWorld(), nullptr);
+}
+
 TEST_F(Spawning, AnUnknownSpawnPointSpawnsNothingAndAWaypointOrVobPlaces) {
     oCNpc* n = Npc("N");
     spawn->SpawnNpc(n, zSTRING("NOWHERE"), 0);
