@@ -39,8 +39,9 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               of the tools brought back into the subtitle box; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
               on, F2 opens the console, "ZRMODE WIRE" draws the field as lines and "ZRMODE MAT"
-              as grass again; "SET TIME 23 0" there brings the night (the frame darker), the save
-              menu writes slot 5: the clock at eleven at night and Aldo in his bed in the hut; the
+              as grass again; "KILL" there kills Bran in focus and "SET TIME 23 0" brings the night
+              (the frame darker), the save menu writes slot 5: the clock at eleven at night, Aldo in
+              his bed in the hut and Bran back alive; the
               menu's leave item ends the run with 0
   second run: the load menu lists "mysave" and loads slot 1: the same screenshot check, the
               journal's done tasks list "Aldo's Tools" again; the save menu at once writes slot 2;
@@ -433,11 +434,16 @@ def brightness(run, path):
 
 
 def night_step(run, work):
-    """In test mode F2 opens the console, where "SET TIME 23 0" (typed as the console completes
-    its words: "set" becomes "set ", "ti" "time ") puts the clock at eleven at night; F2 closes
-    the console: the level the hero stands in is dark. Gives its brightness by day and at night."""
+    """In test mode F2 opens the console, where "KILL" kills Bran, the character in focus (the
+    game logs his coming back in two game hours), and "SET TIME 23 0" (typed as the console
+    completes its words: "set" becomes "set ", "ti" "time ") puts the clock at eleven at night; F2
+    closes the console: the level the hero stands in is dark. Gives its brightness by day and at
+    night."""
     day = brightness(run, os.path.join(work, "day.xwd"))
     key("F2")
+    time.sleep(1.0)
+    key("k", "i", "l", "l", "Return")
+    run.wait_for("Bran's death by the console", r"U: NPC: Respawning NPC SHEPHERD_BRAN in 2 gamehours", 10)
     time.sleep(1.0)
     key("s", "e", "t", "t", "i", "2", "3", "space", "0", "Return")
     time.sleep(1.0)
@@ -1198,6 +1204,13 @@ def aldo_place(d):
     fail("%s holds no Aldo in the first level" % d)
 
 
+def bran_states(d):
+    """The hit points and positions of the shepherds in a slot's first level."""
+    level = archive_reader.read(slot_file(d, "DEMO_LEVEL.sav"))
+    return [(c.value("atr0"), c.vob.position) for c in level.all()
+            if c.class_name.split(":")[0] == "oCNpc" and c.value("npcInstance") == "SHEPHERD_BRAN" and c.vob is not None]
+
+
 def mob_log(run, pattern):
     return len(re.findall(pattern, run.text()))
 
@@ -1914,6 +1927,11 @@ def main():
     save(run, NIGHT_SLOT - 1)
     leave(run)
     night_clock, night_aldo = clock_of(slot_dir(work, NIGHT_SLOT)), aldo_place(slot_dir(work, NIGHT_SLOT))
+    # Bran, killed at day, back with his full 40 hit points once the clock is two hours and more on
+    night_bran = bran_states(slot_dir(work, NIGHT_SLOT))
+    if [hp for hp, _ in night_bran].count(40) != 1:
+        fail("slot %d (the night): the shepherds there are %s (hit points, place), not Bran back alive"
+             % (NIGHT_SLOT, night_bran))
     if night_clock[:2] != (1, 23) or max(abs(night_aldo[0] - WP_ALDO_BED[0]), abs(night_aldo[2] - WP_ALDO_BED[1])) > 200:
         fail("slot %d (the night): the clock at day %s %s:%02d and Aldo at (%.0f, %.0f), not day 1 at eleven at night "
              "and Aldo in his bed in the hut %s, where his routine keeps him from %d to %d"
@@ -2064,8 +2082,10 @@ def main():
                 "the first level restored from \"current\", the hero on the path a few steps south of the gate, "
                 "facing along it; in test mode the console's \"SET TIME 23 0\" brought the night (the frame's "
                 "brightness %.0f, %.0f by day), slot %d holds the clock at day %d 23:%02d and Aldo in his bed in the "
-                "hut at (%.0f, %.0f), as his routine keeps him at night"
-                % (night_light, day_light, NIGHT_SLOT, night_clock[0], night_clock[2] or 0, night_aldo[0], night_aldo[2]))
+                "hut at (%.0f, %.0f), as his routine keeps him at night; Bran, killed by the console's \"KILL\" "
+                "before, is back in it with his full hit points (the shepherds there: %s)"
+                % (night_light, day_light, NIGHT_SLOT, night_clock[0], night_clock[2] or 0, night_aldo[0], night_aldo[2],
+                   ", ".join("%s at (%.0f, %.0f)" % (hp, p[0], p[2]) for hp, p in night_bran)))
     quest[5] = ("in the second level Aldo's key taken with the action key, the walk east up to a step short of the "
                 "barn door, its name in focus: the action key opened it with the key, its planks left the doorway "
                 "(%.0f%% of the samples before, %.0f%% after); on up to the chest by the door, its name in focus: "
