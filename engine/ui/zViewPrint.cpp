@@ -4,6 +4,22 @@
 
 zCLASS_DEFINITION(zCViewPrint, zCViewFX, 0, 0);
 
+namespace {
+
+// How far the pen moves over the text as BlitTextCharacters draws it: a blank or a control
+// character by the blank's width, any other character by its glyph and the letter distance.
+int DrawnAdvance(const zCFont& font, const zSTRING& text) {
+    const int blank = font.GetWidth(' ');
+    int x = 0;
+    for (int i = 0; i < text.Length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+        x += c <= 32 ? blank : font.GetWidth(static_cast<char>(c)) + font.GetLetterDistance();
+    }
+    return x;
+}
+
+} // namespace
+
 // ---- zCViewFont, zCViewText2 -------------------------------------------------------------------
 
 void zCViewFont::SetFont(const zSTRING& name) {
@@ -108,13 +124,14 @@ void zCViewPrint::PrintLines(const zSTRING& text) {
     static const zSTRING skip(zSTR_SKIP);
     const int left = PixelPosition.X + PixelMargins[0].X;
     const int right = PixelPosition.X + PixelSize.X - PixelMargins[1].X;
-    int gap = 0;
-    zVEC2 uv0, uv1;
-    font->GetFontData('i', gap, uv0, uv1);
+    // Each word is followed by a blank, which is drawn as the blank's width: the wrap counts the
+    // same, so that a line's last word never reaches into the right margin.
+    const int gap = font->GetWidth(' ');
 
     zSTRING all = text;
     all += "\n";
-    int x = left;
+    // The first line is drawn from the cursor, which need not stand at the left margin.
+    int x = PixelPosition.X + PositionCursor.X;
     zSTRING line;
     for (unsigned int n = 1;; ++n) {
         const zSTRING w = all.PickWord(n, delimiters, skip);
@@ -125,7 +142,7 @@ void zCViewPrint::PrintLines(const zSTRING& text) {
             x = left;
             continue;
         }
-        const int width = font->GetFontX(w);
+        const int width = DrawnAdvance(*font, w);
         if (x + width < right) {
             line += w;
             line += " ";

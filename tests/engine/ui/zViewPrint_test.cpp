@@ -133,6 +133,70 @@ TEST_F(PrintTest, PrintLinesCases) {
     }
 }
 
+// A font whose blank (as wide as its 'a') is far wider than its 'i': the wrap must count the
+// blank the glyph loop draws after every word, and start from the cursor the first line is
+// drawn at, so that every glyph stays left of the right margin.
+TEST_F(PrintTest, PrintLinesKeepsEveryGlyphOutOfTheRightMargin) {
+    uitest::GridFont g;
+    g.glyphWidth = [](int c) { return c == 'i' ? 1 : c == 'a' ? 9 : 5; };
+    font = zfontman->GetFont(LoadGridFont(g, "FONT_WIDEBLANK.TGA"));
+    ASSERT_NE(font, nullptr);
+    view->ViewFont.Font = font;
+    const int blank = font->GetWidth(' ');
+    const int letterGap = font->GetWidth('i');
+    ASSERT_GT(blank, letterGap + 2);
+    const int bb = font->GetFontX("bb"), hello = font->GetFontX("hello");
+    const int marginL = 10, marginR = 20;
+    view->PixelMargins[0] = {marginL, 10};
+    view->PixelMargins[1] = {marginR, 10};
+
+    struct Case {
+        const char* name;
+        const char* printed; // printed before, moving the cursor right
+        const char* text;
+        int inner; // width between the margins
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        // With a letter's gap the second word fits by one pixel; drawn after a blank it crosses
+        // the margin by less than a blank's width.
+        {"one gap", "", "bb bb", 2 * bb + letterGap + 1, {"bb ", "bb "}},
+        {"one gap, room for the blank", "", "bb bb", 2 * bb + blank + 1, {"bb bb "}},
+        {"two gaps", "", "bb bb bb", 3 * bb + 2 * letterGap + 1, {"bb bb ", "bb "}},
+        {"delimiter", "", "bb-bb", 2 * bb + font->GetFontX("-") + blank + 2, {"bb - ", "bb "}},
+        {"packed",
+         "",
+         "hello hello hello hello hello",
+         3 * hello + 2 * blank + 1,
+         {"hello hello hello ", "hello hello "}},
+        // A control character inside a word is drawn as a blank.
+        {"control character", "", "b\1b bb", bb + blank + bb + letterGap + 2, {"b\1b ", "bb "}},
+        // The first line starts where the cursor stands, not at the left margin.
+        {"cursor", "bbbb", "bb bb", font->GetFontX("bbbb") + bb + blank, {"bbbb", "bb ", "bb "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->ClearText();
+        view->SetPixelSize({marginL + c.inner + marginR, 240});
+        if (*c.printed) view->Print(c.printed);
+        view->PrintLines(c.text);
+        EXPECT_EQ(Texts(), c.lines);
+
+        // Every glyph is drawn, and each lies wholly left of the right margin.
+        int glyphs = 0;
+        for (zCViewText2* t : view->ListTextLines)
+            for (char ch : t->Text.ToStdString())
+                glyphs += static_cast<unsigned char>(ch) > 32;
+        EXPECT_EQ(Glyphs(), glyphs);
+        const int rightBorder = view->PixelPosition.X + marginL + c.inner;
+        for (const auto& t : prec.tiles) {
+            if (t.texture == font->GetFontTexture()) {
+                EXPECT_LT(t.p1.x, float(rightBorder)) << "glyph from x " << t.p0.x;
+            }
+        }
+    }
+}
+
 TEST_F(PrintTest, PrintLinesDelimitersAreWordsOfTheirOwn) {
     const std::string delims = "-_#+*~`\xB4=/&%$\xA7\"{[]}\\";
     for (char d : delims) {

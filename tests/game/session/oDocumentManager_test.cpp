@@ -371,14 +371,20 @@ TEST_F(Documents, TheDemoLetterFitsItsSheet) {
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->ViewFont.Font, nullptr);
     EXPECT_EQ(page->PixelSize, zCPosition(256, 512));
-    const int lineHeight = page->ViewFont.Font->GetFontY();
+    const zCFont& font = *page->ViewFont.Font;
+    const int lineHeight = font.GetFontY();
     ASSERT_GT(page->ListTextLines.GetNum(), printed) << "the long line wraps";
     for (zCViewText2* line : page->ListTextLines) {
         SCOPED_TRACE(line->Text.ToStdString());
         EXPECT_GE(line->Position.X, left);
-        // the wrap counts a letter gap, not a space, between words: a line may reach into the right
-        // margin, not past the sheet
-        EXPECT_LE(line->Position.X + page->ViewFont.Font->GetFontX(line->Text), page->PixelSize.X);
+        // as drawn: a blank as the blank's width, a glyph and the letter distance after it
+        std::string text = line->Text.ToStdString();
+        text.erase(text.find_last_not_of(' ') + 1);
+        int end = line->Position.X;
+        for (char c : text)
+            end += c == ' ' ? font.GetWidth(' ') : font.GetWidth(c) + font.GetLetterDistance();
+        if (!text.empty()) end -= font.GetLetterDistance();
+        EXPECT_LE(end, page->PixelSize.X - right) << "into the right margin";
         EXPECT_LE(line->Position.Y + lineHeight, page->PixelSize.Y - bottom) << "below the sheet's foot";
     }
 }
