@@ -20,6 +20,10 @@
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
 #endif
+#ifndef GL_ARRAY_BUFFER
+#define GL_ARRAY_BUFFER 0x8892
+#define GL_DYNAMIC_DRAW 0x88E8
+#endif
 #ifndef GL_FIRST_VERTEX_CONVENTION
 #define GL_FIRST_VERTEX_CONVENTION 0x8E4D
 #endif
@@ -378,15 +382,31 @@ public:
     void FlushPending();
 
 private:
+    // vertices are the vertex buffer's from first on, when it is given
     HRESULT Draw(uint32_t type, uint32_t fvf, const uint8_t* vertices, uint32_t vertexCount,
-                 const uint16_t* indices, uint32_t indexCount, uint32_t flags);
+                 const uint16_t* indices, uint32_t indexCount, uint32_t flags, VertexBuffer* vb = nullptr,
+                 uint32_t first = 0);
     void InitGL();
     void ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight);
     void ApplyStages(bool tl);
     void ApplySampler(Surface& root, uint32_t stage);
     void LoadMatrices(bool tl);
     void LoadLights();
-    void SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_t stride, bool tl);
+    // Where a draw's vertices are: in memory, or also in a buffer object at offset (its copy of cpu).
+    struct Vertices {
+        const uint8_t* cpu;
+        GLuint buffer = 0;
+        size_t offset = 0;
+    };
+    // Vertex buffers drawn from their buffer objects (not while the benchmarks capture the draws:
+    // they read the arrays from memory).
+    bool Buffered() const { return core_->fn.Buffers() && !g_capturing.load(std::memory_order_relaxed); }
+    // Brings the vertex buffer's buffer object up to date for the vertices from first on (copied
+    // once per unlock), bound to GL_ARRAY_BUFFER.
+    void UploadVB(VertexBuffer& vb, uint32_t first, uint32_t count);
+    // Points OpenGL's arrays at the vertices.
+    void SetupArrays(uint32_t fvf, const Vertices& in, uint32_t count, uint32_t stride, bool tl);
+    void EndArrays(); // no buffer object bound, for whatever draws from memory next
     uint32_t ActiveStages() const;
     // Whether a draw of the primitive joins the held-back triangles or may start them.
     bool Batchable(uint32_t type, uint32_t vertexCount, const uint16_t* indices) const;
@@ -436,10 +456,14 @@ private:
     // triangle list (fans and strips unrolled in their own order) and drawn as one call: at the
     // next state change, clear, read-back, present or other draw, or when it has grown large.
     // The state was applied when the first of them came; nothing changes it while they wait.
+    // Lists of a vertex buffer that follow one another in it are held as its range (vb, which is
+    // held referenced, from first on), the rest as copies in bytes.
     struct Pending {
         uint32_t fvf = 0, flags = 0, stride = 0, count = 0;
         bool tl = false;
         std::vector<uint8_t> bytes;
+        VertexBuffer* vb = nullptr;
+        uint32_t first = 0;
     };
     Pending pending_;
     static constexpr uint32_t kBatchMaxDraw = 2048; // vertices of a draw that may join (the render
@@ -495,6 +519,8 @@ Device::Device(std::shared_ptr<Core> core) : core_(std::move(core)) {
 
 Device::~Device() {
     pending_.count = 0; // a device let go mid-frame draws nothing more
+    if (pending_.vb) pending_.vb->Release();
+    pending_.vb = nullptr;
     for (Surface*& t : textures_)
         if (t) {
             t->Release();
@@ -948,8 +974,8 @@ HRESULT Device::DrawPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* b
             if (!vb) return DDERR_INVALIDPARAMS;
             if (vb->locked) return D3DERR_VERTEXBUFFERLOCKED;
             if (uint64_t(start) + count > vb->count) return DDERR_INVALIDPARAMS;
-            return Draw(type, vb->fvf, vb->data.data() + size_t(start) * vb->stride, count, nullptr, 0,
-                        flags);
+            return Draw(type, vb->fvf, vb->data.data() + size_t(start) * vb->stride, count, nullptr, 0, flags,
+                        vb, start);
         });
 }
 
@@ -968,12 +994,13 @@ HRESULT Device::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuf
             if (vb->locked) return D3DERR_VERTEXBUFFERLOCKED;
             if (uint64_t(start) + vertexCount > vb->count) return DDERR_INVALIDPARAMS;
             return Draw(type, vb->fvf, vb->data.data() + size_t(start) * vb->stride, vertexCount, indices,
-                        indexCount, flags);
+                        indexCount, flags, vb, start);
         });
 }
 
 HRESULT Device::Draw(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t vertexCount,
-                     const uint16_t* indices, uint32_t indexCount, uint32_t flags) {
+                     const uint16_t* indices, uint32_t indexCount, uint32_t flags, VertexBuffer* vb,
+                     uint32_t first) {
     if (HRESULT hr = core_->Usable()) return hr;
     if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDPRIMITIVETYPE;
@@ -991,27 +1018,99 @@ HRESULT Device::Draw(uint32_t type, uint32_t fvf, const uint8_t* v, uint32_t ver
     if (PrimitiveCount(type, n) == 0) return D3D_OK;
     bool tl = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     const bool batchable = Batchable(type, vertexCount, indices);
+    const bool buffered = Buffered();
+    // a list of a vertex buffer is held as its range of the buffer object (its colours as they
+    // are there: OpenGL takes them in Direct3D's order)
+    const bool asRange = batchable && vb && buffered && !tl && core_->info.bgra && type == D3DPT_TRIANGLELIST;
     if (pending_.count) {
         if (batchable && fvf == pending_.fvf && flags == pending_.flags && !stateDirty_ && !matricesDirty_ &&
-            pending_.count + HeldCount(type, vertexCount) <= kBatchMax && TexturesAsBound()) {
-            Hold(type, fvf, v, vertexCount, stride, flags);
+            pending_.count + HeldCount(type, vertexCount) <= kBatchMax && TexturesAsBound() &&
+            (pending_.vb ? asRange && vb == pending_.vb && first == pending_.first + pending_.count
+                         : !asRange)) {
+            if (asRange) {
+                // after the held range: uploading it leaves what is held as it was
+                UploadVB(*vb, first, HeldCount(type, vertexCount));
+                pending_.count += HeldCount(type, vertexCount);
+            } else {
+                Hold(type, fvf, v, vertexCount, stride, flags);
+            }
             return D3D_OK;
         }
         FlushPending();
     }
     core_->MakeCurrent();
     ApplyState(tl, (fvf & D3DFVF_NORMAL) != 0, (fvf & D3DFVF_DIFFUSE) != 0, (flags & D3DDP_DONOTLIGHT) != 0);
+    if (asRange) {
+        UploadVB(*vb, first, HeldCount(type, vertexCount));
+        vb->AddRef();
+        Pending& p = pending_;
+        p.fvf = fvf;
+        p.flags = flags;
+        p.stride = stride;
+        p.tl = false;
+        p.vb = vb;
+        p.first = first;
+        p.count = HeldCount(type, vertexCount);
+        return D3D_OK;
+    }
     if (batchable) {
         Hold(type, fvf, v, vertexCount, stride, flags);
         return D3D_OK;
     }
-    SetupArrays(fvf, v, vertexCount, stride, tl);
+    Vertices in{v};
+    // (pre-transformed vertices are converted at every draw: from their buffer object besides,
+    // the software rasteriser drew them slower)
+    if (vb && buffered && !tl) {
+        UploadVB(*vb, first, vertexCount);
+        in.buffer = vb->glBuffer;
+        in.offset = size_t(first) * stride;
+    }
+    SetupArrays(fvf, in, vertexCount, stride, tl);
     if (g_capturing.load(std::memory_order_relaxed)) CaptureDraw(PrimitiveMode(type), GLsizei(n), indices);
     if (indices)
         glDrawElements(PrimitiveMode(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);
     else
         glDrawArrays(PrimitiveMode(type), 0, GLsizei(vertexCount));
+    EndArrays();
     return D3D_OK;
+}
+
+void Device::UploadVB(VertexBuffer& vb, uint32_t first, uint32_t count) {
+    const GLFuncs& fn = core_->fn;
+    const uint32_t version = vb.version.load(std::memory_order_acquire);
+    if (!vb.glBuffer || vb.glGeneration != core_->generation) {
+        QueueBufferDelete(vb.glBuffer, vb.glGeneration); // an older context's
+        fn.GenBuffers(1, &vb.glBuffer);
+        vb.glGeneration = core_->generation;
+        fn.BindBuffer(GL_ARRAY_BUFFER, vb.glBuffer);
+        fn.BufferData(GL_ARRAY_BUFFER, std::ptrdiff_t(vb.data.size()), nullptr, GL_DYNAMIC_DRAW);
+        vb.valid.clear();
+    } else {
+        fn.BindBuffer(GL_ARRAY_BUFFER, vb.glBuffer);
+    }
+    if (version != vb.glVersion) vb.valid.clear();
+    vb.glVersion = version;
+    std::pair<uint32_t, uint32_t> range{first, first + count};
+    for (const auto& r : vb.valid)
+        if (r.first <= range.first && range.second <= r.second) return;
+    fn.BufferSubData(GL_ARRAY_BUFFER, std::intptr_t(size_t(first) * vb.stride),
+                     std::ptrdiff_t(size_t(count) * vb.stride), vb.data.data() + size_t(first) * vb.stride);
+    // the ranges it touches or overlaps become one
+    std::vector<std::pair<uint32_t, uint32_t>> kept;
+    for (const auto& r : vb.valid) {
+        if (r.second < range.first || r.first > range.second) {
+            kept.push_back(r);
+        } else {
+            range.first = std::min(range.first, r.first);
+            range.second = std::max(range.second, r.second);
+        }
+    }
+    kept.insert(std::lower_bound(kept.begin(), kept.end(), range), range);
+    vb.valid.swap(kept);
+}
+
+void Device::EndArrays() {
+    if (core_->fn.BindBuffer) core_->fn.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 bool Device::Batchable(uint32_t type, uint32_t vertexCount, const uint16_t* indices) const {
@@ -1082,18 +1181,40 @@ void Device::FlushPending() {
     if (!p.count) return;
     const uint32_t count = p.count;
     p.count = 0;
+    VertexBuffer* vb = p.vb;
+    p.vb = nullptr;
     core_->MakeCurrent();
-    SetupArrays(p.fvf, p.bytes.data(), count, p.stride, p.tl);
+    Vertices in{p.bytes.data()};
+    if (vb)
+        in = Vertices{vb->data.data() + size_t(p.first) * p.stride, vb->glBuffer, size_t(p.first) * p.stride};
+    SetupArrays(p.fvf, in, count, p.stride, p.tl);
     if (g_capturing.load(std::memory_order_relaxed)) CaptureDraw(GL_TRIANGLES, GLsizei(count), nullptr);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
+    EndArrays();
+    if (vb) vb->Release();
 }
 
 void Core::FlushDraws() {
     if (device) device->FlushPending();
 }
 
-void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_t stride, bool tl) {
+void Device::SetupArrays(uint32_t fvf, const Vertices& in, uint32_t count, uint32_t stride, bool tl) {
     const GLFuncs& fn = core_->fn;
+    const uint8_t* const v = in.cpu;
+    // The vertices' own arrays: at offsets into their buffer object, or in memory. What is made
+    // here for one draw stays in memory: the software rasteriser reads such arrays where they
+    // are, and a copy into a buffer object first cost it more than it saved.
+    const bool buffered = in.buffer && Buffered();
+    if (fn.BindBuffer) fn.BindBuffer(GL_ARRAY_BUFFER, buffered ? in.buffer : 0);
+    auto vertex = [&](size_t at) -> const void* {
+        return buffered ? reinterpret_cast<const void*>(in.offset + at) : static_cast<const void*>(v + at);
+    };
+    auto memory = [&] {
+        if (buffered) fn.BindBuffer(GL_ARRAY_BUFFER, 0);
+    };
+    auto own = [&] {
+        if (buffered) fn.BindBuffer(GL_ARRAY_BUFFER, in.buffer);
+    };
     uint32_t off = tl ? 16 : 12;
     if (tl) {
         // Screen x, y, z with w = 1/rhw: clip = (ndc * w, w), so the divide gives back the screen point and
@@ -1117,16 +1238,18 @@ void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_
             o[3] = w;
             fog_[i] = w;
         }
+        memory();
         glVertexPointer(4, GL_FLOAT, 0, pos_.data());
         fn.FogCoordPointer(GL_FLOAT, 0, fog_.data());
         glEnableClientState(GL_FOG_COORD_ARRAY);
+        own();
     } else {
-        glVertexPointer(3, GL_FLOAT, GLsizei(stride), v);
+        glVertexPointer(3, GL_FLOAT, GLsizei(stride), vertex(0));
         glDisableClientState(GL_FOG_COORD_ARRAY);
     }
     glEnableClientState(GL_VERTEX_ARRAY);
     if (fvf & D3DFVF_NORMAL) {
-        glNormalPointer(GL_FLOAT, GLsizei(stride), v + off);
+        glNormalPointer(GL_FLOAT, GLsizei(stride), vertex(off));
         glEnableClientState(GL_NORMAL_ARRAY);
         off += 12;
     } else {
@@ -1136,9 +1259,9 @@ void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_
     auto colorArray = [&](uint32_t at, std::vector<uint8_t>& scratch, bool secondary) {
         if (core_->info.bgra) {
             if (secondary)
-                fn.SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), v + at);
+                fn.SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), vertex(at));
             else
-                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), v + at);
+                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), vertex(at));
             return;
         }
         scratch.resize(size_t(count) * 4);
@@ -1150,10 +1273,12 @@ void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_
             o[2] = c[0];
             o[3] = c[3];
         }
+        memory();
         if (secondary)
             fn.SecondaryColorPointer(3, GL_UNSIGNED_BYTE, 4, scratch.data());
         else
             glColorPointer(4, GL_UNSIGNED_BYTE, 0, scratch.data());
+        own();
     };
     if (fvf & D3DFVF_DIFFUSE) {
         colorArray(off, color_, false);
@@ -1179,7 +1304,7 @@ void Device::SetupArrays(uint32_t fvf, const uint8_t* v, uint32_t count, uint32_
         uint32_t tci = tss_[u][D3DTSS_TEXCOORDINDEX];
         uint32_t set = tci & 0xFFFF;
         if (uint32_t(u) < active && (tci & 0xFFFF0000u) == 0 && set < sets) {
-            glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), v + off + set * 8);
+            glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), vertex(off + set * 8));
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);

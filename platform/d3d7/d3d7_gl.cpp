@@ -19,7 +19,7 @@ namespace {
 std::mutex g_coreMutex;
 std::weak_ptr<Core> g_current;
 std::mutex g_deleteMutex;
-std::vector<std::pair<GLuint, uint64_t>> g_deletes;
+std::vector<std::pair<GLuint, uint64_t>> g_deletes, g_bufferDeletes;
 GLInfo g_probe;
 bool g_probed = false;
 
@@ -102,6 +102,11 @@ bool LoadGLFuncs(GLFuncs& fn) {
     load(fn.WindowPos2i, "glWindowPos2i");
     load(fn.ProvokingVertex, "glProvokingVertex");
     load(fn.MultiTexCoord4f, "glMultiTexCoord4f");
+    load(fn.GenBuffers, "glGenBuffers");
+    load(fn.DeleteBuffers, "glDeleteBuffers");
+    load(fn.BindBuffer, "glBindBuffer");
+    load(fn.BufferData, "glBufferData");
+    load(fn.BufferSubData, "glBufferSubData");
     return fn.ActiveTexture && fn.ClientActiveTexture && fn.CompressedTexImage2D && fn.FogCoordPointer &&
            fn.SecondaryColorPointer && fn.WindowPos2i && fn.MultiTexCoord4f;
 }
@@ -200,6 +205,12 @@ void QueueTextureDelete(GLuint name, uint64_t generation) {
     g_deletes.emplace_back(name, generation);
 }
 
+void QueueBufferDelete(GLuint name, uint64_t generation) {
+    if (!name) return;
+    std::lock_guard<std::mutex> lock(g_deleteMutex);
+    g_bufferDeletes.emplace_back(name, generation);
+}
+
 Core::~Core() {
     if (!dead && OnMainThread()) Retire();
 }
@@ -221,13 +232,16 @@ void Core::MakeCurrent() {
 }
 
 void Core::DeletePendingTextures() {
-    std::vector<std::pair<GLuint, uint64_t>> list;
+    std::vector<std::pair<GLuint, uint64_t>> list, buffers;
     {
         std::lock_guard<std::mutex> lock(g_deleteMutex);
         list.swap(g_deletes);
+        buffers.swap(g_bufferDeletes);
     }
     for (auto& [name, gen] : list)
         if (gen == generation) glDeleteTextures(1, &name);
+    for (auto& [name, gen] : buffers)
+        if (gen == generation && fn.DeleteBuffers) fn.DeleteBuffers(1, &name);
 }
 
 namespace {

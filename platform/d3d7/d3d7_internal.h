@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,6 +105,13 @@ struct GLFuncs {
     void(APIENTRY* WindowPos2i)(GLint, GLint) = nullptr;
     void(APIENTRY* ProvokingVertex)(GLenum) = nullptr;
     void(APIENTRY* MultiTexCoord4f)(GLenum, GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+    // Buffer objects (OpenGL 1.5).
+    void(APIENTRY* GenBuffers)(GLsizei, GLuint*) = nullptr;
+    void(APIENTRY* DeleteBuffers)(GLsizei, const GLuint*) = nullptr;
+    void(APIENTRY* BindBuffer)(GLenum, GLuint) = nullptr;
+    void(APIENTRY* BufferData)(GLenum, std::ptrdiff_t, const void*, GLenum) = nullptr;
+    void(APIENTRY* BufferSubData)(GLenum, std::intptr_t, std::ptrdiff_t, const void*) = nullptr;
+    bool Buffers() const { return GenBuffers && DeleteBuffers && BindBuffer && BufferData && BufferSubData; }
 };
 
 struct GLInfo {
@@ -173,13 +182,14 @@ public:
     // Copies a region of the back buffer onto another (scaled), before presenting.
     void CopyRegion(const RECT& src, const RECT& dst);
     void Retire(); // destroys the GL context (main thread)
-    void DeletePendingTextures();
+    void DeletePendingTextures(); // and buffer objects
 };
 
 std::shared_ptr<Core> CurrentCore();
 void SetCurrentCore(const std::shared_ptr<Core>& core);
 // Queue a GL texture of a generation for deletion on the main thread.
 void QueueTextureDelete(GLuint name, uint64_t generation);
+void QueueBufferDelete(GLuint name, uint64_t generation);
 
 // ---- Objects ----
 class Palette : public ComObject<IDirectDrawPalette7> {
@@ -278,6 +288,13 @@ public:
     std::vector<uint8_t> data;
     std::atomic<bool> locked{false};
     bool optimized = false;
+    std::atomic<uint32_t> version{0}; // counts unlocks: each may have changed any vertex
+    // The buffer object the device draws from (main thread): the vertex ranges in valid are
+    // what data held at glVersion, sorted and apart.
+    GLuint glBuffer = 0;
+    uint64_t glGeneration = 0;
+    uint32_t glVersion = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> valid; // [first, end)
 };
 
 class DirectDraw;

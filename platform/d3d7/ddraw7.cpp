@@ -484,6 +484,7 @@ VertexBuffer::VertexBuffer(uint32_t f, uint32_t n, uint32_t c)
 
 VertexBuffer::~VertexBuffer() {
     if (Recording()) RecordEvent(Fmt("Release VB %u", id));
+    QueueBufferDelete(glBuffer, glGeneration);
 }
 
 HRESULT VertexBuffer::Lock(uint32_t flags, void** out, uint32_t* size) {
@@ -506,7 +507,9 @@ HRESULT VertexBuffer::Unlock() {
         "Unlock", [&] { return Fmt("Unlock VB %u", id); },
         [&]() -> HRESULT {
             bool expected = true;
-            return locked.compare_exchange_strong(expected, false) ? D3D_OK : DDERR_NOTLOCKED;
+            if (!locked.compare_exchange_strong(expected, false)) return DDERR_NOTLOCKED;
+            version.fetch_add(1); // the buffer object's copy is behind until drawn again
+            return D3D_OK;
         });
 }
 
