@@ -1494,7 +1494,7 @@ def loft_leg(run, work):
     time.sleep(1)
     key("Left", hold=0.85)  # the ladder, north of the way through the barn
     time.sleep(0.5)
-    key("Up", hold=0.5)  # up to its foot (standing against it, it stops him there)
+    key("Up", hold=0.25)  # within arm's reach, not against it: a little aside, it stays in focus
     time.sleep(1)
     check_focus_name(run, os.path.join(work, "ladder_foot.xwd"), "Ladder")
     save(run, LADDER_SLOT - 1, "ladder")  # the rune's fight starts from here, after the pool

@@ -4,8 +4,15 @@
 
 // He keeps watch at the hut's door from half past five in the morning and rests there at night.
 var int     branWatches;
+// Come back from elsewhere (he respawns at the start point), he first walks to the door.
+func void B_ShepherdToDoor() {
+    if (Npc_GetDistToWP(self, "WP_ROUTE_HUTDOOR") > 150) {
+        AI_GotoWP(self, "WP_ROUTE_HUTDOOR");
+    };
+};
 func void ZS_ShepherdWatch() {
     B_VillagerPerceptions();
+    B_ShepherdToDoor();
     branWatches += 1;
 };
 func int ZS_ShepherdWatch_Loop() {
@@ -15,6 +22,7 @@ func void ZS_ShepherdWatch_End() {
 };
 func void ZS_ShepherdRest() {
     B_VillagerPerceptions();
+    B_ShepherdToDoor();
 };
 func int ZS_ShepherdRest_Loop() {
     return 0;
