@@ -6,15 +6,17 @@ zCLASS_DEFINITION(zCViewPrint, zCViewFX, 0, 0);
 
 namespace {
 
-// How far the pen moves over the text as BlitTextCharacters draws it: a blank or a control
+// How far the pen moves over one character as BlitTextCharacters draws it: a blank or a control
 // character by the blank's width, any other character by its glyph and the letter distance.
+int PenAdvance(const zCFont& font, unsigned char c) {
+    return c <= 32 ? font.GetWidth(' ') : font.GetWidth(static_cast<char>(c)) + font.GetLetterDistance();
+}
+
+// The same over a whole text.
 int DrawnAdvance(const zCFont& font, const zSTRING& text) {
-    const int blank = font.GetWidth(' ');
     int x = 0;
-    for (int i = 0; i < text.Length(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-        x += c <= 32 ? blank : font.GetWidth(static_cast<char>(c)) + font.GetLetterDistance();
-    }
+    for (int i = 0; i < text.Length(); ++i)
+        x += PenAdvance(font, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]));
     return x;
 }
 
@@ -215,24 +217,20 @@ void zCViewPrint::BlitTextCharacters(zCViewText2* text, zCFont* font, zCOLOR& co
     const int y = text->Position.Y + PixelPosition.Y + OffsetTextPixel.Y;
     const int left = PixelPosition.X, top = PixelPosition.Y;
     const int right = PixelPosition.X + PixelSize.X, bottom = PixelPosition.Y + PixelSize.Y;
-    const int distance = font->GetLetterDistance();
-    const int blank = font->GetWidth(' ');
     const int height = font->GetFontY();
     const float depth = TileDepth();
     const zSTRING& s = text->Text;
     for (int i = 0; i < s.Length(); ++i) {
         const unsigned char c = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
-        if (c <= 32) {
-            x += blank;
-            continue;
+        if (c > 32) {
+            int w = 0;
+            zVEC2 uv0, uv1;
+            font->GetFontData(c, w, uv0, uv1);
+            if (x < left || y < top || x + w - 1 > right || y + height - 1 > bottom) break;
+            if (zrenderer)
+                zrenderer->DrawTile(font->GetFontTexture(), zVEC2(float(x), float(y)),
+                                    zVEC2(float(x + w - 1), float(y + height - 1)), depth, uv0, uv1, color);
         }
-        int w = 0;
-        zVEC2 uv0, uv1;
-        font->GetFontData(c, w, uv0, uv1);
-        if (x < left || y < top || x + w - 1 > right || y + height - 1 > bottom) break;
-        if (zrenderer)
-            zrenderer->DrawTile(font->GetFontTexture(), zVEC2(float(x), float(y)),
-                                zVEC2(float(x + w - 1), float(y + height - 1)), depth, uv0, uv1, color);
-        x += w + distance;
+        x += PenAdvance(*font, c);
     }
 }
