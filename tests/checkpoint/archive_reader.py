@@ -48,6 +48,10 @@ LOCKABLE = MOB + ["locked:bool", "keyInstance:string", "pickLockStr:string"]
 SCHEMAS["oCMobDoor"] = LOCKABLE
 SCHEMAS["oCMobContainer"] = LOCKABLE + ["contains:string", "NumOfEntries:int"]
 SCHEMAS["oCMobFire"] = MOB + ["fireSlot:string", "fireVobtreeName:string"]
+# a character's entries after its attributes, to the count of the news it remembers
+NPC_REST = (["hc%d:int" % i for i in range(1, 5)] + ["mission%d:int" % i for i in range(5)]
+            + ["startAIState:string", "scriptVars:raw", "scriptWp:string", "attitude:int", "tmpAttitude:int",
+               "nameNr:int", "spells:raw", "NumOfEntries:int"])
 PACKED_SIZE = 83  # bytes of a vob's packed record
 
 
@@ -431,6 +435,23 @@ class _Records:
         schema = SCHEMAS.get(c.class_name)
         if schema and self.save_game:
             c.decode(schema)
+            if c.class_name == "oCNpc":
+                self.npc_objects(c)
+
+    def npc_objects(self, c):
+        """BINARY: a character's entries after its attributes up to the objects it carries and
+        fights: a character written there first (the hero a dead crawler fought) is a vob of its
+        own, its record decoded. A character that remembers news keeps them and what follows
+        undecoded."""
+        news = c.decode(NPC_REST)[-1].value
+        if news != 0:
+            return
+        for _ in ("carryVob", "enemy"):
+            before = len(c.items)
+            c.decode(["chunk"])
+            nested = c.items[before]
+            if nested.kind == "object" and nested.class_name in SCHEMAS:
+                self.vob_record(nested)
 
 
 def _safe_vobs(root):

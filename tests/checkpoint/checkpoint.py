@@ -28,13 +28,16 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               the inventory, at the ladder's foot (its name in focus) the save menu writes slot 6
               under the name "ladder", the ladder climbed to the loft, where the crawler is fought with the
               sword (the action key held, the forward key tapped, a short turn between the rounds)
-              until its death cry is in the log; the loft's chest opens on its name in focus and
-              Aldo's tools are taken; down the ladder by the action key and Down, the walk goes on
+              to its death cry; a save (slot 8) tells where the fight left the hero, a turn and
+              steps to the loft's chest bring its name into focus, it opens and Aldo's tools are
+              taken; down the ladder by the action key and Down, the walk goes on
               east through the barn into the first level (its loading screen),
               restored from "current": a screenshot shows the level around him and no air bar; down
-              the path until Aldo, back at his field, falls out of the focus beside it, to him, and
-              his dialogue's choice box and "Here are your tools." by the choice keys; the journal lists "Aldo's Tools" among the done
-              tasks, none among the current ones; round the hut's south side to Bran at its door, his
+              the path to the level of Aldo's field, a quarter turn to him and steps up to him (his
+              health bar shown), his dialogue's choice box and "Here are your tools." by the choice
+              keys; the journal lists "Aldo's Tools" among the done tasks, none among the current
+              ones; a save (slot 9) tells where the talk left the hero: round the hut's south side
+              to Bran at its door, his
               name in focus, where the action key, his choice box and the choice keys bring his line
               of the tools brought back into the subtitle box; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
@@ -76,6 +79,7 @@ checkpoint.py --program build/release/app/korvad --demo demo --work <scratch dir
 """
 
 import argparse
+import math
 import os
 import re
 import shutil
@@ -1229,7 +1233,7 @@ def door_planks(run, path):
 
 # The widths of the names shown in focus in the screen font at 800 x 600, in pixels.
 LABEL_WIDTHS = {"Barn door": (85, 100), "Chest": (45, 62), "Bed": (26, 40), "Ladder": (55, 72), "Aldo": (30, 46),
-                "Fire place": (85, 102), "Bran": (32, 48)}
+                "Fire place": (85, 102), "Bran": (32, 48), "Aldo's chest": (105, 125)}
 
 
 def check_focus_name(run, path, name):
@@ -1417,10 +1421,6 @@ def focus_bar(run, path):
     return False
 
 
-# Wider than "Crawler" and "Ladder", narrower than "Aldo's chest" in the screen font at 800 x 600.
-LABEL_CHEST = 100
-
-
 def focus_label_width(run, path):
     """The width in pixels of the name the frame shows over what stands in the hero's focus (pure
     white text of the screen font, the rest of the frame holding none), or 0 without one."""
@@ -1446,17 +1446,21 @@ def focus_label_width(run, path):
 CRAWLER_DEAD = r"SVM_0_DEAD"
 
 
-def fight_crawler(run, work, rounds=45):
+# The rounds of the sword's fight: the crawler has fallen after two to four of them in every run
+# seen; the rounds after its death strike the air where it stood.
+SWORD_ROUNDS = 6
+
+
+def fight_crawler(run, work):
     """The sword drawn, the crawler fought as a player fights it, by the same keys round after round:
     the action key held (the hero turns to the crawler in his focus, and an unconscious crawler gets
     the finishing blow) and the forward key tapped three times, a blow each; the action key let go
     and a short turn right, should the crawler have got out of his view. Knocked out by its bites,
-    the hero stands up again and the same keys go on. Until its death cry is in the log. Gives the
-    blows and the turns."""
+    the hero stands up again and the same keys go on. After SWORD_ROUNDS rounds its death cry has
+    been heard once. Gives the blows and the turns."""
+    dead = len(re.findall(CRAWLER_DEAD, run.text()))
     blows = turns = 0
-    for _ in range(rounds):
-        if re.search(CRAWLER_DEAD, run.text()):
-            break
+    for _ in range(SWORD_ROUNDS):
         subprocess.run(["xdotool", "keydown", "Control_L"], check=True)
         try:
             for _ in range(3):
@@ -1469,21 +1473,47 @@ def fight_crawler(run, work, rounds=45):
         key("Right", hold=0.12)
         turns += 1
         time.sleep(0.2)
-    else:
+    cries = len(re.findall(CRAWLER_DEAD, run.text())) - dead
+    if cries != 1:
         screenshot(os.path.join(work, "fight.xwd"))
-        fail("the crawler still lives after %d rounds of blows: %d blows, %d turns" % (rounds, blows, turns))
+        fail("after %d rounds of blows (%d blows, %d turns) the crawler's death cry was heard %d times, not once"
+             % (SWORD_ROUNDS, blows, turns, cries))
     return blows, turns
+
+
+# Where the loft's chest stands and how near the hero steps up to it: within arm's reach, beyond
+# the crawler's body.
+LOFT_CHEST, CHEST_REACH = (1010, 400), 150
+# The hero's turn and walk rates (degrees and centimetres a second of a key held), and the turn a
+# tap gives beyond its time.
+TURN_RATE, TURN_START, WALK_RATE = 100.0, 2.0, 158.0
+
+
+def face_and_approach(run, hero, heading, target, reach):
+    """From the hero's place and heading (a save's, or where the last walk was aimed): the left or
+    right key held to face the target, the forward key held to come within reach of it. Gives the
+    heading aimed at."""
+    dx, dz = target[0] - hero[0], target[1] - hero[2]
+    turn = (math.degrees(math.atan2(dx, dz)) - heading + 180) % 360 - 180
+    if abs(turn) > TURN_START:
+        key("Right" if turn > 0 else "Left", hold=(abs(turn) - TURN_START) / TURN_RATE)
+        time.sleep(0.5)
+    distance = math.hypot(dx, dz)
+    if distance > reach:
+        key("Up", hold=(distance - reach) / WALK_RATE)
+        time.sleep(1)
+    return heading + turn
 
 
 def loft_leg(run, work):
     """From the chest by the barn door: the sword taken with the key is equipped in the inventory
     (TAB, the action key on it, ESCAPE); east to the foot of the ladder, a turn left to it and the
     action key: the forward key climbs it to the loft and steps off at its top. The crawler rears up
-    at the hero there; a step on, a turn towards it, the sword drawn (SPACE), the fight until its
-    death cry (fight_crawler); the sword put away. The action key opens the loft's chest (the hero
-    turning left a little until its name is in focus and its grid shows), takes Aldo's tools,
-    ESCAPE shuts it; down the ladder (down_the_ladder), facing east at its foot. Gives the blows and
-    turns of the fight."""
+    at the hero there; a step on, a turn towards it, the sword drawn (SPACE), the fight's rounds to
+    its death cry (fight_crawler); the sword put away. A save tells where the fight left the hero: a
+    turn to the loft's chest and the steps up to it bring its name into focus, the action key opens
+    it (its grid shows), takes Aldo's tools, ESCAPE shuts it; down the ladder (down_the_ladder),
+    facing east at its foot. Gives the blows and turns of the fight."""
     key("Tab")
     time.sleep(1.5)
     key("Control_L")  # the sword, first in the inventory, is equipped
@@ -1505,23 +1535,19 @@ def loft_leg(run, work):
     time.sleep(2)
     key("space")
     time.sleep(2)
-    # the chest's name in focus ("Aldo's chest") is the widest the loft shows: wider than the
-    # crawler's body or the ladder
-    shot = os.path.join(work, "label.xwd")
+    # a save after the fight, as a player keeps one, tells where the fight left the hero
+    save(run, AFTER_FIGHT_SLOT - 1, "loft")
+    place, heading, _, _ = hero_of(slot_dir(work, AFTER_FIGHT_SLOT), "DEMO_LEVEL2.sav")
+    face_and_approach(run, place, heading, LOFT_CHEST, CHEST_REACH)
     grid = os.path.join(work, "loftchest.xwd")
-    for step in range(96):
-        if focus_label_width(run, shot) > LABEL_CHEST:
-            key("Control_L")
-            time.sleep(2.5)
-            width, height, rows = screenshot(grid)
-            if grid_cells_drawn(run, width, height, rows, GRID_LEFT) == GRID_COLUMNS * GRID_ROWS:
-                break
-        key("Left", hold=0.1)
-        time.sleep(0.3)
-        if step % 32 == 31:
-            key("Up", hold=0.4)
-    else:
-        fail("the loft's chest did not open (%s)" % grid)
+    check_focus_name(run, os.path.join(work, "loftchest_name.xwd"), "Aldo's chest")
+    key("Control_L")
+    time.sleep(2.5)
+    width, height, rows = screenshot(grid)
+    cells = grid_cells_drawn(run, width, height, rows, GRID_LEFT)
+    if cells != GRID_COLUMNS * GRID_ROWS:
+        fail("the loft's chest did not open: %d of its grid's %d cells drawn (%s)"
+             % (cells, GRID_COLUMNS * GRID_ROWS, grid))
     key("Control_L")  # Aldo's tools, the chest's one item
     time.sleep(1)
     key("Escape")
@@ -1558,7 +1584,7 @@ def mana_samples(run, path):
 
 # The slots of the save at the ladder's foot, before the sword's fight, and of the save after the
 # rune's fight.
-LADDER_SLOT, RUNE_SLOT = 6, 7
+LADDER_SLOT, RUNE_SLOT, AFTER_FIGHT_SLOT = 6, 7, 8
 
 # The fire-bolt rune's casts the hero's mana pays for (demo/data/scripts/content/npc/pc_hero.d,
 # ai/magic.d).
@@ -1646,49 +1672,36 @@ def down_the_ladder(run, work):
     time.sleep(0.5)
 
 
+# Back from the barn, a few steps south of the gate and facing south along the path: the walk to
+# the level of Aldo's field east of the start, a quarter turn left to it and the steps up to him
+# (seconds of keys held).
+ALDO_WALK = (14.4, 0.88, 2.1)
+
+
 def tools_step(run, work):
     """Back in the first level, a few steps south of the gate, facing along the path: the walk
-    south along it while Aldo stands in the focus ahead on the left (his health bar at the top of
-    the frame) until he falls out of it beside the hero, a turn left towards him and steps on until the action key
-    speaks to him;
-    the third choice of his list (field, trade, the tools, farewell) hands him the tools, he pays,
-    the farewell ends the dialogue. The log key's journal no longer lists "Aldo's Tools" among the
-    current tasks, and one step down, among the done ones, it does. Gives the steps taken towards
-    him and the journal's glyph runs and pixels."""
-    # down the path until Aldo, in the focus ahead on the left, falls out of it beside the hero
-    shot = os.path.join(work, "label.xwd")
-    seen = False
-    subprocess.run(["xdotool", "keydown", "Up"], check=True)
-    try:
-        end = time.time() + 60
-        while time.time() < end:
-            named = focus_bar(run, shot)
-            if seen and not named:
-                break
-            seen = seen or named
-            time.sleep(0.2)
-        else:
-            fail("the walk down the path never had Aldo in focus and past it (%s)" % ("seen" if seen else "not seen"))
-    finally:
-        subprocess.run(["xdotool", "keyup", "Up"], check=True)
-    time.sleep(1)
-    key("Left", hold=0.55)  # towards his field
+    south along it to the level of Aldo's field, a quarter turn left to the east, where he works,
+    and the steps up to him: his health bar at the top of the frame (he stands in the hero's
+    focus), the action key speaks to him; the third choice of his list (field, trade, the tools,
+    farewell) hands him the tools, he pays, the farewell ends the dialogue. The log key's journal no
+    longer lists "Aldo's Tools" among the current tasks, and one step down, among the done ones, it
+    does. Gives the journal's glyph runs and pixels."""
+    key("Up", hold=ALDO_WALK[0])
     time.sleep(0.5)
-    talks = len(re.findall(r"U: INF: Dialogue with Aldo started", run.text()))
-    steps = 0
-    while True:
-        key("Control_L")
-        end = time.time() + 2
-        while time.time() < end and len(re.findall(r"U: INF: Dialogue with Aldo started", run.text())) <= talks:
-            time.sleep(0.25)
-        if len(re.findall(r"U: INF: Dialogue with Aldo started", run.text())) > talks:
+    key("Left", hold=ALDO_WALK[1])
+    time.sleep(0.5)
+    key("Up", hold=ALDO_WALK[2])
+    time.sleep(1)
+    shot = os.path.join(work, "aldo_focus.xwd")
+    for _ in range(8):  # a loaded machine may draw the frame that shows it late: no key meanwhile
+        if focus_bar(run, shot):
             break
-        if steps == 12:
-            screenshot(os.path.join(work, "aldo.xwd"))
-            fail("the action key started no dialogue with Aldo after %d steps towards him" % steps)
-        key("Up", hold=0.3)
-        steps += 1
         time.sleep(0.5)
+    else:
+        fail("Aldo is not in the hero's focus at the end of the walk to his field: no health bar (%s)" % shot)
+    talks = len(re.findall(r"U: INF: Dialogue with Aldo started", run.text()))
+    key("Control_L")
+    run.wait_for("the dialogue with Aldo", r"U: INF: Dialogue with Aldo started", 10, count=talks + 1)
     ended = len(re.findall(r"U: INF: Dialogue with Aldo ended", run.text()))
     time.sleep(3)
     shot = os.path.join(work, "choices_back.xwd")
@@ -1712,7 +1725,7 @@ def tools_step(run, work):
     done = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot, tasks="done"))
     key("n")
     time.sleep(1.5)
-    return steps, done
+    return done
 
 
 # The subtitle box of a spoken line in an 800 x 600 frame: across the top, the speaker's name in
@@ -1740,22 +1753,25 @@ def subtitle(run, width, height, rows):
     return (max(white) - min(white) + 1 if white else 0), [b - a + 1 for a, b in lines]
 
 
+# Outside the hut's south-west corner, clear of both walls; Bran's place at its door; how near the
+# hero steps up to him: within a word's reach.
+HUT_CORNER, HUT_DOOR, TALK_REACH = (-1450, -450), (-1450, 0), 150
+AFTER_TALK_SLOT = 9
+
+
 def bran_step(run, work):
-    """From Aldo, whom the tools went back to (the farewell leaves the hero a few steps north-west
-    of him, facing him), round the hut's south side to Bran at its door: a turn right to the west
-    and the walk past the bench and south of the hut to its south-west corner, a turn right to the
-    north, where Bran stands at the door ahead: his name in focus, the action key speaks to him.
-    His choice box, and the second choice ("What do people say?") by the choice keys: his line of
-    the tools brought back stands in the subtitle box under his name, wider than any of his other
-    lines; the farewell ends the dialogue, the hero still facing him. Gives the name's and the
-    line's widths."""
-    key("Right", hold=1.35)  # west, a little south, clear of the hut's south wall
-    key("Up", hold=11.1)
-    time.sleep(0.5)
-    key("Right", hold=1.03)  # north: the hut's door on the right, Bran ahead
-    time.sleep(0.5)
-    key("Up", hold=2.8)  # up to him, within a word's reach
-    time.sleep(1)
+    """From Aldo, whom the tools went back to, round the hut's south side to Bran at its door: a
+    save tells where the talk left the hero; a turn to the west and the walk past the bench and
+    south of the hut to its south-west corner, a turn right to the north, where Bran stands at the
+    door ahead: his name in focus, the action key speaks to him. His choice box, and the second
+    choice ("What do people say?") by the choice keys: his line of the tools brought back stands in
+    the subtitle box under his name, wider than any of his other lines; the farewell ends the
+    dialogue, the hero still facing him. Gives the name's and the line's widths."""
+    # a save tells where the talk left the hero
+    save(run, AFTER_TALK_SLOT - 1)
+    place, heading, _, _ = hero_of(slot_dir(work, AFTER_TALK_SLOT))
+    aimed = face_and_approach(run, place, heading, HUT_CORNER, 0)
+    face_and_approach(run, (HUT_CORNER[0], 0, HUT_CORNER[1]), aimed, HUT_DOOR, TALK_REACH)
     check_focus_name(run, os.path.join(work, "bran_name.xwd"), "Bran")
     talks = len(re.findall(r"U: INF: Dialogue with Bran started", run.text()))
     ended = len(re.findall(r"U: INF: Dialogue with Bran ended", run.text()))
@@ -1916,7 +1932,7 @@ def main():
         fail("the way back did not restore the first level from current")
     time.sleep(3)
     check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
-    steps, (journal_runs, journal_glyphs) = tools_step(run, work)
+    journal_runs, journal_glyphs = tools_step(run, work)
     bran_name, bran_lines = bran_step(run, work)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
@@ -2111,12 +2127,13 @@ def main():
                 "the action key and Down to its foot; on the way in, the bed by the barn's north wall, its name in focus: the action key "
                 "laid the hero on it, \"You sleep until the morning.\" on screen (%d pixels wide), he woke standing; both slots hold one night slept and the clock at day %d %d:%02d, Aldo at his field "
                 "(%.0f, %.0f) as his routine keeps him by day" % ((slept, ) + clock + (aldo[0], aldo[2])))
-    quest[8] = ("the walk back to Aldo (%d steps towards him), the action key, his choice box and the choice keys: "
+    quest[8] = ("the walk back down the path to Aldo at his field, his health bar shown, the action key, his "
+                "choice box and the choice keys: "
                 "\"Here are your tools.\", his pay and the farewell; the journal's current tasks empty and its done tasks listing "
                 "\"Aldo's Tools\" (%d glyphs, %d glyph pixels), again after the load; both slots hold the topic done "
                 "(TOPICSTATUS %d), the told info, the tools gone from the hero and his gold raised by the pay"
-                % (steps, journal_runs, journal_glyphs, LOG_SUCCESS))
-    quest[8] += ("; then by a fixed walk round the hut's south side to Bran at its door, his name in focus, the "
+                % (journal_runs, journal_glyphs, LOG_SUCCESS))
+    quest[8] += ("; then by a walk round the hut's south side to Bran at its door, his name in focus, the "
                  "action key, his choice box and the choice keys: his line of the tools brought back in the subtitle "
                  "box under his name (%d pixels wide, the line's rows %s pixels); both slots hold his info told"
                  % (bran_name, bran_lines))
