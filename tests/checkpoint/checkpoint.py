@@ -189,6 +189,11 @@ def key(*keys, hold=None):
         subprocess.run(["xdotool", "keyup", keys[0]], check=True)
 
 
+# The action key answers a hero standing still: the seconds a walk or a turn takes to end on a
+# loaded machine, whose frames the game may count shorter than they took.
+STAND = 2.0
+
+
 def focus():
     subprocess.run(["xdotool", "mousemove", "400", "300"], check=False)
 
@@ -1327,7 +1332,7 @@ def barn_leg(run, work):
     key("Left", hold=1.7)  # round, south, back to the line of the chest by the door
     key("Up", hold=2.5)
     key("Left", hold=0.85)  # east: the chest ahead
-    time.sleep(1)
+    time.sleep(STAND)
     check_focus_name(run, os.path.join(work, "chest_name.xwd"), "Chest")
     key("Control_L")
     time.sleep(2)
@@ -1501,7 +1506,7 @@ def face_and_approach(run, hero, heading, target, reach):
     distance = math.hypot(dx, dz)
     if distance > reach:
         key("Up", hold=(distance - reach) / WALK_RATE)
-        time.sleep(1)
+    time.sleep(STAND)
     return heading + turn
 
 
@@ -1691,7 +1696,7 @@ def tools_step(run, work):
     key("Left", hold=ALDO_WALK[1])
     time.sleep(0.5)
     key("Up", hold=ALDO_WALK[2])
-    time.sleep(1)
+    time.sleep(STAND)
     shot = os.path.join(work, "aldo_focus.xwd")
     for _ in range(8):  # a loaded machine may draw the frame that shows it late: no key meanwhile
         if focus_bar(run, shot):
