@@ -246,7 +246,6 @@ void oCItemContainer::DrawItemInfo(oCItem* item, zCWorld* world) {
     infoView->SetSize(width, height);
     infoView->SetPos((8192 - width) / 2, 8192 - 9 * ls - screen->any(30));
     infoView->ClrPrintwin();
-    infoView->Blit();
     if (world && item) {
         int pw = 0, ph = 0;
         infoView->GetPixelSize(pw, ph);

@@ -1,0 +1,52 @@
+// The open container's picture: the 2D art each frame lays on the screen.
+#include "game/items/oItem.h"
+#include "game/npc/oItemContainer.h"
+#include "tests/engine/ui/zview_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace {
+
+struct ContainerDraw : uitest::ViewTest {
+    void SetUp() override {
+        ViewTest::SetUp();
+        MakeScreen(800, 600);
+        for (const char* name : {"INV_BACK.TGA", "INV_TITLE.TGA", "INV_SLOT.TGA", "INV_SLOT_EQUIPPED.TGA",
+                                 "INV_SLOT_HIGHLIGHTED.TGA", "INV_SLOT_EQUIPPED_HIGHLIGHTED.TGA", "INV_DESC.TGA"})
+            Write(std::string("TEXTURES/") + name,
+                  Tga32(8, 8, [](int, int) { return std::array<int, 4>{90, 70, 50, 190}; }));
+    }
+};
+
+// Every piece of art is laid once a frame: a translucent background laid twice would darken what
+// it covers, as the selected item in the info panel below the grid.
+TEST_F(ContainerDraw, EachBackgroundIsLaidOnceAFrame) {
+    oCItemContainer inventory;
+    auto* torch = new oCItem;
+    torch->name = "Torch";
+    torch->description = "A torch";
+    inventory.Insert(torch);
+    inventory.Open(4096, 0, 0);
+    ASSERT_TRUE(inventory.IsOpen());
+    rec.Clear();
+    inventory.Draw();
+    std::map<std::tuple<std::string, int, int, int, int>, int> laid;
+    for (const auto& t : rec.tiles) {
+        if (!t.texture) continue;
+        const std::string name = t.texture->GetObjectName().ToChar();
+        if (name.rfind("INV_BACK", 0) != 0) continue;
+        ++laid[{name, int(t.p0[0]), int(t.p0[1]), int(t.p1[0]), int(t.p1[1])}];
+    }
+    // the grid's background and the info panel's
+    EXPECT_EQ(laid.size(), 2u);
+    for (const auto& [where, times] : laid)
+        EXPECT_EQ(times, 1) << std::get<0>(where) << " at (" << std::get<1>(where) << ", " << std::get<2>(where)
+                            << ") to (" << std::get<3>(where) << ", " << std::get<4>(where) << ")";
+    inventory.Close();
+}
+
+} // namespace
