@@ -1,6 +1,7 @@
 // Writes and reads 100,000 small objects in each archive encoding, and reads the same BINARY
 // bytes "raw" for comparison: as one block, and decoded field by field by code that knows the
-// layout (with and without building the objects). Reads from memory view the bytes in place.
+// layout (with and without building the objects), with the checks of malformed bytes a reader
+// must make. Reads from memory view the bytes in place.
 // After the cases the program prints the BINARY read from memory over the minimal decoder that
 // builds the same objects from the same bytes (processor time, median of eleven interleaved
 // rounds of 20 reads a side; the objects are released outside the timing on both sides).
@@ -11,6 +12,7 @@
 #include "bench/support/bench_main.h"
 #include "bench/support/side_by_side.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -170,32 +172,78 @@ struct Plain {
     std::string n;
 };
 
+std::uint16_t Le16(const unsigned char* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+std::uint32_t Le32(const unsigned char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
 // Walks the BINARY body in memory knowing its layout: per object the chunk head (17 bytes) and
-// the four fields.
+// the four fields. It checks what a reader of outside bytes must before it makes anything: the
+// head inside the body, an object chunk naming a name of the table and the class with its
+// checksum, the objects' indices in order and within the count, the fields and the string inside
+// the chunk. False on the first fault.
 template <bool MakeObjects>
-void RawDecode(const std::string& buf, std::vector<Plain>& plain, std::vector<bSmall*>& objs) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(buf.data()) + buf.find("END\r\n") + 5 + 8;
-    for (int i = 0; i < kObjects; ++i) {
-        p += 17;
-        int a, b, len;
+bool RawDecode(const std::string& buf, std::vector<Plain>& plain, std::vector<bSmall*>& objs) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(buf.data());
+    const std::size_t start = buf.find("END\r\n");
+    if (start == std::string::npos || buf.size() - start - 5 < 8) return false;
+    const unsigned char* body = b + start + 5 + 8;
+    const std::uint32_t count = Le32(body - 8);
+    const std::size_t bodySize = buf.size() - start - 5 - 8;
+    const std::size_t tableAt = Le32(body - 4);
+    if (tableAt > bodySize || bodySize - tableAt < 4) return false;
+    // the class's index in the name table
+    const unsigned char* t = body + tableAt;
+    std::size_t left = bodySize - tableAt - 4;
+    const std::uint32_t names = Le32(t);
+    t += 4;
+    std::uint32_t classIdx = names;
+    for (std::uint32_t i = 0; i < names; ++i) {
+        if (left < 2 || left - 2 < Le16(t)) return false;
+        const std::size_t len = Le16(t);
+        if (len == 6 && std::memcmp(t + 2, "bSmall", 6) == 0) classIdx = i;
+        t += 2 + len;
+        left -= 2 + len;
+    }
+    if (classIdx == names) return false;
+    const std::uint16_t crc = bSmall::classDef.GetArchiveVersionSum();
+    const unsigned char* p = body;
+    const unsigned char* const end = body + tableAt;
+    for (std::uint32_t i = 0; p != end; ++i) {
+        const std::size_t room = static_cast<std::size_t>(end - p);
+        if (room < 17 || p[0] != 0x20 || Le16(p + 1) >= names || Le16(p + 3) != classIdx ||
+            Le16(p + 7) != crc || Le32(p + 9) != i || i >= count)
+            return false;
+        const std::uint32_t size = Le32(p + 13);
+        if (size > room - 17 || size < 16) return false;
+        const unsigned char* f = p + 17;
+        const std::uint32_t len = Le32(f + 12);
+        if (len > size - 16) return false;
+        int a, b2;
         float c;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + 4, 4);
-        std::memcpy(&c, p + 8, 4);
-        std::memcpy(&len, p + 12, 4);
+        std::memcpy(&a, f, 4);
+        std::memcpy(&b2, f + 4, 4);
+        std::memcpy(&c, f + 8, 4);
         if constexpr (MakeObjects) {
             auto* o = new bSmall;
             o->a = a;
-            o->b = b;
+            o->b = b2;
             o->c = c;
-            o->n.Assign(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len));
+            o->n.Assign(reinterpret_cast<const char*>(f + 16), len);
             objs.push_back(o);
         } else {
-            plain[static_cast<std::size_t>(i)] = {
-                a, b, c, std::string(reinterpret_cast<const char*>(p + 16), static_cast<std::size_t>(len))};
+            if (i >= plain.size()) return false;
+            plain[i] = {a, b2, c, std::string(reinterpret_cast<const char*>(f + 16), len)};
         }
-        p += 16 + len;
+        p = f + size;
     }
+    return true;
 }
 
 template <bool MakeObjects> void BM_RawDecode(benchmark::State& state) {
@@ -204,7 +252,7 @@ template <bool MakeObjects> void BM_RawDecode(benchmark::State& state) {
     std::vector<bSmall*> objs;
     objs.reserve(kObjects);
     for (auto _ : state) {
-        RawDecode<MakeObjects>(buf, plain, objs);
+        if (!RawDecode<MakeObjects>(buf, plain, objs)) state.SkipWithError("the bytes were refused");
         benchmark::ClobberMemory();
         if constexpr (MakeObjects) {
             state.PauseTiming();
@@ -244,10 +292,13 @@ void PrintRatio() {
     auto reference = [&] {
         double sum = 0;
         for (int i = 0; i < kReadsPerRound; ++i) {
-            sum += korvad_bench::TimeProcess([&] { RawDecode<true>(bytes, plain, objs); });
+            bool ok = false;
+            sum += korvad_bench::TimeProcess([&] { ok = RawDecode<true>(bytes, plain, objs); });
+            ok = ok && objs.size() == static_cast<std::size_t>(kObjects);
             for (bSmall* o : objs)
                 o->Release();
             objs.clear();
+            if (!ok) return -1.0;
         }
         return sum;
     };
