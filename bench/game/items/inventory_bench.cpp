@@ -2,12 +2,15 @@
 // starts as MainProg does on a copy of the demo, the new game enters the demo level and the hero
 // carries a full page of the demo's items; each round draws frames of the containers' pass (the
 // grid, cells, amounts, title, info panel and every item rendered in its cell) and frames that
-// render the same items into cells of the same size straight through their render world, each
+// render the same items into cells of about the same size (68 by 66 pixels at 800x600, the
+// inventory's are 70 by 70, 70 by 43 above an amount) straight through their render world, each
 // frame between the renderer's frame begin and end and finished with glFinish. The ratio is the
-// inventory's frame over the items' renders; above 1 is the container's own share. A second ratio
+// inventory's frame over the items' renders; above 1 is the container's own share (its grid, cells,
+// panel and texts, and the selected item rendered once more in the panel). A second ratio
 // sets the inventory's frame beside its own picture drawn by plain OpenGL: the draws one frame gave
 // the device, captured there, uploaded once to vertex buffer objects and drawn with each draw's
-// state (the cost of the picture alone; above 1 is the engine's share of the frame).
+// state (the cost of the picture alone; above 1 is the engine's share of the frame). Both frames
+// are also counted as the rasteriser gets them: draws, triangles and the pixels they cover.
 #include <benchmark/benchmark.h>
 
 #include "game/shell/oGameManager.h"
@@ -28,11 +31,13 @@
 #include "tests/support/installation_copy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -89,30 +94,115 @@ bool StartNewGame() {
     return true;
 }
 
+void InventoryFrame() {
+    oCItemContainer::Container_PrepareDraw();
+    oCItemContainer::Container_Draw();
+}
+
+void ItemFrame() {
+    oTItemList& list = g_hero->inventory.GetList();
+    int k = 0;
+    for (oTItemList::Cell* c = list.GetFirstNode(); c && k < static_cast<int>(g_cells.size()); c = c->next, ++k) {
+        screen->InsertItem(g_cells[k]);
+        c->data->RenderItem(g_renderWorld, g_cells[k], 0.0f);
+        screen->RemoveItem(g_cells[k]);
+    }
+}
+
 void InventoryFrames() {
     for (int i = 0; i < kFramesPerRound; ++i) {
         zrenderer->BeginFrame();
-        oCItemContainer::Container_PrepareDraw();
-        oCItemContainer::Container_Draw();
+        InventoryFrame();
         zrenderer->EndFrame();
         d3d7::PlainGLFinish();
     }
 }
 
 void ItemFrames() {
-    oTItemList& list = g_hero->inventory.GetList();
     for (int i = 0; i < kFramesPerRound; ++i) {
         zrenderer->BeginFrame();
-        int k = 0;
-        for (oTItemList::Cell* c = list.GetFirstNode(); c && k < static_cast<int>(g_cells.size());
-             c = c->next, ++k) {
-            screen->InsertItem(g_cells[k]);
-            c->data->RenderItem(g_renderWorld, g_cells[k], 0.0f);
-            screen->RemoveItem(g_cells[k]);
-        }
+        ItemFrame();
         zrenderer->EndFrame();
         d3d7::PlainGLFinish();
     }
+}
+
+// What one frame gives the rasteriser, from the device's captured draws: the pixels each triangle
+// covers inside its viewport, split into the 2D art (pre-transformed and not writing depth), the
+// depth-only tiles that clear each item's view before it renders, and the items' meshes.
+struct tFrameCount {
+    size_t draws = 0, triangles = 0;
+    double art = 0, clears = 0, meshes = 0, blended = 0;
+};
+
+double CoveredPixels(const d3d7::PlainGLClipVertex* t, const int* viewport) {
+    struct P {
+        double x, y;
+    };
+    std::vector<P> poly, next;
+    for (int k = 0; k < 3; ++k) {
+        if (!(t[k].w > 0)) return 0; // behind the eye: not in an item's picture
+        poly.push_back({viewport[0] + (t[k].x / t[k].w + 1) * 0.5 * viewport[2],
+                        viewport[1] + (t[k].y / t[k].w + 1) * 0.5 * viewport[3]});
+    }
+    // cut to the viewport's four sides
+    const double lo[2] = {double(viewport[0]), double(viewport[1])};
+    const double hi[2] = {lo[0] + viewport[2], lo[1] + viewport[3]};
+    for (int side = 0; side < 4 && !poly.empty(); ++side) {
+        const int axis = side / 2;
+        auto inside = [&](const P& p) {
+            const double v = axis ? p.y : p.x;
+            return side % 2 ? v <= hi[axis] : v >= lo[axis];
+        };
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const P& a = poly[i];
+            const P& b = poly[(i + 1) % poly.size()];
+            if (inside(a)) next.push_back(a);
+            if (inside(a) != inside(b)) {
+                const double edge = side % 2 ? hi[axis] : lo[axis];
+                const double f = ((axis ? a.y : a.x) - edge) / ((axis ? a.y : a.x) - (axis ? b.y : b.x));
+                next.push_back({a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f});
+            }
+        }
+        poly.swap(next);
+    }
+    double twice = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const P& a = poly[i];
+        const P& b = poly[(i + 1) % poly.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) * 0.5;
+}
+
+tFrameCount CountFrame(void (*draw)()) {
+    zrenderer->BeginFrame();
+    d3d7::PlainGLCaptureStart();
+    draw();
+    const std::vector<d3d7::PlainGLClipDraw> frame = d3d7::PlainGLCaptureStop();
+    zrenderer->EndFrame();
+    d3d7::PlainGLFinish();
+    tFrameCount n;
+    n.draws = frame.size();
+    for (const d3d7::PlainGLClipDraw& d : frame) {
+        double px = 0;
+        for (size_t i = 0; i + 2 < d.vertices.size(); i += 3)
+            px += CoveredPixels(&d.vertices[i], d.viewport);
+        n.triangles += d.vertices.size() / 3;
+        (d.screen ? (d.depthWrite ? n.clears : n.art) : n.meshes) += px;
+        if (d.blend) n.blended += px;
+    }
+    return n;
+}
+
+void PrintFrameCounts() {
+    const std::pair<const char*, tFrameCount> counts[] = {{"inventory frame", CountFrame(InventoryFrame)},
+                                                          {"item renders", CountFrame(ItemFrame)}};
+    for (const auto& [name, n] : counts)
+        std::printf("%s, as the rasteriser gets it: %zu draws, %zu triangles, %.0f pixels covered (2D art %.0f, "
+                    "item views' depth-only clearing tiles %.0f, item meshes %.0f; blended %.0f)\n",
+                    name, n.draws, n.triangles, n.art + n.clears + n.meshes, n.art, n.clears, n.meshes, n.blended);
 }
 
 // The inventory's picture as the device drew it in one frame, in plain OpenGL.
@@ -122,8 +212,7 @@ bool MakePlainLoop() {
     InventoryFrames(); // past the frames that load what the inventory shows
     zrenderer->BeginFrame();
     d3d7::PlainGLCaptureStart();
-    oCItemContainer::Container_PrepareDraw();
-    oCItemContainer::Container_Draw();
+    InventoryFrame();
     const std::vector<d3d7::PlainGLClipDraw> frame = d3d7::PlainGLCaptureStop();
     zrenderer->EndFrame();
     d3d7::PlainGLFinish();
@@ -170,6 +259,7 @@ int main(int argc, char** argv) {
             [] { return korvad_bench::TimeProcess(PlainFrames); });
     else
         std::printf("inventory frame beside its own draws: no vertex buffer objects, not measured\n");
+    PrintFrameCounts();
     // the budget on processor time: every rasteriser thread's work counted, as one thread would
     // do it (LP_NUM_THREADS=0 draws on the main thread alone)
     std::vector<double> cpu, wall;
