@@ -33,11 +33,12 @@ sees (screenshots) and the files it leaves (read by archive_reader).
               taken; down the ladder by the action key and Down, the walk goes on
               east through the barn into the first level (its loading screen),
               restored from "current": a screenshot shows the level around him and no air bar; down
-              the path to the level of Aldo's field, a quarter turn to him and steps up to him (his
-              health bar shown), his dialogue's choice box and "Here are your tools." by the choice
-              keys; the journal lists "Aldo's Tools" among the done tasks, none among the current
-              ones; a save (slot 9) tells where the talk left the hero: round the hut's south side
-              to Bran at its door, his
+              the path to the level of Aldo's field, where a save (slot 9) tells where the walk
+              left the hero and where Aldo works, a turn to him and steps up to him (his health
+              bar shown), his dialogue's choice box and "Here are your tools." by the choice keys;
+              the journal lists "Aldo's Tools" among the done tasks, none among the current ones;
+              round the hut's south side to beyond its south-west corner, where a save (slot 10)
+              tells where the walk left the hero, and to Bran at its door, his
               name in focus, where the action key, his choice box and the choice keys bring his line
               of the tools brought back into the subtitle box; the save menu writes slot
               1 under the name "mysave", typed; the status screen's typed phrase switches test mode
@@ -1494,10 +1495,11 @@ LOFT_CHEST, CHEST_REACH = (1010, 400), 150
 TURN_RATE, TURN_START, WALK_RATE = 100.0, 2.0, 158.0
 
 
-def face_and_approach(run, hero, heading, target, reach):
+def face_and_approach(run, hero, heading, target, reach, beyond=1.0):
     """From the hero's place and heading (a save's, or where the last walk was aimed): the left or
-    right key held to face the target, the forward key held to come within reach of it. Gives the
-    heading aimed at."""
+    right key held to face the target, the forward key held to come within reach of it (beyond
+    times as long, where walking on is harmless: a loaded machine's game may walk him less).
+    Gives the heading aimed at."""
     dx, dz = target[0] - hero[0], target[1] - hero[2]
     turn = (math.degrees(math.atan2(dx, dz)) - heading + 180) % 360 - 180
     if abs(turn) > TURN_START:
@@ -1505,7 +1507,7 @@ def face_and_approach(run, hero, heading, target, reach):
         time.sleep(0.5)
     distance = math.hypot(dx, dz)
     if distance > reach:
-        key("Up", hold=(distance - reach) / WALK_RATE)
+        key("Up", hold=beyond * (distance - reach) / WALK_RATE)
     time.sleep(STAND)
     return heading + turn
 
@@ -1677,26 +1679,33 @@ def down_the_ladder(run, work):
     time.sleep(0.5)
 
 
-# Back from the barn, a few steps south of the gate and facing south along the path: the walk to
-# the level of Aldo's field east of the start, a quarter turn left to it and the steps up to him
-# (seconds of keys held).
-ALDO_WALK = (14.4, 0.88, 2.1)
+# Back from the barn, a few steps south of the gate and facing south along the path: the seconds
+# of the walk down it to the level of Aldo's field, east of the start.
+ALDO_WALK = 14.4
+# How near the hero steps up to a character he speaks to: within a word's reach; walking on into
+# him is harmless.
+TALK_REACH = 120
+AFTER_PATH_SLOT = 9
 
 
 def tools_step(run, work):
     """Back in the first level, a few steps south of the gate, facing along the path: the walk
-    south along it to the level of Aldo's field, a quarter turn left to the east, where he works,
-    and the steps up to him: his health bar at the top of the frame (he stands in the hero's
-    focus), the action key speaks to him; the third choice of his list (field, trade, the tools,
-    farewell) hands him the tools, he pays, the farewell ends the dialogue. The log key's journal no
-    longer lists "Aldo's Tools" among the current tasks, and one step down, among the done ones, it
-    does. Gives the journal's glyph runs and pixels."""
-    key("Up", hold=ALDO_WALK[0])
-    time.sleep(0.5)
-    key("Left", hold=ALDO_WALK[1])
-    time.sleep(0.5)
-    key("Up", hold=ALDO_WALK[2])
+    south along it to the level of Aldo's field; a save tells where the walk left the hero and
+    where Aldo works: a turn to him and the steps up to him: his health bar at the top of the frame
+    (he stands in the hero's focus), the action key speaks to him; the third choice of his list
+    (field, trade, the tools, farewell) hands him the tools, he pays, the farewell ends the
+    dialogue. The log key's journal no longer lists "Aldo's Tools" among the current tasks, and one
+    step down, among the done ones, it does. Gives the journal's glyph runs and pixels, and where
+    the talk left the hero and his heading."""
+    key("Up", hold=ALDO_WALK)
     time.sleep(STAND)
+    save(run, AFTER_PATH_SLOT - 1, "field")
+    d = slot_dir(work, AFTER_PATH_SLOT)
+    place, heading, _, _ = hero_of(d)
+    aldo = aldo_place(d)
+    aimed = face_and_approach(run, place, heading, (aldo[0], aldo[2]), TALK_REACH, beyond=1.3)
+    toward = math.radians(aimed)
+    left = (aldo[0] - TALK_REACH * math.sin(toward), 0, aldo[2] - TALK_REACH * math.cos(toward))
     shot = os.path.join(work, "aldo_focus.xwd")
     for _ in range(8):  # a loaded machine may draw the frame that shows it late: no key meanwhile
         if focus_bar(run, shot):
@@ -1730,7 +1739,7 @@ def tools_step(run, work):
     done = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot, tasks="done"))
     key("n")
     time.sleep(1.5)
-    return done
+    return done, left, aimed
 
 
 # The subtitle box of a spoken line in an 800 x 600 frame: across the top, the speaker's name in
@@ -1758,25 +1767,25 @@ def subtitle(run, width, height, rows):
     return (max(white) - min(white) + 1 if white else 0), [b - a + 1 for a, b in lines]
 
 
-# Outside the hut's south-west corner, clear of both walls; Bran's place at its door; how near the
-# hero steps up to him: within a word's reach.
-HUT_CORNER, HUT_DOOR, TALK_REACH = (-1450, -450), (-1450, 0), 150
-AFTER_TALK_SLOT = 9
+# West of the hut, south of its south wall: the walk there from Aldo's field keeps clear of the
+# hut and may go on to the level's wall; Bran's place at the hut's door.
+HUT_WEST, HUT_DOOR = (-1650, -520), (-1450, 0)
+WEST_SLOT = 10
 
 
-def bran_step(run, work):
-    """From Aldo, whom the tools went back to, round the hut's south side to Bran at its door: a
-    save tells where the talk left the hero; a turn to the west and the walk past the bench and
-    south of the hut to its south-west corner, a turn right to the north, where Bran stands at the
-    door ahead: his name in focus, the action key speaks to him. His choice box, and the second
-    choice ("What do people say?") by the choice keys: his line of the tools brought back stands in
-    the subtitle box under his name, wider than any of his other lines; the farewell ends the
-    dialogue, the hero still facing him. Gives the name's and the line's widths."""
-    # a save tells where the talk left the hero
-    save(run, AFTER_TALK_SLOT - 1)
-    place, heading, _, _ = hero_of(slot_dir(work, AFTER_TALK_SLOT))
-    aimed = face_and_approach(run, place, heading, HUT_CORNER, 0)
-    face_and_approach(run, (HUT_CORNER[0], 0, HUT_CORNER[1]), aimed, HUT_DOOR, TALK_REACH)
+def bran_step(run, work, start, heading):
+    """From Aldo, whom the tools went back to (where the talk left the hero, facing him), round the
+    hut's south side to Bran at its door: a turn to the west and the walk past the bench and south
+    of the hut to beyond its south-west corner; a save tells where it left the hero: a turn to the
+    north-east, where Bran stands at the door ahead, and the steps up to him: his name in focus,
+    the action key speaks to him. His choice box, and the second choice ("What do people say?") by
+    the choice keys: his line of the tools brought back stands in the subtitle box under his name,
+    wider than any of his other lines; the farewell ends the dialogue, the hero still facing him.
+    Gives the name's and the line's widths."""
+    face_and_approach(run, start, heading, HUT_WEST, 0, beyond=1.15)
+    save(run, WEST_SLOT - 1, "west")
+    place, heading, _, _ = hero_of(slot_dir(work, WEST_SLOT))
+    face_and_approach(run, place, heading, HUT_DOOR, 150, beyond=1.15)
     check_focus_name(run, os.path.join(work, "bran_name.xwd"), "Bran")
     talks = len(re.findall(r"U: INF: Dialogue with Bran started", run.text()))
     ended = len(re.findall(r"U: INF: Dialogue with Bran ended", run.text()))
@@ -1937,8 +1946,8 @@ def main():
         fail("the way back did not restore the first level from current")
     time.sleep(3)
     check_around_hero(run, os.path.join(work, "returned.xwd"), "back in the first level")
-    journal_runs, journal_glyphs = tools_step(run, work)
-    bran_name, bran_lines = bran_step(run, work)
+    (journal_runs, journal_glyphs), talked_at, talked_heading = tools_step(run, work)
+    bran_name, bran_lines = bran_step(run, work, talked_at, talked_heading)
     save(run, 0, "mysave")
     grass, wire, back = console_step(run, work)
     print("demo console step: passed (the status screen's typed phrase switched test mode on; F2 opened the "
