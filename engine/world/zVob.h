@@ -476,7 +476,9 @@ private:
 
     // collision
     void CheckAndResolveCollisions();
-    void CollectCollisionContext_Vobs(const zTBBox3D& box, zTCollisionContext& ctx);
+    // withLevel: the level polygons are wanted too (their query goes in the same walk).
+    void CollectCollisionContext_Vobs(const zTBBox3D& box, zTCollisionContext& ctx, bool withLevel);
+    // Only for a vob that tests the level (CollectCollisionContext asks).
     void CollectCollisionContext_Static(const zTBBox3D& box, zTCollisionContext& ctx);
     void CollectCollisionContext(zTCollisionContext& ctx);
     void CleanupCollisionContext(zTCollisionContext& ctx);

@@ -338,6 +338,11 @@ public:
     // and the level are the same. Valid until the next change of the level or call with kept.
     const zCArray<zCPolygon*>& CollectPolysInBBox3DKept(const zTBBox3D& box, const zCVob* near,
                                                         zTKeptLevelPolys& kept);
+    // Both of the above for one box, in one walk where both need one: what each gives on its
+    // own, into its own kept list.
+    const zCArray<zCVob*>& CollectVobsAndPolysInBBox3DKept(const zTBBox3D& box, const zCVob* near,
+                                                           zTKeptNearVobs& keptVobs,
+                                                           zTKeptLevelPolys& keptPolys);
     // The same polygons in the same order, appended to out, with nothing shared: several threads
     // may collect at once while nothing changes the tree (GetRoot called once before).
     void CollectPolysInBBox3DShared(const zTBBox3D& box, std::vector<zCPolygon*>& out) const;
@@ -483,6 +488,9 @@ private:
     // The re-entry of a vob that stays in the same leafs, done where it stands; false (nothing
     // changed) when the leafs differ.
     bool ReenterVobInPlace(zCVob* vob);
+    // CollectVobsInBBox3DKept, with CollectPolysInBBox3DKept in the same walk when polys is given.
+    const zCArray<zCVob*>& CollectVobsKept(const zTBBox3D& box, const zCVob* near, zTKeptNearVobs& kept,
+                                           zTKeptLevelPolys* polys);
     // The box walk from the root (zWalkBoxLeafs) reaches this leaf and no other: on a front side
     // the box lies on the plane or before it and reaches past it, on a back side it ends on the
     // plane or behind it.

@@ -372,21 +372,47 @@ bool SortByPlace(const zCBspLeaf* leaf, zCArray<zCVob*>& vobs) {
 
 const zCArray<zCVob*>& zCBspTree::CollectVobsInBBox3DKept(const zTBBox3D& box, const zCVob* near,
                                                          zTKeptNearVobs& kept) {
+    return CollectVobsKept(box, near, kept, nullptr);
+}
+
+const zCArray<zCVob*>& zCBspTree::CollectVobsAndPolysInBBox3DKept(const zTBBox3D& box, const zCVob* near,
+                                                                  zTKeptNearVobs& keptVobs,
+                                                                  zTKeptLevelPolys& keptPolys) {
+    return CollectVobsKept(box, near, keptVobs, &keptPolys);
+}
+
+const zCArray<zCVob*>& zCBspTree::CollectVobsKept(const zTBBox3D& box, const zCVob* near,
+                                                  zTKeptNearVobs& kept, zTKeptLevelPolys* polys) {
     GetRoot(); // a pending rebuild counts as a change of the level
+    if (polys && polys->level == s_levelChanges && polys->tree == this && box.IsSameBits(polys->box))
+        polys = nullptr; // kept as they are
     const bool sameLeaf = kept.level == s_levelChanges && kept.tree == this && box.IsSameBits(kept.box);
+    // the polygons' walk starts where the vobs' does unless that is the kept leaf
+    if (polys && sameLeaf) {
+        CollectPolysInBBox3DKept(box, near, *polys);
+        polys = nullptr;
+    }
     if (sameLeaf && kept.leaf->vobBoxes.GetChanges() == kept.changes && SortByPlace(kept.leaf, kept.found))
         return kept.found;
     // the same box reaches that one leaf alone: only its boxes are read again
     const zCBspBase* top = sameLeaf ? kept.leaf : BoxWalkTop(box, near);
     kept.found.EmptyList();
     kept.level = 0;
+    if (polys) polys->found.EmptyList();
     int leafs = 0;
     const zCBspLeaf* reached = nullptr;
     ++bspCollectCtr;
+    // the walk of CollectPolysInBBox3DKept too, when asked: the same leafs in the same order
     CollectVobsInBox(top, kept.found, box, [&](const zCBspLeaf* leaf) {
+        if (polys) CollectLeafPolys(leaf, box, [&](zCPolygon* p) { polys->found.InsertEnd(p); });
         reached = leaf;
         ++leafs;
     });
+    if (polys) {
+        polys->box = box;
+        polys->tree = this;
+        polys->level = s_levelChanges;
+    }
     // kept for a query inside one leaf: there the walk lists the vobs by their places
     if (leafs == 1) {
         kept.box = box;

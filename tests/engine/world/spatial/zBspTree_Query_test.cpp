@@ -387,6 +387,20 @@ protected:
         ASSERT_EQ(walked.GetNum(), kept.GetNum()) << "vob " << i;
         for (int j = 0; j < walked.GetNum(); ++j)
             EXPECT_EQ(walked[j], kept[j]) << "vob " << i << " entry " << j;
+        // and with the level's polygons in the same walk, each kept on its own
+        zCPolygon** polys = nullptr;
+        int count = 0;
+        moved.CollectPolysInBBox3D(box, polys, count);
+        const std::vector<zCPolygon*> walkedPolys(polys, polys + count);
+        const zCArray<zCVob*>& both =
+            moved.CollectVobsAndPolysInBBox3DKept(box, a[i], keptBoth[i], keptPolys[i]);
+        ASSERT_EQ(walked.GetNum(), both.GetNum()) << "vob " << i;
+        for (int j = 0; j < walked.GetNum(); ++j)
+            EXPECT_EQ(walked[j], both[j]) << "vob " << i << " entry " << j;
+        const zCArray<zCPolygon*>& keptPolyList = keptPolys[i].found;
+        EXPECT_EQ(walkedPolys, std::vector<zCPolygon*>(keptPolyList.GetArray(),
+                                                       keptPolyList.GetArray() + keptPolyList.GetNum()))
+            << "vob " << i;
     }
     void ExpectAllAgree() {
         ExpectSameLeafs();
@@ -404,7 +418,8 @@ protected:
     zCBspTree moved, fresh;
     zCVob* a[kVobs] = {};
     zCVob* f[kVobs] = {};
-    zTKeptNearVobs keptNear[kVobs];
+    zTKeptNearVobs keptNear[kVobs], keptBoth[kVobs];
+    zTKeptLevelPolys keptPolys[kVobs];
 };
 
 TEST_F(BspReentryTest, WalksWithinLeafsAcrossThemAndOverTheirPlanes) {
