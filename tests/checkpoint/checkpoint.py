@@ -1498,7 +1498,8 @@ TURN_RATE, TURN_START, WALK_RATE = 100.0, 2.0, 158.0
 def face_and_approach(run, hero, heading, target, reach, beyond=1.0):
     """From the hero's place and heading (a save's, or where the last walk was aimed): the left or
     right key held to face the target, the forward key held to come within reach of it (beyond
-    times as long, where walking on is harmless: a loaded machine's game may walk him less).
+    times as long where walking on is harmless, as into a wall: a loaded machine's game may walk
+    him less).
     Gives the heading aimed at."""
     dx, dz = target[0] - hero[0], target[1] - hero[2]
     turn = (math.degrees(math.atan2(dx, dz)) - heading + 180) % 360 - 180
@@ -1682,9 +1683,9 @@ def down_the_ladder(run, work):
 # Back from the barn, a few steps south of the gate and facing south along the path: the seconds
 # of the walk down it to the level of Aldo's field, east of the start.
 ALDO_WALK = 14.4
-# How near the hero steps up to a character he speaks to: within a word's reach; walking on into
-# him is harmless.
-TALK_REACH = 120
+# How near the hero steps up to a character he speaks to: within a word's reach, not into him
+# (the camera behind the hero would look into his body).
+TALK_REACH = 150
 AFTER_PATH_SLOT = 9
 
 
@@ -1703,7 +1704,7 @@ def tools_step(run, work):
     d = slot_dir(work, AFTER_PATH_SLOT)
     place, heading, _, _ = hero_of(d)
     aldo = aldo_place(d)
-    aimed = face_and_approach(run, place, heading, (aldo[0], aldo[2]), TALK_REACH, beyond=1.3)
+    aimed = face_and_approach(run, place, heading, (aldo[0], aldo[2]), TALK_REACH)
     toward = math.radians(aimed)
     left = (aldo[0] - TALK_REACH * math.sin(toward), 0, aldo[2] - TALK_REACH * math.cos(toward))
     shot = os.path.join(work, "aldo_focus.xwd")
@@ -1785,7 +1786,7 @@ def bran_step(run, work, start, heading):
     face_and_approach(run, start, heading, HUT_WEST, 0, beyond=1.15)
     save(run, WEST_SLOT - 1, "west")
     place, heading, _, _ = hero_of(slot_dir(work, WEST_SLOT))
-    face_and_approach(run, place, heading, HUT_DOOR, 150, beyond=1.15)
+    face_and_approach(run, place, heading, HUT_DOOR, TALK_REACH)
     check_focus_name(run, os.path.join(work, "bran_name.xwd"), "Bran")
     talks = len(re.findall(r"U: INF: Dialogue with Bran started", run.text()))
     ended = len(re.findall(r"U: INF: Dialogue with Bran ended", run.text()))
