@@ -613,9 +613,22 @@ def slot_file(d, name):
     fail("%s lacks %s" % (d, name))
 
 
+def slot_stamp(work, n):
+    """The slot's folder as it stands once a save has put it in place (none while a save's files
+    are still written aside)."""
+    d = slot_dir(work, n)
+    if not os.path.isdir(d) or os.path.exists(d + ".tmp~"):
+        return None
+    st = os.stat(d)
+    return st.st_ino, st.st_mtime_ns
+
+
 def save(run, slot_offset, name=None):
     """The running game's menu (its cursor on "Resume game"), "Save game", the slot; with a name
-    the slot's text is cleared and the name typed; RETURN saves."""
+    the slot's text is cleared and the name typed; RETURN saves. Back once the game has put the
+    slot's files in place."""
+    slot = slot_offset + 1
+    stamp = slot_stamp(run.work, slot)
     before = len(re.findall(r"OpenSavescreen finished", run.text()))
     key("Escape")
     time.sleep(1)
@@ -628,6 +641,11 @@ def save(run, slot_offset, name=None):
         key(*list(name))
     key("Return")
     run.wait_for("the save", r"OpenSavescreen finished", 60, count=before + 1)
+    end = time.time() + 60
+    while slot_stamp(run.work, slot) in (None, stamp):
+        if time.time() > end:
+            fail("%s: the save did not put slot %d in place within 60 s" % (run.name, slot))
+        time.sleep(0.25)
     time.sleep(1)
 
 
