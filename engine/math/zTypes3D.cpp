@@ -239,6 +239,9 @@ void zTBBox3D::Transform(const zMAT4& m, zTBBox3D& out) const {
     // Per output axis, the smaller and larger product of each matrix element with the two
     // extents of its input axis (Arvo).
     zTBBox3D r;
+    // A box without extent (a point object's): both products are the same one, so the point
+    // alone goes through m, with the same products and sums in the same order.
+    const bool point = std::memcmp(&mins, &maxs, sizeof(zVEC3)) == 0;
 #if defined(__SSE2__)
     // The three output axes side by side: the same products and sums in the same order, so the
     // box is the one the plain loop gives to the bit. std::min (a, b) picks a on a tie (the sign
@@ -248,11 +251,17 @@ void zTBBox3D::Transform(const zMAT4& m, zTBBox3D& out) const {
     _MM_TRANSPOSE4_PS(c0, c1, c2, c3); // columns: c3 holds the translation
     __m128 lo = c3, hi = c3;
     const __m128 col[3] = {c0, c1, c2};
-    for (int j = 0; j < 3; ++j) {
-        const __m128 a = _mm_mul_ps(col[j], _mm_set1_ps(mins[j]));
-        const __m128 b = _mm_mul_ps(col[j], _mm_set1_ps(maxs[j]));
-        lo = _mm_add_ps(lo, _mm_min_ps(b, a));
-        hi = _mm_add_ps(hi, _mm_max_ps(b, a));
+    if (point) {
+        for (int j = 0; j < 3; ++j)
+            lo = _mm_add_ps(lo, _mm_mul_ps(col[j], _mm_set1_ps(mins[j])));
+        hi = lo;
+    } else {
+        for (int j = 0; j < 3; ++j) {
+            const __m128 a = _mm_mul_ps(col[j], _mm_set1_ps(mins[j]));
+            const __m128 b = _mm_mul_ps(col[j], _mm_set1_ps(maxs[j]));
+            lo = _mm_add_ps(lo, _mm_min_ps(b, a));
+            hi = _mm_add_ps(hi, _mm_max_ps(b, a));
+        }
     }
     alignas(16) float l[4], h[4];
     _mm_store_ps(l, lo);
@@ -263,7 +272,8 @@ void zTBBox3D::Transform(const zMAT4& m, zTBBox3D& out) const {
     for (int i = 0; i < 3; ++i) {
         float lo = m.v[i][3], hi = m.v[i][3];
         for (int j = 0; j < 3; ++j) {
-            const float a = m.v[i][j] * mins[j], b = m.v[i][j] * maxs[j];
+            const float a = m.v[i][j] * mins[j];
+            const float b = point ? a : m.v[i][j] * maxs[j];
             lo += std::min(a, b);
             hi += std::max(a, b);
         }

@@ -17,10 +17,6 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 // The objects and their vobs that one step tests against; the step holds a reference on each vob.
 struct zTCollisionContext {
     zCArray<zCCollisionObject*> objects;
@@ -68,33 +64,6 @@ struct zTStepScratch {
         kept.clear();
     }
 };
-
-// What zTBBox3D::Transform gives for a box without extent (mins and maxs the same bits, as a
-// point object's): the point taken through m with the same products and sums in the same order
-// (the smaller and the larger product of each element are the same one), without the box's
-// other half. A point object's every move sweeps such a box.
-zTBBox3D TransformPointBox(const zVEC3& p, const zMAT4& m) {
-    zTBBox3D r;
-#if defined(__SSE2__)
-    __m128 c0 = _mm_loadu_ps(&m.v[0].x), c1 = _mm_loadu_ps(&m.v[1].x), c2 = _mm_loadu_ps(&m.v[2].x);
-    __m128 c3 = _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    __m128 at = _mm_add_ps(c3, _mm_mul_ps(c0, _mm_set1_ps(p.x)));
-    at = _mm_add_ps(at, _mm_mul_ps(c1, _mm_set1_ps(p.y)));
-    at = _mm_add_ps(at, _mm_mul_ps(c2, _mm_set1_ps(p.z)));
-    alignas(16) float v[4];
-    _mm_store_ps(v, at);
-    r.mins = r.maxs = zVEC3(v[0], v[1], v[2]);
-#else
-    for (int i = 0; i < 3; ++i) {
-        float at = m.v[i][3];
-        for (int j = 0; j < 3; ++j)
-            at += m.v[i][j] * p[j];
-        r.mins[i] = r.maxs[i] = at;
-    }
-#endif
-    return r;
-}
 
 // Reports live in the detector's pool until the next detection, which an event handler may
 // start: the step works on copies.
@@ -161,13 +130,8 @@ void zCVob::CollectCollisionContext(zTCollisionContext& ctx) {
     static_assert(sizeof(kept.from) == 3 * sizeof(zVEC4));
     if (!kept.valid || !local.IsSameBits(kept.local) || std::memcmp(kept.from, &from.v[0], sizeof(kept.from)) != 0 ||
         std::memcmp(kept.to, &to.v[0], sizeof(kept.to)) != 0) {
-        if (std::memcmp(&local.mins, &local.maxs, sizeof(zVEC3)) == 0) {
-            kept.box = TransformPointBox(local.mins, from);
-            kept.box.CalcGreaterBBox3D(TransformPointBox(local.mins, to));
-        } else {
-            kept.box = local.Transform(from);
-            kept.box.CalcGreaterBBox3D(local.Transform(to));
-        }
+        kept.box = local.Transform(from);
+        kept.box.CalcGreaterBBox3D(local.Transform(to));
         kept.local = local;
         std::memcpy(kept.from, &from.v[0], sizeof(kept.from));
         std::memcpy(kept.to, &to.v[0], sizeof(kept.to));

@@ -1223,20 +1223,24 @@ WP_ALDO_FIELD, ALDO_DAY, BED_WAKE_HOUR = (500, -600), (6, 22), 8
 WP_ALDO_BED, NIGHT_SLOT = (-1000, 0), 5
 
 
+def villagers(d, instance):
+    """The hit points and positions of the characters of an instance in a slot's first level."""
+    level = archive_reader.read(slot_file(d, "DEMO_LEVEL.sav"))
+    return [(c.value("atr0"), c.vob.position) for c in level.all()
+            if c.class_name.split(":")[0] == "oCNpc" and c.value("npcInstance") == instance and c.vob is not None]
+
+
 def aldo_place(d):
     """Aldo's position in a slot's first level."""
-    level = archive_reader.read(slot_file(d, "DEMO_LEVEL.sav"))
-    for c in level.all():
-        if c.class_name.split(":")[0] == "oCNpc" and c.value("npcInstance") == "FARMER_ALDO" and c.vob is not None:
-            return c.vob.position
-    fail("%s holds no Aldo in the first level" % d)
+    found = villagers(d, "FARMER_ALDO")
+    if not found:
+        fail("%s holds no Aldo in the first level" % d)
+    return found[0][1]
 
 
 def bran_states(d):
     """The hit points and positions of the shepherds in a slot's first level."""
-    level = archive_reader.read(slot_file(d, "DEMO_LEVEL.sav"))
-    return [(c.value("atr0"), c.vob.position) for c in level.all()
-            if c.class_name.split(":")[0] == "oCNpc" and c.value("npcInstance") == "SHEPHERD_BRAN" and c.vob is not None]
+    return villagers(d, "SHEPHERD_BRAN")
 
 
 def mob_log(run, pattern):
@@ -1517,8 +1521,7 @@ def face_and_approach(run, hero, heading, target, reach, beyond=1.0):
     """From the hero's place and heading (a save's, or where the last walk was aimed): the left or
     right key held to face the target, the forward key held to come within reach of it (beyond
     times as long where walking on is harmless, as into a wall: a loaded machine's game may walk
-    him less).
-    Gives the heading aimed at."""
+    him less). Gives the heading aimed at."""
     dx, dz = target[0] - hero[0], target[1] - hero[2]
     turn = (math.degrees(math.atan2(dx, dz)) - heading + 180) % 360 - 180
     if abs(turn) > TURN_START:
@@ -1724,7 +1727,7 @@ def tools_step(run, work):
     aldo = aldo_place(d)
     aimed = face_and_approach(run, place, heading, (aldo[0], aldo[2]), TALK_REACH)
     toward = math.radians(aimed)
-    left = (aldo[0] - TALK_REACH * math.sin(toward), 0, aldo[2] - TALK_REACH * math.cos(toward))
+    talked_at = (aldo[0] - TALK_REACH * math.sin(toward), 0, aldo[2] - TALK_REACH * math.cos(toward))
     shot = os.path.join(work, "aldo_focus.xwd")
     for _ in range(8):  # a loaded machine may draw the frame that shows it late: no key meanwhile
         if focus_bar(run, shot):
@@ -1758,7 +1761,7 @@ def tools_step(run, work):
     done = settled(shot, lambda w, h, rows: check_journal_shown(run, w, h, rows, shot, tasks="done"))
     key("n")
     time.sleep(1.5)
-    return done, left, aimed
+    return done, talked_at, aimed
 
 
 # The subtitle box of a spoken line in an 800 x 600 frame: across the top, the speaker's name in

@@ -188,6 +188,11 @@ TEST(BBox3D, TransformGivesTheBoxAroundTheMovedCorners) {
     zTBBox3D out;
     empty.Transform(Alg_Translation3D({1, 1, 1}), out);
     EXPECT_GT(out.mins.x, out.maxs.x);
+    // a box without extent, as a point object's, gives the moved point
+    const zTBBox3D p = Box({1, -2, 0.5f}, {1, -2, 0.5f}).Transform(Alg_Translation3D({10, 0, 0}) *
+                                                                   Alg_Rotation3DN({0, 1, 0}, 90));
+    EXPECT_EQ(std::memcmp(&p.mins, &p.maxs, sizeof(zVEC3)), 0);
+    EXPECT_TRUE(Near(p.mins, zVEC3(10.5f, -2, -1), 1e-5f));
 }
 
 TEST(BBox3D, TraceRayFindsTheFirstPointOfTheSegment) {
