@@ -5,6 +5,7 @@
 #include "game/npc/oItemContainer.h"
 
 #include "engine/render/zRenderer.h"
+#include "engine/render/zTexture.h"
 #include "engine/script/zParser.h"
 #include "engine/ui/zFonts.h"
 #include "engine/ui/zview.h"
@@ -216,6 +217,9 @@ void oCItemContainer::DrawCategory() {
     const int x0 = marginX - screen->anx(10);
     const int x = rightSide ? 8192 - w - x0 : x0;
     const int y = x0 + cellHeight / 2;
+    // the plate stays referenced while the mode's background is laid under it: released there, it
+    // would be read, converted and uploaded again every frame
+    zCTexture* plate = zCTexture::Load(zSTRING("INV_TITLE.TGA"), 1);
     screen->InsertItem(titleView);
     titleView->InsertBack(BackTexture(mode));
     titleView->SetFontColor(kWhite);
@@ -224,7 +228,8 @@ void oCItemContainer::DrawCategory() {
     titleView->SetSize(w, h);
     titleView->ClrPrintwin();
     titleView->Blit();
-    titleView->InsertBack(zSTRING("INV_TITLE.TGA"));
+    titleView->InsertBack(plate);
+    if (plate) plate->Release();
     titleView->PrintCXY(title);
     titleView->Blit();
     screen->RemoveItem(titleView);

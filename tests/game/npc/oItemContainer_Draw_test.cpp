@@ -1,4 +1,5 @@
 // The open container's picture: the 2D art each frame lays on the screen.
+#include "engine/render/zTexture.h"
 #include "game/items/oItem.h"
 #include "game/npc/oItemContainer.h"
 #include "tests/engine/ui/zview_fixture.h"
@@ -46,6 +47,36 @@ TEST_F(ContainerDraw, EachBackgroundIsLaidOnceAFrame) {
     for (const auto& [where, times] : laid)
         EXPECT_EQ(times, 1) << std::get<0>(where) << " at (" << std::get<1>(where) << ", " << std::get<2>(where)
                             << ") to (" << std::get<3>(where) << ", " << std::get<4>(where) << ")";
+    inventory.Close();
+}
+
+// The title plate is made once: it stays loaded while the mode's background is laid under it, so a
+// frame neither reads it again nor converts and uploads it. A plate made again would come after a
+// texture made between the frames.
+TEST_F(ContainerDraw, TheTitlePlateIsNotMadeAgainEachFrame) {
+    oCItemContainer inventory;
+    inventory.title = "Inventory";
+    inventory.Open(4096, 0, 0);
+    ASSERT_TRUE(inventory.IsOpen());
+    auto plate = [&]() -> zCTexture* {
+        rec.Clear();
+        inventory.Draw();
+        for (const auto& t : rec.tiles)
+            if (t.texture && std::string(t.texture->GetObjectName().ToChar()).rfind("INV_TITLE", 0) == 0)
+                return t.texture;
+        return nullptr;
+    };
+    ASSERT_NE(plate(), nullptr) << "no title plate laid";
+    Write("TEXTURES/LATER.TGA", Tga32(8, 8, [](int, int) { return std::array<int, 4>{250, 10, 10, 255}; }));
+    zCTexture* later = zCTexture::Load(zSTRING("LATER.TGA"), 1);
+    ASSERT_NE(later, nullptr);
+    const zCClassDef& made = zCTexture::classDef;
+    for (int frame = 0; frame < 3; ++frame) {
+        zCTexture* p = plate();
+        ASSERT_NE(p, nullptr);
+        EXPECT_LT(made.SearchObject(p), made.SearchObject(later)) << "frame " << frame;
+    }
+    later->Release();
     inventory.Close();
 }
 
