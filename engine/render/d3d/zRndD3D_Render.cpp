@@ -19,6 +19,22 @@ constexpr uint32_t kFVF_TL = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | 
 constexpr uint32_t kFVF_TL2 = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2; // 0x2C4
 constexpr uint32_t kFVF_Alpha = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;                 // 0x144
 
+// A screen quad (corners 0 and 2 opposite, u along x and v along y) that gives every texel of
+// level 0 at least a pixel on both axes: sampling takes level 0 whatever the mip filter, so a
+// filter without mipmaps gives the same pixels and spares the rasteriser its level choice.
+bool ShowsLevelZeroOnly(zCTexture* texture, const zTRndSimpleVertex* v, int n) {
+    if (n != 4) return false;
+    const zCTextureInfo info = texture->GetTextureInfo();
+    if (info.numMipMap <= 1 || info.sizeX <= 0 || info.sizeY <= 0) return false;
+    const zTRndSimpleVertex &a = v[0], &c = v[2];
+    const bool rectangle = v[1].pos.x == c.pos.x && v[1].pos.y == a.pos.y && v[3].pos.x == a.pos.x &&
+                           v[3].pos.y == c.pos.y && v[1].uv.x == c.uv.x && v[1].uv.y == a.uv.y &&
+                           v[3].uv.x == a.uv.x && v[3].uv.y == c.uv.y;
+    const float w = std::fabs(c.pos.x - a.pos.x), h = std::fabs(c.pos.y - a.pos.y);
+    return rectangle && w > 0 && h > 0 && std::fabs(c.uv.x - a.uv.x) * float(info.sizeX) <= w &&
+           std::fabs(c.uv.y - a.uv.y) * float(info.sizeY) <= h;
+}
+
 // Per channel (light * colour) >> 8, with the given alpha.
 uint32_t ProductColor(const zCOLOR& light, const zCOLOR& color, uint8_t alpha) {
     zCOLOR c;
@@ -702,7 +718,11 @@ void zCRnd_D3D::DrawPolySimple(zCTexture* texture, zTRndSimpleVertex* vertices, 
     SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
     XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
     XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    const uint32_t mipFilter = texStageStateCache[0][zRND_TSS_MIPFILTER];
+    const bool levelZero = mipFilter != D3DTFP_NONE && ShowsLevelZeroOnly(texture, vertices, n);
+    if (levelZero) SetTextureStageState(0, zRND_TSS_MIPFILTER, D3DTFP_NONE);
     xd3d_pd3dDevice7->DrawPrimitive(D3DPT_TRIANGLEFAN, kFVF_TL, vertBuffer.data(), uint32_t(n), 0);
+    if (levelZero) SetTextureStageState(0, zRND_TSS_MIPFILTER, mipFilter);
     renderStats.numPolysRendered++;
     renderStats.numTrisRendered += n - 2;
     lastMaterial = nullptr;

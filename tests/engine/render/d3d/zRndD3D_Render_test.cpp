@@ -432,5 +432,64 @@ TEST_F(PolyTest, ScreenPolygonsTakeTheirDepthFromTheFirstVertex) {
     tex->Release();
 }
 
+// A screen quad that shows every texel of level 0 over at least a pixel samples level 0 alone, so
+// it is drawn without mipmaps (the same pixels, no level choice per pixel); a smaller one keeps
+// them, and the renderer's own mip filter is back in place after either.
+TEST_F(PolyTest, MagnifiedScreenQuadsAreDrawnWithoutMipmaps) {
+    zCTex_D3D* tex = MakeTexture16(zRND_TEX_FORMAT_RGB_565, 16, 16, 2, [](int level, int, int) {
+        return level == 0 ? Rgb565(0, 0, 248) : Rgb565(248, 0, 0);
+    });
+    rnd->SetBilerpFilterEnabled(1);
+    auto quad = [&](float x0, float y0, float x1, float y1) {
+        zTRndSimpleVertex v[4];
+        const float xy[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; i++) {
+            v[i].pos = zVEC2(xy[i][0], xy[i][1]);
+            v[i].z = 1;
+            v[i].uv = zVEC2(xy[i][0] == x1 ? 1.0f : 0.0f, xy[i][1] == y1 ? 1.0f : 0.0f);
+            v[i].color = zCOLOR(255, 255, 255, 255);
+        }
+        d3d7::ClearRecords();
+        d3d7::SetRecording(true);
+        rnd->DrawPolySimple(tex, v, 4);
+        d3d7::SetRecording(false);
+        return d3d7::Records();
+    };
+    auto at = [](const std::vector<std::string>& records, const std::string& what) {
+        for (size_t i = 0; i < records.size(); i++)
+            if (records[i].rfind(what, 0) == 0) return int(i);
+        return -1;
+    };
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;
+        bool withoutMipmaps;
+        int r, b; // the centre's colour: level 0 blue, level 1 red
+    };
+    const Case cases[] = {
+        {"16 texels over 100 pixels", 20, 20, 120, 120, true, 0, 255},
+        {"16 texels over 16 pixels", 140, 20, 156, 36, true, 0, 255},
+        {"16 texels over 4 pixels", 170, 20, 174, 24, false, 255, 0},
+        {"wider than the texels, shorter", 190, 20, 290, 24, false, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> records = quad(c.x0, c.y0, c.x1, c.y1);
+        const int off = at(records, "SetTextureStageState 0 MIPFILTER 1");
+        const int draw = at(records, "DrawPrimitive");
+        const int back = at(records, "SetTextureStageState 0 MIPFILTER 3");
+        ASSERT_GE(draw, 0);
+        if (c.withoutMipmaps) {
+            EXPECT_TRUE(off >= 0 && off < draw && back > draw) << off << " " << draw << " " << back;
+        } else {
+            EXPECT_EQ(off, -1);
+            EXPECT_EQ(back, -1);
+        }
+        EXPECT_EQ(rnd->texStageStateCache[0][zRND_TSS_MIPFILTER], uint32_t(D3DTFP_LINEAR));
+        EXPECT_TRUE(NearPixel(int((c.x0 + c.x1) / 2), int((c.y0 + c.y1) / 2), c.r, 0, c.b));
+    }
+    tex->Release();
+}
+
 } // namespace
 } // namespace rndtest
