@@ -1015,6 +1015,20 @@ public:
 };
 zCLASS_DEFINITION(tArcCountProbe, zCObject, 0, 0);
 
+// The same for a second class, read between objects of the first.
+class tArcCountProbeB : public zCObject {
+    zCLASS_DECLARATION(tArcCountProbeB)
+public:
+    int i = 0;
+    int livingSeen = -1;
+    void Archive(zCArchiver& arc) override { arc.WriteInt("i", i); }
+    void Unarchive(zCArchiver& arc) override {
+        arc.ReadInt("i", i);
+        livingSeen = classDef.GetNumLivingObjects();
+    }
+};
+zCLASS_DEFINITION(tArcCountProbeB, zCObject, 0, 0);
+
 } // namespace
 
 TEST(ArchiveRead, TheParentObjectIsTheEnclosingObjectInEveryEncoding) {
@@ -1089,6 +1103,67 @@ TEST(ArchiveRead, LivingCountsStayExactAcrossABulkRead) {
         o->Release();
     EXPECT_EQ(tArcCountProbe::classDef.GetNumLivingObjects(), before);
     EXPECT_EQ(elsewhere(), before);
+}
+
+// Objects of two classes in runs of every length (one alone, a few, more than a batch): each
+// new object counts for its own class, never for the class of the batch before it.
+TEST(ArchiveRead, LivingCountsOfInterleavedClassesStayApart) {
+    const int runs[] = {1, 1, 3, 300, 1, 2, 257, 1, 5, 1};
+    const int beforeA = tArcCountProbe::classDef.GetNumLivingObjects();
+    const int beforeB = tArcCountProbeB::classDef.GetNumLivingObjects();
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_BINARY, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
+    int total = 0;
+    for (std::size_t r = 0; r < std::size(runs); ++r)
+        for (int k = 0; k < runs[r]; ++k, ++total) {
+            zCObject* o;
+            if (r % 2 == 0)
+                o = new tArcCountProbe;
+            else
+                o = new tArcCountProbeB;
+            w->WriteObject(o);
+            o->Release();
+        }
+    w->Close();
+    zSTRING bytes;
+    w->GetBufferString(bytes);
+    w->Release();
+
+    auto elsewhere = [](const zCClassDef& cd) {
+        int n = -1;
+        std::thread t([&] { n = cd.GetNumLivingObjects(); });
+        t.join();
+        return n;
+    };
+    std::vector<zCObject*> read;
+    {
+        Reader r(bytes.ToStdString());
+        ASSERT_NE(r.arc, nullptr);
+        while (zCObject* o = r->ReadObject())
+            read.push_back(o);
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(total));
+        int seenA = 0, seenB = 0;
+        std::size_t at = 0;
+        for (std::size_t run = 0; run < std::size(runs); ++run)
+            for (int k = 0; k < runs[run]; ++k, ++at) {
+                SCOPED_TRACE(at);
+                if (run % 2 == 0) {
+                    ASSERT_EQ(read[at]->_GetClassDef(), &tArcCountProbe::classDef);
+                    EXPECT_EQ(static_cast<tArcCountProbe*>(read[at])->livingSeen, beforeA + ++seenA);
+                } else {
+                    ASSERT_EQ(read[at]->_GetClassDef(), &tArcCountProbeB::classDef);
+                    EXPECT_EQ(static_cast<tArcCountProbeB*>(read[at])->livingSeen, beforeB + ++seenB);
+                }
+            }
+        r->Close();
+        EXPECT_EQ(elsewhere(tArcCountProbe::classDef), beforeA + seenA);
+        EXPECT_EQ(elsewhere(tArcCountProbeB::classDef), beforeB + seenB);
+    }
+    for (zCObject* o : read)
+        o->Release();
+    EXPECT_EQ(tArcCountProbe::classDef.GetNumLivingObjects(), beforeA);
+    EXPECT_EQ(tArcCountProbeB::classDef.GetNumLivingObjects(), beforeB);
+    EXPECT_EQ(elsewhere(tArcCountProbe::classDef), beforeA);
+    EXPECT_EQ(elsewhere(tArcCountProbeB::classDef), beforeB);
 }
 
 TEST(ArchiveWrite, WritesOnAReaderAndReadsOnAWriterAreIgnored) {
