@@ -10,7 +10,8 @@
 // all over one, beside it the gain of the straight rays on four plain threads over one (the most
 // the machine's cores give to work with nothing serial in it), and the growth of the time per
 // polygon over the smallest level with its exponent (time ~ polygons ^ exponent) taken within
-// each round; medians of interleaved rounds with their range.
+// each round; medians of interleaved rounds with their range. Last, a digest of what the lighting
+// made on each level, on one thread and on four, to compare across changes.
 #include "engine/base/zDisk.h"
 #include "engine/base/zoption.h"
 #include "engine/mesh/zFile3ds.h"
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <cstdio>
 #include <functional>
@@ -293,6 +295,18 @@ void PrintFamily() {
             if (n > 1) f.exponent.push_back(1 + std::log(g) / std::log(n));
         }
     }
+    // what the lighting made, bit for bit (lightmap texels and mapping, vertex light and
+    // normals), on one thread and on kFewThreads: a faster lighting must leave it as it is
+    std::uint64_t digests[kSizes][2] = {};
+    for (int k = 0; k < kSizes; ++k) {
+        FamilyLevel f(kFamily[k]);
+        if (!f.level.ok) continue;
+        for (int t = 0; t < 2; ++t) {
+            zStaticLightJobs::SetNumThreads(t == 0 ? 1 : kFewThreads);
+            LightWorld(f.level.world);
+            digests[k][t] = lighttest::LightDigest(f.level.world.GetBspTree().GetMesh());
+        }
+    }
     zStaticLightJobs::SetNumThreads(0);
     benchmark::DoNotOptimize(hits);
     for (int k = 0; k < kSizes; ++k) {
@@ -312,6 +326,9 @@ void PrintFamily() {
             Range(f.fewGain, "%.2f").c_str(), Range(f.gain, "%.2f").c_str(), kFewThreads,
             Range(f.rayGain, "%.2f").c_str(), Range(f.growth, "%.2f").c_str(),
             f.exponent.empty() ? "-" : Range(f.exponent, "%.2f").c_str(), kRounds);
+        std::printf("demo level family %d: lighting digest %016llx on one thread, %016llx on %d threads\n",
+                    kFamily[k], static_cast<unsigned long long>(digests[k][0]),
+                    static_cast<unsigned long long>(digests[k][1]), kFewThreads);
     }
     std::fflush(stdout);
 }

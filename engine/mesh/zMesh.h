@@ -333,8 +333,11 @@ public:
     // Packs the polygons' lightmaps, while each still has a texture of its own, into page textures
     // of at most 256 x 256 texels (RGB 565, a repeated border texel around each where the page has
     // room), placing lightmaps near each other in the world on the same page, and rewrites each
-    // lightmap's texture and mapping. Needs the renderer's textures and converters.
-    void CombineLightmaps();
+    // lightmap's texture and mapping. Needs the renderer's textures and converters. forSlices,
+    // where given, calls fn over slices covering 0 .. count on worker threads: the polygons are
+    // looked through for their lightmaps there, the packing stays on this thread.
+    using zTForSlices = std::function<void(int count, const std::function<void(int begin, int end)>& fn)>;
+    void CombineLightmaps(const zTForSlices& forSlices = nullptr);
 
     // ---- data ----------------------------------------------------------------------------------
     int numPoly = 0;

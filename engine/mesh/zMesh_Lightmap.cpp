@@ -325,23 +325,40 @@ void zCCombine::BuildPage() {
 
 } // namespace
 
-void zCMesh::CombineLightmaps() {
+void zCMesh::CombineLightmaps(const zTForSlices& forSlices) {
     CreateListsFromArrays();
+    // The polygons whose lightmap is not the one before theirs, found in chunks (on the threads
+    // where there are some): a level's polygons mostly hold none, or their surface's.
+    constexpr int kChunk = 4096;
+    const int numChunks = (numPoly + kChunk - 1) / kChunk;
+    std::vector<std::vector<int>> changes(static_cast<std::size_t>(numChunks));
+    auto look = [&](int begin, int end) {
+        for (int c = begin; c < end; ++c)
+            for (int i = c * kChunk; i < std::min(numPoly, (c + 1) * kChunk); ++i) {
+                const zCLightMap* lm = polyList[i]->GetLightmap();
+                if (lm && (i == 0 || lm != polyList[i - 1]->GetLightmap())) changes[c].push_back(i);
+            }
+    };
+    if (forSlices)
+        forSlices(numChunks, look);
+    else
+        look(0, numChunks);
     // the distinct lightmaps in polygon order, and their distinct textures
     std::vector<zCLightMap*> lightmaps;
     std::vector<zCTexture*> textures;
     std::unordered_set<const zCLightMap*> knownLightmaps;
     std::unordered_set<const zCTexture*> knownTextures;
     const zCLightMap* previous = nullptr; // a surface's polygons mostly follow each other
-    for (int i = 0; i < numPoly; ++i) {
-        zCLightMap* lm = polyList[i]->GetLightmap();
-        if (!lm || lm == previous) continue;
-        previous = lm;
-        if (!knownLightmaps.insert(lm).second) continue;
-        lightmaps.push_back(lm);
-        zCTexture* t = lm->Texture();
-        if (t && knownTextures.insert(t).second) textures.push_back(t);
-    }
+    for (const std::vector<int>& chunk : changes)
+        for (const int i : chunk) {
+            zCLightMap* lm = polyList[i]->GetLightmap();
+            if (lm == previous) continue;
+            previous = lm;
+            if (!knownLightmaps.insert(lm).second) continue;
+            lightmaps.push_back(lm);
+            zCTexture* t = lm->Texture();
+            if (t && knownTextures.insert(t).second) textures.push_back(t);
+        }
     // only while every lightmap has a texture of its own
     if (lightmaps.empty() || textures.size() < lightmaps.size()) {
         ClearLists();

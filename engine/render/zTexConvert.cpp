@@ -228,21 +228,28 @@ float g_metric[3] = {0.3086f, 0.6094f, 0.0820f};
 void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format,
             unsigned char* blocks) {
     const s3tc::Format f = format == zRND_TEX_FORMAT_DXT1 ? s3tc::DXT1 : s3tc::DXT3;
-    // the kit takes red, green, blue, alpha bytes
-    const std::size_t n = std::size_t(width) * height;
-    unsigned char* rgba = static_cast<unsigned char*>(std::malloc(n * 4));
-    if (!rgba) {
-        zERR_FATAL("C: No memory for conversion buffer...");
-        return;
+    const int blockBytes = f == s3tc::DXT1 ? 8 : 16;
+    const int across = width / 4, numBlocks = across * (height / 4);
+    // A block's cost differs with its colours many times over: the threads take a few blocks at
+    // a time, so that the last ones to finish leave the others idle only briefly (rows of blocks
+    // split evenly among them leave some idle for a good part of a level). Each block gathers
+    // its own pixels in the kit's byte order (red, green, blue, alpha).
+#pragma omp parallel for schedule(dynamic, 8)
+    for (int b = 0; b < numBlocks; ++b) {
+        const int bx = 4 * (b % across), by = 4 * (b / across);
+        unsigned char rgba[64];
+        for (int y = 0; y < 4; ++y) {
+            const unsigned char* s = bgra + 4 * (std::size_t(by + y) * width + bx);
+            unsigned char* d = rgba + 16 * y;
+            for (int x = 0; x < 4; ++x) {
+                d[4 * x] = s[4 * x + 2];
+                d[4 * x + 1] = s[4 * x + 1];
+                d[4 * x + 2] = s[4 * x];
+                d[4 * x + 3] = s[4 * x + 3];
+            }
+        }
+        s3tc::CompressBlock(rgba, f, g_metric, blocks + std::size_t(b) * blockBytes);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        rgba[4 * i] = bgra[4 * i + 2];
-        rgba[4 * i + 1] = bgra[4 * i + 1];
-        rgba[4 * i + 2] = bgra[4 * i];
-        rgba[4 * i + 3] = bgra[4 * i + 3];
-    }
-    s3tc::CompressImage(rgba, width, height, f, g_metric, blocks);
-    std::free(rgba);
 }
 
 void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format,

@@ -70,8 +70,8 @@ public:
 // DXT codec (libsquish) over working images of 4 bytes blue, green, red, alpha per pixel.
 // width and height are multiples of 4.
 namespace zTexDXT {
-// format DXT1 or DXT3; DXT1 keeps texels with alpha below 128 transparent. Uses libsquish's
-// image call, which spreads the blocks over the processors where the library was built so.
+// format DXT1 or DXT3; DXT1 keeps texels with alpha below 128 transparent. The blocks are
+// libsquish's, bit for bit as its image call makes them, spread over OpenMP's threads.
 void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format,
             unsigned char* blocks);
 void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format,

@@ -334,9 +334,21 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
     if (!mesh || !bspTree.GetRoot()) return;
     mesh->CreateListsFromArrays();
     const float ps = State().patchSize;
-    // The polygons that may join a surface, in mesh order.
+    // The polygons that may join a surface, in mesh order. An outdoor level's own marks rule out
+    // most of its polygons: they are read on every thread, the materials (whose textures are
+    // cached in) only of the others, here.
+    const bool outdoor = bspTree.bspTreeMode == zBSP_MODE_OUTDOOR;
+    std::vector<char> sectorPoly(outdoor ? static_cast<std::size_t>(mesh->numPoly) : 0);
+    if (outdoor)
+        zStaticLightJobs::ParallelFor(mesh->numPoly, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const zCPolygon* p = mesh->SharePoly(i);
+                sectorPoly[i] = p->flags.sectorPoly && p->flags.portalType == 0 ? 1 : 0;
+            }
+        });
     std::vector<zCPolygon*> candidates;
     for (int i = 0; i < mesh->numPoly; ++i) {
+        if (outdoor && !sectorPoly[i]) continue;
         zCPolygon* p = mesh->SharePoly(i);
         const zCMaterial* mat = p->GetMaterial();
         if (mat && mat->noLightmap) continue;
@@ -345,8 +357,6 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
             tex->CacheIn(-1);
             if (tex->HasAlpha()) continue;
         }
-        if (bspTree.bspTreeMode == zBSP_MODE_OUTDOOR && !(p->flags.sectorPoly && p->flags.portalType == 0))
-            continue;
         if (region && !p->GetBBox3D().IsIntersecting(*region)) continue;
         candidates.push_back(p);
     }
@@ -496,7 +506,10 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
         for (zCPatchMap* map : maps)
             State().radiosityList.InsertEnd(map);
     }
-    if (direct) mesh->CombineLightmaps();
+    if (direct)
+        mesh->CombineLightmaps([](int count, const std::function<void(int, int)>& fn) {
+            zStaticLightJobs::ParallelFor(count, fn, 1);
+        });
     zerr.Message(zSTRING("D: WORLD: LM: numPolys: ") + zSTRING(mesh->numPoly) +
                  ", numSurfaces: " + zSTRING(numSurfaces));
 }
@@ -697,8 +710,15 @@ void zCWorld::LightPatchMaps(zCPatchMap* const* maps, int count) {
         }
     });
     if (!vobShadows) {
-        for (std::size_t i = 0; i < numPatches; ++i)
-            if (patchLit[i]) patches[i].map->lit = 1;
+        // each map's patches follow each other in the list
+        zStaticLightJobs::ParallelFor(count, [&](int begin, int end) {
+            for (int m = begin; m < end; ++m)
+                for (std::size_t i = firstRef[m]; i < firstRef[m + 1]; ++i)
+                    if (patchLit[i]) {
+                        maps[m]->lit = 1;
+                        break;
+                    }
+        });
         return;
     }
     // The sums in the order of maps, lights and patches, with the vobs' shadows.
@@ -928,8 +948,15 @@ void zCWorld::GenerateLightmaps(const zTStaticWorldLightMode& mode, zTBBox3D* re
     st.lastOccluder = nullptr;
     zLightmapGen::SetPatchSize(mode < 2 ? 62.5f : (mode == 2 ? 50.0f : 25.0f));
     if (!region) {
+        // most polygons hold no lightmap: those that do are found on every thread and let go of
+        // here, in mesh order
+        std::vector<char> held(static_cast<std::size_t>(mesh->numPoly));
+        zStaticLightJobs::ParallelFor(mesh->numPoly, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                held[i] = mesh->SharePoly(i)->GetLightmap() ? 1 : 0;
+        });
         for (int i = 0; i < mesh->numPoly; ++i)
-            mesh->SharePoly(i)->SetLightmap(nullptr);
+            if (held[i]) mesh->SharePoly(i)->SetLightmap(nullptr);
         mesh->hasLightmaps = 0;
     }
     GenerateSurfaces(1, region);

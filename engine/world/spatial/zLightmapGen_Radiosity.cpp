@@ -151,7 +151,9 @@ void zCWorld::GenerateLightmapsRadiosity(zTBBox3D* region) {
         maps.RemoveIndex(0);
     }
     maps.DeleteList();
-    mesh->CombineLightmaps();
+    mesh->CombineLightmaps([](int count, const std::function<void(int, int)>& fn) {
+        zStaticLightJobs::ParallelFor(count, fn, 1);
+    });
     if (zLightmapGen::GetNumLightmaps() > 0) {
         mesh->hasLightmaps = 1;
         levelLightmapped = 1;

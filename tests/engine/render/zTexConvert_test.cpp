@@ -1,7 +1,9 @@
 #include "engine/render/zTexConvPalette.h"
+#include "platform/s3tc/s3tc.h"
 #include "tests/engine/render/zTexture_fixture.h"
 
 #include <array>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -125,6 +127,41 @@ TEST_F(ConvTest, AlphaSurvivesAlphaFormatsAndDXT1KeepsOneBit) {
     ASSERT_TRUE(c->ConvertToNewFormat(zRND_TEX_FORMAT_BGRA_8888));
     EXPECT_EQ(At(c, 1, 1)[3], 255);
     delete c;
+}
+
+// The converter's DXT blocks, made on every thread, are the S3TC kit's whole-image call's bit
+// for bit: each block in its place, from its own pixels in the kit's byte order (an image
+// wider than high, of noisy colours with alpha below and above the cut, so that no two blocks
+// are alike).
+TEST_F(ConvTest, DXTBlocksAreTheKitsImageCallsBitForBit) {
+    constexpr int kW = 72, kH = 40;
+    auto img = [](int x, int y) {
+        const unsigned r = (unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u);
+        return RGBA{int((x * 3 + (r >> 5)) & 255), int((y * 6 + (r >> 13)) & 255),
+                    int((x * y + (r >> 21)) & 255), int((r >> 9) & 255)};
+    };
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            for (int v : img(x, y))
+                rgba.push_back(static_cast<unsigned char>(v));
+    const float eye[3] = {0.3086f, 0.6094f, 0.0820f}; // the converter's weights
+    for (const auto& [f, kit] :
+         {std::pair{zRND_TEX_FORMAT_DXT1, s3tc::DXT1}, std::pair{zRND_TEX_FORMAT_DXT3, s3tc::DXT3}}) {
+        SCOPED_TRACE(f);
+        std::vector<unsigned char> want(std::size_t(kW) * kH * (f == zRND_TEX_FORMAT_DXT1 ? 1 : 2) / 2);
+        s3tc::CompressImage(rgba.data(), kW, kH, kit, eye, want.data());
+        zCTexConGeneric* c = MakeBGRA(kW, kH, img);
+        ASSERT_TRUE(c->ConvertTextureFormat(Info(f, kW, kH, 1)));
+        void* buf = nullptr;
+        int pitch = 0;
+        c->Lock(zTEX_LOCK_READ);
+        ASSERT_TRUE(c->GetTextureBuffer(0, buf, pitch));
+        const auto* got = static_cast<const unsigned char*>(buf);
+        EXPECT_EQ(std::vector<unsigned char>(got, got + want.size()), want);
+        c->Unlock();
+        delete c;
+    }
 }
 
 TEST_F(ConvTest, MipCountsAndSizeRules) {
