@@ -137,6 +137,7 @@ void zCMaterial::InitValues() {
     polyListTimeStamp = -1;
     lightmapSortMark = 0;
     polyCornersComplete = 0;
+    polyCornersRemade = 0;
     polyCorners.clear();
     polyCornerRuns.clear();
     polyCornerCounts.clear();

@@ -142,6 +142,9 @@ public:
     // order (no runs: polyCorners holds them all) and polyCornerCounts each one's corner count,
     // packed as each was queued (its light just made and its corners still in the cache).
     std::uint8_t polyCornersComplete : 1 = 0;
+    // Set when a polygon's corners were written this frame (not found as the frame before left
+    // them): what the render manager kept of the material's corners may differ.
+    std::uint8_t polyCornersRemade : 1 = 0;
     std::vector<zTQueuedCorner> polyCorners;
     std::vector<zTQueuedCornerRun> polyCornerRuns;
     std::vector<std::uint8_t> polyCornerCounts;

@@ -86,6 +86,7 @@ void zCRenderManager::CleanupRenderManager() {
     s_waterEnvMaterial = nullptr;
     s_envTexture = s_waterEnvTexture = nullptr;
     s_envMapInitDone = false;
+    ReleaseKeptCorners();
     delete s_vertBufferDynTex1;
     delete s_vertBufferDynTex2;
     delete s_vertBufferDynTex2Normal;

@@ -260,6 +260,11 @@ private:
     // queued, when given, is the material whose polyList polys is, with the corners and corner
     // counts packed as its polygons were queued: the common record layout copies them instead.
     void PackVB(const zCArray<zCPolygon*>& polys, zCShader* shader, const zCMaterial* queued);
+    // Draws the material's queued corners from what was kept of them, made again where they
+    // changed; false when the shader's passes need other vertices than the queued ones.
+    bool DrawKeptCorners(const zCMaterial& m, zCShader* shader);
+    // Lets go of every material's kept corners.
+    static void ReleaseKeptCorners();
     void SortMaterialPolys(zCMaterial* material);
 
     void SetTextureStage0(zCShader* shader, int i, zCVertexBuffer* vb);

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/base/zError.h"
 #include "engine/math/zPolygon.h"
@@ -149,6 +152,118 @@ struct QueuedCursor {
     }
 };
 
+// A material's queued corners as last drawn, in vertex buffers of its own. While the material
+// queues the same places of the tree's corner cache in the same order and none of them was made
+// again, its frame draws these as they are: nothing is packed or uploaded again.
+struct KeptCorners {
+    std::vector<zTQueuedCornerRun> runs;  // empty: nothing kept
+    std::vector<zCVertexBuffer*> buffers; // one reference each
+    std::vector<uint32_t> counts;         // the vertices each buffer holds
+    int lastFlush = 0;                    // the render manager's frame that last drew them
+};
+
+// A buffer's vertices at most: whole triangles within what the device takes.
+constexpr uint32_t kKeptBufferMax = 65535;
+// Entries not drawn for this many frames are let go (their material may be gone).
+constexpr int kKeptUnusedFrames = 64;
+
+// Never destroyed: the render manager lets go of the entries at its clean-up, which may run
+// as the program exits, after this file's statics are gone.
+std::unordered_map<const zCMaterial*, std::unique_ptr<KeptCorners>>& s_keptCorners =
+    *new std::unordered_map<const zCMaterial*, std::unique_ptr<KeptCorners>>;
+
+int ForgetKeptCorners(zCVertexBuffer* /*vb*/, void* entry) {
+    static_cast<KeptCorners*>(entry)->runs.clear(); // a re-created buffer lost its vertices
+    return 1;
+}
+
+void ReleaseKept(KeptCorners& k) {
+    for (zCVertexBuffer* vb : k.buffers) {
+        vb->RemoveRecreateLostVBCallback(ForgetKeptCorners, &k);
+        vb->Release();
+    }
+    k.buffers.clear();
+    k.counts.clear();
+    k.runs.clear();
+}
+
+void DropKeptCorners(const zCMaterial* m) {
+    if (s_keptCorners.empty()) return;
+    const auto at = s_keptCorners.find(m);
+    if (at != s_keptCorners.end()) at->second->runs.clear();
+}
+
+bool SameRuns(const std::vector<zTQueuedCornerRun>& a, const std::vector<zTQueuedCornerRun>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].at != b[i].at || a[i].count != b[i].count) return false;
+    return true;
+}
+
+// Copies the material's queued corners (all in the tree's cache), run by run, into the entry's
+// buffers (made or grown as needed); false when a buffer cannot be made or locked, or does not
+// have the queued layout.
+bool FillKept(KeptCorners& k, const zCMaterial& m, uint32_t total) {
+    const uint32_t format = zVBUFFER_VERTFORMAT_XYZ | zVBUFFER_VERTFORMAT_COLOR | zVBUFFER_VERTFORMAT_TEXUV1;
+    k.runs.clear();
+    k.counts.clear();
+    const zTQueuedCornerRun* run = m.polyCornerRuns.data();
+    const zTQueuedCornerRun* const end = run + m.polyCornerRuns.size();
+    const zTQueuedCorner* from = nullptr;
+    uint32_t left = 0; // of the current run
+    for (size_t b = 0; total > 0; b++) {
+        const uint32_t want = std::min(total, kKeptBufferMax);
+        if (b == k.buffers.size() || k.buffers[b]->numVertex < want) {
+            // room for some growth, in whole triangles
+            const uint32_t room = std::min(kKeptBufferMax, (want + want / 4 + 2) / 3 * 3);
+            zCVertexBuffer* vb = zrenderer->CreateVertexBuffer();
+            if (!vb) return false;
+            if (!vb->Create(format, room, zVBUFFER_CREATE_WRITEONLY)) {
+                vb->Release();
+                return false;
+            }
+            vb->SetPrimitiveType(zVBUFFER_PT_TRIANGLELIST);
+            vb->AddRecreateLostVBCallback(ForgetKeptCorners, &k);
+            if (b == k.buffers.size()) {
+                k.buffers.push_back(vb);
+            } else {
+                k.buffers[b]->RemoveRecreateLostVBCallback(ForgetKeptCorners, &k);
+                k.buffers[b]->Release();
+                k.buffers[b] = vb;
+            }
+        }
+        zCVertexBuffer* vb = k.buffers[b];
+        if (!vb->Lock(zVBUFFER_LOCK_DISCARDCONTENTS | zVBUFFER_LOCK_WRITEONLY | zVBUFFER_LOCK_NOSYSLOCK))
+            return false;
+        if (vb->arrayStride != sizeof(zTQueuedCorner) || !vb->XYZPtr || vb->colorPtr != vb->XYZPtr + 12 ||
+            vb->texUV0Ptr != vb->XYZPtr + 16) {
+            vb->Unlock();
+            return false;
+        }
+        uint8_t* out = vb->XYZPtr;
+        uint32_t written = 0;
+        while (written < want) {
+            while (left == 0 && run != end) {
+                from = run->at;
+                left = run->count;
+                ++run;
+            }
+            if (left == 0) break;
+            const uint32_t n = std::min(left, want - written);
+            CopyAhead(out, from, size_t(n) * sizeof(zTQueuedCorner));
+            out += size_t(n) * sizeof(zTQueuedCorner);
+            from += n;
+            left -= n;
+            written += n;
+        }
+        vb->Unlock();
+        k.counts.push_back(written);
+        total -= written;
+    }
+    k.runs = m.polyCornerRuns;
+    return true;
+}
+
 template <class T> void Put(uint8_t* base, uint32_t stride, uint32_t index, const T& value) {
     std::memcpy(base + size_t(index) * stride, &value, sizeof(T));
 }
@@ -187,9 +302,11 @@ void zCRenderManager::Flush() {
             if (m->alphaFunc == zRND_ALPHA_FUNC_NONE) {
                 // the corners packed at queueing hold while nothing has moved or been re-sorted
                 const bool corners = m->polyCornersComplete && !m->lightmapSortMark && !morphed;
+                if (!corners) DropKeptCorners(m);
                 SortMaterialPolys(m);
                 PackVB(m->polyList, nullptr, corners ? m : nullptr);
             } else if (m->polyList.GetNum() > 0) {
+                DropKeptCorners(m);
                 zCShader* shader = nullptr;
                 BuildShader(m, nullptr, 0, 0, m->polyList[0]->flags.sectorPoly, shader);
                 for (zCPolygon* q : m->polyList) {
@@ -217,6 +334,45 @@ void zCRenderManager::Flush() {
         }
     }
     materialList.EmptyList();
+    for (auto at = s_keptCorners.begin(); at != s_keptCorners.end();) {
+        if (frameCtr - at->second->lastFlush > kKeptUnusedFrames) {
+            ReleaseKept(*at->second);
+            at = s_keptCorners.erase(at);
+        } else {
+            ++at;
+        }
+    }
+}
+
+void zCRenderManager::ReleaseKeptCorners() {
+    for (auto& [m, k] : s_keptCorners)
+        ReleaseKept(*k);
+    s_keptCorners.clear();
+}
+
+bool zCRenderManager::DrawKeptCorners(const zCMaterial& m, zCShader* shader) {
+    if (!shader->textureReady || shader->hasEnvMap || shader->hasLightmap) return false;
+    // only corners the tree's cache holds can stay as they were (the material's own are made
+    // again every frame)
+    uint32_t total = 0;
+    for (const zTQueuedCornerRun& r : m.polyCornerRuns) {
+        if (!r.at) return false;
+        total += r.count;
+    }
+    if (total == 0) return false;
+    std::unique_ptr<KeptCorners>& entry = s_keptCorners[&m];
+    if (!entry) entry = std::make_unique<KeptCorners>();
+    KeptCorners& k = *entry;
+    k.lastFlush = frameCtr;
+    if (m.polyCornersRemade || !SameRuns(k.runs, m.polyCornerRuns)) {
+        if (!FillKept(k, m, total)) {
+            k.runs.clear();
+            return false;
+        }
+    }
+    for (size_t b = 0; b < k.counts.size(); b++)
+        DrawVertexBuffer(k.buffers[b], 0, int(k.counts[b]), nullptr, 0, shader);
+    return true;
 }
 
 void zCRenderManager::FlushSimpleAlphaPolys() {
@@ -299,6 +455,14 @@ void zCRenderManager::PackVB(const zCArray<zCPolygon*>& polys, zCShader* givenSh
         return true;
     };
 
+    if (queued) {
+        // none of the polygons has a lightmap: one shader for all
+        const zCPolygon* q = polys[0];
+        BuildShader(mat, nullptr, 0, 1, q->flags.sectorPoly && !q->flags.portalType, shader);
+        if (!fadeWater && DrawKeptCorners(*queued, shader)) return;
+        DropKeptCorners(queued);
+        curLightmapTex = nullptr;
+    }
     // With the corners packed at queueing none of the polygons has a lightmap and each one's
     // corner count is at hand: a polygon is read only where its corners go by the channels.
     QueuedCursor corners;

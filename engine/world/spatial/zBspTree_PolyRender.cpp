@@ -102,6 +102,7 @@ void PackQueuedCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
         m->polyCorners.resize(at + k);
         out = m->polyCorners.data() + at;
     }
+    m->polyCornersRemade = 1;
     auto put = [&](int c) {
         const zCVertFeature* f = poly->feature[c];
         out->position = poly->vertex[c]->position;
@@ -127,6 +128,7 @@ void QueuePoly(zCPolygon* poly, bool packCorners, int place = -1, bool kept = fa
         m->polyCornerRuns.clear();
         m->polyCornerCounts.clear();
         m->polyCornersComplete = 1;
+        m->polyCornersRemade = 0;
     }
     m->polyList.InsertEnd(poly);
     if (poly->lightmap) m->lightmapSortMark = 1;

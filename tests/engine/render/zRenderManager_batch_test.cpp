@@ -236,6 +236,100 @@ TEST_F(BatchTest, QueuedCornerRunsKeepTheirOrderAcrossRunsAndBatches) {
         ASSERT_EQ(vb->Read(slot).u0, float(slot < 54 ? 1986 + slot : slot)) << slot;
 }
 
+// Corners the tree's cache holds are drawn from buffers of the material's own. A frame that
+// queues the same places in the same order, none of them made again, draws what was packed
+// without reading the cache; a place made again, other places, or a frame between in which the
+// material went another way packs them again.
+TEST_F(BatchTest, CachedCornersAreKeptUntilTheyChange) {
+    for (int i = 0; i < 40; i++)
+        Add(Quad(float(i % 20) * 10, 0, 100 + float(i / 20) * 10));
+    std::vector<zTQueuedCorner> cache(polys.size() * 6); // six corners a quad, at its place
+    for (size_t c = 0; c < cache.size(); c++)
+        cache[c] = {zVEC3(float(c), 0, 100), zCOLOR(1, 2, 3, 255), float(c), 0.5f};
+    auto queue = [&](const std::vector<int>& order, bool complete, bool remade) {
+        mat.polyListTimeStamp = zrenderMan.frameCtr;
+        zrenderMan.materialList.InsertEnd(&mat);
+        mat.polyCorners.clear();
+        mat.polyCornerRuns.clear();
+        mat.polyCornerCounts.clear();
+        mat.polyCornersComplete = complete;
+        mat.polyCornersRemade = remade;
+        for (int i : order) {
+            mat.polyList.InsertEnd(polys[size_t(i)]->poly);
+            mat.polyCornerCounts.push_back(4);
+            const zTQueuedCorner* at = cache.data() + i * 6;
+            auto& runs = mat.polyCornerRuns;
+            if (!runs.empty() && runs.back().at + runs.back().count == at)
+                runs.back().count += 6;
+            else
+                runs.push_back({at, 6});
+        }
+    };
+    auto drawn = [&] { // the u of every corner drawn this frame, in order
+        std::vector<float> u;
+        for (const auto& d : renderer.draws)
+            for (int i = 0; i < d.count; i++)
+                u.push_back(static_cast<const camtest::MemVB*>(d.vb)->Read(uint32_t(d.first + i)).u0);
+        renderer.draws.clear();
+        return u;
+    };
+    auto cached = [&](const std::vector<int>& order) {
+        std::vector<float> u;
+        for (int i : order)
+            for (int c = 0; c < 6; c++)
+                u.push_back(cache[size_t(i * 6 + c)].u);
+        return u;
+    };
+    std::vector<int> order; // two runs: 0-4 and 10-39
+    for (int i = 0; i < 40; i++)
+        if (i < 5 || i >= 10) order.push_back(i);
+
+    queue(order, true, true);
+    zrenderMan.Flush();
+    ASSERT_FALSE(renderer.draws.empty());
+    // not the ring, which the next batch of any material overwrites
+    const zCVertexBufferDyn2* ring = zCRenderManager::s_vertBufferDynTex1;
+    EXPECT_NE(renderer.draws[0].vb, ring ? ring->GetVertexBuffer() : nullptr);
+    EXPECT_EQ(drawn(), cached(order));
+
+    // the same places, none made again: what was packed (the cache is not read)
+    const std::vector<float> before = cached(order);
+    cache[0].u = -1;
+    queue(order, true, false);
+    zrenderMan.Flush();
+    EXPECT_EQ(drawn(), before);
+
+    // a place made again
+    queue(order, true, true);
+    zrenderMan.Flush();
+    EXPECT_EQ(drawn(), cached(order));
+
+    // other places: one polygon fewer
+    order.erase(order.begin() + 2);
+    queue(order, true, false);
+    zrenderMan.Flush();
+    EXPECT_EQ(drawn(), cached(order));
+
+    // a frame whose corners were not all packed at queueing, and one that blends, drop what was
+    // kept: the cache may have changed meanwhile
+    for (int between = 0; between < 2; between++) {
+        if (between == 0) {
+            queue(order, false, false);
+        } else {
+            mat.alphaFunc = zRND_ALPHA_FUNC_BLEND;
+            queue(order, true, true);
+        }
+        zrenderMan.Flush();
+        renderer.draws.clear();
+        mat.alphaFunc = zRND_ALPHA_FUNC_NONE;
+        cache[size_t(order[0] * 6)].u = float(-2 - between);
+        queue(order, true, false);
+        zrenderMan.Flush();
+        EXPECT_EQ(drawn(), cached(order)) << between;
+    }
+    EXPECT_EQ(mat.polyList.GetNum(), 0);
+}
+
 TEST_F(BatchTest, LargePolygonsGetTheRoomTheyNeed) {
     // Fill the ring up to 1950 vertices, then draw a polygon of 100 corners (294 vertices).
     for (int i = 0; i < 325; i++)
