@@ -416,11 +416,29 @@ void PrintEndState() {
                 static_cast<unsigned long long>(g_events.digest));
 }
 
+// --profile_start, --profile_settled: a fixed count of frames of the case for a profiler (the
+// cases above run as many as their time asks), after the settling frames for the second.
+void ProfileFrames(int settleFrames) {
+    Scene scene(true);
+    for (int i = 0; i < settleFrames; ++i)
+        scene.world->DoFrameActivity();
+    for (int i = 0; i < 5; ++i)
+        CaseFrame(scene);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--end_state") == 0) {
         PrintEndState();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--profile_start") == 0) {
+        ProfileFrames(0);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--profile_settled") == 0) {
+        ProfileFrames(400);
         return 0;
     }
     return korvad_bench::RunBenchmarks(argc, argv, PrintRatios);
