@@ -195,7 +195,6 @@ public:
         tile = 2 * e / kTiles;
         origin = -e;
         cells.resize(size_t(kTiles * kTiles));
-        zTBBox3D box;
         for (int i = 0; i < kTriggers; ++i) {
             Body b;
             b.pos = zVEC3(Rand(-kHalfWorld, kHalfWorld), 100, Rand(-kHalfWorld, kHalfWorld));
