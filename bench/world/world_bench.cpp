@@ -33,7 +33,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -48,6 +50,16 @@ float Rand(float lo, float hi) {
     return lo + (hi - lo) * static_cast<float>(zRand()) / 32767.0f;
 }
 
+// The touch events the walkers get, in order, folded into one number (--end_state only).
+struct EventLog {
+    bool on = false;
+    std::uint64_t digest = 1469598103934665603ull, count = 0;
+    void Add(std::uint64_t v) {
+        digest = (digest ^ v) * 1099511628211ull;
+        ++count;
+    }
+} g_events;
+
 // Walks straight on and turns back at the border.
 class Walker : public zCVob {
 public:
@@ -57,7 +69,18 @@ public:
         if (p.z + step.z > kHalfWorld || p.z + step.z < -kHalfWorld) step.z = -step.z;
         Move(step.x, 0, step.z);
     }
+    void OnTouch(zCVob* other) override {
+        if (g_events.on) Log(1, other);
+    }
+    void OnUntouch(zCVob* other) override {
+        if (g_events.on) Log(2, other);
+    }
+    void Log(int kind, zCVob* other) {
+        const auto* w = dynamic_cast<Walker*>(other);
+        g_events.Add(std::uint64_t(kind) << 40 | std::uint64_t(id) << 20 | std::uint64_t(w ? w->id + 1 : 0));
+    }
     zVEC3 step;
+    int id = 0;
 };
 
 struct Scene {
@@ -112,9 +135,11 @@ struct Scene {
             box.maxs = zVEC3(20, 50, 20);
             v->SetBBox3DLocal(box);
             v->step = zVEC3(Rand(-8, 8), 0, Rand(-8, 8));
+            v->id = i;
             v->SetCollDet(collisions ? 1 : 0);
             world->AddVob(v);
             v->SetSleepingMode(zVOB_AWAKE);
+            walkers.push_back(v);
             v->Release();
         }
         world->DoFrameActivity(); // every vob has its ground polygon from here on
@@ -127,6 +152,7 @@ struct Scene {
     std::unique_ptr<zCWorld> world;
     std::vector<zCVertex> verts;
     std::unique_ptr<zCPolygon[]> floor;
+    std::vector<Walker*> walkers; // the world holds them
 };
 
 // One timed frame of a case (a function of its own, for a profile to count).
@@ -169,7 +195,6 @@ public:
         tile = 2 * e / kTiles;
         origin = -e;
         cells.resize(size_t(kTiles * kTiles));
-        zTBBox3D box;
         for (int i = 0; i < kTriggers; ++i) {
             Body b;
             b.pos = zVEC3(Rand(-kHalfWorld, kHalfWorld), 100, Rand(-kHalfWorld, kHalfWorld));
@@ -370,8 +395,50 @@ void PrintRatios() {
     std::fflush(stdout);
 }
 
+// --end_state: where the walkers stand after the settling frames and the touch events they got
+// on the way, as digests, for telling that a change to the engine left its results as they were.
+void PrintEndState() {
+    g_events.on = true;
+    Scene scene(true);
+    for (int i = 0; i < 450; ++i)
+        scene.world->DoFrameActivity();
+    std::uint64_t where = 1469598103934665603ull;
+    for (const Walker* v : scene.walkers) {
+        std::uint32_t bits[12];
+        std::memcpy(bits, &v->GetTrafoObjToWorld().v[0], sizeof(bits));
+        for (std::uint32_t b : bits)
+            where = (where ^ b) * 1099511628211ull;
+    }
+    const int walkers = int(scene.walkers.size());
+    std::printf("end state: %d walkers, positions %016llx, %llu touch events %016llx\n", walkers,
+                static_cast<unsigned long long>(where), static_cast<unsigned long long>(g_events.count),
+                static_cast<unsigned long long>(g_events.digest));
+}
+
+// --profile_start, --profile_settled: a fixed count of frames of the case for a profiler (the
+// cases above run as many as their time asks), after the settling frames for the second.
+void ProfileFrames(int settleFrames) {
+    Scene scene(true);
+    for (int i = 0; i < settleFrames; ++i)
+        scene.world->DoFrameActivity();
+    for (int i = 0; i < 5; ++i)
+        CaseFrame(scene);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--end_state") == 0) {
+        PrintEndState();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--profile_start") == 0) {
+        ProfileFrames(0);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--profile_settled") == 0) {
+        ProfileFrames(400);
+        return 0;
+    }
     return korvad_bench::RunBenchmarks(argc, argv, PrintRatios);
 }

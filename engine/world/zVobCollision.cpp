@@ -13,6 +13,7 @@
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -124,20 +125,34 @@ void zCVob::CollectCollisionContext(zTCollisionContext& ctx) {
     if (!collisionObject) return;
     zTBBox3D local;
     collisionObject->GetLargestBBox3DLocal(local);
-    zTKeptSweep& kept = keptSweep;
     const zMAT4& from = collisionObject->trafoOld;
     const zMAT4& to = collisionObject->trafoNew;
-    static_assert(sizeof(kept.from) == 3 * sizeof(zVEC4));
-    if (!kept.valid || !local.IsSameBits(kept.local) || std::memcmp(kept.from, &from.v[0], sizeof(kept.from)) != 0 ||
-        std::memcmp(kept.to, &to.v[0], sizeof(kept.to)) != 0) {
-        kept.box = local.Transform(from);
-        kept.box.CalcGreaterBBox3D(local.Transform(to));
-        kept.local = local;
-        std::memcpy(kept.from, &from.v[0], sizeof(kept.from));
-        std::memcpy(kept.to, &to.v[0], sizeof(kept.to));
-        kept.valid = true;
+    zTBBox3D box;
+    if (std::memcmp(&local.mins, &local.maxs, sizeof(zVEC3)) == 0) {
+        // A point's sweep costs less than reading what was kept of it (it moves most steps):
+        // the point through both transforms, with the products and sums of zTBBox3D::Transform.
+        const zVEC3& p = local.mins;
+        for (int i = 0; i < 3; ++i) {
+            const float a = from.v[i][3] + from.v[i][0] * p.x + from.v[i][1] * p.y + from.v[i][2] * p.z;
+            const float b = to.v[i][3] + to.v[i][0] * p.x + to.v[i][1] * p.y + to.v[i][2] * p.z;
+            box.mins[i] = std::min(a, b);
+            box.maxs[i] = std::max(a, b);
+        }
+    } else {
+        zTKeptSweep& kept = keptSweep;
+        static_assert(sizeof(kept.from) == 3 * sizeof(zVEC4));
+        if (!kept.valid || !local.IsSameBits(kept.local) ||
+            std::memcmp(kept.from, &from.v[0], sizeof(kept.from)) != 0 ||
+            std::memcmp(kept.to, &to.v[0], sizeof(kept.to)) != 0) {
+            kept.box = local.Transform(from);
+            kept.box.CalcGreaterBBox3D(local.Transform(to));
+            kept.local = local;
+            std::memcpy(kept.from, &from.v[0], sizeof(kept.from));
+            std::memcpy(kept.to, &to.v[0], sizeof(kept.to));
+            kept.valid = true;
+        }
+        box = kept.box;
     }
-    const zTBBox3D box = kept.box;
     ctx.objects.EmptyList();
     const bool withLevel =
         collDetStat && homeWorld && s_poCollisionDetector &&

@@ -42,6 +42,46 @@ TEST_F(CollisionTest, TriggerTouchAndUntouchSequence) {
     EXPECT_FLOAT_EQ(a->GetPositionWorld().z, 320) << "a trigger never blocks";
 }
 
+// A point object's step looks for what its bottom centre passes, turned and carried by the move
+// from the old transform to the new one: the trigger on that path is touched, the one the vob's
+// box sweeps beside it is not.
+TEST_F(CollisionTest, PointFindsWhatItsTurnedBottomCentrePasses) {
+    auto* visual = new tstBoxVisual;
+    visual->box.mins = zVEC3(20, 0, -10); // the bottom centre stands 40 off the origin on x
+    visual->box.maxs = zVEC3(60, 40, 10);
+    struct Case {
+        const char* what;
+        float turn;   // degrees about y before the step
+        float reachX; // where on x the bottom centre passes
+    } cases[] = {
+        {"unturned", 0, 40},
+        {"turned half round", 180, -40},
+        {"turned a quarter", 90, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* a = new RecVob(&events, "A");
+        a->SetVisual(visual);
+        a->SetCollisionClass(&zCCollObjectPoint::s_oCollObjClass);
+        a->SetPositionWorld(zVEC3(0, 0, -100));
+        a->SetCollDet(1);
+        world->AddVob(a);
+        a->RotateWorldY(c.turn);
+        RecVob* onPath = AddTrigger("ON", zVEC3(c.reachX, 0, 0), 5);
+        RecVob* aside = AddTrigger("ASIDE", zVEC3(c.reachX + 12, 0, 0), 5); // inside the box's sweep
+        events.clear();
+        a->Move(0, 0, 200);
+        EXPECT_TRUE(a->GetTouchList().IsInList(onPath));
+        EXPECT_FALSE(a->GetTouchList().IsInList(aside));
+        EXPECT_EQ(events, (Events{"A:touch:ON", "ON:touch:A"}));
+        world->RemoveVob(onPath);
+        world->RemoveVob(aside);
+        world->RemoveVob(a);
+        a->Release();
+    }
+    visual->Release();
+}
+
 TEST_F(CollisionTest, SolidBumpTouchesAndUntouchesAtOnce) {
     RecVob* b = AddBox("B", zVEC3(0, 0, 0), 10);
     RecVob* a = AddBox("A", zVEC3(0, 0, -100), 10);
