@@ -13,7 +13,6 @@
 #include "engine/world/zVobMover.h"
 #include "engine/world/zWorld.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -129,15 +128,9 @@ void zCVob::CollectCollisionContext(zTCollisionContext& ctx) {
     const zMAT4& to = collisionObject->trafoNew;
     zTBBox3D box;
     if (std::memcmp(&local.mins, &local.maxs, sizeof(zVEC3)) == 0) {
-        // A point's sweep costs less than reading what was kept of it (it moves most steps):
-        // the point through both transforms, with the products and sums of zTBBox3D::Transform.
-        const zVEC3& p = local.mins;
-        for (int i = 0; i < 3; ++i) {
-            const float a = from.v[i][3] + from.v[i][0] * p.x + from.v[i][1] * p.y + from.v[i][2] * p.z;
-            const float b = to.v[i][3] + to.v[i][0] * p.x + to.v[i][1] * p.y + to.v[i][2] * p.z;
-            box.mins[i] = std::min(a, b);
-            box.maxs[i] = std::max(a, b);
-        }
+        // a point's sweep costs less than reading what was kept of it (it moves most steps)
+        box = local.Transform(from);
+        box.CalcGreaterBBox3D(local.Transform(to));
     } else {
         zTKeptSweep& kept = keptSweep;
         static_assert(sizeof(kept.from) == 3 * sizeof(zVEC4));

@@ -506,10 +506,7 @@ void zCWorld::GenerateSurfaces(int direct, zTBBox3D* region) {
         for (zCPatchMap* map : maps)
             State().radiosityList.InsertEnd(map);
     }
-    if (direct)
-        mesh->CombineLightmaps([](int count, const std::function<void(int, int)>& fn) {
-            zStaticLightJobs::ParallelFor(count, fn, 1);
-        });
+    if (direct) mesh->CombineLightmaps(zStaticLightJobs::ForEachChunk);
     zerr.Message(zSTRING("D: WORLD: LM: numPolys: ") + zSTRING(mesh->numPoly) +
                  ", numSurfaces: " + zSTRING(numSurfaces));
 }

@@ -125,4 +125,6 @@ int GetNumThreads();
 // returns when all are done. fn must touch only its slice's results and shared read-only data.
 // maxSlice: the most items in a slice (1 for a few hundred items of very different cost).
 void ParallelFor(int count, const std::function<void(int begin, int end)>& fn, int maxSlice = 128);
+// ParallelFor one item a slice: for the lightmap packing's chunks of thousands of polygons.
+void ForEachChunk(int count, const std::function<void(int begin, int end)>& fn);
 } // namespace zStaticLightJobs

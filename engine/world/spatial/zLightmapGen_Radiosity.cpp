@@ -151,9 +151,7 @@ void zCWorld::GenerateLightmapsRadiosity(zTBBox3D* region) {
         maps.RemoveIndex(0);
     }
     maps.DeleteList();
-    mesh->CombineLightmaps([](int count, const std::function<void(int, int)>& fn) {
-        zStaticLightJobs::ParallelFor(count, fn, 1);
-    });
+    mesh->CombineLightmaps(zStaticLightJobs::ForEachChunk);
     if (zLightmapGen::GetNumLightmaps() > 0) {
         mesh->hasLightmaps = 1;
         levelLightmapped = 1;

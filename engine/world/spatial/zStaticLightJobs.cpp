@@ -162,3 +162,7 @@ void zStaticLightJobs::ParallelFor(int count, const std::function<void(int begin
     job.numSlices = numSlices;
     Pool().Run(job, threads - 1);
 }
+
+void zStaticLightJobs::ForEachChunk(int count, const std::function<void(int begin, int end)>& fn) {
+    ParallelFor(count, fn, 1);
+}
