@@ -14,8 +14,11 @@
 #include "engine/world/zWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -89,6 +92,39 @@ void ResetStaticLightUnshared(zCMesh* mesh) {
     });
 }
 
+// The corner index of the level's polygons that a whole lighting's two normal passes share, held
+// while the lighting runs: it stays right while no tree's polygons change.
+struct zTHeldPolyQuery {
+    const zCBspTree* tree = nullptr;
+    std::uint32_t levelChanges = 0;
+    std::unique_ptr<zCBspPolyQuery> query;
+};
+zTHeldPolyQuery& HeldPolyQuery() {
+    static zTHeldPolyQuery held;
+    return held;
+}
+// The held index of the tree where it still fits, else null.
+zCBspPolyQuery* HeldPolyQueryOf(const zCBspTree& tree) {
+    const zTHeldPolyQuery& held = HeldPolyQuery();
+    return held.query && held.tree == &tree && held.levelChanges == zCBspTree::s_levelChanges
+               ? held.query.get()
+               : nullptr;
+}
+// Holds the index of a tree for one lighting (after GetRoot).
+class zCHoldPolyQuery {
+public:
+    explicit zCHoldPolyQuery(zCBspTree& tree) {
+        zTHeldPolyQuery& held = HeldPolyQuery();
+        held.query = std::make_unique<zCBspPolyQuery>(tree);
+        held.tree = &tree;
+        held.levelChanges = zCBspTree::s_levelChanges;
+    }
+    ~zCHoldPolyQuery() { HeldPolyQuery() = zTHeldPolyQuery(); }
+    zCHoldPolyQuery(const zCHoldPolyQuery&) = delete;
+    zCHoldPolyQuery& operator=(const zCHoldPolyQuery&) = delete;
+    zCBspPolyQuery& Query() { return *HeldPolyQuery().query; }
+};
+
 void InstallMeshStaticLightLink() {
     zCMesh::zTMeshStaticLightLink link;
     link.lightPosition = &LightWorldPosition;
@@ -108,12 +144,14 @@ void zCWorld::MakeVobLightingDirty() {
 }
 
 void zCWorld::GenerateStaticWorldLighting(const zTStaticWorldLightMode& mode, zTBBox3D* region) {
+    std::unique_ptr<zCHoldPolyQuery> hold;
     if (zCMesh* mesh = bspTree.GetMesh()) {
         if (zerr.GetFilterLevel() >= 5)
             zERR_MESSAGE(5, 0, "C: WORLD: smoothing vertex normals for lightmap generation");
         bspTree.GetRoot();
-        zCBspPolyQuery query(bspTree);
-        mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_SMOOTH, &query);
+        // the vertex light's pass asks it again
+        hold = std::make_unique<zCHoldPolyQuery>(bspTree);
+        mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_SMOOTH, &hold->Query());
         // the normals touch no light: resetting it after them is resetting it before
         ResetStaticLightUnshared(mesh);
     }
@@ -160,8 +198,13 @@ void zCWorld::LightWorldStaticCompiled() {
     if (mesh) {
         mesh->CreateListsFromArrays();
         bspTree.GetRoot();
-        zCBspPolyQuery query(bspTree);
-        mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_MATERIAL, &query);
+        std::unique_ptr<zCBspPolyQuery> own;
+        zCBspPolyQuery* query = HeldPolyQueryOf(bspTree);
+        if (!query) {
+            own = std::make_unique<zCBspPolyQuery>(bspTree);
+            query = own.get();
+        }
+        mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_MATERIAL, query);
         ResetStaticLightUnshared(mesh);
         for (zCVobLight* light : lights) {
             if (zerr.GetFilterLevel() >= 9) zERR_MESSAGE(9, 0, LightLine(light));
@@ -223,62 +266,105 @@ void zCWorld::PrecomputeVertexShadows(zCVobLight* light, const zVEC3& lightPosit
     const zVEC3 dir = light->GetAtVectorWorld();
     const zVEC3 lightWorld = light->GetPositionWorld();
     const float range = light->GetRange(), rangeInv = light->lightData.rangeInv;
-    // The vertices in reach with no shadow known, found in chunks of polygons on every thread
-    // and taken in order on this one (a vertex shared by polygons is queued once).
-    constexpr int kChunk = 512;
-    const int numChunks = count > 0 ? (count + kChunk - 1) / kChunk : 0;
-    std::vector<std::vector<zCVertex*>> found(static_cast<std::size_t>(numChunks));
-    zStaticLightJobs::ParallelFor(numChunks, [&](int begin, int end) {
-        for (int c = begin; c < end; ++c)
-            for (int i = c * kChunk; i < std::min(count, (c + 1) * kChunk); ++i) {
+    // The shadow ray of a vertex, from start along ray.
+    auto rayOf = [&](const zCVertex* vert, zVEC3& start, zVEC3& ray) {
+        const zVEC3 P = objectToWorld * vert->position;
+        if (directional) {
+            start = P - dir * 10000.0f;
+            ray = dir * 9900.0f;
+        } else {
+            start = lightWorld;
+            ray = (P - lightWorld) * 0.96f;
+        }
+    };
+    bspTree.GetRoot();
+    const zCBspTree& tree = bspTree;
+    // What the level leaves open, the vobs may still block (their traces are not shared).
+    const bool vobs = zLightmapGen::AnyTraceableVob(&globalVobTree, 0) != 0;
+    if (!vobs) {
+        // Without such a vob a shadow is the level's alone, the same whichever thread traces
+        // it: the polygons go to every thread, and the first to reach a vertex in reach with no
+        // shadow known claims it and stores its shadow.
+        zStaticLightJobs::ParallelFor(count, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
                 const zCPolygon* poly = polys[i];
                 if (!poly || !poly->feature) continue;
                 for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
                     zCVertex* vert = poly->vertex[v];
-                    if (vert->shadowCache & (2 | kQueued)) continue;
+                    std::atomic_ref<int> cache(vert->shadowCache);
+                    int seen = cache.load(std::memory_order_relaxed);
+                    if (seen & (2 | kQueued)) continue;
                     float falloff = 0;
                     if (!directional && !InReach(vert->position, lightPosition, range, rangeInv, falloff))
                         continue;
-                    found[c].push_back(vert);
+                    if (!cache.compare_exchange_strong(seen, kQueued, std::memory_order_relaxed)) continue;
+                    zVEC3 start, ray, hit;
+                    rayOf(vert, start, ray);
+                    zCPolygon* hitPoly = nullptr;
+                    const int blocked =
+                        tree.TraceRayLevelShared(start, start + ray, zRAYFLAG_FIRST_HIT, hit, hitPoly) ? 1
+                                                                                                       : 0;
+                    cache.store(2 | blocked, std::memory_order_relaxed);
                 }
             }
-    });
+        });
+        return;
+    }
+    // The vobs' traces follow on this thread, in polygon order of the vertices in reach with no
+    // shadow known (a vertex shared by polygons is queued once).
     std::vector<zCVertex*> verts;
-    for (std::vector<zCVertex*>& chunk : found) {
-        for (zCVertex* vert : chunk) {
-            if (vert->shadowCache & kQueued) continue;
-            vert->shadowCache = kQueued;
-            verts.push_back(vert);
+    auto queue = [&](zCVertex* vert) {
+        if (vert->shadowCache & kQueued) return;
+        vert->shadowCache = kQueued;
+        verts.push_back(vert);
+    };
+    if (directional) {
+        // Every vertex is in reach, and the pass does little else: on this thread, as lists
+        // found on the worker threads would only travel between their caches.
+        for (int i = 0; i < count; ++i) {
+            const zCPolygon* poly = polys[i];
+            if (!poly || !poly->feature) continue;
+            for (int v = 0; v < poly->GetNumPolyVert(); ++v)
+                if (!(poly->vertex[v]->shadowCache & (2 | kQueued))) queue(poly->vertex[v]);
         }
-        std::vector<zCVertex*>().swap(chunk);
+    } else {
+        // found in chunks of polygons on every thread, taken in order on this one
+        constexpr int kChunk = 512;
+        const int numChunks = count > 0 ? (count + kChunk - 1) / kChunk : 0;
+        std::vector<std::vector<zCVertex*>> found(static_cast<std::size_t>(numChunks));
+        zStaticLightJobs::ParallelFor(numChunks, [&](int begin, int end) {
+            for (int c = begin; c < end; ++c)
+                for (int i = c * kChunk; i < std::min(count, (c + 1) * kChunk); ++i) {
+                    const zCPolygon* poly = polys[i];
+                    if (!poly || !poly->feature) continue;
+                    for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
+                        zCVertex* vert = poly->vertex[v];
+                        if (vert->shadowCache & (2 | kQueued)) continue;
+                        float falloff = 0;
+                        if (!InReach(vert->position, lightPosition, range, rangeInv, falloff)) continue;
+                        found[c].push_back(vert);
+                    }
+                }
+        });
+        for (std::vector<zCVertex*>& chunk : found) {
+            for (zCVertex* vert : chunk)
+                queue(vert);
+            std::vector<zCVertex*>().swap(chunk);
+        }
     }
     const int n = static_cast<int>(verts.size());
     std::vector<zVEC3> starts(n), rays(n);
     std::vector<char> blocked(n, 0);
-    bspTree.GetRoot();
-    const zCBspTree& tree = bspTree;
-    // What the level leaves open, the vobs may still block (their traces are not shared): without
-    // such a vob the shadows are stored with the rays.
-    const bool vobs = zLightmapGen::AnyTraceableVob(&globalVobTree, 0) != 0;
     zStaticLightJobs::ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
-            const zVEC3 P = objectToWorld * verts[i]->position;
-            if (directional) {
-                starts[i] = P - dir * 10000.0f;
-                rays[i] = dir * 9900.0f;
-            } else {
-                starts[i] = lightWorld;
-                rays[i] = (P - lightWorld) * 0.96f;
-            }
+            rayOf(verts[i], starts[i], rays[i]);
             zVEC3 hit;
             zCPolygon* poly = nullptr;
             blocked[i] =
                 tree.TraceRayLevelShared(starts[i], starts[i] + rays[i], zRAYFLAG_FIRST_HIT, hit, poly) ? 1
                                                                                                         : 0;
-            if (!vobs) verts[i]->shadowCache = 2 | blocked[i];
         }
     });
-    if (!vobs) return;
     for (int i = 0; i < n; ++i) {
         if (!blocked[i]) blocked[i] = TraceRayFirstHit(starts[i], rays[i], nullptr, zRAYFLAG_NO_LEVEL) ? 1 : 0;
         verts[i]->shadowCache = 2 | blocked[i];
