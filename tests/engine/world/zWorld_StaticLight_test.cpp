@@ -4,6 +4,7 @@
 
 #include "engine/base/zError.h"
 #include "engine/world/spatial/zLightmapGen.h"
+#include "engine/world/zVob.h"
 #include "engine/world/zVobLevelCompo.h"
 
 #include "tests/engine/world/spatial/static_light_support.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,54 @@ TEST_F(StaticVertexLight, OutdoorLevelIsLitByTheSunAloneWithShadowsAndBackLight)
     EXPECT_EQ(ColorAt(level.mesh, zVEC3(1000, 100, 0)).green, 44);
     // the sun left the world again
     EXPECT_EQ(level.world->GetNumVobs(), 1);
+}
+
+// A vob's shadow under the sun goes through the world's own trace, whatever the threads do with
+// the level's shadows: a closed box above the floor shades the middle vertex alone, on one thread
+// and on eight alike.
+TEST_F(StaticVertexLight, AVobUnderTheSunShadesTheVerticesBehindItOnEveryThread) {
+    std::vector<std::uint32_t> runs[2];
+    const int threads[2] = {1, 8};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(threads[r]);
+        zStaticLightJobs::SetNumThreads(threads[r]);
+        tLevel level;
+        MakeFloor(level);
+        level.Compile(zBSP_MODE_OUTDOOR);
+        // on the sun's ray to the origin, 100 above the floor
+        auto* box = new zCMesh;
+        const zVEC3 lo(-72, 95, 5), hi(-32, 105, 45);
+        auto v = [&](float x, float y, float z) { return box->AddVertex(zVEC3(x, y, z)); };
+        zCVertex* c[8] = {v(lo.x, lo.y, lo.z), v(hi.x, lo.y, lo.z), v(hi.x, lo.y, hi.z), v(lo.x, lo.y, hi.z),
+                          v(lo.x, hi.y, lo.z), v(hi.x, hi.y, lo.z), v(hi.x, hi.y, hi.z), v(lo.x, hi.y, hi.z)};
+        for (const auto& f : {std::array<int, 4>{0, 1, 2, 3},
+                              {7, 6, 5, 4},
+                              {0, 4, 5, 1},
+                              {1, 5, 6, 2},
+                              {2, 6, 7, 3},
+                              {3, 7, 4, 0}}) {
+            box->AddPoly(c[f[0]], c[f[1]], c[f[2]], c[f[3]]);
+            box->AddPoly(c[f[3]], c[f[2]], c[f[1]], c[f[0]]); // both sides
+        }
+        box->CalcNormals();
+        box->CalcBBox3D(1);
+        auto* vob = new zCVob;
+        vob->SetVisual(box);
+        level.world->AddVob(vob);
+        level.vobs.push_back(vob);
+        box->Release();
+        Light(level);
+        // a quarter of the sun in the shadow, the whole of it beside
+        EXPECT_EQ(ColorAt(level.mesh, zVEC3(0, 0, 0)).green, 74);
+        EXPECT_EQ(ColorAt(level.mesh, zVEC3(-100, 0, -100)).green, 187);
+        EXPECT_EQ(ColorAt(level.mesh, zVEC3(100, 0, 100)).green, 187);
+        for (int i = 0; i < level.mesh->numPoly; ++i) {
+            zCPolygon* p = level.mesh->SharePoly(i);
+            for (int k = 0; k < p->GetNumPolyVert(); ++k)
+                runs[r].push_back(p->feature[k]->lightStat.GetDWord());
+        }
+    }
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 class SectorVertexLight : public StaticVertexLight {
