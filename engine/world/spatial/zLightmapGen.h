@@ -123,7 +123,8 @@ void SetNumThreads(int n);
 int GetNumThreads();
 // fn(begin, end) over slices of 0 .. count - 1, on the calling thread and helper threads;
 // returns when all are done. fn must touch only its slice's results and shared read-only data.
-// maxSlice: the most items in a slice (1 for a few hundred items of very different cost).
+// maxSlice: above 1, the slices are shares of what is left, the last ones at most maxSlice items;
+// 1: one item a slice, in order (for a few hundred items of very different cost, largest first).
 void ParallelFor(int count, const std::function<void(int begin, int end)>& fn, int maxSlice = 128);
 // ParallelFor one item a slice: for the lightmap packing's chunks of thousands of polygons.
 void ForEachChunk(int count, const std::function<void(int begin, int end)>& fn);

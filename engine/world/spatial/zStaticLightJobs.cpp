@@ -32,12 +32,16 @@ template <class Done> bool SpinFor(Done&& done) {
     }
 }
 
-// One loop: slices handed out in turn; the caller waits until every slice is done.
+// One loop: slices handed out in turn; the caller waits until every item is done. With shrink,
+// a slice is a share of what is left, down to slice items: a thread then walks long runs of
+// neighbouring items (polygons, patches, vertices near each other, whose tree and level data
+// stay in its cache), and the last small slices still even out the threads' ends.
 struct zTJob {
     const std::function<void(int, int)>* fn = nullptr;
-    int count = 0, slice = 1, numSlices = 0;
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
+    int count = 0, slice = 1, numSlices = 0, threads = 1;
+    bool shrink = false;
+    std::atomic<int> next{0}; // first item not handed out
+    std::atomic<int> done{0}; // items done
 };
 
 class zCWorkerPool {
@@ -68,20 +72,23 @@ public:
         for (int i = 0; i < helpers; ++i)
             wake.notify_one();
         Work(job);
-        SpinFor([&] { return job.done.load(std::memory_order_acquire) == job.numSlices; });
+        SpinFor([&] { return job.done.load(std::memory_order_acquire) == job.count; });
         std::unique_lock<std::mutex> l(mutex);
-        finished.wait(l, [&] { return job.done.load() == job.numSlices && busy == 0; });
+        finished.wait(l, [&] { return job.done.load() == job.count && busy == 0; });
         current = nullptr;
     }
 
 private:
     static void Work(zTJob& job) {
         for (;;) {
-            const int s = job.next.fetch_add(1, std::memory_order_relaxed);
-            if (s >= job.numSlices) return;
-            const int begin = s * job.slice;
-            (*job.fn)(begin, std::min(job.count, begin + job.slice));
-            job.done.fetch_add(1, std::memory_order_acq_rel);
+            int begin = job.next.load(std::memory_order_relaxed), n = 0;
+            do {
+                if (begin >= job.count) return;
+                const int left = job.count - begin;
+                n = std::min(left, job.shrink ? std::max(job.slice, left / (2 * job.threads)) : job.slice);
+            } while (!job.next.compare_exchange_weak(begin, begin + n, std::memory_order_relaxed));
+            (*job.fn)(begin, begin + n);
+            job.done.fetch_add(n, std::memory_order_acq_rel);
         }
     }
     void Grow(int n) {
@@ -146,7 +153,8 @@ void zStaticLightJobs::ParallelFor(int count, const std::function<void(int begin
     if (count <= 0) return;
     // Small slices taken in turn keep the threads busy when the items differ in cost (a few
     // large surfaces among many small ones): some sixteen a thread, so that the last ones to
-    // finish leave the others idle only briefly. A loop of a few items runs here on its own.
+    // finish leave the others idle only briefly; the larger shares handed out before them
+    // (maxSlice above 1) end in them. A loop of a few items runs here on its own.
     const int numThreads = GetNumThreads();
     const int slice = count <= 8 ? count : std::clamp(count / (numThreads * 16), 1, std::max(maxSlice, 1));
     const int numSlices = (count + slice - 1) / slice;
@@ -160,6 +168,9 @@ void zStaticLightJobs::ParallelFor(int count, const std::function<void(int begin
     job.count = count;
     job.slice = slice;
     job.numSlices = numSlices;
+    job.threads = threads;
+    // items of very different cost taken one by one stay so (the largest first)
+    job.shrink = maxSlice > 1;
     Pool().Run(job, threads - 1);
 }
 
