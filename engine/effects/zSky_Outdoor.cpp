@@ -220,6 +220,9 @@ void zCSkyControler_Outdoor::RenderSky() {
         cam->SetTransform(zCAM_TRAFO_VIEW, pose.InverseLinTrafo());
     }
     if (skyFirst) zrenderer->FlushPolys();
+    // drawn first, the layers only show where the scene leaves the far plane: the renderer may hold
+    // them until the scene's opaque part has covered the rest
+    if (skyFirst) zrenderer->SetSkyUnderlay(1);
     const int a = std::min(255, 2 * int(std::lround(rainWeight * 255)));
     for (int l = 0; l < 2; l++) {
         zCMaterial* m = skyLayer[l].GetLayerMaterial();
@@ -237,6 +240,7 @@ void zCSkyControler_Outdoor::RenderSky() {
         skyLayerRainClouds.RenderRainCloudLayer(zCOLOR(ch(d.x), ch(d.y), ch(d.z), std::uint8_t(a)));
     }
     if (skyFirst) zrenderer->FlushPolys();
+    zrenderer->SetSkyUnderlay(0);
     zrenderer->SetFog(fog);
 }
 
