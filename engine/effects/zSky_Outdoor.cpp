@@ -274,10 +274,14 @@ void zCSkyControler_Outdoor::RenderSkyPre() {
         zTRnd_FogMode mode = zRND_FOG_MODE_LINEAR;
         zrenderer->GetFogRange(n, f, mode);
         zrenderer->SetFogRange(skyFogNear, skyFogFar, zRND_FOG_MODE_LINEAR);
-        if (!zCSkyWorldLink::S_Get().GetAlternateRenderOrder()) RenderSky();
+        const int skyFirst = !zCSkyWorldLink::S_Get().GetAlternateRenderOrder();
+        if (skyFirst) RenderSky();
+        // the planets lie on the sky: held with it while nothing else has been drawn
+        if (skyFirst) zrenderer->SetSkyUnderlay(1);
         RenderSkyPFX();
         RenderPlanets();
         zrenderer->FlushPolys();
+        zrenderer->SetSkyUnderlay(0);
         zrenderer->SetFogRange(zNearFogScale * fogNear, zFarFogScale * fogFar, mode);
         if (cam) cam->SetFarClipZ(fogFar + 500);
         zrenderer->SetPolySortMode(zRND_SORT_ZBUFFER);

@@ -610,6 +610,7 @@ public:
     zD3D_alphaPoly* alphaListLast = nullptr;
     // The sky underlay: held polygons in their drawing order, the viewport they were made for.
     std::vector<zD3D_alphaPoly> heldSky;
+    std::vector<char> heldSkyListEnd; // the last of a flush: batches do not reach past it
     D3DVIEWPORT7 heldSkyViewport{};
     int holdingSky = 0, releasingSky = 0;
     int depthClean = 0; // nothing drawn since the depth was cleared

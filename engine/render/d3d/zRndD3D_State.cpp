@@ -290,6 +290,7 @@ void zCRnd_D3D::BeginFrame() {
     for (auto& b : alphaSortBuckets)
         b = nullptr;
     heldSky.clear();
+    heldSkyListEnd.clear();
     holdingSky = 0;
     xd3d_zMAX = zCCamera::S_GetActiveFarClipZ();
     if (xd3d_zMAX < 500.0f) xd3d_zMAX = 500.0f;
@@ -313,9 +314,10 @@ void zCRnd_D3D::SetSkyUnderlay(int on) {
         holdingSky = 0;
         return;
     }
-    // only over a depth cleared to the far plane, which the held polygons compare with
-    if (!depthClean || wBuffer || !xd3d_pd3dDevice7 || holdingSky || !heldSky.empty()) return;
-    if (xd3d_pd3dDevice7->GetViewport(&heldSkyViewport) != D3D_OK) return;
+    // only over a depth cleared to the far plane, which the held polygons compare with; a hold
+    // goes on while nothing has been drawn since
+    if (!depthClean || wBuffer || !xd3d_pd3dDevice7 || holdingSky) return;
+    if (heldSky.empty() && xd3d_pd3dDevice7->GetViewport(&heldSkyViewport) != D3D_OK) return;
     holdingSky = 1;
 }
 
@@ -333,6 +335,7 @@ void zCRnd_D3D::CheckHeldSky() {
 void zCRnd_D3D::ReleaseHeldSky() {
     if (heldSky.empty() || releasingSky || !xd3d_pd3dDevice7) {
         heldSky.clear();
+        heldSkyListEnd.clear();
         return;
     }
     releasingSky = 1;
@@ -371,9 +374,11 @@ void zCRnd_D3D::ReleaseHeldSky() {
     XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
     XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     std::vector<zD3D_alphaPoly> held;
+    std::vector<char> ends;
     held.swap(heldSky);
+    ends.swap(heldSkyListEnd);
     for (size_t i = 0; i + 1 < held.size(); ++i)
-        held[i].next = &held[i + 1];
+        held[i].next = ends[i] ? nullptr : &held[i + 1];
     for (size_t i = 0; i < held.size(); ++i)
         held[i].Draw(int(i));
 
@@ -423,6 +428,7 @@ void zCRnd_D3D::AddAlphaSortObject(zCRndAlphaSortObject* object) {
 void zCRnd_D3D::RenderAlphaSortList() {
     global_PolyDrawMode = polyDrawMode;
     SetTexture(0, nullptr);
+    const size_t heldBefore = heldSky.size();
     int index = 0;
     for (int b = zD3D_NUM_SORT_BUCKETS - 1; b >= 0; b--) {
         while (alphaSortBuckets[b]) {
@@ -436,6 +442,7 @@ void zCRnd_D3D::RenderAlphaSortList() {
                 for (int i = 0; i < held.numVert; i++)
                     held.vert[i].z = 1.0f;
                 heldSky.push_back(held);
+                heldSkyListEnd.push_back(0);
                 obj->next = nullptr;
                 continue;
             }
@@ -449,6 +456,7 @@ void zCRnd_D3D::RenderAlphaSortList() {
             obj->next = nullptr;
         }
     }
+    if (heldSky.size() > heldBefore) heldSkyListEnd.back() = 1;
     xd3d_numAlphaPolys = 0;
     XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, uint32_t(zWriteEnabled));
     bool known;

@@ -11,8 +11,8 @@ const zCOLOR kWhite(255, 255, 255, 255);
 
 class SkyUnderlayTest : public DrawTest {
 protected:
-    // One frame: the sky (two blended layers over the top of the view), then the scene of the case;
-    // the back buffer as read afterwards.
+    // One frame: the sky (two blended layers over the top of the view and a moon), then the scene of
+    // the case; the back buffer as read afterwards.
     std::vector<Rgb> Frame(bool underlay, const std::function<void()>& scene) {
         BeginBlackFrame();
         rnd->SetZBufferWriteEnabled(0);
@@ -26,6 +26,18 @@ protected:
         rnd->DrawPoly(dome->Get());
         rnd->DrawPoly(clouds->Get());
         rnd->FlushPolys();
+        rnd->SetSkyUnderlay(0);
+        // a moon after the layers, held with them while nothing has been drawn since
+        if (underlay) rnd->SetSkyUnderlay(1);
+        tMat moon;
+        moon.alphaFunc = zRND_ALPHA_FUNC_ADD;
+        moon.color = zCOLOR(200, 200, 150, 200);
+        auto disc = Quad(120, 90, 170, 140, 350, kWhite, &moon);
+        rnd->DrawPoly(disc->Get());
+        rnd->FlushPolys();
+        if (underlay) {
+            EXPECT_EQ(rnd->heldSky.size(), 3u);
+        }
         rnd->SetSkyUnderlay(0);
         rnd->SetPolySortMode(zRND_SORT_ZBUFFER);
         rnd->SetZBufferWriteEnabled(1);
@@ -116,9 +128,9 @@ TEST_F(SkyUnderlayTest, SkyIsDrawnAfterTheOpaqueGroundAndBeforeWhatBlends) {
     };
     d3d7::SetRecording(true);
     Frame(false, scene);
-    // drawn at once: the sky's batch, the ground, the glass's batch
+    // drawn at once: the layers' batch, the moon's, the ground, the glass's batch
     EXPECT_EQ(DrawIndex("DrawPrimitiveVB"), 0);
-    EXPECT_EQ(DrawIndex("DrawPrimitive TRIANGLEFAN"), 1);
+    EXPECT_EQ(DrawIndex("DrawPrimitive TRIANGLEFAN"), 2);
     d3d7::ClearRecords();
     Frame(true, scene);
     EXPECT_EQ(DrawIndex("DrawPrimitive TRIANGLEFAN"), 0) << "the ground first";
