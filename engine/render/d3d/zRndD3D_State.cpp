@@ -381,6 +381,11 @@ void zCRnd_D3D::ReleaseHeldSky() {
         held[i].next = ends[i] ? nullptr : &held[i + 1];
     for (size_t i = 0; i < held.size(); ++i)
         held[i].Draw(int(i));
+    // the storage stays for the next frame's sky
+    held.clear();
+    ends.clear();
+    heldSky.swap(held);
+    heldSkyListEnd.swap(ends);
 
     if (otherViewport) xd3d_pd3dDevice7->SetViewport(&viewport);
     global_PolyDrawMode = drawMode;
