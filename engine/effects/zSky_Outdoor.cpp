@@ -220,6 +220,9 @@ void zCSkyControler_Outdoor::RenderSky() {
         cam->SetTransform(zCAM_TRAFO_VIEW, pose.InverseLinTrafo());
     }
     if (skyFirst) zrenderer->FlushPolys();
+    // drawn first, the layers only show where the scene leaves the far plane: the renderer may hold
+    // them until the scene's opaque part has covered the rest
+    if (skyFirst) zrenderer->SetSkyUnderlay(1);
     const int a = std::min(255, 2 * int(std::lround(rainWeight * 255)));
     for (int l = 0; l < 2; l++) {
         zCMaterial* m = skyLayer[l].GetLayerMaterial();
@@ -237,6 +240,7 @@ void zCSkyControler_Outdoor::RenderSky() {
         skyLayerRainClouds.RenderRainCloudLayer(zCOLOR(ch(d.x), ch(d.y), ch(d.z), std::uint8_t(a)));
     }
     if (skyFirst) zrenderer->FlushPolys();
+    zrenderer->SetSkyUnderlay(0);
     zrenderer->SetFog(fog);
 }
 
@@ -270,10 +274,14 @@ void zCSkyControler_Outdoor::RenderSkyPre() {
         zTRnd_FogMode mode = zRND_FOG_MODE_LINEAR;
         zrenderer->GetFogRange(n, f, mode);
         zrenderer->SetFogRange(skyFogNear, skyFogFar, zRND_FOG_MODE_LINEAR);
-        if (!zCSkyWorldLink::S_Get().GetAlternateRenderOrder()) RenderSky();
+        const int skyFirst = !zCSkyWorldLink::S_Get().GetAlternateRenderOrder();
+        if (skyFirst) RenderSky();
+        // the planets lie on the sky: held with it while nothing else has been drawn
+        if (skyFirst) zrenderer->SetSkyUnderlay(1);
         RenderSkyPFX();
         RenderPlanets();
         zrenderer->FlushPolys();
+        zrenderer->SetSkyUnderlay(0);
         zrenderer->SetFogRange(zNearFogScale * fogNear, zFarFogScale * fogFar, mode);
         if (cam) cam->SetFarClipZ(fogFar + 500);
         zrenderer->SetPolySortMode(zRND_SORT_ZBUFFER);

@@ -367,6 +367,11 @@ public:
 
     virtual void AddAlphaSortObject(zCRndAlphaSortObject* /*object*/) {}
     virtual void RenderAlphaSortList() {}
+    // While on (right after a clear of the depth), the alpha sort list's polygons are held and drawn
+    // at the far depth under what the scene has covered by then, before the first draw they could
+    // show through or that could show through them: the same picture, without shading the sky
+    // that the ground hides.
+    virtual void SetSkyUnderlay(int /*on*/) {}
 
     // count < 0 draws the whole buffer; numIndices 0 uses the buffer's own index list.
     virtual int DrawVertexBuffer(zCVertexBuffer* vb, int first, int count, unsigned short* indices = nullptr,

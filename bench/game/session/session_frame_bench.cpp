@@ -20,7 +20,11 @@
 // With LP_NUM_THREADS=0 Mesa's software rasteriser draws on the main thread alone. --draws lists
 // the draws of a captured game frame and of its plain picture; --parts times the replay of the
 // captured frame, of its sky (and of each sky layer) and of the rest through the plain loop;
-// --main-thread prints the game frame's processor time on the main thread alone.
+// --main-thread prints the game frame's processor time on the main thread alone; --frames=N plays N
+// game frames with 20 characters awake before the hero and times nothing (for a profiler);
+// --dump=PREFIX writes the game's frame with 20 characters asleep and awake as PREFIX-asleep.ppm and
+// PREFIX-awake.ppm, the world's clock stepping 1/60 s a frame, to compare a change's pictures with
+// those before it.
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
 
@@ -473,11 +477,42 @@ void ListFrames() {
     }
 }
 
+// The game's next frame (its render before the blit) as a binary PPM (--dump).
+bool DumpFrame(const std::string& path) {
+    sysEvent();
+    zCInputCallback::GetInput();
+    ogame->Render();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    const bool read = d3d7::PlainGLReadFrame(pixels, w, h);
+    ogame->RenderBlit();
+    d3d7::PlainGLFinish();
+    if (!read) return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    std::vector<unsigned char> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 3 + size_t(c)] = (p >> (16 - 8 * c)) & 255;
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     bool listDraws = false, parts = false, mainThread = false;
+    int profileFrames = 0;
+    std::string dump;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind("--dump=", 0) == 0) dump = argv[i] + 7;
+        if (std::string(argv[i]).rfind("--frames=", 0) == 0)
+            profileFrames = std::max(1, std::atoi(argv[i] + 9));
         if (std::string(argv[i]) == "--draws") listDraws = true;
         if (std::string(argv[i]) == "--main-thread") mainThread = true;
         if (std::string(argv[i]) == "--parts") parts = true;
@@ -487,6 +522,18 @@ int main(int argc, char** argv) {
     const bool started = StartNewGame();
     if (!started) {
         std::fprintf(stderr, "the demo's new game did not start\n");
+    } else if (!dump.empty()) {
+        // a fixed step a frame: the same pictures however fast the frames are drawn
+        ogame->timeStep = 1.0f / 60.0f;
+        for (bool awake : {false, true}) {
+            SetCharacters(20, awake);
+            const std::string path = dump + (awake ? "-awake.ppm" : "-asleep.ppm");
+            if (!DumpFrame(path)) std::fprintf(stderr, "could not write %s\n", path.c_str());
+        }
+    } else if (profileFrames > 0) {
+        SetCharacters(20, true);
+        for (int i = 0; i < profileFrames; ++i)
+            GameFrame();
     } else if (listDraws) {
         ListFrames();
     } else if (parts) {

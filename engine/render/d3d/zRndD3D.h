@@ -383,7 +383,7 @@ public:
 
     // Frames.
     void BeginFrame() override;
-    void EndFrame() override {}
+    void EndFrame() override { DrawHeldSky(); }
     void FlushPolys() override { RenderAlphaSortList(); }
     void DrawPoly(zCPolygon* poly) override;
     void DrawLightmapList(zCPolygon** polys, int count) override;
@@ -498,6 +498,21 @@ public:
 
     void AddAlphaSortObject(zCRndAlphaSortObject* object) override;
     void RenderAlphaSortList() override;
+    void SetSkyUnderlay(int on) override;
+    // Before every draw on the device: the held sky is drawn unless the coming draw covers what it
+    // draws (opaque, depth written).
+    void BeforeDraw() {
+        depthClean = 0;
+        if (!heldSky.empty() && !releasingSky) CheckHeldSky();
+    }
+    // Before a clear, a present or a read of the frame: the held sky is drawn.
+    void DrawHeldSky() {
+        depthClean = 0;
+        if (!heldSky.empty() && !releasingSky) ReleaseHeldSky();
+    }
+    void CheckHeldSky();
+    // Draws the held sky, leaving the device and the caches as they were.
+    void ReleaseHeldSky();
 
     int DrawVertexBuffer(zCVertexBuffer* vb, int first, int count, unsigned short* indices = nullptr,
                          unsigned long numIndices = 0) override;
@@ -593,6 +608,12 @@ public:
     int syncOnAmbientCol = 0;
     zD3D_alphaPoly* alphaListFirst = nullptr;
     zD3D_alphaPoly* alphaListLast = nullptr;
+    // The sky underlay: held polygons in their drawing order, the viewport they were made for.
+    std::vector<zD3D_alphaPoly> heldSky;
+    std::vector<char> heldSkyListEnd; // the last of a flush: batches do not reach past it
+    D3DVIEWPORT7 heldSkyViewport{};
+    int holdingSky = 0, releasingSky = 0;
+    int depthClean = 0; // nothing drawn since the depth was cleared
 
     // Device level.
     int portWidth = 0, portHeight = 0, portBpp = 0;

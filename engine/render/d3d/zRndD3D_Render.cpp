@@ -98,6 +98,7 @@ bool zCRnd_D3D::XD3D_BuildVertices(const zCPolygon* poly, zTVertColor mode, int 
 }
 
 void zCRnd_D3D::XD3D_DrawBuiltVertices(int n) {
+    BeforeDraw();
     if (polyDrawMode == zRND_DRAW_WIRE) {
         if (int(wireIndices.size()) < n + 1) wireIndices.resize(size_t(n) + 1);
         for (int i = 0; i < n; i++) {
@@ -285,6 +286,7 @@ void zCRnd_D3D::XD3D_PolyDrawOnePassMultiTex(zCPolygon* poly) {
     SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_ADD);
     SetTextureStageState(1, zRND_TSS_COLORARG1, zRND_TA_TEXTURE);
     SetTextureStageState(1, zRND_TSS_COLORARG2, zRND_TA_CURRENT);
+    BeforeDraw();
     xd3d_pd3dDevice7->DrawPrimitive(D3DPT_TRIANGLEFAN, kFVF_TL2, vertBuffer2.data(), uint32_t(n), 0);
 }
 
@@ -320,6 +322,7 @@ void zCRnd_D3D::XD3D_PolyDrawTwoPassLightMap(zCPolygon* poly) {
         vertBuffer[size_t(i)].v = d * up;
     }
     SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
+    BeforeDraw();
     xd3d_pd3dDevice7->DrawPrimitive(D3DPT_TRIANGLEFAN, kFVF_TL, vertBuffer.data(), uint32_t(n), 0);
     lastMaterial = nullptr;
 }
@@ -470,6 +473,8 @@ void zCRnd_D3D::FlushAlphaPolys() {
 void zD3D_alphaPoly::Draw(int) {
     auto* rnd = static_cast<zCRnd_D3D*>(zrenderer);
     if (!rnd || !zCRnd_D3D::xd3d_pd3dDevice7 || numVert < 3) return;
+    // a batch of alpha polygons blends: the held sky goes before it
+    if (!locked && !rnd->heldSky.empty() && !rnd->releasingSky) rnd->ReleaseHeldSky();
     rnd->SetTextureStageState(1, zRND_TSS_COLOROP, zRND_TOP_DISABLE);
     rnd->XD3D_SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
     rnd->SetTextureStageState(0, zRND_TSS_ALPHAARG1, zRND_TA_TEXTURE);
@@ -721,6 +726,7 @@ void zCRnd_D3D::DrawPolySimple(zCTexture* texture, zTRndSimpleVertex* vertices, 
     const uint32_t mipFilter = texStageStateCache[0][zRND_TSS_MIPFILTER];
     const bool levelZero = mipFilter != D3DTFP_NONE && ShowsLevelZeroOnly(texture, vertices, n);
     if (levelZero) SetTextureStageState(0, zRND_TSS_MIPFILTER, D3DTFP_NONE);
+    BeforeDraw();
     xd3d_pd3dDevice7->DrawPrimitive(D3DPT_TRIANGLEFAN, kFVF_TL, vertBuffer.data(), uint32_t(n), 0);
     if (levelZero) SetTextureStageState(0, zRND_TSS_MIPFILTER, mipFilter);
     renderStats.numPolysRendered++;
@@ -750,6 +756,7 @@ void zCRnd_D3D::DrawLine(float x1, float y1, float x2, float y2, const zCOLOR co
     c.alpha = 255;
     const zTD3DVertex v[2] = {{x1, y1, 0, 1.0f, c.GetDWord(), 0, 0, 0},
                               {x2, y2, 0, 1.0f, c.GetDWord(), 0, 0, 0}};
+    BeforeDraw();
     xd3d_pd3dDevice7->DrawPrimitive(D3DPT_LINELIST, kFVF_TL, v, 2, 0);
     XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, uint32_t(zWriteEnabled));
     XD3D_SetRenderState(D3DRENDERSTATE_ZFUNC, d3dZFunc);
@@ -766,6 +773,7 @@ void zCRnd_D3D::DrawLineZ(float x1, float y1, float z1, float x2, float y2, floa
     c.alpha = 255;
     const zTD3DVertex v[2] = {{x1, y1, zMapScale * z1 + zMapOffset, z1, c.GetDWord(), 0, 0, 0},
                               {x2, y2, zMapScale * z2 + zMapOffset, z2, c.GetDWord(), 0, 0, 0}};
+    BeforeDraw();
     xd3d_pd3dDevice7->DrawPrimitive(D3DPT_LINELIST, kFVF_TL, v, 2, 0);
     lastMaterial = nullptr;
     SetFog(fogWasOn);
@@ -777,6 +785,7 @@ void zCRnd_D3D::SetPixel(float x, float y, const zCOLOR color) {
     zCOLOR c = color;
     c.alpha = 255;
     const zTD3DVertex v = {x, y, 0, 1.0f, c.GetDWord(), 0, 0, 0};
+    BeforeDraw();
     xd3d_pd3dDevice7->DrawPrimitive(D3DPT_POINTLIST, kFVF_TL, &v, 1, 0);
     XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, uint32_t(zWriteEnabled));
     XD3D_SetRenderState(D3DRENDERSTATE_ZFUNC, d3dZFunc);
@@ -1051,6 +1060,7 @@ int zCRnd_D3D::DrawVertexBuffer(zCVertexBuffer* vbBase, int first, int count, un
     if (count == 0) return 1;
     auto* vb = static_cast<zCVertexBuffer_D3D*>(vbBase);
     if (!vb || !vb->xvb_vertexBuffer || !xd3d_pd3dDevice7) return 0;
+    BeforeDraw();
     if (count < 0) count = int(vb->numVertex);
     const D3DPRIMITIVETYPE prim = zD3D_PrimitiveOf(vb->GetPrimitiveType());
     if (numIndices == 0) {

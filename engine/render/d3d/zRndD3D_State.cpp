@@ -1,7 +1,9 @@
 // Render states of the Direct3D renderer: the value caches, fog, depth, filtering, render mode,
 // capabilities, statistics and the frame begin.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/window/zVideo_Win32.h"
 #include "engine/render/d3d/zRndD3D.h"
@@ -287,6 +289,9 @@ void zCRnd_D3D::BeginFrame() {
     ResetStatistics();
     for (auto& b : alphaSortBuckets)
         b = nullptr;
+    heldSky.clear();
+    heldSkyListEnd.clear();
+    holdingSky = 0;
     xd3d_zMAX = zCCamera::S_GetActiveFarClipZ();
     if (xd3d_zMAX < 500.0f) xd3d_zMAX = 500.0f;
     alphaSortScale = 256.0f / xd3d_zMAX;
@@ -304,6 +309,115 @@ void zCRnd_D3D::BeginFrame() {
 
 // ---- Alpha sort list ----
 
+void zCRnd_D3D::SetSkyUnderlay(int on) {
+    if (!on) {
+        holdingSky = 0;
+        return;
+    }
+    // only over a depth cleared to the far plane, which the held polygons compare with; a hold
+    // goes on while nothing has been drawn since
+    if (!depthClean || wBuffer || !xd3d_pd3dDevice7 || holdingSky) return;
+    if (heldSky.empty() && xd3d_pd3dDevice7->GetViewport(&heldSkyViewport) != D3D_OK) return;
+    holdingSky = 1;
+}
+
+void zCRnd_D3D::CheckHeldSky() {
+    const uint32_t* c = renderStateCache;
+    const bool replaces =
+        c[D3DRENDERSTATE_ALPHABLENDENABLE] == 0 ||
+        (c[D3DRENDERSTATE_ALPHABLENDENABLE] == 1 && c[D3DRENDERSTATE_SRCBLEND] == D3DBLEND_ONE &&
+         c[D3DRENDERSTATE_DESTBLEND] == D3DBLEND_ZERO);
+    // such a draw hides the sky where it draws and keeps it out there by the depth it writes
+    if (replaces && c[D3DRENDERSTATE_ZENABLE] == D3DZB_TRUE && c[D3DRENDERSTATE_ZWRITEENABLE] == 1) return;
+    ReleaseHeldSky();
+}
+
+void zCRnd_D3D::ReleaseHeldSky() {
+    if (heldSky.empty() || releasingSky || !xd3d_pd3dDevice7) {
+        heldSky.clear();
+        heldSkyListEnd.clear();
+        return;
+    }
+    releasingSky = 1;
+    holdingSky = 0;
+    // what the interrupted draw has set up, put back afterwards
+    uint32_t rs[zD3D_NUM_RENDERSTATES];
+    uint32_t tss[zD3D_MAX_STAGES][zRND_TSS_COUNT];
+    std::memcpy(rs, renderStateCache, sizeof(rs));
+    std::memcpy(tss, texStageStateCache, sizeof(tss));
+    zCTexture* textures[zD3D_MAX_STAGES];
+    IDirectDrawSurface7* surfaces[zD3D_MAX_STAGES];
+    std::copy(std::begin(stageTexture), std::end(stageTexture), textures);
+    std::copy(std::begin(stageSurface), std::end(stageSurface), surfaces);
+    const int fog = fogEnabled, radial = radialFog, bias = zBias, mode = lastAppliedMode;
+    const zTRnd_ZBufferCmp cmp = zBufferCmp;
+    const uint32_t zFunc = d3dZFunc;
+    zCMaterial* const material = lastMaterial;
+    // a batch the interrupted draw has filled stays as it is: the held one comes after it in the buffer
+    const int batchLocked = zD3D_alphaPoly::locked;
+    const uint32_t batch[4] = {zD3D_alphaPoly::startvertex, zD3D_alphaPoly::actvertex,
+                               zD3D_alphaPoly::numberofvertices, zD3D_alphaPoly::actnov};
+    zD3D_alphaPoly::locked = 0;
+    zD3D_alphaPoly::startvertex = zD3D_alphaPoly::actvertex = zD3D_alphaPoly::numberofvertices =
+        zD3D_alphaPoly::actnov = 0;
+    const zTRnd_PolyDrawMode drawMode = global_PolyDrawMode;
+    D3DVIEWPORT7 viewport{};
+    const bool ownViewport = xd3d_pd3dDevice7->GetViewport(&viewport) == D3D_OK;
+    const bool otherViewport = ownViewport && std::memcmp(&viewport, &heldSkyViewport, sizeof(viewport)) != 0;
+    if (otherViewport) xd3d_pd3dDevice7->SetViewport(&heldSkyViewport);
+
+    // as the sky is drawn: without fog, through the alpha polygons' own state
+    global_PolyDrawMode = zRND_DRAW_MATERIAL;
+    zBufferCmp = zRND_ZBUFFER_CMP_LESS_EQUAL; // what the blending set-up compares with
+    SetFog(0);
+    XD3D_SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+    XD3D_SetRenderState(D3DRENDERSTATE_CLIPPING, 0);
+    XD3D_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    std::vector<zD3D_alphaPoly> held;
+    std::vector<char> ends;
+    held.swap(heldSky);
+    ends.swap(heldSkyListEnd);
+    for (size_t i = 0; i + 1 < held.size(); ++i)
+        held[i].next = ends[i] ? nullptr : &held[i + 1];
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i].Draw(int(i));
+    // the storage stays for the next frame's sky
+    held.clear();
+    ends.clear();
+    heldSky.swap(held);
+    heldSkyListEnd.swap(ends);
+
+    if (otherViewport) xd3d_pd3dDevice7->SetViewport(&viewport);
+    global_PolyDrawMode = drawMode;
+    zBufferCmp = cmp;
+    d3dZFunc = zFunc;
+    zD3D_alphaPoly::locked = batchLocked;
+    zD3D_alphaPoly::startvertex = batch[0];
+    zD3D_alphaPoly::actvertex = batch[1];
+    zD3D_alphaPoly::numberofvertices = batch[2];
+    zD3D_alphaPoly::actnov = batch[3];
+    for (int s = 0; s < zD3D_NUM_RENDERSTATES; ++s)
+        if (renderStateCache[s] != rs[s] && rs[s] != zD3D_CACHE_UNKNOWN && rs[s] != zD3D_CACHE_FOG_RESEND)
+            XD3D_SetRenderState(D3DRENDERSTATETYPE(s), rs[s]);
+    std::memcpy(renderStateCache, rs, sizeof(rs));
+    for (int st = 0; st < zD3D_MAX_STAGES; ++st)
+        for (int t = 0; t < zRND_TSS_COUNT; ++t)
+            if (texStageStateCache[st][t] != tss[st][t] && tss[st][t] != zD3D_CACHE_UNKNOWN)
+                SetTextureStageState(unsigned(st), zTRnd_TextureStageState(t), tss[st][t]);
+    std::memcpy(texStageStateCache, tss, sizeof(tss));
+    for (int st = 0; st < zD3D_MAX_STAGES; ++st) {
+        if (stageSurface[st] != surfaces[st]) XD3D_SetTexture(unsigned(st), surfaces[st]);
+        stageSurface[st] = surfaces[st];
+        stageTexture[st] = textures[st];
+    }
+    fogEnabled = fog;
+    radialFog = radial;
+    zBias = bias;
+    lastAppliedMode = mode;
+    lastMaterial = material;
+    releasingSky = 0;
+}
+
 void zCRnd_D3D::AddAlphaSortObject(zCRndAlphaSortObject* object) {
     if (!object || object->zvalue == 0) return;
     int bucket = int(std::floor(object->zvalue * alphaSortScale));
@@ -319,16 +433,35 @@ void zCRnd_D3D::AddAlphaSortObject(zCRndAlphaSortObject* object) {
 void zCRnd_D3D::RenderAlphaSortList() {
     global_PolyDrawMode = polyDrawMode;
     SetTexture(0, nullptr);
+    const size_t heldBefore = heldSky.size();
     int index = 0;
     for (int b = zD3D_NUM_SORT_BUCKETS - 1; b >= 0; b--) {
         while (alphaSortBuckets[b]) {
             zCRndAlphaSortObject* obj = alphaSortBuckets[b];
             alphaSortBuckets[b] = obj->next;
+            if (holdingSky && obj->IsAlphaPoly() && global_PolyDrawMode == zRND_DRAW_MATERIAL) {
+                // at the far plane, behind whatever writes depth before it is drawn
+                zD3D_alphaPoly held = *static_cast<zD3D_alphaPoly*>(obj);
+                held.next = nullptr;
+                held.zFunc = zRND_ZBUFFER_CMP_LESS_EQUAL;
+                for (int i = 0; i < held.numVert; i++)
+                    held.vert[i].z = 1.0f;
+                heldSky.push_back(held);
+                heldSkyListEnd.push_back(0);
+                obj->next = nullptr;
+                continue;
+            }
+            if (holdingSky) {
+                // what cannot be held is drawn in its place, after what is held
+                holdingSky = 0;
+                ReleaseHeldSky();
+            }
             // The link stays while the object draws: an alpha polygon batches with those behind it.
             obj->Draw(index++);
             obj->next = nullptr;
         }
     }
+    if (heldSky.size() > heldBefore) heldSkyListEnd.back() = 1;
     xd3d_numAlphaPolys = 0;
     XD3D_SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, uint32_t(zWriteEnabled));
     bool known;

@@ -55,6 +55,7 @@ bool zD3D_BackBufferFormat(uint32_t bits, uint32_t redMask, zTRnd_TextureFormat&
 }
 
 void zCRnd_D3D::Vid_Blit(int flip, RECT* srcRect, RECT* dstRect) {
+    DrawHeldSky();
     if (inScene && xd3d_pd3dDevice7) {
         xd3d_pd3dDevice7->EndScene();
     }
@@ -84,16 +85,19 @@ void zCRnd_D3D::Vid_Blit(int flip, RECT* srcRect, RECT* dstRect) {
 
 void zCRnd_D3D::Vid_Clear(zCOLOR& color, int which) {
     if (!xd3d_pd3dx) return;
+    DrawHeldSky();
     uint32_t flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
     if (which == 1) flags = D3DCLEAR_TARGET;
     if (which == 2) flags = D3DCLEAR_ZBUFFER;
     DXTryWarning(xd3d_pd3dx->SetClearDepth(1.0f), "X: [RND3D]Vid_Clear: Can't set clear depth !");
     DXTryWarning(xd3d_pd3dx->SetClearColor(color.GetDWord()), "X: [RND3D]Vid_Clear: Can't set clear color !");
-    DXTryWarning(xd3d_pd3dx->Clear(flags), "X: [RND3D]Vid_Clear: Can't clear render target !");
+    if (DXTryWarning(xd3d_pd3dx->Clear(flags), "X: [RND3D]Vid_Clear: Can't clear render target !"))
+        depthClean = (flags & D3DCLEAR_ZBUFFER) ? 1 : 0;
 }
 
 int zCRnd_D3D::Vid_Lock(zTRndSurfaceDesc& desc) {
     if (locked || !backBuffer) return 0;
+    DrawHeldSky();
     DDSURFACEDESC2 d{};
     d.dwSize = sizeof(d);
     HRESULT hr = backBuffer->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_WRITEONLY | DDLOCK_NOSYSLOCK, nullptr);
@@ -119,6 +123,7 @@ int zCRnd_D3D::Vid_Unlock() {
 
 int zCRnd_D3D::XD3D_CopyBackBuffer(zTBackBufferTarget target, void* context) {
     if (!backBuffer) return 0;
+    DrawHeldSky();
     DDSURFACEDESC2 d{};
     d.dwSize = sizeof(d);
     HRESULT hr = backBuffer->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY | DDLOCK_NOSYSLOCK, nullptr);
