@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -212,22 +211,7 @@ TEST_F(StaticVertexLight, AVobUnderTheSunShadesTheVerticesBehindItOnEveryThread)
         MakeFloor(level);
         level.Compile(zBSP_MODE_OUTDOOR);
         // on the sun's ray to the origin, 100 above the floor
-        auto* box = new zCMesh;
-        const zVEC3 lo(-72, 95, 5), hi(-32, 105, 45);
-        auto v = [&](float x, float y, float z) { return box->AddVertex(zVEC3(x, y, z)); };
-        zCVertex* c[8] = {v(lo.x, lo.y, lo.z), v(hi.x, lo.y, lo.z), v(hi.x, lo.y, hi.z), v(lo.x, lo.y, hi.z),
-                          v(lo.x, hi.y, lo.z), v(hi.x, hi.y, lo.z), v(hi.x, hi.y, hi.z), v(lo.x, hi.y, hi.z)};
-        for (const auto& f : {std::array<int, 4>{0, 1, 2, 3},
-                              {7, 6, 5, 4},
-                              {0, 4, 5, 1},
-                              {1, 5, 6, 2},
-                              {2, 6, 7, 3},
-                              {3, 7, 4, 0}}) {
-            box->AddPoly(c[f[0]], c[f[1]], c[f[2]], c[f[3]]);
-            box->AddPoly(c[f[3]], c[f[2]], c[f[1]], c[f[0]]); // both sides
-        }
-        box->CalcNormals();
-        box->CalcBBox3D(1);
+        zCMesh* box = lighttest::ClosedBoxMesh(zVEC3(-72, 95, 5), zVEC3(-32, 105, 45));
         auto* vob = new zCVob;
         vob->SetVisual(box);
         level.world->AddVob(vob);

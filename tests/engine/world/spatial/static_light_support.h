@@ -18,6 +18,7 @@
 #include "tests/support/testsupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -101,6 +102,26 @@ public:
     zCMaterial* material;
     std::vector<zCVob*> vobs;
 };
+
+// A closed box from lo to hi, every face on both sides so that a ray from anywhere meets it.
+inline zCMesh* ClosedBoxMesh(const zVEC3& lo, const zVEC3& hi) {
+    auto* box = new zCMesh;
+    auto v = [&](float x, float y, float z) { return box->AddVertex(zVEC3(x, y, z)); };
+    zCVertex* c[8] = {v(lo.x, lo.y, lo.z), v(hi.x, lo.y, lo.z), v(hi.x, lo.y, hi.z), v(lo.x, lo.y, hi.z),
+                      v(lo.x, hi.y, lo.z), v(hi.x, hi.y, lo.z), v(hi.x, hi.y, hi.z), v(lo.x, hi.y, hi.z)};
+    for (const auto& f : {std::array<int, 4>{0, 1, 2, 3},
+                          {7, 6, 5, 4},
+                          {0, 4, 5, 1},
+                          {1, 5, 6, 2},
+                          {2, 6, 7, 3},
+                          {3, 7, 4, 0}}) {
+        box->AddPoly(c[f[0]], c[f[1]], c[f[2]], c[f[3]]);
+        box->AddPoly(c[f[3]], c[f[2]], c[f[1]], c[f[0]]);
+    }
+    box->CalcNormals();
+    box->CalcBBox3D(1);
+    return box;
+}
 
 // The demo courtyard: a floor of 1200 x 1200 in tiles of 100 around the origin, walls of 300
 // around it (inner faces), the well block at (400, 200) and two gate posts at z = -600, lit by

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -535,22 +534,7 @@ TEST_F(LightmapGen, AStaticVobShadesThePatchesBehindItAndAMovableOneDoesNot) {
         zCPolygon* floor = level.Quad(zVEC3(0, 0, 0), zVEC3(100, 0, 0), zVEC3(100, 0, 100), zVEC3(0, 0, 100));
         level.Compile();
         // a closed box of 40 x 10 x 40 at height 100 above the floor's far corner
-        auto* box = new zCMesh;
-        const zVEC3 lo(58, 100, 58), hi(98, 110, 98);
-        auto v = [&](float x, float y, float z) { return box->AddVertex(zVEC3(x, y, z)); };
-        zCVertex* c[8] = {v(lo.x, lo.y, lo.z), v(hi.x, lo.y, lo.z), v(hi.x, lo.y, hi.z), v(lo.x, lo.y, hi.z),
-                          v(lo.x, hi.y, lo.z), v(hi.x, hi.y, lo.z), v(hi.x, hi.y, hi.z), v(lo.x, hi.y, hi.z)};
-        for (const auto& f : {std::array<int, 4>{0, 1, 2, 3},
-                              {7, 6, 5, 4},
-                              {0, 4, 5, 1},
-                              {1, 5, 6, 2},
-                              {2, 6, 7, 3},
-                              {3, 7, 4, 0}}) {
-            box->AddPoly(c[f[0]], c[f[1]], c[f[2]], c[f[3]]);
-            box->AddPoly(c[f[3]], c[f[2]], c[f[1]], c[f[0]]); // both sides
-        }
-        box->CalcNormals();
-        box->CalcBBox3D(1);
+        zCMesh* box = lighttest::ClosedBoxMesh(zVEC3(58, 100, 58), zVEC3(98, 110, 98));
         auto* vob = new zCVob;
         vob->SetVisual(box);
         vob->SetStaticVob(isStatic ? 1 : 0);
