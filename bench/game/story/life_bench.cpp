@@ -89,8 +89,8 @@ struct tLife {
     std::vector<std::pair<float, oCRtnEntry*>> timers;
 
     void MakeTimers() {
-        for (auto* c = rtnMan.GetList().GetFirstNode(); c; c = c->next) {
-            oCRtnEntry* e = c->data;
+        for (const auto& slot : rtnMan.GetList()) {
+            oCRtnEntry* e = slot.entry;
             timers.emplace_back(
                 e->hour1 * oCWorldTimer::TICKS_PER_HOUR + e->min1 * oCWorldTimer::TICKS_PER_MIN, e);
         }

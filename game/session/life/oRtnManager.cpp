@@ -16,6 +16,7 @@
 #include "game/session/oWorldTimer.h"
 #include "game/session/life/oSpawnManager.h"
 
+#include <algorithm>
 #include <vector>
 
 oCRtnManager rtnMan;
@@ -27,7 +28,7 @@ oCWorldTimer* Clock() {
 }
 
 // Start and end of the window in ms of the day, the end being the start of its last minute
-// (or the start itself for a window of no length).
+// (or the start itself for a window of no length), as the clock's own tests work them out.
 void WindowOf(const oCRtnEntry* e, float& start, float& end) {
     start = static_cast<float>(e->hour1) * oCWorldTimer::TICKS_PER_HOUR +
             static_cast<float>(e->min1) * oCWorldTimer::TICKS_PER_MIN;
@@ -36,20 +37,29 @@ void WindowOf(const oCRtnEntry* e, float& start, float& end) {
     if (end != start) end -= oCWorldTimer::TICKS_PER_MIN;
 }
 
+// The clock's window test (a window whose end lies before its start runs over midnight).
+bool Holds(const oCRtnManager::TRtnSlot& s, float t) {
+    if (s.end >= s.start) return s.start <= t && t <= s.end;
+    return t >= s.start || t <= s.end;
+}
+
+// The clock's test that the start minute is over.
+bool StartPassed(const oCRtnManager::TRtnSlot& s, float t) {
+    return t > s.start + (oCWorldTimer::TICKS_PER_MIN - 1);
+}
+
 } // namespace
 
 oCRtnManager::oCRtnManager() {
     // the lists' cell pool is made first, so that it outlives the global manager at the
-    // program's exit, when entries may still be listed
+    // program's exit, when way boxes may still be listed
     zcontainer_detail::ListSortPool();
-    rtnList.SetCompare(&Sort_Routine);
     wayBoxListX.SetCompare(&Sort_WayBoxX);
 }
 
 oCRtnManager::~oCRtnManager() {
     for (auto* c = wayBoxListX.GetFirstNode(); c; c = c->next) delete c->data;
     wayBoxListX.DeleteList();
-    rtnList.DeleteList();
 }
 
 int oCRtnManager::Sort_Routine(oCRtnEntry* a, oCRtnEntry* b) {
@@ -61,25 +71,48 @@ int oCRtnManager::Sort_Routine(oCRtnEntry* a, oCRtnEntry* b) {
 void oCRtnManager::Insert(oCNpc* npc, oCRtnEntry* entry) {
     if (!npc || !entry) return;
     entry->npc = npc;
-    rtnList.InsertSort(entry);
+    // before the first entry it sorts ahead of: the list is always in that order, so the search
+    // finds the place a walk from the front would
+    const auto at = std::partition_point(rtnList.begin(), rtnList.end(),
+                                         [&](const TRtnSlot& s) { return Sort_Routine(entry, s.entry) >= 0; });
+    const std::size_t i = std::size_t(at - rtnList.begin());
+    TRtnSlot slot{0, 0, entry, npc, entry->overlay};
+    WindowOf(entry, slot.start, slot.end);
+    rtnList.insert(at, slot);
+    // the cursor stays on its entry
+    if (i <= rtnCursor) ++rtnCursor;
 }
 
-void oCRtnManager::DeleteEntry(oCRtnEntry* entry) {
-    if (rtnCursor && rtnCursor->data == entry) rtnCursor = rtnCursor->next;
-    rtnList.Remove(entry);
-    delete entry;
+template <class Doomed> void oCRtnManager::DeleteEntries(Doomed&& doomed) {
+    std::vector<oCRtnEntry*> gone;
+    std::size_t kept = 0, cursor = 0;
+    for (std::size_t i = 0; i < rtnList.size(); ++i) {
+        if (i == rtnCursor) cursor = kept;
+        if (doomed(rtnList[i]))
+            gone.push_back(rtnList[i].entry);
+        else
+            rtnList[kept++] = rtnList[i];
+    }
+    if (rtnCursor >= rtnList.size()) cursor = kept;
+    rtnList.resize(kept);
+    rtnCursor = cursor;
+    // out of the list before any is deleted
+    for (oCRtnEntry* e : gone) delete e;
 }
 
 void oCRtnManager::RemoveEntry(oCRtnEntry* entry) {
     if (!entry) return;
-    DeleteEntry(entry);
+    bool first = true;
+    DeleteEntries([&](const TRtnSlot& s) {
+        if (!first || s.entry != entry) return false;
+        first = false;
+        return true;
+    });
+    if (first) delete entry; // not listed: deleted all the same
 }
 
 void oCRtnManager::DeleteEntriesOf(oCNpc* npc, bool onlyOverlays) {
-    std::vector<oCRtnEntry*> doomed;
-    for (TNode* c = rtnList.GetFirstNode(); c; c = c->next)
-        if (c->data->npc == npc && (!onlyOverlays || c->data->overlay)) doomed.push_back(c->data);
-    for (oCRtnEntry* e : doomed) DeleteEntry(e);
+    DeleteEntries([&](const TRtnSlot& s) { return s.npc == npc && (!onlyOverlays || s.overlay); });
 }
 
 void oCRtnManager::RemoveRoutine(oCNpc* npc) {
@@ -97,52 +130,46 @@ void oCRtnManager::RemoveOverlay(oCNpc* npc) {
     UpdateGlobalRoutineEntry();
 }
 
-// ---- time tests ----
+// ---- the walk ----
 
-bool oCRtnManager::WindowHolds(const oCRtnEntry* e) {
-    const oCWorldTimer* clock = Clock();
-    return clock && clock->IsTimeBetween(e->hour1, e->min1, e->hour2, e->min2);
-}
-
-bool oCRtnManager::StartPassed(const oCRtnEntry* e) {
-    const oCWorldTimer* clock = Clock();
-    return clock && clock->IsLater(e->hour1, e->min1);
-}
-
-bool oCRtnManager::PassedOver(const oCRtnEntry* e, float now) const {
+bool oCRtnManager::PassedOver(float start, float now) const {
     if (lastCheckTime < 0 || lastCheckTime == now) return false;
-    float start = 0, end = 0;
-    WindowOf(e, start, end);
     if (lastCheckTime < now) return start > lastCheckTime && start <= now;
     // the clock went past midnight since the last check
     return start > lastCheckTime || start <= now;
 }
 
-// ---- the walk ----
-
 void oCRtnManager::CheckRoutines() {
     const oCWorldTimer* clock = Clock();
     const float now = clock ? clock->timeOfDay : 0;
-    if (!rtnCursor) rtnCursor = rtnList.GetFirstNode();
-    const bool several = rtnList.GetFirstNode() && rtnList.GetFirstNode()->next;
-    while (rtnCursor) {
-        oCRtnEntry* e = rtnCursor->data;
-        if (WindowHolds(e) || PassedOver(e, now)) {
+    if (rtnCursor >= rtnList.size()) rtnCursor = 0;
+    const bool several = rtnList.size() > 1;
+    while (rtnCursor < rtnList.size()) {
+        // a copy: what a fired entry starts may change the list, and a script may set the clock
+        const TRtnSlot s = rtnList[rtnCursor];
+        if ((clock && Holds(s, clock->timeOfDay)) || PassedOver(s.start, now)) {
+            oCRtnEntry* e = s.entry;
             if (e->stateFunc == -1) {
                 // the end marker of an overlay: the state machine removes the whole overlay,
                 // which recomputes the cursor
-                e->npc->state.RemoveOverlay();
+                s.npc->state.RemoveOverlay();
                 break;
             }
-            oCNpc_States& st = e->npc->state;
+            // the entries due next in this frame are far apart in memory: asked for while this one runs
+            if (rtnCursor + 2 < rtnList.size()) {
+                const TRtnSlot& ahead = rtnList[rtnCursor + 2];
+                __builtin_prefetch(ahead.entry);
+                __builtin_prefetch(&ahead.npc->state);
+            }
+            oCNpc_States& st = s.npc->state;
             st.SetRoutine(e, st.rtnNow);
             if (st.IsInRoutine()) st.StartRtnState(several ? 1 : 0);
-            if (rtnCursor && rtnCursor->data == e) rtnCursor = rtnCursor->next;
+            if (rtnCursor < rtnList.size() && rtnList[rtnCursor].entry == e) ++rtnCursor;
             continue;
         }
-        if (e->overlay && StartPassed(e)) {
-            rtnCursor = rtnCursor->next;
-            e->npc->state.RemoveOverlayEntry(e);
+        if (s.overlay && clock && StartPassed(s, clock->timeOfDay)) {
+            ++rtnCursor;
+            s.npc->state.RemoveOverlayEntry(s.entry);
         }
         break;
     }
@@ -150,24 +177,27 @@ void oCRtnManager::CheckRoutines() {
 }
 
 void oCRtnManager::UpdateGlobalRoutineEntry() {
-    if (!Clock()) return;
-    rtnCursor = rtnList.GetFirstNode();
-    for (TNode* c = rtnList.GetFirstNode(); c; c = c->next)
-        if (!StartPassed(c->data)) {
-            rtnCursor = c;
+    const oCWorldTimer* clock = Clock();
+    if (!clock) return;
+    rtnCursor = 0;
+    for (std::size_t i = 0; i < rtnList.size(); ++i)
+        if (!StartPassed(rtnList[i], clock->timeOfDay)) {
+            rtnCursor = i;
             break;
         }
-    lastCheckTime = Clock()->timeOfDay;
+    lastCheckTime = clock->timeOfDay;
 }
 
 int oCRtnManager::FindRoutine(oCNpc* npc, oCRtnEntry*& now, oCRtnEntry*& before) {
     oCRtnEntry* const oldNow = now;
     oCRtnEntry* const oldBefore = before;
     now = before = nullptr;
-    for (TNode* c = rtnList.GetFirstNode(); c; c = c->next) {
-        oCRtnEntry* e = c->data;
-        if (e->npc != npc) continue;
-        if (WindowHolds(e)) {
+    const oCWorldTimer* clock = Clock();
+    for (std::size_t i = 0; i < rtnList.size(); ++i) {
+        const TRtnSlot& s = rtnList[i];
+        if (s.npc != npc) continue;
+        oCRtnEntry* e = s.entry;
+        if (clock && Holds(s, clock->timeOfDay)) {
             if (now) {
                 before = e;
                 if (e->cutscene && e != oldBefore && ogame) e->cutscene->ResetPlayState();
@@ -320,8 +350,8 @@ zVEC3 oCRtnManager::GetRoutinePos(oCNpc* npc) {
 
 void oCRtnManager::WriteRoutine(zCArchiver& arc, oCNpc* npc, int onlyOverlays) {
     std::vector<oCRtnEntry*> entries;
-    for (TNode* c = rtnList.GetFirstNode(); c; c = c->next)
-        if (c->data->npc == npc && (!onlyOverlays || c->data->overlay)) entries.push_back(c->data);
+    for (const TRtnSlot& s : rtnList)
+        if (s.npc == npc && (!onlyOverlays || s.overlay)) entries.push_back(s.entry);
     arc.WriteInt("rtnCount", static_cast<int>(entries.size()));
     for (oCRtnEntry* e : entries) {
         arc.WriteInt("rtnHour1", e->hour1);
@@ -368,8 +398,8 @@ void oCRtnManager::ReadRoutine(zCArchiver& arc, oCNpc* npc) {
 
 void oCRtnManager::CheckConsistency(oCNpc* npc) {
     std::vector<oCRtnEntry*> entries;
-    for (TNode* c = rtnList.GetFirstNode(); c; c = c->next)
-        if (c->data->npc == npc) entries.push_back(c->data);
+    for (const TRtnSlot& s : rtnList)
+        if (s.npc == npc) entries.push_back(s.entry);
     if (entries.size() < 2) return;
     auto at = [](int h, int m) { return static_cast<float>(h) + static_cast<float>(m) * 0.01f; };
     for (oCRtnEntry* s : entries)
@@ -398,9 +428,9 @@ void oCRtnManager::ShowRoutine(int x, int y, oCNpc* npc) {
     const int fy = screen->FontY();
     if (y + fy <= 8192) {
         screen->Print(x, y, npc->GetName(0));
-        for (TNode* c = rtnList.GetFirstNode(); c; c = c->next) {
-            oCRtnEntry* e = c->data;
-            if (e->npc != npc) continue;
+        for (const TRtnSlot& s : rtnList) {
+            if (s.npc != npc) continue;
+            oCRtnEntry* e = s.entry;
             y += fy;
             if (y + fy > 8192) break;
             zSTRING line = GetRoutineString(e);

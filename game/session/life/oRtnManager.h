@@ -1,7 +1,7 @@
 #pragma once
-// oCRtnManager (the global rtnMan): every daily-routine entry of every character in one list
-// sorted by start time, walked once per frame from a cursor, so that a frame normally tests only
-// the next entry due. It also finds the entry active for a character now, computes where a
+// oCRtnManager (the global rtnMan): every daily-routine entry of every character in one array
+// sorted by start time, each with its window worked out when it is listed, walked once per frame
+// from a cursor, so that a frame normally tests only the next entry due. It also finds the entry active for a character now, computes where a
 // character should stand, saves and reads overlay entries, checks a routine for overlaps, shows
 // routines for debugging, and keeps one way box per routine character (the box of its
 // routine's waypoints, oRtnManager_WayBox.cpp) for spawning to find characters near the camera.
@@ -12,6 +12,7 @@
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
 
+#include <cstdint>
 #include <vector>
 
 class oCNpc;
@@ -25,10 +26,17 @@ public:
         zTBBox3D bbox;
         oCNpc* npc = nullptr; // no reference
     };
-    using TNode = zCListSort<oCRtnEntry>::Cell;
+    // A listed entry with its window in ms of the day: the end is the start of the window's last
+    // minute (the start itself for a window of no length).
+    struct TRtnSlot {
+        float start, end;
+        oCRtnEntry* entry;
+        oCNpc* npc;
+        int overlay;
+    };
 
     oCRtnManager();
-    // Frees the list nodes and the way boxes; entries still listed are not deleted.
+    // Frees the way boxes; entries still listed are not deleted.
     ~oCRtnManager();
     oCRtnManager(const oCRtnManager&) = delete;
     oCRtnManager& operator=(const oCRtnManager&) = delete;
@@ -40,7 +48,7 @@ public:
     // Sorted position (equal starts keep their order, an overlay goes first); the entry becomes
     // the manager's. Null arguments do nothing.
     void Insert(oCNpc* npc, oCRtnEntry* entry);
-    // Unlinks and deletes the entry; the cursor moves past it first.
+    // Takes the entry out of the list and deletes it; the cursor moves past it first.
     void RemoveEntry(oCRtnEntry* entry);
     // All the character's entries / its overlay entries; the way box goes (and for an overlay
     // comes back from what remains), the cursor is recomputed.
@@ -88,34 +96,32 @@ public:
     static int Sort_WayBoxX(TRtn_WayBox* a, TRtn_WayBox* b);
 
     // ---- what tests and the debug display read ----
-    const zCListSort<oCRtnEntry>& GetList() const { return rtnList; }
-    TNode* GetCursor() const { return rtnCursor; }
+    const std::vector<TRtnSlot>& GetList() const { return rtnList; }
+    // The entry under the cursor, null past the end.
+    oCRtnEntry* GetCursor() const { return rtnCursor < rtnList.size() ? rtnList[rtnCursor].entry : nullptr; }
     const zCListSort<TRtn_WayBox>& GetWayBoxListX() const { return wayBoxListX; }
 
 private:
-    // The cursor moves past the node when it holds the entry; then unlinks and deletes it.
-    void DeleteEntry(oCRtnEntry* entry);
+    // Takes the entries out of the list (the cursor moving past them), then deletes them.
+    template <class Doomed> void DeleteEntries(Doomed&& doomed);
     void DeleteEntriesOf(oCNpc* npc, bool onlyOverlays);
-    // The time tests of the session's clock (false without one).
-    static bool WindowHolds(const oCRtnEntry* e);
-    static bool StartPassed(const oCRtnEntry* e);
     // The start minute lies in what the clock covered since the last check.
-    bool PassedOver(const oCRtnEntry* e, float now) const;
+    bool PassedOver(float start, float now) const;
 
     zCWorld* world = nullptr;
-    TNode* rtnCursor = nullptr;
-    zCListSort<oCRtnEntry> rtnList;
+    std::size_t rtnCursor = 0; // an index of rtnList, its size past the end
+    std::vector<TRtnSlot> rtnList;
     zCListSort<TRtn_WayBox> wayBoxListX;
     // The boxes of wayBoxListX on a grid over x and z for the query, each listed in every cell
-    // it touches with the cell of its low corner; made again on the first query after a box came
-    // or went.
+    // it touches, in the part of the cell's list for where the box begins (in the cell, to its
+    // left, below it, both); made again on the first query after a box came or went.
     struct TWayBoxCell {
         float mins[3], maxs[3];
-        int homeX, homeZ;
         oCNpc* npc;
     };
-    std::vector<TWayBoxCell> wayBoxCells; // cell by cell
-    std::vector<int> wayBoxCellStart;     // where each cell's boxes begin, and the end
+    static constexpr int kWayBoxParts = 4;
+    std::vector<TWayBoxCell> wayBoxCells; // cell by cell, part by part
+    std::vector<int> wayBoxCellStart;     // where each cell's parts begin, and the end
     float wayBoxOrigin[2] = {0, 0}, wayBoxCellSize = 1;
     int wayBoxCellsX = 0, wayBoxCellsZ = 0;
     bool wayBoxGridStale = true;

@@ -25,9 +25,9 @@ void oCRtnManager::CreateWayBoxes(oCNpc* npc) {
     box->bbox.Init();
     box->npc = npc;
     zCWayNet* net = world ? world->GetWayNet() : nullptr;
-    for (TNode* c = rtnList.GetFirstNode(); c && net; c = c->next) {
-        oCRtnEntry* e = c->data;
-        if (e->npc != npc || e->hour1 < 0 || e->hour1 > 24) continue;
+    for (std::size_t i = 0; i < rtnList.size() && net; ++i) {
+        oCRtnEntry* e = rtnList[i].entry;
+        if (rtnList[i].npc != npc || e->hour1 < 0 || e->hour1 > 24) continue;
         zCWaypoint* wp = net->GetWaypoint(e->GetWaypoint());
         if (!wp) continue;
         const zVEC3& p = wp->GetPositionWorld();
@@ -70,7 +70,7 @@ int oCRtnManager::WayBoxCell(float at, int axis) const {
 void oCRtnManager::MakeWayBoxGrid() {
     constexpr int kMostCells = 256; // along an axis
     wayBoxCells.clear();
-    wayBoxCellStart.assign(2, 0);
+    wayBoxCellStart.assign(kWayBoxParts + 1, 0);
     wayBoxCellsX = wayBoxCellsZ = 1;
     wayBoxGridStale = false;
     // the boxes a query can meet: a box without waypoints has its low corner above its high one
@@ -90,7 +90,7 @@ void oCRtnManager::MakeWayBoxGrid() {
         boxes.push_back(c->data);
     }
     if (boxes.empty()) return;
-    // cells as wide as the widest box, so that a box touches at most four
+    // cells twice as wide as the widest box, so that a box touches at most four
     const float extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
     wayBoxCellSize = std::max({2 * widest, extent / kMostCells, 1.0f});
     if (!std::isfinite(wayBoxCellSize)) wayBoxCellSize = std::max(widest, 1.0f);
@@ -102,49 +102,58 @@ void oCRtnManager::MakeWayBoxGrid() {
     wayBoxCellsX = cellsAlong(0);
     wayBoxCellsZ = cellsAlong(1);
     const std::size_t cells = std::size_t(wayBoxCellsX) * std::size_t(wayBoxCellsZ);
-    wayBoxCellStart.assign(cells + 1, 0);
+    wayBoxCellStart.assign(cells * kWayBoxParts + 1, 0);
+    // the part of a cell's list by where the box begins: in the cell, to the left of it, below it,
+    // or both
     auto each = [&](const TRtn_WayBox* b, auto&& put) {
         const int x0 = WayBoxCell(b->bbox.mins.x, 0), x1 = WayBoxCell(b->bbox.maxs.x, 0);
         const int z0 = WayBoxCell(b->bbox.mins.z, 1), z1 = WayBoxCell(b->bbox.maxs.z, 1);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                put(std::size_t(z) * wayBoxCellsX + x, x0, z0);
+                put((std::size_t(z) * wayBoxCellsX + x) * kWayBoxParts + (x > x0 ? 1 : 0) + (z > z0 ? 2 : 0));
     };
     for (const TRtn_WayBox* b : boxes)
-        each(b, [&](std::size_t cell, int, int) { ++wayBoxCellStart[cell + 1]; });
-    for (std::size_t i = 0; i < cells; ++i)
+        each(b, [&](std::size_t part) { ++wayBoxCellStart[part + 1]; });
+    for (std::size_t i = 0; i + 1 < wayBoxCellStart.size(); ++i)
         wayBoxCellStart[i + 1] += wayBoxCellStart[i];
-    wayBoxCells.resize(std::size_t(wayBoxCellStart[cells]));
+    wayBoxCells.resize(std::size_t(wayBoxCellStart.back()));
     std::vector<int> fill(wayBoxCellStart.begin(), wayBoxCellStart.end() - 1);
     for (const TRtn_WayBox* b : boxes) {
         const zTBBox3D& bb = b->bbox;
-        each(b, [&](std::size_t cell, int homeX, int homeZ) {
-            wayBoxCells[std::size_t(fill[cell]++)] = {
-                {bb.mins.x, bb.mins.y, bb.mins.z}, {bb.maxs.x, bb.maxs.y, bb.maxs.z}, homeX, homeZ, b->npc};
+        each(b, [&](std::size_t part) {
+            wayBoxCells[std::size_t(fill[part]++)] = {
+                {bb.mins.x, bb.mins.y, bb.mins.z}, {bb.maxs.x, bb.maxs.y, bb.maxs.z}, b->npc};
         });
     }
 }
 
 int oCRtnManager::CollidesWithWayBox(const zTBBox3D& query, zCList<oCNpc>& found) {
     if (wayBoxGridStale) MakeWayBoxGrid();
-    // a box touching several of the query's cells is taken in the first of them only: the cell
-    // where the box's cells and the query's begin to overlap
     const int qx0 = WayBoxCell(query.mins.x, 0), qx1 = WayBoxCell(query.maxs.x, 0);
     const int qz0 = WayBoxCell(query.mins.z, 1), qz1 = WayBoxCell(query.maxs.z, 1);
     // one box per character: a list empty at the start takes each character once without a search
     const bool fresh = found.GetNextInList() == nullptr;
+    const TWayBoxCell* const cells = wayBoxCells.data();
+    auto take = [&, x0 = query.mins.x, y0 = query.mins.y, z0 = query.mins.z, x1 = query.maxs.x,
+                 y1 = query.maxs.y, z1 = query.maxs.z](int from, int to) {
+        for (const TWayBoxCell *b = cells + from, *end = cells + to; b != end; ++b) {
+            // all six at once: which one fails is hard to guess, their cost is not
+            const bool overlaps = !(b->maxs[0] < x0) & !(b->mins[0] > x1) & !(b->maxs[1] < y0) &
+                                  !(b->mins[1] > y1) & !(b->maxs[2] < z0) & !(b->mins[2] > z1);
+            if (!overlaps) continue;
+            if (fresh || !found.IsInList(b->npc)) found.Insert(b->npc);
+        }
+    };
+    // a box touching several of the query's cells is taken in the first of them only: the cell
+    // where the box's cells and the query's begin to overlap, so a cell past the query's first
+    // row and column takes only the boxes that begin in it
     for (int z = qz0; z <= qz1; ++z)
         for (int x = qx0; x <= qx1; ++x) {
-            const std::size_t cell = std::size_t(z) * wayBoxCellsX + x;
-            const TWayBoxCell* b = wayBoxCells.data() + wayBoxCellStart[cell];
-            const TWayBoxCell* end = wayBoxCells.data() + wayBoxCellStart[cell + 1];
-            for (; b != end; ++b) {
-                if (x != std::max(b->homeX, qx0) || z != std::max(b->homeZ, qz0)) continue;
-                if (b->maxs[0] < query.mins.x || b->mins[0] > query.maxs.x) continue;
-                if (b->maxs[1] < query.mins.y || b->mins[1] > query.maxs.y) continue;
-                if (b->maxs[2] < query.mins.z || b->mins[2] > query.maxs.z) continue;
-                if (fresh || !found.IsInList(b->npc)) found.Insert(b->npc);
-            }
+            const int* part = wayBoxCellStart.data() + (std::size_t(z) * wayBoxCellsX + x) * kWayBoxParts;
+            take(part[0], part[1]);
+            if (x == qx0) take(part[1], part[2]);
+            if (z == qz0) take(part[2], part[3]);
+            if (x == qx0 && z == qz0) take(part[3], part[4]);
         }
     return found.GetNextInList() ? 1 : 0;
 }

@@ -17,7 +17,7 @@ namespace {
 struct Routines : LifeTest {
     std::vector<const oCRtnEntry*> Order() const {
         std::vector<const oCRtnEntry*> out;
-        for (auto* c = rtnMan.GetList().GetFirstNode(); c; c = c->next) out.push_back(c->data);
+        for (const auto& s : rtnMan.GetList()) out.push_back(s.entry);
         return out;
     }
 };
@@ -88,15 +88,120 @@ TEST_F(Routines, RemovingTheEntryUnderTheCursorMovesTheCursorOn) {
     oCRtnEntry* next = Entry(b, 12, 0, 13, 0);
     Clock(9, 0);
     rtnMan.UpdateGlobalRoutineEntry();
-    ASSERT_EQ(rtnMan.GetCursor()->data, gone);
+    ASSERT_EQ(rtnMan.GetCursor(), gone);
     rtnMan.RemoveEntry(gone);
     ASSERT_NE(rtnMan.GetCursor(), nullptr);
-    EXPECT_EQ(rtnMan.GetCursor()->data, next);
+    EXPECT_EQ(rtnMan.GetCursor(), next);
     rtnMan.RemoveRoutine(b);
     EXPECT_EQ(rtnMan.GetCursor(), nullptr);
     rtnMan.CheckRoutines(); // an empty list does nothing
     oCRtnEntry *now = nullptr, *before = nullptr;
     EXPECT_EQ(rtnMan.FindRoutine(a, now, before), 0);
+}
+
+TEST_F(Routines, HundredsOfEntriesInAnyOrderStandWhereAWalkFromTheFrontPutsThem) {
+    oCNpc* a = Npc("A");
+    oCNpc* b = Npc("B");
+    zSRand(11);
+    // each put before the first entry it sorts ahead of; few distinct starts, so many are equal
+    std::vector<const oCRtnEntry*> model;
+    for (int i = 0; i < 400; ++i) {
+        const int h = zRand() % 25, m = zRand() % 4 * 15;
+        oCRtnEntry* e = Entry(i % 2 ? a : b, h, m, (h + 1) % 24, m, "WP", zRand() % 3 == 0);
+        auto at = model.begin();
+        while (at != model.end() && oCRtnManager::Sort_Routine(e, const_cast<oCRtnEntry*>(*at)) >= 0) ++at;
+        model.insert(at, e);
+    }
+    ASSERT_EQ(Order(), model);
+    // taken out one by one and a character's overlays at once, the rest keep their order
+    for (std::size_t i = 0; i < model.size(); i += 7) {
+        rtnMan.RemoveEntry(const_cast<oCRtnEntry*>(model[i]));
+        model[i] = nullptr;
+    }
+    std::erase(model, nullptr);
+    rtnMan.RemoveOverlay(b);
+    std::erase_if(model, [&](const oCRtnEntry* e) { return e->npc == b && e->overlay; });
+    EXPECT_EQ(Order(), model);
+}
+
+TEST_F(Routines, TheCursorStaysOnItsEntryWhileEntriesComeAndGoAroundIt) {
+    oCNpc* a = Npc("A");
+    oCNpc* b = Npc("B");
+    oCRtnEntry* early = Entry(a, 6, 0, 7, 0);
+    oCRtnEntry* due = Entry(b, 10, 0, 11, 0);
+    oCRtnEntry* noon = Entry(a, 12, 0, 13, 0);
+    Clock(9, 0);
+    rtnMan.UpdateGlobalRoutineEntry();
+    ASSERT_EQ(rtnMan.GetCursor(), due);
+    Entry(a, 8, 0, 9, 0);
+    EXPECT_EQ(rtnMan.GetCursor(), due) << "an entry put before it";
+    oCRtnEntry* overlay = Entry(a, 10, 0, 10, 30, "WP", 1);
+    EXPECT_EQ(rtnMan.GetCursor(), due) << "an overlay of its start, put in front of it";
+    oCRtnEntry* same = Entry(a, 10, 0, 10, 30);
+    EXPECT_EQ(rtnMan.GetCursor(), due) << "an entry of its start, put behind it";
+    rtnMan.RemoveEntry(early);
+    EXPECT_EQ(rtnMan.GetCursor(), due) << "an entry before it taken out";
+    // the walk goes on from there: the overlay before the cursor waits for the next round
+    Clock(10, 0);
+    rtnMan.CheckRoutines();
+    EXPECT_EQ(b->state.rtnNow, due);
+    EXPECT_EQ(a->state.rtnNow, same);
+    EXPECT_NE(a->state.rtnNow, overlay);
+    EXPECT_EQ(rtnMan.GetCursor(), noon);
+    // past the last entry the cursor stays past the end while entries are put in, then starts
+    // again at the front
+    Clock(12, 30);
+    rtnMan.CheckRoutines();
+    ASSERT_EQ(rtnMan.GetCursor(), nullptr);
+    Entry(b, 23, 0, 23, 30);
+    Entry(b, 1, 0, 2, 0);
+    EXPECT_EQ(rtnMan.GetCursor(), nullptr);
+    rtnMan.CheckRoutines();
+    EXPECT_EQ(rtnMan.GetCursor(), rtnMan.GetList().front().entry);
+}
+
+TEST_F(Routines, AnEntryFiresAndTheCursorStandsExactlyAsTheClocksOwnTestsSay) {
+    const struct {
+        int h1, m1, h2, m2;
+    } windows[] = {{8, 0, 8, 0},   {8, 0, 8, 1},   {8, 0, 20, 30}, {22, 0, 6, 0},
+                   {0, 0, 0, 0},   {23, 59, 0, 0}, {12, 7, 12, 8}, {0, 0, 23, 59}};
+    // around each window's start, its end minute and the minute before, to a fraction of a tick
+    const float offsets[] = {-1.0f, -0.25f, 0.0f, 0.25f, 1.0f, 4166.0f};
+    oCWorldTimer* clock = game->GetWorldTimer();
+    for (const auto& w : windows) {
+        oCNpc* n = Npc("N");
+        oCRtnEntry* e = Entry(n, w.h1, w.m1, w.h2, w.m2);
+        for (const auto& [h, m] : {std::pair{w.h1, w.m1}, std::pair{w.h2, w.m2}, std::pair{w.h2, w.m2 - 1}})
+            for (float d : offsets) {
+                Clock(h, m);
+                clock->timeOfDay += d;
+                if (clock->timeOfDay < 0) continue;
+                const bool holds = clock->IsTimeBetween(w.h1, w.m1, w.h2, w.m2) != 0;
+                rtnMan.UpdateGlobalRoutineEntry(); // no window passed over since
+                n->state.rtnNow = nullptr;
+                rtnMan.CheckRoutines();
+                EXPECT_EQ(n->state.rtnNow == e, holds)
+                    << w.h1 << ":" << w.m1 << "-" << w.h2 << ":" << w.m2 << " at " << clock->timeOfDay;
+            }
+        rtnMan.RemoveRoutine(n);
+    }
+    // the cursor: the first entry whose start minute is not over
+    oCNpc* n = Npc("N");
+    for (const auto& w : windows) Entry(n, w.h1, w.m1, w.h2, w.m2);
+    for (int minute = 0; minute < 24 * 60; minute += 7)
+        for (float d : offsets) {
+            Clock(minute / 60, minute % 60);
+            clock->timeOfDay += d;
+            if (clock->timeOfDay < 0) continue;
+            const oCRtnEntry* expected = rtnMan.GetList().front().entry;
+            for (const auto& s : rtnMan.GetList())
+                if (!clock->IsLater(s.entry->hour1, s.entry->min1)) {
+                    expected = s.entry;
+                    break;
+                }
+            rtnMan.UpdateGlobalRoutineEntry();
+            EXPECT_EQ(rtnMan.GetCursor(), expected) << clock->timeOfDay;
+        }
 }
 
 TEST_F(Routines, FindRoutineGivesTheActiveEntryAndTheOneBefore) {
@@ -217,8 +322,8 @@ TEST_F(Routines, OnlyOverlayEntriesAreSavedAndAReadOverlayReplacesTheRoutine) {
     arc->Close();
     arc->Release();
     std::vector<std::string> got;
-    for (auto* c = rtnMan.GetList().GetFirstNode(); c; c = c->next)
-        if (c->data->npc == b) got.push_back(c->data->waypoint.ToStdString() + (c->data->overlay ? "/O" : ""));
+    for (const auto& s : rtnMan.GetList())
+        if (s.npc == b) got.push_back(s.entry->waypoint.ToStdString() + (s.entry->overlay ? "/O" : ""));
     EXPECT_EQ(got, (std::vector<std::string>{"OVER1/O", "OVER2/O"}));
     EXPECT_EQ(rtnMan.GetNumOfWayBoxes(), 1) << "the read routine's way box";
 }
@@ -318,16 +423,19 @@ TEST_F(WayBoxes, TheSweepFindsWhatABruteForceTestFindsOnThousandsOfRandomBoxes) 
         rtnMan.CreateWayBoxes(n);
         boxes.push_back({n, Box(p.x, p.y, p.z, q.x, q.y, q.z)});
     }
-    for (int k = 0; k < 50; ++k) {
-        const zVEC3 c(coord(), coord() * 0.1f, coord());
-        const zTBBox3D query = Box(c.x - 2000, c.y - 400, c.z - 2000, c.x + 2000, c.y + 400, c.z + 2000);
-        std::set<oCNpc*> brute;
-        for (const auto& [npc, b] : boxes)
-            if (b.IsIntersecting(query)) brute.insert(npc);
-        zCList<oCNpc> found;
-        rtnMan.CollidesWithWayBox(query, found);
-        EXPECT_EQ(Found(found), brute) << "query " << k;
-        EXPECT_EQ(found.GetNumInList(), static_cast<int>(brute.size())) << "each once";
-        found.DeleteList();
-    }
+    // queries inside one cell, over a few and over many
+    for (const float reach : {300.0f, 2000.0f, 9000.0f})
+        for (int k = 0; k < 30; ++k) {
+            const zVEC3 c(coord(), coord() * 0.1f, coord());
+            const zTBBox3D query =
+                Box(c.x - reach, c.y - 400, c.z - reach, c.x + reach, c.y + 400, c.z + reach);
+            std::set<oCNpc*> brute;
+            for (const auto& [npc, b] : boxes)
+                if (b.IsIntersecting(query)) brute.insert(npc);
+            zCList<oCNpc> found;
+            rtnMan.CollidesWithWayBox(query, found);
+            EXPECT_EQ(Found(found), brute) << "reach " << reach << ", query " << k;
+            EXPECT_EQ(found.GetNumInList(), static_cast<int>(brute.size())) << "each once";
+            found.DeleteList();
+        }
 }
