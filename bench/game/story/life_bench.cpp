@@ -224,22 +224,43 @@ tLife& Life() {
     return *life;
 }
 
-// "ratio": one game day of the routine manager's frames over the same day of the timer list;
-// "ms_per_day": the manager's milliseconds for the day.
+// A round of either side is a fraction of a millisecond: each round repeats it, the same on both
+// sides, so that the processor clock and the machine's interruptions weigh less in its ratio.
+constexpr int kDaysPerRound = 4;
+constexpr int kQueryRepeats = 10;
+
+// "ratio": game days of the routine manager's frames over the same days of the timer list;
+// "ms_per_day": the manager's milliseconds for a day.
 void BM_RoutineDayOverTimerList(benchmark::State& state) {
     tLife& l = Life();
     korvad_bench::TimeRatioLoop(
-        state, [&] { l.ManagerDay(); }, [&] { l.TimerDay(); }, "ms_per_day");
-    state.SetItemsProcessed(state.iterations() * kCharacters * kWindows);
+        state,
+        [&] {
+            for (int d = 0; d < kDaysPerRound; ++d) l.ManagerDay();
+        },
+        [&] {
+            for (int d = 0; d < kDaysPerRound; ++d) l.TimerDay();
+        },
+        "ms_per_round");
+    state.counters["ms_per_day"] = state.counters["ms_per_round"] / kDaysPerRound;
+    state.SetItemsProcessed(state.iterations() * kDaysPerRound * kCharacters * kWindows);
 }
 
-// "ratio": 200 way-box queries over the uniform grid's for the same cameras;
-// "ms_per_200": the queries' milliseconds.
+// "ratio": the 200 way-box queries over the uniform grid's for the same cameras;
+// "ms_per_200": the manager's milliseconds for the 200.
 void BM_WayBoxQueryOverUniformGrid(benchmark::State& state) {
     tLife& l = Life();
     korvad_bench::TimeRatioLoop(
-        state, [&] { l.Queries(); }, [&] { l.GridQueries(); }, "ms_per_200");
-    state.SetItemsProcessed(state.iterations() * kQueries);
+        state,
+        [&] {
+            for (int r = 0; r < kQueryRepeats; ++r) l.Queries();
+        },
+        [&] {
+            for (int r = 0; r < kQueryRepeats; ++r) l.GridQueries();
+        },
+        "ms_per_round");
+    state.counters["ms_per_200"] = state.counters["ms_per_round"] / kQueryRepeats;
+    state.SetItemsProcessed(state.iterations() * kQueryRepeats * kQueries);
 }
 
 } // namespace
