@@ -160,6 +160,7 @@ void oCRtnManager::CheckRoutines() {
                 const TRtnSlot& ahead = rtnList[rtnCursor + 2];
                 __builtin_prefetch(ahead.entry);
                 __builtin_prefetch(&ahead.npc->state);
+                __builtin_prefetch(&ahead.npc->state.rtnNow);
             }
             oCNpc_States& st = s.npc->state;
             st.SetRoutine(e, st.rtnNow);

@@ -61,9 +61,10 @@ void oCRtnManager::InitWayBoxes() {
 
 int oCRtnManager::WayBoxCell(float at, int axis) const {
     const int cells = axis == 0 ? wayBoxCellsX : wayBoxCellsZ;
-    // clamped as a float first: a query may reach far past the grid
-    const float c = std::floor((at - wayBoxOrigin[axis]) / wayBoxCellSize);
-    if (!(c > 0)) return 0;
+    // clamped as a float first: a query may reach far past the grid; past the clamps the value
+    // is positive, so the conversion's truncation is its floor
+    const float c = (at - wayBoxOrigin[axis]) / wayBoxCellSize;
+    if (!(c >= 1)) return 0;
     return c >= float(cells - 1) ? cells - 1 : int(c);
 }
 
