@@ -1,10 +1,11 @@
 #pragma once
 // oCRtnManager (the global rtnMan): every daily-routine entry of every character in one array
 // sorted by start time, each with its window worked out when it is listed, walked once per frame
-// from a cursor, so that a frame normally tests only the next entry due. It also finds the entry active for a character now, computes where a
-// character should stand, saves and reads overlay entries, checks a routine for overlaps, shows
-// routines for debugging, and keeps one way box per routine character (the box of its
-// routine's waypoints, oRtnManager_WayBox.cpp) for spawning to find characters near the camera.
+// from a cursor, so that a frame normally tests only the next entry due. It also finds the entry
+// active for a character now, computes where a character should stand, saves and reads overlay
+// entries, checks a routine for overlaps, shows routines for debugging, and keeps one way box per
+// routine character (the box of its routine's waypoints, oRtnManager_WayBox.cpp) for spawning to
+// find characters near the camera.
 // Main thread only.
 
 #include "engine/base/zContainer.h"
@@ -12,7 +13,6 @@
 #include "engine/math/zAlgebra.h"
 #include "engine/math/zTypes3D.h"
 
-#include <cstdint>
 #include <vector>
 
 class oCNpc;
