@@ -109,6 +109,19 @@ void AddChannels(const unsigned char* row, int w, const tByteOrder& o, std::uint
         AddChannelsOf<4>(row, w, o.channel, whole);
 }
 
+// n pixels of a byte format into working pixels.
+template <int Bytes>
+void DecodeBytes(const unsigned char* src, std::size_t n, const unsigned char* channel, unsigned char* out) {
+    int ch[Bytes]; // held apart from the pixels the loop writes
+    for (int k = 0; k < Bytes; ++k)
+        ch[k] = channel[k];
+    for (std::size_t i = 0; i < n; ++i, src += Bytes, out += 4) {
+        out[3] = 255; // formats without alpha are opaque
+        for (int k = 0; k < Bytes; ++k)
+            out[ch[k]] = src[k];
+    }
+}
+
 // One level of a format into working pixels (blue, green, red, alpha).
 void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const unsigned char* pal,
             unsigned char* out) {
@@ -121,12 +134,10 @@ void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const
         o[3] = static_cast<unsigned char>(a);
     };
     if (const tByteOrder* o = ByteOrderOf(f)) {
-        for (std::size_t i = 0; i < n; ++i, src += o->bytes) {
-            unsigned char* px = out + 4 * i;
-            px[3] = 255; // formats without alpha are opaque
-            for (int k = 0; k < o->bytes; ++k)
-                px[o->channel[k]] = src[k];
-        }
+        if (o->bytes == 3)
+            DecodeBytes<3>(src, n, o->channel, out);
+        else
+            DecodeBytes<4>(src, n, o->channel, out);
         return;
     }
     switch (f) {
