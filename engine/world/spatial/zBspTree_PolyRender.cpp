@@ -195,8 +195,9 @@ int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags, int place) {
     if (!tnl && poly->material) poly->material->ApplyTexAniMapping(poly);
     if (!TransformClipped(poly, *cam, false)) return 0;
     if (poly->flags.portalType != 0) return 1;
-    // an occluder is drawn as every other polygon is on its path: whole where the device clips
-    QueuePoly(poly, tnl);
+    // an occluder is drawn as every other polygon is on its path: whole where the device clips,
+    // its corners then kept in its place of the tree's cache as theirs are
+    QueuePoly(poly, tnl, tnl && bspRender.activeTree ? place : -1, !relit);
     if (bspRender.horizonActive) UpdateHorizonByPoly(poly);
     return 1;
 }

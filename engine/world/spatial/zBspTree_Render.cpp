@@ -412,9 +412,11 @@ namespace {
 // place in the tree's corner cache was queued in the frame before likely needs no corner read.
 constexpr int kPolyAhead = 16, kArraysAhead = 4, kCornersAhead = 2;
 
+// What the walk reads of every polygon lies from its plane to its corner count: the one or two
+// lines of that span, not those of its start.
 void PrefetchPoly(const zCPolygon* p) {
-    __builtin_prefetch(p);
-    __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+    __builtin_prefetch(&p->polyPlane);
+    __builtin_prefetch(&p->polyNumVert);
 }
 
 // Whether the place's corners are likely to come from the tree's cache.

@@ -280,6 +280,68 @@ TEST_F(TreeRender, AnOccluderIsDrawnOnTheTransformPathAsOnTheClipPath) {
     mat->SetTexture(static_cast<zCTexture*>(nullptr));
 }
 
+// An occluder's corners go through the tree's cache as every other polygon's do: while nothing
+// changes its material draws what was kept (not the ring, which is packed again every frame),
+// and a relit occluder is drawn with its new light.
+TEST_F(TreeRender, AnOccludersCornersAreKeptInTheTreeAsOthersAre) {
+    camtest::TestTexture tex;
+    mat->SetTexture(&tex);
+    renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 1;
+    zCRenderManager::s_useRendererTNL = 1;
+    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+    tree.vobFarClipZ = 5000;
+    zCPolygon* a = Wall(-100, 0, 50);
+    zCPolygon* b = Wall(100, 400, 50);
+    b->flags.occluder = 1;
+    auto setLight = [](zCPolygon* p, zCOLOR c) {
+        for (int i = 0; i < p->polyNumVert; i++)
+            p->feature[i]->lightStat = c;
+    };
+    for (zCPolygon* p : {a, b}) {
+        p->flags.unlit = 1;
+        setLight(p, zCOLOR(10, 20, 30, 255));
+    }
+    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {b}, {a});
+    zrenderMan.InitRenderManager();
+    struct Step {
+        const char* what;
+        bool kept; // drawn from what the material kept
+    };
+    const Step steps[] = {{"first frame", true}, {"kept", true}, {"occluder relit", true}, {"kept again", true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (std::strcmp(step.what, "occluder relit") == 0) {
+            b->flags.mustRelight = 1;
+            setLight(b, zCOLOR(200, 100, 50, 255));
+        }
+        renderer.draws.clear();
+        Frame();
+        const zCVertexBufferDyn2* ring = zCRenderManager::s_vertBufferDynTex1;
+        int corners = 0, ofOccluder = 0;
+        for (const auto& d : renderer.draws) {
+            if (d.tex[0] != &tex) continue;
+            EXPECT_EQ(d.vb == (ring ? ring->GetVertexBuffer() : nullptr), !step.kept);
+            const auto* vb = static_cast<const camtest::MemVB*>(d.vb);
+            const size_t stride = zVBuffer_VertexSize(vb->format);
+            for (int v = d.first; v < d.first + d.count; v++, corners++) {
+                zVEC3 pos;
+                zCOLOR light;
+                std::memcpy(&pos, vb->memory.data() + size_t(v) * stride, sizeof pos);
+                std::memcpy(&light, vb->memory.data() + size_t(v) * stride + 12, sizeof light);
+                for (int c = 0; c < b->polyNumVert; c++)
+                    if ((b->vertex[c]->position - pos).Length() < 0.001f) {
+                        ofOccluder++;
+                        EXPECT_EQ(light, b->feature[c]->lightDyn);
+                    }
+            }
+        }
+        EXPECT_EQ(corners, 12);
+        EXPECT_EQ(ofOccluder, 6) << "both triangles of the occluder";
+    }
+    zrenderMan.CleanupRenderManager();
+    mat->SetTexture(static_cast<zCTexture*>(nullptr));
+}
+
 TEST_F(TreeRender, HorizonHoldsTheWidestViewportAndPortalBoxesReachTheLastColumn) {
     view.w = 4096;
     cam.UpdateViewport();
