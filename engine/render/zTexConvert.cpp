@@ -263,7 +263,22 @@ namespace zTexDXT {
 
 namespace {
 float g_metric[3] = {0.3086f, 0.6094f, 0.0820f};
+
+// The 4 x 4 pixels of the block at (bx, by) of a bgra image w pixels wide, in the kit's byte
+// order (red, green, blue, alpha).
+void GatherBlock(const unsigned char* bgra, int w, int bx, int by, unsigned char rgba[64]) {
+    for (int y = 0; y < 4; ++y) {
+        const unsigned char* s = bgra + 4 * (std::size_t(by + y) * w + bx);
+        unsigned char* d = rgba + 16 * y;
+        for (int x = 0; x < 4; ++x) {
+            d[4 * x] = s[4 * x + 2];
+            d[4 * x + 1] = s[4 * x + 1];
+            d[4 * x + 2] = s[4 * x];
+            d[4 * x + 3] = s[4 * x + 3];
+        }
+    }
 }
+} // namespace
 
 void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format,
             unsigned char* blocks) {
@@ -278,16 +293,7 @@ void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureForma
     for (int b = 0; b < numBlocks; ++b) {
         const int bx = 4 * (b % across), by = 4 * (b / across);
         unsigned char rgba[64];
-        for (int y = 0; y < 4; ++y) {
-            const unsigned char* s = bgra + 4 * (std::size_t(by + y) * width + bx);
-            unsigned char* d = rgba + 16 * y;
-            for (int x = 0; x < 4; ++x) {
-                d[4 * x] = s[4 * x + 2];
-                d[4 * x + 1] = s[4 * x + 1];
-                d[4 * x + 2] = s[4 * x];
-                d[4 * x + 3] = s[4 * x + 3];
-            }
-        }
+        GatherBlock(bgra, width, bx, by, rgba);
         s3tc::CompressBlock(rgba, f, g_metric, blocks + std::size_t(b) * blockBytes);
     }
 }
@@ -358,16 +364,7 @@ bool EncodeChain(const unsigned char* bgra, int width, int height, int levels, b
             const tLevel& v = lv[l];
             const int i = b - v.first, bx = 4 * (i % v.across), by = 4 * (i / v.across);
             unsigned char rgba[64];
-            for (int y = 0; y < 4; ++y) {
-                const unsigned char* s = v.img + 4 * (std::size_t(by + y) * v.w + bx);
-                unsigned char* d = rgba + 16 * y;
-                for (int x = 0; x < 4; ++x) {
-                    d[4 * x] = s[4 * x + 2];
-                    d[4 * x + 1] = s[4 * x + 1];
-                    d[4 * x + 2] = s[4 * x];
-                    d[4 * x + 3] = s[4 * x + 3];
-                }
-            }
+            GatherBlock(v.img, v.w, bx, by, rgba);
             s3tc::CompressBlock(rgba, f, g_metric, v.out + std::size_t(i) * blockBytes);
         }
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/zPolygon.h"
@@ -75,6 +76,25 @@ protected:
                                  mat);
         if ((p->polyPlane.normal.z < 0) == away) p->Flip();
         return p;
+    }
+    static void SetLight(zCPolygon* p, zCOLOR c) {
+        for (int i = 0; i < p->polyNumVert; i++)
+            p->feature[i]->lightStat = c;
+    }
+    // An outdoor tree split between two unlit walls, b behind a (an occluder when asked).
+    std::pair<zCPolygon*, zCPolygon*> TwoUnlitWalls(bool occluder) {
+        tree.bspTreeMode = zBSP_MODE_OUTDOOR;
+        tree.vobFarClipZ = 5000;
+        zCPolygon* a = Wall(-100, 0, 50);
+        zCPolygon* b = Wall(100, 400, 50);
+        b->flags.occluder = occluder ? 1 : 0;
+        for (zCPolygon* p : {a, b}) {
+            p->flags.unlit = 1;
+            SetLight(p, zCOLOR(10, 20, 30, 255));
+        }
+        MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {b}, {a});
+        zrenderMan.InitRenderManager();
+        return {a, b};
     }
     // The renderer's transform path with the material textured, and a textured material whose
     // walls sway in x and z (the caller's reference).
@@ -169,20 +189,8 @@ TEST_F(TreeRender, BatchedCornersAreTheirPositionsAtTheFlushWhenALaterWaveMovesT
 TEST_F(TreeRender, BatchedCornersAreThoseOfTheFrameWhileTheTreeKeepsThem) {
     camtest::TestTexture tex;
     zCMaterial* wavy = TransformPathWithWaves(tex);
-    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
-    tree.vobFarClipZ = 5000;
-    zCPolygon* a = Wall(-100, 0, 50);
-    zCPolygon* b = Wall(100, 400, 50);
-    auto setLight = [](zCPolygon* p, zCOLOR c) {
-        for (int i = 0; i < p->polyNumVert; i++)
-            p->feature[i]->lightStat = c;
-    };
-    for (zCPolygon* p : {a, b}) {
-        p->flags.unlit = 1;
-        setLight(p, zCOLOR(10, 20, 30, 255));
-    }
-    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {b}, {a});
-    zrenderMan.InitRenderManager();
+    const auto walls = TwoUnlitWalls(false);
+    zCPolygon *a = walls.first, *b = walls.second;
 
     // every corner drawn this frame against the polygons' corners as they are now
     auto check = [&](const char* step) {
@@ -219,7 +227,7 @@ TEST_F(TreeRender, BatchedCornersAreThoseOfTheFrameWhileTheTreeKeepsThem) {
         {"relit",
          [&] {
              a->flags.mustRelight = 1;
-             setLight(a, zCOLOR(200, 100, 50, 255));
+             SetLight(a, zCOLOR(200, 100, 50, 255));
          },
          [] {}},
         {"relit while a wave moves the corners",
@@ -236,7 +244,7 @@ TEST_F(TreeRender, BatchedCornersAreThoseOfTheFrameWhileTheTreeKeepsThem) {
          [&] {
              zCRenderManager::s_useRendererTNL = 0;
              b->flags.mustRelight = 1;
-             setLight(b, zCOLOR(1, 2, 3, 255));
+             SetLight(b, zCOLOR(1, 2, 3, 255));
          },
          [] { zCRenderManager::s_useRendererTNL = 1; }},
         {"back on the transform path", [] {}, [] {}},
@@ -288,21 +296,7 @@ TEST_F(TreeRender, AnOccludersCornersAreKeptInTheTreeAsOthersAre) {
     mat->SetTexture(&tex);
     renderer.caps[zRND_CAP_VERTEX_BUFFERS] = 1;
     zCRenderManager::s_useRendererTNL = 1;
-    tree.bspTreeMode = zBSP_MODE_OUTDOOR;
-    tree.vobFarClipZ = 5000;
-    zCPolygon* a = Wall(-100, 0, 50);
-    zCPolygon* b = Wall(100, 400, 50);
-    b->flags.occluder = 1;
-    auto setLight = [](zCPolygon* p, zCOLOR c) {
-        for (int i = 0; i < p->polyNumVert; i++)
-            p->feature[i]->lightStat = c;
-    };
-    for (zCPolygon* p : {a, b}) {
-        p->flags.unlit = 1;
-        setLight(p, zCOLOR(10, 20, 30, 255));
-    }
-    MakeSplitTree(tree, 2, 200, Box(zVEC3(-4000, -4000, -4000), zVEC3(4000, 4000, 4000)), {b}, {a});
-    zrenderMan.InitRenderManager();
+    zCPolygon* b = TwoUnlitWalls(true).second;
     struct Step {
         const char* what;
         bool kept; // drawn from what the material kept
@@ -312,7 +306,7 @@ TEST_F(TreeRender, AnOccludersCornersAreKeptInTheTreeAsOthersAre) {
         SCOPED_TRACE(step.what);
         if (std::strcmp(step.what, "occluder relit") == 0) {
             b->flags.mustRelight = 1;
-            setLight(b, zCOLOR(200, 100, 50, 255));
+            SetLight(b, zCOLOR(200, 100, 50, 255));
         }
         renderer.draws.clear();
         Frame();
