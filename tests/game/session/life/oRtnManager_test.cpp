@@ -119,8 +119,9 @@ TEST_F(Routines, HundredsOfEntriesInAnyOrderStandWhereAWalkFromTheFrontPutsThem)
         model[i] = nullptr;
     }
     std::erase(model, nullptr);
-    rtnMan.RemoveOverlay(b);
+    // out of the model first: the manager deletes them
     std::erase_if(model, [&](const oCRtnEntry* e) { return e->npc == b && e->overlay; });
+    rtnMan.RemoveOverlay(b);
     EXPECT_EQ(Order(), model);
 }
 
