@@ -77,6 +77,11 @@ protected:
         if ((p->polyPlane.normal.z < 0) == away) p->Flip();
         return p;
     }
+    // The position and light of corner v of a drawn vertex buffer.
+    static void DrawnCorner(const camtest::MemVB& vb, size_t stride, int v, zVEC3& pos, zCOLOR& light) {
+        std::memcpy(&pos, vb.memory.data() + size_t(v) * stride, sizeof pos);
+        std::memcpy(&light, vb.memory.data() + size_t(v) * stride + 12, sizeof light);
+    }
     static void SetLight(zCPolygon* p, zCOLOR c) {
         for (int i = 0; i < p->polyNumVert; i++)
             p->feature[i]->lightStat = c;
@@ -202,8 +207,7 @@ TEST_F(TreeRender, BatchedCornersAreThoseOfTheFrameWhileTheTreeKeepsThem) {
             for (int v = d.first; v < d.first + d.count; v++, corners++) {
                 zVEC3 pos;
                 zCOLOR light;
-                std::memcpy(&pos, vb->memory.data() + size_t(v) * stride, sizeof pos);
-                std::memcpy(&light, vb->memory.data() + size_t(v) * stride + 12, sizeof light);
+                DrawnCorner(*vb, stride, v, pos, light);
                 bool matched = false;
                 for (zCPolygon* p : {a, b})
                     for (int c = 0; c < p->polyNumVert; c++)
@@ -320,8 +324,7 @@ TEST_F(TreeRender, AnOccludersCornersAreKeptInTheTreeAsOthersAre) {
             for (int v = d.first; v < d.first + d.count; v++, corners++) {
                 zVEC3 pos;
                 zCOLOR light;
-                std::memcpy(&pos, vb->memory.data() + size_t(v) * stride, sizeof pos);
-                std::memcpy(&light, vb->memory.data() + size_t(v) * stride + 12, sizeof light);
+                DrawnCorner(*vb, stride, v, pos, light);
                 for (int c = 0; c < b->polyNumVert; c++)
                     if ((b->vertex[c]->position - pos).Length() < 0.001f) {
                         ofOccluder++;
