@@ -84,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zoptions->SetDirString(DIR_WORLD, "\\WORLDS\\");
         zoptions->SetDirString(DIR_SAVEGAMES, "\\SAVES\\");
         oInstallObjectFactoryMakers();
+        // the game's own factory in place of the engine's start-up one
+        if (zfactory) zfactory->Release();
         zfactory = new oCObjectFactory;
         auto* g = new oCGame;
         g->WorldInit();

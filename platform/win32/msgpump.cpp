@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace win32 {
 namespace {
@@ -94,6 +95,15 @@ int LostWindowXErrorHandler(void* display, void* error) {
     return g_nextXHandler ? g_nextXHandler(static_cast<Display*>(display), e) : 0;
 }
 
+int LostDisplayXIOErrorHandler(void*) {
+    // Returning would let the X library call exit(), running static destructors and the sound
+    // library's exit handlers while the game's threads still use them. Nothing more can be drawn
+    // or read, so the run ends here; the saves are whole either way (written aside, then moved).
+    static const char message[] = "korvad: the connection to the display is lost; the game ends\n";
+    [[maybe_unused]] const auto written = write(2, message, sizeof message - 1);
+    _exit(1);
+}
+
 void WatchForLostWindows() {
     static bool installed = false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -105,6 +115,9 @@ void WatchForLostWindows() {
     using SetHandler = XErrorHandler (*)(XErrorHandler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
         g_nextXHandler = set([](Display* d, XErrorEvent* e) { return LostWindowXErrorHandler(d, e); });
+    using SetIOHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    if (auto set = reinterpret_cast<SetIOHandler>(dlsym(x11, "XSetIOErrorHandler")))
+        set([](Display* d) { return LostDisplayXIOErrorHandler(d); });
     dlclose(x11);
 }
 

@@ -35,6 +35,8 @@ struct Bench {
         options.SetDirString(DIR_WORLD, "\\WORLDS\\");
         zoptions = &options;
         oInstallObjectFactoryMakers();
+        // the game's own factory in place of the engine's start-up one
+        if (zfactory) zfactory->Release();
         zfactory = new oCObjectFactory;
         world = static_cast<oCWorld*>(zfactory->CreateWorld());
         for (int i = 0; i < kCharacters; ++i) {

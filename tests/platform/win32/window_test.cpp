@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -255,3 +257,14 @@ TEST(MessagePump, TheKeyboardFilterDropsKeysBeforeTheInput) {
 }
 
 } // namespace
+
+// A lost X connection ends the run there and then: saying so, with exit code 1, and without the
+// exit handlers (the sound library's among them) that would run while other threads still work.
+TEST(WindowLostDisplay, ALostConnectionEndsTheRunWithoutTheExitHandlers) {
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs("exit handlers ran\n", stderr); });
+            win32::LostDisplayXIOErrorHandler(nullptr);
+        },
+        ::testing::ExitedWithCode(1), "the connection to the display is lost; the game ends\n$");
+}
