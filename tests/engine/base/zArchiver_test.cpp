@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <cstring>
 #include <string>
@@ -238,6 +239,66 @@ TEST(ArchiveHeader, AnythingButAValidHeaderIsRefusedAndThePositionKept) {
     ASSERT_NE(r.arc, nullptr);
     EXPECT_EQ(r->ReadInt("x"), 9);
     EXPECT_TRUE(log.Has("not an archive"));
+}
+
+// A header line holds at most 256 bytes before its line end (a CR counts among them).
+TEST(ArchiveHeader, TheLongestLineIsReadAndALongerOneRefused) {
+    LogCapture log;
+    struct Case {
+        std::string userLine;
+        bool read;
+    };
+    const Case cases[] = {
+        {"user " + std::string(251, 'u') + "\n", true},   {"user " + std::string(250, 'u') + "\r\n", true},
+        {"user " + std::string(252, 'u') + "\n", false},  {"user " + std::string(251, 'u') + "\r\n", false},
+        {"user " + std::string(4000, 'u') + "\n", false},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = "Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\n" +
+                                  c.userLine + "END  \t\r\nx=int:4\n";
+        Reader r(bytes);
+        SCOPED_TRACE(c.userLine.size());
+        ASSERT_EQ(r.arc != nullptr, c.read);
+        if (r.arc) {
+            EXPECT_EQ(r->ReadInt("x"), 4);
+        }
+    }
+}
+
+// ---- archivers -------------------------------------------------------------------------
+
+TEST(ArchiveLifetime, ArchiversOpenTogetherAreCountedAndKeepTheirOwnState) {
+    auto living = [] {
+        return zCArchiverGeneric::classDef.GetNumLivingObjects() +
+               zCArchiverBinSafe::classDef.GetNumLivingObjects();
+    };
+    auto text = [](zTArchiveMode mode) { return zSTRING(std::string(40, static_cast<char>('a' + mode))); };
+    const int before = living();
+    std::vector<std::string> bytes;
+    for (zTArchiveMode mode : kAllModes) {
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, 1);
+        ASSERT_NE(w, nullptr);
+        w->WriteInt("x", 10 + mode);
+        w->WriteString("s", text(mode));
+        w->Close();
+        zSTRING b;
+        w->GetBufferString(b);
+        w->Release();
+        bytes.push_back(b.ToStdString());
+    }
+    EXPECT_EQ(living(), before);
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (const std::string& b : bytes) {
+        readers.push_back(std::make_unique<Reader>(b));
+        ASSERT_NE(readers.back()->arc, nullptr);
+    }
+    EXPECT_EQ(living(), before + static_cast<int>(readers.size()));
+    for (std::size_t i = 0; i < readers.size(); ++i)
+        EXPECT_EQ(readers[i]->arc->ReadInt("x"), 10 + kAllModes[i]) << kAllModes[i];
+    for (std::size_t i = 0; i < readers.size(); ++i)
+        EXPECT_EQ(readers[i]->arc->ReadString("s"), text(kAllModes[i])) << kAllModes[i];
+    readers.clear();
+    EXPECT_EQ(living(), before);
 }
 
 // ---- reference counts ------------------------------------------------------------------
