@@ -133,35 +133,59 @@ TEST_F(ConvTest, AlphaSurvivesAlphaFormatsAndDXT1KeepsOneBit) {
 // for bit: each block in its place, from its own pixels in the kit's byte order (an image
 // wider than high, of noisy colours with alpha below and above the cut, so that no two blocks
 // are alike).
+// Every level of the chain is the kit's image call over the 2 x 2 means of the level before;
+// a level without whole blocks stays zero.
 TEST_F(ConvTest, DXTBlocksAreTheKitsImageCallsBitForBit) {
-    constexpr int kW = 72, kH = 40;
     auto img = [](int x, int y) {
         const unsigned r = (unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u);
         return RGBA{int((x * 3 + (r >> 5)) & 255), int((y * 6 + (r >> 13)) & 255),
                     int((x * y + (r >> 21)) & 255), int((r >> 9) & 255)};
     };
-    std::vector<unsigned char> rgba;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            for (int v : img(x, y))
-                rgba.push_back(static_cast<unsigned char>(v));
+    struct Case {
+        int w, h, levels;
+    };
     const float eye[3] = {0.3086f, 0.6094f, 0.0820f}; // the converter's weights
-    for (const auto& [f, kit] :
-         {std::pair{zRND_TEX_FORMAT_DXT1, s3tc::DXT1}, std::pair{zRND_TEX_FORMAT_DXT3, s3tc::DXT3}}) {
-        SCOPED_TRACE(f);
-        std::vector<unsigned char> want(std::size_t(kW) * kH * (f == zRND_TEX_FORMAT_DXT1 ? 1 : 2) / 2);
-        s3tc::CompressImage(rgba.data(), kW, kH, kit, eye, want.data());
-        zCTexConGeneric* c = MakeBGRA(kW, kH, img);
-        ASSERT_TRUE(c->ConvertTextureFormat(Info(f, kW, kH, 1)));
-        void* buf = nullptr;
-        int pitch = 0;
-        c->Lock(zTEX_LOCK_READ);
-        ASSERT_TRUE(c->GetTextureBuffer(0, buf, pitch));
-        const auto* got = static_cast<const unsigned char*>(buf);
-        EXPECT_EQ(std::vector<unsigned char>(got, got + want.size()), want);
-        c->Unlock();
-        delete c;
-    }
+    for (const Case& k : {Case{72, 40, 1}, Case{64, 32, 5}, Case{32, 128, 4}})
+        for (const auto& [f, kit] :
+             {std::pair{zRND_TEX_FORMAT_DXT1, s3tc::DXT1}, std::pair{zRND_TEX_FORMAT_DXT3, s3tc::DXT3}}) {
+            SCOPED_TRACE(::testing::Message() << k.w << "x" << k.h << " format " << f);
+            std::vector<unsigned char> rgba;
+            for (int y = 0; y < k.h; ++y)
+                for (int x = 0; x < k.w; ++x)
+                    for (int v : img(x, y))
+                        rgba.push_back(static_cast<unsigned char>(v));
+            zCTexConGeneric* c = MakeBGRA(k.w, k.h, img);
+            ASSERT_TRUE(c->ConvertTextureFormat(Info(f, k.w, k.h, k.levels)));
+            c->Lock(zTEX_LOCK_READ);
+            void* buf = nullptr;
+            int pitch = 0;
+            ASSERT_TRUE(c->GetTextureBuffer(0, buf, pitch));
+            for (int l = 0, w = k.w, h = k.h; l < k.levels; ++l) {
+                SCOPED_TRACE(::testing::Message() << "level " << l);
+                std::vector<unsigned char> want(std::size_t(w) * h * (f == zRND_TEX_FORMAT_DXT1 ? 1 : 2) / 2);
+                if (w % 4 == 0 && h % 4 == 0) s3tc::CompressImage(rgba.data(), w, h, kit, eye, want.data());
+                const auto* got = static_cast<const unsigned char*>(buf) +
+                                  zCTexConGeneric::LevelOffset(c->GetTextureInfo(), l);
+                EXPECT_EQ(std::vector<unsigned char>(got, got + want.size()), want);
+                std::vector<unsigned char> next;
+                for (int y = 0; y < h / 2; ++y)
+                    for (int x = 0; x < w / 2; ++x)
+                        for (int ch = 0; ch < 4; ++ch) {
+                            auto at = [&](int xx, int yy) {
+                                return unsigned(rgba[(std::size_t(yy) * w + xx) * 4 + ch]);
+                            };
+                            next.push_back(static_cast<unsigned char>(
+                                (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                                 at(2 * x + 1, 2 * y + 1)) >>
+                                2));
+                        }
+                rgba.swap(next);
+                w /= 2;
+                h /= 2;
+            }
+            c->Unlock();
+            delete c;
+        }
 }
 
 TEST_F(ConvTest, MipCountsAndSizeRules) {
