@@ -1,6 +1,7 @@
 #include "engine/render/zTexConvert.h"
 
 #include "engine/base/zError.h"
+#include "engine/base/zResource.h"
 #include "engine/base/zThread.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zTexConvPalette.h"
@@ -8,12 +9,14 @@
 
 #include "platform/s3tc/s3tc.h"
 
-#include <atomic>
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -248,6 +251,23 @@ void ReduceRow(const unsigned char* img, int w, int h, int y, bool detail, unsig
     }
 }
 
+// Adds a row of n working pixels to the channel sums (blue, green, red, alpha); opaque then
+// sets their alpha to 255.
+void SumRow(unsigned char* p, int n, bool opaque, std::uint64_t sum[4]) {
+    std::uint64_t b = 0, g = 0, r = 0, a = 0; // kept in registers
+    for (int x = 0; x < n; ++x, p += 4) {
+        b += p[0];
+        g += p[1];
+        r += p[2];
+        a += p[3];
+        if (opaque) p[3] = 255;
+    }
+    sum[0] += b;
+    sum[1] += g;
+    sum[2] += r;
+    sum[3] += a;
+}
+
 // Halves the working image in place.
 void Reduce(unsigned char* img, int w, int h, bool detail) {
     const int nw = w / 2 < 1 ? 1 : w / 2, nh = h / 2 < 1 ? 1 : h / 2;
@@ -260,6 +280,12 @@ void Reduce(unsigned char* img, int w, int h, bool detail) {
 // ---- DXT through the S3TC kit ----------------------------------------------------------------------------
 
 namespace zTexDXT {
+
+int TeamSize() {
+    const int most = omp_get_max_threads();
+    if (!zCResourceManager::OnLoaderThread()) return most;
+    return std::max(1, std::min(most, omp_get_num_procs() - 1));
+}
 
 namespace {
 float g_metric[3] = {0.3086f, 0.6094f, 0.0820f};
@@ -289,7 +315,7 @@ void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureForma
     // a time, so that the last ones to finish leave the others idle only briefly (rows of blocks
     // split evenly among them leave some idle for a good part of a level). Each block gathers
     // its own pixels in the kit's byte order (red, green, blue, alpha).
-#pragma omp parallel for schedule(dynamic, 8)
+#pragma omp parallel for schedule(dynamic, 8) num_threads(TeamSize())
     for (int b = 0; b < numBlocks; ++b) {
         const int bx = 4 * (b % across), by = 4 * (b / across);
         unsigned char rgba[64];
@@ -340,27 +366,31 @@ bool EncodeChain(const unsigned char* bgra, int width, int height, int levels, b
     // the chain's last blocks, not each level's, leave threads idle. The first thread to come
     // averages the levels meanwhile: waiting for the others on each level would cost more than
     // the averaging itself (they wake one by one), and level 0's blocks keep them busy far longer.
-    std::atomic<bool> averaged{false};
-#pragma omp parallel
+    // A thread that reaches a later level first averages them itself; one that reaches it while
+    // another averages sleeps until they are done (the game's threads may need the processor).
+    auto average = [&] {
+        for (std::size_t l = 1; l < lv.size(); ++l) {
+            const tLevel &v = lv[l], &src = lv[l - 1];
+            if (v.averaged)
+                for (int y = 0; y < v.h; ++y)
+                    ReduceRow(src.img, src.w, src.h, y, detail, v.averaged + 4 * std::size_t(y) * v.w);
+        }
+    };
+    std::once_flag averaged;
+#pragma omp parallel num_threads(TeamSize())
     {
 #pragma omp single nowait
-        {
-            for (std::size_t l = 1; l < lv.size(); ++l) {
-                const tLevel &v = lv[l], &src = lv[l - 1];
-                if (v.averaged)
-                    for (int y = 0; y < v.h; ++y)
-                        ReduceRow(src.img, src.w, src.h, y, detail, v.averaged + 4 * std::size_t(y) * v.w);
-            }
-            averaged.store(true, std::memory_order_release);
-        }
+        std::call_once(averaged, average);
+        bool seen = false; // this thread has passed the averaging
 #pragma omp for schedule(dynamic, 8)
         for (int b = 0; b < total; ++b) {
             std::size_t l = 0;
             while (b >= lv[l].first + lv[l].count)
                 ++l;
-            if (l > 0)
-                while (!averaged.load(std::memory_order_acquire))
-                    std::this_thread::yield();
+            if (l > 0 && !seen) {
+                std::call_once(averaged, average);
+                seen = true;
+            }
             const tLevel& v = lv[l];
             const int i = b - v.first, bx = 4 * (i % v.across), by = 4 * (i / v.across);
             unsigned char rgba[64];
@@ -433,7 +463,8 @@ int zCTexConGeneric::Unlock() {
             texInfo.texFormat == zRND_TEX_FORMAT_BGRA_8888 ? &kBGRA : ByteOrderOf(texInfo.texFormat);
         const bool integer = o || texInfo.texFormat == zRND_TEX_FORMAT_RGB_565;
         if (o) {
-#pragma omp parallel for schedule(dynamic, 16) reduction(+ : whole[:4]) if (texels >= kThreadedPixels)
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : whole[:4]) num_threads(zTexDXT::TeamSize()) \
+    if (texels >= kThreadedPixels)
             for (int y = 0; y < texInfo.sizeY; ++y)
                 AddChannels(buffer + std::size_t(y) * pitch, texInfo.sizeX, *o, whole);
             if (o->bytes == 3) whole[3] = 255 * texels;
@@ -602,15 +633,27 @@ int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
         return 0;
     }
     // large images decode row by row on the threads (a DXT source in one piece), so that the
-    // threads of the encoding do not wait on one of them
+    // threads of the encoding do not wait on one of them; when the size stays, each row is
+    // summed for the average colour while it is at hand
     const unsigned char* source = buffer + LevelOffset(texInfo, srcLevel);
+    // DXT1 keeps one-bit alpha only from a source that has alpha; the average takes the alpha
+    // as it was
+    const bool opaque = T == zRND_TEX_FORMAT_DXT1 && !SourceHasAlpha(S);
+    const bool sameSize = Wp == W && Hp == H;
+    std::uint64_t sum[4] = {}; // blue, green, red, alpha
+    bool summed = false;
     if (IsDXT(S)) {
         Decode(source, W, H, S, palette, work);
     } else {
         const std::size_t sourceRow = static_cast<std::size_t>(zTexRowBytes(S, W));
-#pragma omp parallel for schedule(dynamic, 16) if (std::size_t(W) * H >= kThreadedPixels)
-        for (int y = 0; y < H; ++y)
-            Decode(source + std::size_t(y) * sourceRow, W, 1, S, palette, work + 4 * std::size_t(y) * W);
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : sum[:4]) num_threads(zTexDXT::TeamSize()) \
+    if (std::size_t(W) * H >= kThreadedPixels)
+        for (int y = 0; y < H; ++y) {
+            unsigned char* row = work + 4 * std::size_t(y) * W;
+            Decode(source + std::size_t(y) * sourceRow, W, 1, S, palette, row);
+            if (sameSize) SumRow(row, W, opaque, sum);
+        }
+        summed = sameSize;
     }
     if (Wp != W || Hp != H) {
         unsigned char* resized = static_cast<unsigned char*>(std::malloc(std::size_t(Wp) * Hp * 4));
@@ -650,25 +693,14 @@ int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
     }
 
     const std::size_t pixels = std::size_t(Wp) * Hp;
-    // DXT1 keeps one-bit alpha only from a source that has alpha; the average takes the alpha
-    // as it was
-    const bool opaque = T == zRND_TEX_FORMAT_DXT1 && !SourceHasAlpha(S);
-    unsigned long long sb = 0, sg = 0, sr = 0, sa = 0;
-#pragma omp parallel for schedule(dynamic, 16) reduction(+ : sb, sg, sr, sa) if (pixels >= kThreadedPixels)
-    for (int y = 0; y < Hp; ++y) {
-        unsigned char* p = work + 4 * std::size_t(y) * Wp;
-        for (int x = 0; x < Wp; ++x, p += 4) {
-            sb += p[0];
-            sg += p[1];
-            sr += p[2];
-            sa += p[3];
-            if (opaque) p[3] = 255;
-        }
+    if (!summed) {
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : sum[:4]) num_threads(zTexDXT::TeamSize()) \
+    if (pixels >= kThreadedPixels)
+        for (int y = 0; y < Hp; ++y)
+            SumRow(work + 4 * std::size_t(y) * Wp, Wp, opaque, sum);
     }
-    auto avg = [pixels](unsigned long long s) {
-        return static_cast<std::uint8_t>((s + pixels / 2) / pixels);
-    };
-    result.averageColor = zCOLOR(avg(sr), avg(sg), avg(sb), avg(sa));
+    auto avg = [pixels](std::uint64_t s) { return static_cast<std::uint8_t>((s + pixels / 2) / pixels); };
+    result.averageColor = zCOLOR(avg(sum[2]), avg(sum[1]), avg(sum[0]), avg(sum[3]));
 
     if (T == zRND_TEX_FORMAT_PAL_8 && S != zRND_TEX_FORMAT_PAL_8)
         tcCreatePalette(reinterpret_cast<const RGBPIXEL*>(work), palette, static_cast<int>(pixels));

@@ -1,8 +1,13 @@
+#include "engine/base/zResource.h"
 #include "engine/render/zTexConvPalette.h"
 #include "platform/s3tc/s3tc.h"
 #include "tests/engine/render/zTexture_fixture.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <utility>
 #include <cstdlib>
 #include <cstring>
@@ -186,6 +191,70 @@ TEST_F(ConvTest, DXTBlocksAreTheKitsImageCallsBitForBit) {
             c->Unlock();
             delete c;
         }
+}
+
+namespace {
+
+// The DXT1 blocks of a noisy 128 x 64 image's whole chain, made on the calling thread.
+std::vector<unsigned char> NoisyChainBlocks() {
+    const int w = 128, h = 64, levels = 6;
+    std::vector<unsigned char> bgra(std::size_t(w) * h * 4);
+    std::uint32_t r = 99;
+    for (unsigned char& b : bgra) {
+        r = r * 1664525u + 1013904223u;
+        b = static_cast<unsigned char>(r >> 24);
+    }
+    std::size_t bytes = 0;
+    for (int l = 0; l < levels; ++l)
+        bytes += std::size_t(std::max(1, w >> l)) * std::max(1, h >> l) / 2;
+    std::vector<unsigned char> blocks(bytes);
+    if (!zTexDXT::EncodeChain(bgra.data(), w, h, levels, false, zRND_TEX_FORMAT_DXT1, blocks.data()))
+        blocks.clear();
+    return blocks;
+}
+
+// A resource whose load encodes that chain and notes how many threads it was given.
+class tChainRes : public zCResource {
+    zCLASS_DECLARATION(tChainRes)
+public:
+    int team = 0;
+    std::vector<unsigned char> blocks;
+    int LoadResourceData() override {
+        team = zTexDXT::TeamSize();
+        blocks = NoisyChainBlocks();
+        return 1;
+    }
+};
+zCLASS_DEFINITION(tChainRes, zCResource, 0, 0);
+
+} // namespace
+
+// The loader thread converts while the main thread plays: its team leaves a processor free,
+// and its blocks are those made on the main thread's full team.
+TEST_F(ConvTest, OnTheLoaderThreadAConversionLeavesTheMainThreadAProcessor) {
+    const int procs = omp_get_num_procs();
+    EXPECT_EQ(zTexDXT::TeamSize(), omp_get_max_threads()) << "the main thread converts on every thread it has";
+    const std::vector<unsigned char> onMain = NoisyChainBlocks();
+    ASSERT_FALSE(onMain.empty());
+
+    zresMan = new zCResourceManager;
+    ASSERT_TRUE(zresMan->GetThreadingEnabled());
+    auto* res = new tChainRes;
+    res->CacheIn(0.5f);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (res->GetCacheState() != zRES_CACHED_IN && std::chrono::steady_clock::now() < until) {
+        zresMan->DoFrameActivity();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(res->GetCacheState(), zRES_CACHED_IN);
+    EXPECT_FALSE(zCResourceManager::OnLoaderThread());
+    EXPECT_GE(res->team, 1);
+    EXPECT_LE(res->team, std::max(1, procs - 1)) << "of " << procs << " processors";
+    EXPECT_EQ(res->blocks, onMain);
+    zresMan->DoFrameActivity();
+    res->Release();
+    delete zresMan;
+    zresMan = nullptr;
 }
 
 TEST_F(ConvTest, MipCountsAndSizeRules) {
