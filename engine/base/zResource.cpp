@@ -307,7 +307,16 @@ void zCResourceManager::StartThreadLocked() {
     loader = std::thread([this] { LoaderMain(); });
 }
 
+namespace {
+thread_local bool t_loaderThread = false;
+} // namespace
+
+bool zCResourceManager::OnLoaderThread() {
+    return t_loaderThread;
+}
+
 void zCResourceManager::LoaderMain() {
+    t_loaderThread = true;
     std::unique_lock<std::mutex> l(lock);
     while (true) {
         wakeLoader.wait(l, [&] { return stopLoader || !queue.empty(); });

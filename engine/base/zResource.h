@@ -138,6 +138,9 @@ public:
 
     // Whether a waiting main thread has raised the loader right now.
     int IsLoaderRaised() const { return urgent.load() > 0 ? 1 : 0; }
+    // Whether the calling thread is a manager's loader thread, which works while the main
+    // thread plays: work it spreads over threads leaves the main thread a processor.
+    static bool OnLoaderThread();
     int GetNumQueued() const;
     // Loaded bytes of the class cache of exactly that class.
     std::int64_t GetCachedBytes(const zCClassDef* classDef) const;

@@ -1,6 +1,7 @@
 #include "engine/render/zTexConvert.h"
 
 #include "engine/base/zError.h"
+#include "engine/base/zResource.h"
 #include "engine/base/zThread.h"
 #include "engine/base/zoption.h"
 #include "engine/render/zTexConvPalette.h"
@@ -8,16 +9,24 @@
 
 #include "platform/s3tc/s3tc.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
 zSTRING DirOf(int index) {
     return zoptions ? zoptions->GetDirString(index) : zSTRING();
 }
+
+// Images from this many pixels on are decoded and summed on the threads.
+constexpr std::size_t kThreadedPixels = 16384;
 
 inline int Side(int size, int level) {
     const int s = size >> level;
@@ -85,6 +94,37 @@ const tByteOrder* ByteOrderOf(zTRnd_TextureFormat f) {
     return nullptr;
 }
 
+// Adds a row of a byte format to the sums of its working channels.
+template <int Bytes>
+void AddChannelsOf(const unsigned char* row, int w, const unsigned char* channel, std::uint64_t whole[4]) {
+    std::uint64_t byte[Bytes] = {}; // by stored position: kept in registers
+    for (int x = 0; x < w; ++x, row += Bytes)
+        for (int k = 0; k < Bytes; ++k)
+            byte[k] += row[k];
+    for (int k = 0; k < Bytes; ++k)
+        whole[channel[k]] += byte[k];
+}
+
+void AddChannels(const unsigned char* row, int w, const tByteOrder& o, std::uint64_t whole[4]) {
+    if (o.bytes == 3)
+        AddChannelsOf<3>(row, w, o.channel, whole);
+    else
+        AddChannelsOf<4>(row, w, o.channel, whole);
+}
+
+// n pixels of a byte format into working pixels.
+template <int Bytes>
+void DecodeBytes(const unsigned char* src, std::size_t n, const unsigned char* channel, unsigned char* out) {
+    int ch[Bytes]; // held apart from the pixels the loop writes
+    for (int k = 0; k < Bytes; ++k)
+        ch[k] = channel[k];
+    for (std::size_t i = 0; i < n; ++i, src += Bytes, out += 4) {
+        out[3] = 255; // formats without alpha are opaque
+        for (int k = 0; k < Bytes; ++k)
+            out[ch[k]] = src[k];
+    }
+}
+
 // One level of a format into working pixels (blue, green, red, alpha).
 void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const unsigned char* pal,
             unsigned char* out) {
@@ -97,12 +137,10 @@ void Decode(const unsigned char* src, int w, int h, zTRnd_TextureFormat f, const
         o[3] = static_cast<unsigned char>(a);
     };
     if (const tByteOrder* o = ByteOrderOf(f)) {
-        for (std::size_t i = 0; i < n; ++i, src += o->bytes) {
-            unsigned char* px = out + 4 * i;
-            px[3] = 255; // formats without alpha are opaque
-            for (int k = 0; k < o->bytes; ++k)
-                px[o->channel[k]] = src[k];
-        }
+        if (o->bytes == 3)
+            DecodeBytes<3>(src, n, o->channel, out);
+        else
+            DecodeBytes<4>(src, n, o->channel, out);
         return;
     }
     switch (f) {
@@ -193,26 +231,48 @@ void Encode(const unsigned char* in, int w, int h, zTRnd_TextureFormat f, const 
     }
 }
 
-// Halves the working image in place: each byte the mean of the 2 x 2 block it covers.
+// Row y of the halved image (each byte the mean of the 2 x 2 block it covers) into out. Each
+// pixel is written after the pixels it averages are read, so out may be img itself.
+void ReduceRow(const unsigned char* img, int w, int h, int y, bool detail, unsigned char* out) {
+    const int nw = w / 2 < 1 ? 1 : w / 2;
+    const int y0 = 2 * y < h ? 2 * y : h - 1, y1 = 2 * y + 1 < h ? 2 * y + 1 : h - 1;
+    const unsigned char* r0 = img + 4 * std::size_t(y0) * w;
+    const unsigned char* r1 = img + 4 * std::size_t(y1) * w;
+    for (int x = 0; x < nw; ++x) {
+        const int x0 = 2 * x < w ? 2 * x : w - 1, x1 = 2 * x + 1 < w ? 2 * x + 1 : w - 1;
+        const unsigned char *a = r0 + 4 * x0, *b = r0 + 4 * x1, *c = r1 + 4 * x0, *d = r1 + 4 * x1;
+        unsigned char px[4];
+        for (int k = 0; k < 4; ++k)
+            px[k] = static_cast<unsigned char>((unsigned(a[k]) + b[k] + c[k] + d[k]) >> 2);
+        if (detail)
+            for (int k = 0; k < 3; ++k)
+                px[k] = static_cast<unsigned char>(std::lround(double(px[k]) * 0.7 + 38.1));
+        std::memcpy(out + 4 * std::size_t(x), px, 4);
+    }
+}
+
+// Adds a row of n working pixels to the channel sums (blue, green, red, alpha); opaque then
+// sets their alpha to 255.
+void SumRow(unsigned char* p, int n, bool opaque, std::uint64_t sum[4]) {
+    std::uint64_t b = 0, g = 0, r = 0, a = 0; // kept in registers
+    for (int x = 0; x < n; ++x, p += 4) {
+        b += p[0];
+        g += p[1];
+        r += p[2];
+        a += p[3];
+        if (opaque) p[3] = 255;
+    }
+    sum[0] += b;
+    sum[1] += g;
+    sum[2] += r;
+    sum[3] += a;
+}
+
+// Halves the working image in place.
 void Reduce(unsigned char* img, int w, int h, bool detail) {
     const int nw = w / 2 < 1 ? 1 : w / 2, nh = h / 2 < 1 ? 1 : h / 2;
-    for (int y = 0; y < nh; ++y) {
-        const int y0 = 2 * y < h ? 2 * y : h - 1, y1 = 2 * y + 1 < h ? 2 * y + 1 : h - 1;
-        for (int x = 0; x < nw; ++x) {
-            const int x0 = 2 * x < w ? 2 * x : w - 1, x1 = 2 * x + 1 < w ? 2 * x + 1 : w - 1;
-            const unsigned char* a = img + 4 * (std::size_t(y0) * w + x0);
-            const unsigned char* b = img + 4 * (std::size_t(y0) * w + x1);
-            const unsigned char* c = img + 4 * (std::size_t(y1) * w + x0);
-            const unsigned char* d = img + 4 * (std::size_t(y1) * w + x1);
-            unsigned char px[4];
-            for (int k = 0; k < 4; ++k)
-                px[k] = static_cast<unsigned char>((unsigned(a[k]) + b[k] + c[k] + d[k]) >> 2);
-            if (detail)
-                for (int k = 0; k < 3; ++k)
-                    px[k] = static_cast<unsigned char>(std::lround(double(px[k]) * 0.7 + 38.1));
-            std::memcpy(img + 4 * (std::size_t(y) * nw + x), px, 4);
-        }
-    }
+    for (int y = 0; y < nh; ++y)
+        ReduceRow(img, w, h, y, detail, img + 4 * std::size_t(y) * nw);
 }
 
 } // namespace
@@ -221,9 +281,30 @@ void Reduce(unsigned char* img, int w, int h, bool detail) {
 
 namespace zTexDXT {
 
+int TeamSize() {
+    const int most = omp_get_max_threads();
+    if (!zCResourceManager::OnLoaderThread()) return most;
+    return std::max(1, std::min(most, omp_get_num_procs() - 1));
+}
+
 namespace {
 float g_metric[3] = {0.3086f, 0.6094f, 0.0820f};
+
+// The 4 x 4 pixels of the block at (bx, by) of a bgra image w pixels wide, in the kit's byte
+// order (red, green, blue, alpha).
+void GatherBlock(const unsigned char* bgra, int w, int bx, int by, unsigned char rgba[64]) {
+    for (int y = 0; y < 4; ++y) {
+        const unsigned char* s = bgra + 4 * (std::size_t(by + y) * w + bx);
+        unsigned char* d = rgba + 16 * y;
+        for (int x = 0; x < 4; ++x) {
+            d[4 * x] = s[4 * x + 2];
+            d[4 * x + 1] = s[4 * x + 1];
+            d[4 * x + 2] = s[4 * x];
+            d[4 * x + 3] = s[4 * x + 3];
+        }
+    }
 }
+} // namespace
 
 void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format,
             unsigned char* blocks) {
@@ -234,22 +315,91 @@ void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureForma
     // a time, so that the last ones to finish leave the others idle only briefly (rows of blocks
     // split evenly among them leave some idle for a good part of a level). Each block gathers
     // its own pixels in the kit's byte order (red, green, blue, alpha).
-#pragma omp parallel for schedule(dynamic, 8)
+#pragma omp parallel for schedule(dynamic, 8) num_threads(TeamSize())
     for (int b = 0; b < numBlocks; ++b) {
         const int bx = 4 * (b % across), by = 4 * (b / across);
         unsigned char rgba[64];
-        for (int y = 0; y < 4; ++y) {
-            const unsigned char* s = bgra + 4 * (std::size_t(by + y) * width + bx);
-            unsigned char* d = rgba + 16 * y;
-            for (int x = 0; x < 4; ++x) {
-                d[4 * x] = s[4 * x + 2];
-                d[4 * x + 1] = s[4 * x + 1];
-                d[4 * x + 2] = s[4 * x];
-                d[4 * x + 3] = s[4 * x + 3];
-            }
-        }
+        GatherBlock(bgra, width, bx, by, rgba);
         s3tc::CompressBlock(rgba, f, g_metric, blocks + std::size_t(b) * blockBytes);
     }
+}
+
+bool EncodeChain(const unsigned char* bgra, int width, int height, int levels, bool detail,
+                 zTRnd_TextureFormat format, unsigned char* blocks) {
+    const s3tc::Format f = format == zRND_TEX_FORMAT_DXT1 ? s3tc::DXT1 : s3tc::DXT3;
+    const int blockBytes = f == s3tc::DXT1 ? 8 : 16;
+    struct tLevel {
+        const unsigned char* img;
+        unsigned char* averaged; // where the level is averaged into, null when it takes the last one's pixels
+        unsigned char* out;
+        int w, h, across, first, count;
+    };
+    std::vector<tLevel> lv(std::size_t(levels < 1 ? 1 : levels));
+    std::size_t chainBytes = 0;
+    for (int l = 1, w = width, h = height; l < levels; ++l) {
+        w = w / 2 < 1 ? 1 : w / 2;
+        h = h / 2 < 1 ? 1 : h / 2;
+        if (w * h > 4) chainBytes += 4 * std::size_t(w) * h;
+    }
+    unsigned char* chain = chainBytes ? static_cast<unsigned char*>(std::malloc(chainBytes)) : nullptr;
+    if (chainBytes && !chain) return false;
+    int total = 0;
+    std::size_t at = 0, offset = 0;
+    for (int l = 0, w = width, h = height; l < int(lv.size()); ++l) {
+        tLevel& v = lv[std::size_t(l)];
+        v.w = w;
+        v.h = h;
+        v.averaged = l > 0 && w * h > 4 ? chain + at : nullptr;
+        v.img = l == 0 ? bgra : v.averaged ? v.averaged : lv[std::size_t(l) - 1].img;
+        if (v.averaged) at += 4 * std::size_t(w) * h;
+        v.out = blocks + offset;
+        offset += static_cast<std::size_t>(zTexLevelBytes(format, w, h));
+        const bool whole = w >= 4 && h >= 4 && w % 4 == 0 && h % 4 == 0;
+        v.across = w / 4;
+        v.first = total;
+        v.count = whole ? v.across * (h / 4) : 0;
+        total += v.count;
+        w = w / 2 < 1 ? 1 : w / 2;
+        h = h / 2 < 1 ? 1 : h / 2;
+    }
+    // One team for the whole chain, its blocks of every level drawn from one pool, so that only
+    // the chain's last blocks, not each level's, leave threads idle. The first thread to come
+    // averages the levels meanwhile: waiting for the others on each level would cost more than
+    // the averaging itself (they wake one by one), and level 0's blocks keep them busy far longer.
+    // A thread that reaches a later level first averages them itself; one that reaches it while
+    // another averages sleeps until they are done (the game's threads may need the processor).
+    auto average = [&] {
+        for (std::size_t l = 1; l < lv.size(); ++l) {
+            const tLevel &v = lv[l], &src = lv[l - 1];
+            if (v.averaged)
+                for (int y = 0; y < v.h; ++y)
+                    ReduceRow(src.img, src.w, src.h, y, detail, v.averaged + 4 * std::size_t(y) * v.w);
+        }
+    };
+    std::once_flag averaged;
+#pragma omp parallel num_threads(TeamSize())
+    {
+#pragma omp single nowait
+        std::call_once(averaged, average);
+        bool seen = false; // this thread has passed the averaging
+#pragma omp for schedule(dynamic, 8)
+        for (int b = 0; b < total; ++b) {
+            std::size_t l = 0;
+            while (b >= lv[l].first + lv[l].count)
+                ++l;
+            if (l > 0 && !seen) {
+                std::call_once(averaged, average);
+                seen = true;
+            }
+            const tLevel& v = lv[l];
+            const int i = b - v.first, bx = 4 * (i % v.across), by = 4 * (i / v.across);
+            unsigned char rgba[64];
+            GatherBlock(v.img, v.w, bx, by, rgba);
+            s3tc::CompressBlock(rgba, f, g_metric, v.out + std::size_t(i) * blockBytes);
+        }
+    }
+    std::free(chain);
+    return true;
 }
 
 void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format,
@@ -304,35 +454,34 @@ int zCTexConGeneric::Unlock() {
         texInfo.sizeX > 0 && texInfo.sizeY > 0) {
         const int pitch = zTexRowBytes(texInfo.texFormat, texInfo.sizeX);
         const float bpp = texFormatInfoList[texInfo.texFormat].bytesPerPixel;
-        // The channels are whole numbers: their sums are exact in any order, so the plain
-        // formats of lightmaps add up in integers.
-        double sum[4] = {};
-        std::uint64_t whole[3] = {};
-        if (texInfo.texFormat == zRND_TEX_FORMAT_RGB_888) {
-            for (int y = 0; y < texInfo.sizeY; ++y) {
-                const unsigned char* row = buffer + std::size_t(y) * pitch;
-                for (int x = 0; x < texInfo.sizeX; ++x, row += 3) {
-                    whole[0] += row[0];
-                    whole[1] += row[1];
-                    whole[2] += row[2];
-                }
-            }
+        // The channels are whole numbers: their sums are exact in any order, so the byte formats
+        // and the lightmaps' 5-6-5 add up in integers.
+        const std::uint64_t texels = std::uint64_t(texInfo.sizeX) * std::uint64_t(texInfo.sizeY);
+        std::uint64_t whole[4] = {}; // blue, green, red, alpha
+        static constexpr tByteOrder kBGRA = {zRND_TEX_FORMAT_BGRA_8888, 4, {0, 1, 2, 3}};
+        const tByteOrder* o =
+            texInfo.texFormat == zRND_TEX_FORMAT_BGRA_8888 ? &kBGRA : ByteOrderOf(texInfo.texFormat);
+        const bool integer = o || texInfo.texFormat == zRND_TEX_FORMAT_RGB_565;
+        if (o) {
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : whole[:4]) num_threads(zTexDXT::TeamSize()) \
+    if (texels >= kThreadedPixels)
+            for (int y = 0; y < texInfo.sizeY; ++y)
+                AddChannels(buffer + std::size_t(y) * pitch, texInfo.sizeX, *o, whole);
+            if (o->bytes == 3) whole[3] = 255 * texels;
         } else if (texInfo.texFormat == zRND_TEX_FORMAT_RGB_565) {
             for (int y = 0; y < texInfo.sizeY; ++y) {
                 const unsigned char* row = buffer + std::size_t(y) * pitch;
                 for (int x = 0; x < texInfo.sizeX; ++x, row += 2) {
                     const unsigned w = row[0] | (row[1] << 8);
-                    whole[0] += ((w >> 11) & 31) << 3;
+                    whole[2] += ((w >> 11) & 31) << 3;
                     whole[1] += ((w >> 5) & 63) << 2;
-                    whole[2] += (w & 31) << 3;
+                    whole[0] += (w & 31) << 3;
                 }
             }
+            whole[3] = 255 * texels;
         }
-        if (texInfo.texFormat == zRND_TEX_FORMAT_RGB_888 || texInfo.texFormat == zRND_TEX_FORMAT_RGB_565) {
-            for (int i = 0; i < 3; ++i)
-                sum[i] = double(whole[i]);
-            sum[3] = 255.0 * texInfo.sizeX * texInfo.sizeY;
-        } else {
+        double sum[4] = {double(whole[2]), double(whole[1]), double(whole[0]), double(whole[3])};
+        if (!integer) {
             for (int y = 0; y < texInfo.sizeY; ++y)
                 for (int x = 0; x < texInfo.sizeX; ++x) {
                     const zVEC4 c =
@@ -483,7 +632,29 @@ int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
         zERR_FATAL("C: No memory for conversion buffer...");
         return 0;
     }
-    Decode(buffer + LevelOffset(texInfo, srcLevel), W, H, S, palette, work);
+    // large images decode row by row on the threads (a DXT source in one piece), so that the
+    // threads of the encoding do not wait on one of them; when the size stays, each row is
+    // summed for the average colour while it is at hand
+    const unsigned char* source = buffer + LevelOffset(texInfo, srcLevel);
+    // DXT1 keeps one-bit alpha only from a source that has alpha; the average takes the alpha
+    // as it was
+    const bool opaque = T == zRND_TEX_FORMAT_DXT1 && !SourceHasAlpha(S);
+    const bool sameSize = Wp == W && Hp == H;
+    std::uint64_t sum[4] = {}; // blue, green, red, alpha
+    bool summed = false;
+    if (IsDXT(S)) {
+        Decode(source, W, H, S, palette, work);
+    } else {
+        const std::size_t sourceRow = static_cast<std::size_t>(zTexRowBytes(S, W));
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : sum[:4]) num_threads(zTexDXT::TeamSize()) \
+    if (std::size_t(W) * H >= kThreadedPixels)
+        for (int y = 0; y < H; ++y) {
+            unsigned char* row = work + 4 * std::size_t(y) * W;
+            Decode(source + std::size_t(y) * sourceRow, W, 1, S, palette, row);
+            if (sameSize) SumRow(row, W, opaque, sum);
+        }
+        summed = sameSize;
+    }
     if (Wp != W || Hp != H) {
         unsigned char* resized = static_cast<unsigned char*>(std::malloc(std::size_t(Wp) * Hp * 4));
         if (!resized) {
@@ -522,33 +693,38 @@ int zCTexConGeneric::ConvertTextureFormat(const zCTextureInfo& wanted) {
     }
 
     const std::size_t pixels = std::size_t(Wp) * Hp;
-    unsigned long long sum[4] = {};
-    for (std::size_t i = 0; i < pixels; ++i)
-        for (int k = 0; k < 4; ++k)
-            sum[k] += work[4 * i + k];
-    auto avg = [pixels](unsigned long long s) {
-        return static_cast<std::uint8_t>((s + pixels / 2) / pixels);
-    };
+    if (!summed) {
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : sum[:4]) num_threads(zTexDXT::TeamSize()) \
+    if (pixels >= kThreadedPixels)
+        for (int y = 0; y < Hp; ++y)
+            SumRow(work + 4 * std::size_t(y) * Wp, Wp, opaque, sum);
+    }
+    auto avg = [pixels](std::uint64_t s) { return static_cast<std::uint8_t>((s + pixels / 2) / pixels); };
     result.averageColor = zCOLOR(avg(sum[2]), avg(sum[1]), avg(sum[0]), avg(sum[3]));
 
     if (T == zRND_TEX_FORMAT_PAL_8 && S != zRND_TEX_FORMAT_PAL_8)
         tcCreatePalette(reinterpret_cast<const RGBPIXEL*>(work), palette, static_cast<int>(pixels));
 
-    // DXT1 keeps one-bit alpha only from a source that has alpha
-    if (T == zRND_TEX_FORMAT_DXT1 && !SourceHasAlpha(S))
-        for (std::size_t i = 0; i < pixels; ++i)
-            work[4 * i + 3] = 255;
-    int w = Wp, h = Hp;
-    std::size_t offset = 0;
-    for (int l = 0; l < want; ++l) {
-        Encode(work, w, h, T, palette, dest + offset);
-        offset += static_cast<std::size_t>(zTexLevelBytes(T, w, h));
-        const int nw = w / 2 < 1 ? 1 : w / 2, nh = h / 2 < 1 ? 1 : h / 2;
-        // a level of 4 pixels or fewer is not averaged: it takes the first pixels of the
-        // working image as it stands
-        if (l + 1 < want && nw * nh > 4) Reduce(work, w, h, detailMode != 0);
-        w = nw;
-        h = nh;
+    if (IsDXT(T)) {
+        if (!zTexDXT::EncodeChain(work, Wp, Hp, want, detailMode != 0, T, dest)) {
+            std::free(work);
+            std::free(dest);
+            zERR_FATAL("C: ConvertTexture: no memory for the mip chain");
+            return 0;
+        }
+    } else {
+        int w = Wp, h = Hp;
+        std::size_t offset = 0;
+        for (int l = 0; l < want; ++l) {
+            Encode(work, w, h, T, palette, dest + offset);
+            offset += static_cast<std::size_t>(zTexLevelBytes(T, w, h));
+            const int nw = w / 2 < 1 ? 1 : w / 2, nh = h / 2 < 1 ? 1 : h / 2;
+            // a level of 4 pixels or fewer is not averaged: it takes the first pixels of the
+            // working image as it stands
+            if (l + 1 < want && nw * nh > 4) Reduce(work, w, h, detailMode != 0);
+            w = nw;
+            h = nh;
+        }
     }
     std::free(work);
 

@@ -71,9 +71,21 @@ public:
 // width and height are multiples of 4.
 namespace zTexDXT {
 // format DXT1 or DXT3; DXT1 keeps texels with alpha below 128 transparent. The blocks are
-// libsquish's, bit for bit as its image call makes them, spread over OpenMP's threads.
+// libsquish's, bit for bit as its image call makes them, spread over OpenMP's threads
+// (TeamSize of them).
 void Encode(const unsigned char* bgra, int width, int height, zTRnd_TextureFormat format,
             unsigned char* blocks);
+// A whole mip chain of levels levels from bgra (width x height, either side any size): each
+// level after the first is the 2 x 2 mean of the one before (in detail mode brought towards
+// grey), or, once it would have 4 pixels or fewer, the first pixels of the one before as they
+// stand. Each level's blocks follow the levels before it; a level without whole blocks is left
+// as it is. false when there is no memory for the chain.
+bool EncodeChain(const unsigned char* bgra, int width, int height, int levels, bool detail,
+                 zTRnd_TextureFormat format, unsigned char* blocks);
 void Decode(const unsigned char* blocks, int width, int height, zTRnd_TextureFormat format,
             unsigned char* bgra);
+// Threads a conversion on the calling thread is spread over: OpenMP's number for it, but on the
+// resource loader thread, which converts while the game plays, at most one fewer than there are
+// processors (at least one), so that the main thread keeps a processor of its own.
+int TeamSize();
 } // namespace zTexDXT

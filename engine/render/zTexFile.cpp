@@ -414,19 +414,32 @@ int zCTextureFileFormatTGA::ReadTGAData(zFILE& file) {
     if (!ReadTGAColorMap(file)) return 0;
     const int w = texInfo.sizeX, h = texInfo.sizeY;
     const long rowBytes = long(w) * bytesPerPixel;
-    for (int r = 0; r < h; ++r) {
-        unsigned char* row = level0 + std::size_t(topDown ? r : h - 1 - r) * pitch;
-        bool ok = true;
-        if (!rle) {
-            ok = file.Read(row, rowBytes) == rowBytes;
-            if (!ok) zerr.Fault("D: TGA: Unexpected End of File");
-        } else {
-            for (int x = 0; x < w && ok; ++x)
-                ok = ReadTGARLEPixel(file, row + std::size_t(x) * bytesPerPixel) != 0;
-        }
-        if (!ok) {
+    if (!rle && pitch == rowBytes) {
+        // rows that lie back to back come in one read; a bottom-up image is turned afterwards
+        if (file.Read(level0, rowBytes * h) != rowBytes * h) {
+            zerr.Fault("D: TGA: Unexpected End of File");
             zERR_FAULT("D: TGA: Unexpected end of file.");
             return 0;
+        }
+        if (!topDown)
+            for (int a = 0, b = h - 1; a < b; ++a, --b)
+                std::swap_ranges(level0 + std::size_t(a) * pitch, level0 + std::size_t(a) * pitch + rowBytes,
+                                 level0 + std::size_t(b) * pitch);
+    } else {
+        for (int r = 0; r < h; ++r) {
+            unsigned char* row = level0 + std::size_t(topDown ? r : h - 1 - r) * pitch;
+            bool ok = true;
+            if (!rle) {
+                ok = file.Read(row, rowBytes) == rowBytes;
+                if (!ok) zerr.Fault("D: TGA: Unexpected End of File");
+            } else {
+                for (int x = 0; x < w && ok; ++x)
+                    ok = ReadTGARLEPixel(file, row + std::size_t(x) * bytesPerPixel) != 0;
+            }
+            if (!ok) {
+                zERR_FAULT("D: TGA: Unexpected end of file.");
+                return 0;
+            }
         }
     }
     if (header[17] & 0x10) {

@@ -1,8 +1,13 @@
+#include "engine/base/zResource.h"
 #include "engine/render/zTexConvPalette.h"
 #include "platform/s3tc/s3tc.h"
 #include "tests/engine/render/zTexture_fixture.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <utility>
 #include <cstdlib>
 #include <cstring>
@@ -133,35 +138,123 @@ TEST_F(ConvTest, AlphaSurvivesAlphaFormatsAndDXT1KeepsOneBit) {
 // for bit: each block in its place, from its own pixels in the kit's byte order (an image
 // wider than high, of noisy colours with alpha below and above the cut, so that no two blocks
 // are alike).
+// Every level of the chain is the kit's image call over the 2 x 2 means of the level before;
+// a level without whole blocks stays zero.
 TEST_F(ConvTest, DXTBlocksAreTheKitsImageCallsBitForBit) {
-    constexpr int kW = 72, kH = 40;
     auto img = [](int x, int y) {
         const unsigned r = (unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u);
         return RGBA{int((x * 3 + (r >> 5)) & 255), int((y * 6 + (r >> 13)) & 255),
                     int((x * y + (r >> 21)) & 255), int((r >> 9) & 255)};
     };
-    std::vector<unsigned char> rgba;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            for (int v : img(x, y))
-                rgba.push_back(static_cast<unsigned char>(v));
+    struct Case {
+        int w, h, levels;
+    };
     const float eye[3] = {0.3086f, 0.6094f, 0.0820f}; // the converter's weights
-    for (const auto& [f, kit] :
-         {std::pair{zRND_TEX_FORMAT_DXT1, s3tc::DXT1}, std::pair{zRND_TEX_FORMAT_DXT3, s3tc::DXT3}}) {
-        SCOPED_TRACE(f);
-        std::vector<unsigned char> want(std::size_t(kW) * kH * (f == zRND_TEX_FORMAT_DXT1 ? 1 : 2) / 2);
-        s3tc::CompressImage(rgba.data(), kW, kH, kit, eye, want.data());
-        zCTexConGeneric* c = MakeBGRA(kW, kH, img);
-        ASSERT_TRUE(c->ConvertTextureFormat(Info(f, kW, kH, 1)));
-        void* buf = nullptr;
-        int pitch = 0;
-        c->Lock(zTEX_LOCK_READ);
-        ASSERT_TRUE(c->GetTextureBuffer(0, buf, pitch));
-        const auto* got = static_cast<const unsigned char*>(buf);
-        EXPECT_EQ(std::vector<unsigned char>(got, got + want.size()), want);
-        c->Unlock();
-        delete c;
+    for (const Case& k : {Case{72, 40, 1}, Case{64, 32, 5}, Case{32, 128, 4}})
+        for (const auto& [f, kit] :
+             {std::pair{zRND_TEX_FORMAT_DXT1, s3tc::DXT1}, std::pair{zRND_TEX_FORMAT_DXT3, s3tc::DXT3}}) {
+            SCOPED_TRACE(::testing::Message() << k.w << "x" << k.h << " format " << f);
+            std::vector<unsigned char> rgba;
+            for (int y = 0; y < k.h; ++y)
+                for (int x = 0; x < k.w; ++x)
+                    for (int v : img(x, y))
+                        rgba.push_back(static_cast<unsigned char>(v));
+            zCTexConGeneric* c = MakeBGRA(k.w, k.h, img);
+            ASSERT_TRUE(c->ConvertTextureFormat(Info(f, k.w, k.h, k.levels)));
+            c->Lock(zTEX_LOCK_READ);
+            void* buf = nullptr;
+            int pitch = 0;
+            ASSERT_TRUE(c->GetTextureBuffer(0, buf, pitch));
+            for (int l = 0, w = k.w, h = k.h; l < k.levels; ++l) {
+                SCOPED_TRACE(::testing::Message() << "level " << l);
+                std::vector<unsigned char> want(std::size_t(w) * h * (f == zRND_TEX_FORMAT_DXT1 ? 1 : 2) / 2);
+                if (w % 4 == 0 && h % 4 == 0) s3tc::CompressImage(rgba.data(), w, h, kit, eye, want.data());
+                const auto* got = static_cast<const unsigned char*>(buf) +
+                                  zCTexConGeneric::LevelOffset(c->GetTextureInfo(), l);
+                EXPECT_EQ(std::vector<unsigned char>(got, got + want.size()), want);
+                std::vector<unsigned char> next;
+                for (int y = 0; y < h / 2; ++y)
+                    for (int x = 0; x < w / 2; ++x)
+                        for (int ch = 0; ch < 4; ++ch) {
+                            auto at = [&](int xx, int yy) {
+                                return unsigned(rgba[(std::size_t(yy) * w + xx) * 4 + ch]);
+                            };
+                            next.push_back(static_cast<unsigned char>(
+                                (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                                 at(2 * x + 1, 2 * y + 1)) >>
+                                2));
+                        }
+                rgba.swap(next);
+                w /= 2;
+                h /= 2;
+            }
+            c->Unlock();
+            delete c;
+        }
+}
+
+namespace {
+
+// The DXT1 blocks of a noisy 128 x 64 image's whole chain, made on the calling thread.
+std::vector<unsigned char> NoisyChainBlocks() {
+    const int w = 128, h = 64, levels = 6;
+    std::vector<unsigned char> bgra(std::size_t(w) * h * 4);
+    std::uint32_t r = 99;
+    for (unsigned char& b : bgra) {
+        r = r * 1664525u + 1013904223u;
+        b = static_cast<unsigned char>(r >> 24);
     }
+    std::size_t bytes = 0;
+    for (int l = 0; l < levels; ++l)
+        bytes += std::size_t(std::max(1, w >> l)) * std::max(1, h >> l) / 2;
+    std::vector<unsigned char> blocks(bytes);
+    if (!zTexDXT::EncodeChain(bgra.data(), w, h, levels, false, zRND_TEX_FORMAT_DXT1, blocks.data()))
+        blocks.clear();
+    return blocks;
+}
+
+// A resource whose load encodes that chain and notes how many threads it was given.
+class tChainRes : public zCResource {
+    zCLASS_DECLARATION(tChainRes)
+public:
+    int team = 0;
+    std::vector<unsigned char> blocks;
+    int LoadResourceData() override {
+        team = zTexDXT::TeamSize();
+        blocks = NoisyChainBlocks();
+        return 1;
+    }
+};
+zCLASS_DEFINITION(tChainRes, zCResource, 0, 0);
+
+} // namespace
+
+// The loader thread converts while the main thread plays: its team leaves a processor free,
+// and its blocks are those made on the main thread's full team.
+TEST_F(ConvTest, OnTheLoaderThreadAConversionLeavesTheMainThreadAProcessor) {
+    const int procs = omp_get_num_procs();
+    EXPECT_EQ(zTexDXT::TeamSize(), omp_get_max_threads()) << "the main thread converts on every thread it has";
+    const std::vector<unsigned char> onMain = NoisyChainBlocks();
+    ASSERT_FALSE(onMain.empty());
+
+    zresMan = new zCResourceManager;
+    ASSERT_TRUE(zresMan->GetThreadingEnabled());
+    auto* res = new tChainRes;
+    res->CacheIn(0.5f);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (res->GetCacheState() != zRES_CACHED_IN && std::chrono::steady_clock::now() < until) {
+        zresMan->DoFrameActivity();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(res->GetCacheState(), zRES_CACHED_IN);
+    EXPECT_FALSE(zCResourceManager::OnLoaderThread());
+    EXPECT_GE(res->team, 1);
+    EXPECT_LE(res->team, std::max(1, procs - 1)) << "of " << procs << " processors";
+    EXPECT_EQ(res->blocks, onMain);
+    zresMan->DoFrameActivity();
+    res->Release();
+    delete zresMan;
+    zresMan = nullptr;
 }
 
 TEST_F(ConvTest, MipCountsAndSizeRules) {
