@@ -7,16 +7,35 @@ namespace {
 std::atomic<bool> g_poolsDisabled{false};
 }
 
-zCMemPoolBase::zCMemPoolBase(std::size_t elemSize, std::size_t perBlock, std::size_t reserve) {
+namespace {
+bool OwnAlignment(std::size_t align) {
+    return align > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+}
+} // namespace
+
+void* zCMemPoolBase::AllocBytes(std::size_t size, std::size_t align) {
+    return OwnAlignment(align) ? ::operator new[](size, std::align_val_t(align)) : ::operator new[](size);
+}
+
+void zCMemPoolBase::FreeBytes(void* p, std::size_t align) {
+    if (OwnAlignment(align))
+        ::operator delete[](p, std::align_val_t(align));
+    else
+        ::operator delete[](p);
+}
+
+zCMemPoolBase::zCMemPoolBase(std::size_t elemSize, std::size_t perBlock, std::size_t reserve, std::size_t align) {
     // every element must hold the free-list link; the size is not rounded up, so a packed
     // array of the class (stride sizeof) can be handed over with PoolAdd
     m_elemSize = std::max(elemSize, sizeof(char*));
+    m_align = align;
     m_perBlock = perBlock ? perBlock : std::max<std::size_t>(1, 65536 / m_elemSize);
     if (reserve) PreAlloc(reserve, 1);
 }
 
 zCMemPoolBase::~zCMemPoolBase() {
-    for (char* b : m_ownedBlocks) ::operator delete[](b);
+    for (char* b : m_ownedBlocks)
+        FreeBytes(b, m_align);
 }
 
 void zCMemPoolBase::PushBlock(char* block, std::size_t count) {
@@ -30,7 +49,7 @@ void zCMemPoolBase::PushBlock(char* block, std::size_t count) {
 }
 
 void zCMemPoolBase::AddBlock(std::size_t count) {
-    char* block = static_cast<char*>(::operator new[](count * m_elemSize));
+    char* block = static_cast<char*>(AllocBytes(count * m_elemSize, m_align));
     m_ownedBlocks.push_back(block);
     m_blocks[block] = block + count * m_elemSize;
     PushBlock(block, count);
@@ -45,7 +64,7 @@ bool zCMemPoolBase::InBlock(const void* p) const {
 }
 
 void* zCMemPoolBase::Alloc() {
-    if (g_poolsDisabled.load(std::memory_order_relaxed)) return ::operator new(m_elemSize);
+    if (g_poolsDisabled.load(std::memory_order_relaxed)) return AllocBytes(m_elemSize, m_align);
     if (!m_free) AddBlock(m_perBlock);
     char* cell = m_free;
     m_free = GetLink(cell);
@@ -58,7 +77,7 @@ void zCMemPoolBase::Free(void* p) {
     if (!p) return;
     // with the pools off, elements still come back from blocks made before or given by PoolAdd
     if (g_poolsDisabled.load(std::memory_order_relaxed) && !InBlock(p)) {
-        ::operator delete(p);
+        FreeBytes(p, m_align);
         return;
     }
     char* cell = static_cast<char*>(p);

@@ -13,8 +13,10 @@
 class zCMemPoolBase {
 public:
     // perBlock 0 means 65536 / elemSize elements per block; reserve elements are allocated
-    // at once.
-    zCMemPoolBase(std::size_t elemSize, std::size_t perBlock = 0, std::size_t reserve = 0);
+    // at once. Every element starts on a multiple of align (a power of two dividing elemSize; 0:
+    // the general allocator's own).
+    zCMemPoolBase(std::size_t elemSize, std::size_t perBlock = 0, std::size_t reserve = 0,
+                  std::size_t align = 0);
     virtual ~zCMemPoolBase();
     zCMemPoolBase(const zCMemPoolBase&) = delete;
     zCMemPoolBase& operator=(const zCMemPoolBase&) = delete;
@@ -31,8 +33,13 @@ public:
     // use (a packed array that becomes individual pool elements): each comes back through Free
     // one by one and only then joins the free list. Without flag the block stays the caller's
     // storage and must outlive the pool; with flag set the pool frees it when it dies (it must
-    // come from operator new[] of bytes).
+    // come from AllocBytes with the pool's alignment).
     void PoolAdd(void* block, std::size_t count, int flag = 0);
+
+    // Storage from the general allocator on a multiple of align (0 or up to the allocator's
+    // own: plain operator new[]); FreeBytes takes the same align.
+    static void* AllocBytes(std::size_t size, std::size_t align);
+    static void FreeBytes(void* p, std::size_t align);
 
     std::size_t GetElementSize() const { return m_elemSize; }
     std::size_t GetNumAllocated() const { return m_numAllocated; } // elements handed out
@@ -57,6 +64,7 @@ private:
     bool InBlock(const void* p) const;
 
     std::size_t m_elemSize;
+    std::size_t m_align = 0;
     std::size_t m_perBlock;
     char* m_free = nullptr;
     std::size_t m_numFree = 0;
@@ -76,17 +84,18 @@ public:
 #define zMEMPOOL_DECLARATION(classname)                                                                      \
 public:                                                                                                      \
     static zCMemPoolBase& GetMemPool() {                                                                     \
-        static zCMemPoolBase s_MemPool(sizeof(classname));                                                   \
+        static zCMemPoolBase s_MemPool(sizeof(classname), 0, 0, alignof(classname));                         \
         return s_MemPool;                                                                                    \
     }                                                                                                        \
     static void* operator new(std::size_t size) {                                                            \
-        return size == sizeof(classname) ? GetMemPool().Alloc() : ::operator new(size);                      \
+        return size == sizeof(classname) ? GetMemPool().Alloc()                                              \
+                                         : zCMemPoolBase::AllocBytes(size, alignof(classname));              \
     }                                                                                                        \
     static void operator delete(void* p, std::size_t size) {                                                 \
         if (size == sizeof(classname))                                                                       \
             GetMemPool().Free(p);                                                                            \
         else                                                                                                 \
-            ::operator delete(p);                                                                            \
+            zCMemPoolBase::FreeBytes(p, alignof(classname));                                                 \
     }                                                                                                        \
                                                                                                              \
 private:

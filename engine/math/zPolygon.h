@@ -125,7 +125,7 @@ struct zTPolyLight {
     float range = 0;
 };
 
-class zCPolygon {
+class alignas(64) zCPolygon {
 public:
     // No corners, no material, relight bit set, no sector.
     zCPolygon() = default;
@@ -308,23 +308,29 @@ public:
     static int s_bAddVobsToMesh;
 
     // ---- data ----
-    zCVertex** vertex = nullptr;
-    zCVertFeature** feature = nullptr;
-    zCVertex** clipVert = nullptr;
-    zCVertFeature** clipFeat = nullptr;
-    int numClipVert = 0;
+    // The render pass reads every polygon of the leafs it walks: what it reads comes first and
+    // the polygon starts a cache line, so that one line holds it (the rest is read when the
+    // polygon is clipped, split or edited).
     zTPlane polyPlane;
-    zCMaterial* material = nullptr;
-    zCLightMap* lightmap = nullptr;
     int lastTimeDrawn = -1;
     zTPolyFlags flags;
     std::uint8_t polyNumVert = 0;
+    int numClipVert = 0;
+    zCMaterial* material = nullptr;
+    zCLightMap* lightmap = nullptr;
+    zCVertex** vertex = nullptr;
+    zCVertFeature** feature = nullptr;
+
+private:
+    zCVertFeature* m_ownFeatures = nullptr;
+
+public:
+    zCVertex** clipVert = nullptr;
+    zCVertFeature** clipFeat = nullptr;
 
 private:
     int ClipImpl(int mask, bool withFeatures);
     void FreeOwnArrays();
-
-    zCVertFeature* m_ownFeatures = nullptr;
 
     zMEMPOOL_DECLARATION(zCPolygon)
 };

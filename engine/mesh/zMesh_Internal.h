@@ -37,8 +37,8 @@ inline tFileNameParts SplitFileName(const zSTRING& name) {
 // it over (PoolAdd with the free flag). Null for n <= 0.
 template <class T> T* AllocBlock(int n) {
     if (n <= 0) return nullptr;
-    char* raw = new char[sizeof(T) * static_cast<std::size_t>(n)];
-    T* block = reinterpret_cast<T*>(raw);
+    void* raw = zCMemPoolBase::AllocBytes(sizeof(T) * static_cast<std::size_t>(n), alignof(T));
+    T* block = static_cast<T*>(raw);
     for (int i = 0; i < n; ++i)
         ::new (static_cast<void*>(block + i)) T();
     return block;
@@ -49,7 +49,7 @@ template <class T> void FreeBlock(T* block, int n) {
     if (!block) return;
     for (int i = 0; i < n; ++i)
         block[i].~T();
-    delete[] reinterpret_cast<char*>(block);
+    zCMemPoolBase::FreeBytes(block, alignof(T));
 }
 
 // A pointer list grown to capacity newAlloc, the first used entries kept.

@@ -412,11 +412,9 @@ namespace {
 // place in the tree's corner cache was queued in the frame before likely needs no corner read.
 constexpr int kPolyAhead = 16, kArraysAhead = 4, kCornersAhead = 2;
 
-// What the walk reads of every polygon lies from its plane to its corner count: the one or two
-// lines of that span, not those of its start.
+// What the walk reads of every polygon lies in its first line.
 void PrefetchPoly(const zCPolygon* p) {
-    __builtin_prefetch(&p->polyPlane);
-    __builtin_prefetch(&p->polyNumVert);
+    __builtin_prefetch(p);
 }
 
 // Whether the place's corners are likely to come from the tree's cache.
@@ -440,6 +438,27 @@ void PrefetchCorners(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c
         __builtin_prefetch(p->vertex[i]);
 }
 
+// The leaf the walk reaches after this one when nothing on the way is culled (front to back
+// from the eye, as RenderOutdoor goes), or null after the last.
+const zCBspLeaf* NextLeafInWalk(const zCBspLeaf* leaf, const zVEC3& cp) {
+    const zCBspBase* at = leaf;
+    for (const zCBspNode* up = at->parent; up; at = up, up = up->parent) {
+        const bool front = up->plane.normal * cp > up->plane.distance;
+        if (at != (front ? up->front : up->back)) continue; // came back from the far side
+        const zCBspBase* d = front ? up->back : up->front;
+        if (!d) continue;
+        while (!d->IsLeaf()) {
+            const auto* n = static_cast<const zCBspNode*>(d);
+            const bool f = n->plane.normal * cp > n->plane.distance;
+            const zCBspBase* nearer = f ? n->front : n->back;
+            d = nearer ? nearer : (f ? n->back : n->front);
+            if (!d) return nullptr;
+        }
+        return static_cast<const zCBspLeaf*>(d);
+    }
+    return nullptr;
+}
+
 void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
     bspRender.leafsRendered++;
     zCBspTree::CollectNodeLights(leaf);
@@ -453,11 +472,32 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
     const std::ptrdiff_t base = tree->treePolys && list ? list - tree->treePolys : -1;
     const bool placed = base >= 0 && base + num <= std::ptrdiff_t(cache.NumPlaces());
     auto place = [&](int i) { return placed ? base + i : std::ptrdiff_t(-1); };
+    // A leaf holds a handful of polygons: fetching them only once it is reached leaves each
+    // leaf's first ones to wait. The next leaf's list and places are asked for now, its polygons
+    // halfway through this leaf.
+    const zCBspLeaf* next = NextLeafInWalk(leaf, zCCamera::activeCamPos);
+    const int nextNum = next && next->polyList ? std::min(next->numPolys, kPolyAhead) : 0;
+    if (nextNum > 0) {
+        __builtin_prefetch(next->polyList);
+        __builtin_prefetch(next->polyList + nextNum - 1);
+        const std::ptrdiff_t at = tree->treePolys ? next->polyList - tree->treePolys : -1;
+        if (at >= 0 && at + nextNum < std::ptrdiff_t(cache.places.size())) {
+            __builtin_prefetch(&cache.places[std::size_t(at)]);
+            __builtin_prefetch(&cache.places[std::size_t(at + nextNum)]);
+        }
+    }
+    const int nextAt = num / 2;
     for (int i = 0; i < num && i < kPolyAhead; i++)
         PrefetchPoly(list[i]);
     for (int i = 0; i < num && i < kArraysAhead; i++)
         PrefetchCornerArrays(list[i], cache, place(i));
+    if (num == 0)
+        for (int k = 0; k < nextNum; k++)
+            PrefetchPoly(next->polyList[k]);
     for (int i = 0; i < num; i++) {
+        if (i == nextAt)
+            for (int k = 0; k < nextNum; k++)
+                PrefetchPoly(next->polyList[k]);
         if (i + kPolyAhead < num) PrefetchPoly(list[i + kPolyAhead]);
         if (i + kArraysAhead < num) PrefetchCornerArrays(list[i + kArraysAhead], cache, place(i + kArraysAhead));
         if (i + kCornersAhead < num) PrefetchCorners(list[i + kCornersAhead], cache, place(i + kCornersAhead));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -96,6 +97,56 @@ TEST(zMEMPOOL_DECLARATION, ClassNewAndDeleteUseThePool) {
     Pooled* q = new Pooled;
     EXPECT_EQ(q, p); // the freed element comes back first
     delete q;
+}
+
+// A class that starts a cache line, and one derived from it of another size (the general
+// allocator's path of the class new).
+struct alignas(64) LineStart {
+    zMEMPOOL_DECLARATION(LineStart)
+public:
+    char bytes[40] = {};
+};
+struct LongerLine : LineStart {
+    char more[100] = {};
+};
+
+bool OnLine(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p) % 64 == 0;
+}
+
+TEST(zCMemPoolBase, AlignedElementsOnEveryPath) {
+    // many blocks of few elements: every block's start and stride keep the alignment
+    zCMemPoolBase pool(128, 3, 0, 64);
+    std::vector<void*> got;
+    for (int i = 0; i < 10; ++i) {
+        got.push_back(pool.Alloc());
+        EXPECT_TRUE(OnLine(got.back())) << i;
+    }
+    void* packed = zCMemPoolBase::AllocBytes(4 * 128, 64);
+    EXPECT_TRUE(OnLine(packed));
+    pool.PoolAdd(packed, 4, 1);
+    pool.Free(static_cast<char*>(packed) + 128);
+    EXPECT_EQ(pool.Alloc(), static_cast<char*>(packed) + 128);
+    zCMemPoolBase::DisablePools(true);
+    void* plain = pool.Alloc();
+    EXPECT_TRUE(OnLine(plain));
+    pool.Free(plain);
+    pool.Free(got[0]);
+    zCMemPoolBase::DisablePools(false);
+
+    std::vector<LineStart*> objects;
+    for (int i = 0; i < 600; ++i) // past one block of the class pool
+        objects.push_back(new LineStart);
+    auto* longer = new LongerLine;
+    auto* array = new LineStart[3];
+    for (const LineStart* o : objects)
+        EXPECT_TRUE(OnLine(o));
+    EXPECT_TRUE(OnLine(longer));
+    EXPECT_TRUE(OnLine(&array[1]));
+    delete[] array;
+    delete longer;
+    for (LineStart* o : objects)
+        delete o;
 }
 
 } // namespace

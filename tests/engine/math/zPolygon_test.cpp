@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,32 @@ TEST_F(PolyTest, ConstructionDefaultsAndPools) {
         EXPECT_EQ(q.polyNumVert, 0);
         EXPECT_TRUE(log.Contains("corner count out of range"));
     }
+}
+
+TEST_F(PolyTest, EveryPolygonStartsACacheLine) {
+    // the render pass reads each polygon's first line only: pool elements past one block, array
+    // elements and a packed block as a mesh read makes one all keep that
+    auto onLine = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 64 == 0; };
+    std::vector<zCPolygon*> pooled;
+    for (int i = 0; i < 1200; ++i)
+        pooled.push_back(new zCPolygon);
+    auto* array = new zCPolygon[5];
+    void* packed = zCMemPoolBase::AllocBytes(3 * sizeof(zCPolygon), alignof(zCPolygon));
+    auto* three = static_cast<zCPolygon*>(packed);
+    for (int i = 0; i < 3; ++i)
+        ::new (static_cast<void*>(three + i)) zCPolygon();
+    for (const zCPolygon* q : pooled)
+        EXPECT_TRUE(onLine(q));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(onLine(array + i));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(onLine(three + i));
+    zCPolygon::GetMemPool().PoolAdd(packed, 3, 1); // the pool takes the block over
+    for (int i = 0; i < 3; ++i)
+        delete (three + i);
+    delete[] array;
+    for (zCPolygon* q : pooled)
+        delete q;
 }
 
 TEST_F(PolyTest, FlagBlockBitLayout) {
