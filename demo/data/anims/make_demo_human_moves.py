@@ -113,15 +113,35 @@ def duck_dive(name, pos, t):
 DUCK_DIVE = 180
 
 
+# name: (parent, rest position) of every bone, filled by make_demo_humans.py
+SKELETON = {}
+
+
+def turned(name, local):
+    """Position and angle of a bone in the exporter's frame when every bone turns about its parent
+    by local(name) radians around x: a track gives each bone where it is in that frame, not
+    against its parent, so a pose that turns the body moves every bone below the turn."""
+    parent, rest = SKELETON[name]
+    angle = local(name)
+    if parent is None:
+        return rest, angle
+    (px, py, pz), parent_angle = turned(parent, local)
+    ox, oy, oz = (rest[i] - SKELETON[parent][1][i] for i in range(3))
+    c, s = math.cos(parent_angle), math.sin(parent_angle)
+    return (px + ox, py + oy * c - oz * s, pz + oy * s + oz * c), parent_angle + angle
+
+
 def fall(direction):
-    """Falling to the ground forward (1) or backward (-1)."""
+    """Falling to the ground forward (1) or backward (-1): the body turns about the root as it
+    sinks and slides, hips and knees bent a little."""
     def pose(name, pos, k):
-        x, y, z = pos
-        if name == "BIP01":
-            return (x, y - direction * 30 * k, z - 75 * k), X, direction * 1.5 * k
-        if name.endswith("THIGH") or name.endswith("CALF"):
-            return pos, X, -0.2 * k
-        return pos, X, 0.0
+        def local(bone):
+            if bone == "BIP01":
+                return direction * 1.5 * k
+            return -0.2 * k if bone.endswith("THIGH") or bone.endswith("CALF") else 0.0
+        (x, y, z), angle = turned(name, local)
+        # the track's angle turns the other way round x than the positions above
+        return (x, y - direction * 30 * k, z - 75 * k), X, -angle
     return pose
 
 

@@ -381,6 +381,7 @@ def write_textures(folder):
 if __name__ == "__main__":
     save("HUM_BODY_NAKED0.ASC", write_body("HUM_BODY_NAKED_V0_C0.TGA", {}))
     save("HUM_BODY_COAT0.ASC", write_body("HUM_BODY_COAT_V0_C0.TGA", COAT))
+    moves.SKELETON.update({name: (parent, pos) for name, parent, pos, _ in BONES})
     save("HUM_BASE.ASC", write_anims(BONES, BASE_CLIPS + moves.clips()))
     save(moves.LOOK_ASC, write_anims([b for b in BONES if b[0] in moves.LOOK_BONES], moves.look_clips()))
     save(down_moves.ASC, write_anims(BONES, down_moves.clips()))

@@ -52,6 +52,12 @@ struct DemoHuman : npctest::NpcTest {
     }
     int Id(const std::string& name) const { return model->GetAniIDFromAniName(zSTRING(name.c_str())); }
     std::vector<std::string> Layer1() const { return ctltest::StateLayerOf(model); }
+    void Frames(int n) {
+        ztimer.frameTimeFloat = 40;
+        ztimer.frameTime = 40;
+        for (int i = 0; i < n; ++i)
+            model->AdvanceAnis();
+    }
     // Frames of 40 ms until layer 1 plays only the state (at most 50).
     void Settle(const char* state) {
         ztimer.frameTimeFloat = 40;
@@ -207,6 +213,40 @@ TEST_F(DemoHuman, ADemoCharacterWalksStopsWadesSwimsAndDies) {
     Settle("S_DEADB");
     EXPECT_EQ(ai->IsDead(), 1);
     EXPECT_EQ(hero->GetBodyState(), 23);
+}
+
+// A fall's end lies on the floor with the whole body: every bone turns with the root, so the head
+// comes down behind the character for the fall backward and ahead of it for the fall forward,
+// still on its neck.
+TEST_F(DemoHuman, AFallenCharacterLiesWithItsWholeBody) {
+    zCModelNodeInst* head = model->SearchNode(zSTRING("BIP01 HEAD"));
+    zCModelNodeInst* root = model->SearchNode(zSTRING("BIP01"));
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(root, nullptr);
+    const struct {
+        const char* fall;
+        const char* lying;
+        float ahead; // +1 forward, -1 backward
+    } falls[] = {{"T_DEADB", "S_DEADB", -1}, {"T_DEAD", "S_DEAD", 1}, {"T_FALL_2_FALLEN", "S_FALLEN", 1}};
+    for (const auto& f : falls) {
+        model->StopAnisLayerRange(1, 256);
+        model->StartAni(zSTRING("S_RUN"));
+        Frames(10);
+        // the head above the root, standing
+        const zVEC3 standing =
+            model->GetTrafoNodeToModel(head).GetTranslation() - model->GetTrafoNodeToModel(root).GetTranslation();
+        EXPECT_GT(standing.y, 50) << f.fall;
+        model->StartAni(zSTRING(f.fall));
+        Settle(f.lying);
+        ASSERT_EQ(Layer1(), Names{f.lying});
+        Frames(10); // its blend in done
+        const zVEC3 at = model->GetTrafoNodeToModel(head).GetTranslation();
+        EXPECT_LT(at.y, 40) << f.lying << ": the head near the floor";
+        EXPECT_GT(at.z * f.ahead, 60) << f.lying << ": the head on the side of the fall";
+        const zMAT4 r = model->GetTrafoNodeToModel(root);
+        const zVEC3 neck = r * standing - r.GetTranslation();
+        EXPECT_LT((at - r.GetTranslation() - neck).Length(), 2) << f.lying << ": the head where the root's turn puts it";
+    }
 }
 
 // Each item message runs on the demo hero from its stand to its end: the state animations it
