@@ -215,9 +215,9 @@ TEST_F(DemoHuman, ADemoCharacterWalksStopsWadesSwimsAndDies) {
     EXPECT_EQ(hero->GetBodyState(), 23);
 }
 
-// A fall's end lies on the floor with the whole body: every bone turns with the root, so the head
-// comes down behind the character for the fall backward and ahead of it for the fall forward,
-// still on its neck.
+// A fall's end lies with the whole body: every bone turns with the root, so the head comes down
+// as low as the root, behind it for the fall backward and ahead of it for the fall forward, still
+// on its neck.
 TEST_F(DemoHuman, AFallenCharacterLiesWithItsWholeBody) {
     zCModelNodeInst* head = model->SearchNode(zSTRING("BIP01 HEAD"));
     zCModelNodeInst* root = model->SearchNode(zSTRING("BIP01"));
@@ -240,12 +240,13 @@ TEST_F(DemoHuman, AFallenCharacterLiesWithItsWholeBody) {
         Settle(f.lying);
         ASSERT_EQ(Layer1(), Names{f.lying});
         Frames(10); // its blend in done
-        const zVEC3 at = model->GetTrafoNodeToModel(head).GetTranslation();
-        EXPECT_LT(at.y, 40) << f.lying << ": the head near the floor";
-        EXPECT_GT(at.z * f.ahead, 60) << f.lying << ": the head on the side of the fall";
+        // the head against the root (the root's sinking moves the vob, not the root node)
         const zMAT4 r = model->GetTrafoNodeToModel(root);
+        const zVEC3 at = model->GetTrafoNodeToModel(head).GetTranslation() - r.GetTranslation();
+        EXPECT_LT(at.y, 25) << f.lying << ": the head as low as the root";
+        EXPECT_GT(at.z * f.ahead, 45) << f.lying << ": the head on the side of the fall";
         const zVEC3 neck = r * standing - r.GetTranslation();
-        EXPECT_LT((at - r.GetTranslation() - neck).Length(), 2) << f.lying << ": the head where the root's turn puts it";
+        EXPECT_LT((at - neck).Length(), 2) << f.lying << ": the head where the root's turn puts it";
     }
 }
 
