@@ -8,27 +8,31 @@ aliases of the death falls and poses, and the stand-ups play the falls backward.
 
 import math
 
-from make_demo_human_moves import X, alias, clip_lines, fall
+from make_demo_human_moves import X, alias, clip_lines, turned
 
 ASC = "HUM_DOWN.ASC"
 
 
 def try_rise(direction):
-    """Lying wounded, the upper body lifts once and sinks back."""
+    """Lying wounded (the death's lying pose), the upper body lifts once and sinks back."""
     def pose(name, pos, t):
         lift = 0.5 * math.sin(math.pi * t)
-        if name == "BIP01 SPINE":
-            return pos, X, -direction * lift
-        if name.endswith("UPPERARM"):
-            return pos, X, -lift
-        return fall(direction)(name, pos, 1.0)
+
+        def local(bone):
+            if bone == "BIP01":
+                return direction * 1.5
+            if bone == "BIP01 SPINE":
+                return -direction * lift
+            return -0.2 if bone.endswith("THIGH") or bone.endswith("CALF") else 0.0
+        (x, y, z), angle = turned(name, local)
+        return (x, y - direction * 30, z - 75), X, -angle
     return pose
 
 
 # name, frames, pose, layer, next, flags
 CLIPS = [
-    ("T_WOUNDED_TRY", 8, try_rise(1), 1, "S_WOUNDED", "."),
-    ("T_WOUNDEDB_TRY", 8, try_rise(-1), 1, "S_WOUNDEDB", "."),
+    ("T_WOUNDED_TRY", 8, try_rise(1), 1, "S_WOUNDED", "M."),
+    ("T_WOUNDEDB_TRY", 8, try_rise(-1), 1, "S_WOUNDEDB", "M."),
 ]
 
 
@@ -41,8 +45,9 @@ def lines():
     """The script lines: the tries in ASC, then the aliases of the death falls and poses."""
     out = clip_lines(CLIPS, {}, 0, ASC)
     for b in ("", "B"):
-        out.append(alias("T_STAND_2_WOUNDED" + b, 1, "S_WOUNDED" + b, ".", "T_DEAD" + b))
-        out.append(alias("S_WOUNDED" + b, 1, "S_WOUNDED" + b, ".", "S_DEAD" + b))
-        out.append(alias("T_WOUNDED%s_2_DEAD%s" % (b, b), 1, "S_DEAD" + b, ".", "S_DEAD" + b))
-        out.append(alias("T_WOUNDED%s_2_STAND" % b, 1, "S_RUN", ".", "T_DEAD" + b, "R"))
+        # with the root motion of the deaths they are made of
+        out.append(alias("T_STAND_2_WOUNDED" + b, 1, "S_WOUNDED" + b, "M.", "T_DEAD" + b))
+        out.append(alias("S_WOUNDED" + b, 1, "S_WOUNDED" + b, "M.", "S_DEAD" + b))
+        out.append(alias("T_WOUNDED%s_2_DEAD%s" % (b, b), 1, "S_DEAD" + b, "M.", "S_DEAD" + b))
+        out.append(alias("T_WOUNDED%s_2_STAND" % b, 1, "S_RUN", "M.", "T_DEAD" + b, "R"))
     return out

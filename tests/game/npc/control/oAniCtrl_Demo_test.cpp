@@ -227,7 +227,10 @@ TEST_F(DemoHuman, AFallenCharacterLiesWithItsWholeBody) {
         const char* fall;
         const char* lying;
         float ahead; // +1 forward, -1 backward
-    } falls[] = {{"T_DEADB", "S_DEADB", -1}, {"T_DEAD", "S_DEAD", 1}, {"T_FALL_2_FALLEN", "S_FALLEN", 1}};
+    } falls[] = {{"T_DEADB", "S_DEADB", -1},
+                 {"T_DEAD", "S_DEAD", 1},
+                 {"T_FALL_2_FALLEN", "S_FALLEN", 1},
+                 {"T_STAND_2_WOUNDEDB", "S_WOUNDEDB", -1}};
     for (const auto& f : falls) {
         model->StopAnisLayerRange(1, 256);
         model->StartAni(zSTRING("S_RUN"));
