@@ -8,7 +8,7 @@ aliases of the death falls and poses, and the stand-ups play the falls backward.
 
 import math
 
-from make_demo_human_moves import X, alias, clip_lines, turned
+from make_demo_human_moves import alias, clip_lines, fallen
 
 ASC = "HUM_DOWN.ASC"
 
@@ -16,16 +16,7 @@ ASC = "HUM_DOWN.ASC"
 def try_rise(direction):
     """Lying wounded (the death's lying pose), the upper body lifts once and sinks back."""
     def pose(name, pos, t):
-        lift = 0.5 * math.sin(math.pi * t)
-
-        def local(bone):
-            if bone == "BIP01":
-                return direction * 1.5
-            if bone == "BIP01 SPINE":
-                return -direction * lift
-            return -0.2 if bone.endswith("THIGH") or bone.endswith("CALF") else 0.0
-        (x, y, z), angle = turned(name, local)
-        return (x, y - direction * 30, z - 75), X, -angle
+        return fallen(name, direction, 1.0, spine=-direction * 0.5 * math.sin(math.pi * t))
     return pose
 
 

@@ -131,18 +131,24 @@ def turned(name, local):
     return (px + ox, py + oy * c - oz * s, pz + oy * s + oz * c), parent_angle + angle
 
 
+def fallen(name, direction, k, spine=0.0):
+    """A bone k of the way through a fall forward (1) or backward (-1): the body turns about the
+    root as it sinks and slides, hips and knees bent a little; spine turns the upper body against
+    the root."""
+    def local(bone):
+        if bone == "BIP01":
+            return direction * 1.5 * k
+        if bone == "BIP01 SPINE":
+            return spine
+        return -0.2 * k if bone.endswith("THIGH") or bone.endswith("CALF") else 0.0
+    (x, y, z), angle = turned(name, local)
+    # the track's angle turns the other way round x than the positions above
+    return (x, y - direction * 30 * k, z - 75 * k), X, -angle
+
+
 def fall(direction):
-    """Falling to the ground forward (1) or backward (-1): the body turns about the root as it
-    sinks and slides, hips and knees bent a little."""
-    def pose(name, pos, k):
-        def local(bone):
-            if bone == "BIP01":
-                return direction * 1.5 * k
-            return -0.2 * k if bone.endswith("THIGH") or bone.endswith("CALF") else 0.0
-        (x, y, z), angle = turned(name, local)
-        # the track's angle turns the other way round x than the positions above
-        return (x, y - direction * 30 * k, z - 75 * k), X, -angle
-    return pose
+    """Falling to the ground forward (1) or backward (-1)."""
+    return lambda name, pos, k: fallen(name, direction, k)
 
 
 def lying(direction):
