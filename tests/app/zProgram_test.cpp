@@ -3298,6 +3298,55 @@ TEST_F(ProgramTest, TheBarnsFireBurnsItsChestHoldsTheRuneAndItsBedSleepsUntilMor
     ogame->CamInit(nullptr, nullptr);
 }
 
+// Aldo's errand turned down with "Not now." is offered again ("The barn will not move."): a
+// player who first says no can still take it on; once taken on it leaves his list.
+TEST_F(ProgramTest, AldosErrandTurnedDownIsOfferedAgainUntilTakenOn) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    auto* aldo = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("FARMER_ALDO"));
+    ASSERT_NE(aldo, nullptr);
+    oCInfoManager* infos = ogame->GetInfoManager();
+    ASSERT_NE(infos, nullptr);
+    auto choices = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < infos->GetInfoCountUnimportant(hero, aldo); ++i) {
+            oCInfo* info = infos->GetInfoUnimportant(hero, aldo, i);
+            out.push_back(parser.GetSymbol(info->GetInstance())->name.ToStdString());
+        }
+        return out;
+    };
+    const std::vector<std::string> all{"DIA_ALDO_FIELD", "DIA_ALDO_TRADE", "DIA_ALDO_TOOLS", "DIA_ALDO_BYE"};
+    ASSERT_EQ(choices(), all);
+    oCInfo* errand = infos->GetInformation(parser.GetIndex(zSTRING("DIA_ALDO_TOOLS")));
+    ASSERT_NE(errand, nullptr);
+    // chosen as the dialogue chooses it (told), then answered by one of its two choices
+    auto ask = [&](const char* answer) {
+        errand->Info();
+        parser.SetInstance(zSTRING("SELF"), aldo);
+        parser.SetInstance(zSTRING("OTHER"), hero);
+        parser.CallFunc(parser.GetIndex(zSTRING(answer)));
+    };
+    ask("DIA_ALDO_TOOLS_NO");
+    EXPECT_EQ(choices(), all) << "turned down, the errand is still to be had";
+    EXPECT_EQ(oCLogManager::GetLogManager().GetTopic("Aldo's Tools"), nullptr);
+    ask("DIA_ALDO_TOOLS_YES");
+    EXPECT_EQ(choices(), (std::vector<std::string>{"DIA_ALDO_FIELD", "DIA_ALDO_TRADE", "DIA_ALDO_BYE"}))
+        << "taken on, it is not offered again";
+    EXPECT_NE(oCLogManager::GetLogManager().GetTopic("Aldo's Tools"), nullptr);
+
+    parser.GetSymbol(zSTRING("ALDOTOOLSPROMISED"))->SetValue(0, 0);
+    errand->told = 0;
+    for (const char* name : {"SELF", "OTHER"}) parser.SetInstance(zSTRING(name), nullptr);
+    if (zCEventManager* em = aldo->GetEM(1)) em->KillMessages();
+    if (zCEventManager* em = hero->GetEM(1)) em->KillMessages();
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 // Aldo's errand is news: taking it on leaves it in Aldo's memory to be spread, and spreading it
 // gives it to Bran as gossip. Bran's dialogue speaks of the errand while it runs and of the tools
 // once they are back.

@@ -62,9 +62,12 @@ instance DIA_Aldo_Tools (C_INFO) {
     condition   = DIA_Aldo_Tools_Condition;
     information = DIA_Aldo_Tools_Info;
     description = "Can I help you with anything?";
+    // offered again after "Not now." until the hero takes the errand on
+    permanent   = 1;
 };
 func int DIA_Aldo_Tools_Condition() {
-    return 1;
+    if (aldoToolsPromised == 0) { return 1; };
+    return 0;
 };
 func void DIA_Aldo_Tools_Info() {
     AI_Output(other, self, "DIA_ALDO_TOOLS_15_00"); // Can I help you with anything?
