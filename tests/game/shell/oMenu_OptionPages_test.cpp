@@ -98,6 +98,32 @@ TEST_F(OptionPages, EveryOptionShowsTheNameOfItsChoice) {
     options->Release();
 }
 
+// The cursor reaches every option of every page, on the option itself or on its label, which
+// passes the arrow keys on to it, and the info line then says what the keys do there.
+TEST_F(OptionPages, EveryOptionIsReachedAndExplainedByTheCursor) {
+    for (const char* page :
+         {"MENU_OPTIONS", "MENU_OPT_GAME", "MENU_OPT_VIDEO", "MENU_OPT_AUDIO", "MENU_OPT_PERFORMANCE"}) {
+        zCMenu* m = zCMenu::Create(page);
+        for (int i = 0; i < m->GetNumItems(); ++i) {
+            zCMenuItem* item = m->GetItem(i);
+            if (item->script.optionKey.IsEmpty()) continue;
+            zCMenuItem* label = i > 0 ? m->GetItem(i - 1) : nullptr;
+            zCMenuItem* cursor = item->GetIsSelectable() ? item
+                                 : label && label->GetIsSelectable() &&
+                                           (label->script.itemFlags & zITEMFLAG_ARROWS_TO_NEXT)
+                                     ? label
+                                     : nullptr;
+            const std::string what = std::string(page) + ": " + item->script.optionKey.ToStdString();
+            if (!cursor) {
+                ADD_FAILURE() << what << " cannot be reached";
+                continue;
+            }
+            EXPECT_FALSE(cursor->script.textLines[1].IsEmpty()) << what << " has no info line";
+        }
+        m->Release();
+    }
+}
+
 TEST_F(OptionPages, ChoiceBoxBuiltInThroughTheParser) {
     testsupport::LogCapture log;
     zerr.SetFilterLevel(10);

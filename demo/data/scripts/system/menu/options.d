@@ -109,13 +109,14 @@ instance MENU_ITEM_OPT_AMBIENT (C_OPT_VALUE) {
 
 instance MENU_ITEM_OPT_MUSIC_LABEL (C_OPT_LABEL) {
     text[0]         = "Music";
-    text[1]         = "RETURN on the button switches the music off and on.";
     flags           = 0;
     y               = 4100;
 };
 
+// the cursor stands on the button itself, whose info line says what it does
 instance MENU_ITEM_OPT_MUSIC (C_MENU_ITEM) {
     kind            = ITEM_BUTTON;
+    text[1]         = "RETURN on the button switches the music off and on.";
     picture         = "menu_button_on.tga";
     userString[0]   = "menu_button_off.tga";
     optionSection   = "SOUND";
@@ -132,7 +133,6 @@ instance MENU_ITEM_OPT_MUSIC (C_MENU_ITEM) {
 instance MENU_ITEM_OPT_ENVMAP_LABEL (C_OPT_LABEL) {
     text[0]         = "Water reflection";
     text[1]         = "Whether water and shiny surfaces mirror the sky.";
-    flags           = 0;
     y               = 5000;
 };
 
