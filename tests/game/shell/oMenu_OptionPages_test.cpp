@@ -124,6 +124,29 @@ TEST_F(OptionPages, EveryOptionIsReachedAndExplainedByTheCursor) {
     }
 }
 
+// A fresh installation opens the Game page before any game has read its settings: the page
+// shows, and so keeps, the subtitles the game plays by default (on), not a choice's own 0 that
+// would switch them off for the first game.
+TEST_F(OptionPages, AFreshInstallationsGamePageKeepsTheSubtitlesOn) {
+    zoptions->RemoveEntry("GAME", "subTitles");
+    std::istringstream shipped(ReadSource("demo/system/korvad.ini.default"));
+    std::string section;
+    for (std::string line; std::getline(shipped, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            zoptions->WriteString(section.c_str(), line.substr(0, eq).c_str(), line.substr(eq + 1).c_str());
+    }
+    Keys({K_ESC});
+    RunMenu("MENU_OPT_GAME");
+    EXPECT_EQ(Option("GAME", "subTitles"), "1");
+}
+
 TEST_F(OptionPages, ChoiceBoxBuiltInThroughTheParser) {
     testsupport::LogCapture log;
     zerr.SetFilterLevel(10);
