@@ -82,14 +82,27 @@ TEST_F(DemoMenu, OptionsChangeTheirEntriesAndGoBack) {
 
 TEST_F(DemoMenu, EveryMenuAndItemOfTheScriptIsMade) {
     for (const char* name :
-         {"MENU_MAIN", "MENU_OPTIONS", "MENU_HELP", "MENU_SAVEGAME_LOAD", "MENU_SAVEGAME_SAVE"}) {
+         {"MENU_MAIN", "MENU_OPTIONS", "MENU_HELP", "MENU_LOG", "MENU_SAVEGAME_LOAD", "MENU_SAVEGAME_SAVE"}) {
         zCMenu* m = zCMenu::Create(name);
         EXPECT_GT(m->GetNumItems(), 0) << name;
         m->Release();
     }
-    EXPECT_NE(dynamic_cast<zCMenuItemList*>(zCMenuItem::GetByName("MENU_ITEM_HELP_JOURNAL")), nullptr);
-    zCMenuItem::GetByName("MENU_ITEM_HELP_JOURNAL")->Release();
-    zCMenuItem::GetByName("MENU_ITEM_HELP_JOURNAL")->Release();
+    EXPECT_NE(dynamic_cast<zCMenuItemList*>(zCMenuItem::GetByName("MENU_ITEM_LIST_MISSIONS_ACT")), nullptr);
+    zCMenuItem::GetByName("MENU_ITEM_LIST_MISSIONS_ACT")->Release();
+    zCMenuItem::GetByName("MENU_ITEM_LIST_MISSIONS_ACT")->Release();
+}
+
+// Wherever the cursor stops on the help page it stands on a text: nothing fills a list there, so
+// an empty one would be a stop that shows nothing and does nothing.
+TEST_F(DemoMenu, EveryStopOfTheHelpPageShowsItsText) {
+    zCMenu* m = zCMenu::Create("MENU_HELP");
+    for (int i = 0; i < m->GetNumItems(); ++i) {
+        zCMenuItem* item = m->GetItem(i);
+        if (!item->GetIsSelectable()) continue;
+        EXPECT_EQ(dynamic_cast<zCMenuItemList*>(item), nullptr) << item->GetName().ToStdString();
+        EXPECT_FALSE(item->script.textLines[0].IsEmpty()) << item->GetName().ToStdString();
+    }
+    m->Release();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Help: the most used keys as they are bound, a text page that scrolls page by page, and the
-// journal, a list whose entries the game fills and whose entries show in the viewer beside it.
+// Help: the most used keys as they are bound, and a text page that scrolls page by page (the
+// journal is its own screen, N).
 
 instance MENU_HELP (C_MENU) {
     background      = "menu_back.tga|menu_back_ingame.tga";
@@ -27,9 +27,7 @@ instance MENU_HELP (C_MENU) {
     items[15]       = "MENU_ITEM_HELP_END_LABEL";
     items[16]       = "MENU_ITEM_HELP_END";
     items[17]       = "MENU_ITEM_HELP_PAGE";
-    items[18]       = "MENU_ITEM_HELP_JOURNAL";
-    items[19]       = "MENU_ITEM_HELP_JOURNAL_VIEW";
-    items[20]       = "MENU_ITEM_HELP_BACK";
+    items[18]       = "MENU_ITEM_HELP_BACK";
     flags           = MENU_HIDE_CALLER | MENU_INFO_LINE;
     defaultOutGame  = 1;
     defaultInGame   = 1;
@@ -153,34 +151,11 @@ instance MENU_ITEM_HELP_PAGE (C_MENU_ITEM) {
     x               = 500;
     y               = 4050;
     width           = 7200;
-    height          = 1250;
+    height          = 2300;
     flags           = IT_SELECTABLE | IT_MULTILINE;
     marginY         = 200;
     actions[0]      = SEL_START_ITEM;
     actionArgs[0]   = "MENU_ITEM_HELP_PAGE";
-};
-
-instance MENU_ITEM_HELP_JOURNAL (C_MENU_ITEM) {
-    font            = MENU_FONT_SMALL;
-    kind            = ITEM_LIST;
-    text[1]         = "RETURN, then choose an entry and press RETURN to read it.";
-    x               = 500;
-    y               = 5400;
-    width           = 3000;
-    height          = 1100;
-    flags           = IT_SELECTABLE;
-    actions[0]      = SEL_START_ITEM;
-    actionArgs[0]   = "MENU_ITEM_HELP_JOURNAL";
-};
-
-instance MENU_ITEM_HELP_JOURNAL_VIEW (C_MENU_ITEM) {
-    font            = MENU_FONT_SMALL;
-    kind            = ITEM_TEXT;
-    x               = 3700;
-    y               = 5400;
-    width           = 4000;
-    height          = 1100;
-    flags           = IT_MULTILINE;
 };
 
 instance MENU_ITEM_HELP_BACK (C_MENU_ENTRY) {
