@@ -60,7 +60,7 @@ instance MENU_ITEM_OPTIONS (C_MENU_ENTRY) {
 
 instance MENU_ITEM_HELP (C_MENU_ENTRY) {
     text[0]         = "Help";
-    text[1]         = "How to play, and the journal.";
+    text[1]         = "How to play: the keys and a few hints.";
     y               = 4600;
     actions[0]      = SEL_START_MENU;
     actionArgs[0]   = "MENU_HELP";
