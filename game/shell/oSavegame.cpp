@@ -89,21 +89,21 @@ bool HeaderFromState(const zSTRING& dir, oCSavegameInfo& info, zSTRING& why) {
     return true;
 }
 
-// A slot without "saveinfo.sav": listed with a header made from its state when that is whole,
-// else empty with the reason kept (nothing for a slot that holds no files at all).
-void ListWithoutHeader(oCSavegameInfo& info, zSTRING& problem) {
+// A slot without a readable "saveinfo.sav" (lack says which: none, or one that does not read):
+// listed with a header made from its state when that is whole, else empty with the reason kept
+// (nothing for a slot that holds no files at all).
+void ListWithoutHeader(oCSavegameInfo& info, zSTRING& problem, const zSTRING& lack) {
     const zSTRING dir = SavegameRoot() + info.GetDir();
     zCArray<zTFileFindData> found;
     if (info.GetDir().IsEmpty() || zFILE::FindFiles(dir + "*", found) == 0) return;
     zSTRING why;
     if (HeaderFromState(dir, info, why)) {
         info.title = "... " + info.worldName;
-        zERR_WARNING("B: SG: Savegame " + zSTRING(info.GetSlot()) + " has no " + SAVEGAME_HEADER_FILE +
+        zERR_WARNING("B: SG: Savegame " + zSTRING(info.GetSlot()) + " has " + lack +
                      "; it is listed with a header made from its state");
         return;
     }
-    problem = "Savegame " + zSTRING(info.GetSlot()) + " cannot be loaded: it has no " + SAVEGAME_HEADER_FILE +
-              " and " + why;
+    problem = "Savegame " + zSTRING(info.GetSlot()) + " cannot be loaded: it has " + lack + " and " + why;
     zERR_WARNING("B: SG: " + problem);
 }
 
@@ -288,21 +288,28 @@ void oCSavegameManager::Init() {
         const zSTRING path = SavegameRoot() + info->GetDir() + SAVEGAME_HEADER_FILE;
         std::unique_ptr<zFILE> file(zfactory->CreateZFile(path));
         if (!file || !file->Exists()) {
-            ListWithoutHeader(*info, slotProblem[info->GetSlot()]);
+            ListWithoutHeader(*info, slotProblem[info->GetSlot()], zSTRING("no ") + SAVEGAME_HEADER_FILE);
             continue;
         }
-        if (file->Open(false) != zFILE_OK) {
-            zERR_WARNING("B: SG: Savegame header could not be opened: " + path);
+        bool read = false;
+        if (file->Open(false) == zFILE_OK) {
+            if (zCArchiver* arc = zarcFactory.CreateArchiverRead(file.get())) {
+                read = arc->ReadObject(info) == info;
+                arc->Close();
+                arc->Release();
+            }
+            file->Close();
+        }
+        if (!read) {
+            // a header that does not read must not list a slot holding a game as empty
+            zERR_WARNING("B: SG: Savegame header is damaged: " + path);
+            info->title = "---";
+            info->timeDay = -1;
+            ListWithoutHeader(*info, slotProblem[info->GetSlot()],
+                              zSTRING("a damaged ") + SAVEGAME_HEADER_FILE);
             continue;
         }
-        if (zCArchiver* arc = zarcFactory.CreateArchiverRead(file.get())) {
-            arc->ReadObject(info);
-            arc->Close();
-            arc->Release();
-            zERR_MESSAGE(5, 0,
-                         "B: BS: Savegame " + zSTRING(info->GetSlot()) + " found: \"" + info->title + "\"");
-        }
-        file->Close();
+        zERR_MESSAGE(5, 0, "B: BS: Savegame " + zSTRING(info->GetSlot()) + " found: \"" + info->title + "\"");
     }
     initialized = true;
     zERR_MESSAGE(3, zERR_END, "");

@@ -479,32 +479,55 @@ TEST_F(SavegameTest, InitUndoesWhatASaveKilledBetweenItsRenamesLeft) {
     }
 }
 
-TEST_F(SavegameTest, ASlotWithoutItsHeaderIsListedFromItsStateOrSaysWhyNot) {
+TEST_F(SavegameTest, ASlotWithoutAReadableHeaderIsListedFromItsStateOrSaysWhyNot) {
     std::filesystem::remove_all(root + "/SAVES");
-    Put(root + "/SAVES/savegame5/savehdr.sav", "ARENA.YRV\n");
-    Put(root + "/SAVES/savegame5/ARENA.sav", "the level state");
+    // slot 5 has no header, slots 8 to 10 one that does not read; all hold a whole state
+    const struct {
+        int slot;
+        const char* header; // null: none
+    } whole[] = {
+        {5, nullptr},
+        {8, ""},
+        {9, "a picture, not a header"},
+        {10, "Yorvan Archive\nver 1\nzCArchiverGeneric\nASCII\nsaveGame 0\nEND\n[% oCNoSuchInfo 0 0]\n[]\n"},
+    };
+    for (const auto& c : whole) {
+        const std::string dir = root + "/SAVES/savegame" + std::to_string(c.slot);
+        Put(dir + "/savehdr.sav", "ARENA.YRV\n");
+        Put(dir + "/ARENA.sav", "the level state");
+        if (c.header) Put(dir + "/saveinfo.sav", c.header);
+        zFILE::FlushDirectoryCache();
+        zCArchiver* arc = zarcFactory.CreateArchiverWrite(
+            zSTRING(("\\SAVES\\savegame" + std::to_string(c.slot) + "\\savedat.sav").c_str()),
+            zARC_MODE_BINARY_SAFE, 1);
+        ASSERT_NE(arc, nullptr);
+        arc->WriteInt("day", 4);
+        arc->WriteInt("hour", 7);
+        arc->WriteInt("min", 5);
+        ASSERT_EQ(arc->Close(), 1);
+        arc->Release();
+    }
     Put(root + "/SAVES/savegame6/savehdr.sav", "ARENA.YRV\n");
+    Put(root + "/SAVES/savegame11/savehdr.sav", "ARENA.YRV\n");
+    Put(root + "/SAVES/savegame11/saveinfo.sav", "");
     std::filesystem::create_directories(root + "/SAVES/savegame7");
     zFILE::FlushDirectoryCache();
-    zCArchiver* arc =
-        zarcFactory.CreateArchiverWrite(zSTRING("\\SAVES\\savegame5\\savedat.sav"), zARC_MODE_BINARY_SAFE, 1);
-    ASSERT_NE(arc, nullptr);
-    arc->WriteInt("day", 4);
-    arc->WriteInt("hour", 7);
-    arc->WriteInt("min", 5);
-    ASSERT_EQ(arc->Close(), 1);
-    arc->Release();
 
     oCSavegameManager man;
     man.Init();
-    const oCSavegameInfo* whole = man.GetSavegame(5);
-    EXPECT_TRUE(whole->DoesSavegameExist());
-    EXPECT_EQ(whole->GetWorldName(), "ARENA");
-    EXPECT_EQ(whole->GetGameTime(), "Day 5 - 7:05");
-    EXPECT_EQ(whole->GetName(), "... ARENA");
-    EXPECT_TRUE(man.GetSlotProblem(5).IsEmpty());
-    EXPECT_FALSE(man.GetSavegame(6)->DoesSavegameExist());
-    EXPECT_NE(man.GetSlotProblem(6).Search("ARENA.sav is missing"), -1)
-        << man.GetSlotProblem(6).ToStdString();
+    for (const auto& c : whole) {
+        const oCSavegameInfo* info = man.GetSavegame(c.slot);
+        EXPECT_TRUE(info->DoesSavegameExist()) << c.slot;
+        EXPECT_EQ(info->GetWorldName(), "ARENA") << c.slot;
+        EXPECT_EQ(info->GetGameTime(), "Day 5 - 7:05") << c.slot;
+        EXPECT_EQ(info->GetName(), "... ARENA") << c.slot;
+        EXPECT_TRUE(man.GetSlotProblem(c.slot).IsEmpty()) << c.slot;
+    }
+    for (int slot : {6, 11}) {
+        EXPECT_FALSE(man.GetSavegame(slot)->DoesSavegameExist()) << slot;
+        EXPECT_NE(man.GetSlotProblem(slot).Search("ARENA.sav is missing"), -1)
+            << man.GetSlotProblem(slot).ToStdString();
+    }
+    EXPECT_NE(man.GetSlotProblem(11).Search("damaged saveinfo.sav"), -1) << man.GetSlotProblem(11).ToStdString();
     EXPECT_TRUE(man.GetSlotProblem(7).IsEmpty()) << "an empty folder is an empty slot";
 }
