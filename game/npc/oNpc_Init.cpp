@@ -230,7 +230,7 @@ void oCNpc::InitByScript(int instance, int fromSaveGame) {
     zERR_MESSAGE(7, 0, "U: NPC: NPC - Instance : " + instName);
     if (!parser.MatchClass(instance, zSTRING("C_NPC"))) {
         // a recompiled script or a save game naming another class: the character stays unbound
-        zERR_FAULT("U: NPC: Instance is not a npc. Dat/Tre-Files are not compatible !");
+        zERR_FAULT("U: NPC: Instance is not a npc. Dat/Tre-Files are not compatible ! (" + instName + ")");
         return;
     }
 

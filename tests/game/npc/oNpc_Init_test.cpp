@@ -275,7 +275,8 @@ TEST_F(NpcInit, FistModeAndARightHandWeaponGoThroughTheWeaponModeCode) {
 
 TEST_F(NpcInit, AnInstanceOfAnotherClassLeavesTheCharacterUnbound) {
     oCNpc* npc = New("ITFX_NOTANNPC");
-    EXPECT_TRUE(Logged("U: NPC: Instance is not a npc. Dat/Tre-Files are not compatible !"));
+    // the line names the instance: a save or a script may hold many characters
+    EXPECT_TRUE(Logged("U: NPC: Instance is not a npc. Dat/Tre-Files are not compatible ! (ITFX_NOTANNPC)"));
     EXPECT_EQ(fatals, 0);
     EXPECT_EQ(npc->GetInstance(), -1);
     EXPECT_TRUE(npc->GetName().IsEmpty());
