@@ -9,6 +9,7 @@
 #include "engine/script/zParser.h"
 #include "engine/sound/base/zSound.h"
 #include "engine/ui/zview.h"
+#include "engine/ui/zview_words.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zZone.h"
@@ -149,7 +150,16 @@ void oCGameLinkImpl::CloseSessionView(int view) {
 bool oCGameLinkImpl::PrintSessionViewTimed(int view, int x, int y, const zSTRING& text, float ms) {
     zCView* target = ogame ? ogame->GetDialogView(view) : nullptr;
     if (!target) return false;
-    target->PrintTimed(x, y, text, ms);
+    // the views take their places only after the first menu's action (until then they are a
+    // few pixels wide): a message printed before is broken and placed in the layout it will be
+    // shown in; a laid-out view is left alone, a fitted dialogue box keeps its size
+    if (screen && target->pixelWidth < screen->pixelWidth / 2) ogame->UpdateScreenResolution();
+    // a long message (a failed save and its cause) is broken into lines rather than cut at the
+    // view's right edge
+    for (const zSTRING& line : zViewBreakLines(*target, text, 8192 - x)) {
+        target->PrintTimed(x, y, line, ms);
+        y += target->FontY();
+    }
     return true;
 }
 

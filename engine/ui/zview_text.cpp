@@ -48,6 +48,22 @@ std::vector<zSTRING> zViewSplitWords(const zSTRING& text) {
     return words;
 }
 
+std::vector<zSTRING> zViewBreakLines(zCView& view, const zSTRING& text, int width) {
+    std::vector<zSTRING> lines;
+    zSTRING line;
+    for (const zSTRING& word : zViewSplitWords(text)) {
+        if (!line.IsEmpty() && view.FontSize(line + word) > width) {
+            line.TrimRight(' ');
+            lines.push_back(line);
+            line.Clear();
+            if (word == " ") continue;
+        }
+        line += word;
+    }
+    if (!line.IsEmpty()) lines.push_back(line);
+    return lines;
+}
+
 // ---- times ---------------------------------------------------------------------------------
 
 float zCView::RealFrameTime() {

@@ -1,6 +1,8 @@
 // Text output in views: text lines, timed texts on real time, glyph drawing, the print window.
 #include "tests/engine/ui/zview_fixture.h"
 
+#include "engine/ui/zview_words.h"
+
 namespace {
 
 using uitest::ViewTest;
@@ -179,6 +181,43 @@ TEST_F(TextTest, ScrollingMovesOnlyPrintWindowLines) {
     EXPECT_EQ(Texts(w), (std::vector<std::string>{"3", "2", "fixed"}));
     EXPECT_EQ(Lines(w)[2]->posY, 5000);
     screen->RemoveItem(&w);
+}
+
+TEST_F(TextTest, LinesBreakAtDelimitersToFitTheWidth) {
+    const int two = v->FontSize("aaaa bbbb");
+    struct Case {
+        const char* what;
+        int width;
+        const char* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a line that fits stays whole", 8192, "aaaa bbbb cccc", {"aaaa bbbb cccc"}},
+        {"the blank at a break is dropped", two, "aaaa bbbb cccc", {"aaaa bbbb", "cccc"}},
+        {"a word wider than the width stands alone", 10, "aaaa bb", {"aaaa", "bb"}},
+        {"a path breaks at its backslashes", v->FontSize("in \\saves"), "in \\saves\\slot1", {"in \\saves", "\\slot1"}},
+        {"nothing gives no line", 8192, "", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (const zSTRING& line : zViewBreakLines(*v, c.text, c.width))
+            got.push_back(line.ToStdString());
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    // a failed save's message with its cause: every word kept, no line past the right edge
+    const std::string message = "Saving failed: the save could not be prepared in \\saves\\savegame1.tmp~\\: "
+                                "the disk is read-only, and the slot keeps its last save from before";
+    const auto unblanked = [](std::string t) {
+        std::erase(t, ' ');
+        return t;
+    };
+    std::string joined;
+    const std::vector<zSTRING> lines = zViewBreakLines(*v, message.c_str(), 4000);
+    ASSERT_GT(lines.size(), 1u);
+    for (const zSTRING& line : lines) {
+        EXPECT_LE(v->FontSize(line), 4000) << line.ToStdString();
+        joined += line.ToStdString();
+    }
+    EXPECT_EQ(unblanked(joined), unblanked(message));
 }
 
 TEST_F(TextTest, CentredLinesCentreOnTheView) {
