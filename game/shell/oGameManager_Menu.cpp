@@ -324,7 +324,13 @@ int CGameManager::HandleEvent(int key) {
 void CGameManager::Read_Savegame(int slot) {
     if (slot < 0 || !savegameManager) return;
     oCSavegameInfo* info = savegameManager->GetSavegame(slot);
-    if (!info || info->notCompatible) return;
+    if (!info) return;
+    if (info->notCompatible) {
+        // the menus list it as "xxx": choosing it tells why nothing is loaded
+        ShowSavegameProblem("Savegame " + zSTRING(slot) + " was written by version " + zSTRING(info->versionMajor) +
+                            "." + zSTRING(info->versionMinor) + " and cannot be loaded");
+        return;
+    }
     if (!info->DoesSavegameExist()) {
         // a slot that holds files but could not be listed says why
         const zSTRING problem = savegameManager->GetSlotProblem(slot);

@@ -447,6 +447,18 @@ TEST_F(GameManagerTest, PlayTimeCountsRealSeconds) {
     EXPECT_EQ(man->GetPlaytimeSeconds(), 660);
 }
 
+TEST_F(GameManagerTest, AnIncompatibleSlotIsNotLoadedAndSaysWhy) {
+    oCSavegameInfo* old = saves->GetSavegame(2);
+    old->timeDay = 1;
+    old->versionMajor = 1;
+    old->versionMinor = 27;
+    old->notCompatible = 1;
+    g_calls.clear();
+    man->Read_Savegame(2);
+    EXPECT_FALSE(Called("loadslot 2"));
+    EXPECT_TRUE(Called("print 0 Savegame 2 was written by version 1.27 and cannot be loaded"));
+}
+
 TEST_F(GameManagerTest, AFailedSaveKeepsTheSlotsHeader) {
     session.camera = true;
     oCSavegameInfo* slot = saves->GetSavegame(3);
