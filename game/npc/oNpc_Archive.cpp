@@ -160,6 +160,16 @@ void oCNpc::Archive(zCArchiver& arc) {
 
 // ---- reading ----
 
+namespace {
+// The human AI read with the vob becomes the character's controller unless it has one.
+void TakeReadHumanAI(oCNpc& npc, oCAIHuman* ai) {
+    if (npc.anictrl) return;
+    npc.anictrl = ai;
+    ai->AddRef();
+    npc.humanAI = ai;
+}
+} // namespace
+
 void oCNpc::Unarchive(zCArchiver& arc) {
     oCVob::Unarchive(arc);
     const zSTRING instName = arc.ReadString("npcInstance");
@@ -192,6 +202,9 @@ void oCNpc::Unarchive(zCArchiver& arc) {
         if (name.Length() > 7 && name.ToChar()[7] == 'T' && name.Search("HUMANS_TORCH") >= 0) continue;
         if (activeOverlays.Search(name) < 0) activeOverlays.InsertEnd(name);
     }
+    // The controller read with the vob holds the saved walk and action modes and water heights: it
+    // has to be the character's before the model is made present, or that makes a fresh one.
+    if (auto* ai = dynamic_cast<oCAIHuman*>(GetAI())) TakeReadHumanAI(*this, ai);
     if (GetAI()) GetModel();
 
     arc.ReadInt("flags", flags);
@@ -303,11 +316,7 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     state.Unarchive(arc);
     if (auto* ai = dynamic_cast<oCAIHuman*>(GetAI())) {
         GetModel();
-        if (!anictrl) {
-            anictrl = ai;
-            anictrl->AddRef();
-            humanAI = ai;
-        }
+        TakeReadHumanAI(*this, ai);
         anictrl->SetActionMode(anictrl->GetActionMode());
         if (fightMode < NPC_WEAPON_NONE || fightMode >= NPC_WEAPON_MAX) fightMode = NPC_WEAPON_NONE;
         anictrl->SetFightAnis(fightMode);

@@ -498,6 +498,10 @@ void oCGame::SettleCharacters() {
             }
             continue;
         }
+        // the water holds up a swimmer or diver where he was saved; the floor is far below him
+        if (ctrl && (ctrl->GetActionMode() == oCAniCtrl_Human::ANI_ACTION_SWIM ||
+                     ctrl->GetActionMode() == oCAniCtrl_Human::ANI_ACTION_DIVE))
+            continue;
         const int stat = npc->GetCollDetStat(), dyn = npc->GetCollDetDyn();
         npc->SetCollDetStat(0);
         npc->SetCollDetDyn(0);

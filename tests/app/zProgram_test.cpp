@@ -2015,6 +2015,78 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     EXPECT_EQ(link.GetSessionCamera(), nullptr);
 }
 
+// A hero saved while he swims at the surface of the demo's pool or dives under it comes back from
+// the save in the water as he was, not standing on the pool's floor.
+TEST_F(ProgramTest, AHeroSavedSwimmingOrDivingInThePoolLoadsSwimmingOrDiving) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    using A = oCAniCtrl_Human;
+    const struct {
+        const char* what;
+        int slot;
+        float y;
+        int walkMode, actionMode, bodyState, state;
+    } cases[] = {
+        {"swimming at the surface", 6, -60, A::ANI_WALKMODE_SWIM, A::ANI_ACTION_SWIM, BS_SWIM, A::zMOVE_SWIM},
+        {"diving under it", 7, -200, A::ANI_WALKMODE_DIVE, A::ANI_ACTION_DIVE, BS_DIVE, A::zMOVE_DIVE},
+    };
+    const float poolFloor = -400;
+    const float savedFrame = ztimer.frameTimeFloat;
+    auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            ztimer.SetFrameTime(20);
+            ogame->GetWorld()->DoFrameActivity();
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+        ASSERT_TRUE(link.HasHero());
+        oCNpc* hero = oCNpc::player;
+        oCAniCtrl_Human* ctrl = hero->GetAnictrl();
+        ASSERT_NE(ctrl, nullptr);
+        // in the middle of the pool, in the state the water check gives him there
+        hero->SetCollDetStat(0);
+        hero->SetCollDetDyn(0);
+        hero->SetPositionWorld(zVEC3(1750, c.y, 0));
+        hero->SetCollDetStat(1);
+        hero->SetCollDetDyn(1);
+        ctrl->SetWalkMode(c.walkMode);
+        ctrl->SetActionMode(c.actionMode);
+        ctrl->nextState = c.state;
+        const auto loop = [&c](oCAniCtrl_Human* a) {
+            return c.actionMode == A::ANI_ACTION_SWIM ? a->s_swim : a->s_dive;
+        };
+        ctrl->StartAni(loop(ctrl));
+        if (c.actionMode == A::ANI_ACTION_DIVE) hero->SetPhysicsEnabled(0);
+        frames(25);
+        const float y = hero->GetPositionWorld().y;
+        ASSERT_EQ(ctrl->GetActionMode(), c.actionMode) << "he stays in the water before the save";
+        ASSERT_GT(hero->GetBBox3DWorld().mins.y, poolFloor + 50) << "above the floor";
+        manager->Write_Savegame(c.slot);
+        manager->Read_Savegame(c.slot);
+        EXPECT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+        hero = oCNpc::player;
+        ASSERT_NE(hero, nullptr);
+        ctrl = hero->GetAnictrl();
+        ASSERT_NE(ctrl, nullptr);
+        for (int step : {1, 50}) {
+            frames(step);
+            SCOPED_TRACE(step == 1 ? "the first frame" : "later");
+            EXPECT_EQ(ctrl->GetActionMode(), c.actionMode);
+            EXPECT_EQ(ctrl->walkMode, c.walkMode) << "the air bar shows only while he dives";
+            EXPECT_EQ(hero->GetBodyState(), c.bodyState);
+            EXPECT_EQ(int(ctrl->state), c.state) << "the movement in the water, not on the ground";
+            EXPECT_TRUE(ctrl->IsActive(loop(ctrl))) << "its animation plays";
+            EXPECT_NEAR(hero->GetPositionWorld().y, y, 15) << "where he was, not on the pool's floor";
+        }
+    }
+    ztimer.frameTimeFloat = savedFrame;
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 // A save killed at any of its file operations (the disk as it stood just before it) or failing at
 // it (a full disk, an I/O error, a read-only folder) leaves the slot its old save or its new one,
 // whole and with the header of its own state; a failed save tells the player why, and a fresh

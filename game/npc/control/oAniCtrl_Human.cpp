@@ -524,4 +524,10 @@ void oCAniCtrl_Human::Unarchive(zCArchiver& arc) {
     arc.ReadInt("wmodeSelect", wmodeSelect);
     arc.ReadBool("changeWeapon", changeWeapon);
     arc.ReadInt("actionMode", actionMode);
+    // The movement state is not saved: a swimmer or diver asks for his again, or his first frame
+    // moves him as on the ground and sets him down on the floor under the water.
+    if (actionMode == ANI_ACTION_SWIM)
+        nextState = zMOVE_SWIM;
+    else if (actionMode == ANI_ACTION_DIVE)
+        nextState = zMOVE_DIVE;
 }
