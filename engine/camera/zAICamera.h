@@ -356,6 +356,8 @@ public:
     zSTRING lastDialogCamName;
     int raysCast = 0;
     int underWater = 0;
+    // the camera jumped in its last frame: the next test looks where it landed
+    bool waterAfterJump = false;
     zCVob* targetHelperVob = nullptr;
     zCVob* debugDots[80] = {};
     zCPathSearch* pathSearch = nullptr;

@@ -26,6 +26,8 @@ constexpr unsigned short kKeyLeft = 1, kKeyRight = 2, kKeyUp = 3, kKeyDown = 4, 
 constexpr int kKeyZoomIn = 0x4A, kKeyZoomOut = 0x4E;
 // Trace flags of the water test: level polygons including water, the nearest one.
 constexpr int kWaterTraceFlags = 0x221;
+// How far above a camera that jumped its water surface is looked for.
+constexpr float kWaterProbeHeight = 10000.0f;
 
 bool Held(unsigned short key) {
     return zinput && zinput->GetState(key) != 0;
@@ -170,6 +172,17 @@ int zCAICamera::CheckUnderWaterFX() {
         player = dynamic_cast<const zCAIPlayer*>(target->GetAI());
     const zVEC3 c = camVob->GetPositionWorld();
     const float targetY = target ? target->GetPositionWorld().y : c.y;
+    // A camera that jumps (a load, a level change, a beam) takes no path to cross the water on:
+    // where it stands, and in the next frame where it landed, alone say whether it is under it.
+    const bool jumps = (moveTracker->messages & zCAMMSG_RESET) != 0;
+    if (jumps || waterAfterJump) {
+        waterAfterJump = jumps;
+        moveTracker->ResetWayPoints(c, zWAYPOINT_CAM);
+        ++raysCast;
+        underWater = WaterPolyHit(world, c, zVEC3(0, kWaterProbeHeight, 0));
+        setFX(underWater);
+        return underWater;
+    }
     if (underWater) {
         if (player && player->waterLevel == 0 && targetY < c.y) {
             underWater = 0;

@@ -2030,7 +2030,7 @@ TEST_F(ProgramTest, AHeroSavedSwimmingOrDivingInThePoolLoadsSwimmingOrDiving) {
         {"swimming at the surface", 6, -60, A::ANI_WALKMODE_SWIM, A::ANI_ACTION_SWIM, BS_SWIM, A::zMOVE_SWIM},
         {"diving under it", 7, -200, A::ANI_WALKMODE_DIVE, A::ANI_ACTION_DIVE, BS_DIVE, A::zMOVE_DIVE},
     };
-    const float poolFloor = -400;
+    const float poolFloor = -400, kPoolSurface = -30;
     const float savedFrame = ztimer.frameTimeFloat;
     auto frames = [](int n) {
         for (int i = 0; i < n; ++i) {
@@ -2080,6 +2080,13 @@ TEST_F(ProgramTest, AHeroSavedSwimmingOrDivingInThePoolLoadsSwimmingOrDiving) {
             EXPECT_TRUE(ctrl->IsActive(loop(ctrl))) << "its animation plays";
             EXPECT_NEAR(hero->GetPositionWorld().y, y, 15) << "where he was, not on the pool's floor";
         }
+        // the camera above the surface shows no under-water tint (nor one below it the open air's)
+        zCVob* cam = ogame->GetCameraVob();
+        zCSkyControler* sky = ogame->GetWorld()->GetActiveSkyControler();
+        ASSERT_NE(cam, nullptr);
+        ASSERT_NE(sky, nullptr);
+        EXPECT_EQ(sky->GetUnderwaterFX() != 0, cam->GetPositionWorld().y < kPoolSurface)
+            << "camera at " << cam->GetPositionWorld().y;
     }
     ztimer.frameTimeFloat = savedFrame;
     ogame->GetGameWorld()->DisposeWorld();
