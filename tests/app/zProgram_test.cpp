@@ -2810,6 +2810,108 @@ TEST_F(ProgramTest, ARefusedUseOfTheBarnsObjectsIsToldOnTheScreenOncePerPress) {
     ogame->CamInit(nullptr, nullptr);
 }
 
+// A new game in the second level: the hero who bought the lockpick and left the key lying picks
+// the barn door's lock by the turns Aldo tells (left, right, right, left) with the turn keys at
+// the door; each right turn and a wrong one are told in the line below the hero, the wrong one
+// starts the combination again. Then the sneak key takes him from running to sneaking and back.
+TEST_F(ProgramTest, TheHeroPicksTheBarnDoorByItsCombinationAndSneaks) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ogame->enterWorldSimulation = 0;
+    oCNpc* hero = oCNpc::player;
+    auto* human = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
+    ASSERT_NE(human, nullptr);
+    auto* door = dynamic_cast<oCMobDoor*>(ogame->GetGameWorld()->SearchVobByName("BARN_DOOR"));
+    ASSERT_NE(door, nullptr);
+    ASSERT_TRUE(door->IsLocked());
+    zCView* shown = ogame->GetDialogView(oCGame::GAME_VIEW_SCREEN);
+    ASSERT_NE(shown, nullptr);
+    const int pickIndex = parser.GetIndex(zSTRING("ITKE_LOCKPICK"));
+    oCItem* pick = oServices::Session().CreateItem(pickIndex);
+    ASSERT_NE(pick, nullptr);
+    hero->PutInInv(pick);
+    pick->Release();
+    ASSERT_FALSE(hero->IsInInv(zSTRING("ITKE_SHED"), 1));
+    tPressedKeys keys;
+    keys.BindKeys(0);
+    tInputSwap swap(&keys);
+    auto frames = [&](int n, const std::function<bool()>& done) {
+        for (int i = 0; i < n && !done(); ++i) {
+            ztimer.SetFrameTime(40);
+            link.RenderSession();
+        }
+        return done();
+    };
+    auto none = [] { return false; };
+    auto line = [&] {
+        std::string last;
+        for (zCList<zCViewText>* n = shown->textList.GetNextInList(); n; n = n->GetNextInList())
+            if (n->GetData()->posY > 4096) last = n->GetData()->text.ToStdString();
+        return last;
+    };
+
+    // up to the door and the action key: with the pick he may use it, and stands at it
+    hero->SetPositionWorld(zVEC3(400, 100, 0));
+    hero->SetOnFloor(hero->GetPositionWorld());
+    hero->SetHeadingYWorld(static_cast<zCVob*>(door));
+    frames(10, none);
+    hero->SetFocusVob(door);
+    keys.Press(GAME_ACTION);
+    ASSERT_TRUE(frames(25, [&] { return hero->GetInteractMob() == door; })) << "not refused: " << line();
+    keys.held.clear();
+    ASSERT_TRUE(frames(100, [&] { return door->IsInState(hero, 0) != 0; })) << "at the door";
+    frames(10, none);
+
+    // one turn: pressed for a few frames, let go; the lock answers in the line below the hero
+    auto turn = [&](unsigned short key) {
+        keys.Press(key);
+        frames(3, none);
+        keys.held.clear();
+        frames(10, [&] { return door->GetState() == 1; });
+    };
+    // a wrong first turn (a hand steady enough that the pick surely holds)
+    const int dexterity = hero->GetAttribute(NPC_ATR_DEXTERITY);
+    hero->SetAttribute(NPC_ATR_DEXTERITY, 100);
+    turn(GAME_RIGHT);
+    EXPECT_EQ(line(), "The pick slips: the lock is back at the start.");
+    EXPECT_TRUE(door->IsLocked());
+    hero->SetAttribute(NPC_ATR_DEXTERITY, dexterity);
+    // then the combination from its start
+    for (unsigned short key : {GAME_LEFT, GAME_RIGHT, GAME_RIGHT}) {
+        turn(key);
+        EXPECT_EQ(line(), "The lock clicks.");
+        EXPECT_TRUE(door->IsLocked());
+    }
+    turn(GAME_LEFT);
+    EXPECT_FALSE(door->IsLocked()) << "the last turn opens the lock";
+    EXPECT_TRUE(frames(200, [&] { return door->GetState() == 1 && hero->GetInteractMob() == nullptr; }));
+    EXPECT_EQ(hero->inventory.GetAmount(pickIndex), 1) << "no wrong turn broke the pick";
+
+    // the sneak key: from running to sneaking, he sneaks forward, and back to running
+    frames(20, none);
+    ASSERT_EQ(human->walkMode, oCAniCtrl_Human::ANI_WALKMODE_RUN);
+    keys.Press(GAME_SNEAK);
+    EXPECT_TRUE(frames(25, [&] { return human->walkMode == oCAniCtrl_Human::ANI_WALKMODE_SNEAK; }));
+    keys.held.clear();
+    frames(10, none);
+    const zVEC3 from = hero->GetPositionWorld();
+    keys.held = {GAME_UP};
+    frames(50, none);
+    keys.held.clear();
+    EXPECT_EQ(human->walkMode, oCAniCtrl_Human::ANI_WALKMODE_SNEAK);
+    EXPECT_GT((hero->GetPositionWorld() - from).Length(), 30) << "sneaking on";
+    frames(10, none);
+    keys.Press(GAME_SNEAK);
+    EXPECT_TRUE(frames(25, [&] { return human->walkMode == oCAniCtrl_Human::ANI_WALKMODE_RUN; }));
+    keys.held.clear();
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, TheGameObjectsAreRegisteredAndTheDemoScriptsBindEveryBuiltIn) {
     ASSERT_NE(manager, nullptr);
     const struct {

@@ -164,6 +164,16 @@ template <int Result, int... Params> int TakeArguments() {
     return 0;
 }
 
+// A talent's skill set on the character given, as the game's built-in sets it.
+inline int SetTalentSkillOf() {
+    zCParser* p = zCParser::GetParser();
+    int skill = 0, talent = 0;
+    p->GetParameter(skill);
+    p->GetParameter(talent);
+    if (auto* npc = static_cast<oCNpc*>(p->GetInstance())) npc->SetTalentSkill(talent, skill);
+    return 0;
+}
+
 // The state time of the character given, as the game's built-in reads it: states that end after a
 // while (unconsciousness) end here too.
 inline int StateTimeOf() {
@@ -278,6 +288,7 @@ inline void CompileDemoScripts(const std::string& root, const std::string& extra
             {"Npc_PercEnable", &TakeArguments<V, N, I, C>, V, {N, I, C, 0}},
             {"Wld_DetectPlayer", &TakeArguments<I, N>, I, {N, 0}},
             {"Npc_GetStateTime", &StateTimeOf, I, {N, 0}},
+            {"Npc_SetTalentSkill", &SetTalentSkillOf, V, {N, I, I, 0}},
             {"AI_ProcessInfos", &TakeArguments<V, N>, V, {N, 0}},
             {"AI_StartState", &TakeArguments<V, N, C, I, S>, V, {N, C, I, S, 0}},
             {"InfoManager_HasFinished", &TakeArguments<I>, I, {0}},

@@ -51,7 +51,9 @@ const int   NPC_TALENT_1H       = 1;
 const int   NPC_TALENT_2H       = 2;
 const int   NPC_TALENT_BOW      = 3;
 const int   NPC_TALENT_CROSSBOW = 4;
+const int   NPC_TALENT_PICKLOCK = 5;
 const int   NPC_TALENT_MAGE     = 7;
+const int   NPC_TALENT_SNEAK    = 8;
 const int   NPC_TALENT_ACROBAT  = 11;
 
 // Guilds and their names (TXT_GUILDS by guild number).

@@ -154,7 +154,9 @@ TEST_F(DemoHuman, ADemoCharacterWalksStopsWadesSwimsAndDies) {
     EXPECT_EQ(ai->IsStanding(), 1);
     EXPECT_EQ(hero->GetBodyState(), 0);
 
-    ASSERT_EQ(ai->CanToggleWalkMode(), 1) << "to walking: the hero has no sneak talent";
+    // the demo's hero sneaks; without the talent the toggle walks
+    hero->SetTalentSkill(8, 0);
+    ASSERT_EQ(ai->CanToggleWalkMode(), 1) << "to walking: no sneak talent";
     ai->ToggleWalkMode(-1);
     Settle("S_WALK");
     EXPECT_EQ(ai->walkMode, C::ANI_WALKMODE_WALK);

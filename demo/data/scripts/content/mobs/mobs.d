@@ -36,9 +36,8 @@ var int     lastMobRefusal;
 var int     mobRefusals;
 var string  mobRefusalShown;
 
-func void B_MobRefused(var int why, var string text) {
-    lastMobRefusal = why;
-    mobRefusals += 1;
+// The objects' line below the hero: refusals and the lock's answers to a pick share it.
+func void B_MobSay(var string text) {
     // one line at a time: the one before, printed again for no time, goes before it is drawn
     // beside this one (the same text takes its own place again)
     if (Hlp_StrCmp(mobRefusalShown, "") == 0) {
@@ -46,6 +45,12 @@ func void B_MobRefused(var int why, var string text) {
     };
     mobRefusalShown = text;
     PrintScreen(text, -1, MOB_REFUSED_Y, TEXT_FONT_DEFAULT, MOB_REFUSED_SECONDS);
+};
+
+func void B_MobRefused(var int why, var string text) {
+    lastMobRefusal = why;
+    mobRefusals += 1;
+    B_MobSay(text);
 };
 
 func void PLAYER_MOB_ANOTHER_IS_USING()         { B_MobRefused(MOB_REFUSED_ANOTHER_IS_USING, "Someone else is using it."); };
@@ -61,17 +66,26 @@ func void PLAYER_RANGED_NO_AMMO()               { B_MobRefused(MOB_REFUSED_RANGE
 
 // A step of a lock's combination: right is 1 when the move was right; broken is 1 when a wrong
 // move broke the lock pick. SELF is the lock. picksRight counts the right moves, picksBroken the
-// broken picks; noKeyTries the tries at a lock without key or pick.
+// broken picks; noKeyTries the tries at a lock without key or pick. The last right move opens
+// the lock without a call: the door swinging open answers it. A wrong move starts the
+// combination again, so the line says so.
 var int     picksRight;
 var int     picksWrong;
 var int     picksBroken;
 var int     noKeyTries;
 
 func void G_PICKLOCK(var int right, var int broken) {
-    if (right) { picksRight += 1; }
-    else {
+    if (right) {
+        picksRight += 1;
+        B_MobSay("The lock clicks.");
+    } else {
         picksWrong += 1;
-        if (broken) { picksBroken += 1; };
+        if (broken) {
+            picksBroken += 1;
+            B_MobSay("The lock pick breaks.");
+        } else {
+            B_MobSay("The pick slips: the lock is back at the start.");
+        };
     };
 };
 

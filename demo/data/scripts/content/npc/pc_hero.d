@@ -17,10 +17,14 @@ instance PC_HERO (C_NPC) {
     attribute[ATR_MANA]             = 20;
     attribute[ATR_MANA_MAX]         = 20;
     attribute[ATR_STRENGTH]         = 10;
-    attribute[ATR_DEXTERITY]        = 10;
+    // nimble enough that a slip of the hand at a lock costs the pick less often than not
+    attribute[ATR_DEXTERITY]        = 60;
     protection[DAM_INDEX_BLUNT]     = 5;
     protection[DAM_INDEX_EDGE]      = 5;
     hitChance[NPC_TALENT_1H]        = 100;
+    // with Aldo's lockpick he can pick the barn's lock, and he can sneak (skill 1: trained)
+    Npc_SetTalentSkill(self, NPC_TALENT_PICKLOCK, 1);
+    Npc_SetTalentSkill(self, NPC_TALENT_SNEAK, 1);
     senses                          = SENSE_SEE | SENSE_HEAR | SENSE_SMELL;
     sensesRange                     = 2000;
     xpnl                            = XP_PER_LEVEL[1];

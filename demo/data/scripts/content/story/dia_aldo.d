@@ -79,13 +79,14 @@ func void DIA_Aldo_Tools_Info() {
 func void DIA_Aldo_Tools_Yes() {
     AI_Output(other, self, "DIA_ALDO_TOOLS_YES_15_00"); // I will fetch them.
     AI_Output(self, other, "DIA_ALDO_TOOLS_YES_03_01"); // Good. The barn is locked: take this coin for a lockpick. And mind the crawler in the loft.
+    AI_Output(self, other, "DIA_ALDO_TOOLS_YES_03_02"); // Its old lock turns left, right, right, left.
     CreateInvItems(other, ItMi_Gold, 10);
     aldoToolsPromised = 1;
     // the village hears of it from him
     Npc_MemoryEntry(self, 0, other, NEWS_ALDO_ERRAND, self);
     Log_CreateTopic(TOPIC_AldoTools, LOG_MISSION);
     Log_SetTopicStatus(TOPIC_AldoTools, LOG_RUNNING);
-    Log_AddEntry(TOPIC_AldoTools, "Aldo, the farmer by the field, asked me to fetch his tools from the barn beyond the track. He paid me ten gold ahead for a lockpick: the barn is locked.");
+    Log_AddEntry(TOPIC_AldoTools, "Aldo, the farmer by the field, asked me to fetch his tools from the barn beyond the track. He paid me ten gold ahead for a lockpick: the barn is locked. Its old lock turns left, right, right, left.");
     Info_ClearChoices(DIA_Aldo_Tools);
 };
 func void DIA_Aldo_Tools_No() {
