@@ -3479,6 +3479,16 @@ TEST_F(ProgramTest, TheBarnsFireBurnsItsChestHoldsTheRuneAndItsBedSleepsUntilMor
     ogame->CamInit(nullptr, nullptr);
 }
 
+namespace {
+// The instance names of the choices npc offers the hero, in the list's order.
+std::vector<std::string> ChoiceNames(oCInfoManager& infos, oCNpc* hero, oCNpc* npc) {
+    std::vector<std::string> out;
+    for (int i = 0; i < infos.GetInfoCountUnimportant(hero, npc); ++i)
+        out.push_back(parser.GetSymbol(infos.GetInfoUnimportant(hero, npc, i)->GetInstance())->name.ToStdString());
+    return out;
+}
+} // namespace
+
 // Aldo's errand turned down with "Not now." is offered again ("The barn will not move."): a
 // player who first says no can still take it on; once taken on it leaves his list.
 TEST_F(ProgramTest, AldosErrandTurnedDownIsOfferedAgainUntilTakenOn) {
@@ -3491,14 +3501,7 @@ TEST_F(ProgramTest, AldosErrandTurnedDownIsOfferedAgainUntilTakenOn) {
     ASSERT_NE(aldo, nullptr);
     oCInfoManager* infos = ogame->GetInfoManager();
     ASSERT_NE(infos, nullptr);
-    auto choices = [&] {
-        std::vector<std::string> out;
-        for (int i = 0; i < infos->GetInfoCountUnimportant(hero, aldo); ++i) {
-            oCInfo* info = infos->GetInfoUnimportant(hero, aldo, i);
-            out.push_back(parser.GetSymbol(info->GetInstance())->name.ToStdString());
-        }
-        return out;
-    };
+    auto choices = [&] { return ChoiceNames(*infos, hero, aldo); };
     const std::vector<std::string> all{"DIA_ALDO_FIELD", "DIA_ALDO_TRADE", "DIA_ALDO_TOOLS", "DIA_ALDO_BYE"};
     ASSERT_EQ(choices(), all);
     oCInfo* errand = infos->GetInformation(parser.GetIndex(zSTRING("DIA_ALDO_TOOLS")));
@@ -3543,14 +3546,7 @@ TEST_F(ProgramTest, AldosErrandReachesBranWhoSpeaksOfItOnceTheToolsAreBack) {
     ASSERT_NE(bran, nullptr);
     oCInfoManager* infos = ogame->GetInfoManager();
     ASSERT_NE(infos, nullptr);
-    auto choices = [&] {
-        std::vector<std::string> out;
-        for (int i = 0; i < infos->GetInfoCountUnimportant(hero, bran); ++i) {
-            oCInfo* info = infos->GetInfoUnimportant(hero, bran, i);
-            out.push_back(parser.GetSymbol(info->GetInstance())->name.ToStdString());
-        }
-        return out;
-    };
+    auto choices = [&] { return ChoiceNames(*infos, hero, bran); };
     EXPECT_EQ(choices(), (std::vector<std::string>{"DIA_BRAN_HELLO", "DIA_BRAN_BYE"})) << "he has heard nothing";
 
     const int errand = parser.GetIndex(zSTRING("NEWS_ALDO_ERRAND"));

@@ -6,6 +6,7 @@
 #include "tests/engine/ui/zMenu_fixture.h"
 #include "tests/support/logcapture.h"
 
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -47,6 +48,17 @@ public:
         zCOptionEntry* e = zoptions->GetEntry(sec, key);
         return e ? e->GetSavedValue().ToStdString() : std::string("<missing>");
     }
+    // Every item of the option pages that stands for an option entry, with its page, menu and
+    // place in the menu's items.
+    static void ForEachOption(const std::function<void(const char*, zCMenu*, int, zCMenuItem*)>& fn) {
+        for (const char* page :
+             {"MENU_OPTIONS", "MENU_OPT_GAME", "MENU_OPT_VIDEO", "MENU_OPT_AUDIO", "MENU_OPT_PERFORMANCE"}) {
+            zCMenu* m = zCMenu::Create(page);
+            for (int i = 0; i < m->GetNumItems(); ++i)
+                if (zCMenuItem* item = m->GetItem(i); !item->script.optionKey.IsEmpty()) fn(page, m, i, item);
+            m->Release();
+        }
+    }
 };
 
 TEST_F(OptionPages, PicturePageFillsItsBoxesAndApplies) {
@@ -80,17 +92,9 @@ TEST_F(OptionPages, EveryMenuTheMainMenuOpensHidesIt) {
 // reflection once showed its texture's file name), and the reflection's choice is the switch the
 // settings apply.
 TEST_F(OptionPages, EveryOptionShowsTheNameOfItsChoice) {
-    for (const char* page :
-         {"MENU_OPTIONS", "MENU_OPT_GAME", "MENU_OPT_VIDEO", "MENU_OPT_AUDIO", "MENU_OPT_PERFORMANCE"}) {
-        zCMenu* m = zCMenu::Create(page);
-        for (int i = 0; i < m->GetNumItems(); ++i) {
-            zCMenuItem* item = m->GetItem(i);
-            if (item->script.optionKey.IsEmpty()) continue;
-            EXPECT_NE(item->GetType(), MENU_ITEM_INPUT)
-                << page << ": " << item->script.optionKey.ToStdString();
-        }
-        m->Release();
-    }
+    ForEachOption([](const char* page, zCMenu*, int, zCMenuItem* item) {
+        EXPECT_NE(item->GetType(), MENU_ITEM_INPUT) << page << ": " << item->script.optionKey.ToStdString();
+    });
     zCMenu* options = zCMenu::Create("MENU_OPTIONS");
     zCMenuItem* reflection = Item("MENU_ITEM_OPT_ENVMAP");
     EXPECT_EQ(reflection->GetType(), MENU_ITEM_CHOICEBOX);
@@ -101,27 +105,20 @@ TEST_F(OptionPages, EveryOptionShowsTheNameOfItsChoice) {
 // The cursor reaches every option of every page, on the option itself or on its label, which
 // passes the arrow keys on to it, and the info line then says what the keys do there.
 TEST_F(OptionPages, EveryOptionIsReachedAndExplainedByTheCursor) {
-    for (const char* page :
-         {"MENU_OPTIONS", "MENU_OPT_GAME", "MENU_OPT_VIDEO", "MENU_OPT_AUDIO", "MENU_OPT_PERFORMANCE"}) {
-        zCMenu* m = zCMenu::Create(page);
-        for (int i = 0; i < m->GetNumItems(); ++i) {
-            zCMenuItem* item = m->GetItem(i);
-            if (item->script.optionKey.IsEmpty()) continue;
-            zCMenuItem* label = i > 0 ? m->GetItem(i - 1) : nullptr;
-            zCMenuItem* cursor = item->GetIsSelectable() ? item
-                                 : label && label->GetIsSelectable() &&
-                                           (label->script.itemFlags & zITEMFLAG_ARROWS_TO_NEXT)
-                                     ? label
-                                     : nullptr;
-            const std::string what = std::string(page) + ": " + item->script.optionKey.ToStdString();
-            if (!cursor) {
-                ADD_FAILURE() << what << " cannot be reached";
-                continue;
-            }
-            EXPECT_FALSE(cursor->script.textLines[1].IsEmpty()) << what << " has no info line";
+    ForEachOption([](const char* page, zCMenu* m, int i, zCMenuItem* item) {
+        zCMenuItem* label = i > 0 ? m->GetItem(i - 1) : nullptr;
+        zCMenuItem* cursor = item->GetIsSelectable() ? item
+                             : label && label->GetIsSelectable() &&
+                                       (label->script.itemFlags & zITEMFLAG_ARROWS_TO_NEXT)
+                                 ? label
+                                 : nullptr;
+        const std::string what = std::string(page) + ": " + item->script.optionKey.ToStdString();
+        if (!cursor) {
+            ADD_FAILURE() << what << " cannot be reached";
+            return;
         }
-        m->Release();
-    }
+        EXPECT_FALSE(cursor->script.textLines[1].IsEmpty()) << what << " has no info line";
+    });
 }
 
 // A fresh installation opens the Game page before any game has read its settings: the page
