@@ -2518,6 +2518,17 @@ TEST_F(ProgramTest, ALevelChangeOntoAStartVobWhereHeCannotStandEndsAtTheLevelsSt
     ogame->CamInit(nullptr, nullptr);
 }
 
+namespace {
+// Up to n session frames of 40 ms until done says so; whether it did.
+bool SessionFramesUntil(oCGameLink& link, int n, const std::function<bool()>& done) {
+    for (int i = 0; i < n && !done(); ++i) {
+        ztimer.SetFrameTime(40);
+        link.RenderSession();
+    }
+    return done();
+}
+} // namespace
+
 // The program's input handed to a test's keys for the scope's time.
 struct tInputSwap {
     zCInput* saved;
@@ -2563,13 +2574,7 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     tMobKeys keys;
     keys.BindKeys(0);
     tInputSwap swap(&keys);
-    auto frames = [&](int n, const std::function<bool()>& done) {
-        for (int i = 0; i < n && !done(); ++i) {
-            ztimer.SetFrameTime(40);
-            link.RenderSession();
-        }
-        return done();
-    };
+    auto frames = [&](int n, const std::function<bool()>& done) { return SessionFramesUntil(link, n, done); };
     // the hero at the object's place nearest to where he comes from, facing it, starts its use
     // as the action key would
     auto use = [&](oCMobInter* mob, const zVEC3& from) {
@@ -2837,13 +2842,7 @@ TEST_F(ProgramTest, TheHeroPicksTheBarnDoorByItsCombinationAndSneaks) {
     tPressedKeys keys;
     keys.BindKeys(0);
     tInputSwap swap(&keys);
-    auto frames = [&](int n, const std::function<bool()>& done) {
-        for (int i = 0; i < n && !done(); ++i) {
-            ztimer.SetFrameTime(40);
-            link.RenderSession();
-        }
-        return done();
-    };
+    auto frames = [&](int n, const std::function<bool()>& done) { return SessionFramesUntil(link, n, done); };
     auto none = [] { return false; };
     auto line = [&] {
         std::string last;
@@ -3697,13 +3696,7 @@ TEST_F(ProgramTest, TheLoftsCrawlerFightsTheHeroWhoComesNearAndRunsWhenBadlyHurt
     ASSERT_TRUE(link.HasHero());
     oCNpc* hero = oCNpc::player;
     oCWorld* world = ogame->GetGameWorld();
-    auto frames = [&](int n, const std::function<bool()>& done) {
-        for (int i = 0; i < n && !done(); ++i) {
-            ztimer.SetFrameTime(40);
-            link.RenderSession();
-        }
-        return done();
-    };
+    auto frames = [&](int n, const std::function<bool()>& done) { return SessionFramesUntil(link, n, done); };
     oCNpc* crawler = nullptr;
     auto inserted = [&] {
         crawler = dynamic_cast<oCNpc*>(world->SearchVobByName(zSTRING("CRAWLER_LOFT")));
