@@ -12,20 +12,16 @@ void zCVobLight::LoadLightPresets() {
     CleanupVobLight();
     std::uint16_t num = 0;
     arc->ReadWord("numVobLightPresets", num);
-    // The count only bounds the reads: the list grows with the presets actually found.
+    // The count only bounds the reads: the list grows with the presets actually found. An
+    // object of another class is never made (the archive says so and skips it): one made and let
+    // go again might keep itself alive (a camera path through its own keys).
     for (int i = 0; i < num; ++i) {
-        zCObject* obj = arc->ReadObject();
+        zCObject* obj = arc->ReadObjectNextOfClass(&zCVobLightPreset::classDef);
         if (!obj) {
             if (arc->EndOfArchive()) break;
             continue;
         }
-        if (auto* preset = dynamic_cast<zCVobLightPreset*>(obj)) {
-            lightPresetList.InsertEnd(preset);
-        } else {
-            zERR_WARNING("D: (zCVobLight::LoadLightPresets): an object of class '" +
-                         obj->_GetClassDef()->GetClassName() + "' is no light preset, left out");
-            obj->Release();
-        }
+        lightPresetList.InsertEnd(static_cast<zCVobLightPreset*>(obj));
     }
     if (!arc->Close())
         zERR_WARNING(zSTRING("D: (zCVobLight::LoadLightPresets): ") + s_presetFileName + " is damaged");

@@ -444,7 +444,7 @@ TEST_F(LightPresetFileTest, EmptyMissingAndForeignEntries) {
     zCVobLight::LoadLightPresets();
     ASSERT_EQ(zCVobLight::lightPresetList.GetNum(), 2);
     EXPECT_EQ(zCVobLight::lightPresetList[0]->presetName, "first"); // as stored
-    EXPECT_EQ(log.Count("is no light preset"), 1);
+    EXPECT_EQ(log.Count("is no zCVobLightPreset; object skipped"), 1);
     light->Release();
 }
 
