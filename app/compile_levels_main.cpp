@@ -64,10 +64,8 @@ bool KeepMaterials(const std::string& file, std::vector<zCMaterial*>& kept) {
     arc->ReadInt("count", count);
     bool ok = count >= 0 && count <= 1000;
     for (int i = 0; ok && i < count; ++i) {
-        zCObject* object = arc->ReadObject(zSTRING("material") + zSTRING(i), nullptr);
-        auto* material = dynamic_cast<zCMaterial*>(object);
+        auto* material = arc->ReadObjectAs<zCMaterial>(zSTRING("material") + zSTRING(i));
         if (!material) {
-            if (object) object->Release();
             ok = false;
             break;
         }

@@ -153,19 +153,19 @@ int HeroImport(const zSTRING& name, zSTRING& reply) {
         reply = Quoted(path) + " is damaged: no hero imported.";
         return 1;
     }
-    zCObject* object = arc->ReadObject();
+    // anything but a character is never made: it has no place here
+    auto* npc = arc->ReadObjectNextAs<oCNpc>();
+    const bool other = arc->RefusedClass() != nullptr;
     const int ok = arc->Close();
     arc->Release();
-    auto* npc = dynamic_cast<oCNpc*>(object);
-    if (!ok || !object) {
-        if (object) object->Release();
+    if (!ok || (!npc && !other)) {
+        if (npc) npc->Release();
         reply = Quoted(path) + " is damaged: no hero imported.";
         return 1;
     }
     zCWorld* world = GameWorld();
     if (!npc || !world) {
-        // anything but a character has no place here
-        object->Release();
+        if (npc) npc->Release();
         return 1;
     }
     const zVEC3 pos = hero->GetPositionWorld();

@@ -483,6 +483,7 @@ public:
     int noSearchCycles = 0;
     // the class the next object made must be of (ReadObjectOfClass); taken by its check
     zCClassDef* requiredBase = nullptr;
+    zCClassDef* otherClass = nullptr; // met by the last read of a class in place of its own
     int warnings = 0;
     std::vector<zCObject*> objectStack; // objects being archived or unarchived
 
@@ -1742,6 +1743,7 @@ public:
             base && !useThis && !zCObject::CheckInheritance(base, cd)) {
             zerr.Fault("D: ARC: stored class '" + cd->GetClassName() + "' is no " + base->GetClassName() +
                        "; object skipped" + where);
+            otherClass = cd;
             return nullptr;
         }
         if (useThis) {
@@ -2077,7 +2079,9 @@ public:
         BTakeIndex(c.index);
         const std::size_t ci = static_cast<std::size_t>(c.classIdx);
         zCClassDef* cd;
-        if (!useThis && !requiredBase && tableClassAccepted[ci] == 1u + c.crc) {
+        if (!useThis && tableClassAccepted[ci] == 1u + c.crc &&
+            (!requiredBase || zCObject::CheckInheritance(requiredBase, tableClass[ci]))) {
+            requiredBase = nullptr;
             cd = tableClass[ci];
         } else {
             cd = AcceptClass(ResolveTableClass(ci), table[ci], c.crc, true, useThis, 0);
@@ -2144,7 +2148,8 @@ public:
     // checksum, its chunk head sound and inside the current chunk, with room for one more
     // level. False, with nothing read, for any other case (BReadObject then takes it with every
     // check and message).
-    [[gnu::always_inline]] bool BReadObjectFast(zCObject*& out) {
+    // base: the class the object must be of (null: any)
+    [[gnu::always_inline]] bool BReadObjectFast(zCObject*& out, zCClassDef* base = nullptr) {
         // the owner's limit is 0 unless this is a sound BINARY reader; then it is the end of the
         // current chunk
         const zCArchiver::BinCursor& cur = self->m_bin;
@@ -2160,6 +2165,7 @@ public:
         // the next index (one that passes over others takes the checked path)
         if (index != frontier || index >= objectCount || size > limit - at - 17) return false;
         if (tableClassAccepted[ci] != 1u + Get16(h + 7) || blevels.size() >= kMaxDepth) return false;
+        if (base && !zCObject::CheckInheritance(base, tableClass[ci])) return false;
         zCObject* obj = tableClass[ci]->CreateNewInstanceBulk(); // counted in batches (in full at Close)
         if (!obj) [[unlikely]]
             return false;
@@ -2464,10 +2470,11 @@ zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
 
 namespace {
 // A reference gives an object read before, whatever its class: one of another class reads as null.
-zCObject* RefuseOtherClass(zCObject* obj, zCClassDef* base) {
+zCObject* RefuseOtherClass(zCObject* obj, zCClassDef* base, zCClassDef*& otherClass) {
     if (obj && base && !zCObject::CheckInheritance(base, obj->_GetClassDef())) {
         zerr.Fault("D: ARC: a reference to an object of class '" + obj->_GetClassDef()->GetClassName() +
                    "' where one of " + base->GetClassName() + " belongs; read as null");
+        otherClass = obj->_GetClassDef();
         obj->Release();
         return nullptr;
     }
@@ -2477,18 +2484,23 @@ zCObject* RefuseOtherClass(zCObject* obj, zCClassDef* base) {
 
 zCObject* zCArchiver::ReadObjectOfClass(zTArcName name, zCClassDef* base) {
     m->requiredBase = base;
+    m->otherClass = nullptr;
     zCObject* obj =
         m->mode == zARC_MODE_BINARY ? m->BReadObject(nullptr) : m->ReadNamedObjectRec(name.View(), nullptr);
     m->requiredBase = nullptr;
-    return RefuseOtherClass(obj, base);
+    return RefuseOtherClass(obj, base, m->otherClass);
 }
 
 zCObject* zCArchiver::ReadObjectNextOfClass(zCClassDef* base) {
+    m->otherClass = nullptr;
+    if (zCObject * o; m->mode == zARC_MODE_BINARY && m->BReadObjectFast(o, base)) return o;
     m->requiredBase = base;
     zCObject* obj = m->mode == zARC_MODE_BINARY ? m->BReadObject(nullptr) : m->ReadNextObjectRec(nullptr);
     m->requiredBase = nullptr;
-    return RefuseOtherClass(obj, base);
+    return RefuseOtherClass(obj, base, m->otherClass);
 }
+
+zCClassDef* zCArchiver::RefusedClass() const { return m->otherClass; }
 
 zCObject* zCArchiver::ReadObjectNext(zCObject* useThis) {
     if (m->mode == zARC_MODE_BINARY) {

@@ -294,6 +294,14 @@ public:
     zCObject* ReadObjectOfClass(zTArcName name, zCClassDef* base);
     // The same for the next object, whatever its name; null when none follows in this chunk.
     zCObject* ReadObjectNextOfClass(zCClassDef* base);
+    // The two above typed as T.
+    template <class T> T* ReadObjectAs(zTArcName name) {
+        return static_cast<T*>(ReadObjectOfClass(name, &T::classDef));
+    }
+    template <class T> T* ReadObjectNextAs() { return static_cast<T*>(ReadObjectNextOfClass(&T::classDef)); }
+    // The class of the object that the last read of a class found in place of one of its own
+    // (and made nothing of); null when it found none of another class.
+    zCClassDef* RefusedClass() const;
     // The same for the next object, whatever its name; null when none follows in this chunk.
     zCObject* ReadObject(zCObject* useThis = nullptr) { return ReadObjectNext(useThis); }
 

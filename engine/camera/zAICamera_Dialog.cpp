@@ -67,16 +67,20 @@ void zCAICamera::StartupDialogCam() {
         zERR_FATAL("C: Dialogcam Preset File is not present!");
         return;
     }
+    // an object of another class is never made (the archive says so and skips it): a path
+    // made and let go again would keep itself alive through its own keys
     while (!arc->EndOfArchive()) {
-        zCObject* obj = arc->ReadObject();
-        if (!obj) break;
-        auto* cam = dynamic_cast<zCCSCamera*>(obj);
-        if (!cam || cam->GetObjectName() == "CAMERASTART") {
-            if (!cam)
-                zERR_WARNING("C: zCAICamera::StartupDialogCam(): an object of class '" +
-                             obj->_GetClassDef()->GetClassName() + "' is no camera path, left out");
-            if (cam) cam->ReleaseKeys();
-            obj->Release();
+        auto* cam = arc->ReadObjectNextAs<zCCSCamera>();
+        if (!cam) {
+            const zCClassDef* other = arc->RefusedClass();
+            if (!other) break;
+            zERR_WARNING("C: zCAICamera::StartupDialogCam(): an object of class '" + other->GetClassName() +
+                         "' is no camera path, left out");
+            continue;
+        }
+        if (cam->GetObjectName() == "CAMERASTART") {
+            cam->ReleaseKeys();
+            cam->Release();
             continue;
         }
         dialogCamList.InsertEnd(cam);

@@ -459,12 +459,9 @@ void zCCSCutsceneContext::Unarchive(zCArchiver& arc) {
         if (altStage) altStage->Release();
         altStage = nullptr;
         stage = nullptr;
-        zCObject* obj = arc.ReadObject("alt_stage", nullptr);
-        altStage = dynamic_cast<zCVob*>(obj);
-        if (obj && !altStage) obj->Release();
-        obj = arc.ReadObject("stage", nullptr);
-        stage = dynamic_cast<zCVob*>(obj);
-        if (obj) obj->Release(); // the role objects hold the stage
+        altStage = arc.ReadObjectAs<zCVob>("alt_stage");
+        stage = arc.ReadObjectAs<zCVob>("stage");
+        if (stage) stage->Release(); // the role objects hold the stage
         arc.ReadBool("wasTriggered", wasTriggered);
         timeStamp = kInterrupted;
     }

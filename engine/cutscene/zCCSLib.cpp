@@ -110,12 +110,11 @@ void zCCSLib::Unarchive(zCArchiver& arc) {
     const zCSession::zTMessagePump pump = zCSession::S_GetMessagePump();
     for (int i = 0; i < n && !refused; ++i) {
         // the next object of the library's chunk: a count past the last unit finds none
-        zCObject* obj = arc.ReadObject(static_cast<zCObject*>(nullptr));
-        auto* unit = dynamic_cast<zCCSBlock*>(obj);
+        auto* unit = arc.ReadObjectNextAs<zCCSBlock>();
         if (!unit) {
+            const zCClassDef* other = arc.RefusedClass();
             arc.RefuseRead("B: CSLib: output unit " + zSTRING(i) + " is " +
-                           (obj ? "a " + obj->_GetClassDef()->GetClassName() + ", no block" : zSTRING("missing")));
-            if (obj) obj->Release();
+                           (other ? "a " + other->GetClassName() + ", no block" : zSTRING("missing")));
             refused = true;
             break;
         }

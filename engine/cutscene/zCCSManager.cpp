@@ -227,13 +227,11 @@ void zCCSManager::Unarchive(zCArchiver& arc) {
     // an object entry takes at least 3 bytes
     if (!zCS_CheckCount(arc, count, 3, "B: CS: cutscene manager: poolCount")) return;
     for (int i = 0; i < count; ++i) {
-        zCObject* obj = arc.ReadObject(zSTRING("poolItem") + zSTRING(i), nullptr);
-        auto* item = dynamic_cast<zCCSPoolItem*>(obj);
+        auto* item = arc.ReadObjectAs<zCCSPoolItem>(zSTRING("poolItem") + zSTRING(i));
         if (!item) {
+            const zCClassDef* other = arc.RefusedClass();
             zERR_WARNING("B: CS: the saved history pool's poolItem" + zSTRING(i) +
-                         (obj ? " is a " + obj->_GetClassDef()->GetClassName() : zSTRING(" is empty")) +
-                         " and is passed over");
-            if (obj) obj->Release();
+                         (other ? " is a " + other->GetClassName() : zSTRING(" is empty")) + " and is passed over");
             continue;
         }
         csPool.InsertEnd(item);

@@ -482,13 +482,12 @@ void zCCSPlayer::Unarchive(zCArchiver& arc) {
         // an object entry takes at least 3 bytes
         if (!zCS_CheckCount(arc, count, 3, "B: CS: cutscene player: playListCount")) count = 0;
         for (int i = 0; i < count; ++i) {
-            zCObject* obj = arc.ReadObject(zSTRING("playContext") + zSTRING(i), nullptr);
-            auto* ctx = dynamic_cast<zCCSCutsceneContext*>(obj);
+            auto* ctx = arc.ReadObjectAs<zCCSCutsceneContext>(zSTRING("playContext") + zSTRING(i));
             if (!ctx) {
+                const zCClassDef* other = arc.RefusedClass();
                 zERR_WARNING("B: CS: the saved cutscene player's playContext" + zSTRING(i) +
-                             (obj ? " is a " + obj->_GetClassDef()->GetClassName() : zSTRING(" is empty")) +
+                             (other ? " is a " + other->GetClassName() : zSTRING(" is empty")) +
                              " and is passed over");
-                if (obj) obj->Release();
                 continue;
             }
             if (ownerManager) {

@@ -86,13 +86,9 @@ void zCCSAtomicBlock::Archive(zCArchiver& arc) {
 
 void zCCSAtomicBlock::Unarchive(zCArchiver& arc) {
     zCCSBlockBase::Unarchive(arc);
-    zCObject* obj = arc.ReadObject("", nullptr);
-    auto* msg = dynamic_cast<zCEventMessage*>(obj);
-    if (obj && !msg) {
-        arc.RefuseRead("B: CS: an atomic block holds a " + obj->_GetClassDef()->GetClassName() +
-                       " in place of an event message");
-        obj->Release();
-    }
+    auto* msg = arc.ReadObjectAs<zCEventMessage>("");
+    if (const zCClassDef* other = arc.RefusedClass())
+        arc.RefuseRead("B: CS: an atomic block holds a " + other->GetClassName() + " in place of an event message");
     SetCommand(msg);
 }
 
@@ -210,14 +206,15 @@ bool zCCSBlock::UnarchiveChildren(zCArchiver& arc) {
             arc.RefuseRead(where + "the position of child " + zSTRING(i) + " is missing or not a time");
             return false;
         }
-        zCObject* obj = arc.ReadObject("", nullptr);
-        auto* block = dynamic_cast<zCCSBlockBase*>(obj);
+        auto* block = arc.ReadObjectAs<zCCSBlockBase>("");
+        if (const zCClassDef* other = arc.RefusedClass()) {
+            arc.RefuseRead(where + "child " + zSTRING(i) + " is a " + other->GetClassName() + ", no block");
+            return false;
+        }
         // A block read before comes back with one more reference than the two a new one has.
-        if (obj && (!block || obj->GetRefCtr() > 2)) {
-            arc.RefuseRead(where + "child " + zSTRING(i) + " is " +
-                           (block ? zSTRING("a block that has another parent")
-                                  : "a " + obj->_GetClassDef()->GetClassName() + ", no block"));
-            obj->Release();
+        if (block && block->GetRefCtr() > 2) {
+            arc.RefuseRead(where + "child " + zSTRING(i) + " is a block that has another parent");
+            block->Release();
             return false;
         }
         children.InsertEnd(zCCSBlockPosition(pos, block));

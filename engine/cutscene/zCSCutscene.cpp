@@ -63,26 +63,25 @@ void zCCutscene::Unarchive(zCArchiver& arc) {
         arc.RefuseRead("B: CS: cutscene: " + why);
         if (obj) obj->Release();
     };
-    zCObject* obj = arc.ReadObject("", nullptr);
-    properties = dynamic_cast<zCCSProps*>(obj);
-    if (obj && !properties) return refuse("its properties are a " + obj->_GetClassDef()->GetClassName(), obj);
+    // an object of another class is never made: the archive names its class and skips it
+    properties = arc.ReadObjectAs<zCCSProps>("");
+    if (const zCClassDef* other = arc.RefusedClass())
+        return refuse("its properties are a " + other->GetClassName(), nullptr);
     if (properties) SetObjectName(properties->name);
 
     const int numRoles = arc.ReadInt("numOfRoles");
     if (!zCS_CheckCount(arc, numRoles, kMinRoleBytes, "B: CS: cutscene: numOfRoles")) return;
     for (int i = 0; i < numRoles; ++i) {
-        obj = arc.ReadObject("", nullptr);
-        auto* role = dynamic_cast<zCCSRole*>(obj);
-        if (!role) return refuse("role " + zSTRING(i) + " is missing or no role", obj);
+        auto* role = arc.ReadObjectAs<zCCSRole>("");
+        if (!role) return refuse("role " + zSTRING(i) + " is missing or no role", nullptr);
         roleList.InsertEnd(role);
     }
     const int numVobs = arc.ReadInt("numOfRoleVobs");
     if (!zCS_CheckCount(arc, numVobs, kMinRoleVobBytes, "B: CS: cutscene: numOfRoleVobs")) return;
     for (int i = 0; i < numVobs; ++i) {
-        obj = arc.ReadObject("", nullptr);
-        auto* vob = dynamic_cast<zCVob*>(obj);
-        if (obj && !vob)
-            return refuse("role object " + zSTRING(i) + " is a " + obj->_GetClassDef()->GetClassName(), obj);
+        auto* vob = arc.ReadObjectAs<zCVob>("");
+        if (const zCClassDef* other = arc.RefusedClass())
+            return refuse("role object " + zSTRING(i) + " is a " + other->GetClassName(), nullptr);
         roleVobList.InsertEnd(vob);
         roleEMList.InsertEnd(nullptr);
     }
@@ -99,10 +98,9 @@ void zCCutscene::Unarchive(zCArchiver& arc) {
     }
 
     if (mainRoleVob) mainRoleVob->Release();
-    obj = arc.ReadObject("mainRoleVob", nullptr);
-    mainRoleVob = dynamic_cast<zCVob*>(obj);
-    if (obj && !mainRoleVob)
-        return refuse("its main role object is a " + obj->_GetClassDef()->GetClassName(), obj);
+    mainRoleVob = arc.ReadObjectAs<zCVob>("mainRoleVob");
+    if (const zCClassDef* other = arc.RefusedClass())
+        return refuse("its main role object is a " + other->GetClassName(), nullptr);
 }
 
 // ---- editing -------------------------------------------------------------------------------
@@ -225,9 +223,7 @@ void zCCutscene::RestoreRoleVobs(zCBuffer& buffer) {
     for (int i = 0; i < roleList.GetNum(); ++i) {
         if (!roleList[i] || roleList[i]->GetRoleVob()) continue;
         arc->ReadString("roleName" + zSTRING(i)); // the name is not compared
-        zCObject* obj = arc->ReadObject("", nullptr);
-        auto* vob = dynamic_cast<zCVob*>(obj);
-        if (obj && !vob) obj->Release();
+        auto* vob = arc->ReadObjectAs<zCVob>("");
         if (i < roleVobList.GetNum()) {
             if (roleVobList[i]) roleVobList[i]->Release();
             roleVobList[i] = vob;

@@ -57,11 +57,8 @@ void zCCSRole::Unarchive(zCArchiver& arc) {
         integratedVob->Release();
         integratedVob = nullptr;
     }
-    zCObject* obj = arc.ReadObject("integratedVob", nullptr);
-    integratedVob = dynamic_cast<zCVob*>(obj);
-    if (obj && !integratedVob) {
-        arc.RefuseRead("B: CS: role \"" + name + "\": its integrated object is a " +
-                       obj->_GetClassDef()->GetClassName() + ", no vob");
-        obj->Release();
-    }
+    integratedVob = arc.ReadObjectAs<zCVob>("integratedVob");
+    if (const zCClassDef* other = arc.RefusedClass())
+        arc.RefuseRead("B: CS: role \"" + name + "\": its integrated object is a " + other->GetClassName() +
+                       ", no vob");
 }

@@ -230,12 +230,14 @@ void zCLensFlareFX::LoadLensFlareScript() {
     std::uint16_t version = 0;
     arc->ReadChunkStart(chunk, version);
     arc->SetNoReadSearchCycles(1);
-    while (zCObject* obj = arc->ReadObject()) {
-        auto* fx = dynamic_cast<zCLensFlareFX*>(obj);
+    // an object of another class is never made: the archive says so and skips it
+    while (!arc->EndOfArchive()) {
+        auto* fx = arc->ReadObjectNextAs<zCLensFlareFX>();
         if (!fx) {
-            zERR_WARNING("D: (zCLensFlareFX::LoadLensFlareScript): an object of class '" +
-                         obj->_GetClassDef()->GetClassName() + "' is no lens flare, left out");
-            obj->Release();
+            const zCClassDef* other = arc->RefusedClass();
+            if (!other) break;
+            zERR_WARNING("D: (zCLensFlareFX::LoadLensFlareScript): an object of class '" + other->GetClassName() +
+                         "' is no lens flare, left out");
             continue;
         }
         bool known = false;

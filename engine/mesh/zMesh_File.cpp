@@ -507,12 +507,7 @@ int zCMesh::LoadMSHChunks(zCFileBIN& file, int packed) {
                     else
                         arc->SkipOpenChunk();
                 } else {
-                    zCObject* obj = arc->ReadObject("");
-                    if (obj && zCObject::CheckInheritance(&zCMaterial::classDef, obj->_GetClassDef())) {
-                        mat = static_cast<zCMaterial*>(obj);
-                    } else if (obj) {
-                        obj->Release();
-                    }
+                    mat = arc->ReadObjectAs<zCMaterial>("");
                     if (mat) rd.materials.push_back(mat);
                 }
                 if (!mat) {

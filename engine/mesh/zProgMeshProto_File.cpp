@@ -268,11 +268,7 @@ int zCProgMeshProto::LoadMeshChunk(zCFileBIN& file) {
             else
                 good = false;
         } else {
-            zCObject* obj = arc->ReadObject("");
-            if (obj && zCObject::CheckInheritance(&zCMaterial::classDef, obj->_GetClassDef()))
-                mat = static_cast<zCMaterial*>(obj);
-            else if (obj)
-                obj->Release();
+            mat = arc->ReadObjectAs<zCMaterial>("");
             if (mat && mat->texture && detail) {
                 mat->SetDetailTexture(detail->detailTextureName);
                 mat->detailObjectScale = detail->scale;

@@ -60,11 +60,11 @@ void zCNetEventManager::Unarchive(zCArchiver& arc) {
     zCEventManager::Unarchive(arc);
     if (!arc.InSaveGame()) return;
     zCNetVobControl* present = GetNetVobControl(0);
-    zCObject* read = arc.ReadObject(present);
+    // read into the present control (no reference added), or a new one in its place
+    zCObject* read = present ? arc.ReadObject(present) : arc.ReadObjectNextAs<zCNetVobControl>();
     auto* control = read && zCObject::CheckInheritance(&zCNetVobControl::classDef, read->_GetClassDef())
                         ? static_cast<zCNetVobControl*>(read)
                         : nullptr;
-    // read into the present control (no reference added), or something else in its place
     if (read && read == present) return;
     if (present) present->Release();
     vobCtrl = control; // the read's reference

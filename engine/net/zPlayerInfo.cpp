@@ -172,14 +172,10 @@ zCVob* zCPlayerInfo::CreatePlayerVobFromScript() {
     playerVobScript->SetPosBegin();
     zCArchiver* arc = zarcFactory.CreateArchiverRead(playerVobScript, 0);
     if (!arc) return nullptr;
-    zCObject* object = arc->ReadObject("playerHostVob", nullptr);
+    zCVob* vob = arc->ReadObjectAs<zCVob>("playerHostVob");
     arc->Close();
     arc->Release();
-    if (object && zCObject::CheckInheritance(&zCVob::classDef, object->_GetClassDef())) {
-        playerVob = static_cast<zCVob*>(object); // the reference the read made
-    } else if (object) {
-        object->Release();
-    }
+    if (vob) playerVob = vob; // the reference the read made
     return playerVob;
 }
 

@@ -350,9 +350,7 @@ void zCTrigger::Unarchive(zCArchiver& arc) {
         float wait = 0;
         arc.ReadFloat("nextTimeTriggerable", wait);
         nextTimeTriggerable = wait > 0 ? wait + ztimer.GetTotalTimeF() : 0;
-        zCObject* obj = arc.ReadObject("savedOtherVob");
-        auto* vob = dynamic_cast<zCVob*>(obj);
-        if (obj && !vob) obj->Release();
+        auto* vob = arc.ReadObjectAs<zCVob>("savedOtherVob");
         if (savedOtherVob) savedOtherVob->Release();
         savedOtherVob = vob; // the reference of the read
         int count = countCanBeActivated;
@@ -820,9 +818,7 @@ void zCCodeMaster::Unarchive(zCArchiver& arc) {
     if (arc.InSaveGame()) {
         numSlavesTriggered = Bounded(arc.ReadByte("numSlavesTriggered"), 0, MAX_SLAVES - 1);
         for (int i = 0; i < num; ++i) {
-            zCObject* obj = arc.ReadObject(Indexed("slaveTriggered", i).ToChar());
-            auto* vob = dynamic_cast<zCVob*>(obj);
-            if (obj && !vob) obj->Release();
+            auto* vob = arc.ReadObjectAs<zCVob>(Indexed("slaveTriggered", i).ToChar());
             if (slaveTriggeredList[i]) slaveTriggeredList[i]->Release();
             slaveTriggeredList[i] = vob; // the reference of the read
         }

@@ -247,25 +247,24 @@ void zCVob::UnarchiveVisualName(const zSTRING& name) {
 void zCVob::UnarchiveVisualAndAI(zCArchiver& arc, bool readVisualObject, bool readAI) {
     if (readVisualObject) {
         zCVisual* const had = visual;
-        zCObject* read = arc.ReadObject("visual", visual);
-        if (!had && read) {
-            if (zCVisual* v = dynamic_cast<zCVisual*>(read))
-                SetVisual(v);
-            else
-                zERR_WARNING("D: (zCVob::Unarchive): the visual entry of '" + GetVobName() +
-                             "' holds no visual");
-            read->Release();
+        if (had) {
+            arc.ReadObject("visual", visual);
+        } else if (zCVisual* v = arc.ReadObjectAs<zCVisual>("visual")) {
+            SetVisual(v);
+            v->Release();
+        } else if (arc.RefusedClass()) {
+            zERR_WARNING("D: (zCVob::Unarchive): the visual entry of '" + GetVobName() + "' holds no visual");
         }
     }
     if (readAI) {
         zCAIBase* const had = ai;
-        zCObject* read = arc.ReadObject("ai", ai);
-        if (!had && read) {
-            if (zCAIBase* a = dynamic_cast<zCAIBase*>(read))
-                SetAI(a);
-            else
-                zERR_WARNING("D: (zCVob::Unarchive): the ai entry of '" + GetVobName() + "' holds no AI");
-            read->Release();
+        if (had) {
+            arc.ReadObject("ai", ai);
+        } else if (zCAIBase* a = arc.ReadObjectAs<zCAIBase>("ai")) {
+            SetAI(a);
+            a->Release();
+        } else if (arc.RefusedClass()) {
+            zERR_WARNING("D: (zCVob::Unarchive): the ai entry of '" + GetVobName() + "' holds no AI");
         }
     }
 }

@@ -18,13 +18,12 @@ zSTRING Key(const char* word, int i) {
 
 // The object as a waypoint (one reference for the caller), or null: a refused or foreign object
 // is released.
-zCWaypoint* AsWaypoint(zCObject* obj) {
-    if (!obj) return nullptr;
-    if (zCObject::CheckInheritance(&zCWaypoint::classDef, obj->_GetClassDef()))
-        return static_cast<zCWaypoint*>(obj);
-    zERR_WARNING("U:WAY: not a waypoint: " + obj->_GetClassDef()->GetClassName());
-    obj->Release();
-    return nullptr;
+// An object of another class is never made: the archive names its class and skips it.
+zCWaypoint* ReadWaypoint(zCArchiver& arc, const zSTRING& key) {
+    zCWaypoint* wp = arc.ReadObjectAs<zCWaypoint>(key);
+    if (const zCClassDef* other = arc.RefusedClass())
+        zERR_WARNING("U:WAY: not a waypoint: " + other->GetClassName());
+    return wp;
 }
 
 const char* const kMissing = "\x01";
@@ -91,7 +90,7 @@ void zCWayNet::Unarchive(zCArchiver& arc) {
     };
     const int n = arc.ReadInt("numWaypoints");
     for (int i = 0; i < n; ++i) {
-        zCWaypoint* wp = AsWaypoint(arc.ReadObject(Key("waypoint", i)));
+        zCWaypoint* wp = ReadWaypoint(arc, Key("waypoint", i));
         if (!wp) {
             zERR_WARNING("U:WAY: the waypoint list is shorter than its count");
             break;
@@ -100,8 +99,8 @@ void zCWayNet::Unarchive(zCArchiver& arc) {
     }
     const int m = arc.ReadInt("numWays");
     for (int i = 0; i < m; ++i) {
-        zCWaypoint* l = AsWaypoint(arc.ReadObject(Key("wayl", i)));
-        zCWaypoint* r = AsWaypoint(arc.ReadObject(Key("wayr", i)));
+        zCWaypoint* l = ReadWaypoint(arc, Key("wayl", i));
+        zCWaypoint* r = ReadWaypoint(arc, Key("wayr", i));
         take(l);
         take(r);
         if (!l || !r) {

@@ -549,16 +549,10 @@ bool zCWorld::UnarcTraverseVobs(zCArchiver& arc, zCTree<zCVob>* parent, int dept
     } else {
         zCVobLevelCompo::unarcIgnoreVisuals =
             mode == zWLD_LOAD_GAME_NEWLEVEL || mode == zWLD_LOAD_GAME_SAVED_VOBTREE ? 1 : 0;
-        zCObject* obj = arc.ReadObject(static_cast<zCObject*>(nullptr));
-        gotObject = obj != nullptr;
-        zCVob* vob = obj && zCObject::CheckInheritance(&zCVob::classDef, obj->_GetClassDef())
-                         ? static_cast<zCVob*>(obj)
-                         : nullptr;
-        if (obj && !vob) {
-            zERR_WARNING("D: WORLD: an object in the vob tree is not a vob: " +
-                         obj->_GetClassDef()->GetClassName());
-            obj->Release();
-        }
+        zCVob* vob = arc.ReadObjectNextAs<zCVob>();
+        const zCClassDef* other = arc.RefusedClass();
+        gotObject = vob || other;
+        if (other) zERR_WARNING("D: WORLD: an object in the vob tree is not a vob: " + other->GetClassName());
         node = parent;
         if (vob) {
             bool kept = false;

@@ -128,17 +128,15 @@ void WriteHeld(zCArchiver& arc, const char* key, zCObject* obj) {
 
 // Reads the host vob's field: the host holds the AI, so the AI keeps no count of it.
 void ReadHost(zCArchiver& arc, const char* key, zCVob*& field) {
-    zCObject* obj = arc.ReadObject(key);
-    field = dynamic_cast<zCVob*>(obj);
-    if (obj) obj->Release();
+    field = arc.ReadObjectAs<zCVob>(key);
+    if (field) field->Release();
 }
 
 // Reads an object field into a held pointer of class T (anything else is dropped).
 template <class T> void ReadHeld(zCArchiver& arc, const char* key, T*& field) {
-    zCObject* obj = arc.ReadObject(key);
-    T* typed = dynamic_cast<T*>(obj);
+    T* typed = arc.template ReadObjectAs<T>(key);
     Hold(field, typed);
-    if (obj) obj->Release();
+    if (typed) typed->Release();
 }
 
 float s_minDist = -1, s_maxDist = -1;

@@ -541,10 +541,13 @@ void oCItemContainer::Unarchive(zCArchiver& arc) {
     if (!arc.InSaveGame()) return;
     const int n = arc.ReadInt("itemNr");
     for (int i = 0; i < n; ++i) {
-        zCObject* obj = arc.ReadObject(zSTRING("item") + zSTRING(i));
-        if (!obj) break;
-        if (auto* item = dynamic_cast<oCItem*>(obj)) Insert(item);
-        obj->Release();
+        auto* item = arc.ReadObjectAs<oCItem>(zSTRING("item") + zSTRING(i));
+        if (!item) {
+            if (arc.RefusedClass()) continue;
+            break;
+        }
+        Insert(item);
+        item->Release();
     }
 }
 

@@ -370,9 +370,7 @@ void oCMobItemSlot::Unarchive(zCArchiver& arc) {
     arc.ReadBool("itemRemoveable", r);
     itemRemoveable = r & 1;
     if (arc.InProperties()) return;
-    zCObject* obj = arc.ReadObject("insertedItem", nullptr);
     if (insertedItem) insertedItem->Release();
-    insertedItem = dynamic_cast<oCItem*>(obj);
-    // anything else under that name is no item: dropped
-    if (obj && !insertedItem) obj->Release();
+    // anything else under that name is no item: never made
+    insertedItem = arc.ReadObjectAs<oCItem>("insertedItem");
 }

@@ -480,13 +480,12 @@ void oCMobContainer::Unarchive(zCArchiver& arc) {
     // items are read onto the tail so the list keeps its stored order
     zCArray<oCItem*> read;
     for (int i = 0; i < n; ++i) {
-        zCObject* obj = arc.ReadObject(nullptr);
-        if (!obj) break;
-        if (auto* item = dynamic_cast<oCItem*>(obj)) {
-            item->AddRef();
-            read.InsertEnd(item);
+        auto* item = arc.ReadObjectNextAs<oCItem>();
+        if (!item) {
+            if (arc.RefusedClass()) continue;
+            break;
         }
-        obj->Release();
+        read.InsertEnd(item);
     }
     for (int i = read.GetNum() - 1; i >= 0; --i) {
         containList.Insert(read[i]);

@@ -298,11 +298,9 @@ void oCNpcInventory::Unarchive(zCArchiver& arc) {
     const int count = arc.ReadInt("itemCount");
     // the count sizes nothing: reading stops at the first entry that is missing
     for (int i = 0; i < count; ++i) {
-        zCObject* obj = arc.ReadObject(zSTRING("item") + zSTRING(i));
-        auto* item = dynamic_cast<oCItem*>(obj);
+        auto* item = arc.ReadObjectAs<oCItem>(zSTRING("item") + zSTRING(i));
         if (!item) {
             zERR_WARNING("C: could not read inventory item");
-            if (obj) obj->Release();
             break;
         }
         if (item->mainflag == ITM_CAT_RUNE) {

@@ -71,15 +71,11 @@ void oCNpcMessage::Unarchive(zCArchiver& arc) {
 }
 
 zCVob* oCNpcMessage::ReadVobReference(zCArchiver& arc, const char* name) {
-    zCObject* obj = arc.ReadObject(name);
-    if (!obj) return nullptr;
-    if (!zCObject::CheckInheritance(&zCVob::classDef, obj->_GetClassDef())) {
-        obj->Release();
-        return nullptr;
-    }
+    zCVob* vob = arc.ReadObjectAs<zCVob>(name);
+    if (!vob) return nullptr;
     if (m_readReference) m_readReference->Release();
-    m_readReference = obj;
-    return static_cast<zCVob*>(obj);
+    m_readReference = vob;
+    return vob;
 }
 
 // ---- movement ------------------------------------------------------------------------------

@@ -224,8 +224,7 @@ void oCNpc::Unarchive(zCArchiver& arc) {
             talents[i]->Release();
             talents[i] = nullptr;
         }
-        zCObject* obj = arc.ReadObject();
-        auto* talent = dynamic_cast<oCNpcTalent*>(obj);
+        auto* talent = arc.ReadObjectNextAs<oCNpcTalent>();
         if (talent) {
             int skill = talent->GetTalentSkill();
             if (skill > 100) {
@@ -235,8 +234,8 @@ void oCNpc::Unarchive(zCArchiver& arc) {
             }
             SetTalentSkill(i, skill);
             SetTalentValue(i, talent->GetTalentValue());
+            talent->Release();
         }
-        if (obj) obj->Release();
     }
     arc.ReadInt("fightTactic", fightTactic);
     arc.ReadInt("fightMode", fightMode);
@@ -276,10 +275,10 @@ void oCNpc::Unarchive(zCArchiver& arc) {
         spells = static_cast<std::int8_t>(spellBytes[0]);
     knownNews.Unarchive(arc);
 
-    zCObject* carried = arc.ReadObject("carryVob");
-    carryVob = dynamic_cast<zCVob*>(carried);
-    zCObject* readEnemy = arc.ReadObject("enemy");
-    SetEnemy(dynamic_cast<oCNpc*>(readEnemy));
+    zCVob* carried = arc.ReadObjectAs<zCVob>("carryVob");
+    carryVob = carried;
+    oCNpc* readEnemy = arc.ReadObjectAs<oCNpc>("enemy");
+    SetEnemy(readEnemy);
     if (readEnemy) readEnemy->Release();
     bit = moveLock;
     arc.ReadBool("moveLock", bit);
@@ -297,9 +296,10 @@ void oCNpc::Unarchive(zCArchiver& arc) {
         arc.ReadString("name", slot->name);
         invSlots.InsertEnd(slot);
         if (!used) continue;
-        zCObject* obj = arc.ReadObject("vob");
-        if (auto* vob = dynamic_cast<oCVob*>(obj)) slot->SetVob(vob);
-        if (obj) obj->Release();
+        if (auto* vob = arc.ReadObjectAs<oCVob>("vob")) {
+            slot->SetVob(vob);
+            vob->Release();
+        }
         arc.ReadBool("inInv", slot->inInv);
         auto* item = dynamic_cast<oCItem*>(slot->vob);
         if (slot->inInv && item && !item->HasFlag(ITM_FLAG_ACTIVE)) {

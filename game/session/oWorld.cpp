@@ -325,15 +325,13 @@ void oCWorld::Unarchive(zCArchiver& arc) {
     // A count from the file sizes nothing: the reading stops at the first entry that is no
     // character (a damaged or shortened save game).
     for (int i = 0; i < count; ++i) {
-        zCObject* obj = arc.ReadObject("npc" + zSTRING(i));
-        if (!obj) break;
-        if (!zCObject::CheckInheritance(&oCNpc::classDef, obj->_GetClassDef())) {
-            zERR_FAULT("U: (oCWorld::Unarchive) npc" + zSTRING(i) + " is no character");
-            obj->Release();
+        auto* npc = arc.ReadObjectAs<oCNpc>("npc" + zSTRING(i));
+        if (!npc) {
+            if (arc.RefusedClass()) zERR_FAULT("U: (oCWorld::Unarchive) npc" + zSTRING(i) + " is no character");
             break;
         }
-        InsertInLists(static_cast<oCNpc*>(obj));
-        obj->Release();
+        InsertInLists(npc);
+        npc->Release();
     }
     // the spawn list belongs to the game's own world, not to one read for a check
     if (ogame && ogame->GetSpawnManager() && ogame->GetGameWorld() == this)

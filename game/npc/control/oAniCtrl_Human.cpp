@@ -509,8 +509,8 @@ void oCAniCtrl_Human::Archive(zCArchiver& arc) {
 void oCAniCtrl_Human::Unarchive(zCArchiver& arc) {
     zCAIPlayer::Unarchive(arc);
     if (!arc.InSaveGame()) return;
-    zCObject* read = arc.ReadObject("aiNpc", nullptr);
-    oCNpc* npc = read ? dynamic_cast<oCNpc*>(read) : dynamic_cast<oCNpc*>(arc.GetParentObject());
+    oCNpc* read = arc.ReadObjectAs<oCNpc>("aiNpc");
+    oCNpc* npc = read ? read : dynamic_cast<oCNpc*>(arc.GetParentObject());
     Init(npc);
     if (read && read->Release() <= 0 && npc) {
         // the save held the only reference: nothing is left to control

@@ -321,15 +321,13 @@ void oCSpawnManager::Unarchive(zCArchiver& arc) {
         return;
     }
     for (int i = 0; i < count; ++i) {
-        zCObject* obj = arc.ReadObject("npc");
+        auto* npc = arc.ReadObjectAs<oCNpc>("npc");
         zVEC3 pos;
         arc.ReadVec3("spawnPos", pos);
         const float timer = arc.ReadFloat("timer");
-        auto* npc = dynamic_cast<oCNpc*>(obj);
         if (!npc) {
             // an entry whose character cannot be read is left out; its fields were read, so the
             // entries after it stay in step
-            if (obj) obj->Release();
             continue;
         }
         auto* node = new oSSpawnNode;

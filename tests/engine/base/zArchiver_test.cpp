@@ -1090,6 +1090,15 @@ public:
 };
 zCLASS_DEFINITION(tArcCountProbeB, zCObject, 0, 0);
 
+// Counts its objects as they are made.
+class tArcMadeCount : public zCObject {
+    zCLASS_DECLARATION(tArcMadeCount)
+public:
+    static inline int made = 0;
+    tArcMadeCount() { ++made; }
+};
+zCLASS_DEFINITION(tArcMadeCount, zCObject, 0, 0);
+
 } // namespace
 
 TEST(ArchiveRead, TheParentObjectIsTheEnclosingObjectInEveryEncoding) {
@@ -1225,6 +1234,72 @@ TEST(ArchiveRead, LivingCountsOfInterleavedClassesStayApart) {
     EXPECT_EQ(tArcCountProbeB::classDef.GetNumLivingObjects(), beforeB);
     EXPECT_EQ(elsewhere(tArcCountProbe::classDef), beforeA);
     EXPECT_EQ(elsewhere(tArcCountProbeB::classDef), beforeB);
+}
+
+TEST(ArchiveRead, AReadOfAClassMakesNothingOfAnotherAndGoesOn) {
+    for (zTArchiveMode mode : kAllModes) {
+        SCOPED_TRACE(mode);
+        auto* other = new tArcMadeCount;
+        auto probe = [](int i) {
+            auto* p = new tArcCountProbe;
+            p->i = i;
+            return p;
+        };
+        tArcCountProbe* kept = probe(5);
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, 1);
+        // the next objects of a chunk
+        w->WriteChunkStart("List", 0);
+        for (zCObject* o : {static_cast<zCObject*>(probe(1)), static_cast<zCObject*>(other),
+                            static_cast<zCObject*>(probe(2))}) {
+            w->WriteObject(o);
+            if (o != other) o->Release();
+        }
+        w->WriteChunkEnd();
+        // objects by name, and a reference to one read before
+        w->WriteObject("first", kept);
+        w->WriteObject("again", kept);
+        w->Close();
+        zSTRING bytes;
+        w->GetBufferString(bytes);
+        w->Release();
+        other->Release();
+        kept->Release();
+        tArcMadeCount::made = 0;
+
+        Reader r(bytes.ToStdString());
+        ASSERT_NE(r.arc, nullptr);
+        zSTRING name;
+        std::uint16_t version = 0;
+        ASSERT_EQ(r->ReadChunkStart(name, version), 1);
+        r->SetNoReadSearchCycles(1);
+        std::vector<int> got;
+        std::vector<zCClassDef*> refused;
+        while (!r->EndOfArchive()) {
+            tArcCountProbe* p = r->ReadObjectNextAs<tArcCountProbe>();
+            if (p) {
+                got.push_back(p->i);
+                p->Release();
+            } else if (zCClassDef* cd = r->RefusedClass()) {
+                refused.push_back(cd);
+            } else {
+                break;
+            }
+        }
+        EXPECT_EQ(got, (std::vector<int>{1, 2})) << "the read goes on past the refused object";
+        EXPECT_EQ(refused, (std::vector<zCClassDef*>{&tArcMadeCount::classDef}));
+        r->SkipOpenChunk();
+
+        tArcCountProbe* first = r->ReadObjectAs<tArcCountProbe>("first");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->i, 5);
+        EXPECT_EQ(r->RefusedClass(), nullptr);
+        const int refs = first->GetRefCtr();
+        EXPECT_EQ(r->ReadObjectAs<tArcMadeCount>("again"), nullptr) << "a reference to another class";
+        EXPECT_EQ(r->RefusedClass(), &tArcCountProbe::classDef);
+        EXPECT_EQ(first->GetRefCtr(), refs);
+        first->Release();
+        EXPECT_EQ(tArcMadeCount::made, 0) << "no object of the refused class was made";
+    }
 }
 
 TEST(ArchiveWrite, WritesOnAReaderAndReadsOnAWriterAreIgnored) {
