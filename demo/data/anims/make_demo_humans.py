@@ -39,7 +39,7 @@ import make_demo_dmg_moves as hurt
 import make_demo_loose_moves as item_moves
 import make_demo_mob_moves as mob_moves
 import make_demo_ranged_moves as ranged
-import make_demo_weapons_moves  # noqa: F401  (adds the weapon moves to moves)
+import make_demo_weapons_moves  # (also adds the weapon moves to moves)
 from make_demo_walker import T, bone_object, header, mesh_block, node_tm, save, soft_skin_weights, write_anims
 from make_demo_walker import walk as walker_walk
 
@@ -418,12 +418,18 @@ if __name__ == "__main__":
         ani_lines(["S_SWIMF"], "HUM_SWIM.ASC", ranges(SWIM_CLIPS))))
     fight = ranges(FIGHT_CLIPS)
     for skill in (1, 2):
+        anis = ani_lines(["S_1HRUN", "S_1HATTACK"], "HUM_1HST.ASC", fight[2 * skill - 2:2 * skill],
+                         {"S_1HATTACK": "S_1HRUN"})
+        # the attack is one blow, tagged as the base model's attacks are, or it would land none
+        first, last = fight[2 * skill - 1]
+        anis.append(T + T + "{")
+        for at, tag, *args in make_demo_weapons_moves.combo_tags(1, last - first + 1):
+            anis.append(T + T + T + '*eventTag (%d "%s"%s)' % (first + at, tag, "".join(' "%s"' % a for a in args)))
+        anis.append(T + T + "}")
         save("HUMANS_1HST%d.MDS" % skill, model_script(
             "HUMANS_1HST%d" % skill, ["One-handed fighting at talent skill %d over the human base model." % skill,
                                       "Made with make_demo_humans.py beside it."],
-            "HUM_BODY_NAKED0.ASC", True, [],
-            ani_lines(["S_1HRUN", "S_1HATTACK"], "HUM_1HST.ASC", fight[2 * skill - 2:2 * skill],
-                      {"S_1HATTACK": "S_1HRUN"})))
+            "HUM_BODY_NAKED0.ASC", True, [], anis))
     head, morph = write_head()
     save("HUM_HEAD_BALD.ASC", head)
     save("HUM_HEAD_BALD.MMS", morph)

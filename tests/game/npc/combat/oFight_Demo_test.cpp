@@ -5,6 +5,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
+#include "engine/model/zModelInstance.h"
 #include "engine/ui/zinput.h"
 #include "engine/world/zEventMan.h"
 #include "engine/world/zWorld.h"
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -139,6 +141,25 @@ TEST_F(DemoFightTest, TheHeroAndTheFighterFightUntilOneFalls) {
     // every frame but the one of the fall
     EXPECT_GE(fighting, frames - 1) << "the hero's status read fighting all along";
     EXPECT_GT(fighterMoves.size(), 1u) << "the fighter chose among its moves";
+}
+
+// The one-handed attack of the demo's humans and of the talent overlays over them carries its
+// fight tags: one without them lands no blow.
+TEST_F(DemoFightTest, EveryOneHandedAttackCarriesItsFightTags) {
+    for (const char* overlay : {"", "HUMANS_1HST1.MDS", "HUMANS_1HST2.MDS"}) {
+        SCOPED_TRACE(overlay);
+        if (*overlay) ASSERT_EQ(hero->ApplyOverlay(zSTRING(overlay)), 1);
+        zCModelAni* ani = hero->GetModel()->GetAniFromAniName(zSTRING("S_1HATTACK"));
+        ASSERT_NE(ani, nullptr);
+        EXPECT_EQ(ani->numFrames, *overlay ? 6 : 30) << "the overlay's own attack";
+        std::set<std::string> tags;
+        for (int i = 0; i < ani->numAniEvents; ++i)
+            if (ani->aniEvents[i].aniEventType == zMDL_EVENT_TAG)
+                tags.insert(ani->aniEvents[i].tagString.ToStdString());
+        for (const char* tag : {"DEF_HIT_LIMB", "DEF_OPT_FRAME", "DEF_HIT_END", "DEF_WINDOW", "DEF_DIR"})
+            EXPECT_EQ(tags.count(tag), 1u) << tag;
+        if (*overlay) hero->RemoveOverlay(zSTRING(overlay));
+    }
 }
 
 // The hero's fist attacks keep his hips where the fist stand has them: an attack that holds the
