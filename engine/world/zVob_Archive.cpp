@@ -14,6 +14,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zWorld.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -77,6 +78,19 @@ zVEC3 Cross(const zVEC3& a, const zVEC3& b) {
 float Dot(const zVEC3& a, const zVEC3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
+// v made of length 1, and its length (as large as a float holds): scaled by its largest
+// component first, so that no square overflows. Length 0 below 1e-6.
+zVEC3 UnitOf(const zVEC3& v, float& length) {
+    const float big = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(big > 1e-6f)) {
+        length = 0;
+        return zVEC3(0, 0, 0);
+    }
+    const zVEC3 s = v * (1.0f / big);
+    const float l = std::sqrt(Dot(s, s));
+    length = l * big;
+    return s * (1.0f / l);
+}
 
 // A vob's stored placement must be a rotation: one that is not finite or has no direction left
 // is refused with the read (a vob placed by it would leave the world); one a little off
@@ -90,21 +104,19 @@ void CheckPlacement(zCArchiver& arc, zMAT4& m, const zSTRING& vobName) {
                 return;
             }
     const zVEC3 axes[3] = {Column(m, 0), Column(m, 1), Column(m, 2)};
-    bool off = Dot(Cross(axes[0], axes[1]), axes[2]) <= 0; // mirrored
+    bool off = !(Dot(Cross(axes[0], axes[1]), axes[2]) > 0); // mirrored (or overflowing)
     for (int i = 0; i < 3 && !off; ++i)
         for (int j = i; j < 3 && !off; ++j)
-            off = std::fabs(Dot(axes[i], axes[j]) - (i == j ? 1.0f : 0.0f)) > kRotationTolerance;
+            off = !(std::fabs(Dot(axes[i], axes[j]) - (i == j ? 1.0f : 0.0f)) <= kRotationTolerance);
     if (!off) return;
     // the facing (third column) first, the up direction made square to it, the right from both
-    const float atLen = std::sqrt(Dot(axes[2], axes[2]));
-    const zVEC3 at = atLen > 0 ? axes[2] * (1.0f / atLen) : zVEC3(0, 0, 0);
-    zVEC3 up = axes[1] - at * Dot(axes[1], at);
-    const float upLen = std::sqrt(Dot(up, up));
+    float atLen = 0, upLen = 0;
+    const zVEC3 at = UnitOf(axes[2], atLen);
+    const zVEC3 up = UnitOf(axes[1] - at * Dot(axes[1], at), upLen);
     if (!(atLen > 1e-3f) || !(upLen > 1e-3f)) {
         arc.RefuseRead("D: VOB: the rotation of vob \"" + vobName + "\" is singular");
         return;
     }
-    up = up * (1.0f / upLen);
     SetColumn(m, 0, Cross(up, at));
     SetColumn(m, 1, up);
     SetColumn(m, 2, at);

@@ -242,6 +242,19 @@ TEST_F(VobArchiveTest, APlacementThatIsNoRotationIsRefusedOrMadeARotationAgain) 
                  m[r][0] = -m[r][0];
          },
          true},
+        // the squares of their lengths overflow a float
+        {"a facing far too long",
+         [](zMAT4& m) {
+             for (int r = 0; r < 3; ++r)
+                 m[r][2] *= 1e30f;
+         },
+         true},
+        {"an up direction far too long",
+         [](zMAT4& m) {
+             for (int r = 0; r < 3; ++r)
+                 m[r][1] *= 1e30f;
+         },
+         true},
         {"not a number", [](zMAT4& m) { m[2][1] = std::numeric_limits<float>::quiet_NaN(); }, false},
         {"an infinite position", [](zMAT4& m) { m[1][3] = std::numeric_limits<float>::infinity(); }, false},
         {"no rotation at all",
