@@ -1762,16 +1762,28 @@ public:
         return cd;
     }
 
+    // An object read before, given again for a read of an entry. A read into useThis adds no
+    // reference: it gives useThis itself, and refuses any other object (its caller would hold a
+    // reference it does not know of).
+    zCObject* GiveRead(zCObject* obj, zCObject* useThis, const zSTRING& where) {
+        if (!useThis) {
+            obj->AddRef();
+            return obj;
+        }
+        if (obj == useThis) return useThis;
+        zerr.Fault("D: ARC: a reference to an object of class '" + obj->_GetClassDef()->GetClassName() +
+                   "' where one is read into an object of class '" + useThis->_GetClassDef()->GetClassName() +
+                   "'; read as null" + where);
+        return nullptr;
+    }
+
     // Reads the object, reference or null at record i (the cursor is already past it).
     zCObject* ReadObjectRec(std::uint32_t i, zCObject* useThis) {
         Rec& r = recs[i];
         if (r.kind == kNull) return nullptr;
         if (r.kind == kRef) {
             Rec& t = recs[r.target];
-            if (t.state == 2 && t.obj) {
-                t.obj->AddRef();
-                return t.obj;
-            }
+            if (t.state == 2 && t.obj) return GiveRead(t.obj, useThis, LineOf(r));
             if (t.state == 1)
                 zerr.Fault("D: ARC: reference to an object from inside its own chunk (cycle); read as null" +
                            LineOf(r));
@@ -1782,10 +1794,7 @@ public:
         }
         if (r.kind != kObject) return nullptr;
         // a search that wraps meets a record read before: the object read then is the one
-        if (r.state == 2 && r.obj && (!useThis || useThis == r.obj)) {
-            r.obj->AddRef();
-            return r.obj;
-        }
+        if (r.state == 2 && r.obj && (!useThis || useThis == r.obj)) return GiveRead(r.obj, useThis, zSTRING());
         zCClassDef* cd = AcceptClass(ResolveClass(r), r.ClassName(), r.crc, r.hasCrc, useThis, r.line);
         zCObject* obj = cd ? useThis : nullptr;
         if (cd && !obj) {
@@ -2065,6 +2074,8 @@ public:
             zCObject* const at = c.index < frontier ? bObjects[c.index] : nullptr;
             const bool open = reinterpret_cast<std::uintptr_t>(at) & kBOpen;
             if (zCObject* o = open ? nullptr : at) {
+                if (useThis) [[unlikely]]
+                    return GiveRead(o, useThis, zSTRING());
                 // its caller may have let it go: the read's hold kept it, and gives it out again
                 if (o->refCtr.fetch_add(1) <= 0 && o->readHold == readHold) zCObject::ReadHoldRevived(o);
                 return o;

@@ -284,7 +284,8 @@ public:
             ReadEnumChecked(name, value);
     }
     // The object stored under the name. Into useThis when given (its class must be the stored
-    // class, a base or a subclass of it; no reference is added for the caller); otherwise a new
+    // class, a base or a subclass of it; no reference is added for the caller, and a reference
+    // stored there gives useThis itself or null); otherwise a new
     // object of the stored class with one reference for the caller (the archive holds a
     // second one until Close). A reference gives the object read before with one more
     // reference; a null object, a missing entry or a refused object gives null.

@@ -505,6 +505,42 @@ TEST(ArchiveRefs, ReadingIntoAGivenObjectAddsNoReference) {
     }
 }
 
+// A reference stored where an object is read into a given one: the given object itself comes
+// back without a reference, another object not at all (its reference would be held by nobody).
+TEST(ArchiveRefs, AReferenceReadIntoAGivenObjectAddsNoReference) {
+    for (zTArchiveMode mode : kAllModes) {
+        SCOPED_TRACE(mode);
+        auto* shared = new tArcNode;
+        shared->i = 7;
+        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, 1);
+        w->WriteObject("first", shared);
+        w->WriteObject("again", shared);
+        w->WriteObject("more", shared);
+        w->Close();
+        zSTRING bytes;
+        w->GetBufferString(bytes);
+        w->Release();
+        shared->Release();
+
+        LogCapture log;
+        Reader r(bytes.ToStdString());
+        ASSERT_NE(r.arc, nullptr);
+        zCObject* first = r->ReadObject("first");
+        ASSERT_NE(first, nullptr);
+        const int refs = first->GetRefCtr();
+        auto* other = new tArcNode;
+        EXPECT_EQ(r->ReadObject("again", other), nullptr);
+        EXPECT_TRUE(log.Has("a reference to an object of class 'tArcNode' where one is read into"));
+        EXPECT_EQ(r->ReadObject("more", first), first);
+        EXPECT_EQ(first->GetRefCtr(), refs);
+        EXPECT_EQ(other->GetRefCtr(), 1);
+        other->Release();
+        r->Close();
+        EXPECT_EQ(first->GetRefCtr(), 1) << "the caller's reference alone";
+        first->Release();
+    }
+}
+
 // ---- entries, search rules ---------------------------------------------------------------
 
 TEST(ArchiveEntries, TextSearchFindsEntriesInAnyOrderAndLeavesMissingOnesAlone) {
