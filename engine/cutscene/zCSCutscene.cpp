@@ -59,21 +59,18 @@ void zCCutscene::Archive(zCArchiver& arc) {
 void zCCutscene::Unarchive(zCArchiver& arc) {
     zCCSBlock::Unarchive(arc);
     ClearCutscene();
-    auto refuse = [&arc](const zSTRING& why, zCObject* obj) {
-        arc.RefuseRead("B: CS: cutscene: " + why);
-        if (obj) obj->Release();
-    };
+    auto refuse = [&arc](const zSTRING& why) { arc.RefuseRead("B: CS: cutscene: " + why); };
     // an object of another class is never made: the archive names its class and skips it
     properties = arc.ReadObjectAs<zCCSProps>("");
     if (const zCClassDef* other = arc.RefusedClass())
-        return refuse("its properties are a " + other->GetClassName(), nullptr);
+        return refuse("its properties are a " + other->GetClassName());
     if (properties) SetObjectName(properties->name);
 
     const int numRoles = arc.ReadInt("numOfRoles");
     if (!zCS_CheckCount(arc, numRoles, kMinRoleBytes, "B: CS: cutscene: numOfRoles")) return;
     for (int i = 0; i < numRoles; ++i) {
         auto* role = arc.ReadObjectAs<zCCSRole>("");
-        if (!role) return refuse("role " + zSTRING(i) + " is missing or no role", nullptr);
+        if (!role) return refuse("role " + zSTRING(i) + " is missing or no role");
         roleList.InsertEnd(role);
     }
     const int numVobs = arc.ReadInt("numOfRoleVobs");
@@ -81,7 +78,7 @@ void zCCutscene::Unarchive(zCArchiver& arc) {
     for (int i = 0; i < numVobs; ++i) {
         auto* vob = arc.ReadObjectAs<zCVob>("");
         if (const zCClassDef* other = arc.RefusedClass())
-            return refuse("role object " + zSTRING(i) + " is a " + other->GetClassName(), nullptr);
+            return refuse("role object " + zSTRING(i) + " is a " + other->GetClassName());
         roleVobList.InsertEnd(vob);
         roleEMList.InsertEnd(nullptr);
     }
@@ -93,14 +90,13 @@ void zCCutscene::Unarchive(zCArchiver& arc) {
         if (!step) continue;
         for (int role : step->roleAss)
             if (role >= roleList.GetNum() && role >= roleVobList.GetNum())
-                return refuse("step " + zSTRING(s) + " plays for role " + zSTRING(role) + ", which it lacks",
-                              nullptr);
+                return refuse("step " + zSTRING(s) + " plays for role " + zSTRING(role) + ", which it lacks");
     }
 
     if (mainRoleVob) mainRoleVob->Release();
     mainRoleVob = arc.ReadObjectAs<zCVob>("mainRoleVob");
     if (const zCClassDef* other = arc.RefusedClass())
-        return refuse("its main role object is a " + other->GetClassName(), nullptr);
+        return refuse("its main role object is a " + other->GetClassName());
 }
 
 // ---- editing -------------------------------------------------------------------------------
