@@ -6,7 +6,9 @@
 #include "engine/base/zTimer.h"
 #include "engine/base/zoption.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern zSTRING ParErr_SyntaxError;
@@ -32,6 +34,8 @@ zSTRING DirPart(const zSTRING& path) {
 
 // The source lists being walked, so that a list that names itself ends.
 std::vector<std::string> s_openLists;
+// deeper than any authored tree of lists
+constexpr std::size_t kMaxListDepth = 64;
 
 } // namespace
 
@@ -80,6 +84,12 @@ int zCParser::ParseSource(zSTRING& listName) {
             return -1;
         }
     }
+    if (s_openLists.size() >= kMaxListDepth) {
+        Error("Source-File " + listName + " is listed more than " + zSTRING(static_cast<int>(kMaxListDepth)) +
+                  " lists deep.",
+              0);
+        return -1;
+    }
     s_openLists.push_back(key);
 
     // every line counts, the last one too when no line end follows it
@@ -110,6 +120,16 @@ int zCParser::ParseSource(zSTRING& listName) {
         zSTRING entry = lines[i];
         entry.Upper();
         const int lineNr = static_cast<int>(i) + 1;
+        // A file's name holds no control character: the file layer would stop at a NUL, and a
+        // list could list itself under ever longer names.
+        const std::string_view text = entry.View();
+        if ((entry.Search(".SRC") >= 0 || entry.Search(".D") >= 0) &&
+            std::any_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; })) {
+            line = lineNr;
+            Error("Source-File " + listName + " names a file with a control character in it.", 0);
+            break;
+        }
         if (entry.Search(1, "*") < 0 && entry.Search(1, "?") < 0) {
             dispatch(entry, lineNr);
             continue;

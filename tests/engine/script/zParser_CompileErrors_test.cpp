@@ -153,6 +153,24 @@ TEST_F(ErrorsTest, SourceListErrorsAndRules) {
     EXPECT_EQ(s.Parse("SELF.SRC"), 0);
     EXPECT_TRUE(Has("Source-File SELF.SRC lists itself. ( line 2 )"));
     EXPECT_EQ(s.GetNumFiles(), 1);
+
+    // nor under names that the file layer cuts at a NUL: each such name is a longer one
+    Messages().clear();
+    Write("CUT.SRC", std::string("A.D\nCUT.SRC\0X\\\n", 15));
+    zCParser t;
+    CollectAll(t);
+    EXPECT_EQ(t.Parse("CUT.SRC"), 0);
+    EXPECT_TRUE(Has("Source-File CUT.SRC names a file with a control character in it. ( line 2 )"));
+    EXPECT_EQ(t.GetNumFiles(), 1);
+
+    // and a chain of lists ends at its depth
+    Messages().clear();
+    for (int i = 0; i < 70; ++i)
+        Write("DEEP" + std::to_string(i) + ".SRC", "DEEP" + std::to_string(i + 1) + ".SRC\n");
+    zCParser u;
+    CollectAll(u);
+    EXPECT_EQ(u.Parse("DEEP0.SRC"), 0);
+    EXPECT_TRUE(Has("Source-File DEEP64.SRC is listed more than 64 lists deep. ( line 1 )"));
 }
 
 TEST_F(ErrorsTest, EmptyFileAndDuplicateMatches) {
