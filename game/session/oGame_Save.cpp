@@ -8,6 +8,7 @@
 #include "engine/base/zError.h"
 #include "engine/base/zResource.h"
 #include "engine/base/zoption.h"
+#include "engine/cutscene/zCCSManager.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zVisual.h"
 #include "engine/model/zModelInstance.h"
@@ -456,7 +457,7 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
         // read in the order written: the other managers' entries come with their subsystems
         if (cutsceneManager) {
             global->ReadObject("", cutsceneManager);
-        } else if (zCObject* unused = global->ReadObject("", nullptr)) {
+        } else if (zCCSManager* unused = global->ReadObjectAs<zCCSManager>("")) {
             unused->Release();
         }
         parser.LoadGlobalVars(*global);
