@@ -2513,6 +2513,12 @@ zCObject* zCArchiver::ReadObjectNextOfClass(zCClassDef* base) {
 
 zCClassDef* zCArchiver::RefusedClass() const { return m->otherClass; }
 
+bool zCArchiver::CountFits(std::int64_t count, int minBytes) {
+    const std::int64_t size = GetStreamSize(), pos = GetReadPos();
+    const std::int64_t left = size > pos && pos >= 0 ? size - pos : 0;
+    return count >= 0 && count * minBytes <= left;
+}
+
 zCObject* zCArchiver::ReadObjectNext(zCObject* useThis) {
     if (m->mode == zARC_MODE_BINARY) {
         if (zCObject * o; !useThis && m->BReadObjectFast(o)) return o;

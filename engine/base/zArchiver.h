@@ -321,6 +321,9 @@ public:
     // size, in bytes, for progress displays; -1 for a writer or a closed archive.
     std::int64_t GetReadPos();
     std::int64_t GetStreamSize();
+    // Whether count entries of at least minBytes bytes each can still follow in the stream: a
+    // count read from a file must not drive a loop or an allocation past what the file holds.
+    bool CountFits(std::int64_t count, int minBytes);
     // An entry that is not next is not searched for (text modes and BIN_SAFE).
     void SetNoReadSearchCycles(int on);
     // For an object whose Unarchive finds its entries inconsistent (a count the archive cannot

@@ -17,9 +17,7 @@ zCLASS_DEFINITION(zCCSBlock, zCCSBlockBase, 0, 0);
 zCLASS_DEFINITION(zCCSSyncBlock, zCCSBlock, 0, 0);
 
 bool zCS_CheckCount(zCArchiver& arc, int count, int minBytes, const zSTRING& what) {
-    const std::int64_t size = arc.GetStreamSize(), pos = arc.GetReadPos();
-    const std::int64_t left = size > pos && pos >= 0 ? size - pos : 0;
-    if (count >= 0 && static_cast<std::int64_t>(count) * minBytes <= left) return true;
+    if (arc.CountFits(count, minBytes)) return true;
     arc.RefuseRead(what + " " + zSTRING(count) +
                    (count < 0 ? " is negative" : " is more than the archive holds"));
     return false;

@@ -16,6 +16,11 @@
 #include <cstdint>
 
 namespace {
+// an inventory slot's least entries in any encoding: its flag and an empty name
+constexpr int kMinSlotBytes = 8;
+} // namespace
+
+namespace {
 
 // Little-endian 32-bit words, written one by one (the archive's raw blocks are bytes).
 template <int N> void PackInts(const int* values, std::uint8_t (&out)[N * 4]) {
@@ -289,9 +294,16 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     for (TNpcSlot* slot : invSlots)
         delete slot;
     invSlots.EmptyList();
+    // The count sizes nothing: the slots end at the first one missing, and a count beyond what
+    // the archive holds is damage (its slots would be read again and again from its start).
     const int numSlots = arc.ReadInt("numInvSlots");
-    for (int i = 0; i < numSlots && !arc.EndOfArchive(); ++i) {
-        const int used = arc.ReadBool("used");
+    if (!arc.CountFits(numSlots, kMinSlotBytes))
+        arc.RefuseRead("U: NPC: " + GetName(0) + ": the count of inventory slots " + zSTRING(numSlots) +
+                       " is more than the archive holds");
+    for (int i = 0; i < numSlots && !arc.EndOfArchive() && !arc.ReadFailed(); ++i) {
+        int used = -1;
+        arc.ReadBool("used", used);
+        if (used == -1) break;
         auto* slot = new TNpcSlot;
         arc.ReadString("name", slot->name);
         invSlots.InsertEnd(slot);

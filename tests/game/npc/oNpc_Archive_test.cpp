@@ -163,6 +163,24 @@ TEST_F(NpcArchive, AnIllegalTalentSkillAndAnUnknownInstanceAreReportedAndReading
     EXPECT_EQ(unbound->level, 6) << "the save game's entries are still read";
 }
 
+// A count of inventory slots beyond what the save holds is damage: the character is refused at
+// once, with no slot made for it (the slots would be read again and again from the start).
+TEST_F(NpcArchive, ASlotCountBeyondTheArchiveRefusesTheCharacter) {
+    oCNpc* npc = New("NPC_PLAIN");
+    npc->CreateInvSlot(zSTRING("ZS_RIGHTHAND"));
+    const int slots = npc->invSlots.GetNum();
+    ASSERT_GT(slots, 0);
+    EXPECT_NE(ThroughText(npc, [](std::string&) {}), nullptr);
+    oCNpc* back = ThroughText(npc, [&](std::string& t) {
+        const std::string entry = "numInvSlots=int:" + std::to_string(slots);
+        const std::size_t at = t.find(entry);
+        ASSERT_NE(at, std::string::npos);
+        t.replace(at, entry.size(), "numInvSlots=int:2000000000");
+    });
+    EXPECT_EQ(back, nullptr);
+    EXPECT_EQ(Count("the count of inventory slots 2000000000 is more than the archive holds"), 1);
+}
+
 TEST_F(NpcArchive, AnUnknownInstanceIsWrittenBackAsReadAndNeverBecomesAnother) {
     oCNpc* npc = New("NPC_PLAIN");
     npc->level = 4;
