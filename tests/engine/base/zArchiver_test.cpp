@@ -97,6 +97,18 @@ struct Reader {
     zCArchiver* operator->() { return arc; }
 };
 
+// One object under the names "first", "again" and "other": the object, then two references to it.
+zSTRING ThreeTimes(zCObject* obj, zTArchiveMode mode) {
+    zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, 1);
+    for (const char* name : {"first", "again", "other"})
+        w->WriteObject(name, obj);
+    w->Close();
+    zSTRING bytes;
+    w->GetBufferString(bytes);
+    w->Release();
+    return bytes;
+}
+
 std::size_t BodyStart(const std::string& bytes) {
     return bytes.find("END\r\n") + 5;
 }
@@ -344,15 +356,8 @@ TEST(ArchiveRefs, AnObjectLetGoBeforeCloseComesBackThroughAReference) {
         SCOPED_TRACE(mode);
         auto* n = new tArcNode;
         n->i = 9;
-        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, 1);
-        w->WriteObject("first", n);
-        w->WriteObject("again", n);
-        w->WriteObject("other", n);
-        w->Close();
+        const zSTRING bytes = ThreeTimes(n, mode);
         n->Release();
-        zSTRING bytes;
-        w->GetBufferString(bytes);
-        w->Release();
         ASSERT_EQ(Living(), 0);
 
         Reader r(bytes.ToStdString());
@@ -512,14 +517,7 @@ TEST(ArchiveRefs, AReferenceReadIntoAGivenObjectAddsNoReference) {
         SCOPED_TRACE(mode);
         auto* shared = new tArcNode;
         shared->i = 7;
-        zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, 1);
-        w->WriteObject("first", shared);
-        w->WriteObject("again", shared);
-        w->WriteObject("more", shared);
-        w->Close();
-        zSTRING bytes;
-        w->GetBufferString(bytes);
-        w->Release();
+        const zSTRING bytes = ThreeTimes(shared, mode);
         shared->Release();
 
         LogCapture log;
@@ -531,7 +529,7 @@ TEST(ArchiveRefs, AReferenceReadIntoAGivenObjectAddsNoReference) {
         auto* other = new tArcNode;
         EXPECT_EQ(r->ReadObject("again", other), nullptr);
         EXPECT_TRUE(log.Has("a reference to an object of class 'tArcNode' where one is read into"));
-        EXPECT_EQ(r->ReadObject("more", first), first);
+        EXPECT_EQ(r->ReadObject("other", first), first);
         EXPECT_EQ(first->GetRefCtr(), refs);
         EXPECT_EQ(other->GetRefCtr(), 1);
         other->Release();
