@@ -294,16 +294,18 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     for (TNpcSlot* slot : invSlots)
         delete slot;
     invSlots.EmptyList();
-    // The count sizes nothing: the slots end at the first one missing, and a count beyond what
-    // the archive holds is damage (its slots would be read again and again from its start).
+    // The count sizes nothing: a count beyond what the archive holds is damage, and the slots end
+    // at the first one missing (a search by name that wraps round finds an earlier slot's entry:
+    // the place in the archive goes back).
     const int numSlots = arc.ReadInt("numInvSlots");
     if (!arc.CountFits(numSlots, kMinSlotBytes))
         arc.RefuseRead("U: NPC: " + GetName(0) + ": the count of inventory slots " + zSTRING(numSlots) +
                        " is more than the archive holds");
     for (int i = 0; i < numSlots && !arc.EndOfArchive() && !arc.ReadFailed(); ++i) {
+        const std::int64_t at = arc.GetReadPos();
         int used = -1;
         arc.ReadBool("used", used);
-        if (used == -1) break;
+        if (used == -1 || arc.GetReadPos() <= at) break;
         auto* slot = new TNpcSlot;
         arc.ReadString("name", slot->name);
         invSlots.InsertEnd(slot);

@@ -179,6 +179,14 @@ TEST_F(NpcArchive, ASlotCountBeyondTheArchiveRefusesTheCharacter) {
     });
     EXPECT_EQ(back, nullptr);
     EXPECT_EQ(Count("the count of inventory slots 2000000000 is more than the archive holds"), 1);
+    // one that fits the archive but passes its slots reads no slot twice (the search by name
+    // would find the first slot's entries again)
+    oCNpc* more = ThroughText(npc, [&](std::string& t) {
+        const std::string entry = "numInvSlots=int:" + std::to_string(slots);
+        t.replace(t.find(entry), entry.size(), "numInvSlots=int:" + std::to_string(slots + 2));
+    });
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->invSlots.GetNum(), slots);
 }
 
 TEST_F(NpcArchive, AnUnknownInstanceIsWrittenBackAsReadAndNeverBecomesAnother) {

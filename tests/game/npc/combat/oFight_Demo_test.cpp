@@ -148,7 +148,9 @@ TEST_F(DemoFightTest, TheHeroAndTheFighterFightUntilOneFalls) {
 TEST_F(DemoFightTest, EveryOneHandedAttackCarriesItsFightTags) {
     for (const char* overlay : {"", "HUMANS_1HST1.MDS", "HUMANS_1HST2.MDS"}) {
         SCOPED_TRACE(overlay);
-        if (*overlay) ASSERT_EQ(hero->ApplyOverlay(zSTRING(overlay)), 1);
+        if (*overlay) {
+            ASSERT_EQ(hero->ApplyOverlay(zSTRING(overlay)), 1);
+        }
         zCModelAni* ani = hero->GetModel()->GetAniFromAniName(zSTRING("S_1HATTACK"));
         ASSERT_NE(ani, nullptr);
         EXPECT_EQ(ani->numFrames, *overlay ? 6 : 30) << "the overlay's own attack";
