@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,21 @@
 
 namespace fuzzsupport {
 
+// The scratch root once made (a plain pointer: nothing to destroy at exit).
+inline const std::filesystem::path*& MadeRoot() {
+    static const std::filesystem::path* made = nullptr;
+    return made;
+}
+
+// Removes the scratch root when one was made: at the end of a run that ends normally, and from a
+// child that ends by _exit (a crash leaves it to look at).
+inline void RemoveRoot() {
+    if (const std::filesystem::path* p = MadeRoot()) {
+        std::error_code ec;
+        std::filesystem::remove_all(*p, ec);
+    }
+}
+
 // Host path of the scratch root (created on the first call).
 inline const std::string& Root() {
     static const std::string root = [] {
@@ -27,6 +43,8 @@ inline const std::string& Root() {
                                   ("korvad-fuzz-" + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(p, ec);
         std::filesystem::create_directories(p, ec);
+        MadeRoot() = new std::filesystem::path(p);
+        std::atexit(RemoveRoot);
         return p.string();
     }();
     return root;

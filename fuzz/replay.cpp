@@ -4,6 +4,8 @@
 //   fuzz_replay SEEDS [TARGET...]      SEEDS as fuzz_seeds writes it: SEEDS/<target>/<file>
 #include "fuzz_replay_targets.h"
 
+#include "fuzz/fuzz_support.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,7 +102,9 @@ int main(int argc, char** argv) {
         if (pid == 0) {
             close(fds[0]);
             alarm(kSecondsPerTarget);
-            _exit(RunTarget(t, dir, fds[1]));
+            const int code = RunTarget(t, dir, fds[1]);
+            fuzzsupport::RemoveRoot();
+            _exit(code);
         }
         close(fds[1]);
         std::string lines, last;

@@ -16,11 +16,9 @@
 #include <cstdint>
 
 namespace {
+
 // an inventory slot's least entries in any encoding: its flag and an empty name
 constexpr int kMinSlotBytes = 8;
-} // namespace
-
-namespace {
 
 // Little-endian 32-bit words, written one by one (the archive's raw blocks are bytes).
 template <int N> void PackInts(const int* values, std::uint8_t (&out)[N * 4]) {
