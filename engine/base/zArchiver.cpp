@@ -481,7 +481,7 @@ public:
     bool failed = false;
     bool closed = false;
     int noSearchCycles = 0;
-    // the class the next object made must be of (ReadObjectOfClass); taken by its check
+    // the class the next object made must be of (ReadObjectAs); taken by its check
     zCClassDef* requiredBase = nullptr;
     zCClassDef* otherClass = nullptr; // met by the last read of a class in place of its own
     int warnings = 0;

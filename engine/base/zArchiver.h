@@ -290,15 +290,12 @@ public:
     // second one until Close). A reference gives the object read before with one more
     // reference; a null object, a missing entry or a refused object gives null.
     virtual zCObject* ReadObject(zTArcName name, zCObject* useThis = nullptr);
-    // A new object as ReadObject makes it, made only when the stored class is base or derives
-    // from it (another class is refused as a class useThis cannot take).
-    zCObject* ReadObjectOfClass(zTArcName name, zCClassDef* base);
-    // The same for the next object, whatever its name; null when none follows in this chunk.
-    zCObject* ReadObjectNextOfClass(zCClassDef* base);
-    // The two above typed as T.
+    // A new object as ReadObject makes it, made only when the stored class is T or derives from
+    // it (another class is refused as a class useThis cannot take).
     template <class T> T* ReadObjectAs(zTArcName name) {
         return static_cast<T*>(ReadObjectOfClass(name, &T::classDef));
     }
+    // The same for the next object, whatever its name; null when none follows in this chunk.
     template <class T> T* ReadObjectNextAs() { return static_cast<T*>(ReadObjectNextOfClass(&T::classDef)); }
     // The class of the object that the last read of a class found in place of one of its own
     // (and made nothing of); null when it found none of another class.
@@ -370,6 +367,9 @@ private:
     friend class zCArchiverGeneric;
     friend class zCArchiverImpl;
     zCObject* ReadObjectNext(zCObject* useThis);
+    // ReadObjectAs and ReadObjectNextAs, untyped
+    zCObject* ReadObjectOfClass(zTArcName name, zCClassDef* base);
+    zCObject* ReadObjectNextOfClass(zCClassDef* base);
 
     // The checked reads of every mode, with their warnings and refusals.
     void ReadIntChecked(zTArcName name, int& value);

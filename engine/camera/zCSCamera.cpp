@@ -347,18 +347,17 @@ void zCCSCamera::Unarchive(zCArchiver& arc) {
         auto readList = [&](zCArray<zCCamTrj_KeyFrame*>& list, int count, int keyType) {
             const int frame = keyType == KF_TARGET ? targetTrjFOR : camTrjFOR;
             for (int i = 0; i < count; ++i) {
-                zCObject* obj = arc.ReadObjectNextOfClass(&zCCamTrj_KeyFrame::classDef);
-                if (!obj) return false;
-                auto* key = static_cast<zCCamTrj_KeyFrame*>(obj);
+                auto* key = arc.ReadObjectNextAs<zCCamTrj_KeyFrame>();
+                if (!key) return false;
                 if (camKeys.Search(key) >= 0 || targetKeys.Search(key) >= 0) {
                     zERR_WARNING("C: zCCSCamera :: Unarchive: refused a key frame listed twice");
-                    obj->Release();
+                    key->Release();
                     continue;
                 }
                 // a key has one path: one of another path (a reference to it) stays there
                 if (key->cscam && key->cscam != this) {
                     zERR_WARNING("C: zCCSCamera :: Unarchive: refused a key frame of another path");
-                    obj->Release();
+                    key->Release();
                     continue;
                 }
                 key->trafoObjToWorld =

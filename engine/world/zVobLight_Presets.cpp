@@ -16,12 +16,12 @@ void zCVobLight::LoadLightPresets() {
     // object of another class is never made (the archive says so and skips it): one made and let
     // go again might keep itself alive (a camera path through its own keys).
     for (int i = 0; i < num; ++i) {
-        zCObject* obj = arc->ReadObjectNextOfClass(&zCVobLightPreset::classDef);
-        if (!obj) {
+        zCVobLightPreset* preset = arc->ReadObjectNextAs<zCVobLightPreset>();
+        if (!preset) {
             if (arc->EndOfArchive()) break;
             continue;
         }
-        lightPresetList.InsertEnd(static_cast<zCVobLightPreset*>(obj));
+        lightPresetList.InsertEnd(preset);
     }
     if (!arc->Close())
         zERR_WARNING(zSTRING("D: (zCVobLight::LoadLightPresets): ") + s_presetFileName + " is damaged");

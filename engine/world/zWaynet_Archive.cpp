@@ -16,9 +16,8 @@ zSTRING Key(const char* word, int i) {
     return zSTRING(word) + zSTRING(i);
 }
 
-// The object as a waypoint (one reference for the caller), or null: a refused or foreign object
-// is released.
-// An object of another class is never made: the archive names its class and skips it.
+// The way point stored under the key (one reference for the caller), or null. An object of another
+// class is never made: the archive names its class and skips it.
 zCWaypoint* ReadWaypoint(zCArchiver& arc, const zSTRING& key) {
     zCWaypoint* wp = arc.ReadObjectAs<zCWaypoint>(key);
     if (const zCClassDef* other = arc.RefusedClass())

@@ -509,7 +509,7 @@ void zCWorld::Unarchive(zCArchiver& arc) {
             // trial (in a world made without sky) reads it into a sky of the stored class made for
             // the read, so that damage inside it is found before the real read meets it.
             if (readsOnTrial && !GetActiveSkyControler()) {
-                if (zCObject* probe = arc.ReadObjectOfClass("", &zCSkyControler::classDef)) probe->Release();
+                if (zCSkyControler* probe = arc.ReadObjectAs<zCSkyControler>("")) probe->Release();
             } else if (zCSkyControler* sky = GetActiveSkyControler()) {
                 arc.ReadObject("", sky);
             }
