@@ -226,7 +226,8 @@ TEST_F(DemoScriptTest, DemoPresetsLoad) {
     EXPECT_EQ(Preset("DEMO_IMPACT")->childEmitter, Preset("DEMO_SMOKE_PUFF"));
     EXPECT_EQ(Preset("DEMO_MAGIC_CRATE")->shapeKind, zPFX_SHAPE_MESH);
     EXPECT_EQ(Preset("DEMO_FIRE")->isOneShot, 0);
-    EXPECT_EQ(Preset("DEMO_SPARKS")->isOneShot, 1);
+    EXPECT_EQ(Preset("DEMO_SPARKS")->isOneShot, 0) << "the fire bolt's trail";
+    EXPECT_EQ(Preset("DEMO_IMPACT")->isOneShot, 1) << "a burst where it strikes";
 }
 
 TEST_F(DemoScriptTest, DemoLevelBurnsItsFireAndShowsItsSign) {

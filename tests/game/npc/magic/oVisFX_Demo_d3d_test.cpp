@@ -284,7 +284,16 @@ TEST_F(VfxDemoTest, TheFireBoltFliesAtTheVillagerHitsHimOnceAndBurnsHim) {
     bolt->SetDamageType(oEDamageType_Fire);
     bolt->Init(hero, villager, hero);
     ASSERT_EQ(bolt->GetHomeWorld(), world);
-    Frame();
+    // held a while before the cast, drawn as the game draws it (particles live as they are drawn):
+    // the sparks trail the flame in the hand all along
+    ASSERT_EQ(bolt->sharedTrjChildren.GetNum(), 1);
+    oCVisualFX* sparks = bolt->sharedTrjChildren[0];
+    for (int i = 0; i < 50; ++i) {
+        Frame();
+        Draw(sparks);
+    }
+    EXPECT_EQ(testsupport::CountContaining(lines, "Visual died before spell was casted"), 0);
+    EXPECT_FALSE(sparks->fxFlags & oCVisualFX::kFlagEnded);
     const Shot inHand = Draw(bolt);
     EXPECT_GT(Sum(inHand.centre), 60)
         << "the flame in the hand: " << inHand.centre.r << " " << inHand.centre.g << " " << inHand.centre.b;
@@ -327,6 +336,7 @@ TEST_F(VfxDemoTest, TheFireBoltFliesAtTheVillagerHitsHimOnceAndBurnsHim) {
     EXPECT_EQ(static_cast<oCVisualFX*>(burns[0])->GetOrigin(), villager);
     zCVob* impact = world->SearchVobByName(zSTRING("SPELLFX_FIREBOLT_COLLIDE VOB"));
     EXPECT_NE(impact, nullptr) << "sparks where it struck";
+    EXPECT_TRUE(sparks->fxFlags & oCVisualFX::kFlagEnded) << "the trailing sparks end with the bolt";
     bolt->Release();
 }
 

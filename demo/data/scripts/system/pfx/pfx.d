@@ -60,7 +60,9 @@ instance DEMO_SMOKE (C_PARTICLEFX) {
 };
 
 instance DEMO_SPARKS (C_PARTICLEFX) {
-    ppsValue = 40;
+    // a steady trail, in the hand and in flight: a burst would burn out before the cast
+    ppsValue = 20;
+    ppsIsLooping = 1;
     shpType_S = "POINT";
     dirMode_S = "DIR";
     dirAngleElev = 60;
