@@ -34,7 +34,7 @@ BONES = [
 
 
 def header(out, last_frame):
-    out.append("*3DSMAX_ASCIIEXPORT\t200")
+    out.append("*3DSMAX_ASCIIEXPORT\t104")
     out.append('*COMMENT "made by make_demo_walker.py"')
     out.append("*SCENE {")
     out.append(T + '*SCENE_FILENAME "walker"')

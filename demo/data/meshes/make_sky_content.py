@@ -6,7 +6,8 @@
   cloud layer of a level named DEMO (SKYDAY_DEMO_LAYER1_A0.TGA), the rain clouds
   (SKYRAINCLOUDS.TGA), the rain streak and splash (SKYRAIN.TGA, SKYRAINSPLASH.TGA) and the
   snow flake (SNOW.TGA); all 64x64, 32 bits with alpha;
-- here: the two sky domes (SKYDOME_LAYER1.3DS, SKYDOME_LAYER2.3DS) and the horizon colour
+- here: the three sky domes (SKYDOME_LAYER1.3DS and SKYDOME_LAYER2.3DS for the two layers,
+  SKYDOME_LAYER3.3DS for the rain clouds) and the horizon colour
   layer (SKYDOME_COLORLAYER.3DS) as 3D Studio sources: half spheres opening downwards with a
   short skirt below the horizon, faces towards the centre;
 - ../sound: the looping weather sounds rain_01.wav and snow_01.wav (mono 16-bit, 22050 Hz,
@@ -167,7 +168,7 @@ if __name__ == "__main__":
     write(t("SKYRAIN.TGA"), targa32(64, streak))
     write(t("SKYRAINSPLASH.TGA"), targa32(64, ring))
     write(t("SNOW.TGA"), targa32(64, flake))
-    for i, (r, skirt) in enumerate(((100.0, 20.0), (90.0, 20.0)), start=1):
+    for i, (r, skirt) in enumerate(((100.0, 20.0), (90.0, 20.0), (80.0, 20.0)), start=1):
         v, uv, tr = dome(r, skirt)
         write(os.path.join(HERE, "SKYDOME_LAYER%d.3DS" % i), mesh3ds("DOME%d" % i, "SKYDOME%d" % i, None, v, uv, tr))
     v, uv, tr = dome(100.0, 30.0, rings=4)

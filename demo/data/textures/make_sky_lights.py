@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the sun, the moon and the lens flare sprites of the demo's sky.
+"""Draws the sun, the moon and the lens flare sprites of the demo's sky, and the light that
+shiny materials mirror.
 
     python3 make_sky_lights.py    writes UNSUN5.TGA, MOON.TGA, LENSFLARE_CORONA.TGA,
-                                  LENSFLARE_GLOW.TGA, LENSFLARE_RING.TGA and LENSFLARE_HALO.TGA
+                                  LENSFLARE_GLOW.TGA, LENSFLARE_RING.TGA, LENSFLARE_HALO.TGA
+                                  and ZFLARE1.TGA (the engine's default environment map)
 
 All are drawn additively: a white-hot sun disc in a soft glow, a pale moon with a few darker
 maria, a corona of thin rays, a soft glow, a thin ring and a faint filled halo for the flares
@@ -66,9 +68,17 @@ def halo(x, y):
     return (clamp(255 * f), clamp(170 * f), clamp(90 * f), clamp(255 * f))
 
 
+def reflection(x, y):
+    # a broad soft highlight, nearly white: metal takes its own colour from its texture
+    r, _ = polar(64, x, y)
+    f = 0.15 + 0.85 * max(0.0, 1 - r) ** 1.5
+    return (clamp(255 * f), clamp(250 * f), clamp(240 * f), 255)
+
+
 if __name__ == '__main__':
     here = os.path.dirname(os.path.abspath(__file__))
     for name, size, f in (('UNSUN5.TGA', 64, sun), ('MOON.TGA', 64, moon),
                           ('LENSFLARE_CORONA.TGA', 64, corona), ('LENSFLARE_GLOW.TGA', 32, glow),
-                          ('LENSFLARE_RING.TGA', 64, ring), ('LENSFLARE_HALO.TGA', 32, halo)):
+                          ('LENSFLARE_RING.TGA', 64, ring), ('LENSFLARE_HALO.TGA', 32, halo),
+                          ('ZFLARE1.TGA', 64, reflection)):
         write_tga(os.path.join(here, name), size, size, f)

@@ -12,6 +12,8 @@ const int   NPC_BURN_TICKS_PER_DAMAGE_POINT     = 1000;
 const int   NPC_BURN_DAMAGE_POINTS_PER_INTERVALL = 5;
 // SVM_<voice>_AARGH and its variants _1 .. _3
 const int   NPC_VOICE_VARIATION_MAX             = 4;
+// a diver out of breath loses a hit point every this many milliseconds
+const int   NPC_DAM_DIVE_TIME                   = 1000;
 
 // Asked on every hit by a character: may SELF, brought down by OTHER, drop unconscious instead of
 // dying? The guilds below GIL_MAX may (the humans and the loft's crawler, which takes the
