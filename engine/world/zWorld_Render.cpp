@@ -19,8 +19,6 @@
 #include "engine/world/zWorld.h"
 #include "engine/world/zZoneWorld.h"
 
-#include <algorithm>
-
 int zCWorld::s_bAlternateRenderOrder = 0;
 
 zCSkyControler* zCWorld::GetActiveSkyControler() {
@@ -36,48 +34,11 @@ void zCWorld::UnregisterPerFrameCallback(zCWorldPerFrameCallback* cb) {
     if (i >= 0) perFrameCallbacks.RemoveOrderIndex(i);
 }
 
-namespace {
-// A vob's step ends with the test of its ground polygon, whose corners are three pointers
-// away and rarely still cached: the vobs ahead have their chain fetched one link per step
-// (the vob, its polygon, its corner list, the corners), each link read only once it arrived.
-void PrefetchAhead(const zCArray<zCVob*>& vobs, int i) {
-    const int n = vobs.GetNum();
-    if (i + 4 < n)
-        if (const zCVob* v = vobs[i + 4]) __builtin_prefetch(&v->groundPoly);
-    if (i + 3 < n)
-        if (const zCVob* v = vobs[i + 3])
-            if (const zCPolygon* p = v->GetGroundPoly()) __builtin_prefetch(p);
-    if (i + 2 < n)
-        if (const zCVob* v = vobs[i + 2])
-            if (const zCPolygon* p = v->GetGroundPoly()) __builtin_prefetch(p->vertex);
-    if (i + 1 < n)
-        if (const zCVob* v = vobs[i + 1])
-            if (const zCPolygon* p = v->GetGroundPoly())
-                for (int k = 0; k < p->GetNumPolyVert(); ++k)
-                    __builtin_prefetch(p->vertex[k]);
-    // The collision step reads every box and vob of the vob's leaf.
-    if (i + 2 < n)
-        if (const zCVob* v = vobs[i + 2])
-            if (v->leafList.GetNum() > 0) {
-                const zCBspLeaf* leaf = v->leafList[0];
-                const char* list = reinterpret_cast<const char*>(leaf->vobList.GetArray());
-                const int listBytes = std::min(leaf->vobList.GetNum() * int(sizeof(zCVob*)), 512);
-                for (int k = 0; k < listBytes; k += 64)
-                    __builtin_prefetch(list + k);
-                const char* boxes = static_cast<const char*>(leaf->vobBoxes.Data());
-                const int bytes = std::min(leaf->vobBoxes.GetNumBytes(), 1024);
-                for (int k = 0; k < bytes; k += 64)
-                    __builtin_prefetch(boxes + k);
-            }
-}
-} // namespace
-
 void zCWorld::MoveVobs() {
     // A vob removed during the pass has its entry cleared, so every entry left is a vob the world
     // holds; its own step holds it while it runs. One woken runs from the next pass.
     activeVobsFrame = activeVobList;
     for (int i = 0; i < activeVobsFrame.GetNum(); ++i) {
-        PrefetchAhead(activeVobsFrame, i);
         if (zCVob* v = activeVobsFrame[i]) v->DoFrameActivity();
     }
     activeVobsFrame.EmptyList();

@@ -410,10 +410,13 @@ namespace {
 // polygon a few places ahead is fetched, then its corner arrays, then its corners, so that they
 // are in the cache when the pipeline reaches them (only loads, nothing changes). A polygon whose
 // place in the tree's corner cache was queued in the frame before likely needs no corner read.
+// The corners are fetched only where the engine clips and projects: where the device does, the
+// tree's cache holds them and fetching them cost more than it saved. (The helpers are forced
+// inline: one that only loads and prefetches counts as free of effects, and its calls go.)
 constexpr int kPolyAhead = 16, kArraysAhead = 4, kCornersAhead = 2;
 
 // What the walk reads of every polygon lies in its first line.
-void PrefetchPoly(const zCPolygon* p) {
+[[gnu::always_inline]] inline void PrefetchPoly(const zCPolygon* p) {
     __builtin_prefetch(p);
 }
 
@@ -422,7 +425,7 @@ bool CachedLikely(const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place)
     return place >= 0 && c.places[std::size_t(place)].stamp == bspFrameCtr - 1;
 }
 
-void PrefetchCornerArrays(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
+[[gnu::always_inline]] inline void PrefetchCornerArrays(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
     if (CachedLikely(c, place)) return;
     __builtin_prefetch(p->vertex);
     __builtin_prefetch(p->feature);
@@ -432,7 +435,7 @@ void PrefetchCornerArrays(const zCPolygon* p, const zCBspTree::zTQueuedCornerCac
     }
 }
 
-void PrefetchCorners(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
+[[gnu::always_inline]] inline void PrefetchCorners(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
     if (!p->vertex || CachedLikely(c, place)) return;
     for (int i = 0; i < p->polyNumVert && i < 4; i++)
         __builtin_prefetch(p->vertex[i]);
@@ -487,9 +490,10 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
         }
     }
     const int nextAt = num / 2;
+    const bool corners = !bspRender.rendererTNL;
     for (int i = 0; i < num && i < kPolyAhead; i++)
         PrefetchPoly(list[i]);
-    for (int i = 0; i < num && i < kArraysAhead; i++)
+    for (int i = 0; corners && i < num && i < kArraysAhead; i++)
         PrefetchCornerArrays(list[i], cache, place(i));
     if (num == 0)
         for (int k = 0; k < nextNum; k++)
@@ -499,8 +503,9 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
             for (int k = 0; k < nextNum; k++)
                 PrefetchPoly(next->polyList[k]);
         if (i + kPolyAhead < num) PrefetchPoly(list[i + kPolyAhead]);
-        if (i + kArraysAhead < num) PrefetchCornerArrays(list[i + kArraysAhead], cache, place(i + kArraysAhead));
-        if (i + kCornersAhead < num) PrefetchCorners(list[i + kCornersAhead], cache, place(i + kCornersAhead));
+        if (corners && i + kArraysAhead < num)
+            PrefetchCornerArrays(list[i + kArraysAhead], cache, place(i + kArraysAhead));
+        if (corners && i + kCornersAhead < num) PrefetchCorners(list[i + kCornersAhead], cache, place(i + kCornersAhead));
         zCPolygon* p = list[i];
         if (p->lastTimeDrawn == bspFrameCtr) continue;
         if (p->flags.sectorPoly && p->flags.portalType == 0) break;
