@@ -183,6 +183,27 @@ TEST_F(MusicTest, AMonoStreamPlaysAtItsOwnLevelOnBothSpeakers) {
     EXPECT_NEAR(monoRight, stereoRight, 1);
 }
 
+// An MPEG audio stream names its channels in every frame: frames of silence, after the first two
+// two channels and one by turns (48 kHz, 128 kbit/s, 384 samples a frame), decode as a whole,
+// each frame converted as it comes.
+TEST_F(MusicTest, AStreamThatChangesItsChannelsDecodesFrameByFrame) {
+    std::string mpeg;
+    constexpr int kFrames = 100;
+    for (int f = 0; f < kFrames; ++f) {
+        const char header[4] = {char(0xFF), char(0xFF), char(0x44), char(f > 1 && f % 2 ? 0xC0 : 0x00)};
+        mpeg.append(header, 4);
+        mpeg.append(124, '\0'); // no bits allocated: silence
+    }
+    Write("MUSIC/TURNS.WAV", mpeg);
+    std::vector<std::int16_t> pcm;
+    std::string problem;
+    ASSERT_TRUE(dmusic::DecodeAudioFile(root + "/MUSIC/TURNS.WAV", 22050, pcm, problem)) << problem;
+    const double seconds = double(pcm.size() / 2) / 22050;
+    EXPECT_NEAR(seconds, kFrames * 384 / 48000.0, 384 / 48000.0 * 2);
+    for (std::int16_t v : pcm)
+        ASSERT_EQ(v, 0);
+}
+
 struct MusicWithoutDefault : MusicTest {
     void SetUp() override {
         withDefault = false;
