@@ -218,11 +218,11 @@ protected:
     }
 
     // ---- frames ----
-    void Frame() {
-        ztimer.frameTimeFloat = 40;
-        ztimer.frameTime = 40;
-        ztimer.frameTimeFloatSecs = 0.04f;
-        ztimer.totalTimeFloat += 40;
+    void Frame(int ms = 40) {
+        ztimer.frameTimeFloat = float(ms);
+        ztimer.frameTime = float(ms);
+        ztimer.frameTimeFloatSecs = float(ms) / 1000;
+        ztimer.totalTimeFloat += float(ms);
         world->DoFrameActivity();
     }
     template <class F> bool Until(F done, int max = 100) {
@@ -277,6 +277,8 @@ TEST_F(VfxDemoTest, TheFireBoltFliesAtTheVillagerHitsHimOnceAndBurnsHim) {
     const int hp = villager->attribute[NPC_ATR_HITPOINTS];
 
     // as a spell plays its effect: made, given the spell's values, opened in the hand and cast
+    // (drawn at 250 frames a second: an effect's first particles come within a few frames)
+    Frame(4);
     auto* bolt = new oCVisualFX;
     bolt->SetByScript("SPELLFX_FIREBOLT");
     bolt->SetSpellType(kFireBolt);
@@ -288,11 +290,12 @@ TEST_F(VfxDemoTest, TheFireBoltFliesAtTheVillagerHitsHimOnceAndBurnsHim) {
     // the sparks trail the flame in the hand all along
     ASSERT_EQ(bolt->sharedTrjChildren.GetNum(), 1);
     oCVisualFX* sparks = bolt->sharedTrjChildren[0];
-    for (int i = 0; i < 50; ++i) {
-        Frame();
+    for (int i = 0; i < 300; ++i) {
+        Frame(4);
         Draw(sparks);
     }
     EXPECT_EQ(testsupport::CountContaining(lines, "Visual died before spell was casted"), 0);
+    EXPECT_EQ(testsupport::CountContaining(lines, "magic-pfx could not be started"), 0);
     EXPECT_FALSE(sparks->fxFlags & oCVisualFX::kFlagEnded);
     const Shot inHand = Draw(bolt);
     EXPECT_GT(Sum(inHand.centre), 60)

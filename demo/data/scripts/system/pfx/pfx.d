@@ -60,8 +60,9 @@ instance DEMO_SMOKE (C_PARTICLEFX) {
 };
 
 instance DEMO_SPARKS (C_PARTICLEFX) {
-    // a steady trail, in the hand and in flight: a burst would burn out before the cast
-    ppsValue = 20;
+    // a steady trail, in the hand and in flight: a burst would burn out before the cast, and a
+    // thinner stream has gaps without a spark (which end the effect) at a high frame rate
+    ppsValue = 60;
     ppsIsLooping = 1;
     shpType_S = "POINT";
     dirMode_S = "DIR";
