@@ -68,8 +68,9 @@ bool DecodeAudioFile(const std::string& path, int rate, std::vector<std::int16_t
         if (layout.nb_channels <= 0 || fmt < 0 || fromRate <= 0) return false;
         SwrContext* made = nullptr;
         // (the library only reads the layout it is given)
-        if (swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_S16, rate, const_cast<AVChannelLayout*>(&layout),
-                                AVSampleFormat(fmt), fromRate, 0, nullptr) < 0 ||
+        if (swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_S16, rate,
+                                const_cast<AVChannelLayout*>(&layout), AVSampleFormat(fmt), fromRate, 0,
+                                nullptr) < 0 ||
             (layout.nb_channels == 1 && swr_set_matrix(made, kMonoToBoth, 1) < 0) || swr_init(made) < 0) {
             swr_free(&made);
             return false;

@@ -425,7 +425,8 @@ bool CachedLikely(const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place)
     return place >= 0 && c.places[std::size_t(place)].stamp == bspFrameCtr - 1;
 }
 
-[[gnu::always_inline]] inline void PrefetchCornerArrays(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
+[[gnu::always_inline]] inline void
+PrefetchCornerArrays(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
     if (CachedLikely(c, place)) return;
     __builtin_prefetch(p->vertex);
     __builtin_prefetch(p->feature);
@@ -435,7 +436,8 @@ bool CachedLikely(const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place)
     }
 }
 
-[[gnu::always_inline]] inline void PrefetchCorners(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
+[[gnu::always_inline]] inline void
+PrefetchCorners(const zCPolygon* p, const zCBspTree::zTQueuedCornerCache& c, std::ptrdiff_t place) {
     if (!p->vertex || CachedLikely(c, place)) return;
     for (int i = 0; i < p->polyNumVert && i < 4; i++)
         __builtin_prefetch(p->vertex[i]);
@@ -505,7 +507,8 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
         if (i + kPolyAhead < num) PrefetchPoly(list[i + kPolyAhead]);
         if (corners && i + kArraysAhead < num)
             PrefetchCornerArrays(list[i + kArraysAhead], cache, place(i + kArraysAhead));
-        if (corners && i + kCornersAhead < num) PrefetchCorners(list[i + kCornersAhead], cache, place(i + kCornersAhead));
+        if (corners && i + kCornersAhead < num)
+            PrefetchCorners(list[i + kCornersAhead], cache, place(i + kCornersAhead));
         zCPolygon* p = list[i];
         if (p->lastTimeDrawn == bspFrameCtr) continue;
         if (p->flags.sectorPoly && p->flags.portalType == 0) break;

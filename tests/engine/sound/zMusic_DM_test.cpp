@@ -183,9 +183,9 @@ TEST_F(MusicTest, AMonoStreamPlaysAtItsOwnLevelOnBothSpeakers) {
     EXPECT_NEAR(monoRight, stereoRight, 1);
 }
 
-// An MPEG audio stream names its channels in every frame: frames of silence, after the first two
-// two channels and one by turns (48 kHz, 128 kbit/s, 384 samples a frame), decode as a whole,
-// each frame converted as it comes.
+// An MPEG audio stream names its channels in every frame: silent frames whose channels go from
+// two to one and back by turns after the first two frames (48 kHz, 128 kbit/s, 384 samples a
+// frame) decode as a whole, each frame converted as it comes.
 TEST_F(MusicTest, AStreamThatChangesItsChannelsDecodesFrameByFrame) {
     std::string mpeg;
     constexpr int kFrames = 100;
