@@ -2513,10 +2513,13 @@ zCObject* zCArchiver::ReadObjectNextOfClass(zCClassDef* base) {
 
 zCClassDef* zCArchiver::RefusedClass() const { return m->otherClass; }
 
-bool zCArchiver::CountFits(std::int64_t count, int minBytes) {
+bool zCArchiver::CheckCount(std::int64_t count, int minBytes, const zSTRING& what) {
     const std::int64_t size = GetStreamSize(), pos = GetReadPos();
     const std::int64_t left = size > pos && pos >= 0 ? size - pos : 0;
-    return count >= 0 && count * minBytes <= left;
+    if (count >= 0 && count * minBytes <= left) return true;
+    RefuseRead(what + " " + zSTRING(static_cast<long long>(count)) +
+               (count < 0 ? " is negative" : " is more than the archive holds"));
+    return false;
 }
 
 zCObject* zCArchiver::ReadObjectNext(zCObject* useThis) {

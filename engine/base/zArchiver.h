@@ -320,7 +320,8 @@ public:
     std::int64_t GetStreamSize();
     // Whether count entries of at least minBytes bytes each can still follow in the stream: a
     // count read from a file must not drive a loop or an allocation past what the file holds.
-    bool CountFits(std::int64_t count, int minBytes);
+    // When they cannot, the read is refused with what (a text naming the count) and why.
+    bool CheckCount(std::int64_t count, int minBytes, const zSTRING& what);
     // An entry that is not next is not searched for (text modes and BIN_SAFE).
     void SetNoReadSearchCycles(int on);
     // For an object whose Unarchive finds its entries inconsistent (a count the archive cannot

@@ -105,7 +105,7 @@ void zCCSLib::Unarchive(zCArchiver& arc) {
     zERR_MESSAGE(3, zERR_BEGIN, "B: CSLib: loading library ...");
     const int n = arc.ReadInt("NumOfItems");
     zERR_MESSAGE(3, 0, "B: CSLib: Number of items: " + zSTRING(n) + " (UnArc)");
-    bool refused = !zCS_CheckCount(arc, n, kMinUnitBytes, "B: CSLib: NumOfItems");
+    bool refused = !arc.CheckCount(n, kMinUnitBytes, "B: CSLib: NumOfItems");
     if (!refused && ouList.GetNumAlloc() < kReservedSlots) ouList.AllocDelta(kReservedSlots - ouList.GetNumAlloc());
     const zCSession::zTMessagePump pump = zCSession::S_GetMessagePump();
     for (int i = 0; i < n && !refused; ++i) {

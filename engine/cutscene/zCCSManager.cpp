@@ -225,7 +225,7 @@ void zCCSManager::Unarchive(zCArchiver& arc) {
     int count = 0;
     arc.ReadInt("poolCount", count);
     // an object entry takes at least 3 bytes
-    if (!zCS_CheckCount(arc, count, 3, "B: CS: cutscene manager: poolCount")) return;
+    if (!arc.CheckCount(count, 3, "B: CS: cutscene manager: poolCount")) return;
     for (int i = 0; i < count; ++i) {
         auto* item = arc.ReadObjectAs<zCCSPoolItem>(zSTRING("poolItem") + zSTRING(i));
         if (!item) {

@@ -480,7 +480,7 @@ void zCCSPlayer::Unarchive(zCArchiver& arc) {
         int count = 0;
         arc.ReadInt("playListCount", count);
         // an object entry takes at least 3 bytes
-        if (!zCS_CheckCount(arc, count, 3, "B: CS: cutscene player: playListCount")) count = 0;
+        if (!arc.CheckCount(count, 3, "B: CS: cutscene player: playListCount")) count = 0;
         for (int i = 0; i < count; ++i) {
             auto* ctx = arc.ReadObjectAs<zCCSCutsceneContext>(zSTRING("playContext") + zSTRING(i));
             if (!ctx) {

@@ -16,13 +16,6 @@ zCLASS_DEFINITION(zCCSAtomicBlock, zCCSBlockBase, 0, 0);
 zCLASS_DEFINITION(zCCSBlock, zCCSBlockBase, 0, 0);
 zCLASS_DEFINITION(zCCSSyncBlock, zCCSBlock, 0, 0);
 
-bool zCS_CheckCount(zCArchiver& arc, int count, int minBytes, const zSTRING& what) {
-    if (arc.CountFits(count, minBytes)) return true;
-    arc.RefuseRead(what + " " + zSTRING(count) +
-                   (count < 0 ? " is negative" : " is more than the archive holds"));
-    return false;
-}
-
 namespace {
 
 // The least bytes an entry takes in any encoding (BINARY stores values without name or type):
@@ -196,7 +189,7 @@ bool zCCSBlock::UnarchiveChildren(zCArchiver& arc) {
     arc.ReadString("blockName", blockName);
     const int n = arc.ReadInt("numOfBlocks");
     const zSTRING where = "B: CS: block \"" + blockName + "\": ";
-    if (!zCS_CheckCount(arc, n, kMinChildBytes, where + "numOfBlocks")) return false;
+    if (!arc.CheckCount(n, kMinChildBytes, where + "numOfBlocks")) return false;
     for (int i = 0; i < n; ++i) {
         float pos = std::numeric_limits<float>::quiet_NaN(); // stays so when the entry is missing
         arc.ReadFloat(Numbered("subBlock", i), pos);
@@ -337,7 +330,7 @@ void zCCSSyncBlock::Unarchive(zCArchiver& arc) {
     if (!UnarchiveChildren(arc)) return;
     const int n = arc.ReadInt("numOfAss");
     const zSTRING where = "B: CS: block \"" + blockName + "\": ";
-    if (!zCS_CheckCount(arc, n, kMinRoleNumberBytes, where + "numOfAss")) return;
+    if (!arc.CheckCount(n, kMinRoleNumberBytes, where + "numOfAss")) return;
     for (int i = 0; i < n; ++i) {
         int role = -1; // stays so when the entry is missing
         arc.ReadInt(Numbered("roleAss", i), role);

@@ -190,7 +190,3 @@ private:
     // The manager of a role number, null for none.
     static zCEventManager* RoleEM(const zCArray<zCEventManager*>& ems, int roleNumber);
 };
-
-// Whether count entries of at least minBytes bytes each can still follow in a reader; else the
-// archive is refused with what (a text naming the count) and why.
-bool zCS_CheckCount(zCArchiver& arc, int count, int minBytes, const zSTRING& what);

@@ -67,14 +67,14 @@ void zCCutscene::Unarchive(zCArchiver& arc) {
     if (properties) SetObjectName(properties->name);
 
     const int numRoles = arc.ReadInt("numOfRoles");
-    if (!zCS_CheckCount(arc, numRoles, kMinRoleBytes, "B: CS: cutscene: numOfRoles")) return;
+    if (!arc.CheckCount(numRoles, kMinRoleBytes, "B: CS: cutscene: numOfRoles")) return;
     for (int i = 0; i < numRoles; ++i) {
         auto* role = arc.ReadObjectAs<zCCSRole>("");
         if (!role) return refuse("role " + zSTRING(i) + " is missing or no role");
         roleList.InsertEnd(role);
     }
     const int numVobs = arc.ReadInt("numOfRoleVobs");
-    if (!zCS_CheckCount(arc, numVobs, kMinRoleVobBytes, "B: CS: cutscene: numOfRoleVobs")) return;
+    if (!arc.CheckCount(numVobs, kMinRoleVobBytes, "B: CS: cutscene: numOfRoleVobs")) return;
     for (int i = 0; i < numVobs; ++i) {
         auto* vob = arc.ReadObjectAs<zCVob>("");
         if (const zCClassDef* other = arc.RefusedClass())

@@ -296,9 +296,7 @@ void oCNpc::Unarchive(zCArchiver& arc) {
     // at the first one missing (a search by name that wraps round finds an earlier slot's entry:
     // the place in the archive goes back).
     const int numSlots = arc.ReadInt("numInvSlots");
-    if (!arc.CountFits(numSlots, kMinSlotBytes))
-        arc.RefuseRead("U: NPC: " + GetName(0) + ": the count of inventory slots " + zSTRING(numSlots) +
-                       " is more than the archive holds");
+    arc.CheckCount(numSlots, kMinSlotBytes, "U: NPC: " + GetName(0) + ": the count of inventory slots");
     for (int i = 0; i < numSlots && !arc.EndOfArchive() && !arc.ReadFailed(); ++i) {
         const std::int64_t at = arc.GetReadPos();
         int used = -1;
