@@ -328,6 +328,14 @@ void zParticleFX_InstallEffectHooks() {
             for (zSParticle* p = fx->GetFirstParticle(); p; p = p->next)
                 out.InsertEnd(p->worldPosition);
     };
+    h.pfxCreate = []() -> zCVisual* { return new zCParticleFX; };
+    h.pfxSetAndStartEmitter = [](zCVisual* v, const zSTRING& preset, int copy) {
+        auto* fx = dynamic_cast<zCParticleFX*>(v);
+        return fx ? fx->SetAndStartEmitter(preset, copy) : 0;
+    };
+    h.pfxSetUnderwaterOnly = [](zCVisual* v, int on) {
+        if (auto* fx = dynamic_cast<zCParticleFX*>(v)) fx->underwaterOnly = on ? 1 : 0;
+    };
     zCEffect::S_SetHooks(h);
     zCWorld::s_numParticlePresets = [] { return zCParticleFX::s_emitterPresetList.GetNum(); };
 }

@@ -21,6 +21,12 @@ struct zTEffectHooks {
     void (*pfxStopEmitterOutput)(zCVisual* pfx) = nullptr;
     // The world positions of the live particles.
     void (*pfxGetParticlePositions)(zCVisual* pfx, zCArray<zVEC3>& out) = nullptr;
+    // A new particle effect (one reference for the caller); its emitter set from the preset of
+    // that name (a copy of it with copy set) and started, false when there is no such preset;
+    // the effect drawn only in under-water views.
+    zCVisual* (*pfxCreate)() = nullptr;
+    int (*pfxSetAndStartEmitter)(zCVisual* pfx, const zSTRING& preset, int copy) = nullptr;
+    void (*pfxSetUnderwaterOnly)(zCVisual* pfx, int on) = nullptr;
     // Draws the definition's flares for a light source at the vob.
     void (*renderLensFlares)(zCObject* lensFlareFX, zCVob* vob) = nullptr;
 };

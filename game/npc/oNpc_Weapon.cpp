@@ -12,6 +12,8 @@
 #include "engine/world/zWorld.h"
 #include "game/npc/oFocus.h"
 #include "game/npc/oNpcMessage.h"
+#include "game/services/oSessionService.h"
+#include "game/services/oServices.h"
 
 namespace {
 
@@ -106,11 +108,16 @@ void oCNpc::DropAllInHand() {
 
 void oCNpc::DropVob(oCVob* vob, zVEC3& position) {
     if (!vob) return;
-    zCWorld* world = GetHomeWorld();
-    if (!vob->GetHomeWorld() && world) world->AddVob(vob);
-    // there is no free-space search on a plain world: the vob goes where it was asked to
+    // into the game world (without one, the character's)
+    auto enable = [&] {
+        if (vob->GetHomeWorld()) return;
+        if (oServices::Session().EnableVob(vob, nullptr, nullptr)) return;
+        if (zCWorld* world = GetHomeWorld()) world->AddVob(vob);
+    };
+    enable();
+    if (!vob->SearchFreePosition(position, this)) zERR_MESSAGE(3, 0, "U: NPC: DropItem:Not enough space.");
     vob->SetPositionWorld(position);
-    if (!vob->GetHomeWorld() && world) world->AddVob(vob);
+    enable();
 }
 
 void oCNpc::SetCarryVob(zCVob* vob) {

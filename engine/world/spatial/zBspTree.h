@@ -24,6 +24,7 @@
 #include <vector>
 
 class zCFileBIN;
+class zCMaterial;
 class zCMesh;
 class zCPolygon;
 class zCVertex;
@@ -252,6 +253,10 @@ public:
     static int RenderPoly(zCPolygon* poly, int clipFlags, int place = -1);
     // The wave animation of the polygon's vertices (undone by zCPolygon::S_ResetMorphedVerts).
     static void ApplyMorphing(zCPolygon* poly);
+    // The spray a deep water wave's crest throws (or under water, the light a trough sends up)
+    // at a corner the wave w (-1..1) moved: now and then a short particle effect in the world of
+    // the camera's vob.
+    static void SpawnWaterWaveEffect(float w, const zVEC3& pos, const zCMaterial& material);
     // lightDyn of the polygon's own vertices from static light, the sky, the leaf's dynamic
     // lights and the camera light. vertexLightMode: 1 for a vertex-lit level.
     // 0 when the polygon kept the light of the frame before (nothing written), else 1.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
 #include "engine/world/zSkyControler.h"
 #include "engine/math/zPolygon.h"
@@ -13,6 +14,7 @@
 #include "engine/mesh/render/zRenderManager.h"
 #include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
+#include "engine/world/zVobEffects.h"
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWorld.h"
 
@@ -21,6 +23,7 @@ namespace {
 std::uint8_t ClampByte(int v, int lo = 0, int hi = 255) {
     return std::uint8_t(std::clamp(v, lo, hi));
 }
+
 
 // Camera-space position, 1/z and (unclamped) screen position of every clipped corner without a
 // record yet; false when all lie at or beyond the far clip distance.
@@ -219,6 +222,36 @@ int zCPolyRender::TransformProjectLight(zCPolygon* poly) {
     return 1;
 }
 
+void zCPolyRender::SpawnWaterWaveEffect(float w, const zVEC3& pos, const zCMaterial& m) {
+    const zTEffectHooks& h = zCEffect::S_GetHooks();
+    zCVob* camVob = zCCamera::activeCam ? zCCamera::activeCam->connectedVob : nullptr;
+    zCWorld* world = camVob ? camVob->GetHomeWorld() : nullptr;
+    if (!h.pfxCreate || !h.pfxSetAndStartEmitter || !world) return;
+    zCSkyControler* sky = zCSkyControler::s_activeSkyControler;
+    const bool under = sky && sky->GetUnderwaterFX();
+    const float r = float(zRand()) / float(zRAND_MAX);
+    if (under) {
+        if (w > -0.5f || r > 0.1f || (pos - camVob->GetPositionWorld()).LengthApprox() > 800) return;
+    } else if (w < 0.995f || m.waveMaxAmplitude < 15 || r > 0.2f) {
+        return;
+    }
+    zCVisual* fx = h.pfxCreate();
+    if (!fx) return;
+    auto* vob = new zCVob;
+    vob->dontWriteIntoArchive = 1;
+    vob->SetCollDetStat(0);
+    vob->SetCollDetDyn(0);
+    vob->SetPositionWorld(pos);
+    world->AddVob(vob);
+    vob->zbias = 1;
+    vob->SetVisual(fx);
+    if (under && h.pfxSetUnderwaterOnly) h.pfxSetUnderwaterOnly(fx, 1);
+    if (!h.pfxSetAndStartEmitter(fx, under ? "PFX_WATERLIGHT" : "PFX_WATERSPLASH_SEA", 1))
+        world->RemoveVob(vob);
+    vob->Release();
+    fx->Release();
+}
+
 void zCPolyRender::ApplyMorphing(zCPolygon* poly) {
     const zCMaterial* m = poly->material;
     if (!zCWorld::s_bWaveAnisEnabled || !m || m->waveMode == 0) return;
@@ -238,6 +271,7 @@ void zCPolyRender::ApplyMorphing(zCPolygon* poly) {
                 zCPolygon::zSFeatureSavedValues fkey;
                 fkey.feat = poly->feature[i];
                 if (zCPolygon::morphedFeatureList.Search(fkey) >= 0) continue;
+                SpawnWaterWaveEffect(w, v->position, *m);
                 fkey.savedFeat = *fkey.feat;
                 zCPolygon::morphedFeatureList.InsertSort(fkey);
                 zCOLOR& c = fkey.feat->lightStat;

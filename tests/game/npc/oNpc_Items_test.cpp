@@ -207,6 +207,28 @@ TEST_F(NpcItems, ASlotHoldsOneReferenceAndGivesItBack) {
     EXPECT_EQ(npc->IsInvSlotAvailable(zSTRING("ZS_EXTRA")), 0);
 }
 
+// A dropped thing goes into the world at the first free place the search finds from the
+// character, else where it was asked to go, with a message.
+TEST_F(NpcItems, ADroppedThingGoesIntoTheWorldWhereThereIsRoom) {
+    oCNpc* npc = InWorld(New("NPC_PLAIN"));
+    oCItem* item = Make("ITMW_SWORD");
+    zVEC3 at(0, 0, 100);
+    npc->DropVob(item, at);
+    EXPECT_EQ(item->GetHomeWorld(), world);
+    EXPECT_FLOAT_EQ(item->GetPositionWorld().z, 100) << "the first candidate is free";
+    EXPECT_FALSE(Logged("DropItem:Not enough space"));
+    world->RemoveVob(item);
+
+    // a character outside any world finds no room: the thing goes where it was asked to
+    oCNpc* loose = New("NPC_PLAIN");
+    zVEC3 there(50, 0, 0);
+    loose->DropVob(item, there);
+    EXPECT_EQ(Count("U: NPC: DropItem:Not enough space."), 1);
+    EXPECT_FLOAT_EQ(item->GetPositionWorld().x, 50);
+    EXPECT_EQ(item->GetHomeWorld(), nullptr) << "no world to go into";
+    item->Release();
+}
+
 TEST_F(NpcItems, ATorchInTheLeftHandMakesRoomForAWeaponAndComesBack) {
     for (bool rightBusy : {false, true}) {
         SCOPED_TRACE(rightBusy ? "right hand busy" : "right hand free");

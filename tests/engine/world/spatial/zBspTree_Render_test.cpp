@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/zRandom.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/render/zCamera.h"
@@ -18,6 +19,7 @@
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobLight.h"
+#include "engine/world/zSkyControler.h"
 #include "engine/world/zWorld.h"
 #include "tests/engine/render/zCamera_fixture.h"
 #include "tests/engine/world/spatial/spatial_support.h"
@@ -485,6 +487,110 @@ TEST_F(TreeRender, GatheredLightsDrawTheirLensFlaresAndPlainStaticLightsOnlyForT
     flared->lightData.lensflareFX = nullptr;
     plain->Release();
     flared->Release();
+}
+
+// A particle effect stand-in for the water waves: where it was asked to draw.
+class tstWaveFX : public zCVisual {
+public:
+    int Render(zTRenderContext&) override { return 1; }
+    zTBBox3D GetBBox3D() override { return zTBBox3D{}; }
+    zSTRING GetVisualName() override { return "WAVE.PFX"; }
+    int underwaterOnly = 0;
+};
+
+class WaveSky : public zCSkyControler {
+public:
+    float GetTime() override { return 0; }
+    void SetFarZ(float) override {}
+    float GetFarZ() override { return 8000; }
+    zCOLOR GetBackgroundColor() override { return zCOLOR(0, 0, 0, 255); }
+    zCOLOR GetBackgroundColorDef() override { return zCOLOR(0, 0, 0, 255); }
+    void SetOverrideColor(const zVEC3&) override {}
+    void SetOverrideColorFlag(int) override {}
+    void SetGlobalSkyScale(float) override {}
+    int GetUnderwaterFX() override { return under; }
+    int under = 0;
+};
+
+// A crest of deep water throws spray now and then (one frame's corner in five), under water a
+// deep trough near the camera sends up light (one in ten); the effect vob stands at the corner in
+// the camera's world, out of the archive and of collisions, and goes again when its emitter is
+// missing.
+TEST_F(TreeRender, DeepWaterWavesThrowSprayAtTheirCrestsAndLightUnderWater) {
+    static std::vector<std::string> started;
+    static bool startable = true;
+    const zTEffectHooks saved = zCEffect::S_GetHooks();
+    zTEffectHooks h = saved;
+    h.pfxCreate = []() -> zCVisual* { return new tstWaveFX; };
+    h.pfxSetAndStartEmitter = [](zCVisual*, const zSTRING& name, int copy) {
+        started.push_back(name.ToStdString() + (copy ? " copied" : ""));
+        return startable ? 1 : 0;
+    };
+    h.pfxSetUnderwaterOnly = [](zCVisual* v, int on) { static_cast<tstWaveFX*>(v)->underwaterOnly = on; };
+    zCEffect::S_SetHooks(h);
+    WaveSky sky;
+    zCSkyControler* savedSky = zCSkyControler::s_activeSkyControler;
+    zCSkyControler::s_activeSkyControler = &sky;
+    auto* world = new zCWorld;
+    world->AddVob(camVob); // at (0, 100, -500)
+    zCMaterial water;
+
+    const struct {
+        const char* what;
+        int under;
+        float w, amplitude;
+        zVEC3 at;
+        bool startable;
+        const char* emitter; // null: never
+        float share;
+    } cases[] = {
+        {"a crest of deep water", 0, 1.0f, 15, zVEC3(0, 100, 3000), true, "PFX_WATERSPLASH_SEA copied", 0.2f},
+        {"below the crest", 0, 0.99f, 40, zVEC3(0, 100, 0), true, nullptr, 0},
+        {"shallow water", 0, 1.0f, 14.9f, zVEC3(0, 100, 0), true, nullptr, 0},
+        {"a trough under water near the camera", 1, -0.5f, 1, zVEC3(0, 100, 300), true,
+         "PFX_WATERLIGHT copied", 0.1f},
+        {"a shallow trough under water", 1, -0.49f, 40, zVEC3(0, 100, 0), true, nullptr, 0},
+        {"a trough under water far from the camera", 1, -1, 40, zVEC3(0, 100, 400), true, nullptr, 0},
+        {"a crest whose emitter is missing", 0, 1, 40, zVEC3(0, 100, 0), false, "PFX_WATERSPLASH_SEA copied",
+         0.2f},
+    };
+    constexpr int kCorners = 400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sky.under = c.under;
+        water.waveMaxAmplitude = c.amplitude;
+        startable = c.startable;
+        started.clear();
+        zSRand(11);
+        int expected = 0;
+        for (int i = 0; i < kCorners; i++)
+            expected += float(zRand()) / float(zRAND_MAX) <= c.share ? 1 : 0;
+        zSRand(11);
+        for (int i = 0; i < kCorners; i++)
+            zCPolyRender::SpawnWaterWaveEffect(c.w, c.at, water);
+        EXPECT_EQ(int(started.size()), c.emitter ? expected : 0);
+        if (c.emitter) EXPECT_GT(expected, kCorners * c.share / 2);
+        for (const std::string& e : started)
+            EXPECT_EQ(e, c.emitter);
+        std::vector<zCVob*> effects;
+        for (zCTree<zCVob>* n = world->GetGlobalVobTree().GetFirstChild(); n; n = n->GetNextChild())
+            if (n->GetData() && dynamic_cast<tstWaveFX*>(n->GetData()->GetVisual()))
+                effects.push_back(n->GetData());
+        EXPECT_EQ(int(effects.size()), c.startable ? int(started.size()) : 0);
+        for (zCVob* fx : effects) {
+            EXPECT_EQ(fx->dontWriteIntoArchive, 1);
+            EXPECT_EQ(fx->GetCollDetStat(), 0);
+            EXPECT_EQ(fx->GetCollDetDyn(), 0);
+            EXPECT_EQ(fx->zbias, 1);
+            EXPECT_LT((fx->GetPositionWorld() - c.at).Length(), 0.01f);
+            EXPECT_EQ(static_cast<tstWaveFX*>(fx->GetVisual())->underwaterOnly, c.under);
+            world->RemoveVob(fx);
+        }
+    }
+    world->RemoveVob(camVob);
+    world->Release();
+    zCSkyControler::s_activeSkyControler = savedSky;
+    zCEffect::S_SetHooks(saved);
 }
 
 } // namespace
