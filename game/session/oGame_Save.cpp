@@ -18,6 +18,7 @@
 #include "engine/world/zVob.h"
 #include "game/npc/control/oAniCtrl_Human.h"
 #include "game/npc/magic/oVisFX.h"
+#include "game/npc/oNews.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
 #include "game/session/oInfo.h"
@@ -239,6 +240,14 @@ int oCGame::CheckObjectConsistency(int checkItems) {
         w->GetItemList().ForEach([](oCItem* item) {
             zERR_WARNING("U: GAME: There is an illegal Item still in ItemList :" + item->GetInstanceName());
         });
+    // the hero lives on outside the world while the level changes
+    const int npcs = oCNpc::classDef.GetNumLivingObjects();
+    if (npcs > (checkItems ? 0 : 1))
+        zERR_FAULT("U:NPC: Someone has an illegal Reference to an Npc ! AAArrrrggghhhh :" + zSTRING(npcs));
+    if (oCNews::GetRemainingNews() > 0) {
+        zERR_FAULT("U: NEWS: Illegal News detected holding references to npcs !");
+        oCNews::CheckRemainingNews();
+    }
     return 1;
 }
 

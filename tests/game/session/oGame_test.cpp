@@ -8,6 +8,7 @@
 #include "engine/cutscene/zCCSPool.h"
 #include "engine/cutscene/zCCSProps.h"
 
+#include "game/npc/oNews.h"
 #include "game/shell/oPlayerInfo.h"
 #include "engine/net/zPlayerGroup.h"
 #include "engine/base/zTimer.h"
@@ -385,6 +386,27 @@ TEST_F(StartPointTest, RemovingTheHeroHandsOverAReference) {
     EXPECT_EQ(oCNpc::player, nullptr);
     removed->Release();
     EXPECT_EQ(game->RemovePlayerFromWorld(), nullptr) << "no hero";
+}
+
+// Between levels only the hero may live on, outside the world; after a save game's world is gone
+// no character and no news may: what still lives is reported.
+TEST_F(StartPointTest, TheConsistencyCheckReportsCharactersAndNewsThatOutliveTheWorld) {
+    const struct {
+        int checkItems;
+        bool news;
+        int npcFaults, newsFaults;
+    } cases[] = {{0, false, 0, 0}, {1, false, 1, 0}, {0, true, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.checkItems << c.news);
+        lines.clear();
+        auto* news = c.news ? new oCNews(7, 0, hero, nullptr, nullptr, 0) : nullptr;
+        EXPECT_EQ(game->CheckObjectConsistency(c.checkItems), 1);
+        EXPECT_EQ(Count("U:NPC: Someone has an illegal Reference to an Npc ! AAArrrrggghhhh :1"),
+                  c.npcFaults);
+        EXPECT_EQ(Count("U: NEWS: Illegal News detected holding references to npcs !"), c.newsFaults);
+        EXPECT_EQ(Count("U: NEWS: Found illegal news : ID:7/Gossip:0/Witness:"), c.newsFaults);
+        delete news;
+    }
 }
 
 } // namespace
