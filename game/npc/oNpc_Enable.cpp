@@ -89,10 +89,12 @@ void oCNpc::Enable(zVEC3& pos) {
     if (!ai_disabled) InterruptNpc(this);
     SetCollDetStat(0);
     SetCollDetDyn(0);
-    // there, on the floor below when there is one (the search for a free spot near the position
-    // comes with the game objects)
+    // the nearest free spot on the floor, else on the floor below the position
     SetPositionWorld(pos);
-    SetOnFloor(pos);
+    if (SearchNpcPosition(pos))
+        SetPositionWorld(pos);
+    else
+        SetOnFloor(pos);
     SetCollDetStat(1);
     SetCollDetDyn(1);
     SetSleeping(0);
@@ -113,7 +115,10 @@ void oCNpc::Enable(zVEC3& pos) {
                 PutInInv(item);
             }
         }
-        // choosing the best melee and ranged weapon comes with the fight AI
+    }
+    if (!IsAPlayer() && attribute[NPC_ATR_HITPOINTS] > 0 && !carryVob && !GetRightHand() && !GetLeftHand()) {
+        EquipBestWeapon(ITM_CAT_NF);
+        EquipBestWeapon(ITM_CAT_FF);
     }
     if (zCModel* model = GetModel()) {
         model->StopAnisLayerRange(1, 256);

@@ -229,6 +229,30 @@ TEST_F(NpcItems, ADroppedThingGoesIntoTheWorldWhereThereIsRoom) {
     item->Release();
 }
 
+// A character put back into the world takes up the best melee and ranged weapon it carries
+// while its hands are empty; one holding something in a hand keeps to it.
+TEST_F(NpcItems, AnEnabledCharacterWithEmptyHandsEquipsItsBestWeapons) {
+    for (const bool holding : {false, true}) {
+        SCOPED_TRACE(holding);
+        oCNpc* npc = InWorld(New("NPC_PLAIN"));
+        npc->attribute[NPC_ATR_HITPOINTS] = 10;
+        oCItem* sword = npc->PutInInv(zSTRING("ITMW_SWORD"), 1);
+        oCItem* bow = npc->PutInInv(zSTRING("ITRW_BOW"), 1);
+        npc->PutInInv(zSTRING("ARROW"), 10);
+        oCItem* torch = holding ? Make("ITLSTORCH") : nullptr;
+        if (torch) npc->SetCarryVob(torch);
+        zVEC3 at(100, 0, 200);
+        npc->Enable(at);
+        EXPECT_EQ(sword->HasFlag(ITM_FLAG_ACTIVE), !holding);
+        EXPECT_EQ(bow->HasFlag(ITM_FLAG_ACTIVE), !holding);
+        EXPECT_FLOAT_EQ(npc->GetPositionWorld().z, 200) << "no floor to find: where it was put";
+        if (torch) {
+            npc->SetCarryVob(nullptr);
+            torch->Release();
+        }
+    }
+}
+
 TEST_F(NpcItems, ATorchInTheLeftHandMakesRoomForAWeaponAndComesBack) {
     for (bool rightBusy : {false, true}) {
         SCOPED_TRACE(rightBusy ? "right hand busy" : "right hand free");
