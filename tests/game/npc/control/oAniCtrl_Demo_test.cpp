@@ -140,6 +140,34 @@ TEST_F(DemoHuman, TheDemosGuildValuesReachTheCharacters) {
     EXPECT_FLOAT_EQ(hunter->GetAnictrl()->waterDepthKnee, 50);
 }
 
+// Wading into deep water with a weapon out, a character is made to put it away at once and
+// swims on the next check.
+TEST_F(DemoHuman, AtSwimmingDepthTheWeaponGoesAwayAndTheCharacterSwims) {
+    zCWorld* world = new zCWorld;
+    world->AddVob(hero);
+    hero->CreateCollisionObject();
+    auto* coll = dynamic_cast<zCCollObjectCharacter*>(hero->GetCollisionObject());
+    ASSERT_NE(coll, nullptr);
+    hero->SetWeaponMode(NPC_WEAPON_FIST);
+    ai->feetY = 0;
+    ai->waterLevel = 1;
+    coll->spatialState.waterY = 60;
+    ai->CheckWaterLevel();
+    EXPECT_EQ(ai->actionMode, C::ANI_ACTION_WADE);
+    ai->waterLevel = 2;
+    coll->spatialState.waterY = 150;
+    ai->CheckWaterLevel();
+    EXPECT_EQ(ai->actionMode, C::ANI_ACTION_WADE) << "the weapon goes first";
+    hero->GetEM()->ProcessMessageList();
+    EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_NONE);
+    ai->CheckWaterLevel();
+    EXPECT_EQ(ai->actionMode, C::ANI_ACTION_SWIM);
+    Settle("S_SWIM");
+    EXPECT_EQ(Layer1(), Names{"S_SWIM"});
+    world->RemoveVob(hero);
+    world->Release();
+}
+
 TEST_F(DemoHuman, ADemoCharacterWalksStopsWadesSwimsAndDies) {
     ASSERT_EQ(Layer1(), Names{"S_RUN"}) << "the stand the search found";
     EXPECT_EQ(ai->IsStanding(), 1);
