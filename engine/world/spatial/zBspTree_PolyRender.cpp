@@ -24,7 +24,6 @@ std::uint8_t ClampByte(int v, int lo = 0, int hi = 255) {
     return std::uint8_t(std::clamp(v, lo, hi));
 }
 
-
 // Camera-space position, 1/z and (unclamped) screen position of every clipped corner without a
 // record yet; false when all lie at or beyond the far clip distance.
 bool TransformClipped(zCPolygon* poly, const zCCamera& cam, bool clamp) {
@@ -229,10 +228,11 @@ void zCPolyRender::SpawnWaterWaveEffect(float w, const zVEC3& pos, const zCMater
     if (!h.pfxCreate || !h.pfxSetAndStartEmitter || !world) return;
     zCSkyControler* sky = zCSkyControler::s_activeSkyControler;
     const bool under = sky && sky->GetUnderwaterFX();
-    const float r = float(zRand()) / float(zRAND_MAX);
+    // the draw only where the wave could throw something, as the game's one sequence goes on
+    auto chance = [] { return float(zRand()) / float(zRAND_MAX); };
     if (under) {
-        if (w > -0.5f || r > 0.1f || (pos - camVob->GetPositionWorld()).LengthApprox() > 800) return;
-    } else if (w < 0.995f || m.waveMaxAmplitude < 15 || r > 0.2f) {
+        if (w > -0.5f || chance() > 0.1f || (pos - camVob->GetPositionWorld()).LengthApprox() > 800) return;
+    } else if (w < 0.995f || m.waveMaxAmplitude < 15 || chance() > 0.2f) {
         return;
     }
     zCVisual* fx = h.pfxCreate();
