@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the demo's menu art: the menu fonts with their highlight twins, the backgrounds, the
-list's scroll marks, the slider, the choice bar and the button pictures.
+list's scroll marks, the slider and the button pictures.
 
     python3 make_menu_art.py
 
@@ -9,7 +9,7 @@ Fonts (same glyphs and grid as make_fonts.py): FONT_MENU.TGA (white) and FONT_ME
 the engine finds the highlight font by inserting "_hi" before the extension.
 Pictures: MENU_BACK.TGA (out of game), MENU_BACK_INGAME.TGA (see-through, over the game),
 O.TGA and U.TGA (scroll marks up and down), MENU_SLIDER_BACK.TGA, MENU_SLIDER_POS.TGA,
-MENU_CHOICE_BACK.TGA, MENU_BUTTON_ON.TGA and MENU_BUTTON_OFF.TGA.
+MENU_BUTTON_ON.TGA and MENU_BUTTON_OFF.TGA.
 All are 32-bit Targa files, top row first.
 """
 import os
@@ -69,10 +69,6 @@ def slider_pos(x, y):
     return (0, 0, 0, 0)
 
 
-def choice_back(x, y):
-    return (90, 70, 30, 255) if 1 <= y <= 14 else (0, 0, 0, 0)
-
-
 def button(on):
     face = (70, 150, 70, 255) if on else (110, 40, 40, 255)
 
@@ -98,6 +94,5 @@ if __name__ == '__main__':
     picture('U.TGA', 16, 16, arrow(False))
     picture('MENU_SLIDER_BACK.TGA', 64, 16, slider_back)
     picture('MENU_SLIDER_POS.TGA', 16, 16, slider_pos)
-    picture('MENU_CHOICE_BACK.TGA', 16, 16, choice_back)
     picture('MENU_BUTTON_ON.TGA', 32, 32, button(True))
     picture('MENU_BUTTON_OFF.TGA', 32, 32, button(False))

@@ -85,7 +85,6 @@ instance MENU_ITEM_AUDIO_MUSIC_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_AUDIO_MUSIC (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "off|on";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "SOUND";
     optionKey       = "musicEnabled";
     flags           = IT_QUALITY_OPTION;
@@ -101,7 +100,6 @@ instance MENU_ITEM_AUDIO_PROVIDER_LABEL (C_OPT_LABEL) {
 instance MENUITEM_AUDIO_PROVIDER_CHOICE (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "---";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "INTERNAL";
     optionKey       = "soundProviderIndex";
     events[MENU_EV_INIT] = MENU_AUDIO_FILL;
@@ -117,7 +115,6 @@ instance MENU_ITEM_AUDIO_SPEAKER_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_AUDIO_SPEAKER (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "two speakers|headphones|surround|four speakers";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "INTERNAL";
     optionKey       = "soundSpeakerIndex";
     y               = 4100;

@@ -232,7 +232,6 @@ instance MENU_ITEM_CTRL_LAYOUT (C_MENU_ITEM) {
     font            = MENU_FONT_SMALL;
     kind            = ITEM_CHOICE;
     text[0]         = "German|English";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "INTERNAL";
     optionKey       = "keyboardLayoutIndex";
     x               = 3900;

@@ -49,7 +49,6 @@ instance MENU_ITEM_GAME_SUBTITLES_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_GAME_SUBTITLES (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "off|on";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "GAME";
     optionKey       = "subTitles";
     y               = 1300;
@@ -64,7 +63,6 @@ instance MENU_ITEM_GAME_BLOOD_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_GAME_BLOOD (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "none|little|normal|much";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "GAME";
     optionKey       = "bloodDetail";
     y               = 2000;
@@ -79,7 +77,6 @@ instance MENU_ITEM_GAME_SKY_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_GAME_SKY (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "off|on";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "GAME";
     optionKey       = "skyEffects";
     y               = 2700;
@@ -94,7 +91,6 @@ instance MENU_ITEM_GAME_MOUSE_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_GAME_MOUSE (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "off|on";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "GAME";
     optionKey       = "enableMouse";
     y               = 3400;
@@ -125,7 +121,6 @@ instance MENU_ITEM_GAME_LOOKINV_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_GAME_LOOKINV (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "normal|inverted";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "GAME";
     optionKey       = "camLookaroundInverse";
     y               = 4800;

@@ -46,7 +46,6 @@ instance MENU_ITEM_PERF_QUALITY_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_PERF_QUALITY (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "custom|fast|balanced|beautiful";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "INTERNAL";
     optionKey       = "perfQualityIndex";
     y               = 1300;
@@ -61,7 +60,6 @@ instance MENU_ITEM_PERF_SIGHT_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_PERF_SIGHT (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "20%|40%|60%|80%|100%|120%|140%|160%|180%|200%|220%|240%|260%|280%|300%";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "PERFORMANCE";
     optionKey       = "sightValue";
     flags           = IT_QUALITY_OPTION;

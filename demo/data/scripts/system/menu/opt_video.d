@@ -59,7 +59,6 @@ instance MENU_ITEM_VID_DEVICE_LABEL (C_OPT_LABEL) {
 instance MENUITEM_VID_DEVICE_CHOICE (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "---";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "VIDEO";
     optionKey       = "zVidDevice";
     events[MENU_EV_INIT] = MENU_VIDEO_FILL;
@@ -77,7 +76,6 @@ instance MENU_ITEM_VID_RESOLUTION_LABEL (C_OPT_LABEL) {
 instance MENUITEM_VID_RESOLUTION_CHOICE (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "---";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "INTERNAL";
     optionKey       = "vidResIndex";
     y               = 2000;

@@ -100,7 +100,6 @@ instance MENU_ITEM_OPT_AMBIENT_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_OPT_AMBIENT (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "off|on";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "ENGINE";
     optionKey       = "zAmbientVobsEnabled";
     flags           = IT_QUALITY_OPTION;
@@ -139,7 +138,6 @@ instance MENU_ITEM_OPT_ENVMAP_LABEL (C_OPT_LABEL) {
 instance MENU_ITEM_OPT_ENVMAP (C_OPT_VALUE) {
     kind            = ITEM_CHOICE;
     text[0]         = "off|on";
-    userString[0]   = "menu_choice_back.tga";
     optionSection   = "ENGINE";
     optionKey       = "zEnvMappingEnabled";
     y               = 5000;
