@@ -569,7 +569,9 @@ TEST_F(TreeRender, DeepWaterWavesThrowSprayAtTheirCrestsAndLightUnderWater) {
         for (int i = 0; i < kCorners; i++)
             zCPolyRender::SpawnWaterWaveEffect(c.w, c.at, water);
         EXPECT_EQ(int(started.size()), c.emitter ? expected : 0);
-        if (c.emitter) EXPECT_GT(expected, kCorners * c.share / 2);
+        if (c.emitter) {
+            EXPECT_GT(expected, kCorners * c.share / 2);
+        }
         for (const std::string& e : started)
             EXPECT_EQ(e, c.emitter);
         std::vector<zCVob*> effects;
