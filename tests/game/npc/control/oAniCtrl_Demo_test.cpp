@@ -65,6 +65,12 @@ struct DemoHuman : npctest::NpcTest {
         for (int i = 0; i < 50 && Layer1() != Names{state}; ++i)
             model->AdvanceAnis();
     }
+    // The hero in water of that level, its surface at surfaceY, and the controller's check of it.
+    void Water(zCCollObjectCharacter& coll, int level, float surfaceY) {
+        ai->waterLevel = level;
+        coll.spatialState.waterY = surfaceY;
+        ai->CheckWaterLevel();
+    }
 };
 
 TEST_F(DemoHuman, TheModelHasEveryMoveOfTheWeaponModesItIsMadeFor) {
@@ -150,13 +156,9 @@ TEST_F(DemoHuman, AtSwimmingDepthTheWeaponGoesAwayAndTheCharacterSwims) {
     ASSERT_NE(coll, nullptr);
     hero->SetWeaponMode(NPC_WEAPON_FIST);
     ai->feetY = 0;
-    ai->waterLevel = 1;
-    coll->spatialState.waterY = 60;
-    ai->CheckWaterLevel();
+    Water(*coll, 1, 60);
     EXPECT_EQ(ai->actionMode, C::ANI_ACTION_WADE);
-    ai->waterLevel = 2;
-    coll->spatialState.waterY = 150;
-    ai->CheckWaterLevel();
+    Water(*coll, 2, 150);
     EXPECT_EQ(ai->actionMode, C::ANI_ACTION_WADE) << "the weapon goes first";
     hero->GetEM()->ProcessMessageList();
     EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_NONE);
@@ -195,13 +197,9 @@ TEST_F(DemoHuman, ADemoCharacterWalksStopsWadesSwimsAndDies) {
     auto* coll = dynamic_cast<zCCollObjectCharacter*>(hero->GetCollisionObject());
     ASSERT_NE(coll, nullptr);
     ai->feetY = 0;
-    ai->waterLevel = 1;
-    coll->spatialState.waterY = 60;
-    ai->CheckWaterLevel();
+    Water(*coll, 1, 60);
     EXPECT_EQ(ai->actionMode, C::ANI_ACTION_WADE);
-    ai->waterLevel = 2;
-    coll->spatialState.waterY = 150;
-    ai->CheckWaterLevel();
+    Water(*coll, 2, 150);
     Settle("S_SWIM");
     EXPECT_EQ(Layer1(), Names{"S_SWIM"});
     EXPECT_EQ(ai->IsStanding(), 1) << "floating counts as standing";
@@ -210,14 +208,10 @@ TEST_F(DemoHuman, ADemoCharacterWalksStopsWadesSwimsAndDies) {
     EXPECT_EQ(Layer1(), Names{"S_SWIMF"});
     ai->_Stand();
     Settle("S_SWIM");
-    ai->waterLevel = 1;
-    coll->spatialState.waterY = 60;
-    ai->CheckWaterLevel();
+    Water(*coll, 1, 60);
     EXPECT_EQ(ai->actionMode, C::ANI_ACTION_WADE) << "on its feet again";
     Settle("S_WALK");
-    ai->waterLevel = 0;
-    coll->spatialState.waterY = 0;
-    ai->CheckWaterLevel();
+    Water(*coll, 0, 0);
     Settle("S_WALK");
     EXPECT_EQ(ai->actionMode, C::ANI_ACTION_NORMAL);
     EXPECT_EQ(ai->walkMode, C::ANI_WALKMODE_WALK) << "the last dry walk mode";
