@@ -594,7 +594,7 @@ const struct {
     {"ZRMODE WMAT", [](tLine&) { return RenderMode(zRND_DRAW_MATERIAL_WIRE); }},
     {"ZRMODE FLAT", [](tLine&) { return RenderMode(zRND_DRAW_FLAT); }},
     {"ZRMODE WIRE", [](tLine&) { return RenderMode(zRND_DRAW_WIRE); }},
-    {"ZTOGGLE VOBBOX", [](tLine&) { return Flip(zCBspTree::s_drawVobBBox3D), 1; }},
+    {"ZTOGGLE VOBBOX", [](tLine& c) { return Flip(c.world->GetBspTree().showVobBoxes), 1; }},
     {"ZTOGGLE RENDERVOB", [](tLine&) { return Flip(zCVob::s_renderVobs), 1; }},
     {"ZRNDSTAT", &RndStat},
     {"ZVIDEORES", &VideoRes},

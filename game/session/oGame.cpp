@@ -264,6 +264,7 @@ int oCGame::LoadParserFile(const zSTRING& fileName) {
 }
 
 void oCGame::WorldInit() {
+    if (world) world->GetBspTree().showVobBoxes = 0;
     delete worldTimer;
     worldTimer = new oCWorldTimer;
     rtnMan.SetWorld(world);

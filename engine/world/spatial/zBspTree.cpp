@@ -20,7 +20,6 @@ int bspFrameCtr = 0;
 int g_bIsInCompileLightMode = 0;
 int tr_numLeafs = 0, tr_numLeafPolys = 0, tr_numLeafVobs = 0;
 int zCBspTree::s_showPortals = 0;
-int zCBspTree::s_drawVobBBox3D = 0;
 int zCBspTree::s_renderAllPortals = 0;
 std::uint32_t zCBspTree::s_levelChanges = 1;
 

@@ -424,8 +424,6 @@ public:
     // Area of p's connected occluder group; its members are appended to group.
     float GetOccluderAreaRec(zCPolygon* p, zCArray<zCPolygon*>& group);
 
-    // The drawn vobs also draw their bounding boxes (the console's switch).
-    static int s_drawVobBBox3D;
     static int GetShowPortals() { return s_showPortals; }
     static void SetShowPortals(int on) { s_showPortals = on; }
     static int s_showPortals;

@@ -18,6 +18,7 @@
 #include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/mesh/render/zRenderManager.h"
 #include "engine/sound/base/zSound.h"
+#include "engine/ui/zview.h"
 #include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
@@ -758,12 +759,46 @@ void zCBspTree::RenderLightList() {
     }
 }
 
+namespace {
+
+// The developer's view of a gathered vob: its box coloured by kind, its axes and, near the
+// camera, a label that says more the nearer it is.
+void DrawVobDebugInfo(zCVob* v, zCCamera& cam) {
+    cam.Activate();
+    zCOLOR color = GFX_RED;
+    if (auto* light = dynamic_cast<zCVobLight*>(v))
+        color = light->GetIsStatic() ? GFX_GREEN : GFX_BLUE;
+    else if (v->GetSleepingMode() != zVOB_SLEEPING)
+        color = GFX_ORANGE;
+    v->bbox3D.Draw(color);
+    const float pulse =
+        v->GetSleepingMode() != zVOB_SLEEPING ? std::sin(float(ztimer.GetTotalTimeF() * 0.005)) : 1.0f;
+    const float len = 3 * pulse + 30;
+    const zVEC3 pos = v->GetPositionWorld();
+    if (zCDebugLineSink* lines = zCDebugLineSink::S_GetActive()) {
+        lines->Line3D(pos, pos + v->GetUpVectorWorld() * len, GFX_WHITE, 1);
+        lines->Line3D(pos, pos + v->GetAtVectorWorld() * len, GFX_YELLOW, 1);
+        lines->Line3D(pos, pos + v->GetRightVectorWorld() * len, GFX_ORANGE, 1);
+    }
+    const zVEC3 p = cam.GetTransform(zCAM_TRAFO_VIEW) * pos;
+    if (!screen || p.z <= 0 || p.z >= 700) return;
+    zSTRING label = v->_GetClassDef()->GetClassName();
+    if (p.z < 500) label += ":" + v->GetObjectName();
+    if (p.z < 200) label += ":" + (v->visual ? v->visual->GetVisualName() : zSTRING("%"));
+    float x, y;
+    cam.Project(p, x, y);
+    screen->Print(screen->anx(int(x)), screen->any(int(y)), label);
+}
+
+} // namespace
+
 void zCBspTree::RenderVobList() {
     zCCamera* cam = zCCamera::activeCam;
     zCRndAlphaSortObject_Vob::ResetFreeList();
     const zVEC3 c = CamVobPos();
     for (int i = 0; i < renderVobs.GetNum(); i++) {
         zCVob* v = renderVobs[i];
+        if ((v->drawBBox3D || showVobBoxes) && cam && v != cam->connectedVob) DrawVobDebugInfo(v, *cam);
         if (!v->visual || !v->showVisual || IsDecalLike(v->visual)) continue;
         const float d = (v->GetPositionWorld() - c).LengthApprox();
         zCVisual* vis = v->visual;
@@ -818,7 +853,6 @@ void zCBspTree::RenderVobList() {
                 zrenderer->SetAlphaBlendSource(zTRnd_AlphaBlendSource(0));
             }
             if (drawn) bspRender.vobsRendered++;
-            if (s_drawVobBBox3D) v->bbox3D.Draw();
         } else {
             drawn = 1; // not drawn at all: a died visual still goes
         }

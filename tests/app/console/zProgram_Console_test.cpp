@@ -319,7 +319,7 @@ TEST_F(Consoles, EngineSwitchesFlipTheClassesOwn) {
     } const cases[] = {
         {"ZTOGGLE SHOWZONES", &world->showZones},
         {"ZTOGGLE SHOWTRACERAY", &world->showTraceRay},
-        {"ZTOGGLE VOBBOX", &zCBspTree::s_drawVobBBox3D},
+        {"ZTOGGLE VOBBOX", &world->GetBspTree().showVobBoxes},
         {"ZTOGGLE RENDERVOB", &zCVob::s_renderVobs},
         {"ZTOGGLE MODELSKELETON", &zCModel::s_drawSkeleton},
         {"ZTOGGLE MARKPMESHMATERIALS", &zCProgMeshProto::s_markMeshMaterials},

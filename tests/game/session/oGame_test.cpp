@@ -83,7 +83,12 @@ TEST_F(GameTest, ANewGamesClockStartsAtEightOrAtTheTimeSwitch) {
         SCOPED_TRACE(c.commandLine);
         options.Init(c.commandLine, false);
         oCGame game;
+        oCWorld* world = NewGameWorld();
+        ASSERT_NE(world, nullptr);
+        game.SetWorld(world);
+        world->GetBspTree().showVobBoxes = 1; // the console's switch, left on in the world before
         game.WorldInit();
+        EXPECT_EQ(world->GetBspTree().showVobBoxes, 0);
         ASSERT_NE(game.GetWorldTimer(), nullptr);
         EXPECT_EQ(game.startHour, c.hour);
         EXPECT_EQ(game.startMinute, c.minute);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,11 +11,13 @@
 #include <vector>
 
 #include "engine/base/zRandom.h"
+#include "engine/base/zTimer.h"
 #include "engine/math/zPolygon.h"
 #include "engine/mesh/zMaterial.h"
 #include "engine/mesh/render/zCamera.h"
 #include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/mesh/render/zRenderManager.h"
+#include "engine/ui/zview.h"
 #include "engine/world/spatial/zBspTree.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
@@ -487,6 +490,121 @@ TEST_F(TreeRender, GatheredLightsDrawTheirLensFlaresAndPlainStaticLightsOnlyForT
     flared->lightData.lensflareFX = nullptr;
     plain->Release();
     flared->Release();
+}
+
+// The debug lines drawn while it is the active sink.
+class DebugLines : public zCDebugLineSink {
+public:
+    struct Drawn {
+        zVEC3 from, to;
+        zCOLOR color;
+    };
+    DebugLines() { zCDebugLineSink::S_SetActive(this); }
+    ~DebugLines() override { zCDebugLineSink::S_SetActive(nullptr); }
+    void Line3D(const zVEC3& from, const zVEC3& to, const zCOLOR& color, int) override {
+        lines.push_back({from, to, color});
+    }
+    void Line(int, int, int, int, const zCOLOR&) override {}
+    int Count(const zCOLOR& c) const {
+        return int(std::count_if(lines.begin(), lines.end(), [&](const Drawn& l) { return l.color == c; }));
+    }
+    // The length of the line from the point in the colour, -1 when none.
+    float From(const zVEC3& at, const zCOLOR& c) const {
+        for (const Drawn& l : lines)
+            if (l.color == c && (l.from - at).Length() < 0.01f) return (l.to - l.from).Length();
+        return -1;
+    }
+    std::vector<Drawn> lines;
+};
+
+// The screen view in pixels, noting each printed text with where it went.
+class LabelScreen : public zCView {
+public:
+    struct Label {
+        int x, y;
+        std::string text;
+    };
+    void Print(int x, int y, const zSTRING& t) override { labels.push_back({x, y, t.ToStdString()}); }
+    int anx(int pixels) override { return pixels; }
+    int any(int pixels) override { return pixels; }
+    std::vector<Label> labels;
+};
+
+// Each gathered vob whose box is asked for (all of them with the tree's switch) shows its box in
+// the colour of its kind, its three axes, and a label that names more the nearer it is; the
+// camera's own vob shows nothing.
+TEST_F(TreeRender, VobBoxesShowEachKindInItsColourWithItsAxesAndALabelByDistance) {
+    MakeSplitTree(tree, 0, 0, Box(zVEC3(-2000, -2000, -2000), zVEC3(2000, 2000, 2000)), {}, {});
+    // the camera stands at z = -500 looking along +z: a vob's depth is its z + 500
+    auto vobAt = [](const zVEC3& p, const char* name) {
+        auto* v = new zCVob;
+        v->SetPositionWorld(p);
+        v->bbox3D = Box(p - zVEC3(10, 10, 10), p + zVEC3(10, 10, 10));
+        v->SetVobName(name);
+        return v;
+    };
+    zCVob* plain = vobAt(zVEC3(0, 100, -400), "PLAIN"); // 100 deep: every part of the label
+    zCVob* awake = vobAt(zVEC3(50, 100, -200), "AWAKE"); // 300: class and name
+    awake->SetSleepingMode(zVOB_AWAKE);
+    zCVobLight* still = Light(zVEC3(-50, 100, 100), 100, true); // 600: the class alone
+    zCVobLight* moving = Light(zVEC3(0, 100, 400), 100, false); // 900: no label
+    const zVEC3 eye = camVob->GetPositionWorld();
+    camVob->bbox3D = Box(eye - zVEC3(10, 10, 10), eye + zVEC3(10, 10, 10));
+    for (zCVob* v : {plain, awake, static_cast<zCVob*>(still), static_cast<zCVob*>(moving), camVob})
+        tree.AddVob(v);
+    zCVobLight::renderLightVisuals = 1; // the lights are gathered with the vobs
+    const float savedTime = ztimer.totalTimeFloat;
+    ztimer.totalTimeFloat = 300 * 3.14159265f; // the pulse at its lowest: sin(1.5 pi) = -1
+    LabelScreen labels;
+    zCView* savedScreen = screen;
+    screen = &labels;
+    struct Case {
+        int showAll;
+        int boxed;
+        std::vector<std::string> labels;
+    } const cases[] = {
+        {0, 1, {"zCVob:PLAIN:%"}},
+        {1, 4, {"zCVob:PLAIN:%", "zCVob:AWAKE", "zCVobLight"}},
+    };
+    plain->SetDrawBBox3D(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.showAll);
+        tree.showVobBoxes = c.showAll;
+        DebugLines lines;
+        labels.labels.clear();
+        Frame();
+        EXPECT_EQ(lines.Count(GFX_RED), 12);
+        EXPECT_EQ(lines.Count(GFX_WHITE), c.boxed) << "one up axis a vob";
+        EXPECT_EQ(lines.Count(GFX_YELLOW), c.boxed);
+        EXPECT_EQ(lines.Count(GFX_ORANGE), (c.showAll ? 12 : 0) + c.boxed)
+            << "the awake vob's box, right axes";
+        EXPECT_EQ(lines.Count(GFX_GREEN), c.showAll ? 12 : 0) << "the static light";
+        EXPECT_EQ(lines.Count(GFX_BLUE), c.showAll ? 12 : 0) << "the moving light";
+        EXPECT_NEAR(lines.From(plain->GetPositionWorld(), GFX_WHITE), 33, 0.01f);
+        if (c.showAll) {
+            EXPECT_NEAR(lines.From(awake->GetPositionWorld(), GFX_YELLOW), 27, 0.01f) << "pulsing";
+        }
+        std::vector<std::string> texts;
+        for (const LabelScreen::Label& l : labels.labels)
+            texts.push_back(l.text);
+        std::sort(texts.begin(), texts.end());
+        std::vector<std::string> expected = c.labels;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(texts, expected);
+        for (const LabelScreen::Label& l : labels.labels)
+            if (l.text == "zCVob:PLAIN:%") {
+                EXPECT_NEAR(l.x, 400, 1) << "at the vob's projection";
+                EXPECT_NEAR(l.y, 300, 1);
+            }
+    }
+    screen = savedScreen;
+    ztimer.totalTimeFloat = savedTime;
+    zCVobLight::renderLightVisuals = 0;
+    tree.showVobBoxes = 0;
+    for (zCVob* v : {plain, awake, static_cast<zCVob*>(still), static_cast<zCVob*>(moving), camVob})
+        tree.RemoveVob(v);
+    for (zCVob* v : {plain, awake, static_cast<zCVob*>(still), static_cast<zCVob*>(moving)})
+        v->Release();
 }
 
 // A particle effect stand-in for the water waves: where it was asked to draw.
