@@ -26,8 +26,4 @@ public:
     virtual void InfoExit() {}
     // No dialogue runs.
     virtual bool InfoManagerHasFinished() { return true; }
-
-    // The asker's pending question answered by the hero's action key: -1 when there is none, else
-    // the result (1 when it took the frame).
-    virtual int AnswerQuestion(oCNpc* /*hero*/, oCNpc* /*asker*/, int /*actionHeld*/) { return -1; }
 };

@@ -14,7 +14,6 @@ struct oCDialogueServiceDouble : oCDialogueService {
     std::function<void(oCNpc*)> infoSetNpc;
     std::function<void()> infoUpdate, infoExit;
     std::function<bool()> infoManagerHasFinished;
-    std::function<int(oCNpc*, oCNpc*, int)> answerQuestion;
 
     oCDialogueServiceDouble() : previous(&oServices::Dialogue()) { oServices::SetDialogue(this); }
     ~oCDialogueServiceDouble() override { oServices::SetDialogue(previous); }
@@ -39,10 +38,6 @@ struct oCDialogueServiceDouble : oCDialogueService {
     bool InfoManagerHasFinished() override {
         return infoManagerHasFinished ? infoManagerHasFinished()
                                       : oCDialogueService::InfoManagerHasFinished();
-    }
-    int AnswerQuestion(oCNpc* hero, oCNpc* asker, int actionHeld) override {
-        return answerQuestion ? answerQuestion(hero, asker, actionHeld)
-                              : oCDialogueService::AnswerQuestion(hero, asker, actionHeld);
     }
 
 private:

@@ -15,7 +15,6 @@
 #include "game/npc/control/oAIHuman.h"
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
-#include "game/services/oDialogueService.h"
 #include "platform/win32/keyboard.h"
 
 #include <algorithm>
@@ -140,9 +139,16 @@ int oCAIHuman::PC_ActionMove(int actionHeld) {
     const int wm = npc->GetWeaponMode();
     if (wm == NPC_WEAPON_NONE) {
         if (!IsStanding()) return 0;
-        if (oCNpc* asker = FocusNpc(npc)) {
-            const int r = oServices::Dialogue().AnswerQuestion(npc, asker, actionHeld);
-            if (r >= 0) return r;
+        // a character in focus that asks the hero something takes his answer: the action key
+        // yes, the end key no; out of its talk range the question only loses its highlight
+        if (oCNpc* asker = FocusNpc(npc); asker && asker->IsWaitingForAnswer()) {
+            if (oCNpc::IsInPerceptionRange(19, npc, asker)) {
+                if (!asker->CanBeTalkedTo()) return 1;
+                const int answer = actionHeld ? 1 : Held(GAME_END) ? -1 : 0;
+                return asker->SetCurrentAnswer(answer, actionHeld, npc);
+            }
+            asker->SetCurrentAnswer(0, 0, npc);
+            return asker->SetCurrentAnswer(0, 1, npc);
         }
         if (actionHeld && Once(GAME_ACTION)) return StandActions();
         return 0;

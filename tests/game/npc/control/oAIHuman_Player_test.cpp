@@ -14,6 +14,7 @@
 #include "game/npc/control/oCollObjectCharacter.h"
 #include "game/npc/oDamageDescriptor.h"
 #include "game/npc/oNpcMessage.h"
+#include "tests/game/npc/ai_fixture.h"
 #include "tests/game/npc/control/control_fixture.h"
 #include "tests/game/npc/npc_fixture.h"
 
@@ -297,6 +298,70 @@ TEST_F(PlayerControl, TheWalkCycleOffersTheKeysToItsChainInOrder) {
             EXPECT_EQ(m->ani, human->_t_strafel);
         }
     }
+}
+
+// A character in the hero's focus that asks him something takes his keys: the action key says
+// yes, letting go of it with the end key held says no; out of its talk range nothing is answered;
+// without a question the action key is a stand action.
+TEST_F(PlayerControl, AQuestionInFocusTakesTheActionKeyAsYesAndTheEndKeyAsNo) {
+    CompileScripts(
+        testsupport::ReadFileBytes(testsupport::Source("demo/data/scripts/content/ai/gil_values.d")) +
+        "\nfunc void ZS_HEARDSTEPS() {};\nvar int yesCalls;\nvar int noCalls;\n"
+        "func void Q_Yes() { yesCalls += 1; };\nfunc void Q_No() { noCalls += 1; };\n");
+    Floor(-2000, -2000, 2000, 2000, 0);
+    Hero(0, 0, 0);
+    oCNpc* asker = New("ASKER");
+    asker->SetPositionWorld(zVEC3(0, 100, 200));
+    world->AddVob(asker);
+    oCNpc::SetPerceptionRange(19, 500);
+    auto ask = [&] {
+        auto* msg = new oCMsgConversation(oCMsgConversation::EV_ASK, aitest::Func("Q_YES"), aitest::Func("Q_NO"), 0);
+        msg->text = "Yes";
+        msg->name = "No";
+        asker->GetEM()->OnMessage(msg, asker);
+        hero->ClearFocusVob();
+        asker->GetEM()->ProcessMessageList(); // asked, not yet of the hero
+        hero->SetFocusVob(asker);
+        oCNpc::s_lastAnswer = -2;
+        oCNpc::s_lastAnswerKey = 0;
+    };
+    auto frame = [&](std::set<int> held, std::set<int> once) {
+        ClearMessages();
+        keys.held = std::move(held);
+        keys.once = std::move(once);
+        int deleted = 0;
+        human->DoAI(hero, deleted);
+        keys.held.clear();
+        keys.once.clear();
+    };
+    hero->SetFocusVob(asker);
+    frame({GAME_ACTION}, {GAME_ACTION});
+    EXPECT_EQ(s_standActions, 1) << "no question";
+
+    ask();
+    frame({GAME_ACTION}, {GAME_ACTION});
+    EXPECT_EQ(aitest::ScriptInt("YESCALLS"), 0) << "the key shows the answers of a question not yet put";
+    asker->GetEM()->ProcessMessageList(); // put to the hero in focus
+    frame({GAME_ACTION}, {});
+    EXPECT_EQ(aitest::ScriptInt("YESCALLS"), 1);
+    asker->GetEM()->ProcessMessageList();
+    EXPECT_EQ(asker->IsWaitingForAnswer(), 0) << "answered";
+
+    ask();
+    frame({GAME_ACTION}, {GAME_ACTION});
+    asker->GetEM()->ProcessMessageList();
+    frame({GAME_END}, {});
+    EXPECT_EQ(aitest::ScriptInt("NOCALLS"), 1) << "let go with the end key";
+    EXPECT_EQ(aitest::ScriptInt("YESCALLS"), 1);
+
+    ask();
+    asker->GetEM()->ProcessMessageList();
+    asker->SetPositionWorld(zVEC3(0, 100, 900)); // beyond the talk range
+    frame({GAME_ACTION}, {GAME_ACTION});
+    EXPECT_EQ(aitest::ScriptInt("YESCALLS"), 1) << "out of range";
+    EXPECT_EQ(asker->IsWaitingForAnswer(), 1);
+    EXPECT_EQ(s_standActions, 1) << "the question still takes the key";
+    world->RemoveVob(asker);
 }
 
 TEST_F(PlayerControl, HeldUpWalksTheHeroForwardAndLettingGoStopsHim) {
