@@ -11,8 +11,8 @@
 //   the old music out over one measure before the new one starts, every other command
 //   cross-fades over one beat. A secondary segment (a motif) plays once over the primary.
 // - The master volume is in hundredths of a decibel (0 full, -10000 silent); the port's reverb
-//   is an EFX reverb (mix in dB, time in ms) where the device has EFX. Bands hold no
-//   instruments (the streams do): downloads and unloads are recorded calls.
+//   is recorded (mix in dB, time in ms), not applied. Bands hold no instruments (the streams
+//   do): downloads and unloads are recorded calls.
 // - Recording: while on, each call appends one text record ("PlaySegment CAMP primary measure
 //   at 2.000"). The clock can be replaced, so that boundaries are reproducible in tests.
 // A worker thread runs the fades and the scheduled starts; every call may come from any
