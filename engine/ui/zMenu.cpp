@@ -668,7 +668,7 @@ void zCMenu::PrintInformation(zSTRING text) {
 }
 
 void zCMenu::RestartMusicTheme() {
-    // the music system is not built yet
+    if (!inGameMenu && zmusic) zmusic->PlayThemeByScript(script.musicTheme, 0, nullptr);
 }
 
 // ---- the screen --------------------------------------------------------------------------------

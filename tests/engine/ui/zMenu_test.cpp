@@ -2,6 +2,7 @@
 // geometry; scripted runs on injected keys through every selection action and item kind.
 #include <gtest/gtest.h>
 
+#include "engine/sound/base/zMusic.h"
 #include "engine/ui/zFonts.h"
 #include "tests/engine/ui/zMenu_fixture.h"
 
@@ -94,6 +95,8 @@ instance T_BLOCK (C_T) { flags = IT_SELECTABLE | IT_MULTILINE; width = 8000; hei
 instance T_OPTIONAL (C_MENU) { items[0] = "T_HIDE_ME"; items[1] = "T_EXTRA"; items[2] = "T_CHILD_BACK"; };
 instance T_HIDE_ME (C_T) { text[0] = "hidden"; hideSection = "TEST"; hideKey = "hide"; hideValue = 1; };
 instance T_EXTRA (C_T) { text[0] = "extra"; flags = IT_SELECTABLE | 16384; };
+
+instance T_MUSIC (C_MENU) { items[0] = "T_CLOSE"; music = "SYS_MENU"; };
 
 instance T_EVENTS (C_MENU) { items[0] = "T_EVENT_ITEM"; items[1] = "T_EVENT_END"; timerMs = 120; };
 instance T_EVENT_ITEM (C_T) { text[0] = "counts"; events[1] = CountEvent; events[7] = CountEvent; };
@@ -342,6 +345,37 @@ std::vector<std::string> g_enters;
 void RecordEnter() {
     g_enters.push_back(zCMenu::GetActive()->GetName().ToStdString() +
                        (g_parent->screenOpen ? " caller open" : " caller closed"));
+}
+
+// Notes each theme asked for.
+struct ThemeMusic : zCMusicSystem {
+    std::vector<std::string> played;
+    void PlayThemeByScript(const zSTRING& name, int, int*) override { played.push_back(name.ToStdString()); }
+    void DoMusicUpdate() override {}
+};
+
+// A menu out of the game plays its theme when it is entered and again when the music comes back
+// on (the options restart it); a menu in the game leaves the music to the game.
+TEST_F(Menus, AMenuOutOfTheGamePlaysItsThemeOnEntryAndWhenRestarted) {
+    ThemeMusic music;
+    zCMusicSystem* saved = zmusic;
+    zmusic = &music;
+    const int savedInGame = zCMenu::inGameMenu;
+    zCMenu* menu = zCMenu::Create("T_MUSIC");
+    ASSERT_NE(menu, nullptr);
+    for (int inGame : {0, 1}) {
+        SCOPED_TRACE(inGame);
+        zCMenu::inGameMenu = inGame;
+        music.played.clear();
+        menu->Enter();
+        menu->RestartMusicTheme();
+        const std::vector<std::string> expected =
+            inGame ? std::vector<std::string>{} : std::vector<std::string>{"SYS_MENU", "SYS_MENU"};
+        EXPECT_EQ(music.played, expected);
+    }
+    menu->Release();
+    zCMenu::inGameMenu = savedInGame;
+    zmusic = saved;
 }
 
 TEST_F(Menus, NestedMenusRunAndHideTheirCaller) {
