@@ -1,8 +1,7 @@
 #pragma once
 // The program's start-up as MainProg runs it: the installation's directory table checked, the
-// hooks and links by which the built subsystems reach each other installed, then the game
-// manager started. docs/architecture.md keeps the table of hooks: who fills each, and which
-// still wait for a subsystem not built yet. Main thread only.
+// hooks and links by which the subsystems reach each other installed, then the game manager
+// started. docs/architecture.md keeps the table of hooks and who fills each. Main thread only.
 
 class CGameManager;
 

@@ -1,7 +1,7 @@
 #pragma once
-// The narrow forms of what a character holds or owns from subsystems that are not built yet (none is
-// left here). Each carries only what the character code reads or calls; its own subsystem replaces it. The border guard, the spell book,
-// spells and visual effects come from magic (game/npc/magic/). Main thread only.
+// What a character holds or owns, one include for the character code: its items and containers,
+// the interactive objects, ways and news, and from magic (game/npc/magic/) the border guard, the
+// spell book, the spells and the visual effects. Main thread only.
 
 #include "engine/base/zContainer.h"
 #include "engine/base/zObject.h"

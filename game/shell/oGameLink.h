@@ -1,8 +1,8 @@
 #pragma once
-// What the shell's option code reaches of subsystems not built yet: the game session and its
-// world, the characters, the dialogue information manager and the music system. The base answers as a program
-// without them (no session, no sky, no music system) and changes nothing; their issues install an
-// implementation. Main thread only.
+// What the shell's option code reaches of the libraries above it: the game session and its
+// world, the characters, the dialogue information manager and the music system. The base answers
+// as a program without them (no session, no sky, no music system) and changes nothing; the
+// program installs its implementation (app/oGameLinkImpl.h). Main thread only.
 #include "engine/base/zstring.h"
 
 class zCWorld;
