@@ -1,6 +1,7 @@
 // Headless on the demo: the hero's melee blows bring the standing farmer down to unconsciousness,
 // with the demo's damage constants and "C_DropUnconscious", the demo humans' stumbles, the blood
-// of the farmer's guild and voice 3's cries on the sound library's recording.
+// of the farmer's guild and voice 3's cries on the sound library's recording; every voice of the
+// demo's characters has its cries.
 
 #include "engine/base/zRandom.h"
 #include "engine/base/zTimer.h"
@@ -17,7 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <set>
 
 namespace {
@@ -197,6 +202,35 @@ TEST_F(DemoDamageTest, TheHerosBlowsBringTheStandingFarmerDownWithStumblesBloodA
     EXPECT_EQ(cries, 3);
     EXPECT_EQ(farmer->voiceHandles.GetNum(), 1)
         << "dropping stops his earlier sounds; the third cry comes after";
+}
+
+// Each voice a demo character speaks with cries out when hurt and when killed: the sound script
+// defines its pain and death cries, and their waves are there.
+TEST(DemoCries, EveryVoiceOfTheDemosCharactersHasItsPainAndDeathCries) {
+    std::set<int> voices;
+    const std::regex voice(R"(\bvoice\s*=\s*(\d+)\s*;)");
+    for (const auto& e : std::filesystem::directory_iterator(testsupport::Source("demo/data/scripts/content/npc"))) {
+        const std::string text = testsupport::ReadFileBytes(e.path().string());
+        for (std::sregex_iterator m(text.begin(), text.end(), voice), end; m != end; ++m)
+            voices.insert(std::stoi((*m)[1]));
+    }
+    ASSERT_GE(voices.size(), 4u);
+    std::map<std::string, std::string> files; // instance -> wave, both in capitals
+    const std::string sfx = Demo("scripts/system/sfx/sfx.d");
+    const std::regex def(R"re(instance\s+(\w+)\s*\(C_SFX_DEF\)\s*\{\s*file\s*=\s*"([^"]+)")re");
+    auto upper = [](std::string t) {
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        return t;
+    };
+    for (std::sregex_iterator m(sfx.begin(), sfx.end(), def), end; m != end; ++m)
+        files[upper((*m)[1])] = upper((*m)[2]);
+    for (int v : voices)
+        for (const std::string cry : {"AARGH", "DEAD"}) {
+            const std::string name = "SVM_" + std::to_string(v) + "_" + cry;
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(files.count(name)) << "no such sound";
+            EXPECT_TRUE(std::filesystem::exists(testsupport::Source("demo/data/sound/" + files[name])));
+        }
 }
 
 } // namespace

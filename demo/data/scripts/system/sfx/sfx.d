@@ -58,6 +58,20 @@ instance SVM_15_AARGH_2 (C_SFX_DEF) { file = "svm_15_aargh_2.wav"; vol = 110; };
 instance SVM_15_AARGH_3 (C_SFX_DEF) { file = "svm_15_aargh_3.wav"; vol = 110; };
 instance SVM_15_DEAD (C_SFX_DEF)    { file = "svm_15_dead.wav";    vol = 120; };
 
+// voice 2 (the shepherd, the archer)
+instance SVM_2_AARGH (C_SFX_DEF)    { file = "svm_2_aargh.wav";   vol = 110; };
+instance SVM_2_AARGH_1 (C_SFX_DEF)  { file = "svm_2_aargh_1.wav"; vol = 110; };
+instance SVM_2_AARGH_2 (C_SFX_DEF)  { file = "svm_2_aargh_2.wav"; vol = 110; };
+instance SVM_2_AARGH_3 (C_SFX_DEF)  { file = "svm_2_aargh_3.wav"; vol = 110; };
+instance SVM_2_DEAD (C_SFX_DEF)     { file = "svm_2_dead.wav";    vol = 120; };
+
+// voice 4 (the fighter)
+instance SVM_4_AARGH (C_SFX_DEF)    { file = "svm_4_aargh.wav";   vol = 110; };
+instance SVM_4_AARGH_1 (C_SFX_DEF)  { file = "svm_4_aargh_1.wav"; vol = 110; };
+instance SVM_4_AARGH_2 (C_SFX_DEF)  { file = "svm_4_aargh_2.wav"; vol = 110; };
+instance SVM_4_AARGH_3 (C_SFX_DEF)  { file = "svm_4_aargh_3.wav"; vol = 110; };
+instance SVM_4_DEAD (C_SFX_DEF)     { file = "svm_4_dead.wav";    vol = 120; };
+
 // voice 0 (the crawler)
 instance SVM_0_AARGH (C_SFX_DEF)    { file = "svm_0_aargh.wav";    vol = 100; };
 instance SVM_0_AARGH_1 (C_SFX_DEF)  { file = "svm_0_aargh_1.wav";  vol = 100; };
