@@ -17,13 +17,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -207,23 +208,36 @@ TEST_F(DemoDamageTest, TheHerosBlowsBringTheStandingFarmerDownWithStumblesBloodA
 // Each voice a demo character speaks with cries out when hurt and when killed: the sound script
 // defines its pain and death cries, and their waves are there.
 TEST(DemoCries, EveryVoiceOfTheDemosCharactersHasItsPainAndDeathCries) {
-    std::set<int> voices;
-    const std::regex voice(R"(\bvoice\s*=\s*(\d+)\s*;)");
-    for (const auto& e : std::filesystem::directory_iterator(testsupport::Source("demo/data/scripts/content/npc"))) {
-        const std::string text = testsupport::ReadFileBytes(e.path().string());
-        for (std::sregex_iterator m(text.begin(), text.end(), voice), end; m != end; ++m)
-            voices.insert(std::stoi((*m)[1]));
-    }
-    ASSERT_GE(voices.size(), 4u);
-    std::map<std::string, std::string> files; // instance -> wave, both in capitals
-    const std::string sfx = Demo("scripts/system/sfx/sfx.d");
-    const std::regex def(R"re(instance\s+(\w+)\s*\(C_SFX_DEF\)\s*\{\s*file\s*=\s*"([^"]+)")re");
     auto upper = [](std::string t) {
         std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::toupper(c)); });
         return t;
     };
-    for (std::sregex_iterator m(sfx.begin(), sfx.end(), def), end; m != end; ++m)
-        files[upper((*m)[1])] = upper((*m)[2]);
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    };
+    // "voice = N;" in the characters' instances
+    std::set<int> voices;
+    for (const auto& e : std::filesystem::directory_iterator(testsupport::Source("demo/data/scripts/content/npc")))
+        for (const std::string& l : lines(testsupport::ReadFileBytes(e.path().string()))) {
+            const std::size_t at = l.find_first_not_of(" \t");
+            if (at == std::string::npos || l.compare(at, 5, "voice") != 0) continue;
+            const std::size_t eq = l.find('=', at);
+            if (eq != std::string::npos) voices.insert(std::atoi(l.c_str() + eq + 1));
+        }
+    ASSERT_GE(voices.size(), 4u);
+    // one line a sound: instance NAME (C_SFX_DEF) { file = "wave"; ... }
+    std::map<std::string, std::string> files; // in capitals
+    for (const std::string& l : lines(Demo("scripts/system/sfx/sfx.d"))) {
+        if (l.rfind("instance ", 0) != 0 || l.find("(C_SFX_DEF)") == std::string::npos) continue;
+        const std::size_t file = l.find("file = \"");
+        if (file == std::string::npos) continue;
+        const std::size_t from = file + 8, to = l.find('"', from);
+        files[upper(l.substr(9, l.find_first_of(" (", 9) - 9))] = upper(l.substr(from, to - from));
+    }
     for (int v : voices)
         for (const std::string cry : {"AARGH", "DEAD"}) {
             const std::string name = "SVM_" + std::to_string(v) + "_" + cry;
