@@ -181,6 +181,9 @@ int zCConsole::EditInstance(int symbolIndex, void* address) {
     id = inst->name + "(" + cls->name + ")";
     instanceIndex = symbolIndex;
     instanceAddress = address;
+    // the members lie where the parser lays the class over a native object, not at the
+    // object's own start
+    char* const block = zCPar_Symbol::GetOverlayAdr(address, cls);
     for (int i = 1; i <= cls->GetEle(); ++i) {
         zCPar_Symbol* m = parser->GetSymbol(classIndex + i);
         if (!m) break;
@@ -201,7 +204,7 @@ int zCConsole::EditInstance(int symbolIndex, void* address) {
         zSTRING name = m->name;
         const int dot = name.Search(".");
         if (dot > 0) name = name.Copied(static_cast<unsigned>(dot + 1));
-        InsertVar(zSTRING(), name, type, static_cast<char*>(address) + m->GetOffset(), m->GetEle());
+        InsertVar(zSTRING(), name, type, block + m->GetOffset(), m->GetEle());
     }
     AddEvalFunc(&zCConsole::EditFunc);
     Show();

@@ -25,6 +25,7 @@ namespace {
 // Script symbols the commands look up beside the demo's.
 const char* kConsoleScripts = R"(
 instance CON_ITEM (C_ITEM) {};
+instance CON_NPC (C_NPC) { level = 3; voice = 9; };
 func void CON_FUNC() {};
 const int GIL_CONSOLE = 7;
 )";
@@ -523,6 +524,22 @@ TEST_F(Console, TheFightAndInstanceEditors) {
     EXPECT_FALSE(edit_con->IsVisible()) << "an object that is neither item nor character";
     EXPECT_EQ(edit_con->GetEntries().GetFirst() ? edit_con->GetEntries().GetFirst()->isVar : 0, 0);
     EXPECT_EQ(Run("edit abilities"), std::make_pair(1, std::string("-")));
+
+    // a character of a script instance: the editor shows and writes the character's own members
+    oCNpc* bound = Npc("BOUND");
+    bound->InitByScript(parser.GetIndex(zSTRING("CON_NPC")), 0);
+    ASSERT_EQ(bound->level, 3);
+    hero->SetFocusVob(bound);
+    EXPECT_EQ(Run("edit focus"), std::make_pair(1, std::string("-")));
+    ASSERT_NE(edit_con, nullptr);
+    const zCConDat* shown = nullptr;
+    for (zCConDat* e = edit_con->GetEntries().GetFirst(); e; e = e->next)
+        if (e->name == "VOICE") shown = e;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->adr, &bound->voice);
+    edit_con->Evaluate("LEVEL = 7");
+    EXPECT_EQ(bound->level, 7);
+    EXPECT_EQ(bound->voice, 9) << "nothing else written";
     delete edit_con;
     edit_con = nullptr;
     delete game_fight_con;
