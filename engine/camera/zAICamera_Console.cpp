@@ -91,7 +91,7 @@ int zCAICamera::Console_EvalFunc(const zSTRING& line, zSTRING& reply) {
         camEditConsole->SetPos(0, 0);
         camEditConsole->SetParser(camParser);
         camEditConsole->SetChangedFunc(&CamEditChanged);
-        camEditConsole->EditInstance(curMode, &camSys);
+        camEditConsole->EditInstance(curMode, this);
         camEditConsole->SetFocus();
         return 1;
     }

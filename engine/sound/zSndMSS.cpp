@@ -470,7 +470,7 @@ int zCSndSys_MSS::EvalFunc(const zSTRING& command, zSTRING& answer) {
         sys->sfxConsole = new zCConsole(0, 0, "Sound System Preferences");
         sys->sfxConsole->SetParser(s_sfxParser);
         sys->sfxConsole->SetChangedFunc(&SfxCon_ParamChanged);
-        sys->sfxConsole->EditInstance(zSTRING("SNDSYSCONFIG"), &prefs.script);
+        sys->sfxConsole->EditInstance(zSTRING("SNDSYSCONFIG"), &prefs);
         sys->sfxConsole->SetFocus();
         return 1;
     }
@@ -489,7 +489,7 @@ int zCSndSys_MSS::EvalFunc(const zSTRING& command, zSTRING& answer) {
         s_sfxParser->CreateInstance(w3, s_editFrame, "C_SFX");
         s_editFrame->script.file.Upper();
         s_editFrame->instance = w3;
-        sys->frmConsole->EditInstance(w3, &s_editFrame->script);
+        sys->frmConsole->EditInstance(w3, s_editFrame);
         sys->frmConsole->SetFocus();
         return 1;
     }

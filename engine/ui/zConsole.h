@@ -66,7 +66,9 @@ public:
     // Appends a variable of count elements at address (not owned; must outlive the console).
     void InsertVar(const zSTRING& description, const zSTRING& name, int type, void* address, int count);
     // Opens the instance editor on the instance's data (one variable per int, float and string
-    // member of its class). 0 without a parser, on a null address or a symbol that is no instance.
+    // member of its class) in the object at address, the one the instance is created onto: its
+    // members lie where the parser lays the class over it. 0 without a parser, on a null address
+    // or a symbol that is no instance.
     int EditInstance(const zSTRING& instanceName, void* address);
     int EditInstance(int symbolIndex, void* address);
     // The instance editors' evaluation function: "SAVE" writes the focused console's instance

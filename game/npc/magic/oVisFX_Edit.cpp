@@ -350,7 +350,7 @@ void oCVisualFX::Edit() {
     zcon.Hide();
     Retire(s_fxConsole);
     s_fxConsole = NewConsole(0, kEffectCommands, std::size(kEffectCommands), &FxConsole_ParameterChanged);
-    s_fxConsole->EditInstance(fxName, static_cast<oTVisualFXScript*>(this));
+    s_fxConsole->EditInstance(fxName, this);
     if (emitterKeys.GetNum() > 0 && emitterKeys[0]) {
         lastSetKey = emitterKeys[0];
         lastSetKey->Edit();
@@ -361,7 +361,7 @@ void oCVisualFX::Edit() {
 void oCEmitterKey::Edit() {
     Retire(s_emConsole);
     s_emConsole = NewConsole(4096, kKeyCommands, std::size(kKeyCommands), &oCVisualFX::EmConsole_ParameterChanged);
-    s_emConsole->EditInstance(keyName, static_cast<oTEmitterKeyScript*>(this));
+    s_emConsole->EditInstance(keyName, this);
     s_emConsole->SetFocus();
 }
 

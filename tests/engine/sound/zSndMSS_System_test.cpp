@@ -274,6 +274,10 @@ TEST_F(Startup, EditingASoundChangesItsFramesAndPlayingSounds) {
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->instance, "TONE");
     EXPECT_EQ(edit->script.file, "TONE.WAV");
+    // the editor's lines write the edited frame
+    ASSERT_NE(zCConsole::cur_console, nullptr);
+    zCConsole::cur_console->Eval("VOL = 33");
+    EXPECT_EQ(edit->script.volume, 33);
     // what the editor changed reaches every frame of that instance and its playing sound
     edit->script.volume = 40;
     edit->script.file = "HALF.WAV";
