@@ -262,8 +262,8 @@ int Game_ParticleCommand(const zSTRING& word1, const zSTRING& word3, const zSTRI
         }
         return 1;
     }
-    // without a game world there is nothing to make the control over
-    if (!ogame || !ogame->GetGameWorld()) return 1;
+    // without a game world there is nothing to make the control over, without a hero no place
+    if (!ogame || !ogame->GetGameWorld() || !oCNpc::player) return 1;
     oCParticleControl* control = ParticleControl();
     if (word1 == "EDIT") {
         if (!control) return 1;
@@ -272,7 +272,7 @@ int Game_ParticleCommand(const zSTRING& word1, const zSTRING& word3, const zSTRI
     } else if (word1 == "START") {
         if (control) {
             control->SetPFXName(word3);
-            if (word4.IsEmpty() && oCNpc::player) {
+            if (word4.IsEmpty()) {
                 oCNpc* hero = oCNpc::player;
                 control->SetStartPos(hero->GetPositionWorld() + hero->GetAtVectorWorld() * 200.0f);
                 control->StartActivePFX();

@@ -427,6 +427,16 @@ TEST_F(Console, ParticleCommandsGoThroughTheParticleControl) {
     Game_CloseParticleConsole();
     EXPECT_EQ(FakeParticles::Calls(), V{"end"});
     EXPECT_EQ(pfxc, nullptr);
+
+    // without a hero they do nothing and make no control
+    oCNpc* const savedHero = oCNpc::player;
+    oCNpc::player = nullptr;
+    for (const char* line : {"start particlefx fire", "create particlefx smoke", "edit particlefx smoke"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Run(line), std::make_pair(1, std::string("-")));
+        EXPECT_EQ(pfxc, nullptr);
+    }
+    oCNpc::player = savedHero;
 }
 
 TEST_F(Console, TheAIConsoleShowsTheValuesOfItsLastOpening) {
