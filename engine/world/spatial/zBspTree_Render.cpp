@@ -765,15 +765,11 @@ namespace {
 // camera, a label that says more the nearer it is.
 void DrawVobDebugInfo(zCVob* v, zCCamera& cam) {
     cam.Activate();
-    zCOLOR color = GFX_RED;
-    if (auto* light = dynamic_cast<zCVobLight*>(v))
-        color = light->GetIsStatic() ? GFX_GREEN : GFX_BLUE;
-    else if (v->GetSleepingMode() != zVOB_SLEEPING)
-        color = GFX_ORANGE;
+    const bool awake = v->GetSleepingMode() != zVOB_SLEEPING;
+    zCOLOR color = awake ? GFX_ORANGE : GFX_RED;
+    if (auto* light = dynamic_cast<zCVobLight*>(v)) color = light->GetIsStatic() ? GFX_GREEN : GFX_BLUE;
     v->bbox3D.Draw(color);
-    const float pulse =
-        v->GetSleepingMode() != zVOB_SLEEPING ? std::sin(float(ztimer.GetTotalTimeF() * 0.005)) : 1.0f;
-    const float len = 3 * pulse + 30;
+    const float len = 3 * (awake ? std::sin(ztimer.GetTotalTimeF() * 0.005f) : 1.0f) + 30;
     const zVEC3 pos = v->GetPositionWorld();
     if (zCDebugLineSink* lines = zCDebugLineSink::S_GetActive()) {
         lines->Line3D(pos, pos + v->GetUpVectorWorld() * len, GFX_WHITE, 1);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -24,6 +23,7 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zSkyControler.h"
 #include "engine/world/zWorld.h"
+#include "tests/engine/math/mathtest.h"
 #include "tests/engine/render/zCamera_fixture.h"
 #include "tests/engine/world/spatial/spatial_support.h"
 
@@ -492,30 +492,16 @@ TEST_F(TreeRender, GatheredLightsDrawTheirLensFlaresAndPlainStaticLightsOnlyForT
     flared->Release();
 }
 
-// The debug lines drawn while it is the active sink.
-class DebugLines : public zCDebugLineSink {
-public:
-    struct Drawn {
-        zVEC3 from, to;
-        zCOLOR color;
-    };
-    DebugLines() { zCDebugLineSink::S_SetActive(this); }
-    ~DebugLines() override { zCDebugLineSink::S_SetActive(nullptr); }
-    void Line3D(const zVEC3& from, const zVEC3& to, const zCOLOR& color, int) override {
-        lines.push_back({from, to, color});
-    }
-    void Line(int, int, int, int, const zCOLOR&) override {}
-    int Count(const zCOLOR& c) const {
-        return int(std::count_if(lines.begin(), lines.end(), [&](const Drawn& l) { return l.color == c; }));
-    }
-    // The length of the line from the point in the colour, -1 when none.
-    float From(const zVEC3& at, const zCOLOR& c) const {
-        for (const Drawn& l : lines)
-            if (l.color == c && (l.from - at).Length() < 0.01f) return (l.to - l.from).Length();
-        return -1;
-    }
-    std::vector<Drawn> lines;
-};
+// Of the debug lines drawn: how many in the colour, and the length of the one from the point in
+// it (-1 when none).
+int LinesIn(const mathtest::RecordingLineSink& sink, const zCOLOR& c) {
+    return int(std::count_if(sink.lines3d.begin(), sink.lines3d.end(), [&](const auto& l) { return l.color == c; }));
+}
+float LineFrom(const mathtest::RecordingLineSink& sink, const zVEC3& at, const zCOLOR& c) {
+    for (const auto& l : sink.lines3d)
+        if (l.color == c && (l.from - at).Length() < 0.01f) return (l.to - l.from).Length();
+    return -1;
+}
 
 // The screen view in pixels, noting each printed text with where it went.
 class LabelScreen : public zCView {
@@ -570,19 +556,19 @@ TEST_F(TreeRender, VobBoxesShowEachKindInItsColourWithItsAxesAndALabelByDistance
     for (const Case& c : cases) {
         SCOPED_TRACE(c.showAll);
         tree.showVobBoxes = c.showAll;
-        DebugLines lines;
+        mathtest::RecordingLineSink lines;
         labels.labels.clear();
         Frame();
-        EXPECT_EQ(lines.Count(GFX_RED), 12);
-        EXPECT_EQ(lines.Count(GFX_WHITE), c.boxed) << "one up axis a vob";
-        EXPECT_EQ(lines.Count(GFX_YELLOW), c.boxed);
-        EXPECT_EQ(lines.Count(GFX_ORANGE), (c.showAll ? 12 : 0) + c.boxed)
+        EXPECT_EQ(LinesIn(lines, GFX_RED), 12);
+        EXPECT_EQ(LinesIn(lines, GFX_WHITE), c.boxed) << "one up axis a vob";
+        EXPECT_EQ(LinesIn(lines, GFX_YELLOW), c.boxed);
+        EXPECT_EQ(LinesIn(lines, GFX_ORANGE), (c.showAll ? 12 : 0) + c.boxed)
             << "the awake vob's box, right axes";
-        EXPECT_EQ(lines.Count(GFX_GREEN), c.showAll ? 12 : 0) << "the static light";
-        EXPECT_EQ(lines.Count(GFX_BLUE), c.showAll ? 12 : 0) << "the moving light";
-        EXPECT_NEAR(lines.From(plain->GetPositionWorld(), GFX_WHITE), 33, 0.01f);
+        EXPECT_EQ(LinesIn(lines, GFX_GREEN), c.showAll ? 12 : 0) << "the static light";
+        EXPECT_EQ(LinesIn(lines, GFX_BLUE), c.showAll ? 12 : 0) << "the moving light";
+        EXPECT_NEAR(LineFrom(lines, plain->GetPositionWorld(), GFX_WHITE), 33, 0.01f);
         if (c.showAll) {
-            EXPECT_NEAR(lines.From(awake->GetPositionWorld(), GFX_YELLOW), 27, 0.01f) << "pulsing";
+            EXPECT_NEAR(LineFrom(lines, awake->GetPositionWorld(), GFX_YELLOW), 27, 0.01f) << "pulsing";
         }
         std::vector<std::string> texts;
         for (const LabelScreen::Label& l : labels.labels)
