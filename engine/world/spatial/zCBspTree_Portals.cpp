@@ -113,16 +113,23 @@ void zCPortal::Init() {
 zCPortal::zCPortal(const zTPlane& plane, zCMesh* /*mesh*/) {
     Init();
     LivePortals().insert(this);
-    // Two axes in the plane.
-    zVEC3 up = std::fabs(plane.normal.y) < 0.9f ? zVEC3(0, 1, 0) : zVEC3(1, 0, 0);
-    zVEC3 u = plane.normal ^ up;
+    // The plane's main axis picks a reference direction that is never near the normal.
+    int axis = -1;
+    float largest = -1;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(plane.normal[i]) > largest) {
+            largest = std::fabs(plane.normal[i]);
+            axis = i;
+        }
+    if (axis < 0) zERR_WARNING("D: zBSP(zCPortal::CreateFromPlane): no axis found");
+    const zVEC3 ref = axis == 2 ? zVEC3(1, 0, 0) : zVEC3(0, 0, 1);
+    zVEC3 u = ref - plane.normal * (ref * plane.normal);
     u.Normalize();
-    zVEC3 v = plane.normal ^ u;
-    v.Normalize();
-    const zVEC3 c = plane.normal * plane.distance;
+    const zVEC3 w = u ^ plane.normal;
+    const zVEC3 p = plane.normal * plane.distance;
     const float h = 10000.0f;
     AllocVerts(4);
-    const zVEC3 corners[4] = {c - u * h - v * h, c - u * h + v * h, c + u * h + v * h, c + u * h - v * h};
+    const zVEC3 corners[4] = {p - (u + w) * h, p + (w - u) * h, p + (u + w) * h, p + (u - w) * h};
     for (int i = 0; i < 4; ++i) {
         vertex[i] = new zCVertex(corners[i]);
         if (zCCBspTree::s_currentBuildTree) zCCBspTree::s_currentBuildTree->portalVerts.push_back(vertex[i]);

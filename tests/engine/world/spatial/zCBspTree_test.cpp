@@ -327,6 +327,48 @@ TEST(CBspPortalTest, PiecesOfMoreThanTwentyOneCornersAreKept) {
     zCCBspTree::s_currentBuildTree = nullptr;
 }
 
+// A node's first portal is a square of 20,000 on its plane, laid out from the plane's main axis.
+TEST(CBspPortalTest, APortalOfAPlaneIsItsSquareFromTheMainAxis) {
+    struct Case {
+        zVEC3 normal;
+        float distance;
+        zVEC3 u; // the reference direction's part in the plane
+    };
+    const float r = std::sqrt(0.5f);
+    const Case cases[] = {
+        {zVEC3(1, 0, 0), 50, zVEC3(0, 0, 1)},   // x: from z
+        {zVEC3(0, -1, 0), -20, zVEC3(0, 0, 1)}, // y: from z
+        {zVEC3(0, 0, 1), 7, zVEC3(1, 0, 0)},    // z: from x
+        {zVEC3(r, 0, r), 0, zVEC3(-r, 0, r)},   // x and z equal: the first
+        {zVEC3(0, r, -r), 10, zVEC3(0, r, r)},  // y and z equal: the first
+    };
+    for (const Case& c : cases) {
+        const zTPlane plane{c.distance, c.normal};
+        LogRecorder log;
+        zCPortal portal(plane, nullptr);
+        EXPECT_FALSE(log.Has("no axis found"));
+        const zVEC3 w = c.u ^ c.normal, p = c.normal * c.distance;
+        const zVEC3 want[4] = {p - (c.u + w) * 10000.0f, p + (w - c.u) * 10000.0f, p + (c.u + w) * 10000.0f,
+                               p + (c.u - w) * 10000.0f};
+        ASSERT_EQ(portal.polyNumVert, 4);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(portal.vertex[i]->position[k], want[i][k], 0.05f)
+                    << c.normal[0] << c.normal[1] << i;
+        EXPECT_EQ(portal.GetPlane().normal.x, c.normal.x);
+        EXPECT_EQ(portal.GetPlane().distance, c.distance);
+        EXPECT_EQ(portal.flags.portalType, 1);
+        EXPECT_EQ(portal.index, -1);
+        for (int i = 0; i < 4; ++i)
+            delete portal.vertex[i];
+    }
+    LogRecorder log;
+    zCPortal nowhere(zTPlane{0, zVEC3(NAN, NAN, NAN)}, nullptr);
+    EXPECT_TRUE(log.Has("D: zBSP(zCPortal::CreateFromPlane): no axis found"));
+    for (int i = 0; i < nowhere.polyNumVert; ++i)
+        delete nowhere.vertex[i];
+}
+
 // ---- the runtime tree from the builder ----
 
 TEST(CBspToRuntimeTest, TheRuntimeTreeMirrorsTheBuilderAndKeepsItsVobs) {
