@@ -1,5 +1,6 @@
 #include "engine/base/zError.h"
 
+#include "platform/win32/msgbox.h"
 #include "platform/win32/user.h"
 
 #include <cctype>
@@ -33,8 +34,10 @@ bool HasAuthorTag(const zSTRING& message) {
 zERROR::zERROR() : filter_level(-1), m_targets(0) {
     for (bool& a : m_authors) a = true;
     m_exit = [] { std::exit(1); };
+    // the player sees why the program ends, not only the log
     m_box = [](const zSTRING& title, const zSTRING& text) {
-        std::fprintf(stderr, "%s: %s\n", title.ToChar(), text.ToChar());
+        win32::MessageBox(text.ToStdString(), title.ToStdString(),
+                          win32::MB_OK | win32::MB_ICONERROR | win32::MB_TOPMOST);
     };
 }
 

@@ -50,6 +50,7 @@ bool NobodyCanAnswer() {
 }
 
 void PrintDialog(const Dialog& d) {
+    if (d.GetTemplate().printed) return;
     std::fprintf(stderr, "[%s]\n", d.GetTitle().c_str());
     for (const DialogControl& c : d.GetTemplate().controls)
         if (c.visible && !c.text.empty() && c.kind != ControlKind::Button)

@@ -36,6 +36,8 @@ struct DialogTemplate {
     int width = 0; // client size in pixels
     int height = 0;
     std::vector<DialogControl> controls;
+    // its texts went to standard error already: closed unseen, it prints nothing more
+    bool printed = false;
 };
 
 class Dialog {

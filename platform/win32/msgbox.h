@@ -1,6 +1,8 @@
 #pragma once
-// Stand-in for the Win32 message box: until the window layer installs its own, a box is a
-// line "caption: text" on standard error and is answered with its default button.
+// Stand-in for the Win32 message box: a painted modal dialog of its text and buttons (the line
+// "caption: text" goes to standard error too); where nobody can answer it (no display, the
+// offscreen or dummy video driver) it is closed with its first button. An installed handler
+// takes every box instead.
 
 #include <functional>
 #include <string>

@@ -1,9 +1,12 @@
 #include "engine/base/zError.h"
 
+#include "platform/win32/msgbox.h"
+
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -130,6 +133,23 @@ TEST_F(LogFixture, FatalAlwaysWrittenShowsBoxAndExits) {
     log.SetFilterLevel(0);
     log.Fault("X: fault at level 0");
     EXPECT_EQ(boxes.size(), 2u);
+}
+
+// Without a handler of its own the log's box is the window layer's message box, so the player sees
+// why the program ends.
+TEST(LogBox, AFatalLineIsAMessageBoxOfTheWindowLayer) {
+    zERROR log;
+    int exits = 0;
+    log.SetExitHandler([&] { ++exits; });
+    std::string seen;
+    win32::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, unsigned int type) {
+        seen = caption + "|" + text + "|" + std::to_string(type & 0xF);
+        return win32::IDOK;
+    });
+    log.Fatal("X: the data is damaged");
+    win32::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(seen, "Error-Message|X: the data is damaged|0");
+    EXPECT_EQ(exits, 1);
 }
 
 TEST_F(LogFixture, CommandLineSwitch) {

@@ -1,3 +1,4 @@
+#include "platform/win32/dialog.h"
 #include "platform/win32/instancelock.h"
 #include "platform/win32/memstatus.h"
 #include "platform/win32/msgbox.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,52 @@ TEST(MessageBox, GoesToTheInstalledHandler) {
     EXPECT_EQ(seen, "Korvad II|out of memory|5");
     win32::SetMessageBoxHandler(nullptr);
     EXPECT_EQ(win32::MessageBox("to stderr", "Test", win32::MB_RETRYCANCEL), win32::IDRETRY);
+}
+
+// Without a handler a box is a painted dialog of its caption, its text and its buttons, the first
+// the default; the button pressed is the answer.
+TEST(MessageBox, IsAPaintedDialogOfItsTextAndButtons) {
+    struct Case {
+        unsigned int type;
+        const char* press;
+        std::vector<std::string> buttons;
+        int answer;
+    };
+    const Case cases[] = {
+        {win32::MB_OK | win32::MB_ICONERROR, "OK", {"OK"}, win32::IDOK},
+        {win32::MB_OKCANCEL, "Cancel", {"OK", "Cancel"}, win32::IDCANCEL},
+        {win32::MB_RETRYCANCEL, "&Retry", {"&Retry", "Cancel"}, win32::IDRETRY},
+    };
+    const std::string text = "C: the file LEVEL.YRV is damaged: the level cannot be loaded, and this "
+                             "line is long enough to wrap onto a second one in the box";
+    for (const Case& c : cases) {
+        std::string title, label;
+        std::vector<std::string> buttons;
+        std::string defaultButton;
+        win32::SetDialogAutoPress(c.press);
+        win32::SetDialogObserver([&](const win32::Dialog& d) {
+            title = d.GetTitle();
+            buttons.clear();
+            for (const win32::DialogControl& k : d.GetTemplate().controls) {
+                if (k.kind == win32::ControlKind::Label) label = k.text;
+                if (k.kind != win32::ControlKind::Button) continue;
+                buttons.push_back(k.text);
+                if (k.id == d.DefaultButton()) defaultButton = k.text;
+                EXPECT_LE(k.rect.right, d.GetTemplate().width) << k.text;
+            }
+            // the whole text is drawn inside the dialog: two lines of it
+            const win32::DialogControl& l = d.GetTemplate().controls.front();
+            EXPECT_GE(l.rect.bottom - l.rect.top, 2 * win32::kDialogLineHeight);
+            EXPECT_LE(l.rect.right, d.GetTemplate().width);
+        });
+        EXPECT_EQ(win32::MessageBox(text, "Error-Message", c.type), c.answer) << c.press;
+        win32::SetDialogObserver(nullptr);
+        win32::SetDialogAutoPress("");
+        EXPECT_EQ(title, "Error-Message");
+        EXPECT_EQ(label, text);
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(defaultButton, c.buttons.front());
+    }
 }
 
 TEST(ThreadsAndClocks, StartJoinLockAndCount) {
