@@ -132,6 +132,7 @@
 #include "game/session/oWorld.h"
 #include "engine/script/zParser.h"
 #include "tests/support/installation_copy.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/testsupport.h"
 
 #include <cerrno>
@@ -3525,6 +3526,45 @@ TEST_F(ProgramTest, AldosErrandTurnedDownIsOfferedAgainUntilTakenOn) {
     for (const char* name : {"SELF", "OTHER"}) parser.SetInstance(zSTRING(name), nullptr);
     if (zCEventManager* em = aldo->GetEM(1)) em->KillMessages();
     if (zCEventManager* em = hero->GetEM(1)) em->KillMessages();
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// Aldo killed comes back at his field two game hours later, his dialogue as it was: the errand
+// can still be taken on and finished.
+TEST_F(ProgramTest, AldoKilledComesBackAtHisFieldWithHisErrand) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    oCWorld* world = ogame->GetGameWorld();
+    auto* aldo = dynamic_cast<oCNpc*>(world->SearchVobByName("FARMER_ALDO"));
+    ASSERT_NE(aldo, nullptr);
+    EXPECT_EQ(aldo->respawn, 1);
+    oCSpawnManager* spawn = ogame->GetSpawnManager();
+    ASSERT_NE(spawn, nullptr);
+    testsupport::LogCapture log;
+    zerr.SetFilterLevel(5);
+    aldo->DoDie(hero);
+    EXPECT_EQ(log.Count("U: NPC: Respawning NPC FARMER_ALDO in 2 gamehours."), 1);
+    oCNpc* back = nullptr;
+    for (int i = 0; i < spawn->GetNumNodes(); ++i)
+        if (spawn->GetNode(i)->npc->GetInstanceName() == "FARMER_ALDO") back = spawn->GetNode(i)->npc;
+    ASSERT_NE(back, nullptr) << "he waits to come back";
+    spawn->SpawnImmediately(1);
+    ASSERT_EQ(back->GetHomeWorld(), world) << "he is back";
+    EXPECT_GT(back->GetAttribute(NPC_ATR_HITPOINTS), 0);
+    zCWaypoint* field = world->GetWayNet()->GetWaypoint(zSTRING("WP_ALDO_FIELD"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_LT((back->GetPositionWorld() - field->GetPositionWorld()).Length(), 200.0f) << "at his field";
+    EXPECT_EQ(back->respawn, 1) << "and comes back again";
+    oCInfoManager* infos = ogame->GetInfoManager();
+    ASSERT_NE(infos, nullptr);
+    EXPECT_EQ(ChoiceNames(*infos, hero, back),
+              (std::vector<std::string>{"DIA_ALDO_FIELD", "DIA_ALDO_TRADE", "DIA_ALDO_TOOLS", "DIA_ALDO_BYE"}));
+
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);

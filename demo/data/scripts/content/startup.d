@@ -14,9 +14,10 @@ func void INIT_GLOBAL() {
 func void STARTUP_DEMO_LEVEL() {
     startupOrder = startupOrder * 10 + 3;
     // the villagers: Aldo on his field, where his work starts the opening scene, and the
-    // shepherd at the hut's door, out of the hero's sight at the start point, who comes back two
-    // game hours after he dies; an apple by the bench
-    Wld_InsertNpc(FARMER_ALDO, "WP_ALDO_FIELD");
+    // shepherd at the hut's door, out of the hero's sight at the start point; each comes back two
+    // game hours after he dies (Aldo at his field: his errand can always be finished); an apple
+    // by the bench
+    Wld_InsertNpcAndRespawn(FARMER_ALDO, "WP_ALDO_FIELD", 2);
     Wld_InsertNpcAndRespawn(SHEPHERD_BRAN, "WP_ROUTE_HUTDOOR", 2);
     Wld_InsertItem(ITFO_APPLE, "FP_ROUTE_BENCH");
     // the map of the level just before the start point, a traveller's letter on the bench

@@ -102,6 +102,8 @@ instance FARMER_ALDO (C_NPC) {
     fightMode                       = FMODE_FIST;
     senses                          = SENSE_SEE | SENSE_HEAR;
     sensesRange                     = 1500;
+    spawnPoint                      = "WP_ALDO_FIELD";
+    respawnTime                     = 2;
     dailyRoutine                    = Rtn_Start_1;
     mission[0]                      = MIS_Aldo_Tools;
     Mdl_SetVisual(self, FARMER_ALDO_MODEL);
