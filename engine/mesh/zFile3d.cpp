@@ -64,6 +64,7 @@ int zCFileBIN::BinCreate(const zSTRING& name) {
     nextChunkPos = -1;
     externalFile = 0;
     writeFailed = false;
+    discarded = false;
     cachedSize = -1;
     if (replaceName.IsEmpty()) {
         zerr.Warning("D: BIN: cannot create the file " + name);
@@ -104,6 +105,7 @@ void zCFileBIN::BinSetFile(zFILE* f) {
     externalFile = 1;
     replaceName.Clear();
     writeFailed = false;
+    discarded = false;
     cachedSize = -1;
 }
 
@@ -115,7 +117,8 @@ int zCFileBIN::BinClose() {
         // a compiled file is put in place only when it is complete
         const bool closed = file->Close() == zFILE_OK;
         if (writeFailed || !closed) {
-            zerr.Fault("D: BIN: the file could not be written completely: " + replaceName);
+            if (!discarded || !closed)
+                zerr.Fault("D: BIN: the file could not be written completely: " + replaceName);
             ok = 0;
         } else if (!file->FileMove(replaceName)) {
             zerr.Fault("D: BIN: the file could not be put in place: " + replaceName);

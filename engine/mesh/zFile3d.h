@@ -50,8 +50,9 @@ public:
     zFILE* BinGetFile() const { return file; }
     // Whether a write to a file of BinCreate or BinSetFile failed since it was attached.
     bool BinWriteFailed() const { return writeFailed; }
-    // A writer that finds its data unusable: the file of BinCreate is not put in place.
-    void BinDiscard() { writeFailed = true; }
+    // A writer that finds its data unusable: the file of BinCreate is not put in place (and its
+    // close reports no failed write: the writer reports why).
+    void BinDiscard() { writeFailed = discarded = true; }
 
     // ---- writing --------------------------------------------------------------------------
     // Ends the open chunk, then writes the id and a zero length placeholder.
@@ -119,6 +120,7 @@ private:
     // Files of BinCreate: the name the temporary file replaces at BinClose.
     zSTRING replaceName;
     bool writeFailed = false;
+    bool discarded = false;
     long cachedSize = -1; // size for the read checks, measured once per file (-1: unknown)
 };
 

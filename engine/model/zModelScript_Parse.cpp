@@ -170,13 +170,24 @@ public:
     bool Run() {
         zSTRING line;
         while (!b.Failed() && Next(line))
-            if (line.Search("MODEL") >= 0 && line.Search("//") < 0) ReadModel();
+            if (line.Search("MODEL") >= 0 && line.Search("//") < 0) {
+                sawModel = true;
+                ReadModel();
+            }
         return !b.Failed();
     }
 
+    // A damaged or foreign file reads as lines without statements: it has no model block, or
+    // it ends before the block it opened is closed.
+    bool SawModel() const { return sawModel; }
+    bool EndedInsideBlock() const { return endedInside; }
+
 private:
     bool Next(zSTRING& line) {
-        if (pos >= lines.size()) return false;
+        if (pos >= lines.size()) {
+            endedInside = endedInside || depth > 0;
+            return false;
+        }
         line = lines[pos++];
         line.Upper();
         return true;
@@ -195,6 +206,7 @@ private:
     }
 
     void ReadModel() {
+        const Block inside(depth);
         State().registeredMeshes.EmptyList();
         Start(kChunkModel);
         int noMesh = 0;
@@ -221,6 +233,7 @@ private:
     }
 
     void ReadAniEnum(int noMesh) {
+        const Block inside(depth);
         zERR_MESSAGE(5, 0, "D: MDL: Parsing 'aniEnum'...");
         Start(kChunkAniEnum);
         b.BeginAniEnum(noMesh);
@@ -303,6 +316,7 @@ private:
     }
 
     void ReadBatch(const zSTRING& name) {
+        const Block inside(depth);
         std::vector<zSTRING> anis;
         zSTRING line;
         while (Next(line)) {
@@ -321,6 +335,7 @@ private:
     }
 
     void ReadEventBlock() {
+        const Block inside(depth);
         std::vector<zSTRING> kept;
         zSTRING line;
         while (Next(line)) {
@@ -362,8 +377,18 @@ private:
         Start(kChunkEventBlockEnd);
     }
 
+    // The blocks being read, for telling a file that ends inside one.
+    struct Block {
+        explicit Block(int& d) : d(d) { ++d; }
+        ~Block() { --d; }
+        int& d;
+    };
+
     std::vector<zSTRING> lines;
     std::size_t pos = 0;
+    int depth = 0;
+    bool sawModel = false;
+    bool endedInside = false;
     zCFileBIN* out;
     Builder b;
 };
@@ -390,7 +415,14 @@ int zCModelScript::ParseModelScript(zCModelPrototype* proto, const zSTRING& text
         WriteSourceStamp(*out, sourcePath);
     }
     TextParser parser(proto, text, out);
-    const bool ok = parser.Run();
+    bool ok = parser.Run();
+    if (ok && !parser.SawModel()) {
+        zerr.Fault("D: MDS: no model block in the model script " + sourcePath);
+        ok = false;
+    } else if (ok && parser.EndedInsideBlock()) {
+        zerr.Fault("D: MDS: the model script ends inside a block (cut short?): " + sourcePath);
+        ok = false;
+    }
     if (out) {
         out->BinStartChunk(kChunkEnd);
         out->BinEndChunk();

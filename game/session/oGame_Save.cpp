@@ -74,15 +74,26 @@ bool IsSafeWorldName(const zSTRING& name) {
     return true;
 }
 
-// The first line of the header, without its line feed; false when it cannot be read.
+// The first line of the header, without its line feed, as its bytes (a zero byte kept); false
+// when it cannot be read.
 bool ReadHeaderLine(const zSTRING& path, zSTRING& line) {
     std::unique_ptr<zFILE> file(zfactory->CreateZFile(path));
     if (!file || !file->Exists() || file->Open(false) != zFILE_OK) return false;
-    line.Clear();
-    file->Read(line);
+    std::string bytes;
+    char ch = 0;
+    while (bytes.size() < 4096 && file->Read(&ch, 1) == 1 && ch != '\n')
+        bytes.push_back(ch);
     file->Close();
-    line.TrimRight('\n');
-    line.TrimRight('\r');
+    while (!bytes.empty() && bytes.back() == '\r')
+        bytes.pop_back();
+    line = zSTRING(bytes);
+    return true;
+}
+
+// No control byte (a zero byte included) in the line.
+bool IsTextLine(const zSTRING& line) {
+    for (const char c : line.ToStdString())
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;
 }
 
@@ -134,6 +145,12 @@ int oCGame::CheckSavegame(int slot, zSTRING& message, zSTRING* worldFile) {
     zSTRING name;
     if (!ReadHeaderLine(dir + kHeaderFile, name)) {
         message = "U: GAME: Savegame " + zSTRING(slot) + " has no readable " + kHeaderFile;
+        return 0;
+    }
+    if (!IsTextLine(name)) {
+        // a damaged header's bytes would make the player's message unreadable
+        message = "U: GAME: Savegame " + zSTRING(slot) + ": " + kHeaderFile +
+                  " is damaged: its first line is no file name";
         return 0;
     }
     if (!IsSafeWorldName(name)) {

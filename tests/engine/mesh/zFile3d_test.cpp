@@ -220,6 +220,7 @@ TEST_F(FileBinTest, AttachedFilesStayOpenAndCreatedFilesAppearOnlyWhenComplete) 
         EXPECT_EQ(f.BinClose(), 0);
     }
     EXPECT_EQ(Read("KEEP.BIN"), "old") << "an unusable file never replaces the old one";
+    EXPECT_FALSE(Logged("could not be written completely")) << "a discarded file is no failed write";
     EXPECT_FALSE(std::filesystem::exists(Host("KEEP.BIN.tmp~")));
     {
         // a compiled-files directory that doesn't exist yet is made

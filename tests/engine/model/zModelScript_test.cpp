@@ -340,6 +340,32 @@ TEST_F(ModelScriptTest, BadScriptsAreRefusedWithTheirMessage) {
         EXPECT_TRUE(Logged(c.message)) << c.what;
         EXPECT_EQ(zCModelPrototype::NumInList(), 0) << c.what;
     }
+    // whole files that hold no script or only the start of one (a damaged install, a file cut
+    // short while copied): refused, the file named, no compiled script left behind
+    const std::string whole = head + idle + tail;
+    const Case files[] = {
+        {"an empty file", "", "no model block in the model script"},
+        {"bytes that are no script", "\x8f\x13 q%\xe1\n{ ani }\n\x02\x7f\n", "no model block in the model script"},
+        {"cut inside the animation block", head + idle, "ends inside a block"},
+        {"cut inside a quoted name", whole.substr(0, whole.find("WLK_IDLE")), "ends inside a block"},
+        {"cut inside an event block", head + idle + "\t\t{\n\t\t\t*eventTag (0 \"T\")\n",
+         "ends inside a block"},
+        {"the model block left open", head + "\t}\n", "ends inside a block"},
+    };
+    for (const Case& c : files) {
+        Write("ANIMS/BAD.MDS", c.body);
+        WriteCompiled("BAD.MSB", "");
+        EXPECT_EQ(Load("BAD.MDS"), nullptr) << c.what;
+        EXPECT_TRUE(Logged(c.message)) << c.what;
+        EXPECT_TRUE(Logged("BAD.MDS")) << c.what;
+        EXPECT_EQ(zCModelPrototype::NumInList(), 0) << c.what;
+        EXPECT_TRUE(Compiled("BAD.MSB").empty()) << c.what;
+    }
+    Write("ANIMS/BAD.MDS", whole);
+    WriteCompiled("BAD.MSB", "");
+    zCModelPrototype* closed = Load("BAD.MDS");
+    ASSERT_NE(closed, nullptr) << "the same script closed loads";
+    Drop(closed);
     // a frame out of range is clamped with a warning; an alias with events only draws a fault
     Write("ANIMS/BAD.MDS",
           head + idle + "\t\t{\n\t\t\t*eventTag (90 \"LATE\")\n\t\t}\n" +
