@@ -126,6 +126,13 @@ void WriteHeld(zCArchiver& arc, const char* key, zCObject* obj) {
     arc.WriteObject(key, excluded && obj == excluded ? nullptr : obj);
 }
 
+// The host vob's field: the AI's chunk lies inside its host's, where a reference back to the host
+// could only be read as a cycle, so the host is written as null (the loaded AI learns it in its
+// first frame).
+void WriteHost(zCArchiver& arc, const char* key, zCVob* host) {
+    WriteHeld(arc, key, host == arc.GetParentObject() ? nullptr : host);
+}
+
 // Reads the host vob's field: the host holds the AI, so the AI keeps no count of it.
 void ReadHost(zCArchiver& arc, const char* key, zCVob*& field) {
     field = arc.ReadObjectAs<zCVob>(key);
@@ -226,7 +233,7 @@ void oCAIVobMove::ClearIgnoreCDVob() {
 
 void oCAIVobMove::Archive(zCArchiver& arc) {
     if (!arc.InSaveGame()) return;
-    WriteHeld(arc, "vob", vob);
+    WriteHost(arc, "vob", vob);
     WriteHeld(arc, "owner", owner);
 }
 
@@ -372,7 +379,7 @@ void oCAIArrowBase::RemoveTrail() {
 
 void oCAIArrowBase::Archive(zCArchiver& arc) {
     if (!arc.InSaveGame() || arc.InProperties()) return;
-    WriteHeld(arc, "vob", vob);
+    WriteHost(arc, "vob", vob);
     arc.WriteBool("collision", collision);
     arc.WriteFloat("timeLeft", timeLeft);
     arc.WriteBool("startDustFX", startDustFX);

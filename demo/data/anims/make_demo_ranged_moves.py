@@ -189,6 +189,10 @@ def lines(save, write_anims, bones):
     out.append(_blend("T_BOWAIM_2_BOWRUN", "S_BOWRUN"))
     # the magic stand, and every spell word over the one invest and cast
     out.append(_alias("S_MAGRUN", "S_MAGRUN", "S_RUN"))
+    # the hands raised and lowered within the run: the magic key draws and puts away magic from
+    # the run and from its stand, which is the magic stand too
+    out.append(_alias("T_MOVE_2_MAGMOVE", "S_MAGRUN", "T_RUN_2_MAG"))
+    out.append(_alias("T_MAGMOVE_2_MOVE", "S_RUN", "T_MAG_2_RUN"))
     for w in SPELL_WORDS:
         if w != "FIB":
             out.append(_alias("S_%sCAST" % w, "S_%sCAST" % w, "S_FIBCAST"))

@@ -622,6 +622,8 @@ zCObject* ReadArc(const std::string& data) {
 }
 
 TEST_F(VobAITest, SaveGamesKeepTheMissileAndThrowState) {
+    // a level saved with a missile or a dropped object in it is no fault
+    testsupport::LogCapture log;
     auto* missile = new zCVob;
     missile->SetVobName("MISSILE");
     auto* shooter = new zCVob;
@@ -696,6 +698,7 @@ TEST_F(VobAITest, SaveGamesKeepTheMissileAndThrowState) {
     EXPECT_EQ(moved->CanThisCollideWith(moved->owner), 0);
     stoneBack->Release();
     stone->Release();
+    EXPECT_EQ(log.Count("Fault"), 0) << (log.lines.empty() ? std::string() : log.lines.back());
 
     missile->SetAI(nullptr);
     missile->Release();

@@ -1,6 +1,6 @@
 // The demo hero's weapon moves: drawing the sword and the fists in one message and removing them,
-// the forward attack's three combo steps from its tags, and the parades and finishing moves the
-// attack and parade handlers look up by name.
+// magic put away from its stand, the forward attack's three combo steps from its tags, and the
+// parades and finishing moves the attack and parade handlers look up by name.
 #include "engine/base/zTimer.h"
 #include "engine/model/zModelInstance.h"
 #include "engine/world/zWorld.h"
@@ -10,6 +10,7 @@
 #include "tests/game/npc/control/control_fixture.h"
 #include "tests/game/npc/npc_fixture.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -84,6 +85,24 @@ TEST_F(DemoWeapons, TheHeroDrawsAndPutsAwaySwordAndFists) {
     EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_FIST);
     ASSERT_TRUE(Run(M::EV_REMOVEWEAPON, 0, 0));
     EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_NONE);
+}
+
+// The magic key puts magic away from the stand the hero holds it in, which is the run's: the
+// removal there takes the moving variant, as does the draw from a run.
+TEST_F(DemoWeapons, TheHeroPutsAwayMagicFromItsStand) {
+    hero->SetWeaponMode2(NPC_WEAPON_MAG);
+    model->StartAni(ai->s_run[NPC_WEAPON_MAG], 0);
+    model->AdvanceAnis();
+    ASSERT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG);
+    ASSERT_TRUE(Run(M::EV_REMOVEWEAPON, 0, 0));
+    EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_NONE);
+    EXPECT_TRUE(ai->IsStanding()) << "back in the plain stand";
+    for (const char* w : {"FIST", "1H", "MAG"})
+        for (const char* pattern : {"T_MOVE_2_%sMOVE", "T_%sMOVE_2_MOVE"}) {
+            char name[32];
+            std::snprintf(name, sizeof name, pattern, w);
+            EXPECT_NE(Id(name), -1) << name;
+        }
 }
 
 TEST_F(DemoWeapons, TheAttacksCarryTheirStepsAndTheParadesAndFinishesExist) {
