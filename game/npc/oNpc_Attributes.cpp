@@ -16,6 +16,7 @@
 #include "game/npc/oNpcMessage.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -67,8 +68,9 @@ void oCNpc::ChangeAttribute(int index, int delta) {
     if (delta < 0 && IsAPlayer() && godmode) return;
     if (delta == 0) return;
     if (index == NPC_ATR_HITPOINTS && HasFlag(NPC_FLAG_IMMORTAL) && delta != -999) return;
-    int v = attribute[index] + delta;
-    if (v < 0) v = 0;
+    // a mod's delta may take the sum past the int range: it stays at the range's top
+    const long long sum = static_cast<long long>(attribute[index]) + delta;
+    int v = static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
     if (index == NPC_ATR_MANA) v = std::min(v, attribute[NPC_ATR_MANAMAX]);
     if (index == NPC_ATR_HITPOINTS) v = std::min(v, attribute[NPC_ATR_HITPOINTSMAX]);
     attribute[index] = v;

@@ -8,6 +8,8 @@
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
 
+#include <climits>
+
 namespace {
 
 using namespace npctest;
@@ -38,6 +40,9 @@ TEST_F(NpcAttributes, ChangeAttributeKeepsTheBoundsGodmodeAndImmortality) {
         {plain, 0, NPC_ATR_HITPOINTS, 90, 50, 100}, // cut to maximum hit points
         {plain, 0, NPC_ATR_STRENGTH, 20, -500, 0},  // never below 0
         {plain, 0, NPC_ATR_STRENGTH, 20, 500, 520}, // no upper bound
+        {plain, 0, NPC_ATR_STRENGTH, 20, INT_MAX, INT_MAX}, // a sum past the int range stays at its top
+        {plain, 0, NPC_ATR_STRENGTH, -20, INT_MIN, 0},
+        {plain, 0, NPC_ATR_MANAMAX, INT_MAX, INT_MAX, INT_MAX},
         {plain, 1, NPC_ATR_HITPOINTS, 50, -10, 40}, // godmode is the hero's
         {hero, 1, NPC_ATR_HITPOINTS, 30, -10, 30},
         {hero, 1, NPC_ATR_HITPOINTS, 30, 5, 35},
