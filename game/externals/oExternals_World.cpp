@@ -166,6 +166,16 @@ int Wld_SpawnNpcRange() {
     oCNpc* npc = PopNpcParam("Wld_SpawnNpcRange", 1);
     oCSpawnManager* spawn = ogame ? ogame->GetSpawnManager() : nullptr;
     if (!npc || count <= 0 || !spawn) return 0;
+    // the tries below are for a free place: an instance that makes no character would fail every
+    // one of them for every count
+    zCPar_Symbol* sym = parser.GetSymbol(instance);
+    zCPar_Symbol* cls = sym && sym->GetType() == zPAR_TYPE_INSTANCE ? sym->GetClass() : nullptr;
+    if (!cls || cls->name != "C_NPC") {
+        ReportParamError("Wld_SpawnNpcRange(): illegal param: instance " + SymbolName(instance) +
+                             " makes no character",
+                         1);
+        return 0;
+    }
     const zVEC3 centre = npc->GetPositionWorld();
     for (int made = 0; made < count; ++made) {
         zMAT4 search = npc->trafoObjToWorld;

@@ -30,6 +30,10 @@ func void W_Exchange() { Wld_ExchangeGuildAttitudes("ALL_ANGRY"); };
 func void W_Time() { Wld_SetTime(13, 45); };
 func void W_InsertAtMarket() { Wld_InsertItem(ItFo_Bread, "WP_MARKET"); };
 func void W_InsertNowhere() { Wld_InsertItem(ItFo_Bread, "NOWHERE"); };
+instance W_GUARD (C_NPC) {};
+var C_NPC wSpawner;
+func void W_SpawnBread() { Wld_SpawnNpcRange(wSpawner, ItFo_Bread, 3, 100.0); };
+func void W_InsertGuardNowhere() { Wld_InsertNpc(W_Guard, "NOWHERE"); Wld_InsertNpcAndRespawn(W_Guard, "NOWHERE", 2); };
 var int removed;
 func void W_Remove() { removed = Wld_RemoveItem(item); };
 func int W_Failing() {
@@ -150,6 +154,31 @@ TEST_F(WorldBuiltins, AnItemGoesToItsWaypointOrTheOriginAndIsRemovedOnce) {
     EXPECT_EQ(Var("REMOVED"), 0) << "no longer in the world's list";
     parser.SetInstance(zSTRING("ITEM"), nullptr);
     bread->Release();
+}
+
+// The character made for an unknown spawn point is gone before the built-in would set its respawn.
+TEST_F(WorldBuiltins, ACharacterForAnUnknownSpawnPointIsNotInsertedAndWarns) {
+    const int living = oCNpc::classDef.GetNumLivingObjects();
+    Call("W_InsertGuardNowhere");
+    EXPECT_EQ(Count("Wld_InsertNpc(): called with illegal index. instance: W_GUARD, position: NOWHERE"), 1);
+    EXPECT_EQ(Count("Wld_InsertNpcAndRespawn(): npc could not be spawned (illegal nsc ? not enough place ?): "
+                    "spawnpoint: NOWHERE, npcName: W_GUARD"),
+              1);
+    EXPECT_EQ(game->GetSpawnManager()->GetNumNodes(), 0);
+    EXPECT_EQ(oCNpc::classDef.GetNumLivingObjects(), living);
+}
+
+// An instance that makes no character is refused once, not tried twenty times per creature.
+TEST_F(WorldBuiltins, SpawningAroundACharacterRefusesAnInstanceThatMakesNoCharacter) {
+    auto* spawner = new oCNpc;
+    spawner->InitByScript(parser.GetIndex(zSTRING("W_GUARD")), 0);
+    world->AddVob(spawner);
+    parser.SetInstance(zSTRING("WSPAWNER"), spawner);
+    Call("W_SpawnBread");
+    EXPECT_EQ(Count("C: SCRIPT: Wld_SpawnNpcRange(): illegal param: instance ITFO_BREAD makes no character"), 1);
+    parser.SetInstance(zSTRING("WSPAWNER"), nullptr);
+    world->RemoveVob(spawner);
+    spawner->Release();
 }
 
 TEST_F(WorldBuiltins, FailingCallsWarnByNameAndKeepTheDataStackBalanced) {
