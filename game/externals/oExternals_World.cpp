@@ -117,6 +117,12 @@ int Wld_SetTime() {
     const int minute = PopIntParam(par);
     const int hour = PopIntParam(par);
     if (!ogame) return 0;
+    // a negative hour or minute would set a time of day before midnight that the clock shows
+    // and the routines compare as negative
+    if (hour < 0 || minute < 0) {
+        ReportParamError("Wld_SetTime(): illegal param: time " + zSTRING(hour) + ":" + zSTRING(minute), 1);
+        return 0;
+    }
     int day = 0, h = 0, m = 0;
     ogame->GetTime(day, h, m);
     ogame->SetTime(day, hour, minute);

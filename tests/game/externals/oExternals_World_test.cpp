@@ -16,6 +16,9 @@
 #include "game/session/life/oGuilds.h"
 #include "game/session/life/oSpawnManager.h"
 
+#include <climits>
+#include <string>
+
 using itemtest::ItemTest;
 
 namespace {
@@ -28,6 +31,9 @@ var int attitude;
 func void W_SetAttitude() { Wld_SetGuildAttitude(3, 0, 5); attitude = Wld_GetGuildAttitude(3, 5); };
 func void W_Exchange() { Wld_ExchangeGuildAttitudes("ALL_ANGRY"); };
 func void W_Time() { Wld_SetTime(13, 45); };
+var int setHour;
+var int setMinute;
+func void W_TimeAt() { Wld_SetTime(setHour, setMinute); };
 func void W_InsertAtMarket() { Wld_InsertItem(ItFo_Bread, "WP_MARKET"); };
 func void W_InsertNowhere() { Wld_InsertItem(ItFo_Bread, "NOWHERE"); };
 instance W_GUARD (C_NPC) {};
@@ -124,6 +130,36 @@ TEST_F(WorldBuiltins, SetTimeKeepsTheDay) {
     EXPECT_EQ(day, 3);
     EXPECT_EQ(hour, 13);
     EXPECT_EQ(minute, 45);
+}
+
+// An hour past the day moves the clock to a later day; a negative hour or minute is refused and
+// the days added stop at the int range's end.
+TEST_F(WorldBuiltins, SetTimeRefusesANegativeTimeAndAddsTheDaysOfLargeHours) {
+    const struct {
+        int startDay, hour, minute;
+        int day, dayHour, dayMinute, warnings;
+    } cases[] = {
+        {3, 32, 0, 4, 8, 0, 0},
+        {3, INT_MAX, 0, 3 + INT_MAX / 24, INT_MAX % 24, 0, 0},
+        {INT_MAX - 5, INT_MAX, 0, INT_MAX, INT_MAX % 24, 0, 0},
+        {3, -1, 0, 3, 8, 0, 1},
+        {3, 8, -30, 3, 8, 0, 1},
+        {3, INT_MIN, INT_MIN, 3, 8, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute));
+        game->SetTime(c.startDay, 8, 0);
+        parser.GetSymbol(zSTRING("SETHOUR"))->SetValue(c.hour, 0);
+        parser.GetSymbol(zSTRING("SETMINUTE"))->SetValue(c.minute, 0);
+        const int before = Count("C: SCRIPT: Wld_SetTime(): illegal param: time ");
+        Call("W_TimeAt");
+        int day = 0, hour = 0, minute = 0;
+        game->GetTime(day, hour, minute);
+        EXPECT_EQ(day, c.day);
+        EXPECT_EQ(hour, c.dayHour);
+        EXPECT_EQ(minute, c.dayMinute);
+        EXPECT_EQ(Count("C: SCRIPT: Wld_SetTime(): illegal param: time ") - before, c.warnings);
+    }
 }
 
 TEST_F(WorldBuiltins, AnItemGoesToItsWaypointOrTheOriginAndIsRemovedOnce) {
