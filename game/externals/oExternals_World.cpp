@@ -24,6 +24,8 @@ using oExtArg::Par;
 
 namespace {
 
+constexpr int kMaxSummoned = 100;
+
 oCWorld* GameWorld() {
     return ogame ? ogame->GetGameWorld() : nullptr;
 }
@@ -182,8 +184,17 @@ int Wld_SpawnNpcRange() {
                          1);
         return 0;
     }
+    // each creature is a character searched a free place among the others: a mod's count by the
+    // million would hang the game
+    int creatures = count;
+    if (count > kMaxSummoned) {
+        ReportParamError("Wld_SpawnNpcRange(): illegal param: count " + zSTRING(count) + " is cut to " +
+                             zSTRING(kMaxSummoned),
+                         1);
+        creatures = kMaxSummoned;
+    }
     const zVEC3 centre = npc->GetPositionWorld();
-    for (int made = 0; made < count; ++made) {
+    for (int made = 0; made < creatures; ++made) {
         zMAT4 search = npc->trafoObjToWorld;
         float turned = 0;
         float step = 18.0f;

@@ -39,6 +39,7 @@ func void W_InsertNowhere() { Wld_InsertItem(ItFo_Bread, "NOWHERE"); };
 instance W_GUARD (C_NPC) {};
 var C_NPC wSpawner;
 func void W_SpawnBread() { Wld_SpawnNpcRange(wSpawner, ItFo_Bread, 3, 100.0); };
+func void W_SpawnGuards() { Wld_SpawnNpcRange(wSpawner, W_Guard, 2147483647, 1000.0); };
 func void W_InsertGuardNowhere() { Wld_InsertNpc(W_Guard, "NOWHERE"); Wld_InsertNpcAndRespawn(W_Guard, "NOWHERE", 2); };
 var int removed;
 func void W_Remove() { removed = Wld_RemoveItem(item); };
@@ -204,14 +205,20 @@ TEST_F(WorldBuiltins, ACharacterForAnUnknownSpawnPointIsNotInsertedAndWarns) {
     EXPECT_EQ(oCNpc::classDef.GetNumLivingObjects(), living);
 }
 
-// An instance that makes no character is refused once, not tried twenty times per creature.
-TEST_F(WorldBuiltins, SpawningAroundACharacterRefusesAnInstanceThatMakesNoCharacter) {
+// An instance that makes no character is refused once, not tried twenty times per creature, and
+// a count past what the game can place is cut.
+TEST_F(WorldBuiltins, SpawningAroundACharacterRefusesAnInstanceThatMakesNoCharacterAndCutsALargeCount) {
     auto* spawner = new oCNpc;
     spawner->InitByScript(parser.GetIndex(zSTRING("W_GUARD")), 0);
     world->AddVob(spawner);
     parser.SetInstance(zSTRING("WSPAWNER"), spawner);
     Call("W_SpawnBread");
     EXPECT_EQ(Count("C: SCRIPT: Wld_SpawnNpcRange(): illegal param: instance ITFO_BREAD makes no character"), 1);
+    // a count by the billion is cut to what the game can place
+    const int before = world->GetNpcList().GetNumInList();
+    Call("W_SpawnGuards");
+    EXPECT_EQ(Count("C: SCRIPT: Wld_SpawnNpcRange(): illegal param: count 2147483647 is cut to 100"), 1);
+    EXPECT_LE(world->GetNpcList().GetNumInList() - before, 100);
     parser.SetInstance(zSTRING("WSPAWNER"), nullptr);
     world->RemoveVob(spawner);
     spawner->Release();
