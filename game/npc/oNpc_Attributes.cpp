@@ -38,6 +38,9 @@ int ByMode(const int* values, int typeBits) {
     return sum;
 }
 
+// Items of a kind that does not stack that one call makes.
+constexpr int kMaxItemsOneByOne = 1000;
+
 // A guild table attitude; neutral without a table.
 int GuildAttitude(int guild, int otherGuild) {
     int att = NPC_ATT_NEUTRAL;
@@ -206,6 +209,12 @@ void oCNpc::CreateItems(int instance, int amount) {
         putIn(item);
         item->Release();
         return;
+    }
+    // a kind that does not stack is made one at a time: an amount by the million would hang the game
+    if (amount > kMaxItemsOneByOne) {
+        zERR_WARNING("U: NPC: CreateItems: " + zSTRING(amount) + " items of " + item->GetInstanceName() +
+                     " made one by one are cut to " + zSTRING(kMaxItemsOneByOne));
+        amount = kMaxItemsOneByOne;
     }
     putIn(item);
     item->Release();

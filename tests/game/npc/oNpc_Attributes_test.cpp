@@ -298,6 +298,15 @@ TEST_F(NpcAttributes, CreateItemsStacksOrPutsInOneByOne) {
         [](oCItem* i) { EXPECT_EQ(i->GetRefCtr(), 1) << "the inventory's reference only"; });
     npc->CreateItems(999, 2);
     EXPECT_EQ(npc->inventory.GetNumListed(), 4) << "no such instance";
+    // an amount by the billion: one stack of it, or a thousand made one by one
+    oCNpc* rich = New("NPC_PLAIN");
+    rich->CreateItems(100, INT_MAX);
+    ASSERT_EQ(rich->inventory.GetNumListed(), 1);
+    EXPECT_EQ(rich->inventory.GetList().Get(0)->amount, INT_MAX);
+    s.itemsCreated = 0;
+    rich->CreateItems(101, INT_MAX);
+    EXPECT_EQ(s.itemsCreated, 1000);
+    EXPECT_EQ(rich->inventory.GetNumListed(), 1001);
 }
 
 } // namespace
