@@ -13,10 +13,13 @@
 #include "engine/world/zWaynet.h"
 #include "game/externals/oExternals.h"
 #include "game/npc/oMobLockable.h"
+#include "game/services/oServices.h"
+#include "game/session/life/oLifeServices.h"
 #include "game/session/life/oGuilds.h"
 #include "game/session/life/oSpawnManager.h"
 #include "game/session/oDoc.h"
 #include "game/session/oDocumentManager.h"
+#include "game/session/oGameServices.h"
 #include "game/session/oObjFactory.h"
 #include "game/session/oWorld.h"
 #include "game/shell/oObjectFactory.h"
@@ -188,8 +191,9 @@ struct AllBuiltins : DialogueTest {
             "var C_NPC tNpc;\nvar C_ITEM tItem;\nvar C_NPC tNone;\nvar int ri;\nvar float rf;\n"
             "var string rs;\nvar C_NPC rn;\nfunc void T_Nop() {};\n"
             // names of other kinds than a parameter asks for
-            "instance FIX_ITEM (C_ITEM) {};\nprototype P_NPC (C_NPC) {};\nclass C_PROBE { var int a; };\n"
-            "var C_PROBE tOdd;\nvar int vInt;\nvar string vStr;\nfunc int T_Ret(var int a) { return a; };\n";
+            "instance FIX_ITEM (C_ITEM) { mainflag = ITEM_KAT_NF; };\nprototype P_NPC (C_NPC) {};\nclass C_PROBE { var int a; };\n"
+            "var C_PROBE tOdd;\nvar int vInt;\nvar string vStr;\nfunc int T_Ret(var int a) { return a; };\n"
+            "func void T_Clear() { Npc_ClearInventory(tNpc); };\n";
         for (int k = 0; k < count; ++k) {
             TProbe& p = g_probes[k];
             p = TProbe{};
@@ -381,6 +385,10 @@ TEST_F(AllBuiltins, EveryBuiltInTakesEdgeArgumentsWithoutHarm) {
     oInstallObjectFactoryMakers();
     zCObjectFactory* savedFactory = zfactory;
     zfactory = new oCObjectFactory;
+    oCGameSessionService session;
+    oServices::SetSession(&session);
+    oCGameLifeService life;
+    oServices::SetLife(&life);
     // a character the calls make and free lets go of its instance
     oCNpc::InitStatics();
     game->SetSpawnManager(new oCSpawnManager);
@@ -420,7 +428,8 @@ TEST_F(AllBuiltins, EveryBuiltInTakesEdgeArgumentsWithoutHarm) {
                         }
                         for (oCNpc* npc : npcs)
                             if (zCEventManager* em = npc->GetEM(1)) em->KillMessages();
-                        // the characters a call summoned leave: each case starts from the same world
+                        // what a call made leaves: each case starts from the same world
+                        parser.CallFunc(zSTRING("T_CLEAR"));
                         std::vector<oCNpc*> summoned;
                         gameWorld->GetNpcList().ForEach([&](oCNpc* n) { summoned.push_back(n); });
                         for (oCNpc* n : summoned) gameWorld->RemoveVob(n);
@@ -428,6 +437,8 @@ TEST_F(AllBuiltins, EveryBuiltInTakesEdgeArgumentsWithoutHarm) {
     }
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
     for (const std::string& fault : g_imbalances) ADD_FAILURE() << fault;
+    oServices::SetLife(nullptr);
+    oServices::SetSession(nullptr);
     zfactory->Release();
     zfactory = savedFactory;
 }
